@@ -1,0 +1,30 @@
+# Compiler launcher, linker and warning flags shared by every target.
+
+find_program(KELVO_CCACHE ccache)
+if(KELVO_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${KELVO_CCACHE}")
+endif()
+
+find_program(KELVO_MOLD mold)
+if(KELVO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(KELVO_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(KELVO_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every target of the program: one place for unity batching and precompiled headers.
+function(kelvo_target_defaults target)
+  if(KELVO_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE 24)
+  endif()
+  target_compile_definitions(${target} PRIVATE QT_DEPRECATED_WARNINGS)
+endfunction()

@@ -1,0 +1,67 @@
+#include "process_runner.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+QString KelvoBinary()
+{
+  return QStringLiteral(KELVO_BINARY);
+}
+
+cProcessResult RunProcess(const QString& program, const QStringList& arguments,
+                          const cProcessOptions& options)
+{
+  cProcessResult result;
+  QTemporaryDir scratch;
+  const QString home = options.home.isEmpty() ? scratch.path() : options.home;
+  for (const char* sub : {"config", "data", "cache", "tmp"})
+    QDir(home).mkpath(QString::fromLatin1(sub));
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), home);
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+  environment.insert(QStringLiteral("TMP"), home + QStringLiteral("/tmp"));
+  environment.insert(QStringLiteral("TEMP"), home + QStringLiteral("/tmp"));
+  environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+  if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.remove(QStringLiteral("KELVO_HOME"));
+  environment.remove(QStringLiteral("KELVO"));
+  for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it) {
+    if (it.value().isNull())
+      environment.remove(it.key());
+    else
+      environment.insert(it.key(), it.value());
+  }
+
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  if (!options.workingDirectory.isEmpty())
+    process.setWorkingDirectory(options.workingDirectory);
+  process.start(program, arguments);
+  if (!process.waitForStarted(10000))
+    return result;
+  result.started = true;
+  if (!options.input.isEmpty())
+    process.write(options.input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(options.timeoutMs)) {
+    result.timedOut = true;
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  result.standardOutput = process.readAllStandardOutput();
+  result.standardError = process.readAllStandardError();
+  result.crashed = process.exitStatus() == QProcess::CrashExit;
+  result.exitCode = process.exitCode();
+  return result;
+}
+
+cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& options)
+{
+  return RunProcess(KelvoBinary(), arguments, options);
+}

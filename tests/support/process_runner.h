@@ -1,0 +1,35 @@
+// Runs the built kelvo (or another program) as a child process the way tests need
+// it: standard input closed unless input is given, a time limit, and a private home.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+struct cProcessResult {
+  int exitCode = -1;
+  bool started = false;
+  bool timedOut = false;
+  bool crashed = false;
+  QByteArray standardOutput;
+  QByteArray standardError;
+};
+
+struct cProcessOptions {
+  // Written to standard input, which is then closed. Empty: closed at once.
+  QByteArray input;
+  int timeoutMs = 60000;
+  // Folder used as HOME and for the XDG folders; a fresh temporary one when empty.
+  QString home;
+  // Variables set (or, with a null value, removed) on top of the test's environment.
+  QMap<QString, QString> environment;
+  QString workingDirectory;
+};
+
+cProcessResult RunProcess(const QString& program, const QStringList& arguments,
+                          const cProcessOptions& options = cProcessOptions());
+
+// The kelvo executable of this build.
+QString KelvoBinary();
+cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& options = cProcessOptions());
