@@ -1,0 +1,590 @@
+#include "model/parsexml.h"
+
+#include "cstools.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <climits>
+#include <cmath>
+
+namespace pxml {
+
+QString Tr(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+// Internal units per millimetre.
+constexpr double kUnitsPerMm = 320000.0;
+constexpr int kMaxCoordinate = 640000000;
+constexpr int kMaxRadius = 320000000;
+
+// The digits of n/32 behind "0." for n from 1 to 31: the part of a coordinate finer
+// than 0.0001 mm.
+const char* const kThirtySecondDigits[32] = {
+  "",      "03125", "0625", "09375", "125", "15625", "1875", "21875",
+  "25",    "28125", "3125", "34375", "375", "40625", "4375", "46875",
+  "5",     "53125", "5625", "59375", "625", "65625", "6875", "71875",
+  "75",    "78125", "8125", "84375", "875", "90625", "9375", "96875",
+};
+
+// Writes the decimal text of a coordinate backwards so that it ends just before `end`;
+// returns its first character. 17 characters always suffice.
+char* WriteCoordinateBackwards(int value, char* end)
+{
+  char* p = end;
+  const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  const char* fraction = kThirtySecondDigits[magnitude % 32];
+  uint32_t n = magnitude / 32;
+  bool written = false;
+  if (*fraction) {
+    const size_t length = std::strlen(fraction);
+    p -= length;
+    std::memcpy(p, fraction, length);
+    written = true;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const int digit = int(n % 10);
+    n /= 10;
+    if (digit != 0 || written) {
+      *--p = char('0' + digit);
+      written = true;
+    }
+  }
+  if (written)
+    *--p = '.';
+  do {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  } while (n);
+  if (value < 0)
+    *--p = '-';
+  return p;
+}
+
+// Converts a length text in millimetres. The scaled number is checked in double
+// precision first: only a finite number that fits 32 bits is rounded and stored, and
+// the answer is whether it lies in [low, high].
+bool ParseLength(const QString& value, int& result, double low, double high)
+{
+  bool ok = false;
+  const double units = value.toDouble(&ok) * kUnitsPerMm;
+  if (!ok || !std::isfinite(units) || units <= double(INT_MIN) - 0.5 ||
+      units >= double(INT_MAX) + 0.5)
+    return false;
+  result = RoundToInt(units);
+  return double(result) >= low && double(result) <= high;
+}
+
+bool IsXmlNameStart(char c)
+{
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+}
+
+bool IsXmlName(const char* name)
+{
+  if (!name || !IsXmlNameStart(*name))
+    return false;
+  for (const char* p = name + 1; *p; ++p) {
+    if (!IsXmlNameStart(*p) && !(*p >= '0' && *p <= '9') && *p != '-' && *p != '.')
+      return false;
+  }
+  return true;
+}
+
+QString Attribute(const char* name, const QString& value)
+{
+  QString text;
+  text.reserve(int(std::strlen(name)) + value.size() + 4);
+  text += QLatin1Char(' ');
+  text += QLatin1String(name);
+  text += QLatin1String("=\"");
+  text += value;
+  text += QLatin1Char('"');
+  return text;
+}
+
+void NoteDroppedCharacter(ushort code)
+{
+  std::fprintf(stderr, "XML write: dropping invalid character #%#x.\n", unsigned(code));
+}
+
+// One pass over the text for both escapings. Element content keeps tab, line feed and
+// carriage return as they are; an attribute value would have them normalised to blanks
+// by every reader, so there they become character references.
+QString Escape(const QString& text, bool attribute)
+{
+  QString out;
+  out.reserve(text.size());
+  for (const QChar ch : text) {
+    const ushort code = ch.unicode();
+    if (code >= 0x40) {
+      out += ch;
+      continue;
+    }
+    switch (code) {
+    case '<':
+      out += QLatin1String("&lt;");
+      break;
+    case '>':
+      out += QLatin1String("&gt;");
+      break;
+    case '&':
+      out += QLatin1String("&amp;");
+      break;
+    case '"':
+      if (attribute)
+        out += QLatin1String("&quot;");
+      else
+        out += ch;
+      break;
+    case '\t':
+    case '\n':
+    case '\r':
+      if (attribute)
+        out += QStringLiteral("&#%1;").arg(code);
+      else
+        out += ch;
+      break;
+    default:
+      if (code < 0x20)
+        NoteDroppedCharacter(code);
+      else
+        out += ch;
+      break;
+    }
+  }
+  return out;
+}
+
+QString StripRealZeros(QString text)
+{
+  // Only the fraction is trimmed: a text without a point (no decimals asked for) keeps
+  // its zeros, so 100 stays 100.
+  if (!text.contains(QLatin1Char('.')))
+    return text;
+  int end = text.size();
+  while (end > 0 && text.at(end - 1) == QLatin1Char('0'))
+    --end;
+  if (end > 0 && text.at(end - 1) == QLatin1Char('.'))
+    --end;
+  text.truncate(end);
+  return text;
+}
+
+}  // namespace pxml
+
+// ---------------------------------------------------------------------------------
+// Reading context
+
+cXmlReadContext::cXmlReadContext(const QString& text) : QXmlStreamReader(text) {}
+
+cXmlReadContext::cXmlReadContext(const QByteArray& data) : QXmlStreamReader(data) {}
+
+void cXmlReadContext::RaiseXmlError(const QString& text)
+{
+  raiseError(text);
+}
+
+void cXmlReadContext::ReportXmlInvalidAttribute(const QString& attribute)
+{
+  RaiseXmlError(pxml::Tr("invalid/missing attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
+}
+
+void cXmlReadContext::ReportXmlRedefinition(const QString& name)
+{
+  RaiseXmlError(pxml::Tr("redefinition of name '%1' in tag <%2>").arg(name, CurrentTag()));
+}
+
+void cXmlReadContext::ReportXmlUndefinedReference(const QString& attribute, const QString& name)
+{
+  RaiseXmlError(pxml::Tr("attribute '%1' references undefined object '%2' in tag <%3>")
+                  .arg(attribute, name, CurrentTag()));
+}
+
+void cXmlReadContext::AddXmlWarning(const QString& text, bool withLine, qint64 line)
+{
+  if (!withLine) {
+    warnings.append(text);
+    return;
+  }
+  if (line == 0)
+    line = lineNumber();
+  warnings.append(pxml::Tr("line %1: %2").arg(line).arg(text));
+}
+
+void cXmlReadContext::ReportXmlInvalidValue(const QString& attribute, const QString& value)
+{
+  AddXmlWarning(pxml::Tr("invalid value '%3' for attribute '%1' in tag <%2>")
+                  .arg(attribute, CurrentTag(), value));
+}
+
+void cXmlReadContext::WarnXmlMissingAttribute(const QString& attribute)
+{
+  AddXmlWarning(pxml::Tr("missing attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
+}
+
+void cXmlReadContext::WarnXmlUnknownAttribute(const QString& attribute)
+{
+  AddXmlWarning(pxml::Tr("unknown attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
+}
+
+void cXmlReadContext::WarnXmlIgnoredRedefinition(const QString& what)
+{
+  AddXmlWarning(pxml::Tr("ignoring redefinition of %1 in tag <%2>").arg(what, CurrentTag()));
+}
+
+void cXmlReadContext::WarnXmlUndefinedReference(const QString& attribute, const QString& name)
+{
+  AddXmlWarning(pxml::Tr("attribute '%1' references undefined object '%2' in tag <%3>")
+                  .arg(attribute, name, CurrentTag()));
+}
+
+void cXmlReadContext::WarnXmlIgnoredAttribute(const QString& attribute)
+{
+  AddXmlWarning(pxml::Tr("ignoring attribute %1 in tag <%2>").arg(attribute, CurrentTag()));
+}
+
+void cXmlReadContext::ReportXmlUnknownAttributes()
+{
+  const QXmlStreamAttributes all = attributes();
+  for (const QXmlStreamAttribute& attribute : all)
+    WarnXmlUnknownAttribute(attribute.qualifiedName().toString());
+}
+
+bool cXmlReadContext::ReadNextXmlChild()
+{
+  if (atEnd())
+    return false;
+  const TokenType token = readNext();
+  return token != EndElement && token != EndDocument && token != Invalid;
+}
+
+void cXmlReadContext::SkipUnexpectedXmlElement(bool warn)
+{
+  if (warn)
+    AddXmlWarning(pxml::Tr("skipped unexpected tag <%1>").arg(CurrentTag()));
+  skipCurrentElement();
+}
+
+void cXmlReadContext::SkipXmlElement()
+{
+  bool warned = false;
+  while (ReadNextXmlChild()) {
+    if (!isStartElement())
+      continue;
+    SkipUnexpectedXmlElement(!warned);
+    warned = true;
+  }
+}
+
+QString cXmlReadContext::ReadXmlElementText()
+{
+  return readElementText();
+}
+
+bool cXmlReadContext::CheckXmlFileVersion(const QString& text)
+{
+  static const QRegularExpression threePart(QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)$"));
+  static const QRegularExpression twoPart(QStringLiteral("^([0-9]+)\\.([0-9]+)$"));
+  const bool three = text.count(QLatin1Char('.')) == 2;
+  const QRegularExpressionMatch match = (three ? threePart : twoPart).match(text);
+  uint numbers[3] = {0, 0, 0};
+  bool valid = match.hasMatch();
+  for (int i = 0; valid && i < (three ? 3 : 2); ++i) {
+    bool ok = false;
+    numbers[i] = match.captured(i + 1).toUInt(&ok);
+    // Each part is one byte; a larger number is no version we know, never a wrapped one.
+    valid = ok && numbers[i] <= 255;
+  }
+  if (!valid) {
+    RaiseXmlError(pxml::Tr("invalid file version: %1").arg(text));
+    return false;
+  }
+  version.major = uint8_t(numbers[0]);
+  version.minor = uint8_t(numbers[1]);
+  version.patch = uint8_t(numbers[2]);
+  return true;
+}
+
+QString cXmlReadContext::GetXmlReadReport() const
+{
+  QString report;
+  if (!warnings.isEmpty())
+    report += pxml::Tr("Warning(s):\n\n") + warnings.join(QLatin1Char('\n')) + QLatin1String("\n\n");
+  if (hasError()) {
+    report += pxml::Tr("Error:\n\n") +
+              pxml::Tr("line %1, column %2: %3").arg(lineNumber()).arg(columnNumber()).arg(errorString()) +
+              QLatin1Char('\n');
+  }
+  return report;
+}
+
+// ---------------------------------------------------------------------------------
+// Attribute parsers
+
+bool ParseXmlBool(const QString& value, bool& result)
+{
+  if (value == QLatin1String("yes")) {
+    result = true;
+    return true;
+  }
+  if (value == QLatin1String("no")) {
+    result = false;
+    return true;
+  }
+  return false;
+}
+
+bool ParseXmlInt(const QString& value, int& result)
+{
+  bool ok = false;
+  const int number = value.toInt(&ok, 10);
+  if (ok)
+    result = number;
+  return ok;
+}
+
+bool ParseXmlReal(const QString& value, double& result)
+{
+  bool ok = false;
+  result = value.toDouble(&ok);
+  if (!ok || !std::isfinite(result)) {
+    result = 0;
+    ok = false;
+  }
+  return ok;
+}
+
+bool ParseXmlCoordinate(const QString& value, int& result)
+{
+  return pxml::ParseLength(value, result, -pxml::kMaxCoordinate, pxml::kMaxCoordinate);
+}
+
+bool ParseXmlDistance(const QString& value, int& result, int maximum)
+{
+  return pxml::ParseLength(value, result, 0, maximum);
+}
+
+bool ParseXmlRadius(const QString& value, int& result)
+{
+  return pxml::ParseLength(value, result, 0, pxml::kMaxRadius);
+}
+
+bool ParseXmlEnum(const QString& value, const char* const table[], int& result)
+{
+  for (int i = 0; table[i]; ++i) {
+    if (value == QLatin1String(table[i])) {
+      result = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseXmlString(const QString& value, QString& result)
+{
+  result = value;
+  return true;
+}
+
+bool AssignXmlText(const QString& text, QString& result)
+{
+  result = text;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Writer
+
+cXmlWriter* cXmlWriter::current = nullptr;
+
+cXmlWriter::cXmlWriter(FILE* file, bool selectionOnly)
+  : QTextStream(file, QIODevice::ReadWrite), selectionOnly(selectionOnly)
+{
+  Register();
+}
+
+cXmlWriter::cXmlWriter(QIODevice* device, bool selectionOnly)
+  : QTextStream(device), selectionOnly(selectionOnly)
+{
+  Register();
+}
+
+cXmlWriter::cXmlWriter(QString* text, bool selectionOnly)
+  : QTextStream(text, QIODevice::ReadWrite), selectionOnly(selectionOnly)
+{
+  Register();
+}
+
+cXmlWriter::~cXmlWriter()
+{
+  if (current == this)
+    current = previous;
+}
+
+void cXmlWriter::Register()
+{
+  Reset();
+  previous = current;
+  current = this;
+}
+
+void cXmlWriter::Reset()
+{
+  std::memset(omits, 0, sizeof omits);
+  std::memset(used, 0, sizeof used);
+  libraryAliases.clear();
+}
+
+void cXmlWriter::SetOmitAll(bool omit)
+{
+  std::memset(omits, omit ? 1 : 0, sizeof omits);
+}
+
+void cXmlWriter::SetLibraryAlias(const QString& library, const QString& urn,
+                                 const QString& writtenName)
+{
+  libraryAliases.insert(qMakePair(library, urn), writtenName);
+}
+
+bool cXmlWriter::IsLibraryAliasTaken(const QString& writtenName) const
+{
+  for (auto it = libraryAliases.cbegin(); it != libraryAliases.cend(); ++it) {
+    if (it.value() == writtenName)
+      return true;
+  }
+  return false;
+}
+
+QString cXmlWriter::GetLibraryAlias(const QString& library, const QString& urn) const
+{
+  return libraryAliases.value(qMakePair(library, urn));
+}
+
+void cXmlWriter::SetFormatError(const QString& text)
+{
+  if (formatError.isEmpty())
+    formatError = text;
+  setStatus(QTextStream::WriteFailed);
+}
+
+// ---------------------------------------------------------------------------------
+// Formatters
+
+QString FormatXmlCoordinate(int value)
+{
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  const char* start = pxml::WriteCoordinateBackwards(value, end);
+  return QString::fromLatin1(start, int(end - start));
+}
+
+QString m2s(const char* name, int coordinate)
+{
+  if (!pxml::IsXmlName(name)) {
+    // Nothing is written that would break the file; the write as a whole fails.
+    const QString text = pxml::Tr("cannot write attribute '%1'").arg(QString::fromLatin1(name ? name : ""));
+    if (cXmlWriter* writer = cXmlWriter::Current())
+      writer->SetFormatError(text);
+    else
+      std::fprintf(stderr, "XML write: %s\n", text.toLocal8Bit().constData());
+    return QString();
+  }
+  // Built backwards: closing quote, number, then the name in front of it.
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  *--p = '"';
+  p = pxml::WriteCoordinateBackwards(coordinate, p);
+  QString text;
+  const int nameLength = int(std::strlen(name));
+  text.reserve(nameLength + int(end - p) + 3);
+  text += QLatin1Char(' ');
+  text += QLatin1String(name, nameLength);
+  text += QLatin1String("=\"");
+  text += QLatin1String(p, int(end - p));
+  return text;
+}
+
+QString XmlCoordinateAttributeDefault(const char* name, int coordinate, int defaultValue)
+{
+  return coordinate == defaultValue ? QString() : m2s(name, coordinate);
+}
+
+QString XmlIntAttribute(const char* name, int value)
+{
+  return pxml::Attribute(name, QString::number(value));
+}
+
+QString XmlIntAttributeDefault(const char* name, int value, int defaultValue)
+{
+  return value == defaultValue ? QString() : XmlIntAttribute(name, value);
+}
+
+QString XmlBoolAttribute(const char* name, int value, int defaultValue)
+{
+  if (defaultValue != -1 && (value != 0) == (defaultValue != 0))
+    return QString();
+  return pxml::Attribute(name, value ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+QString XmlEnumAttributeFromTable(const char* name, int index, const char* const table[],
+                                  int defaultIndex)
+{
+  if (defaultIndex != -1 && index == defaultIndex)
+    return QString();
+  return pxml::Attribute(name, QLatin1String(table[index]));
+}
+
+QString FormatXmlRealPrecision(double value, int decimals)
+{
+  return pxml::StripRealZeros(QString::asprintf("%.*f", decimals, value));
+}
+
+QString FormatXmlReal(double value)
+{
+  return FormatXmlRealPrecision(value, 6);
+}
+
+QString XmlRealAttribute(const char* name, double value)
+{
+  return pxml::Attribute(name, FormatXmlReal(value));
+}
+
+QString XmlRealAttributePrecision(const char* name, double value, int decimals)
+{
+  return pxml::Attribute(name, FormatXmlRealPrecision(value, decimals));
+}
+
+QString XmlRealAttributeDefault(const char* name, double value, double defaultValue)
+{
+  return value == defaultValue ? QString() : XmlRealAttribute(name, value);
+}
+
+QString XmlStringAttribute(const char* name, const QString& text, const QString& defaultText)
+{
+  if (!defaultText.isNull() && text == defaultText)
+    return QString();
+  return pxml::Attribute(name, XmlEscapeAttribute(text));
+}
+
+QString XmlEscapeAttribute(const QString& text)
+{
+  return pxml::Escape(text, true);
+}
+
+QString XmlEscapeText(const QString& text)
+{
+  return pxml::Escape(text, false);
+}
+
+QString XmlUnescapeText(const QString& text)
+{
+  QString out = text;
+  out.replace(QLatin1String("&lt;"), QLatin1String("<"));
+  out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+  out.replace(QLatin1String("&amp;"), QLatin1String("&"));
+  return out;
+}

@@ -1,0 +1,223 @@
+// Reading and writing helpers shared by every element reader and writer of the XML
+// design files: the reading context with its reports, the attribute value parsers,
+// the writer stream with its feature flags and the attribute formatters.
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <cstdint>
+#include <cstdio>
+
+class oAny;
+
+// The name tables of a reading context. Each element reader picks the table of the
+// kind of object it enters and looks up; the tables never own what they point to.
+enum eXmlNameTable {
+  xntElements,
+  xntGates,
+  xntSignals,
+  xntPackages,
+  xntPads,
+  xntSymbols,
+  xntPins,
+  xntParts,
+  xntVariants,
+  xntDeviceSets,
+  xntLibraries,
+  xntNets,
+  xntModules,
+  xntCount  // thirteen tables
+};
+
+struct cXmlFileVersion {
+  uint8_t major = 0;
+  uint8_t minor = 0;
+  uint8_t patch = 0;
+};
+
+// The reader of one file or text: the stream reader itself plus the file version, the
+// warnings found so far and the name tables. Raising an error on it stops reading.
+class cXmlReadContext : public QXmlStreamReader {
+public:
+  explicit cXmlReadContext(const QString& text);
+  explicit cXmlReadContext(const QByteArray& data);
+  cXmlReadContext(const cXmlReadContext&) = delete;
+  cXmlReadContext& operator=(const cXmlReadContext&) = delete;
+
+  cXmlFileVersion GetFileVersion() const { return version; }
+  const QStringList& GetWarnings() const { return warnings; }
+  QHash<QString, oAny*>& GetNameTable(eXmlNameTable table) { return nameTables[table]; }
+
+  // Fatal errors: reading stops at the first one.
+  void RaiseXmlError(const QString& text);
+  void ReportXmlInvalidAttribute(const QString& attribute);
+  void ReportXmlRedefinition(const QString& name);
+  void ReportXmlUndefinedReference(const QString& attribute, const QString& name);
+
+  // Warnings: reading goes on. With the line flag the text gets a "line N: " prefix,
+  // N being the given line or, for 0, the line the reader stands on.
+  void AddXmlWarning(const QString& text, bool withLine = true, qint64 line = 0);
+  void ReportXmlInvalidValue(const QString& attribute, const QString& value);
+  void WarnXmlMissingAttribute(const QString& attribute);
+  void WarnXmlUnknownAttribute(const QString& attribute);
+  void WarnXmlIgnoredRedefinition(const QString& what);
+  void WarnXmlUndefinedReference(const QString& attribute, const QString& name);
+  void WarnXmlIgnoredAttribute(const QString& attribute);
+  // For elements that take no attributes: every attribute present is unknown.
+  void ReportXmlUnknownAttributes();
+
+  // The loop over the children of the current element: false at the end of the input
+  // and at the end tag of the current element.
+  bool ReadNextXmlChild();
+  void SkipUnexpectedXmlElement(bool warn);
+  // Skips the rest of the current element; only the first child gets a warning.
+  void SkipXmlElement();
+  QString ReadXmlElementText();
+
+  // Takes the version attribute of the root element; false after a fatal error.
+  bool CheckXmlFileVersion(const QString& text);
+
+  // The text shown after reading: the warnings, then the error with its position.
+  QString GetXmlReadReport() const;
+
+private:
+  QString CurrentTag() const { return name().toString(); }
+
+  cXmlFileVersion version;
+  QStringList warnings;
+  QHash<QString, oAny*> nameTables[xntCount];
+};
+
+// Attribute value parsers. Each answers whether the value is valid; callers report an
+// invalid one with ReportXmlInvalidValue.
+bool ParseXmlBool(const QString& value, bool& result);
+bool ParseXmlInt(const QString& value, int& result);
+// Stores the number also when it is not valid (0 then); only finite numbers are valid.
+bool ParseXmlReal(const QString& value, double& result);
+// Lengths in millimetres into internal units. The rounded value is stored even when it
+// is out of range; a text that is no finite number, or one beyond 32 bits, leaves the
+// result as it was.
+bool ParseXmlCoordinate(const QString& value, int& result);
+bool ParseXmlDistance(const QString& value, int& result, int maximum);
+bool ParseXmlRadius(const QString& value, int& result);
+// A keyword of a table ended by a null pointer, compared exactly; the result is its index.
+bool ParseXmlEnum(const QString& value, const char* const table[], int& result);
+// An object name, upper-cased in a to z, checked in the given name check mode.
+bool ParseXmlName(const QString& value, QString& result, int mode);
+bool ParseXmlString(const QString& value, QString& result);
+bool AssignXmlText(const QString& text, QString& result);
+
+// Newer file features that the writers leave out (all of them for an old-format file).
+enum eXmlOmit {
+  xoPackageUrns,
+  xoSymbolUrns,
+  xoOnlineLibraryIds,
+  xoPackages3d,
+  xoPersistentGroups,
+  xoMcadSync,
+  xoMcadTeamSpace,
+  xoKeepOldVectorFont,
+  xoLabelAlign,
+  xoSplines,
+  xoSpice,
+  xoQueryFilters,
+  xoLocked,
+  xoCount
+};
+
+// Newer file features the writers wrote; the compatibility notes are made from them.
+enum eXmlUsed {
+  xuUrns,
+  xuOnlineLibraryIds,
+  xuPackages3d,
+  xuPersistentGroups,
+  xuOverridden3dPackages,
+  xuMcadSync,
+  xuMcadTeamSpace,
+  xuSpice,
+  xuQueryFilters,
+  xuLocked,
+  xuLabelAlign,
+  xuMultiLineText,
+  xuCount
+};
+
+// The stream every object writes its XML into.
+class cXmlWriter : public QTextStream {
+public:
+  cXmlWriter(FILE* file, bool selectionOnly = false);
+  cXmlWriter(QIODevice* device, bool selectionOnly = false);
+  cXmlWriter(QString* text, bool selectionOnly = false);
+  ~cXmlWriter() override;
+  cXmlWriter(const cXmlWriter&) = delete;
+  cXmlWriter& operator=(const cXmlWriter&) = delete;
+
+  void Reset();
+
+  bool IsSelectionOnly() const { return selectionOnly; }
+
+  void SetOmit(eXmlOmit feature, bool omit = true) { omits[feature] = omit; }
+  void SetOmitAll(bool omit = true);
+  bool Omits(eXmlOmit feature) const { return omits[feature] != 0; }
+
+  void SetUsed(eXmlUsed feature) { used[feature] = 1; }
+  bool WasUsed(eXmlUsed feature) const { return used[feature] != 0; }
+
+  void SetLibraryAlias(const QString& library, const QString& urn, const QString& writtenName);
+  bool IsLibraryAliasTaken(const QString& writtenName) const;
+  QString GetLibraryAlias(const QString& library, const QString& urn) const;
+
+  // A value a formatter could not write makes the whole write fail: the stream's status
+  // turns to WriteFailed, which the save checks before it replaces the file.
+  void SetFormatError(const QString& text);
+  const QString& GetFormatError() const { return formatError; }
+
+  // The writer the formatters report to: the innermost one alive.
+  static cXmlWriter* Current() { return current; }
+
+private:
+  void Register();
+
+  bool selectionOnly;
+  uint8_t omits[xoCount];
+  uint8_t used[xuCount];
+  QMap<QPair<QString, QString>, QString> libraryAliases;
+  QString formatError;
+  cXmlWriter* previous = nullptr;
+  static cXmlWriter* current;
+};
+
+// The exact decimal text of a coordinate in millimetres: 320000 gives 1, 1 gives
+// 0.000003125. It always reads back to the same value.
+QString FormatXmlCoordinate(int value);
+QString FormatXmlReal(double value);
+QString FormatXmlRealPrecision(double value, int decimals);
+
+// Attribute formatters: each returns " name=\"value\"", or an empty text when the value
+// equals the default.
+QString m2s(const char* name, int coordinate);
+QString XmlCoordinateAttributeDefault(const char* name, int coordinate, int defaultValue);
+QString XmlIntAttribute(const char* name, int value);
+QString XmlIntAttributeDefault(const char* name, int value, int defaultValue);
+// A default of -1 means the attribute is always written.
+QString XmlBoolAttribute(const char* name, int value, int defaultValue);
+QString XmlEnumAttributeFromTable(const char* name, int index, const char* const table[],
+                                  int defaultIndex);
+QString XmlRealAttribute(const char* name, double value);
+QString XmlRealAttributePrecision(const char* name, double value, int decimals);
+QString XmlRealAttributeDefault(const char* name, double value, double defaultValue);
+// A null default: always written; an empty default: left out when the text is empty.
+QString XmlStringAttribute(const char* name, const QString& text,
+                           const QString& defaultText = QString());
+
+// Text made safe for an attribute value or for element content. Control characters
+// XML cannot hold are dropped with a note on standard error.
+QString XmlEscapeAttribute(const QString& text);
+QString XmlEscapeText(const QString& text);
+QString XmlUnescapeText(const QString& text);

@@ -1,0 +1,542 @@
+#include "model/parsexml.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+#include <climits>
+#include <random>
+
+namespace parsexml_test {
+
+struct CoordinateText {
+  int value;
+  const char* text;
+};
+
+const CoordinateText kCoordinateTexts[] = {
+  {0, "0"},
+  {1, "0.000003125"},
+  {-3, "-0.000009375"},
+  {31, "0.000096875"},
+  {32, "0.0001"},
+  {33, "0.000103125"},
+  {8128, "0.0254"},
+  {160000, "0.5"},
+  {320000, "1"},
+  {-320000, "-1"},
+  {320032, "1.0001"},
+  {3200000, "10"},
+  {640000000, "2000"},
+  {-640000000, "-2000"},
+  {INT_MAX, "6710.886396875"},
+  {INT_MIN, "-6710.8864"},
+};
+
+TEST(XmlCoordinateText, IsTheExactDecimalInMillimetres)
+{
+  for (const CoordinateText& c : kCoordinateTexts) {
+    EXPECT_EQ(FormatXmlCoordinate(c.value), QLatin1String(c.text)) << c.value;
+    EXPECT_EQ(m2s("x", c.value), QStringLiteral(" x=\"%1\"").arg(QLatin1String(c.text))) << c.value;
+  }
+}
+
+TEST(XmlCoordinateText, ReadsBackUnchanged)
+{
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> any(-640000000, 640000000);
+  std::vector<int> values{0, 1, -1, 31, 32, -33, 8128, 640000000, -640000000};
+  for (int i = 0; i < 2000; ++i)
+    values.push_back(any(random));
+  for (int value : values) {
+    int read = 7;
+    EXPECT_TRUE(ParseXmlCoordinate(FormatXmlCoordinate(value), read)) << value;
+    EXPECT_EQ(read, value);
+  }
+}
+
+TEST(XmlCoordinateText, AttributeOmittedAtItsDefault)
+{
+  EXPECT_EQ(XmlCoordinateAttributeDefault("width", 0, 0), QString());
+  EXPECT_EQ(XmlCoordinateAttributeDefault("width", 8128, 0), QStringLiteral(" width=\"0.0254\""));
+}
+
+TEST(XmlCoordinateText, UnwritableNameFailsTheWriteInsteadOfWritingAMarker)
+{
+  QString out;
+  cXmlWriter writer(&out);
+  EXPECT_EQ(writer.status(), QTextStream::Ok);
+  for (const char* bad : {"", "two words", "1x", "a\"b"}) {
+    const QString text = m2s(bad, 320000);
+    EXPECT_TRUE(text.isEmpty()) << bad;
+  }
+  EXPECT_EQ(writer.status(), QTextStream::WriteFailed);
+  EXPECT_EQ(writer.GetFormatError(), QStringLiteral("cannot write attribute ''"));
+  // A long name is no fault: nothing of it is cut.
+  const QByteArray longName(200, 'n');
+  QString other;
+  cXmlWriter second(&other);
+  EXPECT_EQ(m2s(longName.constData(), 1), QStringLiteral(" %1=\"0.000003125\"").arg(QLatin1String(longName)));
+  EXPECT_EQ(second.status(), QTextStream::Ok);
+}
+
+struct LengthCase {
+  const char* text;
+  int maximum;  // 0: coordinate, -1: radius, else distance with that maximum
+  bool valid;
+  int stored;   // the value afterwards; the result starts at kUntouched
+};
+
+constexpr int kUntouched = 4711;
+
+const LengthCase kLengthCases[] = {
+  {"1", 0, true, 320000},
+  {"-1", 0, true, -320000},
+  {"0.000003125", 0, true, 1},
+  {"1e1", 0, true, 3200000},
+  {"2000", 0, true, 640000000},
+  {"-2000", 0, true, -640000000},
+  {"2000.0000031", 0, false, 640000001},  // stored although out of range
+  {"abc", 0, false, kUntouched},
+  {"", 0, false, kUntouched},
+  {"nan", 0, false, kUntouched},
+  {"inf", 0, false, kUntouched},
+  {"-inf", 0, false, kUntouched},
+  {"1e30", 0, false, kUntouched},
+  {"-1e30", 0, false, kUntouched},
+  {"6710.886396875", 0, false, INT_MAX},
+  {"6710.8864", 0, false, kUntouched},   // one past 32 bits
+  {"1,5", 0, false, kUntouched},         // C locale only
+  {"-0.0001", 320000, false, -32},
+  {"1", 320000, true, 320000},
+  {"1.0001", 320000, false, 320032},
+  {"0", 320000, true, 0},
+  {"1000", -1, true, 320000000},
+  {"1000.0001", -1, false, 320000032},
+  {"-0.0001", -1, false, -32},
+  {"nan", -1, false, kUntouched},
+  {"1e30", 5, false, kUntouched},
+};
+
+TEST(XmlAttributeParsers, Lengths)
+{
+  for (const LengthCase& c : kLengthCases) {
+    int result = kUntouched;
+    bool valid;
+    if (c.maximum == 0)
+      valid = ParseXmlCoordinate(QLatin1String(c.text), result);
+    else if (c.maximum == -1)
+      valid = ParseXmlRadius(QLatin1String(c.text), result);
+    else
+      valid = ParseXmlDistance(QLatin1String(c.text), result, c.maximum);
+    EXPECT_EQ(valid, c.valid) << c.text << " max " << c.maximum;
+    EXPECT_EQ(result, c.stored) << c.text << " max " << c.maximum;
+  }
+}
+
+TEST(XmlAttributeParsers, BooleansAreExactlyYesOrNo)
+{
+  struct Case {
+    const char* text;
+    bool valid;
+    bool value;
+  } cases[] = {{"yes", true, true}, {"no", true, false}, {"Yes", false, false},
+               {"NO", false, false}, {"1", false, false}, {"", false, false},
+               {" yes", false, false}};
+  for (const Case& c : cases) {
+    bool value = false;
+    EXPECT_EQ(ParseXmlBool(QLatin1String(c.text), value), c.valid) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+TEST(XmlAttributeParsers, IntegersKeepTheDefaultWhenInvalid)
+{
+  struct Case {
+    const char* text;
+    bool valid;
+    int value;
+  } cases[] = {{"12", true, 12},          {"-5", true, -5},           {"+7", true, 7},
+               {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+               {"2147483648", false, -1}, {"1e3", false, -1},         {"0x10", false, -1},
+               {"1.5", false, -1},        {"", false, -1},            {"nan", false, -1}};
+  for (const Case& c : cases) {
+    int value = -1;
+    EXPECT_EQ(ParseXmlInt(QLatin1String(c.text), value), c.valid) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+TEST(XmlAttributeParsers, RealsStoreZeroWhenInvalid)
+{
+  struct Case {
+    const char* text;
+    bool valid;
+    double value;
+  } cases[] = {{"0.5", true, 0.5},  {"-12.25", true, -12.25}, {"1e3", true, 1000},
+               {"x", false, 0},     {"nan", false, 0},        {"inf", false, 0},
+               {"1e999", false, 0}, {"2,5", false, 0}};
+  for (const Case& c : cases) {
+    double value = 99;
+    EXPECT_EQ(ParseXmlReal(QLatin1String(c.text), value), c.valid) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+TEST(XmlAttributeParsers, KeywordsStringsAndText)
+{
+  static const char* const kShapes[] = {"square", "round", "octagon", nullptr};
+  int index = -1;
+  EXPECT_TRUE(ParseXmlEnum(QStringLiteral("octagon"), kShapes, index));
+  EXPECT_EQ(index, 2);
+  EXPECT_TRUE(ParseXmlEnum(QStringLiteral("square"), kShapes, index));
+  EXPECT_EQ(index, 0);
+  index = -1;
+  EXPECT_FALSE(ParseXmlEnum(QStringLiteral("Round"), kShapes, index));
+  EXPECT_FALSE(ParseXmlEnum(QStringLiteral("roun"), kShapes, index));
+  EXPECT_FALSE(ParseXmlEnum(QString(), kShapes, index));
+  EXPECT_EQ(index, -1);
+
+  QString text;
+  EXPECT_TRUE(ParseXmlString(QStringLiteral("a b;c"), text));
+  EXPECT_EQ(text, QStringLiteral("a b;c"));
+  EXPECT_TRUE(AssignXmlText(QStringLiteral("line1\nline2"), text));
+  EXPECT_EQ(text, QStringLiteral("line1\nline2"));
+}
+
+TEST(XmlFileVersion, AcceptsTwoOrThreeByteSizedNumbers)
+{
+  struct Case {
+    const char* text;
+    bool valid;
+    int major, minor, patch;
+  } cases[] = {
+    {"9.6.2", true, 9, 6, 2},   {"7.7", true, 7, 7, 0},     {"255.255.255", true, 255, 255, 255},
+    {"0.0", true, 0, 0, 0},     {"9.6.2.1", false, 0, 0, 0}, {"9", false, 0, 0, 0},
+    {"256.1", false, 0, 0, 0},  {"9.6.256", false, 0, 0, 0}, {"9.300", false, 0, 0, 0},
+    {"99999999999.1", false, 0, 0, 0}, {"9.x", false, 0, 0, 0}, {"", false, 0, 0, 0},
+    {"9..6", false, 0, 0, 0},   {"-9.6", false, 0, 0, 0},    {" 9.6", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    cXmlReadContext context(QStringLiteral("<kelvo/>"));
+    context.readNextStartElement();
+    const QString text = QLatin1String(c.text);
+    EXPECT_EQ(context.CheckXmlFileVersion(text), c.valid) << c.text;
+    const cXmlFileVersion version = context.GetFileVersion();
+    EXPECT_EQ(int(version.major), c.major) << c.text;
+    EXPECT_EQ(int(version.minor), c.minor) << c.text;
+    EXPECT_EQ(int(version.patch), c.patch) << c.text;
+    EXPECT_EQ(context.hasError(), !c.valid) << c.text;
+    if (!c.valid) {
+      EXPECT_EQ(context.errorString(), QStringLiteral("invalid file version: %1").arg(text));
+    }
+  }
+}
+
+// A reader in the standard pattern: attributes from last to first, known ones parsed,
+// children dispatched, everything else warned about and skipped.
+void ReadPads(cXmlReadContext& context, QList<int>& widths)
+{
+  while (context.ReadNextXmlChild()) {
+    if (!context.isStartElement())
+      continue;
+    if (context.name() != QLatin1String("pad")) {
+      context.SkipUnexpectedXmlElement(true);
+      continue;
+    }
+    int width = 0;
+    const QXmlStreamAttributes attributes = context.attributes();
+    for (int i = attributes.size() - 1; i >= 0; --i) {
+      const QString name = attributes[i].name().toString();
+      const QString value = attributes[i].value().toString();
+      if (name == QLatin1String("width")) {
+        if (!ParseXmlDistance(value, width, 320000))
+          context.ReportXmlInvalidValue(name, value);
+      } else if (name == QLatin1String("ref")) {
+        if (value == QLatin1String("missing")) {
+          context.ReportXmlUndefinedReference(name, value);
+          return;
+        }
+      } else {
+        context.WarnXmlUnknownAttribute(name);
+      }
+    }
+    widths.append(width);
+    context.SkipXmlElement();
+  }
+}
+
+QString ReadDocument(const QString& xml, QList<int>* widthsOut = nullptr)
+{
+  cXmlReadContext context(xml);
+  QList<int> widths;
+  if (context.readNextStartElement()) {
+    if (context.CheckXmlFileVersion(context.attributes().value(QLatin1String("version")).toString()))
+      ReadPads(context, widths);
+  }
+  if (widthsOut)
+    *widthsOut = widths;
+  return context.GetXmlReadReport();
+}
+
+TEST(XmlReadReport, EmptyWithoutWarningsOrError)
+{
+  QList<int> widths;
+  EXPECT_EQ(ReadDocument(QStringLiteral("<kelvo version=\"9.6.2\">\n<pad width=\"0.5\"/>\n"
+                                        "<pad width=\"1\"></pad>\n</kelvo>\n"),
+                         &widths),
+            QString());
+  EXPECT_EQ(widths, (QList<int>{160000, 320000}));
+}
+
+TEST(XmlReadReport, WarningsCarryTheirLinesAndReadingGoesOn)
+{
+  const QString xml = QStringLiteral(
+    "<kelvo version=\"9.6\">\n"
+    "<pad width=\"0.5\"/>\n"
+    "<pad width=\"-1\"/>\n"      // line 3
+    "<pad width=\"1\"/>\n"
+    "<via/>\n"
+    "<pad width=\"1\"/>\n"
+    "<pad colour=\"red\">\n"     // line 7
+    "  <x><y/></x>\n"
+    "  <z/>\n"
+    "</pad>\n"
+    "</kelvo>\n");
+  QList<int> widths;
+  EXPECT_EQ(ReadDocument(xml, &widths),
+            QStringLiteral("Warning(s):\n\n"
+                           "line 3: invalid value '-1' for attribute 'width' in tag <pad>\n"
+                           "line 5: skipped unexpected tag <via>\n"
+                           "line 7: unknown attribute 'colour' in tag <pad>\n"
+                           "line 8: skipped unexpected tag <x>\n\n"));
+  EXPECT_EQ(widths, (QList<int>{160000, -320000, 320000, 320000, 0}));
+}
+
+TEST(XmlReadReport, FatalErrorStopsReadingAndShowsItsPosition)
+{
+  const QString xml = QStringLiteral("<kelvo version=\"9.6.2\">\n"
+                                     "<pad width=\"x\"/>\n"
+                                     "  <pad ref=\"missing\"/>\n"
+                                     "<pad width=\"1\"/>\n"
+                                     "</kelvo>\n");
+  QList<int> widths;
+  EXPECT_EQ(ReadDocument(xml, &widths),
+            QStringLiteral("Warning(s):\n\n"
+                           "line 2: invalid value 'x' for attribute 'width' in tag <pad>\n\n"
+                           "Error:\n\n"
+                           "line 3, column 22: attribute 'ref' references undefined object "
+                           "'missing' in tag <pad>\n"));
+  EXPECT_EQ(widths, (QList<int>{0}));
+}
+
+TEST(XmlReadReport, VersionAndSyntaxErrors)
+{
+  EXPECT_EQ(ReadDocument(QStringLiteral("<kelvo version=\"9.6.2.1\">\n</kelvo>\n")),
+            QStringLiteral("Error:\n\nline 1, column 25: invalid file version: 9.6.2.1\n"));
+  const QString malformed = ReadDocument(QStringLiteral("<kelvo version=\"9.6\">\n<pad width=\"1\">\n</kelvo>\n"));
+  EXPECT_TRUE(malformed.startsWith(QStringLiteral("Error:\n\nline 3, column ")));
+  EXPECT_TRUE(malformed.endsWith(QLatin1Char('\n')));
+  EXPECT_FALSE(malformed.contains(QStringLiteral("Warning(s):")));
+}
+
+TEST(XmlReadContext, FatalReportsAndWarningTexts)
+{
+  cXmlReadContext context(QStringLiteral("<a>\n\n<element one=\"1\" two=\"2\"/></a>"));
+  context.readNextStartElement();
+  context.readNextStartElement();
+  ASSERT_EQ(context.name(), QLatin1String("element"));
+  context.WarnXmlMissingAttribute(QStringLiteral("name"));
+  context.WarnXmlIgnoredRedefinition(QStringLiteral("layer 1"));
+  context.WarnXmlUndefinedReference(QStringLiteral("gate"), QStringLiteral("G1"));
+  context.WarnXmlIgnoredAttribute(QStringLiteral("style"));
+  context.ReportXmlUnknownAttributes();
+  context.AddXmlWarning(QStringLiteral("plain"), false);
+  context.AddXmlWarning(QStringLiteral("at 9"), true, 9);
+  EXPECT_EQ(context.GetWarnings(),
+            (QStringList{
+              QStringLiteral("line 3: missing attribute 'name' in tag <element>"),
+              QStringLiteral("line 3: ignoring redefinition of layer 1 in tag <element>"),
+              QStringLiteral("line 3: attribute 'gate' references undefined object 'G1' in tag <element>"),
+              QStringLiteral("line 3: ignoring attribute style in tag <element>"),
+              QStringLiteral("line 3: unknown attribute 'one' in tag <element>"),
+              QStringLiteral("line 3: unknown attribute 'two' in tag <element>"),
+              QStringLiteral("plain"),
+              QStringLiteral("line 9: at 9"),
+            }));
+
+  struct Fatal {
+    std::function<void(cXmlReadContext&)> raise;
+    const char* text;
+  } fatals[] = {
+    {[](cXmlReadContext& c) { c.ReportXmlInvalidAttribute(QStringLiteral("name")); },
+     "invalid/missing attribute 'name' in tag <element>"},
+    {[](cXmlReadContext& c) { c.ReportXmlRedefinition(QStringLiteral("R1")); },
+     "redefinition of name 'R1' in tag <element>"},
+    {[](cXmlReadContext& c) { c.ReportXmlUndefinedReference(QStringLiteral("package"), QStringLiteral("P")); },
+     "attribute 'package' references undefined object 'P' in tag <element>"},
+  };
+  for (const Fatal& f : fatals) {
+    cXmlReadContext reader(QStringLiteral("<element/>"));
+    reader.readNextStartElement();
+    f.raise(reader);
+    EXPECT_TRUE(reader.hasError());
+    EXPECT_EQ(reader.errorString(), QLatin1String(f.text));
+    EXPECT_FALSE(reader.ReadNextXmlChild()) << "reading stops after a fatal error";
+  }
+}
+
+TEST(XmlReadContext, ElementTextAndNameTables)
+{
+  cXmlReadContext context(QStringLiteral("<d><description>a &amp; b</description><next/></d>"));
+  context.readNextStartElement();
+  context.readNextStartElement();
+  EXPECT_EQ(context.ReadXmlElementText(), QStringLiteral("a & b"));
+  EXPECT_TRUE(context.isEndElement());
+  context.readNextStartElement();
+  EXPECT_EQ(context.name(), QLatin1String("next"));
+
+  auto* marker = reinterpret_cast<oAny*>(&context);
+  context.GetNameTable(xntSignals).insert(QStringLiteral("GND"), marker);
+  EXPECT_EQ(context.GetNameTable(xntSignals).value(QStringLiteral("GND")), marker);
+  for (int table = 0; table < xntCount; ++table) {
+    const int expected = table == xntSignals ? 1 : 0;
+    EXPECT_EQ(context.GetNameTable(eXmlNameTable(table)).size(), expected) << table;
+  }
+}
+
+TEST(XmlFormatters, NumbersBooleansAndKeywords)
+{
+  static const char* const kStyles[] = {"continuous", "longdash", "shortdash", nullptr};
+  struct Case {
+    QString text;
+    const char* expected;
+  } cases[] = {
+    {XmlIntAttribute("layer", -16), " layer=\"-16\""},
+    {XmlIntAttributeDefault("layer", 1, 1), ""},
+    {XmlIntAttributeDefault("layer", 2, 1), " layer=\"2\""},
+    {XmlBoolAttribute("locked", 1, 0), " locked=\"yes\""},
+    {XmlBoolAttribute("locked", 0, 0), ""},
+    {XmlBoolAttribute("locked", 4, 1), ""},
+    {XmlBoolAttribute("locked", 0, 1), " locked=\"no\""},
+    {XmlBoolAttribute("locked", 0, -1), " locked=\"no\""},
+    {XmlEnumAttributeFromTable("style", 1, kStyles, 0), " style=\"longdash\""},
+    {XmlEnumAttributeFromTable("style", 0, kStyles, 0), ""},
+    {XmlEnumAttributeFromTable("style", 0, kStyles, -1), " style=\"continuous\""},
+    {XmlRealAttribute("curve", 50), " curve=\"50\""},
+    {XmlRealAttribute("curve", 0.5), " curve=\"0.5\""},
+    {XmlRealAttribute("curve", 0), " curve=\"0\""},
+    {XmlRealAttribute("curve", -90.1234567), " curve=\"-90.123457\""},
+    {XmlRealAttribute("curve", 100), " curve=\"100\""},
+    {XmlRealAttributePrecision("v", 2.26, 1), " v=\"2.3\""},
+    {XmlRealAttributePrecision("v", 100, 0), " v=\"100\""},
+    {XmlRealAttributePrecision("v", 1.5, 3), " v=\"1.5\""},
+    {XmlRealAttributeDefault("ratio", 8, 8), ""},
+    {XmlRealAttributeDefault("ratio", 8.0000001, 8), " ratio=\"8\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.text, QLatin1String(c.expected));
+}
+
+TEST(XmlFormatters, StringAttributesAndDefaults)
+{
+  EXPECT_EQ(XmlStringAttribute("name", QString(), QStringLiteral("")), QString());
+  EXPECT_EQ(XmlStringAttribute("name", QStringLiteral("")), QStringLiteral(" name=\"\""));
+  EXPECT_EQ(XmlStringAttribute("name", QStringLiteral("R1"), QStringLiteral("R1")), QString());
+  EXPECT_EQ(XmlStringAttribute("name", QStringLiteral("R2"), QStringLiteral("R1")),
+            QStringLiteral(" name=\"R2\""));
+  EXPECT_EQ(XmlStringAttribute("value", QStringLiteral("a<b>&\"c\"'")),
+            QStringLiteral(" value=\"a&lt;b&gt;&amp;&quot;c&quot;'\""));
+}
+
+// Writes the attribute into a document and reads it back as any XML reader would.
+QString AttributeRoundTrip(const QString& value, QString* written = nullptr)
+{
+  const QString attribute = XmlStringAttribute("v", value);
+  if (written)
+    *written = attribute;
+  QXmlStreamReader reader(QStringLiteral("<e%1/>").arg(attribute));
+  if (!reader.readNextStartElement())
+    return QStringLiteral("<not well-formed: %1>").arg(reader.errorString());
+  return reader.attributes().value(QLatin1String("v")).toString();
+}
+
+TEST(XmlFormatters, AttributeValuesStayWellFormedAndRoundTrip)
+{
+  testing::internal::CaptureStderr();
+  QString written;
+  EXPECT_EQ(AttributeRoundTrip(QStringLiteral("a\tb\nc\rd"), &written), QStringLiteral("a\tb\nc\rd"));
+  EXPECT_EQ(written, QStringLiteral(" v=\"a&#9;b&#10;c&#13;d\""));
+  const QString controls = QStringLiteral("x") + QChar(0x01) + QStringLiteral("y") + QChar(0x1F) +
+                           QChar(0x0B) + QStringLiteral("z") + QChar(0);
+  EXPECT_EQ(AttributeRoundTrip(controls, &written), QStringLiteral("xyz"));
+  EXPECT_EQ(written, QStringLiteral(" v=\"xyz\""));
+  const QString mixed = QStringLiteral("<\"&'> äö € ") + QChar(0x7F);
+  EXPECT_EQ(AttributeRoundTrip(mixed), mixed);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("XML write: dropping invalid character #0x1."), std::string::npos);
+  EXPECT_NE(errors.find("XML write: dropping invalid character #0x1f."), std::string::npos);
+  EXPECT_NE(errors.find("XML write: dropping invalid character #0."), std::string::npos);
+}
+
+TEST(XmlFormatters, ElementTextEscaping)
+{
+  testing::internal::CaptureStderr();
+  const QString text = QStringLiteral("if a<b & c>d \"q\"") + QChar(0x01) +
+                       QStringLiteral("\tx\ny\r@\u00e4");
+  EXPECT_EQ(XmlEscapeText(text), QStringLiteral("if a&lt;b &amp; c&gt;d \"q\"\tx\ny\r@\u00e4"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "XML write: dropping invalid character #0x1.\n");
+  EXPECT_EQ(XmlUnescapeText(QStringLiteral("&lt;a&gt; &amp;lt; &amp;")), QStringLiteral("<a> &lt; &"));
+}
+
+TEST(XmlWriter, FlagsAliasesAndReset)
+{
+  QString out;
+  cXmlWriter writer(&out, true);
+  EXPECT_TRUE(writer.IsSelectionOnly());
+  for (int i = 0; i < xoCount; ++i)
+    EXPECT_FALSE(writer.Omits(eXmlOmit(i)));
+  writer.SetOmit(xoSplines);
+  EXPECT_TRUE(writer.Omits(xoSplines));
+  EXPECT_FALSE(writer.Omits(xoSpice));
+  writer.SetOmitAll();
+  for (int i = 0; i < xoCount; ++i)
+    EXPECT_TRUE(writer.Omits(eXmlOmit(i)));
+  writer.SetUsed(xuLocked);
+  EXPECT_TRUE(writer.WasUsed(xuLocked));
+  EXPECT_FALSE(writer.WasUsed(xuSpice));
+
+  writer.SetLibraryAlias(QStringLiteral("rcl"), QStringLiteral("urn:a"), QStringLiteral("rcl"));
+  writer.SetLibraryAlias(QStringLiteral("rcl"), QStringLiteral("urn:b"), QStringLiteral("rcl@1"));
+  EXPECT_EQ(writer.GetLibraryAlias(QStringLiteral("rcl"), QStringLiteral("urn:b")), QStringLiteral("rcl@1"));
+  EXPECT_TRUE(writer.GetLibraryAlias(QStringLiteral("rcl"), QStringLiteral("urn:c")).isNull());
+  EXPECT_TRUE(writer.IsLibraryAliasTaken(QStringLiteral("rcl@1")));
+  EXPECT_FALSE(writer.IsLibraryAliasTaken(QStringLiteral("rcl@2")));
+  writer.SetLibraryAlias(QStringLiteral("rcl"), QStringLiteral("urn:b"), QStringLiteral("rcl@2"));
+  EXPECT_FALSE(writer.IsLibraryAliasTaken(QStringLiteral("rcl@1")));
+
+  writer.Reset();
+  EXPECT_TRUE(writer.IsSelectionOnly());
+  EXPECT_FALSE(writer.Omits(xoSplines));
+  EXPECT_FALSE(writer.WasUsed(xuLocked));
+  EXPECT_FALSE(writer.IsLibraryAliasTaken(QStringLiteral("rcl@2")));
+
+  writer << "<wire" << m2s("x1", 320000) << XmlIntAttribute("layer", 1) << "/>\n";
+  writer.flush();
+  EXPECT_EQ(out, QStringLiteral("<wire x1=\"1\" layer=\"1\"/>\n"));
+}
+
+TEST(XmlWriter, WritesToADevice)
+{
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  {
+    cXmlWriter writer(&buffer);
+    writer.setCodec("UTF-8");
+    writer << "<t>" << XmlEscapeText(QStringLiteral("ä<")) << "</t>\n";
+  }
+  EXPECT_EQ(buffer.data(), QByteArray("<t>\xc3\xa4&lt;</t>\n"));
+}
+
+}  // namespace parsexml_test
