@@ -1,6 +1,8 @@
 #include "model/parsexml.h"
 
 #include "cstools.h"
+#include "model/namecheck.h"
+#include "texttools.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -383,6 +385,15 @@ bool ParseXmlEnum(const QString& value, const char* const table[], int& result)
   return false;
 }
 
+bool ParseXmlName(const QString& value, QString& result, int mode)
+{
+  const QString name = ToUpperAscii(value);
+  if (!IsValidObjectName(name, QString(), nullptr, mode))
+    return false;
+  result = name;
+  return true;
+}
+
 bool ParseXmlString(const QString& value, QString& result)
 {
   result = value;
@@ -561,6 +572,34 @@ QString XmlRealAttributePrecision(const char* name, double value, int decimals)
 QString XmlRealAttributeDefault(const char* name, double value, double defaultValue)
 {
   return value == defaultValue ? QString() : XmlRealAttribute(name, value);
+}
+
+QString XmlRotationAttribute(const char* name, cRotation rotation)
+{
+  // Only the angle, mirror and spin bits are written; the others are not the file's.
+  const uint16_t written = rotation.word & (cRotation::AngleMask | cRotation::MirrorBit |
+                                            cRotation::SpinBit);
+  const auto readsBack = [written](const QString& text) {
+    cRotation back;
+    return ParseRotation(text, back) && back.word == written;
+  };
+  QString text = FormatRotation(rotation);
+  if (!readsBack(text)) {
+    // A tenth of a degree is coarser than the angle step; the exact angle has at most
+    // nine decimals, so one of these reads back.
+    const QString prefix = text.left(text.indexOf(QLatin1Char('R')) + 1);
+    const double degrees = rotation.GetAngle() * 360.0 / cRotation::FullTurn;
+    for (int decimals = 2; decimals <= 9; ++decimals) {
+      const QString candidate = prefix + FormatXmlRealPrecision(degrees, decimals);
+      if (readsBack(candidate)) {
+        text = candidate;
+        break;
+      }
+    }
+  }
+  if (text == QLatin1String("R0"))
+    return QString();
+  return pxml::Attribute(name, text);
 }
 
 QString XmlStringAttribute(const char* name, const QString& text, const QString& defaultText)

@@ -3,6 +3,8 @@
 // the writer stream with its feature flags and the attribute formatters.
 #pragma once
 
+#include "geometry/primitiv.h"
+
 #include <QHash>
 #include <QMap>
 #include <QPair>
@@ -212,6 +214,10 @@ QString XmlEnumAttributeFromTable(const char* name, int index, const char* const
 QString XmlRealAttribute(const char* name, double value);
 QString XmlRealAttributePrecision(const char* name, double value, int decimals);
 QString XmlRealAttributeDefault(const char* name, double value, double defaultValue);
+// Left out for R0. The text is the shortest that reads back as the same word: R90,
+// MR180, SR45.5 as the rotation's usual text, and more decimals only where those would
+// read back as a neighbouring angle.
+QString XmlRotationAttribute(const char* name, cRotation rotation);
 // A null default: always written; an empty default: left out when the text is empty.
 QString XmlStringAttribute(const char* name, const QString& text,
                            const QString& defaultText = QString());

@@ -205,6 +205,26 @@ TEST(XmlAttributeParsers, KeywordsStringsAndText)
   EXPECT_EQ(text, QStringLiteral("line1\nline2"));
 }
 
+TEST(XmlAttributeParsers, NamesAreUpperCasedAndCheckedInTheCallersMode)
+{
+  struct Case {
+    const char* text;
+    int mode;
+    const char* result;  // nullptr: invalid, result untouched
+  } cases[] = {
+    {"r1", 0, "R1"},          {"Gnd", 1, "GND"},        {"a:b", 0, "A:B"},
+    {"a:b", 1, nullptr},      {"a&b", 1, "A&B"},        {"a&b", 2, nullptr},
+    {"a b", 0, nullptr},      {"a;b", 0, nullptr},      {"", 0, nullptr},
+    {"\xc3\xa4" "b", 0, "\xc3\xa4" "B"},
+  };
+  for (const Case& c : cases) {
+    QString result = QStringLiteral("old");
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(ParseXmlName(text, result, c.mode), c.result != nullptr) << c.text << " mode " << c.mode;
+    EXPECT_EQ(result, c.result ? QString::fromUtf8(c.result) : QStringLiteral("old")) << c.text;
+  }
+}
+
 TEST(XmlFileVersion, AcceptsTwoOrThreeByteSizedNumbers)
 {
   struct Case {
@@ -437,6 +457,65 @@ TEST(XmlFormatters, NumbersBooleansAndKeywords)
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.text, QLatin1String(c.expected));
+}
+
+TEST(XmlFormatters, RotationTexts)
+{
+  struct Case {
+    uint16_t word;
+    const char* text;
+  } cases[] = {
+    {0, ""},
+    {0x2000, ""},
+    {1024, " rot=\"R90\""},
+    {0x1000 | 1024, " rot=\"MR90\""},
+    {0x1000 | 2048, " rot=\"MR180\""},
+    {0x1000, " rot=\"MR0\""},
+    {0x4000 | 518, " rot=\"SR45.5\""},
+    {0x5000 | 512, " rot=\"SMR45\""},
+    {1, " rot=\"R0.1\""},
+    {4095, " rot=\"R359.9\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(XmlRotationAttribute("rot", cRotation(c.word)), QLatin1String(c.text)) << c.word;
+}
+
+TEST(XmlFormatters, EveryRotationReadsBackWithTheShortestText)
+{
+  int widened = 0;
+  for (uint16_t flags : {0, 0x1000, 0x4000, 0x5000}) {
+    for (int angle = 0; angle < 4096; ++angle) {
+      const cRotation rotation(uint16_t(flags | angle));
+      const QString attribute = XmlRotationAttribute("r", rotation);
+      if (rotation.word == 0) {
+        EXPECT_TRUE(attribute.isEmpty());
+        continue;
+      }
+      ASSERT_TRUE(attribute.startsWith(QLatin1String(" r=\"")) && attribute.endsWith(QLatin1Char('"')))
+        << qPrintable(attribute);
+      const QString text = attribute.mid(4, attribute.size() - 5);
+      cRotation back;
+      ASSERT_TRUE(ParseRotation(text, back)) << qPrintable(text);
+      EXPECT_EQ(back.word, rotation.word) << qPrintable(text);
+      const QString usual = FormatRotation(rotation);
+      cRotation usualBack;
+      if (ParseRotation(usual, usualBack) && usualBack == rotation) {
+        EXPECT_EQ(text, usual);
+        continue;
+      }
+      ++widened;
+      // One decimal fewer would read back as another angle.
+      const int point = text.indexOf(QLatin1Char('.'));
+      ASSERT_GT(point, 0) << qPrintable(text);
+      const int decimals = text.size() - point - 1;
+      ASSERT_GE(decimals, 2) << qPrintable(text);
+      const QString shorter = text.left(text.indexOf(QLatin1Char('R')) + 1) +
+                              QString::asprintf("%.*f", decimals - 1, angle * 360.0 / 4096);
+      cRotation shorterBack;
+      EXPECT_FALSE(ParseRotation(shorter, shorterBack) && shorterBack == rotation) << qPrintable(text);
+    }
+  }
+  EXPECT_GT(widened, 0) << "some angles need more than one decimal";
 }
 
 TEST(XmlFormatters, StringAttributesAndDefaults)

@@ -1,0 +1,45 @@
+// The checks every object name goes through: characters the command language uses to
+// separate or qualify words may not appear in names. Also the input validators of
+// name, alias and free-text fields.
+#pragma once
+
+#include <QString>
+#include <QValidator>
+
+// Name check modes: which characters are reserved.
+enum eNameCheckMode {
+  ncmPlain = 0,        // blank and ";"
+  ncmNoColon = 1,      // also ":"
+  ncmNoAmpersand = 2,  // also ":" and "&"
+};
+
+// True when the name is not empty and holds no reserved character of the mode. With a
+// kind word ("name", "signal", ...) a failure makes a message, which goes to `message`
+// when given and to an error box otherwise; with an empty kind word the check is silent.
+bool IsValidObjectName(const QString& name, const QString& kind, QString* message = nullptr,
+                       int mode = ncmPlain);
+
+// Characters that cannot be printed become blanks; such characters at either end are
+// cut off. The cursor (a character index) follows the text.
+void NormalizePrintable(QString& text, int& position);
+
+// True when the alias validator accepts the name; otherwise an error box says so.
+bool CheckAliasName(const QString& name);
+
+class cObjectNameValidator : public QValidator {
+public:
+  static cObjectNameValidator* Instance();
+  State validate(QString& text, int& position) const override;
+};
+
+class cAliasNameValidator : public QValidator {
+public:
+  static cAliasNameValidator* Instance();
+  State validate(QString& text, int& position) const override;
+};
+
+class cStringPrintableValidator : public QValidator {
+public:
+  static cStringPrintableValidator* Instance();
+  State validate(QString& text, int& position) const override;
+};

@@ -1,0 +1,154 @@
+#include "model/namecheck.h"
+
+#include "message_answers.h"
+
+#include <gtest/gtest.h>
+
+namespace namecheck_test {
+
+TEST(ObjectNameCheck, ReservedCharactersByMode)
+{
+  struct Case {
+    const char* name;
+    bool valid[3];  // modes 0, 1, 2
+  } cases[] = {
+    {"R1", {true, true, true}},
+    {"R 1", {false, false, false}},
+    {"R1;2", {false, false, false}},
+    {"A:B", {true, false, false}},
+    {"A&B", {true, true, false}},
+    {"", {false, false, false}},
+    {"\xc3\xa4\xe2\x82\xac", {true, true, true}},
+  };
+  cMessageAnswers answers;
+  for (const Case& c : cases) {
+    for (int mode = 0; mode < 3; ++mode) {
+      EXPECT_EQ(IsValidObjectName(QString::fromUtf8(c.name), QString(), nullptr, mode), c.valid[mode])
+        << c.name << " mode " << mode;
+    }
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << "an empty kind word checks silently";
+}
+
+TEST(ObjectNameCheck, MessagesNameTheFirstReservedCharacter)
+{
+  struct Case {
+    const char* name;
+    const char* kind;
+    int mode;
+    const char* message;
+  } cases[] = {
+    {"R1;2", "name", 0, "Invalid or reserved character ';' in name: 'R1;2'"},
+    {"A;B C", "signal", 0, "Invalid or reserved character ' ' in signal: 'A;B C'"},
+    {"A&B:C", "part", 2, "Invalid or reserved character ':' in part: 'A&B:C'"},
+    {"A&B", "module", 2, "Invalid or reserved character '&' in module: 'A&B'"},
+    {"", "net", 1, "Invalid net: ''"},
+  };
+  cMessageAnswers answers;
+  for (const Case& c : cases) {
+    QString message;
+    EXPECT_FALSE(IsValidObjectName(QLatin1String(c.name), QLatin1String(c.kind), &message, c.mode));
+    EXPECT_EQ(message, QLatin1String(c.message));
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << "messages went to the caller";
+
+  // Without a message output the error box shows it.
+  EXPECT_FALSE(IsValidObjectName(QStringLiteral("X;Y"), QStringLiteral("name")));
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_EQ(answers.Messages()[0].text, QStringLiteral("Invalid or reserved character ';' in name: 'X;Y'"));
+  EXPECT_EQ(answers.Messages()[0].flags & mkError, mkError);
+
+  QString untouched = QStringLiteral("keep");
+  EXPECT_TRUE(IsValidObjectName(QStringLiteral("OK"), QStringLiteral("name"), &untouched));
+  EXPECT_EQ(untouched, QStringLiteral("keep"));
+}
+
+TEST(NormalizePrintable, ReplacesAndCutsUnprintableCharacters)
+{
+  struct Case {
+    QString text;
+    int cursor;
+    QString result;
+    int resultCursor;
+  } cases[] = {
+    {QStringLiteral("\tAB "), 4, QStringLiteral("AB "), 3},
+    {QStringLiteral("\tAB "), 0, QStringLiteral("AB "), 0},
+    {QStringLiteral(" A\tB "), 5, QStringLiteral(" A B "), 5},
+    {QStringLiteral("AB\t\n"), 4, QStringLiteral("AB"), 2},
+    {QStringLiteral("\t\n"), 2, QString(), 0},
+    {QStringLiteral("\x01\x02X\x03Y\x04"), 3, QStringLiteral("X Y"), 1},
+    {QString(), 0, QString(), 0},
+    // A character outside the basic plane is one printable character, not two halves.
+    {QString::fromUtf8("\xf0\x9f\x98\x80x"), 3, QString::fromUtf8("\xf0\x9f\x98\x80x"), 3},
+    {QStringLiteral("\t") + QString::fromUtf8("\xf0\x9f\x98\x80"), 3, QString::fromUtf8("\xf0\x9f\x98\x80"), 2},
+  };
+  for (const Case& c : cases) {
+    QString text = c.text;
+    int cursor = c.cursor;
+    NormalizePrintable(text, cursor);
+    EXPECT_EQ(text, c.result) << qPrintable(c.text);
+    EXPECT_EQ(cursor, c.resultCursor) << qPrintable(c.text);
+  }
+}
+
+TEST(NameValidators, ObjectNames)
+{
+  struct Case {
+    QString typed;
+    int cursor;
+    QValidator::State state;
+    QString text;
+    int resultCursor;
+  } cases[] = {
+    {QStringLiteral("  r 1 "), 6, QValidator::Acceptable, QStringLiteral("R1"), 2},
+    {QStringLiteral("  r 1 "), 3, QValidator::Acceptable, QStringLiteral("R1"), 1},
+    {QStringLiteral("a\tb"), 3, QValidator::Invalid, QStringLiteral("A B"), 3},
+    {QStringLiteral("x;y"), 3, QValidator::Invalid, QStringLiteral("X;Y"), 3},
+    {QStringLiteral("gnd:1&2"), 7, QValidator::Acceptable, QStringLiteral("GND:1&2"), 7},
+    {QString::fromUtf8("\xc3\xa4x"), 2, QValidator::Acceptable, QString::fromUtf8("\xc3\xa4X"), 2},
+    {QStringLiteral("   "), 3, QValidator::Intermediate, QString(), 0},
+    {QString(), 0, QValidator::Intermediate, QString(), 0},
+  };
+  for (const Case& c : cases) {
+    QString text = c.typed;
+    int cursor = c.cursor;
+    EXPECT_EQ(cObjectNameValidator::Instance()->validate(text, cursor), c.state) << qPrintable(c.typed);
+    EXPECT_EQ(text, c.text) << qPrintable(c.typed);
+    EXPECT_EQ(cursor, c.resultCursor) << qPrintable(c.typed);
+  }
+  EXPECT_EQ(cObjectNameValidator::Instance(), cObjectNameValidator::Instance());
+}
+
+TEST(NameValidators, AliasNamesAndPrintableText)
+{
+  struct Case {
+    const char* text;
+    QValidator::State state;
+  } cases[] = {
+    {"_x1", QValidator::Acceptable}, {"Top2", QValidator::Acceptable},
+    {"\xc3\xa4rger", QValidator::Acceptable}, {"2top", QValidator::Invalid},
+    {"a-b", QValidator::Invalid},    {"a b", QValidator::Invalid},
+    {"", QValidator::Intermediate},
+  };
+  for (const Case& c : cases) {
+    QString text = QString::fromUtf8(c.text);
+    int cursor = text.size();
+    EXPECT_EQ(cAliasNameValidator::Instance()->validate(text, cursor), c.state) << c.text;
+    EXPECT_EQ(text, QString::fromUtf8(c.text)) << "the alias validator never changes the text";
+  }
+
+  cMessageAnswers answers;
+  EXPECT_TRUE(CheckAliasName(QStringLiteral("Top2")));
+  EXPECT_FALSE(CheckAliasName(QString()));
+  EXPECT_FALSE(CheckAliasName(QStringLiteral("a-b")));
+  EXPECT_EQ(answers.Texts(), (QStringList{QStringLiteral("Invalid alias name: ''"),
+                                          QStringLiteral("Invalid alias name: 'a-b'")}));
+
+  QString text = QStringLiteral("\tfree text\n");
+  int cursor = 11;
+  EXPECT_EQ(cStringPrintableValidator::Instance()->validate(text, cursor), QValidator::Acceptable);
+  EXPECT_EQ(text, QStringLiteral("free text"));
+  EXPECT_EQ(cursor, 9);
+}
+
+}  // namespace namecheck_test
