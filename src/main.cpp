@@ -1,8 +1,7 @@
-#include <QCoreApplication>
+#include "application/kelvoapp.h"
 
 int main(int argc, char* argv[])
 {
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("Kelvo"));
-  return 0;
+  Application::cKelvoApp application(argc, argv, Application::amGui);
+  return application.Execute();
 }

@@ -1,29 +1,214 @@
 #include "messages.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "commands/scriptreader.h"
+#include "cstools.h"
+#include "dialogs/placewidget.h"
+#include "editor/currentwindow.h"
+#include "kelvoassert.h"
+#include "webapi/googleanalytics.h"
 
-namespace {
-cMessageHook& MessageHook()
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QThread>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace MessageState {
+int confirmMode = cmOff;
+bool noPrompts = false;
+
+cMessageHook& Hook()
 {
   static cMessageHook hook;
   return hook;
 }
-}  // namespace
+
+// Buttons in the order in which they are added, answered automatically and listed.
+const int buttonOrder[] = {mbOk, mbYes, mbYesToAll, mbNo, mbCancel, mbAbort, mbRetry, mbIgnore};
+
+int AutomaticAnswer(int flags)
+{
+  if (confirmMode == cmNo && (flags & mbNo))
+    return mbNo;
+  for (int button : buttonOrder)
+    if (flags & button)
+      return button;
+  return mbCancel;
+}
+
+QString WithScriptPosition(int flags, const QString& text)
+{
+  if (!(flags & mkError) || !IsScriptRunning())
+    return text;
+  const cScriptReader* reader = cScriptReader::Current();
+  if (Qt::mightBeRichText(text))
+    return QStringLiteral("<nobr>%1, %2 %3:</nobr><br><br>%4")
+        .arg(EscapeForRichText(reader->GetFileName()), TR("Line"))
+        .arg(reader->GetLineNumber())
+        .arg(text);
+  return QStringLiteral("%1, %2 %3:\n\n%4").arg(reader->GetFileName(), TR("Line")).arg(reader->GetLineNumber()).arg(text);
+}
+
+int ShowMessageBox(int flags, const QString& text, bool richText)
+{
+  QWidget* parent = GetDialogParent();
+  bool queueCancelOffered = false;
+  if (HasPendingCommands() && !qobject_cast<QDialog*>(parent)) {
+    flags |= mbCancel;
+    queueCancelOffered = true;
+  }
+  QMessageBox* box = BuildMessageBox(flags, text, richText, parent);
+  PlaceWidgetOnScreen(box, true, QRect());
+  int answer;
+  {
+    cBusyCursor normal(false);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    answer = clicked ? int(box->standardButton(clicked)) : 0;
+  }
+  delete box;
+  if (answer == 0 && (flags & mbCancel))
+    answer = mbCancel;
+  if (answer == mbCancel && queueCancelOffered)
+    CancelCommands();
+  return answer;
+}
+}  // namespace MessageState
+
+void SetConfirmMode(int mode)
+{
+  MessageState::confirmMode = mode;
+}
+
+int GetConfirmMode()
+{
+  return MessageState::confirmMode;
+}
+
+void SetNoPrompts(bool on)
+{
+  MessageState::noPrompts = on;
+}
+
+bool GetNoPrompts()
+{
+  return MessageState::noPrompts;
+}
 
 cMessageHook SetMessageHook(cMessageHook hook)
 {
-  cMessageHook previous = std::move(MessageHook());
-  MessageHook() = std::move(hook);
+  cMessageHook previous = std::move(MessageState::Hook());
+  MessageState::Hook() = std::move(hook);
   return previous;
+}
+
+QString EscapeForRichText(const QString& text)
+{
+  return text.toHtmlEscaped();
+}
+
+QMessageBox* BuildMessageBox(int flags, const QString& text, bool richText, QWidget* parent)
+{
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString title;
+  if (flags & mkInfo) {
+    icon = QMessageBox::Information;
+    title = TR("Info");
+  } else if (flags & mkWarning) {
+    icon = QMessageBox::Warning;
+    title = TR("Warning");
+  } else if (flags & mkError) {
+    icon = QMessageBox::Critical;
+    title = TR("Error");
+  }
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+  QAbstractButton* first = nullptr;
+  QAbstractButton* no = nullptr;
+  QAbstractButton* escape = nullptr;
+  for (int bit : MessageState::buttonOrder) {
+    if (!(flags & bit))
+      continue;
+    QAbstractButton* button = box->addButton(QMessageBox::StandardButton(bit));
+    if (!first)
+      first = button;
+    if (bit == mbNo)
+      no = button;
+    if (bit == mbNo || bit == mbCancel)
+      escape = button;
+  }
+  QAbstractButton* defaultButton = (flags & mkSecondIsDefault) && no ? no : first;
+  if (auto* push = qobject_cast<QPushButton*>(defaultButton))
+    box->setDefaultButton(push);
+  if (escape)
+    box->setEscapeButton(escape);
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+  if (richText)
+    box->setTextFormat(Qt::RichText);
+  return box;
+}
+
+int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output)
+{
+  struct Choice {
+    int button;
+    const char* name;
+  };
+  static const Choice choices[] = {{mbOk, "Ok"},         {mbYes, "Yes"},     {mbNo, "No"},       {mbCancel, "Cancel"},
+                                   {mbAbort, "Abort"},   {mbRetry, "Retry"}, {mbIgnore, "Ignore"}};
+  QByteArray list;
+  QByteArrayList names;
+  for (const Choice& choice : choices)
+    if (flags & choice.button)
+      names << choice.name;
+  if (names.isEmpty())
+    names << "Ok";
+  list = names.join(' ');
+  const QByteArray& defaultChoice = (flags & mkSecondIsDefault) && names.size() >= 2 ? names[1] : names[0];
+  const char defaultLetter = char(std::tolower(static_cast<unsigned char>(defaultChoice[0])));
+
+  if (MessageState::noPrompts)
+    return mbCancel;
+  std::fflush(output);
+  std::fprintf(errors, "\n%s\n", text.toLocal8Bit().constData());
+  for (int attempt = 0; attempt < 42; ++attempt) {
+    std::fprintf(errors, "[%s](%c): ", list.constData(), defaultLetter);
+    std::fflush(errors);
+    char line[10];
+    if (!std::fgets(line, sizeof line, input))
+      continue;
+    char letter = line[0];
+    if (letter == '\n' || letter == '\r' || letter == '\0')
+      letter = defaultLetter;
+    switch (std::tolower(static_cast<unsigned char>(letter))) {
+    case 'a': return mbAbort;
+    case 'c': return mbCancel;
+    case 'i': return mbIgnore;
+    case 'n': return mbNo;
+    case 'o': return mbOk;
+    case 'r': return mbRetry;
+    case 'y': return mbYes;
+    default: break;
+    }
+  }
+  return mbCancel;
 }
 
 int ShowMessage(int flags, const QString& text, bool richText)
 {
-  if (MessageHook())
-    return MessageHook()(flags, text);
-  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-  return (flags & mbOk) ? mbOk : 0;
+  const QString shown = MessageState::WithScriptPosition(flags, text);
+  if (MessageState::confirmMode != cmOff && !(flags & mkError))
+    return MessageState::AutomaticAnswer(flags);
+  if (MessageState::Hook())
+    return MessageState::Hook()(flags, shown);
+  if (IsGuiApplication())
+    return MessageState::ShowMessageBox(flags, shown, richText);
+  return AskOnConsole(flags, shown, stdin, stderr, stdout);
 }
 
 int ShowError(const QString& text)
@@ -36,9 +221,78 @@ bool ConfirmWarning(const QString& text)
   return ShowMessage(mkWarning | mbOk | mbCancel, text, false) != mbCancel;
 }
 
+int ShowOutOfMemory()
+{
+  ShowError(TR("Out of memory!"));
+  return 0;
+}
+
 void Abort(const QString& text)
 {
-  std::fprintf(stderr, "ABORT: %s\n", text.toLocal8Bit().constData());
-  std::fflush(stderr);
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (application && QThread::currentThread() != application->thread()) {
+    // No widget may be touched off the main thread, and exit() would run the static
+    // destructors under the feet of the main thread.
+    std::fprintf(stderr, "ABORT: %s\n", text.toLocal8Bit().constData());
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  GoogleAnalytics::Instance().SendException(text, true);
+  ShowError(QStringLiteral("ABORT: ") + text);
+  std::fflush(nullptr);
   std::exit(1);
+}
+
+QString GetScriptPosition()
+{
+  const cScriptReader* reader = cScriptReader::Current();
+  return reader ? reader->GetFileName() : QString();
+}
+
+bool ShowStatusMessage(const QString& text)
+{
+  return SetWindowStatusText(text, false);
+}
+
+bool ShowStatusMessageResetProgress(const QString& text)
+{
+  if (!IsScriptRunning())
+    SetWindowProgress(0, 0);
+  return SetWindowStatusText(text, true);
+}
+
+bool CheckForCancel()
+{
+  return SetWindowStatusText(QString(), false);
+}
+
+void EndProgress(int)
+{
+  SetWindowProgress(0, 0);
+  SetWindowStatusText(QStringLiteral(""), true);
+}
+
+void SetProgressText(const QString& text)
+{
+  SetWindowProgressText(text);
+}
+
+void SetProgress(int total, int current)
+{
+  SetWindowProgress(total, current);
+}
+
+bool UpdateActiveWindow(int aspect)
+{
+  return RequestWindowUpdate(aspect) != 0;
+}
+
+void Beep()
+{
+  // The "Option.Beep" setting (default 1) switches the bell off once the settings
+  // store reads it.
+  if (IsGuiApplication())
+    QApplication::beep();
+  else
+    std::fputc('\a', stderr);
 }

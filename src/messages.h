@@ -1,9 +1,13 @@
-// The one message service of the program: message boxes, their console forms and
-// the fatal stop.
+// The one message service of the program: message boxes and their console forms, the
+// status line and progress display of the current main window, and the fatal stop.
 #pragma once
 
 #include <QString>
+#include <cstdio>
 #include <functional>
+
+class QMessageBox;
+class QWidget;
 
 // Flags word of a message: one kind bit, the modifier bit and the buttons offered.
 // The button bits are those of QMessageBox::StandardButton, so that the pressed
@@ -12,7 +16,7 @@ enum : int {
   mkInfo = 0x1,
   mkWarning = 0x2,
   mkError = 0x4,
-  mkSecondIsDefault = 0x8,
+  mkSecondIsDefault = 0x8,  // the No button is the default
   mbOk = 0x400,
   mbYes = 0x4000,
   mbYesToAll = 0x8000,
@@ -23,13 +27,55 @@ enum : int {
   mbCancel = 0x400000,
 };
 
+// Questions answered without asking, as the SET command's "Confirm" option sets it.
+enum eConfirmMode : int { cmOff = 0, cmNo = 1, cmYes = 2 };
+void SetConfirmMode(int mode);
+int GetConfirmMode();
+
+// The command line's "no prompts" switch: console questions are not asked and get
+// Cancel, and their text is not written.
+void SetNoPrompts(bool on);
+bool GetNoPrompts();
+
+// Shows the message and returns the bit of the chosen button; 0 when a box was closed
+// without a button and offered no Cancel.
 int ShowMessage(int flags, const QString& text, bool richText = false);
 int ShowError(const QString& text);
 bool ConfirmWarning(const QString& text);
+int ShowOutOfMemory();
+// Shows "ABORT: " and the text, then ends the process with exit code 1. Off the main
+// thread only standard error is written.
 [[noreturn]] void Abort(const QString& text);
+
+// The file name of the running script, empty when none runs.
+QString GetScriptPosition();
+
+// Status line and progress of the current main window, or their console forms. The
+// status functions return false when the user has cancelled the running command.
+bool ShowStatusMessage(const QString& text);
+bool ShowStatusMessageResetProgress(const QString& text);
+bool CheckForCancel();
+void EndProgress(int unused = 0);
+void SetProgressText(const QString& text);
+void SetProgress(int total, int current);
+bool UpdateActiveWindow(int aspect);
+void Beep();
+
+// Text from files (names, lock owners) made safe for a rich-text message.
+QString EscapeForRichText(const QString& text);
+
+// The console form of a question: the text on errors, then up to 42 prompts such as
+// "[Yes No](n): " answered from input. Returns the bit of the answer, Cancel when no
+// answer came.
+int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output);
+
+// The message box of a flags word, ready to be shown: icon, title, text, buttons in
+// their order, default and escape buttons. The caller owns it.
+QMessageBox* BuildMessageBox(int flags, const QString& text, bool richText, QWidget* parent);
 
 // Tests answer questions through this hook instead of a box or standard input: it
 // gets the flags word and the full text and returns the bit of the chosen button.
+// Questions that the confirm mode answers do not reach it.
 using cMessageHook = std::function<int(int flags, const QString& text)>;
 // Installs the hook (an empty one removes it) and returns the one it replaces.
 cMessageHook SetMessageHook(cMessageHook hook);

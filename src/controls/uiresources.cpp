@@ -1,0 +1,7 @@
+#include "controls/uiresources.h"
+
+cUiResourcesTools& cUiResourcesTools::Instance()
+{
+  static cUiResourcesTools* instance = new cUiResourcesTools;
+  return *instance;
+}

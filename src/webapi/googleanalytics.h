@@ -1,0 +1,27 @@
+// Usage analytics of the program: the process-wide client that posts measurement hits.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class GoogleAnalytics {
+public:
+  static GoogleAnalytics& Instance();
+
+  // Analytics is off until the user agrees to it; while off nothing is sent.
+  bool IsEnabled() const { return enabled; }
+  void SetEnabled(bool on) { enabled = on; }
+
+  // Queues an exception hit with its description and fatal mark; the caller never
+  // waits for it and gets no result.
+  void SendException(const QString& description, bool fatal);
+
+  // Hits waiting to be posted, oldest first, and their removal by the sender.
+  const QStringList& PendingHits() const { return pending; }
+  QStringList TakePendingHits();
+
+private:
+  GoogleAnalytics() = default;
+  bool enabled = false;
+  QStringList pending;
+};
