@@ -1,7 +1,47 @@
+#include "commands/scriptreader.h"
+#include "editor/currentwindow.h"
 #include "message_answers.h"
 #include "messages.h"
+#include "webapi/googleanalytics.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+// A temporary C stream whose written bytes the test can read back.
+class cScratchStream {
+public:
+  explicit cScratchStream(const QByteArray& content = QByteArray()) : file(std::tmpfile())
+  {
+    if (!content.isEmpty()) {
+      std::fwrite(content.constData(), 1, size_t(content.size()), file);
+      std::rewind(file);
+    }
+  }
+  ~cScratchStream() { std::fclose(file); }
+  std::FILE* get() const { return file; }
+  QByteArray Written() const
+  {
+    std::fflush(file);
+    const long end = std::ftell(file);
+    QByteArray bytes(int(end), '\0');
+    std::rewind(file);
+    const size_t read = std::fread(bytes.data(), 1, size_t(end), file);
+    bytes.resize(int(read));
+    return bytes;
+  }
+
+private:
+  std::FILE* file;
+};
+}  // namespace
 
 TEST(MessageHook, AnswersQuestionsWithoutABoxAndRecordsThem)
 {
@@ -15,6 +55,7 @@ TEST(MessageHook, AnswersQuestionsWithoutABoxAndRecordsThem)
   ASSERT_EQ(answers.Messages().size(), 3);
   EXPECT_EQ(answers.Messages()[0].text, QStringLiteral("Overwrite?"));
   EXPECT_EQ(answers.Messages()[0].flags, mkWarning | mbYes | mbNo);
+  EXPECT_EQ(answers.Messages()[2].flags, mkWarning | mbOk | mbCancel);
 }
 
 TEST(MessageHook, ScopesNestAndRestore)
@@ -27,4 +68,249 @@ TEST(MessageHook, ScopesNestAndRestore)
   }
   ShowError(QStringLiteral("outer"));
   EXPECT_EQ(outer.Texts(), QStringList{QStringLiteral("outer")});
+}
+
+TEST(MessageService, ErrorFormsAndOutOfMemory)
+{
+  cMessageAnswers answers;
+  EXPECT_EQ(ShowError(QStringLiteral("bad")), mbOk);
+  EXPECT_EQ(ShowOutOfMemory(), 0);
+  ASSERT_EQ(answers.Messages().size(), 2);
+  EXPECT_EQ(answers.Messages()[0].flags, mkError | mbOk);
+  EXPECT_EQ(answers.Messages()[1].text, QStringLiteral("Out of memory!"));
+  EXPECT_EQ(answers.Messages()[1].flags, mkError | mbOk);
+}
+
+TEST(ConfirmMode, AnswersQuestionsWithoutAskingButAlwaysShowsErrors)
+{
+  const struct {
+    int mode;
+    int flags;
+    int answer;
+    bool asked;
+  } cases[] = {
+      {cmYes, mkWarning | mbYes | mbNo, mbYes, false},
+      {cmYes, mbOk | mbCancel, mbOk, false},
+      {cmYes, mkWarning | mkSecondIsDefault | mbYes | mbNo, mbYes, false},
+      {cmYes, mkWarning | mbYesToAll | mbNo, mbYesToAll, false},
+      {cmYes, mkInfo, mbCancel, false},
+      {cmNo, mkWarning | mbYes | mbNo, mbNo, false},
+      {cmNo, mbOk | mbCancel, mbOk, false},
+      {cmNo, mkWarning | mbYes | mbNo | mbCancel, mbNo, false},
+      {cmYes, mkError | mbOk | mbCancel, mbCancel, true},
+      {cmNo, mkError | mbOk, mbOk, true},
+      {cmOff, mkWarning | mbYes | mbNo, mbNo, true},
+  };
+  for (const auto& c : cases) {
+    cMessageAnswers answers;
+    if (c.asked)
+      answers.Answer(c.answer);
+    SetConfirmMode(c.mode);
+    EXPECT_EQ(ShowMessage(c.flags, QStringLiteral("question")), c.answer)
+        << "mode " << c.mode << " flags " << std::hex << c.flags;
+    EXPECT_EQ(answers.Messages().size(), c.asked ? 1 : 0) << "mode " << c.mode << " flags " << std::hex << c.flags;
+  }
+  SetConfirmMode(cmOff);
+}
+
+TEST(ScriptPosition, PrefixesErrorsOnlyWhileAScriptRuns)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("file.scr"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 20; ++i)
+      file.write(QByteArray("GRID MM;\n"));
+  }
+  cMessageAnswers answers;
+  EXPECT_EQ(GetScriptPosition(), QString());
+  {
+    cScriptReader reader(path);
+    // Not open and not nested: no script runs yet.
+    ShowError(QStringLiteral("early"));
+    ASSERT_TRUE(reader.Open());
+    QByteArray line;
+    for (int i = 0; i < 12; ++i)
+      ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(GetScriptPosition(), path);
+    ShowError(QStringLiteral("Unknown command"));
+    ShowMessage(mkWarning | mbYes | mbNo, QStringLiteral("Go on?"));
+    ShowError(QStringLiteral("<b>bold</b> text"));
+  }
+  ShowError(QStringLiteral("late"));
+  EXPECT_EQ(answers.Texts(), (QStringList{QStringLiteral("early"),
+                                          path + QStringLiteral(", Line 12:\n\nUnknown command"),
+                                          QStringLiteral("Go on?"),
+                                          QStringLiteral("<nobr>") + path + QStringLiteral(", Line 12:</nobr><br><br><b>bold</b> text"),
+                                          QStringLiteral("late")}));
+}
+
+TEST(ScriptPosition, FileNamesAreEscapedInRichTextMessages)
+{
+  cMessageAnswers answers;
+  cScriptReader outer(QStringLiteral("outer.scr"));
+  cScriptReader reader(QStringLiteral("<img src=x>&.scr"));
+  ShowError(QStringLiteral("<b>failed</b>"));
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_EQ(answers.Messages()[0].text,
+            QStringLiteral("<nobr>&lt;img src=x&gt;&amp;.scr, Line 0:</nobr><br><br><b>failed</b>"));
+  EXPECT_EQ(EscapeForRichText(QStringLiteral("a<b>\"c\"&")), QStringLiteral("a&lt;b&gt;&quot;c&quot;&amp;"));
+}
+
+TEST(ConsoleQuestion, PromptsOnStandardErrorAndReadsTheAnswer)
+{
+  const struct {
+    int flags;
+    const char* input;
+    int answer;
+    const char* prompts;
+  } cases[] = {
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "\n", mbNo, "[Yes No](n): "},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "Yes please\n", mbYes, "[Yes No](n): "},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "y\n", mbYes, "[Yes No](n): "},
+      {mkWarning | mbYes | mbNo, "\n", mbYes, "[Yes No](y): "},
+      {mkWarning | mbYes | mbYesToAll | mbNo | mbCancel, "c\n", mbCancel, "[Yes No Cancel](y): "},
+      {mkError | mbOk, "\n", mbOk, "[Ok](o): "},
+      {mkInfo, "\n", mbOk, "[Ok](o): "},
+      // Only one button: the modifier does not move the default.
+      {mkWarning | mkSecondIsDefault | mbOk, "\n", mbOk, "[Ok](o): "},
+      {mbAbort | mbRetry | mbIgnore, "I\n", mbIgnore, "[Abort Retry Ignore](a): "},
+      // Unknown letters are failed attempts; letters of buttons not offered count.
+      {mkWarning | mbYes | mbNo, "x\n?\nr\n", mbRetry, "[Yes No](y): [Yes No](y): [Yes No](y): "},
+  };
+  for (const auto& c : cases) {
+    cScratchStream input(c.input);
+    cScratchStream errors;
+    cScratchStream output;
+    EXPECT_EQ(AskOnConsole(c.flags, QStringLiteral("Save changes?"), input.get(), errors.get(), output.get()), c.answer)
+        << c.input;
+    EXPECT_EQ(errors.Written(), QByteArray("\nSave changes?\n") + c.prompts) << c.input;
+    EXPECT_TRUE(output.Written().isEmpty());
+  }
+}
+
+TEST(ConsoleQuestion, EndOfInputGivesCancelAfter42Prompts)
+{
+  cScratchStream input;
+  cScratchStream errors;
+  cScratchStream output;
+  EXPECT_EQ(AskOnConsole(mkWarning | mbYes | mbNo, QStringLiteral("Q"), input.get(), errors.get(), output.get()), mbCancel);
+  const QByteArray written = errors.Written();
+  EXPECT_EQ(written.count("[Yes No](y): "), 42);
+  EXPECT_TRUE(written.startsWith("\nQ\n[Yes No](y): "));
+}
+
+TEST(ConsoleQuestion, NoPromptsAnswersCancelWithoutWriting)
+{
+  SetNoPrompts(true);
+  cScratchStream input("y\n");
+  cScratchStream errors;
+  cScratchStream output;
+  EXPECT_EQ(AskOnConsole(mkError | mbOk, QStringLiteral("Assertion"), input.get(), errors.get(), output.get()), mbCancel);
+  SetNoPrompts(false);
+  EXPECT_TRUE(errors.Written().isEmpty());
+  EXPECT_TRUE(output.Written().isEmpty());
+}
+
+TEST(ConsoleProgress, DrawsABarOnlyWhenItsLengthChanges)
+{
+  SetWindowStatusText(QStringLiteral("Plotting"), true);
+  cScratchStream output;
+  const auto bar = [](int filled) {
+    return (QStringLiteral("\rPlotting: ") + QString(filled, QLatin1Char('=')) + QString(30 - filled, QLatin1Char('-')))
+        .leftJustified(76)
+        .toLatin1();
+  };
+  WriteConsoleProgress(1, 1, output.get());  // full bar, whatever was drawn before
+  WriteConsoleProgress(1, 1, output.get());
+  WriteConsoleProgress(200, 100, output.get());
+  WriteConsoleProgress(200, 101, output.get());
+  WriteConsoleProgress(0, 0, output.get());
+  WriteConsoleProgress(0, 5, output.get());
+  EXPECT_EQ(output.Written(), bar(30) + bar(15) + bar(0));
+  cScratchStream caption;
+  WriteConsoleProgressText(QStringLiteral("CAM Processor"), caption.get());
+  EXPECT_EQ(caption.Written(), "\r" + QByteArray("CAM Processor").leftJustified(75) + "\n");
+}
+
+TEST(StatusText, WithoutAWindowBecomesTheConsoleStatus)
+{
+  EXPECT_TRUE(ShowStatusMessage(QStringLiteral("Routing")));
+  EXPECT_EQ(GetConsoleStatusText(), QStringLiteral("Routing"));
+  EXPECT_TRUE(CheckForCancel());
+  EXPECT_EQ(GetConsoleStatusText(), QStringLiteral("Routing"));
+  EXPECT_TRUE(ShowStatusMessage(QString()));
+  EXPECT_EQ(GetConsoleStatusText(), QStringLiteral("Routing"));
+  EXPECT_TRUE(ShowStatusMessageResetProgress(QString()));
+  EXPECT_TRUE(GetConsoleStatusText().isNull());
+  ShowStatusMessage(QStringLiteral("x"));
+  EndProgress();
+  EXPECT_TRUE(GetConsoleStatusText().isEmpty());
+  EXPECT_FALSE(GetConsoleStatusText().isNull());
+  EXPECT_FALSE(UpdateActiveWindow(7));
+}
+
+TEST(MessageBoxForm, ButtonsDefaultsAndEscape)
+{
+  const struct {
+    int flags;
+    QMessageBox::Icon icon;
+    const char* title;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButton escapeButton;
+  } cases[] = {
+      {mkWarning | mbYes | mbNo, QMessageBox::Warning, "Warning", {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes, QMessageBox::No},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, QMessageBox::Warning, "Warning", {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No, QMessageBox::No},
+      {mkError | mbOk | mbCancel, QMessageBox::Critical, "Error", {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Ok, QMessageBox::Cancel},
+      {mkWarning | mbYes | mbNo | mbCancel, QMessageBox::Warning, "Warning", {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Yes, QMessageBox::Cancel},
+      {mkInfo | mbOk, QMessageBox::Information, "Info", {QMessageBox::Ok}, QMessageBox::Ok, QMessageBox::NoButton},
+      {mbYes | mbNo, QMessageBox::NoIcon, "", {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes, QMessageBox::No},
+      // The first kind bit in the order Info, Warning, Error wins.
+      {mkError | mkInfo | mbOk, QMessageBox::Information, "Info", {QMessageBox::Ok}, QMessageBox::Ok, QMessageBox::NoButton},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<QMessageBox> box(BuildMessageBox(c.flags, QStringLiteral("text"), false, nullptr));
+    EXPECT_EQ(box->icon(), c.icon);
+    EXPECT_EQ(box->windowTitle(), QString::fromLatin1(c.title));
+    QList<QMessageBox::StandardButton> buttons;
+    for (QAbstractButton* button : box->buttons())
+      buttons << box->standardButton(button);
+    std::sort(buttons.begin(), buttons.end());
+    QList<QMessageBox::StandardButton> expected = c.buttons;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(buttons, expected) << std::hex << c.flags;
+    EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton) << std::hex << c.flags;
+    EXPECT_EQ(box->escapeButton() ? box->standardButton(box->escapeButton()) : QMessageBox::NoButton, c.escapeButton)
+        << std::hex << c.flags;
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+  std::unique_ptr<QMessageBox> rich(BuildMessageBox(mkInfo | mbOk, QStringLiteral("a"), true, nullptr));
+  EXPECT_EQ(rich->textFormat(), Qt::RichText);
+}
+
+TEST(AbortDeathTest, ShowsAbortAndTheTextThenExitsWithOne)
+{
+  EXPECT_EXIT(
+      {
+        SetMessageHook([](int flags, const QString& text) {
+          std::fprintf(stderr, "[%x] %s\n", unsigned(flags), text.toLocal8Bit().constData());
+          return mbOk;
+        });
+        Abort(QStringLiteral("x"));
+      },
+      ::testing::ExitedWithCode(1), "\\[404\\] ABORT: x");
+}
+
+TEST(AbortDeathTest, OffTheMainThreadWritesStandardErrorOnly)
+{
+  EXPECT_EXIT(
+      {
+        // Reaching the message service would end with another code.
+        SetMessageHook([](int, const QString&) -> int { std::_Exit(3); });
+        std::thread worker([] { Abort(QStringLiteral("Inconsistency in Overlap list!")); });
+        worker.join();
+      },
+      ::testing::ExitedWithCode(1), "ABORT: Inconsistency in Overlap list!");
 }

@@ -12,9 +12,10 @@ void GoogleAnalytics::SendException(const QString& description, bool fatal)
 {
   if (!enabled)
     return;
+  // One pass over the pattern: the encoded description holds "%2F" and the like.
   pending << QStringLiteral("t=exception&exd=%1&exf=%2")
-                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(description)))
-                 .arg(fatal ? 1 : 0);
+                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(description)),
+                      fatal ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QStringList GoogleAnalytics::TakePendingHits()

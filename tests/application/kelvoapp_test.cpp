@@ -1,0 +1,146 @@
+#include "application/kelvoapp.h"
+#include "application/kelvoapp_private.h"
+#include "files.h"
+#include "message_answers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Application;
+
+namespace KelvoAppTest {
+QStringList& LoggedWarnings()
+{
+  static QStringList warnings;
+  return warnings;
+}
+
+void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+  if (type == QtWarningMsg)
+    LoggedWarnings() << text;
+}
+
+// A host that embeds the program: the test's own Qt application object stays the only
+// one, and the arguments are the host's.
+struct cHost {
+  int argc = 1;
+  char program[16] = "host";
+  char* argv[2] = {program, nullptr};
+};
+}  // namespace KelvoAppTest
+using namespace KelvoAppTest;
+
+TEST(ApplicationMode, StandAloneDashXSelectsTheConsoleRun)
+{
+  const struct {
+    int requested;
+    std::vector<const char*> arguments;
+    int mode;
+  } cases[] = {
+      {amGui, {"kelvo"}, amGui},
+      {amGui, {"kelvo", "-X"}, amConsole},
+      {amGui, {"kelvo", "board.brd", "-dCAMJOB", "-X"}, amConsole},
+      {amGui, {"kelvo", "-Xq"}, amGui},
+      {amGui, {"kelvo", "-qX"}, amGui},
+      {amGui, {"kelvo", "-x"}, amGui},
+      {amGui, {"kelvo", "X"}, amGui},
+      {amGui, {"-X"}, amConsole},
+      {amHosted, {"kelvo", "-X"}, amHosted},
+      {amConsole, {"kelvo"}, amConsole},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.arguments)
+      argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(cKelvoAppPrivate::ChooseMode(c.requested, int(argv.size()), argv.data()), c.mode)
+        << c.arguments.back();
+  }
+}
+
+class HostedApplication : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    oldHome = qgetenv("KELVO_HOME");
+    qputenv("KELVO_HOME", home.path().toLocal8Bit());
+  }
+  void TearDown() override
+  {
+    if (oldHome.isNull())
+      qunsetenv("KELVO_HOME");
+    else
+      qputenv("KELVO_HOME", oldHome);
+  }
+  QTemporaryDir home;
+  QByteArray oldHome;
+  cHost host;
+};
+
+TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
+{
+  cMessageAnswers answers;
+  EXPECT_EQ(GetApplicationObject(), nullptr);
+  EXPECT_FALSE(IsHostedMode());
+  {
+    cKelvoApp app(host.argc, host.argv, amHosted);
+    EXPECT_EQ(GetApplicationObject(), &app);
+    EXPECT_TRUE(IsHostedMode());
+    EXPECT_TRUE(app.IsHostedMode());
+    EXPECT_FALSE(app.IsGuiMode());
+    EXPECT_FALSE(app.IsConsoleMode());
+    EXPECT_EQ(app.GetMode(), int(amHosted));
+    EXPECT_EQ(app.GetProgramFilePath(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(app.GetProgramName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    EXPECT_EQ(app.GetProgramDirectory(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(app.GetResourceDirectory(), app.GetProgramDirectory());
+    EXPECT_EQ(app.GetHomeDirectory(), home.path());
+    // The placeholders now stand for the application object's folders.
+    EXPECT_EQ(ExpandPathVariables(QStringLiteral("$HOME/lbr")), home.path() + QStringLiteral("/lbr"));
+    EXPECT_EQ(ExpandPathVariables(QStringLiteral("$ZAZEREDA/bin")), app.GetProgramDirectory() + QStringLiteral("/bin"));
+
+    LoggedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
+    const int code = app.Execute();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(LoggedWarnings(),
+              QStringList{QStringLiteral("Called Application::cKelvoApp::Execute but no Qt application object was created!")});
+  }
+  EXPECT_EQ(GetApplicationObject(), nullptr);
+  // The icon table lists no file yet, so start-up showed nothing.
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HostedApplication, HomeFolderFollowsLinksOfKelvoHome)
+{
+  QTemporaryDir links;
+  const QString link = links.filePath(QStringLiteral("home-link"));
+  ASSERT_EQ(symlink(QFile::encodeName(home.path()).constData(), QFile::encodeName(link).constData()), 0);
+  qputenv("KELVO_HOME", link.toLocal8Bit());
+  cKelvoApp app(host.argc, host.argv, amHosted);
+  EXPECT_EQ(app.GetHomeDirectory(), home.path());
+}
+
+TEST_F(HostedApplication, ASecondObjectIsReportedAndReplacesTheFirst)
+{
+  cMessageAnswers answers;
+  auto first = std::make_unique<cKelvoApp>(host.argc, host.argv, amHosted);
+  EXPECT_TRUE(answers.Messages().isEmpty());
+  auto second = std::make_unique<cKelvoApp>(host.argc, host.argv, amHosted);
+  EXPECT_EQ(GetApplicationObject(), second.get());
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_TRUE(answers.Messages()[0].text.contains(QStringLiteral("File: ../../src/application/kelvoapp_private.cpp, Line ")))
+      << answers.Messages()[0].text.toStdString();
+  first.reset();
+  EXPECT_EQ(GetApplicationObject(), nullptr);
+  // The last one finds the pointer already gone: reported, and destruction goes on.
+  second.reset();
+  EXPECT_EQ(answers.Messages().size(), 2);
+  EXPECT_EQ(GetApplicationObject(), nullptr);
+}

@@ -1,0 +1,354 @@
+#include "files.h"
+#include "message_answers.h"
+#include "scoped_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace FilesTest {
+void Touch(const QString& path)
+{
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+const QString marker = QString(QChar(0x0001)) + QStringLiteral("Untitled");
+}  // namespace FilesTest
+using namespace FilesTest;
+
+TEST(PathParts, FolderNameAndExtension)
+{
+  const struct {
+    const char* path;
+    const char* name;
+    const char* folder;
+    const char* folderWithSeparator;
+    const char* extension;
+    const char* stripped;
+  } cases[] = {
+      {"C:/x/y.brd", "y.brd", "C:/x", "C:/x/", ".brd", "C:/x/y"},
+      {"C:/y.brd", "y.brd", "C:/", "C:/", ".brd", "C:/y"},
+      {"a/b.txt", "b.txt", "a/", "a/", ".txt", "a/b"},
+      {"/p/q\\r.sch", "r.sch", "/p/q", "/p/q\\", ".sch", "/p/q\\r"},
+      {"a/b.c/d", "d", "a/b.c", "a/b.c/", "", "a/b.c/d"},
+      {"board.BRD", "board.BRD", "", "", ".BRD", "board"},
+      {"dir/.cam", ".cam", "dir", "dir/", ".cam", "dir/"},
+      {"name.", "name.", "", "", "", "name."},
+      {"archive.tar.gz", "archive.tar.gz", "", "", ".gz", "archive.tar"},
+      {"/x.txt", "x.txt", "/", "/", ".txt", "/x"},
+  };
+  for (const auto& c : cases) {
+    const QString path = QString::fromLatin1(c.path);
+    EXPECT_EQ(GetFileNamePart(path), QString::fromLatin1(c.name)) << c.path;
+    EXPECT_EQ(GetDirectoryPart(path), QString::fromLatin1(c.folder)) << c.path;
+    EXPECT_EQ(GetDirectoryPart(path, true), QString::fromLatin1(c.folderWithSeparator)) << c.path;
+    EXPECT_EQ(GetFileExtension(path), QString::fromLatin1(c.extension)) << c.path;
+    EXPECT_EQ(StripFileExtension(path), QString::fromLatin1(c.stripped)) << c.path;
+  }
+  EXPECT_EQ(ConcatPath(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("ab"));
+}
+
+TEST(PathParts, ReplaceAndAddExtensions)
+{
+  EXPECT_EQ(ReplaceFileExtension(QStringLiteral("board"), QStringLiteral(".~~~")), QStringLiteral("board.~~~"));
+  EXPECT_EQ(ReplaceFileExtension(QStringLiteral(".brd"), QStringLiteral(".~~~")), QStringLiteral(".brd.~~~"));
+  EXPECT_EQ(ReplaceFileExtension(QStringLiteral("/a/board.brd"), QStringLiteral(".sch")), QStringLiteral("/a/board.sch"));
+  EXPECT_EQ(AddFileExtension(QStringLiteral("board.BRD"), QStringLiteral(".brd")), QStringLiteral("board.BRD"));
+  EXPECT_EQ(AddFileExtension(QStringLiteral("board"), QStringLiteral(".brd")), QStringLiteral("board.brd"));
+  EXPECT_EQ(AddFileExtension(QStringLiteral("board.sch"), QStringLiteral(".brd")), QStringLiteral("board.sch.brd"));
+}
+
+TEST(PathComparison, CaseAndSeparatorsIgnored)
+{
+  EXPECT_EQ(ComparePaths(QStringLiteral("C:/Projects/A.brd"), QStringLiteral("c:\\projects\\a.BRD")), 0);
+  EXPECT_LT(ComparePaths(QStringLiteral("/a/b"), QStringLiteral("/a/c")), 0);
+  EXPECT_GT(ComparePaths(QStringLiteral("/a/cc"), QStringLiteral("/a/c")), 0);
+  EXPECT_EQ(MakeRelativePath(QStringLiteral("C:/Projects"), QStringLiteral("c:\\projects\\a\\b.sch")), QStringLiteral("a/b.sch"));
+  EXPECT_EQ(MakeRelativePath(QStringLiteral("C:/Projects"), QStringLiteral("C:/ProjectsX/b.sch")), QStringLiteral("C:/ProjectsX/b.sch"));
+  EXPECT_EQ(MakeRelativePath(QStringLiteral("/p/./q/"), QStringLiteral("/p/q/../q/r.brd")), QStringLiteral("r.brd"));
+  EXPECT_TRUE(IsPathInList(QStringLiteral(";/a/lbr;;/B/Lib"), QStringLiteral("/b/lib"), false));
+  EXPECT_FALSE(IsPathInList(QStringLiteral("/a/lbr;/b/lib"), QStringLiteral("/b/lib/x"), false));
+  EXPECT_TRUE(IsPathInList(QStringLiteral("/a/./lbr"), QStringLiteral(" /a/lbr/ "), true));
+  EXPECT_FALSE(IsPathInList(QStringLiteral("/a/./lbr"), QStringLiteral("/a/lbr"), false));
+}
+
+TEST(PathChecks, ExplicitPathsAndNames)
+{
+  const struct {
+    const char* path;
+    bool isExplicit;
+  } explicitCases[] = {{"", false},        {"/a", true},     {"\\a", true},   {"C:x", true},  {"./a", true},
+                       {".\\a", true},     {"../a", true},   {"..\\a", true}, {"..a", false}, {".a", false},
+                       {"a/b", false},     {"a", false},     {"...\\", false}};
+  for (const auto& c : explicitCases)
+    EXPECT_EQ(IsExplicitPath(QString::fromLatin1(c.path)), c.isExplicit) << c.path;
+  EXPECT_TRUE(IsPathSeparator(QLatin1Char('/')));
+  EXPECT_TRUE(IsPathSeparator(QLatin1Char('\\')));
+  EXPECT_FALSE(IsPathSeparator(QLatin1Char(':')));
+
+  EXPECT_FALSE(IsValidFileName(QString()));
+  EXPECT_FALSE(IsValidFileName(QStringLiteral("C:")));
+  EXPECT_FALSE(IsValidFileName(QString(260, QLatin1Char('a'))));
+  EXPECT_TRUE(IsValidFileName(QString(259, QLatin1Char('a'))));
+  EXPECT_TRUE(HasWildcards(QStringLiteral("*.brd")));
+  EXPECT_TRUE(HasWildcards(QStringLiteral("a?.sch")));
+  EXPECT_FALSE(HasWildcards(QStringLiteral("a.sch")));
+
+  EXPECT_TRUE(IsSubdomainOf(QStringLiteral(".png"), QStringLiteral(".bmp.png.jpg")));
+  EXPECT_TRUE(IsSubdomainOf(QStringLiteral(".JPG"), QStringLiteral(".bmp.png.jpg")));
+  EXPECT_FALSE(IsSubdomainOf(QStringLiteral(".pn"), QStringLiteral(".bmp.png")));
+  EXPECT_FALSE(IsSubdomainOf(QString(), QStringLiteral(".bmp.png")));
+  EXPECT_EQ(SpaceSeparateExtensions(QStringLiteral(".png.bmp")), QStringLiteral(" .png .bmp"));
+
+  const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b<>:\"/\\|?*c.brd");
+  EXPECT_EQ(SanitizeFileName(withNul, QLatin1Char('_')), QStringLiteral("a_b_________c.brd"));
+  EXPECT_EQ(SanitizeFileName(QStringLiteral("plain name.lbr"), QLatin1Char('-')), QStringLiteral("plain name.lbr"));
+  EXPECT_EQ(UrnToFileName(QStringLiteral("URN:velm:a:b")), QStringLiteral("velm_a_b"));
+  EXPECT_EQ(UrnToFileName(QStringLiteral("x:urn:y")), QStringLiteral("x_urn_y"));
+}
+
+class PathExpansion : public ::testing::Test {
+protected:
+  QTemporaryDir home;
+  QTemporaryDir work;
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cScopedWorkingFolder inWork{work.path()};
+};
+
+TEST_F(PathExpansion, PlaceholdersWorkingFolderAndCleaning)
+{
+  const QString here = QDir::currentPath();
+  const QString program = GetProgramFolder();
+  EXPECT_EQ(GetHomeFolder(), home.path());
+  const struct {
+    QString in;
+    QString out;
+  } cases[] = {
+      {QStringLiteral("  $HOME/lib  "), home.path() + QStringLiteral("/lib")},
+      {QStringLiteral("$ZAZEREDA/bin/x.cam"), program + QStringLiteral("/bin/x.cam")},
+      {QString(), here},
+      {QStringLiteral("a/./b//c/../d.brd"), here + QStringLiteral("/a/b/d.brd")},
+      {QStringLiteral("/abs/x"), QStringLiteral("/abs/x")},
+      // Placeholders are case-sensitive.
+      {QStringLiteral("$home/x"), here + QStringLiteral("/$home/x")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpandPathVariables(c.in), c.out) << c.in.toStdString();
+  EXPECT_EQ(ExpandPathList(QStringLiteral("$HOME;;/lib/./a;")), home.path() + QStringLiteral(";/lib/a"));
+}
+
+TEST_F(PathExpansion, AbsolutePathsAgainstFolderLists)
+{
+  const QString here = QDir::currentPath();
+  EXPECT_EQ(MakeAbsolutePath(QStringLiteral("./x.brd"), QStringLiteral("/lib")), QStringLiteral("./x.brd"));
+  EXPECT_EQ(MakeAbsolutePath(QStringLiteral("./x.brd"), QStringLiteral("/lib"), true), QStringLiteral("/lib/x.brd"));
+  EXPECT_EQ(MakeAbsolutePath(QStringLiteral("x.brd"), QStringLiteral(";/lib;/other")), QStringLiteral("/lib/x.brd"));
+  EXPECT_EQ(MakeAbsolutePath(QStringLiteral("x.brd"), QString()), here + QStringLiteral("/x.brd"));
+  EXPECT_EQ(MakeAbsolutePath(QStringLiteral("x.brd"), QStringLiteral("$HOME/p")), home.path() + QStringLiteral("/p/x.brd"));
+}
+
+TEST_F(PathExpansion, DerivedOutputNames)
+{
+  const QString here = QDir::currentPath();
+  const struct {
+    const char* spec;
+    QString out;
+  } cases[] = {
+      {".drl", QStringLiteral("/b/board.drl")},
+      {"x.txt", QStringLiteral("/b/x.txt")},
+      {"out/.gbr", here + QStringLiteral("/out/board.gbr")},
+      {"/o/.gbr", QStringLiteral("/o/board.gbr")},
+      {"/o/n.txt", QStringLiteral("/o/n.txt")},
+      {"", QString()},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DeriveFileName(QStringLiteral("/b/board.brd"), QString::fromLatin1(c.spec)), c.out) << c.spec;
+}
+
+TEST_F(PathExpansion, ProgramFolderAndProgramFiles)
+{
+  const QString program = GetProgramFolder();
+  EXPECT_TRUE(IsInProgramFolder(program + QStringLiteral("/bin/icons/a.svg")));
+  EXPECT_TRUE(IsInProgramFolder(QStringLiteral("$ZAZEREDA/x")));
+  EXPECT_FALSE(IsInProgramFolder(program));
+  EXPECT_FALSE(IsInProgramFolder(QString()));
+  EXPECT_FALSE(IsInProgramFolder(marker));
+  EXPECT_FALSE(IsInProgramFolder(home.path() + QStringLiteral("/x")));
+
+  // An extension: "kelvo" plus the extension in the working folder.
+  EXPECT_EQ(FindProgramFile(QStringLiteral(".zzq")), QString());
+  Touch(work.filePath(QStringLiteral("kelvo.zzq")));
+  EXPECT_EQ(FindProgramFile(QStringLiteral(".zzq")), work.filePath(QStringLiteral("kelvo.zzq")));
+  // A name: as given, else inside the program folder.
+  Touch(work.filePath(QStringLiteral("sub/own.txt")));
+  EXPECT_EQ(FindProgramFile(QStringLiteral("sub/own.txt")), work.filePath(QStringLiteral("sub/own.txt")));
+  EXPECT_EQ(FindProgramFile(QStringLiteral("./missing.txt")), QString());
+}
+
+TEST(Folders, CreateResolveAndExist)
+{
+  QTemporaryDir root;
+  const QString deep = root.filePath(QStringLiteral("a/b/c"));
+  EXPECT_FALSE(FolderExists(deep));
+  EXPECT_TRUE(CreateFolder(deep + QStringLiteral("/")));
+  EXPECT_TRUE(FolderExists(deep));
+  EXPECT_TRUE(CreateFolder(deep));
+  Touch(root.filePath(QStringLiteral("file")));
+  EXPECT_FALSE(CreateFolder(root.filePath(QStringLiteral("file/sub"))));
+  EXPECT_FALSE(FolderExists(root.filePath(QStringLiteral("file"))));
+
+  ASSERT_EQ(symlink("a/b", QFile::encodeName(root.filePath(QStringLiteral("rel"))).constData()), 0);
+  ASSERT_EQ(symlink("/absolute/target", QFile::encodeName(root.filePath(QStringLiteral("abs"))).constData()), 0);
+  ASSERT_EQ(symlink("../x/./y", QFile::encodeName(root.filePath(QStringLiteral("a/up"))).constData()), 0);
+  EXPECT_EQ(ResolveLink(root.filePath(QStringLiteral("rel"))), root.filePath(QStringLiteral("a/b")));
+  EXPECT_EQ(ResolveLink(root.filePath(QStringLiteral("abs"))), QStringLiteral("/absolute/target"));
+  EXPECT_EQ(ResolveLink(root.filePath(QStringLiteral("a/up"))), root.filePath(QStringLiteral("x/y")));
+  EXPECT_EQ(ResolveLink(deep), deep);
+}
+
+TEST(Environment, TextsAndNumbers)
+{
+  cScopedEnvironment number("KELVO_TEST_NUMBER", QStringLiteral("12abc"));
+  EXPECT_EQ(GetEnvironmentInt(QStringLiteral("KELVO_TEST_NUMBER"), 7), 7);
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {{"42", 42}, {"-3", -3}, {"", 7}, {" 5", 7}, {"0x10", 7}, {"99999999999", 7}};
+  for (const auto& c : cases) {
+    cScopedEnvironment value("KELVO_TEST_NUMBER", QString::fromLatin1(c.value));
+    EXPECT_EQ(GetEnvironmentInt(QStringLiteral("KELVO_TEST_NUMBER"), 7), c.expected) << c.value;
+  }
+  cScopedEnvironment unset("KELVO_TEST_NUMBER", QString());
+  EXPECT_EQ(GetEnvironmentInt(QStringLiteral("KELVO_TEST_NUMBER"), -1), -1);
+  EXPECT_EQ(GetEnvironmentText(QStringLiteral("KELVO_TEST_NUMBER"), QStringLiteral("d")), QStringLiteral("d"));
+  cScopedEnvironment text("KELVO_TEST_TEXT", QStringLiteral("value"));
+  EXPECT_EQ(GetEnvironmentText("KELVO_TEST_TEXT", "d"), QStringLiteral("value"));
+  cScopedEnvironment empty("KELVO_TEST_TEXT2", QStringLiteral(""));
+  EXPECT_EQ(GetEnvironmentText("KELVO_TEST_TEXT2", "d"), QStringLiteral("d"));
+}
+
+TEST(Folders, UserHomeFolderChoices)
+{
+  {
+    cScopedEnvironment home("KELVO_HOME", QStringLiteral("C:\\Data"));
+    EXPECT_EQ(GetUserHomeFolder(QStringLiteral("/prog")), QStringLiteral("C:/Data"));
+  }
+  cScopedEnvironment none("KELVO_HOME", QString());
+  EXPECT_EQ(GetUserHomeFolder(QStringLiteral("/prog")), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  EXPECT_FALSE(GetAppDataDirectory().isEmpty());
+  EXPECT_TRUE(FolderExists(GetAppDataDirectory()));
+  EXPECT_TRUE(FolderExists(GetDownloadDirectory()));
+  const QString legacy = GetLegacyAppDataFolder();
+  EXPECT_TRUE(legacy.endsWith(QStringLiteral("/Quorvin/KELVO"))) << legacy.toStdString();
+  EXPECT_TRUE(FolderExists(legacy));
+}
+
+TEST(SystemTempFolder, TmpThenTempThenSlashTmp)
+{
+  {
+    cScopedEnvironment tmp("TMP", QStringLiteral("/t1"));
+    cScopedEnvironment temp("TEMP", QStringLiteral("/t2"));
+    EXPECT_EQ(GetSystemTempFolder(), QStringLiteral("/t1"));
+  }
+  {
+    cScopedEnvironment tmp("TMP", QString());
+    cScopedEnvironment temp("TEMP", QStringLiteral("/t2"));
+    EXPECT_EQ(GetSystemTempFolder(), QStringLiteral("/t2"));
+  }
+  cScopedEnvironment tmp("TMP", QString());
+  cScopedEnvironment temp("TEMP", QString());
+  EXPECT_EQ(GetSystemTempFolder(), QStringLiteral("/tmp"));
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+  void SetUp() override { cTempFolder::Instance().Remove(); }
+  void TearDown() override { cTempFolder::Instance().Remove(); }
+  QTemporaryDir system;
+  cScopedEnvironment tmp{"TMP", system.path()};
+};
+
+TEST_F(TempFolder, OnePrivateFolderPerRunUntilRemoved)
+{
+  cTempFolder& temp = cTempFolder::Instance();
+  const QString root = temp.GetRoot();
+  EXPECT_EQ(temp.GetRoot(), root);
+  EXPECT_EQ(QFileInfo(root).path(), QFileInfo(system.path()).canonicalFilePath());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Kelvo-[0-9a-z]{8}$")).match(QFileInfo(root).fileName()).hasMatch())
+      << root.toStdString();
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(root).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  temp.Remove();
+  EXPECT_FALSE(QFileInfo::exists(root));
+  const QString next = temp.GetRoot();
+  EXPECT_NE(next, root);
+  EXPECT_TRUE(temp.IsExistingFolder(next));
+}
+
+TEST_F(TempFolder, SubFoldersAndContainment)
+{
+  cTempFolder& temp = cTempFolder::Instance();
+  EXPECT_FALSE(temp.Contains(system.path()));
+  const QString sub = temp.GetSubFolder(QStringLiteral("cam/out"));
+  EXPECT_EQ(sub, temp.GetRoot() + QStringLiteral("/cam/out"));
+  EXPECT_TRUE(FolderExists(sub));
+  Touch(sub + QStringLiteral("/a.gbr"));
+  Touch(sub + QStringLiteral("/.hidden"));
+  Touch(sub + QStringLiteral("/deep/er/b.gbr"));
+  // A link to a folder outside: the link goes, the folder it points to stays whole.
+  QTemporaryDir outside;
+  Touch(outside.filePath(QStringLiteral("keep.txt")));
+  ASSERT_EQ(symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(sub + QStringLiteral("/link")).constData()), 0);
+
+  EXPECT_TRUE(temp.Contains(sub + QStringLiteral("/a.gbr")));
+  EXPECT_TRUE(temp.Contains(sub + QStringLiteral("/../out/deep")));
+  EXPECT_FALSE(temp.Contains(sub + QStringLiteral("/missing")));
+  EXPECT_FALSE(temp.Contains(marker));
+  EXPECT_FALSE(temp.Contains(QString()));
+  EXPECT_FALSE(temp.Contains(temp.GetRoot()));
+  EXPECT_FALSE(temp.Contains(outside.filePath(QStringLiteral("keep.txt"))));
+
+  temp.ClearSubFolder(QStringLiteral("cam/out"));
+  EXPECT_TRUE(FolderExists(sub));
+  EXPECT_TRUE(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("keep.txt"))));
+  temp.ClearSubFolder(QString());
+  EXPECT_TRUE(FolderExists(temp.GetRoot() + QStringLiteral("/cam")));
+
+  EXPECT_FALSE(temp.IsExistingFolder(QStringLiteral("/")));
+  EXPECT_FALSE(temp.IsExistingFolder(QString()));
+  EXPECT_FALSE(temp.IsExistingFolder(sub + QStringLiteral("/nothing")));
+}
+
+TEST(TempFolderDeathTest, UnusableSystemTempFolderEndsTheProgram)
+{
+  const struct {
+    const char* tmp;
+    const char* message;
+  } cases[] = {
+      {"/nonexistent-kelvo-temp", "ABORT: Can't find system temporary folder: /nonexistent-kelvo-temp"},
+      {"/", "ABORT: Can't find system temporary folder: /"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          cTempFolder::Instance().Remove();
+          qputenv("TMP", c.tmp);
+          SetMessageHook([](int, const QString& text) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return mbOk;
+          });
+          cTempFolder::Instance().GetRoot();
+        },
+        ::testing::ExitedWithCode(1), c.message);
+  }
+}
