@@ -1,5 +1,6 @@
 #include "model/dflayers.h"
 
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/layerset.h"
 
@@ -11,11 +12,6 @@
 #include <cstring>
 
 namespace dflayers {
-
-QString Tr(const char* text)
-{
-  return QString::fromUtf8(text);
-}
 
 // The inner copper layers count their colours up: layers 2..5 take 16..19.
 struct LayerColour {
@@ -215,9 +211,9 @@ void ParseLayerSequence(const QString& text, int excluded)
     if (result == dflayers::ParseResult::Ok)
       continue;
     if (result == dflayers::ParseResult::TooMany)
-      ShowError(dflayers::Tr("Too many layers in layer sequence '%1'").arg(text));
+      ShowError(TR("Too many layers in layer sequence '%1'").arg(text));
     else
-      ShowError(dflayers::Tr("Invalid layer sequence entry '%1'").arg(part));
+      ShowError(TR("Invalid layer sequence entry '%1'").arg(part));
     entries.clear();
     break;
   }

@@ -1,14 +1,10 @@
 #include "model/namecheck.h"
 
+#include "kelvoassert.h"
 #include "messages.h"
 #include "texttools.h"
 
 namespace namecheck {
-
-QString Tr(const char* text)
-{
-  return QString::fromUtf8(text);
-}
 
 // Reserved characters by mode, in the order they are looked for.
 const char* const kReservedByMode[] = {" ;", " ;:", " ;:&"};
@@ -20,7 +16,7 @@ bool IsValidObjectName(const QString& name, const QString& kind, QString* messag
   QString text;
   if (name.isEmpty()) {
     if (!kind.isEmpty())
-      text = namecheck::Tr("Invalid %1: ''").arg(kind);
+      text = TR("Invalid %1: ''").arg(kind);
   } else {
     const char* reserved = namecheck::kReservedByMode[qBound(0, mode, 2)];
     bool found = false;
@@ -29,7 +25,7 @@ bool IsValidObjectName(const QString& name, const QString& kind, QString* messag
         continue;
       found = true;
       if (!kind.isEmpty()) {
-        text = namecheck::Tr("Invalid or reserved character '%1' in %2: '%3'")
+        text = TR("Invalid or reserved character '%1' in %2: '%3'")
                  .arg(QString(QLatin1Char(*c)), kind, name);
       }
     }
@@ -88,7 +84,7 @@ bool CheckAliasName(const QString& name)
   int position = 0;
   if (cAliasNameValidator::Instance()->validate(text, position) == QValidator::Acceptable)
     return true;
-  ShowError(namecheck::Tr("Invalid alias name: '%1'").arg(name));
+  ShowError(TR("Invalid alias name: '%1'").arg(name));
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "model/parsexml.h"
 
 #include "cstools.h"
+#include "kelvoassert.h"
 #include "model/namecheck.h"
 #include "texttools.h"
 
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace pxml {
-
-QString Tr(const char* text)
-{
-  return QString::fromUtf8(text);
-}
 
 // Internal units per millimetre.
 constexpr double kUnitsPerMm = 320000.0;
@@ -191,17 +187,17 @@ void cXmlReadContext::RaiseXmlError(const QString& text)
 
 void cXmlReadContext::ReportXmlInvalidAttribute(const QString& attribute)
 {
-  RaiseXmlError(pxml::Tr("invalid/missing attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
+  RaiseXmlError(TR("invalid/missing attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
 }
 
 void cXmlReadContext::ReportXmlRedefinition(const QString& name)
 {
-  RaiseXmlError(pxml::Tr("redefinition of name '%1' in tag <%2>").arg(name, CurrentTag()));
+  RaiseXmlError(TR("redefinition of name '%1' in tag <%2>").arg(name, CurrentTag()));
 }
 
 void cXmlReadContext::ReportXmlUndefinedReference(const QString& attribute, const QString& name)
 {
-  RaiseXmlError(pxml::Tr("attribute '%1' references undefined object '%2' in tag <%3>")
+  RaiseXmlError(TR("attribute '%1' references undefined object '%2' in tag <%3>")
                   .arg(attribute, name, CurrentTag()));
 }
 
@@ -213,39 +209,39 @@ void cXmlReadContext::AddXmlWarning(const QString& text, bool withLine, qint64 l
   }
   if (line == 0)
     line = lineNumber();
-  warnings.append(pxml::Tr("line %1: %2").arg(line).arg(text));
+  warnings.append(TR("line %1: %2").arg(line).arg(text));
 }
 
 void cXmlReadContext::ReportXmlInvalidValue(const QString& attribute, const QString& value)
 {
-  AddXmlWarning(pxml::Tr("invalid value '%3' for attribute '%1' in tag <%2>")
+  AddXmlWarning(TR("invalid value '%3' for attribute '%1' in tag <%2>")
                   .arg(attribute, CurrentTag(), value));
 }
 
 void cXmlReadContext::WarnXmlMissingAttribute(const QString& attribute)
 {
-  AddXmlWarning(pxml::Tr("missing attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
+  AddXmlWarning(TR("missing attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
 }
 
 void cXmlReadContext::WarnXmlUnknownAttribute(const QString& attribute)
 {
-  AddXmlWarning(pxml::Tr("unknown attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
+  AddXmlWarning(TR("unknown attribute '%1' in tag <%2>").arg(attribute, CurrentTag()));
 }
 
 void cXmlReadContext::WarnXmlIgnoredRedefinition(const QString& what)
 {
-  AddXmlWarning(pxml::Tr("ignoring redefinition of %1 in tag <%2>").arg(what, CurrentTag()));
+  AddXmlWarning(TR("ignoring redefinition of %1 in tag <%2>").arg(what, CurrentTag()));
 }
 
 void cXmlReadContext::WarnXmlUndefinedReference(const QString& attribute, const QString& name)
 {
-  AddXmlWarning(pxml::Tr("attribute '%1' references undefined object '%2' in tag <%3>")
+  AddXmlWarning(TR("attribute '%1' references undefined object '%2' in tag <%3>")
                   .arg(attribute, name, CurrentTag()));
 }
 
 void cXmlReadContext::WarnXmlIgnoredAttribute(const QString& attribute)
 {
-  AddXmlWarning(pxml::Tr("ignoring attribute %1 in tag <%2>").arg(attribute, CurrentTag()));
+  AddXmlWarning(TR("ignoring attribute %1 in tag <%2>").arg(attribute, CurrentTag()));
 }
 
 void cXmlReadContext::ReportXmlUnknownAttributes()
@@ -266,7 +262,7 @@ bool cXmlReadContext::ReadNextXmlChild()
 void cXmlReadContext::SkipUnexpectedXmlElement(bool warn)
 {
   if (warn)
-    AddXmlWarning(pxml::Tr("skipped unexpected tag <%1>").arg(CurrentTag()));
+    AddXmlWarning(TR("skipped unexpected tag <%1>").arg(CurrentTag()));
   skipCurrentElement();
 }
 
@@ -301,7 +297,7 @@ bool cXmlReadContext::CheckXmlFileVersion(const QString& text)
     valid = ok && numbers[i] <= 255;
   }
   if (!valid) {
-    RaiseXmlError(pxml::Tr("invalid file version: %1").arg(text));
+    RaiseXmlError(TR("invalid file version: %1").arg(text));
     return false;
   }
   version.major = uint8_t(numbers[0]);
@@ -314,10 +310,10 @@ QString cXmlReadContext::GetXmlReadReport() const
 {
   QString report;
   if (!warnings.isEmpty())
-    report += pxml::Tr("Warning(s):\n\n") + warnings.join(QLatin1Char('\n')) + QLatin1String("\n\n");
+    report += TR("Warning(s):\n\n") + warnings.join(QLatin1Char('\n')) + QLatin1String("\n\n");
   if (hasError()) {
-    report += pxml::Tr("Error:\n\n") +
-              pxml::Tr("line %1, column %2: %3").arg(lineNumber()).arg(columnNumber()).arg(errorString()) +
+    report += TR("Error:\n\n") +
+              TR("line %1, column %2: %3").arg(lineNumber()).arg(columnNumber()).arg(errorString()) +
               QLatin1Char('\n');
   }
   return report;
@@ -496,7 +492,7 @@ QString m2s(const char* name, int coordinate)
 {
   if (!pxml::IsXmlName(name)) {
     // Nothing is written that would break the file; the write as a whole fails.
-    const QString text = pxml::Tr("cannot write attribute '%1'").arg(QString::fromLatin1(name ? name : ""));
+    const QString text = TR("cannot write attribute '%1'").arg(QString::fromLatin1(name ? name : ""));
     if (cXmlWriter* writer = cXmlWriter::Current())
       writer->SetFormatError(text);
     else
