@@ -1,0 +1,257 @@
+#include "geometry/busnames.h"
+
+#include "message_answers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BusParseError {
+  const char* text;
+  const char* error;
+  int column;
+};
+
+QStringList MemberTextsInOrder(const cBusName& bus)
+{
+  QStringList texts;
+  for (const auto& member : bus.GetMembers())
+    texts << member->GetText();
+  return texts;
+}
+
+} // namespace
+
+TEST(BusNameParse, ReportsTheFirstErrorWithItsColumn)
+{
+  const BusParseError cases[] = {
+      {":A", "Empty synonym!", 0},
+      {"X:Y:A", "Unexpected ':'", 3},
+      {"X[1]:A", "Unexpected '['", 1},
+      {"A;B", "Semicolon (;) character not allowed in bus specification.", 0},
+      {"S:A;B", "Semicolon (;) character not allowed in bus specification.", 2},
+      {"", "Bus name is empty!", 0},
+      {"S:", "Bus name is empty!", 2},
+      {",,", "Bus name is empty!", 0},
+      {"A B", "Unexpected ' '", 1},
+      {"[0..3]", "Unexpected ']'", 5},
+      {"D1[0..3]", "Bus name must not end with a digit!", 1},
+      {"A,D1[0..3]", "Bus name must not end with a digit!", 3},
+      {"D[0..7", "']' expected", 6},
+      {"A,D[0..7", "']' expected", 8},
+      {"D[0..7]X", "Unexpected 'X'", 7},
+      {"D[]", "Unexpected ']'", 2},
+      {"D[0.7]", "Unexpected '7'", 4},
+      {"D[0...7]", "Unexpected '.'", 5},
+      {"D[.5]", "Unexpected '.'", 2},
+      {"D[0.]", "Error in bus range", 1},
+      {"D[X]", "Unexpected 'X'", 2},
+      {"D[512]", "Bus index too large (maximum is 511)", 2},
+      {"D[0..512]", "Bus index too large (maximum is 511)", 5},
+      {"D[5..]", "Error in bus index", 5},
+      {"D[99999999999]", "Error in bus index", 2},
+      {"D[7..0]", "Low index must not be larger than high index", 2},
+      {"A ,B", "Unexpected ' '", 1},
+      {"S:A,B C", "Unexpected ' '", 5},
+  };
+  for (const auto& c : cases) {
+    cBusName bus(QString::fromUtf8(c.text));
+    EXPECT_FALSE(bus.Parse()) << c.text;
+    EXPECT_EQ(bus.GetErrorText(), QString::fromUtf8(c.error)) << c.text;
+    EXPECT_EQ(bus.GetErrorPosition(), c.column) << c.text;
+  }
+}
+
+TEST(BusNameParse, AcceptsMembersSynonymsAndUpperCases)
+{
+  struct Case {
+    const char* text;
+    const char* synonym;
+    QStringList members;
+  };
+  const Case cases[] = {
+      {"d[0..7],a", "", {"D[0..7]", "A"}},
+      {"A,,B", "", {"A", "B"}},
+      {"[A", "", {"[A"}},
+      {"D3", "", {"D3"}},
+      {"D[511]", "", {"D[511]"}},
+      {"D[3..3]", "", {"D[3]"}},
+      {"My Bus:D[0..15],CLK", "MY BUS", {"D[0..15]", "CLK"}},
+      {"straße", "", {"STRASSE"}},
+  };
+  for (const auto& c : cases) {
+    cBusName bus(QString::fromUtf8(c.text));
+    ASSERT_TRUE(bus.Parse()) << c.text << ": " << bus.GetErrorText().toStdString();
+    EXPECT_EQ(bus.GetSynonym(), QString::fromUtf8(c.synonym)) << c.text;
+    EXPECT_EQ(MemberTextsInOrder(bus), c.members) << c.text;
+    EXPECT_TRUE(bus.GetErrorText().isEmpty());
+    EXPECT_EQ(bus.HasSeveralMembers(), c.members.size() > 1) << c.text;
+  }
+}
+
+TEST(BusNameParse, KeepsTheMembersReadBeforeAnError)
+{
+  cBusName bus(QStringLiteral("A,D[0..3],B[9..1],C"));
+  EXPECT_FALSE(bus.Parse());
+  EXPECT_EQ(MemberTextsInOrder(bus), (QStringList{"A", "D[0..3]"}));
+  EXPECT_EQ(bus.GetErrorPosition(), 12);
+}
+
+TEST(BusMember, ExpandsIntoNetNames)
+{
+  EXPECT_EQ(cBusMember("D", 0, 2).GetNetNames(), (QStringList{"D0", "D1", "D2"}));
+  EXPECT_EQ(cBusMember("D", 3, 3).GetNetNames(), QStringList{"D3"});
+  EXPECT_EQ(cBusMember("CLK").GetNetNames(), QStringList{"CLK"});
+  EXPECT_EQ(cBusMember("D", 0, 7).GetText(), QStringLiteral("D[0..7]"));
+}
+
+TEST(BusNameMembership, TestsNetsAgainstMembers)
+{
+  struct Case {
+    const char* net;
+    const char* bus;
+    bool contained;
+  };
+  const Case cases[] = {
+      {"D3", "D[0..7]", true},      {"D03", "D[0..7]", true},  {"D0", "D[0..7]", true},
+      {"D7", "D[0..7]", true},      {"D8", "D[0..7]", false},  {"d3", "D[0..7]", false},
+      {"D", "D[0..7]", false},      {"D", "D,E", true},        {"D3", "D3,A", true},
+      {"7", "D[0..7]", false},      {"7", "7", true},          {"D3", "D", false},
+      {"D3", "D[0..7", false},      {"CLK", "S:D[0..3],CLK", true},
+      {"D99999999999", "D", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cBusName::ContainsNet(QString::fromUtf8(c.net), QString::fromUtf8(c.bus)), c.contained)
+        << c.net << " in " << c.bus;
+}
+
+TEST(BusNameMembership, NestsAndCoversBuses)
+{
+  struct Case {
+    const char* a;
+    const char* b;
+    bool nested;
+  };
+  const Case cases[] = {
+      {"D[0..3]", "D[0..7],A", true}, {"D[0..7],A", "D[0..3]", true}, {"D[0..3]", "D", false},
+      {"D", "D[0..3]", false},        {"A", "A,B", true},             {"D[2..9]", "D[0..7]", false},
+      {"D[0..3]", "D[0..3", false},   {"D[3]", "D[0..7]", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cBusName::IsNested(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.nested) << c.a << " / " << c.b;
+
+  cBusName bus(QStringLiteral("D[0..7],A"));
+  ASSERT_TRUE(bus.Parse());
+  EXPECT_TRUE(bus.ContainsAll(QStringLiteral("A,D[1..2]")));
+  EXPECT_FALSE(bus.ContainsAll(QStringLiteral("A,D[1..8]")));
+  EXPECT_FALSE(bus.ContainsAll(QStringLiteral("A;")));
+}
+
+TEST(BusNameConflicts, NeedSameSynonymAndDifferentNets)
+{
+  struct Case {
+    const char* a;
+    const char* b;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {"S:A,B", "S:B,A", false},           {"S:A,B", "S:A,C", true},      {"A,B", "A,C", false},
+      {"S:A,B", "T:A,C", false},           {"S:D[0..1]", "S:D0,D1", false}, {"S:D[0..2]", "S:D0,D1", true},
+      {"S:A", "A", false},
+  };
+  cMessageAnswers answers;
+  for (const auto& c : cases)
+    EXPECT_EQ(cBusName::Conflicts(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.conflict) << c.a << " / " << c.b;
+  EXPECT_TRUE(answers.Messages().isEmpty());
+
+  EXPECT_TRUE(cBusName::ConflictsWithAny(QStringLiteral("S:A"), {QStringLiteral("T:A"), QStringLiteral("S:B")}));
+  EXPECT_FALSE(cBusName::ConflictsWithAny(QStringLiteral("S:A"), {QStringLiteral("T:A"), QStringLiteral("S:A")}));
+}
+
+TEST(BusNameConflicts, ShowsABadTextEscapedWithACaretUnderTheError)
+{
+  cMessageAnswers answers;
+  // Compared with what was parsed before the error: S:A against S:A,B conflicts.
+  EXPECT_TRUE(cBusName::Conflicts(QStringLiteral("s:a,<b>&[x]"), QStringLiteral("S:A,B")));
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_EQ(answers.Messages()[0].flags & mkError, mkError);
+  EXPECT_EQ(answers.Messages()[0].text,
+            QStringLiteral("<pre>S:A,&lt;B&gt;&amp;[X]\n         ^</pre><br>Unexpected 'X'"));
+}
+
+TEST(BusNameText, ComposesNormalisedTexts)
+{
+  struct Case {
+    const char* bus;
+    QString oldText;
+    QString newName;
+    QString extra;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"B,A,D[0..3],A", QString(), QString(), QString(), "A,B,D[0..3]"},
+      {"S:B,A,D[0..3],A", QString(), QString(), QString(), "S:A,B,D[0..3]"},
+      {"D10,D2,D1", QString(), QString(), QString(), "D1,D2,D10"},
+      {"A,D[0..3]", "D[0..3]", "X", QString(), "A,X[0..3]"},
+      {"A,D[0..3]", "D[0..3]", QString(), QString(), "A,D[0..3]"},
+      {"A,B", QString(), QString(), "C", "A,B,C"},
+      {"A,B", QString(), QString(), "B", "A,B"},
+      {"A,B", "A", "B", QString(), "B"},
+  };
+  for (const auto& c : cases) {
+    cBusName bus(QString::fromUtf8(c.bus));
+    ASSERT_TRUE(bus.Parse()) << c.bus;
+    EXPECT_EQ(bus.ComposeText(c.oldText, c.newName, c.extra), QString::fromUtf8(c.result)) << c.bus;
+  }
+}
+
+TEST(BusNameText, CompactsRunsOfNumberedNets)
+{
+  struct Case {
+    const char* bus;
+    const char* reference;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"D0,D1,D2,D5,X", "D[0..7]", "D[0..2],D5,X"},
+      {"D0,D1,D2,D5,X", "D5", "D0,D1,D2,D5,X"},
+      {"S:D2,D3,A4,A5", "D[0..3],A[0..9]", "S:A[4..5],D[2..3]"},
+      {"D1,D3", "D[0..7]", "D1,D3"},
+      {"D1,D2,E3,E4", "D[0..7]", "D[1..2],E3,E4"},
+      {"D9,D10,D11", "D[0..15]", "D[9..11]"},
+  };
+  for (const auto& c : cases) {
+    cBusName bus(QString::fromUtf8(c.bus));
+    cBusName reference(QString::fromUtf8(c.reference));
+    ASSERT_TRUE(bus.Parse() && reference.Parse()) << c.bus;
+    EXPECT_EQ(bus.CompactText(reference), QString::fromUtf8(c.result)) << c.bus;
+  }
+}
+
+TEST(BusNameText, ListsMemberTextsAndRangedNames)
+{
+  cBusName bus(QStringLiteral("D[0..3],B,D[4..5],A,B,C[1]"));
+  ASSERT_TRUE(bus.Parse());
+  EXPECT_EQ(bus.GetMemberTexts(), (QStringList{"A", "B", "C[1]", "D[0..3]", "D[4..5]"}));
+  EXPECT_EQ(bus.GetRangedMemberNames(), (QStringList{"D", "C"}));
+  EXPECT_EQ(SortNatural({"X10", "X9", "x1"}), (QStringList{"x1", "X9", "X10"}));
+}
+
+TEST(BusNameText, SameNetsComparesExpandedSets)
+{
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"D[0..2]", "D2,D1,D0", true}, {"D[0..2]", "D[0..1]", false}, {"S:A", "T:A", false},
+      {"A,A", "A", false},           {"S:B,A", "S:A,B", true},
+  };
+  for (const auto& c : cases) {
+    cBusName a(QString::fromUtf8(c.a));
+    cBusName b(QString::fromUtf8(c.b));
+    ASSERT_TRUE(a.Parse() && b.Parse());
+    EXPECT_EQ(a.HasSameNets(b), c.same) << c.a << " / " << c.b;
+  }
+}
