@@ -1,0 +1,125 @@
+// Names in use per object kind and the generation of free names (U$1, R7, N$12).
+// The tables are caches that their owners fill lazily and empty when names change in
+// bulk.
+#pragma once
+
+#include "geometry/hashtable.h"
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+// A plain name.
+class cName : public cHashItem {
+public:
+  explicit cName(const QString& name) : name(name) {}
+
+  const QString& GetName() const { return name; }
+  void AppendKeys(QStringList& keys) const override { keys << name; }
+  // The sum of the UTF-16 code units, wrapping at 16 bits.
+  uint16_t GetHash() const override;
+  bool IsEqual(const cHashItem& other) const override;
+
+private:
+  QString name;
+};
+
+// The numbers in use after one base name, kept as sorted, disjoint, non-adjacent
+// intervals, so R1 to R5000 cost a single interval.
+class cNameRange : public cName {
+public:
+  static constexpr int kLimit = 2147483646;
+
+  explicit cNameRange(const QString& base) : cName(base) {}
+
+  // Every number as base + zero-padded number, ascending.
+  void AppendKeys(QStringList& keys) const override;
+  // False when n was in the set already.
+  bool Add(int n);
+  void Remove(int n);
+  bool Contains(int n) const;
+  // Takes the lowest free number from 1 on; 0 when none is left.
+  int AllocateLowest();
+
+  int GetWidth() const { return width; }
+  void SetWidth(int newWidth) { width = newWidth; }
+  QString FormatNumber(int n) const;
+  const std::vector<std::pair<int, int>>& GetIntervals() const { return intervals; }
+
+private:
+  int width = 0;
+  std::vector<std::pair<int, int>> intervals;
+};
+
+class cNameTable {
+public:
+  explicit cNameTable(const QString& defaultPrefix);
+  cNameTable(const cNameTable&) = delete;
+  cNameTable& operator=(const cNameTable&) = delete;
+
+  void Reset(bool clearSeed);
+  // The stale flag; cleared when asked. Owners refill the table when it was set.
+  bool TakeStale(bool clear);
+  void SetSeed(const QString& name) { seed = name; }
+  const QString& GetSeed() const { return seed; }
+  const QString& GetLastName() const { return lastName; }
+  const QString& GetDefaultPrefix() const { return defaultRange->GetName(); }
+
+  // Registers name, or generates the next free name after prefix when name is empty.
+  // In probe mode only asks whether name is taken. A null string means no result.
+  QString MakeNextFreeName(const QString& name, const QString& prefix, bool probe);
+  void ReleaseName(const QString& name);
+  // The plain names, then the numbered names of every range.
+  QStringList GetAllNames() const;
+  cNameRange* FindRange(const QString& name, int numberPosition) const;
+  QString DeriveName(const QString& text, const QString& parent, int offset, bool probe);
+  // The name with ampersands before its number, as many as needed to be unique;
+  // registered.
+  QString MakeAmpersandName(const QString& name);
+
+private:
+  cNameRange* FindOrAddRange(const QString& base);
+  QString GenerateFrom(cNameRange* range);
+  QString GenerateWithPrefix(const QString& prefix);
+  QString Generate(const QString& prefix);
+
+  bool stale = true;
+  QString seed;
+  cNameRange* defaultRange = nullptr;
+  QString lastName;
+  cHashTable plainNames{100};
+  cHashTable ranges{100};
+};
+
+// Index at which the final run of digits starts (at most the last nine count); -1
+// when the text does not end with a digit.
+int FindNumberSuffix(const QString& text);
+// The length of a digit text that starts with "0", else 0.
+int LeadingZeroWidth(const QString& digits);
+QString OffsetName(const QString& text, const QString& parent, int offset);
+QString UnoffsetName(const QString& text, int offset);
+int NameOffset(const QString& text, const QString& other);
+bool HasAmpersand(const QString& name);
+QString RemoveAmpersands(const QString& name);
+QStringList AmpersandVariants(const QString& name);
+
+// The process-wide tables.
+cNameTable& SignalNameTable();  // "S$": signals of a board without schematic
+cNameTable& ElementNameTable(); // "E$": elements of a board without schematic
+cNameTable& NetNameTable();     // "N$": nets, and signals of a linked board
+cNameTable& PartNameTable();    // "U$": parts, module instances, elements of a linked board
+cNameTable& BusNameTable();     // "B$"
+cNameTable& GateNameTable();    // "G$"
+cNameTable& PadNameTable();     // "P$": pads and SMDs
+cNameTable& PinNameTable();     // "P$": pins
+cNameTable& CurrentNetTable();
+cNameTable& CurrentPartTable();
+
+void ResetLookupTables();
+// A linked board names its elements and signals from the schematic's tables.
+void SelectNameTables(bool linked);
+// Stale flags of hierarchical names: "Part" and "ModInst" share one, "Net" has one,
+// every other kind shares the third.
+bool IsKindStale(const QString& kind);
+void ClearKindStale(const QString& kind);
