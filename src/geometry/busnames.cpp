@@ -2,6 +2,7 @@
 
 #include "kelvoassert.h"
 #include "messages.h"
+#include "texttools.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -286,8 +287,7 @@ bool cBusName::HasSameNets(const cBusName& other) const
 QString cBusName::FormatParseError() const
 {
   return QStringLiteral("<pre>%1\n%2</pre><br>%3")
-      .arg(text.toHtmlEscaped(), QStringLiteral("^").rightJustified(errorPosition + 1),
-           errorText.toHtmlEscaped());
+      .arg(EscapeHtml(text), QStringLiteral("^").rightJustified(errorPosition + 1), EscapeHtml(errorText));
 }
 
 bool cBusName::Conflicts(const QString& textA, const QString& textB)

@@ -1,0 +1,165 @@
+// Connectivity by coincident points: the point table of connection points, the
+// connected groups (chains) of a net segment, and the merging of wires that meet end
+// to end. Two objects connect when a connection point of one lies exactly on one of
+// the other on a common layer.
+#pragma once
+
+#include "model/layerset.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class oAny;
+class cContour;
+class cPointTable;
+
+// Edge of a grid cell of the point table: 100 mil.
+constexpr int32_t kPointCellSize = 812800;
+constexpr int kPointBucketCount = 101;
+// The span byte of an entry that covers only its own layer.
+constexpr uint8_t kNoLayerSpan = 1;
+constexpr int kNetLayer = 91;
+constexpr int kBusLayer = 92;
+
+// How the connectivity lists see design objects. The object model answers these for
+// its own classes, so that the lists never look inside an object.
+class cConnectionModel {
+public:
+  enum eKind { ckOther, ckWire, ckPinRef, ckPortRef, ckJunction, ckVia, ckContactRef, ckPad, ckSmd, ckContact, ckPolygon };
+
+  virtual ~cConnectionModel() = default;
+  virtual eKind GetKind(const oAny* object) const = 0;
+  virtual int GetLayer(const oAny* object) const = 0;
+  virtual void GetWireEnds(const oAny* wire, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const = 0;
+  // A net segment enters its connection points: wires at both ends on their layer,
+  // junctions at their position, pin references on the net layer, port references on
+  // the bus layer (in a bus) or the net layer; value 0, no span.
+  virtual void FillSegmentPoints(oAny* segment, cPointTable& table) = 0;
+  // Takes a contact reference out of its signal (a group holding nothing else).
+  virtual void RemoveFromOwner(oAny* object) = 0;
+  // Deletes a temporary copy that a group item owns.
+  virtual void DeleteCopy(oAny* copy) = 0;
+};
+
+int PointBucket(int32_t x, int32_t y);
+
+struct cPointEntry {
+  int32_t x;
+  int32_t y;
+  int16_t value;
+  uint8_t layer;
+  uint8_t span;
+  bool taken;
+  oAny* object;
+  cPointEntry* next;
+
+  // The span case (high nibble >= low nibble) covers a range of layers, otherwise
+  // the entry is on its own layer only.
+  bool Meets(const cLayerSet& layers) const;
+};
+
+class cPointTable {
+public:
+  // Given two wires meeting at a point, answers the one that survives their merge (the
+  // other is removed by the caller) or null when they cannot be merged.
+  using cMergeCallback = std::function<oAny*(oAny* first, oAny* second)>;
+
+  cPointTable() { Clear(); }
+  ~cPointTable() { Free(); }
+  cPointTable(const cPointTable&) = delete;
+  cPointTable& operator=(const cPointTable&) = delete;
+
+  // Forgets the entries without deleting them (they must have been freed).
+  void Clear();
+  void Free();
+  void Add(int32_t x, int32_t y, int layer, oAny* object, int value = 0, uint8_t span = kNoLayerSpan);
+  void MarkUsedAt(int32_t x, int32_t y, const cLayerSet& layers);
+  oAny* TakeAt(int32_t x, int32_t y, const cLayerSet& layers, int* layer = nullptr, int* value = nullptr);
+  oAny* TakeFirst(int* layer, int32_t* x, int32_t* y, int* value = nullptr);
+  void MarkObjectUsedAt(int32_t x, int32_t y, const oAny* object);
+  void ReplaceObject(oAny* newObject, const oAny* oldObject);
+  void MergeWires(const cConnectionModel& model, const cMergeCallback& merge);
+  bool HasUntaken() const;
+
+  // At the exempt point a third wire does not keep two collinear wires apart; it
+  // counts only while the exemption switch is off.
+  void SetExemptPoint(int32_t x, int32_t y);
+  void ClearExemptPoint() { hasExemptPoint = false; }
+  void SetExemptionSwitch(bool on) { exemptionSwitch = on; }
+
+  const cPointEntry* Bucket(int index) const { return heads[index]; }
+
+private:
+  cPointEntry* FindMergePartner(const cConnectionModel& model, cPointEntry* s, cPointEntry* start) const;
+  bool HasThirdEntry(const cPointEntry* s, const cPointEntry* candidate) const;
+
+  cPointEntry* heads[kPointBucketCount];
+  bool hasExemptPoint = false;
+  bool exemptionSwitch = false;
+  int32_t exemptX = 0;
+  int32_t exemptY = 0;
+};
+
+// One object of a connected group; lists are newest first.
+struct cOverlapItem {
+  bool ownsCopy = false;
+  oAny* signal = nullptr;
+  bool first = false;
+  int16_t value = 0;
+  bool atEnd = false;
+  oAny* object = nullptr;
+  // The polygon piece the item stands for, else null.
+  const cContour* contour = nullptr;
+  cOverlapItem* next = nullptr;
+};
+
+struct cOverlapGroup {
+  int32_t weight = 0;
+  cOverlapItem* items = nullptr;
+  cOverlapGroup* next = nullptr;
+
+  // 2 per pad, and per wire its longer axis extent in units of 50 mil.
+  void ComputeWeight(const cConnectionModel& model);
+};
+
+// The chains of one net segment.
+class cOverlapList {
+public:
+  // layer: the net layer for a net's segment, the bus layer for a bus's.
+  cOverlapList(oAny* segment, int layer, cConnectionModel& model);
+  cOverlapList(const cOverlapList&) = delete;
+  cOverlapList& operator=(const cOverlapList&) = delete;
+
+  // The connected groups, in the reverse order of discovery, each with its items in
+  // the reverse order of visit; the caller frees them with FreeOverlapGroups.
+  cOverlapGroup* BuildChains();
+  cPointTable& GetTable() { return table; }
+
+private:
+  void Follow(oAny* object, int32_t x, int32_t y, int value);
+  void PushItem(oAny* object, int value);
+
+  cConnectionModel& model;
+  cPointTable table;
+  cOverlapGroup* groups = nullptr;
+  int32_t currentX = 0;
+  int32_t currentY = 0;
+  int currentLayer;
+  bool first = false;
+  cOverlapItem* chain = nullptr;
+  bool filled = false;
+};
+
+cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items);
+void AppendItems(cOverlapGroup* group, cOverlapItem* items);
+// With all false only groups holding something besides polygon pieces count.
+int CountGroups(const cOverlapGroup* list, bool all);
+void ComputeGroupWeights(cOverlapGroup* list, const cConnectionModel& model);
+// Swaps the first of the heaviest groups to the front; returns the group that now
+// holds the former first group's contents.
+cOverlapGroup* MoveHeaviestFirst(cOverlapGroup* list);
+void DropLonePinRefs(cOverlapGroup* list, cConnectionModel& model);
+void DropLoneContacts(cOverlapGroup* list, cConnectionModel& model);
+void FreeOverlapItems(cOverlapItem* items, cConnectionModel& model);
+void FreeOverlapGroups(cOverlapGroup* list, cConnectionModel& model);
