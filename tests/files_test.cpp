@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -337,6 +339,8 @@ TEST(TempFolderDeathTest, UnusableSystemTempFolderEndsTheProgram)
   } cases[] = {
       {"/nonexistent-kelvo-temp", "ABORT: Can't find system temporary folder: /nonexistent-kelvo-temp"},
       {"/", "ABORT: Can't find system temporary folder: /"},
+      // A folder in which nothing can be created, even by the superuser.
+      {"/proc", "ABORT: Can't create temporary folder: /proc/Kelvo-[0-9a-z]{8}\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(
@@ -351,4 +355,56 @@ TEST(TempFolderDeathTest, UnusableSystemTempFolderEndsTheProgram)
         },
         ::testing::ExitedWithCode(1), c.message);
   }
+}
+
+TEST(FileManager, ShowsTheFileSelectedOrElseOpensItsFolder)
+{
+  QTemporaryDir tools;
+  QTemporaryDir files;
+  const QString calls = tools.filePath(QStringLiteral("calls"));
+  const auto tool = [&](const char* name, int exitCode) {
+    QFile script(tools.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >> '%1'\necho >> '%1'\nexit %2\n")
+                     .arg(calls)
+                     .arg(exitCode)
+                     .toLocal8Bit());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  const auto waitForLines = [&](int count) {
+    for (int i = 0; i < 100; ++i) {
+      QFile file(calls);
+      if (file.open(QIODevice::ReadOnly) && file.readAll().count('\n') >= count)
+        return;
+      QThread::msleep(50);
+    }
+  };
+  const auto readCalls = [&] {
+    QFile file(calls);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  };
+  const QString target = files.filePath(QStringLiteral("my board; rm -rf.brd"));
+  cScopedEnvironment path("PATH", tools.path());
+
+  // The file manager answers: it shows the file, nothing else starts.
+  tool("dbus-send", 0);
+  tool("xdg-open", 0);
+  ShowInExplorer(target);
+  waitForLines(1);
+  QStringList lines = readCalls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("--dest=org.freedesktop.FileManager1|")));
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("|array:string:file://") + QString::fromLatin1(QUrl::toPercentEncoding(files.path(), "/")) +
+                                QStringLiteral("/my%20board;%20rm%20-rf.brd|")))
+      << lines[0].toStdString();
+
+  // No file manager service: the folder opens, passed as one argument.
+  QFile::remove(calls);
+  tool("dbus-send", 1);
+  ShowInExplorer(target);
+  waitForLines(2);
+  lines = readCalls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[1], files.path() + QLatin1Char('|'));
 }

@@ -25,9 +25,10 @@
 
 namespace Application {
 
-namespace {
+namespace KelvoAppState {
 cKelvoApp* singleton = nullptr;
 }
+using KelvoAppState::singleton;
 
 cKelvoApp* GetApplicationObject()
 {
@@ -64,7 +65,8 @@ void cKelvoAppPrivate::Init()
   if (mode != amHosted)
     std::setlocale(LC_NUMERIC, "C");
 
-  if (!ParseCommandLine(*this)) {
+  const QStringList arguments = mode == amHosted ? QStringList() : QCoreApplication::arguments();
+  if (!ParseCommandLine(*this, arguments)) {
     startupFinished = true;
     exitCode = 2;
     return;
@@ -220,11 +222,15 @@ void StoreHighDpiSettings(cKelvoAppPrivate& startup)
   Q_UNUSED(startup);
 }
 
-// The command line: parsed into the process-wide command-line object; false when it
-// was rejected or its usage requested (the parser has written its messages).
-bool ParseCommandLine(cKelvoAppPrivate& startup)
+// The command line: the arguments (none when hosted, so every option keeps its
+// default) parsed into the process-wide command-line object with the program banner,
+// the name "kelvo", the usage tail "[filename [layer...]]" and the options variable
+// "KELVO"; false when they were rejected or the usage was asked for (the parser has
+// written its messages).
+bool ParseCommandLine(cKelvoAppPrivate& startup, const QStringList& arguments)
 {
   Q_UNUSED(startup);
+  Q_UNUSED(arguments);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 #include <memory>
 
@@ -73,7 +74,7 @@ private:
 void AddWebEngineFlags();
 void ApplyHighDpiSettings(cKelvoAppPrivate& startup);
 void StoreHighDpiSettings(cKelvoAppPrivate& startup);
-bool ParseCommandLine(cKelvoAppPrivate& startup);
+bool ParseCommandLine(cKelvoAppPrivate& startup, const QStringList& arguments);
 bool HasCommandLine();
 bool HasStartCommand();
 void DeleteCommandLine();

@@ -11,8 +11,6 @@
 
 #include <unistd.h>
 
-using namespace Application;
-
 namespace KelvoAppTest {
 QStringList& LoggedWarnings()
 {
@@ -43,22 +41,22 @@ TEST(ApplicationMode, StandAloneDashXSelectsTheConsoleRun)
     std::vector<const char*> arguments;
     int mode;
   } cases[] = {
-      {amGui, {"kelvo"}, amGui},
-      {amGui, {"kelvo", "-X"}, amConsole},
-      {amGui, {"kelvo", "board.brd", "-dCAMJOB", "-X"}, amConsole},
-      {amGui, {"kelvo", "-Xq"}, amGui},
-      {amGui, {"kelvo", "-qX"}, amGui},
-      {amGui, {"kelvo", "-x"}, amGui},
-      {amGui, {"kelvo", "X"}, amGui},
-      {amGui, {"-X"}, amConsole},
-      {amHosted, {"kelvo", "-X"}, amHosted},
-      {amConsole, {"kelvo"}, amConsole},
+      {Application::amGui, {"kelvo"}, Application::amGui},
+      {Application::amGui, {"kelvo", "-X"}, Application::amConsole},
+      {Application::amGui, {"kelvo", "board.brd", "-dCAMJOB", "-X"}, Application::amConsole},
+      {Application::amGui, {"kelvo", "-Xq"}, Application::amGui},
+      {Application::amGui, {"kelvo", "-qX"}, Application::amGui},
+      {Application::amGui, {"kelvo", "-x"}, Application::amGui},
+      {Application::amGui, {"kelvo", "X"}, Application::amGui},
+      {Application::amGui, {"-X"}, Application::amConsole},
+      {Application::amHosted, {"kelvo", "-X"}, Application::amHosted},
+      {Application::amConsole, {"kelvo"}, Application::amConsole},
   };
   for (const auto& c : cases) {
     std::vector<char*> argv;
     for (const char* a : c.arguments)
       argv.push_back(const_cast<char*>(a));
-    EXPECT_EQ(cKelvoAppPrivate::ChooseMode(c.requested, int(argv.size()), argv.data()), c.mode)
+    EXPECT_EQ(Application::cKelvoAppPrivate::ChooseMode(c.requested, int(argv.size()), argv.data()), c.mode)
         << c.arguments.back();
   }
 }
@@ -85,16 +83,16 @@ protected:
 TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
 {
   cMessageAnswers answers;
-  EXPECT_EQ(GetApplicationObject(), nullptr);
-  EXPECT_FALSE(IsHostedMode());
+  EXPECT_EQ(Application::GetApplicationObject(), nullptr);
+  EXPECT_FALSE(Application::IsHostedMode());
   {
-    cKelvoApp app(host.argc, host.argv, amHosted);
-    EXPECT_EQ(GetApplicationObject(), &app);
-    EXPECT_TRUE(IsHostedMode());
+    Application::cKelvoApp app(host.argc, host.argv, Application::amHosted);
+    EXPECT_EQ(Application::GetApplicationObject(), &app);
+    EXPECT_TRUE(Application::IsHostedMode());
     EXPECT_TRUE(app.IsHostedMode());
     EXPECT_FALSE(app.IsGuiMode());
     EXPECT_FALSE(app.IsConsoleMode());
-    EXPECT_EQ(app.GetMode(), int(amHosted));
+    EXPECT_EQ(app.GetMode(), int(Application::amHosted));
     EXPECT_EQ(app.GetProgramFilePath(), QCoreApplication::applicationFilePath());
     EXPECT_EQ(app.GetProgramName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     EXPECT_EQ(app.GetProgramDirectory(), QCoreApplication::applicationDirPath());
@@ -112,7 +110,7 @@ TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
     EXPECT_EQ(LoggedWarnings(),
               QStringList{QStringLiteral("Called Application::cKelvoApp::Execute but no Qt application object was created!")});
   }
-  EXPECT_EQ(GetApplicationObject(), nullptr);
+  EXPECT_EQ(Application::GetApplicationObject(), nullptr);
   // The icon table lists no file yet, so start-up showed nothing.
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
@@ -123,24 +121,24 @@ TEST_F(HostedApplication, HomeFolderFollowsLinksOfKelvoHome)
   const QString link = links.filePath(QStringLiteral("home-link"));
   ASSERT_EQ(symlink(QFile::encodeName(home.path()).constData(), QFile::encodeName(link).constData()), 0);
   qputenv("KELVO_HOME", link.toLocal8Bit());
-  cKelvoApp app(host.argc, host.argv, amHosted);
+  Application::cKelvoApp app(host.argc, host.argv, Application::amHosted);
   EXPECT_EQ(app.GetHomeDirectory(), home.path());
 }
 
 TEST_F(HostedApplication, ASecondObjectIsReportedAndReplacesTheFirst)
 {
   cMessageAnswers answers;
-  auto first = std::make_unique<cKelvoApp>(host.argc, host.argv, amHosted);
+  auto first = std::make_unique<Application::cKelvoApp>(host.argc, host.argv, Application::amHosted);
   EXPECT_TRUE(answers.Messages().isEmpty());
-  auto second = std::make_unique<cKelvoApp>(host.argc, host.argv, amHosted);
-  EXPECT_EQ(GetApplicationObject(), second.get());
+  auto second = std::make_unique<Application::cKelvoApp>(host.argc, host.argv, Application::amHosted);
+  EXPECT_EQ(Application::GetApplicationObject(), second.get());
   ASSERT_EQ(answers.Messages().size(), 1);
   EXPECT_TRUE(answers.Messages()[0].text.contains(QStringLiteral("File: ../../src/application/kelvoapp_private.cpp, Line ")))
       << answers.Messages()[0].text.toStdString();
   first.reset();
-  EXPECT_EQ(GetApplicationObject(), nullptr);
+  EXPECT_EQ(Application::GetApplicationObject(), nullptr);
   // The last one finds the pointer already gone: reported, and destruction goes on.
   second.reset();
   EXPECT_EQ(answers.Messages().size(), 2);
-  EXPECT_EQ(GetApplicationObject(), nullptr);
+  EXPECT_EQ(Application::GetApplicationObject(), nullptr);
 }
