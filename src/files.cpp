@@ -333,23 +333,25 @@ QString GetLegacyAppDataFolder()
   return folder;
 }
 
+namespace FilesState {
+QString CreatedLocation(QStandardPaths::StandardLocation kind)
+{
+  // Looked up once per run; a folder that can't be created is still the answer.
+  const QString location = QStandardPaths::writableLocation(kind);
+  QDir().mkpath(location);
+  return location;
+}
+}  // namespace FilesState
+
 QString GetAppDataDirectory()
 {
-  static const QString folder = [] {
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(location);
-    return location;
-  }();
+  static const QString folder = FilesState::CreatedLocation(QStandardPaths::AppDataLocation);
   return folder;
 }
 
 QString GetDownloadDirectory()
 {
-  static const QString folder = [] {
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    QDir().mkpath(location);
-    return location;
-  }();
+  static const QString folder = FilesState::CreatedLocation(QStandardPaths::DownloadLocation);
   return folder;
 }
 
