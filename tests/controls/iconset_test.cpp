@@ -1,0 +1,48 @@
+#include "controls/iconset.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace IconSetTest {
+QStringList& Warnings()
+{
+  static QStringList warnings;
+  return warnings;
+}
+
+void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+  if (type == QtWarningMsg)
+    Warnings() << text;
+}
+
+const char svg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>";
+}  // namespace IconSetTest
+
+TEST(SvgIconSet, MissingFilesAreCountedAndTheFirstFourNamed)
+{
+  QTemporaryDir folder;
+  const QString icons = folder.path() + QStringLiteral("/");
+  for (const char* name : {"Back", "Back_D", "Hlp"}) {
+    QFile file(icons + QString::fromLatin1(name) + QStringLiteral(".svg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(IconSetTest::svg);
+  }
+  IconSetTest::Warnings().clear();
+  const QtMessageHandler previous = qInstallMessageHandler(IconSetTest::Record);
+  const bool complete = LoadSvgIconFiles(icons, {QStringLiteral("Back"), QStringLiteral("Hlp")});
+  const bool incomplete = LoadSvgIconFiles(icons, {QStringLiteral("A"), QStringLiteral("Back"), QStringLiteral("B"),
+                                                   QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
+                                                   QStringLiteral("F")});
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(complete);
+  EXPECT_FALSE(incomplete);
+  EXPECT_EQ(IconSetTest::Warnings(), (QStringList{QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("A.svg"),
+                                                  QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("B.svg"),
+                                                  QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("C.svg"),
+                                                  QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("D.svg"),
+                                                  QStringLiteral("Missing SVG icon: ...")}));
+  // The program's own table lists no file yet, so nothing can be missing.
+  EXPECT_TRUE(LoadSvgIconSet(folder.filePath(QStringLiteral("nowhere"))));
+}
