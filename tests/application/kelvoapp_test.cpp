@@ -1,6 +1,7 @@
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
 #include "files.h"
+#include "log_capture.h"
 #include "message_answers.h"
 
 #include <QCoreApplication>
@@ -12,18 +13,6 @@
 #include <unistd.h>
 
 namespace KelvoAppTest {
-QStringList& LoggedWarnings()
-{
-  static QStringList warnings;
-  return warnings;
-}
-
-void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-  if (type == QtWarningMsg)
-    LoggedWarnings() << text;
-}
-
 // A host that embeds the program: the test's own Qt application object stays the only
 // one, and the arguments are the host's.
 struct cHost {
@@ -102,12 +91,9 @@ TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
     EXPECT_EQ(ExpandPathVariables(QStringLiteral("$HOME/lbr")), home.path() + QStringLiteral("/lbr"));
     EXPECT_EQ(ExpandPathVariables(QStringLiteral("$ZAZEREDA/bin")), app.GetProgramDirectory() + QStringLiteral("/bin"));
 
-    LoggedWarnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
-    const int code = app.Execute();
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(code, 255);
-    EXPECT_EQ(LoggedWarnings(),
+    cLogCapture log;
+    EXPECT_EQ(app.Execute(), 255);
+    EXPECT_EQ(log.Warnings(),
               QStringList{QStringLiteral("Called Application::cKelvoApp::Execute but no Qt application object was created!")});
   }
   EXPECT_EQ(Application::GetApplicationObject(), nullptr);

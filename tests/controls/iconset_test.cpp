@@ -1,22 +1,11 @@
 #include "controls/iconset.h"
+#include "log_capture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace IconSetTest {
-QStringList& Warnings()
-{
-  static QStringList warnings;
-  return warnings;
-}
-
-void Record(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-  if (type == QtWarningMsg)
-    Warnings() << text;
-}
-
 const char svg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>";
 }  // namespace IconSetTest
 
@@ -29,16 +18,14 @@ TEST(SvgIconSet, MissingFilesAreCountedAndTheFirstFourNamed)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(IconSetTest::svg);
   }
-  IconSetTest::Warnings().clear();
-  const QtMessageHandler previous = qInstallMessageHandler(IconSetTest::Record);
+  cLogCapture log;
   const bool complete = LoadSvgIconFiles(icons, {QStringLiteral("Back"), QStringLiteral("Hlp")});
   const bool incomplete = LoadSvgIconFiles(icons, {QStringLiteral("A"), QStringLiteral("Back"), QStringLiteral("B"),
                                                    QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
                                                    QStringLiteral("F")});
-  qInstallMessageHandler(previous);
   EXPECT_TRUE(complete);
   EXPECT_FALSE(incomplete);
-  EXPECT_EQ(IconSetTest::Warnings(), (QStringList{QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("A.svg"),
+  EXPECT_EQ(log.Warnings(), (QStringList{QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("A.svg"),
                                                   QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("B.svg"),
                                                   QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("C.svg"),
                                                   QStringLiteral("Missing SVG icon: ") + icons + QStringLiteral("D.svg"),
