@@ -1,0 +1,7 @@
+#include "commands/undo.h"
+
+cUndoHandler& cUndoHandler::Dummy()
+{
+  static cUndoHandler dummy(false);
+  return dummy;
+}

@@ -1,0 +1,770 @@
+#include "model/o_any.h"
+
+#include "Document/DocumentSelection.h"
+#include "commands/undo.h"
+#include "geometry/decomposer.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+#include "model/o_wire.h"
+#include "model/objecttypes.h"
+#include "model/properties.h"
+#include "settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace AnyDetail {
+
+// Serials are never reused while the program runs.
+int32_t NextSerial()
+{
+  static int32_t counter = 0;
+  return ++counter;
+}
+
+// Operations a class must never receive end the process at once.
+[[noreturn]] void InvalidCall(const char* operation, const char* sourceFile)
+{
+  std::fprintf(stderr, "invalid call to %s (%s)\n", operation, sourceFile);
+  std::fflush(stderr);
+  std::abort();
+}
+
+constexpr int DimensionLayer = 20;
+constexpr int MillingLayer = 46;
+constexpr int TopRestrictLayer = 41;
+constexpr int BottomRestrictLayer = 42;
+constexpr int TopCopper = 1;
+constexpr int BottomCopper = 16;
+
+} // namespace AnyDetail
+
+using namespace AnyDetail;
+
+// ---- Construction, copying, destruction ----
+
+oAny::oAny(oAny* owner) : m_owner(owner), m_serial(NextSerial())
+{
+}
+
+oAny::oAny(const oAny& other)
+    : iSelectable(other),
+      m_owner(other.m_owner),
+      m_flags(other.m_flags),
+      m_incoming(other.m_incoming),
+      m_outgoing(other.m_outgoing),
+      m_groups(other.m_groups),
+      m_serial(NextSerial())
+{
+  ReferenceAll();
+}
+
+oAny& oAny::operator=(const oAny& other)
+{
+  if (this == &other)
+    return *this;
+  UnreferenceAll();
+  m_owner = other.m_owner;
+  m_flags = other.m_flags;
+  m_incoming = other.m_incoming;
+  m_outgoing = other.m_outgoing;
+  m_groups = other.m_groups;
+  ReferenceAll();
+  m_work = 0;
+  m_indexed = false;
+  return *this;
+}
+
+oAny::~oAny()
+{
+  // Whoever still points at this object forgets it, so the next walk over a link or
+  // group-reference set meets no dangling pointer.
+  const cObjectSet referrers = m_referrers;
+  for (oAny* referrer : referrers) {
+    referrer->m_incoming.remove(this);
+    referrer->m_outgoing.remove(this);
+    referrer->m_groups.remove(this);
+  }
+  UnreferenceAll();
+}
+
+void oAny::Reference(oAny* other)
+{
+  other->m_referrers.insert(this);
+}
+
+void oAny::Unreference(oAny* other)
+{
+  if (!m_incoming.contains(other) && !m_outgoing.contains(other) && !m_groups.contains(other))
+    other->m_referrers.remove(this);
+}
+
+void oAny::ReferenceAll()
+{
+  for (const cObjectSet* set : {&m_incoming, &m_outgoing, &m_groups})
+    for (oAny* other : *set)
+      Reference(other);
+}
+
+void oAny::UnreferenceAll()
+{
+  for (const cObjectSet* set : {&m_incoming, &m_outgoing, &m_groups})
+    for (oAny* other : *set)
+      other->m_referrers.remove(this);
+}
+
+// ---- Owner chain ----
+
+oDrawing* oAny::GetOwnerDrawing() const
+{
+  for (oAny* object = const_cast<oAny*>(this); object; object = object->m_owner)
+    if (oDrawing* drawing = object->ToDrawing())
+      return drawing;
+  return nullptr;
+}
+
+cDrawingSettings* oAny::GetDrawingSettings() const
+{
+  oDrawing* drawing = GetOwnerDrawing();
+  return drawing ? &drawing->GetSettings() : nullptr;
+}
+
+cDrawWindow* oAny::GetDrawWindow() const
+{
+  oDrawing* drawing = GetOwnerDrawing();
+  return drawing ? drawing->GetWindow() : nullptr;
+}
+
+cUndoHandler* oAny::GetUndoHandler() const
+{
+  if (oDrawing* drawing = GetOwnerDrawing())
+    if (cUndoHandler* handler = drawing->GetWindowUndoHandler())
+      return handler;
+  // Objects outside a window get the handler that never records; it never counts as
+  // modified when it is handed out.
+  cUndoHandler& dummy = cUndoHandler::Dummy();
+  dummy.SetSavedPosition();
+  return &dummy;
+}
+
+bool oAny::IsCurrentEditObject() const
+{
+  oDrawing* drawing = GetOwnerDrawing();
+  return drawing && drawing->GetCurrentObject() == this;
+}
+
+bool oAny::IsInOwner() const
+{
+  return m_owner && m_owner->ContainsObject(this, false);
+}
+
+oSignal* oAny::GetSignal() const
+{
+  for (oAny* object = const_cast<oAny*>(this); object; object = object->m_owner)
+    if (oSignal* signal = object->ToSignal())
+      return signal;
+  return nullptr;
+}
+
+oAny* oAny::TransformedCopy(const cTransformation* transformation) const
+{
+  oAny* self = const_cast<oAny*>(this);
+  if (!transformation || !self->Transform(nullptr))
+    return nullptr;
+  if (transformation->rotation.word == 0 && transformation->offsetX == transformation->originX &&
+      transformation->offsetY == transformation->originY)
+    return nullptr;
+  oAny* copy = Duplicate();
+  copy->Transform(transformation);
+  return copy;
+}
+
+// ---- Flags ----
+
+void oAny::SetFlagsRecursive(uint32_t bits, bool on)
+{
+  for (cObjectList* list : GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      child->SetFlagsRecursive(bits, on);
+  if (on)
+    SetFlags(bits);
+  else
+    ClearFlags(bits);
+}
+
+// ---- Links ----
+
+void oAny::Link(oAny* other)
+{
+  m_outgoing.insert(other);
+  Reference(other);
+  other->m_incoming.insert(this);
+  other->Reference(this);
+}
+
+void oAny::Unlink(oAny* other)
+{
+  m_outgoing.remove(other);
+  Unreference(other);
+  other->m_incoming.remove(this);
+  other->Unreference(this);
+}
+
+void oAny::ClearLinks()
+{
+  const cObjectSet incoming = m_incoming, outgoing = m_outgoing;
+  m_incoming.clear();
+  m_outgoing.clear();
+  for (const cObjectSet* set : {&incoming, &outgoing})
+    for (oAny* other : *set)
+      Unreference(other);
+}
+
+void oAny::LinkUndoable(oAny* other)
+{
+  ModifyObjectUndoable(this, [this, other] {
+    m_outgoing.insert(other);
+    Reference(other);
+  });
+  ModifyObjectUndoable(other, [this, other] {
+    other->m_incoming.insert(this);
+    other->Reference(this);
+  });
+}
+
+void oAny::UnlinkUndoable(oAny* other)
+{
+  ModifyObjectUndoable(this, [this, other] {
+    m_outgoing.remove(other);
+    Unreference(other);
+  });
+  ModifyObjectUndoable(other, [this, other] {
+    other->m_incoming.remove(this);
+    other->Unreference(this);
+  });
+}
+
+void oAny::ClearLinksUndoable()
+{
+  ModifyObjectUndoable(this, [this] {
+    const cObjectSet outgoing = m_outgoing;
+    m_outgoing.clear();
+    for (oAny* other : outgoing)
+      Unreference(other);
+  });
+  ModifyObjectUndoable(this, [this] {
+    const cObjectSet incoming = m_incoming;
+    m_incoming.clear();
+    for (oAny* other : incoming)
+      Unreference(other);
+  });
+}
+
+// ---- Group references ----
+
+bool oAny::InsertToGroupsList(oAny* group)
+{
+  if (!group || !group->ToBaseGroup() || !IsGroupableType())
+    return false;
+  if (m_groups.contains(group))
+    return false;
+  m_groups.insert(group);
+  Reference(group);
+  return true;
+}
+
+bool oAny::TakeFromGroupsList(oAny* group)
+{
+  if (!m_groups.remove(group))
+    return false;
+  Unreference(group);
+  return true;
+}
+
+void oAny::ClearGroupRefs()
+{
+  const cGroupSet groups = m_groups;
+  m_groups.clear();
+  for (oAny* group : groups)
+    Unreference(group);
+}
+
+bool oAny::AddGroupRefUndoable(oAny* group)
+{
+  bool result = false;
+  ModifyObjectUndoable(this, [this, group, &result] { result = InsertToGroupsList(group); });
+  return result;
+}
+
+bool oAny::RemoveGroupRefUndoable(oAny* group)
+{
+  bool result = false;
+  ModifyObjectUndoable(this, [this, group, &result] { result = TakeFromGroupsList(group); });
+  return result;
+}
+
+void oAny::ClearGroupRefsUndoable()
+{
+  ModifyObjectUndoable(this, [this] { ClearGroupRefs(); });
+}
+
+bool oAny::IsGroupableType() const
+{
+  const cDrawingSettings* settings = GetDrawingSettings();
+  return settings && settings->GetGroupableTypes().Contains(GetTypeId());
+}
+
+bool oAny::IsInGroup(const oAny* group) const
+{
+  return m_groups.contains(const_cast<oAny*>(group));
+}
+
+bool oAny::HasGroupRefs() const
+{
+  return IsGroupableType() && !m_groups.isEmpty();
+}
+
+QStringList oAny::GetGroupRefNames() const
+{
+  QStringList names;
+  for (const oAny* group : m_groups)
+    names << group->GetName();
+  return names;
+}
+
+// ---- Other queries ----
+
+int oAny::GetPolygonBlockingLayer(int copperLayer) const
+{
+  if (IsOnLayer(copperLayer))
+    return copperLayer;
+  if (copperLayer < TopCopper || copperLayer > BottomCopper)
+    return 0;
+  if (IsOnLayer(DimensionLayer))
+    return DimensionLayer;
+  if (copperLayer == TopCopper && IsOnLayer(TopRestrictLayer))
+    return TopRestrictLayer;
+  if (copperLayer == BottomCopper && IsOnLayer(BottomRestrictLayer))
+    return BottomRestrictLayer;
+  return 0;
+}
+
+int oAny::GetTypeId() const
+{
+  // Derived classes come before their bases: attributes, labels and probes are texts,
+  // splines are wires.
+  if (ToAttribute())
+    return otAttribute;
+  if (ToBus())
+    return otBus;
+  if (ToLabel())
+    return otLabel;
+  if (ToProbe())
+    return otProbe;
+  if (ToText())
+    return otText;
+  if (ToCircle())
+    return otCircle;
+  if (ToRectangle())
+    return otRectangle;
+  if (ToElement())
+    return otDevice;
+  if (ToNet())
+    return otNet;
+  if (ToModInst())
+    return otModuleInstance;
+  if (ToModule())
+    return otModule;
+  if (ToVia())
+    return otVia;
+  if (const oWire* wire = ToWire()) {
+    if (ToSpline())
+      return otSpline;
+    if (wire->IsAirWire())
+      return otAirwire;
+    if (wire->IsBusWire())
+      return otBusWire;
+    if (wire->IsPolygonEdge())
+      return otPolygonEdge;
+    if (GetSignal() || wire->IsNetWire())
+      return otWire;
+    return otLine;
+  }
+  if (ToPolygon())
+    return otPolygon;
+  if (ToHole())
+    return otHole;
+  if (ToFrame())
+    return otFrame;
+  if (ToDimension())
+    return otDimension;
+  if (ToSignal())
+    return otSignal;
+  if (ToBoard())
+    return otBoard;
+  if (ToSheet())
+    return otSheet;
+  if (ToSchematic())
+    return otSchematic;
+  if (ToDrawing())
+    return otDrawing;
+  if (ToPad())
+    return otPad;
+  if (ToPart())
+    return otPart;
+  if (ToSmd())
+    return otSmd;
+  if (ToInstance())
+    return otInstance;
+  if (ToBoardGroup() || ToSheetGroup())
+    return otGroup;
+  if (ToPin())
+    return otPin;
+  if (ToPort())
+    return otPort;
+  if (ToJunction())
+    return otJunction;
+  if (ToGate())
+    return otGate;
+  if (ToContactRef()) {
+    const oAny* contact = GetReferencedContact();
+    return contact && contact->ToSmd() ? otSmd : otPad;
+  }
+  return otNone;
+}
+
+cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds)
+{
+  cLayerSet result;
+  if (kinds.IsEmpty())
+    return result;
+  for (int kind = kinds.First(); kind <= kinds.Last(); ++kind)
+    if (kinds.Contains(kind) && object->CanChangeProperty(kind))
+      result.Insert(kind);
+  return result;
+}
+
+void ModifyObjectUndoable(oAny* object, const std::function<void()>& change)
+{
+  if (oDrawing* drawing = object->GetOwnerDrawing())
+    drawing->ModifyObject(object, change);
+  else
+    change();
+}
+
+// ---- Child operations ----
+
+void oAny::Insert(oAny* object, oAny* before)
+{
+  cObjectList* list = FindList(object);
+  if (!list)
+    Abort(QStringLiteral("FindList() of %1 can't find proper list for %2!")
+              .arg(GetTypeName(), object->GetTypeName()));
+  list->InsertBefore(object, before);
+}
+
+oAny* oAny::Take(oAny* object)
+{
+  cObjectList* list = FindList(object);
+  if (!list)
+    Abort(QStringLiteral("FindList() can't find proper list in Take()!"));
+  return list->Take(object);
+}
+
+void oAny::Add(oAny* child, oAny* before)
+{
+  if (oDrawing* drawing = GetOwnerDrawing()) {
+    drawing->AddObject(child, this, before);
+    return;
+  }
+  child->SetOwner(this);
+  Insert(child, before);
+  NotifyChanged(nullptr);
+}
+
+void oAny::RemoveChild(oAny* child, bool keepEmptyOwner)
+{
+  if (oDrawing* drawing = GetOwnerDrawing()) {
+    drawing->RemoveObject(child, keepEmptyOwner);
+    return;
+  }
+  Take(child);
+  NotifyChanged(nullptr);
+  if (!keepEmptyOwner && m_owner && Empty())
+    m_owner->RemoveChild(this, false);
+}
+
+bool oAny::DeleteChild(oAny* child)
+{
+  child->RedrawBeforeChange(IdentityTransformation, nullptr);
+  RemoveChild(child, false);
+  return true;
+}
+
+void oAny::MoveTo(oAny* object, oAny* newOwner, bool keepEmptyOldOwner)
+{
+  if (oDrawing* drawing = object->GetOwnerDrawing()) {
+    drawing->MoveObject(object, newOwner, keepEmptyOldOwner);
+    return;
+  }
+  if (oAny* owner = object->Parent())
+    owner->RemoveChild(object, keepEmptyOldOwner);
+  newOwner->Add(object);
+}
+
+oAny* oAny::InsertTreeCopy(const oAny* object)
+{
+  oAny* copy = object->DuplicateTree();
+  copy->SetOwner(this);
+  Insert(copy);
+  return copy;
+}
+
+oAny* oAny::InsertCopy(const oAny* object)
+{
+  oAny* copy = object->Duplicate();
+  copy->SetOwner(this);
+  Insert(copy);
+  return copy;
+}
+
+void oAny::UnshareChildLists()
+{
+  for (cObjectList* list : GetChildLists())
+    list->Unshare();
+}
+
+// ---- Virtual interface: base bodies ----
+
+bool oAny::IsVisible(const uint8_t* layerFlags) const
+{
+  const cDrawingSettings* settings = GetDrawingSettings();
+  if (!settings)
+    return true;
+  const cSelectionFilter* filter = settings->GetSelectionFilter().data();
+  // All three tests are made, whatever the first ones answer.
+  bool layerPasses = true;
+  if (layerFlags) {
+    const int layer = GetDisplayLayer();
+    const bool shown = layer >= 0 && layer <= 255 && (layerFlags[layer] & 0x0F) == 0x0F;
+    const int selectionLayer = GetSelectionLayer();
+    const bool allowed = !filter || (selectionLayer >= 0 && selectionLayer <= 255 &&
+                                     filter->AllowsLayer(uint8_t(selectionLayer)));
+    layerPasses = shown && allowed;
+  }
+  const bool singleLayerPasses = !settings->IsSingleLayerMode() || IsOnLayer(settings->GetCurrentLayer());
+  const bool typePasses = !filter || filter->AllowsObject(this);
+  return layerPasses && singleLayerPasses && typePasses;
+}
+
+bool oAny::HandleEvent(cProjectEvent& event)
+{
+  return m_owner ? m_owner->HandleEvent(event) : false;
+}
+
+oSignal* oAny::Signal() const
+{
+  return m_owner ? m_owner->ToSignal() : nullptr;
+}
+
+bool oAny::ForEach(void* argument, bool (*function)(void* argument, oAny* object))
+{
+  return function(argument, this);
+}
+
+cLayerSet oAny::GetAllowedLayers() const
+{
+  cLayerSet layers;
+  if (const cDrawingSettings* settings = GetDrawingSettings()) {
+    const uint8_t* flags = settings->GetLayerFlags();
+    for (int layer = 0; layer <= 255; ++layer)
+      if (flags[layer] & 0x01)
+        layers.Insert(layer);
+  }
+  return layers;
+}
+
+bool oAny::IsListedInOwner() const
+{
+  return m_owner && m_owner->HasChild(this);
+}
+
+oAny* oAny::CopyTo(const cTransformation& transformation) const
+{
+  cUndoHandler* handler = GetUndoHandler();
+  handler->Suspend();
+  oAny* copy = Duplicate();
+  copy->TransformUndoable(transformation, true);
+  copy->ClearGroupRefs();
+  handler->Resume();
+  return copy;
+}
+
+bool oAny::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  return visitor.Visit(this, transformation);
+}
+
+bool oAny::ApplyConnections(oAny* object)
+{
+  return m_owner ? m_owner->ApplyConnections(object ? object : this) : true;
+}
+
+void oAny::SetConnectionMark(oAny* object, bool on)
+{
+  if (m_owner)
+    m_owner->SetConnectionMark(object, on);
+}
+
+bool oAny::Empty() const
+{
+  InvalidCall("oAny::Empty", "o_any");
+}
+
+oAny* oAny::GetPropertyOwner(int kind, bool strict)
+{
+  if (strict && kind == pkSelf)
+    return this;
+  for (oAny* owner = m_owner; owner; owner = owner->m_owner)
+    if (owner->GetSupportedProperties().Contains(kind))
+      return owner;
+  if (strict && !GetSupportedProperties().Contains(kind))
+    return nullptr;
+  return this;
+}
+
+QString oAny::GetInfoText()
+{
+  oAny* owner = GetPropertyOwner(pkName, false);
+  if (owner && owner != this)
+    return owner->GetInfoText();
+  return QString();
+}
+
+oProject* oAny::GetProject() const
+{
+  return m_owner ? m_owner->GetProject() : nullptr;
+}
+
+oSchematicBase* oAny::GetSchematicBase() const
+{
+  if (!m_owner)
+    return nullptr;
+  if (m_owner->ToSchematic() || m_owner->ToModule())
+    return m_owner->ToSchematicBase();
+  // The sheet's owner, when that is a schematic or a module.
+  for (oAny* object = m_owner; object && !object->ToDrawing(); object = object->m_owner) {
+    if (object->ToSheet()) {
+      oAny* owner = object->m_owner;
+      if (owner && (owner->ToSchematic() || owner->ToModule()))
+        return owner->ToSchematicBase();
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+oSheet* oAny::GetSheet() const
+{
+  for (oAny* object = m_owner; object && !object->ToDrawing(); object = object->m_owner)
+    if (oSheet* sheet = object->ToSheet())
+      return sheet;
+  return nullptr;
+}
+
+oBoard* oAny::GetBoard() const
+{
+  for (oAny* object = m_owner; object && !object->ToDrawing(); object = object->m_owner)
+    if (oBoard* board = object->ToBoard())
+      return board;
+  return nullptr;
+}
+
+void oAny::NotifyChanged(oAny* object)
+{
+  if (m_owner)
+    m_owner->NotifyChanged(object ? object : this);
+}
+
+QString oAny::GetLayerName(int layer) const
+{
+  return m_owner ? m_owner->GetLayerName(layer) : QString();
+}
+
+bool oAny::ContainsObject(const oAny* object, bool direct) const
+{
+  // A layer answers its own number as its layer.
+  if (object->ToLayer())
+    return GetLayer() == object->GetLayer();
+  if (direct)
+    return false;
+  return m_owner ? m_owner->ContainsObject(object, false) : false;
+}
+
+bool oAny::IsHidden(AnyPlotDevice& device) const
+{
+  return false;
+}
+
+void oAny::MatchLayerOf(oAny* object)
+{
+  if (m_owner)
+    m_owner->MatchLayerOf(object);
+}
+
+oAny* oAny::GetPartnerObject(oAny* object, oAny* container)
+{
+  return m_owner ? m_owner->GetPartnerObject(object ? object : this, container) : nullptr;
+}
+
+oDrawing* oAny::GetPartnerDrawing(oAny* object)
+{
+  return m_owner ? m_owner->GetPartnerDrawing(object ? object : this) : nullptr;
+}
+
+cBox oAny::GetRedrawArea(const cTransformation& transformation) const
+{
+  const int layer = GetLayer();
+  if (layer == DimensionLayer || layer == MillingLayer)
+    return DrawingArea;
+  cBox box = GetBoundingBox();
+  if (!box.IsEmpty())
+    box.Transform(transformation);
+  return box;
+}
+
+void oAny::Redraw(const cTransformation& transformation, cDrawWindow* window)
+{
+  if (!window)
+    window = GetDrawWindow();
+  if (!window)
+    return;
+  RepaintWindowArea(window, GetRedrawArea(transformation));
+}
+
+bool oAny::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                       uint8_t& outFlag)
+{
+  if ((selectedOnly && (m_flags & ofSelectionTest)) || (m_flags & ofMarked)) {
+    SetFlags(ofMarkedInside | ofPointMarks);
+    return true;
+  }
+  return false;
+}
+
+void oAny::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  Draw(device, GetDrawingSettings(), transformation);
+}
+
+void oAny::SheetChanged(oAny* sheet)
+{
+  if (m_owner)
+    m_owner->SheetChanged(sheet);
+}
+
+void oAny::ChildSelectionChanged(bool selected)
+{
+  if (m_owner)
+    m_owner->ChildSelectionChanged(selected);
+}

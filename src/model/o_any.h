@@ -1,0 +1,331 @@
+// The root of every object of the design database: owner, flags, serial, links,
+// group references, and the virtual interface of casts, properties, geometry, drawing,
+// hit testing, child management and XML writing that every class overrides where it
+// has something to say.
+#pragma once
+
+#include "geometry/primitiv.h"
+#include "model/layerset.h"
+#include "model/o_classes.h"
+#include "model/o_list.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class AnyPlotDevice;
+class cContour;
+class cDecomposer;
+class cDrawWindow;
+class cDrawingSettings;
+class cPickList;
+class cProjectEvent;
+class cPropertySet;
+class cUndoHandler;
+class cXmlWriter;
+class oAny;
+
+// Flag bits of oAny that the database itself uses.
+enum : uint32_t {
+  ofSelectedFirstEnd = 0x1,
+  ofSelectedSecondEnd = 0x2,
+  ofSelected = 0xF,
+  ofPointMarks = 0xF0,
+  ofMarked = 0x100,
+  ofMarkedInside = 0x200,
+  ofContainsSelected = 0x400,
+  ofGroupSelected = 0x800,
+  ofSelectionTest = 0x80F,
+  ofAllSelection = 0xC0F,
+  ofConnectionMark = 0x800000,
+};
+
+// Interface of everything a pick or the selection filter can test.
+class iSelectable
+{
+public:
+  virtual ~iSelectable() = default;
+  // layerFlags: one flag byte per layer number 0..255, or null.
+  virtual bool IsVisible(const uint8_t* layerFlags) const = 0;
+};
+
+using cObjectSet = QSet<oAny*>;
+// Persistent groups are held as objects; only objects whose ToBaseGroup answers enter.
+using cGroupSet = QSet<oAny*>;
+using cObjectListList = QList<cObjectList*>;
+
+class oAny : public iSelectable
+{
+public:
+  explicit oAny(oAny* owner = nullptr);
+  oAny(const oAny& other);
+  oAny& operator=(const oAny& other);
+  // Leaves no pointer to this object in the link and group-reference sets of other
+  // objects; nothing else of the database is touched.
+  ~oAny() override;
+
+  // Plain state.
+  oAny* Parent() const { return m_owner; }
+  uint32_t GetFlags() const { return m_flags; }
+  bool HasFlags(uint32_t bits) const { return (m_flags & bits) != 0; }
+  int32_t GetWorkWord() const { return m_work; }
+  void SetWorkWord(int32_t value) { m_work = value; }
+  int32_t GetSerial() const { return m_serial; }
+  const cBox& GetArea() const { return m_area; }
+  void SetArea(const cBox& area) { m_area = area; }
+  bool IsIndexed() const { return m_indexed; }
+  void SetIndexed(bool on) { m_indexed = on; }
+
+  // Owner-chain queries: the object itself first, then owner by owner.
+  oDrawing* GetOwnerDrawing() const;
+  cDrawingSettings* GetDrawingSettings() const;
+  cDrawWindow* GetDrawWindow() const;
+  cUndoHandler* GetUndoHandler() const;
+  bool IsCurrentEditObject() const;
+  bool IsInOwner() const;
+  // The first signal on the owner chain, this object included.
+  oSignal* GetSignal() const;
+  oAny* TransformedCopy(const cTransformation* transformation) const;
+
+  // Flags.
+  void SetFlagsRecursive(uint32_t bits, bool on);
+  void ClearFlagsRecursive(uint32_t bits) { SetFlagsRecursive(bits, false); }
+
+  // Links: a many-to-many relation that owns nothing.
+  void Link(oAny* other);
+  void Unlink(oAny* other);
+  void ClearLinks();
+  void LinkUndoable(oAny* other);
+  void UnlinkUndoable(oAny* other);
+  void ClearLinksUndoable();
+  const cObjectSet& GetIncomingLinks() const { return m_incoming; }
+  const cObjectSet& GetOutgoingLinks() const { return m_outgoing; }
+
+  QStringList GetGroupRefNames() const;
+  void SetGroupRefsFromNames(const QString& text);
+
+  int GetPolygonBlockingLayer(int copperLayer) const;
+  int GetTypeId() const;
+
+  // Child operations on top of the child lists.
+  void MoveTo(oAny* object, oAny* newOwner, bool keepEmptyOldOwner);
+  oAny* InsertTreeCopy(const oAny* object);
+  oAny* InsertCopy(const oAny* object);
+  void UnshareChildLists();
+
+  // ---- The virtual interface, in slot order. ----
+  bool IsVisible(const uint8_t* layerFlags) const override;
+  virtual bool HandleEvent(cProjectEvent& event);
+  virtual int GetDisplayLayer() const { return GetLayer(); }
+  virtual int GetSelectionLayer() const { return GetDisplayLayer(); }
+
+  KELVO_OBJECT_CLASSES(KELVO_BASE_OBJECT_CAST)
+
+  virtual bool InsertToGroupsList(oAny* group);
+  virtual bool TakeFromGroupsList(oAny* group);
+  virtual void ClearGroupRefs();
+  virtual bool AddGroupRefUndoable(oAny* group);
+  virtual bool RemoveGroupRefUndoable(oAny* group);
+  virtual void ClearGroupRefsUndoable();
+  virtual void RegisterInGroups();
+  virtual bool IsGroupableType() const;
+  virtual bool IsInGroup(const oAny* group) const;
+  virtual bool HasGroupRefs() const;
+  virtual const cGroupSet& GetGroupRefs() const { return m_groups; }
+  virtual QString GetDescription() const { return QString(""); }
+  virtual QString GetName() const { return QString(""); }
+  virtual cRotation GetRotation() const { return cRotation(); }
+  virtual oSignal* Signal() const;
+  virtual QString GetValue() const { return QString(""); }
+  virtual void SetName(const QString& name) {}
+  virtual void SetOwner(oAny* owner) { m_owner = owner; }
+  virtual void Add(oAny* child, oAny* before = nullptr);
+  virtual bool HasConnectionAt(int32_t x, int32_t y, int layer, int flag) const { return false; }
+  virtual bool ForEach(void* argument, bool (*function)(void* argument, oAny* object));
+  virtual bool CanChangeProperty(int kind) const { return false; }
+  virtual cLayerSet GetAllowedLayers() const;
+
+  // Property changers; the base changes nothing.
+  virtual void ChangeAddLevel(int value) {}
+  virtual void ChangeAlign(int value) {}
+  virtual void ChangeBorder(int value) {}
+  virtual void ChangeCap(int value) {}
+  virtual void ChangeColumns(int value) {}
+  virtual void ChangeCream(bool on) {}
+  virtual void ChangeDescription(const QString& text) {}
+  virtual void ChangeDiameter(int value) {}
+  virtual void ChangeDirection(int value) {}
+  virtual void ChangeDisplay(int value) {}
+  virtual void ChangeDrill(int value) {}
+  virtual void ChangeDtype(int value) {}
+  virtual void ChangeDline(int value) {}
+  virtual void ChangeDunit(int unit, bool showUnit, int precision) {}
+  virtual void ChangeFirst(bool on) {}
+  virtual void ChangeFont(int value) {}
+  virtual void ChangeFunction(int value) {}
+  virtual void ChangeGroupLayer(int layer) {}
+  virtual void ChangeGroupRefs(const QStringList& names) {}
+  virtual void ChangeGroupTitleFont(int value) {}
+  virtual void ChangeGroupTitleSize(int value) {}
+  virtual bool ChangeGroupSelectable(bool on) { return false; }
+  virtual void ChangeIsolate(int value) {}
+  virtual void ChangeLayer(int layer) {}
+  virtual void ChangeLength(int value) {}
+  virtual void ChangeLineDistance(int value) {}
+  virtual void ChangeName(const QString& name) {}
+  virtual void ChangeNetClass(int value) {}
+  virtual void ChangeOrphans(bool on) {}
+  virtual void ChangePopulate(bool on) {}
+  virtual bool ApplyPaintRoller(cPropertySet& record) { return true; }
+  virtual void ChangePour(int value) {}
+  virtual void ChangeRank(int value) {}
+  virtual void ChangeRatio(int value) {}
+  virtual void ChangeRoundness(int value) {}
+  virtual void ChangeRows(int value) {}
+  virtual void ChangeShape(int value) {}
+  virtual void ChangeShowAnnotations(bool on) {}
+  virtual void ChangeSize(int value) {}
+  virtual void ChangeSmdSize(int dx, int dy) {}
+  virtual void ChangeSpacing(int value) {}
+  virtual void ChangeStop(bool on) {}
+  virtual void ChangeStyle(int value) {}
+  virtual void ChangeSwapLevel(int value) {}
+  virtual void ChangeText(const QString& text) {}
+  virtual void ChangeThermals(bool on) {}
+  virtual void ChangeValue(const QString& text) {}
+  virtual void ChangeViaLength(int value) {}
+  virtual void ChangeVisible(int value) {}
+  virtual void ChangeWidth(int value) {}
+  virtual void ChangeXref(bool on) {}
+
+  virtual bool AcceptsChild(const oAny* object, const QString& name) const { return true; }
+  virtual oAny* DuplicateTree() const { return Duplicate(); }
+  virtual void ClearFlags(uint32_t bits) { m_flags &= ~bits; }
+  virtual bool IsListedInOwner() const;
+  virtual bool HasChild(const oAny* object) const { return false; }
+  virtual oAny* CopyTo(const cTransformation& transformation) const;
+  virtual bool Accept(cDecomposer& visitor, const cTransformation& transformation);
+  virtual void RemoveChild(oAny* child, bool keepEmptyOwner = false);
+  virtual void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+                    const cTransformation& transformation) {}
+  virtual oAny* Duplicate() const = 0;
+  virtual bool ApplyConnections(oAny* object);
+  virtual void SetConnectionMark(oAny* object, bool on);
+  virtual bool Empty() const;
+  virtual bool Equals(const oAny* other) const { return false; }
+  virtual void RedrawBeforeChange(const cTransformation& transformation, cDrawWindow* window)
+  {
+    Redraw(transformation, window);
+  }
+  virtual void Exchange(oAny* other) = 0;
+  virtual QString GetFileExtension() const { return QString(""); }
+  virtual void UpdateReferences(oAny* object) {}
+  virtual cObjectList* FindList(const oAny* object) { return nullptr; }
+  virtual QString MakeUniqueName(const oAny* object, const QString& proposed) const { return proposed; }
+  virtual oAny* GetPropertyOwner(int kind, bool strict);
+  virtual cBox GetBoundingBox() const { return cBox(); }
+  virtual cBox GetExtent() const { return GetBoundingBox(); }
+  virtual bool GetThermalSpokePoint(int& state, int32_t& x, int32_t& y, int layer) const { return false; }
+  virtual QString GetInfoText();
+  virtual cObjectListList GetChildLists() { return {}; }
+  virtual QString GetTextVariable(const QString& name) const { return QString(); }
+  virtual oProject* GetProject() const;
+  virtual oSchematicBase* GetSchematicBase() const;
+  virtual void GetProperties(cPropertySet& record) const {}
+  virtual oSheet* GetSheet() const;
+  virtual oBoard* GetBoard() const;
+  virtual bool IsConnectedTo(const oAny* object) const { return false; }
+  virtual void GetTransformation(cTransformation& transformation) const {}
+  virtual void NotifyChanged(oAny* object);
+  virtual uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2,
+                                   const cContour* polygon, const uint8_t* layerFlags, bool keep)
+  {
+    return 0;
+  }
+  virtual void Insert(oAny* object, oAny* before = nullptr);
+  virtual bool IsAtPoint(int32_t x, int32_t y, int layer) const { return false; }
+  virtual bool IsLocked() const { return false; }
+  virtual int GetLayer() const { return 0; }
+  virtual QString GetLayerName(int layer) const;
+  virtual bool SetLocked(bool on) { return false; }
+  virtual bool ContainsObject(const oAny* object, bool direct) const;
+  virtual void DragTo(int32_t x, int32_t y, int mode) {}
+  virtual void TransformUndoable(const cTransformation& transformation, bool flag) {}
+  virtual QString GetTypeName() const = 0;
+  virtual void BeforeChildInserted(oAny* child) {}
+  virtual void AfterChildInserted(oAny* child) {}
+  virtual void BeforeChildRemoved(oAny* child) {}
+  virtual void AfterChildRemoved(oAny* child) {}
+  virtual oAny* AfterInserted() { return this; }
+  virtual void Optimize(const cLayerSet& layers) {}
+  virtual void GetCenter(int32_t& x, int32_t& y) const {}
+  virtual void CopyMatching(AnyPlotDevice& filter, oAny* source, const cTransformation& transformation) {}
+  virtual bool IsHidden(AnyPlotDevice& device) const;
+  virtual void MatchLayerOf(oAny* object);
+  virtual void SelectContents() {}
+  virtual void MarkAllPoints() {}
+  virtual cLayerSet GetSupportedProperties() const { return cLayerSet(); }
+  virtual cLayerSet GetContextCommands() const { return cLayerSet(); }
+  virtual oAny* GetPartnerObject(oAny* object, oAny* container);
+  virtual oDrawing* GetPartnerDrawing(oAny* object);
+  virtual void Redraw(const cTransformation& transformation, cDrawWindow* window);
+  virtual bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                           uint8_t& outFlag);
+  virtual bool DeleteChild(oAny* child);
+  virtual void CollectHits(int32_t x, int32_t y, cPickList& picks) {}
+  virtual uint32_t GetPickMask() const { return 0; }
+  virtual void SetFlags(uint32_t bits) { m_flags |= bits; }
+  virtual bool AddToPolygonCalculator(cContour& calculator, int extension, int layer, int options) const
+  {
+    return false;
+  }
+  virtual void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation);
+  virtual bool RepositionAttributes() { return false; }
+  virtual oAny* Take(oAny* object);
+  virtual cContour* GetThermalShape(int width, int layer, bool& spoke, oAny* attachedWires,
+                                    const cTransformation& transformation) const
+  {
+    return nullptr;
+  }
+  // Without a transformation: whether the object can be transformed at all.
+  virtual bool Transform(const cTransformation* transformation) { return false; }
+  virtual void SheetChanged(oAny* sheet);
+  virtual void ChildSelectionChanged(bool selected);
+  virtual bool IsOnLayer(int layer) const { return false; }
+  virtual void WriteXml(cXmlWriter& writer) const = 0;
+  // The contact (pad or SMD) of a contact reference; null for every other object.
+  virtual const oAny* GetReferencedContact() const { return nullptr; }
+
+  // The area a redraw of this object repaints, in drawing coordinates.
+  cBox GetRedrawArea(const cTransformation& transformation) const;
+
+private:
+  void Reference(oAny* other);
+  void Unreference(oAny* other);
+  void ReferenceAll();
+  void UnreferenceAll();
+
+  oAny* m_owner = nullptr;
+  uint32_t m_flags = 0;
+  int32_t m_work = 0;
+  cObjectSet m_incoming;
+  cObjectSet m_outgoing;
+  cGroupSet m_groups;
+  // The objects that hold this one in one of their three sets, so that a destroyed
+  // object can leave no dangling pointer behind. Never copied.
+  cObjectSet m_referrers;
+  int32_t m_serial;
+  cBox m_area;
+  bool m_indexed = false;
+};
+
+// The kinds of a set, lowest first, that the object may change now.
+cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds);
+
+// Changes an object through its drawing's undoable modification, or directly when the
+// object lies in no drawing.
+void ModifyObjectUndoable(oAny* object, const std::function<void()>& change);

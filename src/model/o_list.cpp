@@ -1,0 +1,158 @@
+#include "model/o_list.h"
+
+#include "messages.h"
+#include "model/o_any.h"
+
+#include <algorithm>
+
+cObjectList::cObjectList() : m_block(new cObjectListBlock)
+{
+}
+
+cObjectList::cObjectList(const cObjectList& other) : m_block(other.m_block)
+{
+  ++m_block->references;
+}
+
+cObjectList::~cObjectList()
+{
+  Release();
+}
+
+void cObjectList::Release()
+{
+  if (--m_block->references > 0)
+    return;
+  // Each object is deleted after its entry is gone, so no destructor sees itself here.
+  while (!m_block->entries.empty()) {
+    oAny* object = m_block->entries.front();
+    m_block->entries.pop_front();
+    delete object;
+  }
+  delete m_block;
+  m_block = nullptr;
+}
+
+void cObjectList::Unshare()
+{
+  if (!IsShared())
+    return;
+  --m_block->references;
+  m_block = new cObjectListBlock;
+  m_pins = 0;
+  m_holes = 0;
+}
+
+int cObjectList::Count() const
+{
+  return int(m_block->entries.size()) - m_holes;
+}
+
+std::list<oAny*>::iterator cObjectList::Find(const oAny* object) const
+{
+  auto& entries = m_block->entries;
+  if (!object)
+    return entries.end();
+  return std::find(entries.begin(), entries.end(), object);
+}
+
+void cObjectList::InsertBefore(oAny* object, oAny* before)
+{
+  auto where = m_block->entries.end();
+  if (before) {
+    where = Find(before);
+    if (where == m_block->entries.end())
+      Abort(QStringLiteral("'Insert before' failed!"));
+  }
+  m_block->entries.insert(where, object);
+}
+
+oAny* cObjectList::Take(oAny* object)
+{
+  auto entry = Find(object);
+  if (entry == m_block->entries.end())
+    Abort(QStringLiteral("'Take(Object)' failed!"));
+  auto next = std::next(entry);
+  if (m_pins > 0) {
+    *entry = nullptr;
+    ++m_holes;
+  } else {
+    m_block->entries.erase(entry);
+  }
+  for (; next != m_block->entries.end(); ++next)
+    if (*next)
+      return *next;
+  return nullptr;
+}
+
+void cObjectList::PurgeHoles()
+{
+  if (!m_holes)
+    return;
+  m_block->entries.remove(nullptr);
+  m_holes = 0;
+}
+
+bool cObjectList::Equals(const cObjectList& other) const
+{
+  if (Count() != other.Count())
+    return false;
+  auto a = m_block->entries.begin(), b = other.m_block->entries.begin();
+  for (; a != m_block->entries.end() && b != other.m_block->entries.end(); ++a, ++b) {
+    if (!*a || !*b || !(*a)->Equals(*b))
+      return false;
+  }
+  return true;
+}
+
+bool cObjectList::Contains(const oAny* object) const
+{
+  return Find(object) != m_block->entries.end();
+}
+
+oAny* cObjectList::First() const
+{
+  for (oAny* object : m_block->entries)
+    if (object)
+      return object;
+  return nullptr;
+}
+
+void cObjectListIterator::Attach(cObjectList& list)
+{
+  Detach();
+  m_list = &list;
+  ++list.m_pins;
+  m_entry = list.m_block->entries.begin();
+  SkipHoles();
+}
+
+void cObjectListIterator::Detach()
+{
+  if (!m_list)
+    return;
+  if (--m_list->m_pins == 0)
+    m_list->PurgeHoles();
+  m_list = nullptr;
+}
+
+void cObjectListIterator::SkipHoles()
+{
+  while (m_entry != m_list->m_block->entries.end() && !*m_entry)
+    ++m_entry;
+}
+
+void cObjectListIterator::Next()
+{
+  if (!m_list || m_entry == m_list->m_block->entries.end())
+    return;
+  ++m_entry;
+  SkipHoles();
+}
+
+oAny* cObjectListIterator::Current() const
+{
+  if (!m_list || m_entry == m_list->m_block->entries.end())
+    return nullptr;
+  return *m_entry;
+}

@@ -1,0 +1,102 @@
+// The owning child lists of every container of the design database, and the iterator
+// that keeps them safe to change while they are walked.
+#pragma once
+
+#include <list>
+
+class oAny;
+
+// The shared part of one or more lists: the entries and the number of lists holding
+// them. A null entry is a hole left by Take while the list was being walked.
+struct cObjectListBlock {
+  int references = 1;
+  std::list<oAny*> entries;
+};
+
+// Owns its objects, may share its entries with copies of its holder (until Unshare),
+// and stays consistent while it is walked and changed at once: taking an object out of
+// a pinned list leaves a hole that the last iterator purges when it lets go.
+// Misuse (an object that is not in the list) ends the program through Abort.
+class cObjectList
+{
+public:
+  cObjectList();
+  // Shares the other list's entries; pins and holes start at 0.
+  cObjectList(const cObjectList& other);
+  cObjectList& operator=(const cObjectList&) = delete;
+  // The last holder of the entries deletes the objects, front to back, each after its
+  // entry is gone.
+  ~cObjectList();
+
+  // Gives this list a new empty block when it shares one; the objects stay with the
+  // other holders.
+  void Unshare();
+  bool IsShared() const { return m_block->references > 1; }
+  // Entries minus holes.
+  int Count() const;
+  bool IsEmpty() const { return Count() == 0; }
+  // Appends when before is null; otherwise inserts in front of before, which must be in
+  // the list.
+  void InsertBefore(oAny* object, oAny* before);
+  // Takes the object out (the caller owns it from now on) and answers the next object
+  // of the list, or null at the end. The object must be in the list.
+  oAny* Take(oAny* object);
+  void PurgeHoles();
+  bool Equals(const cObjectList& other) const;
+  bool Contains(const oAny* object) const;
+  // The first object, or null when the list is empty.
+  oAny* First() const;
+  int Pins() const { return m_pins; }
+  int Holes() const { return m_holes; }
+
+private:
+  friend class cObjectListIterator;
+  std::list<oAny*>::iterator Find(const oAny* object) const;
+  void Release();
+
+  cObjectListBlock* m_block;
+  int m_pins = 0;
+  int m_holes = 0;
+};
+
+// Walks a list and pins it while attached:
+//   for (cObjectListIterator it(list); oAny* object = it.Current(); it.Next()) ...
+// The loop may take any object of the list out, the current one included; an object
+// inserted after the current one is visited, one inserted before it is not.
+class cObjectListIterator
+{
+public:
+  cObjectListIterator() = default;
+  explicit cObjectListIterator(cObjectList& list) { Attach(list); }
+  cObjectListIterator(const cObjectListIterator&) = delete;
+  cObjectListIterator& operator=(const cObjectListIterator&) = delete;
+  ~cObjectListIterator() { Detach(); }
+
+  void Attach(cObjectList& list);
+  void Detach();
+  void Next();
+  oAny* Current() const;
+
+private:
+  void SkipHoles();
+
+  cObjectList* m_list = nullptr;
+  std::list<oAny*>::iterator m_entry;
+};
+
+// A list whose entries are all of one class.
+template <class T>
+class cObjectListOf : public cObjectList
+{
+public:
+  T* First() const { return static_cast<T*>(cObjectList::First()); }
+};
+
+template <class T>
+class cObjectListIteratorOf : public cObjectListIterator
+{
+public:
+  cObjectListIteratorOf() = default;
+  explicit cObjectListIteratorOf(cObjectListOf<T>& list) : cObjectListIterator(list) {}
+  T* Current() const { return static_cast<T*>(cObjectListIterator::Current()); }
+};

@@ -1,0 +1,82 @@
+// Property kinds: the small numbers through which the CHANGE command, the paint
+// roller, the properties dialog and the inspector name the properties of objects.
+#pragma once
+
+class cLayerSet;
+
+enum ePropertyKind : int {
+  // 0..43: the positions of the CHANGE command's keywords.
+  pkLayer = 0,
+  pkWidth = 1,
+  pkStyle = 2,
+  pkCap = 3,
+  pkDiameter = 4,
+  pkDrill = 5,
+  pkShape = 6,
+  pkSmd = 7,
+  pkSpacing = 8,
+  pkIsolate = 9,
+  pkPour = 10,
+  pkRank = 11,
+  pkThermals = 12,
+  pkOrphans = 13,
+  pkCream = 14,
+  pkStop = 15,
+  pkFirst = 16,
+  pkSize = 17,
+  pkRatio = 18,
+  pkFont = 19,
+  pkText = 20,
+  pkAlign = 21,
+  pkDirection = 22,
+  pkFunction = 23,
+  pkLength = 24,
+  pkVisible = 25,
+  pkSwapLevel = 26,
+  pkAddLevel = 27,
+  pkRoundness = 28,
+  pkClass = 29,
+  pkPackage = 30,
+  pkPackage3d = 31,
+  pkTechnology = 32,
+  pkVia = 33,
+  pkDisplay = 34,
+  pkColumns = 35,
+  pkRows = 36,
+  pkBorder = 37,
+  pkXref = 38,
+  pkDtype = 39,
+  pkDline = 40,
+  pkDunit = 41,
+  pkLineDistance = 42,
+  pkPopulate = 43,
+  pkLastKeyword = pkPopulate,
+  // Kinds without a keyword, used by the inspector, the groups and the objects.
+  pkName = 48,
+  pkRotation = 50,
+  pkTextMarker = 51, // in the supported sets of texts and SMDs; nothing reads it
+  pkLocked = 61,
+  pkX = 67,
+  pkY = 68,
+  pkPosition = 69, // a wire's first end
+  pkX2 = 70,
+  pkY2 = 71,
+  pkPosition2 = 72,
+  pkCurve = 76,
+  pkRadius = 77,
+  pkArc = 101,
+  pkWireDirection = 103,
+  pkWireLength = 104,
+  pkViaDiameters = 105,
+  pkShowAnnotations = 110,
+  pkGroupSelectable = 111,
+  pkGroupRefs = 112,
+  pkTitleSize = 113,
+  pkTitleFont = 114,
+  pkSelf = 116, // answered by the object itself in a strict GetPropertyOwner
+};
+
+// The CHANGE command's keywords in kind order, closed by a null entry.
+extern const char* const PropertyKeywords[];
+// The keyword of a kind, or null for a kind without one.
+const char* GetPropertyKeyword(int kind);
