@@ -106,7 +106,6 @@ public:
   const cObjectSet& GetOutgoingLinks() const { return m_outgoing; }
 
   QStringList GetGroupRefNames() const;
-  void SetGroupRefsFromNames(const QString& text);
 
   int GetPolygonBlockingLayer(int copperLayer) const;
   int GetTypeId() const;
@@ -131,7 +130,6 @@ public:
   virtual bool AddGroupRefUndoable(oAny* group);
   virtual bool RemoveGroupRefUndoable(oAny* group);
   virtual void ClearGroupRefsUndoable();
-  virtual void RegisterInGroups();
   virtual bool IsGroupableType() const;
   virtual bool IsInGroup(const oAny* group) const;
   virtual bool HasGroupRefs() const;

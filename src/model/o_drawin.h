@@ -30,6 +30,12 @@ public:
   void RemoveObject(oAny* object, bool keepEmptyOwner);
   void MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner);
 
+  // The objects the drawing holds directly.
+  cObjectList* FindList(const oAny* object) override { return &m_objects; }
+  cObjectListList GetChildLists() override { return {&m_objects}; }
+  bool HasChild(const oAny* object) const override { return m_objects.Contains(object); }
+  bool Empty() const override { return m_objects.Count() == 0; }
+
   oAny* Duplicate() const override { return new oDrawing(*this); }
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("Drawing"); }
@@ -37,6 +43,7 @@ public:
 
 private:
   cDrawingSettings m_settings;
+  cObjectList m_objects;
   cDrawWindow* m_window = nullptr;
   oAny* m_currentObject = nullptr;
 };

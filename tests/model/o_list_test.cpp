@@ -1,0 +1,248 @@
+#include "model/o_drawin.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace TestObjects;
+
+namespace ListTest {
+
+QStringList Names(cObjectList& list)
+{
+  QStringList names;
+  for (cObjectListIterator it(list); oAny* object = it.Current(); it.Next())
+    names << object->GetName();
+  return names;
+}
+
+// A container holding items named a, b, c, ... that count their destructions.
+struct tListFixture : ::testing::Test {
+  void Fill(const QString& names)
+  {
+    for (QChar c : names)
+      box.Add(new tItem(QString(c), 0, nullptr, &deaths));
+  }
+  oAny* Item(const QString& name)
+  {
+    for (cObjectListIterator it(box.children); oAny* object = it.Current(); it.Next())
+      if (object->GetName() == name)
+        return object;
+    return nullptr;
+  }
+  int deaths = 0;
+  tBox box;
+};
+
+} // namespace ListTest
+
+using namespace ListTest;
+
+TEST_F(tListFixture, AddSetsTheOwnerAndInsertsInOrder)
+{
+  Fill(QStringLiteral("abc"));
+  box.Add(new tItem(QStringLiteral("x")), Item(QStringLiteral("b")));
+  EXPECT_EQ(Names(box.children), QStringList({"a", "x", "b", "c"}));
+  EXPECT_EQ(Item(QStringLiteral("x"))->Parent(), &box);
+  EXPECT_TRUE(Item(QStringLiteral("x"))->IsInOwner());
+  EXPECT_TRUE(Item(QStringLiteral("x"))->IsListedInOwner());
+  EXPECT_EQ(box.changes, 4);
+  EXPECT_EQ(box.children.First()->GetName(), QStringLiteral("a"));
+}
+
+TEST_F(tListFixture, TakeHandsOwnershipToTheCallerAndAnswersTheNextObject)
+{
+  Fill(QStringLiteral("abc"));
+  struct Case {
+    QString take;
+    QString next; // empty: null
+  } cases[] = {{"b", "c"}, {"c", ""}, {"a", ""}};
+  std::vector<std::unique_ptr<oAny>> taken;
+  for (const Case& c : cases) {
+    oAny* object = Item(c.take);
+    oAny* next = box.Take(object);
+    taken.emplace_back(object);
+    EXPECT_EQ(next ? next->GetName() : QString(), c.next) << c.take.toStdString();
+  }
+  EXPECT_EQ(box.children.Count(), 0);
+  EXPECT_EQ(deaths, 0);
+  taken.clear();
+  EXPECT_EQ(deaths, 3);
+}
+
+TEST_F(tListFixture, TheLastHolderDeletesEveryObjectOnce)
+{
+  {
+    tBox holder;
+    for (const char* name : {"a", "b", "c"})
+      holder.Add(new tItem(QString::fromLatin1(name), 0, nullptr, &deaths));
+    oAny* first = holder.children.First();
+    holder.Take(first);
+    delete first;
+    tBox sharer(holder);
+    EXPECT_TRUE(holder.children.IsShared());
+    EXPECT_EQ(sharer.children.Count(), 2);
+    EXPECT_EQ(deaths, 1); // the taken one, deleted by the caller above
+  }
+  EXPECT_EQ(deaths, 3);
+}
+
+TEST_F(tListFixture, SharedBlocksSeeEachOthersInsertionsUntilUnshared)
+{
+  Fill(QStringLiteral("ab"));
+  auto copy = std::make_unique<tBox>(box);
+  copy->Insert(new tItem(QStringLiteral("c"), 0, nullptr, &deaths));
+  EXPECT_EQ(Names(box.children), QStringList({"a", "b", "c"}));
+  copy->UnshareChildLists();
+  EXPECT_FALSE(copy->children.IsShared());
+  EXPECT_EQ(copy->children.Count(), 0);
+  EXPECT_EQ(Names(box.children), QStringList({"a", "b", "c"}));
+  copy.reset();
+  EXPECT_EQ(deaths, 0);
+  // Unsharing a list that shares nothing changes nothing.
+  box.UnshareChildLists();
+  EXPECT_EQ(box.children.Count(), 3);
+}
+
+TEST_F(tListFixture, IteratorStaysValidWhileItsListChanges)
+{
+  Fill(QStringLiteral("abcde"));
+  QStringList visited;
+  std::vector<std::unique_ptr<oAny>> taken;
+  for (cObjectListIterator it(box.children); oAny* object = it.Current(); it.Next()) {
+    visited << object->GetName();
+    if (object->GetName() == "b") {
+      // The current object and the one after it go; one is added at the end.
+      taken.emplace_back(object);
+      box.Take(object);
+      oAny* c = Item(QStringLiteral("c"));
+      taken.emplace_back(c);
+      box.Take(c);
+      box.Insert(new tItem(QStringLiteral("z")));
+      EXPECT_EQ(box.children.Count(), 4);
+      EXPECT_EQ(box.children.Holes(), 2);
+    }
+    if (object->GetName() == "d")
+      box.Insert(new tItem(QStringLiteral("y")), Item(QStringLiteral("a")));
+  }
+  EXPECT_EQ(visited, QStringList({"a", "b", "d", "e", "z"}));
+  EXPECT_EQ(box.children.Holes(), 0);
+  EXPECT_EQ(box.children.Pins(), 0);
+  EXPECT_EQ(Names(box.children), QStringList({"y", "a", "d", "e", "z"}));
+}
+
+TEST_F(tListFixture, NestedLoopsKeepHolesUntilTheOuterLoopEnds)
+{
+  Fill(QStringLiteral("abcd"));
+  std::vector<std::unique_ptr<oAny>> taken;
+  {
+    cObjectListIterator outer(box.children);
+    {
+      cObjectListIterator inner(box.children);
+      for (; oAny* object = inner.Current(); inner.Next())
+        if (object->GetName() == "b" || object->GetName() == "c") {
+          taken.emplace_back(object);
+          box.Take(object);
+        }
+    }
+    EXPECT_EQ(box.children.Holes(), 2);
+    EXPECT_EQ(box.children.Count(), 2);
+    outer.Next();
+    EXPECT_EQ(outer.Current()->GetName(), QStringLiteral("d"));
+  }
+  EXPECT_EQ(box.children.Holes(), 0);
+  EXPECT_EQ(Names(box.children), QStringList({"a", "d"}));
+}
+
+TEST_F(tListFixture, EqualsComparesEntriesInOrder)
+{
+  Fill(QStringLiteral("ab"));
+  tBox same, other, shorter;
+  for (const char* name : {"a", "b"})
+    same.Add(new tItem(QString::fromLatin1(name)));
+  for (const char* name : {"b", "a"})
+    other.Add(new tItem(QString::fromLatin1(name)));
+  shorter.Add(new tItem(QStringLiteral("a")));
+  EXPECT_TRUE(box.children.Equals(same.children));
+  EXPECT_FALSE(box.children.Equals(other.children));
+  EXPECT_FALSE(box.children.Equals(shorter.children));
+}
+
+TEST_F(tListFixture, RemoveChildTakesEmptiedOwnersAlongUnlessAskedToKeepThem)
+{
+  struct Case {
+    bool keep;
+    int outerCount;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    tBox outer;
+    auto* inner = new tBox(QStringLiteral("inner"));
+    auto* leaf = new tItem(QStringLiteral("leaf"));
+    outer.Add(inner);
+    inner->Add(leaf);
+    inner->RemoveChild(leaf, c.keep);
+    delete leaf;
+    EXPECT_EQ(outer.children.Count(), c.outerCount) << c.keep;
+    if (!c.outerCount)
+      delete inner;
+  }
+}
+
+TEST_F(tListFixture, DeleteChildRemovesTheChild)
+{
+  Fill(QStringLiteral("ab"));
+  oAny* a = Item(QStringLiteral("a"));
+  EXPECT_TRUE(box.DeleteChild(a));
+  delete a;
+  EXPECT_EQ(Names(box.children), QStringList({"b"}));
+}
+
+TEST_F(tListFixture, MoveToAndCopiesOutsideADrawing)
+{
+  Fill(QStringLiteral("ab"));
+  tBox target;
+  oAny* a = Item(QStringLiteral("a"));
+  box.MoveTo(a, &target, true);
+  EXPECT_EQ(a->Parent(), &target);
+  EXPECT_EQ(Names(target.children), QStringList({"a"}));
+  EXPECT_EQ(Names(box.children), QStringList({"b"}));
+  oAny* copy = target.InsertCopy(Item(QStringLiteral("b")));
+  EXPECT_EQ(copy->Parent(), &target);
+  EXPECT_EQ(Names(target.children), QStringList({"a", "b"}));
+  EXPECT_NE(copy, Item(QStringLiteral("b")));
+  oAny* treeCopy = target.InsertTreeCopy(copy);
+  EXPECT_EQ(treeCopy->Parent(), &target);
+  EXPECT_EQ(target.children.Count(), 3);
+}
+
+TEST(ObjectListInDrawing, AddAndRemoveGoThroughTheDrawing)
+{
+  oDrawing drawing;
+  auto* box = new tBox(QStringLiteral("box"));
+  drawing.Add(box);
+  auto* leaf = new tItem(QStringLiteral("leaf"));
+  box->Add(leaf);
+  EXPECT_EQ(leaf->Parent(), box);
+  EXPECT_EQ(leaf->GetOwnerDrawing(), &drawing);
+  // The emptied box goes too, but the drawing stays.
+  box->RemoveChild(leaf);
+  EXPECT_EQ(drawing.GetChildLists().front()->Count(), 0);
+  delete leaf;
+  delete box;
+}
+
+TEST(ObjectListDeathTest, MisuseEndsTheProgramWithAbort)
+{
+  tBox box;
+  box.Add(new tItem(QStringLiteral("a")));
+  tItem outsider(QStringLiteral("o"));
+  tItem stranger(QStringLiteral("stranger"));
+  EXPECT_EXIT(box.children.InsertBefore(new tItem, &outsider), ::testing::ExitedWithCode(1),
+              "ABORT: 'Insert before' failed!");
+  EXPECT_EXIT(box.children.Take(&outsider), ::testing::ExitedWithCode(1), "ABORT: 'Take\\(Object\\)' failed!");
+  EXPECT_EXIT(box.Insert(&stranger), ::testing::ExitedWithCode(1),
+              "ABORT: FindList\\(\\) of Box can't find proper list for Item!");
+  EXPECT_EXIT(box.Take(&stranger), ::testing::ExitedWithCode(1),
+              "ABORT: FindList\\(\\) can't find proper list in Take\\(\\)!");
+}

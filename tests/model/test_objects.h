@@ -1,0 +1,81 @@
+// Small design objects that exist only in the tests: a leaf and a container.
+#pragma once
+
+#include "model/o_any.h"
+
+#include <QString>
+
+namespace TestObjects {
+
+// A leaf on one layer that counts its destructions.
+class tItem : public oAny
+{
+public:
+  explicit tItem(const QString& name = QString(), int layer = 0, oAny* owner = nullptr, int* deaths = nullptr)
+      : oAny(owner), name(name), layer(layer), deaths(deaths)
+  {
+  }
+  tItem(const tItem& other) = default;
+  ~tItem() override
+  {
+    if (deaths)
+      ++*deaths;
+  }
+  oAny* Duplicate() const override { return new tItem(*this); }
+  void Exchange(oAny* other) override { std::swap(name, static_cast<tItem*>(other)->name); }
+  QString GetTypeName() const override { return QStringLiteral("Item"); }
+  void WriteXml(cXmlWriter&) const override {}
+  QString GetName() const override { return name; }
+  int GetLayer() const override { return layer; }
+  bool IsOnLayer(int l) const override { return layer == l; }
+  bool Equals(const oAny* other) const override
+  {
+    return other->GetTypeName() == GetTypeName() && other->GetName() == name;
+  }
+  cBox GetBoundingBox() const override { return box; }
+  cLayerSet GetSupportedProperties() const override { return supported; }
+  bool CanChangeProperty(int kind) const override { return changeable.Contains(kind); }
+
+  QString name;
+  int layer;
+  int* deaths;
+  cBox box;
+  cLayerSet supported;
+  cLayerSet changeable;
+};
+
+// A container with one generic child list that refuses objects named "stranger".
+class tBox : public oAny
+{
+public:
+  explicit tBox(const QString& name = QString(), oAny* owner = nullptr) : oAny(owner), name(name) {}
+  // Shares the children with the source, as structured objects do.
+  tBox(const tBox& other) = default;
+  oAny* Duplicate() const override { return new tBox(*this); }
+  void Exchange(oAny*) override {}
+  QString GetTypeName() const override { return QStringLiteral("Box"); }
+  void WriteXml(cXmlWriter&) const override {}
+  QString GetName() const override { return name; }
+  cObjectList* FindList(const oAny* object) override
+  {
+    return object->GetName() == QLatin1String("stranger") ? nullptr : &children;
+  }
+  cObjectListList GetChildLists() override { return {&children}; }
+  bool Empty() const override { return children.Count() == 0; }
+  bool HasChild(const oAny* object) const override { return children.Contains(object); }
+  bool ContainsObject(const oAny* object, bool direct) const override
+  {
+    return children.Contains(object) || oAny::ContainsObject(object, direct);
+  }
+  void NotifyChanged(oAny* object) override
+  {
+    ++changes;
+    oAny::NotifyChanged(object);
+  }
+
+  QString name;
+  cObjectList children;
+  int changes = 0;
+};
+
+} // namespace TestObjects
