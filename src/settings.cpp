@@ -3,13 +3,8 @@
 #include "Document/DocumentSelection.h"
 #include "model/objecttypes.h"
 
-#include <cstring>
-
 cDrawingSettings::cDrawingSettings(int mode) : m_mode(mode)
 {
-  // Every layer usable and shown, layer 0 none.
-  std::memset(m_layerFlags, lfUsable | lfActive | lfDisplay | lfDisplay2, sizeof m_layerFlags);
-  m_layerFlags[0] = 0;
   m_selectionFilter = QSharedPointer<cSelectionFilter>::create(GetDefaultSelectionTypes(), AllLayers);
 }
 

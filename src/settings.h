@@ -2,6 +2,7 @@
 // by value and that any object finds through oAny::GetDrawingSettings.
 #pragma once
 
+#include "model/dflayers.h"
 #include "model/layerset.h"
 
 #include <QSharedPointer>
@@ -18,15 +19,6 @@ enum : int {
   emSymbol = 8,
   emFootprint = 16,
   emDeviceSet = 32,
-};
-
-// Per-layer flag bits of the layer table.
-enum : uint8_t {
-  lfUsable = 0x01,
-  lfActive = 0x02,
-  lfDisplay = 0x04,
-  lfDisplay2 = 0x08,
-  lfBottom = 0x10,
 };
 
 class cDrawingSettings
@@ -51,14 +43,14 @@ public:
   int GetCurrentLayer() const { return m_currentLayer; }
   void SetCurrentLayer(int layer) { m_currentLayer = layer; }
 
-  // One flag byte per layer number 0..255.
-  const uint8_t* GetLayerFlags() const { return m_layerFlags; }
-  uint8_t* GetLayerFlags() { return m_layerFlags; }
+  // The layer table of the drawing.
+  const cLayerInfo& GetLayerInfo() const { return m_layerInfo; }
+  cLayerInfo& GetLayerInfo() { return m_layerInfo; }
 
 private:
   int m_mode = 0;
   int m_currentLayer = 16;
   bool m_singleLayerMode = false;
-  uint8_t m_layerFlags[256];
+  cLayerInfo m_layerInfo;
   QSharedPointer<cSelectionFilter> m_selectionFilter;
 };

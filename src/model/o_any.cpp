@@ -3,6 +3,7 @@
 #include "Document/DocumentSelection.h"
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
@@ -458,7 +459,7 @@ void oAny::Insert(oAny* object, oAny* before)
 {
   cObjectList* list = FindList(object);
   if (!list)
-    Abort(QStringLiteral("FindList() of %1 can't find proper list for %2!")
+    Abort(TR("FindList() of %1 can't find proper list for %2!")
               .arg(GetTypeName(), object->GetTypeName()));
   list->InsertBefore(object, before);
 }
@@ -467,7 +468,7 @@ oAny* oAny::Take(oAny* object)
 {
   cObjectList* list = FindList(object);
   if (!list)
-    Abort(QStringLiteral("FindList() can't find proper list in Take()!"));
+    Abort(TR("FindList() can't find proper list in Take()!"));
   return list->Take(object);
 }
 
@@ -576,9 +577,9 @@ cLayerSet oAny::GetAllowedLayers() const
 {
   cLayerSet layers;
   if (const cDrawingSettings* settings = GetDrawingSettings()) {
-    const uint8_t* flags = settings->GetLayerFlags();
+    const uint8_t* flags = settings->GetLayerInfo().flags;
     for (int layer = 0; layer <= 255; ++layer)
-      if (flags[layer] & 0x01)
+      if (flags[layer] & lfUsable)
         layers.Insert(layer);
   }
   return layers;

@@ -1,5 +1,6 @@
 #include "model/o_list.h"
 
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_any.h"
 
@@ -62,7 +63,7 @@ void cObjectList::InsertBefore(oAny* object, oAny* before)
   if (before) {
     where = Find(before);
     if (where == m_block->entries.end())
-      Abort(QStringLiteral("'Insert before' failed!"));
+      Abort(TR("'Insert before' failed!"));
   }
   m_block->entries.insert(where, object);
 }
@@ -71,7 +72,7 @@ oAny* cObjectList::Take(oAny* object)
 {
   auto entry = Find(object);
   if (entry == m_block->entries.end())
-    Abort(QStringLiteral("'Take(Object)' failed!"));
+    Abort(TR("'Take(Object)' failed!"));
   auto next = std::next(entry);
   if (m_pins > 0) {
     *entry = nullptr;

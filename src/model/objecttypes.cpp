@@ -1,5 +1,7 @@
 #include "model/objecttypes.h"
 
+#include "application/kelvoapp.h"
+
 #include <QCoreApplication>
 #include <QMap>
 
@@ -98,7 +100,10 @@ QIcon GetObjectTypeIcon(int type)
   // Built on first use; function-local statics are initialised thread-safely.
   static const QMap<int, QIcon> icons = [] {
     QMap<int, QIcon> map;
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/bin/icons/");
+    const Application::cKelvoApp* application = Application::GetApplicationObject();
+    const QString programFolder =
+        application ? application->GetProgramDirectory() : QCoreApplication::applicationDirPath();
+    const QString folder = programFolder + QStringLiteral("/bin/icons/");
     for (int n = 0; n < otNone; ++n)
       if (Types[n].icon)
         map.insert(n, QIcon(folder + QString::fromLatin1(Types[n].icon)));

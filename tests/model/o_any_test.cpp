@@ -338,7 +338,7 @@ TEST(ObjectRoot, AllowedLayersFollowTheUsableBits)
   oDrawing board(emBoard);
   tItem item(QString(), 0, &board);
   EXPECT_EQ(item.GetAllowedLayers(), AllLayers);
-  board.GetSettings().GetLayerFlags()[7] &= ~lfUsable;
+  board.GetSettings().GetLayerInfo().flags[7] &= ~lfUsable;
   EXPECT_EQ(item.GetAllowedLayers(), AllLayers - 7);
   tItem loose;
   EXPECT_TRUE(loose.GetAllowedLayers().IsEmpty());

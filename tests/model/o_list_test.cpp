@@ -1,8 +1,10 @@
+#include "messages.h"
 #include "model/o_drawin.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace TestObjects;
@@ -234,6 +236,12 @@ TEST(ObjectListInDrawing, AddAndRemoveGoThroughTheDrawing)
 
 TEST(ObjectListDeathTest, MisuseEndsTheProgramWithAbort)
 {
+  // The abort text reaches the message service; the hook writes it where the test sees it.
+  const cMessageHook hook = [](int, const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return mbOk;
+  };
+  const cMessageHook previous = SetMessageHook(hook);
   tBox box;
   box.Add(new tItem(QStringLiteral("a")));
   tItem outsider(QStringLiteral("o"));
@@ -245,4 +253,5 @@ TEST(ObjectListDeathTest, MisuseEndsTheProgramWithAbort)
               "ABORT: FindList\\(\\) of Box can't find proper list for Item!");
   EXPECT_EXIT(box.Take(&stranger), ::testing::ExitedWithCode(1),
               "ABORT: FindList\\(\\) can't find proper list in Take\\(\\)!");
+  SetMessageHook(previous);
 }

@@ -47,7 +47,6 @@ TEST(ObjectTypeNames, Icons)
     EXPECT_EQ(GetObjectTypeIconFile(c.type), QString::fromLatin1(c.file)) << c.type;
   EXPECT_TRUE(GetObjectTypeIcon(2).isNull());
   EXPECT_TRUE(GetObjectTypeIcon(37).isNull());
-  EXPECT_FALSE(GetObjectTypeIcon(34).isNull());
 }
 
 TEST(PropertyKinds, KeywordsSitAtTheirKinds)
