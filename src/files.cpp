@@ -1,19 +1,27 @@
 #include "files.h"
 
 #include "application/kelvoapp.h"
+#include "backup.h"
 #include "cstools.h"
 #include "kelvoassert.h"
+#include "kelvorc.h"
 #include "messages.h"
+#include "texttools.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QUrl>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -434,4 +442,621 @@ void cTempFolder::Remove()
   if (IsExistingFolder(FilesState::tempRoot))
     QDir(FilesState::tempRoot).removeRecursively();
   FilesState::tempRoot.clear();
+}
+
+// ---------------------------------------------------------------------------------
+// File access
+
+cTempFileRegistry TempFileRegistry;
+
+namespace FileAccess {
+QStringList deleteAtExit;
+// The counter of temporary names: three hexadecimal digits, wrapping.
+unsigned tempCounter = 0;
+bool tempFolderReported = false;
+
+// Deletes the listed files when the program ends, after main has returned.
+struct cDeleteAtExit {
+  ~cDeleteAtExit() { PurgeDeleteAtExitList(); }
+} deleteAtExitGuard;
+
+QByteArray Encode(const QString& name)
+{
+  return QFile::encodeName(name);
+}
+
+QString Native(const QString& name)
+{
+  return QDir::toNativeSeparators(name);
+}
+
+QString ErrorText(int number)
+{
+  return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// The C library's part of a mode and the program's letters after it.
+struct cOpenMode {
+  QByteArray standard;  // for fdopen: "r", "w+", "ab", ...
+  int flags = O_RDONLY;
+  bool truncate = false;
+  bool writes = false;
+  bool retry = false;
+  char sharing = 0;  // 'O', 'R', 'W' or 0
+};
+
+cOpenMode ParseOpenMode(const char* mode)
+{
+  cOpenMode parsed;
+  const char* p = mode ? mode : "";
+  char first = 'r';
+  if (*p == 'r' || *p == 'w' || *p == 'a')
+    first = *p++;
+  const bool plus = *p == '+';
+  if (plus)
+    ++p;
+  char binaryOrText = 0;
+  if (*p == 'b' || *p == 't')
+    binaryOrText = *p++;
+  for (; *p; ++p) {
+    if (*p == 'F')
+      parsed.retry = true;
+    else if (*p == 'O' || *p == 'R' || *p == 'W')
+      parsed.sharing = *p;
+  }
+  parsed.standard = QByteArray(1, first) + (plus ? "+" : "");
+  if (binaryOrText == 'b')
+    parsed.standard += 'b';
+  switch (first) {
+  case 'w':
+    parsed.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+    parsed.truncate = true;
+    parsed.writes = true;
+    break;
+  case 'a':
+    parsed.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    parsed.writes = true;
+    break;
+  default:
+    parsed.flags = plus ? O_RDWR : O_RDONLY;
+    parsed.writes = plus;
+    break;
+  }
+  return parsed;
+}
+
+// One open attempt. The lock stands in for the sharing modes: it is taken before the
+// file is truncated, so that a refused open never damages the other's file.
+std::FILE* TryOpen(const QString& name, const cOpenMode& mode, unsigned permissions)
+{
+  const int fd = ::open(Encode(name).constData(), mode.flags | O_CLOEXEC, mode_t(permissions));
+  if (fd < 0)
+    return nullptr;
+  if (mode.sharing) {
+    const int kind = (mode.writes || mode.sharing != 'W') ? LOCK_EX : LOCK_SH;
+    if (::flock(fd, kind | LOCK_NB) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return nullptr;
+    }
+  }
+  if (mode.truncate && ::ftruncate(fd, 0) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(fd, mode.standard.constData());
+  if (!stream) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return stream;
+}
+
+// A new temporary file in TMP (else TEMP, else /tmp), registered so that it is deleted
+// when it is closed. The name stays on disk until then, since callers pass it on.
+std::FILE* CreateTempFile()
+{
+  QString folder = GetSystemTempFolder();
+  if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+    folder += QLatin1Char('/');
+  const QString checked = folder.length() <= 3 ? folder : folder.left(folder.length() - 1);
+  const QFileInfo info(checked);
+  if (!info.isDir() || ::access(Encode(checked).constData(), R_OK | W_OK | X_OK) != 0) {
+    if (!tempFolderReported) {
+      tempFolderReported = true;
+      ShowError(TR("Can't access TMP-path \"%1\"").arg(Native(checked)));
+    }
+    folder.clear();
+  }
+  const unsigned pid = unsigned(::getpid());
+  int budget = 10;
+  // Names that exist are skipped without using the budget, but never more than one
+  // turn of the counter, so that a folder full of them cannot hold the program.
+  int skipped = 0;
+  for (;;) {
+    const QString name = folder + QString::asprintf("e%04X%03X.tmp", pid, tempCounter);
+    tempCounter = (tempCounter + 1) & 0xFFF;
+    if (TempFileRegistry.Contains(name))
+      continue;
+    // Exclusive creation that never follows a link: the name is predictable and the
+    // folder may be shared.
+    const int fd = ::open(Encode(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::FILE* stream = nullptr;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      stream = ::fdopen(fd, "w+b");
+      if (!stream)
+        ::close(fd);
+    }
+    if (stream) {
+      if (!TempFileRegistry.Add(stream, name)) {
+        std::fclose(stream);
+        ::unlink(Encode(name).constData());
+        return nullptr;
+      }
+      return stream;
+    }
+    struct stat existing;
+    if (::lstat(Encode(name).constData(), &existing) == 0 && skipped++ < 0x1000)
+      continue;
+    if (budget == 0) {
+      ShowError(TR("Can't open '%1'").arg(Native(name)));
+      return nullptr;
+    }
+    --budget;
+  }
+}
+
+QString LockTimeText(const QDateTime& time)
+{
+  return time.toString(QStringLiteral("dd.MM.yyyy hh:mm.ss"));
+}
+}  // namespace FileAccess
+
+std::FILE* OpenStream(const QString& name, const char* mode, unsigned permissions)
+{
+  const FileAccess::cOpenMode parsed = FileAccess::ParseOpenMode(mode);
+  for (;;) {
+    std::FILE* stream = FileAccess::TryOpen(name, parsed, permissions);
+    if (stream || !parsed.retry)
+      return stream;
+    const int saved = errno;
+    if (!CheckForCancel() ||
+        ShowMessage(mkError | mbYes | mbNo, TR("Can't open %1\n\nRetry?").arg(FileAccess::Native(name))) != mbYes) {
+      errno = saved;
+      return nullptr;
+    }
+    SleepSeconds(2);
+  }
+}
+
+std::FILE* OpenFile(const QString& name, const char* mode, unsigned permissions)
+{
+  if (name.isEmpty())
+    return FileAccess::CreateTempFile();
+  std::FILE* stream = OpenStream(name, mode, permissions);
+  if (!stream) {
+    const int saved = errno;
+    ShowError(TR("Can't open '%1'\n\n%2").arg(FileAccess::Native(name), FileAccess::ErrorText(saved)));
+  }
+  return stream;
+}
+
+int CloseTrackedFile(std::FILE* stream)
+{
+  // The name goes first: the stream pointer means nothing once it is closed.
+  TempFileRegistry.Remove(stream);
+  return std::fclose(stream);
+}
+
+cTempFileRegistry::~cTempFileRegistry()
+{
+  for (Slot& slot : streams)
+    if (slot.stream) {
+      std::fclose(slot.stream);
+      ::unlink(FileAccess::Encode(slot.name).constData());
+    }
+}
+
+bool cTempFileRegistry::Add(std::FILE* stream, const QString& fileName)
+{
+  for (Slot& slot : streams)
+    if (!slot.stream) {
+      slot.stream = stream;
+      slot.name = fileName;
+      return true;
+    }
+  try {
+    streams.push_back(Slot{stream, fileName});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void cTempFileRegistry::Remove(std::FILE* stream)
+{
+  if (!stream)
+    return;
+  for (Slot& slot : streams)
+    if (slot.stream == stream) {
+      ::unlink(FileAccess::Encode(slot.name).constData());
+      slot.stream = nullptr;
+      slot.name.clear();
+      return;
+    }
+}
+
+const QString& cTempFileRegistry::FindName(std::FILE* stream) const
+{
+  for (const Slot& slot : streams)
+    if (stream && slot.stream == stream)
+      return slot.name;
+  return noName;
+}
+
+bool cTempFileRegistry::Contains(const QString& fileName) const
+{
+  for (const Slot& slot : streams)
+    if (slot.stream && slot.name == fileName)
+      return true;
+  return false;
+}
+
+cFile::cFile(const QString& fileName, const char* mode, unsigned permissions)
+{
+  bool writing = false;
+  bool deleteAtExit = false;
+  if (!fileName.isEmpty()) {
+    for (const char* p = mode ? mode : ""; *p; ++p) {
+      if (*p == 'w')
+        writing = true;
+      else if (writing && *p == 'S')
+        safeWrite = true;
+      else if (writing && *p == 'B')
+        safeWrite = backup = true;
+      else if (writing && *p == 'D')
+        deleteAtExit = true;
+    }
+    if (writing && QFileInfo::exists(fileName) && ::access(FileAccess::Encode(fileName).constData(), W_OK) != 0) {
+      ShowError(TR("Can't write '%1' (access denied)").arg(FileAccess::Native(fileName)));
+      name = fileName;
+      error = feWrite;
+      return;
+    }
+  }
+  QString openName = fileName;
+  if (safeWrite) {
+    openName = ReplaceFileExtension(fileName, QStringLiteral(".~~~"));
+    // A stale temporary file would keep its own permission bits through the
+    // truncating open; a new one gets those asked for (a directory stays and makes
+    // the open fail).
+    ::unlink(FileAccess::Encode(openName).constData());
+  }
+  name = fileName;
+  stream = OpenFile(openName, mode, permissions);
+  if (!stream)
+    error = feIo;
+  else if (deleteAtExit && !FileAccess::deleteAtExit.contains(fileName))
+    FileAccess::deleteAtExit << fileName;
+}
+
+cFile::~cFile()
+{
+  Close();
+}
+
+void cFile::SetError(int code)
+{
+  if (error == feNone)
+    error = code;
+}
+
+bool cFile::Read(void* buffer, size_t itemSize, size_t count)
+{
+  if (itemSize == 0)
+    return true;
+  if (stream && std::fread(buffer, itemSize, count, stream) == count)
+    return true;
+  error = feRead;
+  return false;
+}
+
+bool cFile::Write(const void* buffer, size_t itemSize, size_t count)
+{
+  if (itemSize == 0)
+    return true;
+  if (stream && std::fwrite(buffer, itemSize, count, stream) == count)
+    return true;
+  error = feWrite;
+  return false;
+}
+
+bool cFile::Seek(long offset, int origin)
+{
+  if (stream && std::fseek(stream, long(int32_t(offset)), origin) == 0)
+    return true;
+  error = feSeek;
+  return false;
+}
+
+QString cFile::ReadText()
+{
+  if (!stream)
+    return QString();
+  QTextStream text(stream, QIODevice::ReadOnly);
+  text.setCodec("UTF-8");
+  return text.readAll();
+}
+
+bool cFile::WriteText(const QString& text)
+{
+  if (!stream)
+    return false;
+  QTextStream out(stream, QIODevice::WriteOnly);
+  out.setCodec("UTF-8");
+  out << text;
+  out.flush();
+  return out.status() == QTextStream::Ok;
+}
+
+int cFile::Close()
+{
+  if (!stream)
+    return error;
+  // Buffered data that cannot be written is a write error like any other; a safe
+  // write also waits until the data is on the disk before the rename below makes it
+  // the target.
+  if (std::fflush(stream) != 0)
+    SetError(feWrite);
+  else if (safeWrite && error == feNone && ::fsync(::fileno(stream)) != 0 && errno != EINVAL && errno != EROFS)
+    SetError(feWrite);
+  if (error == feNone && std::ferror(stream))
+    error = feIo;
+  // A temporary file of the registry goes with its stream.
+  const QString tempName = TempFileRegistry.FindName(stream);
+  TempFileRegistry.Remove(stream);
+  if (std::fclose(stream) != 0)
+    error = feClose;
+  stream = nullptr;
+
+  if (error == feMemory) {
+    ShowOutOfMemory();
+  } else if (error != feNone) {
+    const QString shownName = name.isEmpty() ? tempName : name;
+    const QString onFile = shownName.isEmpty() ? QString() : TR(" on file '%1'").arg(FileAccess::Native(shownName));
+    switch (error) {
+    case feRead:
+      ShowError(TR("Read error%1").arg(onFile));
+      break;
+    case feWrite:
+      ShowError(TR("Write error%1 (disk full?)").arg(onFile));
+      break;
+    case feSeek:
+      ShowError(TR("Seek error%1").arg(onFile));
+      break;
+    case feClose:
+      ShowError(TR("Close error%1").arg(onFile));
+      break;
+    default:
+      ShowError(TR("I/O error%1").arg(onFile));
+      break;
+    }
+  }
+
+  if (!name.isEmpty() && safeWrite) {
+    const QString temp = ReplaceFileExtension(name, QStringLiteral(".~~~"));
+    if (error != feNone) {
+      QFile::remove(temp);
+    } else if (backup && !CreateBackupCopy(name)) {
+      error = feIo;
+      QFile::remove(temp);
+    } else if (!RenameFile(temp, name)) {
+      const int saved = errno;
+      ShowError(TR("Can't rename '%1' to '%2'").arg(FileAccess::Native(temp), FileAccess::Native(name)) +
+                QStringLiteral("\nError code: %1").arg(saved));
+      error = feIo;
+      QFile::remove(temp);
+    }
+  }
+  return error;
+}
+
+QString ReadTextLine(std::FILE* stream)
+{
+  if (!stream)
+    return QString();
+  Utf8ByteDecoder decoder;
+  QString line;
+  bool any = false;
+  int c;
+  while ((c = std::getc(stream)) != EOF) {
+    any = true;
+    if (c == '\n')
+      break;
+    if (c != '\r')
+      line += decoder.PutByte(uint8_t(c));
+  }
+  if (std::ferror(stream) || !any)
+    return QString();
+  line += decoder.Flush();
+  return line.isNull() ? QStringLiteral("") : line;
+}
+
+int GetFileSize(const QString& name)
+{
+  struct stat info;
+  if (::stat(FileAccess::Encode(name).constData(), &info) != 0)
+    return -1;
+  return int(info.st_size);
+}
+
+int GetStreamSize(std::FILE* stream)
+{
+  struct stat info;
+  if (!stream || ::fstat(::fileno(stream), &info) != 0)
+    return -1;
+  return int(info.st_size);
+}
+
+unsigned GetFileTime(const QString& name)
+{
+  struct stat info;
+  if (::stat(FileAccess::Encode(name).constData(), &info) != 0)
+    return 0;
+  return unsigned(info.st_mtime);
+}
+
+unsigned GetStreamTime(std::FILE* stream)
+{
+  struct stat info;
+  if (!stream || ::fstat(::fileno(stream), &info) != 0)
+    return 0;
+  return unsigned(info.st_mtime);
+}
+
+void OverwriteStreamStart(std::FILE* stream)
+{
+  const int size = GetStreamSize(stream);
+  if (size <= 0)
+    return;
+  char ones[1000];
+  std::memset(ones, 0x01, sizeof ones);
+  std::rewind(stream);
+  std::fwrite(ones, 1, size_t(std::min(size, 1000)), stream);
+}
+
+bool RenameFile(const QString& from, const QString& to)
+{
+  return ::rename(FileAccess::Encode(from).constData(), FileAccess::Encode(to).constData()) == 0;
+}
+
+void PurgeDeleteAtExitList()
+{
+  for (const QString& fileName : FileAccess::deleteAtExit)
+    QFile::remove(fileName);
+  FileAccess::deleteAtExit.clear();
+}
+
+cLockFile::cLockFile(const QString& designFileName)
+    : QFile(GetDirectoryPart(designFileName, true) + QLatin1Char('.') + GetFileNamePart(designFileName) +
+            QStringLiteral(".lck")),
+      designFileName(designFileName)
+{
+}
+
+cLockFile::~cLockFile()
+{
+  if (created && exists())
+    remove();
+}
+
+bool cLockFile::Lock(int& status, QString& message)
+{
+  if (KelvoRc.GetInt(QStringLiteral("Option.FileLocking"), 0, true) == 0) {
+    if (created && exists())
+      remove();
+    created = attempted = false;
+    status = 0;
+    if (exists()) {
+      attempted = true;
+      status = 1;
+    }
+  } else {
+    status = 0;
+    const QString folder = GetDirectoryPart(fileName(), true);
+    const QFileInfo design(designFileName);
+    const QFileInfo folderInfo(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (folderInfo.isDir() && (!design.exists() || design.isWritable()) && !created) {
+      if (exists()) {
+        status = 1;
+      } else if (open(QIODevice::WriteOnly | QIODevice::Text)) {
+        const QString user = GetEnvironmentText(QStringLiteral("USER"), GetEnvironmentText(QStringLiteral("USERNAME")));
+        const QString lines = user + QLatin1Char('\n') + QSysInfo::machineHostName() + QLatin1Char('\n') +
+                              FileAccess::LockTimeText(QDateTime::currentDateTime()) + QLatin1Char('\n');
+        write(lines.toUtf8());
+        close();
+        created = true;
+        // The leading dot of the name hides the file.
+      } else {
+        status = folderInfo.isWritable() ? 3 : 2;
+      }
+      attempted = true;
+    }
+  }
+  message += GetMessage(status);
+  return status == 0;
+}
+
+bool cLockFile::ReadInfo(QString& owner, QString& host, QString& time)
+{
+  QFile lock(fileName());
+  if (!lock.open(QIODevice::ReadOnly | QIODevice::Text))
+    return false;
+  const auto readLine = [&lock]() {
+    QString line = QString::fromUtf8(lock.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    return line;
+  };
+  owner = readLine();
+  host = readLine();
+  time = readLine();
+  if (owner.isEmpty() && host.isEmpty() && time.isEmpty())
+    return false;
+  const QFileInfo info(fileName());
+  if (owner.isEmpty())
+    owner = info.owner();
+  if (time.isEmpty())
+    time = FileAccess::LockTimeText(info.lastModified());
+  for (QString* field : {&owner, &host, &time})
+    if (field->isEmpty())
+      *field = TR("unknown");
+  return true;
+}
+
+QString cLockFile::GetMessage(int status)
+{
+  switch (status) {
+  case 0:
+    return QString();
+  case 1: {
+    QString owner, host, time;
+    QString text = TR("'%1' is locked").arg(designFileName);
+    if (ReadInfo(owner, host, time))
+      return text + TR(" on host '%1' from owner '%2' at %3.\n").arg(host, owner, time);
+    return text + QStringLiteral(". ") + TR("No details available.\n");
+  }
+  case 2:
+    return QStringLiteral("<center>") + TR("No permission to create lock for '%1'.").arg(designFileName) +
+           QStringLiteral("</center>");
+  default:
+    return QStringLiteral("<center>") + TR("Locking of '%1' failed.<br>%2").arg(designFileName, errorString()) +
+           QStringLiteral("</center>");
+  }
+}
+
+bool cLockFile::IsLockedByOther(QString* message)
+{
+  if (created || !exists())
+    return false;
+  const QFileInfo design(designFileName);
+  if (design.exists() && !design.isWritable())
+    return false;
+  if (message)
+    *message = GetMessage(1);
+  return true;
+}
+
+bool cLockFile::BreakLock(QString& errorText)
+{
+  attempted = false;
+  if (created || !exists() || remove())
+    return true;
+  errorText += fileName() + QStringLiteral(": ") + errorString();
+  return false;
 }

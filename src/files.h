@@ -1,10 +1,15 @@
-// Path and file-name services, and the folders the program keeps outside the design
-// files: the user's home folder for the program, application data, downloads and the
-// program's own temporary folder.
+// Path and file-name services, the folders the program keeps outside the design
+// files (the user's home folder for the program, application data, downloads and the
+// program's own temporary folder), and file access: streams with safe writing,
+// temporary files and lock files.
 #pragma once
 
 #include <QChar>
+#include <QFile>
 #include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
 
 // Paths use "/" separators; stored paths may hold the placeholders $HOME (the user's
 // folder for the program's files) and $ZAZEREDA (the program folder). Folder lists are
@@ -82,4 +87,133 @@ public:
 
 private:
   cTempFolder() = default;
+};
+
+// ---------------------------------------------------------------------------------
+// File access: streams with mode letters, safe writing, temporary files, lock files.
+
+// Error codes of cFile, the first one that occurred.
+enum : int {
+  feNone = 0,
+  feIo = 1,
+  feRead = 2,
+  feWrite = 3,
+  feSeek = 4,
+  feClose = 5,
+  feMemory = 6,
+};
+
+// A C stream with its first error. Mode: the C library's part ("r", "w+", "rb", "wt")
+// followed by the program's letters: F asks whether to retry a failed open; O, R and W
+// refuse other opens that take a lock (all, readers, writers; the last letter counts);
+// after a "w", S writes through a temporary ".~~~" name that replaces the target only
+// when the whole file was written and closed without error, B does the same and keeps
+// backup copies, and D deletes the file when the program ends.
+// An empty name opens a temporary file that is deleted when it is closed.
+// Files this creates get the permission bits given (less the umask).
+class cFile {
+public:
+  cFile(const QString& fileName, const char* mode, unsigned permissions = 0666);
+  virtual ~cFile();
+  cFile(const cFile&) = delete;
+  cFile& operator=(const cFile&) = delete;
+
+  // Closes once, replaces the target of a safe write, reports the error and returns its
+  // code; later calls just return the code.
+  int Close();
+  // Keeps the first error only.
+  void SetError(int code);
+  bool Read(void* buffer, size_t itemSize, size_t count);
+  bool Write(const void* buffer, size_t itemSize, size_t count);
+  bool Seek(long offset, int origin);
+  // The rest of the stream as UTF-8 text.
+  QString ReadText();
+  bool WriteText(const QString& text);
+
+  QString name;
+  int error = feNone;
+  bool safeWrite = false;
+  bool backup = false;
+  // Callers use the stream directly for their own C calls and record failures with
+  // SetError.
+  std::FILE* stream = nullptr;
+};
+
+std::FILE* OpenStream(const QString& name, const char* mode, unsigned permissions = 0666);
+// OpenStream with the error message "Can't open ..."; an empty name opens a new
+// temporary file (mode and permissions are then ignored).
+std::FILE* OpenFile(const QString& name, const char* mode, unsigned permissions = 0666);
+// fclose, then deletes the file when it is a temporary one.
+int CloseTrackedFile(std::FILE* stream);
+
+// The open temporary files: each is deleted when it is closed, or at the end of the
+// program when it is still open then.
+class cTempFileRegistry {
+public:
+  cTempFileRegistry() = default;
+  ~cTempFileRegistry();
+  cTempFileRegistry(const cTempFileRegistry&) = delete;
+  cTempFileRegistry& operator=(const cTempFileRegistry&) = delete;
+
+  bool Add(std::FILE* stream, const QString& fileName);
+  // Deletes the file of a tracked stream and frees its slot; unknown streams are ignored.
+  void Remove(std::FILE* stream);
+  const QString& FindName(std::FILE* stream) const;
+  bool Contains(const QString& fileName) const;
+
+private:
+  struct Slot {
+    std::FILE* stream = nullptr;
+    QString name;
+  };
+  std::vector<Slot> streams;
+  QString noName;
+};
+
+extern cTempFileRegistry TempFileRegistry;
+
+// A line up to a line feed without carriage returns; bytes that form UTF-8 sequences
+// are decoded as UTF-8, all others as Latin-1. Null at the end of the file or after a
+// read error, empty (not null) for an empty line.
+QString ReadTextLine(std::FILE* stream);
+
+int GetFileSize(const QString& name);
+int GetStreamSize(std::FILE* stream);
+unsigned GetFileTime(const QString& name);
+unsigned GetStreamTime(std::FILE* stream);
+// Overwrites the first bytes (up to 1000) with 0x01 so that a damaged file is not
+// taken for a good one.
+void OverwriteStreamStart(std::FILE* stream);
+// Moves from over to, replacing an existing file atomically.
+bool RenameFile(const QString& from, const QString& to);
+// Removes the files that cFile's mode letter D listed; also runs at the end of the
+// program.
+void PurgeDeleteAtExitList();
+
+// Marks a design file as opened by a user on a host: the hidden file ".<name>.lck" in
+// the design's folder holds the user, the host and the time, one per line.
+class cLockFile : public QFile {
+public:
+  explicit cLockFile(const QString& designFileName);
+  ~cLockFile() override;
+
+  // Status 0: locked by us or locking is off; 1: locked by another; 2: no permission
+  // to create the lock; 3: creating it failed. The status's text is appended to
+  // message. True for status 0.
+  bool Lock(int& status, QString& message);
+  bool IsLockedByOther(QString* message = nullptr);
+  // Removes another's lock; false with the reason appended to errorText.
+  bool BreakLock(QString& errorText);
+  bool ReadInfo(QString& owner, QString& host, QString& time);
+  QString GetMessage(int status);
+
+  bool IsCreated() const { return created; }
+  bool WasAttempted() const { return attempted; }
+  const QString& GetDesignFileName() const { return designFileName; }
+
+private:
+  bool created = false;
+  // A lock attempt was made or another's lock was seen: callers ask the user once.
+  bool attempted = false;
+  QString designFileName;
 };

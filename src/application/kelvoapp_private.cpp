@@ -7,6 +7,7 @@
 #include "files.h"
 #include "help.h"
 #include "kelvoassert.h"
+#include "kelvorc.h"
 #include "languages.h"
 #include "messages.h"
 #include "webapi/webapi.h"
@@ -254,10 +255,13 @@ void DeleteCommandLine()
 void LoadSettingsFiles(cKelvoAppPrivate& startup)
 {
   Q_UNUSED(startup);
+  // The "-U" file comes with the command-line object; until it exists, the usual files.
+  LoadSettings(QString());
 }
 
 void SaveSettingsFiles()
 {
+  KelvoRc.Save();
 }
 
 // The display and editing option variables and the drill symbols, from the settings.

@@ -1,0 +1,419 @@
+#include "kelvorc.h"
+
+#include "application/kelvoapp.h"
+#include "application/version.h"
+#include "cstools.h"
+#include "files.h"
+#include "kelvoassert.h"
+#include "legacyobserverhelper.h"
+#include "messages.h"
+#include "model/dflayers.h"
+#include "texttools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <cstdio>
+
+// The variables come first: the main store below writes them into itself when it is
+// constructed.
+cCachedOptions CachedOptions;
+
+namespace KelvoRcOptions {
+enum Kind { Flag, Number, Text };
+
+struct cCachedOption {
+  const char* key;
+  Kind kind;
+  int defaultValue;
+  bool cCachedOptions::*flag;
+  int cCachedOptions::*number;
+  QString cCachedOptions::*text;
+};
+
+constexpr cCachedOption F(const char* key, int defaultValue, bool cCachedOptions::*member)
+{
+  return {key, Flag, defaultValue, member, nullptr, nullptr};
+}
+constexpr cCachedOption N(const char* key, int defaultValue, int cCachedOptions::*member)
+{
+  return {key, Number, defaultValue, nullptr, member, nullptr};
+}
+constexpr cCachedOption T(const char* key, QString cCachedOptions::*member)
+{
+  return {key, Text, 0, nullptr, nullptr, member};
+}
+
+const cCachedOption Table[] = {
+    F("Cmd.Delete.WireJointsWithoutCtrl", 0, &cCachedOptions::deleteWireJointsWithoutCtrl),
+    F("Cmd.Wire.IgnoreCtrlForRadiusMode", 0, &cCachedOptions::wireIgnoreCtrlForRadiusMode),
+    F("Cmd.LegacyRightClickWireBendStyle", 0, &cCachedOptions::legacyRightClickWireBendStyle),
+    F("ControlPanel.View.AutoOpenProjectFolder", 1, &cCachedOptions::autoOpenProjectFolder),
+    F("Erc.AllowUserOverrideConsistencyCheck", 0, &cCachedOptions::allowUserOverrideConsistencyCheck),
+    T("Interface.ExternalTextEditor", &cCachedOptions::externalTextEditor),
+    N("Interface.PreferredUnit", 0, &cCachedOptions::preferredUnit),
+    F("Interface.UseCtrlForPanning", 0, &cCachedOptions::useCtrlForPanning),
+    F("Option.DrawUnprocessedPolygonEdgesContinuous", 0, &cCachedOptions::drawUnprocessedPolygonEdgesContinuous),
+    T("Option.LayerSequence", &cCachedOptions::layerSequence),
+    N("Option.RatsnestLimit", 0, &cCachedOptions::ratsnestLimit),
+    F("Option.RepositionMouseCursorAfterContextMenu", 0, &cCachedOptions::repositionMouseCursorAfterContextMenu),
+    F("Option.ShowPartOrigins", 1, &cCachedOptions::showPartOrigins),
+    F("Option.ShowTextOrigins", 1, &cCachedOptions::showTextOrigins),
+    F("Option.ToggleCtrlForGroupSelectionAndContextMenu", 0,
+      &cCachedOptions::toggleCtrlForGroupSelectionAndContextMenu),
+    F("Sch.Cmd.Add.AlwaysUseDeviceNameAsValue", 0, &cCachedOptions::alwaysUseDeviceNameAsValue),
+    F("Warning.PartHasNoUserDefinableValue", 1, &cCachedOptions::warnPartHasNoUserDefinableValue),
+    F("Warning.SupplyPinAutoOverwriteGeneratedNetName", 0, &cCachedOptions::warnSupplyPinAutoOverwriteGeneratedNetName),
+    N("Dialog.Add.Sch.Popularity.Threshold", 8, &cCachedOptions::addPopularityThreshold),
+};
+
+QString Key(const char* key)
+{
+  return QString::fromLatin1(key);
+}
+
+QString IntText(int value)
+{
+  return QString::number(value, 10).toUpper();
+}
+
+QString DoubleText(double value)
+{
+  return QString::number(value, 'g', 6);
+}
+}  // namespace KelvoRcOptions
+
+cSettingsStore KelvoRc(false);
+
+cSettingsStore::cSettingsStore(bool auxiliary) : auxiliary(auxiliary)
+{
+  if (!auxiliary)
+    StoreCachedOptions();
+}
+
+void cSettingsStore::Insert(const QString& key, const QString& value, bool persistent)
+{
+  cSettingsEntry& entry = entries[key];
+  entry.value = value.isNull() ? QStringLiteral("") : value;
+  entry.persistent = persistent;
+}
+
+bool cSettingsStore::Read(const QString& path)
+{
+  fileName = path;
+  if (!QFileInfo::exists(path))
+    return false;
+  cFile file(path, "rt");
+  if (!file.stream)
+    return false;
+  for (QString line = ReadTextLine(file.stream); !line.isNull(); line = ReadTextLine(file.stream)) {
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+      continue;
+    const int equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+      continue;
+    const QString key = line.left(equals).trimmed();
+    QString value = line.mid(equals + 1).trimmed();
+    if (value.startsWith(QLatin1Char('"')))
+      value.remove(0, 1);
+    if (value.endsWith(QLatin1Char('"')))
+      value.chop(1);
+    Insert(key, value, true);
+  }
+  file.Close();
+
+  if (!auxiliary)
+    Set(QStringLiteral("KELVO.Version"), QString::asprintf("%d.%d", KelvoVersionMajor, KelvoVersionMinor));
+  if (GetStringWithDefault(QStringLiteral("Brd.Palette"), "").isEmpty())
+    Set(QStringLiteral("Brd.Palette"), GetInt(QStringLiteral("Brd.WhiteBackground"), 0, true) ? QStringLiteral("1")
+                                                                                                 : QStringLiteral("0"));
+  if (GetStringWithDefault(QStringLiteral("Sch.Palette"), "").isEmpty())
+    Set(QStringLiteral("Sch.Palette"), GetInt(QStringLiteral("Sch.WhiteBackground"), 1, true) ? QStringLiteral("1")
+                                                                                                 : QStringLiteral("0"));
+  RefreshCachedOptions();
+  return true;
+}
+
+bool cSettingsStore::Save()
+{
+  if (fileName == QLatin1String("-"))
+    return true;
+  if (!modified && QFileInfo::exists(fileName))
+    return true;
+  // It may hold a proxy password: readable by the user alone, also through the
+  // temporary file of the safe write.
+  cFile file(fileName, "wtS", 0600);
+  if (!file.stream)
+    return false;
+  QByteArray text = QStringLiteral("# KELVO Parameter File (generated by KELVO Version %1 - DO NOT EDIT!)\n\n")
+                        .arg(GetVersionString())
+                        .toUtf8();
+  QStringList keys;
+  for (const auto& entry : entries)
+    keys << entry.first;
+  for (const QString& key : SortNaturally(keys)) {
+    const auto it = entries.find(key);
+    if (it == entries.end() || !it->second.persistent)
+      continue;
+    QString value = it->second.value;
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text += QStringLiteral("%1 = \"%2\"\n").arg(key, value).toUtf8();
+  }
+  file.Write(text.constData(), 1, size_t(text.size()));
+  return file.Close() == feNone;
+}
+
+QString cSettingsStore::GetString(const QString& key, const QString& defaultValue)
+{
+  const auto it = entries.find(key);
+  if (it != entries.end())
+    return it->second.value;
+  if (!defaultValue.isEmpty()) {
+    Insert(key, defaultValue, true);
+    modified = true;
+  }
+  return defaultValue;
+}
+
+QString cSettingsStore::GetStringWithDefault(const QString& key, const char* defaultValue)
+{
+  // An empty default gives a null text, so that a missing text option stays missing
+  // when the cached options are written back.
+  return GetString(key, defaultValue && *defaultValue ? QString::fromLocal8Bit(defaultValue) : QString());
+}
+
+void cSettingsStore::GetStringAndFlag(const QString& key, const QString& defaultValue, QString& value,
+                                      bool& persistent)
+{
+  const auto it = entries.find(key);
+  if (it != entries.end()) {
+    value = it->second.value;
+    persistent = it->second.persistent;
+    return;
+  }
+  value = GetString(key, defaultValue);
+  persistent = !defaultValue.isEmpty();
+}
+
+int cSettingsStore::GetInt(const QString& key, int defaultValue, bool storeDefault)
+{
+  const auto it = entries.find(key);
+  if (it != entries.end()) {
+    bool ok = false;
+    const int value = it->second.value.toInt(&ok, 10);
+    return ok ? value : 0;
+  }
+  if (storeDefault) {
+    Insert(key, KelvoRcOptions::IntText(defaultValue), true);
+    modified = true;
+  }
+  return defaultValue;
+}
+
+double cSettingsStore::GetDouble(const QString& key, double defaultValue)
+{
+  const auto it = entries.find(key);
+  if (it != entries.end())
+    return it->second.value.toDouble();
+  const QString text = KelvoRcOptions::DoubleText(defaultValue);
+  Insert(key, text, true);
+  modified = true;
+  return text.toDouble();
+}
+
+bool cSettingsStore::GetBool(const QString& key, bool defaultValue)
+{
+  return GetInt(key, defaultValue ? 1 : 0, true) != 0;
+}
+
+int cSettingsStore::GetScaledInt(const QString& key, int defaultValue, int step, bool storeDefault)
+{
+  return step * GetInt(key, defaultValue / step, storeDefault);
+}
+
+QStringList cSettingsStore::GetList(const QString& prefix) const
+{
+  QStringList rests;
+  for (auto it = entries.lower_bound(prefix); it != entries.end() && it->first.startsWith(prefix); ++it)
+    rests << it->first.mid(prefix.length());
+  return rests;
+}
+
+bool cSettingsStore::Set(const QString& key, const QString& value, bool fromCommand, bool persistent)
+{
+  const auto it = entries.find(key);
+  if (it != entries.end() && !value.isNull() && it->second.value == value && it->second.persistent == persistent)
+    return false;
+  if (value.isNull())
+    entries.erase(key);
+  else
+    Insert(key, value, persistent);
+  modified = true;
+  RefreshCachedOptions();
+  if (fromCommand && key == QLatin1String("Option.LayerSequence"))
+    ParseLayerSequence(CachedOptions.layerSequence, 0);
+  emit GetSettingsObserver()->KelvoRcChanged(this);
+  return true;
+}
+
+bool cSettingsStore::SetInt(const QString& key, int value)
+{
+  return Set(key, KelvoRcOptions::IntText(value), false, true);
+}
+
+bool cSettingsStore::SetBool(const QString& key, bool value)
+{
+  return Set(key, value ? QStringLiteral("1") : QStringLiteral("0"), false, true);
+}
+
+bool cSettingsStore::SetString(const QString& key, const char* value)
+{
+  return Set(key, QString::fromLocal8Bit(value), false, true);
+}
+
+bool cSettingsStore::SetDouble(const QString& key, double value)
+{
+  return Set(key, KelvoRcOptions::DoubleText(value), false, true);
+}
+
+bool cSettingsStore::SetScaledInt(const QString& key, int value, int step)
+{
+  return SetInt(key, value / step);
+}
+
+void cSettingsStore::Remove(const QString& key)
+{
+  entries.erase(key);
+  modified = true;
+}
+
+void cSettingsStore::RemoveWithPrefix(const QString& prefix)
+{
+  const QStringList rests = GetList(prefix);
+  for (const QString& rest : rests)
+    Remove(prefix + rest);
+}
+
+void cSettingsStore::RefreshCachedOptions()
+{
+  if (auxiliary)
+    return;
+  using namespace KelvoRcOptions;
+  for (const cCachedOption& option : Table) {
+    switch (option.kind) {
+    case Flag:
+      CachedOptions.*option.flag = GetInt(Key(option.key), option.defaultValue, true) != 0;
+      break;
+    case Number:
+      CachedOptions.*option.number = GetInt(Key(option.key), option.defaultValue, true);
+      break;
+    case Text:
+      CachedOptions.*option.text = GetStringWithDefault(Key(option.key), "");
+      break;
+    }
+  }
+}
+
+void cSettingsStore::StoreCachedOptions()
+{
+  if (auxiliary)
+    return;
+  using namespace KelvoRcOptions;
+  for (const cCachedOption& option : Table) {
+    switch (option.kind) {
+    case Flag:
+      SetInt(Key(option.key), CachedOptions.*option.flag ? 1 : 0);
+      break;
+    case Number:
+      SetInt(Key(option.key), CachedOptions.*option.number);
+      break;
+    case Text:
+      Set(Key(option.key), CachedOptions.*option.text, false, true);
+      break;
+    }
+  }
+}
+
+cSettingsStore& GetDefaultSettingsStore()
+{
+  static cSettingsStore store(true);
+  return store;
+}
+
+QString GetUserSettingsFileName()
+{
+  QString folder = GetEnvironmentText(QStringLiteral("HOME"));
+  if (folder.isEmpty())
+    folder = GetLegacyAppDataFolder();
+  QString path = folder + QStringLiteral("/kelvorc.usr");
+  return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString GetSettingsVersionFolder()
+{
+  const QString folder = GetAppDataDirectory() + QStringLiteral("/settings/") + GetVersionString();
+  QDir().mkpath(folder);
+  return folder;
+}
+
+void SetLocaleCodecUtf8()
+{
+  QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+}
+
+void LoadSettings(const QString& optionValue)
+{
+  if (optionValue == QLatin1String("-")) {
+    KelvoRc.SetFileName(optionValue);
+  } else if (!optionValue.isEmpty()) {
+    if (!KelvoRc.Read(optionValue)) {
+      KelvoRc.SetInt(QStringLiteral("Directories.UseDefault"), 1);
+      std::fputs(TR("Can't open '%1'\n").arg(optionValue).toLocal8Bit().constData(), stderr);
+    }
+  } else {
+    KelvoRc.Read(MakeAbsolutePath(QStringLiteral("kelvorc"), GetProgramFolder()));
+    const QString settingsFolder = GetAppDataDirectory() + QStringLiteral("/settings");
+    const QString userFile = MakeAbsolutePath(QStringLiteral("kelvorc"), GetSettingsVersionFolder());
+    if (!QFileInfo::exists(userFile)) {
+      bool imported = false;
+      const Application::cKelvoApp* app = Application::GetApplicationObject();
+      if (app && app->IsGuiMode()) {
+        cSelectVersion select(settingsFolder,
+                              TR("Your settings can be imported from a previous KELVO version.\n Choose a version "
+                                 "below, browse for a specific .kelvorc file, or cancel to use default settings."),
+                              nullptr);
+        if (select.Execute(-1, -1)) {
+          KelvoRc.Read(select.GetSelectedFile());
+          MigrateImportedSettings(select.GetSelectedVersion());
+          imported = true;
+        }
+      }
+      if (!imported)
+        KelvoRc.SetInt(QStringLiteral("Directories.UseDefault"), 1);
+    }
+    KelvoRc.Read(userFile);
+  }
+  SetLocaleCodecUtf8();
+}
+
+cSelectVersion::cSelectVersion(const QString& settingsFolder, const QString& message, QWidget* parent)
+    : settingsFolder(settingsFolder)
+{
+}
+
+// No earlier version's file is offered yet, so the import is declined at once.
+bool cSelectVersion::Execute(int x, int y)
+{
+  return false;
+}
+
+void MigrateImportedSettings(const QVersionNumber& version)
+{
+  if (version.isNull() || version < QVersionNumber(9, 1, 0)) {
+    KelvoRc.RemoveWithPrefix(QStringLiteral("Directories"));
+    KelvoRc.SetInt(QStringLiteral("Directories.UseDefault"), 1);
+    KelvoRc.SetInt(QStringLiteral("Interface.IconSize"), 20);
+  }
+  if (version.isNull() || version < QVersionNumber(9, 4, 0))
+    KelvoRc.Remove(QStringLiteral("Interface.MouseButtonReleaseTimeout"));
+}

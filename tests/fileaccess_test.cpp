@@ -1,0 +1,503 @@
+#include "files.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QByteArray FilesTestRead(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void FilesTestWrite(const QString& path, const QByteArray& data)
+{
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(data);
+}
+
+unsigned FilesTestMode(const QString& path)
+{
+  struct stat info;
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0;
+}
+
+bool WriteAll(cFile& file, const QByteArray& data)
+{
+  return file.Write(data.constData(), 1, size_t(data.size()));
+}
+
+// Lowers the file-size limit of this process, which also stops root: writes beyond it
+// fail as on a full disk.
+class cFileSizeLimit {
+public:
+  explicit cFileSizeLimit(rlim_t bytes)
+  {
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~cFileSizeLimit()
+  {
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+  }
+
+private:
+  rlimit saved;
+  void (*previousHandler)(int);
+};
+
+// Sets a value of the main store for one test and puts the old state back.
+class cFilesTestSetting {
+public:
+  cFilesTestSetting(const char* key, const char* value) : key(QString::fromLatin1(key))
+  {
+    had = KelvoRc.Contains(this->key);
+    old = KelvoRc.GetString(this->key);
+    KelvoRc.Set(this->key, QString::fromLatin1(value));
+  }
+  ~cFilesTestSetting() { KelvoRc.Set(key, had ? old : QString()); }
+
+private:
+  QString key, old;
+  bool had;
+};
+}  // namespace
+
+TEST(SafeWrite, ModeLettersChooseTheFileWritten)
+{
+  QTemporaryDir dir;
+  const struct {
+    const char* mode;
+    bool throughTemp;
+  } cases[] = {
+      {"wtS", true}, {"wbOS", true}, {"wbB", true}, {"Swb", false}, {"wb", false}, {"rbWS", false},
+  };
+  for (const auto& c : cases) {
+    const QString target = dir.filePath(QStringLiteral("board.brd"));
+    const QString temp = dir.filePath(QStringLiteral("board.~~~"));
+    FilesTestWrite(target, "old");
+    cFile file(target, c.mode);
+    ASSERT_NE(file.stream, nullptr) << c.mode;
+    EXPECT_EQ(file.safeWrite, c.throughTemp) << c.mode;
+    EXPECT_EQ(QFileInfo::exists(temp), c.throughTemp) << c.mode;
+    if (file.safeWrite) {
+      WriteAll(file, "new");
+      EXPECT_EQ(FilesTestRead(target), QByteArray("old")) << "replaced before the close: " << c.mode;
+    }
+    EXPECT_EQ(file.Close(), feNone) << c.mode;
+    EXPECT_FALSE(QFileInfo::exists(temp)) << c.mode;
+    if (file.safeWrite) {
+      EXPECT_EQ(FilesTestRead(target), QByteArray("new")) << c.mode;
+    }
+  }
+  // A name without extension gets ".~~~" appended.
+  cFile plain(dir.filePath(QStringLiteral("Makefile")), "wtS");
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Makefile.~~~"))));
+  EXPECT_EQ(plain.Close(), feNone);
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Makefile"))));
+}
+
+TEST(SafeWrite, WriteErrorKeepsTheOldFile)
+{
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("board.brd"));
+  FilesTestWrite(target, "previous version");
+  cMessageAnswers answers;
+  {
+    cFileSizeLimit limit(1000);
+    cFile file(target, "wbOS");
+    ASSERT_NE(file.stream, nullptr);
+    WriteAll(file, QByteArray(3000, 'x'));
+    EXPECT_EQ(file.Close(), feWrite);
+    EXPECT_EQ(file.Close(), feWrite) << "a second close returns the stored code";
+  }
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Write error on file '%1' (disk full?)").arg(target)});
+  EXPECT_EQ(FilesTestRead(target), QByteArray("previous version"));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("board.~~~"))));
+}
+
+TEST(SafeWrite, UnopenableTemporaryNameKeepsTheOldFile)
+{
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("board.brd"));
+  FilesTestWrite(target, "previous version");
+  // A directory where the temporary file would go: no open succeeds, not even as root.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("board.~~~")));
+  cMessageAnswers answers;
+  cFile file(target, "wbOS");
+  EXPECT_EQ(file.stream, nullptr);
+  EXPECT_EQ(file.error, feIo);
+  EXPECT_EQ(file.Close(), feIo);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open '%1'\n\n%2")
+                                             .arg(dir.filePath(QStringLiteral("board.~~~")),
+                                                  QString::fromLocal8Bit(std::strerror(EISDIR)))});
+  EXPECT_EQ(FilesTestRead(target), QByteArray("previous version"));
+  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("board.~~~"))).isDir());
+}
+
+TEST(SafeWrite, FailedRenameLeavesTheTargetNameAsItWas)
+{
+  QTemporaryDir dir;
+  // A non-empty directory under the target's name refuses the rename over it.
+  const QString target = dir.filePath(QStringLiteral("board.brd"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("board.brd/inner")));
+  cMessageAnswers answers;
+  cFile file(target, "wbS");
+  ASSERT_NE(file.stream, nullptr);
+  WriteAll(file, "data");
+  EXPECT_EQ(file.Close(), feIo);
+  const QString temp = dir.filePath(QStringLiteral("board.~~~"));
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("Can't rename '%1' to '%2'\nError code: %3").arg(temp, target).arg(EISDIR)});
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("board.brd/inner"))));
+}
+
+TEST(SafeWrite, PermissionsOfTheNewFileSurviveTheRename)
+{
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("kelvorc"));
+  const QString temp = dir.filePath(QStringLiteral("kelvorc.~~~"));
+  FilesTestWrite(target, "old");
+  ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ReadGroup));
+  // A stale temporary file readable by all must not pass its bits on.
+  FilesTestWrite(temp, "stale");
+  ::chmod(QFile::encodeName(temp).constData(), 0644);
+  cFile file(target, "wtS", 0600);
+  ASSERT_NE(file.stream, nullptr);
+  EXPECT_EQ(FilesTestMode(temp), 0600u);
+  WriteAll(file, "secret");
+  EXPECT_EQ(file.Close(), feNone);
+  EXPECT_EQ(FilesTestMode(target), 0600u);
+  EXPECT_EQ(FilesTestRead(target), QByteArray("secret"));
+}
+
+TEST(FileAccess, DeleteAtExitListAndSizes)
+{
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("report.txt"));
+  {
+    cFile file(name, "wbD");
+    ASSERT_NE(file.stream, nullptr);
+    EXPECT_TRUE(WriteAll(file, "12345"));
+    EXPECT_EQ(GetStreamSize(file.stream), 0) << "still buffered";
+    std::fflush(file.stream);
+    EXPECT_EQ(GetStreamSize(file.stream), 5);
+  }
+  EXPECT_EQ(GetFileSize(name), 5);
+  EXPECT_NEAR(double(GetFileTime(name)), double(QDateTime::currentSecsSinceEpoch()), 5.0);
+  EXPECT_EQ(GetFileSize(dir.filePath(QStringLiteral("none"))), -1);
+  EXPECT_EQ(GetFileTime(dir.filePath(QStringLiteral("none"))), 0u);
+  PurgeDeleteAtExitList();
+  EXPECT_FALSE(QFileInfo::exists(name));
+}
+
+TEST(FileAccess, ReadWriteSeekAndOverwrite)
+{
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("data.bin"));
+  {
+    cFile file(name, "w+b");
+    ASSERT_NE(file.stream, nullptr);
+    EXPECT_TRUE(WriteAll(file, QByteArray(1500, 'a')));
+    EXPECT_TRUE(file.Seek(10, SEEK_SET));
+    char buffer[4];
+    EXPECT_TRUE(file.Read(buffer, 1, 4));
+    EXPECT_EQ(QByteArray(buffer, 4), QByteArray("aaaa"));
+    EXPECT_TRUE(file.Read(buffer, 0, 99)) << "items of size 0 are always read";
+    EXPECT_TRUE(file.Seek(0, SEEK_END));
+    cMessageAnswers answers;
+    EXPECT_FALSE(file.Read(buffer, 1, 1));
+    EXPECT_EQ(file.error, feRead);
+    file.SetError(feWrite);
+    EXPECT_EQ(file.error, feRead) << "the first error stays";
+    EXPECT_EQ(file.Close(), feRead);
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Read error on file '%1'").arg(name)});
+  }
+  std::FILE* stream = OpenStream(name, "r+b");
+  ASSERT_NE(stream, nullptr);
+  OverwriteStreamStart(stream);
+  std::fclose(stream);
+  const QByteArray data = FilesTestRead(name);
+  EXPECT_EQ(data.left(1000), QByteArray(1000, '\x01'));
+  EXPECT_EQ(data.mid(1000), QByteArray(500, 'a'));
+}
+
+TEST(FileAccess, TextThroughTheStream)
+{
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("t.txt"));
+  {
+    cFile file(name, "wt");
+    EXPECT_TRUE(file.WriteText(QStringLiteral("gr\u00fc\u00df\n\u20ac")));
+  }
+  EXPECT_EQ(FilesTestRead(name), QByteArray("gr\xc3\xbc\xc3\x9f\n\xe2\x82\xac"));
+  cFile file(name, "rt");
+  EXPECT_EQ(file.ReadText(), QStringLiteral("gr\u00fc\u00df\n\u20ac"));
+  cMessageAnswers answers;
+  cFile missing(dir.filePath(QStringLiteral("missing.txt")), "rt");
+  EXPECT_EQ(missing.stream, nullptr);
+  EXPECT_EQ(missing.ReadText(), QString());
+  EXPECT_FALSE(missing.WriteText(QStringLiteral("x")));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open '%1'\n\n%2")
+                                             .arg(dir.filePath(QStringLiteral("missing.txt")),
+                                                  QString::fromLocal8Bit(std::strerror(ENOENT)))});
+}
+
+TEST(FileAccess, ReadTextLineDecodesMixedBytes)
+{
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("lines.txt"));
+  FilesTestWrite(name, "plain\r\n\n\xc3\xa4 and \xe4\r\ncut \xc3\nlast");
+  std::FILE* stream = OpenStream(name, "rb");
+  ASSERT_NE(stream, nullptr);
+  const QString expected[] = {QStringLiteral("plain"), QStringLiteral(""), QStringLiteral("\u00e4 and \u00e4"),
+                              QStringLiteral("cut \u00c3"), QStringLiteral("last")};
+  for (const QString& line : expected) {
+    const QString read = ReadTextLine(stream);
+    EXPECT_EQ(read, line);
+    EXPECT_FALSE(read.isNull());
+  }
+  EXPECT_TRUE(ReadTextLine(stream).isNull());
+  std::fclose(stream);
+}
+
+TEST(FileAccess, SharingLettersRefuseOtherOpensWithoutDamage)
+{
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("design.brd"));
+  FilesTestWrite(name, "content");
+  const struct {
+    const char *held, *other;
+    bool allowed;
+  } cases[] = {
+      {"rbO", "wbOF", false}, {"rbO", "rbW", false}, {"rbW", "rbW", true},
+      {"rbW", "r+bWF", false}, {"wbO", "rb", true},   {"rbR", "rbW", false},
+  };
+  for (const auto& c : cases) {
+    std::FILE* held = OpenStream(name, c.held);
+    ASSERT_NE(held, nullptr) << c.held;
+    cMessageAnswers answers;
+    answers.Answer(mbNo);
+    std::FILE* other = OpenStream(name, c.other);
+    EXPECT_EQ(other != nullptr, c.allowed) << c.held << " then " << c.other;
+    if (!c.allowed && QByteArray(c.other).contains('F')) {
+      EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open %1\n\nRetry?").arg(name)});
+    } else {
+      EXPECT_TRUE(answers.Texts().isEmpty());
+    }
+    if (other)
+      std::fclose(other);
+    std::fclose(held);
+    if (QByteArray(c.held).startsWith('w'))
+      FilesTestWrite(name, "content");
+    EXPECT_EQ(FilesTestRead(name), QByteArray("content")) << "a refused open truncated the file";
+  }
+  // Retrying after the other side closed succeeds.
+  std::FILE* held = OpenStream(name, "rbO");
+  cMessageAnswers answers;
+  answers.Answer(mbYes);
+  answers.Answer(mbNo);
+  std::fclose(held);
+  std::FILE* reopened = OpenStream(name, "rbWF");
+  EXPECT_NE(reopened, nullptr);
+  EXPECT_TRUE(answers.Texts().isEmpty());
+  if (reopened)
+    std::fclose(reopened);
+}
+
+TEST(TemporaryFiles, StayUntilClosedAndNeverFollowLinks)
+{
+  QTemporaryDir tmp;
+  const QByteArray savedTmp = qgetenv("TMP");
+  qputenv("TMP", QFile::encodeName(tmp.path()));
+
+  std::FILE* first = OpenFile(QString(), "ignored");
+  ASSERT_NE(first, nullptr);
+  const QString firstName = TempFileRegistry.FindName(first);
+  const QRegularExpression pattern(QStringLiteral("^%1/e%2([0-9A-F]{3})\\.tmp$")
+                                       .arg(QRegularExpression::escape(tmp.path()))
+                                       .arg(QString::asprintf("%04X", unsigned(::getpid()))));
+  const QRegularExpressionMatch match = pattern.match(firstName);
+  ASSERT_TRUE(match.hasMatch()) << firstName.toStdString();
+  // On disk while open, for the user alone.
+  EXPECT_TRUE(QFileInfo::exists(firstName));
+  EXPECT_EQ(FilesTestMode(firstName), 0600u);
+  EXPECT_TRUE(TempFileRegistry.Contains(firstName));
+
+  // A link planted at the next name is skipped, and what it points to stays untouched.
+  const unsigned counter = match.captured(1).toUInt(nullptr, 16);
+  const QString planted = tmp.filePath(QString::asprintf("e%04X%03X.tmp", unsigned(::getpid()), (counter + 1) & 0xFFF));
+  const QString victim = tmp.filePath(QStringLiteral("victim"));
+  FilesTestWrite(victim, "keep");
+  ASSERT_TRUE(QFile::link(victim, planted));
+  std::FILE* second = OpenFile(QString(), "w+b");
+  ASSERT_NE(second, nullptr);
+  const QString secondName = TempFileRegistry.FindName(second);
+  EXPECT_EQ(secondName,
+            tmp.filePath(QString::asprintf("e%04X%03X.tmp", unsigned(::getpid()), (counter + 2) & 0xFFF)));
+  std::fputs("scratch", second);
+  std::fflush(second);
+  EXPECT_EQ(FilesTestRead(victim), QByteArray("keep"));
+
+  EXPECT_EQ(CloseTrackedFile(first), 0);
+  EXPECT_FALSE(QFileInfo::exists(firstName));
+  EXPECT_FALSE(TempFileRegistry.Contains(firstName));
+  EXPECT_EQ(TempFileRegistry.FindName(first), QString());
+  // A cFile without a name is a temporary file too, gone with its close.
+  {
+    cFile scratch(QString(), "w+b");
+    ASSERT_NE(scratch.stream, nullptr);
+    const QString scratchName = TempFileRegistry.FindName(scratch.stream);
+    EXPECT_TRUE(QFileInfo::exists(scratchName));
+    EXPECT_EQ(scratch.Close(), feNone);
+    EXPECT_FALSE(QFileInfo::exists(scratchName));
+  }
+  CloseTrackedFile(second);
+  EXPECT_FALSE(QFileInfo::exists(secondName));
+  qputenv("TMP", savedTmp);
+}
+
+TEST(TemporaryFiles, UnusableFolderIsReportedOnceAndTheWorkingFolderUsed)
+{
+  QTemporaryDir work;
+  const QString savedCurrent = QDir::currentPath();
+  QDir::setCurrent(work.path());
+  const QByteArray savedTmp = qgetenv("TMP");
+  const QString missing = work.filePath(QStringLiteral("no-such-folder"));
+  qputenv("TMP", QFile::encodeName(missing));
+  cMessageAnswers answers;
+  std::FILE* a = OpenFile(QString(), "w+b");
+  std::FILE* b = OpenFile(QString(), "w+b");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't access TMP-path \"%1\"").arg(missing)});
+  EXPECT_FALSE(TempFileRegistry.FindName(a).contains(QLatin1Char('/')));
+  EXPECT_TRUE(QFileInfo::exists(work.filePath(TempFileRegistry.FindName(a))));
+  CloseTrackedFile(a);
+  CloseTrackedFile(b);
+  qputenv("TMP", savedTmp);
+  QDir::setCurrent(savedCurrent);
+}
+
+TEST(LockFiles, SecondLockOfADesignIsRefusedWithOwnerHostAndTime)
+{
+  QTemporaryDir dir;
+  cFilesTestSetting locking("Option.FileLocking", "1");
+  const QString design = dir.filePath(QStringLiteral("board.brd"));
+  const QString lockPath = dir.filePath(QStringLiteral(".board.brd.lck"));
+  FilesTestWrite(design, "<kelvo/>");
+  {
+    cLockFile mine(design);
+    int status = -1;
+    QString message;
+    EXPECT_TRUE(mine.Lock(status, message));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(message, QString());
+    EXPECT_TRUE(mine.IsCreated());
+    EXPECT_TRUE(mine.WasAttempted());
+    ASSERT_TRUE(QFileInfo::exists(lockPath));
+    const QList<QByteArray> lines = FilesTestRead(lockPath).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], qgetenv("USER").isEmpty() ? qgetenv("USERNAME") : qgetenv("USER"));
+    EXPECT_EQ(QString::fromUtf8(lines[1]), QSysInfo::machineHostName());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\\.\\d\\d$"))
+                    .match(QString::fromUtf8(lines[2]))
+                    .hasMatch())
+        << lines[2].constData();
+    EXPECT_TRUE(lines[3].isEmpty());
+    EXPECT_FALSE(mine.IsLockedByOther());
+
+    cLockFile other(design);
+    message = QStringLiteral("Prefix: ");
+    EXPECT_FALSE(other.Lock(status, message));
+    EXPECT_EQ(status, 1);
+    // Without a user name in the environment the file system names the owner.
+    const QString owner = lines[0].isEmpty() ? QFileInfo(lockPath).owner() : QString::fromUtf8(lines[0]);
+    EXPECT_EQ(message, QStringLiteral("Prefix: '%1' is locked on host '%2' from owner '%3' at %4.\n")
+                           .arg(design, QString::fromUtf8(lines[1]), owner, QString::fromUtf8(lines[2])));
+    QString asked;
+    EXPECT_TRUE(other.IsLockedByOther(&asked));
+    EXPECT_EQ(asked, message.mid(8));
+    EXPECT_FALSE(other.IsCreated());
+  }
+  EXPECT_FALSE(QFileInfo::exists(lockPath)) << "the lock goes with its owner";
+}
+
+TEST(LockFiles, ForeignLocksWithLockingOffAndBreakingThem)
+{
+  QTemporaryDir dir;
+  const QString design = dir.filePath(QStringLiteral("amp.sch"));
+  const QString lockPath = dir.filePath(QStringLiteral(".amp.sch.lck"));
+  FilesTestWrite(lockPath, "\n\n\n");
+  cFilesTestSetting locking("Option.FileLocking", "0");
+  cLockFile lock(design);
+  int status = -1;
+  QString message;
+  EXPECT_FALSE(lock.Lock(status, message));
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(lock.WasAttempted());
+  EXPECT_EQ(message, QStringLiteral("'%1' is locked. No details available.\n").arg(design));
+
+  FilesTestWrite(lockPath, "\nhost7\n\n");
+  QString owner, host, time;
+  EXPECT_TRUE(lock.ReadInfo(owner, host, time));
+  EXPECT_EQ(host, QStringLiteral("host7"));
+  EXPECT_EQ(owner, QFileInfo(lockPath).owner()) << "an empty owner comes from the file system";
+  EXPECT_EQ(time, QFileInfo(lockPath).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm.ss")));
+
+  QString error;
+  EXPECT_TRUE(lock.BreakLock(error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_FALSE(lock.WasAttempted());
+  EXPECT_FALSE(QFileInfo::exists(lockPath));
+  EXPECT_FALSE(lock.IsLockedByOther());
+  EXPECT_TRUE(lock.Lock(status, message));
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(QFileInfo::exists(lockPath)) << "no lock file while locking is off";
+}
+
+TEST(LockFiles, FailuresToCreateTheLockAreReported)
+{
+  QTemporaryDir dir;
+  cFilesTestSetting locking("Option.FileLocking", "1");
+  // The lock file's name is longer than any name the file system accepts.
+  const QString design = dir.filePath(QString(252, QLatin1Char('d')));
+  cLockFile lock(design);
+  int status = -1;
+  QString message;
+  EXPECT_FALSE(lock.Lock(status, message));
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("<center>Locking of '%1' failed.<br>").arg(design)));
+  EXPECT_TRUE(message.endsWith(QStringLiteral("</center>")));
+  EXPECT_GT(message.length(), QStringLiteral("<center>Locking of '%1' failed.<br></center>").arg(design).length());
+  EXPECT_EQ(lock.GetMessage(2), QStringLiteral("<center>No permission to create lock for '%1'.</center>").arg(design));
+  EXPECT_EQ(lock.GetMessage(0), QString());
+
+  // A design in a folder that does not exist is not locked at all.
+  cLockFile nowhere(dir.filePath(QStringLiteral("missing/board.brd")));
+  message.clear();
+  EXPECT_TRUE(nowhere.Lock(status, message));
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(nowhere.WasAttempted());
+}
