@@ -3,6 +3,7 @@
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "model/namecheck.h"
+#include "model/o_any.h"
 #include "texttools.h"
 
 #include <QLocale>
@@ -603,6 +604,25 @@ QString XmlStringAttribute(const char* name, const QString& text, const QString&
   if (!defaultText.isNull() && text == defaultText)
     return QString();
   return pxml::Attribute(name, XmlEscapeAttribute(text));
+}
+
+QString XmlGroupRefsAttribute(const char* name, const QString& separator, const oAny* object)
+{
+  QStringList names = object->GetGroupRefNames();
+  if (names.isEmpty())
+    return QString();
+  // The references are kept unordered; sorted names keep the file the same from one
+  // save to the next.
+  names = SortNaturally(names);
+  const QString joiner = separator.isEmpty() ? QString() : QString(separator.at(0));
+  return XmlStringAttribute(name, names.join(joiner));
+}
+
+bool XmlWriterSkipsObject(const cXmlWriter& writer, const oAny* object, bool placed)
+{
+  if (!writer.IsSelectionOnly())
+    return false;
+  return (object->GetFlags() & (placed ? ofSelectionTest : ofAllSelection)) == 0;
 }
 
 QString XmlEscapeAttribute(const QString& text)

@@ -221,6 +221,14 @@ QString XmlRotationAttribute(const char* name, cRotation rotation);
 // A null default: always written; an empty default: left out when the text is empty.
 QString XmlStringAttribute(const char* name, const QString& text,
                            const QString& defaultText = QString());
+// The names of the object's persistent groups joined by the separator's first
+// character; left out when the object is in no group.
+QString XmlGroupRefsAttribute(const char* name, const QString& separator, const oAny* object);
+
+// True when the writer writes the selection only and the object is not part of it.
+// Placed objects (elements, part and module instances) do not count their inner
+// selection marks.
+bool XmlWriterSkipsObject(const cXmlWriter& writer, const oAny* object, bool placed);
 
 // Text made safe for an attribute value or for element content. Control characters
 // XML cannot hold are dropped with a note on standard error.

@@ -1,5 +1,7 @@
 #include "model/parsexml.h"
 
+#include "test_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -616,6 +618,60 @@ TEST(XmlWriter, WritesToADevice)
     writer << "<t>" << XmlEscapeText(QStringLiteral("ä<")) << "</t>\n";
   }
   EXPECT_EQ(buffer.data(), QByteArray("<t>\xc3\xa4&lt;</t>\n"));
+}
+
+// A groupable leaf, and a group that the group references accept.
+class tGroupMember : public TestObjects::tItem {
+public:
+  using tItem::tItem;
+  bool IsGroupableType() const override { return true; }
+};
+
+class tGroup : public TestObjects::tItem {
+public:
+  using tItem::tItem;
+  const oBaseGroup* ToBaseGroup() const override { return reinterpret_cast<const oBaseGroup*>(this); }
+  oBaseGroup* ToBaseGroup() override { return reinterpret_cast<oBaseGroup*>(this); }
+};
+
+TEST(XmlFormatters, GroupReferences)
+{
+  tGroupMember member(QStringLiteral("R1"));
+  EXPECT_EQ(XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), &member), QString());
+  tGroup b(QStringLiteral("B")), a(QStringLiteral("A")), a10(QStringLiteral("A10")), a2(QStringLiteral("A2&"));
+  for (tGroup* group : {&b, &a10, &a, &a2})
+    ASSERT_TRUE(member.InsertToGroupsList(group));
+  EXPECT_EQ(XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), &member),
+            QStringLiteral(" grouprefs=\"A A2&amp; A10 B\""));
+  EXPECT_EQ(XmlGroupRefsAttribute("g", QStringLiteral(",;"), &member), QStringLiteral(" g=\"A,A2&amp;,A10,B\""));
+  member.TakeFromGroupsList(&a10);
+  member.TakeFromGroupsList(&a2);
+  member.TakeFromGroupsList(&b);
+  EXPECT_EQ(XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), &member), QStringLiteral(" grouprefs=\"A\""));
+}
+
+TEST(XmlWriter, SelectionOnlyWritingSkipsUnselectedObjects)
+{
+  struct Case {
+    uint32_t flags;
+    bool skipped;        // not placed
+    bool skippedPlaced;  // elements, part and module instances
+  } cases[] = {
+    {0x000, true, true},    {0x001, false, false}, {0x002, false, false}, {0x008, false, false},
+    {0x010, true, true},    {0x0F0, true, true},   {0x100, true, true},   {0x200, true, true},
+    {0x400, false, true},   {0x800, false, false}, {0x1000, true, true},  {0xC00, false, false},
+  };
+  QString out;
+  cXmlWriter all(&out);
+  cXmlWriter selection(&out, true);
+  for (const Case& c : cases) {
+    TestObjects::tItem item;
+    item.SetFlags(c.flags);
+    EXPECT_FALSE(XmlWriterSkipsObject(all, &item, false));
+    EXPECT_FALSE(XmlWriterSkipsObject(all, &item, true));
+    EXPECT_EQ(XmlWriterSkipsObject(selection, &item, false), c.skipped) << std::hex << c.flags;
+    EXPECT_EQ(XmlWriterSkipsObject(selection, &item, true), c.skippedPlaced) << std::hex << c.flags;
+  }
 }
 
 }  // namespace parsexml_test
