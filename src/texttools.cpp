@@ -94,6 +94,18 @@ int CompareNatural(const QString& a, const QString& b)
   return QString::compare(MakeNaturalSortKey(a), MakeNaturalSortKey(b), Qt::CaseSensitive);
 }
 
+namespace TextTools {
+template <class Map>
+QStringList ValuesInKeyOrder(const Map& sorted)
+{
+  QStringList result;
+  result.reserve(int(sorted.size()));
+  for (const auto& item : sorted)
+    result << item.second;
+  return result;
+}
+}  // namespace TextTools
+
 QStringList SortNaturally(const QStringList& list)
 {
   std::multimap<QString, QString> sorted;
@@ -102,11 +114,7 @@ QStringList SortNaturally(const QStringList& list)
     // Equal keys: the entry that came later goes first.
     sorted.emplace_hint(sorted.lower_bound(key), key, entry);
   }
-  QStringList result;
-  result.reserve(int(sorted.size()));
-  for (const auto& item : sorted)
-    result << item.second;
-  return result;
+  return TextTools::ValuesInKeyOrder(sorted);
 }
 
 QStringList SortNaturallyUnique(const QStringList& list)
@@ -114,11 +122,7 @@ QStringList SortNaturallyUnique(const QStringList& list)
   std::map<QString, QString> sorted;
   for (const QString& entry : list)
     sorted[MakeNaturalSortKey(entry)] = entry;
-  QStringList result;
-  result.reserve(int(sorted.size()));
-  for (const auto& item : sorted)
-    result << item.second;
-  return result;
+  return TextTools::ValuesInKeyOrder(sorted);
 }
 
 QString MakeUniqueNameSuffix(const QString& name)

@@ -1,6 +1,8 @@
 #include "files.h"
+#include "file_contents.h"
 #include "kelvorc.h"
 #include "message_answers.h"
+#include "scoped_environment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,19 +20,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray FilesTestRead(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void FilesTestWrite(const QString& path, const QByteArray& data)
-{
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(data);
-}
-
 unsigned FilesTestMode(const QString& path)
 {
   struct stat info;
@@ -94,19 +83,19 @@ TEST(SafeWrite, ModeLettersChooseTheFileWritten)
   for (const auto& c : cases) {
     const QString target = dir.filePath(QStringLiteral("board.brd"));
     const QString temp = dir.filePath(QStringLiteral("board.~~~"));
-    FilesTestWrite(target, "old");
+    ASSERT_TRUE(WriteFileBytes(target, "old"));
     cFile file(target, c.mode);
     ASSERT_NE(file.stream, nullptr) << c.mode;
     EXPECT_EQ(file.safeWrite, c.throughTemp) << c.mode;
     EXPECT_EQ(QFileInfo::exists(temp), c.throughTemp) << c.mode;
     if (file.safeWrite) {
       WriteAll(file, "new");
-      EXPECT_EQ(FilesTestRead(target), QByteArray("old")) << "replaced before the close: " << c.mode;
+      EXPECT_EQ(ReadFileBytes(target), QByteArray("old")) << "replaced before the close: " << c.mode;
     }
     EXPECT_EQ(file.Close(), feNone) << c.mode;
     EXPECT_FALSE(QFileInfo::exists(temp)) << c.mode;
     if (file.safeWrite) {
-      EXPECT_EQ(FilesTestRead(target), QByteArray("new")) << c.mode;
+      EXPECT_EQ(ReadFileBytes(target), QByteArray("new")) << c.mode;
     }
   }
   // A name without extension gets ".~~~" appended.
@@ -120,7 +109,7 @@ TEST(SafeWrite, WriteErrorKeepsTheOldFile)
 {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("board.brd"));
-  FilesTestWrite(target, "previous version");
+  ASSERT_TRUE(WriteFileBytes(target, "previous version"));
   cMessageAnswers answers;
   {
     cFileSizeLimit limit(1000);
@@ -131,7 +120,7 @@ TEST(SafeWrite, WriteErrorKeepsTheOldFile)
     EXPECT_EQ(file.Close(), feWrite) << "a second close returns the stored code";
   }
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Write error on file '%1' (disk full?)").arg(target)});
-  EXPECT_EQ(FilesTestRead(target), QByteArray("previous version"));
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("previous version"));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("board.~~~"))));
 }
 
@@ -139,7 +128,7 @@ TEST(SafeWrite, UnopenableTemporaryNameKeepsTheOldFile)
 {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("board.brd"));
-  FilesTestWrite(target, "previous version");
+  ASSERT_TRUE(WriteFileBytes(target, "previous version"));
   // A directory where the temporary file would go: no open succeeds, not even as root.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("board.~~~")));
   cMessageAnswers answers;
@@ -150,7 +139,7 @@ TEST(SafeWrite, UnopenableTemporaryNameKeepsTheOldFile)
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open '%1'\n\n%2")
                                              .arg(dir.filePath(QStringLiteral("board.~~~")),
                                                   QString::fromLocal8Bit(std::strerror(EISDIR)))});
-  EXPECT_EQ(FilesTestRead(target), QByteArray("previous version"));
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("previous version"));
   EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("board.~~~"))).isDir());
 }
 
@@ -177,11 +166,11 @@ TEST(SafeWrite, PermissionsOfTheNewFileSurviveTheRename)
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("kelvorc"));
   const QString temp = dir.filePath(QStringLiteral("kelvorc.~~~"));
-  FilesTestWrite(target, "old");
+  ASSERT_TRUE(WriteFileBytes(target, "old"));
   ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
                                                 QFileDevice::ReadGroup));
   // A stale temporary file readable by all must not pass its bits on.
-  FilesTestWrite(temp, "stale");
+  ASSERT_TRUE(WriteFileBytes(temp, "stale"));
   ::chmod(QFile::encodeName(temp).constData(), 0644);
   cFile file(target, "wtS", 0600);
   ASSERT_NE(file.stream, nullptr);
@@ -189,7 +178,7 @@ TEST(SafeWrite, PermissionsOfTheNewFileSurviveTheRename)
   WriteAll(file, "secret");
   EXPECT_EQ(file.Close(), feNone);
   EXPECT_EQ(FilesTestMode(target), 0600u);
-  EXPECT_EQ(FilesTestRead(target), QByteArray("secret"));
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("secret"));
 }
 
 TEST(FileAccess, DeleteAtExitListAndSizes)
@@ -238,7 +227,7 @@ TEST(FileAccess, ReadWriteSeekAndOverwrite)
   ASSERT_NE(stream, nullptr);
   OverwriteStreamStart(stream);
   std::fclose(stream);
-  const QByteArray data = FilesTestRead(name);
+  const QByteArray data = ReadFileBytes(name);
   EXPECT_EQ(data.left(1000), QByteArray(1000, '\x01'));
   EXPECT_EQ(data.mid(1000), QByteArray(500, 'a'));
 }
@@ -251,7 +240,7 @@ TEST(FileAccess, TextThroughTheStream)
     cFile file(name, "wt");
     EXPECT_TRUE(file.WriteText(QStringLiteral("gr\u00fc\u00df\n\u20ac")));
   }
-  EXPECT_EQ(FilesTestRead(name), QByteArray("gr\xc3\xbc\xc3\x9f\n\xe2\x82\xac"));
+  EXPECT_EQ(ReadFileBytes(name), QByteArray("gr\xc3\xbc\xc3\x9f\n\xe2\x82\xac"));
   cFile file(name, "rt");
   EXPECT_EQ(file.ReadText(), QStringLiteral("gr\u00fc\u00df\n\u20ac"));
   cMessageAnswers answers;
@@ -268,7 +257,7 @@ TEST(FileAccess, ReadTextLineDecodesMixedBytes)
 {
   QTemporaryDir dir;
   const QString name = dir.filePath(QStringLiteral("lines.txt"));
-  FilesTestWrite(name, "plain\r\n\n\xc3\xa4 and \xe4\r\ncut \xc3\nlast");
+  ASSERT_TRUE(WriteFileBytes(name, "plain\r\n\n\xc3\xa4 and \xe4\r\ncut \xc3\nlast"));
   std::FILE* stream = OpenStream(name, "rb");
   ASSERT_NE(stream, nullptr);
   const QString expected[] = {QStringLiteral("plain"), QStringLiteral(""), QStringLiteral("\u00e4 and \u00e4"),
@@ -286,7 +275,7 @@ TEST(FileAccess, SharingLettersRefuseOtherOpensWithoutDamage)
 {
   QTemporaryDir dir;
   const QString name = dir.filePath(QStringLiteral("design.brd"));
-  FilesTestWrite(name, "content");
+  ASSERT_TRUE(WriteFileBytes(name, "content"));
   const struct {
     const char *held, *other;
     bool allowed;
@@ -309,9 +298,10 @@ TEST(FileAccess, SharingLettersRefuseOtherOpensWithoutDamage)
     if (other)
       std::fclose(other);
     std::fclose(held);
-    if (QByteArray(c.held).startsWith('w'))
-      FilesTestWrite(name, "content");
-    EXPECT_EQ(FilesTestRead(name), QByteArray("content")) << "a refused open truncated the file";
+    if (QByteArray(c.held).startsWith('w')) {
+      ASSERT_TRUE(WriteFileBytes(name, "content"));
+    }
+    EXPECT_EQ(ReadFileBytes(name), QByteArray("content")) << "a refused open truncated the file";
   }
   // Retrying after the other side closed succeeds.
   std::FILE* held = OpenStream(name, "rbO");
@@ -329,8 +319,7 @@ TEST(FileAccess, SharingLettersRefuseOtherOpensWithoutDamage)
 TEST(TemporaryFiles, StayUntilClosedAndNeverFollowLinks)
 {
   QTemporaryDir tmp;
-  const QByteArray savedTmp = qgetenv("TMP");
-  qputenv("TMP", QFile::encodeName(tmp.path()));
+  cScopedEnvironment tmpVariable("TMP", tmp.path());
 
   std::FILE* first = OpenFile(QString(), "ignored");
   ASSERT_NE(first, nullptr);
@@ -349,7 +338,7 @@ TEST(TemporaryFiles, StayUntilClosedAndNeverFollowLinks)
   const unsigned counter = match.captured(1).toUInt(nullptr, 16);
   const QString planted = tmp.filePath(QString::asprintf("e%04X%03X.tmp", unsigned(::getpid()), (counter + 1) & 0xFFF));
   const QString victim = tmp.filePath(QStringLiteral("victim"));
-  FilesTestWrite(victim, "keep");
+  ASSERT_TRUE(WriteFileBytes(victim, "keep"));
   ASSERT_TRUE(QFile::link(victim, planted));
   std::FILE* second = OpenFile(QString(), "w+b");
   ASSERT_NE(second, nullptr);
@@ -358,7 +347,7 @@ TEST(TemporaryFiles, StayUntilClosedAndNeverFollowLinks)
             tmp.filePath(QString::asprintf("e%04X%03X.tmp", unsigned(::getpid()), (counter + 2) & 0xFFF)));
   std::fputs("scratch", second);
   std::fflush(second);
-  EXPECT_EQ(FilesTestRead(victim), QByteArray("keep"));
+  EXPECT_EQ(ReadFileBytes(victim), QByteArray("keep"));
 
   EXPECT_EQ(CloseTrackedFile(first), 0);
   EXPECT_FALSE(QFileInfo::exists(firstName));
@@ -375,17 +364,14 @@ TEST(TemporaryFiles, StayUntilClosedAndNeverFollowLinks)
   }
   CloseTrackedFile(second);
   EXPECT_FALSE(QFileInfo::exists(secondName));
-  qputenv("TMP", savedTmp);
 }
 
 TEST(TemporaryFiles, UnusableFolderIsReportedOnceAndTheWorkingFolderUsed)
 {
   QTemporaryDir work;
-  const QString savedCurrent = QDir::currentPath();
-  QDir::setCurrent(work.path());
-  const QByteArray savedTmp = qgetenv("TMP");
+  cScopedWorkingFolder inWork(work.path());
   const QString missing = work.filePath(QStringLiteral("no-such-folder"));
-  qputenv("TMP", QFile::encodeName(missing));
+  cScopedEnvironment tmpVariable("TMP", missing);
   cMessageAnswers answers;
   std::FILE* a = OpenFile(QString(), "w+b");
   std::FILE* b = OpenFile(QString(), "w+b");
@@ -396,8 +382,6 @@ TEST(TemporaryFiles, UnusableFolderIsReportedOnceAndTheWorkingFolderUsed)
   EXPECT_TRUE(QFileInfo::exists(work.filePath(TempFileRegistry.FindName(a))));
   CloseTrackedFile(a);
   CloseTrackedFile(b);
-  qputenv("TMP", savedTmp);
-  QDir::setCurrent(savedCurrent);
 }
 
 TEST(LockFiles, SecondLockOfADesignIsRefusedWithOwnerHostAndTime)
@@ -406,7 +390,7 @@ TEST(LockFiles, SecondLockOfADesignIsRefusedWithOwnerHostAndTime)
   cFilesTestSetting locking("Option.FileLocking", "1");
   const QString design = dir.filePath(QStringLiteral("board.brd"));
   const QString lockPath = dir.filePath(QStringLiteral(".board.brd.lck"));
-  FilesTestWrite(design, "<kelvo/>");
+  ASSERT_TRUE(WriteFileBytes(design, "<kelvo/>"));
   {
     cLockFile mine(design);
     int status = -1;
@@ -417,7 +401,7 @@ TEST(LockFiles, SecondLockOfADesignIsRefusedWithOwnerHostAndTime)
     EXPECT_TRUE(mine.IsCreated());
     EXPECT_TRUE(mine.WasAttempted());
     ASSERT_TRUE(QFileInfo::exists(lockPath));
-    const QList<QByteArray> lines = FilesTestRead(lockPath).split('\n');
+    const QList<QByteArray> lines = ReadFileBytes(lockPath).split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], qgetenv("USER").isEmpty() ? qgetenv("USERNAME") : qgetenv("USER"));
     EXPECT_EQ(QString::fromUtf8(lines[1]), QSysInfo::machineHostName());
@@ -449,7 +433,7 @@ TEST(LockFiles, ForeignLocksWithLockingOffAndBreakingThem)
   QTemporaryDir dir;
   const QString design = dir.filePath(QStringLiteral("amp.sch"));
   const QString lockPath = dir.filePath(QStringLiteral(".amp.sch.lck"));
-  FilesTestWrite(lockPath, "\n\n\n");
+  ASSERT_TRUE(WriteFileBytes(lockPath, "\n\n\n"));
   cFilesTestSetting locking("Option.FileLocking", "0");
   cLockFile lock(design);
   int status = -1;
@@ -459,7 +443,7 @@ TEST(LockFiles, ForeignLocksWithLockingOffAndBreakingThem)
   EXPECT_TRUE(lock.WasAttempted());
   EXPECT_EQ(message, QStringLiteral("'%1' is locked. No details available.\n").arg(design));
 
-  FilesTestWrite(lockPath, "\nhost7\n\n");
+  ASSERT_TRUE(WriteFileBytes(lockPath, "\nhost7\n\n"));
   QString owner, host, time;
   EXPECT_TRUE(lock.ReadInfo(owner, host, time));
   EXPECT_EQ(host, QStringLiteral("host7"));
