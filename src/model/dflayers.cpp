@@ -1,6 +1,7 @@
 #include "model/dflayers.h"
 
 #include "kelvoassert.h"
+#include "kelvorc.h"
 #include "messages.h"
 #include "model/layerset.h"
 
@@ -233,6 +234,11 @@ void ParseLayerSequence(const QString& text, int excluded)
 const int16_t* GetLayerSequenceTable()
 {
   return dflayers::sequenceTable;
+}
+
+cLayerSequence::cLayerSequence(bool forward, bool includeLayer0, int excluded)
+  : cLayerSequence(CachedOptions.layerSequence, forward, includeLayer0, excluded)
+{
 }
 
 cLayerSequence::cLayerSequence(const QString& sequence, bool forward, bool includeLayer0,

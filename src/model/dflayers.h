@@ -71,6 +71,8 @@ const int16_t* GetLayerSequenceTable();
 // Hands out every layer 0..255 once per walk, in drawing order.
 class cLayerSequence {
 public:
+  // From the current Option.LayerSequence setting.
+  cLayerSequence(bool forward, bool includeLayer0, int excluded = 0);
   // From the given sequence text.
   cLayerSequence(const QString& sequence, bool forward, bool includeLayer0, int excluded = 0);
 

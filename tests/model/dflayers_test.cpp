@@ -1,5 +1,6 @@
 #include "model/dflayers.h"
 
+#include "kelvorc.h"
 #include "message_answers.h"
 #include "model/layerset.h"
 
@@ -357,6 +358,26 @@ TEST(LayerSequence, LayerZeroOnceAtTheEnd)
 
   cLayerSequence without(QStringLiteral("7"), true, false);
   EXPECT_EQ(Walk(without).size(), 255);
+}
+
+TEST(LayerSequence, WalkersFollowTheSetting)
+{
+  cMessageAnswers answers;
+  const QString key = QStringLiteral("Option.LayerSequence");
+  const QString before = KelvoRc.GetString(key);
+  KelvoRc.Set(key, QStringLiteral("200 3-1"), true);
+  EXPECT_EQ(TableEntries(), QVector<int>({200, 3, 2, 1}));
+  cLayerSequence walker(true, false);
+  EXPECT_EQ(Walk(walker).mid(0, 6), QVector<int>({200, 3, 2, 1, 4, 5}));
+  cLayerSequence withoutTwo(true, false, 2);
+  EXPECT_EQ(Walk(withoutTwo).mid(0, 6), QVector<int>({200, 3, 1, 2, 4, 5}));
+
+  // A faulty setting is reported when it is set, and the walkers paint in default order.
+  KelvoRc.Set(key, QStringLiteral("3 x"), true);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Invalid layer sequence entry 'x'")});
+  cLayerSequence fallback(false, false);
+  EXPECT_EQ(fallback.Next(), 99);
+  KelvoRc.Set(key, before.isNull() ? QString() : before, true);
 }
 
 TEST(LayerSequence, AWalkerSeesANewTableAndStopsAtItsEnd)
