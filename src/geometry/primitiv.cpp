@@ -2,8 +2,8 @@
 
 #include "cstools.h"
 #include "messages.h"
+#include "texttools.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <climits>
 #include <cmath>
@@ -24,17 +24,6 @@ inline int32_t Wrap(int64_t value)
   return int32_t(uint32_t(uint64_t(value)));
 }
 
-// Number parsing with the C locale first, then the process's own.
-double ParseNumber(const QString& text, bool* ok)
-{
-  bool success = false;
-  double value = QLocale::c().toDouble(text.trimmed(), &success);
-  if (!success)
-    value = QLocale().toDouble(text.trimmed(), &success);
-  *ok = success;
-  return success ? value : 0.0;
-}
-
 // Removes trailing zeros of a number with a fraction, and the point when nothing
 // remains after it.
 QString StripZeros(QString text)
@@ -44,19 +33,6 @@ QString StripZeros(QString text)
   if (match.hasMatch())
     text.truncate(match.capturedStart());
   return text;
-}
-
-// Index of the first keyword the text abbreviates (or equals, when whole is set),
-// ignoring case; -1 when none.
-int FindKeyword(const char* const* table, const QString& text, bool whole)
-{
-  for (int i = 0; table[i]; ++i) {
-    const QString keyword = QString::fromLatin1(table[i]);
-    if (whole ? keyword.compare(text, Qt::CaseInsensitive) == 0
-              : keyword.startsWith(text, Qt::CaseInsensitive))
-      return i;
-  }
-  return -1;
 }
 
 void ReportFailedCheck(const char* condition, const char* file, int line)
@@ -178,7 +154,7 @@ bool ParseRotation(const QString& text, cRotation& result)
       return false;
   }
   bool ok = false;
-  double value = ParseNumber(text.mid(i + 1), &ok);
+  double value = ParseDouble(text.mid(i + 1), &ok);
   // A turn is a turn: reducing once keeps huge values from looping or overflowing,
   // and a value that is not finite names no angle at all.
   if (!ok || !std::isfinite(value))
@@ -604,7 +580,7 @@ int Sign(double value)
 bool ParseOnOff(const QString& text, bool& result)
 {
   static const char* const words[] = {"off", "on", nullptr};
-  const int index = FindKeyword(words, text, true);
+  const int index = FindStringInTable(words, text);
   if (index < 0)
     return false;
   result = index == 1;
@@ -614,7 +590,7 @@ bool ParseOnOff(const QString& text, bool& result)
 bool ParsePadShape(const QString& text, int& shape)
 {
   static const char* const shapes[] = {"square", "round", "octagon", "long", "offset", nullptr};
-  const int index = FindKeyword(shapes, text, false);
+  const int index = FindStringInTablePrefix(shapes, text);
   if (index < 0)
     return false;
   shape = index;
