@@ -1,3 +1,4 @@
+#include "contour_fixture.h"
 #include "geometry/primitiv.h"
 #include "message_answers.h"
 
