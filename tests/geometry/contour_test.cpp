@@ -91,7 +91,7 @@ TEST(ContourBuilding, CloseWithACountTakesDirectlyWrittenPoints)
 
 TEST(ContourShapes, CompactShapesAndRectangles)
 {
-  tContourList circle(NewContour(2));
+  tContourList circle(NewContour(3));
   cContour* end = circle->SetCircleShape(100, 200, 51);
   EXPECT_EQ(end, circle->Next());
   EXPECT_TRUE(end->IsTerminator());
@@ -99,11 +99,11 @@ TEST(ContourShapes, CompactShapesAndRectangles)
   EXPECT_EQ(circle->GetPoint(0), tPoint(100, 200));
   EXPECT_EQ(circle->GetPoint(1), tPoint(25, 0));  // radius: half the diameter
 
-  tContourList line(NewContour(3));
+  tContourList line(NewContour(4));
   line->SetLineShape(0, 0, 100, 0, 21);
   EXPECT_EQ(ContourPoints(line.get()), (std::vector<tPoint>{{0, 0}, {100, 0}, {21, 0}}));
 
-  tContourList rectangle(NewContour(5));
+  tContourList rectangle(NewContour(6));
   end = rectangle->SetRectangle(10, 20, 0, 0);
   EXPECT_EQ(end, rectangle->Next());
   EXPECT_TRUE(end->IsTerminator());
@@ -128,9 +128,9 @@ TEST(ContourShapes, CompactShapesAndRectangles)
 
 TEST(ContourBounds, ShapesFirstContourAndAllContours)
 {
-  tContourList line(NewContour(3));
+  tContourList line(NewContour(4));
   line->SetLineShape(0, 0, 100, 0, 21);
-  tContourList circle(NewContour(2));
+  tContourList circle(NewContour(3));
   circle->SetCircleShape(-5, 5, 20);
   const tContourList two = MakeContourList({Square(0, 0, 10), Square(20, -5, 5)});
   tContourList empty(NewContour(0));
@@ -228,7 +228,7 @@ TEST(ContourLists, EmptyListsAreNeverOverRead)
 TEST(ContourChanges, ReverseTransformAndAppend)
 {
   const int32_t n = 70000;
-  tContourList big(NewContour(n + 1));
+  tContourList big(NewContour(n + 2));
   for (int32_t i = 0; i < n; ++i)
     big->SetPoint(i, i, -i);
   big->Close(n);
