@@ -23,9 +23,8 @@
 #include <memory>
 #include <vector>
 
-class cTransformation;
-
-struct cContour {
+class cContour {
+public:
   enum : int32_t {
     PolygonStart = 1,  // flags bit 0: this contour begins a polygon
     EngineOuter = 2,   // flags bit 1: set by the polygon engine

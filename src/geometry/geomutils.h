@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-struct cContour;
+class cContour;
 
 // ---- angles
 

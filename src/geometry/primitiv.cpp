@@ -1,10 +1,9 @@
 #include "geometry/primitiv.h"
 
 #include "cstools.h"
-#include "messages.h"
+#include "kelvoassert.h"
 #include "texttools.h"
 
-#include <QRegularExpression>
 #include <climits>
 #include <cmath>
 
@@ -22,29 +21,6 @@ inline int32_t Truncate(double value)
 inline int32_t Wrap(int64_t value)
 {
   return int32_t(uint32_t(uint64_t(value)));
-}
-
-// Removes trailing zeros of a number with a fraction, and the point when nothing
-// remains after it.
-QString StripZeros(QString text)
-{
-  static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
-  const QRegularExpressionMatch match = trailing.match(text);
-  if (match.hasMatch())
-    text.truncate(match.capturedStart());
-  return text;
-}
-
-void ReportFailedCheck(const char* condition, const char* file, int line)
-{
-  Q_UNUSED(condition);
-  QString path = QString::fromUtf8(file);
-  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  ShowError(QStringLiteral("Kelvo has detected an unexpected condition. Please report this error "
-                           "and editing steps prior to this error to Velmonte. If possible, you "
-                           "should save your work to a backup file in case of any data "
-                           "corruption.\nUnexpected Condition details: File: ") +
-            path + QStringLiteral(", Line %1").arg(line));
 }
 
 } // namespace primitiv_impl
@@ -177,7 +153,7 @@ QString FormatRotation(cRotation rotation)
   if (rotation.IsMirrored())
     text += QLatin1Char('M');
   text += QLatin1Char('R');
-  text += StripZeros(QString::asprintf("%.1f", rotation.GetDegrees()));
+  text += StripTrailingZeros(QString::asprintf("%.1f", rotation.GetDegrees()));
   return text;
 }
 
@@ -295,7 +271,7 @@ void cBox::Scale(double factor)
 void cBox::Transform(const cTransformation& transformation)
 {
   if (IsEmpty())
-    ReportFailedCheck("!Empty()", __FILE__, __LINE__);
+    ReportAssertion(QStringLiteral("!Empty()"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
   const cBox original = *this;
   int32_t x1, y1, x2, y2;
   transformation.TransformPoint(original.left, original.bottom, x1, y1);
@@ -333,7 +309,7 @@ cBox cBox::IncludingCircle(int32_t x, int32_t y, int32_t radius) const
 cBox cBox::Transformed(const cTransformation& transformation) const
 {
   if (IsEmpty())
-    ReportFailedCheck("!Empty()", __FILE__, __LINE__);
+    ReportAssertion(QStringLiteral("!Empty()"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
   cBox result = *this;
   result.Transform(transformation);
   return result;
