@@ -1,0 +1,122 @@
+// kelvo_glyphsheet OUTPUT_FOLDER
+// Renders every glyph of the vector font and of the compatibility font, labelled with its
+// code, into PNG pages: vectorfont-N.png and compatibilityfont.png. The grey lines are the
+// baseline and the capital height, the blue box the ink box of the metrics.
+#include "font/compatibilityfont.h"
+#include "font/strokepen.h"
+#include "font/vectorfont.h"
+#include "font/vectorfontdata.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct SheetStroke
+{
+  int kind;
+  double x, y;
+};
+
+const int sheetColumns = 24;
+const int sheetRows = 20;
+const int sheetCell = 56;
+
+void DrawGlyph(QPainter &p, const QRectF &cell, const QString &label, const std::vector<SheetStroke> &strokes,
+               double capHeight, double advanceLeft, double width, double scale)
+{
+  p.setPen(QColor(200, 200, 200));
+  p.drawRect(cell);
+  p.setPen(QColor(120, 120, 120));
+  p.drawText(cell.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
+  const double baseY = cell.bottom() - 14;
+  const double originX = cell.left() + 6 + advanceLeft * scale;
+  p.setPen(QColor(225, 225, 225));
+  p.drawLine(QPointF(cell.left(), baseY), QPointF(cell.right(), baseY));
+  p.drawLine(QPointF(cell.left(), baseY - capHeight * scale), QPointF(cell.right(), baseY - capHeight * scale));
+  p.setPen(QColor(170, 200, 255));
+  p.drawRect(QRectF(originX, baseY - capHeight * scale, width * scale, capHeight * scale));
+  p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  StrokePen::Walk(strokes, [&](const StrokePen::Segment &s) {
+    p.drawLine(QPointF(originX + s.x0 * scale, baseY - s.y0 * scale), QPointF(originX + s.x1 * scale, baseY - s.y1 * scale));
+  });
+}
+
+QImage NewPage(int rows)
+{
+  QImage image(sheetColumns * sheetCell + 1, rows * sheetCell + 1, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QGuiApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kelvo_glyphsheet OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(folder);
+  QFont labelFont(QStringLiteral("Sans"));
+  labelFont.setPixelSize(9);
+
+  // Vector font: capitals 36 units, 0.8 pixels per unit.
+  const int perPage = sheetColumns * sheetRows;
+  const int count = VectorFontData::glyphRecordCount;
+  for (int page = 0; page * perPage < count; ++page) {
+    QImage image = NewPage(sheetRows);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(labelFont);
+    for (int i = page * perPage; i < count && i < (page + 1) * perPage; ++i) {
+      const VectorFontData::GlyphRecord &r = VectorFontData::glyphRecords[i];
+      const cGlyphStrokes s = cVectorFontGlyphs::GetStrokes(r.code);
+      std::vector<SheetStroke> strokes;
+      for (int k = 0; k + 1 < s.length; k += 2) {
+        int x, y;
+        const StrokeCode code = DecodeStrokePair(s.bytes[k], s.bytes[k + 1], x, y);
+        const int kind = code == StrokeCode::Move ? StrokePen::Move : code == StrokeCode::Line ? StrokePen::Line
+                         : code == StrokeCode::Arc ? StrokePen::Arc : StrokePen::Direction;
+        strokes.push_back({kind, double(x), double(y)});
+      }
+      const int slot = i - page * perPage;
+      const QRectF cell((slot % sheetColumns) * sheetCell, (slot / sheetColumns) * sheetCell, sheetCell, sheetCell);
+      const double scale = r.width + 12 > 60 ? 48.0 / (r.width + 12) : 0.8;
+      DrawGlyph(p, cell, QString::asprintf("%04X", r.code), strokes, 36, 0, r.width, scale);
+    }
+    p.end();
+    image.save(folder + QString::asprintf("/vectorfont-%d.png", page + 1));
+  }
+
+  // Compatibility font: capitals 7 units, 4 pixels per unit.
+  const cCompatibilityFontInfo &font = CompatibilityFont();
+  const int compatCount = font.lastCode - font.firstCode + 1;
+  QImage image = NewPage((compatCount + sheetColumns - 1) / sheetColumns);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setFont(labelFont);
+  for (int i = 0; i < compatCount; ++i) {
+    const unsigned char *at = font.strokeData + (font.offsetTable[2 * i] | (font.offsetTable[2 * i + 1] << 8));
+    std::vector<SheetStroke> strokes;
+    for (; (at[0] & 0x80) || (at[1] & 0x80); at += 2) {
+      const auto signed7 = [](unsigned char b) { int v = b & 0x7F; return (v & 0x40) ? v - 0x80 : v; };
+      strokes.push_back({(at[1] & 0x80) && (at[0] & 0x80) ? StrokePen::Line : StrokePen::Move,
+                         double(signed7(at[0])), double(signed7(at[1]))});
+    }
+    const QRectF cell((i % sheetColumns) * sheetCell, (i / sheetColumns) * sheetCell, sheetCell, sheetCell);
+    DrawGlyph(p, cell, QString::number(font.firstCode + i), strokes, font.capitalHeight, 0,
+              font.widthTable[i], 4);
+  }
+  p.end();
+  image.save(folder + QStringLiteral("/compatibilityfont.png"));
+  std::printf("glyph sheets written to %s\n", argv[1]);
+  return 0;
+}

@@ -1,0 +1,238 @@
+#include "font/textlayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+TEST(TextMarkup, ParsesOverbarsEscapesAndLines)
+{
+  struct Case
+  {
+    QString text;
+    QStringList segments;
+    QString plain;
+    bool overbar;
+  };
+  const QString lf = QStringLiteral("\n");
+  const Case cases[] = {
+    {"plain text", {}, "plain text", false},
+    {"!RESET!", {"", "RESET", ""}, "RESET", true},
+    {"A!B", {"A", "B"}, "AB", true},
+    {"!CS, A", {"", "CS", ", A"}, "CS, A", true},
+    {"x!", {"x!"}, "x!", false},
+    {"a! b", {"a! b"}, "a! b", false},
+    {"!A!!B!", {"", "A", "", "B", ""}, "AB", true},
+    {"A!,B", {"A", "", ",B"}, "A,B", true},
+    {"a\\\nb", {"a\nb"}, "a\nb", false},
+    {"ab\\", {"ab"}, "ab", false},
+    {"\\!A", {"!A"}, "!A", false},
+    {"a\rb", {"ab"}, "ab", false},
+    {"a\\\rb", {"a\rb"}, "a\rb", false},
+    {"\n", {"", lf, ""}, "\n", false},
+    {"!A\nB!", {"", "A", lf, "B!"}, "A\nB!", true},
+    {"!\"q\"", {"!\"q\""}, "!\"q\"", false},
+    {"!a)", {"", "a)"}, "a)", true},
+    {"(!x)!", {"(", "x)", ""}, "(x)", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const cTextMarkup m = ParseTextMarkup(c.text);
+    EXPECT_EQ(m.text, c.text);
+    EXPECT_EQ(m.segments, c.segments);
+    EXPECT_EQ(m.plainText, c.plain);
+    EXPECT_EQ(m.hasOverbar, c.overbar);
+  }
+}
+
+TEST(VectorTextLayout, WorkedExampleOfTwoMillimetres)
+{
+  cVectorTextLayout layout(640000, 10, false, "R1");
+  EXPECT_EQ(layout.strokeWidth, 65024);
+  EXPECT_EQ(layout.nominalStroke, 64000);
+  EXPECT_NEAR(layout.metricScale, 18400, 1e-9);
+  EXPECT_NEAR(layout.strokeScale, 15971.555555, 1e-5);
+  EXPECT_EQ(layout.textWidth, 933225);
+
+  struct Expected
+  {
+    QChar c;
+    int left, width, right;
+  };
+  const Expected expected[] = {{'R', 32512, 319431, 113055}, {'1', 116284, 319431, 32512}};
+  int i = 0;
+  while (layout.NextChar() != -1) {
+    ASSERT_LT(i, 2);
+    int l, w, r;
+    const int advance = layout.CurrentGlyphMetrics(l, w, r);
+    EXPECT_EQ(layout.CurrentChar(), expected[i].c);
+    EXPECT_EQ(l, expected[i].left);
+    EXPECT_EQ(w, expected[i].width);
+    EXPECT_EQ(r, expected[i].right);
+    EXPECT_EQ(advance, l + w + r);
+    ++i;
+  }
+  EXPECT_EQ(i, 2);
+}
+
+TEST(VectorTextLayout, WidthsAndStrokeWidths)
+{
+  struct Case
+  {
+    int size, ratio;
+    QString text;
+    int strokeWidth, width;
+  };
+  const Case cases[] = {
+    {487680, 8, "AB", 40640, 773020},
+    {487680, 8, "I", 40640, 139982},
+    {640000, 10, "R1", 65024, 933225},
+    {640000, 10, "R1\nR", 65024, 933225},
+    {640000, 10, "", 65024, 0},
+    {320000, 8, "", 24384, 0},
+    {640000, 0, "", 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    cVectorTextLayout layout(c.size, c.ratio, false, c.text);
+    EXPECT_EQ(layout.strokeWidth, c.strokeWidth);
+    EXPECT_EQ(layout.textWidth, c.width);
+    EXPECT_EQ(layout.TextWidth(c.text), c.width);
+  }
+  // "I" alone: both bearings are half the stroke width.
+  cVectorTextLayout one(487680, 8, false, "I");
+  int l, w, r;
+  one.NextChar();
+  EXPECT_EQ(one.CurrentGlyphMetrics(l, w, r), 139982);
+  EXPECT_EQ(l, 20320);
+  EXPECT_EQ(w, 99342);
+  EXPECT_EQ(r, 20320);
+}
+
+TEST(VectorTextLayout, SpacingFactorFollowsTheSize)
+{
+  struct Case
+  {
+    int size;
+    double factor;
+  };
+  const Case cases[] = {{320000, 1.2}, {480000, 1.2}, {800000, 1.1}, {1120000, 1.0}, {1280000, 1.0}};
+  for (const Case &c : cases) {
+    cVectorTextLayout layout(c.size, 8, false, "x");
+    EXPECT_NEAR(layout.metricScale, (c.size - c.size / 10) / 36.0 * c.factor, 1e-6) << c.size;
+  }
+}
+
+TEST(VectorTextLayout, StrokeWidthLimitsAndFullSizeScale)
+{
+  cVectorTextLayout thick(320000, 200, false, "A");
+  EXPECT_EQ(thick.strokeWidth, 79 * 8128); // 78.7 mils rounds to 79
+  EXPECT_DOUBLE_EQ(thick.strokeScale, 320000 / 36.0);
+  cVectorTextLayout huge(640000000, 255, false, "A");
+  EXPECT_EQ(huge.strokeWidth, 7874 * 8128); // limited to 64,000,000 before rounding to mils
+}
+
+TEST(VectorTextLayout, WalksCharactersAndScaledStrokes)
+{
+  cVectorTextLayout layout(360000, 10, false, "A\n!");
+  const double s = layout.strokeScale;
+  int x = 0, y = 0;
+  EXPECT_EQ(layout.NextStroke(x, y), StrokeCode::End); // no current character yet
+  ASSERT_EQ(layout.NextChar(), 0);
+  struct Step
+  {
+    StrokeCode code;
+    int fx, fy;
+  };
+  const Step a[] = {{StrokeCode::Move, 0, 0}, {StrokeCode::Line, 12, 36}, {StrokeCode::Line, 24, 0},
+                    {StrokeCode::Move, 21, 9}, {StrokeCode::Line, 3, 9}};
+  for (const Step &step : a) {
+    EXPECT_EQ(layout.NextStroke(x, y), step.code);
+    EXPECT_EQ(x, int(s * step.fx));
+    EXPECT_EQ(y, int(s * step.fy));
+  }
+  EXPECT_EQ(layout.NextStroke(x, y), StrokeCode::End);
+  ASSERT_EQ(layout.NextChar(), 0);
+  EXPECT_EQ(layout.CurrentChar(), QChar('\n'));
+  EXPECT_EQ(layout.NextStroke(x, y), StrokeCode::End);
+  ASSERT_EQ(layout.NextChar(), 0);
+  int l, w, r;
+  layout.CurrentGlyphMetrics(l, w, r);
+  EXPECT_EQ(l, layout.strokeWidth / 2); // first on its line
+  EXPECT_EQ(r, layout.strokeWidth / 2);
+  EXPECT_EQ(layout.NextChar(), -1);
+}
+
+TEST(VectorTextLayout, OverbarSegmentsFollowTheRuns)
+{
+  cVectorTextLayout layout(640000, 10, false, "");
+  EXPECT_EQ(ParseTextMarkup("!RESET!").GetVectorOverbarY(layout), 640000 + 3 * 65024 / 2);
+
+  struct Case
+  {
+    QString text;
+    QList<int> (*expected)(const cVectorTextLayout &);
+  };
+  const Case cases[] = {
+    {"no bar", [](const cVectorTextLayout &) { return QList<int>(); }},
+    {"!RESET!", [](const cVectorTextLayout &l) { return QList<int>{0, l.SegmentWidth("RESET", false, true)}; }},
+    {"A!B", [](const cVectorTextLayout &l) {
+       const int a = l.SegmentWidth("A", false, true);
+       return QList<int>{a, a + l.SegmentWidth("B", true, false)};
+     }},
+    {"!A!!B!", [](const cVectorTextLayout &l) {
+       const int a = l.SegmentWidth("A", false, true);
+       const int b = l.SegmentWidth("B", true, true);
+       return QList<int>{0, a, a, a + b};
+     }},
+    {"!A\nB!", [](const cVectorTextLayout &l) {
+       return QList<int>{0, l.SegmentWidth("A", false, false), -1, 0};
+     }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const cTextMarkup m = ParseTextMarkup(c.text);
+    EXPECT_EQ(m.GetVectorOverbarSegments(layout), c.expected(layout));
+  }
+  // A run in the middle of a line is spaced as if its neighbours were there.
+  EXPECT_GT(layout.SegmentWidth("B", true, true), layout.SegmentWidth("B", false, false));
+}
+
+TEST(VectorTextLayout, QtOverbarUsesTheFontMetrics)
+{
+  QFont font("Helvetica");
+  font.setPixelSize(20);
+  const QFontMetrics metrics(font);
+  const cTextMarkup m = ParseTextMarkup("x!AB!");
+  EXPECT_EQ(m.GetQtOverbarY(metrics), metrics.boundingRect('M').top() - (3 * metrics.lineWidth()) / 2 + 1);
+  const int x = metrics.horizontalAdvance("x");
+  EXPECT_EQ(m.GetQtOverbarSegments(metrics), (QList<int>{x, x + metrics.horizontalAdvance("AB")}));
+}
+
+TEST(MeasureTextWidth, KindsCacheAndCamRun)
+{
+  for (int kind : {0, 1, 2, 7})
+    EXPECT_EQ(MeasureTextWidth("", 640000, 10, kind, false), 0) << kind;
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 0, false), 933225);
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 5, false), 933225); // unknown kinds are vector
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 0, false), 933225); // from the cache
+
+  QFont font("Courier");
+  font.setPixelSize(int(1.4142135623731 * 640000 / 2828) + 1);
+  const int product = QFontMetrics(font).horizontalAdvance("R1") * 2828;
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 2, false), product + product / 100);
+
+  SetTextMeasuringForCamRun(true);
+  EXPECT_EQ(MeasureTextWidth("Proportional", 640000, 10, 1, false),
+            MeasureTextWidth("Proportional", 640000, 10, 0, false));
+  EXPECT_EQ(MeasureTextWidth("Fixed", 640000, 10, 2, false), MeasureTextWidth("Fixed", 640000, 10, 0, false));
+  SetTextMeasuringForCamRun(false);
+  EXPECT_EQ(MeasureTextWidth("W", 640000, 10, 0, true), cVectorTextLayout(640000, 10, true, "W").textWidth);
+  EXPECT_NE(MeasureTextWidth("W", 640000, 10, 0, true), MeasureTextWidth("W", 640000, 10, 0, false));
+}
+
+} // namespace
