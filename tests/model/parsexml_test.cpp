@@ -137,53 +137,48 @@ TEST(XmlAttributeParsers, Lengths)
   }
 }
 
-TEST(XmlAttributeParsers, BooleansAreExactlyYesOrNo)
+template <typename T>
+struct ParserCase {
+  const char* text;
+  bool valid;
+  T value;  // the result afterwards
+};
+
+// Runs a parser over a table; the result starts at `initial` for every case.
+template <typename T, size_t N>
+void ExpectParser(bool (*parse)(const QString&, T&), const ParserCase<T> (&cases)[N], T initial)
 {
-  struct Case {
-    const char* text;
-    bool valid;
-    bool value;
-  } cases[] = {{"yes", true, true}, {"no", true, false}, {"Yes", false, false},
-               {"NO", false, false}, {"1", false, false}, {"", false, false},
-               {" yes", false, false}};
-  for (const Case& c : cases) {
-    bool value = false;
-    EXPECT_EQ(ParseXmlBool(QLatin1String(c.text), value), c.valid) << c.text;
+  for (const ParserCase<T>& c : cases) {
+    T value = initial;
+    EXPECT_EQ(parse(QLatin1String(c.text), value), c.valid) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
+}
+
+TEST(XmlAttributeParsers, BooleansAreExactlyYesOrNo)
+{
+  const ParserCase<bool> cases[] = {{"yes", true, true}, {"no", true, false}, {"Yes", false, false},
+                                    {"NO", false, false}, {"1", false, false}, {"", false, false},
+                                    {" yes", false, false}};
+  ExpectParser(ParseXmlBool, cases, false);
 }
 
 TEST(XmlAttributeParsers, IntegersKeepTheDefaultWhenInvalid)
 {
-  struct Case {
-    const char* text;
-    bool valid;
-    int value;
-  } cases[] = {{"12", true, 12},          {"-5", true, -5},           {"+7", true, 7},
-               {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-               {"2147483648", false, -1}, {"1e3", false, -1},         {"0x10", false, -1},
-               {"1.5", false, -1},        {"", false, -1},            {"nan", false, -1}};
-  for (const Case& c : cases) {
-    int value = -1;
-    EXPECT_EQ(ParseXmlInt(QLatin1String(c.text), value), c.valid) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  const ParserCase<int> cases[] = {
+    {"12", true, 12},          {"-5", true, -5},           {"+7", true, 7},
+    {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+    {"2147483648", false, -1}, {"1e3", false, -1},         {"0x10", false, -1},
+    {"1.5", false, -1},        {"", false, -1},            {"nan", false, -1}};
+  ExpectParser(ParseXmlInt, cases, -1);
 }
 
 TEST(XmlAttributeParsers, RealsStoreZeroWhenInvalid)
 {
-  struct Case {
-    const char* text;
-    bool valid;
-    double value;
-  } cases[] = {{"0.5", true, 0.5},  {"-12.25", true, -12.25}, {"1e3", true, 1000},
-               {"x", false, 0},     {"nan", false, 0},        {"inf", false, 0},
-               {"1e999", false, 0}, {"2,5", false, 0}};
-  for (const Case& c : cases) {
-    double value = 99;
-    EXPECT_EQ(ParseXmlReal(QLatin1String(c.text), value), c.valid) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  const ParserCase<double> cases[] = {{"0.5", true, 0.5},  {"-12.25", true, -12.25}, {"1e3", true, 1000},
+                                      {"x", false, 0},     {"nan", false, 0},        {"inf", false, 0},
+                                      {"1e999", false, 0}, {"2,5", false, 0}};
+  ExpectParser(ParseXmlReal, cases, 99.0);
 }
 
 TEST(XmlAttributeParsers, KeywordsStringsAndText)
