@@ -33,6 +33,22 @@ public:
   // already (the caller then still owns the given one).
   cHashItem* Insert(cHashItem* item);
   cHashItem* Find(const cHashItem& probe) const;
+  // The first item of the probe's bucket that the predicate accepts; for tables whose
+  // look-up is looser than their equality.
+  template <typename Predicate>
+  cHashItem* FindIf(const cHashItem& probe, Predicate accepts) const
+  {
+    cHashItem* head = buckets[probe.GetHash() % buckets.size()];
+    if (!head)
+      return nullptr;
+    cHashItem* member = head;
+    do {
+      if (accepts(*member))
+        return member;
+      member = member->next;
+    } while (member != head);
+    return nullptr;
+  }
   // Unlinks and deletes an item of this table.
   void Remove(cHashItem* item);
   // Deletes every item.
