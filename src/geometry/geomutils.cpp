@@ -26,6 +26,18 @@ inline int32_t PointDistance(int64_t dx, int64_t dy)
   return TruncateLength(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
 }
 
+// Distance from a point to a segment parallel to an axis, with the coordinates named
+// across the segment (a) and along it (b): the segment lies at a = fixed from b1 to b2.
+int32_t AxisSegmentDistance(int32_t fixed, int32_t b1, int32_t b2, int32_t pa, int32_t pb)
+{
+  const int32_t low = std::min(b1, b2);
+  const int32_t high = std::max(b1, b2);
+  if (pb >= low && pb <= high)
+    return TruncateLength(std::fabs(double(fixed) - pa));
+  const int32_t end = pb < low ? low : high;
+  return PointDistance(int64_t(pa) - fixed, int64_t(pb) - end);
+}
+
 inline double Distance(tPoint a, tPoint b)
 {
   const double dx = double(b.x) - a.x;
@@ -206,22 +218,10 @@ void GetArcEndPoints(int32_t cx, int32_t cy, double rx, double ry, double start,
 
 int32_t DistancePointSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py)
 {
-  if (x1 == x2) {
-    const int32_t low = std::min(y1, y2);
-    const int32_t high = std::max(y1, y2);
-    if (py >= low && py <= high)
-      return TruncateLength(std::fabs(double(x1) - px));
-    const int32_t endY = py < low ? low : high;
-    return PointDistance(int64_t(px) - x1, int64_t(py) - endY);
-  }
-  if (y1 == y2) {
-    const int32_t low = std::min(x1, x2);
-    const int32_t high = std::max(x1, x2);
-    if (px >= low && px <= high)
-      return TruncateLength(std::fabs(double(y1) - py));
-    const int32_t endX = px < low ? low : high;
-    return PointDistance(int64_t(px) - endX, int64_t(py) - y1);
-  }
+  if (x1 == x2)
+    return AxisSegmentDistance(x1, y1, y2, px, py);
+  if (y1 == y2)
+    return AxisSegmentDistance(y1, x1, x2, py, px);
   const int64_t abx = int64_t(x2) - x1;
   const int64_t aby = int64_t(y2) - y1;
   const int64_t apx = int64_t(px) - x1;

@@ -1,17 +1,9 @@
 #include "geometry/overlap.h"
 
+#include "geometry/geomutils.h"
 #include "output/plotting.h"
 
 #include <cstdlib>
-
-namespace OverlapLists {
-
-int Sign(int64_t v)
-{
-  return (v > 0) - (v < 0);
-}
-
-} // namespace OverlapLists
 
 int PointBucket(int32_t x, int32_t y)
 {
@@ -136,7 +128,6 @@ bool cPointTable::HasThirdEntry(const cPointEntry* s, const cPointEntry* candida
 
 cPointEntry* cPointTable::FindMergePartner(const cConnectionModel& model, cPointEntry* s, cPointEntry* start) const
 {
-  using OverlapLists::Sign;
   int32_t ax1, ay1, ax2, ay2;
   model.GetWireEnds(s->object, ax1, ay1, ax2, ay2);
   const int64_t x2 = 2 * int64_t(s->x);

@@ -23,6 +23,30 @@ inline int32_t Wrap(int64_t value)
   return int32_t(uint32_t(uint64_t(value)));
 }
 
+// Exact turn by a multiple of 90 degrees, then the offset.
+template <class T>
+void TurnByQuarters(int angle, T offX, T offY, T x, T y, T& rx, T& ry)
+{
+  switch (angle) {
+  case 0:
+    rx = offX + x;
+    ry = offY + y;
+    break;
+  case cRotation::QuarterTurn:
+    rx = offX - y;
+    ry = offY + x;
+    break;
+  case cRotation::HalfTurn:
+    rx = offX - x;
+    ry = offY - y;
+    break;
+  default:
+    rx = offX + y;
+    ry = offY - x;
+    break;
+  }
+}
+
 } // namespace primitiv_impl
 
 using namespace primitiv_impl;
@@ -376,24 +400,7 @@ void cTransformation::TransformPoint(int32_t x, int32_t y, int32_t& xOut, int32_
       ry = Truncate((dx * sine + offsetY) + dy * cosine);
     }
   } else {
-    switch (rotation.GetAngle()) {
-    case 0:
-      rx = offsetX + px;
-      ry = offsetY + py;
-      break;
-    case cRotation::QuarterTurn:
-      rx = offsetX - py;
-      ry = offsetY + px;
-      break;
-    case cRotation::HalfTurn:
-      rx = offsetX - px;
-      ry = offsetY - py;
-      break;
-    default:
-      rx = offsetX + py;
-      ry = offsetY - px;
-      break;
-    }
+    TurnByQuarters<int64_t>(rotation.GetAngle(), offsetX, offsetY, px, py, rx, ry);
   }
   if (rotation.IsMirrored())
     rx = 2 * int64_t(offsetX) - rx;
@@ -424,24 +431,7 @@ void cTransformation::TransformPointF(double x, double y, double& xOut, double& 
       ry = (x * sine + offsetY) + y * cosine;
     }
   } else {
-    switch (rotation.GetAngle()) {
-    case 0:
-      rx = offsetX + x;
-      ry = offsetY + y;
-      break;
-    case cRotation::QuarterTurn:
-      rx = offsetX - y;
-      ry = offsetY + x;
-      break;
-    case cRotation::HalfTurn:
-      rx = offsetX - x;
-      ry = offsetY - y;
-      break;
-    default:
-      rx = offsetX + y;
-      ry = offsetY - x;
-      break;
-    }
+    TurnByQuarters<double>(rotation.GetAngle(), offsetX, offsetY, x, y, rx, ry);
   }
   if (rotation.IsMirrored())
     rx = 2.0 * offsetX - rx;
