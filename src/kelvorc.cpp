@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextCodec>
 #include <cstdio>
 
 // The variables come first: the main store below writes them into itself when it is
@@ -358,7 +357,7 @@ QString GetSettingsVersionFolder()
 
 void SetLocaleCodecUtf8()
 {
-  QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+  Application::cKelvoApp::UseUtf8ForLocalText();
 }
 
 void LoadSettings(const QString& optionValue)

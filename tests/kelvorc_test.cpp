@@ -231,7 +231,8 @@ TEST(SettingsStore, SetReportsRealChangesOnly)
   } steps[] = {
       {QStringLiteral("1"), true, false},  {QStringLiteral("1"), false, true}, {QStringLiteral("1"), false, false},
       {QStringLiteral("2"), false, true},  {QStringLiteral(""), false, true},  {QStringLiteral(""), false, false},
-      {QString(), true, true},             {QString(), true, true},
+      // A null value is never "the same" as an empty one: it removes the key.
+      {QStringLiteral(""), true, true},    {QString(), true, true},            {QString(), true, true},
   };
   for (const auto& s : steps) {
     const int before = spy.count;
