@@ -11,7 +11,7 @@
 #include <vector>
 
 class oAny;
-class cContour;
+struct cContour;
 class cPointTable;
 
 // Edge of a grid cell of the point table: 100 mil.
