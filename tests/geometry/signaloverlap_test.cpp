@@ -293,3 +293,33 @@ TEST(SignalGroups, IntersectsTwoContours)
   const tContourList bar = square(-10, 60, 110, 80);
   EXPECT_EQ(IntersectContours(u.get(), bar.get(), result.get()), 0);
 }
+
+TEST(SignalGroups, OtherObjectsTouchAtTheirPointOnTheirLayer)
+{
+  struct Case {
+    const char* label;
+    int layer;
+    int32_t x; // of the second point, against the piece from 0 to 10000
+    int groupsLeft;
+  };
+  const Case cases[] = {
+      {"inside", 1, 5000, 1},
+      {"two units outside", 1, 10002, 1},
+      {"three units outside", 1, 10003, 2},
+      {"other layer", 2, 5000, 2},
+  };
+  for (const Case& c : cases) {
+    cFakeConnections model;
+    model.Polygon("P", 1, {{0, 0, 10000, 10000}, {20000, 0, 30000, 10000}});
+    oAny* label = model.At("L", cConnectionModel::ckOther, 0, 0, c.layer);
+    cSignalOverlapList list(nullptr, BoardWireLayers(), model);
+    cOverlapGroup* groups = list.BuildGroups();
+    ASSERT_EQ(CountGroups(groups, true), 2) << c.label;
+    // The front group holds the second piece: it becomes the joined group, and the
+    // first piece's group is merged into it.
+    list.JoinTouchedPolygons(label, c.layer, 25000, 5000);
+    list.JoinTouchedPolygons(label, c.layer, c.x, 5000);
+    EXPECT_EQ(CountGroups(groups, true), c.groupsLeft) << c.label;
+    FreeOverlapGroups(groups, model);
+  }
+}
