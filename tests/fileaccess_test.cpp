@@ -366,6 +366,49 @@ TEST(TemporaryFiles, StayUntilClosedAndNeverFollowLinks)
   EXPECT_FALSE(QFileInfo::exists(secondName));
 }
 
+TEST(TemporaryFiles, CounterWrapsAndSkipsRegisteredNames)
+{
+  QTemporaryDir tmp;
+  cScopedEnvironment tmpVariable("TMP", tmp.path());
+  const auto counterOf = [](std::FILE* stream) {
+    const QString name = TempFileRegistry.FindName(stream);
+    return name.mid(name.length() - 7, 3).toUInt(nullptr, 16);
+  };
+  const auto nameFor = [&tmp](unsigned counter) {
+    return tmp.filePath(QString::asprintf("e%04X%03X.tmp", unsigned(::getpid()), counter & 0xFFF));
+  };
+  // A name that another open stream holds in the registry is passed over.
+  std::FILE* first = OpenFile(QString(), "w+b");
+  ASSERT_NE(first, nullptr);
+  const unsigned start = counterOf(first);
+  std::FILE* holder = std::fopen("/dev/null", "rb");
+  ASSERT_TRUE(TempFileRegistry.Add(holder, nameFor(start + 1)));
+  std::FILE* second = OpenFile(QString(), "w+b");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(counterOf(second), (start + 2) & 0xFFF);
+  TempFileRegistry.Remove(holder);
+  std::fclose(holder);
+  CloseTrackedFile(second);
+
+  // A full turn of the counter: it wraps from FFF to 000, and passes over the name of
+  // the first file, which is still open.
+  unsigned previous = (start + 2) & 0xFFF;
+  bool wrapped = false;
+  for (int i = 0; i < 0x1000; ++i) {
+    std::FILE* next = OpenFile(QString(), "w+b");
+    ASSERT_NE(next, nullptr);
+    const unsigned counter = counterOf(next);
+    CloseTrackedFile(next);
+    const unsigned expected = (previous + 1) & 0xFFF;
+    ASSERT_EQ(counter, expected == start ? (expected + 1) & 0xFFF : expected);
+    wrapped = wrapped || counter == 0;
+    previous = counter;
+  }
+  EXPECT_TRUE(wrapped);
+  CloseTrackedFile(first);
+  EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST(TemporaryFiles, UnusableFolderIsReportedOnceAndTheWorkingFolderUsed)
 {
   QTemporaryDir work;
