@@ -90,7 +90,9 @@ private:
 // Layer numbers run from 1 to 255; 0 is no layer.
 bool IsValidLayerNumber(int n);
 
-// The global sets, built once at program start and never changed.
+// The global sets, built once at program start and never changed. They are made by
+// this file's static initialisation: static initialisers of other files must not read
+// them.
 extern const cLayerSet AllLayers;
 extern const cLayerSet BoardLayers;
 extern const cLayerSet SchematicLayers;
