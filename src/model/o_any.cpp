@@ -4,6 +4,7 @@
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
+#include "legacyobserverhelper.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
@@ -683,8 +684,10 @@ oBoard* oAny::GetBoard() const
 
 void oAny::NotifyChanged(oAny* object)
 {
+  oAny* changed = object ? object : this;
+  emit GetSettingsObserver()->InformMod(changed);
   if (m_owner)
-    m_owner->NotifyChanged(object ? object : this);
+    m_owner->NotifyChanged(changed);
 }
 
 QString oAny::GetLayerName(int layer) const

@@ -1,4 +1,5 @@
 #include "commands/undo.h"
+#include "legacyobserverhelper.h"
 #include "Document/DocumentSelection.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
@@ -437,4 +438,22 @@ TEST(ObjectRootDeathTest, EmptyOnALeafIsAnInvalidCall)
 {
   tItem item;
   EXPECT_DEATH(item.Empty(), "invalid call to oAny::Empty \\(o_any\\)");
+}
+
+TEST(ObjectRoot, ChangesAreAnnouncedUpTheOwnerChain)
+{
+  tBox outer;
+  tBox inner(QStringLiteral("inner"), &outer);
+  tItem leaf(QStringLiteral("leaf"), 0, &inner);
+  std::vector<const oAny*> announced;
+  QMetaObject::Connection connection = QObject::connect(
+      GetSettingsObserver(), &cLegacyObserverHelper::InformMod,
+      [&announced](const oAny* object) { announced.push_back(object); });
+  leaf.NotifyChanged(nullptr);
+  inner.NotifyChanged(&leaf);
+  QObject::disconnect(connection);
+  // Each level of the chain announces the changed object once.
+  EXPECT_EQ(announced, (std::vector<const oAny*>{&leaf, &leaf, &leaf, &leaf, &leaf}));
+  EXPECT_EQ(inner.changes, 2);
+  EXPECT_EQ(outer.changes, 2);
 }
