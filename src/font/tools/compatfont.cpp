@@ -80,9 +80,9 @@ std::vector<CompatStep> ReduceGlyph(const EncodedGlyph &glyph)
       lastY = y0;
     }
     if (x1 != lastX || y1 != lastY || steps.back().line == false) {
-      // A stroke that shrinks to a point stays a dot.
+      // A stroke that shrinks to a point stays visible as a dot one unit high.
       if (x1 == lastX && y1 == lastY && !steps.empty() && !steps.back().line)
-        steps.push_back({true, x1, y1});
+        steps.push_back({true, x1, y1 + 1});
       else if (x1 != lastX || y1 != lastY)
         steps.push_back({true, x1, y1});
       lastX = x1;

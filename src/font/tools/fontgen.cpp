@@ -336,8 +336,31 @@ EncodedGlyph cFontBuilder::Encode(unsigned code, const Glyph &source)
   EncodedGlyph out;
   out.code = code;
   out.placeholder = source.placeholder;
+  // A direction stroke only needs its line: in a scaled glyph the move before it may
+  // round onto the same point, so the move goes further back along that line, as far as
+  // the ink box allows.
+  Shape scaled = source.shape;
+  if (!source.exact) {
+    const Bounds ink = ShapeBounds(scaled);
+    for (size_t i = 1; i < scaled.size(); ++i) {
+      if (scaled[i].kind != StrokePen::Direction || scaled[i - 1].kind != StrokePen::Move)
+        continue;
+      const double vx = scaled[i].x - scaled[i - 1].x, vy = scaled[i].y - scaled[i - 1].y;
+      const double length = std::hypot(vx, vy);
+      if (length == 0 || length >= 3)
+        continue;
+      for (double reach : {6.0, 4.0, 3.0}) {
+        const double x = scaled[i].x - vx / length * reach, y = scaled[i].y - vy / length * reach;
+        if (x >= ink.x0 - 1e-9 && x <= ink.x1 + 1e-9) {
+          scaled[i - 1].x = x;
+          scaled[i - 1].y = y;
+          break;
+        }
+      }
+    }
+  }
   Shape shape;
-  for (const Stroke &s : source.shape)
+  for (const Stroke &s : scaled)
     shape.push_back({s.kind, std::round(s.x), std::round(s.y)});
   // Collapse moves that draw nothing before another move.
   Shape cleaned;

@@ -1,4 +1,4 @@
-// kelvo_fontgen HERSHEY_FOLDER OUTPUT_CPP
+// kelvo_fontgen HERSHEY_FOLDER OUTPUT_CPP [--list-code-boxes]
 // Builds both stroke fonts and writes them as C++ tables for the library. Fails with a
 // message and exit code 1 when a glyph breaks the rules of the tables.
 #include "fontgen.h"
@@ -24,8 +24,9 @@ void WriteBytes(std::ofstream &out, const std::vector<unsigned char> &bytes)
 
 int main(int argc, char **argv)
 {
-  if (argc != 3) {
-    std::cerr << "usage: kelvo_fontgen HERSHEY_FOLDER OUTPUT_CPP\n";
+  const bool listPlaceholders = argc == 4 && std::string(argv[3]) == "--list-code-boxes";
+  if (argc != 3 && !listPlaceholders) {
+    std::cerr << "usage: kelvo_fontgen HERSHEY_FOLDER OUTPUT_CPP [--list-code-boxes]\n";
     return 2;
   }
   try {
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
       out << line;
       strokes.insert(strokes.end(), g.bytes.begin(), g.bytes.end());
       placeholders += g.placeholder ? 1 : 0;
+      if (g.placeholder && listPlaceholders)
+        std::printf("%04X\n", g.code);
     }
     out << "};\nconst int glyphRecordCount = " << font.size() << ";\n\n";
     out << "const unsigned char strokeBytes[] = {\n";
