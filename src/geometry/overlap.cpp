@@ -234,12 +234,9 @@ void cOverlapList::Follow(oAny* startObject, int32_t startX, int32_t startY, int
     Frame frame{{x, x}, {y, y}, 0, 0, cLayerSet()};
     switch (model.GetKind(object)) {
     case cConnectionModel::ckWire: {
+      MarkWireReachedAt(table, model, object, x, y);
       int32_t x1, y1, x2, y2;
       model.GetWireEnds(object, x1, y1, x2, y2);
-      if (x == x1 && y == y1)
-        table.MarkObjectUsedAt(x2, y2, object);
-      if (x == x2 && y == y2)
-        table.MarkObjectUsedAt(x1, y1, object);
       frame = Frame{{x1, x2}, {y1, y2}, 2, 0, cLayerSet(model.GetLayer(object))};
       break;
     }
@@ -294,6 +291,19 @@ cOverlapGroup* cOverlapList::BuildChains()
   }
   chain = nullptr;
   return groups;
+}
+
+bool MarkWireReachedAt(cPointTable& table, const cConnectionModel& model, oAny* wire, int32_t x, int32_t y)
+{
+  int32_t x1, y1, x2, y2;
+  model.GetWireEnds(wire, x1, y1, x2, y2);
+  if (x == x1 && y == y1)
+    table.MarkObjectUsedAt(x2, y2, wire);
+  if (x == x2 && y == y2) {
+    table.MarkObjectUsedAt(x1, y1, wire);
+    return true;
+  }
+  return false;
 }
 
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items)

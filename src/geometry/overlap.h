@@ -151,6 +151,11 @@ private:
   bool filled = false;
 };
 
+// A wire reached at (x, y), one of its ends: its entries at the other end are marked
+// taken, so that the walk leaves it there only once. True when (x, y) is its second
+// end.
+bool MarkWireReachedAt(cPointTable& table, const cConnectionModel& model, oAny* wire, int32_t x, int32_t y);
+
 cOverlapGroup* PrependGroup(cOverlapGroup*& list, cOverlapItem* items);
 void AppendItems(cOverlapGroup* group, cOverlapItem* items);
 // With all false only groups holding something besides polygon pieces count.

@@ -20,6 +20,15 @@ const cLayerSet& CopperLayers()
   return layers;
 }
 
+// A wire connects on its layer; an airwire on every copper layer.
+cLayerSet WireLayers(int wireLayer)
+{
+  cLayerSet layers(wireLayer);
+  if (wireLayer == kUnroutedLayer)
+    layers |= CopperLayers();
+  return layers;
+}
+
 int64_t FloorDivide(int64_t a, int64_t b)
 {
   const int64_t q = a / b;
@@ -98,18 +107,8 @@ cOverlapItem* cSignalOverlapList::AddObject(oAny* object, int layer, int32_t x, 
   item->object = object;
   switch (model.GetKind(object)) {
   case cConnectionModel::ckWire: {
-    int32_t x1, y1, x2, y2;
-    model.GetWireEnds(object, x1, y1, x2, y2);
-    if (x == x1 && y == y1)
-      table.MarkObjectUsedAt(x2, y2, object);
-    if (x == x2 && y == y2) {
-      table.MarkObjectUsedAt(x1, y1, object);
-      item->atEnd = true;
-    }
-    const int wireLayer = model.GetLayer(object);
-    workingLayers += wireLayer;
-    if (wireLayer == kUnroutedLayer)
-      workingLayers |= SignalOverlap::CopperLayers();
+    item->atEnd = MarkWireReachedAt(table, model, object, x, y);
+    workingLayers |= SignalOverlap::WireLayers(model.GetLayer(object));
     break;
   }
   case cConnectionModel::ckPad:
@@ -292,10 +291,7 @@ void cSignalOverlapList::ExpandItem(const cOverlapItem& item)
   case cConnectionModel::ckWire: {
     int32_t x1, y1, x2, y2;
     model.GetWireEnds(object, x1, y1, x2, y2);
-    const int wireLayer = model.GetLayer(object);
-    workingLayers = baseLayers + wireLayer;
-    if (wireLayer == kUnroutedLayer)
-      workingLayers |= SignalOverlap::CopperLayers();
+    workingLayers = baseLayers | SignalOverlap::WireLayers(model.GetLayer(object));
     if (item.atEnd)
       TakeAllAt(x1, y1);
     else
