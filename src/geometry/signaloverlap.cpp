@@ -14,18 +14,12 @@ namespace SignalOverlap {
 // Within this distance a point touches a polygon piece.
 constexpr int32_t kTouchDistance = 2;
 
-const cLayerSet& CopperLayers()
-{
-  static const cLayerSet layers{1, cLayerSet::BSR, 16, cLayerSet::BSEND};
-  return layers;
-}
-
 // A wire connects on its layer; an airwire on every copper layer.
 cLayerSet WireLayers(int wireLayer)
 {
   cLayerSet layers(wireLayer);
   if (wireLayer == kUnroutedLayer)
-    layers |= CopperLayers();
+    layers |= SignalLayers;
   return layers;
 }
 
@@ -112,7 +106,7 @@ cOverlapItem* cSignalOverlapList::AddObject(oAny* object, int layer, int32_t x, 
     break;
   }
   case cConnectionModel::ckPad:
-    workingLayers |= SignalOverlap::CopperLayers();
+    workingLayers |= SignalLayers;
     item->object = model.MakePlacedCopy(object, x, y);
     item->ownsCopy = true;
     break;
@@ -126,7 +120,7 @@ cOverlapItem* cSignalOverlapList::AddObject(oAny* object, int layer, int32_t x, 
     break;
   case cConnectionModel::ckContactRef:
     if (layer == kPadsLayer)
-      workingLayers |= SignalOverlap::CopperLayers();
+      workingLayers |= SignalLayers;
     else
       workingLayers += layer;
     // A contact reached twice in one chain is added once.
