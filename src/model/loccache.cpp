@@ -77,3 +77,23 @@ int cLocationCache::Count() const
   table.ForEach([&count](const cHashItem*) { ++count; });
   return count;
 }
+
+bool SegmentHasConnectionAt(const oAny* segment, int32_t x, int32_t y, int layer, int flag,
+                            const std::function<std::vector<tPoint>()>& positions)
+{
+  if (flag)
+    return false;
+  cLocationCache* cache = cLocationCache::Current();
+  if (cache && cache->IsFor(segment))
+    return cache->HasLocation(x, y, layer);
+  const tPoint wanted(x, y);
+  bool found = false;
+  for (const tPoint& p : positions()) {
+    if (!cache && p == wanted)
+      return true;
+    if (cache)
+      cache->AddLocation(p.x, p.y, kCacheNetsLayer);
+    found = found || p == wanted;
+  }
+  return found;
+}

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "geometry/hashtable.h"
+#include "geometry/primitiv.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class oAny;
 
@@ -49,3 +52,12 @@ private:
   cHashTable table{100};
   const oAny* key = nullptr;
 };
+
+// The pin test of a net segment (its HasConnectionAt): whether a pin or port
+// reference of the segment lies at (x, y). positions gives the centres of its pin and
+// port references in list order. With a current cache the first test of a segment
+// enters every position on the nets layer and later tests of the same segment are
+// answered from the cache; without one the positions are compared until the first
+// match, whatever the layer.
+bool SegmentHasConnectionAt(const oAny* segment, int32_t x, int32_t y, int layer, int flag,
+                            const std::function<std::vector<tPoint>()>& positions);

@@ -116,3 +116,53 @@ TEST(LocationCache, OnlyABoardOrSheetCacheBecomesCurrent)
   }
   EXPECT_EQ(cLocationCache::Current(), nullptr);
 }
+
+TEST(LocationCache, SegmentPinTestAsksTheSegmentOnce)
+{
+  tCacheOwner sheet(tCacheOwner::Sheet);
+  tCacheOwner segmentA(tCacheOwner::Segment);
+  tCacheOwner segmentB(tCacheOwner::Segment);
+  int scansA = 0;
+  int scansB = 0;
+  auto pinsA = [&scansA]() {
+    ++scansA;
+    return std::vector<tPoint>{{0, 0}, {100, 0}, {100, 0}};
+  };
+  auto pinsB = [&scansB]() {
+    ++scansB;
+    return std::vector<tPoint>{{500, 500}};
+  };
+  struct Step {
+    const char* label;
+    const oAny* segment;
+    int32_t x, y;
+    int layer;
+    int flag;
+    bool connected;
+    int scansA, scansB;
+  };
+  {
+    cLocationCache cache(&sheet);
+    const Step steps[] = {
+        {"first test scans", &segmentA, 100, 0, kCacheNetsLayer, 0, true, 1, 0},
+        {"second test from the table", &segmentA, 0, 0, kCacheNetsLayer, 0, true, 1, 0},
+        {"a point without pin", &segmentA, 50, 0, kCacheNetsLayer, 0, false, 1, 0},
+        {"a bus wire misses the cached net layer", &segmentA, 100, 0, 92, 0, false, 1, 0},
+        {"the flag answers no", &segmentA, 100, 0, kCacheNetsLayer, 1, false, 1, 0},
+        {"another segment empties the table", &segmentB, 500, 500, kCacheNetsLayer, 0, true, 1, 1},
+        {"back to the first segment scans again", &segmentA, 0, 0, kCacheNetsLayer, 0, true, 2, 1},
+    };
+    for (const Step& s : steps) {
+      const auto& pins = s.segment == &segmentA ? std::function<std::vector<tPoint>()>(pinsA)
+                                                : std::function<std::vector<tPoint>()>(pinsB);
+      EXPECT_EQ(SegmentHasConnectionAt(s.segment, s.x, s.y, s.layer, s.flag, pins), s.connected) << s.label;
+      EXPECT_EQ(scansA, s.scansA) << s.label;
+      EXPECT_EQ(scansB, s.scansB) << s.label;
+    }
+    EXPECT_EQ(cache.Count(), 2); // (0, 0) and (100, 0) once each
+  }
+  // Without a cache every test scans and the layer is not compared.
+  EXPECT_TRUE(SegmentHasConnectionAt(&segmentA, 100, 0, 92, 0, pinsA));
+  EXPECT_FALSE(SegmentHasConnectionAt(&segmentA, 1, 0, kCacheNetsLayer, 0, pinsA));
+  EXPECT_EQ(scansA, 4);
+}
