@@ -1,5 +1,6 @@
 #include "font/textlayout.h"
 
+#include "application/kelvoapp.h"
 #include "cstools.h"
 #include "font/compatibilityfont.h"
 
@@ -303,7 +304,9 @@ int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, boo
 {
   QChar letter = useLegacyFont ? QLatin1Char('O') : QLatin1Char('V');
   cMeasuringFont *systemFont = nullptr;
-  if (!TextMeasuringCamRun()) {
+  const Application::cKelvoApp *app = Application::GetApplicationObject();
+  const bool camRun = TextMeasuringCamRun() || (app && app->IsConsoleMode());
+  if (!camRun) {
     // The system fonts need the GUI application, which a CAM run does not have.
     if (fontKind == 1) {
       static cMeasuringFont proportional(QStringLiteral("Helvetica"));

@@ -77,6 +77,6 @@ public:
 // others vector); results are cached for the life of the program.
 int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, bool useLegacyFont);
 
-// Whether the program runs as the command-line CAM processor, where every text is
-// measured in the vector font. Set by start-up.
+// Measures every text in the vector font, as the command-line CAM processor does; a
+// console-mode application object has the same effect.
 void SetTextMeasuringForCamRun(bool camRun);

@@ -50,8 +50,7 @@ void Normalise(Glyph &glyph)
 
 cFontBuilder::cFontBuilder(const std::string &hersheyFolder)
   : simplex(new cHersheyFont(hersheyFolder + "/futural.jhf")),
-    greek(new cHersheyFont(hersheyFolder + "/greek.jhf")),
-    math(new cHersheyFont(hersheyFolder + "/mathlow.jhf"))
+    greek(new cHersheyFont(hersheyFolder + "/greek.jhf"))
 {
 }
 
@@ -102,8 +101,6 @@ const Glyph &cFontBuilder::Resolve(unsigned code)
 }
 
 Glyph cFontBuilder::HersheyGreek(char ascii) { return Hershey(*greek, ascii); }
-Glyph cFontBuilder::HersheyMath(char ascii) { return Hershey(*math, ascii); }
-Glyph cFontBuilder::HersheySimplex(char ascii) { return Hershey(*simplex, ascii); }
 
 Glyph cFontBuilder::Hershey(const cHersheyFont &font, char ascii, double left, double right)
 {

@@ -55,8 +55,6 @@ public:
   // A base letter with combining marks placed on it; false when a mark is unknown.
   bool WithMarks(unsigned base, const std::vector<unsigned> &marks, Glyph &glyph);
   Glyph HersheyGreek(char ascii);
-  Glyph HersheyMath(char ascii);
-  Glyph HersheySimplex(char ascii);
 
 private:
   bool Build(unsigned code, Glyph &glyph);
@@ -65,7 +63,7 @@ private:
   Glyph Hershey(const cHersheyFont &font, char ascii, double left = 4, double right = 4);
   EncodedGlyph Encode(unsigned code, const Glyph &glyph);
 
-  std::unique_ptr<cHersheyFont> simplex, greek, math;
+  std::unique_ptr<cHersheyFont> simplex, greek;
   std::map<unsigned, Glyph> done;
   std::set<unsigned> busy;
 };

@@ -71,10 +71,4 @@ Shape cHersheyFont::Get(int index, double capHeight) const
   return shape;
 }
 
-double cHersheyFont::Advance(int index, double capHeight) const
-{
-  const Glyph &g = glyphs.at(index);
-  return (g.right - g.left) * capHeight / hersheyCapHeight;
-}
-
 } // namespace FontGen

@@ -21,8 +21,6 @@ public:
   // simplex fonts is capHeight tall, with the baseline at y = 0 and the glyph's left
   // bound at x = 0. Only moves and lines.
   Shape Get(int index, double capHeight) const;
-  // The advance of the glyph in the same units.
-  double Advance(int index, double capHeight) const;
 
 private:
   struct Glyph

@@ -16,7 +16,7 @@ namespace {
 //   t:XXXX / T:XXXX  turned (180 degrees) lower-case / capital
 //   mx:XXXX          mirrored left to right
 //   my:XXXX / My:XXXX upside down, lower-case / capital
-//   gk:c / mh:c      Hershey Greek / mathematics glyph at the position of ASCII c
+//   gk:c             Hershey Greek glyph at the position of ASCII c
 //   seq:XXXX,YYYY    side by side
 //   over:XXXX,YYYY   the second centred on the first
 //   desc:XXXX        with a descender on its right foot
@@ -227,16 +227,27 @@ const std::map<unsigned, const char *> &Recipes()
     {0x03A7, "=0058"},
     {0x03A8, "D3,3:M0,36 L0,22 A8,14 L16,14 A24,22 L24,36 M12,36 L12,0"},
     {0x03A9, "D4,4:M0,0 L7,0 L7,4 L2,10 L0,16 L0,26 A20,26 L20,16 L18,10 L13,4 L13,0 L20,0"},
-    {0x03B1, "gk:a"}, {0x03B2, "gk:b"}, {0x03B3, "gk:g"}, {0x03B4, "gk:d"}, {0x03B5, "=025B"},
-    {0x03B6, "gk:z"}, {0x03B7, "gk:h"}, {0x03B8, "gk:q"}, {0x03B9, "D5,5:M0,24 L0,4 A4,0 L6,0"}, {0x03BA, "sc:004B"},
-    {0x03BB, "gk:l"}, {0x03BC, "=00B5"}, {0x03BD, "=0076"}, {0x03BE, "gk:x"}, {0x03BF, "=006F"},
+    {0x03B1, "D5,4:M0,8 L0,16 A14,16 L14,8 A0,8 M14,24 L14,4 A18,0"},
+    {0x03B2, "D6,5:M0,-12 L0,30 A6,36 L8,36 A14,30 L14,26 A8,20 L6,20 M8,20 L10,20 A16,14 L16,6 A10,0 L6,0 A0,6"},
+    {0x03B3, "D4,4:M0,24 L8,4 L16,24 M8,4 L8,-12"},
+    {0x03B4, "D5,5:M0,7 L0,15 A16,15 L16,7 A0,7 M12,22 L2,30 L4,34 L14,36"}, {0x03B5, "=025B"},
+    {0x03B6, "D4,4:M2,36 L14,36 L2,22 L0,14 L0,8 A6,2 L10,2 L12,0 L12,-4 L9,-8"},
+    {0x03B7, "D6,6:M0,0 L0,24 L10,24 A16,18 L16,-12"},
+    {0x03B8, "D5,5:M0,8 L0,28 A16,28 L16,8 A0,8 M0,18 L16,18"},
+    {0x03B9, "D5,5:M0,24 L0,4 A4,0 L6,0"}, {0x03BA, "sc:004B"},
+    {0x03BB, "D4,4:M0,0 L8,18 M16,0 L5,30 L2,36 L0,36"}, {0x03BC, "=00B5"}, {0x03BD, "=0076"},
+    {0x03BE, "D4,4:M4,36 L14,36 M8,36 L4,34 L4,28 L10,24 L4,20 L0,14 L0,6 L6,2 L12,2 L12,-4 L8,-8"},
+    {0x03BF, "=006F"},
     {0x03C0, "D4,4:M0,24 L20,24 M5,24 L5,0 M15,24 L15,4 A19,0"},
     {0x03C1, "D6,5:M0,-12 L0,18 A6,24 L10,24 A16,18 L16,6 A10,0 L0,0"},
     {0x03C2, "D5,4:M14,24 L6,24 A0,18 L0,8 A6,2 L8,2 A12,-2 L12,-6 L9,-10"},
     {0x03C3, "D5,4:M20,24 L6,24 A0,18 L0,6 A6,0 L10,0 A16,6 L16,18 A10,24"},
     {0x03C4, "D4,4:M0,24 L16,24 M8,24 L8,4 A12,0 L14,0"},
     {0x03C5, "D6,6:M0,24 L0,8 A16,8 L16,24"},
-    {0x03C6, "gk:f"}, {0x03C7, "gk:c"}, {0x03C8, "gk:y"}, {0x03C9, "gk:w"},
+    {0x03C6, "D5,5:M8,-12 L8,30 M6,24 L10,24 A16,18 L16,6 A10,0 L6,0 A0,6 L0,18 A6,24"},
+    {0x03C7, "D4,4:M0,24 L2,24 L14,-12 L16,-12 M0,-12 L16,24"},
+    {0x03C8, "D5,5:M0,24 L0,8 A16,8 L16,24 M8,36 L8,-12"},
+    {0x03C9, "D5,5:M2,24 L0,18 L0,6 A6,0 A12,6 L12,12 M12,12 L12,6 A18,0 A24,6 L24,18 L22,24"},
     {0x03D0, "gk:b"}, {0x03D1, "gk:q"}, {0x03D2, "=0059"}, {0x03D5, "=03C6"},
     {0x03D6, "add:03C9|M-2,24 L20,24"},
     {0x03DC, "=0046"}, {0x03DD, "sc:0046"},
@@ -511,8 +522,6 @@ bool BuildFromRecipe(unsigned code, cFontBuilder &builder, Glyph &glyph)
     glyph.shape = Transform(glyph.shape, 1, 0, 0, -1, 0, op == "my" ? 24 : 36);
   } else if (op == "gk") {
     glyph = builder.HersheyGreek(arg[0]);
-  } else if (op == "mh") {
-    glyph = builder.HersheyMath(arg[0]);
   } else if (op == "seq") {
     glyph = builder.Sequence(ParseCodes(arg));
   } else if (op == "over") {
