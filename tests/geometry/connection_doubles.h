@@ -1,10 +1,11 @@
-// Test doubles of the objects that the connectivity lists walk: each stands for a
-// design object by an opaque handle and carries just the geometry the lists ask for.
+// Test doubles of the objects that the connectivity lists walk: each is a design
+// object that carries just the geometry the lists ask for through the model.
 #pragma once
 
 #include "geometry/contour.h"
 #include "geometry/overlap.h"
 #include "geometry/signaloverlap.h"
+#include "model/o_any.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,12 @@
 #include <memory>
 #include <vector>
 
-struct cFakeObject {
+struct cFakeObject : public oAny {
+  oAny* Duplicate() const override { return nullptr; }
+  void Exchange(oAny*) override {}
+  QString GetTypeName() const override { return QStringLiteral("FakeConnection"); }
+  void WriteXml(cXmlWriter&) const override {}
+
   QString name;
   cConnectionModel::eKind kind = cConnectionModel::ckOther;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -32,11 +38,10 @@ struct cFakeObject {
 
 class cFakeConnections : public cSignalConnectionModel {
 public:
-  // Handles are the addresses of the fake objects; the lists never dereference them.
-  oAny* Handle(cFakeObject* object) const { return reinterpret_cast<oAny*>(object); }
+  oAny* Handle(cFakeObject* object) const { return object; }
   cFakeObject* Fake(const oAny* handle) const
   {
-    return reinterpret_cast<cFakeObject*>(const_cast<oAny*>(handle));
+    return static_cast<cFakeObject*>(const_cast<oAny*>(handle));
   }
 
   oAny* Make(const QString& name, eKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer)
