@@ -850,6 +850,7 @@ int cFile::Close()
 
   if (!name.isEmpty() && safeWrite) {
     const QString temp = ReplaceFileExtension(name, QStringLiteral(".~~~"));
+    const bool hadFile = QFileInfo::exists(name);
     if (error != feNone) {
       QFile::remove(temp);
     } else if (backup && !CreateBackupCopy(name)) {
@@ -861,6 +862,10 @@ int cFile::Close()
                 QStringLiteral("\nError code: %1").arg(saved));
       error = feIo;
       QFile::remove(temp);
+      // The backup rotation has already moved the old version away; it goes back so
+      // that the file's name never stands empty.
+      if (backup && hadFile)
+        RestoreLatestBackup(name);
     }
   }
   return error;

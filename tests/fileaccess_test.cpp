@@ -3,6 +3,7 @@
 #include "kelvorc.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
+#include "scoped_setting.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,22 +53,6 @@ public:
 private:
   rlimit saved;
   void (*previousHandler)(int);
-};
-
-// Sets a value of the main store for one test and puts the old state back.
-class cFilesTestSetting {
-public:
-  cFilesTestSetting(const char* key, const char* value) : key(QString::fromLatin1(key))
-  {
-    had = KelvoRc.Contains(this->key);
-    old = KelvoRc.GetString(this->key);
-    KelvoRc.Set(this->key, QString::fromLatin1(value));
-  }
-  ~cFilesTestSetting() { KelvoRc.Set(key, had ? old : QString()); }
-
-private:
-  QString key, old;
-  bool had;
 };
 }  // namespace
 
@@ -430,7 +415,7 @@ TEST(TemporaryFiles, UnusableFolderIsReportedOnceAndTheWorkingFolderUsed)
 TEST(LockFiles, SecondLockOfADesignIsRefusedWithOwnerHostAndTime)
 {
   QTemporaryDir dir;
-  cFilesTestSetting locking("Option.FileLocking", "1");
+  cScopedSetting locking("Option.FileLocking", "1");
   const QString design = dir.filePath(QStringLiteral("board.brd"));
   const QString lockPath = dir.filePath(QStringLiteral(".board.brd.lck"));
   ASSERT_TRUE(WriteFileBytes(design, "<kelvo/>"));
@@ -477,7 +462,7 @@ TEST(LockFiles, ForeignLocksWithLockingOffAndBreakingThem)
   const QString design = dir.filePath(QStringLiteral("amp.sch"));
   const QString lockPath = dir.filePath(QStringLiteral(".amp.sch.lck"));
   ASSERT_TRUE(WriteFileBytes(lockPath, "\n\n\n"));
-  cFilesTestSetting locking("Option.FileLocking", "0");
+  cScopedSetting locking("Option.FileLocking", "0");
   cLockFile lock(design);
   int status = -1;
   QString message;
@@ -507,7 +492,7 @@ TEST(LockFiles, ForeignLocksWithLockingOffAndBreakingThem)
 TEST(LockFiles, FailuresToCreateTheLockAreReported)
 {
   QTemporaryDir dir;
-  cFilesTestSetting locking("Option.FileLocking", "1");
+  cScopedSetting locking("Option.FileLocking", "1");
   // The lock file's name is longer than any name the file system accepts.
   const QString design = dir.filePath(QString(252, QLatin1Char('d')));
   cLockFile lock(design);

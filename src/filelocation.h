@@ -1,0 +1,52 @@
+// The identity of a design or library document: a local file named by its path, or a
+// managed (cloud) item named by its URN.
+#pragma once
+
+#include <QString>
+
+class cLibraryRef;
+
+class cFileLocation {
+public:
+  enum : int { flLocalFile = 0, flManagedItem = 1 };
+
+  // A null path gives the empty location, used where no location is known yet.
+  cFileLocation() : cFileLocation(QString()) {}
+  explicit cFileLocation(const QString& path);
+
+  // Derives the path, its comparison form and the base name together; a managed item
+  // is named by its URN and ignores paths.
+  void SetFileName(const QString& path);
+
+  QString GetFilePath() const { return filePath; }
+  QString GetBaseName() const { return baseName; }
+  QString GetUrn() const { return urn; }
+  QString GetDisplayName() const { return displayName; }
+  // The URN of a managed item, the path of a local file.
+  QString GetId() const { return kind == flManagedItem ? urn : filePath; }
+  bool IsManaged() const { return kind == flManagedItem; }
+  bool IsEmpty() const { return kind == flManagedItem ? displayName.isEmpty() : filePath.isEmpty(); }
+
+  // Local files are the same when their paths are (ignoring case and the kind of
+  // separator), managed items when their URNs are; number, flag and display name
+  // take no part.
+  bool operator==(const cFileLocation& other) const;
+  bool operator!=(const cFileLocation& other) const { return !(*this == other); }
+
+  // Only a managed item matches a URN (ignoring case).
+  bool MatchesUrn(const QString& identifier) const;
+  // By URN when either side is managed, else by the library name against the base name.
+  bool MatchesLibraryRef(const cLibraryRef& reference) const;
+
+  int kind = flLocalFile;
+  // The managed-item fields are set by the code that creates managed locations.
+  QString displayName;
+  QString filePath;
+  // The path in lower case with "/" separators.
+  QString normalizedPath;
+  // The file name without folder and extension.
+  QString baseName;
+  QString urn;
+  int number = -1;
+  int flag = 0;
+};
