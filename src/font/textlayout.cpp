@@ -201,8 +201,10 @@ int cVectorTextLayout::TextWidth(const QString &text) const
 
 int cVectorTextLayout::NextChar()
 {
-  if (legacySource)
-    return legacySource->NextChar() == 0 ? -1 : 0;
+  if (legacySource) {
+    const int position = legacySource->NextChar();
+    return position == 0 ? -1 : position;
+  }
   strokePos = -1;
   charIndex = charIndex < 0 ? 0 : charIndex + 1;
   if (charIndex < text.size()) {

@@ -53,7 +53,8 @@ public:
   int SegmentWidth(const QString &run, bool preceded, bool followed) const;
   int TextWidth(const QString &text) const;
 
-  // 0 while there is a current character, -1 at the end of the text.
+  // -1 at the end of the text; otherwise 0, or with the old font the position of the
+  // character's strokes in its block.
   int NextChar();
   QChar CurrentChar() const;
   int CurrentGlyphMetrics(int &leftBearing, int &width, int &rightBearing) const;

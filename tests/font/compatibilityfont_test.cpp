@@ -114,7 +114,8 @@ TEST(CompatibilityFont, LayoutWithTheOldFont)
   EXPECT_DOUBLE_EQ(layout.legacySource->strokeScale, font.strokeScaleFactor * (size - layout.strokeWidth));
 
   int x = 0, y = 0, l, w, r;
-  ASSERT_EQ(layout.NextChar(), 0);
+  // The walk hands out where the character's strokes start in the block.
+  ASSERT_EQ(layout.NextChar(), int(font.strokeData - font.block) + CompatTestWord(font.offsetTable + 2 * ('A' - 32)));
   EXPECT_EQ(layout.CurrentChar(), QChar('A'));
   const int a = int(6 * widthScale);
   EXPECT_EQ(layout.CurrentGlyphMetrics(l, w, r), layout.strokeWidth / 2 + a);
@@ -130,12 +131,12 @@ TEST(CompatibilityFont, LayoutWithTheOldFont)
     EXPECT_EQ(y, int(step[2] * s));
   }
   EXPECT_EQ(int(layout.NextStroke(x, y)), 0);
-  ASSERT_EQ(layout.NextChar(), 0);
+  ASSERT_GT(layout.NextChar(), 0);
   layout.CurrentGlyphMetrics(l, w, r);
   EXPECT_EQ(l, 0); // follows a character on its line
-  ASSERT_EQ(layout.NextChar(), 0);
+  ASSERT_GT(layout.NextChar(), 0);
   EXPECT_EQ(layout.CurrentChar(), QChar('\n')); // drawn with the space glyph
-  ASSERT_EQ(layout.NextChar(), 0);
+  ASSERT_GT(layout.NextChar(), 0);
   layout.CurrentGlyphMetrics(l, w, r);
   EXPECT_EQ(l, layout.strokeWidth / 2); // first on the new line
   EXPECT_EQ(layout.NextChar(), -1);
@@ -150,7 +151,7 @@ TEST(CompatibilityFont, TextEndsAtACharacterWithoutGlyph)
   EXPECT_EQ(chars, 1);
   // A character above the last code is drawn as the question mark.
   cVectorTextLayout y(320000, 10, true, QString(QChar(0x00FF)));
-  ASSERT_EQ(y.NextChar(), 0);
+  ASSERT_GT(y.NextChar(), 0);
   EXPECT_EQ(y.CurrentChar(), QChar('?'));
 }
 

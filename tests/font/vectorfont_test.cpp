@@ -200,8 +200,10 @@ TEST(VectorFontGlyphs, EveryGlyphKeepsTheRulesOfTheTable)
     }
     // Every arc has its tangent circle, and the arcs stay within the width too.
     double px = 0, py = 0, dx = 0, dy = 0;
+    int previous = StrokePen::Move;
     for (const FontTestStroke &st : strokes) {
       if (st.kind == StrokePen::Arc) {
+        EXPECT_NE(previous, StrokePen::Move) << "arc straight after a move to " << st.x << "," << st.y;
         const StrokePen::TangentArc arc = StrokePen::MakeTangentArc(px, py, dx, dy, st.x, st.y);
         EXPECT_TRUE(arc.valid) << "arc to " << st.x << "," << st.y;
         if (arc.valid) {
@@ -214,6 +216,7 @@ TEST(VectorFontGlyphs, EveryGlyphKeepsTheRulesOfTheTable)
       }
       px = st.x;
       py = st.y;
+      previous = st.kind;
     }
     double minX = 1e9, maxX = -1e9;
     StrokePen::Walk(strokes, [&](const StrokePen::Segment &seg) {
