@@ -154,6 +154,9 @@ TEST(VectorFontGlyphs, MissingCharactersBecomeTheReplacementGlyph)
     EXPECT_EQ(m.width, 38);
     EXPECT_EQ(m.rightBearing, 4);
     EXPECT_EQ(StrokeBytes(c), StrokeBytes(0xFFFD));
+    const QString text = QString("x") + QChar(c) + "x";
+    EXPECT_EQ(cVectorTextLayout(640000, 10, false, text).textWidth,
+              cVectorTextLayout(640000, 10, false, QString("x") + QChar(0xFFFD) + "x").textWidth);
   }
   EXPECT_EQ(GetGlyphChar(u'A'), char16_t(u'A'));
   EXPECT_EQ(GetGlyphChar(0xE000), char16_t(0xE000));
