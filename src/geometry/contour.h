@@ -104,6 +104,31 @@ public:
   int32_t DistanceToContour(const cContour* other, bool allContours) const;
   bool Overlaps(const cContour* other, int mode) const;
   bool EdgeCrosses(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int mode) const;
+
+  // ---- shape outlines (shapes.cpp); each writes into the caller's block and returns
+  // the terminator after what it wrote. Curves are polygonised on the circumscribed
+  // radius, so the polygon contains the true curve; outlines run clockwise.
+  // mode: the tolerance mode of GetCircleVertexCount.
+  cContour* SetCircle(int32_t x, int32_t y, int32_t diameter, int mode, double start = 0,
+                      int multiple = 0);
+  cContour* SetEllipse(int32_t x, int32_t y, int32_t radiusX, int32_t radiusY, int mode);
+  cContour* SetRing(int32_t x, int32_t y, int32_t innerX, int32_t innerY, int32_t outerX,
+                    int32_t outerY, bool separateQuads, int mode);
+  cContour* SetRoundedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                           int mode);
+  cContour* SetPadShape(int32_t x, int32_t y, int32_t size, int32_t grow, cRotation rotation,
+                        int mode, int32_t elongation = 0, bool offset = false);
+  cContour* SetTransformedShape(int32_t x, int32_t y, int32_t width, int32_t height,
+                                int32_t grow, int roundness,
+                                const cTransformation& transformation, int mode);
+  // Appends clockwise arc points to the contour being built.
+  void AddArcPoints(double x, double y, double radius, double start, int mode, double sweep);
+  // An open counter-clockwise polyline, not closed.
+  cContour* SetArcPolyline(double x, double y, double radiusX, double radiusY, double start,
+                           double sweep, int mode);
+  // The outline of a thick spline: one counter-clockwise contour with flags 3 when it
+  // fits in `capacity` records (this contour left empty otherwise); returns this contour.
+  cContour* SetSplineOutline(const tPoint controls[4], int32_t width, int mode, int32_t capacity);
 };
 
 static_assert(sizeof(cContour) == 8, "a contour header is one 8-byte record");

@@ -1,0 +1,103 @@
+// The polygon subtraction engine of polygon pours and thermal reliefs: a starting
+// outline minus a long series of convex shapes, in double precision on linked rings,
+// handed back as a contour list of polygons with holes. Outer rings run clockwise,
+// holes counter-clockwise (y up). One engine per calculation; engines share nothing,
+// so worker threads may each run their own.
+#pragma once
+
+#include "geometry/contour.h"
+
+#include <cstdint>
+
+struct cEngineNode {
+  cEngineNode* next = nullptr;
+  // Between a ring's node and an intersection node of the subtracted shape.
+  cEngineNode* partner = nullptr;
+  double x = 0;
+  double y = 0;
+  // 0 not shown outside the shape, 1 its edge cannot reach the shape's box, 2 outside,
+  // 3 traced.
+  int32_t state = 0;
+  // Intersection nodes: the parameter along the existing edge and along the shape's.
+  double param = 0;
+  double along = 0;
+  bool intersection = false;
+  int side = 0;
+};
+
+struct cEngineRing {
+  enum : int32_t {
+    Untouched = 0,
+    Remainder = 1,
+    Outer = 2,
+    Hole = 3,
+    ContactMarked = 4,
+    Marked = 5,
+    NearShape = 6,
+  };
+  cEngineRing* next = nullptr;
+  cEngineNode* first = nullptr;
+  int32_t markValue = 0;
+  int32_t circleX = 0;
+  int32_t circleY = 0;
+  int32_t circleRadius = 0;
+  double minX = 2147483647.0;
+  double minY = 0;
+  double maxX = 0;
+  double maxY = 0;
+  int32_t state = Untouched;
+};
+
+class cPolygonEngine {
+public:
+  cPolygonEngine() = default;
+  ~cPolygonEngine();
+  cPolygonEngine(const cPolygonEngine&) = delete;
+  cPolygonEngine& operator=(const cPolygonEngine&) = delete;
+
+  // Starts the set from a single-contour outline; an outline of more contours is
+  // invalid. With validate, straight runs are joined, the outline is turned clockwise
+  // and spikes and crossings make it invalid. Jitter displaces subtracted shapes a
+  // little so that their vertices never coincide exactly with earlier ones.
+  void Create(const cContour* outline, bool validate, bool jitter);
+  // True for an invalid outline, with where: the same point twice for a spike, the
+  // ends of the shorter edge for a crossing.
+  bool GetError(tPoint& first, tPoint& second) const;
+  // Subtracts each closed, convex, clockwise contour of the list.
+  void Subtract(const cContour* shapes);
+  // Empties every ring whose first node lies inside an odd number of the contours.
+  void RemoveRingsInside(const cContour* list);
+  void Arrange();
+  void EnsureArranged();
+  // Marks the piece containing the point; with a circle the piece may later be dropped
+  // when it lies wholly inside that circle.
+  bool MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t value, int32_t circleX = 0,
+                   int32_t circleY = 0, int32_t circleRadius = 0);
+  // Writes the result (malloc'd, the caller's) and empties the set. hatchStep 0 is solid.
+  cContour* TakeResult(bool keepUnmarked, int32_t hatchStep, int32_t hatchOriginX,
+                       int32_t hatchOriginY);
+  void Clear();
+  bool ContainsPoint(double x, double y, bool onBoundary) const;
+  bool IsEmpty() const { return rings == nullptr; }
+  int RingCount() const;
+
+private:
+  void SubtractRing(cEngineRing* shape);
+  void ApplyJitter(cEngineRing* shape);
+  bool Validate(cEngineRing* ring);
+  void Rebuild(cEngineRing* shape, bool& passedIntoShape);
+  void Cleanup();
+  void DeleteRing(cEngineRing* ring);
+
+  cEngineRing* rings = nullptr;
+  bool arranged = false;
+  bool invalid = false;
+  bool jitter = false;
+  int32_t jitterCounter = 1;
+  tPoint errorFirst;
+  tPoint errorSecond;
+};
+
+// Crossing parity of a downward ray; a point on the ring gives onBoundary.
+bool RingContainsPoint(const cEngineRing* ring, double x, double y, bool onBoundary);
+bool IsRingClockwise(const cEngineRing* ring);

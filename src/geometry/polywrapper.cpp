@@ -1,0 +1,215 @@
+#include "geometry/polywrapper.h"
+
+#include "cstools.h"
+#include "geometry/scanfill.h"
+
+#include <cmath>
+
+cPolygonWrapper::cPolygonWrapper(const cContour* list)
+    : contours(list), calculator(std::make_unique<cPolygonCalculator>(list, 20))
+{
+  BuildEdgePaths();
+}
+
+cPolygonWrapper::~cPolygonWrapper() = default;
+
+void cPolygonWrapper::SetPenWidth(double width)
+{
+  halfWidth = width > 1 ? width / 2 : 1;
+}
+
+void cPolygonWrapper::AddSegmentPath(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+  sourcePaths.push_back({ClipperLib::IntPoint(x1, y1), ClipperLib::IntPoint(x2, y2)});
+}
+
+void cPolygonWrapper::BuildEdgePaths()
+{
+  sourcePaths.clear();
+  resultPaths.clear();
+  for (const cContour* c = contours; c && !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i + 1 < c->GetCount(); ++i) {
+      const tPoint a = c->GetPoint(i), b = c->GetPoint(i + 1);
+      AddSegmentPath(a.x, a.y, b.x, b.y);
+    }
+}
+
+int32_t cPolygonWrapper::FirstScanLine(int32_t minY) const
+{
+  const double s = halfWidth;
+  if (s <= 1)
+    return minY;
+  double start = std::trunc(((double(minY) - originY) / s - 1) * s + originY);
+  while (start < minY)
+    start = std::trunc(start + s);
+  return int32_t(start);
+}
+
+void cPolygonWrapper::AddFillLines()
+{
+  int32_t minX, minY, maxX, maxY;
+  if (!contours || !contours->GetBounds(minX, minY, maxX, maxY, true))
+    return;
+  const int64_t step = std::max<int64_t>(1, int64_t(halfWidth));
+  for (int64_t y = FirstScanLine(minY); y < maxY; y += step) {
+    const int32_t n = calculator->GetCrossingsX(int32_t(y));
+    for (int32_t k = 0; k + 1 < n; k += 2) {
+      const int32_t x1 = calculator->GetCrossing(k), x2 = calculator->GetCrossing(k + 1);
+      if (x2 > x1)
+        AddSegmentPath(x1, y, x2, y);
+    }
+  }
+}
+
+void cPolygonWrapper::Offset()
+{
+  resultPaths.clear();
+  ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+  offsetter.ArcTolerance = arcTolerance;
+  offsetter.AddPaths(sourcePaths, ClipperLib::jtRound, ClipperLib::etClosedLine);
+  offsetter.Execute(resultPaths, halfWidth);
+  ClipperLib::SimplifyPolygons(resultPaths, ClipperLib::pftEvenOdd);
+}
+
+void cPolygonWrapper::OffsetToTree()
+{
+  resultTree.Clear();
+  ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+  offsetter.ArcTolerance = arcTolerance;
+  offsetter.AddPaths(sourcePaths, ClipperLib::jtRound, ClipperLib::etClosedLine);
+  offsetter.Execute(resultTree, halfWidth);
+}
+
+void cPolygonWrapper::Generate()
+{
+  AddFillLines();
+  Offset();
+}
+
+void cPolygonWrapper::GenerateTree()
+{
+  AddFillLines();
+  OffsetToTree();
+}
+
+namespace arc_recovery {
+
+double SquaredLength(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
+{
+  const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+  return dx * dx + dy * dy;
+}
+
+double AngleAt(const ClipperLib::IntPoint& apex, const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
+{
+  const double ax = double(a.X - apex.X), ay = double(a.Y - apex.Y);
+  const double bx = double(b.X - apex.X), by = double(b.Y - apex.Y);
+  return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+}
+
+struct SegmentLengthFilter {
+  double reference;
+  bool similar = false;
+
+  // A length within 0.8 ... 1.25 of the reference is similar; another one becomes the
+  // reference and passes once after a similar one.
+  bool IsSimilarSegmentLength(double length)
+  {
+    if (0.8 * reference <= length && length <= 1.25 * reference) {
+      similar = true;
+      return true;
+    }
+    reference = length;
+    if (similar) {
+      similar = false;
+      return true;
+    }
+    return false;
+  }
+};
+
+} // namespace arc_recovery
+
+void FitArcs(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
+             const std::vector<ClipperLib::IntPoint>& run, int32_t diameter)
+{
+  size_t begin = 0;
+  const size_t n = run.size();
+  while (begin < n) {
+    if (n - begin < 3 || diameter < 32000) {
+      for (size_t i = begin; i < n; ++i) {
+        points.push_back(run[i]);
+        bulges.push_back(0);
+      }
+      return;
+    }
+    const ClipperLib::IntPoint& p0 = run[begin];
+    double angle = arc_recovery::AngleAt(p0, run[begin + 1], run[begin + 2]);
+    const int sign = angle > 0 ? 1 : angle < 0 ? -1 : 0;
+    size_t last = begin + 2;
+    while (last + 1 < n) {
+      const double next = arc_recovery::AngleAt(p0, run[begin + 1], run[last + 1]);
+      const int nextSign = next > 0 ? 1 : next < 0 ? -1 : 0;
+      if (nextSign != sign)
+        break;
+      angle = next;
+      ++last;
+    }
+    points.push_back(p0);
+    bulges.push_back(std::tan(angle / 4));
+    points.push_back(run[last]);
+    bulges.push_back(0);
+    begin = last + 1;
+  }
+}
+
+void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
+                       const ClipperLib::Path& path, const std::vector<ArcCircle>& circles)
+{
+  points.clear();
+  bulges.clear();
+  const size_t n = path.size();
+  if (n == 0)
+    return;
+  std::vector<int> circleOf(n, -1);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t c = 0; c < circles.size(); ++c) {
+      const double distance = std::hypot(double(path[i].X - circles[c].x), double(path[i].Y - circles[c].y));
+      if (std::abs(RoundToInt(circles[c].diameter / 2.0 - distance)) < 8000) {
+        circleOf[i] = int(c);
+        break;
+      }
+    }
+  arc_recovery::SegmentLengthFilter filter{n > 1 ? arc_recovery::SquaredLength(path[0], path[1]) : 0};
+  std::vector<ClipperLib::IntPoint> run;
+  int runCircle = -1;
+  auto emitRun = [&]() {
+    if (run.size() >= 3)
+      FitArcs(points, bulges, run, circles[size_t(runCircle)].diameter);
+    else
+      for (const auto& p : run) {
+        points.push_back(p);
+        bulges.push_back(0);
+      }
+    run.clear();
+    runCircle = -1;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const int circle = circleOf[i];
+    if (runCircle >= 0 && circle == runCircle &&
+        filter.IsSimilarSegmentLength(arc_recovery::SquaredLength(path[i], path[(i + 1) % n]))) {
+      run.push_back(path[i]);
+      continue;
+    }
+    emitRun();
+    if (circle >= 0) {
+      run.push_back(path[i]);
+      runCircle = circle;
+    } else {
+      points.push_back(path[i]);
+      bulges.push_back(0);
+    }
+  }
+  if (!run.empty())
+    emitRun();
+}

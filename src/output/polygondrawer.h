@@ -1,0 +1,22 @@
+// Fill lines and edges of a contour list drawn as strokes on a plot device.
+#pragma once
+
+#include "geometry/scanfill.h"
+
+#include <cstdint>
+
+class AnyPlotDevice;
+
+class cDefaultPolygonDrawer : public cPolygonDrawer {
+public:
+  // Clips to the device's visible box grown by the width, fills on the device's grid.
+  cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& device, int32_t width, int layer);
+
+  // Drops a stroke wholly outside the clip window, draws the others with the width.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+
+private:
+  AnyPlotDevice& device;
+  int32_t width;
+  int layer;
+};

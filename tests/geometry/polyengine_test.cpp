@@ -1,0 +1,378 @@
+#include "contour_fixture.h"
+#include "geometry/contour.h"
+#include "geometry/polyengine.h"
+
+#include <clipper.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+struct tResultContour {
+  int32_t flags;
+  std::vector<tPoint> points;
+};
+
+std::vector<tResultContour> Contours(const cContour* list)
+{
+  std::vector<tResultContour> result;
+  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next())
+    result.push_back({c->GetFlags(), ContourPoints(c)});
+  return result;
+}
+
+std::vector<tResultContour> TakeAll(cPolygonEngine& engine, bool keepUnmarked = true, int32_t hatch = 0,
+                                    int32_t originX = 0, int32_t originY = 0)
+{
+  tContourList result(engine.TakeResult(keepUnmarked, hatch, originX, originY));
+  return Contours(result.get());
+}
+
+// Outer areas minus hole areas.
+double NetArea(const std::vector<tResultContour>& contours)
+{
+  double area = 0;
+  for (const tResultContour& c : contours) {
+    double twice = 0;
+    for (size_t i = 0; i + 1 < c.points.size(); ++i)
+      twice += double(c.points[i].x) * c.points[i + 1].y - double(c.points[i + 1].x) * c.points[i].y;
+    area -= twice / 2;  // clockwise outer rings count positive
+  }
+  return area;
+}
+
+bool Clockwise(const std::vector<tPoint>& points)
+{
+  double twice = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    twice += double(points[i].x) * points[i + 1].y - double(points[i + 1].x) * points[i].y;
+  return twice < 0;
+}
+
+tTestContour Rectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)
+{
+  return {{{right, bottom}, {left, bottom}, {left, top}, {right, top}}};
+}
+
+tTestContour Reversed(tTestContour c)
+{
+  std::reverse(c.points.begin(), c.points.end());
+  return c;
+}
+
+void Subtract(cPolygonEngine& engine, const tTestContour& shape)
+{
+  tContourList list = MakeContourList({shape});
+  engine.Subtract(list.get());
+}
+
+} // namespace
+
+TEST(PolygonEngine, StartingOutlineValidation)
+{
+  const struct {
+    const char* name;
+    std::vector<tTestContour> outline;
+    bool validate;
+    bool invalid;
+    tPoint first, second;
+  } cases[] = {
+      {"two contours", {Square(0, 0, 100), Square(200, 0, 100)}, false, true, {100, 0}, {100, 0}},
+      {"two contours validated", {Square(0, 0, 100), Square(200, 0, 100)}, true, true, {100, 0}, {100, 0}},
+      {"spike", {{{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 0}}}}, true, true, {200, 0}, {200, 0}},
+      {"crossing", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, true, true, {0, 0}, {300, 100}},
+      {"edge touching a vertex", {{{{0, 0}, {0, 100}, {50, 0}, {100, 100}, {100, 0}}}}, true, true, {50, 0}, {50, 0}},
+      {"plain square", {Square(0, 0, 100)}, true, false, {}, {}},
+      {"counter-clockwise", {Reversed(Square(0, 0, 100))}, true, false, {}, {}},
+      {"crossing unvalidated", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, false, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    int32_t records = 1;
+    for (const auto& t : c.outline)
+      records += int32_t(t.points.size()) + 2;
+    tContourList list(NewContour(records));
+    cContour* at = list.get();
+    for (const auto& t : c.outline) {
+      for (size_t i = 0; i < t.points.size(); ++i)
+        at->SetPoint(int32_t(i), t.points[i].x, t.points[i].y);
+      at = at->Close(int32_t(t.points.size()));
+    }
+    cPolygonEngine engine;
+    engine.Create(list.get(), c.validate, false);
+    tPoint first, second;
+    EXPECT_EQ(engine.GetError(first, second), c.invalid) << c.name;
+    EXPECT_EQ(engine.IsEmpty(), c.invalid) << c.name;
+    if (!c.invalid)
+      continue;
+    if (std::string(c.name) == "crossing")
+      // The ends of the shorter edge, in the order the (reversed) ring has them.
+      EXPECT_TRUE((first == c.first && second == c.second) || (first == c.second && second == c.first))
+          << c.name;
+    else if (std::string(c.name) != "edge touching a vertex") {
+      EXPECT_EQ(first, c.first) << c.name;
+      EXPECT_EQ(second, c.second) << c.name;
+    }
+    EXPECT_TRUE(TakeAll(engine).empty()) << c.name;
+  }
+}
+
+TEST(PolygonEngine, ValidationJoinsStraightRunsAndTurnsOutlinesClockwise)
+{
+  const struct {
+    const char* name;
+    tTestContour outline;
+  } cases[] = {
+      {"midpoint on an edge", {{{100, 0}, {50, 0}, {0, 0}, {0, 100}, {100, 100}}}},
+      {"two midpoints", {{{100, 0}, {70, 0}, {30, 0}, {0, 0}, {0, 100}, {100, 100}}}},
+      {"counter-clockwise", Reversed(Square(0, 0, 100))},
+      {"counter-clockwise with midpoint", Reversed({{{100, 0}, {50, 0}, {0, 0}, {0, 100}, {100, 100}}})},
+  };
+  for (const auto& c : cases) {
+    tContourList list = MakeContourList({c.outline});
+    cPolygonEngine engine;
+    engine.Create(list.get(), true, false);
+    const auto result = TakeAll(engine);
+    ASSERT_EQ(result.size(), 1u) << c.name;
+    EXPECT_EQ(result[0].flags, 3) << c.name;
+    EXPECT_EQ(result[0].points.size(), 5u) << c.name;
+    EXPECT_TRUE(Clockwise(result[0].points)) << c.name;
+    EXPECT_DOUBLE_EQ(NetArea(result), 10000) << c.name;
+  }
+}
+
+TEST(PolygonEngine, SubtractingSquares)
+{
+  const int32_t big = 1000000;
+  const struct {
+    const char* name;
+    tTestContour shape;
+    size_t contours;
+    std::vector<int32_t> flags;
+    double area;
+  } cases[] = {
+      {"inside becomes a hole", Square(400000, 400000, 200000), 2, {3, 0}, 1e12 - 4e10},
+      {"outside changes nothing", Square(2000000, 0, 200000), 1, {3}, 1e12},
+      {"covering empties the set", Square(-100, -100, big + 200), 0, {}, 0},
+      {"bite from the edge", Rectangle(-100000, 400000, 200000, 600000), 1, {3}, 1e12 - 4e10},
+      {"corner bite", Rectangle(800000, 800000, 1200000, 1200000), 1, {3}, 1e12 - 4e10},
+      {"bar across", Rectangle(400000, -100000, 600000, big + 100000), 2, {3, 3}, 1e12 - 2e11},
+      {"notch from below", Rectangle(400000, -100000, 600000, 500000), 1, {3}, 1e12 - 1e11},
+  };
+  for (bool jitter : {false, true})
+    for (const auto& c : cases) {
+      tContourList outline = MakeContourList({Square(0, 0, big)});
+      cPolygonEngine engine;
+      engine.Create(outline.get(), true, jitter);
+      Subtract(engine, c.shape);
+      const auto result = TakeAll(engine);
+      ASSERT_EQ(result.size(), c.contours) << c.name << " jitter " << jitter;
+      for (size_t i = 0; i < result.size(); ++i) {
+        EXPECT_EQ(result[i].flags, c.flags[i]) << c.name << " " << i;
+        EXPECT_EQ(Clockwise(result[i].points), c.flags[i] != 0) << c.name << " " << i;
+      }
+      EXPECT_NEAR(NetArea(result), c.area, jitter ? 2e6 : 1) << c.name;
+    }
+}
+
+TEST(PolygonEngine, HolesFollowTheOuterContourThatHoldsThem)
+{
+  // Two pieces, each with a hole of its own.
+  tContourList outline = MakeContourList({Rectangle(0, 0, 3000, 1000)});
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, false);
+  Subtract(engine, Rectangle(1400, -100, 1600, 1100));
+  Subtract(engine, Rectangle(200, 200, 800, 800));
+  Subtract(engine, Rectangle(2000, 200, 2800, 800));
+  const auto result = TakeAll(engine);
+  ASSERT_EQ(result.size(), 4u);
+  EXPECT_EQ(result[0].flags, 3);
+  EXPECT_EQ(result[1].flags, 0);
+  EXPECT_EQ(result[2].flags, 3);
+  EXPECT_EQ(result[3].flags, 0);
+  for (size_t i : {0u, 2u}) {
+    tContourList outer = MakeContourList({{std::vector<tPoint>(result[i].points.begin(), result[i].points.end() - 1)}});
+    EXPECT_TRUE(outer->ContainsPoint(result[i + 1].points[0].x, result[i + 1].points[0].y, 0, true)) << i;
+  }
+  EXPECT_DOUBLE_EQ(NetArea(result), 3000.0 * 1000 - 200 * 1000 - 600 * 600 - 800 * 600);
+}
+
+TEST(PolygonEngine, ManyShapesMatchClipper)
+{
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int32_t> position(-20000, 1020000);
+  std::uniform_int_distribution<int32_t> size(5000, 120000);
+  std::uniform_int_distribution<int> angle(0, 4095);
+  for (int round = 0; round < 4; ++round) {
+    tContourList outline = MakeContourList({Square(0, 0, 1000000)});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, true);
+    ClipperLib::Clipper clipper;
+    clipper.AddPath({{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}}, ClipperLib::ptSubject, true);
+    for (int i = 0; i < 150; ++i) {
+      tContourList shape(NewContour(20, 2));
+      const int32_t s = size(random);
+      shape->SetPadShape(position(random), position(random), s, 0, cRotation(uint16_t(angle(random))), -1,
+                         round % 2 ? s / 2 : 0);
+      engine.Subtract(shape.get());
+      ClipperLib::Path path;
+      for (const tPoint& p : ContourPoints(shape.get()))
+        path.emplace_back(p.x, p.y);
+      path.pop_back();
+      clipper.AddPath(path, ClipperLib::ptClip, true);
+    }
+    ClipperLib::Paths difference;
+    clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double expected = 0;
+    for (const auto& path : difference)
+      expected += ClipperLib::Area(path);
+    const auto result = TakeAll(engine);
+    EXPECT_NEAR(NetArea(result), expected, 1e-5 * 1e12) << "round " << round;
+    size_t outers = 0;
+    for (const auto& c : result) {
+      EXPECT_EQ(Clockwise(c.points), c.flags == 3);
+      outers += c.flags == 3;
+    }
+    size_t clipperOuters = 0;
+    for (const auto& path : difference)
+      clipperOuters += ClipperLib::Orientation(path);
+    EXPECT_EQ(outers, clipperOuters) << "round " << round;
+  }
+}
+
+TEST(PolygonEngine, MarkingKeepsConnectedPieces)
+{
+  // A bar splits the square into a left and a right piece; the left one has a hole.
+  const auto make = [](cPolygonEngine& engine) {
+    tContourList outline = MakeContourList({Rectangle(0, 0, 3000, 1000)});
+    engine.Create(outline.get(), true, false);
+    Subtract(engine, Rectangle(1400, -100, 1600, 1100));
+    Subtract(engine, Rectangle(200, 200, 800, 800));
+  };
+  const struct {
+    const char* name;
+    bool keepUnmarked;
+    std::vector<tPoint> marks;
+    std::vector<int32_t> flags;
+    double area;
+  } cases[] = {
+      {"left marked", false, {{100, 100}}, {3, 0}, 1400.0 * 1000 - 360000},
+      {"right marked", false, {{2000, 500}}, {3}, 1400.0 * 1000},
+      {"mark in the hole marks nothing", false, {{500, 500}}, {}, 0},
+      {"both marked", false, {{100, 100}, {2000, 500}}, {3, 0, 3}, 2800.0 * 1000 - 360000},
+      {"unmarked kept", true, {{2000, 500}}, {1, 0, 3}, 2800.0 * 1000 - 360000},
+  };
+  for (const auto& c : cases) {
+    cPolygonEngine engine;
+    make(engine);
+    for (const tPoint& p : c.marks)
+      engine.MarkPieceAt(p.x, p.y, false, 1);
+    const auto result = TakeAll(engine, c.keepUnmarked);
+    std::vector<int32_t> flags;
+    for (const auto& r : result)
+      flags.push_back(r.flags);
+    std::vector<int32_t> expected = c.flags;
+    std::sort(flags.begin(), flags.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(flags, expected) << c.name;
+    EXPECT_DOUBLE_EQ(NetArea(result), c.area) << c.name;
+  }
+  cPolygonEngine engine;
+  make(engine);
+  EXPECT_TRUE(engine.MarkPieceAt(100, 100, false, 1));
+  EXPECT_FALSE(engine.MarkPieceAt(100, 100, false, 1));
+  EXPECT_FALSE(engine.MarkPieceAt(1500, 500, false, 1));
+  EXPECT_FALSE(engine.MarkPieceAt(500, 500, false, 1));
+}
+
+TEST(PolygonEngine, ContactCircleDropsPiecesWhollyInside)
+{
+  const struct {
+    const char* name;
+    int32_t radius;
+    bool kept;
+  } cases[] = {{"circle around the piece", 2000, false}, {"circle inside the piece", 300, true}};
+  for (const auto& c : cases) {
+    tContourList outline = MakeContourList({Rectangle(0, 0, 1000, 1000)});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, false);
+    EXPECT_TRUE(engine.MarkPieceAt(500, 500, true, 7, 500, 500, c.radius));
+    const auto result = TakeAll(engine, false);
+    EXPECT_EQ(result.size(), c.kept ? 1u : 0u) << c.name;
+  }
+  // A second mark of another value connects the piece for good.
+  tContourList outline = MakeContourList({Rectangle(0, 0, 1000, 1000)});
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, false);
+  EXPECT_TRUE(engine.MarkPieceAt(500, 500, true, 7, 500, 500, 2000));
+  EXPECT_FALSE(engine.MarkPieceAt(500, 500, true, 7, 500, 500, 2000));
+  EXPECT_TRUE(engine.MarkPieceAt(500, 500, true, 8, 500, 500, 2000));
+  EXPECT_EQ(TakeAll(engine, false).size(), 1u);
+}
+
+TEST(PolygonEngine, HatchFilterDropsPiecesBetweenHatchLines)
+{
+  const int32_t mm = 320000;
+  const int32_t piece = mm / 5;
+  const struct {
+    const char* name;
+    int32_t left, bottom;
+    int32_t originX, originY;
+    bool kept;
+  } cases[] = {
+      {"between the lines", mm / 2, mm / 2, 0, 0, false},
+      {"across a vertical line", mm - piece / 2, mm / 2, 0, 0, true},
+      {"across a horizontal line", mm / 2, 2 * mm - piece / 2, 0, 0, true},
+      {"a vertex on a line", mm, mm / 2, 0, 0, true},
+      {"negative cell", -mm / 2, -mm / 2, 0, 0, false},
+      {"origin moves the line onto it", mm / 2, mm / 2, mm / 2, 0, true},
+      {"origin between", mm / 2, mm / 2, mm / 4, mm / 4, false},
+  };
+  for (const auto& c : cases) {
+    tContourList outline = MakeContourList({Square(c.left, c.bottom, piece)});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, false);
+    EXPECT_EQ(TakeAll(engine, true, mm, c.originX, c.originY).size(), c.kept ? 1u : 0u) << c.name;
+  }
+  // Solid (step 0) keeps everything.
+  tContourList outline = MakeContourList({Square(mm / 2, mm / 2, piece)});
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, false);
+  EXPECT_EQ(TakeAll(engine, true, 0, 0, 0).size(), 1u);
+}
+
+TEST(PolygonEngine, RemoveRingsInsideEmptiesEnclosedPieces)
+{
+  tContourList outline = MakeContourList({Rectangle(0, 0, 3000, 1000)});
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, false);
+  Subtract(engine, Rectangle(1400, -100, 1600, 1100));
+  tContourList other = MakeContourList({Rectangle(1500, -500, 3500, 1500)});
+  engine.RemoveRingsInside(other.get());
+  const auto result = TakeAll(engine);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_DOUBLE_EQ(NetArea(result), 1400.0 * 1000);
+}
+
+TEST(PolygonEngine, PointInRingIsAParityTestWithBoundaryChoice)
+{
+  tContourList outline = MakeContourList({Square(0, 0, 100)});
+  cPolygonEngine engine;
+  engine.Create(outline.get(), false, false);
+  const struct {
+    const char* name;
+    double x, y;
+    int expected;  // 0 outside, 1 inside, 2 on the boundary
+  } cases[] = {
+      {"middle", 50, 50, 1},        {"outside right", 150, 50, 0},  {"below", 50, -10, 0},
+      {"above", 50, 110, 0},        {"vertex", 100, 100, 2},        {"vertical edge", 0, 30, 2},
+      {"horizontal edge", 40, 0, 2}, {"top edge", 40, 100, 2},      {"extension of an edge", 0, 150, 0},
+      {"below a vertex", 100, -50, 0}, {"fraction inside", 99.5, 0.5, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine.ContainsPoint(c.x, c.y, true), c.expected != 0) << c.name;
+    EXPECT_EQ(engine.ContainsPoint(c.x, c.y, false), c.expected == 1) << c.name;
+  }
+}

@@ -1,0 +1,165 @@
+#include "contour_fixture.h"
+#include "geometry/polywrapper.h"
+#include "geometry/shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+ClipperLib::Path CirclePath(int64_t cx, int64_t cy, double radius, int vertices)
+{
+  ClipperLib::Path path;
+  for (int i = 0; i < vertices; ++i) {
+    const double a = 2 * M_PI * i / vertices;
+    path.emplace_back(cx + std::llround(radius * std::cos(a)), cy + std::llround(radius * std::sin(a)));
+  }
+  return path;
+}
+
+} // namespace
+
+TEST(PolygonWrapper, PenWidthGivesTheHalfWidth)
+{
+  tContourList list = MakeContourList({Square(0, 0, 100)});
+  const struct {
+    double width;
+    double half;
+  } cases[] = {{0.5, 1}, {1, 1}, {0, 1}, {-4, 1}, {1.5, 0.75}, {64000, 32000}};
+  for (const auto& c : cases) {
+    cPolygonWrapper wrapper(list.get());
+    wrapper.SetPenWidth(c.width);
+    EXPECT_DOUBLE_EQ(wrapper.GetHalfWidth(), c.half) << c.width;
+  }
+}
+
+TEST(PolygonWrapper, SquareDrawnWithARoundPen)
+{
+  const int32_t mm = 320000;
+  tContourList list = MakeContourList({Square(0, 0, 10 * mm)});
+  for (bool tree : {false, true}) {
+    cPolygonWrapper wrapper(list.get());
+    wrapper.SetPenWidth(0.2 * mm);
+    wrapper.SetOriginY(0);
+    ClipperLib::Paths paths;
+    if (tree) {
+      wrapper.GenerateTree();
+      const ClipperLib::PolyTree& result = wrapper.GetTree();
+      ASSERT_EQ(result.ChildCount(), 1);
+      EXPECT_EQ(result.Childs[0]->ChildCount(), 0);  // no holes
+      paths.push_back(result.Childs[0]->Contour);
+    } else {
+      wrapper.Generate();
+      paths = wrapper.GetPaths();
+    }
+    ASSERT_EQ(paths.size(), 1u) << tree;
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    for (const auto& p : paths[0]) {
+      minX = std::min<int64_t>(minX, p.X);
+      minY = std::min<int64_t>(minY, p.Y);
+      maxX = std::max<int64_t>(maxX, p.X);
+      maxY = std::max<int64_t>(maxY, p.Y);
+    }
+    EXPECT_NEAR(double(minX), -0.1 * mm, 2);
+    EXPECT_NEAR(double(minY), -0.1 * mm, 2);
+    EXPECT_NEAR(double(maxX), 10.1 * mm, 2);
+    EXPECT_NEAR(double(maxY), 10.1 * mm, 2);
+    // Near each corner the outline keeps 0.1 mm from the corner: a round corner.
+    int nearCorner = 0;
+    for (const auto& p : paths[0]) {
+      for (int64_t cx : {int64_t(0), int64_t(10 * mm)})
+        for (int64_t cy : {int64_t(0), int64_t(10 * mm)}) {
+          const bool beyondX = cx == 0 ? p.X < 0 : p.X > cx;
+          const bool beyondY = cy == 0 ? p.Y < 0 : p.Y > cy;
+          if (beyondX && beyondY) {
+            EXPECT_NEAR(std::hypot(double(p.X - cx), double(p.Y - cy)), 0.1 * mm, 330);
+            ++nearCorner;
+          }
+        }
+    }
+    EXPECT_GE(nearCorner, 8) << tree;
+    const double area = std::fabs(ClipperLib::Area(paths[0]));
+    const double expected = std::pow(10.2 * mm, 2) - (4 - M_PI) * std::pow(0.1 * mm, 2);
+    EXPECT_NEAR(area, expected, expected * 1e-4) << tree;
+  }
+}
+
+TEST(PolygonWrapper, EmptyListGivesEmptyResults)
+{
+  tContourList empty(NewContour(0));
+  cPolygonWrapper wrapper(empty.get());
+  wrapper.SetPenWidth(1000);
+  wrapper.Generate();
+  EXPECT_TRUE(wrapper.GetPaths().empty());
+}
+
+TEST(PolygonWrapper, ArcsRecoveredOnKnownCircles)
+{
+  const int32_t mm = 320000;
+  const ClipperLib::Path circle = CirclePath(5 * mm, 2 * mm, 0.5 * mm, 64);
+  const struct {
+    const char* name;
+    std::vector<ArcCircle> circles;
+    bool arcs;
+  } cases[] = {
+      {"matching circle", {{5 * mm, 2 * mm, mm}}, true},
+      {"second circle matches", {{0, 0, mm}, {5 * mm, 2 * mm, mm}}, true},
+      {"no circle", {}, false},
+      {"circle elsewhere", {{0, 0, mm}}, false},
+      {"diameter far off", {{5 * mm, 2 * mm, 2 * mm}}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<ClipperLib::IntPoint> points;
+    std::vector<double> bulges;
+    PathToArcPolyline(points, bulges, circle, c.circles);
+    ASSERT_EQ(points.size(), bulges.size()) << c.name;
+    const size_t arcs = size_t(std::count_if(bulges.begin(), bulges.end(), [](double b) { return b != 0; }));
+    if (c.arcs) {
+      EXPECT_LT(points.size(), 16u) << c.name;
+      EXPECT_GE(arcs, 1u) << c.name;
+      for (double b : bulges)
+        EXPECT_GE(b, 0.0) << c.name;  // counter-clockwise points turn left only
+      for (const auto& p : points)
+        EXPECT_NE(std::find(circle.begin(), circle.end(), p), circle.end()) << c.name;
+    } else {
+      EXPECT_EQ(points, circle) << c.name;
+      EXPECT_EQ(arcs, 0u) << c.name;
+    }
+  }
+  // Circles below 0.1 mm are never turned into arcs.
+  const ClipperLib::Path tiny = CirclePath(0, 0, 0.025 * mm, 64);
+  std::vector<ClipperLib::IntPoint> points;
+  std::vector<double> bulges;
+  PathToArcPolyline(points, bulges, tiny, {{0, 0, int32_t(0.05 * mm)}});
+  EXPECT_EQ(points, tiny);
+  EXPECT_TRUE(std::all_of(bulges.begin(), bulges.end(), [](double b) { return b == 0; }));
+}
+
+TEST(PolygonWrapper, FitArcsTurnsRunsIntoArcs)
+{
+  // A quarter circle turning one way becomes one arc.
+  std::vector<ClipperLib::IntPoint> run;
+  for (int i = 0; i <= 8; ++i) {
+    const double a = M_PI + i * (M_PI / 2) / 8;
+    run.emplace_back(std::llround(100000 + 100000 * std::cos(a)), std::llround(100000 * std::sin(a)));
+  }
+  std::vector<ClipperLib::IntPoint> points;
+  std::vector<double> bulges;
+  FitArcs(points, bulges, run, 200000);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0], run.front());
+  EXPECT_EQ(points[1], run.back());
+  EXPECT_NE(bulges[0], 0);
+  EXPECT_EQ(bulges[1], 0);
+  // Short runs and small circles stay straight.
+  points.clear();
+  bulges.clear();
+  FitArcs(points, bulges, {run.begin(), run.begin() + 2}, 200000);
+  EXPECT_EQ(points.size(), 2u);
+  EXPECT_EQ(bulges, (std::vector<double>{0, 0}));
+  points.clear();
+  bulges.clear();
+  FitArcs(points, bulges, run, 31999);
+  EXPECT_EQ(points, run);
+}
