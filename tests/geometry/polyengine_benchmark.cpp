@@ -1,0 +1,122 @@
+// Speed record of the polygon engine, not a timed test: it is disabled by default and
+// prints its time next to Clipper's for the same difference, and a hash of the output
+// vertices so that later speed work can show it computes the same result.
+#include "geometry/contour.h"
+#include "geometry/polyengine.h"
+#include "geometry/shapes.h"
+
+#include <clipper.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Random convex clearance shapes over the board: round pads, octagons, rotated
+// rectangles and short wires.
+std::vector<tContourList> BenchmarkShapes(int32_t width, int32_t height, int count)
+{
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int32_t> x(-320000, width + 320000);
+  std::uniform_int_distribution<int32_t> y(-320000, height + 320000);
+  std::uniform_int_distribution<int32_t> size(160000, 960000);
+  std::uniform_int_distribution<int> kind(0, 3);
+  std::uniform_int_distribution<int> angle(0, 4095);
+  std::vector<tContourList> shapes;
+  for (int i = 0; i < count; ++i) {
+    tContourList shape(NewContour(300, 2));
+    const int32_t cx = x(random), cy = y(random), s = size(random);
+    switch (kind(random)) {
+    case 0:
+      shape->SetCircle(cx, cy, s, -2, 0, 0);
+      break;
+    case 1:
+      shape->SetPadShape(cx, cy, s, 0, cRotation(uint16_t(angle(random))), -1);
+      break;
+    case 2:
+      shape->SetTransformedShape(cx, cy, s, s / 3, 0, 0, cTransformation(cRotation(uint16_t(angle(random))), 0, 0),
+                                 -1);
+      break;
+    default:
+      shape->SetRoundedLine(cx, cy, cx + s, cy + s / 2, s / 4, -2);
+      break;
+    }
+    shapes.push_back(std::move(shape));
+  }
+  return shapes;
+}
+
+uint64_t HashVertices(const cContour* list)
+{
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= uint8_t(uint32_t(value) >> (8 * i));
+      hash *= 1099511628211ull;
+    }
+  };
+  for (const cContour* c = list; !c->IsTerminator(); c = c->Next()) {
+    mix(c->GetCount());
+    mix(c->GetFlags());
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      mix(c->GetPoint(i).x);
+      mix(c->GetPoint(i).y);
+    }
+  }
+  return hash;
+}
+
+} // namespace
+
+TEST(PolygonEngineBenchmark, DISABLED_ThousandConvexShapesFromABoard)
+{
+  const int32_t width = 160 * 320000, height = 100 * 320000;
+  const std::vector<tContourList> shapes = BenchmarkShapes(width, height, 1000);
+  tContourList board(NewContour(6));
+  board->SetRectangle(0, 0, width, height);
+
+  const auto engineStart = std::chrono::steady_clock::now();
+  cPolygonEngine engine;
+  engine.Create(board.get(), true, true);
+  for (const tContourList& shape : shapes)
+    engine.Subtract(shape.get());
+  tContourList result(engine.TakeResult(true, 0, 0, 0));
+  const auto engineEnd = std::chrono::steady_clock::now();
+
+  const auto clipperStart = std::chrono::steady_clock::now();
+  ClipperLib::Clipper clipper;
+  clipper.AddPath({{0, 0}, {width, 0}, {width, height}, {0, height}}, ClipperLib::ptSubject, true);
+  for (const tContourList& shape : shapes) {
+    ClipperLib::Path path;
+    for (int32_t i = 0; i + 1 < shape->GetCount(); ++i)
+      path.emplace_back(shape->GetPoint(i).x, shape->GetPoint(i).y);
+    clipper.AddPath(path, ClipperLib::ptClip, true);
+  }
+  ClipperLib::Paths difference;
+  clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  const auto clipperEnd = std::chrono::steady_clock::now();
+
+  double engineArea = 0;
+  size_t vertices = 0;
+  int contours = 0;
+  for (const cContour* c = result.get(); !c->IsTerminator(); c = c->Next()) {
+    // Outer contours run clockwise, holes the other way.
+    engineArea += ContourListArea(c, false) * (c->IsClockwise() ? 1 : -1);
+    vertices += size_t(c->GetCount() - 1);
+    ++contours;
+  }
+  double clipperArea = 0;
+  for (const auto& path : difference)
+    clipperArea += ClipperLib::Area(path);
+  using ms = std::chrono::duration<double, std::milli>;
+  std::printf("polygon engine: %.1f ms, %d contours, %zu vertices, hash %016llx\n",
+              ms(engineEnd - engineStart).count(), contours, vertices,
+              static_cast<unsigned long long>(HashVertices(result.get())));
+  std::printf("clipper:        %.1f ms, %zu paths\n", ms(clipperEnd - clipperStart).count(), difference.size());
+  std::printf("areas: engine %.6g, clipper %.6g\n", engineArea, clipperArea);
+  EXPECT_GT(contours, 1);
+  EXPECT_NEAR(engineArea, clipperArea, 1e-6 * double(width) * height);
+}
