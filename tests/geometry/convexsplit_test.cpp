@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsConvex(const std::vector<tPoint>& points, bool clockwise)
+bool PieceIsConvex(const std::vector<tPoint>& points, bool clockwise)
 {
   const size_t n = points.size() - 1;
   for (size_t i = 0; i < n; ++i) {
@@ -20,7 +20,7 @@ bool IsConvex(const std::vector<tPoint>& points, bool clockwise)
   return true;
 }
 
-std::vector<std::vector<tPoint>> Pieces(const cContour* list)
+std::vector<std::vector<tPoint>> SplitPieces(const cContour* list)
 {
   std::vector<std::vector<tPoint>> pieces;
   for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next())
@@ -28,7 +28,7 @@ std::vector<std::vector<tPoint>> Pieces(const cContour* list)
   return pieces;
 }
 
-double Area(const std::vector<tPoint>& points)
+double PieceArea(const std::vector<tPoint>& points)
 {
   double twice = 0;
   for (size_t i = 0; i + 1 < points.size(); ++i)
@@ -36,7 +36,7 @@ double Area(const std::vector<tPoint>& points)
   return std::fabs(twice / 2);
 }
 
-const tTestContour LShape = {{{200, 0}, {0, 0}, {0, 200}, {100, 200}, {100, 100}, {200, 100}}};
+const tTestContour SplitLShape = {{{200, 0}, {0, 0}, {0, 200}, {100, 200}, {100, 100}, {200, 100}}};
 
 } // namespace
 
@@ -67,8 +67,8 @@ TEST(ConvexSplit, NonConvexContoursSplitIntoConvexPiecesOfTheirOwnVertices)
     tTestContour contour;
     size_t pieces;
   } cases[] = {
-      {"L clockwise", LShape, 2},
-      {"L counter-clockwise", {{LShape.points.rbegin(), LShape.points.rend()}}, 2},
+      {"L clockwise", SplitLShape, 2},
+      {"L counter-clockwise", {{SplitLShape.points.rbegin(), SplitLShape.points.rend()}}, 2},
       {"U", {{{300, 0}, {0, 0}, {0, 200}, {100, 200}, {100, 100}, {200, 100}, {200, 200}, {300, 200}}}, 3},
       {"arrow", {{{0, 0}, {50, 100}, {100, 0}, {50, 30}}}, 2},
   };
@@ -77,38 +77,38 @@ TEST(ConvexSplit, NonConvexContoursSplitIntoConvexPiecesOfTheirOwnVertices)
     const bool clockwise = list->IsClockwise();
     tContourList result(TriangulateContours(list.get(), false));
     ASSERT_NE(result, nullptr) << c.name;
-    const auto pieces = Pieces(result.get());
+    const auto pieces = SplitPieces(result.get());
     EXPECT_EQ(pieces.size(), c.pieces) << c.name;
     double area = 0;
     for (const auto& piece : pieces) {
-      EXPECT_TRUE(IsConvex(piece, clockwise)) << c.name;
-      area += Area(piece);
+      EXPECT_TRUE(PieceIsConvex(piece, clockwise)) << c.name;
+      area += PieceArea(piece);
       for (size_t i = 0; i + 1 < piece.size(); ++i)
         EXPECT_NE(std::find(c.contour.points.begin(), c.contour.points.end(), piece[i]), c.contour.points.end())
             << c.name;
     }
-    EXPECT_DOUBLE_EQ(area, Area(ContourPoints(list.get()))) << c.name;
+    EXPECT_DOUBLE_EQ(area, PieceArea(ContourPoints(list.get()))) << c.name;
   }
 }
 
 TEST(ConvexSplit, AllContoursFlagChoosesTheContours)
 {
-  tContourList list = MakeContourList({LShape, Square(1000, 0, 100), LShape});
+  tContourList list = MakeContourList({SplitLShape, Square(1000, 0, 100), SplitLShape});
   tContourList first(TriangulateContours(list.get(), false));
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Pieces(first.get()).size(), 2u);
+  EXPECT_EQ(SplitPieces(first.get()).size(), 2u);
   tContourList all(TriangulateContours(list.get(), true));
   ASSERT_NE(all, nullptr);
-  const auto pieces = Pieces(all.get());
+  const auto pieces = SplitPieces(all.get());
   ASSERT_EQ(pieces.size(), 5u);
   // In list order: two pieces of the L, the square as it is, the second L.
   EXPECT_EQ(pieces[2], ContourPoints(list->Next()));
   // Only a square first: nothing to split unless every contour is looked at.
-  tContourList squareFirst = MakeContourList({Square(0, 0, 100), LShape});
+  tContourList squareFirst = MakeContourList({Square(0, 0, 100), SplitLShape});
   EXPECT_EQ(TriangulateContours(squareFirst.get(), false), nullptr);
   tContourList split(TriangulateContours(squareFirst.get(), true));
   ASSERT_NE(split, nullptr);
-  EXPECT_EQ(Pieces(split.get()).size(), 3u);
+  EXPECT_EQ(SplitPieces(split.get()).size(), 3u);
 }
 
 TEST(ConvexSplit, DegenerateAndCrossingContoursAreSafe)
@@ -121,12 +121,12 @@ TEST(ConvexSplit, DegenerateAndCrossingContoursAreSafe)
   c = c->Close(2);  // two points and the closing one
   c->SetPoint(0, 5, 5);
   c = c->Close(1);
-  for (size_t i = 0; i < LShape.points.size(); ++i)
-    c->SetPoint(int32_t(i), LShape.points[i].x, LShape.points[i].y);
-  c->Close(int32_t(LShape.points.size()));
+  for (size_t i = 0; i < SplitLShape.points.size(); ++i)
+    c->SetPoint(int32_t(i), SplitLShape.points[i].x, SplitLShape.points[i].y);
+  c->Close(int32_t(SplitLShape.points.size()));
   tContourList result(TriangulateContours(list.get(), true));
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(Pieces(result.get()).size(), 2u);
+  EXPECT_EQ(SplitPieces(result.get()).size(), 2u);
 
   // A contour that crosses itself gives up instead of looping.
   const tTestContour crossing[] = {

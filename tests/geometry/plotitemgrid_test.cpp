@@ -18,14 +18,14 @@ private:
   int32_t endX, endY;
 };
 
-cPlotItem* Dot(cPlotItemGrid& grid, int32_t x, int32_t y)
+cPlotItem* GridDot(cPlotItemGrid& grid, int32_t x, int32_t y)
 {
   cPlotItem* item = new (grid) cPlotItem(x, y);
   grid.Add(item);
   return item;
 }
 
-cPlotItem* Line(cPlotItemGrid& grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+cPlotItem* GridLine(cPlotItemGrid& grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
   cPlotItem* item = new (grid) cTestLine(x1, y1, x2, y2);
   grid.Add(item);
@@ -44,7 +44,7 @@ TEST(PlotItemGrid, SingleItemsAnywhereAreFoundOnce)
   for (const auto& c : cases) {
     cPlotItemGrid grid;
     grid.Init(0, 0, 100000, 100000);
-    cPlotItem* item = Dot(grid, c.x, c.y);
+    cPlotItem* item = GridDot(grid, c.x, c.y);
     EXPECT_EQ(grid.GetCount(), 1);
     EXPECT_EQ(grid.FindNearest(0, 0), item) << c.name;
     EXPECT_TRUE(item->drawn);
@@ -60,10 +60,10 @@ TEST(PlotItemGrid, NearestNeighbourOrder)
 {
   cPlotItemGrid grid;
   grid.Init(0, 0, 1000000, 1000000);
-  cPlotItem* far = Dot(grid, 900000, 900000);
-  cPlotItem* near = Dot(grid, 20000, 10000);
-  cPlotItem* middle = Dot(grid, 400000, 300000);
-  cPlotItem* nearer = Dot(grid, 5000, 5000);
+  cPlotItem* far = GridDot(grid, 900000, 900000);
+  cPlotItem* near = GridDot(grid, 20000, 10000);
+  cPlotItem* middle = GridDot(grid, 400000, 300000);
+  cPlotItem* nearer = GridDot(grid, 5000, 5000);
   std::vector<cPlotItem*> order;
   int32_t x = 0, y = 0;
   while (cPlotItem* item = grid.FindNearest(x, y)) {
@@ -82,11 +82,11 @@ TEST(PlotItemGrid, TiesPreferItemsThatAreNotLines)
     cPlotItem* line = nullptr;
     cPlotItem* dot = nullptr;
     if (lineFirst) {
-      line = Line(grid, 3000, 4000, 90000, 90000);
-      dot = Dot(grid, 4000, 3000);
+      line = GridLine(grid, 3000, 4000, 90000, 90000);
+      dot = GridDot(grid, 4000, 3000);
     } else {
-      dot = Dot(grid, 4000, 3000);
-      line = Line(grid, 3000, 4000, 90000, 90000);
+      dot = GridDot(grid, 4000, 3000);
+      line = GridLine(grid, 3000, 4000, 90000, 90000);
     }
     EXPECT_EQ(grid.FindNearest(0, 0), dot) << lineFirst;
     EXPECT_EQ(grid.FindNearest(0, 0), line) << lineFirst;
@@ -97,8 +97,8 @@ TEST(PlotItemGrid, LinesAreFoundByEitherEndAndReturnedOnce)
 {
   cPlotItemGrid grid;
   grid.Init(0, 0, 100000, 100000);
-  cPlotItem* line = Line(grid, 90000, 90000, 2000, 1000);  // its end lies near the origin
-  cPlotItem* dot = Dot(grid, 50000, 50000);
+  cPlotItem* line = GridLine(grid, 90000, 90000, 2000, 1000);  // its end lies near the origin
+  cPlotItem* dot = GridDot(grid, 50000, 50000);
   EXPECT_EQ(grid.GetCount(), 2);
   EXPECT_EQ(grid.FindNearest(0, 0), line);
   // The second entry of the line in the far cell is skipped: it is used.
@@ -111,7 +111,7 @@ TEST(PlotItemGrid, ResetReleasesEverythingAndBlocksHoldManyItems)
   cPlotItemGrid grid;
   grid.Init(-100000, -100000, 100000, 100000);
   for (int i = 0; i < 3000; ++i)
-    Dot(grid, (i * 37) % 200000 - 100000, (i * 91) % 200000 - 100000);
+    GridDot(grid, (i * 37) % 200000 - 100000, (i * 91) % 200000 - 100000);
   EXPECT_EQ(grid.GetCount(), 3000);
   int found = 0;
   int32_t x = 0, y = 0;
@@ -130,6 +130,6 @@ TEST(PlotItemGrid, ResetReleasesEverythingAndBlocksHoldManyItems)
   std::memset(big, 1, 20000);
   // A plot area narrower than the grid still works.
   grid.Init(0, 0, 10, 10);
-  cPlotItem* item = Dot(grid, 5, 5);
+  cPlotItem* item = GridDot(grid, 5, 5);
   EXPECT_EQ(grid.FindNearest(0, 0), item);
 }

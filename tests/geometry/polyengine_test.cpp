@@ -11,31 +11,31 @@
 
 namespace {
 
-struct tResultContour {
+struct tEngineContour {
   int32_t flags;
   std::vector<tPoint> points;
 };
 
-std::vector<tResultContour> Contours(const cContour* list)
+std::vector<tEngineContour> EngineContours(const cContour* list)
 {
-  std::vector<tResultContour> result;
+  std::vector<tEngineContour> result;
   for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next())
     result.push_back({c->GetFlags(), ContourPoints(c)});
   return result;
 }
 
-std::vector<tResultContour> TakeAll(cPolygonEngine& engine, bool keepUnmarked = true, int32_t hatch = 0,
+std::vector<tEngineContour> EngineTakeAll(cPolygonEngine& engine, bool keepUnmarked = true, int32_t hatch = 0,
                                     int32_t originX = 0, int32_t originY = 0)
 {
   tContourList result(engine.TakeResult(keepUnmarked, hatch, originX, originY));
-  return Contours(result.get());
+  return EngineContours(result.get());
 }
 
 // Outer areas minus hole areas.
-double NetArea(const std::vector<tResultContour>& contours)
+double EngineNetArea(const std::vector<tEngineContour>& contours)
 {
   double area = 0;
-  for (const tResultContour& c : contours) {
+  for (const tEngineContour& c : contours) {
     double twice = 0;
     for (size_t i = 0; i + 1 < c.points.size(); ++i)
       twice += double(c.points[i].x) * c.points[i + 1].y - double(c.points[i + 1].x) * c.points[i].y;
@@ -44,7 +44,7 @@ double NetArea(const std::vector<tResultContour>& contours)
   return area;
 }
 
-bool Clockwise(const std::vector<tPoint>& points)
+bool EngineClockwise(const std::vector<tPoint>& points)
 {
   double twice = 0;
   for (size_t i = 0; i + 1 < points.size(); ++i)
@@ -52,18 +52,18 @@ bool Clockwise(const std::vector<tPoint>& points)
   return twice < 0;
 }
 
-tTestContour Rectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)
+tTestContour EngineRect(int32_t left, int32_t bottom, int32_t right, int32_t top)
 {
   return {{{right, bottom}, {left, bottom}, {left, top}, {right, top}}};
 }
 
-tTestContour Reversed(tTestContour c)
+tTestContour EngineReversed(tTestContour c)
 {
   std::reverse(c.points.begin(), c.points.end());
   return c;
 }
 
-void Subtract(cPolygonEngine& engine, const tTestContour& shape)
+void EngineSubtract(cPolygonEngine& engine, const tTestContour& shape)
 {
   tContourList list = MakeContourList({shape});
   engine.Subtract(list.get());
@@ -86,7 +86,7 @@ TEST(PolygonEngine, StartingOutlineValidation)
       {"crossing", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, true, true, {0, 0}, {300, 100}},
       {"edge touching a vertex", {{{{0, 0}, {0, 100}, {50, 0}, {100, 100}, {100, 0}}}}, true, true, {50, 0}, {50, 0}},
       {"plain square", {Square(0, 0, 100)}, true, false, {}, {}},
-      {"counter-clockwise", {Reversed(Square(0, 0, 100))}, true, false, {}, {}},
+      {"counter-clockwise", {EngineReversed(Square(0, 0, 100))}, true, false, {}, {}},
       {"crossing unvalidated", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, false, false, {}, {}},
   };
   for (const auto& c : cases) {
@@ -115,7 +115,7 @@ TEST(PolygonEngine, StartingOutlineValidation)
       EXPECT_EQ(first, c.first) << c.name;
       EXPECT_EQ(second, c.second) << c.name;
     }
-    EXPECT_TRUE(TakeAll(engine).empty()) << c.name;
+    EXPECT_TRUE(EngineTakeAll(engine).empty()) << c.name;
   }
 }
 
@@ -127,19 +127,19 @@ TEST(PolygonEngine, ValidationJoinsStraightRunsAndTurnsOutlinesClockwise)
   } cases[] = {
       {"midpoint on an edge", {{{100, 0}, {50, 0}, {0, 0}, {0, 100}, {100, 100}}}},
       {"two midpoints", {{{100, 0}, {70, 0}, {30, 0}, {0, 0}, {0, 100}, {100, 100}}}},
-      {"counter-clockwise", Reversed(Square(0, 0, 100))},
-      {"counter-clockwise with midpoint", Reversed({{{100, 0}, {50, 0}, {0, 0}, {0, 100}, {100, 100}}})},
+      {"counter-clockwise", EngineReversed(Square(0, 0, 100))},
+      {"counter-clockwise with midpoint", EngineReversed({{{100, 0}, {50, 0}, {0, 0}, {0, 100}, {100, 100}}})},
   };
   for (const auto& c : cases) {
     tContourList list = MakeContourList({c.outline});
     cPolygonEngine engine;
     engine.Create(list.get(), true, false);
-    const auto result = TakeAll(engine);
+    const auto result = EngineTakeAll(engine);
     ASSERT_EQ(result.size(), 1u) << c.name;
     EXPECT_EQ(result[0].flags, 3) << c.name;
     EXPECT_EQ(result[0].points.size(), 5u) << c.name;
-    EXPECT_TRUE(Clockwise(result[0].points)) << c.name;
-    EXPECT_DOUBLE_EQ(NetArea(result), 10000) << c.name;
+    EXPECT_TRUE(EngineClockwise(result[0].points)) << c.name;
+    EXPECT_DOUBLE_EQ(EngineNetArea(result), 10000) << c.name;
   }
 }
 
@@ -156,37 +156,37 @@ TEST(PolygonEngine, SubtractingSquares)
       {"inside becomes a hole", Square(400000, 400000, 200000), 2, {3, 0}, 1e12 - 4e10},
       {"outside changes nothing", Square(2000000, 0, 200000), 1, {3}, 1e12},
       {"covering empties the set", Square(-100, -100, big + 200), 0, {}, 0},
-      {"bite from the edge", Rectangle(-100000, 400000, 200000, 600000), 1, {3}, 1e12 - 4e10},
-      {"corner bite", Rectangle(800000, 800000, 1200000, 1200000), 1, {3}, 1e12 - 4e10},
-      {"bar across", Rectangle(400000, -100000, 600000, big + 100000), 2, {3, 3}, 1e12 - 2e11},
-      {"notch from below", Rectangle(400000, -100000, 600000, 500000), 1, {3}, 1e12 - 1e11},
+      {"bite from the edge", EngineRect(-100000, 400000, 200000, 600000), 1, {3}, 1e12 - 4e10},
+      {"corner bite", EngineRect(800000, 800000, 1200000, 1200000), 1, {3}, 1e12 - 4e10},
+      {"bar across", EngineRect(400000, -100000, 600000, big + 100000), 2, {3, 3}, 1e12 - 2e11},
+      {"notch from below", EngineRect(400000, -100000, 600000, 500000), 1, {3}, 1e12 - 1e11},
   };
   for (bool jitter : {false, true})
     for (const auto& c : cases) {
       tContourList outline = MakeContourList({Square(0, 0, big)});
       cPolygonEngine engine;
       engine.Create(outline.get(), true, jitter);
-      Subtract(engine, c.shape);
-      const auto result = TakeAll(engine);
+      EngineSubtract(engine, c.shape);
+      const auto result = EngineTakeAll(engine);
       ASSERT_EQ(result.size(), c.contours) << c.name << " jitter " << jitter;
       for (size_t i = 0; i < result.size(); ++i) {
         EXPECT_EQ(result[i].flags, c.flags[i]) << c.name << " " << i;
-        EXPECT_EQ(Clockwise(result[i].points), c.flags[i] != 0) << c.name << " " << i;
+        EXPECT_EQ(EngineClockwise(result[i].points), c.flags[i] != 0) << c.name << " " << i;
       }
-      EXPECT_NEAR(NetArea(result), c.area, jitter ? 2e6 : 1) << c.name;
+      EXPECT_NEAR(EngineNetArea(result), c.area, jitter ? 2e6 : 1) << c.name;
     }
 }
 
 TEST(PolygonEngine, HolesFollowTheOuterContourThatHoldsThem)
 {
   // Two pieces, each with a hole of its own.
-  tContourList outline = MakeContourList({Rectangle(0, 0, 3000, 1000)});
+  tContourList outline = MakeContourList({EngineRect(0, 0, 3000, 1000)});
   cPolygonEngine engine;
   engine.Create(outline.get(), true, false);
-  Subtract(engine, Rectangle(1400, -100, 1600, 1100));
-  Subtract(engine, Rectangle(200, 200, 800, 800));
-  Subtract(engine, Rectangle(2000, 200, 2800, 800));
-  const auto result = TakeAll(engine);
+  EngineSubtract(engine, EngineRect(1400, -100, 1600, 1100));
+  EngineSubtract(engine, EngineRect(200, 200, 800, 800));
+  EngineSubtract(engine, EngineRect(2000, 200, 2800, 800));
+  const auto result = EngineTakeAll(engine);
   ASSERT_EQ(result.size(), 4u);
   EXPECT_EQ(result[0].flags, 3);
   EXPECT_EQ(result[1].flags, 0);
@@ -196,7 +196,7 @@ TEST(PolygonEngine, HolesFollowTheOuterContourThatHoldsThem)
     tContourList outer = MakeContourList({{std::vector<tPoint>(result[i].points.begin(), result[i].points.end() - 1)}});
     EXPECT_TRUE(outer->ContainsPoint(result[i + 1].points[0].x, result[i + 1].points[0].y, 0, true)) << i;
   }
-  EXPECT_DOUBLE_EQ(NetArea(result), 3000.0 * 1000 - 200 * 1000 - 600 * 600 - 800 * 600);
+  EXPECT_DOUBLE_EQ(EngineNetArea(result), 3000.0 * 1000 - 200 * 1000 - 600 * 600 - 800 * 600);
 }
 
 TEST(PolygonEngine, ManyShapesMatchClipper)
@@ -228,11 +228,11 @@ TEST(PolygonEngine, ManyShapesMatchClipper)
     double expected = 0;
     for (const auto& path : difference)
       expected += ClipperLib::Area(path);
-    const auto result = TakeAll(engine);
-    EXPECT_NEAR(NetArea(result), expected, 1e-5 * 1e12) << "round " << round;
+    const auto result = EngineTakeAll(engine);
+    EXPECT_NEAR(EngineNetArea(result), expected, 1e-5 * 1e12) << "round " << round;
     size_t outers = 0;
     for (const auto& c : result) {
-      EXPECT_EQ(Clockwise(c.points), c.flags == 3);
+      EXPECT_EQ(EngineClockwise(c.points), c.flags == 3);
       outers += c.flags == 3;
     }
     size_t clipperOuters = 0;
@@ -246,10 +246,10 @@ TEST(PolygonEngine, MarkingKeepsConnectedPieces)
 {
   // A bar splits the square into a left and a right piece; the left one has a hole.
   const auto make = [](cPolygonEngine& engine) {
-    tContourList outline = MakeContourList({Rectangle(0, 0, 3000, 1000)});
+    tContourList outline = MakeContourList({EngineRect(0, 0, 3000, 1000)});
     engine.Create(outline.get(), true, false);
-    Subtract(engine, Rectangle(1400, -100, 1600, 1100));
-    Subtract(engine, Rectangle(200, 200, 800, 800));
+    EngineSubtract(engine, EngineRect(1400, -100, 1600, 1100));
+    EngineSubtract(engine, EngineRect(200, 200, 800, 800));
   };
   const struct {
     const char* name;
@@ -269,7 +269,7 @@ TEST(PolygonEngine, MarkingKeepsConnectedPieces)
     make(engine);
     for (const tPoint& p : c.marks)
       engine.MarkPieceAt(p.x, p.y, false, 1);
-    const auto result = TakeAll(engine, c.keepUnmarked);
+    const auto result = EngineTakeAll(engine, c.keepUnmarked);
     std::vector<int32_t> flags;
     for (const auto& r : result)
       flags.push_back(r.flags);
@@ -277,7 +277,7 @@ TEST(PolygonEngine, MarkingKeepsConnectedPieces)
     std::sort(flags.begin(), flags.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(flags, expected) << c.name;
-    EXPECT_DOUBLE_EQ(NetArea(result), c.area) << c.name;
+    EXPECT_DOUBLE_EQ(EngineNetArea(result), c.area) << c.name;
   }
   cPolygonEngine engine;
   make(engine);
@@ -295,21 +295,21 @@ TEST(PolygonEngine, ContactCircleDropsPiecesWhollyInside)
     bool kept;
   } cases[] = {{"circle around the piece", 2000, false}, {"circle inside the piece", 300, true}};
   for (const auto& c : cases) {
-    tContourList outline = MakeContourList({Rectangle(0, 0, 1000, 1000)});
+    tContourList outline = MakeContourList({EngineRect(0, 0, 1000, 1000)});
     cPolygonEngine engine;
     engine.Create(outline.get(), true, false);
     EXPECT_TRUE(engine.MarkPieceAt(500, 500, true, 7, 500, 500, c.radius));
-    const auto result = TakeAll(engine, false);
+    const auto result = EngineTakeAll(engine, false);
     EXPECT_EQ(result.size(), c.kept ? 1u : 0u) << c.name;
   }
   // A second mark of another value connects the piece for good.
-  tContourList outline = MakeContourList({Rectangle(0, 0, 1000, 1000)});
+  tContourList outline = MakeContourList({EngineRect(0, 0, 1000, 1000)});
   cPolygonEngine engine;
   engine.Create(outline.get(), true, false);
   EXPECT_TRUE(engine.MarkPieceAt(500, 500, true, 7, 500, 500, 2000));
   EXPECT_FALSE(engine.MarkPieceAt(500, 500, true, 7, 500, 500, 2000));
   EXPECT_TRUE(engine.MarkPieceAt(500, 500, true, 8, 500, 500, 2000));
-  EXPECT_EQ(TakeAll(engine, false).size(), 1u);
+  EXPECT_EQ(EngineTakeAll(engine, false).size(), 1u);
 }
 
 TEST(PolygonEngine, HatchFilterDropsPiecesBetweenHatchLines)
@@ -334,26 +334,26 @@ TEST(PolygonEngine, HatchFilterDropsPiecesBetweenHatchLines)
     tContourList outline = MakeContourList({Square(c.left, c.bottom, piece)});
     cPolygonEngine engine;
     engine.Create(outline.get(), true, false);
-    EXPECT_EQ(TakeAll(engine, true, mm, c.originX, c.originY).size(), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(EngineTakeAll(engine, true, mm, c.originX, c.originY).size(), c.kept ? 1u : 0u) << c.name;
   }
   // Solid (step 0) keeps everything.
   tContourList outline = MakeContourList({Square(mm / 2, mm / 2, piece)});
   cPolygonEngine engine;
   engine.Create(outline.get(), true, false);
-  EXPECT_EQ(TakeAll(engine, true, 0, 0, 0).size(), 1u);
+  EXPECT_EQ(EngineTakeAll(engine, true, 0, 0, 0).size(), 1u);
 }
 
 TEST(PolygonEngine, RemoveRingsInsideEmptiesEnclosedPieces)
 {
-  tContourList outline = MakeContourList({Rectangle(0, 0, 3000, 1000)});
+  tContourList outline = MakeContourList({EngineRect(0, 0, 3000, 1000)});
   cPolygonEngine engine;
   engine.Create(outline.get(), true, false);
-  Subtract(engine, Rectangle(1400, -100, 1600, 1100));
-  tContourList other = MakeContourList({Rectangle(1500, -500, 3500, 1500)});
+  EngineSubtract(engine, EngineRect(1400, -100, 1600, 1100));
+  tContourList other = MakeContourList({EngineRect(1500, -500, 3500, 1500)});
   engine.RemoveRingsInside(other.get());
-  const auto result = TakeAll(engine);
+  const auto result = EngineTakeAll(engine);
   ASSERT_EQ(result.size(), 1u);
-  EXPECT_DOUBLE_EQ(NetArea(result), 1400.0 * 1000);
+  EXPECT_DOUBLE_EQ(EngineNetArea(result), 1400.0 * 1000);
 }
 
 TEST(PolygonEngine, PointInRingIsAParityTestWithBoundaryChoice)

@@ -8,7 +8,7 @@
 
 namespace {
 
-ClipperLib::Path CirclePath(int64_t cx, int64_t cy, double radius, int vertices)
+ClipperLib::Path ArcCirclePath(int64_t cx, int64_t cy, double radius, int vertices)
 {
   ClipperLib::Path path;
   for (int i = 0; i < vertices; ++i) {
@@ -97,7 +97,7 @@ TEST(PolygonWrapper, EmptyListGivesEmptyResults)
 TEST(PolygonWrapper, ArcsRecoveredOnKnownCircles)
 {
   const int32_t mm = 320000;
-  const ClipperLib::Path circle = CirclePath(5 * mm, 2 * mm, 0.5 * mm, 64);
+  const ClipperLib::Path circle = ArcCirclePath(5 * mm, 2 * mm, 0.5 * mm, 64);
   const struct {
     const char* name;
     std::vector<ArcCircle> circles;
@@ -128,7 +128,7 @@ TEST(PolygonWrapper, ArcsRecoveredOnKnownCircles)
     }
   }
   // Circles below 0.1 mm are never turned into arcs.
-  const ClipperLib::Path tiny = CirclePath(0, 0, 0.025 * mm, 64);
+  const ClipperLib::Path tiny = ArcCirclePath(0, 0, 0.025 * mm, 64);
   std::vector<ClipperLib::IntPoint> points;
   std::vector<double> bulges;
   PathToArcPolyline(points, bulges, tiny, {{0, 0, int32_t(0.05 * mm)}});

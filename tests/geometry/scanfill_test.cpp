@@ -5,21 +5,21 @@
 
 namespace {
 
-struct tLine {
+struct tFillLine {
   int32_t x1, y1, x2, y2;
-  bool operator==(const tLine& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+  bool operator==(const tFillLine& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
 };
 
-void PrintTo(const tLine& l, std::ostream* os)
+void PrintTo(const tFillLine& l, std::ostream* os)
 {
   *os << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ")";
 }
 
-class cRecordingDrawer : public cPolygonDrawer {
+class cFillRecorder : public cPolygonDrawer {
 public:
-  explicit cRecordingDrawer(const cContour* list) : cPolygonDrawer(list, 0) {}
+  explicit cFillRecorder(const cContour* list) : cPolygonDrawer(list, 0) {}
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { lines.push_back({x1, y1, x2, y2}); }
-  std::vector<tLine> lines;
+  std::vector<tFillLine> lines;
 };
 
 std::vector<int32_t> CrossingsX(cPolygonCalculator& calculator, int32_t y)
@@ -86,7 +86,7 @@ TEST(ScanLineFill, FillLinesOnTheGrid)
     const char* name;
     int crossHatch;
     int32_t step, minimum, originX, originY;
-    std::vector<tLine> lines;
+    std::vector<tFillLine> lines;
   } cases[] = {
       {"step 4", 0, 4, 0, 0, 0, {{0, 0, 10, 0}, {0, 4, 10, 4}, {0, 8, 10, 8}}},
       {"origin moves the grid", 0, 4, 0, 0, 3, {{0, 3, 10, 3}, {0, 7, 10, 7}}},
@@ -97,25 +97,25 @@ TEST(ScanLineFill, FillLinesOnTheGrid)
       {"just above the minimum", 0, 5, 9, 0, 0, {{0, 0, 10, 0}, {0, 5, 10, 5}}},
   };
   for (const auto& c : cases) {
-    cRecordingDrawer drawer(square.get());
+    cFillRecorder drawer(square.get());
     drawer.fillOriginX = c.originX;
     drawer.fillOriginY = c.originY;
     drawer.FillLines(c.crossHatch, c.step, c.minimum);
     EXPECT_EQ(drawer.lines, c.lines) << c.name;
   }
   // Step 1: every unit line (the top one has no crossings), never vertical lines.
-  cRecordingDrawer unit(square.get());
+  cFillRecorder unit(square.get());
   unit.FillLines(1, 1, 0);
   ASSERT_EQ(unit.lines.size(), 10u);
   for (int32_t y = 0; y < 10; ++y)
-    EXPECT_EQ(unit.lines[size_t(y)], (tLine{0, y, 10, y}));
+    EXPECT_EQ(unit.lines[size_t(y)], (tFillLine{0, y, 10, y}));
   // The clip window limits the lines.
-  cRecordingDrawer clipped(square.get());
+  cFillRecorder clipped(square.get());
   clipped.clipMinY = 3;
   clipped.clipMaxY = 6;
   clipped.FillLines(0, 1, 0);
-  EXPECT_EQ(clipped.lines, (std::vector<tLine>{{0, 3, 10, 3}, {0, 4, 10, 4}, {0, 5, 10, 5}, {0, 6, 10, 6}}));
-  cRecordingDrawer empty(NewContour(0));
+  EXPECT_EQ(clipped.lines, (std::vector<tFillLine>{{0, 3, 10, 3}, {0, 4, 10, 4}, {0, 5, 10, 5}, {0, 6, 10, 6}}));
+  cFillRecorder empty(NewContour(0));
   empty.FillLines(1, 2, 0);
   EXPECT_TRUE(empty.lines.empty());
   std::free(const_cast<cContour*>(empty.GetContours()));
@@ -132,10 +132,10 @@ TEST(ScanLineFill, DrawEdgesOfTheSelectedContour)
   for (const cContour* c = list.get(); !c->IsTerminator(); c = c->Next())
     contours.push_back(c);
   for (const auto& c : cases) {
-    cRecordingDrawer drawer(list.get());
+    cFillRecorder drawer(list.get());
     drawer.selectedContour = c.selected;
     drawer.DrawEdges();
-    std::vector<tLine> expected;
+    std::vector<tFillLine> expected;
     for (size_t index : c.contours) {
       const std::vector<tPoint> points = ContourPoints(contours[index]);
       for (size_t i = 0; i + 1 < points.size(); ++i)

@@ -24,12 +24,12 @@ int ExpectedVertexCount(double r, double deviation)
   return 256;
 }
 
-tContourList Block(int32_t records = 2000)
+tContourList ShapeBlock(int32_t records = 2000)
 {
   return tContourList(NewContour(records, 2));
 }
 
-double DistanceFrom(tPoint p, double x, double y)
+double ShapeDistanceFrom(tPoint p, double x, double y)
 {
   return std::hypot(p.x - x, p.y - y);
 }
@@ -96,7 +96,7 @@ TEST(ShapeOutlines, CircleIsAClockwiseCircumscribedMultipleOfEight)
       {64000000, -4, 0, 8 * ((ExpectedVertexCount(32000000, 1600) - 1) / 8 + 1)},
   };
   for (const auto& c : cases) {
-    tContourList block = Block();
+    tContourList block = ShapeBlock();
     cContour* end = block->SetCircle(1000, -2000, c.diameter, c.mode, 0.3, c.multiple);
     ASSERT_EQ(block->GetCount(), c.vertices + 1) << c.diameter;
     EXPECT_EQ(end, block->Next());
@@ -119,7 +119,7 @@ TEST(ShapeOutlines, CircleIsAClockwiseCircumscribedMultipleOfEight)
 
 TEST(ShapeOutlines, CircleStartsHalfAStepBeforeTheStartAngle)
 {
-  tContourList block = Block();
+  tContourList block = ShapeBlock();
   block->SetCircle(0, 0, 640000, -1, 0, 0);
   const double step = 2 * M_PI / 72;
   const double vertexRadius = 320000 / std::cos(step / 2);
@@ -134,8 +134,8 @@ TEST(ShapeOutlines, CircleStartsHalfAStepBeforeTheStartAngle)
 TEST(ShapeOutlines, RoundedLineWithEqualEndsIsTheCircle)
 {
   for (int mode : {-1, -2, 10}) {
-    tContourList line = Block();
-    tContourList circle = Block();
+    tContourList line = ShapeBlock();
+    tContourList circle = ShapeBlock();
     line->SetRoundedLine(500, 700, 500, 700, 64000, mode);
     circle->SetCircle(500, 700, 64000, mode < 0 ? mode : mode / 2, 0, 0);
     EXPECT_EQ(ContourPoints(line.get()), ContourPoints(circle.get())) << mode;
@@ -148,9 +148,9 @@ TEST(ShapeOutlines, RoundedLineContainsTheStroke)
     tPoint a, b;
   } cases[] = {{{0, 0}, {320000, 0}}, {{0, 0}, {0, -200000}}, {{-5000, 7000}, {150000, 90000}}};
   for (const auto& c : cases) {
-    tContourList line = Block();
+    tContourList line = ShapeBlock();
     line->SetRoundedLine(c.a.x, c.a.y, c.b.x, c.b.y, 64000, -1);
-    tContourList circle = Block();
+    tContourList circle = ShapeBlock();
     circle->SetCircle(0, 0, 64000, -1, 0, 0);
     EXPECT_EQ(line->GetCount(), circle->GetCount());
     EXPECT_TRUE(line->IsClockwise());
@@ -187,14 +187,14 @@ TEST(ShapeOutlines, PadShapeOctagons)
     uint16_t rotation;
   } same[] = {{"no rotation", 0}, {"90 degrees", 1024}, {"180 degrees", 2048}, {"mirrored", 0x1000 | 2048}};
   for (const auto& c : same) {
-    tContourList block = Block();
+    tContourList block = ShapeBlock();
     block->SetPadShape(cx, cy, 100, 0, cRotation(c.rotation), -1);
     EXPECT_EQ(ContourPoints(block.get()), axis) << c.name;
   }
   // Grow distance with a non-negative mode: the sharp octagon of size + 2 * grow.
-  tContourList grown = Block();
+  tContourList grown = ShapeBlock();
   grown->SetPadShape(0, 0, 80, 10, cRotation(0), 5);
-  tContourList direct = Block();
+  tContourList direct = ShapeBlock();
   direct->SetPadShape(0, 0, 100, 0, cRotation(0), 5);
   EXPECT_EQ(ContourPoints(grown.get()), ContourPoints(direct.get()));
 }
@@ -202,22 +202,22 @@ TEST(ShapeOutlines, PadShapeOctagons)
 TEST(ShapeOutlines, RotatedAndElongatedPadShapes)
 {
   // 45 degrees: every corner keeps its distance from the centre.
-  tContourList turned = Block();
+  tContourList turned = ShapeBlock();
   turned->SetPadShape(0, 0, 100000, 0, cRotation(512), -1);
   ASSERT_EQ(turned->GetCount(), 9);
   EXPECT_TRUE(turned->IsClockwise());
   const double cornerRadius = std::hypot(50000.0, std::trunc(100000 * (std::sqrt(2.0) - 1) / 2));
   for (int i = 0; i < 8; ++i)
-    EXPECT_NEAR(DistanceFrom(turned->GetPoint(i), 0, 0), cornerRadius, 1.5) << i;
+    EXPECT_NEAR(ShapeDistanceFrom(turned->GetPoint(i), 0, 0), cornerRadius, 1.5) << i;
   // An elongation of 60000 stretches the right half by +30000 and the left by -30000.
-  tContourList longPad = Block();
+  tContourList longPad = ShapeBlock();
   longPad->SetPadShape(0, 0, 100000, 0, cRotation(0), -1, 60000, false);
   EXPECT_EQ(longPad->GetBoundingBox(), cBox(-80000, -50000, 80000, 50000));
-  tContourList shifted = Block();
+  tContourList shifted = ShapeBlock();
   shifted->SetPadShape(0, 0, 100000, 0, cRotation(0), -1, 60000, true);
   EXPECT_EQ(shifted->GetBoundingBox(), cBox(-50000, -50000, 110000, 50000));
   // Rounded octagon: each eighth of a circle of radius grow sits on its corner.
-  tContourList rounded = Block();
+  tContourList rounded = ShapeBlock();
   rounded->SetPadShape(0, 0, 100000, 20000, cRotation(0), -1);
   const int m = rounded->GetCount() - 1;
   EXPECT_EQ(m % 8, 0);
@@ -230,9 +230,9 @@ TEST(ShapeOutlines, RotatedAndElongatedPadShapes)
 TEST(ShapeOutlines, TransformedRectangles)
 {
   // Roundness 100 on a square: the circle polygon of the square's size.
-  tContourList round = Block();
+  tContourList round = ShapeBlock();
   round->SetTransformedShape(300, 400, 64000, 64000, 0, 100, cTransformation(), -1);
-  tContourList circle = Block();
+  tContourList circle = ShapeBlock();
   circle->SetCircle(300, 400, 64000, -1, 0, 0);
   EXPECT_EQ(ContourPoints(round.get()), ContourPoints(circle.get()));
 
@@ -246,14 +246,14 @@ TEST(ShapeOutlines, TransformedRectangles)
       {"mirror folds to the effective angle", 0x1000 | 1024, {{50, 100}, {50, -100}, {-50, -100}, {-50, 100}, {50, 100}}},
   };
   for (const auto& c : sharp) {
-    tContourList block = Block();
+    tContourList block = ShapeBlock();
     block->SetTransformedShape(0, 0, 200, 100, 0, 0, cTransformation(cRotation(c.rotation), 0, 0), -1);
     EXPECT_EQ(ContourPoints(block.get()), c.points) << c.name;
     EXPECT_TRUE(block->IsClockwise()) << c.name;
   }
 
   // Grown rectangle: sides move out by the grow distance, corners are round.
-  tContourList grown = Block();
+  tContourList grown = ShapeBlock();
   grown->SetTransformedShape(0, 0, 200000, 100000, 10000, 0, cTransformation(), -1);
   const cBox box = grown->GetBoundingBox();
   EXPECT_NEAR(box.right, 110000, 10);
@@ -265,16 +265,16 @@ TEST(ShapeOutlines, TransformedRectangles)
 
 TEST(ShapeOutlines, EllipseRingAndArcPolyline)
 {
-  tContourList ellipse = Block();
+  tContourList ellipse = ShapeBlock();
   ellipse->SetEllipse(0, 0, 320000, 160000, -1);
   EXPECT_EQ(ellipse->GetCount(), 72);
   EXPECT_EQ(ellipse->GetPoint(0), tPoint(-320000, 0));
   EXPECT_TRUE(ellipse->IsClockwise());
 
-  tContourList filled = Block();
+  tContourList filled = ShapeBlock();
   filled->SetRing(0, 0, 0, 0, 320000, 320000, false, -1);
   EXPECT_EQ(filled->GetCount(), 72);
-  tContourList ring = Block();
+  tContourList ring = ShapeBlock();
   ring->SetRing(0, 0, 160000, 160000, 320000, 320000, false, -1);
   EXPECT_EQ(ring->GetCount(), 2 * 71 + 3);
   EXPECT_EQ(ring->GetPoint(0), ring->GetPoint(2 * 71 + 2));
@@ -284,7 +284,7 @@ TEST(ShapeOutlines, EllipseRingAndArcPolyline)
   EXPECT_TRUE(ring->ContainsPoint(240000, 0, 0, true));
   EXPECT_TRUE(ring->ContainsPoint(0, -240000, 0, true));
   EXPECT_FALSE(ring->ContainsPoint(0, -330000, 0, true));
-  tContourList quads = Block(6 * 72);
+  tContourList quads = ShapeBlock(6 * 72);
   cContour* end = quads->SetRing(0, 0, 160000, 160000, 320000, 320000, true, -1);
   int contours = 0;
   for (const cContour* c = quads.get(); c != end; c = c->Next()) {
@@ -294,7 +294,7 @@ TEST(ShapeOutlines, EllipseRingAndArcPolyline)
   }
   EXPECT_EQ(contours, 71);
 
-  tContourList polyline = Block();
+  tContourList polyline = ShapeBlock();
   polyline->SetArcPolyline(0, 0, 320000, 320000, 0, M_PI / 2, -1);
   const int n = GetCircleVertexCount(320000, -1, M_PI / 2);
   EXPECT_EQ(polyline->GetCount(), n + 1);
@@ -305,18 +305,18 @@ TEST(ShapeOutlines, EllipseRingAndArcPolyline)
 TEST(ShapeOutlines, ArcPointsRunClockwise)
 {
   // A half circle: the first half of the circle's vertices.
-  tContourList half = Block();
+  tContourList half = ShapeBlock();
   half->AddArcPoints(0, 0, 320000, 0.5, -1, M_PI);
-  tContourList circle = Block();
+  tContourList circle = ShapeBlock();
   circle->SetCircle(0, 0, 640000, -1, 0.5, 0);
   const std::vector<tPoint> all = ContourPoints(circle.get());
   EXPECT_EQ(ContourPoints(half.get()), std::vector<tPoint>(all.begin(), all.begin() + 36));
   // A quarter from 90 degrees clockwise; a negative sweep ends at the start angle.
-  tContourList quarter = Block();
+  tContourList quarter = ShapeBlock();
   quarter->AddArcPoints(0, 0, 1000, M_PI / 2, -1, M_PI / 2);
   EXPECT_EQ(quarter->GetPoint(0), tPoint(0, 1000));
   EXPECT_EQ(quarter->GetPoint(quarter->GetCount() - 1), tPoint(1000, 0));
-  tContourList back = Block();
+  tContourList back = ShapeBlock();
   back->AddArcPoints(0, 0, 1000, M_PI, -1, -M_PI / 2);
   EXPECT_EQ(back->GetPoint(0), tPoint(0, 1000));
   EXPECT_EQ(back->GetPoint(back->GetCount() - 1), tPoint(1000, 0));
@@ -331,7 +331,7 @@ TEST(ShapeOutlines, ArcBandContainsTheBand)
   } cases[] = {{"no caps", 16000, 0, false}, {"grown", 16000, 4000, false}, {"round caps", 16000, 0, true}};
   const double r = 320000, start = 0.25, sweep = 2.0;
   for (const auto& c : cases) {
-    tContourList block = Block(ArcScratchRecords);
+    tContourList block = ShapeBlock(ArcScratchRecords);
     BuildArcContour(block.get(), ArcScratchRecords, 1000, 2000, r, c.halfWidth, c.grow, start, sweep, false,
                     c.roundCaps, -1, -1);
     EXPECT_TRUE(block->Next()->IsTerminator()) << c.name;
@@ -358,12 +358,12 @@ TEST(ShapeOutlines, ArcBandContainsTheBand)
 TEST(ShapeOutlines, ArcBandSpecialCases)
 {
   // A zero half width still gives a band four units wide.
-  tContourList thin = Block(ArcScratchRecords);
+  tContourList thin = ShapeBlock(ArcScratchRecords);
   BuildArcContour(thin.get(), ArcScratchRecords, 0, 0, 100000, 0, 0, 0, 1.0, false, false, -1, -1);
   double nearest = 1e300, farthest = 0;
   for (const tPoint& p : ContourPoints(thin.get())) {
-    nearest = std::min(nearest, DistanceFrom(p, 0, 0));
-    farthest = std::max(farthest, DistanceFrom(p, 0, 0));
+    nearest = std::min(nearest, ShapeDistanceFrom(p, 0, 0));
+    farthest = std::max(farthest, ShapeDistanceFrom(p, 0, 0));
   }
   EXPECT_NEAR(nearest, 99998, 1);
   // Outer vertices between the ends lie on the circumscribed radius.
@@ -371,14 +371,14 @@ TEST(ShapeOutlines, ArcBandSpecialCases)
   EXPECT_NEAR(farthest, 100002 / std::cos(step / 2), 1);
 
   // A full sweep is the ring of the inner and outer radius, not a band with caps.
-  tContourList full = Block(ArcScratchRecords);
+  tContourList full = ShapeBlock(ArcScratchRecords);
   BuildArcContour(full.get(), ArcScratchRecords, 0, 0, 320000, 16000, 0, 0.3, 2 * M_PI, false, true, -1, -1);
-  tContourList ring = Block(ArcScratchRecords);
+  tContourList ring = ShapeBlock(ArcScratchRecords);
   ring->SetRing(0, 0, 304000, 304000, 336000, 336000, false, -1);
   EXPECT_EQ(ContourPoints(full.get()), ContourPoints(ring.get()));
 
   // Separate segments: convex clockwise pieces, caps included.
-  tContourList pieces = Block(ArcScratchRecords);
+  tContourList pieces = ShapeBlock(ArcScratchRecords);
   cContour* end = BuildArcContour(pieces.get(), ArcScratchRecords, 0, 0, 320000, 16000, 8000, 0, 1.0, true,
                                   false, -1, -1);
   int count = 0;
@@ -415,7 +415,7 @@ TEST(ShapeOutlines, ArcBandNeverWritesPastTheCallersBlock)
 
   // The same band fits the plot devices' block and says nothing.
   testing::internal::CaptureStderr();
-  tContourList fits = Block(ArcScratchRecords);
+  tContourList fits = ShapeBlock(ArcScratchRecords);
   end = BuildArcContour(fits.get(), ArcScratchRecords, 3200, 6400, 320000000, 320000, 320000, 0, 6.0, true, true,
                         -1, -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -10,12 +10,12 @@
 
 namespace {
 
-struct tSpline {
+struct tTestSpline {
   tPoint p[4];
 };
 
 // Evenly spaced control points on a line: the curve moves at constant speed.
-tSpline Straight(int32_t length)
+tTestSpline StraightSpline(int32_t length)
 {
   return {{{0, 0}, {length / 3, 0}, {2 * length / 3, 0}, {length, 0}}};
 }
@@ -26,18 +26,18 @@ TEST(SplineFlattening, PieceCountFollowsFirstStepAndWidth)
 {
   const struct {
     const char* name;
-    tSpline spline;
+    tTestSpline spline;
     int32_t width;
     int pieces;
   } cases[] = {
-      {"medium step", Straight(1280000), 10000, 64},
-      {"long step", Straight(2560000), 10000, 79},
-      {"long step, two mil", Straight(2560000), 16256, 79},
-      {"long step, wider pen", Straight(2560000), 20000, 64},
-      {"long step, very wide", Straight(2560000), 40000, 64},
-      {"short step, fine", Straight(64000), 16256, 128},
-      {"width above the step", Straight(256000), 6000, 96},
-      {"very long", Straight(64000000), 10000, 128},
+      {"medium step", StraightSpline(1280000), 10000, 64},
+      {"long step", StraightSpline(2560000), 10000, 79},
+      {"long step, two mil", StraightSpline(2560000), 16256, 79},
+      {"long step, wider pen", StraightSpline(2560000), 20000, 64},
+      {"long step, very wide", StraightSpline(2560000), 40000, 64},
+      {"short step, fine", StraightSpline(64000), 16256, 128},
+      {"width above the step", StraightSpline(256000), 6000, 96},
+      {"very long", StraightSpline(64000000), 10000, 128},
       {"zero first step with a width", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}, 10000, 128},
       {"zero first step without width", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}, 0, 64},
       {"tiny spline with a width", {{{5, 5}, {5, 5}, {6, 5}, {8, 5}}}, 1000, 128},
@@ -48,7 +48,7 @@ TEST(SplineFlattening, PieceCountFollowsFirstStepAndWidth)
 
 TEST(SplineFlattening, BezierPointsAndFlattenedPoints)
 {
-  const tSpline s = {{{0, 0}, {0, 300}, {300, 300}, {300, 0}}};
+  const tTestSpline s = {{{0, 0}, {0, 300}, {300, 300}, {300, 0}}};
   EXPECT_EQ(BezierPoint(s.p, 0), tPoint(0, 0));
   EXPECT_EQ(BezierPoint(s.p, 1), tPoint(300, 0));
   EXPECT_EQ(BezierPoint(s.p, 0.5), tPoint(150, 225));
@@ -68,7 +68,7 @@ TEST(SplineFlattening, BezierPointsAndFlattenedPoints)
 
 TEST(SplineFlattening, OutlineOfAThickSpline)
 {
-  const tSpline s = Straight(1280000);
+  const tTestSpline s = StraightSpline(1280000);
   std::vector<tPoint> points;
   // Width 0 still draws with a one-mil pen.
   ASSERT_TRUE(GetSplineOutline(s.p, 0, 0, points, nullptr));
@@ -100,7 +100,7 @@ TEST(SplineFlattening, OutlineOfAThickSpline)
   EXPECT_NEAR(contour->GetBoundingBox().bottom, 40000, 5);
 
   // Coinciding control points give no outline.
-  const tSpline dot = {{{7, 7}, {7, 7}, {7, 7}, {7, 7}}};
+  const tTestSpline dot = {{{7, 7}, {7, 7}, {7, 7}, {7, 7}}};
   EXPECT_FALSE(GetSplineOutlineContour(dot.p, 20000, 0, contour, nullptr));
   EXPECT_EQ(contour, nullptr);
 
