@@ -1,7 +1,7 @@
 #include "kelvoopt.h"
 
 #include "geometry/units.h"
-#include "pending_deps.h"
+#include "kelvoassert.h"
 
 #include <QFile>
 #include <cfloat>

@@ -1,7 +1,9 @@
 #include "options.h"
 
+#include "cstools.h"
+#include "files.h"
 #include "geometry/units.h"
-#include "pending_deps.h"
+#include "kelvoassert.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -590,7 +592,14 @@ bool cArguments::OpenResponseFile(const QByteArray& name, int source)
 
 bool cArguments::ReadResponseToken(QByteArray& token)
 {
-  while (responseStack) {
+  for (;;) {
+    // A source whose last token was handed out counts as open until that token has
+    // been dealt with, so that a file ending in its own name is still caught as
+    // recursive instead of being opened again and again.
+    while (responseStack && responseStack->ended)
+      PopSource();
+    if (!responseStack)
+      return false;
     cResponseFile* source = responseStack;
     // Tokens of a file count as coming from whatever named the file.
     if (source->source != osResponseFile)
@@ -613,7 +622,7 @@ bool cArguments::ReadResponseToken(QByteArray& token)
       }
       token += char(c);
     }
-    PopSource();
+    source->ended = true;
     if (quoted) {
       ReportError(TR("Missing closing '\"'"));
       return false;
@@ -621,7 +630,6 @@ bool cArguments::ReadResponseToken(QByteArray& token)
     if (!token.isEmpty())
       return true;
   }
-  return false;
 }
 
 bool cArguments::NextToken(QByteArray& token)

@@ -195,6 +195,8 @@ public:
   std::FILE* stream;
   cResponseFile* next = nullptr;
   int source = osResponseFile;
+  // Read to the end; removed from the stack before the next token is read.
+  bool ended = false;
 };
 
 // The options held in an environment variable.

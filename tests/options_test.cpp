@@ -408,6 +408,9 @@ TEST(Options, ResponseFileErrors)
   const QString self = dir.filePath(QStringLiteral("self.args"));
   WriteTextFile(dir, QStringLiteral("self.args"), "one @" + self.toLocal8Bit() + " two");
   const QString unclosed = WriteTextFile(dir, QStringLiteral("unclosed.args"), "one \"two");
+  // Its own name as the very last token, with nothing after it.
+  const QString last = dir.filePath(QStringLiteral("last.args"));
+  WriteTextFile(dir, QStringLiteral("last.args"), "-q @" + last.toLocal8Bit());
   const QString a = dir.filePath(QStringLiteral("a.args"));
   const QString b = WriteTextFile(dir, QStringLiteral("b.args"), "@" + a.toLocal8Bit());
   WriteTextFile(dir, QStringLiteral("a.args"), "@" + b.toLocal8Bit());
@@ -419,6 +422,7 @@ TEST(Options, ResponseFileErrors)
   } cases[] = {
     { "@" + self, "Can't recursively open argument file '" + self.toStdString() + "'\n", 1 },
     { "@" + unclosed, "Missing closing '\"'\n", 1 },
+    { "@" + last, "Can't recursively open argument file '" + last.toStdString() + "'\n", 0 },
     { "@" + a, "Can't recursively open argument file '" + a.toStdString() + "'\n", 0 },
   };
   for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 #include "geometry/units.h"
 
 #include "cstools.h"
-#include "pending_deps.h"
+#include "kelvorc.h"
+#include "texttools.h"
 
 #include <QRegularExpression>
 
@@ -10,7 +11,6 @@ const double UnitFactors[unitCount] = { InternalPerMic, InternalPerMm, InternalP
 const int UnitDecimals[unitCount] = { 6, 9, 5, 8 };
 
 namespace Units {
-int preferredUnit = puAutomatic;
 int camLengthUnit = camUnitAuto;
 int camLengthDecimals = 4;
 
@@ -111,7 +111,7 @@ QString FormatLengthAuto(int value, int minDecimals, bool inchFlag)
 
 QString FormatLength(int value, bool inchFlag)
 {
-  switch (Units::preferredUnit) {
+  switch (CachedOptions.preferredUnit) {
   case puImperial:
     return FormatLengthInUnit(value, inchFlag ? unitInch : unitMil);
   case puMetric:
@@ -146,16 +146,6 @@ QString FormatSize(int width, int height, int unit)
     return StripFractionZeros(QString::asprintf("%.*lf", decimals, InternalToUnit(value, unit)));
   };
   return QStringLiteral("%1 x %2 %3").arg(format(width), format(height), QLatin1String(UnitNames[unit]));
-}
-
-int GetPreferredUnit()
-{
-  return Units::preferredUnit;
-}
-
-void SetPreferredUnit(int preferredUnit)
-{
-  Units::preferredUnit = preferredUnit;
 }
 
 bool SetCamLengthUnit(const QString& mode)

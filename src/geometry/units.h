@@ -59,7 +59,7 @@ int ParseLengthWithUnit(const char* text, int defaultUnit);
 // The length in mm or in mil (inch with inchFlag), whichever needs fewer decimals
 // (at most 10, at least minDecimals); ties go to the imperial unit.
 QString FormatLengthAuto(int value, int minDecimals = 0, bool inchFlag = false);
-// In the user's preferred unit.
+// In the user's preferred unit (puAutomatic, puImperial, puMetric).
 QString FormatLength(int value, bool inchFlag = false);
 // In the given unit with as many decimals as needed, at most 6.
 QString FormatLengthInUnit(int value, int unit);
@@ -69,14 +69,12 @@ QString FormatSize(int width, int height, int unit);
 // after it; a text without a point is returned unchanged.
 QString StripFractionZeros(const QString& number);
 
-// How lengths are shown: chosen by the user's setting.
+// How FormatLength shows lengths: the setting Interface.PreferredUnit.
 enum : int {
   puAutomatic = 0,
   puImperial = 1,
   puMetric = 2,
 };
-int GetPreferredUnit();
-void SetPreferredUnit(int preferredUnit);
 
 // Length format of the legacy output devices.
 enum : int {

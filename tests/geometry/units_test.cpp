@@ -1,5 +1,6 @@
 // Internal units, unit names and the text forms of lengths.
 #include "geometry/units.h"
+#include "kelvorc.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ TEST(Units, FormatLengthInUnitUsesAtMostSixDecimals)
 
 TEST(Units, FormatLengthFollowsPreferredUnit)
 {
-  const int saved = GetPreferredUnit();
+  const int saved = CachedOptions.preferredUnit;
   const struct {
     int preferred;
     bool inch;
@@ -175,12 +176,12 @@ TEST(Units, FormatLengthFollowsPreferredUnit)
     { puImperial, true, "0.011811inch" }, { puMetric, false, "0.3mm" }, { puMetric, true, "0.3mm" },
   };
   for (const auto& c : cases) {
-    SetPreferredUnit(c.preferred);
+    CachedOptions.preferredUnit = c.preferred;
     EXPECT_EQ(FormatLength(96000, c.inch).toStdString(), std::string(c.text)) << c.preferred << " " << c.inch;
   }
-  SetPreferredUnit(puAutomatic);
+  CachedOptions.preferredUnit = puAutomatic;
   EXPECT_EQ(FormatLength(8128 * 5).toStdString(), std::string("5mil"));
-  SetPreferredUnit(saved);
+  CachedOptions.preferredUnit = saved;
 }
 
 TEST(Units, FormatSizeUsesFixedPrecisionPerUnit)
