@@ -1,0 +1,44 @@
+// Layer spans of vias and drills: one byte with the first copper layer index (layer
+// minus 1) in the low nibble and the last in the high nibble, and the table of the
+// spans that a layer setup defines.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+using cViaSpan = uint8_t;
+
+// What every operation gives when there is no span: first index 1, last index 0.
+constexpr cViaSpan InvalidViaSpan = 1;
+// Layers 1 to 16.
+constexpr cViaSpan ThroughViaSpan = 0xF0;
+
+// The span of the layer indices first..last (0..15), or the invalid span.
+cViaSpan MakeViaSpan(int first, int last);
+// "%d-%d" with two layer numbers 1..16 in either order; the invalid span otherwise.
+cViaSpan ParseViaSpan(const QString& text);
+// "1-16"; "invalid" for an invalid span.
+QString FormatViaSpan(cViaSpan span);
+// The span covers at least one layer.
+inline bool IsValidViaSpan(cViaSpan span)
+{
+  return (span >> 4) >= (span & 0x0F);
+}
+
+// For every pair of copper layer indices, the spans that connect them, each list
+// ended by its first invalid entry; filled by the layer setup of the design rules.
+struct cViaSpanTable {
+  cViaSpan spanLists[16][16][16];
+  uint8_t blindFlags[16][16];
+  uint8_t nonThrough;
+};
+
+// Every entry the invalid span, no blind flags.
+void InitViaSpanTable(cViaSpanTable& table);
+void SetViaSpanDefaults(cViaSpanTable& table);
+// The index-th span connecting the layers (numbers 1..16); invalid outside the table.
+cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int index);
+// The span the layer setup offers for a requested span: the first one that connects
+// its end layers; invalid when there is none.
+cViaSpan NormalizeViaSpan(const cViaSpanTable& table, cViaSpan span);

@@ -1,0 +1,85 @@
+#include "checks/designrules.h"
+#include "checks/dfvias.h"
+
+#include <gtest/gtest.h>
+
+namespace dfvias_test {
+
+TEST(ViaSpanText, ParseAndFormat)
+{
+  struct Case {
+    const char* text;
+    cViaSpan span;
+    const char* formatted;
+  };
+  const Case cases[] = {
+    {"1-16", 0xF0, "1-16"},   {"16-1", 0xF0, "1-16"},     {"2-3", 0x21, "2-3"},
+    {"2-3abc", 0x21, "2-3"},  {" 5- 5", 0x44, "5-5"},     {"1-2", 0x10, "1-2"},
+    {"3", 1, "invalid"},      {"", 1, "invalid"},         {"2 -3", 1, "invalid"},
+    {"0-3", 1, "invalid"},    {"1-17", 1, "invalid"},     {"a-b", 1, "invalid"},
+    {"99999999999-2", 1, "invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseViaSpan(QString::fromLatin1(c.text)), c.span);
+    EXPECT_EQ(FormatViaSpan(c.span), c.formatted);
+  }
+}
+
+TEST(ViaSpanText, MakeAndValidity)
+{
+  EXPECT_EQ(MakeViaSpan(0, 15), 0xF0);
+  EXPECT_EQ(MakeViaSpan(5, 5), 0x55);
+  for (const auto& bad : {std::make_pair(3, 2), std::make_pair(-1, 2), std::make_pair(0, 16)})
+    EXPECT_EQ(MakeViaSpan(bad.first, bad.second), InvalidViaSpan) << bad.first << " " << bad.second;
+  EXPECT_TRUE(IsValidViaSpan(0x00));
+  EXPECT_TRUE(IsValidViaSpan(0xF0));
+  EXPECT_FALSE(IsValidViaSpan(0x01));
+  EXPECT_FALSE(IsValidViaSpan(0x3F));
+}
+
+TEST(ViaSpanTable, FreshTableAndNormalizing)
+{
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  EXPECT_EQ(GetViaSpanEntry(table, 1, 16, 0), InvalidViaSpan);
+  EXPECT_EQ(table.nonThrough, 0);
+  EXPECT_EQ(NormalizeViaSpan(table, 0xF0), InvalidViaSpan);
+
+  // What the layer setup of a board with buried vias 2-3 and through vias enters.
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 16; ++j)
+      if (i != j)
+        table.spanLists[i][j][0] = ThroughViaSpan;
+  table.spanLists[1][2][0] = table.spanLists[2][1][0] = 0x21;
+  struct Case {
+    cViaSpan requested;
+    cViaSpan expected;
+  };
+  const Case cases[] = {
+    {0xF0, 0xF0}, {0x21, 0x21}, {0x10, 0xF0}, {0x44, InvalidViaSpan}, {InvalidViaSpan, InvalidViaSpan}, {0x3F, InvalidViaSpan},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NormalizeViaSpan(table, c.requested), c.expected) << int(c.requested);
+  for (const auto& outside : {std::make_tuple(0, 1, 0), std::make_tuple(1, 17, 0), std::make_tuple(1, 2, 16)})
+    EXPECT_EQ(GetViaSpanEntry(table, std::get<0>(outside), std::get<1>(outside), std::get<2>(outside)),
+              InvalidViaSpan);
+  SetViaSpanDefaults(table);
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), InvalidViaSpan);
+}
+
+TEST(DesignRulesNetClasses, CountAndLookUp)
+{
+  cDesignRules rules;
+  EXPECT_EQ(rules.GetName(), "default");
+  EXPECT_EQ(rules.GetNetClassCount(), 0);
+  rules.AddNetClass(QStringLiteral("default"));
+  rules.AddNetClass(QString());
+  rules.AddNetClass(QStringLiteral("Power"));
+  ASSERT_EQ(rules.GetNetClassCount(), 3);
+  EXPECT_EQ(rules.GetNetClassConst(2)->GetName(), "Power");
+  EXPECT_EQ(rules.GetNetClassConst(2)->GetNumber(), 2);
+  EXPECT_TRUE(rules.GetNetClassConst(1)->GetName().isEmpty());
+}
+
+}  // namespace dfvias_test

@@ -1,0 +1,476 @@
+#include "settings.h"
+
+#include "checks/designrules.h"
+#include "geometry/units.h"
+#include "model/o_grid.h"
+#include "kelvorc.h"
+#include "support/message_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace settings_test {
+
+using Getter = std::function<int(const cDrawingSettings&)>;
+
+// ---- parameter lists
+
+TEST(ParameterList, WireWidthListInMil)
+{
+  cMessageAnswers answers;
+  cDrawingSettings settings(emBoard);
+  settings.grid.Set(unitMil, unitMil, 50, unitMil, unitMil, 5);
+  int current = -1;
+  const QStringList texts = settings.wireWidth.GetTexts(&current);
+  EXPECT_EQ(texts, QStringList({"3", "4", "5", "5.90551", "6", "7.87402", "8", "10", "12", "16",
+                                "20", "24", "32", "40", "50", "100"}));
+  EXPECT_EQ(current, 4);
+  EXPECT_EQ(settings.wireWidth.GetCount(), 16);
+
+  EXPECT_FALSE(settings.wireWidth.Parse(QStringLiteral("7874.1"), true));
+  EXPECT_EQ(answers.Texts(), QStringList{"Invalid wire width: '7874.1'\n\n(valid range is 0..7874.01575mil)"});
+  EXPECT_EQ(settings.wireWidth.GetCurrent(), 48768) << "a refused value changes nothing";
+
+  answers.Clear();
+  settings.grid.SetDisplayUnit(unitMm);
+  EXPECT_FALSE(settings.wireWidth.Parse(QStringLiteral("200.000003125"), true));
+  EXPECT_EQ(answers.Texts(), QStringList{"Invalid wire width: '200.000003125'\n\n(valid range is 0..200mm)"});
+  answers.Clear();
+  EXPECT_TRUE(settings.wireWidth.Parse(QStringLiteral("200"), true));
+  EXPECT_TRUE(answers.Texts().isEmpty());
+  EXPECT_EQ(settings.wireWidth.GetCurrent(), 64000000);
+}
+
+TEST(ParameterList, ParseTexts)
+{
+  cGridSnap grid;
+  grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+  struct Case {
+    const char* text;
+    bool withAuto;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+    {"1.5", false, true, 480000},   {".5", false, true, 160000},    {"-0mm", false, true, 0},
+    {"10mil", false, true, 81280},  {"auto", true, true, 0},        {"AUTO", true, true, 0},
+    {"Auto", true, true, 0},        {"auto", false, false, 0},      {"mm5", false, false, 0},
+    {"-1mm", false, false, 0},      {"3m", false, false, 0},        {"", true, false, 0},
+    {"10", false, true, 3200000},   {"10.000003125", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cMessageAnswers answers;
+    cParameterList list(&grid, "test value", 0, 3200000, 32000, nullptr, c.withAuto ? "auto" : nullptr);
+    int out = -7;
+    EXPECT_EQ(list.Parse(QString::fromLatin1(c.text), false, &out), c.ok);
+    EXPECT_EQ(list.GetCount(), 1) << "parsing into a value leaves the list";
+    EXPECT_EQ(list.GetCurrent(), 32000);
+    if (c.ok) {
+      EXPECT_EQ(out, c.value);
+      EXPECT_TRUE(answers.Texts().isEmpty());
+    } else {
+      EXPECT_EQ(out, -7);
+      EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Invalid test value: '%1'\n\n(valid range is 0..10mm)").arg(c.text)});
+    }
+  }
+}
+
+TEST(ParameterList, MoveToFrontAndFullLists)
+{
+  cMessageAnswers answers;
+  cGridSnap grid;
+  grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+  const int withZero[] = {0, -1};
+  cParameterList list(&grid, "x", 0, 1000, 5, withZero, "auto");
+  EXPECT_EQ(list.GetCount(), 2);
+  for (int v = 10; v < 24; ++v)
+    ASSERT_TRUE(list.Add(v, false));
+  ASSERT_EQ(list.GetCount(), 16);
+  EXPECT_EQ(GetParameterListValue(list, 15), 0);
+  EXPECT_EQ(GetParameterListValue(list, 14), 5);
+  // Adding a stored value moves it to the front and keeps the count.
+  EXPECT_TRUE(list.Add(12, false));
+  EXPECT_EQ(GetParameterListValue(list, 0), 12);
+  EXPECT_EQ(GetParameterListValue(list, 1), 23);
+  EXPECT_EQ(list.GetCount(), 16);
+  // A 17th value drops the 15th entry and keeps the automatic 0 last.
+  EXPECT_TRUE(list.Add(99, false));
+  EXPECT_EQ(GetParameterListValue(list, 15), 0);
+  EXPECT_EQ(GetParameterListValue(list, 14), 10);
+  EXPECT_EQ(GetParameterListValue(list, 0), 99);
+  // Index rules.
+  EXPECT_EQ(GetParameterListValue(list, -3), 99);
+  EXPECT_EQ(GetParameterListValue(list, 16), -1);
+
+  cParameterList plain(&grid, "y", 0, 1000, 500);
+  for (int v = 1; v <= 16; ++v)
+    plain.Add(v, false);
+  EXPECT_EQ(GetParameterListValue(plain, 15), 1) << "without a 0 at the end the last entry drops";
+  EXPECT_EQ(GetParameterListValue(plain, 0), 16);
+
+  EXPECT_FALSE(plain.Add(1001, false));
+  EXPECT_EQ(answers.Texts(), QStringList{"Invalid y: '0.003128125'"});
+  EXPECT_EQ(GetParameterListValue(plain, 0), 16);
+
+  int current = -1;
+  const int extra = 7;
+  const QStringList texts = list.GetTexts(&current, &extra);
+  EXPECT_EQ(texts.first(), "auto");
+  EXPECT_EQ(texts.count(), 17);
+  EXPECT_EQ(current, 1) << "auto, then the extra 7 (5 has dropped out)";
+  const int stored = 12;
+  list.GetTexts(&current, &stored);
+  EXPECT_EQ(list.GetTexts(nullptr, &stored).count(), 16) << "an extra value equal to a stored one appears once";
+
+  cParameterList copy(&grid, "x", 0, 1000, 5, withZero, "auto");
+  copy.CopyFrom(list);
+  EXPECT_EQ(copy.GetTexts(), list.GetTexts());
+  copy.Reset(false);
+  EXPECT_EQ(copy.GetCount(), 2);
+  EXPECT_EQ(copy.GetCurrent(), 5);
+
+  cParameterList empty(&grid, "z", 3, 9, 1);
+  EXPECT_EQ(empty.GetCount(), 1) << "a default out of range leaves the minimum";
+  EXPECT_EQ(empty.GetCurrent(), 3);
+}
+
+TEST(ParameterPairList, ParseAddAndTexts)
+{
+  cMessageAnswers answers;
+  cDrawingSettings settings(emBoard);
+  settings.grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+  cParameterPairList& smd = settings.smdSize;
+  EXPECT_EQ(smd.GetCount(), 16);
+  EXPECT_EQ(GetParameterPairFirst(smd, -2), 406400);
+  EXPECT_EQ(GetParameterPairSecond(smd, 0), 203200);
+  // The default is not among the presets, so the first preset dropped out.
+  EXPECT_EQ(GetParameterPairFirst(smd, 15), 97536);
+  EXPECT_EQ(GetParameterPairSecond(smd, 15), 48768);
+  EXPECT_EQ(GetParameterPairFirst(smd, 16), -1);
+  EXPECT_EQ(GetParameterPairSecond(smd, 16), -1);
+
+  struct Case {
+    const char* text;
+    bool ok;
+    int x, y;
+  };
+  const Case cases[] = {
+    {"1.27x0.635", true, 406400, 203200},  {"1.27 x 0.635", true, 406400, 203200},
+    {"1.27X0.635", true, 406400, 203200},  {"  1.27  xX 0.635 ", true, 406400, 203200},
+    {"50milx25mil", true, 406400, 203200}, {"1x2x3", false, 0, 0},
+    {"1", false, 0, 0},                    {"ax1", false, 0, 0},
+    {"300x1", false, 0, 0},                {"1x-1", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    answers.Clear();
+    int pair[2] = {-5, -5};
+    EXPECT_EQ(smd.Parse(QString::fromLatin1(c.text), false, pair), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(pair[0], c.x);
+      EXPECT_EQ(pair[1], c.y);
+    } else {
+      EXPECT_EQ(pair[0], -5);
+      EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Invalid smd size: '%1'\n\n(valid range is 0..200mm)").arg(c.text)});
+    }
+  }
+
+  answers.Clear();
+  EXPECT_FALSE(smd.Add(1000000000, -1, false));
+  EXPECT_FALSE(smd.Add(1, -1, false));
+  EXPECT_EQ(answers.Texts(), QStringList({"Invalid smd size: '3125'", "Invalid smd size: '-0.000003125'"}));
+  EXPECT_TRUE(smd.Parse(QStringLiteral("2 x 1"), false));
+  EXPECT_EQ(smd.GetCurrentX(), 640000);
+  EXPECT_EQ(smd.GetCurrentY(), 320000);
+  EXPECT_TRUE(smd.Add(406400, 203200, false));
+  EXPECT_EQ(smd.GetCount(), 16);
+  EXPECT_EQ(GetParameterPairFirst(smd, 1), 640000) << "a stored pair moves to the front";
+
+  int current = -1;
+  const QStringList texts = smd.GetTexts(&current);
+  EXPECT_EQ(texts.at(current), "1.27 x 0.635");
+  EXPECT_EQ(texts.first(), "0.4064 x 0.2032");
+  EXPECT_EQ(texts.last(), "6.4516 x 3.2512");
+  const int extra[2] = {406400, 1};
+  smd.GetTexts(&current, extra);
+  EXPECT_EQ(smd.GetTexts(nullptr, extra).at(current), "1.27 x 0.000003125");
+}
+
+// ---- the settings block
+
+TEST(DrawingSettings, DefaultsOfBoardsAndSchematics)
+{
+  struct Case {
+    const char* name;
+    Getter get;
+    int board;
+    int schematic;
+  };
+  const Case cases[] = {
+    {"current layer", [](const cDrawingSettings& s) { return s.currentLayer; }, 16, 16},
+    {"wire width", [](const cDrawingSettings& s) { return s.wireWidth.GetCurrent(); }, 48768, 48768},
+    {"wire style", [](const cDrawingSettings& s) { return s.wireStyle; }, 0, 0},
+    {"wire cap", [](const cDrawingSettings& s) { return s.wireCap; }, 1, 1},
+    {"wire bend", [](const cDrawingSettings& s) { return s.wireBend; }, 0, 0},
+    {"allowed bends", [](const cDrawingSettings& s) { return s.allowedBends; }, 0, 31},
+    {"bend scheme", [](const cDrawingSettings& s) { return s.bendScheme; }, 0, 0},
+    {"arc direction", [](const cDrawingSettings& s) { return s.arcDirection; }, 0, 0},
+    {"miter sign", [](const cDrawingSettings& s) { return int(s.miterSign); }, 1, 1},
+    {"miter radius", [](const cDrawingSettings& s) { return s.miterRadius.GetCurrent(); }, 0, 0},
+    {"route radius", [](const cDrawingSettings& s) { return s.routeRadius.GetCurrent(); }, 812800, 812800},
+    {"pad shape", [](const cDrawingSettings& s) { return s.padShape; }, 0, 0},
+    {"pad diameter", [](const cDrawingSettings& s) { return s.padDiameter.GetCurrent(); }, 0, 0},
+    {"pad drill", [](const cDrawingSettings& s) { return s.padDrill.GetCurrent(); }, 192000, 192000},
+    {"via shape", [](const cDrawingSettings& s) { return s.viaShape; }, 1, 1},
+    {"via diameter", [](const cDrawingSettings& s) { return s.viaDiameter.GetCurrent(); }, 0, 0},
+    {"via drill", [](const cDrawingSettings& s) { return s.viaDrill.GetCurrent(); }, 112000, 112000},
+    {"via layers", [](const cDrawingSettings& s) { return int(s.viaLayers); }, 240, 240},
+    {"via layer count", [](const cDrawingSettings& s) { return s.GetViaLayerCount(); }, 16, 16},
+    {"hole drill", [](const cDrawingSettings& s) { return s.holeDrill.GetCurrent(); }, 112000, 112000},
+    {"smd x", [](const cDrawingSettings& s) { return s.smdSize.GetCurrentX(); }, 406400, 406400},
+    {"smd y", [](const cDrawingSettings& s) { return s.smdSize.GetCurrentY(); }, 203200, 203200},
+    {"pad flags", [](const cDrawingSettings& s) { return s.GetPadFlags(); }, 0, 0},
+    {"text size", [](const cDrawingSettings& s) { return s.textSize.GetCurrent(); }, 568960, 568960},
+    {"text ratio", [](const cDrawingSettings& s) { return s.textRatio; }, 8, 8},
+    {"line distance", [](const cDrawingSettings& s) { return s.lineDistance; }, 50, 50},
+    {"text font", [](const cDrawingSettings& s) { return s.textFont; }, 1, 1},
+    {"text align", [](const cDrawingSettings& s) { return s.textAlign; }, 0, 0},
+    {"polygon spacing", [](const cDrawingSettings& s) { return s.polygonSpacing.GetCurrent(); }, 406400, 406400},
+    {"polygon isolate", [](const cDrawingSettings& s) { return s.polygonIsolate.GetCurrent(); }, 0, 0},
+    {"polygon pour", [](const cDrawingSettings& s) { return s.polygonPour; }, 0, 0},
+    {"polygon rank", [](const cDrawingSettings& s) { return s.polygonRank; }, 1, 0},
+    {"orphans", [](const cDrawingSettings& s) { return int(s.polygonOrphans); }, 0, 0},
+    {"roundness", [](const cDrawingSettings& s) { return s.roundness; }, 0, 0},
+    {"net class", [](const cDrawingSettings& s) { return s.netClass; }, 0, 0},
+    {"attribute display", [](const cDrawingSettings& s) { return s.attributeDisplay; }, 1, 1},
+    {"name/value display", [](const cDrawingSettings& s) { return s.nameValueDisplay; }, 0, 0},
+    {"populate", [](const cDrawingSettings& s) { return int(s.populate); }, 1, 1},
+    {"rotation", [](const cDrawingSettings& s) { return int(s.rotation.word); }, 0, 0},
+    {"pin direction", [](const cDrawingSettings& s) { return s.pinDirection; }, 3, 3},
+    {"pin function", [](const cDrawingSettings& s) { return s.pinFunction; }, 0, 0},
+    {"pin length", [](const cDrawingSettings& s) { return s.pinLength; }, 2, 2},
+    {"pin visible", [](const cDrawingSettings& s) { return s.pinVisible; }, 3, 3},
+    {"swap level", [](const cDrawingSettings& s) { return s.swapLevel; }, 0, 0},
+    {"add level", [](const cDrawingSettings& s) { return s.addLevel; }, 2, 2},
+    {"replace mode", [](const cDrawingSettings& s) { return s.replaceMode; }, 0, 0},
+    {"frame columns", [](const cDrawingSettings& s) { return s.frameColumns; }, 8, 8},
+    {"frame rows", [](const cDrawingSettings& s) { return s.frameRows; }, 5, 5},
+    {"frame border", [](const cDrawingSettings& s) { return s.frameBorder; }, 15, 15},
+    {"xref", [](const cDrawingSettings& s) { return int(s.xref); }, 0, 0},
+    {"dimension type", [](const cDrawingSettings& s) { return s.dimensionType; }, 0, 0},
+    {"dimension line width", [](const cDrawingSettings& s) { return s.dimensionLineWidth.GetCurrent(); }, 41600, 41600},
+    {"extension line width", [](const cDrawingSettings& s) { return s.extensionLineWidth.GetCurrent(); }, 0, 0},
+    {"extension line length", [](const cDrawingSettings& s) { return s.extensionLineLength.GetCurrent(); }, 0, 0},
+    {"extension line offset", [](const cDrawingSettings& s) { return s.extensionLineOffset.GetCurrent(); }, 0, 0},
+    {"dimension unit", [](const cDrawingSettings& s) { return s.dimensionUnit; }, unitMm, unitMm},
+    {"dimension unit shown", [](const cDrawingSettings& s) { return int(s.dimensionUnitShown); }, 0, 0},
+    {"dimension precision", [](const cDrawingSettings& s) { return s.dimensionPrecision; }, 2, 2},
+    {"xref cache", [](const cDrawingSettings& s) { return s.GetXrefCacheEntry(3); }, 1280000000, 1280000000},
+  };
+  const cDrawingSettings board(emBoard);
+  const cDrawingSettings schematic(emSchematic);
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.get(board), c.board) << c.name;
+    EXPECT_EQ(c.get(schematic), c.schematic) << c.name;
+  }
+  // Lists that have a preset for their default hold all sixteen presets.
+  for (const cParameterList* list : {&board.wireWidth, &board.padDiameter, &board.padDrill, &board.viaDrill, &board.textSize})
+    EXPECT_EQ(list->GetCount(), 16) << list->GetName();
+  EXPECT_EQ(board.miterRadius.GetCount(), 12);
+  EXPECT_EQ(board.routeRadius.GetCount(), 1);
+  EXPECT_EQ(board.viaDiameter.GetCount(), 16);
+  EXPECT_EQ(GetParameterListValue(board.viaDiameter, 15), 176000) << "the first preset made room for the default";
+}
+
+// Sets the legacy right-click option for the scope of a test.
+struct LegacyBendScope {
+  bool saved = CachedOptions.legacyRightClickWireBendStyle;
+  explicit LegacyBendScope(bool on) { CachedOptions.legacyRightClickWireBendStyle = on; }
+  ~LegacyBendScope() { CachedOptions.legacyRightClickWireBendStyle = saved; }
+};
+
+TEST(DrawingSettingsBends, RightClickCycling)
+{
+  struct Case {
+    const char* what;
+    int mode;
+    int scheme;
+    bool legacy;
+    int bend;
+    int modifiers;
+    int expected;
+  };
+  const Case cases[] = {
+    {"board: plain click toggles in the group", emBoard, 0, false, 5, 0, 6},
+    {"board: toggles back", emBoard, 0, false, 6, 0, 5},
+    {"board: group of one keeps the style", emBoard, 0, false, 2, 0, 2},
+    {"board: toggle 0 to 4", emBoard, 0, false, 0, 0, 4},
+    {"board: Ctrl cycles from 5", emBoard, 0, false, 5, kmControl, 6},
+    {"board: Ctrl cycles from 6", emBoard, 0, false, 6, kmControl, 7},
+    {"board: Ctrl cycles from 7", emBoard, 0, false, 7, kmControl, 0},
+    {"board: Ctrl cycles from 0", emBoard, 0, false, 0, kmControl, 1},
+    {"board: Shift+Ctrl goes back", emBoard, 1, false, 0, kmControl | kmShift, 7},
+    {"board: Shift+Ctrl from 8", emBoard, 1, false, 8, kmControl | kmShift, 2},
+    {"board: route scheme cycles 2 to 8", emBoard, 1, false, 2, kmControl, 8},
+    {"board: multi-route scheme from 3", emBoard, 2, false, 3, kmControl, 8},
+    {"board: legacy option, plain click cycles", emBoard, 0, true, 5, 0, 6},
+    {"board: legacy option, Ctrl toggles", emBoard, 0, true, 0, kmControl, 4},
+    {"schematic: only bends 0 to 4", emSchematic, 0, false, 2, kmControl, 0},
+    {"schematic: from 1 on to 2", emSchematic, 0, false, 1, kmControl, 2},
+    {"schematic: back from 0 skips 7 and 6", emSchematic, 0, false, 0, kmControl | kmShift, 2},
+    {"schematic: plain click toggles", emSchematic, 0, false, 1, 0, 3},
+    {"schematic: legacy option, Ctrl toggles", emSchematic, 0, true, 3, kmControl, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LegacyBendScope legacy(c.legacy);
+    cDrawingSettings settings(c.mode);
+    settings.SetBendScheme(c.scheme);
+    settings.wireBend = c.bend;
+    EXPECT_TRUE(settings.NextBendStyle(c.modifiers));
+    EXPECT_EQ(settings.wireBend, c.expected);
+  }
+}
+
+TEST(DrawingSettingsBends, NothingAllowedAndSchemes)
+{
+  LegacyBendScope legacy(false);
+  cDrawingSettings settings(emBoard);
+  settings.SetBendScheme(2);
+  settings.allowedBends = 1 << 5;  // not in scheme 2
+  settings.wireBend = 1;
+  EXPECT_FALSE(settings.NextBendStyle(kmControl));
+  EXPECT_EQ(settings.wireBend, 1);
+  EXPECT_TRUE(settings.NextBendStyle(0)) << "the toggle ignores the allowed bends";
+  EXPECT_EQ(settings.wireBend, 3);
+  settings.ResetBendStyle();
+  EXPECT_EQ(settings.wireBend, 0);
+
+  EXPECT_TRUE(IsBendStyleInScheme(0, 6));
+  EXPECT_FALSE(IsBendStyleInScheme(0, 8));
+  EXPECT_TRUE(IsBendStyleInScheme(1, 9));
+  EXPECT_FALSE(IsBendStyleInScheme(2, 2));
+  EXPECT_FALSE(IsBendStyleInScheme(3, 0));
+}
+
+TEST(DrawingSettings, ModesPrefixesCachesAndPadFlags)
+{
+  cDrawingSettings unknown;
+  unknown.SetMode(emSchematic);
+  EXPECT_EQ(unknown.allowedBends, 31);
+  EXPECT_EQ(unknown.polygonRank, 0);
+  unknown.SetMode(emBoard);
+  EXPECT_EQ(unknown.allowedBends, 31) << "only the first mode sets the defaults";
+  EXPECT_EQ(unknown.GetMode(), emBoard);
+
+  cDrawingSettings board(emBoard);
+  board.SetMode(emSchematic);
+  EXPECT_EQ(board.polygonRank, 1);
+  EXPECT_EQ(board.allowedBends, 0);
+
+  const std::pair<int, const char*> prefixes[] = {
+    {emBoard, "Brd."}, {emSchematic, "Sch."}, {emLibrary, "Lbr."}, {emSymbol, "Lbr."},
+    {emFootprint, "Lbr."}, {emDeviceSet, "Lbr."}, {0, "Lbr."}};
+  for (const auto& p : prefixes) {
+    EXPECT_EQ(GetSettingsKeyPrefix(p.first), p.second);
+    EXPECT_EQ(cDrawingSettings(p.first).GetSettingsKeyPrefix(), p.second);
+  }
+
+  board.SetXrefCacheEntry(5, 42);
+  EXPECT_EQ(board.GetXrefCacheEntry(5), 42);
+  EXPECT_EQ(board.GetXrefCacheEntry(2), 1280000000) << "grown entries are not computed yet";
+  EXPECT_EQ(board.GetXrefCacheEntry(6), 1280000000);
+  EXPECT_EQ(board.GetXrefCacheEntry(-1), 1280000000);
+  board.lookupTables[2].insert(QStringLiteral("A"), 1);
+  board.ClearCaches();
+  EXPECT_EQ(board.GetXrefCacheEntry(5), 1280000000);
+  EXPECT_TRUE(board.lookupTables[2].isEmpty());
+
+  struct PadCase {
+    bool forVias;
+    bool thermalsBefore;
+    int flags;
+  };
+  const PadCase pads[] = {{false, false, 0}, {true, false, 1 | 4}, {true, true, 1}};
+  for (const PadCase& c : pads) {
+    cDrawingSettings settings(emBoard);
+    settings.first = true;
+    settings.cream = false;
+    settings.stop = !c.forVias;
+    settings.thermals = c.thermalsBefore;
+    settings.ResetPadFlags(c.forVias);
+    EXPECT_EQ(settings.GetPadFlags(), c.flags) << c.forVias << c.thermalsBefore;
+  }
+  cDrawingSettings flags(emBoard);
+  flags.first = true;
+  flags.cream = false;
+  EXPECT_EQ(flags.GetPadFlags(), 8 | 2);
+  flags.viaLayers = 0x31;
+  EXPECT_EQ(flags.GetViaLayerCount(), 3);
+  flags.viaLayers = InvalidViaSpan;
+  EXPECT_EQ(flags.GetViaLayerCount(), 0);
+}
+
+TEST(DrawingSettings, CopiesKeepTheirListsOnTheirOwnGrid)
+{
+  cMessageAnswers answers;
+  cDrawingSettings source(emBoard);
+  source.grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+  cDrawingSettings copy(source);
+  cDrawingSettings assigned(emSchematic);
+  assigned = source;
+  for (cDrawingSettings* settings : {&copy, &assigned}) {
+    settings->grid.SetDisplayUnit(unitMil);
+    EXPECT_TRUE(settings->wireWidth.Parse(QStringLiteral("10"), false));
+    EXPECT_EQ(settings->wireWidth.GetCurrent(), 81280) << "parsed in the copy's own unit";
+    int current = 0;
+    EXPECT_EQ(settings->smdSize.GetTexts(&current).at(current), "50 x 25");
+  }
+  EXPECT_TRUE(source.wireWidth.Parse(QStringLiteral("10"), false));
+  EXPECT_EQ(source.wireWidth.GetCurrent(), 3200000);
+  EXPECT_EQ(copy.GetSelectionFilter(), source.GetSelectionFilter());
+
+  std::swap(copy, assigned);
+  copy.grid.SetDisplayUnit(unitInch);
+  EXPECT_TRUE(copy.wireWidth.Parse(QStringLiteral("1"), false));
+  EXPECT_EQ(copy.wireWidth.GetCurrent(), 8128000);
+}
+
+TEST(DrawingSettings, CopyEditingParameters)
+{
+  cMessageAnswers answers;
+  cDrawingSettings source(emSchematic);
+  source.currentLayer = 91;
+  source.rotation = cRotation(1024);
+  source.first = true;
+  source.textRatio = 20;
+  source.pinDirection = 5;
+  source.wireWidth.Add(99999, false);
+  source.dimensionLineWidth.Add(1234, false);
+  source.dimensionUnit = unitInch;
+  source.viaLayers = 0x21;
+  source.nameValueDisplay = 13;
+  source.allowedBends = 7;
+  source.grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+  cDrawingSettings target(emBoard);
+  target.CopyEditingParameters(source);
+  EXPECT_EQ(target.textRatio, 20);
+  EXPECT_EQ(target.pinDirection, 5);
+  EXPECT_EQ(target.allowedBends, 7);
+  EXPECT_EQ(target.wireWidth.GetCurrent(), 99999);
+  EXPECT_EQ(target.GetSelectionFilter(), source.GetSelectionFilter());
+  // What stays the target's own.
+  EXPECT_EQ(target.currentLayer, 16);
+  EXPECT_EQ(target.rotation.word, 0);
+  EXPECT_FALSE(target.first);
+  EXPECT_EQ(target.dimensionLineWidth.GetCurrent(), 41600);
+  EXPECT_EQ(target.dimensionUnit, unitMm);
+  EXPECT_EQ(target.viaLayers, 0xF0);
+  EXPECT_EQ(target.nameValueDisplay, 0);
+  EXPECT_EQ(target.GetMode(), emBoard);
+  EXPECT_EQ(target.grid.GetDisplayUnit(), DefaultGrid.GetUnit());
+}
+
+}  // namespace settings_test
