@@ -473,4 +473,338 @@ TEST(DrawingSettings, CopyEditingParameters)
   EXPECT_EQ(target.grid.GetDisplayUnit(), DefaultGrid.GetUnit());
 }
 
+// ---- option setters
+
+using Setter = std::function<bool(cDrawingSettings&, const QString&)>;
+
+struct SetterCase {
+  const char* what;
+  int mode;
+  Setter set;
+  const char* text;
+  bool result;
+  Getter get;
+  int expected;      // the parameter afterwards
+  const char* message;  // empty: none shown
+};
+
+void RunSetterCases(const SetterCase* begin, const SetterCase* end)
+{
+  for (const SetterCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(std::string(c->what) + " <" + c->text + ">");
+    cMessageAnswers answers;
+    cDrawingSettings settings(c->mode);
+    settings.grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+    EXPECT_EQ(c->set(settings, QString::fromLatin1(c->text)), c->result);
+    EXPECT_EQ(c->get(settings), c->expected);
+    if (*c->message)
+      EXPECT_EQ(answers.Texts(), QStringList{QString::fromLatin1(c->message)});
+    else
+      EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+  }
+}
+
+#define FIELD(name) [](const cDrawingSettings& s) { return int(s.name); }
+#define LIST(name) [](const cDrawingSettings& s) { return s.name.GetCurrent(); }
+
+bool SetPadShape(cDrawingSettings& settings, const QString& text)
+{
+  return SetShape(settings, text, false);
+}
+
+TEST(OptionSetters, KeywordsAndFlags)
+{
+  const SetterCase cases[] = {
+    {"style by abbreviation", emBoard, SetWireStyle, "short", true, FIELD(wireStyle), 2, ""},
+    {"style any case", emBoard, SetWireStyle, "DASHDOT", true, FIELD(wireStyle), 3, ""},
+    {"style unknown", emBoard, SetWireStyle, "dotted", false, FIELD(wireStyle), 0, ""},
+    {"cap", emBoard, SetWireCap, "f", true, FIELD(wireCap), 0, ""},
+    {"arc direction whole word", emBoard, SetArcDirection, "ccw", true, FIELD(arcDirection), 1, ""},
+    {"arc direction abbreviated", emBoard, SetArcDirection, "cc", false, FIELD(arcDirection), 0, ""},
+    {"arc direction empty switches", emBoard, SetArcDirection, "", true, FIELD(arcDirection), 1, ""},
+    {"pour", emBoard, SetPolygonPour, "cut", true, FIELD(polygonPour), 2, ""},
+    {"font", emBoard, SetFont, "v", true, FIELD(textFont), 0, ""},
+    {"pin direction i/o", emSymbol, SetPinDirection, "I/O", true, FIELD(pinDirection), 3, ""},
+    {"pin direction p is pwr", emSymbol, SetPinDirection, "p", true, FIELD(pinDirection), 5, ""},
+    {"pin direction unknown", emSymbol, SetPinDirection, "x", false, FIELD(pinDirection), 3, ""},
+    {"pin function d is dot", emSymbol, SetPinFunction, "d", true, FIELD(pinFunction), 1, ""},
+    {"pin function dotclk", emSymbol, SetPinFunction, "dotc", true, FIELD(pinFunction), 3, ""},
+    {"pin length", emSymbol, SetPinLength, "Long", true, FIELD(pinLength), 3, ""},
+    {"pin visible", emSymbol, SetPinVisible, "pad", true, FIELD(pinVisible), 1, ""},
+    {"add level", emDeviceSet, SetAddLevel, "req", true, FIELD(addLevel), 3, ""},
+    {"attribute display", emBoard, SetAttributeDisplay, "both", true, FIELD(attributeDisplay), 3, ""},
+    {"dimension type", emBoard, SetDimensionType, "le", true, FIELD(dimensionType), 6, ""},
+    {"replace mode", emBoard, SetReplaceMode, "coords", true, FIELD(replaceMode), 1, ""},
+    {"replace mode unknown", emBoard, SetReplaceMode, "Values", false, FIELD(replaceMode), 0, "Invalid replace mode: 'Values'"},
+    {"thermals off", emBoard, SetThermals, "OFF", true, FIELD(thermals), 0, ""},
+    {"on/off whole words only", emBoard, SetThermals, "of", false, FIELD(thermals), 1, ""},
+    {"orphans", emBoard, SetOrphans, "on", true, FIELD(polygonOrphans), 1, ""},
+    {"cream", emBoard, SetCream, "off", true, FIELD(cream), 0, ""},
+    {"stop", emBoard, SetStop, "off", true, FIELD(stop), 0, ""},
+    {"first", emBoard, SetFirst, "on", true, FIELD(first), 1, ""},
+    {"populate", emSchematic, SetPopulate, "off", true, FIELD(populate), 0, ""},
+    {"xref", emSchematic, SetXref, "on", true, FIELD(xref), 1, ""},
+    {"via stop", emBoard, [](cDrawingSettings& s, const QString& t) { s.stop = false; return SetViaStop(s, t); }, "st", true, FIELD(stop), 1, ""},
+    {"via stop other word", emBoard, [](cDrawingSettings& s, const QString& t) { s.stop = false; return SetViaStop(s, t); }, "Stopper", false, FIELD(stop), 0, ""},
+    {"name display", emSchematic, SetNameValueDisplay, "Name", true, FIELD(nameValueDisplay), 11, ""},
+    {"value display", emSchematic, SetNameValueDisplay, "Value", true, FIELD(nameValueDisplay), 12, ""},
+    {"name and value display", emSchematic, SetNameValueDisplay, "Name & Value", true, FIELD(nameValueDisplay), 13, ""},
+    {"display compared exactly", emSchematic, SetNameValueDisplay, "name", true, FIELD(nameValueDisplay), 0, ""},
+    {"display empty", emSchematic, [](cDrawingSettings& s, const QString& t) { s.nameValueDisplay = 12; return SetNameValueDisplay(s, t); }, "", false, FIELD(nameValueDisplay), 12, ""},
+  };
+  RunSetterCases(std::begin(cases), std::end(cases));
+}
+
+TEST(OptionSetters, IntegersAndTheirRangeMessages)
+{
+  const SetterCase cases[] = {
+    {"ratio with per cent", emBoard, SetTextRatio, "12%", true, FIELD(textRatio), 12, ""},
+    {"ratio with blank and per cent", emBoard, SetTextRatio, "12 %", true, FIELD(textRatio), 12, ""},
+    {"ratio too large", emBoard, SetTextRatio, "32", false, FIELD(textRatio), 8, "Invalid text ratio: '32'\n\n(valid range is 0..31)"},
+    {"ratio no number", emBoard, SetTextRatio, "%", false, FIELD(textRatio), 8, "Invalid text ratio: '%'\n\n(valid range is 0..31)"},
+    {"line distance", emBoard, SetLineDistance, "250%", true, FIELD(lineDistance), 250, ""},
+    {"line distance too large", emBoard, SetLineDistance, "251", false, FIELD(lineDistance), 50, "Invalid line distance: '251'\n\n(valid range is 0..250)"},
+    {"roundness", emBoard, SetRoundness, "100 %", true, FIELD(roundness), 100, ""},
+    {"roundness negative", emBoard, SetRoundness, "-1", false, FIELD(roundness), 0, "Invalid roundness: '-1'\n\n(valid is an integral value between 0 and 100)"},
+    {"rank in a board", emBoard, SetPolygonRank, "6", true, FIELD(polygonRank), 6, ""},
+    {"rank too large", emBoard, SetPolygonRank, "7", false, FIELD(polygonRank), 1, "Invalid rank: '7'\n\n(valid range is 1..6)"},
+    {"rank in a schematic", emSchematic, SetPolygonRank, "2", false, FIELD(polygonRank), 0, ""},
+    {"columns low end", emSchematic, SetFrameColumns, "-127", true, FIELD(frameColumns), -127, ""},
+    {"columns high end", emSchematic, SetFrameColumns, "127", true, FIELD(frameColumns), 127, ""},
+    {"columns too many", emSchematic, SetFrameColumns, "128", false, FIELD(frameColumns), 8, "Invalid columns: '128'\n\n(valid range is -127..127)"},
+    {"rows", emSchematic, SetFrameRows, "-26", true, FIELD(frameRows), -26, ""},
+    {"rows too many", emSchematic, SetFrameRows, "27", false, FIELD(frameRows), 5, "Invalid rows: '27'\n\n(valid range is -26..26)"},
+    {"swap level", emDeviceSet, SetSwapLevel, "7", true, FIELD(swapLevel), 7, ""},
+    {"swap level negative", emDeviceSet, SetSwapLevel, "-1", false, FIELD(swapLevel), 0, "Invalid swap level: '-1'"},
+    {"align mode", emBoard, SetAlignMode, "9", true, FIELD(alignMode), 9, ""},
+    {"align mode too large", emBoard, SetAlignMode, "10", false, FIELD(alignMode), 0, "Invalid ALIGN mode: '10'"},
+  };
+  RunSetterCases(std::begin(cases), std::end(cases));
+}
+
+TEST(OptionSetters, LengthsShapesAndPadOptions)
+{
+  const SetterCase cases[] = {
+    {"wire width", emBoard, SetWireWidth, "0.5", true, LIST(wireWidth), 160000, ""},
+    {"wire width too wide", emBoard, SetWireWidth, "201", false, LIST(wireWidth), 48768, "Invalid wire width: '201'\n\n(valid range is 0..200mm)"},
+    {"diameter auto", emBoard, [](cDrawingSettings& s, const QString& t) { s.padDiameter.Add(320000, false); s.viaDiameter.Add(320000, false); return SetDiameter(s, t); }, "AUTO", true, LIST(viaDiameter), 0, ""},
+    {"diameter goes to vias", emBoard, SetDiameter, "1.5", true, LIST(viaDiameter), 480000, ""},
+    {"diameter too large", emBoard, SetDiameter, "300", false, LIST(padDiameter), 0, "Invalid pad diameter: '300'\n\n(valid range is 0..200mm)"},
+    {"drill goes to vias", emBoard, SetDrill, "0.3", true, LIST(viaDrill), 96000, ""},
+    {"drill goes to holes", emBoard, SetDrill, "0.3", true, LIST(holeDrill), 96000, ""},
+    {"drill of 0", emBoard, SetDrill, "0", false, LIST(padDrill), 192000, "Invalid pad drill: '0'\n\n(valid range is 0.000003125..200mm)"},
+    {"miter with sign", emBoard, SetMiter, "-1", true, FIELD(miterSign), 1, ""},
+    {"miter without sign", emBoard, SetMiter, "2", true, FIELD(miterSign), 0, ""},
+    {"miter radius", emBoard, SetMiter, "-1.5", true, LIST(miterRadius), 480000, ""},
+    {"miter bad text", emBoard, SetMiter, "-x", false, FIELD(miterSign), 1, "Invalid miter radius: 'x'\n\n(valid range is 0..2000mm)"},
+    {"smd size", emBoard, SetSmdSize, "2x1", true, [](const cDrawingSettings& s) { return s.smdSize.GetCurrentY(); }, 320000, ""},
+    {"text size", emBoard, SetTextSize, "2", true, LIST(textSize), 640000, ""},
+    {"polygon spacing", emBoard, SetPolygonSpacing, "1", true, LIST(polygonSpacing), 320000, ""},
+    {"polygon isolate", emBoard, SetPolygonIsolate, "0.3", true, LIST(polygonIsolate), 96000, ""},
+    {"shape octagon for pads", emBoard, SetPadShape, "oc", true, FIELD(viaShape), 2, ""},
+    {"shape long keeps the via shape", emBoard, SetPadShape, "long", true, FIELD(viaShape), 1, ""},
+    {"shape long sets the pad shape", emBoard, SetPadShape, "long", true, FIELD(padShape), 3, ""},
+    {"shape long for vias", emBoard, [](cDrawingSettings& s, const QString& t) { return SetShape(s, t, true); }, "long", false, FIELD(padShape), 3, ""},
+    {"shape unknown", emBoard, SetPadShape, "oval", false, FIELD(padShape), 0, ""},
+    {"NoCream on a pad", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, false); }, "NoCream", true, FIELD(cream), 1, "'NoCream' is only valid for smds"},
+    {"NoCream on an smd", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, true); }, "nocr", true, FIELD(cream), 0, ""},
+    {"First on an smd", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, true); }, "First", true, FIELD(first), 0, "'First' is only valid for pads"},
+    {"First on a pad", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, false); }, "f", true, FIELD(first), 1, ""},
+    {"NoThermals", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, false); }, "NoT", true, FIELD(thermals), 0, ""},
+    {"NoStop", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, true); }, "NoS", true, FIELD(stop), 0, ""},
+    {"unknown pad option", emBoard, [](cDrawingSettings& s, const QString& t) { return SetPadOption(s, t, true); }, "Round", false, FIELD(GetPadFlags()), 0, ""},
+  };
+  RunSetterCases(std::begin(cases), std::end(cases));
+}
+
+TEST(OptionSetters, WordListsAlignmentBordersDimensionsViasRotations)
+{
+  const SetterCase cases[] = {
+    {"align top-right", emBoard, SetTextAlign, "top-right", true, FIELD(textAlign), 8, ""},
+    {"align center", emBoard, SetTextAlign, "center", true, FIELD(textAlign), 4, ""},
+    {"align left center", emBoard, SetTextAlign, "left center", true, FIELD(textAlign), 3, ""},
+    {"align center left", emBoard, SetTextAlign, "center left", true, FIELD(textAlign), 3, ""},
+    {"align bottom center", emBoard, SetTextAlign, "bottom-center", true, FIELD(textAlign), 1, ""},
+    {"align top only", emBoard, SetTextAlign, "top", true, FIELD(textAlign), 6, ""},
+    {"align bad word", emBoard, SetTextAlign, "top middle", false, FIELD(textAlign), 0, ""},
+    {"border words", emSchematic, SetFrameBorder, "Bottom Left", true, FIELD(frameBorder), 9, ""},
+    {"border none then top", emSchematic, SetFrameBorder, "All None T", true, FIELD(frameBorder), 4, ""},
+    {"border empty", emSchematic, SetFrameBorder, "", true, FIELD(frameBorder), 0, ""},
+    {"border bad word", emSchematic, SetFrameBorder, "Top Middle", false, FIELD(frameBorder), 15, ""},
+    {"dimension unit words", emBoard, [](cDrawingSettings& s, const QString& t) { int m = 0; bool r = SetDimensionUnit(s, t, &m); return r && m == 7; }, "inch on 3", true, FIELD(dimensionPrecision), 3, ""},
+    {"dimension unit shown", emBoard, [](cDrawingSettings& s, const QString& t) { return SetDimensionUnit(s, t, nullptr); }, "mil on", true, FIELD(dimensionUnitShown), 1, ""},
+    {"dimension unit m is mic", emBoard, [](cDrawingSettings& s, const QString& t) { return SetDimensionUnit(s, t, nullptr); }, "m", true, FIELD(dimensionUnit), unitMic, ""},
+    {"dimension unit bad word", emBoard, [](cDrawingSettings& s, const QString& t) { return SetDimensionUnit(s, t, nullptr); }, "inch 10", false, FIELD(dimensionUnit), unitMm, "Invalid Dunit value: '10'\n\n(valid values: see help)"},
+    {"dimension lines skip with -", emBoard, [](cDrawingSettings& s, const QString& t) { int m = 0; return SetDimensionLines(s, t, &m, 0) && m == 32; }, "- 0.2mm", true, LIST(extensionLineWidth), 64000, ""},
+    {"dimension lines keep the first", emBoard, [](cDrawingSettings& s, const QString& t) { return SetDimensionLines(s, t, nullptr, 0); }, "- 0.2mm", true, LIST(dimensionLineWidth), 41600, ""},
+    {"dimension lines all four and more", emBoard, [](cDrawingSettings& s, const QString& t) { int m = 0; return SetDimensionLines(s, t, &m, 0) && m == 240; }, "0.1 0.2 0.3 0.4 0.5", true, LIST(extensionLineOffset), 128000, ""},
+    {"dimension lines from the length", emBoard, [](cDrawingSettings& s, const QString& t) { int m = 0; return SetDimensionLines(s, t, &m, 2) && m == 64; }, "1mm", true, LIST(extensionLineLength), 320000, ""},
+    {"dimension lines bad word changes nothing", emBoard, [](cDrawingSettings& s, const QString& t) { return SetDimensionLines(s, t, nullptr, 0); }, "0.5 x", false, LIST(dimensionLineWidth), 41600, "Invalid dimension extension line width: 'x'\n\n(valid range is 0..200mm)"},
+    {"via layers on a fresh table", emBoard, SetViaLayers, "1-16", false, FIELD(viaLayers), 0xF0, "Invalid via layers: '1-16'"},
+    {"rotation right angle in a schematic", emSchematic, ParseOrthogonalRotation, "MR90", true, FIELD(rotation.word), 0x1400, ""},
+    {"rotation R45 in a schematic", emSchematic, ParseOrthogonalRotation, "R45", true, FIELD(rotation.word), 0, "Non orthogonal orientations can only be used in a board or footprint!"},
+    {"rotation R45 in a footprint", emFootprint, ParseOrthogonalRotation, "R45", true, FIELD(rotation.word), 512, ""},
+    {"rotation bad text", emBoard, ParseOrthogonalRotation, "45", false, FIELD(rotation.word), 0, ""},
+  };
+  RunSetterCases(std::begin(cases), std::end(cases));
+}
+
+TEST(OptionSetters, ViaLayersFollowTheLayerSetup)
+{
+  cMessageAnswers answers;
+  cDrawingSettings settings(emBoard);
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 16; ++j)
+      if (i != j)
+        settings.viaSpans.spanLists[i][j][0] = ThroughViaSpan;
+  settings.viaSpans.spanLists[1][2][0] = settings.viaSpans.spanLists[2][1][0] = 0x21;
+  const std::pair<const char*, int> cases[] = {{"3-2", 0x21}, {"16-1", 0xF0}, {"1-2", 0xF0}};
+  for (const auto& c : cases) {
+    settings.viaLayers = 0;
+    EXPECT_TRUE(SetViaLayers(settings, QString::fromLatin1(c.first))) << c.first;
+    EXPECT_EQ(settings.viaLayers, c.second) << c.first;
+  }
+  for (const char* bad : {"4-4", "0-2", "x"}) {
+    EXPECT_FALSE(SetViaLayers(settings, QString::fromLatin1(bad)));
+    EXPECT_EQ(settings.viaLayers, 0xF0);
+  }
+  EXPECT_EQ(answers.Texts(), QStringList({"Invalid via layers: '4-4'", "Invalid via layers: '0-2'", "Invalid via layers: 'x'"}));
+}
+
+TEST(OptionSetters, NetClassByNumberOrName)
+{
+  cDesignRules rules;
+  rules.AddNetClass(QStringLiteral("default"));
+  rules.AddNetClass(QString());
+  rules.AddNetClass(QStringLiteral("Power"));
+  rules.AddNetClass(QStringLiteral("Pwr 2"));
+  struct Case {
+    const char* text;
+    bool ok;
+    int expected;
+  };
+  const Case cases[] = {
+    {"2", true, 2},        {"po", true, 2},       {"P", true, 2},   {"3 Pwr 2", true, 3},
+    {"pwr", true, 3},      {"1", false, 0},       {"4", false, 0},  {"-1", false, 0},
+    {"Ground", false, 0},  {"3 pwr 2", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    cMessageAnswers answers;
+    cDrawingSettings settings(emBoard);
+    EXPECT_EQ(SetNetClass(settings, QString::fromLatin1(c.text), &rules), c.ok);
+    EXPECT_EQ(settings.netClass, c.expected);
+    if (c.ok)
+      EXPECT_TRUE(answers.Texts().isEmpty());
+    else
+      EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Unknown net class: '%1'").arg(c.text)});
+  }
+  cMessageAnswers answers;
+  cDrawingSettings settings(emBoard);
+  EXPECT_FALSE(SetNetClass(settings, QStringLiteral("0"), nullptr));
+}
+
+TEST(OptionSetters, IntegerWithSuffix)
+{
+  struct Case {
+    const char* text;
+    const char* suffix;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+    {"12", nullptr, true, 12}, {"12%", "%", true, 12}, {"12  %", "%", true, 12}, {"-7", "", true, -7},
+    {"12%", nullptr, false, 0}, {"12mm", "MM", true, 12}, {"", nullptr, false, 0}, {"1.5", nullptr, false, 0},
+    {"99999999999", nullptr, false, 0},
+  };
+  for (const Case& c : cases) {
+    int value = 0;
+    EXPECT_EQ(ParseIntegerWithSuffix(QString::fromLatin1(c.text), value, c.suffix), c.ok) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+TEST(ParameterBar, SetParameterByCode)
+{
+  struct Case {
+    const char* what;
+    int mode;
+    int code;
+    const char* text;
+    bool result;
+    Getter get;
+    int expected;
+    const char* message;
+  };
+  auto layer255 = [](cDrawingSettings& s) { s.currentLayer = 255; };
+  const Case cases[] = {
+    {"layer number", emBoard, ocLayer, " 21 tPlace", true, FIELD(currentLayer), 21, ""},
+    {"layer none", emBoard, ocLayer, "<NONE>", true, FIELD(currentLayer), 255, ""},
+    {"layer out of range", emBoard, ocLayer, "256", false, FIELD(currentLayer), 16, ""},
+    {"layer name", emBoard, ocLayer, "Top", false, FIELD(currentLayer), 16, ""},
+    {"width", emBoard, ocWidth, "0.2", true, LIST(wireWidth), 64000, ""},
+    {"diameter auto to both", emBoard, ocDiameter, "auto", true, LIST(viaDiameter), 0, ""},
+    {"diameter to both", emBoard, ocDiameter, "1", true, LIST(padDiameter), 320000, ""},
+    {"drill to all three", emBoard, ocDrill, "0.4", true, LIST(holeDrill), 128000, ""},
+    {"pad drill alone", emBoard, ocPadDrill, "0.4", true, LIST(viaDrill), 112000, ""},
+    {"via drill alone", emBoard, ocViaDrill, "0.4", true, LIST(viaDrill), 128000, ""},
+    {"hole drill alone", emBoard, ocHoleDrill, "0.4", true, LIST(holeDrill), 128000, ""},
+    {"miter radius", emBoard, ocMiterRadius, "1", true, LIST(miterRadius), 320000, ""},
+    {"route radius", emBoard, ocRouteRadius, "1", true, LIST(routeRadius), 320000, ""},
+    {"spacing", emBoard, ocSpacing, "1", true, LIST(polygonSpacing), 320000, ""},
+    {"isolate", emBoard, ocIsolate, "1", true, LIST(polygonIsolate), 320000, ""},
+    {"text size", emBoard, ocSize, "1", true, LIST(textSize), 320000, ""},
+    {"smd", emBoard, ocSmd, "1 x 2", true, [](const cDrawingSettings& s) { return s.smdSize.GetCurrentX(); }, 320000, ""},
+    {"class number without look-up", emBoard, ocClass, "15", true, FIELD(netClass), 15, ""},
+    {"class out of range", emBoard, ocClass, "16", false, FIELD(netClass), 0, ""},
+    {"extension length", emBoard, ocExtensionLineLength, "1mm", true, LIST(extensionLineLength), 320000, ""},
+    {"extension length only", emBoard, ocExtensionLineLength, "1mm", true, LIST(extensionLineOffset), 0, ""},
+    {"dimension line", emBoard, ocDimensionLineWidth, "0.2", true, LIST(dimensionLineWidth), 64000, ""},
+    {"rotation angle keeps mirror", emFootprint, ocRotation, "90", true, FIELD(rotation.word), 0x1400, ""},
+    {"rotation text", emBoard, ocRotation, "SR180", true, FIELD(rotation.word), 0x4800, ""},
+    {"rotation bad", emBoard, ocRotation, "abc", false, FIELD(rotation.word), 0, "Invalid rotation: 'abc'"},
+    {"rotation non-orthogonal in a schematic", emSchematic, ocRotation, "45", true, FIELD(rotation.word), 0, "Non orthogonal orientations can only be used in a board or footprint!"},
+    {"replace mode", emBoard, ocReplaceMode, "Coords", true, FIELD(replaceMode), 1, ""},
+    {"name/value display", emSchematic, ocNameValueDisplay, "Value", true, FIELD(nameValueDisplay), 12, ""},
+    {"style", emBoard, ocStyle, "long", true, FIELD(wireStyle), 1, ""},
+    {"cap", emBoard, ocCap, "flat", true, FIELD(wireCap), 0, ""},
+    {"shape for pads", emBoard, ocShape, "offset", true, FIELD(padShape), 4, ""},
+    {"pour", emBoard, ocPour, "hatch", true, FIELD(polygonPour), 1, ""},
+    {"rank", emBoard, ocRank, "3", true, FIELD(polygonRank), 3, ""},
+    {"thermals", emBoard, ocThermals, "off", true, FIELD(thermals), 0, ""},
+    {"ratio", emBoard, ocRatio, "40", false, FIELD(textRatio), 8, "Invalid text ratio: '40'\n\n(valid range is 0..31)"},
+    {"align", emBoard, ocAlign, "top", true, FIELD(textAlign), 6, ""},
+    {"direction", emSymbol, ocDirection, "sup", true, FIELD(pinDirection), 8, ""},
+    {"roundness", emBoard, ocRoundness, "50%", true, FIELD(roundness), 50, ""},
+    {"columns", emSchematic, ocColumns, "3", true, FIELD(frameColumns), 3, ""},
+    {"border", emSchematic, ocBorder, "Top", true, FIELD(frameBorder), 4, ""},
+    {"dunit", emBoard, ocDunit, "mil", true, FIELD(dimensionUnit), unitMil, ""},
+    {"line distance", emBoard, ocLineDistance, "80", true, FIELD(lineDistance), 80, ""},
+    {"populate", emSchematic, ocPopulate, "off", true, FIELD(populate), 0, ""},
+    {"display is not a bar code", emBoard, ocDisplay, "off", true, FIELD(attributeDisplay), 1, ""},
+    {"unknown code", emBoard, 99, "whatever", true, FIELD(currentLayer), 16, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMessageAnswers answers;
+    cDrawingSettings settings(c.mode);
+    settings.grid.Set(unitMm, unitMm, 1, unitMm, unitMm, 1);
+    if (c.code == ocRotation && c.mode == emFootprint)
+      settings.rotation = cRotation(0x1000);
+    EXPECT_EQ(settings.SetParameter(c.code, QString::fromLatin1(c.text)), c.result);
+    EXPECT_EQ(c.get(settings), c.expected);
+    if (*c.message)
+      EXPECT_EQ(answers.Texts(), QStringList{QString::fromLatin1(c.message)});
+    else
+      EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+  }
+  cDrawingSettings none(emBoard);
+  layer255(none);
+  EXPECT_FALSE(none.SetParameter(ocLayer, QStringLiteral("<NONE>"))) << "the layer is none already";
+  EXPECT_EQ(none.currentLayer, 255);
+}
+
+#undef FIELD
+#undef LIST
+
 }  // namespace settings_test
