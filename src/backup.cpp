@@ -19,7 +19,7 @@ bool NameTaken(const QString& name)
 {
   return QFileInfo(name).exists() || QFileInfo(name).isSymLink();
 }
-}  // namespace BackupSeries
+} // namespace BackupSeries
 
 QString GetBackupFileName(const QString& fileName, QChar c, int level)
 {
@@ -58,7 +58,8 @@ bool CreateBackupCopy(const QString& fileName)
 {
   if (RotateBackups(fileName))
     return true;
-  return ShowMessage(mkError | mbOk | mbCancel, TR("Can't create backup copy of file %1").arg(fileName)) == mbOk;
+  return ShowMessage(mkError | mbOk | mbCancel, TR("Can't create backup copy of file %1").arg(fileName)) ==
+         mbOk;
 }
 
 bool KeepBackupCopy(const QString& fileName)

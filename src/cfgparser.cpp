@@ -36,11 +36,9 @@ QString SectionLabel(const QString& line)
   const QRegularExpressionMatch match = section.match(line);
   return match.hasMatch() ? match.captured(1) : QString();
 }
-}  // namespace CfgParserText
+} // namespace CfgParserText
 
-cCfgParser::cCfgParser(std::FILE* stream, const QString& fileName) : stream(stream), fileName(fileName)
-{
-}
+cCfgParser::cCfgParser(std::FILE* stream, const QString& fileName) : stream(stream), fileName(fileName) {}
 
 cCfgParser::cCfgParser() = default;
 

@@ -18,7 +18,8 @@ using cFolderState = std::map<QString, QByteArray>;
 cFolderState ReadFolder(const QString& folder)
 {
   cFolderState state;
-  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   for (const QFileInfo& entry : entries)
     state[entry.fileName()] = entry.isDir() ? QByteArray("<dir>") : ReadFileBytes(entry.filePath());
   return state;
@@ -43,7 +44,7 @@ std::string Describe(const cFolderState& state)
     text += file.first.toStdString() + "=" + file.second.toStdString() + " ";
   return text;
 }
-}  // namespace BackupTest
+} // namespace BackupTest
 using namespace BackupTest;
 
 TEST(BackupNames, SeriesLetterAndLevel)
@@ -62,7 +63,8 @@ TEST(BackupNames, SeriesLetterAndLevel)
   };
   for (const auto& c : cases) {
     const QString file = QString::fromLatin1(c.file);
-    EXPECT_EQ(GetBackupFileName(file, GetBackupSeriesLetter(file), c.level), QString::fromLatin1(c.backup)) << c.file;
+    EXPECT_EQ(GetBackupFileName(file, GetBackupSeriesLetter(file), c.level), QString::fromLatin1(c.backup))
+        << c.file;
   }
 }
 
@@ -86,10 +88,7 @@ TEST(BackupRotation, ShiftsUpToTheFirstGapAndDropsTheOldest)
        "9",
        {{"board.brd", "v0"}, {"board.b#1", "v1"}, {"board.b#3", "v3"}},
        {{"board.b#1", "v0"}, {"board.b#2", "v1"}, {"board.b#3", "v3"}}},
-      {"level 1 only",
-       "1",
-       {{"board.brd", "v0"}, {"board.b#1", "v1"}},
-       {{"board.b#1", "v0"}}},
+      {"level 1 only", "1", {{"board.brd", "v0"}, {"board.b#1", "v1"}}, {{"board.b#1", "v0"}}},
       {"level 0 turns backups off",
        "0",
        {{"board.brd", "v0"}, {"board.b#1", "v1"}},
@@ -100,7 +99,11 @@ TEST(BackupRotation, ShiftsUpToTheFirstGapAndDropsTheOldest)
        {{"Makefile.##1", "v0"}, {"Makefile.##2", "v1"}}},
       {"other series are left alone",
        "2",
-       {{"board.brd", "v0"}, {"board.sch", "s0"}, {"board.s#1", "s1"}, {"board.b#1", "v1"}, {"board.b#2", "v2"}},
+       {{"board.brd", "v0"},
+        {"board.sch", "s0"},
+        {"board.s#1", "s1"},
+        {"board.b#1", "v1"},
+        {"board.b#2", "v2"}},
        {{"board.sch", "s0"}, {"board.s#1", "s1"}, {"board.b#1", "v0"}, {"board.b#2", "v1"}}},
   };
   for (const auto& c : cases) {
@@ -108,7 +111,8 @@ TEST(BackupRotation, ShiftsUpToTheFirstGapAndDropsTheOldest)
     WriteFolder(dir.path(), c.before);
     cScopedSetting level("Option.MaxBackupLevel", c.maxLevel);
     const QString target =
-        dir.filePath(c.before.count(QStringLiteral("Makefile")) ? QStringLiteral("Makefile") : QStringLiteral("board.brd"));
+        dir.filePath(c.before.count(QStringLiteral("Makefile")) ? QStringLiteral("Makefile")
+                                                                : QStringLiteral("board.brd"));
     EXPECT_TRUE(RotateBackups(target)) << c.name;
     EXPECT_EQ(ReadFolder(dir.path()), c.after) << c.name << ": " << Describe(ReadFolder(dir.path()));
   }
@@ -238,7 +242,8 @@ TEST(KeepBackup, CopiesIntoTheSeriesWithoutTouchingTheFile)
     QTemporaryDir dir;
     WriteFolder(dir.path(), {{"board.lbr", "current"}, {"board.l#1", "earlier"}});
     EXPECT_TRUE(KeepBackupCopy(dir.filePath(QStringLiteral("board.lbr"))));
-    const cFolderState expected = {{"board.lbr", "current"}, {"board.l#1", "current"}, {"board.l#2", "earlier"}};
+    const cFolderState expected = {
+        {"board.lbr", "current"}, {"board.l#1", "current"}, {"board.l#2", "earlier"}};
     EXPECT_EQ(ReadFolder(dir.path()), expected) << Describe(ReadFolder(dir.path()));
   }
   {

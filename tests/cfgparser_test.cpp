@@ -64,7 +64,8 @@ public:
 
 cParameter P(const char* name, const char* value, int line, const char* index = nullptr)
 {
-  return {QString::fromLatin1(name), QString::fromLatin1(value), index ? QString::fromLatin1(index) : QString(), line};
+  return {QString::fromLatin1(name), QString::fromLatin1(value),
+          index ? QString::fromLatin1(index) : QString(), line};
 }
 
 // Reads section label of text; the parameters it got, whether the read succeeded, and
@@ -89,49 +90,42 @@ cReadResult ReadSection(const QByteArray& text, const char* label = "MAIN")
   result.messages = answers.Texts();
   return result;
 }
-}  // namespace CfgParserTest
+} // namespace CfgParserTest
 using namespace CfgParserTest;
 
 TEST(CfgParser, ParameterLineForms)
 {
-  const cReadResult result = ReadSection(
-      "; a comment before any section\n"
-      "[Other]\n"
-      "Width = 99\n"
-      "[main]\n"
-      "Width = 10 ; comment\n"
-      "WIDTH=10\n"
-      "  width 10  \n"
-      "\n"
-      "; comment inside\n"
-      "Width = 10;x\n"
-      "Text[de] = \"Hallo\"\n"
-      "Quote = \"a\\\"b\"\n"
-      "Path = \"C:\\dir\\x\"\n"
-      "Folder = \"C:\\dir\\\"\n"
-      "Empty = ;rest is a comment\n"
-      "Spaced = \"with blanks\" ; comment\n"
-      "Joined = \"abc\" \\\n"
-      "  \"def\" \\\n"
-      "\"ghi\"\n"
-      "Layer[a[1]] = = x y\n"
-      "[Next]\n"
-      "After = 1\n");
+  const cReadResult result = ReadSection("; a comment before any section\n"
+                                         "[Other]\n"
+                                         "Width = 99\n"
+                                         "[main]\n"
+                                         "Width = 10 ; comment\n"
+                                         "WIDTH=10\n"
+                                         "  width 10  \n"
+                                         "\n"
+                                         "; comment inside\n"
+                                         "Width = 10;x\n"
+                                         "Text[de] = \"Hallo\"\n"
+                                         "Quote = \"a\\\"b\"\n"
+                                         "Path = \"C:\\dir\\x\"\n"
+                                         "Folder = \"C:\\dir\\\"\n"
+                                         "Empty = ;rest is a comment\n"
+                                         "Spaced = \"with blanks\" ; comment\n"
+                                         "Joined = \"abc\" \\\n"
+                                         "  \"def\" \\\n"
+                                         "\"ghi\"\n"
+                                         "Layer[a[1]] = = x y\n"
+                                         "[Next]\n"
+                                         "After = 1\n");
   EXPECT_TRUE(result.ok);
   EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(QLatin1Char('|')).toStdString();
   const std::vector<cParameter> expected = {
-      P("WIDTH", "10", 5),
-      P("WIDTH", "10", 6),
-      P("WIDTH", "10", 7),
-      P("WIDTH", "10;x", 10),
-      P("TEXT", "Hallo", 11, "de"),
-      P("QUOTE", "a\"b", 12),
-      P("PATH", "C:\\dir\\x", 13),
-      P("FOLDER", "C:\\dir\\", 14),
-      P("EMPTY", "", 15),
-      P("SPACED", "with blanks", 16),
-      P("JOINED", "abcdefghi", 19),
-      P("LAYER", "=", 20, "a[1]"),
+      P("WIDTH", "10", 5),          P("WIDTH", "10", 6),
+      P("WIDTH", "10", 7),          P("WIDTH", "10;x", 10),
+      P("TEXT", "Hallo", 11, "de"), P("QUOTE", "a\"b", 12),
+      P("PATH", "C:\\dir\\x", 13),  P("FOLDER", "C:\\dir\\", 14),
+      P("EMPTY", "", 15),           P("SPACED", "with blanks", 16),
+      P("JOINED", "abcdefghi", 19), P("LAYER", "=", 20, "a[1]"),
   };
   EXPECT_EQ(result.parameters, expected);
 }
@@ -199,18 +193,17 @@ TEST(CfgParser, UnknownLabelsAreShownButAreNoParseError)
 
 TEST(CfgParser, IncludesReadAnotherSectionAndComeBack)
 {
-  const cReadResult result = ReadSection(
-      "[MAIN]\n"
-      "A=1\n"
-      "@other ; the shared part\n"
-      "B=2\n"
-      "[OTHER]\n"
-      "X=9\n"
-      "@Third\n"
-      "Y=8\n"
-      "[THIRD]\n"
-      "Z=7\n"
-      "[END]\n");
+  const cReadResult result = ReadSection("[MAIN]\n"
+                                         "A=1\n"
+                                         "@other ; the shared part\n"
+                                         "B=2\n"
+                                         "[OTHER]\n"
+                                         "X=9\n"
+                                         "@Third\n"
+                                         "Y=8\n"
+                                         "[THIRD]\n"
+                                         "Z=7\n"
+                                         "[END]\n");
   EXPECT_TRUE(result.ok);
   const std::vector<cParameter> expected = {P("A", "1", 2), P("X", "9", 6), P("Z", "7", 10), P("Y", "8", 8),
                                             P("B", "2", 4)};
@@ -270,32 +263,29 @@ TEST(CfgParser, HandlersMayReadAheadAndParsersTakeOver)
 
 TEST(CfgParser, SectionListAndSingleParameters)
 {
-  cCfgFile file(
-      "; header\n"
-      "[First]\n"
-      "Name = one\n"
-      "@Second\n"
-      "Name = \"two\"\n"
-      "name = three\n"
-      "[Second] ; the second\n"
-      "Other = x\n"
-      "[Third]\n");
+  cCfgFile file("; header\n"
+                "[First]\n"
+                "Name = one\n"
+                "@Second\n"
+                "Name = \"two\"\n"
+                "name = three\n"
+                "[Second] ; the second\n"
+                "Other = x\n"
+                "[Third]\n");
   cCfgParser parser(file.stream, QStringLiteral("test.cfg"));
-  EXPECT_EQ(parser.ListSections(), (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
+  EXPECT_EQ(parser.ListSections(),
+            (QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
   const struct {
     const char* label;
     const char* name;
     const char* value;
   } cases[] = {
-      {"FIRST", "NAME", "three"},
-      {"first", "OTHER", "x"},
-      {"Second", "OTHER", "x"},
-      {"First", "Name", nullptr},
-      {"Fourth", "NAME", nullptr},
-      {"Third", "NAME", nullptr},
+      {"FIRST", "NAME", "three"}, {"first", "OTHER", "x"},     {"Second", "OTHER", "x"},
+      {"First", "Name", nullptr}, {"Fourth", "NAME", nullptr}, {"Third", "NAME", nullptr},
   };
   for (const auto& c : cases) {
-    const QString value = GetSectionParameter(parser, QString::fromLatin1(c.label), QString::fromLatin1(c.name));
+    const QString value =
+        GetSectionParameter(parser, QString::fromLatin1(c.label), QString::fromLatin1(c.name));
     if (c.value)
       EXPECT_EQ(value, QString::fromLatin1(c.value)) << c.label << " " << c.name;
     else
@@ -332,26 +322,26 @@ TEST(CfgParser, WrittenFilesReadBack)
   writer.WriteLine(QStringLiteral("Name =  \"v\""));
   std::fclose(out);
 
-  EXPECT_EQ(ReadFileBytes(path).toStdString(),
-            std::string("[Job]\n"
-                       "Type=\"Gerber\"\n"
-                       "Quote=\"say \\\"hi\\\"\"\n"
-                       "EndQuote=\"a\\\"\"\n"
-                       "Folder=\"C:\\dir\\\"\n"
-                       "Equal=\"x = \\\"y\\\"\"\n"
-                       "Prompt[de]=\"Oben \\\"x\\\"\"\n"
-                       "Prompt[en]=\"Top\"\n"
-                       "List=\" 1 -20 300\"\n"
-                       "\n"
-                       "[\xC3\x9Cn\xC3\xAF" "code]\n"
-                       "Name =\"v\"\n"));
+  EXPECT_EQ(ReadFileBytes(path).toStdString(), std::string("[Job]\n"
+                                                           "Type=\"Gerber\"\n"
+                                                           "Quote=\"say \\\"hi\\\"\"\n"
+                                                           "EndQuote=\"a\\\"\"\n"
+                                                           "Folder=\"C:\\dir\\\"\n"
+                                                           "Equal=\"x = \\\"y\\\"\"\n"
+                                                           "Prompt[de]=\"Oben \\\"x\\\"\"\n"
+                                                           "Prompt[en]=\"Top\"\n"
+                                                           "List=\" 1 -20 300\"\n"
+                                                           "\n"
+                                                           "[\xC3\x9Cn\xC3\xAF"
+                                                           "code]\n"
+                                                           "Name =\"v\"\n"));
 
   const cReadResult result = ReadSection(ReadFileBytes(path), "job");
   EXPECT_TRUE(result.ok);
   const std::vector<cParameter> expected = {
-      P("TYPE", "Gerber", 2),          P("QUOTE", "say \"hi\"", 3), P("ENDQUOTE", "a\"", 4),
-      P("FOLDER", "C:\\dir\\", 5),     P("EQUAL", "x = \"y\"", 6),  P("PROMPT", "Oben \"x\"", 7, "de"),
-      P("PROMPT", "Top", 8, "en"),     P("LIST", " 1 -20 300", 9),
+      P("TYPE", "Gerber", 2),      P("QUOTE", "say \"hi\"", 3), P("ENDQUOTE", "a\"", 4),
+      P("FOLDER", "C:\\dir\\", 5), P("EQUAL", "x = \"y\"", 6),  P("PROMPT", "Oben \"x\"", 7, "de"),
+      P("PROMPT", "Top", 8, "en"), P("LIST", " 1 -20 300", 9),
   };
   EXPECT_EQ(result.parameters, expected);
 }
@@ -361,7 +351,8 @@ TEST(CfgParser, SmallParsers)
   const struct {
     const char* text;
     int value;
-  } bools[] = {{"0", 0}, {"no", 0}, {"Off", 0}, {"1", 1}, {"YES", 1}, {"on", 1}, {"2", -1}, {"", -1}, {"onn", -1}};
+  } bools[] = {{"0", 0},  {"no", 0}, {"Off", 0}, {"1", 1},   {"YES", 1},
+               {"on", 1}, {"2", -1}, {"", -1},   {"onn", -1}};
   for (const auto& c : bools)
     EXPECT_EQ(ParseBool(QString::fromLatin1(c.text)), c.value) << c.text;
 

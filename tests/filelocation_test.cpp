@@ -12,7 +12,7 @@ cFileLocation Managed(const QString& urn, const QString& displayName = QStringLi
   location.displayName = displayName;
   return location;
 }
-}  // namespace FileLocationTest
+} // namespace FileLocationTest
 using namespace FileLocationTest;
 
 TEST(FileLocation, LocalPathGivesBaseNameAndComparisonForm)
@@ -145,7 +145,8 @@ TEST(FileLocation, MatchesLibraryReference)
       {&managedNoUrn, "Parts", "urn:lib:1", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.location->MatchesLibraryRef(cLibraryRef(QString::fromLatin1(c.name), QString::fromLatin1(c.urn))),
-              c.matches)
+    EXPECT_EQ(
+        c.location->MatchesLibraryRef(cLibraryRef(QString::fromLatin1(c.name), QString::fromLatin1(c.urn))),
+        c.matches)
         << c.location->GetId().toStdString() << " " << c.name << " " << c.urn;
 }

@@ -5,8 +5,7 @@
 
 // A library reference as design files store it; either text may be empty. A managed
 // library is known by its URN, a local one by its name.
-class cLibraryRef
-{
+class cLibraryRef {
 public:
   cLibraryRef() = default;
   cLibraryRef(const QString& name, const QString& urn) : urn(urn), name(name) {}
