@@ -307,11 +307,9 @@ int GetParameterPairSecond(const cParameterPairList& list, int index)
 // ---------------------------------------------------------------------------------
 // Keyword tables
 
-const char* const OnOffWords[] = {"off", "on", nullptr};
 const char* const WireStyleWords[] = {"continuous", "longdash", "shortdash", "dashdot", nullptr};
 const char* const WireCapWords[] = {"flat", "round", nullptr};
 const char* const ArcDirectionWords[] = {"cw", "ccw", nullptr};
-const char* const PadShapeWords[] = {"square", "round", "octagon", "long", "offset", nullptr};
 const char* const PolygonPourWords[] = {"solid", "hatch", "cutout", nullptr};
 const char* const TextFontWords[] = {"vector", "proportional", "fixed", nullptr};
 const char* const PinDirectionWords[] = {"nc",  "in",  "out", "io",  "oc",
@@ -323,19 +321,10 @@ const char* const AddLevelWords[] = {"must", "can", "next", "request", "always",
 const char* const AttributeDisplayWords[] = {"off", "value", "name", "both", nullptr};
 const char* const DimensionTypeWords[] = {"parallel", "horizontal", "vertical", "radius",
                                           "diameter", "angle",      "leader",   nullptr};
-const char* const DimensionUnitWords[] = {"mic", "mm", "mil", "inch", nullptr};
 const char* const ReplaceModeWords[] = {"Names", "Coords", nullptr};
 const char* const FrameBorderWords[] = {"None", "Bottom", "Right", "Top", "Left", "All", nullptr};
 const char* const TextAlignWords[] = {"center", "left", "right", "top", "bottom", nullptr};
 const char* const PadOptionWords[] = {"NoThermals", "NoCream", "NoStop", "First", nullptr};
-const char* const ChangeOptionWords[] = {
-  "Layer",     "Width",     "Style",      "Cap",      "Diameter",  "Drill",        "Shape",
-  "Smd",       "Spacing",   "Isolate",    "Pour",     "Rank",      "Thermals",     "Orphans",
-  "Cream",     "Stop",      "First",      "Size",     "Ratio",     "Font",         "Text",
-  "Align",     "Direction", "Function",   "Length",   "Visible",   "SwapLevel",    "AddLevel",
-  "Roundness", "Class",     "Package",    "Package3d", "Technology", "Via",        "Display",
-  "Columns",   "Rows",      "Border",     "Xref",     "Dtype",     "Dline",        "Dunit",
-  "LineDistance", "Populate", nullptr};
 
 // ---------------------------------------------------------------------------------
 // Bend styles
@@ -1152,7 +1141,7 @@ bool SetDimensionUnit(cDrawingSettings& settings, const QString& text, int* give
   int precision = settings.dimensionPrecision;
   int given = 0;
   for (const QString& word : SettingsOptions::SplitWords(text)) {
-    const int index = FindStringInTablePrefix(DimensionUnitWords, word);
+    const int index = FindStringInTablePrefix(UnitNames, word);
     int number = 0;
     if (index >= 0) {
       unit = index;

@@ -129,12 +129,13 @@ int GetParameterPairSecond(const cParameterPairList& list, int index);
 
 // ---------------------------------------------------------------------------------
 // Keyword tables of the options (index = stored value), each ended by a null entry.
+// On/off words and pad shapes are read by ParseOnOff and ParsePadShape, dimension units
+// by the unit names; the CHANGE keywords, whose positions are the option codes, are the
+// property keywords.
 
-extern const char* const OnOffWords[];
 extern const char* const WireStyleWords[];
 extern const char* const WireCapWords[];
 extern const char* const ArcDirectionWords[];
-extern const char* const PadShapeWords[];
 extern const char* const PolygonPourWords[];
 extern const char* const TextFontWords[];
 extern const char* const PinDirectionWords[];
@@ -144,13 +145,10 @@ extern const char* const PinVisibleWords[];
 extern const char* const AddLevelWords[];
 extern const char* const AttributeDisplayWords[];
 extern const char* const DimensionTypeWords[];
-extern const char* const DimensionUnitWords[];
 extern const char* const ReplaceModeWords[];
 extern const char* const FrameBorderWords[];
 extern const char* const TextAlignWords[];
 extern const char* const PadOptionWords[];
-// The CHANGE command's option keywords; the index is the option code.
-extern const char* const ChangeOptionWords[];
 
 // Option codes of CHANGE and the parameter bar.
 enum : int {
