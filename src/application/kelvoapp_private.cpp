@@ -1,12 +1,15 @@
 #include "application/kelvoapp_private.h"
 
+#include "application/version.h"
 #include "controls/iconset.h"
 #include "controls/uiresources.h"
 #include "cstools.h"
+#include "drillsymbols.h"
 #include "editor/palettes.h"
 #include "files.h"
 #include "help.h"
 #include "kelvoassert.h"
+#include "kelvoopt.h"
 #include "kelvorc.h"
 #include "languages.h"
 #include "messages.h"
@@ -231,23 +234,32 @@ void StoreHighDpiSettings(cKelvoAppPrivate& startup)
 bool ParseCommandLine(cKelvoAppPrivate& startup, const QStringList& arguments)
 {
   Q_UNUSED(startup);
-  Q_UNUSED(arguments);
-  return true;
+  delete GetArgsKelvo();
+  cArgsKelvo* args = new cArgsKelvo(GetProgramBanner(), QStringLiteral("kelvo"), arguments,
+                                    QStringLiteral("[filename [layer...]]"), QStringLiteral("KELVO"));
+  SetArgsKelvo(args);
+  const bool ok = args->Parse();
+  // Messages of a run without windows are neither printed nor asked with -N.
+  SetNoPrompts(args->noPrompts);
+  return ok;
 }
 
 bool HasCommandLine()
 {
-  return false;
+  return GetArgsKelvo() != nullptr;
 }
 
 // A "-C" command was given (its text is not null).
 bool HasStartCommand()
 {
-  return false;
+  const cArgsKelvo* args = GetArgsKelvo();
+  return args && !args->command.isNull();
 }
 
 void DeleteCommandLine()
 {
+  delete GetArgsKelvo();
+  SetArgsKelvo(nullptr);
 }
 
 // The settings files, read into the settings store with the user file named by "-U",
@@ -255,8 +267,8 @@ void DeleteCommandLine()
 void LoadSettingsFiles(cKelvoAppPrivate& startup)
 {
   Q_UNUSED(startup);
-  // The "-U" file comes with the command-line object; until it exists, the usual files.
-  LoadSettings(QString());
+  const cArgsKelvo* args = GetArgsKelvo();
+  LoadSettings(args ? args->userSettingsFile : QString());
 }
 
 void SaveSettingsFiles()
@@ -267,6 +279,7 @@ void SaveSettingsFiles()
 // The display and editing option variables and the drill symbols, from the settings.
 void LoadOptionVariables()
 {
+  LoadDrillSymbols();
 }
 
 // The application style sheet and the proxy style.
@@ -282,9 +295,12 @@ bool RunConsoleCam(cKelvoAppPrivate& startup)
   return false;
 }
 
-// "Project.Dir" of the settings store.
+// "Project.Dir" of the settings store. Cleared (and the store marked changed) when
+// the run was started for a command or a file, so that the control panel does not
+// open the last project over it.
 void ClearProjectDir()
 {
+  KelvoRc.Set(QStringLiteral("Project.Dir"), QStringLiteral(""));
 }
 
 QString GetProjectDir()
