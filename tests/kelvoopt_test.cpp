@@ -1,29 +1,14 @@
 // The program's command line, its plot parameter record and the record checksum.
 #include "kelvoopt.h"
 
+#include "options_capture.h"
+
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct cKelvoParse {
-  bool ok;
-  std::string out;
-  std::string err;
-};
-
-// Parses a command line of the program (the program path is added in front).
-cKelvoParse ParseKelvo(cArgsKelvo& args)
-{
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const bool ok = args.Parse();
-  std::string out = testing::internal::GetCapturedStdout();
-  std::string err = testing::internal::GetCapturedStderr();
-  return { ok, out, err };
-}
 
 QStringList KelvoCommandLine(const QStringList& arguments)
 {
@@ -37,7 +22,7 @@ TEST(KelvoOpt, DefaultsWithoutArguments)
 {
   cArgsKelvo args(QStringLiteral("banner"), QStringLiteral("kelvo"), KelvoCommandLine({}),
                   QStringLiteral("[filename [layer...]]"), KelvoOptTestVariable);
-  const cKelvoParse run = ParseKelvo(args);
+  const cParseOutcome run = RunParse(args);
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -160,7 +145,7 @@ TEST(KelvoOpt, OptionEdgeCases)
   for (const auto& c : cases) {
     cArgsKelvo args(QStringLiteral("banner"), QStringLiteral("kelvo"), KelvoCommandLine(c.arguments),
                     QStringLiteral("[filename [layer...]]"), KelvoOptTestVariable);
-    const cKelvoParse run = ParseKelvo(args);
+    const cParseOutcome run = RunParse(args);
     const std::string label = c.arguments.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(run.ok, c.ok) << label;
     EXPECT_EQ(run.err, c.err) << label;
@@ -180,7 +165,7 @@ TEST(KelvoOpt, ReadableScriptFileIsAccepted)
   file.close();
   cArgsKelvo args(QStringLiteral("banner"), QStringLiteral("kelvo"), KelvoCommandLine({ "-S", script }),
                   QStringLiteral("[filename [layer...]]"), KelvoOptTestVariable);
-  ASSERT_TRUE(ParseKelvo(args).ok);
+  ASSERT_TRUE(RunParse(args).ok);
   EXPECT_EQ(args.scriptFile, script);
 }
 
@@ -188,7 +173,7 @@ TEST(KelvoOpt, UsageListsTheOptionsInTwoColumns)
 {
   cArgsKelvo args(QStringLiteral("KELVO Version x"), QStringLiteral("kelvo"), KelvoCommandLine({ "-?" }),
                   QStringLiteral("[filename [layer...]]"), KelvoOptTestVariable);
-  const cKelvoParse run = ParseKelvo(args);
+  const cParseOutcome run = RunParse(args);
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.err, "");
   const QStringList lines = QString::fromStdString(run.out).split(QLatin1Char('\n'));

@@ -2,7 +2,10 @@
 // reading and overriding of option values.
 #include "options.h"
 
-#include <QFile>
+#include "file_contents.h"
+#include "options_capture.h"
+#include "scoped_environment.h"
+
 #include <QTemporaryDir>
 #include <cfloat>
 #include <climits>
@@ -56,53 +59,10 @@ public:
   std::vector<QByteArray> positional;
 };
 
-struct cParseOutcome {
-  bool ok;
-  std::string out;
-  std::string err;
-};
-
-template <typename Args>
-cParseOutcome RunParse(Args& args)
-{
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const bool ok = args.Parse();
-  std::string out = testing::internal::GetCapturedStdout();
-  std::string err = testing::internal::GetCapturedStderr();
-  return { ok, out, err };
-}
-
-// Sets (or removes, with a null value) an environment variable for one scope.
-class cScopedEnvironment {
-public:
-  cScopedEnvironment(const char* name, const QByteArray& value) : name(name), saved(qgetenv(name)), had(qEnvironmentVariableIsSet(name))
-  {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  ~cScopedEnvironment()
-  {
-    if (had)
-      qputenv(name, saved);
-    else
-      qunsetenv(name);
-  }
-
-private:
-  const char* name;
-  QByteArray saved;
-  bool had;
-};
-
 QString WriteTextFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
   const QString path = dir.filePath(name);
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  file.write(content);
+  EXPECT_TRUE(WriteFileBytes(path, content)) << path.toStdString();
   return path;
 }
 
@@ -456,7 +416,7 @@ TEST(Options, EnvironmentVariableComesFirst)
     { QByteArray("-Cone"), { "-Ctwo" }, false, false, osDefault, "two" },
   };
   for (const auto& c : cases) {
-    cScopedEnvironment env("KELVO_SAMPLE_OPTIONS", c.environment);
+    cScopedEnvironment env("KELVO_SAMPLE_OPTIONS", QString::fromLatin1(c.environment));
     cSampleArgs args(c.arguments);
     const cParseOutcome run = RunParse(args);
     const std::string label = c.environment.toStdString() + " | " + c.arguments.join(QLatin1Char(' ')).toStdString();
@@ -474,14 +434,14 @@ TEST(Options, ResponseFileTokensKeepTheSourceThatNamedThem)
   QTemporaryDir dir;
   const QString file = WriteTextFile(dir, QStringLiteral("opts.args"), "-q");
   {
-    cScopedEnvironment env("KELVO_SAMPLE_OPTIONS", "@" + file.toLocal8Bit());
+    cScopedEnvironment env("KELVO_SAMPLE_OPTIONS", "@" + file);
     cSampleArgs args({ "-N" });
     ASSERT_TRUE(RunParse(args).ok);
     bool value = false;
     EXPECT_EQ(args.GetOptionValue(&value, &args.flagQ), osEnvironment);
     EXPECT_EQ(args.GetOptionValue(&value, &args.flagN), osCommandLine);
   }
-  cScopedEnvironment env("KELVO_SAMPLE_OPTIONS", QByteArray());
+  cScopedEnvironment env("KELVO_SAMPLE_OPTIONS", QString());
   cSampleArgs args({ "@" + file });
   ASSERT_TRUE(RunParse(args).ok);
   bool value = false;

@@ -1,9 +1,9 @@
 // The command line of the built program: usage, rejected options and their exit code,
 // the options variable, response files, and what a -C command does to the settings.
+#include "file_contents.h"
 #include "process_runner.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,71 +62,47 @@ TEST(CommandLineProcess, UsageShowsBannerSyntaxAndTwoColumns)
   }
 }
 
-TEST(CommandLineProcess, RejectedCommandLinesExitWithTwo)
+// Rejected command lines end the run with exit code 2 and the parser's message;
+// accepted ones run normally.
+TEST(CommandLineProcess, ExitCodesAndMessagesOfCommandLines)
 {
   QTemporaryDir work;
   ASSERT_TRUE(work.isValid());
   const auto writeFile = [&](const char* name, const QByteArray& content) {
-    QFile file(work.filePath(QString::fromLatin1(name)));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    EXPECT_TRUE(WriteFileBytes(work.filePath(QString::fromLatin1(name)), content)) << name;
   };
   writeFile("range.args", "-N\n-v-1\n");
   writeFile("self.args", "-q @self.args");
   writeFile("quote.args", "-C \"unclosed");
+  writeFile("flags.args", "-Nq \"-E+0.05\"\n-P16=2\n");
 
   const struct {
     QStringList arguments;
     QString environment;
+    int exitCode;
     const char* err;
   } cases[] = {
-    { { "-Z" }, QString(), "Unknown option: -Z\n" },
-    { { "-NqZ" }, QString(), "Unknown option: -Z\n" },
-    { { "-" }, QString(), "Missing option character\n" },
-    { { "-h0.5" }, QString(), "Parameter for option -h must be >= 1000.0mil\n" },
-    { { "-v-1" }, QString(), "Parameter for option -v must be >= 0\n" },
-    { { "-P0=1" }, QString(), "Index for option -P must be in the range 1...255\ninvalid parameter for option -P: 0=1\n" },
-    { { "-P16=256" }, QString(), "Parameter for option -P must be in the range 0...255\n" },
-    { { "-hnan" }, QString(), "invalid parameter for option -h: nan\n" },
-    { { "-x1e12" }, QString(), "invalid parameter for option -x: 1e12\n" },
-    { { "-S" }, QString(), "Missing parameter for option -S\n" },
-    { { "-Sno-such.scr" }, QString(), "Can't open 'no-such.scr'\n" },
-    { { "@range.args" }, QString(), "Parameter for option -v must be >= 0\n" },
-    { { "@self.args" }, QString(), "Can't recursively open argument file 'self.args'\n" },
-    { { "@quote.args" }, QString(), "Missing closing '\"'\n" },
-    { { "@missing.args" }, QString(), "Can't open argument file 'missing.args'\n" },
-    { {}, "-Z", "Unknown option: -Z\n" },
-    { { "-N" }, "-q @range.args", "Parameter for option -v must be >= 0\n" },
-    { { "-a" }, QString(), "" },
-  };
-  for (const auto& c : cases) {
-    cProcessOptions options = CommandLineRunOptions(work.path());
-    if (!c.environment.isNull())
-      options.environment.insert(QStringLiteral("KELVO"), c.environment);
-    const cProcessResult run = RunKelvo(c.arguments, options);
-    ASSERT_TRUE(run.started);
-    EXPECT_FALSE(run.timedOut) << Describe(c.arguments, run);
-    EXPECT_EQ(run.exitCode, 2) << Describe(c.arguments, run);
-    EXPECT_EQ(ProgramErrors(run), c.err) << Describe(c.arguments, run);
-    EXPECT_EQ(run.standardOutput, QByteArray()) << Describe(c.arguments, run);
-  }
-}
-
-TEST(CommandLineProcess, AcceptedCommandLinesRunNormally)
-{
-  QTemporaryDir work;
-  ASSERT_TRUE(work.isValid());
-  QFile file(work.filePath(QStringLiteral("flags.args")));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("-Nq \"-E+0.05\"\n-P16=2\n");
-  file.close();
-  const struct {
-    QStringList arguments;
-    QString environment;
-  } cases[] = {
-    { { "-Nq", "-c-", "-h25.4mm", "-s0" }, QString() },
-    { { "@flags.args" }, QString() },
-    { { "-N-" }, "-N @flags.args" },
+    { { "-Z" }, QString(), 2, "Unknown option: -Z\n" },
+    { { "-NqZ" }, QString(), 2, "Unknown option: -Z\n" },
+    { { "-" }, QString(), 2, "Missing option character\n" },
+    { { "-h0.5" }, QString(), 2, "Parameter for option -h must be >= 1000.0mil\n" },
+    { { "-v-1" }, QString(), 2, "Parameter for option -v must be >= 0\n" },
+    { { "-P0=1" }, QString(), 2, "Index for option -P must be in the range 1...255\ninvalid parameter for option -P: 0=1\n" },
+    { { "-P16=256" }, QString(), 2, "Parameter for option -P must be in the range 0...255\n" },
+    { { "-hnan" }, QString(), 2, "invalid parameter for option -h: nan\n" },
+    { { "-x1e12" }, QString(), 2, "invalid parameter for option -x: 1e12\n" },
+    { { "-S" }, QString(), 2, "Missing parameter for option -S\n" },
+    { { "-Sno-such.scr" }, QString(), 2, "Can't open 'no-such.scr'\n" },
+    { { "@range.args" }, QString(), 2, "Parameter for option -v must be >= 0\n" },
+    { { "@self.args" }, QString(), 2, "Can't recursively open argument file 'self.args'\n" },
+    { { "@quote.args" }, QString(), 2, "Missing closing '\"'\n" },
+    { { "@missing.args" }, QString(), 2, "Can't open argument file 'missing.args'\n" },
+    { {}, "-Z", 2, "Unknown option: -Z\n" },
+    { { "-N" }, "-q @range.args", 2, "Parameter for option -v must be >= 0\n" },
+    { { "-a" }, QString(), 2, "" },
+    { { "-Nq", "-c-", "-h25.4mm", "-s0" }, QString(), 0, "" },
+    { { "@flags.args" }, QString(), 0, "" },
+    { { "-N-" }, "-N @flags.args", 0, "" },
   };
   for (const auto& c : cases) {
     cProcessOptions options = CommandLineRunOptions(work.path());
@@ -136,8 +112,9 @@ TEST(CommandLineProcess, AcceptedCommandLinesRunNormally)
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut) << Describe(c.arguments, run);
     EXPECT_FALSE(run.crashed) << Describe(c.arguments, run);
-    EXPECT_EQ(run.exitCode, 0) << Describe(c.arguments, run);
-    EXPECT_EQ(ProgramErrors(run), "") << Describe(c.arguments, run);
+    EXPECT_EQ(run.exitCode, c.exitCode) << Describe(c.arguments, run);
+    EXPECT_EQ(ProgramErrors(run), c.err) << Describe(c.arguments, run);
+    EXPECT_EQ(run.standardOutput, QByteArray()) << Describe(c.arguments, run);
   }
 }
 
@@ -145,12 +122,6 @@ TEST(CommandLineProcess, AcceptedCommandLinesRunNormally)
 QString UserSettingsFile(const QTemporaryDir& home)
 {
   return home.path() + QStringLiteral("/data/Kelvo/settings/9.6.2/kelvorc");
-}
-
-QByteArray ReadWholeFile(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
@@ -164,27 +135,23 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
   const cProcessResult first = RunKelvo({}, options);
   ASSERT_EQ(first.exitCode, 0) << first.standardError.constData();
   const QString settings = UserSettingsFile(home);
-  const QByteArray written = ReadWholeFile(settings);
+  const QByteArray written = ReadFileBytes(settings);
   EXPECT_TRUE(written.contains("\nOption.Drill.Symbol.Nr.4 = \"4000\"\n")) << written.constData();
   EXPECT_TRUE(written.contains("\nOption.Drill.Symbol.Diameter = \"20320\"\n")) << written.constData();
 
   // A file with a project folder and a changed symbol, as a user might leave it.
   const QByteArray userFile = "Project.Dir = \"/projects/amp\"\nOption.Drill.Symbol.Nr.4 = \"4100\"\n";
-  {
-    QFile file(settings);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(userFile);
-  }
+  ASSERT_TRUE(WriteFileBytes(settings, userFile));
   // With -C the run clears the project folder but saves nothing: the file stays as it was.
   for (const QStringList& arguments : { QStringList{ "-C", "grid mm" }, QStringList{ "-C", "" } }) {
     const cProcessResult run = RunKelvo(arguments, options);
     EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
-    EXPECT_EQ(ReadWholeFile(settings), userFile) << Describe(arguments, run);
+    EXPECT_EQ(ReadFileBytes(settings), userFile) << Describe(arguments, run);
   }
   // Without it the settings are saved again, the project folder kept.
   const cProcessResult last = RunKelvo({}, options);
   EXPECT_EQ(last.exitCode, 0) << last.standardError.constData();
-  const QByteArray saved = ReadWholeFile(settings);
+  const QByteArray saved = ReadFileBytes(settings);
   EXPECT_TRUE(saved.contains("\nProject.Dir = \"/projects/amp\"\n")) << saved.constData();
   EXPECT_TRUE(saved.contains("\nOption.Drill.Symbol.Nr.4 = \"4100\"\n")) << saved.constData();
 }
