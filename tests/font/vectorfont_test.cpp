@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -76,6 +78,32 @@ std::vector<char16_t> ExpectedCharacterSet()
       codes.push_back(char16_t(c));
   return codes;
 }
+
+// The generator's stand-in for a character it has no shape for: a 24 by 36 frame drawn
+// from the origin, with the code in small digits inside.
+bool IsCodeBox(const std::vector<FontTestStroke> &strokes)
+{
+  static const FontTestStroke frame[] = {{StrokePen::Move, 0, 0}, {StrokePen::Line, 0, 36}, {StrokePen::Line, 24, 36},
+                                         {StrokePen::Line, 24, 0}, {StrokePen::Line, 0, 0}};
+  if (strokes.size() < 5)
+    return false;
+  for (int i = 0; i < 5; ++i)
+    if (strokes[i].kind != frame[i].kind || strokes[i].x != frame[i].x || strokes[i].y != frame[i].y)
+      return false;
+  return true;
+}
+
+// The letters of the Armenian and Georgian blocks, by the height they are drawn on.
+struct ScriptRange
+{
+  unsigned first, last;
+  bool capitals;
+};
+
+const ScriptRange scriptLetterRanges[] = {
+  {0x0531, 0x0556, true}, {0x0561, 0x0587, false}, {0x10A0, 0x10C5, true}, {0x10C7, 0x10C7, true},
+  {0x10CD, 0x10CD, true}, {0x10D0, 0x10FA, false}, {0x10FD, 0x10FF, false},
+};
 
 TEST(VectorFontGlyphs, ConstantsOfTheFont)
 {
@@ -280,6 +308,69 @@ TEST(VectorFontGlyphs, ArcOfTheSmallOTurnsByThePenModel)
   // No circle along the direction or without one.
   EXPECT_FALSE(StrokePen::MakeTangentArc(0, 0, 0, 1, 0, 5).valid);
   EXPECT_FALSE(StrokePen::MakeTangentArc(0, 0, 0, 0, 3, 5).valid);
+}
+
+TEST(VectorFontGlyphs, NoCharacterIsDrawnAsItsCodeBox)
+{
+  // The detector itself: the frame is found with or without digits after it, and shapes
+  // that only resemble it are not.
+  const FontTestStroke box[] = {{StrokePen::Move, 0, 0}, {StrokePen::Line, 0, 36}, {StrokePen::Line, 24, 36},
+                                {StrokePen::Line, 24, 0}, {StrokePen::Line, 0, 0}, {StrokePen::Move, 5, 21},
+                                {StrokePen::Line, 8, 31}};
+  const struct
+  {
+    int length;
+    int changed; // index of the stroke moved one unit to the right, -1 for none
+    bool expected;
+  } cases[] = {{7, -1, true}, {5, -1, true}, {4, -1, false}, {7, 2, false}, {7, 0, false}};
+  for (const auto &c : cases) {
+    std::vector<FontTestStroke> strokes(box, box + c.length);
+    if (c.changed >= 0)
+      strokes[c.changed].x += 1;
+    EXPECT_EQ(IsCodeBox(strokes), c.expected) << c.length << " strokes, changed " << c.changed;
+  }
+  for (char16_t c : ExpectedCharacterSet())
+    EXPECT_FALSE(IsCodeBox(DecodeGlyph(c))) << std::hex << int(c) << ": " << StrokeText(c).toStdString();
+}
+
+TEST(VectorFontGlyphs, ArmenianAndGeorgianLettersKeepTheirHeights)
+{
+  for (const ScriptRange &r : scriptLetterRanges) {
+    for (unsigned c = r.first; c <= r.last; ++c) {
+      SCOPED_TRACE(QString::number(c, 16).toStdString());
+      double top = -1e9, bottom = 1e9;
+      StrokePen::Walk(DecodeGlyph(char16_t(c)), [&](const StrokePen::Segment &seg) {
+        top = std::max({top, seg.y0, seg.y1});
+        bottom = std::min({bottom, seg.y0, seg.y1});
+      }, 0.01);
+      ASSERT_LT(bottom, top);
+      if (r.capitals) {
+        // Capitals stand on the baseline and reach the capital height.
+        EXPECT_GE(bottom, -0.5);
+        EXPECT_GE(top, 32);
+        EXPECT_LE(top, 39);
+      } else {
+        // Small letters fill the x-height; ascenders and descenders stay in the line.
+        EXPECT_GE(top, 21);
+        EXPECT_LE(top, 37);
+        EXPECT_GE(bottom, -12.5);
+        EXPECT_LE(bottom, 1);
+      }
+      EXPECT_GT(cVectorFontGlyphs::GetMetrics(char16_t(c)).width, 2);
+    }
+  }
+}
+
+TEST(VectorFontGlyphs, ArmenianAndGeorgianLettersAreAllDifferent)
+{
+  std::map<QByteArray, unsigned> seen;
+  for (const ScriptRange &r : scriptLetterRanges) {
+    for (unsigned c = r.first; c <= r.last; ++c) {
+      const auto inserted = seen.emplace(StrokeBytes(char16_t(c)), c);
+      EXPECT_TRUE(inserted.second) << std::hex << c << " is drawn like " << inserted.first->second;
+    }
+  }
+  EXPECT_EQ(seen.size(), 38u + 39u + 38u + 2u + 43u + 3u);
 }
 
 TEST(VectorFontGlyphs, CharacterOutsideThePlaneIsTwoReplacementGlyphs)

@@ -1,7 +1,9 @@
-// kelvo_glyphsheet OUTPUT_FOLDER
+// kelvo_glyphsheet OUTPUT_FOLDER [FIRST-LAST ...]
 // Renders every glyph of the vector font and of the compatibility font, labelled with its
 // code, into PNG pages: vectorfont-N.png and compatibilityfont.png. The grey lines are the
-// baseline and the capital height, the blue box the ink box of the metrics.
+// baseline and the capital height, the blue box the ink box of the metrics. Each range of
+// hexadecimal codes given also goes to range-FIRST-LAST.png, drawn three times larger
+// with the x-height and the descender line, for judging the shapes of one block.
 #include "font/compatibilityfont.h"
 #include "font/strokepen.h"
 #include "font/vectorfont.h"
@@ -28,30 +30,79 @@ const int sheetRows = 20;
 const int sheetCell = 56;
 
 void DrawGlyph(QPainter &p, const QRectF &cell, const QString &label, const std::vector<SheetStroke> &strokes,
-               double capHeight, double advanceLeft, double width, double scale)
+               double capHeight, double advanceLeft, double width, double scale, double below = 14,
+               const std::vector<double> &guides = {}, double pen = 1.6)
 {
   p.setPen(QColor(200, 200, 200));
   p.drawRect(cell);
   p.setPen(QColor(120, 120, 120));
   p.drawText(cell.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
-  const double baseY = cell.bottom() - 14;
+  const double baseY = cell.bottom() - below;
   const double originX = cell.left() + 6 + advanceLeft * scale;
   p.setPen(QColor(225, 225, 225));
   p.drawLine(QPointF(cell.left(), baseY), QPointF(cell.right(), baseY));
   p.drawLine(QPointF(cell.left(), baseY - capHeight * scale), QPointF(cell.right(), baseY - capHeight * scale));
+  for (double y : guides)
+    p.drawLine(QPointF(cell.left(), baseY - y * scale), QPointF(cell.right(), baseY - y * scale));
   p.setPen(QColor(170, 200, 255));
   p.drawRect(QRectF(originX, baseY - capHeight * scale, width * scale, capHeight * scale));
-  p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(Qt::black, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   StrokePen::Walk(strokes, [&](const StrokePen::Segment &s) {
     p.drawLine(QPointF(originX + s.x0 * scale, baseY - s.y0 * scale), QPointF(originX + s.x1 * scale, baseY - s.y1 * scale));
   });
 }
 
-QImage NewPage(int rows)
+QImage NewPage(int rows, int cell = sheetCell, int columns = sheetColumns)
 {
-  QImage image(sheetColumns * sheetCell + 1, rows * sheetCell + 1, QImage::Format_RGB32);
+  QImage image(columns * cell + 1, rows * cell + 1, QImage::Format_RGB32);
   image.fill(Qt::white);
   return image;
+}
+
+std::vector<SheetStroke> VectorGlyphStrokes(unsigned code)
+{
+  const cGlyphStrokes s = cVectorFontGlyphs::GetStrokes(char16_t(code));
+  std::vector<SheetStroke> strokes;
+  for (int k = 0; k + 1 < s.length; k += 2) {
+    int x, y;
+    const StrokeCode c = DecodeStrokePair(s.bytes[k], s.bytes[k + 1], x, y);
+    const int kind = c == StrokeCode::Move ? StrokePen::Move : c == StrokeCode::Line ? StrokePen::Line
+                     : c == StrokeCode::Arc ? StrokePen::Arc : StrokePen::Direction;
+    strokes.push_back({kind, double(x), double(y)});
+  }
+  return strokes;
+}
+
+// One block of codes, three times the size of the full pages, in code order.
+bool WriteRangeSheet(const QString &folder, const QString &range, const QFont &labelFont)
+{
+  bool okFirst = false, okLast = false;
+  const QStringList ends = range.split('-');
+  if (ends.size() != 2)
+    return false;
+  const unsigned first = ends[0].toUInt(&okFirst, 16), last = ends[1].toUInt(&okLast, 16);
+  if (!okFirst || !okLast || last < first)
+    return false;
+  std::vector<const VectorFontData::GlyphRecord *> records;
+  for (int i = 0; i < VectorFontData::glyphRecordCount; ++i)
+    if (VectorFontData::glyphRecords[i].code >= first && VectorFontData::glyphRecords[i].code <= last)
+      records.push_back(&VectorFontData::glyphRecords[i]);
+  const int cell = sheetCell * 3, columns = 12;
+  QImage image = NewPage(std::max<int>(1, int(records.size() + columns - 1) / columns), cell, columns);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont font = labelFont;
+  font.setPixelSize(14);
+  p.setFont(font);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const VectorFontData::GlyphRecord &r = *records[i];
+    const QRectF box((i % columns) * cell, (i / columns) * cell, cell, cell);
+    const double scale = std::min(2.4, (cell - 12.0) / std::max(1, r.width + 2));
+    DrawGlyph(p, box, QString::asprintf("%04X", r.code), VectorGlyphStrokes(r.code), 36, 0, r.width, scale,
+              14 * 2.4, {24, -12}, 3);
+  }
+  p.end();
+  return image.save(folder + QStringLiteral("/range-%1.png").arg(range.toUpper()));
 }
 
 } // namespace
@@ -59,8 +110,8 @@ QImage NewPage(int rows)
 int main(int argc, char **argv)
 {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kelvo_glyphsheet OUTPUT_FOLDER\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kelvo_glyphsheet OUTPUT_FOLDER [FIRST-LAST ...]\n");
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -78,15 +129,7 @@ int main(int argc, char **argv)
     p.setFont(labelFont);
     for (int i = page * perPage; i < count && i < (page + 1) * perPage; ++i) {
       const VectorFontData::GlyphRecord &r = VectorFontData::glyphRecords[i];
-      const cGlyphStrokes s = cVectorFontGlyphs::GetStrokes(r.code);
-      std::vector<SheetStroke> strokes;
-      for (int k = 0; k + 1 < s.length; k += 2) {
-        int x, y;
-        const StrokeCode code = DecodeStrokePair(s.bytes[k], s.bytes[k + 1], x, y);
-        const int kind = code == StrokeCode::Move ? StrokePen::Move : code == StrokeCode::Line ? StrokePen::Line
-                         : code == StrokeCode::Arc ? StrokePen::Arc : StrokePen::Direction;
-        strokes.push_back({kind, double(x), double(y)});
-      }
+      const std::vector<SheetStroke> strokes = VectorGlyphStrokes(r.code);
       const int slot = i - page * perPage;
       const QRectF cell((slot % sheetColumns) * sheetCell, (slot / sheetColumns) * sheetCell, sheetCell, sheetCell);
       const double scale = r.width + 12 > 60 ? 48.0 / (r.width + 12) : 0.8;
@@ -117,6 +160,12 @@ int main(int argc, char **argv)
   }
   p.end();
   image.save(folder + QStringLiteral("/compatibilityfont.png"));
+  for (int i = 2; i < argc; ++i) {
+    if (!WriteRangeSheet(folder, QString::fromLocal8Bit(argv[i]), labelFont)) {
+      std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' (hexadecimal FIRST-LAST) or the page cannot be written\n", argv[i]);
+      return 1;
+    }
+  }
   std::printf("glyph sheets written to %s\n", argv[1]);
   return 0;
 }

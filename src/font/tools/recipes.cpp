@@ -1,5 +1,7 @@
 #include "recipes.h"
 
+#include "letterparts.h"
+
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -478,7 +480,7 @@ std::vector<unsigned> ParseCodes(const std::string &text)
 
 bool BuildFromRecipe(unsigned code, cFontBuilder &builder, Glyph &glyph)
 {
-  if (BuildGenerated(code, builder, glyph))
+  if (BuildGenerated(code, builder, glyph) || BuildArmenian(code, glyph) || BuildGeorgian(code, glyph))
     return true;
   const auto it = Recipes().find(code);
   if (it == Recipes().end())
