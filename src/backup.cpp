@@ -19,7 +19,7 @@ bool NameTaken(const QString& name)
 {
   return QFileInfo(name).exists() || QFileInfo(name).isSymLink();
 }
-} // namespace BackupSeries
+}  // namespace BackupSeries
 
 QString GetBackupFileName(const QString& fileName, QChar c, int level)
 {

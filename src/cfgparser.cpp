@@ -36,7 +36,7 @@ QString SectionLabel(const QString& line)
   const QRegularExpressionMatch match = section.match(line);
   return match.hasMatch() ? match.captured(1) : QString();
 }
-} // namespace CfgParserText
+}  // namespace CfgParserText
 
 cCfgParser::cCfgParser(std::FILE* stream, const QString& fileName) : stream(stream), fileName(fileName) {}
 

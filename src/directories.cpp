@@ -36,7 +36,7 @@ QRegularExpression WildcardExpression(const QString& pattern)
                             QRegularExpression::CaseInsensitiveOption |
                                 QRegularExpression::DotMatchesEverythingOption);
 }
-} // namespace DirectorySettings
+}  // namespace DirectorySettings
 
 QString GetDirectorySetting(const QString& kind, int flags, const QString& userDefault,
                             const QString& systemDefault)

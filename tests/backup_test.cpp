@@ -44,7 +44,7 @@ std::string Describe(const cFolderState& state)
     text += file.first.toStdString() + "=" + file.second.toStdString() + " ";
   return text;
 }
-} // namespace BackupTest
+}  // namespace BackupTest
 using namespace BackupTest;
 
 TEST(BackupNames, SeriesLetterAndLevel)

@@ -90,7 +90,7 @@ cReadResult ReadSection(const QByteArray& text, const char* label = "MAIN")
   result.messages = answers.Texts();
   return result;
 }
-} // namespace CfgParserTest
+}  // namespace CfgParserTest
 using namespace CfgParserTest;
 
 TEST(CfgParser, ParameterLineForms)

@@ -38,7 +38,7 @@ void MakeFiles(const QString& root, const QStringList& names)
     ASSERT_TRUE(WriteFileBytes(root + QLatin1Char('/') + name, "x"));
   }
 }
-} // namespace DirectoriesTest
+}  // namespace DirectoriesTest
 using namespace DirectoriesTest;
 
 TEST(DirectorySettings, DefaultsOfEveryKind)

@@ -12,7 +12,7 @@ cFileLocation Managed(const QString& urn, const QString& displayName = QStringLi
   location.displayName = displayName;
   return location;
 }
-} // namespace FileLocationTest
+}  // namespace FileLocationTest
 using namespace FileLocationTest;
 
 TEST(FileLocation, LocalPathGivesBaseNameAndComparisonForm)

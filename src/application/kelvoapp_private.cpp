@@ -13,6 +13,7 @@
 #include "kelvorc.h"
 #include "languages.h"
 #include "messages.h"
+#include "optionvariables.h"
 #include "webapi/webapi.h"
 
 #include <QApplication>
@@ -279,6 +280,7 @@ void SaveSettingsFiles()
 // The display and editing option variables and the drill symbols, from the settings.
 void LoadOptionVariables()
 {
+  ::LoadOptionVariables();
   LoadDrillSymbols();
 }
 

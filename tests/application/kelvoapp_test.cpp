@@ -1,8 +1,11 @@
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
+#include "drillsymbols.h"
 #include "files.h"
 #include "log_capture.h"
 #include "message_answers.h"
+#include "optionvariables.h"
+#include "scoped_setting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,6 +102,23 @@ TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
   EXPECT_EQ(Application::GetApplicationObject(), nullptr);
   // The icon table lists no file yet, so start-up showed nothing.
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HostedApplication, StartUpReadsTheOptionVariablesAndDrillSymbols)
+{
+  const cOptionVariables savedOptions = OptionVariables;
+  const cDrillSymbolTable savedSymbols = DrillSymbols;
+  {
+    cScopedSetting minText("Option.MinTextSize", "11");
+    cScopedSetting symbolWidth("Option.Drill.Symbol.Width", "100");
+    OptionVariables.minTextSize = 3;
+    DrillSymbols.width = 0;
+    Application::cKelvoApp app(host.argc, host.argv, Application::amHosted);
+    EXPECT_EQ(OptionVariables.minTextSize, 11);
+    EXPECT_EQ(DrillSymbols.width, 3200);
+  }
+  OptionVariables = savedOptions;
+  DrillSymbols = savedSymbols;
 }
 
 TEST_F(HostedApplication, HomeFolderFollowsLinksOfKelvoHome)
