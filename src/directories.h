@@ -9,11 +9,11 @@
 
 // Flags of GetDirectorySetting.
 enum : int {
-  dsUnexpanded = 1,     // leave $HOME and $ZAZEREDA in place
-  dsIgnoreSetting = 2,  // use the user default whatever is stored
-  dsNoUserPart = 8,     // no user folders at all
-  dsWithSystem = 16,    // always append the installation's folder
-  dsWithoutSystem = 32, // never append the installation's folder
+  dsUnexpanded = 1,      // leave $HOME and $ZAZEREDA in place
+  dsIgnoreSetting = 2,   // use the user default whatever is stored
+  dsNoUserPart = 8,      // no user folders at all
+  dsWithSystem = 16,     // always append the installation's folder
+  dsWithoutSystem = 32,  // never append the installation's folder
 };
 
 // The user folders of "Directories.<kind>" (else the user default, else the user data

@@ -31,9 +31,9 @@ struct cBackgroundColors {
 
 struct cOptionVariables {
   cBackgroundColors backgrounds[BackgroundKinds] = {
-      {51, 50, 8, 7, 24},  // black
-      {49, 51, 50, 7, 24}, // white
-      {51, 50, 8, 7, 24},  // coloured
+      {51, 50, 8, 7, 24},   // black
+      {49, 51, 50, 7, 24},  // white
+      {51, 50, 8, 7, 24},   // coloured
   };
   bool highContrast = false;
   int hueValue = -175;
@@ -49,9 +49,9 @@ struct cOptionVariables {
   bool signalNamesOnTraces = true;
   bool viaLength = true;
   // Lengths in internal units; the settings hold them in steps of 32.
-  int snapLength = 162560;   // 0.508 mm
-  int busWireWidth = 243840; // 0.762 mm
-  int netWireWidth = 48768;  // 0.1524 mm
+  int snapLength = 162560;    // 0.508 mm
+  int busWireWidth = 243840;  // 0.762 mm
+  int netWireWidth = 48768;   // 0.1524 mm
   bool groupDefault = true;
   double catchFactor = 0.05;
   double selectFactor = 0.02;

@@ -85,7 +85,7 @@ TEST(DirectorySettings, DefaultsOfEveryKind)
 TEST(DirectorySettings, StoredValuesAndFlags)
 {
   const struct {
-    const char* stored; // null: missing
+    const char* stored;  // null: missing
     const char* useSystem;
     int flags;
     QString expected;
@@ -166,7 +166,7 @@ TEST(DirectorySettings, WritableFolderAndDefaultFolderForFiles)
   cScopedSetting scripts(QStringLiteral("Directories.Scr"), writable);
   const struct {
     const char* file;
-    QString projectDir; // null: not set
+    QString projectDir;  // null: not set
     QString expected;
   } files[] = {
       {"a.txt", QString(), QStringLiteral("$HOME/KELVO")},

@@ -121,9 +121,9 @@ TEST(OptionVariables, HighlightValueFromAnOlderIntensity)
 {
   const struct {
     const char* value;     // null: missing
-    const char* intensity; // null: missing
+    const char* intensity;  // null: missing
     int variable;
-    const char* storedValue; // null: not stored
+    const char* storedValue;  // null: not stored
   } cases[] = {
       {nullptr, nullptr, 99, nullptr},
       {nullptr, "50", 150, "150"},
