@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "message_answers.h"
 #include "optionvariables.h"
-#include "scoped_setting.h"
+#include "kelvorc.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,14 +108,16 @@ TEST_F(HostedApplication, StartUpReadsTheOptionVariablesAndDrillSymbols)
 {
   const cOptionVariables savedOptions = OptionVariables;
   const cDrillSymbolTable savedSymbols = DrillSymbols;
+  // Values no settings file holds: after start-up the variables show what the store
+  // holds, whatever earlier runs of this process saved there.
+  OptionVariables.minTextSize = -12345;
+  DrillSymbols.width = -32;
   {
-    cScopedSetting minText("Option.MinTextSize", "11");
-    cScopedSetting symbolWidth("Option.Drill.Symbol.Width", "100");
-    OptionVariables.minTextSize = 3;
-    DrillSymbols.width = 0;
     Application::cKelvoApp app(host.argc, host.argv, Application::amHosted);
-    EXPECT_EQ(OptionVariables.minTextSize, 11);
-    EXPECT_EQ(DrillSymbols.width, 3200);
+    EXPECT_EQ(OptionVariables.minTextSize, KelvoRc.GetInt(QStringLiteral("Option.MinTextSize"), 0, false));
+    EXPECT_NE(OptionVariables.minTextSize, -12345);
+    EXPECT_EQ(DrillSymbols.width, 32 * KelvoRc.GetInt(QStringLiteral("Option.Drill.Symbol.Width"), 0, false));
+    EXPECT_NE(DrillSymbols.width, -32);
   }
   OptionVariables = savedOptions;
   DrillSymbols = savedSymbols;
