@@ -618,6 +618,21 @@ void oAny::SetConnectionMark(oAny* object, bool on)
     m_owner->SetConnectionMark(object, on);
 }
 
+oAny* oAnyPseudo::Duplicate() const
+{
+  InvalidCall("oAnyPseudo::Duplicate", "o_any");
+}
+
+void oAnyPseudo::Exchange(oAny* other)
+{
+  InvalidCall("oAnyPseudo::Exchange", "o_any");
+}
+
+void oAnyPseudo::WriteXml(cXmlWriter& writer) const
+{
+  InvalidCall("oAnyPseudo::WriteXml", "o_any");
+}
+
 bool oAny::Empty() const
 {
   InvalidCall("oAny::Empty", "o_any");

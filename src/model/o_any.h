@@ -321,6 +321,24 @@ private:
   bool m_indexed = false;
 };
 
+// The base of temporary objects: they are never copied, undone or stored.
+class oAnyPseudo : public oAny
+{
+public:
+  explicit oAnyPseudo(oAny* owner = nullptr) : oAny(owner) {}
+
+  oAny* Duplicate() const override;
+  void Exchange(oAny* other) override;
+  void WriteXml(cXmlWriter& writer) const override;
+  QString GetTypeName() const override { return QStringLiteral("AnyPseudo"); }
+};
+
+namespace AnyDetail {
+// Prints "invalid call to <operation> (<source file>)" on the error stream and ends the
+// process: only a programming error reaches such a call.
+[[noreturn]] void InvalidCall(const char* operation, const char* sourceFile);
+} // namespace AnyDetail
+
 // The kinds of a set, lowest first, that the object may change now.
 cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds);
 

@@ -1,51 +1,274 @@
-// The drawing: one open design file, the end of every object's owner chain.
+// The drawing: one open design file in memory (a library, a schematic or a board), the
+// end of every object's owner chain, and the layers it holds.
 #pragma once
 
+#include "Document/DesignDocument.h"
+#include "filelocation.h"
 #include "model/o_any.h"
 #include "settings.h"
 
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
+class cDesignRules;
+class cDocumentSelection;
 class cDrawWindow;
+class cLocator;
+class cLockFile;
+class cObserverManager;
+class cXmlReadContext;
 
-class oDrawing : public oAny
+// One layer of a drawing: number, name, display attributes, and the index of the
+// drawing's objects that lie on it.
+class oLayer : public oAny
 {
 public:
+  explicit oLayer(oAny* owner = nullptr);
+  // Without the source's index: a copy starts with an empty one.
+  oLayer(const oLayer& other);
+  oLayer& operator=(const oLayer&) = delete;
+  ~oLayer() override;
+
+  KELVO_OBJECT_CAST(Layer)
+
+  QString GetName() const override { return m_name; }
+  // A layer always keeps a name: an empty one is refused.
+  void SetName(const QString& name) override;
+  // Undoable; nothing happens for the present name or an empty one.
+  void ChangeName(const QString& name) override;
+  // Writes the layer's display state into the drawing's layer table; paints nothing.
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oLayer(*this); }
+  bool Equals(const oAny* other) const override { return false; }
+  // Swaps the attributes; each layer keeps its own index, which lists the objects that
+  // lie on that layer of the live drawing.
+  void Exchange(oAny* other) override;
+  int GetLayer() const override { return m_number; }
+  QString GetTypeName() const override { return QStringLiteral("Layer"); }
+  void WriteXml(cXmlWriter& writer) const override;
+  // The oAny part and every attribute; the target gets a new, empty index.
+  virtual void CopyFrom(const oLayer& other);
+
+  // flags: the layer-table encoding; any of bits 0..3 makes the layer active, bit 2
+  // visible. An empty name leaves the present one.
+  void Set(int number, const QString& name, uint8_t flags, int fill, int colour);
+  void SetNumber(int number) { m_number = uint8_t(number); }
+  void SetColour(int colour) { m_colour = uint8_t(colour); }
+  void SetFill(int fill) { m_fill = uint8_t(fill); }
+  void SetActive(bool on) { m_active = on; }
+  void SetVisible(bool on) { m_visible = on; }
+  int GetColour() const { return m_colour; }
+  int GetFill() const { return m_fill; }
+  bool IsActive() const { return m_active; }
+  bool IsLayerVisible() const { return m_visible; }
+
+  // The layer table of the owner drawing and the layer's own state.
+  void UpdateTable() const;
+  void UpdateFromTable();
+
+  void AddObject(oAny* object);
+  bool RemoveObject(oAny* object);
+  void ClearObjects();
+  void FindObjects(const cBox& area, std::vector<oAny*>& result) const;
+  void FindObjects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const;
+  int GetObjectCount() const;
+
+  // Reads one <layer> element into the drawing: the first definition of a number wins.
+  static void ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing);
+
+private:
+  void CopyAttributes(const oLayer& other);
+
+  QString m_name;
+  uint8_t m_colour = 0;
+  uint8_t m_fill = 0;
+  uint8_t m_number = 0;
+  bool m_active = true;
+  bool m_visible = true;
+  std::unique_ptr<cLocator> m_index;
+};
+
+class oDrawing : public oAny, public DesignDocument
+{
+public:
+  // mode: the kind of drawing that the settings block starts with (0: not yet known).
   explicit oDrawing(int mode = 0, oAny* owner = nullptr);
-  oDrawing(const oDrawing& other) = default;
+  // Shares the source's lists, observer manager and design rules; gets its own
+  // selection and no lock file, group or remembered object. The undo log keeps such
+  // copies of a drawing that changed as a whole.
+  oDrawing(const oDrawing& other);
+  oDrawing& operator=(const oDrawing&) = delete;
+  ~oDrawing() override;
 
   KELVO_OBJECT_CAST(Drawing)
 
+  // ---- oAny ----
+  QString GetName() const override { return m_name; }
+  void SetName(const QString& name) override { m_name = name; }
+  // Layers without a position go before the next higher number.
+  void Add(oAny* child, oAny* before = nullptr) override;
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oDrawing(*this); }
+  // A drawing is never removed as an emptied owner.
+  bool Empty() const override { return false; }
+  void Exchange(oAny* other) override;
+  cObjectList* FindList(const oAny* object) override;
+  cObjectListList GetChildLists() override { return {&m_layers, &m_rootObjects, &m_queryFilters}; }
+  bool HasChild(const oAny* object) const override;
+  void NotifyChanged(oAny* object) override;
+  QString GetLayerName(int layer) const override;
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  QString GetTypeName() const override { return QStringLiteral("Drawing"); }
+  void AfterChildInserted(oAny* child) override;
+  void BeforeChildRemoved(oAny* child) override;
+  oBoard* GetBoard() const override;
+  void WriteXml(cXmlWriter& writer) const override {}
+
+  // ---- Document ----
+  void AddObserver(cObserver* observer) override;
+  void RemoveObserver(cObserver* observer) override;
+
+  // ---- Default layers ----
+  // Does nothing when the drawing has a layer of that number.
+  void AddDefaultLayer(int number, const char* name, bool visible, int fill, int colour);
+  void AddCopperLayers();
+  void AddBoardLayers();
+  void AddSchematicLayers();
+  oLayer* FindLayerByNumber(int number) const { return m_layerIndex.value(uint8_t(number), nullptr); }
+  const cObjectList& GetLayers() const { return m_layers; }
+  const cObjectList& GetQueryFilters() const { return m_queryFilters; }
+
+  // ---- Root object and current edit object ----
+  // Deletes the present root object and makes the object the root.
+  void InstallRootObject(oAny* root);
+  oAny* GetRootObject() const;
+  oSchematic* GetSchematic() const;
+  oLibrary* GetLibrary() const;
+  const oLibrary* GetContentLibrary() const { return GetLibrary(); }
+  bool IsBoardContext() const;
+  oAny* GetCurrentObject() const { return m_currentObject; }
+  void SetCurrentObject(oAny* object) { m_currentObject = object; }
+  oSheet* GetCurrentSheet() const;
+  oPackage* GetCurrentPackage() const;
+  oDeviceSet* GetCurrentDeviceSet() const;
+  oSymbol* GetCurrentSymbol() const;
+  // The schematic or module that owns the current sheet.
+  oSchematicBase* GetCurrentSchematicBase() const;
+  oModule* GetCurrentModule() const;
+  cFileLocation GetFileLocation() const;
+  // The location of the content library; the empty location for other drawings.
+  cFileLocation GetLibraryLocation() const;
+
+  // ---- Services ----
+  cObserverManager* GetObserverManager() const { return m_observers.get(); }
+  cDesignRules* GetDesignRules() const { return m_designRules.get(); }
+  cDocumentSelection* GetSelection() const { return m_selection.get(); }
   cDrawingSettings& GetSettings() { return m_settings; }
   const cDrawingSettings& GetSettings() const { return m_settings; }
+  // The rules' layer stack is evaluated with the drawing set-up.
+  void ApplyLayerStack();
+
+  // ---- File ----
+  const QString& GetFilePath() const { return m_filePath; }
+  void SetFilePath(const QString& path) { m_filePath = path; }
+  bool IsCurrentFormat() const { return m_currentFormat; }
+  void SetCurrentFormat(bool on) { m_currentFormat = on; }
+  bool IsFileNameUnconfirmed() const { return m_unconfirmedFileName; }
+  void SetFileNameUnconfirmed(bool on) { m_unconfirmedFileName = on; }
+  // Created for the file path on the first call and kept.
+  cLockFile* GetLockFile();
+  bool HasLockFile() const { return m_lockFile != nullptr; }
+  // Destroys the lock file object, which removes the lock file it created.
+  void ReleaseLockFile();
+  bool IsChangedSinceBackup() const { return m_changedSinceBackup; }
+  void SetChangedSinceBackup(bool on) { m_changedSinceBackup = on; }
+  bool IsChangedSinceSave() const { return m_changedSinceSave; }
+  void SetChangedSinceSave(bool on) { m_changedSinceSave = on; }
+  bool IsLoading() const { return m_loading; }
+  void SetLoading(bool on) { m_loading = on; }
+  void AddPostLoadAction(std::function<void()> action) { m_postLoadActions.push_back(std::move(action)); }
+  const std::vector<std::function<void()>>& GetPostLoadActions() const { return m_postLoadActions; }
+
+  // ---- Settings of the file ----
+  bool GetAlwaysVectorFont() const { return m_alwaysVectorFont; }
+  void SetAlwaysVectorFont(bool on) { m_alwaysVectorFont = on; }
+  bool GetKeepOldVectorFont() const { return m_keepOldVectorFont; }
+  void SetKeepOldVectorFont(bool on) { m_keepOldVectorFont = on; }
+  int32_t GetVerticalText() const { return m_verticalText; }
+  void SetVerticalText(int32_t value) { m_verticalText = value; }
+
+  // ---- Window ----
   cDrawWindow* GetWindow() const { return m_window; }
   // The undo log of the window that shows the drawing; null without a window.
   cUndoHandler* GetWindowUndoHandler() const;
-  oAny* GetCurrentObject() const { return m_currentObject; }
-  void SetCurrentObject(oAny* object) { m_currentObject = object; }
+  AnyPlotDevice* GetOutputDevice() const { return m_outputDevice; }
+  bool IsAutorouterView() const { return m_autorouterView; }
+  void SetAutorouterView(bool on) { m_autorouterView = on; }
+  uint32_t GetCloseQueryStamp() const { return m_closeQueryStamp; }
+  void SetCloseQueryStamp(uint32_t stamp) { m_closeQueryStamp = stamp; }
 
-  // Content changes. Every change of the drawing's content passes through these.
+  // ---- Group and move memory ----
+  oAny* GetGroup() const { return m_auxObject; }
+  // Deletes the present group and keeps the given one.
+  void SetGroup(oAny* group);
+  oAny* GetRememberedObject() const { return m_rememberedObject; }
+  void ClearRememberedMove();
+
+  // Sends a project event of type 1 up the owner chain.
+  void PostProjectEvent(bool withDrawing);
+  // Makes every cached bounding box stale, while something is being edited.
+  void BumpChangeCounter();
+
+  // ---- Content changes ----
   void ModifyObject(oAny* object, const std::function<void()>& change);
   oAny* AddObject(oAny* object, oAny* parent, oAny* before);
   void RemoveObject(oAny* object, bool keepEmptyOwner);
   void MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner);
 
-  // The objects the drawing holds directly.
-  cObjectList* FindList(const oAny* object) override { return &m_objects; }
-  cObjectListList GetChildLists() override { return {&m_objects}; }
-  bool HasChild(const oAny* object) const override { return m_objects.Contains(object); }
-  bool Empty() const override { return m_objects.Count() == 0; }
-
-  oAny* Duplicate() const override { return new oDrawing(*this); }
-  void Exchange(oAny* other) override;
-  QString GetTypeName() const override { return QStringLiteral("Drawing"); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  // True for the copies the undo log keeps: destroying one leaves the live drawing alone.
+  bool IsUndoCopy() const { return m_undoCopy; }
 
 private:
-  cDrawingSettings m_settings;
-  cObjectList m_objects;
-  cDrawWindow* m_window = nullptr;
+  void RebuildLayerIndex();
+
+  QString m_name;
+  QString m_filePath;
+  std::unique_ptr<cLockFile> m_lockFile;
+  bool m_currentFormat = true;
+  bool m_unconfirmedFileName = true;
+  std::shared_ptr<cObserverManager> m_observers;
+  cObjectList m_queryFilters;
+  cObjectList m_layers;
+  cObjectList m_rootObjects;
   oAny* m_currentObject = nullptr;
+  cDrawingSettings m_settings;
+  std::shared_ptr<cDesignRules> m_designRules;
+  bool m_alwaysVectorFont = false;
+  bool m_keepOldVectorFont = false;
+  int32_t m_verticalText = 0;
+  cDrawWindow* m_window = nullptr;
+  AnyPlotDevice* m_outputDevice = nullptr;
+  oAny* m_auxObject = nullptr;
+  bool m_pendingMove = false;
+  oAny* m_rememberedObject = nullptr;
+  int32_t m_rememberedX = 0;
+  int32_t m_rememberedY = 0;
+  bool m_changedSinceBackup = false;
+  bool m_changedSinceSave = false;
+  bool m_autorouterView = false;
+  uint32_t m_closeQueryStamp = 0;
+  bool m_loading = false;
+  std::vector<std::function<void()>> m_postLoadActions;
+  std::shared_ptr<cDocumentSelection> m_selection;
+  QHash<uint8_t, oLayer*> m_layerIndex;
+  // Not part of the exchanged state: it says which object is the undo log's copy.
+  bool m_undoCopy = false;
 };
 
 // Repaints an area of the canvas of a draw window.

@@ -5,6 +5,7 @@
 #include "model/o_any.h"
 
 #include <algorithm>
+#include <utility>
 
 cObjectList::cObjectList() : m_block(new cObjectListBlock)
 {
@@ -42,6 +43,13 @@ void cObjectList::Unshare()
   m_block = new cObjectListBlock;
   m_pins = 0;
   m_holes = 0;
+}
+
+void cObjectList::Swap(cObjectList& other)
+{
+  std::swap(m_block, other.m_block);
+  std::swap(m_pins, other.m_pins);
+  std::swap(m_holes, other.m_holes);
 }
 
 int cObjectList::Count() const

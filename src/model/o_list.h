@@ -32,6 +32,8 @@ public:
   // other holders.
   void Unshare();
   bool IsShared() const { return m_block->references > 1; }
+  // Exchanges the entries, holders and walk state of the two lists.
+  void Swap(cObjectList& other);
   // Entries minus holes.
   int Count() const;
   bool IsEmpty() const { return Count() == 0; }

@@ -1,4 +1,5 @@
 #include "messages.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "test_objects.h"
 
@@ -221,15 +222,18 @@ TEST_F(tListFixture, MoveToAndCopiesOutsideADrawing)
 TEST(ObjectListInDrawing, AddAndRemoveGoThroughTheDrawing)
 {
   oDrawing drawing;
+  auto* root = new oBoard;
+  drawing.InstallRootObject(root);
   auto* box = new tBox(QStringLiteral("box"));
-  drawing.Add(box);
+  root->Add(box);
   auto* leaf = new tItem(QStringLiteral("leaf"));
   box->Add(leaf);
   EXPECT_EQ(leaf->Parent(), box);
   EXPECT_EQ(leaf->GetOwnerDrawing(), &drawing);
-  // The emptied box goes too, but the drawing stays.
+  // The emptied box goes too, but the root stays.
   box->RemoveChild(leaf);
-  EXPECT_EQ(drawing.GetChildLists().front()->Count(), 0);
+  EXPECT_TRUE(root->Empty());
+  EXPECT_EQ(drawing.GetRootObject(), root);
   delete leaf;
   delete box;
 }

@@ -1,0 +1,35 @@
+// The spatial index of the objects that lie on one layer, keyed by the boxes under
+// which they were entered.
+#pragma once
+
+#include "geometry/primitiv.h"
+
+#include <memory>
+#include <vector>
+
+class oAny;
+
+class cLocator
+{
+public:
+  cLocator();
+  ~cLocator();
+  cLocator(const cLocator&) = delete;
+  cLocator& operator=(const cLocator&) = delete;
+
+  // Enters the object under its present bounding box, which the object keeps so that
+  // it can be taken out again after its geometry changed.
+  void Insert(oAny* object);
+  // Takes out the entry made under the box the object kept; false, with an assertion
+  // report, when there is none.
+  bool Remove(oAny* object);
+  void Clear();
+  // Appends every entered object whose box meets the area, edges included.
+  void Find(const cBox& area, std::vector<oAny*>& result) const;
+  void Find(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const;
+  int Count() const;
+
+private:
+  struct cTree;
+  std::unique_ptr<cTree> m_tree;
+};

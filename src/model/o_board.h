@@ -1,0 +1,17 @@
+// The board document: elements, signals, persistent groups and its own plain objects.
+#pragma once
+
+#include "model/o_multip.h"
+
+class oBoard : public oEditable
+{
+public:
+  explicit oBoard(oAny* owner = nullptr) : oEditable(owner) {}
+  oBoard(const oBoard& other) = default;
+
+  KELVO_OBJECT_CAST(Board)
+
+  QString GetTypeName() const override { return QStringLiteral("Board"); }
+  oAny* Duplicate() const override { return new oBoard(*this); }
+  void WriteXml(cXmlWriter& writer) const override {}
+};

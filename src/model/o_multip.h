@@ -1,0 +1,168 @@
+// The container chain between oAny and the concrete design objects: oMultiple runs
+// the object operations over every child, oStructured owns one generic child list and
+// copies, merges and tidies it, oBounded caches the box of its contents, oEditable is
+// what an editor window can show as its current edit object. oContainer is the
+// non-owning collection behind selections and object sets.
+#pragma once
+
+#include "model/o_any.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class cPointTable;
+class oContainer;
+
+// Cached boxes are valid while their stamp equals this counter; raising it makes every
+// cached box stale at once.
+extern int32_t BoxStamp;
+// 0: Optimize runs at once. Any other value defers it; 1 means that a run was asked
+// for meanwhile, so whoever deferred runs it once at the end.
+extern int32_t OptimizeDeferral;
+
+class oMultiple : public oAny
+{
+public:
+  explicit oMultiple(oAny* owner = nullptr) : oAny(owner) {}
+  oMultiple(const oMultiple& other) = default;
+
+  KELVO_OBJECT_CAST(Multiple)
+
+  bool ForEach(void* argument, bool (*function)(void* argument, oAny* object)) override;
+  bool HasChild(const oAny* object) const override;
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  cBox GetBoundingBox() const override;
+  cBox GetExtent() const override;
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  void SelectContents() override;
+  void MarkAllPoints() override;
+  bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                   uint8_t& outFlag) override;
+  void CollectHits(int32_t x, int32_t y, cPickList& picks) override;
+  void ChildSelectionChanged(bool selected) override;
+  // Containers are never exchanged as a whole.
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("Multiple"); }
+
+protected:
+  // The lists of a constant container, for the walks that change nothing.
+  cObjectListList ChildLists() const { return const_cast<oMultiple*>(this)->GetChildLists(); }
+};
+
+class oStructured : public oMultiple
+{
+public:
+  // Each child and the copy that the last CopyTo made of it.
+  using CopyMap = QHash<const oAny*, oAny*>;
+
+  explicit oStructured(oAny* owner = nullptr) : oMultiple(owner) {}
+  // Shares the source's children until one of the two unshares.
+  oStructured(const oStructured& other) = default;
+
+  KELVO_OBJECT_CAST(Structured)
+
+  cObjectList* FindList(const oAny* object) override { return &m_children; }
+  cObjectListList GetChildLists() override { return {&m_children}; }
+  bool Empty() const override { return m_children.Count() == 0; }
+  bool Equals(const oAny* other) const override;
+  QString GetTypeName() const override { return QStringLiteral("Structured"); }
+
+  // A copy of the whole tree with fresh children and no owner.
+  oAny* DuplicateTree() const override;
+  // A transformed copy with fresh children; the copy map then links each child to its
+  // copy so that callers can redirect references between copied objects.
+  oAny* CopyTo(const cTransformation& transformation) const override;
+  const CopyMap& GetCopyMap() const { return m_copyMap; }
+  // Moves every child of other into this object and removes the emptied other.
+  bool Absorb(oAny* other);
+  // The first text child whose string equals the text, ignoring case.
+  oAny* FindText(const QString& text) const;
+  void CopyMatching(AnyPlotDevice& filter, oAny* source, const cTransformation& transformation) override;
+  // Derived containers add end points beyond their own wires for the wire optimisation.
+  virtual void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) {}
+
+  // The wire tidying that runs after wires are drawn, routed or changed.
+  oWire* JoinWires(oWire* a, oWire* b);
+  void SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance);
+  oWire* ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse);
+  oWire* ReplaceWires(oWire* oldWire, const std::vector<oWire*>& route, bool reverse);
+
+  const cObjectList& GetChildren() const { return m_children; }
+
+private:
+  cObjectList m_children;
+  mutable CopyMap m_copyMap;
+};
+
+class oBounded : public oStructured
+{
+public:
+  explicit oBounded(oAny* owner = nullptr) : oStructured(owner) {}
+  oBounded(const oBounded& other) = default;
+
+  KELVO_OBJECT_CAST(Bounded)
+
+  cBox GetBoundingBox() const override;
+  void NotifyChanged(oAny* object) override;
+  bool InsertRoutedWires(const std::vector<oWire*>& route);
+
+  bool HasValidBox() const { return m_stamp == BoxStamp; }
+
+private:
+  mutable cBox m_box;
+  mutable int32_t m_stamp = -1;
+};
+
+class oEditable : public oBounded
+{
+public:
+  explicit oEditable(oAny* owner = nullptr) : oBounded(owner) {}
+  oEditable(const oEditable& other) = default;
+
+  KELVO_OBJECT_CAST(Editable)
+
+  // The names of the objects that match the pattern, collected into the container.
+  virtual QString FindObjectsByPattern(const QString& pattern, oContainer* container) { return QString(); }
+  virtual oAny* FindObjectByName(const QString& name, QString& message) { return nullptr; }
+};
+
+// Holds objects it does not own, each as often as Add put it in.
+class oContainer : public oAnyPseudo
+{
+public:
+  oContainer() : oAnyPseudo(nullptr) {}
+  oContainer(const oContainer&) = delete;
+  oContainer& operator=(const oContainer&) = delete;
+  ~oContainer() override;
+
+  // Without an owner the container first joins the drawing of the object.
+  void Add(oAny* object, oAny* before = nullptr) override;
+  // A toggle: takes out every entry of the object and answers false, or adds the
+  // object when it was not listed and answers true.
+  bool Remove(oAny* object);
+  bool RemoveFirst(oAny* object);
+  bool Contains(const oAny* object) const;
+  void Clear();
+  oAny* GetItem(int index) const;
+  int Count() const { return int(m_entries.size()); }
+  const std::vector<oAny*>& GetItems() const { return m_entries; }
+
+  bool Empty() const override { return m_entries.empty(); }
+  cBox GetBoundingBox() const override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
+  QString GetTypeName() const override { return QStringLiteral("Container"); }
+
+  // The corresponding objects of the partner drawing, or null when there are none.
+  oContainer* BuildPartnerContainer();
+  oContainer* GetPartnerContainer() const { return m_partner; }
+
+private:
+  std::vector<oAny*> m_entries;
+  oContainer* m_partner = nullptr;
+};

@@ -1,0 +1,40 @@
+#include "model/o_schema.h"
+
+cObjectList* oSchematicBase::FindList(const oAny* object)
+{
+  if (object->ToPart())
+    return &m_parts;
+  if (object->ToSchematicGroup())
+    return &m_groups;
+  if (object->ToSheet())
+    return &m_sheets;
+  if (object->ToVariantDef())
+    return &m_variantDefs;
+  return nullptr;
+}
+
+bool oSchematicBase::Empty() const
+{
+  return m_parts.IsEmpty() && m_groups.IsEmpty() && m_sheets.IsEmpty() && m_variantDefs.IsEmpty();
+}
+
+cObjectList* oSchematic::FindList(const oAny* object)
+{
+  if (object->ToLibrary())
+    return &m_libraries;
+  if (object->ToModule())
+    return &m_modules;
+  return oSchematicBase::FindList(object);
+}
+
+cObjectListList oSchematic::GetChildLists()
+{
+  cObjectListList lists = oSchematicBase::GetChildLists();
+  lists << &m_libraries << &m_modules;
+  return lists;
+}
+
+bool oSchematic::Empty() const
+{
+  return oSchematicBase::Empty() && m_libraries.IsEmpty() && m_modules.IsEmpty();
+}

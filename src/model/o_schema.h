@@ -1,0 +1,48 @@
+// The schematic document and what it shares with hierarchical modules: parts,
+// persistent groups, sheets and assembly variant definitions.
+#pragma once
+
+#include "model/o_any.h"
+
+class oSchematicBase : public oAny
+{
+public:
+  explicit oSchematicBase(oAny* owner = nullptr) : oAny(owner) {}
+  oSchematicBase(const oSchematicBase& other) = default;
+
+  KELVO_OBJECT_CAST(SchematicBase)
+
+  QString GetDescription() const override { return m_description; }
+  cObjectList* FindList(const oAny* object) override;
+  cObjectListList GetChildLists() override { return {&m_parts, &m_groups, &m_sheets, &m_variantDefs}; }
+  bool Empty() const override;
+  const cObjectList& GetSheets() const { return m_sheets; }
+
+private:
+  QString m_description;
+  cObjectList m_parts;
+  cObjectList m_groups;
+  cObjectList m_sheets;
+  cObjectList m_variantDefs;
+};
+
+class oSchematic : public oSchematicBase
+{
+public:
+  explicit oSchematic(oAny* owner = nullptr) : oSchematicBase(owner) {}
+  oSchematic(const oSchematic& other) = default;
+
+  KELVO_OBJECT_CAST(Schematic)
+
+  QString GetTypeName() const override { return QStringLiteral("Schematic"); }
+  oAny* Duplicate() const override { return new oSchematic(*this); }
+  void Exchange(oAny* other) override {}
+  void WriteXml(cXmlWriter& writer) const override {}
+  cObjectList* FindList(const oAny* object) override;
+  cObjectListList GetChildLists() override;
+  bool Empty() const override;
+
+private:
+  cObjectList m_libraries;
+  cObjectList m_modules;
+};
