@@ -353,7 +353,10 @@ void oDrawing::Exchange(oAny* other)
   std::swap(m_loading, drawing->m_loading);
   std::swap(m_postLoadActions, drawing->m_postLoadActions);
   std::swap(m_selection, drawing->m_selection);
-  std::swap(m_layerIndex, drawing->m_layerIndex);
+  // Each index is made again from the list it now stands beside, so that it holds
+  // exactly the layers of that list.
+  RebuildLayerIndex();
+  drawing->RebuildLayerIndex();
 }
 
 void oDrawing::RebuildLayerIndex()
