@@ -278,6 +278,7 @@ oDrawing::oDrawing(const oDrawing& other)
       m_layers(other.m_layers),
       m_rootObjects(other.m_rootObjects),
       m_currentObject(other.m_currentObject),
+      m_grid(other.m_grid),
       m_settings(other.m_settings),
       m_designRules(other.m_designRules),
       m_alwaysVectorFont(other.m_alwaysVectorFont),
@@ -334,6 +335,7 @@ void oDrawing::Exchange(oAny* other)
   m_layers.Swap(drawing->m_layers);
   m_rootObjects.Swap(drawing->m_rootObjects);
   std::swap(m_currentObject, drawing->m_currentObject);
+  std::swap(m_grid, drawing->m_grid);
   std::swap(m_settings, drawing->m_settings);
   std::swap(m_designRules, drawing->m_designRules);
   std::swap(m_alwaysVectorFont, drawing->m_alwaysVectorFont);
@@ -393,6 +395,7 @@ bool oDrawing::Accept(cDecomposer& visitor, const cTransformation& transformatio
 {
   if (!visitor.Visit(this, transformation))
     return true;
+  m_grid.Accept(visitor, transformation);
   for (cObjectListIterator it(m_layers); oAny* layer = it.Current(); it.Next())
     layer->Accept(visitor, transformation);
   if (oAny* root = GetRootObject())

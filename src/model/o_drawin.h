@@ -5,6 +5,7 @@
 #include "Document/DesignDocument.h"
 #include "filelocation.h"
 #include "model/o_any.h"
+#include "model/o_grid.h"
 #include "settings.h"
 
 #include <QHash>
@@ -169,6 +170,8 @@ public:
   cObserverManager* GetObserverManager() const { return m_observers.get(); }
   cDesignRules* GetDesignRules() const { return m_designRules.get(); }
   cDocumentSelection* GetSelection() const { return m_selection.get(); }
+  oGrid& GetGrid() { return m_grid; }
+  const oGrid& GetGrid() const { return m_grid; }
   cDrawingSettings& GetSettings() { return m_settings; }
   const cDrawingSettings& GetSettings() const { return m_settings; }
   // The rules' layer stack is evaluated with the drawing set-up.
@@ -247,6 +250,7 @@ private:
   cObjectList m_layers;
   cObjectList m_rootObjects;
   oAny* m_currentObject = nullptr;
+  oGrid m_grid;
   cDrawingSettings m_settings;
   std::shared_ptr<cDesignRules> m_designRules;
   bool m_alwaysVectorFont = false;

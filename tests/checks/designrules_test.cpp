@@ -9,11 +9,11 @@ TEST(DesignRules, NewRulesAreTheDefaultTwoLayerSet)
 {
   oDrawing drawing;
   cDesignRules rules(&drawing);
-  EXPECT_EQ(rules.name, QStringLiteral("default"));
-  EXPECT_EQ(rules.layerSetup, QStringLiteral("(1*16)"));
-  EXPECT_TRUE(rules.description.isEmpty());
-  EXPECT_FALSE(rules.libraryMode);
-  EXPECT_EQ(rules.owner, &drawing);
+  EXPECT_EQ(rules.GetName(), QStringLiteral("default"));
+  EXPECT_EQ(rules.GetLayerSetup(), QStringLiteral("(1*16)"));
+  EXPECT_TRUE(rules.GetDescription().isEmpty());
+  EXPECT_FALSE(rules.IsLibraryMode());
+  EXPECT_EQ(rules.GetOwner(), &drawing);
 }
 
 TEST(DesignRules, DifferenceAndCopy)
@@ -24,11 +24,11 @@ TEST(DesignRules, DifferenceAndCopy)
     bool differs;
   } cases[] = {
       {"nothing", [](cDesignRules&) {}, false},
-      {"name", [](cDesignRules& r) { r.name = QStringLiteral("fab"); }, true},
-      {"name case", [](cDesignRules& r) { r.name = QStringLiteral("Default"); }, true},
-      {"description", [](cDesignRules& r) { r.description = QStringLiteral("x"); }, true},
-      {"layer setup", [](cDesignRules& r) { r.layerSetup = QStringLiteral("(1*2*15*16)"); }, true},
-      {"library mode", [](cDesignRules& r) { r.libraryMode = true; }, false},
+      {"name", [](cDesignRules& r) { r.SetName(QStringLiteral("fab")); }, true},
+      {"name case", [](cDesignRules& r) { r.SetName(QStringLiteral("Default")); }, true},
+      {"description", [](cDesignRules& r) { r.SetDescription(QStringLiteral("x")); }, true},
+      {"layer setup", [](cDesignRules& r) { r.SetLayerSetup(QStringLiteral("(1*2*15*16)")); }, true},
+      {"library mode", [](cDesignRules& r) { r.SetLibraryMode(true); }, false},
   };
   oDrawing a, b;
   for (const Case& c : cases) {
@@ -39,10 +39,15 @@ TEST(DesignRules, DifferenceAndCopy)
     EXPECT_EQ(other.Differs(mine), c.differs);
     mine.CopyRulesOnly(other);
     EXPECT_FALSE(mine.Differs(other));
-    EXPECT_EQ(mine.libraryMode, other.libraryMode);
-    EXPECT_EQ(mine.owner, &a) << "the owner stays";
+    EXPECT_EQ(mine.IsLibraryMode(), other.IsLibraryMode());
+    EXPECT_EQ(mine.GetOwner(), &a) << "the owner stays";
   }
+  // The net classes are the drawing's own and stay.
+  cDesignRules withClasses(&a), without(&b);
+  withClasses.AddNetClass(QStringLiteral("default"));
+  withClasses.CopyRulesOnly(without);
+  EXPECT_EQ(withClasses.GetNetClassCount(), 1);
   cDesignRules self(&a);
   self.CopyRulesOnly(self);
-  EXPECT_EQ(self.name, QStringLiteral("default"));
+  EXPECT_EQ(self.GetName(), QStringLiteral("default"));
 }

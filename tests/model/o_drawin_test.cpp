@@ -210,7 +210,7 @@ TEST(Drawing, RootObjectAndItsCasts)
   EXPECT_EQ(drawing.GetLibrary(), nullptr);
   EXPECT_FALSE(drawing.IsBoardContext());
   EXPECT_TRUE(drawing.GetLibraryLocation().IsEmpty());
-  EXPECT_EQ(drawing.GetLibraryLocation().version, -1);
+  EXPECT_EQ(drawing.GetLibraryLocation().number, -1);
 
   int deaths = 0;
   auto* board = new oBoard;
@@ -234,7 +234,7 @@ TEST(Drawing, RootObjectAndItsCasts)
   EXPECT_EQ(drawing.GetLibrary(), library);
   EXPECT_EQ(library->GetName(), QStringLiteral("resistors"));
   EXPECT_EQ(drawing.GetLibraryLocation().GetBaseName(), QStringLiteral("resistors"));
-  library->SetReference(QStringLiteral("rcl"), QString());
+  library->SetReference(cLibraryRef(QStringLiteral("rcl"), QString()));
   EXPECT_EQ(library->GetName(), QStringLiteral("rcl"));
 
   auto* schematic = new oSchematic;
@@ -271,8 +271,8 @@ TEST(Drawing, NewDrawingDefaults)
   EXPECT_TRUE(drawing.IsFileNameUnconfirmed());
   EXPECT_FALSE(drawing.IsUndoCopy());
   ASSERT_NE(drawing.GetDesignRules(), nullptr);
-  EXPECT_EQ(drawing.GetDesignRules()->name, QStringLiteral("default"));
-  EXPECT_EQ(drawing.GetDesignRules()->owner, &drawing);
+  EXPECT_EQ(drawing.GetDesignRules()->GetName(), QStringLiteral("default"));
+  EXPECT_EQ(drawing.GetDesignRules()->GetOwner(), &drawing);
   ASSERT_NE(drawing.GetObserverManager(), nullptr);
   EXPECT_FALSE(drawing.GetObserverManager()->enabled);
   ASSERT_NE(drawing.GetSelection(), nullptr);
@@ -315,8 +315,11 @@ TEST(Drawing, ExchangeBringsBackTheOldStateButKeepsTheLockFile)
   EXPECT_EQ(copy->GetGroup(), nullptr);
 
   live.SetName(QStringLiteral("new"));
+  live.GetGrid().SetStyle(gsDots);
   live.AddDefaultLayer(1, "Top", true, 1, 4);
   live.Exchange(copy.get());
+  EXPECT_EQ(live.GetGrid().GetStyle(), gsLines);
+  EXPECT_EQ(copy->GetGrid().GetStyle(), gsDots);
   EXPECT_EQ(live.GetName(), QStringLiteral("old"));
   EXPECT_EQ(copy->GetName(), QStringLiteral("new"));
   // The lists were shared, so both still see the layer; the indexes went along.
