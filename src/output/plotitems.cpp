@@ -19,3 +19,43 @@ void cPlotItemMem::operator delete(void* item)
 cPlotItem::~cPlotItem() = default;
 
 void cPlotItem::DrawOn(AnyPlotDevice&) {}
+
+#include "output/anyplotdevice.h"
+
+void cPlotLineItem::DrawOn(AnyPlotDevice& device)
+{
+  device.RawLine(x, y, x2, y2, width, layer);
+}
+
+void cPlotRectangleItem::DrawOn(AnyPlotDevice& device)
+{
+  device.RawRectangle(x, y, width, height, layer, roundness, cTransformation(rotation, 0, 0));
+}
+
+void cPlotCircleItem::DrawOn(AnyPlotDevice& device)
+{
+  device.RawCircle(x, y, radius, width, layer);
+}
+
+void cPlotArcItem::DrawOn(AnyPlotDevice& device)
+{
+  device.RawArc(x, y, radius, width, start, sweep, cap, layer);
+}
+
+void cPlotPadItem::DrawOn(AnyPlotDevice& device)
+{
+  if (octagon)
+    device.RawOctagon(x, y, diameter, layer, cTransformation(rotation, 0, 0));
+  else
+    device.RawPie(x, y, diameter, layer);
+}
+
+void cPlotSplineItem::DrawOn(AnyPlotDevice& device)
+{
+  device.RawSpline(controls, width, layer, IdentityTransformation);
+}
+
+void cPlotDrillItem::DrawOn(AnyPlotDevice& device)
+{
+  device.RawDrill(x, y, diameter, layer);
+}

@@ -32,3 +32,88 @@ public:
   int32_t y;
   bool drawn = false;
 };
+
+#include "geometry/primitiv.h"
+
+// The recorded forms of the device's high-level primitives: their transformed values,
+// replayed through the matching raw primitive. The layer keeps its low byte.
+class cPlotLineItem : public cPlotItem {
+public:
+  cPlotLineItem(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t aWidth, uint8_t aLayer)
+      : cPlotItem(ax1, ay1), x2(ax2), y2(ay2), width(aWidth), layer(aLayer) {}
+  int32_t GetEndX() const override { return x2; }
+  int32_t GetEndY() const override { return y2; }
+  bool IsLine() const override { return true; }
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t x2, y2, width;
+  uint8_t layer;
+};
+
+class cPlotRectangleItem : public cPlotItem {
+public:
+  cPlotRectangleItem(int32_t ax, int32_t ay, int32_t aWidth, int32_t aHeight, uint8_t aLayer,
+                     uint8_t aRoundness, cRotation aRotation)
+      : cPlotItem(ax, ay), width(aWidth), height(aHeight), layer(aLayer), roundness(aRoundness),
+        rotation(aRotation) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t width, height;
+  uint8_t layer, roundness;
+  cRotation rotation;
+};
+
+class cPlotCircleItem : public cPlotItem {
+public:
+  cPlotCircleItem(int32_t ax, int32_t ay, int32_t aRadius, int32_t aWidth, uint8_t aLayer)
+      : cPlotItem(ax, ay), radius(aRadius), width(aWidth), layer(aLayer) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t radius, width;
+  uint8_t layer;
+};
+
+class cPlotArcItem : public cPlotItem {
+public:
+  cPlotArcItem(int32_t ax, int32_t ay, int32_t aRadius, int32_t aWidth, double aStart, double aSweep,
+               uint8_t aCap, uint8_t aLayer)
+      : cPlotItem(ax, ay), radius(aRadius), width(aWidth), start(aStart), sweep(aSweep), cap(aCap),
+        layer(aLayer) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t radius, width;
+  double start, sweep;
+  uint8_t cap, layer;
+};
+
+// A filled disc or an octagon (with its rotation).
+class cPlotPadItem : public cPlotItem {
+public:
+  cPlotPadItem(int32_t ax, int32_t ay, int32_t aDiameter, uint8_t aLayer, bool anOctagon,
+               cRotation aRotation)
+      : cPlotItem(ax, ay), diameter(aDiameter), layer(aLayer), octagon(anOctagon), rotation(aRotation) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t diameter;
+  uint8_t layer;
+  bool octagon;
+  cRotation rotation;
+};
+
+class cPlotSplineItem : public cPlotItem {
+public:
+  cPlotSplineItem(const tPoint points[4], int32_t aWidth, uint8_t aLayer)
+      : cPlotItem(points[0].x, points[0].y), width(aWidth), layer(aLayer)
+  {
+    for (int i = 0; i < 4; ++i)
+      controls[i] = points[i];
+  }
+  void DrawOn(AnyPlotDevice& device) override;
+  tPoint controls[4];
+  int32_t width;
+  uint8_t layer;
+};
+
+class cPlotDrillItem : public cPlotItem {
+public:
+  cPlotDrillItem(int32_t ax, int32_t ay, int32_t aDiameter, uint8_t aLayer)
+      : cPlotItem(ax, ay), diameter(aDiameter), layer(aLayer) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t diameter;
+  uint8_t layer;
+};

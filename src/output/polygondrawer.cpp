@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-AnyPlotDevice::~AnyPlotDevice() = default;
-
 cDefaultPolygonDrawer::cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& plotDevice,
-                                             int32_t strokeWidth, int strokeLayer)
+                                             int32_t strokeWidth, uint16_t strokeLayer)
     : cPolygonDrawer(contours, 0), device(plotDevice), width(strokeWidth), layer(strokeLayer)
 {
   const cBox window = device.visibleBox.Inflated(width);

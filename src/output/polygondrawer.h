@@ -10,7 +10,9 @@ class AnyPlotDevice;
 class cDefaultPolygonDrawer : public cPolygonDrawer {
 public:
   // Clips to the device's visible box grown by the width, fills on the device's grid.
-  cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& device, int32_t width, int layer);
+  cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& device, int32_t width, uint16_t layer);
+  // The width of the strokes drawn from now on.
+  void SetStrokeWidth(int32_t strokeWidth) { width = strokeWidth; }
 
   // Drops a stroke wholly outside the clip window, draws the others with the width.
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
@@ -18,5 +20,5 @@ public:
 private:
   AnyPlotDevice& device;
   int32_t width;
-  int layer;
+  uint16_t layer;
 };

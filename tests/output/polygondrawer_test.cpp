@@ -18,7 +18,8 @@ struct tStroke {
 
 class cRecordingDevice : public AnyPlotDevice {
 public:
-  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) override
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush&) override
   {
     strokes.push_back({x1, y1, x2, y2, width, layer});
   }

@@ -1,0 +1,741 @@
+#include "output/anyplotdevice.h"
+
+#include "cstools.h"
+#include "drillsymbols.h"
+#include "font/textlayout.h"
+#include "font/strokepen.h"
+#include "geometry/contour.h"
+#include "geometry/plotitemgrid.h"
+#include "geometry/shapes.h"
+#include "output/plotitems.h"
+#include "output/polygondrawer.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace PlotDeviceDetail {
+
+// Records for outlines built before scaling: circles and arcs take at most a few
+// hundred points.
+constexpr int32_t ShapeRecords = 2048;
+
+// Moves the transformation's offset to the image of a point of its own frame.
+void MoveInFrame(cTransformation& t, int32_t dx, int32_t dy)
+{
+  int32_t x, y;
+  t.TransformPoint(dx, dy, x, y);
+  t.offsetX = x;
+  t.offsetY = y;
+}
+
+// Draws the strokes of glyphs: the pen and its direction in drawing coordinates, so
+// that a mirrored frame turns arcs the other way by itself.
+struct cStrokeWalker {
+  AnyPlotDevice& device;
+  int32_t width;
+  uint16_t layer;
+  const QBrush& brush;
+  double penX = 0, penY = 0;
+  double dirX = 0, dirY = 0;
+
+  void Stroke(StrokeCode code, const cTransformation& t, int x, int y)
+  {
+    int32_t tx, ty;
+    t.TransformPoint(x, y, tx, ty);
+    switch (code) {
+    case StrokeCode::Move:
+      break;
+    case StrokeCode::Direction:
+      dirX = tx - penX;
+      dirY = ty - penY;
+      break;
+    case StrokeCode::Line:
+      device.Line(int32_t(penX), int32_t(penY), tx, ty, width, layer, brush);
+      dirX = tx - penX;
+      dirY = ty - penY;
+      break;
+    case StrokeCode::Arc: {
+      const StrokePen::TangentArc arc = StrokePen::MakeTangentArc(penX, penY, dirX, dirY, tx, ty);
+      if (!arc.valid) {
+        device.Line(int32_t(penX), int32_t(penY), tx, ty, width, layer, brush);
+        dirX = tx - penX;
+        dirY = ty - penY;
+      } else {
+        device.Arc(arc.cx, arc.cy, arc.radius, width, arc.startAngle, arc.sweep, 1, layer);
+        dirX = arc.endDx;
+        dirY = arc.endDy;
+      }
+      break;
+    }
+    default:
+      return;
+    }
+    penX = tx;
+    penY = ty;
+  }
+};
+
+} // namespace PlotDeviceDetail
+
+using namespace PlotDeviceDetail;
+
+AnyPlotDevice::AnyPlotDevice() = default;
+
+AnyPlotDevice::~AnyPlotDevice() = default;
+
+void AnyPlotDevice::GetScale(double& x, double& y)
+{
+  x = 1;
+  y = 1;
+}
+
+void AnyPlotDevice::DrawDeviceLine(int, int, int, int) {}
+
+void AnyPlotDevice::DrawEllipseOutline(int x, int y, int radiusX, int radiusY)
+{
+  tContourList contour(NewContour(ShapeRecords));
+  if (!contour)
+    return;
+  const int n = GetCircleVertexCount(radiusX, tmFine);
+  cContour* c = contour.get();
+  for (int i = 0; i <= n; ++i) {
+    // From the leftmost point over the top: clockwise.
+    const double a = M_PI - 2 * M_PI * (i % n) / n;
+    c->SetPoint(i, x + RoundToInt(radiusX * std::cos(a)), y + RoundToInt(radiusY * std::sin(a)));
+  }
+  c->count = n + 1;
+  c->flags = 0;
+  c->Terminate();
+  DrawPolyline(c);
+}
+
+void AnyPlotDevice::DrawArcOutline(int x, int y, int radiusX, int radiusY, double start, double sweep,
+                                   bool reverse)
+{
+  tContourList contour(NewContour(ShapeRecords));
+  if (!contour)
+    return;
+  cContour* c = contour.get();
+  c->flags = 0;
+  c->SetArcPolyline(x, y, radiusX, radiusY, start, sweep, tmFine);
+  if (reverse)
+    c->Reverse();
+  DrawPolyline(c);
+}
+
+void AnyPlotDevice::DrawPolyline(const cContour* contour)
+{
+  const int32_t n = contour->GetCount();
+  for (int32_t i = 1; i < n; ++i) {
+    const tPoint a = contour->GetPoint(i - 1);
+    const tPoint b = contour->GetPoint(i);
+    DrawDeviceLine(a.x, a.y, b.x, b.y);
+  }
+}
+
+void AnyPlotDevice::FillPolygon(const cContour* contours)
+{
+  DrawPolyline(contours);
+  if (quickPlot)
+    return;
+  const int32_t n = contours->GetCount();
+  if (n < 2)
+    return;
+  // Doubled y plus one: no scanline runs through a vertex.
+  std::vector<int64_t> xs(n), ys(n);
+  int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    const tPoint p = contours->GetPoint(i);
+    xs[i] = p.x;
+    ys[i] = 2 * int64_t(p.y) + 1;
+    ymin = std::min<int64_t>(ymin, p.y);
+    ymax = std::max<int64_t>(ymax, p.y);
+  }
+  if (ymax < ymin)
+    return;
+  const int64_t overlap = std::max<int64_t>(std::max<int64_t>(1, minOverlap), RoundToInt(0.05 * penDiameter));
+  const int64_t step = std::max<int64_t>(1, int64_t(penDiameter) - overlap);
+  constexpr int MaxCrossings = 100;
+  bool ascending = true;
+  std::vector<int64_t> crossings;
+  for (int64_t y = ymin; y <= ymax; y += step) {
+    crossings.clear();
+    const int64_t y2 = 2 * y;
+    for (int32_t i = 1; i < n && int(crossings.size()) < MaxCrossings; ++i) {
+      const int64_t ya = ys[i - 1], yb = ys[i];
+      if (ya == yb || (y2 < std::min(ya, yb)) || y2 > std::max(ya, yb))
+        continue;
+      const double t = double(y2 - ya) / double(yb - ya);
+      crossings.push_back(xs[i - 1] + int64_t(RoundToInt(t * double(xs[i] - xs[i - 1]))));
+    }
+    if (ascending)
+      std::sort(crossings.begin(), crossings.end());
+    else
+      std::sort(crossings.begin(), crossings.end(), [](int64_t a, int64_t b) { return a > b; });
+    ascending = !ascending;
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+      DrawDeviceLine(int(crossings[k]), int(y), int(crossings[k + 1]), int(y));
+  }
+}
+
+void AnyPlotDevice::DrawCurve(const tPoint controls[4])
+{
+  tContourList contour(NewContour(101));
+  if (!contour)
+    return;
+  cContour* c = contour.get();
+  for (int i = 0; i <= 100; ++i) {
+    const double t = i / 100.0, u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+    c->SetPoint(i, int32_t(a * controls[0].x + b * controls[1].x + d * controls[2].x + e * controls[3].x),
+                int32_t(a * controls[0].y + b * controls[1].y + d * controls[2].y + e * controls[3].y));
+  }
+  c->count = 101;
+  c->flags = 0;
+  c->Terminate();
+  DrawPolyline(c);
+}
+
+void AnyPlotDevice::GetPenPosition(int& x, int& y)
+{
+  x = 0;
+  y = 0;
+}
+
+void AnyPlotDevice::SelectDrillSpan(uint8_t) {}
+
+bool AnyPlotDevice::FlushItems()
+{
+  if (!recorder)
+    return true;
+  int x, y;
+  GetPenPosition(x, y);
+  while (cPlotItem* item = recorder->FindNearest(x, y)) {
+    item->DrawOn(*this);
+    x = item->IsLine() ? item->GetEndX() : item->x;
+    y = item->IsLine() ? item->GetEndY() : item->y;
+  }
+  recorder->Reset();
+  return true;
+}
+
+int AnyPlotDevice::ScaleX(int value)
+{
+  return RoundToInt(value * scaleX);
+}
+
+int AnyPlotDevice::ScaleY(int value)
+{
+  return RoundToInt(value * scaleY);
+}
+
+int AnyPlotDevice::UnscaleX(int value)
+{
+  return RoundToInt(value / scaleX);
+}
+
+int AnyPlotDevice::UnscaleY(int value)
+{
+  return RoundToInt(value / scaleY);
+}
+
+void AnyPlotDevice::GetLayerColor(QColor& color, int)
+{
+  color = QColor();
+}
+
+void AnyPlotDevice::GetBackgroundColor(QColor& color)
+{
+  color = QColor();
+}
+
+void AnyPlotDevice::GetLayerBrush(QBrush& brush, int)
+{
+  brush = QBrush(QColor(), Qt::SolidPattern);
+}
+
+void AnyPlotDevice::TextColored(int size, uint8_t ratio, int font, const cTransformation& textTransformation,
+                                const QString& text, uint16_t layer, int alignment, int pitch,
+                                const QColor& color)
+{
+  cTransformation t = textTransformation;
+  if (IsMirrored()) {
+    t.rotation.word ^= cRotation::MirrorBit;
+    t.rotation.Negate();
+    t.UpdateSinCos();
+  }
+  QBrush brush;
+  GetLayerBrush(brush, layer);
+  brush.setColor(color);
+  Text(size, ratio, font, t, text, layer, alignment, pitch, brush);
+}
+
+void AnyPlotDevice::Drill(int x, int y, int diameter, uint16_t layer, uint8_t span)
+{
+  const auto valid = [](uint8_t s) { return (s >> 4) >= (s & 0x0F); };
+  if (!valid(span))
+    span = 0xF0;
+  if (!directMode && valid(drillSpanFilter) && drillSpanFilter != span)
+    return;
+  transformation.TransformPoint(x, y);
+  if (directMode) {
+    SelectDrillSpan(span);
+    if (directMode)
+      RawDrill(x, y, diameter, layer);
+    return;
+  }
+  if (recorder)
+    recorder->Add(new (*recorder) cPlotDrillItem(x, y, diameter, uint8_t(layer)));
+  else
+    RawDrill(x, y, diameter, layer);
+}
+
+void AnyPlotDevice::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+                         const QBrush&)
+{
+  transformation.TransformPoint(x1, y1);
+  transformation.TransformPoint(x2, y2);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotLineItem(x1, y1, x2, y2, width, uint8_t(layer)));
+  else
+    RawLine(x1, y1, x2, y2, width, layer);
+}
+
+void AnyPlotDevice::Rectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness,
+                              cRotation rotation)
+{
+  transformation.TransformPoint(x, y);
+  const cRotation combined = cRotation::ConcatenateFolding(transformation.rotation, rotation, true);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotRectangleItem(x, y, width, height, uint8_t(layer), roundness, combined));
+  else
+    RawRectangle(x, y, width, height, layer, roundness, cTransformation(combined, 0, 0));
+}
+
+void AnyPlotDevice::Circle(int x, int y, int radius, int width, uint16_t layer)
+{
+  transformation.TransformPoint(x, y);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotCircleItem(x, y, radius, width, uint8_t(layer)));
+  else
+    RawCircle(x, y, radius, width, layer);
+}
+
+void AnyPlotDevice::Arc(double x, double y, double radius, int width, double start, double sweep,
+                        uint8_t cap, uint16_t layer)
+{
+  double cx, cy;
+  transformation.TransformPointF(x, y, cx, cy);
+  start += transformation.rotation.GetRadians();
+  if (transformation.rotation.IsMirrored()) {
+    start = M_PI - (start + sweep);
+    while (start < 0)
+      start += 2 * M_PI;
+  }
+  const int r = RoundToInt(radius);
+  const int ix = RoundToInt(cx), iy = RoundToInt(cy);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotArcItem(ix, iy, r, width, start, sweep, cap, uint8_t(layer)));
+  else
+    RawArc(ix, iy, r, width, start, sweep, cap, layer);
+}
+
+void AnyPlotDevice::Pie(int x, int y, int diameter, uint16_t layer)
+{
+  transformation.TransformPoint(x, y);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotPadItem(x, y, diameter, uint8_t(layer), false, cRotation()));
+  else
+    RawPie(x, y, diameter, layer);
+}
+
+void AnyPlotDevice::Dot(int x, int y, int diameter, uint16_t layer)
+{
+  Pie(x, y, diameter, layer);
+}
+
+void AnyPlotDevice::Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation)
+{
+  transformation.TransformPoint(x, y);
+  const cRotation combined = cRotation::ConcatenateFolding(transformation.rotation, rotation, true);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotPadItem(x, y, diameter, uint8_t(layer), true, combined));
+  else
+    RawOctagon(x, y, diameter, layer, cTransformation(combined, 0, 0));
+}
+
+void AnyPlotDevice::Polygon(const cContour* contours, int width, int spacing, uint16_t layer, int fillMode)
+{
+  cDefaultPolygonDrawer drawer(contours, *this, width, layer);
+  const int overlap = std::min(width / 3, UnscaleX(std::max(1, int(minOverlap))));
+  drawer.DrawEdges();
+  int d = std::min(UnscaleX(1), UnscaleY(1));
+  if (fillUnitLimit != 0)
+    d = std::min(d, 8128);
+  const int stroke = std::max({1, width, d - 1});
+  if (fillMode == 0 || spacing < stroke)
+    spacing = std::max(1, stroke - (3 * overlap) / 2);
+  drawer.SetStrokeWidth(stroke);
+  drawer.FillLines(fillMode == 1 ? 1 : 0, spacing, 0);
+}
+
+void AnyPlotDevice::Spline(const tPoint controls[4], int width, uint16_t layer)
+{
+  tPoint points[4];
+  for (int i = 0; i < 4; ++i)
+    points[i] = transformation.TransformPoint(controls[i]);
+  if (Recording())
+    recorder->Add(new (*recorder) cPlotSplineItem(points, width, uint8_t(layer)));
+  else
+    RawSpline(points, width, layer, IdentityTransformation);
+}
+
+void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& textTransformation,
+                         const QString& text, uint16_t layer, int alignment, int pitch, const QBrush& brush)
+{
+  const cTextMarkup markup = ParseTextMarkup(text);
+  cTransformation t = textTransformation;
+  cVectorTextLayout layout(size, ratio, altStrokeFont, markup.plainText);
+  const int sw = layout.strokeWidth;
+
+  const QStringList lines = markup.plainText.split(QLatin1Char('\n'));
+  const int n = lines.size();
+  const int blockHeight = pitch * (n - 1) + size;
+  std::vector<int> widths;
+  if (n > 1) {
+    for (const QString& line : lines) {
+      cVectorTextLayout lineLayout(size, ratio, altStrokeFont, line);
+      widths.push_back(lineLayout.textWidth);
+    }
+  } else {
+    widths.push_back(layout.textWidth);
+  }
+  const int blockWidth = *std::max_element(widths.begin(), widths.end());
+
+  const int horizontal = alignment >= 0 && alignment <= 8 ? GetHorizontalAlignment(alignment) : 0;
+  const int vertical = alignment >= 0 && alignment <= 8 ? GetVerticalAlignment(alignment) : 0;
+  if (alignment >= 1 && alignment <= 8)
+    MoveInFrame(t, -(blockWidth * horizontal / 2), -(blockHeight * vertical / 2));
+  std::vector<int> offsets;
+  for (int w : widths)
+    offsets.push_back((blockWidth - w) * horizontal / 2);
+
+  if (t.rotation.IsUpsideDown(keepMirroredText, verticalTextMode != 0)) {
+    MoveInFrame(t, blockWidth, blockHeight);
+    t.rotation.SetAngle(t.rotation.GetAngle() + cRotation::HalfTurn);
+    t.UpdateSinCos();
+  }
+  if (!keepMirroredText && t.rotation.IsMirrored()) {
+    const int angle = t.rotation.GetAngle();
+    if (angle == 0 || angle == cRotation::HalfTurn)
+      MoveInFrame(t, blockWidth, 0);
+    else if (angle == cRotation::QuarterTurn || angle == 3 * cRotation::QuarterTurn)
+      MoveInFrame(t, 0, blockHeight);
+    t.rotation.word &= uint16_t(~cRotation::MirrorBit);
+    t.UpdateSinCos();
+  }
+  MoveInFrame(t, 0, pitch * (n - 1));
+
+  if (markup.hasOverbar) {
+    const QList<int> bars = markup.GetVectorOverbarSegments(layout);
+    const int barY = markup.GetVectorOverbarY(layout);
+    int line = 0;
+    for (int i = 0; i + 1 < bars.size(); i += 2) {
+      if (bars[i] < 0) {
+        ++line;
+        continue;
+      }
+      const int offset = line < int(offsets.size()) ? offsets[line] : 0;
+      int32_t ax, ay, bx, by;
+      t.TransformPoint(bars[i] + offset, barY - line * pitch, ax, ay);
+      t.TransformPoint(bars[i + 1] + offset, barY - line * pitch, bx, by);
+      Line(ax, ay, bx, by, sw, layer, brush);
+    }
+  }
+
+  MoveInFrame(t, 0, sw / 2);
+  cTransformation lineStart = t;
+  MoveInFrame(t, offsets[0], 0);
+  int line = 0;
+  cStrokeWalker walker{*this, sw, layer, brush};
+  while (layout.NextChar() >= 0) {
+    int left, width, right;
+    layout.CurrentGlyphMetrics(left, width, right);
+    MoveInFrame(t, left, 0);
+    if (layout.CurrentChar() == QLatin1Char('\n')) {
+      t = lineStart;
+      MoveInFrame(t, 0, -pitch);
+      lineStart = t;
+      ++line;
+      MoveInFrame(t, line < int(offsets.size()) ? offsets[line] : 0, 0);
+      continue;
+    }
+    int x = 0, y = 0;
+    for (StrokeCode code = layout.NextStroke(x, y); code != StrokeCode::End; code = layout.NextStroke(x, y))
+      walker.Stroke(code, t, x, y);
+    MoveInFrame(t, width + right, 0);
+  }
+}
+
+void AnyPlotDevice::Point(int x, int y, uint16_t layer)
+{
+  transformation.TransformPoint(x, y);
+  RawPoint(x, y, layer);
+}
+
+void AnyPlotDevice::DrawMarker(int, int, int, const cTransformation&) {}
+
+void AnyPlotDevice::DrawOriginMarker(int, int, int, const cTransformation&) {}
+
+cContour* AnyPlotDevice::ScaledCopy(const cContour* contours)
+{
+  cContour* copy = CopyContourList(contours);
+  if (!copy)
+    return nullptr;
+  for (cContour* c = copy; !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      const tPoint p = c->GetPoint(i);
+      c->SetPoint(i, ScaleX(p.x), ScaleY(p.y));
+    }
+  return copy;
+}
+
+void AnyPlotDevice::FillScaled(const cContour* contours)
+{
+  tContourList scaled(ScaledCopy(contours));
+  if (scaled && !scaled->IsTerminator())
+    FillPolygon(scaled.get());
+}
+
+void AnyPlotDevice::RawLine(int x1, int y1, int x2, int y2, int width, uint16_t)
+{
+  if (width == 0 || (ScaleX(width) < 2 && ScaleY(width) < 2)) {
+    DrawDeviceLine(ScaleX(x1), ScaleY(y1), ScaleX(x2), ScaleY(y2));
+    return;
+  }
+  tContourList outline(NewContour(ShapeRecords));
+  if (!outline)
+    return;
+  outline->flags = 0;
+  outline->SetRoundedLine(x1, y1, x2, y2, width, tmFine);
+  FillScaled(outline.get());
+}
+
+void AnyPlotDevice::RawRectangle(int x, int y, int width, int height, uint16_t, uint8_t roundness,
+                                 const cTransformation& rotationOnly)
+{
+  const int sx = ScaleX(x), sy = ScaleY(y);
+  const int w = ScaleX(width), h = ScaleY(height);
+  const int m = int(penDiameter) / 2;
+  const int o = 2 * m;
+  const int n = std::min(w, h);
+  int r = roundness;
+  if (m > 1 && r != 0) {
+    if (o >= n) {
+      // Narrow enough for one pass of the pen.
+      int32_t ex, ey;
+      rotationOnly.TransformPoint(std::max(0, (w - o) / 2), std::max(0, (h - o) / 2), ex, ey);
+      DrawDeviceLine(sx - ex, sy - ey, sx + ex, sy + ey);
+      return;
+    }
+    r = std::max(0, (n * r - m * 200) / (n - o));
+  }
+  tContourList outline(NewContour(ShapeRecords));
+  if (!outline)
+    return;
+  outline->flags = 0;
+  // The corner radius stays that of the full size: n * r / 200.
+  const int shrunk = std::min(w - o, h - o);
+  const int shapeRoundness = shrunk > 0 ? std::min(200, int(int64_t(n) * r / shrunk)) : 0;
+  outline->SetTransformedShape(sx, sy, w - o, h - o, 0, std::min(255, shapeRoundness), rotationOnly, tmFine);
+  if (!outline->IsTerminator())
+    FillPolygon(outline.get());
+}
+
+void AnyPlotDevice::RawCircle(int x, int y, int radius, int width, uint16_t)
+{
+  if (!quickPlot && width != 0 && (ScaleX(width) > 1 || ScaleY(width) > 1)) {
+    tContourList ring(NewContour(ShapeRecords));
+    if (!ring)
+      return;
+    ring->flags = 0;
+    const int inner = std::max(0, radius - width / 2), outer = radius + width / 2;
+    ring->SetRing(x, y, inner, inner, outer, outer, false, tmFine);
+    FillScaled(ring.get());
+    return;
+  }
+  DrawEllipseOutline(ScaleX(x), ScaleY(y), ScaleX(radius), ScaleY(radius));
+}
+
+void AnyPlotDevice::RawArc(int x, int y, int radius, int width, double start, double sweep, uint8_t cap,
+                           uint16_t)
+{
+  if (!quickPlot && width != 0 && (ScaleX(width) > 1 || ScaleY(width) > 1)) {
+    tContourList band(NewContour(ArcScratchRecords));
+    if (!band)
+      return;
+    BuildArcContour(band.get(), ArcScratchRecords, x, y, radius, width / 2.0, 0, start, sweep, false, cap == 1,
+                    tmFine, tmFine);
+    FillScaled(band.get());
+    return;
+  }
+  DrawArcOutline(ScaleX(x), ScaleY(y), ScaleX(radius), ScaleY(radius), start, sweep, false);
+}
+
+void AnyPlotDevice::RawPie(int x, int y, int diameter, uint16_t)
+{
+  tContourList disc(NewContour(ShapeRecords));
+  if (!disc)
+    return;
+  disc->flags = 0;
+  disc->SetCircle(ScaleX(x), ScaleY(y), ScaleX(diameter), tmFine);
+  FillPolygon(disc.get());
+}
+
+void AnyPlotDevice::RawOctagon(int x, int y, int diameter, uint16_t, const cTransformation& rotationOnly)
+{
+  tContourList octagon(NewContour(64));
+  if (!octagon)
+    return;
+  octagon->flags = 0;
+  octagon->SetPadShape(ScaleX(x), ScaleY(y), ScaleX(diameter), 0, rotationOnly.rotation, tmFine);
+  FillPolygon(octagon.get());
+}
+
+void AnyPlotDevice::RawSpline(const tPoint controls[4], int width, uint16_t, const cTransformation&)
+{
+  tPoint scaled[4];
+  for (int i = 0; i < 4; ++i)
+    scaled[i] = tPoint(ScaleX(controls[i].x), ScaleY(controls[i].y));
+  if (quickPlot || width == 0 || (ScaleX(width) < 2 && ScaleY(width) < 2)) {
+    DrawCurve(scaled);
+    return;
+  }
+  constexpr int32_t capacity = 4096;
+  tContourList band(NewContour(capacity));
+  if (!band)
+    return;
+  band->SetSplineOutline(scaled, std::max(ScaleX(width), ScaleY(width)), tmFine, capacity);
+  if (!band->IsTerminator())
+    FillPolygon(band.get());
+}
+
+void AnyPlotDevice::RawDrill(int x, int y, int diameter, uint16_t layer)
+{
+  const int h = DrillSymbols.diameter / 2;
+  const int w = DrillSymbols.width;
+  const cTransformation turn(transformation.rotation, 0, 0);
+  const auto path = [&](std::initializer_list<tPoint> points) {
+    const tPoint* previous = nullptr;
+    tPoint a;
+    for (const tPoint& p : points) {
+      const tPoint b = turn.TransformPoint(p);
+      if (previous)
+        RawLine(x + a.x, y + a.y, x + b.x, y + b.y, w, layer);
+      a = b;
+      previous = &p;
+    }
+  };
+  const auto plus = [&] {
+    path({{-h, 0}, {h, 0}});
+    path({{0, -h}, {0, h}});
+  };
+  const auto square = [&](int v) { path({{v, v}, {v, -v}, {-v, -v}, {-v, v}, {v, v}}); };
+  const int v = h - w;
+  switch (GetDrillSymbol(diameter)) {
+  case 0: plus(); break;
+  case 1: path({{-h, h}, {h, -h}}); path({{-h, -h}, {h, h}}); break;
+  case 2: path({{0, 0}, {0, h}, {h, h}, {h, -h}, {-h, -h}, {-h, h}, {0, h}}); break;
+  case 3: path({{0, 0}, {0, h}, {h, 0}, {0, -h}, {-h, 0}, {0, h}}); break;
+  case 4: path({{-h, -h}, {h, h}, {-h, h}, {h, -h}, {-h, -h}}); break;
+  case 5: path({{-h, -h}, {h, h}, {h, -h}, {-h, h}, {-h, -h}}); break;
+  case 6: path({{-h, 0}, {h, 0}}); path({{h, 0}, {0, h}}); path({{0, h}, {0, -h}}); path({{0, -h}, {-h, 0}}); break;
+  case 7: path({{-h, 0}, {h, 0}}); path({{h, 0}, {0, -h}}); path({{0, -h}, {0, h}}); path({{0, h}, {-h, 0}}); break;
+  case 8: path({{-h, -h}, {h, h}}); path({{h, -h}, {-h, h}}); path({{0, h}, {0, -h}}); break;
+  case 9: path({{-h, -h}, {h, h}}); path({{h, -h}, {-h, h}}); path({{-h, 0}, {h, 0}}); break;
+  case 10: path({{0, -h}, {0, 0}, {-h, h}, {h, h}, {0, 0}}); break;
+  case 11: path({{0, h}, {0, 0}, {-h, -h}, {h, -h}, {0, 0}}); break;
+  case 12: path({{-h, 0}, {0, 0}, {h, h}, {h, -h}, {0, 0}}); break;
+  case 13: path({{h, 0}, {0, 0}, {-h, h}, {-h, -h}, {0, 0}}); break;
+  case 14: plus(); RawCircle(x, y, v, w, layer); break;
+  case 15: plus(); RawCircle(x, y, v, w, layer); RawCircle(x, y, v / 2, w, layer); break;
+  case 16: plus(); square(v); break;
+  case 17: plus(); square(v); square(v / 2); break;
+  default:
+    RawCircle(x, y, v, w, layer);
+    path({{-h, -h}, {h, h}});
+    break;
+  }
+}
+
+void AnyPlotDevice::RawPoint(int, int, uint16_t) {}
+
+QPainter* AnyPlotDevice::GetPainter()
+{
+  return nullptr;
+}
+
+bool AnyPlotDevice::IsScreen()
+{
+  return false;
+}
+
+void AnyPlotDevice::InvalidateArea(const cBox&, int) {}
+
+void AnyPlotDevice::FlushScreen() {}
+
+void AnyPlotDevice::FillConvexPolygon(const cContour*, uint16_t, int, const QColor&) {}
+
+void AnyPlotDevice::SetHighlight(int) {}
+
+void AnyPlotDevice::SetFillStyle(int) {}
+
+bool AnyPlotDevice::IsHighlighting()
+{
+  return false;
+}
+
+bool AnyPlotDevice::IsMirrored()
+{
+  return false;
+}
+
+void AnyPlotDevice::SetTransformation(const cTransformation& plotTransformation, bool quick, bool outlines)
+{
+  GetScale(scaleX, scaleY);
+  transformation = plotTransformation;
+  quickPlot = quick;
+  outlinePads = outlines;
+  directMode = false;
+  recorder.reset();
+}
+
+int AnyPlotDevice::RefreshScale()
+{
+  GetScale(scaleX, scaleY);
+  return std::max(UnscaleX(1), UnscaleY(1));
+}
+
+bool AnyPlotDevice::IsCircleVisible(int x, int y, int diameter) const
+{
+  const int64_t h = diameter / 2;
+  return !(x + h < visibleBox.left || x - h > visibleBox.right || y + h < visibleBox.bottom ||
+           y - h > visibleBox.top);
+}
+
+bool AnyPlotDevice::IsBoxVisible(int x1, int y1, int x2, int y2, int margin) const
+{
+  const int64_t left = int64_t(std::min(x1, x2)) - margin, right = int64_t(std::max(x1, x2)) + margin;
+  const int64_t bottom = int64_t(std::min(y1, y2)) - margin, top = int64_t(std::max(y1, y2)) + margin;
+  return !(right < visibleBox.left || left > visibleBox.right || top < visibleBox.bottom ||
+           bottom > visibleBox.top);
+}
+
+void AnyPlotDevice::InstallRecorder(const cBox& area)
+{
+  recorder.reset(new cPlotItemGrid);
+  recorder->Init(area.left, area.bottom, area.right, area.top);
+}
