@@ -39,6 +39,9 @@ public:
   // Makes UTF-8 the codec of local 8-bit text (start-up does it unless hosted).
   static void UseUtf8ForLocalText();
 
+  // The start-up state, for the start-up steps that live in other files.
+  cKelvoAppPrivate* GetPrivate() const { return d.get(); }
+
   bool hdpiScaling = false;
   bool autoScreenScaleFactor = false;
 

@@ -1,6 +1,13 @@
 #include "application/kelvoapp_private.h"
 
+#include "application/kelvosplashscreen.h"
+#include "application/proxystyle.h"
 #include "application/version.h"
+#include "dialogs/filedialog.h"
+#include "operations/async/transactionmanager.h"
+#include "operations/async/updatemanagedfoldersinformation.h"
+#include "u_panel.h"
+
 #include "controls/iconset.h"
 #include "controls/uiresources.h"
 #include "cstools.h"
@@ -25,8 +32,23 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace Application {
 
@@ -93,7 +115,7 @@ void cKelvoAppPrivate::Init()
     ClearProjectDir();
   const QString startFile = ResolveStartFile(*this);
   if (mode == amGui)
-    ShowSplashScreen(*this);
+    splashScreen = ShowSplashScreen();
   ApplyProxySettings();
   if (mode != amHosted) {
     OpenControlPanel(*this, GetProjectDir(), startFile);
@@ -192,7 +214,7 @@ int cKelvoApp::Execute()
   }
   if (d->startupFinished)
     return d->exitCode;
-  InstallCrashHandler();
+  PruneCrashDumps();
   // A run that has no window open once the loop runs offers the user no way to end
   // it; it ends at once, as it does when the last window closes.
   QTimer::singleShot(0, d->application.get(), [] {
@@ -200,9 +222,21 @@ int cKelvoApp::Execute()
     if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); }))
       QCoreApplication::exit(0);
   });
+  // TEST ONLY: process tests start the whole program and must not wait for a user.
+  // With KELVO_TEST_CLOSE_WINDOWS_MS set, the visible windows are listed on standard
+  // error and closed that many milliseconds after the loop started, as a user closing
+  // them would.
+  const int closeAfter = GetEnvironmentInt(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), -1);
+  if (closeAfter >= 0 && IsGuiApplication())
+    QTimer::singleShot(closeAfter, d->application.get(), [] {
+      for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+          std::fprintf(stderr, "visible window: %s\n", qUtf8Printable(window->windowTitle()));
+      QApplication::closeAllWindows();
+    });
   d->exitCode = QCoreApplication::exec();
   d->helpSystem.reset();
-  RemoveCrashHandler();
+  RemoveCrashDumpHandler();
   return d->exitCode;
 }
 
@@ -211,21 +245,6 @@ int cKelvoApp::Execute()
 // do, each does the least a run needs: nothing is read or written, the command line
 // is accepted as it is, and no window opens.
 // ---------------------------------------------------------------------------------
-
-// Display scaling and the web view's environment, before the Qt application exists.
-void AddWebEngineFlags()
-{
-}
-
-void ApplyHighDpiSettings(cKelvoAppPrivate& startup)
-{
-  Q_UNUSED(startup);
-}
-
-void StoreHighDpiSettings(cKelvoAppPrivate& startup)
-{
-  Q_UNUSED(startup);
-}
 
 // The command line: the arguments (none when hosted, so every option keeps its
 // default) parsed into the process-wide command-line object with the program banner,
@@ -284,10 +303,11 @@ void LoadOptionVariables()
   LoadDrillSymbols();
 }
 
-// The application style sheet and the proxy style.
-void InstallApplicationStyle(cKelvoAppPrivate& startup)
+// The drawing file of the command line (its first positional argument).
+QString GetCommandLineDrawingFile()
 {
-  Q_UNUSED(startup);
+  const cArgsKelvo* args = GetArgsKelvo();
+  return args ? args->drawingFile : QString();
 }
 
 // The console CAM run: true when it dealt with this command line and set the exit code.
@@ -307,40 +327,362 @@ void ClearProjectDir()
 
 QString GetProjectDir()
 {
-  return QString();
+  return KelvoRc.GetString(QStringLiteral("Project.Dir"));
 }
 
-// The drawing or project named on the command line (or by a file-open event).
+// ---------------------------------------------------------------------------------
+// The start file and the hand-over to the control panel.
+// ---------------------------------------------------------------------------------
+
+QString ResolveStartFileName(const QString& name, const QString& projectFolders)
+{
+  if (name.isEmpty())
+    return QString();
+  const QString projectFile = QStringLiteral("kelvo.epf");
+  const QString expanded = ExpandPathVariables(name);
+  if (GetFileNamePart(expanded) == projectFile && QFileInfo(expanded).isFile()) {
+    KelvoRc.Set(QStringLiteral("Project.Dir"), GetDirectoryPart(expanded));
+    return QString();
+  }
+  QStringList folders{QStringLiteral(".")};
+  for (const QString& folder : projectFolders.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    folders.append(folder);
+  for (const QString& folder : folders) {
+    if (QFileInfo(folder + QLatin1Char('/') + name + QLatin1Char('/') + projectFile).isFile()) {
+      KelvoRc.Set(QStringLiteral("Project.Dir"), folder + QLatin1Char('/') + name);
+      return QString();
+    }
+  }
+  QString file = name;
+  if (GetFileExtension(file).isEmpty())
+    file += QStringLiteral(".brd");
+  if (!AskFileName(file, QStringLiteral("KELVO"), nullptr, file, nullptr, 0))
+    return QString();
+  return file;
+}
+
 QString ResolveStartFile(cKelvoAppPrivate& startup)
 {
-  Q_UNUSED(startup);
-  return QString();
-}
-
-void ShowSplashScreen(cKelvoAppPrivate& startup)
-{
-  Q_UNUSED(startup);
+  const QString name = startup.fileOpenEventPending ? startup.fileOpenEventName : GetCommandLineDrawingFile();
+  return ResolveStartFileName(name, ExpandPathList(KelvoRc.GetString(QStringLiteral("Directories.Epf"))));
 }
 
 void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, const QString& startFile)
 {
-  Q_UNUSED(projectFolder);
-  Q_UNUSED(startFile);
+  // A console run never opens a window.
+  if (!IsGuiApplication())
+    return;
+  cControlPanel* panel = cControlPanel::Instance();
+  cTransactionManager::Instance().Register(QStringLiteral("ManagedFoldersUpdate"), new cUpdateManagedFolderInformation, 0);
+  if (!projectFolder.isEmpty())
+    panel->OpenProject(projectFolder, false);
+  panel->ShowRestored();
   startup.controlPanelOpen = true;
+  if (!startFile.isEmpty()) {
+    const QString name = startFile;
+    QTimer::singleShot(0, [name] { OpenFileInControlPanel(name); });
+  }
 }
 
 void OpenFileInControlPanel(const QString& fileName)
 {
-  Q_UNUSED(fileName);
+  OpenFileWindow(cControlPanel::Instance(), fileName, 0, 1, nullptr, 0, QString(), nullptr, 0);
 }
 
-// Crash dumps: old ones pruned and the handler installed around the event loop.
-void InstallCrashHandler()
+// ---------------------------------------------------------------------------------
+// Display scaling and the web view's environment: both must be in place before the
+// Qt application object exists, since Qt reads them while it is constructed.
+// ---------------------------------------------------------------------------------
+
+void AddWebEngineFlags()
 {
+  const QString name = QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS");
+  QString flags = GetEnvironmentText(name);
+  if (!flags.contains(QLatin1String("--supports-dual-gpus="))) {
+    flags += QLatin1String(" --supports-dual-gpus=true");
+    SetEnvironmentValue(name, flags);
+  }
+  if (!flags.contains(QLatin1String("--ignore-gpu-blacklist=false"))) {
+    flags += QLatin1String(" --ignore-gpu-blacklist");
+    SetEnvironmentValue(name, flags);
+  }
 }
 
-void RemoveCrashHandler()
+// One file per program version, so that a version's choice does not carry over. On
+// Linux the native format is an INI file "~/.config/Velmonte/KELVO <version>.conf".
+std::unique_ptr<QSettings> OpenHighDpiSettings()
 {
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmonte"),
+                                     QStringLiteral("KELVO ") + GetVersionString());
+}
+
+void ReadHighDpiSwitches(bool& hdpiScaling, bool& autoScreenScaleFactor)
+{
+  const std::unique_ptr<QSettings> settings = OpenHighDpiSettings();
+  const QString scaling = settings->value(QStringLiteral("EnableHDPIScaling"), QStringLiteral("true")).toString();
+  const QString factor = settings->value(QStringLiteral("AutoScreenScaleFactor"), QStringLiteral("true")).toString();
+  hdpiScaling = scaling == QLatin1String("true");
+  if (hdpiScaling)
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  autoScreenScaleFactor = factor == QLatin1String("true");
+  if (autoScreenScaleFactor)
+    SetEnvironmentValue(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"), QStringLiteral("1"));
+}
+
+void WriteHighDpiSwitches(bool hdpiScaling, bool autoScreenScaleFactor)
+{
+  const std::unique_ptr<QSettings> settings = OpenHighDpiSettings();
+  settings->setValue(QStringLiteral("EnableHDPIScaling"), hdpiScaling);
+  settings->setValue(QStringLiteral("AutoScreenScaleFactor"), autoScreenScaleFactor);
+  settings->sync();
+}
+
+void ApplyHighDpiSettings(cKelvoAppPrivate& startup)
+{
+  ReadHighDpiSwitches(startup.q.hdpiScaling, startup.q.autoScreenScaleFactor);
+}
+
+void StoreHighDpiSettings(cKelvoAppPrivate& startup)
+{
+  // A hosted core never read the switches (the host sets up Qt itself); writing its
+  // member defaults would switch scaling off for the next stand-alone start.
+  if (startup.mode == amHosted)
+    return;
+  WriteHighDpiSwitches(startup.q.hdpiScaling, startup.q.autoScreenScaleFactor);
+}
+
+// ---------------------------------------------------------------------------------
+// Crash dumps. While the event loop runs, a fatal signal writes a report (signal,
+// version, backtrace) into the dump folder of this version and then takes its default
+// action. The handler uses only calls that are safe inside a signal handler: every
+// text it needs is prepared when it is installed.
+// ---------------------------------------------------------------------------------
+
+namespace CrashDumpState {
+const int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+const int fatalSignalCount = int(sizeof(fatalSignals) / sizeof(fatalSignals[0]));
+struct sigaction previousActions[sizeof(fatalSignals) / sizeof(fatalSignals[0])];
+bool installed = false;
+char folder[4096];
+char version[64];
+stack_t previousStack;
+std::vector<char> alternateStack;
+
+// Appends text to a fixed buffer; the end is always terminated.
+void Append(char* buffer, size_t size, size_t& used, const char* text)
+{
+  while (*text && used + 1 < size)
+    buffer[used++] = *text++;
+  buffer[used] = '\0';
+}
+
+void AppendNumber(char* buffer, size_t size, size_t& used, unsigned long long number)
+{
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = char('0' + number % 10);
+    number /= 10;
+  } while (number && count < int(sizeof(digits)));
+  char text[24];
+  for (int i = 0; i < count; ++i)
+    text[i] = digits[count - 1 - i];
+  text[count] = '\0';
+  Append(buffer, size, used, text);
+}
+
+void WriteAll(int fd, const char* text, size_t length)
+{
+  while (length > 0) {
+    const ssize_t written = write(fd, text, length);
+    if (written <= 0) {
+      if (written < 0 && errno == EINTR)
+        continue;
+      return;
+    }
+    text += written;
+    length -= size_t(written);
+  }
+}
+
+void WriteText(int fd, const char* text)
+{
+  WriteAll(fd, text, std::strlen(text));
+}
+
+const char* SignalName(int signal)
+{
+  switch (signal) {
+  case SIGSEGV:
+    return "SIGSEGV";
+  case SIGBUS:
+    return "SIGBUS";
+  case SIGFPE:
+    return "SIGFPE";
+  case SIGILL:
+    return "SIGILL";
+  case SIGABRT:
+    return "SIGABRT";
+  case SIGTRAP:
+    return "SIGTRAP";
+  case SIGSYS:
+    return "SIGSYS";
+  default:
+    return "signal";
+  }
+}
+
+void HandleFatalSignal(int signal, siginfo_t* info, void*)
+{
+  const int savedErrno = errno;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char path[sizeof(folder) + 64];
+  size_t used = 0;
+  Append(path, sizeof(path), used, folder);
+  Append(path, sizeof(path), used, "/kelvo-");
+  AppendNumber(path, sizeof(path), used, static_cast<unsigned long long>(now.tv_sec));
+  Append(path, sizeof(path), used, "-");
+  AppendNumber(path, sizeof(path), used, static_cast<unsigned long long>(getpid()));
+  Append(path, sizeof(path), used, ".crash");
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    char header[256];
+    used = 0;
+    Append(header, sizeof(header), used, "KELVO ");
+    Append(header, sizeof(header), used, version);
+    Append(header, sizeof(header), used, "\nsignal: ");
+    AppendNumber(header, sizeof(header), used, static_cast<unsigned long long>(signal));
+    Append(header, sizeof(header), used, " (");
+    Append(header, sizeof(header), used, SignalName(signal));
+    Append(header, sizeof(header), used, ")\ncode: ");
+    AppendNumber(header, sizeof(header), used, static_cast<unsigned long long>(info ? info->si_code : 0));
+    Append(header, sizeof(header), used, "\nbacktrace:\n");
+    WriteText(fd, header);
+    void* frames[128];
+    const int count = backtrace(frames, 128);
+    backtrace_symbols_fd(frames, count, fd);
+    close(fd);
+  }
+  // The system's own handling follows: the default action of the signal, which for
+  // these signals ends the process (with a core file where the system keeps them).
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
+  errno = savedErrno;
+  raise(signal);
+}
+}  // namespace CrashDumpState
+
+QString GetCrashDumpRoot()
+{
+  return GetAppDataDirectory() + QStringLiteral("/crash-dumps");
+}
+
+QString GetCrashDumpFolder()
+{
+  return GetCrashDumpRoot() + QStringLiteral("/%1%2").arg(GetVersionString(), QString());
+}
+
+QStringList SelectCrashDumpsToDelete(QVector<cCrashDumpFile> files, qint64 budget)
+{
+  std::stable_sort(files.begin(), files.end(),
+                   [](const cCrashDumpFile& a, const cCrashDumpFile& b) { return a.created > b.created; });
+  QStringList doomed;
+  qint64 total = 0;
+  bool full = false;
+  for (const cCrashDumpFile& file : files) {
+    if (!full && file.size + total <= budget)
+      total += file.size;
+    else {
+      full = true;
+      doomed.append(file.path);
+    }
+  }
+  return doomed;
+}
+
+void PruneCrashDumpFiles(const QString& root, qint64 budget)
+{
+  QVector<cCrashDumpFile> files;
+  QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    // Not every file system keeps the birth time; the last write is the next best.
+    QDateTime created = info.birthTime();
+    if (!created.isValid())
+      created = info.lastModified();
+    files.append({info.filePath(), info.size(), created});
+  }
+  for (const QString& path : SelectCrashDumpsToDelete(files, budget))
+    QFile::remove(path);
+}
+
+bool IsDebuggerAttached()
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+    return false;
+  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+    if (line.startsWith("TracerPid:"))
+      return line.mid(10).trimmed().toLongLong() != 0;
+  return false;
+}
+
+bool InstallCrashDumpHandler(const QString& folder)
+{
+  using namespace CrashDumpState;
+  if (installed)
+    return false;
+  const QByteArray path = QFile::encodeName(folder);
+  const QByteArray versionText = GetVersionString().toLatin1();
+  if (path.size() + 1 > int(sizeof(CrashDumpState::folder)) || versionText.size() + 1 > int(sizeof(version)))
+    return false;
+  std::memcpy(CrashDumpState::folder, path.constData(), size_t(path.size()) + 1);
+  std::memcpy(version, versionText.constData(), size_t(versionText.size()) + 1);
+  // The first backtrace loads the unwinder, which is not safe inside the handler.
+  void* frame[1];
+  backtrace(frame, 1);
+  // A stack overflow leaves no stack for the handler to run on.
+  alternateStack.assign(size_t(std::max<long>(SIGSTKSZ, 64 * 1024)), 0);
+  stack_t stack{};
+  stack.ss_sp = alternateStack.data();
+  stack.ss_size = alternateStack.size();
+  sigaltstack(&stack, &previousStack);
+  struct sigaction action {};
+  action.sa_sigaction = HandleFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < fatalSignalCount; ++i)
+    sigaction(fatalSignals[i], &action, &previousActions[i]);
+  installed = true;
+  return true;
+}
+
+bool IsCrashDumpHandlerInstalled()
+{
+  return CrashDumpState::installed;
+}
+
+void PruneCrashDumps()
+{
+  CreateFolder(GetCrashDumpFolder());
+  PruneCrashDumpFiles(GetCrashDumpRoot(), crashDumpBudget);
+  if (!IsDebuggerAttached() && !CrashDumpState::installed)
+    InstallCrashDumpHandler(GetCrashDumpFolder());
+}
+
+void RemoveCrashDumpHandler()
+{
+  using namespace CrashDumpState;
+  if (!installed)
+    return;
+  for (int i = 0; i < fatalSignalCount; ++i)
+    sigaction(fatalSignals[i], &previousActions[i], nullptr);
+  sigaltstack(&previousStack, nullptr);
+  installed = false;
 }
 
 }  // namespace Application

@@ -3,11 +3,13 @@
 
 #include "application/kelvoapp.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
+#include <QVector>
 #include <memory>
 
 class QCoreApplication;
@@ -71,9 +73,14 @@ private:
 
 // Steps of start-up and shutdown that belong to other parts of the shell. Each does
 // the least the run needs until its part is built.
+// Display scaling and the web view's switches, set before the Qt application exists.
 void AddWebEngineFlags();
 void ApplyHighDpiSettings(cKelvoAppPrivate& startup);
 void StoreHighDpiSettings(cKelvoAppPrivate& startup);
+// The two switches of the per-version file: read ("true" when absent; only exactly
+// "true" counts) and applied to Qt and the environment, or written back.
+void ReadHighDpiSwitches(bool& hdpiScaling, bool& autoScreenScaleFactor);
+void WriteHighDpiSwitches(bool hdpiScaling, bool autoScreenScaleFactor);
 bool ParseCommandLine(cKelvoAppPrivate& startup, const QStringList& arguments);
 bool HasCommandLine();
 bool HasStartCommand();
@@ -81,15 +88,45 @@ void DeleteCommandLine();
 void LoadSettingsFiles(cKelvoAppPrivate& startup);
 void SaveSettingsFiles();
 void LoadOptionVariables();
-void InstallApplicationStyle(cKelvoAppPrivate& startup);
 bool RunConsoleCam(cKelvoAppPrivate& startup);
 void ClearProjectDir();
 QString GetProjectDir();
+QString GetCommandLineDrawingFile();
+// The start file of the run: the drawing file of the command line or of a file-open
+// event; empty when nothing is to be opened. Selecting a project sets "Project.Dir".
 QString ResolveStartFile(cKelvoAppPrivate& startup);
-void ShowSplashScreen(cKelvoAppPrivate& startup);
+// The same for a name, with the projects folders (";"-separated) to look for a project
+// of that name in after the working folder.
+QString ResolveStartFileName(const QString& name, const QString& projectFolders);
 void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, const QString& startFile);
 void OpenFileInControlPanel(const QString& fileName);
-void InstallCrashHandler();
-void RemoveCrashHandler();
+
+// Crash dumps: the old ones pruned and the dump writer installed right before the
+// event loop, the writer removed right after it.
+void PruneCrashDumps();
+void RemoveCrashDumpHandler();
+
+// The dump root "crash-dumps" in the application data folder, and this version's
+// folder in it.
+QString GetCrashDumpRoot();
+QString GetCrashDumpFolder();
+// What all retained dumps together may take: 20 MiB.
+constexpr qint64 crashDumpBudget = 20971520;
+
+struct cCrashDumpFile {
+  QString path;
+  qint64 size;
+  QDateTime created;
+};
+// The files to delete: newest first, each is kept while the running total stays
+// within the budget; the first one that does not fit and every older one go.
+QStringList SelectCrashDumpsToDelete(QVector<cCrashDumpFile> files, qint64 budget);
+// Applies that choice to every file below the root (all versions' folders).
+void PruneCrashDumpFiles(const QString& root, qint64 budget);
+// True when a tracer (a debugger) is attached to this process.
+bool IsDebuggerAttached();
+// Installs the dump writer for the folder; false when one is installed already.
+bool InstallCrashDumpHandler(const QString& folder);
+bool IsCrashDumpHandlerInstalled();
 
 }  // namespace Application

@@ -46,3 +46,8 @@ bool LoadSvgIconSet(const QString& programFolder)
 {
   return LoadSvgIconFiles(programFolder + QStringLiteral("/bin/icons/"), IconSetState::IconTable());
 }
+
+QIcon GetSvgIcon(const QString& name)
+{
+  return IconSetState::LoadedIcons().value(name);
+}

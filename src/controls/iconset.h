@@ -1,6 +1,7 @@
 // The program's icon set, loaded once from SVG files and kept for the whole run.
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +13,6 @@ bool LoadSvgIconSet(const QString& programFolder);
 // are logged as "Missing SVG icon: <path>", the fifth as "Missing SVG icon: ...",
 // later ones not at all. True when none was missing.
 bool LoadSvgIconFiles(const QString& folder, const QStringList& fileNames);
+
+// The loaded icon of that file name (without ".svg"); a null icon when it was not loaded.
+QIcon GetSvgIcon(const QString& name);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace KelvoAppTest {
@@ -133,20 +134,21 @@ TEST_F(HostedApplication, HomeFolderFollowsLinksOfKelvoHome)
   EXPECT_EQ(app.GetHomeDirectory(), home.path());
 }
 
-TEST_F(HostedApplication, ASecondObjectIsReportedAndReplacesTheFirst)
+// A second application object replaces the first after the report, and its start-up
+// then meets the first one's help system, which may exist only once.
+TEST_F(HostedApplication, ASecondObjectIsReportedAndStopsAtTheSecondHelpSystem)
 {
-  cMessageAnswers answers;
-  auto first = std::make_unique<Application::cKelvoApp>(host.argc, host.argv, Application::amHosted);
-  EXPECT_TRUE(answers.Messages().isEmpty());
-  auto second = std::make_unique<Application::cKelvoApp>(host.argc, host.argv, Application::amHosted);
-  EXPECT_EQ(Application::GetApplicationObject(), second.get());
-  ASSERT_EQ(answers.Messages().size(), 1);
-  EXPECT_TRUE(answers.Messages()[0].text.contains(QStringLiteral("File: ../../src/application/kelvoapp_private.cpp, Line ")))
-      << answers.Messages()[0].text.toStdString();
-  first.reset();
-  EXPECT_EQ(Application::GetApplicationObject(), nullptr);
-  // The last one finds the pointer already gone: reported, and destruction goes on.
-  second.reset();
-  EXPECT_EQ(answers.Messages().size(), 2);
-  EXPECT_EQ(Application::GetApplicationObject(), nullptr);
+  EXPECT_EXIT(
+      {
+        SetMessageHook([](int, const QString& text) {
+          std::fprintf(stderr, "[%s]\n", text.toLocal8Bit().constData());
+          return mbOk;
+        });
+        auto first = std::make_unique<Application::cKelvoApp>(host.argc, host.argv, Application::amHosted);
+        std::fprintf(stderr, "first done\n");
+        auto second = std::make_unique<Application::cKelvoApp>(host.argc, host.argv, Application::amHosted);
+      },
+      ::testing::ExitedWithCode(1),
+      "first done\n\\[[^]]*File: \\.\\./\\.\\./src/application/kelvoapp_private\\.cpp, Line [^]]*\\]\n"
+      "\\[ABORT: Multiple calls to cHelpSystem\\(\\)!\\]");
 }

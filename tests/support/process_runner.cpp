@@ -63,5 +63,11 @@ cProcessResult RunProcess(const QString& program, const QStringList& arguments,
 
 cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& options)
 {
-  return RunProcess(KelvoBinary(), arguments, options);
+  // A window run lasts until its windows are closed: the program's test switch closes
+  // them as soon as the event loop runs, unless the test sets its own delay.
+  cProcessOptions withClose = options;
+  const QString close = QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS");
+  if (!withClose.environment.contains(close))
+    withClose.environment.insert(close, QStringLiteral("0"));
+  return RunProcess(KelvoBinary(), arguments, withClose);
 }

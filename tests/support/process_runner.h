@@ -32,4 +32,6 @@ cProcessResult RunProcess(const QString& program, const QStringList& arguments,
 
 // The kelvo executable of this build.
 QString KelvoBinary();
+// Sets KELVO_TEST_CLOSE_WINDOWS_MS to 0 unless the options name it, so that a window
+// run closes its windows once the event loop runs and lists them on standard error.
 cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& options = cProcessOptions());

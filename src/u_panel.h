@@ -1,0 +1,37 @@
+// The control panel: the program's start window. For now it shows the current
+// project folder; closing it ends the program.
+#pragma once
+
+#include "editor/basewindow.h"
+
+#include <QStringList>
+
+class QLabel;
+class cFileLocation;
+
+class cControlPanel : public cBaseWindow {
+  Q_OBJECT
+public:
+  // The one control panel, created on first use.
+  static cControlPanel* Instance();
+  // The control panel when it exists, without creating it.
+  static cControlPanel* Existing();
+  ~cControlPanel() override;
+
+  QString GetCaption() const override;
+  // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf";
+  // otherwise clears "Project.Dir" and returns false.
+  bool OpenProject(const QString& folder, bool force);
+  QString GetProjectFolder() const;
+
+private:
+  cControlPanel();
+  void UpdateProjectText();
+
+  QLabel* projectText = nullptr;
+};
+
+// Opens (or activates) the editor window the file's extension calls for and loads the
+// file; null when it cannot, after saying why.
+QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
+                        int b, const QString& text, const cFileLocation* location, int c);
