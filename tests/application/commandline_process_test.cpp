@@ -17,12 +17,14 @@ cProcessOptions CommandLineRunOptions(const QString& workingDirectory = QString(
   return options;
 }
 
-// Standard error without the toolkit's notes about the test machine's environment.
+// Standard error without the toolkit's notes about the test machine's environment and
+// its offscreen windows, and without the windows the test switch lists as it closes them.
 std::string ProgramErrors(const cProcessResult& run)
 {
   std::string errors;
   for (const QByteArray& line : run.standardError.split('\n'))
-    if (!line.startsWith("QStandardPaths: ") && !line.isEmpty())
+    if (!line.startsWith("QStandardPaths: ") && !line.startsWith("This plugin does not support ") &&
+        !line.startsWith("visible window: ") && !line.isEmpty())
       errors += line.toStdString() + "\n";
   return errors;
 }
@@ -139,8 +141,13 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
   EXPECT_TRUE(written.contains("\nOption.Drill.Symbol.Nr.4 = \"4000\"\n")) << written.constData();
   EXPECT_TRUE(written.contains("\nOption.Drill.Symbol.Diameter = \"20320\"\n")) << written.constData();
 
-  // A file with a project folder and a changed symbol, as a user might leave it.
-  const QByteArray userFile = "Project.Dir = \"/projects/amp\"\nOption.Drill.Symbol.Nr.4 = \"4100\"\n";
+  // A file with a project folder and a changed symbol, as a user might leave it. The
+  // control panel keeps only a folder that is a project.
+  const QString project = home.path() + QStringLiteral("/projects/amp");
+  ASSERT_TRUE(QDir().mkpath(project));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"), "[Eagle]\n"));
+  const QByteArray userFile =
+      "Project.Dir = \"" + project.toUtf8() + "\"\nOption.Drill.Symbol.Nr.4 = \"4100\"\n";
   ASSERT_TRUE(WriteFileBytes(settings, userFile));
   // With -C the run clears the project folder but saves nothing: the file stays as it was.
   for (const QStringList& arguments : { QStringList{ "-C", "grid mm" }, QStringList{ "-C", "" } }) {
@@ -152,7 +159,7 @@ TEST(CommandLineProcess, StartCommandKeepsTheSettingsFromBeingSaved)
   const cProcessResult last = RunKelvo({}, options);
   EXPECT_EQ(last.exitCode, 0) << last.standardError.constData();
   const QByteArray saved = ReadFileBytes(settings);
-  EXPECT_TRUE(saved.contains("\nProject.Dir = \"/projects/amp\"\n")) << saved.constData();
+  EXPECT_TRUE(saved.contains("\nProject.Dir = \"" + project.toUtf8() + "\"\n")) << saved.constData();
   EXPECT_TRUE(saved.contains("\nOption.Drill.Symbol.Nr.4 = \"4100\"\n")) << saved.constData();
 }
 
