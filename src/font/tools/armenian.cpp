@@ -43,7 +43,7 @@ const std::map<unsigned, Letter> &ArmenianLetters()
     {0x053E, {5, 6, Bowl(0, 20, 0, 22) + Bar(20, 11, 20, 33) + HookLeft(20, 33, 3)}},
     {0x053F, {6, 6, Cup(0, 20, 36, 18, 8) + Bar(20, 36, 20, 18) + Bar(20, 28, 14, 28)}},
     {0x0540, {6, 6, HookLeft(0, 33, 3) + Bar(0, 33, 0, 0) + Arch(0, 20, 12, 0, 24, 8)}},
-    {0x0541, {5, 3, Move(14, 36) + Line(6, 36) + Arc(0, 30) + Line(0, 8) + Arc(8, 0) + Line(12, 0) + Arc(20, 8) + Line(20, 24) + Foot(20, 0, 3)}},
+    {0x0541, {5, 4, Move(14, 36) + Line(6, 36) + Arc(0, 30) + Line(0, 8) + Arc(8, 0) + Line(12, 0) + Arc(20, 8) + Line(20, 20) + HookLeft(20, 20, 3)}},
     {0x0542, {6, 2, Arch(0, 20, 0, 4, 36, 8) + Arc(24, 0) + Line(26, 0)}},
     {0x0543, {6, 4, HookLeft(0, 20, 3) + Cup(0, 20, 20, 36, 8) + Bar(14, 30, 26, 30)}},
     {0x0544, {6, 4, Cup(0, 20, 30, 31, 8) + HookLeft(20, 31, 3)}},
@@ -54,7 +54,7 @@ const std::map<unsigned, Letter> &ArmenianLetters()
     {0x0549, {5, 2, "M0,28 L0,29 A7,36 L13,36 A20,29 L20,0 L26,0"}},
     {0x054A, {6, 6, Arch(0, 24, 0, 0, 36, 8) + Bar(12, 36, 12, 0)}},
     {0x054B, {5, 2, "M0,28 L0,29 A7,36 L13,36 A20,29 L20,0 L26,0 " + Bar(12, 14, 26, 14)}},
-    {0x054C, {3, 3, Foot(4, 0, 3) + Arch(4, 24, 8, 0, 36, 8) + Foot(24, 0, 3)}},
+    {0x054C, {3, 3, Arch(4, 24, 0, 0, 36, 8) + Foot(24, 0, 3) + Bar(0, 18, 12, 18)}},
     {0x054D, {6, 6, Cup(0, 20, 36, 36, 8)}},
     {0x054E, {3, 3, Cup(4, 24, 36, 36, 8) + Bar(0, 36, 8, 36) + Bar(20, 36, 28, 36)}},
     {0x054F, {6, 6, Cup(0, 12, 24, 24, 6) + Cup(12, 24, 10, 36, 6)}},
@@ -129,11 +129,7 @@ const std::map<unsigned, Letter> &ArmenianLetters()
 
 bool BuildArmenian(unsigned code, Glyph &glyph)
 {
-  const auto it = ArmenianLetters().find(code);
-  if (it == ArmenianLetters().end())
-    return false;
-  MakeGlyph(it->second, glyph);
-  return true;
+  return BuildFromLetters(ArmenianLetters(), code, glyph);
 }
 
 } // namespace FontGen

@@ -1,10 +1,7 @@
 // Georgian: the round capitals (Asomtavruli) on the capital height, and the letters of
 // everyday writing (Mkhedruli) on the x-height with their ascenders and descenders. A
-// few letters are turned or mirrored forms of others: "@t" turned on the x-height,
-// "@m" mirrored, followed by the code of the letter they come from.
+// few letters are turned or mirrored forms of others.
 #include "letterparts.h"
-
-#include <cstdlib>
 
 namespace FontGen {
 
@@ -128,21 +125,7 @@ const std::map<unsigned, Letter> &GeorgianLetters()
 
 bool BuildGeorgian(unsigned code, Glyph &glyph)
 {
-  const auto it = GeorgianLetters().find(code);
-  if (it == GeorgianLetters().end())
-    return false;
-  const Letter &letter = it->second;
-  if (letter.strokes[0] != '@') {
-    MakeGlyph(letter, glyph);
-    return true;
-  }
-  const unsigned from = unsigned(std::strtoul(letter.strokes.c_str() + 2, nullptr, 16));
-  if (!BuildGeorgian(from, glyph) || glyph.shape.empty())
-    return false;
-  glyph.shape = letter.strokes[1] == 't' ? TurnedShape(glyph.shape, 24) : MirroredShape(glyph.shape);
-  glyph.left = letter.left;
-  glyph.right = letter.right;
-  return true;
+  return BuildFromLetters(GeorgianLetters(), code, glyph);
 }
 
 } // namespace FontGen

@@ -1,5 +1,8 @@
 #include "letterparts.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
 namespace FontGen {
 namespace LetterParts {
 
@@ -85,21 +88,25 @@ std::string Dot(int x, int y)
   return Move(x, y) + Line(x, y + 2) + Line(x + 2, y + 2) + Line(x + 2, y) + Line(x, y);
 }
 
-void MakeGlyph(const Letter &letter, Glyph &glyph)
+bool BuildFromLetters(const std::map<unsigned, Letter> &letters, unsigned code, Glyph &glyph)
 {
-  glyph.shape = ParseShape(letter.strokes);
+  const auto it = letters.find(code);
+  if (it == letters.end())
+    return false;
+  const Letter &letter = it->second;
+  if (letter.strokes.size() > 2 && letter.strokes[0] == '@') {
+    const unsigned from = unsigned(std::strtoul(letter.strokes.c_str() + 2, nullptr, 16));
+    if (from == code || !BuildFromLetters(letters, from, glyph))
+      throw std::runtime_error("letter " + std::to_string(code) + " is made from a missing letter");
+    const Bounds b = ShapeBounds(glyph.shape);
+    glyph.shape = letter.strokes[1] == 't' ? Transform(glyph.shape, -1, 0, 0, -1, b.x1, 24)
+                                           : Transform(glyph.shape, -1, 0, 0, 1, b.x1, 0);
+  } else {
+    glyph.shape = ParseShape(letter.strokes);
+  }
   glyph.left = letter.left;
   glyph.right = letter.right;
-}
-
-Shape MirroredShape(const Shape &shape)
-{
-  return Transform(shape, -1, 0, 0, 1, ShapeBounds(shape).x1, 0);
-}
-
-Shape TurnedShape(const Shape &shape, double height)
-{
-  return Transform(shape, -1, 0, 0, -1, ShapeBounds(shape).x1, height);
+  return true;
 }
 
 } // namespace LetterParts

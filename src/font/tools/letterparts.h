@@ -41,11 +41,10 @@ struct Letter
   std::string strokes;
 };
 
-// The letter of a table as a glyph; mirrored ('m') or turned ('t', about height h)
-// forms of another entry of the same table go through Derived.
-void MakeGlyph(const Letter &letter, Glyph &glyph);
-Shape MirroredShape(const Shape &shape);
-Shape TurnedShape(const Shape &shape, double height);
+// The glyph of a character from a table of letters; false when the table lacks it.
+// Strokes "@tXXXX" take the letter U+XXXX of the same table turned about the x-height,
+// "@mXXXX" mirrored left to right.
+bool BuildFromLetters(const std::map<unsigned, Letter> &letters, unsigned code, Glyph &glyph);
 
 } // namespace LetterParts
 
