@@ -133,3 +133,15 @@ TEST(PlotItemGrid, ResetReleasesEverythingAndBlocksHoldManyItems)
   cPlotItem* item = GridDot(grid, 5, 5);
   EXPECT_EQ(grid.FindNearest(0, 0), item);
 }
+
+TEST(PlotItemGridDeathTest, DeletingOneItemEndsTheProgram)
+{
+  EXPECT_EXIT(
+      {
+        cPlotItemGrid grid;
+        grid.Init(0, 0, 1000, 1000);
+        cPlotItem* item = new (grid) cPlotItem(1, 2);
+        delete item;
+      },
+      ::testing::ExitedWithCode(99), "deleted on its own");
+}

@@ -1,11 +1,13 @@
 #include "contour_fixture.h"
 #include "geometry/contour.h"
 #include "geometry/polyengine.h"
+#include "messages.h"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -375,4 +377,57 @@ TEST(PolygonEngine, PointInRingIsAParityTestWithBoundaryChoice)
     EXPECT_EQ(engine.ContainsPoint(c.x, c.y, true), c.expected != 0) << c.name;
     EXPECT_EQ(engine.ContainsPoint(c.x, c.y, false), c.expected == 1) << c.name;
   }
+}
+
+TEST(PolygonEngine, ShapesTouchingEdgesAndEachOther)
+{
+  // Exact contacts: shared edges and vertices, one after the other.
+  const struct {
+    const char* name;
+    std::vector<tTestContour> shapes;
+    size_t outers;
+    double area;
+  } cases[] = {
+      {"edge on the outline's edge", {EngineRect(0, 400, 300, 600)}, 1, 1e6 - 6e4},
+      {"two halves of a bar", {EngineRect(400, -100, 600, 500), EngineRect(400, 500, 600, 1100)}, 2, 1e6 - 2e5},
+      {"holes side by side", {EngineRect(200, 200, 400, 400), EngineRect(400, 200, 600, 400)}, 1, 1e6 - 8e4},
+      {"holes corner to corner", {EngineRect(200, 200, 400, 400), EngineRect(400, 400, 600, 600)}, 1, 1e6 - 8e4},
+      {"same hole twice", {EngineRect(200, 200, 400, 400), EngineRect(200, 200, 400, 400)}, 1, 1e6 - 4e4},
+      {"hole then a bigger one", {EngineRect(300, 300, 400, 400), EngineRect(200, 200, 500, 500)}, 1, 1e6 - 9e4},
+      {"corner cut exactly", {EngineRect(500, 500, 1000, 1000)}, 1, 1e6 - 2.5e5},
+      {"outline exactly", {EngineRect(0, 0, 1000, 1000)}, 0, 0},
+  };
+  for (bool jitter : {true, false})
+    for (const auto& c : cases) {
+      tContourList outline = MakeContourList({Square(0, 0, 1000)});
+      cPolygonEngine engine;
+      engine.Create(outline.get(), true, jitter);
+      for (const tTestContour& shape : c.shapes)
+        EngineSubtract(engine, shape);
+      const auto result = EngineTakeAll(engine);
+      size_t outers = 0;
+      for (const auto& r : result)
+        outers += r.flags == 3;
+      EXPECT_EQ(outers, c.outers) << c.name << " jitter " << jitter;
+      // Jittered vertices are truncated toward zero when written: up to one unit
+      // along each cut edge.
+      EXPECT_NEAR(EngineNetArea(result), c.area, jitter ? 1500 : 0.5) << c.name << " jitter " << jitter;
+    }
+}
+
+TEST(PolygonEngineDeathTest, HoleOutsideEveryOuterContourEndsTheProgram)
+{
+  // Unvalidated, a counter-clockwise outline stays a hole with nothing around it.
+  EXPECT_EXIT(
+      {
+        SetMessageHook([](int, const QString& text) {
+          std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+          return int(mbOk);
+        });
+        tContourList outline = MakeContourList({EngineReversed(Square(0, 0, 100))});
+        cPolygonEngine engine;
+        engine.Create(outline.get(), false, false);
+        std::free(engine.TakeResult(true, 0, 0, 0));
+      },
+      ::testing::ExitedWithCode(1), "ABORT: Internal polygon error 73");
 }
