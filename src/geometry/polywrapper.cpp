@@ -61,12 +61,17 @@ void cPolygonWrapper::AddFillLines()
   }
 }
 
+void cPolygonWrapper::PrepareOffset(ClipperLib::ClipperOffset& offsetter) const
+{
+  offsetter.ArcTolerance = arcTolerance;
+  offsetter.AddPaths(sourcePaths, ClipperLib::jtRound, ClipperLib::etClosedLine);
+}
+
 void cPolygonWrapper::Offset()
 {
   resultPaths.clear();
   ClipperLib::ClipperOffset offsetter(2.0, 0.25);
-  offsetter.ArcTolerance = arcTolerance;
-  offsetter.AddPaths(sourcePaths, ClipperLib::jtRound, ClipperLib::etClosedLine);
+  PrepareOffset(offsetter);
   offsetter.Execute(resultPaths, halfWidth);
   ClipperLib::SimplifyPolygons(resultPaths, ClipperLib::pftEvenOdd);
 }
@@ -75,8 +80,7 @@ void cPolygonWrapper::OffsetToTree()
 {
   resultTree.Clear();
   ClipperLib::ClipperOffset offsetter(2.0, 0.25);
-  offsetter.ArcTolerance = arcTolerance;
-  offsetter.AddPaths(sourcePaths, ClipperLib::jtRound, ClipperLib::etClosedLine);
+  PrepareOffset(offsetter);
   offsetter.Execute(resultTree, halfWidth);
 }
 

@@ -38,6 +38,7 @@ private:
   void AddSegmentPath(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   int32_t FirstScanLine(int32_t minY) const;
   void AddFillLines();
+  void PrepareOffset(ClipperLib::ClipperOffset& offsetter) const;
   void Offset();
   void OffsetToTree();
 

@@ -23,7 +23,7 @@ struct tTestContour {
 };
 
 // One block holding the contours in order, each closed, then the terminator.
-inline tContourList MakeContourList(std::initializer_list<tTestContour> contours)
+inline tContourList MakeContourList(const std::vector<tTestContour>& contours)
 {
   int32_t records = 0;
   for (const tTestContour& c : contours)

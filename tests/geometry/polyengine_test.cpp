@@ -92,16 +92,7 @@ TEST(PolygonEngine, StartingOutlineValidation)
       {"crossing unvalidated", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, false, false, {}, {}},
   };
   for (const auto& c : cases) {
-    int32_t records = 1;
-    for (const auto& t : c.outline)
-      records += int32_t(t.points.size()) + 2;
-    tContourList list(NewContour(records));
-    cContour* at = list.get();
-    for (const auto& t : c.outline) {
-      for (size_t i = 0; i < t.points.size(); ++i)
-        at->SetPoint(int32_t(i), t.points[i].x, t.points[i].y);
-      at = at->Close(int32_t(t.points.size()));
-    }
+    tContourList list = MakeContourList(c.outline);
     cPolygonEngine engine;
     engine.Create(list.get(), c.validate, false);
     tPoint first, second;

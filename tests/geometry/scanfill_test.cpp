@@ -22,19 +22,10 @@ public:
   std::vector<tFillLine> lines;
 };
 
-std::vector<int32_t> CrossingsX(cPolygonCalculator& calculator, int32_t y)
+std::vector<int32_t> ScanCrossings(cPolygonCalculator& calculator, int32_t line, bool horizontal)
 {
   std::vector<int32_t> result;
-  const int32_t n = calculator.GetCrossingsX(y);
-  for (int32_t i = 0; i < n; ++i)
-    result.push_back(calculator.GetCrossing(i));
-  return result;
-}
-
-std::vector<int32_t> CrossingsY(cPolygonCalculator& calculator, int32_t x)
-{
-  std::vector<int32_t> result;
-  const int32_t n = calculator.GetCrossingsY(x);
+  const int32_t n = horizontal ? calculator.GetCrossingsX(line) : calculator.GetCrossingsY(line);
   for (int32_t i = 0; i < n; ++i)
     result.push_back(calculator.GetCrossing(i));
   return result;
@@ -67,16 +58,16 @@ TEST(ScanLineFill, CrossingsCountVerticesOnTheLineByTheirNeighbours)
   };
   for (const auto& c : cases) {
     cPolygonCalculator calculator(c.list, 1);
-    EXPECT_EQ(CrossingsX(calculator, c.y), c.crossings) << c.name;
+    EXPECT_EQ(ScanCrossings(calculator, c.y, true), c.crossings) << c.name;
   }
   // The vertical case swaps the axes.
   cPolygonCalculator calculator(square.get(), 0);
-  EXPECT_EQ(CrossingsY(calculator, 0), (std::vector<int32_t>{0, 10}));
-  EXPECT_EQ(CrossingsY(calculator, 10), std::vector<int32_t>{});
+  EXPECT_EQ(ScanCrossings(calculator, 0, false), (std::vector<int32_t>{0, 10}));
+  EXPECT_EQ(ScanCrossings(calculator, 10, false), std::vector<int32_t>{});
   // Several contours, sorted together; the buffer grows from nothing.
   tContourList two = MakeContourList({Square(50, 0, 10), Square(0, 0, 10), Square(20, -5, 30)});
   cPolygonCalculator many(two.get(), 0);
-  EXPECT_EQ(CrossingsX(many, 5), (std::vector<int32_t>{0, 10, 20, 50, 50, 60}));
+  EXPECT_EQ(ScanCrossings(many, 5, true), (std::vector<int32_t>{0, 10, 20, 50, 50, 60}));
 }
 
 TEST(ScanLineFill, FillLinesOnTheGrid)

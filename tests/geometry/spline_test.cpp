@@ -167,16 +167,7 @@ TEST(SplineFlattening, ContoursToMultiPolygon)
       {"counter-clockwise alone", {{{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}}, 1, 10000},
   };
   for (const auto& c : cases) {
-    int32_t records = 1;
-    for (const auto& t : c.contours)
-      records += int32_t(t.points.size()) + 2;
-    tContourList list(NewContour(records));
-    cContour* at = list.get();
-    for (const auto& t : c.contours) {
-      for (size_t i = 0; i < t.points.size(); ++i)
-        at->SetPoint(int32_t(i), t.points[i].x, t.points[i].y);
-      at = at->Close(int32_t(t.points.size()));
-    }
+    tContourList list = MakeContourList(c.contours);
     std::unique_ptr<tBgMultiPolygon> result(ContoursToMultiPolygon(list.get(), false));
     ASSERT_EQ(result->size(), c.polygons) << c.name;
     EXPECT_DOUBLE_EQ(boost::geometry::area(*result), c.area) << c.name;
