@@ -3,6 +3,7 @@
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
 #include "model/picklist.h"
+#include "output/anyplotdevice.h"
 
 #include <algorithm>
 
@@ -76,6 +77,16 @@ cBox oMultiple::GetExtent() const
     return true;
   });
   return box;
+}
+
+void oMultiple::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  ForEachChild(GetChildLists(), [&](oAny* child) {
+    const bool carried = child->HasFlags(ofMarked | ofMarkedInside) && (child->GetPickMask() & 0x80);
+    if (!(carried && device.skipMarked))
+      child->Draw(device, settings, transformation);
+    return true;
+  });
 }
 
 uint32_t oMultiple::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
@@ -247,6 +258,15 @@ cBox oBounded::GetBoundingBox() const
   m_box = box;
   m_stamp = BoxStamp;
   return box;
+}
+
+void oBounded::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  const cBox box = GetBoundingBox();
+  if (box.IsEmpty())
+    return;
+  if (device.drawEverything || box.Transformed(transformation).Overlaps(device.visibleBox))
+    oMultiple::Draw(device, settings, transformation);
 }
 
 void oBounded::NotifyChanged(oAny* object)

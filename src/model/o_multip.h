@@ -36,6 +36,7 @@ public:
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   cBox GetBoundingBox() const override;
   cBox GetExtent() const override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   bool ContainsObject(const oAny* object, bool direct) const override;
@@ -108,6 +109,8 @@ public:
   KELVO_OBJECT_CAST(Bounded)
 
   cBox GetBoundingBox() const override;
+  // Nothing outside the device's visible area is drawn.
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   void NotifyChanged(oAny* object) override;
   bool InsertRoutedWires(const std::vector<oWire*>& route);
 

@@ -134,6 +134,11 @@ public:
   uint16_t minOverlap = 0;
   cBox visibleBox = DrawingArea;
   int32_t fillUnitLimit = 3;
+  // Containers draw their children even when their box lies outside visibleBox.
+  bool drawEverything = false;
+  // Objects marked for moving whose pick mask has bit 0x80 are left to the command
+  // that carries them.
+  bool skipMarked = false;
 
 protected:
   bool Recording() const { return !directMode && recorder; }

@@ -2,6 +2,7 @@
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
 #include "model/parsexml.h"
+#include "output/anyplotdevice.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,17 @@ struct tNameMatcher {
     matcher->visited.push_back(object->GetName());
     return object->GetName() == matcher->wanted;
   }
+};
+
+// A leaf that counts how often it was drawn.
+class tDrawn : public tItem
+{
+public:
+  using tItem::tItem;
+  void Draw(AnyPlotDevice&, const cDrawingSettings*, const cTransformation&) override { ++draws; }
+  uint32_t GetPickMask() const override { return pickMask; }
+  int draws = 0;
+  uint32_t pickMask = 0;
 };
 
 } // namespace MultipleTest
@@ -147,6 +159,61 @@ TEST(Containers, BoxesThatAreNotKept)
   AddItem(wide, "dimension", DrawingArea);
   EXPECT_EQ(wide.GetBoundingBox(), DrawingArea);
   EXPECT_FALSE(wide.HasValidBox());
+}
+
+TEST(Containers, DrawingLeavesCarriedObjectsToTheirCommand)
+{
+  struct Case {
+    uint32_t flags;
+    uint32_t pickMask;
+    bool skip;
+    int draws;
+  } cases[] = {
+      {0, 0x80, true, 1},          {ofMarked, 0x80, true, 0}, {ofMarkedInside, 0x80, true, 0},
+      {ofMarked, 0x80, false, 1},  {ofMarked, 0x100, true, 1}, {ofSelected, 0x80, true, 1},
+  };
+  for (const Case& c : cases) {
+    tGroup group;
+    auto* item = new tDrawn(QStringLiteral("x"));
+    item->box = cBox(0, 0, 10, 10);
+    item->pickMask = c.pickMask;
+    item->SetFlags(c.flags);
+    group.Add(item);
+    AnyPlotDevice device;
+    device.skipMarked = c.skip;
+    group.Draw(device, nullptr, IdentityTransformation);
+    EXPECT_EQ(item->draws, c.draws) << std::hex << c.flags << " " << c.pickMask << " " << c.skip;
+  }
+}
+
+TEST(Containers, BoundedContainersDrawOnlyWhatMeetsTheVisibleArea)
+{
+  const cTransformation shift(cRotation(), 1000, 0);
+  struct Case {
+    const char* what;
+    cBox box;
+    bool everything;
+    const cTransformation* transformation;
+    int draws;
+  } cases[] = {
+      {"inside", cBox(10, 10, 20, 20), false, &IdentityTransformation, 1},
+      {"touching", cBox(100, 100, 200, 200), false, &IdentityTransformation, 1},
+      {"outside", cBox(300, 300, 400, 400), false, &IdentityTransformation, 0},
+      {"outside, everything", cBox(300, 300, 400, 400), true, &IdentityTransformation, 1},
+      {"moved out of view", cBox(10, 10, 20, 20), false, &shift, 0},
+      {"empty", cBox(), true, &IdentityTransformation, 0},
+  };
+  for (const Case& c : cases) {
+    tGroup group;
+    auto* item = new tDrawn(QStringLiteral("x"));
+    item->box = c.box;
+    group.Add(item);
+    AnyPlotDevice device;
+    device.visibleBox = cBox(0, 0, 100, 100);
+    device.drawEverything = c.everything;
+    group.Draw(device, nullptr, *c.transformation);
+    EXPECT_EQ(item->draws, c.draws) << c.what;
+  }
 }
 
 TEST(Containers, ChildSelectionMarksEveryContainerAboveASelectedObject)
