@@ -64,6 +64,16 @@ void cKelvoApp::UseUtf8ForLocalText()
   QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 }
 
+oDrawing* OpenDrawingFile(const QString& path, int conversionOption, int quiet)
+{
+  Q_UNUSED(conversionOption);
+  Q_UNUSED(quiet);
+  // The design-file reader is not part of the program yet: no drawing can be loaded,
+  // which every caller already handles as a file that cannot be read.
+  Q_UNUSED(path);
+  return nullptr;
+}
+
 bool IsHostedMode()
 {
   const cKelvoApp* app = GetApplicationObject();

@@ -56,3 +56,14 @@ cKelvoApp* GetApplicationObject();
 bool IsHostedMode();
 
 }  // namespace Application
+
+class oDrawing;
+
+namespace Application {
+
+// Loads a drawing (or converts one of the older format, with the conversion option)
+// for a caller that owns and deletes it; null when it cannot be loaded. A non-zero
+// quiet flag keeps the loader's reports to itself.
+oDrawing* OpenDrawingFile(const QString& path, int conversionOption, int quiet);
+
+}  // namespace Application

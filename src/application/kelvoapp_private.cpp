@@ -4,7 +4,11 @@
 #include "application/proxystyle.h"
 #include "application/version.h"
 #include "dialogs/filedialog.h"
+#include "model/o_drawin.h"
 #include "operations/async/transactionmanager.h"
+#include "output/camjob.h"
+#include "output/jsonloader.h"
+#include "output/plotting.h"
 #include "operations/async/updatemanagedfoldersinformation.h"
 #include "u_panel.h"
 
@@ -36,6 +40,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <algorithm>
@@ -310,12 +315,6 @@ QString GetCommandLineDrawingFile()
   return args ? args->drawingFile : QString();
 }
 
-// The console CAM run: true when it dealt with this command line and set the exit code.
-bool RunConsoleCam(cKelvoAppPrivate& startup)
-{
-  Q_UNUSED(startup);
-  return false;
-}
 
 // "Project.Dir" of the settings store. Cleared (and the store marked changed) when
 // the run was started for a command or a file, so that the control panel does not
@@ -328,6 +327,79 @@ void ClearProjectDir()
 QString GetProjectDir()
 {
   return KelvoRc.GetString(QStringLiteral("Project.Dir"));
+}
+
+// ---------------------------------------------------------------------------------
+// The console CAM run: a JSON CAM job or a legacy device on a drawing, without
+// windows, ending the program with its exit code.
+// ---------------------------------------------------------------------------------
+
+bool RunConsoleCam(cKelvoAppPrivate& startup)
+{
+  const cArgsKelvo* args = GetArgsKelvo();
+  if (!args)
+    return false;
+  if (ListLegacyCamDevices()) {
+    startup.exitCode = 2;
+    return true;
+  }
+  if (!args->executeCamProcessor)
+    return false;
+  const cPlotParameters& parameters = args->plotParameters;
+  QStringList errors;
+  startup.exitCode = RunCamJobFromCommandLine(parameters.device, args->drawingFile, parameters.gerberX2ConfigurationFile,
+                                              parameters.gerberX2Configuration, parameters.outputFile, errors);
+  if (startup.exitCode != 0 && !errors.isEmpty())
+    ShowError(errors.join(QLatin1Char('\n')));
+  return true;
+}
+
+int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, const QString& jobFile,
+                             const QString& jobText, const QString& outputFolder, QStringList& errors)
+{
+  if (device != QLatin1String("CAMJOB"))
+    return RunLegacyCamDevice();
+  cJsonLoader loader;
+  QFile file(jobFile);
+  if (!jobFile.isEmpty() && file.exists())
+    loader.LoadFile(file);
+  else
+    loader.Parse(jobText.toUtf8());
+  if (!loader.IsValid()) {
+    errors.append(TR("error while loading JSON: "));
+    errors.append(loader.GetErrors().join(QLatin1Char('\n')));
+    return 2;
+  }
+  // An empty folder is the working folder, which exists.
+  if (!outputFolder.isEmpty() && !QFileInfo(outputFolder).isDir()) {
+    errors.append(TR("Output dir doesn't exist."));
+    return 2;
+  }
+  const std::unique_ptr<oDrawing> drawing(OpenDrawingFile(ExpandPathVariables(drawingFile), 1, 0));
+  if (!drawing) {
+    errors.append(TR("Invalid board"));
+    return 2;
+  }
+  return RunCamJob(loader.GetRootObject(), drawing.get(), outputFolder, errors);
+}
+
+int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors)
+{
+  const QString folder = outputFolder.isEmpty() ? GetDirectoryPart(board->GetFilePath()) : outputFolder;
+  cCamJob camJob;
+  camJob.SetBoard(board);
+  camJob.outputDirectory = folder;
+  if (!camJob.Parse(job)) {
+    errors.append(camJob.GetErrors());
+    return 2;
+  }
+  cCamExporterRunner runner;
+  for (const auto& output : camJob.GetOutputParsers())
+    runner.AddExporters(output->CreateExporters());
+  for (const QString& outputFile : runner.GetOutputFiles())
+    EnsureOutputDirectory(outputFile);
+  runner.Run();
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------

@@ -14,7 +14,9 @@
 
 class QCoreApplication;
 class QWidget;
+class QJsonObject;
 class cHelpSystem;
+class oDrawing;
 
 namespace Application {
 
@@ -88,7 +90,15 @@ void DeleteCommandLine();
 void LoadSettingsFiles(cKelvoAppPrivate& startup);
 void SaveSettingsFiles();
 void LoadOptionVariables();
+// The console CAM run: true when it dealt with this command line (the device list,
+// or "-X") and set the exit code.
 bool RunConsoleCam(cKelvoAppPrivate& startup);
+// Runs a JSON CAM job ("CAMJOB"; the job file when it exists, else the job text) or
+// a legacy device on the drawing; 0 or 2, with the reasons appended to errors.
+int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, const QString& jobFile,
+                             const QString& jobText, const QString& outputFolder, QStringList& errors);
+// Runs a parsed job on a board into the folder (the board's folder when empty).
+int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors);
 void ClearProjectDir();
 QString GetProjectDir();
 QString GetCommandLineDrawingFile();

@@ -3,8 +3,21 @@
 
 #include "model/layerset.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <cstdio>
 
 // The layers of a span packed in one byte: from (low four bits + 1) to (high four
 // bits + 1); 0xF0 gives layers 1 to 16.
 cLayerSet GetLayerSpanSet(uint8_t span);
+
+// With the command line's device "?": prints "Available CAM device drivers:", an empty
+// line and one line per device of "kelvo.def" (name in 16 columns, its long
+// description), sorted by name; true. Otherwise false without output.
+bool ListLegacyCamDevices();
+// The same list from a description file to a stream; false when it cannot be read.
+bool WriteLegacyCamDeviceList(const QString& descriptionFile, std::FILE* output);
+// Runs the command line's legacy device on its drawing file: 0 on success, 2 on any
+// failure (reported here).
+int RunLegacyCamDevice();

@@ -1,0 +1,132 @@
+// The console CAM run: the built program with -X and -d, and the job run in process.
+#include "application/kelvoapp_private.h"
+#include "file_contents.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ConsoleCamTest {
+std::string DescribeCamRun(const QStringList& arguments, const cProcessResult& run)
+{
+  return arguments.join(QLatin1Char(' ')).toStdString() + " -> exit " + std::to_string(run.exitCode) +
+         "\nstdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
+}
+
+// The message service's console form with standard input closed: the text, then its
+// prompt repeated until it gives up.
+QByteArray ConsoleError(const QByteArray& text)
+{
+  QByteArray expected = "\n" + text + "\n";
+  for (int i = 0; i < 42; ++i)
+    expected += "[Ok](o): ";
+  return expected;
+}
+}  // namespace ConsoleCamTest
+using namespace ConsoleCamTest;
+
+TEST(ConsoleCamProcess, ErrorsExitCodesAndTheDeviceList)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("broken.cam")), "{\"a\":"));
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("list.cam")), "[1, 2]"));
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("job.cam")), "{\"timestamp\": \"now\"}"));
+  // The progress text of a legacy run starts with the banner.
+  const QByteArray banner = "\rKELVO Version 9.6.2";
+
+  const struct {
+    QStringList arguments;
+    QByteArray out;  // start of standard output
+    QByteArray err;  // exact standard error
+  } cases[] = {
+      {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", "/nonexistent"}, "", ConsoleError("Output dir doesn't exist.")},
+      {{"-X", "-dCAMJOB", "-j", "missing.cam"},
+       "",
+       ConsoleError("error while loading JSON: \nillegal value at offset 0")},
+      {{"-X", "-dCAMJOB", "-j", "broken.cam", "-g", "{\"a\":1}"},
+       "",
+       ConsoleError("error while loading JSON: \nunterminated object at offset 5")},
+      {{"-X", "-dCAMJOB", "-j", "list.cam"}, "", ConsoleError("error while loading JSON: \nThe JSON document is no object.")},
+      {{"-X", "-dCAMJOB", "-g", "{}"}, "", ConsoleError("error while loading JSON: \nThe JSON object is empty.")},
+      // A missing job file falls back to the job text.
+      {{"-X", "-dCAMJOB", "-j", "missing.cam", "-g", "{\"a\":1}", "board.brd"}, "", ConsoleError("Invalid board")},
+      {{"-X", "-dCAMJOB", "-j", "job.cam", "-o", "."}, "", ConsoleError("Invalid board")},
+      // Any other device, lower case "camjob" too, is a legacy device.
+      {{"-X", "-dcamjob", "-g", "{\"a\":1}"}, banner, ConsoleError("No board or schematic file loaded!")},
+      {{"-X"}, banner, ConsoleError("No board or schematic file loaded!")},
+  };
+  for (const auto& c : cases) {
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 30000;
+    // A console run needs no window system.
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(c.arguments, options);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut) << DescribeCamRun(c.arguments, run);
+    EXPECT_EQ(run.exitCode, 2) << DescribeCamRun(c.arguments, run);
+    EXPECT_TRUE(run.standardOutput.startsWith(c.out)) << DescribeCamRun(c.arguments, run);
+    EXPECT_EQ(run.standardError, c.err) << DescribeCamRun(c.arguments, run);
+  }
+}
+
+TEST(ConsoleCamProcess, DeviceListComesFromTheDescriptionFileWithoutAWindow)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QByteArray expectedEmpty = "Available CAM device drivers:\n\n";
+  for (const QStringList& arguments : {QStringList{"-d?"}, QStringList{"-X", "-d?"}}) {
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 30000;
+    const cProcessResult run = RunKelvo(arguments, options);
+    EXPECT_EQ(run.exitCode, 2) << DescribeCamRun(arguments, run);
+    EXPECT_EQ(run.standardOutput, expectedEmpty) << DescribeCamRun(arguments, run);
+    EXPECT_TRUE(run.standardError.contains("Can't locate file 'kelvo.def'\n")) << DescribeCamRun(arguments, run);
+    // The run ends in start-up: the control panel never opens.
+    EXPECT_FALSE(run.standardError.contains("visible window")) << DescribeCamRun(arguments, run);
+  }
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("kelvo.def")),
+                             "[PS]\nType = PenPlotter\nLong = \"PostScript\"\n\n"
+                             "[GERBER_RS274X]\nType = PhotoPlotter\nLong = \"Gerber RS-274-X\"\n\n"
+                             "[EPS]\nType = PenPlotter\nLong = \"Encapsulated PostScript\"\n"));
+  cProcessOptions options;
+  options.workingDirectory = work.path();
+  options.timeoutMs = 30000;
+  const cProcessResult run = RunKelvo({"-d?"}, options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardOutput, expectedEmpty + "EPS              Encapsulated PostScript\n"
+                                                "GERBER_RS274X    Gerber RS-274-X\n"
+                                                "PS               PostScript\n")
+      << run.standardOutput.constData();
+}
+
+TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString job = work.filePath(QStringLiteral("job.cam"));
+  ASSERT_TRUE(WriteFileBytes(job, "{\"outputs\": []}"));
+  const struct {
+    QString jobFile;
+    QString jobText;
+    QString output;
+    QStringList errors;
+  } cases[] = {
+      {QString(), QString(), QString(), {"error while loading JSON: ", "illegal value at offset 0"}},
+      {"", "{\"a\":1}", "/nonexistent", {"Output dir doesn't exist."}},
+      // The output folder is checked before the job file's drawing is loaded.
+      {job, QString(), work.filePath("nope"), {"Output dir doesn't exist."}},
+      {job, QString(), work.path(), {"Invalid board"}},
+      {job, QString(), QString(), {"Invalid board"}},
+  };
+  for (const auto& c : cases) {
+    QStringList errors{"earlier"};
+    EXPECT_EQ(Application::RunCamJobFromCommandLine(QStringLiteral("CAMJOB"), work.filePath("board.brd"), c.jobFile,
+                                                    c.jobText, c.output, errors),
+              2);
+    EXPECT_EQ(errors, QStringList{"earlier"} + c.errors) << c.jobText.toStdString() << c.output.toStdString();
+  }
+}
