@@ -2,6 +2,7 @@
 
 #include "cstools.h"
 #include "geometry/shapes.h"
+#include "model/o_wire.h"
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
@@ -83,6 +84,20 @@ void GetSplinePoints(const tPoint controls[4], int count, const cTransformation*
   if (transformation)
     for (tPoint& p : points)
       p = transformation->TransformPoint(p);
+}
+
+void MakeSplineWires(const tPoint controls[4], int32_t width, int layer, std::vector<oWire*>& wires)
+{
+  wires.clear();
+  std::vector<tPoint> path;
+  GetSplinePoints(controls, GetSplineSegmentCount(controls, width), nullptr, path);
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (path[i] == path[i - 1])
+      continue;
+    auto* wire = new oWire;
+    wire->Set(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y, width, layer, 0);
+    wires.push_back(wire);
+  }
 }
 
 bool GetSplineOutline(const tPoint controls[4], int32_t width, int32_t clearance,

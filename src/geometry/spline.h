@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+class oWire;
+
 using tBgPoint = boost::geometry::model::d2::point_xy<double>;
 using tBgPolygon = boost::geometry::model::polygon<tBgPoint>;
 using tBgMultiPolygon = boost::geometry::model::multi_polygon<tBgPolygon>;
@@ -24,6 +26,10 @@ int GetSplineSegmentCount(const tPoint controls[4], int32_t width);
 // when one is given; empty for a count below 1.
 void GetSplinePoints(const tPoint controls[4], int count, const cTransformation* transformation,
                      std::vector<tPoint>& points);
+// Temporary straight wires along the flattened spline (pieces whose ends coincide are
+// left out), with the width on the layer; the list is emptied first and the caller
+// deletes the wires.
+void MakeSplineWires(const tPoint controls[4], int32_t width, int layer, std::vector<oWire*>& wires);
 // The closed outline of the spline drawn with width + 2 * clearance (at least 1 mil).
 bool GetSplineOutline(const tPoint controls[4], int32_t width, int32_t clearance,
                       std::vector<tPoint>& points, const cTransformation* transformation);

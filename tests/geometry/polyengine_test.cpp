@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -421,4 +422,43 @@ TEST(PolygonEngineDeathTest, HoleOutsideEveryOuterContourEndsTheProgram)
         std::free(engine.TakeResult(true, 0, 0, 0));
       },
       ::testing::ExitedWithCode(1), "ABORT: Internal polygon error 73");
+}
+
+TEST(PolygonEngine, EnginesOnWorkerThreadsAgreeWithTheMainThread)
+{
+  // Each run builds its shapes and subtracts them in an engine of its own.
+  const auto run = [](unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> position(0, 1000000);
+    std::uniform_int_distribution<int> angle(0, 4095);
+    tContourList outline = MakeContourList({Square(0, 0, 1000000)});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, true);
+    for (int i = 0; i < 200; ++i) {
+      tContourList shape(NewContour(300, 2));
+      if (i % 2)
+        shape->SetCircle(position(random), position(random), 60000, -1, 0, 0);
+      else
+        shape->SetPadShape(position(random), position(random), 50000, 0, cRotation(uint16_t(angle(random))), -1);
+      engine.Subtract(shape.get());
+    }
+    tContourList result(engine.TakeResult(true, 0, 0, 0));
+    return EngineContours(result.get());
+  };
+  std::vector<std::vector<tEngineContour>> expected;
+  for (unsigned seed = 1; seed <= 4; ++seed)
+    expected.push_back(run(seed));
+  std::vector<std::vector<tEngineContour>> threaded(4);
+  std::vector<std::thread> workers;
+  for (unsigned seed = 1; seed <= 4; ++seed)
+    workers.emplace_back([&, seed] { threaded[seed - 1] = run(seed); });
+  for (std::thread& worker : workers)
+    worker.join();
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(threaded[i].size(), expected[i].size()) << i;
+    for (size_t k = 0; k < expected[i].size(); ++k) {
+      EXPECT_EQ(threaded[i][k].flags, expected[i][k].flags);
+      EXPECT_EQ(threaded[i][k].points, expected[i][k].points);
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #include "contour_fixture.h"
 #include "geometry/shapes.h"
 #include "geometry/spline.h"
+#include "model/o_wire.h"
 
 #include <boost/geometry.hpp>
 #include <gtest/gtest.h>
@@ -64,6 +65,36 @@ TEST(SplineFlattening, BezierPointsAndFlattenedPoints)
   const cTransformation turn(cRotation(1024), 1000, 0);
   GetSplinePoints(s.p, 2, &turn, points);
   EXPECT_EQ(points, (std::vector<tPoint>{{1000, 0}, {775, 150}, {1000, 300}}));
+}
+
+TEST(SplineFlattening, WiresAlongTheSpline)
+{
+  const tTestSpline curve = {{{0, 0}, {0, 300000}, {300000, 300000}, {300000, 0}}};
+  std::vector<oWire*> wires{nullptr};
+  MakeSplineWires(curve.p, 8000, 21, wires);
+  std::vector<tPoint> points;
+  GetSplinePoints(curve.p, GetSplineSegmentCount(curve.p, 8000), nullptr, points);
+  ASSERT_EQ(wires.size(), points.size() - 1);
+  for (size_t i = 0; i < wires.size(); ++i) {
+    EXPECT_EQ(wires[i]->GetEndPoint(false), points[i]);
+    EXPECT_EQ(wires[i]->GetEndPoint(true), points[i + 1]);
+    EXPECT_EQ(wires[i]->width, 8000);
+    EXPECT_EQ(wires[i]->GetLayer(), 21);
+    EXPECT_EQ(wires[i]->style, 0);
+    EXPECT_EQ(wires[i]->curve, 0);
+    delete wires[i];
+  }
+  // Pieces whose ends round to the same point are left out; a dot gives no wire.
+  const tTestSpline tiny = {{{0, 0}, {0, 0}, {3, 0}, {3, 0}}};
+  MakeSplineWires(tiny.p, 1000, 1, wires);
+  EXPECT_EQ(wires.size(), 3u);
+  for (oWire* wire : wires) {
+    EXPECT_NE(wire->GetEndPoint(false), wire->GetEndPoint(true));
+    delete wire;
+  }
+  const tTestSpline dot = {{{7, 7}, {7, 7}, {7, 7}, {7, 7}}};
+  MakeSplineWires(dot.p, 1000, 1, wires);
+  EXPECT_TRUE(wires.empty());
 }
 
 TEST(SplineFlattening, OutlineOfAThickSpline)
