@@ -3,16 +3,28 @@
 #include "application/kelvoapp.h"
 #include "application/version.h"
 #include "cstools.h"
+#include "directories.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "legacyobserverhelper.h"
 #include "messages.h"
 #include "model/dflayers.h"
+#include "selectversion.h"
 #include "texttools.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QVariantMap>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 // The variables come first: the main store below writes them into itself when it is
 // constructed.
@@ -374,20 +386,9 @@ void LoadSettings(const QString& optionValue)
     const QString settingsFolder = GetAppDataDirectory() + QStringLiteral("/settings");
     const QString userFile = MakeAbsolutePath(QStringLiteral("kelvorc"), GetSettingsVersionFolder());
     if (!QFileInfo::exists(userFile)) {
-      bool imported = false;
+      // Only a run with windows can ask; every other start begins with default folders.
       const Application::cKelvoApp* app = Application::GetApplicationObject();
-      if (app && app->IsGuiMode()) {
-        cSelectVersion select(settingsFolder,
-                              TR("Your settings can be imported from a previous KELVO version.\n Choose a version "
-                                 "below, browse for a specific .kelvorc file, or cancel to use default settings."),
-                              nullptr);
-        if (select.Execute(-1, -1)) {
-          KelvoRc.Read(select.GetSelectedFile());
-          MigrateImportedSettings(select.GetSelectedVersion());
-          imported = true;
-        }
-      }
-      if (!imported)
+      if (!app || !app->IsGuiMode() || !ImportEarlierSettings(settingsFolder))
         KelvoRc.SetInt(QStringLiteral("Directories.UseDefault"), 1);
     }
     KelvoRc.Read(userFile);
@@ -395,15 +396,118 @@ void LoadSettings(const QString& optionValue)
   SetLocaleCodecUtf8();
 }
 
-cSelectVersion::cSelectVersion(const QString& settingsFolder, const QString& message, QWidget* parent)
-    : settingsFolder(settingsFolder)
+namespace KelvoRcImport {
+struct cCandidate {
+  QVersionNumber version;
+  QString file;
+};
+
+// The version of an earlier versions' user file: the one that last read it, else the
+// one in its header line; none when neither is readable.
+QVersionNumber UserFileVersion(const QString& path)
 {
+  cSettingsStore store(true);
+  if (!store.Read(path))
+    return QVersionNumber();
+  QVersionNumber version = QVersionNumber::fromString(store.GetString(QStringLiteral("KELVO.Version"), QString()));
+  if (!version.isNull())
+    return version;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return version;
+  static const QRegularExpression header(QStringLiteral("KELVO Version (\\d+.\\d+.\\d+)"));
+  const QRegularExpressionMatch match = header.match(QString::fromUtf8(file.readLine()));
+  if (match.hasMatch())
+    version = QVersionNumber::fromString(match.captured(1));
+  return version;
 }
 
-// No earlier version's file is offered yet, so the import is declined at once.
-bool cSelectVersion::Execute(int x, int y)
+std::vector<cCandidate> FindCandidates(const QString& settingsFolder)
 {
-  return false;
+  std::vector<cCandidate> candidates;
+  static const QRegularExpression versionFolder(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+$"));
+  const QStringList folders = QDir(settingsFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& folder : folders) {
+    const QString file = QStringLiteral("%1/%2/%3").arg(settingsFolder, folder, QStringLiteral("kelvorc"));
+    if (versionFolder.match(folder).hasMatch() && QFileInfo::exists(file))
+      candidates.push_back({QVersionNumber::fromString(folder), file});
+  }
+  const QString userFile = GetUserSettingsFileName();
+  if (QFileInfo::exists(userFile)) {
+    const QVersionNumber version = UserFileVersion(userFile);
+    if (version.segmentCount() > 0)
+      candidates.push_back({version, userFile});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const cCandidate& a, const cCandidate& b) { return a.version < b.version; });
+  return candidates;
+}
+}  // namespace KelvoRcImport
+
+cSelectVersion::cSelectVersion(const QString& settingsFolder, const QString& message, QWidget* parent)
+    : cDialog(parent, TR("Import Settings"), 0, true), settingsFolder(settingsFolder)
+{
+  auto* box = new QVBoxLayout;
+  GetContentLayout()->addLayout(box);
+  if (!message.isEmpty())
+    box->addWidget(new QLabel(message, this));
+  versions = new QComboBox(this);
+  box->addWidget(versions);
+  const QVersionNumber current = QVersionNumber::fromString(GetVersionString());
+  for (const KelvoRcImport::cCandidate& candidate : KelvoRcImport::FindCandidates(settingsFolder)) {
+    QVariantMap data;
+    data.insert(QStringLiteral("version"), candidate.version.toString());
+    data.insert(QStringLiteral("file"), candidate.file);
+    versions->addItem(QIcon(), QStringLiteral("KELVO ") + candidate.version.toString(), data);
+    // The newest version below this one is the likely wish.
+    if (candidate.version < current)
+      versions->setCurrentIndex(versions->count() - 1);
+  }
+  box->addStretch();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  QPushButton* browse = AddButton(TR("&Browse..."), QDialogButtonBox::ActionRole);
+  connect(browse, &QPushButton::clicked, this, &cSelectVersion::Browse);
+}
+
+int cSelectVersion::exec()
+{
+  if (versions->count() == 0)
+    return QDialog::Rejected;
+  return cDialog::exec();
+}
+
+void cSelectVersion::accept()
+{
+  const QVariantMap data = versions->currentData().toMap();
+  selectedVersion = data.value(QStringLiteral("version")).toString();
+  selectedFile = data.value(QStringLiteral("file")).toString();
+  cDialog::accept();
+}
+
+void cSelectVersion::Browse()
+{
+  const QString chosen = QFileDialog::getOpenFileName(this, TR("Choose kelvorc file ..."),
+                                                      ExpandPathVariables(GetUserDataRoot()), QString(), nullptr,
+                                                      QFileDialog::ReadOnly);
+  if (chosen.isEmpty() || !QFileInfo::exists(chosen))
+    return;
+  selectedVersion = QString();
+  selectedFile = chosen;
+  // The list's choice does not count.
+  cDialog::done(QDialog::Accepted);
+}
+
+bool ImportEarlierSettings(const QString& settingsFolder)
+{
+  cSelectVersion select(settingsFolder,
+                        TR("Your settings can be imported from a previous KELVO version.\n Choose a version "
+                           "below, browse for a specific .kelvorc file, or cancel to use default settings."),
+                        nullptr);
+  if (!select.Execute(QPoint(-1, -1)))
+    return false;
+  KelvoRc.Read(select.GetSelectedFile());
+  MigrateImportedSettings(select.GetSelectedVersion());
+  return true;
 }
 
 void MigrateImportedSettings(const QVersionNumber& version)

@@ -7,8 +7,6 @@
 #include <QVersionNumber>
 #include <map>
 
-class QWidget;
-
 struct cSettingsEntry {
   QString value;  // never null inside a store
   bool persistent = true;
@@ -115,20 +113,9 @@ QString GetUserSettingsFileName();
 QString GetSettingsVersionFolder();
 void SetLocaleCodecUtf8();
 
-// Offers the parameter files of earlier versions when this version has none yet.
-class cSelectVersion {
-public:
-  cSelectVersion(const QString& settingsFolder, const QString& message, QWidget* parent);
-  // True when the user chose a file to import; (-1, -1) is the default placement.
-  bool Execute(int x = -1, int y = -1);
-  QString GetSelectedFile() const { return selectedFile; }
-  QVersionNumber GetSelectedVersion() const { return QVersionNumber::fromString(selectedVersion); }
-
-private:
-  QString settingsFolder;
-  QString selectedVersion;
-  QString selectedFile;
-};
+// Offers the parameter files of earlier versions (cSelectVersion) and reads the chosen
+// one into the main store, adapted to this version. False when none was chosen.
+bool ImportEarlierSettings(const QString& settingsFolder);
 
 // Adapts imported values whose meaning changed since the version they came from; an
 // empty version (a file chosen by browsing) counts as the oldest.

@@ -1,0 +1,47 @@
+// Drives the modal dialogs that code under test opens, so that no test waits for a
+// user: each queued action runs once on the next modal dialog shown, from inside that
+// dialog's event loop. A modal dialog that is still open after the time limit is
+// rejected and the test fails.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+class cModalDriver : public QObject {
+public:
+  explicit cModalDriver(int timeLimitMs = 10000);
+  ~cModalDriver() override;
+  cModalDriver(const cModalDriver&) = delete;
+  cModalDriver& operator=(const cModalDriver&) = delete;
+
+  void Queue(std::function<void(QWidget* dialog)> action);
+  // The number of dialogs an action was run on.
+  int Handled() const { return handled; }
+  // Dialogs that stayed open too long and were rejected.
+  int TimedOut() const { return timedOut; }
+
+private:
+  void Poll();
+
+  QTimer timer;
+  QElapsedTimer openFor;
+  // The modal dialog on top and for how many polls it has been there; the last one
+  // an action was run on.
+  QPointer<QWidget> candidate;
+  int stablePolls = 0;
+  QPointer<QWidget> current;
+  bool pending = false;
+  std::deque<std::function<void(QWidget*)>> actions;
+  int timeLimitMs;
+  int handled = 0;
+  int timedOut = 0;
+};
+
+// Clicks the dialog's button that shows this text.
+void ClickButton(QWidget* dialog, const QString& text);
