@@ -19,6 +19,7 @@
 class cDesignRules;
 class cDocumentSelection;
 class cDrawWindow;
+class cFile;
 class cLocator;
 class cLockFile;
 class cObserverManager;
@@ -129,7 +130,27 @@ public:
   void AfterChildInserted(oAny* child) override;
   void BeforeChildRemoved(oAny* child) override;
   oBoard* GetBoard() const override;
-  void WriteXml(cXmlWriter& writer) const override {}
+  // <drawing>: settings, grid, layers, the root object and the query filters.
+  void WriteXml(cXmlWriter& writer) const override;
+
+  // ---- Design file ----
+  // The whole document: header, root element, <drawing>, compatibility notes. The old
+  // format writes version 7.7.0.
+  void WriteXmlDocument(cXmlWriter& writer, bool oldFormat) const;
+  void WriteXmlSettings(cXmlWriter& writer) const;
+  // The notes for the newer features the writer has used so far.
+  void WriteCompatibilityNotes(cXmlWriter& writer) const;
+  // Writes the drawing through a temporary file that replaces the target only when all
+  // of it was written. adopt: the drawing takes the target as its file; backup: keep a
+  // backup of the replaced file when due; errorText receives the lock's message.
+  bool Save(const QString& target, bool adopt, bool backup, QString& errorText, bool oldFormat, bool omitUrns);
+  // Writes the document into an open file; errors show when the file is closed.
+  bool WriteFile(cFile& file, bool oldFormat, bool omitUrns) const;
+  QString WriteString() const;
+  // The user's choices of vector font and vertical text replace the file's.
+  void ApplyInterfaceSettings();
+  // Runs the actions the element readers queued, in their order, and forgets them.
+  void RunPostLoadActions();
 
   // ---- Document ----
   void AddObserver(cObserver* observer) override;
@@ -237,8 +258,10 @@ public:
   // True for the copies the undo log keeps: destroying one leaves the live drawing alone.
   bool IsUndoCopy() const { return m_undoCopy; }
 
-private:
+  // Makes the number-to-layer table anew from the layer list.
   void RebuildLayerIndex();
+
+private:
 
   QString m_name;
   QString m_filePath;

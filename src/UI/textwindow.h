@@ -1,0 +1,43 @@
+// Plain text windows of the control panel: reading and update reports of design
+// files and texts opened for inspection, and what the control panel is told about
+// files the program writes.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class cFileLocation;
+
+enum : int {
+  fwReadOnly = 0x1,
+};
+
+// True when a graphical control panel is there to show windows; false in console runs.
+bool HasControlPanel();
+
+// Opens the text window of that name, or raises the one that is open, showing the text
+// (read-only with fwReadOnly). With a null text and an external text editor configured
+// ("Interface.ExternalTextEditor") the file is opened in that editor instead and the
+// result is null.
+QWidget* OpenFileWindow(const QString& fileName, int flags, const QString& text, const cFileLocation* location);
+// Closes the report window of a design file (its name is the path with ".rpt" appended).
+void CloseReportWindow(const QString& path);
+// The open text window of that name; null when none is open.
+QWidget* FindTextWindow(const QString& fileName);
+QString GetTextWindowText(const QWidget* window);
+bool IsTextWindowReadOnly(const QWidget* window);
+
+// The program wrote the file: the file tree shows it anew; for a ".lbr" file the
+// library's table of contents is refreshed first.
+void NotifyFileChanged(const QString& path);
+// A ".lbr" file was saved: its cached library data is refreshed and an editor window
+// that shows it is updated.
+void NotifyLibrarySaved(const QString& path);
+
+// Who wants to hear of written files (the file tree, the library table of contents).
+// kind: 0 a file changed, 1 a library was saved.
+using cFileChangeListener = std::function<void(int kind, const QString& path)>;
+int AddFileChangeListener(cFileChangeListener listener);
+void RemoveFileChangeListener(int id);

@@ -1,0 +1,31 @@
+#include "legacy/legacyconv.h"
+
+#include "kelvoassert.h"
+#include "messages.h"
+
+#include <QDir>
+
+bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& report, bool nonInteractive)
+{
+  Q_UNUSED(stream);
+  Q_UNUSED(report);
+  Q_UNUSED(nonInteractive);
+  // The record format is not read yet: saying so beats a drawing that silently misses
+  // what the conversion would have brought over.
+  ShowError(TR("The file %1\nis in the older binary format, which this version can't read yet.")
+              .arg(QDir::toNativeSeparators(path)));
+  return false;
+}
+
+QString ReadLegacyDescription(const QString& path)
+{
+  Q_UNUSED(path);
+  return QString();
+}
+
+bool ScanLegacyLibrary(const QString& path, cLbrTocLibrary& library)
+{
+  Q_UNUSED(path);
+  Q_UNUSED(library);
+  return false;
+}

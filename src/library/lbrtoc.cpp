@@ -1,0 +1,68 @@
+#include "library/lbrtoc.h"
+
+cLbrTocDevice* cLbrTocDeviceSet::AddDevice(const QString& deviceName, const QString& packageName,
+                                           const QString& technology, const QStringList& packages3dUrns)
+{
+  auto device = std::make_unique<cLbrTocDevice>();
+  device->name = deviceName;
+  device->package = packageName;
+  device->technology = technology;
+  device->packages3dUrns = packages3dUrns;
+  devices.push_back(std::move(device));
+  return devices.back().get();
+}
+
+void cLbrTocLibrary::AddPackage(const QString& name, const QString& description, const QString& urn,
+                                bool locallyModified, bool hasPads, bool hasSmds)
+{
+  packages.push_back({name, description, urn, locallyModified, hasPads, hasSmds});
+}
+
+void cLbrTocLibrary::AddSymbol(const QString& name, const QString& description, const QString& urn,
+                               bool locallyModified)
+{
+  symbols.push_back({name, description, urn, locallyModified});
+}
+
+cLbrTocDeviceSet* cLbrTocLibrary::AddDeviceSet(const QString& name, const QString& description, const QString& urn,
+                                               bool locallyModified)
+{
+  auto set = std::make_unique<cLbrTocDeviceSet>();
+  set->name = name;
+  set->description = description;
+  set->urn = urn;
+  set->locallyModified = locallyModified;
+  deviceSets.push_back(std::move(set));
+  return deviceSets.back().get();
+}
+
+cLbrTocPackage3d* cLbrTocLibrary::AddPackage3d(const QString& name, const QString& description, const QString& urn,
+                                               const QString& type, bool locallyModified,
+                                               const QStringList& packageNames)
+{
+  for (const auto& existing : packages3d)
+    if (existing->urn == urn)
+      return existing.get();
+  auto package = std::make_unique<cLbrTocPackage3d>();
+  package->name = name;
+  package->description = description;
+  package->urn = urn;
+  package->type = type;
+  package->locallyModified = locallyModified;
+  package->packageNames = packageNames;
+  packages3d.push_back(std::move(package));
+  return packages3d.back().get();
+}
+
+void cLbrTocLibrary::CompleteOldLibrary()
+{
+  // What an older library lacks is filled in by the library manager; the scan only
+  // records that it asked for it.
+  completedAsOld = true;
+}
+
+bool& LbrTocScanTechnologies()
+{
+  static bool scan = true;
+  return scan;
+}

@@ -1,0 +1,592 @@
+#include "model/drawfile.h"
+
+#include "application/version.h"
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "directories.h"
+#include "files.h"
+#include "filelocation.h"
+#include "kelvoassert.h"
+#include "legacy/legacyconv.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/parsexml.h"
+#include "UI/textwindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstdio>
+
+const char* const OldDesignFileVersion = "7.7.0";
+
+namespace DrawFile {
+
+QMap<QString, cDrawingElementReader>& Readers()
+{
+  static QMap<QString, cDrawingElementReader> readers;
+  return readers;
+}
+
+cDrawingPostLoadUpdate& SchematicPostLoadUpdate()
+{
+  static cDrawingPostLoadUpdate update;
+  return update;
+}
+
+// Hands the element to its registered reader. A model that is not there yet must not
+// lose its part of the file silently: reading such a file and saving it again would
+// drop it, so the file is refused instead.
+void ReadRegisteredElement(cXmlReadContext& reader, oDrawing* drawing, const cFileLocation& location)
+{
+  const QString tag = reader.name().toString();
+  const cDrawingElementReader elementReader = Readers().value(tag);
+  if (!elementReader) {
+    reader.RaiseXmlError(TR("can't read <%1> elements with this version").arg(tag));
+    return;
+  }
+  elementReader(reader, drawing, location);
+}
+
+// The children of an element that takes no attributes and holds elements of one tag.
+void ReadListElement(cXmlReadContext& reader, const QString& childTag,
+                     const std::function<void()>& readChild)
+{
+  reader.ReportXmlUnknownAttributes();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == childTag)
+      readChild();
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+}
+
+int PackedVersion(int major, int minor)
+{
+  return major * 256 + minor;
+}
+
+// Replaces the reserved characters in the names of the objects one after the other,
+// with a header line before the first one renamed.
+void FixReservedNames(cXmlReadContext& reader, const std::vector<oAny*>& objects, const QString& characters,
+                      const QString& kind)
+{
+  const QRegularExpression reserved(QStringLiteral("[%1]").arg(QRegularExpression::escape(characters)));
+  bool first = true;
+  for (oAny* object : objects) {
+    const QString oldName = object->GetName();
+    if (!oldName.contains(reserved))
+      continue;
+    if (first) {
+      reader.AddXmlWarning(
+        TR("Following %2 contained reserved characters that have been replaced by '%1':\n").arg(QLatin1Char('_')).arg(kind),
+        false);
+      first = false;
+    }
+    QString newName = oldName;
+    newName.replace(reserved, QStringLiteral("_"));
+    reader.AddXmlWarning(QStringLiteral(" '%1' -> '%2'").arg(oldName, newName), false);
+    object->SetName(newName);
+  }
+}
+
+// The direct children of an object that have the given class, in list order.
+std::vector<oAny*> ChildrenOfClass(oAny* parent, const std::function<bool(oAny*)>& isOfClass)
+{
+  std::vector<oAny*> result;
+  const cObjectListList lists = parent->GetChildLists();
+  for (cObjectList* list : lists)
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (isOfClass(child))
+        result.push_back(child);
+  return result;
+}
+
+// Files written before version 7 allowed characters in names that now separate
+// hierarchical names and references.
+void FixOldNames(cXmlReadContext& reader, oDrawing* drawing)
+{
+  oAny* root = drawing->GetRootObject();
+  if (!root)
+    return;
+  const QString partChars = QStringLiteral(":&");
+  const QString netChars = QStringLiteral(":");
+  if (root->ToSchematic()) {
+    FixReservedNames(reader, ChildrenOfClass(root, [](oAny* o) { return o->ToPart() != nullptr; }), partChars,
+                     TR("part names"));
+    std::vector<oAny*> nets;
+    for (oAny* sheet : ChildrenOfClass(root, [](oAny* o) { return o->ToSheet() != nullptr; }))
+      for (oAny* net : ChildrenOfClass(sheet, [](oAny* o) { return o->ToNet() != nullptr; }))
+        nets.push_back(net);
+    FixReservedNames(reader, nets, netChars, TR("net names"));
+  } else if (root->ToBoard()) {
+    FixReservedNames(reader, ChildrenOfClass(root, [](oAny* o) { return o->ToElement() != nullptr; }), partChars,
+                     TR("element names"));
+    FixReservedNames(reader, ChildrenOfClass(root, [](oAny* o) { return o->ToSignal() != nullptr; }), netChars,
+                     TR("signal names"));
+  }
+}
+
+bool IsNewerThanThisVersion(const cXmlFileVersion& version)
+{
+  const int file = (version.major << 16) | (version.minor << 8) | version.patch;
+  const int own = (DesignFileMajor << 16) | (DesignFileMinor << 8) | DesignFilePatch;
+  return file > own;
+}
+
+void PrintReport(const QString& report)
+{
+  const QByteArray bytes = report.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// The reports of the older format go next to the file: board.brd gives board.rpt.brd.
+QString IntermediateFileName(const QString& path)
+{
+  return ReplaceFileExtension(path, QStringLiteral(".rpt")) + GetFileExtension(path);
+}
+
+// Writes the intermediate XML for the external editor. The name is derived from the
+// drawing's, so a file of that name may be the user's own: it is replaced only when it
+// is missing or holds an intermediate text of an earlier conversion.
+bool WriteIntermediateFile(const QString& name, const QString& text)
+{
+  QFile existing(name);
+  if (existing.exists()) {
+    if (!existing.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray start = existing.read(256);
+    existing.close();
+    if (!start.startsWith("<?xml") || !start.contains("<kelvo version=\"6.49"))
+      return false;
+  }
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  const QByteArray bytes = text.toUtf8();
+  const bool written = file.write(bytes) == bytes.size();
+  file.close();
+  return written && file.error() == QFileDevice::NoError;
+}
+
+oDrawing* ConvertLegacyFile(const QString& path, const cFileLocation& location, bool convert, bool quiet)
+{
+  QString xml;
+  QTextStream stream(&xml);
+  stream.setCodec("utf-8");
+  QString converterReport;
+  if (!ConvertLegacyDrawing(stream, path, converterReport, convert))
+    return nullptr;
+  stream.flush();
+  cXmlReadContext reader(xml);
+  QString readerReport;
+  oDrawing* drawing = ReadXmlRoot(reader, QString(), path, location, &readerReport);
+  if (drawing) {
+    drawing->ApplyInterfaceSettings();
+    drawing->SetCurrentFormat(false);
+    if (drawing->GetBoard())
+      drawing->FixConvertedElements();
+  }
+  const QString lead = drawing ? TR("The file has been loaded into the editor, but there have been\nwarnings while "
+                                    "parsing the intermediate XML file.\n")
+                               : TR("An error occurred while parsing the intermediate XML file.\n");
+  if (quiet)
+    return drawing;
+  if (HasControlPanel() && !readerReport.isEmpty()) {
+    const QString name = IntermediateFileName(path);
+    const bool external = !KelvoRc.GetString(QStringLiteral("Interface.ExternalTextEditor")).isEmpty();
+    if (external && WriteIntermediateFile(name, xml))
+      OpenFileWindow(name, 0, QString(), nullptr);
+    else
+      OpenFileWindow(name, 0, xml, nullptr);
+    readerReport = lead + TR("The XML file has been loaded into a text editor window as\n%1\n\n").arg(name) +
+                   readerReport;
+  }
+  if (converterReport.isEmpty() && readerReport.isEmpty())
+    return drawing;
+  if (!converterReport.isEmpty() && !readerReport.isEmpty())
+    converterReport += QStringLiteral("\n\n");
+  const QString report = TR("KELVO update report\n\nDate: %1\nFile: %2\n\n").arg(FormatDateTime(0), path) +
+                         converterReport + readerReport;
+  if (HasControlPanel())
+    OpenFileWindow(path + QStringLiteral(".rpt"), fwReadOnly, report, nullptr);
+  else
+    PrintReport(report);
+  return drawing;
+}
+
+QString KindName(const oDrawing* drawing, QString& extension)
+{
+  if (drawing->GetBoard()) {
+    extension = QStringLiteral(".brd");
+    return TR("Board");
+  }
+  if (drawing->GetSchematic()) {
+    extension = QStringLiteral(".sch");
+    return TR("Schematic");
+  }
+  if (drawing->GetLibrary()) {
+    extension = QStringLiteral(".lbr");
+    return TR("Library");
+  }
+  extension.clear();
+  return TR("unknown");
+}
+
+}  // namespace DrawFile
+
+cDrawingElementReader RegisterDrawingElementReader(const QString& tag, cDrawingElementReader reader)
+{
+  cDrawingElementReader previous = DrawFile::Readers().value(tag);
+  if (reader)
+    DrawFile::Readers().insert(tag, std::move(reader));
+  else
+    DrawFile::Readers().remove(tag);
+  return previous;
+}
+
+cDrawingPostLoadUpdate RegisterSchematicPostLoadUpdate(cDrawingPostLoadUpdate update)
+{
+  cDrawingPostLoadUpdate previous = DrawFile::SchematicPostLoadUpdate();
+  DrawFile::SchematicPostLoadUpdate() = std::move(update);
+  return previous;
+}
+
+// ---------------------------------------------------------------------------------
+// Reading
+
+void ReadXmlSetting(oDrawing* drawing, cXmlReadContext& reader)
+{
+  static const char* const verticalTexts[] = {"up", "down", nullptr};
+  const QXmlStreamAttributes attributes = reader.attributes();
+  for (int i = attributes.size() - 1; i >= 0; --i) {
+    const QString name = attributes.at(i).qualifiedName().toString();
+    const QString value = attributes.at(i).value().toString();
+    bool on = false;
+    int index = 0;
+    if (name == QLatin1String("alwaysvectorfont")) {
+      if (ParseXmlBool(value, on))
+        drawing->SetAlwaysVectorFont(on);
+      else
+        reader.ReportXmlInvalidValue(name, value);
+    } else if (name == QLatin1String("keepoldvectorfont")) {
+      if (ParseXmlBool(value, on))
+        drawing->SetKeepOldVectorFont(on);
+      else
+        reader.ReportXmlInvalidValue(name, value);
+    } else if (name == QLatin1String("verticaltext")) {
+      if (ParseXmlEnum(value, verticalTexts, index))
+        drawing->SetVerticalText(index);
+      else
+        reader.ReportXmlInvalidValue(name, value);
+    } else {
+      reader.WarnXmlUnknownAttribute(name);
+    }
+  }
+  reader.SkipXmlElement();
+}
+
+oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fileName,
+                         const cFileLocation& location)
+{
+  auto* drawing = new oDrawing(0, owner);
+  const QString baseName = location.GetBaseName();
+  drawing->SetName(!baseName.isEmpty() ? baseName : StripFileExtension(GetFileNamePart(fileName)));
+  drawing->SetFilePath(fileName);
+  drawing->SetFileNameUnconfirmed(false);
+  drawing->SetLoading(true);
+  reader.ReportXmlUnknownAttributes();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("grid")) {
+      oGrid* grid = oGrid::ReadXmlGrid(reader, drawing);
+      drawing->GetGrid() = *grid;
+      drawing->GetSettings().GetGridSnap().SetFromGrid(drawing->GetGrid());
+      delete grid;
+    } else if (tag == QLatin1String("settings")) {
+      DrawFile::ReadListElement(reader, QStringLiteral("setting"), [&] { ReadXmlSetting(drawing, reader); });
+    } else if (tag == QLatin1String("layers")) {
+      DrawFile::ReadListElement(reader, QStringLiteral("layer"), [&] { oLayer::ReadXmlLayer(reader, drawing); });
+    } else if (tag == QLatin1String("filters")) {
+      DrawFile::ReadListElement(reader, QStringLiteral("filter"),
+                                [&] { DrawFile::ReadRegisteredElement(reader, drawing, location); });
+    } else if (tag == QLatin1String("library") || tag == QLatin1String("board") ||
+               tag == QLatin1String("schematic")) {
+      DrawFile::ReadRegisteredElement(reader, drawing, location);
+    } else {
+      reader.SkipUnexpectedXmlElement(true);
+    }
+  }
+  drawing->SetLoading(false);
+  drawing->RebuildLayerIndex();
+  return drawing;
+}
+
+bool ReadXmlCompatibility(cXmlReadContext& reader, QString& notes)
+{
+  static const char* const severities[] = {"info", "warning", "error", nullptr};
+  static const QRegularExpression twoPart(QStringLiteral("^([0-9]+)\\.([0-9]+)$"));
+  static const QRegularExpression threePart(QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)$"));
+  reader.ReportXmlUnknownAttributes();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() != QLatin1String("note")) {
+      reader.SkipUnexpectedXmlElement(true);
+      continue;
+    }
+    QString version;
+    QString minVersion;
+    int severity = 0;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (int i = attributes.size() - 1; i >= 0; --i) {
+      const QString name = attributes.at(i).qualifiedName().toString();
+      const QString value = attributes.at(i).value().toString();
+      if (name == QLatin1String("version")) {
+        version = value;
+      } else if (name == QLatin1String("minversion")) {
+        minVersion = value;
+      } else if (name == QLatin1String("severity")) {
+        int index = 0;
+        if (ParseXmlEnum(value, severities, index))
+          severity = index;
+        else
+          reader.ReportXmlInvalidValue(name, value);
+      } else {
+        reader.WarnXmlUnknownAttribute(name);
+      }
+    }
+    const QString text = reader.ReadXmlElementText().trimmed();
+    if (reader.hasError())
+      return true;
+    if (text.isEmpty())
+      continue;
+    const QRegularExpressionMatch match = twoPart.match(version);
+    if (!match.hasMatch()) {
+      reader.RaiseXmlError(TR("invalid version number"));
+      return true;
+    }
+    // Numbers too large for any release are simply newer than this one.
+    const qint64 noteMajor = qMin<qint64>(match.captured(1).toLongLong(), 1 << 20);
+    const qint64 noteMinor = qMin<qint64>(match.captured(2).toLongLong(), 255);
+    if (noteMajor * 256 + noteMinor <= DrawFile::PackedVersion(DesignFileMajor, DesignFileMinor))
+      continue;
+    const QRegularExpressionMatch min = threePart.match(minVersion);
+    if (min.hasMatch() && min.captured(1).toInt() == DesignFileMajor && min.captured(2).toInt() == DesignFileMinor &&
+        min.captured(3).toInt() <= DesignFilePatch)
+      continue;
+    if (severity == 2)
+      notes.clear();
+    if (notes.isEmpty())
+      notes = TR("This file uses a newer format than this version of KELVO can handle.\nPlease read the following "
+                 "compatibility notes carefully!\n\n");
+    notes += TR("Compatibility note, version %1 (%2):\n").arg(version, QLatin1String(severities[severity])) + text +
+             QStringLiteral("\n\n");
+    if (severity == 2)
+      return false;
+  }
+  return true;
+}
+
+oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, const QString& fileName,
+                      const cFileLocation& location, QString* report)
+{
+  oDrawing* drawing = nullptr;
+  QString notes;
+  bool sawVersion = false;
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() != QLatin1String("kelvo")) {
+      reader.RaiseXmlError(TR("This is not an KELVO file."));
+      break;
+    }
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
+      const QString name = attributes.at(i).qualifiedName().toString();
+      if (name == QLatin1String("version")) {
+        sawVersion = true;
+        reader.CheckXmlFileVersion(attributes.at(i).value().toString());
+      } else {
+        reader.WarnXmlUnknownAttribute(name);
+      }
+    }
+    // The version decides which fixes the content needs; a file without one can't
+    // be read safely.
+    if (!sawVersion && !reader.hasError())
+      reader.ReportXmlInvalidAttribute(QStringLiteral("version"));
+    while (!reader.hasError() && reader.ReadNextXmlChild()) {
+      if (!reader.isStartElement())
+        continue;
+      if (reader.name() == QLatin1String("drawing") && !drawing) {
+        drawing = ReadXmlDrawing(reader, nullptr, fileName, location);
+      } else if (reader.name() == QLatin1String("compatibility")) {
+        if (!ReadXmlCompatibility(reader, notes)) {
+          reader.RaiseXmlError(TR("Can't handle file format!"));
+          break;
+        }
+      } else {
+        reader.SkipUnexpectedXmlElement(true);
+      }
+    }
+  }
+  if (reader.hasError()) {
+    delete drawing;
+    drawing = nullptr;
+  } else if (drawing) {
+    const cXmlFileVersion version = reader.GetFileVersion();
+    if (GetRoundedMajorVersion(version.major, version.minor) < 7)
+      DrawFile::FixOldNames(reader, drawing);
+    if (DrawFile::PackedVersion(version.major, version.minor) < DrawFile::PackedVersion(8, 3))
+      drawing->SetKeepOldVectorFont(true);
+    // A newer program that knows its additions break older ones says so in notes; one
+    // that wrote none may still have written what this version drops on saving.
+    if (notes.isEmpty() && DrawFile::IsNewerThanThisVersion(version))
+      reader.AddXmlWarning(TR("This file was written by a newer version of KELVO (%1.%2.%3).\nSaving it with this "
+                              "version may drop what this version does not know.")
+                             .arg(version.major)
+                             .arg(version.minor)
+                             .arg(version.patch),
+                           false);
+  }
+  QString text = notes + reader.GetXmlReadReport();
+  if (!text.isEmpty()) {
+    if (!progressText.isEmpty())
+      text.prepend(QStringLiteral("%1 %2 ...\n\n").arg(progressText, fileName));
+    if (report)
+      *report = text;
+    else if (HasControlPanel())
+      OpenFileWindow(fileName + QStringLiteral(".rpt"), fwReadOnly, text, nullptr);
+    else
+      DrawFile::PrintReport(text);
+  }
+  if (drawing) {
+    if (drawing->GetSchematic() && DrawFile::SchematicPostLoadUpdate()) {
+      const cDrawingPostLoadUpdate update = DrawFile::SchematicPostLoadUpdate();
+      drawing->AddPostLoadAction([update, drawing] { update(drawing); });
+    }
+    drawing->RunPostLoadActions();
+  }
+  return drawing;
+}
+
+// ---------------------------------------------------------------------------------
+// Opening
+
+oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet)
+{
+  QString text;
+  if (length < 0) {
+    QFile input;
+    if (file.stream && input.open(file.stream, QIODevice::ReadOnly)) {
+      QTextStream stream(&input);
+      stream.setCodec("utf-8");
+      stream.setAutoDetectUnicode(true);
+      text = stream.readAll();
+    }
+  } else {
+    QByteArray bytes(int(length), '\0');
+    const size_t got = file.stream ? std::fread(bytes.data(), 1, size_t(length), file.stream) : 0;
+    bytes.truncate(int(got));
+    text = QString::fromUtf8(bytes);
+  }
+  cXmlReadContext reader(text);
+  static const QRegularExpression jobName(QStringLiteral("(_\\d+)?\\.job$"));
+  QString name = file.name;
+  name.replace(jobName, QStringLiteral(".brd"));
+  QString discarded;
+  oDrawing* drawing = ReadXmlRoot(reader, TR("Loading"), name, location, quiet ? &discarded : nullptr);
+  if (drawing)
+    drawing->ApplyInterfaceSettings();
+  return drawing;
+}
+
+oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QString* report)
+{
+  cXmlReadContext reader(text);
+  const cFileLocation location;
+  oDrawing* drawing = ReadXmlRoot(reader, TR("Loading"), fileName, location, report);
+  if (drawing)
+    drawing->ApplyInterfaceSettings();
+  return drawing;
+}
+
+oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bool convert, bool quiet)
+{
+  cBusyCursor busy;
+  if (HasControlPanel())
+    CloseReportWindow(path);
+  // A file that is not there is the caller's to explain: no message here.
+  if (std::FILE* probe = OpenStream(path, "rt"))
+    std::fclose(probe);
+  else
+    return nullptr;
+  oDrawing* drawing = nullptr;
+  {
+    cFile file(path, "rt");
+    if (!file.stream)
+      return nullptr;
+    const int first = std::fgetc(file.stream);
+    if (first == EOF) {
+      ShowError(TR("Error reading file %1!").arg(path));
+      return nullptr;
+    }
+    if (first == LegacyDrawingMagic) {
+      file.Close();
+      drawing = DrawFile::ConvertLegacyFile(path, location, convert, quiet);
+    } else {
+      std::rewind(file.stream);
+      drawing = ReadDrawingFile(file, location, -1, quiet);
+    }
+  }
+  if (!drawing)
+    return nullptr;
+  if (drawing->GetLibrary())
+    LoadDefaultDesignRules(drawing);
+  QString extension;
+  const QString kind = DrawFile::KindName(drawing, extension);
+  if (extension.isEmpty() || ComparePaths(GetFileExtension(path), extension) != 0) {
+    ShowError(TR("The file %1\ncontains %2 data, which doesn't match the filename extension!").arg(path, kind));
+    delete drawing;
+    return nullptr;
+  }
+  return drawing;
+}
+
+bool LoadDefaultDesignRules(oDrawing* drawing)
+{
+  const QString path = MakeAbsolutePath(QStringLiteral("default.dru"), GetDesignRulesDirectories(0));
+  if (!QFileInfo(path).isFile())
+    return false;
+  cDesignRules rules(drawing);
+  if (!rules.Load(path))
+    return false;
+  drawing->GetDesignRules()->CopyRulesOnly(rules);
+  return true;
+}
+
+oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite)
+{
+  if (QFileInfo::exists(path) && !overwrite) {
+    ShowError(TR("File exists. Can't create a new drawing with name %1").arg(path));
+    return nullptr;
+  }
+  auto* drawing = new oDrawing(0, nullptr);
+  drawing->InitNewDrawing(StripFileExtension(GetFileNamePart(path)), kind);
+  drawing->SetFilePath(path);
+  drawing->SetFileNameUnconfirmed(overwrite);
+  LoadDefaultDesignRules(drawing);
+  if (drawing->GetBoard())
+    drawing->ApplyLayerStack();
+  return drawing;
+}
