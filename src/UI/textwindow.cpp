@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include <algorithm>
 #include <QProcess>
 
 #include <utility>

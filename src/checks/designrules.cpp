@@ -1,6 +1,13 @@
 #include "checks/designrules.h"
 
 #include "kelvoassert.h"
+#include "messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
 
 void cDesignRules::CopyRulesOnly(const cDesignRules& other)
 {
@@ -27,4 +34,44 @@ const cNetClass* cDesignRules::GetNetClassConst(int index) const
 void cDesignRules::AddNetClass(const QString& className)
 {
   netClasses.append(QSharedPointer<cNetClass>::create(netClasses.size(), className));
+}
+
+bool cDesignRules::Load(const QString& path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ShowError(TR("Can't open '%1'").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  static const QRegularExpression languageSuffix(QStringLiteral("^(.*)\\s*\\[\\s*(\\w+)\\s*\\]"));
+  QString newDescription;
+  QString newLayerSetup = layerSetup;
+  const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+  for (int i = 0; i < lines.size(); ++i) {
+    QString line = lines.at(i);
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    if (line.isEmpty() && i == lines.size() - 1)
+      break;
+    const int equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+      ShowError(TR("Error in line %1 of file '%2'").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+      return false;
+    }
+    QString key = line.left(equals).trimmed();
+    const QString value = line.mid(equals + 1).trimmed();
+    const QRegularExpressionMatch match = languageSuffix.match(key);
+    if (match.hasMatch())
+      key = match.captured(1);
+    // The rule values themselves are read with the full rule set; the description
+    // (written as UTF-8) and the layer set-up are what a new drawing takes over.
+    if (key == QLatin1String("description"))
+      newDescription = QString::fromUtf8(value.toLatin1()).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    else if (key == QLatin1String("layerSetup"))
+      newLayerSetup = value;
+  }
+  name = QFileInfo(path).completeBaseName();
+  description = newDescription;
+  layerSetup = newLayerSetup;
+  return true;
 }

@@ -38,6 +38,10 @@ public:
   void SetLibraryMode(bool on) { libraryMode = on; }
   oDrawing* GetOwner() const { return owner; }
 
+  // Reads a ".dru" file: its name becomes the rules' name. False after a message when
+  // the file can't be read or holds a line that is no entry.
+  bool Load(const QString& path);
+
   // Copies the rules themselves; the owner link and the net classes stay.
   void CopyRulesOnly(const cDesignRules& other);
   // Whether the two sets differ in name, description or layer set-up.

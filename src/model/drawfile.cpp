@@ -8,6 +8,7 @@
 #include "filelocation.h"
 #include "kelvoassert.h"
 #include "legacy/legacyconv.h"
+#include "kelvorc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
@@ -192,8 +193,6 @@ oDrawing* ConvertLegacyFile(const QString& path, const cFileLocation& location, 
   if (drawing) {
     drawing->ApplyInterfaceSettings();
     drawing->SetCurrentFormat(false);
-    if (drawing->GetBoard())
-      drawing->FixConvertedElements();
   }
   const QString lead = drawing ? TR("The file has been loaded into the editor, but there have been\nwarnings while "
                                     "parsing the intermediate XML file.\n")
@@ -258,6 +257,22 @@ cDrawingPostLoadUpdate RegisterSchematicPostLoadUpdate(cDrawingPostLoadUpdate up
   cDrawingPostLoadUpdate previous = DrawFile::SchematicPostLoadUpdate();
   DrawFile::SchematicPostLoadUpdate() = std::move(update);
   return previous;
+}
+
+void oDrawing::ApplyInterfaceSettings()
+{
+  m_alwaysVectorFont = !GetLibrary() && KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0) != 0;
+  m_verticalText = KelvoRc.GetInt(QStringLiteral("Interface.VerticalText"), 0);
+}
+
+void oDrawing::RunPostLoadActions()
+{
+  // Actions may queue further actions; those run after them.
+  for (size_t i = 0; i < m_postLoadActions.size(); ++i) {
+    const std::function<void()> action = m_postLoadActions[i];
+    action();
+  }
+  m_postLoadActions.clear();
 }
 
 // ---------------------------------------------------------------------------------
@@ -527,6 +542,8 @@ oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bo
   if (HasControlPanel())
     CloseReportWindow(path);
   // A file that is not there is the caller's to explain: no message here.
+  if (QFileInfo(path).isDir())
+    return nullptr;
   if (std::FILE* probe = OpenStream(path, "rt"))
     std::fclose(probe);
   else
@@ -575,18 +592,3 @@ bool LoadDefaultDesignRules(oDrawing* drawing)
   return true;
 }
 
-oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite)
-{
-  if (QFileInfo::exists(path) && !overwrite) {
-    ShowError(TR("File exists. Can't create a new drawing with name %1").arg(path));
-    return nullptr;
-  }
-  auto* drawing = new oDrawing(0, nullptr);
-  drawing->InitNewDrawing(StripFileExtension(GetFileNamePart(path)), kind);
-  drawing->SetFilePath(path);
-  drawing->SetFileNameUnconfirmed(overwrite);
-  LoadDefaultDesignRules(drawing);
-  if (drawing->GetBoard())
-    drawing->ApplyLayerStack();
-  return drawing;
-}

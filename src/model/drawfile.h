@@ -63,6 +63,5 @@ oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bo
 // reads to the end.
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet);
 oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QString* report);
-oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite);
 // Loads "default.dru" of the design-rules folders into the drawing's rules.
 bool LoadDefaultDesignRules(oDrawing* drawing);

@@ -7,6 +7,7 @@
 #include "files.h"
 #include "filelocation.h"
 #include "kelvoassert.h"
+#include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/parsexml.h"
@@ -241,7 +242,7 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
       library->SetFileLocation(location);
     }
   }
-  if (GetFileExtension(target).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) == 0)
+  if (::GetFileExtension(target).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) == 0)
     NotifyLibrarySaved(target);
   NotifyFileChanged(target);
   m_changedSinceSave = false;

@@ -1,0 +1,605 @@
+#include "model/drawfile.h"
+
+#include "file_contents.h"
+#include "files.h"
+#include "filelocation.h"
+#include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/parsexml.h"
+#include "process_runner.h"
+#include "scoped_setting.h"
+#include "UI/textwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace drawfile_test {
+
+QString DataPath(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+const char* const kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n";
+
+// A document around a drawing body; root holds the root element's attributes.
+QString Document(const QString& root, const QString& body, const QString& after = QString())
+{
+  return QLatin1String(kHeader) + QStringLiteral("<kelvo%1>\n<drawing>\n").arg(root) + body +
+         QStringLiteral("</drawing>\n") + after + QStringLiteral("</kelvo>\n");
+}
+
+const char* const kLayer = "<layers>\n<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\"/>\n</layers>\n";
+
+// The report that ReadXmlRoot made, with the drawing it read.
+struct Loaded {
+  std::unique_ptr<oDrawing> drawing;
+  QString report;
+};
+
+Loaded ReadText(const QString& text, const QString& name = QStringLiteral("t.brd"))
+{
+  Loaded result;
+  cXmlReadContext reader(text);
+  result.drawing.reset(ReadXmlRoot(reader, QStringLiteral("Loading"), name, cFileLocation(), &result.report));
+  return result;
+}
+
+// xmllint's verdict on a file; empty when it has nothing to say.
+QString LintErrors(const QString& path)
+{
+  const QString lint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+  if (lint.isEmpty())
+    return QStringLiteral("xmllint missing");
+  cProcessOptions options;
+  options.timeoutMs = 20000;
+  const cProcessResult run = RunProcess(lint, {QStringLiteral("--noout"), path}, options);
+  if (run.exitCode != 0 || !run.standardError.isEmpty())
+    return QString::fromUtf8(run.standardError) + QStringLiteral(" exit %1").arg(run.exitCode);
+  return QString();
+}
+
+// Every line a single element (start, end or empty tag), as the fast scanners expect.
+void ExpectOneElementPerLine(const QByteArray& bytes)
+{
+  ASSERT_TRUE(bytes.endsWith('\n'));
+  const QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
+  static const QRegularExpression element(QStringLiteral("^<[^<>]*>$"));
+  for (const QByteArray& line : lines)
+    EXPECT_TRUE(element.match(QString::fromUtf8(line)).hasMatch()) << line.constData();
+}
+
+// Registers a board reader that makes an empty board the root, for one scope.
+class cScopedBoardReader {
+public:
+  cScopedBoardReader()
+  {
+    previous = RegisterDrawingElementReader(QStringLiteral("board"), [](cXmlReadContext& reader, oDrawing* drawing,
+                                                                        const cFileLocation&) {
+      drawing->InstallRootObject(new oBoard);
+      reader.SkipXmlElement();
+    });
+  }
+  ~cScopedBoardReader() { RegisterDrawingElementReader(QStringLiteral("board"), previous); }
+
+private:
+  cDrawingElementReader previous;
+};
+
+// Files beyond the limit can't grow: writes fail with EFBIG, also for root.
+class cScopedFileSizeLimit {
+public:
+  explicit cScopedFileSizeLimit(rlim_t bytes)
+  {
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~cScopedFileSizeLimit()
+  {
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+
+private:
+  rlimit old{};
+  void (*oldHandler)(int) = nullptr;
+};
+
+TEST(DesignFileFormat, DrawingWithSettingsGridAndLayersRoundTripsByteForByte)
+{
+  const QByteArray fixture = ReadFileBytes(DataPath("plain.xml"));
+  ASSERT_TRUE(fixture.startsWith("<?xml")) << "no byte-order mark";
+  Loaded loaded = ReadText(QString::fromUtf8(fixture));
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  oDrawing& drawing = *loaded.drawing;
+  EXPECT_EQ(drawing.GetName(), QStringLiteral("t"));
+  EXPECT_FALSE(drawing.IsFileNameUnconfirmed());
+  EXPECT_TRUE(drawing.GetKeepOldVectorFont());
+  EXPECT_EQ(drawing.GetVerticalText(), 1);
+  ASSERT_TRUE(drawing.FindLayerByNumber(100));
+  EXPECT_EQ(drawing.FindLayerByNumber(100)->GetName(), QStringLiteral("Maße & \"Ränder\""));
+
+  EXPECT_EQ(drawing.WriteString().toUtf8(), fixture);
+
+  QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("copy.brd"));
+  QString error;
+  ASSERT_TRUE(drawing.Save(target, false, false, error, false, false)) << error.toStdString();
+  const QByteArray saved = ReadFileBytes(target);
+  EXPECT_EQ(saved, fixture);
+  ExpectOneElementPerLine(saved);
+  EXPECT_EQ(LintErrors(target), QString());
+}
+
+TEST(DesignFileFormat, DefaultSettingsAndTheOldFormatWriteTheirOwnHeaderAndSettings)
+{
+  oDrawing drawing;
+  QString current;
+  {
+    cXmlWriter writer(&current);
+    drawing.WriteXmlDocument(writer, false);
+  }
+  const QString expected = QLatin1String(kHeader) +
+                           QStringLiteral("<kelvo version=\"9.6.2\">\n<drawing>\n<settings>\n"
+                                          "<setting alwaysvectorfont=\"no\"/>\n<setting verticaltext=\"up\"/>\n"
+                                          "</settings>\n") +
+                           QString();
+  EXPECT_TRUE(current.startsWith(expected)) << current.toStdString();
+  EXPECT_TRUE(current.endsWith(QStringLiteral("<layers>\n</layers>\n</drawing>\n</kelvo>\n")));
+
+  drawing.SetKeepOldVectorFont(true);
+  QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("old.sch"));
+  QString error;
+  ASSERT_TRUE(drawing.Save(target, false, false, error, true, false));
+  const QByteArray old = ReadFileBytes(target);
+  EXPECT_TRUE(old.contains("<kelvo version=\"7.7.0\">\n<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n"
+                           "<setting verticaltext=\"up\"/>\n"));
+  EXPECT_FALSE(old.contains("keepoldvectorfont"));
+  EXPECT_EQ(LintErrors(target), QString());
+  // The drawing itself keeps what the old format leaves out.
+  EXPECT_TRUE(drawing.WriteString().contains(QStringLiteral("<setting keepoldvectorfont=\"yes\"/>\n")));
+}
+
+TEST(DesignFileFormat, CompatibilityNotesFollowTheUsedFeaturesInTheirFixedOrder)
+{
+  oDrawing drawing;
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    writer.SetUsed(xuLocked);
+    writer.SetUsed(xuMultiLineText);
+    writer.SetUsed(xuPersistentGroups);
+    drawing.WriteCompatibilityNotes(writer);
+  }
+  EXPECT_EQ(text,
+            QStringLiteral(
+              "<compatibility>\n"
+              "<note version=\"6.3\" minversion=\"6.2.2\" severity=\"warning\">\n"
+              "Since Version 6.2.2 text objects can contain more than one line,\n"
+              "which will not be processed correctly with this version.\n"
+              "</note>\n"
+              "<note version=\"9.5\" severity=\"warning\">\n"
+              "Since Version 9.5, KELVO supports persistent groups with\n"
+              "schematics, and board files. Those persistent groups\n"
+              "will not be understood (or retained) with this version.\n"
+              "</note>\n"
+              "<note version=\"8.5\" severity=\"warning\">\n"
+              "Since Version 8.5, KELVO supports locking for holes, vias, wires and polygons. \n"
+              "The locking property on all objects of these types will not be understood in this version. \n"
+              "</note>\n"
+              "</compatibility>\n"));
+
+  QString none;
+  {
+    cXmlWriter writer(&none);
+    writer.SetUsed(xuMcadTeamSpace);
+    drawing.WriteCompatibilityNotes(writer);
+  }
+  EXPECT_EQ(none, QString()) << "the team-space element has no note";
+}
+
+struct ReportCase {
+  const char* what;
+  QString text;
+  bool loads;
+  QString report;
+};
+
+TEST(DesignFileFormat, ReadingReportsWarningsAndErrorsInTheirExactWords)
+{
+  const QString unknown = QString::fromUtf8(ReadFileBytes(DataPath("unknown.xml")));
+  const ReportCase cases[] = {
+    {"unknown elements and attributes", unknown, true,
+     QStringLiteral("Loading t.brd ...\n\nWarning(s):\n\n"
+                    "line 3: unknown attribute 'flavour' in tag <kelvo>\n"
+                    "line 4: unknown attribute 'colour' in tag <drawing>\n"
+                    "line 6: unknown attribute 'shiny' in tag <setting>\n"
+                    "line 6: invalid value 'maybe' for attribute 'alwaysvectorfont' in tag <setting>\n"
+                    "line 7: skipped unexpected tag <layer>\n"
+                    "line 9: skipped unexpected tag <bogus>\n"
+                    "line 14: skipped unexpected tag <extra>\n\n")},
+    {"another root element", QLatin1String(kHeader) + QStringLiteral("<library/>\n"), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 3, column 10: This is not an KELVO file.\n")},
+    {"a version of letters", Document(QStringLiteral(" version=\"9.x\""), QString()), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 3, column 21: invalid file version: 9.x\n")},
+    {"no version", Document(QString(), QString()), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 3, column 7: invalid/missing attribute 'version' in tag "
+                    "<kelvo>\n")},
+    {"a broken document", QLatin1String(kHeader) + QStringLiteral("<kelvo version=\"9.6.2\">\n<drawing>\n"), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 5, column 0: Premature end of document.\n")},
+    {"a drawing child that no model reads yet",
+     Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<board/>\n")), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 5, column 8: can't read <board> elements with this "
+                    "version\n")},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded loaded = ReadText(c.text);
+    EXPECT_EQ(loaded.drawing != nullptr, c.loads);
+    EXPECT_EQ(loaded.report.toStdString(), c.report.toStdString());
+  }
+}
+
+struct NoteCase {
+  const char* notes;
+  bool loads;
+  bool shown;
+};
+
+TEST(DesignFileFormat, CompatibilityNotesOfNewerVersionsAreShownAndAnErrorNoteStopsTheRead)
+{
+  const QString intro = QStringLiteral(
+    "This file uses a newer format than this version of KELVO can handle.\n"
+    "Please read the following compatibility notes carefully!\n\n");
+  const NoteCase cases[] = {
+    {"<note version=\"9.7\" severity=\"warning\">Beware</note>", true, true},
+    {"<note version=\"9.7\" minversion=\"9.6.1\" severity=\"warning\">Beware</note>", true, false},
+    {"<note version=\"9.7\" minversion=\"9.6.2\">Beware</note>", true, false},
+    {"<note version=\"9.7\" minversion=\"9.6.3\">Beware</note>", true, true},
+    {"<note version=\"9.7\" minversion=\"9.5.0\">Beware</note>", true, true},
+    {"<note version=\"9.6\" severity=\"error\">Beware</note>", true, false},
+    {"<note version=\"9.7\" severity=\"error\">   </note>", true, false},
+  };
+  for (const NoteCase& c : cases) {
+    SCOPED_TRACE(c.notes);
+    const QString text = Document(QStringLiteral(" version=\"9.6.2\""), QLatin1String(kLayer),
+                                  QStringLiteral("<compatibility>\n%1\n</compatibility>\n").arg(c.notes));
+    const Loaded loaded = ReadText(text);
+    EXPECT_EQ(loaded.drawing != nullptr, c.loads);
+    if (c.shown)
+      EXPECT_EQ(loaded.report, QStringLiteral("Loading t.brd ...\n\n") + intro +
+                                 QStringLiteral("Compatibility note, version 9.7 (%1):\nBeware\n\n")
+                                   .arg(QString::fromLatin1(c.notes).contains(QLatin1String("warning"))
+                                          ? QStringLiteral("warning")
+                                          : QStringLiteral("info")));
+    else
+      EXPECT_EQ(loaded.report, QString());
+  }
+
+  // An error note drops the notes before it and ends the read.
+  const Loaded failed = ReadText(
+    Document(QStringLiteral(" version=\"10.0\""), QLatin1String(kLayer),
+             QStringLiteral("<compatibility>\n<note version=\"9.8\" severity=\"warning\">Earlier</note>\n"
+                            "<note version=\"10.0\" severity=\"error\">\n  Fatal change\n</note>\n"
+                            "<note version=\"10.1\">Later</note>\n</compatibility>\n")));
+  EXPECT_FALSE(failed.drawing);
+  EXPECT_EQ(failed.report.toStdString(), (QStringLiteral("Loading t.brd ...\n\n") + intro +
+                             QStringLiteral("Compatibility note, version 10.0 (error):\nFatal change\n\n"
+                                            "Error:\n\nline 13, column 7: Can't handle file format!\n")).toStdString());
+
+  const Loaded malformed = ReadText(Document(QStringLiteral(" version=\"9.6.2\""), QString(),
+                                             QStringLiteral("<compatibility><note version=\"9\">x</note>"
+                                                            "</compatibility>\n")));
+  EXPECT_FALSE(malformed.drawing);
+  EXPECT_TRUE(malformed.report.endsWith(QStringLiteral(": invalid version number\n"))) << malformed.report.toStdString();
+}
+
+struct VersionCase {
+  const char* version;
+  const char* settings;
+  bool keepOldVectorFont;
+  // The version the warning about newer files names; null when there is none.
+  const char* newerWarning;
+};
+
+TEST(DesignFileFormat, FileVersionDecidesTheOldFontAndTheWarningForNewerFiles)
+{
+  const VersionCase cases[] = {
+    {"8.2", "", true, nullptr},
+    {"8.2.9", "<setting keepoldvectorfont=\"no\"/>\n", true, nullptr},
+    {"8.3", "", false, nullptr},
+    {"8.3", "<setting keepoldvectorfont=\"yes\"/>\n", true, nullptr},
+    {"9.6.2", "", false, nullptr},
+    {"9.6.3", "", false, "9.6.3"},
+    {"9.7", "", false, "9.7.0"},
+    {"10.0", "", false, "10.0.0"},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(c.version);
+    const Loaded loaded = ReadText(Document(QStringLiteral(" version=\"%1\"").arg(QLatin1String(c.version)),
+                                            QStringLiteral("<settings>\n%1</settings>\n").arg(QLatin1String(c.settings))));
+    ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+    EXPECT_EQ(loaded.drawing->GetKeepOldVectorFont(), c.keepOldVectorFont);
+    const QString warning = QStringLiteral(
+                              "Loading t.brd ...\n\nWarning(s):\n\nThis file was written by a newer version of KELVO "
+                              "(%1).\nSaving it with this version may drop what this version does not know.\n\n")
+                              .arg(QLatin1String(c.newerWarning));
+    EXPECT_EQ(loaded.report, c.newerWarning ? warning : QString());
+  }
+}
+
+TEST(DesignFileFormat, LoadingFromTextTakesTheUsersFontAndTextDirection)
+{
+  const cScopedSetting vector("Interface.VectorFont", "1");
+  const cScopedSetting vertical("Interface.VerticalText", "1");
+  QString report;
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(
+    QStringLiteral("/x/y.sch"),
+    Document(QStringLiteral(" version=\"9.6.2\""),
+             QStringLiteral("<settings>\n<setting alwaysvectorfont=\"no\" verticaltext=\"up\"/>\n</settings>\n")),
+    &report));
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(report, QString());
+  EXPECT_TRUE(drawing->GetAlwaysVectorFont());
+  EXPECT_EQ(drawing->GetVerticalText(), 1);
+  EXPECT_EQ(drawing->GetName(), QStringLiteral("y"));
+  EXPECT_EQ(drawing->GetFilePath(), QStringLiteral("/x/y.sch"));
+}
+
+// ---------------------------------------------------------------------------------
+// Opening files
+
+class OpeningDesignFiles : public ::testing::Test {
+protected:
+  QString Put(const QString& name, const QByteArray& bytes)
+  {
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    return path;
+  }
+  static QByteArray BoardDocument()
+  {
+    return Document(QStringLiteral(" version=\"9.6.2\""), QLatin1String(kLayer) + QStringLiteral("<board/>\n"))
+      .toUtf8();
+  }
+
+  QTemporaryDir folder;
+  cMessageAnswers answers;
+};
+
+TEST_F(OpeningDesignFiles, FilesThatCannotBeReadGiveNullWithTheirMessage)
+{
+  EXPECT_EQ(LoadDrawingFile(folder.filePath(QStringLiteral("missing.brd")), cFileLocation(), false, false), nullptr);
+  EXPECT_EQ(LoadDrawingFile(folder.path(), cFileLocation(), false, false), nullptr);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+
+  const QString empty = Put(QStringLiteral("empty.brd"), ReadFileBytes(DataPath("empty.brd")));
+  EXPECT_EQ(LoadDrawingFile(empty, cFileLocation(), false, false), nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Error reading file %1!").arg(empty)});
+
+  // The first byte decides the format, whatever the extension says.
+  answers.Clear();
+  const QString legacy = Put(QStringLiteral("old.sch"), ReadFileBytes(DataPath("legacy.sch")));
+  EXPECT_EQ(LoadDrawingFile(legacy, cFileLocation(), true, false), nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("The file %1\nis in the older binary format, which this "
+                                                        "version can't read yet.")
+                                           .arg(QDir::toNativeSeparators(legacy))});
+}
+
+struct ExtensionCase {
+  const char* fileName;
+  bool accepted;
+  const char* kind;
+};
+
+TEST_F(OpeningDesignFiles, ContentMustMatchTheExtension)
+{
+  const cScopedBoardReader boards;
+  const ExtensionCase cases[] = {
+    {"b.brd", true, nullptr},
+    {"B.BRD", true, nullptr},
+    {"b.sch", false, "Board"},
+    {"b.lbr", false, "Board"},
+    {"b.dbl", false, "Board"},
+  };
+  for (const ExtensionCase& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    answers.Clear();
+    const QString path = Put(QLatin1String(c.fileName), BoardDocument());
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFile(path, cFileLocation(), false, false));
+    EXPECT_EQ(drawing != nullptr, c.accepted);
+    if (c.accepted) {
+      EXPECT_TRUE(answers.Texts().isEmpty());
+      EXPECT_TRUE(drawing->GetBoard());
+      EXPECT_EQ(drawing->GetFilePath(), path);
+    } else {
+      EXPECT_EQ(answers.Texts(),
+                QStringList{QStringLiteral("The file %1\ncontains %2 data, which doesn't match the filename extension!")
+                              .arg(path, QLatin1String(c.kind))});
+    }
+  }
+
+  // A drawing without board, schematic or library is of no known kind.
+  answers.Clear();
+  const QString plain = Put(QStringLiteral("plain.brd"), ReadFileBytes(DataPath("plain.xml")));
+  EXPECT_EQ(LoadDrawingFile(plain, cFileLocation(), false, false), nullptr);
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("The file %1\ncontains unknown data, which doesn't match the filename extension!")
+                          .arg(plain)});
+}
+
+TEST_F(OpeningDesignFiles, TheReportGoesToAWindowNamedAfterTheFileUnlessQuiet)
+{
+  const cScopedBoardReader boards;
+  const QString path = Put(QStringLiteral("warned.brd"),
+                           Document(QStringLiteral(" version=\"9.6.2\""),
+                                    QStringLiteral("<odd/>\n<board/>\n")).toUtf8());
+  const QString reportName = path + QStringLiteral(".rpt");
+  std::unique_ptr<oDrawing> quiet(LoadDrawingFile(path, cFileLocation(), false, true));
+  ASSERT_TRUE(quiet);
+  EXPECT_EQ(FindTextWindow(reportName), nullptr);
+
+  std::unique_ptr<oDrawing> shown(LoadDrawingFile(path, cFileLocation(), false, false));
+  ASSERT_TRUE(shown);
+  QWidget* window = FindTextWindow(reportName);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsTextWindowReadOnly(window));
+  EXPECT_EQ(GetTextWindowText(window),
+            QStringLiteral("Loading %1 ...\n\nWarning(s):\n\nline 5: skipped unexpected tag <odd>\n\n").arg(path));
+
+  // Opening the file again first closes the old report.
+  WriteFileBytes(path, BoardDocument());
+  std::unique_ptr<oDrawing> again(LoadDrawingFile(path, cFileLocation(), false, false));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(FindTextWindow(reportName), nullptr);
+}
+
+TEST_F(OpeningDesignFiles, AJobFileIsReadUnderTheNameOfItsBoard)
+{
+  const char* const names[][2] = {
+    {"design_12.job", "design.brd"},
+    {"design.job", "design.brd"},
+    {"design_x.job", "design_x.brd"},
+  };
+  const cScopedBoardReader boards;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name[0]);
+    const QString path = Put(QLatin1String(name[0]), BoardDocument());
+    cFile file(path, "rt");
+    std::unique_ptr<oDrawing> drawing(ReadDrawingFile(file, cFileLocation(), -1, true));
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(drawing->GetFilePath(), folder.filePath(QLatin1String(name[1])));
+  }
+
+  // A length reads exactly that part of the file.
+  const QByteArray document = BoardDocument();
+  const QString path = Put(QStringLiteral("embedded.job"), QByteArray("JOB") + document + QByteArray("TRAILER"));
+  cFile file(path, "rt");
+  ASSERT_TRUE(file.Seek(3, SEEK_SET));
+  std::unique_ptr<oDrawing> drawing(ReadDrawingFile(file, cFileLocation(), document.size(), true));
+  EXPECT_TRUE(drawing);
+}
+
+// ---------------------------------------------------------------------------------
+// Saving
+
+class SavingDesignFiles : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    path = folder.filePath(QStringLiteral("board.brd"));
+    WriteFileBytes(path, "old content\n");
+    QString report;
+    drawing.reset(LoadDrawingFromXml(path, QString::fromUtf8(ReadFileBytes(DataPath("plain.xml"))), &report));
+    ASSERT_TRUE(drawing);
+  }
+  QStringList FolderEntries() const
+  {
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+
+  QTemporaryDir folder;
+  QString path;
+  std::unique_ptr<oDrawing> drawing;
+  cMessageAnswers answers;
+};
+
+TEST_F(SavingDesignFiles, SavingTheOwnFileKeepsABackupOnlyWhenChangedSinceTheLast)
+{
+  const cScopedSetting backups("Option.MaxBackupLevel", "3");
+  drawing->SetChangedSinceBackup(true);
+  drawing->SetChangedSinceSave(true);
+  QString error;
+  ASSERT_TRUE(drawing->Save(path, false, true, error, false, false));
+  EXPECT_EQ(ReadFileBytes(path), drawing->WriteString().toUtf8());
+  EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("board.b#1"))), QByteArray("old content\n"));
+  EXPECT_FALSE(drawing->IsChangedSinceBackup());
+  EXPECT_FALSE(drawing->IsChangedSinceSave());
+  EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("board.~~~"))));
+
+  // Unchanged since that backup: written again without a further copy.
+  ASSERT_TRUE(drawing->Save(path, false, true, error, false, false));
+  EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral("board.b#1"), QStringLiteral("board.brd")}));
+  EXPECT_TRUE(answers.Texts().isEmpty());
+  EXPECT_EQ(LintErrors(path), QString());
+}
+
+TEST_F(SavingDesignFiles, AWriteFailureKeepsTheOldFileAndTheDrawingAsTheyWere)
+{
+  drawing->SetChangedSinceSave(true);
+  drawing->SetFileNameUnconfirmed(true);
+  QString error;
+  bool saved = true;
+  {
+    const cScopedFileSizeLimit limit(64);
+    saved = drawing->Save(path, true, true, error, false, false);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("old content\n"));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Write error on file '%1' (disk full?)").arg(path)});
+  EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("board.brd")});
+  EXPECT_TRUE(drawing->IsChangedSinceSave());
+  EXPECT_TRUE(drawing->IsFileNameUnconfirmed());
+  EXPECT_EQ(drawing->GetFilePath(), path);
+}
+
+TEST_F(SavingDesignFiles, ACopyLeavesTheDrawingWhereItIsAndSaveAsMovesIt)
+{
+  const QString copy = folder.filePath(QStringLiteral("copy.brd"));
+  drawing->SetFileNameUnconfirmed(true);
+  QString error;
+  ASSERT_TRUE(drawing->Save(copy, false, false, error, false, false));
+  EXPECT_EQ(drawing->GetFilePath(), path);
+  EXPECT_EQ(drawing->GetName(), QStringLiteral("board"));
+  EXPECT_TRUE(drawing->IsFileNameUnconfirmed());
+
+  const QString moved = folder.filePath(QStringLiteral("sub.brd"));
+  ASSERT_TRUE(drawing->Save(moved, true, false, error, false, false));
+  EXPECT_EQ(drawing->GetFilePath(), moved);
+  EXPECT_EQ(drawing->GetName(), QStringLiteral("sub"));
+  EXPECT_FALSE(drawing->IsFileNameUnconfirmed());
+  EXPECT_EQ(ReadFileBytes(moved), ReadFileBytes(copy));
+}
+
+TEST_F(SavingDesignFiles, AnotherProcessesLockRefusesTheSaveAndTouchesNothing)
+{
+  const QString lock = folder.filePath(QStringLiteral(".board.brd.lck"));
+  WriteFileBytes(lock, "someone\nelsewhere\n2026-01-01 00:00\n");
+  QString error;
+  EXPECT_FALSE(drawing->Save(path, false, true, error, false, false));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("old content\n"));
+  EXPECT_EQ(ReadFileBytes(lock), QByteArray("someone\nelsewhere\n2026-01-01 00:00\n"));
+}
+
+TEST_F(SavingDesignFiles, WrittenFilesAreTold)
+{
+  QStringList told;
+  const int id = AddFileChangeListener([&](int kind, const QString& file) {
+    told << QStringLiteral("%1 %2").arg(kind).arg(GetFileNamePart(file));
+  });
+  QString error;
+  EXPECT_TRUE(drawing->Save(path, false, false, error, false, false));
+  EXPECT_TRUE(drawing->Save(folder.filePath(QStringLiteral("parts.lbr")), false, false, error, false, false));
+  RemoveFileChangeListener(id);
+  EXPECT_EQ(told, (QStringList{QStringLiteral("0 board.brd"), QStringLiteral("1 parts.lbr"),
+                               QStringLiteral("0 parts.lbr")}));
+}
+
+}  // namespace drawfile_test
