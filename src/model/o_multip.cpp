@@ -2,6 +2,7 @@
 
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
+#include "model/o_drawin.h"
 #include "model/picklist.h"
 #include "output/anyplotdevice.h"
 
