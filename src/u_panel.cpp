@@ -31,7 +31,12 @@ cControlPanel* cControlPanel::Existing()
   return ControlPanelState::Panel();
 }
 
-cControlPanel::cControlPanel() : cBaseWindow(wkControlPanel, QIcon(), 0)
+namespace ControlPanelState {
+// The manual's page about the control panel.
+constexpr int helpTopic = 3;
+}  // namespace ControlPanelState
+
+cControlPanel::cControlPanel() : cBaseWindow(wkControlPanel, QIcon(), ControlPanelState::helpTopic)
 {
   setObjectName(QStringLiteral("ControlPanel"));
   setWindowTitle(GetCaption());
