@@ -14,4 +14,6 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Board"); }
   oAny* Duplicate() const override { return new oBoard(*this); }
   void WriteXml(cXmlWriter& writer) const override {}
+  // A signal name not used on the board; a generated one for an empty proposal.
+  QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
 };

@@ -60,6 +60,7 @@
   X(Structured)                 \
   X(SpicePinMapping)            \
   X(Bounded)                    \
+  X(Bend)                       \
   X(Spline)                     \
   X(Symbol)                     \
   X(Text)                       \

@@ -4,6 +4,12 @@
 #include "geometry/decomposer.h"
 #include "model/o_drawin.h"
 #include "model/picklist.h"
+#include "commands/scriptreader.h"
+#include "geometry/overlap.h"
+#include "kelvorc.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
 #include "output/anyplotdevice.h"
 
 #include <algorithm>
@@ -360,4 +366,249 @@ oContainer* oContainer::BuildPartnerContainer()
     m_partner = nullptr;
   }
   return m_partner;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wire tidying
+
+namespace WireTidying {
+
+// How the point table sees the wires of a container.
+class cWireConnectionModel : public cConnectionModel {
+public:
+  eKind GetKind(const oAny* object) const override { return object->ToWire() ? ckWire : ckOther; }
+  int GetLayer(const oAny* object) const override { return object->GetLayer(); }
+  void GetWireEnds(const oAny* object, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const override
+  {
+    const oWire* wire = object->ToWire();
+    x1 = wire->x1, y1 = wire->y1, x2 = wire->x2, y2 = wire->y2;
+  }
+  void FillSegmentPoints(oAny*, cPointTable&) override {}
+  void RemoveFromOwner(oAny*) override {}
+  void DeleteCopy(oAny*) override {}
+};
+
+bool OptimizingOn()
+{
+  return GetDefaultSettingsStore().GetBool(QStringLiteral("Option.Optimizing"), true);
+}
+
+void RedrawWire(oAny* wire)
+{
+  wire->Redraw(IdentityTransformation, nullptr);
+}
+
+} // namespace WireTidying
+
+using namespace WireTidying;
+
+void oStructured::Optimize(const cLayerSet& layers)
+{
+  if (OptimizeDeferral != 0) {
+    OptimizeDeferral = 1;
+    return;
+  }
+  if (Empty())
+    return;
+  if (OptimizingOn()) {
+    cPointTable table;
+    cLayerSet set = layers;
+    set.Remove(19);
+    for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next()) {
+      oWire* wire = child->ToWire();
+      if (!wire || !set.Contains(wire->layer) || wire->IsLocked())
+        continue;
+      table.Add(wire->x1, wire->y1, wire->layer, wire);
+      table.Add(wire->x2, wire->y2, wire->layer, wire);
+    }
+    CollectOptimizeEnds(table, set);
+    cWireConnectionModel model;
+    table.MergeWires(model, [this](oAny* first, oAny* second) -> oAny* {
+      return JoinWires(first->ToWire(), second->ToWire());
+    });
+    table.Free();
+  }
+  for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next()) {
+    oWire* wire = child->ToWire();
+    if (wire && !wire->ToSpline() && wire->Empty())
+      RemoveChild(wire, true);
+  }
+}
+
+oWire* oStructured::JoinWires(oWire* a, oWire* b)
+{
+  if (!a || !b || a->style != b->style || a->layer != b->layer || a->IsArc() || b->IsArc() || a->cap != b->cap)
+    return nullptr;
+  if (a->ToSpline() || b->ToSpline())
+    return nullptr;
+  const bool air = a->IsAirWire();
+  if (air && (!b->IsAirWire() || a->IsZeroLengthAirWire() || b->IsZeroLengthAirWire()))
+    return nullptr;
+  const bool same = (a->OneEnd() == b->OneEnd() && a->OtherEnd() == b->OtherEnd()) ||
+                    (a->OneEnd() == b->OtherEnd() && a->OtherEnd() == b->OneEnd());
+  if (same) {
+    oWire* survivor = b->width > a->width ? b : a;
+    oWire* other = survivor == a ? b : a;
+    RedrawWire(other);
+    if (oAny* owner = other->Parent())
+      owner->RemoveChild(other, false);
+    RedrawWire(survivor);
+    return survivor;
+  }
+  if (a->width != b->width)
+    return nullptr;
+  oWire* l = a;
+  oWire* r = b;
+  const int64_t adx = std::llabs(int64_t(a->x2) - a->x1), ady = std::llabs(int64_t(a->y2) - a->y1);
+  const int64_t bdx = std::llabs(int64_t(b->x2) - b->x1), bdy = std::llabs(int64_t(b->y2) - b->y1);
+  if (adx < bdx || ady < bdy)
+    std::swap(l, r);
+  const int64_t dxL = int64_t(l->x2) - l->x1, dyL = int64_t(l->y2) - l->y1;
+  const int64_t dxR = int64_t(r->x2) - r->x1, dyR = int64_t(r->y2) - r->y1;
+  // Exact for every coordinate: the products stay well inside 64 bits.
+  if (!air && dyR * dxL != dxR * dyL)
+    return nullptr;
+  RedrawWire(l);
+  RedrawWire(r);
+  bool moveStart;
+  tPoint shared, target;
+  if (l->OneEnd() == r->OneEnd())
+    moveStart = true, shared = l->OneEnd(), target = r->OtherEnd();
+  else if (l->OneEnd() == r->OtherEnd())
+    moveStart = true, shared = l->OneEnd(), target = r->OneEnd();
+  else if (l->OtherEnd() == r->OneEnd())
+    moveStart = false, shared = l->OtherEnd(), target = r->OtherEnd();
+  else if (l->OtherEnd() == r->OtherEnd())
+    moveStart = false, shared = l->OtherEnd(), target = r->OneEnd();
+  else
+    return nullptr;
+  const tPoint far = moveStart ? l->OtherEnd() : l->OneEnd();
+  ModifyObjectUndoable(l, [l, moveStart, target] {
+    if (moveStart)
+      l->SetStart(target);
+    else
+      l->SetEnd(target);
+  });
+  const uint32_t rBits = r->GetFlags() & 0x0F;
+  if (rBits && ((rBits & 0x1) != 0) != ((rBits & 0x2) != 0)) {
+    // The far end of r is the one not at the shared point.
+    const bool farSelected = r->OneEnd() == shared ? (rBits & 0x2) != 0 : (rBits & 0x1) != 0;
+    const uint32_t bit = moveStart ? 0x1 : 0x2;
+    if (farSelected)
+      l->SetFlags(bit);
+    else
+      l->ClearFlags(bit);
+  }
+  l->ClearFlags(0x1F0);
+  if (l->GetFlags() & 0xC0F) {
+    uint8_t flag = 0;
+    l->MarkAtPoint(0, 0, cLayerSet(), true, 0, flag);
+  }
+  if (oAny* owner = l->Parent())
+    owner->ClearFlagsRecursive(0x300);
+  RedrawWire(l);
+  if (!air) {
+    // Seen from the shared point: r running the same way as l lay on top of it.
+    const tPoint rFar = r->OneEnd() == shared ? r->OtherEnd() : r->OneEnd();
+    const int64_t lx = int64_t(far.x) - shared.x, ly = int64_t(far.y) - shared.y;
+    const int64_t rx = int64_t(rFar.x) - shared.x, ry = int64_t(rFar.y) - shared.y;
+    if (Sign(lx) == Sign(rx) && Sign(ly) == Sign(ry)) {
+      RedrawWire(r);
+      return nullptr;
+    }
+  }
+  oAny* owner = r->Parent();
+  oSignal* signal = owner ? owner->ToSignal() : nullptr;
+  if (signal && signal->HasAirwireEndAt(shared.x, shared.y) && !r->IsAirWire())
+    r->MakeAirwire();
+  else if (owner)
+    owner->RemoveChild(r, false);
+  return l;
+}
+
+void oStructured::SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance)
+{
+  std::vector<oAny*> children;
+  for (cObjectListIterator it(m_children); oAny* child = it.Current(); it.Next())
+    children.push_back(child);
+  const tPoint p(x, y);
+  for (size_t i = 0; i < children.size(); ++i) {
+    oWire* wire = children[i]->ToWire();
+    if (!wire || !layers.Contains(wire->layer) || wire->GetEndAt(x, y) >= 0)
+      continue;
+    if (wire->GetDistanceTo(x, y) > maximumDistance)
+      continue;
+    if (wire->IsArc() && (VectorLength(double(x) - wire->x1, double(y) - wire->y1) <= 4 ||
+                          VectorLength(double(x) - wire->x2, double(y) - wire->y2) <= 4))
+      continue;
+    oWire* piece = static_cast<oWire*>(wire->Duplicate());
+    piece->ClearGroupRefs();
+    if (wire->IsArc())
+      piece->MoveEnd(false, p, true); // keeps the arc's centre and radius
+    else
+      piece->Set(x, y, wire->x2, wire->y2, wire->width, wire->layer, wire->style);
+    oAny* following = i + 1 < children.size() && m_children.Contains(children[i + 1]) ? children[i + 1] : nullptr;
+    Add(piece, following);
+    RedrawWire(piece);
+    ModifyObjectUndoable(wire, [wire, p] { wire->MoveEnd(true, p, true); });
+  }
+}
+
+oWire* oStructured::ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse)
+{
+  if (oldWires.empty() || !m_children.Contains(oldWires.front()) || route.empty())
+    return nullptr;
+  if (route.front()->OneEnd() == oldWires.back()->OneEnd())
+    reverse = false;
+  oAny* before = oldWires.front();
+  oWire* last = nullptr;
+  for (oWire* wire : route) {
+    if (wire->Empty())
+      continue;
+    oWire* copy = static_cast<oWire*>(wire->Duplicate());
+    if (reverse)
+      copy->Reverse();
+    copy->ClearGroupRefs();
+    Add(copy, before);
+    for (oAny* group : before->GetGroupRefs())
+      copy->InsertToGroupsList(group);
+    if (reverse)
+      before = copy;
+    last = copy;
+  }
+  oPolygon* polygon = ToPolygon();
+  if (polygon)
+    polygon->edgeBookkeeping = false;
+  for (oWire* old : oldWires)
+    RemoveChild(old, true);
+  if (polygon)
+    polygon->edgeBookkeeping = true;
+  return last;
+}
+
+oWire* oStructured::ReplaceWires(oWire* oldWire, const std::vector<oWire*>& route, bool reverse)
+{
+  return ReplaceWires(std::vector<oWire*>{oldWire}, route, reverse);
+}
+
+bool oBounded::InsertRoutedWires(const std::vector<oWire*>& route)
+{
+  if (route.empty())
+    return true;
+  cScriptReader* script = cScriptReader::Current();
+  const bool tidy = OptimizingOn() || !script || (!script->IsOpen() && !script->GetOuter());
+  cLayerSet layer;
+  layer.Insert(route.front()->layer);
+  if (tidy)
+    SplitWiresAt(layer, route.front()->x1, route.front()->y1, 0);
+  for (oWire* wire : route) {
+    oAny* copy = wire->Duplicate();
+    Add(copy);
+    RedrawWire(copy);
+  }
+  if (tidy) {
+    SplitWiresAt(layer, route.back()->x2, route.back()->y2, 0);
+    Optimize(layer);
+  }
+  return true;
 }

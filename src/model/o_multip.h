@@ -88,6 +88,7 @@ public:
   virtual void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) {}
 
   // The wire tidying that runs after wires are drawn, routed or changed.
+  void Optimize(const cLayerSet& layers) override;
   oWire* JoinWires(oWire* a, oWire* b);
   void SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, int32_t maximumDistance);
   oWire* ReplaceWires(const std::vector<oWire*>& oldWires, const std::vector<oWire*>& route, bool reverse);

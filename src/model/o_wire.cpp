@@ -1,12 +1,78 @@
 #include "model/o_wire.h"
 
-#include <utility>
+#include "checks/dfvias.h"
+#include "cstools.h"
+#include "geometry/contour.h"
+#include "geometry/geomutils.h"
+#include "geometry/shapes.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_multip.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
+#include "model/parsexml.h"
+#include "model/picklist.h"
+#include "output/anyplotdevice.h"
+#include "settings.h"
+#include "webapi/googleanalytics.h"
 
-namespace WireKinds {
-constexpr int UnroutedLayer = 19;
-constexpr int NetsLayer = 91;
-constexpr int BussesLayer = 92;
-} // namespace WireKinds
+#include <algorithm>
+#include <cmath>
+
+const char* const WireCapNames[] = {"flat", "round", nullptr};
+const char* const WireStyleNames[] = {"continuous", "longdash", "shortdash", "dashdot", nullptr};
+
+namespace WireDetail {
+
+constexpr double CurveToRadians = 1.7453292519943295e-8;
+constexpr int32_t CoordinateLimit = 640000000;
+
+// Moves and changes of a wire in a drawing are recorded; outside one they are plain.
+void ChangeWire(oWire* wire, const std::function<void()>& change)
+{
+  ModifyObjectUndoable(wire, change);
+}
+
+int32_t TruncToInt(double value)
+{
+  if (!std::isfinite(value) || value >= 2147483648.0 || value < -2147483648.0)
+    return INT32_MIN;
+  return int32_t(value);
+}
+
+// The curve of the sweep from the first to the second end about a centre, in the wire's
+// direction, in (0, 360] degrees, signed.
+int32_t CurveAbout(double cx, double cy, tPoint a, tPoint b, bool counterClockwise)
+{
+  double start, end;
+  GetArcAnglesDeg(a.x, a.y, b.x, b.y, cx, cy, counterClockwise, start, end, nullptr);
+  const int32_t value = RoundToInt((end - start) * 1000000);
+  return counterClockwise ? value : -value;
+}
+
+// A curve typed or read: whole turns of its integer part go; false when nothing valid
+// is left (not a number, or a value that rounds to a whole turn).
+bool ReduceCurve(double degrees, int32_t& stored)
+{
+  if (!std::isfinite(degrees))
+    return false;
+  const double whole = std::trunc(degrees);
+  const double reduced = degrees - 360.0 * std::trunc(whole / 360.0);
+  const double scaled = std::round(reduced * 1000000.0);
+  if (std::fabs(scaled) >= 360000000.0)
+    return false;
+  stored = int32_t(scaled);
+  return true;
+}
+
+} // namespace WireDetail
+
+using namespace WireDetail;
+
+// ---------------------------------------------------------------------------------------
+// Setters
 
 void oWire::Set(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t aWidth, int aLayer, int aStyle)
 {
@@ -20,6 +86,80 @@ void oWire::Set(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t aWid
   curve = 0;
   cap = 1;
 }
+
+void oWire::SetWithCurve(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t aWidth, int aLayer,
+                         int aStyle, double degrees, bool roundCap)
+{
+  Set(ax1, ay1, ax2, ay2, aWidth, aLayer, aStyle);
+  curve = RoundToInt(degrees * 1000000);
+  cap = curve == 0 || roundCap ? 1 : 0;
+}
+
+void oWire::SetArcByCenter(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, double cx, double cy,
+                           int32_t aWidth, int aLayer, int aStyle, int direction, bool roundCap)
+{
+  x1 = ax1;
+  y1 = ay1;
+  x2 = ax2;
+  y2 = ay2;
+  width = aWidth;
+  layer = aLayer;
+  style = aStyle;
+  if (direction == 2) {
+    curve = 0;
+    cap = 1;
+    return;
+  }
+  curve = CurveAbout(cx, cy, OneEnd(), OtherEnd(), direction == 1);
+  cap = roundCap ? 1 : 0;
+}
+
+void oWire::Reverse()
+{
+  std::swap(x1, x2);
+  std::swap(y1, y2);
+  curve = -curve;
+}
+
+void oWire::MoveEnd(bool second, tPoint p, bool keepArc)
+{
+  double cx = 0, cy = 0;
+  const bool arc = keepArc && IsArc();
+  if (arc)
+    GetArcCenter(cx, cy);
+  if (second)
+    SetEnd(p);
+  else
+    SetStart(p);
+  if (arc)
+    curve = CurveAbout(cx, cy, OneEnd(), OtherEnd(), curve > 0);
+}
+
+void oWire::CopyFrom(const oWire& other)
+{
+  oAny::operator=(other);
+  curve = other.curve;
+  x1 = other.x1;
+  y1 = other.y1;
+  x2 = other.x2;
+  y2 = other.y2;
+  width = other.width;
+  extent = other.extent;
+  cap = other.cap;
+  style = other.style;
+  layer = other.layer;
+  locked = other.locked;
+  routeMark = other.routeMark;
+}
+
+void oWire::SetRouteMark(uint8_t value)
+{
+  if (!IsAirWire())
+    routeMark = value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Kinds
 
 bool oWire::IsAirWire() const
 {
@@ -45,18 +185,1185 @@ bool oWire::IsPolygonEdge() const
   return Parent() && Parent()->ToPolygon();
 }
 
+bool oWire::IsHiddenAirwire() const
+{
+  if (layer != WireKinds::UnroutedLayer)
+    return false;
+  const oSignal* signal = Parent() ? Parent()->GetSignal() : nullptr;
+  return signal && signal->airwiresHidden;
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+void oWire::GetArcCenter(double& cx, double& cy, double* radius) const
+{
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double c = std::sqrt(dx * dx + dy * dy);
+  const double h = curve * CurveToRadians * 0.5;
+  const double s = h < 0 ? -1 : 1;
+  const double half = c / 2;
+  const double r = half / std::sin(std::fabs(h));
+  double l = std::sqrt(std::max(0.0, r * r - half * half));
+  if (std::fabs(h) > M_PI / 2)
+    l = -l;
+  cx = (double(x1) + x2) / 2 + (c == 0 ? 0 : l * s * (double(y1) - y2) / c);
+  cy = (double(y1) + y2) / 2 + (c == 0 ? 0 : l * s * (double(x2) - x1) / c);
+  if (radius)
+    *radius = r;
+}
+
+void oWire::GetArcAngles(double& start, double& end, double* radius) const
+{
+  if (!IsArc()) {
+    start = end = 0;
+    if (radius)
+      *radius = 0;
+    return;
+  }
+  double cx, cy, r;
+  GetArcCenter(cx, cy, &r);
+  start = AngleOfVector(x1 - cx, y1 - cy);
+  end = AngleOfVector(x2 - cx, y2 - cy);
+  if (end == start)
+    end += 2 * M_PI;
+  if (curve < 0)
+    std::swap(start, end);
+  if (end < start)
+    end += 2 * M_PI;
+  if (radius)
+    *radius = r;
+}
+
+void oWire::GetArcAnglesDegrees(double& start, double& end) const
+{
+  double cx, cy;
+  GetArcCenter(cx, cy);
+  GetArcAnglesDeg(x1, y1, x2, y2, cx, cy, IsCounterClockwise(), start, end, nullptr);
+}
+
+double oWire::GetDirection() const
+{
+  return AngleOfVectorDeg(double(x2) - x1, double(y2) - y1);
+}
+
+double oWire::GetLength() const
+{
+  if (x1 == x2 && y1 == y2)
+    return 0;
+  if (IsArc()) {
+    double cx, cy, r, start, end;
+    GetArcCenter(cx, cy, &r);
+    GetArcAnglesDeg(x1, y1, x2, y2, cx, cy, IsCounterClockwise(), start, end, nullptr);
+    return (end - start) * M_PI / 180 * r;
+  }
+  return VectorLength(double(x2) - x1, double(y2) - y1);
+}
+
+int32_t oWire::GetDistanceTo(int32_t x, int32_t y) const
+{
+  if (!IsArc())
+    return DistancePointSegment(x1, y1, x2, y2, x, y);
+  const int32_t d1 = int32_t(VectorLength(double(x) - x1, double(y) - y1));
+  const int32_t d2 = int32_t(VectorLength(double(x) - x2, double(y) - y2));
+  const int32_t m = std::min(d1, d2);
+  if (m == 0)
+    return 0;
+  double cx, cy, r, start, end;
+  GetArcCenter(cx, cy, &r);
+  ::GetArcAngles(x1, y1, x2, y2, cx, cy, IsCounterClockwise(), start, end, nullptr, false);
+  double a = AngleOfVector(x - cx, y - cy);
+  if (a < start)
+    a += 2 * M_PI;
+  if (a < start || a > end)
+    return m;
+  const double cxt = std::trunc(cx), cyt = std::trunc(cy);
+  const int64_t toArc =
+      std::llabs(int64_t(std::trunc(std::sqrt((x - cxt) * (x - cxt) + (y - cyt) * (y - cyt)))) - RoundToInt(r));
+  return int32_t(std::min<int64_t>(toArc, m));
+}
+
+int oWire::GetEndAt(int32_t x, int32_t y) const
+{
+  if (x == x1 && y == y1)
+    return 0;
+  if (x == x2 && y == y2)
+    return 1;
+  return -1;
+}
+
+bool oWire::IsNearerToSecondEnd(tPoint p) const
+{
+  return int64_t(VectorLength(double(p.x) - x2, double(p.y) - y2)) <
+         int64_t(VectorLength(double(p.x) - x1, double(p.y) - y1));
+}
+
+bool oWire::GetOtherEnd(tPoint p, tPoint& other) const
+{
+  if (p == OneEnd()) {
+    other = OtherEnd();
+    return true;
+  }
+  if (p == OtherEnd()) {
+    other = OneEnd();
+    return true;
+  }
+  return false;
+}
+
+bool oWire::GetCommonEnd(const oWire* other, tPoint& common) const
+{
+  if (layer != other->layer)
+    return false;
+  for (const tPoint mine : {OneEnd(), OtherEnd()})
+    if (mine == other->OneEnd() || mine == other->OtherEnd()) {
+      common = mine;
+      return true;
+    }
+  return false;
+}
+
+tPoint oWire::GetEndTangent(int end) const
+{
+  if (end != 0 && end != 1)
+    return tPoint();
+  if (!IsArc())
+    return end == 0 ? tPoint(x1 - x2, y1 - y2) : tPoint(x2 - x1, y2 - y1);
+  double cx, cy;
+  GetArcCenter(cx, cy);
+  const double s = IsCounterClockwise() ? -1 : 1;
+  if (end == 0)
+    return tPoint(TruncToInt((cy - y1) * s), TruncToInt((x1 - cx) * s));
+  return tPoint(TruncToInt((y2 - cy) * s), TruncToInt((cx - x2) * s));
+}
+
+int oWire::GetPickedEnds(int32_t x, int32_t y) const
+{
+  // A click within a quarter of the way to the middle takes that end alone.
+  const double length = GetLength();
+  const double d1 = VectorLength(double(x) - x1, double(y) - y1);
+  const double d2 = VectorLength(double(x) - x2, double(y) - y2);
+  const double reach = length / 8;
+  if (d1 < reach && d1 <= d2)
+    return 1;
+  if (d2 < reach)
+    return 2;
+  return 3;
+}
+
+bool oWire::Intersect(const oWire* other, std::vector<tPoint>* points) const
+{
+  if (other->IsArc())
+    return false;
+  const double ax = other->x1, ay = other->y1, bx = other->x2, by = other->y2;
+  if (!IsArc()) {
+    const double rx = double(x2) - x1, ry = double(y2) - y1;
+    const double sx = bx - ax, sy = by - ay;
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0)
+      return false;
+    const double t = ((ax - x1) * sy - (ay - y1) * sx) / denominator;
+    const double u = ((ax - x1) * ry - (ay - y1) * rx) / denominator;
+    if (t < 0 || t > 1 || u < 0 || u > 1)
+      return false;
+    if (points)
+      points->push_back(tPoint(TruncToInt(x1 + t * rx), TruncToInt(y1 + t * ry)));
+    return true;
+  }
+  double cx, cy, r, start, end;
+  GetArcCenter(cx, cy, &r);
+  GetArcAngles(start, end);
+  std::vector<std::pair<double, double>> candidates;
+  const double dx = bx - ax, dy = by - ay;
+  const double a = dx * dx + dy * dy;
+  if (a == 0) {
+    if (std::fabs(VectorLength(ax - cx, ay - cy) - r) < 0.5)
+      candidates.push_back({ax, ay});
+  } else {
+    const double b = 2 * (dx * (ax - cx) + dy * (ay - cy));
+    const double c = (ax - cx) * (ax - cx) + (ay - cy) * (ay - cy) - r * r;
+    const double discriminant = b * b - 4 * a * c;
+    if (discriminant < 0)
+      return false;
+    const double root = std::sqrt(discriminant);
+    candidates.push_back({ax + dx * (-b - root) / (2 * a), ay + dy * (-b - root) / (2 * a)});
+    if (discriminant > 0)
+      candidates.push_back({ax + dx * (-b + root) / (2 * a), ay + dy * (-b + root) / (2 * a)});
+  }
+  bool found = false;
+  for (const auto& p : candidates) {
+    const tPoint q(TruncToInt(p.first), TruncToInt(p.second));
+    const double dot = (ax - q.x) * (bx - q.x) + (ay - q.y) * (by - q.y);
+    if (dot > 0)
+      continue;
+    double angle = AngleOfVector(q.x - cx, q.y - cy);
+    if (angle < start)
+      angle += 2 * M_PI;
+    if (angle < start || angle > end)
+      continue;
+    found = true;
+    if (points)
+      points->push_back(q);
+  }
+  return found;
+}
+
+std::vector<tPoint> oWire::GetArcPolyline(int segmentsPerCircle, const cTransformation* transformation) const
+{
+  std::vector<tPoint> points{OneEnd()};
+  const double step = 2 * M_PI / segmentsPerCircle;
+  const double a = GetCurveRadians();
+  const int k = int(std::ceil(std::fabs(a) / step));
+  if (k > 1) {
+    double cx, cy;
+    GetArcCenter(cx, cy);
+    const double tx = std::trunc(cx), ty = std::trunc(cy);
+    const double dx = x1 - tx, dy = y1 - ty;
+    for (int i = 1; i < k; ++i) {
+      const double t = (a < 0 ? -1 : 1) * i * step;
+      points.push_back(tPoint(RoundToInt(dx * std::cos(t) - dy * std::sin(t)) + int32_t(tx),
+                              RoundToInt(dx * std::sin(t) + dy * std::cos(t)) + int32_t(ty)));
+    }
+  }
+  points.push_back(OtherEnd());
+  if (transformation)
+    for (tPoint& p : points)
+      p = transformation->TransformPoint(p);
+  return points;
+}
+
+void oWire::GetArcThroughPoint(int32_t x, int32_t y, double& cx, double& cy, double& radius, int& direction) const
+{
+  // The centre: where the bisectors of first end - point and second end - point meet.
+  const double ax = x1, ay = y1, bx = x2, by = y2;
+  const double d = 2 * (ax * (y - by) + x * (by - ay) + bx * (ay - y));
+  radius = 0;
+  direction = 2;
+  if (d == 0)
+    return;
+  const double a2 = ax * ax + ay * ay, p2 = double(x) * x + double(y) * y, b2 = bx * bx + by * by;
+  cx = std::round((a2 * (y - by) + p2 * (by - ay) + b2 * (ay - y)) / d);
+  cy = std::round((a2 * (bx - x) + p2 * (ax - bx) + b2 * (x - ax)) / d);
+  const double r = VectorLength(ax - cx, ay - cy);
+  if (r > CoordinateLimit || std::fabs(cx) > CoordinateLimit || std::fabs(cy) > CoordinateLimit)
+    return;
+  radius = r;
+  direction = Orientation(OneEnd(), OtherEnd(), tPoint(x, y)) > 0 ? 0 : 1;
+}
+
+void oWire::GetDrawGeometry(const cTransformation& transformation, int32_t& ax1, int32_t& ay1, int32_t& ax2,
+                            int32_t& ay2, double& cx, double& cy, double& radius, bool& counterClockwise) const
+{
+  const uint32_t marks = GetFlags() & 0xF0;
+  const bool mirrors = transformation.rotation.IsMirrored();
+  counterClockwise = (curve >= 0) != mirrors;
+  ax1 = x1, ay1 = y1, ax2 = x2, ay2 = y2;
+  cx = cy = radius = 0;
+  if (marks & 0x40) {
+    int32_t mx, my;
+    GetCenter(mx, my);
+    int32_t tx, ty;
+    transformation.TransformPoint(mx, my, tx, ty);
+    int direction;
+    GetArcThroughPoint(tx, ty, cx, cy, radius, direction);
+    counterClockwise = direction == 1;
+    return;
+  }
+  const bool first = !marks || (marks & 0x10);
+  const bool second = !marks || (marks & 0x20);
+  if (first)
+    transformation.TransformPoint(x1, y1, ax1, ay1);
+  if (second)
+    transformation.TransformPoint(x2, y2, ax2, ay2);
+  if (!IsArc() || (x1 == x2 && y1 == y2))
+    return;
+  double ocx, ocy, r;
+  GetArcCenter(ocx, ocy, &r);
+  if (marks && !(first && second)) {
+    // Refit: the same sweep over the new chord.
+    oWire refit(*this);
+    refit.x1 = ax1, refit.y1 = ay1, refit.x2 = ax2, refit.y2 = ay2;
+    if (mirrors)
+      refit.curve = -refit.curve;
+    refit.GetArcCenter(cx, cy, &radius);
+    return;
+  }
+  transformation.TransformPointF(ocx, ocy, cx, cy);
+  radius = r;
+}
+
+bool ComputeArcCenter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double degrees, int32_t& cx, int32_t& cy,
+                      bool& counterClockwise)
+{
+  if (degrees == 0 || !(std::fabs(degrees) < 360))
+    return false;
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double chord = std::sqrt(dx * dx + dy * dy);
+  double r = chord / (2 * std::sin(degrees * M_PI / 360));
+  r = std::max<double>(-CoordinateLimit, std::min<double>(CoordinateLimit, r));
+  counterClockwise = r >= 0;
+  const double half = chord / 2;
+  double l = std::sqrt(std::max(0.0, r * r - half * half));
+  // The centre lies left of the chord for a counter-clockwise arc below half a turn.
+  if ((r < 0) != (std::fabs(degrees) >= 180))
+    l = -l;
+  const double mx = (double(x1) + x2) / 2, my = (double(y1) + y2) / 2;
+  const double nx = chord == 0 ? 0 : -dy / chord, ny = chord == 0 ? 0 : dx / chord;
+  cx = RoundToInt(mx + nx * l);
+  cy = RoundToInt(my + ny * l);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Object interface
+
+bool oWire::IsLocked() const
+{
+  if (locked)
+    return true;
+  return Parent() && Parent()->ToPolygon() && Parent()->IsLocked();
+}
+
+bool oWire::Empty() const
+{
+  return layer == 0 || (x1 == x2 && y1 == y2 && !IsAirWire());
+}
+
+bool oWire::Equals(const oAny* other) const
+{
+  const oWire* wire = other ? other->ToWire() : nullptr;
+  return wire && curve == wire->curve && x1 == wire->x1 && y1 == wire->y1 && x2 == wire->x2 &&
+         y2 == wire->y2 && width == wire->width && extent == wire->extent && cap == wire->cap &&
+         style == wire->style && layer == wire->layer;
+}
+
 void oWire::Exchange(oAny* other)
 {
   oWire* wire = other->ToWire();
   if (!wire)
     return;
-  std::swap(x1, wire->x1);
-  std::swap(y1, wire->y1);
-  std::swap(x2, wire->x2);
-  std::swap(y2, wire->y2);
-  std::swap(width, wire->width);
-  std::swap(layer, wire->layer);
-  std::swap(curve, wire->curve);
-  std::swap(cap, wire->cap);
-  std::swap(style, wire->style);
+  oWire saved(*this);
+  CopyFrom(*wire);
+  wire->CopyFrom(saved);
+}
+
+cBox oWire::GetExtent() const
+{
+  const int32_t w = width / 2;
+  cBox box;
+  if (IsArc() && !(x1 == x2 && y1 == y2)) {
+    double cx, cy, r, start, end;
+    GetArcCenter(cx, cy, &r);
+    GetArcAngles(start, end);
+    const double ro = r + w, ri = std::max(r - w, 0.0);
+    if (cap == 1) {
+      box.IncludeCircle(x1, y1, w);
+      box.IncludeCircle(x2, y2, w);
+    } else {
+      for (double angle : {start, end})
+        for (double radius : {ro, ri})
+          box.Unite(cBox(TruncToInt(cx + RoundToInt(std::cos(angle) * radius)),
+                         TruncToInt(cy + RoundToInt(std::sin(angle) * radius)),
+                         TruncToInt(cx + RoundToInt(std::cos(angle) * radius)),
+                         TruncToInt(cy + RoundToInt(std::sin(angle) * radius))));
+    }
+    for (int i = 0; i < 8; ++i) {
+      const double o = i * M_PI / 2;
+      if (end <= o)
+        break;
+      if (start < o) {
+        const int32_t px = TruncToInt(i % 4 == 0 ? cx + ro : i % 4 == 2 ? cx - ro : cx);
+        const int32_t py = TruncToInt(i % 4 == 1 ? cy + ro : i % 4 == 3 ? cy - ro : cy);
+        box.Unite(cBox(px, py, px, py));
+      }
+    }
+    return box;
+  }
+  if (IsZeroLengthAirWire()) {
+    box.IncludeCircle(x1, y1, 195072);
+    return box;
+  }
+  box.Set(x1, y1, x2, y2);
+  box.Inflate(w);
+  return box;
+}
+
+cBox oWire::GetBoundingBox() const
+{
+  return GetExtent();
+}
+
+void oWire::GetCenter(int32_t& x, int32_t& y) const
+{
+  const uint32_t marks = GetFlags() & 0x30;
+  if (marks == 0x10) {
+    x = x1, y = y1;
+    return;
+  }
+  if (marks == 0x20) {
+    x = x2, y = y2;
+    return;
+  }
+  if (IsArc() && !(x1 == x2 && y1 == y2)) {
+    double cx, cy, r, start, end;
+    GetArcCenter(cx, cy, &r);
+    GetArcAngles(start, end);
+    const double middle = (start + end) / 2;
+    x = RoundToInt(cx + std::cos(middle) * r);
+    y = RoundToInt(cy + std::sin(middle) * r);
+    return;
+  }
+  x = int32_t((int64_t(x1) + x2) / 2);
+  y = int32_t((int64_t(y1) + y2) / 2);
+}
+
+bool oWire::Transform(const cTransformation* transformation)
+{
+  if (!transformation)
+    return true;
+  transformation->TransformPoint(x1, y1);
+  transformation->TransformPoint(x2, y2);
+  if (transformation->rotation.IsMirrored()) {
+    if (const cDrawingSettings* settings = GetDrawingSettings())
+      layer = settings->GetLayerInfo().mirror[layer & 0xFF];
+    curve = -curve;
+  }
+  return true;
+}
+
+bool oWire::IsAtPoint(int32_t x, int32_t y, int aLayer) const
+{
+  if (GetEndAt(x, y) < 0)
+    return false;
+  if (aLayer == 17 || aLayer == 0)
+    return true;
+  if (IsAirWire())
+    return aLayer >= 1 && aLayer <= 16;
+  return aLayer == layer || aLayer == WireKinds::UnroutedLayer;
+}
+
+bool oWire::IsConnectedTo(const oAny* object) const
+{
+  if (const oWire* wire = object ? object->ToWire() : nullptr) {
+    tPoint common;
+    return wire->layer == layer && GetCommonEnd(wire, common);
+  }
+  if (object && (object->ToVia() || object->ToJunction() || object->ToLabel())) {
+    if (object->ToVia() || object->ToJunction())
+      if (!object->IsOnLayer(layer))
+        return false;
+    int32_t x = 0, y = 0;
+    object->GetCenter(x, y);
+    return GetEndAt(x, y) >= 0;
+  }
+  return false;
+}
+
+bool oWire::GetThermalSpokePoint(int& state, int32_t& x, int32_t& y, int aLayer) const
+{
+  if (aLayer != layer)
+    return false;
+  if (state == 1) {
+    x = x1, y = y1;
+    state = 2;
+    return true;
+  }
+  if (state == 2) {
+    x = x2, y = y2;
+    state = 0;
+    return true;
+  }
+  state = 0;
+  return false;
+}
+
+cLayerSet oWire::GetSupportedProperties() const
+{
+  cLayerSet kinds;
+  for (int kind : {0, 1, 2, 3, 61, 69, 72, 76})
+    kinds.Insert(kind);
+  return kinds;
+}
+
+cLayerSet oWire::GetContextCommands() const
+{
+  cLayerSet codes;
+  for (int code : {46, 48, 50, 58, 74, 84, 86, 92, 105, 126, 134, 146})
+    codes.Insert(code);
+  return codes;
+}
+
+// ---------------------------------------------------------------------------------------
+// XML
+
+void oWire::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<wire" << m2s("x1", x1) << m2s("y1", y1) << m2s("x2", x2) << m2s("y2", y2)
+         << m2s("width", width) << XmlIntAttribute("layer", layer);
+  if (style != 0 && style >= 0 && style <= 3)
+    writer << XmlEnumAttributeFromTable("style", style, WireStyleNames, 0);
+  if (IsArc()) {
+    writer << XmlRealAttributeDefault("curve", curve * 1e-6, 0);
+    writer << XmlEnumAttributeFromTable("cap", cap == 0 ? 0 : 1, WireCapNames, 1);
+  }
+  if (IsAirWire() && IsValidViaSpan(extent))
+    writer << XmlStringAttribute("extent", FormatViaSpan(extent));
+  if (locked && !IsAirWire() && !writer.Omits(xoLocked)) {
+    writer << XmlBoolAttribute("locked", 1, 0);
+    writer.SetUsed(xuLocked);
+  }
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  writer << "/>\n";
+}
+
+oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
+{
+  oWire* wire = new oWire(owner);
+  QString groupRefs;
+  QString curveText;
+  bool curveBroken = false;
+  const QXmlStreamAttributes attributes = context.attributes();
+  for (int i = attributes.size() - 1; i >= 0; --i) {
+    const QString name = attributes.at(i).qualifiedName().toString();
+    const QString value = attributes.at(i).value().toString();
+    bool valid = true;
+    int number = 0;
+    if (name == QLatin1String("x1") || name == QLatin1String("y1") || name == QLatin1String("x2") ||
+        name == QLatin1String("y2")) {
+      valid = ParseXmlCoordinate(value, number);
+      if (valid) {
+        if (name == QLatin1String("x1"))
+          wire->SetX1(number);
+        else if (name == QLatin1String("y1"))
+          wire->SetY1(number);
+        else if (name == QLatin1String("x2"))
+          wire->SetX2(number);
+        else
+          wire->SetY2(number);
+      }
+    } else if (name == QLatin1String("layer")) {
+      valid = ParseXmlInt(value, number) && wire->GetAllowedLayers().Contains(number);
+      if (valid)
+        wire->layer = number;
+    } else if (name == QLatin1String("width")) {
+      valid = ParseXmlDistance(value, number, WireKinds::MaxWireWidth);
+      if (valid)
+        wire->width = number;
+    } else if (name == QLatin1String("cap")) {
+      valid = ParseXmlEnum(value, WireCapNames, number);
+      if (valid)
+        wire->cap = number;
+    } else if (name == QLatin1String("style")) {
+      valid = ParseXmlEnum(value, WireStyleNames, number);
+      if (valid)
+        wire->style = number;
+    } else if (name == QLatin1String("curve")) {
+      double degrees = 0;
+      valid = ParseXmlReal(value, degrees);
+      if (valid) {
+        curveText = XmlRealAttribute("curve", degrees);
+        int32_t stored = 0;
+        if (ReduceCurve(degrees, stored))
+          wire->curve = stored;
+        else
+          curveBroken = true;
+      }
+    } else if (name == QLatin1String("extent")) {
+      const cViaSpan span = ParseViaSpan(value);
+      valid = IsValidViaSpan(span);
+      if (valid)
+        wire->extent = span;
+    } else if (name == QLatin1String("locked")) {
+      bool on = false;
+      valid = ParseXmlBool(value, on);
+      if (valid)
+        wire->locked = on;
+    } else if (name == QLatin1String("grouprefs")) {
+      valid = ParseXmlString(value, groupRefs);
+    } else {
+      context.WarnXmlUnknownAttribute(name);
+      continue;
+    }
+    if (!valid)
+      context.ReportXmlInvalidValue(name, value);
+  }
+  context.SkipXmlElement();
+  if (wire->layer == 0) {
+    context.ReportXmlInvalidAttribute(QStringLiteral("layer"));
+    delete wire;
+    return nullptr;
+  }
+  if (wire->x1 == wire->x2 && wire->y1 == wire->y2) {
+    if (wire->IsArc() || curveBroken) {
+      GoogleAnalytics::Instance().SendException(QStringLiteral("oWire-ParseXml-ZeroLengthArc"), false);
+      delete wire;
+      return nullptr;
+    }
+    if (!wire->IsAirWire())
+      GoogleAnalytics::Instance().SendException(QStringLiteral("oWire-ParseXml-ZeroLength"), false);
+  }
+  if (wire->IsAirWire()) {
+    if (wire->width != 0) {
+      context.WarnXmlIgnoredAttribute(m2s("width", wire->width));
+      wire->width = 0;
+    }
+    if (wire->style != 0) {
+      context.WarnXmlIgnoredAttribute(XmlEnumAttributeFromTable("style", wire->style, WireStyleNames, -1));
+      wire->style = 0;
+    }
+    if (curveBroken) {
+      context.WarnXmlIgnoredAttribute(curveText);
+      wire->curve = 0;
+    }
+  } else {
+    if (IsValidViaSpan(wire->extent)) {
+      context.WarnXmlIgnoredAttribute(XmlStringAttribute("extent", FormatViaSpan(wire->extent)));
+      wire->extent = InvalidViaSpan;
+    }
+    double radius = 0;
+    if (wire->IsArc()) {
+      double cx, cy;
+      wire->GetArcCenter(cx, cy, &radius);
+    }
+    // A whole turn, a value that is not a number or a radius beyond the coordinate
+    // range: the wire stays straight.
+    if (curveBroken || !(radius < 2147483648.0)) {
+      context.WarnXmlIgnoredAttribute(curveText);
+      wire->curve = 0;
+    }
+  }
+  if (!groupRefs.isEmpty()) {
+    // Group names resolve once the whole file is read; the groups own the references.
+  }
+  if (owner)
+    owner->Insert(wire, nullptr);
+  return wire;
+}
+
+// ---------------------------------------------------------------------------------------
+// Styles
+
+void cWireStyleProcessor::Run()
+{
+  if (wire->IsArc()) {
+    wire->GetArcCenter(centerX, centerY, &radius);
+    startAngle = AngleOfVector(wire->x1 - centerX, wire->y1 - centerY);
+    sweep = AngleOfVector(wire->x2 - centerX, wire->y2 - centerY) - startAngle;
+    if (sweep < 0)
+      sweep += 2 * M_PI;
+    if (wire->curve < 0) {
+      startAngle = AngleOfVector(wire->x2 - centerX, wire->y2 - centerY);
+      sweep = 2 * M_PI - sweep;
+    }
+  }
+  if (wire->style == 0) {
+    EmitPiece(0, 1);
+    return;
+  }
+  const double length = wire->IsArc() ? std::fabs(sweep) * radius
+                                      : VectorLength(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1);
+  if (length < 1) {
+    EmitPiece(0, 1);
+    return;
+  }
+  const int64_t w = wire->width;
+  int64_t dash, gap;
+  int style = wire->style;
+  if (style == WireKinds::CutoutStyle) {
+    if (GetDefaultSettingsStore().GetBool(QStringLiteral("Option.DrawUnprocessedPolygonEdgesContinuous"), false)) {
+      EmitPiece(0, 1);
+      return;
+    }
+    int64_t pixels = device ? device->UnscaleX(2) : 1;
+    pixels = std::max<int64_t>(1, pixels);
+    dash = std::max<int64_t>(w / 4, pixels);
+    gap = 2 * std::max<int64_t>(w, pixels);
+  } else if (style == 1) {
+    dash = std::max<int64_t>(5 * w, 800000);
+    gap = std::max<int64_t>(3 * w, 480000);
+  } else if (style == 2) {
+    dash = gap = std::max<int64_t>(2 * w, 320000);
+  } else {
+    style = 3;
+    dash = std::max<int64_t>(5 * w, 800000);
+    gap = std::max<int64_t>(4 * w, 480000);
+  }
+  const int64_t q = (int64_t(length) + gap) / (dash + gap);
+  const int64_t n = style == 1 ? std::max<int64_t>(q, 1) - 1 : std::max<int64_t>(q, 1);
+  double m, l;
+  if (n >= 2) {
+    m = (length - double(gap) * (n - 1)) / n;
+    l = (length - n * m) / (n - 1);
+  } else if (style != 1 && length > dash + gap) {
+    l = gap;
+    m = (length - gap) / 2;
+  } else {
+    l = 0;
+    m = length;
+  }
+  const double limit = 1 - 2 / length;
+  double p = 0;
+  // A piece of fraction f from p; false when it starts beyond the limit.
+  const auto take = [&](double f, double& from, double& to) {
+    from = p;
+    to = p + f;
+    p = to;
+    if (to > limit)
+      to = 1;
+    return from <= limit;
+  };
+  double from, to;
+  if (style == 3) {
+    const double o = wire->cap == 1 ? std::max((l - wire->width) / 10, 2.0) : l / 3;
+    const double u = (l - o) / 2 / length;
+    while (take(m / length, from, to)) {
+      EmitPiece(from, to);
+      p += u;
+      if (take(o / length, from, to))
+        EmitPiece(from, to);
+      p += u;
+    }
+    return;
+  }
+  while (take(m / length, from, to)) {
+    EmitPiece(from, to);
+    p += l / length;
+  }
+}
+
+void cWireStyleProcessor::EmitPiece(double from, double to)
+{
+  oWire piece(wire->Parent());
+  if (wire->IsArc()) {
+    if (wire->curve < 0) {
+      from = 1 - from;
+      to = 1 - to;
+    }
+    const auto at = [this](double t) {
+      const double a = startAngle + sweep * t;
+      return tPoint(RoundToInt(std::cos(a) * radius + centerX), RoundToInt(std::sin(a) * radius + centerY));
+    };
+    const tPoint a = at(from), b = at(to);
+    piece.SetWithCurve(a.x, a.y, b.x, b.y, wire->width, wire->layer, 0,
+                       wire->curve * 1e-6 * std::fabs(to - from), wire->cap == 1);
+  } else {
+    const double dx = double(wire->x2) - wire->x1, dy = double(wire->y2) - wire->y1;
+    piece.Set(wire->x1 + RoundToInt(dx * from), wire->y1 + RoundToInt(dy * from), wire->x1 + RoundToInt(dx * to),
+              wire->y1 + RoundToInt(dy * to), wire->width, wire->layer, 0);
+  }
+  ProcessPiece(piece);
+}
+
+void cWireStyleDrawer::ProcessPiece(const oWire& piece)
+{
+  if (!device)
+    return;
+  if (piece.IsArc()) {
+    double cx, cy, r, start, end;
+    piece.GetArcCenter(cx, cy, &r);
+    piece.GetArcAngles(start, end);
+    device->Arc(cx, cy, r, piece.width, start, end - start, piece.cap == 1 ? 1 : 0, uint16_t(piece.layer));
+  } else {
+    device->Line(piece.x1, piece.y1, piece.x2, piece.y2, piece.width, uint16_t(piece.layer));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing and picking
+
+void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  int drawLayer = layer;
+  if (transformation.rotation.IsMirrored() && settings)
+    drawLayer = settings->GetLayerInfo().mirror[layer & 0xFF];
+  if (settings && (settings->GetLayerInfo().flags[drawLayer & 0xFF] & 0x07) != 0x07)
+    return;
+  if (IsHiddenAirwire())
+    return;
+  int32_t ax1, ay1, ax2, ay2;
+  double cx, cy, r;
+  bool ccw;
+  GetDrawGeometry(transformation, ax1, ay1, ax2, ay2, cx, cy, r, ccw);
+  if (!(r < 2147483648.0))
+    r = 0;
+  const uint16_t l = uint16_t(drawLayer);
+  if (IsZeroLengthAirWire() && ax1 == ax2 && ay1 == ay2) {
+    if (!device.IsCircleVisible(ax1, ay1, 390144) || (GetFlags() & 0x2000))
+      return;
+    const int32_t d = 162560;
+    device.Line(ax1 - d, ay1 - d, ax1 + d, ay1 + d, 65024, l);
+    device.Line(ax1 - d, ay1 + d, ax1 + d, ay1 - d, 65024, l);
+    return;
+  }
+  if (r != 0) {
+    if (!device.IsCircleVisible(RoundToInt(cx), RoundToInt(cy), RoundToInt(2 * (width / 2 + r))))
+      return;
+    if (style != 0) {
+      oWire temporary(Parent());
+      temporary.Set(ax1, ay1, ax2, ay2, width, drawLayer, style);
+      double start, end;
+      ::GetArcAngles(ax1, ay1, ax2, ay2, cx, cy, ccw, start, end, nullptr, false);
+      temporary.curve = RoundToInt((end - start) * 180 / M_PI * 1000000) * (ccw ? 1 : -1);
+      temporary.cap = cap;
+      cWireStyleDrawer(&temporary, &device).Run();
+      return;
+    }
+    double start, end;
+    ::GetArcAngles(ax1, ay1, ax2, ay2, cx, cy, ccw, start, end, nullptr, false);
+    device.Arc(cx, cy, r, width, start, end - start, cap == 1 ? 1 : 0, l);
+    return;
+  }
+  if (!device.IsBoxVisible(ax1, ay1, ax2, ay2, width / 2))
+    return;
+  if (style != 0) {
+    oWire temporary(Parent());
+    temporary.Set(ax1, ay1, ax2, ay2, width, drawLayer, style);
+    cWireStyleDrawer(&temporary, &device).Run();
+    return;
+  }
+  device.Line(ax1, ay1, ax2, ay2, width, l);
+}
+
+bool oWire::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const
+{
+  if (!IsOnLayer(aLayer))
+    return false;
+  if (IsArc()) {
+    double cx, cy, r, start, end;
+    GetArcCenter(cx, cy, &r);
+    const tPoint centre(TruncToInt(cx), TruncToInt(cy));
+    if (centre != OneEnd() && centre != OtherEnd()) {
+      ::GetArcAngles(x1, y1, x2, y2, cx, cy, IsCounterClockwise(), start, end, nullptr, false);
+      BuildArcContour(&calculator, ArcScratchRecords, cx, cy, r, width / 2.0, extension, start, end - start, true,
+                      cap == 1, tmFine, tmFine);
+      return true;
+    }
+  }
+  if (options & 1) {
+    calculator.SetLineShape(x1, y1, x2, y2, width + 2 * extension);
+    return true;
+  }
+  calculator.SetRoundedLine(x1, y1, x2, y2, std::max(width + 2 * extension, 2), tmFine);
+  return true;
+}
+
+uint32_t oWire::SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
+                                const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(0x0F);
+  const bool visible = !layerFlags || (layerFlags[layer & 0xFF] & 0x0F) == 0x0F;
+  if (visible && !IsHiddenAirwire()) {
+    const auto inside = [&](int32_t x, int32_t y) {
+      return PointInRect(x, y, ax1, ay1, ax2, ay2) && (!polygon || PointInPolygon(x, y, polygon));
+    };
+    if (inside(x1, y1))
+      SetFlags(0x1);
+    if (inside(x2, y2))
+      SetFlags(0x2);
+  }
+  return (GetFlags() & 0x0F) ? 1024 : 0;
+}
+
+void oWire::CollectHits(int32_t x, int32_t y, cPickList& picks)
+{
+  if (!picks.Accepts(this))
+    return;
+  if (layer == WireKinds::UnroutedLayer && Parent() && Parent()->GetSignal()) {
+    const int kind = picks.GetKind();
+    if (kind != 29 && kind != 48 && kind != 116)
+      return;
+    if (IsHiddenAirwire())
+      return;
+  }
+  picks.Add(this, GetDistanceTo(x, y));
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+bool oWire::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case 0: {
+    const cLayerSet allowed = GetAllowedLayers();
+    return allowed.CountInRange(0, 255) > 1 && !IsLocked();
+  }
+  case 1:
+    return !IsAirWire();
+  case 2:
+    return !IsAirWire() && !IsPolygonEdge();
+  case 3:
+    return IsArc() && !IsPolygonEdge();
+  case 69:
+  case 72:
+  case 76:
+    return !IsLocked() && !IsAirWire();
+  case 112:
+    return true;
+  default:
+    return Parent() ? Parent()->CanChangeProperty(kind) : false;
+  }
+}
+
+cLayerSet oWire::GetAllowedLayers() const
+{
+  cLayerSet allowed = oAny::GetAllowedLayers();
+  for (const oAny* o = Parent(); o; o = o->Parent())
+    if (o->ToLibrary())
+      return allowed;
+  const oAny* owner = Parent();
+  if (owner && owner->ToPolygon())
+    owner = owner->Parent();
+  if (!owner)
+    return allowed;
+  if (owner->ToSegment()) {
+    cLayerSet only;
+    only.Insert(layer ? layer : (owner->Parent() && owner->Parent()->ToNet() ? 91 : 92));
+    return only;
+  }
+  if (!owner->ToSignal()) {
+    if (!IsPolygonEdge()) {
+      allowed.Remove(91);
+      allowed.Remove(92);
+    }
+    return allowed;
+  }
+  if (layer == WireKinds::UnroutedLayer) {
+    cLayerSet only;
+    only.Insert(WireKinds::UnroutedLayer);
+    return only;
+  }
+  return allowed;
+}
+
+void oWire::ChangeWidth(int value)
+{
+  if (CanChangeProperty(1) && value != width)
+    ChangeWire(this, [this, value] { width = value; });
+}
+
+void oWire::ChangeStyle(int value)
+{
+  if (CanChangeProperty(2) && value != style)
+    ChangeWire(this, [this, value] { style = value; });
+}
+
+void oWire::ChangeCap(int value)
+{
+  if (CanChangeProperty(3) && value != cap)
+    ChangeWire(this, [this, value] { cap = value; });
+}
+
+bool oWire::SetLocked(bool on)
+{
+  if (IsAirWire() || IsPolygonEdge())
+    return false;
+  if (on != locked)
+    ChangeWire(this, [this, on] { locked = on; });
+  return true;
+}
+
+void oWire::ChangeLayer(int newLayer)
+{
+  if (newLayer == layer || !GetAllowedLayers().Contains(newLayer))
+    return;
+  ChangeWire(this, [this, newLayer] { layer = newLayer; });
+  oDrawing* drawing = GetOwnerDrawing();
+  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  oBoard* board = root ? root->ToBoard() : nullptr;
+  if (board && !IsPolygonEdge()) {
+    oSignal* signal = Parent() ? Parent()->GetSignal() : nullptr;
+    const bool signalLayer = newLayer >= 1 && newLayer <= 16;
+    if (signal && !signalLayer)
+      MoveTo(this, board, false);
+    else if (!signal && signalLayer) {
+      oSignal* created = new oSignal(nullptr);
+      created->SetName(board->MakeUniqueName(created, QString()));
+      if (const cDrawingSettings* settings = GetDrawingSettings())
+        created->netClass = settings->netClass;
+      board->Add(created);
+      MoveTo(this, created, false);
+    }
+  }
+  if (Parent())
+    Parent()->MatchLayerOf(this);
+}
+
+void oWire::TransformUndoable(const cTransformation& transformation, bool keep)
+{
+  oPolygon* polygon = Parent() ? Parent()->ToPolygon() : nullptr;
+  if (polygon)
+    polygon->SetCalculatedData(false);
+  int newLayer = layer;
+  if (transformation.rotation.IsMirrored())
+    if (const cDrawingSettings* settings = GetDrawingSettings())
+      newLayer = settings->GetLayerInfo().mirror[layer & 0xFF];
+  int32_t ax1, ay1, ax2, ay2;
+  double cx, cy, r;
+  bool ccw;
+  GetDrawGeometry(transformation, ax1, ay1, ax2, ay2, cx, cy, r, ccw);
+  ChangeWire(this, [this, ax1, ay1, ax2, ay2] { x1 = ax1, y1 = ay1, x2 = ax2, y2 = ay2; });
+  const uint32_t marks = GetFlags() & 0xF0;
+  const bool oneEnd = (marks & 0x30) == 0x10 || (marks & 0x30) == 0x20;
+  int32_t newCurve;
+  if (IsArc() && (oneEnd || (marks & 0x40)))
+    newCurve = r == 0 ? 0 : CurveAbout(cx, cy, OneEnd(), OtherEnd(), ccw);
+  else
+    newCurve = transformation.rotation.IsMirrored() ? -curve : curve;
+  if (newCurve != curve)
+    ChangeWire(this, [this, newCurve] { curve = newCurve; });
+  if (newLayer != layer) {
+    ChangeWire(this, [this, newLayer] { layer = newLayer; });
+    if (polygon)
+      polygon->MatchLayerOf(this);
+  }
+  if (!keep && Empty() && Parent()) {
+    if (polygon)
+      polygon->edgeBookkeeping = false;
+    Parent()->RemoveChild(this, false);
+    if (polygon)
+      polygon->edgeBookkeeping = true;
+    return;
+  }
+  NotifyChanged(nullptr);
+}
+
+int oWire::MakeAirwire(const tPoint* newStart, const tPoint* newEnd, const int32_t* newCurve)
+{
+  const tPoint a = newStart ? *newStart : OneEnd();
+  const tPoint b = newEnd ? *newEnd : OtherEnd();
+  const int32_t c = newCurve ? *newCurve : curve;
+  ChangeWire(this, [this, a, b, c] {
+    x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+    curve = c;
+    width = 0;
+    extent = ThroughViaSpan;
+    style = 0;
+    layer = WireKinds::UnroutedLayer;
+    ClearGroupRefs();
+  });
+  if (oSignal* signal = Parent() ? Parent()->ToSignal() : nullptr)
+    return signal->WireChanged(this);
+  return 0;
+}
+
+bool oWire::Ripup()
+{
+  if (IsLocked() || layer == WireKinds::UnroutedLayer)
+    return false;
+  MakeAirwire();
+  return true;
+}
+
+bool oWire::SplitAt(int32_t x, int32_t y, int32_t gap, std::vector<oWire*>* pieces, const SplitCallback& callback)
+{
+  const double used = double(gap) + width;
+  oAny* owner = Parent();
+  oSignal* signal = owner ? owner->GetSignal() : nullptr;
+  const auto addPiece = [&](oWire* piece, tPoint gapEnd) {
+    for (oAny* group : GetGroupRefs())
+      piece->InsertToGroupsList(group);
+    if (owner)
+      owner->Add(piece, nullptr);
+    if (pieces)
+      pieces->push_back(piece);
+    if (callback)
+      callback(this, piece, gapEnd);
+  };
+  tPoint firstGapEnd = OneEnd(), secondGapEnd = OtherEnd();
+  if (IsArc()) {
+    double cx, cy, r, start, end;
+    GetArcCenter(cx, cy, &r);
+    if (!(r > used))
+      return false;
+    GetArcAngles(start, end);
+    double a = AngleOfVector(x - cx, y - cy);
+    if (a < start)
+      a += 2 * M_PI;
+    if (!(start < a && a < end))
+      return false;
+    const double t = used / (2 * r);
+    const auto pointAt = [&](double angle) {
+      return tPoint(RoundToInt(cx + std::cos(angle) * r), RoundToInt(cy + std::sin(angle) * r));
+    };
+    // Angles run counter-clockwise from `start`, which is the first end of a
+    // counter-clockwise arc and the second end of a clockwise one.
+    const bool ccw = IsCounterClockwise();
+    if (start < a - t && a - t < end) {
+      oWire* piece = static_cast<oWire*>(Duplicate());
+      const tPoint p = pointAt(a - t);
+      piece->MoveEnd(ccw, p, true);
+      (ccw ? firstGapEnd : secondGapEnd) = p;
+      addPiece(piece, p);
+    } else if (callback) {
+      callback(this, nullptr, ccw ? OneEnd() : OtherEnd());
+    }
+    if (a + t < end) {
+      oWire* piece = static_cast<oWire*>(Duplicate());
+      const tPoint p = pointAt(a + t);
+      piece->MoveEnd(!ccw, p, true);
+      (ccw ? secondGapEnd : firstGapEnd) = p;
+      addPiece(piece, p);
+    } else if (callback) {
+      callback(this, nullptr, ccw ? OtherEnd() : OneEnd());
+    }
+  } else {
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double ux = length == 0 ? 1 : dx / length, uy = length == 0 ? 0 : dy / length;
+    const double p = (double(x) - x1) * ux + (double(y) - y1) * uy;
+    if (p < 0 || p > length)
+      return false;
+    if (p - used / 2 > 0) {
+      oWire* piece = static_cast<oWire*>(Duplicate());
+      const tPoint e(x1 + RoundToInt((p - used / 2) * ux), y1 + RoundToInt((p - used / 2) * uy));
+      piece->SetX2(e.x);
+      piece->SetY2(e.y);
+      firstGapEnd = e;
+      addPiece(piece, e);
+    } else if (callback) {
+      callback(this, nullptr, OneEnd());
+    }
+    if (p + used / 2 > 0 && p + used / 2 < length) {
+      oWire* piece = static_cast<oWire*>(Duplicate());
+      const tPoint s(x1 + RoundToInt((p + used / 2) * ux), y1 + RoundToInt((p + used / 2) * uy));
+      piece->SetX1(s.x);
+      piece->SetY1(s.y);
+      secondGapEnd = s;
+      addPiece(piece, s);
+    } else if (callback) {
+      callback(this, nullptr, OtherEnd());
+    }
+  }
+  if (!signal) {
+    if (owner)
+      owner->DeleteChild(this);
+    return true;
+  }
+  const int32_t straight = 0;
+  MakeAirwire(&firstGapEnd, &secondGapEnd, &straight);
+  return true;
+}
+
+bool oWire::SplitAlong(const std::vector<tPoint>& points, int32_t gap, const SplitCallback& callback)
+{
+  if (points.empty())
+    return false;
+  std::vector<oWire*> pieces;
+  const std::vector<tPoint> rest(points.begin() + 1, points.end());
+  if (SplitAt(points[0].x, points[0].y, gap, &pieces, callback)) {
+    if (!rest.empty())
+      for (oWire* piece : pieces)
+        piece->SplitAlong(rest, gap, callback);
+    return true;
+  }
+  if (points.size() < 2)
+    return false;
+  return SplitAlong(rest, gap, callback);
 }

@@ -41,6 +41,8 @@ public:
   int32_t GetX() const { return x; }
   int32_t GetY() const { return y; }
   int32_t GetMinimum() const { return minimum; }
+  // The property kind the pick is made for.
+  int GetKind() const { return kind; }
 
 private:
   void DropCoveredDuplicates();

@@ -1,0 +1,599 @@
+#include "model/o_wire.h"
+
+#include "model/o_board.h"
+#include "model/o_bus.h"
+#include "model/o_drawin.h"
+#include "model/o_net.h"
+#include "model/o_polygo.h"
+#include "model/o_segmen.h"
+#include "model/o_signal.h"
+#include "model/parsexml.h"
+#include "output/anyplotdevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace o_wire_test {
+
+// A board drawing with its layers: the owner that wire readers and layer changes need.
+struct tBoardDrawing {
+  oDrawing drawing;
+  oBoard* board = new oBoard(nullptr);
+  tBoardDrawing()
+  {
+    drawing.AddBoardLayers();
+    drawing.InstallRootObject(board);
+  }
+  oSignal* AddSignal(const QString& name)
+  {
+    oSignal* signal = new oSignal(nullptr);
+    signal->SetName(name);
+    board->Add(signal);
+    return signal;
+  }
+};
+
+std::vector<oWire*> WiresOf(const oStructured* owner)
+{
+  std::vector<oWire*> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire())
+      wires.push_back(wire);
+  return wires;
+}
+
+oWire* ReadWire(const QString& element, oAny* owner, QStringList* warnings = nullptr, QString* error = nullptr)
+{
+  cXmlReadContext context(element);
+  while (!context.atEnd() && !context.isStartElement())
+    context.readNext();
+  oWire* wire = oWire::ReadXmlWire(context, owner);
+  if (warnings)
+    *warnings = context.GetWarnings();
+  if (error)
+    *error = context.hasError() ? context.errorString() : QString();
+  return wire;
+}
+
+QString WriteWire(const oWire& wire)
+{
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    wire.WriteXml(writer);
+  }
+  return text;
+}
+
+oWire* MakeWire(oAny* owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width = 100, int layer = 1,
+                double degrees = 0)
+{
+  oWire* wire = new oWire(owner);
+  wire->SetWithCurve(x1, y1, x2, y2, width, layer, 0, degrees, true);
+  if (owner)
+    owner->Add(wire);
+  return wire;
+}
+
+} // namespace o_wire_test
+
+using namespace o_wire_test;
+
+TEST(WireXml, RoundTripsWithEveryOptionalAttribute)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("GND"));
+  const struct {
+    const char* name;
+    bool inSignal;
+    const char* element;
+  } cases[] = {
+      {"straight", false, R"(<wire x1="1" y1="2" x2="3" y2="4" width="0.1524" layer="21"/>)"},
+      {"styled flat arc, locked", false,
+       R"(<wire x1="0" y1="0" x2="10" y2="0" width="0.5" layer="21" style="dashdot" curve="-90.5" cap="flat" locked="yes"/>)"},
+      {"round arc writes no cap", true, R"(<wire x1="0" y1="0" x2="10" y2="0" width="0.5" layer="1" curve="45"/>)"},
+      {"airwire with a span", true, R"(<wire x1="0" y1="0" x2="10" y2="5" width="0" layer="19" extent="1-16"/>)"},
+      {"longdash", false, R"(<wire x1="-1.5" y1="0" x2="10" y2="0.000003125" width="0" layer="21" style="longdash"/>)"},
+  };
+  for (const auto& c : cases) {
+    QStringList warnings;
+    oWire* wire = ReadWire(QString::fromUtf8(c.element), c.inSignal ? static_cast<oAny*>(signal) : setup.board, &warnings);
+    ASSERT_NE(wire, nullptr) << c.name;
+    EXPECT_TRUE(warnings.isEmpty()) << c.name << ": " << warnings.join('|').toStdString();
+    EXPECT_EQ(WriteWire(*wire), QString::fromUtf8(c.element) + QLatin1Char('\n')) << c.name;
+  }
+}
+
+TEST(WireXml, CurvesLoseWholeTurnsAndBadOnesBecomeStraight)
+{
+  tBoardDrawing setup;
+  const struct {
+    const char* curve;
+    int32_t stored;
+    bool warned;
+  } cases[] = {
+      {"90", 90000000, false},         {"360", 0, false},          {"-370.5", -10500000, false},
+      {"720.25", 250000, false},       {"-359.9999999", 0, true},  {"359.99999995", 0, true},
+      {"nan", 0, true},                {"inf", 0, true},           {"1e300", 0, false},
+      {"0.0000001", 0, false},
+  };
+  for (const auto& c : cases) {
+    QStringList warnings;
+    const QString element =
+        QStringLiteral(R"(<wire x1="0" y1="0" x2="10" y2="0" width="0.2" layer="21" curve="%1"/>)").arg(c.curve);
+    oWire* wire = ReadWire(element, setup.board, &warnings);
+    ASSERT_NE(wire, nullptr) << c.curve;
+    EXPECT_EQ(wire->curve, c.stored) << c.curve;
+    EXPECT_EQ(!warnings.isEmpty(), c.warned) << c.curve << ": " << warnings.join('|').toStdString();
+    double cx, cy, radius = 0;
+    if (wire->IsArc()) {
+      wire->GetArcCenter(cx, cy, &radius);
+      EXPECT_LT(radius, 2147483648.0) << c.curve;
+    }
+  }
+}
+
+TEST(WireXml, RepairsAndRefusals)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("VCC"));
+  const int before = int(WiresOf(setup.board).size());
+  // A zero-length arc is dropped without a message; a zero-length straight wire stays.
+  QStringList warnings;
+  EXPECT_EQ(ReadWire(QStringLiteral(R"(<wire x1="1" y1="1" x2="1" y2="1" width="0.2" layer="21" curve="90"/>)"),
+                     setup.board, &warnings),
+            nullptr);
+  EXPECT_TRUE(warnings.isEmpty());
+  EXPECT_EQ(int(WiresOf(setup.board).size()), before);
+  EXPECT_NE(ReadWire(QStringLiteral(R"(<wire x1="1" y1="1" x2="1" y2="1" width="0.2" layer="21"/>)"), setup.board),
+            nullptr);
+  EXPECT_EQ(int(WiresOf(setup.board).size()), before + 1);
+
+  const struct {
+    const char* name;
+    bool inSignal;
+    const char* element;
+    const char* warning;
+    int32_t width;
+    uint8_t extent;
+  } cases[] = {
+      {"airwire width", true, R"(<wire x1="0" y1="0" x2="1" y2="0" width="0.2" layer="19"/>)",
+       "ignoring attribute  width=\"0.2\" in tag <wire>", 0, 1},
+      {"span on a track", true, R"(<wire x1="0" y1="0" x2="1" y2="0" width="0.2" layer="1" extent="1-2"/>)",
+       "ignoring attribute  extent=\"1-2\" in tag <wire>", 64000, 1},
+      {"unknown attribute", false, R"(<wire x1="0" y1="0" x2="1" y2="0" width="0.2" layer="21" colour="red"/>)",
+       "unknown attribute 'colour' in tag <wire>", 64000, 1},
+  };
+  for (const auto& c : cases) {
+    oWire* wire = ReadWire(QString::fromUtf8(c.element), c.inSignal ? static_cast<oAny*>(signal) : setup.board, &warnings);
+    ASSERT_NE(wire, nullptr) << c.name;
+    ASSERT_EQ(warnings.size(), 1) << c.name;
+    EXPECT_TRUE(warnings[0].endsWith(QString::fromUtf8(c.warning))) << c.name << ": " << warnings[0].toStdString();
+    EXPECT_EQ(wire->width, c.width) << c.name;
+    EXPECT_EQ(wire->extent, c.extent) << c.name;
+  }
+
+  // Without a valid layer the read stops.
+  for (const char* element : {R"(<wire x1="0" y1="0" x2="1" y2="0" width="0.2"/>)",
+                              R"(<wire x1="0" y1="0" x2="1" y2="0" width="0.2" layer="91"/>)"}) {
+    QString error;
+    EXPECT_EQ(ReadWire(QString::fromUtf8(element), setup.board, &warnings, &error), nullptr) << element;
+    EXPECT_EQ(error, QStringLiteral("invalid/missing attribute 'layer' in tag <wire>")) << element;
+  }
+}
+
+TEST(WireGeometry, ArcCentreAnglesAndLength)
+{
+  const double pi = M_PI;
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    double degrees;
+    double cx, cy, radius, start, end, length;
+  } cases[] = {
+      {"quarter", 0, 0, 2000, 0, 90, 1000, 1000, 1000 * M_SQRT2, 1.25 * pi, 1.75 * pi, 0.5 * pi * 1000 * M_SQRT2},
+      {"negative quarter", 0, 0, 2000, 0, -90, 1000, -1000, 1000 * M_SQRT2, 0.25 * pi, 0.75 * pi,
+       0.5 * pi * 1000 * M_SQRT2},
+      {"half", 1000, 0, -1000, 0, 180, 0, 0, 1000, 0, pi, 1000 * pi},
+      {"negative half", 1000, 0, -1000, 0, -180, 0, 0, 1000, pi, 2 * pi, 1000 * pi},
+      {"three quarters", 0, 0, 2000, 0, 270, 1000, -1000, 1000 * M_SQRT2, 0.75 * pi, 2.25 * pi,
+       1.5 * pi * 1000 * M_SQRT2},
+      {"straight", 0, 0, 3000, 4000, 0, 0, 0, 0, 0, 0, 5000},
+  };
+  for (const auto& c : cases) {
+    oWire wire;
+    wire.SetWithCurve(c.x1, c.y1, c.x2, c.y2, 0, 1, 0, c.degrees, true);
+    double start, end, radius;
+    wire.GetArcAngles(start, end, &radius);
+    if (wire.IsArc()) {
+      double cx, cy;
+      wire.GetArcCenter(cx, cy);
+      EXPECT_NEAR(cx, c.cx, 1e-6) << c.name;
+      EXPECT_NEAR(cy, c.cy, 1e-6) << c.name;
+    }
+    EXPECT_NEAR(radius, c.radius, 1e-6) << c.name;
+    EXPECT_NEAR(start, c.start, 1e-9) << c.name;
+    EXPECT_NEAR(end, c.end, 1e-9) << c.name;
+    EXPECT_NEAR(wire.GetLength(), c.length, 1e-6) << c.name;
+  }
+  oWire point;
+  point.Set(5, 5, 5, 5, 0, 1, 0);
+  EXPECT_EQ(point.GetLength(), 0);
+}
+
+TEST(WireGeometry, ReversedArcCoversTheSamePoints)
+{
+  oWire wire;
+  wire.SetWithCurve(0, 0, 2000, 0, 0, 1, 0, 120, true);
+  oWire reversed(wire);
+  reversed.Reverse();
+  double cx, cy, rx, ry, r1, r2;
+  wire.GetArcCenter(cx, cy, &r1);
+  reversed.GetArcCenter(rx, ry, &r2);
+  EXPECT_NEAR(cx, rx, 1e-6);
+  EXPECT_NEAR(cy, ry, 1e-6);
+  EXPECT_EQ(reversed.OneEnd(), wire.OtherEnd());
+  EXPECT_EQ(reversed.curve, -wire.curve);
+}
+
+TEST(WireGeometry, DistanceToStraightAndArcWires)
+{
+  oWire straight;
+  straight.Set(0, 0, 1000, 0, 100, 1, 0);
+  oWire arc; // upper half circle of radius 1000 about the origin
+  arc.SetWithCurve(1000, 0, -1000, 0, 100, 1, 0, 180, true);
+  const struct {
+    const oWire* wire;
+    int32_t x, y, distance;
+  } cases[] = {
+      {&straight, 500, 300, 300}, {&straight, 1300, 400, 500}, {&straight, -30, -40, 50},
+      {&arc, 0, 1500, 500},       {&arc, 0, 0, 1000},          {&arc, 1000, 0, 0},
+      {&arc, 0, -1500, 1802},     {&arc, 700, 700, 11},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.wire->GetDistanceTo(c.x, c.y), c.distance) << c.x << "," << c.y;
+}
+
+TEST(WireGeometry, ArcCentreFromATypedAngle)
+{
+  const struct {
+    double degrees;
+    bool valid;
+    int32_t cx, cy;
+  } cases[] = {{90, true, 1000, 1000}, {-90, true, 1000, -1000}, {180, true, 1000, 0},
+               {270, true, 1000, -1000}, {0, false, 0, 0}, {360, false, 0, 0}, {-400, false, 0, 0}};
+  for (const auto& c : cases) {
+    int32_t cx = 0, cy = 0;
+    bool ccw = false;
+    EXPECT_EQ(ComputeArcCenter(0, 0, 2000, 0, c.degrees, cx, cy, ccw), c.valid) << c.degrees;
+    if (c.valid) {
+      EXPECT_EQ(cx, c.cx) << c.degrees;
+      EXPECT_EQ(cy, c.cy) << c.degrees;
+    }
+  }
+}
+
+namespace o_wire_test {
+class tPieceCollector : public cWireStyleProcessor {
+public:
+  using cWireStyleProcessor::cWireStyleProcessor;
+  void ProcessPiece(const oWire& piece) override { lengths.push_back(std::lround(piece.GetLength())); }
+  std::vector<long> lengths;
+};
+} // namespace o_wire_test
+
+TEST(WireStyles, DashPatterns)
+{
+  const struct {
+    const char* name;
+    int style;
+    int32_t length, width;
+    std::vector<long> pieces;
+  } cases[] = {
+      {"continuous", 0, 3200000, 64000, {3200000}},
+      {"shortdash", 2, 3200000, 64000, {384000, 384000, 384000, 384000, 384000}},
+      {"longdash too short for a gap", 1, 3200000, 64000, {3200000}},
+      {"longdash", 1, 3360000, 64000, {1440000, 1440000}},
+      {"dashdot", 3, 3200000, 64000, {1360000, 41600, 1360000}},
+  };
+  for (const auto& c : cases) {
+    oWire wire;
+    wire.Set(0, 0, c.length, 0, c.width, 21, c.style);
+    tPieceCollector collector(&wire, nullptr);
+    collector.Run();
+    ASSERT_EQ(collector.lengths.size(), c.pieces.size()) << c.name;
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      EXPECT_NEAR(collector.lengths[i], c.pieces[i], 2) << c.name << " piece " << i;
+  }
+  // Pieces of an arc stay on its circle, from the first end to the second.
+  oWire arc;
+  arc.SetWithCurve(3200000, 0, -3200000, 0, 64000, 21, 2, 180, true);
+  tPieceCollector collector(&arc, nullptr);
+  collector.Run();
+  EXPECT_GT(collector.lengths.size(), 5u);
+}
+
+TEST(WireKinds, KindsFollowTheOwner)
+{
+  oSignal signal;
+  oNet net;
+  oSegment* netSegment = new oSegment(nullptr);
+  net.Add(netSegment);
+  oBus bus;
+  oSegment* busSegment = new oSegment(nullptr);
+  bus.Add(busSegment);
+  oPolygon polygon;
+  const struct {
+    const char* name;
+    oAny* owner;
+    int layer;
+    bool air, net, bus, edge;
+    uint32_t pickMask;
+  } cases[] = {
+      {"airwire", &signal, 19, true, false, false, false, 8578},
+      {"track", &signal, 1, false, false, false, false, 41346},
+      {"net wire", netSegment, 91, false, true, false, false, 41346},
+      {"bus wire", busSegment, 92, false, false, true, false, 41346},
+      {"net layer in a bus", busSegment, 91, false, false, false, false, 41346},
+      {"polygon edge", &polygon, 1, false, false, false, true, 41346},
+      {"unowned on 19", nullptr, 19, false, false, false, false, 41346},
+  };
+  for (const auto& c : cases) {
+    oWire* wire = new oWire(c.owner);
+    wire->Set(0, 0, 100, 0, 10, c.layer, 0);
+    EXPECT_EQ(wire->IsAirWire(), c.air) << c.name;
+    EXPECT_EQ(wire->IsNetWire(), c.net) << c.name;
+    EXPECT_EQ(wire->IsBusWire(), c.bus) << c.name;
+    EXPECT_EQ(wire->IsPolygonEdge(), c.edge) << c.name;
+    EXPECT_EQ(wire->GetPickMask(), c.pickMask) << c.name;
+    wire->locked = true;
+    EXPECT_EQ(wire->GetPickMask(), 8578u) << c.name;
+    delete wire;
+  }
+  // Rights: a straight wire has no cap to change, a polygon edge neither.
+  oWire straight(nullptr);
+  straight.Set(0, 0, 10, 0, 1, 21, 0);
+  EXPECT_FALSE(straight.CanChangeProperty(3));
+  oWire edge(&polygon);
+  edge.SetWithCurve(0, 0, 10, 0, 1, 1, 0, 90, true);
+  EXPECT_FALSE(edge.CanChangeProperty(3));
+  EXPECT_FALSE(edge.CanChangeProperty(2));
+  oWire air(&signal);
+  air.Set(0, 0, 10, 0, 0, 19, 0);
+  EXPECT_FALSE(air.CanChangeProperty(1));
+  EXPECT_TRUE(air.Empty() == false);
+  air.x2 = 0;
+  EXPECT_FALSE(air.Empty()); // a zero-length airwire is not empty
+  straight.x2 = 0;
+  EXPECT_TRUE(straight.Empty());
+}
+
+TEST(WireJoining, CollinearPiecesJoinAndOthersStay)
+{
+  const struct {
+    const char* name;
+    std::vector<std::vector<int32_t>> wires; // x1 y1 x2 y2 width layer curve-degrees
+    std::vector<std::vector<int32_t>> expected; // remaining x1 y1 x2 y2 width, in list order
+  } cases[] = {
+      {"end to end", {{0, 0, 1000, 0, 10, 1, 0}, {1000, 0, 3000, 0, 10, 1, 0}}, {{3000, 0, 0, 0, 10}}},
+      {"diagonal chain",
+       {{0, 0, 100, 100, 10, 1, 0}, {100, 100, 300, 300, 10, 1, 0}, {300, 300, 400, 400, 10, 1, 0}},
+       {{0, 0, 400, 400, 10}}},
+      {"overlapping from a shared end", {{0, 0, 1000, 0, 10, 1, 0}, {0, 0, 500, 0, 10, 1, 0}},
+       {{500, 0, 1000, 0, 10}, {0, 0, 500, 0, 10}}},
+      {"identical, wider survives", {{0, 0, 1000, 0, 10, 1, 0}, {1000, 0, 0, 0, 12, 1, 0}}, {{1000, 0, 0, 0, 12}}},
+      {"different widths", {{0, 0, 1000, 0, 10, 1, 0}, {1000, 0, 2000, 0, 12, 1, 0}},
+       {{0, 0, 1000, 0, 10}, {1000, 0, 2000, 0, 12}}},
+      {"different layers", {{0, 0, 1000, 0, 10, 1, 0}, {1000, 0, 2000, 0, 10, 16, 0}},
+       {{0, 0, 1000, 0, 10}, {1000, 0, 2000, 0, 10}}},
+      {"a corner", {{0, 0, 1000, 0, 10, 1, 0}, {1000, 0, 1000, 1000, 10, 1, 0}},
+       {{0, 0, 1000, 0, 10}, {1000, 0, 1000, 1000, 10}}},
+      {"an arc", {{0, 0, 1000, 0, 10, 1, 0}, {1000, 0, 2000, 0, 10, 1, 90}},
+       {{0, 0, 1000, 0, 10}, {1000, 0, 2000, 0, 10}}},
+      // Products near 4e17 differ by one: only exact integers see that these bend.
+      {"almost parallel, far out",
+       {{-640000000, -639999999, 0, 0, 10, 1, 0}, {0, 0, 639999999, 639999998, 10, 1, 0}},
+       {{-640000000, -639999999, 0, 0, 10}, {0, 0, 639999999, 639999998, 10}}},
+  };
+  cLayerSet layers;
+  layers.InsertRange(1, 16);
+  for (const auto& c : cases) {
+    oSignal signal;
+    for (const auto& w : c.wires)
+      MakeWire(&signal, w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+    signal.Optimize(layers);
+    const std::vector<oWire*> left = WiresOf(&signal);
+    ASSERT_EQ(left.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < left.size(); ++i) {
+      const auto& e = c.expected[i];
+      const bool same = left[i]->x1 == e[0] && left[i]->y1 == e[1] && left[i]->x2 == e[2] && left[i]->y2 == e[3];
+      const bool reversed = left[i]->x1 == e[2] && left[i]->y1 == e[3] && left[i]->x2 == e[0] && left[i]->y2 == e[1];
+      EXPECT_TRUE(same || reversed) << c.name << " wire " << i << ": " << left[i]->x1 << "," << left[i]->y1 << " "
+                                    << left[i]->x2 << "," << left[i]->y2;
+      EXPECT_EQ(left[i]->width, e[4]) << c.name;
+    }
+  }
+}
+
+TEST(WireJoining, DeferredOptimizeOnlyRecordsTheRequest)
+{
+  oSignal signal;
+  MakeWire(&signal, 0, 0, 1000, 0);
+  MakeWire(&signal, 1000, 0, 2000, 0);
+  cLayerSet layers;
+  layers.Insert(1);
+  OptimizeDeferral = 5;
+  signal.Optimize(layers);
+  EXPECT_EQ(OptimizeDeferral, 1);
+  EXPECT_EQ(WiresOf(&signal).size(), 2u);
+  OptimizeDeferral = 0;
+  signal.Optimize(layers);
+  EXPECT_EQ(WiresOf(&signal).size(), 1u);
+}
+
+TEST(WireSplitting, SplitWiresAtAPointOnTheWire)
+{
+  const struct {
+    const char* name;
+    double degrees;
+    int32_t x, y;
+    size_t wires;
+  } cases[] = {
+      {"straight, near an end", 0, 3, 0, 2},
+      {"straight, middle", 0, 500, 0, 2},
+      {"at an end", 0, 1000, 0, 1},
+      {"off the wire", 0, 500, 10, 1},
+      {"arc, 3 from an end", 180, 1000 - 3, 0, 1},
+  };
+  cLayerSet layers;
+  layers.Insert(1);
+  for (const auto& c : cases) {
+    oSignal signal;
+    if (c.degrees == 0)
+      MakeWire(&signal, 0, 0, 1000, 0);
+    else
+      MakeWire(&signal, 1000, 0, -1000, 0, 100, 1, c.degrees);
+    signal.SplitWiresAt(layers, c.x, c.y, c.degrees == 0 ? 0 : 5);
+    const std::vector<oWire*> wires = WiresOf(&signal);
+    ASSERT_EQ(wires.size(), c.wires) << c.name;
+    if (c.wires == 2) {
+      EXPECT_EQ(wires[0]->OtherEnd(), tPoint(c.x, c.y)) << c.name;
+      EXPECT_EQ(wires[1]->OneEnd(), tPoint(c.x, c.y)) << c.name;
+      EXPECT_EQ(wires[1]->OtherEnd(), tPoint(1000, 0)) << c.name;
+    }
+  }
+}
+
+TEST(WireSplitting, SplitAtCutsAGap)
+{
+  // Outside a signal the cut wire goes; inside one it bridges the gap as an airwire.
+  for (bool inSignal : {false, true}) {
+    tBoardDrawing setup;
+    oStructured* owner = inSignal ? static_cast<oStructured*>(setup.AddSignal(QStringLiteral("A"))) : setup.board;
+    oWire* wire = MakeWire(owner, 0, 0, 1000, 0, 100, inSignal ? 1 : 21);
+    std::vector<oWire*> pieces;
+    std::vector<tPoint> gapEnds;
+    ASSERT_TRUE(wire->SplitAt(500, 0, 0, &pieces, [&](oWire*, oWire*, tPoint p) { gapEnds.push_back(p); }));
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->OtherEnd(), tPoint(450, 0));
+    EXPECT_EQ(pieces[1]->OneEnd(), tPoint(550, 0));
+    EXPECT_EQ(gapEnds, (std::vector<tPoint>{tPoint(450, 0), tPoint(550, 0)}));
+    const std::vector<oWire*> left = WiresOf(owner);
+    if (inSignal) {
+      ASSERT_EQ(left.size(), 3u);
+      EXPECT_TRUE(wire->IsAirWire());
+      EXPECT_EQ(wire->OneEnd(), tPoint(450, 0));
+      EXPECT_EQ(wire->OtherEnd(), tPoint(550, 0));
+      EXPECT_EQ(wire->width, 0);
+    } else {
+      EXPECT_EQ(left.size(), 2u);
+      EXPECT_EQ(std::count(left.begin(), left.end(), wire), 0);
+    }
+  }
+  // Points that do not project inside the wire, or an arc narrower than the gap.
+  oSignal signal;
+  oWire* straight = MakeWire(&signal, 0, 0, 1000, 0);
+  EXPECT_FALSE(straight->SplitAt(-10, 0, 0));
+  EXPECT_FALSE(straight->SplitAt(1010, 50, 0));
+  oWire* arc = MakeWire(&signal, 100, 0, -100, 0, 10, 1, 180);
+  EXPECT_FALSE(arc->SplitAt(0, 100, 200));
+  EXPECT_EQ(WiresOf(&signal).size(), 2u);
+}
+
+TEST(WireSplitting, SplitAlongSeveralPoints)
+{
+  tBoardDrawing setup;
+  oWire* wire = MakeWire(setup.board, 0, 0, 3000, 0, 0, 21);
+  EXPECT_TRUE(wire->SplitAlong({tPoint(1000, 0), tPoint(2000, 0)}, 100));
+  std::vector<oWire*> left = WiresOf(setup.board);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_FALSE(wire->SplitAlong({}, 100));
+}
+
+TEST(WireEditing, ChangeLayerMovesBetweenBoardAndSignals)
+{
+  tBoardDrawing setup;
+  oWire* loose = MakeWire(setup.board, 0, 0, 1000, 0, 100, 21);
+  loose->ChangeLayer(1);
+  ASSERT_NE(loose->Parent(), nullptr);
+  oSignal* created = loose->Parent()->ToSignal();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->Parent(), setup.board);
+  EXPECT_FALSE(created->GetName().isEmpty());
+  EXPECT_EQ(loose->layer, 1);
+
+  oSignal* signal = setup.AddSignal(QStringLiteral("CLK"));
+  oWire* track = MakeWire(signal, 0, 0, 1000, 0, 100, 1);
+  const struct {
+    int layer;
+    bool inSignal;
+  } steps[] = {{16, true}, {21, false}, {16, true}};
+  for (const auto& s : steps) {
+    track->ChangeLayer(s.layer);
+    EXPECT_EQ(track->layer, s.layer);
+    ASSERT_NE(track->Parent(), nullptr);
+    EXPECT_EQ(track->Parent()->ToSignal() != nullptr, s.inSignal) << s.layer;
+  }
+  // A layer outside the allowed set changes nothing.
+  track->ChangeLayer(256);
+  EXPECT_EQ(track->layer, 16);
+}
+
+TEST(WireEditing, RipupMakesAnAirwire)
+{
+  oSignal signal;
+  oWire* wire = MakeWire(&signal, 0, 0, 1000, 0, 100, 1, 45);
+  wire->locked = true;
+  EXPECT_FALSE(wire->Ripup());
+  EXPECT_EQ(wire->layer, 1);
+  wire->locked = false;
+  EXPECT_TRUE(wire->Ripup());
+  EXPECT_TRUE(wire->IsAirWire());
+  EXPECT_EQ(wire->width, 0);
+  EXPECT_EQ(wire->extent, 0xF0);
+  EXPECT_FALSE(wire->Ripup());
+}
+
+namespace o_wire_test {
+class tLineDevice : public AnyPlotDevice {
+public:
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& = QBrush()) override
+  {
+    lines.push_back({x1, y1, x2, y2, width, layer});
+  }
+  void Arc(double, double, double, int width, double, double, uint8_t, uint16_t layer) override
+  {
+    arcs.push_back({width, layer});
+  }
+  std::vector<std::vector<int32_t>> lines;
+  std::vector<std::vector<int32_t>> arcs;
+};
+} // namespace o_wire_test
+
+TEST(WireDrawing, ZeroLengthAirwireIsACrossAndStylesAreCut)
+{
+  oSignal signal;
+  oWire* air = MakeWire(&signal, 1000, 2000, 1000, 2000, 0, 19);
+  tLineDevice device;
+  air->Draw(device, nullptr, IdentityTransformation);
+  const int32_t d = 162560;
+  EXPECT_EQ(device.lines, (std::vector<std::vector<int32_t>>{{1000 - d, 2000 - d, 1000 + d, 2000 + d, 65024, 19},
+                                                             {1000 - d, 2000 + d, 1000 + d, 2000 - d, 65024, 19}}));
+  signal.airwiresHidden = true;
+  device.lines.clear();
+  air->Draw(device, nullptr, IdentityTransformation);
+  EXPECT_TRUE(device.lines.empty());
+
+  oWire dashed;
+  dashed.Set(0, 0, 3200000, 0, 64000, 21, 2);
+  dashed.Draw(device, nullptr, IdentityTransformation);
+  EXPECT_EQ(device.lines.size(), 5u);
+  oWire arc;
+  arc.SetWithCurve(0, 0, 2000, 0, 50, 21, 0, 90, true);
+  arc.Draw(device, nullptr, IdentityTransformation);
+  EXPECT_EQ(device.arcs, (std::vector<std::vector<int32_t>>{{50, 21}}));
+}
