@@ -220,13 +220,6 @@ int cKelvoApp::Execute()
   if (d->startupFinished)
     return d->exitCode;
   PruneCrashDumps();
-  // A run that has no window open once the loop runs offers the user no way to end
-  // it; it ends at once, as it does when the last window closes.
-  QTimer::singleShot(0, d->application.get(), [] {
-    const QWidgetList windows = IsGuiApplication() ? QApplication::topLevelWidgets() : QWidgetList();
-    if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); }))
-      QCoreApplication::exit(0);
-  });
   // TEST ONLY: process tests start the whole program and must not wait for a user.
   // With KELVO_TEST_CLOSE_WINDOWS_MS set, the visible windows are listed on standard
   // error and closed that many milliseconds after the loop started, as a user closing
