@@ -2,6 +2,9 @@
 
 #include "application/kelvoapp_private.h"
 
+#include "filelocation.h"
+#include "model/drawfile.h"
+
 #include <QCoreApplication>
 #include <QTextCodec>
 
@@ -66,12 +69,7 @@ void cKelvoApp::UseUtf8ForLocalText()
 
 oDrawing* OpenDrawingFile(const QString& path, int conversionOption, int quiet)
 {
-  Q_UNUSED(conversionOption);
-  Q_UNUSED(quiet);
-  // The design-file reader is not part of the program yet: no drawing can be loaded,
-  // which every caller already handles as a file that cannot be read.
-  Q_UNUSED(path);
-  return nullptr;
+  return LoadDrawingFile(path, cFileLocation(QString()), conversionOption != 0, quiet != 0);
 }
 
 bool IsHostedMode()

@@ -1,6 +1,10 @@
 // The console CAM run: the built program with -X and -d, and the job run in process.
 #include "application/kelvoapp_private.h"
 #include "file_contents.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/parsexml.h"
 #include "process_runner.h"
 
 #include <QDir>
@@ -129,4 +133,29 @@ TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
               2);
     EXPECT_EQ(errors, QStringList{"earlier"} + c.errors) << c.jobText.toStdString() << c.output.toStdString();
   }
+}
+
+// With a board that loads, the job itself decides: one that cannot be run is an error.
+TEST(ConsoleCamRun, ABoardThatLoadsReachesTheJob)
+{
+  const cDrawingElementReader previous = RegisterDrawingElementReader(
+      QStringLiteral("board"), [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
+        drawing->InstallRootObject(new oBoard);
+        reader.SkipXmlElement();
+      });
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString board = work.filePath(QStringLiteral("amp.brd"));
+  ASSERT_TRUE(WriteFileBytes(board, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                    "<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n<drawing>\n"
+                                    "<layers>\n<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\"/>\n</layers>\n"
+                                    "<board/>\n</drawing>\n</kelvo>\n"));
+  for (const QString& output : {QString(), work.path()}) {
+    QStringList errors;
+    EXPECT_EQ(Application::RunCamJobFromCommandLine(QStringLiteral("CAMJOB"), board, QString(),
+                                                    QStringLiteral("{\"outputs\": []}"), output, errors),
+              2);
+    EXPECT_EQ(errors, QStringList{"This version of the CAM processor cannot run JSON CAM jobs yet."});
+  }
+  RegisterDrawingElementReader(QStringLiteral("board"), previous);
 }
