@@ -75,3 +75,49 @@ bool cDesignRules::Load(const QString& path)
   layerSetup = newLayerSetup;
   return true;
 }
+
+cLayerStack::cLayerStack(const QString& setup)
+{
+  // Nesting of the two kinds of brackets, innermost last.
+  QString open;
+  bool expectLayer = true;
+  int i = 0;
+  const int n = setup.size();
+  while (i < n) {
+    const QChar c = setup[i];
+    if (c.isSpace()) {
+      ++i;
+      continue;
+    }
+    if (c.isDigit()) {
+      if (!expectLayer)
+        return;
+      int number = 0;
+      while (i < n && setup[i].isDigit() && number <= 16)
+        number = number * 10 + setup[i++].digitValue();
+      if (number < 1 || number > 16)
+        return;
+      // A via span's bounds ("a:" and ":b") are layers of the stack too.
+      layers |= 1u << number;
+      expectLayer = false;
+      continue;
+    }
+    if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+      if (!expectLayer)
+        return;
+      open.append(c);
+    } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
+      if (expectLayer || open.isEmpty() || open.back() != (c == QLatin1Char(')') ? QLatin1Char('(') : QLatin1Char('[')))
+        return;
+      open.chop(1);
+    } else if (c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char(':')) {
+      if (expectLayer)
+        return;
+      expectLayer = true;
+    } else {
+      return;
+    }
+    ++i;
+  }
+  valid = open.isEmpty() && !expectLayer && layers != 0;
+}

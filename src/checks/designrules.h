@@ -6,7 +6,25 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
+
 class oDrawing;
+
+// The copper layers of a layer set-up text such as "(1*16)" or "[2:1+2*15+15:16]":
+// layer numbers 1 to 16 joined by "*" (core) and "+" (prepreg), grouped by parentheses
+// and by brackets whose "a:" and ":b" give the layers of a via span.
+class cLayerStack
+{
+public:
+  explicit cLayerStack(const QString& setup);
+
+  bool IsValid() const { return valid; }
+  bool ContainsLayer(int layer) const { return layer >= 1 && layer <= 16 && (layers & (1u << layer)) != 0; }
+
+private:
+  bool valid = false;
+  uint32_t layers = 0;
+};
 
 // One net class; an empty name marks a class that is not in use.
 class cNetClass

@@ -2,9 +2,12 @@
 // objects send up their owner chain to it.
 #pragma once
 
+#include "model/o_any.h"
+
 #include <QString>
 
 class oAny;
+class oDrawing;
 
 // Event types handled by the project.
 enum : int {
@@ -26,4 +29,38 @@ public:
   QString text1;
   QString text2;
   QString text3;
+};
+
+// The pair of a board and a schematic drawing. The project owns both while they are
+// set and releases them, undeleted, when it goes.
+class oProject : public oAnyPseudo
+{
+public:
+  oProject() = default;
+  oProject(const oProject&) = delete;
+  oProject& operator=(const oProject&) = delete;
+  ~oProject() override;
+
+  KELVO_OBJECT_CAST(Project)
+
+  // Each returns the drawing it replaced, released.
+  oDrawing* SetBoard(oDrawing* board);
+  oDrawing* SetSchematic(oDrawing* schematic);
+  oDrawing* GetBoardDrawing() const { return m_board; }
+  oDrawing* GetSchematicDrawing() const { return m_schematic; }
+  // Off for pairs made through a document link: any names then match.
+  void SetNameMatchRequired(bool on) { m_nameMatchRequired = on; }
+  // Both drawings are there and, when required, have the same name.
+  bool IsConsistent() const;
+
+  oDrawing* GetPartnerDrawing(oAny* object) override;
+  bool HandleEvent(cProjectEvent& event) override;
+  QString GetTypeName() const override { return QStringLiteral("Project"); }
+
+private:
+  oDrawing* Install(oDrawing*& slot, oDrawing* drawing);
+
+  oDrawing* m_board = nullptr;
+  oDrawing* m_schematic = nullptr;
+  bool m_nameMatchRequired = true;
 };

@@ -1,30 +1,201 @@
-// The undo log of a drawing shown in a window.
+// The undo and redo log of a drawing: steps of recorded events, the recording level,
+// the position that separates done from undone steps, the change count behind the
+// modified state, and the partner log of a linked board and schematic.
 #pragma once
 
-// Records only while its active count is above zero; counts the recorded changes and
-// remembers the count at the last save, so that the drawing counts as modified while
-// the two differ.
-class cUndoHandler
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class cDrawWindow;
+class oAny;
+class oDrawing;
+
+// One recorded change. Applying it performs the reverse of what it describes and
+// rewrites it into the reverse of that, so one operation serves undo and redo.
+class cUndoEvent
 {
 public:
-  explicit cUndoHandler(bool ownedByWindow) : m_active(ownedByWindow ? 1 : 0) {}
+  enum eKind : int32_t {
+    Inserted = 0,
+    ApprovalChanged = 1,
+    Removed = 2,
+    Changed = 3,
+    Reordered = 4,
+    MovedBefore = 5,
+    MovedToEnd = 6,
+    PartnerPlaceholder = 7,
+    RepaintAfter = 8,
+    RepaintBefore = 9,
+    ShowSheet = 10,
+    SheetOrganisationChange = 11,
+    VariantSwitch = 12,
+    ProjectLinked = 13,
+    ProjectLinkUndone = 14,
+  };
 
-  bool IsActive() const { return m_active > 0; }
-  int GetActiveCount() const { return m_active; }
-  void Suspend() { --m_active; }
-  void Resume() { ++m_active; }
+  cUndoEvent(int32_t kind, oAny* first, oAny* second);
+  cUndoEvent(const cUndoEvent&) = delete;
+  cUndoEvent& operator=(const cUndoEvent&) = delete;
+  // Deletes the object it owns: the first object of kinds 1, 2 and 3.
+  virtual ~cUndoEvent();
 
-  int GetChangeCount() const { return m_changeCount; }
-  bool IsModified() const { return m_changeCount != m_savedChangeCount; }
-  void SetSavedPosition() { m_savedChangeCount = m_changeCount; }
-  void SetUnsavedPosition() { m_savedChangeCount = -1; }
+  // window: the canvas of the log the event belongs to, or null.
+  void Apply(cDrawWindow* window);
 
-  // The handler of objects outside any window: created at program start without a
-  // window, so it never records.
-  static cUndoHandler& Dummy();
+  bool OwnsFirst() const { return kind == ApprovalChanged || kind == Removed || kind == Changed; }
+  // Kinds 0 to 6 count as changes of the drawing.
+  bool IsChange() const { return kind >= Inserted && kind <= MovedToEnd; }
+
+  oAny* first;
+  oAny* second;
+  int32_t kind;
 
 private:
-  int m_active;
-  int m_changeCount = 0;
-  int m_savedChangeCount = 0;
+  void MoveBack(cDrawWindow* window);
+};
+
+// What one UNDO or REDO reverses or repeats.
+class cUndoStep
+{
+public:
+  cUndoStep() = default;
+  explicit cUndoStep(const QString& text) : text(text) {}
+  cUndoStep(const cUndoStep&) = delete;
+  cUndoStep& operator=(const cUndoStep&) = delete;
+  ~cUndoStep();
+
+  // Deletes events from the end until boundary + 1 remain; all of them for a negative
+  // boundary. The events are not applied.
+  void DropEventsAfter(int boundary);
+
+  std::vector<cUndoEvent*> events;
+  // Seconds since 1970 UTC, the description and the document mark, joined by tabs.
+  QString text;
+};
+
+class cUndoHandler : public QObject
+{
+  Q_OBJECT
+
+public:
+  // window: the canvas that owns the log; null for the log of drawings in no window,
+  // which never records.
+  explicit cUndoHandler(cDrawWindow* window = nullptr);
+  ~cUndoHandler() override;
+
+  cDrawWindow* GetWindow() const { return m_window; }
+
+  // ---- Pairing ----
+  void SetPartner(cUndoHandler* partner);
+  cUndoHandler* GetPartner() const { return m_partner; }
+  // The mark of the top-level object of the window's drawing: 'B', 'S', 'L' or 'X'.
+  void SetDocumentMark(const oAny* root);
+  char GetDocumentMark() const { return m_documentMark; }
+
+  // ---- Recording ----
+  bool IsRecording() const { return m_recordingLevel > 0; }
+  int32_t GetRecordingLevel() const { return m_recordingLevel; }
+  void BeginStep(const QString& description, bool inPartnerToo);
+  void JoinStep(const QString& description, bool inPartnerToo);
+  void EndStep(bool inPartnerToo);
+  // Takes the event; an event that cannot be recorded is deleted.
+  void AddEvent(cUndoEvent* event, bool onlyHere);
+
+  void AddInsertEvent(oAny* object);
+  void AddApprovalChangeEvent(oAny* schematicOrBoard);
+  void AddRemoveEvent(oAny* object, oAny* successor);
+  void AddChangeEvent(oAny* object, oAny* copy);
+  void AddOrderEvent(oAny* object);
+  void AddMoveEvent(oAny* object, oAny* successor, oAny* oldOwner);
+  void AddMarker9(oAny* object);
+  void AddMarker8(oAny* object);
+  void AddShowSheetEvent(oAny* object);
+  void AddSheetChangeEvent(oAny* first, oAny* second);
+  void AddVariantChangeEvent(oAny* newVariant, oAny* oldVariant, bool force);
+  void AddProjectLinkEvent(oDrawing* drawing);
+
+  // ---- Undo and redo ----
+  QString Undo(bool onlyHere);
+  QString Redo(bool onlyHere);
+  void UndoRedo(int count);
+  QStringList GetStepList(int& currentIndex) const;
+  QString DescribeStep(const QString& stepText, bool withMark) const;
+  static QString FormatStepAge(int64_t stepSeconds, int64_t nowSeconds);
+
+  // ---- State ----
+  // mode 0 reports only a change, 1 always, 2 always and then the partner with 1.
+  void UpdateUndoState(int mode);
+  bool CanUndo() const;
+  bool CanRedo() const { return m_undoPosition < int32_t(m_steps.size()); }
+  bool IsModified() const { return m_savedMark != int64_t(m_changeCount); }
+  uint32_t GetChangeCount() const { return m_changeCount; }
+  // The drawing was written to its own file.
+  void SetSavedPosition() { m_savedMark = int64_t(m_changeCount); }
+  // Modified whatever undo and redo do, until the next save.
+  void SetUnsavedPosition() { m_savedMark = -1; }
+  int32_t GetUndoPosition() const { return m_undoPosition; }
+  int GetStepCount() const { return int(m_steps.size()); }
+  const cUndoStep* GetStep(int index) const { return m_steps[size_t(index)]; }
+  const cUndoStep* GetCurrentStep() const { return m_currentStep; }
+
+  void Clear(bool onlyHere);
+  void DropRedoSteps();
+  void SetEnabled(bool on, bool onlyHere, bool clearWhenOff);
+  bool IsActive() const { return m_active; }
+  void SetLocked(bool on) { m_locked = on; }
+  bool IsLocked() const { return m_locked; }
+
+  // Recording is counted: a suspension pauses it until the matching resume.
+  int GetActiveCount() const { return m_recordEnabled; }
+  void Suspend() { --m_recordEnabled; }
+  void Resume() { ++m_recordEnabled; }
+
+  // The log of drawings shown in no window; it records nothing.
+  static cUndoHandler& Dummy();
+
+signals:
+  void StateChanged(bool Undo, bool Redo, bool Modified);
+
+private:
+  void BeginOwnStep(const QString& description, char mark);
+  void JoinOwnStep(const QString& description, char mark);
+  void EndOwnStep();
+  void AddOwnEvent(cUndoEvent* event);
+  bool CanRecord();
+  int PopSubStepEnd();
+  QString UndoHere();
+  QString RedoHere();
+  void RefreshAfterUndo();
+  void DropStepsFrom(int index);
+  void DropOpenEvents(int boundary);
+  // The drawing's observers forget the objects that the events own before they go.
+  void ForgetOwnedObjects(const std::vector<cUndoEvent*>& events);
+  void ForgetOwnedObjects(const std::vector<cUndoStep*>& steps);
+  oDrawing* GetDrawing() const;
+
+  bool m_active;
+  std::vector<cUndoStep*> m_steps;
+  std::map<int32_t, std::vector<int32_t>> m_subStepEnds;
+  int32_t m_undoPosition = 0;
+  int32_t m_recordingLevel = 0;
+  bool m_lastStepEmpty = false;
+  cUndoStep* m_currentStep = nullptr;
+  // Whether the open step was continued from the stored ones rather than begun.
+  bool m_currentStepStored = false;
+  uint32_t m_changeCount = 0;
+  int64_t m_savedMark = 0;
+  int32_t m_recordEnabled;
+  bool m_reportedUndo = false;
+  bool m_reportedRedo = false;
+  bool m_reportedModified = false;
+  cDrawWindow* m_window;
+  cUndoHandler* m_partner = nullptr;
+  char m_documentMark = 'X';
+  bool m_locked = false;
 };

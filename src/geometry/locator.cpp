@@ -22,6 +22,28 @@ tBoxKey ToKey(const cBox& box)
 {
   return tBoxKey(tPointKey(box.left, box.bottom), tPointKey(box.right, box.top));
 }
+
+// Whether the segment meets the box, its border included. Each half-plane test is an
+// exact integer comparison: the segment misses the box only when it lies wholly on one
+// side of an edge line or wholly on one side of its own line.
+bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const tBoxKey& box)
+{
+  const int64_t left = box.min_corner().get<0>(), bottom = box.min_corner().get<1>();
+  const int64_t right = box.max_corner().get<0>(), top = box.max_corner().get<1>();
+  if (std::max(x1, x2) < left || std::min(x1, x2) > right || std::max(y1, y2) < bottom || std::min(y1, y2) > top)
+    return false;
+  // The box corners on both sides of the segment's line, or on it, mean a hit.
+  const int64_t dx = x2 - x1, dy = y2 - y1;
+  bool below = false, above = false;
+  const int64_t corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+  for (const auto& corner : corners) {
+    const int64_t side = dx * (corner[1] - y1) - dy * (corner[0] - x1);
+    if (side == 0)
+      return true;
+    (side < 0 ? below : above) = true;
+  }
+  return below && above;
+}
 } // namespace LocatorDetail
 
 struct cLocator::cTree {
@@ -53,7 +75,7 @@ void cLocator::Clear()
   m_tree->tree.clear();
 }
 
-void cLocator::Find(const cBox& area, std::vector<oAny*>& result) const
+void cLocator::QueryBox(const cBox& area, std::vector<oAny*>& result) const
 {
   std::vector<LocatorDetail::tEntry> found;
   m_tree->tree.query(boost::geometry::index::intersects(LocatorDetail::ToKey(area)), std::back_inserter(found));
@@ -61,9 +83,19 @@ void cLocator::Find(const cBox& area, std::vector<oAny*>& result) const
     result.push_back(entry.second);
 }
 
-void cLocator::Find(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const
+void cLocator::QueryBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const
 {
-  Find(cBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)), result);
+  QueryBox(cBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)), result);
+}
+
+void cLocator::QuerySegment(const tPoint& from, const tPoint& to, std::vector<oAny*>& result) const
+{
+  const LocatorDetail::tBoxKey bounds(
+      LocatorDetail::tPointKey(std::min(from.x, to.x), std::min(from.y, to.y)),
+      LocatorDetail::tPointKey(std::max(from.x, to.x), std::max(from.y, to.y)));
+  for (auto it = m_tree->tree.qbegin(boost::geometry::index::intersects(bounds)); it != m_tree->tree.qend(); ++it)
+    if (LocatorDetail::SegmentMeetsBox(from.x, from.y, to.x, to.y, it->first))
+      result.push_back(it->second);
 }
 
 int cLocator::Count() const

@@ -25,8 +25,10 @@ public:
   bool Remove(oAny* object);
   void Clear();
   // Appends every entered object whose box meets the area, edges included.
-  void Find(const cBox& area, std::vector<oAny*>& result) const;
-  void Find(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const;
+  void QueryBox(const cBox& area, std::vector<oAny*>& result) const;
+  void QueryBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const;
+  // Appends every entered object whose box the segment meets, touching included.
+  void QuerySegment(const tPoint& from, const tPoint& to, std::vector<oAny*>& result) const;
   int Count() const;
 
 private:

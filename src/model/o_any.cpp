@@ -2,6 +2,7 @@
 
 #include "Document/DocumentSelection.h"
 #include "commands/undo.h"
+#include "model/o_basegroup.h"
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
 #include "legacyobserverhelper.h"
@@ -786,4 +787,11 @@ void oAny::ChildSelectionChanged(bool selected)
 {
   if (m_owner)
     m_owner->ChildSelectionChanged(selected);
+}
+
+void oAny::RegisterInGroups()
+{
+  for (oAny* group : GetGroupRefs())
+    if (oBaseGroup* persistent = group->ToBaseGroup())
+      persistent->RegisterPendingUpdate(this);
 }

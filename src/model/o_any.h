@@ -106,6 +106,8 @@ public:
   const cObjectSet& GetOutgoingLinks() const { return m_outgoing; }
 
   QStringList GetGroupRefNames() const;
+  // Puts the object into the pending updates of every persistent group it belongs to.
+  void RegisterInGroups();
 
   int GetPolygonBlockingLayer(int copperLayer) const;
   int GetTypeId() const;

@@ -12,6 +12,11 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/parsexml.h"
+#include "editor/drawwindow.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "output/drawoptions.h"
 
 #include <utility>
 
@@ -185,17 +190,22 @@ bool oLayer::RemoveObject(oAny* object)
 
 void oLayer::ClearObjects()
 {
+  // The marks go with the entries, so that nothing counts as entered any more.
+  std::vector<oAny*> entered;
+  m_index->QueryBox(cBox(-DrawingAreaLimit, -DrawingAreaLimit, DrawingAreaLimit, DrawingAreaLimit), entered);
+  for (oAny* object : entered)
+    object->SetIndexed(false);
   m_index->Clear();
 }
 
 void oLayer::FindObjects(const cBox& area, std::vector<oAny*>& result) const
 {
-  m_index->Find(area, result);
+  m_index->QueryBox(area, result);
 }
 
 void oLayer::FindObjects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<oAny*>& result) const
 {
-  m_index->Find(x1, y1, x2, y2, result);
+  m_index->QueryBox(x1, y1, x2, y2, result);
 }
 
 int oLayer::GetObjectCount() const
@@ -601,12 +611,6 @@ void oDrawing::ReleaseLockFile()
   m_lockFile.reset();
 }
 
-cUndoHandler* oDrawing::GetWindowUndoHandler() const
-{
-  // No drawing is shown in a window yet: the canvas attaches its log here.
-  return nullptr;
-}
-
 void oDrawing::SetGroup(oAny* group)
 {
   if (group == m_auxObject)
@@ -634,49 +638,239 @@ void oDrawing::BumpChangeCounter()
     ++BoxStamp;
 }
 
-// ---- oDrawing: content changes ----
+// ---- oDrawing: set-up ----
 
-void oDrawing::ModifyObject(oAny* object, const std::function<void()>& change)
+void oDrawing::InitNewDrawing(const QString& name, int kind)
 {
-  change();
-  object->NotifyChanged(nullptr);
+  m_name = name;
+  m_filePath.clear();
+  switch (kind) {
+  case emBoard:
+    m_grid = MakeBoardDefaultGrid();
+    AddBoardLayers();
+    SetBoard(new oBoard(this));
+    break;
+  case emSchematic: {
+    m_grid = MakeSchematicDefaultGrid();
+    AddSchematicLayers();
+    oSchematic* schematic = new oSchematic(this);
+    oSheet* sheet = new oSheet(schematic);
+    schematic->Insert(sheet);
+    schematic->SetXrefLabelFormat(KelvoRc.GetString(QStringLiteral("Option.XrefLabelFormat")));
+    schematic->SetXrefPartFormat(KelvoRc.GetString(QStringLiteral("Option.XrefPartFormat")));
+    SetSchematic(schematic);
+    break;
+  }
+  case emLibrary:
+    m_grid = MakeSchematicDefaultGrid();
+    AddBoardLayers();
+    AddSchematicLayers();
+    SetLibrary(new oLibrary(this));
+    break;
+  default:
+    Beep();
+    break;
+  }
+  ApplyInterfaceSettings();
 }
 
-oAny* oDrawing::AddObject(oAny* object, oAny* parent, oAny* before)
+void oDrawing::InstallRoot(oAny* root, int kind)
 {
-  parent->BeforeChildInserted(object);
-  object->SetOwner(parent);
-  parent->Insert(object, before);
-  parent->NotifyChanged(nullptr);
-  parent->AfterChildInserted(object);
-  return object->AfterInserted();
+  InstallRootObject(root);
+  if (kind == emBoard || kind == emSchematic) {
+    SetCurrentObject(root);
+    const cLayerSet& foreign = kind == emBoard ? SchematicLayers : BoardLayers;
+    for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
+      oLayer* layer = entry->ToLayer();
+      if (layer && foreign.Contains(layer->GetLayer())) {
+        layer->SetActive(false);
+        layer->SetVisible(false);
+        layer->UpdateTable();
+      }
+    }
+  }
+  m_settings.SetMode(kind);
+  // The current assembly variant is made current again by the variants' own code.
+  if (cSelectionFilter* filter = m_settings.GetSelectionFilter().data())
+    filter->SetTypes(m_settings.GetDefaultSelectionTypes());
 }
 
-void oDrawing::RemoveObject(oAny* object, bool keepEmptyOwner)
+void oDrawing::SetBoard(oBoard* board)
 {
-  oAny* owner = object->Parent();
-  if (!owner)
-    return;
-  owner->BeforeChildRemoved(object);
-  owner->Take(object);
-  owner->NotifyChanged(nullptr);
-  owner->AfterChildRemoved(object);
-  if (keepEmptyOwner)
-    return;
-  // An owner left empty goes too, up to the objects that stand on their own.
-  if (owner->ToSchematic() || owner->ToEditable() || owner->ToModule() || owner->ToDrawing())
-    return;
-  if (owner->Parent() && owner->Empty())
-    RemoveObject(owner, false);
+  InstallRoot(board, emBoard);
 }
 
-void oDrawing::MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner)
+void oDrawing::SetSchematic(oSchematic* schematic)
 {
-  RemoveObject(object, keepEmptyOwner);
-  AddObject(object, newOwner, nullptr);
+  InstallRoot(schematic, emSchematic);
+}
+
+void oDrawing::SetLibrary(oLibrary* library)
+{
+  InstallRoot(library, emLibrary);
+}
+
+void oDrawing::SetDesignRules(const cDesignRules& rules, bool addCopperLayers)
+{
+  if (!GetBoard())
+    return;
+  if (addCopperLayers)
+    AddCopperLayers();
+  if (rules.GetLayerSetup() != m_designRules->GetLayerSetup())
+    ApplyLayerSetup(rules.GetLayerSetup());
+  CopyDesignRules(rules);
+}
+
+void oDrawing::CopyDesignRules(const cDesignRules& rules)
+{
+  m_designRules->CopyRulesOnly(rules);
+  ApplyLayerStack();
+}
+
+void oDrawing::ApplyLayerSetup(const QString& setup)
+{
+  const cLayerStack stack(setup.isEmpty() ? m_designRules->GetLayerSetup() : setup);
+  if (!stack.IsValid())
+    return;
+  cLayerInfo& table = m_settings.GetLayerInfo();
+  for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
+    oLayer* layer = entry->ToLayer();
+    if (!layer || layer->GetLayer() < 1 || layer->GetLayer() > 16)
+      continue;
+    layer->UpdateTable();
+    const int number = layer->GetLayer();
+    SetLayerFlagBits(table.flags, number, lfActive, stack.ContainsLayer(number) || LayerHoldsObjects(number));
+    layer->UpdateFromTable();
+  }
+}
+
+bool oDrawing::LayerHoldsObjects(int number) const
+{
+  const oAny* root = GetRootObject();
+  if (!root)
+    return false;
+  bool found = false;
+  std::vector<oAny*> pending{const_cast<oAny*>(root)};
+  while (!pending.empty() && !found) {
+    oAny* object = pending.back();
+    pending.pop_back();
+    for (cObjectList* list : object->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        if (child->IsOnLayer(number))
+          found = true;
+        pending.push_back(child);
+      }
+  }
+  return found;
+}
+
+void oDrawing::UpdateLayersFromTable()
+{
+  for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
+    oLayer* layer = entry->ToLayer();
+    if (!layer)
+      continue;
+    const int number = layer->GetLayer();
+    if (m_window && number < 100) {
+      const bool boardLayer = number >= 1 && number <= 80;
+      if (boardLayer != m_window->IsBoardSide())
+        continue;
+    }
+    layer->UpdateFromTable();
+  }
+}
+
+void oDrawing::SyncBoardLayersFromPartner()
+{
+  if (!GetSchematic())
+    return;
+  oDrawing* partner = GetPartner();
+  for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
+    oLayer* layer = entry->ToLayer();
+    if (!layer || layer->GetLayer() < 1 || layer->GetLayer() > 80)
+      continue;
+    const int number = layer->GetLayer();
+    layer->SetVisible(!((number >= 29 && number <= 36) || (number >= 39 && number <= 45)));
+    if (const oLayer* other = partner ? partner->FindLayer(number) : nullptr) {
+      layer->SetColour(other->GetColour());
+      layer->SetFill(other->GetFill());
+    }
+  }
+}
+
+void oDrawing::ApplyInterfaceSettings()
+{
+  m_alwaysVectorFont = !GetLibrary() && KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0) != 0;
+  m_verticalText = KelvoRc.GetInt(QStringLiteral("Interface.VerticalText"), 0);
+}
+
+void oDrawing::FillDrawOptions(cDrawOptions& options) const
+{
+  options.alwaysVectorFont = m_alwaysVectorFont;
+  options.keepOldVectorFont = m_keepOldVectorFont;
+  options.verticalText = m_verticalText;
+  options.boardSide = IsBoardContext();
+}
+
+void oDrawing::SetCurrentObject(oAny* object)
+{
+  if (m_pendingMove) {
+    delete m_rememberedObject;
+    m_rememberedObject = m_auxObject;
+    m_pendingMove = false;
+  } else {
+    delete m_auxObject;
+  }
+  m_auxObject = nullptr;
+  m_currentObject = object;
+  m_settings.currentObject = object;
+  if (m_window)
+    m_window->SetBoardSide(GetBoard() || (object && object->ToPackage()));
+}
+
+void oDrawing::SetWindow(cDrawWindow* window)
+{
+  if (window == m_window)
+    return;
+  m_window = window;
+  // The canvas's display device becomes the output device with the display itself.
+  RebuildLocators();
+}
+
+void oDrawing::SetWindowlessView(AnyPlotDevice* device)
+{
+  m_window = nullptr;
+  m_outputDevice = device;
+}
+
+void oDrawing::RememberMove(int32_t x, int32_t y)
+{
+  if (m_rememberedObject)
+    return;
+  m_rememberedX = x;
+  m_rememberedY = y;
+  m_pendingMove = true;
+}
+
+oAny* oDrawing::GetRememberedMove(int32_t* x, int32_t* y) const
+{
+  if (x)
+    *x = m_rememberedX;
+  if (y)
+    *y = m_rememberedY;
+  return m_rememberedObject;
+}
+
+void oDrawing::Redraw(const cTransformation& transformation, cDrawWindow* window)
+{
+  if (!window)
+    window = m_window;
+  if (window)
+    RepaintWindowArea(window, cBox(-DrawingAreaLimit, -DrawingAreaLimit, DrawingAreaLimit, DrawingAreaLimit));
 }
 
 void RepaintWindowArea(cDrawWindow* window, const cBox& area)
 {
-  // The canvas repaints through its display device once editor windows exist.
+  if (window)
+    window->RepaintArea(area);
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 class cDesignRules;
+class cEvent;
+struct cDrawOptions;
 class cDocumentSelection;
 class cDrawWindow;
 class cFile;
@@ -175,7 +177,9 @@ public:
   const oLibrary* GetContentLibrary() const { return GetLibrary(); }
   bool IsBoardContext() const;
   oAny* GetCurrentObject() const { return m_currentObject; }
-  void SetCurrentObject(oAny* object) { m_currentObject = object; }
+  // Also ends the auxiliary object, or makes it the remembered one while a move is
+  // pending.
+  void SetCurrentObject(oAny* object);
   oSheet* GetCurrentSheet() const;
   oPackage* GetCurrentPackage() const;
   oDeviceSet* GetCurrentDeviceSet() const;
@@ -249,19 +253,92 @@ public:
   // Makes every cached bounding box stale, while something is being edited.
   void BumpChangeCounter();
 
+  // ---- Undo steps ----
+  // Without a draw window nothing is recorded and the three do nothing.
+  void BeginUndoStep(const QString& description);
+  void JoinUndoStep(const QString& description);
+  // mode 0 closes a normal step, 1 a trial step that the caller is about to undo.
+  void EndUndoStep(int mode = 0);
+  // mode 0: a step was done, 1: a step was undone or redone; here, then in the partner.
+  void NotifyObservers(int mode);
+  void NotifyObserversOfObject(const cEvent& event);
+  // The persistent groups of this drawing's root, then of the partner's, apply their
+  // pending member updates.
+  void FlushGroupUpdates();
+  // The partner drawing of a linked board and schematic, or null.
+  oDrawing* GetPartner() const;
+
   // ---- Content changes ----
+  // Not recorded: the undo log replays its events through these three.
+  void InsertObject(oAny* object, oAny* parent, oAny* before);
+  oAny* TakeObject(oAny* object, bool deselect);
+  void ChangeObject(oAny* object, oAny* oldCopy, const std::function<void()>& change);
+  // Recorded: every change of the drawing's content passes through these.
   void ModifyObject(oAny* object, const std::function<void()>& change);
   oAny* AddObject(oAny* object, oAny* parent, oAny* before);
   void RemoveObject(oAny* object, bool keepEmptyOwner);
   void MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner);
 
+  // ---- Selection ----
+  bool IsObjectSelected(oAny* object) const;
+  void SetObjectSelected(oAny* object, bool select);
+  void SelectTree(oAny* object);
+  void DeselectTree(oAny* object);
+  void SelectObjects(const std::vector<oAny*>& objects);
+  void DeselectObjects(const std::vector<oAny*>& objects);
+  void ClearSelection();
+  bool IsObjectChildSelected(oAny* object);
+  std::vector<oAny*> GetSelectedObjects(int type) const;
+  void GetSelectedObjects(int type, std::vector<oAny*>& result) const;
+
+  // ---- Layer index ----
+  oLayer* FindLayer(int number) const { return FindLayerByNumber(number); }
+  oLayer* FindLayerByName(const QString& name, bool allowPrefix) const;
+  void RebuildLayerIndex();
+  // Gives this drawing the layers of the object's drawing that it lacks.
+  bool MergeLayers(oAny* object);
+  void RefreshLayerTable();
+
+  // ---- Board locators ----
+  static bool IsLocatableKind(const oAny* object);
+  static int GetLocatorLayer(const oAny* object);
+  bool IsLocatorExempt(const oAny* object) const;
+  void AddToLocator(oAny* object);
+  void RemoveFromLocator(oAny* object);
+  bool TakeOutOfLocator(oAny* object);
+  void RebuildLocators();
+  void FindObjectsInArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const cLayerSet& layers,
+                         std::vector<oAny*>& result) const;
+  void FindObjectsInBox(const cBox& box, const cLayerSet& layers, std::vector<oAny*>& result) const;
+  void FindObjectsAtPoint(int32_t x, int32_t y, const cLayerSet& layers, std::vector<oAny*>& result) const;
+
+  // ---- Set-up ----
+  // kind: 1 board, 2 schematic, 4 library.
+  void InitNewDrawing(const QString& name, int kind);
+  void SetBoard(oBoard* board);
+  void SetSchematic(oSchematic* schematic);
+  void SetLibrary(oLibrary* library);
+  void SetDesignRules(const cDesignRules& rules, bool addCopperLayers);
+  void CopyDesignRules(const cDesignRules& rules);
+  // An empty text applies the drawing's own rules' set-up.
+  void ApplyLayerSetup(const QString& setup);
+  void UpdateLayersFromTable();
+  void SyncBoardLayersFromPartner();
+  void ApplyInterfaceSettings();
+  void FillDrawOptions(cDrawOptions& options) const;
+  void SetWindow(cDrawWindow* window);
+  void SetWindowlessView(AnyPlotDevice* device);
+  void RememberMove(int32_t x, int32_t y);
+  oAny* GetRememberedMove(int32_t* x = nullptr, int32_t* y = nullptr) const;
+  void Redraw(const cTransformation& transformation, cDrawWindow* window) override;
+
   // True for the copies the undo log keeps: destroying one leaves the live drawing alone.
   bool IsUndoCopy() const { return m_undoCopy; }
 
-  // Makes the number-to-layer table anew from the layer list.
-  void RebuildLayerIndex();
-
 private:
+  void InstallRoot(oAny* root, int kind);
+  // Whether an object of the root lies on the layer.
+  bool LayerHoldsObjects(int number) const;
 
   QString m_name;
   QString m_filePath;

@@ -42,7 +42,15 @@ public:
   cObjectListList GetChildLists() override;
   bool Empty() const override;
 
+  // The cross-reference formats of labels and parts; empty for the program's default.
+  const QString& GetXrefLabelFormat() const { return m_xrefLabelFormat; }
+  void SetXrefLabelFormat(const QString& format) { m_xrefLabelFormat = format; }
+  const QString& GetXrefPartFormat() const { return m_xrefPartFormat; }
+  void SetXrefPartFormat(const QString& format) { m_xrefPartFormat = format; }
+
 private:
+  QString m_xrefLabelFormat;
+  QString m_xrefPartFormat;
   cObjectList m_libraries;
   cObjectList m_modules;
 };

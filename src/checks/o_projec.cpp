@@ -1,0 +1,68 @@
+#include "checks/o_projec.h"
+
+#include "filelocation.h"
+#include "model/o_drawin.h"
+
+#include <QFileInfo>
+
+oProject::~oProject()
+{
+  SetBoard(nullptr);
+  SetSchematic(nullptr);
+}
+
+oDrawing* oProject::Install(oDrawing*& slot, oDrawing* drawing)
+{
+  oDrawing* previous = slot;
+  if (previous && previous->Parent() == this)
+    previous->SetOwner(nullptr);
+  slot = drawing;
+  if (drawing)
+    drawing->SetOwner(this);
+  return previous;
+}
+
+oDrawing* oProject::SetBoard(oDrawing* board)
+{
+  return Install(m_board, board);
+}
+
+oDrawing* oProject::SetSchematic(oDrawing* schematic)
+{
+  return Install(m_schematic, schematic);
+}
+
+bool oProject::IsConsistent() const
+{
+  if (!m_board || !m_schematic)
+    return false;
+  if (!m_nameMatchRequired)
+    return true;
+  return QFileInfo(m_board->GetFilePath()).completeBaseName() == QFileInfo(m_schematic->GetFilePath()).completeBaseName();
+}
+
+oDrawing* oProject::GetPartnerDrawing(oAny* object)
+{
+  if (!object || !IsConsistent())
+    return nullptr;
+  oDrawing* drawing = object->GetOwnerDrawing();
+  if (drawing == m_board)
+    return m_schematic;
+  if (drawing == m_schematic)
+    return m_board;
+  return nullptr;
+}
+
+bool oProject::HandleEvent(cProjectEvent& event)
+{
+  // A drawing that goes leaves its slot; the link itself is examined by the pair's
+  // annotation code.
+  if (event.type == peDrawingDestroyed) {
+    if (event.object == m_board)
+      m_board = nullptr;
+    if (event.object == m_schematic)
+      m_schematic = nullptr;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,46 @@
+#include "editor/drawwindow.h"
+
+#include "model/o_drawin.h"
+
+cDrawWindow::cDrawWindow() : m_undoHandler(this)
+{
+}
+
+cDrawWindow::~cDrawWindow()
+{
+  if (m_drawing && m_drawing->GetWindow() == this)
+    m_drawing->SetWindow(nullptr);
+}
+
+void cDrawWindow::SetDrawing(oDrawing* drawing)
+{
+  if (m_drawing == drawing)
+    return;
+  if (m_drawing && m_drawing->GetWindow() == this)
+    m_drawing->SetWindow(nullptr);
+  m_drawing = drawing;
+  m_undoHandler.Clear(true);
+  m_undoHandler.SetDocumentMark(drawing ? drawing->GetRootObject() : nullptr);
+  if (drawing) {
+    drawing->SetWindow(this);
+    RefillDrawOptions();
+  }
+}
+
+void cDrawWindow::RefillDrawOptions()
+{
+  if (m_drawing)
+    m_drawing->FillDrawOptions(m_drawOptions);
+}
+
+void cDrawWindow::RepaintArea(const cBox& area)
+{
+  m_pendingRepaint.Unite(area);
+  ++m_repaintRequests;
+}
+
+void cDrawWindow::ClearPendingRepaint()
+{
+  m_pendingRepaint = cBox();
+  m_repaintRequests = 0;
+}

@@ -1,0 +1,45 @@
+// The canvas of an editor window: the drawing it shows, the undo log of that drawing,
+// the drawing options its display reads and the area waiting to be repainted.
+#pragma once
+
+#include "commands/undo.h"
+#include "geometry/primitiv.h"
+#include "output/drawoptions.h"
+
+class oDrawing;
+
+class cDrawWindow
+{
+public:
+  cDrawWindow();
+  cDrawWindow(const cDrawWindow&) = delete;
+  cDrawWindow& operator=(const cDrawWindow&) = delete;
+  // Leaves the drawing it shows without a window.
+  ~cDrawWindow();
+
+  cUndoHandler& GetUndoHandler() { return m_undoHandler; }
+  oDrawing* GetDrawing() const { return m_drawing; }
+  // Takes a drawing: a fresh undo log marked for the drawing's kind, and the drawing
+  // attached to this window. Null detaches the present one.
+  void SetDrawing(oDrawing* drawing);
+
+  const cDrawOptions& GetDrawOptions() const { return m_drawOptions; }
+  // Refilled from the drawing after the drawing itself changed.
+  void RefillDrawOptions();
+  bool IsBoardSide() const { return m_boardSide; }
+  void SetBoardSide(bool on) { m_boardSide = on; }
+
+  // Collects the area until the canvas paints it.
+  void RepaintArea(const cBox& area);
+  const cBox& GetPendingRepaint() const { return m_pendingRepaint; }
+  int GetRepaintRequests() const { return m_repaintRequests; }
+  void ClearPendingRepaint();
+
+private:
+  cUndoHandler m_undoHandler;
+  oDrawing* m_drawing = nullptr;
+  cDrawOptions m_drawOptions;
+  bool m_boardSide = false;
+  cBox m_pendingRepaint;
+  int m_repaintRequests = 0;
+};

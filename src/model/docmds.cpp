@@ -1,0 +1,560 @@
+// The drawing's edit operations inside undo steps, its selection, and the layer index
+// and board locators that the edit operations keep current.
+
+#include "model/o_drawin.h"
+
+#include "Document/DocumentSelection.h"
+#include "Document/Observer.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "geometry/decomposer.h"
+#include "kelvoassert.h"
+#include "model/o_basegroup.h"
+#include "model/o_board.h"
+#include "model/o_schema.h"
+#include "model/o_wire.h"
+
+#include <algorithm>
+
+namespace DrawingEdits {
+
+// An owner that stands on its own: never removed because a removal emptied it.
+bool IsStandingOwner(oAny* owner)
+{
+  return owner->ToSchematic() || owner->ToEditable() || owner->ToModule() || owner->ToDrawing();
+}
+
+void ForEachChildOf(oAny* object, const std::function<void(oAny*)>& call)
+{
+  for (cObjectList* list : object->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      call(child);
+}
+
+// Keeps the current element context for the time an element's objects are entered.
+class cElementContextScope
+{
+public:
+  cElementContextScope(cDrawingSettings& settings, oAny* element)
+      : m_settings(settings), m_saved(settings.currentObject)
+  {
+    settings.currentObject = element;
+  }
+  ~cElementContextScope() { m_settings.currentObject = m_saved; }
+  cElementContextScope(const cElementContextScope&) = delete;
+  cElementContextScope& operator=(const cElementContextScope&) = delete;
+
+private:
+  cDrawingSettings& m_settings;
+  oAny* m_saved;
+};
+
+// Finds whether anything reached from an object is selected; stops at the first.
+class cSelectionDecomposer : public cDecomposer
+{
+public:
+  explicit cSelectionDecomposer(const oDrawing* drawing) : drawing(drawing) {}
+  bool Visit(oAny* object, const cTransformation&) override
+  {
+    found = found || drawing->IsObjectSelected(object);
+    return !found;
+  }
+
+  const oDrawing* drawing;
+  bool found = false;
+};
+
+} // namespace DrawingEdits
+
+// ---- Undo steps ----
+
+oDrawing* oDrawing::GetPartner() const
+{
+  return const_cast<oDrawing*>(this)->GetPartnerDrawing(nullptr);
+}
+
+cUndoHandler* oDrawing::GetWindowUndoHandler() const
+{
+  return m_window ? &m_window->GetUndoHandler() : nullptr;
+}
+
+void oDrawing::BeginUndoStep(const QString& description)
+{
+  if (m_window)
+    m_window->GetUndoHandler().BeginStep(description, true);
+}
+
+void oDrawing::JoinUndoStep(const QString& description)
+{
+  if (m_window)
+    m_window->GetUndoHandler().JoinStep(description, true);
+}
+
+void oDrawing::EndUndoStep(int mode)
+{
+  if (!m_window)
+    return;
+  cUndoHandler& log = m_window->GetUndoHandler();
+  if (mode == 0)
+    FlushGroupUpdates();
+  if (log.GetRecordingLevel() == 1)
+    NotifyObservers(mode);
+  log.EndStep(true);
+}
+
+void oDrawing::NotifyObservers(int mode)
+{
+  if (mode != 0 && mode != 1)
+    return;
+  oDrawing* partner = GetPartner();
+  for (oDrawing* drawing : {this, partner}) {
+    if (!drawing || !drawing->m_observers)
+      continue;
+    if (mode == 0)
+      drawing->m_observers->NotifyStepDone();
+    else
+      drawing->m_observers->NotifyStepUndone();
+  }
+}
+
+void oDrawing::NotifyObserversOfObject(const cEvent& event)
+{
+  m_observers->NotifyEvent(event);
+}
+
+void oDrawing::FlushGroupUpdates()
+{
+  for (oDrawing* drawing : {this, GetPartner()}) {
+    if (!drawing)
+      continue;
+    oAny* root = drawing->GetRootObject();
+    if (!root || !(root->ToSchematic() || root->ToBoard()))
+      continue;
+    for (cObjectList* list : root->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (oBaseGroup* group = child->ToBaseGroup())
+          group->ApplyPendingUpdates();
+  }
+}
+
+// ---- Content changes ----
+
+void oDrawing::InsertObject(oAny* object, oAny* parent, oAny* before)
+{
+  const bool located = TakeOutOfLocator(parent);
+  if (!located)
+    AddToLocator(object);
+  parent->Insert(object, before);
+  parent->NotifyChanged(nullptr);
+  if (object->HasFlags(ofSelected) && object->IsVisible(m_settings.GetLayerInfo().flags))
+    SelectTree(object);
+  if (located)
+    AddToLocator(parent);
+  m_observers->NotifyInserted(object);
+  object->Redraw(cTransformation(), nullptr);
+}
+
+oAny* oDrawing::TakeObject(oAny* object, bool deselect)
+{
+  oAny* owner = object->Parent();
+  if (!KELVO_ASSERT(object->Parent()))
+    return nullptr;
+  const bool located = TakeOutOfLocator(owner);
+  if (!located)
+    TakeOutOfLocator(object);
+  oAny* next = owner->Take(object);
+  if (deselect) {
+    DeselectTree(object);
+    object->ClearFlags(4095);
+  }
+  owner->NotifyChanged(nullptr);
+  object->RedrawBeforeChange(cTransformation(), nullptr);
+  if (located)
+    AddToLocator(owner);
+  m_observers->NotifyRemoved(object);
+  return next;
+}
+
+void oDrawing::ChangeObject(oAny* object, oAny* oldCopy, const std::function<void()>& change)
+{
+  object->RedrawBeforeChange(cTransformation(), nullptr);
+  oAny* owner = object->Parent();
+  oAny* located = owner && IsLocatableKind(owner) ? owner : object;
+  // The signals' connectivity follows its objects once signals keep a graph.
+  const bool relocate = TakeOutOfLocator(located);
+  change();
+  if (relocate)
+    AddToLocator(located);
+  if (oDrawing* drawing = object->ToDrawing()) {
+    if (KELVO_ASSERT(drawing == this)) {
+      if (m_window)
+        m_window->RefillDrawOptions();
+      RebuildLocators();
+      m_observers->NotifyDesignRulesChanged(m_designRules.get());
+    }
+  }
+  object->NotifyChanged(nullptr);
+  m_observers->NotifyChanged(object, oldCopy);
+  object->Redraw(cTransformation(), nullptr);
+}
+
+void oDrawing::ModifyObject(oAny* object, const std::function<void()>& change)
+{
+  oAny* oldCopy = object->Duplicate();
+  cUndoHandler* log = object->GetUndoHandler();
+  log->AddChangeEvent(object, oldCopy);
+  // Only a recorded copy lives on in its event; the observers see it for this call.
+  const bool recorded = log->IsRecording() && log->GetActiveCount() > 0;
+  ChangeObject(object, oldCopy, change);
+  if (!recorded) {
+    m_observers->ForgetObjects({oldCopy});
+    delete oldCopy;
+  }
+}
+
+oAny* oDrawing::AddObject(oAny* object, oAny* parent, oAny* before)
+{
+  if (!KELVO_ASSERT(parent))
+    return object;
+  parent->BeforeChildInserted(object);
+  object->SetOwner(parent);
+  InsertObject(object, parent, before);
+  object->GetUndoHandler()->AddInsertEvent(object);
+  parent->AfterChildInserted(object);
+  return object->AfterInserted();
+}
+
+void oDrawing::RemoveObject(oAny* object, bool keepEmptyOwner)
+{
+  while (object) {
+    object->RegisterInGroups();
+    oAny* owner = object->Parent();
+    if (!KELVO_ASSERT(owner))
+      return;
+    cUndoHandler* log = object->GetUndoHandler();
+    owner->BeforeChildRemoved(object);
+    oAny* next = TakeObject(object, true);
+    log->AddRemoveEvent(object, next);
+    owner->AfterChildRemoved(object);
+    if (keepEmptyOwner || DrawingEdits::IsStandingOwner(owner) || !owner->Empty())
+      return;
+    object = owner;
+  }
+}
+
+void oDrawing::MoveObject(oAny* object, oAny* newOwner, bool keepEmptyOwner)
+{
+  oAny* old = object->Parent();
+  if (!KELVO_ASSERT(old))
+    return;
+  oAny* next = TakeObject(object, false);
+  object->SetOwner(newOwner);
+  InsertObject(object, newOwner, nullptr);
+  object->GetUndoHandler()->AddMoveEvent(object, next, old);
+  object->NotifyChanged(nullptr);
+  if (!keepEmptyOwner && !old->ToSchematic() && !old->ToEditable() && !old->ToDrawing() && old->Parent() &&
+      old->Empty())
+    RemoveObject(old, false);
+}
+
+// ---- Selection ----
+
+bool oDrawing::IsObjectSelected(oAny* object) const
+{
+  return m_selection->Contains(object);
+}
+
+void oDrawing::SetObjectSelected(oAny* object, bool select)
+{
+  if (oBaseGroup* group = object->ToBaseGroup()) {
+    if (!group->IsSelectable()) {
+      if (GetSchematic()) {
+        oSheet* sheet = GetCurrentSheet();
+        if (!sheet)
+          return;
+        for (oAny* member : group->GetMembers())
+          if (member->GetSheet() == sheet)
+            SetObjectSelected(member, select);
+      } else if (GetBoard()) {
+        oBoard* board = m_currentObject ? m_currentObject->GetBoard() : nullptr;
+        for (oAny* member : group->GetMembers())
+          if (member->GetBoard() == board)
+            SetObjectSelected(member, select);
+      }
+      return;
+    }
+  }
+  if (!select) {
+    object->ClearFlags(ofAllSelection);
+    m_selection->Remove(object);
+    object->ChildSelectionChanged(false);
+    return;
+  }
+  object->ClearFlags(ofContainsSelected);
+  for (oAny* owner = object->Parent(); owner; owner = owner->Parent())
+    owner->SetFlags(ofContainsSelected);
+  bool ownerSelected = false;
+  for (oAny* owner = object->Parent(); owner; owner = owner->Parent()) {
+    if (m_selection->Contains(owner)) {
+      ownerSelected = true;
+      break;
+    }
+    if (!owner->IsVisible(m_settings.GetLayerInfo().flags))
+      break;
+  }
+  if (!ownerSelected) {
+    if (!object->HasFlags(ofSelected))
+      object->SetFlags(ofSelected);
+    m_selection->Add(object);
+  }
+  object->ChildSelectionChanged(true);
+}
+
+void oDrawing::SelectTree(oAny* object)
+{
+  DrawingEdits::ForEachChildOf(object, [this](oAny* child) { SelectTree(child); });
+  if (!IsObjectSelected(object)) {
+    SetObjectSelected(object, true);
+    m_observers->NotifySelected(object);
+  }
+}
+
+void oDrawing::DeselectTree(oAny* object)
+{
+  DrawingEdits::ForEachChildOf(object, [this](oAny* child) { DeselectTree(child); });
+  if (IsObjectSelected(object)) {
+    SetObjectSelected(object, false);
+    m_observers->NotifyDeselected(object);
+  }
+}
+
+void oDrawing::SelectObjects(const std::vector<oAny*>& objects)
+{
+  if (objects.empty())
+    return;
+  for (oAny* object : objects)
+    SetObjectSelected(object, true);
+  m_observers->NotifyObjectsSelected(objects);
+}
+
+void oDrawing::DeselectObjects(const std::vector<oAny*>& objects)
+{
+  if (objects.empty())
+    return;
+  for (oAny* object : objects)
+    SetObjectSelected(object, false);
+  m_observers->NotifyObjectsDeselected(objects);
+}
+
+void oDrawing::ClearSelection()
+{
+  if (m_selection->IsEmpty())
+    return;
+  const cSelectionSet& set = m_selection->GetObjects();
+  const std::vector<oAny*> objects(set.begin(), set.end());
+  ClearFlagsRecursive(ofAllSelection);
+  m_selection->Clear();
+  m_observers->NotifyObjectsDeselected(objects);
+}
+
+bool oDrawing::IsObjectChildSelected(oAny* object)
+{
+  DrawingEdits::cSelectionDecomposer visitor(this);
+  object->Accept(visitor, cTransformation());
+  return visitor.found;
+}
+
+std::vector<oAny*> oDrawing::GetSelectedObjects(int type) const
+{
+  std::vector<oAny*> result;
+  GetSelectedObjects(type, result);
+  return result;
+}
+
+void oDrawing::GetSelectedObjects(int type, std::vector<oAny*>& result) const
+{
+  for (oAny* object : m_selection->GetObjects())
+    if (object->GetTypeId() == type)
+      result.push_back(object);
+}
+
+// ---- Layer index ----
+
+oLayer* oDrawing::FindLayerByName(const QString& name, bool allowPrefix) const
+{
+  cObjectList& layers = const_cast<cObjectList&>(m_layers);
+  for (cObjectListIterator it(layers); oAny* layer = it.Current(); it.Next())
+    if (layer->GetName().compare(name, Qt::CaseInsensitive) == 0)
+      return layer->ToLayer();
+  if (allowPrefix)
+    for (cObjectListIterator it(layers); oAny* layer = it.Current(); it.Next())
+      if (layer->GetName().startsWith(name, Qt::CaseInsensitive))
+        return layer->ToLayer();
+  return nullptr;
+}
+
+bool oDrawing::MergeLayers(oAny* object)
+{
+  oDrawing* source = object ? object->GetOwnerDrawing() : nullptr;
+  if (!source)
+    return false;
+  const bool boardSide = GetBoard() || GetCurrentPackage();
+  const cLayerSet& foreign = boardSide ? SchematicLayers : BoardLayers;
+  bool added = false;
+  std::vector<oLayer*> missing;
+  for (cObjectListIterator it(source->m_layers); oAny* entry = it.Current(); it.Next())
+    if (oLayer* layer = entry->ToLayer())
+      if (!FindLayer(layer->GetLayer()))
+        missing.push_back(layer);
+  for (oLayer* layer : missing) {
+    oLayer* copy = static_cast<oLayer*>(layer->Duplicate());
+    Add(copy);
+    copy->UpdateTable();
+    if (foreign.Contains(copy->GetLayer()))
+      m_settings.GetLayerInfo().flags[copy->GetLayer()] &= uint8_t(~0x06);
+    copy->UpdateFromTable();
+    added = true;
+  }
+  if (added) {
+    RebuildLayerIndex();
+    RebuildLocators();
+  }
+  if (GetSchematic())
+    if (oDrawing* partner = GetPartner())
+      partner->MergeLayers(object);
+  return added;
+}
+
+void oDrawing::RefreshLayerTable()
+{
+  uint8_t* flags = m_settings.GetLayerInfo().flags;
+  for (int layer = 2; layer <= 15; ++layer)
+    flags[layer] &= 0x01;
+  for (cObjectListIterator it(m_layers); oAny* layer = it.Current(); it.Next())
+    if (oLayer* entry = layer->ToLayer())
+      entry->UpdateTable();
+}
+
+// ---- Board locators ----
+
+bool oDrawing::IsLocatableKind(const oAny* object)
+{
+  const oAny* owner = object->Parent();
+  const bool inPolygon = owner && owner->ToPolygon();
+  if (const oWire* wire = object->ToWire())
+    return !inPolygon && !wire->IsAirWire();
+  if (object->ToSpline())
+    return !inPolygon;
+  return object->ToCircle() || object->ToRectangle() || object->ToText() || object->ToAttribute() ||
+         object->ToElement() || object->ToContact() || object->ToFrame() || object->ToVia() || object->ToHole() ||
+         object->ToPolygon() || object->ToDimension();
+}
+
+int oDrawing::GetLocatorLayer(const oAny* object)
+{
+  if (object->ToHole())
+    return 20;
+  if (object->ToVia())
+    return 18;
+  if (object->ToElement())
+    return (object->GetRotation().word & cRotation::MirrorBit) ? 24 : 23;
+  return object->GetLayer();
+}
+
+bool oDrawing::IsLocatorExempt(const oAny* object) const
+{
+  if (m_loading || !GetBoard() || !(IsLocatableKind(object) || object->ToSignal()))
+    return true;
+  return object->ToText() && object->GetValue().isEmpty();
+}
+
+void oDrawing::AddToLocator(oAny* object)
+{
+  if (IsLocatorExempt(object))
+    return;
+  if (object->ToElement()) {
+    DrawingEdits::cElementContextScope scope(m_settings, object);
+    DrawingEdits::ForEachChildOf(object, [this](oAny* child) {
+      if (!child->HasFlags(0x10000))
+        AddToLocator(child);
+    });
+  } else if (object->ToSignal()) {
+    DrawingEdits::ForEachChildOf(object, [this](oAny* child) { AddToLocator(child); });
+    return;
+  }
+  if (oLayer* layer = FindLayer(GetLocatorLayer(object)))
+    layer->AddObject(object);
+}
+
+void oDrawing::RemoveFromLocator(oAny* object)
+{
+  if (IsLocatorExempt(object))
+    return;
+  if (object->ToElement()) {
+    DrawingEdits::cElementContextScope scope(m_settings, object);
+    DrawingEdits::ForEachChildOf(object, [this](oAny* child) {
+      if (!child->HasFlags(0x10000))
+        RemoveFromLocator(child);
+    });
+  } else if (object->ToSignal()) {
+    DrawingEdits::ForEachChildOf(object, [this](oAny* child) { RemoveFromLocator(child); });
+    return;
+  }
+  if (oLayer* layer = FindLayer(GetLocatorLayer(object)))
+    if (object->IsIndexed())
+      layer->RemoveObject(object);
+}
+
+bool oDrawing::TakeOutOfLocator(oAny* object)
+{
+  oDrawing* drawing = object ? object->GetOwnerDrawing() : nullptr;
+  if (!drawing || !drawing->GetBoard() || drawing->m_loading || !IsLocatableKind(object) ||
+      !drawing->FindLayer(GetLocatorLayer(object)) || !object->IsIndexed())
+    return false;
+  drawing->RemoveFromLocator(object);
+  return true;
+}
+
+void oDrawing::RebuildLocators()
+{
+  oBoard* board = GetBoard();
+  if (!board)
+    return;
+  for (cObjectListIterator it(m_layers); oAny* layer = it.Current(); it.Next())
+    if (oLayer* entry = layer->ToLayer())
+      entry->ClearObjects();
+  // Elements first, then the signals' objects, then the board's own objects.
+  std::vector<oAny*> elements, signalObjects, others;
+  DrawingEdits::ForEachChildOf(board, [&](oAny* child) {
+    if (child->ToElement())
+      elements.push_back(child);
+    else if (child->ToSignal())
+      signalObjects.push_back(child);
+    else
+      others.push_back(child);
+  });
+  for (const std::vector<oAny*>* group : {&elements, &signalObjects, &others})
+    for (oAny* object : *group)
+      AddToLocator(object);
+}
+
+void oDrawing::FindObjectsInArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const cLayerSet& layers,
+                                 std::vector<oAny*>& result) const
+{
+  FindObjectsInBox(cBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)), layers, result);
+}
+
+void oDrawing::FindObjectsInBox(const cBox& box, const cLayerSet& layers, std::vector<oAny*>& result) const
+{
+  if (layers.IsEmpty())
+    return;
+  for (int number = layers.First(); number <= layers.Last(); ++number)
+    if (layers.Contains(number))
+      if (const oLayer* layer = FindLayer(number))
+        layer->FindObjects(box, result);
+}
+
+void oDrawing::FindObjectsAtPoint(int32_t x, int32_t y, const cLayerSet& layers, std::vector<oAny*>& result) const
+{
+  FindObjectsInBox(cBox(x - 5, y - 5, x + 5, y + 5), layers, result);
+}

@@ -1,0 +1,48 @@
+// Persistent groups of a schematic or board: named sets of objects that do not own
+// their members, with the member updates that wait for the end of an edit step.
+#pragma once
+
+#include "model/o_any.h"
+
+#include <QSet>
+
+class oBaseGroup : public oAny
+{
+public:
+  explicit oBaseGroup(oAny* owner = nullptr) : oAny(owner) {}
+  oBaseGroup(const oBaseGroup& other) = default;
+
+  KELVO_OBJECT_CAST(BaseGroup)
+
+  QString GetName() const override { return m_name; }
+  void SetName(const QString& name) override { m_name = name; }
+  // A group that is not selectable itself hands a selection to its members.
+  bool IsSelectable() const { return m_selectable; }
+  void SetSelectable(bool on) { m_selectable = on; }
+
+  const QSet<oAny*>& GetMembers() const { return m_members; }
+  bool AddMember(oAny* object);
+  bool RemoveMember(oAny* object);
+
+  // The objects whose membership is to be looked at again when the step ends.
+  void RegisterPendingUpdate(oAny* object) { m_pending.insert(object); }
+  const QSet<oAny*>& GetPendingUpdates() const { return m_pending; }
+  // Hands the pending objects to UpdateMembers and empties the set; nothing when empty.
+  void ApplyPendingUpdates();
+
+  bool Empty() const override { return false; }
+  oAny* Duplicate() const override { return new oBaseGroup(*this); }
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("Group"); }
+  void WriteXml(cXmlWriter& writer) const override {}
+
+protected:
+  // The group's own update of its members; the base keeps what it has.
+  virtual void UpdateMembers(const QSet<oAny*>& objects) {}
+
+private:
+  QString m_name;
+  bool m_selectable = true;
+  QSet<oAny*> m_members;
+  QSet<oAny*> m_pending;
+};

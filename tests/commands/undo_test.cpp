@@ -1,0 +1,400 @@
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+
+#include "../model/test_objects.h"
+#include "message_answers.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using TestObjects::tItem;
+
+namespace {
+
+// A window without a drawing: the log records, and change events exchange their
+// objects directly.
+struct UndoLogFixture : ::testing::Test {
+  // Reports of misuse never reach a box.
+  cMessageAnswers answers;
+  cDrawWindow window;
+  cUndoHandler& log = window.GetUndoHandler();
+  int deaths = 0;
+
+  // Records a change of the item's name as the drawing's modification does: the copy
+  // keeps the old state.
+  void Rename(tItem& item, const QString& name)
+  {
+    log.AddChangeEvent(&item, new tItem(item.name, 0, nullptr, &deaths));
+    item.name = name;
+  }
+};
+
+TEST_F(UndoLogFixture, NestedStepsJoinIntoOneAndUndoRedoAsOne)
+{
+  tItem item(QStringLiteral("a"));
+  log.BeginStep(QStringLiteral("outer"), true);
+  Rename(item, QStringLiteral("b"));
+  log.BeginStep(QStringLiteral("inner"), true);
+  Rename(item, QStringLiteral("c"));
+  log.EndStep(true);
+  EXPECT_EQ(log.GetStepCount(), 0) << "the inner end stores nothing";
+  EXPECT_EQ(log.GetRecordingLevel(), 1);
+  log.EndStep(true);
+  ASSERT_EQ(log.GetStepCount(), 1);
+  EXPECT_EQ(log.GetStep(0)->events.size(), 2u);
+  EXPECT_FALSE(log.IsRecording());
+
+  EXPECT_TRUE(log.Undo(false).startsWith(QStringLiteral("outer (")));
+  EXPECT_EQ(item.name, QStringLiteral("a"));
+  EXPECT_EQ(log.GetUndoPosition(), 0);
+  EXPECT_TRUE(log.Undo(false).isEmpty()) << "nothing left to undo";
+  EXPECT_FALSE(log.Redo(false).isEmpty());
+  EXPECT_EQ(item.name, QStringLiteral("c"));
+  EXPECT_TRUE(log.Redo(false).isEmpty()) << "nothing left to redo";
+}
+
+TEST_F(UndoLogFixture, EmptyStepIsNotStoredAndKeepsRedoSteps)
+{
+  tItem item(QStringLiteral("a"));
+  log.BeginStep(QStringLiteral("one"), true);
+  Rename(item, QStringLiteral("b"));
+  log.EndStep(true);
+  log.Undo(false);
+  log.BeginStep(QStringLiteral("nothing"), true);
+  log.EndStep(true);
+  EXPECT_EQ(log.GetStepCount(), 1);
+  EXPECT_TRUE(log.CanRedo());
+}
+
+TEST_F(UndoLogFixture, NewStepAfterUndoDropsRedoStepsAndFreesTheirObjects)
+{
+  tItem item(QStringLiteral("a"));
+  for (const char* name : {"b", "c"}) {
+    log.BeginStep(QString::fromLatin1(name), true);
+    Rename(item, QString::fromLatin1(name));
+    log.EndStep(true);
+  }
+  log.Undo(false);
+  log.Undo(false);
+  EXPECT_EQ(deaths, 0);
+  log.BeginStep(QStringLiteral("d"), true);
+  Rename(item, QStringLiteral("d"));
+  EXPECT_EQ(deaths, 0) << "redo steps go when the new step is stored";
+  log.EndStep(true);
+  EXPECT_EQ(deaths, 2);
+  EXPECT_EQ(log.GetStepCount(), 1);
+  EXPECT_EQ(log.GetUndoPosition(), 1);
+  log.Clear(true);
+  EXPECT_EQ(deaths, 3);
+  EXPECT_EQ(log.GetStepCount(), 0);
+}
+
+TEST_F(UndoLogFixture, SavedPositionDecidesTheModifiedState)
+{
+  std::vector<std::array<bool, 3>> reports;
+  QObject::connect(&log, &cUndoHandler::StateChanged,
+                   [&](bool undo, bool redo, bool modified) { reports.push_back({undo, redo, modified}); });
+  tItem item(QStringLiteral("a"));
+  for (const char* name : {"b", "c"}) {
+    log.BeginStep(QString::fromLatin1(name), true);
+    Rename(item, QString::fromLatin1(name));
+    log.EndStep(true);
+  }
+  log.SetSavedPosition();
+  EXPECT_FALSE(log.IsModified());
+  log.Undo(false);
+  EXPECT_TRUE(log.IsModified());
+  log.Undo(false);
+  EXPECT_TRUE(log.IsModified());
+  log.Redo(false);
+  log.Redo(false);
+  EXPECT_FALSE(log.IsModified()) << "redo back to the saved position";
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), (std::array<bool, 3>{true, false, false}));
+  for (size_t i = 1; i < reports.size(); ++i)
+    EXPECT_NE(reports[i], reports[i - 1]) << "only changes of the state are reported";
+
+  // A change while recording is off keeps the drawing modified until the next save.
+  log.Suspend();
+  log.AddChangeEvent(&item, new tItem(item.name));
+  log.Resume();
+  log.Undo(false);
+  log.Redo(false);
+  EXPECT_TRUE(log.IsModified());
+  log.SetSavedPosition();
+  EXPECT_FALSE(log.IsModified());
+}
+
+TEST_F(UndoLogFixture, ClearKeepsTheModifiedStateAndRespectsTheLock)
+{
+  tItem item(QStringLiteral("a"));
+  log.BeginStep(QStringLiteral("one"), true);
+  Rename(item, QStringLiteral("b"));
+  log.EndStep(true);
+  log.SetLocked(true);
+  log.Clear(false);
+  EXPECT_EQ(log.GetStepCount(), 1) << "a locked log keeps its steps";
+  log.SetLocked(false);
+  log.Clear(false);
+  EXPECT_EQ(log.GetStepCount(), 0);
+  EXPECT_TRUE(log.IsModified());
+  EXPECT_FALSE(log.CanUndo());
+
+  log.SetSavedPosition();
+  log.Clear(false);
+  EXPECT_FALSE(log.IsModified());
+}
+
+TEST_F(UndoLogFixture, UndoInsideAnOpenStepStopsAtSubStepBoundaries)
+{
+  std::vector<std::unique_ptr<tItem>> items;
+  auto record = [&](int count) {
+    log.BeginStep(QStringLiteral("sub"), true);
+    for (int i = 0; i < count; ++i) {
+      items.emplace_back(new tItem(QStringLiteral("x")));
+      Rename(*items.back(), QStringLiteral("y"));
+    }
+    log.EndStep(true);
+  };
+  log.BeginStep(QStringLiteral("command"), true);
+  record(2);
+  record(3);
+  ASSERT_EQ(log.GetCurrentStep()->events.size(), 5u);
+  log.Undo(false);
+  EXPECT_EQ(log.GetCurrentStep()->events.size(), 3u);
+  EXPECT_EQ(deaths, 2) << "undone events of the open step are dropped";
+  EXPECT_EQ(items[3]->name, QStringLiteral("x"));
+  EXPECT_EQ(items[2]->name, QStringLiteral("y"));
+  log.Undo(false);
+  EXPECT_TRUE(log.GetCurrentStep()->events.empty());
+  EXPECT_EQ(items[0]->name, QStringLiteral("x"));
+  log.EndStep(true);
+  EXPECT_EQ(log.GetStepCount(), 0);
+  EXPECT_EQ(deaths, 5);
+}
+
+TEST_F(UndoLogFixture, JoinContinuesTheLastStepButNotAnUndoneOne)
+{
+  tItem item(QStringLiteral("a"));
+  log.BeginStep(QStringLiteral("move"), true);
+  Rename(item, QStringLiteral("b"));
+  log.EndStep(true);
+  log.JoinStep(QStringLiteral("ignored"), true);
+  Rename(item, QStringLiteral("c"));
+  log.EndStep(true);
+  ASSERT_EQ(log.GetStepCount(), 1);
+  EXPECT_EQ(log.GetStep(0)->events.size(), 2u);
+  EXPECT_EQ(log.GetUndoPosition(), 1);
+
+  log.Undo(false);
+  EXPECT_EQ(item.name, QStringLiteral("a"));
+  log.JoinStep(QStringLiteral("again"), true);
+  Rename(item, QStringLiteral("d"));
+  log.EndStep(true);
+  ASSERT_EQ(log.GetStepCount(), 1) << "the undone step gave way to the new one";
+  EXPECT_TRUE(log.DescribeStep(log.GetStep(0)->text, false).startsWith(QStringLiteral("again (")));
+  log.Undo(false);
+  EXPECT_EQ(item.name, QStringLiteral("a"));
+}
+
+TEST_F(UndoLogFixture, UndoRedoCountsSteps)
+{
+  tItem item(QStringLiteral("0"));
+  for (int i = 1; i <= 4; ++i) {
+    log.BeginStep(QString::number(i), true);
+    Rename(item, QString::number(i));
+    log.EndStep(true);
+  }
+  log.UndoRedo(0);
+  EXPECT_EQ(item.name, QStringLiteral("4"));
+  log.UndoRedo(-3);
+  EXPECT_EQ(item.name, QStringLiteral("1"));
+  log.UndoRedo(2);
+  EXPECT_EQ(item.name, QStringLiteral("3"));
+  int current = -1;
+  const QStringList list = log.GetStepList(current);
+  EXPECT_EQ(list.size(), 4);
+  EXPECT_EQ(current, 3);
+  EXPECT_TRUE(list[0].startsWith(QStringLiteral("X1 (")));
+}
+
+TEST_F(UndoLogFixture, MisuseIsReportedAndChangesNothing)
+{
+  log.EndStep(true);
+  tItem item;
+  log.AddEvent(new cUndoEvent(cUndoEvent::RepaintAfter, &item, nullptr), false);
+  ASSERT_EQ(answers.Messages().size(), 2);
+  EXPECT_TRUE(answers.Messages()[0].text.contains(QStringLiteral("commands/undo.cpp, Line")));
+  EXPECT_EQ(log.GetRecordingLevel(), 0);
+  EXPECT_EQ(log.GetStepCount(), 0);
+
+  cDrawWindow other;
+  other.GetUndoHandler().BeginStep(QStringLiteral("x"), false);
+  other.GetUndoHandler().BeginStep(QStringLiteral("y"), false);
+  log.BeginStep(QStringLiteral("z"), false);
+  log.SetPartner(&other.GetUndoHandler());
+  EXPECT_EQ(answers.Messages().size(), 2) << "a lower level than the partner's is fine";
+  EXPECT_EQ(log.GetRecordingLevel(), 2);
+  other.GetUndoHandler().EndStep(false);
+  other.GetUndoHandler().EndStep(false);
+  log.SetPartner(nullptr);
+  cUndoHandler& partner = other.GetUndoHandler();
+  log.SetPartner(&partner);
+  EXPECT_EQ(answers.Messages().size(), 3);
+  EXPECT_EQ(log.GetRecordingLevel(), 0);
+}
+
+TEST(UndoLogWithoutWindow, RecordsNothingAndStaysUnmodified)
+{
+  cMessageAnswers answers;
+  cUndoHandler log(nullptr);
+  EXPECT_FALSE(log.IsActive());
+  tItem item;
+  log.BeginStep(QStringLiteral("x"), true);
+  log.AddInsertEvent(&item);
+  log.EndStep(true);
+  EXPECT_EQ(log.GetStepCount(), 0);
+  EXPECT_TRUE(log.IsModified()) << "an unrecorded change marks the drawing modified";
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+TEST_F(UndoLogFixture, SwitchingRecordingOffClearsWhenAsked)
+{
+  tItem item(QStringLiteral("a"));
+  log.BeginStep(QStringLiteral("one"), true);
+  Rename(item, QStringLiteral("b"));
+  log.EndStep(true);
+  log.SetEnabled(false, true, false);
+  EXPECT_FALSE(log.IsActive());
+  EXPECT_EQ(log.GetActiveCount(), 0);
+  EXPECT_EQ(log.GetStepCount(), 1);
+  log.SetEnabled(true, true, true);
+  log.SetEnabled(false, true, true);
+  EXPECT_EQ(log.GetStepCount(), 0);
+  log.SetLocked(true);
+  log.SetEnabled(true, true, false);
+  EXPECT_FALSE(log.IsActive()) << "a locked log keeps its state";
+}
+
+// ---- Partner logs ----
+
+struct PartnerLogFixture : ::testing::Test {
+  cMessageAnswers answers;
+  cDrawWindow boardWindow;
+  cDrawWindow schematicWindow;
+  cUndoHandler& board = boardWindow.GetUndoHandler();
+  cUndoHandler& schematic = schematicWindow.GetUndoHandler();
+  int deaths = 0;
+
+  PartnerLogFixture()
+  {
+    board.SetPartner(&schematic);
+    schematic.SetPartner(&board);
+  }
+  void Rename(cUndoHandler& log, tItem& item, const QString& name)
+  {
+    log.AddChangeEvent(&item, new tItem(item.name, 0, nullptr, &deaths));
+    item.name = name;
+  }
+};
+
+TEST_F(PartnerLogFixture, StepsAreRecordedInBothLogsAndUndoneTogether)
+{
+  tItem onBoard(QStringLiteral("a"));
+  board.BeginStep(QStringLiteral("move"), true);
+  Rename(board, onBoard, QStringLiteral("b"));
+  board.EndStep(true);
+  ASSERT_EQ(schematic.GetStepCount(), 1);
+  ASSERT_EQ(schematic.GetStep(0)->events.size(), 1u);
+  EXPECT_EQ(schematic.GetStep(0)->events[0]->kind, int(cUndoEvent::PartnerPlaceholder));
+  EXPECT_EQ(schematic.GetChangeCount(), 0u) << "placeholders are no changes";
+
+  schematic.Undo(false);
+  EXPECT_EQ(onBoard.name, QStringLiteral("a"));
+  EXPECT_EQ(board.GetUndoPosition(), 0);
+  EXPECT_EQ(schematic.GetUndoPosition(), 0);
+  board.Redo(false);
+  EXPECT_EQ(onBoard.name, QStringLiteral("b"));
+  EXPECT_EQ(schematic.GetUndoPosition(), 1);
+
+  // An empty step is stored in neither log.
+  board.BeginStep(QStringLiteral("nothing"), true);
+  board.EndStep(true);
+  EXPECT_EQ(board.GetStepCount(), 1);
+  EXPECT_EQ(schematic.GetStepCount(), 1);
+}
+
+TEST_F(PartnerLogFixture, StepTextCarriesTheMarkOfTheCallingLog)
+{
+  tItem onBoard(QStringLiteral("a"));
+  board.JoinStep(QStringLiteral("route"), true);
+  Rename(board, onBoard, QStringLiteral("b"));
+  board.EndStep(true);
+  ASSERT_EQ(schematic.GetStepCount(), 1);
+  const QString text = schematic.GetStep(0)->text;
+  EXPECT_TRUE(text.endsWith(QStringLiteral("\t\tX"))) << "the partner's step has no description";
+  EXPECT_TRUE(board.GetStep(0)->text.endsWith(QStringLiteral("\troute\tX")));
+  EXPECT_EQ(text.count(QLatin1Char('\t')), 2);
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+TEST_F(PartnerLogFixture, UndoWhenThePartnerHasNothingLeftUndoesOnlyHere)
+{
+  tItem item(QStringLiteral("a"));
+  board.SetPartner(nullptr);
+  board.BeginStep(QStringLiteral("one"), true);
+  Rename(board, item, QStringLiteral("b"));
+  board.EndStep(true);
+  board.SetPartner(&schematic);
+  EXPECT_EQ(schematic.GetStepCount(), 0);
+  board.Undo(false);
+  EXPECT_EQ(item.name, QStringLiteral("a"));
+  EXPECT_EQ(board.GetUndoPosition(), 0);
+}
+
+TEST_F(PartnerLogFixture, DestroyingOneLogUnpairsTheOther)
+{
+  auto* window = new cDrawWindow;
+  window->GetUndoHandler().SetPartner(&board);
+  board.SetPartner(&window->GetUndoHandler());
+  delete window;
+  EXPECT_EQ(board.GetPartner(), nullptr);
+}
+
+// ---- Step texts ----
+
+TEST(UndoStepText, AgesFollowTheirUnits)
+{
+  const struct {
+    int64_t seconds;
+    const char* text;
+  } cases[] = {
+      {-1, ""},          {0, "1s ago"},      {1, "1s ago"},       {119, "119s ago"},  {120, "2m ago"},
+      {7199, "119m ago"}, {7200, "2h ago"}, {47 * 3600 + 59 * 60, "47h ago"}, {48 * 3600, "2d ago"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cUndoHandler::FormatStepAge(1000000 - c.seconds, 1000000), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST(UndoStepText, DescriptionsWithMarkAndPlace)
+{
+  cDrawWindow window;
+  cUndoHandler& log = window.GetUndoHandler();
+  const QString now = QString::number(QDateTime::currentSecsSinceEpoch() + 1000);
+  EXPECT_EQ(log.DescribeStep(QStringLiteral("plain text"), false), QStringLiteral("plain text"));
+  EXPECT_EQ(log.DescribeStep(QStringLiteral("a\tb"), true), QStringLiteral("a\tb"));
+  EXPECT_EQ(log.DescribeStep(now + QStringLiteral("\tMOVE\tB"), false), QStringLiteral("MOVE (, in the board)"));
+  EXPECT_EQ(log.DescribeStep(now + QStringLiteral("\tNET\tS"), false), QStringLiteral("NET (, in the schematic)"));
+  EXPECT_EQ(log.DescribeStep(now + QStringLiteral("\tEDIT\tL"), false), QStringLiteral("EDIT ()"));
+  EXPECT_EQ(log.DescribeStep(now + QStringLiteral("\tMOVE\tX"), false), QStringLiteral("MOVE ()"))
+      << "the log's own mark has no place suffix";
+  EXPECT_EQ(log.DescribeStep(now + QStringLiteral("\tMOVE\tB"), true), QStringLiteral("BMOVE ()"));
+  const QString past = QString::number(QDateTime::currentSecsSinceEpoch() - 300);
+  EXPECT_EQ(log.DescribeStep(past + QStringLiteral("\tADD\tS"), true), QStringLiteral("SADD (5m ago)"));
+}
+
+} // namespace
