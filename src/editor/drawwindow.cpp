@@ -18,8 +18,9 @@ void cDrawWindow::SetDrawing(oDrawing* drawing)
     return;
   if (m_drawing && m_drawing->GetWindow() == this)
     m_drawing->SetWindow(nullptr);
-  m_drawing = drawing;
+  // The old drawing's observers forget what the old steps held before it goes.
   m_undoHandler.Clear(true);
+  m_drawing = drawing;
   m_undoHandler.SetDocumentMark(drawing ? drawing->GetRootObject() : nullptr);
   if (drawing) {
     drawing->SetWindow(this);
