@@ -344,6 +344,7 @@ oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fi
   }
   drawing->SetLoading(false);
   drawing->RebuildLayerIndex();
+  drawing->RebuildLocators();
   return drawing;
 }
 

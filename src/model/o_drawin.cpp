@@ -798,12 +798,6 @@ void oDrawing::SyncBoardLayersFromPartner()
   }
 }
 
-void oDrawing::ApplyInterfaceSettings()
-{
-  m_alwaysVectorFont = !GetLibrary() && KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0) != 0;
-  m_verticalText = KelvoRc.GetInt(QStringLiteral("Interface.VerticalText"), 0);
-}
-
 void oDrawing::FillDrawOptions(cDrawOptions& options) const
 {
   options.alwaysVectorFont = m_alwaysVectorFont;

@@ -324,7 +324,6 @@ public:
   void ApplyLayerSetup(const QString& setup);
   void UpdateLayersFromTable();
   void SyncBoardLayersFromPartner();
-  void ApplyInterfaceSettings();
   void FillDrawOptions(cDrawOptions& options) const;
   void SetWindow(cDrawWindow* window);
   void SetWindowlessView(AnyPlotDevice* device);
