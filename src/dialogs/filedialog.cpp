@@ -30,14 +30,16 @@ cFileDialogHook SetFileDialogHook(cFileDialogHook hook)
 bool AskFileName(QString& name, const QString& caption, const QString* folderList, const QString& initialName,
                  QString* selectedFilter, int flags)
 {
-  Q_UNUSED(folderList);
-  Q_UNUSED(flags);
-  QString folder = FileDialogState::CurrentFolder();
+  // A folder the caller names comes first.
+  QString folder = folderList ? ExpandPathVariables(folderList->section(QLatin1Char(';'), 0, 0)) : QString();
+  if (folder.isEmpty())
+    folder = FileDialogState::CurrentFolder();
   if (folder.isEmpty())
     folder = QDir::currentPath();
   const QString suggestion = ExpandPathVariables(name.isEmpty() ? initialName : name);
   const QString path = QDir(folder).absoluteFilePath(suggestion);
-  if (!HasWildcards(suggestion) && !QFileInfo(path).isDir()) {
+  const bool showDialog = (flags & afShowDialog) != 0;
+  if (!showDialog && !HasWildcards(suggestion) && !QFileInfo(path).isDir()) {
     name = QDir::cleanPath(path);
     return true;
   }
@@ -50,6 +52,10 @@ bool AskFileName(QString& name, const QString& caption, const QString* folderLis
   QString chosen;
   if (FileDialogState::Hook())
     chosen = FileDialogState::Hook()(caption, dialogFolder, pattern);
+  else if (flags & afForWriting)
+    chosen = QFileDialog::getSaveFileName(GetDialogParent(), caption, path, QString(), selectedFilter,
+                                          (flags & afOwnOverwriteQuestion) ? QFileDialog::DontConfirmOverwrite
+                                                                           : QFileDialog::Options());
   else
     chosen = QFileDialog::getOpenFileName(GetDialogParent(), caption, dialogFolder, pattern, selectedFilter);
   if (chosen.isEmpty()) {

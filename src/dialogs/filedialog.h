@@ -4,10 +4,17 @@
 #include <QString>
 #include <functional>
 
+enum : int {
+  afShowDialog = 0x10,  // open the dialog whatever the name is
+  afForWriting = 0x20,  // the file is to be written: a new name may be chosen
+  afOwnOverwriteQuestion = 0x40,  // the caller asks before replacing a file
+};
+
 // Asks for one file. A plain file name comes back without a dialog: path placeholders
-// expanded and, without a folder part, placed in the dialog's current folder (the
-// working folder at first). A folder, or a name with "*" or "?", opens the file dialog.
-// False with a null name when the dialog was cancelled.
+// expanded and, without a folder part, placed in the first folder of the list given,
+// else in the dialog's current folder (the working folder at first). A folder, a name
+// with "*" or "?", or afShowDialog opens the file dialog. False with a null name when
+// the dialog was cancelled.
 bool AskFileName(QString& name, const QString& caption, const QString* folderList, const QString& initialName,
                  QString* selectedFilter, int flags);
 

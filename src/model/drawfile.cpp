@@ -149,15 +149,13 @@ void PrintReport(const QString& report)
   std::fflush(stdout);
 }
 
-// The reports of the older format go next to the file: board.brd gives board.rpt.brd.
-QString IntermediateFileName(const QString& path)
+}  // namespace DrawFile
+
+QString GetIntermediateFileName(const QString& path)
 {
   return ReplaceFileExtension(path, QStringLiteral(".rpt")) + GetFileExtension(path);
 }
 
-// Writes the intermediate XML for the external editor. The name is derived from the
-// drawing's, so a file of that name may be the user's own: it is replaced only when it
-// is missing or holds an intermediate text of an earlier conversion.
 bool WriteIntermediateFile(const QString& name, const QString& text)
 {
   QFile existing(name);
@@ -177,6 +175,8 @@ bool WriteIntermediateFile(const QString& name, const QString& text)
   file.close();
   return written && file.error() == QFileDevice::NoError;
 }
+
+namespace DrawFile {
 
 oDrawing* ConvertLegacyFile(const QString& path, const cFileLocation& location, bool convert, bool quiet)
 {
@@ -200,7 +200,7 @@ oDrawing* ConvertLegacyFile(const QString& path, const cFileLocation& location, 
   if (quiet)
     return drawing;
   if (HasControlPanel() && !readerReport.isEmpty()) {
-    const QString name = IntermediateFileName(path);
+    const QString name = GetIntermediateFileName(path);
     const bool external = !KelvoRc.GetString(QStringLiteral("Interface.ExternalTextEditor")).isEmpty();
     if (external && WriteIntermediateFile(name, xml))
       OpenFileWindow(name, 0, QString(), nullptr);

@@ -63,5 +63,12 @@ oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bo
 // reads to the end.
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet);
 oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QString* report);
+// The intermediate XML of a converted drawing goes next to it for inspection:
+// board.brd gives board.rpt.brd.
+QString GetIntermediateFileName(const QString& path);
+// The name is derived from the drawing's, so a file of that name may be the user's
+// own: it is replaced only when it is missing or holds the intermediate text of an
+// earlier conversion. False when nothing was written.
+bool WriteIntermediateFile(const QString& name, const QString& text);
 // Loads "default.dru" of the design-rules folders into the drawing's rules.
 bool LoadDefaultDesignRules(oDrawing* drawing);

@@ -496,6 +496,29 @@ TEST_F(OpeningDesignFiles, AJobFileIsReadUnderTheNameOfItsBoard)
   EXPECT_TRUE(drawing);
 }
 
+TEST(IntermediateFiles, NeverReplaceAFileThatIsNotAnEarlierIntermediate)
+{
+  EXPECT_EQ(GetIntermediateFileName(QStringLiteral("/d/board.brd")), QStringLiteral("/d/board.rpt.brd"));
+  EXPECT_EQ(GetIntermediateFileName(QStringLiteral("/d/parts.LBR")), QStringLiteral("/d/parts.rpt.LBR"));
+
+  QTemporaryDir folder;
+  const QString name = folder.filePath(QStringLiteral("board.rpt.brd"));
+  const QString xml = QLatin1String(kHeader) + QStringLiteral("<kelvo version=\"6.49\">\n</kelvo>\n");
+  EXPECT_TRUE(WriteIntermediateFile(name, xml));
+  EXPECT_EQ(ReadFileBytes(name), xml.toUtf8());
+  const QString newer = xml + QStringLiteral("<!-- again -->\n");
+  EXPECT_TRUE(WriteIntermediateFile(name, newer)) << "an earlier intermediate is replaced";
+  EXPECT_EQ(ReadFileBytes(name), newer.toUtf8());
+
+  const QByteArray own[] = {"the user's own report\n",
+                            Document(QStringLiteral(" version=\"9.6.2\""), QString()).toUtf8()};
+  for (const QByteArray& content : own) {
+    ASSERT_TRUE(WriteFileBytes(name, content));
+    EXPECT_FALSE(WriteIntermediateFile(name, xml));
+    EXPECT_EQ(ReadFileBytes(name), content);
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // Saving
 

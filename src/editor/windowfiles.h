@@ -1,0 +1,30 @@
+// Which open window shows a file, its title and read-only notice, the recent-file
+// lists, and the counter of the passes that ask every window whether it may close.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The first open main window that shows the file, or with a name that starts with "."
+// a file of that extension; with textEditorOnly only text windows count. Null when
+// there is none.
+QWidget* FindWindowForFile(const QString& nameOrExtension, bool textEditorOnly);
+QList<QWidget*> FindWindowsForFile(const QString& fileName);
+// The window's title and icon text from the file it shows.
+void UpdateTitle(QWidget* window);
+// Files of the program's own folders are opened read-only: their windows say so.
+void RefreshReadOnlyNotice(QWidget* window);
+QString GetReadOnlyNotice(const QWidget* window);
+
+// The recent-file list of an extension: "Recent.Brd.1" is the newest board. At most 9
+// entries; boards and schematics also go into the ".dsn" list.
+QString MakeRecentFilesKey(const QString& extension);
+void AddRecentFile(const QString& extension, const QString& path);
+QStringList ReadRecentFiles(const QString& extension);
+
+// Raised before and after the pass that asks every window whether it may close, so
+// it is odd during such a pass.
+unsigned& CloseCounter();

@@ -1,0 +1,310 @@
+#include "model/writereq.h"
+
+#include "commands/undo.h"
+#include "cstools.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/windowfiles.h"
+#include "files.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace WriteReq {
+
+const QChar DialogMarker(1);
+
+QString Native(const QString& path)
+{
+  return QDir::toNativeSeparators(path);
+}
+
+// The other file of a board and schematic pair.
+QString PartnerFileName(const oDrawing* drawing, const QString& name)
+{
+  return ReplaceFileExtension(name, drawing->GetSchematic() ? QStringLiteral(".brd") : QStringLiteral(".sch"));
+}
+
+// Nobody can be asked again: the console run and scripts get one attempt.
+bool CanAskAgain()
+{
+  return IsGuiApplication() && GetScriptPosition().isEmpty();
+}
+
+}  // namespace WriteReq
+
+bool HasUnsavedChanges(const oDrawing* drawing)
+{
+  if (!drawing)
+    return false;
+  if (const cUndoHandler* undo = drawing->GetWindowUndoHandler())
+    return undo->IsModified();
+  return drawing->IsChangedSinceSave();
+}
+
+WriteRequest::WriteRequest(oDrawing* drawing, const QString& requestedName, bool programDirectoriesAllowed)
+    : drawing(drawing),
+      currentName(drawing ? drawing->GetFilePath() : QString()),
+      requestedName(requestedName),
+      programDirectoriesAllowed(programDirectoriesAllowed)
+{
+}
+
+bool WriteRequest::Run(bool autoBackupMode, bool legacy)
+{
+  autoBackup = autoBackupMode;
+  legacyCopy = legacy;
+  interactive = !autoBackup;
+  const QString notedName = drawing ? drawing->GetFilePath() : currentName;
+  for (;;) {
+    if (AskName() && SaveFile(drawing, requestedName, !designBlockMode)) {
+      const QString newName = drawing ? drawing->GetFilePath() : requestedName;
+      if (!IsInProgramFolder(newName) && IsInProgramFolder(notedName))
+        RefreshReadOnlyNotice(FindWindowForFile(newName, false));
+      return true;
+    }
+    if (cancelled || autoBackup || !WriteReq::CanAskAgain())
+      return false;
+    requestedName = WriteReq::DialogMarker + requestedName;
+  }
+}
+
+bool WriteRequest::AskName()
+{
+  if (autoBackup) {
+    requestedName = currentName;
+    return true;
+  }
+  QString proposal = requestedName.isEmpty() ? currentName : requestedName;
+  const QString filter = GetFileExtension(currentName);
+  bool showDialog = false;
+  if (!programDirectoriesAllowed && (IsInProgramFolder(currentName) || IsInProgramFolder(requestedName))) {
+    // Files shipped with the program are never overwritten: the same name is offered
+    // in the user's own folder for its type.
+    rename = true;
+    const QString source =
+      requestedName.isEmpty() || requestedName.startsWith(WriteReq::DialogMarker) ? currentName : requestedName;
+    proposal = GetFileNamePart(source);
+    currentName = ConcatPath(ExpandPathVariables(GetDefaultFolderForFile(proposal)), proposal);
+    showDialog = true;
+  }
+  if (proposal.startsWith(QLatin1Char('@')) || proposal.startsWith(WriteReq::DialogMarker)) {
+    rename = true;
+    if (proposal.startsWith(WriteReq::DialogMarker))
+      showDialog = true;
+    proposal = proposal.mid(1);
+    if (proposal.isEmpty())
+      proposal = GetFileNamePart(currentName);
+  }
+  if (drawing && drawing->IsFileNameUnconfirmed() && requestedName.isEmpty()) {
+    rename = true;
+    showDialog = true;
+  }
+  if (legacyCopy) {
+    rename = false;
+    if (requestedName.isEmpty()) {
+      proposal.clear();
+      showDialog = true;
+    }
+  }
+  const oDrawing* partner = drawing ? drawing->GetPartnerDrawing(nullptr) : nullptr;
+  for (;;) {
+    QString chosen = proposal;
+    const QString folder = GetDirectoryPart(currentName);
+    QString selectedFilter = filter;
+    const int flags = (showDialog ? afShowDialog : 0) | afForWriting | afOwnOverwriteQuestion;
+    if (!AskFileName(chosen, rename ? TR("Save as") : TR("Write"), &folder, proposal, &selectedFilter, flags)) {
+      cancelled = true;
+      return false;
+    }
+    if (showDialog && ComparePaths(chosen, currentName) != 0) {
+      QString message;
+      if (cLockFile(chosen).IsLockedByOther(&message) ||
+          (partner && cLockFile(WriteReq::PartnerFileName(drawing, chosen)).IsLockedByOther(&message))) {
+        ShowError(message);
+        proposal = chosen;
+        continue;
+      }
+    }
+    requestedName = chosen;
+    return true;
+  }
+}
+
+bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPartner)
+{
+  if (name.isEmpty())
+    return false;
+  if (!IsValidFileName(name)) {
+    ShowError(TR("Invalid file name: '%1'").arg(WriteReq::Native(name)));
+    return false;
+  }
+  if (!target || designBlockMode) {
+    // Design blocks are written by the design-block model, which is not there yet.
+    ShowError(TR("Wrong drawing type!"));
+    return false;
+  }
+  QString path;
+  QString partnerExtension;
+  QString partnerWord;
+  if (target->GetBoard()) {
+    path = AddFileExtension(MakeAbsolutePath(name, GetProjectDirectory()), QStringLiteral(".brd"));
+    partnerExtension = QStringLiteral(".sch");
+    partnerWord = TR("the schematic");
+  } else if (target->GetSchematic()) {
+    path = AddFileExtension(MakeAbsolutePath(name, GetProjectDirectory()), QStringLiteral(".sch"));
+    partnerExtension = QStringLiteral(".brd");
+    partnerWord = TR("the board");
+  } else if (target->GetLibrary()) {
+    path = AddFileExtension(MakeAbsolutePath(name, GetLibraryDirectories()), QStringLiteral(".lbr"));
+  } else {
+    ShowError(TR("Wrong drawing type!"));
+    return false;
+  }
+  oDrawing* partner = withPartner ? target->GetPartnerDrawing(nullptr) : nullptr;
+  const QString own = target->GetFilePath();
+  const bool sameName = ComparePaths(path, own) == 0;
+  if (!sameName) {
+    if (partner && !rename && !legacyCopy) {
+      const int answer = ShowMessage(mkWarning | mbYes | mbNo | mbCancel, TR("Do you also want to save %1?").arg(partnerWord));
+      if (answer == mbNo) {
+        partner = nullptr;
+      } else if (answer == mbCancel) {
+        cancelled = true;
+        return false;
+      }
+    }
+    if (withPartner) {
+      const QString partnerPath = ReplaceFileExtension(path, partnerExtension);
+      const bool targetExists = QFileInfo::exists(path);
+      const bool partnerExists = partner && QFileInfo::exists(partnerPath);
+      QString question;
+      if (targetExists && partnerExists)
+        question = TR("%1 and\n%2 already exist.\n\nOverwrite?").arg(WriteReq::Native(path), WriteReq::Native(partnerPath));
+      else if (targetExists || partnerExists)
+        question = TR("%1 already exists.\n\nOverwrite?").arg(WriteReq::Native(targetExists ? path : partnerPath));
+      if (!question.isEmpty()) {
+        const int answer = ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo | mbCancel, question);
+        if (answer == mbNo) {
+          if (!targetExists)
+            ShowMessage(mkWarning | mbOk, TR("Nothing has been saved!"));
+          return false;
+        }
+        if (answer == mbCancel) {
+          cancelled = true;
+          return false;
+        }
+      }
+    }
+  } else if (interactive) {
+    QString question;
+    if (legacyCopy) {
+      question = partner ? TR("Are you sure you want to save the KELVO 7.x copies to the same files as the "
+                              "currently-open drawings? The KELVO 7.x formatting will be overwritten if you re-save "
+                              "the open drawings.")
+                         : TR("Are you sure you want to save the KELVO 7.x copy to the same file as the "
+                              "currently-open drawing? The KELVO 7.x formatting will be overwritten if you re-save "
+                              "the open drawing.");
+    } else {
+      const bool oldDrawing = !target->IsCurrentFormat();
+      const bool oldPartner = partner && HasUnsavedChanges(partner) && !partner->IsCurrentFormat();
+      if (oldDrawing && oldPartner)
+        question = TR("The drawing files are still in the older KELVO format. When saving, the files will be "
+                      "overwritten with the new KELVO XML format and will no longer be usable in versions before "
+                      "KELVO 6.0. Save?");
+      else if (oldDrawing || oldPartner)
+        question = TR("The drawing file is still in the older KELVO format. When saving, the file will be "
+                      "overwritten with the new KELVO XML format and will no longer be usable in versions before "
+                      "KELVO 6.0. Save?");
+    }
+    if (!question.isEmpty() && ShowMessage(mkWarning | mbOk | mbCancel, question) != mbOk) {
+      cancelled = true;
+      return false;
+    }
+  }
+
+  cBusyCursor busy;
+  const QString backupName = own.left(own.size() - 2) + QStringLiteral("##");
+  const QString saveTarget = autoBackup ? backupName : path;
+  if (!autoBackup)
+    ShowStatusMessage(TR("Saving '%1'...").arg(path));
+  const bool adopt = (rename || own.isEmpty()) && !legacyCopy;
+  const bool omitUrns = target->GetLibrary() && !sameName && !autoBackup;
+  QString errorText;
+  if (!target->Save(saveTarget, adopt, !autoBackup, errorText, legacyCopy, omitUrns)) {
+    if (!errorText.isEmpty() && ShowMessage(mkWarning | mbOk | mbCancel, errorText) == mbCancel)
+      cancelled = true;
+    return false;
+  }
+  if (!autoBackup)
+    ShowStatusMessage(TR("'%1' saved.").arg(path));
+  for (QWidget* window : FindWindowsForFile(target->GetFilePath()))
+    UpdateTitle(window);
+  if (!autoBackup && !own.isEmpty())
+    QFile::remove(backupName);
+  bool result = true;
+  if (partner && !(sameName && !HasUnsavedChanges(partner) && !legacyCopy)) {
+    interactive = false;
+    result = SaveFile(partner, ReplaceFileExtension(path, partnerExtension), false);
+  }
+  if (!sameName && rename) {
+    AddRecentFile(GetFileExtension(path), path);
+    if (cUndoHandler* undo = target->GetWindowUndoHandler())
+      undo->SetSavedPosition();
+  }
+  return result;
+}
+
+bool CheckUnsavedChanges(oDrawing* drawing, bool ask, bool withoutNo)
+{
+  if (!drawing)
+    return true;
+  oDrawing* partner = drawing->GetPartnerDrawing(nullptr);
+  if (partner && HasUnsavedChanges(partner)) {
+    const unsigned stamp = partner->GetCloseQueryStamp();
+    partner->SetCloseQueryStamp(0);
+    // The user declined to save the partner in this close pass already.
+    if ((CloseCounter() & 1) && stamp == CloseCounter())
+      return true;
+  }
+  const bool own = HasUnsavedChanges(drawing);
+  const bool other = partner && HasUnsavedChanges(partner);
+  if (!own && !other)
+    return true;
+  QString message;
+  if (own && other) {
+    message = TR("%1 and\n%2 not saved!\n")
+                .arg(WriteReq::Native(drawing->GetFilePath()), WriteReq::Native(partner->GetFilePath()));
+  } else {
+    message = TR("%1 not saved!\n").arg(WriteReq::Native((own ? drawing : partner)->GetFilePath()));
+    if (!own)
+      message += TR("\nTo maintain consistency between board and schematic\nyou should save that drawing now!\n");
+  }
+  message += TR("\nSave?");
+  if (ask) {
+    const int answer = ShowMessage(mkWarning | mbYes | (withoutNo ? 0 : mbNo) | mbCancel, message);
+    if (answer == mbNo) {
+      drawing->SetCloseQueryStamp(CloseCounter());
+      return true;
+    }
+    if (answer == mbCancel)
+      return false;
+    if (answer != mbYes)
+      return true;
+  }
+  WriteRequest request(own ? drawing : partner, QString(), false);
+  return request.Run(false, false);
+}
+
+bool RefuseBackAnnotation(oDrawing* drawing)
+{
+  if (drawing && drawing->GetPartnerDrawing(nullptr)) {
+    ShowError(TR("Can't backannotate this operation.\n\nPlease do this in the schematic!"));
+    return false;
+  }
+  return true;
+}
