@@ -118,6 +118,13 @@ public:
   oAny* InsertCopy(const oAny* object);
   void UnshareChildLists();
 
+  // Turns the target about (x, y) and moves it by (dx, dy) inside the caller's edit
+  // step, then, when connect is set, brings its connections up to date. Without a
+  // target the object itself is placed with what it drags along at the point, and the
+  // rotation word is the rotation it is to have, replaced by the one applied.
+  bool PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t dx, int32_t dy, bool connect,
+                        oAny* target);
+
   // ---- The virtual interface, in slot order. ----
   bool IsVisible(const uint8_t* layerFlags) const override;
   virtual bool HandleEvent(cProjectEvent& event);

@@ -16,4 +16,8 @@ public:
   void WriteXml(cXmlWriter& writer) const override {}
   // A signal name not used on the board; a generated one for an empty proposal.
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
+
+  // Brings the signals at the contacts of an element that stands at an angle that is
+  // not a multiple of 90 degrees up to date.
+  virtual void UpdateElementAtAngle(oElement* element) {}
 };

@@ -18,6 +18,15 @@ bool oSchematicBase::Empty() const
   return m_parts.IsEmpty() && m_groups.IsEmpty() && m_sheets.IsEmpty() && m_variantDefs.IsEmpty();
 }
 
+bool oSchematicBase::IsPartNameFree(const QString& name) const
+{
+  cObjectList& parts = const_cast<cObjectList&>(m_parts);
+  for (cObjectListIterator it(parts); oAny* part = it.Current(); it.Next())
+    if (part->GetName() == name)
+      return false;
+  return true;
+}
+
 cObjectList* oSchematic::FindList(const oAny* object)
 {
   if (object->ToLibrary())

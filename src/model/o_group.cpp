@@ -1,0 +1,665 @@
+#include "model/o_group.h"
+
+#include "Document/DocumentSelection.h"
+#include "cstools.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/loccache.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_multip.h"
+#include "model/o_schema.h"
+#include "model/o_wire.h"
+#include "model/properties.h"
+
+#include <QSet>
+
+namespace GroupDetail {
+
+constexpr uint32_t GroupContainerMarks = 0x600;
+constexpr uint32_t GroupOwnMemberBits = 0x8FF;
+constexpr uint32_t GroupWholeObjectPick = 0x80;
+constexpr uint32_t GroupMoveMarks = 0x70;
+constexpr uint32_t GroupFirstEndMoves = 0x10;
+constexpr uint32_t GroupSecondEndMoves = 0x20;
+constexpr int GroupDimensionLayer = 20;
+constexpr int GroupMillingLayer = 46;
+constexpr int GroupNetsLayer = 91;
+constexpr int GroupBussesLayer = 92;
+
+// Produced members of these kinds are entered too: their marked parts follow them.
+bool IsEnteredAfterMember(const oAny* object)
+{
+  return object->ToElement() || object->ToInstance() || object->ToModInst() || object->ToSheetGroup();
+}
+
+const cLayerSet& AllSignalLayers()
+{
+  static const cLayerSet layers{1, cLayerSet::BSR, 255, cLayerSet::BSEND};
+  return layers;
+}
+
+bool SignalHasContactRefs(oAny* holder)
+{
+  for (cObjectList* list : holder->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (child->ToContactRef())
+        return true;
+  return false;
+}
+
+// Whether a member could be deleted without losing the link to the partner drawing.
+bool CanDeleteWithPartner(oAny* member, oDrawing* partner)
+{
+  oAny* owner = member->Parent();
+  if (owner && owner->ToSignal() && SignalHasContactRefs(owner)) {
+    if (member->ToVia() || member->ToPolygon())
+      return true;
+    const oWire* wire = member->ToWire();
+    return wire && !wire->IsAirWire();
+  }
+  if (const oElement* element = member->ToElement()) {
+    if (element->HasContactRefs())
+      return false;
+    const oSchematic* schematic = partner->GetSchematic();
+    return schematic && !schematic->IsPartNameFree(element->GetName());
+  }
+  return true;
+}
+
+} // namespace GroupDetail
+
+using namespace GroupDetail;
+
+// ---- The walk ----
+
+struct cGroupIterator::Level {
+  oAny* object = nullptr;
+  cObjectListList lists;
+  int listIndex = 0;
+  cObjectListIterator entries;
+  // The entry under the iterator has not been looked at yet.
+  bool fresh = true;
+
+  // The next entry of the level, or null when every list is done.
+  oAny* NextEntry()
+  {
+    while (listIndex < lists.size()) {
+      if (!fresh)
+        entries.Next();
+      fresh = false;
+      if (oAny* object = entries.Current())
+        return object;
+      if (++listIndex < lists.size()) {
+        entries.Attach(*lists[listIndex]);
+        fresh = true;
+      } else {
+        entries.Detach();
+      }
+    }
+    return nullptr;
+  }
+};
+
+cGroupIterator::cGroupIterator(const oGroup& group) : m_group(group), m_mask(group.GetMask())
+{
+  Restart();
+}
+
+cGroupIterator::~cGroupIterator()
+{
+  Release();
+}
+
+void cGroupIterator::Release()
+{
+  // Innermost first, so that every pin goes before the list that holds it.
+  while (!m_levels.empty())
+    m_levels.pop_back();
+  m_current = nullptr;
+}
+
+void cGroupIterator::Enter(oAny* object)
+{
+  auto level = std::make_unique<Level>();
+  level->object = object;
+  level->lists = object->GetChildLists();
+  if (!level->lists.isEmpty())
+    level->entries.Attach(*level->lists.first());
+  m_levels.push_back(std::move(level));
+}
+
+bool cGroupIterator::IsEnteredContainer(const oAny* object) const
+{
+  const uint32_t flags = object->GetFlags() & m_mask;
+  if (!(flags & GroupContainerMarks))
+    return false;
+  return !((flags & GroupOwnMemberBits) && (object->GetPickMask() & GroupWholeObjectPick));
+}
+
+oAny* cGroupIterator::Restart()
+{
+  Release();
+  if (oAny* linked = m_group.GetLinkedObject())
+    Enter(linked);
+  return Next();
+}
+
+oAny* cGroupIterator::Next()
+{
+  m_current = nullptr;
+  while (!m_levels.empty()) {
+    oAny* object = m_levels.back()->NextEntry();
+    if (!object) {
+      m_levels.pop_back();
+      continue;
+    }
+    if (!(object->GetFlags() & m_mask))
+      continue;
+    if (IsEnteredContainer(object)) {
+      Enter(object);
+      continue;
+    }
+    if (IsEnteredAfterMember(object))
+      Enter(object);
+    m_current = object;
+    break;
+  }
+  return m_current;
+}
+
+// ---- Construction and destruction ----
+
+oGroup::oGroup(oAny* object, bool linkSelf) : oAnyPseudo(object), m_rotation(object->GetRotation())
+{
+  if (linkSelf) {
+    m_mask = gmLinkedGroup;
+    object->ClearFlagsRecursive(gmLinkedGroup);
+    return;
+  }
+  if (object->ToSheetGroup() || object->ToBaseGroup())
+    m_mask = gmPersistentObjectGroup;
+  oAny* owner = object->Parent();
+  SetOwner(owner);
+  if (owner) {
+    owner->ClearFlagsRecursive(m_mask);
+    owner->SetFlags(ofMarkedInside);
+  }
+  object->SetFlags(ofMarked);
+}
+
+oGroup::~oGroup()
+{
+  oAny* linked = GetLinkedObject();
+  if (!linked)
+    return;
+  if (m_mask & (ofContainsSelected | ofSelected))
+    if (oDrawing* drawing = linked->GetOwnerDrawing())
+      if (cDocumentSelection* selection = drawing->GetSelection())
+        selection->Clear();
+  linked->ClearFlagsRecursive(m_mask | ofPointMarks);
+}
+
+int oGroup::GetMemberCount() const
+{
+  int count = 0;
+  for (cGroupIterator it(*this); it.Current(); it.Next())
+    ++count;
+  return count;
+}
+
+std::vector<oAny*> oGroup::GetMembers() const
+{
+  std::vector<oAny*> members;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    members.push_back(member);
+  return members;
+}
+
+// ---- Forwarded property changes ----
+
+void oGroup::Forward(int kind, const std::function<void(oAny*)>& change)
+{
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    if (oAny* owner = member->GetPropertyOwner(kind, false))
+      change(owner);
+}
+
+bool oGroup::CanChangeProperty(int kind) const
+{
+  if (kind != pkClass)
+    return true;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    oAny* owner = member->GetPropertyOwner(pkClass, false);
+    if (owner && owner->ToSignal() && !owner->CanChangeProperty(pkClass))
+      return false;
+  }
+  return true;
+}
+
+void oGroup::ChangeLayer(int layer)
+{
+  const int value = layer & 0xFF;
+  // Optimisations asked for while the layers change wait for the second pass.
+  OptimizeDeferral = 1;
+  Forward(pkLayer, [value](oAny* owner) { owner->ChangeLayer(value); });
+  OptimizeDeferral = 0;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    oAny* owner = member->GetPropertyOwner(pkLayer, false);
+    oAny* holder = owner ? owner->Parent() : nullptr;
+    if (holder && holder->ToSignal())
+      holder->Optimize(AllSignalLayers());
+  }
+}
+
+#define KELVO_GROUP_FORWARD(Name, kind, Type, pass)                                  \
+  void oGroup::Change##Name(Type value)                                              \
+  {                                                                                  \
+    Forward(kind, [value](oAny* owner) { owner->Change##Name(pass); });              \
+  }
+
+KELVO_GROUP_FORWARD(Width, pkWidth, int, value)
+KELVO_GROUP_FORWARD(Style, pkStyle, int, value)
+KELVO_GROUP_FORWARD(Cap, pkCap, int, value)
+KELVO_GROUP_FORWARD(Diameter, pkDiameter, int, value)
+KELVO_GROUP_FORWARD(Drill, pkDrill, int, value)
+KELVO_GROUP_FORWARD(Shape, pkShape, int, value)
+KELVO_GROUP_FORWARD(Spacing, pkSpacing, int, value)
+KELVO_GROUP_FORWARD(Isolate, pkIsolate, int, value)
+KELVO_GROUP_FORWARD(Pour, pkPour, int, value)
+KELVO_GROUP_FORWARD(Rank, pkRank, int, value)
+KELVO_GROUP_FORWARD(Thermals, pkThermals, bool, value)
+KELVO_GROUP_FORWARD(Orphans, pkOrphans, bool, value)
+KELVO_GROUP_FORWARD(Cream, pkCream, bool, value)
+KELVO_GROUP_FORWARD(Stop, pkStop, bool, value)
+KELVO_GROUP_FORWARD(Size, pkSize, int, value)
+KELVO_GROUP_FORWARD(Ratio, pkRatio, int, value & 0xFF)
+KELVO_GROUP_FORWARD(Font, pkFont, int, value)
+KELVO_GROUP_FORWARD(Text, pkText, const QString&, value)
+KELVO_GROUP_FORWARD(Align, pkAlign, int, value)
+KELVO_GROUP_FORWARD(Direction, pkDirection, int, value)
+KELVO_GROUP_FORWARD(Function, pkFunction, int, value)
+KELVO_GROUP_FORWARD(Length, pkLength, int, value)
+KELVO_GROUP_FORWARD(Visible, pkVisible, int, value)
+KELVO_GROUP_FORWARD(SwapLevel, pkSwapLevel, int, value)
+KELVO_GROUP_FORWARD(AddLevel, pkAddLevel, int, value)
+KELVO_GROUP_FORWARD(Roundness, pkRoundness, int, value & 0xFF)
+KELVO_GROUP_FORWARD(NetClass, pkClass, int, value & 0xFF)
+KELVO_GROUP_FORWARD(ViaLength, pkVia, int, value & 0xFF)
+KELVO_GROUP_FORWARD(Display, pkDisplay, int, value)
+KELVO_GROUP_FORWARD(Xref, pkXref, bool, value)
+KELVO_GROUP_FORWARD(Dtype, pkDtype, int, value)
+KELVO_GROUP_FORWARD(Dline, pkDline, int, value)
+KELVO_GROUP_FORWARD(LineDistance, pkLineDistance, int, value & 0xFF)
+KELVO_GROUP_FORWARD(Populate, pkPopulate, bool, value)
+
+#undef KELVO_GROUP_FORWARD
+
+void oGroup::ChangeSmdSize(int dx, int dy)
+{
+  Forward(pkSmd, [dx, dy](oAny* owner) { owner->ChangeSmdSize(dx, dy); });
+}
+
+void oGroup::ChangeDunit(int unit, bool showUnit, int precision)
+{
+  const int unitByte = unit & 0xFF;
+  Forward(pkDunit, [=](oAny* owner) { owner->ChangeDunit(unitByte, showUnit, precision); });
+}
+
+// ---- Other operations of oAny ----
+
+void oGroup::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    member->Draw(device, settings, transformation);
+}
+
+bool oGroup::ApplyConnections(oAny* object)
+{
+  bool accepted = true;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    if (!member->ApplyConnections(nullptr)) {
+      accepted = false;
+      break;
+    }
+    member->SetConnectionMark(member, true);
+  }
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    member->SetConnectionMark(member, false);
+  return accepted;
+}
+
+bool oGroup::Empty() const
+{
+  return cGroupIterator(*this).Current() == nullptr;
+}
+
+cBox oGroup::GetBoundingBox() const
+{
+  cBox box;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    box.Unite(member->GetBoundingBox());
+  return box;
+}
+
+cBox oGroup::GetExtent() const
+{
+  cBox box;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    if (!member->ToText())
+      box.Unite(member->GetExtent());
+  return box;
+}
+
+cObjectListList oGroup::GetChildLists()
+{
+  oAny* linked = GetLinkedObject();
+  return linked ? linked->GetChildLists() : cObjectListList();
+}
+
+bool oGroup::SetLocked(bool on)
+{
+  bool changed = false;
+  QSet<oAny*> polygons;
+  std::vector<oAny*> polygonOrder;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    oAny* owner = member->Parent();
+    if (owner && owner->ToPolygon()) {
+      if (!polygons.contains(owner)) {
+        polygons.insert(owner);
+        polygonOrder.push_back(owner);
+      }
+      continue;
+    }
+    changed |= member->SetLocked(on);
+  }
+  // A polygon follows only when its whole outline is in the group.
+  for (oAny* polygon : polygonOrder) {
+    bool whole = true;
+    for (cObjectList* list : polygon->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToWire() && !(child->GetFlags() & m_mask))
+          whole = false;
+    if (whole)
+      changed |= polygon->SetLocked(on);
+  }
+  return changed;
+}
+
+void oGroup::TransformUndoable(const cTransformation& transformation, bool flag)
+{
+  oAny* linked = GetLinkedObject();
+  const bool sheet = linked && linked->ToSheet();
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    if (!member->IsLocked())
+      member->TransformUndoable(transformation, sheet);
+  if (sheet)
+    CollapseFoldedNetWires();
+}
+
+// Net and bus wires with one moved end that now lies on the other end are dropped; the
+// wires that met them there take over or give up the selection of that point.
+void oGroup::CollapseFoldedNetWires()
+{
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    oWire* wire = member->ToWire();
+    if (!wire || (wire->layer != GroupNetsLayer && wire->layer != GroupBussesLayer))
+      continue;
+    if (wire->x1 != wire->x2 || wire->y1 != wire->y2 || wire->IsAirWire())
+      continue;
+    const uint32_t ends = wire->GetFlags() & (ofSelectedFirstEnd | ofSelectedSecondEnd);
+    if (ends != ofSelectedFirstEnd && ends != ofSelectedSecondEnd)
+      continue;
+    oAny* segment = wire->Parent();
+    if (!segment)
+      continue;
+    const int32_t px = wire->x1, py = wire->y1;
+    const bool occupied = segment->HasConnectionAt(px, py, wire->layer, 0);
+    for (cObjectList* list : segment->GetChildLists())
+      for (cObjectListIterator others(*list); oAny* child = others.Current(); others.Next()) {
+        oWire* other = child->ToWire();
+        if (!other || other == wire || other->layer != wire->layer)
+          continue;
+        uint32_t endBit;
+        if (other->x1 == px && other->y1 == py)
+          endBit = ofSelectedFirstEnd;
+        else if (other->x2 == px && other->y2 == py)
+          endBit = ofSelectedSecondEnd;
+        else
+          continue;
+        const uint32_t selected = other->GetFlags() & ofSelected;
+        if (selected && occupied) {
+          if (selected != ofSelected)
+            other->ClearFlags(ofSelected);
+          other->ClearFlags(endBit);
+        } else if (!selected && !occupied) {
+          other->SetFlags(endBit);
+        }
+      }
+    if (wire->layer == GroupNetsLayer)
+      for (cObjectList* list : segment->GetChildLists())
+        for (cObjectListIterator others(*list); oAny* child = others.Current(); others.Next()) {
+          if (!child->ToJunction())
+            continue;
+          int32_t jx = 0, jy = 0;
+          child->GetCenter(jx, jy);
+          if (jx != px || jy != py)
+            continue;
+          if (occupied)
+            child->ClearFlags(ofSelected);
+          else
+            child->SetFlags(ofSelected);
+        }
+    segment->RemoveChild(wire);
+  }
+}
+
+void oGroup::Optimize(const cLayerSet& layers)
+{
+  oAny* previous = nullptr;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    oAny* owner = member->Parent();
+    if (owner && owner != previous)
+      owner->Optimize(layers);
+    previous = owner;
+  }
+}
+
+void oGroup::Redraw(const cTransformation& transformation, cDrawWindow* window)
+{
+  if (!window)
+    window = GetDrawWindow();
+  if (!window)
+    return;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    if (member->IsOnLayer(GroupDimensionLayer) || member->IsOnLayer(GroupMillingLayer)) {
+      RepaintWindowArea(window, DrawingArea);
+      return;
+    }
+  const cBox box = GetBoundingBox();
+  if (!box.IsEmpty())
+    RepaintWindowArea(window, box.Transformed(transformation));
+}
+
+bool oGroup::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool unused, int options,
+                         uint8_t& outFlag)
+{
+  cBusyCursor busy;
+  oAny* linked = GetLinkedObject();
+  if (!linked)
+    return false;
+  std::unique_ptr<cLocationCache> cache;
+  if (linked->ToBoard() || linked->ToSheet())
+    cache = std::make_unique<cLocationCache>(linked);
+  const bool whole = (m_mask & ofSelected) != 0;
+  linked->ClearFlagsRecursive(whole ? 0xBF0 : 0x2F0);
+  bool any = false;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    if (!whole && member->HasFlags(ofMarkedInside))
+      continue;
+    if (member->MarkAtPoint(x, y, layers, whole, options, outFlag)) {
+      member->SetFlags(ofMarkedInside);
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool oGroup::RepositionAttributes()
+{
+  bool any = false;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    any |= member->RepositionAttributes();
+  return any;
+}
+
+// ---- Editing the members as a whole ----
+
+void oGroup::DeleteMembers()
+{
+  cBusyCursor busy;
+  oDrawing* drawing = GetOwnerDrawing();
+  if (oDrawing* partner = GetPartnerDrawing(nullptr)) {
+    std::vector<oAny*> kept;
+    for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+      if (!member->HasFlags(ofGroupSelected) && !CanDeleteWithPartner(member, partner))
+        kept.push_back(member);
+    if (!kept.empty()) {
+      const int answer = ShowMessage(
+          mkError | mbOk | mbCancel,
+          TR("This group contains elements or signals that cannot be deleted,as the operation cannot be "
+             "back-annotated. If you wish to revert traces or vias back to airwires, please use the RIPUP "
+             "tool.\n\nClick OK to delete all other grouped objects or hit cancel to cancel the operaton "
+             "completely."));
+      if (answer != mbOk)
+        return;
+      for (oAny* member : kept)
+        member->ClearFlags(ofAllSelection);
+    }
+  }
+
+  std::vector<oAny*> touched;
+  cGroupIterator it(*this);
+  oAny* member = it.Current();
+  while (member && CheckForCancel()) {
+    if (member->HasFlags(ofGroupSelected)) {
+      member->ClearFlags(ofGroupSelected);
+    } else {
+      const bool visible = member->IsVisible(nullptr);
+      oAny* owner = member->Parent();
+      if (visible)
+        touched.push_back(member);
+      // A member that stays leaves the group completely, so that the walk, which
+      // starts again after every deletion, cannot meet it again.
+      if (member->IsLocked() || !owner || !owner->DeleteChild(member))
+        member->ClearFlags(m_mask | ofSelected);
+      else if (visible)
+        touched.pop_back(); // the removal took it out of the selection
+    }
+    member = it.Restart();
+  }
+  if (cDocumentSelection* selection = drawing ? drawing->GetSelection() : nullptr)
+    for (oAny* object : touched)
+      selection->Remove(object);
+}
+
+bool oGroup::JoinWirePair()
+{
+  oWire* wires[2] = {nullptr, nullptr};
+  int count = 0;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    oWire* wire = member->ToWire();
+    if (!wire)
+      return false;
+    const uint32_t marks = wire->GetFlags() & GroupMoveMarks;
+    if (marks != GroupFirstEndMoves && marks != GroupSecondEndMoves)
+      return false;
+    if (count == 2)
+      return false;
+    wires[count++] = wire;
+  }
+  if (count != 2)
+    return false;
+  oWire* kept = wires[0];
+  oWire* removed = wires[1];
+  if (kept->layer != removed->layer || kept->width != removed->width || kept->style != removed->style ||
+      kept->cap != 1 || removed->cap != 1 || kept->IsLocked() || removed->IsLocked())
+    return false;
+  oAny* owner = GetLinkedObject();
+  if (!owner)
+    return false;
+  removed->RedrawBeforeChange(IdentityTransformation, nullptr);
+  const bool removedFirstMarked = (removed->GetFlags() & GroupMoveMarks) == GroupFirstEndMoves;
+  const tPoint far = removed->GetEndPoint(removedFirstMarked);
+  const bool keptFirstMarked = (kept->GetFlags() & GroupMoveMarks) == GroupFirstEndMoves;
+  ModifyObjectUndoable(kept, [kept, keptFirstMarked, far] {
+    if (keptFirstMarked) {
+      kept->x1 = far.x;
+      kept->y1 = far.y;
+    } else {
+      kept->x2 = far.x;
+      kept->y2 = far.y;
+    }
+  });
+  owner->RemoveChild(removed);
+  owner->Optimize(cLayerSet(kept->layer));
+  return true;
+}
+
+void oGroup::UpdateBoardAfterTransform(oAny* target, cRotation rotation)
+{
+  oGroup* group = target ? target->ToGroup() : nullptr;
+  oAny* linked = group ? group->GetLinkedObject() : nullptr;
+  oBoard* board = linked ? linked->ToBoard() : nullptr;
+  if (!board)
+    return;
+  for (cGroupIterator it(*group); oAny* member = it.Current(); it.Next())
+    if (oElement* element = member->ToElement())
+      if (!rotation.IsRightAngle() || !element->GetRotation().IsRightAngle())
+        board->UpdateElementAtAngle(element);
+}
+
+std::vector<oModInst*> oGroup::CollectModuleInstances() const
+{
+  std::vector<oModInst*> instances;
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
+    if (oModInst* instance = member->ToModInst())
+      instances.push_back(instance);
+  return instances;
+}
+
+// ---- Placing one object ----
+
+bool oAny::PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t dx, int32_t dy, bool connect,
+                            oAny* target)
+{
+  std::unique_ptr<oGroup> temporary;
+  if (!target) {
+    temporary = std::make_unique<oGroup>(this, false);
+    target = temporary.get();
+    rotation = cRotation::Combine(GetRotation(), rotation);
+    uint8_t unusedFlag = 0;
+    temporary->MarkAtPoint(x, y, cLayerSet(), false, 0, unusedFlag);
+  }
+  cTransformation transformation;
+  transformation.Init(rotation, x + dx, y + dy, x, y);
+  target->RedrawBeforeChange(IdentityTransformation, nullptr);
+  if (rotation.word != 0 || dx != 0 || dy != 0)
+    target->TransformUndoable(transformation, false);
+  oGroup::UpdateBoardAfterTransform(target, rotation);
+  target->Redraw(IdentityTransformation, nullptr);
+  if (connect) {
+    oWire* wire = ToWire();
+    oStructured* owner = Parent() ? Parent()->ToStructured() : nullptr;
+    if (target != this && wire && owner) {
+      const cLayerSet layer(wire->layer);
+      const tPoint first = wire->GetEndPoint(false), second = wire->GetEndPoint(true);
+      owner->SplitWiresAt(layer, first.x, first.y, 0);
+      owner->SplitWiresAt(layer, second.x, second.y, 0);
+    }
+    target->ApplyConnections(nullptr);
+    target->Optimize(AllLayers);
+  }
+  return true;
+}
