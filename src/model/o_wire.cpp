@@ -339,16 +339,95 @@ tPoint oWire::GetEndTangent(int end) const
 
 int oWire::GetPickedEnds(int32_t x, int32_t y) const
 {
-  // A click within a quarter of the way to the middle takes that end alone.
-  const double length = GetLength();
-  const double d1 = VectorLength(double(x) - x1, double(y) - y1);
-  const double d2 = VectorLength(double(x) - x2, double(y) - y2);
-  const double reach = length / 8;
-  if (d1 < reach && d1 <= d2)
-    return 1;
-  if (d2 < reach)
-    return 2;
-  return 3;
+  tPoint middle;
+  if (IsArc() && !(x1 == x2 && y1 == y2)) {
+    double cx, cy, r;
+    GetArcCenter(cx, cy, &r);
+    // The arc's point on the bisector of its chord.
+    const double mx = (double(x1) + x2) / 2, my = (double(y1) + y2) / 2;
+    double dx = mx - cx, dy = my - cy;
+    double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0) {
+      dx = double(y1) - y2;
+      dy = double(x2) - x1;
+      length = std::sqrt(dx * dx + dy * dy);
+      if (curve < 0)
+        dx = -dx, dy = -dy;
+    } else if (std::fabs(curve) > 180000000) {
+      dx = -dx, dy = -dy;
+    }
+    middle = tPoint(RoundToInt(cx + dx / length * r), RoundToInt(cy + dy / length * r));
+  } else {
+    middle = tPoint(int32_t((int64_t(x1) + x2) / 2), int32_t((int64_t(y1) + y2) / 2));
+  }
+  const int64_t d1 = int64_t(VectorLength(double(x) - x1, double(y) - y1));
+  const int64_t d2 = int64_t(VectorLength(double(x) - x2, double(y) - y2));
+  const int64_t dm = int64_t(VectorLength(double(x) - middle.x, double(y) - middle.y));
+  const int64_t n = std::min(d1, d2);
+  if (n <= (n + dm) / 4)
+    return d2 < d1 ? 2 : 1;
+  return Empty() ? 2 : 3;
+}
+
+tPoint oWire::GetNearestPoint(tPoint point, bool snap, int gridFlags) const
+{
+  const bool yMajor = std::llabs(int64_t(x2) - x1) < std::llabs(int64_t(y2) - y1);
+  const auto major = [yMajor](tPoint p) { return yMajor ? p.y : p.x; };
+  tPoint low = OneEnd(), high = OtherEnd();
+  if (major(high) < major(low))
+    std::swap(low, high);
+  // The foot of the perpendicular.
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  const double length2 = dx * dx + dy * dy;
+  const double t = length2 == 0 ? 0 : ((double(point.x) - x1) * dx + (double(point.y) - y1) * dy) / length2;
+  const tPoint foot(RoundToInt(x1 + t * dx), RoundToInt(y1 + t * dy));
+  if (major(foot) <= major(low))
+    return low;
+  if (major(foot) >= major(high))
+    return high;
+  if (!snap)
+    return foot;
+  cGridSnap grid;
+  if (const oDrawing* drawing = GetOwnerDrawing())
+    grid.SetFromGrid(drawing->GetGrid());
+  const int modifiers = (gridFlags & 0x8000000) ? kmAlt : 0;
+  const int32_t g = RoundToInt(grid.GetStep(modifiers));
+  if (g <= 0)
+    return foot;
+  const int64_t lowest = std::max<int64_t>(int64_t(major(foot)) - g, major(low));
+  const int64_t highest = std::min<int64_t>(int64_t(major(foot)) + g, major(high));
+  tPoint best = foot;
+  int64_t bestDistance = g;
+  const auto pointAt = [&](int32_t m) {
+    // The point of the line whose major coordinate is m.
+    if (yMajor)
+      return tPoint(RoundToInt(x1 + (double(m) - y1) * dx / dy), m);
+    return tPoint(m, RoundToInt(y1 + (double(m) - x1) * dy / dx));
+  };
+  const auto consider = [&](tPoint p) {
+    const int64_t distance = int64_t(VectorLength(double(p.x) - foot.x, double(p.y) - foot.y));
+    if (distance < bestDistance) {
+      best = p;
+      bestDistance = distance;
+    }
+  };
+  for (int direction : {-1, 1}) {
+    for (int k = direction < 0 ? 0 : 1;; k += direction) {
+      const int32_t m = grid.SnapCoordinate(int32_t(int64_t(major(foot)) + int64_t(k) * g), modifiers);
+      if (m < lowest || m > highest)
+        break;
+      const tPoint p = pointAt(m);
+      const int32_t other = yMajor ? p.x : p.y;
+      if (grid.SnapCoordinate(other, modifiers) == other) {
+        consider(p);
+        break;
+      }
+    }
+  }
+  for (const tPoint end : {low, high})
+    if (major(end) >= lowest && major(end) <= highest)
+      consider(end);
+  return best;
 }
 
 bool oWire::Intersect(const oWire* other, std::vector<tPoint>* points) const
@@ -590,6 +669,17 @@ cBox oWire::GetExtent() const
 
 cBox oWire::GetBoundingBox() const
 {
+  const uint32_t flags = GetFlags();
+  const uint32_t ends = flags & 0x30;
+  if ((flags & 0x40) || (IsArc() && (ends == 0x10 || ends == 0x20)))
+    return DrawingArea;
+  if (IsArc() && (flags & 0x2000)) {
+    double cx, cy, r;
+    GetArcCenter(cx, cy, &r);
+    cBox box;
+    box.IncludeCircle(TruncToInt(cx), TruncToInt(cy), RoundToInt(r + width / 2));
+    return box;
+  }
   return GetExtent();
 }
 
@@ -1366,4 +1456,100 @@ bool oWire::SplitAlong(const std::vector<tPoint>& points, int32_t gap, const Spl
   if (points.size() < 2)
     return false;
   return SplitAlong(rest, gap, callback);
+}
+
+bool oWire::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                        uint8_t& outFlag)
+{
+  oAny* owner = Parent();
+  const bool signalLayer = layer >= 1 && layer <= 16;
+  if (!(GetFlags() & ofMarked)) {
+    if (selectedOnly && (GetFlags() & ofSelectionTest)) {
+      SetFlags(0x80);
+      cLayerSet own;
+      own.Insert(layer);
+      if (signalLayer) {
+        own |= layers;
+        own.Insert(18);
+        own.Insert(19);
+      }
+      if (!IsAirWire()) {
+        const uint32_t bits[2][3] = {{0x801, 0x10, 0x210}, {0x802, 0x20, 0x220}};
+        for (int end = 0; end < 2; ++end) {
+          const tPoint p = GetEndPoint(end == 1);
+          if ((GetFlags() & bits[end][0]) && !(GetFlags() & bits[end][1]) && !IsLocked() &&
+              !(owner && owner->HasConnectionAt(p.x, p.y, layer, 0))) {
+            SetFlags(bits[end][2]);
+            if (owner)
+              owner->MarkAtPoint(p.x, p.y, own, false, options, outFlag);
+          }
+        }
+      }
+    } else if (!selectedOnly && layers.Contains(layer) && !IsLocked()) {
+      const bool atFirst = x == x1 && y == y1, atSecond = x == x2 && y == y2;
+      const bool free = !(owner && owner->HasConnectionAt(x, y, layer, 1));
+      if (IsZeroLengthAirWire() && IsValidViaSpan(extent)) {
+        if (atFirst && free && layers.Contains((extent & 0x0F) + 1))
+          SetFlags(0x210);
+        if (atFirst && layers.Contains((extent >> 4) + 1))
+          SetFlags(0x220);
+      } else {
+        if (atFirst && free)
+          SetFlags(0x210);
+        if (atSecond && !(owner && owner->HasConnectionAt(x, y, layer, 1)))
+          SetFlags(0x220);
+      }
+    }
+  } else if (!(GetFlags() & ofMarkedInside)) {
+    SetFlags(0x280);
+    cLayerSet extended = layers;
+    extended.Insert(layer);
+    if (signalLayer)
+      extended.Insert(19);
+    const int ends = GetPickedEnds(x, y);
+    if ((options & 0x4000000) && ends == 3) {
+      outFlag = 1;
+      SetFlags(0x40);
+    } else {
+      cLayerSet withVias = extended;
+      withVias.Insert(18);
+      for (int end = 0; end < 2; ++end) {
+        if (!(ends & (1 << end)) || IsLocked())
+          continue;
+        const tPoint p = GetEndPoint(end == 1);
+        if (owner && owner->HasConnectionAt(p.x, p.y, layer, 0))
+          continue;
+        if (owner)
+          owner->MarkAtPoint(p.x, p.y, withVias, false, options, outFlag);
+        SetFlags(end == 0 ? 0x10 : 0x20);
+      }
+    }
+  }
+  return (GetFlags() & 0xF0) != 0;
+}
+
+void oWire::DragTo(int32_t x, int32_t y, int)
+{
+  // The arc command drives arcs through its own drag state.
+  if (!IsArc())
+    SetEnd(tPoint(x, y));
+}
+
+tPoint FindFreeWirePoint(tPoint start, const std::function<bool(tPoint)>& occupied)
+{
+  // Steps of 0.001 mm, alternately in y and x, away from the drawing's edge. A point
+  // inside a pour is never free, so the walk stops after a bounded number of steps
+  // and takes the last point it reached.
+  const int32_t stepX = start.x >= 8128000 ? -320 : 320;
+  const int32_t stepY = start.y >= 8128000 ? -320 : 320;
+  tPoint p = start;
+  for (int i = 0; i < FreeWirePointSteps; ++i) {
+    if (i % 2 == 0)
+      p.y += stepY;
+    else
+      p.x += stepX;
+    if (!occupied(p))
+      return p;
+  }
+  return p;
 }

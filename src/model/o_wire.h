@@ -88,6 +88,9 @@ public:
   tPoint GetEndTangent(int end) const;
   // 1 the first end, 2 the second, 3 the whole wire.
   int GetPickedEnds(int32_t x, int32_t y) const;
+  // The point of the chord line nearest to the point, between the ends; with snap on
+  // the grid where the line meets it.
+  tPoint GetNearestPoint(tPoint point, bool snap, int gridFlags) const;
   // Crossings with another, straight wire; points appended when a list is given.
   bool Intersect(const oWire* other, std::vector<tPoint>* points = nullptr) const;
   std::vector<tPoint> GetArcPolyline(int segmentsPerCircle, const cTransformation* transformation = nullptr) const;
@@ -125,6 +128,10 @@ public:
   uint32_t SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   void CollectHits(int32_t x, int32_t y, cPickList& picks) override;
+  bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                   uint8_t& outFlag) override;
+  // A straight wire's second end follows the cursor.
+  void DragTo(int32_t x, int32_t y, int gridFlags) override;
   // Whether this is an airwire of a signal that hides its airwires.
   bool IsHiddenAirwire() const;
 
@@ -161,6 +168,11 @@ public:
 // turn and more.
 bool ComputeArcCenter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double degrees, int32_t& cx,
                       int32_t& cy, bool& counterClockwise);
+
+// Where an end is parked while both ends of a wire move: the first point stepping away
+// from the start that no object occupies, after at most FreeWirePointSteps steps.
+constexpr int FreeWirePointSteps = 2000;
+tPoint FindFreeWirePoint(tPoint start, const std::function<bool(tPoint)>& occupied);
 
 class cWireStyleProcessor
 {

@@ -597,3 +597,195 @@ TEST(WireDrawing, ZeroLengthAirwireIsACrossAndStylesAreCut)
   arc.Draw(device, nullptr, IdentityTransformation);
   EXPECT_EQ(device.arcs, (std::vector<std::vector<int32_t>>{{50, 21}}));
 }
+
+TEST(WireKinds, TypeNumbersOfTheWireKinds)
+{
+  oSignal signal;
+  oNet net;
+  oSegment* netSegment = new oSegment(nullptr);
+  net.Add(netSegment);
+  oBus bus;
+  oSegment* busSegment = new oSegment(nullptr);
+  bus.Add(busSegment);
+  oPolygon* polygon = new oPolygon(nullptr);
+  signal.Add(polygon);
+  oBoard board;
+  const struct {
+    const char* name;
+    oAny* owner;
+    int layer;
+    int type;
+  } cases[] = {
+      {"airwire", &signal, 19, 0},      {"bus wire", busSegment, 92, 4}, {"polygon edge", polygon, 1, 26},
+      {"track", &signal, 1, 36},        {"net wire", netSegment, 91, 36}, {"board line", &board, 21, 16},
+      {"net layer in a bus", busSegment, 91, 16}, {"no owner", nullptr, 19, 16},
+  };
+  for (const auto& c : cases) {
+    oWire wire(c.owner);
+    wire.Set(0, 0, 10, 0, 1, c.layer, 0);
+    EXPECT_EQ(wire.GetTypeId(), c.type) << c.name;
+  }
+}
+
+TEST(WireGeometry, PickedEndsAndNearestPoints)
+{
+  oWire wire;
+  wire.Set(0, 0, 1000, 0, 10, 1, 0);
+  const struct {
+    int32_t x, y;
+    int ends;
+  } picks[] = {{0, 0, 1}, {125, 0, 1}, {126, 0, 3}, {500, 50, 3}, {875, 0, 2}, {1000, 10, 2}, {874, 0, 3}};
+  for (const auto& p : picks)
+    EXPECT_EQ(wire.GetPickedEnds(p.x, p.y), p.ends) << p.x;
+  const struct {
+    tPoint in, out;
+  } nearest[] = {{{300, 77}, {300, 0}}, {{-50, 5}, {0, 0}}, {{2000, -9}, {1000, 0}}};
+  for (const auto& n : nearest)
+    EXPECT_EQ(wire.GetNearestPoint(n.in, false, 0), n.out) << n.in.x;
+  oWire steep;
+  steep.Set(0, 0, 100, 1000, 10, 1, 0);
+  EXPECT_EQ(steep.GetNearestPoint(tPoint(0, 500), false, 0), tPoint(50, 495));
+}
+
+TEST(WireGeometry, BoxesFollowTheDragMarks)
+{
+  oWire arc;
+  arc.SetWithCurve(1000, 0, -1000, 0, 100, 1, 0, 180, true);
+  const cBox extent = arc.GetExtent();
+  EXPECT_EQ(extent, cBox(-1050, -50, 1050, 1050));
+  EXPECT_EQ(arc.GetBoundingBox(), extent);
+  arc.SetFlags(0x10);
+  EXPECT_EQ(arc.GetBoundingBox(), DrawingArea);
+  arc.SetFlags(0x20);
+  EXPECT_EQ(arc.GetBoundingBox(), extent);
+  arc.ClearFlags(0x30);
+  arc.SetFlags(0x2000);
+  EXPECT_EQ(arc.GetBoundingBox(), cBox(-1050, -1050, 1050, 1050));
+  oWire air;
+  oSignal signal;
+  oWire* point = MakeWire(&signal, 5, 5, 5, 5, 0, 19);
+  EXPECT_EQ(point->GetExtent(), cBox(5 - 195072, 5 - 195072, 5 + 195072, 5 + 195072));
+}
+
+TEST(WireEditing, ParkingPointSearchEnds)
+{
+  const struct {
+    const char* name;
+    tPoint start;
+    int occupiedSteps; // steps that still find an object
+    tPoint expected;
+  } cases[] = {
+      {"free at once", {0, 0}, 0, {0, 320}},
+      {"third step", {0, 0}, 2, {320, 640}},
+      {"far out steps back", {8128000, 9000000}, 1, {8127680, 8999680}},
+      // Inside a pour every point is taken: the walk still ends.
+      {"always occupied", {0, 0}, 1 << 30, {320 * (FreeWirePointSteps / 2), 320 * (FreeWirePointSteps / 2)}},
+  };
+  for (const auto& c : cases) {
+    int calls = 0;
+    const tPoint p = FindFreeWirePoint(c.start, [&](tPoint) { return calls++ < c.occupiedSteps; });
+    EXPECT_EQ(p, c.expected) << c.name;
+    EXPECT_LE(calls, FreeWirePointSteps) << c.name;
+  }
+}
+
+TEST(WireEditing, TransformMirrorsTheCurveAndMovesTheEnds)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("M"));
+  oWire* arc = MakeWire(signal, 0, 0, 1000, 0, 10, 1, 90);
+  cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
+  arc->TransformUndoable(mirror, false);
+  EXPECT_EQ(arc->OneEnd(), tPoint(0, 0));
+  EXPECT_EQ(arc->OtherEnd(), tPoint(-1000, 0));
+  EXPECT_EQ(arc->curve, -90000000);
+  EXPECT_EQ(arc->layer, 16);
+  cTransformation shift(cRotation(), 500, 0);
+  arc->TransformUndoable(shift, false);
+  EXPECT_EQ(arc->OneEnd(), tPoint(500, 0));
+  // Only the second end marked: the first stays and the arc is fitted again.
+  arc->SetFlags(0x20);
+  arc->TransformUndoable(cTransformation(cRotation(), 0, 300), false);
+  EXPECT_EQ(arc->OneEnd(), tPoint(500, 0));
+  EXPECT_EQ(arc->OtherEnd(), tPoint(-500, 300));
+  EXPECT_NE(arc->curve, 0);
+  arc->ClearFlags(0xF0);
+  // A wire that became empty leaves its owner.
+  oWire* straight = MakeWire(signal, 0, 0, 1000, 0, 10, 1);
+  straight->SetFlags(0x20);
+  straight->TransformUndoable(cTransformation(cRotation(), -1000, 0), false);
+  const std::vector<oWire*> left = WiresOf(signal);
+  EXPECT_EQ(std::count(left.begin(), left.end(), straight), 0);
+}
+
+TEST(WireEditing, MarkingAtAPointForAMove)
+{
+  oBoard board;
+  oWire* wire = MakeWire(&board, 0, 0, 1000, 0, 10, 21);
+  cLayerSet layers;
+  layers.Insert(21);
+  uint8_t flag = 0;
+  EXPECT_TRUE(wire->MarkAtPoint(1000, 0, layers, false, 0, flag));
+  EXPECT_EQ(wire->GetFlags() & 0x2F0, 0x220u);
+  wire->ClearFlags(0xFFF);
+  cLayerSet other;
+  other.Insert(1);
+  EXPECT_FALSE(wire->MarkAtPoint(1000, 0, other, false, 0, flag));
+  wire->locked = true;
+  EXPECT_FALSE(wire->MarkAtPoint(0, 0, layers, false, 0, flag));
+  wire->locked = false;
+  // A marked wire picked near its middle with the middle option is dragged as a whole.
+  wire->SetFlags(ofMarked);
+  EXPECT_TRUE(wire->MarkAtPoint(500, 0, layers, false, 0x4000000, flag));
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(wire->GetFlags() & 0x40, 0x40u);
+}
+
+TEST(WireContainers, RoutedWiresAreInsertedAndJoined)
+{
+  oSignal signal;
+  MakeWire(&signal, 0, 0, 2000, 0, 10, 1);
+  oWire a(nullptr), b(nullptr);
+  a.Set(1000, 0, 1000, 1000, 10, 1, 0);
+  b.Set(1000, 1000, 1000, 2000, 10, 1, 0);
+  EXPECT_TRUE(signal.InsertRoutedWires({&a, &b}));
+  // The old wire is split where the route starts; the two route pieces join.
+  const std::vector<oWire*> wires = WiresOf(&signal);
+  ASSERT_EQ(wires.size(), 3u);
+  int vertical = 0;
+  for (const oWire* w : wires)
+    if (w->x1 == 1000 && w->x2 == 1000) {
+      ++vertical;
+      EXPECT_EQ(std::abs(w->y2 - w->y1), 2000);
+    }
+  EXPECT_EQ(vertical, 1);
+}
+
+TEST(WireContainers, ReplaceWiresPutsTheRouteInPlace)
+{
+  oSignal signal;
+  oWire* first = MakeWire(&signal, 0, 0, 1000, 0);
+  oWire* second = MakeWire(&signal, 1000, 0, 2000, 0);
+  oWire* last = MakeWire(&signal, 2000, 0, 3000, 0);
+  oWire r1(nullptr), r2(nullptr), empty(nullptr);
+  r1.Set(0, 0, 1000, 500, 10, 1, 0);
+  r2.Set(1000, 500, 2000, 0, 10, 1, 0);
+  empty.Set(5, 5, 5, 5, 10, 1, 0);
+  EXPECT_EQ(signal.ReplaceWires(std::vector<oWire*>{}, {&r1}, false), nullptr);
+  oWire stranger(nullptr);
+  EXPECT_EQ(signal.ReplaceWires(&stranger, {&r1}, false), nullptr);
+  oWire* result = signal.ReplaceWires({first, second}, {&r1, &empty, &r2}, false);
+  ASSERT_NE(result, nullptr);
+  const std::vector<oWire*> wires = WiresOf(&signal);
+  ASSERT_EQ(wires.size(), 3u);
+  EXPECT_EQ(wires[0]->OtherEnd(), tPoint(1000, 500));
+  EXPECT_EQ(wires[1], result);
+  EXPECT_EQ(wires[2], last);
+  // Reversed: the copies come out in reverse order, each turned round.
+  oWire* reversed = signal.ReplaceWires({wires[0], wires[1]}, {&r1, &r2}, true);
+  const std::vector<oWire*> after = WiresOf(&signal);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0]->OneEnd(), tPoint(2000, 0));
+  EXPECT_EQ(after[1]->OtherEnd(), tPoint(0, 0));
+  EXPECT_EQ(after[0], reversed); // the last one added
+}

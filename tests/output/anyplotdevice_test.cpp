@@ -183,13 +183,13 @@ TEST(AnyPlotDevice, DrillsFollowTheSpanFilter)
       {"reversed span against a part span", 0x10, 0x0F, false},
   };
   for (const auto& c : cases) {
-    cRecordingPlotDevice device;
+    cRecordingPlotDevice device(0.001);
     device.drillSpanFilter = c.filter;
     device.Drill(1000, 2000, 12345, 44, c.span);
     EXPECT_EQ(device.drills.size(), c.drawn ? 1u : 0u) << c.name;
   }
   // Direct mode ignores the filter.
-  cRecordingPlotDevice device;
+  cRecordingPlotDevice device(0.001);
   device.drillSpanFilter = 0x31;
   device.directMode = true;
   device.Drill(0, 0, 12345, 44, 0x20);
@@ -198,7 +198,7 @@ TEST(AnyPlotDevice, DrillsFollowTheSpanFilter)
 
 TEST(AnyPlotDevice, DrillWithoutSymbolIsACircleWithASlash)
 {
-  cRecordingPlotDevice device;
+  cRecordingPlotDevice device(0.001);
   device.Drill(100000, 200000, 12345, 44, 0xF0);
   ASSERT_EQ(device.circles.size(), 1u);
   const int h = 650240 / 2, w = 8128;
