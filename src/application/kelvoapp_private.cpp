@@ -685,15 +685,18 @@ void PruneCrashDumpFiles(const QString& root, qint64 budget)
     QFile::remove(path);
 }
 
-bool IsDebuggerAttached()
+bool IsTracedStatus(const QByteArray& status)
 {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-    return false;
-  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+  for (const QByteArray& line : status.split('\n'))
     if (line.startsWith("TracerPid:"))
       return line.mid(10).trimmed().toLongLong() != 0;
   return false;
+}
+
+bool IsDebuggerAttached()
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  return status.open(QIODevice::ReadOnly) && IsTracedStatus(status.readAll());
 }
 
 bool InstallCrashDumpHandler(const QString& folder)

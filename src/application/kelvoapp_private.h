@@ -133,8 +133,10 @@ struct cCrashDumpFile {
 QStringList SelectCrashDumpsToDelete(QVector<cCrashDumpFile> files, qint64 budget);
 // Applies that choice to every file below the root (all versions' folders).
 void PruneCrashDumpFiles(const QString& root, qint64 budget);
-// True when a tracer (a debugger) is attached to this process.
+// True when a tracer (a debugger) is attached to this process: its "TracerPid" in
+// /proc/self/status is not 0.
 bool IsDebuggerAttached();
+bool IsTracedStatus(const QByteArray& status);
 // Installs the dump writer for the folder; false when one is installed already.
 bool InstallCrashDumpHandler(const QString& folder);
 bool IsCrashDumpHandlerInstalled();

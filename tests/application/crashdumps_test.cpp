@@ -94,12 +94,23 @@ TEST(CrashDumpPruning, FoldersLieInTheApplicationDataFolderUnderTheVersion)
   EXPECT_EQ(Application::GetCrashDumpFolder(), Application::GetCrashDumpRoot() + QStringLiteral("/9.6.2"));
 }
 
-TEST(CrashDumpHandler, NoDebuggerWhileTestsRunUntraced)
+TEST(CrashDumpHandler, ADebuggerIsATracerInTheProcessStatus)
 {
-  // The tests do not run under a debugger; the answer follows /proc/self/status.
-  const QByteArray status = ReadFileBytes(QStringLiteral("/proc/self/status"));
-  ASSERT_TRUE(status.contains("TracerPid:"));
-  EXPECT_EQ(Application::IsDebuggerAttached(), status.contains("TracerPid:\t0\n") ? false : true);
+  const struct {
+    QByteArray status;
+    bool traced;
+  } cases[] = {
+      {"Name:\tkelvo\nTracerPid:\t0\nUid:\t0\n", false},
+      {"Name:\tkelvo\nTracerPid:\t4711\nUid:\t0\n", true},
+      {"TracerPid:\t12", true},
+      {"Name:\tkelvo\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Application::IsTracedStatus(c.status), c.traced) << c.status.constData();
+  // The tests themselves run untraced unless someone debugs them.
+  EXPECT_EQ(Application::IsDebuggerAttached(),
+            Application::IsTracedStatus(ReadFileBytes(QStringLiteral("/proc/self/status"))));
 }
 
 // A child that crashes on purpose leaves a report with the signal, the version and a
