@@ -1,0 +1,8 @@
+#include "UI/DocumentSheetsView.h"
+
+#include <QMainWindow>
+
+cDocumentSheetsView::cDocumentSheetsView(IDesignDocument* document, QMainWindow* window)
+  : DocumentPanelView(QStringLiteral("Sheets"), document, window)
+{
+}
