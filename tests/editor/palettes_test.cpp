@@ -13,22 +13,33 @@ TEST(LayerSwatch, ColourAndFillOnTheBackground)
 {
   const cPalette& palette = GetDefaultPalette();
   const QColor background = palette.front();
+  enum Cover { All, None, Some };
   struct Case {
     int colour;
     int fill;
-    QColor corner;    // pixel (0, 0)
-    QColor neighbour; // pixel (1, 0)
+    QColor colourSeen;
+    Cover cover;  // how much of the square shows the colour
   } cases[] = {
-    {4, 1, palette[4], palette[4]},          // solid
-    {4, 0, background, background},          // no fill: only the background
-    {2, 3, palette[2], background},          // vertical lines leave gaps across
-    {99, 1, QColor(Qt::black), QColor(Qt::black)},  // outside the palette
+    {4, 1, palette[4], All},                // solid
+    {4, 0, palette[4], None},               // no fill: only the background
+    {2, 3, palette[2], Some},               // lines leave the background between them
+    {99, 1, QColor(Qt::black), All},        // outside the palette
   };
   for (const Case& c : cases) {
     const QImage image = MakeLayerSwatch(16, c.colour, c.fill, palette).toImage();
-    EXPECT_EQ(image.size(), QSize(16, 16));
-    EXPECT_EQ(QColor(image.pixel(0, 0)), c.corner) << c.colour << "/" << c.fill;
-    EXPECT_EQ(QColor(image.pixel(1, 0)), c.neighbour) << c.colour << "/" << c.fill;
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    int coloured = 0, other = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const QColor pixel(image.pixel(x, y));
+        if (pixel == c.colourSeen)
+          ++coloured;
+        else if (pixel == background)
+          ++other;
+      }
+    EXPECT_EQ(coloured + other, 256) << "nothing but colour and background";
+    EXPECT_EQ(coloured == 256, c.cover == All) << c.colour << "/" << c.fill;
+    EXPECT_EQ(coloured == 0, c.cover == None) << c.colour << "/" << c.fill;
   }
   EXPECT_EQ(MakeLayerSwatch(9, 1, 1, palette).size(), QSize(9, 9));
 }
