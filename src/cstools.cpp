@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
