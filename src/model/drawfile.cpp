@@ -589,7 +589,24 @@ bool LoadDefaultDesignRules(oDrawing* drawing)
   cDesignRules rules(drawing);
   if (!rules.Load(path))
     return false;
-  drawing->GetDesignRules()->CopyRulesOnly(rules);
+  drawing->CopyDesignRules(rules);
   return true;
 }
 
+
+oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite)
+{
+  if (QFileInfo::exists(path) && !overwrite) {
+    ShowError(TR("File exists. Can't create a new drawing with name %1").arg(path));
+    return nullptr;
+  }
+  auto* drawing = new oDrawing(0, nullptr);
+  drawing->InitNewDrawing(StripFileExtension(GetFileNamePart(path)), kind);
+  drawing->SetFilePath(path);
+  // A drawing that replaces a file confirms its name only when it is first written.
+  drawing->SetFileNameUnconfirmed(overwrite);
+  LoadDefaultDesignRules(drawing);
+  if (drawing->GetBoard())
+    drawing->ApplyLayerSetup(QString());
+  return drawing;
+}

@@ -63,6 +63,9 @@ oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bo
 // reads to the end.
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet);
 oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QString* report);
+// A new drawing of the kind for the path, with the default design rules; nothing is
+// written yet. Refused for an existing file unless overwrite is set.
+oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite);
 // The intermediate XML of a converted drawing goes next to it for inspection:
 // board.brd gives board.rpt.brd.
 QString GetIntermediateFileName(const QString& path);

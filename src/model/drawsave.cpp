@@ -228,8 +228,10 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
     }
   }
   if (ComparePaths(m_filePath, target) == 0)
-    if (cUndoHandler* undo = GetWindowUndoHandler())
+    if (cUndoHandler* undo = GetWindowUndoHandler()) {
       undo->SetSavedPosition();
+      undo->UpdateUndoState(0);
+    }
   if (adopt || sameFile)
     m_unconfirmedFileName = false;
   oLibrary* library = GetLibrary();

@@ -253,8 +253,13 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   }
   if (!sameName && rename) {
     AddRecentFile(GetFileExtension(path), path);
-    if (cUndoHandler* undo = target->GetWindowUndoHandler())
+    // A renamed drawing starts a new history; a log with changes the save did not
+    // cover keeps showing them as unsaved.
+    if (cUndoHandler* undo = target->GetWindowUndoHandler()) {
       undo->SetSavedPosition();
+      undo->Clear(false);
+      undo->UpdateUndoState(2);
+    }
   }
   return result;
 }

@@ -1,7 +1,12 @@
 #include "checks/designrules.h"
 #include "model/o_drawin.h"
 
+#include "file_contents.h"
+#include "message_answers.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -50,4 +55,42 @@ TEST(DesignRules, DifferenceAndCopy)
   cDesignRules self(&a);
   self.CopyRulesOnly(self);
   EXPECT_EQ(self.GetName(), QStringLiteral("default"));
+}
+
+struct DruCase {
+  const char* what;
+  QByteArray content;
+  bool loaded;
+  const char* description;
+  const char* layerSetup;
+};
+
+TEST(DesignRulesFile, TheDescriptionAndLayerSetUpAreTakenFromTheEntries)
+{
+  const DruCase cases[] = {
+    {"plain", "description = Two layers\nlayerSetup = (1*16)\nmtCopper = 0.035mm 0.035mm\n", true, "Two layers",
+     "(1*16)"},
+    {"language and line breaks", "description[de] = Zwei \xc3\x84nderungen\\nmehr\r\nlayerSetup=(1+2*15+16)\r\n", true,
+     "Zwei \xc3\x84nderungen\nmehr", "(1+2*15+16)"},
+    {"a value holding =", "description = a = b\n", true, "a = b", "(1*16)"},
+    {"no entry on a line", "description = x\nbroken line\n", false, "", "(1*16)"},
+  };
+  QTemporaryDir folder;
+  for (const DruCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = folder.filePath(QStringLiteral("rules.dru"));
+    ASSERT_TRUE(WriteFileBytes(path, c.content));
+    cMessageAnswers answers;
+    cDesignRules rules;
+    EXPECT_EQ(rules.Load(path), c.loaded);
+    EXPECT_EQ(rules.GetDescription(), QString::fromUtf8(c.description));
+    EXPECT_EQ(rules.GetLayerSetup(), QLatin1String(c.layerSetup));
+    EXPECT_EQ(rules.GetName(), c.loaded ? QStringLiteral("rules") : QStringLiteral("default"));
+    EXPECT_EQ(answers.Texts(), c.loaded ? QStringList()
+                                        : QStringList{QStringLiteral("Error in line 2 of file '%1'").arg(path)});
+  }
+  cMessageAnswers answers;
+  cDesignRules rules;
+  EXPECT_FALSE(rules.Load(folder.filePath(QStringLiteral("none.dru"))));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open '%1'").arg(folder.filePath(QStringLiteral("none.dru")))});
 }

@@ -6,6 +6,9 @@
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/parsexml.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
@@ -308,6 +311,48 @@ TEST(DesignFileFormat, CompatibilityNotesOfNewerVersionsAreShownAndAnErrorNoteSt
                                                             "</compatibility>\n")));
   EXPECT_FALSE(malformed.drawing);
   EXPECT_TRUE(malformed.report.endsWith(QStringLiteral(": invalid version number\n"))) << malformed.report.toStdString();
+}
+
+TEST(DesignFileFormat, NetNamesOfFilesBeforeVersion7LoseTheColon)
+{
+  // A schematic reader that puts each <net> on one sheet.
+  const cDrawingElementReader previous = RegisterDrawingElementReader(
+    QStringLiteral("schematic"), [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
+      auto* schematic = new oSchematic;
+      drawing->InstallRootObject(schematic);
+      auto* sheet = new oSheet(schematic);
+      schematic->Insert(sheet);
+      while (reader.ReadNextXmlChild()) {
+        if (!reader.isStartElement())
+          continue;
+        auto* net = new oNet(sheet);
+        net->SetName(reader.attributes().value(QLatin1String("name")).toString());
+        sheet->Insert(net);
+        reader.SkipXmlElement();
+      }
+    });
+  const QString body = QStringLiteral("<schematic>\n<net name=\"N:1\"/>\n<net name=\"A&amp;B\"/>\n"
+                                      "<net name=\"X::Y\"/>\n</schematic>\n");
+  const char* const versions[][2] = {{"6.4", "N_1 A&B X__Y"}, {"6.49", "N_1 A&B X__Y"}, {"6.50", "N:1 A&B X::Y"},
+                                     {"7.0", "N:1 A&B X::Y"}};
+  for (const auto& version : versions) {
+    SCOPED_TRACE(version[0]);
+    const Loaded loaded =
+      ReadText(Document(QStringLiteral(" version=\"%1\"").arg(QLatin1String(version[0])), body), QStringLiteral("s.sch"));
+    ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+    QStringList names;
+    oAny* sheet = loaded.drawing->GetSchematic()->GetSheets().First();
+    for (cObjectList* list : sheet->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* net = it.Current(); it.Next())
+        names << net->GetName();
+    EXPECT_EQ(names.join(QLatin1Char(' ')), QLatin1String(version[1]));
+    const bool fixed = QLatin1String(version[1]).startsWith(QLatin1String("N_1"));
+    EXPECT_EQ(loaded.report.toStdString(),
+              fixed ? std::string("Loading s.sch ...\n\nWarning(s):\n\nFollowing net names contained reserved characters "
+                                  "that have been replaced by '_':\n\n 'N:1' -> 'N_1'\n 'X::Y' -> 'X__Y'\n\n")
+                    : std::string());
+  }
+  RegisterDrawingElementReader(QStringLiteral("schematic"), previous);
 }
 
 struct VersionCase {
@@ -623,6 +668,55 @@ TEST_F(SavingDesignFiles, WrittenFilesAreTold)
   RemoveFileChangeListener(id);
   EXPECT_EQ(told, (QStringList{QStringLiteral("0 board.brd"), QStringLiteral("1 parts.lbr"),
                                QStringLiteral("0 parts.lbr")}));
+}
+
+// ---------------------------------------------------------------------------------
+// New drawings
+
+class NewDrawings : public ::testing::Test {
+protected:
+  QTemporaryDir folder;
+  QTemporaryDir rules;
+  cMessageAnswers answers;
+};
+
+TEST_F(NewDrawings, AnExistingFileIsReplacedOnlyWhenAsked)
+{
+  const cScopedSetting folders("Directories.Dru", rules.path());
+  const QString path = folder.filePath(QStringLiteral("fresh.brd"));
+  std::unique_ptr<oDrawing> created(CreateNewDrawing(path, dkBoard, false));
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(created->GetBoard());
+  EXPECT_EQ(created->GetName(), QStringLiteral("fresh"));
+  EXPECT_EQ(created->GetFilePath(), path);
+  EXPECT_FALSE(created->IsFileNameUnconfirmed());
+  EXPECT_FALSE(QFileInfo::exists(path)) << "nothing is written before the first save";
+
+  WriteFileBytes(path, "taken\n");
+  EXPECT_EQ(CreateNewDrawing(path, dkSchematic, false), nullptr);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("File exists. Can't create a new drawing with name %1").arg(path)});
+  std::unique_ptr<oDrawing> replacing(CreateNewDrawing(path, dkSchematic, true));
+  ASSERT_TRUE(replacing);
+  EXPECT_TRUE(replacing->GetSchematic());
+  EXPECT_TRUE(replacing->IsFileNameUnconfirmed()) << "confirmed when first written";
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("taken\n"));
+}
+
+TEST_F(NewDrawings, DefaultDesignRulesComeFromTheFirstRulesFolder)
+{
+  const cScopedSetting folders("Directories.Dru", rules.path() + QStringLiteral(";/nowhere"));
+  std::unique_ptr<oDrawing> without(CreateNewDrawing(folder.filePath(QStringLiteral("a.brd")), dkBoard, false));
+  ASSERT_TRUE(without);
+  EXPECT_EQ(without->GetDesignRules()->GetName(), QStringLiteral("default"));
+  EXPECT_EQ(without->GetDesignRules()->GetDescription(), QString());
+
+  ASSERT_TRUE(WriteFileBytes(QDir(rules.path()).filePath(QStringLiteral("default.dru")),
+                             "description[en] = Our \xc3\xa4rules\\nsecond\nlayerSetup = (1+16)\nmdWireWire = 8mil\n"));
+  std::unique_ptr<oDrawing> with(CreateNewDrawing(folder.filePath(QStringLiteral("b.brd")), dkBoard, false));
+  ASSERT_TRUE(with);
+  EXPECT_EQ(with->GetDesignRules()->GetDescription(), QStringLiteral("Our \u00e4rules\nsecond"));
+  EXPECT_EQ(with->GetDesignRules()->GetLayerSetup(), QStringLiteral("(1+16)"));
+  EXPECT_TRUE(answers.Texts().isEmpty());
 }
 
 }  // namespace drawfile_test
