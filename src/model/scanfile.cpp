@@ -104,15 +104,30 @@ private:
   }
 };
 
+// The start line of a listed item: its tag, its name, its URN and whether it was
+// changed locally. False for other lines and items without a name.
+struct cItemStart {
+  QString name;
+  QString urn;
+  bool locallyModified = false;
+
+  bool Read(const cScanLines& lines, const cAttributes& a, const char* tag)
+  {
+    if (!lines.StartsWith(tag) || !cAttributes::Get(a.name, lines.Line(), &name))
+      return false;
+    urn.clear();
+    cAttributes::Get(a.urn, lines.Line(), &urn);
+    locallyModified = cAttributes::Get(a.locallyModified, lines.Line());
+    return true;
+  }
+};
+
 void ScanPackages(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& library)
 {
   while (lines.Next() && !lines.StartsWith("</packages>")) {
-    QString name;
-    if (!lines.StartsWith("<package") || !cAttributes::Get(a.name, lines.Line(), &name))
+    cItemStart item;
+    if (!item.Read(lines, a, "<package"))
       continue;
-    QString urn;
-    cAttributes::Get(a.urn, lines.Line(), &urn);
-    const bool modified = cAttributes::Get(a.locallyModified, lines.Line());
     QString description;
     bool pads = false;
     bool smds = false;
@@ -126,25 +141,22 @@ void ScanPackages(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& libra
           description = lines.ReadDescriptionText();
       }
     }
-    library.AddPackage(name, description, urn, modified, pads, smds);
+    library.AddPackage(item.name, description, item.urn, item.locallyModified, pads, smds);
   }
 }
 
 void ScanSymbols(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& library)
 {
   while (lines.Next() && !lines.StartsWith("</symbols>")) {
-    QString name;
-    if (!lines.StartsWith("<symbol") || !cAttributes::Get(a.name, lines.Line(), &name))
+    cItemStart item;
+    if (!item.Read(lines, a, "<symbol"))
       continue;
-    QString urn;
-    cAttributes::Get(a.urn, lines.Line(), &urn);
-    const bool modified = cAttributes::Get(a.locallyModified, lines.Line());
     QString description;
     if (!lines.IsSelfClosing())
       while (lines.Next() && !lines.StartsWith("</symbol>"))
         if (lines.StartsWith("<description"))
           description = lines.ReadDescriptionText();
-    library.AddSymbol(name, description, urn, modified);
+    library.AddSymbol(item.name, description, item.urn, item.locallyModified);
   }
 }
 
@@ -221,12 +233,9 @@ void ScanDevice(cScanLines& lines, const cAttributes& a, cLbrTocDeviceSet& set, 
 void ScanDeviceSets(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& library)
 {
   while (lines.Next() && !lines.StartsWith("</devicesets>")) {
-    QString name;
-    if (!lines.StartsWith("<deviceset") || !cAttributes::Get(a.name, lines.Line(), &name))
+    cItemStart item;
+    if (!item.Read(lines, a, "<deviceset"))
       continue;
-    QString urn;
-    cAttributes::Get(a.urn, lines.Line(), &urn);
-    const bool modified = cAttributes::Get(a.locallyModified, lines.Line());
     if (lines.IsSelfClosing())
       continue;
     QString description;
@@ -234,7 +243,7 @@ void ScanDeviceSets(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& lib
       if (lines.StartsWith("<description")) {
         description = lines.ReadDescriptionText();
       } else if (lines.StartsWith("<devices>")) {
-        cLbrTocDeviceSet* set = library.AddDeviceSet(name, description, urn, modified);
+        cLbrTocDeviceSet* set = library.AddDeviceSet(item.name, description, item.urn, item.locallyModified);
         while (lines.Next() && !lines.StartsWith("</devices>")) {
           QString device;
           if (lines.StartsWith("<device") && cAttributes::Get(a.name, lines.Line(), &device))
