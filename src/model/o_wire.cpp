@@ -98,18 +98,9 @@ void oWire::SetWithCurve(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int
 void oWire::SetArcByCenter(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, double cx, double cy,
                            int32_t aWidth, int aLayer, int aStyle, int direction, bool roundCap)
 {
-  x1 = ax1;
-  y1 = ay1;
-  x2 = ax2;
-  y2 = ay2;
-  width = aWidth;
-  layer = aLayer;
-  style = aStyle;
-  if (direction == 2) {
-    curve = 0;
-    cap = 1;
+  Set(ax1, ay1, ax2, ay2, aWidth, aLayer, aStyle);
+  if (direction == 2)
     return;
-  }
   curve = CurveAbout(cx, cy, OneEnd(), OtherEnd(), direction == 1);
   cap = roundCap ? 1 : 0;
 }
@@ -1329,6 +1320,7 @@ int oWire::MakeAirwire(const tPoint* newStart, const tPoint* newEnd, const int32
   const tPoint a = newStart ? *newStart : OneEnd();
   const tPoint b = newEnd ? *newEnd : OtherEnd();
   const int32_t c = newCurve ? *newCurve : curve;
+  RegisterInGroups();
   ChangeWire(this, [this, a, b, c] {
     x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
     curve = c;

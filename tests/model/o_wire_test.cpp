@@ -78,6 +78,22 @@ oWire* MakeWire(oAny* owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
   return wire;
 }
 
+// One owner of each wire kind.
+struct tWireOwners {
+  oSignal signal;
+  oNet net;
+  oSegment* netSegment = new oSegment(nullptr);
+  oBus bus;
+  oSegment* busSegment = new oSegment(nullptr);
+  oPolygon* polygon = new oPolygon(nullptr);
+  tWireOwners()
+  {
+    net.Add(netSegment);
+    bus.Add(busSegment);
+    signal.Add(polygon);
+  }
+};
+
 } // namespace o_wire_test
 
 using namespace o_wire_test;
@@ -318,14 +334,11 @@ TEST(WireStyles, DashPatterns)
 
 TEST(WireKinds, KindsFollowTheOwner)
 {
-  oSignal signal;
-  oNet net;
-  oSegment* netSegment = new oSegment(nullptr);
-  net.Add(netSegment);
-  oBus bus;
-  oSegment* busSegment = new oSegment(nullptr);
-  bus.Add(busSegment);
-  oPolygon polygon;
+  tWireOwners owners;
+  oSignal& signal = owners.signal;
+  oSegment* netSegment = owners.netSegment;
+  oSegment* busSegment = owners.busSegment;
+  oPolygon& polygon = *owners.polygon;
   const struct {
     const char* name;
     oAny* owner;
@@ -600,15 +613,11 @@ TEST(WireDrawing, ZeroLengthAirwireIsACrossAndStylesAreCut)
 
 TEST(WireKinds, TypeNumbersOfTheWireKinds)
 {
-  oSignal signal;
-  oNet net;
-  oSegment* netSegment = new oSegment(nullptr);
-  net.Add(netSegment);
-  oBus bus;
-  oSegment* busSegment = new oSegment(nullptr);
-  bus.Add(busSegment);
-  oPolygon* polygon = new oPolygon(nullptr);
-  signal.Add(polygon);
+  tWireOwners owners;
+  oSignal& signal = owners.signal;
+  oSegment* netSegment = owners.netSegment;
+  oSegment* busSegment = owners.busSegment;
+  oPolygon* polygon = owners.polygon;
   oBoard board;
   const struct {
     const char* name;
