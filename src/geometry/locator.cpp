@@ -9,6 +9,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace LocatorDetail {
@@ -48,6 +49,10 @@ bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const tBoxK
 
 struct cLocator::cTree {
   boost::geometry::index::rtree<LocatorDetail::tEntry, boost::geometry::index::quadratic<16, 4>> tree;
+  // Objects without extent yet (a new element, a signal without wires): the tree
+  // refuses an inside-out box, and no query could meet one anyway, so they are only
+  // remembered for their removal.
+  std::unordered_set<oAny*> empty;
 };
 
 cLocator::cLocator() : m_tree(new cTree)
@@ -60,12 +65,18 @@ void cLocator::Insert(oAny* object)
 {
   const cBox box = object->GetBoundingBox();
   object->SetArea(box);
-  m_tree->tree.insert(LocatorDetail::tEntry(LocatorDetail::ToKey(box), object));
+  if (box.IsEmpty())
+    m_tree->empty.insert(object);
+  else
+    m_tree->tree.insert(LocatorDetail::tEntry(LocatorDetail::ToKey(box), object));
 }
 
 bool cLocator::Remove(oAny* object)
 {
-  const bool RetCode = m_tree->tree.remove(LocatorDetail::tEntry(LocatorDetail::ToKey(object->GetArea()), object)) > 0;
+  const cBox area = object->GetArea();
+  const bool RetCode = area.IsEmpty()
+                           ? m_tree->empty.erase(object) > 0
+                           : m_tree->tree.remove(LocatorDetail::tEntry(LocatorDetail::ToKey(area), object)) > 0;
   KELVO_ASSERT(RetCode);
   return RetCode;
 }
@@ -73,6 +84,7 @@ bool cLocator::Remove(oAny* object)
 void cLocator::Clear()
 {
   m_tree->tree.clear();
+  m_tree->empty.clear();
 }
 
 void cLocator::QueryBox(const cBox& area, std::vector<oAny*>& result) const
@@ -100,5 +112,5 @@ void cLocator::QuerySegment(const tPoint& from, const tPoint& to, std::vector<oA
 
 int cLocator::Count() const
 {
-  return int(m_tree->tree.size());
+  return int(m_tree->tree.size() + m_tree->empty.size());
 }

@@ -391,6 +391,34 @@ TEST(Locator, QueriesAndRemoval)
   EXPECT_EQ(locator.Count(), 1);
 }
 
+TEST(Locator, ObjectsWithoutExtentAreKeptOutOfTheTreeButRemovable)
+{
+  cMessageAnswers answers;
+  cLocator locator;
+  TestObjects::tItem empty(QStringLiteral("new"), 1);
+  ASSERT_TRUE(empty.GetBoundingBox().IsEmpty());
+  tTrack boxed(100, 100, 200, 200, 1);
+  locator.Insert(&empty);
+  locator.Insert(&boxed);
+  EXPECT_EQ(locator.Count(), 2);
+  std::vector<oAny*> found;
+  locator.QueryBox(DrawingArea, found);
+  EXPECT_EQ(found, std::vector<oAny*>{&boxed}) << "nothing meets an empty box";
+  found.clear();
+  locator.QuerySegment({-1000, -1000}, {1000, 1000}, found);
+  EXPECT_EQ(found, std::vector<oAny*>{&boxed});
+
+  // Gaining extent later: removal still goes by the cached, empty box.
+  empty.box = cBox(0, 0, 10, 10);
+  EXPECT_TRUE(locator.Remove(&empty));
+  EXPECT_FALSE(locator.Remove(&empty));
+  EXPECT_EQ(answers.Messages().size(), 1) << "the second removal is an internal error";
+  EXPECT_EQ(locator.Count(), 1);
+  locator.Insert(&empty);
+  locator.Clear();
+  EXPECT_EQ(locator.Count(), 0);
+}
+
 // ---- Selection ----
 
 TEST_F(BoardFixture, SelectingATreeReportsEachObjectOnce)
