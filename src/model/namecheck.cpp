@@ -1,5 +1,8 @@
 #include "model/namecheck.h"
 
+#include "model/o_drawin.h"
+#include "model/o_schema.h"
+
 #include "kelvoassert.h"
 #include "messages.h"
 #include "texttools.h"
@@ -144,4 +147,23 @@ QValidator::State cStringPrintableValidator::validate(QString& text, int& positi
 {
   NormalizePrintable(text, position);
   return Acceptable;
+}
+
+int GetNameCheckMode(oAny* object, const QString& newName)
+{
+  if (object->ToModule())
+    return ncmNoAmpersand;
+  if (newName.contains(QLatin1Char(':')))
+    return ncmPlain;
+  oDrawing* partner = object->GetPartnerDrawing(object);
+  const bool pairedElement = object->ToElement() && partner;
+  if ((object->ToPart() || object->ToModInst() || pairedElement) && !newName.contains(QLatin1Char('&')))
+    return ncmNoAmpersand;
+  if (object->ToNet())
+    return ncmNoColon;
+  if (object->ToSignal() && partner) {
+    const oSchematic* schematic = partner->GetSchematic();
+    return schematic && schematic->FindNet(object->GetName()) ? ncmNoColon : ncmPlain;
+  }
+  return ncmPlain;
 }

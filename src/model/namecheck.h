@@ -19,6 +19,15 @@ enum eNameCheckMode {
 bool IsValidObjectName(const QString& name, const QString& kind, QString* message = nullptr,
                        int mode = ncmPlain);
 
+class oAny;
+
+// The mode a new name of the object is checked with. Modules, and parts, module
+// instances and the elements of a board paired with a schematic, reserve "&" as well,
+// since their names address gates and instances; nets, and signals whose net exists in
+// the partner schematic, reserve ":" since hierarchical net names use it. A name that
+// holds ":" itself is checked plainly, so qualified names can be given.
+int GetNameCheckMode(oAny* object, const QString& newName);
+
 // Characters that cannot be printed become blanks; such characters at either end are
 // cut off. The cursor (a character index) follows the text.
 void NormalizePrintable(QString& text, int& position);

@@ -1,5 +1,7 @@
 #include "model/o_schema.h"
 
+#include "model/o_sheet.h"
+
 cObjectList* oSchematicBase::FindList(const oAny* object)
 {
   if (object->ToPart())
@@ -46,4 +48,13 @@ cObjectListList oSchematic::GetChildLists()
 bool oSchematic::Empty() const
 {
   return oSchematicBase::Empty() && m_libraries.IsEmpty() && m_modules.IsEmpty();
+}
+
+oNet* oSchematicBase::FindNet(const QString& name) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* object = it.Current(); it.Next())
+    if (const oSheet* sheet = object->ToSheet())
+      if (oNet* net = sheet->FindNet(name))
+        return net;
+  return nullptr;
 }

@@ -17,6 +17,8 @@ public:
   cObjectListList GetChildLists() override { return {&m_parts, &m_groups, &m_sheets, &m_variantDefs}; }
   bool Empty() const override;
   const cObjectList& GetSheets() const { return m_sheets; }
+  // The net of that name over all sheets, or null.
+  oNet* FindNet(const QString& name) const;
   // No part of the schematic or module has the name.
   bool IsPartNameFree(const QString& name) const;
 

@@ -27,3 +27,11 @@ bool oSheet::Empty() const
   return oEditable::Empty() && m_busses.IsEmpty() && m_instances.IsEmpty() && m_nets.IsEmpty() &&
          m_modInsts.IsEmpty() && m_sheetGroups.IsEmpty();
 }
+
+oNet* oSheet::FindNet(const QString& name) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_nets)); oAny* object = it.Current(); it.Next())
+    if (object->GetName() == name)
+      return object->ToNet();
+  return nullptr;
+}

@@ -21,6 +21,8 @@ public:
   cObjectList* FindList(const oAny* object) override;
   cObjectListList GetChildLists() override;
   bool Empty() const override;
+  // The sheet's net of that name, or null.
+  oNet* FindNet(const QString& name) const;
 
 private:
   QString m_description;

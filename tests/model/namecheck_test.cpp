@@ -152,3 +152,101 @@ TEST(NameValidators, AliasNamesAndPrintableText)
 }
 
 }  // namespace namecheck_test
+
+// ---- The mode a renamed object is checked with ----
+
+#include "checks/o_projec.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_signal.h"
+#include "settings.h"
+
+namespace {
+
+struct NameCheckModePair : ::testing::Test {
+  oProject project;
+  oDrawing* board = new oDrawing;
+  oDrawing* schematic = new oDrawing;
+  oDrawing lone;
+  oSignal* pairedGnd = new oSignal;
+  oSignal* pairedVcc = new oSignal;
+  oElement* pairedElement = new oElement;
+  oSignal* loneSignal = new oSignal;
+  oElement* loneElement = new oElement;
+  oNet* net = new oNet;
+
+  NameCheckModePair()
+  {
+    board->InitNewDrawing(QStringLiteral("x"), emBoard);
+    schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
+    lone.InitNewDrawing(QStringLiteral("y"), emBoard);
+    project.SetBoard(board);
+    project.SetSchematic(schematic);
+
+    oSheet* sheet = new oSheet;
+    schematic->GetSchematic()->Add(sheet);
+    net->SetName(QStringLiteral("GND"));
+    sheet->Add(net);
+
+    pairedGnd->SetName(QStringLiteral("GND"));
+    pairedVcc->SetName(QStringLiteral("VCC"));
+    pairedElement->SetName(QStringLiteral("R1"));
+    board->GetBoard()->Add(pairedGnd);
+    board->GetBoard()->Add(pairedVcc);
+    board->GetBoard()->Add(pairedElement);
+
+    loneSignal->SetName(QStringLiteral("GND"));
+    loneElement->SetName(QStringLiteral("R1"));
+    lone.GetBoard()->Add(loneSignal);
+    lone.GetBoard()->Add(loneElement);
+  }
+  ~NameCheckModePair() override
+  {
+    delete project.SetBoard(nullptr);
+    delete project.SetSchematic(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(NameCheckModePair, ModeFollowsTheObjectAndItsPartner)
+{
+  ASSERT_EQ(schematic->GetSchematic()->FindNet(QStringLiteral("GND")), net);
+  EXPECT_EQ(schematic->GetSchematic()->FindNet(QStringLiteral("gnd")), nullptr) << "net names match exactly";
+
+  struct Case {
+    const char* what;
+    oAny* object;
+    const char* name;
+    int mode;
+  };
+  const Case cases[] = {
+      {"net", net, "N1", ncmNoColon},
+      {"net given a qualified name", net, "A:N1", ncmPlain},
+      {"signal whose net the partner has", pairedGnd, "N1", ncmNoColon},
+      {"signal without a net in the partner", pairedVcc, "N1", ncmPlain},
+      {"signal of a board without partner", loneSignal, "N1", ncmPlain},
+      {"element of a paired board", pairedElement, "R2", ncmNoAmpersand},
+      {"element of a paired board, name with &", pairedElement, "R&2", ncmPlain},
+      {"element of a paired board, qualified name", pairedElement, "M:R2", ncmPlain},
+      {"element of a board without partner", loneElement, "R2", ncmPlain},
+      {"sheet", schematic->GetSchematic()->GetSheets().First(), "S", ncmPlain},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetNameCheckMode(c.object, QString::fromUtf8(c.name)), c.mode) << c.what;
+}
+
+TEST_F(NameCheckModePair, ModeDecidesWhichNamesPass)
+{
+  // The element of a paired board addresses gates with "&"; the lone one does not.
+  const QString name = QStringLiteral("R:1");
+  EXPECT_TRUE(IsValidObjectName(QStringLiteral("R&1"), QString(), nullptr,
+                                GetNameCheckMode(loneElement, QStringLiteral("R1"))));
+  EXPECT_FALSE(IsValidObjectName(QStringLiteral("R&1"), QString(), nullptr,
+                                 GetNameCheckMode(pairedElement, QStringLiteral("R1"))));
+  EXPECT_FALSE(IsValidObjectName(name, QString(), nullptr, GetNameCheckMode(net, QStringLiteral("R1"))));
+}
