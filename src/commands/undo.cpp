@@ -4,6 +4,9 @@
 #include "editor/drawwindow.h"
 #include "geometry/nametable.h"
 #include "kelvoassert.h"
+#include "kelvorc.h"
+#include "model/o_schema.h"
+#include "optionvariables.h"
 #include "model/o_any.h"
 #include "model/o_drawin.h"
 
@@ -576,7 +579,25 @@ void cUndoHandler::UndoRedo(int count)
 void cUndoHandler::RefreshAfterUndo()
 {
   ResetLookupTables();
-  if (oDrawing* drawing = GetDrawing()) {
+  oDrawing* drawing = GetDrawing();
+  if (drawing && drawing->GetCurrentDeviceSet())
+    drawing->Redraw(cTransformation(), m_window);
+  if (const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr) {
+    // An undo may bring back other cross-reference formats; the options follow them.
+    const struct {
+      cStringWithFallback* option;
+      const QString& format;
+      const char* key;
+    } formats[] = {{&OptionVariables.xrefLabelFormat, schematic->GetXrefLabelFormat(), "Option.XrefLabelFormat"},
+                   {&OptionVariables.xrefPartFormat, schematic->GetXrefPartFormat(), "Option.XrefPartFormat"}};
+    for (const auto& entry : formats) {
+      if (entry.format == GetStringOrFallback(*entry.option))
+        continue;
+      entry.option->text = entry.format;
+      KelvoRc.Set(QString::fromLatin1(entry.key), entry.format);
+    }
+  }
+  if (drawing) {
     drawing->GetSettings().ClearCaches();
     if (oDrawing* partner = drawing->GetPartnerDrawing(nullptr))
       partner->GetSettings().ClearCaches();

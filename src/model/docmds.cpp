@@ -468,41 +468,39 @@ bool oDrawing::IsLocatorExempt(const oAny* object) const
   return object->ToText() && object->GetValue().isEmpty();
 }
 
-void oDrawing::AddToLocator(oAny* object)
+void oDrawing::UpdateLocatorEntry(oAny* object, bool enter)
 {
   if (IsLocatorExempt(object))
     return;
-  if (object->ToElement()) {
-    DrawingEdits::cElementContextScope scope(m_settings, object);
-    DrawingEdits::ForEachChildOf(object, [this](oAny* child) {
-      if (!child->HasFlags(0x10000))
-        AddToLocator(child);
-    });
-  } else if (object->ToSignal()) {
-    DrawingEdits::ForEachChildOf(object, [this](oAny* child) { AddToLocator(child); });
+  if (object->ToSignal()) {
+    DrawingEdits::ForEachChildOf(object, [this, enter](oAny* child) { UpdateLocatorEntry(child, enter); });
     return;
   }
-  if (oLayer* layer = FindLayer(GetLocatorLayer(object)))
+  // An element's objects, and the element itself, are taken in its placement.
+  const bool element = object->ToElement() != nullptr;
+  DrawingEdits::cElementContextScope scope(m_settings, element ? object : m_settings.currentObject);
+  if (element)
+    DrawingEdits::ForEachChildOf(object, [this, enter](oAny* child) {
+      if (!child->HasFlags(0x10000))
+        UpdateLocatorEntry(child, enter);
+    });
+  oLayer* layer = FindLayer(GetLocatorLayer(object));
+  if (!layer)
+    return;
+  if (enter)
     layer->AddObject(object);
+  else if (object->IsIndexed())
+    layer->RemoveObject(object);
+}
+
+void oDrawing::AddToLocator(oAny* object)
+{
+  UpdateLocatorEntry(object, true);
 }
 
 void oDrawing::RemoveFromLocator(oAny* object)
 {
-  if (IsLocatorExempt(object))
-    return;
-  if (object->ToElement()) {
-    DrawingEdits::cElementContextScope scope(m_settings, object);
-    DrawingEdits::ForEachChildOf(object, [this](oAny* child) {
-      if (!child->HasFlags(0x10000))
-        RemoveFromLocator(child);
-    });
-  } else if (object->ToSignal()) {
-    DrawingEdits::ForEachChildOf(object, [this](oAny* child) { RemoveFromLocator(child); });
-    return;
-  }
-  if (oLayer* layer = FindLayer(GetLocatorLayer(object)))
-    if (object->IsIndexed())
-      layer->RemoveObject(object);
+  UpdateLocatorEntry(object, false);
 }
 
 bool oDrawing::TakeOutOfLocator(oAny* object)

@@ -336,6 +336,8 @@ public:
 
 private:
   void InstallRoot(oAny* root, int kind);
+  // Enters the object into its layer's locator, or takes it out.
+  void UpdateLocatorEntry(oAny* object, bool enter);
   // Whether an object of the root lies on the layer.
   bool LayerHoldsObjects(int number) const;
 

@@ -13,6 +13,7 @@
 #include "model/o_sheet.h"
 #include "model/o_wire.h"
 #include "model/objecttypes.h"
+#include "optionvariables.h"
 
 #include "message_answers.h"
 #include "scoped_setting.h"
@@ -726,6 +727,59 @@ TEST_F(PairFixture, PartnerLogsStepInLockstep)
   EXPECT_EQ(boardRecorder.undone, 2) << "each log's undo tells both drawings";
   schematicLog.Redo(false);
   EXPECT_EQ(board->GetBoard()->GetChildren().Count(), 1);
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawingUndo, UndoBringsTheOptionsInLineWithTheSchematicFormats)
+{
+  cMessageAnswers answers;
+  cScopedSetting stored("Option.XrefLabelFormat", "%F%N");
+  const cStringWithFallback saved = OptionVariables.xrefLabelFormat;
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("s"), emSchematic);
+  cDrawWindow window;
+  window.SetDrawing(&drawing);
+  oAny* sheet = drawing.GetSchematic()->GetSheets().First();
+  drawing.BeginUndoStep(QStringLiteral("add"));
+  drawing.AddObject(new tItem(QStringLiteral("x"), 94), sheet, nullptr);
+  drawing.EndUndoStep();
+  drawing.GetSchematic()->SetXrefLabelFormat(QStringLiteral("%N:%S"));
+  window.GetUndoHandler().Undo(false);
+  EXPECT_EQ(OptionVariables.xrefLabelFormat.text, QStringLiteral("%N:%S"));
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.XrefLabelFormat")), QStringLiteral("%N:%S"));
+  OptionVariables.xrefLabelFormat = saved;
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+TEST(DrawingUndo, ProjectLinkEventSurvivesInItsStep)
+{
+  cMessageAnswers answers;
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  cDrawWindow window;
+  window.SetDrawing(&drawing);
+  cUndoHandler& log = window.GetUndoHandler();
+  log.AddProjectLinkEvent(&drawing);
+  EXPECT_EQ(log.GetStepCount(), 0) << "nothing to undo: no link event";
+
+  drawing.BeginUndoStep(QStringLiteral("add"));
+  drawing.AddObject(new tItem(QStringLiteral("x"), 1), drawing.GetBoard(), nullptr);
+  drawing.EndUndoStep();
+  drawing.BeginUndoStep(QStringLiteral("Consistency"));
+  log.AddProjectLinkEvent(&drawing);
+  drawing.EndUndoStep();
+  ASSERT_EQ(log.GetStepCount(), 2);
+  ASSERT_EQ(log.GetStep(1)->events.size(), 1u);
+  EXPECT_EQ(log.GetStep(1)->events[0]->kind, int(cUndoEvent::ProjectLinked));
+  EXPECT_EQ(log.GetChangeCount(), 1u) << "a link is no change";
+  log.Undo(false);
+  EXPECT_EQ(log.GetStep(1)->events[0]->kind, int(cUndoEvent::ProjectLinkUndone));
+  log.Redo(false);
+  EXPECT_EQ(log.GetStep(1)->events[0]->kind, int(cUndoEvent::ProjectLinked));
   EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
