@@ -307,6 +307,9 @@ oDrawing::oDrawing(const oDrawing& other)
 
 oDrawing::~oDrawing()
 {
+  // A window that still shows the drawing lets it go, and its log with what it held.
+  if (!m_undoCopy && m_window && m_window->GetDrawing() == this)
+    m_window->SetDrawing(nullptr);
   // The undo log's copy shares the live drawing's content and owner: what it would
   // close or announce belongs to the live drawing.
   delete m_rememberedObject;

@@ -784,3 +784,24 @@ TEST(DrawingUndo, ProjectLinkEventSurvivesInItsStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawingUndo, ADrawingDestroyedWhileShownLeavesItsWindow)
+{
+  cDrawWindow window;
+  auto* drawing = new oDrawing;
+  drawing->InitNewDrawing(QStringLiteral("b"), emBoard);
+  window.SetDrawing(drawing);
+  drawing->BeginUndoStep(QStringLiteral("add"));
+  tItem* item = new tItem(QStringLiteral("x"), 1);
+  drawing->AddObject(item, drawing->GetBoard(), nullptr);
+  drawing->RemoveObject(item, false);
+  drawing->EndUndoStep();
+  ASSERT_EQ(window.GetUndoHandler().GetStepCount(), 1);
+  delete drawing;
+  EXPECT_EQ(window.GetDrawing(), nullptr);
+  EXPECT_EQ(window.GetUndoHandler().GetStepCount(), 0);
+}
+
+} // namespace
