@@ -119,8 +119,10 @@ TEST_F(UndoLogFixture, SavedPositionDecidesTheModifiedState)
     EXPECT_NE(reports[i], reports[i - 1]) << "only changes of the state are reported";
 
   // A change while recording is off keeps the drawing modified until the next save.
+  // The caller keeps a copy that no event took.
+  tItem unrecorded(item.name);
   log.Suspend();
-  log.AddChangeEvent(&item, new tItem(item.name));
+  log.AddChangeEvent(&item, &unrecorded);
   log.Resume();
   log.Undo(false);
   log.Redo(false);
@@ -246,6 +248,7 @@ TEST_F(UndoLogFixture, MisuseIsReportedAndChangesNothing)
   log.SetPartner(&partner);
   EXPECT_EQ(answers.Messages().size(), 3);
   EXPECT_EQ(log.GetRecordingLevel(), 0);
+  log.SetPartner(nullptr);
 }
 
 TEST(UndoLogWithoutWindow, RecordsNothingAndStaysUnmodified)
