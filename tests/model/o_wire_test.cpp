@@ -1,5 +1,6 @@
 #include "model/o_wire.h"
 
+#include "geometry/contour.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
 #include "model/o_drawin.h"
@@ -797,4 +798,28 @@ TEST(WireContainers, ReplaceWiresPutsTheRouteInPlace)
   EXPECT_EQ(after[0]->OneEnd(), tPoint(2000, 0));
   EXPECT_EQ(after[1]->OtherEnd(), tPoint(0, 0));
   EXPECT_EQ(after[0], reversed); // the last one added
+}
+
+TEST(WireDrawing, PolygonContribution)
+{
+  tContourList block(NewContour(4096));
+  oWire straight;
+  straight.Set(0, 0, 1000, 0, 100, 1, 0);
+  EXPECT_FALSE(straight.AddToPolygonCalculator(*block, 10, 16, 0));
+  ASSERT_TRUE(straight.AddToPolygonCalculator(*block, 10, 1, 1));
+  EXPECT_TRUE(block->IsLineShape());
+  EXPECT_EQ(block->GetPoint(2).x, 120); // width plus twice the extension
+  ASSERT_TRUE(straight.AddToPolygonCalculator(*block, 10, 1, 0));
+  EXPECT_EQ(block->GetShapeKind(), 'p');
+  EXPECT_EQ(block->GetBoundingBox(), cBox(-60, -60, 1060, 60));
+  oWire arc;
+  arc.SetWithCurve(1000, 0, -1000, 0, 100, 1, 0, 180, true);
+  ASSERT_TRUE(arc.AddToPolygonCalculator(*block, 0, 1, 0));
+  const cBox box = block->GetBoundingBox(true);
+  // The band holds the true outer edge of the half ring, polygonised outside it.
+  EXPECT_GE(box.top, 1050);
+  EXPECT_LE(box.top, 1110);
+  EXPECT_GE(box.right, 1050);
+  EXPECT_LE(box.right, 1110);
+  EXPECT_GE(box.bottom, -60);
 }
