@@ -1,5 +1,6 @@
 #include "checks/designrules.h"
 
+#include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
 
@@ -9,11 +10,14 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 void cDesignRules::CopyRulesOnly(const cDesignRules& other)
 {
   if (&other == this)
     return;
   libraryMode = other.libraryMode;
+  static_cast<cDesignRuleParameters&>(*this) = other;
   name = other.name;
   description = other.description;
   layerSetup = other.layerSetup;
@@ -120,4 +124,91 @@ cLayerStack::cLayerStack(const QString& setup)
     ++i;
   }
   valid = open.isEmpty() && !expectLayer && layers != 0;
+}
+
+// ---- Sizes that follow from the rules ----
+
+namespace DesignRuleSizes {
+// The lower bound first, then the upper one, so that a lower bound above the upper
+// one gives the upper bound.
+int Clamp(int value, int minimum, int maximum)
+{
+  return std::min(std::max(value, minimum), maximum);
+}
+
+bool IsOuterLayer(int layer)
+{
+  return layer == 1 || layer == 16 || layer == 29 || layer == 30;
+}
+} // namespace DesignRuleSizes
+
+int cDesignRules::GetStopMaskFrame(int size) const
+{
+  return DesignRuleSizes::Clamp(RoundToInt(size * mvStopFrame), mlMinStopFrame, mlMaxStopFrame);
+}
+
+int cDesignRules::GetCreamMaskFrame(int size) const
+{
+  return DesignRuleSizes::Clamp(RoundToInt(size * mvCreamFrame), mlMinCreamFrame, mlMaxCreamFrame);
+}
+
+int cDesignRules::GetSmdRoundness(int dx, int dy, int roundness) const
+{
+  if (libraryMode || roundness == 100)
+    return roundness;
+  const int m = std::min(dx, dy);
+  const int radius = DesignRuleSizes::Clamp(int(m * srRoundness * 0.5), srMinRoundness, srMaxRoundness);
+  if (m == 0)
+    return roundness;
+  const int percentage = std::min(RoundToInt(radius * 200.0 / m), 100);
+  return std::max(percentage, roundness);
+}
+
+int cDesignRules::GetViaDiameter(int layer, int drill, int diameter, bool microVia) const
+{
+  const bool outer = DesignRuleSizes::IsOuterLayer(layer);
+  double ratio;
+  int minimum, maximum;
+  if (microVia) {
+    ratio = outer ? rvMicroViaOuter : rvMicroViaInner;
+    minimum = outer ? rlMinMicroViaOuter : rlMinMicroViaInner;
+    maximum = outer ? rlMaxMicroViaOuter : rlMaxMicroViaInner;
+  } else {
+    ratio = outer ? rvViaOuter : rvViaInner;
+    minimum = outer ? rlMinViaOuter : rlMinViaInner;
+    maximum = outer ? rlMaxViaOuter : rlMaxViaInner;
+  }
+  const int ring = DesignRuleSizes::Clamp(RoundToInt(drill * ratio), minimum, maximum);
+  const int computed = drill + 2 * ring;
+  if (!(useDiameter & (outer ? 8 : 16)))
+    diameter = 0;
+  return std::max(computed, diameter);
+}
+
+int cDesignRules::GetViaShape(int layer, int shape) const
+{
+  return DesignRuleSizes::IsOuterLayer(layer) ? shape : 1;
+}
+
+bool cDesignRules::IsMicroViaSpan(uint8_t span, const cLayerSet& layers, int drill) const
+{
+  if (drill == 0)
+    drill = msMicroVia;
+  const int first = (span & 0x0F) + 1;
+  const int last = (span >> 4) + 1;
+  int count = 0;
+  for (int layer = first; layer <= last; ++layer)
+    if (layers.Contains(layer))
+      ++count;
+  return count <= 2 && span != 0xF0 && drill < msDrill;
+}
+
+cLayerSet cDesignRules::GetSetupLayers() const
+{
+  const cLayerStack stack(layerSetup);
+  cLayerSet layers;
+  for (int layer = 1; layer <= 16; ++layer)
+    if (stack.ContainsLayer(layer))
+      layers.Insert(layer);
+  return layers;
 }

@@ -1,0 +1,187 @@
+#include "model/o_contac.h"
+
+#include "model/o_drawin.h"
+#include "model/o_multip.h"
+
+oContact::oContact(oAny* owner) : oAny(owner) {}
+
+oContact::oContact(const oContact& other)
+    : oAny(other),
+      name(other.name),
+      x(other.x),
+      y(other.y),
+      rotation(other.rotation),
+      stop(other.stop),
+      thermals(other.thermals),
+      locked(other.locked),
+      contactRef(other.contactRef)
+{
+}
+
+oContact::~oContact()
+{
+  delete attachedWires;
+}
+
+void oContact::CopyFrom(const oContact& other)
+{
+  if (&other == this)
+    return;
+  oAny::operator=(other);
+  name = other.name;
+  x = other.x;
+  y = other.y;
+  rotation = other.rotation;
+  stop = other.stop;
+  thermals = other.thermals;
+  locked = other.locked;
+  attachedWires = other.attachedWires;
+  contactRef = other.contactRef;
+}
+
+void oContact::ExchangeContact(oContact& other)
+{
+  oAnyPseudo saved(nullptr);
+  static_cast<oAny&>(saved) = *this;
+  oAny::operator=(other);
+  static_cast<oAny&>(other) = static_cast<const oAny&>(saved);
+  std::swap(name, other.name);
+  std::swap(x, other.x);
+  std::swap(y, other.y);
+  std::swap(rotation, other.rotation);
+  std::swap(stop, other.stop);
+  std::swap(thermals, other.thermals);
+  std::swap(locked, other.locked);
+  std::swap(contactRef, other.contactRef);
+}
+
+void oContact::AttachWire(oAny* object)
+{
+  if (!attachedWires)
+    attachedWires = new oContainer();
+  attachedWires->Add(object);
+}
+
+void oContact::ClearAttachedWires()
+{
+  delete attachedWires;
+  attachedWires = nullptr;
+}
+
+void oContact::UniteAttachedWiresBox(cBox& box) const
+{
+  if (attachedWires)
+    box.Unite(attachedWires->GetBoundingBox());
+}
+
+void oContact::UniteAttachedWiresExtent(cBox& box) const
+{
+  if (!attachedWires)
+    return;
+  for (const oAny* wire : attachedWires->GetItems())
+    box.Unite(wire->GetExtent());
+}
+
+oSignal* oContact::Signal() const
+{
+  if (!contactRef || !contactRef->Parent())
+    return nullptr;
+  return contactRef->Parent()->ToSignal();
+}
+
+void oContact::ChangeName(const QString& text)
+{
+  if (text == name)
+    return;
+  ModifyObjectUndoable(this, [this, text] { name = text; });
+}
+
+void oContact::ChangeStop(bool on)
+{
+  if (on == stop)
+    return;
+  ModifyObjectUndoable(this, [this, on] { stop = on; });
+}
+
+void oContact::ChangeThermals(bool on)
+{
+  if (on == thermals)
+    return;
+  ModifyObjectUndoable(this, [this, on] { thermals = on; });
+}
+
+void oContact::Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+                    const cTransformation& transformation)
+{
+  if (!attachedWires)
+    return;
+  for (oAny* wire : attachedWires->GetItems())
+    wire->Draw(device, settings, transformation);
+}
+
+oAny* oContact::Duplicate() const
+{
+  AnyDetail::InvalidCall("oContact::Duplicate", "o_contac");
+}
+
+void oContact::Exchange(oAny*)
+{
+  AnyDetail::InvalidCall("oContact::Exchange", "o_contac");
+}
+
+void oContact::WriteXml(cXmlWriter&) const
+{
+  AnyDetail::InvalidCall("oContact::WriteXml", "o_contac");
+}
+
+bool oContact::Equals(const oAny* other) const
+{
+  const oContact* contact = other ? other->ToContact() : nullptr;
+  return contact && contact->name == name && contact->x == x && contact->y == y &&
+         contact->rotation == rotation && contact->stop == stop && contact->thermals == thermals;
+}
+
+bool oContact::IsAtPoint(int32_t px, int32_t py, int layer) const
+{
+  if (px != x || py != y)
+    return false;
+  const int own = GetLayer();
+  return layer == own || layer == 19 || own == 17;
+}
+
+namespace ContactDetail {
+bool InLibraryDrawing(const oAny* object)
+{
+  const oDrawing* drawing = object->GetOwnerDrawing();
+  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  return root && root->ToLibrary();
+}
+} // namespace ContactDetail
+
+bool oContact::IsLocked() const
+{
+  if (ContactDetail::InLibraryDrawing(this))
+    return locked;
+  // On a board the contact is locked with the element that places its package.
+  for (const oAny* owner = Parent(); owner; owner = owner->Parent())
+    if (owner->ToElement())
+      return owner->IsLocked();
+  return false;
+}
+
+bool oContact::SetLocked(bool on)
+{
+  if (ContactDetail::InLibraryDrawing(this) && on != locked)
+    ModifyObjectUndoable(this, [this, on] { locked = on; });
+  return true;
+}
+
+bool oContact::Transform(const cTransformation* transformation)
+{
+  if (!transformation)
+    return true;
+  transformation->TransformPoint(x, y);
+  const cRotation combined = cRotation::Concatenated(rotation, transformation->rotation);
+  rotation = cRotation(uint16_t(combined.GetEffectiveAngle()));
+  return true;
+}

@@ -1,0 +1,77 @@
+// The common base of the copper contacts of a package: through-hole pads and SMDs.
+// It holds the name, centre, rotation, the mask and thermal switches, the locked flag,
+// the package wires attached to the contact and the link to the board's signal.
+#pragma once
+
+#include "model/o_any.h"
+
+class oContainer;
+
+class oContact : public oAny
+{
+public:
+  explicit oContact(oAny* owner = nullptr);
+  // A copy starts without attached wires: the package rebuilds them when it needs them.
+  oContact(const oContact& other);
+  oContact& operator=(const oContact&) = delete;
+  ~oContact() override;
+
+  KELVO_OBJECT_CAST(Contact)
+
+  // Assigns the oAny part and every contact field, both pointers included.
+  void CopyFrom(const oContact& other);
+
+  // ---- plain accessors, no undo ----
+  QString GetName() const override { return name; }
+  void SetName(const QString& text) override { name = text; }
+  cRotation GetRotation() const override { return rotation; }
+  void SetRotation(cRotation value) { rotation = cRotation(uint16_t(value.word & cRotation::AngleMask)); }
+  bool GetStop() const { return stop; }
+  void SetStop(bool on) { stop = on; }
+  bool GetThermals() const { return thermals; }
+  void SetThermals(bool on) { thermals = on; }
+  bool GetLockedFlag() const { return locked; }
+  void SetLockedFlag(bool on) { locked = on; }
+  void SetCenter(int32_t ax, int32_t ay) { x = ax, y = ay; }
+  oAny* GetContactRef() const { return contactRef; }
+  void SetContactRef(oAny* reference) { contactRef = reference; }
+
+  // ---- attached package wires ----
+  oContainer* GetAttachedWires() const { return attachedWires; }
+  void AttachWire(oAny* object);
+  void ClearAttachedWires();
+  void UniteAttachedWiresBox(cBox& box) const;
+  void UniteAttachedWiresExtent(cBox& box) const;
+
+  // ---- oAny ----
+  oSignal* Signal() const override;
+  void ChangeName(const QString& text) override;
+  void ChangeStop(bool on) override;
+  void ChangeThermals(bool on) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
+  oAny* Duplicate() const override;
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  bool IsAtPoint(int32_t px, int32_t py, int layer) const override;
+  bool IsLocked() const override;
+  bool SetLocked(bool on) override;
+  QString GetTypeName() const override { return QStringLiteral("Contact"); }
+  void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
+  bool Transform(const cTransformation* transformation) override;
+  void WriteXml(cXmlWriter& writer) const override;
+
+protected:
+  // Swaps every contact field except the attached wires, which stay with their object.
+  void ExchangeContact(oContact& other);
+
+  QString name;
+  int32_t x = 0;
+  int32_t y = 0;
+  cRotation rotation;
+  bool stop = true;
+  bool thermals = true;
+  bool locked = false;
+  oContainer* attachedWires = nullptr;
+  oAny* contactRef = nullptr;
+};

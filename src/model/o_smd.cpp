@@ -1,0 +1,455 @@
+#include "model/o_smd.h"
+
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "geometry/contour.h"
+#include "geometry/decomposer.h"
+#include "model/dflayers.h"
+#include "model/namecheck.h"
+#include "model/o_drawin.h"
+#include "model/parsexml.h"
+#include "optionvariables.h"
+#include "output/anyplotdevice.h"
+#include "settings.h"
+
+#include <algorithm>
+
+oSmd::oSmd(const oSmd& other)
+    : oContact(other), dx(other.dx), dy(other.dy), layer(other.layer), roundness(other.roundness), cream(other.cream)
+{
+}
+
+void oSmd::CopyFrom(const oSmd& other)
+{
+  oContact::CopyFrom(other);
+  dx = other.dx;
+  dy = other.dy;
+  layer = other.layer;
+  roundness = other.roundness;
+  cream = other.cream;
+}
+
+void oSmd::Set(int32_t ax, int32_t ay, int32_t adx, int32_t ady, int aLayer, int aRoundness,
+               cRotation aRotation, const QString& aName, bool aStop, bool aThermals, bool aCream)
+{
+  x = ax;
+  y = ay;
+  dx = adx;
+  dy = ady;
+  layer = uint8_t(aLayer);
+  roundness = uint8_t(aRoundness);
+  SetRotation(aRotation);
+  name = aName;
+  stop = aStop;
+  thermals = aThermals;
+  cream = aCream;
+}
+
+const cDesignRules* oSmd::GetRules() const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  return drawing ? drawing->GetDesignRules() : nullptr;
+}
+
+int oSmd::GetEffectiveRoundness() const
+{
+  const cDesignRules* rules = GetRules();
+  return rules ? rules->GetSmdRoundness(dx, dy, roundness) : roundness;
+}
+
+int oSmd::GetLabelSize(bool signalNamesShown) const
+{
+  const int32_t longer = std::max(dx, dy);
+  const int32_t shorter = std::min(dx, dy);
+  if (int64_t(longer) >= 3 * int64_t(shorter) || signalNamesShown)
+    return shorter / 4;
+  return longer / 4;
+}
+
+int GetMaskRoundness(int size, int roundness, int frame)
+{
+  if (size <= 0 || -2 * frame >= size || roundness == 0)
+    return 0;
+  if (frame == 0)
+    return roundness;
+  if (roundness > 99)
+    return 100;
+  const double c = roundness / 100.0 * size + 2.0 * frame;
+  const double d = double(size) + 2.0 * frame;
+  if (c <= 0 || d <= 0)
+    return 0;
+  return std::min(RoundToInt(c / d * 100), 100);
+}
+
+bool oSmd::IsVisible(const uint8_t* layerFlags) const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing || !drawing->GetCurrentPackage())
+    return false;
+  return oAny::IsVisible(layerFlags);
+}
+
+bool oSmd::IsOnLayer(int aLayer) const
+{
+  if (aLayer == layer)
+    return true;
+  if (aLayer == 29)
+    return layer == 1 && stop;
+  if (aLayer == 30)
+    return layer == 16 && stop;
+  return false;
+}
+
+bool oSmd::ContainsObject(const oAny* object, bool) const
+{
+  const oLayer* layerObject = object ? object->ToLayer() : nullptr;
+  if (!layerObject)
+    return false;
+  switch (layerObject->GetLayer()) {
+  case 1:
+  case 16:
+    return layerObject->GetLayer() == layer;
+  case 29:
+  case 31:
+    return layer == 1;
+  case 30:
+  case 32:
+    return layer == 16;
+  default:
+    return false;
+  }
+}
+
+bool oSmd::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case 0:
+  case 50:
+  case 69:
+    return !IsLocked();
+  case 7:
+  case 12:
+  case 14:
+  case 15:
+  case 28:
+  case 48:
+    return true;
+  default:
+    return false;
+  }
+}
+
+cLayerSet oSmd::GetAllowedLayers() const
+{
+  return OuterLayers;
+}
+
+cLayerSet oSmd::GetSupportedProperties() const
+{
+  return cLayerSet{0, 61, 7, 28, 50, 51, 48, 14, 15, 12, 69, cLayerSet::BSEND};
+}
+
+cLayerSet oSmd::GetContextCommands() const
+{
+  return cLayerSet{46, 48, 74, 83, 86, 87, 127, 134, cLayerSet::BSEND};
+}
+
+bool oSmd::Equals(const oAny* other) const
+{
+  const oSmd* smd = other ? other->ToSmd() : nullptr;
+  return smd && oContact::Equals(other) && smd->dx == dx && smd->dy == dy && smd->layer == layer &&
+         smd->roundness == roundness && smd->cream == cream;
+}
+
+void oSmd::Exchange(oAny* other)
+{
+  oSmd* smd = other ? other->ToSmd() : nullptr;
+  if (!smd || smd == this)
+    return;
+  // The undo log swaps a live SMD with its stored copy; the attached wires belong to
+  // the live object and stay where they are, so neither side loses or leaks them.
+  ExchangeContact(*smd);
+  std::swap(dx, smd->dx);
+  std::swap(dy, smd->dy);
+  std::swap(layer, smd->layer);
+  std::swap(roundness, smd->roundness);
+  std::swap(cream, smd->cream);
+}
+
+QString oSmd::GetInfoText()
+{
+  return QStringLiteral("Smd: ") + name;
+}
+
+bool oSmd::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  visitor.Visit(this, transformation);
+  return true;
+}
+
+// ---- changes with undo ----
+
+void oSmd::ChangeCream(bool on)
+{
+  if (on == cream)
+    return;
+  ModifyObjectUndoable(this, [this, on] { cream = on; });
+}
+
+void oSmd::ChangeLayer(int aLayer)
+{
+  if (aLayer == layer || !GetAllowedLayers().Contains(aLayer))
+    return;
+  ModifyObjectUndoable(this, [this, aLayer] { layer = uint8_t(aLayer); });
+}
+
+void oSmd::ChangeRoundness(int value)
+{
+  if (value == roundness)
+    return;
+  ModifyObjectUndoable(this, [this, value] { roundness = uint8_t(value); });
+}
+
+void oSmd::ChangeSmdSize(int adx, int ady)
+{
+  if (adx == dx && ady == dy)
+    return;
+  ModifyObjectUndoable(this, [this, adx, ady] { dx = adx, dy = ady; });
+}
+
+void oSmd::TransformUndoable(const cTransformation& transformation, bool)
+{
+  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
+}
+
+namespace SmdDetail {
+int MirrorPartner(const oAny* object, int layer)
+{
+  const cDrawingSettings* settings = object->GetDrawingSettings();
+  return settings ? settings->layerInfo.mirror[layer & 0xFF] : layer;
+}
+} // namespace SmdDetail
+
+bool oSmd::Transform(const cTransformation* transformation)
+{
+  oContact::Transform(transformation);
+  if (transformation && transformation->rotation.IsMirrored())
+    layer = uint8_t(SmdDetail::MirrorPartner(this, layer));
+  return true;
+}
+
+// ---- geometry ----
+
+cBox oSmd::GetExtent() const
+{
+  cBox box(-dx / 2, -dy / 2, dx / 2, dy / 2);
+  box.Transform(cTransformation(rotation, x, y));
+  UniteAttachedWiresExtent(box);
+  return box;
+}
+
+cBox oSmd::GetBoundingBox() const
+{
+  int32_t a = dx, b = dy;
+  const cDesignRules* rules = GetRules();
+  if (rules && std::min(a, b) != 0 && stop) {
+    const int frame = rules->GetStopMaskFrame(std::min(a, b));
+    if (frame > 0) {
+      a += 2 * frame;
+      b += 2 * frame;
+    }
+  }
+  cBox box(-a / 2, -b / 2, a / 2, b / 2);
+  box.Transform(cTransformation(rotation, x, y));
+  UniteAttachedWiresBox(box);
+  return box;
+}
+
+bool oSmd::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const
+{
+  if (!IsOnLayer(aLayer) || dx / 2 == 0 || dy / 2 == 0)
+    return false;
+  int32_t hx = dx / 2, hy = dy / 2;
+  int r = GetEffectiveRoundness();
+  if (aLayer == 29 || aLayer == 30) {
+    if (!stop)
+      return false;
+    const cDesignRules* rules = GetRules();
+    const int frame = rules ? rules->GetStopMaskFrame(std::min(dx, dy)) : 0;
+    r = GetMaskRoundness(std::min(dx, dy), r, frame);
+    hx += frame;
+    hy += frame;
+  }
+  if (options & 1) {
+    calculator.SetCircle(x, y, 2 * (extension + hx), 0);
+    return true;
+  }
+  const int mode = (options & 4) ? ((options & 8) ? 0 : 2) : 3;
+  calculator.SetTransformedShape(x, y, 2 * hx, 2 * hy, extension, r, cTransformation(rotation, 0, 0), mode);
+  return true;
+}
+
+bool oSmd::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int aLayer) const
+{
+  int32_t cx, cy, length;
+  return GetThermalSpokePoint(state, px, py, 0, aLayer, cx, cy, length);
+}
+
+bool oSmd::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int aLayer, int32_t& cx,
+                                int32_t& cy, int32_t& length) const
+{
+  if (aLayer != layer)
+    return false;
+  px = 0;
+  py = 0;
+  const int s = state++;
+  const int32_t m = std::min(dx / 2, dy / 2) - width;
+  const int32_t o = m < 10 ? 15 : std::min(m, width - 1) / 2 + 10;
+  switch (s) {
+  case 1:
+    length = 0;
+    break;
+  case 2: px = dx / 2, length = dx / 2; break;
+  case 3: py = dy / 2, length = dy / 2; break;
+  case 4: px = -dx / 2, length = dx / 2; break;
+  case 5: py = -dy / 2, length = dy / 2; break;
+  case 6: px = o, length = dx / 2; break;
+  case 7: py = o, length = dy / 2; break;
+  case 8: px = -o, length = dx / 2; break;
+  case 9:
+    py = -o, length = dy / 2;
+    state = 0;
+    break;
+  default:
+    state = 0;
+    return false;
+  }
+  if (s != 1 && rotation.GetAngle() != 0)
+    cTransformation(rotation, 0, 0).TransformPoint(px, py);
+  px += x;
+  py += y;
+  cx = x;
+  cy = y;
+  return true;
+}
+
+// ---- drawing ----
+
+void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  int drawnLayer = layer;
+  if (transformation.rotation.IsMirrored() && settings)
+    drawnLayer = settings->layerInfo.mirror[layer];
+  int32_t cx = x, cy = y;
+  transformation.TransformPoint(cx, cy);
+  cTransformation outline = transformation;
+  cRotation own = rotation;
+  outline.Move(own, x, y);
+  const auto shown = [settings](int l) { return !settings || settings->layerInfo.IsShown(l); };
+  const int effective = GetEffectiveRoundness();
+  if (shown(drawnLayer))
+    device.Rectangle(cx, cy, dx, dy, uint16_t(drawnLayer), uint8_t(effective), outline.rotation);
+  const int32_t s = std::min(dx, dy);
+  const cDesignRules* rules = GetRules();
+  if ((drawnLayer == 1 || drawnLayer == 16) && s != 0 && rules) {
+    const int stopFrame = rules->GetStopMaskFrame(s);
+    const int creamFrame = -rules->GetCreamMaskFrame(s);
+    const int stopLayer = drawnLayer == 1 ? 29 : 30;
+    const int creamLayer = drawnLayer == 1 ? 31 : 32;
+    if (stop && shown(stopLayer))
+      device.Rectangle(cx, cy, dx + 2 * stopFrame, dy + 2 * stopFrame, uint16_t(stopLayer),
+                       uint8_t(GetMaskRoundness(s, effective, stopFrame)), outline.rotation);
+    if (cream && shown(creamLayer))
+      device.Rectangle(cx, cy, dx + 2 * creamFrame, dy + 2 * creamFrame, uint16_t(creamLayer),
+                       uint8_t(GetMaskRoundness(s, effective, creamFrame)), outline.rotation);
+  }
+  oContact::Draw(device, settings, transformation);
+}
+
+// ---- XML ----
+
+void oSmd::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<smd" << XmlStringAttribute("name", name) << m2s("x", x) << m2s("y", y) << m2s("dx", dx)
+         << m2s("dy", dy) << XmlIntAttribute("layer", layer) << XmlBoolAttribute("locked", locked, 0)
+         << XmlIntAttributeDefault("roundness", roundness, 0) << XmlRotationAttribute("rot", rotation)
+         << XmlBoolAttribute("stop", stop, 1) << XmlBoolAttribute("thermals", thermals, 1)
+         << XmlBoolAttribute("cream", cream, 1) << "/>\n";
+}
+
+void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
+{
+  auto* smd = new oSmd(owner);
+  int32_t x = 0, y = 0, dx = 0, dy = 0;
+  int layer = 0, roundness = 0;
+  cRotation rotation;
+  QString name;
+  bool stop = true, thermals = true, cream = true, locked = false;
+  const QXmlStreamAttributes attributes = reader.attributes();
+  for (int i = attributes.size() - 1; i >= 0; --i) {
+    const QString key = attributes[i].qualifiedName().toString();
+    const QString value = attributes[i].value().toString();
+    bool valid = true;
+    int number = 0;
+    bool flag = false;
+    if (key == QLatin1String("x")) {
+      valid = ParseXmlCoordinate(value, x);
+    } else if (key == QLatin1String("y")) {
+      valid = ParseXmlCoordinate(value, y);
+    } else if (key == QLatin1String("dx")) {
+      valid = ParseXmlDistance(value, number, 64000000);
+      if (valid)
+        dx = number;
+    } else if (key == QLatin1String("dy")) {
+      valid = ParseXmlDistance(value, number, 64000000);
+      if (valid)
+        dy = number;
+    } else if (key == QLatin1String("name")) {
+      valid = ParseXmlName(value, name, ncmPlain);
+    } else if (key == QLatin1String("layer")) {
+      valid = ParseXmlInt(value, number) && smd->GetAllowedLayers().Contains(number);
+      if (valid)
+        layer = number;
+    } else if (key == QLatin1String("roundness")) {
+      valid = ParseXmlInt(value, number) && number >= 0 && number <= 100;
+      if (valid)
+        roundness = number;
+    } else if (key == QLatin1String("rot")) {
+      cRotation parsed;
+      valid = ParseRotation(value, parsed) && !parsed.IsMirrored() && !parsed.IsSpin();
+      if (valid)
+        rotation = parsed;
+    } else if (key == QLatin1String("locked") || key == QLatin1String("stop") ||
+               key == QLatin1String("thermals") || key == QLatin1String("cream")) {
+      valid = ParseXmlBool(value, flag);
+      if (valid)
+        (key == QLatin1String("locked") ? locked
+         : key == QLatin1String("stop") ? stop
+         : key == QLatin1String("thermals") ? thermals
+                                           : cream) = flag;
+    } else {
+      reader.WarnXmlUnknownAttribute(key);
+      continue;
+    }
+    if (!valid)
+      reader.ReportXmlInvalidValue(key, value);
+  }
+  reader.SkipXmlElement();
+  smd->Set(x, y, dx, dy, layer, roundness, rotation, name, stop, thermals, cream);
+  smd->SetLockedFlag(locked);
+  QHash<QString, oAny*>& names = reader.GetNameTable(xntPads);
+  if (layer == 0) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("layer"));
+  } else if (name.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  } else if (names.contains(name)) {
+    reader.ReportXmlRedefinition(name);
+  } else {
+    owner->Insert(smd);
+    names.insert(name, smd);
+    return;
+  }
+  delete smd;
+}

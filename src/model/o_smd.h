@@ -1,0 +1,86 @@
+// The surface-mount pad: a rectangle with optional rounded corners on the top or
+// bottom copper layer, with stop and cream openings sized by the design rules.
+#pragma once
+
+#include "model/o_contac.h"
+
+class cDesignRules;
+class cXmlReadContext;
+
+class oSmd : public oContact
+{
+public:
+  explicit oSmd(oAny* owner = nullptr) : oContact(owner) {}
+  // The contact copy plus the SMD fields; attached wires are never copied.
+  oSmd(const oSmd& other);
+
+  KELVO_OBJECT_CAST(Smd)
+
+  void CopyFrom(const oSmd& other);
+  void Set(int32_t ax, int32_t ay, int32_t adx, int32_t ady, int aLayer, int aRoundness,
+           cRotation aRotation, const QString& aName, bool aStop, bool aThermals, bool aCream);
+
+  // ---- plain accessors, no undo ----
+  int32_t GetDx() const { return dx; }
+  int32_t GetDy() const { return dy; }
+  void SetSize(int32_t adx, int32_t ady) { dx = adx, dy = ady; }
+  void SetLayer(int aLayer) { layer = uint8_t(aLayer); }
+  int GetRoundness() const { return roundness; }
+  void SetRoundness(int value) { roundness = uint8_t(value); }
+  bool GetCream() const { return cream; }
+  void SetCream(bool on) { cream = on; }
+
+  // ---- derived values ----
+  // From the rules of the drawing; the own roundness outside a drawing.
+  int GetEffectiveRoundness() const;
+  int GetLabelSize(bool signalNamesShown) const;
+
+  // ---- oAny ----
+  bool IsVisible(const uint8_t* layerFlags) const override;
+  bool CanChangeProperty(int kind) const override;
+  cLayerSet GetAllowedLayers() const override;
+  void ChangeCream(bool on) override;
+  void ChangeLayer(int aLayer) override;
+  void ChangeRoundness(int value) override;
+  void ChangeSmdSize(int adx, int ady) override;
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oSmd(*this); }
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  cBox GetBoundingBox() const override;
+  cBox GetExtent() const override;
+  bool GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int aLayer) const override;
+  // The full form: also the centre and the length of the spoke.
+  bool GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int aLayer, int32_t& cx,
+                            int32_t& cy, int32_t& length) const;
+  QString GetInfoText() override;
+  int GetLayer() const override { return layer; }
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  void TransformUndoable(const cTransformation& transformation, bool flag) override;
+  QString GetTypeName() const override { return QStringLiteral("Smd"); }
+  cLayerSet GetSupportedProperties() const override;
+  cLayerSet GetContextCommands() const override;
+  uint32_t GetPickMask() const override { return 400; }
+  bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
+  bool Transform(const cTransformation* transformation) override;
+  bool IsOnLayer(int aLayer) const override;
+  void WriteXml(cXmlWriter& writer) const override;
+
+private:
+  const cDesignRules* GetRules() const;
+
+  int32_t dx = 0;
+  int32_t dy = 0;
+  uint8_t layer = 0;
+  uint8_t roundness = 0;
+  bool cream = true;
+};
+
+// The roundness of a mask outline that grows a rectangle of smaller side `size` and
+// roundness `roundness` by `frame` (negative: shrinks) about the same corner centres.
+int GetMaskRoundness(int size, int roundness, int frame);
+
+// Reads one <smd> element into the owner (a package).
+void ReadXmlSmd(cXmlReadContext& reader, oAny* owner);

@@ -1,0 +1,344 @@
+#include "checks/designrules.h"
+#include "model/o_drawin.h"
+#include "model/o_multip.h"
+#include "model/o_smd.h"
+#include "model/parsexml.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+using TestObjects::tBox;
+using TestObjects::tItem;
+
+namespace {
+
+QString WriteSmd(const oSmd& smd)
+{
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    smd.WriteXml(writer);
+  }
+  return text;
+}
+
+// Reads the one element of the text into the box; the reader stays for its reports.
+struct SmdReadResult {
+  QStringList warnings;
+  QString error;
+  oSmd* smd = nullptr;
+};
+
+SmdReadResult ReadSmd(const QString& xml, tBox& owner)
+{
+  cXmlReadContext reader(xml);
+  reader.readNextStartElement();
+  const int before = owner.children.Count();
+  ReadXmlSmd(reader, &owner);
+  SmdReadResult result;
+  result.warnings = reader.GetWarnings();
+  result.error = reader.hasError() ? reader.errorString() : QString();
+  if (owner.children.Count() > before)
+    for (cObjectListIterator it(owner.children); oAny* object = it.Current(); it.Next())
+      result.smd = object->ToSmd();
+  return result;
+}
+
+} // namespace
+
+TEST(Smd, WritesEveryOptionalAttributeInOrderAndReadsItBack)
+{
+  oSmd smd;
+  smd.Set(320000, -640000, 480000, 160000, 16, 25, cRotation(1024), QStringLiteral("A&1"), false, false, false);
+  smd.SetLockedFlag(true);
+  const QString full = WriteSmd(smd);
+  EXPECT_EQ(full, QStringLiteral("<smd name=\"A&amp;1\" x=\"1\" y=\"-2\" dx=\"1.5\" dy=\"0.5\" layer=\"16\" "
+                                 "locked=\"yes\" roundness=\"25\" rot=\"R90\" stop=\"no\" thermals=\"no\" "
+                                 "cream=\"no\"/>\n"));
+
+  tBox owner;
+  const SmdReadResult read = ReadSmd(full, owner);
+  ASSERT_NE(read.smd, nullptr) << read.error.toStdString();
+  EXPECT_TRUE(read.warnings.isEmpty());
+  EXPECT_TRUE(read.smd->Equals(&smd));
+  EXPECT_TRUE(read.smd->GetLockedFlag());
+  EXPECT_EQ(WriteSmd(*read.smd), full);
+}
+
+TEST(Smd, LeavesDefaultsOut)
+{
+  oSmd smd;
+  smd.Set(0, 0, 320000, 320000, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  EXPECT_EQ(WriteSmd(smd), QStringLiteral("<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"));
+}
+
+TEST(Smd, WarnsAboutInvalidValuesAndKeepsDefaults)
+{
+  struct Case {
+    const char* attribute;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"roundness", "101"}, {"rot", "MR90"}, {"rot", "SR90"}, {"dx", "200.1"}, {"stop", "maybe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    tBox owner;
+    const QString xml = QStringLiteral("<smd name=\"P\" layer=\"1\" %1=\"%2\"/>")
+                            .arg(QLatin1String(c.attribute), QLatin1String(c.value));
+    const SmdReadResult read = ReadSmd(xml, owner);
+    ASSERT_NE(read.smd, nullptr);
+    ASSERT_EQ(read.warnings.size(), 1);
+    EXPECT_TRUE(read.warnings[0].endsWith(QStringLiteral("invalid value '%1' for attribute '%2' in tag <smd>")
+                                              .arg(QLatin1String(c.value), QLatin1String(c.attribute))))
+        << read.warnings[0].toStdString();
+    EXPECT_EQ(read.smd->GetRoundness(), 0);
+    EXPECT_EQ(read.smd->GetRotation().word, 0);
+    EXPECT_EQ(read.smd->GetDx(), 0);
+    EXPECT_TRUE(read.smd->GetStop());
+  }
+}
+
+TEST(Smd, RefusesElementsWithoutLayerOrNameOrWithARepeatedName)
+{
+  struct Case {
+    const char* xml;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"<smd name=\"P\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\"/>", "invalid/missing attribute 'layer' in tag <smd>"},
+      {"<smd name=\"P\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"2\"/>",
+       "invalid/missing attribute 'layer' in tag <smd>"},
+      {"<smd x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>", "invalid/missing attribute 'name' in tag <smd>"},
+      {"<smd name=\"p1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>", "redefinition of name 'P1' in tag <smd>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    tBox owner;
+    cXmlReadContext reader(QString::fromLatin1(c.xml));
+    reader.readNextStartElement();
+    // The name table is shared with the pads of the package.
+    tItem pad(QStringLiteral("P1"));
+    reader.GetNameTable(xntPads).insert(QStringLiteral("P1"), &pad);
+    ReadXmlSmd(reader, &owner);
+    EXPECT_EQ(owner.children.Count(), 0);
+    ASSERT_TRUE(reader.hasError());
+    EXPECT_EQ(reader.errorString(), QString::fromLatin1(c.error));
+  }
+}
+
+TEST(Smd, ReadingEntersTheNameAndWarnsAboutUnknownAttributes)
+{
+  tBox owner;
+  cXmlReadContext reader(QStringLiteral("<smd name=\"p\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\" odd=\"1\"/>"));
+  reader.readNextStartElement();
+  ReadXmlSmd(reader, &owner);
+  ASSERT_EQ(owner.children.Count(), 1);
+  EXPECT_EQ(reader.GetNameTable(xntPads).value(QStringLiteral("P")), owner.children.First());
+  ASSERT_EQ(reader.GetWarnings().size(), 1);
+  EXPECT_TRUE(reader.GetWarnings()[0].endsWith(QStringLiteral("unknown attribute 'odd' in tag <smd>")));
+}
+
+TEST(Smd, ExchangeKeepsTheAttachedWiresOfTheLiveObject)
+{
+  int deaths = 0;
+  auto* wire = new tItem(QStringLiteral("w"), 1, nullptr, &deaths);
+  auto* live = new oSmd;
+  live->Set(0, 0, 100, 200, 1, 0, cRotation(), QStringLiteral("A"), true, true, true);
+  live->AttachWire(wire);
+  oContainer* wires = live->GetAttachedWires();
+  ASSERT_NE(wires, nullptr);
+
+  auto* stored = static_cast<oSmd*>(live->Duplicate());
+  EXPECT_EQ(stored->GetAttachedWires(), nullptr);
+  stored->Set(5, 6, 300, 400, 16, 50, cRotation(2048), QStringLiteral("B"), false, false, false);
+
+  live->Exchange(stored);
+  EXPECT_EQ(live->GetName(), QStringLiteral("B"));
+  EXPECT_EQ(live->GetDx(), 300);
+  EXPECT_EQ(live->GetLayer(), 16);
+  EXPECT_EQ(stored->GetName(), QStringLiteral("A"));
+  EXPECT_EQ(stored->GetLayer(), 1);
+  EXPECT_EQ(live->GetAttachedWires(), wires);
+  EXPECT_EQ(stored->GetAttachedWires(), nullptr);
+
+  // Exchanging back restores everything; the wires never moved.
+  live->Exchange(stored);
+  EXPECT_EQ(live->GetName(), QStringLiteral("A"));
+  EXPECT_EQ(live->GetAttachedWires(), wires);
+  delete stored;
+  delete live;
+  EXPECT_EQ(deaths, 0); // the container never owns the package's wires
+  delete wire;
+}
+
+TEST(Smd, LayerMembership)
+{
+  struct Case {
+    int smdLayer;
+    bool stop;
+    int layer;
+    bool onLayer;
+    bool contains;
+  };
+  const Case cases[] = {
+      {1, true, 1, true, true},     {1, true, 16, false, false},  {1, true, 29, true, true},
+      {1, false, 29, false, true},  {1, true, 31, false, true},    {1, true, 30, false, false},
+      {16, true, 30, true, true},   {16, true, 32, false, true},  {16, false, 30, false, true},
+      {16, true, 29, false, false}, {16, true, 16, true, true},   {1, true, 21, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.smdLayer << " " << c.stop << " " << c.layer);
+    oSmd smd;
+    smd.Set(0, 0, 100, 100, c.smdLayer, 0, cRotation(), QStringLiteral("1"), c.stop, true, true);
+    oLayer layer;
+    layer.SetNumber(c.layer);
+    EXPECT_EQ(smd.IsOnLayer(c.layer), c.onLayer);
+    EXPECT_EQ(smd.ContainsObject(&layer, true), c.contains);
+  }
+}
+
+TEST(Smd, MirroringMovesToTheOtherSideAndDropsTheMirrorBit)
+{
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  auto* smd = new oSmd(box);
+  box->children.InsertBefore(smd, nullptr);
+  smd->Set(1000, 0, 100, 50, 1, 0, cRotation(256), QStringLiteral("1"), true, true, true);
+  const cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
+  smd->Transform(&mirror);
+  EXPECT_EQ(smd->GetLayer(), 16);
+  EXPECT_EQ(smd->GetRotation().word, (2048 - 256) & 0xFFF);
+  int32_t x, y;
+  smd->GetCenter(x, y);
+  EXPECT_EQ(x, -1000);
+  EXPECT_EQ(y, 0);
+  // A plain turn keeps the side.
+  const cTransformation turn(cRotation(1024), 0, 0);
+  smd->Transform(&turn);
+  EXPECT_EQ(smd->GetLayer(), 16);
+  EXPECT_EQ(smd->GetRotation().word, (2048 - 256 + 1024) & 0xFFF);
+}
+
+TEST(Smd, RoundnessAndMasksFollowTheDesignRules)
+{
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  auto* smd = new oSmd(box);
+  box->children.InsertBefore(smd, nullptr);
+  cDesignRules& rules = *drawing.GetDesignRules();
+
+  struct Case {
+    double srRoundness;
+    int minimum, maximum;
+    int dx, dy, own;
+    int expected;
+  };
+  const Case cases[] = {
+      {0.0, 0, 0, 1000, 400, 10, 10},      // the defaults keep the own value
+      {0.5, 0, 1000, 1000, 400, 10, 50},   // radius 100 of 400 -> 50 %
+      {0.5, 0, 50, 1000, 400, 10, 25},     // radius limited to 50
+      {0.5, 0, 1000, 1000, 400, 80, 80},   // never below the own value
+      {1.0, 300, 1000, 1000, 400, 0, 100}, // at most 100 %
+      {0.5, 0, 1000, 0, 400, 30, 30},      // no size: the own value
+      {0.5, 0, 1000, 400, 400, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.srRoundness << " " << c.dx << "x" << c.dy << " " << c.own);
+    rules.srRoundness = c.srRoundness;
+    rules.srMinRoundness = c.minimum;
+    rules.srMaxRoundness = c.maximum;
+    smd->SetSize(c.dx, c.dy);
+    smd->SetRoundness(c.own);
+    EXPECT_EQ(smd->GetEffectiveRoundness(), c.expected);
+  }
+  rules.srRoundness = 0.5;
+  rules.SetLibraryMode(true);
+  EXPECT_EQ(smd->GetEffectiveRoundness(), 100);
+  smd->SetRoundness(5);
+  EXPECT_EQ(smd->GetEffectiveRoundness(), 5);
+}
+
+TEST(Smd, MaskRoundness)
+{
+  struct Case {
+    int size, roundness, frame, expected;
+  };
+  const Case cases[] = {
+      {0, 50, 10, 0},    {100, 50, -50, 0},  {100, 0, 10, 0},   {100, 50, 0, 50},  {100, 100, 10, 100},
+      {100, 50, 10, 58}, // (50 + 20) / 120
+      {100, 50, -10, 38}, // (50 - 20) / 80 = 37.5 -> 38
+      {100, 10, -10, 0},  // corner gone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.roundness << " " << c.frame);
+    EXPECT_EQ(GetMaskRoundness(c.size, c.roundness, c.frame), c.expected);
+  }
+}
+
+TEST(Smd, BoundingBoxIncludesTheStopFrameOnlyInADrawing)
+{
+  oSmd loose;
+  loose.Set(1000, 2000, 400, 200, 1, 0, cRotation(1024), QStringLiteral("1"), true, true, true);
+  EXPECT_EQ(loose.GetBoundingBox(), cBox(900, 1800, 1100, 2200));
+  EXPECT_EQ(loose.GetExtent(), cBox(900, 1800, 1100, 2200));
+
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  auto* smd = new oSmd(box);
+  box->children.InsertBefore(smd, nullptr);
+  smd->Set(1000, 2000, 400, 200, 1, 0, cRotation(1024), QStringLiteral("1"), true, true, true);
+  const int frame = drawing.GetDesignRules()->GetStopMaskFrame(200);
+  EXPECT_EQ(frame, 32512);
+  EXPECT_EQ(smd->GetBoundingBox(), cBox(900 - frame, 1800 - frame, 1100 + frame, 2200 + frame));
+  EXPECT_EQ(smd->GetExtent(), cBox(900, 1800, 1100, 2200));
+  smd->SetStop(false);
+  EXPECT_EQ(smd->GetBoundingBox(), cBox(900, 1800, 1100, 2200));
+}
+
+TEST(Smd, ThermalSpokePoints)
+{
+  oSmd smd;
+  smd.Set(1000, 0, 400, 200, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  struct Point {
+    int32_t x, y, length;
+  };
+  // m = 100 - 20 = 80, o = min(80, 19) / 2 + 10 = 19
+  const Point expected[] = {{1000, 0, 0},  {1200, 0, 200}, {1000, 100, 100}, {800, 0, 200}, {1000, -100, 100},
+                            {1019, 0, 200}, {1000, 19, 100}, {981, 0, 200},   {1000, -19, 100}};
+  int state = 1;
+  int32_t x, y, cx, cy, length;
+  for (const Point& p : expected) {
+    SCOPED_TRACE(state);
+    ASSERT_TRUE(smd.GetThermalSpokePoint(state, x, y, 20, 1, cx, cy, length));
+    EXPECT_EQ(x, p.x);
+    EXPECT_EQ(y, p.y);
+    EXPECT_EQ(length, p.length);
+    EXPECT_EQ(cx, 1000);
+  }
+  EXPECT_EQ(state, 0);
+  EXPECT_FALSE(smd.GetThermalSpokePoint(state, x, y, 20, 1, cx, cy, length));
+  state = 1;
+  EXPECT_FALSE(smd.GetThermalSpokePoint(state, x, y, 20, 16, cx, cy, length));
+  EXPECT_EQ(state, 1);
+}
+
+TEST(Smd, LabelSize)
+{
+  struct Case {
+    int dx, dy;
+    bool signalNames;
+    int expected;
+  };
+  const Case cases[] = {{300, 100, false, 25}, {200, 100, false, 50}, {200, 100, true, 25}, {100, 400, false, 25}};
+  for (const Case& c : cases) {
+    oSmd smd;
+    smd.SetSize(c.dx, c.dy);
+    EXPECT_EQ(smd.GetLabelSize(c.signalNames), c.expected) << c.dx << "x" << c.dy;
+  }
+}
