@@ -1,0 +1,531 @@
+#include "model/o_text.h"
+
+#include "cstools.h"
+#include "font/textlayout.h"
+#include "geometry/contour.h"
+#include "geometry/decomposer.h"
+#include "model/o_drawin.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+#include "settings.h"
+#include "texttools.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+const char* const TextFontNames[] = {"vector", "proportional", "fixed", nullptr};
+const char* const TextAlignNames[] = {"bottom-left", "bottom-center", "bottom-right", "center-left", "center",
+                                      "center-right", "top-left", "top-center", "top-right", nullptr};
+
+namespace TextDetail {
+// The one decomposition that runs at a time: whom the strokes go to and on which layer.
+struct cDecompositionState {
+  bool running = false;
+  cDecomposer* visitor = nullptr;
+  int layer = 0;
+};
+cDecompositionState decomposition;
+
+int MirrorPartner(const oAny* object, int layer)
+{
+  const cDrawingSettings* settings = object->GetDrawingSettings();
+  return settings ? settings->layerInfo.mirror[layer & 0xFF] : layer;
+}
+} // namespace TextDetail
+
+void oText::CopyFrom(const oText& other)
+{
+  if (&other != this)
+    *this = other;
+}
+
+void oText::Set(int32_t ax, int32_t ay, int32_t aSize, int aRatio, int aFont, cRotation aRotation, int aLayer,
+                const QString& aText, int aAlignment)
+{
+  x = ax;
+  y = ay;
+  size = aSize;
+  ratio = uint8_t(aRatio);
+  font = aFont;
+  rotation = aRotation;
+  layer = uint8_t(aLayer);
+  text = aText;
+  alignment = aAlignment;
+}
+
+int oText::GetEffectiveFont(bool forDrawing) const
+{
+  if (!forDrawing)
+    return font;
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (drawing && drawing->GetAlwaysVectorFont())
+    return tfVector;
+  return font;
+}
+
+bool oText::UsesOldVectorFont() const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  return drawing && drawing->GetKeepOldVectorFont();
+}
+
+bool oText::IsSpiceParamText() const
+{
+  return text.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String(".PARAM"));
+}
+
+QString oText::GetValue() const
+{
+  if (!text.startsWith(QLatin1Char('>')) || text.size() < 2)
+    return text;
+  const cDrawingSettings* settings = GetDrawingSettings();
+  const oAny* context = settings ? settings->currentObject : nullptr;
+  if (!context)
+    return text;
+  QString name = ToUpperAscii(text.mid(1));
+  int mode = 1;
+  static const QString modeCharacters = QStringLiteral("! ~=");
+  const int position = modeCharacters.indexOf(name.back());
+  if (position >= 0) {
+    mode = position;
+    name.chop(1);
+  }
+  const QString value = context->GetTextVariable(name);
+  if (value.isNull())
+    return text;
+  QString result;
+  switch (mode) {
+  case 0:
+    result = QStringLiteral("");
+    break;
+  case 2:
+    result = name;
+    break;
+  case 3:
+    result = name + QStringLiteral(" = ") + value;
+    break;
+  default:
+    result = value;
+    break;
+  }
+  if (result.isEmpty() && Parent() && (Parent()->ToBoard() || Parent()->ToSheet()))
+    result = QStringLiteral(" ");
+  return result;
+}
+
+bool oText::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case 0:
+  case 18:
+  case 19:
+  case 21:
+  case 50:
+  case 69:
+  case 112:
+    return !locked;
+  case 17:
+    return true;
+  case 42:
+  case 49:
+    if (!ToAttribute())
+      return true;
+    break;
+  default:
+    break;
+  }
+  return Parent() && Parent()->CanChangeProperty(kind);
+}
+
+cLayerSet oText::GetSupportedProperties() const
+{
+  return cLayerSet{21, 0, 61, 17, 18, 19, 50, 51, 20, 69, 42, cLayerSet::BSEND};
+}
+
+cLayerSet oText::GetContextCommands() const
+{
+  return cLayerSet{46, 48, 74, 83, 86, 127, 134, cLayerSet::BSEND};
+}
+
+bool oText::Equals(const oAny* other) const
+{
+  const oText* t = other ? other->ToText() : nullptr;
+  return t && t->text == text && t->alignment == alignment && t->rotation == rotation && t->x == x && t->y == y &&
+         t->size == size && t->font == font && t->layer == layer && t->lineDistance == lineDistance &&
+         t->ratio == ratio && t->locked == locked;
+}
+
+void oText::Exchange(oAny* other)
+{
+  oText* t = other ? other->ToText() : nullptr;
+  if (!t || t == this)
+    return;
+  const oText saved(*this);
+  *this = *t;
+  *t = saved;
+}
+
+// ---- changes with undo ----
+
+void oText::ChangeAlign(int value)
+{
+  if (value != alignment)
+    ModifyObjectUndoable(this, [this, value] { alignment = value; });
+}
+
+void oText::ChangeFont(int value)
+{
+  if (value != font)
+    ModifyObjectUndoable(this, [this, value] { font = value; });
+}
+
+void oText::ChangeLayer(int aLayer)
+{
+  if (aLayer != layer)
+    ModifyObjectUndoable(this, [this, aLayer] { layer = uint8_t(aLayer); });
+}
+
+void oText::ChangeLineDistance(int value)
+{
+  if (value != lineDistance)
+    ModifyObjectUndoable(this, [this, value] { lineDistance = uint8_t(value); });
+}
+
+void oText::ChangeRatio(int value)
+{
+  // The stroke width means something only for strokes of the vector font.
+  if (value != ratio && GetEffectiveFont(true) == tfVector)
+    ModifyObjectUndoable(this, [this, value] { ratio = uint8_t(value); });
+}
+
+void oText::ChangeSize(int value)
+{
+  if (value != size)
+    ModifyObjectUndoable(this, [this, value] { size = value; });
+}
+
+void oText::ChangeText(const QString& aText)
+{
+  if (aText != text)
+    ModifyObjectUndoable(this, [this, aText] { text = aText; });
+}
+
+void oText::ChangeRotation(cRotation value)
+{
+  if (FormatRotation(value) != FormatRotation(rotation))
+    ModifyObjectUndoable(this, [this, value] { rotation = value; });
+}
+
+bool oText::SetLocked(bool on)
+{
+  if (on != locked)
+    ModifyObjectUndoable(this, [this, on] { locked = on; });
+  return true;
+}
+
+bool oText::ContainsObject(const oAny* object, bool) const
+{
+  const oLayer* layerObject = object ? object->ToLayer() : nullptr;
+  return layerObject && layerObject->GetLayer() == layer;
+}
+
+void oText::TransformUndoable(const cTransformation& transformation, bool)
+{
+  const oAny* owner = Parent();
+  if (owner && owner->IsLocked() && owner->HasFlags(ofSelected) && !HasFlags(ofMarked))
+    return;
+  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
+}
+
+bool oText::Transform(const cTransformation* transformation)
+{
+  if (!transformation)
+    return true;
+  cTransformation t = *transformation;
+  cRotation combined = rotation;
+  t.Move(combined, x, y);
+  x = t.offsetX;
+  y = t.offsetY;
+  rotation = combined;
+  if (transformation->rotation.IsMirrored())
+    layer = uint8_t(TextDetail::MirrorPartner(this, layer));
+  return true;
+}
+
+void oText::GetTransformation(cTransformation& transformation) const
+{
+  cRotation combined = rotation;
+  transformation.Move(combined, x, y);
+}
+
+// ---- layout ----
+
+bool oText::ComputeLayout(cLayout& layout) const
+{
+  const QString value = GetValue();
+  if (value.isEmpty())
+    return false;
+  const QStringList lines = value.split(QLatin1Char('\n'));
+  const int fontKind = GetEffectiveFont(true);
+  const bool oldFont = UsesOldVectorFont();
+  layout.width = 0;
+  for (const QString& line : lines)
+    layout.width = std::max(layout.width, int32_t(MeasureTextWidth(line, size, ratio, fontKind, oldFont)));
+  layout.height = size + GetLinePitch() * (int32_t(lines.size()) - 1);
+  int32_t ax = 0, ay = 0;
+  GetAlignmentOffset(alignment, layout.width, layout.height, ax, ay);
+  layout.left = x - ax;
+  layout.bottom = y - ay;
+  return true;
+}
+
+bool oText::GetLayoutBox(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
+{
+  cLayout layout;
+  if (!ComputeLayout(layout))
+    return false;
+  const int32_t margin = size / 3;
+  int32_t topAllowance = int32_t(0.44 * size);
+  if (GetEffectiveFont(true) == tfVector && UsesOldVectorFont())
+    topAllowance = margin;
+  const int32_t strokeAllowance = int32_t(int64_t(ratio) * size / 100) * 2 + 16256;
+  left = layout.left - margin;
+  bottom = layout.bottom - margin;
+  right = layout.left + layout.width + margin;
+  top = layout.bottom + layout.height + std::max(topAllowance, strokeAllowance);
+  return true;
+}
+
+bool oText::ComputeExtentBox(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
+{
+  cLayout layout;
+  if (!ComputeLayout(layout))
+    return false;
+  left = layout.left;
+  bottom = layout.bottom - 40640;
+  right = layout.left + layout.width;
+  top = layout.bottom + layout.height + 40640;
+  return true;
+}
+
+namespace TextDetail {
+// A box of the text's own block turned about the origin with the text's rotation.
+cBox TurnAboutOrigin(cBox box, int32_t x, int32_t y, cRotation rotation)
+{
+  if (rotation.word == 0)
+    return box;
+  box.Move(-x, -y);
+  box.Transform(cTransformation(rotation, x, y));
+  return box;
+}
+} // namespace TextDetail
+
+cBox oText::GetBoundingBox() const
+{
+  cBox box;
+  if (!GetLayoutBox(box.left, box.bottom, box.right, box.top))
+    return cBox(640000000, 640000000, -640000000, -640000000);
+  box = TextDetail::TurnAboutOrigin(box, x, y, rotation);
+  box.IncludeCircle(x, y, 162560);
+  return box;
+}
+
+cBox oText::GetExtent() const
+{
+  cBox box;
+  if (!ComputeExtentBox(box.left, box.bottom, box.right, box.top))
+    return cBox(0, 0, 0, 0);
+  return TextDetail::TurnAboutOrigin(box, x, y, rotation);
+}
+
+bool oText::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const
+{
+  if (GetValue().isEmpty())
+    return false;
+  if (!(options & 2) && (GetEffectiveFont(true) == tfVector || aLayer != layer))
+    return false;
+  int32_t left, bottom, right, top;
+  if (!GetLayoutBox(left, bottom, right, top))
+    return true;
+  const cTransformation turn(rotation, 0, 0);
+  int32_t ax = left - x, ay = bottom - y, bx = right - x, by = top - y;
+  turn.TransformPoint(ax, ay);
+  turn.TransformPoint(bx, by);
+  const int32_t cx = x + int32_t((int64_t(ax) + bx) / 2);
+  const int32_t cy = y + int32_t((int64_t(ay) + by) / 2);
+  calculator.SetTransformedShape(cx, cy, right - left, top - bottom, extension, 0, turn, 3);
+  return true;
+}
+
+// ---- drawing and decomposition ----
+
+void oText::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  int drawnLayer = layer;
+  if (transformation.rotation.IsMirrored() && settings)
+    drawnLayer = settings->layerInfo.mirror[layer];
+  if (settings && !settings->layerInfo.IsShown(drawnLayer))
+    return;
+  const QString value = GetValue();
+  if (value.isEmpty())
+    return;
+  cTransformation t = transformation;
+  GetTransformation(t);
+  device.Text(size, ratio, GetEffectiveFont(true), t, value, uint16_t(drawnLayer), alignment, GetLinePitch());
+}
+
+bool oText::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation))
+    return true;
+  const QString value = GetValue();
+  if (value.isEmpty())
+    return true;
+  cTextDecomposer decomposer(this);
+  cTransformation t = transformation;
+  GetTransformation(t);
+  int strokeLayer = layer;
+  if (transformation.rotation.IsMirrored())
+    strokeLayer = TextDetail::MirrorPartner(this, layer);
+  TextDetail::decomposition = {true, &visitor, strokeLayer};
+  decomposer.Text(size, ratio, GetEffectiveFont(true), t, value, uint16_t(strokeLayer), alignment, GetLinePitch());
+  TextDetail::decomposition = {};
+  return true;
+}
+
+cTextDecomposer::cTextDecomposer(oText* aText) : text(aText)
+{
+  const oDrawing* drawing = text->GetOwnerDrawing();
+  if (drawing) {
+    altStrokeFont = drawing->GetKeepOldVectorFont();
+    const oAny* root = drawing->GetRootObject();
+    boardMode = (root && root->ToBoard()) || drawing->GetCurrentPackage();
+  }
+}
+
+void cTextDecomposer::Emit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t curve)
+{
+  if (!TextDetail::decomposition.running || !TextDetail::decomposition.visitor)
+    return;
+  oWire wire(text->Parent());
+  wire.Set(x1, y1, x2, y2, width, TextDetail::decomposition.layer, 0);
+  wire.curve = curve;
+  TextDetail::decomposition.visitor->Visit(&wire, IdentityTransformation);
+}
+
+void cTextDecomposer::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t,
+                           const QBrush&)
+{
+  Emit(x1, y1, x2, y2, width, 0);
+}
+
+void cTextDecomposer::Arc(double cx, double cy, double radius, int width, double start, double sweep, uint8_t,
+                          uint16_t)
+{
+  const double end = start + sweep;
+  const int32_t x1 = int32_t(cx + RoundToInt(std::cos(start) * radius));
+  const int32_t y1 = int32_t(cy + RoundToInt(std::sin(start) * radius));
+  const int32_t x2 = int32_t(cx + RoundToInt(std::cos(end) * radius));
+  const int32_t y2 = int32_t(cy + RoundToInt(std::sin(end) * radius));
+  Emit(x1, y1, x2, y2, width, RoundToInt(sweep * 180.0 / M_PI * 1e6));
+}
+
+// ---- XML ----
+
+void oText::WriteXmlTextElement(cXmlWriter& writer, bool attribute) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  if (!attribute)
+    writer << "<text";
+  writer << m2s("x", x) << m2s("y", y);
+  if (!ToProbe())
+    writer << XmlBoolAttribute("locked", locked, 0);
+  writer << m2s("size", size) << XmlIntAttribute("layer", layer)
+         << XmlEnumAttributeFromTable("font", font, TextFontNames, tfProportional)
+         << XmlIntAttributeDefault("ratio", ratio, 8);
+  if (!attribute)
+    writer << XmlIntAttributeDefault("distance", lineDistance, 50);
+  writer << XmlRotationAttribute("rot", rotation)
+         << XmlEnumAttributeFromTable("align", alignment, TextAlignNames, alBottomLeft);
+  if (attribute)
+    return;
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  if (text.contains(QLatin1Char('\n')))
+    writer.SetUsed(xuMultiLineText);
+  writer << ">" << XmlEscapeText(text) << "</text>\n";
+}
+
+void oText::WriteXml(cXmlWriter& writer) const
+{
+  WriteXmlTextElement(writer, false);
+}
+
+void ReadXmlText(cXmlReadContext& reader, oAny* owner)
+{
+  auto* text = new oText(owner);
+  int32_t x = 0, y = 0, size = 0;
+  int layer = 0, font = tfProportional, ratio = 8, distance = 50, align = alBottomLeft;
+  cRotation rotation;
+  bool locked = false;
+  QString groupRefs;
+  const QXmlStreamAttributes attributes = reader.attributes();
+  for (int i = attributes.size() - 1; i >= 0; --i) {
+    const QString key = attributes[i].qualifiedName().toString();
+    const QString value = attributes[i].value().toString();
+    bool valid = true;
+    int number = 0;
+    if (key == QLatin1String("x")) {
+      valid = ParseXmlCoordinate(value, x);
+    } else if (key == QLatin1String("y")) {
+      valid = ParseXmlCoordinate(value, y);
+    } else if (key == QLatin1String("locked")) {
+      valid = ParseXmlBool(value, locked);
+    } else if (key == QLatin1String("size")) {
+      valid = ParseXmlDistance(value, number, 64000000);
+      if (valid)
+        size = number;
+    } else if (key == QLatin1String("layer")) {
+      valid = ParseXmlInt(value, number) && number > 0 && text->GetAllowedLayers().Contains(number);
+      if (valid)
+        layer = number;
+    } else if (key == QLatin1String("font")) {
+      valid = ParseXmlEnum(value, TextFontNames, font);
+    } else if (key == QLatin1String("ratio")) {
+      valid = ParseXmlInt(value, number) && number >= 0 && number <= 31;
+      if (valid)
+        ratio = number;
+    } else if (key == QLatin1String("distance")) {
+      valid = ParseXmlInt(value, number) && number >= 0 && number <= 250;
+      if (valid)
+        distance = number;
+    } else if (key == QLatin1String("align")) {
+      valid = ParseXmlEnum(value, TextAlignNames, align);
+    } else if (key == QLatin1String("rot")) {
+      valid = ParseRotation(value, rotation);
+    } else if (key == QLatin1String("grouprefs")) {
+      valid = ParseXmlString(value, groupRefs);
+    } else {
+      reader.WarnXmlUnknownAttribute(key);
+      continue;
+    }
+    if (!valid)
+      reader.ReportXmlInvalidValue(key, value);
+  }
+  QString content = reader.ReadXmlElementText();
+  content.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  text->Set(x, y, size, ratio, font, rotation, layer, content, align);
+  text->SetLineDistance(distance);
+  text->SetLockedFlag(locked);
+  if (layer == 0) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("layer"));
+    delete text;
+    return;
+  }
+  owner->Insert(text);
+}

@@ -1,0 +1,138 @@
+// The free text of every drawing and the base of attribute texts, labels and probes;
+// its layout boxes, and the device that turns its strokes into temporary wires.
+#pragma once
+
+#include "model/o_any.h"
+#include "output/anyplotdevice.h"
+
+class cXmlReadContext;
+
+// Font codes of a text.
+enum eTextFont : int { tfVector = 0, tfProportional = 1, tfFixed = 2 };
+
+extern const char* const TextFontNames[];
+extern const char* const TextAlignNames[];
+
+class oText : public oAny
+{
+public:
+  explicit oText(oAny* owner = nullptr) : oAny(owner) {}
+  oText(const oText& other) = default;
+
+  KELVO_OBJECT_CAST(Text)
+
+  void CopyFrom(const oText& other);
+  void Set(int32_t ax, int32_t ay, int32_t aSize, int aRatio, int aFont, cRotation aRotation, int aLayer,
+           const QString& aText, int aAlignment);
+  void SetText(const QString& aText) { text = aText; }
+  void SetLockedFlag(bool on) { locked = on; }
+  void SetOrigin(int32_t ax, int32_t ay) { x = ax, y = ay; }
+  void SetLineDistance(int value) { lineDistance = uint8_t(value); }
+  void SetLayer(int aLayer) { layer = uint8_t(aLayer); }
+
+  // ---- queries ----
+  const QString& GetText() const { return text; }
+  int32_t GetSize() const { return size; }
+  int GetRatio() const { return ratio; }
+  int GetFont() const { return font; }
+  int GetAlignment() const { return alignment; }
+  int GetLineDistance() const { return lineDistance; }
+  // Distance between the baselines of consecutive lines.
+  int32_t GetLinePitch() const { return int32_t(int64_t(size) * (100 + lineDistance) / 100); }
+  // The font a text is drawn in: the vector font whenever the drawing asks for it.
+  int GetEffectiveFont(bool forDrawing) const;
+  bool IsPlaceholder() const { return text.startsWith(QLatin1Char('>')); }
+  bool IsSpiceParamText() const;
+
+  // The box of the text block with stroke margins; false for an empty displayed text.
+  bool GetLayoutBox(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const;
+  // The tight box of the text block.
+  bool ComputeExtentBox(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const;
+
+  // ---- oAny ----
+  cRotation GetRotation() const override { return rotation; }
+  QString GetValue() const override;
+  bool CanChangeProperty(int kind) const override;
+  void ChangeAlign(int value) override;
+  void ChangeFont(int value) override;
+  void ChangeLayer(int aLayer) override;
+  void ChangeLineDistance(int value) override;
+  void ChangeRatio(int value) override;
+  void ChangeSize(int value) override;
+  void ChangeText(const QString& aText) override;
+  void ChangeRotation(cRotation value);
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oText(*this); }
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  cBox GetBoundingBox() const override;
+  cBox GetExtent() const override;
+  void GetTransformation(cTransformation& transformation) const override;
+  bool IsLocked() const override { return locked; }
+  int GetLayer() const override { return layer; }
+  bool SetLocked(bool on) override;
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  void TransformUndoable(const cTransformation& transformation, bool flag) override;
+  QString GetTypeName() const override { return QStringLiteral("Text"); }
+  void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
+  cLayerSet GetSupportedProperties() const override;
+  cLayerSet GetContextCommands() const override;
+  uint32_t GetPickMask() const override { return 384; }
+  bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
+  bool Transform(const cTransformation* transformation) override;
+  bool IsOnLayer(int aLayer) const override { return aLayer == layer; }
+  void WriteXml(cXmlWriter& writer) const override;
+
+  // The attributes shared with attribute texts; with the attribute flag the element's
+  // start and content are left to the caller.
+  void WriteXmlTextElement(cXmlWriter& writer, bool attribute) const;
+
+private:
+  struct cLayout {
+    int32_t width = 0;   // widest line
+    int32_t height = 0;  // size plus the pitch of every further line
+    int32_t left = 0;    // lower left corner of the block
+    int32_t bottom = 0;
+  };
+  bool ComputeLayout(cLayout& layout) const;
+  bool UsesOldVectorFont() const;
+
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t size = 0;
+  uint8_t layer = 0;
+  uint8_t ratio = 8;
+  uint8_t lineDistance = 50;
+  int alignment = 0;
+  int font = tfProportional;
+  QString text;
+  cRotation rotation;
+  bool locked = false;
+};
+
+// A device that draws nothing: every stroke that AnyPlotDevice::Text produces for a
+// text becomes a temporary wire handed to the visitor of the running decomposition.
+class cTextDecomposer : public AnyPlotDevice
+{
+public:
+  explicit cTextDecomposer(oText* text);
+
+  void DrawDeviceLine(int x1, int y1, int x2, int y2) override {}
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& brush = QBrush()) override;
+  void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap,
+           uint16_t layer) override;
+
+  // Whether the drawing of the text is a board (or edits a package).
+  bool boardMode = false;
+
+private:
+  void Emit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t curve);
+
+  oText* text;
+};
+
+// Reads one <text> element into the owner.
+void ReadXmlText(cXmlReadContext& reader, oAny* owner);

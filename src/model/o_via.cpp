@@ -1,0 +1,477 @@
+#include "model/o_via.h"
+
+#include "autorouter/shapestack.h"
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "drillsymbols.h"
+#include "geometry/contour.h"
+#include "geometry/decomposer.h"
+#include "kelvoassert.h"
+#include "model/o_drawin.h"
+#include "model/parsexml.h"
+#include "optionvariables.h"
+#include "output/anyplotdevice.h"
+#include "settings.h"
+
+#include <algorithm>
+
+const char* const ViaShapeNames[] = {"square", "round", "octagon", "long", "offset", nullptr};
+
+void oVia::CopyFrom(const oVia& other)
+{
+  if (&other != this)
+    *this = other;
+}
+
+void oVia::Set(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aDrill, int aShape, cViaSpan aSpan,
+               bool aAlwaysStop)
+{
+  x = ax;
+  y = ay;
+  diameter = aDiameter;
+  drill = aDrill;
+  shape = aShape;
+  span = aSpan;
+  alwaysStop = aAlwaysStop;
+}
+
+bool oVia::SpansLayer(int layer) const
+{
+  return layer >= (span & 0x0F) + 1 && layer <= (span >> 4) + 1;
+}
+
+const cDesignRules* oVia::GetRules() const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  return drawing ? drawing->GetDesignRules() : nullptr;
+}
+
+bool oVia::IsMicroVia() const
+{
+  const cDesignRules* rules = GetRules();
+  return rules && rules->IsMicroViaSpan(span, rules->GetSetupLayers(), drill);
+}
+
+int32_t oVia::GetDiameter(int layer) const
+{
+  const cDesignRules* rules = GetRules();
+  if (layer == 18 || !rules)
+    return diameter;
+  return rules->GetViaDiameter(layer, drill, diameter, IsMicroVia());
+}
+
+int oVia::GetShape(int layer) const
+{
+  const cDesignRules* rules = GetRules();
+  if (layer == 18 || !rules)
+    return shape;
+  return rules->GetViaShape(layer, shape);
+}
+
+bool oVia::HasStopMask() const
+{
+  const cDesignRules* rules = GetRules();
+  return alwaysStop || drill > (rules ? rules->mlViaStopLimit : 0);
+}
+
+bool oVia::IsOnLayer(int layer) const
+{
+  if (layer >= 1 && layer <= 16)
+    return SpansLayer(layer);
+  if (layer == 29)
+    return HasStopMask() && SpansLayer(1);
+  if (layer == 30)
+    return HasStopMask() && SpansLayer(16);
+  return false;
+}
+
+bool oVia::ContainsObject(const oAny* object, bool) const
+{
+  const oLayer* layerObject = object ? object->ToLayer() : nullptr;
+  if (!layerObject)
+    return false;
+  const int layer = layerObject->GetLayer();
+  return layer == 18 || layer == 44 || ((layer == 29 || layer == 30) && HasStopMask());
+}
+
+bool oVia::IsAtPoint(int32_t px, int32_t py, int layer) const
+{
+  return px == x && py == y && (layer == 19 || IsOnLayer(layer));
+}
+
+bool oVia::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case 4:
+  case 5:
+  case 6:
+  case 15:
+  case 33:
+  case 112:
+    return true;
+  case 69:
+    return !locked;
+  default:
+    return Parent() && Parent()->CanChangeProperty(kind);
+  }
+}
+
+cLayerSet oVia::GetSupportedProperties() const
+{
+  return cLayerSet{5, 4, 61, 6, 33, 15, 69, cLayerSet::BSEND};
+}
+
+cLayerSet oVia::GetContextCommands() const
+{
+  return cLayerSet{46, 48, 74, 86, 126, 134, cLayerSet::BSEND};
+}
+
+bool oVia::Equals(const oAny* other) const
+{
+  const oVia* via = other ? other->ToVia() : nullptr;
+  return via && via->x == x && via->y == y && via->diameter == diameter && via->drill == drill &&
+         via->shape == shape && via->span == span && via->alwaysStop == alwaysStop;
+}
+
+void oVia::Exchange(oAny* other)
+{
+  oVia* via = other ? other->ToVia() : nullptr;
+  if (!via || via == this)
+    return;
+  const oVia saved(*this);
+  *this = *via;
+  *via = saved;
+}
+
+QString oVia::GetInfoText()
+{
+  const QString owner = Parent() ? Parent()->GetInfoText() : QString();
+  return owner + QStringLiteral(", Via: ") + FormatViaSpan(span);
+}
+
+bool oVia::IsConnectedTo(const oAny* object) const
+{
+  return object && object->ToWire() && object->IsConnectedTo(this);
+}
+
+bool oVia::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  visitor.Visit(this, transformation);
+  return true;
+}
+
+// ---- changes with undo ----
+
+void oVia::ChangeDiameter(int value)
+{
+  if (value != diameter)
+    ModifyObjectUndoable(this, [this, value] { diameter = value; });
+}
+
+void oVia::ChangeDrill(int value)
+{
+  if (value != drill)
+    ModifyObjectUndoable(this, [this, value] { drill = value; });
+}
+
+void oVia::ChangeShape(int value)
+{
+  // Long and offset are pad shapes; a via has no direction to stretch in.
+  if (value == shape || value == psLong || value == psOffset)
+    return;
+  ModifyObjectUndoable(this, [this, value] { shape = value; });
+}
+
+void oVia::ChangeStop(bool on)
+{
+  if (on != alwaysStop)
+    ModifyObjectUndoable(this, [this, on] { alwaysStop = on; });
+}
+
+void oVia::ChangeViaLength(int value)
+{
+  const cViaSpan newSpan = cViaSpan(value);
+  if (newSpan != span)
+    ModifyObjectUndoable(this, [this, newSpan] { span = newSpan; });
+  MatchLayerOf(this);
+}
+
+bool oVia::SetLocked(bool on)
+{
+  if (on != locked)
+    ModifyObjectUndoable(this, [this, on] { locked = on; });
+  return true;
+}
+
+void oVia::TransformUndoable(const cTransformation& transformation, bool)
+{
+  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
+}
+
+bool oVia::Transform(const cTransformation* transformation)
+{
+  if (transformation)
+    transformation->TransformPoint(x, y);
+  return true;
+}
+
+bool oVia::Ripup()
+{
+  const bool SignalObject = Parent() && Parent()->ToSignal();
+  if (!KELVO_ASSERT(SignalObject))
+    return false;
+  if (locked)
+    return false;
+  // The connections that meet at the via stay joined through the signal's airwires
+  // once the signal's connection graph exists; until then only the via goes.
+  Redraw(IdentityTransformation, GetDrawWindow());
+  NotifyChanged(this);
+  Parent()->RemoveChild(this);
+  return true;
+}
+
+// ---- geometry ----
+
+cBox oVia::RingBox(int32_t start) const
+{
+  int32_t m = start;
+  for (int layer = (span & 0x0F) + 1; layer <= (span >> 4) + 1; ++layer)
+    m = std::max(m, GetDiameter(layer));
+  if (HasStopMask()) {
+    const cDesignRules* rules = GetRules();
+    for (int outer : {1, 16})
+      if (SpansLayer(outer)) {
+        const int32_t d = GetDiameter(outer);
+        m = std::max(m, d + 2 * (rules ? rules->GetStopMaskFrame(d) : 0));
+      }
+  }
+  return cBox(x - m / 2, y - m / 2, x + m / 2, y + m / 2);
+}
+
+cBox oVia::GetBoundingBox() const
+{
+  return RingBox(std::max(drill, DrillSymbols.diameter + DrillSymbols.width));
+}
+
+cBox oVia::GetExtent() const
+{
+  return RingBox(0);
+}
+
+bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer, int options) const
+{
+  if (layer == 20) {
+    calculator.SetCircle(x, y, drill + 2 * extension, 0);
+    return true;
+  }
+  int32_t c = GetDiameter(layer);
+  if (layer == 29 || layer == 30) {
+    const int copper = layer == 29 ? 1 : 16;
+    if (!HasStopMask() || !SpansLayer(copper))
+      return false;
+    const cDesignRules* rules = GetRules();
+    c += 2 * (rules ? rules->GetStopMaskFrame(GetDiameter(copper)) : 0);
+  }
+  const int mode = (options & 4) ? ((options & 8) ? 0 : 2) : 3;
+  switch (GetShape(layer)) {
+  case psSquare:
+    calculator.SetTransformedShape(x, y, c, c, extension, 0, IdentityTransformation, mode);
+    return true;
+  case psOctagon:
+    calculator.SetPadShape(x, y, c, extension, cRotation(), mode);
+    return true;
+  case psRound:
+    calculator.SetCircle(x, y, c + 2 * extension, (options & 1) ? 0 : mode);
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool oVia::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int layer) const
+{
+  int32_t cx, cy, length;
+  return GetThermalSpokePoint(state, px, py, 0, layer, cx, cy, length);
+}
+
+bool oVia::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int layer, int32_t& cx,
+                                int32_t& cy, int32_t& length) const
+{
+  if (!SpansLayer(layer))
+    return false;
+  const int32_t d = GetDiameter(layer);
+  const int s = state;
+  int32_t f = 0;
+  if (s >= 2 && s <= 5) {
+    f = d / 2;
+  } else if (s >= 6) {
+    const int32_t w = width < 11 ? 10 : width;
+    const int32_t h = drill / 2 - w;
+    f = (h < 10 ? 10 : std::min(w, h)) / 2 + 10;
+  }
+  px = x;
+  py = y;
+  ++state;
+  switch (s) {
+  case 1:
+    break;
+  case 2:
+  case 6:
+    px += f;
+    break;
+  case 3:
+  case 7:
+    py += f;
+    break;
+  case 4:
+  case 8:
+    px -= f;
+    break;
+  case 5:
+    py -= f;
+    break;
+  case 9:
+    py -= f;
+    state = 0;
+    break;
+  default:
+    state = 0;
+    return false;
+  }
+  cx = x;
+  cy = y;
+  length = d / 2;
+  return true;
+}
+
+// ---- drawing ----
+
+void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  int32_t cx = x, cy = y;
+  transformation.TransformPoint(cx, cy);
+  const cLayerInfo* table = settings ? &settings->layerInfo : nullptr;
+  const auto shown = [table](int l) { return !table || table->IsShown(l); };
+  const auto activeAndDisplayed = [table](int l) { return !table || (table->flags[l] & 0x06) == 0x06; };
+  const cDesignRules* rules = GetRules();
+  const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
+  if (shown(18)) {
+    if (table && table->colour[18] == 0) {
+      for (int l = first; l <= last; ++l)
+        if (activeAndDisplayed(l))
+          DrawPadShape(device, GetShape(l), cx, cy, GetDiameter(l), 0, cRotation(), uint16_t(l), 0);
+    } else {
+      const bool merge = (table && table->fill[18] != 1);
+      cShapeStack stack(merge, rules ? rules->psElongationLong : 100, rules ? rules->psElongationOffset : 100);
+      if (IsValidViaSpan(span)) {
+        std::vector<int> samples{first};
+        if (first == 1 && last >= 2)
+          samples.push_back(2);
+        if (last != first)
+          samples.push_back(last);
+        for (int l : samples)
+          if (activeAndDisplayed(l))
+            stack.Add(GetShape(l), GetDiameter(l));
+        if (stack.IsEmpty())
+          for (int l = first; l <= last; ++l)
+            stack.Add(GetShape(l), GetDiameter(l));
+      }
+      for (const cShapeStack::cEntry& entry : stack.GetEntries())
+        DrawPadShape(device, entry.shape, cx, cy, entry.diameter, 0, cRotation(), 18, 0);
+    }
+    if (OptionVariables.viaLength && device.IsScreen()) {
+      const int32_t outer = GetDiameter(1);
+      const int32_t textY = locked ? cy - outer / 4 : cy;
+      device.Text(outer / 4, 8, 1, cTransformation(cRotation(), cx, textY), FormatViaSpan(span), 21, alCenter, 0);
+    }
+  }
+  if (HasStopMask()) {
+    for (int outer : {1, 16}) {
+      const int maskLayer = outer == 1 ? 29 : 30;
+      if (shown(maskLayer) && SpansLayer(outer)) {
+        const int32_t d = GetDiameter(outer);
+        DrawPadShape(device, GetShape(outer), cx, cy, d, rules ? rules->GetStopMaskFrame(d) : 0, cRotation(),
+                     uint16_t(maskLayer), 0);
+      }
+    }
+  }
+  if (shown(44))
+    device.Drill(cx, cy, drill, 44, span);
+}
+
+// ---- XML ----
+
+void oVia::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<via" << m2s("x", x) << m2s("y", y);
+  // A via without a span leaves the attribute out, so that it reads back spanning
+  // nothing instead of the layers its empty span byte would spell.
+  if (IsValidViaSpan(span))
+    writer << XmlStringAttribute("extent", FormatViaSpan(span));
+  writer << m2s("drill", drill) << XmlCoordinateAttributeDefault("diameter", diameter, 0)
+         << XmlEnumAttributeFromTable("shape", shape, ViaShapeNames, psRound)
+         << XmlBoolAttribute("alwaysstop", alwaysStop, 0);
+  if (!writer.Omits(xoLocked) && locked) {
+    writer << XmlBoolAttribute("locked", locked, 0);
+    writer.SetUsed(xuLocked);
+  }
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  writer << "/>\n";
+}
+
+void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
+{
+  auto* via = new oVia(owner);
+  int32_t x = 0, y = 0, diameter = 0, drill = 0;
+  int shape = psRound;
+  cViaSpan span = InvalidViaSpan;
+  bool alwaysStop = false, locked = false;
+  QString groupRefs;
+  const QXmlStreamAttributes attributes = reader.attributes();
+  for (int i = attributes.size() - 1; i >= 0; --i) {
+    const QString key = attributes[i].qualifiedName().toString();
+    const QString value = attributes[i].value().toString();
+    bool valid = true;
+    int number = 0;
+    if (key == QLatin1String("x")) {
+      valid = ParseXmlCoordinate(value, x);
+    } else if (key == QLatin1String("y")) {
+      valid = ParseXmlCoordinate(value, y);
+    } else if (key == QLatin1String("diameter")) {
+      valid = ParseXmlDistance(value, number, 64000000);
+      if (valid)
+        diameter = number;
+    } else if (key == QLatin1String("drill")) {
+      valid = ParseXmlDistance(value, number, 64000000);
+      if (valid)
+        drill = number;
+    } else if (key == QLatin1String("shape")) {
+      valid = ParseXmlEnum(value, ViaShapeNames, shape);
+    } else if (key == QLatin1String("extent")) {
+      const cViaSpan parsed = ParseViaSpan(value);
+      valid = IsValidViaSpan(parsed);
+      if (valid)
+        span = parsed;
+    } else if (key == QLatin1String("alwaysstop")) {
+      valid = ParseXmlBool(value, alwaysStop);
+    } else if (key == QLatin1String("locked")) {
+      valid = ParseXmlBool(value, locked);
+    } else if (key == QLatin1String("grouprefs")) {
+      valid = ParseXmlString(value, groupRefs);
+    } else {
+      reader.WarnXmlUnknownAttribute(key);
+      continue;
+    }
+    if (!valid)
+      reader.ReportXmlInvalidValue(key, value);
+  }
+  reader.SkipXmlElement();
+  via->Set(x, y, diameter, drill, shape, span, alwaysStop);
+  via->SetLockedFlag(locked);
+  owner->Insert(via);
+}

@@ -1,0 +1,315 @@
+#include "autorouter/shapestack.h"
+#include "checks/designrules.h"
+#include "model/o_drawin.h"
+#include "model/o_via.h"
+#include "model/parsexml.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+using TestObjects::tBox;
+
+namespace {
+
+struct ViaDrawing {
+  ViaDrawing()
+  {
+    box = new tBox;
+    drawing.InstallRootObject(box);
+  }
+  oVia* Add(int32_t drill, int32_t diameter, cViaSpan span, bool alwaysStop = false)
+  {
+    auto* via = new oVia(box);
+    box->children.InsertBefore(via, nullptr);
+    via->Set(0, 0, diameter, drill, psRound, span, alwaysStop);
+    return via;
+  }
+  cDesignRules& Rules() { return *drawing.GetDesignRules(); }
+  oDrawing drawing;
+  tBox* box;
+};
+
+QString WriteVia(const oVia& via)
+{
+  QString out;
+  cXmlWriter writer(&out);
+  via.WriteXml(writer);
+  writer.flush();
+  return out;
+}
+
+struct ViaRead {
+  QStringList warnings;
+  oVia* via = nullptr;
+};
+
+ViaRead ReadVia(const QString& xml, tBox& owner)
+{
+  cXmlReadContext reader(xml);
+  reader.readNextStartElement();
+  ReadXmlVia(reader, &owner);
+  ViaRead result;
+  result.warnings = reader.GetWarnings();
+  for (cObjectListIterator it(owner.children); oAny* object = it.Current(); it.Next())
+    result.via = object->ToVia();
+  return result;
+}
+
+} // namespace
+
+TEST(Via, WritesEveryOptionalAttributeInOrderAndReadsItBack)
+{
+  oVia via;
+  via.Set(320000, 640000, 256000, 128000, psOctagon, MakeViaSpan(1, 14), true);
+  via.SetLockedFlag(true);
+  QString full;
+  {
+    cXmlWriter writer(&full);
+    via.WriteXml(writer);
+    EXPECT_TRUE(writer.WasUsed(xuLocked));
+  }
+  EXPECT_EQ(full, QStringLiteral("<via x=\"1\" y=\"2\" extent=\"2-15\" drill=\"0.4\" diameter=\"0.8\" "
+                                 "shape=\"octagon\" alwaysstop=\"yes\" locked=\"yes\"/>\n"));
+  tBox owner;
+  const ViaRead read = ReadVia(full, owner);
+  ASSERT_NE(read.via, nullptr);
+  EXPECT_TRUE(read.warnings.isEmpty());
+  EXPECT_TRUE(read.via->Equals(&via));
+  EXPECT_TRUE(read.via->IsLocked());
+  EXPECT_EQ(WriteVia(*read.via), full);
+
+  // A writer that omits locking never writes the flag.
+  QString omitted;
+  {
+    cXmlWriter writer(&omitted);
+    writer.SetOmit(xoLocked);
+    via.WriteXml(writer);
+    EXPECT_FALSE(writer.WasUsed(xuLocked));
+  }
+  EXPECT_FALSE(omitted.contains(QStringLiteral("locked")));
+}
+
+TEST(Via, LeavesDefaultsOut)
+{
+  oVia via;
+  via.Set(0, 0, 0, 160000, psRound, ThroughViaSpan, false);
+  EXPECT_EQ(WriteVia(via), QStringLiteral("<via x=\"0\" y=\"0\" extent=\"1-16\" drill=\"0.5\"/>\n"));
+}
+
+TEST(Via, AViaWithoutSpanReadsBackWithoutSpan)
+{
+  oVia via;
+  via.Set(0, 0, 0, 160000, psRound, InvalidViaSpan, false);
+  const QString text = WriteVia(via);
+  EXPECT_EQ(text, QStringLiteral("<via x=\"0\" y=\"0\" drill=\"0.5\"/>\n"));
+  tBox owner;
+  const ViaRead read = ReadVia(text, owner);
+  ASSERT_NE(read.via, nullptr);
+  EXPECT_TRUE(read.warnings.isEmpty());
+  EXPECT_EQ(read.via->GetSpan(), InvalidViaSpan);
+  EXPECT_TRUE(read.via->Equals(&via));
+  for (int layer = 1; layer <= 16; ++layer)
+    EXPECT_FALSE(read.via->IsOnLayer(layer)) << layer;
+}
+
+TEST(Via, ReadingCheckesEachAttribute)
+{
+  struct Case {
+    const char* attributes;
+    const char* warning;
+    cViaSpan span;
+    int32_t diameter;
+    int shape;
+  };
+  const Case cases[] = {
+      {"extent=\"16-1\"", "", ThroughViaSpan, 0, psRound},
+      {"extent=\"5\"", "invalid value '5' for attribute 'extent' in tag <via>", InvalidViaSpan, 0, psRound},
+      {"extent=\"0-3\"", "invalid value '0-3' for attribute 'extent' in tag <via>", InvalidViaSpan, 0, psRound},
+      {"diameter=\"200.5\"", "invalid value '200.5' for attribute 'diameter' in tag <via>", InvalidViaSpan, 0,
+       psRound},
+      {"shape=\"long\"", "", InvalidViaSpan, 0, psLong},
+      {"shape=\"oval\"", "invalid value 'oval' for attribute 'shape' in tag <via>", InvalidViaSpan, 0, psRound},
+      {"alwaysstop=\"1\"", "invalid value '1' for attribute 'alwaysstop' in tag <via>", InvalidViaSpan, 0, psRound},
+      {"speed=\"9\"", "unknown attribute 'speed' in tag <via>", InvalidViaSpan, 0, psRound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    tBox owner;
+    const ViaRead read = ReadVia(QStringLiteral("<via drill=\"0.5\" %1/>").arg(QLatin1String(c.attributes)), owner);
+    ASSERT_NE(read.via, nullptr);
+    if (*c.warning) {
+      ASSERT_EQ(read.warnings.size(), 1);
+      EXPECT_TRUE(read.warnings[0].endsWith(QString::fromLatin1(c.warning))) << read.warnings[0].toStdString();
+    } else {
+      EXPECT_TRUE(read.warnings.isEmpty());
+    }
+    EXPECT_EQ(read.via->GetSpan(), c.span);
+    EXPECT_EQ(read.via->GetNominalDiameter(), c.diameter);
+    EXPECT_EQ(read.via->GetNominalShape(), c.shape);
+    EXPECT_EQ(read.via->GetDrill(), 160000);
+  }
+}
+
+TEST(Via, DiametersComeFromTheDesignRules)
+{
+  struct Case {
+    int32_t drill;
+    int32_t diameter;
+    cViaSpan span;
+    int layer;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {320000, 0, ThroughViaSpan, 1, 480000},         // ring 0.25 x drill
+      {320000, 0, ThroughViaSpan, 2, 480000},
+      {160000, 0, ThroughViaSpan, 16, 290048},        // ring raised to the minimum
+      {3200000, 0, ThroughViaSpan, 1, 3525120},       // ring limited to the maximum
+      {320000, 640000, ThroughViaSpan, 1, 640000},    // own diameter counts outside
+      {320000, 640000, ThroughViaSpan, 2, 480000},    // but not on inner layers
+      {320000, 400000, ThroughViaSpan, 1, 480000},    // a smaller own diameter changes nothing
+      {320000, 640000, ThroughViaSpan, 18, 640000},   // the Vias layer shows the own diameter
+      {96000, 0, MakeViaSpan(0, 1), 1, 161024},       // micro via: smaller minimum ring
+      {96000, 0, ThroughViaSpan, 1, 226048},          // a through via is never a micro via
+      {128000, 0, MakeViaSpan(0, 1), 1, 258048},      // drill not below the minimum drill
+  };
+  ViaDrawing d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.drill << " " << c.diameter << " layer " << c.layer);
+    oVia* via = d.Add(c.drill, c.diameter, c.span);
+    EXPECT_EQ(via->GetDiameter(c.layer), c.expected);
+  }
+  // Rules that let the own diameter count on inner layers too.
+  d.Rules().useDiameter = 8 | 16;
+  EXPECT_EQ(d.Add(320000, 640000, ThroughViaSpan)->GetDiameter(2), 640000);
+  d.Rules().useDiameter = 0;
+  EXPECT_EQ(d.Add(320000, 640000, ThroughViaSpan)->GetDiameter(1), 480000);
+}
+
+TEST(Via, ShapeIsRoundOnInnerLayersAndViasKeepToViaShapes)
+{
+  ViaDrawing d;
+  oVia* via = d.Add(320000, 0, ThroughViaSpan);
+  via->ChangeShape(psSquare);
+  EXPECT_EQ(via->GetShape(1), psSquare);
+  EXPECT_EQ(via->GetShape(16), psSquare);
+  EXPECT_EQ(via->GetShape(30), psSquare);
+  EXPECT_EQ(via->GetShape(2), psRound);
+  EXPECT_EQ(via->GetShape(18), psSquare);
+  for (int padShape : {psLong, psOffset}) {
+    via->ChangeShape(padShape);
+    EXPECT_EQ(via->GetNominalShape(), psSquare);
+  }
+}
+
+TEST(Via, StopMaskAndLayers)
+{
+  struct Case {
+    int32_t drill;
+    int32_t limit;
+    bool alwaysStop;
+    cViaSpan span;
+    bool stop;
+    bool onTopStop;
+    bool onBottomStop;
+  };
+  const Case cases[] = {
+      {100000, 0, false, ThroughViaSpan, true, true, true},
+      {100000, 100000, false, ThroughViaSpan, false, false, false},
+      {100000, 100000, true, ThroughViaSpan, true, true, true},
+      {100000, 0, false, MakeViaSpan(1, 14), true, false, false},
+      {100000, 0, false, MakeViaSpan(0, 3), true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.drill << " " << c.limit << " " << int(c.span));
+    ViaDrawing d;
+    d.Rules().mlViaStopLimit = c.limit;
+    oVia* via = d.Add(c.drill, 0, c.span, c.alwaysStop);
+    EXPECT_EQ(via->HasStopMask(), c.stop);
+    EXPECT_EQ(via->IsOnLayer(29), c.onTopStop);
+    EXPECT_EQ(via->IsOnLayer(30), c.onBottomStop);
+    oLayer stopLayer;
+    stopLayer.SetNumber(29);
+    EXPECT_EQ(via->ContainsObject(&stopLayer, true), c.stop);
+  }
+}
+
+TEST(Via, BoxesCoverTheLargestRingAndTheStopFrame)
+{
+  ViaDrawing d;
+  oVia* via = d.Add(320000, 0, ThroughViaSpan);
+  via->SetCenter(1000000, 0);
+  const int32_t ring = 480000 + 2 * 32512;
+  EXPECT_EQ(via->GetExtent(), cBox(1000000 - ring / 2, -ring / 2, 1000000 + ring / 2, ring / 2));
+  d.Rules().mlViaStopLimit = 320000;
+  EXPECT_EQ(via->GetExtent(), cBox(1000000 - 240000, -240000, 1000000 + 240000, 240000));
+
+  oVia* empty = d.Add(320000, 0, InvalidViaSpan);
+  EXPECT_EQ(empty->GetExtent(), cBox(0, 0, 0, 0));
+  EXPECT_FALSE(empty->IsOnLayer(1));
+}
+
+TEST(Via, TransformationsMoveOnlyTheCentre)
+{
+  oVia via;
+  via.Set(1000, 2000, 0, 320000, psSquare, MakeViaSpan(1, 14), false);
+  const cTransformation turn(cRotation(cRotation::MirrorBit | 1024), 10, 0);
+  via.Transform(&turn);
+  int32_t x, y;
+  via.GetCenter(x, y);
+  EXPECT_EQ(x, 10 + 2000);
+  EXPECT_EQ(y, 1000);
+  EXPECT_EQ(via.GetSpan(), MakeViaSpan(1, 14));
+  EXPECT_EQ(via.GetNominalShape(), psSquare);
+}
+
+TEST(Via, ThermalSpokePoints)
+{
+  ViaDrawing d;
+  oVia* via = d.Add(320000, 0, ThroughViaSpan);
+  // d = 480000; spokes at d/2 and, from state 6, at min(20, 160000 - 20) / 2 + 10 = 20.
+  const int32_t expected[][2] = {{0, 0},     {240000, 0}, {0, 240000}, {-240000, 0}, {0, -240000},
+                                 {20, 0},    {0, 20},     {-20, 0},    {0, -20}};
+  int state = 1;
+  int32_t x, y, cx, cy, length;
+  for (const auto& p : expected) {
+    SCOPED_TRACE(state);
+    ASSERT_TRUE(via->GetThermalSpokePoint(state, x, y, 20, 1, cx, cy, length));
+    EXPECT_EQ(x, p[0]);
+    EXPECT_EQ(y, p[1]);
+    EXPECT_EQ(length, 240000);
+  }
+  EXPECT_EQ(state, 0);
+  EXPECT_FALSE(via->GetThermalSpokePoint(state, x, y, 20, 1, cx, cy, length));
+  oVia* buried = d.Add(320000, 0, MakeViaSpan(1, 14));
+  state = 1;
+  EXPECT_FALSE(buried->GetThermalSpokePoint(state, x, y, 20, 1, cx, cy, length));
+}
+
+TEST(ShapeStack, KeepsDistinctPairsAndDropsCoveredOnes)
+{
+  struct Case {
+    bool merge;
+    std::vector<std::pair<int, int>> added;
+    std::vector<std::pair<int, int>> kept;
+  };
+  const Case cases[] = {
+      {false, {{psRound, 100}, {psRound, 100}}, {{psRound, 100}}},
+      {false, {{psRound, 100}, {psRound, 80}}, {{psRound, 100}}},
+      {false, {{psRound, 80}, {psRound, 100}}, {{psRound, 100}}},
+      {false, {{psRound, 100}, {psSquare, 100}}, {{psSquare, 100}}},
+      {false, {{psSquare, 80}, {psRound, 100}}, {{psSquare, 80}, {psRound, 100}}},
+      {false, {{psOctagon, 100}, {psRound, 90}, {psSquare, 50}}, {{psOctagon, 100}, {psSquare, 50}}},
+      {true, {{psRound, 100}, {psRound, 80}, {psRound, 100}}, {{psRound, 100}, {psRound, 80}}},
+  };
+  for (const Case& c : cases) {
+    cShapeStack stack(c.merge, 100, 100);
+    for (const auto& pair : c.added)
+      stack.Add(pair.first, pair.second);
+    std::vector<std::pair<int, int>> kept;
+    for (const cShapeStack::cEntry& entry : stack.GetEntries())
+      kept.emplace_back(entry.shape, entry.diameter);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
