@@ -447,6 +447,12 @@ cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds)
   return result;
 }
 
+int GetMirroredLayer(const oAny* object, int layer)
+{
+  const cDrawingSettings* settings = object->GetDrawingSettings();
+  return settings ? settings->GetLayerInfo().mirror[layer & 0xFF] : layer;
+}
+
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change)
 {
   if (oDrawing* drawing = object->GetOwnerDrawing())

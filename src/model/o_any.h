@@ -351,6 +351,10 @@ namespace AnyDetail {
 // The kinds of a set, lowest first, that the object may change now.
 cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds);
 
+// The layer's partner on the other board side in the layer table of the object's
+// drawing; the layer itself outside a drawing.
+int GetMirroredLayer(const oAny* object, int layer);
+
 // Changes an object through its drawing's undoable modification, or directly when the
 // object lies in no drawing.
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change);

@@ -222,19 +222,11 @@ void oSmd::TransformUndoable(const cTransformation& transformation, bool)
   ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
 }
 
-namespace SmdDetail {
-int MirrorPartner(const oAny* object, int layer)
-{
-  const cDrawingSettings* settings = object->GetDrawingSettings();
-  return settings ? settings->layerInfo.mirror[layer & 0xFF] : layer;
-}
-} // namespace SmdDetail
-
 bool oSmd::Transform(const cTransformation* transformation)
 {
   oContact::Transform(transformation);
   if (transformation && transformation->rotation.IsMirrored())
-    layer = uint8_t(SmdDetail::MirrorPartner(this, layer));
+    layer = uint8_t(GetMirroredLayer(this, layer));
   return true;
 }
 

@@ -27,12 +27,6 @@ struct cDecompositionState {
   int layer = 0;
 };
 cDecompositionState decomposition;
-
-int MirrorPartner(const oAny* object, int layer)
-{
-  const cDrawingSettings* settings = object->GetDrawingSettings();
-  return settings ? settings->layerInfo.mirror[layer & 0xFF] : layer;
-}
 } // namespace TextDetail
 
 void oText::CopyFrom(const oText& other)
@@ -250,7 +244,7 @@ bool oText::Transform(const cTransformation* transformation)
   y = t.offsetY;
   rotation = combined;
   if (transformation->rotation.IsMirrored())
-    layer = uint8_t(TextDetail::MirrorPartner(this, layer));
+    layer = uint8_t(GetMirroredLayer(this, layer));
   return true;
 }
 
@@ -388,7 +382,7 @@ bool oText::Accept(cDecomposer& visitor, const cTransformation& transformation)
   GetTransformation(t);
   int strokeLayer = layer;
   if (transformation.rotation.IsMirrored())
-    strokeLayer = TextDetail::MirrorPartner(this, layer);
+    strokeLayer = GetMirroredLayer(this, layer);
   TextDetail::decomposition = {true, &visitor, strokeLayer};
   decomposer.Text(size, ratio, GetEffectiveFont(true), t, value, uint16_t(strokeLayer), alignment, GetLinePitch());
   TextDetail::decomposition = {};
