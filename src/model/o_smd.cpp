@@ -6,6 +6,8 @@
 #include "geometry/decomposer.h"
 #include "model/dflayers.h"
 #include "model/namecheck.h"
+#include "geometry/geomutils.h"
+#include "model/picklist.h"
 #include "model/o_drawin.h"
 #include "model/parsexml.h"
 #include "optionvariables.h"
@@ -444,4 +446,31 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
     return;
   }
   delete smd;
+}
+
+// ---- picking and area selection ----
+
+void oSmd::CollectHits(int32_t px, int32_t py, cPickList& picks)
+{
+  if (!picks.Accepts(this))
+    return;
+  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
+  picks.Add(this, ScalePickDistance(distance, std::min(dx, dy) / 2));
+}
+
+uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, int32_t x2, int32_t y1,
+                              int32_t y2, const cContour* polygon, const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    object->ClearFlags(ofSelected);
+  if (!object->IsVisible(layerFlags) || !PointInRect(px, py, x1, y1, x2, y2) || !PointInPolygon(px, py, polygon))
+    return 0;
+  object->SetFlags(ofSelected);
+  return 1024;
+}
+
+uint32_t oSmd::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                               const uint8_t* layerFlags, bool keep)
+{
+  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
 }

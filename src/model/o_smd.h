@@ -62,6 +62,9 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Smd"); }
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
+  void CollectHits(int32_t px, int32_t py, cPickList& picks) override;
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
   uint32_t GetPickMask() const override { return 400; }
   bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
   bool Transform(const cTransformation* transformation) override;
@@ -81,6 +84,12 @@ private:
 // The roundness of a mask outline that grows a rectangle of smaller side `size` and
 // roundness `roundness` by `frame` (negative: shrinks) about the same corner centres.
 int GetMaskRoundness(int size, int roundness, int frame);
+
+// Area selection of an object by one point: unless keep is set its selection is
+// cleared first; a visible object whose point lies in the rectangle and the polygon is
+// selected and the answer is 1024, else 0.
+uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, int32_t x2, int32_t y1,
+                              int32_t y2, const cContour* polygon, const uint8_t* layerFlags, bool keep);
 
 // Reads one <smd> element into the owner (a package).
 void ReadXmlSmd(cXmlReadContext& reader, oAny* owner);

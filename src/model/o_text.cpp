@@ -4,6 +4,9 @@
 #include "font/textlayout.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
+#include "model/picklist.h"
+#include "model/o_smd.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -522,4 +525,34 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
     return;
   }
   owner->Insert(text);
+}
+
+// ---- picking and area selection ----
+
+void oText::CollectHits(int32_t px, int32_t py, cPickList& picks)
+{
+  if (!picks.Accepts(this) || GetValue().isEmpty())
+    return;
+  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
+  picks.Add(this, ScalePickDistance(distance, 812800));
+}
+
+uint32_t oText::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                const uint8_t* layerFlags, bool keep)
+{
+  if (GetValue().isEmpty()) {
+    if (!keep)
+      ClearFlags(ofSelected);
+    return 0;
+  }
+  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
+}
+
+bool oText::MarkAtPoint(int32_t px, int32_t py, const cLayerSet& layers, bool selectedOnly, int options,
+                        uint8_t& outFlag)
+{
+  if (locked)
+    return false;
+  const cLayerSet copy = layers;
+  return oAny::MarkAtPoint(px, py, copy, selectedOnly, options, outFlag);
 }

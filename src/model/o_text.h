@@ -79,6 +79,11 @@ public:
   void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
+  void CollectHits(int32_t px, int32_t py, cPickList& picks) override;
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
+  bool MarkAtPoint(int32_t px, int32_t py, const cLayerSet& layers, bool selectedOnly, int options,
+                   uint8_t& outFlag) override;
   uint32_t GetPickMask() const override { return 384; }
   bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
   bool Transform(const cTransformation* transformation) override;

@@ -7,6 +7,9 @@
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
+#include "geometry/geomutils.h"
+#include "model/picklist.h"
+#include "model/o_smd.h"
 #include "model/o_drawin.h"
 #include "model/parsexml.h"
 #include "optionvariables.h"
@@ -474,4 +477,20 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
   via->Set(x, y, diameter, drill, shape, span, alwaysStop);
   via->SetLockedFlag(locked);
   owner->Insert(via);
+}
+
+// ---- picking and area selection ----
+
+void oVia::CollectHits(int32_t px, int32_t py, cPickList& picks)
+{
+  if (!picks.Accepts(this))
+    return;
+  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
+  picks.Add(this, ScalePickDistance(distance, drill / 2));
+}
+
+uint32_t oVia::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                               const uint8_t* layerFlags, bool keep)
+{
+  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
 }

@@ -77,6 +77,9 @@ public:
   void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
+  void CollectHits(int32_t px, int32_t py, cPickList& picks) override;
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
   uint32_t GetPickMask() const override { return 388; }
   bool AddToPolygonCalculator(cContour& calculator, int extension, int layer, int options) const override;
   bool Transform(const cTransformation* transformation) override;

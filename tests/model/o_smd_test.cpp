@@ -1,4 +1,7 @@
 #include "checks/designrules.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
 #include "model/o_smd.h"
@@ -341,4 +344,42 @@ TEST(Smd, LabelSize)
     smd.SetSize(c.dx, c.dy);
     EXPECT_EQ(smd.GetLabelSize(c.signalNames), c.expected) << c.dx << "x" << c.dy;
   }
+}
+
+TEST(Smd, UndoOfAChangeKeepsTheAttachedWiresOfTheLiveSmd)
+{
+  cMessageAnswers answers;
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  cDrawWindow window;
+  window.SetDrawing(&drawing);
+  int deaths = 0;
+  tItem wire(QStringLiteral("w"), 1, nullptr, &deaths);
+  auto* smd = new oSmd(box);
+  box->children.InsertBefore(smd, nullptr);
+  smd->Set(0, 0, 100, 200, 1, 0, cRotation(), QStringLiteral("A"), true, true, true);
+  smd->AttachWire(&wire);
+  oContainer* wires = smd->GetAttachedWires();
+
+  drawing.BeginUndoStep(QStringLiteral("size"));
+  smd->ChangeSmdSize(300, 400);
+  smd->ChangeLayer(2); // not a layer of SMDs
+  smd->ChangeLayer(16);
+  drawing.EndUndoStep();
+  EXPECT_EQ(smd->GetDx(), 300);
+  EXPECT_EQ(smd->GetLayer(), 16);
+
+  window.GetUndoHandler().Undo(false);
+  EXPECT_EQ(smd->GetDx(), 100);
+  EXPECT_EQ(smd->GetDy(), 200);
+  EXPECT_EQ(smd->GetLayer(), 1);
+  EXPECT_EQ(smd->GetAttachedWires(), wires);
+  window.GetUndoHandler().Redo(false);
+  EXPECT_EQ(smd->GetDx(), 300);
+  EXPECT_EQ(smd->GetAttachedWires(), wires);
+  ASSERT_EQ(wires->Count(), 1);
+  EXPECT_EQ(wires->GetItem(0), &wire);
+  EXPECT_EQ(deaths, 0);
+  EXPECT_TRUE(answers.Messages().isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "font/textlayout.h"
 #include "geometry/decomposer.h"
 #include "model/o_drawin.h"
+#include "geometry/contour.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -402,4 +403,42 @@ TEST(Text, RatioChangesOnlyForTheVectorFont)
   d.drawing.SetAlwaysVectorFont(true);
   proportional->ChangeRatio(20);
   EXPECT_EQ(proportional->GetRatio(), 20);
+}
+
+TEST(Text, AreaSelectionTestsTheOriginAndNeedsAShownText)
+{
+  TextDrawing d;
+  tContourList square(NewContour(16));
+  square->SetRectangle(0, 0, 300000, 300000);
+  struct Case {
+    const char* value;
+    int32_t x;
+    bool keep;
+    bool wasSelected;
+    uint32_t result;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"t", 100000, false, false, 1024, true},   {"t", 400000, false, true, 0, false},
+      {"t", 400000, true, true, 0, true},        {"", 100000, false, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.x << " " << c.keep);
+    oText* text = d.Add(QString::fromLatin1(c.value), 320000, tfVector, alBottomLeft);
+    text->SetOrigin(c.x, 100000);
+    if (c.wasSelected)
+      text->SetFlags(ofSelected);
+    EXPECT_EQ(text->SelectInPolygon(0, 300000, 0, 300000, square.get(), nullptr, c.keep), c.result);
+    EXPECT_EQ(text->HasFlags(ofSelected), c.selected);
+  }
+}
+
+TEST(Text, ALockedTextIsNeverMarked)
+{
+  TextDrawing d;
+  oText* text = d.Add(QStringLiteral("t"), 320000, tfVector, alBottomLeft);
+  text->SetLockedFlag(true);
+  uint8_t flag = 0;
+  EXPECT_FALSE(text->MarkAtPoint(100000, 200000, cLayerSet(21), false, 0, flag));
+  EXPECT_FALSE(text->HasFlags(ofPointMarks | ofMarked));
 }
