@@ -408,6 +408,8 @@ TEST(Text, RatioChangesOnlyForTheVectorFont)
 TEST(Text, AreaSelectionTestsTheOriginAndNeedsAShownText)
 {
   TextDrawing d;
+  // Only the point test is looked at here, not the selection filter's types.
+  d.drawing.GetSettings().selectionFilter.reset();
   tContourList square(NewContour(16));
   square->SetRectangle(0, 0, 300000, 300000);
   struct Case {
