@@ -1,6 +1,5 @@
 #include "model/o_group.h"
 
-#include "Document/DocumentSelection.h"
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
@@ -196,8 +195,7 @@ oGroup::~oGroup()
     return;
   if (m_mask & (ofContainsSelected | ofSelected))
     if (oDrawing* drawing = linked->GetOwnerDrawing())
-      if (cDocumentSelection* selection = drawing->GetSelection())
-        selection->Clear();
+      drawing->ClearSelection();
   linked->ClearFlagsRecursive(m_mask | ofPointMarks);
 }
 
@@ -559,9 +557,8 @@ void oGroup::DeleteMembers()
     }
     member = it.Restart();
   }
-  if (cDocumentSelection* selection = drawing ? drawing->GetSelection() : nullptr)
-    for (oAny* object : touched)
-      selection->Remove(object);
+  if (drawing)
+    drawing->DeselectObjects(touched);
 }
 
 bool oGroup::JoinWirePair()

@@ -6,6 +6,8 @@
 #include "model/o_group.h"
 #include "model/o_multip.h"
 #include "model/o_schema.h"
+#include "model/o_signal.h"
+#include "editor/drawwindow.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
 #include "test_objects.h"
@@ -540,5 +542,62 @@ TEST(GroupEditing, BoardUpdateForElementsAtOddAngles)
     fixture.board->updated.clear();
     oGroup::UpdateBoardAfterTransform(fixture.board, cRotation(512));
     EXPECT_TRUE(fixture.board->updated.empty());
+  }
+}
+
+TEST(GroupEditing, MovingRotatingAndMirroringAGroupIsOneUndoStep)
+{
+  struct Case {
+    const char* title;
+    uint16_t rotation;
+    int32_t dx, dy;
+  };
+  const std::vector<Case> cases = {
+      {"move", 0, 3200, -6400},
+      {"rotate", cRotation::QuarterTurn, 0, 0},
+      {"mirror", cRotation::MirrorBit, 0, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.title);
+    cMessageAnswers answers;
+    tBoardFixture fixture;
+    auto* net = new oSignal;
+    fixture.board->Add(net);
+    auto* a = new oWire;
+    a->Set(0, 0, 32000, 0, 640, 1, 0);
+    auto* b = new oWire;
+    b->Set(32000, 0, 32000, 16000, 640, 1, 0);
+    net->Add(a);
+    net->Add(b);
+    tPiece* piece = fixture.Piece("p", 1000, 2000);
+    const std::vector<int32_t> before = {a->x1, a->y1, a->x2, a->y2, b->x1, b->y1, b->x2, b->y2, piece->x, piece->y};
+    auto geometry = [&] {
+      return std::vector<int32_t>{a->x1, a->y1, a->x2, a->y2, b->x1, b->y1, b->x2, b->y2, piece->x, piece->y};
+    };
+
+    // Shown in a window only now, so that building the board records nothing.
+    cDrawWindow window;
+    window.SetDrawing(&fixture.drawing);
+    cUndoHandler& log = window.GetUndoHandler();
+    auto* group = new oGroup(fixture.board, true);
+    fixture.drawing.SetGroup(group);
+    net->SetFlags(ofContainsSelected);
+    for (oAny* member : std::vector<oAny*>{a, b, piece})
+      member->SetFlags(ofSelected);
+    cTransformation transformation;
+    transformation.Init(cRotation(test.rotation), 1000 + test.dx, 2000 + test.dy, 1000, 2000);
+    fixture.drawing.BeginUndoStep(QStringLiteral("move group"));
+    group->TransformUndoable(transformation, false);
+    fixture.drawing.EndUndoStep();
+    ASSERT_EQ(log.GetStepCount(), 1);
+    EXPECT_NE(geometry(), before);
+
+    EXPECT_FALSE(log.Undo(false).isEmpty());
+    EXPECT_EQ(geometry(), before);
+    EXPECT_EQ(log.GetStepCount(), 1);
+    EXPECT_FALSE(log.CanUndo());
+    EXPECT_EQ(answers.Texts().join(QStringLiteral("|")).toStdString(), "");
+    fixture.drawing.SetGroup(nullptr);
+    window.SetDrawing(nullptr);
   }
 }
