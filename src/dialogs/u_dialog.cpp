@@ -37,6 +37,13 @@ cDialog::cDialog(QWidget* parent, const QString& title, int flags, bool withLayo
   setObjectName(QStringLiteral(""));
 }
 
+void cDialog::SetDialogName(const QString& name, const QSize& defaultSize)
+{
+  setObjectName(name);
+  if (!sizeGiven)
+    resize(defaultSize);
+}
+
 QDialogButtonBox* cDialog::EnsureButtonBox()
 {
   if (!buttonBox) {

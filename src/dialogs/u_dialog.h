@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QPushButton;
@@ -35,6 +36,10 @@ public:
 
   // The area derived dialogs fill; null without layout.
   QVBoxLayout* GetContentLayout() const { return contentLayout; }
+  // Names the dialog for the settings in which its size and position are kept; the
+  // default size holds until a size was remembered.
+  void SetDialogName(const QString& name, const QSize& defaultSize);
+  QString GetDialogName() const { return objectName(); }
   QPushButton* GetOkButton() const { return okButton; }
   QPushButton* GetCancelButton() const { return cancelButton; }
   QDialogButtonBox* GetButtonBox() const { return buttonBox; }

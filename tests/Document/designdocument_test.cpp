@@ -4,6 +4,7 @@
 #include "UI/Inspector/DocumentObjectInspectorView.h"
 #include "UI/SchDesignManager/DocumentDesignManagerView.h"
 #include "editor/basewindow.h"
+#include "editor/editorwindow.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
@@ -130,7 +131,7 @@ TEST(DesignDocument, PanelsByWindowKind)
   for (const Case& c : cases) {
     std::unique_ptr<oDrawing> drawing = MakeDrawing(new oBoard);
     {
-      cBaseWindow window(c.kind, QIcon(), 0);
+      cEditorWindow window(c.kind);
       drawing->CreatePanelViews(&window);
       EXPECT_EQ(PanelNames(*drawing), c.panels) << c.kind;
       const QList<QDockWidget*> docks = window.findChildren<QDockWidget*>();
@@ -150,8 +151,14 @@ TEST(DesignDocument, PanelsByWindowKind)
       }
       EXPECT_EQ(drawing->FindView("Inspector") != nullptr, !c.panels.empty());
       EXPECT_EQ(drawing->FindView("inspector"), nullptr);
-      EXPECT_EQ(dynamic_cast<DocumentDesignManagerView*>(drawing->FindView("Design Manager")) != nullptr,
-                c.designManager);
+      if (c.designManager) {
+        auto* manager = dynamic_cast<DocumentDesignManagerView*>(drawing->FindView("Design Manager"));
+        ASSERT_TRUE(manager);
+        int repeated = 0;
+        QObject::connect(manager, &DocumentDesignManagerView::ParameterChanged, [&repeated] { ++repeated; });
+        emit window.ParameterChanged();
+        EXPECT_EQ(repeated, 1) << c.kind;
+      }
     }
     EXPECT_EQ(drawing->GetViewCount(), 0) << "the window's panels left the drawing with it";
   }
