@@ -165,7 +165,7 @@ TEST(NameValidators, AliasNamesAndPrintableText)
 #include "model/o_signal.h"
 #include "settings.h"
 
-namespace {
+namespace namecheck_mode_test {
 
 struct NameCheckModePair : ::testing::Test {
   oProject project;
@@ -211,7 +211,9 @@ struct NameCheckModePair : ::testing::Test {
   }
 };
 
-}  // namespace
+}  // namespace namecheck_mode_test
+
+using namespace namecheck_mode_test;
 
 TEST_F(NameCheckModePair, ModeFollowsTheObjectAndItsPartner)
 {
