@@ -3,7 +3,9 @@
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "model/drawfile.h"
 #include "model/loccache.h"
+#include "model/parsexml.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
@@ -659,4 +661,22 @@ bool oAny::PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t d
     target->Optimize(AllLayers);
   }
   return true;
+}
+
+// ---- Copying the group-marked content ----
+
+oDrawing* CopyGroupToNewDrawing(oAny* object)
+{
+  oDrawing* drawing = object ? object->GetOwnerDrawing() : nullptr;
+  if (!drawing)
+    return nullptr;
+  if (oAny* current = drawing->GetCurrentObject())
+    current->SelectContents();
+  QString text;
+  {
+    cXmlWriter writer(&text, true);
+    drawing->WriteXmlDocument(writer, false);
+  }
+  cXmlReadContext reader(text);
+  return ReadXmlRoot(reader, QString(), drawing->GetFilePath(), cFileLocation(), nullptr);
 }

@@ -146,3 +146,7 @@ private:
   uint32_t m_mask = gmObjectGroup;
   cRotation m_rotation;
 };
+
+// A new drawing with only the group-marked content of the object's drawing, written
+// and read back; null when the text cannot be read back (the reader reports why).
+oDrawing* CopyGroupToNewDrawing(oAny* object);

@@ -1,6 +1,8 @@
 #include "message_answers.h"
 #include "messages.h"
+#include "model/drawfile.h"
 #include "model/o_board.h"
+#include "model/parsexml.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_group.h"
@@ -600,4 +602,81 @@ TEST(GroupEditing, MovingRotatingAndMirroringAGroupIsOneUndoStep)
     fixture.drawing.SetGroup(nullptr);
     window.SetDrawing(nullptr);
   }
+}
+
+namespace GroupTest {
+
+// A board that writes its pieces with their outgoing links by name, as the copy
+// through the design file text needs them.
+class tLinkBoard : public tBoard
+{
+public:
+  void WriteXml(cXmlWriter& writer) const override
+  {
+    writer << "<board>\n";
+    for (cObjectList* list : const_cast<tLinkBoard*>(this)->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        if (XmlWriterSkipsObject(writer, child, true))
+          continue;
+        QString links;
+        for (const oAny* target : child->GetOutgoingLinks())
+          links += target->GetName();
+        writer << QStringLiteral("<piece name=\"%1\" links=\"%2\"/>\n").arg(child->GetName(), links);
+      }
+    writer << "</board>\n";
+  }
+};
+
+} // namespace GroupTest
+
+TEST(GroupEditing, CopyingAGroupIntoANewDrawingKeepsTheLinksAmongTheCopies)
+{
+  const cDrawingElementReader previous = RegisterDrawingElementReader(
+      QStringLiteral("board"), [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
+        auto* board = new oBoard;
+        drawing->InstallRootObject(board);
+        QHash<QString, oAny*> byName;
+        QHash<oAny*, QString> links;
+        while (reader.ReadNextXmlChild()) {
+          if (!reader.isStartElement())
+            continue;
+          const QString name = reader.attributes().value(QStringLiteral("name")).toString();
+          auto* piece = new tPiece(name);
+          board->Add(piece);
+          byName[name] = piece;
+          links[piece] = reader.attributes().value(QStringLiteral("links")).toString();
+          reader.SkipXmlElement();
+        }
+        for (auto it = links.begin(); it != links.end(); ++it)
+          for (const QChar name : it.value())
+            if (oAny* target = byName.value(QString(name)))
+              it.key()->Link(target);
+      });
+  tBoardFixture fixture;
+  auto* board = new tLinkBoard;
+  fixture.drawing.InstallRootObject(board);
+  fixture.board = board;
+  tPiece* a = fixture.Piece("a");
+  tPiece* b = fixture.Piece("b");
+  tPiece* c = fixture.Piece("c");
+  a->Link(b);
+  a->Link(c);
+  oGroup group(board, true);
+  a->SetFlags(ofSelected);
+  b->SetFlags(ofSelected);
+  std::unique_ptr<oDrawing> copy(CopyGroupToNewDrawing(a));
+  RegisterDrawingElementReader(QStringLiteral("board"), previous);
+  ASSERT_TRUE(copy);
+  oAny* root = copy->GetRootObject();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(BoardNames(root), (std::vector<std::string>{"a", "b"}));
+  std::vector<oAny*> pieces;
+  for (cObjectList* list : root->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      pieces.push_back(object);
+  ASSERT_EQ(pieces.size(), 2u);
+  // The copy of a links to the copy of b, and nothing links to the originals.
+  EXPECT_EQ(pieces[0]->GetOutgoingLinks(), cObjectSet({pieces[1]}));
+  EXPECT_EQ(pieces[1]->GetIncomingLinks(), cObjectSet({pieces[0]}));
+  EXPECT_EQ(b->GetIncomingLinks(), cObjectSet({a}));
 }
