@@ -9,6 +9,9 @@
 #include "model/o_multip.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
+#include "model/o_net.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
 #include "editor/drawwindow.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
@@ -679,4 +682,36 @@ TEST(GroupEditing, CopyingAGroupIntoANewDrawingKeepsTheLinksAmongTheCopies)
   EXPECT_EQ(pieces[0]->GetOutgoingLinks(), cObjectSet({pieces[1]}));
   EXPECT_EQ(pieces[1]->GetIncomingLinks(), cObjectSet({pieces[0]}));
   EXPECT_EQ(b->GetIncomingLinks(), cObjectSet({a}));
+}
+
+TEST(Groups, NetWireFoldedOntoItsOtherEndOnASheetIsRemoved)
+{
+  oDrawing drawing;
+  auto* sheet = new oSheet;
+  drawing.InstallRootObject(sheet);
+  auto* net = new oNet;
+  sheet->Add(net);
+  auto* segment = new oSegment;
+  net->Add(segment);
+  auto* before = new oWire;
+  before->Set(-100, 0, 0, 0, 0, 91, 0);
+  auto* folded = new oWire;
+  folded->Set(0, 0, 100, 0, 0, 91, 0);
+  segment->Add(before);
+  segment->Add(folded);
+  oGroup group(sheet, true);
+  net->SetFlags(ofContainsSelected);
+  segment->SetFlags(ofContainsSelected);
+  folded->SetFlags(ofSelectedSecondEnd | 0x20);
+  cTransformation move;
+  move.Init(cRotation(), -100, 0, 0, 0);
+  group.TransformUndoable(move, false);
+  // The folded wire is gone; the wire that met it there is now selected at that end.
+  std::vector<oAny*> left;
+  for (cObjectList* list : segment->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      left.push_back(object);
+  EXPECT_EQ(left, std::vector<oAny*>{before});
+  EXPECT_EQ(before->GetFlags() & ofSelected, uint32_t(ofSelectedSecondEnd));
+  EXPECT_EQ(std::vector<int32_t>({before->x1, before->x2}), std::vector<int32_t>({-100, 0}));
 }
