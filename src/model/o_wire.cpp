@@ -2,9 +2,13 @@
 
 #include "checks/dfvias.h"
 #include "cstools.h"
+#include "UI/Inspector/PropertySet.h"
 #include "geometry/contour.h"
+#include "geometry/gridsnap.h"
+#include "geometry/units.h"
 #include "geometry/geomutils.h"
 #include "geometry/shapes.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
 #include "model/o_board.h"
@@ -14,6 +18,7 @@
 #include "model/o_signal.h"
 #include "model/parsexml.h"
 #include "model/picklist.h"
+#include "model/properties.h"
 #include "output/anyplotdevice.h"
 #include "settings.h"
 #include "webapi/googleanalytics.h"
@@ -1544,4 +1549,158 @@ tPoint FindFreeWirePoint(tPoint start, const std::function<bool(tPoint)>& occupi
       return p;
   }
   return p;
+}
+
+// ---------------------------------------------------------------------------------------
+// The inspector and the paint roller
+
+namespace WireDetail {
+
+// One end moved by the offset the record gives it; the end is selected while it moves
+// so that only it follows.
+void MoveWireEnd(oWire* wire, tPoint from, tPoint to, bool connect)
+{
+  wire->SetFlags(ofSelectedFirstEnd);
+  cRotation none;
+  wire->PlaceTransformed(none, from.x, from.y, to.x - from.x, to.y - from.y, connect, nullptr);
+  wire->ClearFlags(ofSelectedFirstEnd);
+  oDrawing* drawing = wire->GetOwnerDrawing();
+  if (oAny* root = drawing ? drawing->GetRootObject() : nullptr)
+    root->ClearFlagsRecursive(0x2F0);
+}
+
+bool PointIsOccupied(const oWire* wire, tPoint p)
+{
+  oDrawing* drawing = wire->GetOwnerDrawing();
+  if (!drawing)
+    return false;
+  std::vector<oAny*> found;
+  drawing->FindObjectsAtPoint(p.x, p.y, AllLayers, found);
+  return !found.empty();
+}
+
+} // namespace WireDetail
+
+bool oWire::ApplyPaintRoller(cPropertySet& record)
+{
+  const bool moveFirst = record.Has(pkPosition);
+  const bool moveSecond = record.Has(pkPosition2);
+  const tPoint oldFirst = OneEnd(), oldSecond = OtherEnd();
+  const tPoint newFirst =
+    moveFirst ? tPoint(record.position.NewX(), record.position.NewY()) : oldFirst;
+  const tPoint newSecond =
+    moveSecond ? tPoint(record.point2.NewX(), record.point2.NewY()) : oldSecond;
+  if ((moveFirst || moveSecond) && newFirst == newSecond) {
+    ShowError(TR("'From' and 'To' coordinates can't be identical"));
+    return false;
+  }
+
+  if (record.Take(pkWidth))
+    ChangeWidth(record.width);
+  if (record.Take(pkStyle))
+    ChangeStyle(record.style);
+  if (record.Take(pkLayer))
+    ChangeLayer(record.layer);
+
+  record.Take(pkPosition);
+  record.Take(pkPosition2);
+  if (moveFirst || moveSecond) {
+    ClearFlags(ofPointMarks);
+    const bool park = moveFirst && moveSecond && newFirst == oldSecond;
+    tPoint secondFrom = oldSecond;
+    if (park) {
+      secondFrom = FindFreeWirePoint(oldSecond, [this](tPoint p) { return WireDetail::PointIsOccupied(this, p); });
+      WireDetail::MoveWireEnd(this, oldSecond, secondFrom, false);
+    }
+    if (moveFirst)
+      WireDetail::MoveWireEnd(this, oldFirst, newFirst, !moveSecond);
+    if (moveSecond)
+      WireDetail::MoveWireEnd(this, secondFrom, newSecond, true);
+  }
+
+  if (record.Take(pkCurve)) {
+    const double degrees = record.curve;
+    int32_t cx, cy;
+    bool counterClockwise;
+    if (degrees == 0 || ComputeArcCenter(x1, y1, x2, y2, degrees, cx, cy, counterClockwise)) {
+      const int32_t newCurve = RoundToInt(degrees * 1000000.0);
+      if (newCurve != curve)
+        WireDetail::ChangeWire(this, [this, newCurve] {
+          curve = newCurve;
+          if (newCurve == 0)
+            cap = 1;
+        });
+    }
+    if (Parent())
+      Parent()->Optimize(cLayerSet(layer));
+  }
+
+  if (record.Take(pkCap))
+    ChangeCap(record.cap);
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkGroupRefs))
+    ChangeGroupRefs(record.groupNames);
+
+  // The owner (a signal, a polygon) takes what is left.
+  return Parent() ? Parent()->ApplyPaintRoller(record) : true;
+}
+
+void oWire::GetProperties(cPropertySet& record, int mode) const
+{
+  if (Parent())
+    Parent()->GetProperties(record);
+  if (IsArc()) {
+    double cx, cy, radius;
+    GetArcCenter(cx, cy, &radius);
+    record.radius = int32_t(radius);
+    record.Mark(pkRadius);
+    if (mode == 0) {
+      double start, end;
+      GetArcAnglesDegrees(start, end);
+      record.arcTexts.clear();
+      for (double number : {std::trunc(cx), std::trunc(cy), start, end})
+        record.arcTexts << QStringLiteral("%1").arg(number, 0, 'g', -1, QLatin1Char(' '));
+      record.Mark(pkArc);
+    }
+  } else if (mode == 0) {
+    record.directionText = StripFractionZeros(QString::asprintf("%.3f", GetDirection()));
+    record.Mark(pkWireDirection);
+  }
+  record.position.x = x1, record.position.y = y1;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.point2.x = x2, record.point2.y = y2;
+  for (int kind : {pkPosition2, pkX2, pkY2})
+    record.Mark(kind);
+
+  cGridSnap snap;
+  const oDrawing* drawing = GetOwnerDrawing();
+  snap.SetFromGrid(drawing ? drawing->GetGrid() : DefaultGrid);
+  record.lengthText = StripFractionZeros(
+    QString::number(InternalToUnit(GetLength(), snap.GetDisplayUnit()), 'f', snap.GetPrecision()));
+  record.Mark(pkWireLength);
+
+  if (!Parent() || !Parent()->ToSegment()) {
+    record.cap = cap;
+    record.Mark(pkCap);
+    record.layer = layer;
+    record.Mark(pkLayer);
+  }
+  if (style != WireKinds::CutoutStyle) {
+    record.style = style;
+    record.Mark(pkStyle);
+  }
+  record.width = width;
+  record.Mark(pkWidth);
+  record.curve = GetCurve();
+  record.Mark(pkCurve);
+  if (!IsPolygonEdge() && !IsAirWire()) {
+    record.locked = IsLocked();
+    record.Mark(pkLocked);
+  }
+  if (IsGroupableType() && HasGroupRefs()) {
+    record.groupNames = GetGroupRefNames();
+    record.Mark(pkGroupRefs);
+  }
 }

@@ -143,6 +143,13 @@ public:
   void ChangeCap(int value) override;
   void ChangeLayer(int newLayer) override;
   bool SetLocked(bool on) override;
+  // Applies the kinds the record holds, taking each out; false when the new ends
+  // would be identical.
+  bool ApplyPaintRoller(cPropertySet& record) override;
+  void GetProperties(cPropertySet& record) const override { GetProperties(record, 0); }
+  // Mode 0 adds the texts of an arc's centre and angles and of a straight wire's
+  // direction.
+  void GetProperties(cPropertySet& record, int mode) const;
   void TransformUndoable(const cTransformation& transformation, bool keep) override;
   int MakeAirwire(const tPoint* newStart = nullptr, const tPoint* newEnd = nullptr, const int32_t* newCurve = nullptr);
   bool Ripup();

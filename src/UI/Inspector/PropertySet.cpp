@@ -1,0 +1,16 @@
+#include "UI/Inspector/PropertySet.h"
+
+#include "model/properties.h"
+
+QString cPropertySet::GetName() const
+{
+  return Has(pkName) ? name : QString();
+}
+
+bool cPropertySet::Take(int kind)
+{
+  if (!present.Contains(kind))
+    return false;
+  present.Remove(kind);
+  return true;
+}

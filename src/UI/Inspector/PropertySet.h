@@ -1,0 +1,67 @@
+// The property record of the inspector and the paint roller: which property kinds it
+// holds, which of them the user changed, and one value per kind. Objects fill it from
+// their fields and apply it back, taking each kind out as they apply it.
+#pragma once
+
+#include "model/layerset.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// A point as the inspector edits it: the value shown and the offset typed on top of
+// it. The new coordinate is the value plus the offset.
+struct cPropertyPoint {
+  int32_t x = 0, y = 0;
+  int32_t dx = 0, dy = 0;
+
+  int32_t NewX() const { return int32_t(int64_t(x) + dx); }
+  int32_t NewY() const { return int32_t(int64_t(y) + dy); }
+};
+
+class cPropertySet
+{
+public:
+  // The name (kind 48); empty when the record holds none.
+  QString GetName() const;
+
+  bool Has(int kind) const { return present.Contains(kind); }
+  void Mark(int kind) { present.Insert(kind); }
+  // Takes the kind out of the record; whether it was there.
+  bool Take(int kind);
+
+  cLayerSet present;
+  cLayerSet changed;
+
+  QString name, value, text;
+  cPropertyPoint position; // the first point (kinds 67, 68, 69)
+  cPropertyPoint point2;   // kinds 70, 71, 72
+  cPropertyPoint point3;   // kinds 73, 74, 75
+  uint16_t rotation = 0;
+  int layer = 0;
+  int32_t width = 0;
+  int style = 0;
+  int cap = 0;
+  double curve = 0; // degrees
+  int32_t radius = 0;
+  int32_t size = 0;
+  int ratio = 0;
+  int font = 0;
+  int align = 0;
+  int display = 0;
+  bool locked = false, first = false, stop = false, thermals = false, visible = false;
+  int32_t diameter = 0, drill = 0;
+  int shape = 0;
+  // Derived values shown as texts: an arc's centre x, centre y, start and end angle
+  // (kind 101), a straight wire's direction (103), a length (104).
+  QStringList arcTexts;
+  QString directionText;
+  QString lengthText;
+  QString widthText, heightText;
+  int dimensionType = 0;
+  int32_t dimensionLines[4] = {0, 0, 0, 0}; // width, extension width, length, offset
+  int dimensionUnit[3] = {0, 0, 0};         // unit, visible, precision
+  int columns = 0, rows = 0, border = 0;
+  QStringList groupNames;
+};

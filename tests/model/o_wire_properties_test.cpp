@@ -1,0 +1,304 @@
+#include "model/o_wire.h"
+
+#include "UI/Inspector/PropertySet.h"
+#include "geometry/units.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/o_net.h"
+#include "model/o_polygo.h"
+#include "model/o_segmen.h"
+#include "model/o_signal.h"
+#include "model/properties.h"
+#include "message_answers.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace o_wire_properties_test {
+
+struct tInspectedBoard {
+  oDrawing drawing;
+  oBoard* board = new oBoard(nullptr);
+  tInspectedBoard()
+  {
+    drawing.AddBoardLayers();
+    drawing.InstallRootObject(board);
+    oGrid mm;
+    mm.Set(0.01, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
+    drawing.GetGrid().CopyValuesFrom(mm);
+  }
+  oSignal* AddSignal(const QString& name)
+  {
+    oSignal* signal = new oSignal(nullptr);
+    signal->SetName(name);
+    board->Add(signal);
+    return signal;
+  }
+};
+
+oWire* AddInspectedWire(oAny* owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer, double degrees = 0)
+{
+  oWire* wire = new oWire(owner);
+  wire->SetWithCurve(x1, y1, x2, y2, 100, layer, 0, degrees, true);
+  owner->Add(wire);
+  return wire;
+}
+
+std::vector<int> KindsOf(const cLayerSet& set)
+{
+  std::vector<int> members;
+  for (int n = 0; n < 256; ++n)
+    if (set.Contains(n))
+      members.push_back(n);
+  return members;
+}
+
+// An owner that answers the paint roller as told and keeps the kinds left to it.
+class tInspectedOwner : public TestObjects::tBox
+{
+public:
+  bool ApplyPaintRoller(cPropertySet& record) override
+  {
+    left = record.present;
+    return answer;
+  }
+  void GetProperties(cPropertySet& record) const override
+  {
+    record.name = QStringLiteral("owner");
+    record.Mark(pkName);
+  }
+  bool CanChangeProperty(int) const override { return true; }
+  bool answer = true;
+  cLayerSet left;
+};
+
+} // namespace o_wire_properties_test
+
+using namespace o_wire_properties_test;
+
+TEST(PropertySet, NameIsReadOnlyWhenTheKindIsPresent)
+{
+  cPropertySet record;
+  record.name = QStringLiteral("GND");
+  EXPECT_EQ(record.GetName(), QString());
+  record.Mark(pkName);
+  EXPECT_EQ(record.GetName(), QStringLiteral("GND"));
+  EXPECT_TRUE(record.Take(pkName));
+  EXPECT_FALSE(record.Take(pkName));
+  EXPECT_EQ(record.GetName(), QString());
+}
+
+TEST(WireInspector, KindsAndValuesFollowTheWireKind)
+{
+  tInspectedBoard setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("S"));
+  oNet net;
+  oSegment* segment = new oSegment(nullptr);
+  net.Add(segment);
+  oPolygon* polygon = new oPolygon(nullptr);
+  signal->Add(polygon);
+
+  const std::vector<int> common = {1, 2, 67, 68, 69, 70, 71, 72, 76, 104};
+  const struct {
+    const char* what;
+    oAny* owner;
+    int layer;
+    double degrees;
+    std::vector<int> extra; // kinds beyond the common ones (all layers 0..255)
+  } cases[] = {
+    {"board line", setup.board, 21, 0, {0, 3, 61, 103}},
+    {"signal arc", signal, 1, 90, {0, 3, 61, 77, 101}},
+    {"airwire", signal, 19, 0, {0, 3, 103}},
+    {"net wire", segment, 91, 0, {61, 103}},
+    {"polygon edge", polygon, 1, 0, {0, 3, 103}},
+  };
+  for (const auto& c : cases) {
+    oWire* wire = AddInspectedWire(c.owner, 1000, 0, 0, 1000, c.layer, c.degrees);
+    cPropertySet record;
+    wire->GetProperties(record);
+    std::vector<int> expected = common;
+    expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(KindsOf(record.present), expected) << c.what;
+    EXPECT_TRUE(record.changed.IsEmpty()) << c.what;
+    EXPECT_EQ(record.position.x, 1000) << c.what;
+    EXPECT_EQ(record.point2.y, 1000) << c.what;
+  }
+
+  // A polygon edge of the cut-out style does not show its style.
+  oWire* cutout = AddInspectedWire(polygon, 0, 0, 500, 0, 1);
+  cutout->style = WireKinds::CutoutStyle;
+  cPropertySet record;
+  cutout->GetProperties(record);
+  EXPECT_FALSE(record.Has(pkStyle));
+}
+
+TEST(WireInspector, TextsOfArcsDirectionsAndLengths)
+{
+  tInspectedBoard setup;
+  const struct {
+    int32_t x1, y1, x2, y2;
+    double degrees;
+    QStringList arcTexts;
+    QString direction;
+    int32_t radius;
+    QString length; // in the grid's millimetres
+  } cases[] = {
+    {0, 320000, -320000, 0, 90, {"0", "0", "90", "180"}, "", 320000, "1.57"},
+    {0, 0, 0, 320000, 0, {}, "90", 0, "1"},
+    {0, 0, -320000, 320000, 0, {}, "135", 0, "1.41"},
+    {0, 0, 1000, 577, 0, {}, "29.985", 0, "0"},
+    {160000, 0, -160000, 0, -180, {"0", "0", "180", "360"}, "", 160000, "1.57"},
+    {1600, 320000, 1600, 0, 0, {}, "270", 0, "1"},
+  };
+  for (const auto& c : cases) {
+    oWire* wire = AddInspectedWire(setup.board, c.x1, c.y1, c.x2, c.y2, 21, c.degrees);
+    cPropertySet record;
+    wire->GetProperties(record);
+    EXPECT_EQ(record.arcTexts, c.arcTexts) << c.x2;
+    EXPECT_EQ(record.directionText, c.direction) << c.x2;
+    EXPECT_EQ(record.Has(pkRadius), c.radius != 0) << c.x2;
+    EXPECT_EQ(record.radius, c.radius) << c.x2;
+    EXPECT_EQ(record.lengthText, c.length) << c.x2;
+    EXPECT_DOUBLE_EQ(record.curve, c.degrees) << c.x2;
+    // Mode 1 leaves the centre, angles and direction out.
+    cPropertySet brief;
+    wire->GetProperties(brief, 1);
+    EXPECT_FALSE(brief.Has(pkArc));
+    EXPECT_FALSE(brief.Has(pkWireDirection));
+    EXPECT_EQ(brief.Has(pkRadius), c.radius != 0);
+  }
+}
+
+TEST(WireInspector, OwnerFillsFirstAndTakesWhatIsLeft)
+{
+  tInspectedOwner owner;
+  oWire* wire = AddInspectedWire(&owner, 0, 0, 1000, 0, 21);
+  cPropertySet record;
+  wire->GetProperties(record);
+  EXPECT_EQ(record.GetName(), QStringLiteral("owner"));
+
+  cPropertySet roller;
+  for (int kind : {pkWidth, pkName, pkCap})
+    roller.Mark(kind);
+  roller.width = 300;
+  for (bool answer : {true, false}) {
+    owner.answer = answer;
+    cPropertySet copy = roller;
+    EXPECT_EQ(wire->ApplyPaintRoller(copy), answer);
+    EXPECT_EQ(KindsOf(owner.left), std::vector<int>{pkName});
+    EXPECT_EQ(wire->width, 300);
+  }
+}
+
+TEST(WirePaintRoller, AppliesEachKindAndTakesItOut)
+{
+  const struct {
+    const char* what;
+    int kind;
+    void (*fill)(cPropertySet&);
+    bool (*check)(const oWire&);
+  } cases[] = {
+    {"width", pkWidth, [](cPropertySet& r) { r.width = 250; }, [](const oWire& w) { return w.width == 250; }},
+    {"style", pkStyle, [](cPropertySet& r) { r.style = 2; }, [](const oWire& w) { return w.style == 2; }},
+    {"layer", pkLayer, [](cPropertySet& r) { r.layer = 22; }, [](const oWire& w) { return w.layer == 22; }},
+    {"curve", pkCurve, [](cPropertySet& r) { r.curve = 45.5; },
+     [](const oWire& w) { return w.curve == 45500000; }},
+    {"invalid curve", pkCurve, [](cPropertySet& r) { r.curve = 360; }, [](const oWire& w) { return w.curve == 0; }},
+    {"locked", pkLocked, [](cPropertySet& r) { r.locked = true; }, [](const oWire& w) { return w.locked; }},
+  };
+  for (const auto& c : cases) {
+    tInspectedBoard setup;
+    oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
+    cPropertySet record;
+    record.Mark(c.kind);
+    c.fill(record);
+    EXPECT_TRUE(wire->ApplyPaintRoller(record)) << c.what;
+    EXPECT_FALSE(record.Has(c.kind)) << c.what;
+    EXPECT_TRUE(c.check(*wire)) << c.what;
+  }
+
+  // The cap of an arc, and the round cap that a straightened arc gets.
+  tInspectedBoard setup;
+  oWire* arc = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21, 90);
+  cPropertySet cap;
+  cap.Mark(pkCap);
+  cap.cap = 0;
+  arc->ApplyPaintRoller(cap);
+  EXPECT_EQ(arc->cap, 0);
+  cPropertySet straighten;
+  straighten.Mark(pkCurve);
+  straighten.curve = 0;
+  arc->ApplyPaintRoller(straighten);
+  EXPECT_EQ(arc->curve, 0);
+  EXPECT_EQ(arc->cap, 1);
+
+  // An airwire refuses a width and keeps its locked flag.
+  oSignal* signal = setup.AddSignal(QStringLiteral("A"));
+  oWire* airwire = AddInspectedWire(signal, 0, 0, 1000, 0, 19);
+  airwire->width = 0;
+  cPropertySet refused;
+  refused.Mark(pkWidth);
+  refused.width = 500;
+  refused.Mark(pkLocked);
+  refused.locked = true;
+  airwire->ApplyPaintRoller(refused);
+  EXPECT_EQ(airwire->width, 0);
+  EXPECT_FALSE(airwire->locked);
+  EXPECT_TRUE(refused.present.IsEmpty());
+}
+
+TEST(WirePaintRoller, MovesTheEnds)
+{
+  const struct {
+    const char* what;
+    bool first, second;
+    tPoint firstTarget, secondTarget;
+    tPoint wantFirst, wantSecond;
+  } cases[] = {
+    {"first end", true, false, tPoint(0, 64000), tPoint(), tPoint(0, 64000), tPoint(320000, 0)},
+    {"second end", false, true, tPoint(), tPoint(320000, 96000), tPoint(0, 0), tPoint(320000, 96000)},
+    {"both", true, true, tPoint(32000, 0), tPoint(288000, 0), tPoint(32000, 0), tPoint(288000, 0)},
+    // The first end goes where the second was: the second end is parked on the way.
+    {"first onto second", true, true, tPoint(320000, 0), tPoint(640000, 0), tPoint(320000, 0),
+     tPoint(640000, 0)},
+  };
+  for (const auto& c : cases) {
+    tInspectedBoard setup;
+    oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
+    cPropertySet record;
+    if (c.first) {
+      record.Mark(pkPosition);
+      record.position = {0, 0, c.firstTarget.x, c.firstTarget.y};
+    }
+    if (c.second) {
+      record.Mark(pkPosition2);
+      record.point2 = {320000, 0, c.secondTarget.x - 320000, c.secondTarget.y};
+    }
+    EXPECT_TRUE(wire->ApplyPaintRoller(record)) << c.what;
+    EXPECT_EQ(wire->OneEnd(), c.wantFirst) << c.what;
+    EXPECT_EQ(wire->OtherEnd(), c.wantSecond) << c.what;
+    EXPECT_EQ(wire->GetFlags() & 0xFF, 0u) << c.what;
+    EXPECT_TRUE(record.present.IsEmpty()) << c.what;
+  }
+}
+
+TEST(WirePaintRoller, IdenticalEndsAreRefused)
+{
+  cMessageAnswers answers;
+  tInspectedBoard setup;
+  oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
+  cPropertySet record;
+  record.Mark(pkPosition);
+  record.position = {0, 0, 320000, 0};
+  record.Mark(pkWidth);
+  record.width = 999;
+  EXPECT_FALSE(wire->ApplyPaintRoller(record));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("'From' and 'To' coordinates can't be identical")});
+  EXPECT_EQ(wire->OneEnd(), tPoint(0, 0));
+  EXPECT_EQ(wire->OtherEnd(), tPoint(320000, 0));
+  EXPECT_EQ(wire->width, 100);
+}
