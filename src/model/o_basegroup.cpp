@@ -15,6 +15,20 @@ bool oBaseGroup::RemoveMember(oAny* object)
   return object && m_members.remove(object);
 }
 
+bool oBaseGroup::RemoveObjectsUndoable(const std::vector<oAny*>& objects)
+{
+  bool allLeft = true;
+  ModifyObjectUndoable(this, [this, &objects, &allLeft] {
+    for (oAny* object : objects)
+      if (!RemoveMember(object))
+        allLeft = false;
+  });
+  for (oAny* object : objects)
+    if (!object || !object->RemoveGroupRefUndoable(this))
+      allLeft = false;
+  return allLeft;
+}
+
 void oBaseGroup::ApplyPendingUpdates()
 {
   if (m_pending.isEmpty())

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 class oBaseGroup : public oAny
 {
 public:
@@ -23,6 +25,10 @@ public:
   const QSet<oAny*>& GetMembers() const { return m_members; }
   bool AddMember(oAny* object);
   bool RemoveMember(oAny* object);
+  // Each object leaves the group, which records its old members for undo, and lets go
+  // of its reference to the group; true when every object was a member and referenced it.
+  bool RemoveObjectsUndoable(const std::vector<oAny*>& objects);
+  bool RemoveObjectUndoable(oAny* object) { return RemoveObjectsUndoable({object}); }
 
   // The objects whose membership is to be looked at again when the step ends.
   void RegisterPendingUpdate(oAny* object) { m_pending.insert(object); }

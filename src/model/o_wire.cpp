@@ -11,6 +11,7 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
+#include "model/o_basegroup.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
@@ -1580,6 +1581,16 @@ bool PointIsOccupied(const oWire* wire, tPoint p)
 }
 
 } // namespace WireDetail
+
+void oWire::ChangeGroupRefs(const QStringList& names)
+{
+  // A copy: leaving a group changes the set being walked.
+  const cGroupSet groups = GetGroupRefs();
+  for (oAny* group : groups)
+    if (oBaseGroup* persistent = group->ToBaseGroup())
+      if (!names.contains(persistent->GetName()))
+        persistent->RemoveObjectUndoable(this);
+}
 
 bool oWire::ApplyPaintRoller(cPropertySet& record)
 {

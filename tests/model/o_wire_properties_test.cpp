@@ -2,6 +2,7 @@
 
 #include "UI/Inspector/PropertySet.h"
 #include "geometry/units.h"
+#include "model/o_basegroup.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
@@ -10,6 +11,7 @@
 #include "model/o_segmen.h"
 #include "model/o_signal.h"
 #include "model/properties.h"
+#include "settings.h"
 #include "message_answers.h"
 #include "test_objects.h"
 
@@ -29,6 +31,8 @@ struct tInspectedBoard {
     oGrid mm;
     mm.Set(0.01, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
     drawing.GetGrid().CopyValuesFrom(mm);
+    // A board's settings let wires join persistent groups.
+    drawing.GetSettings().mode = emBoard;
   }
   oSignal* AddSignal(const QString& name)
   {
@@ -301,4 +305,74 @@ TEST(WirePaintRoller, IdenticalEndsAreRefused)
   EXPECT_EQ(wire->OneEnd(), tPoint(0, 0));
   EXPECT_EQ(wire->OtherEnd(), tPoint(320000, 0));
   EXPECT_EQ(wire->width, 100);
+}
+
+TEST(WireGroups, ChangeGroupRefsLeavesUnlistedGroupsOnly)
+{
+  const struct {
+    QStringList names;
+    QStringList kept; // sorted
+  } cases[] = {
+    {{"B"}, {"B"}},
+    {{"A", "C", "X"}, {"A", "C"}},
+    {{}, {}},
+    {{"A", "B", "C"}, {"A", "B", "C"}},
+  };
+  for (const auto& c : cases) {
+    tInspectedBoard setup;
+    oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
+    oWire* other = AddInspectedWire(setup.board, 0, 0, 0, 320000, 21);
+    std::vector<oBaseGroup*> groups;
+    for (const char* name : {"A", "B", "C"}) {
+      oBaseGroup* group = new oBaseGroup;
+      group->SetName(QString::fromLatin1(name));
+      setup.drawing.AddObject(group, setup.board, nullptr);
+      for (oWire* member : {wire, other}) {
+        ASSERT_TRUE(group->AddMember(member));
+        ASSERT_TRUE(member->InsertToGroupsList(group));
+      }
+      groups.push_back(group);
+    }
+    wire->ChangeGroupRefs(c.names);
+    QStringList kept = wire->GetGroupRefNames();
+    kept.sort();
+    EXPECT_EQ(kept, c.kept) << c.names.join(',').toStdString();
+    for (oBaseGroup* group : groups) {
+      EXPECT_EQ(group->GetMembers().contains(wire), c.kept.contains(group->GetName())) << group->GetName().toStdString();
+      EXPECT_TRUE(group->GetMembers().contains(other));
+    }
+    EXPECT_EQ(other->GetGroupRefs().size(), 3);
+
+    // The paint roller passes its name list on; groups are never joined.
+    cPropertySet record;
+    record.Mark(pkGroupRefs);
+    record.groupNames = QStringList{"A", "B", "C"};
+    wire->ApplyPaintRoller(record);
+    kept = wire->GetGroupRefNames();
+    kept.sort();
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_FALSE(record.Has(pkGroupRefs));
+  }
+}
+
+TEST(WireGroups, InspectorListsTheGroupsOfAWire)
+{
+  tInspectedBoard setup;
+  oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
+  cPropertySet none;
+  wire->GetProperties(none);
+  EXPECT_FALSE(none.Has(pkGroupRefs));
+  oBaseGroup* group = new oBaseGroup;
+  group->SetName(QStringLiteral("G1"));
+  setup.drawing.AddObject(group, setup.board, nullptr);
+  ASSERT_TRUE(wire->InsertToGroupsList(group));
+  cPropertySet record;
+  wire->GetProperties(record);
+  EXPECT_TRUE(record.Has(pkGroupRefs));
+  EXPECT_EQ(record.groupNames, QStringList{QStringLiteral("G1")});
+
+  // Removing an object that is no member answers false.
+  oWire* stranger = AddInspectedWire(setup.board, 0, 0, 0, 320000, 21);
+  EXPECT_FALSE(group->RemoveObjectUndoable(stranger));
+  EXPECT_FALSE(group->RemoveObjectUndoable(nullptr));
 }
