@@ -86,11 +86,11 @@ void GetSplinePoints(const tPoint controls[4], int count, const cTransformation*
       p = transformation->TransformPoint(p);
 }
 
-void MakeSplineWires(const tPoint controls[4], int32_t width, int layer, std::vector<oWire*>& wires)
+namespace spline_outline {
+
+// Straight temporary wires between consecutive differing points.
+void SplineWiresAlong(const std::vector<tPoint>& path, int32_t width, int layer, std::vector<oWire*>& wires)
 {
-  wires.clear();
-  std::vector<tPoint> path;
-  GetSplinePoints(controls, GetSplineSegmentCount(controls, width), nullptr, path);
   for (size_t i = 1; i < path.size(); ++i) {
     if (path[i] == path[i - 1])
       continue;
@@ -100,24 +100,60 @@ void MakeSplineWires(const tPoint controls[4], int32_t width, int layer, std::ve
   }
 }
 
+} // namespace spline_outline
+
+void MakeSplineWires(const tPoint controls[4], int32_t width, int layer, std::vector<oWire*>& wires)
+{
+  wires.clear();
+  std::vector<tPoint> path;
+  GetSplinePoints(controls, GetSplineSegmentCount(controls, width), nullptr, path);
+  SplineWiresAlong(path, width, layer, wires);
+}
+
 bool GetSplineOutline(const tPoint controls[4], int32_t width, int32_t clearance,
                       std::vector<tPoint>& points, const cTransformation* transformation)
 {
+  // The pieces are flattened with the drawn width; only the outline uses the wider pen.
   std::vector<tPoint> path;
   GetSplinePoints(controls, GetSplineSegmentCount(controls, width), transformation, path);
-  const int32_t pen = std::max(width + 2 * clearance, OneMil);
-  // Each piece drawn with the pen is a line with round ends.
-  std::vector<tContourList> pieces;
+  std::vector<oWire*> wires;
+  SplineWiresAlong(path, std::max(width + 2 * clearance, OneMil), 1, wires);
+  const std::vector<const oAny*> objects(wires.begin(), wires.end());
+  const bool found = MakeWireOutline(objects, true, points);
+  for (oWire* wire : wires)
+    delete wire;
+  return found && !points.empty();
+}
+
+bool MakeWireOutline(const std::vector<const oAny*>& objects, bool largest, std::vector<tPoint>& points,
+                     const std::vector<int32_t>* extensions)
+{
+  if (extensions && extensions->size() != objects.size())
+    return false;
+  std::vector<tContourList> blocks;
   std::vector<const cContour*> lists;
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] == path[i - 1])
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const oAny* object = objects[i];
+    if (!object)
       continue;
-    tContourList piece(NewContour(GetCircleVertexCount(pen / 2, tmFine) + 10, 2));
-    piece->SetRoundedLine(path[i - 1].x, path[i - 1].y, path[i].x, path[i].y, pen, tmFine);
-    lists.push_back(piece.get());
-    pieces.push_back(std::move(piece));
+    const int32_t grow = extensions ? (*extensions)[i] : 0;
+    tContourList block(NewContour(ArcScratchRecords, 2));
+    if (!block)
+      return false;
+    const oWire* wire = object->ToWire();
+    if (wire && wire->IsArc()) {
+      double cx, cy, radius, start, end;
+      wire->GetArcCenter(cx, cy, &radius);
+      wire->GetArcAngles(start, end);
+      BuildArcContour(block.get(), ArcScratchRecords, cx, cy, radius, wire->width / 2.0, grow, start,
+                      end - start, false, wire->cap == 1, tmFine, tmFine);
+    } else if (!object->AddToPolygonCalculator(*block, grow, object->GetLayer(), 0)) {
+      continue;
+    }
+    lists.push_back(block.get());
+    blocks.push_back(std::move(block));
   }
-  return MakeContourOutline(lists, true, points) && !points.empty();
+  return MakeContourOutline(lists, largest, points);
 }
 
 bool GetSplineOutlineContour(const tPoint controls[4], int32_t width, int32_t clearance,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class oAny;
 class oWire;
 
 using tBgPoint = boost::geometry::model::d2::point_xy<double>;
@@ -37,6 +38,13 @@ bool GetSplineOutline(const tPoint controls[4], int32_t width, int32_t clearance
 bool GetSplineOutlineContour(const tPoint controls[4], int32_t width, int32_t clearance,
                              tContourList& contour, const cTransformation* transformation);
 
+// The outline of a set of wires and other objects with an outline: an arc wire gives
+// its band, any other object its polygon contribution on its own layer, each grown by
+// its entry of `extensions` when given (a list of another length gives no outline).
+// The union's largest contour, or with `largest` clear its second largest, is appended
+// counter-clockwise and closed. False when there is none.
+bool MakeWireOutline(const std::vector<const oAny*>& objects, bool largest, std::vector<tPoint>& points,
+                     const std::vector<int32_t>* extensions = nullptr);
 // The outline of a set of filled outlines: each contour of each list counts as filled;
 // the union's largest contour, or with `largest` clear its second largest (the inner
 // boundary of a ring), counter-clockwise and closed. False when there is none.

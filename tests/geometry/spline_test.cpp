@@ -1,6 +1,7 @@
 #include "contour_fixture.h"
 #include "geometry/shapes.h"
 #include "geometry/spline.h"
+#include "model/o_smd.h"
 #include "model/o_wire.h"
 
 #include <boost/geometry.hpp>
@@ -20,6 +21,29 @@ tTestSpline StraightSpline(int32_t length)
 {
   return {{{0, 0}, {length / 3, 0}, {2 * length / 3, 0}, {length, 0}}};
 }
+
+// Twice the signed area of a closed point list (positive counter-clockwise, y up).
+double SplineTestDoubleArea(const std::vector<tPoint>& points)
+{
+  double sum = 0;
+  for (size_t i = 1; i < points.size(); ++i)
+    sum += double(points[i - 1].x) * points[i].y - double(points[i].x) * points[i - 1].y;
+  return sum;
+}
+
+cBox SplineTestBox(const std::vector<tPoint>& points)
+{
+  cBox box(points.front().x, points.front().y, points.front().x, points.front().y);
+  for (const tPoint& p : points)
+    box = cBox(std::min(box.left, p.x), std::min(box.bottom, p.y), std::max(box.right, p.x),
+               std::max(box.top, p.y));
+  return box;
+}
+
+struct tTestWire {
+  int32_t x1, y1, x2, y2, width;
+  double degrees; // 0 for a straight wire
+};
 
 } // namespace
 
@@ -220,4 +244,108 @@ TEST(SplineFlattening, ContoursToMultiPolygon)
   ASSERT_EQ(stroke->size(), 1u);
   const double strokeArea = 320000.0 * 64000 + M_PI * 32000.0 * 32000;
   EXPECT_NEAR(boost::geometry::area(*stroke), strokeArea, 0.002 * strokeArea);
+}
+
+TEST(SplineFlattening, WireOutlines)
+{
+  const double pi = M_PI;
+  const double capDisc = pi * 50000.0 * 50000; // both round ends of a 100000-wide wire
+  const std::vector<tTestWire> ring = {{0, 0, 1000000, 0, 100000, 0},
+                                       {1000000, 0, 1000000, 1000000, 100000, 0},
+                                       {1000000, 1000000, 0, 1000000, 100000, 0},
+                                       {0, 1000000, 0, 0, 100000, 0}};
+  const struct {
+    const char* name;
+    std::vector<tTestWire> wires;
+    bool largest;
+    std::vector<int32_t> extensions; // empty: none given
+    double area;
+    cBox box; // within 1% of the wire width
+  } cases[] = {
+      {"straight wire", {{0, 0, 1000000, 0, 100000, 0}}, true, {}, 1e11 + capDisc,
+       cBox(-50000, -50000, 1050000, 50000)},
+      {"straight wire grown by its value", {{0, 0, 1000000, 0, 100000, 0}}, true, {10000},
+       1.2e11 + pi * 60000.0 * 60000, cBox(-60000, -60000, 1060000, 60000)},
+      // A half ring of radius 1000000 about the origin, above the x axis.
+      {"arc band", {{1000000, 0, -1000000, 0, 100000, 180}}, true, {}, pi * 1e6 * 1e5 + capDisc,
+       cBox(-1050000, -50000, 1050000, 1050000)},
+      {"clockwise arc band", {{-1000000, 0, 1000000, 0, 100000, -180}}, true, {}, pi * 1e6 * 1e5 + capDisc,
+       cBox(-1050000, -50000, 1050000, 1050000)},
+      {"two crossing wires united",
+       {{-500000, 0, 500000, 0, 100000, 0}, {0, -500000, 0, 500000, 100000, 0}}, true, {},
+       2 * (1e11 + capDisc) - 1e10, cBox(-550000, -550000, 550000, 550000)},
+      // The outer boundary alone: a square with rounded corners, hole not counted.
+      {"ring of four wires, outside", ring, true, {}, 1.1e6 * 1.1e6 - (4 - pi) * 50000.0 * 50000,
+       cBox(-50000, -50000, 1050000, 1050000)},
+      {"ring of four wires, inner boundary", ring, false, {}, 0.9e6 * 0.9e6,
+       cBox(50000, 50000, 950000, 950000)},
+  };
+  for (const auto& c : cases) {
+    std::vector<oWire> wires(c.wires.size());
+    std::vector<const oAny*> objects;
+    for (size_t i = 0; i < c.wires.size(); ++i) {
+      const tTestWire& w = c.wires[i];
+      wires[i].SetWithCurve(w.x1, w.y1, w.x2, w.y2, w.width, 1, 0, w.degrees, true);
+      objects.push_back(&wires[i]);
+    }
+    std::vector<tPoint> points{{7, 7}};
+    ASSERT_TRUE(MakeWireOutline(objects, c.largest, points, c.extensions.empty() ? nullptr : &c.extensions))
+        << c.name;
+    // The outline is appended after what the list held.
+    ASSERT_EQ(points.front(), tPoint(7, 7)) << c.name;
+    points.erase(points.begin());
+    ASSERT_GT(points.size(), 4u) << c.name;
+    EXPECT_EQ(points.front(), points.back()) << c.name;
+    const double area = SplineTestDoubleArea(points) / 2;
+    // Counter-clockwise; curves are polygonised outside the true edge, holes keep their
+    // straight sides.
+    EXPECT_GT(area, 0) << c.name;
+    EXPECT_NEAR(area, c.area, c.area * 0.004) << c.name;
+    const cBox box = SplineTestBox(points);
+    EXPECT_NEAR(box.left, c.box.left, 1000) << c.name;
+    EXPECT_NEAR(box.bottom, c.box.bottom, 1000) << c.name;
+    EXPECT_NEAR(box.right, c.box.right, 1000) << c.name;
+    EXPECT_NEAR(box.top, c.box.top, 1000) << c.name;
+  }
+}
+
+TEST(SplineFlattening, WireOutlineAgreesWithItsRoundedLine)
+{
+  oWire wire;
+  wire.Set(0, 0, 1000000, 300000, 80000, 1, 0);
+  std::vector<tPoint> points;
+  ASSERT_TRUE(MakeWireOutline({&wire}, true, points));
+  tContourList line(NewContour(1000, 2));
+  line->SetRoundedLine(0, 0, 1000000, 300000, 80000, tmFine);
+  const double lineArea = std::fabs(ContourListArea(line.get(), false));
+  EXPECT_NEAR(SplineTestDoubleArea(points) / 2, lineArea, lineArea * 1e-5);
+}
+
+TEST(SplineFlattening, WireOutlineTakesOtherObjectsAndRejectsBadValues)
+{
+  oWire wire;
+  wire.Set(0, 0, 1000000, 0, 100000, 1, 0);
+  oSmd pad; // a square pad on the bottom layer around the wire's first end
+  pad.Set(0, 0, 200000, 200000, 16, 0, cRotation(0), QStringLiteral("1"), false, false, false);
+  std::vector<tPoint> points;
+  ASSERT_TRUE(MakeWireOutline({&wire, &pad}, true, points));
+  // The pad plus the part of the wire and its far end outside it.
+  const double expected = 4e10 + 9e10 + M_PI * 50000.0 * 50000 / 2;
+  EXPECT_NEAR(SplineTestDoubleArea(points) / 2, expected, expected * 0.002);
+  EXPECT_EQ(SplineTestBox(points).bottom, -100000);
+
+  const struct {
+    const char* name;
+    std::vector<int32_t> values;
+  } wrong[] = {{"none for two objects", {}}, {"one for two objects", {0}}, {"three for two objects", {0, 0, 0}}};
+  for (const auto& c : wrong) {
+    std::vector<tPoint> none{{1, 2}};
+    EXPECT_FALSE(MakeWireOutline({&wire, &pad}, true, none, &c.values)) << c.name;
+    EXPECT_EQ(none, (std::vector<tPoint>{{1, 2}})) << c.name;
+  }
+  std::vector<tPoint> none;
+  EXPECT_FALSE(MakeWireOutline({}, true, none));
+  // A single wire has no inner boundary.
+  EXPECT_FALSE(MakeWireOutline({&wire}, false, none));
+  EXPECT_TRUE(none.empty());
 }
