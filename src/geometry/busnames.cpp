@@ -2,6 +2,8 @@
 
 #include "kelvoassert.h"
 #include "messages.h"
+#include "model/o_drawin.h"
+#include "model/o_text.h"
 #include "texttools.h"
 
 #include <QCollator>
@@ -269,6 +271,25 @@ QStringList cBusName::GetAllNetNames() const
   for (const auto& member : members)
     names << member->GetNetNames();
   return names;
+}
+
+int32_t cBusName::GetMaxLabelWidth(oDrawing& drawing, const QStringList& filter) const
+{
+  const cDrawingSettings& settings = drawing.GetSettings();
+  // Owned by the drawing but never inserted, so the drawing's font choices apply
+  // without the drawing seeing a new object.
+  oText probe(&drawing);
+  probe.SetLineDistance(settings.lineDistance);
+  int32_t widest = 0;
+  for (const QString& name : GetAllNetNames()) {
+    if (!filter.isEmpty() && !filter.contains(name))
+      continue;
+    probe.Set(0, 0, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, cRotation(),
+              settings.currentLayer, name, settings.textAlign);
+    const cBox box = probe.GetBoundingBox();
+    widest = std::max(widest, box.right - box.left);
+  }
+  return widest;
 }
 
 bool cBusName::HasSameNets(const cBusName& other) const

@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+class oDrawing;
 
 // Highest index a bus member may carry (512 indexes, 0 to 511).
 constexpr int kMaxBusIndex = 511;
@@ -72,6 +75,10 @@ public:
   QString CompactText(const cBusName& reference) const;
   // Every net name of the bus, in member order.
   QStringList GetAllNetNames() const;
+  // Width of the widest net name as a new text of the drawing would be laid out with
+  // its current text parameters; only names in filter count when filter is not empty.
+  // 0 when no name counts.
+  int32_t GetMaxLabelWidth(oDrawing& drawing, const QStringList& filter) const;
 
   // The "<pre>text\n   ^</pre><br>error" rich text that shows where a parse failed;
   // the texts are escaped, since a bus name may hold "<" or "&".

@@ -1,6 +1,9 @@
 #include "geometry/busnames.h"
 
+#include "font/textlayout.h"
 #include "message_answers.h"
+#include "model/o_drawin.h"
+#include "model/o_text.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +257,146 @@ TEST(BusNameText, SameNetsComparesExpandedSets)
     ASSERT_TRUE(a.Parse() && b.Parse());
     EXPECT_EQ(a.HasSameNets(b), c.same) << c.a << " / " << c.b;
   }
+}
+
+namespace {
+
+// The box width of a text placed in the drawing with the drawing's new-text parameters,
+// measured through a text object that the drawing really holds.
+int32_t BusLabelBoxWidth(oDrawing& drawing, const QString& name)
+{
+  const cDrawingSettings& settings = drawing.GetSettings();
+  oText text(&drawing);
+  text.Set(0, 0, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, cRotation(),
+           settings.currentLayer, name, settings.textAlign);
+  const cBox box = text.GetBoundingBox();
+  return box.right - box.left;
+}
+
+int32_t ParsedBusLabelWidth(oDrawing& drawing, const char* busText, const QStringList& filter)
+{
+  cBusName bus(QString::fromUtf8(busText));
+  EXPECT_TRUE(bus.Parse()) << busText;
+  return bus.GetMaxLabelWidth(drawing, filter);
+}
+
+} // namespace
+
+TEST(BusNameLabelWidth, TakesTheWidestCountedNetName)
+{
+  struct Case {
+    const char* bus;
+    QStringList filter;
+    const char* widest;  // null: no name counts
+  };
+  const Case cases[] = {
+      {"D[0..3]", {}, "D0"},
+      {"S:D[8..11]", {}, "D10"},
+      {"A,WWWW,B", {}, "WWWW"},
+      {"D[0..3],WWWW", {QStringLiteral("D1")}, "D1"},
+      {"D[0..3],WWWW", {QStringLiteral("D2"), QStringLiteral("WWWW")}, "WWWW"},
+      {"D[0..3],WWWW", {QStringLiteral("D3"), QStringLiteral("ZZZZZZZZ")}, "D3"},
+      {"D[0..3]", {QStringLiteral("X")}, nullptr},
+      {"D[0..3]", {QStringLiteral("d1")}, nullptr},
+  };
+  oDrawing drawing(emSchematic);
+  for (const auto& c : cases) {
+    const int32_t width = ParsedBusLabelWidth(drawing, c.bus, c.filter);
+    const int32_t expected = c.widest ? BusLabelBoxWidth(drawing, QString::fromUtf8(c.widest)) : 0;
+    EXPECT_EQ(width, expected) << c.bus << " / " << c.filter.join(QLatin1Char(',')).toStdString();
+  }
+  // The names differ in width, so taking the wrong one is seen.
+  EXPECT_LT(BusLabelBoxWidth(drawing, QStringLiteral("D1")), BusLabelBoxWidth(drawing, QStringLiteral("D10")));
+  EXPECT_LT(BusLabelBoxWidth(drawing, QStringLiteral("D10")), BusLabelBoxWidth(drawing, QStringLiteral("WWWW")));
+}
+
+TEST(BusNameLabelWidth, IsTheTextWidthWithItsMarginsOnBothSides)
+{
+  oDrawing drawing(emSchematic);
+  const cDrawingSettings& settings = drawing.GetSettings();
+  const int32_t size = settings.textSize.GetCurrent();
+  for (const char* name : {"D3", "CLK", "WWWW"}) {
+    cBusName bus(QString::fromUtf8(name));
+    ASSERT_TRUE(bus.Parse());
+    const int32_t textWidth =
+        MeasureTextWidth(QString::fromUtf8(name), size, settings.textRatio, settings.textFont, false);
+    EXPECT_GT(textWidth, 0) << name;
+    EXPECT_EQ(bus.GetMaxLabelWidth(drawing, {}), textWidth + 2 * (size / 3)) << name;
+  }
+}
+
+TEST(BusNameLabelWidth, IsZeroWithoutNames)
+{
+  oDrawing drawing(emSchematic);
+  cBusName unparsed(QStringLiteral("D[0..3]"));
+  EXPECT_EQ(unparsed.GetMaxLabelWidth(drawing, {}), 0);
+  cBusName failed(QStringLiteral("D[5..]"));
+  EXPECT_FALSE(failed.Parse());
+  EXPECT_EQ(failed.GetMaxLabelWidth(drawing, {}), 0);
+}
+
+TEST(BusNameLabelWidth, GrowsWithTheTextSizeForNewTexts)
+{
+  // Glyph metrics are rounded per size, so the growth is linear within 1 %.
+  struct Case {
+    int font;
+    double tolerance;
+  };
+  const Case cases[] = {{tfVector, 1e-2}, {tfProportional, 1e-2}, {tfFixed, 1e-2}};
+  const int32_t baseSize = 1280000;
+  const int factors[] = {1, 2, 3, 5, 8};
+  for (const auto& c : cases) {
+    oDrawing drawing(emSchematic);
+    drawing.GetSettings().textFont = c.font;
+    int32_t first = 0;
+    int32_t step = 0;  // growth from one base size to the next
+    int32_t previous = 0;
+    for (int factor : factors) {
+      ASSERT_TRUE(drawing.GetSettings().textSize.Add(baseSize * factor, false)) << factor;
+      const int32_t width = ParsedBusLabelWidth(drawing, "D[0..3]", {});
+      EXPECT_EQ(width, BusLabelBoxWidth(drawing, QStringLiteral("D0"))) << c.font << " x" << factor;
+      EXPECT_GT(width, previous) << c.font << " x" << factor;
+      previous = width;
+      if (factor == 1)
+        first = width;
+      else if (factor == 2)
+        step = width - first;
+      else
+        EXPECT_NEAR(double(width - first) / (factor - 1), double(step), step * c.tolerance)
+            << c.font << " x" << factor;
+    }
+    // The growth is of the order of the width itself, not a fixed amount.
+    EXPECT_GT(step, first / 2) << c.font;
+  }
+}
+
+TEST(BusNameLabelWidth, MeasuresInTheFontForNewTexts)
+{
+  struct Case {
+    int font;
+    bool alwaysVector;
+    int measuredFont;
+  };
+  const Case cases[] = {
+      {tfVector, false, tfVector},           {tfProportional, false, tfProportional},
+      {tfFixed, false, tfFixed},             {tfProportional, true, tfVector},
+      {tfFixed, true, tfVector},
+  };
+  for (const auto& c : cases) {
+    oDrawing drawing(emSchematic);
+    drawing.SetAlwaysVectorFont(c.alwaysVector);
+    cDrawingSettings& settings = drawing.GetSettings();
+    settings.textFont = c.font;
+    const int32_t size = settings.textSize.GetCurrent();
+    const int32_t expected =
+        MeasureTextWidth(QStringLiteral("WWWW"), size, settings.textRatio, c.measuredFont, false) + 2 * (size / 3);
+    EXPECT_EQ(ParsedBusLabelWidth(drawing, "I,WWWW", {}), expected) << c.font << " " << c.alwaysVector;
+    EXPECT_EQ(ParsedBusLabelWidth(drawing, "I,WWWW", {}), BusLabelBoxWidth(drawing, QStringLiteral("WWWW")));
+  }
+  // The fonts really measure differently, so a font mix-up is seen.
+  oDrawing drawing(emSchematic);
+  const int32_t size = drawing.GetSettings().textSize.GetCurrent();
+  const int proportional = MeasureTextWidth(QStringLiteral("WWWW"), size, 8, tfProportional, false);
+  EXPECT_NE(proportional, MeasureTextWidth(QStringLiteral("WWWW"), size, 8, tfVector, false));
+  EXPECT_NE(proportional, MeasureTextWidth(QStringLiteral("WWWW"), size, 8, tfFixed, false));
 }
