@@ -250,6 +250,80 @@ tContourList UniteContours(const std::vector<const cContour*>& lists)
   return result;
 }
 
+namespace SplineClip {
+
+void AddListPaths(ClipperLib::Clipper& clipper, const std::vector<const cContour*>& lists,
+                  ClipperLib::PolyType type)
+{
+  for (const cContour* list : lists)
+    for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
+      if (c == list && (c->IsCircleShape() || c->IsLineShape()))
+        continue;
+      ClipperLib::Path path;
+      for (int32_t i = 0; i < c->GetCount(); ++i) {
+        const tPoint p = c->GetPoint(i);
+        path.emplace_back(p.x, p.y);
+      }
+      if (path.size() > 1 && path.front() == path.back())
+        path.pop_back();
+      if (path.size() >= 3)
+        clipper.AddPath(path, type, true);
+    }
+}
+
+// Clipper gives outer paths a positive area (counter-clockwise with y up); the lists
+// want them clockwise, so every path is written backwards.
+cContour* WritePath(cContour* c, const ClipperLib::Path& path, int32_t flags)
+{
+  for (auto it = path.rbegin(); it != path.rend(); ++it)
+    c->AddPoint(int32_t(it->X), int32_t(it->Y));
+  cContour* next = c->Close(-1);
+  if (next != c)
+    c->Records()[1] = flags;
+  return next;
+}
+
+} // namespace SplineClip
+
+tContourList SubtractContours(const std::vector<const cContour*>& areas,
+                              const std::vector<const cContour*>& cuts)
+{
+  ClipperLib::Clipper clipper;
+  SplineClip::AddListPaths(clipper, areas, ClipperLib::ptSubject);
+  SplineClip::AddListPaths(clipper, cuts, ClipperLib::ptClip);
+  ClipperLib::PolyTree tree;
+  clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  size_t records = 1;
+  for (ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+    records += node->Contour.size() + 3;
+  tContourList result(NewContour(int32_t(records), 0));
+  if (!result)
+    return result;
+  cContour* c = result.get();
+  // Outer contours and islands inside holes begin polygons; each is followed by its holes.
+  for (ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+    if (node->IsHole() || node->Contour.empty())
+      continue;
+    c = SplineClip::WritePath(c, node->Contour, cContour::PolygonStart);
+    for (ClipperLib::PolyNode* hole : node->Childs)
+      if (!hole->Contour.empty())
+        c = SplineClip::WritePath(c, hole->Contour, 0);
+  }
+  return result;
+}
+
+tContourList CutCross(const cContour* area, int32_t x, int32_t y, int32_t width, int32_t length,
+                      cRotation rotation)
+{
+  tContourList bars(NewContour(64));
+  if (!bars)
+    return nullptr;
+  const cTransformation turn(rotation, 0, 0);
+  cContour* next = bars->SetTransformedShape(x, y, length, width, 0, 0, turn, 3);
+  next->SetTransformedShape(x, y, width, length, 0, 0, turn, 3);
+  return SubtractContours({area}, {bars.get()});
+}
+
 void ContourToPath(const cContour* contour, ClipperLib::Path& path)
 {
   path.clear();

@@ -53,9 +53,18 @@ bool MakeContourOutline(const std::vector<const cContour*>& outlines, bool large
 // The non-zero union of the contours of the lists: one closed contour per resulting
 // path, in one new list.
 tContourList UniteContours(const std::vector<const cContour*>& lists);
+// The non-zero union of the areas' contours less that of the cuts' contours, in one new
+// list: each outer contour clockwise and beginning a polygon, followed by its holes
+// counter-clockwise. Compact circle and line shapes are not read.
+tContourList SubtractContours(const std::vector<const cContour*>& areas,
+                              const std::vector<const cContour*>& cuts);
 // A new contour following the first contour at the distance: the outer boundary of the
 // band that a round pen of twice the distance draws along it.
 tContourList OffsetContour(const cContour* contour, int32_t distance);
+// The area less two bars crossing at (x, y): one `length` long and `width` wide along
+// the x axis, one along the y axis, both turned by the rotation.
+tContourList CutCross(const cContour* area, int32_t x, int32_t y, int32_t width, int32_t length,
+                      cRotation rotation);
 // The first contour's points (without the closing point) with positive area.
 void ContourToPath(const cContour* contour, ClipperLib::Path& path);
 // The union of every contour of the list (holes count as filled areas).

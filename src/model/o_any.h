@@ -19,6 +19,7 @@
 
 class AnyPlotDevice;
 class cContour;
+class oContainer;
 class cDecomposer;
 class cDrawWindow;
 class cDrawingSettings;
@@ -293,7 +294,9 @@ public:
   virtual void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation);
   virtual bool RepositionAttributes() { return false; }
   virtual oAny* Take(oAny* object);
-  virtual cContour* GetThermalShape(int width, int layer, bool& spoke, oAny* attachedWires,
+  // The thermal-relief cut-out a pour subtracts, a new malloc'd list the caller frees;
+  // spoke receives the width of the spokes plus 10.
+  virtual cContour* GetThermalShape(int width, int layer, int32_t& spoke, const oContainer* attachedWires,
                                     const cTransformation& transformation) const
   {
     return nullptr;

@@ -1,7 +1,10 @@
 #include "model/o_contac.h"
 
+#include "geometry/spline.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
+
+#include <vector>
 
 oContact::oContact(oAny* owner) : oAny(owner) {}
 
@@ -184,4 +187,35 @@ bool oContact::Transform(const cTransformation* transformation)
   const cRotation combined = cRotation::Concatenated(rotation, transformation->rotation);
   rotation = cRotation(uint16_t(combined.GetEffectiveAngle()));
   return true;
+}
+
+tContourList UnitePolygonOutlines(const oContact* contact, int extension, int layer, int options,
+                                  const oContainer* container, const cTransformation& transformation)
+{
+  // Room for the finest rounded outline a single object gives.
+  constexpr int32_t outlineRecords = 16384;
+  std::vector<tContourList> outlines;
+  auto addOutline = [&](const oAny* object, const cTransformation* move) {
+    tContourList block(NewContour(outlineRecords));
+    if (!block || !object->AddToPolygonCalculator(*block, extension, layer, options) || block->IsTerminator())
+      return;
+    if (move)
+      block->Transform(*move);
+    outlines.push_back(std::move(block));
+  };
+  if (container)
+    for (const oAny* object : container->GetItems())
+      if (object)
+        addOutline(object, &transformation);
+  if (contact)
+    addOutline(contact, nullptr);
+  if (outlines.empty())
+    return nullptr;
+  std::vector<const cContour*> lists;
+  for (const tContourList& block : outlines)
+    lists.push_back(block.get());
+  tContourList united = UniteContours(lists);
+  if (!united || united->IsTerminator())
+    return nullptr;
+  return united;
 }

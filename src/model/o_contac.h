@@ -3,6 +3,7 @@
 // the package wires attached to the contact and the link to the board's signal.
 #pragma once
 
+#include "geometry/contour.h"
 #include "model/o_any.h"
 
 class oContainer;
@@ -75,3 +76,9 @@ protected:
   oContainer* attachedWires = nullptr;
   oAny* contactRef = nullptr;
 };
+
+// The union of the outlines of the container's objects, moved by the transformation
+// (they lie in package coordinates), and of the contact itself, each grown by the
+// extension on the layer; null when no outline results.
+tContourList UnitePolygonOutlines(const oContact* contact, int extension, int layer, int options,
+                                  const oContainer* container, const cTransformation& transformation);

@@ -3,7 +3,9 @@
 #include "checks/designrules.h"
 #include "cstools.h"
 #include "geometry/contour.h"
+#include "geometry/convexsplit.h"
 #include "geometry/decomposer.h"
+#include "geometry/spline.h"
 #include "model/dflayers.h"
 #include "model/namecheck.h"
 #include "geometry/geomutils.h"
@@ -281,6 +283,37 @@ bool oSmd::AddToPolygonCalculator(cContour& calculator, int extension, int aLaye
   const int mode = (options & 4) ? ((options & 8) ? 0 : 2) : 3;
   calculator.SetTransformedShape(x, y, 2 * hx, 2 * hy, extension, r, cTransformation(rotation, 0, 0), mode);
   return true;
+}
+
+cContour* oSmd::GetThermalShape(int width, int aLayer, int32_t& spoke, const oContainer* wires,
+                                const cTransformation& transformation) const
+{
+  const cDesignRules* rules = GetRules();
+  if (!thermals || !rules)
+    return nullptr;
+  const int reach = rules->slThermalIsolate + width / 2;
+  tContourList area;
+  bool fromWires = false;
+  if (wires) {
+    area = UnitePolygonOutlines(this, reach, aLayer, -2, wires, transformation);
+    fromWires = bool(area);
+  }
+  if (!area) {
+    area.reset(NewContour(16384));
+    if (!area || !AddToPolygonCalculator(*area, reach, aLayer, -2))
+      return nullptr;
+  }
+  const int32_t m = std::min(dx / 2, dy / 2);
+  int32_t t = m - width;
+  t = t < 10 ? 10 : std::min(t, int32_t(width - 1));
+  tContourList rest = CutCross(area.get(), x, y, t, 64000000, rotation);
+  if (!rest)
+    return nullptr;
+  spoke = t + 10;
+  if (fromWires)
+    if (cContour* pieces = TriangulateContours(rest.get(), true))
+      return pieces;
+  return rest.release();
 }
 
 bool oSmd::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int aLayer) const

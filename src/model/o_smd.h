@@ -67,6 +67,8 @@ public:
                            const uint8_t* layerFlags, bool keep) override;
   uint32_t GetPickMask() const override { return 400; }
   bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
+  cContour* GetThermalShape(int width, int aLayer, int32_t& spoke, const oContainer* wires,
+                            const cTransformation& transformation) const override;
   bool Transform(const cTransformation* transformation) override;
   bool IsOnLayer(int aLayer) const override;
   void WriteXml(cXmlWriter& writer) const override;

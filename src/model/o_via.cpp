@@ -6,6 +6,7 @@
 #include "drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
+#include "geometry/spline.h"
 #include "kelvoassert.h"
 #include "geometry/geomutils.h"
 #include "model/picklist.h"
@@ -289,6 +290,27 @@ bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer
   default:
     return false;
   }
+}
+
+cContour* oVia::GetThermalShape(int width, int layer, int32_t& spoke, const oContainer*,
+                                const cTransformation&) const
+{
+  const cDesignRules* rules = GetRules();
+  if (!rules || !rules->slThermalsForVias)
+    return nullptr;
+  if (width < 11)
+    width = 10;
+  tContourList area(NewContour(16384));
+  if (!area || !AddToPolygonCalculator(*area, rules->slThermalIsolate + width / 2, layer, -2))
+    return nullptr;
+  const int32_t h = drill / 2 - width;
+  const int32_t t = h < 10 ? 10 : std::min(int32_t(width), h);
+  const int32_t length = width + 2 * GetDiameter(layer) + 2 * rules->slThermalIsolate + 2;
+  tContourList rest = CutCross(area.get(), x, y, t, length, cRotation());
+  if (!rest)
+    return nullptr;
+  spoke = t + 10;
+  return rest.release();
 }
 
 bool oVia::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int layer) const

@@ -82,6 +82,9 @@ public:
                            const uint8_t* layerFlags, bool keep) override;
   uint32_t GetPickMask() const override { return 388; }
   bool AddToPolygonCalculator(cContour& calculator, int extension, int layer, int options) const override;
+  // Vias have no attached wires: the container and the transformation are not read.
+  cContour* GetThermalShape(int width, int layer, int32_t& spoke, const oContainer* wires,
+                            const cTransformation& transformation) const override;
   bool Transform(const cTransformation* transformation) override;
   bool IsOnLayer(int layer) const override;
   void WriteXml(cXmlWriter& writer) const override;

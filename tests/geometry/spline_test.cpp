@@ -349,3 +349,72 @@ TEST(SplineFlattening, WireOutlineTakesOtherObjectsAndRejectsBadValues)
   EXPECT_FALSE(MakeWireOutline({&wire}, false, none));
   EXPECT_TRUE(none.empty());
 }
+
+TEST(SplineFlattening, SubtractionKeepsOrientationPolygonsAndHoles)
+{
+  struct Case {
+    const char* what;
+    std::vector<tTestContour> areas, cuts;
+    int polygons, contours;
+    double area;
+  };
+  const tTestContour big = Square(0, 0, 300), small = Square(100, 100, 100);
+  const Case cases[] = {
+      {"cut in the middle: a hole", {big}, {small}, 1, 2, 80000},
+      {"cut across: two pieces", {big}, {{{{-10, 100}, {310, 100}, {310, 200}, {-10, 200}}}}, 2, 2, 60000},
+      {"overlapping areas unite first", {Square(0, 0, 100), Square(50, 0, 100)}, {}, 1, 1, 15000},
+      {"cut covers all", {small}, {big}, 0, 0, 0},
+      {"no cut", {small}, {}, 1, 1, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tContourList areas = MakeContourList(c.areas);
+    tContourList cuts = c.cuts.empty() ? tContourList(NewContour(0)) : MakeContourList(c.cuts);
+    tContourList rest = SubtractContours({areas.get()}, {cuts.get()});
+    ASSERT_TRUE(rest);
+    int polygons = 0, contours = 0;
+    for (const cContour* k = rest.get(); !k->IsTerminator(); k = k->Next()) {
+      ++contours;
+      const bool outer = k->GetFlags() & cContour::PolygonStart;
+      polygons += outer;
+      EXPECT_EQ(k->GetPoint(0), k->GetPoint(k->GetCount() - 1)); // closed
+      EXPECT_EQ(k->IsClockwise(), outer);
+    }
+    EXPECT_EQ(polygons, c.polygons);
+    EXPECT_EQ(contours, c.contours);
+    // Holes subtract: the signed sum over the polygons is the remaining area.
+    double signedArea = 0;
+    for (const cContour* k = rest.get(); !k->IsTerminator(); k = k->Next())
+      signedArea += std::fabs(ContourListArea(k, false)) * ((k->GetFlags() & cContour::PolygonStart) ? 1 : -1);
+    EXPECT_DOUBLE_EQ(signedArea, c.area);
+  }
+}
+
+TEST(SplineFlattening, CrossCutTurnsWithTheRotation)
+{
+  tContourList area = MakeContourList({Square(-1000, -1000, 2000)});
+  struct Case {
+    uint16_t rotation;
+    tPoint kept, cut;
+  };
+  const Case cases[] = {
+      {0, {500, 500}, {500, 0}},
+      {512, {500, 0}, {500, 500}}, // 45 degrees: the bars lie on the diagonals
+      {1024, {500, 500}, {0, -500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    tContourList rest = CutCross(area.get(), 0, 0, 100, 100000, cRotation(c.rotation));
+    ASSERT_TRUE(rest);
+    int pieces = 0;
+    bool kept = false, cut = false;
+    for (const cContour* k = rest.get(); !k->IsTerminator(); k = k->Next()) {
+      ++pieces;
+      kept |= k->ContainsPoint(c.kept.x, c.kept.y, 0, false);
+      cut |= k->ContainsPoint(c.cut.x, c.cut.y, 0, false);
+    }
+    EXPECT_EQ(pieces, 4);
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(cut);
+  }
+}

@@ -5,12 +5,16 @@
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
 #include "model/o_smd.h"
+#include "model/o_wire.h"
 #include "model/parsexml.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
+
+#include <cmath>
+#include <cstdlib>
 
 using TestObjects::tBox;
 using TestObjects::tItem;
@@ -382,4 +386,169 @@ TEST(Smd, UndoOfAChangeKeepsTheAttachedWiresOfTheLiveSmd)
   EXPECT_EQ(wires->GetItem(0), &wire);
   EXPECT_EQ(deaths, 0);
   EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+namespace {
+
+// Whether any contour of the list holds the point strictly inside.
+bool ThermalCovers(const cContour* list, int32_t px, int32_t py)
+{
+  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
+    if (c->ContainsPoint(px, py, 0, false))
+      return true;
+  return false;
+}
+
+struct ThermalFree {
+  void operator()(cContour* list) const { std::free(list); }
+};
+using tThermal = std::unique_ptr<cContour, ThermalFree>;
+
+struct SmdDrawing {
+  SmdDrawing()
+  {
+    box = new tBox;
+    drawing.InstallRootObject(box);
+  }
+  oSmd* Add(int32_t dx, int32_t dy, int roundness, uint16_t rotation)
+  {
+    auto* smd = new oSmd(box);
+    box->children.InsertBefore(smd, nullptr);
+    smd->Set(0, 0, dx, dy, 1, roundness, cRotation(rotation), QStringLiteral("1"), true, true, true);
+    return smd;
+  }
+  oDrawing drawing;
+  tBox* box;
+};
+
+} // namespace
+
+TEST(SmdThermal, CutsTwoSpokeGapsThroughTheGrownPad)
+{
+  // Isolate 81280, w 20000: the area reaches 91280 beyond the pad.
+  struct Case {
+    const char* what;
+    int32_t dx, dy;
+    int roundness;
+    uint16_t rotation;
+    int32_t spoke;
+    std::vector<tPoint> covered, free;
+  };
+  const Case cases[] = {
+      {"plain", 1000000, 500000, 0, 0, 20009,
+       {{300000, 200000}, {300000, 15000}, {-550000, -300000}, {15000, 300000}},
+       {{300000, 0}, {300000, 9000}, {0, 200000}, {-700000, 200000}, {0, 400000}}},
+      {"spoke limited by the pad", 20000, 20000, 0, 0, 20, {{50000, 50000}, {50000, 10}}, {{50000, 0}, {0, 50000}}},
+      {"round pad", 400000, 400000, 100, 0, 20009, {{180000, 180000}}, {{220000, 220000}, {0, 250000}}},
+      {"turned 90 degrees", 1000000, 500000, 0, 1024, 20009,
+       {{300000, 200000}, {200000, -550000}},
+       {{500000, 100000}, {300000, 0}, {0, 300000}}},
+      {"turned 45 degrees", 1000000, 500000, 0, 512, 20009,
+       {{300000, 0}, {0, 300000}},
+       {{212132, 212132}, {-212132, -212132}, {-212132, 212132}}},
+  };
+  SmdDrawing d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    oSmd* smd = d.Add(c.dx, c.dy, c.roundness, c.rotation);
+    int32_t spoke = -1;
+    tThermal shape(smd->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(spoke, c.spoke);
+    int pieces = 0;
+    for (const cContour* k = shape.get(); !k->IsTerminator(); k = k->Next())
+      pieces += (k->GetFlags() & cContour::PolygonStart) != 0;
+    EXPECT_EQ(pieces, 4);
+    for (const tPoint& p : c.covered)
+      EXPECT_TRUE(ThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+    for (const tPoint& p : c.free)
+      EXPECT_FALSE(ThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+  }
+}
+
+TEST(SmdThermal, NoShapeWithoutThermalsDrawingOrLayer)
+{
+  SmdDrawing d;
+  oSmd* smd = d.Add(400000, 400000, 0, 0);
+  int32_t spoke = -1;
+  EXPECT_EQ(smd->GetThermalShape(20000, 16, spoke, nullptr, cTransformation()), nullptr);
+  smd->SetThermals(false);
+  EXPECT_EQ(smd->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()), nullptr);
+  oSmd loose;
+  loose.Set(0, 0, 400000, 400000, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  EXPECT_EQ(loose.GetThermalShape(20000, 1, spoke, nullptr, cTransformation()), nullptr);
+  EXPECT_EQ(spoke, -1);
+}
+
+TEST(SmdThermal, AttachedWiresJoinTheAreaThroughTheTransformation)
+{
+  SmdDrawing d;
+  // A thin wire leaving a large pad: each arm with the wire is not convex.
+  oSmd* smd = d.Add(600000, 600000, 0, 0);
+  oWire diagonal;
+  diagonal.Set(0, 0, 800000, 800000, 20000, 1, 0);
+  oWire otherSide;
+  otherSide.Set(0, 0, -800000, -800000, 20000, 16, 0);
+  oContainer wires;
+  wires.Add(&diagonal);
+  wires.Add(&otherSide);
+  struct Case {
+    uint16_t rotation;
+    tPoint covered, free;
+  };
+  // The wire lies in package coordinates; the contact is already placed.
+  const Case cases[] = {{0, {700000, 700000}, {-700000, 700000}}, {1024, {-700000, 700000}, {700000, 700000}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    int32_t spoke = -1;
+    tThermal shape(smd->GetThermalShape(20000, 1, spoke, &wires, cTransformation(cRotation(c.rotation), 0, 0)));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(spoke, 20009);
+    int pieces = 0;
+    for (const cContour* k = shape.get(); !k->IsTerminator(); k = k->Next())
+      ++pieces;
+    EXPECT_GT(pieces, 4); // the four arms are split into convex pieces
+    EXPECT_TRUE(ThermalCovers(shape.get(), c.covered.x, c.covered.y));
+    EXPECT_TRUE(ThermalCovers(shape.get(), 150000, 150000)); // the pad's own area
+    EXPECT_FALSE(ThermalCovers(shape.get(), c.free.x, c.free.y));
+    EXPECT_FALSE(ThermalCovers(shape.get(), 150000, 0)); // spoke gap
+    EXPECT_FALSE(ThermalCovers(shape.get(), -700000, -700000)); // wire on the other side
+  }
+  // Wires that give nothing on the layer leave the pad's own area.
+  oContainer none;
+  none.Add(&otherSide);
+  int32_t spoke = -1;
+  tThermal own(smd->GetThermalShape(20000, 1, spoke, &none, cTransformation()));
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(ThermalCovers(own.get(), 150000, 150000));
+  EXPECT_FALSE(ThermalCovers(own.get(), 700000, 700000));
+}
+
+TEST(SmdThermal, UnitedOutlinesOfWiresAndContact)
+{
+  SmdDrawing d;
+  oSmd* smd = d.Add(200000, 200000, 0, 0);
+  oWire a, b;
+  a.Set(0, 0, 1000000, 0, 100000, 1, 0);
+  b.Set(500000, -500000, 500000, 500000, 100000, 1, 0);
+  oContainer wires;
+  wires.Add(&a);
+  wires.Add(&b);
+  tContourList united = UnitePolygonOutlines(smd, 0, 1, -2, &wires, cTransformation(cRotation(), 0, 1000));
+  ASSERT_TRUE(united);
+  // Wires meet each other: one outline; the pad (not moved) overlaps the moved wire.
+  int contours = 0;
+  for (const cContour* k = united.get(); !k->IsTerminator(); k = k->Next())
+    ++contours;
+  EXPECT_EQ(contours, 1);
+  EXPECT_TRUE(ThermalCovers(united.get(), 500000, 400000));
+  EXPECT_TRUE(ThermalCovers(united.get(), 900000, 1000));
+  EXPECT_TRUE(ThermalCovers(united.get(), -90000, -90000));
+  EXPECT_FALSE(ThermalCovers(united.get(), 500000, 600000));
+  const double area = std::fabs(ContourListArea(united.get(), true));
+  // Two overlapping 100000-wide wires with round ends, plus the pad's part outside them.
+  EXPECT_GT(area, 2 * 1000000.0 * 100000 - 100000.0 * 100000);
+  EXPECT_LT(area, 2 * 1100000.0 * 100000 + 200000.0 * 200000);
+  EXPECT_EQ(UnitePolygonOutlines(smd, 0, 16, -2, nullptr, cTransformation()), nullptr);
+  EXPECT_EQ(UnitePolygonOutlines(nullptr, 0, 1, -2, nullptr, cTransformation()), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
+#include "geometry/contour.h"
 #include "model/o_drawin.h"
 #include "model/o_via.h"
 #include "model/parsexml.h"
@@ -8,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 using TestObjects::tBox;
 
@@ -312,4 +317,77 @@ TEST(ShapeStack, KeepsDistinctPairsAndDropsCoveredOnes)
       kept.emplace_back(entry.shape, entry.diameter);
     EXPECT_EQ(kept, c.kept);
   }
+}
+
+namespace {
+
+bool ViaThermalCovers(const cContour* list, int32_t px, int32_t py)
+{
+  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
+    if (c->ContainsPoint(px, py, 0, false))
+      return true;
+  return false;
+}
+
+struct ViaThermalFree {
+  void operator()(cContour* list) const { std::free(list); }
+};
+
+} // namespace
+
+TEST(ViaThermal, CutsSpokeGapsThroughTheGrownRing)
+{
+  // Drill 320000 gives a ring of 480000 on every layer; isolate 81280 plus half the width.
+  struct Case {
+    const char* what;
+    int shape, layer, width;
+    int32_t spoke;
+    std::vector<tPoint> covered, free;
+  };
+  const Case cases[] = {
+      {"square", psSquare, 1, 20000, 20010, {{300000, 300000}, {300000, 150000}, {300000, 11000}},
+       {{300000, 0}, {300000, 9000}, {0, -300000}, {340000, 100000}}},
+      {"octagon", psOctagon, 16, 20000, 20010, {{300000, 150000}}, {{300000, 300000}, {0, 200000}}},
+      {"round", psRound, 1, 20000, 20010, {{200000, 200000}}, {{310000, 160000}, {-200000, 0}}},
+      {"inner layers are round", psSquare, 2, 20000, 20010, {{200000, 200000}}, {{300000, 300000}}},
+      {"thin pour: width raised to 10", psRound, 1, 8, 20, {{200000, 8}, {250000, 100000}}, {{200000, 0}, {240000, 240000}}},
+  };
+  ViaDrawing d;
+  d.Rules().slThermalsForVias = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    oVia* via = d.Add(320000, 0, ThroughViaSpan);
+    via->Set(0, 0, 0, 320000, c.shape, ThroughViaSpan, false);
+    int32_t spoke = -1;
+    std::unique_ptr<cContour, ViaThermalFree> shape(
+        via->GetThermalShape(c.width, c.layer, spoke, nullptr, cTransformation()));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(spoke, c.spoke);
+    int pieces = 0;
+    for (const cContour* k = shape.get(); !k->IsTerminator(); k = k->Next())
+      pieces += (k->GetFlags() & cContour::PolygonStart) != 0;
+    EXPECT_EQ(pieces, 4);
+    for (const tPoint& p : c.covered)
+      EXPECT_TRUE(ViaThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+    for (const tPoint& p : c.free)
+      EXPECT_FALSE(ViaThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+  }
+}
+
+TEST(ViaThermal, OnlyWhenTheRulesGiveViasThermals)
+{
+  ViaDrawing d;
+  oVia* via = d.Add(320000, 0, ThroughViaSpan);
+  int32_t spoke = -1;
+  EXPECT_EQ(via->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()), nullptr);
+  oVia loose;
+  loose.Set(0, 0, 0, 320000, psRound, ThroughViaSpan, false);
+  EXPECT_EQ(loose.GetThermalShape(20000, 1, spoke, nullptr, cTransformation()), nullptr);
+  EXPECT_EQ(spoke, -1);
+  d.Rules().slThermalsForVias = true;
+  // A drill too small for the width keeps the narrowest spoke.
+  oVia* small = d.Add(40000, 0, ThroughViaSpan);
+  std::unique_ptr<cContour, ViaThermalFree> shape(small->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()));
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(spoke, 20);
 }
