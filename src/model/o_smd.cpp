@@ -1,7 +1,11 @@
 #include "model/o_smd.h"
 
 #include "checks/designrules.h"
+#include "UI/Inspector/PropertySet.h"
 #include "cstools.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/properties.h"
 #include "geometry/contour.h"
 #include "geometry/convexsplit.h"
 #include "geometry/decomposer.h"
@@ -219,6 +223,66 @@ void oSmd::ChangeSmdSize(int adx, int ady)
   if (adx == dx && ady == dy)
     return;
   ModifyObjectUndoable(this, [this, adx, ady] { dx = adx, dy = ady; });
+}
+
+void oSmd::GetProperties(cPropertySet& record) const
+{
+  record.name = name;
+  record.Mark(pkName);
+  record.position.x = x, record.position.y = y;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.cream = cream;
+  record.Mark(pkCream);
+  record.stop = stop;
+  record.Mark(pkStop);
+  record.layer = layer;
+  record.Mark(pkLayer);
+  record.rotation = rotation.word;
+  record.Mark(pkRotation);
+  record.locked = IsLocked();
+  record.Mark(pkLocked);
+  record.roundness = roundness;
+  record.Mark(pkRoundness);
+  record.smdDx = dx, record.smdDy = dy;
+  record.Mark(pkSmd);
+  record.thermals = thermals;
+  record.Mark(pkThermals);
+}
+
+bool oSmd::ApplyPaintRoller(cPropertySet& record)
+{
+  bool result = true;
+  if (record.Take(pkCream))
+    ChangeCream(record.cream);
+  if (record.Take(pkStop))
+    ChangeStop(record.stop);
+  if (record.Take(pkThermals))
+    ChangeThermals(record.thermals);
+  if (record.Take(pkLayer))
+    ChangeLayer(record.layer);
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkRoundness))
+    ChangeRoundness(record.roundness);
+  if (record.Take(pkSmd))
+    ChangeSmdSize(record.smdDx, record.smdDy);
+  if (record.Take(pkName)) {
+    if (!Parent() || Parent()->AcceptsChild(this, record.name))
+      ChangeName(record.name);
+    else {
+      ShowError(TR("Pad name '%1' already exists!").arg(record.name));
+      result = false;
+    }
+  }
+  const bool turn = record.Take(pkRotation);
+  const bool move = record.Take(pkPosition);
+  if (turn || move) {
+    cRotation target = turn ? cRotation(record.rotation) : rotation;
+    const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
+    PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
+  }
+  return result;
 }
 
 void oSmd::TransformUndoable(const cTransformation& transformation, bool)

@@ -52,6 +52,9 @@ public:
   int display = 0;
   bool locked = false, first = false, stop = false, thermals = false, visible = false;
   int32_t diameter = 0, drill = 0;
+  bool cream = false;
+  int roundness = 0;
+  int32_t smdDx = 0, smdDy = 0; // an SMD's size (kind 7)
   int shape = 0;
   // Derived values shown as texts: an arc's centre x, centre y, start and end angle
   // (kind 101), a straight wire's direction (103), a length (104).
