@@ -2,7 +2,10 @@
 
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
+#include "UI/Inspector/PropertySet.h"
 #include "cstools.h"
+#include "geometry/gridsnap.h"
+#include "model/properties.h"
 #include "drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
@@ -290,6 +293,66 @@ bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer
   default:
     return false;
   }
+}
+
+void oVia::GetProperties(cPropertySet& record, int mode) const
+{
+  if (Parent())
+    Parent()->GetProperties(record);
+  record.position.x = x, record.position.y = y;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.diameter = diameter;
+  record.Mark(pkDiameter);
+  record.drill = drill;
+  record.Mark(pkDrill);
+  record.shape = shape;
+  record.Mark(pkShape);
+  record.stop = alwaysStop;
+  record.Mark(pkStop);
+  record.span = span;
+  record.Mark(pkVia);
+  const cDesignRules* rules = GetRules();
+  if (mode == 0 && rules) {
+    cGridSnap snap;
+    snap.SetFromGrid(GetOwnerDrawing()->GetGrid());
+    const bool micro = IsMicroVia();
+    record.outerDiameterText = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(1, drill, diameter, micro)));
+    record.innerDiameterText = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(2, drill, diameter, micro)));
+    record.Mark(pkViaDiameters);
+  }
+  record.locked = IsLocked();
+  record.Mark(pkLocked);
+  if (IsGroupableType() && HasGroupRefs()) {
+    record.groupNames = GetGroupRefNames();
+    record.Mark(pkGroupRefs);
+  }
+}
+
+bool oVia::ApplyPaintRoller(cPropertySet& record)
+{
+  const bool ownerResult = Parent() ? Parent()->ApplyPaintRoller(record) : true;
+  if (record.Take(pkDiameter))
+    ChangeDiameter(record.diameter);
+  if (record.Take(pkDrill))
+    ChangeDrill(record.drill);
+  if (record.Take(pkShape))
+    ChangeShape(record.shape);
+  if (record.Take(pkStop))
+    ChangeStop(record.stop);
+  if (record.Take(pkVia))
+    ChangeViaLength(record.span);
+  bool placed = true;
+  if (record.Take(pkPosition)) {
+    cRotation upright;
+    placed = PlaceTransformed(upright, record.position.x, record.position.y, record.position.dx, record.position.dy,
+                              true, nullptr);
+  }
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkGroupRefs))
+    ChangeGroupRefs(record.groupNames);
+  return ownerResult && placed;
 }
 
 cContour* oVia::GetThermalShape(int width, int layer, int32_t& spoke, const oContainer*,

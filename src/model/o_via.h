@@ -55,6 +55,10 @@ public:
   void ChangeShape(int value) override;
   void ChangeStop(bool on) override;
   void ChangeViaLength(int value) override;
+  void GetProperties(cPropertySet& record) const override { GetProperties(record, 0); }
+  // A mode other than 0 leaves out the diameters the rules compute.
+  void GetProperties(cPropertySet& record, int mode) const;
+  bool ApplyPaintRoller(cPropertySet& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;

@@ -1,0 +1,105 @@
+#include "UI/Inspector/PropertySet.h"
+#include "autorouter/shapestack.h"
+#include "geometry/gridsnap.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "model/o_via.h"
+#include "model/properties.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace o_via_properties_test {
+
+struct tViaBoard {
+  oDrawing drawing;
+  TestObjects::tBox* box = new TestObjects::tBox;
+  oVia* via = new oVia(box);
+  tViaBoard()
+  {
+    drawing.InstallRootObject(box);
+    box->children.InsertBefore(via, nullptr);
+    via->Set(1000, 2000, 640000, 320000, psRound, ThroughViaSpan, false);
+  }
+};
+
+std::vector<int> RecordKinds(const cPropertySet& record)
+{
+  std::vector<int> kinds;
+  for (int n = 0; n < 256; ++n)
+    if (record.Has(n))
+      kinds.push_back(n);
+  return kinds;
+}
+
+} // namespace o_via_properties_test
+
+using o_via_properties_test::tViaBoard;
+
+TEST(ViaProperties, FillTheRecordAndTheRuleDiameters)
+{
+  tViaBoard b;
+  cPropertySet record;
+  b.via->GetProperties(record);
+  EXPECT_EQ(o_via_properties_test::RecordKinds(record),
+            (std::vector<int>{pkDiameter, pkDrill, pkShape, pkStop, pkVia, pkLocked, pkX, pkY, pkPosition,
+                              pkViaDiameters}));
+  EXPECT_EQ(record.position.x, 1000);
+  EXPECT_EQ(record.position.y, 2000);
+  EXPECT_EQ(record.diameter, 640000);
+  EXPECT_EQ(record.drill, 320000);
+  EXPECT_EQ(record.shape, psRound);
+  EXPECT_FALSE(record.stop);
+  EXPECT_EQ(record.span, ThroughViaSpan);
+  // The own diameter counts on the outer layers only.
+  cGridSnap snap;
+  snap.SetFromGrid(b.drawing.GetGrid());
+  EXPECT_EQ(record.outerDiameterText, snap.FormatUnitValue(int32_t(640000)));
+  EXPECT_EQ(record.innerDiameterText, snap.FormatUnitValue(int32_t(480000)));
+  EXPECT_NE(record.outerDiameterText, record.innerDiameterText);
+
+  cPropertySet quiet;
+  b.via->GetProperties(quiet, 1);
+  EXPECT_FALSE(quiet.Has(pkViaDiameters));
+  EXPECT_TRUE(quiet.Has(pkVia));
+}
+
+TEST(ViaProperties, PaintRollerAppliesAndTakesEachKind)
+{
+  struct Case {
+    const char* what;
+    int kind;
+    void (*fill)(cPropertySet&);
+    bool (*check)(const oVia&);
+  };
+  const Case cases[] = {
+      {"diameter", pkDiameter, [](cPropertySet& r) { r.diameter = 800000; },
+       [](const oVia& v) { return v.GetNominalDiameter() == 800000; }},
+      {"drill", pkDrill, [](cPropertySet& r) { r.drill = 400000; }, [](const oVia& v) { return v.GetDrill() == 400000; }},
+      {"shape", pkShape, [](cPropertySet& r) { r.shape = psOctagon; },
+       [](const oVia& v) { return v.GetNominalShape() == psOctagon; }},
+      {"stop", pkStop, [](cPropertySet& r) { r.stop = true; }, [](const oVia& v) { return v.GetAlwaysStop(); }},
+      {"span", pkVia, [](cPropertySet& r) { r.span = MakeViaSpan(0, 1); },
+       [](const oVia& v) { return v.GetSpan() == MakeViaSpan(0, 1); }},
+      {"position moves without turning", pkPosition, [](cPropertySet& r) { r.position = {1000, 2000, 300, -500}; },
+       [](const oVia& v) {
+         int32_t x, y;
+         v.GetCenter(x, y);
+         return x == 1300 && y == 1500;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMessageAnswers answers;
+    tViaBoard b;
+    cPropertySet record;
+    record.Mark(c.kind);
+    c.fill(record);
+    EXPECT_TRUE(b.via->ApplyPaintRoller(record));
+    EXPECT_TRUE(c.check(*b.via));
+    EXPECT_FALSE(record.Has(c.kind));
+    EXPECT_TRUE(answers.Texts().isEmpty());
+  }
+}
