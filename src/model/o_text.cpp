@@ -1,6 +1,8 @@
 #include "model/o_text.h"
 
+#include "UI/Inspector/PropertySet.h"
 #include "cstools.h"
+#include "model/properties.h"
 #include "font/textlayout.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
@@ -556,3 +558,72 @@ bool oText::MarkAtPoint(int32_t px, int32_t py, const cLayerSet& layers, bool se
   const cLayerSet copy = layers;
   return oAny::MarkAtPoint(px, py, copy, selectedOnly, options, outFlag);
 }
+
+void oText::GetProperties(cPropertySet& record) const
+{
+  if (Parent())
+    Parent()->GetProperties(record);
+  record.align = alignment;
+  record.Mark(pkAlign);
+  record.position.x = x, record.position.y = y;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.font = font;
+  record.Mark(pkFont);
+  record.layer = layer;
+  record.Mark(pkLayer);
+  record.lineDistance = lineDistance;
+  record.Mark(pkLineDistance);
+  record.ratio = ratio;
+  record.Mark(pkRatio);
+  record.rotation = rotation.word;
+  record.Mark(pkRotation);
+  record.size = size;
+  record.Mark(pkSize);
+  const bool attribute = ToAttribute() != nullptr;
+  if (!attribute) {
+    record.locked = IsLocked();
+    record.Mark(pkLocked);
+  }
+  if (!attribute && !ToLabel() && !ToProbe()) {
+    record.text = text;
+    record.Mark(pkValue);
+  }
+  if (IsGroupableType() && HasGroupRefs()) {
+    record.groupNames = GetGroupRefNames();
+    record.Mark(pkGroupRefs);
+  }
+}
+
+bool oText::ApplyPaintRoller(cPropertySet& record)
+{
+  const bool turn = record.Take(pkRotation);
+  const bool move = record.Take(pkPosition);
+  bool placed = true;
+  if (turn || move) {
+    cRotation target = turn ? cRotation(record.rotation) : rotation;
+    const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
+    placed = PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
+  }
+  const bool ownerResult = Parent() ? Parent()->ApplyPaintRoller(record) : true;
+  if (record.Take(pkAlign))
+    ChangeAlign(record.align);
+  if (record.Take(pkFont))
+    ChangeFont(record.font);
+  if (record.Take(pkLayer))
+    ChangeLayer(record.layer);
+  if (record.Take(pkLineDistance))
+    ChangeLineDistance(record.lineDistance);
+  if (record.Take(pkRatio))
+    ChangeRatio(record.ratio);
+  if (record.Take(pkSize))
+    ChangeSize(record.size);
+  if (record.Take(pkValue) && !ToAttribute())
+    ChangeText(record.text);
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkGroupRefs))
+    ChangeGroupRefs(record.groupNames);
+  return placed && ownerResult;
+}
+

@@ -61,6 +61,8 @@ public:
   void ChangeSize(int value) override;
   void ChangeText(const QString& aText) override;
   void ChangeRotation(cRotation value);
+  void GetProperties(cPropertySet& record) const override;
+  bool ApplyPaintRoller(cPropertySet& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;

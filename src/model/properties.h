@@ -53,6 +53,7 @@ enum ePropertyKind : int {
   pkLastKeyword = pkPopulate,
   // Kinds without a keyword, used by the inspector, the groups and the objects.
   pkName = 48,
+  pkValue = 49, // a text's string
   pkRotation = 50,
   pkTextMarker = 51, // in the supported sets of texts and SMDs; nothing reads it
   pkLocked = 61,

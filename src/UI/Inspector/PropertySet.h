@@ -55,6 +55,7 @@ public:
   bool cream = false;
   int roundness = 0;
   int32_t smdDx = 0, smdDy = 0; // an SMD's size (kind 7)
+  int lineDistance = 0;
   int span = 0;                 // a via's layer span (kind 33)
   // A via's diameters that the rules give on the outer and on the inner layers (kind 105).
   QString outerDiameterText, innerDiameterText;
