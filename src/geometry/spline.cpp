@@ -218,38 +218,6 @@ bool MakeContourOutline(const std::vector<const cContour*>& outlines, bool large
   return true;
 }
 
-tContourList UniteContours(const std::vector<const cContour*>& lists)
-{
-  ClipperLib::Clipper clipper;
-  for (const cContour* list : lists)
-    for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
-      ClipperLib::Path path;
-      for (int32_t i = 0; i < c->GetCount(); ++i) {
-        const tPoint p = c->GetPoint(i);
-        path.emplace_back(p.x, p.y);
-      }
-      if (path.size() > 1 && path.front() == path.back())
-        path.pop_back();
-      if (path.size() >= 3)
-        clipper.AddPath(path, ClipperLib::ptSubject, true);
-    }
-  ClipperLib::Paths solution;
-  clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  size_t records = 1;
-  for (const auto& path : solution)
-    records += path.size() + 2;
-  tContourList result(NewContour(int32_t(records), 0));
-  if (!result)
-    return result;
-  cContour* c = result.get();
-  for (const auto& path : solution) {
-    for (const auto& p : path)
-      c->AddPoint(int32_t(p.X), int32_t(p.Y));
-    c = c->Close(-1);
-  }
-  return result;
-}
-
 namespace SplineClip {
 
 void AddListPaths(ClipperLib::Clipper& clipper, const std::vector<const cContour*>& lists,
@@ -284,6 +252,28 @@ cContour* WritePath(cContour* c, const ClipperLib::Path& path, int32_t flags)
 }
 
 } // namespace SplineClip
+
+tContourList UniteContours(const std::vector<const cContour*>& lists)
+{
+  ClipperLib::Clipper clipper;
+  SplineClip::AddListPaths(clipper, lists, ClipperLib::ptSubject);
+  ClipperLib::Paths solution;
+  clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  size_t records = 1;
+  for (const auto& path : solution)
+    records += path.size() + 2;
+  tContourList result(NewContour(int32_t(records), 0));
+  if (!result)
+    return result;
+  cContour* c = result.get();
+  for (const auto& path : solution) {
+    for (const auto& p : path)
+      c->AddPoint(int32_t(p.X), int32_t(p.Y));
+    c = c->Close(-1);
+  }
+  return result;
+}
+
 
 tContourList SubtractContours(const std::vector<const cContour*>& areas,
                               const std::vector<const cContour*>& cuts)

@@ -51,7 +51,7 @@ bool MakeWireOutline(const std::vector<const oAny*>& objects, bool largest, std:
 bool MakeContourOutline(const std::vector<const cContour*>& outlines, bool largest,
                         std::vector<tPoint>& points);
 // The non-zero union of the contours of the lists: one closed contour per resulting
-// path, in one new list.
+// path, in one new list. Compact circle and line shapes are not read.
 tContourList UniteContours(const std::vector<const cContour*>& lists);
 // The non-zero union of the areas' contours less that of the cuts' contours, in one new
 // list: each outer contour clockwise and beginning a polygon, followed by its holes

@@ -390,19 +390,8 @@ TEST(Smd, UndoOfAChangeKeepsTheAttachedWiresOfTheLiveSmd)
 
 namespace {
 
-// Whether any contour of the list holds the point strictly inside.
-bool ThermalCovers(const cContour* list, int32_t px, int32_t py)
-{
-  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
-    if (c->ContainsPoint(px, py, 0, false))
-      return true;
-  return false;
-}
-
-struct ThermalFree {
-  void operator()(cContour* list) const { std::free(list); }
-};
-using tThermal = std::unique_ptr<cContour, ThermalFree>;
+using TestObjects::tOwnedContours;
+using tThermal = tOwnedContours;
 
 struct SmdDrawing {
   SmdDrawing()
@@ -460,9 +449,9 @@ TEST(SmdThermal, CutsTwoSpokeGapsThroughTheGrownPad)
       pieces += (k->GetFlags() & cContour::PolygonStart) != 0;
     EXPECT_EQ(pieces, 4);
     for (const tPoint& p : c.covered)
-      EXPECT_TRUE(ThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+      EXPECT_TRUE(TestObjects::ContourListCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
     for (const tPoint& p : c.free)
-      EXPECT_FALSE(ThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+      EXPECT_FALSE(TestObjects::ContourListCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
   }
 }
 
@@ -508,11 +497,11 @@ TEST(SmdThermal, AttachedWiresJoinTheAreaThroughTheTransformation)
     for (const cContour* k = shape.get(); !k->IsTerminator(); k = k->Next())
       ++pieces;
     EXPECT_GT(pieces, 4); // the four arms are split into convex pieces
-    EXPECT_TRUE(ThermalCovers(shape.get(), c.covered.x, c.covered.y));
-    EXPECT_TRUE(ThermalCovers(shape.get(), 150000, 150000)); // the pad's own area
-    EXPECT_FALSE(ThermalCovers(shape.get(), c.free.x, c.free.y));
-    EXPECT_FALSE(ThermalCovers(shape.get(), 150000, 0)); // spoke gap
-    EXPECT_FALSE(ThermalCovers(shape.get(), -700000, -700000)); // wire on the other side
+    EXPECT_TRUE(TestObjects::ContourListCovers(shape.get(), c.covered.x, c.covered.y));
+    EXPECT_TRUE(TestObjects::ContourListCovers(shape.get(), 150000, 150000)); // the pad's own area
+    EXPECT_FALSE(TestObjects::ContourListCovers(shape.get(), c.free.x, c.free.y));
+    EXPECT_FALSE(TestObjects::ContourListCovers(shape.get(), 150000, 0)); // spoke gap
+    EXPECT_FALSE(TestObjects::ContourListCovers(shape.get(), -700000, -700000)); // wire on the other side
   }
   // Wires that give nothing on the layer leave the pad's own area.
   oContainer none;
@@ -520,8 +509,8 @@ TEST(SmdThermal, AttachedWiresJoinTheAreaThroughTheTransformation)
   int32_t spoke = -1;
   tThermal own(smd->GetThermalShape(20000, 1, spoke, &none, cTransformation()));
   ASSERT_TRUE(own);
-  EXPECT_TRUE(ThermalCovers(own.get(), 150000, 150000));
-  EXPECT_FALSE(ThermalCovers(own.get(), 700000, 700000));
+  EXPECT_TRUE(TestObjects::ContourListCovers(own.get(), 150000, 150000));
+  EXPECT_FALSE(TestObjects::ContourListCovers(own.get(), 700000, 700000));
 }
 
 TEST(SmdThermal, UnitedOutlinesOfWiresAndContact)
@@ -541,10 +530,10 @@ TEST(SmdThermal, UnitedOutlinesOfWiresAndContact)
   for (const cContour* k = united.get(); !k->IsTerminator(); k = k->Next())
     ++contours;
   EXPECT_EQ(contours, 1);
-  EXPECT_TRUE(ThermalCovers(united.get(), 500000, 400000));
-  EXPECT_TRUE(ThermalCovers(united.get(), 900000, 1000));
-  EXPECT_TRUE(ThermalCovers(united.get(), -90000, -90000));
-  EXPECT_FALSE(ThermalCovers(united.get(), 500000, 600000));
+  EXPECT_TRUE(TestObjects::ContourListCovers(united.get(), 500000, 400000));
+  EXPECT_TRUE(TestObjects::ContourListCovers(united.get(), 900000, 1000));
+  EXPECT_TRUE(TestObjects::ContourListCovers(united.get(), -90000, -90000));
+  EXPECT_FALSE(TestObjects::ContourListCovers(united.get(), 500000, 600000));
   const double area = std::fabs(ContourListArea(united.get(), true));
   // Two overlapping 100000-wide wires with round ends, plus the pad's part outside them.
   EXPECT_GT(area, 2 * 1000000.0 * 100000 - 100000.0 * 100000);

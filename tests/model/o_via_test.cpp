@@ -319,21 +319,6 @@ TEST(ShapeStack, KeepsDistinctPairsAndDropsCoveredOnes)
   }
 }
 
-namespace {
-
-bool ViaThermalCovers(const cContour* list, int32_t px, int32_t py)
-{
-  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
-    if (c->ContainsPoint(px, py, 0, false))
-      return true;
-  return false;
-}
-
-struct ViaThermalFree {
-  void operator()(cContour* list) const { std::free(list); }
-};
-
-} // namespace
 
 TEST(ViaThermal, CutsSpokeGapsThroughTheGrownRing)
 {
@@ -359,7 +344,7 @@ TEST(ViaThermal, CutsSpokeGapsThroughTheGrownRing)
     oVia* via = d.Add(320000, 0, ThroughViaSpan);
     via->Set(0, 0, 0, 320000, c.shape, ThroughViaSpan, false);
     int32_t spoke = -1;
-    std::unique_ptr<cContour, ViaThermalFree> shape(
+    TestObjects::tOwnedContours shape(
         via->GetThermalShape(c.width, c.layer, spoke, nullptr, cTransformation()));
     ASSERT_TRUE(shape);
     EXPECT_EQ(spoke, c.spoke);
@@ -368,9 +353,9 @@ TEST(ViaThermal, CutsSpokeGapsThroughTheGrownRing)
       pieces += (k->GetFlags() & cContour::PolygonStart) != 0;
     EXPECT_EQ(pieces, 4);
     for (const tPoint& p : c.covered)
-      EXPECT_TRUE(ViaThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+      EXPECT_TRUE(TestObjects::ContourListCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
     for (const tPoint& p : c.free)
-      EXPECT_FALSE(ViaThermalCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+      EXPECT_FALSE(TestObjects::ContourListCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
   }
 }
 
@@ -387,7 +372,7 @@ TEST(ViaThermal, OnlyWhenTheRulesGiveViasThermals)
   d.Rules().slThermalsForVias = true;
   // A drill too small for the width keeps the narrowest spoke.
   oVia* small = d.Add(40000, 0, ThroughViaSpan);
-  std::unique_ptr<cContour, ViaThermalFree> shape(small->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()));
+  TestObjects::tOwnedContours shape(small->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()));
   ASSERT_TRUE(shape);
   EXPECT_EQ(spoke, 20);
 }

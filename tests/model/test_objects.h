@@ -1,11 +1,30 @@
 // Small design objects that exist only in the tests: a leaf and a container.
 #pragma once
 
+#include "geometry/contour.h"
 #include "model/o_any.h"
 
 #include <QString>
 
+#include <cstdlib>
+#include <memory>
+
 namespace TestObjects {
+
+// Whether any contour of the list holds the point strictly inside.
+inline bool ContourListCovers(const cContour* list, int32_t px, int32_t py)
+{
+  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
+    if (c->ContainsPoint(px, py, 0, false))
+      return true;
+  return false;
+}
+
+// Owns a malloc'd contour list an object handed out.
+struct tContourFree {
+  void operator()(cContour* list) const { std::free(list); }
+};
+using tOwnedContours = std::unique_ptr<cContour, tContourFree>;
 
 // A leaf on one layer that counts its destructions.
 class tItem : public oAny
