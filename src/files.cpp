@@ -160,14 +160,14 @@ bool IsPathInList(const QString& folderList, const QString& path, bool expand)
   return false;
 }
 
-QString DeriveFileName(const QString& baseFile, const QString& spec)
+QString DeriveFileName(const QString& baseFile, const QString& pattern)
 {
-  if (spec.isEmpty())
+  if (pattern.isEmpty())
     return QString();
-  const QString name = GetFileNamePart(spec);
+  const QString name = GetFileNamePart(pattern);
   const QString extension = name.startsWith(QLatin1Char('.')) ? name : GetFileExtension(name);
   const QString file = name == extension ? GetFileNamePart(baseFile) : name;
-  const QString folder = name == spec ? GetDirectoryPart(baseFile) : GetDirectoryPart(spec);
+  const QString folder = name == pattern ? GetDirectoryPart(baseFile) : GetDirectoryPart(pattern);
   return ReplaceFileExtension(MakeAbsolutePath(file, folder, false), extension);
 }
 

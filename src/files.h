@@ -36,9 +36,9 @@ QString MakeAbsolutePath(const QString& name, const QString& folderList, bool fo
 QString ExpandPathVariables(const QString& path);
 QString ExpandPathList(const QString& folderList);
 bool IsPathInList(const QString& folderList, const QString& path, bool expand);
-// An output file name from the processed file and a specification such as ".drl",
+// An output file name from the processed file and a pattern such as ".drl",
 // "x.txt" or "out/.gbr".
-QString DeriveFileName(const QString& baseFile, const QString& spec);
+QString DeriveFileName(const QString& baseFile, const QString& pattern);
 bool IsInProgramFolder(const QString& path);
 // True when extension occurs in a run of extensions such as ".png.bmp.jpg".
 bool IsSubdomainOf(const QString& extension, const QString& extensionList);

@@ -160,7 +160,7 @@ TEST_F(PathExpansion, DerivedOutputNames)
 {
   const QString here = QDir::currentPath();
   const struct {
-    const char* spec;
+    const char* pattern;
     QString out;
   } cases[] = {
       {".drl", QStringLiteral("/b/board.drl")},
@@ -171,7 +171,7 @@ TEST_F(PathExpansion, DerivedOutputNames)
       {"", QString()},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DeriveFileName(QStringLiteral("/b/board.brd"), QString::fromLatin1(c.spec)), c.out) << c.spec;
+    EXPECT_EQ(DeriveFileName(QStringLiteral("/b/board.brd"), QString::fromLatin1(c.pattern)), c.out) << c.pattern;
 }
 
 TEST_F(PathExpansion, ProgramFolderAndProgramFiles)
