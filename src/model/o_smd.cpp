@@ -490,13 +490,9 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("y")) {
       valid = ParseXmlCoordinate(value, y);
     } else if (key == QLatin1String("dx")) {
-      valid = ParseXmlDistance(value, number, 64000000);
-      if (valid)
-        dx = number;
+      valid = ParseXmlSize(value, dx, 64000000);
     } else if (key == QLatin1String("dy")) {
-      valid = ParseXmlDistance(value, number, 64000000);
-      if (valid)
-        dy = number;
+      valid = ParseXmlSize(value, dy, 64000000);
     } else if (key == QLatin1String("name")) {
       valid = ParseXmlName(value, name, ncmPlain);
     } else if (key == QLatin1String("layer")) {

@@ -486,9 +486,7 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("locked")) {
       valid = ParseXmlBool(value, locked);
     } else if (key == QLatin1String("size")) {
-      valid = ParseXmlDistance(value, number, 64000000);
-      if (valid)
-        size = number;
+      valid = ParseXmlSize(value, size, 64000000);
     } else if (key == QLatin1String("layer")) {
       valid = ParseXmlInt(value, number) && number > 0 && text->GetAllowedLayers().Contains(number);
       if (valid)

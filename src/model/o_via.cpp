@@ -525,19 +525,14 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
     const QString key = attributes[i].qualifiedName().toString();
     const QString value = attributes[i].value().toString();
     bool valid = true;
-    int number = 0;
     if (key == QLatin1String("x")) {
       valid = ParseXmlCoordinate(value, x);
     } else if (key == QLatin1String("y")) {
       valid = ParseXmlCoordinate(value, y);
     } else if (key == QLatin1String("diameter")) {
-      valid = ParseXmlDistance(value, number, 64000000);
-      if (valid)
-        diameter = number;
+      valid = ParseXmlSize(value, diameter, 64000000);
     } else if (key == QLatin1String("drill")) {
-      valid = ParseXmlDistance(value, number, 64000000);
-      if (valid)
-        drill = number;
+      valid = ParseXmlSize(value, drill, 64000000);
     } else if (key == QLatin1String("shape")) {
       valid = ParseXmlEnum(value, ViaShapeNames, shape);
     } else if (key == QLatin1String("extent")) {

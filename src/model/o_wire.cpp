@@ -838,9 +838,7 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
       if (valid)
         wire->layer = number;
     } else if (name == QLatin1String("width")) {
-      valid = ParseXmlDistance(value, number, WireKinds::MaxWireWidth);
-      if (valid)
-        wire->width = number;
+      valid = ParseXmlSize(value, wire->width, WireKinds::MaxWireWidth);
     } else if (name == QLatin1String("cap")) {
       valid = ParseXmlEnum(value, WireCapNames, number);
       if (valid)

@@ -366,6 +366,15 @@ bool ParseXmlDistance(const QString& value, int& result, int maximum)
   return pxml::ParseLength(value, result, 0, maximum);
 }
 
+bool ParseXmlSize(const QString& value, int& result, int maximum)
+{
+  int parsed = result;
+  if (!ParseXmlDistance(value, parsed, maximum))
+    return false;
+  result = parsed;
+  return true;
+}
+
 bool ParseXmlRadius(const QString& value, int& result)
 {
   return pxml::ParseLength(value, result, 0, pxml::kMaxRadius);

@@ -107,6 +107,9 @@ bool ParseXmlReal(const QString& value, double& result);
 // result as it was.
 bool ParseXmlCoordinate(const QString& value, int& result);
 bool ParseXmlDistance(const QString& value, int& result, int maximum);
+// The same, but the result changes only when the value is valid: object sizes keep
+// their defaults rather than take an out-of-range length.
+bool ParseXmlSize(const QString& value, int& result, int maximum);
 bool ParseXmlRadius(const QString& value, int& result);
 // A keyword of a table ended by a null pointer, compared exactly; the result is its index.
 bool ParseXmlEnum(const QString& value, const char* const table[], int& result);
