@@ -6,6 +6,7 @@
 #include "geometry/primitiv.h"
 #include "output/drawoptions.h"
 
+class AnyPlotDevice;
 class oDrawing;
 
 class cDrawWindow
@@ -29,6 +30,10 @@ public:
   bool IsBoardSide() const { return m_boardSide; }
   void SetBoardSide(bool on) { m_boardSide = on; }
 
+  // The device the canvas shows the drawing on; null until the canvas has one.
+  AnyPlotDevice* GetDisplayDevice() const { return m_displayDevice; }
+  void SetDisplayDevice(AnyPlotDevice* device) { m_displayDevice = device; }
+
   // Collects the area until the canvas paints it.
   void RepaintArea(const cBox& area);
   const cBox& GetPendingRepaint() const { return m_pendingRepaint; }
@@ -40,6 +45,7 @@ private:
   oDrawing* m_drawing = nullptr;
   cDrawOptions m_drawOptions;
   bool m_boardSide = false;
+  AnyPlotDevice* m_displayDevice = nullptr;
   cBox m_pendingRepaint;
   int m_repaintRequests = 0;
 };

@@ -20,18 +20,23 @@ const cPalette& GetDefaultPalette()
   return palette;
 }
 
-QPixmap MakeLayerSwatch(int size, int colourIndex, int fillIndex, const cPalette& palette)
+QBrush MakePatternBrush(int fillIndex, const QColor& colour)
 {
   static const Qt::BrushStyle patterns[] = {Qt::NoBrush,          Qt::SolidPattern,    Qt::HorPattern,
                                             Qt::VerPattern,       Qt::BDiagPattern,    Qt::FDiagPattern,
                                             Qt::CrossPattern,     Qt::DiagCrossPattern, Qt::Dense4Pattern,
                                             Qt::Dense5Pattern,    Qt::Dense6Pattern,   Qt::Dense7Pattern};
   const int patternCount = int(sizeof(patterns) / sizeof(patterns[0]));
+  const Qt::BrushStyle style = fillIndex >= 0 && fillIndex < patternCount ? patterns[fillIndex] : Qt::Dense4Pattern;
+  return QBrush(colour, style);
+}
+
+QPixmap MakeLayerSwatch(int size, int colourIndex, int fillIndex, const cPalette& palette)
+{
   QPixmap swatch(size, size);
   swatch.fill(palette.isEmpty() ? QColor(Qt::white) : palette.front());
   const QColor colour = colourIndex > 0 && colourIndex < palette.size() ? palette[colourIndex] : QColor(Qt::black);
-  const Qt::BrushStyle style = fillIndex >= 0 && fillIndex < patternCount ? patterns[fillIndex] : Qt::Dense4Pattern;
   QPainter painter(&swatch);
-  painter.fillRect(swatch.rect(), QBrush(colour, style));
+  painter.fillRect(swatch.rect(), MakePatternBrush(fillIndex, colour));
   return swatch;
 }

@@ -11,6 +11,7 @@
 #include "model/o_wire.h"
 #include "model/objecttypes.h"
 #include "model/properties.h"
+#include "output/anyplotdevice.h"
 #include "settings.h"
 
 #include <cstdio>
@@ -729,6 +730,7 @@ bool oAny::ContainsObject(const oAny* object, bool direct) const
 
 bool oAny::IsHidden(AnyPlotDevice& device) const
 {
+  device.unfilteredObjectMet = true;
   return false;
 }
 

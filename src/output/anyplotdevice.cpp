@@ -8,6 +8,7 @@
 #include "geometry/plotitemgrid.h"
 #include "geometry/shapes.h"
 #include "output/plotitems.h"
+#include "optionvariables.h"
 #include "output/polygondrawer.h"
 
 #include <QStringList>
@@ -701,6 +702,18 @@ bool AnyPlotDevice::IsHighlighting()
 bool AnyPlotDevice::IsMirrored()
 {
   return false;
+}
+
+bool AnyPlotDevice::IsLayerRestricted()
+{
+  return false;
+}
+
+void AnyPlotDevice::DrawLockSymbol(int, const cTransformation&, const QBrush&) {}
+
+int AnyPlotDevice::GetMinTextSize()
+{
+  return PixelsToUnits(OptionVariables.minTextSize);
 }
 
 void AnyPlotDevice::SetTransformation(const cTransformation& plotTransformation, bool quick, bool outlines)

@@ -105,12 +105,25 @@ public:
   // Whether the view shows the drawing mirrored.
   virtual bool IsMirrored();
 
+  // ---- services of the editor canvas; every other device keeps these answers
+  // True when the display keeps to the drawing's single layer and that layer is Top or
+  // Bottom.
+  virtual bool IsLayerRestricted();
+  // A padlock of the given size, placed and turned by the transformation.
+  virtual void DrawLockSymbol(int size, const cTransformation& transformation, const QBrush& brush);
+
   // ---- non-virtual
   void SetTransformation(const cTransformation& plotTransformation, bool quick, bool outlines);
   // One device unit in internal units.
   int RefreshScale();
   bool IsCircleVisible(int x, int y, int diameter) const;
   bool IsBoxVisible(int x1, int y1, int x2, int y2, int margin) const;
+  // A horizontal distance in device pixels as drawing units at the current scale.
+  int PixelsToUnits(int pixels) { return UnscaleX(pixels); }
+  // The smallest text the display writes (Option.MinTextSize pixels) in drawing units.
+  int GetMinTextSize();
+  // Ordinary screen drawing: the clip tests and the screen-only decorations apply.
+  bool IsScreenMode() const { return mode == 0; }
   // Starts recording into a fresh store over the area.
   void InstallRecorder(const cBox& area);
   cPlotItemGrid* GetRecorder() const { return recorder.get(); }
@@ -139,6 +152,16 @@ public:
   // Objects marked for moving whose pick mask has bit 0x80 are left to the command
   // that carries them.
   bool skipMarked = false;
+  // 0 to 2 on the editor canvas (0: ordinary drawing); plot devices set 3.
+  int32_t mode = 0;
+  // The kinds of objects an output leaves out; the objects' hidden tests read them.
+  bool objectFilter[4] = {false, false, false, false};
+  // Raised by the common hidden test: an object without a filter rule of its own was met.
+  bool unfilteredObjectMet = false;
+  // The canvas marks drill holes; a device may draw every layer in a pass of its own
+  // (the drawing settings then name the layer of the current pass).
+  bool drillMarkers = false;
+  bool layerPasses = false;
 
 protected:
   bool Recording() const { return !directMode && recorder; }

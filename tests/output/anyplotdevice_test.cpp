@@ -3,6 +3,7 @@
 #include "font/textlayout.h"
 #include "geometry/contour.h"
 #include "geometry/plotitemgrid.h"
+#include "optionvariables.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -323,6 +324,25 @@ TEST(AnyPlotDevice, VisibilityCountsTouchingAsVisible)
     EXPECT_EQ(device.IsCircleVisible(c.x, c.y, c.diameter), c.visible) << c.x << "," << c.y;
   EXPECT_TRUE(device.IsBoxVisible(1200, 1200, 1010, 1010, 10));
   EXPECT_FALSE(device.IsBoxVisible(1200, 1200, 1011, 1011, 10));
+}
+
+TEST(AnyPlotDevice, CanvasServicesAreNeutralAndTextMinimumFollowsTheScale)
+{
+  const int savedMinimum = OptionVariables.minTextSize;
+  OptionVariables.minTextSize = 3;
+  // 1 pixel per 1000 units: the minimum of 3 pixels is 3000 units; zooming in halves it.
+  cRecordingPlotDevice coarse(0.001), fine(0.002);
+  EXPECT_EQ(coarse.GetMinTextSize(), 3000);
+  EXPECT_EQ(fine.GetMinTextSize(), 1500);
+  EXPECT_EQ(coarse.PixelsToUnits(7), 7000);
+  OptionVariables.minTextSize = savedMinimum;
+
+  EXPECT_TRUE(coarse.IsScreenMode());
+  coarse.mode = 3;
+  EXPECT_FALSE(coarse.IsScreenMode());
+  EXPECT_FALSE(coarse.IsLayerRestricted());
+  coarse.DrawLockSymbol(1000, cTransformation(), QBrush(Qt::red));
+  EXPECT_TRUE(coarse.lines.empty()) << "only the canvas draws the padlock";
 }
 
 TEST(AnyPlotDevice, NarrowRoundedRectangleIsOnePenStroke)
