@@ -234,6 +234,12 @@ struct cDrawingSettingsValues {
 
   // Single-layer restriction: while on, only objects on the current layer can be picked.
   bool singleLayerMode = false;
+  // Set while a device that draws each layer in its own pass draws this drawing; the
+  // pass layer is the layer of the running pass.
+  bool layerPass = false;
+  int passLayer = 0;
+  // Leaves out the origin markers of texts (a probe draws its text without one).
+  bool suppressTextOrigins = false;
   // The current edit object, or the element whose objects are being indexed.
   oAny* currentObject = nullptr;
   // The current assembly variant; null when none.

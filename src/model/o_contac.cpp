@@ -3,6 +3,7 @@
 #include "geometry/spline.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
+#include "output/anyplotdevice.h"
 
 #include <vector>
 
@@ -177,6 +178,13 @@ bool oContact::SetLocked(bool on)
   if (ContactDetail::InLibraryDrawing(this) && on != locked)
     ModifyObjectUndoable(this, [this, on] { locked = on; });
   return true;
+}
+
+bool oContact::IsHidden(AnyPlotDevice& device) const
+{
+  if (device.objectFilter[2])
+    return true;
+  return oAny::IsHidden(device);
 }
 
 bool oContact::Transform(const cTransformation* transformation)

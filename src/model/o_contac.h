@@ -59,6 +59,8 @@ public:
   bool SetLocked(bool on) override;
   QString GetTypeName() const override { return QStringLiteral("Contact"); }
   void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
+  // Contacts are left out where the device's third object filter is on.
+  bool IsHidden(AnyPlotDevice& device) const override;
   bool Transform(const cTransformation* transformation) override;
   void WriteXml(cXmlWriter& writer) const override;
 

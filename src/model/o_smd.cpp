@@ -14,7 +14,10 @@
 #include "model/namecheck.h"
 #include "geometry/geomutils.h"
 #include "model/picklist.h"
+#include "editor/drawwindow.h"
 #include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_text.h"
 #include "model/parsexml.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
@@ -72,6 +75,17 @@ int oSmd::GetLabelSize(bool signalNamesShown) const
   if (int64_t(longer) >= 3 * int64_t(shorter) || signalNamesShown)
     return shorter / 4;
   return longer / 4;
+}
+
+QString oSmd::GetLabelText(const QString& separator) const
+{
+  QString text;
+  if (OptionVariables.padNames)
+    text = name;
+  if (OptionVariables.signalNamesOnPads)
+    if (const oSignal* signal = Signal())
+      text += separator + signal->GetName();
+  return text;
 }
 
 int GetMaskRoundness(int size, int roundness, int frame)
@@ -320,9 +334,43 @@ cBox oSmd::GetBoundingBox() const
     }
   }
   cBox box(-a / 2, -b / 2, a / 2, b / 2);
+  WidenForLabel(box);
   box.Transform(cTransformation(rotation, x, y));
   UniteAttachedWiresBox(box);
   return box;
+}
+
+void oSmd::WidenForLabel(cBox& box) const
+{
+  const bool padNames = OptionVariables.padNames, signalNames = OptionVariables.signalNamesOnPads;
+  if (!padNames && !signalNames)
+    return;
+  // Only the canvas writes labels, and only while it draws ordinarily.
+  const cDrawWindow* window = GetDrawWindow();
+  AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
+  if (!canvas || !canvas->IsScreenMode())
+    return;
+  const int labelSize = GetLabelSize(signalNames);
+  if (labelSize < 2 * canvas->GetMinTextSize())
+    return;
+  int length = padNames ? name.size() : 0;
+  if (signalNames)
+    if (const oSignal* signal = Signal())
+      length = std::max(length, signal->GetName().size());
+  if (length == 0)
+    return;
+  int64_t width = int64_t(length) * labelSize, height = labelSize;
+  if (dx < dy)
+    std::swap(width, height);
+  const auto grow = [](int32_t& low, int32_t& high, int64_t wanted) {
+    const int64_t missing = wanted - (int64_t(high) - low);
+    if (missing > 0) {
+      low = int32_t(std::max<int64_t>(low - missing / 2, -DrawingAreaLimit));
+      high = int32_t(std::min<int64_t>(high + missing / 2, DrawingAreaLimit));
+    }
+  };
+  grow(box.left, box.right, width);
+  grow(box.bottom, box.top, height);
 }
 
 bool oSmd::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const
@@ -431,15 +479,27 @@ void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   int drawnLayer = layer;
   if (transformation.rotation.IsMirrored() && settings)
     drawnLayer = settings->layerInfo.mirror[layer];
+  // A device that draws layer by layer writes the label once, in the pass of its layer.
+  const bool labelAllowed =
+    !(device.layerPasses && settings && settings->layerPass) || settings->passLayer == drawnLayer;
   int32_t cx = x, cy = y;
   transformation.TransformPoint(cx, cy);
   cTransformation outline = transformation;
   cRotation own = rotation;
   outline.Move(own, x, y);
+  if (device.IsScreenMode()) {
+    cBox box = GetBoundingBox();
+    box.Transform(transformation);
+    if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
+      return;
+  }
   const auto shown = [settings](int l) { return !settings || settings->layerInfo.IsShown(l); };
   const int effective = GetEffectiveRoundness();
-  if (shown(drawnLayer))
+  if (shown(drawnLayer)) {
     device.Rectangle(cx, cy, dx, dy, uint16_t(drawnLayer), uint8_t(effective), outline.rotation);
+    if (labelAllowed)
+      DrawLabel(device, cx, cy, outline.rotation);
+  }
   const int32_t s = std::min(dx, dy);
   const cDesignRules* rules = GetRules();
   if ((drawnLayer == 1 || drawnLayer == 16) && s != 0 && rules) {
@@ -455,6 +515,36 @@ void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
                        uint8_t(GetMaskRoundness(s, effective, creamFrame)), outline.rotation);
   }
   oContact::Draw(device, settings, transformation);
+}
+
+void oSmd::DrawLabel(AnyPlotDevice& device, int32_t cx, int32_t cy, cRotation outline) const
+{
+  const bool padNames = OptionVariables.padNames, signalNames = OptionVariables.signalNamesOnPads;
+  if ((!padNames && !signalNames) || !device.IsScreenMode())
+    return;
+  // Along the longer side, never upside down.
+  cRotation turn(uint16_t(outline.GetEffectiveAngle()));
+  int64_t w = dx, h = dy;
+  if (dx < dy) {
+    std::swap(w, h);
+    turn.SetAngle(turn.GetAngle() + cRotation::QuarterTurn);
+  }
+  if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
+    turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
+  // A long pad takes both names on one line, a squarer one on two.
+  QString separator;
+  if (padNames && signalNames)
+    separator = w < 3 * h ? QStringLiteral("\n") : QStringLiteral(":");
+  const int labelSize = GetLabelSize(signalNames);
+  if (labelSize < 2 * device.GetMinTextSize())
+    return;
+  const QString text = GetLabelText(separator);
+  if (text.isEmpty())
+    return;
+  QColor color;
+  device.GetLayerColor(color, 21);
+  device.TextColored(labelSize, 8, tfProportional, cTransformation(turn, cx, cy), text, 0, alCenter,
+                     labelSize * 11 / 10, color);
 }
 
 // ---- XML ----

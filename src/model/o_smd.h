@@ -34,6 +34,9 @@ public:
   // From the rules of the drawing; the own roundness outside a drawing.
   int GetEffectiveRoundness() const;
   int GetLabelSize(bool signalNamesShown) const;
+  // The screen label: the name and/or the signal's name, as the options ask; the
+  // separator stands between the two when both are shown.
+  QString GetLabelText(const QString& separator) const;
 
   // ---- oAny ----
   bool IsVisible(const uint8_t* layerFlags) const override;
@@ -77,6 +80,10 @@ public:
 
 private:
   const cDesignRules* GetRules() const;
+  // The label at the drawn centre, along the longer side and readable.
+  void DrawLabel(AnyPlotDevice& device, int32_t cx, int32_t cy, cRotation outline) const;
+  // The label's room on the canvas of the drawing, widened into the unrotated box.
+  void WidenForLabel(cBox& box) const;
 
   int32_t dx = 0;
   int32_t dy = 0;

@@ -9,6 +9,8 @@
 #include "geometry/geomutils.h"
 #include "model/picklist.h"
 #include "model/o_smd.h"
+#include "kelvorc.h"
+#include "model/layerset.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -310,6 +312,15 @@ bool oText::ComputeExtentBox(int32_t& left, int32_t& bottom, int32_t& right, int
 }
 
 namespace TextDetail {
+// The texts of an element's placed package show no origins: the element shows its own.
+bool InPlacedPackage(const oText* text)
+{
+  if (text->ToAttribute())
+    return false;
+  const oAny* owner = text->Parent();
+  return owner && owner->ToPackage() && owner->Parent() && owner->Parent()->ToElement();
+}
+
 // A box of the text's own block turned about the origin with the text's rotation.
 cBox TurnAboutOrigin(cBox box, int32_t x, int32_t y, cRotation rotation)
 {
@@ -370,9 +381,50 @@ void oText::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
   const QString value = GetValue();
   if (value.isEmpty())
     return;
+  if (device.IsScreenMode()) {
+    cBox box = GetBoundingBox();
+    if (!box.IsEmpty())
+      box.Transform(transformation);
+    if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
+      return;
+  }
   cTransformation t = transformation;
   GetTransformation(t);
+  if (CachedOptions.showTextOrigins && device.IsScreenMode() && !(settings && settings->suppressTextOrigins) &&
+      !TextDetail::InPlacedPackage(this)) {
+    int32_t ax = x, ay = y;
+    transformation.TransformPoint(ax, ay);
+    DrawOrigin(device, settings, ax, ay, drawnLayer);
+  }
   device.Text(size, ratio, GetEffectiveFont(true), t, value, uint16_t(drawnLayer), alignment, GetLinePitch());
+}
+
+void oText::DrawOrigin(AnyPlotDevice& device, const cDrawingSettings* settings, int32_t ox, int32_t oy,
+                       int drawnLayer) const
+{
+  if (!IsVisible(settings ? settings->layerInfo.flags : nullptr))
+    return;
+  const int32_t r = std::min(size / 2, 162560);
+  const uint16_t onLayer = uint16_t(drawnLayer);
+  if (!locked) {
+    device.Line(ox - r, oy, ox + r, oy, 0, onLayer);
+    device.Line(ox, oy - r, ox, oy + r, 0, onLayer);
+    return;
+  }
+  const int32_t q = 2 * r / 3;
+  device.Line(ox - q, oy - q, ox + q, oy + q, 0, onLayer);
+  device.Line(ox - q, oy + q, ox + q, oy - q, 0, onLayer);
+}
+
+bool oText::IsHidden(AnyPlotDevice& device) const
+{
+  const bool schematic = device.objectFilter[0] || device.objectFilter[2];
+  if ((schematic ? SchematicLayers : BoardLayers).Contains(layer))
+    return oAny::IsHidden(device);
+  // Off the range, the second and fourth filters still let texts at odd angles through.
+  if ((device.objectFilter[1] || device.objectFilter[3]) && !rotation.IsRightAngle())
+    return oAny::IsHidden(device);
+  return true;
 }
 
 bool oText::Accept(cDecomposer& visitor, const cTransformation& transformation)

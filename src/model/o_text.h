@@ -79,6 +79,7 @@ public:
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("Text"); }
   void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
+  bool IsHidden(AnyPlotDevice& device) const override;
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
   void CollectHits(int32_t px, int32_t py, cPickList& picks) override;
@@ -91,6 +92,10 @@ public:
   bool Transform(const cTransformation* transformation) override;
   bool IsOnLayer(int aLayer) const override { return aLayer == layer; }
   void WriteXml(cXmlWriter& writer) const override;
+
+  // The marker of the origin at (ox, oy): a cross, or an x when the text is locked.
+  void DrawOrigin(AnyPlotDevice& device, const cDrawingSettings* settings, int32_t ox, int32_t oy,
+                  int drawnLayer) const;
 
   // The attributes shared with attribute texts; with the attribute flag the element's
   // start and content are left to the caller.

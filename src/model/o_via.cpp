@@ -438,18 +438,31 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
 {
   int32_t cx = x, cy = y;
   transformation.TransformPoint(cx, cy);
+  if (device.IsScreenMode() && !device.IsCircleVisible(cx, cy, 812800 + std::max(drill, GetDiameter(18))))
+    return;
+  const bool layerPasses = device.layerPasses && settings && settings->layerPass;
   const cLayerInfo* table = settings ? &settings->layerInfo : nullptr;
   const auto shown = [table](int l) { return !table || table->IsShown(l); };
   const auto activeAndDisplayed = [table](int l) { return !table || (table->flags[l] & 0x06) == 0x06; };
+  const auto drillMarker = [&] {
+    if (device.drillMarkers)
+      device.DrawMarker(cx, cy, drill, IdentityTransformation);
+  };
   const cDesignRules* rules = GetRules();
   const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
   if (shown(18)) {
-    if (table && table->colour[18] == 0) {
+    if (layerPasses && device.IsScreen() && (settings->passLayer == 17 || settings->passLayer == 18)) {
+      // The pass after the copper layers marks the drill on top of the rings drawn
+      // before.
+      device.DrawMarker(cx, cy, drill, IdentityTransformation);
+    } else if (table && table->colour[18] == 0) {
       for (int l = first; l <= last; ++l)
-        if (activeAndDisplayed(l))
+        if ((!layerPasses || l == settings->passLayer) && activeAndDisplayed(l)) {
           DrawPadShape(device, GetShape(l), cx, cy, GetDiameter(l), 0, cRotation(), uint16_t(l), 0);
+          drillMarker();
+        }
     } else {
-      const bool merge = (table && table->fill[18] != 1);
+      const bool merge = device.mode == 3 || (table && table->fill[18] != 1);
       cShapeStack stack(merge, rules ? rules->psElongationLong : 100, rules ? rules->psElongationOffset : 100);
       if (IsValidViaSpan(span)) {
         std::vector<int> samples{first};
@@ -460,17 +473,25 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
         for (int l : samples)
           if (activeAndDisplayed(l))
             stack.Add(GetShape(l), GetDiameter(l));
-        if (stack.IsEmpty())
+        bool copperShown = false;
+        for (int l = 1; l <= 16 && device.mode == 3; ++l)
+          copperShown = copperShown || activeAndDisplayed(l);
+        if (stack.IsEmpty() && !copperShown)
           for (int l = first; l <= last; ++l)
             stack.Add(GetShape(l), GetDiameter(l));
       }
       for (const cShapeStack::cEntry& entry : stack.GetEntries())
         DrawPadShape(device, entry.shape, cx, cy, entry.diameter, 0, cRotation(), 18, 0);
+      if (!stack.IsEmpty())
+        drillMarker();
     }
-    if (OptionVariables.viaLength && device.IsScreen()) {
+    if (OptionVariables.viaLength && device.IsScreenMode()) {
       const int32_t outer = GetDiameter(1);
       const int32_t textY = locked ? cy - outer / 4 : cy;
-      device.Text(outer / 4, 8, 1, cTransformation(cRotation(), cx, textY), FormatViaSpan(span), 21, alCenter, 0);
+      QColor color;
+      device.GetLayerColor(color, 21);
+      device.TextColored(outer / 4, 8, 1, cTransformation(cRotation(), cx, textY), FormatViaSpan(span), 21,
+                         alCenter, 0, color);
     }
   }
   if (HasStopMask()) {
@@ -485,6 +506,13 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   }
   if (shown(44))
     device.Drill(cx, cy, drill, 44, span);
+}
+
+bool oVia::IsHidden(AnyPlotDevice& device) const
+{
+  if (device.objectFilter[0])
+    return true;
+  return oAny::IsHidden(device);
 }
 
 // ---- XML ----

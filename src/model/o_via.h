@@ -79,6 +79,8 @@ public:
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("Via"); }
   void GetCenter(int32_t& cx, int32_t& cy) const override { cx = x, cy = y; }
+  // Vias are left out where the device's first object filter is on.
+  bool IsHidden(AnyPlotDevice& device) const override;
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
   void CollectHits(int32_t px, int32_t py, cPickList& picks) override;

@@ -1,0 +1,342 @@
+#include "editor/drawwindow.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_smd.h"
+#include "optionvariables.h"
+#include "recording_device.h"
+#include "settings.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+using TestObjects::tBox;
+using TestObjects::tDrawCall;
+using TestObjects::tItem;
+using TestObjects::tRecordingDevice;
+
+namespace o_smd_draw_test {
+
+// The display options are program-wide; every test leaves them as it found them.
+struct tOptionsGuard {
+  tOptionsGuard() = default;
+  tOptionsGuard(bool padNames, bool signalNames)
+  {
+    OptionVariables.padNames = padNames;
+    OptionVariables.signalNamesOnPads = signalNames;
+  }
+  ~tOptionsGuard() { OptionVariables = saved; }
+  cOptionVariables saved = OptionVariables;
+};
+
+// SMDs on Top at (1000000, 2000000) in a drawing, with a signal to connect them to.
+struct tPads {
+  tPads()
+  {
+    box = new tBox;
+    drawing.InstallRootObject(box);
+    signal.SetName(QStringLiteral("GND"));
+  }
+  oSmd* Add(int32_t dx, int32_t dy, uint16_t rotation = 0, const QString& name = QStringLiteral("A1"))
+  {
+    auto* smd = new oSmd(box);
+    box->children.InsertBefore(smd, nullptr);
+    smd->Set(1000000, 2000000, dx, dy, 1, 0, cRotation(rotation), name, true, true, true);
+    return smd;
+  }
+  void Connect(oSmd* smd) { smd->SetContactRef(&reference); }
+  cDrawingSettings* Settings() { return &drawing.GetSettings(); }
+
+  oDrawing drawing;
+  tBox* box;
+  oSignal signal;
+  tItem reference{QString(), 0, &signal};
+};
+
+std::vector<tDrawCall> Labels(const tRecordingDevice& device)
+{
+  return device.Of(QStringLiteral("TextColored"));
+}
+
+} // namespace o_smd_draw_test
+
+using namespace o_smd_draw_test;
+
+TEST(SmdLabel, ShowsTheNamesTheOptionsAskFor)
+{
+  struct Case {
+    bool padNames, signalNames, connected;
+    int32_t dx, dy;
+    const char* text; // null: no label
+    int32_t size;
+    uint16_t angle;
+  };
+  const Case cases[] = {
+    {true, false, true, 1600000, 400000, "A1", 100000, 0},
+    {true, false, true, 800000, 400000, "A1", 200000, 0},     // squarer: a quarter of the longer side
+    {false, true, true, 800000, 400000, "GND", 100000, 0},    // signal names take the shorter side
+    {true, true, true, 1600000, 400000, "A1:GND", 100000, 0}, // long pad: one line
+    {true, true, true, 1200000, 400000, "A1:GND", 100000, 0}, // exactly three times as long
+    {true, true, true, 1199999, 400000, "A1\nGND", 100000, 0},
+    {true, true, true, 400000, 400000, "A1\nGND", 100000, 0},
+    {true, true, false, 1600000, 400000, "A1", 100000, 0},    // no signal: the name alone
+    {false, true, false, 1600000, 400000, nullptr, 0, 0},
+    {false, false, true, 1600000, 400000, nullptr, 0, 0},
+    {true, false, true, 400000, 1600000, "A1", 100000, 1024}, // along the longer side
+    {true, true, true, 400000, 1600000, "A1:GND", 100000, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.padNames << c.signalNames << c.connected << " " << c.dx << "x" << c.dy);
+    tOptionsGuard options(c.padNames, c.signalNames);
+    tPads pads;
+    oSmd* smd = pads.Add(c.dx, c.dy);
+    if (c.connected)
+      pads.Connect(smd);
+    tRecordingDevice device;
+    smd->Draw(device, pads.Settings(), IdentityTransformation);
+    ASSERT_EQ(device.Of(QStringLiteral("Rectangle")).size(), 3u); // copper, stop and cream
+    const auto labels = Labels(device);
+    if (!c.text) {
+      EXPECT_TRUE(labels.empty());
+      continue;
+    }
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, QString::fromUtf8(c.text));
+    EXPECT_EQ(labels[0].a, c.size);
+    EXPECT_EQ(labels[0].rotation, c.angle);
+  }
+}
+
+TEST(SmdLabel, IsCentredProportionalTextInTheColourOfLayer21)
+{
+  tOptionsGuard options(true, false);
+  tPads pads;
+  oSmd* smd = pads.Add(1600000, 400000);
+  tRecordingDevice device;
+  smd->Draw(device, pads.Settings(), cTransformation(cRotation(), 500000, -300000));
+  const auto labels = Labels(device);
+  ASSERT_EQ(labels.size(), 1u);
+  const tDrawCall& label = labels[0];
+  EXPECT_EQ(label.x, 1500000);
+  EXPECT_EQ(label.y, 1700000);
+  EXPECT_EQ(label.a, 100000);
+  EXPECT_EQ(label.b, 110000); // line distance 11/10 of the size
+  EXPECT_EQ(label.ratio, 8);
+  EXPECT_EQ(label.font, 1);
+  EXPECT_EQ(label.layer, 0);
+  EXPECT_EQ(label.alignment, 4);
+  EXPECT_EQ(label.color, tRecordingDevice::LayerColor(21));
+  // The label comes after the copper it names.
+  EXPECT_EQ(device.Kinds().first(), QStringLiteral("Rectangle@1"));
+}
+
+TEST(SmdLabel, AngleIsTurnedReadable)
+{
+  struct Case {
+    uint16_t rotation;
+    int32_t dx, dy;
+    int verticalText;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+    {0, 1600000, 400000, 0, 0},
+    {512, 1600000, 400000, 0, 512},
+    {1024, 1600000, 400000, 0, 1024},    // 90 degrees reads from the right
+    {1024, 1600000, 400000, 1, 3072},    // unless the reading setting counts it upside down
+    {1536, 1600000, 400000, 0, 3584},
+    {2048, 1600000, 400000, 0, 0},
+    {3072, 1600000, 400000, 0, 1024},
+    {3072, 1600000, 400000, 1, 3072},
+    {0, 400000, 1600000, 0, 1024},       // a tall pad is read along its height
+    {0, 400000, 1600000, 1, 3072},
+    {1024, 400000, 1600000, 0, 0},       // 180 degrees turned back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rotation << " " << c.dx << "x" << c.dy << " vertical " << c.verticalText);
+    tOptionsGuard options(true, false);
+    tPads pads;
+    oSmd* smd = pads.Add(c.dx, c.dy, c.rotation);
+    tRecordingDevice device;
+    device.verticalTextMode = c.verticalText;
+    smd->Draw(device, pads.Settings(), IdentityTransformation);
+    const auto labels = Labels(device);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].rotation, c.expected);
+  }
+}
+
+TEST(SmdLabel, MirroredPadIsLabelledOnTheOtherSideAndReadable)
+{
+  tOptionsGuard options(true, false);
+  tPads pads;
+  oSmd* smd = pads.Add(1600000, 400000);
+  tRecordingDevice device;
+  smd->Draw(device, pads.Settings(), cTransformation(cRotation(cRotation::MirrorBit), 0, 0));
+  const auto rectangles = device.Of(QStringLiteral("Rectangle"));
+  ASSERT_FALSE(rectangles.empty());
+  EXPECT_EQ(rectangles[0].layer, 16);
+  EXPECT_EQ(rectangles[0].x, -1000000);
+  const auto labels = Labels(device);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].x, -1000000);
+  EXPECT_EQ(labels[0].rotation, 0);
+}
+
+TEST(SmdLabel, NeedsTwiceTheMinimumTextSize)
+{
+  struct Case {
+    int unitsPerPixel;
+    bool drawn;
+  };
+  // Label size 100000; the minimum text size is 5 pixels.
+  const Case cases[] = {{1, true}, {10000, true}, {10001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unitsPerPixel);
+    tOptionsGuard options(true, true);
+    OptionVariables.minTextSize = 5;
+    tPads pads;
+    oSmd* smd = pads.Add(1600000, 400000);
+    tRecordingDevice device;
+    device.unitsPerPixel = c.unitsPerPixel;
+    smd->Draw(device, pads.Settings(), IdentityTransformation);
+    EXPECT_EQ(Labels(device).size(), c.drawn ? 1u : 0u);
+    EXPECT_EQ(device.Of(QStringLiteral("Rectangle")).size(), 3u);
+  }
+}
+
+TEST(SmdLabel, OnlyOrdinaryScreenDrawingShowsLabels)
+{
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    tOptionsGuard options(true, true);
+    tPads pads;
+    oSmd* smd = pads.Add(1600000, 400000);
+    tRecordingDevice device;
+    device.mode = mode;
+    smd->Draw(device, pads.Settings(), IdentityTransformation);
+    EXPECT_EQ(Labels(device).size(), mode == 0 ? 1u : 0u);
+    EXPECT_EQ(device.Of(QStringLiteral("Rectangle")).size(), 3u);
+  }
+}
+
+TEST(SmdLabel, DrawnOnlyInThePassOfItsLayerWhenDrawingLayerByLayer)
+{
+  struct Case {
+    bool devicePasses, settingsPasses;
+    int passLayer;
+    bool mirrored;
+    bool label;
+  };
+  const Case cases[] = {
+    {false, false, 0, false, true},
+    {true, false, 5, false, true},  // the drawing is not drawn in passes
+    {false, true, 5, false, true},  // the device does not draw in passes
+    {true, true, 1, false, true},
+    {true, true, 16, false, false},
+    {true, true, 16, true, true},   // mirrored onto the bottom
+    {true, true, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.devicePasses << c.settingsPasses << " " << c.passLayer << " " << c.mirrored);
+    tOptionsGuard options(true, false);
+    tPads pads;
+    oSmd* smd = pads.Add(1600000, 400000);
+    pads.Settings()->layerPass = c.settingsPasses;
+    pads.Settings()->passLayer = c.passLayer;
+    tRecordingDevice device;
+    device.layerPasses = c.devicePasses;
+    const cTransformation t(cRotation(c.mirrored ? cRotation::MirrorBit : 0), 0, 0);
+    smd->Draw(device, pads.Settings(), t);
+    EXPECT_EQ(Labels(device).size(), c.label ? 1u : 0u);
+    EXPECT_EQ(device.Of(QStringLiteral("Rectangle")).size(), 3u);
+  }
+}
+
+TEST(SmdDraw, ScreenSkipsPadsOutsideTheClipRectangle)
+{
+  tOptionsGuard options(true, false);
+  struct Case {
+    int mode;
+    cBox visible;
+    bool drawn;
+  };
+  // The pad reaches to x 1800000, its stop frame of 32512 beyond.
+  const Case cases[] = {
+    {0, cBox(1900000, 0, 3000000, 3000000), false},
+    {0, cBox(1790000, 0, 3000000, 3000000), true},
+    {3, cBox(1900000, 0, 3000000, 3000000), true},
+    {0, cBox(-5000000, -5000000, 5000000, 5000000), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.visible.left);
+    tPads pads;
+    oSmd* smd = pads.Add(1600000, 400000);
+    tRecordingDevice device;
+    device.mode = c.mode;
+    device.visibleBox = c.visible;
+    smd->Draw(device, pads.Settings(), IdentityTransformation);
+    EXPECT_EQ(device.calls.empty(), !c.drawn);
+  }
+}
+
+TEST(SmdBox, WidenedByTheLabelOnlyOnAnOrdinaryCanvas)
+{
+  struct Case {
+    const char* what;
+    bool canvas;
+    int mode;
+    bool padNames, signalNames;
+    int32_t dx, dy;
+    uint16_t rotation;
+    int unitsPerPixel;
+    cBox expected;
+  };
+  const cBox plain(900000, 1950000, 1100000, 2050000);
+  const Case cases[] = {
+    {"name wider than the pad", true, 0, true, false, 200000, 100000, 0, 1, cBox(800000, 1950000, 1200000, 2050000)},
+    {"no canvas device", false, 0, true, false, 200000, 100000, 0, 1, plain},
+    {"canvas not drawing ordinarily", true, 3, true, false, 200000, 100000, 0, 1, plain},
+    {"names off", true, 0, false, false, 200000, 100000, 0, 1, plain},
+    {"label too small", true, 0, true, false, 200000, 100000, 0, 10000, plain},
+    {"tall pad", true, 0, true, false, 100000, 200000, 0, 1, cBox(950000, 1800000, 1050000, 2200000)},
+    {"turned pad", true, 0, true, false, 200000, 100000, 1024, 1, cBox(950000, 1800000, 1050000, 2200000)},
+    // Signal names make the label a quarter of the shorter side; the longer name counts.
+    {"signal name", true, 0, true, true, 200000, 100000, 0, 1, cBox(837500, 1950000, 1162500, 2050000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tOptionsGuard options(c.padNames, c.signalNames);
+    tPads pads;
+    pads.signal.SetName(QStringLiteral("GND-LONG-NAME"));
+    oSmd* smd = pads.Add(c.dx, c.dy, c.rotation, QStringLiteral("ABCDEFGH"));
+    smd->SetStop(false);
+    pads.Connect(smd);
+    tRecordingDevice device;
+    device.mode = c.mode;
+    device.unitsPerPixel = c.unitsPerPixel;
+    cDrawWindow window;
+    window.SetDrawing(&pads.drawing);
+    if (c.canvas)
+      window.SetDisplayDevice(&device);
+    EXPECT_EQ(smd->GetBoundingBox(), c.expected);
+    EXPECT_EQ(smd->GetExtent().left, 1000000 - (c.rotation ? c.dy : c.dx) / 2); // the extent never grows
+    window.SetDrawing(nullptr);
+  }
+}
+
+TEST(ContactHidden, OnlyTheThirdFilterLeavesContactsOut)
+{
+  tPads pads;
+  oSmd* smd = pads.Add(200000, 100000);
+  for (int flag = -1; flag < 4; ++flag) {
+    SCOPED_TRACE(flag);
+    tRecordingDevice device;
+    if (flag >= 0)
+      device.objectFilter[flag] = true;
+    const bool hidden = flag == 2;
+    EXPECT_EQ(smd->IsHidden(device), hidden);
+    // Only the common rule reports an object without a rule of its own.
+    EXPECT_EQ(device.unfilteredObjectMet, !hidden);
+  }
+}

@@ -1,0 +1,263 @@
+#include "autorouter/shapestack.h"
+#include "model/o_drawin.h"
+#include "model/o_via.h"
+#include "optionvariables.h"
+#include "recording_device.h"
+#include "settings.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <vector>
+
+using TestObjects::tBox;
+using TestObjects::tDrawCall;
+using TestObjects::tRecordingDevice;
+
+namespace o_via_draw_test {
+
+// The via length option is program-wide; every test leaves it as it found it.
+struct tViaLengthOption {
+  explicit tViaLengthOption(bool on) { OptionVariables.viaLength = on; }
+  ~tViaLengthOption() { OptionVariables.viaLength = saved; }
+  bool saved = OptionVariables.viaLength;
+};
+
+// A through via at (1000000, 0): drill 320000, rings of 640000 on the outer layers
+// and 480000 inside.
+struct tVias {
+  tVias() { drawing.InstallRootObject(root); }
+  oVia* Add(cViaSpan span = ThroughViaSpan)
+  {
+    auto* via = new oVia(root);
+    root->children.InsertBefore(via, nullptr);
+    via->Set(1000000, 0, 640000, 320000, psRound, span, false);
+    return via;
+  }
+  cDrawingSettings& Settings() { return drawing.GetSettings(); }
+  // 0: every copper layer in its own colour; otherwise one merged view on layer 18.
+  void SetViaColour(uint8_t colour) { Settings().layerInfo.colour[18] = colour; }
+
+  oDrawing drawing;
+  tBox* root = new tBox;
+};
+
+// "layer:diameter" of the rings drawn, in order.
+QStringList Rings(const tRecordingDevice& device)
+{
+  QStringList rings;
+  for (const tDrawCall& call : device.Of(QStringLiteral("Pie")))
+    if (call.layer != 29 && call.layer != 30)
+      rings << QStringLiteral("%1:%2").arg(call.layer).arg(call.a);
+  return rings;
+}
+
+} // namespace o_via_draw_test
+
+using namespace o_via_draw_test;
+
+TEST(ViaDraw, SpanLabelOnlyOnTheOrdinaryScreen)
+{
+  struct Case {
+    bool option;
+    int mode;
+    bool locked;
+    bool label;
+  };
+  const Case cases[] = {
+    {true, 0, false, true}, {true, 0, true, true}, {false, 0, false, false}, {true, 1, false, false},
+    {true, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.option << " " << c.mode << " " << c.locked);
+    tViaLengthOption option(c.option);
+    tVias vias;
+    oVia* via = vias.Add(MakeViaSpan(1, 14));
+    via->SetLockedFlag(c.locked);
+    tRecordingDevice device;
+    device.mode = c.mode;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    const auto labels = device.Of(QStringLiteral("TextColored"));
+    if (!c.label) {
+      EXPECT_TRUE(labels.empty());
+      continue;
+    }
+    ASSERT_EQ(labels.size(), 1u);
+    const int32_t outer = via->GetDiameter(1);
+    EXPECT_EQ(labels[0].text, QStringLiteral("2-15"));
+    EXPECT_EQ(labels[0].a, outer / 4);
+    EXPECT_EQ(labels[0].x, 1000000);
+    // A locked via's label moves down, out of the padlock's way.
+    EXPECT_EQ(labels[0].y, c.locked ? -(outer / 4) : 0);
+    EXPECT_EQ(labels[0].rotation, 0);
+    EXPECT_EQ(labels[0].ratio, 8);
+    EXPECT_EQ(labels[0].font, 1);
+    EXPECT_EQ(labels[0].alignment, 4);
+    EXPECT_EQ(labels[0].b, 0);
+    EXPECT_EQ(labels[0].color, tRecordingDevice::LayerColor(21));
+  }
+}
+
+TEST(ViaDraw, ScreenSkipsViasOutsideTheClipRectangle)
+{
+  tViaLengthOption option(false);
+  struct Case {
+    int mode;
+    int32_t visibleLeft;
+    bool drawn;
+  };
+  // Half of 812800 + 640000 around x 1000000 reaches 1726400.
+  const Case cases[] = {{0, 1726400, true}, {0, 1726401, false}, {3, 1726401, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.visibleLeft);
+    tVias vias;
+    oVia* via = vias.Add();
+    tRecordingDevice device;
+    device.mode = c.mode;
+    device.visibleBox = cBox(c.visibleLeft, -1000000, 5000000, 1000000);
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    EXPECT_EQ(device.calls.empty(), !c.drawn);
+  }
+}
+
+TEST(ViaDraw, PerLayerViewDrawsTheRingOfTheRunningPass)
+{
+  tViaLengthOption option(false);
+  struct Case {
+    bool devicePasses, settingsPasses;
+    int passLayer;
+    bool markers;
+    QStringList kinds; // of the copper calls
+  };
+  const Case cases[] = {
+    {true, true, 2, false, {"Pie@2"}},
+    {true, true, 16, true, {"Pie@16", "Marker@0"}},
+    {true, true, 20, false, {}},
+    {false, true, 2, false, {}}, // every layer: checked by count below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.devicePasses << c.settingsPasses << " " << c.passLayer);
+    tVias vias;
+    vias.SetViaColour(0);
+    oVia* via = vias.Add();
+    vias.Settings().layerPass = c.settingsPasses;
+    vias.Settings().passLayer = c.passLayer;
+    tRecordingDevice device;
+    device.layerPasses = c.devicePasses;
+    device.drillMarkers = c.markers;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    QStringList copper;
+    for (const QString& kind : device.Kinds())
+      if (kind != QLatin1String("Pie@29") && kind != QLatin1String("Pie@30") && kind != QLatin1String("Drill@44"))
+        copper << kind;
+    if (!c.devicePasses)
+      EXPECT_EQ(copper.size(), 16);
+    else
+      EXPECT_EQ(copper, c.kinds);
+    // Masks and the drill do not depend on the pass.
+    EXPECT_EQ(device.Of(QStringLiteral("Drill")).size(), 1u);
+  }
+}
+
+TEST(ViaDraw, DrillMarkerFollowsEachRingOrTheMergedStack)
+{
+  tViaLengthOption option(false);
+  for (uint8_t colour : {uint8_t(0), uint8_t(2)}) {
+    SCOPED_TRACE(int(colour));
+    tVias vias;
+    vias.SetViaColour(colour);
+    oVia* via = vias.Add(MakeViaSpan(0, 2));
+    tRecordingDevice device;
+    device.drillMarkers = true;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    QStringList copper;
+    for (const QString& kind : device.Kinds())
+      if (kind != QLatin1String("Pie@29") && kind != QLatin1String("Drill@44"))
+        copper << kind;
+    const QStringList expected = colour == 0
+      ? QStringList{"Pie@1", "Marker@0", "Pie@2", "Marker@0", "Pie@3", "Marker@0"}
+      : QStringList{"Pie@18", "Marker@0"};
+    EXPECT_EQ(copper, expected);
+    for (const tDrawCall& marker : device.Of(QStringLiteral("Marker"))) {
+      EXPECT_EQ(marker.a, 320000);
+      EXPECT_EQ(marker.x, 1000000);
+    }
+  }
+}
+
+TEST(ViaDraw, ScreenMarksDrillsInThePassAfterTheCopper)
+{
+  tViaLengthOption option(false);
+  struct Case {
+    bool screen;
+    int passLayer;
+    bool marksOnly;
+  };
+  const Case cases[] = {{true, 17, true}, {true, 18, true}, {true, 1, false}, {false, 18, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen << " " << c.passLayer);
+    tVias vias;
+    vias.SetViaColour(2);
+    oVia* via = vias.Add();
+    vias.Settings().layerPass = true;
+    vias.Settings().passLayer = c.passLayer;
+    tRecordingDevice device;
+    device.screen = c.screen;
+    device.layerPasses = true;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    EXPECT_EQ(device.Of(QStringLiteral("Marker")).size(), c.marksOnly ? 1u : 0u);
+    EXPECT_EQ(Rings(device).isEmpty(), c.marksOnly);
+  }
+}
+
+TEST(ViaDraw, MergedViewOnPlotDevices)
+{
+  tViaLengthOption option(false);
+  struct Case {
+    const char* what;
+    int mode;
+    cViaSpan span;
+    bool sampledLayersOff;
+    bool copperOff;
+    QStringList rings;
+  };
+  const Case cases[] = {
+    {"screen drops the covered inner ring", 0, ThroughViaSpan, false, false, {"18:640000"}},
+    {"plots keep every distinct ring", 3, ThroughViaSpan, false, false, {"18:640000", "18:480000"}},
+    {"screen falls back to the whole span", 0, MakeViaSpan(1, 14), true, false, {"18:480000"}},
+    {"plots draw nothing while other copper is shown", 3, MakeViaSpan(1, 14), true, false, {}},
+    {"plots fall back when no copper is shown", 3, MakeViaSpan(1, 14), true, true, {"18:480000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tVias vias;
+    vias.SetViaColour(2);
+    oVia* via = vias.Add(c.span);
+    uint8_t* flags = vias.Settings().layerInfo.flags;
+    if (c.sampledLayersOff)
+      flags[2] = flags[15] = 0x01;
+    if (c.copperOff)
+      for (int l = 1; l <= 16; ++l)
+        flags[l] = 0x01;
+    tRecordingDevice device;
+    device.mode = c.mode;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    EXPECT_EQ(Rings(device), c.rings);
+  }
+}
+
+TEST(ViaHidden, OnlyTheFirstFilterLeavesViasOut)
+{
+  oVia via;
+  for (int flag = -1; flag < 4; ++flag) {
+    SCOPED_TRACE(flag);
+    tRecordingDevice device;
+    if (flag >= 0)
+      device.objectFilter[flag] = true;
+    const bool hidden = flag == 0;
+    EXPECT_EQ(via.IsHidden(device), hidden);
+    EXPECT_EQ(device.unfilteredObjectMet, !hidden);
+  }
+}

@@ -1,0 +1,126 @@
+// A plot device that draws nothing and keeps a list of the high-level calls the
+// objects make on it, with a settable scale for the screen's minimum text size and a
+// distinct colour per layer.
+#pragma once
+
+#include "output/anyplotdevice.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace TestObjects {
+
+struct tDrawCall {
+  QString kind;
+  int32_t x = 0, y = 0;
+  // Line: the second point; Rectangle: width and height; Text: size and pitch;
+  // Pie, Octagon, Drill, marker: the diameter in a.
+  int32_t a = 0, b = 0;
+  int layer = 0;
+  QString text;
+  uint16_t rotation = 0;
+  int ratio = 0, font = 0, alignment = 0;
+  QColor color;
+};
+
+class tRecordingDevice : public AnyPlotDevice
+{
+public:
+  int UnscaleX(int value) override { return value * unitsPerPixel; }
+  bool IsScreen() override { return screen; }
+  void GetLayerColor(QColor& color, int layer) override { color = LayerColor(layer); }
+  static QColor LayerColor(int layer) { return QColor(layer, 255 - layer, 7); }
+
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& = QBrush()) override
+  {
+    tDrawCall call = Call(QStringLiteral("Line"), x1, y1, x2, y2, layer);
+    call.ratio = width;
+    calls.push_back(call);
+  }
+  void Rectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness,
+                 cRotation rotation) override
+  {
+    tDrawCall call = Call(QStringLiteral("Rectangle"), x, y, width, height, layer);
+    call.rotation = rotation.word;
+    call.ratio = roundness;
+    calls.push_back(call);
+  }
+  void Pie(int x, int y, int diameter, uint16_t layer) override
+  {
+    calls.push_back(Call(QStringLiteral("Pie"), x, y, diameter, 0, layer));
+  }
+  void Octagon(int x, int y, int diameter, uint16_t layer, cRotation) override
+  {
+    calls.push_back(Call(QStringLiteral("Octagon"), x, y, diameter, 0, layer));
+  }
+  void Drill(int x, int y, int diameter, uint16_t layer, uint8_t span) override
+  {
+    tDrawCall call = Call(QStringLiteral("Drill"), x, y, diameter, span, layer);
+    calls.push_back(call);
+  }
+  void DrawMarker(int x, int y, int size, const cTransformation&) override
+  {
+    calls.push_back(Call(QStringLiteral("Marker"), x, y, size, 0, 0));
+  }
+  void TextColored(int size, uint8_t ratio, int font, const cTransformation& t, const QString& text,
+                   uint16_t layer, int alignment, int pitch, const QColor& color) override
+  {
+    tDrawCall call = Call(QStringLiteral("TextColored"), t.offsetX, t.offsetY, size, pitch, layer);
+    call.text = text;
+    call.rotation = t.rotation.word;
+    call.ratio = ratio;
+    call.font = font;
+    call.alignment = alignment;
+    call.color = color;
+    calls.push_back(call);
+  }
+  void Text(int size, uint8_t ratio, int font, const cTransformation& t, const QString& text, uint16_t layer,
+            int alignment, int pitch, const QBrush& = QBrush()) override
+  {
+    tDrawCall call = Call(QStringLiteral("Text"), t.offsetX, t.offsetY, size, pitch, layer);
+    call.text = text;
+    call.rotation = t.rotation.word;
+    call.ratio = ratio;
+    call.font = font;
+    call.alignment = alignment;
+    calls.push_back(call);
+  }
+
+  std::vector<tDrawCall> Of(const QString& kind) const
+  {
+    std::vector<tDrawCall> found;
+    for (const tDrawCall& call : calls)
+      if (call.kind == kind)
+        found.push_back(call);
+    return found;
+  }
+  // "Kind@layer" of every call, in order.
+  QStringList Kinds() const
+  {
+    QStringList kinds;
+    for (const tDrawCall& call : calls)
+      kinds << QStringLiteral("%1@%2").arg(call.kind).arg(call.layer);
+    return kinds;
+  }
+
+  int unitsPerPixel = 1;
+  // Whether it stands for the editor canvas's own device.
+  bool screen = false;
+  std::vector<tDrawCall> calls;
+
+private:
+  static tDrawCall Call(const QString& kind, int32_t x, int32_t y, int32_t a, int32_t b, int layer)
+  {
+    tDrawCall call;
+    call.kind = kind;
+    call.x = x, call.y = y, call.a = a, call.b = b;
+    call.layer = layer;
+    return call;
+  }
+};
+
+} // namespace TestObjects
