@@ -12,6 +12,7 @@
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
 #include "model/o_schema.h"
+#include "model/o_signal.h"
 #include "model/o_wire.h"
 
 #include <algorithm>
@@ -63,6 +64,43 @@ public:
   const oDrawing* drawing;
   bool found = false;
 };
+
+// Calls the function for every contact of an element's package that belongs to a
+// signal, with that signal.
+void ForEachSignalContact(oAny* object, const std::function<void(oSignal*, oAny*)>& call)
+{
+  ForEachChildOf(object, [&call](oAny* child) {
+    if (child->ToContact()) {
+      if (oSignal* signal = child->Signal())
+        call(signal, child);
+      return;
+    }
+    ForEachSignalContact(child, call);
+  });
+}
+
+// Takes the object's connection points out of its signals' graphs before a change;
+// true when anything was taken out.
+bool TakeOutOfSignalGraphs(oAny* object)
+{
+  bool taken = false;
+  if (object->ToElement()) {
+    ForEachSignalContact(object, [&taken](oSignal* signal, oAny* contact) {
+      taken = signal->RemoveFromGraph(contact) || taken;
+    });
+  } else if (oSignal* signal = object->Parent() ? object->Parent()->ToSignal() : nullptr) {
+    taken = signal->RemoveFromGraph(object);
+  }
+  return taken;
+}
+
+void PutIntoSignalGraphs(oAny* object)
+{
+  if (object->ToElement())
+    ForEachSignalContact(object, [](oSignal* signal, oAny* contact) { signal->AddToGraph(contact); });
+  else if (oSignal* signal = object->Parent() ? object->Parent()->ToSignal() : nullptr)
+    signal->AddToGraph(object);
+}
 
 } // namespace DrawingEdits
 
@@ -180,11 +218,16 @@ void oDrawing::ChangeObject(oAny* object, oAny* oldCopy, const std::function<voi
   object->RedrawBeforeChange(cTransformation(), nullptr);
   oAny* owner = object->Parent();
   oAny* located = owner && IsLocatableKind(owner) ? owner : object;
-  // The signals' connectivity follows its objects once signals keep a graph.
+  bool reconnect = DrawingEdits::TakeOutOfSignalGraphs(object);
+  // An airwire is not in a graph, but the change may turn it into a track.
+  if (const oWire* wire = object->ToWire())
+    reconnect = reconnect || wire->IsAirWire() || (wire->x1 == wire->x2 && wire->y1 == wire->y2);
   const bool relocate = TakeOutOfLocator(located);
   change();
   if (relocate)
     AddToLocator(located);
+  if (reconnect)
+    DrawingEdits::PutIntoSignalGraphs(object);
   if (oDrawing* drawing = object->ToDrawing()) {
     if (KELVO_ASSERT(drawing == this)) {
       if (m_window)

@@ -5,20 +5,30 @@
 
 #include <QString>
 
+#include <memory>
+
+class cConnectivityGraph;
 class oWire;
 
 class oSignal : public oBounded
 {
 public:
-  explicit oSignal(oAny* owner = nullptr) : oBounded(owner) {}
+  explicit oSignal(oAny* owner = nullptr);
+  // Shares the connectivity graph with the source, as it shares the children.
   oSignal(const oSignal& other) = default;
+  ~oSignal() override;
 
   KELVO_OBJECT_CAST(Signal)
 
   QString GetName() const override { return name; }
   void SetName(const QString& text) override { name = text; }
   QString GetTypeName() const override { return QStringLiteral("Signal"); }
-  oAny* Duplicate() const override { return new oSignal(*this); }
+  oAny* Duplicate() const override;
+  // Copies with children of their own get a graph of their own.
+  oAny* DuplicateTree() const override;
+  oAny* CopyTo(const cTransformation& transformation) const override;
+  void Insert(oAny* object, oAny* before = nullptr) override;
+  oAny* Take(oAny* object) override;
   void WriteXml(cXmlWriter& writer) const override {}
 
   // Whether one of the signal's airwires ends at the point.
@@ -27,7 +37,17 @@ public:
   // connectivity update's.
   int WireChanged(oWire* wire);
 
+  // Where the signal's objects meet. The graph follows the child list: insertion adds,
+  // taking out removes, and the drawing takes a changed object out and puts it back.
+  const cConnectivityGraph& GetConnectivityGraph() const { return *m_graph; }
+  void AddToGraph(const oAny* object);
+  // Whether the graph held the object.
+  bool RemoveFromGraph(const oAny* object);
+
   QString name;
   uint8_t netClass = 0;
   bool airwiresHidden = false;
+
+private:
+  std::shared_ptr<cConnectivityGraph> m_graph;
 };

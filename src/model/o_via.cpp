@@ -1,6 +1,7 @@
 #include "model/o_via.h"
 
 #include "autorouter/shapestack.h"
+#include "checks/connectivitygraph.h"
 #include "checks/designrules.h"
 #include "UI/Inspector/PropertySet.h"
 #include "cstools.h"
@@ -15,6 +16,8 @@
 #include "model/picklist.h"
 #include "model/o_smd.h"
 #include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
 #include "model/parsexml.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
@@ -229,8 +232,21 @@ bool oVia::Ripup()
     return false;
   if (locked)
     return false;
-  // The connections that meet at the via stay joined through the signal's airwires
-  // once the signal's connection graph exists; until then only the via goes.
+  oSignal* signal = Parent()->ToSignal();
+  const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
+  std::vector<oAny*> connections;
+  signal->GetConnectivityGraph().CollectObjectsAt(x, y, first, connections);
+  if (connections.size() >= 2) {
+    // A zero-length airwire over the via's layers keeps the pieces that met here
+    // connected; marked at its point, it follows a drag of what the via was part of.
+    auto* airwire = new oWire();
+    airwire->Set(x, y, x, y, 0, WireKinds::UnroutedLayer, 0);
+    airwire->extent = span;
+    signal->Add(airwire);
+    uint8_t outFlag = 0;
+    airwire->MarkAtPoint(x, y, cLayerSet{WireKinds::UnroutedLayer, first, last, cLayerSet::BSEND}, false, 0,
+                         outFlag);
+  }
   Redraw(IdentityTransformation, GetDrawWindow());
   NotifyChanged(this);
   Parent()->RemoveChild(this);
