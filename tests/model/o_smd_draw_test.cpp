@@ -15,19 +15,18 @@ using TestObjects::tBox;
 using TestObjects::tDrawCall;
 using TestObjects::tItem;
 using TestObjects::tRecordingDevice;
+using TestObjects::FiltersThatHide;
+using TestObjects::tScopedValue;
 
 namespace o_smd_draw_test {
 
 // The display options are program-wide; every test leaves them as it found them.
-struct tOptionsGuard {
-  tOptionsGuard() = default;
-  tOptionsGuard(bool padNames, bool signalNames)
+struct tOptionsGuard : tScopedValue<cOptionVariables> {
+  tOptionsGuard(bool padNames, bool signalNames) : tScopedValue<cOptionVariables>(OptionVariables, OptionVariables)
   {
     OptionVariables.padNames = padNames;
     OptionVariables.signalNamesOnPads = signalNames;
   }
-  ~tOptionsGuard() { OptionVariables = saved; }
-  cOptionVariables saved = OptionVariables;
 };
 
 // SMDs on Top at (1000000, 2000000) in a drawing, with a signal to connect them to.
@@ -328,15 +327,5 @@ TEST(SmdBox, WidenedByTheLabelOnlyOnAnOrdinaryCanvas)
 TEST(ContactHidden, OnlyTheThirdFilterLeavesContactsOut)
 {
   tPads pads;
-  oSmd* smd = pads.Add(200000, 100000);
-  for (int flag = -1; flag < 4; ++flag) {
-    SCOPED_TRACE(flag);
-    tRecordingDevice device;
-    if (flag >= 0)
-      device.objectFilter[flag] = true;
-    const bool hidden = flag == 2;
-    EXPECT_EQ(smd->IsHidden(device), hidden);
-    // Only the common rule reports an object without a rule of its own.
-    EXPECT_EQ(device.unfilteredObjectMet, !hidden);
-  }
+  EXPECT_EQ(FiltersThatHide(*pads.Add(200000, 100000)), std::vector<int>{2});
 }

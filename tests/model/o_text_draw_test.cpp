@@ -16,14 +16,13 @@
 using TestObjects::tBox;
 using TestObjects::tDrawCall;
 using TestObjects::tRecordingDevice;
+using TestObjects::tScopedValue;
 
 namespace o_text_draw_test {
 
 // The option is program-wide; every test leaves it as it found it.
-struct tOriginOption {
-  explicit tOriginOption(bool on) { CachedOptions.showTextOrigins = on; }
-  ~tOriginOption() { CachedOptions.showTextOrigins = saved; }
-  bool saved = CachedOptions.showTextOrigins;
+struct tOriginOption : tScopedValue<bool> {
+  explicit tOriginOption(bool on) : tScopedValue<bool>(CachedOptions.showTextOrigins, on) {}
 };
 
 // Packages are not modelled here yet; the stand-in only has to answer the cast.

@@ -15,14 +15,14 @@
 using TestObjects::tBox;
 using TestObjects::tDrawCall;
 using TestObjects::tRecordingDevice;
+using TestObjects::tScopedValue;
+using TestObjects::FiltersThatHide;
 
 namespace o_via_draw_test {
 
 // The via length option is program-wide; every test leaves it as it found it.
-struct tViaLengthOption {
-  explicit tViaLengthOption(bool on) { OptionVariables.viaLength = on; }
-  ~tViaLengthOption() { OptionVariables.viaLength = saved; }
-  bool saved = OptionVariables.viaLength;
+struct tViaLengthOption : tScopedValue<bool> {
+  explicit tViaLengthOption(bool on) : tScopedValue<bool>(OptionVariables.viaLength, on) {}
 };
 
 // A through via at (1000000, 0): drill 320000, rings of 640000 on the outer layers
@@ -250,14 +250,5 @@ TEST(ViaDraw, MergedViewOnPlotDevices)
 
 TEST(ViaHidden, OnlyTheFirstFilterLeavesViasOut)
 {
-  oVia via;
-  for (int flag = -1; flag < 4; ++flag) {
-    SCOPED_TRACE(flag);
-    tRecordingDevice device;
-    if (flag >= 0)
-      device.objectFilter[flag] = true;
-    const bool hidden = flag == 0;
-    EXPECT_EQ(via.IsHidden(device), hidden);
-    EXPECT_EQ(device.unfilteredObjectMet, !hidden);
-  }
+  EXPECT_EQ(FiltersThatHide(oVia()), std::vector<int>{0});
 }

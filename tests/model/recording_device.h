@@ -3,7 +3,10 @@
 // distinct colour per layer.
 #pragma once
 
+#include "model/o_any.h"
 #include "output/anyplotdevice.h"
+
+#include <gtest/gtest.h>
 
 #include <QColor>
 #include <QString>
@@ -122,5 +125,38 @@ private:
     return call;
   }
 };
+
+// Gives a program-wide variable a value for the length of a test.
+template <class T>
+class tScopedValue
+{
+public:
+  tScopedValue(T& variable, const T& value) : variable(variable), saved(variable) { variable = value; }
+  ~tScopedValue() { variable = saved; }
+  tScopedValue(const tScopedValue&) = delete;
+  tScopedValue& operator=(const tScopedValue&) = delete;
+
+private:
+  T& variable;
+  T saved;
+};
+
+// The object filter flags (0 to 3) that each on their own hide the object; -1 stands
+// for no flag at all. Whatever is not hidden must have been reported to the device
+// by the common rule.
+inline std::vector<int> FiltersThatHide(const oAny& object)
+{
+  std::vector<int> hiding;
+  for (int flag = -1; flag < 4; ++flag) {
+    tRecordingDevice device;
+    if (flag >= 0)
+      device.objectFilter[flag] = true;
+    const bool hidden = object.IsHidden(device);
+    if (hidden)
+      hiding.push_back(flag);
+    EXPECT_EQ(device.unfilteredObjectMet, !hidden) << "flag " << flag;
+  }
+  return hiding;
+}
 
 } // namespace TestObjects
