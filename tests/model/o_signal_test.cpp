@@ -1,67 +1,21 @@
-#include "checks/connectivitygraph.h"
-#include "commands/undo.h"
-#include "editor/drawwindow.h"
-#include "model/o_board.h"
-#include "model/o_drawin.h"
 #include "model/o_elemen.h"
-#include "model/o_signal.h"
 #include "model/o_smd.h"
-#include "model/o_wire.h"
 
-#include "message_answers.h"
+#include "signal_board.h"
 #include "test_objects.h"
 
-#include <gtest/gtest.h>
+#include <memory>
 
-#include <vector>
-
-namespace o_signal_test {
-
-oWire* AddTrack(oAny* signal, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer)
-{
-  auto* wire = new oWire();
-  wire->Set(x1, y1, x2, y2, 100, layer, 0);
-  signal->Add(wire);
-  return wire;
-}
-
-std::vector<oAny*> SignalAt(const oSignal& signal, int32_t x, int32_t y, int layer)
-{
-  std::vector<oAny*> found;
-  signal.GetConnectivityGraph().CollectObjectsAt(x, y, layer, found);
-  return found;
-}
-
-// A board shown in a window, so that changes are undone through its log.
-struct SignalBoard : ::testing::Test {
-  cMessageAnswers answers;
-  oDrawing drawing;
-  cDrawWindow window;
-  oSignal* signal = nullptr;
-
-  SignalBoard()
-  {
-    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
-    window.SetDrawing(&drawing);
-    drawing.BeginUndoStep(QStringLiteral("setup"));
-    signal = new oSignal();
-    signal->name = QStringLiteral("GND");
-    drawing.AddObject(signal, drawing.GetBoard(), nullptr);
-    drawing.EndUndoStep();
-  }
-  cUndoHandler& Log() { return window.GetUndoHandler(); }
-};
-
-} // namespace o_signal_test
-
-using namespace o_signal_test;
+using SignalBoardTest::AddTrack;
+using SignalBoardTest::GraphAt;
+using SignalBoard = SignalBoardTest::SignalBoardFixture;
 
 TEST(SignalGraph, FollowsTheChildListAndCopies)
 {
   oSignal signal;
   oWire* track = AddTrack(&signal, 0, 0, 1000, 0, 1);
   oWire* airwire = AddTrack(&signal, 1000, 0, 2000, 0, WireKinds::UnroutedLayer);
-  EXPECT_EQ(SignalAt(signal, 1000, 0, 1), std::vector<oAny*>{track});
+  EXPECT_EQ(GraphAt(signal, 1000, 0, 1), std::vector<oAny*>{track});
   EXPECT_FALSE(signal.GetConnectivityGraph().Holds(airwire));
 
   std::unique_ptr<oAny> shared(signal.Duplicate());
@@ -71,15 +25,15 @@ TEST(SignalGraph, FollowsTheChildListAndCopies)
     std::unique_ptr<oAny> copy(transformed ? signal.CopyTo(cTransformation()) : signal.DuplicateTree());
     const oSignal* copied = copy->ToSignal();
     ASSERT_NE(&copied->GetConnectivityGraph(), &signal.GetConnectivityGraph()) << transformed;
-    const std::vector<oAny*> inCopy = SignalAt(*copied, 1000, 0, 1);
+    const std::vector<oAny*> inCopy = GraphAt(*copied, 1000, 0, 1);
     ASSERT_EQ(inCopy.size(), 1u) << transformed;
     EXPECT_NE(inCopy[0], track) << "the copy's graph holds the copy's own wire";
     EXPECT_EQ(inCopy[0]->Parent(), copied);
-    EXPECT_EQ(SignalAt(signal, 1000, 0, 1), std::vector<oAny*>{track}) << "the source's graph is untouched";
+    EXPECT_EQ(GraphAt(signal, 1000, 0, 1), std::vector<oAny*>{track}) << "the source's graph is untouched";
   }
 
   EXPECT_EQ(signal.Take(track), airwire);
-  EXPECT_EQ(SignalAt(signal, 1000, 0, 1), std::vector<oAny*>{});
+  EXPECT_EQ(GraphAt(signal, 1000, 0, 1), std::vector<oAny*>{});
   EXPECT_FALSE(signal.RemoveFromGraph(track));
   signal.AddToGraph(track);
   EXPECT_TRUE(signal.RemoveFromGraph(track));
@@ -91,10 +45,10 @@ TEST(SignalGraph, FollowsTheChildListAndCopies)
 TEST_F(SignalBoard, ChangesUndoAndRedoKeepTheGraphCurrent)
 {
   drawing.BeginUndoStep(QStringLiteral("draw"));
-  oWire* track = AddTrack(signal, 0, 0, 1000, 0, 1);
-  oWire* airwire = AddTrack(signal, 1000, 0, 1000, 0, WireKinds::UnroutedLayer);
+  oWire* track = AddTrack(0, 0, 1000, 0, 1);
+  oWire* airwire = AddTrack(1000, 0, 1000, 0, WireKinds::UnroutedLayer);
   drawing.EndUndoStep();
-  EXPECT_EQ(SignalAt(*signal, 1000, 0, 1), std::vector<oAny*>{track});
+  EXPECT_EQ(At(1000, 0, 1), std::vector<oAny*>{track});
 
   drawing.BeginUndoStep(QStringLiteral("edit"));
   drawing.ModifyObject(track, [track] { track->x2 = 3000; });
@@ -103,17 +57,17 @@ TEST_F(SignalBoard, ChangesUndoAndRedoKeepTheGraphCurrent)
     airwire->x2 = 2000;
   });
   drawing.EndUndoStep();
-  EXPECT_EQ(SignalAt(*signal, 1000, 0, 1), std::vector<oAny*>{});
-  EXPECT_EQ(SignalAt(*signal, 3000, 0, 1), std::vector<oAny*>{track});
-  EXPECT_EQ(SignalAt(*signal, 2000, 0, 2), std::vector<oAny*>{airwire}) << "a routed airwire enters the graph";
+  EXPECT_EQ(At(1000, 0, 1), std::vector<oAny*>{});
+  EXPECT_EQ(At(3000, 0, 1), std::vector<oAny*>{track});
+  EXPECT_EQ(At(2000, 0, 2), std::vector<oAny*>{airwire}) << "a routed airwire enters the graph";
 
   Log().Undo(false);
-  EXPECT_EQ(SignalAt(*signal, 1000, 0, 1), std::vector<oAny*>{track});
-  EXPECT_EQ(SignalAt(*signal, 3000, 0, 1), std::vector<oAny*>{});
+  EXPECT_EQ(At(1000, 0, 1), std::vector<oAny*>{track});
+  EXPECT_EQ(At(3000, 0, 1), std::vector<oAny*>{});
   EXPECT_FALSE(signal->GetConnectivityGraph().Holds(airwire));
   Log().Redo(false);
-  EXPECT_EQ(SignalAt(*signal, 3000, 0, 1), std::vector<oAny*>{track});
-  EXPECT_EQ(SignalAt(*signal, 1000, 0, 2), std::vector<oAny*>{airwire});
+  EXPECT_EQ(At(3000, 0, 1), std::vector<oAny*>{track});
+  EXPECT_EQ(At(1000, 0, 2), std::vector<oAny*>{airwire});
 
   // Removing through the drawing takes the wire out; undo puts it back.
   drawing.BeginUndoStep(QStringLiteral("delete"));
@@ -121,7 +75,7 @@ TEST_F(SignalBoard, ChangesUndoAndRedoKeepTheGraphCurrent)
   drawing.EndUndoStep();
   EXPECT_FALSE(signal->GetConnectivityGraph().Holds(airwire));
   Log().Undo(false);
-  EXPECT_EQ(SignalAt(*signal, 2000, 0, 2), std::vector<oAny*>{airwire});
+  EXPECT_EQ(At(2000, 0, 2), std::vector<oAny*>{airwire});
   EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
@@ -143,7 +97,7 @@ TEST_F(SignalBoard, AnElementChangeMovesItsSignalContacts)
   connected->SetContactRef(reference);
   signal->AddToGraph(connected);
   drawing.EndUndoStep();
-  EXPECT_EQ(SignalAt(*signal, 500, 500, 1), std::vector<oAny*>{connected});
+  EXPECT_EQ(At(500, 500, 1), std::vector<oAny*>{connected});
 
   drawing.BeginUndoStep(QStringLiteral("move"));
   drawing.ModifyObject(element, [connected, loose] {
@@ -151,8 +105,8 @@ TEST_F(SignalBoard, AnElementChangeMovesItsSignalContacts)
     loose->SetCenter(1100, 500);
   });
   drawing.EndUndoStep();
-  EXPECT_EQ(SignalAt(*signal, 500, 500, 1), std::vector<oAny*>{});
-  EXPECT_EQ(SignalAt(*signal, 700, 500, 1), std::vector<oAny*>{connected});
+  EXPECT_EQ(At(500, 500, 1), std::vector<oAny*>{});
+  EXPECT_EQ(At(700, 500, 1), std::vector<oAny*>{connected});
   EXPECT_FALSE(signal->GetConnectivityGraph().Holds(loose)) << "a contact without signal stays out";
   connected->SetContactRef(nullptr);
 }
@@ -164,7 +118,7 @@ TEST(SignalGraph, MakingAnAirwireAnswersWithTheGraphsUpdate)
   EXPECT_EQ(track->MakeAirwire(), 1);
   EXPECT_TRUE(track->IsAirWire());
   EXPECT_FALSE(signal.GetConnectivityGraph().Holds(track));
-  EXPECT_EQ(SignalAt(signal, 0, 0, 1), std::vector<oAny*>{});
+  EXPECT_EQ(GraphAt(signal, 0, 0, 1), std::vector<oAny*>{});
 
   TestObjects::tBox plain;
   auto* line = new oWire();

@@ -1,46 +1,18 @@
-#include "checks/connectivitygraph.h"
-#include "commands/undo.h"
-#include "editor/drawwindow.h"
-#include "model/o_board.h"
-#include "model/o_drawin.h"
-#include "model/o_signal.h"
 #include "model/o_via.h"
-#include "model/o_wire.h"
 
-#include "message_answers.h"
+#include "signal_board.h"
 
-#include <gtest/gtest.h>
-
-#include <vector>
+#include <algorithm>
 
 namespace ripup_test {
 
-// A board in a window with one signal that holds a far-away track, so that the signal
-// never empties in these tests.
-struct RipupBoard : ::testing::Test {
-  cMessageAnswers answers;
-  oDrawing drawing;
-  cDrawWindow window;
-  oSignal* signal = nullptr;
-
+// The signal also holds a far-away track, so that it never empties in these tests.
+struct RipupBoard : SignalBoardTest::SignalBoardFixture {
   RipupBoard()
   {
-    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
-    window.SetDrawing(&drawing);
-    drawing.BeginUndoStep(QStringLiteral("setup"));
-    signal = new oSignal();
-    signal->name = QStringLiteral("N1");
-    drawing.AddObject(signal, drawing.GetBoard(), nullptr);
+    drawing.BeginUndoStep(QStringLiteral("far"));
     AddTrack(-90000, -90000, -80000, -90000, 1);
     drawing.EndUndoStep();
-  }
-  cUndoHandler& Log() { return window.GetUndoHandler(); }
-  oWire* AddTrack(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer)
-  {
-    auto* wire = new oWire();
-    wire->Set(x1, y1, x2, y2, 100, layer, 0);
-    signal->Add(wire);
-    return wire;
   }
   oVia* AddVia(int32_t x, int32_t y, cViaSpan span)
   {
@@ -49,25 +21,11 @@ struct RipupBoard : ::testing::Test {
     signal->Add(via);
     return via;
   }
-  std::vector<oAny*> Children()
-  {
-    std::vector<oAny*> result;
-    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
-         it.Next())
-      result.push_back(child);
-    return result;
-  }
-  std::vector<oAny*> At(int32_t x, int32_t y, int layer)
-  {
-    std::vector<oAny*> found;
-    signal->GetConnectivityGraph().CollectObjectsAt(x, y, layer, found);
-    return found;
-  }
 };
 
 } // namespace ripup_test
 
-using namespace ripup_test;
+using ripup_test::RipupBoard;
 
 // The connections are asked on the via's first layer, where the via itself stands: a
 // track there makes two, and only from two on an airwire keeps the pieces together.
