@@ -19,6 +19,8 @@ public:
   // Without a fill the polygon must be calculated again.
   void SetCalculatedData(bool calculated) { this->calculated = calculated; }
   bool IsCalculated() const { return calculated; }
+  // Whether every edge carries all bits of the mask (0xF0: the whole polygon is dragged).
+  bool AreAllEdgesMarked(uint32_t mask) const;
 
   int32_t width = 0;
   int pour = 0; // 2: cutout

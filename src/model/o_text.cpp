@@ -473,7 +473,7 @@ void cTextDecomposer::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
 }
 
 void cTextDecomposer::Arc(double cx, double cy, double radius, int width, double start, double sweep, uint8_t,
-                          uint16_t)
+                          uint16_t, const QBrush&)
 {
   const double end = start + sweep;
   const int32_t x1 = int32_t(cx + RoundToInt(std::cos(start) * radius));

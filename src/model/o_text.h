@@ -135,7 +135,7 @@ public:
   void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
             const QBrush& brush = QBrush()) override;
   void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap,
-           uint16_t layer) override;
+           uint16_t layer, const QBrush& brush = QBrush()) override;
 
   // Whether the drawing of the text is a board (or edits a package).
   bool boardMode = false;

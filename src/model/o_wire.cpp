@@ -1,7 +1,10 @@
 #include "model/o_wire.h"
 
 #include "checks/dfvias.h"
+#include "commands/d_arc.h"
 #include "cstools.h"
+#include "editor/drawwindow.h"
+#include "editor/palettes.h"
 #include "UI/Inspector/PropertySet.h"
 #include "geometry/contour.h"
 #include "geometry/gridsnap.h"
@@ -13,14 +16,17 @@
 #include "messages.h"
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
+#include "model/o_bus.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
+#include "model/o_net.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
 #include "model/parsexml.h"
 #include "model/picklist.h"
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
+#include "optionvariables.h"
 #include "settings.h"
 #include "webapi/googleanalytics.h"
 
@@ -670,14 +676,22 @@ cBox oWire::GetBoundingBox() const
   const uint32_t ends = flags & 0x30;
   if ((flags & 0x40) || (IsArc() && (ends == 0x10 || ends == 0x20)))
     return DrawingArea;
+  cBox box;
   if (IsArc() && (flags & 0x2000)) {
     double cx, cy, r;
     GetArcCenter(cx, cy, &r);
-    cBox box;
     box.IncludeCircle(TruncToInt(cx), TruncToInt(cy), RoundToInt(r + width / 2));
-    return box;
+  } else {
+    box = GetExtent();
   }
-  return GetExtent();
+  // Room for the signal name that the screen writes on wide tracks along an axis.
+  if (OptionVariables.signalNamesOnTraces)
+    if (const cDrawWindow* window = GetDrawWindow())
+      if (AnyPlotDevice* device = window->GetDisplayDevice())
+        if (device->IsScreenMode() && std::fmod(GetDirection(), 90.0) < 1.0 &&
+            int64_t(width) > 3 * int64_t(device->GetMinTextSize()))
+          box.Inflate(int32_t(0.15 * width));
+  return box;
 }
 
 void oWire::GetCenter(int32_t& x, int32_t& y) const
@@ -1061,11 +1075,79 @@ void cWireStyleDrawer::ProcessPiece(const oWire& piece)
 // ---------------------------------------------------------------------------------------
 // Drawing and picking
 
+int oWire::GetMirroredLayer(const cDrawingSettings* settings) const
+{
+  if (!settings)
+    return layer;
+  const oPolygon* polygon = Parent() ? Parent()->ToPolygon() : nullptr;
+  if (polygon && polygon->Parent() && polygon->Parent()->ToSignal() && !polygon->AreAllEdgesMarked(0xF0))
+    return layer;
+  return settings->GetLayerInfo().mirror[layer & 0xFF];
+}
+
+namespace WireDetail {
+
+// The rotation word of a label along a straight wire.
+cRotation LabelRotation(int64_t dx, int64_t dy)
+{
+  if (dy == 0)
+    return cRotation();
+  if (dx == 0)
+    return cRotation(cRotation::QuarterTurn);
+  const double angle = AngleOfVector(double(dx), double(dy));
+  return cRotation(uint16_t(int64_t(angle * 651.8986469044033) & cRotation::AngleMask));
+}
+
+// The signal's name written along a wide track, repeated as the length allows, with a
+// padlock after each label when the track is locked.
+void DrawTrackNames(AnyPlotDevice& device, const QString& name, bool locked, int32_t ax1, int32_t ay1, int32_t ax2,
+                    int32_t ay2, int32_t width)
+{
+  const int64_t dx = int64_t(ax2) - ax1, dy = int64_t(ay2) - ay1;
+  int64_t length;
+  if (dx == 0 || dy == 0)
+    length = dx == 0 ? std::llabs(dy) : std::llabs(dx);
+  else
+    length = int64_t(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
+  const int64_t needed = int64_t(width) * name.size();
+  if (needed <= 0)
+    return;
+  int64_t count = length / needed / 4;
+  if (count == 0 && length > needed)
+    count = 1;
+  if (count == 0)
+    return;
+  const int64_t stepX = dx / (count + 1), stepY = dy / (count + 1);
+  const cRotation rotation = LabelRotation(dx, dy);
+  QColor colour;
+  device.GetLayerColor(colour, WireKinds::UnroutedLayer);
+  const int32_t size = int32_t(0.8 * width);
+  const int32_t lockSize = RoundToInt(0.7 * width);
+  for (int64_t i = 1; i <= count; ++i) {
+    const int32_t x = int32_t(ax1 + i * stepX), y = int32_t(ay1 + i * stepY);
+    device.TextColored(size, 8, 1, cTransformation(rotation, x, y), name, 0, 4, 0, colour);
+    if (locked)
+      device.DrawLockSymbol(lockSize, cTransformation(rotation, int32_t(x + stepX / 2), int32_t(y + stepY / 2)),
+                            QBrush(colour));
+  }
+}
+
+} // namespace WireDetail
+
 void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
 {
-  int drawLayer = layer;
-  if (transformation.rotation.IsMirrored() && settings)
-    drawLayer = settings->GetLayerInfo().mirror[layer & 0xFF];
+  const int drawLayer = transformation.rotation.IsMirrored() ? GetMirroredLayer(settings) : layer;
+  bool namesAllowed = OptionVariables.signalNamesOnTraces;
+  if (namesAllowed && device.IsLayerRestricted() && settings && settings->IsSingleLayerMode() &&
+      settings->GetCurrentLayer() != drawLayer)
+    namesAllowed = false;
+  QBrush pendingBrush;
+  const bool pending = OptionVariables.usePendingRouteFillStyle && GetWorkWord() == 1;
+  if (pending) {
+    QColor colour;
+    device.GetLayerColor(colour, drawLayer);
+    pendingBrush = MakePatternBrush(OptionVariables.pendingRouteFillStyle, colour);
+  }
   if (settings && (settings->GetLayerInfo().flags[drawLayer & 0xFF] & 0x07) != 0x07)
     return;
   if (IsHiddenAirwire())
@@ -1088,6 +1170,11 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
   if (r != 0) {
     if (!device.IsCircleVisible(RoundToInt(cx), RoundToInt(cy), RoundToInt(2 * (width / 2 + r))))
       return;
+    // While the ARC command defines the diameter its arc shows the whole circle.
+    if (ArcDragState.phase == 2 && (GetFlags() & 0x2000)) {
+      device.Circle(RoundToInt(cx), RoundToInt(cy), RoundToInt(r), width, l);
+      return;
+    }
     if (style != 0) {
       oWire temporary(Parent());
       temporary.Set(ax1, ay1, ax2, ay2, width, drawLayer, style);
@@ -1100,7 +1187,10 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
     }
     double start, end;
     ::GetArcAngles(ax1, ay1, ax2, ay2, cx, cy, ccw, start, end, nullptr, false);
-    device.Arc(cx, cy, r, width, start, end - start, cap == 1 ? 1 : 0, l);
+    if (pending)
+      device.Arc(cx, cy, r, width, start, end - start, cap == 1 ? 1 : 0, 0, pendingBrush);
+    else
+      device.Arc(cx, cy, r, width, start, end - start, cap == 1 ? 1 : 0, l);
     return;
   }
   if (!device.IsBoxVisible(ax1, ay1, ax2, ay2, width / 2))
@@ -1111,7 +1201,30 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
     cWireStyleDrawer(&temporary, &device).Run();
     return;
   }
-  device.Line(ax1, ay1, ax2, ay2, width, l);
+  if (namesAllowed && device.IsScreenMode() && int64_t(width) > 3 * int64_t(device.GetMinTextSize()))
+    if (const oSignal* signal = GetSignal())
+      DrawTrackNames(device, signal->GetName(), IsLocked(), ax1, ay1, ax2, ay2, width);
+  if (pending)
+    device.Line(ax1, ay1, ax2, ay2, width, 0, pendingBrush);
+  else
+    device.Line(ax1, ay1, ax2, ay2, width, l);
+}
+
+bool oWire::IsHidden(AnyPlotDevice& device) const
+{
+  const bool* filter = device.objectFilter;
+  const bool referenceLayer = filter[0] || filter[2] ? layer >= 88 && layer <= 99 : layer >= 1 && layer <= 80;
+  const auto hasOwner = [this](bool net) {
+    for (const oAny* owner = Parent(); owner; owner = owner->Parent())
+      if (net ? owner->ToNet() != nullptr : owner->ToBus() != nullptr)
+        return true;
+    return false;
+  };
+  const bool filtered = referenceLayer || (filter[2] && IsAirWire()) ||
+                        (filter[0] && layer >= 1 && layer <= 16 && !GetSignal()) ||
+                        (filter[1] && ((layer == WireKinds::NetsLayer && !hasOwner(true)) ||
+                                       (layer == WireKinds::BussesLayer && !hasOwner(false))));
+  return filtered ? oAny::IsHidden(device) : true;
 }
 
 bool oWire::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const
@@ -1285,10 +1398,7 @@ void oWire::TransformUndoable(const cTransformation& transformation, bool keep)
   oPolygon* polygon = Parent() ? Parent()->ToPolygon() : nullptr;
   if (polygon)
     polygon->SetCalculatedData(false);
-  int newLayer = layer;
-  if (transformation.rotation.IsMirrored())
-    if (const cDrawingSettings* settings = GetDrawingSettings())
-      newLayer = settings->GetLayerInfo().mirror[layer & 0xFF];
+  const int newLayer = transformation.rotation.IsMirrored() ? GetMirroredLayer(GetDrawingSettings()) : layer;
   int32_t ax1, ay1, ax2, ay2;
   double cx, cy, r;
   bool ccw;
@@ -1524,11 +1634,37 @@ bool oWire::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool sele
   return (GetFlags() & 0xF0) != 0;
 }
 
-void oWire::DragTo(int32_t x, int32_t y, int)
+void oWire::DragTo(int32_t x, int32_t y, int gridFlags)
 {
-  // The arc command drives arcs through its own drag state.
-  if (!IsArc())
+  if (!IsArc()) {
     SetEnd(tPoint(x, y));
+    return;
+  }
+  const int direction = IsCounterClockwise() ? 1 : 0;
+  if (ArcDragState.phase == 2) {
+    ArcDragState.centerX = (double(x1) + x) / 2;
+    ArcDragState.centerY = (double(y1) + y) / 2;
+    SetArcByCenter(x1, y1, x, y, ArcDragState.centerX, ArcDragState.centerY, width, layer, style, direction, false);
+    return;
+  }
+  if (ArcDragState.phase != 3)
+    return;
+  const double cx = ArcDragState.centerX, cy = ArcDragState.centerY;
+  const double radius = std::hypot(x1 - cx, y1 - cy);
+  tPoint end;
+  if (x == cx && y == cy) {
+    end = tPoint(RoundToInt(2 * cx - x1), RoundToInt(2 * cy - y1));
+  } else {
+    const double scale = radius / std::hypot(x - cx, y - cy);
+    end = tPoint(RoundToInt(cx + (x - cx) * scale), RoundToInt(cy + (y - cy) * scale));
+  }
+  const cDrawingSettings* settings = GetDrawingSettings();
+  if (gridFlags >= 0 && settings)
+    settings->GetGridSnap().SnapPoint(end.x, end.y, gridFlags);
+  if (end == OneEnd())
+    return;
+  const bool roundCap = settings ? settings->wireCap == 1 : cap == 1;
+  SetArcByCenter(x1, y1, end.x, end.y, cx, cy, width, layer, style, direction, roundCap);
 }
 
 tPoint FindFreeWirePoint(tPoint start, const std::function<bool(tPoint)>& occupied)

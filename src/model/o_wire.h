@@ -70,6 +70,10 @@ public:
   bool IsPolygonEdge() const;
   bool IsArc() const { return curve != 0; }
   bool IsCounterClockwise() const { return curve >= 0; }
+  // The layer the wire takes through a mirroring transformation. An edge of a signal's
+  // polygon keeps its layer unless the whole polygon is dragged: the polygon takes
+  // the layer for all its edges.
+  int GetMirroredLayer(const cDrawingSettings* settings) const;
 
   // ---- geometry
   void GetArcCenter(double& cx, double& cy, double* radius = nullptr) const;
@@ -123,6 +127,7 @@ public:
 
   // ---- drawing and picking
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  bool IsHidden(AnyPlotDevice& device) const override;
   bool AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const override;
   uint32_t GetPickMask() const override { return IsLocked() || IsAirWire() ? 8578 : 41346; }
   uint32_t SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
@@ -130,7 +135,9 @@ public:
   void CollectHits(int32_t x, int32_t y, cPickList& picks) override;
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override;
-  // A straight wire's second end follows the cursor.
+  // A straight wire's second end follows the cursor; an arc follows the ARC command's
+  // step: in step 2 the cursor is the far end of a diameter, in step 3 the end moves
+  // along the circle towards the cursor.
   void DragTo(int32_t x, int32_t y, int gridFlags) override;
   // Whether this is an airwire of a signal that hides its airwires.
   bool IsHiddenAirwire() const;

@@ -65,7 +65,7 @@ struct cStrokeWalker {
         dirX = tx - penX;
         dirY = ty - penY;
       } else {
-        device.Arc(arc.cx, arc.cy, arc.radius, width, arc.startAngle, arc.sweep, 1, layer);
+        device.Arc(arc.cx, arc.cy, arc.radius, width, arc.startAngle, arc.sweep, 1, layer, brush);
         dirX = arc.endDx;
         dirY = arc.endDy;
       }
@@ -326,7 +326,7 @@ void AnyPlotDevice::Circle(int x, int y, int radius, int width, uint16_t layer)
 }
 
 void AnyPlotDevice::Arc(double x, double y, double radius, int width, double start, double sweep,
-                        uint8_t cap, uint16_t layer)
+                        uint8_t cap, uint16_t layer, const QBrush&)
 {
   double cx, cy;
   transformation.TransformPointF(x, y, cx, cy);

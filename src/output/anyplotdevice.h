@@ -61,7 +61,7 @@ public:
   virtual void Circle(int x, int y, int radius, int width, uint16_t layer);
   // Angles in radians; a negative sweep turns clockwise.
   virtual void Arc(double x, double y, double radius, int width, double start, double sweep,
-                   uint8_t cap, uint16_t layer);
+                   uint8_t cap, uint16_t layer, const QBrush& brush = QBrush());
   virtual void Pie(int x, int y, int diameter, uint16_t layer);
   virtual void Dot(int x, int y, int diameter, uint16_t layer);
   virtual void Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation);

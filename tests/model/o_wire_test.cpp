@@ -579,7 +579,7 @@ public:
   {
     lines.push_back({x1, y1, x2, y2, width, layer});
   }
-  void Arc(double, double, double, int width, double, double, uint8_t, uint16_t layer) override
+  void Arc(double, double, double, int width, double, double, uint8_t, uint16_t layer, const QBrush& = QBrush()) override
   {
     arcs.push_back({width, layer});
   }

@@ -43,10 +43,10 @@ public:
     strokes.push_back({'l', double(x1), double(y1), double(x2), double(y2), width, 0, 0});
   }
   void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap,
-           uint16_t layer) override
+           uint16_t layer, const QBrush& brush = QBrush()) override
   {
     if (!collect)
-      return AnyPlotDevice::Arc(x, y, radius, width, start, sweep, cap, layer);
+      return AnyPlotDevice::Arc(x, y, radius, width, start, sweep, cap, layer, brush);
     strokes.push_back({'a', x, y, radius, 0, width, start, sweep});
   }
   void RawArc(int x, int y, int radius, int width, double start, double sweep, uint8_t cap,

@@ -1,0 +1,3 @@
+#include "commands/d_arc.h"
+
+cArcDragState ArcDragState;

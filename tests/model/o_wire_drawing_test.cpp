@@ -1,0 +1,584 @@
+#include "model/o_wire.h"
+
+#include "commands/d_arc.h"
+#include "editor/drawwindow.h"
+#include "model/o_board.h"
+#include "model/o_bus.h"
+#include "model/o_drawin.h"
+#include "model/o_net.h"
+#include "model/o_polygo.h"
+#include "model/o_segmen.h"
+#include "model/o_signal.h"
+#include "optionvariables.h"
+#include "output/anyplotdevice.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+namespace o_wire_drawing_test {
+
+// Records what a wire hands to the device; the canvas services answer as configured.
+class tWireDrawDevice : public AnyPlotDevice
+{
+public:
+  struct tStroke {
+    int32_t x1, y1, x2, y2, width;
+    uint16_t layer;
+    Qt::BrushStyle brushStyle;
+    QColor brushColour;
+  };
+  struct tArc {
+    double x, y, radius;
+    int width;
+    uint16_t layer;
+    Qt::BrushStyle brushStyle;
+    QColor brushColour;
+  };
+  struct tCircle {
+    int x, y, radius, width;
+    uint16_t layer;
+  };
+  struct tLabel {
+    int size;
+    int ratio, font;
+    int32_t x, y;
+    uint16_t rotation;
+    QString text;
+    uint16_t layer;
+    int alignment, pitch;
+    QColor colour;
+  };
+  struct tLock {
+    int size;
+    int32_t x, y;
+    uint16_t rotation;
+    QColor colour;
+  };
+
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& brush = QBrush()) override
+  {
+    lines.push_back({x1, y1, x2, y2, width, layer, brush.style(), brush.color()});
+  }
+  void Arc(double x, double y, double radius, int width, double, double, uint8_t, uint16_t layer,
+           const QBrush& brush = QBrush()) override
+  {
+    arcs.push_back({x, y, radius, width, layer, brush.style(), brush.color()});
+  }
+  void Circle(int x, int y, int radius, int width, uint16_t layer) override
+  {
+    circles.push_back({x, y, radius, width, layer});
+  }
+  void TextColored(int size, uint8_t ratio, int font, const cTransformation& t, const QString& text, uint16_t layer,
+                   int alignment, int pitch, const QColor& colour) override
+  {
+    labels.push_back({size, ratio, font, t.offsetX, t.offsetY, t.rotation.word, text, layer, alignment, pitch, colour});
+  }
+  void DrawLockSymbol(int size, const cTransformation& t, const QBrush& brush) override
+  {
+    locks.push_back({size, t.offsetX, t.offsetY, t.rotation.word, brush.color()});
+  }
+  bool IsLayerRestricted() override { return restricted; }
+  void GetLayerColor(QColor& colour, int layer) override { colour = LayerColour(layer); }
+  // 100 drawing units to the pixel: the minimum text size is 300 units.
+  int UnscaleX(int value) override { return value * 100; }
+
+  static QColor LayerColour(int layer) { return QColor(layer, 100, 200); }
+
+  bool restricted = false;
+  std::vector<tStroke> lines;
+  std::vector<tArc> arcs;
+  std::vector<tCircle> circles;
+  std::vector<tLabel> labels;
+  std::vector<tLock> locks;
+};
+
+// The options the wire drawing reads, restored after each test.
+struct tWireOptionGuard {
+  cOptionVariables saved = OptionVariables;
+  tWireOptionGuard()
+  {
+    OptionVariables.signalNamesOnTraces = true;
+    OptionVariables.usePendingRouteFillStyle = true;
+    OptionVariables.pendingRouteFillStyle = 4;
+    OptionVariables.minTextSize = 3;
+  }
+  ~tWireOptionGuard() { OptionVariables = saved; }
+};
+
+struct tArcDragGuard {
+  cArcDragState saved = ArcDragState;
+  ~tArcDragGuard() { ArcDragState = saved; }
+};
+
+// A board with one named signal, its layers shown and 1 and 16 mirrored.
+struct tWireBoard {
+  oDrawing drawing;
+  oBoard* board = new oBoard(nullptr);
+  oSignal* signal = new oSignal(nullptr);
+  tWireBoard()
+  {
+    drawing.AddBoardLayers();
+    drawing.InstallRootObject(board);
+    signal->SetName(QStringLiteral("ABCD"));
+    board->Add(signal);
+    cLayerInfo& layers = Settings().GetLayerInfo();
+    for (int l : {1, 16, 19, 21})
+      layers.flags[l] = 0x0F;
+    layers.mirror[1] = 16;
+    layers.mirror[16] = 1;
+  }
+  cDrawingSettings& Settings() { return drawing.GetSettings(); }
+  oWire* AddWire(oAny* owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer)
+  {
+    oWire* wire = new oWire(nullptr);
+    wire->Set(x1, y1, x2, y2, width, layer, 0);
+    owner->Add(wire);
+    return wire;
+  }
+};
+
+} // namespace o_wire_drawing_test
+
+using namespace o_wire_drawing_test;
+
+TEST(WireDrawingNames, LabelsAlongWideTracks)
+{
+  tWireOptionGuard options;
+  const QColor airwireColour = tWireDrawDevice::LayerColour(19);
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    std::vector<std::pair<int32_t, int32_t>> positions;
+    uint16_t rotation;
+  } cases[] = {
+      // Length 40 widths and 4 letters: (40 / 4) / 4 = 2 labels at the thirds.
+      {"horizontal", 0, 0, 40000, 0, {{13333, 0}, {26666, 0}}, 0},
+      {"horizontal backwards", 40000, 0, 0, 0, {{26667, 0}, {13334, 0}}, 0},
+      {"vertical", 0, 0, 0, 40000, {{0, 13333}, {0, 26666}}, 1024},
+      {"vertical downwards", 0, 40000, 0, 0, {{0, 26667}, {0, 13334}}, 1024},
+      // Length 50000: 3 labels; atan2(4, 3) x 4096 / 2 pi = 604.5 truncated.
+      {"diagonal", 0, 0, 30000, 40000, {{7500, 10000}, {15000, 20000}, {22500, 30000}}, 604},
+      // Longer than the name but shorter than four names: one label in the middle.
+      {"short", 0, 0, 4500, 0, {{2250, 0}}, 0},
+      {"as long as the name", 0, 0, 4000, 0, {}, 0},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    oWire* wire = setup.AddWire(setup.signal, c.x1, c.y1, c.x2, c.y2, 1000, 1);
+    tWireDrawDevice device;
+    wire->Draw(device, &setup.Settings(), IdentityTransformation);
+    ASSERT_EQ(device.labels.size(), c.positions.size()) << c.name;
+    for (size_t i = 0; i < c.positions.size(); ++i) {
+      const auto& label = device.labels[i];
+      EXPECT_EQ(std::make_pair(label.x, label.y), c.positions[i]) << c.name << " " << i;
+      EXPECT_EQ(label.rotation, c.rotation) << c.name;
+      EXPECT_EQ(label.text, QStringLiteral("ABCD")) << c.name;
+      EXPECT_EQ(label.size, 800) << c.name;
+      EXPECT_EQ(label.ratio, 8) << c.name;
+      EXPECT_EQ(label.font, 1) << c.name;
+      EXPECT_EQ(label.layer, 0) << c.name;
+      EXPECT_EQ(label.alignment, 4) << c.name;
+      EXPECT_EQ(label.pitch, 0) << c.name;
+      EXPECT_EQ(label.colour, airwireColour) << c.name;
+    }
+    EXPECT_TRUE(device.locks.empty()) << c.name;
+    // The track itself follows the labels.
+    ASSERT_EQ(device.lines.size(), 1u) << c.name;
+    EXPECT_EQ(device.lines[0].layer, 1) << c.name;
+  }
+}
+
+TEST(WireDrawingNames, LockedTracksGetAPadlockAfterEachLabel)
+{
+  tWireOptionGuard options;
+  tWireBoard setup;
+  oWire* wire = setup.AddWire(setup.signal, 0, 0, 40000, 0, 1000, 1);
+  wire->locked = true;
+  tWireDrawDevice device;
+  wire->Draw(device, &setup.Settings(), IdentityTransformation);
+  ASSERT_EQ(device.labels.size(), 2u);
+  ASSERT_EQ(device.locks.size(), 2u);
+  // Halfway between a label and the next one a step of 13333 further.
+  EXPECT_EQ(device.locks[0].x, 13333 + 6666);
+  EXPECT_EQ(device.locks[1].x, 26666 + 6666);
+  for (const auto& lock : device.locks) {
+    EXPECT_EQ(lock.y, 0);
+    EXPECT_EQ(lock.size, 700);
+    EXPECT_EQ(lock.rotation, 0);
+    EXPECT_EQ(lock.colour, tWireDrawDevice::LayerColour(19));
+  }
+
+  oWire* vertical = setup.AddWire(setup.signal, 0, 0, 0, 40000, 1000, 1);
+  vertical->locked = true;
+  tWireDrawDevice upright;
+  vertical->Draw(upright, &setup.Settings(), IdentityTransformation);
+  ASSERT_EQ(upright.locks.size(), 2u);
+  EXPECT_EQ(upright.locks[0].y, 19999);
+  EXPECT_EQ(upright.locks[0].rotation, 1024);
+}
+
+TEST(WireDrawingNames, NoLabelsWhereTheyDoNotBelong)
+{
+  const struct {
+    const char* name;
+    bool optionOn;
+    int mode;
+    int32_t width;
+    bool restrictedDevice, singleLayer;
+    int currentLayer;
+    bool inSignal;
+    int style;
+    bool drawn;
+  } cases[] = {
+      {"all conditions met", true, 0, 1000, false, false, 16, true, 0, true},
+      {"option off", false, 0, 1000, false, false, 16, true, 0, false},
+      {"plot device", true, 3, 1000, false, false, 16, true, 0, false},
+      {"second screen mode", true, 1, 1000, false, false, 16, true, 0, false},
+      // Not above three times the minimum text size of 300.
+      {"width 900", true, 0, 900, false, false, 16, true, 0, false},
+      {"width 901", true, 0, 901, false, false, 16, true, 0, true},
+      {"restricted to the other side", true, 0, 1000, true, true, 16, true, 0, false},
+      {"restricted to its own layer", true, 0, 1000, true, true, 1, true, 0, true},
+      {"single layer on a plain device", true, 0, 1000, false, true, 16, true, 0, true},
+      {"restricted device without single layer", true, 0, 1000, true, false, 16, true, 0, true},
+      {"board wire", true, 0, 1000, false, false, 16, false, 0, false},
+      {"dashed", true, 0, 1000, false, false, 16, true, 2, false},
+  };
+  for (const auto& c : cases) {
+    tWireOptionGuard options;
+    OptionVariables.signalNamesOnTraces = c.optionOn;
+    tWireBoard setup;
+    setup.Settings().SetSingleLayerMode(c.singleLayer);
+    setup.Settings().SetCurrentLayer(c.currentLayer);
+    oWire* wire = setup.AddWire(c.inSignal ? static_cast<oAny*>(setup.signal) : setup.board, 0, 0, 40000, 0,
+                                c.width, 1);
+    wire->style = c.style;
+    tWireDrawDevice device;
+    device.mode = c.mode;
+    device.restricted = c.restrictedDevice;
+    wire->Draw(device, &setup.Settings(), IdentityTransformation);
+    EXPECT_EQ(!device.labels.empty(), c.drawn) << c.name;
+    EXPECT_FALSE(device.lines.empty()) << c.name;
+  }
+}
+
+TEST(WireDrawing, PendingRoutesUseThePatternBrushInTheLayerColour)
+{
+  tWireOptionGuard options;
+  OptionVariables.signalNamesOnTraces = false;
+  tWireBoard setup;
+  oWire* track = setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
+  oWire* arc = setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
+  arc->curve = 90000000;
+  const struct {
+    const char* name;
+    bool optionOn;
+    int32_t work;
+    bool brushUsed;
+  } cases[] = {
+      {"route in progress", true, 1, true},
+      {"option off", false, 1, false},
+      {"other work word", true, 2, false},
+      {"no work word", true, 0, false},
+  };
+  for (const auto& c : cases) {
+    OptionVariables.usePendingRouteFillStyle = c.optionOn;
+    tWireDrawDevice device;
+    for (oWire* wire : {track, arc}) {
+      wire->SetWorkWord(c.work);
+      wire->Draw(device, &setup.Settings(), IdentityTransformation);
+    }
+    ASSERT_EQ(device.lines.size(), 1u) << c.name;
+    ASSERT_EQ(device.arcs.size(), 1u) << c.name;
+    const auto& line = device.lines[0];
+    const auto& curve = device.arcs[0];
+    if (c.brushUsed) {
+      EXPECT_EQ(line.layer, 0) << c.name;
+      EXPECT_EQ(line.brushStyle, Qt::BDiagPattern) << c.name;
+      EXPECT_EQ(line.brushColour, tWireDrawDevice::LayerColour(1)) << c.name;
+      EXPECT_EQ(curve.layer, 0) << c.name;
+      EXPECT_EQ(curve.brushStyle, Qt::BDiagPattern) << c.name;
+      EXPECT_EQ(curve.brushColour, tWireDrawDevice::LayerColour(1)) << c.name;
+    } else {
+      EXPECT_EQ(line.layer, 1) << c.name;
+      EXPECT_EQ(line.brushStyle, Qt::NoBrush) << c.name;
+      EXPECT_EQ(curve.layer, 1) << c.name;
+      EXPECT_EQ(curve.brushStyle, Qt::NoBrush) << c.name;
+    }
+    EXPECT_EQ(line.width, 100) << c.name;
+  }
+  // The brush takes the colour of the layer the wire is drawn on, the mirrored one too.
+  OptionVariables.usePendingRouteFillStyle = true;
+  track->SetWorkWord(1);
+  tWireDrawDevice device;
+  track->Draw(device, &setup.Settings(), cTransformation(cRotation(cRotation::MirrorBit), 0, 0));
+  ASSERT_EQ(device.lines.size(), 1u);
+  EXPECT_EQ(device.lines[0].brushColour, tWireDrawDevice::LayerColour(16));
+}
+
+TEST(WireDrawing, ArcBeingDrawnShowsItsCircleInTheDiameterStep)
+{
+  tWireOptionGuard options;
+  tArcDragGuard state;
+  oWire arc;
+  arc.SetWithCurve(0, 0, 2000, 0, 100, 21, 0, 90, true);
+  const struct {
+    int phase;
+    bool marked;
+    bool circle;
+  } cases[] = {{2, true, true}, {2, false, false}, {3, true, false}, {0, true, false}, {1, true, false}};
+  for (const auto& c : cases) {
+    ArcDragState.phase = c.phase;
+    arc.ClearFlags(0x2000);
+    if (c.marked)
+      arc.SetFlags(0x2000);
+    tWireDrawDevice device;
+    arc.Draw(device, nullptr, IdentityTransformation);
+    if (c.circle) {
+      ASSERT_EQ(device.circles.size(), 1u) << c.phase;
+      // Centre (1000, 1000), radius sqrt(2) x 1000.
+      EXPECT_EQ(device.circles[0].x, 1000);
+      EXPECT_EQ(device.circles[0].y, 1000);
+      EXPECT_EQ(device.circles[0].radius, 1414);
+      EXPECT_EQ(device.circles[0].width, 100);
+      EXPECT_EQ(device.circles[0].layer, 21);
+      EXPECT_TRUE(device.arcs.empty());
+    } else {
+      EXPECT_TRUE(device.circles.empty()) << c.phase << c.marked;
+      EXPECT_EQ(device.arcs.size(), 1u) << c.phase << c.marked;
+    }
+  }
+}
+
+TEST(WireDrawing, SignalPolygonEdgesKeepTheirLayerUnlessTheWholePolygonMoves)
+{
+  tWireOptionGuard options;
+  OptionVariables.signalNamesOnTraces = false;
+  const cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
+  const struct {
+    const char* name;
+    bool signalPolygon;
+    uint32_t firstMarks, secondMarks;
+    int layer;
+  } cases[] = {
+      {"unmarked signal polygon", true, 0, 0, 1},
+      {"one edge fully marked", true, 0xF0, 0x30, 1},
+      {"every edge fully marked", true, 0xF0, 0xF0, 16},
+      {"board polygon", false, 0, 0, 16},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    oPolygon* polygon = new oPolygon(nullptr);
+    (c.signalPolygon ? static_cast<oAny*>(setup.signal) : setup.board)->Add(polygon);
+    oWire* first = setup.AddWire(polygon, 0, 0, 1000, 0, 100, 1);
+    oWire* second = setup.AddWire(polygon, 1000, 0, 0, 1000, 100, 1);
+    first->SetFlags(c.firstMarks);
+    second->SetFlags(c.secondMarks);
+    EXPECT_EQ(first->GetMirroredLayer(&setup.Settings()), c.layer) << c.name;
+    tWireDrawDevice device;
+    first->Draw(device, &setup.Settings(), mirror);
+    ASSERT_EQ(device.lines.size(), 1u) << c.name;
+    EXPECT_EQ(device.lines[0].layer, c.layer) << c.name;
+    // Mirroring in a move applies the same rule to the stored layer.
+    first->TransformUndoable(mirror, true);
+    EXPECT_EQ(first->layer, c.layer) << c.name;
+  }
+}
+
+TEST(WireHiddenTest, OutputFiltersByLayerAndOwner)
+{
+  oBoard board;
+  oSignal signal;
+  oNet net;
+  oSegment* netSegment = new oSegment(nullptr);
+  net.Add(netSegment);
+  oBus bus;
+  oSegment* busSegment = new oSegment(nullptr);
+  bus.Add(busSegment);
+  enum { Board, Signal, NetSegment, BusSegment };
+  oAny* owners[] = {&board, &signal, netSegment, busSegment};
+  const struct {
+    const char* name;
+    bool first, second, third;
+    int layer;
+    int owner;
+    bool hidden;
+  } cases[] = {
+      {"no filter, document layer", false, false, false, 21, Board, false},
+      {"no filter, layer 80", false, false, false, 80, Board, false},
+      {"no filter, layer 81", false, false, false, 81, Board, true},
+      {"no filter, reference layer", false, false, false, 95, Board, true},
+      {"first: reference layer 88", true, false, false, 88, Board, false},
+      {"first: layer 99", true, false, false, 99, Board, false},
+      {"first: layer 100", true, false, false, 100, Board, true},
+      {"first: document layer", true, false, false, 21, Board, true},
+      {"first: copper outside a signal", true, false, false, 1, Board, false},
+      {"first: copper of a signal", true, false, false, 16, Signal, true},
+      {"first: layer 17 outside a signal", true, false, false, 17, Board, true},
+      {"third: airwire", false, false, true, 19, Signal, false},
+      {"third: layer 19 outside a signal", false, false, true, 19, Board, true},
+      {"third: track", false, false, true, 1, Signal, true},
+      {"third: reference layer", false, false, true, 90, Board, false},
+      {"second: layer 91 outside a net", false, true, false, 91, Board, false},
+      {"second: net wire", false, true, false, 91, NetSegment, true},
+      {"second: layer 92 outside a bus", false, true, false, 92, Board, false},
+      {"second: bus wire", false, true, false, 92, BusSegment, true},
+      {"second: layer 92 in a net", false, true, false, 92, NetSegment, false},
+      {"second: document layer", false, true, false, 21, Board, false},
+      {"no filter: net wire", false, false, false, 91, NetSegment, true},
+  };
+  for (const auto& c : cases) {
+    oWire wire(owners[c.owner]);
+    wire.Set(0, 0, 100, 0, 10, c.layer, 0);
+    tWireDrawDevice device;
+    device.objectFilter[0] = c.first;
+    device.objectFilter[1] = c.second;
+    device.objectFilter[2] = c.third;
+    EXPECT_EQ(wire.IsHidden(device), c.hidden) << c.name;
+    // Only a wire the filters pass on reaches the common test.
+    EXPECT_EQ(device.unfilteredObjectMet, !c.hidden) << c.name;
+  }
+}
+
+TEST(WireDragging, ArcCommandSteps)
+{
+  tArcDragGuard state;
+  tWireBoard setup;
+  setup.Settings().wireCap = 1;
+  oWire* arc = setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
+  arc->curve = 90000000;
+  arc->style = 0;
+
+  // Diameter step: the cursor is the far end of a diameter.
+  ArcDragState.phase = 2;
+  arc->DragTo(0, 640000, -1);
+  EXPECT_DOUBLE_EQ(ArcDragState.centerX, 0);
+  EXPECT_DOUBLE_EQ(ArcDragState.centerY, 320000);
+  EXPECT_EQ(arc->OneEnd(), tPoint(0, 0));
+  EXPECT_EQ(arc->OtherEnd(), tPoint(0, 640000));
+  EXPECT_EQ(arc->curve, 180000000);
+  EXPECT_EQ(arc->cap, 0);
+  EXPECT_EQ(arc->width, 100);
+  EXPECT_EQ(arc->layer, 1);
+
+  // End step: the end goes onto the circle in the direction of the cursor.
+  ArcDragState.phase = 3;
+  const struct {
+    const char* name;
+    int32_t x, y;
+    int gridFlags;
+    const char* grid;
+    tPoint end;
+    int32_t curve;
+  } cases[] = {
+      {"along the x axis", 640000, 320000, -1, nullptr, {320000, 320000}, 90000000},
+      {"cursor at the centre", 0, 320000, -1, nullptr, {0, 640000}, 180000000},
+      // Direction 4:3 from the centre and radius 320000 = 5 x 64000.
+      {"off the axes", 400000, 620000, -1, nullptr, {256000, 512000}, 0},
+      {"snapped to the grid", 400000, 620000, 0, "0.3mm", {288000, 480000}, 0},
+      {"grid flags negative", 400000, 620000, -1, "0.3mm", {256000, 512000}, 0},
+  };
+  for (const auto& c : cases) {
+    if (c.grid) {
+      ASSERT_TRUE(setup.Settings().GetGridSnap().ParseStep(QString::fromLatin1(c.grid)));
+    }
+    arc->DragTo(c.x, c.y, c.gridFlags);
+    EXPECT_EQ(arc->OneEnd(), tPoint(0, 0)) << c.name;
+    EXPECT_EQ(arc->OtherEnd(), c.end) << c.name;
+    EXPECT_GT(arc->curve, 0) << c.name;
+    if (c.curve) {
+      EXPECT_EQ(arc->curve, c.curve) << c.name;
+    }
+    EXPECT_EQ(arc->cap, 1) << c.name;
+    EXPECT_DOUBLE_EQ(ArcDragState.centerY, 320000) << c.name;
+  }
+
+  // The end would fall on the first end: the arc stays as it is.
+  const oWire before(*arc);
+  setup.Settings().GetGridSnap().Init();
+  arc->DragTo(0, 100, -1);
+  EXPECT_TRUE(arc->Equals(&before));
+
+  // The round-cap choice of the drawing decides the cap.
+  setup.Settings().wireCap = 0;
+  arc->DragTo(640000, 320000, -1);
+  EXPECT_EQ(arc->cap, 0);
+
+  // A clockwise arc keeps turning clockwise.
+  arc->curve = -arc->curve;
+  arc->DragTo(-640000, 320000, -1);
+  EXPECT_EQ(arc->OtherEnd(), tPoint(-320000, 320000));
+  EXPECT_EQ(arc->curve, -90000000);
+}
+
+TEST(WireDragging, OtherStepsAndStraightWires)
+{
+  tArcDragGuard state;
+  ArcDragState.centerX = 5;
+  ArcDragState.centerY = 5;
+  for (int phase : {0, 1, 4}) {
+    ArcDragState.phase = phase;
+    oWire arc;
+    arc.SetWithCurve(0, 0, 2000, 0, 100, 21, 0, 90, true);
+    const oWire before(arc);
+    arc.DragTo(700, 900, -1);
+    EXPECT_TRUE(arc.Equals(&before)) << phase;
+  }
+  // A straight wire's second end follows the cursor in every step.
+  for (int phase : {0, 2, 3}) {
+    ArcDragState.phase = phase;
+    oWire wire;
+    wire.Set(0, 0, 2000, 0, 100, 21, 0);
+    wire.DragTo(700, 900, 0);
+    EXPECT_EQ(wire.OneEnd(), tPoint(0, 0)) << phase;
+    EXPECT_EQ(wire.OtherEnd(), tPoint(700, 900)) << phase;
+    EXPECT_EQ(wire.curve, 0) << phase;
+  }
+  EXPECT_DOUBLE_EQ(ArcDragState.centerX, 5);
+}
+
+TEST(WireBoundingBox, RoomForTrackNamesOnTheScreen)
+{
+  tWireOptionGuard options;
+  const struct {
+    const char* name;
+    bool optionOn;
+    bool withDevice;
+    int mode;
+    int32_t x2, y2, width;
+    bool grown;
+  } cases[] = {
+      {"horizontal on the screen", true, true, 0, 40000, 0, 1000, true},
+      {"vertical on the screen", true, true, 0, 0, 40000, 1000, true},
+      // 0.5 degrees off the axis.
+      {"nearly horizontal", true, true, 0, 40000, 349, 1000, true},
+      {"diagonal", true, true, 0, 40000, 40000, 1000, false},
+      {"option off", false, true, 0, 40000, 0, 1000, false},
+      {"no display device", true, false, 0, 40000, 0, 1000, false},
+      {"plot mode", true, true, 3, 40000, 0, 1000, false},
+      {"narrow", true, true, 0, 40000, 0, 900, false},
+  };
+  for (const auto& c : cases) {
+    OptionVariables.signalNamesOnTraces = c.optionOn;
+    tWireBoard setup;
+    oWire* wire = setup.AddWire(setup.signal, 0, 0, c.x2, c.y2, c.width, 1);
+    cDrawWindow window;
+    tWireDrawDevice device;
+    device.mode = c.mode;
+    window.SetDrawing(&setup.drawing);
+    if (c.withDevice)
+      window.SetDisplayDevice(&device);
+    cBox expected = wire->GetExtent();
+    if (c.grown)
+      expected.Inflate(c.width * 15 / 100);
+    EXPECT_EQ(wire->GetBoundingBox(), expected) << c.name;
+    window.SetDrawing(nullptr);
+  }
+}
