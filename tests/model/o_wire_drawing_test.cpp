@@ -9,6 +9,7 @@
 #include "model/o_polygo.h"
 #include "model/o_segmen.h"
 #include "model/o_signal.h"
+#include "recording_device.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
 #include "settings.h"
@@ -23,98 +24,25 @@
 
 namespace o_wire_drawing_test {
 
-// Records what a wire hands to the device; the canvas services answer as configured.
-class tWireDrawDevice : public AnyPlotDevice
+using TestObjects::tDrawCall;
+using TestObjects::tRecordingDevice;
+using TestObjects::tScopedValue;
+
+// The options the wire drawing reads, with pattern 4 (diagonal hatching) for routes in
+// progress and a minimum text size of 3 pixels.
+cOptionVariables WireDrawingOptions(bool names = true)
 {
-public:
-  struct tStroke {
-    int32_t x1, y1, x2, y2, width;
-    uint16_t layer;
-    Qt::BrushStyle brushStyle;
-    QColor brushColour;
-  };
-  struct tArc {
-    double x, y, radius;
-    int width;
-    uint16_t layer;
-    Qt::BrushStyle brushStyle;
-    QColor brushColour;
-  };
-  struct tCircle {
-    int x, y, radius, width;
-    uint16_t layer;
-  };
-  struct tLabel {
-    int size;
-    int ratio, font;
-    int32_t x, y;
-    uint16_t rotation;
-    QString text;
-    uint16_t layer;
-    int alignment, pitch;
-    QColor colour;
-  };
-  struct tLock {
-    int size;
-    int32_t x, y;
-    uint16_t rotation;
-    QColor colour;
-  };
+  cOptionVariables options = OptionVariables;
+  options.signalNamesOnTraces = names;
+  options.usePendingRouteFillStyle = true;
+  options.pendingRouteFillStyle = 4;
+  options.minTextSize = 3;
+  return options;
+}
 
-  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
-            const QBrush& brush = QBrush()) override
-  {
-    lines.push_back({x1, y1, x2, y2, width, layer, brush.style(), brush.color()});
-  }
-  void Arc(double x, double y, double radius, int width, double, double, uint8_t, uint16_t layer,
-           const QBrush& brush = QBrush()) override
-  {
-    arcs.push_back({x, y, radius, width, layer, brush.style(), brush.color()});
-  }
-  void Circle(int x, int y, int radius, int width, uint16_t layer) override
-  {
-    circles.push_back({x, y, radius, width, layer});
-  }
-  void TextColored(int size, uint8_t ratio, int font, const cTransformation& t, const QString& text, uint16_t layer,
-                   int alignment, int pitch, const QColor& colour) override
-  {
-    labels.push_back({size, ratio, font, t.offsetX, t.offsetY, t.rotation.word, text, layer, alignment, pitch, colour});
-  }
-  void DrawLockSymbol(int size, const cTransformation& t, const QBrush& brush) override
-  {
-    locks.push_back({size, t.offsetX, t.offsetY, t.rotation.word, brush.color()});
-  }
-  bool IsLayerRestricted() override { return restricted; }
-  void GetLayerColor(QColor& colour, int layer) override { colour = LayerColour(layer); }
-  // 100 drawing units to the pixel: the minimum text size is 300 units.
-  int UnscaleX(int value) override { return value * 100; }
-
-  static QColor LayerColour(int layer) { return QColor(layer, 100, 200); }
-
-  bool restricted = false;
-  std::vector<tStroke> lines;
-  std::vector<tArc> arcs;
-  std::vector<tCircle> circles;
-  std::vector<tLabel> labels;
-  std::vector<tLock> locks;
-};
-
-// The options the wire drawing reads, restored after each test.
-struct tWireOptionGuard {
-  cOptionVariables saved = OptionVariables;
-  tWireOptionGuard()
-  {
-    OptionVariables.signalNamesOnTraces = true;
-    OptionVariables.usePendingRouteFillStyle = true;
-    OptionVariables.pendingRouteFillStyle = 4;
-    OptionVariables.minTextSize = 3;
-  }
-  ~tWireOptionGuard() { OptionVariables = saved; }
-};
-
-struct tArcDragGuard {
-  cArcDragState saved = ArcDragState;
-  ~tArcDragGuard() { ArcDragState = saved; }
+// 100 drawing units to the pixel: the minimum text size is 300 units.
+struct tWireScreen : tRecordingDevice {
+  tWireScreen() { unitsPerPixel = 100; }
 };
 
 // A board with one named signal, its layers shown and 1 and 16 mirrored.
@@ -150,8 +78,8 @@ using namespace o_wire_drawing_test;
 
 TEST(WireDrawingNames, LabelsAlongWideTracks)
 {
-  tWireOptionGuard options;
-  const QColor airwireColour = tWireDrawDevice::LayerColour(19);
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions());
+  const QColor airwireColour = tRecordingDevice::LayerColor(19);
   const struct {
     const char* name;
     int32_t x1, y1, x2, y2;
@@ -172,56 +100,62 @@ TEST(WireDrawingNames, LabelsAlongWideTracks)
   for (const auto& c : cases) {
     tWireBoard setup;
     oWire* wire = setup.AddWire(setup.signal, c.x1, c.y1, c.x2, c.y2, 1000, 1);
-    tWireDrawDevice device;
+    tWireScreen device;
     wire->Draw(device, &setup.Settings(), IdentityTransformation);
-    ASSERT_EQ(device.labels.size(), c.positions.size()) << c.name;
+    const std::vector<tDrawCall> labels = device.Of(QStringLiteral("TextColored"));
+    ASSERT_EQ(labels.size(), c.positions.size()) << c.name;
     for (size_t i = 0; i < c.positions.size(); ++i) {
-      const auto& label = device.labels[i];
+      const tDrawCall& label = labels[i];
       EXPECT_EQ(std::make_pair(label.x, label.y), c.positions[i]) << c.name << " " << i;
       EXPECT_EQ(label.rotation, c.rotation) << c.name;
       EXPECT_EQ(label.text, QStringLiteral("ABCD")) << c.name;
-      EXPECT_EQ(label.size, 800) << c.name;
+      EXPECT_EQ(label.a, 800) << c.name; // size
       EXPECT_EQ(label.ratio, 8) << c.name;
       EXPECT_EQ(label.font, 1) << c.name;
       EXPECT_EQ(label.layer, 0) << c.name;
       EXPECT_EQ(label.alignment, 4) << c.name;
-      EXPECT_EQ(label.pitch, 0) << c.name;
-      EXPECT_EQ(label.colour, airwireColour) << c.name;
+      EXPECT_EQ(label.b, 0) << c.name; // line distance
+      EXPECT_EQ(label.color, airwireColour) << c.name;
     }
-    EXPECT_TRUE(device.locks.empty()) << c.name;
+    EXPECT_TRUE(device.Of(QStringLiteral("Lock")).empty()) << c.name;
     // The track itself follows the labels.
-    ASSERT_EQ(device.lines.size(), 1u) << c.name;
-    EXPECT_EQ(device.lines[0].layer, 1) << c.name;
+    EXPECT_EQ(device.Kinds().last(), QStringLiteral("Line@1")) << c.name;
+    EXPECT_EQ(device.Of(QStringLiteral("Line")).size(), 1u) << c.name;
   }
 }
 
 TEST(WireDrawingNames, LockedTracksGetAPadlockAfterEachLabel)
 {
-  tWireOptionGuard options;
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions());
   tWireBoard setup;
   oWire* wire = setup.AddWire(setup.signal, 0, 0, 40000, 0, 1000, 1);
   wire->locked = true;
-  tWireDrawDevice device;
+  tWireScreen device;
   wire->Draw(device, &setup.Settings(), IdentityTransformation);
-  ASSERT_EQ(device.labels.size(), 2u);
-  ASSERT_EQ(device.locks.size(), 2u);
+  EXPECT_EQ(device.Kinds(), (QStringList{QStringLiteral("TextColored@0"), QStringLiteral("Lock@0"),
+                                          QStringLiteral("TextColored@0"), QStringLiteral("Lock@0"),
+                                          QStringLiteral("Line@1")}));
+  const std::vector<tDrawCall> locks = device.Of(QStringLiteral("Lock"));
+  ASSERT_EQ(locks.size(), 2u);
   // Halfway between a label and the next one a step of 13333 further.
-  EXPECT_EQ(device.locks[0].x, 13333 + 6666);
-  EXPECT_EQ(device.locks[1].x, 26666 + 6666);
-  for (const auto& lock : device.locks) {
+  EXPECT_EQ(locks[0].x, 13333 + 6666);
+  EXPECT_EQ(locks[1].x, 26666 + 6666);
+  for (const tDrawCall& lock : locks) {
     EXPECT_EQ(lock.y, 0);
-    EXPECT_EQ(lock.size, 700);
+    EXPECT_EQ(lock.a, 700); // size
     EXPECT_EQ(lock.rotation, 0);
-    EXPECT_EQ(lock.colour, tWireDrawDevice::LayerColour(19));
+    EXPECT_EQ(lock.color, tRecordingDevice::LayerColor(19));
+    EXPECT_EQ(lock.brushStyle, Qt::SolidPattern);
   }
 
   oWire* vertical = setup.AddWire(setup.signal, 0, 0, 0, 40000, 1000, 1);
   vertical->locked = true;
-  tWireDrawDevice upright;
+  tWireScreen upright;
   vertical->Draw(upright, &setup.Settings(), IdentityTransformation);
-  ASSERT_EQ(upright.locks.size(), 2u);
-  EXPECT_EQ(upright.locks[0].y, 19999);
-  EXPECT_EQ(upright.locks[0].rotation, 1024);
+  const std::vector<tDrawCall> uprightLocks = upright.Of(QStringLiteral("Lock"));
+  ASSERT_EQ(uprightLocks.size(), 2u);
+  EXPECT_EQ(uprightLocks[0].y, 19999);
+  EXPECT_EQ(uprightLocks[0].rotation, 1024);
 }
 
 TEST(WireDrawingNames, NoLabelsWhereTheyDoNotBelong)
@@ -252,7 +186,7 @@ TEST(WireDrawingNames, NoLabelsWhereTheyDoNotBelong)
       {"dashed", true, 0, 1000, false, false, 16, true, 2, false},
   };
   for (const auto& c : cases) {
-    tWireOptionGuard options;
+    tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions());
     OptionVariables.signalNamesOnTraces = c.optionOn;
     tWireBoard setup;
     setup.Settings().SetSingleLayerMode(c.singleLayer);
@@ -260,19 +194,18 @@ TEST(WireDrawingNames, NoLabelsWhereTheyDoNotBelong)
     oWire* wire = setup.AddWire(c.inSignal ? static_cast<oAny*>(setup.signal) : setup.board, 0, 0, 40000, 0,
                                 c.width, 1);
     wire->style = c.style;
-    tWireDrawDevice device;
+    tWireScreen device;
     device.mode = c.mode;
-    device.restricted = c.restrictedDevice;
+    device.layerRestricted = c.restrictedDevice;
     wire->Draw(device, &setup.Settings(), IdentityTransformation);
-    EXPECT_EQ(!device.labels.empty(), c.drawn) << c.name;
-    EXPECT_FALSE(device.lines.empty()) << c.name;
+    EXPECT_EQ(!device.Of(QStringLiteral("TextColored")).empty(), c.drawn) << c.name;
+    EXPECT_FALSE(device.Of(QStringLiteral("Line")).empty()) << c.name;
   }
 }
 
 TEST(WireDrawing, PendingRoutesUseThePatternBrushInTheLayerColour)
 {
-  tWireOptionGuard options;
-  OptionVariables.signalNamesOnTraces = false;
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions(false));
   tWireBoard setup;
   oWire* track = setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
   oWire* arc = setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
@@ -290,43 +223,39 @@ TEST(WireDrawing, PendingRoutesUseThePatternBrushInTheLayerColour)
   };
   for (const auto& c : cases) {
     OptionVariables.usePendingRouteFillStyle = c.optionOn;
-    tWireDrawDevice device;
+    tWireScreen device;
     for (oWire* wire : {track, arc}) {
       wire->SetWorkWord(c.work);
       wire->Draw(device, &setup.Settings(), IdentityTransformation);
     }
-    ASSERT_EQ(device.lines.size(), 1u) << c.name;
-    ASSERT_EQ(device.arcs.size(), 1u) << c.name;
-    const auto& line = device.lines[0];
-    const auto& curve = device.arcs[0];
-    if (c.brushUsed) {
-      EXPECT_EQ(line.layer, 0) << c.name;
-      EXPECT_EQ(line.brushStyle, Qt::BDiagPattern) << c.name;
-      EXPECT_EQ(line.brushColour, tWireDrawDevice::LayerColour(1)) << c.name;
-      EXPECT_EQ(curve.layer, 0) << c.name;
-      EXPECT_EQ(curve.brushStyle, Qt::BDiagPattern) << c.name;
-      EXPECT_EQ(curve.brushColour, tWireDrawDevice::LayerColour(1)) << c.name;
-    } else {
-      EXPECT_EQ(line.layer, 1) << c.name;
-      EXPECT_EQ(line.brushStyle, Qt::NoBrush) << c.name;
-      EXPECT_EQ(curve.layer, 1) << c.name;
-      EXPECT_EQ(curve.brushStyle, Qt::NoBrush) << c.name;
+    ASSERT_EQ(device.calls.size(), 2u) << c.name;
+    EXPECT_EQ(device.calls[0].kind, QStringLiteral("Line")) << c.name;
+    EXPECT_EQ(device.calls[1].kind, QStringLiteral("Arc")) << c.name;
+    for (const tDrawCall& call : device.calls) {
+      EXPECT_EQ(call.ratio, 100) << c.name; // width
+      if (c.brushUsed) {
+        EXPECT_EQ(call.layer, 0) << c.name;
+        EXPECT_EQ(call.brushStyle, Qt::BDiagPattern) << c.name;
+        EXPECT_EQ(call.color, tRecordingDevice::LayerColor(1)) << c.name;
+      } else {
+        EXPECT_EQ(call.layer, 1) << c.name;
+        EXPECT_EQ(call.brushStyle, Qt::NoBrush) << c.name;
+      }
     }
-    EXPECT_EQ(line.width, 100) << c.name;
   }
   // The brush takes the colour of the layer the wire is drawn on, the mirrored one too.
   OptionVariables.usePendingRouteFillStyle = true;
   track->SetWorkWord(1);
-  tWireDrawDevice device;
+  tWireScreen device;
   track->Draw(device, &setup.Settings(), cTransformation(cRotation(cRotation::MirrorBit), 0, 0));
-  ASSERT_EQ(device.lines.size(), 1u);
-  EXPECT_EQ(device.lines[0].brushColour, tWireDrawDevice::LayerColour(16));
+  ASSERT_EQ(device.calls.size(), 1u);
+  EXPECT_EQ(device.calls[0].color, tRecordingDevice::LayerColor(16));
 }
 
 TEST(WireDrawing, ArcBeingDrawnShowsItsCircleInTheDiameterStep)
 {
-  tWireOptionGuard options;
-  tArcDragGuard state;
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions());
+  tScopedValue<cArcDragState> state(ArcDragState, ArcDragState);
   oWire arc;
   arc.SetWithCurve(0, 0, 2000, 0, 100, 21, 0, 90, true);
   const struct {
@@ -339,28 +268,22 @@ TEST(WireDrawing, ArcBeingDrawnShowsItsCircleInTheDiameterStep)
     arc.ClearFlags(0x2000);
     if (c.marked)
       arc.SetFlags(0x2000);
-    tWireDrawDevice device;
+    tWireScreen device;
     arc.Draw(device, nullptr, IdentityTransformation);
-    if (c.circle) {
-      ASSERT_EQ(device.circles.size(), 1u) << c.phase;
-      // Centre (1000, 1000), radius sqrt(2) x 1000.
-      EXPECT_EQ(device.circles[0].x, 1000);
-      EXPECT_EQ(device.circles[0].y, 1000);
-      EXPECT_EQ(device.circles[0].radius, 1414);
-      EXPECT_EQ(device.circles[0].width, 100);
-      EXPECT_EQ(device.circles[0].layer, 21);
-      EXPECT_TRUE(device.arcs.empty());
-    } else {
-      EXPECT_TRUE(device.circles.empty()) << c.phase << c.marked;
-      EXPECT_EQ(device.arcs.size(), 1u) << c.phase << c.marked;
-    }
+    ASSERT_EQ(device.calls.size(), 1u) << c.phase << c.marked;
+    const tDrawCall& call = device.calls[0];
+    EXPECT_EQ(call.kind, QLatin1String(c.circle ? "Circle" : "Arc")) << c.phase << c.marked;
+    // Centre (1000, 1000), radius sqrt(2) x 1000.
+    EXPECT_EQ(std::make_pair(call.x, call.y), std::make_pair(1000, 1000));
+    EXPECT_EQ(call.a, 1414);
+    EXPECT_EQ(call.ratio, 100); // width
+    EXPECT_EQ(call.layer, 21);
   }
 }
 
 TEST(WireDrawing, SignalPolygonEdgesKeepTheirLayerUnlessTheWholePolygonMoves)
 {
-  tWireOptionGuard options;
-  OptionVariables.signalNamesOnTraces = false;
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions(false));
   const cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
   const struct {
     const char* name;
@@ -382,10 +305,9 @@ TEST(WireDrawing, SignalPolygonEdgesKeepTheirLayerUnlessTheWholePolygonMoves)
     first->SetFlags(c.firstMarks);
     second->SetFlags(c.secondMarks);
     EXPECT_EQ(first->GetMirroredLayer(&setup.Settings()), c.layer) << c.name;
-    tWireDrawDevice device;
+    tWireScreen device;
     first->Draw(device, &setup.Settings(), mirror);
-    ASSERT_EQ(device.lines.size(), 1u) << c.name;
-    EXPECT_EQ(device.lines[0].layer, c.layer) << c.name;
+    EXPECT_EQ(device.Kinds(), QStringList{QStringLiteral("Line@%1").arg(c.layer)}) << c.name;
     // Mirroring in a move applies the same rule to the stored layer.
     first->TransformUndoable(mirror, true);
     EXPECT_EQ(first->layer, c.layer) << c.name;
@@ -437,7 +359,7 @@ TEST(WireHiddenTest, OutputFiltersByLayerAndOwner)
   for (const auto& c : cases) {
     oWire wire(owners[c.owner]);
     wire.Set(0, 0, 100, 0, 10, c.layer, 0);
-    tWireDrawDevice device;
+    tWireScreen device;
     device.objectFilter[0] = c.first;
     device.objectFilter[1] = c.second;
     device.objectFilter[2] = c.third;
@@ -449,7 +371,7 @@ TEST(WireHiddenTest, OutputFiltersByLayerAndOwner)
 
 TEST(WireDragging, ArcCommandSteps)
 {
-  tArcDragGuard state;
+  tScopedValue<cArcDragState> state(ArcDragState, ArcDragState);
   tWireBoard setup;
   setup.Settings().wireCap = 1;
   oWire* arc = setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
@@ -520,7 +442,7 @@ TEST(WireDragging, ArcCommandSteps)
 
 TEST(WireDragging, OtherStepsAndStraightWires)
 {
-  tArcDragGuard state;
+  tScopedValue<cArcDragState> state(ArcDragState, ArcDragState);
   ArcDragState.centerX = 5;
   ArcDragState.centerY = 5;
   for (int phase : {0, 1, 4}) {
@@ -546,7 +468,7 @@ TEST(WireDragging, OtherStepsAndStraightWires)
 
 TEST(WireBoundingBox, RoomForTrackNamesOnTheScreen)
 {
-  tWireOptionGuard options;
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions());
   const struct {
     const char* name;
     bool optionOn;
@@ -570,7 +492,7 @@ TEST(WireBoundingBox, RoomForTrackNamesOnTheScreen)
     tWireBoard setup;
     oWire* wire = setup.AddWire(setup.signal, 0, 0, c.x2, c.y2, c.width, 1);
     cDrawWindow window;
-    tWireDrawDevice device;
+    tWireScreen device;
     device.mode = c.mode;
     window.SetDrawing(&setup.drawing);
     if (c.withDevice)

@@ -3,11 +3,13 @@
 // distinct colour per layer.
 #pragma once
 
+#include "cstools.h"
 #include "model/o_any.h"
 #include "output/anyplotdevice.h"
 
 #include <gtest/gtest.h>
 
+#include <QBrush>
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,9 @@ struct tDrawCall {
   QString text;
   uint16_t rotation = 0;
   int ratio = 0, font = 0, alignment = 0;
+  // TextColored: the text colour; Line, Arc and Lock: the brush's colour and style.
   QColor color;
+  Qt::BrushStyle brushStyle = Qt::NoBrush;
 };
 
 class tRecordingDevice : public AnyPlotDevice
@@ -37,11 +41,37 @@ public:
   void GetLayerColor(QColor& color, int layer) override { color = LayerColor(layer); }
   static QColor LayerColor(int layer) { return QColor(layer, 255 - layer, 7); }
 
+  bool IsLayerRestricted() override { return layerRestricted; }
+
+  // The width goes into ratio.
   void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
-            const QBrush& = QBrush()) override
+            const QBrush& brush = QBrush()) override
   {
     tDrawCall call = Call(QStringLiteral("Line"), x1, y1, x2, y2, layer);
     call.ratio = width;
+    TakeBrush(call, brush);
+    calls.push_back(call);
+  }
+  // Centre rounded, the radius in a, the width in ratio.
+  void Arc(double x, double y, double radius, int width, double, double, uint8_t, uint16_t layer,
+           const QBrush& brush = QBrush()) override
+  {
+    tDrawCall call = Call(QStringLiteral("Arc"), RoundToInt(x), RoundToInt(y), RoundToInt(radius), 0, layer);
+    call.ratio = width;
+    TakeBrush(call, brush);
+    calls.push_back(call);
+  }
+  void Circle(int x, int y, int radius, int width, uint16_t layer) override
+  {
+    tDrawCall call = Call(QStringLiteral("Circle"), x, y, radius, 0, layer);
+    call.ratio = width;
+    calls.push_back(call);
+  }
+  void DrawLockSymbol(int size, const cTransformation& t, const QBrush& brush) override
+  {
+    tDrawCall call = Call(QStringLiteral("Lock"), t.offsetX, t.offsetY, size, 0, 0);
+    call.rotation = t.rotation.word;
+    TakeBrush(call, brush);
     calls.push_back(call);
   }
   void Rectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness,
@@ -113,9 +143,16 @@ public:
   int unitsPerPixel = 1;
   // Whether it stands for the editor canvas's own device.
   bool screen = false;
+  // The canvas's answer whether the display keeps to Top or Bottom alone.
+  bool layerRestricted = false;
   std::vector<tDrawCall> calls;
 
 private:
+  static void TakeBrush(tDrawCall& call, const QBrush& brush)
+  {
+    call.color = brush.color();
+    call.brushStyle = brush.style();
+  }
   static tDrawCall Call(const QString& kind, int32_t x, int32_t y, int32_t a, int32_t b, int layer)
   {
     tDrawCall call;
