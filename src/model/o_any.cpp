@@ -336,6 +336,45 @@ QStringList oAny::GetGroupRefNames() const
   return names;
 }
 
+void oAny::SetGroupRefsFromNames(const QString& text)
+{
+  if (text.isEmpty() || !IsGroupableType())
+    return;
+  const oDrawing* drawing = GetOwnerDrawing();
+  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  if (!root)
+    return;
+  oAny* container = nullptr;
+  if (root->ToSchematic())
+    container = GetSchematicBase();
+  else if (root->ToBoard())
+    container = GetBoard();
+  if (!container)
+    return;
+  // Every blank separates: two blanks in a row give an empty name, which no group has.
+  for (const QString& name : text.split(QLatin1Char(' ')))
+    if (oBaseGroup* group = FindPersistentGroup(container, name))
+      group->AddObject(this);
+}
+
+void oAny::SetGroupRefsFromNamesAfterLoad(const QString& text)
+{
+  if (text.isEmpty())
+    return;
+  if (oDrawing* drawing = GetOwnerDrawing())
+    drawing->AddPostLoadAction([this, text] { SetGroupRefsFromNames(text); });
+}
+
+void oAny::LeaveGroupsNotNamed(const QStringList& names)
+{
+  // A copy: leaving a group changes the set being walked.
+  const cGroupSet groups = m_groups;
+  for (oAny* group : groups)
+    if (oBaseGroup* persistent = group->ToBaseGroup())
+      if (!names.contains(persistent->GetName()))
+        persistent->RemoveObjectUndoable(this);
+}
+
 // ---- Other queries ----
 
 int oAny::GetPolygonBlockingLayer(int copperLayer) const

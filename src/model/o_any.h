@@ -107,6 +107,11 @@ public:
   const cObjectSet& GetOutgoingLinks() const { return m_outgoing; }
 
   QStringList GetGroupRefNames() const;
+  // Joins the persistent groups named in the blank-separated text, looked up in the
+  // object's schematic or board; names of no group are passed over.
+  void SetGroupRefsFromNames(const QString& text);
+  // The same once the whole file is read, when every group of the file exists.
+  void SetGroupRefsFromNamesAfterLoad(const QString& text);
   // Puts the object into the pending updates of every persistent group it belongs to.
   void RegisterInGroups();
 
@@ -312,6 +317,11 @@ public:
 
   // The area a redraw of this object repaints, in drawing coordinates.
   cBox GetRedrawArea(const cTransformation& transformation) const;
+
+protected:
+  // Leaves, with undo, every persistent group the object belongs to whose name is not
+  // listed; no group is joined.
+  void LeaveGroupsNotNamed(const QStringList& names);
 
 private:
   void Reference(oAny* other);

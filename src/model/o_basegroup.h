@@ -23,8 +23,15 @@ public:
   void SetSelectable(bool on) { m_selectable = on; }
 
   const QSet<oAny*>& GetMembers() const { return m_members; }
+  // Changes the member set only; the object's own group references stay as they are.
+  // A group is refused as a member of itself and of any of its sub-groups.
   bool AddMember(oAny* object);
   bool RemoveMember(oAny* object);
+  // The member change together with the object's reference to the group, without undo.
+  bool AddObject(oAny* object);
+  bool RemoveObject(oAny* object);
+  // Every member that is a group, and their members that are groups, at any depth.
+  QSet<oBaseGroup*> GetSubGroupsRecursive() const;
   // Each object leaves the group, which records its old members for undo, and lets go
   // of its reference to the group; true when every object was a member and referenced it.
   bool RemoveObjectsUndoable(const std::vector<oAny*>& objects);
@@ -52,3 +59,7 @@ private:
   QSet<oAny*> m_members;
   QSet<oAny*> m_pending;
 };
+
+// The persistent group of that name among the children of a board or schematic; null
+// for an empty name or when there is none.
+oBaseGroup* FindPersistentGroup(oAny* container, const QString& name);

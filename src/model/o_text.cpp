@@ -576,6 +576,7 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
     delete text;
     return;
   }
+  text->SetGroupRefsFromNamesAfterLoad(groupRefs);
   owner->Insert(text);
 }
 

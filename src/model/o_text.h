@@ -61,6 +61,7 @@ public:
   void ChangeSize(int value) override;
   void ChangeText(const QString& aText) override;
   void ChangeRotation(cRotation value);
+  void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void GetProperties(cPropertySet& record) const override;
   bool ApplyPaintRoller(cPropertySet& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;

@@ -600,6 +600,7 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
   reader.SkipXmlElement();
   via->Set(x, y, diameter, drill, shape, span, alwaysStop);
   via->SetLockedFlag(locked);
+  via->SetGroupRefsFromNamesAfterLoad(groupRefs);
   owner->Insert(via);
 }
 

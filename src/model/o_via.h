@@ -75,6 +75,7 @@ public:
   bool IsAtPoint(int32_t px, int32_t py, int layer) const override;
   bool IsLocked() const override { return locked; }
   bool SetLocked(bool on) override;
+  void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   bool ContainsObject(const oAny* object, bool direct) const override;
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("Via"); }

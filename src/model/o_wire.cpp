@@ -14,7 +14,6 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
-#include "model/o_basegroup.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
 #include "model/o_drawin.h"
@@ -936,9 +935,7 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
       wire->curve = 0;
     }
   }
-  if (!groupRefs.isEmpty()) {
-    // Group names resolve once the whole file is read; the groups own the references.
-  }
+  wire->SetGroupRefsFromNamesAfterLoad(groupRefs);
   if (owner)
     owner->Insert(wire, nullptr);
   return wire;
@@ -1715,16 +1712,6 @@ bool PointIsOccupied(const oWire* wire, tPoint p)
 }
 
 } // namespace WireDetail
-
-void oWire::ChangeGroupRefs(const QStringList& names)
-{
-  // A copy: leaving a group changes the set being walked.
-  const cGroupSet groups = GetGroupRefs();
-  for (oAny* group : groups)
-    if (oBaseGroup* persistent = group->ToBaseGroup())
-      if (!names.contains(persistent->GetName()))
-        persistent->RemoveObjectUndoable(this);
-}
 
 bool oWire::ApplyPaintRoller(cPropertySet& record)
 {

@@ -154,7 +154,7 @@ public:
   // would be identical.
   bool ApplyPaintRoller(cPropertySet& record) override;
   // Leaves every group whose name is not listed; never joins one.
-  void ChangeGroupRefs(const QStringList& names) override;
+  void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void GetProperties(cPropertySet& record) const override { GetProperties(record, 0); }
   // Mode 0 adds the texts of an arc's centre and angles and of a straight wire's
   // direction.

@@ -357,6 +357,7 @@ TEST(WireGroups, ChangeGroupRefsLeavesUnlistedGroupsOnly)
 
 TEST(WireGroups, InspectorListsTheGroupsOfAWire)
 {
+  cMessageAnswers answers;
   tInspectedBoard setup;
   oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
   cPropertySet none;
@@ -374,5 +375,8 @@ TEST(WireGroups, InspectorListsTheGroupsOfAWire)
   // Removing an object that is no member answers false.
   oWire* stranger = AddInspectedWire(setup.board, 0, 0, 0, 320000, 21);
   EXPECT_FALSE(group->RemoveObjectUndoable(stranger));
+  EXPECT_FALSE(answers.Contains(QStringLiteral("o_basegroup.cpp")));
+  // A null object is a caller's mistake, reported as a failed check.
   EXPECT_FALSE(group->RemoveObjectUndoable(nullptr));
+  EXPECT_TRUE(answers.Contains(QStringLiteral("o_basegroup.cpp")));
 }

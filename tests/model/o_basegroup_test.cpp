@@ -1,0 +1,414 @@
+#include "model/o_basegroup.h"
+
+#include "autorouter/shapestack.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "filelocation.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_text.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+
+#include "message_answers.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace o_basegroup_test {
+
+// A group that may itself join groups, as the groups of boards and sheets may.
+class tNestableGroup : public oBaseGroup
+{
+public:
+  explicit tNestableGroup(const QString& name) { SetName(name); }
+  bool IsGroupableType() const override { return true; }
+  oAny* Duplicate() const override { return new tNestableGroup(*this); }
+};
+
+// A board shown in a window, so that changes are undoable; messages are recorded.
+struct tGroupBoard {
+  cMessageAnswers answers;
+  oDrawing drawing;
+  cDrawWindow window;
+  // Objects made outside the drawing, freed with the fixture.
+  std::vector<std::unique_ptr<oAny>> loose;
+
+  tGroupBoard()
+  {
+    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+    window.SetDrawing(&drawing);
+  }
+  oBoard* Board() { return drawing.GetBoard(); }
+  cUndoHandler& Log() { return window.GetUndoHandler(); }
+  template <class T> T* Add(T* object)
+  {
+    drawing.BeginUndoStep(QStringLiteral("add"));
+    drawing.AddObject(object, Board(), nullptr);
+    drawing.EndUndoStep();
+    return object;
+  }
+  oBaseGroup* Group(const QString& name) { return Add(new tNestableGroup(name)); }
+  oWire* Wire()
+  {
+    oWire* wire = new oWire;
+    wire->Set(0, 0, 254000, 0, 1524, 21, 0);
+    return Add(wire);
+  }
+  oText* Text()
+  {
+    oText* text = new oText;
+    text->Set(0, 0, 127000, 8, tfVector, cRotation(), 21, QStringLiteral("T"), 0);
+    return Add(text);
+  }
+  oVia* Via()
+  {
+    oVia* via = new oVia;
+    via->Set(0, 0, 0, 60000, psRound, MakeViaSpan(1, 16), false);
+    return Add(via);
+  }
+};
+
+QStringList SortedGroupNames(const oAny* object)
+{
+  QStringList names = object->GetGroupRefNames();
+  names.sort();
+  return names;
+}
+
+QStringList SortedMembershipNames(const std::vector<oBaseGroup*>& groups, const oAny* object)
+{
+  QStringList names;
+  for (const oBaseGroup* group : groups)
+    if (group->GetMembers().contains(const_cast<oAny*>(object)))
+      names << group->GetName();
+  names.sort();
+  return names;
+}
+
+bool ReportedFailedCheck(const cMessageAnswers& answers)
+{
+  return answers.Contains(QStringLiteral("o_basegroup.cpp"));
+}
+
+} // namespace o_basegroup_test
+
+using namespace o_basegroup_test;
+
+TEST(PersistentGroups, AddObjectAndRemoveObjectChangeBothSides)
+{
+  struct Case {
+    const char* what;
+    bool add; // AddObject, else RemoveObject
+    std::function<oAny*(tGroupBoard&, oBaseGroup*)> prepare;
+    bool answer;
+    bool memberAfter;
+    bool referenceAfter;
+    bool reported;
+  };
+  const Case cases[] = {
+    {"a wire joins", true, [](tGroupBoard& b, oBaseGroup*) { return b.Wire(); }, true, true, true, false},
+    {"a member joins only once", true,
+     [](tGroupBoard& b, oBaseGroup* g) {
+       oWire* wire = b.Wire();
+       g->AddObject(wire);
+       return wire;
+     },
+     false, true, true, false},
+    {"nothing", true, [](tGroupBoard&, oBaseGroup*) { return nullptr; }, false, false, false, false},
+    {"the group itself", true, [](tGroupBoard&, oBaseGroup* g) { return g; }, false, false, false, false},
+    {"an object of a kind boards do not group", true,
+     [](tGroupBoard& b, oBaseGroup*) { return b.Add(new TestObjects::tItem(QStringLiteral("x"), 21)); }, false,
+     false, false, false},
+    {"a wire outside any drawing", true,
+     [](tGroupBoard& b, oBaseGroup*) {
+       b.loose.emplace_back(new oWire);
+       return b.loose.back().get();
+     },
+     false, false, false, false},
+    {"an object that names the group already", true,
+     [](tGroupBoard& b, oBaseGroup* g) {
+       oWire* wire = b.Wire();
+       wire->InsertToGroupsList(g);
+       return wire;
+     },
+     true, true, true, true},
+    {"a member leaves", false,
+     [](tGroupBoard& b, oBaseGroup* g) {
+       oWire* wire = b.Wire();
+       g->AddObject(wire);
+       return wire;
+     },
+     true, false, false, false},
+    {"an object that is no member", false, [](tGroupBoard& b, oBaseGroup*) { return b.Wire(); }, false, false,
+     false, false},
+    {"nothing leaves", false, [](tGroupBoard&, oBaseGroup*) { return nullptr; }, false, false, false, false},
+    {"a member that does not name the group", false,
+     [](tGroupBoard& b, oBaseGroup* g) {
+       oWire* wire = b.Wire();
+       g->AddMember(wire);
+       return wire;
+     },
+     true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tGroupBoard board;
+    oBaseGroup* group = board.Group(QStringLiteral("G"));
+    oAny* object = c.prepare(board, group);
+    const int membersBefore = group->GetMembers().size();
+    EXPECT_EQ(c.add ? group->AddObject(object) : group->RemoveObject(object), c.answer);
+    EXPECT_EQ(ReportedFailedCheck(board.answers), c.reported) << board.answers.Texts().join('\n').toStdString();
+    if (!object) {
+      EXPECT_EQ(group->GetMembers().size(), membersBefore);
+      continue;
+    }
+    EXPECT_EQ(group->GetMembers().contains(object), c.memberAfter);
+    EXPECT_EQ(object->IsInGroup(group), c.referenceAfter);
+  }
+}
+
+TEST(PersistentGroups, GroupsNeverContainEachOtherInACycle)
+{
+  // A holds B, B holds C.
+  struct Case {
+    const char* what;
+    int outer;
+    int inner;
+    bool joins;
+  };
+  const Case cases[] = {
+    {"a group into itself", 0, 0, false},
+    {"the outer group into its member", 0, 1, false},
+    {"the outer group into a sub-group two levels down", 0, 2, false},
+    {"the middle group into its member", 1, 2, false},
+    {"a sub-group as a direct member as well", 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tGroupBoard board;
+    oBaseGroup* groups[] = {board.Group(QStringLiteral("A")), board.Group(QStringLiteral("B")),
+                            board.Group(QStringLiteral("C"))};
+    ASSERT_TRUE(groups[0]->AddObject(groups[1]));
+    ASSERT_TRUE(groups[1]->AddObject(groups[2]));
+    EXPECT_EQ(groups[0]->GetSubGroupsRecursive(), (QSet<oBaseGroup*>{groups[1], groups[2]}));
+    oBaseGroup* target = groups[c.inner];
+    oBaseGroup* joining = groups[c.outer];
+    EXPECT_EQ(target->AddObject(joining), c.joins);
+    EXPECT_EQ(target->GetMembers().contains(joining), c.joins);
+    EXPECT_EQ(joining->IsInGroup(target), c.joins);
+    EXPECT_TRUE(board.answers.Messages().isEmpty());
+  }
+}
+
+TEST(PersistentGroups, NamesJoinTheGroupsOfTheBoard)
+{
+  struct Case {
+    const char* text;
+    QStringList joined;
+  };
+  const Case cases[] = {
+    {"A  B", {"A", "B"}},        // the empty name between the blanks joins no group
+    {"B A X", {"A", "B"}},       // a name of no group is passed over
+    {"A A", {"A"}},
+    {"a", {}},                   // names are compared exactly
+    {" ", {}},
+    {"", {}},
+    {"A B ", {"A", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    tGroupBoard board;
+    // A group without a name must not catch the empty parts of the text.
+    const std::vector<oBaseGroup*> groups = {board.Group(QStringLiteral("A")), board.Group(QStringLiteral("B")),
+                                             board.Group(QString())};
+    oWire* wire = board.Wire();
+    wire->SetGroupRefsFromNames(QString::fromLatin1(c.text));
+    EXPECT_EQ(SortedGroupNames(wire), c.joined);
+    EXPECT_EQ(SortedMembershipNames(groups, wire), c.joined);
+  }
+}
+
+TEST(PersistentGroups, NamesJoinNothingForObjectsThatCannotBeGrouped)
+{
+  tGroupBoard board;
+  oBaseGroup* group = board.Group(QStringLiteral("A"));
+  oWire loose;
+  loose.Set(0, 0, 100, 0, 10, 21, 0);
+  loose.SetGroupRefsFromNames(QStringLiteral("A"));
+  TestObjects::tItem* item = board.Add(new TestObjects::tItem(QStringLiteral("x"), 21));
+  item->SetGroupRefsFromNames(QStringLiteral("A"));
+  EXPECT_TRUE(group->GetMembers().isEmpty());
+  EXPECT_TRUE(loose.GetGroupRefs().isEmpty());
+  EXPECT_TRUE(item->GetGroupRefs().isEmpty());
+}
+
+namespace o_basegroup_test {
+
+// A schematic that keeps plain persistent groups among its children.
+class tGroupSchematic : public oSchematic
+{
+public:
+  cObjectList* FindList(const oAny* object) override
+  {
+    return object->ToBaseGroup() ? &groups : oSchematic::FindList(object);
+  }
+  cObjectListList GetChildLists() override { return oSchematic::GetChildLists() << &groups; }
+  cObjectList groups;
+};
+
+} // namespace o_basegroup_test
+
+TEST(PersistentGroups, NamesOfASchematicObjectAreLookedUpInItsSchematic)
+{
+  oDrawing drawing(emSchematic);
+  auto* schematic = new tGroupSchematic;
+  drawing.InstallRootObject(schematic);
+  auto* sheet = new oSheet(schematic);
+  schematic->Insert(sheet);
+  auto* group = new oBaseGroup(schematic);
+  group->SetName(QStringLiteral("S"));
+  schematic->Insert(group);
+  auto* line = new oWire(sheet);
+  line->Set(0, 0, 254000, 0, 1524, 94, 0);
+  sheet->Insert(line);
+  ASSERT_TRUE(line->IsGroupableType());
+  line->SetGroupRefsFromNames(QStringLiteral("S T"));
+  EXPECT_EQ(line->GetGroupRefNames(), QStringList{QStringLiteral("S")});
+  EXPECT_TRUE(group->GetMembers().contains(line));
+}
+
+namespace o_basegroup_test {
+
+// Reads <board> into a board: its <wire>, <text> and <via> children through their
+// readers, and a <group name="..."/> child as a persistent group of that name.
+void ReadTestBoard(cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&)
+{
+  auto* board = new oBoard;
+  drawing->SetBoard(board);
+  drawing->AddBoardLayers();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("wire")) {
+      oWire::ReadXmlWire(reader, board);
+    } else if (tag == QLatin1String("text")) {
+      ReadXmlText(reader, board);
+    } else if (tag == QLatin1String("via")) {
+      ReadXmlVia(reader, board);
+    } else {
+      auto* group = new oBaseGroup(board);
+      group->SetName(reader.attributes().value(QLatin1String("name")).toString());
+      board->Insert(group);
+      reader.SkipXmlElement();
+    }
+  }
+}
+
+QString Written(const oAny& object)
+{
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    object.WriteXml(writer);
+  }
+  return text;
+}
+
+} // namespace o_basegroup_test
+
+TEST(PersistentGroups, ReadObjectsJoinTheirGroupsOnceTheFileIsRead)
+{
+  const QStringList objects = {
+    QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"2.54\" y2=\"0\" width=\"0.1524\" layer=\"21\" grouprefs=\"A B\"/>\n"),
+    QStringLiteral("<text x=\"1.27\" y=\"2.54\" size=\"1.778\" layer=\"21\" grouprefs=\"A B\">T</text>\n"),
+    QStringLiteral("<via x=\"1.27\" y=\"1.27\" extent=\"1-16\" drill=\"0.6\" grouprefs=\"A B\"/>\n"),
+  };
+  const cDrawingElementReader previous = RegisterDrawingElementReader(QStringLiteral("board"), ReadTestBoard);
+  // The groups come after their members, as in a board file.
+  const QString file = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n"
+                                      "<drawing>\n<board>\n") +
+                       objects.join(QString()) +
+                       QStringLiteral("<group name=\"A\"/>\n<group name=\"B\"/>\n<group name=\"C\"/>\n"
+                                      "</board>\n</drawing>\n</kelvo>\n");
+  cXmlReadContext reader(file);
+  QString report;
+  std::unique_ptr<oDrawing> drawing(ReadXmlRoot(reader, QString(), QStringLiteral("g.brd"), cFileLocation(), &report));
+  RegisterDrawingElementReader(QStringLiteral("board"), previous);
+  ASSERT_TRUE(drawing) << report.toStdString();
+  EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+  EXPECT_TRUE(drawing->GetPostLoadActions().empty());
+
+  std::vector<oAny*> read;
+  std::vector<oBaseGroup*> groups;
+  for (cObjectList* list : drawing->GetBoard()->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      if (oBaseGroup* group = child->ToBaseGroup())
+        groups.push_back(group);
+      else
+        read.push_back(child);
+    }
+  ASSERT_EQ(read.size(), 3u);
+  ASSERT_EQ(groups.size(), 3u);
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(objects[int(i)].toStdString());
+    EXPECT_EQ(SortedGroupNames(read[i]), (QStringList{"A", "B"}));
+    EXPECT_EQ(SortedMembershipNames(groups, read[i]), (QStringList{"A", "B"}));
+    EXPECT_EQ(Written(*read[i]), objects[int(i)]);
+  }
+}
+
+TEST(PersistentGroups, ChangeGroupRefsLeavesTheGroupsNotNamedWithUndo)
+{
+  struct Case {
+    const char* what;
+    std::function<oAny*(tGroupBoard&)> make;
+  };
+  const Case cases[] = {
+    {"wire", [](tGroupBoard& b) { return b.Wire(); }},
+    {"text", [](tGroupBoard& b) { return b.Text(); }},
+    {"via", [](tGroupBoard& b) { return b.Via(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tGroupBoard board;
+    const std::vector<oBaseGroup*> groups = {board.Group(QStringLiteral("A")), board.Group(QStringLiteral("B")),
+                                             board.Group(QStringLiteral("C")), board.Group(QStringLiteral("X"))};
+    oAny* object = c.make(board);
+    object->SetGroupRefsFromNames(QStringLiteral("A B C"));
+    ASSERT_EQ(SortedGroupNames(object), (QStringList{"A", "B", "C"}));
+
+    board.drawing.BeginUndoStep(QStringLiteral("change"));
+    object->ChangeGroupRefs({QStringLiteral("B"), QStringLiteral("X")});
+    board.drawing.EndUndoStep();
+    // X is named but never joined.
+    EXPECT_EQ(SortedGroupNames(object), QStringList{"B"});
+    EXPECT_EQ(SortedMembershipNames(groups, object), QStringList{"B"});
+
+    board.Log().Undo(false);
+    EXPECT_EQ(SortedGroupNames(object), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(SortedMembershipNames(groups, object), (QStringList{"A", "B", "C"}));
+    board.Log().Redo(false);
+    EXPECT_EQ(SortedGroupNames(object), QStringList{"B"});
+    EXPECT_EQ(SortedMembershipNames(groups, object), QStringList{"B"});
+
+    board.drawing.BeginUndoStep(QStringLiteral("leave all"));
+    object->ChangeGroupRefs({});
+    board.drawing.EndUndoStep();
+    EXPECT_TRUE(object->GetGroupRefs().isEmpty());
+    EXPECT_TRUE(SortedMembershipNames(groups, object).isEmpty());
+    EXPECT_TRUE(board.answers.Messages().isEmpty()) << board.answers.Texts().join('\n').toStdString();
+  }
+}
