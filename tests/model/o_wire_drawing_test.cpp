@@ -326,46 +326,36 @@ TEST(WireHiddenTest, OutputFiltersByLayerAndOwner)
   bus.Add(busSegment);
   enum { Board, Signal, NetSegment, BusSegment };
   oAny* owners[] = {&board, &signal, netSegment, busSegment};
+  // The first and third filters look at layers 88 to 99, the others at 1 to 80.
   const struct {
-    const char* name;
-    bool first, second, third;
     int layer;
     int owner;
-    bool hidden;
+    std::vector<int> hiding;
   } cases[] = {
-      {"no filter, document layer", false, false, false, 21, Board, false},
-      {"no filter, layer 80", false, false, false, 80, Board, false},
-      {"no filter, layer 81", false, false, false, 81, Board, true},
-      {"no filter, reference layer", false, false, false, 95, Board, true},
-      {"first: reference layer 88", true, false, false, 88, Board, false},
-      {"first: layer 99", true, false, false, 99, Board, false},
-      {"first: layer 100", true, false, false, 100, Board, true},
-      {"first: document layer", true, false, false, 21, Board, true},
-      {"first: copper outside a signal", true, false, false, 1, Board, false},
-      {"first: copper of a signal", true, false, false, 16, Signal, true},
-      {"first: layer 17 outside a signal", true, false, false, 17, Board, true},
-      {"third: airwire", false, false, true, 19, Signal, false},
-      {"third: layer 19 outside a signal", false, false, true, 19, Board, true},
-      {"third: track", false, false, true, 1, Signal, true},
-      {"third: reference layer", false, false, true, 90, Board, false},
-      {"second: layer 91 outside a net", false, true, false, 91, Board, false},
-      {"second: net wire", false, true, false, 91, NetSegment, true},
-      {"second: layer 92 outside a bus", false, true, false, 92, Board, false},
-      {"second: bus wire", false, true, false, 92, BusSegment, true},
-      {"second: layer 92 in a net", false, true, false, 92, NetSegment, false},
-      {"second: document layer", false, true, false, 21, Board, false},
-      {"no filter: net wire", false, false, false, 91, NetSegment, true},
+      {21, Board, {0, 2}},
+      {80, Board, {0, 2}},
+      {81, Board, {-1, 0, 1, 2, 3}},
+      {88, Board, {-1, 1, 3}},
+      {99, Board, {-1, 1, 3}},
+      {100, Board, {-1, 0, 1, 2, 3}},
+      // The first filter passes copper outside signals, the third airwires.
+      {1, Board, {2}},
+      {16, Signal, {0, 2}},
+      {17, Board, {0, 2}},
+      {19, Signal, {0}},
+      {19, Board, {0, 2}},
+      // The second filter passes net and bus layers outside nets and buses; the first
+      // and third pass them as reference layers.
+      {91, Board, {-1, 3}},
+      {91, NetSegment, {-1, 1, 3}},
+      {92, Board, {-1, 3}},
+      {92, NetSegment, {-1, 3}},
+      {92, BusSegment, {-1, 1, 3}},
   };
   for (const auto& c : cases) {
     oWire wire(owners[c.owner]);
     wire.Set(0, 0, 100, 0, 10, c.layer, 0);
-    tWireScreen device;
-    device.objectFilter[0] = c.first;
-    device.objectFilter[1] = c.second;
-    device.objectFilter[2] = c.third;
-    EXPECT_EQ(wire.IsHidden(device), c.hidden) << c.name;
-    // Only a wire the filters pass on reaches the common test.
-    EXPECT_EQ(device.unfilteredObjectMet, !c.hidden) << c.name;
+    EXPECT_EQ(TestObjects::FiltersThatHide(wire), c.hiding) << "layer " << c.layer << " owner " << c.owner;
   }
 }
 
