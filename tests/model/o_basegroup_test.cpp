@@ -317,16 +317,6 @@ void ReadTestBoard(cXmlReadContext& reader, oDrawing* drawing, const cFileLocati
   }
 }
 
-QString Written(const oAny& object)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text);
-    object.WriteXml(writer);
-  }
-  return text;
-}
-
 } // namespace o_basegroup_test
 
 TEST(PersistentGroups, ReadObjectsJoinTheirGroupsOnceTheFileIsRead)
@@ -366,7 +356,7 @@ TEST(PersistentGroups, ReadObjectsJoinTheirGroupsOnceTheFileIsRead)
     SCOPED_TRACE(objects[int(i)].toStdString());
     EXPECT_EQ(SortedGroupNames(read[i]), (QStringList{"A", "B"}));
     EXPECT_EQ(SortedMembershipNames(groups, read[i]), (QStringList{"A", "B"}));
-    EXPECT_EQ(Written(*read[i]), objects[int(i)]);
+    EXPECT_EQ(TestObjects::WrittenXml(*read[i]), objects[int(i)]);
   }
 }
 

@@ -71,16 +71,6 @@ tLayerRead ReadLayers(oDrawing& drawing, const QString& xml)
   return {reader.GetWarnings(), reader.hasError() ? reader.errorString() : QString()};
 }
 
-QString WriteLayer(const oLayer& layer)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text);
-    layer.WriteXml(writer);
-  }
-  return text;
-}
-
 } // namespace DrawingTest
 
 using namespace DrawingTest;
@@ -559,13 +549,13 @@ TEST(LayerXml, ALayerElementRoundTripsAttributeForAttribute)
     EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
     const std::vector<oLayer*> layers = Layers(drawing);
     ASSERT_EQ(layers.size(), 1u);
-    EXPECT_EQ(WriteLayer(*layers.front()), line);
+    EXPECT_EQ(TestObjects::WrittenXml(*layers.front()), line);
   }
   // Attribute order in the file does not matter; the writer has its own.
   oDrawing drawing;
   ReadLayers(drawing, QStringLiteral("<layer active=\"no\" visible=\"yes\" fill=\"2\" color=\"3\" name=\"N\" number=\"9\"/>"));
   ASSERT_NE(drawing.FindLayerByNumber(9), nullptr);
-  EXPECT_EQ(WriteLayer(*drawing.FindLayerByNumber(9)),
+  EXPECT_EQ(TestObjects::WrittenXml(*drawing.FindLayerByNumber(9)),
             QStringLiteral("<layer number=\"9\" name=\"N\" color=\"3\" fill=\"2\" visible=\"yes\" active=\"no\"/>\n"));
 }
 

@@ -10,16 +10,6 @@
 
 namespace o_grid_test {
 
-QString WriteGrid(const oGrid& grid, bool selectionOnly = false)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text, selectionOnly);
-    grid.WriteXml(writer);
-  }
-  return text;
-}
-
 // Reads the first element of the text as a grid; warnings go to the list.
 std::unique_ptr<oGrid> ReadGrid(const QString& element, QStringList* warnings = nullptr)
 {
@@ -79,7 +69,7 @@ TEST(GridDefaults, NewObjectsBoardsAndSchematics)
 
 TEST(GridXml, WritesEveryAttributeInOrder)
 {
-  EXPECT_EQ(WriteGrid(MakeBoardDefaultGrid()),
+  EXPECT_EQ(TestObjects::WrittenXml(MakeBoardDefaultGrid()),
             "<grid distance=\"50\" unitdist=\"mil\" unit=\"mil\" style=\"lines\" multiple=\"1\" "
             "display=\"no\" altdistance=\"5\" altunitdist=\"mil\" altunit=\"mil\"/>\n");
   oGrid grid;
@@ -89,8 +79,8 @@ TEST(GridXml, WritesEveryAttributeInOrder)
   const QString expected =
     "<grid distance=\"0.025\" unitdist=\"mm\" unit=\"inch\" style=\"dots\" multiple=\"4\" "
     "display=\"yes\" altdistance=\"1.27\" altunitdist=\"mic\" altunit=\"mm\"/>\n";
-  EXPECT_EQ(WriteGrid(grid), expected);
-  EXPECT_EQ(WriteGrid(grid, true), expected) << "the grid is written with a selection too";
+  EXPECT_EQ(TestObjects::WrittenXml(grid), expected);
+  EXPECT_EQ(TestObjects::WrittenXml(grid, true), expected) << "the grid is written with a selection too";
 }
 
 TEST(GridXml, RoundTripsAllNineValues)
@@ -100,7 +90,7 @@ TEST(GridXml, RoundTripsAllNineValues)
   grids[2].SetStyle(gsDots);
   grids[2].SetDisplay(true);
   for (const oGrid& original : grids) {
-    const QString text = WriteGrid(original);
+    const QString text = TestObjects::WrittenXml(original);
     SCOPED_TRACE(text.toStdString());
     QStringList warnings;
     const std::unique_ptr<oGrid> read = ReadGrid(text, &warnings);
@@ -116,7 +106,7 @@ TEST(GridXml, RoundTripsAllNineValues)
     EXPECT_EQ(a.altUnit, b.altUnit);
     EXPECT_EQ(original.GetStyle(), read->GetStyle());
     EXPECT_EQ(original.GetDisplay(), read->GetDisplay());
-    EXPECT_EQ(WriteGrid(*read), text);
+    EXPECT_EQ(TestObjects::WrittenXml(*read), text);
   }
 }
 
@@ -202,7 +192,7 @@ TEST(GridObject, CopyExchangeAndValueOperations)
   b.SetDisplay(true);
 
   oGrid copy(b);
-  EXPECT_EQ(WriteGrid(copy), WriteGrid(b));
+  EXPECT_EQ(TestObjects::WrittenXml(copy), TestObjects::WrittenXml(b));
 
   oGrid values = MakeBoardDefaultGrid();
   values.CopyValuesFrom(b);
@@ -211,20 +201,20 @@ TEST(GridObject, CopyExchangeAndValueOperations)
   EXPECT_EQ(values.GetStyle(), gsLines) << "style is not one of the seven values";
   EXPECT_FALSE(values.GetDisplay());
 
-  const QString textA = WriteGrid(a);
-  const QString textB = WriteGrid(b);
+  const QString textA = TestObjects::WrittenXml(a);
+  const QString textB = TestObjects::WrittenXml(b);
   a.Exchange(&b);
-  EXPECT_EQ(WriteGrid(a), textB);
-  EXPECT_EQ(WriteGrid(b), textA);
+  EXPECT_EQ(TestObjects::WrittenXml(a), textB);
+  EXPECT_EQ(TestObjects::WrittenXml(b), textA);
 
   std::unique_ptr<oAny> duplicate(a.Duplicate());
   ASSERT_NE(duplicate->ToGrid(), nullptr);
-  EXPECT_EQ(WriteGrid(*duplicate->ToGrid()), textB);
+  EXPECT_EQ(TestObjects::WrittenXml(*duplicate->ToGrid()), textB);
   EXPECT_EQ(a.GetTypeName(), "Grid");
 
   TestObjects::tItem item(QStringLiteral("I"));
   a.Exchange(&item);
-  EXPECT_EQ(WriteGrid(a), textB) << "only grids are exchanged";
+  EXPECT_EQ(TestObjects::WrittenXml(a), textB) << "only grids are exchanged";
   EXPECT_EQ(item.GetName(), "I");
 }
 

@@ -3,6 +3,7 @@
 
 #include "geometry/contour.h"
 #include "model/o_any.h"
+#include "model/parsexml.h"
 
 #include <QString>
 
@@ -25,6 +26,17 @@ struct tContourFree {
   void operator()(cContour* list) const { std::free(list); }
 };
 using tOwnedContours = std::unique_ptr<cContour, tContourFree>;
+
+// What the object's XML writer writes; selectionOnly makes a writer of the selection.
+inline QString WrittenXml(const oAny& object, bool selectionOnly = false)
+{
+  QString text;
+  {
+    cXmlWriter writer(&text, selectionOnly);
+    object.WriteXml(writer);
+  }
+  return text;
+}
 
 // A leaf on one layer that counts its destructions.
 class tItem : public oAny
