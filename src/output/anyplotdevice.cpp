@@ -184,7 +184,8 @@ void AnyPlotDevice::FillPolygon(const cContour* contours)
 
 void AnyPlotDevice::DrawCurve(const tPoint controls[4])
 {
-  tContourList contour(NewContour(101));
+  // 101 points and the terminator.
+  tContourList contour(NewContour(102));
   if (!contour)
     return;
   cContour* c = contour.get();
