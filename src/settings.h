@@ -238,6 +238,8 @@ struct cDrawingSettingsValues {
   // pass layer is the layer of the running pass.
   bool layerPass = false;
   int passLayer = 0;
+  // Leaves texts out of the drawing altogether.
+  bool suppressTexts = false;
   // Leaves out the origin markers of texts (a probe draws its text without one).
   bool suppressTextOrigins = false;
   // The current edit object, or the element whose objects are being indexed.

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+int LockOverrideCount = 0;
+
 namespace AnyDetail {
 
 // Serials are never reused while the program runs.

@@ -45,6 +45,21 @@ enum : uint32_t {
   ofConnectionMark = 0x800000,
 };
 
+// Raised by COPY, PASTE and the paint roller while they work: copies of locked objects
+// must follow the cursor and take new places, so while it is above zero locked objects
+// are drawn and moved like unlocked ones.
+extern int LockOverrideCount;
+
+// Raises the lock override for its own lifetime.
+class cLockOverride
+{
+public:
+  cLockOverride() { ++LockOverrideCount; }
+  ~cLockOverride() { --LockOverrideCount; }
+  cLockOverride(const cLockOverride&) = delete;
+  cLockOverride& operator=(const cLockOverride&) = delete;
+};
+
 // Interface of everything a pick or the selection filter can test.
 class iSelectable
 {

@@ -234,8 +234,7 @@ bool oText::ContainsObject(const oAny* object, bool) const
 
 void oText::TransformUndoable(const cTransformation& transformation, bool)
 {
-  const oAny* owner = Parent();
-  if (owner && owner->IsLocked() && owner->HasFlags(ofSelected) && !HasFlags(ofMarked))
+  if (StaysWithLockedOwner())
     return;
   ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
 }
@@ -371,8 +370,20 @@ bool oText::AddToPolygonCalculator(cContour& calculator, int extension, int aLay
 
 // ---- drawing and decomposition ----
 
-void oText::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+bool oText::StaysWithLockedOwner() const
 {
+  const oAny* owner = Parent();
+  return owner && LockOverrideCount == 0 && owner->IsLocked() && owner->HasFlags(ofSelected) &&
+         !HasFlags(ofMarked);
+}
+
+void oText::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& dragged)
+{
+  if (settings && settings->suppressTexts)
+    return;
+  // A locked text of a locked, selected owner stays where it is while the selection is
+  // dragged.
+  const cTransformation& transformation = locked && StaysWithLockedOwner() ? IdentityTransformation : dragged;
   int drawnLayer = layer;
   if (transformation.rotation.IsMirrored() && settings)
     drawnLayer = settings->layerInfo.mirror[layer];

@@ -65,6 +65,9 @@ public:
   void GetProperties(cPropertySet& record) const override;
   bool ApplyPaintRoller(cPropertySet& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  // True while the owner is locked and selected and the text is not itself marked for
+  // the running operation (unless the lock override is raised): the text stays put.
+  bool StaysWithLockedOwner() const;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oText(*this); }

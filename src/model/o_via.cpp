@@ -453,7 +453,9 @@ bool oVia::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width,
 void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
 {
   int32_t cx = x, cy = y;
-  transformation.TransformPoint(cx, cy);
+  // A locked via stays in place while a selection around it is dragged.
+  if (!locked || LockOverrideCount > 0)
+    transformation.TransformPoint(cx, cy);
   if (device.IsScreenMode() && !device.IsCircleVisible(cx, cy, 812800 + std::max(drill, GetDiameter(18))))
     return;
   const bool layerPasses = device.layerPasses && settings && settings->layerPass;

@@ -240,3 +240,84 @@ TEST(TextHidden, ReferenceLayersAndOddAnglesByFilter)
     EXPECT_EQ(device.unfilteredObjectMet, !c.hidden);
   }
 }
+
+namespace o_text_draw_test {
+
+// A locked owner, like an element whose texts follow it only when it may move.
+class tLockedOwner : public tBox
+{
+public:
+  using tBox::tBox;
+  bool IsLocked() const override { return true; }
+};
+
+} // namespace o_text_draw_test
+
+TEST(TextDraw, LockedTextOfALockedSelectedOwnerStaysWhileTheSelectionIsDragged)
+{
+  tOriginOption option(false);
+  struct Case {
+    const char* what;
+    bool ownerSelected, textLocked, textMarked;
+    int overrides;
+    bool moves;
+  };
+  const Case cases[] = {
+    {"held by its owner", true, true, false, 0, false},
+    {"owner not selected", false, true, false, 0, true},
+    {"text not locked", true, false, false, 0, true},
+    {"text marked for the operation", true, true, true, 0, true},
+    {"copy or paste running", true, true, false, 1, true},
+  };
+  const cTransformation drag(cRotation(), 500000, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tTexts texts;
+    auto* owner = new tLockedOwner(QString(), texts.root);
+    texts.root->children.InsertBefore(owner, nullptr);
+    oText* text = texts.Add(200000, owner);
+    text->SetLockedFlag(c.textLocked);
+    if (c.ownerSelected)
+      owner->SetFlags(ofSelected);
+    if (c.textMarked)
+      text->SetFlags(ofMarked);
+    LockOverrideCount += c.overrides;
+    tRecordingDevice device;
+    text->Draw(device, texts.Settings(), drag);
+    LockOverrideCount -= c.overrides;
+    const auto drawn = device.Of(QStringLiteral("Text"));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].x, c.moves ? 600000 : 100000);
+  }
+}
+
+TEST(TextDraw, SettingsCanLeaveTextsOut)
+{
+  tTexts texts;
+  oText* text = texts.Add(200000);
+  texts.Settings()->suppressTexts = true;
+  tRecordingDevice device;
+  text->Draw(device, texts.Settings(), IdentityTransformation);
+  EXPECT_TRUE(device.calls.empty());
+}
+
+TEST(TextDraw, ALockedOwnerKeepsItsTextsUnlessTheLockIsOverridden)
+{
+  tTexts texts;
+  auto* owner = new tLockedOwner(QString(), texts.root);
+  texts.root->children.InsertBefore(owner, nullptr);
+  owner->SetFlags(ofSelected);
+  oText* text = texts.Add(200000, owner);
+  const cTransformation move(cRotation(), 500000, 0);
+  int32_t x, y;
+  text->TransformUndoable(move, false);
+  text->GetCenter(x, y);
+  EXPECT_EQ(x, 100000);
+  {
+    cLockOverride copying;
+    text->TransformUndoable(move, false);
+  }
+  text->GetCenter(x, y);
+  EXPECT_EQ(x, 600000);
+  EXPECT_EQ(LockOverrideCount, 0);
+}

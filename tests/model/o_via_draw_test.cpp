@@ -252,3 +252,27 @@ TEST(ViaHidden, OnlyTheFirstFilterLeavesViasOut)
 {
   EXPECT_EQ(FiltersThatHide(oVia()), std::vector<int>{0});
 }
+
+TEST(ViaDraw, ALockedViaStaysWhileASelectionIsDraggedUnlessTheLockIsOverridden)
+{
+  struct Case {
+    bool locked;
+    int overrides;
+    int32_t x;
+  };
+  const Case cases[] = {{false, 0, 1500000}, {true, 0, 1000000}, {true, 1, 1500000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.locked << " " << c.overrides);
+    tVias vias;
+    oVia* via = vias.Add();
+    via->SetLockedFlag(c.locked);
+    LockOverrideCount += c.overrides;
+    tRecordingDevice device;
+    via->Draw(device, &vias.Settings(), cTransformation(cRotation(), 500000, 0));
+    LockOverrideCount -= c.overrides;
+    const auto rings = device.Of(QStringLiteral("Pie"));
+    ASSERT_FALSE(rings.empty());
+    for (const tDrawCall& ring : rings)
+      EXPECT_EQ(ring.x, c.x);
+  }
+}
