@@ -21,16 +21,6 @@ using TestObjects::tItem;
 
 namespace {
 
-QString WriteSmd(const oSmd& smd)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text);
-    smd.WriteXml(writer);
-  }
-  return text;
-}
-
 // Reads the one element of the text into the box; the reader stays for its reports.
 struct SmdReadResult {
   QStringList warnings;
@@ -60,7 +50,7 @@ TEST(Smd, WritesEveryOptionalAttributeInOrderAndReadsItBack)
   oSmd smd;
   smd.Set(320000, -640000, 480000, 160000, 16, 25, cRotation(1024), QStringLiteral("A&1"), false, false, false);
   smd.SetLockedFlag(true);
-  const QString full = WriteSmd(smd);
+  const QString full = TestObjects::WrittenXml(smd);
   EXPECT_EQ(full, QStringLiteral("<smd name=\"A&amp;1\" x=\"1\" y=\"-2\" dx=\"1.5\" dy=\"0.5\" layer=\"16\" "
                                  "locked=\"yes\" roundness=\"25\" rot=\"R90\" stop=\"no\" thermals=\"no\" "
                                  "cream=\"no\"/>\n"));
@@ -71,14 +61,14 @@ TEST(Smd, WritesEveryOptionalAttributeInOrderAndReadsItBack)
   EXPECT_TRUE(read.warnings.isEmpty());
   EXPECT_TRUE(read.smd->Equals(&smd));
   EXPECT_TRUE(read.smd->GetLockedFlag());
-  EXPECT_EQ(WriteSmd(*read.smd), full);
+  EXPECT_EQ(TestObjects::WrittenXml(*read.smd), full);
 }
 
 TEST(Smd, LeavesDefaultsOut)
 {
   oSmd smd;
   smd.Set(0, 0, 320000, 320000, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
-  EXPECT_EQ(WriteSmd(smd), QStringLiteral("<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"));
+  EXPECT_EQ(TestObjects::WrittenXml(smd), QStringLiteral("<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"));
 }
 
 TEST(Smd, WarnsAboutInvalidValuesAndKeepsDefaults)

@@ -37,16 +37,6 @@ struct TextDrawing {
   tBox* box;
 };
 
-QString WriteText(const oText& text)
-{
-  QString out;
-  {
-    cXmlWriter writer(&out);
-    text.WriteXml(writer);
-  }
-  return out;
-}
-
 struct Stroke {
   int32_t x1, y1, x2, y2, width, curve;
   int layer;
@@ -111,14 +101,14 @@ TEST(Text, WritesEveryOptionalAttributeInOrderAndReadsItBack)
     last = object;
   ASSERT_NE(last->ToText(), nullptr);
   EXPECT_TRUE(last->Equals(text));
-  EXPECT_EQ(WriteText(*last->ToText()), full);
+  EXPECT_EQ(TestObjects::WrittenXml(*last->ToText()), full);
 }
 
 TEST(Text, LeavesDefaultsOutAndTurnsTabsIntoBlanks)
 {
   TextDrawing d;
   oText* text = d.Add(QStringLiteral("x"), 320000, tfProportional, alBottomLeft);
-  EXPECT_EQ(WriteText(*text), QStringLiteral("<text x=\"0.3125\" y=\"0.625\" size=\"1\" layer=\"21\">x</text>\n"));
+  EXPECT_EQ(TestObjects::WrittenXml(*text), QStringLiteral("<text x=\"0.3125\" y=\"0.625\" size=\"1\" layer=\"21\">x</text>\n"));
 
   cXmlReadContext reader(QStringLiteral("<text size=\"1\" layer=\"21\">a\tb</text>"));
   reader.readNextStartElement();

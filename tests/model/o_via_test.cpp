@@ -36,15 +36,6 @@ struct ViaDrawing {
   tBox* box;
 };
 
-QString WriteVia(const oVia& via)
-{
-  QString out;
-  cXmlWriter writer(&out);
-  via.WriteXml(writer);
-  writer.flush();
-  return out;
-}
-
 struct ViaRead {
   QStringList warnings;
   oVia* via = nullptr;
@@ -83,7 +74,7 @@ TEST(Via, WritesEveryOptionalAttributeInOrderAndReadsItBack)
   EXPECT_TRUE(read.warnings.isEmpty());
   EXPECT_TRUE(read.via->Equals(&via));
   EXPECT_TRUE(read.via->IsLocked());
-  EXPECT_EQ(WriteVia(*read.via), full);
+  EXPECT_EQ(TestObjects::WrittenXml(*read.via), full);
 
   // A writer that omits locking never writes the flag.
   QString omitted;
@@ -100,14 +91,14 @@ TEST(Via, LeavesDefaultsOut)
 {
   oVia via;
   via.Set(0, 0, 0, 160000, psRound, ThroughViaSpan, false);
-  EXPECT_EQ(WriteVia(via), QStringLiteral("<via x=\"0\" y=\"0\" extent=\"1-16\" drill=\"0.5\"/>\n"));
+  EXPECT_EQ(TestObjects::WrittenXml(via), QStringLiteral("<via x=\"0\" y=\"0\" extent=\"1-16\" drill=\"0.5\"/>\n"));
 }
 
 TEST(Via, AViaWithoutSpanReadsBackWithoutSpan)
 {
   oVia via;
   via.Set(0, 0, 0, 160000, psRound, InvalidViaSpan, false);
-  const QString text = WriteVia(via);
+  const QString text = TestObjects::WrittenXml(via);
   EXPECT_EQ(text, QStringLiteral("<via x=\"0\" y=\"0\" drill=\"0.5\"/>\n"));
   tBox owner;
   const ViaRead read = ReadVia(text, owner);

@@ -11,6 +11,8 @@
 #include "model/parsexml.h"
 #include "output/anyplotdevice.h"
 
+#include "test_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,16 +59,6 @@ oWire* ReadWire(const QString& element, oAny* owner, QStringList* warnings = nul
   if (error)
     *error = context.hasError() ? context.errorString() : QString();
   return wire;
-}
-
-QString WriteWire(const oWire& wire)
-{
-  QString text;
-  {
-    cXmlWriter writer(&text);
-    wire.WriteXml(writer);
-  }
-  return text;
 }
 
 oWire* MakeWire(oAny* owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width = 100, int layer = 1,
@@ -120,7 +112,7 @@ TEST(WireXml, RoundTripsWithEveryOptionalAttribute)
     oWire* wire = ReadWire(QString::fromUtf8(c.element), c.inSignal ? static_cast<oAny*>(signal) : setup.board, &warnings);
     ASSERT_NE(wire, nullptr) << c.name;
     EXPECT_TRUE(warnings.isEmpty()) << c.name << ": " << warnings.join('|').toStdString();
-    EXPECT_EQ(WriteWire(*wire), QString::fromUtf8(c.element) + QLatin1Char('\n')) << c.name;
+    EXPECT_EQ(TestObjects::WrittenXml(*wire), QString::fromUtf8(c.element) + QLatin1Char('\n')) << c.name;
   }
 }
 
