@@ -281,31 +281,26 @@ void oDrawing::RunPostLoadActions()
 void ReadXmlSetting(oDrawing* drawing, cXmlReadContext& reader)
 {
   static const char* const verticalTexts[] = {"up", "down", nullptr};
-  const QXmlStreamAttributes attributes = reader.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString name = attributes.at(i).qualifiedName().toString();
-    const QString value = attributes.at(i).value().toString();
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
     bool on = false;
     int index = 0;
     if (name == QLatin1String("alwaysvectorfont")) {
-      if (ParseXmlBool(value, on))
+      valid = ParseXmlBool(value, on);
+      if (valid)
         drawing->SetAlwaysVectorFont(on);
-      else
-        reader.ReportXmlInvalidValue(name, value);
     } else if (name == QLatin1String("keepoldvectorfont")) {
-      if (ParseXmlBool(value, on))
+      valid = ParseXmlBool(value, on);
+      if (valid)
         drawing->SetKeepOldVectorFont(on);
-      else
-        reader.ReportXmlInvalidValue(name, value);
     } else if (name == QLatin1String("verticaltext")) {
-      if (ParseXmlEnum(value, verticalTexts, index))
+      valid = ParseXmlEnum(value, verticalTexts, index);
+      if (valid)
         drawing->SetVerticalText(index);
-      else
-        reader.ReportXmlInvalidValue(name, value);
     } else {
-      reader.WarnXmlUnknownAttribute(name);
+      return false;
     }
-  }
+    return true;
+  });
   reader.SkipXmlElement();
 }
 
@@ -364,24 +359,21 @@ bool ReadXmlCompatibility(cXmlReadContext& reader, QString& notes)
     QString version;
     QString minVersion;
     int severity = 0;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (int i = attributes.size() - 1; i >= 0; --i) {
-      const QString name = attributes.at(i).qualifiedName().toString();
-      const QString value = attributes.at(i).value().toString();
+    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
       if (name == QLatin1String("version")) {
         version = value;
       } else if (name == QLatin1String("minversion")) {
         minVersion = value;
       } else if (name == QLatin1String("severity")) {
         int index = 0;
-        if (ParseXmlEnum(value, severities, index))
+        valid = ParseXmlEnum(value, severities, index);
+        if (valid)
           severity = index;
-        else
-          reader.ReportXmlInvalidValue(name, value);
       } else {
-        reader.WarnXmlUnknownAttribute(name);
+        return false;
       }
-    }
+      return true;
+    });
     const QString text = reader.ReadXmlElementText().trimmed();
     if (reader.hasError())
       return true;
@@ -427,16 +419,14 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
       reader.RaiseXmlError(TR("This is not an KELVO file."));
       break;
     }
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
-      const QString name = attributes.at(i).qualifiedName().toString();
-      if (name == QLatin1String("version")) {
-        sawVersion = true;
-        reader.CheckXmlFileVersion(attributes.at(i).value().toString());
-      } else {
-        reader.WarnXmlUnknownAttribute(name);
-      }
-    }
+    // A bad version raises a fatal error, which ends the walk over the attributes.
+    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
+      if (name != QLatin1String("version"))
+        return false;
+      sawVersion = true;
+      reader.CheckXmlFileVersion(value);
+      return true;
+    });
     // The version decides which fixes the content needs; a file without one can't
     // be read safely.
     if (!sawVersion && !reader.hasError())

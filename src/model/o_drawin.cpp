@@ -223,33 +223,28 @@ void oLayer::WriteXml(cXmlWriter& writer) const
 void oLayer::ReadXmlLayer(cXmlReadContext& reader, oDrawing* drawing)
 {
   auto* layer = new oLayer(drawing);
-  const QXmlStreamAttributes attributes = reader.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString name = attributes[i].qualifiedName().toString();
-    const QString value = attributes[i].value().toString();
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
     int number = 0;
     bool on = false;
     if (name == QLatin1String("number")) {
-      if (ParseXmlInt(value, number) && number >= 1 && number <= 255)
+      valid = ParseXmlInt(value, number) && number >= 1 && number <= 255;
+      if (valid)
         layer->m_number = uint8_t(number);
-      else
-        reader.ReportXmlInvalidValue(name, value);
     } else if (name == QLatin1String("name")) {
       layer->SetName(value);
     } else if (name == QLatin1String("color") || name == QLatin1String("fill")) {
-      if (ParseXmlInt(value, number) && number >= 0 && number <= 255)
+      valid = ParseXmlInt(value, number) && number >= 0 && number <= 255;
+      if (valid)
         (name == QLatin1String("color") ? layer->m_colour : layer->m_fill) = uint8_t(number);
-      else
-        reader.ReportXmlInvalidValue(name, value);
     } else if (name == QLatin1String("active") || name == QLatin1String("visible")) {
-      if (ParseXmlBool(value, on))
+      valid = ParseXmlBool(value, on);
+      if (valid)
         (name == QLatin1String("active") ? layer->m_active : layer->m_visible) = on;
-      else
-        reader.ReportXmlInvalidValue(name, value);
     } else {
-      reader.WarnXmlUnknownAttribute(name);
+      return false;
     }
-  }
+    return true;
+  });
   reader.SkipXmlElement();
   if (layer->m_name.isEmpty()) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("name"));

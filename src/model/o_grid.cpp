@@ -110,11 +110,7 @@ oGrid* oGrid::ReadXmlGrid(cXmlReadContext& context, oDrawing* drawing)
   oGrid* grid = new oGrid(nullptr);
   QString distanceText;
   QString altDistanceText;
-  const QXmlStreamAttributes attributes = context.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString name = attributes.at(i).qualifiedName().toString();
-    const QString value = attributes.at(i).value().toString();
-    bool valid = true;
+  ReadXmlAttributes(context, [&](const QString& name, const QString& value, bool& valid) {
     int number = 0;
     if (name == QLatin1String("style")) {
       valid = ParseXmlEnum(value, GridXml::StyleNames, number);
@@ -148,12 +144,10 @@ oGrid* oGrid::ReadXmlGrid(cXmlReadContext& context, oDrawing* drawing)
         field = uint8_t(number);
       }
     } else {
-      context.WarnXmlUnknownAttribute(name);
-      continue;
+      return false;
     }
-    if (!valid)
-      context.ReportXmlInvalidValue(name, value);
-  }
+    return true;
+  });
   // A step is judged together with its unit, which may come after it in the element.
   const oGrid defaults;
   if (!GridXml::IsUsableStep(grid->distance, grid->unitDist)) {

@@ -568,11 +568,7 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
   cRotation rotation;
   QString name;
   bool stop = true, thermals = true, cream = true, locked = false;
-  const QXmlStreamAttributes attributes = reader.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString key = attributes[i].qualifiedName().toString();
-    const QString value = attributes[i].value().toString();
-    bool valid = true;
+  ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     int number = 0;
     bool flag = false;
     if (key == QLatin1String("x")) {
@@ -607,12 +603,10 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
          : key == QLatin1String("thermals") ? thermals
                                            : cream) = flag;
     } else {
-      reader.WarnXmlUnknownAttribute(key);
-      continue;
+      return false;
     }
-    if (!valid)
-      reader.ReportXmlInvalidValue(key, value);
-  }
+    return true;
+  });
   reader.SkipXmlElement();
   smd->Set(x, y, dx, dy, layer, roundness, rotation, name, stop, thermals, cream);
   smd->SetLockedFlag(locked);

@@ -536,11 +536,7 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
   cRotation rotation;
   bool locked = false;
   QString groupRefs;
-  const QXmlStreamAttributes attributes = reader.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString key = attributes[i].qualifiedName().toString();
-    const QString value = attributes[i].value().toString();
-    bool valid = true;
+  ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     int number = 0;
     if (key == QLatin1String("x")) {
       valid = ParseXmlCoordinate(value, x);
@@ -571,12 +567,10 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {
-      reader.WarnXmlUnknownAttribute(key);
-      continue;
+      return false;
     }
-    if (!valid)
-      reader.ReportXmlInvalidValue(key, value);
-  }
+    return true;
+  });
   QString content = reader.ReadXmlElementText();
   content.replace(QLatin1Char('\t'), QLatin1Char(' '));
   text->Set(x, y, size, ratio, font, rotation, layer, content, align);

@@ -566,11 +566,7 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
   cViaSpan span = InvalidViaSpan;
   bool alwaysStop = false, locked = false;
   QString groupRefs;
-  const QXmlStreamAttributes attributes = reader.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString key = attributes[i].qualifiedName().toString();
-    const QString value = attributes[i].value().toString();
-    bool valid = true;
+  ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("x")) {
       valid = ParseXmlCoordinate(value, x);
     } else if (key == QLatin1String("y")) {
@@ -593,12 +589,10 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {
-      reader.WarnXmlUnknownAttribute(key);
-      continue;
+      return false;
     }
-    if (!valid)
-      reader.ReportXmlInvalidValue(key, value);
-  }
+    return true;
+  });
   reader.SkipXmlElement();
   via->Set(x, y, diameter, drill, shape, span, alwaysStop);
   via->SetLockedFlag(locked);

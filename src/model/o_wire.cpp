@@ -827,11 +827,7 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
   QString groupRefs;
   QString curveText;
   bool curveBroken = false;
-  const QXmlStreamAttributes attributes = context.attributes();
-  for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString name = attributes.at(i).qualifiedName().toString();
-    const QString value = attributes.at(i).value().toString();
-    bool valid = true;
+  ReadXmlAttributes(context, [&](const QString& name, const QString& value, bool& valid) {
     int number = 0;
     if (name == QLatin1String("x1") || name == QLatin1String("y1") || name == QLatin1String("x2") ||
         name == QLatin1String("y2")) {
@@ -884,12 +880,10 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
     } else if (name == QLatin1String("grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {
-      context.WarnXmlUnknownAttribute(name);
-      continue;
+      return false;
     }
-    if (!valid)
-      context.ReportXmlInvalidValue(name, value);
-  }
+    return true;
+  });
   context.SkipXmlElement();
   if (wire->layer == 0) {
     context.ReportXmlInvalidAttribute(QStringLiteral("layer"));

@@ -252,6 +252,26 @@ void cXmlReadContext::ReportXmlUnknownAttributes()
     WarnXmlUnknownAttribute(attribute.qualifiedName().toString());
 }
 
+void ReadXmlAttributes(cXmlReadContext& reader,
+                       const std::function<bool(const QString& name, const QString& value, bool& valid)>& take)
+{
+  // Only an error raised by one of these attributes ends the walk, not one the caller
+  // came in with.
+  const bool failedBefore = reader.hasError();
+  const QXmlStreamAttributes attributes = reader.attributes();
+  for (int i = attributes.size() - 1; i >= 0; --i) {
+    const QString name = attributes.at(i).qualifiedName().toString();
+    const QString value = attributes.at(i).value().toString();
+    bool valid = true;
+    if (!take(name, value, valid))
+      reader.WarnXmlUnknownAttribute(name);
+    else if (!valid)
+      reader.ReportXmlInvalidValue(name, value);
+    if (!failedBefore && reader.hasError())
+      break;
+  }
+}
+
 bool cXmlReadContext::ReadNextXmlChild()
 {
   if (atEnd())

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 class oAny;
 
@@ -95,6 +96,13 @@ private:
   QStringList warnings;
   QHash<QString, oAny*> nameTables[xntCount];
 };
+
+// Walks the attributes of the current element from the last to the first. The callback
+// takes one attribute: it answers false for a name it does not know, which gets a warning,
+// and clears the valid flag for a value it rejects, which is reported. A fatal error
+// raised while taking an attribute ends the walk.
+void ReadXmlAttributes(cXmlReadContext& reader,
+                       const std::function<bool(const QString& name, const QString& value, bool& valid)>& take);
 
 // Attribute value parsers. Each answers whether the value is valid; callers report an
 // invalid one with ReportXmlInvalidValue.

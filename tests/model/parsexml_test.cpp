@@ -404,6 +404,58 @@ TEST(XmlReadContext, FatalReportsAndWarningTexts)
   }
 }
 
+TEST(XmlReadContext, AttributeWalkGoesFromLastToFirstAndReports)
+{
+  const QString xml = QStringLiteral("<e one=\"1\" two=\"x\" three=\"3\" four=\"4\"/>");
+  QStringList visited;
+  // "three" is unknown, "two" takes no letters; the others are fine.
+  const auto take = [&visited](const QString& name, const QString& value, bool& valid) {
+    visited << name + QLatin1Char('=') + value;
+    if (name == QLatin1String("three"))
+      return false;
+    bool number = false;
+    value.toInt(&number);
+    valid = number;
+    return true;
+  };
+  {
+    cXmlReadContext reader(xml);
+    reader.readNextStartElement();
+    ReadXmlAttributes(reader, take);
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("four=4"), QStringLiteral("three=3"), QStringLiteral("two=x"),
+                                    QStringLiteral("one=1")}));
+    EXPECT_EQ(reader.GetWarnings(), (QStringList{QStringLiteral("line 1: unknown attribute 'three' in tag <e>"),
+                                                 QStringLiteral("line 1: invalid value 'x' for attribute 'two' in tag <e>")}));
+    EXPECT_FALSE(reader.hasError());
+  }
+
+  // A fatal error raised while taking an attribute ends the walk at once.
+  visited.clear();
+  {
+    cXmlReadContext reader(xml);
+    reader.readNextStartElement();
+    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+      const bool known = take(name, value, valid);
+      if (name == QLatin1String("three"))
+        reader.RaiseXmlError(QStringLiteral("stop"));
+      return known;
+    });
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("four=4"), QStringLiteral("three=3")}));
+    EXPECT_EQ(reader.GetWarnings(), (QStringList{QStringLiteral("line 1: unknown attribute 'three' in tag <e>")}));
+  }
+
+  // An error the caller came in with does not cut the walk short.
+  visited.clear();
+  {
+    cXmlReadContext reader(xml);
+    reader.readNextStartElement();
+    reader.RaiseXmlError(QStringLiteral("earlier"));
+    ReadXmlAttributes(reader, take);
+    EXPECT_EQ(visited.size(), 4);
+    EXPECT_EQ(reader.GetWarnings().size(), 2);
+  }
+}
+
 TEST(XmlReadContext, ElementTextAndNameTables)
 {
   cXmlReadContext context(QStringLiteral("<d><description>a &amp; b</description><next/></d>"));
