@@ -386,3 +386,12 @@ int GetMirroredLayer(const oAny* object, int layer);
 // Changes an object through its drawing's undoable modification, or directly when the
 // object lies in no drawing.
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change);
+
+// Sets one field of the object undoably, and records nothing when the value is already
+// there. The value is compared as given and stored converted to the field's type.
+template <class Field, class Value>
+void ChangeFieldUndoable(oAny* object, Field& field, const Value& value)
+{
+  if (value != field)
+    ModifyObjectUndoable(object, [&field, value] { field = Field(value); });
+}

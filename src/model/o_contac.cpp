@@ -95,23 +95,17 @@ oSignal* oContact::Signal() const
 
 void oContact::ChangeName(const QString& text)
 {
-  if (text == name)
-    return;
-  ModifyObjectUndoable(this, [this, text] { name = text; });
+  ChangeFieldUndoable(this, name, text);
 }
 
 void oContact::ChangeStop(bool on)
 {
-  if (on == stop)
-    return;
-  ModifyObjectUndoable(this, [this, on] { stop = on; });
+  ChangeFieldUndoable(this, stop, on);
 }
 
 void oContact::ChangeThermals(bool on)
 {
-  if (on == thermals)
-    return;
-  ModifyObjectUndoable(this, [this, on] { thermals = on; });
+  ChangeFieldUndoable(this, thermals, on);
 }
 
 void oContact::Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
@@ -175,8 +169,8 @@ bool oContact::IsLocked() const
 
 bool oContact::SetLocked(bool on)
 {
-  if (ContactDetail::InLibraryDrawing(this) && on != locked)
-    ModifyObjectUndoable(this, [this, on] { locked = on; });
+  if (ContactDetail::InLibraryDrawing(this))
+    ChangeFieldUndoable(this, locked, on);
   return true;
 }
 

@@ -213,23 +213,18 @@ bool oSmd::Accept(cDecomposer& visitor, const cTransformation& transformation)
 
 void oSmd::ChangeCream(bool on)
 {
-  if (on == cream)
-    return;
-  ModifyObjectUndoable(this, [this, on] { cream = on; });
+  ChangeFieldUndoable(this, cream, on);
 }
 
 void oSmd::ChangeLayer(int aLayer)
 {
-  if (aLayer == layer || !GetAllowedLayers().Contains(aLayer))
-    return;
-  ModifyObjectUndoable(this, [this, aLayer] { layer = uint8_t(aLayer); });
+  if (GetAllowedLayers().Contains(aLayer))
+    ChangeFieldUndoable(this, layer, aLayer);
 }
 
 void oSmd::ChangeRoundness(int value)
 {
-  if (value == roundness)
-    return;
-  ModifyObjectUndoable(this, [this, value] { roundness = uint8_t(value); });
+  ChangeFieldUndoable(this, roundness, value);
 }
 
 void oSmd::ChangeSmdSize(int adx, int ady)

@@ -172,45 +172,39 @@ void oText::Exchange(oAny* other)
 
 void oText::ChangeAlign(int value)
 {
-  if (value != alignment)
-    ModifyObjectUndoable(this, [this, value] { alignment = value; });
+  ChangeFieldUndoable(this, alignment, value);
 }
 
 void oText::ChangeFont(int value)
 {
-  if (value != font)
-    ModifyObjectUndoable(this, [this, value] { font = value; });
+  ChangeFieldUndoable(this, font, value);
 }
 
 void oText::ChangeLayer(int aLayer)
 {
-  if (aLayer != layer)
-    ModifyObjectUndoable(this, [this, aLayer] { layer = uint8_t(aLayer); });
+  ChangeFieldUndoable(this, layer, aLayer);
 }
 
 void oText::ChangeLineDistance(int value)
 {
-  if (value != lineDistance)
-    ModifyObjectUndoable(this, [this, value] { lineDistance = uint8_t(value); });
+  ChangeFieldUndoable(this, lineDistance, value);
 }
 
 void oText::ChangeRatio(int value)
 {
   // The stroke width means something only for strokes of the vector font.
-  if (value != ratio && GetEffectiveFont(true) == tfVector)
-    ModifyObjectUndoable(this, [this, value] { ratio = uint8_t(value); });
+  if (GetEffectiveFont(true) == tfVector)
+    ChangeFieldUndoable(this, ratio, value);
 }
 
 void oText::ChangeSize(int value)
 {
-  if (value != size)
-    ModifyObjectUndoable(this, [this, value] { size = value; });
+  ChangeFieldUndoable(this, size, value);
 }
 
 void oText::ChangeText(const QString& aText)
 {
-  if (aText != text)
-    ModifyObjectUndoable(this, [this, aText] { text = aText; });
+  ChangeFieldUndoable(this, text, aText);
 }
 
 void oText::ChangeRotation(cRotation value)
@@ -221,8 +215,7 @@ void oText::ChangeRotation(cRotation value)
 
 bool oText::SetLocked(bool on)
 {
-  if (on != locked)
-    ModifyObjectUndoable(this, [this, on] { locked = on; });
+  ChangeFieldUndoable(this, locked, on);
   return true;
 }
 

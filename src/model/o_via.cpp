@@ -174,42 +174,35 @@ bool oVia::Accept(cDecomposer& visitor, const cTransformation& transformation)
 
 void oVia::ChangeDiameter(int value)
 {
-  if (value != diameter)
-    ModifyObjectUndoable(this, [this, value] { diameter = value; });
+  ChangeFieldUndoable(this, diameter, value);
 }
 
 void oVia::ChangeDrill(int value)
 {
-  if (value != drill)
-    ModifyObjectUndoable(this, [this, value] { drill = value; });
+  ChangeFieldUndoable(this, drill, value);
 }
 
 void oVia::ChangeShape(int value)
 {
   // Long and offset are pad shapes; a via has no direction to stretch in.
-  if (value == shape || value == psLong || value == psOffset)
-    return;
-  ModifyObjectUndoable(this, [this, value] { shape = value; });
+  if (value != psLong && value != psOffset)
+    ChangeFieldUndoable(this, shape, value);
 }
 
 void oVia::ChangeStop(bool on)
 {
-  if (on != alwaysStop)
-    ModifyObjectUndoable(this, [this, on] { alwaysStop = on; });
+  ChangeFieldUndoable(this, alwaysStop, on);
 }
 
 void oVia::ChangeViaLength(int value)
 {
-  const cViaSpan newSpan = cViaSpan(value);
-  if (newSpan != span)
-    ModifyObjectUndoable(this, [this, newSpan] { span = newSpan; });
+  ChangeFieldUndoable(this, span, cViaSpan(value));
   MatchLayerOf(this);
 }
 
 bool oVia::SetLocked(bool on)
 {
-  if (on != locked)
-    ModifyObjectUndoable(this, [this, on] { locked = on; });
+  ChangeFieldUndoable(this, locked, on);
   return true;
 }
 

@@ -1333,28 +1333,27 @@ cLayerSet oWire::GetAllowedLayers() const
 
 void oWire::ChangeWidth(int value)
 {
-  if (CanChangeProperty(1) && value != width)
-    ChangeWire(this, [this, value] { width = value; });
+  if (CanChangeProperty(1))
+    ChangeFieldUndoable(this, width, value);
 }
 
 void oWire::ChangeStyle(int value)
 {
-  if (CanChangeProperty(2) && value != style)
-    ChangeWire(this, [this, value] { style = value; });
+  if (CanChangeProperty(2))
+    ChangeFieldUndoable(this, style, value);
 }
 
 void oWire::ChangeCap(int value)
 {
-  if (CanChangeProperty(3) && value != cap)
-    ChangeWire(this, [this, value] { cap = value; });
+  if (CanChangeProperty(3))
+    ChangeFieldUndoable(this, cap, value);
 }
 
 bool oWire::SetLocked(bool on)
 {
   if (IsAirWire() || IsPolygonEdge())
     return false;
-  if (on != locked)
-    ChangeWire(this, [this, on] { locked = on; });
+  ChangeFieldUndoable(this, locked, on);
   return true;
 }
 
@@ -1402,8 +1401,7 @@ void oWire::TransformUndoable(const cTransformation& transformation, bool keep)
     newCurve = r == 0 ? 0 : CurveAbout(cx, cy, OneEnd(), OtherEnd(), ccw);
   else
     newCurve = transformation.rotation.IsMirrored() ? -curve : curve;
-  if (newCurve != curve)
-    ChangeWire(this, [this, newCurve] { curve = newCurve; });
+  ChangeFieldUndoable(this, curve, newCurve);
   if (newLayer != layer) {
     ChangeWire(this, [this, newLayer] { layer = newLayer; });
     if (polygon)
