@@ -480,8 +480,11 @@ oWire* oStructured::JoinWires(oWire* a, oWire* b)
     moveStart = false, shared = l->OtherEnd(), target = r->OtherEnd();
   else if (l->OtherEnd() == r->OtherEnd())
     moveStart = false, shared = l->OtherEnd(), target = r->OneEnd();
-  else
+  else {
+    RedrawWire(l);
+    RedrawWire(r);
     return nullptr;
+  }
   const tPoint far = moveStart ? l->OtherEnd() : l->OneEnd();
   ModifyObjectUndoable(l, [l, moveStart, target] {
     if (moveStart)

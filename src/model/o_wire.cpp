@@ -1150,8 +1150,10 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
   if (!(r < 2147483648.0))
     r = 0;
   const uint16_t l = uint16_t(drawLayer);
+  // Only the screen clips: plots and outputs draw everything they are given.
+  const bool clips = device.IsScreenMode();
   if (IsZeroLengthAirWire() && ax1 == ax2 && ay1 == ay2) {
-    if (!device.IsCircleVisible(ax1, ay1, 390144) || (GetFlags() & 0x2000))
+    if ((clips && !device.IsCircleVisible(ax1, ay1, 390144)) || (GetFlags() & 0x2000))
       return;
     const int32_t d = 162560;
     device.Line(ax1 - d, ay1 - d, ax1 + d, ay1 + d, 65024, l);
@@ -1159,7 +1161,7 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
     return;
   }
   if (r != 0) {
-    if (!device.IsCircleVisible(RoundToInt(cx), RoundToInt(cy), RoundToInt(2 * (width / 2 + r))))
+    if (clips && !device.IsCircleVisible(RoundToInt(cx), RoundToInt(cy), RoundToInt(2 * (width / 2 + r))))
       return;
     // While the ARC command defines the diameter its arc shows the whole circle.
     if (ArcDragState.phase == 2 && (GetFlags() & 0x2000)) {
@@ -1184,7 +1186,7 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
       device.Arc(cx, cy, r, width, start, end - start, cap == 1 ? 1 : 0, l);
     return;
   }
-  if (!device.IsBoxVisible(ax1, ay1, ax2, ay2, width / 2))
+  if (clips && !device.IsBoxVisible(ax1, ay1, ax2, ay2, width / 2))
     return;
   if (style != 0) {
     oWire temporary(Parent());
@@ -1222,6 +1224,14 @@ bool oWire::AddToPolygonCalculator(cContour& calculator, int extension, int aLay
 {
   if (!IsOnLayer(aLayer))
     return false;
+  // The pours ask for coarser outlines with the option bits 0x4 and 0x8: each clears one
+  // bit of the fine tolerance mode.
+  int mode = tmFine;
+  if (options & 0x4) {
+    mode &= ~1;
+    if (options & 0x8)
+      mode &= ~2;
+  }
   if (IsArc()) {
     double cx, cy, r, start, end;
     GetArcCenter(cx, cy, &r);
@@ -1229,7 +1239,7 @@ bool oWire::AddToPolygonCalculator(cContour& calculator, int extension, int aLay
     if (centre != OneEnd() && centre != OtherEnd()) {
       ::GetArcAngles(x1, y1, x2, y2, cx, cy, IsCounterClockwise(), start, end, nullptr, false);
       BuildArcContour(&calculator, ArcScratchRecords, cx, cy, r, width / 2.0, extension, start, end - start, true,
-                      cap == 1, tmFine, tmFine);
+                      cap == 1, mode, mode);
       return true;
     }
   }
@@ -1237,7 +1247,7 @@ bool oWire::AddToPolygonCalculator(cContour& calculator, int extension, int aLay
     calculator.SetLineShape(x1, y1, x2, y2, width + 2 * extension);
     return true;
   }
-  calculator.SetRoundedLine(x1, y1, x2, y2, std::max(width + 2 * extension, 2), tmFine);
+  calculator.SetRoundedLine(x1, y1, x2, y2, std::max(width + 2 * extension, 2), mode);
   return true;
 }
 
@@ -1246,8 +1256,7 @@ uint32_t oWire::SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t a
 {
   if (!keep)
     ClearFlags(0x0F);
-  const bool visible = !layerFlags || (layerFlags[layer & 0xFF] & 0x0F) == 0x0F;
-  if (visible && !IsHiddenAirwire()) {
+  if (IsVisible(layerFlags) && !IsHiddenAirwire()) {
     const auto inside = [&](int32_t x, int32_t y) {
       return PointInRect(x, y, ax1, ay1, ax2, ay2) && (!polygon || PointInPolygon(x, y, polygon));
     };
@@ -1682,15 +1691,16 @@ namespace WireDetail {
 
 // One end moved by the offset the record gives it; the end is selected while it moves
 // so that only it follows.
-void MoveWireEnd(oWire* wire, tPoint from, tPoint to, bool connect)
+bool MoveWireEnd(oWire* wire, tPoint from, tPoint to, bool connect)
 {
   wire->SetFlags(ofSelectedFirstEnd);
   cRotation none;
-  wire->PlaceTransformed(none, from.x, from.y, to.x - from.x, to.y - from.y, connect, nullptr);
+  const bool placed = wire->PlaceTransformed(none, from.x, from.y, to.x - from.x, to.y - from.y, connect, nullptr);
   wire->ClearFlags(ofSelectedFirstEnd);
   oDrawing* drawing = wire->GetOwnerDrawing();
   if (oAny* root = drawing ? drawing->GetRootObject() : nullptr)
     root->ClearFlagsRecursive(0x2F0);
+  return placed;
 }
 
 bool PointIsOccupied(const oWire* wire, tPoint p)
@@ -1728,18 +1738,19 @@ bool oWire::ApplyPaintRoller(cPropertySet& record)
 
   record.Take(pkPosition);
   record.Take(pkPosition2);
+  bool moved = true;
   if (moveFirst || moveSecond) {
     ClearFlags(ofPointMarks);
     const bool park = moveFirst && moveSecond && newFirst == oldSecond;
     tPoint secondFrom = oldSecond;
     if (park) {
       secondFrom = FindFreeWirePoint(oldSecond, [this](tPoint p) { return WireDetail::PointIsOccupied(this, p); });
-      WireDetail::MoveWireEnd(this, oldSecond, secondFrom, false);
+      moved = WireDetail::MoveWireEnd(this, oldSecond, secondFrom, false) && moved;
     }
     if (moveFirst)
-      WireDetail::MoveWireEnd(this, oldFirst, newFirst, !moveSecond);
+      moved = WireDetail::MoveWireEnd(this, oldFirst, newFirst, !moveSecond) && moved;
     if (moveSecond)
-      WireDetail::MoveWireEnd(this, secondFrom, newSecond, true);
+      moved = WireDetail::MoveWireEnd(this, secondFrom, newSecond, true) && moved;
   }
 
   if (record.Take(pkCurve)) {
@@ -1767,7 +1778,8 @@ bool oWire::ApplyPaintRoller(cPropertySet& record)
     ChangeGroupRefs(record.groupNames);
 
   // The owner (a signal, a polygon) takes what is left.
-  return Parent() ? Parent()->ApplyPaintRoller(record) : true;
+  const bool ownerApplied = Parent() ? Parent()->ApplyPaintRoller(record) : true;
+  return ownerApplied && moved;
 }
 
 void oWire::GetProperties(cPropertySet& record, int mode) const

@@ -4,14 +4,18 @@
 #include "editor/drawwindow.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
+#include "Document/DocumentSelection.h"
 #include "model/o_drawin.h"
 #include "model/o_net.h"
 #include "model/o_polygo.h"
 #include "model/o_segmen.h"
 #include "model/o_signal.h"
+#include "model/picklist.h"
+#include "model/properties.h"
 #include "recording_device.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
+#include "geometry/contour.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -492,5 +496,208 @@ TEST(WireBoundingBox, RoomForTrackNamesOnTheScreen)
       expected.Inflate(c.width * 15 / 100);
     EXPECT_EQ(wire->GetBoundingBox(), expected) << c.name;
     window.SetDrawing(nullptr);
+  }
+}
+
+TEST(WireDrawing, LayerFlagsAndTheScreenClipDecideWhatIsDrawn)
+{
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions(false));
+  enum { Straight, Arc, ZeroAirwire };
+  const struct {
+    const char* name;
+    int kind;
+    uint8_t flags;
+    int mode;
+    bool farAway; // the visible area lies far from the wire
+    QStringList kinds;
+  } cases[] = {
+      {"all bits", Straight, 0x0F, 0, false, {QStringLiteral("Line@1")}},
+      {"bits 0 to 2", Straight, 0x07, 0, false, {QStringLiteral("Line@1")}},
+      {"bit 0 missing", Straight, 0x0E, 0, false, {}},
+      {"bit 1 missing", Straight, 0x0D, 0, false, {}},
+      {"bit 2 missing", Straight, 0x0B, 0, false, {}},
+      {"arc without bit 1", Arc, 0x0D, 0, false, {}},
+      {"straight clipped on the screen", Straight, 0x0F, 0, true, {}},
+      {"arc clipped on the screen", Arc, 0x0F, 0, true, {}},
+      {"airwire cross clipped on the screen", ZeroAirwire, 0x0F, 0, true, {}},
+      // Plots and the other canvas modes do not clip.
+      {"straight on a plot", Straight, 0x0F, 3, true, {QStringLiteral("Line@1")}},
+      {"arc on a plot", Arc, 0x0F, 3, true, {QStringLiteral("Arc@1")}},
+      {"straight in canvas mode 1", Straight, 0x0F, 1, true, {QStringLiteral("Line@1")}},
+      {"airwire cross on a plot", ZeroAirwire, 0x0F, 3, true,
+       {QStringLiteral("Line@19"), QStringLiteral("Line@19")}},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    const int layer = c.kind == ZeroAirwire ? 19 : 1;
+    setup.Settings().GetLayerInfo().flags[layer] = c.flags;
+    oWire* wire = c.kind == ZeroAirwire ? setup.AddWire(setup.signal, 500, 500, 500, 500, 0, 19)
+                                        : setup.AddWire(setup.signal, 0, 0, 1000, 0, 100, 1);
+    if (c.kind == Arc)
+      wire->curve = 90000000;
+    tWireScreen device;
+    device.mode = c.mode;
+    if (c.farAway)
+      device.visibleBox = cBox(50000000, 50000000, 60000000, 60000000);
+    wire->Draw(device, &setup.Settings(), IdentityTransformation);
+    EXPECT_EQ(device.Kinds(), c.kinds) << c.name;
+  }
+}
+
+TEST(WirePicking, AreaSelectionTakesTheEndsInsideRectangleAndPolygon)
+{
+  // A triangle below the diagonal from (0, 1000) to (1000, 0) within the square.
+  tContourList triangle(NewContour(16));
+  triangle->AddPoint(0, 0);
+  triangle->AddPoint(1000, 0);
+  triangle->AddPoint(0, 1000);
+  triangle->Close(-1);
+  enum { None, HiddenLayer, SingleOtherLayer, FilterWithoutLayer };
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    int layer;
+    bool airwiresHidden;
+    uint32_t before;
+    bool keep;
+    int restriction;
+    uint32_t ends;
+    uint32_t result;
+  } cases[] = {
+      {"both ends inside", 100, 100, 200, 300, 1, false, 0, false, None, 0x3, 1024},
+      {"first end inside", 100, 100, 2000, 300, 1, false, 0, false, None, 0x1, 1024},
+      {"second end on the corner", 3000, 0, 0, 0, 1, false, 0, false, None, 0x2, 1024},
+      {"in the square, outside the triangle", 900, 900, 800, 800, 1, false, 0, false, None, 0, 0},
+      {"outside clears a selection", 2000, 2000, 3000, 3000, 1, false, 0x3, false, None, 0, 0},
+      {"outside keeps it with keep", 2000, 2000, 3000, 3000, 1, false, 0x2, true, None, 0x2, 1024},
+      {"keep adds to it", 100, 100, 3000, 3000, 1, false, 0x2, true, None, 0x3, 1024},
+      {"layer not shown", 100, 100, 200, 300, 1, false, 0, false, HiddenLayer, 0, 0},
+      {"single layer mode on another layer", 100, 100, 200, 300, 1, false, 0, false, SingleOtherLayer, 0, 0},
+      {"selection filter without the layer", 100, 100, 200, 300, 1, false, 0, false, FilterWithoutLayer, 0, 0},
+      {"airwire", 100, 100, 200, 300, 19, false, 0, false, None, 0x3, 1024},
+      {"airwire of a signal hiding them", 100, 100, 200, 300, 19, true, 0, false, None, 0, 0},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    setup.Settings().selectionFilter.reset();
+    setup.signal->airwiresHidden = c.airwiresHidden;
+    oWire* wire = setup.AddWire(setup.signal, c.x1, c.y1, c.x2, c.y2, 10, c.layer);
+    wire->SetFlags(c.before);
+    uint8_t* flags = setup.Settings().GetLayerInfo().flags;
+    if (c.restriction == HiddenLayer)
+      flags[1] = 0x07;
+    if (c.restriction == SingleOtherLayer) {
+      setup.Settings().SetSingleLayerMode(true);
+      setup.Settings().SetCurrentLayer(16);
+    }
+    if (c.restriction == FilterWithoutLayer) {
+      cLayerSet types, layers;
+      types.InsertRange(0, 255);
+      layers.Insert(16);
+      setup.Settings().selectionFilter.reset(new cSelectionFilter(types, layers));
+    }
+    EXPECT_EQ(wire->SelectInPolygon(0, 1000, 0, 1000, triangle.get(), flags, c.keep), c.result) << c.name;
+    EXPECT_EQ(wire->GetFlags() & 0x0F, c.ends) << c.name;
+  }
+}
+
+TEST(WirePicking, AirwiresArePickedOnlyForTheirSignal)
+{
+  const struct {
+    const char* name;
+    int layer;
+    bool inSignal, airwiresHidden;
+    int kind;
+    bool picked;
+  } cases[] = {
+      {"track", 1, true, false, pkWidth, true},
+      {"airwire for its width", 19, true, false, pkWidth, false},
+      {"airwire for the signal", 19, true, false, pkSelf, true},
+      {"hidden airwire for the signal", 19, true, true, pkSelf, false},
+      {"layer 19 outside a signal", 19, false, false, pkWidth, true},
+      {"track of a signal hiding airwires", 1, true, true, pkWidth, true},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    setup.Settings().selectionFilter.reset();
+    setup.signal->airwiresHidden = c.airwiresHidden;
+    oWire* wire =
+      setup.AddWire(c.inSignal ? static_cast<oAny*>(setup.signal) : setup.board, 0, 0, 1000, 0, 10, c.layer);
+    cPickList picks;
+    picks.Run(500, 30, wire, setup.Settings().GetLayerInfo().flags, 0, c.kind, 100, 1000);
+    const std::vector<oAny*> found = picks.GetObjects();
+    EXPECT_EQ(found == std::vector<oAny*>{wire}, c.picked) << c.name;
+    if (c.picked) {
+      ASSERT_EQ(picks.GetCandidates().size(), 1u) << c.name;
+      EXPECT_EQ(picks.GetCandidates().begin()->first, wire->GetDistanceTo(500, 30)) << c.name;
+    }
+  }
+}
+
+TEST(WirePicking, MarkingAtAPointFollowsSelectedEndsAndConnectedWires)
+{
+  enum { FromSelection, AtPoint, Picked };
+  const struct {
+    const char* name;
+    int how;
+    uint32_t firstFlags; // flags of the wire asked, from (0, 0) to (1000, 0)
+    bool locked;
+    std::vector<int> layers;
+    int32_t x, y;
+    bool answer;
+    uint32_t firstMarks, neighbourMarks; // & 0x2F0; the neighbour runs from (0, 0) up
+  } cases[] = {
+      {"selected first end drags its neighbour", FromSelection, 0x1, false, {}, 0, 0, true, 0x290, 0x210},
+      {"selected second end", FromSelection, 0x2, false, {}, 0, 0, true, 0x2A0, 0},
+      {"first end already marked", FromSelection, 0x11, false, {}, 0, 0, true, 0x90, 0},
+      {"locked: marked only", FromSelection, 0x1, true, {}, 0, 0, true, 0x80, 0},
+      {"not selected", FromSelection, 0, false, {}, 0, 0, false, 0, 0},
+      {"at the first end", AtPoint, 0, false, {1}, 0, 0, true, 0x210, 0},
+      {"at the second end", AtPoint, 0, false, {1}, 1000, 0, true, 0x220, 0},
+      {"at the middle", AtPoint, 0, false, {1}, 500, 0, false, 0, 0},
+      {"layer not asked for", AtPoint, 0, false, {16}, 0, 0, false, 0, 0},
+      {"locked at its end", AtPoint, 0, true, {1}, 0, 0, false, 0, 0},
+      {"picked at the first end", Picked, ofMarked, false, {}, 0, 0, true, 0x290, 0x210},
+      {"picked locked", Picked, ofMarked, true, {}, 0, 0, true, 0x280, 0},
+      {"picked in the middle: both ends follow", Picked, ofMarked, false, {}, 500, 0, true, 0x2B0, 0x210},
+      {"already marked inside", Picked, ofMarked | ofMarkedInside, false, {}, 0, 0, false, 0x200, 0},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    oWire* wire = setup.AddWire(setup.signal, 0, 0, 1000, 0, 10, 1);
+    oWire* neighbour = setup.AddWire(setup.signal, 0, 0, 0, 1000, 10, 1);
+    setup.AddWire(setup.signal, 5000, 0, 6000, 0, 10, 1);
+    wire->SetFlags(c.firstFlags);
+    wire->locked = c.locked;
+    cLayerSet layers;
+    for (int l : c.layers)
+      layers.Insert(l);
+    uint8_t outFlag = 0;
+    EXPECT_EQ(wire->MarkAtPoint(c.x, c.y, layers, c.how == FromSelection, 0, outFlag), c.answer) << c.name;
+    EXPECT_EQ(wire->GetFlags() & 0x2F0, c.firstMarks) << c.name;
+    EXPECT_EQ(neighbour->GetFlags() & 0x2F0, c.neighbourMarks) << c.name;
+    EXPECT_EQ(outFlag, 0) << c.name;
+  }
+}
+
+TEST(WirePicking, ZeroLengthAirwireIsMarkedForTheEndsOfItsSpan)
+{
+  // The span 0xF0 runs from layer 1 to layer 16.
+  const struct {
+    std::vector<int> layers;
+    uint32_t marks;
+  } cases[] = {
+      {{19, 1}, 0x210}, {{19, 16}, 0x220}, {{19, 1, 16}, 0x230}, {{19}, 0}, {{1, 16}, 0},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    oWire* air = setup.AddWire(setup.signal, 700, 700, 700, 700, 0, 19);
+    air->extent = 0xF0;
+    cLayerSet layers;
+    for (int l : c.layers)
+      layers.Insert(l);
+    uint8_t outFlag = 0;
+    EXPECT_EQ(air->MarkAtPoint(700, 700, layers, false, 0, outFlag), c.marks != 0) << c.layers.size();
+    EXPECT_EQ(air->GetFlags() & 0x2F0, c.marks) << c.layers.size();
   }
 }

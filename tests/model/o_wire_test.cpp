@@ -1,6 +1,8 @@
 #include "model/o_wire.h"
 
 #include "geometry/contour.h"
+#include "geometry/shapes.h"
+#include "kelvorc.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
 #include "model/o_drawin.h"
@@ -814,4 +816,157 @@ TEST(WireDrawing, PolygonContribution)
   EXPECT_GE(box.right, 1050);
   EXPECT_LE(box.right, 1110);
   EXPECT_GE(box.bottom, -60);
+}
+
+namespace o_wire_test {
+// Every point of a contour list, contour after contour.
+std::vector<tPoint> AllContourPoints(const cContour* list)
+{
+  std::vector<tPoint> points;
+  for (const cContour* c = list; !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i < c->GetCount(); ++i)
+      points.push_back(c->GetPoint(i));
+  return points;
+}
+} // namespace o_wire_test
+
+TEST(WireDrawing, PolygonContributionToleranceFollowsTheOptions)
+{
+  // Option bit 0x4 clears bit 0 of the fine mode, 0x8 then bit 1 as well; 0x8 alone
+  // changes nothing.
+  const struct {
+    int options;
+    int mode;
+  } cases[] = {{0, tmFine}, {0x8, tmFine}, {0x4, tmCoarse}, {0xC, tmMedium}, {0x2, tmFine}};
+  oWire straight;
+  straight.Set(0, 0, 3000000, 0, 2000000, 1, 0);
+  oWire arc;
+  arc.SetWithCurve(3000000, 0, -3000000, 0, 1000000, 1, 0, 180, false);
+  std::vector<size_t> straightCounts;
+  for (const auto& c : cases) {
+    tContourList fromWire(NewContour(ArcScratchRecords));
+    tContourList direct(NewContour(ArcScratchRecords));
+    ASSERT_TRUE(straight.AddToPolygonCalculator(*fromWire, 100, 1, c.options)) << c.options;
+    direct->SetRoundedLine(0, 0, 3000000, 0, 2000200, c.mode);
+    EXPECT_EQ(AllContourPoints(fromWire.get()), AllContourPoints(direct.get())) << c.options;
+    straightCounts.push_back(AllContourPoints(fromWire.get()).size());
+
+    ASSERT_TRUE(arc.AddToPolygonCalculator(*fromWire, 100, 1, c.options)) << c.options;
+    BuildArcContour(direct.get(), ArcScratchRecords, 0, 0, 3000000, 500000, 100, 0, M_PI, true, false, c.mode,
+                    c.mode);
+    EXPECT_EQ(AllContourPoints(fromWire.get()), AllContourPoints(direct.get())) << c.options;
+  }
+  // The modes really differ for a line this wide.
+  EXPECT_GT(straightCounts[0], straightCounts[3]);
+  EXPECT_GT(straightCounts[3], straightCounts[2]);
+}
+
+TEST(WireJoining, RefusalsAndAirwires)
+{
+  enum { Track, Air, ZeroAir };
+  const struct {
+    const char* name;
+    int firstKind, secondKind;
+    int secondStyle, secondCap;
+    bool joined;
+  } cases[] = {
+      {"tracks", Track, Track, 0, 1, true},
+      {"different style", Track, Track, 2, 1, false},
+      {"different cap", Track, Track, 0, 0, false},
+      {"airwires", Air, Air, 0, 1, true},
+      {"airwire and a zero-length one", Air, ZeroAir, 0, 1, false},
+      {"zero-length airwire first", ZeroAir, Air, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    oSignal signal;
+    const auto make = [&](int kind, int32_t x1, int32_t x2) {
+      if (kind == Track)
+        return MakeWire(&signal, x1, 0, x2, 0, 10, 1);
+      if (kind == Air)
+        return MakeWire(&signal, x1, 0, x2, 0, 0, 19);
+      return MakeWire(&signal, x1, 0, x1, 0, 0, 19);
+    };
+    oWire* a = make(c.firstKind, 0, 1000);
+    oWire* b = make(c.secondKind, 1000, 2500);
+    b->style = c.secondStyle;
+    b->cap = c.secondCap;
+    oWire* survivor = signal.JoinWires(a, b);
+    EXPECT_EQ(survivor != nullptr, c.joined) << c.name;
+    EXPECT_EQ(WiresOf(&signal).size(), c.joined ? 1u : 2u) << c.name;
+    if (survivor) {
+      const bool spans = (survivor->OneEnd() == tPoint(0, 0) && survivor->OtherEnd() == tPoint(2500, 0)) ||
+                         (survivor->OneEnd() == tPoint(2500, 0) && survivor->OtherEnd() == tPoint(0, 0));
+      EXPECT_TRUE(spans) << c.name;
+    }
+  }
+}
+
+TEST(WireJoining, TheJoinedWireKeepsTheFarEndsSelection)
+{
+  const struct {
+    const char* name;
+    uint32_t leftFlags, rightFlags;
+    uint32_t expected; // the joined wire's end bits
+  } cases[] = {
+      {"far end selected", 0x0, 0x2, 0x2},
+      {"shared end selected", 0x2, 0x1, 0x0},
+      {"both ends selected: left as it was", 0x2, 0x3, 0x2},
+      {"nothing selected", 0x1, 0x0, 0x1},
+  };
+  for (const auto& c : cases) {
+    oSignal signal;
+    oWire* left = MakeWire(&signal, 0, 0, 2000, 0);
+    oWire* right = MakeWire(&signal, 2000, 0, 3000, 0);
+    left->SetFlags(c.leftFlags);
+    right->SetFlags(c.rightFlags);
+    ASSERT_EQ(signal.JoinWires(left, right), left) << c.name;
+    EXPECT_EQ(left->OtherEnd(), tPoint(3000, 0)) << c.name;
+    EXPECT_EQ(left->GetFlags() & 0x3, c.expected) << c.name;
+  }
+}
+
+TEST(WireJoining, ASignalKeepsItsAirwireConnectionWhereTheWiresMeet)
+{
+  for (bool airwireThere : {false, true}) {
+    oSignal signal;
+    oWire* left = MakeWire(&signal, 0, 0, 1000, 0);
+    oWire* right = MakeWire(&signal, 1000, 0, 2000, 0);
+    if (airwireThere)
+      MakeWire(&signal, 1000, 0, 5000, 5000, 0, 19);
+    ASSERT_EQ(signal.JoinWires(left, right), left);
+    EXPECT_EQ(left->OtherEnd(), tPoint(2000, 0));
+    const std::vector<oWire*> wires = WiresOf(&signal);
+    const bool rightStays = std::count(wires.begin(), wires.end(), right) == 1;
+    EXPECT_EQ(rightStays, airwireThere);
+    if (rightStays) {
+      EXPECT_TRUE(right->IsAirWire());
+    }
+  }
+}
+
+TEST(WireJoining, WithoutOptimizingOnlyZeroLengthWiresGo)
+{
+  cSettingsStore& store = GetDefaultSettingsStore();
+  const QString key = QStringLiteral("Option.Optimizing");
+  const bool had = store.Contains(key);
+  const QString old = store.GetString(key);
+  cLayerSet layers;
+  layers.Insert(1);
+  for (bool optimizing : {true, false}) {
+    store.SetBool(key, optimizing);
+    oSignal signal;
+    MakeWire(&signal, 0, 0, 1000, 0);
+    MakeWire(&signal, 1000, 0, 2000, 0);
+    MakeWire(&signal, 500, 500, 500, 500);
+    // A locked piece is never joined.
+    oWire* locked = MakeWire(&signal, 2000, 0, 3000, 0);
+    locked->locked = true;
+    signal.Optimize(layers);
+    EXPECT_EQ(WiresOf(&signal).size(), optimizing ? 2u : 3u) << optimizing;
+    EXPECT_EQ(locked->OneEnd(), tPoint(2000, 0));
+  }
+  if (had)
+    store.Set(key, old);
+  else
+    store.Remove(key);
 }
