@@ -280,6 +280,9 @@ bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer
     calculator.SetCircle(x, y, drill + 2 * extension, 0);
     return true;
   }
+  // No copper on the layers the via does not join.
+  if (layer >= 1 && layer <= 16 && !SpansLayer(layer))
+    return false;
   int32_t c = GetDiameter(layer);
   if (layer == 29 || layer == 30) {
     const int copper = layer == 29 ? 1 : 16;
@@ -595,9 +598,48 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
 
 // ---- picking and area selection ----
 
+bool oVia::MarkAtPoint(int32_t px, int32_t py, const cLayerSet& layers, bool selectedOnly, int options,
+                       uint8_t& outFlag)
+{
+  if (HasFlags(ofMarkedInside))
+    return false;
+  if (!HasFlags(ofMarked) && !selectedOnly) {
+    if (px != x || py != y || !layers.Contains(18))
+      return false;
+    bool shared = false;
+    for (int l = (span & 0x0F) + 1; l <= (span >> 4) + 1 && !shared; ++l)
+      shared = layers.Contains(l);
+    if (!shared)
+      return false;
+  }
+  SetFlags(ofMarkedInside | ofPointMarks);
+  // The wire ends that meet at the via on its layers, and the airwires there, follow it.
+  if (oAny* owner = Parent()) {
+    cLayerSet own;
+    own.Insert(19);
+    for (int l = (span & 0x0F) + 1; l <= (span >> 4) + 1; ++l)
+      own.Insert(l);
+    owner->MarkAtPoint(x, y, own, false, options, outFlag);
+  }
+  return true;
+}
+
+bool oVia::HiddenInPerLayerView(const uint8_t* layerFlags) const
+{
+  const cDrawingSettings* settings = GetDrawingSettings();
+  if (!settings || settings->layerInfo.colour[18] != 0)
+    return false;
+  if (!layerFlags)
+    layerFlags = settings->layerInfo.flags;
+  for (int l = (span & 0x0F) + 1; l <= (span >> 4) + 1; ++l)
+    if ((layerFlags[l] & 0x0F) == 0x0F)
+      return false;
+  return true;
+}
+
 void oVia::CollectHits(int32_t px, int32_t py, cPickList& picks)
 {
-  if (!picks.Accepts(this))
+  if (!picks.Accepts(this) || HiddenInPerLayerView(nullptr))
     return;
   const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
   picks.Add(this, ScalePickDistance(distance, drill / 2));
@@ -606,5 +648,10 @@ void oVia::CollectHits(int32_t px, int32_t py, cPickList& picks)
 uint32_t oVia::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                                const uint8_t* layerFlags, bool keep)
 {
+  if (HiddenInPerLayerView(layerFlags)) {
+    if (!keep)
+      ClearFlags(ofSelected);
+    return 0;
+  }
   return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
 }

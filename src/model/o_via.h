@@ -84,6 +84,8 @@ public:
   bool IsHidden(AnyPlotDevice& device) const override;
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
+  bool MarkAtPoint(int32_t px, int32_t py, const cLayerSet& layers, bool selectedOnly, int options,
+                   uint8_t& outFlag) override;
   void CollectHits(int32_t px, int32_t py, cPickList& picks) override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
@@ -99,6 +101,10 @@ public:
 private:
   const cDesignRules* GetRules() const;
   cBox RingBox(int32_t start) const;
+  // Whether vias are drawn per copper layer (the Vias layer has no colour of its own)
+  // and none of the span's layers has all of its flag bits in the table; such a via
+  // can't be seen, so it is neither picked nor selected.
+  bool HiddenInPerLayerView(const uint8_t* layerFlags) const;
 
   int32_t x = 0;
   int32_t y = 0;

@@ -3,7 +3,9 @@
 #include "geometry/contour.h"
 #include "model/o_drawin.h"
 #include "model/o_via.h"
+#include "model/o_wire.h"
 #include "model/parsexml.h"
+#include "model/properties.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
@@ -366,4 +368,158 @@ TEST(ViaThermal, OnlyWhenTheRulesGiveViasThermals)
   TestObjects::tOwnedContours shape(small->GetThermalShape(20000, 1, spoke, nullptr, cTransformation()));
   ASSERT_TRUE(shape);
   EXPECT_EQ(spoke, 20);
+}
+
+TEST(Via, PolygonOutlineFollowsShapeLayerAndStopMask)
+{
+  // Drill 320000: a ring of 480000 on every layer, the stop frame 32512 at both limits.
+  struct Case {
+    const char* what;
+    int shape;
+    cViaSpan span;
+    int32_t stopLimit;
+    int layer;
+    bool contributes;
+    int32_t half; // half the outline's width and height
+  };
+  const Case cases[] = {
+      {"drill hole on the dimension layer", psSquare, ThroughViaSpan, 0, 20, true, 161000},
+      {"no span: only the drill hole", psRound, InvalidViaSpan, 0, 20, true, 161000},
+      {"no span: no copper", psRound, InvalidViaSpan, 0, 1, false, 0},
+      {"round ring", psRound, ThroughViaSpan, 0, 1, true, 241000},
+      {"square ring", psSquare, ThroughViaSpan, 0, 16, true, 241000},
+      {"octagon ring", psOctagon, ThroughViaSpan, 0, 1, true, 241000},
+      {"inner layers are round", psSquare, ThroughViaSpan, 0, 2, true, 241000},
+      {"a layer outside the span", psRound, MakeViaSpan(0, 1), 0, 5, false, 0},
+      {"top stop mask", psRound, ThroughViaSpan, 0, 29, true, 241000 + 32512},
+      {"bottom stop mask, square", psSquare, ThroughViaSpan, 0, 30, true, 241000 + 32512},
+      {"drill not above the stop limit", psRound, ThroughViaSpan, 320000, 29, false, 0},
+      {"bottom stop of a via that ends inside", psRound, MakeViaSpan(0, 1), 0, 30, false, 0},
+      {"pad-only shape", psLong, ThroughViaSpan, 0, 1, false, 0},
+  };
+  ViaDrawing d;
+  tContourList block(NewContour(4096));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.Rules().mlViaStopLimit = c.stopLimit;
+    oVia* via = d.Add(320000, 0, c.span);
+    via->Set(3000000, -1000000, 0, 320000, c.shape, c.span, false);
+    ASSERT_EQ(via->AddToPolygonCalculator(*block, 1000, c.layer, 0), c.contributes);
+    if (!c.contributes)
+      continue;
+    const cBox box = block->GetBoundingBox();
+    for (int32_t side : {3000000 - box.left, box.right - 3000000, -1000000 - box.bottom, box.top + 1000000})
+      EXPECT_NEAR(side, c.half, 2);
+  }
+}
+
+namespace {
+// An owner that tells its name and records which object asked it to match layers.
+class tNamedOwner : public TestObjects::tBox
+{
+public:
+  QString GetInfoText() override { return QStringLiteral("Signal: N1"); }
+  void MatchLayerOf(oAny* object) override { matched.push_back(object); }
+  std::vector<oAny*> matched;
+};
+} // namespace
+
+TEST(Via, QueriesOfPointsOwnerAndWires)
+{
+  oDrawing drawing;
+  auto* owner = new tNamedOwner;
+  drawing.InstallRootObject(owner);
+  auto* via = new oVia(owner);
+  owner->children.InsertBefore(via, nullptr);
+  via->Set(1000, 2000, 0, 320000, psRound, MakeViaSpan(1, 14), false);
+
+  EXPECT_EQ(via->GetInfoText(), QStringLiteral("Signal: N1, Via: 2-15"));
+  EXPECT_EQ(via->GetDisplayLayer(), 18);
+
+  struct Point {
+    int32_t x, y;
+    int layer;
+    bool at;
+  };
+  for (const Point& p : {Point{1000, 2000, 2, true}, Point{1000, 2000, 15, true}, Point{1000, 2000, 19, true},
+                         Point{1000, 2000, 1, false}, Point{1000, 2000, 18, false}, Point{1000, 2001, 2, false}})
+    EXPECT_EQ(via->IsAtPoint(p.x, p.y, p.layer), p.at) << p.x << "," << p.y << " on " << p.layer;
+
+  // A wire is connected when one of its ends is at the centre on a layer of the span.
+  oWire inner, top, away;
+  inner.Set(1000, 2000, 5000, 2000, 100, 2, 0);
+  top.Set(1000, 2000, 5000, 2000, 100, 1, 0);
+  away.Set(1500, 2000, 5000, 2000, 100, 2, 0);
+  EXPECT_TRUE(via->IsConnectedTo(&inner));
+  EXPECT_FALSE(via->IsConnectedTo(&top));
+  EXPECT_FALSE(via->IsConnectedTo(&away));
+  EXPECT_FALSE(via->IsConnectedTo(via));
+  EXPECT_FALSE(via->IsConnectedTo(nullptr));
+
+  // A new span is matched against the owner even when it stays the same.
+  via->ChangeViaLength(ThroughViaSpan);
+  via->ChangeViaLength(ThroughViaSpan);
+  EXPECT_EQ(via->GetSpan(), ThroughViaSpan);
+  EXPECT_EQ(owner->matched, (std::vector<oAny*>{via, via}));
+}
+
+TEST(Via, PropertiesThatChangeAndPositionOnlyWhileUnlocked)
+{
+  oVia via;
+  for (int kind : {pkDiameter, pkDrill, pkShape, pkStop, pkVia, pkGroupRefs, pkPosition})
+    EXPECT_TRUE(via.CanChangeProperty(kind)) << kind;
+  EXPECT_FALSE(via.CanChangeProperty(pkName)); // no owner to decide
+  via.SetLockedFlag(true);
+  EXPECT_FALSE(via.CanChangeProperty(pkPosition));
+  EXPECT_TRUE(via.CanChangeProperty(pkDrill));
+  EXPECT_EQ(via.GetPickMask(), 388u);
+  EXPECT_EQ(via.GetTypeName(), QStringLiteral("Via"));
+}
+
+TEST(Via, EqualityIgnoresTheLockAndExchangeSwapsEveryField)
+{
+  oVia a, b;
+  a.Set(1, 2, 600000, 300000, psOctagon, ThroughViaSpan, true);
+  b.Set(1, 2, 600000, 300000, psOctagon, ThroughViaSpan, true);
+  b.SetLockedFlag(true);
+  EXPECT_TRUE(a.Equals(&b));
+  struct Change {
+    const char* what;
+    void (*apply)(oVia&);
+  };
+  const Change changes[] = {
+      {"x", [](oVia& v) { v.SetCenter(9, 2); }},
+      {"y", [](oVia& v) { v.SetCenter(1, 9); }},
+      {"diameter", [](oVia& v) { v.SetDiameter(0); }},
+      {"drill", [](oVia& v) { v.SetDrill(1); }},
+      {"shape", [](oVia& v) { v.SetShape(psSquare); }},
+      {"span", [](oVia& v) { v.SetSpan(MakeViaSpan(0, 1)); }},
+      {"alwaysstop", [](oVia& v) { v.SetAlwaysStop(false); }},
+  };
+  for (const Change& c : changes) {
+    oVia other(b);
+    c.apply(other);
+    EXPECT_FALSE(a.Equals(&other)) << c.what;
+  }
+  TestObjects::tBox box;
+  EXPECT_FALSE(a.Equals(&box));
+
+  oVia c;
+  c.Set(7, 8, 0, 100000, psSquare, MakeViaSpan(0, 1), false);
+  c.SetLockedFlag(true);
+  a.Exchange(&c);
+  EXPECT_EQ(a.GetNominalShape(), psSquare);
+  EXPECT_EQ(a.GetSpan(), MakeViaSpan(0, 1));
+  EXPECT_FALSE(a.GetAlwaysStop());
+  EXPECT_TRUE(a.IsLocked());
+  EXPECT_FALSE(c.IsLocked());
+  EXPECT_EQ(c.GetNominalDiameter(), 600000);
+  EXPECT_EQ(c.GetDrill(), 300000);
+  EXPECT_TRUE(c.GetAlwaysStop());
+  int32_t x, y;
+  c.GetCenter(x, y);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 2);
+  a.Exchange(&box); // not a via: nothing happens
+  EXPECT_EQ(a.GetNominalShape(), psSquare);
 }
