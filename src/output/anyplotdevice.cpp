@@ -7,6 +7,7 @@
 #include "geometry/contour.h"
 #include "geometry/plotitemgrid.h"
 #include "geometry/shapes.h"
+#include "messages.h"
 #include "output/plotitems.h"
 #include "optionvariables.h"
 #include "output/polygondrawer.h"
@@ -121,7 +122,14 @@ void AnyPlotDevice::DrawArcOutline(int x, int y, int radiusX, int radiusY, doubl
     return;
   cContour* c = contour.get();
   c->flags = 0;
-  c->SetArcPolyline(x, y, radiusX, radiusY, start, sweep, tmFine);
+  // The point count follows the size of the sweep; a clockwise arc is the
+  // counter-clockwise one from its end, walked backwards.
+  if (sweep < 0) {
+    c->SetArcPolyline(x, y, radiusX, radiusY, start + sweep, -sweep, tmFine);
+    reverse = !reverse;
+  } else {
+    c->SetArcPolyline(x, y, radiusX, radiusY, start, sweep, tmFine);
+  }
   if (reverse)
     c->Reverse();
   DrawPolyline(c);
@@ -211,14 +219,17 @@ void AnyPlotDevice::SelectDrillSpan(uint8_t) {}
 
 bool AnyPlotDevice::FlushItems()
 {
-  if (!recorder)
+  if (directMode || !recorder)
     return true;
-  int x, y;
-  GetPenPosition(x, y);
+  // Each search starts where the device's pen stands now; a device without a pen of
+  // its own answers the origin.
+  int x = 0, y = 0;
   while (cPlotItem* item = recorder->FindNearest(x, y)) {
+    // A stop asked for by the user drops the rest of the pass.
+    if (!CheckForCancel())
+      break;
     item->DrawOn(*this);
-    x = item->IsLine() ? item->GetEndX() : item->x;
-    y = item->IsLine() ? item->GetEndY() : item->y;
+    GetPenPosition(x, y);
   }
   recorder->Reset();
   return true;
@@ -290,7 +301,7 @@ void AnyPlotDevice::Drill(int x, int y, int diameter, uint16_t layer, uint8_t sp
     return;
   }
   if (recorder)
-    recorder->Add(new (*recorder) cPlotDrillItem(x, y, diameter, uint8_t(layer)));
+    recorder->Add(new (*recorder) cPlotDrill(x, y, diameter, uint8_t(layer)));
   else
     RawDrill(x, y, diameter, layer);
 }
@@ -301,7 +312,7 @@ void AnyPlotDevice::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
   transformation.TransformPoint(x1, y1);
   transformation.TransformPoint(x2, y2);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotLineItem(x1, y1, x2, y2, width, uint8_t(layer)));
+    recorder->Add(new (*recorder) cPlotLine(x1, y1, x2, y2, width, uint8_t(layer)));
   else
     RawLine(x1, y1, x2, y2, width, layer);
 }
@@ -310,9 +321,10 @@ void AnyPlotDevice::Rectangle(int x, int y, int width, int height, uint16_t laye
                               cRotation rotation)
 {
   transformation.TransformPoint(x, y);
-  const cRotation combined = cRotation::ConcatenateFolding(transformation.rotation, rotation, true);
+  // The plot transformation acts on the shape after its own rotation.
+  const cRotation combined = cRotation::ConcatenateFolding(rotation, transformation.rotation, true);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotRectangleItem(x, y, width, height, uint8_t(layer), roundness, combined));
+    recorder->Add(new (*recorder) cPlotRectangle(x, y, width, height, uint8_t(layer), roundness, combined));
   else
     RawRectangle(x, y, width, height, layer, roundness, cTransformation(combined, 0, 0));
 }
@@ -321,7 +333,7 @@ void AnyPlotDevice::Circle(int x, int y, int radius, int width, uint16_t layer)
 {
   transformation.TransformPoint(x, y);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotCircleItem(x, y, radius, width, uint8_t(layer)));
+    recorder->Add(new (*recorder) cPlotCircle(x, y, radius, width, layer));
   else
     RawCircle(x, y, radius, width, layer);
 }
@@ -340,7 +352,7 @@ void AnyPlotDevice::Arc(double x, double y, double radius, int width, double sta
   const int r = RoundToInt(radius);
   const int ix = RoundToInt(cx), iy = RoundToInt(cy);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotArcItem(ix, iy, r, width, start, sweep, cap, uint8_t(layer)));
+    recorder->Add(new (*recorder) cPlotArc(ix, iy, r, width, start, sweep, cap, uint8_t(layer)));
   else
     RawArc(ix, iy, r, width, start, sweep, cap, layer);
 }
@@ -349,7 +361,7 @@ void AnyPlotDevice::Pie(int x, int y, int diameter, uint16_t layer)
 {
   transformation.TransformPoint(x, y);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotPadItem(x, y, diameter, uint8_t(layer), false, cRotation()));
+    recorder->Add(new (*recorder) cPlotPie(x, y, diameter, layer));
   else
     RawPie(x, y, diameter, layer);
 }
@@ -362,9 +374,9 @@ void AnyPlotDevice::Dot(int x, int y, int diameter, uint16_t layer)
 void AnyPlotDevice::Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation)
 {
   transformation.TransformPoint(x, y);
-  const cRotation combined = cRotation::ConcatenateFolding(transformation.rotation, rotation, true);
+  const cRotation combined = cRotation::ConcatenateFolding(rotation, transformation.rotation, true);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotPadItem(x, y, diameter, uint8_t(layer), true, combined));
+    recorder->Add(new (*recorder) cPlotOctagon(x, y, diameter, uint8_t(layer), combined));
   else
     RawOctagon(x, y, diameter, layer, cTransformation(combined, 0, 0));
 }
@@ -390,7 +402,7 @@ void AnyPlotDevice::Spline(const tPoint controls[4], int width, uint16_t layer)
   for (int i = 0; i < 4; ++i)
     points[i] = transformation.TransformPoint(controls[i]);
   if (Recording())
-    recorder->Add(new (*recorder) cPlotSplineItem(points, width, uint8_t(layer)));
+    recorder->Add(new (*recorder) cPlotSpline(points, width, uint8_t(layer)));
   else
     RawSpline(points, width, layer, IdentityTransformation);
 }
@@ -543,16 +555,15 @@ void AnyPlotDevice::RawRectangle(int x, int y, int width, int height, uint16_t, 
       DrawDeviceLine(sx - ex, sy - ey, sx + ex, sy + ey);
       return;
     }
-    r = std::max(0, (n * r - m * 200) / (n - o));
+    r = int(std::max<int64_t>(0, (int64_t(n) * r - int64_t(m) * 200) / (n - o)));
   }
   tContourList outline(NewContour(ShapeRecords));
   if (!outline)
     return;
   outline->flags = 0;
-  // The corner radius stays that of the full size: n * r / 200.
-  const int shrunk = std::min(w - o, h - o);
-  const int shapeRoundness = shrunk > 0 ? std::min(200, int(int64_t(n) * r / shrunk)) : 0;
-  outline->SetTransformedShape(sx, sy, w - o, h - o, 0, std::min(255, shapeRoundness), rotationOnly, tmFine);
+  // The pen of radius m runs along this outline and rounds its corners by m again: r is
+  // the roundness of the shrunk rectangle that gives the drawn shape its own corners.
+  outline->SetTransformedShape(sx, sy, w - o, h - o, 0, std::min(100, r), rotationOnly, tmFine);
   if (!outline->IsTerminator())
     FillPolygon(outline.get());
 }
@@ -579,8 +590,16 @@ void AnyPlotDevice::RawArc(int x, int y, int radius, int width, double start, do
     tContourList band(NewContour(ArcScratchRecords));
     if (!band)
       return;
+    // As many points as the device resolves on the outer edge.
+    const int outer = std::max(ScaleX(radius + width / 2), ScaleY(radius + width / 2));
+    const int mode = outer >= 0 ? outer : tmFine;
+    // The band builder walks counter-clockwise; a clockwise arc covers the same band.
+    if (sweep < 0) {
+      start += sweep;
+      sweep = -sweep;
+    }
     BuildArcContour(band.get(), ArcScratchRecords, x, y, radius, width / 2.0, 0, start, sweep, false, cap == 1,
-                    tmFine, tmFine);
+                    mode, mode);
     FillScaled(band.get());
     return;
   }
@@ -609,20 +628,21 @@ void AnyPlotDevice::RawOctagon(int x, int y, int diameter, uint16_t, const cTran
 
 void AnyPlotDevice::RawSpline(const tPoint controls[4], int width, uint16_t, const cTransformation&)
 {
-  tPoint scaled[4];
-  for (int i = 0; i < 4; ++i)
-    scaled[i] = tPoint(ScaleX(controls[i].x), ScaleY(controls[i].y));
   if (quickPlot || width == 0 || (ScaleX(width) < 2 && ScaleY(width) < 2)) {
+    tPoint scaled[4];
+    for (int i = 0; i < 4; ++i)
+      scaled[i] = tPoint(ScaleX(controls[i].x), ScaleY(controls[i].y));
     DrawCurve(scaled);
     return;
   }
+  // The band is built in drawing units, where the outliner's tolerances belong, and
+  // scaled afterwards.
   constexpr int32_t capacity = 4096;
   tContourList band(NewContour(capacity));
   if (!band)
     return;
-  band->SetSplineOutline(scaled, std::max(ScaleX(width), ScaleY(width)), tmFine, capacity);
-  if (!band->IsTerminator())
-    FillPolygon(band.get());
+  band->SetSplineOutline(controls, width, tmFine, capacity);
+  FillScaled(band.get());
 }
 
 void AnyPlotDevice::RawDrill(int x, int y, int diameter, uint16_t layer)

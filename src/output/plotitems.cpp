@@ -22,40 +22,42 @@ void cPlotItem::DrawOn(AnyPlotDevice&) {}
 
 #include "output/anyplotdevice.h"
 
-void cPlotLineItem::DrawOn(AnyPlotDevice& device)
+void cPlotLine::DrawOn(AnyPlotDevice& device)
 {
   device.RawLine(x, y, x2, y2, width, layer);
 }
 
-void cPlotRectangleItem::DrawOn(AnyPlotDevice& device)
+void cPlotRectangle::DrawOn(AnyPlotDevice& device)
 {
   device.RawRectangle(x, y, width, height, layer, roundness, cTransformation(rotation, 0, 0));
 }
 
-void cPlotCircleItem::DrawOn(AnyPlotDevice& device)
+void cPlotCircle::DrawOn(AnyPlotDevice& device)
 {
-  device.RawCircle(x, y, radius, width, layer);
+  device.RawCircle(x, y, radius, width, uint16_t(layer));
 }
 
-void cPlotArcItem::DrawOn(AnyPlotDevice& device)
+void cPlotArc::DrawOn(AnyPlotDevice& device)
 {
   device.RawArc(x, y, radius, width, start, sweep, cap, layer);
 }
 
-void cPlotPadItem::DrawOn(AnyPlotDevice& device)
+void cPlotPie::DrawOn(AnyPlotDevice& device)
 {
-  if (octagon)
-    device.RawOctagon(x, y, diameter, layer, cTransformation(rotation, 0, 0));
-  else
-    device.RawPie(x, y, diameter, layer);
+  device.RawPie(x, y, diameter, uint16_t(layer));
 }
 
-void cPlotSplineItem::DrawOn(AnyPlotDevice& device)
+void cPlotOctagon::DrawOn(AnyPlotDevice& device)
+{
+  device.RawOctagon(x, y, diameter, layer, cTransformation(rotation, 0, 0));
+}
+
+void cPlotSpline::DrawOn(AnyPlotDevice& device)
 {
   device.RawSpline(controls, width, layer, IdentityTransformation);
 }
 
-void cPlotDrillItem::DrawOn(AnyPlotDevice& device)
+void cPlotDrill::DrawOn(AnyPlotDevice& device)
 {
   device.RawDrill(x, y, diameter, layer);
 }

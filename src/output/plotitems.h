@@ -36,10 +36,11 @@ public:
 #include "geometry/primitiv.h"
 
 // The recorded forms of the device's high-level primitives: their transformed values,
-// replayed through the matching raw primitive. The layer keeps its low byte.
-class cPlotLineItem : public cPlotItem {
+// replayed through the matching raw primitive. The layer keeps its low byte, except in
+// circles and pies.
+class cPlotLine : public cPlotItem {
 public:
-  cPlotLineItem(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t aWidth, uint8_t aLayer)
+  cPlotLine(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t aWidth, uint8_t aLayer)
       : cPlotItem(ax1, ay1), x2(ax2), y2(ay2), width(aWidth), layer(aLayer) {}
   int32_t GetEndX() const override { return x2; }
   int32_t GetEndY() const override { return y2; }
@@ -49,31 +50,35 @@ public:
   uint8_t layer;
 };
 
-class cPlotRectangleItem : public cPlotItem {
+// The base of the shapes that keep their rotation word.
+class cPlotItemRot : public cPlotItem {
 public:
-  cPlotRectangleItem(int32_t ax, int32_t ay, int32_t aWidth, int32_t aHeight, uint8_t aLayer,
-                     uint8_t aRoundness, cRotation aRotation)
-      : cPlotItem(ax, ay), width(aWidth), height(aHeight), layer(aLayer), roundness(aRoundness),
-        rotation(aRotation) {}
-  void DrawOn(AnyPlotDevice& device) override;
-  int32_t width, height;
-  uint8_t layer, roundness;
+  cPlotItemRot(int32_t ax, int32_t ay, cRotation aRotation) : cPlotItem(ax, ay), rotation(aRotation) {}
   cRotation rotation;
 };
 
-class cPlotCircleItem : public cPlotItem {
+class cPlotRectangle : public cPlotItemRot {
 public:
-  cPlotCircleItem(int32_t ax, int32_t ay, int32_t aRadius, int32_t aWidth, uint8_t aLayer)
-      : cPlotItem(ax, ay), radius(aRadius), width(aWidth), layer(aLayer) {}
+  cPlotRectangle(int32_t ax, int32_t ay, int32_t aWidth, int32_t aHeight, uint8_t aLayer, uint8_t aRoundness,
+                 cRotation aRotation)
+      : cPlotItemRot(ax, ay, aRotation), width(aWidth), height(aHeight), layer(aLayer), roundness(aRoundness) {}
   void DrawOn(AnyPlotDevice& device) override;
-  int32_t radius, width;
-  uint8_t layer;
+  int32_t width, height;
+  uint8_t layer, roundness;
 };
 
-class cPlotArcItem : public cPlotItem {
+class cPlotCircle : public cPlotItem {
 public:
-  cPlotArcItem(int32_t ax, int32_t ay, int32_t aRadius, int32_t aWidth, double aStart, double aSweep,
-               uint8_t aCap, uint8_t aLayer)
+  cPlotCircle(int32_t ax, int32_t ay, int32_t aRadius, int32_t aWidth, int32_t aLayer)
+      : cPlotItem(ax, ay), radius(aRadius), width(aWidth), layer(aLayer) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t radius, width, layer;
+};
+
+class cPlotArc : public cPlotItem {
+public:
+  cPlotArc(int32_t ax, int32_t ay, int32_t aRadius, int32_t aWidth, double aStart, double aSweep, uint8_t aCap,
+           uint8_t aLayer)
       : cPlotItem(ax, ay), radius(aRadius), width(aWidth), start(aStart), sweep(aSweep), cap(aCap),
         layer(aLayer) {}
   void DrawOn(AnyPlotDevice& device) override;
@@ -82,22 +87,9 @@ public:
   uint8_t cap, layer;
 };
 
-// A filled disc or an octagon (with its rotation).
-class cPlotPadItem : public cPlotItem {
+class cPlotSpline : public cPlotItem {
 public:
-  cPlotPadItem(int32_t ax, int32_t ay, int32_t aDiameter, uint8_t aLayer, bool anOctagon,
-               cRotation aRotation)
-      : cPlotItem(ax, ay), diameter(aDiameter), layer(aLayer), octagon(anOctagon), rotation(aRotation) {}
-  void DrawOn(AnyPlotDevice& device) override;
-  int32_t diameter;
-  uint8_t layer;
-  bool octagon;
-  cRotation rotation;
-};
-
-class cPlotSplineItem : public cPlotItem {
-public:
-  cPlotSplineItem(const tPoint points[4], int32_t aWidth, uint8_t aLayer)
+  cPlotSpline(const tPoint points[4], int32_t aWidth, uint8_t aLayer)
       : cPlotItem(points[0].x, points[0].y), width(aWidth), layer(aLayer)
   {
     for (int i = 0; i < 4; ++i)
@@ -109,9 +101,27 @@ public:
   uint8_t layer;
 };
 
-class cPlotDrillItem : public cPlotItem {
+// A filled disc.
+class cPlotPie : public cPlotItem {
 public:
-  cPlotDrillItem(int32_t ax, int32_t ay, int32_t aDiameter, uint8_t aLayer)
+  cPlotPie(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aLayer)
+      : cPlotItem(ax, ay), diameter(aDiameter), layer(aLayer) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t diameter, layer;
+};
+
+class cPlotOctagon : public cPlotItemRot {
+public:
+  cPlotOctagon(int32_t ax, int32_t ay, int32_t aDiameter, uint8_t aLayer, cRotation aRotation)
+      : cPlotItemRot(ax, ay, aRotation), diameter(aDiameter), layer(aLayer) {}
+  void DrawOn(AnyPlotDevice& device) override;
+  int32_t diameter;
+  uint8_t layer;
+};
+
+class cPlotDrill : public cPlotItem {
+public:
+  cPlotDrill(int32_t ax, int32_t ay, int32_t aDiameter, uint8_t aLayer)
       : cPlotItem(ax, ay), diameter(aDiameter), layer(aLayer) {}
   void DrawOn(AnyPlotDevice& device) override;
   int32_t diameter;

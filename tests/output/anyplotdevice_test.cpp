@@ -8,7 +8,10 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <climits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -66,8 +69,15 @@ public:
     AnyPlotDevice::RawCircle(x, y, radius, width, layer);
   }
   bool IsMirrored() override { return mirroredView; }
+  void FillPolygon(const cContour* contours) override
+  {
+    fills.emplace_back();
+    contours->AppendToVector(fills.back());
+    AnyPlotDevice::FillPolygon(contours);
+  }
 
   double scale;
+  std::vector<std::vector<tPoint>> fills; // first contour of every filled polygon
   bool collect;
   bool mirroredView = false;
   std::vector<tDeviceLine> lines;
@@ -115,11 +125,12 @@ constexpr int TextPitch = TextSize * 3 / 2;
 
 std::vector<tStrokeRecord> DrawText(const QString& text, cRotation rotation, int alignment,
                                     int verticalMode = 0, bool keepMirrored = false,
-                                    int32_t x = 0, int32_t y = 0)
+                                    int32_t x = 0, int32_t y = 0, bool alternative = false)
 {
   cRecordingPlotDevice device(1.0, true);
   device.verticalTextMode = verticalMode;
   device.keepMirroredText = keepMirrored;
+  device.altStrokeFont = alternative;
   cTransformation t(rotation, x, y);
   device.Text(TextSize, 10, 0, t, text, 21, alignment, TextPitch);
   return device.strokes;
@@ -358,28 +369,37 @@ TEST(AnyPlotDevice, NarrowRoundedRectangleIsOnePenStroke)
 
 TEST(AnyPlotDeviceText, StrokesRestOnTheBaselineAfterTheFirstGlyphsBearing)
 {
-  const QString text = QStringLiteral("L");
-  cVectorTextLayout layout(TextSize, 10, false, text);
-  layout.NextChar();
-  int left, width, right;
-  layout.CurrentGlyphMetrics(left, width, right);
-  std::vector<tStrokeRecord> expected;
-  int x = 0, y = 0, penX = 0, penY = 0;
-  const int lift = layout.strokeWidth / 2;
-  for (StrokeCode code = layout.NextStroke(x, y); code != StrokeCode::End; code = layout.NextStroke(x, y)) {
-    if (code == StrokeCode::Line)
-      expected.push_back({'l', double(penX), double(penY), double(left + x), double(lift + y), 0, 0, 0});
-    penX = left + x;
-    penY = lift + y;
+  // Both stroke sources; the device's flag picks the source.
+  std::vector<tStrokeRecord> drawn[2];
+  for (const bool alternative : {false, true}) {
+    const QString text = QStringLiteral("L");
+    cVectorTextLayout layout(TextSize, 10, alternative, text);
+    layout.NextChar();
+    int left, width, right;
+    layout.CurrentGlyphMetrics(left, width, right);
+    std::vector<tStrokeRecord> expected;
+    int x = 0, y = 0, penX = 0, penY = 0;
+    const int lift = layout.strokeWidth / 2;
+    for (StrokeCode code = layout.NextStroke(x, y); code != StrokeCode::End; code = layout.NextStroke(x, y)) {
+      if (code == StrokeCode::Line)
+        expected.push_back({'l', double(penX), double(penY), double(left + x), double(lift + y), 0, 0, 0});
+      penX = left + x;
+      penY = lift + y;
+    }
+    ASSERT_FALSE(expected.empty()) << alternative;
+    const auto strokes = DrawText(text, cRotation(), 0, 0, false, 0, 0, alternative);
+    ASSERT_EQ(strokes.size(), expected.size()) << alternative;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+      EXPECT_EQ(strokes[i].x2, expected[i].x2) << alternative;
+      EXPECT_EQ(strokes[i].y2, expected[i].y2) << alternative;
+      EXPECT_EQ(strokes[i].width, layout.strokeWidth) << alternative;
+    }
+    drawn[alternative] = strokes;
   }
-  ASSERT_FALSE(expected.empty());
-  const auto strokes = DrawText(text, cRotation(), 0, 0, false, 0, 0);
-  ASSERT_EQ(strokes.size(), expected.size());
-  for (size_t i = 0; i < strokes.size(); ++i) {
-    EXPECT_EQ(strokes[i].x2, expected[i].x2);
-    EXPECT_EQ(strokes[i].y2, expected[i].y2);
-    EXPECT_EQ(strokes[i].width, layout.strokeWidth);
-  }
+  bool differ = drawn[0].size() != drawn[1].size();
+  for (size_t i = 0; !differ && i < drawn[0].size(); ++i)
+    differ = drawn[0][i].x2 != drawn[1][i].x2 || drawn[0][i].y2 != drawn[1][i].y2;
+  EXPECT_TRUE(differ) << "the two sources draw an L differently";
 }
 
 TEST(AnyPlotDeviceText, AlignmentMovesTheBlock)
@@ -510,6 +530,28 @@ TEST(AnyPlotDeviceText, OverbarsAreLinesAboveTheirRange)
   EXPECT_EQ(bar.width, layout.strokeWidth);
 }
 
+TEST(AnyPlotDeviceText, OverbarOfAnUpperLineFollowsItsLine)
+{
+  // Bottom-centre: the block moves left by half its width, the short first line right by
+  // half the width difference, and sits one pitch above the origin.
+  const QString text = QStringLiteral("!A!\nBB");
+  const auto strokes = DrawText(text, cRotation(), 1);
+  const cTextMarkup markup = ParseTextMarkup(text);
+  cVectorTextLayout layout(TextSize, 10, false, markup.plainText);
+  const QList<int> range = markup.GetVectorOverbarSegments(layout);
+  ASSERT_GE(range.size(), 2);
+  const int wb = BlockWidth(QStringLiteral("A\nBB"));
+  const int wa = BlockWidth(QStringLiteral("A"));
+  const int shift = (wb - wa) / 2 - wb / 2;
+  ASSERT_FALSE(strokes.empty());
+  const tStrokeRecord& bar = strokes.front();
+  EXPECT_EQ(bar.kind, 'l');
+  EXPECT_EQ(bar.x1, range[0] + shift);
+  EXPECT_EQ(bar.x2, range[1] + shift);
+  EXPECT_EQ(bar.y1, TextPitch + markup.GetVectorOverbarY(layout));
+  EXPECT_EQ(bar.y2, bar.y1);
+}
+
 namespace {
 class cTextCaptureDevice : public AnyPlotDevice {
 public:
@@ -543,5 +585,286 @@ TEST(AnyPlotDeviceText, ColoredTextStaysReadableOnAMirroredView)
     EXPECT_EQ(device.rotation.word, c.out) << c.in;
     EXPECT_EQ(device.color, QColor(Qt::blue));
     EXPECT_EQ(device.style, Qt::Dense4Pattern);
+  }
+}
+
+namespace {
+
+// True when every expected point has a drawn point within the tolerance and the drawn
+// points, repeats left out, are as many as the expected ones.
+bool SamePointSet(const std::vector<tPoint>& drawn, const std::vector<std::pair<double, double>>& expected,
+                  double tolerance)
+{
+  std::vector<tPoint> unique;
+  for (const tPoint& p : drawn)
+    if (std::find(unique.begin(), unique.end(), p) == unique.end())
+      unique.push_back(p);
+  if (unique.size() != expected.size())
+    return false;
+  for (const auto& e : expected) {
+    bool found = false;
+    for (const tPoint& p : unique)
+      found = found || std::hypot(p.x - e.first, p.y - e.second) <= tolerance;
+    if (!found)
+      return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<double, double>> PlacedCorners(const std::vector<std::pair<double, double>>& corners,
+                                                     double x, double y, cRotation own,
+                                                     const cTransformation& plot)
+{
+  const cTransformation turn(own, 0, 0);
+  std::vector<std::pair<double, double>> result;
+  for (const auto& c : corners) {
+    double ox, oy, px, py;
+    turn.TransformPointF(c.first, c.second, ox, oy);
+    plot.TransformPointF(x + ox, y + oy, px, py);
+    result.emplace_back(px, py);
+  }
+  return result;
+}
+
+} // namespace
+
+TEST(AnyPlotDevice, RectanglesAndOctagonsAreTurnedByTheirOwnRotationThenByThePlot)
+{
+  const struct {
+    const char* name;
+    uint16_t plot;
+    uint16_t own;
+  } cases[] = {
+      {"plain plot, 45 degrees", 0, 512},
+      {"mirrored plot, 45 degrees", 0x1000, 512},
+      {"mirrored plot turned 90, 30 degrees", 0x1000 | 1024, 341},
+      {"plot turned 30, 45 degrees", 341, 512},
+      {"plot turned 90, mirrored shape at 45", 1024, 0x1000 | 512},
+      {"mirrored plot, mirrored shape at 26", 0x1000, 0x1000 | 300},
+  };
+  const int w = 100000, h = 20000, s = 100000;
+  const double half = s / 2, cut = std::trunc(s * (std::sqrt(2.0) - 1) / 2);
+  const std::vector<std::pair<double, double>> rectangle = {
+      {w / 2, h / 2}, {-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, -h / 2}};
+  const std::vector<std::pair<double, double>> octagon = {{half, -cut}, {cut, -half}, {-cut, -half},
+                                                          {-half, -cut}, {-half, cut}, {-cut, half},
+                                                          {cut, half},   {half, cut}};
+  for (const auto& c : cases) {
+    const cTransformation plot(cRotation(c.plot), 500000, 300000);
+    cRecordingPlotDevice device;
+    device.transformation = plot;
+    device.Rectangle(10000, 20000, w, h, 1, 0, cRotation(c.own));
+    device.Octagon(-30000, 40000, s, 1, cRotation(c.own));
+    ASSERT_EQ(device.fills.size(), 2u) << c.name;
+    EXPECT_TRUE(SamePointSet(device.fills[0], PlacedCorners(rectangle, 10000, 20000, cRotation(c.own), plot), 3))
+        << c.name;
+    EXPECT_TRUE(SamePointSet(device.fills[1], PlacedCorners(octagon, -30000, 40000, cRotation(c.own), plot), 3))
+        << c.name;
+  }
+}
+
+TEST(AnyPlotDevice, PenDrawnRectangleKeepsItsCornerRadius)
+{
+  // 100000 x 60000 with a pen of 20000: the pen's centre runs on the rectangle shrunk by
+  // the pen radius, whose corners are the original ones less the pen radius.
+  const struct {
+    int roundness;
+    double centreX, centreY, radius; // upper right corner of the pen's path
+  } cases[] = {
+      {50, 35000, 15000, 5000},   // corner radius 15000
+      {100, 20000, 0, 20000},     // fully rounded: radius 30000
+      {20, 40000, 20000, 0},      // corner smaller than the pen: sharp path
+  };
+  for (const auto& c : cases) {
+    cRecordingPlotDevice device;
+    device.penDiameter = 20000;
+    device.Rectangle(0, 0, 100000, 60000, 1, uint8_t(c.roundness), cRotation());
+    ASSERT_EQ(device.fills.size(), 1u) << c.roundness;
+    int maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const tPoint& p : device.fills[0]) {
+      maxX = std::max(maxX, p.x);
+      maxY = std::max(maxY, p.y);
+      if (p.x < c.centreX || p.y < c.centreY)
+        continue;
+      const double d = std::hypot(p.x - c.centreX, p.y - c.centreY);
+      EXPECT_GE(d, c.radius - 3) << c.roundness;
+      EXPECT_LE(d, c.radius * 1.04 + 3) << c.roundness;
+    }
+    EXPECT_NEAR(maxX, 40000, c.radius * 0.04 + 3) << c.roundness;
+    EXPECT_NEAR(maxY, 20000, c.radius * 0.04 + 3) << c.roundness;
+  }
+}
+
+TEST(AnyPlotDevice, ThickArcOutlineFollowsTheDeviceResolution)
+{
+  const double radius = 1000000, width = 20000;
+  const struct {
+    double scale;
+    size_t maxPoints;
+  } cases[] = {{0.0001, 60}, {0.001, 200}};
+  for (const auto& c : cases) {
+    cRecordingPlotDevice device(c.scale);
+    device.Arc(0, 0, radius, int(width), 0, M_PI / 2, 1, 1);
+    ASSERT_EQ(device.fills.size(), 1u) << c.scale;
+    const std::vector<tPoint>& outline = device.fills[0];
+    EXPECT_LT(outline.size(), c.maxPoints) << c.scale;
+    // The outer edge stays within about one device unit of the true circle.
+    const double outer = (radius + width / 2) * c.scale;
+    double farthest = 0;
+    for (const tPoint& p : outline)
+      farthest = std::max(farthest, std::hypot(p.x, p.y));
+    EXPECT_LE(farthest, outer + 1.5) << c.scale;
+    EXPECT_GE(farthest, outer - 1) << c.scale;
+  }
+}
+
+TEST(AnyPlotDevice, ClockwiseArcsCoverTheirCounterClockwiseTwins)
+{
+  // Thin: the points run from the start angle to the end, in either direction.
+  const struct {
+    double start, sweep;
+    bool reverse;
+    tPoint first, last;
+    int side; // sign of y of every point
+  } thin[] = {
+      {0, M_PI / 2, false, {10000, 0}, {0, 10000}, 1},
+      {M_PI / 2, -M_PI / 2, false, {0, 10000}, {10000, 0}, 1},
+      {M_PI / 2, -M_PI / 2, true, {10000, 0}, {0, 10000}, 1},
+      {0, -M_PI, false, {10000, 0}, {-10000, 0}, -1},
+  };
+  for (const auto& c : thin) {
+    cRecordingPlotDevice device;
+    device.DrawArcOutline(0, 0, 10000, 10000, c.start, c.sweep, c.reverse);
+    ASSERT_GT(device.lines.size(), 2u) << c.sweep;
+    EXPECT_EQ(device.lines.front().x1, c.first.x) << c.sweep << c.reverse;
+    EXPECT_EQ(device.lines.front().y1, c.first.y) << c.sweep << c.reverse;
+    EXPECT_EQ(device.lines.back().x2, c.last.x) << c.sweep << c.reverse;
+    EXPECT_EQ(device.lines.back().y2, c.last.y) << c.sweep << c.reverse;
+    for (const tDeviceLine& l : device.lines)
+      EXPECT_GE(l.y1 * c.side, 0) << c.sweep;
+  }
+  // Thick: the same band either way round.
+  cRecordingPlotDevice clockwise, counterClockwise;
+  clockwise.Arc(0, 0, 100000, 20000, M_PI / 2, -M_PI / 3, 1, 1);
+  counterClockwise.Arc(0, 0, 100000, 20000, M_PI / 6, M_PI / 3, 1, 1);
+  ASSERT_EQ(clockwise.fills.size(), 1u);
+  ASSERT_EQ(counterClockwise.fills.size(), 1u);
+  EXPECT_EQ(clockwise.fills[0], counterClockwise.fills[0]);
+  EXPECT_GT(clockwise.fills[0].size(), 8u);
+}
+
+TEST(AnyPlotDevice, ThickSplineBandHasItsWidthInDeviceUnits)
+{
+  cRecordingPlotDevice device(0.001);
+  const tPoint controls[4] = {{0, 0}, {100000, 0}, {200000, 0}, {300000, 0}};
+  device.Spline(controls, 100000, 1);
+  ASSERT_EQ(device.fills.size(), 1u);
+  int minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+  for (const tPoint& p : device.fills[0]) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  EXPECT_NEAR(minY, -50, 2);
+  EXPECT_NEAR(maxY, 50, 2);
+  EXPECT_NEAR(minX, -50, 2);
+  EXPECT_NEAR(maxX, 350, 2);
+  // The fill stays inside the band.
+  for (size_t i = device.fills[0].size(); i < device.lines.size(); ++i) {
+    EXPECT_GE(device.lines[i].y1, -50);
+    EXPECT_LE(device.lines[i].y1, 50);
+  }
+}
+
+namespace {
+// A device whose pen stays where its last line ended.
+class cPenPlotDevice : public cRecordingPlotDevice {
+public:
+  void GetPenPosition(int& x, int& y) override
+  {
+    x = lines.empty() ? 0 : lines.back().x2;
+    y = lines.empty() ? 0 : lines.back().y2;
+  }
+};
+} // namespace
+
+TEST(AnyPlotDevice, ReplaySearchesFromThePenPosition)
+{
+  // A long line away from the origin, a short one near its far end, one nearer the
+  // origin. Without a pen every search starts at the origin.
+  const struct {
+    bool pen;
+    int order[3]; // start x of the lines in replay order
+  } cases[] = {{false, {1000, 3000, 9100}}, {true, {1000, 9100, 3000}}};
+  for (const auto& c : cases) {
+    cPenPlotDevice penDevice;
+    cRecordingPlotDevice plainDevice;
+    cRecordingPlotDevice& device = c.pen ? penDevice : plainDevice;
+    device.InstallRecorder(cBox(0, -10000, 10000, 10000));
+    device.Line(1000, 0, 9000, 0, 0, 1);
+    device.Line(9100, 0, 9200, 0, 0, 1);
+    device.Line(3000, 0, 3100, 0, 0, 1);
+    EXPECT_TRUE(device.FlushItems());
+    ASSERT_EQ(device.lines.size(), 3u) << c.pen;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(device.lines[i].x1, c.order[i]) << c.pen << " item " << i;
+    EXPECT_EQ(device.GetRecorder()->GetCount(), 0) << c.pen;
+  }
+}
+
+TEST(AnyPlotDevice, DirectModeFlushLeavesTheRecordingAlone)
+{
+  cRecordingPlotDevice device;
+  device.InstallRecorder(cBox(0, 0, 10000, 10000));
+  device.Line(100, 100, 200, 100, 0, 1);
+  device.directMode = true;
+  EXPECT_TRUE(device.FlushItems());
+  EXPECT_TRUE(device.lines.empty());
+  EXPECT_EQ(device.GetRecorder()->GetCount(), 1);
+  device.directMode = false;
+  EXPECT_TRUE(device.FlushItems());
+  EXPECT_EQ(device.lines.size(), 1u);
+  // An empty store draws nothing on the next pass.
+  EXPECT_TRUE(device.FlushItems());
+  EXPECT_EQ(device.lines.size(), 1u);
+}
+
+TEST(AnyPlotDevice, RecordedPrimitivesReplayAsTheyWouldHaveBeenDrawn)
+{
+  const auto drawAll = [](AnyPlotDevice& device) {
+    device.transformation = cTransformation(cRotation(0x1000 | 341), 200000, 100000);
+    device.Line(0, 0, 300000, 50000, 40000, 1);
+    device.Rectangle(500000, 0, 200000, 80000, 16, 30, cRotation(512));
+    device.Circle(-400000, 100000, 90000, 0, 17);
+    device.Circle(-400000, -300000, 90000, 30000, 17);
+    device.Arc(0, 600000, 150000, 25000, 0.3, 2.0, 0, 18);
+    device.Pie(800000, 800000, 120000, 29);
+    device.Octagon(-800000, 800000, 160000, 29, cRotation(300));
+    const tPoint controls[4] = {{0, -600000}, {200000, -400000}, {400000, -800000}, {600000, -600000}};
+    device.Spline(controls, 50000, 20);
+    device.Drill(900000, -900000, 12345, 44, 0xF0);
+  };
+  const auto sorted = [](std::vector<tDeviceLine> lines) {
+    std::sort(lines.begin(), lines.end(), [](const tDeviceLine& a, const tDeviceLine& b) {
+      return std::tie(a.x1, a.y1, a.x2, a.y2) < std::tie(b.x1, b.y1, b.x2, b.y2);
+    });
+    return lines;
+  };
+  cRecordingPlotDevice direct(0.01), recorded(0.01);
+  drawAll(direct);
+  recorded.InstallRecorder(cBox(-2000000, -2000000, 2000000, 2000000));
+  drawAll(recorded);
+  EXPECT_TRUE(recorded.lines.empty());
+  EXPECT_EQ(recorded.GetRecorder()->GetCount(), 9);
+  EXPECT_TRUE(recorded.FlushItems());
+  const std::vector<tDeviceLine> a = sorted(direct.lines), b = sorted(recorded.lines);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 50u);
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].x1, b[i].x1) << i;
+    EXPECT_EQ(a[i].y1, b[i].y1) << i;
+    EXPECT_EQ(a[i].x2, b[i].x2) << i;
+    EXPECT_EQ(a[i].y2, b[i].y2) << i;
   }
 }
