@@ -21,6 +21,7 @@
 #include "model/o_net.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/parsexml.h"
 #include "model/picklist.h"
 #include "model/properties.h"
@@ -541,12 +542,12 @@ void oWire::GetDrawGeometry(const cTransformation& transformation, int32_t& ax1,
   ax1 = x1, ay1 = y1, ax2 = x2, ay2 = y2;
   cx = cy = radius = 0;
   if (marks & 0x40) {
+    // The grip follows the cursor only: a turn of the move leaves the bend where it is.
     int32_t mx, my;
     GetCenter(mx, my);
-    int32_t tx, ty;
-    transformation.TransformPoint(mx, my, tx, ty);
     int direction;
-    GetArcThroughPoint(tx, ty, cx, cy, radius, direction);
+    GetArcThroughPoint(TruncToInt(double(mx) + transformation.offsetX),
+                       TruncToInt(double(my) + transformation.offsetY), cx, cy, radius, direction);
     counterClockwise = direction == 1;
     return;
   }
@@ -561,16 +562,36 @@ void oWire::GetDrawGeometry(const cTransformation& transformation, int32_t& ax1,
   double ocx, ocy, r;
   GetArcCenter(ocx, ocy, &r);
   if (marks && !(first && second)) {
-    // Refit: the same sweep over the new chord.
-    oWire refit(*this);
-    refit.x1 = ax1, refit.y1 = ay1, refit.x2 = ax2, refit.y2 = ay2;
-    if (mirrors)
-      refit.curve = -refit.curve;
-    refit.GetArcCenter(cx, cy, &radius);
+    cx = ocx, cy = ocy, radius = r;
+    ScaleArcToEnds(tPoint(ax1, ay1), tPoint(ax2, ay2), cx, cy, mirrors, radius);
     return;
   }
   transformation.TransformPointF(ocx, ocy, cx, cy);
   radius = r;
+}
+
+void oWire::ScaleArcToEnds(tPoint newStart, tPoint newEnd, double& cx, double& cy, bool mirrored,
+                           double& radius) const
+{
+  const double ox = double(x2) - x1, oy = double(y2) - y1;
+  const double oldChord = std::sqrt(ox * ox + oy * oy);
+  const double nx = double(newEnd.x) - newStart.x, ny = double(newEnd.y) - newStart.y;
+  const double newChord = std::sqrt(nx * nx + ny * ny);
+  if (oldChord == 0)
+    return;
+  const double factor = newChord / oldChord;
+  // Positive on the left of the chord's direction.
+  double distance = (ox * (cy - y1) - oy * (cx - x1)) / oldChord * factor;
+  distance = std::max<double>(-CoordinateLimit, std::min<double>(CoordinateLimit, distance));
+  if (mirrored)
+    distance = -distance;
+  radius = std::round(radius * factor);
+  cx = (double(newStart.x) + newEnd.x) / 2;
+  cy = (double(newStart.y) + newEnd.y) / 2;
+  if (newChord == 0)
+    return;
+  cx += -ny / newChord * distance;
+  cy += nx / newChord * distance;
 }
 
 bool ComputeArcCenter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double degrees, int32_t& cx, int32_t& cy,
@@ -695,12 +716,17 @@ cBox oWire::GetBoundingBox() const
 
 void oWire::GetCenter(int32_t& x, int32_t& y) const
 {
-  const uint32_t marks = GetFlags() & 0x30;
-  if (marks == 0x10) {
+  x = int32_t((int64_t(x1) + x2) / 2);
+  y = int32_t((int64_t(y1) + y2) / 2);
+  // Only a wire taking part in a move turns about an end or about its arc's middle.
+  const uint32_t marks = GetFlags() & 0xF0;
+  if (!marks)
+    return;
+  if ((marks & 0x30) == 0x10) {
     x = x1, y = y1;
     return;
   }
-  if (marks == 0x20) {
+  if ((marks & 0x30) == 0x20) {
     x = x2, y = y2;
     return;
   }
@@ -709,12 +735,9 @@ void oWire::GetCenter(int32_t& x, int32_t& y) const
     GetArcCenter(cx, cy, &r);
     GetArcAngles(start, end);
     const double middle = (start + end) / 2;
-    x = RoundToInt(cx + std::cos(middle) * r);
-    y = RoundToInt(cy + std::sin(middle) * r);
-    return;
+    x = TruncToInt(cx + RoundToInt(std::cos(middle) * r));
+    y = TruncToInt(cy + RoundToInt(std::sin(middle) * r));
   }
-  x = int32_t((int64_t(x1) + x2) / 2);
-  y = int32_t((int64_t(y1) + y2) / 2);
 }
 
 bool oWire::Transform(const cTransformation* transformation)
@@ -749,9 +772,13 @@ bool oWire::IsConnectedTo(const oAny* object) const
     return wire->layer == layer && GetCommonEnd(wire, common);
   }
   if (object && (object->ToVia() || object->ToJunction() || object->ToLabel())) {
-    if (object->ToVia() || object->ToJunction())
-      if (!object->IsOnLayer(layer))
+    // A via's stop mask makes it answer for mask layers too; only its copper span counts.
+    if (const oVia* via = object->ToVia()) {
+      if (!via->SpansLayer(layer))
         return false;
+    } else if (object->ToJunction() && !object->IsOnLayer(layer)) {
+      return false;
+    }
     int32_t x = 0, y = 0;
     object->GetCenter(x, y);
     return GetEndAt(x, y) >= 0;
@@ -965,7 +992,7 @@ void cWireStyleProcessor::Run()
   int64_t dash, gap;
   int style = wire->style;
   if (style == WireKinds::CutoutStyle) {
-    if (GetDefaultSettingsStore().GetBool(QStringLiteral("Option.DrawUnprocessedPolygonEdgesContinuous"), false)) {
+    if (CachedOptions.drawUnprocessedPolygonEdgesContinuous) {
       EmitPiece(0, 1);
       return;
     }

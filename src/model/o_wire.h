@@ -86,6 +86,7 @@ public:
   tPoint GetEndPoint(bool second) const { return second ? tPoint(x2, y2) : tPoint(x1, y1); }
   std::vector<tPoint> GetEndPoints() const { return {OneEnd(), OtherEnd()}; }
   int GetEndAt(int32_t x, int32_t y) const;
+  int GetEndAt(tPoint p) const { return GetEndAt(p.x, p.y); }
   bool IsNearerToSecondEnd(tPoint p) const;
   bool GetOtherEnd(tPoint p, tPoint& other) const;
   bool GetCommonEnd(const oWire* other, tPoint& common) const;
@@ -103,6 +104,9 @@ public:
                        int32_t& ay2, double& cx, double& cy, double& radius, bool& counterClockwise) const;
   // direction: 0 clockwise, 1 counter-clockwise, 2 straight (radius 0).
   void GetArcThroughPoint(int32_t x, int32_t y, double& cx, double& cy, double& radius, int& direction) const;
+  // The arc's centre and radius carried over to new ends: the centre keeps its side of
+  // the chord (the other one when mirrored) and both scale with the chord's length.
+  void ScaleArcToEnds(tPoint newStart, tPoint newEnd, double& cx, double& cy, bool mirrored, double& radius) const;
 
   // ---- object interface
   int GetLayer() const override { return layer; }

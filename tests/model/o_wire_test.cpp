@@ -10,7 +10,12 @@
 #include "model/o_polygo.h"
 #include "model/o_segmen.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/parsexml.h"
+#include "cstools.h"
+#include "kelvorc.h"
+#include "geometry/gridsnap.h"
+#include "webapi/googleanalytics.h"
 #include "output/anyplotdevice.h"
 
 #include "test_objects.h"
@@ -969,4 +974,688 @@ TEST(WireJoining, WithoutOptimizingOnlyZeroLengthWiresGo)
     store.Set(key, old);
   else
     store.Remove(key);
+}
+
+TEST(WireXml, AirwiresDropWhatTheyCannotCarry)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("N1"));
+  // A locked airwire keeps its flag but never writes it.
+  QStringList warnings;
+  oWire* locked = ReadWire(QStringLiteral(R"(<wire x1="0" y1="0" x2="1" y2="0" width="0" layer="19" locked="yes"/>)"),
+                           signal, &warnings);
+  ASSERT_NE(locked, nullptr);
+  EXPECT_TRUE(warnings.isEmpty());
+  EXPECT_TRUE(locked->locked);
+  EXPECT_EQ(TestObjects::WrittenXml(*locked),
+            QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0\" layer=\"19\"/>\n"));
+  // A style on an airwire is reported in its written form and dropped.
+  oWire* styled = ReadWire(QStringLiteral(R"(<wire x1="0" y1="0" x2="1" y2="0" width="0" layer="19" style="dashdot"/>)"),
+                           signal, &warnings);
+  ASSERT_NE(styled, nullptr);
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("ignoring attribute  style=\"dashdot\" in tag <wire>")))
+      << warnings[0].toStdString();
+  EXPECT_EQ(styled->style, 0);
+}
+
+TEST(WireXml, ZeroLengthWiresAreReportedToTheAnalytics)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("Z"));
+  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  const bool wasEnabled = analytics.IsEnabled();
+  analytics.SetEnabled(true);
+  analytics.TakePendingHits();
+  const struct {
+    const char* name;
+    bool inSignal;
+    const char* element;
+    bool kept;
+    const char* event; // empty: none
+  } cases[] = {
+      {"arc", false, R"(<wire x1="1" y1="1" x2="1" y2="1" width="0.2" layer="21" curve="90"/>)", false,
+       "oWire-ParseXml-ZeroLengthArc"},
+      {"straight", false, R"(<wire x1="1" y1="1" x2="1" y2="1" width="0.2" layer="21"/>)", true,
+       "oWire-ParseXml-ZeroLength"},
+      {"airwire", true, R"(<wire x1="1" y1="1" x2="1" y2="1" width="0" layer="19"/>)", true, ""},
+      {"ordinary", false, R"(<wire x1="1" y1="1" x2="2" y2="1" width="0.2" layer="21"/>)", true, ""},
+  };
+  for (const auto& c : cases) {
+    oWire* wire = ReadWire(QString::fromUtf8(c.element), c.inSignal ? static_cast<oAny*>(signal) : setup.board);
+    EXPECT_EQ(wire != nullptr, c.kept) << c.name;
+    const QStringList hits = analytics.TakePendingHits();
+    if (*c.event) {
+      ASSERT_EQ(hits.size(), 1) << c.name;
+      EXPECT_EQ(hits[0], QStringLiteral("t=exception&exd=%1&exf=0").arg(QString::fromUtf8(c.event))) << c.name;
+    } else {
+      EXPECT_TRUE(hits.isEmpty()) << c.name;
+    }
+  }
+  analytics.SetEnabled(wasEnabled);
+}
+
+TEST(WireSetters, ArcsFromCentresCurvesAndMovedEnds)
+{
+  const struct {
+    const char* name;
+    int direction;
+    bool roundCap;
+    int32_t curve;
+    int cap;
+  } byCentre[] = {
+      {"counter-clockwise", 1, false, 90000000, 0},
+      {"clockwise", 0, true, -270000000, 1},
+      {"straight", 2, false, 0, 1},
+  };
+  for (const auto& c : byCentre) {
+    oWire wire;
+    wire.extent = 0x30;
+    wire.locked = true;
+    wire.SetArcByCenter(1000, 0, 0, 1000, 0, 0, 10, 21, 2, c.direction, c.roundCap);
+    EXPECT_EQ(wire.curve, c.curve) << c.name;
+    EXPECT_EQ(wire.cap, c.cap) << c.name;
+    EXPECT_EQ(wire.OtherEnd(), tPoint(0, 1000)) << c.name;
+    EXPECT_EQ(wire.style, 2) << c.name;
+    EXPECT_EQ(wire.extent, 0x30) << c.name; // the plain setters leave the span and the lock
+    EXPECT_TRUE(wire.locked) << c.name;
+  }
+  oWire flat;
+  flat.SetWithCurve(0, 0, 10, 0, 1, 21, 0, 0.0000004, false);
+  EXPECT_EQ(flat.curve, 0);
+  EXPECT_EQ(flat.cap, 1); // nothing is left of the curve: a straight wire ends round
+  flat.SetWithCurve(0, 0, 10, 0, 1, 21, 0, -45.5, false);
+  EXPECT_EQ(flat.curve, -45500000);
+  EXPECT_EQ(flat.cap, 0);
+
+  // Moving an end of a quarter circle about the origin: with keep arc the centre stays.
+  const struct {
+    const char* name;
+    double degrees;
+    bool second, keepArc;
+    tPoint to;
+    int32_t curve;
+  } moves[] = {
+      {"second end round the same centre", 90, true, true, {-1000, 0}, 180000000},
+      {"first end round the same centre", 90, false, true, {0, -1000}, 180000000},
+      {"clockwise keeps its sign", -270, true, true, {-1000, 0}, -180000000},
+      {"without keep arc", 90, true, false, {-1000, 0}, 90000000},
+      {"straight", 0, true, true, {-1000, 0}, 0},
+  };
+  for (const auto& m : moves) {
+    oWire wire;
+    wire.SetWithCurve(1000, 0, 0, 1000, 10, 21, 0, m.degrees, true);
+    wire.MoveEnd(m.second, m.to, m.keepArc);
+    EXPECT_EQ(wire.GetEndPoint(m.second), m.to) << m.name;
+    EXPECT_EQ(wire.curve, m.curve) << m.name;
+  }
+}
+
+TEST(WireSetters, CopiesComparisonsAndRouteMarks)
+{
+  oWire original;
+  original.SetWithCurve(1, 2, 3, 4, 5, 21, 2, 30, false);
+  original.extent = 0x20;
+  const struct {
+    const char* name;
+    void (*change)(oWire&);
+    bool equal;
+  } cases[] = {
+      {"copy", [](oWire&) {}, true},
+      {"locked", [](oWire& w) { w.locked = true; }, true},
+      {"route mark", [](oWire& w) { w.routeMark = 3; }, true},
+      {"curve", [](oWire& w) { w.curve = 1; }, false},
+      {"x1", [](oWire& w) { w.x1 = 0; }, false},
+      {"y1", [](oWire& w) { w.y1 = 0; }, false},
+      {"x2", [](oWire& w) { w.x2 = 0; }, false},
+      {"y2", [](oWire& w) { w.y2 = 0; }, false},
+      {"width", [](oWire& w) { w.width = 0; }, false},
+      {"extent", [](oWire& w) { w.extent = 1; }, false},
+      {"cap", [](oWire& w) { w.cap = 1; }, false},
+      {"style", [](oWire& w) { w.style = 0; }, false},
+      {"layer", [](oWire& w) { w.layer = 1; }, false},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<oAny> copy(original.Duplicate());
+    ASSERT_NE(copy->ToWire(), nullptr);
+    c.change(*copy->ToWire());
+    EXPECT_EQ(original.Equals(copy.get()), c.equal) << c.name;
+  }
+  TestObjects::tItem item(QStringLiteral("I"), 21);
+  EXPECT_FALSE(original.Equals(&item));
+  EXPECT_FALSE(original.Equals(nullptr));
+
+  oWire other;
+  other.Set(7, 8, 9, 10, 11, 1, 0);
+  other.locked = true;
+  other.routeMark = 4;
+  oWire saved(original);
+  original.Exchange(&other);
+  EXPECT_FALSE(original.Equals(&saved));
+  EXPECT_EQ(original.OneEnd(), tPoint(7, 8));
+  EXPECT_TRUE(original.locked);
+  EXPECT_EQ(original.routeMark, 4);
+  EXPECT_TRUE(other.Equals(&saved));
+  EXPECT_FALSE(other.locked);
+  original.Exchange(&item); // not a wire: nothing happens
+  EXPECT_EQ(original.OneEnd(), tPoint(7, 8));
+  oWire assigned;
+  assigned.CopyFrom(original);
+  EXPECT_TRUE(assigned.Equals(&original));
+  EXPECT_EQ(assigned.routeMark, 4);
+
+  // Airwires never carry a route mark.
+  oSignal signal;
+  oWire air(&signal), track(&signal);
+  air.Set(0, 0, 10, 0, 0, 19, 0);
+  track.Set(0, 0, 10, 0, 10, 1, 0);
+  air.SetRouteMark(2);
+  track.SetRouteMark(2);
+  EXPECT_EQ(air.GetRouteMark(), 0);
+  EXPECT_EQ(track.GetRouteMark(), 2);
+  track.layer = 19; // an airwire now: the mark it had is not reported
+  EXPECT_EQ(track.GetRouteMark(), 0);
+}
+
+TEST(WireGeometry, EndQueries)
+{
+  oWire wire;
+  wire.Set(0, 0, 1000, 0, 10, 1, 0);
+  oWire point;
+  point.Set(5, 5, 5, 5, 10, 1, 0);
+  const struct {
+    const oWire* wire;
+    int32_t x, y;
+    int end;
+  } ends[] = {{&wire, 0, 0, 0}, {&wire, 1000, 0, 1}, {&wire, 500, 0, -1}, {&point, 5, 5, 0}};
+  for (const auto& e : ends) {
+    EXPECT_EQ(e.wire->GetEndAt(e.x, e.y), e.end) << e.x;
+    EXPECT_EQ(e.wire->GetEndAt(tPoint(e.x, e.y)), e.end) << e.x;
+    tPoint other;
+    EXPECT_EQ(e.wire->GetOtherEnd(tPoint(e.x, e.y), other), e.end >= 0) << e.x;
+    if (e.end >= 0) {
+      EXPECT_EQ(other, e.wire->GetEndPoint(e.end == 0)) << e.x;
+    }
+  }
+  EXPECT_EQ(wire.GetEndPoints(), (std::vector<tPoint>{tPoint(0, 0), tPoint(1000, 0)}));
+  // Truncated distances decide: 500.4 against 499.6 is no tie.
+  EXPECT_TRUE(wire.IsNearerToSecondEnd(tPoint(501, 0)));
+  EXPECT_FALSE(wire.IsNearerToSecondEnd(tPoint(500, 0)));
+  EXPECT_FALSE(wire.IsNearerToSecondEnd(tPoint(500, 20)));
+
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    int layer;
+    bool shared;
+    tPoint common;
+  } commons[] = {
+      {"second end to first", 1000, 0, 1000, 500, 1, true, {1000, 0}},
+      {"first end to second", -300, 0, 0, 0, 1, true, {0, 0}},
+      {"both ends, the first wins", 1000, 0, 0, 0, 1, true, {0, 0}},
+      {"another layer", 1000, 0, 1000, 500, 2, false, {}},
+      {"apart", 1, 1, 2, 2, 1, false, {}},
+  };
+  for (const auto& c : commons) {
+    oWire other;
+    other.Set(c.x1, c.y1, c.x2, c.y2, 10, c.layer, 0);
+    tPoint common;
+    EXPECT_EQ(wire.GetCommonEnd(&other, common), c.shared) << c.name;
+    if (c.shared) {
+      EXPECT_EQ(common, c.common) << c.name;
+    }
+  }
+
+  // Tangents point out of the wire; an arc's turn the radius by a quarter.
+  const struct {
+    const char* name;
+    double degrees;
+    int end;
+    tPoint tangent;
+  } tangents[] = {
+      {"straight first", 0, 0, {0, -1000}}, {"straight second", 0, 1, {0, 1000}},
+      {"ccw first", 180, 0, {0, -1000}},    {"ccw second", 180, 1, {0, -1000}},
+      {"cw first", -180, 0, {0, 1000}},     {"cw second", -180, 1, {0, 1000}},
+      {"no such end", 180, 2, {0, 0}},
+  };
+  for (const auto& t : tangents) {
+    oWire arc; // half circles of radius 1000 about the origin
+    if (t.degrees == 0)
+      arc.Set(1000, 0, 1000, 1000, 10, 1, 0);
+    else
+      arc.SetWithCurve(1000, 0, -1000, 0, 10, 1, 0, t.degrees, true);
+    EXPECT_EQ(arc.GetEndTangent(t.end), t.tangent) << t.name;
+  }
+}
+
+TEST(WireGeometry, ArcPolylines)
+{
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    double degrees;
+    int segments;
+    bool shifted;
+    std::vector<tPoint> points;
+  } cases[] = {
+      {"quarter", 1000, 0, 0, 1000, 90, 16, false,
+       {{1000, 0}, {924, 383}, {707, 707}, {383, 924}, {0, 1000}}},
+      {"clockwise quarter", 0, 1000, 1000, 0, -90, 16, false,
+       {{0, 1000}, {383, 924}, {707, 707}, {924, 383}, {1000, 0}}},
+      {"shifted", 1000, 0, 0, 1000, 90, 8, true, {{1010, 20}, {717, 727}, {10, 1020}}},
+      {"one step", 1000, 0, 940, 342, 20, 16, false, {{1000, 0}, {940, 342}}},
+      {"straight", 0, 0, 500, 0, 0, 16, false, {{0, 0}, {500, 0}}},
+  };
+  const cTransformation shift(cRotation(), 10, 20);
+  for (const auto& c : cases) {
+    oWire wire;
+    wire.SetWithCurve(c.x1, c.y1, c.x2, c.y2, 10, 1, 0, c.degrees, true);
+    EXPECT_EQ(wire.GetArcPolyline(c.segments, c.shifted ? &shift : nullptr), c.points) << c.name;
+  }
+}
+
+TEST(WireGeometry, Crossings)
+{
+  oWire straight;
+  straight.Set(0, 0, 1000, 1000, 10, 1, 0);
+  oWire upper; // the upper half of the circle of radius 1000 about the origin
+  upper.SetWithCurve(1000, 0, -1000, 0, 10, 1, 0, 180, true);
+  const struct {
+    const char* name;
+    const oWire* wire;
+    int32_t x1, y1, x2, y2;
+    double degrees;
+    std::vector<tPoint> points;
+  } cases[] = {
+      {"crossing", &straight, 0, 1000, 1000, 0, 0, {{500, 500}}},
+      {"touching at an end", &straight, 1000, 1000, 2000, 0, 0, {{1000, 1000}}},
+      {"parallel", &straight, 0, 10, 1000, 1010, 0, {}},
+      {"short of it", &straight, 0, 1000, 400, 600, 0, {}},
+      {"against an arc", &straight, 0, 1000, 1000, 0, 90, {}},
+      {"line through the arc", &upper, -2000, 500, 2000, 500, 0, {{-866, 500}, {866, 500}}},
+      {"line ending inside", &upper, -2000, 500, 0, 500, 0, {{-866, 500}}},
+      {"below the arc", &upper, -2000, -500, 2000, -500, 0, {}},
+      {"tangent", &upper, -2000, 1000, 2000, 1000, 0, {{0, 1000}}},
+      {"missing the circle", &upper, -2000, 1500, 2000, 1500, 0, {}},
+      {"point on the arc", &upper, 0, 1000, 0, 1000, 0, {{0, 1000}}},
+      {"point inside", &upper, 0, 999, 0, 999, 0, {}},
+  };
+  for (const auto& c : cases) {
+    oWire other;
+    other.SetWithCurve(c.x1, c.y1, c.x2, c.y2, 10, 1, 0, c.degrees, true);
+    std::vector<tPoint> points;
+    EXPECT_EQ(c.wire->Intersect(&other, &points), !c.points.empty()) << c.name;
+    EXPECT_EQ(points, c.points) << c.name;
+    EXPECT_EQ(c.wire->Intersect(&other), !c.points.empty()) << c.name;
+  }
+}
+
+TEST(WireGeometry, NearestPointSnapsWhereTheLineMeetsTheGrid)
+{
+  cGridSnap grid;
+  const int32_t g = RoundToInt(grid.GetStep(0));
+  ASSERT_GT(g, 100);
+  oWire wire; // slope one half: every second grid column has the line on a grid point
+  wire.Set(0, 0, 10 * g, 5 * g, 10, 1, 0);
+  const tPoint near(int32_t(3.3 * g), int32_t(1.65 * g));
+  const tPoint foot = wire.GetNearestPoint(near, false, 0);
+  EXPECT_LE(std::abs(foot.x - near.x), 1);
+  EXPECT_LE(std::abs(foot.y - near.y), 1);
+  EXPECT_EQ(wire.GetNearestPoint(near, true, 0), tPoint(4 * g, 2 * g));
+  // Near an end the end itself is the nearest grid point of the line.
+  EXPECT_EQ(wire.GetNearestPoint(tPoint(int32_t(0.7 * g), int32_t(0.35 * g)), true, 0), tPoint(0, 0));
+  // No grid point of the line within a grid step: the foot stays.
+  oWire steep;
+  steep.Set(0, 0, g / 3, 10 * g, 10, 1, 0);
+  const tPoint onSteep = steep.GetNearestPoint(tPoint(g / 6, 5 * g), false, 0);
+  EXPECT_EQ(steep.GetNearestPoint(tPoint(g / 6, 5 * g), true, 0), onSteep);
+}
+
+TEST(WireObject, ConnectionsPointsAndThermalSpokes)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("S"));
+  oWire* wire = MakeWire(signal, 0, 0, 1000, 0, 10, 1);
+  oWire* mask = MakeWire(signal, 0, 0, 1000, 0, 10, 29);
+  const struct {
+    const char* name;
+    const oWire* wire;
+    int32_t x, y;
+    cViaSpan span;
+    bool connected;
+  } vias[] = {
+      {"via at an end", wire, 1000, 0, 0xF0, true},
+      {"via elsewhere", wire, 500, 0, 0xF0, false},
+      {"via of other layers", wire, 1000, 0, 0x21, false},
+      // The via's stop mask is no copper of its span.
+      {"via under a mask wire", mask, 1000, 0, 0xF0, false},
+  };
+  for (const auto& v : vias) {
+    oVia via(nullptr);
+    via.Set(v.x, v.y, 20000, 10000, 0, v.span, true);
+    if (v.wire == mask) {
+      EXPECT_TRUE(via.IsOnLayer(29)); // the via answers for its stop mask
+    }
+    EXPECT_EQ(v.wire->IsConnectedTo(&via), v.connected) << v.name;
+  }
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    int layer;
+    bool connected;
+  } wires[] = {
+      {"shared end", 1000, 0, 1000, 500, 1, true},
+      {"other layer", 1000, 0, 1000, 500, 16, false},
+      {"crossing only", 500, -10, 500, 10, 1, false},
+  };
+  for (const auto& w : wires) {
+    oWire other;
+    other.Set(w.x1, w.y1, w.x2, w.y2, 10, w.layer, 0);
+    EXPECT_EQ(wire->IsConnectedTo(&other), w.connected) << w.name;
+  }
+  TestObjects::tItem item(QStringLiteral("I"), 1);
+  EXPECT_FALSE(wire->IsConnectedTo(&item));
+  EXPECT_FALSE(wire->IsConnectedTo(nullptr));
+
+  oWire* air = MakeWire(signal, 0, 0, 1000, 0, 0, 19);
+  const struct {
+    const oWire* wire;
+    int32_t x;
+    int layer;
+    bool at;
+  } points[] = {
+      {wire, 0, 1, true},   {wire, 1000, 19, true}, {wire, 0, 17, true}, {wire, 0, 0, true},
+      {wire, 0, 16, false}, {wire, 0, 21, false},   {wire, 500, 1, false}, {air, 0, 1, true},
+      {air, 1000, 16, true}, {air, 0, 17, true},    {air, 0, 0, true},   {air, 0, 19, false},
+      {air, 0, 21, false},
+  };
+  for (const auto& p : points)
+    EXPECT_EQ(p.wire->IsAtPoint(p.x, 0, p.layer), p.at) << (p.wire == air ? "airwire " : "wire ") << p.x << " on " << p.layer;
+
+  // Thermal spokes: both ends in turn, then nothing.
+  int state = 1;
+  int32_t x = -1, y = -1;
+  EXPECT_TRUE(wire->GetThermalSpokePoint(state, x, y, 1));
+  EXPECT_EQ(tPoint(x, y), tPoint(0, 0));
+  EXPECT_EQ(state, 2);
+  EXPECT_TRUE(wire->GetThermalSpokePoint(state, x, y, 1));
+  EXPECT_EQ(tPoint(x, y), tPoint(1000, 0));
+  EXPECT_EQ(state, 0);
+  EXPECT_FALSE(wire->GetThermalSpokePoint(state, x, y, 1));
+  state = 7;
+  EXPECT_FALSE(wire->GetThermalSpokePoint(state, x, y, 1));
+  EXPECT_EQ(state, 0);
+  state = 1;
+  EXPECT_FALSE(wire->GetThermalSpokePoint(state, x, y, 16));
+  EXPECT_EQ(state, 1);
+}
+
+TEST(WireObject, PlainTransformMirrorsThroughTheDrawingsTable)
+{
+  tBoardDrawing setup;
+  oWire* inDrawing = MakeWire(setup.board, 0, 0, 1000, 0, 10, 21, 90);
+  oWire loose;
+  loose.SetWithCurve(0, 0, 1000, 0, 10, 21, 0, 90, true);
+  EXPECT_TRUE(loose.Transform(nullptr));
+  EXPECT_EQ(loose.OtherEnd(), tPoint(1000, 0));
+  const cTransformation turn(cRotation(cRotation::QuarterTurn), 5, 0);
+  EXPECT_TRUE(loose.Transform(&turn));
+  EXPECT_EQ(loose.OneEnd(), tPoint(5, 0));
+  EXPECT_EQ(loose.OtherEnd(), tPoint(5, 1000));
+  EXPECT_EQ(loose.curve, 90000000);
+  const cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
+  EXPECT_TRUE(loose.Transform(&mirror));
+  EXPECT_EQ(loose.curve, -90000000);
+  EXPECT_EQ(loose.layer, 21); // no drawing, no mirror table
+  EXPECT_TRUE(inDrawing->Transform(&mirror));
+  EXPECT_EQ(inDrawing->OtherEnd(), tPoint(-1000, 0));
+  EXPECT_EQ(inDrawing->curve, -90000000);
+  EXPECT_EQ(inDrawing->layer, 22);
+}
+
+TEST(WireGeometry, CentreForMovingAndRotating)
+{
+  const struct {
+    const char* name;
+    double degrees;
+    uint32_t marks;
+    tPoint centre;
+  } cases[] = {
+      {"straight", 0, 0, {500, 0}},
+      {"arc not being moved", 180, 0, {0, 0}},
+      {"first end only", 180, 0x10, {1000, 0}},
+      {"second end only", 180, 0x20, {-1000, 0}},
+      {"both ends", 180, 0x30, {0, 1000}},
+      {"middle", 180, 0x40, {0, 1000}},
+      {"straight by its middle", 0, 0x40, {500, 0}},
+  };
+  for (const auto& c : cases) {
+    oWire wire;
+    if (c.degrees == 0)
+      wire.Set(0, 0, 1000, 0, 10, 1, 0);
+    else
+      wire.SetWithCurve(1000, 0, -1000, 0, 10, 1, 0, c.degrees, true);
+    wire.SetFlags(c.marks);
+    int32_t x, y;
+    wire.GetCenter(x, y);
+    EXPECT_EQ(tPoint(x, y), c.centre) << c.name;
+  }
+}
+
+TEST(WireGeometry, GeometryWhileDragged)
+{
+  // Dragged by its middle: the ends stay and the arc runs through the shifted middle;
+  // the turn of the move does not carry the grip round.
+  oWire straight;
+  straight.Set(0, 0, 2000, 0, 10, 1, 0);
+  straight.SetFlags(0x40);
+  int32_t x1, y1, x2, y2;
+  double cx, cy, r;
+  bool ccw;
+  straight.GetDrawGeometry(cTransformation(cRotation(cRotation::QuarterTurn), 0, 500), x1, y1, x2, y2, cx, cy, r, ccw);
+  EXPECT_EQ(tPoint(x1, y1), tPoint(0, 0));
+  EXPECT_EQ(tPoint(x2, y2), tPoint(2000, 0));
+  EXPECT_EQ(cx, 1000);
+  EXPECT_EQ(cy, -750);
+  EXPECT_EQ(r, 1250);
+  EXPECT_FALSE(ccw); // bulging to the left of the chord: clockwise
+
+  // One end dragged: the arc keeps its shape, scaled to the new chord.
+  const struct {
+    const char* name;
+    cTransformation transformation;
+    uint32_t marks;
+    tPoint first, second;
+    double cx, cy, radius;
+    bool ccw;
+  } arcs[] = {
+      {"second end out", cTransformation(cRotation(), 2000, 0), 0x20, {0, 0}, {4000, 0}, 2000, 2000, 2828, true},
+      {"first end in", cTransformation(cRotation(), 1000, 0), 0x10, {1000, 0}, {2000, 0}, 1500, 500, 707, true},
+      {"second end mirrored", cTransformation(cRotation(cRotation::MirrorBit), 0, 0), 0x20, {0, 0}, {-2000, 0},
+       -1000, 1000, 1414, false},
+      {"whole arc shifted", cTransformation(cRotation(), 10, 20), 0, {10, 20}, {2010, 20}, 1010, 1020,
+       1000 * M_SQRT2, true},
+  };
+  for (const auto& a : arcs) {
+    oWire arc;
+    arc.SetWithCurve(0, 0, 2000, 0, 10, 1, 0, 90, true);
+    arc.SetFlags(a.marks);
+    arc.GetDrawGeometry(a.transformation, x1, y1, x2, y2, cx, cy, r, ccw);
+    EXPECT_EQ(tPoint(x1, y1), a.first) << a.name;
+    EXPECT_EQ(tPoint(x2, y2), a.second) << a.name;
+    EXPECT_NEAR(cx, a.cx, 1e-6) << a.name;
+    EXPECT_NEAR(cy, a.cy, 1e-6) << a.name;
+    EXPECT_NEAR(r, a.radius, 1e-6) << a.name;
+    EXPECT_EQ(ccw, a.ccw) << a.name;
+  }
+
+  // A refit that would put the centre beyond the drawing area stops at its edge.
+  oWire flat;
+  flat.SetWithCurve(0, 0, 2000, 0, 10, 1, 0, 0.001, true);
+  double fx, fy, fr;
+  flat.GetArcCenter(fx, fy, &fr);
+  flat.ScaleArcToEnds(tPoint(0, 0), tPoint(2000000, 0), fx, fy, false, fr);
+  EXPECT_EQ(fy, 640000000);
+  EXPECT_EQ(fx, 1000000);
+}
+
+namespace o_wire_test {
+struct tPiece {
+  tPoint first, second;
+  int32_t curve;
+  int cap, style, width, layer;
+};
+
+class tPieceRecorder : public cWireStyleProcessor {
+public:
+  using cWireStyleProcessor::cWireStyleProcessor;
+  void ProcessPiece(const oWire& piece) override
+  {
+    pieces.push_back({piece.OneEnd(), piece.OtherEnd(), piece.curve, piece.cap, piece.style, piece.width, piece.layer});
+  }
+  std::vector<tPiece> pieces;
+};
+
+std::vector<tPiece> CutWire(const oWire& wire, AnyPlotDevice* device = nullptr)
+{
+  tPieceRecorder recorder(&wire, device);
+  recorder.Run();
+  return recorder.pieces;
+}
+
+// A screen on which two pixels are 50 drawing units.
+class tCoarseScreen : public AnyPlotDevice {
+public:
+  int UnscaleX(int value) override { return value * 25; }
+};
+} // namespace o_wire_test
+
+TEST(WireStyles, PiecesRunFromTheFirstEndToTheSecond)
+{
+  const int32_t L = 3200000;
+  const struct {
+    const char* name;
+    int style, cap;
+    std::vector<std::pair<int32_t, int32_t>> pieces; // x of both ends
+  } cases[] = {
+      {"dashdot, round cap", 3, 1, {{0, 1360000}, {1579200, 1620800}, {1840000, L}}},
+      {"dashdot, flat cap", 3, 0, {{0, 1360000}, {1520000, 1680000}, {1840000, L}}},
+      {"unknown style cut as dashdot", 7, 1, {{0, 1360000}, {1579200, 1620800}, {1840000, L}}},
+      {"shortdash", 2, 1,
+       {{0, 384000}, {704000, 1088000}, {1408000, 1792000}, {2112000, 2496000}, {2816000, L}}},
+  };
+  for (const auto& c : cases) {
+    oWire wire;
+    wire.Set(0, 0, L, 0, 64000, 21, c.style);
+    wire.cap = c.cap;
+    const std::vector<tPiece> pieces = CutWire(wire);
+    ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_NEAR(pieces[i].first.x, c.pieces[i].first, 1) << c.name << " piece " << i;
+      EXPECT_NEAR(pieces[i].second.x, c.pieces[i].second, 1) << c.name << " piece " << i;
+      EXPECT_EQ(pieces[i].style, 0) << c.name;
+      EXPECT_EQ(pieces[i].cap, 1) << c.name;
+      EXPECT_EQ(pieces[i].width, 64000) << c.name;
+      EXPECT_EQ(pieces[i].layer, 21) << c.name;
+    }
+    EXPECT_EQ(pieces.back().second, tPoint(L, 0)) << c.name; // the last dash reaches the end exactly
+  }
+  // A styled wire of no length is one piece.
+  oWire tiny;
+  tiny.Set(5, 5, 5, 5, 64000, 21, 2);
+  const std::vector<tPiece> pieces = CutWire(tiny);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].first, tPoint(5, 5));
+  EXPECT_EQ(pieces[0].second, tPoint(5, 5));
+}
+
+TEST(WireStyles, DottedPolygonEdgesFollowTheScreen)
+{
+  const struct {
+    const char* name;
+    int32_t width, length;
+    bool screen, continuous;
+    size_t pieces;
+    double dash;
+  } cases[] = {
+      {"no device", 400, 9000, false, false, 10, 180},
+      {"two pixels of 25 units", 0, 1000, true, false, 7, 400.0 / 7},
+      {"drawn continuous", 400, 9000, false, true, 1, 9000},
+  };
+  const bool saved = CachedOptions.drawUnprocessedPolygonEdgesContinuous;
+  for (const auto& c : cases) {
+    CachedOptions.drawUnprocessedPolygonEdgesContinuous = c.continuous;
+    oWire edge;
+    edge.Set(0, 0, c.length, 0, c.width, 1, WireKinds::CutoutStyle);
+    tCoarseScreen screen;
+    const std::vector<tPiece> pieces = CutWire(edge, c.screen ? &screen : nullptr);
+    ASSERT_EQ(pieces.size(), c.pieces) << c.name;
+    for (const tPiece& piece : pieces)
+      EXPECT_NEAR(piece.second.x - piece.first.x, c.dash, 1) << c.name;
+  }
+  CachedOptions.drawUnprocessedPolygonEdgesContinuous = saved;
+}
+
+TEST(WireStyles, ClockwiseAndCounterClockwiseArcsMirrorEachOther)
+{
+  const int32_t R = 3200000;
+  oWire upper, lower;
+  upper.SetWithCurve(R, 0, -R, 0, 64000, 21, 2, 180, false);
+  lower.SetWithCurve(R, 0, -R, 0, 64000, 21, 2, -180, false);
+  const std::vector<tPiece> up = CutWire(upper), down = CutWire(lower);
+  ASSERT_GT(up.size(), 5u);
+  ASSERT_EQ(up.size(), down.size());
+  EXPECT_EQ(up.front().first, tPoint(R, 0));
+  EXPECT_EQ(down.front().first, tPoint(R, 0));
+  EXPECT_EQ(up.back().second, tPoint(-R, 0));
+  EXPECT_EQ(down.back().second, tPoint(-R, 0));
+  for (size_t i = 0; i < up.size(); ++i) {
+    EXPECT_EQ(down[i].first, tPoint(up[i].first.x, -up[i].first.y)) << i;
+    EXPECT_EQ(down[i].second, tPoint(up[i].second.x, -up[i].second.y)) << i;
+    EXPECT_GT(up[i].curve, 0) << i;
+    EXPECT_EQ(down[i].curve, -up[i].curve) << i;
+    EXPECT_EQ(up[i].cap, 0) << i; // a flat arc gives flat dashes
+    EXPECT_NEAR(std::hypot(double(up[i].second.x), double(up[i].second.y)), R, 1) << i;
+    EXPECT_GE(up[i].first.y, 0) << i;
+  }
+}
+
+namespace o_wire_test {
+class tShapeDevice : public AnyPlotDevice {
+public:
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& = QBrush()) override
+  {
+    lines.push_back({x1, y1, x2, y2, width, layer});
+  }
+  void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap, uint16_t layer,
+           const QBrush& = QBrush()) override
+  {
+    arcs.push_back({x, y, radius, double(width), start, sweep, double(cap), double(layer)});
+  }
+  std::vector<std::vector<int32_t>> lines;
+  std::vector<std::vector<double>> arcs;
+};
+} // namespace o_wire_test
+
+TEST(WireStyles, TheDrawerHandsPiecesToTheDevice)
+{
+  tShapeDevice device;
+  oWire arc;
+  arc.SetWithCurve(1000, 0, 0, 1000, 10, 21, 0, 90, false);
+  cWireStyleDrawer(&arc, &device).Run();
+  ASSERT_EQ(device.arcs.size(), 1u);
+  const std::vector<double> expected{0, 0, 1000, 10, 0, M_PI / 2, 0, 21};
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(device.arcs[0][i], expected[i], 1e-6) << i;
+  EXPECT_TRUE(device.lines.empty());
+
+  oWire dashed;
+  dashed.Set(0, 0, 0, 3200000, 64000, 22, 2);
+  cWireStyleDrawer(&dashed, &device).Run();
+  ASSERT_EQ(device.lines.size(), 5u);
+  EXPECT_EQ(device.lines[0], (std::vector<int32_t>{0, 0, 0, 384000, 64000, 22}));
+  EXPECT_EQ(device.lines[4], (std::vector<int32_t>{0, 2816000, 0, 3200000, 64000, 22}));
+  // Without a device nothing is drawn and nothing breaks.
+  cWireStyleDrawer(&dashed, nullptr).Run();
 }
