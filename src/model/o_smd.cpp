@@ -478,7 +478,9 @@ void oSmd::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   const bool labelAllowed =
     !(device.layerPasses && settings && settings->layerPass) || settings->passLayer == drawnLayer;
   int32_t cx = x, cy = y;
-  transformation.TransformPoint(cx, cy);
+  // Plot devices place the pad at its own centre; only the outline takes the turn.
+  if (device.mode != 3 || device.IsScreen())
+    transformation.TransformPoint(cx, cy);
   cTransformation outline = transformation;
   cRotation own = rotation;
   outline.Move(own, x, y);
@@ -566,10 +568,13 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     int number = 0;
     bool flag = false;
-    if (key == QLatin1String("x")) {
-      valid = ParseXmlCoordinate(value, x);
-    } else if (key == QLatin1String("y")) {
-      valid = ParseXmlCoordinate(value, y);
+    if (key == QLatin1String("x") || key == QLatin1String("y")) {
+      // A coordinate out of range leaves the centre where it was, not beyond the area.
+      int32_t& target = key == QLatin1String("x") ? x : y;
+      int32_t parsed = target;
+      valid = ParseXmlCoordinate(value, parsed);
+      if (valid)
+        target = parsed;
     } else if (key == QLatin1String("dx")) {
       valid = ParseXmlSize(value, dx, 64000000);
     } else if (key == QLatin1String("dy")) {

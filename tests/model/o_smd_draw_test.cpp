@@ -1,7 +1,9 @@
+#include "checks/designrules.h"
 #include "editor/drawwindow.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_smd.h"
+#include "model/o_wire.h"
 #include "optionvariables.h"
 #include "recording_device.h"
 #include "settings.h"
@@ -328,4 +330,100 @@ TEST(ContactHidden, OnlyTheThirdFilterLeavesContactsOut)
 {
   tPads pads;
   EXPECT_EQ(FiltersThatHide(*pads.Add(200000, 100000)), std::vector<int>{2});
+}
+
+TEST(SmdDraw, CopperStopAndCreamOnTheLayersOfItsSide)
+{
+  struct Case {
+    const char* what;
+    int layer;
+    int32_t dx;
+    bool stop, cream, mirrored;
+    int hidden; // a layer of the table switched off, 0 for none
+    const char* kinds;
+  };
+  const Case cases[] = {
+      {"top", 1, 1600000, true, true, false, 0, "Rectangle@1 Rectangle@29 Rectangle@31"},
+      {"bottom", 16, 1600000, true, true, false, 0, "Rectangle@16 Rectangle@30 Rectangle@32"},
+      {"mirrored onto the bottom", 1, 1600000, true, true, true, 0, "Rectangle@16 Rectangle@30 Rectangle@32"},
+      {"without stop", 1, 1600000, false, true, false, 0, "Rectangle@1 Rectangle@31"},
+      {"without cream", 1, 1600000, true, false, false, 0, "Rectangle@1 Rectangle@29"},
+      {"stop layer hidden", 1, 1600000, true, true, false, 29, "Rectangle@1 Rectangle@31"},
+      {"cream layer hidden", 1, 1600000, true, true, false, 31, "Rectangle@1 Rectangle@29"},
+      {"copper hidden", 1, 1600000, true, true, false, 1, "Rectangle@29 Rectangle@31"},
+      {"no width: no masks", 1, 0, true, true, false, 0, "Rectangle@1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tOptionsGuard options(false, false);
+    tPads pads;
+    cDesignRules& rules = *pads.drawing.GetDesignRules();
+    rules.mvStopFrame = 0, rules.mlMinStopFrame = 40000, rules.mlMaxStopFrame = 40000;
+    rules.mvCreamFrame = 0.1, rules.mlMinCreamFrame = 0, rules.mlMaxCreamFrame = 1000000;
+    rules.srRoundness = 0, rules.srMinRoundness = 0, rules.srMaxRoundness = 0;
+    oSmd* smd = pads.Add(c.dx, 400000, 512);
+    smd->SetLayer(c.layer);
+    smd->SetRoundness(50);
+    smd->SetStop(c.stop);
+    smd->SetCream(c.cream);
+    if (c.hidden)
+      pads.Settings()->layerInfo.flags[c.hidden] &= uint8_t(~lfActive);
+    tRecordingDevice device;
+    smd->Draw(device, pads.Settings(), cTransformation(cRotation(c.mirrored ? cRotation::MirrorBit : 0), 0, 0));
+    EXPECT_EQ(device.Kinds().join(QLatin1Char(' ')), QLatin1String(c.kinds));
+    // Stop grows by its frame of 40000, cream shrinks by a tenth of the smaller side;
+    // both keep the corner centres of the copper.
+    for (const tDrawCall& call : device.calls) {
+      SCOPED_TRACE(call.layer);
+      EXPECT_EQ(call.x, c.mirrored ? -1000000 : 1000000);
+      EXPECT_EQ(call.rotation, c.mirrored ? uint16_t(cRotation::MirrorBit | 512) : 512);
+      const bool stopLayer = call.layer == 29 || call.layer == 30;
+      const bool creamLayer = call.layer == 31 || call.layer == 32;
+      const int32_t grow = stopLayer ? 80000 : creamLayer ? -80000 : 0;
+      EXPECT_EQ(call.a, c.dx + grow);
+      EXPECT_EQ(call.b, 400000 + grow);
+      EXPECT_EQ(call.ratio, stopLayer ? 58 : creamLayer ? 38 : 50);
+    }
+  }
+}
+
+TEST(SmdDraw, PlotDevicesTakeTheUntransformedCentre)
+{
+  struct Case {
+    int mode;
+    bool screen;
+    int32_t x;
+  };
+  // The transformation turns by 90 degrees and moves by (500000, 0).
+  const Case cases[] = {{0, true, -1500000}, {3, true, -1500000}, {3, false, 1000000}, {2, false, -1500000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.screen);
+    tOptionsGuard options(false, false);
+    tPads pads;
+    oSmd* smd = pads.Add(1600000, 400000);
+    tRecordingDevice device;
+    device.mode = c.mode;
+    device.screen = c.screen;
+    smd->Draw(device, pads.Settings(), cTransformation(cRotation(1024), 500000, 0));
+    const auto rectangles = device.Of(QStringLiteral("Rectangle"));
+    ASSERT_EQ(rectangles.size(), 3u);
+    for (const tDrawCall& call : rectangles) {
+      EXPECT_EQ(call.x, c.x);
+      EXPECT_EQ(call.rotation, 1024); // the outline turns in every mode
+    }
+  }
+}
+
+TEST(SmdDraw, AttachedWiresComeLast)
+{
+  tOptionsGuard options(false, false);
+  tPads pads;
+  oSmd* smd = pads.Add(1600000, 400000);
+  oWire wire;
+  wire.Set(1000000, 2000000, 3000000, 2000000, 100000, 1, 0);
+  smd->AttachWire(&wire);
+  tRecordingDevice device;
+  smd->Draw(device, pads.Settings(), IdentityTransformation);
+  EXPECT_EQ(device.Kinds().join(QLatin1Char(' ')), QStringLiteral("Rectangle@1 Rectangle@29 Rectangle@31 Line@1"));
+  smd->ClearAttachedWires();
 }

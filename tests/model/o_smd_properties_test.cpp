@@ -1,6 +1,9 @@
 #include "UI/Inspector/PropertySet.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
 #include "model/o_smd.h"
 #include "model/properties.h"
 #include "test_objects.h"
@@ -149,4 +152,69 @@ TEST(SmdProperties, RotationAndPositionPlaceThePad)
     EXPECT_FALSE(record.Has(pkRotation));
     EXPECT_FALSE(record.Has(pkPosition));
   }
+}
+
+TEST(SmdProperties, PlacementChangesOnlyWhileTheElementIsUnlocked)
+{
+  oElement element;
+  TestObjects::tBox package(QString(), &element);
+  oSmd smd(&package);
+  const int always[] = {pkSmd, pkThermals, pkCream, pkStop, pkRoundness, pkName};
+  const int placement[] = {pkLayer, pkRotation, pkPosition};
+  const int never[] = {pkLocked, 51, pkX, pkY, pkSelf};
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked);
+    element.SetLocked(locked);
+    for (int kind : always)
+      EXPECT_TRUE(smd.CanChangeProperty(kind)) << kind;
+    for (int kind : placement)
+      EXPECT_EQ(smd.CanChangeProperty(kind), !locked) << kind;
+    for (int kind : never)
+      EXPECT_FALSE(smd.CanChangeProperty(kind)) << kind;
+  }
+}
+
+TEST(SmdProperties, FixedKindsCommandsAndTexts)
+{
+  oSmd smd;
+  smd.SetName(QStringLiteral("A7"));
+  const cLayerSet supported = smd.GetSupportedProperties();
+  const cLayerSet commands = smd.GetContextCommands();
+  std::vector<int> kinds, codes;
+  for (int n = 0; n < 256; ++n) {
+    if (supported.Contains(n))
+      kinds.push_back(n);
+    if (commands.Contains(n))
+      codes.push_back(n);
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{pkLayer, pkSmd, pkThermals, pkCream, pkStop, pkRoundness, pkName, pkRotation, 51,
+                                     pkLocked, pkPosition}));
+  EXPECT_EQ(codes, (std::vector<int>{46, 48, 74, 83, 86, 87, 127, 134}));
+  EXPECT_EQ(smd.GetInfoText(), QStringLiteral("Smd: A7"));
+  EXPECT_EQ(smd.GetTypeName(), QStringLiteral("Smd"));
+  EXPECT_EQ(smd.oContact::GetTypeName(), QStringLiteral("Contact"));
+  const cLayerSet layers = smd.GetAllowedLayers();
+  for (int n = 0; n < 256; ++n)
+    EXPECT_EQ(layers.Contains(n), n == 1 || n == 16) << n;
+}
+
+TEST(SmdProperties, UndoableTransformationSwitchesSidesAndUndoes)
+{
+  cMessageAnswers answers;
+  tSmdPackage p;
+  cDrawWindow window;
+  window.SetDrawing(&p.drawing);
+  p.drawing.BeginUndoStep(QStringLiteral("mirror"));
+  p.smd->TransformUndoable(cTransformation(cRotation(cRotation::MirrorBit), 0, 0), false);
+  p.drawing.EndUndoStep();
+  int32_t x, y;
+  p.smd->GetCenter(x, y);
+  EXPECT_EQ(x, -1000);
+  EXPECT_EQ(p.smd->GetLayer(), 16);
+  EXPECT_EQ(p.smd->GetRotation().word, 1024);
+  window.GetUndoHandler().Undo(false);
+  p.smd->GetCenter(x, y);
+  EXPECT_EQ(x, 1000);
+  EXPECT_EQ(p.smd->GetLayer(), 1);
+  window.SetDrawing(nullptr);
 }

@@ -7,6 +7,8 @@
 #include "model/o_smd.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
+#include "model/picklist.h"
+#include "model/properties.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,7 @@ TEST(Smd, WarnsAboutInvalidValuesAndKeepsDefaults)
   };
   const Case cases[] = {
       {"roundness", "101"}, {"rot", "MR90"}, {"rot", "SR90"}, {"dx", "200.1"}, {"stop", "maybe"},
+      {"x", "2000.1"},      {"y", "-2000.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
@@ -95,6 +98,10 @@ TEST(Smd, WarnsAboutInvalidValuesAndKeepsDefaults)
     EXPECT_EQ(read.smd->GetRotation().word, 0);
     EXPECT_EQ(read.smd->GetDx(), 0);
     EXPECT_TRUE(read.smd->GetStop());
+    int32_t x = -1, y = -1;
+    read.smd->GetCenter(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
   }
 }
 
@@ -530,4 +537,167 @@ TEST(SmdThermal, UnitedOutlinesOfWiresAndContact)
   EXPECT_LT(area, 2 * 1100000.0 * 100000 + 200000.0 * 200000);
   EXPECT_EQ(UnitePolygonOutlines(smd, 0, 16, -2, nullptr, cTransformation()), nullptr);
   EXPECT_EQ(UnitePolygonOutlines(nullptr, 0, 1, -2, nullptr, cTransformation()), nullptr);
+}
+
+TEST(SmdPolygon, OutlineOnCopperAndStopLayers)
+{
+  struct Case {
+    const char* what;
+    int32_t dx;
+    bool stop;
+    uint16_t rotation;
+    int layer, options, extension;
+    bool contributes;
+    std::vector<tPoint> covered, free;
+  };
+  // 400000 by 200000 on Top at the origin; the stop frame is 40000.
+  const Case cases[] = {
+      {"copper", 400000, true, 0, 1, 0, 0, true, {{190000, 90000}, {-190000, -90000}}, {{210000, 0}, {0, 110000}}},
+      {"grown", 400000, true, 0, 1, 0, 10000, true, {{205000, 0}, {0, 105000}}, {{215000, 0}, {0, 115000}}},
+      {"circle on request", 400000, true, 0, 1, 1, 0, true, {{0, 190000}, {-190000, 0}}, {{0, 210000}, {150000, 150000}}},
+      {"turned", 400000, true, 1024, 1, 0, 0, true, {{90000, 190000}}, {{190000, 90000}}},
+      {"stop opening", 400000, true, 0, 29, 0, 0, true, {{230000, 0}, {0, 130000}}, {{250000, 0}, {0, 150000}}},
+      {"no stop opening", 400000, false, 0, 29, 0, 0, false, {}, {}},
+      {"cream is never an outline", 400000, true, 0, 31, 0, 0, false, {}, {}},
+      {"other side", 400000, true, 0, 16, 0, 0, false, {}, {}},
+      {"too narrow", 1, true, 0, 1, 0, 0, false, {}, {}},
+  };
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  cDesignRules& rules = *drawing.GetDesignRules();
+  rules.mvStopFrame = 0, rules.mlMinStopFrame = 40000, rules.mlMaxStopFrame = 40000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* smd = new oSmd(box);
+    box->children.InsertBefore(smd, nullptr);
+    smd->Set(0, 0, c.dx, 200000, 1, 0, cRotation(c.rotation), QStringLiteral("1"), c.stop, true, true);
+    tContourList outline(NewContour(16384));
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(smd->AddToPolygonCalculator(*outline, c.extension, c.layer, c.options), c.contributes);
+    for (const tPoint& p : c.covered)
+      EXPECT_TRUE(TestObjects::ContourListCovers(outline.get(), p.x, p.y)) << p.x << " " << p.y;
+    for (const tPoint& p : c.free)
+      EXPECT_FALSE(TestObjects::ContourListCovers(outline.get(), p.x, p.y)) << p.x << " " << p.y;
+  }
+}
+
+TEST(SmdPolygon, RoundSquareAndTrueCircle)
+{
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  auto* smd = new oSmd(box);
+  box->children.InsertBefore(smd, nullptr);
+  smd->Set(0, 0, 400000, 400000, 1, 100, cRotation(), QStringLiteral("1"), true, true, true);
+  tContourList square(NewContour(16384)), circle(NewContour(16384));
+  ASSERT_TRUE(smd->AddToPolygonCalculator(*square, 0, 1, 0));
+  ASSERT_TRUE(smd->AddToPolygonCalculator(*circle, 0, 1, 1));
+  // Both are polygons around the circle of radius 200000.
+  const double round = 3.14159265 * 200000.0 * 200000.0;
+  for (const cContour* outline : {square.get(), circle.get()}) {
+    EXPECT_TRUE(TestObjects::ContourListCovers(outline, 199000, 0));
+    EXPECT_TRUE(TestObjects::ContourListCovers(outline, 0, -199000));
+    EXPECT_FALSE(TestObjects::ContourListCovers(outline, 160000, 160000));
+    const double area = std::fabs(ContourListArea(outline, true));
+    EXPECT_GT(area, round);
+    EXPECT_LT(area, round * 1.1);
+  }
+}
+
+namespace {
+
+// An SMD that counts as shown, as it does while its package is edited.
+class tShownSmd : public oSmd
+{
+public:
+  bool IsVisible(const uint8_t*) const override { return true; }
+};
+
+} // namespace
+
+TEST(SmdPick, DistanceToTheCentreWeightedByHalfTheSmallerSide)
+{
+  struct Case {
+    int32_t x, y;
+    uint32_t filter;
+    int32_t expected; // -1: not picked
+  };
+  // 400000 by 200000 turned by 30 degrees: half the smaller side is 100000.
+  const Case cases[] = {
+      {3000, 4000, 0, 2500},        // within half the reference: half the distance
+      {30000, 40000, 0, 25000},     // from there a parabola
+      {70000, 70000, 0, 97998},     // 98994.9 taken as 98994 before weighting
+      {60000, 80000, 0, 100000},    // from the reference on the distance itself
+      {300000, 400000, 0x80, 500000},
+      {3000, 4000, 0x01, -1},       // a filter of other kinds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " filter " << c.filter);
+    tShownSmd smd;
+    smd.Set(0, 0, 400000, 200000, 1, 0, cRotation(341), QStringLiteral("1"), true, true, true);
+    cPickList picks;
+    const bool found = picks.Run(c.x, c.y, &smd, nullptr, c.filter, pkName, 1000000, 1000000);
+    EXPECT_EQ(found, c.expected >= 0);
+    if (found) {
+      EXPECT_EQ(picks.GetCandidates().begin()->first, c.expected);
+    }
+  }
+  EXPECT_EQ(oSmd().GetPickMask(), 400u);
+  // An SMD outside the package being edited is never picked.
+  oSmd hidden;
+  hidden.Set(0, 0, 400000, 200000, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  cPickList picks;
+  EXPECT_FALSE(picks.Run(0, 0, &hidden, nullptr, 0, pkName, 1000000, 1000000));
+}
+
+TEST(SmdPick, AreaSelectionTestsTheCentre)
+{
+  tContourList square(NewContour(16));
+  square->SetRectangle(0, 0, 300000, 300000);
+  struct Case {
+    int32_t x;
+    bool keep, wasSelected;
+    uint32_t result;
+    bool selected;
+  };
+  const Case cases[] = {
+      {100000, false, false, 1024, true}, {300000, false, false, 1024, true}, // bounds included
+      {400000, false, true, 0, false},    {400000, true, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " keep " << c.keep);
+    tShownSmd smd;
+    smd.Set(c.x, 100000, 800000, 800000, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+    if (c.wasSelected)
+      smd.SetFlags(ofSelected);
+    EXPECT_EQ(smd.SelectInPolygon(0, 300000, 0, 300000, square.get(), nullptr, c.keep), c.result);
+    EXPECT_EQ(smd.HasFlags(ofSelected), c.selected);
+  }
+  // Outside the package being edited nothing is selected, however it lies.
+  oDrawing drawing;
+  auto* box = new tBox;
+  drawing.InstallRootObject(box);
+  auto* smd = new oSmd(box);
+  box->children.InsertBefore(smd, nullptr);
+  smd->Set(100000, 100000, 100, 100, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  EXPECT_FALSE(smd->IsVisible(nullptr));
+  EXPECT_EQ(smd->SelectInPolygon(0, 300000, 0, 300000, square.get(), nullptr, false), 0u);
+  EXPECT_FALSE(oSmd().IsVisible(nullptr));
+}
+
+TEST(Smd, ExtentTakesInTheAttachedWires)
+{
+  oSmd smd;
+  smd.Set(1000, 2000, 400, 200, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  oWire wire;
+  wire.Set(1000, 2000, 5000, 2000, 100, 1, 0);
+  smd.AttachWire(&wire);
+  const cBox extent = smd.GetExtent();
+  EXPECT_EQ(extent.left, 800);
+  EXPECT_EQ(extent.bottom, 1900);
+  EXPECT_GE(extent.right, 5000);
+  EXPECT_LE(extent.right, 5050);
+  EXPECT_GE(smd.GetBoundingBox().right, 5000);
+  smd.ClearAttachedWires();
 }
