@@ -13,6 +13,8 @@
 #include "model/layerset.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
+#include "editor/drawwindow.h"
+#include "output/drawoptions.h"
 #include "model/parsexml.h"
 #include "settings.h"
 #include "texttools.h"
@@ -61,7 +63,15 @@ int oText::GetEffectiveFont(bool forDrawing) const
   if (!forDrawing)
     return font;
   const oDrawing* drawing = GetOwnerDrawing();
-  if (drawing && drawing->GetAlwaysVectorFont())
+  if (!drawing)
+    return font;
+  if (drawing->GetAlwaysVectorFont())
+    return tfVector;
+  // The canvas that shows the drawing writes every text in the vector font when the
+  // user asks for it, and while it plots.
+  const cDrawWindow* window = drawing->GetWindow();
+  const AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
+  if (canvas && (canvas->mode == 3 || KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0, false) != 0))
     return tfVector;
   return font;
 }
@@ -453,11 +463,15 @@ bool oText::Accept(cDecomposer& visitor, const cTransformation& transformation)
 cTextDecomposer::cTextDecomposer(oText* aText) : text(aText)
 {
   const oDrawing* drawing = text->GetOwnerDrawing();
-  if (drawing) {
-    altStrokeFont = drawing->GetKeepOldVectorFont();
-    const oAny* root = drawing->GetRootObject();
-    boardMode = (root && root->ToBoard()) || drawing->GetCurrentPackage();
-  }
+  if (!drawing)
+    return;
+  // The strokes follow the drawing's own font and reading-direction settings, as on
+  // its canvas.
+  cDrawOptions options;
+  drawing->FillDrawOptions(options);
+  altStrokeFont = options.keepOldVectorFont;
+  verticalTextMode = options.verticalText;
+  boardMode = options.boardSide;
 }
 
 void cTextDecomposer::Emit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t curve)

@@ -1,4 +1,5 @@
 #include "Document/DocumentSelection.h"
+#include "editor/drawwindow.h"
 #include "kelvorc.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
@@ -320,4 +321,47 @@ TEST(TextDraw, ALockedOwnerKeepsItsTextsUnlessTheLockIsOverridden)
   text->GetCenter(x, y);
   EXPECT_EQ(x, 600000);
   EXPECT_EQ(LockOverrideCount, 0);
+}
+
+TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
+{
+  struct Case {
+    const char* what;
+    bool alwaysVector;
+    bool canvas;
+    int mode;
+    int setting;
+    int expected;
+  };
+  const Case cases[] = {
+      {"stored font", false, true, 0, 0, tfFixed},
+      {"drawing forces the vector font", true, false, 0, 0, tfVector},
+      {"canvas on the user's request", false, true, 0, 1, tfVector},
+      {"user's request without a canvas", false, false, 0, 1, tfFixed},
+      {"canvas plotting", false, true, 3, 0, tfVector},
+      {"canvas in another mode", false, true, 1, 0, tfFixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tTexts texts;
+    oText* text = texts.Add(320000);
+    text->Set(100000, 200000, 320000, 8, tfFixed, cRotation(), 21, QStringLiteral("R1"), 0);
+    texts.drawing.SetAlwaysVectorFont(c.alwaysVector);
+    KelvoRc.SetInt(QStringLiteral("Interface.VectorFont"), c.setting);
+    tRecordingDevice canvas;
+    canvas.mode = c.mode;
+    cDrawWindow window;
+    window.SetDrawing(&texts.drawing);
+    if (c.canvas)
+      window.SetDisplayDevice(&canvas);
+    EXPECT_EQ(text->GetEffectiveFont(true), c.expected);
+    EXPECT_EQ(text->GetEffectiveFont(false), tfFixed);
+    // The text is drawn, and decomposed, in the font it shows.
+    tRecordingDevice device;
+    text->Draw(device, texts.Settings(), IdentityTransformation);
+    ASSERT_EQ(device.Of(QStringLiteral("Text")).size(), 1u);
+    EXPECT_EQ(device.Of(QStringLiteral("Text"))[0].font, c.expected);
+    window.SetDrawing(nullptr);
+    KelvoRc.Remove(QStringLiteral("Interface.VectorFont"));
+  }
 }

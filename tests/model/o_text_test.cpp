@@ -1,6 +1,10 @@
 #include "font/textlayout.h"
 #include "geometry/decomposer.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/picklist.h"
+#include "model/properties.h"
+#include "output/anyplotdevice.h"
 #include "geometry/contour.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -11,6 +15,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -433,4 +438,318 @@ TEST(Text, ALockedTextIsNeverMarked)
   uint8_t flag = 0;
   EXPECT_FALSE(text->MarkAtPoint(100000, 200000, cLayerSet(21), false, 0, flag));
   EXPECT_FALSE(text->HasFlags(ofPointMarks | ofMarked));
+}
+
+namespace {
+
+// Records every stroke a device lays out, with the arcs as the decomposer turns them
+// into wires: the oracle for what a text hands to the visitors.
+class tStrokeDevice : public AnyPlotDevice
+{
+public:
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& = QBrush()) override
+  {
+    strokes.push_back({x1, y1, x2, y2, width, 0, layer});
+  }
+  void Arc(double cx, double cy, double radius, int width, double start, double sweep, uint8_t, uint16_t layer,
+           const QBrush& = QBrush()) override
+  {
+    const double end = start + sweep;
+    strokes.push_back({int32_t(cx + std::lround(std::cos(start) * radius)),
+                       int32_t(cy + std::lround(std::sin(start) * radius)),
+                       int32_t(cx + std::lround(std::cos(end) * radius)),
+                       int32_t(cy + std::lround(std::sin(end) * radius)), width,
+                       int32_t(std::lround(sweep * 180.0 / M_PI * 1e6)), layer});
+    ++arcs;
+  }
+  std::vector<Stroke> strokes;
+  int arcs = 0;
+};
+
+bool SameStrokes(const std::vector<Stroke>& a, const std::vector<Stroke>& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1 || a[i].x2 != b[i].x2 || a[i].y2 != b[i].y2 ||
+        a[i].width != b[i].width || a[i].curve != b[i].curve || a[i].layer != b[i].layer)
+      return false;
+  return true;
+}
+
+} // namespace
+
+TEST(Text, DecompositionFollowsTheDrawingsStrokeFontAndReadingDirection)
+{
+  const cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
+  struct Case {
+    const char* what;
+    const char* value;
+    uint16_t rotation;
+    bool oldFont;
+    int32_t verticalText;
+    const cTransformation* placement;
+    int layer;
+  };
+  const Case cases[] = {
+      {"plain", "L7O", 0, false, 0, &IdentityTransformation, 21},
+      {"old vector font", "L7O", 0, true, 0, &IdentityTransformation, 21},
+      {"vertical text read from the right", "L7O", 1024, false, 1, &IdentityTransformation, 21},
+      {"vertical text read from the left", "L7O", 1024, false, 0, &IdentityTransformation, 21},
+      {"mirrored placement, mirrored layer", "L7O", 0, false, 0, &mirror, 22},
+      {"two lines centred", "AB\nO", 512, false, 0, &IdentityTransformation, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextDrawing d;
+    d.drawing.SetKeepOldVectorFont(c.oldFont);
+    d.drawing.SetVerticalText(c.verticalText);
+    oText* text = d.Add(QString::fromLatin1(c.value), 320000, tfVector,
+                        QString::fromLatin1(c.value).contains(QLatin1Char('\n')) ? alCenter : alBottomLeft, cRotation(c.rotation));
+    StrokeCollector collector;
+    text->Accept(collector, *c.placement);
+
+    tStrokeDevice device;
+    device.altStrokeFont = c.oldFont;
+    device.verticalTextMode = c.verticalText;
+    cTransformation placed = *c.placement;
+    text->GetTransformation(placed);
+    device.Text(text->GetSize(), uint8_t(text->GetRatio()), tfVector, placed, text->GetValue(), uint16_t(c.layer),
+                text->GetAlignment(), text->GetLinePitch());
+    if (!c.oldFont) {
+      ASSERT_GT(device.arcs, 0);
+    }
+    EXPECT_TRUE(SameStrokes(collector.strokes, device.strokes));
+    for (const Stroke& s : collector.strokes)
+      EXPECT_EQ(s.layer, c.layer);
+
+    // The drawing's settings matter: a device without them lays the text out otherwise.
+    if (c.oldFont || c.verticalText) {
+      tStrokeDevice plain;
+      plain.Text(text->GetSize(), uint8_t(text->GetRatio()), tfVector, placed, text->GetValue(), uint16_t(c.layer),
+                 text->GetAlignment(), text->GetLinePitch());
+      EXPECT_FALSE(SameStrokes(collector.strokes, plain.strokes));
+    }
+  }
+}
+
+namespace {
+
+// Feeds one arc of its own into the running decomposition when the first stroke
+// arrives, and keeps the wire it comes back as.
+class tArcProbe : public cDecomposer
+{
+public:
+  tArcProbe(oText* text, double cx, double cy, double radius, double start, double sweep)
+      : text(text), cx(cx), cy(cy), radius(radius), start(start), sweep(sweep)
+  {
+  }
+  bool Visit(oAny* object, const cTransformation& transformation) override
+  {
+    const oWire* wire = object->ToWire();
+    if (!wire)
+      return true;
+    if (probing) {
+      probe = {wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->curve, wire->GetLayer()};
+      owner = wire->Parent();
+      identity = transformation.rotation.word == 0 && transformation.offsetX == 0 && transformation.offsetY == 0;
+      ++probes;
+    } else if (probes == 0) {
+      probing = true;
+      cTextDecomposer decomposer(text);
+      decomposer.Arc(cx, cy, radius, 777, start, sweep, 1, 99);
+      decomposer.DrawDeviceLine(0, 0, 1000, 1000);
+      probing = false;
+    }
+    return true;
+  }
+  oText* text;
+  double cx, cy, radius, start, sweep;
+  bool probing = false;
+  int probes = 0;
+  Stroke probe{};
+  const oAny* owner = nullptr;
+  bool identity = false;
+};
+
+} // namespace
+
+TEST(Text, AnArcStrokeBecomesAWireBetweenItsEndsWithTheSweepAsCurve)
+{
+  struct Case {
+    double cx, cy, radius, start, sweep;
+    Stroke wire;
+  };
+  const Case cases[] = {
+      {1000, 2000, 5000, 0, M_PI / 2, {6000, 2000, 1000, 7000, 777, 90000000, 21}},
+      {1000, 2000, 5000, M_PI, -M_PI / 2, {-4000, 2000, 1000, 7000, 777, -90000000, 21}},
+      {1000, 2000, 1000, M_PI / 4, M_PI / 2, {1707, 2707, 293, 2707, 777, 90000000, 21}},
+      {0, 0, 1000, 0, M_PI, {1000, 0, -1000, 0, 777, 180000000, 21}},
+      // The centre's fraction is cut off after the rounded offsets are added.
+      {1000.6, 2000.4, 5000, 0, M_PI / 2, {6000, 2000, 1000, 7000, 777, 90000000, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.sweep);
+    TextDrawing d;
+    oText* text = d.Add(QStringLiteral("L"), 320000, tfVector, alBottomLeft);
+    tArcProbe probe(text, c.cx, c.cy, c.radius, c.start, c.sweep);
+    text->Accept(probe, IdentityTransformation);
+    // The device line produced nothing; the arc came back once, on the text's layer.
+    ASSERT_EQ(probe.probes, 1);
+    EXPECT_TRUE(SameStrokes({probe.probe}, {c.wire}));
+    EXPECT_EQ(probe.owner, d.box);
+    EXPECT_TRUE(probe.identity);
+  }
+  // Outside a decomposition the decomposer hands nothing to anyone.
+  TextDrawing d;
+  oText* text = d.Add(QStringLiteral("L"), 320000, tfVector, alBottomLeft);
+  cTextDecomposer idle(text);
+  idle.Arc(0, 0, 1000, 10, 0, M_PI, 1, 21);
+  idle.Line(0, 0, 1000, 0, 10, 21);
+}
+
+TEST(Text, PolygonContributionIsTheTurnedLayoutBox)
+{
+  struct Case {
+    const char* what;
+    const char* value;
+    int font;
+    uint16_t rotation;
+    int layer;
+    int options;
+    bool result;
+    bool added;
+  };
+  const Case cases[] = {
+      {"proportional on its layer", "Kelvo", tfProportional, 0, 21, 0, true, true},
+      {"proportional turned", "Kelvo", tfProportional, 1024, 21, 0, true, true},
+      {"proportional mirrored and turned", "Kelvo", tfFixed, cRotation::MirrorBit | 512, 21, 0, true, true},
+      {"vector font left to its strokes", "Kelvo", tfVector, 0, 21, 0, false, false},
+      {"vector font on request", "Kelvo", tfVector, 1024, 21, 2, true, true},
+      {"another layer", "Kelvo", tfProportional, 0, 1, 0, false, false},
+      {"another layer on request", "Kelvo", tfProportional, 0, 1, 2, true, true},
+      {"nothing shown", "", tfProportional, 0, 21, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextDrawing d;
+    oText* text = d.Add(QString::fromLatin1(c.value), 320000, c.font, alCenterRight, cRotation(c.rotation));
+    tContourList contour(NewContour(256));
+    EXPECT_EQ(text->AddToPolygonCalculator(*contour, 0, c.layer, c.options), c.result);
+    EXPECT_EQ(contour->GetCount() != 0, c.added);
+    if (!c.added)
+      continue;
+    int32_t left, bottom, right, top;
+    ASSERT_TRUE(text->GetLayoutBox(left, bottom, right, top));
+    // The layout box turned about the origin, corners included.
+    cBox expected(left, bottom, right, top);
+    if (c.rotation != 0) {
+      expected.Move(-100000, -200000);
+      expected.Transform(cTransformation(cRotation(c.rotation), 100000, 200000));
+    }
+    const cBox box = contour->GetBoundingBox();
+    EXPECT_NEAR(box.left, expected.left, 2);
+    EXPECT_NEAR(box.bottom, expected.bottom, 2);
+    EXPECT_NEAR(box.right, expected.right, 2);
+    EXPECT_NEAR(box.top, expected.top, 2);
+    if (c.rotation % 1024 == 0) {
+      EXPECT_EQ(contour->GetCount(), 5); // a closed rectangle
+    }
+  }
+  // The extension grows the rectangle on every side.
+  TextDrawing d;
+  oText* text = d.Add(QStringLiteral("Kelvo"), 320000, tfProportional, alBottomLeft);
+  tContourList plain(NewContour(256)), grown(NewContour(256));
+  ASSERT_TRUE(text->AddToPolygonCalculator(*plain, 0, 21, 0));
+  ASSERT_TRUE(text->AddToPolygonCalculator(*grown, 20000, 21, 0));
+  const cBox a = plain->GetBoundingBox(), b = grown->GetBoundingBox();
+  EXPECT_NEAR(b.left, a.left - 20000, 200);
+  EXPECT_NEAR(b.right, a.right + 20000, 200);
+  EXPECT_NEAR(b.bottom, a.bottom - 20000, 200);
+  EXPECT_NEAR(b.top, a.top + 20000, 200);
+}
+
+TEST(Text, PickedByTheWeightedDistanceToItsOrigin)
+{
+  struct Case {
+    const char* value;
+    uint32_t filter;
+    int32_t px, py;
+    int32_t distance; // -1: not a candidate
+  };
+  const Case cases[] = {
+      {"t", 0, 103000, 204000, 2500},            // 5000 away: half of it near the origin
+      {"t", 0x100, 100000 + 600000, 200000, 442913}, // squared beyond half the reference
+      {"t", 0, 100000 + 900000, 200000, 900000},  // beyond the reference: as measured
+      {"t", 0x1, 103000, 204000, -1},            // the filter asks for other kinds
+      {"", 0, 100000, 200000, -1},               // nothing shown, nothing picked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.px << " " << c.filter);
+    TextDrawing d;
+    // Only the distance is looked at here, not the selection filter's types.
+    d.drawing.GetSettings().selectionFilter.reset();
+    oText* text = d.Add(QString::fromLatin1(c.value), 320000, tfVector, alBottomLeft);
+    cPickList picks;
+    EXPECT_EQ(picks.Run(c.px, c.py, text, nullptr, c.filter, pkSelf, 10000000, 10000000), c.distance >= 0);
+    if (c.distance < 0)
+      continue;
+    ASSERT_EQ(picks.GetCandidates().size(), 1u);
+    EXPECT_EQ(picks.GetCandidates().begin()->first, c.distance);
+    EXPECT_EQ(picks.GetCurrent(), text);
+  }
+}
+
+TEST(Text, PlaceholdersAndParameterTexts)
+{
+  struct Case {
+    const char* value;
+    bool placeholder;
+    bool spice;
+  };
+  const Case cases[] = {
+      {">NAME", true, false},        {">", true, false},          {"a>b", false, false},
+      {".PARAM R=1", false, true},   {"x .PARAM\ny", false, true}, {"x\n.PARAM y", false, false},
+      {".param r=1", false, false},  {"", false, false},
+  };
+  oText text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    text.SetText(QString::fromLatin1(c.value));
+    EXPECT_EQ(text.IsPlaceholder(), c.placeholder);
+    EXPECT_EQ(text.IsSpiceParamText(), c.spice);
+  }
+}
+
+TEST(Text, AnEmptyVariableOnABoardOrSheetShowsABlank)
+{
+  struct Case {
+    const char* text;
+    const char* onBoard;
+    const char* elsewhere;
+  };
+  const Case cases[] = {
+      {">name!", " ", ""}, {">empty", " ", ""}, {">name", "R1", "R1"}, {">Name~", "NAME", "NAME"},
+      {">NaMe ", "R1", "R1"}, {">unknown!", ">unknown!", ">unknown!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    oDrawing drawing;
+    auto* board = new oBoard(nullptr);
+    drawing.InstallRootObject(board);
+    tContext context;
+    drawing.GetSettings().currentObject = &context;
+    oText onBoard(board);
+    onBoard.SetText(QString::fromLatin1(c.text));
+    EXPECT_EQ(onBoard.GetValue(), QString::fromLatin1(c.onBoard));
+    auto* box = new tBox(QString(), board);
+    {
+      oText inBox(box);
+      inBox.SetText(QString::fromLatin1(c.text));
+      EXPECT_EQ(inBox.GetValue(), QString::fromLatin1(c.elsewhere));
+    }
+    delete box;
+    drawing.GetSettings().currentObject = nullptr;
+  }
 }
