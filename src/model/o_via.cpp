@@ -45,6 +45,30 @@ void oVia::Set(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aDrill, int aS
   alwaysStop = aAlwaysStop;
 }
 
+void oVia::RecordDiameter(cPropertySet& record, int32_t value)
+{
+  record.diameter = value;
+  record.Mark(pkDiameter);
+}
+
+void oVia::RecordDrill(cPropertySet& record, int32_t value)
+{
+  record.drill = value;
+  record.Mark(pkDrill);
+}
+
+void oVia::RecordShape(cPropertySet& record, int value)
+{
+  record.shape = value;
+  record.Mark(pkShape);
+}
+
+void oVia::RecordSpan(cPropertySet& record, cViaSpan value)
+{
+  record.span = value;
+  record.Mark(pkVia);
+}
+
 bool oVia::SpansLayer(int layer) const
 {
   return layer >= (span & 0x0F) + 1 && layer <= (span >> 4) + 1;

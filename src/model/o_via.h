@@ -34,6 +34,11 @@ public:
   bool GetAlwaysStop() const { return alwaysStop; }
   void SetAlwaysStop(bool on) { alwaysStop = on; }
   void SetLockedFlag(bool on) { locked = on; }
+  // Put a value into a property record (VIA's parameters) and add its kind.
+  static void RecordDiameter(cPropertySet& record, int32_t value);
+  static void RecordDrill(cPropertySet& record, int32_t value);
+  static void RecordShape(cPropertySet& record, int value);
+  static void RecordSpan(cPropertySet& record, cViaSpan value);
   // Whether the layer (1..16) lies in the span.
   bool SpansLayer(int layer) const;
 

@@ -276,3 +276,59 @@ TEST(ViaDraw, ALockedViaStaysWhileASelectionIsDraggedUnlessTheLockIsOverridden)
       EXPECT_EQ(ring.x, c.x);
   }
 }
+
+TEST(ViaDraw, StopMasksOnTheSidesOfTheSpanAndTheDrill)
+{
+  tViaLengthOption option(false);
+  // Rings of 640000 outside; the stop frame is 32512 at both limits.
+  const int32_t mask = 640000 + 2 * 32512;
+  struct Case {
+    const char* what;
+    cViaSpan span;
+    int shape;
+    int32_t stopLimit;
+    bool alwaysStop;
+    bool bottomMaskShown;
+    QStringList masks;
+  };
+  const Case cases[] = {
+      {"through via", ThroughViaSpan, psRound, 0, false, true, {"Pie@29:" + QString::number(mask), "Pie@30:" + QString::number(mask)}},
+      {"the outer shape", ThroughViaSpan, psSquare, 0, false, true,
+       {"Rectangle@29:" + QString::number(mask), "Rectangle@30:" + QString::number(mask)}},
+      {"top only", MakeViaSpan(0, 3), psOctagon, 0, false, true, {"Octagon@29:" + QString::number(mask)}},
+      {"buried", MakeViaSpan(1, 14), psRound, 0, false, true, {}},
+      {"drill not above the limit", ThroughViaSpan, psRound, 320000, false, true, {}},
+      {"always", ThroughViaSpan, psRound, 320000, true, true, {"Pie@29:" + QString::number(mask), "Pie@30:" + QString::number(mask)}},
+      {"bottom mask hidden", ThroughViaSpan, psRound, 0, false, false, {"Pie@29:" + QString::number(mask)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tVias vias;
+    vias.drawing.GetDesignRules()->mlViaStopLimit = c.stopLimit;
+    oVia* via = vias.Add(c.span);
+    via->Set(1000000, 0, 640000, 320000, c.shape, c.span, c.alwaysStop);
+    if (!c.bottomMaskShown)
+      vias.Settings().layerInfo.flags[30] = 0x01;
+    tRecordingDevice device;
+    device.mode = 3;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    QStringList masks;
+    for (const tDrawCall& call : device.calls)
+      if (call.layer == 29 || call.layer == 30)
+        masks << QStringLiteral("%1@%2:%3").arg(call.kind).arg(call.layer).arg(call.a);
+    EXPECT_EQ(masks, c.masks);
+    const auto drills = device.Of(QStringLiteral("Drill"));
+    ASSERT_EQ(drills.size(), 1u);
+    EXPECT_EQ(drills[0].x, 1000000);
+    EXPECT_EQ(drills[0].a, 320000);
+    EXPECT_EQ(drills[0].b, int(c.span));
+    EXPECT_EQ(drills[0].layer, 44);
+  }
+  // Without the Drills layer no hole is drawn.
+  tVias vias;
+  oVia* via = vias.Add();
+  vias.Settings().layerInfo.flags[44] = 0x01;
+  tRecordingDevice device;
+  via->Draw(device, &vias.Settings(), IdentityTransformation);
+  EXPECT_TRUE(device.Of(QStringLiteral("Drill")).empty());
+}

@@ -90,7 +90,11 @@ TEST(ViaProperties, PaintRollerAppliesAndTakesEachKind)
          return x == 1300 && y == 1500;
        }},
   };
-  for (const Case& c : cases) {
+  const Case locking{"locked", pkLocked, [](cPropertySet& r) { r.locked = true; },
+                     [](const oVia& v) { return v.IsLocked(); }};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(locking);
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     cMessageAnswers answers;
     tViaBoard b;
@@ -102,4 +106,22 @@ TEST(ViaProperties, PaintRollerAppliesAndTakesEachKind)
     EXPECT_FALSE(record.Has(c.kind));
     EXPECT_TRUE(answers.Texts().isEmpty());
   }
+}
+
+TEST(ViaProperties, RecordSettersStoreTheValueAndItsKind)
+{
+  cPropertySet record;
+  oVia::RecordDiameter(record, 700000);
+  oVia::RecordDrill(record, 300000);
+  oVia::RecordShape(record, psOctagon);
+  oVia::RecordSpan(record, MakeViaSpan(0, 1));
+  EXPECT_EQ(o_via_properties_test::RecordKinds(record), (std::vector<int>{pkDiameter, pkDrill, pkShape, pkVia}));
+  // The record paints a via as VIA would build it.
+  tViaBoard b;
+  EXPECT_TRUE(b.via->ApplyPaintRoller(record));
+  EXPECT_EQ(b.via->GetNominalDiameter(), 700000);
+  EXPECT_EQ(b.via->GetDrill(), 300000);
+  EXPECT_EQ(b.via->GetNominalShape(), psOctagon);
+  EXPECT_EQ(b.via->GetSpan(), MakeViaSpan(0, 1));
+  EXPECT_EQ(o_via_properties_test::RecordKinds(record), std::vector<int>{});
 }
