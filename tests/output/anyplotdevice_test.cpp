@@ -3,6 +3,7 @@
 #include "font/textlayout.h"
 #include "geometry/contour.h"
 #include "geometry/plotitemgrid.h"
+#include "drillsymbols.h"
 #include "optionvariables.h"
 
 #include <QColor>
@@ -866,5 +867,250 @@ TEST(AnyPlotDevice, RecordedPrimitivesReplayAsTheyWouldHaveBeenDrawn)
     EXPECT_EQ(a[i].y1, b[i].y1) << i;
     EXPECT_EQ(a[i].x2, b[i].x2) << i;
     EXPECT_EQ(a[i].y2, b[i].y2) << i;
+  }
+}
+
+TEST(AnyPlotDevice, ScanlineStepFollowsThePenAndOverlap)
+{
+  const struct {
+    double pen;
+    int minOverlap;
+    int step;
+  } cases[] = {{0, 0, 1},  {1, 0, 1},   {10, 0, 9},  {10.7, 0, 9}, {30, 0, 28},
+               {40, 0, 38}, {40, 5, 35}, {100, 0, 95}, {100, 2, 95}};
+  tContourList box(NewContour(6));
+  box->SetRectangle(0, 0, 1000, 100);
+  for (const auto& c : cases) {
+    cRecordingPlotDevice device;
+    device.penDiameter = c.pen;
+    device.minOverlap = uint16_t(c.minOverlap);
+    device.FillPolygon(box.get());
+    const size_t outline = size_t(box->GetCount() - 1);
+    ASSERT_GT(device.lines.size(), outline) << c.pen;
+    std::vector<int> ys;
+    for (size_t i = outline; i < device.lines.size(); ++i) {
+      const tDeviceLine& l = device.lines[i];
+      EXPECT_EQ(l.y1, l.y2);
+      ys.push_back(l.y1);
+      // The pen sweeps back and forth from one scanline to the next.
+      const bool ascending = (l.y1 / c.step) % 2 == 0;
+      EXPECT_EQ(l.x1, ascending ? 0 : 1000) << c.pen << " at " << l.y1;
+      EXPECT_EQ(l.x2, ascending ? 1000 : 0) << c.pen << " at " << l.y1;
+    }
+    std::vector<int> expected;
+    for (int y = c.step; y <= 100; y += c.step) // the bottom edge itself has no crossings
+      expected.push_back(y);
+    EXPECT_EQ(ys, expected) << c.pen << " overlap " << c.minOverlap;
+  }
+}
+
+TEST(AnyPlotDevice, PolygonFillStrokeAndSpacing)
+{
+  // One device unit is 10000 internal units: the fill unit is capped at 8128 unless the
+  // limit is off.
+  const struct {
+    const char* name;
+    int width, spacing, fillMode, minOverlap, limit;
+    int stroke, step;
+    bool vertical;
+  } cases[] = {
+      {"hairline solid", 0, 0, 0, 0, 3, 8127, 8127, false},
+      {"hairline solid without limit", 0, 0, 0, 0, 0, 9999, 9999, false},
+      {"wide solid", 30000, 0, 0, 0, 3, 30000, 15000, false},
+      {"wide solid, large overlap", 90000, 0, 0, 2, 3, 90000, 60000, false},
+      {"hatch", 30000, 50000, 1, 0, 3, 30000, 50000, true},
+      {"hatch closer than the stroke", 30000, 20000, 1, 0, 3, 30000, 15000, true},
+      {"other fill mode with spacing", 30000, 50000, 2, 0, 3, 30000, 50000, false},
+  };
+  tContourList box(NewContour(6));
+  box->SetRectangle(-1, -1, 100001, 100001);
+  for (const auto& c : cases) {
+    cRecordingPlotDevice device(0.0001, true);
+    device.minOverlap = uint16_t(c.minOverlap);
+    device.fillUnitLimit = c.limit;
+    device.hatchOriginY = 7;
+    device.Polygon(box.get(), c.width, c.spacing, 33, c.fillMode);
+    ASSERT_GE(device.strokes.size(), 4u) << c.name;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(device.strokes[i].width, c.width) << c.name;
+    std::vector<int> rows, columns;
+    for (size_t i = 4; i < device.strokes.size(); ++i) {
+      const tStrokeRecord& s = device.strokes[i];
+      EXPECT_EQ(s.width, c.stroke) << c.name;
+      if (s.y1 == s.y2)
+        rows.push_back(int(s.y1));
+      else
+        columns.push_back(int(s.x1));
+    }
+    std::vector<int> expectedRows, expectedColumns;
+    for (int y = 7; y <= 100001; y += c.step)
+      expectedRows.push_back(y);
+    for (int x = 0; c.vertical && x <= 100001; x += c.step)
+      expectedColumns.push_back(x);
+    EXPECT_EQ(rows, expectedRows) << c.name;
+    EXPECT_EQ(columns, expectedColumns) << c.name;
+  }
+}
+
+namespace {
+class cDrillSpanDevice : public cRecordingPlotDevice {
+public:
+  cDrillSpanDevice() : cRecordingPlotDevice(0.001) {}
+  void SelectDrillSpan(uint8_t span) override
+  {
+    selected.push_back(span);
+    if (leaveDirectMode)
+      directMode = false;
+  }
+  bool leaveDirectMode = false;
+  std::vector<int> selected;
+};
+} // namespace
+
+TEST(AnyPlotDevice, DirectDrillsSelectTheirSpanFirst)
+{
+  const struct {
+    const char* name;
+    bool leave;
+    uint8_t span;
+    int selected;
+    bool drawn;
+  } cases[] = {
+      {"span selected, then drilled", false, 0x52, 0x52, true},
+      {"reversed span selected as all layers", false, 0x25, 0xF0, true},
+      {"device leaves direct mode: no drill", true, 0x52, 0x52, false},
+  };
+  for (const auto& c : cases) {
+    cDrillSpanDevice device;
+    device.directMode = true;
+    device.leaveDirectMode = c.leave;
+    device.drillSpanFilter = 0x10; // ignored in direct mode
+    device.transformation = cTransformation(cRotation(1024), 1000, 0);
+    device.Drill(100, 0, 12345, 44, c.span);
+    EXPECT_EQ(device.selected, std::vector<int>{c.selected}) << c.name;
+    ASSERT_EQ(device.drills.size(), c.drawn ? 1u : 0u) << c.name;
+    if (c.drawn) {
+      EXPECT_EQ(device.drills[0].x1, 1000) << c.name; // the centre is transformed
+      EXPECT_EQ(device.drills[0].y1, 100) << c.name;
+    }
+  }
+  // Recorded drills keep the filter and select nothing.
+  cDrillSpanDevice recorded;
+  recorded.InstallRecorder(cBox(0, 0, 1000, 1000));
+  recorded.drillSpanFilter = 0x52;
+  recorded.Drill(100, 100, 12345, 44, 0x52);
+  recorded.Drill(200, 200, 12345, 44, 0x53);
+  EXPECT_TRUE(recorded.selected.empty());
+  EXPECT_EQ(recorded.GetRecorder()->GetCount(), 1);
+}
+
+TEST(AnyPlotDevice, CirclesArcsAndSplinesTurnThickAtTwoDeviceUnits)
+{
+  const struct {
+    char kind; // 'c' circle, 'a' arc, 's' spline
+    int width;
+    bool quick;
+    bool filled;
+  } cases[] = {
+      {'c', 0, false, false},   {'c', 1499, false, false}, {'c', 1500, false, true}, {'c', 1500, true, false},
+      {'a', 0, false, false},   {'a', 1499, false, false}, {'a', 1500, false, true}, {'a', 1500, true, false},
+      {'s', 0, false, false},   {'s', 1499, false, false}, {'s', 1500, false, true}, {'s', 1500, true, false},
+  };
+  for (const auto& c : cases) {
+    cRecordingPlotDevice device(0.001);
+    device.quickPlot = c.quick;
+    const tPoint controls[4] = {{0, 0}, {100000, 50000}, {200000, -50000}, {300000, 0}};
+    if (c.kind == 'c')
+      device.Circle(0, 0, 100000, c.width, 1);
+    else if (c.kind == 'a')
+      device.Arc(0, 0, 100000, c.width, 0, 1, 1, 1);
+    else
+      device.Spline(controls, c.width, 1);
+    EXPECT_EQ(!device.fills.empty(), c.filled) << c.kind << " " << c.width << (c.quick ? " quick" : "");
+    EXPECT_FALSE(device.lines.empty()) << c.kind << " " << c.width;
+  }
+}
+
+namespace {
+// Keeps the raw strokes and circles of drill symbols in internal units.
+class cDrillSymbolDevice : public AnyPlotDevice {
+public:
+  void RawLine(int x1, int y1, int x2, int y2, int width, uint16_t layer) override
+  {
+    lines.push_back({x1, y1, x2, y2});
+    widths.push_back(width);
+    layers.push_back(layer);
+  }
+  void RawCircle(int x, int y, int radius, int width, uint16_t) override
+  {
+    circles.push_back({x, y, radius, width});
+  }
+  std::vector<tDeviceLine> lines, circles;
+  std::vector<int> widths, layers;
+};
+} // namespace
+
+TEST(AnyPlotDevice, DrillSymbolsAreDrawnAroundTheHole)
+{
+  // The table is the program's own: put it back however the test ends.
+  struct cRestore {
+    cDrillSymbolTable saved = DrillSymbols;
+    ~cRestore() { DrillSymbols = saved; }
+  } restore;
+  DrillSymbols.diameter = 81280; // h = 40640
+  DrillSymbols.width = 1000;     // v = h - w = 39640
+  const int h = 40640, v = 39640;
+  using tPath = std::vector<tPoint>;
+  const struct {
+    int symbol;
+    std::vector<tPath> paths;
+    std::vector<int> radii;
+  } cases[] = {
+      {1, {{{-h, h}, {h, -h}}, {{-h, -h}, {h, h}}}, {}},
+      {3, {{{0, 0}, {0, h}, {h, 0}, {0, -h}, {-h, 0}, {0, h}}}, {}},
+      {7, {{{-h, 0}, {h, 0}}, {{h, 0}, {0, -h}}, {{0, -h}, {0, h}}, {{0, h}, {-h, 0}}}, {}},
+      {11, {{{0, h}, {0, 0}, {-h, -h}, {h, -h}, {0, 0}}}, {}},
+      {14, {{{-h, 0}, {h, 0}}, {{0, -h}, {0, h}}}, {v}},
+      {15, {{{-h, 0}, {h, 0}}, {{0, -h}, {0, h}}}, {v, v / 2}},
+      {17,
+       {{{-h, 0}, {h, 0}},
+        {{0, -h}, {0, h}},
+        {{v, v}, {v, -v}, {-v, -v}, {-v, v}, {v, v}},
+        {{v / 2, v / 2}, {v / 2, -v / 2}, {-v / 2, -v / 2}, {-v / 2, v / 2}, {v / 2, v / 2}}},
+       {}},
+      {-1, {{{-h, -h}, {h, h}}}, {v}},
+  };
+  for (const uint16_t rotation : {uint16_t(0), uint16_t(0x1000 | 1024)}) {
+    for (const auto& c : cases) {
+      std::fill(std::begin(DrillSymbols.drills), std::end(DrillSymbols.drills), 0);
+      if (c.symbol >= 0)
+        DrillSymbols.drills[c.symbol] = 25400;
+      cDrillSymbolDevice device;
+      device.transformation = cTransformation(cRotation(rotation), 0, 0);
+      device.RawDrill(500000, 700000, 25400, 44);
+      const cTransformation turn(cRotation(rotation), 0, 0);
+      std::vector<tDeviceLine> expected;
+      for (const tPath& path : c.paths)
+        for (size_t i = 1; i < path.size(); ++i) {
+          const tPoint a = turn.TransformPoint(path[i - 1]), b = turn.TransformPoint(path[i]);
+          expected.push_back({500000 + a.x, 700000 + a.y, 500000 + b.x, 700000 + b.y});
+        }
+      ASSERT_EQ(device.lines.size(), expected.size()) << c.symbol << " rotation " << rotation;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(device.lines[i].x1, expected[i].x1) << c.symbol << " line " << i;
+        EXPECT_EQ(device.lines[i].y1, expected[i].y1) << c.symbol << " line " << i;
+        EXPECT_EQ(device.lines[i].x2, expected[i].x2) << c.symbol << " line " << i;
+        EXPECT_EQ(device.lines[i].y2, expected[i].y2) << c.symbol << " line " << i;
+        EXPECT_EQ(device.widths[i], 1000);
+        EXPECT_EQ(device.layers[i], 44);
+      }
+      ASSERT_EQ(device.circles.size(), c.radii.size()) << c.symbol;
+      for (size_t i = 0; i < c.radii.size(); ++i) {
+        EXPECT_EQ(device.circles[i].x1, 500000);
+        EXPECT_EQ(device.circles[i].y1, 700000);
+        EXPECT_EQ(device.circles[i].x2, c.radii[i]) << c.symbol;
+        EXPECT_EQ(device.circles[i].y2, 1000);
+      }
+    }
   }
 }
