@@ -548,6 +548,8 @@ void oWire::GetDrawGeometry(const cTransformation& transformation, int32_t& ax1,
     int direction;
     GetArcThroughPoint(TruncToInt(double(mx) + transformation.offsetX),
                        TruncToInt(double(my) + transformation.offsetY), cx, cy, radius, direction);
+    // The arc has to pass through the grip, so the grip's side of the chord decides the
+    // direction, not the old curve.
     counterClockwise = direction == 1;
     return;
   }

@@ -1659,3 +1659,47 @@ TEST(WireStyles, TheDrawerHandsPiecesToTheDevice)
   // Without a device nothing is drawn and nothing breaks.
   cWireStyleDrawer(&dashed, nullptr).Run();
 }
+
+TEST(WireXml, WriterOptionsDecideOnLockAndSelection)
+{
+  oWire wire;
+  wire.Set(0, 0, 320000, 0, 32000, 21, 0);
+  wire.locked = true;
+  const QString plain = QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.1\" layer=\"21\"");
+  for (bool omit : {false, true}) {
+    QString text;
+    bool used = false;
+    {
+      cXmlWriter writer(&text);
+      writer.SetOmit(xoLocked, omit);
+      wire.WriteXml(writer);
+      used = writer.WasUsed(xuLocked);
+    }
+    EXPECT_EQ(text, plain + (omit ? QString() : QStringLiteral(" locked=\"yes\"")) + QStringLiteral("/>\n")) << omit;
+    EXPECT_EQ(used, !omit) << omit;
+  }
+  // A selection writes only what is selected.
+  EXPECT_EQ(TestObjects::WrittenXml(wire, true), QString());
+  wire.SetFlags(ofSelected);
+  EXPECT_EQ(TestObjects::WrittenXml(wire, true), plain + QStringLiteral(" locked=\"yes\"/>\n"));
+}
+
+TEST(WireGeometry, ExtentOfArcEnds)
+{
+  const struct {
+    const char* name;
+    int cap;
+    cBox extent;
+  } cases[] = {
+      {"round ends reach below the chord", 1, cBox(-1050, -50, 1050, 1050)},
+      {"flat ends stop at it", 0, cBox(-1050, 0, 1050, 1050)},
+  };
+  for (const auto& c : cases) {
+    oWire arc; // the upper half of the circle of radius 1000 about the origin
+    arc.SetWithCurve(1000, 0, -1000, 0, 100, 1, 0, 180, c.cap == 1);
+    EXPECT_EQ(arc.GetExtent(), c.extent) << c.name;
+  }
+  oWire straight;
+  straight.Set(0, 0, 1000, 500, 101, 1, 0);
+  EXPECT_EQ(straight.GetExtent(), cBox(-50, -50, 1050, 550));
+}
