@@ -578,12 +578,15 @@ public:
   {
     lines.push_back({x1, y1, x2, y2, width, layer});
   }
-  void Arc(double, double, double, int width, double, double, uint8_t, uint16_t layer, const QBrush& = QBrush()) override
+  void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap, uint16_t layer,
+           const QBrush& = QBrush()) override
   {
     arcs.push_back({width, layer});
+    arcShapes.push_back({x, y, radius, double(width), start, sweep, double(cap), double(layer)});
   }
   std::vector<std::vector<int32_t>> lines;
   std::vector<std::vector<int32_t>> arcs;
+  std::vector<std::vector<double>> arcShapes; // every argument but the brush
 };
 } // namespace o_wire_test
 
@@ -1178,7 +1181,7 @@ TEST(WireGeometry, EndQueries)
     }
   }
   EXPECT_EQ(wire.GetEndPoints(), (std::vector<tPoint>{tPoint(0, 0), tPoint(1000, 0)}));
-  // Truncated distances decide: 500.4 against 499.6 is no tie.
+  // A tie of the truncated distances goes to the first end.
   EXPECT_TRUE(wire.IsNearerToSecondEnd(tPoint(501, 0)));
   EXPECT_FALSE(wire.IsNearerToSecondEnd(tPoint(500, 0)));
   EXPECT_FALSE(wire.IsNearerToSecondEnd(tPoint(500, 20)));
@@ -1620,34 +1623,16 @@ TEST(WireStyles, ClockwiseAndCounterClockwiseArcsMirrorEachOther)
   }
 }
 
-namespace o_wire_test {
-class tShapeDevice : public AnyPlotDevice {
-public:
-  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
-            const QBrush& = QBrush()) override
-  {
-    lines.push_back({x1, y1, x2, y2, width, layer});
-  }
-  void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap, uint16_t layer,
-           const QBrush& = QBrush()) override
-  {
-    arcs.push_back({x, y, radius, double(width), start, sweep, double(cap), double(layer)});
-  }
-  std::vector<std::vector<int32_t>> lines;
-  std::vector<std::vector<double>> arcs;
-};
-} // namespace o_wire_test
-
 TEST(WireStyles, TheDrawerHandsPiecesToTheDevice)
 {
-  tShapeDevice device;
+  tLineDevice device;
   oWire arc;
   arc.SetWithCurve(1000, 0, 0, 1000, 10, 21, 0, 90, false);
   cWireStyleDrawer(&arc, &device).Run();
-  ASSERT_EQ(device.arcs.size(), 1u);
+  ASSERT_EQ(device.arcShapes.size(), 1u);
   const std::vector<double> expected{0, 0, 1000, 10, 0, M_PI / 2, 0, 21};
   for (size_t i = 0; i < expected.size(); ++i)
-    EXPECT_NEAR(device.arcs[0][i], expected[i], 1e-6) << i;
+    EXPECT_NEAR(device.arcShapes[0][i], expected[i], 1e-6) << i;
   EXPECT_TRUE(device.lines.empty());
 
   oWire dashed;
