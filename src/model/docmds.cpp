@@ -19,6 +19,12 @@
 
 namespace DrawingEdits {
 
+// Whether the log keeps what an edit hands it: outside a recording step nothing does.
+bool Records(const cUndoHandler* log)
+{
+  return log->IsRecording() && log->GetActiveCount() > 0;
+}
+
 // An owner that stands on its own: never removed because a removal emptied it.
 bool IsStandingOwner(oAny* owner)
 {
@@ -179,6 +185,7 @@ void oDrawing::FlushGroupUpdates()
 
 void oDrawing::InsertObject(oAny* object, oAny* parent, oAny* before)
 {
+  m_unownedRemovals.remove(object);
   const bool located = TakeOutOfLocator(parent);
   if (!located)
     AddToLocator(object);
@@ -247,7 +254,7 @@ void oDrawing::ModifyObject(oAny* object, const std::function<void()>& change)
   cUndoHandler* log = object->GetUndoHandler();
   log->AddChangeEvent(object, oldCopy);
   // Only a recorded copy lives on in its event; the observers see it for this call.
-  const bool recorded = log->IsRecording() && log->GetActiveCount() > 0;
+  const bool recorded = DrawingEdits::Records(log);
   ChangeObject(object, oldCopy, change);
   if (!recorded) {
     m_observers->ForgetObjects({oldCopy});
@@ -278,6 +285,8 @@ void oDrawing::RemoveObject(oAny* object, bool keepEmptyOwner)
     owner->BeforeChildRemoved(object);
     oAny* next = TakeObject(object, true);
     log->AddRemoveEvent(object, next);
+    if (!DrawingEdits::Records(log))
+      m_unownedRemovals.insert(object);
     owner->AfterChildRemoved(object);
     if (keepEmptyOwner || DrawingEdits::IsStandingOwner(owner) || !owner->Empty())
       return;

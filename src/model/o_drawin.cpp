@@ -311,6 +311,9 @@ oDrawing::~oDrawing()
   m_rememberedObject = nullptr;
   delete m_auxObject;
   m_auxObject = nullptr;
+  // Taken out before the tree goes, while what they still point at is alive.
+  for (oAny* object : std::exchange(m_unownedRemovals, {}))
+    delete object;
   m_lockFile.reset();
   if (!m_undoCopy && Parent()) {
     cProjectEvent event(peDrawingDestroyed, this);

@@ -9,6 +9,7 @@
 #include "settings.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -372,6 +373,9 @@ private:
   std::vector<std::function<void()>> m_postLoadActions;
   std::shared_ptr<cDocumentSelection> m_selection;
   QHash<uint8_t, oLayer*> m_layerIndex;
+  // Objects taken out while the undo log was not recording: no undo event owns them,
+  // so the drawing does until it is destroyed. Putting one back takes it off the list.
+  QSet<oAny*> m_unownedRemovals;
   // Not part of the exchanged state: it says which object is the undo log's copy.
   bool m_undoCopy = false;
 };

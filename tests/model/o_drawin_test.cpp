@@ -188,7 +188,6 @@ TEST(DrawingLayers, TheLayerIndexFollowsRemovals)
   EXPECT_EQ(drawing.FindLayerByNumber(91), nullptr);
   EXPECT_TRUE(drawing.GetLayerName(91).isNull());
   EXPECT_EQ(LayerNumbers(drawing).size(), 10u);
-  delete nets;
 }
 
 TEST(Drawing, RootObjectAndItsCasts)

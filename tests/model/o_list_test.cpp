@@ -221,21 +221,51 @@ TEST_F(tListFixture, MoveToAndCopiesOutsideADrawing)
 
 TEST(ObjectListInDrawing, AddAndRemoveGoThroughTheDrawing)
 {
-  oDrawing drawing;
-  auto* root = new oBoard;
-  drawing.InstallRootObject(root);
-  auto* box = new tBox(QStringLiteral("box"));
-  root->Add(box);
-  auto* leaf = new tItem(QStringLiteral("leaf"));
-  box->Add(leaf);
-  EXPECT_EQ(leaf->Parent(), box);
-  EXPECT_EQ(leaf->GetOwnerDrawing(), &drawing);
-  // The emptied box goes too, but the root stays.
-  box->RemoveChild(leaf);
-  EXPECT_TRUE(root->Empty());
-  EXPECT_EQ(drawing.GetRootObject(), root);
-  delete leaf;
-  delete box;
+  int deaths = 0;
+  {
+    oDrawing drawing;
+    auto* root = new oBoard;
+    drawing.InstallRootObject(root);
+    auto* box = new tBox(QStringLiteral("box"));
+    root->Add(box);
+    auto* leaf = new tItem(QStringLiteral("leaf"), 0, nullptr, &deaths);
+    box->Add(leaf);
+    EXPECT_EQ(leaf->Parent(), box);
+    EXPECT_EQ(leaf->GetOwnerDrawing(), &drawing);
+    // The emptied box goes too, but the root stays.
+    box->RemoveChild(leaf);
+    EXPECT_TRUE(root->Empty());
+    EXPECT_EQ(drawing.GetRootObject(), root);
+    EXPECT_EQ(deaths, 0) << "what an edit takes out lives on";
+  }
+  // Without an undo log to hand them to, the drawing kept the removed objects.
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(ObjectListInDrawing, ObjectsPutBackAreNoLongerTheDrawingsToDelete)
+{
+  int deaths = 0;
+  auto* keeper = new tBox(QStringLiteral("keeper"));
+  tItem* leaf = nullptr;
+  {
+    oDrawing drawing;
+    auto* root = new oBoard;
+    drawing.InstallRootObject(root);
+    auto* box = new tBox(QStringLiteral("box"));
+    root->Add(box);
+    root->Add(keeper);
+    leaf = new tItem(QStringLiteral("leaf"), 0, nullptr, &deaths);
+    box->Add(leaf);
+    box->RemoveChild(leaf, true);
+    // Taken out and put back elsewhere: the tree owns it again.
+    keeper->Add(leaf);
+    EXPECT_EQ(leaf->Parent(), keeper);
+    // The keeper leaves the tree with the leaf inside it.
+    root->RemoveChild(keeper, true);
+  }
+  // The keeper was taken out without a log, so the drawing deleted it with the leaf,
+  // and the leaf only once.
+  EXPECT_EQ(deaths, 1);
 }
 
 TEST(ObjectListDeathTest, MisuseEndsTheProgramWithAbort)
