@@ -466,12 +466,12 @@ cTextDecomposer::cTextDecomposer(oText* aText) : text(aText)
   if (!drawing)
     return;
   // The strokes follow the drawing's own font and reading-direction settings, as on
-  // its canvas.
+  // its canvas; on the board side mirrored texts stay mirrored and spin texts unturned.
   cDrawOptions options;
   drawing->FillDrawOptions(options);
   altStrokeFont = options.keepOldVectorFont;
   verticalTextMode = options.verticalText;
-  boardMode = options.boardSide;
+  keepMirroredText = options.boardSide;
 }
 
 void cTextDecomposer::Emit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t curve)

@@ -141,9 +141,6 @@ public:
   void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap,
            uint16_t layer, const QBrush& brush = QBrush()) override;
 
-  // Whether the drawing of the text is a board (or edits a package).
-  bool boardMode = false;
-
 private:
   void Emit(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int32_t curve);
 

@@ -26,20 +26,33 @@ namespace {
 
 // A drawing whose root box holds the texts, so that they find layers and settings.
 struct TextDrawing {
-  TextDrawing()
+  // On a board, or in a plain box.
+  explicit TextDrawing(bool onBoard = false)
   {
-    box = new tBox;
-    drawing.InstallRootObject(box);
+    if (onBoard) {
+      board = new oBoard(nullptr);
+      drawing.InstallRootObject(board);
+    } else {
+      box = new tBox;
+      drawing.InstallRootObject(box);
+    }
   }
   oText* Add(const QString& value, int32_t size, int font, int alignment, cRotation rotation = cRotation())
   {
-    auto* text = new oText(box);
-    box->children.InsertBefore(text, nullptr);
+    oText* text = nullptr;
+    if (board) {
+      text = new oText(board);
+      board->Add(text);
+    } else {
+      text = new oText(box);
+      box->children.InsertBefore(text, nullptr);
+    }
     text->Set(100000, 200000, size, 8, font, rotation, 21, value, alignment);
     return text;
   }
   oDrawing drawing;
-  tBox* box;
+  tBox* box = nullptr;
+  oBoard* board = nullptr;
 };
 
 struct Stroke {
@@ -491,18 +504,23 @@ TEST(Text, DecompositionFollowsTheDrawingsStrokeFontAndReadingDirection)
     int32_t verticalText;
     const cTransformation* placement;
     int layer;
+    bool board;
   };
   const Case cases[] = {
-      {"plain", "L7O", 0, false, 0, &IdentityTransformation, 21},
-      {"old vector font", "L7O", 0, true, 0, &IdentityTransformation, 21},
-      {"vertical text read from the right", "L7O", 1024, false, 1, &IdentityTransformation, 21},
-      {"vertical text read from the left", "L7O", 1024, false, 0, &IdentityTransformation, 21},
-      {"mirrored placement, mirrored layer", "L7O", 0, false, 0, &mirror, 22},
-      {"two lines centred", "AB\nO", 512, false, 0, &IdentityTransformation, 21},
+      {"plain", "L7O", 0, false, 0, &IdentityTransformation, 21, false},
+      {"old vector font", "L7O", 0, true, 0, &IdentityTransformation, 21, false},
+      {"vertical text read from the right", "L7O", 1024, false, 1, &IdentityTransformation, 21, false},
+      {"vertical text read from the left", "L7O", 1024, false, 0, &IdentityTransformation, 21, false},
+      {"mirrored placement, mirrored layer", "L7O", 0, false, 0, &mirror, 22, false},
+      {"two lines centred", "AB\nO", 512, false, 0, &IdentityTransformation, 21, false},
+      {"a board keeps mirrored texts mirrored", "L7O", cRotation::MirrorBit, false, 0, &IdentityTransformation, 21,
+       true},
+      {"a board leaves spin texts upside down", "L7O", cRotation::SpinBit | 2048, false, 0, &IdentityTransformation,
+       21, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TextDrawing d;
+    TextDrawing d(c.board);
     d.drawing.SetKeepOldVectorFont(c.oldFont);
     d.drawing.SetVerticalText(c.verticalText);
     oText* text = d.Add(QString::fromLatin1(c.value), 320000, tfVector,
@@ -513,6 +531,7 @@ TEST(Text, DecompositionFollowsTheDrawingsStrokeFontAndReadingDirection)
     tStrokeDevice device;
     device.altStrokeFont = c.oldFont;
     device.verticalTextMode = c.verticalText;
+    device.keepMirroredText = c.board;
     cTransformation placed = *c.placement;
     text->GetTransformation(placed);
     device.Text(text->GetSize(), uint8_t(text->GetRatio()), tfVector, placed, text->GetValue(), uint16_t(c.layer),
@@ -525,7 +544,7 @@ TEST(Text, DecompositionFollowsTheDrawingsStrokeFontAndReadingDirection)
       EXPECT_EQ(s.layer, c.layer);
 
     // The drawing's settings matter: a device without them lays the text out otherwise.
-    if (c.oldFont || c.verticalText) {
+    if (c.oldFont || c.verticalText || c.board) {
       tStrokeDevice plain;
       plain.Text(text->GetSize(), uint8_t(text->GetRatio()), tfVector, placed, text->GetValue(), uint16_t(c.layer),
                  text->GetAlignment(), text->GetLinePitch());
