@@ -488,6 +488,8 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   };
   const cDesignRules* rules = GetRules();
   const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
+  // A via read with a pad shape (long, offset) is drawn stretched as such a pad would be.
+  const cShapeStack stretch(true, rules ? rules->psElongationLong : 100, rules ? rules->psElongationOffset : 100);
   if (shown(18)) {
     if (layerPasses && device.IsScreen() && (settings->passLayer == 17 || settings->passLayer == 18)) {
       // The pass after the copper layers marks the drill on top of the rings drawn
@@ -496,7 +498,10 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
     } else if (table && table->colour[18] == 0) {
       for (int l = first; l <= last; ++l)
         if ((!layerPasses || l == settings->passLayer) && activeAndDisplayed(l)) {
-          DrawPadShape(device, GetShape(l), cx, cy, GetDiameter(l), 0, cRotation(), uint16_t(l), 0);
+          const int ringShape = GetShape(l);
+          const int32_t ring = GetDiameter(l);
+          DrawPadShape(device, ringShape, cx, cy, ring, 0, cRotation(), uint16_t(l),
+                       stretch.GetElongation(ringShape, ring));
           drillMarker();
         }
     } else {
@@ -519,7 +524,8 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
             stack.Add(GetShape(l), GetDiameter(l));
       }
       for (const cShapeStack::cEntry& entry : stack.GetEntries())
-        DrawPadShape(device, entry.shape, cx, cy, entry.diameter, 0, cRotation(), 18, 0);
+        DrawPadShape(device, entry.shape, cx, cy, entry.diameter, 0, cRotation(), 18,
+                     stack.GetElongation(entry.shape, entry.diameter));
       if (!stack.IsEmpty())
         drillMarker();
     }
@@ -537,8 +543,9 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       const int maskLayer = outer == 1 ? 29 : 30;
       if (shown(maskLayer) && SpansLayer(outer)) {
         const int32_t d = GetDiameter(outer);
-        DrawPadShape(device, GetShape(outer), cx, cy, d, rules ? rules->GetStopMaskFrame(d) : 0, cRotation(),
-                     uint16_t(maskLayer), 0);
+        const int maskShape = GetShape(outer);
+        DrawPadShape(device, maskShape, cx, cy, d, rules ? rules->GetStopMaskFrame(d) : 0, cRotation(),
+                     uint16_t(maskLayer), stretch.GetElongation(maskShape, d));
       }
     }
   }

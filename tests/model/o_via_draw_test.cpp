@@ -332,3 +332,41 @@ TEST(ViaDraw, StopMasksOnTheSidesOfTheSpanAndTheDrill)
   via->Draw(device, &vias.Settings(), IdentityTransformation);
   EXPECT_TRUE(device.Of(QStringLiteral("Drill")).empty());
 }
+
+TEST(ViaDraw, PadShapesAreStretchedByTheRulesElongation)
+{
+  tViaLengthOption option(false);
+  struct Case {
+    const char* what;
+    int shape;
+    uint8_t viaColour;
+    // "layer:x1..x2/width" of the lines drawn, in order.
+    QStringList lines;
+  };
+  // Outer rings of 640000: long pads 50 % of that, offset pads 100 % to one side.
+  const Case cases[] = {
+      {"long, merged", psLong, 2, {"18:840000..1160000/640000", "29:840000..1160000/705024", "30:840000..1160000/705024"}},
+      {"offset, per layer", psOffset, 0,
+       {"1:1000000..1640000/640000", "16:1000000..1640000/640000", "29:1000000..1640000/705024",
+        "30:1000000..1640000/705024"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tVias vias;
+    vias.drawing.GetDesignRules()->psElongationLong = 50;
+    vias.drawing.GetDesignRules()->psElongationOffset = 100;
+    vias.SetViaColour(c.viaColour);
+    oVia* via = vias.Add();
+    via->Set(1000000, 0, 640000, 320000, c.shape, ThroughViaSpan, true);
+    tRecordingDevice device;
+    device.mode = 3;
+    via->Draw(device, &vias.Settings(), IdentityTransformation);
+    QStringList lines;
+    for (const tDrawCall& call : device.Of(QStringLiteral("Line"))) {
+      EXPECT_EQ(call.y, 0);
+      EXPECT_EQ(call.b, 0);
+      lines << QStringLiteral("%1:%2..%3/%4").arg(call.layer).arg(call.x).arg(call.a).arg(call.ratio);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
