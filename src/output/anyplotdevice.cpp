@@ -101,17 +101,10 @@ void AnyPlotDevice::DrawEllipseOutline(int x, int y, int radiusX, int radiusY)
   tContourList contour(NewContour(ShapeRecords));
   if (!contour)
     return;
-  const int n = GetCircleVertexCount(radiusX, tmFine);
-  cContour* c = contour.get();
-  for (int i = 0; i <= n; ++i) {
-    // From the leftmost point over the top: clockwise.
-    const double a = M_PI - 2 * M_PI * (i % n) / n;
-    c->SetPoint(i, x + RoundToInt(radiusX * std::cos(a)), y + RoundToInt(radiusY * std::sin(a)));
-  }
-  c->count = n + 1;
-  c->flags = 0;
-  c->Terminate();
-  DrawPolyline(c);
+  // From the leftmost point over the top: clockwise, closed.
+  contour->flags = 0;
+  contour->SetEllipse(x, y, radiusX, radiusY, tmFine);
+  DrawPolyline(contour.get());
 }
 
 void AnyPlotDevice::DrawArcOutline(int x, int y, int radiusX, int radiusY, double start, double sweep,

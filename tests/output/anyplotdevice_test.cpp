@@ -1114,3 +1114,22 @@ TEST(AnyPlotDevice, DrillSymbolsAreDrawnAroundTheHole)
     }
   }
 }
+
+TEST(AnyPlotDevice, ReplayTakesAPadBeforeALineAtTheSameDistance)
+{
+  for (const bool lineFirst : {true, false}) {
+    cRecordingPlotDevice device(0.01);
+    device.InstallRecorder(cBox(-100000, -100000, 100000, 100000));
+    if (lineFirst)
+      device.Line(50000, 0, 90000, 0, 0, 1);
+    device.Pie(0, 50000, 20000, 1);
+    if (!lineFirst)
+      device.Line(50000, 0, 90000, 0, 0, 1);
+    EXPECT_TRUE(device.FlushItems());
+    ASSERT_EQ(device.fills.size(), 1u);
+    // The pad's outline and fill come first; the thin line is the last device line.
+    ASSERT_FALSE(device.lines.empty());
+    EXPECT_EQ(device.lines.back().x1, 500) << lineFirst;
+    EXPECT_EQ(device.lines.back().x2, 900) << lineFirst;
+  }
+}
