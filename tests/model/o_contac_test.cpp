@@ -19,6 +19,27 @@ using TestObjects::tBox;
 using TestObjects::tItem;
 using TestObjects::tRecordingDevice;
 
+namespace o_contac_test {
+
+// A drawing with the given root, shown in a window so that changes are recorded for undo.
+struct tUndoableDrawing {
+  explicit tUndoableDrawing(oAny* root)
+  {
+    drawing.InstallRootObject(root);
+    window.SetDrawing(&drawing);
+  }
+  ~tUndoableDrawing() { window.SetDrawing(nullptr); }
+  void Undo() { window.GetUndoHandler().Undo(false); }
+
+  cMessageAnswers answers;
+  oDrawing drawing;
+  cDrawWindow window;
+};
+
+} // namespace o_contac_test
+
+using o_contac_test::tUndoableDrawing;
+
 TEST(Contact, IsAtItsCentreOnItsLayerOnAirwiresOrEverywhereFromLayer17)
 {
   struct Case {
@@ -43,23 +64,18 @@ TEST(Contact, LockedFlagCountsInLibrariesTheElementsLockOnBoards)
 {
   // In a library drawing the contact's own flag counts and changes with undo.
   {
-    cMessageAnswers answers;
-    oDrawing drawing;
     auto* library = new oLibrary;
-    drawing.InstallRootObject(library);
-    cDrawWindow window;
-    window.SetDrawing(&drawing);
+    tUndoableDrawing d(library);
     tBox package(QString(), library);
     oSmd smd(&package);
     EXPECT_FALSE(smd.IsLocked());
-    drawing.BeginUndoStep(QStringLiteral("lock"));
+    d.drawing.BeginUndoStep(QStringLiteral("lock"));
     EXPECT_TRUE(smd.SetLocked(true));
-    drawing.EndUndoStep();
+    d.drawing.EndUndoStep();
     EXPECT_TRUE(smd.IsLocked());
     EXPECT_TRUE(smd.GetLockedFlag());
-    window.GetUndoHandler().Undo(false);
+    d.Undo();
     EXPECT_FALSE(smd.IsLocked());
-    window.SetDrawing(nullptr);
   }
   // Elsewhere the element that places the package decides; the own flag is ignored
   // and cannot be set.
@@ -160,12 +176,9 @@ TEST(Contact, CopyKeepsTheSignalLinkButNotTheAttachedWires)
 
 TEST(Contact, NameStopAndThermalsChangeWithUndo)
 {
-  cMessageAnswers answers;
-  oDrawing drawing;
   auto* box = new tBox;
-  drawing.InstallRootObject(box);
-  cDrawWindow window;
-  window.SetDrawing(&drawing);
+  tUndoableDrawing d(box);
+  oDrawing& drawing = d.drawing;
   auto* smd = new oSmd(box);
   box->children.InsertBefore(smd, nullptr);
   smd->Set(0, 0, 100, 200, 1, 0, cRotation(), QStringLiteral("A"), true, true, true);
@@ -188,11 +201,10 @@ TEST(Contact, NameStopAndThermalsChangeWithUndo)
   EXPECT_FALSE(smd->GetStop());
   EXPECT_FALSE(smd->GetThermals());
 
-  window.GetUndoHandler().Undo(false);
+  d.Undo();
   EXPECT_EQ(smd->GetName(), QStringLiteral("A"));
   EXPECT_TRUE(smd->GetStop());
   EXPECT_TRUE(smd->GetThermals());
-  window.SetDrawing(nullptr);
 }
 
 TEST(Contact, TransformKeepsOnlyTheEffectiveAngle)

@@ -390,6 +390,15 @@ namespace {
 using TestObjects::tOwnedContours;
 using tThermal = tOwnedContours;
 
+// Every point of the first list lies inside the outline, none of the second.
+void ExpectCoverage(const cContour* outline, const std::vector<tPoint>& covered, const std::vector<tPoint>& free)
+{
+  for (const tPoint& p : covered)
+    EXPECT_TRUE(TestObjects::ContourListCovers(outline, p.x, p.y)) << p.x << " " << p.y;
+  for (const tPoint& p : free)
+    EXPECT_FALSE(TestObjects::ContourListCovers(outline, p.x, p.y)) << p.x << " " << p.y;
+}
+
 struct SmdDrawing {
   SmdDrawing()
   {
@@ -445,10 +454,7 @@ TEST(SmdThermal, CutsTwoSpokeGapsThroughTheGrownPad)
     for (const cContour* k = shape.get(); !k->IsTerminator(); k = k->Next())
       pieces += (k->GetFlags() & cContour::PolygonStart) != 0;
     EXPECT_EQ(pieces, 4);
-    for (const tPoint& p : c.covered)
-      EXPECT_TRUE(TestObjects::ContourListCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
-    for (const tPoint& p : c.free)
-      EXPECT_FALSE(TestObjects::ContourListCovers(shape.get(), p.x, p.y)) << p.x << " " << p.y;
+    ExpectCoverage(shape.get(), c.covered, c.free);
   }
 }
 
@@ -562,43 +568,31 @@ TEST(SmdPolygon, OutlineOnCopperAndStopLayers)
       {"other side", 400000, true, 0, 16, 0, 0, false, {}, {}},
       {"too narrow", 1, true, 0, 1, 0, 0, false, {}, {}},
   };
-  oDrawing drawing;
-  auto* box = new tBox;
-  drawing.InstallRootObject(box);
-  cDesignRules& rules = *drawing.GetDesignRules();
+  SmdDrawing d;
+  cDesignRules& rules = *d.drawing.GetDesignRules();
   rules.mvStopFrame = 0, rules.mlMinStopFrame = 40000, rules.mlMaxStopFrame = 40000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto* smd = new oSmd(box);
-    box->children.InsertBefore(smd, nullptr);
-    smd->Set(0, 0, c.dx, 200000, 1, 0, cRotation(c.rotation), QStringLiteral("1"), c.stop, true, true);
+    oSmd* smd = d.Add(c.dx, 200000, 0, c.rotation);
+    smd->SetStop(c.stop);
     tContourList outline(NewContour(16384));
     ASSERT_TRUE(outline);
     EXPECT_EQ(smd->AddToPolygonCalculator(*outline, c.extension, c.layer, c.options), c.contributes);
-    for (const tPoint& p : c.covered)
-      EXPECT_TRUE(TestObjects::ContourListCovers(outline.get(), p.x, p.y)) << p.x << " " << p.y;
-    for (const tPoint& p : c.free)
-      EXPECT_FALSE(TestObjects::ContourListCovers(outline.get(), p.x, p.y)) << p.x << " " << p.y;
+    ExpectCoverage(outline.get(), c.covered, c.free);
   }
 }
 
 TEST(SmdPolygon, RoundSquareAndTrueCircle)
 {
-  oDrawing drawing;
-  auto* box = new tBox;
-  drawing.InstallRootObject(box);
-  auto* smd = new oSmd(box);
-  box->children.InsertBefore(smd, nullptr);
-  smd->Set(0, 0, 400000, 400000, 1, 100, cRotation(), QStringLiteral("1"), true, true, true);
+  SmdDrawing d;
+  oSmd* smd = d.Add(400000, 400000, 100, 0);
   tContourList square(NewContour(16384)), circle(NewContour(16384));
   ASSERT_TRUE(smd->AddToPolygonCalculator(*square, 0, 1, 0));
   ASSERT_TRUE(smd->AddToPolygonCalculator(*circle, 0, 1, 1));
   // Both are polygons around the circle of radius 200000.
   const double round = 3.14159265 * 200000.0 * 200000.0;
   for (const cContour* outline : {square.get(), circle.get()}) {
-    EXPECT_TRUE(TestObjects::ContourListCovers(outline, 199000, 0));
-    EXPECT_TRUE(TestObjects::ContourListCovers(outline, 0, -199000));
-    EXPECT_FALSE(TestObjects::ContourListCovers(outline, 160000, 160000));
+    ExpectCoverage(outline, {{199000, 0}, {0, -199000}}, {{160000, 160000}});
     const double area = std::fabs(ContourListArea(outline, true));
     EXPECT_GT(area, round);
     EXPECT_LT(area, round * 1.1);
@@ -675,12 +669,9 @@ TEST(SmdPick, AreaSelectionTestsTheCentre)
     EXPECT_EQ(smd.HasFlags(ofSelected), c.selected);
   }
   // Outside the package being edited nothing is selected, however it lies.
-  oDrawing drawing;
-  auto* box = new tBox;
-  drawing.InstallRootObject(box);
-  auto* smd = new oSmd(box);
-  box->children.InsertBefore(smd, nullptr);
-  smd->Set(100000, 100000, 100, 100, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  SmdDrawing d;
+  oSmd* smd = d.Add(100, 100, 0, 0);
+  smd->SetCenter(100000, 100000);
   EXPECT_FALSE(smd->IsVisible(nullptr));
   EXPECT_EQ(smd->SelectInPolygon(0, 300000, 0, 300000, square.get(), nullptr, false), 0u);
   EXPECT_FALSE(oSmd().IsVisible(nullptr));
