@@ -94,3 +94,52 @@ TEST(DesignRulesFile, TheDescriptionAndLayerSetUpAreTakenFromTheEntries)
   EXPECT_FALSE(rules.Load(folder.filePath(QStringLiteral("none.dru"))));
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open '%1'").arg(folder.filePath(QStringLiteral("none.dru")))});
 }
+
+TEST(DesignRules, MicroViaSpans)
+{
+  // The minimum drill is 112000; micro vias have no drill of their own by default.
+  struct Case {
+    const char* what;
+    uint8_t span;
+    cLayerSet layers;
+    int drill;
+    int microViaDrill;
+    bool micro;
+  };
+  const Case cases[] = {
+      {"one layer of the set", 0x10, {1, 16, cLayerSet::BSEND}, 96000, 3196800, true},
+      {"two layers of the set", 0x20, {1, 2, 16, cLayerSet::BSEND}, 96000, 3196800, true},
+      {"three layers of the set", 0x20, {1, 2, 3, 16, cLayerSet::BSEND}, 96000, 3196800, false},
+      {"the full span", 0xF0, {1, 16, cLayerSet::BSEND}, 96000, 3196800, false},
+      {"drill at the minimum", 0x10, {1, 16, cLayerSet::BSEND}, 112000, 3196800, false},
+      {"drill 0 takes the micro-via drill", 0x10, {1, 16, cLayerSet::BSEND}, 0, 3196800, false},
+      {"... which may be below the minimum", 0x10, {1, 16, cLayerSet::BSEND}, 0, 100000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDesignRules rules;
+    rules.msMicroVia = c.microViaDrill;
+    EXPECT_EQ(rules.IsMicroViaSpan(c.span, c.layers, c.drill), c.micro);
+  }
+}
+
+TEST(DesignRules, ViaShapesAndStopFrames)
+{
+  cDesignRules rules;
+  for (int layer : {1, 16, 29, 30})
+    EXPECT_EQ(rules.GetViaShape(layer, 2), 2) << layer;
+  for (int layer : {2, 15, 18, 20})
+    EXPECT_EQ(rules.GetViaShape(layer, 0), 1) << layer;
+
+  rules.mvStopFrame = 0.1;
+  rules.mlMinStopFrame = 10000;
+  rules.mlMaxStopFrame = 50000;
+  struct Frame {
+    int size, frame;
+  };
+  for (const Frame& f : {Frame{50000, 10000}, Frame{200005, 20001}, Frame{200004, 20000}, Frame{900000, 50000}})
+    EXPECT_EQ(rules.GetStopMaskFrame(f.size), f.frame) << f.size;
+  // A lower limit above the upper one gives the upper one.
+  rules.mlMinStopFrame = 60000;
+  EXPECT_EQ(rules.GetStopMaskFrame(50000), 50000);
+}
