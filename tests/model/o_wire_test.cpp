@@ -1,8 +1,11 @@
 #include "model/o_wire.h"
 
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "geometry/contour.h"
 #include "geometry/shapes.h"
 #include "kelvorc.h"
+#include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
 #include "model/o_drawin.h"
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -1687,4 +1692,143 @@ TEST(WireGeometry, ExtentOfArcEnds)
   oWire straight;
   straight.Set(0, 0, 1000, 500, 101, 1, 0);
   EXPECT_EQ(straight.GetExtent(), cBox(-50, -50, 1050, 550));
+}
+
+TEST(WireEditing, RightsFollowTheWireKind)
+{
+  tBoardDrawing setup;
+  oSignal* signal = setup.AddSignal(QStringLiteral("S"));
+  oPolygon* polygon = new oPolygon(nullptr);
+  setup.board->Add(polygon);
+  enum { Track, Arc, LockedArc, Airwire, EdgeArc, BoardWire };
+  const struct {
+    const char* name;
+    int kind;
+    // Rights to the layer, width, style, cap, first end, second end, curve, groups.
+    std::vector<bool> rights;
+  } cases[] = {
+      {"straight track", Track, {true, true, true, false, true, true, true, true}},
+      {"arc", Arc, {true, true, true, true, true, true, true, true}},
+      {"locked arc", LockedArc, {false, true, true, true, false, false, false, true}},
+      {"airwire", Airwire, {false, false, false, false, false, false, false, true}},
+      {"polygon edge arc", EdgeArc, {true, true, false, false, true, true, true, true}},
+      {"board wire", BoardWire, {true, true, true, false, true, true, true, true}},
+  };
+  const int kinds[] = {0, 1, 2, 3, 69, 72, 76, 112};
+  for (const auto& c : cases) {
+    oStructured* owner = c.kind == EdgeArc ? static_cast<oStructured*>(polygon)
+                         : c.kind == BoardWire ? static_cast<oStructured*>(setup.board)
+                                               : static_cast<oStructured*>(signal);
+    oWire* wire = MakeWire(owner, 0, 0, 1000, 0, c.kind == Airwire ? 0 : 100, c.kind == Airwire ? 19 : 1,
+                           c.kind == Arc || c.kind == LockedArc || c.kind == EdgeArc ? 90 : 0);
+    wire->locked = c.kind == LockedArc;
+    for (size_t i = 0; i < std::size(kinds); ++i)
+      EXPECT_EQ(wire->CanChangeProperty(kinds[i]), bool(c.rights[i])) << c.name << " kind " << kinds[i];
+  }
+}
+
+TEST(WireEditing, AllowedLayersFollowTheOwner)
+{
+  tBoardDrawing setup;
+  uint8_t* flags = setup.drawing.GetSettings().GetLayerInfo().flags;
+  flags[91] |= lfUsable;
+  flags[92] |= lfUsable;
+  oSignal* signal = setup.AddSignal(QStringLiteral("S"));
+  oPolygon* boardPolygon = new oPolygon(nullptr);
+  setup.board->Add(boardPolygon);
+  oPolygon* signalPolygon = new oPolygon(nullptr);
+  signal->Add(signalPolygon);
+  oNet net;
+  oSegment* netSegment = new oSegment(nullptr);
+  net.Add(netSegment);
+  oBus bus;
+  oSegment* busSegment = new oSegment(nullptr);
+  bus.Add(busSegment);
+  enum { All, Only };
+  const struct {
+    const char* name;
+    oStructured* owner;
+    int layer;
+    int rule; // All: the drawing's layers (minus the listed ones); Only: just the listed ones
+    std::vector<int> listed;
+  } cases[] = {
+      {"board wire", setup.board, 21, All, {91, 92}},
+      {"board polygon edge", boardPolygon, 21, All, {}},
+      {"signal track", signal, 1, All, {}},
+      {"signal polygon edge", signalPolygon, 1, All, {}},
+      {"airwire", signal, 19, Only, {19}},
+      {"net wire", netSegment, 91, Only, {91}},
+      {"net wire without a layer", netSegment, 0, Only, {91}},
+      {"bus wire without a layer", busSegment, 0, Only, {92}},
+  };
+  const cLayerSet drawingLayers = setup.board->GetAllowedLayers();
+  ASSERT_TRUE(drawingLayers.Contains(91));
+  for (const auto& c : cases) {
+    oWire* wire = MakeWire(c.owner, 0, 0, 1000, 0, 100, c.layer);
+    cLayerSet expected;
+    if (c.rule == All) {
+      expected = drawingLayers;
+      for (int l : c.listed)
+        expected.Remove(l);
+    } else {
+      for (int l : c.listed)
+        expected.Insert(l);
+    }
+    const cLayerSet allowed = wire->GetAllowedLayers();
+    for (int l = 0; l <= 255; ++l)
+      EXPECT_EQ(allowed.Contains(l), expected.Contains(l)) << c.name << " layer " << l;
+    // A single allowed layer leaves nothing to change.
+    EXPECT_EQ(wire->CanChangeProperty(0), c.rule == All) << c.name;
+  }
+}
+
+TEST(WireEditing, RefusedAndUnchangedEditsLeaveNoUndoRecord)
+{
+  const struct {
+    const char* name;
+    std::function<void(oWire* track, oWire* arc, oWire* air, oWire* edge)> edit;
+    bool recorded;
+  } cases[] = {
+      {"new width", [](oWire* t, oWire*, oWire*, oWire*) { t->ChangeWidth(50); }, true},
+      {"same width", [](oWire* t, oWire*, oWire*, oWire*) { t->ChangeWidth(100); }, false},
+      {"airwire width", [](oWire*, oWire*, oWire* a, oWire*) { a->ChangeWidth(50); }, false},
+      {"new style", [](oWire* t, oWire*, oWire*, oWire*) { t->ChangeStyle(1); }, true},
+      {"polygon edge style", [](oWire*, oWire*, oWire*, oWire* e) { e->ChangeStyle(1); }, false},
+      {"arc cap", [](oWire*, oWire* r, oWire*, oWire*) { r->ChangeCap(0); }, true},
+      {"straight cap", [](oWire* t, oWire*, oWire*, oWire*) { t->ChangeCap(0); }, false},
+      {"lock", [](oWire* t, oWire*, oWire*, oWire*) { EXPECT_TRUE(t->SetLocked(true)); }, true},
+      {"unlock unlocked", [](oWire* t, oWire*, oWire*, oWire*) { EXPECT_TRUE(t->SetLocked(false)); }, false},
+      {"lock airwire", [](oWire*, oWire*, oWire* a, oWire*) { EXPECT_FALSE(a->SetLocked(true)); }, false},
+      {"lock polygon edge", [](oWire*, oWire*, oWire*, oWire* e) { EXPECT_FALSE(e->SetLocked(true)); }, false},
+      {"same layer", [](oWire* t, oWire*, oWire*, oWire*) { t->ChangeLayer(1); }, false},
+      {"airwire layer", [](oWire*, oWire*, oWire* a, oWire*) { a->ChangeLayer(1); }, false},
+      {"other layer", [](oWire* t, oWire*, oWire*, oWire*) { t->ChangeLayer(16); }, true},
+      {"ripup of an airwire", [](oWire*, oWire*, oWire* a, oWire*) { EXPECT_FALSE(a->Ripup()); }, false},
+      {"ripup of a locked track",
+       [](oWire* t, oWire*, oWire*, oWire*) {
+         t->locked = true;
+         EXPECT_FALSE(t->Ripup());
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    cMessageAnswers answers;
+    tBoardDrawing setup;
+    oSignal* signal = setup.AddSignal(QStringLiteral("S"));
+    oPolygon* polygon = new oPolygon(nullptr);
+    setup.board->Add(polygon);
+    oWire* track = MakeWire(signal, 0, 0, 1000, 0, 100, 1);
+    oWire* arc = MakeWire(signal, 0, 0, 1000, 0, 100, 1, 90);
+    oWire* air = MakeWire(signal, 0, 0, 0, 1000, 0, 19);
+    oWire* edge = MakeWire(polygon, 0, 0, 1000, 0, 100, 21);
+    // Recording starts once the drawing is in a window.
+    cDrawWindow window;
+    window.SetDrawing(&setup.drawing);
+    setup.drawing.BeginUndoStep(QStringLiteral("edit"));
+    c.edit(track, arc, air, edge);
+    setup.drawing.EndUndoStep();
+    EXPECT_EQ(window.GetUndoHandler().CanUndo(), c.recorded) << c.name;
+    EXPECT_TRUE(answers.Messages().isEmpty()) << c.name;
+    window.SetDrawing(nullptr);
+  }
 }
