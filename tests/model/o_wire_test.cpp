@@ -1,5 +1,6 @@
 #include "model/o_wire.h"
 
+#include "commands/scriptreader.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "geometry/contour.h"
@@ -24,6 +25,9 @@
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
@@ -1831,4 +1835,64 @@ TEST(WireEditing, RefusedAndUnchangedEditsLeaveNoUndoRecord)
     EXPECT_TRUE(answers.Messages().isEmpty()) << c.name;
     window.SetDrawing(nullptr);
   }
+}
+
+TEST(WireContainers, RoutedWiresAreTidiedUnlessAScriptRunsWithoutOptimizing)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString script = dir.filePath(QStringLiteral("route.scr"));
+  {
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("WIRE;\n");
+  }
+  enum { NoReader, IdleReader, OpenReader, NestedReader };
+  const struct {
+    const char* name;
+    bool optimizing;
+    int reader;
+    bool tidied;
+  } cases[] = {
+      {"optimizing, no script", true, NoReader, true},
+      {"optimizing, script open", true, OpenReader, true},
+      {"not optimizing, no script", false, NoReader, true},
+      {"not optimizing, reader without a file", false, IdleReader, true},
+      {"not optimizing, script open", false, OpenReader, false},
+      {"not optimizing, nested script", false, NestedReader, false},
+  };
+  cSettingsStore& store = GetDefaultSettingsStore();
+  const QString key = QStringLiteral("Option.Optimizing");
+  const bool had = store.Contains(key);
+  const QString old = store.GetString(key);
+  for (const auto& c : cases) {
+    store.SetBool(key, c.optimizing);
+    std::unique_ptr<cScriptReader> outer, inner;
+    if (c.reader == NestedReader)
+      outer.reset(new cScriptReader(script));
+    if (c.reader != NoReader)
+      inner.reset(new cScriptReader(script));
+    if (c.reader == OpenReader) {
+      ASSERT_TRUE(inner->Open()) << c.name;
+    }
+    oSignal signal;
+    MakeWire(&signal, 0, 0, 2000, 0, 10, 1);
+    oWire a(nullptr), b(nullptr);
+    a.Set(1000, 0, 1000, 1000, 10, 1, 0);
+    b.Set(1000, 1000, 1000, 2000, 10, 1, 0);
+    EXPECT_TRUE(signal.InsertRoutedWires({&a, &b})) << c.name;
+    int horizontal = 0, vertical = 0;
+    for (const oWire* w : WiresOf(&signal))
+      ++(w->y1 == w->y2 ? horizontal : vertical);
+    // Tidied: the old wire is cut where the route starts; the route's pieces become one
+    // wire only when the optimisation itself is on.
+    EXPECT_EQ(horizontal, c.tidied ? 2 : 1) << c.name;
+    EXPECT_EQ(vertical, c.tidied && c.optimizing ? 1 : 2) << c.name;
+    inner.reset();
+    outer.reset();
+  }
+  if (had)
+    store.Set(key, old);
+  else
+    store.Remove(key);
 }
