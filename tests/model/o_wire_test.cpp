@@ -1896,3 +1896,57 @@ TEST(WireContainers, RoutedWiresAreTidiedUnlessAScriptRunsWithoutOptimizing)
   else
     store.Remove(key);
 }
+
+TEST(WireSplitting, SplitAtCutsAGapIntoArcs)
+{
+  // The upper half circle of radius 1000 about the origin; a gap of 200 spans 0.1 rad
+  // on either side of the cut.
+  const tPoint left(-1000, 0), right(1000, 0);
+  const tPoint before(100, 995), after(-100, 995); // at pi/2 - 0.1 and pi/2 + 0.1
+  const struct {
+    const char* name;
+    bool counterClockwise;
+    tPoint cut;
+    std::vector<std::pair<tPoint, tPoint>> pieces; // first and second end of each
+    std::vector<tPoint> gapEnds; // what the callback gets, in order
+  } cases[] = {
+      {"counter-clockwise", true, {0, 1000}, {{right, before}, {after, left}}, {before, after}},
+      {"clockwise", false, {0, 1000}, {{before, right}, {left, after}}, {before, after}},
+      // Near the start: no room for the first piece; the callback gets the arc's end there.
+      {"near the start", true, {999, 50}, {{{989, 149}, left}}, {right, {989, 149}}},
+  };
+  for (const auto& c : cases) {
+    for (bool inSignal : {false, true}) {
+      tBoardDrawing setup;
+      oStructured* owner =
+        inSignal ? static_cast<oStructured*>(setup.AddSignal(QStringLiteral("A"))) : setup.board;
+      oWire* arc = c.counterClockwise ? MakeWire(owner, 1000, 0, -1000, 0, 0, inSignal ? 1 : 21, 180)
+                                      : MakeWire(owner, -1000, 0, 1000, 0, 0, inSignal ? 1 : 21, -180);
+      std::vector<oWire*> pieces;
+      std::vector<tPoint> gapEnds;
+      std::vector<bool> nullPieces;
+      ASSERT_TRUE(arc->SplitAt(c.cut.x, c.cut.y, 200, &pieces, [&](oWire* wire, oWire* piece, tPoint p) {
+        EXPECT_EQ(wire, arc);
+        gapEnds.push_back(p);
+        nullPieces.push_back(piece == nullptr);
+      })) << c.name;
+      const auto& expected = c.pieces;
+      ASSERT_EQ(pieces.size(), expected.size()) << c.name;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i]->OneEnd(), expected[i].first) << c.name << " piece " << i;
+        EXPECT_EQ(pieces[i]->OtherEnd(), expected[i].second) << c.name << " piece " << i;
+        EXPECT_TRUE(pieces[i]->IsArc()) << c.name;
+      }
+      // A missing piece is reported as null at the arc's own end.
+      EXPECT_EQ(gapEnds, c.gapEnds) << c.name;
+      EXPECT_EQ(std::count(nullPieces.begin(), nullPieces.end(), true), 2 - long(pieces.size())) << c.name;
+      const std::vector<oWire*> left = WiresOf(owner);
+      EXPECT_EQ(std::count(left.begin(), left.end(), arc), inSignal ? 1 : 0) << c.name;
+      if (inSignal) {
+        // The cut arc bridges the gap straight, as an airwire.
+        EXPECT_TRUE(arc->IsAirWire()) << c.name;
+        EXPECT_FALSE(arc->IsArc()) << c.name;
+      }
+    }
+  }
+}
