@@ -961,16 +961,31 @@ TEST(WireJoining, ASignalKeepsItsAirwireConnectionWhereTheWiresMeet)
   }
 }
 
-TEST(WireJoining, WithoutOptimizingOnlyZeroLengthWiresGo)
-{
+namespace o_wire_test {
+// Sets the wire optimisation switch for one test and puts the store back afterwards.
+struct tOptimizingSwitch {
   cSettingsStore& store = GetDefaultSettingsStore();
   const QString key = QStringLiteral("Option.Optimizing");
   const bool had = store.Contains(key);
   const QString old = store.GetString(key);
+  void Set(bool on) { store.SetBool(key, on); }
+  ~tOptimizingSwitch()
+  {
+    if (had)
+      store.Set(key, old);
+    else
+      store.Remove(key);
+  }
+};
+} // namespace o_wire_test
+
+TEST(WireJoining, WithoutOptimizingOnlyZeroLengthWiresGo)
+{
+  tOptimizingSwitch optimizingSwitch;
   cLayerSet layers;
   layers.Insert(1);
   for (bool optimizing : {true, false}) {
-    store.SetBool(key, optimizing);
+    optimizingSwitch.Set(optimizing);
     oSignal signal;
     MakeWire(&signal, 0, 0, 1000, 0);
     MakeWire(&signal, 1000, 0, 2000, 0);
@@ -982,10 +997,6 @@ TEST(WireJoining, WithoutOptimizingOnlyZeroLengthWiresGo)
     EXPECT_EQ(WiresOf(&signal).size(), optimizing ? 2u : 3u) << optimizing;
     EXPECT_EQ(locked->OneEnd(), tPoint(2000, 0));
   }
-  if (had)
-    store.Set(key, old);
-  else
-    store.Remove(key);
 }
 
 TEST(WireXml, AirwiresDropWhatTheyCannotCarry)
@@ -1742,12 +1753,9 @@ TEST(WireEditing, AllowedLayersFollowTheOwner)
   setup.board->Add(boardPolygon);
   oPolygon* signalPolygon = new oPolygon(nullptr);
   signal->Add(signalPolygon);
-  oNet net;
-  oSegment* netSegment = new oSegment(nullptr);
-  net.Add(netSegment);
-  oBus bus;
-  oSegment* busSegment = new oSegment(nullptr);
-  bus.Add(busSegment);
+  tWireOwners owners;
+  oSegment* netSegment = owners.netSegment;
+  oSegment* busSegment = owners.busSegment;
   enum { All, Only };
   const struct {
     const char* name;
@@ -1861,12 +1869,9 @@ TEST(WireContainers, RoutedWiresAreTidiedUnlessAScriptRunsWithoutOptimizing)
       {"not optimizing, script open", false, OpenReader, false},
       {"not optimizing, nested script", false, NestedReader, false},
   };
-  cSettingsStore& store = GetDefaultSettingsStore();
-  const QString key = QStringLiteral("Option.Optimizing");
-  const bool had = store.Contains(key);
-  const QString old = store.GetString(key);
+  tOptimizingSwitch optimizingSwitch;
   for (const auto& c : cases) {
-    store.SetBool(key, c.optimizing);
+    optimizingSwitch.Set(c.optimizing);
     std::unique_ptr<cScriptReader> outer, inner;
     if (c.reader == NestedReader)
       outer.reset(new cScriptReader(script));
@@ -1891,10 +1896,6 @@ TEST(WireContainers, RoutedWiresAreTidiedUnlessAScriptRunsWithoutOptimizing)
     inner.reset();
     outer.reset();
   }
-  if (had)
-    store.Set(key, old);
-  else
-    store.Remove(key);
 }
 
 TEST(WireSplitting, SplitAtCutsAGapIntoArcs)
