@@ -569,12 +569,7 @@ void ReadXmlSmd(cXmlReadContext& reader, oAny* owner)
     int number = 0;
     bool flag = false;
     if (key == QLatin1String("x") || key == QLatin1String("y")) {
-      // A coordinate out of range leaves the centre where it was, not beyond the area.
-      int32_t& target = key == QLatin1String("x") ? x : y;
-      int32_t parsed = target;
-      valid = ParseXmlCoordinate(value, parsed);
-      if (valid)
-        target = parsed;
+      valid = ParseXmlPosition(value, key == QLatin1String("x") ? x : y);
     } else if (key == QLatin1String("dx")) {
       valid = ParseXmlSize(value, dx, 64000000);
     } else if (key == QLatin1String("dy")) {

@@ -546,9 +546,9 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     int number = 0;
     if (key == QLatin1String("x")) {
-      valid = ParseXmlCoordinate(value, x);
+      valid = ParseXmlPosition(value, x);
     } else if (key == QLatin1String("y")) {
-      valid = ParseXmlCoordinate(value, y);
+      valid = ParseXmlPosition(value, y);
     } else if (key == QLatin1String("locked")) {
       valid = ParseXmlBool(value, locked);
     } else if (key == QLatin1String("size")) {

@@ -595,9 +595,9 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
   QString groupRefs;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("x")) {
-      valid = ParseXmlCoordinate(value, x);
+      valid = ParseXmlPosition(value, x);
     } else if (key == QLatin1String("y")) {
-      valid = ParseXmlCoordinate(value, y);
+      valid = ParseXmlPosition(value, y);
     } else if (key == QLatin1String("diameter")) {
       valid = ParseXmlSize(value, diameter, 64000000);
     } else if (key == QLatin1String("drill")) {

@@ -395,6 +395,15 @@ bool ParseXmlSize(const QString& value, int& result, int maximum)
   return true;
 }
 
+bool ParseXmlPosition(const QString& value, int& result)
+{
+  int parsed = result;
+  if (!ParseXmlCoordinate(value, parsed))
+    return false;
+  result = parsed;
+  return true;
+}
+
 bool ParseXmlRadius(const QString& value, int& result)
 {
   return pxml::ParseLength(value, result, 0, pxml::kMaxRadius);

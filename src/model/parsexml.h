@@ -118,6 +118,9 @@ bool ParseXmlDistance(const QString& value, int& result, int maximum);
 // The same, but the result changes only when the value is valid: object sizes keep
 // their defaults rather than take an out-of-range length.
 bool ParseXmlSize(const QString& value, int& result, int maximum);
+// A coordinate that changes the result only when it is valid: an object placed beyond
+// the drawing area keeps its default position.
+bool ParseXmlPosition(const QString& value, int& result);
 bool ParseXmlRadius(const QString& value, int& result);
 // A keyword of a table ended by a null pointer, compared exactly; the result is its index.
 bool ParseXmlEnum(const QString& value, const char* const table[], int& result);

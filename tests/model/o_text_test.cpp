@@ -779,3 +779,30 @@ TEST(Text, AnEmptyVariableOnABoardOrSheetShowsABlank)
     drawing.GetSettings().currentObject = nullptr;
   }
 }
+
+TEST(Text, AnOriginBeyondTheDrawingAreaKeepsItsDefault)
+{
+  const struct {
+    const char* xml;
+    int32_t x, y;
+    bool warned;
+  } cases[] = {
+      {"<text x=\"-2000\" y=\"2000\" size=\"1\" layer=\"21\">t</text>", -640000000, 640000000, false},
+      {"<text x=\"2500\" y=\"1\" size=\"1\" layer=\"21\">t</text>", 0, 320000, true},
+      {"<text x=\"1\" y=\"-2000.01\" size=\"1\" layer=\"21\">t</text>", 320000, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    TextDrawing d;
+    cXmlReadContext reader(QString::fromLatin1(c.xml));
+    reader.readNextStartElement();
+    ReadXmlText(reader, d.box);
+    ASSERT_EQ(d.box->children.Count(), 1);
+    int32_t x, y;
+    cObjectListIterator it(d.box->children);
+    it.Current()->GetCenter(x, y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(reader.GetWarnings().size(), c.warned ? 1 : 0);
+  }
+}

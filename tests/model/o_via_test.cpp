@@ -523,3 +523,27 @@ TEST(Via, EqualityIgnoresTheLockAndExchangeSwapsEveryField)
   a.Exchange(&box); // not a via: nothing happens
   EXPECT_EQ(a.GetNominalShape(), psSquare);
 }
+
+TEST(Via, ACentreBeyondTheDrawingAreaKeepsItsDefault)
+{
+  const struct {
+    const char* attributes;
+    int32_t x, y;
+    bool warned;
+  } cases[] = {
+      {"x=\"2000\" y=\"-2000\"", 640000000, -640000000, false},
+      {"x=\"2000.001\" y=\"1\"", 0, 320000, true},
+      {"x=\"1\" y=\"-3000\"", 320000, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    tBox owner;
+    const ViaRead read = ReadVia(QStringLiteral("<via drill=\"0.5\" %1/>").arg(QLatin1String(c.attributes)), owner);
+    ASSERT_NE(read.via, nullptr);
+    int32_t x, y;
+    read.via->GetCenter(x, y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(read.warnings.size(), c.warned ? 1 : 0);
+  }
+}
