@@ -1786,8 +1786,10 @@ bool oWire::ApplyPaintRoller(cPropertySet& record)
     const double degrees = record.curve;
     int32_t cx, cy;
     bool counterClockwise;
-    if (degrees == 0 || ComputeArcCenter(x1, y1, x2, y2, degrees, cx, cy, counterClockwise)) {
-      const int32_t newCurve = RoundToInt(degrees * 1000000.0);
+    // A value just below a whole turn would be stored as one: refused like the turn.
+    const int32_t newCurve = RoundToInt(degrees * 1000000.0);
+    const bool belowTurn = newCurve > -360000000 && newCurve < 360000000;
+    if (degrees == 0 || (belowTurn && ComputeArcCenter(x1, y1, x2, y2, degrees, cx, cy, counterClockwise))) {
       if (newCurve != curve)
         WireDetail::ChangeWire(this, [this, newCurve] {
           curve = newCurve;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 namespace o_wire_properties_test {
@@ -212,6 +214,16 @@ TEST(WirePaintRoller, AppliesEachKindAndTakesItOut)
     {"curve", pkCurve, [](cPropertySet& r) { r.curve = 45.5; },
      [](const oWire& w) { return w.curve == 45500000; }},
     {"invalid curve", pkCurve, [](cPropertySet& r) { r.curve = 360; }, [](const oWire& w) { return w.curve == 0; }},
+    {"below a turn", pkCurve, [](cPropertySet& r) { r.curve = -359.999999; },
+     [](const oWire& w) { return w.curve == -359999999; }},
+    {"rounds to a whole turn", pkCurve, [](cPropertySet& r) { r.curve = 359.9999996; },
+     [](const oWire& w) { return w.curve == 0; }},
+    {"rounds to a whole turn backwards", pkCurve, [](cPropertySet& r) { r.curve = -359.9999996; },
+     [](const oWire& w) { return w.curve == 0; }},
+    {"more than a turn", pkCurve, [](cPropertySet& r) { r.curve = -400; },
+     [](const oWire& w) { return w.curve == 0; }},
+    {"not a number", pkCurve, [](cPropertySet& r) { r.curve = std::nan(""); },
+     [](const oWire& w) { return w.curve == 0; }},
     {"locked", pkLocked, [](cPropertySet& r) { r.locked = true; }, [](const oWire& w) { return w.locked; }},
   };
   for (const auto& c : cases) {
