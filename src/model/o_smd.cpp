@@ -383,7 +383,8 @@ bool oSmd::AddToPolygonCalculator(cContour& calculator, int extension, int aLaye
     hx += frame;
     hy += frame;
   }
-  if (options & 1) {
+  // The exact circle is asked for wherever it fits; only a round pad is one.
+  if ((options & 1) && hx == hy && r == 100) {
     calculator.SetCircle(x, y, 2 * (extension + hx), 0);
     return true;
   }

@@ -560,7 +560,9 @@ TEST(SmdPolygon, OutlineOnCopperAndStopLayers)
   const Case cases[] = {
       {"copper", 400000, true, 0, 1, 0, 0, true, {{190000, 90000}, {-190000, -90000}}, {{210000, 0}, {0, 110000}}},
       {"grown", 400000, true, 0, 1, 0, 10000, true, {{205000, 0}, {0, 105000}}, {{215000, 0}, {0, 115000}}},
-      {"circle on request", 400000, true, 0, 1, 1, 0, true, {{0, 190000}, {-190000, 0}}, {{0, 210000}, {150000, 150000}}},
+      // A circle is asked for, but only a round pad is one.
+      {"no circle for a long pad", 400000, true, 0, 1, 1, 0, true, {{190000, 90000}, {-190000, -90000}}, {{0, 110000}}},
+      {"no circle for a sharp square", 200000, true, 0, 1, 1, 0, true, {{95000, 95000}, {-95000, -95000}}, {{0, 110000}}},
       {"turned", 400000, true, 1024, 1, 0, 0, true, {{90000, 190000}}, {{190000, 90000}}},
       {"stop opening", 400000, true, 0, 29, 0, 0, true, {{230000, 0}, {0, 130000}}, {{250000, 0}, {0, 150000}}},
       {"no stop opening", 400000, false, 0, 29, 0, 0, false, {}, {}},
