@@ -351,8 +351,9 @@ int oWire::GetPickedEnds(int32_t x, int32_t y) const
     double dx = mx - cx, dy = my - cy;
     double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0) {
-      dx = double(y1) - y2;
-      dy = double(x2) - x1;
+      // A half circle: a counter-clockwise one bulges to the right of its chord.
+      dx = double(y2) - y1;
+      dy = double(x1) - x2;
       length = std::sqrt(dx * dx + dy * dy);
       if (curve < 0)
         dx = -dx, dy = -dy;

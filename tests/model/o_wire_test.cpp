@@ -668,6 +668,33 @@ TEST(WireGeometry, PickedEndsAndNearestPoints)
   EXPECT_EQ(steep.GetNearestPoint(tPoint(0, 500), false, 0), tPoint(50, 495));
 }
 
+TEST(WireGeometry, PickedEndsOfArcsMeasureFromTheArcsMiddle)
+{
+  // Points on circles of radius 1000 about the origin.
+  const struct {
+    const char* name;
+    int32_t x1, y1, x2, y2;
+    double degrees;
+    int32_t x, y;
+    int ends;
+  } cases[] = {
+      {"quarter, near the first end", 1000, 0, 0, 1000, 90, 985, 174, 1},
+      {"quarter, a third of the way", 1000, 0, 0, 1000, 90, 866, 500, 3},
+      {"quarter, near the second end", 1000, 0, 0, 1000, 90, 174, 985, 2},
+      {"upper half, near the first end", 1000, 0, -1000, 0, 180, 990, 141, 1},
+      {"upper half, a sixth of the way", 1000, 0, -1000, 0, 180, 866, 500, 3},
+      {"upper half, five sixths of the way", 1000, 0, -1000, 0, 180, -866, 500, 3},
+      {"lower half, a sixth of the way", 1000, 0, -1000, 0, -180, 866, -500, 3},
+      {"lower half, five sixths of the way", 1000, 0, -1000, 0, -180, -866, -500, 3},
+      {"lower half, near the second end", 1000, 0, -1000, 0, -180, -990, -141, 2},
+  };
+  for (const auto& c : cases) {
+    oWire arc;
+    arc.SetWithCurve(c.x1, c.y1, c.x2, c.y2, 10, 1, 0, c.degrees, true);
+    EXPECT_EQ(arc.GetPickedEnds(c.x, c.y), c.ends) << c.name;
+  }
+}
+
 TEST(WireGeometry, BoxesFollowTheDragMarks)
 {
   oWire arc;
