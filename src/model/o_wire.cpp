@@ -1436,7 +1436,8 @@ void oWire::TransformUndoable(const cTransformation& transformation, bool keep)
   const uint32_t marks = GetFlags() & 0xF0;
   const bool oneEnd = (marks & 0x30) == 0x10 || (marks & 0x30) == 0x20;
   int32_t newCurve;
-  if (IsArc() && (oneEnd || (marks & 0x40)))
+  // A straight wire dragged by its middle becomes the arc the drag showed.
+  if (oneEnd || (marks & 0x40))
     newCurve = r == 0 ? 0 : CurveAbout(cx, cy, OneEnd(), OtherEnd(), ccw);
   else
     newCurve = transformation.rotation.IsMirrored() ? -curve : curve;

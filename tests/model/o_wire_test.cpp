@@ -766,6 +766,50 @@ TEST(WireEditing, TransformMirrorsTheCurveAndMovesTheEnds)
   EXPECT_EQ(std::count(left.begin(), left.end(), straight), 0);
 }
 
+TEST(WireEditing, DraggedByItsMiddleAWireKeepsTheArcItWasDrawnAs)
+{
+  // The ends stay and the arc runs through the shifted middle, as the drag showed it;
+  // a shift along a straight wire leaves it straight.
+  const struct {
+    const char* name;
+    double degrees;
+    cTransformation shift;
+    bool arc;
+    double cx, cy, radius;
+  } cases[] = {
+      {"straight, middle lifted", 0, cTransformation(cRotation(), 0, 500), true, 1000, -750, 1250},
+      {"straight, middle lowered", 0, cTransformation(cRotation(), 0, -500), true, 1000, 750, 1250},
+      {"straight, shifted along itself", 0, cTransformation(cRotation(), 300, 0), false, 0, 0, 0},
+      {"half circle, middle lowered", 180, cTransformation(cRotation(), 0, -250), true, 1000, -225, 1025},
+  };
+  for (const auto& c : cases) {
+    tBoardDrawing setup;
+    oSignal* signal = setup.AddSignal(QStringLiteral("M"));
+    oWire* wire = MakeWire(signal, 0, 0, 2000, 0, 10, 1, c.degrees);
+    wire->SetFlags(0x40);
+    int32_t x1, y1, x2, y2;
+    double cx, cy, r;
+    bool ccw;
+    wire->GetDrawGeometry(c.shift, x1, y1, x2, y2, cx, cy, r, ccw);
+    wire->TransformUndoable(c.shift, false);
+    wire->ClearFlags(0xF0);
+    EXPECT_EQ(wire->OneEnd(), tPoint(0, 0)) << c.name;
+    EXPECT_EQ(wire->OtherEnd(), tPoint(2000, 0)) << c.name;
+    ASSERT_EQ(wire->IsArc(), c.arc) << c.name;
+    if (!c.arc)
+      continue;
+    double ax, ay, radius;
+    wire->GetArcCenter(ax, ay, &radius);
+    EXPECT_NEAR(ax, c.cx, 0.5) << c.name;
+    EXPECT_NEAR(ay, c.cy, 0.5) << c.name;
+    EXPECT_NEAR(radius, c.radius, 0.5) << c.name;
+    // The stored arc is the one that was drawn while dragging.
+    EXPECT_NEAR(ax, cx, 0.5) << c.name;
+    EXPECT_NEAR(ay, cy, 0.5) << c.name;
+    EXPECT_EQ(wire->IsCounterClockwise(), ccw) << c.name;
+  }
+}
+
 TEST(WireEditing, MarkingAtAPointForAMove)
 {
   oBoard board;
