@@ -544,8 +544,8 @@ void oStructured::SplitWiresAt(const cLayerSet& layers, int32_t x, int32_t y, in
     if (wire->IsArc() && (VectorLength(double(x) - wire->x1, double(y) - wire->y1) <= 4 ||
                           VectorLength(double(x) - wire->x2, double(y) - wire->y2) <= 4))
       continue;
+    // The piece is still part of the wire, so it stays in the wire's groups.
     oWire* piece = static_cast<oWire*>(wire->Duplicate());
-    piece->ClearGroupRefs();
     if (wire->IsArc())
       piece->MoveEnd(false, p, true); // keeps the arc's centre and radius
     else

@@ -392,3 +392,32 @@ TEST(WireGroups, InspectorListsTheGroupsOfAWire)
   EXPECT_FALSE(group->RemoveObjectUndoable(nullptr));
   EXPECT_TRUE(answers.Contains(QStringLiteral("o_basegroup.cpp")));
 }
+
+TEST(WireGroups, APieceSplitOffAtAPointStaysInTheWiresGroups)
+{
+  const struct {
+    const char* name;
+    double degrees;
+    tPoint at;
+  } cases[] = {
+    {"straight", 0, {160000, 0}},
+    {"arc", 180, {160000, -160000}},
+  };
+  for (const auto& c : cases) {
+    tInspectedBoard setup;
+    oSignal* signal = setup.AddSignal(QStringLiteral("S"));
+    oWire* wire = AddInspectedWire(signal, 0, 0, 320000, 0, 1, c.degrees);
+    oBaseGroup* group = new oBaseGroup;
+    group->SetName(QStringLiteral("G"));
+    setup.drawing.AddObject(group, setup.board, nullptr);
+    ASSERT_TRUE(group->AddObject(wire));
+    signal->SplitWiresAt(cLayerSet(1), c.at.x, c.at.y, 0);
+    std::vector<oWire*> pieces;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (oWire* piece = child->ToWire())
+        pieces.push_back(piece);
+    ASSERT_EQ(pieces.size(), 2u) << c.name;
+    for (oWire* piece : pieces)
+      EXPECT_EQ(piece->GetGroupRefNames(), QStringList{QStringLiteral("G")}) << c.name;
+  }
+}
