@@ -31,6 +31,7 @@
 #include "webapi/googleanalytics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 const char* const WireCapNames[] = {"flat", "round", nullptr};
@@ -1153,6 +1154,21 @@ void DrawTrackNames(AnyPlotDevice& device, const QString& name, bool locked, int
   }
 }
 
+// Whether the square around an arc's circle meets the device's visible box. The circle
+// of a nearly straight arc can be wider than 32 bits; its box, each edge cut to that
+// range, meets the visible box exactly when the circle's square does.
+bool IsArcCircleVisible(const AnyPlotDevice& device, double cx, double cy, double diameter)
+{
+  const int x = RoundToInt(cx), y = RoundToInt(cy), d = RoundToInt(diameter);
+  if (x != INT_MIN && y != INT_MIN && d != INT_MIN)
+    return device.IsCircleVisible(x, y, d);
+  const double half = std::trunc(diameter / 2);
+  const auto edge = [](double value) {
+    return int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
+  };
+  return device.IsBoxVisible(edge(cx - half), edge(cy - half), edge(cx + half), edge(cy + half), 0);
+}
+
 } // namespace WireDetail
 
 void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
@@ -1177,7 +1193,9 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
   double cx, cy, r;
   bool ccw;
   GetDrawGeometry(transformation, ax1, ay1, ax2, ay2, cx, cy, r, ccw);
-  if (!(r < 2147483648.0))
+  // The device takes the centre as 32-bit values too: an arc so flat that its centre
+  // lies beyond them is drawn as the straight wire it nearly is.
+  if (!(r < 2147483648.0) || !(std::fabs(cx) < 2147483648.0) || !(std::fabs(cy) < 2147483648.0))
     r = 0;
   const uint16_t l = uint16_t(drawLayer);
   // Only the screen clips: plots and outputs draw everything they are given.
@@ -1191,7 +1209,7 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
     return;
   }
   if (r != 0) {
-    if (clips && !device.IsCircleVisible(RoundToInt(cx), RoundToInt(cy), RoundToInt(2 * (width / 2 + r))))
+    if (clips && !IsArcCircleVisible(device, cx, cy, 2 * (width / 2 + r)))
       return;
     // While the ARC command defines the diameter its arc shows the whole circle.
     if (ArcDragState.phase == 2 && (GetFlags() & 0x2000)) {

@@ -544,6 +544,52 @@ TEST(WireDrawing, LayerFlagsAndTheScreenClipDecideWhatIsDrawn)
   }
 }
 
+TEST(WireDrawing, NearlyStraightArcsStayVisibleAndKeepTheirPlace)
+{
+  tScopedValue<cOptionVariables> options(OptionVariables, WireDrawingOptions(false));
+  // A 10 mm wire bent by 0.1 degree has a radius of about 1.8e9 units, so its circle is
+  // wider than 32 bits; near the top of the drawing area its centre lies beyond them too.
+  const struct {
+    const char* name;
+    int32_t y;
+    int32_t curve;
+    int mode;
+    QString kind;
+  } cases[] = {
+      {"nearly straight arc on the screen", 0, 100000, 0, QStringLiteral("Arc@1")},
+      {"nearly straight arc on a plot", 0, 100000, 3, QStringLiteral("Arc@1")},
+      {"centre beyond the range on the screen", 600000000, 100000, 0, QStringLiteral("Line@1")},
+      {"centre beyond the range on a plot", 600000000, 100000, 3, QStringLiteral("Line@1")},
+      {"clockwise, centre within the range", 600000000, -100000, 3, QStringLiteral("Arc@1")},
+      {"radius beyond the range", 0, 1000, 3, QStringLiteral("Line@1")},
+  };
+  for (const auto& c : cases) {
+    tWireBoard setup;
+    oWire* wire = setup.AddWire(setup.signal, 0, c.y, 3200000, c.y, 64000, 1);
+    wire->curve = c.curve;
+    tWireScreen device;
+    device.mode = c.mode;
+    device.visibleBox = cBox(-1000000, c.y - 1000000, 4000000, c.y + 1000000);
+    wire->Draw(device, &setup.Settings(), IdentityTransformation);
+    EXPECT_EQ(device.Kinds().join(QLatin1Char(' ')).toStdString(), c.kind.toStdString()) << c.name;
+    if (device.calls.size() != 1)
+      continue;
+    const tDrawCall& call = device.calls.front();
+    if (c.kind.startsWith(QLatin1String("Line"))) {
+      EXPECT_EQ(std::vector<int32_t>({call.x, call.y, call.a, call.b}),
+                std::vector<int32_t>({0, c.y, 3200000, c.y}))
+          << c.name;
+    } else {
+      // Drawn about its own centre.
+      double cx, cy, r;
+      wire->GetArcCenter(cx, cy, &r);
+      EXPECT_EQ(call.x, RoundToInt(cx)) << c.name;
+      EXPECT_EQ(call.y, RoundToInt(cy)) << c.name;
+      EXPECT_EQ(call.a, RoundToInt(r)) << c.name;
+    }
+  }
+}
+
 TEST(WirePicking, AreaSelectionTakesTheEndsInsideRectangleAndPolygon)
 {
   // A triangle below the diagonal from (0, 1000) to (1000, 0) within the square.
