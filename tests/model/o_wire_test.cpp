@@ -423,7 +423,8 @@ TEST(WireJoining, CollinearPiecesJoinAndOthersStay)
   cLayerSet layers;
   layers.InsertRange(1, 16);
   for (const auto& c : cases) {
-    oSignal signal;
+    tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
     for (const auto& w : c.wires)
       MakeWire(&signal, w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
     signal.Optimize(layers);
@@ -442,7 +443,8 @@ TEST(WireJoining, CollinearPiecesJoinAndOthersStay)
 
 TEST(WireJoining, DeferredOptimizeOnlyRecordsTheRequest)
 {
-  oSignal signal;
+  tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
   MakeWire(&signal, 0, 0, 1000, 0);
   MakeWire(&signal, 1000, 0, 2000, 0);
   cLayerSet layers;
@@ -835,7 +837,8 @@ TEST(WireEditing, MarkingAtAPointForAMove)
 
 TEST(WireContainers, RoutedWiresAreInsertedAndJoined)
 {
-  oSignal signal;
+  tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
   MakeWire(&signal, 0, 0, 2000, 0, 10, 1);
   oWire a(nullptr), b(nullptr);
   a.Set(1000, 0, 1000, 1000, 10, 1, 0);
@@ -855,7 +858,8 @@ TEST(WireContainers, RoutedWiresAreInsertedAndJoined)
 
 TEST(WireContainers, ReplaceWiresPutsTheRouteInPlace)
 {
-  oSignal signal;
+  tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
   oWire* first = MakeWire(&signal, 0, 0, 1000, 0);
   oWire* second = MakeWire(&signal, 1000, 0, 2000, 0);
   oWire* last = MakeWire(&signal, 2000, 0, 3000, 0);
@@ -966,7 +970,8 @@ TEST(WireJoining, RefusalsAndAirwires)
       {"zero-length airwire first", ZeroAir, Air, 0, 1, false},
   };
   for (const auto& c : cases) {
-    oSignal signal;
+    tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
     const auto make = [&](int kind, int32_t x1, int32_t x2) {
       if (kind == Track)
         return MakeWire(&signal, x1, 0, x2, 0, 10, 1);
@@ -1002,7 +1007,8 @@ TEST(WireJoining, TheJoinedWireKeepsTheFarEndsSelection)
       {"nothing selected", 0x1, 0x0, 0x1},
   };
   for (const auto& c : cases) {
-    oSignal signal;
+    tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
     oWire* left = MakeWire(&signal, 0, 0, 2000, 0);
     oWire* right = MakeWire(&signal, 2000, 0, 3000, 0);
     left->SetFlags(c.leftFlags);
@@ -1016,7 +1022,8 @@ TEST(WireJoining, TheJoinedWireKeepsTheFarEndsSelection)
 TEST(WireJoining, ASignalKeepsItsAirwireConnectionWhereTheWiresMeet)
 {
   for (bool airwireThere : {false, true}) {
-    oSignal signal;
+    tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
     oWire* left = MakeWire(&signal, 0, 0, 1000, 0);
     oWire* right = MakeWire(&signal, 1000, 0, 2000, 0);
     if (airwireThere)
@@ -1057,7 +1064,8 @@ TEST(WireJoining, WithoutOptimizingOnlyZeroLengthWiresGo)
   layers.Insert(1);
   for (bool optimizing : {true, false}) {
     optimizingSwitch.Set(optimizing);
-    oSignal signal;
+    tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
     MakeWire(&signal, 0, 0, 1000, 0);
     MakeWire(&signal, 1000, 0, 2000, 0);
     MakeWire(&signal, 500, 500, 500, 500);
@@ -1951,7 +1959,8 @@ TEST(WireContainers, RoutedWiresAreTidiedUnlessAScriptRunsWithoutOptimizing)
     if (c.reader == OpenReader) {
       ASSERT_TRUE(inner->Open()) << c.name;
     }
-    oSignal signal;
+    tBoardDrawing board;
+    oSignal& signal = *board.AddSignal(QStringLiteral("S"));
     MakeWire(&signal, 0, 0, 2000, 0, 10, 1);
     oWire a(nullptr), b(nullptr);
     a.Set(1000, 0, 1000, 1000, 10, 1, 0);
