@@ -59,6 +59,7 @@ cWireGraph::cVertex* cWireGraph::AddVertex(tPoint point, int32_t value)
   cVertex* vertex = m_vertices.back().get();
   vertex->point = point;
   vertex->value = value;
+  vertex->index = int(m_vertices.size()) - 1;
   m_vertexAt.insert(PointKey(point), vertex);
   return vertex;
 }
@@ -145,31 +146,48 @@ const std::vector<std::unique_ptr<cWireGraph>>& cWireGraph::GetComponents(const 
   return m_components;
 }
 
-void cWireGraph::Extend(std::vector<cVertex*>& path, int limit, bool& overflow)
+bool cWireGraph::FindCyclesFrom(cVertex* start, int limit, std::vector<char>& onPath)
 {
-  cVertex* newest = path.back();
-  for (cEdge* edge : newest->edges) {
-    if (overflow)
-      return;
-    cVertex* next = edge->Other(newest);
-    if (next == path.front()) {
+  // Every simple cycle is met from its earliest vertex, so paths only go on to later
+  // vertices: the same cycles as from every start, without walking each long ring once
+  // per vertex. The path is kept on an explicit stack: an outline of thousands of wires
+  // is one path that deep.
+  struct cStep {
+    cVertex* vertex;
+    size_t next; // the next of its edges to try
+  };
+  std::vector<cStep> path{{start, 0}};
+  onPath[size_t(start->index)] = 1;
+  while (!path.empty()) {
+    cStep& step = path.back();
+    if (step.next == step.vertex->edges.size()) {
+      onPath[size_t(step.vertex->index)] = 0;
+      path.pop_back();
+      continue;
+    }
+    cVertex* next = step.vertex->edges[step.next++]->Other(step.vertex);
+    if (next == start) {
       if (path.size() < 3)
         continue;
       cRing ring;
-      for (const cVertex* vertex : path)
-        ring.append(vertex->point);
+      ring.reserve(int(path.size()));
+      for (const cStep& on : path)
+        ring.append(on.vertex->point);
       ring = NormalizeRing(ring);
       if (m_cycles.contains(ring) || m_cycles.contains(ReversedRing(ring)))
         continue;
       m_cycles.append(ring);
-      if (m_cycles.size() > limit)
-        overflow = true;
-    } else if (std::find(path.begin(), path.end(), next) == path.end()) {
-      path.push_back(next);
-      Extend(path, limit, overflow);
-      path.pop_back();
+      if (m_cycles.size() > limit) {
+        for (const cStep& on : path)
+          onPath[size_t(on.vertex->index)] = 0;
+        return false;
+      }
+    } else if (next->index > start->index && !onPath[size_t(next->index)]) {
+      onPath[size_t(next->index)] = 1;
+      path.push_back({next, 0});
     }
   }
+  return true;
 }
 
 const QVector<cRing>& cWireGraph::FindCycles(int limit)
@@ -177,11 +195,16 @@ const QVector<cRing>& cWireGraph::FindCycles(int limit)
   if (m_cyclesValid && m_cycleLimit == limit)
     return m_cycles;
   m_cycles.clear();
-  bool overflow = false;
+  std::vector<char> onPath(m_vertices.size(), 0);
   for (const auto& start : m_vertices) {
-    std::vector<cVertex*> path{start.get()};
-    Extend(path, limit, overflow);
-    if (overflow) {
+    // A cycle leaves its earliest vertex to two later neighbours.
+    int later = 0;
+    for (const cEdge* edge : start->edges)
+      if (edge->Other(start.get())->index > start->index)
+        ++later;
+    if (later < 2)
+      continue;
+    if (!FindCyclesFrom(start.get(), limit, onPath)) {
       // More cycles than the limit: the search gives none at all.
       m_cycles.clear();
       break;

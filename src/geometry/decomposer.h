@@ -57,6 +57,7 @@ public:
   struct cVertex {
     tPoint point;
     int32_t value = 0;
+    int index = 0; // position in the vertex order
     std::vector<cEdge*> leaving;
     std::vector<cEdge*> arriving;
     std::vector<cEdge*> edges;
@@ -99,7 +100,10 @@ public:
 
 private:
   void Changed();
-  void Extend(std::vector<cVertex*>& path, int limit, bool& overflow);
+  // Walks the simple paths from the start through vertices later in the vertex order
+  // and keeps the cycles that close at the start; false once there are more than the
+  // limit.
+  bool FindCyclesFrom(cVertex* start, int limit, std::vector<char>& onPath);
 
   std::vector<std::unique_ptr<cVertex>> m_vertices;
   QHash<quint64, cVertex*> m_vertexAt;

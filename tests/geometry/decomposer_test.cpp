@@ -163,6 +163,26 @@ TEST(WireGraph, MoreCyclesThanTheLimitGiveNone)
   EXPECT_EQ(small->FindCycles(1).size(), 1);
 }
 
+TEST(WireGraph, OutlineOfManyWiresIsOneCycle)
+{
+  // A board outline imported as thousands of short wires is a single ring.
+  const int perSide = 5000, step = 10, side = perSide * step;
+  std::vector<tSegment> segments;
+  const tPoint corners[] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+  for (int c = 0; c < 4; ++c) {
+    const tPoint from = corners[c], to = corners[(c + 1) % 4];
+    const int dx = (to.x - from.x) / perSide, dy = (to.y - from.y) / perSide;
+    for (int i = 0; i < perSide; ++i)
+      segments.push_back({from.x + i * dx, from.y + i * dy, from.x + (i + 1) * dx, from.y + (i + 1) * dy});
+  }
+  tWireSet set(segments);
+  auto graph = set.Graph();
+  const QVector<cRing> contours = graph->GetContours();
+  ASSERT_EQ(contours.size(), 1);
+  EXPECT_EQ(contours[0].size(), 4 * perSide);
+  EXPECT_EQ(contours[0].front(), tPoint(0, 0));
+}
+
 TEST(WireGraph, ComponentsAndContours)
 {
   // A triangle with a dangling wire, and apart from it two arcs between the same points.
