@@ -23,26 +23,11 @@ using TestObjects::tItem;
 
 namespace {
 
-// Reads the one element of the text into the box; the reader stays for its reports.
-struct SmdReadResult {
-  QStringList warnings;
-  QString error;
-  oSmd* smd = nullptr;
-};
+using SmdReadResult = TestObjects::tReadResult<oSmd>;
 
 SmdReadResult ReadSmd(const QString& xml, tBox& owner)
 {
-  cXmlReadContext reader(xml);
-  reader.readNextStartElement();
-  const int before = owner.children.Count();
-  ReadXmlSmd(reader, &owner);
-  SmdReadResult result;
-  result.warnings = reader.GetWarnings();
-  result.error = reader.hasError() ? reader.errorString() : QString();
-  if (owner.children.Count() > before)
-    for (cObjectListIterator it(owner.children); oAny* object = it.Current(); it.Next())
-      result.smd = object->ToSmd();
-  return result;
+  return TestObjects::ReadIntoBox<oSmd>(xml, owner, ReadXmlSmd, [](oAny* object) { return object->ToSmd(); });
 }
 
 } // namespace
@@ -59,11 +44,11 @@ TEST(Smd, WritesEveryOptionalAttributeInOrderAndReadsItBack)
 
   tBox owner;
   const SmdReadResult read = ReadSmd(full, owner);
-  ASSERT_NE(read.smd, nullptr) << read.error.toStdString();
+  ASSERT_NE(read.object, nullptr) << read.error.toStdString();
   EXPECT_TRUE(read.warnings.isEmpty());
-  EXPECT_TRUE(read.smd->Equals(&smd));
-  EXPECT_TRUE(read.smd->GetLockedFlag());
-  EXPECT_EQ(TestObjects::WrittenXml(*read.smd), full);
+  EXPECT_TRUE(read.object->Equals(&smd));
+  EXPECT_TRUE(read.object->GetLockedFlag());
+  EXPECT_EQ(TestObjects::WrittenXml(*read.object), full);
 }
 
 TEST(Smd, LeavesDefaultsOut)
@@ -89,17 +74,17 @@ TEST(Smd, WarnsAboutInvalidValuesAndKeepsDefaults)
     const QString xml = QStringLiteral("<smd name=\"P\" layer=\"1\" %1=\"%2\"/>")
                             .arg(QLatin1String(c.attribute), QLatin1String(c.value));
     const SmdReadResult read = ReadSmd(xml, owner);
-    ASSERT_NE(read.smd, nullptr);
+    ASSERT_NE(read.object, nullptr);
     ASSERT_EQ(read.warnings.size(), 1);
     EXPECT_TRUE(read.warnings[0].endsWith(QStringLiteral("invalid value '%1' for attribute '%2' in tag <smd>")
                                               .arg(QLatin1String(c.value), QLatin1String(c.attribute))))
         << read.warnings[0].toStdString();
-    EXPECT_EQ(read.smd->GetRoundness(), 0);
-    EXPECT_EQ(read.smd->GetRotation().word, 0);
-    EXPECT_EQ(read.smd->GetDx(), 0);
-    EXPECT_TRUE(read.smd->GetStop());
+    EXPECT_EQ(read.object->GetRoundness(), 0);
+    EXPECT_EQ(read.object->GetRotation().word, 0);
+    EXPECT_EQ(read.object->GetDx(), 0);
+    EXPECT_TRUE(read.object->GetStop());
     int32_t x = -1, y = -1;
-    read.smd->GetCenter(x, y);
+    read.object->GetCenter(x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
   }

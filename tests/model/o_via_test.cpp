@@ -38,21 +38,11 @@ struct ViaDrawing {
   tBox* box;
 };
 
-struct ViaRead {
-  QStringList warnings;
-  oVia* via = nullptr;
-};
+using ViaRead = TestObjects::tReadResult<oVia>;
 
 ViaRead ReadVia(const QString& xml, tBox& owner)
 {
-  cXmlReadContext reader(xml);
-  reader.readNextStartElement();
-  ReadXmlVia(reader, &owner);
-  ViaRead result;
-  result.warnings = reader.GetWarnings();
-  for (cObjectListIterator it(owner.children); oAny* object = it.Current(); it.Next())
-    result.via = object->ToVia();
-  return result;
+  return TestObjects::ReadIntoBox<oVia>(xml, owner, ReadXmlVia, [](oAny* object) { return object->ToVia(); });
 }
 
 } // namespace
@@ -72,11 +62,11 @@ TEST(Via, WritesEveryOptionalAttributeInOrderAndReadsItBack)
                                  "shape=\"octagon\" alwaysstop=\"yes\" locked=\"yes\"/>\n"));
   tBox owner;
   const ViaRead read = ReadVia(full, owner);
-  ASSERT_NE(read.via, nullptr);
+  ASSERT_NE(read.object, nullptr);
   EXPECT_TRUE(read.warnings.isEmpty());
-  EXPECT_TRUE(read.via->Equals(&via));
-  EXPECT_TRUE(read.via->IsLocked());
-  EXPECT_EQ(TestObjects::WrittenXml(*read.via), full);
+  EXPECT_TRUE(read.object->Equals(&via));
+  EXPECT_TRUE(read.object->IsLocked());
+  EXPECT_EQ(TestObjects::WrittenXml(*read.object), full);
 
   // A writer that omits locking never writes the flag.
   QString omitted;
@@ -104,12 +94,12 @@ TEST(Via, AViaWithoutSpanReadsBackWithoutSpan)
   EXPECT_EQ(text, QStringLiteral("<via x=\"0\" y=\"0\" drill=\"0.5\"/>\n"));
   tBox owner;
   const ViaRead read = ReadVia(text, owner);
-  ASSERT_NE(read.via, nullptr);
+  ASSERT_NE(read.object, nullptr);
   EXPECT_TRUE(read.warnings.isEmpty());
-  EXPECT_EQ(read.via->GetSpan(), InvalidViaSpan);
-  EXPECT_TRUE(read.via->Equals(&via));
+  EXPECT_EQ(read.object->GetSpan(), InvalidViaSpan);
+  EXPECT_TRUE(read.object->Equals(&via));
   for (int layer = 1; layer <= 16; ++layer)
-    EXPECT_FALSE(read.via->IsOnLayer(layer)) << layer;
+    EXPECT_FALSE(read.object->IsOnLayer(layer)) << layer;
 }
 
 TEST(Via, ReadingCheckesEachAttribute)
@@ -136,17 +126,17 @@ TEST(Via, ReadingCheckesEachAttribute)
     SCOPED_TRACE(c.attributes);
     tBox owner;
     const ViaRead read = ReadVia(QStringLiteral("<via drill=\"0.5\" %1/>").arg(QLatin1String(c.attributes)), owner);
-    ASSERT_NE(read.via, nullptr);
+    ASSERT_NE(read.object, nullptr);
     if (*c.warning) {
       ASSERT_EQ(read.warnings.size(), 1);
       EXPECT_TRUE(read.warnings[0].endsWith(QString::fromLatin1(c.warning))) << read.warnings[0].toStdString();
     } else {
       EXPECT_TRUE(read.warnings.isEmpty());
     }
-    EXPECT_EQ(read.via->GetSpan(), c.span);
-    EXPECT_EQ(read.via->GetNominalDiameter(), c.diameter);
-    EXPECT_EQ(read.via->GetNominalShape(), c.shape);
-    EXPECT_EQ(read.via->GetDrill(), 160000);
+    EXPECT_EQ(read.object->GetSpan(), c.span);
+    EXPECT_EQ(read.object->GetNominalDiameter(), c.diameter);
+    EXPECT_EQ(read.object->GetNominalShape(), c.shape);
+    EXPECT_EQ(read.object->GetDrill(), 160000);
   }
 }
 
@@ -539,9 +529,9 @@ TEST(Via, ACentreBeyondTheDrawingAreaKeepsItsDefault)
     SCOPED_TRACE(c.attributes);
     tBox owner;
     const ViaRead read = ReadVia(QStringLiteral("<via drill=\"0.5\" %1/>").arg(QLatin1String(c.attributes)), owner);
-    ASSERT_NE(read.via, nullptr);
+    ASSERT_NE(read.object, nullptr);
     int32_t x, y;
-    read.via->GetCenter(x, y);
+    read.object->GetCenter(x, y);
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(y, c.y);
     EXPECT_EQ(read.warnings.size(), c.warned ? 1 : 0);

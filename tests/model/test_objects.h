@@ -6,6 +6,7 @@
 #include "model/parsexml.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <memory>
@@ -108,5 +109,31 @@ public:
   cObjectList children;
   int changes = 0;
 };
+
+// What reading one element into a box left: the reader's reports and the object it added.
+template <class T>
+struct tReadResult {
+  QStringList warnings;
+  QString error;
+  T* object = nullptr;
+};
+
+// Reads the first element of the text into the box with the object reader; `cast` picks the
+// kind of the new object. An element the reader drops leaves `object` null.
+template <class T, class Cast>
+tReadResult<T> ReadIntoBox(const QString& xml, tBox& owner, void (*read)(cXmlReadContext&, oAny*), Cast cast)
+{
+  cXmlReadContext reader(xml);
+  reader.readNextStartElement();
+  const int before = owner.children.Count();
+  read(reader, &owner);
+  tReadResult<T> result;
+  result.warnings = reader.GetWarnings();
+  result.error = reader.hasError() ? reader.errorString() : QString();
+  if (owner.children.Count() > before)
+    for (cObjectListIterator it(owner.children); oAny* object = it.Current(); it.Next())
+      result.object = cast(object);
+  return result;
+}
 
 } // namespace TestObjects
