@@ -4,9 +4,87 @@
 #include "cstools.h"
 #include "dialogs/placewidget.h"
 #include "editor/currentwindow.h"
+#include "geometry/gridsnap.h"
+#include "geometry/units.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "languages.h"
+#include "messages.h"
+#include "model/namecheck.h"
+#include "texttools.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+
+namespace DialogItems {
+// Calls the function on every bound control below the object. Containers are walked
+// on their own; the children of a bound control are not visited.
+template <typename Function>
+void ForEachItem(QObject* parent, const Function& function)
+{
+  // A copy: message boxes shown on the way become children of the dialog.
+  const QObjectList children = parent->children();
+  for (QObject* child : children) {
+    if (auto* item = dynamic_cast<cDialogItem*>(child))
+      function(item);
+    else
+      ForEachItem(child, function);
+  }
+}
+
+// The accept walk: within one parent the controls after a refusal find *ok false and
+// skip their check, while every other container starts afresh.
+bool AcceptChildren(QObject* parent, bool report)
+{
+  bool ok = true;
+  const QObjectList children = parent->children();
+  for (QObject* child : children) {
+    if (auto* item = dynamic_cast<cDialogItem*>(child))
+      item->Accept(&ok, report);
+    else if (!AcceptChildren(child, report))
+      ok = false;
+  }
+  return ok;
+}
+
+bool IsEnterKey(const QKeyEvent* event)
+{
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// Loss of focus accepts the text unless the window merely went inactive or a popup
+// opened over it.
+bool FocusLossAccepts(const QFocusEvent* event)
+{
+  return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+
+QString NotANumber(const QString& text)
+{
+  return TR("'%1' is not a valid number").arg(text);
+}
+
+QString OutOfRange(const QString& text, const QString& minimum, const QString& maximum)
+{
+  return TR("'%1' is not in the valid\nrange '%2..%3'").arg(text, minimum, maximum);
+}
+}  // namespace DialogItems
+
+// ---------------------------------------------------------------------------
+// cDialog
 
 cDialog::cDialog(QWidget* parent, const QString& title, int flags, bool withLayout)
     : QDialog(parent ? parent : GetDialogParent()), flags(flags)
@@ -22,13 +100,13 @@ cDialog::cDialog(QWidget* parent, const QString& title, int flags, bool withLayo
   }
   if (!(this->flags & DialogModeless)) {
     if (!(this->flags & DialogNoOk)) {
-      okButton = EnsureButtonBox()->addButton(QDialogButtonBox::Ok);
+      okButton = AddStandardButton(QDialogButtonBox::Ok);
       okCaption = okButton->text();
       connect(okButton, &QPushButton::clicked, this, &cDialog::Ok);
       okButton->setDefault(true);
     }
     if (!(this->flags & DialogNoCancel)) {
-      cancelButton = EnsureButtonBox()->addButton(QDialogButtonBox::Cancel);
+      cancelButton = AddStandardButton(QDialogButtonBox::Cancel);
       connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     }
   }
@@ -37,11 +115,9 @@ cDialog::cDialog(QWidget* parent, const QString& title, int flags, bool withLayo
   setObjectName(QStringLiteral(""));
 }
 
-void cDialog::SetDialogName(const QString& name, const QSize& defaultSize)
+cDialog::~cDialog()
 {
-  setObjectName(name);
-  if (!sizeGiven)
-    resize(defaultSize);
+  SaveWidgetSize(this);
 }
 
 QDialogButtonBox* cDialog::EnsureButtonBox()
@@ -61,6 +137,29 @@ QPushButton* cDialog::AddButton(const QString& text, QDialogButtonBox::ButtonRol
   return EnsureButtonBox()->addButton(text, role);
 }
 
+QPushButton* cDialog::AddStandardButton(QDialogButtonBox::StandardButton button)
+{
+  return EnsureButtonBox()->addButton(button);
+}
+
+void cDialog::SetOptionalButtonText(const QString& text)
+{
+  if (okButton)
+    okButton->setText(text.isNull() ? okCaption : text);
+}
+
+void cDialog::SetDialogName(const QString& name, const QSize& defaultSize)
+{
+  setObjectName(QStringLiteral("Dialog.") + name);
+  RestoreWidgetSize(this, defaultSize);
+}
+
+void cDialog::resize(int width, int height)
+{
+  sizeGiven = true;
+  QDialog::resize(width, height);
+}
+
 bool cDialog::Execute(const QPoint& position)
 {
   cBusyCursor normalCursor(false);
@@ -74,7 +173,1042 @@ bool cDialog::Execute(const QPoint& position)
   return result == QDialog::Accepted;
 }
 
+bool cDialog::AcceptItems(bool report)
+{
+  return DialogItems::AcceptChildren(this, report);
+}
+
+void cDialog::RefreshItems()
+{
+  DialogItems::ForEachItem(this, [](cDialogItem* item) { item->Refresh(); });
+}
+
+void cDialog::RestoreItems()
+{
+  DialogItems::ForEachItem(this, [](cDialogItem* item) { item->Restore(); });
+}
+
+void cDialog::done(int result)
+{
+  if (result == QDialog::Accepted) {
+    if (!AcceptItems(true))
+      return;
+  } else {
+    RestoreItems();
+  }
+  QDialog::done(result);
+}
+
 void cDialog::Ok()
 {
   accept();
+}
+
+bool cDialog::event(QEvent* event)
+{
+  if (event->type() == QEvent::Polish)
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()))
+      edit->selectAll();
+  return QDialog::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// cDialogItem
+
+cDialogItem::~cDialogItem() = default;
+
+void cDialogItem::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(ok);
+  Q_UNUSED(report);
+}
+
+void cDialogItem::Restore()
+{
+}
+
+void cDialogItem::Refresh()
+{
+}
+
+void cDialogItem::SetReadOnly(bool readOnly)
+{
+  Q_UNUSED(readOnly);
+}
+
+bool cDialogItem::IsReadOnly() const
+{
+  return false;
+}
+
+void cDialogItem::SetBeforeEditHook(std::function<void()> hook)
+{
+  beforeEditHook = std::move(hook);
+}
+
+void cDialogItem::SetAfterEditHook(std::function<void()> hook)
+{
+  afterEditHook = std::move(hook);
+}
+
+void cDialogItem::RunBeforeEditHook() const
+{
+  if (beforeEditHook)
+    beforeEditHook();
+}
+
+void cDialogItem::RunAfterEditHook() const
+{
+  if (afterEditHook)
+    afterEditHook();
+}
+
+// ---------------------------------------------------------------------------
+// cLineEdit
+
+cLineEdit::cLineEdit()
+{
+  setValidator(cStringPrintableValidator::Instance());
+  setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+QSize cLineEdit::sizeHint() const
+{
+  QSize hint = QLineEdit::sizeHint();
+  if (preferredWidth != 0)
+    hint.setWidth(preferredWidth);
+  return hint;
+}
+
+void cLineEdit::SetReadOnly(bool readOnly)
+{
+  setReadOnly(readOnly);
+  if (!readOnly)
+    return;
+  QPalette look = palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    look.setColor(group, QPalette::Base, Qt::transparent);
+    look.setColor(group, QPalette::Text, look.color(group, QPalette::WindowText));
+  }
+  setPalette(look);
+}
+
+bool cLineEdit::IsReadOnly() const
+{
+  return isReadOnly();
+}
+
+void cLineEdit::keyPressEvent(QKeyEvent* event)
+{
+  RunBeforeEditHook();
+  if (DialogItems::IsEnterKey(event))
+    Accept(nullptr, true);
+  QLineEdit::keyPressEvent(event);
+  RunAfterEditHook();
+}
+
+void cLineEdit::focusOutEvent(QFocusEvent* event)
+{
+  RunBeforeEditHook();
+  if (DialogItems::FocusLossAccepts(event))
+    Accept(nullptr, true);
+  QLineEdit::focusOutEvent(event);
+  RunAfterEditHook();
+}
+
+bool cLineEdit::ReportRefusal(const QString& message)
+{
+  const bool keepText = ShowMessage(mkError | mbOk | mbCancel, message) == mbOk;
+  TakeFocusBackLater();
+  return keepText;
+}
+
+void cLineEdit::TakeFocusBackLater()
+{
+  // The field may be gone by then: the timer dies with it.
+  QTimer::singleShot(100, this, [this]() { setFocus(); });
+}
+
+// ---------------------------------------------------------------------------
+// cIntEdit
+
+int cIntEdit::reentry = 0;
+
+cIntEdit::cIntEdit(int value, int minimum, int maximum) : validator(new QIntValidator(minimum, maximum, this))
+{
+  setValidator(validator);
+  initial = value;
+  SetValue(value);
+}
+
+cIntEdit::cIntEdit(int* variable, int minimum, int maximum) : cIntEdit(variable ? *variable : 0, minimum, maximum)
+{
+  this->variable = variable;
+}
+
+void cIntEdit::Accept(bool* ok, bool report)
+{
+  if ((ok && !*ok) || reentry)
+    return;
+  cReentryGuard guard(reentry);
+  const QString typed = text();
+  if (typed.isEmpty())
+    return;
+  bool converted = false;
+  const long number = typed.toLong(&converted, 10);
+  QString message;
+  if (!converted)
+    message = DialogItems::NotANumber(typed);
+  else if (number < Minimum() || number > Maximum())
+    message = DialogItems::OutOfRange(QString::number(number), QString::number(Minimum()), QString::number(Maximum()));
+  if (message.isEmpty()) {
+    if (int(number) != current) {
+      current = int(number);
+      StoreValue();
+    }
+    return;
+  }
+  if (report) {
+    if (!ReportRefusal(message))
+      SetValue(current);
+  }
+  if (ok)
+    *ok = false;
+}
+
+void cIntEdit::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cIntEdit::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+void cIntEdit::StoreValue()
+{
+  if (variable)
+    *variable = current;
+  emit ValueChanged(current);
+}
+
+void cIntEdit::SetInitialValue(int value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cIntEdit::SetRange(int minimum, int maximum)
+{
+  validator->setRange(minimum, maximum);
+}
+
+int cIntEdit::Minimum() const
+{
+  return validator ? validator->bottom() : INT_MIN;
+}
+
+int cIntEdit::Maximum() const
+{
+  return validator ? validator->top() : INT_MAX;
+}
+
+void cIntEdit::SetValue(int value)
+{
+  current = value;
+  setText(QString::number(value));
+}
+
+// ---------------------------------------------------------------------------
+// cRealValidator and cRealEdit
+
+cRealValidator::cRealValidator(double minimum, double maximum, QObject* parent, const QString& unit,
+                               double* lastParsed, double scale)
+    : QDoubleValidator(minimum, maximum, 2, parent), unit(unit), lastParsed(lastParsed), scale(scale)
+{
+}
+
+QValidator::State cRealValidator::validate(QString& text, int& position) const
+{
+  Q_UNUSED(position);
+  text.replace(locale().decimalPoint(), QLatin1Char('.'));
+  if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("-") || text == QLatin1String("-."))
+    return Intermediate;
+  State unitState = Acceptable;
+  QString number = text;
+  const int unitStart = unit.isEmpty() ? -1 : text.indexOf(unit.at(0));
+  if (unitStart >= 0) {
+    const QString tail = text.mid(unitStart);
+    if (!unit.contains(tail))
+      unitState = Invalid;
+    else
+      unitState = tail.startsWith(unit) ? Acceptable : Intermediate;
+    number = text.left(unitStart);
+  }
+  State numberState = Intermediate;
+  if (!number.isEmpty()) {
+    bool converted = false;
+    const double value = number.toDouble(&converted);
+    if (converted && lastParsed)
+      *lastParsed = value;
+    numberState = converted ? Acceptable : Invalid;
+  }
+  return std::min(unitState, numberState);
+}
+
+int cRealEdit::reentry = 0;
+
+cRealEdit::cRealEdit(double value, double minimum, double maximum)
+{
+  Init(value, minimum, maximum, QString(), 1);
+}
+
+cRealEdit::cRealEdit(double* variable, const QString& unit, double minimum, double maximum) : variable(variable)
+{
+  double scale = 1;
+  if (unit == QLatin1String("%"))
+    scale = 100;
+  else
+    std::fprintf(stderr, "Unknown unit '%s'\n", unit.toLocal8Bit().constData());
+  Init(variable ? *variable : 0, minimum, maximum, unit, scale);
+}
+
+cRealEdit::cRealEdit(double* variable, double minimum, double maximum) : variable(variable)
+{
+  Init(variable ? *variable : 0, minimum, maximum, QString(), 1);
+}
+
+void cRealEdit::Init(double value, double minimum, double maximum, const QString& unit, double scale)
+{
+  validator = new cRealValidator(minimum, maximum, this, unit, &lastParsed, scale);
+  setValidator(validator);
+  initial = value;
+  SetValue(value);
+}
+
+void cRealEdit::Accept(bool* ok, bool report)
+{
+  if ((ok && !*ok) || reentry)
+    return;
+  cReentryGuard guard(reentry);
+  QString typed = text();
+  if (typed.isEmpty())
+    return;
+  int position = 0;
+  const QValidator::State state = validator->validate(typed, position);
+  const double value = lastParsed / validator->GetScale();
+  if (state == QValidator::Acceptable && value >= Minimum() && value <= Maximum()) {
+    if (value != current) {
+      current = value;
+      StoreValue();
+    }
+    if (report)
+      SetValue(current);
+    return;
+  }
+  if (report) {
+    QString message;
+    if (state == QValidator::Acceptable)
+      message = TR("'%1' is not in the valid\nrange '%2..%3%4'")
+                    .arg(QString::number(lastParsed, 'g', 12),
+                         QString::number(Minimum() * validator->GetScale(), 'g', 12),
+                         QString::number(Maximum() * validator->GetScale(), 'g', 12), validator->GetUnit());
+    else
+      message = DialogItems::NotANumber(typed);
+    if (!ReportRefusal(message))
+      SetValue(current);
+  } else {
+    TakeFocusBackLater();
+  }
+  if (ok)
+    *ok = false;
+}
+
+void cRealEdit::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cRealEdit::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+void cRealEdit::StoreValue()
+{
+  if (variable)
+    *variable = current;
+  emit ValueChanged(current);
+}
+
+void cRealEdit::SetInitialValue(double value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cRealEdit::SetRange(double minimum, double maximum)
+{
+  validator->setRange(minimum, maximum, validator->decimals());
+}
+
+double cRealEdit::Minimum() const
+{
+  return validator ? validator->bottom() : -1.7976931348623157e308;
+}
+
+double cRealEdit::Maximum() const
+{
+  return validator ? validator->top() : 1.7976931348623157e308;
+}
+
+void cRealEdit::SetValue(double value)
+{
+  current = value;
+  const double scale = validator ? validator->GetScale() : 1;
+  const QString shown = QString::number(value * scale, 'g', 9) + (validator ? validator->GetUnit() : QString());
+  if (shown != text())
+    setText(shown);
+}
+
+// ---------------------------------------------------------------------------
+// cUnitValidator and cUnitEdit
+
+QValidator::State cUnitValidator::validate(QString& text, int& position) const
+{
+  if (text.isEmpty())
+    return Intermediate;
+  const QChar decimalPoint = locale().decimalPoint();
+  text.replace(decimalPoint, QLatin1Char('.'));
+  const QString unit = GetUnitSuffix(text);
+  const double factor = GetUnitFactor(unit.toLatin1(), unitMm);
+  const State unitState = factor < 0 ? Invalid : factor == 0 ? Intermediate : Acceptable;
+  QString number = text.left(text.size() - unit.size());
+  number.replace(QLatin1Char('.'), decimalPoint);
+  int numberPosition = std::min(position, number.size());
+  return std::min(unitState, QDoubleValidator::validate(number, numberPosition));
+}
+
+int cUnitEdit::reentry = 0;
+
+cUnitEdit::cUnitEdit(int value, int minimum, int maximum)
+    : validator(new cUnitValidator(this)), minimum(minimum), maximum(maximum)
+{
+  setValidator(validator);
+  initial = value;
+  SetValue(value);
+}
+
+cUnitEdit::cUnitEdit(int* variable, int minimum, int maximum)
+    : cUnitEdit(variable ? *variable : 0, minimum, maximum)
+{
+  this->variable = variable;
+}
+
+void cUnitEdit::Accept(bool* ok, bool report)
+{
+  if ((ok && !*ok) || reentry)
+    return;
+  cReentryGuard guard(reentry);
+  const QString typed = text();
+  if (typed.isEmpty())
+    return;
+  QString unit = GetUnitSuffix(typed);
+  const QString number = typed.left(typed.size() - unit.size());
+  if (unit.isEmpty()) {
+    if (!fixedUnitSource)
+      unit = lastUnit;
+    if (unit.isEmpty())
+      unit = QString::fromLatin1(fixedUnitSource ? GetUnitName(fixedUnitSource->GetDisplayUnit()) : "inch");
+  }
+  const double factor = GetUnitFactor(unit.toLatin1(), unitInch);
+  QString message;
+  // An ambiguous unit, and also one that is no unit at all: a negative factor would
+  // turn the length's sign.
+  if (factor <= 0) {
+    message = TR("'%1' is not a valid unit'").arg(unit);
+  } else {
+    bool converted = false;
+    const double product = ParseDouble(number, &converted) * factor;
+    // The range is tested before the conversion to 32 bits, so that a huge length is
+    // refused (or clamped) rather than wrapped into range.
+    const double rounded = product >= 0 ? std::floor(product + 0.5) : std::ceil(product - 0.5);
+    bool accepted = converted && rounded >= minimum && rounded <= maximum;
+    int value = accepted ? int(rounded) : 0;
+    if (converted && !accepted && clampFlag && std::isfinite(rounded)) {
+      accepted = true;
+      if (rounded <= 0)
+        value = minimum;
+      else if (rounded > maximum)
+        value = maximum;
+      else
+        value = int(rounded);
+    }
+    if (accepted) {
+      if (value != current) {
+        current = value;
+        lastUnit = unit;
+        StoreValue();
+      }
+      if (report)
+        SetValue(current);
+      return;
+    }
+    if (converted)
+      message = DialogItems::OutOfRange(typed, QString::number(minimum / factor, 'g', 6),
+                                        QString::number(maximum / factor, 'g', 6));
+    else
+      message = DialogItems::NotANumber(typed);
+  }
+  if (report) {
+    if (!ReportRefusal(message))
+      SetValue(current);
+  } else {
+    TakeFocusBackLater();
+  }
+  if (ok)
+    *ok = false;
+}
+
+void cUnitEdit::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cUnitEdit::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+void cUnitEdit::StoreValue()
+{
+  if (variable)
+    *variable = current;
+  emit ValueChanged(current);
+}
+
+void cUnitEdit::SetInitialValue(int value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cUnitEdit::SetRange(int minimum, int maximum)
+{
+  this->minimum = minimum;
+  this->maximum = maximum;
+}
+
+void cUnitEdit::SetValue(qint32 value)
+{
+  const QString shown = fixedUnitSource ? fixedUnitSource->FormatUnitValue(value) : FormatLength(value, inchFlag);
+  current = value;
+  if (shown != text())
+    setText(shown);
+  lastUnit = GetUnitSuffix(shown);
+}
+
+// ---------------------------------------------------------------------------
+// cCheckBox
+
+cCheckBox::cCheckBox(const QString& label) : QCheckBox(label)
+{
+  Init(false);
+}
+
+cCheckBox::cCheckBox(const QString& settingsKey, bool defaultValue, const QString& label)
+    : QCheckBox(label), settingsKey(settingsKey)
+{
+  Init(KelvoRc.GetInt(settingsKey, defaultValue ? 1 : 0, true) != 0);
+}
+
+cCheckBox::cCheckBox(bool* variable, const QString& label) : QCheckBox(label), variable(variable)
+{
+  Init(variable && *variable);
+}
+
+cCheckBox::cCheckBox(bool value, const QString& label) : QCheckBox(label)
+{
+  Init(value);
+}
+
+void cCheckBox::Init(bool value)
+{
+  initial = value;
+  SetValue(value);
+  connect(this, &QCheckBox::stateChanged, this, &cCheckBox::MakeAcceptable);
+}
+
+void cCheckBox::StoreValue()
+{
+  if (variable)
+    *variable = current;
+  else if (!settingsKey.isEmpty())
+    KelvoRc.Set(settingsKey, current ? QStringLiteral("1") : QStringLiteral("0"));
+  emit ValueChanged(current);
+}
+
+void cCheckBox::SetInitialValue(bool value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cCheckBox::MakeAcceptable()
+{
+  current = isChecked();
+  StoreValue();
+}
+
+void cCheckBox::SetValue(bool value)
+{
+  current = value;
+  setChecked(value);
+}
+
+void cCheckBox::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(report);
+  if (!ok || *ok)
+    MakeAcceptable();
+}
+
+void cCheckBox::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cCheckBox::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  // A settings-bound box shows the value it started with, not the current setting.
+  if (variable)
+    SetValue(*variable);
+  else if (!settingsKey.isEmpty())
+    SetValue(initial);
+}
+
+// ---------------------------------------------------------------------------
+// cComboBox
+
+cComboBox::cComboBox()
+{
+  Init(-1);
+}
+
+cComboBox::cComboBox(int index, const QStringList& texts)
+{
+  addItems(texts);
+  Init(texts.isEmpty() ? -1 : index);
+}
+
+cComboBox::cComboBox(int index, const char* const* texts)
+{
+  AddTexts(texts);
+  Init(index);
+}
+
+cComboBox::cComboBox(int* variable, const char* const* texts) : variable(variable)
+{
+  AddTexts(texts);
+  Init(variable ? *variable : -1);
+}
+
+void cComboBox::AddTexts(const char* const* texts)
+{
+  for (; texts && *texts; ++texts)
+    addItem(QString::fromUtf8(*texts));
+}
+
+void cComboBox::Init(int value)
+{
+  initial = value;
+  SetValue(value);
+  connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &cComboBox::MakeAcceptable);
+}
+
+void cComboBox::MakeAcceptable()
+{
+  current = currentIndex();
+  StoreValue();
+}
+
+void cComboBox::StoreValue()
+{
+  if (variable)
+    *variable = current;
+  emit ValueChanged(current);
+}
+
+void cComboBox::SetInitialValue(int value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cComboBox::SetValue(int value)
+{
+  current = value;
+  if (value < count())
+    setCurrentIndex(value);
+}
+
+void cComboBox::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(report);
+  if (!ok || *ok)
+    MakeAcceptable();
+}
+
+void cComboBox::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cComboBox::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+void cComboBox::SetReadOnly(bool readOnly)
+{
+  setEnabled(!readOnly);
+}
+
+bool cComboBox::IsReadOnly() const
+{
+  return !isEnabled();
+}
+
+int SelectComboText(QComboBox* combo, const QString& text)
+{
+  for (int i = combo->count() - 1; i >= 0; --i)
+    if (combo->itemText(i) == text) {
+      combo->setCurrentIndex(i);
+      return i;
+    }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// cSpinBox
+
+cSpinBox::cSpinBox(int value, int minimum, int maximum, int step)
+{
+  Init(value, minimum, maximum, step);
+}
+
+cSpinBox::cSpinBox(int* variable, int minimum, int maximum, int step) : variable(variable)
+{
+  Init(variable ? *variable : 0, minimum, maximum, step);
+}
+
+void cSpinBox::Init(int value, int minimum, int maximum, int step)
+{
+  setRange(minimum, maximum);
+  setSingleStep(step);
+  initial = value;
+  SetValue(value);
+  connect(this, qOverload<int>(&QSpinBox::valueChanged), this, &cSpinBox::MakeAcceptable);
+}
+
+void cSpinBox::StoreValue()
+{
+  if (variable)
+    *variable = current;
+  emit ValueChanged(current);
+}
+
+void cSpinBox::SetInitialValue(int value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cSpinBox::MakeAcceptable()
+{
+  current = value();
+  StoreValue();
+}
+
+void cSpinBox::SetValue(int value)
+{
+  current = value;
+  setValue(value);
+}
+
+void cSpinBox::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(ok);
+  Q_UNUSED(report);
+  if (value() != current) {
+    current = value();
+    StoreValue();
+  }
+}
+
+void cSpinBox::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cSpinBox::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+// ---------------------------------------------------------------------------
+// cButtonGroup, cLabel, cColNumEdit
+
+cButtonGroup::cButtonGroup(const QString& title, QWidget* parent, bool horizontal, bool exclusive)
+    : QGroupBox(title, parent),
+      boxLayout(new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this)),
+      group(new QButtonGroup(this))
+{
+  group->setExclusive(exclusive);
+}
+
+void cButtonGroup::AddButton(QAbstractButton* button, int id)
+{
+  boxLayout->addWidget(button);
+  group->addButton(button, id);
+}
+
+QList<QAbstractButton*> cButtonGroup::Buttons() const
+{
+  QList<QAbstractButton*> buttons;
+  if (group->exclusive()) {
+    for (QRadioButton* button : findChildren<QRadioButton*>())
+      buttons << button;
+  } else {
+    for (QCheckBox* button : findChildren<QCheckBox*>())
+      buttons << button;
+  }
+  return buttons;
+}
+
+int cButtonGroup::GetValue(bool asIndex) const
+{
+  const QList<QAbstractButton*> buttons = Buttons();
+  int value = 0;
+  for (int i = 0; i < buttons.size(); ++i) {
+    if (!buttons[i]->isChecked())
+      continue;
+    if (group->exclusive())
+      return asIndex ? i : 1 << i;
+    value |= 1 << i;
+  }
+  return value;
+}
+
+void cButtonGroup::SetValue(int value, bool asIndex)
+{
+  const QList<QAbstractButton*> buttons = Buttons();
+  for (int i = 0; i < buttons.size(); ++i) {
+    const bool bit = i < 31 && (value & (1 << i));
+    if (group->exclusive()) {
+      if (asIndex ? i == value : bit) {
+        buttons[i]->setChecked(true);
+        return;
+      }
+    } else {
+      buttons[i]->setChecked(bit);
+    }
+  }
+}
+
+cLabel::cLabel(const QString* text, bool multiLanguage) : shownText(text), multiLanguage(multiLanguage)
+{
+  Refresh();
+}
+
+void cLabel::Refresh()
+{
+  if (!shownText)
+    return;
+  const QSignalBlocker blocker(this);
+  setText(multiLanguage ? SelectLanguageText(*shownText) : *shownText);
+}
+
+cColNumEdit::cColNumEdit(QWidget* parent, int minimum, int maximum) : QSpinBox(parent)
+{
+  setRange(minimum, maximum);
+}
+
+// ---------------------------------------------------------------------------
+// Text fields
+
+int cStringEdit::reentry = 0;
+
+cStringEdit::cStringEdit(QString* variable, int maximumLength) : variable(variable)
+{
+  if (maximumLength != 0)
+    setMaxLength(maximumLength);
+  if (variable)
+    initial = *variable;
+  SetValue(initial);
+}
+
+void cStringEdit::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(report);
+  if ((ok && !*ok) || reentry)
+    return;
+  cReentryGuard guard(reentry);
+  StoreValue();
+}
+
+void cStringEdit::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cStringEdit::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+void cStringEdit::StoreValue()
+{
+  if (variable)
+    *variable = text();
+  emit ValueChanged(text());
+}
+
+void cStringEdit::SetInitialValue(const QString& value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cStringEdit::SetValue(const QString& value)
+{
+  setText(value);
+}
+
+cStringEditI18N::cStringEditI18N(QString* variable) : cStringEdit(variable, 0)
+{
+  SetValue(initial);
+}
+
+void cStringEditI18N::StoreValue()
+{
+  if (variable)
+    MergeLanguageText(*variable, text());
+  emit ValueChanged(text());
+}
+
+void cStringEditI18N::SetValue(const QString& value)
+{
+  setText(SelectLanguageText(value));
+}
+
+int cTextEdit::reentry = 0;
+
+cTextEdit::cTextEdit(QString* variable) : variable(variable)
+{
+  setTabChangesFocus(true);
+  setAttribute(Qt::WA_MacShowFocusRect, false);
+  if (variable) {
+    initial = *variable;
+    SetValue(initial);
+  }
+}
+
+void cTextEdit::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(report);
+  if ((ok && !*ok) || reentry)
+    return;
+  cReentryGuard guard(reentry);
+  StoreValue();
+}
+
+void cTextEdit::Restore()
+{
+  SetValue(initial);
+  StoreValue();
+}
+
+void cTextEdit::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (variable)
+    SetValue(*variable);
+}
+
+void cTextEdit::StoreValue()
+{
+  const QString value = toPlainText();
+  if (variable)
+    *variable = value;
+  emit ValueChanged(value);
+}
+
+void cTextEdit::SetInitialValue(const QString& value)
+{
+  initial = value;
+  SetValue(value);
+}
+
+void cTextEdit::SetValue(const QString& value)
+{
+  setPlainText(value);
+}
+
+void cTextEdit::keyPressEvent(QKeyEvent* event)
+{
+  RunBeforeEditHook();
+  if (DialogItems::IsEnterKey(event) && !(event->modifiers() & Qt::ShiftModifier)) {
+    Accept(nullptr, true);
+    // Ignored, the key reaches the dialog and its default button.
+    event->ignore();
+  } else {
+    QTextEdit::keyPressEvent(event);
+  }
+  RunAfterEditHook();
+}
+
+void cTextEdit::focusOutEvent(QFocusEvent* event)
+{
+  RunBeforeEditHook();
+  if (DialogItems::FocusLossAccepts(event))
+    Accept(nullptr, true);
+  QTextEdit::focusOutEvent(event);
+  RunAfterEditHook();
+}
+
+cShadowEdit::cShadowEdit(std::function<QString()> source, QWidget* parent)
+    : QLineEdit(parent), source(std::move(source))
+{
+  setReadOnly(true);
+  if (this->source)
+    setText(this->source());
+}
+
+void cShadowEdit::Refresh()
+{
+  const QSignalBlocker blocker(this);
+  if (source)
+    setText(source());
 }

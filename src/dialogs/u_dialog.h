@@ -1,14 +1,36 @@
-// The base of the program's dialogs: a dialog with a content area that derived
-// dialogs fill, an optional button box with OK and Cancel, and modal execution.
+// The base of the program's dialogs and the controls that bind to program variables.
+//
+// A dialog finds its bound controls by walking its children, so a control takes part
+// once it is a child of the dialog, directly or inside containers. Controls write
+// their value through while the dialog is open; OK closes only when every control
+// accepts what the user entered, and every other way of closing puts the initial
+// values back.
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSpinBox>
 #include <QString>
+#include <QStringList>
+#include <QTextEdit>
+#include <QValidator>
+#include <functional>
 
+class cGridSnap;
+class QBoxLayout;
+class QButtonGroup;
+class QEvent;
+class QFocusEvent;
+class QIntValidator;
+class QKeyEvent;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,27 +48,56 @@ public:
   // A null parent means the active main window (or none). Without layout the dialog
   // lays out its own widgets and must not ask for buttons.
   cDialog(QWidget* parent, const QString& title, int flags = 0, bool withLayout = true);
+  // A named dialog remembers its size, however it was closed.
+  ~cDialog() override;
 
-  // Adds a button to the button box, which is created on the first request.
+  // Add a button to the button box, which is created on the first request.
   QPushButton* AddButton(const QString& text, QDialogButtonBox::ButtonRole role);
-  // Runs the dialog modally; (-1, -1) places it automatically. True when accepted. A
-  // busy cursor gives way to the normal one while the dialog is open, and cancelling
-  // a dialog that a running script opened cancels the script's commands.
-  virtual bool Execute(const QPoint& position = QPoint(-1, -1));
-
-  // The area derived dialogs fill; null without layout.
-  QVBoxLayout* GetContentLayout() const { return contentLayout; }
-  // Names the dialog for the settings in which its size and position are kept; the
-  // default size holds until a size was remembered.
-  void SetDialogName(const QString& name, const QSize& defaultSize);
-  QString GetDialogName() const { return objectName(); }
-  QPushButton* GetOkButton() const { return okButton; }
-  QPushButton* GetCancelButton() const { return cancelButton; }
-  QDialogButtonBox* GetButtonBox() const { return buttonBox; }
+  QPushButton* AddStandardButton(QDialogButtonBox::StandardButton button);
+  // The OK button's caption; a null text gives back the one it was created with.
+  void SetOptionalButtonText(const QString& text);
+  // The screen rectangle of what the dialog is about: it opens beside it.
+  void SetSavedRect(const QRect& rect) { savedRect = rect; }
 
 public slots:
   // The OK button: accepts the dialog.
   virtual void Ok();
+  virtual void resize(int width, int height);
+
+public:
+  // True when every bound control accepts its text; a refusing control keeps its text,
+  // and reports when asked. Never stops early.
+  virtual bool AcceptItems(bool report);
+  // Runs the dialog modally; (-1, -1) places it automatically. True when accepted. A
+  // busy cursor gives way to the normal one while the dialog is open, and cancelling
+  // a dialog that a running script opened stops the script.
+  virtual bool Execute(const QPoint& position = QPoint(-1, -1));
+  // Names the dialog "Dialog." + name for the settings, and takes the size remembered
+  // under that name, else the default size.
+  virtual void SetDialogName(const QString& name, const QSize& defaultSize);
+  // Shows the bound variables again after the dialog changed them itself.
+  virtual void RefreshItems();
+  // Puts the initial values back into the controls and their variables.
+  void RestoreItems();
+  QString GetDialogName() const { return objectName(); }
+
+  // The area derived dialogs fill; null without layout.
+  QVBoxLayout* GetContentLayout() const { return contentLayout; }
+  QPushButton* GetOkButton() const { return okButton; }
+  QPushButton* GetCancelButton() const { return cancelButton; }
+  QDialogButtonBox* GetButtonBox() const { return buttonBox; }
+  // Whether a size was set explicitly; otherwise the dialog takes its natural size
+  // when it is placed.
+  bool IsSizeGiven() const { return sizeGiven; }
+
+public slots:
+  // Accepted only when every bound control accepts; otherwise the dialog stays open.
+  // Any other result restores the initial values first.
+  void done(int result) override;
+  void resize(const QSize& size) { resize(size.width(), size.height()); }
+
+protected:
+  bool event(QEvent* event) override;
 
 private:
   QDialogButtonBox* EnsureButtonBox();
@@ -60,4 +111,451 @@ private:
   QPushButton* cancelButton = nullptr;
   int flags = 0;
   QVBoxLayout* contentLayout = nullptr;
+};
+
+// The mix-in of every control bound to a program variable. The hooks run around each
+// key press and loss of focus of the editing controls; the other controls keep them.
+class cDialogItem {
+public:
+  cDialogItem() = default;
+  cDialogItem(const cDialogItem&) = delete;
+  cDialogItem& operator=(const cDialogItem&) = delete;
+
+  // Checks what the user entered and stores it. A refusal sets *ok to false; a control
+  // whose *ok is already false skips its check.
+  virtual void Accept(bool* ok, bool report);
+  // Back to the initial value, stored.
+  virtual void Restore();
+  virtual ~cDialogItem();
+  // Shows the bound variable's value again.
+  virtual void Refresh();
+  virtual void SetReadOnly(bool readOnly);
+  virtual bool IsReadOnly() const;
+  virtual void SetBeforeEditHook(std::function<void()> hook);
+  virtual void SetAfterEditHook(std::function<void()> hook);
+
+protected:
+  void RunBeforeEditHook() const;
+  void RunAfterEditHook() const;
+
+private:
+  std::function<void()> beforeEditHook;
+  std::function<void()> afterEditHook;
+};
+
+// Holds a class-wide counter raised for one check, so that focus changes caused by a
+// message box do not start a second check of the same class.
+class cReentryGuard {
+public:
+  explicit cReentryGuard(int& counter) : counter(counter) { ++counter; }
+  ~cReentryGuard() { --counter; }
+  cReentryGuard(const cReentryGuard&) = delete;
+  cReentryGuard& operator=(const cReentryGuard&) = delete;
+
+private:
+  int& counter;
+};
+
+// The line edit of the bound fields: printable text only, an optional preferred
+// width, and Enter or loss of focus accepting the text.
+class cLineEdit : public QLineEdit, public cDialogItem {
+  Q_OBJECT
+public:
+  cLineEdit();
+
+  // 0 leaves the width to the style.
+  void SetPreferredWidth(int width) { preferredWidth = width; }
+  QSize sizeHint() const override;
+
+  // Read-only fields look like labels.
+  void SetReadOnly(bool readOnly) override;
+  bool IsReadOnly() const override;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  // Shows the refusal and gives the focus back to the field 100 ms later. Returns
+  // true when the user kept the typed text (Ok), false for Cancel.
+  bool ReportRefusal(const QString& message);
+  void TakeFocusBackLater();
+
+private:
+  int preferredWidth = 0;
+};
+
+class cIntEdit : public cLineEdit {
+  Q_OBJECT
+public:
+  cIntEdit(int value, int minimum, int maximum);
+  cIntEdit(int* variable, int minimum, int maximum);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(int value);
+  virtual void SetRange(int minimum, int maximum);
+  virtual int GetValue() const { return current; }
+  virtual int Minimum() const;
+  virtual int Maximum() const;
+
+signals:
+  void ValueChanged(int value);
+
+public slots:
+  virtual void SetValue(int value);
+
+private:
+  static int reentry;
+  QIntValidator* validator;
+  int initial = 0;
+  int current = 0;
+  int* variable = nullptr;
+};
+
+// Validates a real number with an optional unit text after it; the field shows the
+// number scaled (a percentage by 100).
+class cRealValidator : public QDoubleValidator {
+  Q_OBJECT
+public:
+  cRealValidator(double minimum, double maximum, QObject* parent, const QString& unit, double* lastParsed,
+                 double scale);
+
+  // Shows "." whatever decimal point the locale types; fills the last parsed number.
+  State validate(QString& text, int& position) const override;
+  double GetScale() const { return scale; }
+  const QString& GetUnit() const { return unit; }
+
+private:
+  QString unit;
+  double* lastParsed;
+  double scale;
+};
+
+class cRealEdit : public cLineEdit {
+  Q_OBJECT
+public:
+  cRealEdit(double value, double minimum, double maximum);
+  // The unit "%" shows the value as a percentage; another unit text is only shown.
+  cRealEdit(double* variable, const QString& unit, double minimum, double maximum);
+  cRealEdit(double* variable, double minimum, double maximum);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(double value);
+  virtual void SetRange(double minimum, double maximum);
+  virtual double GetValue() const { return current; }
+  virtual double Minimum() const;
+  virtual double Maximum() const;
+
+signals:
+  void ValueChanged(double value);
+
+public slots:
+  virtual void SetValue(double value);
+
+private:
+  void Init(double value, double minimum, double maximum, const QString& unit, double scale);
+
+  static int reentry;
+  cRealValidator* validator = nullptr;
+  double initial = 0;
+  double current = 0;
+  double lastParsed = 0;
+  double* variable = nullptr;
+};
+
+// Validates a number followed by an optional length unit.
+class cUnitValidator : public QDoubleValidator {
+  Q_OBJECT
+public:
+  explicit cUnitValidator(QObject* parent) : QDoubleValidator(parent) {}
+  State validate(QString& text, int& position) const override;
+};
+
+// A length in internal units, typed and shown with a unit.
+class cUnitEdit : public cLineEdit {
+  Q_OBJECT
+public:
+  cUnitEdit(int value, int minimum, int maximum);
+  cUnitEdit(int* variable, int minimum, int maximum);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(int value);
+  virtual void SetRange(int minimum, int maximum);
+  virtual int GetValue() const { return current; }
+  virtual int Minimum() const { return minimum; }
+  virtual int Maximum() const { return maximum; }
+
+  // Owners set these right after construction. Inch: imperial lengths in inch rather
+  // than mil. Clamp: a length out of range becomes the nearest bound instead of being
+  // refused (a positive length below the minimum stays as typed). A fixed unit source
+  // shows and reads bare numbers in its unit.
+  bool inchFlag = false;
+  bool clampFlag = false;
+  const cGridSnap* fixedUnitSource = nullptr;
+
+signals:
+  void ValueChanged(qint32 value);
+
+public slots:
+  virtual void SetValue(qint32 value);
+
+private:
+  static int reentry;
+  cUnitValidator* validator;
+  QString lastUnit;
+  int minimum;
+  int maximum;
+  int initial = 0;
+  int current = 0;
+  int* variable = nullptr;
+};
+
+class cCheckBox : public QCheckBox, public cDialogItem {
+  Q_OBJECT
+public:
+  explicit cCheckBox(const QString& label);
+  // Bound to a settings key, stored as "0" or "1"; the default is stored when the key
+  // is missing.
+  cCheckBox(const QString& settingsKey, bool defaultValue, const QString& label);
+  cCheckBox(bool* variable, const QString& label);
+  cCheckBox(bool value, const QString& label);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(bool value);
+
+public slots:
+  virtual void MakeAcceptable();
+  virtual void SetValue(bool value);
+
+public:
+  virtual bool GetValue() const { return current; }
+
+signals:
+  void ValueChanged(bool value);
+
+private:
+  void Init(bool value);
+
+  bool initial = false;
+  bool current = false;
+  bool* variable = nullptr;
+  QString settingsKey;
+};
+
+// A choice by index.
+class cComboBox : public QComboBox, public cDialogItem {
+  Q_OBJECT
+public:
+  cComboBox();
+  // An empty list starts at -1.
+  cComboBox(int index, const QStringList& texts);
+  // The arrays end with a null entry and may be null.
+  cComboBox(int index, const char* const* texts);
+  cComboBox(int* variable, const char* const* texts);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+  void SetReadOnly(bool readOnly) override;
+  bool IsReadOnly() const override;
+
+public slots:
+  virtual void MakeAcceptable();
+
+public:
+  virtual void StoreValue();
+  virtual void SetInitialValue(int value);
+
+public slots:
+  // An index beyond the items only becomes the current value.
+  virtual void SetValue(int value);
+
+public:
+  virtual int GetValue() const { return current; }
+
+signals:
+  void ValueChanged(int value);
+
+private:
+  void AddTexts(const char* const* texts);
+  void Init(int value);
+
+  int initial = -1;
+  int current = -1;
+  int* variable = nullptr;
+};
+
+class cSpinBox : public QSpinBox, public cDialogItem {
+  Q_OBJECT
+public:
+  cSpinBox(int value, int minimum, int maximum, int step);
+  cSpinBox(int* variable, int minimum, int maximum, int step);
+
+  // Stores the shown value even after an earlier control of the same parent refused.
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(int value);
+
+public slots:
+  virtual void MakeAcceptable();
+
+public:
+  virtual int GetValue() const { return current; }
+
+public slots:
+  virtual void SetValue(int value);
+
+signals:
+  void ValueChanged(int value);
+
+private:
+  void Init(int value, int minimum, int maximum, int step);
+
+  int initial = 0;
+  int current = 0;
+  int* variable = nullptr;
+};
+
+// A titled group of radio buttons (exclusive) or check boxes, read and set as the
+// index of the checked button or as a bit mask. It holds no value of its own.
+class cButtonGroup : public QGroupBox {
+  Q_OBJECT
+public:
+  cButtonGroup(const QString& title, QWidget* parent, bool horizontal, bool exclusive);
+
+  void AddButton(QAbstractButton* button, int id);
+  int GetValue(bool asIndex) const;
+  void SetValue(int value, bool asIndex);
+  QButtonGroup* GetGroup() const { return group; }
+
+private:
+  QList<QAbstractButton*> Buttons() const;
+
+  QBoxLayout* boxLayout;
+  QButtonGroup* group;
+};
+
+// Shows a text variable, or its section of the user-interface language.
+class cLabel : public QLabel, public cDialogItem {
+  Q_OBJECT
+public:
+  cLabel(const QString* text, bool multiLanguage);
+  void Refresh() override;
+
+private:
+  const QString* shownText;
+  bool multiLanguage;
+};
+
+// A colour component field.
+class cColNumEdit : public QSpinBox {
+  Q_OBJECT
+public:
+  cColNumEdit(QWidget* parent, int minimum, int maximum);
+};
+
+// Makes the last item with exactly this text current and returns its index; -1 and
+// no change when there is none.
+int SelectComboText(QComboBox* combo, const QString& text);
+
+// A one-line text bound to a string; it never refuses.
+class cStringEdit : public cLineEdit {
+  Q_OBJECT
+public:
+  // A maximum length of 0 sets none.
+  explicit cStringEdit(QString* variable, int maximumLength = 0);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(const QString& value);
+
+signals:
+  void ValueChanged(const QString& value);
+
+public slots:
+  virtual void SetValue(const QString& value);
+
+protected:
+  QString initial;
+  QString* variable;
+
+private:
+  static int reentry;
+};
+
+// Edits the section of the user-interface language of a multi-language text; the
+// other sections stay as they are.
+class cStringEditI18N : public cStringEdit {
+  Q_OBJECT
+public:
+  explicit cStringEditI18N(QString* variable);
+
+  void StoreValue() override;
+
+public slots:
+  void SetValue(const QString& value) override;
+};
+
+// A multi-line text bound to a string. Enter accepts and closes the dialog through
+// its default button; Shift+Enter starts a new line.
+class cTextEdit : public QTextEdit, public cDialogItem {
+  Q_OBJECT
+public:
+  explicit cTextEdit(QString* variable);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+
+  virtual void StoreValue();
+  virtual void SetInitialValue(const QString& value);
+
+public slots:
+  virtual void SetValue(const QString& value);
+
+public:
+  virtual QString GetValue() const { return toPlainText(); }
+
+signals:
+  void ValueChanged(const QString& value);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  static int reentry;
+  QString initial;
+  QString* variable;
+};
+
+// A read-only line that shows a value computed when the dialog refreshes.
+class cShadowEdit : public QLineEdit, public cDialogItem {
+  Q_OBJECT
+public:
+  cShadowEdit(std::function<QString()> source, QWidget* parent);
+  void Refresh() override;
+
+private:
+  std::function<QString()> source;
 };

@@ -34,6 +34,9 @@ public:
   virtual QString GetCaption() const;
   // True when the window shows the file.
   virtual bool ShowsFile(const QString& fileName) const;
+  // Stops the script or user program the window runs, else its running command. The
+  // base window runs neither.
+  virtual void AbortScript() {}
 
   // A menu in front of "&Window".
   QMenu* AddMenu(const QString& title);

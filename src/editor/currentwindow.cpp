@@ -1,6 +1,7 @@
 #include "editor/currentwindow.h"
 
 #include "cstools.h"
+#include "editor/basewindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -60,6 +61,8 @@ int RequestWindowUpdate(int aspect)
 
 void CancelCommands()
 {
+  if (auto* window = qobject_cast<cBaseWindow*>(GetCurrentMainWindow()))
+    window->AbortScript();
 }
 
 bool SetWindowStatusText(const QString& text, bool force)

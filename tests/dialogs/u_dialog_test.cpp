@@ -1,12 +1,26 @@
+#include "commands/scriptreader.h"
 #include "cstools.h"
 #include "dialog_driver.h"
 #include "dialogs/u_dialog.h"
+#include "editor/basewindow.h"
+#include "editor/currentwindow.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "qt_print.h"
+#include "scoped_setting.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 
 TEST(DialogBase, ButtonsFollowTheFlags)
 {
@@ -102,4 +116,263 @@ TEST(DialogBase, ExecuteAtAPositionAndWithoutTheBusyCursor)
   EXPECT_EQ(shownAt, QPoint(40, 50));
   EXPECT_FALSE(overrideWhileOpen);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+namespace DialogBaseTest {
+// A dialog with its controls in the order given, all directly in the content area.
+struct Form {
+  cDialog dialog{nullptr, QStringLiteral("Form"), 0, true};
+  template <typename T>
+  T* Add(T* control)
+  {
+    dialog.GetContentLayout()->addWidget(control);
+    return control;
+  }
+};
+}  // namespace DialogBaseTest
+
+using namespace DialogBaseTest;
+
+TEST(DialogBase, OptionalButtonTextAndStandardButtons)
+{
+  cDialog dialog(nullptr, QStringLiteral("Buttons"), 0, true);
+  const QString original = dialog.GetOkButton()->text();
+  dialog.SetOptionalButtonText(QStringLiteral("&Run"));
+  EXPECT_EQ(dialog.GetOkButton()->text(), QStringLiteral("&Run"));
+  dialog.SetOptionalButtonText(QString());
+  EXPECT_EQ(dialog.GetOkButton()->text(), original);
+  QPushButton* help = dialog.AddStandardButton(QDialogButtonBox::Help);
+  EXPECT_EQ(dialog.GetButtonBox()->standardButton(help), QDialogButtonBox::Help);
+  cDialog noOk(nullptr, QStringLiteral("No OK"), cDialog::DialogNoOk, true);
+  noOk.SetOptionalButtonText(QStringLiteral("&Run"));
+  EXPECT_EQ(noOk.GetOkButton(), nullptr);
+}
+
+TEST(DialogBase, ANamedDialogStoresItsSizeEvenWhenCancelled)
+{
+  cScopedSetting saved("Dialog.Test.Cancelled.Size", nullptr);
+  {
+    cDialog dialog(nullptr, QStringLiteral("Cancelled"), 0, true);
+    dialog.SetDialogName(QStringLiteral("Test.Cancelled"), QSize(420, 310));
+    cModalDriver driver;
+    driver.Queue([&](QWidget*) { dialog.GetCancelButton()->click(); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Dialog.Test.Cancelled.Size")), QStringLiteral("420 310"));
+}
+
+TEST(DialogBase, TheFocusedLineEditHasItsTextSelectedWhenTheDialogOpens)
+{
+  Form form;
+  auto* first = form.Add(new QLineEdit(QStringLiteral("first")));
+  auto* second = form.Add(new QLineEdit(QStringLiteral("second")));
+  second->setFocus();
+  cModalDriver driver;
+  QString selected;
+  driver.Queue([&](QWidget*) {
+    selected = second->selectedText();
+    form.dialog.reject();
+  });
+  form.dialog.Execute();
+  EXPECT_EQ(selected, QStringLiteral("second"));
+  EXPECT_FALSE(first->hasSelectedText());
+}
+
+TEST(DialogWalk, TwoBadFieldsInOneLayoutGiveOneMessageAndTheFirstGetsTheFocus)
+{
+  Form form;
+  int a = 5, b = 6;
+  auto* first = form.Add(new cIntEdit(&a, 1, 100));
+  auto* second = form.Add(new cIntEdit(&b, 1, 100));
+  auto* plain = form.Add(new QLineEdit);
+  first->setText(QStringLiteral("0"));
+  second->setText(QStringLiteral("500"));
+  cMessageAnswers answers;
+  cModalDriver driver;
+  QWidget* focusAtOnce = nullptr;
+  QWidget* focusLater = nullptr;
+  bool openAfterOk = false;
+  driver.Queue([&](QWidget*) {
+    plain->setFocus();
+    form.dialog.GetOkButton()->click();
+    openAfterOk = form.dialog.isVisible();
+    focusAtOnce = form.dialog.focusWidget();
+    QTimer::singleShot(200, &form.dialog, [&]() {
+      focusLater = form.dialog.focusWidget();
+      form.dialog.reject();
+    });
+  });
+  EXPECT_FALSE(form.dialog.Execute());
+  EXPECT_TRUE(openAfterOk);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("'0' is not in the valid\nrange '1..100'")});
+  EXPECT_EQ(focusAtOnce, plain);
+  EXPECT_EQ(focusLater, first);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 6);
+}
+
+TEST(DialogWalk, AfterARefusalOnlyOtherContainersAndSpinBoxesStoreTheirValues)
+{
+  cDialog dialog(nullptr, QStringLiteral("Walk"), 0, true);
+  auto* firstBox = new QGroupBox(QStringLiteral("First"));
+  auto* firstLayout = new QVBoxLayout(firstBox);
+  auto* laterBox = new QGroupBox(QStringLiteral("Later"));
+  auto* laterLayout = new QVBoxLayout(laterBox);
+  dialog.GetContentLayout()->addWidget(firstBox);
+  dialog.GetContentLayout()->addWidget(laterBox);
+  int number = 5, spinValue = 1;
+  bool sameParent = false, otherParent = false;
+  auto* bad = new cIntEdit(&number, 1, 100);
+  auto* skipped = new cCheckBox(&sameParent, QStringLiteral("same parent"));
+  auto* spin = new cSpinBox(&spinValue, 0, 10, 1);
+  auto* stored = new cCheckBox(&otherParent, QStringLiteral("later box"));
+  firstLayout->addWidget(bad);
+  firstLayout->addWidget(skipped);
+  firstLayout->addWidget(spin);
+  laterLayout->addWidget(stored);
+  // The widgets change without telling, so that only the walk can store them.
+  for (QWidget* control : std::initializer_list<QWidget*>{skipped, spin, stored}) {
+    const QSignalBlocker blocker(control);
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+      box->setChecked(true);
+    else
+      spin->setValue(7);
+  }
+  bad->setText(QStringLiteral("-"));
+  cMessageAnswers answers;
+  EXPECT_FALSE(dialog.AcceptItems(true));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("'-' is not a valid number")});
+  EXPECT_EQ(number, 5);
+  EXPECT_FALSE(sameParent);
+  EXPECT_EQ(spinValue, 7);
+  EXPECT_TRUE(otherParent);
+  // Without report nothing is shown, and the result is the same.
+  answers.Clear();
+  EXPECT_FALSE(dialog.AcceptItems(false));
+  EXPECT_TRUE(answers.Texts().isEmpty());
+  bad->setText(QStringLiteral("42"));
+  EXPECT_TRUE(dialog.AcceptItems(true));
+  EXPECT_EQ(number, 42);
+  EXPECT_TRUE(sameParent);
+}
+
+TEST(DialogWalk, ADialogClosedRightAfterARefusalLeavesNoFocusTimerBehind)
+{
+  cMessageAnswers answers;
+  int number = 5;
+  auto* dialog = new cDialog(nullptr, QStringLiteral("Gone"), 0, true);
+  auto* field = new cIntEdit(&number, 1, 100);
+  dialog->GetContentLayout()->addWidget(field);
+  field->setText(QStringLiteral("0"));
+  EXPECT_FALSE(dialog->AcceptItems(true));
+  delete dialog;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 200)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(answers.Messages().size(), 1);
+}
+
+TEST(DialogCancel, PutsTheInitialValuesBackAndTellsTheirObservers)
+{
+  cScopedSetting key("Test.Dialog.Check", nullptr);
+  bool flag = false;
+  int spinValue = 3;
+  QList<bool> told;
+  cDialog dialog(nullptr, QStringLiteral("Cancel"), 0, true);
+  auto* box = new cCheckBox(&flag, QStringLiteral("flag"));
+  auto* setting = new cCheckBox(QStringLiteral("Test.Dialog.Check"), false, QStringLiteral("setting"));
+  auto* spin = new cSpinBox(&spinValue, 0, 10, 1);
+  for (QWidget* control : std::initializer_list<QWidget*>{box, setting, spin})
+    dialog.GetContentLayout()->addWidget(control);
+  QObject::connect(box, &cCheckBox::ValueChanged, [&](bool value) { told << value; });
+  // A missing key takes the default at once.
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Test.Dialog.Check")), QStringLiteral("0"));
+  cModalDriver driver;
+  QString keyWhileOpen;
+  driver.Queue([&](QWidget*) {
+    box->click();
+    setting->click();
+    spin->setValue(8);
+    keyWhileOpen = KelvoRc.GetString(QStringLiteral("Test.Dialog.Check"));
+    dialog.GetCancelButton()->click();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  // Written through while open, put back by Cancel.
+  EXPECT_EQ(keyWhileOpen, QStringLiteral("1"));
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_TRUE(told.first());
+  EXPECT_FALSE(told.last());
+  EXPECT_FALSE(flag);
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Test.Dialog.Check")), QStringLiteral("0"));
+  EXPECT_EQ(spinValue, 3);
+}
+
+TEST(DialogCancel, RefreshShowsTheVariablesWithoutTellingAnyone)
+{
+  cScopedSetting key("Test.Dialog.Refresh", "1");
+  bool flag = false;
+  int index = 0;
+  QString name = QStringLiteral("old");
+  const char* const items[] = {"a", "b", "c", nullptr};
+  cDialog dialog(nullptr, QStringLiteral("Refresh"), 0, true);
+  auto* box = new cCheckBox(&flag, QStringLiteral("flag"));
+  auto* setting = new cCheckBox(QStringLiteral("Test.Dialog.Refresh"), false, QStringLiteral("setting"));
+  auto* combo = new cComboBox(&index, items);
+  auto* edit = new cStringEdit(&name);
+  for (QWidget* control : std::initializer_list<QWidget*>{box, setting, combo, edit})
+    dialog.GetContentLayout()->addWidget(control);
+  int told = 0;
+  QObject::connect(box, &cCheckBox::ValueChanged, [&]() { ++told; });
+  QObject::connect(setting, &cCheckBox::ValueChanged, [&]() { ++told; });
+  QObject::connect(combo, &cComboBox::ValueChanged, [&]() { ++told; });
+  QObject::connect(edit, &cStringEdit::ValueChanged, [&]() { ++told; });
+  flag = true;
+  index = 2;
+  name = QStringLiteral("new");
+  KelvoRc.Set(QStringLiteral("Test.Dialog.Refresh"), QStringLiteral("0"));
+  dialog.RefreshItems();
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_EQ(edit->text(), QStringLiteral("new"));
+  // A settings-bound box shows the value it started with.
+  EXPECT_TRUE(setting->isChecked());
+}
+
+TEST(DialogCancel, CancellingADialogThatARunningScriptOpenedStopsTheScript)
+{
+  struct cScriptWindow : cBaseWindow {
+    cScriptWindow() : cBaseWindow(wkBoard, QIcon(), 0) {}
+    void AbortScript() override { ++aborted; }
+    int aborted = 0;
+  } window;
+  cCurrentWindowScope current(&window);
+  const struct {
+    const char* what;
+    bool script;
+    bool accept;
+    int aborted;
+  } cases[] = {
+      {"cancelled while a script runs", true, false, 1},
+      {"accepted while a script runs", true, true, 0},
+      {"cancelled without a script", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    window.aborted = 0;
+    // A script reader inside another counts as running.
+    std::unique_ptr<cScriptReader> outer, inner;
+    if (c.script) {
+      outer.reset(new cScriptReader(QStringLiteral("outer.scr")));
+      inner.reset(new cScriptReader(QStringLiteral("inner.scr")));
+    }
+    ASSERT_EQ(IsScriptRunning(), c.script);
+    cDialog dialog(nullptr, QStringLiteral("Scripted"), 0, true);
+    cModalDriver driver;
+    driver.Queue([&](QWidget*) { c.accept ? dialog.Ok() : dialog.reject(); });
+    EXPECT_EQ(dialog.Execute(), c.accept) << c.what;
+    EXPECT_EQ(window.aborted, c.aborted) << c.what;
+  }
 }

@@ -75,12 +75,12 @@ TEST_F(LayerChooser, OffersTheUsableActiveLayersOfTheSetInListOrder)
     int current;
     const char* dialogName;
   } cases[] = {
-    {"board and user layers", Set({1, 16, 20, 21, 100}), -1, {1, 16, 21, 100}, 1, "Layer.Brd"},
-    {"initial layer kept", Set({1, 16, 20, 21, 100}), 16, {1, 16, 21, 100}, 16, "Layer.Brd"},
-    {"schematic layer first", Set({91, 100}), -1, {91, 100}, 91, "Layer.Sch"},
-    {"only an inactive layer", Set({20}), -1, {}, 0, "Layer.Sch"},
-    {"nothing usable, initial given", Set({5, 20}), 7, {}, 7, "Layer.Sch"},
-    {"every layer", AllLayers, -1, {1, 16, 21, 91, 100}, 1, "Layer.Brd"},
+    {"board and user layers", Set({1, 16, 20, 21, 100}), -1, {1, 16, 21, 100}, 1, "Dialog.Layer.Brd"},
+    {"initial layer kept", Set({1, 16, 20, 21, 100}), 16, {1, 16, 21, 100}, 16, "Dialog.Layer.Brd"},
+    {"schematic layer first", Set({91, 100}), -1, {91, 100}, 91, "Dialog.Layer.Sch"},
+    {"only an inactive layer", Set({20}), -1, {}, 0, "Dialog.Layer.Sch"},
+    {"nothing usable, initial given", Set({5, 20}), 7, {}, 7, "Dialog.Layer.Sch"},
+    {"every layer", AllLayers, -1, {1, 16, 21, 91, 100}, 1, "Dialog.Layer.Brd"},
   };
   for (const Case& c : cases) {
     cLayerSelect dialog(&window, QStringLiteral("Layer"), QString(), table, c.set, false, 83, c.initial, false);

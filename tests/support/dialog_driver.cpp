@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -72,4 +73,29 @@ void ClickButton(QWidget* dialog, const QString& text)
       return;
     }
   ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog->windowTitle().toStdString();
+}
+
+namespace DialogDriver {
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(target, &release);
+}
+}  // namespace DialogDriver
+
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
+{
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  DialogDriver::SendKey(target, key, modifiers, enter ? QStringLiteral("\r") : QString());
+}
+
+void TypeText(QWidget* target, const QString& text)
+{
+  for (const QChar c : text) {
+    // Qt's key codes of the printable ASCII characters are their upper-case codes.
+    const int key = c >= QLatin1Char('a') && c <= QLatin1Char('z') ? c.unicode() - 32 : c.unicode();
+    DialogDriver::SendKey(target, key, Qt::NoModifier, QString(c));
+  }
 }

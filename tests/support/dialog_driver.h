@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -45,3 +46,9 @@ private:
 
 // Clicks the dialog's button that shows this text.
 void ClickButton(QWidget* dialog, const QString& text);
+
+// Sends a key press and release to the widget as the keyboard would: an ignored
+// press travels on to the parents.
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Types the text one character at a time.
+void TypeText(QWidget* target, const QString& text);

@@ -1,0 +1,15 @@
+#include "screenshot.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+QImage SaveScreenshot(QWidget* widget, const QString& name)
+{
+  const QImage image = widget->grab().toImage();
+  const QDir folder(QStringLiteral(KELVO_SCREENSHOT_DIR));
+  if (!folder.mkpath(QStringLiteral(".")) || !image.save(folder.filePath(name + QStringLiteral(".png"))))
+    ADD_FAILURE() << "screenshot not written: " << name.toStdString();
+  return image;
+}

@@ -1,0 +1,11 @@
+// Pictures of widgets for a look at what the tests build.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+// Grabs the widget (laid out and polished, shown or not), writes it as "<name>.png"
+// into "screenshots" of the build tree and returns the picture.
+QImage SaveScreenshot(QWidget* widget, const QString& name);
