@@ -60,6 +60,23 @@ bool AcceptChildren(QObject* parent, bool report)
   return ok;
 }
 
+// The bound controls' common steps: back to the initial value, stored and told; and
+// the variable shown again without telling anyone.
+template <typename Control, typename Value>
+void RestoreInitial(Control* control, const Value& initial)
+{
+  control->SetValue(initial);
+  control->StoreValue();
+}
+
+template <typename Control, typename Value>
+void ShowVariable(Control* control, const Value* variable)
+{
+  const QSignalBlocker blocker(control);
+  if (variable)
+    control->SetValue(*variable);
+}
+
 bool IsEnterKey(const QKeyEvent* event)
 {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -378,15 +395,12 @@ void cIntEdit::Accept(bool* ok, bool report)
 
 void cIntEdit::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cIntEdit::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 void cIntEdit::StoreValue()
@@ -530,15 +544,12 @@ void cRealEdit::Accept(bool* ok, bool report)
 
 void cRealEdit::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cRealEdit::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 void cRealEdit::StoreValue()
@@ -679,15 +690,12 @@ void cUnitEdit::Accept(bool* ok, bool report)
 
 void cUnitEdit::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cUnitEdit::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 void cUnitEdit::StoreValue()
@@ -785,8 +793,7 @@ void cCheckBox::Accept(bool* ok, bool report)
 
 void cCheckBox::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cCheckBox::Refresh()
@@ -873,15 +880,12 @@ void cComboBox::Accept(bool* ok, bool report)
 
 void cComboBox::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cComboBox::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 void cComboBox::SetReadOnly(bool readOnly)
@@ -963,15 +967,12 @@ void cSpinBox::Accept(bool* ok, bool report)
 
 void cSpinBox::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cSpinBox::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 // ---------------------------------------------------------------------------
@@ -1077,15 +1078,12 @@ void cStringEdit::Accept(bool* ok, bool report)
 
 void cStringEdit::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cStringEdit::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 void cStringEdit::StoreValue()
@@ -1146,15 +1144,12 @@ void cTextEdit::Accept(bool* ok, bool report)
 
 void cTextEdit::Restore()
 {
-  SetValue(initial);
-  StoreValue();
+  DialogItems::RestoreInitial(this, initial);
 }
 
 void cTextEdit::Refresh()
 {
-  const QSignalBlocker blocker(this);
-  if (variable)
-    SetValue(*variable);
+  DialogItems::ShowVariable(this, variable);
 }
 
 void cTextEdit::StoreValue()
