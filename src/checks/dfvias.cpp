@@ -1,6 +1,7 @@
 #include "checks/dfvias.h"
 
 #include "kelvoassert.h"
+#include "messages.h"
 
 #include <QRegularExpression>
 
@@ -47,6 +48,79 @@ void InitViaSpanTable(cViaSpanTable& table)
 void SetViaSpanDefaults(cViaSpanTable& table)
 {
   InitViaSpanTable(table);
+}
+
+namespace ViaSpans {
+int First(cViaSpan span)
+{
+  return span & 0x0F;
+}
+
+int Last(cViaSpan span)
+{
+  return span >> 4;
+}
+
+bool Contains(cViaSpan outer, cViaSpan inner)
+{
+  return First(outer) <= First(inner) && Last(inner) <= Last(outer);
+}
+} // namespace ViaSpans
+
+bool AddViaSpan(cViaSpanTable& table, cViaSpan span, bool blind)
+{
+  if (!IsValidViaSpan(span))
+    return false;
+  const int first = ViaSpans::First(span);
+  const int last = ViaSpans::Last(span);
+  table.blindFlags[first][last] = table.blindFlags[last][first] = blind ? 1 : 0;
+  if (span != ThroughViaSpan)
+    table.nonThrough = 1;
+  for (int i = first; i <= last; ++i)
+    for (int j = first; j <= last; ++j)
+      if (i != j)
+        InsertViaSpan(table, i, j, span);
+  return true;
+}
+
+bool InsertViaSpan(cViaSpanTable& table, int i, int j, cViaSpan span)
+{
+  if (i < 0 || i > 15 || j < 0 || j > 15 || !IsValidViaSpan(span))
+    return false;
+  cViaSpan* list = table.spanLists[i][j];
+  bool placed = false;
+  bool excluded = false;
+  int kept = 0;
+  int walked = 0;
+  for (; walked < 16 && IsValidViaSpan(list[walked]); ++walked) {
+    const cViaSpan entry = list[walked];
+    if (ViaSpans::Contains(entry, span)) {
+      // The smaller span replaces the first larger one; further larger ones go.
+      if (!placed) {
+        list[kept++] = span;
+        placed = true;
+      }
+      continue;
+    }
+    if (ViaSpans::Contains(span, entry))
+      excluded = true;
+    list[kept++] = entry;
+  }
+  if (!placed && !excluded) {
+    if (kept < 16) {
+      list[kept++] = span;
+    } else {
+      ShowError(TR("Too many different via types!"));
+    }
+  }
+  for (int k = kept; k < walked; ++k)
+    list[k] = InvalidViaSpan;
+  return true;
+}
+
+bool IsBlindViaSpan(const cViaSpanTable& table, cViaSpan span)
+{
+  return IsValidViaSpan(span) && table.blindFlags[ViaSpans::First(span)][ViaSpans::Last(span)] != 0;
 }
 
 cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int index)

@@ -37,6 +37,15 @@ struct cViaSpanTable {
 // Every entry the invalid span, no blind flags.
 void InitViaSpanTable(cViaSpanTable& table);
 void SetViaSpanDefaults(cViaSpanTable& table);
+// Records a via type of the layer setup: its blind flag, and the span in the list of
+// every pair of its layers. False, with no change, for an invalid span.
+bool AddViaSpan(cViaSpanTable& table, cViaSpan span, bool blind);
+// Puts the span into the list of the layer indices i and j (0..15), which keeps only
+// the smallest spans that join the pair: a larger entry gives way to it, a smaller one
+// keeps it out. False for indices outside the table or an invalid span.
+bool InsertViaSpan(cViaSpanTable& table, int i, int j, cViaSpan span);
+// Whether the layer setup added the span as a blind one.
+bool IsBlindViaSpan(const cViaSpanTable& table, cViaSpan span);
 // The index-th span connecting the layers (numbers 1..16); invalid outside the table.
 cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int index);
 // The span the layer setup offers for a requested span: the first one that connects

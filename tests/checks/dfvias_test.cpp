@@ -1,5 +1,6 @@
-#include "checks/designrules.h"
 #include "checks/dfvias.h"
+
+#include "message_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -68,18 +69,53 @@ TEST(ViaSpanTable, FreshTableAndNormalizing)
   EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), InvalidViaSpan);
 }
 
-TEST(DesignRulesNetClasses, CountAndLookUp)
+TEST(ViaSpanTable, EachPairKeepsItsSmallestSpans)
 {
-  cDesignRules rules;
-  EXPECT_EQ(rules.GetName(), "default");
-  EXPECT_EQ(rules.GetNetClassCount(), 0);
-  rules.AddNetClass(QStringLiteral("default"));
-  rules.AddNetClass(QString());
-  rules.AddNetClass(QStringLiteral("Power"));
-  ASSERT_EQ(rules.GetNetClassCount(), 3);
-  EXPECT_EQ(rules.GetNetClassConst(2)->GetName(), "Power");
-  EXPECT_EQ(rules.GetNetClassConst(2)->GetNumber(), 2);
-  EXPECT_TRUE(rules.GetNetClassConst(1)->GetName().isEmpty());
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  EXPECT_FALSE(AddViaSpan(table, InvalidViaSpan, false));
+  ASSERT_TRUE(AddViaSpan(table, ThroughViaSpan, false));
+  EXPECT_EQ(table.nonThrough, 0);
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), ThroughViaSpan);
+  // A smaller span takes the place of the larger one in the pairs it joins.
+  ASSERT_TRUE(AddViaSpan(table, 0x31, true));
+  EXPECT_EQ(table.nonThrough, 1);
+  EXPECT_TRUE(IsBlindViaSpan(table, 0x31));
+  EXPECT_FALSE(IsBlindViaSpan(table, ThroughViaSpan));
+  EXPECT_FALSE(IsBlindViaSpan(table, InvalidViaSpan));
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), 0x31);
+  EXPECT_EQ(GetViaSpanEntry(table, 4, 2, 0), 0x31);
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 1), InvalidViaSpan);
+  EXPECT_EQ(GetViaSpanEntry(table, 1, 16, 0), ThroughViaSpan);
+  // A span that another one inside it already serves is not entered; one that
+  // overlaps without containment joins the list.
+  ASSERT_TRUE(AddViaSpan(table, 0x51, false));
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), 0x31);
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 1), InvalidViaSpan);
+  ASSERT_TRUE(InsertViaSpan(table, 1, 2, 0x20));
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), 0x31);
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 1), 0x20);
+  // One span may replace several larger ones at once.
+  ASSERT_TRUE(InsertViaSpan(table, 1, 2, 0x21));
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 0), 0x21);
+  EXPECT_EQ(GetViaSpanEntry(table, 2, 3, 1), InvalidViaSpan);
+  EXPECT_FALSE(InsertViaSpan(table, 16, 2, 0x21));
+  EXPECT_FALSE(InsertViaSpan(table, 1, 2, InvalidViaSpan));
+}
+
+TEST(ViaSpanTable, AFullListTakesNoFurtherSpan)
+{
+  // A pair of layers can be joined by eight different spans at most, so only a table
+  // filled from elsewhere can be full.
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  for (int k = 0; k < 16; ++k)
+    table.spanLists[7][8][k] = 0x00;
+  cMessageAnswers answers;
+  EXPECT_TRUE(InsertViaSpan(table, 7, 8, 0x87));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Too many different via types!")});
+  for (int k = 0; k < 16; ++k)
+    EXPECT_EQ(table.spanLists[7][8][k], 0x00) << k;
 }
 
 }  // namespace dfvias_test
