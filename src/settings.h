@@ -230,7 +230,9 @@ struct cDrawingSettingsValues {
   cGridSnap grid;
   cLayerInfo layerInfo;
   QSharedPointer<cSelectionFilter> selectionFilter;
+  // The via spans and copper layers of the design rules' layer set-up.
   cViaSpanTable viaSpans;
+  cLayerSet copperLayers;
 
   // Single-layer restriction: while on, only objects on the current layer can be picked.
   bool singleLayerMode = false;

@@ -674,10 +674,8 @@ TEST(OptionSetters, ViaLayersFollowTheLayerSetup)
 TEST(OptionSetters, NetClassByNumberOrName)
 {
   cDesignRules rules;
-  rules.AddNetClass(QStringLiteral("default"));
-  rules.AddNetClass(QString());
-  rules.AddNetClass(QStringLiteral("Power"));
-  rules.AddNetClass(QStringLiteral("Pwr 2"));
+  rules.GetNetClass(2)->SetName(QStringLiteral("Power"));
+  rules.GetNetClass(3)->SetName(QStringLiteral("Pwr 2"));
   struct Case {
     const char* text;
     bool ok;
@@ -686,7 +684,7 @@ TEST(OptionSetters, NetClassByNumberOrName)
   const Case cases[] = {
     {"2", true, 2},        {"po", true, 2},       {"P", true, 2},   {"3 Pwr 2", true, 3},
     {"pwr", true, 3},      {"1", false, 0},       {"4", false, 0},  {"-1", false, 0},
-    {"Ground", false, 0},  {"3 pwr 2", false, 0},
+    {"Ground", false, 0},  {"3 pwr 2", false, 0}, {"16", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -577,7 +577,7 @@ bool LoadDefaultDesignRules(oDrawing* drawing)
   if (!QFileInfo(path).isFile())
     return false;
   cDesignRules rules(drawing);
-  if (!rules.Load(path))
+  if (!rules.ReadDruFile(path))
     return false;
   drawing->CopyDesignRules(rules);
   return true;

@@ -382,8 +382,8 @@ void oDrawing::RebuildLayerIndex()
 
 void oDrawing::ApplyLayerStack()
 {
-  // The rules' layer stack fills the via spans and copper layers of the settings block
-  // once the drawing set-up evaluates it.
+  // A set-up that does not parse leaves no via spans and no copper layers.
+  cLayerStack(m_designRules->GetLayerSetup(), &m_settings.viaSpans, &m_settings.copperLayers).ParseSetup();
 }
 
 // ---- oDrawing: oAny ----
@@ -730,8 +730,8 @@ void oDrawing::CopyDesignRules(const cDesignRules& rules)
 
 void oDrawing::ApplyLayerSetup(const QString& setup)
 {
-  const cLayerStack stack(setup.isEmpty() ? m_designRules->GetLayerSetup() : setup);
-  if (!stack.IsValid())
+  cLayerStack stack(setup.isEmpty() ? m_designRules->GetLayerSetup() : setup);
+  if (!stack.ParseSetup())
     return;
   cLayerInfo& table = m_settings.GetLayerInfo();
   for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
@@ -740,7 +740,7 @@ void oDrawing::ApplyLayerSetup(const QString& setup)
       continue;
     layer->UpdateTable();
     const int number = layer->GetLayer();
-    SetLayerFlagBits(table.flags, number, lfActive, stack.ContainsLayer(number) || LayerHoldsObjects(number));
+    SetLayerFlagBits(table.flags, number, lfActive, stack.IsPresent(number) || LayerHoldsObjects(number));
     layer->UpdateFromTable();
   }
 }

@@ -200,7 +200,8 @@ public:
   const oGrid& GetGrid() const { return m_grid; }
   cDrawingSettings& GetSettings() { return m_settings; }
   const cDrawingSettings& GetSettings() const { return m_settings; }
-  // The rules' layer stack is evaluated with the drawing set-up.
+  // Refills the settings' via-span table and copper layer set from the layer set-up of
+  // the rules; whoever changes the set-up calls it.
   void ApplyLayerStack();
 
   // ---- File ----

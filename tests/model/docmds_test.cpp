@@ -582,16 +582,16 @@ TEST(DrawingSetUp, LayerStackTexts)
     int contains;
     int lacks;
   } cases[] = {
-      {"(1*16)", true, 16, 2},       {"[2:1+2*15+15:16]", true, 15, 3}, {"(1*2)+(15*16)", true, 15, 4},
+      {"(1*16)", true, 16, 2},       {"[2:1+2*15+16:15]", true, 15, 3}, {"(1*2)+(15*16)", true, 15, 4},
       {"(1*17)", false, 0, 0},       {"(1*16", false, 0, 0},            {"1**16", false, 0, 0},
-      {"", false, 0, 0},             {"(1*x)", false, 0, 0},            {"1 * 16", true, 1, 2},
+      {"", false, 0, 0},             {"(1*x)", false, 0, 0},            {"1 * 16", false, 0, 0},
   };
   for (const auto& c : cases) {
-    const cLayerStack stack{QString::fromLatin1(c.text)};
-    EXPECT_EQ(stack.IsValid(), c.valid) << c.text;
+    cLayerStack stack{QString::fromLatin1(c.text)};
+    EXPECT_EQ(stack.ParseSetup(), c.valid) << c.text;
     if (c.valid) {
-      EXPECT_TRUE(stack.ContainsLayer(c.contains)) << c.text;
-      EXPECT_FALSE(stack.ContainsLayer(c.lacks)) << c.text;
+      EXPECT_TRUE(stack.IsPresent(c.contains)) << c.text;
+      EXPECT_FALSE(stack.IsPresent(c.lacks)) << c.text;
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "model/drawfile.h"
+#include "checks/designrules.h"
 
 #include "file_contents.h"
 #include "files.h"
@@ -708,14 +709,18 @@ TEST_F(NewDrawings, DefaultDesignRulesComeFromTheFirstRulesFolder)
   std::unique_ptr<oDrawing> without(CreateNewDrawing(folder.filePath(QStringLiteral("a.brd")), dkBoard, false));
   ASSERT_TRUE(without);
   EXPECT_EQ(without->GetDesignRules()->GetName(), QStringLiteral("default"));
-  EXPECT_EQ(without->GetDesignRules()->GetDescription(), QString());
+  EXPECT_FALSE(without->GetDesignRules()->Differs(cDesignRules()));
 
   ASSERT_TRUE(WriteFileBytes(QDir(rules.path()).filePath(QStringLiteral("default.dru")),
                              "description[en] = Our \xc3\xa4rules\\nsecond\nlayerSetup = (1+16)\nmdWireWire = 8mil\n"));
   std::unique_ptr<oDrawing> with(CreateNewDrawing(folder.filePath(QStringLiteral("b.brd")), dkBoard, false));
   ASSERT_TRUE(with);
-  EXPECT_EQ(with->GetDesignRules()->GetDescription(), QStringLiteral("Our \u00e4rules\nsecond"));
+  EXPECT_EQ(with->GetDesignRules()->GetDescription(), QStringLiteral("<language en>Our \u00e4rules\nsecond</language en>"));
   EXPECT_EQ(with->GetDesignRules()->GetLayerSetup(), QStringLiteral("(1+16)"));
+  EXPECT_EQ(with->GetDesignRules()->GetName(), QStringLiteral("default"));
+  EXPECT_EQ(with->GetDesignRules()->mdWireWire, 8 * 8128);
+  EXPECT_EQ(with->GetDesignRules()->mdWirePad, cDesignRules().mdWirePad);
+  EXPECT_EQ(with->GetDesignRules()->GetNetClassConst(0)->GetName(), QStringLiteral("default"));
   EXPECT_TRUE(answers.Texts().isEmpty());
 }
 

@@ -269,6 +269,35 @@ TEST(Drawing, NewDrawingDefaults)
   EXPECT_EQ(drawing.GetTypeName(), QStringLiteral("Drawing"));
 }
 
+TEST(Drawing, TheLayerStackOfTheRulesFillsTheViaSpansAndCopperLayers)
+{
+  cMessageAnswers answers;
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  cDrawingSettings& settings = drawing.GetSettings();
+  EXPECT_EQ(settings.copperLayers, cLayerSet({1, 16, cLayerSet::BSEND}));
+  EXPECT_TRUE(SetViaLayers(settings, QStringLiteral("1-16")));
+  EXPECT_EQ(settings.viaLayers, ThroughViaSpan);
+
+  cDesignRules rules;
+  rules.SetLayerSetup(QStringLiteral("[2:(1+(2*3)+(14*15)+16):15]"));
+  drawing.SetDesignRules(rules, true);
+  EXPECT_EQ(settings.copperLayers, cLayerSet({1, 2, 3, 14, 15, 16, cLayerSet::BSEND}));
+  EXPECT_TRUE(SetViaLayers(settings, QStringLiteral("3-2")));
+  EXPECT_EQ(settings.viaLayers, 0x21);
+  EXPECT_TRUE(IsBlindViaSpan(settings.viaSpans, 0x10));
+
+  // A copy evaluates the stack of the rules it shares.
+  const oDrawing copy(drawing);
+  EXPECT_EQ(copy.GetSettings().copperLayers, settings.copperLayers);
+
+  // Rules whose set-up does not parse leave no via spans to choose from.
+  rules.SetLayerSetup(QStringLiteral("(1*17)"));
+  drawing.CopyDesignRules(rules);
+  EXPECT_TRUE(settings.copperLayers.IsEmpty());
+  EXPECT_FALSE(SetViaLayers(settings, QStringLiteral("1-16")));
+}
+
 TEST(Drawing, ACopySharesTheContentButHasItsOwnSelection)
 {
   oDrawing live;
