@@ -67,8 +67,9 @@ QString cBusMember::GetText() const
   if (low < 0)
     return name;
   if (low == high)
-    return QStringLiteral("%1[%2]").arg(name).arg(low);
-  return QStringLiteral("%1[%2..%3]").arg(name).arg(low).arg(high);
+    return name + QStringLiteral("[%1]").arg(low);
+  // The name is joined, never substituted: a chained arg would fill a "%1" inside it.
+  return name + QStringLiteral("[%1..%2]").arg(low).arg(high);
 }
 
 QStringList cBusMember::GetNetNames() const

@@ -106,6 +106,8 @@ TEST(BusMember, ExpandsIntoNetNames)
   EXPECT_EQ(cBusMember("D", 3, 3).GetNetNames(), QStringList{"D3"});
   EXPECT_EQ(cBusMember("CLK").GetNetNames(), QStringList{"CLK"});
   EXPECT_EQ(cBusMember("D", 0, 7).GetText(), QStringLiteral("D[0..7]"));
+  EXPECT_EQ(cBusMember("%1X", 4, 4).GetText(), QStringLiteral("%1X[4]"));
+  EXPECT_EQ(cBusMember("%2B", 1, 3).GetText(), QStringLiteral("%2B[1..3]"));
 }
 
 TEST(BusNameMembership, TestsNetsAgainstMembers)
@@ -200,6 +202,10 @@ TEST(BusNameText, ComposesNormalisedTexts)
       {"A,B", QString(), QString(), "C", "A,B,C"},
       {"A,B", QString(), QString(), "B", "A,B"},
       {"A,B", "A", "B", QString(), "B"},
+      // Placeholders in a name stay as they are.
+      {"%1X[4]", QString(), QString(), QString(), "%1X[4]"},
+      {"%2B[1..3]", QString(), QString(), QString(), "%2B[1..3]"},
+      {"A,%1D[0..3]", "%1D[0..3]", "%2E", QString(), "%2E[0..3],A"},
   };
   for (const auto& c : cases) {
     cBusName bus(QString::fromUtf8(c.bus));
