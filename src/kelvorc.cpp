@@ -168,7 +168,10 @@ bool cSettingsStore::Save()
       continue;
     QString value = it->second.value;
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text += QStringLiteral("%1 = \"%2\"\n").arg(key, value).toUtf8();
+    // Only a "#" in the first column makes a comment, and keys are read trimmed: a
+    // blank in front keeps such a key a key when the file is read again.
+    const QString written = key.startsWith(QLatin1Char('#')) ? QLatin1Char(' ') + key : key;
+    text += QStringLiteral("%1 = \"%2\"\n").arg(written, value).toUtf8();
   }
   file.Write(text.constData(), 1, size_t(text.size()));
   return file.Close() == feNone;

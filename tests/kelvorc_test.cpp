@@ -207,6 +207,17 @@ TEST(SettingsFile, ReadingToleratesOddLines)
   EXPECT_FALSE(store.Contains(QStringLiteral("KELVO.Version"))) << "only the main store records the version";
   EXPECT_EQ(spy.count, 2) << "the file's lines are no changes; the two palettes are";
 
+  // What was read is written so that it reads back the same, a key that starts with
+  // "#" after blanks included.
+  store.SetFileName(dir.filePath(QStringLiteral("again.rc")));
+  store.SetInt(QStringLiteral("#y"), 2);
+  ASSERT_TRUE(store.Save());
+  cSettingsStore again(true);
+  ASSERT_TRUE(again.Read(dir.filePath(QStringLiteral("again.rc"))));
+  for (const auto& e : expected)
+    EXPECT_EQ(again.GetStringWithDefault(QString::fromLatin1(e.key), ""), e.value) << e.key;
+  EXPECT_EQ(again.GetInt(QStringLiteral("#y"), 0, false), 2);
+
   cSettingsStore missing(true);
   EXPECT_FALSE(missing.Read(dir.filePath(QStringLiteral("none.rc"))));
   EXPECT_EQ(missing.GetFileName(), dir.filePath(QStringLiteral("none.rc")));
