@@ -18,6 +18,9 @@
 
 namespace Options {
 
+// The longest token a response file or the options variable may hold.
+const int MaxTokenLength = 32767;
+
 void WriteStderr(const QString& text)
 {
   std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -619,6 +622,12 @@ bool cArguments::ReadResponseToken(QByteArray& token)
         else
           quoted = !quoted;
         continue;
+      }
+      // Nothing on a command line is longer; a file of endless bytes (/dev/zero)
+      // must not grow one token until memory runs out.
+      if (token.size() >= Options::MaxTokenLength) {
+        ReportError(TR("Argument too long (more than %1 characters)").arg(Options::MaxTokenLength));
+        return false;
       }
       token += char(c);
     }

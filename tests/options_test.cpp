@@ -392,6 +392,20 @@ TEST(Options, ResponseFileErrors)
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(args.positional.size(), c.positional) << c.argument.toStdString();
   }
+  // A token of the longest length passes; one character more is refused before the
+  // rest is read.
+  const QString longest = WriteTextFile(dir, QStringLiteral("longest.args"), QByteArray(32767, 'x') + " y");
+  const QString tooLong = WriteTextFile(dir, QStringLiteral("toolong.args"), QByteArray(32768, 'x') + " y");
+  cSampleArgs fits({ "@" + longest });
+  ASSERT_TRUE(RunParse(fits).ok);
+  ASSERT_EQ(fits.positional.size(), 2u);
+  EXPECT_EQ(fits.positional[0].size(), 32767);
+  cSampleArgs refused({ "@" + tooLong, "never" });
+  const cParseOutcome overlong = RunParse(refused);
+  EXPECT_FALSE(overlong.ok);
+  EXPECT_EQ(overlong.err, "Argument too long (more than 32767 characters)\n");
+  EXPECT_TRUE(refused.positional.empty());
+
   // A file read to its end may be named again.
   const QString once = WriteTextFile(dir, QStringLiteral("once.args"), "x");
   cSampleArgs twice({ "@" + once, "@" + once });

@@ -99,6 +99,7 @@ TEST(CommandLineProcess, ExitCodesAndMessagesOfCommandLines)
     { { "@self.args" }, QString(), 2, "Can't recursively open argument file 'self.args'\n" },
     { { "@quote.args" }, QString(), 2, "Missing closing '\"'\n" },
     { { "@missing.args" }, QString(), 2, "Can't open argument file 'missing.args'\n" },
+    { { "-X", "@/dev/zero" }, QString(), 2, "Argument too long (more than 32767 characters)\n" },
     { {}, "-Z", 2, "Unknown option: -Z\n" },
     { { "-N" }, "-q @range.args", 2, "Parameter for option -v must be >= 0\n" },
     { { "-a" }, QString(), 2, "" },
