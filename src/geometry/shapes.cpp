@@ -266,6 +266,17 @@ cContour* WriteArcBand(cContour* out, const ArcBand& band, int limit)
 
 using namespace shape_outlines;
 
+int GetOutlineToleranceMode(int options)
+{
+  int mode = tmFine;
+  if (options & 0x4) {
+    mode &= ~1;
+    if (options & 0x8)
+      mode &= ~2;
+  }
+  return mode;
+}
+
 int GetCircleVertexCount(double radius, int mode)
 {
   return FullCircleCount(radius, mode);

@@ -15,6 +15,11 @@ enum : int {
   tmMedium = -4,
 };
 
+// The tolerance mode the outline options of a polygon contribution ask for: fine,
+// unless option bit 2 (0x4) clears its bit 0 (coarse), and bit 3 (0x8) then its bit 1
+// as well (medium). The pours ask for the coarser outlines.
+int GetOutlineToleranceMode(int options);
+
 // Vertices of a full circle of the radius (8 ... 256).
 int GetCircleVertexCount(double radius, int mode);
 // Segments of an arc of the sweep: 1 + trunc(n * sweep / 2 pi).

@@ -9,6 +9,7 @@
 #include "geometry/contour.h"
 #include "geometry/convexsplit.h"
 #include "geometry/decomposer.h"
+#include "geometry/shapes.h"
 #include "geometry/spline.h"
 #include "model/dflayers.h"
 #include "model/namecheck.h"
@@ -385,11 +386,11 @@ bool oSmd::AddToPolygonCalculator(cContour& calculator, int extension, int aLaye
   }
   // The exact circle is asked for wherever it fits; only a round pad is one.
   if ((options & 1) && hx == hy && r == 100) {
-    calculator.SetCircle(x, y, 2 * (extension + hx), 0);
+    calculator.SetCircleShape(x, y, 2 * (extension + hx));
     return true;
   }
-  const int mode = (options & 4) ? ((options & 8) ? 0 : 2) : 3;
-  calculator.SetTransformedShape(x, y, 2 * hx, 2 * hy, extension, r, cTransformation(rotation, 0, 0), mode);
+  calculator.SetTransformedShape(x, y, 2 * hx, 2 * hy, extension, r, cTransformation(rotation, 0, 0),
+                                 GetOutlineToleranceMode(options));
   return true;
 }
 

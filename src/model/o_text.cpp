@@ -7,6 +7,7 @@
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
+#include "geometry/shapes.h"
 #include "model/picklist.h"
 #include "model/o_smd.h"
 #include "kelvorc.h"
@@ -367,7 +368,7 @@ bool oText::AddToPolygonCalculator(cContour& calculator, int extension, int aLay
   turn.TransformPoint(bx, by);
   const int32_t cx = x + int32_t((int64_t(ax) + bx) / 2);
   const int32_t cy = y + int32_t((int64_t(ay) + by) / 2);
-  calculator.SetTransformedShape(cx, cy, right - left, top - bottom, extension, 0, turn, 3);
+  calculator.SetTransformedShape(cx, cy, right - left, top - bottom, extension, 0, turn, tmFine);
   return true;
 }
 

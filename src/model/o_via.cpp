@@ -10,6 +10,7 @@
 #include "drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
+#include "geometry/shapes.h"
 #include "geometry/spline.h"
 #include "kelvoassert.h"
 #include "geometry/geomutils.h"
@@ -300,8 +301,9 @@ cBox oVia::GetExtent() const
 
 bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer, int options) const
 {
+  const int mode = GetOutlineToleranceMode(options);
   if (layer == 20) {
-    calculator.SetCircle(x, y, drill + 2 * extension, 0);
+    calculator.SetCircle(x, y, drill + 2 * extension, mode);
     return true;
   }
   // No copper on the layers the via does not join.
@@ -315,7 +317,6 @@ bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer
     const cDesignRules* rules = GetRules();
     c += 2 * (rules ? rules->GetStopMaskFrame(GetDiameter(copper)) : 0);
   }
-  const int mode = (options & 4) ? ((options & 8) ? 0 : 2) : 3;
   switch (GetShape(layer)) {
   case psSquare:
     calculator.SetTransformedShape(x, y, c, c, extension, 0, IdentityTransformation, mode);
@@ -324,7 +325,10 @@ bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer
     calculator.SetPadShape(x, y, c, extension, cRotation(), mode);
     return true;
   case psRound:
-    calculator.SetCircle(x, y, c + 2 * extension, (options & 1) ? 0 : mode);
+    if (options & 1)
+      calculator.SetCircleShape(x, y, c + 2 * extension);
+    else
+      calculator.SetCircle(x, y, c + 2 * extension, mode);
     return true;
   default:
     return false;

@@ -1272,14 +1272,7 @@ bool oWire::AddToPolygonCalculator(cContour& calculator, int extension, int aLay
 {
   if (!IsOnLayer(aLayer))
     return false;
-  // The pours ask for coarser outlines with the option bits 0x4 and 0x8: each clears one
-  // bit of the fine tolerance mode.
-  int mode = tmFine;
-  if (options & 0x4) {
-    mode &= ~1;
-    if (options & 0x8)
-      mode &= ~2;
-  }
+  const int mode = GetOutlineToleranceMode(options);
   if (IsArc()) {
     double cx, cy, r, start, end;
     GetArcCenter(cx, cy, &r);

@@ -569,21 +569,48 @@ TEST(SmdPolygon, OutlineOnCopperAndStopLayers)
   }
 }
 
-TEST(SmdPolygon, RoundSquareAndTrueCircle)
+TEST(SmdPolygon, RoundPadsTakeTheirVerticesFromSizeAndToleranceMode)
 {
+  // Outline options: 0 fine (1 micrometre), 0x4 coarse (50), 0x4 | 0x8 medium (5).
+  struct Case {
+    int32_t side;
+    int options;
+    int vertices;
+    double allowed;
+  };
+  const Case cases[] = {
+      {96000, 0, 32, 320},     {96000, 0x4, 8, 16000},     {96000, 0xC, 16, 1600},     // 0.3 mm
+      {320000, 0, 56, 320},    {320000, 0x4, 8, 16000},    {320000, 0xC, 24, 1600},    // 1 mm
+      {1600000, 0, 112, 320},  {1600000, 0x4, 16, 16000},  {1600000, 0xC, 56, 1600},  // 5 mm
+  };
   SmdDrawing d;
-  oSmd* smd = d.Add(400000, 400000, 100, 0);
-  tContourList square(NewContour(16384)), circle(NewContour(16384));
-  ASSERT_TRUE(smd->AddToPolygonCalculator(*square, 0, 1, 0));
-  ASSERT_TRUE(smd->AddToPolygonCalculator(*circle, 0, 1, 1));
-  // Both are polygons around the circle of radius 200000.
-  const double round = 3.14159265 * 200000.0 * 200000.0;
-  for (const cContour* outline : {square.get(), circle.get()}) {
-    ExpectCoverage(outline, {{199000, 0}, {0, -199000}}, {{160000, 160000}});
-    const double area = std::fabs(ContourListArea(outline, true));
-    EXPECT_GT(area, round);
-    EXPECT_LT(area, round * 1.1);
+  tContourList outline(NewContour(16384));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << " options " << c.options);
+    oSmd* smd = d.Add(c.side, c.side, 100, 0);
+    ASSERT_TRUE(smd->AddToPolygonCalculator(*outline, 0, 1, c.options));
+    EXPECT_EQ(outline->GetShapeKind(), 'p');
+    EXPECT_EQ(outline->GetCount(), c.vertices + 1) << "closed: the first point repeats";
+    for (int i = 0; i < outline->GetCount(); ++i) {
+      const tPoint p = outline->GetPoint(i);
+      const double distance = std::hypot(double(p.x), double(p.y));
+      EXPECT_GE(distance, c.side / 2 - 1) << i;
+      EXPECT_LE(distance, c.side / 2 + c.allowed + 1) << i;
+    }
   }
+  // Option bit 0 asks for the exact circle: the compact record of centre and radius,
+  // grown by the extension.
+  oSmd* round = d.Add(400000, 400000, 100, 0);
+  ASSERT_TRUE(round->AddToPolygonCalculator(*outline, 1000, 1, 1));
+  ASSERT_TRUE(outline->IsCircleShape());
+  EXPECT_EQ(outline->GetPoint(0), tPoint(0, 0));
+  EXPECT_EQ(outline->GetPoint(1), tPoint(201000, 0));
+  // A rounded corner of a long pad follows the same tolerance.
+  oSmd* oblong = d.Add(640000, 320000, 100, 0);
+  ASSERT_TRUE(oblong->AddToPolygonCalculator(*outline, 0, 1, 0));
+  EXPECT_EQ(outline->GetCount(), 57);
+  ASSERT_TRUE(oblong->AddToPolygonCalculator(*outline, 0, 1, 0x4));
+  EXPECT_EQ(outline->GetCount(), 9);
 }
 
 namespace {

@@ -694,6 +694,9 @@ TEST(Text, PolygonContributionIsTheTurnedLayoutBox)
   EXPECT_NEAR(b.right, a.right + 20000, 200);
   EXPECT_NEAR(b.bottom, a.bottom - 20000, 200);
   EXPECT_NEAR(b.top, a.top + 20000, 200);
+  // Its corners are quarter circles of the extension's radius, as fine as every other
+  // outline: 24 vertices to the circle of radius 20000 (1 micrometre).
+  EXPECT_EQ(grown->GetCount(), 25);
 }
 
 TEST(Text, PickedByTheWeightedDistanceToItsOrigin)

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -401,6 +402,79 @@ TEST(Via, PolygonOutlineFollowsShapeLayerAndStopMask)
     for (int32_t side : {3000000 - box.left, box.right - 3000000, -1000000 - box.bottom, box.top + 1000000})
       EXPECT_NEAR(side, c.half, 2);
   }
+}
+
+TEST(Via, RoundOutlinesTakeTheirVerticesFromSizeAndToleranceMode)
+{
+  // Outline options: 0 fine (1 micrometre), 0x4 coarse (50), 0x4 | 0x8 medium (5).
+  struct Case {
+    int32_t diameter;
+    int options;
+    int vertices;
+  };
+  const Case cases[] = {
+      {96000, 0, 32},   {96000, 0x4, 8},   {96000, 0xC, 16},  // 0.3 mm
+      {320000, 0, 56},  {320000, 0x4, 8},  {320000, 0xC, 24}, // 1 mm
+      {1600000, 0, 112}, {1600000, 0x4, 16}, {1600000, 0xC, 56}, // 5 mm
+  };
+  ViaDrawing d;
+  // The nominal diameter is the ring on the outer layers.
+  d.Rules().rlMinViaOuter = 0;
+  tContourList block(NewContour(4096));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.diameter << " options " << c.options);
+    oVia* via = d.Add(32000, c.diameter, ThroughViaSpan);
+    ASSERT_TRUE(via->AddToPolygonCalculator(*block, 0, 1, c.options));
+    EXPECT_EQ(block->GetShapeKind(), 'p');
+    EXPECT_EQ(block->GetCount(), c.vertices + 1) << "closed: the first point repeats";
+    // Every vertex lies on the circle or outside it by no more than the mode allows.
+    const double allowed = c.options == 0 ? 320 : c.options == 0x4 ? 16000 : 1600;
+    for (int i = 0; i < block->GetCount(); ++i) {
+      const tPoint p = block->GetPoint(i);
+      const double distance = std::hypot(double(p.x), double(p.y));
+      EXPECT_GE(distance, c.diameter / 2 - 1) << i;
+      EXPECT_LE(distance, c.diameter / 2 + allowed + 1) << i;
+    }
+  }
+  // Option bit 0 asks for the exact circle: the compact record of centre and radius.
+  oVia* via = d.Add(32000, 320000, ThroughViaSpan);
+  via->SetCenter(100000, 0);
+  ASSERT_TRUE(via->AddToPolygonCalculator(*block, 1000, 1, 1));
+  ASSERT_TRUE(block->IsCircleShape());
+  EXPECT_EQ(block->GetPoint(0), tPoint(100000, 0));
+  EXPECT_EQ(block->GetPoint(1), tPoint(161000, 0));
+  // The drill hole on the dimension layer follows the same tolerance: 16 vertices to
+  // a hole of 0.1 mm.
+  ASSERT_TRUE(via->AddToPolygonCalculator(*block, 0, 20, 0));
+  EXPECT_EQ(block->GetCount(), 17);
+}
+
+TEST(Via, OctagonGrownByTheExtensionHasRoundCorners)
+{
+  ViaDrawing d;
+  d.Rules().rlMinViaOuter = 0;
+  oVia* via = d.Add(32000, 320000, ThroughViaSpan);
+  via->SetShape(psOctagon);
+  tContourList block(NewContour(4096));
+  // Sharp: the eight corners of the octagon across 1 mm.
+  ASSERT_TRUE(via->AddToPolygonCalculator(*block, 0, 1, 0));
+  EXPECT_EQ(block->GetCount(), 9);
+  // Grown by 0.5 mm: each corner becomes an arc of a circle of that radius, seven
+  // vertices to each eighth of a turn.
+  ASSERT_TRUE(via->AddToPolygonCalculator(*block, 160000, 1, 0));
+  ASSERT_EQ(block->GetCount(), 57);
+  for (int i = 0; i < 56; ++i) {
+    const tPoint p = block->GetPoint(i);
+    const double distance = std::hypot(double(p.x), double(p.y));
+    // Never inside the octagon grown by the extension (the flats lie 320000 away),
+    // never further out than a corner (173185 away) plus the arc and the fine
+    // tolerance.
+    EXPECT_GE(distance, 320000 - 2) << i;
+    EXPECT_LE(distance, 173185 + 160000 + 320 + 2) << i;
+  }
+  // The coarse outline has eight vertices to the corner circle: one on each corner.
+  ASSERT_TRUE(via->AddToPolygonCalculator(*block, 160000, 1, 0x4));
+  EXPECT_EQ(block->GetCount(), 9);
 }
 
 namespace {
