@@ -23,6 +23,14 @@ bool IsGuiApplication()
   return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+bool CanShowWindows()
+{
+  if (!IsGuiApplication())
+    return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 namespace BusyCursorState {
 int nesting = 0;
 

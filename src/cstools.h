@@ -25,6 +25,10 @@ inline int RoundToInt(double value)
 // True when a Qt application object exists and it can show windows; false in the
 // console run and when hosted without one.
 bool IsGuiApplication();
+// True when a user can see the windows: a widget application on a platform that shows
+// them. The offscreen and minimal platforms draw into memory only, where a message box
+// would wait for ever for an answer nobody can give.
+bool CanShowWindows();
 
 // The scope of a busy section. Busy scopes show the wait cursor and nest; a normal
 // scope shows the normal cursor inside a busy section (around message boxes) and gives

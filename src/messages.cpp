@@ -5,6 +5,7 @@
 #include "dialogs/placewidget.h"
 #include "editor/currentwindow.h"
 #include "kelvoassert.h"
+#include "kelvorc.h"
 #include "webapi/googleanalytics.h"
 
 #include <QAbstractButton>
@@ -206,7 +207,7 @@ int ShowMessage(int flags, const QString& text, bool richText)
     return MessageState::AutomaticAnswer(flags);
   if (MessageState::Hook())
     return MessageState::Hook()(flags, shown);
-  if (IsGuiApplication())
+  if (CanShowWindows())
     return MessageState::ShowMessageBox(flags, shown, richText);
   return AskOnConsole(flags, shown, stdin, stderr, stdout);
 }
@@ -289,9 +290,9 @@ bool UpdateActiveWindow(int aspect)
 
 void Beep()
 {
-  // The "Option.Beep" setting (default 1) switches the bell off once the settings
-  // store reads it.
-  if (IsGuiApplication())
+  if (KelvoRc.GetInt(QStringLiteral("Option.Beep"), 1, true) == 0)
+    return;
+  if (CanShowWindows())
     QApplication::beep();
   else
     std::fputc('\a', stderr);

@@ -5,17 +5,16 @@
 #include "legacyobserverhelper.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
+#include "std_streams.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // Counts KelvoRcChanged and records what a listener sees of the store at that moment.
@@ -41,38 +40,16 @@ private:
   QMetaObject::Connection connection;
 };
 
-// Collects what is written to the standard error stream while it exists.
-class cStderrCapture {
-public:
-  cStderrCapture() : file(QDir(dir.path()).filePath(QStringLiteral("stderr")))
-  {
-    std::fflush(stderr);
-    saved = ::dup(2);
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 2);
-    ::close(fd);
-  }
-  ~cStderrCapture() { Restore(); }
-  QByteArray Text()
-  {
-    Restore();
-    return ReadFileBytes(file);
-  }
-
-private:
-  void Restore()
-  {
-    if (saved < 0)
-      return;
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    saved = -1;
-  }
-  QTemporaryDir dir;
-  QString file;
-  int saved = -1;
-};
+// Every file and folder below the folder, sorted.
+QStringList ListTree(const QString& folder)
+{
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    entries << it.next();
+  entries.sort();
+  return entries;
+}
 
 // A private, empty home for one test; the main store's file name is put back at the end.
 class cSettingsTestHome {
@@ -401,14 +378,17 @@ TEST(SettingsObserver, OneInstanceForListenersAndEmitters)
 TEST(LoadSettings, DashReadsAndWritesNothing)
 {
   cSettingsTestHome home;
+  // The first call creates the application data folder, inside this home when no XDG
+  // folder is set; that is no part of what the loading does.
   const QString settingsFolder = GetAppDataDirectory() + QStringLiteral("/settings");
   QDir(settingsFolder).removeRecursively();
+  const QStringList before = ListTree(home.Path());
   LoadSettings(QStringLiteral("-"));
   EXPECT_EQ(KelvoRc.GetFileName(), QStringLiteral("-"));
   KelvoRc.SetInt(QStringLiteral("Test.Changed"), 1);
   EXPECT_TRUE(KelvoRc.Save());
   EXPECT_FALSE(QFileInfo::exists(settingsFolder));
-  EXPECT_TRUE(QDir(home.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_EQ(ListTree(home.Path()), before);
   KelvoRc.Remove(QStringLiteral("Test.Changed"));
 }
 

@@ -1,10 +1,14 @@
 #include "commands/scriptreader.h"
+#include "dialog_driver.h"
 #include "editor/currentwindow.h"
 #include "message_answers.h"
 #include "messages.h"
+#include "scoped_setting.h"
+#include "std_streams.h"
 #include "webapi/googleanalytics.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -249,6 +253,47 @@ TEST(StatusText, WithoutAWindowBecomesTheConsoleStatus)
   EXPECT_TRUE(GetConsoleStatusText().isEmpty());
   EXPECT_FALSE(GetConsoleStatusText().isNull());
   EXPECT_FALSE(UpdateActiveWindow(7));
+}
+
+TEST(MessageService, WithoutAVisibleScreenMessagesTakeTheConsoleForm)
+{
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    GTEST_SKIP() << "needs the offscreen platform";
+  // A box would wait for a user who cannot see it; the driver closes one after a while
+  // and fails the test.
+  cModalDriver boxes(2000);
+  cStdinFeed input("n\n");
+  cStderrCapture errors;
+  EXPECT_EQ(ShowMessage(mkWarning | mbYes | mbNo, QStringLiteral("Overwrite?")), mbNo);
+  EXPECT_EQ(errors.Text(), QByteArray("\nOverwrite?\n[Yes No](y): "));
+  EXPECT_EQ(boxes.TimedOut(), 0);
+}
+
+TEST(MessageService, TheBellRingsUnlessTheSettingSilencesIt)
+{
+  // Without a visible screen the bell is a BEL character on standard error.
+  const struct {
+    const char* setting;
+    QByteArray rung;
+  } cases[] = {{"1", "\a"}, {"0", ""}, {"2", "\a"}};
+  for (const auto& c : cases) {
+    cScopedSetting beep("Option.Beep", c.setting);
+    cStderrCapture errors;
+    Beep();
+    EXPECT_EQ(errors.Text(), c.rung) << c.setting;
+  }
+  // A missing setting rings and is written with its default.
+  const bool had = KelvoRc.Contains(QStringLiteral("Option.Beep"));
+  const QString old = KelvoRc.GetStringWithDefault(QStringLiteral("Option.Beep"), "");
+  KelvoRc.Remove(QStringLiteral("Option.Beep"));
+  cStderrCapture errors;
+  Beep();
+  EXPECT_EQ(errors.Text(), QByteArray("\a"));
+  EXPECT_EQ(KelvoRc.GetStringWithDefault(QStringLiteral("Option.Beep"), ""), QStringLiteral("1"));
+  if (had)
+    KelvoRc.Set(QStringLiteral("Option.Beep"), old);
+  else
+    KelvoRc.Remove(QStringLiteral("Option.Beep"));
 }
 
 TEST(MessageBoxForm, ButtonsDefaultsAndEscape)

@@ -3,6 +3,7 @@
 #include "file_contents.h"
 #include "process_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -79,4 +80,23 @@ TEST(SettingsStartup, NamedSettingsFiles)
     }
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/data/Kelvo/settings/9.6.2/kelvorc"))) << shown;
   }
+}
+
+TEST(SettingsStartup, AnUnwritableSettingsFolderIsReportedOnTheConsoleAndTheRunEnds)
+{
+  // A file where the settings folder belongs: no settings can be written. Without a
+  // visible screen (the offscreen platform here) no box may wait for an answer.
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/data/Kelvo")));
+  ASSERT_TRUE(WriteFileBytes(home.path() + QStringLiteral("/data/Kelvo/settings"), "in the way"));
+  cProcessOptions options;
+  options.home = home.path();
+  options.workingDirectory = home.path();
+  options.timeoutMs = 20000;
+  options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const cProcessResult run = RunKelvo({}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut) << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains("[Ok](o): ")) << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains("visible window: ")) << "the run opened its window";
 }
