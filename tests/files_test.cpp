@@ -337,7 +337,8 @@ TEST(TempFolderDeathTest, UnusableSystemTempFolderEndsTheProgram)
     const char* tmp;
     const char* message;
   } cases[] = {
-      {"/nonexistent-kelvo-temp", "ABORT: Can't find system temporary folder: /nonexistent-kelvo-temp"},
+      // Nothing can ever be created in /proc, so this name is missing on every machine.
+      {"/proc/kelvo-missing", "ABORT: Can't find system temporary folder: /proc/kelvo-missing"},
       {"/", "ABORT: Can't find system temporary folder: /"},
       // A folder in which nothing can be created, even by the superuser.
       {"/proc", "ABORT: Can't create temporary folder: /proc/Kelvo-[0-9a-z]{8}\n"},

@@ -123,8 +123,9 @@ TEST(HelpFile, AnAnchorBeyondTheEndAddsAnEmptyPageWhoseTextIsDropped)
 
 TEST(HelpFile, AMissingFileGivesOnlyTheEmptyPage)
 {
+  QTemporaryDir dir;
   QTreeWidget tree;
-  cHelpContent content(QStringLiteral("/nonexistent/kelvo.htm"), &tree);
+  cHelpContent content(dir.filePath(QStringLiteral("missing/kelvo.htm")), &tree);
   EXPECT_EQ(content.GetPageCount(), 1);
   EXPECT_EQ(tree.topLevelItemCount(), 0);
   EXPECT_EQ(PlainPage(content, 0), QString());

@@ -45,7 +45,7 @@ TEST(ConsoleCamProcess, ErrorsExitCodesAndTheDeviceList)
     QByteArray out;  // start of standard output
     QByteArray err;  // exact standard error
   } cases[] = {
-      {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", "/nonexistent"}, "", ConsoleError("Output dir doesn't exist.")},
+      {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", work.filePath("missing")}, "", ConsoleError("Output dir doesn't exist.")},
       {{"-X", "-dCAMJOB", "-j", "missing.cam"},
        "",
        ConsoleError("error while loading JSON: \nillegal value at offset 0")},
@@ -120,7 +120,7 @@ TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
     QStringList errors;
   } cases[] = {
       {QString(), QString(), QString(), {"error while loading JSON: ", "illegal value at offset 0"}},
-      {"", "{\"a\":1}", "/nonexistent", {"Output dir doesn't exist."}},
+      {"", "{\"a\":1}", work.filePath("missing"), {"Output dir doesn't exist."}},
       // The output folder is checked before the job file's drawing is loaded.
       {job, QString(), work.filePath("nope"), {"Output dir doesn't exist."}},
       {job, QString(), work.path(), {"Invalid board"}},
