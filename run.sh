@@ -4,7 +4,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" >&2
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-  export QT_QPA_PLATFORM=offscreen
-fi
+source "$root/scripts/platform.sh"
+kelvo_choose_platform "$@"
 exec "${KELVO_BUILD_DIR:-$root/build}/bin/kelvo" "$@"
