@@ -113,7 +113,7 @@ int cCompatibilityFontLayout::AdvanceOf(unsigned char code) const
 
 int cCompatibilityFontLayout::GetLineWidth(const QString &text) const
 {
-  int widest = 0, line = 0;
+  qint64 widest = 0, line = 0;
   for (int i = text.size() - 1; i >= 0; --i) {
     if (text[i] == QLatin1Char('\n')) {
       widest = std::max(widest, line);
@@ -123,7 +123,7 @@ int cCompatibilityFontLayout::GetLineWidth(const QString &text) const
     }
   }
   widest = std::max(widest, line);
-  return int(widest * widthScale);
+  return ClampTextWidth(double(widest) * widthScale);
 }
 
 int cCompatibilityFontLayout::GetCharWidth() const

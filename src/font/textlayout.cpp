@@ -85,7 +85,7 @@ QList<int> cTextMarkup::OverbarSegments(WidthOf widthOf) const
   if (!hasOverbar)
     return result;
   const QString lineFeed = QStringLiteral("\n");
-  int x = 0;
+  qint64 x = 0;
   bool on = false;
   bool preceded = false;
   for (int i = 0; i < segments.size(); ++i) {
@@ -98,11 +98,11 @@ QList<int> cTextMarkup::OverbarSegments(WidthOf widthOf) const
       continue;
     }
     if (on)
-      result << x;
+      result << ClampTextWidth(double(x));
     const bool followed = i + 1 < segments.size() && segments[i + 1] != lineFeed;
     x += widthOf(entry, preceded, followed);
     if (on)
-      result << x;
+      result << ClampTextWidth(double(x));
     on = !on;
     if (!entry.isEmpty())
       preceded = true;
@@ -175,17 +175,26 @@ int cVectorTextLayout::SegmentWidth(const QString &run, bool preceded, bool foll
 {
   if (legacySource)
     return legacySource->GetLineWidth(run);
-  int sum = 0, l, w, r;
+  qint64 sum = 0;
+  int l, w, r;
   for (int i = 0; i < run.size(); ++i)
     sum += GetGlyphMetrics(run[i], preceded || i > 0, followed || i + 1 < run.size(), l, w, r);
-  return sum;
+  return ClampTextWidth(double(sum));
+}
+
+int ClampTextWidth(double width)
+{
+  if (!(width < 2147483647.0))
+    return 2147483647;
+  return width > -2147483648.0 ? int(width) : -2147483647 - 1;
 }
 
 int cVectorTextLayout::TextWidth(const QString &text) const
 {
   if (legacySource)
     return legacySource->GetLineWidth(text);
-  int widest = 0, line = 0, l, w, r;
+  qint64 widest = 0, line = 0;
+  int l, w, r;
   for (int i = 0; i < text.size(); ++i) {
     if (text[i] == QLatin1Char('\n')) {
       widest = std::max(widest, line);
@@ -196,7 +205,7 @@ int cVectorTextLayout::TextWidth(const QString &text) const
     const bool right = i + 1 < text.size() && text[i + 1] != QLatin1Char('\n');
     line += GetGlyphMetrics(text[i], left, right, l, w, r);
   }
-  return std::max(widest, line);
+  return ClampTextWidth(double(std::max(widest, line)));
 }
 
 int cVectorTextLayout::NextChar()
@@ -331,8 +340,8 @@ int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, boo
   if (systemFont) {
     const int pixels = int(1.4142135623731 * size / 2828) + 1;
     systemFont->SetPixelSize(pixels);
-    const int product = systemFont->metrics.horizontalAdvance(text) * 2828;
-    width = product + product / 100;
+    const qint64 product = qint64(systemFont->metrics.horizontalAdvance(text)) * 2828;
+    width = ClampTextWidth(double(product + product / 100));
   } else {
     width = cVectorTextLayout(size, ratio, useLegacyFont, text).textWidth;
   }

@@ -74,6 +74,10 @@ public:
   std::unique_ptr<cCompatibilityFontLayout> legacySource;
 };
 
+// A width summed over a text, limited to the coordinate range: a long text in a large
+// size passes 32 bits, so widths are summed wider and then clamped.
+int ClampTextWidth(double width);
+
 // Width of a text in internal units for a font kind (0 vector, 1 proportional, 2 fixed,
 // others vector); results are cached for the life of the program.
 int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, bool useLegacyFont);

@@ -202,15 +202,52 @@ TEST(VectorTextLayout, OverbarSegmentsFollowTheRuns)
   EXPECT_GT(layout.SegmentWidth("B", true, true), layout.SegmentWidth("B", false, false));
 }
 
-TEST(VectorTextLayout, QtOverbarUsesTheFontMetrics)
+TEST(VectorTextLayout, QtOverbarsLieJustAboveTheCapitalsAndSpanTheirRuns)
 {
-  QFont font("Helvetica");
-  font.setPixelSize(20);
-  const QFontMetrics metrics(font);
-  const cTextMarkup m = ParseTextMarkup("x!AB!");
-  EXPECT_EQ(m.GetQtOverbarY(metrics), metrics.boundingRect('M').top() - (3 * metrics.lineWidth()) / 2 + 1);
-  const int x = metrics.horizontalAdvance("x");
-  EXPECT_EQ(m.GetQtOverbarSegments(metrics), (QList<int>{x, x + metrics.horizontalAdvance("AB")}));
+  for (int pixels : {10, 20, 40}) {
+    SCOPED_TRACE(pixels);
+    QFont font("Helvetica");
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    const int lineWidth = metrics.lineWidth();
+    // The bar, drawn with the font's line width about its centre line, clears the
+    // capitals' ink and sits no more than one line width plus a pixel above it.
+    const int capitalTop = metrics.tightBoundingRect(QStringLiteral("EHT")).top();
+    const int y = ParseTextMarkup("x!AB!").GetQtOverbarY(metrics);
+    EXPECT_LE(y + lineWidth / 2.0, capitalTop + 1.0);
+    EXPECT_GE(y + lineWidth / 2.0, capitalTop - lineWidth - 1.0);
+    // Each bar covers exactly its run where the text draws it; a line break starts
+    // the next line at 0.
+    const int x = metrics.horizontalAdvance("x");
+    const int ab = metrics.horizontalAdvance("AB");
+    EXPECT_EQ(ParseTextMarkup("x!AB!").GetQtOverbarSegments(metrics), (QList<int>{x, x + ab}));
+    EXPECT_EQ(ParseTextMarkup("!AB!x!AB!\n!x!").GetQtOverbarSegments(metrics),
+              (QList<int>{0, ab, ab + x, ab + x + ab, -1, 0, 0, x}));
+  }
+}
+
+TEST(MeasureTextWidth, LongTextsInLargeSizesStayWithinTheCoordinateRange)
+{
+  // 200 mm, the largest text size: 20 "W" fit into 32 bits, 40 do not.
+  const int size = 64000000;
+  const QString twenty(20, QLatin1Char('W')), forty(40, QLatin1Char('W'));
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    const int shorter = MeasureTextWidth(twenty, size, 8, kind, false);
+    EXPECT_GT(shorter, 0);
+    EXPECT_GT(shorter, MeasureTextWidth(QString(10, QLatin1Char('W')), size, 8, kind, false));
+    EXPECT_EQ(MeasureTextWidth(forty, size, 8, kind, false), 2147483647);
+  }
+  // Lines are measured one by one: a short second line leaves the width alone.
+  EXPECT_EQ(MeasureTextWidth(twenty + QStringLiteral("\nW"), size, 8, 0, false),
+            MeasureTextWidth(twenty, size, 8, 0, false));
+  const cVectorTextLayout vector(size, 8, false, forty + QStringLiteral("\nW"));
+  EXPECT_EQ(vector.textWidth, 2147483647);
+  EXPECT_EQ(vector.SegmentWidth(forty, false, false), 2147483647);
+  EXPECT_EQ(cVectorTextLayout(size, 8, true, forty).textWidth, 2147483647) << "the compatibility font";
+  // Overbar ends beyond the range stay at its end.
+  const QList<int> bars = ParseTextMarkup(QStringLiteral("!") + forty + QStringLiteral("!")).GetVectorOverbarSegments(vector);
+  EXPECT_EQ(bars, (QList<int>{0, 2147483647}));
 }
 
 TEST(MeasureTextWidth, KindsCacheAndCamRun)
@@ -219,7 +256,10 @@ TEST(MeasureTextWidth, KindsCacheAndCamRun)
     EXPECT_EQ(MeasureTextWidth("", 640000, 10, kind, false), 0) << kind;
   EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 0, false), 933225);
   EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 5, false), 933225); // unknown kinds are vector
-  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 0, false), 933225); // from the cache
+  // Remembered widths are told apart by font, size and ratio.
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 0, false), 933225);
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 11, 0, false), cVectorTextLayout(640000, 11, false, "R1").textWidth);
+  EXPECT_EQ(MeasureTextWidth("R1", 320000, 10, 0, false), cVectorTextLayout(320000, 10, false, "R1").textWidth);
 
   QFont font("Courier");
   font.setPixelSize(int(1.4142135623731 * 640000 / 2828) + 1);
@@ -227,6 +267,8 @@ TEST(MeasureTextWidth, KindsCacheAndCamRun)
   EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 2, false), product + product / 100);
 
   SetTextMeasuringForCamRun(true);
+  // What the fixed font measured before is no answer for the vector font of a CAM run.
+  EXPECT_EQ(MeasureTextWidth("R1", 640000, 10, 2, false), 933225);
   EXPECT_EQ(MeasureTextWidth("Proportional", 640000, 10, 1, false),
             MeasureTextWidth("Proportional", 640000, 10, 0, false));
   EXPECT_EQ(MeasureTextWidth("Fixed", 640000, 10, 2, false), MeasureTextWidth("Fixed", 640000, 10, 0, false));
