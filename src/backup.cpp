@@ -66,9 +66,11 @@ bool KeepBackupCopy(const QString& fileName)
 {
   if (fileName.isEmpty())
     return false;
-  // The copy's extension starts with the same letter, so the rotation files it in the
-  // same series.
-  const QString copy = fileName.left(fileName.size() - 2) + QStringLiteral("##");
+  // The copy's extension starts with the file's own series letter ("#" without an
+  // extension), so the rotation files it in the file's series: board.brd is copied
+  // to board.b##, x.c to x.c##, Makefile to Makefile.###.
+  const QString copy =
+      ReplaceFileExtension(fileName, QStringLiteral(".%1##").arg(GetBackupSeriesLetter(fileName)));
   return QFile::copy(fileName, copy) && RotateBackups(copy);
 }
 

@@ -256,3 +256,32 @@ TEST(KeepBackup, CopiesIntoTheSeriesWithoutTouchingTheFile)
   }
   EXPECT_FALSE(KeepBackupCopy(QString()));
 }
+
+TEST(KeepBackup, KeptCopiesJoinTheFilesOwnSeriesWhateverItsExtension)
+{
+  cScopedSetting level("Option.MaxBackupLevel", "3");
+  const struct {
+    const char* file;
+    const char* first;
+    const char* second;
+    const char* third;
+  } cases[] = {
+      {"board.brd", "board.b#1", "board.b#2", "board.b#3"},
+      {"x.c", "x.c#1", "x.c#2", "x.c#3"},
+      {"Makefile", "Makefile.##1", "Makefile.##2", "Makefile.##3"},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    WriteFolder(dir.path(), {{c.file, "current"}, {c.first, "earlier"}});
+    EXPECT_TRUE(KeepBackupCopy(dir.filePath(QString::fromLatin1(c.file)))) << c.file;
+    const cFolderState expected = {{c.file, "current"}, {c.first, "current"}, {c.second, "earlier"}};
+    EXPECT_EQ(ReadFolder(dir.path()), expected) << c.file << ": " << Describe(ReadFolder(dir.path()));
+    // The series the saves rotate is the same one.
+    cFile file(dir.filePath(QString::fromLatin1(c.file)), "wbB");
+    ASSERT_TRUE(file.Write("new", 1, 3));
+    EXPECT_EQ(file.Close(), feNone);
+    const cFolderState saved = {
+        {c.file, "new"}, {c.first, "current"}, {c.second, "current"}, {c.third, "earlier"}};
+    EXPECT_EQ(ReadFolder(dir.path()), saved) << c.file << ": " << Describe(ReadFolder(dir.path()));
+  }
+}
