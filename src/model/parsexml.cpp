@@ -204,13 +204,29 @@ void cXmlReadContext::ReportXmlUndefinedReference(const QString& attribute, cons
 
 void cXmlReadContext::AddXmlWarning(const QString& text, bool withLine, qint64 line)
 {
-  if (!withLine) {
-    warnings.append(text);
-    return;
-  }
-  if (line == 0)
+  if (withLine && line == 0)
     line = lineNumber();
-  warnings.append(TR("line %1: %2").arg(line).arg(text));
+  const QString warning = withLine ? TR("line %1: %2").arg(line).arg(text) : text;
+  const auto known = warningIndex.constFind(warning);
+  if (known != warningIndex.constEnd()) {
+    ++warningCounts[known.value()];
+  } else if (warnings.size() < MaxXmlWarnings) {
+    warningIndex.insert(warning, warnings.size());
+    warnings.append(warning);
+    warningCounts.append(1);
+  } else {
+    ++moreWarnings;
+  }
+}
+
+QStringList cXmlReadContext::GetWarnings() const
+{
+  QStringList list;
+  for (int i = 0; i < warnings.size(); ++i)
+    list << (warningCounts[i] == 1 ? warnings[i] : TR("%1 (%2 times)").arg(warnings[i]).arg(warningCounts[i]));
+  if (moreWarnings > 0)
+    list << TR("... and %1 more").arg(moreWarnings);
+  return list;
 }
 
 void cXmlReadContext::ReportXmlInvalidValue(const QString& attribute, const QString& value)
@@ -331,7 +347,7 @@ QString cXmlReadContext::GetXmlReadReport() const
 {
   QString report;
   if (!warnings.isEmpty())
-    report += TR("Warning(s):\n\n") + warnings.join(QLatin1Char('\n')) + QLatin1String("\n\n");
+    report += TR("Warning(s):\n\n") + GetWarnings().join(QLatin1Char('\n')) + QLatin1String("\n\n");
   if (hasError()) {
     report += TR("Error:\n\n") +
               TR("line %1, column %2: %3").arg(lineNumber()).arg(columnNumber()).arg(errorString()) +

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <cstdint>
@@ -44,6 +45,9 @@ struct cXmlFileVersion {
   uint8_t patch = 0;
 };
 
+// Distinct warning texts a reading context keeps.
+constexpr int MaxXmlWarnings = 100;
+
 // The reader of one file or text: the stream reader itself plus the file version, the
 // warnings found so far and the name tables. Raising an error on it stops reading.
 class cXmlReadContext : public QXmlStreamReader {
@@ -54,7 +58,10 @@ public:
   cXmlReadContext& operator=(const cXmlReadContext&) = delete;
 
   cXmlFileVersion GetFileVersion() const { return version; }
-  const QStringList& GetWarnings() const { return warnings; }
+  // The warnings in the order first met. A text that came more than once is listed
+  // once with " (N times)"; past MaxXmlWarnings distinct texts the rest are only
+  // counted, in a last line "... and N more".
+  QStringList GetWarnings() const;
   QHash<QString, oAny*>& GetNameTable(eXmlNameTable table) { return nameTables[table]; }
 
   // Fatal errors: reading stops at the first one.
@@ -93,7 +100,12 @@ private:
   QString CurrentTag() const { return name().toString(); }
 
   cXmlFileVersion version;
+  // A damaged or hostile file can hold millions of warnings: the texts kept are
+  // bounded, however many come.
   QStringList warnings;
+  QVector<qint64> warningCounts;
+  QHash<QString, int> warningIndex;
+  qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
 };
 

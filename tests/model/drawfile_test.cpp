@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -257,6 +258,48 @@ TEST(DesignFileFormat, ReadingReportsWarningsAndErrorsInTheirExactWords)
     const Loaded loaded = ReadText(c.text);
     EXPECT_EQ(loaded.drawing != nullptr, c.loads);
     EXPECT_EQ(loaded.report.toStdString(), c.report.toStdString());
+  }
+}
+
+// The bytes the heap hands out at the moment; 0 where the allocator does not tell.
+size_t HeapInUse()
+{
+  return mallinfo2().uordblks;
+}
+
+TEST(DesignFileFormat, AFloodOfUnexpectedElementsGivesABoundedReport)
+{
+  const int count = 200000;
+  QString sameLine, ownLines;
+  for (int i = 0; i < count; ++i) {
+    sameLine += QStringLiteral("<x/>");
+    ownLines += QStringLiteral("<x/>\n");
+  }
+  // Repeats of one text are counted; past 100 distinct texts the rest only add to
+  // the number in the last line.
+  const Loaded repeated = ReadText(Document(QStringLiteral(" version=\"9.6.2\""), sameLine + QStringLiteral("\n")));
+  ASSERT_TRUE(repeated.drawing);
+  EXPECT_EQ(repeated.report.toStdString(),
+            "Loading t.brd ...\n\nWarning(s):\n\nline 5: skipped unexpected tag <x> (200000 times)\n\n");
+  const Loaded distinct = ReadText(Document(QStringLiteral(" version=\"9.6.2\""), ownLines));
+  ASSERT_TRUE(distinct.drawing);
+  const QStringList lines = distinct.report.split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 4 + 100 + 1 + 2);
+  EXPECT_EQ(lines[4], QStringLiteral("line 5: skipped unexpected tag <x>"));
+  EXPECT_EQ(lines[103], QStringLiteral("line 104: skipped unexpected tag <x>"));
+  EXPECT_EQ(lines[104], QStringLiteral("... and 199900 more"));
+
+  // What the reader keeps does not grow with the number of warnings.
+  for (const QString* body : {&sameLine, &ownLines}) {
+    cXmlReadContext reader(Document(QStringLiteral(" version=\"9.6.2\""), *body));
+    ASSERT_TRUE(reader.readNextStartElement() && reader.readNextStartElement());
+    const size_t before = HeapInUse();
+    while (reader.ReadNextXmlChild())
+      if (reader.isStartElement())
+        reader.SkipUnexpectedXmlElement(true);
+    const size_t after = HeapInUse();
+    EXPECT_LT(after, before + 1000000) << (after - before) << " bytes more after the warnings";
+    EXPECT_LE(reader.GetWarnings().size(), 101);
   }
 }
 
