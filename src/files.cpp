@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -611,6 +612,80 @@ std::FILE* CreateTempFile()
   }
 }
 
+// The process's file-creation mask, read where no other thread can see it changed.
+mode_t CurrentUmask()
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+      if (line.startsWith("Umask:")) {
+        bool ok = false;
+        const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (ok)
+          return mode_t(mask);
+      }
+  return 022;
+}
+
+// The temporary file of a safe write: a new file of its own in the target's folder,
+// named after the target and ending in ".~~~" (board.brd is written as
+// board.3fa9c2e1.~~~). Two saves at once, of one file or of two files that share a
+// base name, never write into each other's file; a name that exists is never opened.
+// While it is written only the user may read it.
+std::FILE* CreateSafeWriteFile(const QString& target, const char* modeText, QString& tempName)
+{
+  const cOpenMode mode = ParseOpenMode(modeText);
+  const int access = (mode.flags & O_ACCMODE) == O_RDWR ? O_RDWR : O_WRONLY;
+  QString candidate;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    candidate = ReplaceFileExtension(
+        target, QStringLiteral(".%1.~~~").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    fd = ::open(Encode(candidate).constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+      break;
+  }
+  std::FILE* stream = nullptr;
+  if (fd >= 0) {
+    // The sharing letters lock this file as they would lock any other.
+    if (mode.sharing)
+      ::flock(fd, ((mode.writes || mode.sharing != 'W') ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    stream = ::fdopen(fd, mode.standard.constData());
+    if (!stream) {
+      const int saved = errno;
+      ::close(fd);
+      ::unlink(Encode(candidate).constData());
+      errno = saved;
+    }
+  }
+  if (!stream) {
+    const int saved = errno;
+    ShowError(TR("Can't open '%1'\n\n%2").arg(Native(candidate), ErrorText(saved)));
+    return nullptr;
+  }
+  tempName = candidate;
+  return stream;
+}
+
+// The permission bits of a file that replaces the target: the target's own, within
+// those the writer asks for; for a new target those asked for less the umask.
+mode_t ReplacementMode(const QString& target, unsigned permissions)
+{
+  struct stat existing;
+  if (::stat(Encode(target).constData(), &existing) == 0)
+    return mode_t(existing.st_mode & permissions & 07777);
+  return mode_t(permissions & ~CurrentUmask() & 07777);
+}
+
+// True while the name still leads to the open file: only then may the name be renamed
+// over the target or deleted.
+bool IsSameFile(int fd, const QString& name)
+{
+  struct stat open, named;
+  return ::fstat(fd, &open) == 0 && ::lstat(Encode(name).constData(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 QString LockTimeText(const QDateTime& time)
 {
   return time.toString(QStringLiteral("dd.MM.yyyy hh:mm.ss"));
@@ -729,16 +804,9 @@ cFile::cFile(const QString& fileName, const char* mode, unsigned permissions)
       return;
     }
   }
-  QString openName = fileName;
-  if (safeWrite) {
-    openName = ReplaceFileExtension(fileName, QStringLiteral(".~~~"));
-    // A stale temporary file would keep its own permission bits through the
-    // truncating open; a new one gets those asked for (a directory stays and makes
-    // the open fail).
-    ::unlink(FileAccess::Encode(openName).constData());
-  }
   name = fileName;
-  stream = OpenFile(openName, mode, permissions);
+  permissionBits = permissions;
+  stream = safeWrite ? FileAccess::CreateSafeWriteFile(fileName, mode, tempName) : OpenFile(fileName, mode, permissions);
   if (!stream)
     error = feIo;
   else if (deleteAtExit && !FileAccess::deleteAtExit.contains(fileName))
@@ -817,8 +885,18 @@ int cFile::Close()
     SetError(feWrite);
   if (error == feNone && std::ferror(stream))
     error = feIo;
+  // The safe write's file goes over the target only while its name still leads to
+  // this very file.
+  const bool replacesTarget = safeWrite && !name.isEmpty();
+  bool ownTemp = false;
+  if (replacesTarget) {
+    const int fd = ::fileno(stream);
+    ownTemp = FileAccess::IsSameFile(fd, tempName);
+    if (ownTemp && error == feNone && ::fchmod(fd, FileAccess::ReplacementMode(name, permissionBits)) != 0)
+      SetError(feIo);
+  }
   // A temporary file of the registry goes with its stream.
-  const QString tempName = TempFileRegistry.FindName(stream);
+  const QString registryName = TempFileRegistry.FindName(stream);
   TempFileRegistry.Remove(stream);
   if (std::fclose(stream) != 0)
     error = feClose;
@@ -827,7 +905,7 @@ int cFile::Close()
   if (error == feMemory) {
     ShowOutOfMemory();
   } else if (error != feNone) {
-    const QString shownName = name.isEmpty() ? tempName : name;
+    const QString shownName = name.isEmpty() ? registryName : name;
     const QString onFile = shownName.isEmpty() ? QString() : TR(" on file '%1'").arg(FileAccess::Native(shownName));
     switch (error) {
     case feRead:
@@ -848,20 +926,28 @@ int cFile::Close()
     }
   }
 
-  if (!name.isEmpty() && safeWrite) {
-    const QString temp = ReplaceFileExtension(name, QStringLiteral(".~~~"));
+  if (replacesTarget) {
+    const QString& temp = tempName;
     const bool hadFile = QFileInfo::exists(name);
-    if (error != feNone) {
-      QFile::remove(temp);
+    const auto removeTemp = [&temp]() { ::unlink(FileAccess::Encode(temp).constData()); };
+    if (!ownTemp) {
+      // Another file has taken the name: it is neither renamed nor deleted.
+      if (error == feNone) {
+        ShowError(TR("The temporary file '%1' was replaced while '%2' was written")
+                      .arg(FileAccess::Native(temp), FileAccess::Native(name)));
+        error = feIo;
+      }
+    } else if (error != feNone) {
+      removeTemp();
     } else if (backup && !CreateBackupCopy(name)) {
       error = feIo;
-      QFile::remove(temp);
+      removeTemp();
     } else if (!RenameFile(temp, name)) {
       const int saved = errno;
       ShowError(TR("Can't rename '%1' to '%2'").arg(FileAccess::Native(temp), FileAccess::Native(name)) +
                 QStringLiteral("\nError code: %1").arg(saved));
       error = feIo;
-      QFile::remove(temp);
+      removeTemp();
       // The backup rotation has already moved the old version away; it goes back so
       // that the file's name never stands empty.
       if (backup && hadFile)

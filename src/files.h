@@ -106,11 +106,13 @@ enum : int {
 // A C stream with its first error. Mode: the C library's part ("r", "w+", "rb", "wt")
 // followed by the program's letters: F asks whether to retry a failed open; O, R and W
 // refuse other opens that take a lock (all, readers, writers; the last letter counts);
-// after a "w", S writes through a temporary ".~~~" name that replaces the target only
+// after a "w", S writes through a temporary file of its own next to the target (its
+// name: the target's base name, a random tag and ".~~~") that replaces the target only
 // when the whole file was written and closed without error, B does the same and keeps
 // backup copies, and D deletes the file when the program ends.
 // An empty name opens a temporary file that is deleted when it is closed.
-// Files this creates get the permission bits given (less the umask).
+// Files this creates get the permission bits given (less the umask); a safe write
+// keeps the bits of the file it replaces, within those given.
 class cFile {
 public:
   cFile(const QString& fileName, const char* mode, unsigned permissions = 0666);
@@ -134,6 +136,9 @@ public:
   int error = feNone;
   bool safeWrite = false;
   bool backup = false;
+  // The file a safe write writes until the close renames it over the target.
+  QString tempName;
+  unsigned permissionBits = 0666;
   // Callers use the stream directly for their own C calls and record failures with
   // SetError.
   std::FILE* stream = nullptr;

@@ -198,12 +198,12 @@ TEST(BackupRotation, CancelledBackupKeepsTheOldFile)
     ASSERT_TRUE(file.Write("new", 1, 3));
     EXPECT_EQ(file.Close(), c.error);
     EXPECT_EQ(ReadFileBytes(target), QByteArray(c.content));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("board.~~~"))));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.~~~")}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_TRUE(answers.Contains(QStringLiteral("Can't create backup copy of file")));
   }
 }
 
-TEST(BackupRotation, FailedReplaceGivesTheNameBackToTheOldVersion)
+TEST(BackupRotation, AWrittenVersionThatLostItsNameRotatesNothing)
 {
   QTemporaryDir dir;
   cScopedSetting level("Option.MaxBackupLevel", "3");
@@ -212,12 +212,12 @@ TEST(BackupRotation, FailedReplaceGivesTheNameBackToTheOldVersion)
   cMessageAnswers answers;
   cFile file(target, "wbB");
   ASSERT_TRUE(file.Write("new", 1, 3));
-  // The written version disappears before it can take the name; the rotation has run
-  // by then.
-  ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("board.~~~"))));
+  // The written version disappears before it can take the name: the backups stay as
+  // they were and the old version keeps its name.
+  ASSERT_TRUE(QFile::remove(file.tempName));
   EXPECT_EQ(file.Close(), feIo);
-  EXPECT_TRUE(answers.Contains(QStringLiteral("Can't rename")));
-  const cFolderState expected = {{"board.brd", "old"}, {"board.b#2", "older"}};
+  EXPECT_TRUE(answers.Contains(QStringLiteral("was replaced while")));
+  const cFolderState expected = {{"board.brd", "old"}, {"board.b#1", "older"}};
   EXPECT_EQ(ReadFolder(dir.path()), expected) << Describe(ReadFolder(dir.path()));
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,6 +55,24 @@ private:
   rlimit saved;
   void (*previousHandler)(int);
 };
+// Lowers the limit of open descriptors to those open now, so that the next open
+// fails with EMFILE, also for root.
+class cOpenFileLimit {
+public:
+  cOpenFileLimit()
+  {
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    const int next = ::dup(0);
+    ::close(next);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(next);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~cOpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+
+private:
+  rlimit saved;
+};
 }  // namespace
 
 TEST(SafeWrite, ModeLettersChooseTheFileWritten)
@@ -63,31 +82,87 @@ TEST(SafeWrite, ModeLettersChooseTheFileWritten)
     const char* mode;
     bool throughTemp;
   } cases[] = {
-      {"wtS", true}, {"wbOS", true}, {"wbB", true}, {"Swb", false}, {"wb", false}, {"rbWS", false},
+      {"wtS", true}, {"wbOS", true}, {"wbB", true}, {"w+bS", true}, {"Swb", false}, {"wb", false}, {"rbWS", false},
   };
+  const QRegularExpression tempForm(QStringLiteral("^board\\.[0-9a-f]{8}\\.~~~$"));
   for (const auto& c : cases) {
     const QString target = dir.filePath(QStringLiteral("board.brd"));
-    const QString temp = dir.filePath(QStringLiteral("board.~~~"));
     ASSERT_TRUE(WriteFileBytes(target, "old"));
     cFile file(target, c.mode);
     ASSERT_NE(file.stream, nullptr) << c.mode;
     EXPECT_EQ(file.safeWrite, c.throughTemp) << c.mode;
-    EXPECT_EQ(QFileInfo::exists(temp), c.throughTemp) << c.mode;
+    EXPECT_EQ(file.tempName.isEmpty(), !c.throughTemp) << c.mode;
     if (file.safeWrite) {
+      // Its own file next to the target, named after it.
+      EXPECT_EQ(GetDirectoryPart(file.tempName), dir.path()) << c.mode;
+      EXPECT_TRUE(tempForm.match(GetFileNamePart(file.tempName)).hasMatch()) << file.tempName.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(file.tempName)) << c.mode;
       WriteAll(file, "new");
       EXPECT_EQ(ReadFileBytes(target), QByteArray("old")) << "replaced before the close: " << c.mode;
     }
     EXPECT_EQ(file.Close(), feNone) << c.mode;
-    EXPECT_FALSE(QFileInfo::exists(temp)) << c.mode;
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.~~~")}, QDir::Files | QDir::Hidden).isEmpty())
+        << c.mode;
     if (file.safeWrite) {
       EXPECT_EQ(ReadFileBytes(target), QByteArray("new")) << c.mode;
     }
   }
-  // A name without extension gets ".~~~" appended.
+  // A name without extension keeps its whole name in front.
   cFile plain(dir.filePath(QStringLiteral("Makefile")), "wtS");
-  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Makefile.~~~"))));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Makefile\\.[0-9a-f]{8}\\.~~~$"))
+                  .match(GetFileNamePart(plain.tempName))
+                  .hasMatch())
+      << plain.tempName.toStdString();
   EXPECT_EQ(plain.Close(), feNone);
   EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Makefile"))));
+}
+
+TEST(SafeWrite, WritesNeverShareTheirTemporaryFileAndLeaveOthersAlone)
+{
+  QTemporaryDir dir;
+  const QString board = dir.filePath(QStringLiteral("board.brd"));
+  const QString schematic = dir.filePath(QStringLiteral("board.sch"));
+  // What an earlier version left behind under the old fixed name is not this
+  // program's to take or delete.
+  const QString stale = dir.filePath(QStringLiteral("board.~~~"));
+  ASSERT_TRUE(WriteFileBytes(stale, "stale"));
+  cFile first(board, "wbOS"), second(schematic, "wbOS"), third(board, "wbOS");
+  ASSERT_TRUE(first.stream && second.stream && third.stream);
+  EXPECT_EQ(QSet<QString>({first.tempName, second.tempName, third.tempName, stale}).size(), 4);
+  WriteAll(first, "board one");
+  WriteAll(second, "schematic");
+  WriteAll(third, "board two");
+  EXPECT_EQ(second.Close(), feNone);
+  EXPECT_EQ(first.Close(), feNone);
+  EXPECT_EQ(ReadFileBytes(board), QByteArray("board one"));
+  // The last close wins, whole.
+  EXPECT_EQ(third.Close(), feNone);
+  EXPECT_EQ(ReadFileBytes(board), QByteArray("board two"));
+  EXPECT_EQ(ReadFileBytes(schematic), QByteArray("schematic"));
+  EXPECT_EQ(ReadFileBytes(stale), QByteArray("stale"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("board.brd"), QStringLiteral("board.sch"), QStringLiteral("board.~~~")}));
+}
+
+TEST(SafeWrite, ATemporaryFileThatLostItsNameReplacesNothing)
+{
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("board.brd"));
+  ASSERT_TRUE(WriteFileBytes(target, "previous version"));
+  cMessageAnswers answers;
+  cFile file(target, "wbOS");
+  ASSERT_NE(file.stream, nullptr);
+  WriteAll(file, "new version");
+  // Another file takes the temporary name while this one is written: it is neither
+  // renamed over the target nor deleted.
+  const QString temp = file.tempName;
+  ASSERT_TRUE(QFile::remove(temp));
+  ASSERT_TRUE(WriteFileBytes(temp, "someone else's"));
+  EXPECT_EQ(file.Close(), feIo);
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("The temporary file '%1' was replaced while '%2' was written")
+                                             .arg(temp, target)});
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("previous version"));
+  EXPECT_EQ(ReadFileBytes(temp), QByteArray("someone else's"));
 }
 
 TEST(SafeWrite, WriteErrorKeepsTheOldFile)
@@ -106,26 +181,31 @@ TEST(SafeWrite, WriteErrorKeepsTheOldFile)
   }
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Write error on file '%1' (disk full?)").arg(target)});
   EXPECT_EQ(ReadFileBytes(target), QByteArray("previous version"));
-  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("board.~~~"))));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("board.brd")});
 }
 
-TEST(SafeWrite, UnopenableTemporaryNameKeepsTheOldFile)
+TEST(SafeWrite, UnopenableTemporaryFileKeepsTheOldFile)
 {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("board.brd"));
   ASSERT_TRUE(WriteFileBytes(target, "previous version"));
-  // A directory where the temporary file would go: no open succeeds, not even as root.
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("board.~~~")));
   cMessageAnswers answers;
-  cFile file(target, "wbOS");
-  EXPECT_EQ(file.stream, nullptr);
-  EXPECT_EQ(file.error, feIo);
-  EXPECT_EQ(file.Close(), feIo);
-  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Can't open '%1'\n\n%2")
-                                             .arg(dir.filePath(QStringLiteral("board.~~~")),
-                                                  QString::fromLocal8Bit(std::strerror(EISDIR)))});
+  int error = feNone;
+  {
+    // No descriptor is left for the temporary file, not even for root.
+    cOpenFileLimit limit;
+    cFile file(target, "wbOS");
+    EXPECT_EQ(file.stream, nullptr);
+    error = file.Close();
+  }
+  EXPECT_EQ(error, feIo);
+  ASSERT_EQ(answers.Texts().size(), 1);
+  const QRegularExpression text(QStringLiteral("^Can't open '%1\\.[0-9a-f]{8}\\.~~~'\n\n%2$")
+                                    .arg(QRegularExpression::escape(dir.filePath(QStringLiteral("board"))),
+                                         QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EMFILE)))));
+  EXPECT_TRUE(text.match(answers.Texts()[0]).hasMatch()) << answers.Texts()[0].toStdString();
   EXPECT_EQ(ReadFileBytes(target), QByteArray("previous version"));
-  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("board.~~~"))).isDir());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("board.brd")});
 }
 
 TEST(SafeWrite, FailedRenameLeavesTheTargetNameAsItWas)
@@ -138,32 +218,47 @@ TEST(SafeWrite, FailedRenameLeavesTheTargetNameAsItWas)
   cFile file(target, "wbS");
   ASSERT_NE(file.stream, nullptr);
   WriteAll(file, "data");
+  const QString temp = file.tempName;
   EXPECT_EQ(file.Close(), feIo);
-  const QString temp = dir.filePath(QStringLiteral("board.~~~"));
   EXPECT_EQ(answers.Texts(),
             QStringList{QStringLiteral("Can't rename '%1' to '%2'\nError code: %3").arg(temp, target).arg(EISDIR)});
   EXPECT_FALSE(QFileInfo::exists(temp));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("board.brd/inner"))));
 }
 
-TEST(SafeWrite, PermissionsOfTheNewFileSurviveTheRename)
+TEST(SafeWrite, TheWrittenFileKeepsTheTargetsBitsWithinThoseAskedFor)
 {
+  const struct {
+    unsigned target;  // 0: no target yet
+    unsigned asked;
+    unsigned result;
+  } cases[] = {
+      {0644, 0600, 0600},  // a settings file may hold a password
+      {0640, 0666, 0640},  // a design file shared with the group stays so
+      {0664, 0666, 0664},
+      {0600, 0666, 0600},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("kelvorc"));
+    ASSERT_TRUE(WriteFileBytes(target, "old"));
+    ::chmod(QFile::encodeName(target).constData(), c.target);
+    cFile file(target, "wtS", c.asked);
+    ASSERT_NE(file.stream, nullptr);
+    EXPECT_EQ(FilesTestMode(file.tempName), 0600u) << "only the user reads it while it is written";
+    WriteAll(file, "secret");
+    EXPECT_EQ(file.Close(), feNone);
+    EXPECT_EQ(FilesTestMode(target), c.result) << std::oct << c.target << " " << c.asked;
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("secret"));
+  }
+  // A new file gets the bits asked for, less the umask.
   QTemporaryDir dir;
-  const QString target = dir.filePath(QStringLiteral("kelvorc"));
-  const QString temp = dir.filePath(QStringLiteral("kelvorc.~~~"));
-  ASSERT_TRUE(WriteFileBytes(target, "old"));
-  ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
-                                                QFileDevice::ReadGroup));
-  // A stale temporary file readable by all must not pass its bits on.
-  ASSERT_TRUE(WriteFileBytes(temp, "stale"));
-  ::chmod(QFile::encodeName(temp).constData(), 0644);
-  cFile file(target, "wtS", 0600);
+  const mode_t mask = ::umask(022);
+  cFile file(dir.filePath(QStringLiteral("new.brd")), "wbS", 0666);
   ASSERT_NE(file.stream, nullptr);
-  EXPECT_EQ(FilesTestMode(temp), 0600u);
-  WriteAll(file, "secret");
   EXPECT_EQ(file.Close(), feNone);
-  EXPECT_EQ(FilesTestMode(target), 0600u);
-  EXPECT_EQ(ReadFileBytes(target), QByteArray("secret"));
+  ::umask(mask);
+  EXPECT_EQ(FilesTestMode(dir.filePath(QStringLiteral("new.brd"))), 0644u);
 }
 
 TEST(FileAccess, DeleteAtExitListAndSizes)

@@ -643,7 +643,6 @@ TEST_F(SavingDesignFiles, SavingTheOwnFileKeepsABackupOnlyWhenChangedSinceTheLas
   EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("board.b#1"))), QByteArray("old content\n"));
   EXPECT_FALSE(drawing->IsChangedSinceBackup());
   EXPECT_FALSE(drawing->IsChangedSinceSave());
-  EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("board.~~~"))));
 
   // Unchanged since that backup: written again without a further copy.
   ASSERT_TRUE(drawing->Save(path, false, true, error, false, false));
