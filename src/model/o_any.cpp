@@ -495,6 +495,21 @@ int GetMirroredLayer(const oAny* object, int layer)
   return settings ? settings->GetLayerInfo().mirror[layer & 0xFF] : layer;
 }
 
+bool IsInFilteredLayerRange(const AnyPlotDevice& device, int layer)
+{
+  const bool schematic = device.objectFilter[0] || device.objectFilter[2];
+  return (schematic ? SchematicLayers : BoardLayers).Contains(layer);
+}
+
+bool IsHiddenOffLayerRange(const oAny& object, AnyPlotDevice& device, int layer, cRotation rotation)
+{
+  if (IsInFilteredLayerRange(device, layer))
+    return object.oAny::IsHidden(device);
+  if ((device.objectFilter[1] || device.objectFilter[3]) && !rotation.IsRightAngle())
+    return object.oAny::IsHidden(device);
+  return true;
+}
+
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change)
 {
   if (oDrawing* drawing = object->GetOwnerDrawing())

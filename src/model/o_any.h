@@ -190,8 +190,12 @@ public:
   virtual void ChangeDisplay(int value) {}
   virtual void ChangeDrill(int value) {}
   virtual void ChangeDtype(int value) {}
-  virtual void ChangeDline(int value) {}
-  virtual void ChangeDunit(int unit, bool showUnit, int precision) {}
+  // The dimension lines: width, extension width, length and offset; the mask picks the
+  // ones given (0x10, 0x20, 0x40, 0x80; -1 all of them).
+  virtual void ChangeDline(int32_t width, int32_t extWidth, int32_t extLength, int32_t extOffset, int mask) {}
+  // The dimension unit, whether it is shown and the precision; the mask picks the ones
+  // given (1, 2, 4; -1 all of them).
+  virtual void ChangeDunit(int unit, bool showUnit, int precision, int mask) {}
   virtual void ChangeFirst(bool on) {}
   virtual void ChangeFont(int value) {}
   virtual void ChangeFunction(int value) {}
@@ -282,6 +286,9 @@ public:
   virtual bool SetLocked(bool on) { return false; }
   virtual bool ContainsObject(const oAny* object, bool direct) const;
   virtual void DragTo(int32_t x, int32_t y, int mode) {}
+  // The point the cursor gives an object that a command is drawing; what it moves is
+  // the object's own affair. Answers a length of the new shape where it has one.
+  virtual int32_t SetSecondPoint(int32_t x, int32_t y) { return 0; }
   virtual void TransformUndoable(const cTransformation& transformation, bool flag) {}
   virtual QString GetTypeName() const = 0;
   virtual void BeforeChildInserted(oAny* child) {}
@@ -382,6 +389,13 @@ cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds);
 // The layer's partner on the other board side in the layer table of the object's
 // drawing; the layer itself outside a drawing.
 int GetMirroredLayer(const oAny* object, int layer);
+
+// Whether the layer lies in the range of the kind of drawing the device's filters
+// choose: the schematic layers under the first or third filter, else the board layers.
+bool IsInFilteredLayerRange(const AnyPlotDevice& device, int layer);
+// The hidden test of texts and rectangles: off the filters' layer range they are hidden,
+// unless the second or fourth filter asks for the ones turned by an odd angle.
+bool IsHiddenOffLayerRange(const oAny& object, AnyPlotDevice& device, int layer, cRotation rotation);
 
 // Changes an object through its drawing's undoable modification, or directly when the
 // object lies in no drawing.

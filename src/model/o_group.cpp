@@ -290,7 +290,6 @@ KELVO_GROUP_FORWARD(ViaLength, pkVia, int, value & 0xFF)
 KELVO_GROUP_FORWARD(Display, pkDisplay, int, value)
 KELVO_GROUP_FORWARD(Xref, pkXref, bool, value)
 KELVO_GROUP_FORWARD(Dtype, pkDtype, int, value)
-KELVO_GROUP_FORWARD(Dline, pkDline, int, value)
 KELVO_GROUP_FORWARD(LineDistance, pkLineDistance, int, value & 0xFF)
 KELVO_GROUP_FORWARD(Populate, pkPopulate, bool, value)
 
@@ -301,10 +300,15 @@ void oGroup::ChangeSmdSize(int dx, int dy)
   Forward(pkSmd, [dx, dy](oAny* owner) { owner->ChangeSmdSize(dx, dy); });
 }
 
-void oGroup::ChangeDunit(int unit, bool showUnit, int precision)
+void oGroup::ChangeDline(int32_t width, int32_t extWidth, int32_t extLength, int32_t extOffset, int mask)
+{
+  Forward(pkDline, [=](oAny* owner) { owner->ChangeDline(width, extWidth, extLength, extOffset, mask); });
+}
+
+void oGroup::ChangeDunit(int unit, bool showUnit, int precision, int mask)
 {
   const int unitByte = unit & 0xFF;
-  Forward(pkDunit, [=](oAny* owner) { owner->ChangeDunit(unitByte, showUnit, precision); });
+  Forward(pkDunit, [=](oAny* owner) { owner->ChangeDunit(unitByte, showUnit, precision, mask); });
 }
 
 // ---- Other operations of oAny ----

@@ -81,8 +81,8 @@ public:
   void ChangeDisplay(int value) override;
   void ChangeDrill(int value) override;
   void ChangeDtype(int value) override;
-  void ChangeDline(int value) override;
-  void ChangeDunit(int unit, bool showUnit, int precision) override;
+  void ChangeDline(int32_t width, int32_t extWidth, int32_t extLength, int32_t extOffset, int mask) override;
+  void ChangeDunit(int unit, bool showUnit, int precision, int mask) override;
   void ChangeFont(int value) override;
   void ChangeFunction(int value) override;
   void ChangeIsolate(int value) override;

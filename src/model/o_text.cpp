@@ -433,13 +433,7 @@ void oText::DrawOrigin(AnyPlotDevice& device, const cDrawingSettings* settings, 
 
 bool oText::IsHidden(AnyPlotDevice& device) const
 {
-  const bool schematic = device.objectFilter[0] || device.objectFilter[2];
-  if ((schematic ? SchematicLayers : BoardLayers).Contains(layer))
-    return oAny::IsHidden(device);
-  // Off the range, the second and fourth filters still let texts at odd angles through.
-  if ((device.objectFilter[1] || device.objectFilter[3]) && !rotation.IsRightAngle())
-    return oAny::IsHidden(device);
-  return true;
+  return IsHiddenOffLayerRange(*this, device, layer, rotation);
 }
 
 bool oText::Accept(cDecomposer& visitor, const cTransformation& transformation)

@@ -457,6 +457,26 @@ bool AssignXmlText(const QString& text, QString& result)
   return true;
 }
 
+bool ParseXmlLayerOf(const oAny* object, const QString& value, int& layer)
+{
+  int number = 0;
+  if (!ParseXmlInt(value, number) || number <= 0 || !object->GetAllowedLayers().Contains(number))
+    return false;
+  layer = number;
+  return true;
+}
+
+void InsertXmlLayerObject(cXmlReadContext& reader, oAny* owner, oAny* object, const QString& groupRefs)
+{
+  if (object->GetLayer() == 0) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("layer"));
+    delete object;
+    return;
+  }
+  object->SetGroupRefsFromNamesAfterLoad(groupRefs);
+  owner->Insert(object);
+}
+
 // ---------------------------------------------------------------------------------
 // Writer
 

@@ -139,7 +139,14 @@ bool ParseXmlEnum(const QString& value, const char* const table[], int& result);
 // An object name, upper-cased in a to z, checked in the given name check mode.
 bool ParseXmlName(const QString& value, QString& result, int mode);
 bool ParseXmlString(const QString& value, QString& result);
+// A layer number above 0 that the object may lie on in its drawing.
+bool ParseXmlLayerOf(const oAny* object, const QString& value, int& layer);
 bool AssignXmlText(const QString& text, QString& result);
+
+// The end of reading an object that must lie on a layer: without one it is refused
+// with an error and deleted; otherwise it joins the named groups once the file is read
+// and goes to the end of the owner's list.
+void InsertXmlLayerObject(cXmlReadContext& reader, oAny* owner, oAny* object, const QString& groupRefs);
 
 // Newer file features that the writers leave out (all of them for an old-format file).
 enum eXmlOmit {

@@ -56,6 +56,7 @@ enum ePropertyKind : int {
   pkValue = 49, // a text's string
   pkRotation = 50,
   pkTextMarker = 51, // in the supported sets of texts and SMDs; nothing reads it
+  pkMirror = 51,     // a rectangle's "Mirror"
   pkLocked = 61,
   pkX = 67,
   pkY = 68,
@@ -63,12 +64,17 @@ enum ePropertyKind : int {
   pkX2 = 70,
   pkY2 = 71,
   pkPosition2 = 72,
+  pkX3 = 73,
+  pkY3 = 74,
+  pkPosition3 = 75,
   pkCurve = 76,
   pkRadius = 77,
   pkArc = 101,
   pkWireDirection = 103,
   pkWireLength = 104,
   pkViaDiameters = 105,
+  pkWidthText = 106,  // a rectangle's width and height in the drawing's unit
+  pkHeightText = 107,
   pkShowAnnotations = 110,
   pkGroupSelectable = 111,
   pkGroupRefs = 112,

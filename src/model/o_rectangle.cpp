@@ -1,0 +1,458 @@
+#include "model/o_rectangle.h"
+
+#include "UI/Inspector/PropertySet.h"
+#include "geometry/contour.h"
+#include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
+#include "geometry/gridsnap.h"
+#include "model/o_circle.h"
+#include "model/o_drawin.h"
+#include "model/o_smd.h"
+#include "model/parsexml.h"
+#include "model/picklist.h"
+#include "model/properties.h"
+#include "output/anyplotdevice.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+void oRectangle::SetCorners(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2)
+{
+  if (!HasFlags(0x2000)) {
+    if (ax1 > ax2)
+      std::swap(ax1, ax2);
+    if (ay1 > ay2)
+      std::swap(ay1, ay2);
+  }
+  x1 = ax1, y1 = ay1, x2 = ax2, y2 = ay2;
+}
+
+void oRectangle::Set(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int aLayer, cRotation aRotation)
+{
+  SetCorners(ax1, ay1, ax2, ay2);
+  layer = uint8_t(aLayer);
+  rotation = aRotation;
+}
+
+int32_t oRectangle::GetWidth() const
+{
+  return int32_t(std::llabs(int64_t(x2) - x1));
+}
+
+int32_t oRectangle::GetHeight() const
+{
+  return int32_t(std::llabs(int64_t(y2) - y1));
+}
+
+tPoint oRectangle::Turned(tPoint p, bool back) const
+{
+  if (rotation.GetAngle() == 0)
+    return p;
+  cRotation turn = rotation;
+  if (back)
+    turn.Negate();
+  const int32_t cx = GetCenterX(), cy = GetCenterY();
+  cTransformation t;
+  t.Init(cRotation(uint16_t(turn.GetAngle())), cx, cy, cx, cy);
+  return t.TransformPoint(p);
+}
+
+void oRectangle::GetCorners(tPoint corners[4]) const
+{
+  const int32_t cx = GetCenterX(), cy = GetCenterY();
+  corners[0] = Turned(tPoint(x2, y2), false);
+  corners[1] = Turned(tPoint(x1, y2), false);
+  // The other two mirror the first two through the centre, so that the four stay a
+  // parallelogram whatever the rounding did.
+  corners[2] = tPoint(int32_t(2 * int64_t(cx) - corners[0].x), int32_t(2 * int64_t(cy) - corners[0].y));
+  corners[3] = tPoint(int32_t(2 * int64_t(cx) - corners[1].x), int32_t(2 * int64_t(cy) - corners[1].y));
+}
+
+uint32_t oRectangle::ClassifyPoint(int32_t px, int32_t py) const
+{
+  const tPoint p = Turned(tPoint(px, py), true);
+  const int64_t cx = GetCenterX(), cy = GetCenterY();
+  const int64_t w3 = GetWidth() / 3, h3 = GetHeight() / 3;
+  uint32_t bits = 0;
+  if (p.x > cx + w3)
+    bits |= 0xC0;
+  else if (p.x < cx - w3)
+    bits |= 0x30;
+  if (p.y > cy + h3)
+    bits |= 0xA0;
+  else if (p.y < cy - h3)
+    bits |= 0x50;
+  return bits;
+}
+
+bool oRectangle::IsReshaping() const
+{
+  const uint32_t marks = GetFlags() & 0xF0;
+  return marks != 0 && marks != 0xF0;
+}
+
+void oRectangle::MoveMarkedCorners(int32_t px, int32_t py, int32_t& ax1, int32_t& ay1, int32_t& ax2,
+                                   int32_t& ay2) const
+{
+  ax1 = x1, ay1 = y1, ax2 = x2, ay2 = y2;
+  const uint32_t marks = GetFlags() & 0xF0;
+  if (marks == 0)
+    return;
+  const tPoint target = Turned(tPoint(px, py), true);
+  int32_t nx1 = x1, ny1 = y1, nx2 = x2, ny2 = y2;
+  switch (marks) {
+  case 0x30: nx1 = target.x; break;
+  case 0xC0: nx2 = target.x; break;
+  case 0x50: ny1 = target.y; break;
+  case 0xA0: ny2 = target.y; break;
+  case 0x70: nx1 = target.x, ny1 = target.y; break;
+  case 0xB0: nx1 = target.x, ny2 = target.y; break;
+  case 0xD0: nx2 = target.x, ny1 = target.y; break;
+  case 0xE0: nx2 = target.x, ny2 = target.y; break;
+  default: return;
+  }
+  if (nx1 == nx2 || ny1 == ny2)
+    return;
+  // The centre moved; turning its shift by the rotation and taking back the plain
+  // shift keeps the unmoved side where the turned rectangle had it.
+  const int32_t sx = int32_t((int64_t(nx1) + nx2) / 2 - GetCenterX());
+  const int32_t sy = int32_t((int64_t(ny1) + ny2) / 2 - GetCenterY());
+  tPoint turned(sx, sy);
+  if (rotation.GetAngle() != 0)
+    turned = cTransformation(cRotation(uint16_t(rotation.GetAngle())), 0, 0).TransformPoint(turned);
+  const int32_t dx = turned.x - sx, dy = turned.y - sy;
+  ax1 = nx1 + dx, ay1 = ny1 + dy, ax2 = nx2 + dx, ay2 = ny2 + dy;
+}
+
+void oRectangle::GetCenter(int32_t& cx, int32_t& cy) const
+{
+  const int32_t mx = GetCenterX(), my = GetCenterY();
+  tPoint p(mx, my);
+  switch (GetFlags() & 0xF0) {
+  case 0x30: p = tPoint(x1, my); break;
+  case 0xC0: p = tPoint(x2, my); break;
+  case 0x50: p = tPoint(mx, y1); break;
+  case 0xA0: p = tPoint(mx, y2); break;
+  case 0x70: p = tPoint(x1, y1); break;
+  case 0xB0: p = tPoint(x1, y2); break;
+  case 0xD0: p = tPoint(x2, y1); break;
+  case 0xE0: p = tPoint(x2, y2); break;
+  default: break;
+  }
+  p = Turned(p, false);
+  cx = p.x, cy = p.y;
+}
+
+// ---- properties and undoable changes ----
+
+bool oRectangle::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case pkLayer:
+  case pkRotation:
+  case pkGroupRefs:
+    return !locked;
+  case pkPosition:
+  case pkPosition2:
+    return !locked && rotation.word == 0;
+  default:
+    return false;
+  }
+}
+
+cLayerSet oRectangle::GetSupportedProperties() const
+{
+  static const cLayerSet kinds{pkLayer, pkLocked, pkRotation, pkMirror, pkPosition, pkPosition2, cLayerSet::BSEND};
+  return kinds;
+}
+
+cLayerSet oRectangle::GetContextCommands() const
+{
+  // Copy, Delete, Lock, Mirror, Move, Rotate, Show.
+  static const cLayerSet commands{46, 48, 74, 83, 86, 127, 134, cLayerSet::BSEND};
+  return commands;
+}
+
+void oRectangle::ChangeLayer(int aLayer)
+{
+  ChangeFieldUndoable(this, layer, aLayer);
+}
+
+bool oRectangle::SetLocked(bool on)
+{
+  ChangeFieldUndoable(this, locked, on);
+  return true;
+}
+
+int32_t oRectangle::SetSecondPoint(int32_t px, int32_t py)
+{
+  SetCorners(x1, y1, px, py);
+  return 0;
+}
+
+void oRectangle::GetProperties(cPropertySet& record, bool withoutSizeTexts) const
+{
+  record.position.x = x1, record.position.y = y1;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.point2.x = x2, record.point2.y = y2;
+  for (int kind : {pkPosition2, pkX2, pkY2})
+    record.Mark(kind);
+  record.locked = locked;
+  record.Mark(pkLocked);
+  record.layer = layer;
+  record.Mark(pkLayer);
+  record.rotation = rotation.word;
+  record.Mark(pkRotation);
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (drawing && !withoutSizeTexts) {
+    cGridSnap snap;
+    snap.SetFromGrid(drawing->GetGrid());
+    record.widthText = snap.FormatUnitValue(int32_t(int64_t(x2) - x1));
+    record.Mark(pkWidthText);
+    record.heightText = snap.FormatUnitValue(int32_t(int64_t(y2) - y1));
+    record.Mark(pkHeightText);
+  }
+  if (IsGroupableType() && HasGroupRefs()) {
+    record.groupNames = GetGroupRefNames();
+    record.Mark(pkGroupRefs);
+  }
+}
+
+bool oRectangle::ApplyPaintRoller(cPropertySet& record)
+{
+  if (record.Take(pkLayer))
+    ChangeLayer(record.layer);
+  const bool first = record.Take(pkPosition);
+  const bool second = record.Take(pkPosition2);
+  if (first || second) {
+    const cPropertyPoint a = record.position, b = record.point2;
+    ModifyObjectUndoable(this, [this, a, b] { SetCorners(a.NewX(), a.NewY(), b.NewX(), b.NewY()); });
+  }
+  if (record.Take(pkRotation)) {
+    cRotation target(record.rotation);
+    PlaceTransformed(target, GetCenterX(), GetCenterY(), 0, 0, false, nullptr);
+  }
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkGroupRefs))
+    ChangeGroupRefs(record.groupNames);
+  return true;
+}
+
+bool oRectangle::Equals(const oAny* other) const
+{
+  const oRectangle* r = other ? other->ToRectangle() : nullptr;
+  return r && r->rotation == rotation && r->x1 == x1 && r->y1 == y1 && r->x2 == x2 && r->y2 == y2 &&
+         r->layer == layer;
+}
+
+void oRectangle::Exchange(oAny* other)
+{
+  oRectangle* r = other ? other->ToRectangle() : nullptr;
+  if (!r || r == this)
+    return;
+  const oRectangle saved(*this);
+  *this = *r;
+  *r = saved;
+}
+
+// ---- geometry ----
+
+cBox oRectangle::GetBoundingBox() const
+{
+  cBox box;
+  if (rotation.word == 0) {
+    box.Set(x1, y1, x2, y2);
+    return box;
+  }
+  const int32_t cx = GetCenterX(), cy = GetCenterY();
+  box.Set(x1 - cx, y1 - cy, x2 - cx, y2 - cy);
+  box.Transform(cTransformation(rotation, cx, cy));
+  return box;
+}
+
+bool oRectangle::Transform(const cTransformation* transformation)
+{
+  if (!transformation)
+    return true;
+  const int32_t cx = GetCenterX(), cy = GetCenterY();
+  int32_t nx = cx, ny = cy;
+  transformation->TransformPoint(nx, ny);
+  // Every corner moves as the centre does: width and height stay exact.
+  const int32_t dx = nx - cx, dy = ny - cy;
+  x1 += dx, x2 += dx, y1 += dy, y2 += dy;
+  rotation = cRotation::ConcatenateFolding(rotation, transformation->rotation, true);
+  if (transformation->rotation.IsMirrored())
+    layer = uint8_t(GetMirroredLayer(this, layer));
+  return true;
+}
+
+void oRectangle::TransformUndoable(const cTransformation& transformation, bool)
+{
+  ModifyObjectUndoable(this, [this, transformation] {
+    if (!IsReshaping()) {
+      Transform(&transformation);
+      return;
+    }
+    int32_t rx, ry, ax1, ay1, ax2, ay2;
+    GetCenter(rx, ry);
+    transformation.TransformPoint(rx, ry);
+    MoveMarkedCorners(rx, ry, ax1, ay1, ax2, ay2);
+    SetCorners(ax1, ay1, ax2, ay2);
+  });
+}
+
+bool oRectangle::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const
+{
+  if (aLayer != layer)
+    return false;
+  calculator.SetTransformedShape(GetCenterX(), GetCenterY(), GetWidth(), GetHeight(), extension, 0,
+                                 cTransformation(rotation, 0, 0), PolygonOutlinePrecision(options));
+  return true;
+}
+
+// ---- drawing ----
+
+bool oRectangle::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  visitor.Visit(this, transformation);
+  return true;
+}
+
+void oRectangle::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& dragged)
+{
+  // A locked rectangle stays in place while a selection around it is dragged.
+  const cTransformation& transformation = locked && LockOverrideCount == 0 ? IdentityTransformation : dragged;
+  int drawnLayer = layer;
+  if (transformation.rotation.IsMirrored() && settings)
+    drawnLayer = settings->GetLayerInfo().mirror[layer];
+  if (settings && !settings->GetLayerInfo().IsShown(drawnLayer))
+    return;
+  int32_t cx, cy, w, h;
+  if (IsReshaping()) {
+    int32_t rx, ry, ax1, ay1, ax2, ay2;
+    GetCenter(rx, ry);
+    transformation.TransformPoint(rx, ry);
+    MoveMarkedCorners(rx, ry, ax1, ay1, ax2, ay2);
+    cx = int32_t((int64_t(ax1) + ax2) / 2), cy = int32_t((int64_t(ay1) + ay2) / 2);
+    w = int32_t(std::llabs(int64_t(ax2) - ax1)), h = int32_t(std::llabs(int64_t(ay2) - ay1));
+  } else {
+    cx = GetCenterX(), cy = GetCenterY();
+    w = GetWidth(), h = GetHeight();
+    transformation.TransformPoint(cx, cy);
+  }
+  const cRotation turn = cRotation::Concatenated(rotation, transformation.rotation);
+  if (w == 1)
+    w = 2;
+  if (h == 1)
+    h = 2;
+  if (device.IsScreenMode() && !device.IsCircleVisible(cx, cy, std::max(w, h) / 2 * 3))
+    return;
+  device.Rectangle(cx, cy, w, h, uint16_t(drawnLayer), 0, turn);
+}
+
+bool oRectangle::IsHidden(AnyPlotDevice& device) const
+{
+  return IsHiddenOffLayerRange(*this, device, layer, rotation);
+}
+
+// ---- picking and marking ----
+
+bool oRectangle::MarkAtPoint(int32_t px, int32_t py, const cLayerSet&, bool selectedOnly, int options,
+                             uint8_t& outFlag)
+{
+  if (HasFlags(ofMarked) && !HasFlags(ofMarkedInside)) {
+    SetFlags(ofMarkedInside);
+    if (options & 0x4000000) {
+      const uint32_t bits = ClassifyPoint(px, py);
+      SetFlags(bits);
+      if (bits)
+        outFlag = 1;
+    } else {
+      SetFlags(ofPointMarks);
+    }
+  } else if (selectedOnly && HasFlags(ofSelectionTest)) {
+    SetFlags(0x2F0);
+  }
+  return HasFlags(ofPointMarks);
+}
+
+void oRectangle::CollectHits(int32_t px, int32_t py, cPickList& picks)
+{
+  if (!picks.Accepts(this))
+    return;
+  tPoint c[4];
+  GetCorners(c);
+  int32_t best = INT32_MAX;
+  for (int i = 0; i < 4; ++i) {
+    const tPoint& a = c[i];
+    const tPoint& b = c[(i + 1) % 4];
+    best = std::min(best, DistancePointSegment(a.x, a.y, b.x, b.y, px, py));
+  }
+  picks.Add(this, best);
+}
+
+uint32_t oRectangle::SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
+                                     const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(ofSelected);
+  if (!IsVisible(layerFlags))
+    return 0;
+  tPoint c[4];
+  GetCorners(c);
+  for (int i = 0; i < 4; ++i)
+    if (PointInRect(c[i].x, c[i].y, ax1, ay1, ax2, ay2) && PointInPolygon(c[i].x, c[i].y, polygon))
+      SetFlags(1u << i);
+  return HasFlags(ofSelected) ? 1024 : 0;
+}
+
+// ---- XML ----
+
+void oRectangle::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<rectangle" << m2s("x1", x1) << m2s("y1", y1) << m2s("x2", x2) << m2s("y2", y2)
+         << XmlBoolAttribute("locked", locked, 0) << XmlIntAttribute("layer", layer)
+         << XmlRotationAttribute("rot", rotation);
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  writer << "/>\n";
+}
+
+void ReadXmlRectangle(cXmlReadContext& reader, oAny* owner)
+{
+  auto* rectangle = new oRectangle(owner);
+  int32_t corners[4] = {0, 0, 0, 0};
+  int layer = 0;
+  bool locked = false;
+  cRotation rotation;
+  QString groupRefs;
+  static const char* const cornerNames[] = {"x1", "y1", "x2", "y2"};
+  ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
+    for (int i = 0; i < 4; ++i)
+      if (key == QLatin1String(cornerNames[i])) {
+        valid = ParseXmlPosition(value, corners[i]);
+        return true;
+      }
+    if (key == QLatin1String("locked"))
+      valid = ParseXmlBool(value, locked);
+    else if (key == QLatin1String("layer"))
+      valid = ParseXmlLayerOf(rectangle, value, layer);
+    else if (key == QLatin1String("rot"))
+      valid = ParseRotation(value, rotation);
+    else if (key == QLatin1String("grouprefs"))
+      valid = ParseXmlString(value, groupRefs);
+    else
+      return false;
+    return true;
+  });
+  reader.SkipXmlElement();
+  rectangle->Set(corners[0], corners[1], corners[2], corners[3], layer, rotation);
+  rectangle->SetLockedFlag(locked);
+  InsertXmlLayerObject(reader, owner, rectangle, groupRefs);
+}
