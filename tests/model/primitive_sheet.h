@@ -1,0 +1,48 @@
+// A drawing whose root box holds the primitives under test, so that they find their
+// layers, mirror table and undo; and a pick list filled by one object.
+#pragma once
+
+#include "model/o_drawin.h"
+#include "model/picklist.h"
+#include "model/properties.h"
+#include "test_objects.h"
+
+#include <cstdint>
+
+namespace TestObjects {
+
+struct tPrimitiveSheet {
+  oDrawing drawing;
+  tBox* box = new tBox;
+  tPrimitiveSheet()
+  {
+    drawing.InstallRootObject(box);
+    // No selection filter: every kind of object can be picked.
+    drawing.GetSettings().selectionFilter.reset();
+  }
+  // Puts a new object of the box into it.
+  template <class T>
+  T* Add(T* object)
+  {
+    box->children.InsertBefore(object, nullptr);
+    return object;
+  }
+  template <class T>
+  T* Make()
+  {
+    return Add(new T(box));
+  }
+};
+
+// The distance the object reports for a pick at the point, or -1 when it reports none.
+inline int32_t PickDistance(oAny& object, int32_t x, int32_t y)
+{
+  cPickList picks;
+  picks.Run(x, y, &object, nullptr, 0, pkSelf, 0, kNoPickMinimum);
+  for (const auto& entry : picks.GetCandidates())
+    if (entry.second == &object)
+      return entry.first;
+  return -1;
+}
+
+} // namespace TestObjects
