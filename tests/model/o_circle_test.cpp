@@ -14,6 +14,7 @@
 
 #include <QString>
 
+using TestObjects::mm;
 using TestObjects::tPrimitiveSheet;
 
 namespace {
@@ -24,7 +25,6 @@ TestObjects::tReadResult<oCircle> ReadCircle(const QString& xml, tPrimitiveSheet
                                            [](oAny* object) { return object->ToCircle(); });
 }
 
-constexpr int32_t mm = 320000;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "checks/designrules.h"
 #include "autorouter/shapestack.h"
 #include "model/o_drawin.h"
 #include "model/o_via.h"

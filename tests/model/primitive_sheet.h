@@ -11,6 +11,9 @@
 
 namespace TestObjects {
 
+// One millimetre in internal units.
+constexpr int32_t mm = 320000;
+
 struct tPrimitiveSheet {
   oDrawing drawing;
   tBox* box = new tBox;
