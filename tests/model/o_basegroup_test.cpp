@@ -1,4 +1,8 @@
 #include "model/o_basegroup.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
+#include "model/o_frame.h"
+#include "model/o_rectangle.h"
 
 #include "autorouter/shapestack.h"
 #include "commands/undo.h"
@@ -308,6 +312,14 @@ void ReadTestBoard(cXmlReadContext& reader, oDrawing* drawing, const cFileLocati
       ReadXmlText(reader, board);
     } else if (tag == QLatin1String("via")) {
       ReadXmlVia(reader, board);
+    } else if (tag == QLatin1String("circle")) {
+      ReadXmlCircle(reader, board);
+    } else if (tag == QLatin1String("rectangle")) {
+      ReadXmlRectangle(reader, board);
+    } else if (tag == QLatin1String("frame")) {
+      ReadXmlFrame(reader, board);
+    } else if (tag == QLatin1String("dimension")) {
+      ReadXmlDimension(reader, board);
     } else {
       auto* group = new oBaseGroup(board);
       group->SetName(reader.attributes().value(QLatin1String("name")).toString());
@@ -325,6 +337,12 @@ TEST(PersistentGroups, ReadObjectsJoinTheirGroupsOnceTheFileIsRead)
     QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"2.54\" y2=\"0\" width=\"0.1524\" layer=\"21\" grouprefs=\"A B\"/>\n"),
     QStringLiteral("<text x=\"1.27\" y=\"2.54\" size=\"1.778\" layer=\"21\" grouprefs=\"A B\">T</text>\n"),
     QStringLiteral("<via x=\"1.27\" y=\"1.27\" extent=\"1-16\" drill=\"0.6\" grouprefs=\"A B\"/>\n"),
+    QStringLiteral("<circle x=\"0\" y=\"0\" radius=\"1\" width=\"0\" layer=\"21\" grouprefs=\"A B\"/>\n"),
+    QStringLiteral("<rectangle x1=\"0\" y1=\"0\" x2=\"1\" y2=\"2\" layer=\"21\" grouprefs=\"A B\"/>\n"),
+    QStringLiteral("<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" columns=\"4\" rows=\"3\" layer=\"20\" "
+                   "grouprefs=\"A B\"/>\n"),
+    QStringLiteral("<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" "
+                   "layer=\"21\" grouprefs=\"A B\"/>\n"),
   };
   const cDrawingElementReader previous = RegisterDrawingElementReader(QStringLiteral("board"), ReadTestBoard);
   // The groups come after their members, as in a board file.
@@ -350,7 +368,7 @@ TEST(PersistentGroups, ReadObjectsJoinTheirGroupsOnceTheFileIsRead)
       else
         read.push_back(child);
     }
-  ASSERT_EQ(read.size(), 3u);
+  ASSERT_EQ(read.size(), size_t(objects.size()));
   ASSERT_EQ(groups.size(), 3u);
   for (size_t i = 0; i < read.size(); ++i) {
     SCOPED_TRACE(objects[int(i)].toStdString());
@@ -370,6 +388,10 @@ TEST(PersistentGroups, ChangeGroupRefsLeavesTheGroupsNotNamedWithUndo)
     {"wire", [](tGroupBoard& b) { return b.Wire(); }},
     {"text", [](tGroupBoard& b) { return b.Text(); }},
     {"via", [](tGroupBoard& b) { return b.Via(); }},
+    {"circle", [](tGroupBoard& b) { return b.Add(new oCircle); }},
+    {"rectangle", [](tGroupBoard& b) { return b.Add(new oRectangle); }},
+    {"frame", [](tGroupBoard& b) { return b.Add(new oFrame); }},
+    {"dimension", [](tGroupBoard& b) { return b.Add(new oDimension); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
