@@ -510,6 +510,51 @@ bool IsHiddenOffLayerRange(const oAny& object, AnyPlotDevice& device, int layer,
   return true;
 }
 
+const cTransformation& DragTransformationOf(bool locked, const cTransformation& dragged)
+{
+  return locked && LockOverrideCount == 0 ? IdentityTransformation : dragged;
+}
+
+int GetShownDrawLayer(const cDrawingSettings* settings, int layer, const cTransformation& transformation)
+{
+  if (!settings)
+    return layer;
+  const cLayerInfo& table = settings->GetLayerInfo();
+  const int drawn = transformation.rotation.IsMirrored() ? table.mirror[layer & 0xFF] : layer;
+  return table.IsShown(drawn) ? drawn : -1;
+}
+
+tMarkedSides DecodeCornerMarks(uint32_t marks)
+{
+  tMarkedSides sides;
+  switch (marks & 0xF0) {
+  case 0x30: sides.x1 = true; break;
+  case 0xC0: sides.x2 = true; break;
+  case 0x50: sides.y1 = true; break;
+  case 0xA0: sides.y2 = true; break;
+  case 0x70: sides.x1 = sides.y1 = true; break;
+  case 0xB0: sides.x1 = sides.y2 = true; break;
+  case 0xD0: sides.x2 = sides.y1 = true; break;
+  case 0xE0: sides.x2 = sides.y2 = true; break;
+  default: break;
+  }
+  return sides;
+}
+
+uint32_t CornerMarksAt(int64_t u, int64_t v, int64_t cx, int64_t cy, int64_t width, int64_t height)
+{
+  uint32_t bits = 0;
+  if (u > cx + width / 3)
+    bits |= 0xC0;
+  else if (u < cx - width / 3)
+    bits |= 0x30;
+  if (v > cy + height / 3)
+    bits |= 0xA0;
+  else if (v < cy - height / 3)
+    bits |= 0x50;
+  return bits;
+}
+
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change)
 {
   if (oDrawing* drawing = object->GetOwnerDrawing())

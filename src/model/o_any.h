@@ -397,6 +397,26 @@ bool IsInFilteredLayerRange(const AnyPlotDevice& device, int layer);
 // unless the second or fourth filter asks for the ones turned by an odd angle.
 bool IsHiddenOffLayerRange(const oAny& object, AnyPlotDevice& device, int layer, cRotation rotation);
 
+// The transformation a locked object is drawn with: none, so that it stays in place
+// while a selection around it is dragged, unless the lock override is raised.
+const cTransformation& DragTransformationOf(bool locked, const cTransformation& dragged);
+// The layer an object of the layer is drawn on through the transformation (its mirror
+// partner when the transformation mirrors); -1 when the settings do not show it.
+int GetShownDrawLayer(const cDrawingSettings* settings, int layer, const cTransformation& transformation);
+
+// Which of the sides x1, y1, x2, y2 of a rectangle a combination of the corner marks
+// 0x10 (x1, y1), 0x20 (x1, y2), 0x40 (x2, y1), 0x80 (x2, y2) drags: the two corners of a
+// side drag that side, three corners the two sides of the middle one. None, all four or
+// any other combination drag no single side.
+struct tMarkedSides {
+  bool x1 = false, y1 = false, x2 = false, y2 = false;
+  bool Any() const { return x1 || y1 || x2 || y2; }
+};
+tMarkedSides DecodeCornerMarks(uint32_t marks);
+// The corner marks for grabbing at (u, v) a rectangle of that centre and size, in its
+// own axes: the outer thirds choose a side, both together a corner.
+uint32_t CornerMarksAt(int64_t u, int64_t v, int64_t cx, int64_t cy, int64_t width, int64_t height);
+
 // Changes an object through its drawing's undoable modification, or directly when the
 // object lies in no drawing.
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 int PolygonOutlinePrecision(int options)
 {
@@ -160,12 +161,8 @@ bool oCircle::Equals(const oAny* other) const
 
 void oCircle::Exchange(oAny* other)
 {
-  oCircle* circle = other ? other->ToCircle() : nullptr;
-  if (!circle || circle == this)
-    return;
-  const oCircle saved(*this);
-  *this = *circle;
-  *circle = saved;
+  if (oCircle* circle = other ? other->ToCircle() : nullptr)
+    std::swap(*this, *circle);
 }
 
 // ---- geometry ----
@@ -230,12 +227,9 @@ bool oCircle::Accept(cDecomposer& visitor, const cTransformation& transformation
 
 void oCircle::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& dragged)
 {
-  // A locked circle stays where it is while a selection around it is dragged.
-  const cTransformation& transformation = locked && LockOverrideCount == 0 ? IdentityTransformation : dragged;
-  int drawnLayer = layer;
-  if (transformation.rotation.IsMirrored() && settings)
-    drawnLayer = settings->GetLayerInfo().mirror[layer];
-  if (settings && !settings->GetLayerInfo().IsShown(drawnLayer))
+  const cTransformation& transformation = DragTransformationOf(locked, dragged);
+  const int drawnLayer = GetShownDrawLayer(settings, layer, transformation);
+  if (drawnLayer < 0)
     return;
   int32_t cx, cy, r;
   GetTransformedShape(transformation, cx, cy, r);

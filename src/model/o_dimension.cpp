@@ -9,6 +9,7 @@
 #include "model/o_circle.h"
 #include "model/o_drawin.h"
 #include "model/o_frame.h"
+#include "model/o_smd.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 const char* const DimensionTypeNames[] = {"parallel", "horizontal", "vertical", "radius",
                                           "diameter", "angle",      "leader",   nullptr};
@@ -636,12 +638,8 @@ bool oDimension::Equals(const oAny* other) const
 
 void oDimension::Exchange(oAny* other)
 {
-  oDimension* o = other ? other->ToDimension() : nullptr;
-  if (!o || o == this)
-    return;
-  const oDimension saved(*this);
-  *this = *o;
-  *o = saved;
+  if (oDimension* o = other ? other->ToDimension() : nullptr)
+    std::swap(*this, *o);
 }
 
 // ---- geometry ----
@@ -708,13 +706,9 @@ bool oDimension::Accept(cDecomposer& visitor, const cTransformation& transformat
 
 void oDimension::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& dragged)
 {
-  // A locked dimension stays in place while a selection around it is dragged.
-  const cTransformation& transformation = locked && LockOverrideCount == 0 ? IdentityTransformation : dragged;
-  const int drawnLayer =
-      transformation.rotation.IsMirrored() && settings ? settings->GetLayerInfo().mirror[layer] : layer;
-  if (settings && !settings->GetLayerInfo().IsShown(drawnLayer))
-    return;
-  Decompose(nullptr, nullptr, &device, transformation);
+  const cTransformation& transformation = DragTransformationOf(locked, dragged);
+  if (GetShownDrawLayer(settings, layer, transformation) >= 0)
+    Decompose(nullptr, nullptr, &device, transformation);
 }
 
 // ---- picking and marking ----
@@ -764,15 +758,8 @@ void oDimension::CollectHits(int32_t px, int32_t py, cPickList& picks)
 uint32_t oDimension::SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
                                      const uint8_t* layerFlags, bool keep)
 {
-  if (!keep)
-    ClearFlags(ofSelected);
-  if (IsVisible(layerFlags))
-    for (int i = 0; i < 3; ++i) {
-      const tPoint p = GetPoint(i);
-      if (PointInRect(p.x, p.y, ax1, ay1, ax2, ay2) && PointInPolygon(p.x, p.y, polygon))
-        SetFlags(1u << i);
-    }
-  return HasFlags(ofSelected) ? 1024 : 0;
+  const tPoint points[3] = {GetPoint(0), GetPoint(1), GetPoint(2)};
+  return SelectPointsInPolygon(this, points, 3, ax1, ax2, ay1, ay2, polygon, layerFlags, keep);
 }
 
 // ---- XML ----

@@ -4,6 +4,7 @@
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
 #include "model/o_drawin.h"
+#include "model/o_smd.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -94,19 +95,11 @@ void oFrame::GetOutline(tPoint outer[4], tPoint* inner, const cTransformation& t
     transformation.TransformPoint(ax2, ay2);
   } else {
     // A dragged edge or corner follows the translation alone.
-    const int32_t dx = transformation.offsetX - transformation.originX;
-    const int32_t dy = transformation.offsetY - transformation.originY;
-    switch (marks) {
-    case 0x30: ax1 += dx; break;
-    case 0x50: ay1 += dy; break;
-    case 0x70: ax1 += dx, ay1 += dy; break;
-    case 0xB0: ax1 += dx, ay2 += dy; break;
-    case 0xC0: ax2 += dx; break;
-    case 0xD0: ax2 += dx, ay1 += dy; break;
-    case 0xE0: ax2 += dx, ay2 += dy; break;
-    case 0xA0: ay2 += dy; break;
-    default: break;
-    }
+    const tMarkedSides sides = DecodeCornerMarks(marks);
+    ax1 += sides.x1 ? transformation.offsetX - transformation.originX : 0;
+    ax2 += sides.x2 ? transformation.offsetX - transformation.originX : 0;
+    ay1 += sides.y1 ? transformation.offsetY - transformation.originY : 0;
+    ay2 += sides.y2 ? transformation.offsetY - transformation.originY : 0;
     if (ax1 == ax2 || ay1 == ay2)
       ax1 = x1, ay1 = y1, ax2 = x2, ay2 = y2;
   }
@@ -359,12 +352,8 @@ bool oFrame::Equals(const oAny* other) const
 
 void oFrame::Exchange(oAny* other)
 {
-  oFrame* f = other ? other->ToFrame() : nullptr;
-  if (!f || f == this)
-    return;
-  const oFrame saved(*this);
-  *this = *f;
-  *f = saved;
+  if (oFrame* f = other ? other->ToFrame() : nullptr)
+    std::swap(*this, *f);
 }
 
 // ---- geometry ----
@@ -379,19 +368,9 @@ cBox oFrame::GetBoundingBox() const
 
 void oFrame::GetCenter(int32_t& cx, int32_t& cy) const
 {
-  const int32_t mx = int32_t((int64_t(x1) + x2) / 2), my = int32_t((int64_t(y1) + y2) / 2);
-  cx = mx, cy = my;
-  switch (GetFlags() & 0xF0) {
-  case 0x30: cx = x1; break;
-  case 0xC0: cx = x2; break;
-  case 0x50: cy = y1; break;
-  case 0xA0: cy = y2; break;
-  case 0x70: cx = x1, cy = y1; break;
-  case 0xB0: cx = x1, cy = y2; break;
-  case 0xD0: cx = x2, cy = y1; break;
-  case 0xE0: cx = x2, cy = y2; break;
-  default: break;
-  }
+  const tMarkedSides sides = DecodeCornerMarks(GetFlags());
+  cx = sides.x1 ? x1 : sides.x2 ? x2 : int32_t((int64_t(x1) + x2) / 2);
+  cy = sides.y1 ? y1 : sides.y2 ? y2 : int32_t((int64_t(y1) + y2) / 2);
 }
 
 bool oFrame::Transform(const cTransformation* transformation)
@@ -428,13 +407,9 @@ bool oFrame::Accept(cDecomposer& visitor, const cTransformation& transformation)
 
 void oFrame::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& dragged)
 {
-  // A locked frame stays in place while a selection around it is dragged.
-  const cTransformation& transformation = locked && LockOverrideCount == 0 ? IdentityTransformation : dragged;
-  const int drawnLayer =
-      transformation.rotation.IsMirrored() && settings ? settings->GetLayerInfo().mirror[layer] : layer;
-  if (settings && !settings->GetLayerInfo().IsShown(drawnLayer))
-    return;
-  Decompose(nullptr, nullptr, &device, transformation);
+  const cTransformation& transformation = DragTransformationOf(locked, dragged);
+  if (GetShownDrawLayer(settings, layer, transformation) >= 0)
+    Decompose(nullptr, nullptr, &device, transformation);
 }
 
 bool oFrame::IsHidden(AnyPlotDevice& device) const
@@ -450,17 +425,8 @@ bool oFrame::MarkAtPoint(int32_t px, int32_t py, const cLayerSet&, bool selected
     SetFlags(ofMarkedInside);
     if (options & 0x4000000) {
       // Grabbed in an outer third, that edge follows; in a corner both of them.
-      const int64_t cx = (int64_t(x1) + x2) / 2, cy = (int64_t(y1) + y2) / 2;
-      const int64_t w3 = (int64_t(x2) - x1) / 3, h3 = (int64_t(y2) - y1) / 3;
-      uint32_t bits = 0;
-      if (px > cx + w3)
-        bits |= 0xC0;
-      else if (px < cx - w3)
-        bits |= 0x30;
-      if (py > cy + h3)
-        bits |= 0xA0;
-      else if (py < cy - h3)
-        bits |= 0x50;
+      const uint32_t bits = CornerMarksAt(px, py, (int64_t(x1) + x2) / 2, (int64_t(y1) + y2) / 2,
+                                          int64_t(x2) - x1, int64_t(y2) - y1);
       SetFlags(bits);
       if (!bits)
         return false;
@@ -490,16 +456,9 @@ void oFrame::CollectHits(int32_t px, int32_t py, cPickList& picks)
 uint32_t oFrame::SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
                                  const uint8_t* layerFlags, bool keep)
 {
-  if (!keep)
-    ClearFlags(ofSelected);
-  if (!IsVisible(layerFlags))
-    return 0;
   tPoint outer[4];
   GetOutline(outer, nullptr, IdentityTransformation);
-  for (int i = 0; i < 4; ++i)
-    if (PointInRect(outer[i].x, outer[i].y, ax1, ay1, ax2, ay2) && PointInPolygon(outer[i].x, outer[i].y, polygon))
-      SetFlags(1u << i);
-  return HasFlags(ofSelected) ? 1024 : 0;
+  return SelectPointsInPolygon(this, outer, 4, ax1, ax2, ay1, ay2, polygon, layerFlags, keep);
 }
 
 // ---- XML ----

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 void oRectangle::SetCorners(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2)
 {
@@ -71,18 +72,7 @@ void oRectangle::GetCorners(tPoint corners[4]) const
 uint32_t oRectangle::ClassifyPoint(int32_t px, int32_t py) const
 {
   const tPoint p = Turned(tPoint(px, py), true);
-  const int64_t cx = GetCenterX(), cy = GetCenterY();
-  const int64_t w3 = GetWidth() / 3, h3 = GetHeight() / 3;
-  uint32_t bits = 0;
-  if (p.x > cx + w3)
-    bits |= 0xC0;
-  else if (p.x < cx - w3)
-    bits |= 0x30;
-  if (p.y > cy + h3)
-    bits |= 0xA0;
-  else if (p.y < cy - h3)
-    bits |= 0x50;
-  return bits;
+  return CornerMarksAt(p.x, p.y, GetCenterX(), GetCenterY(), GetWidth(), GetHeight());
 }
 
 bool oRectangle::IsReshaping() const
@@ -95,22 +85,12 @@ void oRectangle::MoveMarkedCorners(int32_t px, int32_t py, int32_t& ax1, int32_t
                                    int32_t& ay2) const
 {
   ax1 = x1, ay1 = y1, ax2 = x2, ay2 = y2;
-  const uint32_t marks = GetFlags() & 0xF0;
-  if (marks == 0)
+  const tMarkedSides sides = DecodeCornerMarks(GetFlags());
+  if (!sides.Any())
     return;
   const tPoint target = Turned(tPoint(px, py), true);
-  int32_t nx1 = x1, ny1 = y1, nx2 = x2, ny2 = y2;
-  switch (marks) {
-  case 0x30: nx1 = target.x; break;
-  case 0xC0: nx2 = target.x; break;
-  case 0x50: ny1 = target.y; break;
-  case 0xA0: ny2 = target.y; break;
-  case 0x70: nx1 = target.x, ny1 = target.y; break;
-  case 0xB0: nx1 = target.x, ny2 = target.y; break;
-  case 0xD0: nx2 = target.x, ny1 = target.y; break;
-  case 0xE0: nx2 = target.x, ny2 = target.y; break;
-  default: return;
-  }
+  const int32_t nx1 = sides.x1 ? target.x : x1, ny1 = sides.y1 ? target.y : y1;
+  const int32_t nx2 = sides.x2 ? target.x : x2, ny2 = sides.y2 ? target.y : y2;
   if (nx1 == nx2 || ny1 == ny2)
     return;
   // The centre moved; turning its shift by the rotation and taking back the plain
@@ -126,20 +106,10 @@ void oRectangle::MoveMarkedCorners(int32_t px, int32_t py, int32_t& ax1, int32_t
 
 void oRectangle::GetCenter(int32_t& cx, int32_t& cy) const
 {
-  const int32_t mx = GetCenterX(), my = GetCenterY();
-  tPoint p(mx, my);
-  switch (GetFlags() & 0xF0) {
-  case 0x30: p = tPoint(x1, my); break;
-  case 0xC0: p = tPoint(x2, my); break;
-  case 0x50: p = tPoint(mx, y1); break;
-  case 0xA0: p = tPoint(mx, y2); break;
-  case 0x70: p = tPoint(x1, y1); break;
-  case 0xB0: p = tPoint(x1, y2); break;
-  case 0xD0: p = tPoint(x2, y1); break;
-  case 0xE0: p = tPoint(x2, y2); break;
-  default: break;
-  }
-  p = Turned(p, false);
+  const tMarkedSides sides = DecodeCornerMarks(GetFlags());
+  const tPoint p = Turned(tPoint(sides.x1 ? x1 : sides.x2 ? x2 : GetCenterX(),
+                                 sides.y1 ? y1 : sides.y2 ? y2 : GetCenterY()),
+                          false);
   cx = p.x, cy = p.y;
 }
 
@@ -249,12 +219,8 @@ bool oRectangle::Equals(const oAny* other) const
 
 void oRectangle::Exchange(oAny* other)
 {
-  oRectangle* r = other ? other->ToRectangle() : nullptr;
-  if (!r || r == this)
-    return;
-  const oRectangle saved(*this);
-  *this = *r;
-  *r = saved;
+  if (oRectangle* r = other ? other->ToRectangle() : nullptr)
+    std::swap(*this, *r);
 }
 
 // ---- geometry ----
@@ -322,12 +288,9 @@ bool oRectangle::Accept(cDecomposer& visitor, const cTransformation& transformat
 
 void oRectangle::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& dragged)
 {
-  // A locked rectangle stays in place while a selection around it is dragged.
-  const cTransformation& transformation = locked && LockOverrideCount == 0 ? IdentityTransformation : dragged;
-  int drawnLayer = layer;
-  if (transformation.rotation.IsMirrored() && settings)
-    drawnLayer = settings->GetLayerInfo().mirror[layer];
-  if (settings && !settings->GetLayerInfo().IsShown(drawnLayer))
+  const cTransformation& transformation = DragTransformationOf(locked, dragged);
+  const int drawnLayer = GetShownDrawLayer(settings, layer, transformation);
+  if (drawnLayer < 0)
     return;
   int32_t cx, cy, w, h;
   if (IsReshaping()) {
@@ -396,16 +359,9 @@ void oRectangle::CollectHits(int32_t px, int32_t py, cPickList& picks)
 uint32_t oRectangle::SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
                                      const uint8_t* layerFlags, bool keep)
 {
-  if (!keep)
-    ClearFlags(ofSelected);
-  if (!IsVisible(layerFlags))
-    return 0;
   tPoint c[4];
   GetCorners(c);
-  for (int i = 0; i < 4; ++i)
-    if (PointInRect(c[i].x, c[i].y, ax1, ay1, ax2, ay2) && PointInPolygon(c[i].x, c[i].y, polygon))
-      SetFlags(1u << i);
-  return HasFlags(ofSelected) ? 1024 : 0;
+  return SelectPointsInPolygon(this, c, 4, ax1, ax2, ay1, ay2, polygon, layerFlags, keep);
 }
 
 // ---- XML ----

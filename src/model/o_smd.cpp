@@ -643,6 +643,19 @@ uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, 
   return 1024;
 }
 
+uint32_t SelectPointsInPolygon(oAny* object, const tPoint* points, int count, int32_t x1, int32_t x2, int32_t y1,
+                               int32_t y2, const cContour* polygon, const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    object->ClearFlags(ofSelected);
+  if (!object->IsVisible(layerFlags))
+    return 0;
+  for (int i = 0; i < count; ++i)
+    if (PointInRect(points[i].x, points[i].y, x1, y1, x2, y2) && PointInPolygon(points[i].x, points[i].y, polygon))
+      object->SetFlags(1u << i);
+  return object->HasFlags(ofSelected) ? 1024 : 0;
+}
+
 uint32_t oSmd::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                                const uint8_t* layerFlags, bool keep)
 {

@@ -102,5 +102,10 @@ int GetMaskRoundness(int size, int roundness, int frame);
 uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, int32_t x2, int32_t y1,
                               int32_t y2, const cContour* polygon, const uint8_t* layerFlags, bool keep);
 
+// The same for an object selected by several points: point i that lies in the
+// rectangle and the polygon sets selection bit i (1, 2, 4, 8); 1024 when any is set.
+uint32_t SelectPointsInPolygon(oAny* object, const tPoint* points, int count, int32_t x1, int32_t x2, int32_t y1,
+                               int32_t y2, const cContour* polygon, const uint8_t* layerFlags, bool keep);
+
 // Reads one <smd> element into the owner (a package).
 void ReadXmlSmd(cXmlReadContext& reader, oAny* owner);
