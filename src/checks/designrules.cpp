@@ -163,15 +163,6 @@ QString SplitLanguageSuffix(const QString& key, QString* language = nullptr)
   return match.captured(1);
 }
 
-bool ParseInteger(const QString& text, int& result)
-{
-  bool ok = false;
-  const int value = text.toInt(&ok, 10);
-  if (ok)
-    result = value;
-  return ok;
-}
-
 // A bad part ends the list; with storeInvalid its slot takes the parser's invalid
 // length, otherwise it keeps its value. Parts beyond the list are ignored.
 bool ParseLengthList(const QString& text, int* values, int count, bool storeInvalid)
@@ -201,11 +192,11 @@ bool ParseValue(cDesignRuleParameters& block, const cKey& key, const QString& te
     return true;
   }
   case rkInteger:
-    return ParseInteger(text, *Field<int>(block, key));
+    return ParseXmlInt(text, *Field<int>(block, key));
   case rkSmallInteger:
   case rkFlag: {
     int value = 0;
-    if (!ParseInteger(text, value))
+    if (!ParseXmlInt(text, value))
       return false;
     if (key.kind == rkFlag)
       *Field<bool>(block, key) = value != 0;
@@ -716,9 +707,14 @@ void cDesignRules::ReadXml(cXmlReadContext& reader)
 
 void cDesignRules::WriteXml(QTextStream& out) const
 {
+  // The HTML escapes, from the escaping of element text, which also drops the
+  // characters no XML file can hold.
   const auto writeDescription = [&out](const QString& language, const QString& text) {
     out << "<description" << XmlStringAttribute("language", language) << '>'
-        << text.toHtmlEscaped().replace(QLatin1String("\\n"), QLatin1String("\n")) << "</description>\n";
+        << XmlEscapeText(text)
+               .replace(QLatin1Char('"'), QLatin1String("&quot;"))
+               .replace(QLatin1String("\\n"), QLatin1String("\n"))
+        << "</description>\n";
   };
   const cLanguageSections sections = SplitLanguageSections(description);
   if (sections.empty())

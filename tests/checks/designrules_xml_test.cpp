@@ -121,6 +121,8 @@ TEST(DesignRulesXml, Descriptions)
       {"two languages in order of their codes", "<language en>Two</language en><language de>Zwei</language de>",
        "<description language=\"de\">Zwei</description>\n<description language=\"en\">Two</description>\n",
        "<language de>Zwei</language de><language en>Two</language en>"},
+      {"a character no XML file holds is dropped", QStringLiteral("a\u0001b"),
+       "<description language=\"en\">ab</description>\n", "<language en>ab</language en>"},
       {"a backslash and n become a line break", "<language en>a\\nb</language en>",
        "<description language=\"en\">a\nb</description>\n", "<language en>a\nb</language en>"},
   };
@@ -147,15 +149,17 @@ TEST(DesignRulesXml, Descriptions)
   EXPECT_FALSE(rules.GetDescription().contains(QStringLiteral("kept")));
 }
 
+// An element with faults, and what reading it reports.
+struct tFaultCase {
+  const char* what;
+  const char* xml;
+  QStringList warnings;
+  QString error;
+};
+
 TEST(DesignRulesXml, ParamsThatAreNotUsable)
 {
-  struct Case {
-    const char* what;
-    const char* params;
-    QStringList warnings;
-    QString error;
-  };
-  const Case cases[] = {
+  const tFaultCase cases[] = {
       {"an obsolete name", "<param name=\"checkGrid\" value=\"1\"/>\n", {}, {}},
       {"an unknown name", "<param name=\"foo\" value=\"1\"/>\n",
        {"line 2: invalid value 'foo' for attribute 'name' in tag <param>"}, {}},
@@ -169,13 +173,13 @@ TEST(DesignRulesXml, ParamsThatAreNotUsable)
       {"no value", "<param name=\"msDrill\"/>\n", {}, "invalid/missing attribute 'value' in tag <param>"},
       {"no name", "<param value=\"1\"/>\n", {}, "invalid/missing attribute 'name' in tag <param>"},
   };
-  for (const Case& c : cases) {
+  for (const tFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     cDesignRules rules;
-    const tReadResult result = ReadRules(rules, Params(c.params));
+    const tReadResult result = ReadRules(rules, Params(c.xml));
     EXPECT_EQ(result.warnings, c.warnings);
     EXPECT_EQ(result.error, c.error);
-    EXPECT_EQ(rules.msDrill, result.error.isEmpty() && QByteArray(c.params).contains("1mil") ? 8128 : 112000);
+    EXPECT_EQ(rules.msDrill, result.error.isEmpty() && QByteArray(c.xml).contains("1mil") ? 8128 : 112000);
   }
 }
 
@@ -258,13 +262,7 @@ TEST_F(NetClassesXml, ClassesRoundTripByteForByte)
 
 TEST_F(NetClassesXml, ClassesWithFaults)
 {
-  struct Case {
-    const char* what;
-    const char* xml;
-    QStringList warnings;
-    QString error;
-  };
-  const Case cases[] = {
+  const tFaultCase cases[] = {
       {"class 16", "<class number=\"16\" name=\"x\"/>",
        {"line 2: invalid value '16' for attribute 'number' in tag <class>"},
        "invalid/missing attribute 'number' in tag <class>"},
@@ -276,7 +274,7 @@ TEST_F(NetClassesXml, ClassesWithFaults)
        {"line 2: unknown attribute 'colour' in tag <class>", "line 2: skipped unexpected tag <rule>"}, {}},
       {"an unknown element", "<group/>", {"line 2: skipped unexpected tag <group>"}, {}},
   };
-  for (const Case& c : cases) {
+  for (const tFaultCase& c : cases) {
     SCOPED_TRACE(c.what);
     cDesignRules read;
     const tReadResult result =
