@@ -22,6 +22,7 @@
 class cDesignRules;
 class cSelectionFilter;
 class oAny;
+class oSheet;
 
 // Editor modes: one bit per kind of drawing being edited; 0 is not yet known.
 enum : int {
@@ -246,6 +247,8 @@ struct cDrawingSettingsValues {
   bool suppressTextOrigins = false;
   // The current edit object, or the element whose objects are being indexed.
   oAny* currentObject = nullptr;
+  // The sheet whose objects are being drawn, set by the sheet while it draws them.
+  mutable const oSheet* drawnSheet = nullptr;
   // The current assembly variant; null when none.
   QString currentVariant;
 
@@ -314,6 +317,11 @@ struct cDrawingSettingsValues {
   // Contact cross-reference numbers of the schematic sheets and the look-ups beside
   // them; the sheets fill and read them.
   QVector<int> xrefCache;
+  // Frame cells (column in the high byte, row in the low byte) of the nets' left and
+  // right ends, top-left and bottom-right corners (kinds 0 to 3) and of the placed
+  // gates and modules (4), filled per sheet; the valid flags of kinds 0, 1 and 4.
+  QHash<const oAny*, uint16_t> frameCells[5];
+  bool frameCellsValid[3] = {false, false, false};
   QHash<QString, int> lookupTables[6];
 };
 

@@ -53,8 +53,24 @@ oDrawing* oProject::GetPartnerDrawing(oAny* object)
   return nullptr;
 }
 
+bool SendProjectEvent(oAny* object, int type, const QString& text1)
+{
+  cProjectEvent event(type, object);
+  event.text1 = text1;
+  return object->HandleEvent(event);
+}
+
 bool oProject::HandleEvent(cProjectEvent& event)
 {
+  if (event.type == peSuspendAnnotation) {
+    ++m_suspendCount;
+    return true;
+  }
+  if (event.type == peResumeAnnotation) {
+    if (m_suspendCount > 0)
+      --m_suspendCount;
+    return true;
+  }
   // A drawing that goes leaves its slot; the link itself is examined by the pair's
   // annotation code.
   if (event.type == peDrawingDestroyed) {
@@ -64,5 +80,7 @@ bool oProject::HandleEvent(cProjectEvent& event)
       m_schematic = nullptr;
     return true;
   }
-  return false;
+  // The annotation of the pair follows the events once it exists; while suspended it
+  // takes none of them.
+  return m_suspendCount > 0;
 }

@@ -14,7 +14,13 @@ enum : int {
   peReevaluateLink = 1,
   peDrawingDestroyed = 3,
   peBoardAttributeChanged = 4,
+  peNetClassChanged = 14,
+  peNetRenamed = 19,
   pePartAttributeChanged = 21,
+  pePinRefInserted = 30,
+  pePinRefRemoving = 31,
+  pePortRefInserted = 33,
+  pePortRefRemoving = 34,
   peResumeAnnotation = 35,
   peSuspendAnnotation = 38,
 };
@@ -30,6 +36,10 @@ public:
   QString text2;
   QString text3;
 };
+
+// Sends an event about the object up its owner chain, the text as its first text;
+// answers whether someone handled it.
+bool SendProjectEvent(oAny* object, int type, const QString& text1 = QString());
 
 // The pair of a board and a schematic drawing. The project owns both while they are
 // set and releases them, undeleted, when it goes.
@@ -53,6 +63,10 @@ public:
   // Both drawings are there and, when required, have the same name.
   bool IsConsistent() const;
 
+  // Raised by event 38 and lowered by event 35; while it is above zero the project
+  // ignores events.
+  int GetSuspendCount() const { return m_suspendCount; }
+
   oDrawing* GetPartnerDrawing(oAny* object) override;
   bool HandleEvent(cProjectEvent& event) override;
   QString GetTypeName() const override { return QStringLiteral("Project"); }
@@ -63,4 +77,5 @@ private:
   oDrawing* m_board = nullptr;
   oDrawing* m_schematic = nullptr;
   bool m_nameMatchRequired = true;
+  int m_suspendCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "commands/undo.h"
 
 #include "Document/Observer.h"
+#include "checks/erc.h"
 #include "editor/drawwindow.h"
 #include "geometry/nametable.h"
 #include "kelvoassert.h"
@@ -108,7 +109,12 @@ void cUndoEvent::Apply(cDrawWindow* window)
       drawing->ChangeObject(object, copy, [object, copy] { object->Exchange(copy); });
     else
       object->Exchange(copy);
-    // The approval lists of the error windows follow with the checks' own windows.
+    // The program's error list takes the approvals back, when it holds this
+    // schematic's findings.
+    if (kind == ApprovalChanged)
+      if (const oSchematic* schematic = object->ToSchematic())
+        if (cErcErrorHandler::Instance().HoldsApprovalsOf(schematic))
+          cErcErrorHandler::Instance().ApplyApprovedErrors(schematic->GetApprovedErrors());
     break;
   }
   case Reordered: {

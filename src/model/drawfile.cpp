@@ -53,21 +53,6 @@ void ReadRegisteredElement(cXmlReadContext& reader, oDrawing* drawing, const cFi
   elementReader(reader, drawing, location);
 }
 
-// The children of an element that takes no attributes and holds elements of one tag.
-void ReadListElement(cXmlReadContext& reader, const QString& childTag,
-                     const std::function<void()>& readChild)
-{
-  reader.ReportXmlUnknownAttributes();
-  while (reader.ReadNextXmlChild()) {
-    if (!reader.isStartElement())
-      continue;
-    if (reader.name() == childTag)
-      readChild();
-    else
-      reader.SkipUnexpectedXmlElement(true);
-  }
-}
-
 int PackedVersion(int major, int minor)
 {
   return major * 256 + minor;
@@ -324,11 +309,11 @@ oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fi
       drawing->GetSettings().GetGridSnap().SetFromGrid(drawing->GetGrid());
       delete grid;
     } else if (tag == QLatin1String("settings")) {
-      DrawFile::ReadListElement(reader, QStringLiteral("setting"), [&] { ReadXmlSetting(drawing, reader); });
+      ReadXmlListElement(reader, QStringLiteral("setting"), [&] { ReadXmlSetting(drawing, reader); });
     } else if (tag == QLatin1String("layers")) {
-      DrawFile::ReadListElement(reader, QStringLiteral("layer"), [&] { oLayer::ReadXmlLayer(reader, drawing); });
+      ReadXmlListElement(reader, QStringLiteral("layer"), [&] { oLayer::ReadXmlLayer(reader, drawing); });
     } else if (tag == QLatin1String("filters")) {
-      DrawFile::ReadListElement(reader, QStringLiteral("filter"),
+      ReadXmlListElement(reader, QStringLiteral("filter"),
                                 [&] { DrawFile::ReadRegisteredElement(reader, drawing, location); });
     } else if (tag == QLatin1String("library") || tag == QLatin1String("board") ||
                tag == QLatin1String("schematic")) {

@@ -81,6 +81,21 @@ oAny& oAny::operator=(const oAny& other)
   return *this;
 }
 
+void oAny::ExchangeAnyPart(oAny& other)
+{
+  if (this == &other)
+    return;
+  UnreferenceAll();
+  other.UnreferenceAll();
+  std::swap(m_owner, other.m_owner);
+  std::swap(m_flags, other.m_flags);
+  std::swap(m_incoming, other.m_incoming);
+  std::swap(m_outgoing, other.m_outgoing);
+  std::swap(m_groups, other.m_groups);
+  ReferenceAll();
+  other.ReferenceAll();
+}
+
 oAny::~oAny()
 {
   // Whoever still points at this object forgets it, so the next walk over a link or
@@ -787,6 +802,14 @@ oSchematicBase* oAny::GetSchematicBase() const
       return nullptr;
     }
   }
+  return nullptr;
+}
+
+oNet* oAny::GetNet() const
+{
+  for (oAny* object = m_owner; object; object = object->m_owner)
+    if (oNet* net = object->ToNet())
+      return net;
   return nullptr;
 }
 

@@ -105,6 +105,8 @@ public:
   bool IsInOwner() const;
   // The first signal on the owner chain, this object included.
   oSignal* GetSignal() const;
+  // The first net on the owner chain above the object.
+  oNet* GetNet() const;
   oAny* TransformedCopy(const cTransformation* transformation) const;
 
   // Flags.
@@ -264,7 +266,10 @@ public:
   virtual bool GetThermalSpokePoint(int& state, int32_t& x, int32_t& y, int layer) const { return false; }
   virtual QString GetInfoText();
   virtual cObjectListList GetChildLists() { return {}; }
-  virtual QString GetTextVariable(const QString& name) const { return QString(); }
+  // The value of the text variable for a '>' text shown with this object as its
+  // context; null when unknown. The object may change the display mode; the option is
+  // handed on unchanged to whoever answers for the object.
+  virtual QString GetTextVariable(const QString& name, int* mode, bool option) const { return QString(); }
   virtual oProject* GetProject() const;
   virtual oSchematicBase* GetSchematicBase() const;
   virtual void GetProperties(cPropertySet& record) const {}
@@ -341,6 +346,9 @@ public:
   cBox GetRedrawArea(const cTransformation& transformation) const;
 
 protected:
+  // Swaps owner, flags, links and group references with the other object, for the
+  // Exchange of classes whose other fields can't simply be assigned.
+  void ExchangeAnyPart(oAny& other);
   // Leaves, with undo, every persistent group the object belongs to whose name is not
   // listed; no group is joined.
   void LeaveGroupsNotNamed(const QStringList& names);

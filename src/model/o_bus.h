@@ -13,6 +13,8 @@ public:
 
   QString GetName() const override { return name; }
   void SetName(const QString& text) override { name = text; }
+  // Rewrites the specification under undo with the member renamed.
+  void RenameMember(const QString& oldName, const QString& newName);
   QString GetTypeName() const override { return QStringLiteral("Bus"); }
   oAny* Duplicate() const override { return new oBus(*this); }
   void WriteXml(cXmlWriter& writer) const override {}

@@ -250,6 +250,14 @@ void oStructured::CopyMatching(AnyPlotDevice& filter, oAny* source, const cTrans
 
 // ---- oBounded ----
 
+void oBounded::ExchangeBounded(oBounded& other)
+{
+  ExchangeAnyPart(other);
+  ExchangeChildren(other);
+  std::swap(m_box, other.m_box);
+  std::swap(m_stamp, other.m_stamp);
+}
+
 cBox oBounded::GetBoundingBox() const
 {
   if (m_stamp == BoxStamp)

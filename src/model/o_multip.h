@@ -96,6 +96,9 @@ public:
 
   const cObjectList& GetChildren() const { return m_children; }
 
+protected:
+  void ExchangeChildren(oStructured& other) { m_children.Swap(other.m_children); }
+
 private:
   cObjectList m_children;
   mutable CopyMap m_copyMap;
@@ -116,6 +119,10 @@ public:
   bool InsertRoutedWires(const std::vector<oWire*>& route);
 
   bool HasValidBox() const { return m_stamp == BoxStamp; }
+
+protected:
+  // Swaps the oAny part, the children and the cached box with the other object.
+  void ExchangeBounded(oBounded& other);
 
 private:
   mutable cBox m_box;

@@ -1,6 +1,21 @@
 #include "model/o_schema.h"
 
+#include "checks/designrules.h"
+#include "checks/erc.h"
+#include "kelvoassert.h"
+#include "model/drawfile.h"
+#include "model/o_drawin.h"
+#include "model/o_instan.h"
+#include "model/o_module.h"
 #include "model/o_sheet.h"
+#include "model/parsexml.h"
+#include "o_halcynteammodel.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+// ---- oSchematicBase ----
 
 cObjectList* oSchematicBase::FindList(const oAny* object)
 {
@@ -20,6 +35,47 @@ bool oSchematicBase::Empty() const
   return m_parts.IsEmpty() && m_groups.IsEmpty() && m_sheets.IsEmpty() && m_variantDefs.IsEmpty();
 }
 
+oSheet* oSchematicBase::GetSheet(int number) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* object = it.Current(); it.Next())
+    if (--number <= 0)
+      return object->ToSheet();
+  return nullptr;
+}
+
+int oSchematicBase::GetSheetNumber(const oSheet* sheet) const
+{
+  int number = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* object = it.Current(); it.Next()) {
+    ++number;
+    if (object == sheet)
+      return number;
+  }
+  return 0;
+}
+
+oAny* oSchematicBase::FindGroup(const QString& name) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_groups)); oAny* group = it.Current(); it.Next())
+    if (group->GetName() == name)
+      return group;
+  return nullptr;
+}
+
+oInstance* oSchematicBase::FindInstance(const oPart* part, const oAny* gate) const
+{
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(m_sheets)); oAny* object = sheets.Current();
+       sheets.Next()) {
+    oSheet* sheet = object->ToSheet();
+    for (cObjectListIterator it(sheet->GetInstances()); oAny* entry = it.Current(); it.Next()) {
+      oInstance* instance = entry->ToInstance();
+      if (instance->GetPart() == part && (!gate || instance->GetGate() == gate))
+        return instance;
+    }
+  }
+  return nullptr;
+}
+
 bool oSchematicBase::IsPartNameFree(const QString& name) const
 {
   cObjectList& parts = const_cast<cObjectList&>(m_parts);
@@ -27,6 +83,71 @@ bool oSchematicBase::IsPartNameFree(const QString& name) const
     if (part->GetName() == name)
       return false;
   return true;
+}
+
+oNet* oSchematicBase::FindNet(const QString& name) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* object = it.Current(); it.Next())
+    if (const oSheet* sheet = object->ToSheet())
+      if (oNet* net = sheet->FindNet(name))
+        return net;
+  return nullptr;
+}
+
+void oSchematicBase::ExchangeSchematicBase(oSchematicBase& other)
+{
+  ExchangeAnyPart(other);
+  std::swap(m_description, other.m_description);
+  m_parts.Swap(other.m_parts);
+  m_groups.Swap(other.m_groups);
+  m_sheets.Swap(other.m_sheets);
+  m_variantDefs.Swap(other.m_variantDefs);
+  std::swap(m_simulateDialog, other.m_simulateDialog);
+}
+
+bool oSchematicBase::SchematicBaseEquals(const oSchematicBase& other) const
+{
+  return m_description == other.m_description && m_parts.Equals(other.m_parts) &&
+         m_groups.Equals(other.m_groups) && m_sheets.Equals(other.m_sheets) &&
+         m_variantDefs.Equals(other.m_variantDefs);
+}
+
+// ---- oSchematic ----
+
+oSchematic::oSchematic(oAny* owner) : oSchematicBase(owner), m_teamModel(std::make_shared<oHalcynTeamModel>(this))
+{
+}
+
+oSchematic::~oSchematic()
+{
+  cErcErrorHandler::Instance().ForgetSchematic(this);
+}
+
+QString oSchematic::GetName() const
+{
+  return Parent() ? Parent()->GetName() : QString("");
+}
+
+void oSchematic::Exchange(oAny* other)
+{
+  oSchematic* schematic = other ? other->ToSchematic() : nullptr;
+  if (!schematic || schematic == this)
+    return;
+  ExchangeSchematicBase(*schematic);
+  std::swap(m_teamModel, schematic->m_teamModel);
+  std::swap(m_globalAttributes, schematic->m_globalAttributes);
+  m_libraries.Swap(schematic->m_libraries);
+  m_modules.Swap(schematic->m_modules);
+  std::swap(m_xrefLabelFormat, schematic->m_xrefLabelFormat);
+  std::swap(m_xrefPartFormat, schematic->m_xrefPartFormat);
+  std::swap(m_approvedErrors, schematic->m_approvedErrors);
+}
+
+bool oSchematic::Equals(const oAny* other) const
+{
+  const oSchematic* schematic = other ? other->ToSchematic() : nullptr;
+  return schematic && SchematicBaseEquals(*schematic) && m_libraries.Equals(schematic->m_libraries) &&
+         m_modules.Equals(schematic->m_modules);
 }
 
 cObjectList* oSchematic::FindList(const oAny* object)
@@ -50,11 +171,238 @@ bool oSchematic::Empty() const
   return oSchematicBase::Empty() && m_libraries.IsEmpty() && m_modules.IsEmpty();
 }
 
-oNet* oSchematicBase::FindNet(const QString& name) const
+QString oSchematic::GetTextVariable(const QString& name, int* mode, bool option) const
 {
-  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* object = it.Current(); it.Next())
-    if (const oSheet* sheet = object->ToSheet())
-      if (oNet* net = sheet->FindNet(name))
-        return net;
+  const QString value = m_globalAttributes.value(name);
+  if (!value.isNull())
+    return value;
+  return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
+}
+
+oSheet* oSchematic::GetSheetByID(const cSheetID& id) const
+{
+  if (id.module.isEmpty())
+    return GetSheet(id.number);
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* object = it.Current(); it.Next())
+    if (object->GetName() == id.module)
+      return object->ToModule()->GetSheet(id.number);
   return nullptr;
+}
+
+int oSchematic::GetGlobalSheetNumber(const oSheet* sheet) const
+{
+  int before = 0;
+  const oSchematicBase* owner = this;
+  cObjectListIterator modules(const_cast<cObjectList&>(m_modules));
+  while (owner) {
+    if (const int number = owner->GetSheetNumber(sheet))
+      return before + number;
+    before += owner->GetSheetCount();
+    oAny* module = modules.Current();
+    owner = module ? module->ToModule() : nullptr;
+    modules.Next();
+  }
+  return 0;
+}
+
+int oSchematic::GetTotalSheetCount() const
+{
+  int count = GetSheetCount();
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+    count += module->ToModule()->GetSheetCount();
+  return count;
+}
+
+namespace SchematicDocument {
+
+void WriteList(cXmlWriter& writer, const char* tag, const cObjectList& list)
+{
+  writer << '<' << tag << ">\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    object->WriteXml(writer);
+  writer << "</" << tag << ">\n";
+}
+
+} // namespace SchematicDocument
+
+void oSchematic::WriteXml(cXmlWriter& writer) const
+{
+  using SchematicDocument::WriteList;
+  writer << "<schematic" << XmlStringAttribute("xreflabel", m_xrefLabelFormat, QString(""))
+         << XmlStringAttribute("xrefpart", m_xrefPartFormat, QString("")) << ">\n";
+  if (!GetDescription().isEmpty())
+    writer << "<description>" << XmlEscapeText(GetDescription()) << "</description>\n";
+  m_teamModel->WriteXml(writer);
+  WriteList(writer, "libraries", m_libraries);
+  writer << "<attributes>\n";
+  QStringList names = m_globalAttributes.keys();
+  std::sort(names.begin(), names.end());
+  for (const QString& name : names)
+    writer << "<attribute" << XmlStringAttribute("name", name)
+           << XmlStringAttribute("value", m_globalAttributes.value(name)) << "/>\n";
+  writer << "</attributes>\n";
+  WriteList(writer, "variantdefs", GetVariantDefs());
+  writer << "<classes>\n";
+  if (const oDrawing* drawing = GetOwnerDrawing())
+    if (const cDesignRules* rules = drawing->GetDesignRules())
+      rules->WriteXmlNetClasses(writer);
+  writer << "</classes>\n";
+  if (!m_modules.IsEmpty())
+    WriteList(writer, "modules", m_modules);
+  if (!GetGroups().IsEmpty() && !writer.Omits(xoPersistentGroups)) {
+    WriteList(writer, "groups", GetGroups());
+    writer.SetUsed(xuPersistentGroups);
+  }
+  WriteList(writer, "parts", GetParts());
+  WriteList(writer, "sheets", GetSheets());
+  cErcErrorHandler& errors = cErcErrorHandler::Instance();
+  if (errors.HoldsApprovalsOf(this))
+    m_approvedErrors = errors.GetApprovedErrors();
+  if (!m_approvedErrors.isEmpty()) {
+    writer << "<errors>\n";
+    for (const QString& text : m_approvedErrors)
+      writer << "<approved" << XmlStringAttribute("hash", EncodeApprovedErrorHash(text)) << "/>\n";
+    writer << "</errors>\n";
+  }
+  writer << "</schematic>\n";
+}
+
+cXmlChildReaders& oSchematic::ChildReaders()
+{
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
+    table.Register(QStringLiteral("sheet"), ReadXmlSheet);
+    table.Register(QStringLiteral("class"), [](cXmlReadContext& reader, oAny* schematic) {
+      oDrawing* drawing = schematic->GetOwnerDrawing();
+      if (cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr)
+        rules->ReadXmlNetClass(reader);
+      else
+        reader.SkipXmlElement();
+    });
+    return table;
+  }();
+  return readers;
+}
+
+QString EncodeApprovedErrorHash(const QString& text)
+{
+  QString result;
+  result.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\t')) {
+      result += QLatin1Char(',');
+      continue;
+    }
+    if (c == QLatin1Char(',') || c == QLatin1Char('\\'))
+      result += QLatin1Char('\\');
+    result += c;
+  }
+  return result;
+}
+
+QString DecodeApprovedErrorHash(const QString& text)
+{
+  QString result;
+  result.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char(','))
+      result += QLatin1Char('\t');
+    else if (c != QLatin1Char('\\'))
+      result += c;
+    else if (++i < text.size())
+      result += text.at(i);
+  }
+  return result;
+}
+
+namespace SchematicDocument {
+
+// The list elements of <schematic> and the tag of their items.
+const struct {
+  const char* list;
+  const char* item;
+} kSchematicLists[] = {
+  {"parts", "part"},         {"attributes", "attribute"}, {"groups", "schematic_group"},
+  {"variantdefs", "variantdef"}, {"libraries", "library"},   {"sheets", "sheet"},
+  {"classes", "class"},      {"modules", "module"},
+};
+
+void ReadApproved(cXmlReadContext& reader, oSchematic* schematic)
+{
+  QStringList texts = schematic->GetApprovedErrors();
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
+    if (name != QLatin1String("hash"))
+      return false;
+    texts << DecodeApprovedErrorHash(value);
+    return true;
+  });
+  schematic->SetApprovedErrors(texts);
+  reader.SkipXmlElement();
+}
+
+// Parts that no sheet places are dropped, so that every part of a schematic read has
+// a gate on some sheet.
+void DropUnplacedParts(cXmlReadContext& reader)
+{
+  for (const auto& entry : reader.GetUnplacedParts()) {
+    oAny* part = entry.second;
+    reader.AddXmlWarning(TR("ignoring unused part '%2'").arg(part->GetName()), true, entry.first);
+    if (oAny* owner = part->Parent())
+      owner->Take(part);
+    reader.RemoveUnplacedPart(part);
+    delete part;
+  }
+}
+
+const bool kSchematicReaderRegistered = [] {
+  RegisterDrawingElementReader(QStringLiteral("schematic"),
+                               [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
+                                 ReadXmlSchematic(reader, drawing);
+                               });
+  return true;
+}();
+
+} // namespace SchematicDocument
+
+void ReadXmlSchematic(cXmlReadContext& reader, oDrawing* drawing)
+{
+  using namespace SchematicDocument;
+  auto* schematic = new oSchematic(drawing);
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
+    if (name == QLatin1String("xreflabel"))
+      schematic->SetXrefLabelFormat(value);
+    else if (name == QLatin1String("xrefpart"))
+      schematic->SetXrefPartFormat(value);
+    else
+      return false;
+    return true;
+  });
+  const cXmlChildReaders& readers = oSchematic::ChildReaders();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("description")) {
+      schematic->SetDescription(reader.ReadXmlElementText());
+      continue;
+    }
+    if (tag == QLatin1String("halcynteam")) {
+      schematic->GetTeamModel()->ReadXml(reader);
+      continue;
+    }
+    if (tag == QLatin1String("errors")) {
+      ReadXmlListElement(reader, QStringLiteral("approved"), [&] { ReadApproved(reader, schematic); });
+      continue;
+    }
+    const auto* list = std::find_if(std::begin(kSchematicLists), std::end(kSchematicLists),
+                                    [&](const auto& entry) { return tag == QLatin1String(entry.list); });
+    if (list == std::end(kSchematicLists))
+      reader.SkipUnexpectedXmlElement(true);
+    else
+      ReadXmlListElement(reader, QLatin1String(list->item), [&] { readers.Read(reader, schematic); });
+  }
+  if (!reader.hasError())
+    DropUnplacedParts(reader);
+  drawing->SetSchematic(schematic);
 }

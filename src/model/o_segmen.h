@@ -1,8 +1,14 @@
-// A connected piece of a net or a bus: its wires (layer 91 or 92), junctions, labels
-// and pin references.
+// A connected piece of a net or a bus: its wires (layer 91 or 92), junctions, labels,
+// probes and its references to pins and ports.
 #pragma once
 
 #include "model/o_multip.h"
+
+#include <vector>
+
+class cPointTable;
+class cXmlChildReaders;
+class cXmlReadContext;
 
 class oSegment : public oBounded
 {
@@ -12,7 +18,65 @@ public:
 
   KELVO_OBJECT_CAST(Segment)
 
-  QString GetTypeName() const override { return QStringLiteral("Segment"); }
+  oBus* GetBus() const { return Parent() ? Parent()->ToBus() : nullptr; }
+
+  // Lookups over the children in list order; null when there is none.
+  oPinRef* FindPinRef(const oInstance* instance, const oAny* pin) const;
+  oPortRef* FindPortRef(const oModInst* modInst, const oPort* port) const;
+  oPinRef* FindPinRefAt(int32_t x, int32_t y) const;
+  oPortRef* FindPortRefAt(int32_t x, int32_t y) const;
+  int CountPinRefsAt(int32_t x, int32_t y) const;
+  // A wire through the point (an arc as the line between its ends) or a junction
+  // exactly at it.
+  oAny* FindObjectAt(int32_t x, int32_t y) const;
+  oLabel* FindFirstLabel() const;
+  oLabel* FindSimulationLabel() const;
+  oAny* FindProbe() const;
+  bool HasLabel() const { return FindFirstLabel() != nullptr; }
+  bool HasProbe() const { return FindProbe() != nullptr; }
+  void CollectProbes(std::vector<oAny*>& probes) const;
+  // The nearest point of the wiring (wires, pin references, junctions); the point
+  // itself when the segment has none.
+  tPoint GetNearestWirePoint(tPoint point) const;
+  // Removes the simulation-value labels; a segment left empty goes with them.
+  void RemoveSimulationLabels();
+  // Enters every connection point: wire ends and junctions on their layer, pin
+  // references on the Nets layer, port references on the layer of the segment's kind.
+  void AddConnectionPoints(cPointTable& table) const;
+
+  // ---- oAny ----
+  // The net's or bus's name.
+  QString GetName() const override;
+  // Whether the point is where a pin or port of the segment connects.
+  bool HasConnectionAt(int32_t x, int32_t y, int layer, int flag) const override;
+  bool CanChangeProperty(int kind) const override;
+  void ChangeName(const QString& name) override;
+  bool ApplyPaintRoller(cPropertySet& record) override;
   oAny* Duplicate() const override { return new oSegment(*this); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  // Not strict: a segment holding nothing but labels and at most one reference has
+  // nothing left to connect.
+  bool Empty() const override { return IsEmpty(false); }
+  bool IsEmpty(bool strict) const;
+  // A segment without wires is as large as its first pin's pick circle.
+  cBox GetBoundingBox() const override;
+  void GetProperties(cPropertySet& record) const override;
+  // A reference counts only while something else of the segment connects at its point.
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  void AfterChildInserted(oAny* child) override;
+  void BeforeChildRemoved(oAny* child) override;
+  bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                   uint8_t& outFlag) override;
+  void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
+  QString GetTypeName() const override { return QStringLiteral("Segment"); }
+  // Simulation-value labels are never written.
+  void WriteXml(cXmlWriter& writer) const override;
+  // Junctions and reference points keep collinear wires apart.
+  void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) override;
+
+  // The readers of the children of <segment> by tag: "wire" is built in; "junction",
+  // "label", "probe", "pinref" and "portref" come with their models.
+  static cXmlChildReaders& ChildReaders();
 };
+
+// Reads <segment> into the net or bus.
+void ReadXmlSegment(cXmlReadContext& reader, oAny* owner);

@@ -1,31 +1,76 @@
 #include "model/o_sheet.h"
 
-cObjectList* oSheet::FindList(const oAny* object)
+#include "commands/undo.h"
+#include "editor/thumbnails.h"
+#include "kelvoassert.h"
+#include "model/o_drawin.h"
+#include "model/o_module.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_text.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+#include "settings.h"
+#include "texttools.h"
+
+namespace SheetDetail {
+
+// The page an empty sheet shows: -12.7 mm to 165.1 mm across, -12.7 mm to 101.6 mm up.
+constexpr cBox kEmptySheetBox(-4064000, -4064000, 52832000, 32512000);
+
+oSchematicBase* OwnerBase(const oSheet* sheet)
 {
-  if (object->ToBus())
-    return &m_busses;
-  if (object->ToInstance())
-    return &m_instances;
-  if (object->ToNet())
-    return &m_nets;
-  if (object->ToModInst())
-    return &m_modInsts;
-  if (object->ToSheetGroup())
-    return &m_sheetGroups;
-  return oEditable::FindList(object);
+  return sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
 }
 
-cObjectListList oSheet::GetChildLists()
+// The top schematic above the sheet's schematic or module.
+const oSchematic* TopSchematic(const oSheet* sheet)
 {
-  cObjectListList lists = oEditable::GetChildLists();
-  lists << &m_busses << &m_instances << &m_nets << &m_modInsts << &m_sheetGroups;
-  return lists;
+  for (const oAny* object = sheet->Parent(); object; object = object->Parent())
+    if (const oSchematic* schematic = object->ToSchematic())
+      return schematic;
+  return nullptr;
 }
 
-bool oSheet::Empty() const
+void WriteObjects(cXmlWriter& writer, const char* tag, const cObjectList& list)
 {
-  return oEditable::Empty() && m_busses.IsEmpty() && m_instances.IsEmpty() && m_nets.IsEmpty() &&
-         m_modInsts.IsEmpty() && m_sheetGroups.IsEmpty();
+  writer << '<' << tag << ">\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    object->WriteXml(writer);
+  writer << "</" << tag << ">\n";
+}
+
+// The list elements of <sheet> and the tags of the items each holds.
+const struct {
+  const char* list;
+  QStringList items;
+} kSheetLists[] = {
+  {"nets", {QStringLiteral("net")}},
+  {"busses", {QStringLiteral("bus")}},
+  {"instances", {QStringLiteral("instance")}},
+  {"moduleinsts", {QStringLiteral("moduleinst")}},
+  {"plain",
+   {QStringLiteral("wire"), QStringLiteral("text"), QStringLiteral("rectangle"), QStringLiteral("circle"),
+    QStringLiteral("polygon"), QStringLiteral("frame"), QStringLiteral("dimension")}},
+};
+
+} // namespace SheetDetail
+
+oSheet::~oSheet()
+{
+  cThumbnails::ForgetSheet(this);
+}
+
+int oSheet::GetNumber() const
+{
+  const oSchematicBase* owner = SheetDetail::OwnerBase(this);
+  return owner ? owner->GetSheetNumber(this) : 0;
+}
+
+cSheetID oSheet::GetSheetID() const
+{
+  const oAny* owner = Parent();
+  return cSheetID(GetNumber(), owner && owner->ToModule() ? owner->GetName() : QString());
 }
 
 oNet* oSheet::FindNet(const QString& name) const
@@ -34,4 +79,223 @@ oNet* oSheet::FindNet(const QString& name) const
     if (object->GetName() == name)
       return object->ToNet();
   return nullptr;
+}
+
+QString oSheet::GetName() const
+{
+  const oSchematicBase* owner = SheetDetail::OwnerBase(this);
+  if (!owner)
+    return QString("");
+  return QStringLiteral("%1/%2").arg(GetNumber()).arg(owner->GetSheetCount());
+}
+
+void oSheet::ChangeDescription(const QString& text)
+{
+  if (text == m_description)
+    return;
+  cUndoHandler* undo = GetUndoHandler();
+  undo->AddSheetChangeEvent(this, this);
+  ModifyObjectUndoable(this, [this, text] { m_description = text; });
+  undo->AddSheetChangeEvent(this, this);
+  NotifyChanged(nullptr);
+}
+
+bool oSheet::AcceptsChild(const oAny* object, const QString& name) const
+{
+  return Parent() ? Parent()->AcceptsChild(object, name) : true;
+}
+
+void oSheet::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  if (!settings) {
+    oMultiple::Draw(device, settings, transformation);
+    return;
+  }
+  struct tRestore {
+    const cDrawingSettings* settings;
+    const oSheet* previous;
+    ~tRestore() { settings->drawnSheet = previous; }
+  } restore{settings, settings->drawnSheet};
+  settings->drawnSheet = this;
+  oMultiple::Draw(device, settings, transformation);
+}
+
+void oSheet::SetConnectionMark(oAny* object, bool on)
+{
+  if (!object)
+    return;
+  if (on)
+    object->SetFlags(ofConnectionMark);
+  else
+    object->ClearFlags(ofConnectionMark);
+}
+
+bool oSheet::Empty() const
+{
+  return oEditable::Empty() && m_busses.IsEmpty() && m_instances.IsEmpty() && m_nets.IsEmpty() &&
+         m_modInsts.IsEmpty();
+}
+
+bool oSheet::Equals(const oAny* other) const
+{
+  const oSheet* sheet = other ? other->ToSheet() : nullptr;
+  return sheet && m_description == sheet->m_description && m_busses.Equals(sheet->m_busses) &&
+         m_instances.Equals(sheet->m_instances) && m_nets.Equals(sheet->m_nets) &&
+         m_modInsts.Equals(sheet->m_modInsts);
+}
+
+void oSheet::Exchange(oAny* other)
+{
+  oSheet* sheet = other ? other->ToSheet() : nullptr;
+  if (!sheet || sheet == this)
+    return;
+  ExchangeBounded(*sheet);
+  std::swap(m_description, sheet->m_description);
+  m_busses.Swap(sheet->m_busses);
+  m_instances.Swap(sheet->m_instances);
+  m_nets.Swap(sheet->m_nets);
+  m_modInsts.Swap(sheet->m_modInsts);
+  m_sheetGroups.Swap(sheet->m_sheetGroups);
+}
+
+cObjectList* oSheet::FindList(const oAny* object)
+{
+  if (object->ToNet())
+    return &m_nets;
+  if (object->ToInstance())
+    return &m_instances;
+  if (object->ToBus())
+    return &m_busses;
+  if (object->ToModInst())
+    return &m_modInsts;
+  if (object->ToSheetGroup())
+    return &m_sheetGroups;
+  return oEditable::FindList(object);
+}
+
+QString oSheet::MakeUniqueName(const oAny* object, const QString& proposed) const
+{
+  return Parent() ? Parent()->MakeUniqueName(object, proposed) : proposed;
+}
+
+cBox oSheet::GetBoundingBox() const
+{
+  const cBox box = oEditable::GetBoundingBox();
+  return box.IsEmpty() ? SheetDetail::kEmptySheetBox : box;
+}
+
+cObjectListList oSheet::GetChildLists()
+{
+  cObjectListList lists = oEditable::GetChildLists();
+  lists << &m_sheetGroups << &m_instances << &m_modInsts << &m_busses << &m_nets;
+  return lists;
+}
+
+QString oSheet::GetTextVariable(const QString& name, int* mode, bool option) const
+{
+  const oSchematicBase* owner = SheetDetail::OwnerBase(this);
+  if (name == QLatin1String("SHEET"))
+    return GetName();
+  if (name == QLatin1String("SHEETNR"))
+    return QString::number(GetNumber());
+  if (name == QLatin1String("SHEETS"))
+    return QString::number(owner ? owner->GetSheetCount() : 0);
+  if (name == QLatin1String("SHEET_HEADLINE"))
+    return GetFirstPlainTextLine(m_description);
+  if (name == QLatin1String("SHEET_TOTAL") || name == QLatin1String("SHEETNR_TOTAL") ||
+      name == QLatin1String("SHEETS_TOTAL")) {
+    const oSchematic* schematic = SheetDetail::TopSchematic(this);
+    int number = 0;
+    int total = 0;
+    if (schematic) {
+      total = schematic->GetTotalSheetCount();
+      number = schematic->GetGlobalSheetNumber(this);
+      // A sheet of a module outside the schematic's list counts as the sheet of the
+      // same identity.
+      if (!number)
+        if (const oSheet* same = schematic->GetSheetByID(GetSheetID()))
+          number = schematic->GetGlobalSheetNumber(same);
+    }
+    if (name == QLatin1String("SHEETNR_TOTAL"))
+      return QString::number(number);
+    if (name == QLatin1String("SHEETS_TOTAL"))
+      return QString::number(total);
+    return QStringLiteral("%1/%2").arg(number).arg(total);
+  }
+  if (name == QLatin1String("MODULE")) {
+    const QString module = GetSheetID().module;
+    return module.isNull() ? QString("") : module;
+  }
+  if (name == QLatin1String("CONTACT_XREF"))
+    return QStringLiteral(" ");
+  return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
+}
+
+void oSheet::NotifyChanged(oAny* object)
+{
+  oEditable::NotifyChanged(object);
+  cThumbnails::ScheduleUpdate(this);
+}
+
+void oSheet::WriteXml(cXmlWriter& writer) const
+{
+  using SheetDetail::WriteObjects;
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<sheet>\n";
+  if (!m_description.isEmpty())
+    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
+  WriteObjects(writer, "plain", GetChildren());
+  if (!m_modInsts.IsEmpty())
+    WriteObjects(writer, "moduleinsts", m_modInsts);
+  WriteObjects(writer, "instances", m_instances);
+  WriteObjects(writer, "busses", m_busses);
+  WriteObjects(writer, "nets", m_nets);
+  writer << "</sheet>\n";
+}
+
+cXmlChildReaders& oSheet::ChildReaders()
+{
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
+    table.Register(QStringLiteral("net"), ReadXmlNet);
+    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("text"), ReadXmlText);
+    return table;
+  }();
+  return readers;
+}
+
+void ReadXmlSheet(cXmlReadContext& reader, oAny* owner)
+{
+  using SheetDetail::kSheetLists;
+  auto* sheet = new oSheet(owner);
+  reader.ReportXmlUnknownAttributes();
+  const cXmlChildReaders& readers = oSheet::ChildReaders();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("description")) {
+      sheet->SetDescription(reader.ReadXmlElementText());
+      continue;
+    }
+    const auto* list = std::find_if(std::begin(kSheetLists), std::end(kSheetLists),
+                                    [&](const auto& entry) { return tag == QLatin1String(entry.list); });
+    if (list == std::end(kSheetLists)) {
+      reader.SkipUnexpectedXmlElement(true);
+      continue;
+    }
+    reader.ReportXmlUnknownAttributes();
+    while (reader.ReadNextXmlChild()) {
+      if (!reader.isStartElement())
+        continue;
+      if (list->items.contains(reader.name().toString()))
+        readers.Read(reader, sheet);
+      else
+        reader.SkipUnexpectedXmlElement(true);
+    }
+  }
+  // Twin busses are merged once busses can be compared by their member sets.
+  owner->Insert(sheet);
 }

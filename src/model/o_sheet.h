@@ -4,25 +4,79 @@
 
 #include "model/o_multip.h"
 
+#include <QString>
+
+class cXmlChildReaders;
+class cXmlReadContext;
+
+// A sheet named by its 1-based number within its owner and the name of the owning
+// module, empty for the top schematic.
+class cSheetID
+{
+public:
+  cSheetID() = default;
+  cSheetID(int number, const QString& module) : number(number), module(module) {}
+
+  bool operator==(const cSheetID& other) const { return number == other.number && module == other.module; }
+
+  int number = 0;
+  QString module;
+};
+
 class oSheet : public oEditable
 {
 public:
   explicit oSheet(oAny* owner = nullptr) : oEditable(owner) {}
   // Shares the five lists and the plain objects with the source.
   oSheet(const oSheet& other) = default;
+  ~oSheet() override;
 
   KELVO_OBJECT_CAST(Sheet)
 
-  QString GetDescription() const override { return m_description; }
-  void SetDescription(const QString& text) { m_description = text; }
-  QString GetTypeName() const override { return QStringLiteral("Sheet"); }
-  oAny* Duplicate() const override { return new oSheet(*this); }
-  void WriteXml(cXmlWriter& writer) const override {}
-  cObjectList* FindList(const oAny* object) override;
-  cObjectListList GetChildLists() override;
-  bool Empty() const override;
+  // The 1-based position in the owner's sheet list; 0 when the owner does not list it.
+  int GetNumber() const;
+  cSheetID GetSheetID() const;
+  cObjectList& GetBusses() { return m_busses; }
+  cObjectList& GetInstances() { return m_instances; }
+  cObjectList& GetNets() { return m_nets; }
+  cObjectList& GetModInsts() { return m_modInsts; }
+  cObjectList& GetSheetGroups() { return m_sheetGroups; }
   // The sheet's net of that name, or null.
   oNet* FindNet(const QString& name) const;
+  void SetDescription(const QString& text) { m_description = text; }
+
+  // ---- oAny ----
+  QString GetDescription() const override { return m_description; }
+  // "number/count"; empty without an owner.
+  QString GetName() const override;
+  void ChangeDescription(const QString& text) override;
+  // The schematic or module decides which names its objects may take.
+  bool AcceptsChild(const oAny* object, const QString& name) const override;
+  // Draws the children with this sheet as the drawn sheet of the settings.
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oSheet(*this); }
+  // The mark keeps an object out of further connection work; the sheet does not hand
+  // it on.
+  void SetConnectionMark(oAny* object, bool on) override;
+  // Sheet groups are stand-ins and do not count.
+  bool Empty() const override;
+  // Free drawing objects and sheet groups are not compared.
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  cObjectList* FindList(const oAny* object) override;
+  QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
+  // An empty sheet still has a page to show.
+  cBox GetBoundingBox() const override;
+  cObjectListList GetChildLists() override;
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
+  void NotifyChanged(oAny* object) override;
+  QString GetTypeName() const override { return QStringLiteral("Sheet"); }
+  void WriteXml(cXmlWriter& writer) const override;
+
+  // The readers of the items of the list elements of <sheet> by tag: "net" and the
+  // plain "wire" and "text" are built in; "bus", "instance", "moduleinst",
+  // "rectangle", "circle", "polygon", "frame" and "dimension" come with their models.
+  static cXmlChildReaders& ChildReaders();
 
 private:
   QString m_description;
@@ -32,3 +86,6 @@ private:
   cObjectList m_modInsts;
   cObjectList m_sheetGroups;
 };
+
+// Reads <sheet> into a new sheet appended to the schematic or module.
+void ReadXmlSheet(cXmlReadContext& reader, oAny* owner);

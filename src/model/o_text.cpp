@@ -104,7 +104,7 @@ QString oText::GetValue() const
     mode = position;
     name.chop(1);
   }
-  const QString value = context->GetTextVariable(name);
+  const QString value = context->GetTextVariable(name, &mode, false);
   if (value.isNull())
     return text;
   QString result;

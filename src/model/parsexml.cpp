@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -266,6 +267,50 @@ void cXmlReadContext::ReportXmlUnknownAttributes()
   const QXmlStreamAttributes all = attributes();
   for (const QXmlStreamAttribute& attribute : all)
     WarnXmlUnknownAttribute(attribute.qualifiedName().toString());
+}
+
+QVector<QPair<qint64, oAny*>> cXmlReadContext::GetUnplacedParts() const
+{
+  QVector<QPair<qint64, oAny*>> parts;
+  for (auto it = unplacedParts.cbegin(); it != unplacedParts.cend(); ++it)
+    parts.append(qMakePair(it.value(), it.key()));
+  std::sort(parts.begin(), parts.end(),
+            [](const QPair<qint64, oAny*>& a, const QPair<qint64, oAny*>& b) { return a.first < b.first; });
+  return parts;
+}
+
+void ReadXmlListElement(cXmlReadContext& reader, const QString& childTag, const std::function<void()>& readChild)
+{
+  reader.ReportXmlUnknownAttributes();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == childTag)
+      readChild();
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+}
+
+cXmlChildReader cXmlChildReaders::Register(const QString& tag, cXmlChildReader reader)
+{
+  cXmlChildReader previous = readers.value(tag);
+  if (reader)
+    readers.insert(tag, std::move(reader));
+  else
+    readers.remove(tag);
+  return previous;
+}
+
+void cXmlChildReaders::Read(cXmlReadContext& reader, oAny* owner) const
+{
+  const QString tag = reader.name().toString();
+  const cXmlChildReader childReader = readers.value(tag);
+  if (!childReader) {
+    reader.RaiseXmlError(TR("can't read <%1> elements with this version").arg(tag));
+    return;
+  }
+  childReader(reader, owner);
 }
 
 void ReadXmlAttributes(cXmlReadContext& reader,

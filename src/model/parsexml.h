@@ -63,6 +63,12 @@ public:
   // counted, in a last line "... and N more".
   QStringList GetWarnings() const;
   QHash<QString, oAny*>& GetNameTable(eXmlNameTable table) { return nameTables[table]; }
+  // The parts read so far that no gate instance places yet, with the line of their
+  // element: the part reader enters them, the instance reader takes them out.
+  void AddUnplacedPart(oAny* part, qint64 line) { unplacedParts.insert(part, line); }
+  void RemoveUnplacedPart(oAny* part) { unplacedParts.remove(part); }
+  // In the order of their lines.
+  QVector<QPair<qint64, oAny*>> GetUnplacedParts() const;
 
   // Fatal errors: reading stops at the first one.
   void RaiseXmlError(const QString& text);
@@ -107,7 +113,29 @@ private:
   QHash<QString, int> warningIndex;
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
+  QHash<oAny*, qint64> unplacedParts;
 };
+
+// The readers of the child elements of one kind of element, by tag. The model classes
+// that a container holds arrive one by one, each registering its own reader.
+using cXmlChildReader = std::function<void(cXmlReadContext& reader, oAny* owner)>;
+class cXmlChildReaders {
+public:
+  // An empty reader removes the tag's reader; the previous one is returned.
+  cXmlChildReader Register(const QString& tag, cXmlChildReader reader);
+  bool Has(const QString& tag) const { return readers.contains(tag); }
+  // Hands the current element to the reader of its tag. A tag without a reader
+  // refuses the file: reading it without its content and saving it again would lose
+  // that content.
+  void Read(cXmlReadContext& reader, oAny* owner) const;
+
+private:
+  QHash<QString, cXmlChildReader> readers;
+};
+
+// The children of an element that takes no attributes and holds elements of one tag;
+// an element of another tag is skipped with a warning.
+void ReadXmlListElement(cXmlReadContext& reader, const QString& childTag, const std::function<void()>& readChild);
 
 // Walks the attributes of the current element from the last to the first. The callback
 // takes one attribute: it answers false for a name it does not know, which gets a warning,

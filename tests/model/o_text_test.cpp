@@ -80,7 +80,7 @@ public:
 class tContext : public tItem
 {
 public:
-  QString GetTextVariable(const QString& name) const override
+  QString GetTextVariable(const QString& name, int*, bool) const override
   {
     if (name == QLatin1String("NAME"))
       return QStringLiteral("R1");

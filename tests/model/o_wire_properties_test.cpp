@@ -118,7 +118,8 @@ TEST(WireInspector, KindsAndValuesFollowTheWireKind)
     {"board line", setup.board, 21, 0, {0, 3, 61, 103}},
     {"signal arc", signal, 1, 90, {0, 3, 61, 77, 101}},
     {"airwire", signal, 19, 0, {0, 3, 103}},
-    {"net wire", segment, 91, 0, {61, 103}},
+    // A net wire shows the name and class of its net.
+    {"net wire", segment, 91, 0, {29, 48, 61, 103}},
     {"polygon edge", polygon, 1, 0, {0, 3, 103}},
   };
   for (const auto& c : cases) {

@@ -57,6 +57,7 @@ public:
   int32_t smdDx = 0, smdDy = 0; // an SMD's size (kind 7)
   int lineDistance = 0;
   int span = 0;                 // a via's layer span (kind 33)
+  uint8_t netClass = 0;         // kind 29
   // A via's diameters that the rules give on the outer and on the inner layers (kind 105).
   QString outerDiameterText, innerDiameterText;
   int shape = 0;

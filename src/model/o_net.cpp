@@ -1,0 +1,314 @@
+#include "model/o_net.h"
+
+#include "application/version.h"
+#include "checks/designrules.h"
+#include "checks/o_projec.h"
+#include "geometry/decomposer.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_bus.h"
+#include "model/o_drawin.h"
+#include "model/o_instan.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_pinref.h"
+#include "model/o_port.h"
+#include "model/o_schema.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
+#include "model/parsexml.h"
+#include "settings.h"
+#include "UI/Inspector/PropertySet.h"
+
+#include <QSet>
+
+namespace NetDetail {
+
+constexpr int kNameKind = 48;
+constexpr int kNetClassKind = 29;
+
+oSchematicBase* SheetOwner(const oNet* net)
+{
+  const oAny* sheet = net->Parent();
+  return sheet && sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
+}
+
+// Walks the sheets of the net's schematic or module from the net's own sheet in one
+// direction to the nearest one with a net of the same name.
+bool FindSheetReference(const oNet* net, int step, int kind, int& number, uint8_t& column, uint8_t& row)
+{
+  number = 0;
+  column = row = 0;
+  const oSchematicBase* owner = SheetOwner(net);
+  const oSheet* sheet = net->Parent() ? net->Parent()->ToSheet() : nullptr;
+  if (!owner || !sheet)
+    return false;
+  const int count = owner->GetSheetCount();
+  for (int i = sheet->GetNumber() + step; i >= 1 && i <= count; i += step) {
+    const oSheet* other = owner->GetSheet(i);
+    if (const oNet* found = other ? other->FindNet(net->GetName()) : nullptr) {
+      number = i;
+      found->GetFrameReference(column, row, kind);
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace NetDetail
+
+bool oNet::CanChangeProperty(int kind) const
+{
+  return kind == NetDetail::kNameKind || kind == NetDetail::kNetClassKind;
+}
+
+void oNet::ChangeName(const QString& text)
+{
+  if (text == name)
+    return;
+  const QString oldName = name;
+  ModifyObjectUndoable(this, [this, text] { SetName(text); });
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* segment = it.Current(); it.Next())
+    segment->NotifyChanged(nullptr);
+  SendProjectEvent(this, peNetRenamed, oldName);
+}
+
+void oNet::ChangeNetClass(int value)
+{
+  if (value == netClass)
+    return;
+  ModifyObjectUndoable(this, [this, value] { netClass = uint8_t(value); });
+  SendProjectEvent(this, peNetClassChanged);
+}
+
+bool oNet::ApplyPaintRoller(cPropertySet& record)
+{
+  if (record.Take(NetDetail::kNetClassKind))
+    ChangeNetClass(record.netClass);
+  if (record.Take(NetDetail::kNameKind)) {
+    const QString newName = record.GetName();
+    if (Parent() && !Parent()->AcceptsChild(this, newName)) {
+      ShowError(TR("Net name '%1' already exists!\nUse the NAME command to combine nets.").arg(newName));
+      return false;
+    }
+    if (!ConfirmRenameInBusses(name, newName, nullptr))
+      return false;
+    ChangeName(newName);
+  }
+  return true;
+}
+
+bool oNet::ConfirmRenameInBusses(const QString& oldName, const QString& newName, const oAny* excludedBus)
+{
+  // The busses whose specifications hold the net refer to it.
+  QList<oBus*> busses;
+  for (oAny* referrer : GetIncomingLinks())
+    if (oBus* bus = referrer->ToBus())
+      if (bus != excludedBus)
+        busses << bus;
+  if (busses.isEmpty())
+    return true;
+  const int answer = ShowMessage(mkWarning | mbOk | mbCancel,
+                                 TR("Changing the name of this net will also change its name in any bus "
+                                    "specifications this net is associated with. Do you wish to proceed?"));
+  if (answer != mbOk)
+    return false;
+  for (oBus* bus : busses)
+    bus->RenameMember(oldName, newName);
+  return true;
+}
+
+bool oNet::CheckAnalogDigital(bool& hasDigital, bool& hasAnalog) const
+{
+  hasDigital = hasAnalog = false;
+  QSet<const oInstance*> seen;
+  for (cObjectListIterator segments(const_cast<cObjectList&>(GetChildren())); oAny* segment = segments.Current();
+       segments.Next()) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(segment->ToSegment()->GetChildren()));
+         oAny* child = it.Current(); it.Next()) {
+      if (const oPinRef* pinRef = child->ToPinRef()) {
+        const oInstance* instance = pinRef->GetInstance();
+        if (instance && !seen.contains(instance)) {
+          hasDigital |= instance->IsDigital();
+          hasAnalog |= instance->IsAnalog();
+          seen.insert(instance);
+        }
+      } else if (const oPortRef* portRef = child->ToPortRef()) {
+        const oModInst* modInst = portRef->GetModInst();
+        const oModule* module = modInst ? modInst->GetModule() : nullptr;
+        const oPort* port = module && portRef->GetPort() ? module->FindPort(portRef->GetPort()->GetName()) : nullptr;
+        if (port && !port->IsBusPort()) {
+          for (cObjectListIterator sheets(const_cast<cObjectList&>(module->GetSheets()));
+               oAny* sheet = sheets.Current(); sheets.Next()) {
+            if (const oNet* inner = sheet->ToSheet()->FindNet(port->GetName())) {
+              bool digital = false;
+              bool analog = false;
+              inner->CheckAnalogDigital(digital, analog);
+              hasDigital |= digital;
+              hasAnalog |= analog;
+              break;
+            }
+          }
+        }
+      }
+      if (hasDigital && hasAnalog)
+        return false;
+    }
+  }
+  return !(hasDigital && hasAnalog);
+}
+
+void oNet::GetFrameReference(uint8_t& column, uint8_t& row, int kind) const
+{
+  cDrawingSettings* settings = GetDrawingSettings();
+  if (!settings)
+    return;
+  if (!settings->frameCellsValid[0] || !settings->frameCellsValid[1])
+    if (oSchematicBase* schematic = GetSchematicBase())
+      schematic->UpdateFramePositions();
+  if (kind < 0 || kind > 3)
+    return;
+  const uint16_t cell = settings->frameCells[kind].value(this, 0);
+  column = uint8_t(cell >> 8);
+  row = uint8_t(cell & 0xFF);
+}
+
+bool oNet::FindNextSheetReference(int& sheet, uint8_t& column, uint8_t& row) const
+{
+  return NetDetail::FindSheetReference(this, 1, 0, sheet, column, row);
+}
+
+bool oNet::FindPreviousSheetReference(int& sheet, uint8_t& column, uint8_t& row) const
+{
+  return NetDetail::FindSheetReference(this, -1, 1, sheet, column, row);
+}
+
+bool oNet::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (visitor.Visit(this, transformation))
+    oMultiple::Accept(visitor, transformation);
+  return true;
+}
+
+bool oNet::Equals(const oAny* other) const
+{
+  const oNet* net = other ? other->ToNet() : nullptr;
+  return net && net->name == name && net->netClass == netClass && oStructured::Equals(other);
+}
+
+void oNet::Exchange(oAny* other)
+{
+  oNet* net = other ? other->ToNet() : nullptr;
+  if (!net || net == this)
+    return;
+  ExchangeBounded(*net);
+  std::swap(name, net->name);
+  std::swap(netClass, net->netClass);
+}
+
+cObjectList* oNet::FindList(const oAny* object)
+{
+  return object->ToSegment() ? oBounded::FindList(object) : nullptr;
+}
+
+QString oNet::GetInfoText()
+{
+  QString className;
+  if (const oDrawing* drawing = GetOwnerDrawing())
+    if (const cDesignRules* rules = drawing->GetDesignRules())
+      if (const cNetClass* entry = netClass < rules->GetNetClassCount() ? rules->GetNetClassConst(netClass) : nullptr)
+        className = entry->GetName();
+  return TR("Net: ") + name + TR(", Class: %1 %2").arg(netClass).arg(className);
+}
+
+void oNet::GetProperties(cPropertySet& record) const
+{
+  record.name = name;
+  record.Mark(NetDetail::kNameKind);
+  record.netClass = netClass;
+  record.Mark(NetDetail::kNetClassKind);
+}
+
+void oNet::BeforeChildRemoved(oAny* child)
+{
+  const oSegment* segment = child->ToSegment();
+  if (!segment)
+    return;
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* object = it.Current();
+       it.Next()) {
+    if (object->ToPinRef())
+      SendProjectEvent(object, pePinRefRemoving);
+    else if (object->ToPortRef())
+      SendProjectEvent(object, pePortRefRemoving);
+  }
+}
+
+cLayerSet oNet::GetSupportedProperties() const
+{
+  static const cLayerSet kinds{NetDetail::kNameKind, NetDetail::kNetClassKind};
+  return kinds;
+}
+
+cLayerSet oNet::GetContextCommands() const
+{
+  static const cLayerSet commands{40, 70, 87, 134, 158, 159};
+  return commands;
+}
+
+void oNet::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* segment = it.Current(); it.Next())
+    segment->DrawWithSettings(device, transformation);
+}
+
+void oNet::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<net" << XmlStringAttribute("name", name, QString("")) << XmlIntAttribute("class", netClass) << ">\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* segment = it.Current(); it.Next())
+    segment->WriteXml(writer);
+  writer << "</net>\n";
+}
+
+void ReadXmlNet(cXmlReadContext& reader, oAny* sheet)
+{
+  auto* net = new oNet(sheet);
+  const cXmlFileVersion version = reader.GetFileVersion();
+  // From 6.50 on a colon separates hierarchical names and may not stand in a net name.
+  const int mode = GetRoundedMajorVersion(version.major, version.minor) > 6 ? 1 : 0;
+  ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
+    if (attribute == QLatin1String("name")) {
+      QString text;
+      valid = ParseXmlName(value, text, mode);
+      if (valid)
+        net->SetName(text);
+    } else if (attribute == QLatin1String("class")) {
+      int number = 0;
+      valid = ParseXmlInt(value, number) && unsigned(number) <= 15;
+      if (valid)
+        net->netClass = uint8_t(number);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String("segment"))
+      ReadXmlSegment(reader, net);
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  const oSheet* owner = sheet->ToSheet();
+  if (net->name.isEmpty())
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  else if (owner && owner->FindNet(net->name))
+    reader.ReportXmlRedefinition(net->name);
+  else {
+    sheet->Insert(net);
+    return;
+  }
+  delete net;
+}

@@ -1,0 +1,24 @@
+// Parts of a schematic or module: a device of a library placed under a name, with its
+// gates placed on the sheets as gate instances.
+#pragma once
+
+#include "model/o_any.h"
+
+class oPart : public oAny
+{
+public:
+  explicit oPart(oAny* owner = nullptr) : oAny(owner) {}
+  oPart(const oPart& other) = default;
+
+  KELVO_OBJECT_CAST(Part)
+
+  QString GetName() const override { return m_name; }
+  void SetName(const QString& name) override { m_name = name; }
+  oAny* Duplicate() const override { return new oPart(*this); }
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("Part"); }
+  void WriteXml(cXmlWriter& writer) const override {}
+
+private:
+  QString m_name;
+};

@@ -1,0 +1,64 @@
+// The references of net and bus segments to the pins of gate instances and the ports
+// of module instances. They own nothing: their connection point follows from the
+// placement of the instance and the position of the pin or port.
+#pragma once
+
+#include "model/o_any.h"
+
+class oPinRef : public oAny
+{
+public:
+  explicit oPinRef(oAny* owner = nullptr) : oAny(owner) {}
+  oPinRef(const oPinRef& other) = default;
+
+  KELVO_OBJECT_CAST(PinRef)
+
+  oInstance* GetInstance() const { return m_instance; }
+  oAny* GetPin() const { return m_pin; }
+  void Set(oInstance* instance, oAny* pin)
+  {
+    m_instance = instance;
+    m_pin = pin;
+  }
+  // The connection point: the pin's position placed by the instance.
+  void GetCenter(int32_t& x, int32_t& y) const override;
+  bool Equals(const oAny* other) const override;
+
+  oAny* Duplicate() const override { return new oPinRef(*this); }
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("PinRef"); }
+  void WriteXml(cXmlWriter& writer) const override {}
+
+private:
+  oInstance* m_instance = nullptr;
+  oAny* m_pin = nullptr;
+};
+
+class oPortRef : public oAny
+{
+public:
+  explicit oPortRef(oAny* owner = nullptr) : oAny(owner) {}
+  oPortRef(const oPortRef& other) = default;
+
+  KELVO_OBJECT_CAST(PortRef)
+
+  oModInst* GetModInst() const { return m_modInst; }
+  oPort* GetPort() const { return m_port; }
+  void Set(oModInst* modInst, oPort* port)
+  {
+    m_modInst = modInst;
+    m_port = port;
+  }
+  // The connection point: the port's point placed by the module instance.
+  void GetCenter(int32_t& x, int32_t& y) const override;
+  bool Equals(const oAny* other) const override;
+
+  oAny* Duplicate() const override { return new oPortRef(*this); }
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("PortRef"); }
+  void WriteXml(cXmlWriter& writer) const override {}
+
+private:
+  oModInst* m_modInst = nullptr;
+  oPort* m_port = nullptr;
+};

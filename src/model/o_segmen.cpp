@@ -1,0 +1,360 @@
+#include "model/o_segmen.h"
+
+#include "checks/o_projec.h"
+#include "geometry/geomutils.h"
+#include "geometry/overlap.h"
+#include "kelvoassert.h"
+#include "model/loccache.h"
+#include "model/o_junction.h"
+#include "model/o_label.h"
+#include "model/o_pinref.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+
+namespace SegmentDetail {
+
+// A segment made of a pin reference and labels gets a pick circle of 39 mil.
+constexpr int32_t kLonePinRadius = 316992;
+
+tPoint CenterOf(const oAny* object)
+{
+  tPoint point;
+  object->GetCenter(point.x, point.y);
+  return point;
+}
+
+bool IsReference(const oAny* object)
+{
+  return object->ToPinRef() || object->ToPortRef();
+}
+
+template <class Test>
+oAny* FindChild(const oSegment* segment, Test test)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (test(child))
+      return child;
+  return nullptr;
+}
+
+} // namespace SegmentDetail
+
+using SegmentDetail::CenterOf;
+using SegmentDetail::FindChild;
+
+oPinRef* oSegment::FindPinRef(const oInstance* instance, const oAny* pin) const
+{
+  oAny* found = FindChild(this, [&](const oAny* child) {
+    const oPinRef* reference = child->ToPinRef();
+    return reference && reference->GetInstance() == instance && reference->GetPin() == pin;
+  });
+  return found ? found->ToPinRef() : nullptr;
+}
+
+oPortRef* oSegment::FindPortRef(const oModInst* modInst, const oPort* port) const
+{
+  oAny* found = FindChild(this, [&](const oAny* child) {
+    const oPortRef* reference = child->ToPortRef();
+    return reference && reference->GetModInst() == modInst && reference->GetPort() == port;
+  });
+  return found ? found->ToPortRef() : nullptr;
+}
+
+oPinRef* oSegment::FindPinRefAt(int32_t x, int32_t y) const
+{
+  oAny* found = FindChild(this, [&](const oAny* child) { return child->ToPinRef() && CenterOf(child) == tPoint(x, y); });
+  return found ? found->ToPinRef() : nullptr;
+}
+
+oPortRef* oSegment::FindPortRefAt(int32_t x, int32_t y) const
+{
+  oAny* found = FindChild(this, [&](const oAny* child) { return child->ToPortRef() && CenterOf(child) == tPoint(x, y); });
+  return found ? found->ToPortRef() : nullptr;
+}
+
+int oSegment::CountPinRefsAt(int32_t x, int32_t y) const
+{
+  int count = 0;
+  FindChild(this, [&](const oAny* child) {
+    count += child->ToPinRef() && CenterOf(child) == tPoint(x, y);
+    return false;
+  });
+  return count;
+}
+
+oAny* oSegment::FindObjectAt(int32_t x, int32_t y) const
+{
+  return FindChild(this, [&](const oAny* child) {
+    if (const oWire* wire = child->ToWire())
+      return IsPointOnSegment(x, y, wire->x1, wire->y1, wire->x2, wire->y2);
+    if (const oJunction* junction = child->ToJunction())
+      return junction->x == x && junction->y == y;
+    return false;
+  });
+}
+
+oLabel* oSegment::FindFirstLabel() const
+{
+  oAny* found = FindChild(this, [](const oAny* child) { return child->ToLabel() != nullptr; });
+  return found ? found->ToLabel() : nullptr;
+}
+
+oLabel* oSegment::FindSimulationLabel() const
+{
+  oAny* found = FindChild(this, [](const oAny* child) {
+    const oLabel* label = child->ToLabel();
+    return label && label->IsSimulationLabel();
+  });
+  return found ? found->ToLabel() : nullptr;
+}
+
+oAny* oSegment::FindProbe() const
+{
+  return FindChild(this, [](const oAny* child) { return child->ToProbe() != nullptr; });
+}
+
+void oSegment::CollectProbes(std::vector<oAny*>& probes) const
+{
+  FindChild(this, [&](oAny* child) {
+    if (child->ToProbe())
+      probes.push_back(child);
+    return false;
+  });
+}
+
+tPoint oSegment::GetNearestWirePoint(tPoint point) const
+{
+  tPoint result = point;
+  double best = 1e99;
+  FindChild(this, [&](const oAny* child) {
+    tPoint candidate;
+    if (const oWire* wire = child->ToWire()) {
+      if (wire->IsArc()) {
+        const tPoint first(wire->x1, wire->y1), second(wire->x2, wire->y2);
+        candidate = wire->IsNearerToSecondEnd(point) ? second : first;
+      } else {
+        candidate = wire->GetNearestPoint(point, false, 0);
+      }
+    } else if (child->ToPinRef() || child->ToJunction()) {
+      candidate = CenterOf(child);
+    } else {
+      return false;
+    }
+    const double dx = double(candidate.x) - point.x, dy = double(candidate.y) - point.y;
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      result = candidate;
+    }
+    return false;
+  });
+  return result;
+}
+
+void oSegment::RemoveSimulationLabels()
+{
+  // A removal that leaves the segment empty takes the segment out of its owner too;
+  // the segment itself lives on with the removal, so the search goes on over it.
+  while (oLabel* label = FindSimulationLabel())
+    RemoveChild(label, false);
+}
+
+void oSegment::AddConnectionPoints(cPointTable& table) const
+{
+  const int referenceLayer = GetBus() ? kBusLayer : kNetLayer;
+  FindChild(this, [&](oAny* child) {
+    if (const oWire* wire = child->ToWire()) {
+      table.Add(wire->x1, wire->y1, wire->layer, child);
+      table.Add(wire->x2, wire->y2, wire->layer, child);
+    } else if (const oJunction* junction = child->ToJunction()) {
+      table.Add(junction->x, junction->y, junction->layer, child);
+    } else if (child->ToPinRef()) {
+      const tPoint p = CenterOf(child);
+      table.Add(p.x, p.y, kNetLayer, child);
+    } else if (child->ToPortRef()) {
+      const tPoint p = CenterOf(child);
+      table.Add(p.x, p.y, referenceLayer, child);
+    }
+    return false;
+  });
+}
+
+QString oSegment::GetName() const
+{
+  return Parent() ? Parent()->GetName() : QString("");
+}
+
+bool oSegment::HasConnectionAt(int32_t x, int32_t y, int layer, int flag) const
+{
+  return SegmentHasConnectionAt(this, x, y, layer, flag, [this] {
+    std::vector<tPoint> points;
+    FindChild(this, [&](const oAny* child) {
+      if (SegmentDetail::IsReference(child))
+        points.push_back(CenterOf(child));
+      return false;
+    });
+    return points;
+  });
+}
+
+bool oSegment::CanChangeProperty(int kind) const
+{
+  return Parent() && Parent()->CanChangeProperty(kind);
+}
+
+void oSegment::ChangeName(const QString& name)
+{
+  if (Parent())
+    Parent()->ChangeName(name);
+}
+
+bool oSegment::ApplyPaintRoller(cPropertySet& record)
+{
+  return Parent() ? Parent()->ApplyPaintRoller(record) : true;
+}
+
+bool oSegment::IsEmpty(bool strict) const
+{
+  const int live = GetChildren().Count();
+  if (strict && live > 0)
+    return false;
+  int references = 0;
+  int labels = 0;
+  const bool connects = FindChild(this, [&](const oAny* child) {
+    if (SegmentDetail::IsReference(child))
+      return ++references >= 2;
+    labels += child->ToLabel() != nullptr;
+    return false;
+  });
+  return !connects && references + labels == live;
+}
+
+cBox oSegment::GetBoundingBox() const
+{
+  cBox box = oBounded::GetBoundingBox();
+  if (FindChild(this, [](const oAny* child) { return child->ToWire() != nullptr; }))
+    return box;
+  if (const oAny* pin = FindChild(this, [](const oAny* child) { return child->ToPinRef() != nullptr; })) {
+    const tPoint p = CenterOf(pin);
+    box.IncludeCircle(p.x, p.y, SegmentDetail::kLonePinRadius);
+  }
+  return box;
+}
+
+void oSegment::GetProperties(cPropertySet& record) const
+{
+  if (Parent())
+    Parent()->GetProperties(record);
+}
+
+bool oSegment::ContainsObject(const oAny* object, bool direct) const
+{
+  if (!SegmentDetail::IsReference(object))
+    return oBounded::ContainsObject(object, direct);
+  const tPoint p = CenterOf(object);
+  return FindChild(this, [&](const oAny* child) {
+    if (child == object)
+      return false;
+    if (const oWire* wire = child->ToWire())
+      return wire->layer == kNetLayer && (tPoint(wire->x1, wire->y1) == p || tPoint(wire->x2, wire->y2) == p);
+    return SegmentDetail::IsReference(child) && CenterOf(child) == p;
+  }) != nullptr;
+}
+
+void oSegment::AfterChildInserted(oAny* child)
+{
+  if (child->ToPinRef()) {
+    SendProjectEvent(child, pePinRefInserted);
+  } else if (child->ToPortRef()) {
+    SendProjectEvent(child, pePortRefInserted);
+  } else if (const oJunction* junction = child->ToJunction()) {
+    SplitWiresAt(cLayerSet(kNetLayer), junction->x, junction->y, 0);
+  }
+}
+
+void oSegment::BeforeChildRemoved(oAny* child)
+{
+  if (child->ToPinRef())
+    SendProjectEvent(child, pePinRefRemoving);
+  else if (child->ToPortRef())
+    SendProjectEvent(child, pePortRefRemoving);
+}
+
+bool oSegment::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                           uint8_t& outFlag)
+{
+  const cLayerSet copy = layers;
+  const bool marked = oBounded::MarkAtPoint(x, y, copy, selectedOnly, options, outFlag);
+  if (marked && Parent())
+    Parent()->SetFlags(ofMarkedInside);
+  return marked;
+}
+
+void oSegment::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  oBounded::DrawWithSettings(device, transformation);
+  FindChild(this, [&](oAny* child) {
+    if (SegmentDetail::IsReference(child))
+      child->DrawWithSettings(device, transformation);
+    return false;
+  });
+}
+
+void oSegment::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<segment>\n";
+  FindChild(this, [&](const oAny* child) {
+    const oLabel* label = child->ToLabel();
+    if (!label || !label->IsSimulationLabel())
+      child->WriteXml(writer);
+    return false;
+  });
+  writer << "</segment>\n";
+}
+
+void oSegment::CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers)
+{
+  FindChild(this, [&](const oAny* child) {
+    if (const oJunction* junction = child->ToJunction()) {
+      if (junction->layer == kNetLayer)
+        table.MarkUsedAt(junction->x, junction->y, layers);
+    } else if (SegmentDetail::IsReference(child)) {
+      const tPoint p = CenterOf(child);
+      table.MarkUsedAt(p.x, p.y, layers);
+    }
+    return false;
+  });
+}
+
+cXmlChildReaders& oSegment::ChildReaders()
+{
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
+    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    return table;
+  }();
+  return readers;
+}
+
+void ReadXmlSegment(cXmlReadContext& reader, oAny* owner)
+{
+  static const QStringList kChildTags = {QStringLiteral("wire"),  QStringLiteral("junction"), QStringLiteral("label"),
+                                         QStringLiteral("probe"), QStringLiteral("portref"),  QStringLiteral("pinref")};
+  auto* segment = new oSegment(owner);
+  reader.ReportXmlUnknownAttributes();
+  const cXmlChildReaders& readers = oSegment::ChildReaders();
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QString tag = reader.name().toString();
+    if (!kChildTags.contains(tag))
+      reader.SkipUnexpectedXmlElement(true);
+    else if (tag == QLatin1String("pinref") && !owner->ToNet())
+      reader.RaiseXmlError(TR("tag '%1' is only valid for net segments.").arg(tag));
+    else
+      readers.Read(reader, segment);
+  }
+  owner->Insert(segment);
+}
