@@ -85,8 +85,8 @@ bool oNet::ApplyPaintRoller(cPropertySet& record)
 {
   if (record.Take(NetDetail::kNetClassKind))
     ChangeNetClass(record.netClass);
+  const QString newName = record.GetName();
   if (record.Take(NetDetail::kNameKind)) {
-    const QString newName = record.GetName();
     if (Parent() && !Parent()->AcceptsChild(this, newName)) {
       ShowError(TR("Net name '%1' already exists!\nUse the NAME command to combine nets.").arg(newName));
       return false;

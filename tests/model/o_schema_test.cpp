@@ -28,7 +28,7 @@
 
 namespace o_schema_test {
 
-QString DataPath(const char* name)
+QString SchematicDataPath(const char* name)
 {
   return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
 }
@@ -41,15 +41,15 @@ QString SchematicFile(const QString& body, const char* version = "9.6.2", const 
     .arg(QLatin1String(version), attributes, body);
 }
 
-struct tLoaded {
+struct tSchematicLoaded {
   std::unique_ptr<oDrawing> drawing;
   QString report;
   oSchematic* Schematic() const { return drawing ? drawing->GetSchematic() : nullptr; }
 };
 
-tLoaded Load(const QString& text)
+tSchematicLoaded LoadSchematicFile(const QString& text)
 {
-  tLoaded loaded;
+  tSchematicLoaded loaded;
   loaded.drawing.reset(LoadDrawingFromXml(QStringLiteral("t.sch"), text, &loaded.report));
   return loaded;
 }
@@ -73,7 +73,7 @@ QString WrittenClasses(const oDrawing& drawing)
 }
 
 // Records the project events that reach the owner of a drawing.
-class tEventRecorder : public TestObjects::tItem
+class tSchematicEventRecorder : public TestObjects::tItem
 {
 public:
   bool HandleEvent(cProjectEvent& event) override
@@ -86,7 +86,7 @@ public:
 
 // A schematic in a window, so that changes are undoable, owned by an event recorder.
 struct tUndoableSchematic {
-  tEventRecorder recorder;
+  tSchematicEventRecorder recorder;
   oDrawing drawing;
   cDrawWindow window;
 
@@ -130,7 +130,7 @@ using namespace o_schema_test;
 
 TEST(SchematicFile, AnEmptySchematicWritesItsListsAndNothingElse)
 {
-  const tLoaded loaded = Load(SchematicFile(QString()));
+  const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(QString()));
   ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
   EXPECT_EQ(loaded.report, QString());
   EXPECT_EQ(loaded.Schematic()->GetSheetCount(), 0);
@@ -150,8 +150,8 @@ TEST(SchematicFile, AnEmptySchematicWritesItsListsAndNothingElse)
 
 TEST(SchematicFile, TwoSheetsWithPlainWiresAndNetsRoundTripByteForByte)
 {
-  const QByteArray fixture = ReadFileBytes(DataPath("two_sheets.sch"));
-  const tLoaded loaded = Load(QString::fromUtf8(fixture));
+  const QByteArray fixture = ReadFileBytes(SchematicDataPath("two_sheets.sch"));
+  const tSchematicLoaded loaded = LoadSchematicFile(QString::fromUtf8(fixture));
   ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
   EXPECT_EQ(loaded.report, QString());
   oSchematic* schematic = loaded.Schematic();
@@ -168,7 +168,7 @@ TEST(SchematicFile, ReadsItsAttributesDescriptionAndTeamModelAndWritesThemBack)
     QStringLiteral("<description>A &amp; B</description>\n"
                    "<halcynteam huburn=\"h\" projecturn=\"p\" folderUrn=\"f\" urn=\"u\"  versionUrn=\"v\" camFileUrn=\"\" "
                    "camFileVersionUrn=\"\" lastpublishedchangeguid=\"g\"/>\n");
-  const tLoaded loaded = Load(SchematicFile(body, "9.6.2", QStringLiteral(" xreflabel=\"%F%N\" xrefpart=\"/%S\"")));
+  const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(body, "9.6.2", QStringLiteral(" xreflabel=\"%F%N\" xrefpart=\"/%S\"")));
   ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
   oSchematic* schematic = loaded.Schematic();
   EXPECT_EQ(schematic->GetXrefLabelFormat(), QStringLiteral("%F%N"));
@@ -185,7 +185,7 @@ TEST(SchematicFile, UnknownAttributesAndTagsAreWarningsThatLoad)
 {
   const QString body = QStringLiteral("<sheets foo=\"1\">\n<sheet foo=\"2\">\n<page/>\n<nets bar=\"3\">\n<bus/>\n"
                                       "</nets>\n<plain>\n<net/>\n</plain>\n</sheet>\n<page/>\n</sheets>\n<page/>\n");
-  const tLoaded loaded = Load(SchematicFile(body, "9.6.2", QStringLiteral(" zoom=\"2\"")));
+  const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(body, "9.6.2", QStringLiteral(" zoom=\"2\"")));
   ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
   EXPECT_EQ(loaded.Schematic()->GetSheetCount(), 1);
   for (const char* warning :
@@ -202,7 +202,7 @@ TEST(SchematicFile, AnItemWhoseModelCantBeReadYetRefusesTheFile)
   for (const char* body : {"<parts>\n<part name=\"R1\"/>\n</parts>\n", "<sheets>\n<sheet>\n<plain>\n"
                                                                        "<circle x=\"0\" y=\"0\" radius=\"1\" width=\"0\" layer=\"94\"/>\n"
                                                                        "</plain>\n</sheet>\n</sheets>\n"}) {
-    const tLoaded loaded = Load(SchematicFile(QLatin1String(body)));
+    const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(QLatin1String(body)));
     EXPECT_FALSE(loaded.drawing) << body;
     EXPECT_TRUE(loaded.report.contains(QLatin1String("elements with this version"))) << loaded.report.toStdString();
   }
@@ -223,7 +223,7 @@ TEST(SchematicFile, PartsThatNoSheetPlacesAreDroppedInTheOrderOfTheirLines)
     });
   const QString parts = QStringLiteral("<parts>\n<part name=\"R2\"/>\n<part name=\"PLACED\"/>\n<part name=\"R1\"/>\n"
                                        "</parts>\n");
-  const tLoaded loaded = Load(SchematicFile(parts));
+  const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(parts));
   ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
   EXPECT_TRUE(loaded.report.contains(QLatin1String("line 6: ignoring unused part 'R2'\nline 8: ignoring unused part 'R1'")))
     << loaded.report.toStdString();
@@ -250,8 +250,8 @@ TEST(SchematicFile, ApprovedHashesAreEncodedAndReadBack)
   EXPECT_EQ(DecodeApprovedErrorHash(EncodeApprovedErrorHash(text)), text);
   EXPECT_EQ(DecodeApprovedErrorHash(QStringLiteral("x\\")), QStringLiteral("x"));
 
-  const tLoaded loaded =
-    Load(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"a,b\\,c\\\\d\" foo=\"1\"><x/></approved>\n"
+  const tSchematicLoaded loaded =
+    LoadSchematicFile(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"a,b\\,c\\\\d\" foo=\"1\"><x/></approved>\n"
                                       "<approved hash=\"113,2\"/>\n</errors>\n")));
   ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
   EXPECT_EQ(loaded.Schematic()->GetApprovedErrors(), QStringList({text, QStringLiteral("113\t2")}));
@@ -265,8 +265,8 @@ TEST(SchematicFile, ApprovedHashesAreEncodedAndReadBack)
 TEST(SchematicFile, TheErrorListReplacesTheApprovalsOnlyOfTheSchematicItWasHanded)
 {
   cErcErrorHandler& errors = cErcErrorHandler::Instance();
-  const tLoaded shown = Load(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"1\"/>\n</errors>\n")));
-  const tLoaded other = Load(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"2\"/>\n</errors>\n")));
+  const tSchematicLoaded shown = LoadSchematicFile(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"1\"/>\n</errors>\n")));
+  const tSchematicLoaded other = LoadSchematicFile(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"2\"/>\n</errors>\n")));
   ASSERT_TRUE(shown.Schematic() && other.Schematic());
   errors.SetApprovedErrors(shown.Schematic()->GetApprovedErrors(), shown.Schematic());
   errors.AddError(new cErcError(QStringLiteral("3")));
@@ -309,7 +309,7 @@ TEST(SchematicFile, UndoingAnApprovalChangeAppliesTheApprovalsToTheErrorList)
 
 TEST(SchematicFile, SheetsAreFoundByNumberAndIdentity)
 {
-  const tLoaded loaded = Load(QString::fromUtf8(ReadFileBytes(DataPath("two_sheets.sch"))));
+  const tSchematicLoaded loaded = LoadSchematicFile(QString::fromUtf8(ReadFileBytes(SchematicDataPath("two_sheets.sch"))));
   oSchematic* schematic = loaded.Schematic();
   ASSERT_TRUE(schematic);
   oSheet* first = schematic->GetSheet(1);

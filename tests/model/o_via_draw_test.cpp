@@ -1,5 +1,6 @@
 #include "checks/designrules.h"
 #include "autorouter/shapestack.h"
+#include "checks/designrules.h"
 #include "model/o_drawin.h"
 #include "model/o_via.h"
 #include "optionvariables.h"
