@@ -303,7 +303,6 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
 TEST(Net, InfoTextPropertiesAndEquality)
 {
   tSheets s;
-  s.drawing.GetDesignRules()->AddNetClass(QStringLiteral("default"));
   oNet* net = s.AddNet(QStringLiteral("N$4"));
   EXPECT_EQ(net->GetInfoText(), QStringLiteral("Net: N$4, Class: 0 default"));
   cPropertySet record;
