@@ -429,6 +429,18 @@ uint32_t CornerMarksAt(int64_t u, int64_t v, int64_t cx, int64_t cy, int64_t wid
 // object lies in no drawing.
 void ModifyObjectUndoable(oAny* object, const std::function<void()>& change);
 
+// The Exchange of a class whose fields can all be assigned: the two objects trade
+// their contents through a copy. Nothing happens for another class (a null other).
+template <class T>
+void ExchangeAssignable(T& object, T* other)
+{
+  if (!other || other == &object)
+    return;
+  const T saved(object);
+  object = *other;
+  *other = saved;
+}
+
 // Sets one field of the object undoably, and records nothing when the value is already
 // there. The value is compared as given and stored converted to the field's type.
 template <class Field, class Value>

@@ -7,10 +7,5 @@ void oInstance::GetTransformation(cTransformation& transformation) const
 
 void oInstance::Exchange(oAny* other)
 {
-  oInstance* instance = other ? other->ToInstance() : nullptr;
-  if (!instance || instance == this)
-    return;
-  const oInstance saved(*this);
-  *this = *instance;
-  *instance = saved;
+  ExchangeAssignable(*this, other ? other->ToInstance() : nullptr);
 }

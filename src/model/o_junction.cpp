@@ -2,10 +2,5 @@
 
 void oJunction::Exchange(oAny* other)
 {
-  oJunction* junction = other ? other->ToJunction() : nullptr;
-  if (!junction || junction == this)
-    return;
-  const oJunction saved(*this);
-  *this = *junction;
-  *junction = saved;
+  ExchangeAssignable(*this, other ? other->ToJunction() : nullptr);
 }

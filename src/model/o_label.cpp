@@ -2,10 +2,5 @@
 
 void oLabel::Exchange(oAny* other)
 {
-  oLabel* label = other ? other->ToLabel() : nullptr;
-  if (!label || label == this)
-    return;
-  const oLabel saved(*this);
-  *this = *label;
-  *label = saved;
+  ExchangeAssignable(*this, other ? other->ToLabel() : nullptr);
 }

@@ -7,10 +7,5 @@ void oModInst::GetTransformation(cTransformation& transformation) const
 
 void oModInst::Exchange(oAny* other)
 {
-  oModInst* instance = other ? other->ToModInst() : nullptr;
-  if (!instance || instance == this)
-    return;
-  const oModInst saved(*this);
-  *this = *instance;
-  *instance = saved;
+  ExchangeAssignable(*this, other ? other->ToModInst() : nullptr);
 }

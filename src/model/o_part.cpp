@@ -2,10 +2,5 @@
 
 void oPart::Exchange(oAny* other)
 {
-  oPart* part = other ? other->ToPart() : nullptr;
-  if (!part || part == this)
-    return;
-  const oPart saved(*this);
-  *this = *part;
-  *part = saved;
+  ExchangeAssignable(*this, other ? other->ToPart() : nullptr);
 }

@@ -42,12 +42,7 @@ bool oPinRef::Equals(const oAny* other) const
 
 void oPinRef::Exchange(oAny* other)
 {
-  oPinRef* reference = other ? other->ToPinRef() : nullptr;
-  if (!reference || reference == this)
-    return;
-  const oPinRef saved(*this);
-  *this = *reference;
-  *reference = saved;
+  ExchangeAssignable(*this, other ? other->ToPinRef() : nullptr);
 }
 
 void oPortRef::GetCenter(int32_t& x, int32_t& y) const
@@ -64,10 +59,5 @@ bool oPortRef::Equals(const oAny* other) const
 
 void oPortRef::Exchange(oAny* other)
 {
-  oPortRef* reference = other ? other->ToPortRef() : nullptr;
-  if (!reference || reference == this)
-    return;
-  const oPortRef saved(*this);
-  *this = *reference;
-  *reference = saved;
+  ExchangeAssignable(*this, other ? other->ToPortRef() : nullptr);
 }

@@ -2,10 +2,5 @@
 
 void oPort::Exchange(oAny* other)
 {
-  oPort* port = other ? other->ToPort() : nullptr;
-  if (!port || port == this)
-    return;
-  const oPort saved(*this);
-  *this = *port;
-  *port = saved;
+  ExchangeAssignable(*this, other ? other->ToPort() : nullptr);
 }

@@ -296,6 +296,7 @@ void ReadXmlSheet(cXmlReadContext& reader, oAny* owner)
         reader.SkipUnexpectedXmlElement(true);
     }
   }
-  // Twin busses are merged once busses can be compared by their member sets.
+  // Busses whose names give the same specification stay apart until the bus changes
+  // of the sheet can merge them.
   owner->Insert(sheet);
 }

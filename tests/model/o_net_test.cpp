@@ -24,6 +24,7 @@
 #include "UI/Inspector/PropertySet.h"
 
 #include "test_objects.h"
+#include "test_schematic.h"
 
 #include <gtest/gtest.h>
 
@@ -54,57 +55,7 @@ tNetFileLoaded LoadNetFile(const QString& text)
   return loaded;
 }
 
-// Records the project events that reach the owner of a drawing.
-class tNetEventRecorder : public TestObjects::tItem
-{
-public:
-  bool HandleEvent(cProjectEvent& event) override
-  {
-    events << QStringLiteral("%1 %2 %3").arg(event.type).arg(event.object->GetTypeName()).arg(event.text1);
-    return true;
-  }
-  QStringList events;
-};
-
-// A schematic of three sheets in a window, so that changes are undoable; its events
-// are recorded.
-struct tSheets {
-  tNetEventRecorder recorder;
-  oDrawing drawing;
-  cDrawWindow window;
-
-  tSheets()
-  {
-    drawing.InitNewDrawing(QStringLiteral("s"), emSchematic);
-    drawing.SetOwner(&recorder);
-    window.SetDrawing(&drawing);
-    for (int i = 0; i < 2; ++i)
-      Schematic()->Insert(new oSheet(Schematic()));
-  }
-  ~tSheets() { drawing.SetOwner(nullptr); }
-  oSchematic* Schematic() { return drawing.GetSchematic(); }
-  oSheet* Sheet(int number) { return Schematic()->GetSheet(number); }
-  cUndoHandler& Log() { return window.GetUndoHandler(); }
-  template <class F> void Step(F change)
-  {
-    drawing.BeginUndoStep(QStringLiteral("edit"));
-    change();
-    drawing.EndUndoStep();
-  }
-  // A net of one segment with one net wire, built outside undo.
-  oNet* AddNet(const QString& name, int sheet = 1)
-  {
-    auto* net = new oNet(Sheet(sheet));
-    net->SetNameAndClass(name, 0);
-    Sheet(sheet)->Insert(net);
-    auto* segment = new oSegment(net);
-    net->Insert(segment);
-    auto* wire = new oWire(segment);
-    wire->Set(0, 0, 254000, 0, 48768, 91, 0);
-    segment->Insert(wire);
-    return net;
-  }
-};
+using tSheets = TestSchematic::tSchematicDrawing;
 
 // A pin whose position is its centre.
 class tPin : public TestObjects::tItem
@@ -233,7 +184,7 @@ TEST(NetFile, SegmentsKeepTheirChildrenAndWarnAboutTheirAttributes)
 
 TEST(Net, ARenameToTheSameNameDoesNothing)
 {
-  tSheets s;
+  tSheets s(3);
   oNet* net = s.AddNet(QStringLiteral("N$1"));
   const int steps = s.Log().GetStepCount();
   s.Step([&] { net->ChangeName(QStringLiteral("N$1")); });
@@ -273,7 +224,7 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tSheets s;
+    tSheets s(3);
     cMessageAnswers answers;
     if (c.answer)
       answers.Answer(c.answer);
@@ -302,7 +253,7 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
 
 TEST(Net, InfoTextPropertiesAndEquality)
 {
-  tSheets s;
+  tSheets s(3);
   oNet* net = s.AddNet(QStringLiteral("N$4"));
   EXPECT_EQ(net->GetInfoText(), QStringLiteral("Net: N$4, Class: 0 default"));
   cPropertySet record;
@@ -321,7 +272,7 @@ TEST(Net, InfoTextPropertiesAndEquality)
 
 TEST(Net, NetsOfTheSameNameAreFoundOnTheNeighbouringSheets)
 {
-  tSheets s;
+  tSheets s(3);
   oNet* first = s.AddNet(QStringLiteral("D0"), 1);
   s.AddNet(QStringLiteral("D0"), 3);
   oNet* last = s.Sheet(3)->FindNet(QStringLiteral("D0"));
@@ -340,7 +291,7 @@ TEST(Net, NetsOfTheSameNameAreFoundOnTheNeighbouringSheets)
 
 TEST(Net, DigitalAndAnalogPartsAreFoundThroughPinsAndModulePorts)
 {
-  tSheets s;
+  tSheets s(3);
   // A module whose net A reaches an analog gate.
   auto* module = new oModule(s.Schematic());
   module->SetName(QStringLiteral("M"));
@@ -512,7 +463,7 @@ TEST(NetSegment, SimulationLabelsAreNeverWritten)
 
 TEST(NetSegment, ReferencesAnnounceTheirComingAndGoing)
 {
-  tSheets s;
+  tSheets s(3);
   oNet* net = s.AddNet(QStringLiteral("N$1"));
   oSegment* segment = SegmentOf(net);
   tPin pin(0, 0);
@@ -534,7 +485,7 @@ TEST(NetSegment, ReferencesAnnounceTheirComingAndGoing)
 
 TEST(NetSegment, AJunctionSplitsTheWiresThroughItAndKeepsThemApart)
 {
-  tSheets s;
+  tSheets s(3);
   oSegment* segment = SegmentOf(s.AddNet(QStringLiteral("N$1")));
   const auto countWires = [segment] {
     int wires = 0;

@@ -18,6 +18,7 @@
 #include "o_halcynteammodel.h"
 
 #include "test_objects.h"
+#include "test_schematic.h"
 
 #include <gtest/gtest.h>
 
@@ -72,57 +73,7 @@ QString WrittenClasses(const oDrawing& drawing)
   return text;
 }
 
-// Records the project events that reach the owner of a drawing.
-class tSchematicEventRecorder : public TestObjects::tItem
-{
-public:
-  bool HandleEvent(cProjectEvent& event) override
-  {
-    events << QStringLiteral("%1 %2 %3").arg(event.type).arg(event.object ? event.object->GetTypeName() : QString()).arg(event.text1);
-    return true;
-  }
-  QStringList events;
-};
-
-// A schematic in a window, so that changes are undoable, owned by an event recorder.
-struct tUndoableSchematic {
-  tSchematicEventRecorder recorder;
-  oDrawing drawing;
-  cDrawWindow window;
-
-  tUndoableSchematic()
-  {
-    drawing.InitNewDrawing(QStringLiteral("s"), emSchematic);
-    drawing.SetOwner(&recorder);
-    window.SetDrawing(&drawing);
-  }
-  ~tUndoableSchematic() { drawing.SetOwner(nullptr); }
-  oSchematic* Schematic() { return drawing.GetSchematic(); }
-  oSheet* Sheet(int number = 1) { return Schematic()->GetSheet(number); }
-  cUndoHandler& Log() { return window.GetUndoHandler(); }
-  // Runs the change as one undo step.
-  template <class F> void Step(F change)
-  {
-    drawing.BeginUndoStep(QStringLiteral("edit"));
-    change();
-    drawing.EndUndoStep();
-  }
-  oNet* AddNet(const QString& name, oSheet* sheet = nullptr)
-  {
-    sheet = sheet ? sheet : Sheet();
-    auto* net = new oNet(nullptr);
-    net->SetNameAndClass(name, 0);
-    Step([&] { drawing.AddObject(net, sheet, nullptr); });
-    auto* segment = new oSegment(nullptr);
-    auto* wire = new oWire(nullptr);
-    wire->Set(0, 0, 254000, 0, 48768, 91, 0);
-    Step([&] {
-      drawing.AddObject(segment, net, nullptr);
-      drawing.AddObject(wire, segment, nullptr);
-    });
-    return net;
-  }
-};
+using tUndoableSchematic = TestSchematic::tSchematicDrawing;
 
 } // namespace o_schema_test
 

@@ -1,0 +1,76 @@
+// A schematic drawing for the tests of schematic objects: shown in a window, so that
+// changes are undoable, and owned by a recorder of the project events that reach it.
+#pragma once
+
+#include "checks/o_projec.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "model/o_drawin.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
+#include "model/o_wire.h"
+
+#include "test_objects.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace TestSchematic {
+
+// Each event as "type object-type first-text".
+class tEventRecorder : public TestObjects::tItem
+{
+public:
+  bool HandleEvent(cProjectEvent& event) override
+  {
+    events << QStringLiteral("%1 %2 %3")
+                .arg(event.type)
+                .arg(event.object ? event.object->GetTypeName() : QString())
+                .arg(event.text1);
+    return true;
+  }
+  QStringList events;
+};
+
+struct tSchematicDrawing {
+  tEventRecorder recorder;
+  oDrawing drawing;
+  cDrawWindow window;
+
+  explicit tSchematicDrawing(int sheets = 1)
+  {
+    drawing.InitNewDrawing(QStringLiteral("s"), emSchematic);
+    drawing.SetOwner(&recorder);
+    window.SetDrawing(&drawing);
+    for (int i = 1; i < sheets; ++i)
+      Schematic()->Insert(new oSheet(Schematic()));
+  }
+  ~tSchematicDrawing() { drawing.SetOwner(nullptr); }
+  oSchematic* Schematic() { return drawing.GetSchematic(); }
+  oSheet* Sheet(int number = 1) { return Schematic()->GetSheet(number); }
+  cUndoHandler& Log() { return window.GetUndoHandler(); }
+  // Runs the change as one undo step.
+  template <class F> void Step(F change)
+  {
+    drawing.BeginUndoStep(QStringLiteral("edit"));
+    change();
+    drawing.EndUndoStep();
+  }
+  // A net of one segment with one net wire from (0, 0) to (254000, 0), built outside undo.
+  oNet* AddNet(const QString& name, int sheet = 1)
+  {
+    auto* net = new oNet(Sheet(sheet));
+    net->SetNameAndClass(name, 0);
+    Sheet(sheet)->Insert(net);
+    auto* segment = new oSegment(net);
+    net->Insert(segment);
+    auto* wire = new oWire(segment);
+    wire->Set(0, 0, 254000, 0, 48768, 91, 0);
+    segment->Insert(wire);
+    return net;
+  }
+};
+
+} // namespace TestSchematic
