@@ -80,6 +80,20 @@ bool oProject::HandleEvent(cProjectEvent& event)
       m_schematic = nullptr;
     return true;
   }
+  if (event.type == peCollectUsedNames) {
+    // The partner's answer sends the same event back up its own chain.
+    static bool collecting = false;
+    if (collecting || !event.sender)
+      return false;
+    oDrawing* partner = GetPartnerDrawing(event.sender);
+    oAny* root = partner ? partner->GetRootObject() : nullptr;
+    if (!root)
+      return false;
+    collecting = true;
+    root->CollectUsedNames(event.object);
+    collecting = false;
+    return true;
+  }
   // The annotation of the pair follows the events once it exists; while suspended it
   // takes none of them.
   return m_suspendCount > 0;

@@ -14,6 +14,7 @@ enum : int {
   peReevaluateLink = 1,
   peDrawingDestroyed = 3,
   peBoardAttributeChanged = 4,
+  peCollectUsedNames = 9,
   peNetClassChanged = 14,
   peNetRenamed = 19,
   pePartAttributeChanged = 21,
@@ -22,6 +23,8 @@ enum : int {
   pePortRefInserted = 33,
   pePortRefRemoving = 34,
   peResumeAnnotation = 35,
+  peSignalsMerged = 36,
+  peSignalRenamed = 37,
   peSuspendAnnotation = 38,
 };
 
@@ -32,6 +35,8 @@ public:
 
   int type;
   oAny* object;
+  // The object whose drawing sent the event, where the handler needs to know.
+  oAny* sender = nullptr;
   QString text1;
   QString text2;
   QString text3;

@@ -187,6 +187,14 @@ oSignal* oAny::GetSignal() const
   return nullptr;
 }
 
+oElement* oAny::GetOwnerElement() const
+{
+  for (oAny* object = m_owner; object; object = object->m_owner)
+    if (oElement* element = object->ToElement())
+      return element;
+  return nullptr;
+}
+
 oAny* oAny::TransformedCopy(const cTransformation* transformation) const
 {
   oAny* self = const_cast<oAny*>(this);

@@ -107,6 +107,8 @@ public:
   oSignal* GetSignal() const;
   // The first net on the owner chain above the object.
   oNet* GetNet() const;
+  // The first element on the owner chain, starting at the owner.
+  oElement* GetOwnerElement() const;
   oAny* TransformedCopy(const cTransformation* transformation) const;
 
   // Flags.
@@ -260,6 +262,9 @@ public:
   virtual void UpdateReferences(oAny* object) {}
   virtual cObjectList* FindList(const oAny* object) { return nullptr; }
   virtual QString MakeUniqueName(const oAny* object, const QString& proposed) const { return proposed; }
+  // Registers the names in use of the kind of the object (elements and parts, signals
+  // and nets, ...) in the process-wide name tables.
+  virtual void CollectUsedNames(const oAny* kind) {}
   virtual oAny* GetPropertyOwner(int kind, bool strict);
   virtual cBox GetBoundingBox() const { return cBox(); }
   virtual cBox GetExtent() const { return GetBoundingBox(); }

@@ -1,19 +1,530 @@
 #include "model/o_board.h"
 
-#include <QSet>
+#include "model/o_connec.h"
+
+#include "autorouter/arparams.h"
+#include "cam_ui/mfgpreviewcolors.h"
+#include "checks/drcobserver.h"
+#include "checks/o_projec.h"
+#include "checks/ratsnestobserver.h"
+#include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
+#include "geometry/nametable.h"
+#include "kelvorc.h"
+#include "model/o_boardshape.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "model/objecttypes.h"
+#include "output/anyplotdevice.h"
+#include "synchalcyn_ui/halcynmodels.h"
+
+namespace BoardDetail {
+
+// The working area a board without contents shows: (-0.5 in, -0.5 in) to (6.5 in, 4 in).
+constexpr cBox EmptyBoardBox{-4063488, -4063488, 52832000, 32512000};
+
+// Elements and board groups share the table of parts; signals that of nets.
+cNameTable* NameTableFor(const oAny* object)
+{
+  if (!object)
+    return nullptr;
+  if (object->ToElement() || object->ToBoardGroup() || object->ToPart())
+    return &CurrentPartTable();
+  if (object->ToSignal() || object->ToNet())
+    return &CurrentNetTable();
+  return nullptr;
+}
+
+bool ListsEqual(const cObjectList& a, const cObjectList& b)
+{
+  return a.Equals(b);
+}
+
+} // namespace BoardDetail
+
+using BoardDetail::NameTableFor;
+
+// ---- Construction ----
+
+oBoard::oBoard(oAny* owner)
+    : oEditable(owner),
+      m_arParams(new cArParams),
+      m_drcObserver(new cDRCObserver(nullptr, nullptr)),
+      m_ratsNestObserver(new cRatsNestObserver),
+      m_previewColors(new cMfgPreviewColors)
+{
+  m_arParams->InitPasses(true);
+  m_boardShape = std::make_shared<oBoardShape>(this);
+  m_syncModel = std::make_shared<oHalcynSyncModel>(this);
+  m_teamModel = std::make_shared<oHalcynTeamModel>(this);
+  RegisterObservers();
+  EnableLiveDrc(KelvoRc.GetInt(QStringLiteral("Option.LiveDrc"), 1, true) != 0);
+}
+
+oBoard::oBoard(const oBoard& other) : oEditable(other), m_arParams(new cArParams)
+{
+  Assign(other);
+}
+
+oBoard::~oBoard() = default;
+
+void oBoard::RegisterObservers()
+{
+  oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing || !m_drcObserver)
+    return;
+  m_drcObserver->SetDrawing(drawing, drawing->GetDesignRules());
+  drawing->AddObserver(m_drcObserver.get());
+  drawing->AddObserver(m_ratsNestObserver.get());
+}
+
+void oBoard::SetOwner(oAny* owner)
+{
+  const bool changed = owner != Parent();
+  oEditable::SetOwner(owner);
+  if (changed)
+    RegisterObservers();
+}
+
+std::vector<oAny*> oBoard::Entries(const cObjectList& list)
+{
+  std::vector<oAny*> entries;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    entries.push_back(object);
+  return entries;
+}
+
+// ---- Copy, assignment and exchange ----
+
+void oBoard::Assign(const oBoard& source)
+{
+  if (&source == this)
+    return;
+  oAny::operator=(source);
+  ShareChildrenOf(source);
+  CopyBoxOf(source);
+  m_description = source.m_description;
+  m_globalAttributes = source.m_globalAttributes;
+  m_elements.ShareFrom(source.m_elements);
+  m_libraries.ShareFrom(source.m_libraries);
+  m_boardShape = source.m_boardShape;
+  m_syncModel = source.m_syncModel;
+  m_teamModel = source.m_teamModel;
+  m_signals.ShareFrom(source.m_signals);
+  m_approvedErrors = source.m_approvedErrors;
+  m_groups.ShareFrom(source.m_groups);
+  m_arParams->CopyPassesFrom(*source.m_arParams);
+}
+
+void oBoard::Exchange(oAny* other)
+{
+  oBoard* board = other ? other->ToBoard() : nullptr;
+  if (!board || board == this)
+    return;
+  const oBoard saved(*this);
+  Assign(*board);
+  board->Assign(saved);
+}
+
+bool oBoard::Equals(const oAny* other) const
+{
+  const oBoard* board = other ? other->ToBoard() : nullptr;
+  if (!board)
+    return false;
+  using BoardDetail::ListsEqual;
+  return m_description == board->m_description && m_globalAttributes == board->m_globalAttributes &&
+         ListsEqual(m_variantDefs, board->m_variantDefs) && ListsEqual(m_elements, board->m_elements) &&
+         ListsEqual(m_libraries, board->m_libraries) && ListsEqual(m_signals, board->m_signals) &&
+         ListsEqual(m_groups, board->m_groups) && oStructured::Equals(other);
+}
+
+// ---- oAny ----
+
+QString oBoard::GetName() const
+{
+  oAny* owner = Parent();
+  return owner ? owner->GetName() : QString();
+}
+
+void oBoard::ChangeDescription(const QString& text)
+{
+  ChangeFieldUndoable(this, m_description, text);
+}
+
+bool oBoard::Empty() const
+{
+  return GetChildren().Count() == 0 && m_globalAttributes.isEmpty() && m_elements.Count() == 0 &&
+         m_libraries.Count() == 0 && m_signals.Count() == 0 && m_groups.Count() == 0;
+}
+
+cObjectList* oBoard::FindList(const oAny* object)
+{
+  if (object->ToSignal())
+    return &m_signals;
+  if (object->ToElement())
+    return &m_elements;
+  if (object->ToLibrary())
+    return &m_libraries;
+  if (object->ToVariantDef())
+    return &m_variantDefs;
+  if (object->ToBoardGroup())
+    return &m_groups;
+  return &ChildList();
+}
+
+void oBoard::Insert(oAny* object, oAny* before)
+{
+  if (oSignal* signal = object->ToSignal())
+    signal->LinkContactRefs();
+  oEditable::Insert(object, before);
+}
+
+oAny* oBoard::Take(oAny* object)
+{
+  if (oSignal* signal = object->ToSignal())
+    signal->UnlinkContactRefs();
+  return oEditable::Take(object);
+}
+
+bool oBoard::ContainsObject(const oAny* object, bool direct) const
+{
+  if (object->ToLibrary() || object->ToPackage() || object->ToPackage3d()) {
+    for (oAny* entry : Entries(m_elements)) {
+      const oElement* element = entry->ToElement();
+      const oAny* used = object->ToPackage3d() ? element->GetPackage3dObject() : element->GetPackageObject();
+      if (used && (used == object || (object->ToLibrary() && used->Parent() == object)))
+        return true;
+    }
+    return false;
+  }
+  return oEditable::ContainsObject(object, direct);
+}
+
+cBox oBoard::GetBoundingBox() const
+{
+  const cBox box = oEditable::GetBoundingBox();
+  return box.IsEmpty() ? BoardDetail::EmptyBoardBox : box;
+}
+
+QString oBoard::GetTextVariable(const QString& name) const
+{
+  const auto found = m_globalAttributes.constFind(name);
+  if (found != m_globalAttributes.constEnd() && !found.value().isNull())
+    return found.value();
+  oAny* owner = Parent();
+  return owner ? owner->GetTextVariable(name) : QString();
+}
+
+void oBoard::NotifyChanged(oAny* object)
+{
+  oEditable::NotifyChanged(object);
+  m_drcState = false;
+  if (object && m_boardShape && (object->IsOnLayer(20) || object->IsOnLayer(46)))
+    m_boardShape->Invalidate();
+}
+
+void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  oDrawing* drawing = GetOwnerDrawing();
+  const bool identity = transformation.rotation.word == 0 && transformation.offsetX == transformation.originX &&
+                        transformation.offsetY == transformation.originY;
+  if (device.drawEverything || !identity || !drawing) {
+    oEditable::Draw(device, settings, transformation);
+    return;
+  }
+  // The layers' index knows what lies in the visible area; only airwires are not in it.
+  cLayerSet layers;
+  layers.InsertRange(1, 255);
+  std::vector<oAny*> visible;
+  drawing->FindObjectsInBox(device.visibleBox, layers, visible);
+  for (oAny* object : visible) {
+    if (object->ToElement()) {
+      object->Draw(device, settings, transformation);
+    } else if (oElement* element = object->GetOwnerElement()) {
+      element->DrawChild(device, settings, object);
+    } else {
+      object->Draw(device, settings, transformation);
+    }
+  }
+  for (oAny* entry : Entries(m_signals))
+    for (cObjectList* list : entry->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        const oWire* wire = child->ToWire();
+        if (wire && wire->IsAirWire() && child->GetBoundingBox().Overlaps(device.visibleBox))
+          child->Draw(device, settings, transformation);
+      }
+}
+
+// ---- Names ----
+
+void oBoard::CollectUsedNames(const oAny* kind)
+{
+  cNameTable* table = NameTableFor(kind);
+  if (table == &CurrentPartTable()) {
+    for (const cObjectList* list : {&m_elements, &m_groups})
+      for (oAny* object : Entries(*list))
+        table->MakeNextFreeName(object->GetName(), QString(), false);
+  } else if (table == &CurrentNetTable()) {
+    for (oAny* object : Entries(m_signals))
+      table->MakeNextFreeName(object->GetName(), QString(), false);
+  }
+  cProjectEvent event(peCollectUsedNames, const_cast<oAny*>(kind));
+  event.sender = this;
+  HandleEvent(event);
+}
+
+bool oBoard::AcceptsChild(const oAny* object, const QString& name) const
+{
+  cNameTable* table = NameTableFor(object);
+  if (!table || (!object->ToElement() && !object->ToBoardGroup() && !object->ToSignal()))
+    return true;
+  if (table->TakeStale(true))
+    const_cast<oBoard*>(this)->CollectUsedNames(object);
+  return table->MakeNextFreeName(name, QString(), true).isNull();
+}
 
 QString oBoard::MakeUniqueName(const oAny* object, const QString& proposed) const
 {
-  QSet<QString> used;
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    if (child != object && child->ToSignal())
-      used.insert(child->GetName().toUpper());
-  if (!proposed.isEmpty() && !used.contains(proposed.toUpper()))
-    return proposed;
-  const QString prefix = proposed.isEmpty() ? QStringLiteral("S$") : proposed + QLatin1Char('$');
-  for (int n = 1;; ++n) {
-    const QString name = prefix + QString::number(n);
-    if (!used.contains(name.toUpper()))
-      return name;
+  return MakeUniqueName(object, proposed, QString());
+}
+
+QString oBoard::MakeUniqueName(const oAny* object, const QString& name, const QString& prefix) const
+{
+  cNameTable* table = NameTableFor(object);
+  if (!table || (!object->ToElement() && !object->ToBoardGroup() && !object->ToSignal()))
+    return name;
+  if (table->TakeStale(true))
+    const_cast<oBoard*>(this)->CollectUsedNames(object);
+  return table->MakeNextFreeName(name, prefix.isNull() ? name : prefix, false);
+}
+
+// ---- Lookups ----
+
+oElement* oBoard::FindElement(const QString& name) const
+{
+  for (oAny* object : Entries(m_elements))
+    if (object->GetName() == name)
+      return object->ToElement();
+  return nullptr;
+}
+
+oSignal* oBoard::FindSignal(const QString& name) const
+{
+  for (oAny* object : Entries(m_signals))
+    if (object->GetName() == name)
+      return object->ToSignal();
+  return nullptr;
+}
+
+oBoardGroup* oBoard::FindGroup(const QString& name) const
+{
+  for (oAny* object : Entries(m_groups))
+    if (object->GetName() == name)
+      return object->ToBoardGroup();
+  return nullptr;
+}
+
+oVariantDef* oBoard::FindVariantDef(const QString& name) const
+{
+  for (oAny* object : Entries(m_variantDefs))
+    if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
+      return object->ToVariantDef();
+  return nullptr;
+}
+
+QStringList oBoard::GetVariantNames() const
+{
+  QStringList names;
+  for (oAny* object : Entries(m_variantDefs))
+    names << object->GetName();
+  return names;
+}
+
+oSignal* oBoard::GetSignalByIndex(int index) const
+{
+  const std::vector<oAny*> signalList = Entries(m_signals);
+  const int at = std::max(index, 1);
+  return at <= int(signalList.size()) ? signalList[at - 1]->ToSignal() : nullptr;
+}
+
+oSignal* oBoard::FindSignalOfContact(const oElement* element, const QString& padName) const
+{
+  for (oAny* entry : Entries(m_signals))
+    for (oAny* child : Entries(entry->ToSignal()->GetChildren()))
+      if (const oContactRef* reference = child->ToContactRef())
+        if (reference->GetElement() == element && reference->GetContact() &&
+            reference->GetContact()->GetName() == padName)
+          return entry->ToSignal();
+  return nullptr;
+}
+
+oSignal* oBoard::FindSignalAt(int32_t x, int32_t y, const cLayerSet& layers, const oSignal* skip) const
+{
+  for (oAny* entry : Entries(m_signals)) {
+    if (entry == skip)
+      continue;
+    for (oAny* child : Entries(entry->ToSignal()->GetChildren())) {
+      if (const oWire* wire = child->ToWire()) {
+        if (layers.Contains(wire->layer) && IsPointOnSegment(x, y, wire->x1, wire->y1, wire->x2, wire->y2))
+          return entry->ToSignal();
+      } else if (child->ToVia()) {
+        int32_t cx, cy;
+        child->GetCenter(cx, cy);
+        if (cx == x && cy == y)
+          return entry->ToSignal();
+      }
+    }
   }
+  return nullptr;
+}
+
+oAny* oBoard::FindContactAt(oElement** element, int32_t x, int32_t y, const cLayerSet& layers) const
+{
+  for (oAny* entry : Entries(m_elements)) {
+    oElement* candidate = entry->ToElement();
+    if (!candidate->GetBoundingBox().Contains(x, y))
+      continue;
+    for (oAny* contact : candidate->GetContacts()) {
+      int32_t cx, cy;
+      candidate->GetPlacedCenter(contact, cx, cy);
+      const int layer = contact->ToSmd() ? contact->GetLayer() : 17;
+      if (cx == x && cy == y && layers.Contains(layer)) {
+        if (element)
+          *element = candidate;
+        return contact;
+      }
+    }
+  }
+  return nullptr;
+}
+
+int oBoard::GetSignalNetClass(const QString& name, int defaultClass) const
+{
+  if (const oSignal* signal = FindSignal(name))
+    return signal->netClass;
+  oDrawing* partner = const_cast<oBoard*>(this)->GetPartnerDrawing(nullptr);
+  oAny* root = partner ? partner->GetRootObject() : nullptr;
+  oSchematicBase* schematic = root ? root->ToSchematicBase() : nullptr;
+  if (!schematic)
+    return defaultClass;
+  const oNet* net = schematic->FindNet(name);
+  return net ? net->netClass : defaultClass;
+}
+
+void oBoard::GetAllSelectableObjects(std::vector<oAny*>& objects)
+{
+  class cSelectableCollector : public cDecomposer
+  {
+  public:
+    cSelectableCollector(const cLayerSet& types, const oDrawing* drawing, std::vector<oAny*>& objects)
+        : m_types(types), m_drawing(drawing), m_objects(objects)
+    {
+    }
+    bool Visit(oAny* object, const cTransformation&) override
+    {
+      if (m_types.Contains(object->GetTypeId())) {
+        if (object->ToAttribute() && object->GetValue().isEmpty())
+          return false;
+        m_objects.push_back(object);
+        return object->ToElement() || object->ToBoardGroup();
+      }
+      if (object->ToText() || object->ToDevice())
+        return false;
+      if (object->ToPackage())
+        return m_drawing && m_drawing->GetCurrentPackage();
+      if (object->ToSymbol())
+        return m_drawing && m_drawing->GetCurrentSymbol();
+      return true;
+    }
+
+  private:
+    const cLayerSet& m_types;
+    const oDrawing* m_drawing;
+    std::vector<oAny*>& m_objects;
+  };
+  const oDrawing* drawing = GetOwnerDrawing();
+  const cDrawingSettings* settings = GetDrawingSettings();
+  const cLayerSet types = settings ? settings->GetDefaultSelectionTypes() : cLayerSet();
+  cSelectableCollector collector(types, drawing, objects);
+  Accept(collector, IdentityTransformation);
+}
+
+void oBoard::GetUngroupedObjects(cObjectSet& objects)
+{
+  std::vector<oAny*> all;
+  GetAllSelectableObjects(all);
+  for (oAny* object : all)
+    if (object->IsGroupableType() && !object->ToBaseGroup() && object->GetGroupRefs().isEmpty())
+      objects.insert(object);
+}
+
+// ---- Changes ----
+
+bool oBoard::RenameSignal(const QString& oldName, const QString& newName)
+{
+  if (oldName == newName)
+    return false;
+  oSignal* signal = FindSignal(oldName);
+  if (!signal)
+    return false;
+  oSignal* target = FindSignal(newName);
+  if (!target) {
+    signal->ChangeName(newName);
+    return true;
+  }
+  return target->MergeFrom(signal);
+}
+
+void oBoard::RenameVariantDefs(const QStringList& names)
+{
+  const std::vector<oAny*> definitions = Entries(m_variantDefs);
+  if (int(definitions.size()) != names.size())
+    return;
+  cProjectEvent suspend(peSuspendAnnotation, this);
+  HandleEvent(suspend);
+  for (std::size_t i = 0; i < definitions.size(); ++i)
+    definitions[i]->ChangeName(names.at(int(i)));
+  cProjectEvent resume(peResumeAnnotation, this);
+  HandleEvent(resume);
+}
+
+void oBoard::AddRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  const int32_t corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  for (int i = 0; i < 4; ++i) {
+    auto* wire = new oWire();
+    wire->Set(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1], 0, 20, 0);
+    Add(wire);
+  }
+}
+
+void oBoard::SetLiveDrcSuspended(bool on)
+{
+  if (!m_drcObserver)
+    return;
+  if (on)
+    m_drcObserver->Suspend();
+  else
+    m_drcObserver->Resume();
+}
+
+void oBoard::EnableLiveDrc(bool on)
+{
+  if (!m_drcObserver)
+    return;
+  if (on)
+    m_drcObserver->Enable();
+  else
+    m_drcObserver->Disable();
+}
+
+void oBoard::SetAutorouterPasses(const std::vector<tArPassParams>& passes)
+{
+  ModifyObjectUndoable(this, [this, passes] { m_arParams->SetPasses(passes); });
 }

@@ -1,23 +1,156 @@
-// The board document: elements, signals, persistent groups and its own plain objects.
+// The board document: the plain objects, elements, signals, persistent groups,
+// embedded libraries and assembly variant definitions of a board drawing, the
+// board-wide data stored with them, and the companions that live as long as the board.
 #pragma once
 
+#include "checks/approvederror.h"
 #include "model/o_multip.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class cArParams;
+class cDRCObserver;
+class cLibraryRef;
+class cRatsNestObserver;
+class oBoardShape;
+class oHalcynSyncModel;
+class oHalcynTeamModel;
+struct cMfgPreviewColors;
+struct tArPassParams;
 
 class oBoard : public oEditable
 {
 public:
-  explicit oBoard(oAny* owner = nullptr) : oEditable(owner) {}
-  oBoard(const oBoard& other) = default;
+  // With a drawing as owner the board registers its observers with it; a board made
+  // without one does so when a drawing adopts it.
+  explicit oBoard(oAny* owner = nullptr);
+  // An undo snapshot: shares the lists, the shape and the MCAD models of the source,
+  // and has no observers and no preview colours of its own.
+  oBoard(const oBoard& other);
+  oBoard& operator=(const oBoard&) = delete;
+  ~oBoard() override;
 
   KELVO_OBJECT_CAST(Board)
 
-  QString GetTypeName() const override { return QStringLiteral("Board"); }
+  // ---- oAny ----
+  QString GetDescription() const override { return m_description; }
+  // The name of the drawing the board belongs to.
+  QString GetName() const override;
+  void SetOwner(oAny* owner) override;
+  void ChangeDescription(const QString& text) override;
+  bool AcceptsChild(const oAny* object, const QString& name) const override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oBoard(*this); }
-  void WriteXml(cXmlWriter& writer) const override {}
-  // A signal name not used on the board; a generated one for an empty proposal.
+  // Variant definitions and the description do not count.
+  bool Empty() const override;
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  void CollectUsedNames(const oAny* kind) override;
+  cObjectList* FindList(const oAny* object) override;
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
+  // The box of the contents; the default working area of a new board when empty.
+  cBox GetBoundingBox() const override;
+  // Libraries and variant definitions are kept out: they are neither drawn nor picked.
+  cObjectListList GetChildLists() override { return {&ChildList(), &m_groups, &m_elements, &m_signals}; }
+  // A global attribute of the name, else what the drawing knows of it.
+  QString GetTextVariable(const QString& name) const override;
+  void NotifyChanged(oAny* object) override;
+  void Insert(oAny* object, oAny* before = nullptr) override;
+  oAny* Take(oAny* object) override;
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  QString GetTypeName() const override { return QStringLiteral("Board"); }
+  void WriteXml(cXmlWriter& writer) const override {}
 
+  // Takes over the state of another board; the lists are shared, not copied. Variant
+  // definitions, the DRC state, the outline polygon, the observers and the preview
+  // colours stay.
+  virtual void Assign(const oBoard& source);
+
+  // The name of a new signal or element: the name when it is free, else the prefix
+  // (the name itself for a null prefix) and the lowest free number.
+  QString MakeUniqueName(const oAny* object, const QString& name, const QString& prefix) const;
+
+  // ---- Lookups ----
+  oElement* FindElement(const QString& name) const;
+  oSignal* FindSignal(const QString& name) const;
+  oBoardGroup* FindGroup(const QString& name) const;
+  oLibrary* FindLibrary(const cLibraryRef& reference) const;
+  // Ignoring case.
+  oVariantDef* FindVariantDef(const QString& name) const;
+  QStringList GetVariantNames() const;
+  QList<cLibraryRef> GetLibraryRefsByName(const QString& name) const;
+  // Counting from 1; 1 or less gives the first signal.
+  oSignal* GetSignalByIndex(int index) const;
+  oSignal* FindSignalOfContact(const oElement* element, const QString& padName) const;
+  oSignal* FindSignalAt(int32_t x, int32_t y, const cLayerSet& layers, const oSignal* skip) const;
+  oAny* FindContactAt(oElement** element, int32_t x, int32_t y, const cLayerSet& layers) const;
+  // The class of the board's signal of the name, else of the partner schematic's net.
+  int GetSignalNetClass(const QString& name, int defaultClass) const;
+  bool IsPackageOutdated(const oLibrary* library, const oPackage* package, QStringList* names) const;
+  bool IsPackage3dOutdated(const oLibrary* library, const oPackage3d* package, QStringList* names) const;
+  void GetAllSelectableObjects(std::vector<oAny*>& objects);
+  void GetUngroupedObjects(cObjectSet& objects);
+
+  // ---- Changes ----
+  // Renames a signal, or merges it into the one that has the new name already.
+  bool RenameSignal(const QString& oldName, const QString& newName);
+  // The i-th variant definition takes the i-th name; nothing for a list of another
+  // length.
+  void RenameVariantDefs(const QStringList& names);
+  void AddRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void AddApprovedError(const cApprovedError& error) { m_approvedErrors.push_back(error); }
+  const std::vector<cApprovedError>& GetApprovedErrors() const { return m_approvedErrors; }
+  void SetLiveDrcSuspended(bool on);
+  void EnableLiveDrc(bool on);
+  void SetAutorouterPasses(const std::vector<tArPassParams>& passes);
   // Brings the signals at the contacts of an element that stands at an angle that is
   // not a multiple of 90 degrees up to date.
   virtual void UpdateElementAtAngle(oElement* element) {}
+
+  // ---- State ----
+  const cObjectList& GetElements() const { return m_elements; }
+  const cObjectList& GetSignals() const { return m_signals; }
+  const cObjectList& GetGroups() const { return m_groups; }
+  const cObjectList& GetLibraries() const { return m_libraries; }
+  const cObjectList& GetVariantDefs() const { return m_variantDefs; }
+  const QHash<QString, QString>& GetGlobalAttributes() const { return m_globalAttributes; }
+  cArParams& GetAutorouterParams() { return *m_arParams; }
+  const cArParams& GetAutorouterParams() const { return *m_arParams; }
+  std::shared_ptr<oBoardShape> GetBoardShape() const { return m_boardShape; }
+  cDRCObserver* GetDrcObserver() const { return m_drcObserver.get(); }
+  cRatsNestObserver* GetRatsNestObserver() const { return m_ratsNestObserver.get(); }
+  const cMfgPreviewColors* GetPreviewColors() const { return m_previewColors.get(); }
+  bool GetDrcState() const { return m_drcState; }
+  void SetDrcState(bool completed) { m_drcState = completed; }
+  oPolygon* GetOutlinePolygon() const { return m_outlinePolygon; }
+  void SetOutlinePolygon(oPolygon* polygon) { m_outlinePolygon = polygon; }
+
+private:
+  void RegisterObservers();
+  // Every live entry of a list, in order.
+  static std::vector<oAny*> Entries(const cObjectList& list);
+
+  QString m_description;
+  std::shared_ptr<oHalcynSyncModel> m_syncModel;
+  std::shared_ptr<oHalcynTeamModel> m_teamModel;
+  QHash<QString, QString> m_globalAttributes;
+  cObjectList m_variantDefs;
+  cObjectList m_elements;
+  cObjectList m_libraries;
+  cObjectList m_signals;
+  cObjectList m_groups;
+  std::vector<cApprovedError> m_approvedErrors;
+  bool m_drcState = false;
+  std::unique_ptr<cArParams> m_arParams;
+  oPolygon* m_outlinePolygon = nullptr;
+  std::unique_ptr<cDRCObserver> m_drcObserver;
+  std::unique_ptr<cRatsNestObserver> m_ratsNestObserver;
+  std::shared_ptr<oBoardShape> m_boardShape;
+  std::unique_ptr<cMfgPreviewColors> m_previewColors;
 };

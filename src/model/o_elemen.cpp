@@ -1,6 +1,9 @@
 #include "model/o_elemen.h"
 
+#include "geometry/decomposer.h"
 #include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_signal.h"
 
 bool oElement::SetLocked(bool on)
 {
@@ -10,22 +13,66 @@ bool oElement::SetLocked(bool on)
   return true;
 }
 
+void oElement::GetTransformation(cTransformation& transformation) const
+{
+  transformation = cTransformation(m_rotation, m_x, m_y);
+}
+
+bool oElement::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (visitor.Visit(this, transformation))
+    oStructured::Accept(visitor, transformation);
+  return true;
+}
+
+namespace ElementDetail {
+void CollectContacts(oAny* container, std::vector<oAny*>& contacts)
+{
+  for (cObjectList* list : container->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      if (child->ToContact())
+        contacts.push_back(child);
+      else
+        CollectContacts(child, contacts);
+    }
+}
+} // namespace ElementDetail
+
+std::vector<oAny*> oElement::GetContacts() const
+{
+  std::vector<oAny*> contacts;
+  if (m_package)
+    ElementDetail::CollectContacts(m_package, contacts);
+  ElementDetail::CollectContacts(const_cast<oElement*>(this), contacts);
+  return contacts;
+}
+
+void oElement::GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y) const
+{
+  contact->GetCenter(x, y);
+  cTransformation placement;
+  GetTransformation(placement);
+  placement.TransformPoint(x, y);
+}
+
+void oElement::DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child)
+{
+  cTransformation placement;
+  GetTransformation(placement);
+  child->Draw(device, settings, placement);
+}
+
 bool oElement::HasContactRefs() const
 {
   oBoard* board = GetBoard();
   if (!board)
     return false;
-  for (cObjectList* list : board->GetChildLists())
-    for (cObjectListIterator boardSignals(*list); oAny* candidate = boardSignals.Current(); boardSignals.Next()) {
-      if (!candidate->ToSignal())
-        continue;
-      for (cObjectList* refs : candidate->GetChildLists())
-        for (cObjectListIterator it(*refs); oAny* ref = it.Current(); it.Next()) {
-          const oAny* contact = ref->ToContactRef() ? ref->GetReferencedContact() : nullptr;
-          for (const oAny* owner = contact; owner; owner = owner->Parent())
-            if (owner == this)
-              return true;
-        }
-    }
+  for (cObjectListIterator signalList(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = signalList.Current();
+       signalList.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oContactRef* reference = child->ToContactRef())
+        if (reference->GetElement() == this)
+          return true;
   return false;
 }

@@ -52,6 +52,18 @@ void cObjectList::Swap(cObjectList& other)
   std::swap(m_holes, other.m_holes);
 }
 
+void cObjectList::ShareFrom(const cObjectList& other)
+{
+  if (m_block == other.m_block)
+    return;
+  if (m_pins > 0)
+    Abort(TR("Can't share a list while it is walked!"));
+  ++other.m_block->references;
+  Release();
+  m_block = other.m_block;
+  m_holes = int(std::count(m_block->entries.begin(), m_block->entries.end(), nullptr));
+}
+
 int cObjectList::Count() const
 {
   return int(m_block->entries.size()) - m_holes;

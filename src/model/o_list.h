@@ -34,6 +34,12 @@ public:
   bool IsShared() const { return m_block->references > 1; }
   // Exchanges the entries, holders and walk state of the two lists.
   void Swap(cObjectList& other);
+  // Lets go of this list's entries (deleting the objects when it held them last) and
+  // shares the other list's instead. Not while this list is walked.
+  void ShareFrom(const cObjectList& other);
+  bool SharesWith(const cObjectList& other) const { return m_block == other.m_block; }
+  // How many lists hold these entries.
+  int GetHolderCount() const { return m_block->references; }
   // Entries minus holes.
   int Count() const;
   bool IsEmpty() const { return Count() == 0; }

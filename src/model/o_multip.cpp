@@ -219,6 +219,12 @@ oAny* oStructured::CopyTo(const cTransformation& transformation) const
   return copy;
 }
 
+void oStructured::ShareChildrenOf(const oStructured& other)
+{
+  m_children.ShareFrom(other.m_children);
+  m_copyMap = other.m_copyMap;
+}
+
 bool oStructured::Absorb(oAny* other)
 {
   if (other == this)

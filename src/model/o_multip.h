@@ -98,6 +98,10 @@ public:
 
 protected:
   void ExchangeChildren(oStructured& other) { m_children.Swap(other.m_children); }
+  cObjectList& ChildList() { return m_children; }
+  CopyMap& EditCopyMap() const { return m_copyMap; }
+  // Shares the other's children (and its copy map) instead of its own.
+  void ShareChildrenOf(const oStructured& other);
 
 private:
   cObjectList m_children;
@@ -123,6 +127,12 @@ public:
 protected:
   // Swaps the oAny part, the children and the cached box with the other object.
   void ExchangeBounded(oBounded& other);
+  // The cached box of the other and its stamp.
+  void CopyBoxOf(const oBounded& other)
+  {
+    m_box = other.m_box;
+    m_stamp = other.m_stamp;
+  }
 
 private:
   mutable cBox m_box;

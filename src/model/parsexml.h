@@ -69,6 +69,8 @@ public:
   void RemoveUnplacedPart(oAny* part) { unplacedParts.remove(part); }
   // In the order of their lines.
   QVector<QPair<qint64, oAny*>> GetUnplacedParts() const;
+  // The signal that last referred to each contact (element, contact) of the file.
+  QHash<QPair<const oAny*, const oAny*>, oAny*>& GetContactSignals() { return contactSignals; }
 
   // Fatal errors: reading stops at the first one.
   void RaiseXmlError(const QString& text);
@@ -114,6 +116,7 @@ private:
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
   QHash<oAny*, qint64> unplacedParts;
+  QHash<QPair<const oAny*, const oAny*>, oAny*> contactSignals;
 };
 
 // The readers of the child elements of one kind of element, by tag. The model classes

@@ -58,6 +58,7 @@ enum ePropertyKind : int {
   pkTextMarker = 51, // in the supported sets of texts and SMDs; nothing reads it
   pkMirror = 51,     // a rectangle's "Mirror"
   pkLocked = 61,
+  pkAirwiresHidden = 66,
   pkX = 67,
   pkY = 68,
   pkPosition = 69, // a wire's first end

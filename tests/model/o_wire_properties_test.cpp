@@ -116,11 +116,13 @@ TEST(WireInspector, KindsAndValuesFollowTheWireKind)
     std::vector<int> extra; // kinds beyond the common ones (all layers 0..255)
   } cases[] = {
     {"board line", setup.board, 21, 0, {0, 3, 61, 103}},
-    {"signal arc", signal, 1, 90, {0, 3, 61, 77, 101}},
-    {"airwire", signal, 19, 0, {0, 3, 103}},
+    // The owners' kinds come first: the signal's name, class and airwires switch, and
+    // for an edge also its polygon's layer, pour, spacing and lock.
+    {"signal arc", signal, 1, 90, {0, 3, 29, 48, 61, 66, 77, 101}},
+    {"airwire", signal, 19, 0, {0, 3, 29, 48, 66, 103}},
     // A net wire shows the name and class of its net.
     {"net wire", segment, 91, 0, {29, 48, 61, 103}},
-    {"polygon edge", polygon, 1, 0, {0, 3, 103}},
+    {"polygon edge", polygon, 1, 0, {0, 3, 8, 10, 29, 48, 61, 66, 103}},
   };
   for (const auto& c : cases) {
     oWire* wire = AddInspectedWire(c.owner, 1000, 0, 0, 1000, c.layer, c.degrees);

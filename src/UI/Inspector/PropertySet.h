@@ -72,4 +72,10 @@ public:
   int dimensionUnit[3] = {0, 0, 0};         // unit, visible, precision
   int columns = 0, rows = 0, border = 0;
   QStringList groupNames;
+  // Signals (kinds 66 and 29) and polygons (kinds 8 to 13).
+  bool airwiresHidden = false;
+  int netClass = 0;
+  int32_t spacing = 0, isolate = 0;
+  int pour = 0, rank = 0;
+  bool orphans = false;
 };

@@ -1,0 +1,126 @@
+#include "model/o_connec.h"
+
+#include "model/o_contac.h"
+#include "model/o_elemen.h"
+#include "model/namecheck.h"
+#include "model/parsexml.h"
+#include "model/o_signal.h"
+#include "kelvoassert.h"
+
+#include <utility>
+
+const oAny* oContactRef::GetReferencedContact() const
+{
+  return m_contact;
+}
+
+namespace ContactRefDetail {
+QString NameOf(const oAny* object)
+{
+  return object ? object->GetName() : QString();
+}
+} // namespace ContactRefDetail
+
+// By names: the references of two boards read from one file are equal.
+bool oContactRef::Equals(const oAny* other) const
+{
+  using ContactRefDetail::NameOf;
+  const oContactRef* reference = other ? other->ToContactRef() : nullptr;
+  return reference && NameOf(reference->m_element) == NameOf(m_element) &&
+         NameOf(reference->m_contact) == NameOf(m_contact) && reference->m_routeTag == m_routeTag;
+}
+
+void oContactRef::Exchange(oAny* other)
+{
+  oContactRef* reference = other ? other->ToContactRef() : nullptr;
+  if (!reference)
+    return;
+  std::swap(m_element, reference->m_element);
+  std::swap(m_contact, reference->m_contact);
+  std::swap(m_routeTag, reference->m_routeTag);
+}
+
+namespace ContactRefDetail {
+const char* const RouteNames[] = {"all", "any", nullptr};
+} // namespace ContactRefDetail
+
+void oContactRef::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  using ContactRefDetail::NameOf;
+  writer << "<contactref" << XmlStringAttribute("element", NameOf(m_element), QStringLiteral(""))
+         << XmlStringAttribute("pad", NameOf(m_contact), QStringLiteral(""))
+         << XmlEnumAttributeFromTable("route", m_routeTag.isEmpty() ? 0 : 1, ContactRefDetail::RouteNames, 0)
+         << XmlStringAttribute("routetag", m_routeTag, QStringLiteral("")) << "/>\n";
+}
+
+oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
+{
+  auto* reference = new oContactRef(owner);
+  QString elementName, padName, tag;
+  int route = -1;
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+    if (name == QLatin1String("element"))
+      valid = ParseXmlName(value, elementName, ncmPlain);
+    else if (name == QLatin1String("pad"))
+      valid = ParseXmlName(value, padName, ncmPlain);
+    else if (name == QLatin1String("route"))
+      valid = ParseXmlEnum(value, ContactRefDetail::RouteNames, route);
+    else if (name == QLatin1String("routetag"))
+      tag = value;
+    else
+      return false;
+    return true;
+  });
+  if (route == 1 && tag.isEmpty())
+    tag = QStringLiteral("?");
+  else if (route == 0)
+    tag.clear();
+  reader.SkipXmlElement();
+  if (reader.hasError()) {
+    delete reference;
+    return nullptr;
+  }
+  oElement* element = nullptr;
+  oContact* contact = nullptr;
+  if (elementName.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("element"));
+  } else if (padName.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("pad"));
+  } else {
+    oAny* found = reader.GetNameTable(xntElements).value(elementName);
+    element = found ? found->ToElement() : nullptr;
+    if (!element) {
+      reader.ReportXmlUndefinedReference(QStringLiteral("element"), elementName);
+    } else {
+      for (oAny* candidate : element->GetContacts())
+        if (candidate->GetName() == padName) {
+          contact = candidate->ToContact();
+          break;
+        }
+      if (!contact)
+        reader.ReportXmlUndefinedReference(QStringLiteral("pad"), padName);
+    }
+  }
+  if (!contact) {
+    delete reference;
+    return nullptr;
+  }
+  reference->Set(element, contact, tag);
+  if (oSignal* signal = owner ? owner->ToSignal() : nullptr) {
+    const QPair<const oAny*, const oAny*> key(element, contact);
+    oAny*& recorded = reader.GetContactSignals()[key];
+    if (recorded == signal) {
+      delete reference;
+      return nullptr;
+    }
+    if (recorded)
+      reader.AddXmlWarning(TR("Contact '%1' of element '%2' is connected to several signals: '%3' and '%4'")
+                             .arg(padName, elementName, recorded->GetName(), signal->GetName()));
+    recorded = signal;
+  }
+  if (owner)
+    owner->Insert(reference);
+  return reference;
+}
