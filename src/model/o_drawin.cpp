@@ -16,6 +16,7 @@
 #include "kelvorc.h"
 #include "messages.h"
 #include "model/o_board.h"
+#include "model/o_signal.h"
 #include "output/drawoptions.h"
 
 #include <utility>
@@ -868,4 +869,16 @@ void RepaintWindowArea(cDrawWindow* window, const cBox& area)
 {
   if (window)
     window->RepaintArea(area);
+}
+
+bool oDrawing::IsNetClassInUse(int netClass) const
+{
+  const oDrawing* partner = GetPartner();
+  const oBoard* board = GetBoard() ? GetBoard() : partner ? partner->GetBoard() : nullptr;
+  if (board)
+    for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = it.Current(); it.Next())
+      if (signal->ToSignal()->netClass == netClass)
+        return true;
+  const oSchematic* schematic = GetSchematic() ? GetSchematic() : partner ? partner->GetSchematic() : nullptr;
+  return schematic && schematic->UsesNetClass(netClass);
 }

@@ -269,6 +269,9 @@ public:
   void FlushGroupUpdates();
   // The partner drawing of a linked board and schematic, or null.
   oDrawing* GetPartner() const;
+  // Whether a signal of the board or a net of the schematic, of this drawing or of its
+  // partner, is in the net class.
+  bool IsNetClassInUse(int netClass) const;
 
   // ---- Content changes ----
   // Not recorded: the undo log replays its events through these three.

@@ -7,6 +7,9 @@
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
 #include "model/o_module.h"
+#include "checks/o_projec.h"
+#include "geometry/nametable.h"
+#include "model/o_net.h"
 #include "model/o_sheet.h"
 #include "model/parsexml.h"
 #include "o_halcynteammodel.h"
@@ -16,6 +19,19 @@
 #include <algorithm>
 
 // ---- oSchematicBase ----
+
+namespace SchematicDetail {
+// Every net of every sheet, in sheet order.
+template <class Visit>
+void ForEachNet(const cObjectList& sheets, Visit visit)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(sheets)); oAny* sheet = it.Current(); it.Next())
+    for (cObjectList* list : sheet->GetChildLists())
+      for (cObjectListIterator nets(*list); oAny* object = nets.Current(); nets.Next())
+        if (oNet* net = object->ToNet())
+          visit(net);
+}
+} // namespace SchematicDetail
 
 cObjectList* oSchematicBase::FindList(const oAny* object)
 {
@@ -110,6 +126,30 @@ bool oSchematicBase::SchematicBaseEquals(const oSchematicBase& other) const
   return m_description == other.m_description && m_parts.Equals(other.m_parts) &&
          m_groups.Equals(other.m_groups) && m_sheets.Equals(other.m_sheets) &&
          m_variantDefs.Equals(other.m_variantDefs);
+}
+
+void oSchematicBase::CollectUsedNames(const oAny* kind)
+{
+  if (!kind)
+    return;
+  if (kind->ToPart() || kind->ToElement() || kind->ToBoardGroup()) {
+    cNameTable& table = CurrentPartTable();
+    for (cObjectListIterator it(m_parts); oAny* part = it.Current(); it.Next())
+      table.MakeNextFreeName(part->GetName(), QString(), false);
+  } else if (kind->ToNet() || kind->ToSignal()) {
+    cNameTable& table = CurrentNetTable();
+    SchematicDetail::ForEachNet(m_sheets, [&table](oNet* net) { table.MakeNextFreeName(net->name, QString(), false); });
+  }
+  cProjectEvent event(peCollectUsedNames, const_cast<oAny*>(kind));
+  event.sender = this;
+  HandleEvent(event);
+}
+
+bool oSchematicBase::UsesNetClass(int netClass) const
+{
+  bool used = false;
+  SchematicDetail::ForEachNet(m_sheets, [&used, netClass](oNet* net) { used = used || net->netClass == netClass; });
+  return used;
 }
 
 // ---- oSchematic ----

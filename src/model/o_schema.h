@@ -51,6 +51,11 @@ public:
   oNet* FindNet(const QString& name) const;
   // No part of the schematic or module has the name.
   bool IsPartNameFree(const QString& name) const;
+  // Part names into the part table, net names into the net table; the partner board
+  // is asked for its names of the kind through the project.
+  void CollectUsedNames(const oAny* kind) override;
+  // Whether a net of a sheet is in the net class.
+  bool UsesNetClass(int netClass) const;
 
   cSimulateDialog* GetSimulateDialog() const { return m_simulateDialog; }
   void SetSimulateDialog(cSimulateDialog* dialog) { m_simulateDialog = dialog; }

@@ -1,3 +1,7 @@
+#include "UI/Inspector/PropertySet.h"
+#include "checks/designrules.h"
+#include "model/o_polygo.h"
+#include "model/properties.h"
 #include "model/o_elemen.h"
 #include "model/o_smd.h"
 
@@ -126,4 +130,157 @@ TEST(SignalGraph, MakingAnAirwireAnswersWithTheGraphsUpdate)
   plain.Add(line);
   EXPECT_EQ(line->MakeAirwire(), 0) << "outside a signal";
   EXPECT_EQ(line->layer, WireKinds::UnroutedLayer);
+}
+
+namespace SignalXmlTest {
+
+// What reading one <signal> into a board drawing left.
+struct tSignalRead {
+  QStringList warnings;
+  QString error;
+  oSignal* signal = nullptr;
+};
+
+struct tSignalXml : ::testing::Test {
+  oDrawing drawing;
+  oBoard* board = nullptr;
+  cXmlReadContext* reader = nullptr;
+
+  tSignalXml()
+  {
+    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+    board = drawing.GetBoard();
+  }
+  ~tSignalXml() override { delete reader; }
+
+  // The signals of one text share the reader, as the signals of one file do.
+  tSignalRead Read(const QString& xml)
+  {
+    delete reader;
+    reader = new cXmlReadContext(QStringLiteral("<signals>") + xml + QStringLiteral("</signals>"));
+    reader->readNextStartElement();
+    tSignalRead result;
+    while (reader->readNextStartElement()) {
+      result.signal = oSignal::ReadXmlSignal(*reader, board);
+      if (reader->hasError())
+        break;
+    }
+    result.warnings = reader->GetWarnings();
+    result.error = reader->hasError() ? reader->errorString() : QString();
+    return result;
+  }
+};
+
+} // namespace SignalXmlTest
+
+using SignalXmlTest::tSignalRead;
+using SignalXmlTest::tSignalXml;
+
+TEST_F(tSignalXml, WritesOnlyWhatDiffersFromTheDefaults)
+{
+  const tSignalRead plain = Read(QStringLiteral("<signal name=\"gnd\"></signal>"));
+  ASSERT_TRUE(plain.signal) << plain.error.toStdString();
+  EXPECT_EQ(plain.signal->GetName(), QStringLiteral("GND")) << "names are upper-cased";
+  EXPECT_EQ(TestObjects::WrittenXml(*plain.signal), QStringLiteral("<signal name=\"GND\">\n</signal>\n"));
+
+  const QString full = QStringLiteral(
+      "<signal name=\"CLK\" class=\"3\" airwireshidden=\"yes\">\n"
+      "<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
+      "<via x=\"1\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n"
+      "<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"1\" y=\"0\"/>\n"
+      "<vertex x=\"1\" y=\"1\"/>\n</polygon>\n"
+      "</signal>\n");
+  const tSignalRead read = Read(full);
+  ASSERT_TRUE(read.signal) << read.error.toStdString();
+  EXPECT_TRUE(read.warnings.isEmpty()) << read.warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(read.signal->netClass, 3);
+  EXPECT_TRUE(read.signal->airwiresHidden);
+  EXPECT_EQ(read.signal->GetChildren().Count(), 3);
+  EXPECT_EQ(TestObjects::WrittenXml(*read.signal), full);
+  EXPECT_EQ(board->FindSignal(QStringLiteral("CLK")), read.signal);
+}
+
+TEST_F(tSignalXml, BadValuesWarnAndKeepTheDefaults)
+{
+  const struct {
+    const char* attributes;
+    const char* warning;
+  } cases[] = {
+      {"class=\"16\"", "line 1: invalid value '16' for attribute 'class' in tag <signal>"},
+      {"class=\"-1\"", "line 1: invalid value '-1' for attribute 'class' in tag <signal>"},
+      {"class=\"x\"", "line 1: invalid value 'x' for attribute 'class' in tag <signal>"},
+      {"airwireshidden=\"maybe\"", "line 1: invalid value 'maybe' for attribute 'airwireshidden' in tag <signal>"},
+      {"colour=\"red\"", "line 1: unknown attribute 'colour' in tag <signal>"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("S%1").arg(++n);
+    const tSignalRead read =
+        Read(QStringLiteral("<signal name=\"%1\" %2></signal>").arg(name, QLatin1String(c.attributes)));
+    ASSERT_TRUE(read.signal) << c.attributes;
+    EXPECT_EQ(read.warnings, QStringList{QLatin1String(c.warning)});
+    EXPECT_EQ(read.signal->netClass, 0) << c.attributes;
+    EXPECT_FALSE(read.signal->airwiresHidden) << c.attributes;
+  }
+}
+
+TEST_F(tSignalXml, NameErrorsRefuseTheFileAndStrangeChildrenAreSkipped)
+{
+  const tSignalRead twice =
+      Read(QStringLiteral("<signal name=\"GND\"></signal>\n<signal name=\"GND\"></signal>"));
+  EXPECT_EQ(twice.error, QStringLiteral("redefinition of name 'GND' in tag <signal>"));
+  EXPECT_EQ(board->GetSignals().Count(), 1);
+
+  const tSignalRead nameless = Read(QStringLiteral("<signal class=\"1\"></signal>"));
+  EXPECT_EQ(nameless.error, QStringLiteral("invalid/missing attribute 'name' in tag <signal>"));
+  EXPECT_EQ(nameless.signal, nullptr);
+
+  const tSignalRead strange = Read(QStringLiteral("<signal name=\"VCC\">\n<text>x<b/></text>\n</signal>"));
+  ASSERT_TRUE(strange.signal);
+  EXPECT_EQ(strange.warnings, QStringList{QStringLiteral("line 2: skipped unexpected tag <text>")});
+  EXPECT_EQ(strange.signal->GetChildren().Count(), 0);
+  EXPECT_EQ(board->FindSignal(QStringLiteral("VCC")), strange.signal);
+}
+
+TEST_F(tSignalXml, EqualityPropertiesAndInfoText)
+{
+  const tSignalRead read = Read(QStringLiteral("<signal name=\"GND\"></signal>\n<signal name=\"Gnd\"></signal>"));
+  oSignal* gnd = board->FindSignal(QStringLiteral("GND"));
+  ASSERT_TRUE(gnd);
+  oSignal lower;
+  lower.SetName(QStringLiteral("gnd"));
+  EXPECT_FALSE(gnd->Equals(&lower)) << "names are compared with case";
+  lower.SetName(QStringLiteral("GND"));
+  EXPECT_TRUE(gnd->Equals(&lower));
+  lower.netClass = 1;
+  EXPECT_FALSE(gnd->Equals(&lower));
+
+  cPropertySet record;
+  gnd->GetProperties(record);
+  EXPECT_EQ(record.present, (cLayerSet{pkClass, pkName, pkAirwiresHidden, cLayerSet::BSEND}));
+  EXPECT_EQ(record.name, QStringLiteral("GND"));
+  EXPECT_EQ(gnd->GetSupportedProperties(), record.present);
+
+  drawing.GetDesignRules()->AddNetClass(QStringLiteral("default"));
+  EXPECT_EQ(gnd->GetInfoText(), QStringLiteral("Signal: GND, Class: 0 default"));
+  (void)read;
+}
+
+TEST_F(SignalBoard, NameClassAndAirwireChangesAreUndoable)
+{
+  drawing.BeginUndoStep(QStringLiteral("change"));
+  signal->ChangeName(QStringLiteral("CLK"));
+  signal->ChangeNetClass(2);
+  signal->SetAirwiresHidden(true);
+  drawing.EndUndoStep();
+  EXPECT_EQ(signal->GetName(), QStringLiteral("CLK"));
+  EXPECT_EQ(signal->netClass, 2);
+  EXPECT_TRUE(signal->airwiresHidden);
+  Log().Undo(false);
+  EXPECT_EQ(signal->GetName(), QStringLiteral("N1"));
+  EXPECT_EQ(signal->netClass, 0);
+  EXPECT_FALSE(signal->airwiresHidden);
+  Log().Redo(false);
+  EXPECT_EQ(signal->GetName(), QStringLiteral("CLK"));
+  EXPECT_EQ(drawing.GetBoard()->FindSignal(QStringLiteral("CLK")), signal);
 }

@@ -1,0 +1,299 @@
+#include "checks/o_projec.h"
+#include "checks/ratsnestobserver.h"
+#include "checks/drcobserver.h"
+#include "geometry/nametable.h"
+#include "model/o_boardshape.h"
+#include "model/o_librar.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_via.h"
+
+#include "signal_board.h"
+
+#include <memory>
+
+using SignalBoardTest::AddTrack;
+using BoardWindow = SignalBoardTest::SignalBoardFixture;
+
+namespace BoardTest {
+
+oSignal* AddSignal(oAny* board, const QString& name, int netClass = 0)
+{
+  auto* signal = new oSignal();
+  signal->SetName(name);
+  signal->netClass = uint8_t(netClass);
+  board->Add(signal);
+  return signal;
+}
+
+oVia* AddVia(oAny* owner, int32_t x, int32_t y)
+{
+  auto* via = new oVia();
+  via->SetCenter(x, y);
+  owner->Add(via);
+  return via;
+}
+
+std::vector<oAny*> ListEntries(cObjectList* list)
+{
+  std::vector<oAny*> entries;
+  for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+    entries.push_back(object);
+  return entries;
+}
+
+// A board and a schematic of one name, paired in a project whose name tables are the
+// linked ones.
+struct tBoardPair : ::testing::Test {
+  oProject project;
+  oDrawing* board = new oDrawing;
+  oDrawing* schematic = new oDrawing;
+  oNet* net = new oNet;
+
+  tBoardPair()
+  {
+    board->InitNewDrawing(QStringLiteral("x"), emBoard);
+    board->SetFilePath(QStringLiteral("x.brd"));
+    schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
+    schematic->SetFilePath(QStringLiteral("x.sch"));
+    project.SetBoard(board);
+    project.SetSchematic(schematic);
+    SelectNameTables(true);
+    oSheet* sheet = new oSheet;
+    schematic->GetSchematic()->Add(sheet);
+    net->SetNameAndClass(QStringLiteral("GND"), 2);
+    sheet->Add(net);
+  }
+  ~tBoardPair() override
+  {
+    delete project.SetBoard(nullptr);
+    delete project.SetSchematic(nullptr);
+    SelectNameTables(false);
+  }
+};
+
+} // namespace BoardTest
+
+using namespace BoardTest;
+
+TEST(Board, BoxIsTheContentsOrTheDefaultWorkingArea)
+{
+  const cBox working(-4063488, -4063488, 52832000, 32512000);
+  oBoard board;
+  EXPECT_EQ(board.GetBoundingBox(), working);
+  oWire* wire = AddTrack(&board, 1000, 2000, 5000, 2000, 21);
+  const cBox withWire = board.GetBoundingBox();
+  EXPECT_EQ(withWire, wire->GetBoundingBox());
+  board.RemoveChild(wire, true);
+  delete wire;
+  EXPECT_EQ(board.GetBoundingBox(), working);
+}
+
+TEST(Board, ChildrenGoToTheirListsAndLibrariesStayOutOfTheWalks)
+{
+  oBoard board;
+  oWire* wire = AddTrack(&board, 0, 0, 100, 0, 21);
+  oSignal* signal = AddSignal(&board, QStringLiteral("GND"));
+  auto* element = new oElement();
+  element->SetName(QStringLiteral("R1"));
+  board.Add(element);
+  auto* library = new oLibrary();
+  board.Add(library);
+
+  EXPECT_EQ(ListEntries(board.FindList(signal)), std::vector<oAny*>{signal});
+  EXPECT_EQ(&board.GetElements(), board.FindList(element));
+  EXPECT_EQ(&board.GetLibraries(), board.FindList(library));
+  EXPECT_EQ(board.GetLibraries().Count(), 1);
+  std::vector<oAny*> walked;
+  for (cObjectList* list : board.GetChildLists())
+    for (oAny* object : ListEntries(list))
+      walked.push_back(object);
+  EXPECT_EQ(walked, (std::vector<oAny*>{wire, element, signal})) << "plain, groups, elements, signals";
+  EXPECT_FALSE(board.Empty());
+}
+
+TEST(Board, EmptyIgnoresTheDescription)
+{
+  oBoard board;
+  board.ChangeDescription(QStringLiteral("<b>notes</b>"));
+  EXPECT_TRUE(board.Empty());
+  AddSignal(&board, QStringLiteral("A"));
+  EXPECT_FALSE(board.Empty());
+}
+
+TEST_F(BoardWindow, DescriptionChangeIsUndoneAndRedone)
+{
+  oBoard* board = drawing.GetBoard();
+  drawing.BeginUndoStep(QStringLiteral("describe"));
+  board->ChangeDescription(QStringLiteral("first"));
+  drawing.EndUndoStep();
+  drawing.BeginUndoStep(QStringLiteral("describe"));
+  board->ChangeDescription(QStringLiteral("second"));
+  drawing.EndUndoStep();
+  EXPECT_EQ(board->GetDescription(), QStringLiteral("second"));
+  Log().Undo(false);
+  EXPECT_EQ(board->GetDescription(), QStringLiteral("first"));
+  EXPECT_EQ(board->FindSignal(QStringLiteral("N1")), signal) << "the lists survive the exchange";
+  Log().Redo(false);
+  EXPECT_EQ(board->GetDescription(), QStringLiteral("second"));
+}
+
+TEST_F(BoardWindow, ExchangeWithASnapshotKeepsTheListBlocks)
+{
+  oBoard* board = drawing.GetBoard();
+  drawing.BeginUndoStep(QStringLiteral("describe"));
+  board->ChangeDescription(QStringLiteral("old"));
+  drawing.EndUndoStep();
+  std::unique_ptr<oAny> snapshot(board->Duplicate());
+  oBoard* copy = snapshot->ToBoard();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetDrcObserver(), nullptr) << "a snapshot has no observers";
+  EXPECT_EQ(copy->GetBoardShape(), board->GetBoardShape());
+  EXPECT_TRUE(copy->Equals(board));
+  drawing.BeginUndoStep(QStringLiteral("describe"));
+  board->ChangeDescription(QStringLiteral("new"));
+  drawing.EndUndoStep();
+  EXPECT_FALSE(copy->Equals(board));
+
+  const std::vector<const cObjectList*> lists = {&board->GetSignals(), &board->GetElements(), &board->GetGroups(),
+                                                 &board->GetLibraries()};
+  std::vector<int> holders;
+  for (const cObjectList* list : lists)
+    holders.push_back(list->GetHolderCount());
+  EXPECT_GT(holders[0], 1) << "the board, the undo log's copies and ours";
+  board->Exchange(copy);
+  EXPECT_EQ(board->GetDescription(), QStringLiteral("old"));
+  EXPECT_EQ(copy->GetDescription(), QStringLiteral("new"));
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    EXPECT_EQ(lists[i]->GetHolderCount(), holders[i]) << i;
+  EXPECT_TRUE(board->GetSignals().SharesWith(copy->GetSignals()));
+  EXPECT_EQ(board->FindSignal(QStringLiteral("N1")), signal);
+  board->Exchange(&drawing);
+  EXPECT_EQ(board->GetDescription(), QStringLiteral("old")) << "only boards are exchanged";
+  snapshot.reset();
+  EXPECT_EQ(board->GetSignals().GetHolderCount(), holders[0] - 1);
+}
+
+TEST_F(BoardWindow, ObserversJoinTheDrawingAndShapeFollowsOutlineLayers)
+{
+  oBoard* board = drawing.GetBoard();
+  cObserverManager* manager = drawing.GetObserverManager();
+  EXPECT_TRUE(manager->HasObserver(board->GetDrcObserver()));
+  EXPECT_TRUE(manager->HasObserver(board->GetRatsNestObserver()));
+  EXPECT_EQ(board->GetDrcObserver()->GetDrawing(), &drawing);
+
+  for (const auto& [layer, invalidates] : {std::pair<int, bool>{21, false}, {20, true}, {46, true}}) {
+    drawing.BeginUndoStep(QStringLiteral("line"));
+    oWire* line = SignalBoardTest::AddTrack(board, 0, 0, 1000, 0, layer);
+    drawing.EndUndoStep();
+    board->GetBoardShape()->MarkCurrent();
+    drawing.BeginUndoStep(QStringLiteral("change"));
+    drawing.ModifyObject(line, [line] { line->x2 = 2000; });
+    drawing.EndUndoStep();
+    EXPECT_EQ(board->GetBoardShape()->IsCurrent(), !invalidates) << layer;
+  }
+}
+
+TEST(BoardLookups, SignalByIndexAndPosition)
+{
+  oBoard board;
+  EXPECT_EQ(board.GetSignalByIndex(1), nullptr);
+  oSignal* a = AddSignal(&board, QStringLiteral("A"));
+  oSignal* b = AddSignal(&board, QStringLiteral("B"));
+  const struct {
+    int index;
+    oSignal* expected;
+  } indexes[] = {{-5, a}, {0, a}, {1, a}, {2, b}, {3, nullptr}};
+  for (const auto& c : indexes)
+    EXPECT_EQ(board.GetSignalByIndex(c.index), c.expected) << c.index;
+  EXPECT_EQ(a->GetIndex(), 1);
+  EXPECT_EQ(b->GetIndex(), 2);
+  EXPECT_EQ(board.FindSignal(QStringLiteral("a")), nullptr) << "names are compared exactly";
+
+  AddTrack(a, 0, 0, 1000, 0, 1);
+  AddVia(b, 5000, 5000);
+  cLayerSet top{1, cLayerSet::BSEND};
+  cLayerSet bottom{16, cLayerSet::BSEND};
+  EXPECT_EQ(board.FindSignalAt(500, 0, top, nullptr), a);
+  EXPECT_EQ(board.FindSignalAt(500, 0, bottom, nullptr), nullptr) << "the wire's layer is not asked for";
+  EXPECT_EQ(board.FindSignalAt(500, 0, top, a), nullptr) << "the skipped signal";
+  EXPECT_EQ(board.FindSignalAt(5000, 5000, cLayerSet(), nullptr), b) << "a via whatever the layers";
+  EXPECT_EQ(board.FindSignalAt(5001, 5000, bottom, nullptr), nullptr);
+}
+
+TEST_F(tBoardPair, NetClassesAndNamesComeFromBothSides)
+{
+  oBoard* brd = board->GetBoard();
+  oSignal* vcc = AddSignal(brd, QStringLiteral("VCC"), 3);
+  EXPECT_EQ(brd->GetSignalNetClass(QStringLiteral("VCC"), 7), 3);
+  EXPECT_EQ(brd->GetSignalNetClass(QStringLiteral("GND"), 7), 2) << "the partner's net";
+  EXPECT_EQ(brd->GetSignalNetClass(QStringLiteral("OTHER"), 7), 7);
+
+  oBoard lone;
+  EXPECT_EQ(lone.GetSignalNetClass(QStringLiteral("GND"), 5), 5);
+
+  for (const auto& [netClass, used] : {std::pair<int, bool>{3, true}, {2, true}, {4, false}}) {
+    EXPECT_EQ(board->IsNetClassInUse(netClass), used) << netClass;
+    EXPECT_EQ(schematic->IsNetClassInUse(netClass), used) << "from the schematic side: " << netClass;
+  }
+
+  // The signal table is the nets' one: the partner's GND is taken, and new names are
+  // numbered after the linked prefix.
+  CurrentNetTable().Reset(true);
+  oSignal probe;
+  EXPECT_FALSE(brd->AcceptsChild(&probe, QStringLiteral("GND")));
+  EXPECT_FALSE(brd->AcceptsChild(&probe, QStringLiteral("VCC")));
+  EXPECT_TRUE(brd->AcceptsChild(&probe, QStringLiteral("SDA")));
+  EXPECT_EQ(brd->MakeUniqueName(&probe, QString(), QString()), QStringLiteral("N$1"));
+  EXPECT_EQ(brd->MakeUniqueName(&probe, QStringLiteral("GND")), QStringLiteral("GND1"));
+  EXPECT_EQ(brd->MakeUniqueName(&probe, QStringLiteral("GND"), QStringLiteral("P")), QStringLiteral("P1"));
+  auto* element = new oElement();
+  EXPECT_TRUE(brd->AcceptsChild(element, QStringLiteral("VCC"))) << "elements have their own table";
+  delete element;
+  (void)vcc;
+}
+
+TEST(BoardNames, LoneBoardNamesSignalsAfterItsOwnPrefix)
+{
+  SelectNameTables(false);
+  oBoard board;
+  AddSignal(&board, QStringLiteral("S$1"));
+  CurrentNetTable().Reset(true);
+  oSignal probe;
+  EXPECT_EQ(board.MakeUniqueName(&probe, QString()), QStringLiteral("S$2"));
+  EXPECT_EQ(board.MakeUniqueName(&probe, QStringLiteral("CLK")), QStringLiteral("CLK"));
+  EXPECT_EQ(board.MakeUniqueName(&probe, QStringLiteral("CLK")), QStringLiteral("CLK1")) << "now registered";
+  EXPECT_EQ(board.MakeUniqueName(&board, QStringLiteral("any")), QStringLiteral("any")) << "other kinds";
+}
+
+TEST_F(BoardWindow, RenameSignalRenamesOrMerges)
+{
+  oBoard* board = drawing.GetBoard();
+  drawing.BeginUndoStep(QStringLiteral("setup"));
+  AddTrack(0, 0, 1000, 0, 1);
+  oSignal* other = AddSignal(board, QStringLiteral("N2"));
+  oWire* otherTrack = SignalBoardTest::AddTrack(other, 1000, 0, 2000, 0, 1);
+  drawing.EndUndoStep();
+
+  EXPECT_FALSE(board->RenameSignal(QStringLiteral("N1"), QStringLiteral("N1")));
+  EXPECT_FALSE(board->RenameSignal(QStringLiteral("NONE"), QStringLiteral("N3")));
+
+  drawing.BeginUndoStep(QStringLiteral("rename"));
+  EXPECT_TRUE(board->RenameSignal(QStringLiteral("N1"), QStringLiteral("N3")));
+  drawing.EndUndoStep();
+  EXPECT_EQ(signal->GetName(), QStringLiteral("N3"));
+
+  drawing.BeginUndoStep(QStringLiteral("merge"));
+  EXPECT_TRUE(board->RenameSignal(QStringLiteral("N2"), QStringLiteral("N3")));
+  drawing.EndUndoStep();
+  EXPECT_EQ(board->FindSignal(QStringLiteral("N2")), nullptr);
+  EXPECT_EQ(otherTrack->Parent(), signal);
+  EXPECT_EQ(At(1000, 0, 1).size(), 2u) << "the merged track joins the receiving graph";
+
+  Log().Undo(false);
+  EXPECT_EQ(board->FindSignal(QStringLiteral("N2")), other);
+  EXPECT_EQ(otherTrack->Parent(), other);
+  Log().Undo(false);
+  EXPECT_EQ(signal->GetName(), QStringLiteral("N1"));
+}
