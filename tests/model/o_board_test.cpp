@@ -8,6 +8,9 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_via.h"
+#include "recording_device.h"
+
+#include <algorithm>
 
 #include "signal_board.h"
 
@@ -296,4 +299,37 @@ TEST_F(BoardWindow, RenameSignalRenamesOrMerges)
   EXPECT_EQ(otherTrack->Parent(), other);
   Log().Undo(false);
   EXPECT_EQ(signal->GetName(), QStringLiteral("N1"));
+}
+
+// Without a transformation the board asks the layers' index for what lies in the view,
+// and adds the airwires, which the index does not hold.
+TEST_F(BoardWindow, DrawingTakesTheVisibleObjectsFromTheLayerIndex)
+{
+  oBoard* board = drawing.GetBoard();
+  drawing.BeginUndoStep(QStringLiteral("draw"));
+  AddTrack(0, 0, 1000, 0, 1);
+  AddTrack(0, 0, 0, 900, WireKinds::UnroutedLayer);
+  AddTrack(50000000, 0, 50001000, 0, 1);
+  AddTrack(60000000, 0, 60000000, 900, WireKinds::UnroutedLayer);
+  drawing.EndUndoStep();
+
+  // A plot device draws whatever it is handed, so the count shows what the board handed.
+  const auto drawnLines = [&](bool everything, const cTransformation& transformation) {
+    TestObjects::tRecordingDevice device;
+    device.mode = 3;
+    device.visibleBox = cBox(-10000, -10000, 10000, 10000);
+    device.drawEverything = everything;
+    board->Draw(device, &drawing.GetSettings(), transformation);
+    std::vector<std::pair<int32_t, int>> lines;
+    for (const TestObjects::tDrawCall& call : device.calls)
+      if (call.kind == QLatin1String("Line"))
+        lines.emplace_back(call.x, call.layer);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(drawnLines(false, cTransformation()),
+            (std::vector<std::pair<int32_t, int>>{{0, 1}, {0, WireKinds::UnroutedLayer}}));
+  EXPECT_EQ(drawnLines(true, cTransformation()).size(), 4u) << "everything";
+  EXPECT_EQ(drawnLines(false, cTransformation(cRotation(), 10, 0)).size(), 4u)
+      << "a moved view walks the children";
 }
