@@ -281,10 +281,8 @@ QString oSignal::GetInfoText()
   QString className;
   if (const oDrawing* drawing = GetOwnerDrawing())
     if (const cDesignRules* rules = drawing->GetDesignRules())
-      for (int i = 0; i < rules->GetNetClassCount(); ++i)
-        if (const cNetClass* netClassEntry = rules->GetNetClassConst(i))
-          if (netClassEntry->GetNumber() == netClass)
-            className = netClassEntry->GetName();
+      if (netClass < rules->GetNetClassCount())
+        className = rules->GetNetClassConst(netClass)->GetName();
   return TR("Signal: ") + name + TR(", Class: %1 %2").arg(netClass).arg(className);
 }
 

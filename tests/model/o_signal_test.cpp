@@ -261,7 +261,6 @@ TEST_F(tSignalXml, EqualityPropertiesAndInfoText)
   EXPECT_EQ(record.name, QStringLiteral("GND"));
   EXPECT_EQ(gnd->GetSupportedProperties(), record.present);
 
-  drawing.GetDesignRules()->AddNetClass(QStringLiteral("default"));
   EXPECT_EQ(gnd->GetInfoText(), QStringLiteral("Signal: GND, Class: 0 default"));
   (void)read;
 }
