@@ -22,6 +22,7 @@
 #include "model/o_wire.h"
 #include "model/objecttypes.h"
 #include "output/anyplotdevice.h"
+#include "o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynmodels.h"
 
 namespace BoardDetail {
@@ -212,13 +213,12 @@ cBox oBoard::GetBoundingBox() const
   return box.IsEmpty() ? BoardDetail::EmptyBoardBox : box;
 }
 
-QString oBoard::GetTextVariable(const QString& name) const
+QString oBoard::GetTextVariable(const QString& name, int* mode, bool option) const
 {
-  const auto found = m_globalAttributes.constFind(name);
-  if (found != m_globalAttributes.constEnd() && !found.value().isNull())
-    return found.value();
-  oAny* owner = Parent();
-  return owner ? owner->GetTextVariable(name) : QString();
+  const QString value = m_globalAttributes.value(name);
+  if (!value.isNull())
+    return value;
+  return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
 }
 
 void oBoard::NotifyChanged(oAny* object)

@@ -59,7 +59,7 @@ public:
   // Libraries and variant definitions are kept out: they are neither drawn nor picked.
   cObjectListList GetChildLists() override { return {&ChildList(), &m_groups, &m_elements, &m_signals}; }
   // A global attribute of the name, else what the drawing knows of it.
-  QString GetTextVariable(const QString& name) const override;
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void NotifyChanged(oAny* object) override;
   void Insert(oAny* object, oAny* before = nullptr) override;
   oAny* Take(oAny* object) override;

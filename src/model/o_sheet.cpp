@@ -1,11 +1,14 @@
 #include "model/o_sheet.h"
 
+#include "model/o_polygo.h"
+
 #include "commands/undo.h"
 #include "editor/thumbnails.h"
 #include "kelvoassert.h"
 #include "model/o_drawin.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
+#include "model/o_polygo.h"
 #include "model/o_schema.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -261,6 +264,7 @@ cXmlChildReaders& oSheet::ChildReaders()
     table.Register(QStringLiteral("net"), ReadXmlNet);
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
+    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();
   return readers;

@@ -74,8 +74,8 @@ public:
   void WriteXml(cXmlWriter& writer) const override;
 
   // The readers of the items of the list elements of <sheet> by tag: "net" and the
-  // plain "wire" and "text" are built in; "bus", "instance", "moduleinst",
-  // "rectangle", "circle", "polygon", "frame" and "dimension" come with their models.
+  // plain "wire", "text" and "polygon" are built in; "bus", "instance", "moduleinst",
+  // "rectangle", "circle", "frame" and "dimension" come with their models.
   static cXmlChildReaders& ChildReaders();
 
 private:

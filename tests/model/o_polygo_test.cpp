@@ -1,4 +1,6 @@
 #include "UI/Inspector/PropertySet.h"
+#include "file_contents.h"
+#include "model/drawfile.h"
 #include "model/o_polygo.h"
 #include "model/properties.h"
 
@@ -375,4 +377,19 @@ TEST_F(tPolygonBoard, OptimizingMergesStraightContinuations)
   EXPECT_EQ(Corners(polygon), (std::vector<tPoint>{{0, 0}, {3200000, 0}, {3200000, 3200000}}))
       << "the middle points of both straight sides and of the diagonal go";
   EXPECT_TRUE(IsClosedRing(polygon));
+}
+
+TEST(PolygonFiles, ASheetsPlainPolygonRoundTripsInASchematic)
+{
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/two_sheets.sch")));
+  const QString wire = QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"10.16\" y2=\"0\" width=\"0.1524\" layer=\"94\"/>\n");
+  ASSERT_TRUE(text.contains(wire));
+  text.replace(wire, wire + QStringLiteral("<polygon width=\"0.254\" layer=\"94\" pour=\"hatch\">\n"
+                                           "<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"2.54\" y=\"0\" curve=\"-90\"/>\n"
+                                           "<vertex x=\"2.54\" y=\"2.54\"/>\n</polygon>\n"));
+  QString report;
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("t.sch"), text, &report));
+  ASSERT_TRUE(drawing) << report.toStdString();
+  EXPECT_EQ(report, QString());
+  EXPECT_EQ(drawing->WriteString(), text);
 }

@@ -74,7 +74,6 @@ public:
   QStringList groupNames;
   // Signals (kinds 66 and 29) and polygons (kinds 8 to 13).
   bool airwiresHidden = false;
-  int netClass = 0;
   int32_t spacing = 0, isolate = 0;
   int pour = 0, rank = 0;
   bool orphans = false;
