@@ -38,3 +38,8 @@ bool cFileLocation::MatchesLibraryRef(const cLibraryRef& reference) const
     return urn == reference.GetUrn();
   return baseName.compare(reference.GetName(), Qt::CaseInsensitive) == 0;
 }
+
+cLibraryRef cFileLocation::ToLibraryRef() const
+{
+  return cLibraryRef(baseName, kind == flManagedItem ? urn : QString());
+}

@@ -37,6 +37,9 @@ public:
   bool MatchesUrn(const QString& identifier) const;
   // By URN when either side is managed, else by the library name against the base name.
   bool MatchesLibraryRef(const cLibraryRef& reference) const;
+  // The library reference the location stands for: the base name, with the URN of a
+  // managed item.
+  cLibraryRef ToLibraryRef() const;
 
   int kind = flLocalFile;
   // The managed-item fields are set by the code that creates managed locations.

@@ -15,6 +15,7 @@
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_librar.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
@@ -24,6 +25,7 @@
 #include "output/anyplotdevice.h"
 #include "o_halcynteammodel.h"
 #include "synchalcyn_ui/halcynmodels.h"
+#include "u_ctrl/commandtext.h"
 
 namespace BoardDetail {
 
@@ -527,4 +529,13 @@ void oBoard::EnableLiveDrc(bool on)
 void oBoard::SetAutorouterPasses(const std::vector<tArPassParams>& passes)
 {
   ModifyObjectUndoable(this, [this, passes] { m_arParams->SetPasses(passes); });
+}
+
+oLibrary* oBoard::FindLibrary(const cLibraryRef& reference) const
+{
+  for (oAny* entry : Entries(m_libraries))
+    if (oLibrary* library = entry->ToLibrary())
+      if (GetNamePair(library) == reference)
+        return library;
+  return nullptr;
 }

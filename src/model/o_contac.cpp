@@ -3,8 +3,11 @@
 #include "geometry/spline.h"
 #include "model/o_drawin.h"
 #include "model/o_multip.h"
+#include "model/o_polygo.h"
+#include "model/o_wire.h"
 #include "output/anyplotdevice.h"
 
+#include <memory>
 #include <vector>
 
 oContact::oContact(oAny* owner) : oAny(owner) {}
@@ -39,7 +42,8 @@ void oContact::CopyFrom(const oContact& other)
   stop = other.stop;
   thermals = other.thermals;
   locked = other.locked;
-  attachedWires = other.attachedWires;
+  // The attached list is the package's derived data of one contact: a copy has none.
+  ClearAttachedWires();
   contactRef = other.contactRef;
 }
 
@@ -191,7 +195,7 @@ bool oContact::Transform(const cTransformation* transformation)
   return true;
 }
 
-tContourList UnitePolygonOutlines(const oContact* contact, int extension, int layer, int options,
+tContourList UniteAttachedOutlines(const oContact* contact, int extension, int layer, int options,
                                   const oContainer* container, const cTransformation& transformation)
 {
   // Room for the finest rounded outline a single object gives.
@@ -220,4 +224,60 @@ tContourList UnitePolygonOutlines(const oContact* contact, int extension, int la
   if (!united || united->IsTerminator())
     return nullptr;
   return united;
+}
+
+tContourList UnitePolygonOutlines(const oContact* contact, int extension, int layer, int options,
+                                  const oContainer* container, const cTransformation& transformation)
+{
+  if (!container || !contact)
+    return nullptr;
+  const oPolygon* polygon = nullptr;
+  for (const oAny* object : container->GetItems()) {
+    const oPolygon* candidate = object ? object->ToPolygon() : nullptr;
+    if (!candidate)
+      continue;
+    int polygonLayer = candidate->GetLayer();
+    if (transformation.rotation.IsMirrored())
+      polygonLayer = GetMirroredLayer(candidate, polygonLayer);
+    if (polygonLayer == layer) {
+      polygon = candidate;
+      break;
+    }
+  }
+  if (!polygon)
+    return nullptr;
+  // Room for the finest rounded outline a single object gives.
+  constexpr int32_t outlineRecords = 16384;
+  std::vector<tContourList> outlines;
+  auto addOutline = [&](const oAny* object) {
+    tContourList block(NewContour(outlineRecords));
+    if (block && object->AddToPolygonCalculator(*block, extension, layer, options) && !block->IsTerminator())
+      outlines.push_back(std::move(block));
+  };
+  for (const oWire* wire : polygon->Wires()) {
+    std::unique_ptr<oAny> copy(wire->Duplicate());
+    copy->Transform(&transformation);
+    addOutline(copy.get());
+  }
+  addOutline(contact);
+  std::vector<const cContour*> lists;
+  for (const tContourList& block : outlines)
+    lists.push_back(block.get());
+  const tContourList united = SubtractContours(lists, {});
+  const cContour* outer = nullptr;
+  for (const cContour* c = united.get(); c && !c->IsTerminator(); c = c->Next())
+    if (c->GetFlags() & cContour::PolygonStart)
+      outer = c;
+  if (!outer)
+    return nullptr;
+  tContourList result(NewContour(outer->GetCount() + 1));
+  if (!result)
+    return nullptr;
+  cContour* c = result.get();
+  for (int32_t i = 0; i < outer->GetCount(); ++i)
+    c->SetPoint(i, outer->GetPoint(i).x, outer->GetPoint(i).y);
+  c->Records()[0] = outer->GetCount();
+  c->Terminate();
+  c->Reverse();
+  return result;
 }

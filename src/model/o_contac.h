@@ -81,6 +81,14 @@ protected:
 
 // The union of the outlines of the container's objects, moved by the transformation
 // (they lie in package coordinates), and of the contact itself, each grown by the
-// extension on the layer; null when no outline results.
+// extension on the layer; null when no outline results. The thermal cut-out of an
+// SMD with attached copper is made from it.
+tContourList UniteAttachedOutlines(const oContact* contact, int extension, int layer, int options,
+                                   const oContainer* container, const cTransformation& transformation);
+
+// The contact merged with the first attached polygon of the layer (the polygon's layer
+// taken through the mirror when the transformation mirrors): the outer boundary of the
+// union of its transformed edge outlines and the contact's outline, as one contour in
+// reverse order. Null without a container or without a polygon of the layer.
 tContourList UnitePolygonOutlines(const oContact* contact, int extension, int layer, int options,
                                   const oContainer* container, const cTransformation& transformation);

@@ -1,6 +1,170 @@
 #include "model/o_librar.h"
 
+#include "files.h"
+#include "geometry/decomposer.h"
+#include "kelvoassert.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_device.h"
+#include "model/o_drawin.h"
+#include "model/o_gate.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "model/o_schema.h"
+#include "model/o_symbol.h"
+#include "model/parsexml.h"
+#include "texttools.h"
+#include "u_ctrl/commandtext.h"
+#include "urns.h"
+
+#include <QSet>
+
 #include <utility>
+
+namespace LibraryDetail {
+
+template <class T>
+QList<T*> ListOf(const cObjectList& list)
+{
+  QList<T*> result;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    result << static_cast<T*>(object);
+  return result;
+}
+
+template <class T, class Matches>
+T* FindIn(const cObjectList& list, Matches matches)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    if (matches(static_cast<T*>(object)))
+      return static_cast<T*>(object);
+  return nullptr;
+}
+
+template <class T>
+T* FindByName(const cObjectList& list, const QString& name)
+{
+  return FindIn<T>(list, [&](T* object) { return object->GetName() == name; });
+}
+
+template <class T>
+T* FindByUrn(const cObjectList& list, const QString& urn, bool withVersion)
+{
+  return FindIn<T>(list, [&](T* asset) { return UrnsMatch(urn, asset->GetUrn(), withVersion); });
+}
+
+QList<oDevice*> DevicesOf(const oDeviceSet* set)
+{
+  return ListOf<oDevice>(set->GetDevices());
+}
+
+QList<oGate*> GatesOf(const oDeviceSet* set)
+{
+  return ListOf<oGate>(set->GetGates());
+}
+
+// Whether a device uses the package or 3D package: as its footprint, in its list of
+// 3D packages, or through a listed 3D package that fits the footprint.
+bool DeviceUses(const oDevice* device, const oAny* asset)
+{
+  if (device->GetPackage() == asset)
+    return true;
+  for (const oPackage3d* package3d : device->GetPackages3d())
+    if (package3d == asset || package3d->GetPackages().contains(static_cast<oPackage*>(const_cast<oAny*>(asset))))
+      return true;
+  return false;
+}
+
+// Reads the list elements of <library>: each child of the tag goes to the reader.
+template <class Reader>
+void ReadAssetList(cXmlReadContext& reader, const char* childTag, Reader read)
+{
+  reader.ReportXmlUnknownAttributes();
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String(childTag))
+      read();
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+}
+
+template <class List>
+void WriteList(cXmlWriter& writer, const char* tag, const List& list)
+{
+  writer << "<" << tag << ">\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    object->WriteXml(writer);
+  writer << "</" << tag << ">\n";
+}
+
+// Every design file's root library and the libraries embedded in schematics and boards
+// come through here.
+const bool LibraryReaderRegistered =
+  (RegisterDrawingElementReader(QStringLiteral("library"),
+                                [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation& location) {
+                                  ReadXmlLibrary(reader, drawing, location);
+                                }),
+   true);
+
+} // namespace LibraryDetail
+
+using namespace LibraryDetail;
+
+// ---- cLibraryRef ----
+
+bool cLibraryRef::operator==(const cLibraryRef& other) const
+{
+  if (!urn.isEmpty() || !other.urn.isEmpty())
+    return urn == other.urn;
+  return name.compare(other.name, Qt::CaseInsensitive) == 0;
+}
+
+bool cLibraryRef::ReadXmlAttributes(cXmlReadContext& reader, QXmlStreamAttributes& attributes, cLibraryRef& reference,
+                                    const QString& prefix)
+{
+  const QString nameAttribute = prefix.isEmpty() ? QStringLiteral("name") : prefix;
+  const QString urnAttribute = prefix.isEmpty() ? QStringLiteral("urn") : prefix + QStringLiteral("_urn");
+  auto find = [&](const QString& attribute) {
+    for (int i = 0; i < attributes.size(); ++i)
+      if (attributes[i].name() == attribute)
+        return i;
+    return -1;
+  };
+  const int nameIndex = find(nameAttribute);
+  if (nameIndex < 0) {
+    if (!prefix.isEmpty())
+      reader.WarnXmlMissingAttribute(prefix);
+    return false;
+  }
+  reference.name = attributes[nameIndex].value().toString();
+  attributes.remove(nameIndex);
+  const int urnIndex = find(urnAttribute);
+  reference.urn = urnIndex < 0 ? QString("") : attributes[urnIndex].value().toString();
+  if (urnIndex >= 0)
+    attributes.remove(urnIndex);
+  return true;
+}
+
+QString cLibraryRef::WriteXmlAttributes(const QString& prefix, bool suppressUrn, const QString& writtenName) const
+{
+  const QByteArray nameAttribute = (prefix.isEmpty() ? QStringLiteral("name") : prefix).toLatin1();
+  const QByteArray urnAttribute = (prefix.isEmpty() ? QStringLiteral("urn") : prefix + QStringLiteral("_urn")).toLatin1();
+  QString text = XmlStringAttribute(nameAttribute.constData(), writtenName.isNull() ? name : writtenName);
+  if (!urn.isEmpty() && !suppressUrn)
+    text += XmlStringAttribute(urnAttribute.constData(), urn);
+  return text;
+}
+
+QString FormatLibraryId(const cLibraryRef& reference)
+{
+  if (reference.GetUrn().isEmpty())
+    return reference.GetName();
+  return reference.GetName() + QStringLiteral(" (id: ") + reference.GetUrn() + QLatin1Char(')');
+}
+
+// ---- oLibrary: oAny ----
 
 QString oLibrary::GetName() const
 {
@@ -9,11 +173,99 @@ QString oLibrary::GetName() const
   return m_location.GetBaseName();
 }
 
+void oLibrary::SetName(const QString& name)
+{
+  if (m_reference.IsSet())
+    m_reference = cLibraryRef(name, m_reference.GetUrn());
+  else
+    m_location.baseName = name;
+}
+
+void oLibrary::Add(oAny* child, oAny* before)
+{
+  oAny::Add(child, before);
+  if (oPackage* package = child->ToPackage())
+    if (Parent() && Parent()->ToBoard())
+      package->UpdateConnectedCopper();
+}
+
+void oLibrary::ChangeDescription(const QString& text)
+{
+  ChangeFieldUndoable(this, m_description, text);
+}
+
+void oLibrary::ChangeName(const QString& name)
+{
+  if (name != GetName())
+    ModifyObjectUndoable(this, [this, name] { SetName(name); });
+}
+
+bool oLibrary::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation))
+    return true;
+  for (cObjectList* list : {&m_symbols, &m_packages, &m_deviceSets})
+    for (cObjectListIterator it(*list); oAny* asset = it.Current(); it.Next())
+      asset->Accept(visitor, transformation);
+  return true;
+}
+
+void oLibrary::RemoveChild(oAny* child, bool keepEmptyOwner)
+{
+  const bool cascades = !IsTopLevel();
+  QList<oAny*> symbols, packages, packages3d;
+  auto collect = [](QList<oAny*>& list, oAny* object) {
+    if (object && !list.contains(object))
+      list << object;
+  };
+  if (cascades) {
+    if (const oDeviceSet* set = child->ToDeviceSet()) {
+      for (const oGate* gate : GatesOf(set))
+        collect(symbols, gate->GetSymbol());
+      for (const oDevice* device : DevicesOf(set)) {
+        collect(packages, device->GetPackage());
+        for (oPackage3d* package3d : device->GetPackages3d())
+          collect(packages3d, package3d);
+      }
+    } else if (const oPackage3d* package3d = child->ToPackage3d()) {
+      for (oPackage* package : package3d->GetPackages())
+        collect(packages, package);
+    }
+  }
+  oAny::RemoveChild(child, true);
+  if (!cascades)
+    return;
+  for (const QList<oAny*>* list : {&symbols, &packages, &packages3d})
+    for (oAny* asset : *list)
+      if (HoldsAsset(asset) && !asset->IsInOwner())
+        RemoveChild(asset, true);
+  if (!keepEmptyOwner && Empty() && Parent())
+    Parent()->RemoveChild(this, false);
+}
+
+bool oLibrary::Empty() const
+{
+  return m_packages.IsEmpty() && m_packages3d.IsEmpty() && m_symbols.IsEmpty() && m_deviceSets.IsEmpty();
+}
+
+bool oLibrary::Equals(const oAny* other) const
+{
+  const oLibrary* library = other ? other->ToLibrary() : nullptr;
+  return library && library->m_location == m_location && library->GetName() == GetName() &&
+         library->m_description == m_description && m_packages.Equals(library->m_packages) &&
+         m_packages3d.Equals(library->m_packages3d) && m_symbols.Equals(library->m_symbols) &&
+         m_deviceSets.Equals(library->m_deviceSets);
+}
+
 void oLibrary::Exchange(oAny* other)
 {
-  oLibrary* library = other->ToLibrary();
+  oLibrary* library = other ? other->ToLibrary() : nullptr;
   if (!library || library == this)
     return;
+  oAnyPseudo saved(nullptr);
+  static_cast<oAny&>(saved) = *this;
+  oAny::operator=(*library);
+  static_cast<oAny&>(*library) = static_cast<const oAny&>(saved);
   std::swap(m_location, library->m_location);
   std::swap(m_reference, library->m_reference);
   std::swap(m_description, library->m_description);
@@ -25,18 +277,508 @@ void oLibrary::Exchange(oAny* other)
 
 cObjectList* oLibrary::FindList(const oAny* object)
 {
+  if (object->ToDeviceSet())
+    return &m_deviceSets;
   if (object->ToPackage())
     return &m_packages;
   if (object->ToPackage3d())
     return &m_packages3d;
   if (object->ToSymbol())
     return &m_symbols;
-  if (object->ToDeviceSet())
-    return &m_deviceSets;
   return nullptr;
 }
 
-bool oLibrary::Empty() const
+bool oLibrary::ContainsObject(const oAny* object, bool direct) const
 {
-  return m_packages.IsEmpty() && m_packages3d.IsEmpty() && m_symbols.IsEmpty() && m_deviceSets.IsEmpty();
+  const QList<oDeviceSet*> sets = GetDeviceSets();
+  if (const oSymbol* symbol = object->ToSymbol()) {
+    for (const oDeviceSet* set : sets)
+      for (const oGate* gate : GatesOf(set))
+        if (gate->GetSymbol() == symbol)
+          return true;
+    return false;
+  }
+  if (object->ToPackage() || object->ToPackage3d()) {
+    if (object->ToPackage())
+      for (const oPackage3d* package3d : GetPackages3d())
+        if (package3d->GetPackages().contains(const_cast<oPackage*>(object->ToPackage())))
+          return true;
+    if (Parent() && Parent()->ToBoard())
+      return Parent()->ContainsObject(object, direct);
+    for (const oDeviceSet* set : sets)
+      for (const oDevice* device : DevicesOf(set))
+        if (DeviceUses(device, object))
+          return true;
+    return false;
+  }
+  if (object->ToLayer()) {
+    for (const cObjectList* list : {&m_symbols, &m_packages})
+      for (cObjectListIterator it(const_cast<cObjectList&>(*list)); oAny* asset = it.Current(); it.Next())
+        if (asset->ContainsObject(object, true))
+          return true;
+    return false;
+  }
+  if (object->ToContact()) {
+    const oPackage* package = object->Parent() ? object->Parent()->ToPackage() : nullptr;
+    for (const oDeviceSet* set : sets)
+      for (const oDevice* device : DevicesOf(set))
+        if (package && device->GetPackage() == package && !device->FindPinOfPad(object).isEmpty())
+          return true;
+    return false;
+  }
+  if (object->ToPin()) {
+    const oAny* symbol = object->Parent();
+    for (const oDeviceSet* set : sets)
+      for (const oGate* gate : GatesOf(set)) {
+        if (!symbol || gate->GetSymbol() != symbol)
+          continue;
+        for (const oDevice* device : DevicesOf(set))
+          if (!device->GetPadNamesOfPin(gate, object).isEmpty())
+            return true;
+      }
+    return false;
+  }
+  return oAny::ContainsObject(object, direct);
+}
+
+// ---- oLibrary: XML ----
+
+void oLibrary::WriteXmlLibrary(cXmlWriter& writer, bool packagesOnly) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<library";
+  if (!IsTopLevel()) {
+    const cLibraryRef pair = GetNamePair(this);
+    if (writer.Omits(xoOnlineLibraryIds)) {
+      // Without URNs two libraries of one name would be one: later ones get a number.
+      QString name = GetName();
+      while (writer.IsLibraryAliasTaken(name))
+        name = MakeUniqueNameSuffix(name);
+      writer << XmlStringAttribute("name", name);
+      writer.SetLibraryAlias(GetName(), pair.GetUrn(), name);
+    } else {
+      writer << m_reference.WriteXmlAttributes(QString(), false);
+      if (!m_reference.GetUrn().isEmpty())
+        writer.SetUsed(xuOnlineLibraryIds);
+    }
+  }
+  writer << ">\n";
+  if (!m_description.isEmpty())
+    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
+  WriteList(writer, "packages", m_packages);
+  if (!writer.Omits(xoPackages3d) && !m_packages3d.IsEmpty()) {
+    WriteList(writer, "packages3d", m_packages3d);
+    writer.SetUsed(xuPackages3d);
+  }
+  if (!packagesOnly) {
+    WriteList(writer, "symbols", m_symbols);
+    WriteList(writer, "devicesets", m_deviceSets);
+  }
+  writer << "</library>\n";
+}
+
+void ReadXmlLibrary(cXmlReadContext& reader, oAny* owner, const cFileLocation& location)
+{
+  auto* library = new oLibrary(owner);
+  QXmlStreamAttributes attributes = reader.attributes();
+  cLibraryRef reference;
+  const bool named = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QString());
+  if (named)
+    library->SetLibraryRef(reference);
+  for (int i = attributes.size() - 1; i >= 0; --i)
+    reader.WarnXmlUnknownAttribute(attributes[i].name().toString());
+  const QString tag = reader.name().toString();
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef child = reader.name();
+    if (child == QLatin1String("packages"))
+      ReadAssetList(reader, "package", [&] { ReadXmlPackage(reader, library); });
+    else if (child == QLatin1String("packages3d"))
+      ReadAssetList(reader, "package3d", [&] { ReadXmlPackage3d(reader, library); });
+    else if (child == QLatin1String("symbols"))
+      ReadAssetList(reader, "symbol", [&] { ReadXmlSymbol(reader, library); });
+    else if (child == QLatin1String("devicesets"))
+      ReadAssetList(reader, "deviceset", [&] { ReadXmlDeviceSet(reader, library); });
+    else if (child == QLatin1String("description"))
+      library->SetDescription(reader.ReadXmlElementText());
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  reader.ClearObjectNameTables(xntPads);
+  reader.ClearObjectNameTables(xntPins);
+  if (oDrawing* drawing = owner->ToDrawing()) {
+    const cXmlFileVersion version = reader.GetFileVersion();
+    if (version.major < 8 || (version.major == 8 && version.minor < 7))
+      library->UpgradePackage3dLinks();
+    library->SetFileLocation(!location.IsEmpty() ? location : cFileLocation(drawing->GetFilePath()));
+    library->SetName(drawing->GetName());
+    drawing->SetLibrary(library);
+    return;
+  }
+  if (!named) {
+    reader.RaiseXmlError(TR("Invalid/missing library reference in tag <%2>").arg(tag));
+    delete library;
+    return;
+  }
+  if (FindDesignLibrary(owner, GetNamePair(library))) {
+    reader.RaiseXmlError(TR("Redefinition of library '%1' in tag <%2>").arg(FormatLibraryId(reference), tag));
+    delete library;
+    return;
+  }
+  if (library->Empty())
+    delete library;
+  else
+    owner->Insert(library);
+}
+
+void oLibrary::UpgradePackage3dLinks()
+{
+  for (const oDeviceSet* set : GetDeviceSets())
+    for (const oDevice* device : DevicesOf(set)) {
+      oPackage* package = device->GetPackage();
+      if (!package)
+        continue;
+      for (oPackage3d* package3d : device->GetPackages3d()) {
+        QList<oPackage*> fits = package3d->GetPackages();
+        if (!package3d->HasInstances() && !fits.contains(package)) {
+          fits << package;
+          package3d->SetPackages(fits);
+        }
+      }
+    }
+  for (oPackage3d* package3d : GetPackages3d()) {
+    if (!package3d->HasInstances() && package3d->GetPackages().isEmpty())
+      if (oPackage* package = FindPackage(package3d->GetName()))
+        package3d->SetPackages({package});
+    package3d->SetHasInstances(true);
+  }
+}
+
+// ---- oLibrary: identity ----
+
+int oLibrary::GetLibraryVersion() const
+{
+  return m_location.IsEmpty() ? -1 : m_location.number;
+}
+
+bool oLibrary::IsTopLevel() const
+{
+  return Parent() && Parent()->ToDrawing();
+}
+
+bool oLibrary::HoldsAsset(const oAny* object) const
+{
+  cObjectList* list = const_cast<oLibrary*>(this)->FindList(object);
+  return list && list->Contains(object);
+}
+
+// ---- oLibrary: lookups ----
+
+oPackage* oLibrary::FindPackage(const QString& name) const
+{
+  return FindByName<oPackage>(m_packages, name);
+}
+
+oPackage3d* oLibrary::FindPackage3d(const QString& name) const
+{
+  return FindByName<oPackage3d>(m_packages3d, name);
+}
+
+oSymbol* oLibrary::FindSymbol(const QString& name) const
+{
+  return FindByName<oSymbol>(m_symbols, name);
+}
+
+oDeviceSet* oLibrary::FindDeviceSet(const QString& name) const
+{
+  return FindByName<oDeviceSet>(m_deviceSets, name);
+}
+
+oPackage* oLibrary::FindPackageByUrn(const QString& urn, bool withVersion) const
+{
+  return FindByUrn<oPackage>(m_packages, urn, withVersion);
+}
+
+oSymbol* oLibrary::FindSymbolByUrn(const QString& urn, bool withVersion) const
+{
+  return FindByUrn<oSymbol>(m_symbols, urn, withVersion);
+}
+
+oDeviceSet* oLibrary::FindDeviceSetByUrn(const QString& urn, bool withVersion) const
+{
+  return FindByUrn<oDeviceSet>(m_deviceSets, urn, withVersion);
+}
+
+oPackage3d* oLibrary::FindPackage3dByUrn(const QString& urn, bool exact) const
+{
+  const QString base = GetUrnWithoutVersion(urn);
+  return FindIn<oPackage3d>(m_packages3d, [&](oPackage3d* package3d) {
+    return exact ? package3d->GetUrn() == urn : GetUrnWithoutVersion(package3d->GetUrn()) == base;
+  });
+}
+
+oLibraryAsset* oLibrary::FindAssetByName(const QString& name) const
+{
+  if (oLibraryAsset* package = FindPackage(name))
+    return package;
+  if (oLibraryAsset* set = FindDeviceSet(name))
+    return set;
+  return FindSymbol(name);
+}
+
+oLibraryAsset* oLibrary::FindAssetByUrn(const QString& urn, bool withVersion) const
+{
+  if (!IsUrn(urn))
+    return nullptr;
+  if (oLibraryAsset* package = FindPackageByUrn(urn, withVersion))
+    return package;
+  if (oLibraryAsset* set = FindDeviceSetByUrn(urn, withVersion))
+    return set;
+  return FindSymbolByUrn(urn, withVersion);
+}
+
+oAny* oLibrary::FindAnyAssetByUrn(const QString& urn, bool withVersion, QString& kind) const
+{
+  oAny* found = nullptr;
+  if ((found = FindDeviceSetByUrn(urn, withVersion)))
+    kind = QStringLiteral("Device");
+  else if ((found = FindSymbolByUrn(urn, withVersion)))
+    kind = QStringLiteral("Symbol");
+  else if ((found = FindPackageByUrn(urn, withVersion)))
+    kind = QStringLiteral("Footprint");
+  else if ((found = FindPackage3dByUrn(urn, withVersion)))
+    kind = QStringLiteral("3D Package");
+  return found;
+}
+
+oAny* oLibrary::FindAssetByFileName(const QString& name, QString& kind) const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing)
+    return nullptr;
+  const QString extension = ::GetFileExtension(name);
+  if (!extension.isEmpty()) {
+    const QString key = ToUpperAscii(name.left(name.indexOf(extension)));
+    auto is = [&](const char* text) { return extension.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    oAny* found = nullptr;
+    if (is(".dev") && (found = FindDeviceSet(key)))
+      kind = QStringLiteral("Device");
+    else if (is(".sym") && (found = FindSymbol(key)))
+      kind = QStringLiteral("Symbol");
+    else if ((is(".pac") || is(".fpt")) && (found = FindPackage(key)))
+      kind = QStringLiteral("Footprint");
+    else if (is(".p3d") && (found = FindPackage3d(key)))
+      kind = QStringLiteral("3D Package");
+    if (found)
+      return found;
+  }
+  const QString key = ToUpperAscii(name);
+  oAny* found = nullptr;
+  if (drawing->GetCurrentDeviceSet() && (found = FindDeviceSet(key)))
+    kind = QStringLiteral("Device");
+  else if (drawing->GetCurrentSymbol() && (found = FindSymbol(key)))
+    kind = QStringLiteral("Symbol");
+  else if (drawing->GetCurrentPackage() && (found = FindPackage(key)))
+    kind = QStringLiteral("Footprint");
+  return found;
+}
+
+// ---- oLibrary: lists ----
+
+QList<oPackage*> oLibrary::GetPackages() const
+{
+  return ListOf<oPackage>(m_packages);
+}
+
+QList<oPackage3d*> oLibrary::GetPackages3d() const
+{
+  return ListOf<oPackage3d>(m_packages3d);
+}
+
+QList<oSymbol*> oLibrary::GetSymbols() const
+{
+  return ListOf<oSymbol>(m_symbols);
+}
+
+QList<oDeviceSet*> oLibrary::GetDeviceSets() const
+{
+  return ListOf<oDeviceSet>(m_deviceSets);
+}
+
+QList<oDeviceSet*> oLibrary::GetDeviceSetsUsingPackage(const oPackage* package) const
+{
+  QList<oDeviceSet*> result;
+  for (oDeviceSet* set : GetDeviceSets())
+    for (const oDevice* device : DevicesOf(set))
+      if (device->GetPackage() == package) {
+        result << set;
+        break;
+      }
+  return result;
+}
+
+QList<oDeviceSet*> oLibrary::GetDeviceSetsUsingSymbol(const oSymbol* symbol) const
+{
+  QList<oDeviceSet*> result;
+  for (oDeviceSet* set : GetDeviceSets())
+    for (const oGate* gate : GatesOf(set))
+      if (gate->GetSymbol() == symbol) {
+        result << set;
+        break;
+      }
+  return result;
+}
+
+QList<oDeviceSet*> oLibrary::GetDeviceSetsUsingPackage3d(const oPackage3d* package3d) const
+{
+  QList<oDeviceSet*> result;
+  for (oDeviceSet* set : GetDeviceSets())
+    for (const oDevice* device : DevicesOf(set))
+      if (device->GetPackages3d().contains(const_cast<oPackage3d*>(package3d))) {
+        result << set;
+        break;
+      }
+  return result;
+}
+
+QList<oPackage3d*> oLibrary::GetPackages3dOfPackage(const oPackage* package) const
+{
+  QList<oPackage3d*> result;
+  for (oPackage3d* package3d : GetPackages3d())
+    if (package3d->GetPackages().contains(const_cast<oPackage*>(package)))
+      result << package3d;
+  return result;
+}
+
+std::vector<tDeviceVariant> oLibrary::GetDeviceVariants() const
+{
+  std::vector<tDeviceVariant> variants;
+  for (const oDeviceSet* set : GetDeviceSets())
+    for (oDevice* device : DevicesOf(set))
+      for (const QString& technology : device->GetTechnologies())
+        variants.push_back({device->GetFullName(technology, false), device, technology});
+  return variants;
+}
+
+// ---- oLibrary: making room and copying ----
+
+namespace LibraryDetail {
+
+// Renames the library's asset of the incoming one's name to the next free name.
+template <class T, class Find>
+bool RenameClashing(const oLibrary* library, const T* incoming, Find find)
+{
+  if (incoming->GetLibrary() == library)
+    return false;
+  T* existing = find(incoming->GetName());
+  if (!existing || existing->Equals(incoming))
+    return false;
+  QString name = incoming->GetName();
+  do
+    name = MakeUniqueNameSuffix(name);
+  while (find(name));
+  existing->ChangeName(name);
+  return true;
+}
+
+} // namespace LibraryDetail
+
+bool oLibrary::RenameClashingPackage(const oPackage* incoming)
+{
+  return RenameClashing(this, incoming, [this](const QString& name) { return FindPackage(name); });
+}
+
+bool oLibrary::RenameClashingSymbol(const oSymbol* incoming)
+{
+  return RenameClashing(this, incoming, [this](const QString& name) { return FindSymbol(name); });
+}
+
+bool oLibrary::RenameClashingPackage3d(const oPackage3d* incoming)
+{
+  if (incoming->Parent() == this)
+    return false;
+  oPackage3d* existing = FindPackage3dByUrn(incoming->GetUrn(), false);
+  if (!existing || existing->Equals(incoming))
+    return false;
+  QString urn = incoming->GetUrn();
+  do
+    urn = MakeNextUrnVariant(urn);
+  while (FindPackage3dByUrn(urn, false));
+  existing->ChangeUrn(urn);
+  return true;
+}
+
+oDeviceSet* oLibrary::AddDeviceSetCopy(const oDeviceSet* source, oDeviceSet* copy,
+                                       const QHash<const oSymbol*, oSymbol*>& symbols,
+                                       const QHash<const oPackage*, oPackage*>& packages,
+                                       const QHash<const oPackage3d*, oPackage3d*>& packages3d)
+{
+  const QList<oGate*> gates = GatesOf(source);
+  const QList<oDevice*> devices = DevicesOf(source);
+  // Half a copy would point into another library: refuse before anything changes.
+  for (const oGate* gate : gates)
+    if (gate->GetSymbol() && !symbols.value(gate->GetSymbol()))
+      return nullptr;
+  for (const oDevice* device : devices) {
+    if (device->GetPackage() && !packages.value(device->GetPackage()))
+      return nullptr;
+    for (const oPackage3d* package3d : device->GetPackages3d())
+      if (!packages3d.value(package3d))
+        return nullptr;
+  }
+  copy->GetGates().Unshare();
+  for (const oGate* gate : gates) {
+    auto* duplicate = static_cast<oGate*>(gate->Duplicate());
+    copy->Add(duplicate);
+    duplicate->SetSymbol(gate->GetSymbol() ? symbols.value(gate->GetSymbol()) : nullptr);
+  }
+  Add(copy);
+  copy->GetDevices().Unshare();
+  for (const oDevice* device : devices) {
+    auto* duplicate = static_cast<oDevice*>(device->Duplicate());
+    copy->Add(duplicate);
+    duplicate->AssignPackage(device->GetPackage() ? packages.value(device->GetPackage()) : nullptr);
+    duplicate->SetConnects(device->GetConnectLines());
+    QList<oPackage3d*> mapped;
+    for (const oPackage3d* package3d : device->GetPackages3d())
+      mapped << packages3d.value(package3d);
+    duplicate->SetPackages3d(mapped);
+  }
+  return copy;
+}
+
+// ---- free functions ----
+
+oLibrary* GetOwnerLibrary(const oAny* object)
+{
+  for (oAny* owner = object->Parent(); owner; owner = owner->Parent())
+    if (oLibrary* library = owner->ToLibrary())
+      return library;
+  return nullptr;
+}
+
+oLibrary* FindDesignLibrary(const oAny* container, const cLibraryRef& reference)
+{
+  if (const oBoard* board = container->ToBoard())
+    return board->FindLibrary(reference);
+  if (const oSchematicBase* schematic = container->ToSchematicBase())
+    return schematic->FindLibrary(reference);
+  return nullptr;
+}
+
+oLibrary* ProvideDesignLibrary(oAny* container, const oLibrary* source, oLibrary* before)
+{
+  if (!source)
+    return nullptr;
+  const cLibraryRef reference = GetNamePair(source);
+  if (oLibrary* library = FindDesignLibrary(container, reference))
+    return library;
+  auto* library = new oLibrary;
+  library->SetLibraryRef(reference);
+  library->SetName(source->GetName());
+  library->SetDescription(source->GetDescription());
+  container->Add(library, before);
+  return library;
 }

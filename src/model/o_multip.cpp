@@ -273,9 +273,6 @@ cBox oBounded::GetBoundingBox() const
   // worth keeping.
   if (box == DrawingArea)
     return box;
-  // An empty footprint or symbol still has an origin to show and to pick.
-  if (box.IsEmpty() && (ToPackage() || ToSymbol()))
-    box = cBox(0, 0, 0, 0);
   m_box = box;
   m_stamp = BoxStamp;
   return box;

@@ -73,6 +73,29 @@ std::vector<oWire*> oPolygon::Wires() const
   return wires;
 }
 
+tContourList oPolygon::GetContour(const cTransformation* transformation) const
+{
+  // Arcs are flattened as finely as a full circle of 64 pieces.
+  constexpr int piecesPerCircle = 64;
+  std::vector<tPoint> points;
+  for (const oWire* wire : Wires()) {
+    std::vector<tPoint> edge = wire->GetArcPolyline(piecesPerCircle, transformation);
+    if (!edge.empty())
+      edge.pop_back();
+    points.insert(points.end(), edge.begin(), edge.end());
+  }
+  if (points.size() < 3)
+    return nullptr;
+  tContourList contour(NewContour(int32_t(points.size()) + 2));
+  if (!contour)
+    return nullptr;
+  cContour* c = contour.get();
+  for (size_t i = 0; i < points.size(); ++i)
+    c->SetPoint(int32_t(i), points[i].x, points[i].y);
+  c->Close(int32_t(points.size()));
+  return contour;
+}
+
 bool oPolygon::BelongsToSignal() const
 {
   return Parent() && Parent()->ToSignal();

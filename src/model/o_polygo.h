@@ -3,6 +3,7 @@
 // cutout that only removes copper from the signal polygons around it.
 #pragma once
 
+#include "geometry/contour.h"
 #include "model/o_multip.h"
 
 class cXmlReadContext;
@@ -89,6 +90,11 @@ public:
   // Sets the drag marks of the whole outline: 0xF0 on splines, 0x30 on wires.
   void SelectWires();
   bool BelongsToSignal() const;
+  // The outline wires in ring order.
+  std::vector<oWire*> Wires() const;
+  // The closed outline through the edges, arcs flattened, mapped through the
+  // transformation when one is given; null with fewer than three corners.
+  tContourList GetContour(const cTransformation* transformation) const;
 
   // Without a fill the polygon must be calculated again.
   void SetCalculatedData(bool calculated) { this->calculated = calculated; }
@@ -110,9 +116,6 @@ private:
   // Sets one field undoably; a fill calculated before must be calculated again.
   template <class Field, class Value>
   void ChangeProperty(Field& field, const Value& value);
-  // The outline wires in ring order.
-  std::vector<oWire*> Wires() const;
-
   bool calculated = false;
 };
 

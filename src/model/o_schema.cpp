@@ -6,6 +6,7 @@
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
+#include "model/o_librar.h"
 #include "model/o_module.h"
 #include "checks/o_projec.h"
 #include "geometry/nametable.h"
@@ -13,6 +14,7 @@
 #include "model/o_sheet.h"
 #include "model/parsexml.h"
 #include "o_halcynteammodel.h"
+#include "u_ctrl/commandtext.h"
 
 #include <QStringList>
 
@@ -445,4 +447,19 @@ void ReadXmlSchematic(cXmlReadContext& reader, oDrawing* drawing)
   if (!reader.hasError())
     DropUnplacedParts(reader);
   drawing->SetSchematic(schematic);
+}
+
+oLibrary* oSchematicBase::FindLibrary(const cLibraryRef& reference) const
+{
+  const oAny* object = this;
+  while (object && !object->ToSchematic())
+    object = object->Parent();
+  if (!object)
+    return nullptr;
+  cObjectList& libraries = const_cast<cObjectList&>(object->ToSchematic()->GetLibraries());
+  for (cObjectListIterator it(libraries); oAny* entry = it.Current(); it.Next())
+    if (oLibrary* library = entry->ToLibrary())
+      if (GetNamePair(library) == reference)
+        return library;
+  return nullptr;
 }

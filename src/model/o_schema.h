@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class cLibraryRef;
 class cSheetID;
 class cSimulateDialog;
 class cXmlChildReaders;
@@ -56,6 +57,9 @@ public:
   void CollectUsedNames(const oAny* kind) override;
   // Whether a net of a sheet is in the net class.
   bool UsesNetClass(int netClass) const;
+  // The schematic's embedded library with that reference (a module asks its schematic),
+  // or null.
+  oLibrary* FindLibrary(const cLibraryRef& reference) const;
 
   cSimulateDialog* GetSimulateDialog() const { return m_simulateDialog; }
   void SetSimulateDialog(cSimulateDialog* dialog) { m_simulateDialog = dialog; }

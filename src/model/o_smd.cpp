@@ -404,7 +404,7 @@ cContour* oSmd::GetThermalShape(int width, int aLayer, int32_t& spoke, const oCo
   tContourList area;
   bool fromWires = false;
   if (wires) {
-    area = UnitePolygonOutlines(this, reach, aLayer, -2, wires, transformation);
+    area = UniteAttachedOutlines(this, reach, aLayer, -2, wires, transformation);
     fromWires = bool(area);
   }
   if (!area) {

@@ -71,6 +71,17 @@ public:
   QVector<QPair<qint64, oAny*>> GetUnplacedParts() const;
   // The signal that last referred to each contact (element, contact) of the file.
   QHash<QPair<const oAny*, const oAny*>, oAny*>& GetContactSignals() { return contactSignals; }
+  // The tables of objects already read, kept under the object: the pads of each
+  // package and the pins of each symbol, which the devices read later look names up in.
+  QHash<QString, oAny*> GetObjectNameTable(eXmlNameTable table, const oAny* object) const
+  {
+    return objectNameTables[table].value(object);
+  }
+  void SetObjectNameTable(eXmlNameTable table, const oAny* object, const QHash<QString, oAny*>& names)
+  {
+    objectNameTables[table].insert(object, names);
+  }
+  void ClearObjectNameTables(eXmlNameTable table) { objectNameTables[table].clear(); }
 
   // Fatal errors: reading stops at the first one.
   void RaiseXmlError(const QString& text);
@@ -117,6 +128,7 @@ private:
   QHash<QString, oAny*> nameTables[xntCount];
   QHash<oAny*, qint64> unplacedParts;
   QHash<QPair<const oAny*, const oAny*>, oAny*> contactSignals;
+  QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
 };
 
 // The readers of the child elements of one kind of element, by tag. The model classes

@@ -4,12 +4,15 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_librar.h"
+#include "model/o_board.h"
 #include "model/o_multip.h"
+#include "model/o_polygo.h"
 #include "model/o_signal.h"
 #include "model/o_smd.h"
 #include "model/o_wire.h"
 #include "recording_device.h"
 #include "test_objects.h"
+#include "undoable_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +22,7 @@ using TestObjects::tBox;
 using TestObjects::tItem;
 using TestObjects::tRecordingDevice;
 
-namespace o_contac_test {
-
-// A drawing with the given root, shown in a window so that changes are recorded for undo.
-struct tUndoableDrawing {
-  explicit tUndoableDrawing(oAny* root)
-  {
-    drawing.InstallRootObject(root);
-    window.SetDrawing(&drawing);
-  }
-  ~tUndoableDrawing() { window.SetDrawing(nullptr); }
-  void Undo() { window.GetUndoHandler().Undo(false); }
-
-  cMessageAnswers answers;
-  oDrawing drawing;
-  cDrawWindow window;
-};
-
-} // namespace o_contac_test
-
-using o_contac_test::tUndoableDrawing;
+using TestObjects::tUndoableDrawing;
 
 TEST(Contact, IsAtItsCentreOnItsLayerOnAirwiresOrEverywhereFromLayer17)
 {
@@ -268,4 +252,68 @@ TEST(ContactDeathTest, TheAbstractOperationsAreInvalidCalls)
   QString text;
   cXmlWriter writer(&text, false);
   EXPECT_DEATH(contact.WriteXml(writer), "invalid call to oContact::WriteXml \\(o_contac\\)");
+}
+
+TEST(Contact, AnAssignedContactHasNoAttachedWires)
+{
+  oWire wire;
+  oSmd source, target;
+  source.Set(5, 6, 10, 10, 1, 0, cRotation(), QStringLiteral("S"), true, true, true);
+  source.AttachWire(&wire);
+  target.AttachWire(&wire);
+  target.CopyFrom(source);
+  EXPECT_EQ(target.GetName(), QStringLiteral("S"));
+  EXPECT_EQ(target.GetAttachedWires(), nullptr);
+  ASSERT_NE(source.GetAttachedWires(), nullptr) << "the source keeps its own";
+  EXPECT_EQ(source.GetAttachedWires()->Count(), 1);
+  source.ClearAttachedWires();
+}
+
+TEST(Contact, UnitesItsOutlineWithTheFirstPolygonOfTheLayer)
+{
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  oBoard* board = drawing.GetBoard();
+  // A 1 mm square polygon on the bottom and one on the top, and an SMD at its corner.
+  auto polygonOn = [&](int layer) {
+    auto* polygon = new oPolygon(board);
+    polygon->layer = layer;
+    const int32_t corners[][2] = {{0, 0}, {320000, 0}, {320000, 320000}, {0, 320000}};
+    for (int i = 0; i < 4; ++i) {
+      auto* edge = new oWire(polygon);
+      edge->Set(corners[i][0], corners[i][1], corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 10000, layer, 0);
+      polygon->Insert(edge);
+    }
+    board->Insert(polygon);
+    return polygon;
+  };
+  oPolygon* bottom = polygonOn(16);
+  oPolygon* top = polygonOn(1);
+  oSmd smd(board);
+  smd.Set(320000, 320000, 100000, 100000, 1, 0, cRotation(), QStringLiteral("1"), true, true, true);
+  oContainer none, bottomOnly, both;
+  bottomOnly.Add(bottom);
+  both.Add(bottom);
+  both.Add(&smd);
+  both.Add(top);
+  EXPECT_EQ(UnitePolygonOutlines(&smd, 0, 1, 0, nullptr, IdentityTransformation), nullptr);
+  EXPECT_EQ(UnitePolygonOutlines(&smd, 0, 1, 0, &none, IdentityTransformation), nullptr);
+  EXPECT_EQ(UnitePolygonOutlines(&smd, 0, 1, 0, &bottomOnly, IdentityTransformation), nullptr);
+
+  const tContourList united = UnitePolygonOutlines(&smd, 0, 1, 0, &both, IdentityTransformation);
+  ASSERT_TRUE(united);
+  EXPECT_TRUE(united->Next()->IsTerminator()) << "one contour";
+  EXPECT_FALSE(united->IsClockwise()) << "reversed";
+  EXPECT_TRUE(united->ContainsPoint(160000, 160000, 0, false)) << "the polygon's inside, not just its edges";
+  EXPECT_TRUE(united->ContainsPoint(360000, 360000, 0, false)) << "the contact";
+  EXPECT_FALSE(united->ContainsPoint(500000, 160000, 0, false));
+
+  // Mirrored, the bottom polygon stands for the top layer and is moved with the mirror.
+  const cTransformation mirror(cRotation(cRotation::MirrorBit), 0, 0);
+  oSmd corner(board);
+  corner.Set(0, 320000, 100000, 100000, 1, 0, cRotation(), QStringLiteral("2"), true, true, true);
+  const tContourList mirrored = UnitePolygonOutlines(&corner, 0, 1, 0, &bottomOnly, mirror);
+  ASSERT_TRUE(mirrored);
+  EXPECT_TRUE(mirrored->ContainsPoint(-160000, 160000, 0, false));
+  EXPECT_TRUE(mirrored->ContainsPoint(40000, 360000, 0, false)) << "the contact, not mirrored";
 }

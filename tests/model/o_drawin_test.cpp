@@ -223,7 +223,7 @@ TEST(Drawing, RootObjectAndItsCasts)
   EXPECT_EQ(drawing.GetLibrary(), library);
   EXPECT_EQ(library->GetName(), QStringLiteral("resistors"));
   EXPECT_EQ(drawing.GetLibraryLocation().GetBaseName(), QStringLiteral("resistors"));
-  library->SetReference(cLibraryRef(QStringLiteral("rcl"), QString()));
+  library->SetLibraryRef(cLibraryRef(QStringLiteral("rcl"), QString()));
   EXPECT_EQ(library->GetName(), QStringLiteral("rcl"));
 
   auto* schematic = new oSchematic;

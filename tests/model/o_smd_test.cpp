@@ -511,7 +511,7 @@ TEST(SmdThermal, UnitedOutlinesOfWiresAndContact)
   oContainer wires;
   wires.Add(&a);
   wires.Add(&b);
-  tContourList united = UnitePolygonOutlines(smd, 0, 1, -2, &wires, cTransformation(cRotation(), 0, 1000));
+  tContourList united = UniteAttachedOutlines(smd, 0, 1, -2, &wires, cTransformation(cRotation(), 0, 1000));
   ASSERT_TRUE(united);
   // Wires meet each other: one outline; the pad (not moved) overlaps the moved wire.
   int contours = 0;
@@ -526,8 +526,8 @@ TEST(SmdThermal, UnitedOutlinesOfWiresAndContact)
   // Two overlapping 100000-wide wires with round ends, plus the pad's part outside them.
   EXPECT_GT(area, 2 * 1000000.0 * 100000 - 100000.0 * 100000);
   EXPECT_LT(area, 2 * 1100000.0 * 100000 + 200000.0 * 200000);
-  EXPECT_EQ(UnitePolygonOutlines(smd, 0, 16, -2, nullptr, cTransformation()), nullptr);
-  EXPECT_EQ(UnitePolygonOutlines(nullptr, 0, 1, -2, nullptr, cTransformation()), nullptr);
+  EXPECT_EQ(UniteAttachedOutlines(smd, 0, 16, -2, nullptr, cTransformation()), nullptr);
+  EXPECT_EQ(UniteAttachedOutlines(nullptr, 0, 1, -2, nullptr, cTransformation()), nullptr);
 }
 
 TEST(SmdPolygon, OutlineOnCopperAndStopLayers)

@@ -2,6 +2,7 @@
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
 #include "model/o_drawin.h"
+#include "checks/designrules.h"
 #include "model/o_via.h"
 #include "optionvariables.h"
 #include "recording_device.h"

@@ -1,0 +1,256 @@
+#include "model/o_libraryasset.h"
+
+#include "kelvoassert.h"
+#include "model/namecheck.h"
+#include "model/o_librar.h"
+#include "model/parsexml.h"
+#include "urns.h"
+
+#include <utility>
+
+void oLibraryAsset::ChangeDescription(const QString& text)
+{
+  ChangeFieldUndoable(this, m_description, text);
+}
+
+void oLibraryAsset::ChangeName(const QString& name)
+{
+  if (name != m_name)
+    ModifyObjectUndoable(this, [this, name] { SetName(name); });
+}
+
+oAny* oLibraryAsset::CopyTo(const cTransformation& transformation) const
+{
+  m_copying = true;
+  oAny* copy = oEditable::CopyTo(transformation);
+  if (oLibraryAsset* asset = copy->ToLibraryAsset())
+    asset->m_copying = false;
+  m_copying = false;
+  return copy;
+}
+
+bool oLibraryAsset::Equals(const oAny* other) const
+{
+  const oLibraryAsset* asset = other ? other->ToLibraryAsset() : nullptr;
+  return asset && asset->m_name == m_name && asset->m_urn == m_urn && asset->m_description == m_description &&
+         asset->m_locallyModified == m_locallyModified && oEditable::Equals(other);
+}
+
+void oLibraryAsset::NotifyChanged(oAny* object)
+{
+  oEditable::NotifyChanged(object);
+  if (m_copying || !Parent())
+    return;
+  // Only a library file's own assets are the user's edits of a managed asset; the
+  // copies in a schematic or board keep what the library said.
+  const oLibrary* library = GetLibrary();
+  if (library && !library->GetLibraryRef().IsSet())
+    m_locallyModified = true;
+}
+
+bool oLibraryAsset::IsSameAsset(const oAny* other) const
+{
+  const oLibraryAsset* asset = other ? other->ToLibraryAsset() : nullptr;
+  return asset && asset->m_name == m_name && UrnsMatch(m_urn, asset->m_urn, false) &&
+         asset->m_description == m_description && oEditable::Equals(other);
+}
+
+oLibraryAsset* oLibraryAsset::DetachedCopy(const cTransformation& transformation) const
+{
+  oAny* object = CopyTo(transformation);
+  oLibraryAsset* copy = object->ToLibraryAsset();
+  copy->SetOwner(nullptr);
+  copy->SetUrn(QString());
+  copy->m_updateAvailable = false;
+  copy->m_locallyModified = false;
+  copy->m_libraryVersion = -1;
+  copy->m_latestVersion = -1;
+  copy->m_declinedVersion = -1;
+  return copy;
+}
+
+oLibrary* oLibraryAsset::GetLibrary() const
+{
+  return Parent() ? Parent()->ToLibrary() : nullptr;
+}
+
+void oLibraryAsset::SetUrn(const QString& urn)
+{
+  if (UrnHasLocalEdits(urn)) {
+    m_locallyModified = true;
+    m_urn = RemoveLocalEditsMark(urn);
+  } else {
+    m_urn = urn;
+  }
+}
+
+int oLibraryAsset::GetVersionNumber() const
+{
+  return GetUrnVersion(m_urn);
+}
+
+int oLibraryAsset::GetLibraryVersion() const
+{
+  if (m_libraryVersion != -1)
+    return m_libraryVersion;
+  const oLibrary* library = GetLibrary();
+  return library ? library->GetLibraryVersion() : -1;
+}
+
+bool oLibraryAsset::IsLibraryLocallyModified() const
+{
+  if (m_libraryVersion != -1)
+    return m_libraryLocallyModified;
+  const oLibrary* library = GetLibrary();
+  return library && library->GetFileLocation().flag != 0;
+}
+
+oLibraryAsset* oLibraryAsset::CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const
+{
+  oLibraryAsset* copy = DuplicateTree()->ToLibraryAsset();
+  if (library->GetLibraryRef().IsSet()) {
+    // The copy in a design remembers which version of the managed library it came from.
+    copy->m_libraryVersion = GetLibraryVersion();
+    copy->m_libraryLocallyModified = IsLibraryLocallyModified();
+  } else if (!copy->ToPackage() && !keepUrn) {
+    copy->SetUrn(QString());
+  }
+  if (before) {
+    const oLibraryAsset* asset = before->ToLibraryAsset();
+    const oAny* owner = asset ? asset->GetLibrary() : before->Parent();
+    if (owner != library)
+      before = nullptr;
+  }
+  library->Add(copy, before);
+  return copy;
+}
+
+void oLibraryAsset::ExchangeAsset(oLibraryAsset& other)
+{
+  if (&other == this)
+    return;
+  oAnyPseudo saved(nullptr);
+  static_cast<oAny&>(saved) = *this;
+  oAny::operator=(other);
+  static_cast<oAny&>(other) = static_cast<const oAny&>(saved);
+  std::swap(m_libraryVersion, other.m_libraryVersion);
+  std::swap(m_libraryLocallyModified, other.m_libraryLocallyModified);
+  std::swap(m_name, other.m_name);
+  std::swap(m_urn, other.m_urn);
+  std::swap(m_description, other.m_description);
+  std::swap(m_updateAvailable, other.m_updateAvailable);
+  std::swap(m_latestVersion, other.m_latestVersion);
+  std::swap(m_declinedVersion, other.m_declinedVersion);
+  std::swap(m_locallyModified, other.m_locallyModified);
+  const cObjectListList mine = GetChildLists();
+  const cObjectListList theirs = other.GetChildLists();
+  for (int i = 0; i < mine.size() && i < theirs.size(); ++i)
+    mine[i]->Swap(*theirs[i]);
+}
+
+bool oLibraryAsset::ReadXmlAssetAttribute(const QString& name, const QString& value, bool& valid)
+{
+  if (name == QLatin1String("name")) {
+    QString text;
+    valid = ParseXmlName(value, text, ncmPlain);
+    if (valid)
+      SetName(text);
+  } else if (name == QLatin1String("urn")) {
+    SetUrn(value);
+  } else if (name == QLatin1String("locally_modified")) {
+    valid = ParseXmlBool(value, m_locallyModified);
+  } else if (name == QLatin1String("library_locally_modified")) {
+    valid = ParseXmlBool(value, m_libraryLocallyModified);
+  } else if (name == QLatin1String("library_version")) {
+    int version = 0;
+    valid = ParseXmlInt(value, version);
+    if (valid)
+      m_libraryVersion = version;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void oLibraryAsset::WriteXmlAssetAttributes(cXmlWriter& writer, int urnOmission) const
+{
+  if (!m_urn.isEmpty() && !writer.Omits(eXmlOmit(urnOmission))) {
+    writer << XmlStringAttribute("urn", m_urn) << XmlBoolAttribute("locally_modified", m_locallyModified, 0);
+    writer.SetUsed(xuUrns);
+  }
+  if (m_libraryVersion != -1 && !writer.Omits(xoOnlineLibraryIds))
+    writer << XmlIntAttribute("library_version", m_libraryVersion)
+           << XmlBoolAttribute("library_locally_modified", m_libraryLocallyModified, 0);
+}
+
+bool oLibraryAsset::ReadXmlContent(cXmlReadContext& reader, const cXmlChildReaderTable& children)
+{
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+    return ReadXmlAssetAttribute(name, value, valid);
+  });
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String("description"))
+      SetDescription(reader.ReadXmlElementText());
+    else
+      children.ReadChild(reader, this);
+  }
+  return !reader.hasError();
+}
+
+void oLibraryAsset::WriteXmlElement(cXmlWriter& writer, const char* tag, int urnOmission) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<" << tag << XmlStringAttribute("name", m_name);
+  WriteXmlAssetAttributes(writer, urnOmission);
+  writer << ">\n";
+  WriteXmlDescription(writer);
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    child->WriteXml(writer);
+  writer << "</" << tag << ">\n";
+}
+
+cBox oLibraryAsset::GetEmptyBox(int32_t halfWidth, int32_t halfHeight) const
+{
+  if (IsCurrentEditObject())
+    return cBox(-halfWidth, -halfHeight, halfWidth, halfHeight);
+  return cBox(0, 0, 0, 0);
+}
+
+void oLibraryAsset::WriteXmlDescription(cXmlWriter& writer) const
+{
+  if (!m_description.isEmpty())
+    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
+}
+
+// ---- child readers ----
+
+cXmlChildReaderTable::cXmlChildReaderTable(std::initializer_list<const char*> tags)
+{
+  for (const char* tag : tags)
+    m_readers.insert(QLatin1String(tag), tReader());
+}
+
+cXmlChildReaderTable::tReader cXmlChildReaderTable::Register(const QString& tag, tReader reader)
+{
+  tReader previous = m_readers.value(tag);
+  m_readers.insert(tag, std::move(reader));
+  return previous;
+}
+
+void cXmlChildReaderTable::ReadChild(cXmlReadContext& reader, oAny* owner) const
+{
+  const QString tag = reader.name().toString();
+  const auto entry = m_readers.constFind(tag);
+  if (entry == m_readers.constEnd()) {
+    reader.SkipUnexpectedXmlElement(true);
+    return;
+  }
+  if (!*entry) {
+    reader.RaiseXmlError(TR("can't read <%1> elements with this version").arg(tag));
+    return;
+  }
+  (*entry)(reader, owner);
+}

@@ -1,0 +1,135 @@
+// The common base of the library objects a user edits as a drawing of their own:
+// footprints, symbols and device sets. It holds the name, the cloud identity (a URN
+// whose last part is the version), the description and the bookkeeping of managed
+// libraries, and gives every asset the same rename, comparison and copy operations.
+#pragma once
+
+#include "model/o_multip.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+class cXmlReadContext;
+class cXmlWriter;
+
+// Readers of the child elements of packages and symbols, by tag. The element readers
+// of the primitives register here, typically from an initialiser in their own source
+// file, so that the asset readers need not know every kind of child. A tag the asset
+// holds but no reader has claimed yet refuses the file: saving it again would lose
+// those children. Any other tag is skipped with a warning.
+class cXmlChildReaderTable
+{
+public:
+  using tReader = std::function<void(cXmlReadContext& reader, oAny* owner)>;
+
+  // tags: the children the asset may hold, readers or not.
+  explicit cXmlChildReaderTable(std::initializer_list<const char*> tags);
+
+  // Installs the reader of a tag and answers the previous one. A tag with an empty
+  // reader is held but not read.
+  tReader Register(const QString& tag, tReader reader);
+  // Reads the element the reader stands on into the owner.
+  void ReadChild(cXmlReadContext& reader, oAny* owner) const;
+
+private:
+  QHash<QString, tReader> m_readers;
+};
+
+class oLibraryAsset : public oEditable
+{
+public:
+  explicit oLibraryAsset(oAny* owner = nullptr) : oEditable(owner) {}
+  // Copies every field, the copying flag included; CopyTo resets it.
+  oLibraryAsset(const oLibraryAsset& other) = default;
+
+  KELVO_OBJECT_CAST(LibraryAsset)
+
+  QString GetDescription() const override { return m_description; }
+  QString GetName() const override { return m_name; }
+  void SetName(const QString& name) override { m_name = name; }
+  void ChangeDescription(const QString& text) override;
+  void ChangeName(const QString& name) override;
+  // The structured copy; the source counts as being copied meanwhile, so the copy's
+  // insertions mark nothing as locally modified.
+  oAny* CopyTo(const cTransformation& transformation) const override;
+  // Same name, URN, description, locally-modified flag and children.
+  bool Equals(const oAny* other) const override;
+  // Edits of an asset of a library file mark it as locally modified.
+  void NotifyChanged(oAny* object) override;
+
+  // The same asset, maybe of another version of its library: name, URN without version,
+  // description and children. An asset without URN is never the same as another.
+  virtual bool IsSameAsset(const oAny* other) const;
+  // A copy that belongs to no library and keeps no managed state.
+  virtual oLibraryAsset* DetachedCopy(const cTransformation& transformation = IdentityTransformation) const;
+  // The owning library; null outside one.
+  virtual oLibrary* GetLibrary() const;
+
+  QString GetUrn() const { return m_urn; }
+  // A version followed by "+" sets the locally-modified flag and is stored without it.
+  void SetUrn(const QString& urn);
+  // The version from the URN, -1 without one.
+  int GetVersionNumber() const;
+  // The asset's own library version, else its library's.
+  int GetLibraryVersion() const;
+  bool IsLibraryLocallyModified() const;
+  bool HasLibraryVersion() const { return m_libraryVersion != -1; }
+  // The plain fields as the readers and writers see them.
+  int GetOwnLibraryVersion() const { return m_libraryVersion; }
+  void SetLibraryVersion(int version) { m_libraryVersion = version; }
+  bool GetOwnLibraryLocallyModified() const { return m_libraryLocallyModified; }
+  void SetLibraryLocallyModified(bool on) { m_libraryLocallyModified = on; }
+  void SetDescription(const QString& text) { m_description = text; }
+
+  bool IsLocallyModified() const { return m_locallyModified; }
+  void SetLocallyModified(bool on) { m_locallyModified = on; }
+  bool IsUpdateAvailable() const { return m_updateAvailable; }
+  void SetUpdateAvailable(bool on) { m_updateAvailable = on; }
+  int GetLatestVersion() const { return m_latestVersion; }
+  void SetLatestVersion(int version) { m_latestVersion = version; }
+  int GetDeclinedVersion() const { return m_declinedVersion; }
+  void SetDeclinedVersion(int version) { m_declinedVersion = version; }
+
+  // Places a deep copy into the library, in front of before when that lies in the same
+  // library. A library file keeps the URN only of footprints unless keepUrn is set.
+  oLibraryAsset* CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const;
+
+  // The element readers of packages and symbols: the attributes every asset carries,
+  // then the description and the children the table reads. False after an error.
+  bool ReadXmlContent(cXmlReadContext& reader, const cXmlChildReaderTable& children);
+  // The element of a package or symbol: the tag with the asset attributes, the
+  // description and every child in list order.
+  void WriteXmlElement(cXmlWriter& writer, const char* tag, int urnOmission) const;
+
+protected:
+  // Swaps the whole state with another asset: the oAny part, the asset fields and the
+  // child lists, pairwise.
+  void ExchangeAsset(oLibraryAsset& other);
+  // The attributes every asset element carries: name, urn, locally_modified,
+  // library_version and library_locally_modified. False for an attribute of another name.
+  bool ReadXmlAssetAttribute(const QString& name, const QString& value, bool& valid);
+  // The same four attributes after the name, each left out as the writer and the
+  // defaults say. urnOmission: the writer's switch for this kind of asset.
+  void WriteXmlAssetAttributes(cXmlWriter& writer, int urnOmission) const;
+  // "<description>...</description>\n" when there is one.
+  void WriteXmlDescription(cXmlWriter& writer) const;
+  // What an asset without contents shows: the area around the origin while it is the
+  // drawing's edit object, else just its origin.
+  cBox GetEmptyBox(int32_t halfWidth, int32_t halfHeight) const;
+
+private:
+  int32_t m_libraryVersion = -1;
+  bool m_libraryLocallyModified = false;
+  QString m_name;
+  QString m_urn;
+  QString m_description;
+  bool m_updateAvailable = false;
+  int32_t m_latestVersion = -1;
+  int32_t m_declinedVersion = -1;
+  bool m_locallyModified = false;
+  mutable bool m_copying = false;
+};

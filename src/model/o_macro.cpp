@@ -1,0 +1,427 @@
+#include "model/o_macro.h"
+
+#include "geometry/contour.h"
+#include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
+#include "kelvoassert.h"
+#include "model/o_contac.h"
+#include "model/o_librar.h"
+#include "model/o_polygo.h"
+#include "model/o_smd.h"
+#include "model/o_text.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+#include "texttools.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace PackageDetail {
+
+// Marks a wire or polygon that the copper calculation has given to a contact.
+constexpr uint32_t ofCopperTaken = 0x10000;
+
+// Half the side of the area shown around the origin of an empty package being edited.
+constexpr int32_t EmptyEditHalfSide = 4064000;
+
+template <class Function>
+void ForEachChild(const oPackage& package, Function function)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(package.GetChildren())); oAny* child = it.Current(); it.Next())
+    function(child);
+}
+
+std::vector<oContact*> Contacts(const oPackage& package)
+{
+  std::vector<oContact*> contacts;
+  ForEachChild(package, [&](oAny* child) {
+    if (oContact* contact = child->ToContact())
+      contacts.push_back(contact);
+  });
+  return contacts;
+}
+
+bool IsCopperLayer(int layer)
+{
+  return layer >= 1 && layer <= 16;
+}
+
+// A pad counts on every copper layer, an SMD on its own.
+bool ContactLiesOn(const oContact* contact, int layer)
+{
+  return !contact->ToSmd() || contact->GetLayer() == layer;
+}
+
+} // namespace PackageDetail
+
+using namespace PackageDetail;
+
+// ---- oAny ----
+
+bool oPackage::AcceptsChild(const oAny* object, const QString& name) const
+{
+  if (!object->ToContact())
+    return true;
+  const oContact* existing = FindContact(name);
+  return !existing || existing == object;
+}
+
+bool oPackage::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation))
+    return true;
+  return oMultiple::Accept(visitor, transformation);
+}
+
+bool oPackage::Equals(const oAny* other) const
+{
+  return other && other->ToPackage() && oLibraryAsset::Equals(other);
+}
+
+bool oPackage::IsSameAsset(const oAny* other) const
+{
+  return other && other->ToPackage() && oLibraryAsset::IsSameAsset(other);
+}
+
+void oPackage::Exchange(oAny* other)
+{
+  if (oPackage* package = other ? other->ToPackage() : nullptr)
+    ExchangeAsset(*package);
+}
+
+cBox oPackage::GetBoundingBox() const
+{
+  const cBox box = oLibraryAsset::GetBoundingBox();
+  return box.IsEmpty() ? GetEmptyBox(EmptyEditHalfSide, EmptyEditHalfSide) : box;
+}
+
+cBox oPackage::GetExtent() const
+{
+  const cBox box = oLibraryAsset::GetExtent();
+  return box.IsEmpty() ? GetEmptyBox(EmptyEditHalfSide, EmptyEditHalfSide) : box;
+}
+
+bool oPackage::ContainsObject(const oAny* object, bool direct) const
+{
+  if (object->ToContact())
+    return oAny::ContainsObject(object, direct);
+  return oLibraryAsset::ContainsObject(object, direct);
+}
+
+bool oPackage::IsOnLayer(int layer) const
+{
+  bool found = false;
+  ForEachChild(*this, [&](oAny* child) { found = found || child->IsOnLayer(layer); });
+  return found;
+}
+
+void oPackage::WriteXml(cXmlWriter& writer) const
+{
+  WriteXmlElement(writer, "package", xoPackageUrns);
+}
+
+oAny* oPackage::FindObjectByName(const QString& name, QString& message)
+{
+  oContact* contact = FindContact(name);
+  if (!contact)
+    message = TR("Unknown pad: %1").arg(name);
+  return contact;
+}
+
+QString oPackage::FindObjectsByPattern(const QString& pattern, oContainer* container)
+{
+  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                      QRegularExpression::CaseInsensitiveOption);
+  QStringList names;
+  QString status;
+  for (oContact* contact : Contacts(*this)) {
+    if (!expression.match(contact->GetName()).hasMatch())
+      continue;
+    if (container)
+      container->Add(contact);
+    if (names.isEmpty())
+      status = contact->GetInfoText();
+    names << contact->GetName();
+  }
+  if (names.size() > 1) {
+    names.sort(Qt::CaseSensitive);
+    status = TR("%1: Pads: %2 (%3)").arg(pattern).arg(names.size()).arg(FormatStringListShort(names, 5));
+  }
+  return status;
+}
+
+oContact* oPackage::FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const
+{
+  for (oContact* contact : Contacts(*this)) {
+    int32_t cx = 0, cy = 0;
+    contact->GetCenter(cx, cy);
+    if (cx == x && cy == y && (!contact->ToSmd() || layers.Contains(contact->GetLayer())))
+      return contact;
+  }
+  return nullptr;
+}
+
+// ---- contacts ----
+
+oContact* oPackage::FindContact(const QString& name) const
+{
+  for (oContact* contact : Contacts(*this))
+    if (contact->GetName() == name)
+      return contact;
+  return nullptr;
+}
+
+int oPackage::CountContacts() const
+{
+  return int(Contacts(*this).size());
+}
+
+bool oPackage::HasContacts() const
+{
+  return CountContacts() > 0;
+}
+
+bool oPackage::HasOnlySmds() const
+{
+  for (oContact* contact : Contacts(*this))
+    if (!contact->ToSmd())
+      return false;
+  return true;
+}
+
+bool oPackage::IsBga() const
+{
+  if (!HasOnlySmds())
+    return false;
+  QSet<int32_t> xs, ys;
+  const std::vector<oContact*> contacts = Contacts(*this);
+  for (oContact* contact : contacts) {
+    int32_t x = 0, y = 0;
+    contact->GetCenter(x, y);
+    xs.insert(x);
+    ys.insert(y);
+  }
+  const int columns = xs.size();
+  const int rows = ys.size();
+  return columns >= 6 && rows >= 6 && std::abs(columns - rows) <= 5 && int(contacts.size()) >= columns * rows / 2;
+}
+
+bool oPackage::HasText(const QString& text, Qt::CaseSensitivity sensitivity) const
+{
+  bool found = false;
+  ForEachChild(*this, [&](oAny* child) {
+    found = found || (child->ToText() && child->GetValue().compare(text, sensitivity) == 0);
+  });
+  return found;
+}
+
+oContact* oPackage::FindMatchingContact(const oContact* contact, bool byName) const
+{
+  if (byName)
+    return FindContact(contact->GetName());
+  int32_t x = 0, y = 0;
+  contact->GetCenter(x, y);
+  return FindContactAt(x, y, cLayerSet(contact->GetLayer()));
+}
+
+QHash<QString, QString> oPackage::MapContactNames(const oPackage* other, bool byName) const
+{
+  QHash<QString, QString> names;
+  for (oContact* contact : Contacts(*this)) {
+    const oContact* match = other->FindMatchingContact(contact, byName);
+    names.insert(contact->GetName(), match ? match->GetName() : QString());
+  }
+  return names;
+}
+
+// ---- copies ----
+
+oPackage* oPackage::CopyIntoDrawing(oAny* container, oAny* before) const
+{
+  oLibrary* library = ProvideDesignLibrary(container, GetLibrary(), nullptr);
+  return library ? CopyIntoLibrary(library, before) : nullptr;
+}
+
+oPackage* oPackage::CopyIntoLibrary(oLibrary* library, oAny* before) const
+{
+  oPackage* existing = library->FindPackage(GetName());
+  if (existing && existing->Equals(this))
+    return existing;
+  return oLibraryAsset::CopyIntoLibrary(library, before, false)->ToPackage();
+}
+
+// ---- copper of board packages ----
+
+namespace PackageDetail {
+
+// The copper wires of a package by layer and end point, each list in list order.
+class cWireEnds
+{
+public:
+  explicit cWireEnds(const oPackage& package)
+  {
+    ForEachChild(package, [&](oAny* child) {
+      oWire* wire = child->ToWire();
+      if (!wire || !IsCopperLayer(wire->GetLayer()))
+        return;
+      for (bool second : {false, true}) {
+        std::vector<oWire*>& list = m_ends[Key(wire->GetLayer(), wire->GetEndPoint(second))];
+        // A wire whose ends coincide is listed once.
+        if (list.empty() || list.back() != wire)
+          list.push_back(wire);
+      }
+    });
+  }
+  const std::vector<oWire*>& At(int layer, tPoint point) const
+  {
+    static const std::vector<oWire*> none;
+    const auto entry = m_ends.find(Key(layer, point));
+    return entry == m_ends.end() ? none : entry->second;
+  }
+
+private:
+  using tKey = std::tuple<int, int32_t, int32_t>;
+  static tKey Key(int layer, tPoint point) { return tKey(layer, point.x, point.y); }
+  std::map<tKey, std::vector<oWire*>> m_ends;
+};
+
+// Attaches the chain of untaken wires that continues at the point, depth first in list
+// order. The walk keeps its own stack, so that a chain as long as a crafted file likes
+// cannot exhaust the call stack.
+void FollowChain(const cWireEnds& ends, oContact* contact, tPoint start, int layer)
+{
+  struct tFrame {
+    const std::vector<oWire*>* wires;
+    size_t next;
+    tPoint point;
+  };
+  std::vector<tFrame> stack{{&ends.At(layer, start), 0, start}};
+  while (!stack.empty()) {
+    tFrame& frame = stack.back();
+    oWire* wire = nullptr;
+    while (frame.next < frame.wires->size() && !wire) {
+      oWire* candidate = (*frame.wires)[frame.next++];
+      if (!candidate->HasFlags(ofCopperTaken))
+        wire = candidate;
+    }
+    if (!wire) {
+      stack.pop_back();
+      continue;
+    }
+    contact->AttachWire(wire);
+    wire->SetFlags(ofCopperTaken);
+    const tPoint other = wire->GetEndPoint(wire->GetEndAt(frame.point) == 0);
+    stack.push_back({&ends.At(layer, other), 0, other});
+  }
+}
+
+} // namespace PackageDetail
+
+void oPackage::UpdateConnectedCopper()
+{
+  ClearFlagsRecursive(ofCopperTaken);
+  const std::vector<oContact*> contacts = Contacts(*this);
+  for (oContact* contact : contacts)
+    contact->ClearAttachedWires();
+  const cWireEnds ends(*this);
+  std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> centres;
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    int32_t x = 0, y = 0;
+    contacts[i]->GetCenter(x, y);
+    centres[{x, y}].push_back(i);
+  }
+  // The layers on which each contact already has its polygon.
+  QHash<const oContact*, cLayerSet> polygonLayers;
+  ForEachChild(*this, [&](oAny* child) {
+    const int layer = child->GetLayer();
+    if (!IsCopperLayer(layer))
+      return;
+    if (oWire* wire = child->ToWire()) {
+      // The contacts at either end, in list order.
+      const tPoint first = wire->GetEndPoint(false), second = wire->GetEndPoint(true);
+      std::vector<size_t> candidates = centres[{first.x, first.y}];
+      for (size_t index : centres[{second.x, second.y}])
+        if (std::find(candidates.begin(), candidates.end(), index) == candidates.end())
+          candidates.push_back(index);
+      std::sort(candidates.begin(), candidates.end());
+      for (size_t index : candidates) {
+        oContact* contact = contacts[index];
+        if (!ContactLiesOn(contact, layer))
+          continue;
+        int32_t x = 0, y = 0;
+        contact->GetCenter(x, y);
+        const int end = wire->GetEndAt(x, y);
+        contact->AttachWire(wire);
+        wire->SetFlags(ofCopperTaken);
+        FollowChain(ends, contact, wire->GetEndPoint(end == 0), layer);
+      }
+    } else if (oPolygon* polygon = child->ToPolygon()) {
+      if (polygon->pour == ppCutout)
+        return;
+      const tContourList contour = polygon->GetContour(nullptr);
+      if (!contour)
+        return;
+      for (oContact* contact : contacts) {
+        if (!ContactLiesOn(contact, layer) || polygonLayers.value(contact).Contains(layer))
+          continue;
+        int32_t x = 0, y = 0;
+        contact->GetCenter(x, y);
+        if (!PointInPolygon(x, y, contour.get()))
+          continue;
+        contact->AttachWire(polygon);
+        polygon->SetFlags(ofCopperTaken);
+        polygonLayers[contact] += layer;
+        break;
+      }
+    }
+  });
+}
+
+void oPackage::FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer)
+{
+  FollowChain(cWireEnds(*this), contact, tPoint(x, y), layer);
+}
+
+// ---- XML ----
+
+cXmlChildReaderTable& PackageChildReaders()
+{
+  static cXmlChildReaderTable readers = [] {
+    cXmlChildReaderTable table(
+      {"wire", "pad", "smd", "text", "circle", "hole", "rectangle", "polygon", "frame", "dimension"});
+    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("smd"), ReadXmlSmd);
+    table.Register(QStringLiteral("text"), ReadXmlText);
+    return table;
+  }();
+  return readers;
+}
+
+void ReadXmlPackage(cXmlReadContext& reader, oLibrary* library)
+{
+  reader.GetNameTable(xntPads).clear();
+  auto* package = new oPackage(library);
+  if (!package->ReadXmlContent(reader, PackageChildReaders())) {
+    delete package;
+    return;
+  }
+  if (package->GetName().isEmpty())
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  else if (library->FindPackage(package->GetName()))
+    reader.ReportXmlRedefinition(package->GetName());
+  if (reader.hasError()) {
+    delete package;
+    return;
+  }
+  if (package->GetBoard())
+    package->UpdateConnectedCopper();
+  library->Insert(package);
+  QHash<QString, oAny*>& pads = reader.GetNameTable(xntPads);
+  reader.SetObjectNameTable(xntPads, package, pads);
+  pads.clear();
+}

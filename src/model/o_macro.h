@@ -1,0 +1,78 @@
+// Packages (footprints): the pads and SMDs of a component with its drawing on the board
+// layers, as a library asset. In a board's library each contact also knows the wires
+// and polygons of the package that belong to its copper.
+#pragma once
+
+#include "model/o_libraryasset.h"
+
+#include <QHash>
+#include <QString>
+
+class cXmlReadContext;
+class oContact;
+
+class oPackage : public oLibraryAsset
+{
+public:
+  explicit oPackage(oAny* owner = nullptr) : oLibraryAsset(owner) {}
+  oPackage(const oPackage& other) = default;
+
+  KELVO_OBJECT_CAST(Package)
+
+  // A second pad or SMD of one name is refused.
+  bool AcceptsChild(const oAny* object, const QString& name) const override;
+  // The visitor sees the package first and decides whether its children follow.
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oPackage(*this); }
+  bool Equals(const oAny* other) const override;
+  bool IsSameAsset(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  QString GetFileExtension() const override { return QStringLiteral(".fpt"); }
+  cBox GetBoundingBox() const override;
+  cBox GetExtent() const override;
+  // Contacts: whether a device of the library connects a pin to them, which the library
+  // answers; anything else: whether a child holds it.
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  QString GetTypeName() const override { return QStringLiteral("Package"); }
+  bool IsOnLayer(int layer) const override;
+  void WriteXml(cXmlWriter& writer) const override;
+  oAny* FindObjectByName(const QString& name, QString& message) override;
+  QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
+  // The first contact centred exactly at the point: any pad, or an SMD on one of the layers.
+  virtual oContact* FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const;
+
+  // ---- contacts ----
+  oContact* FindContact(const QString& name) const;
+  int CountContacts() const;
+  bool HasContacts() const;
+  bool HasOnlySmds() const;
+  // A ball-grid array: SMDs only, at least 6 distinct x and y values each, the two
+  // counts at most 5 apart, and at least half of the grid's places taken.
+  bool IsBga() const;
+  bool HasText(const QString& text, Qt::CaseSensitivity sensitivity) const;
+  // The counterpart of a contact of another package: by name, or by centre and layer.
+  oContact* FindMatchingContact(const oContact* contact, bool byName) const;
+  // Each contact name of this package to its counterpart's name in the other, or to a
+  // null text.
+  QHash<QString, QString> MapContactNames(const oPackage* other, bool byName) const;
+
+  // ---- copies ----
+  // The package in the embedded library of the board or schematic that stands for this
+  // package's library: an equal one already there, or a new copy.
+  oPackage* CopyIntoDrawing(oAny* container, oAny* before) const;
+  oPackage* CopyIntoLibrary(oLibrary* library, oAny* before) const;
+
+  // ---- copper of board packages ----
+  // Attaches to each contact the copper wires that reach its centre, directly or
+  // through a chain of wires, and the first polygon of each layer over its centre.
+  void UpdateConnectedCopper();
+  // Attaches every wire of the layer not yet taken that continues the chain at the point.
+  void FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer);
+};
+
+// Reads one <package> element into the library.
+void ReadXmlPackage(cXmlReadContext& reader, oLibrary* library);
+
+// The readers of the children of <package>: wire, smd and text come with the table;
+// pad, hole, circle, rectangle, polygon, frame and dimension register as they exist.
+cXmlChildReaderTable& PackageChildReaders();

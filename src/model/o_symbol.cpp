@@ -1,0 +1,151 @@
+#include "model/o_symbol.h"
+
+#include "geometry/decomposer.h"
+#include "model/o_librar.h"
+#include "model/o_text.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+
+namespace SymbolDetail {
+
+// The area shown around the origin of an empty symbol being edited: 3 by 2.4 inches.
+constexpr int32_t EmptyEditHalfWidth = 12192000;
+constexpr int32_t EmptyEditHalfHeight = 9753600;
+
+template <class Function>
+oAny* FindChild(const oSymbol& symbol, Function matches)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(symbol.GetChildren())); oAny* child = it.Current(); it.Next())
+    if (matches(child))
+      return child;
+  return nullptr;
+}
+
+} // namespace SymbolDetail
+
+bool oSymbol::AcceptsChild(const oAny* object, const QString& name) const
+{
+  if (!object->ToPin())
+    return true;
+  const oAny* existing = FindPin(name);
+  return !existing || existing == object;
+}
+
+bool oSymbol::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation))
+    return true;
+  return oMultiple::Accept(visitor, transformation);
+}
+
+bool oSymbol::Equals(const oAny* other) const
+{
+  return other && other->ToSymbol() && oLibraryAsset::Equals(other);
+}
+
+bool oSymbol::IsSameAsset(const oAny* other) const
+{
+  return other && other->ToSymbol() && oLibraryAsset::IsSameAsset(other);
+}
+
+void oSymbol::Exchange(oAny* other)
+{
+  if (oSymbol* symbol = other ? other->ToSymbol() : nullptr)
+    ExchangeAsset(*symbol);
+}
+
+cBox oSymbol::GetBoundingBox() const
+{
+  const cBox box = oMultiple::GetBoundingBox();
+  return box.IsEmpty() ? GetEmptyBox(SymbolDetail::EmptyEditHalfWidth, SymbolDetail::EmptyEditHalfHeight) : box;
+}
+
+bool oSymbol::ContainsObject(const oAny* object, bool direct) const
+{
+  if (object->ToPin())
+    return oAny::ContainsObject(object, direct);
+  return oLibraryAsset::ContainsObject(object, direct);
+}
+
+void oSymbol::WriteXml(cXmlWriter& writer) const
+{
+  WriteXmlElement(writer, "symbol", xoSymbolUrns);
+}
+
+oAny* oSymbol::FindPin(const QString& name) const
+{
+  return SymbolDetail::FindChild(*this, [&](oAny* child) { return child->ToPin() && child->GetName() == name; });
+}
+
+oAny* oSymbol::FindPinAt(int32_t x, int32_t y) const
+{
+  return SymbolDetail::FindChild(*this, [&](oAny* child) {
+    int32_t px = 0, py = 0;
+    if (child->ToPin())
+      child->GetCenter(px, py);
+    return child->ToPin() && px == x && py == y;
+  });
+}
+
+int oSymbol::CountPins() const
+{
+  int count = 0;
+  SymbolDetail::FindChild(*this, [&](oAny* child) {
+    count += child->ToPin() ? 1 : 0;
+    return false;
+  });
+  return count;
+}
+
+bool oSymbol::HasText(const QString& text, Qt::CaseSensitivity sensitivity) const
+{
+  return SymbolDetail::FindChild(*this, [&](oAny* child) {
+    return child->ToText() && child->GetValue().compare(text, sensitivity) == 0;
+  });
+}
+
+bool oSymbol::HasXrefText() const
+{
+  return FindText(QStringLiteral(">XREF")) != nullptr;
+}
+
+oSymbol* oSymbol::CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const
+{
+  oSymbol* existing = library->FindSymbol(GetName());
+  if (existing && existing->Equals(this))
+    return existing;
+  return oLibraryAsset::CopyIntoLibrary(library, before, keepUrn)->ToSymbol();
+}
+
+cXmlChildReaderTable& SymbolChildReaders()
+{
+  static cXmlChildReaderTable readers = [] {
+    cXmlChildReaderTable table({"wire", "pin", "text", "circle", "rectangle", "polygon", "frame", "dimension"});
+    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("text"), ReadXmlText);
+    return table;
+  }();
+  return readers;
+}
+
+void ReadXmlSymbol(cXmlReadContext& reader, oLibrary* library)
+{
+  reader.GetNameTable(xntPins).clear();
+  auto* symbol = new oSymbol(library);
+  if (!symbol->ReadXmlContent(reader, SymbolChildReaders())) {
+    delete symbol;
+    return;
+  }
+  if (symbol->GetName().isEmpty())
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  else if (library->FindSymbol(symbol->GetName()))
+    reader.ReportXmlRedefinition(symbol->GetName());
+  if (reader.hasError()) {
+    delete symbol;
+    return;
+  }
+  library->Insert(symbol);
+  QHash<QString, oAny*>& pins = reader.GetNameTable(xntPins);
+  reader.SetObjectNameTable(xntPins, symbol, pins);
+  pins.clear();
+}

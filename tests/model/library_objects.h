@@ -1,0 +1,87 @@
+// Libraries with packages, symbols and device sets built in code, for the tests of the
+// library object model.
+#pragma once
+
+#include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "model/o_smd.h"
+#include "model/o_symbol.h"
+#include "model/o_wire.h"
+
+#include <QList>
+#include <QString>
+
+namespace LibraryObjects {
+
+inline oPackage* AddPackage(oLibrary& library, const QString& name)
+{
+  auto* package = new oPackage(&library);
+  package->SetName(name);
+  library.Insert(package);
+  return package;
+}
+
+inline oSymbol* AddSymbol(oLibrary& library, const QString& name)
+{
+  auto* symbol = new oSymbol(&library);
+  symbol->SetName(name);
+  library.Insert(symbol);
+  return symbol;
+}
+
+inline oPackage3d* AddPackage3d(oLibrary& library, const QString& name, const QString& urn,
+                                const QList<oPackage*>& fits = {})
+{
+  auto* package3d = new oPackage3d(&library);
+  package3d->SetName(name);
+  package3d->SetUrn(urn);
+  package3d->SetPackages(fits);
+  library.Insert(package3d);
+  return package3d;
+}
+
+inline oSmd* AddSmd(oPackage& package, const QString& name, int32_t x, int32_t y, int layer = 1)
+{
+  auto* smd = new oSmd(&package);
+  smd->Set(x, y, 100000, 100000, layer, 0, cRotation(), name, true, true, true);
+  package.Insert(smd);
+  return smd;
+}
+
+inline oWire* AddWire(oAny& owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = 1)
+{
+  auto* wire = new oWire(&owner);
+  wire->Set(x1, y1, x2, y2, 20000, layer, 0);
+  owner.Insert(wire);
+  return wire;
+}
+
+// A device set with one gate for each symbol and one device for each package, the
+// devices named after their packages.
+inline oDeviceSet* AddDeviceSet(oLibrary& library, const QString& name, const QList<oSymbol*>& symbols,
+                                const QList<oPackage*>& packages, const QList<oPackage3d*>& packages3d = {})
+{
+  auto* set = new oDeviceSet(&library);
+  set->SetName(name);
+  int n = 0;
+  for (oSymbol* symbol : symbols) {
+    auto* gate = new oGate(set);
+    gate->SetName(QStringLiteral("G%1").arg(++n));
+    gate->SetSymbol(symbol);
+    set->Insert(gate);
+  }
+  for (oPackage* package : packages) {
+    auto* device = new oDevice(set);
+    device->SetName(package ? package->GetName() : QString(""));
+    device->AssignPackage(package);
+    device->SetPackages3d(packages3d);
+    set->Insert(device);
+  }
+  library.Insert(set);
+  return set;
+}
+
+} // namespace LibraryObjects

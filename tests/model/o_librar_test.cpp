@@ -1,0 +1,512 @@
+#include "model/o_librar.h"
+
+#include "file_contents.h"
+#include "library_objects.h"
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_schema.h"
+#include "model/parsexml.h"
+#include "u_ctrl/commandtext.h"
+#include "undoable_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+using namespace LibraryObjects;
+using TestObjects::tUndoableDrawing;
+
+namespace o_librar_test {
+
+QString DataPath(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+// A library file around the body of its <library> element.
+QString LibraryDocument(const QString& body, const char* version = "9.6.2")
+{
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n"
+                        "<kelvo version=\"%1\">\n<drawing>\n<layers>\n"
+                        "<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\"/>\n</layers>\n"
+                        "<library>\n%2</library>\n</drawing>\n</kelvo>\n")
+    .arg(QLatin1String(version), body);
+}
+
+struct tLoaded {
+  std::unique_ptr<oDrawing> drawing;
+  QString report;
+  oLibrary* Library() const { return drawing ? drawing->GetLibrary() : nullptr; }
+};
+
+tLoaded Load(const QString& text, const QString& name = QStringLiteral("parts.lbr"))
+{
+  tLoaded loaded;
+  loaded.drawing.reset(LoadDrawingFromXml(name, text, &loaded.report));
+  return loaded;
+}
+
+// Reads the <library> elements of the text into the owner (a schematic or board), as
+// their readers do; answers the reader's error or an empty text.
+QString ReadEmbedded(oAny& owner, const QString& libraries)
+{
+  cXmlReadContext reader(QStringLiteral("<libraries>") + libraries + QStringLiteral("</libraries>"));
+  reader.readNextStartElement();
+  while (reader.ReadNextXmlChild())
+    if (reader.isStartElement())
+      ReadXmlLibrary(reader, &owner, cFileLocation());
+  return reader.hasError() ? reader.errorString() : QString();
+}
+
+QStringList Names(const cObjectList& list)
+{
+  QStringList names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    names << object->GetName();
+  return names;
+}
+
+} // namespace o_librar_test
+
+using namespace o_librar_test;
+
+TEST(LibraryFile, FootprintsRoundTripByteForByte)
+{
+  const QByteArray fixture = ReadFileBytes(DataPath("footprints.lbr"));
+  tLoaded loaded = Load(QString::fromUtf8(fixture), QStringLiteral("footprints.lbr"));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  oLibrary& library = *loaded.Library();
+  EXPECT_EQ(library.GetName(), QStringLiteral("footprints"));
+  EXPECT_FALSE(library.GetLibraryRef().IsSet());
+  EXPECT_EQ(library.GetFileLocation().GetFilePath(), QStringLiteral("footprints.lbr"));
+  ASSERT_EQ(library.GetPackages().size(), 2);
+  const oPackage* sot = library.FindPackage(QStringLiteral("SOT"));
+  ASSERT_TRUE(sot);
+  EXPECT_EQ(sot->CountContacts(), 2);
+  EXPECT_TRUE(sot->IsLocallyModified());
+  EXPECT_EQ(sot->GetLibraryVersion(), 4);
+  EXPECT_EQ(sot->GetVersionNumber(), 3);
+  EXPECT_EQ(loaded.drawing->WriteString().toUtf8().toStdString(), fixture.toStdString());
+}
+
+TEST(LibraryFile, NamesAreUpperCasedAndEmptyAssetListsAreWritten)
+{
+  tLoaded loaded = Load(LibraryDocument(QStringLiteral(
+    "<packages>\n<package name=\"sot\">\n<smd name=\"p1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "</package>\n</packages>\n<packages3d>\n</packages3d>\n")));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  const oPackage* package = loaded.Library()->FindPackage(QStringLiteral("SOT"));
+  ASSERT_TRUE(package);
+  EXPECT_TRUE(package->FindContact(QStringLiteral("P1")));
+  EXPECT_FALSE(package->IsLocallyModified()) << "reading is no edit";
+  const QString written = loaded.drawing->WriteString();
+  EXPECT_TRUE(written.contains(QStringLiteral("<library>\n<packages>\n<package name=\"SOT\">\n"
+                                               "<smd name=\"P1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+                                               "</package>\n</packages>\n<symbols>\n</symbols>\n"
+                                               "<devicesets>\n</devicesets>\n</library>\n")))
+    << written.toStdString();
+  EXPECT_FALSE(written.contains(QStringLiteral("packages3d")));
+}
+
+TEST(LibraryFile, ErrorsRefuseTheFile)
+{
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* error;
+  };
+  const Case cases[] = {
+    {"a package without name", "<packages>\n<package>\n</package>\n</packages>\n",
+     "line 11, column 10: invalid/missing attribute 'name' in tag <package>"},
+    {"a package name twice", "<packages>\n<package name=\"A\"/>\n<package name=\"a\"/>\n</packages>\n",
+     "line 11, column 19: redefinition of name 'A' in tag <package>"},
+    {"two SMDs of one name",
+     "<packages>\n<package name=\"A\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+     "<smd name=\"1\" x=\"1\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n</packages>\n",
+     "line 12, column 51: redefinition of name '1' in tag <smd>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tLoaded loaded = Load(LibraryDocument(QLatin1String(c.body)));
+    EXPECT_FALSE(loaded.drawing);
+    EXPECT_TRUE(loaded.report.contains(QLatin1String(c.error))) << loaded.report.toStdString();
+  }
+}
+
+TEST(LibraryFile, UnknownAttributesAndChildrenAreWarnings)
+{
+  const tLoaded loaded = Load(LibraryDocument(QStringLiteral(
+    "<odd/>\n<packages colour=\"red\">\n<package name=\"A\" flavour=\"x\" library_version=\"v\">\n<odd/>\n"
+    "</package>\n<odd/>\n</packages>\n")));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report.toStdString(),
+            "Loading parts.lbr ...\n\nWarning(s):\n\n"
+            "line 9: skipped unexpected tag <odd>\n"
+            "line 10: unknown attribute 'colour' in tag <packages>\n"
+            "line 11: invalid value 'v' for attribute 'library_version' in tag <package>\n"
+            "line 11: unknown attribute 'flavour' in tag <package>\n"
+            "line 12: skipped unexpected tag <odd>\n"
+            "line 14: skipped unexpected tag <odd>\n\n");
+  EXPECT_FALSE(loaded.Library()->FindPackage(QStringLiteral("A"))->HasLibraryVersion());
+}
+
+TEST(EmbeddedLibrary, NeedsAReferenceAndOnlyOneOfEach)
+{
+  struct Case {
+    const char* what;
+    const char* libraries;
+    const char* error;  // empty: read without error
+    const char* names;  // the libraries the schematic then holds
+  };
+  const char* const package = "<packages><package name=\"P\"/></packages>";
+  const Case cases[] = {
+    {"no name", "<library urn=\"urn:x:library:1\">%1</library>",
+     "Invalid/missing library reference in tag <library>", ""},
+    {"the same name in another case", "<library name=\"A\">%1</library><library name=\"a\">%1</library>",
+     "Redefinition of library 'a' in tag <library>", "A"},
+    {"one URN under two names",
+     "<library name=\"A\" urn=\"urn:x:library:1\">%1</library><library name=\"B\" urn=\"urn:x:library:1\">%1</library>",
+     "Redefinition of library 'B (id: urn:x:library:1)' in tag <library>", "A"},
+    {"one name with and without URN",
+     "<library name=\"A\" urn=\"urn:x:library:1\">%1</library><library name=\"A\">%1</library>", "", "A A"},
+    {"an empty library", "<library name=\"A\"><packages/><symbols/><devicesets/></library>", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    oSchematic schematic;
+    const QString error = ReadEmbedded(schematic, QString::fromLatin1(c.libraries).replace(QLatin1String("%1"), QLatin1String(package)));
+    EXPECT_EQ(error, QLatin1String(c.error));
+    EXPECT_EQ(Names(schematic.GetLibraries()).join(QLatin1Char(' ')), QLatin1String(c.names));
+  }
+}
+
+TEST(EmbeddedLibrary, OldFormatNumbersLibrariesOfOneNameAndLeavesUrnsOut)
+{
+  oSchematic schematic;
+  ASSERT_EQ(ReadEmbedded(schematic, QStringLiteral("<library name=\"LIB\" urn=\"urn:x:library:1\"><packages><package name=\"P\"/></packages></library>"
+                                                   "<library name=\"LIB\" urn=\"urn:x:library:2\"><packages><package name=\"P\"/></packages></library>"
+                                                   "<library name=\"LIB\" urn=\"urn:x:library:3\"><packages><package name=\"P\"/></packages></library>"
+                                                   "<library name=\"LIB@1\"><packages><package name=\"P\"/></packages></library>")),
+            QString());
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    writer.SetOmitAll();
+    for (cObjectListIterator it(const_cast<cObjectList&>(schematic.GetLibraries())); oAny* library = it.Current();
+         it.Next())
+      library->WriteXml(writer);
+    EXPECT_EQ(writer.GetLibraryAlias(QStringLiteral("LIB"), QStringLiteral("urn:x:library:3")), QStringLiteral("LIB@2"));
+    EXPECT_EQ(writer.GetLibraryAlias(QStringLiteral("LIB@1"), QString()), QStringLiteral("LIB@3"));
+  }
+  QStringList names;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("<library")))
+      names << line;
+  EXPECT_EQ(names, (QStringList{"<library name=\"LIB\">", "<library name=\"LIB@1\">", "<library name=\"LIB@2\">",
+                                "<library name=\"LIB@3\">"}));
+}
+
+TEST(EmbeddedLibrary, TheCurrentFormatWritesTheReferenceAndABoardWritesPackagesOnly)
+{
+  oBoard board;
+  ASSERT_EQ(ReadEmbedded(board, QStringLiteral("<library name=\"rcl\" urn=\"urn:x:library:7\"><description>R &amp; C</description>"
+                                               "<packages><package name=\"P\"/></packages></library>")),
+            QString());
+  const oLibrary* library = board.FindLibrary(cLibraryRef(QStringLiteral("other"), QStringLiteral("urn:x:library:7")));
+  ASSERT_TRUE(library);
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    library->WriteXmlLibrary(writer, true);
+    EXPECT_TRUE(writer.WasUsed(xuOnlineLibraryIds));
+  }
+  EXPECT_EQ(text.toStdString(), "<library name=\"rcl\" urn=\"urn:x:library:7\">\n<description>R &amp; C</description>\n"
+                                "<packages>\n<package name=\"P\">\n</package>\n</packages>\n</library>\n");
+}
+
+TEST(LibraryReference, ComparesUrnsExactlyAndNamesIgnoringCase)
+{
+  const QString urn = QStringLiteral("urn:x:library:1");
+  EXPECT_TRUE(cLibraryRef(QStringLiteral("rcl"), QString()) == cLibraryRef(QStringLiteral("RCL"), QString()));
+  EXPECT_TRUE(cLibraryRef(QStringLiteral("a"), urn) == cLibraryRef(QStringLiteral("b"), urn));
+  EXPECT_FALSE(cLibraryRef(QStringLiteral("a"), urn) == cLibraryRef(QStringLiteral("a"), QString()));
+  EXPECT_FALSE(cLibraryRef(QStringLiteral("a"), urn) == cLibraryRef(QStringLiteral("a"), urn.toUpper()));
+  EXPECT_EQ(FormatLibraryId(cLibraryRef(QStringLiteral("rcl"), QString())), QStringLiteral("rcl"));
+  EXPECT_EQ(FormatLibraryId(cLibraryRef(QStringLiteral("rcl"), urn)), QStringLiteral("rcl (id: urn:x:library:1)"));
+  EXPECT_EQ(cLibraryRef(QStringLiteral("a&b"), urn).WriteXmlAttributes(QStringLiteral("library"), false),
+            QStringLiteral(" library=\"a&amp;b\" library_urn=\"urn:x:library:1\""));
+  EXPECT_EQ(cLibraryRef(QStringLiteral("a"), urn).WriteXmlAttributes(QString(), true, QStringLiteral("a@1")),
+            QStringLiteral(" name=\"a@1\""));
+}
+
+TEST(LibraryReference, ReadingTakesItsAttributesOutOfTheList)
+{
+  cXmlReadContext reader(QStringLiteral("<part name=\"R1\" library=\"rcl\" library_urn=\"urn:x:l:1\"/>"));
+  reader.readNextStartElement();
+  QXmlStreamAttributes attributes = reader.attributes();
+  cLibraryRef reference;
+  EXPECT_TRUE(cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library")));
+  EXPECT_EQ(reference.GetName(), QStringLiteral("rcl"));
+  EXPECT_EQ(reference.GetUrn(), QStringLiteral("urn:x:l:1"));
+  ASSERT_EQ(attributes.size(), 1);
+  EXPECT_EQ(attributes[0].name(), QLatin1String("name"));
+  // Without the name attribute nothing changes; a prefix makes it a warning.
+  EXPECT_FALSE(cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library")));
+  EXPECT_EQ(reference.GetName(), QStringLiteral("rcl"));
+  EXPECT_EQ(reader.GetWarnings(), QStringList{QStringLiteral("line 1: missing attribute 'library' in tag <part>")});
+}
+
+TEST(LibraryReference, NamePairIsTheOwnReferenceElseTheFileLocations)
+{
+  oLibrary library;
+  cFileLocation location(QStringLiteral("/libs/rcl.lbr"));
+  library.SetFileLocation(location);
+  EXPECT_TRUE(GetNamePair(&library) == cLibraryRef(QStringLiteral("rcl"), QString()));
+  location.kind = cFileLocation::flManagedItem;
+  location.urn = QStringLiteral("urn:x:library:5");
+  library.SetFileLocation(location);
+  EXPECT_EQ(GetNamePair(&library).GetUrn(), QStringLiteral("urn:x:library:5"));
+  library.SetLibraryRef(cLibraryRef(QStringLiteral("own"), QString()));
+  EXPECT_EQ(GetNamePair(&library).GetName(), QStringLiteral("own"));
+  EXPECT_EQ(GetNamePair(&library).GetUrn(), QString());
+}
+
+TEST(LibraryLookups, ByNameByUrnAndByFileName)
+{
+  oDrawing drawing;
+  auto* library = new oLibrary;
+  drawing.InstallRootObject(library);
+  oPackage* package = AddPackage(*library, QStringLiteral("NE555"));
+  oSymbol* symbol = AddSymbol(*library, QStringLiteral("NE555"));
+  oDeviceSet* set = AddDeviceSet(*library, QStringLiteral("NE555"), {symbol}, {package});
+  package->SetUrn(QStringLiteral("urn:x:footprint:1/3"));
+  oPackage* newer = AddPackage(*library, QStringLiteral("NEWER"));
+  newer->SetUrn(QStringLiteral("urn:x:footprint:1/4"));
+  symbol->SetUrn(QStringLiteral("nourn"));
+
+  EXPECT_EQ(library->FindPackage(QStringLiteral("ne555")), nullptr) << "names compare exactly";
+  EXPECT_EQ(library->FindAssetByName(QStringLiteral("NE555")), package);
+  EXPECT_EQ(library->FindAssetByUrn(QStringLiteral("nourn"), false), nullptr) << "not a URN";
+  EXPECT_EQ(library->FindAssetByUrn(QStringLiteral("URN:x:footprint:1/4"), true), newer);
+  EXPECT_EQ(library->FindAssetByUrn(QStringLiteral("urn:x:footprint:1/4"), false), package);
+  EXPECT_EQ(library->FindPackageByUrn(QStringLiteral("urn:x:footprint:1/5"), true), nullptr);
+  EXPECT_EQ(library->FindPackageByUrn(QStringLiteral("urn:x:footprint:1"), true), package) << "no version given";
+
+  QString kind;
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("NE555.dev"), kind), set);
+  EXPECT_EQ(kind, QStringLiteral("Device"));
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("ne555.DEV"), kind), set);
+  drawing.SetCurrentObject(symbol);
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("NE555"), kind), symbol);
+  EXPECT_EQ(kind, QStringLiteral("Symbol"));
+  // No 3D package of that name: the edited kind is asked for the whole name.
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("NE555.p3d"), kind), nullptr);
+  AddSymbol(*library, QStringLiteral("NE555.P3D"));
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("NE555.p3d"), kind), library->FindSymbol("NE555.P3D"));
+  oPackage3d* body = AddPackage3d(*library, QStringLiteral("NE555"), QStringLiteral("urn:x:p3d:2/1"));
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("NE555.p3d"), kind), body);
+  EXPECT_EQ(kind, QStringLiteral("3D Package"));
+  drawing.SetCurrentObject(nullptr);
+  EXPECT_EQ(library->FindAssetByFileName(QStringLiteral("NE555"), kind), nullptr) << "nothing is edited";
+  oLibrary loose;
+  EXPECT_EQ(loose.FindAssetByFileName(QStringLiteral("X.dev"), kind), nullptr) << "outside a drawing";
+
+  EXPECT_EQ(library->FindAnyAssetByUrn(QStringLiteral("urn:x:p3d:2/7"), false, kind), body);
+  EXPECT_EQ(kind, QStringLiteral("3D Package"));
+  EXPECT_EQ(library->FindPackage3dByUrn(QStringLiteral("urn:x:p3d:2/7"), true), nullptr);
+}
+
+TEST(LibraryLookups, UsersOfAnAssetAndTheDeviceVariants)
+{
+  oLibrary library;
+  oPackage* so8 = AddPackage(library, QStringLiteral("SO8"));
+  oPackage* dil8 = AddPackage(library, QStringLiteral("DIL8"));
+  oSymbol* amp = AddSymbol(library, QStringLiteral("AMP"));
+  oPackage3d* body = AddPackage3d(library, QStringLiteral("BODY"), QStringLiteral("urn:x:p3d:1/1"), {so8});
+  oDeviceSet* lm358 = AddDeviceSet(library, QStringLiteral("LM358*?"), {amp, amp}, {so8, dil8}, {body});
+  oDeviceSet* other = AddDeviceSet(library, QStringLiteral("OTHER"), {amp}, {dil8});
+  EXPECT_EQ(library.GetDeviceSetsUsingPackage(dil8), (QList<oDeviceSet*>{lm358, other}));
+  EXPECT_EQ(library.GetDeviceSetsUsingSymbol(amp), (QList<oDeviceSet*>{lm358, other}));
+  EXPECT_EQ(library.GetDeviceSetsUsingPackage3d(body), QList<oDeviceSet*>{lm358});
+  EXPECT_EQ(library.GetPackages3dOfPackage(so8), QList<oPackage3d*>{body});
+  EXPECT_TRUE(library.GetPackages3dOfPackage(dil8).isEmpty());
+  QStringList names;
+  for (const tDeviceVariant& variant : library.GetDeviceVariants())
+    names << variant.fullName;
+  EXPECT_EQ(names, (QStringList{"LM358SO8", "LM358DIL8", "OTHERDIL8"}));
+}
+
+TEST(LibraryUsage, WhatTheLibraryCountsAsUsed)
+{
+  oLibrary library;
+  oPackage* used = AddPackage(library, QStringLiteral("USED"));
+  oPackage* listed = AddPackage(library, QStringLiteral("LISTED"));
+  oPackage* loose = AddPackage(library, QStringLiteral("LOOSE"));
+  oSymbol* symbol = AddSymbol(library, QStringLiteral("S"));
+  oSymbol* unused = AddSymbol(library, QStringLiteral("U"));
+  oPackage3d* body = AddPackage3d(library, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {listed});
+  oPackage3d* spare = AddPackage3d(library, QStringLiteral("C"), QStringLiteral("urn:x:p3d:2/1"));
+  AddDeviceSet(library, QStringLiteral("D"), {symbol}, {used});
+  AddWire(*unused, 0, 0, 1000, 0, 94);
+  EXPECT_TRUE(symbol->IsInOwner());
+  EXPECT_FALSE(unused->IsInOwner());
+  EXPECT_TRUE(used->IsInOwner());
+  EXPECT_TRUE(listed->IsInOwner()) << "a 3D package lists it";
+  EXPECT_FALSE(loose->IsInOwner());
+  EXPECT_FALSE(body->IsInOwner());
+  EXPECT_FALSE(spare->IsInOwner());
+  // A layer is in use when a symbol or a package has something on it, used or not.
+  oLayer layer94, layer1;
+  layer94.SetNumber(94);
+  layer1.SetNumber(1);
+  EXPECT_TRUE(library.ContainsObject(&layer94, false));
+  EXPECT_FALSE(library.ContainsObject(&layer1, false));
+  AddWire(*loose, 0, 0, 1000, 0, 1);
+  EXPECT_TRUE(library.ContainsObject(&layer1, false));
+  // The device's 3D packages count too.
+  oDeviceSet* set = library.FindDeviceSet(QStringLiteral("D"));
+  static_cast<oDevice*>(set->GetDevices().First())->SetPackages3d({spare});
+  EXPECT_TRUE(spare->IsInOwner());
+}
+
+TEST(LibraryRemoval, TakesAlongWhatNothingUsesBelowASchematic)
+{
+  auto* schematic = new oSchematic;
+  tUndoableDrawing d(schematic);
+  auto* library = new oLibrary(schematic);
+  library->SetLibraryRef(cLibraryRef(QStringLiteral("lib"), QString()));
+  oPackage* package = AddPackage(*library, QStringLiteral("P"));
+  oPackage* kept = AddPackage(*library, QStringLiteral("KEPT"));
+  oSymbol* symbol = AddSymbol(*library, QStringLiteral("S"));
+  oPackage3d* body = AddPackage3d(*library, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {package, kept});
+  AddPackage3d(*library, QStringLiteral("C"), QStringLiteral("urn:x:p3d:2/1"), {kept});
+  oDeviceSet* set = AddDeviceSet(*library, QStringLiteral("D"), {symbol}, {package}, {body});
+  schematic->Insert(library);
+
+  d.Step([&] { library->RemoveChild(set); });
+  EXPECT_EQ(library->GetDeviceSets().size(), 0);
+  EXPECT_EQ(library->GetSymbols().size(), 0);
+  EXPECT_EQ(Names(*const_cast<cObjectList*>(&schematic->GetLibraries())).size(), 1);
+  QStringList left;
+  for (oPackage* p : library->GetPackages())
+    left << p->GetName();
+  EXPECT_EQ(left, QStringList{"KEPT"}) << "C still lists it";
+  EXPECT_EQ(library->GetPackages3d().size(), 1);
+  d.Undo();
+  EXPECT_EQ(library->GetDeviceSets().size(), 1);
+  EXPECT_EQ(library->GetPackages().size(), 2);
+  EXPECT_EQ(library->GetPackages3d().size(), 2);
+
+  // Removing everything removes the library itself.
+  d.Step([&] {
+    library->RemoveChild(set);
+    library->RemoveChild(library->FindPackage3d(QStringLiteral("C")));
+  });
+  EXPECT_TRUE(schematic->GetLibraries().IsEmpty());
+  d.Undo();
+  EXPECT_EQ(schematic->GetLibraries().Count(), 1);
+}
+
+TEST(LibraryRemoval, ALibraryFileRemovesOnlyWhatIsAsked)
+{
+  auto* library = new oLibrary;
+  tUndoableDrawing d(library);
+  oPackage* package = AddPackage(*library, QStringLiteral("P"));
+  oSymbol* symbol = AddSymbol(*library, QStringLiteral("S"));
+  oDeviceSet* set = AddDeviceSet(*library, QStringLiteral("D"), {symbol}, {package});
+  d.Step([&] { library->RemoveChild(set); });
+  EXPECT_EQ(library->GetPackages().size(), 1);
+  EXPECT_EQ(library->GetSymbols().size(), 1);
+  d.Step([&] {
+    library->RemoveChild(package);
+    library->RemoveChild(symbol);
+  });
+  EXPECT_TRUE(library->Empty());
+  EXPECT_EQ(d.drawing.GetLibrary(), library);
+}
+
+TEST(LibraryCopy, RenameClashingPackageMakesRoomUnlessTheyAreEqual)
+{
+  auto* library = new oLibrary;
+  tUndoableDrawing d(library);
+  oPackage* pad = AddPackage(*library, QStringLiteral("PAD"));
+  AddSmd(*pad, QStringLiteral("1"), 0, 0);
+  AddPackage(*library, QStringLiteral("PAD@1"));
+  oLibrary source;
+  oPackage* incoming = AddPackage(source, QStringLiteral("PAD"));
+  AddSmd(*incoming, QStringLiteral("1"), 0, 0);
+  EXPECT_FALSE(library->RenameClashingPackage(incoming)) << "equal";
+  EXPECT_FALSE(library->RenameClashingPackage(pad)) << "its own";
+  AddSmd(*incoming, QStringLiteral("2"), 1000, 0);
+  d.Step([&] { EXPECT_TRUE(library->RenameClashingPackage(incoming)); });
+  EXPECT_EQ(pad->GetName(), QStringLiteral("PAD@2"));
+  d.Undo();
+  EXPECT_EQ(pad->GetName(), QStringLiteral("PAD"));
+
+  oPackage3d* mine = AddPackage3d(*library, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/3"));
+  oPackage3d* theirs = AddPackage3d(source, QStringLiteral("B2"), QStringLiteral("urn:x:p3d:1/4"));
+  EXPECT_TRUE(library->RenameClashingPackage3d(theirs));
+  EXPECT_EQ(mine->GetUrn(), QStringLiteral("urn:x:p3d:1@1/4")) << "numbered from the incoming URN";
+}
+
+TEST(LibraryCopy, AddDeviceSetCopyBindsThroughTheMapsAndRefusesIncompleteOnes)
+{
+  oLibrary source;
+  oPackage* package = AddPackage(source, QStringLiteral("P"));
+  oSymbol* symbol = AddSymbol(source, QStringLiteral("S"));
+  oPackage3d* body = AddPackage3d(source, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {package});
+  oDeviceSet* set = AddDeviceSet(source, QStringLiteral("D"), {symbol}, {package}, {body});
+
+  oLibrary target;
+  oPackage* newPackage = AddPackage(target, QStringLiteral("P"));
+  oSymbol* newSymbol = AddSymbol(target, QStringLiteral("S"));
+  oPackage3d* newBody = AddPackage3d(target, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {newPackage});
+  const QHash<const oSymbol*, oSymbol*> symbols{{symbol, newSymbol}};
+  const QHash<const oPackage*, oPackage*> packages{{package, newPackage}};
+  const QHash<const oPackage3d*, oPackage3d*> bodies{{body, newBody}};
+
+  std::unique_ptr<oDeviceSet> refused(static_cast<oDeviceSet*>(set->Duplicate()));
+  EXPECT_EQ(target.AddDeviceSetCopy(set, refused.get(), symbols, packages, {}), nullptr);
+  EXPECT_TRUE(target.GetDeviceSets().isEmpty());
+  EXPECT_EQ(refused->GetGates().Count(), 1) << "untouched";
+
+  auto* copy = static_cast<oDeviceSet*>(set->Duplicate());
+  copy->SetOwner(nullptr);
+  ASSERT_EQ(target.AddDeviceSetCopy(set, copy, symbols, packages, bodies), copy);
+  EXPECT_EQ(target.GetDeviceSets(), QList<oDeviceSet*>{copy});
+  ASSERT_EQ(copy->GetGates().Count(), 1);
+  EXPECT_EQ(static_cast<oGate*>(copy->GetGates().First())->GetSymbol(), newSymbol);
+  auto* device = static_cast<oDevice*>(copy->GetDevices().First());
+  EXPECT_EQ(device->GetPackage(), newPackage);
+  EXPECT_EQ(device->GetPackages3d(), QList<oPackage3d*>{newBody});
+  EXPECT_EQ(static_cast<oGate*>(set->GetGates().First())->GetSymbol(), symbol) << "the source keeps its own";
+  EXPECT_NE(copy->GetGates().First(), set->GetGates().First());
+}
+
+TEST(LibraryCopy, CopyIntoDrawingFindsOrMakesTheEmbeddedLibrary)
+{
+  oLibrary source;
+  source.SetFileLocation(cFileLocation(QStringLiteral("/libs/rcl.lbr")));
+  source.SetDescription(QStringLiteral("Resistors"));
+  oPackage* package = AddPackage(source, QStringLiteral("R0805"));
+  AddSmd(*package, QStringLiteral("1"), 0, 0);
+  oBoard board;
+  oPackage* copy = package->CopyIntoDrawing(&board, nullptr);
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, package);
+  oLibrary* embedded = copy->GetLibrary();
+  ASSERT_TRUE(embedded);
+  EXPECT_EQ(embedded->Parent(), &board);
+  EXPECT_EQ(embedded->GetName(), QStringLiteral("rcl"));
+  EXPECT_EQ(embedded->GetDescription(), QStringLiteral("Resistors"));
+  EXPECT_TRUE(embedded->GetLibraryRef() == cLibraryRef(QStringLiteral("RCL"), QString()));
+  EXPECT_EQ(package->CopyIntoDrawing(&board, nullptr), copy) << "an equal package is reused";
+  AddSmd(*package, QStringLiteral("2"), 1000, 0);
+  EXPECT_NE(package->CopyIntoDrawing(&board, nullptr), copy);
+  EXPECT_EQ(board.GetLibraries().Count(), 1);
+}
