@@ -4,9 +4,13 @@
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
 #include "kelvoassert.h"
+#include "model/o_circle.h"
 #include "model/o_contac.h"
+#include "model/o_dimension.h"
+#include "model/o_frame.h"
 #include "model/o_librar.h"
 #include "model/o_polygo.h"
+#include "model/o_rectangle.h"
 #include "model/o_smd.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -397,6 +401,10 @@ cXmlChildReaderTable& PackageChildReaders()
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("smd"), ReadXmlSmd);
     table.Register(QStringLiteral("text"), ReadXmlText);
+    table.Register(QStringLiteral("circle"), ReadXmlCircle);
+    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
+    table.Register(QStringLiteral("frame"), ReadXmlFrame);
+    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
     return table;
   }();
   return readers;

@@ -73,6 +73,6 @@ public:
 // Reads one <package> element into the library.
 void ReadXmlPackage(cXmlReadContext& reader, oLibrary* library);
 
-// The readers of the children of <package>: wire, smd and text come with the table;
-// pad, hole, circle, rectangle, polygon, frame and dimension register as they exist.
+// The readers of the children of <package>: pad, hole and polygon register as they
+// exist; the others come with the table.
 cXmlChildReaderTable& PackageChildReaders();

@@ -1,7 +1,11 @@
 #include "model/o_symbol.h"
 
 #include "geometry/decomposer.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
+#include "model/o_frame.h"
 #include "model/o_librar.h"
+#include "model/o_rectangle.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -123,6 +127,10 @@ cXmlChildReaderTable& SymbolChildReaders()
     cXmlChildReaderTable table({"wire", "pin", "text", "circle", "rectangle", "polygon", "frame", "dimension"});
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
+    table.Register(QStringLiteral("circle"), ReadXmlCircle);
+    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
+    table.Register(QStringLiteral("frame"), ReadXmlFrame);
+    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
     return table;
   }();
   return readers;

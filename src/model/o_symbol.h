@@ -45,6 +45,6 @@ public:
 // Reads one <symbol> element into the library.
 void ReadXmlSymbol(cXmlReadContext& reader, oLibrary* library);
 
-// The readers of the children of <symbol>: wire and text come with the table; pin,
-// circle, rectangle, polygon, frame and dimension register as they exist.
+// The readers of the children of <symbol>: pin and polygon register as they exist;
+// the others come with the table.
 cXmlChildReaderTable& SymbolChildReaders();

@@ -510,3 +510,22 @@ TEST(LibraryCopy, CopyIntoDrawingFindsOrMakesTheEmbeddedLibrary)
   EXPECT_NE(package->CopyIntoDrawing(&board, nullptr), copy);
   EXPECT_EQ(board.GetLibraries().Count(), 1);
 }
+
+TEST(LibraryFile, SymbolsAreReadAndWrittenWithTheirDrawing)
+{
+  const QString symbols = QStringLiteral(
+    "<symbols>\n<symbol name=\"R\" urn=\"urn:x:symbol:4/1\">\n<description>Resistor</description>\n"
+    "<wire x1=\"-2.54\" y1=\"0\" x2=\"2.54\" y2=\"0\" width=\"0.254\" layer=\"94\"/>\n"
+    "<text x=\"0\" y=\"1\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n</symbol>\n</symbols>\n");
+  tLoaded loaded = Load(LibraryDocument(symbols));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  const oSymbol* symbol = loaded.Library()->FindSymbol(QStringLiteral("R"));
+  ASSERT_TRUE(symbol);
+  EXPECT_TRUE(symbol->HasText(QStringLiteral(">NAME"), Qt::CaseSensitive));
+  EXPECT_EQ(symbol->GetDescription(), QStringLiteral("Resistor"));
+  EXPECT_TRUE(loaded.drawing->WriteString().contains(QStringLiteral("<packages>\n</packages>\n") + symbols));
+  // A second symbol of the name is refused.
+  const tLoaded twice = Load(LibraryDocument(QStringLiteral("<symbols>\n<symbol name=\"R\"/>\n<symbol name=\"r\"/>\n</symbols>\n")));
+  EXPECT_FALSE(twice.drawing);
+  EXPECT_TRUE(twice.report.contains(QStringLiteral("redefinition of name 'R' in tag <symbol>"))) << twice.report.toStdString();
+}
