@@ -75,21 +75,6 @@ bool DeviceUses(const oDevice* device, const oAny* asset)
   return false;
 }
 
-// Reads the list elements of <library>: each child of the tag goes to the reader.
-template <class Reader>
-void ReadAssetList(cXmlReadContext& reader, const char* childTag, Reader read)
-{
-  reader.ReportXmlUnknownAttributes();
-  while (!reader.hasError() && reader.ReadNextXmlChild()) {
-    if (!reader.isStartElement())
-      continue;
-    if (reader.name() == QLatin1String(childTag))
-      read();
-    else
-      reader.SkipUnexpectedXmlElement(true);
-  }
-}
-
 template <class List>
 void WriteList(cXmlWriter& writer, const char* tag, const List& list)
 {
@@ -99,14 +84,18 @@ void WriteList(cXmlWriter& writer, const char* tag, const List& list)
   writer << "</" << tag << ">\n";
 }
 
-// Every design file's root library and the libraries embedded in schematics and boards
-// come through here.
-const bool LibraryReaderRegistered =
-  (RegisterDrawingElementReader(QStringLiteral("library"),
-                                [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation& location) {
-                                  ReadXmlLibrary(reader, drawing, location);
-                                }),
-   true);
+// Every library file's library and the libraries embedded in schematics come through
+// here.
+const bool LibraryReaderRegistered = [] {
+  RegisterDrawingElementReader(QStringLiteral("library"),
+                               [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation& location) {
+                                 ReadXmlLibrary(reader, drawing, location);
+                               });
+  oSchematic::ChildReaders().Register(QStringLiteral("library"), [](cXmlReadContext& reader, oAny* schematic) {
+    ReadXmlLibrary(reader, schematic, cFileLocation());
+  });
+  return true;
+}();
 
 } // namespace LibraryDetail
 
@@ -394,13 +383,13 @@ void ReadXmlLibrary(cXmlReadContext& reader, oAny* owner, const cFileLocation& l
       continue;
     const QStringRef child = reader.name();
     if (child == QLatin1String("packages"))
-      ReadAssetList(reader, "package", [&] { ReadXmlPackage(reader, library); });
+      ReadXmlListElement(reader, QStringLiteral("package"), [&] { ReadXmlPackage(reader, library); });
     else if (child == QLatin1String("packages3d"))
-      ReadAssetList(reader, "package3d", [&] { ReadXmlPackage3d(reader, library); });
+      ReadXmlListElement(reader, QStringLiteral("package3d"), [&] { ReadXmlPackage3d(reader, library); });
     else if (child == QLatin1String("symbols"))
-      ReadAssetList(reader, "symbol", [&] { ReadXmlSymbol(reader, library); });
+      ReadXmlListElement(reader, QStringLiteral("symbol"), [&] { ReadXmlSymbol(reader, library); });
     else if (child == QLatin1String("devicesets"))
-      ReadAssetList(reader, "deviceset", [&] { ReadXmlDeviceSet(reader, library); });
+      ReadXmlListElement(reader, QStringLiteral("deviceset"), [&] { ReadXmlDeviceSet(reader, library); });
     else if (child == QLatin1String("description"))
       library->SetDescription(reader.ReadXmlElementText());
     else

@@ -183,7 +183,7 @@ void oLibraryAsset::WriteXmlAssetAttributes(cXmlWriter& writer, int urnOmission)
            << XmlBoolAttribute("library_locally_modified", m_libraryLocallyModified, 0);
 }
 
-bool oLibraryAsset::ReadXmlContent(cXmlReadContext& reader, const cXmlChildReaderTable& children)
+bool oLibraryAsset::ReadXmlContent(cXmlReadContext& reader, const cXmlChildReaders& readers, const QStringList& tags)
 {
   ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
     return ReadXmlAssetAttribute(name, value, valid);
@@ -191,10 +191,13 @@ bool oLibraryAsset::ReadXmlContent(cXmlReadContext& reader, const cXmlChildReade
   while (!reader.hasError() && reader.ReadNextXmlChild()) {
     if (!reader.isStartElement())
       continue;
-    if (reader.name() == QLatin1String("description"))
+    const QString tag = reader.name().toString();
+    if (tag == QLatin1String("description"))
       SetDescription(reader.ReadXmlElementText());
+    else if (tags.contains(tag))
+      readers.Read(reader, this);
     else
-      children.ReadChild(reader, this);
+      reader.SkipUnexpectedXmlElement(true);
   }
   return !reader.hasError();
 }
@@ -223,34 +226,4 @@ void oLibraryAsset::WriteXmlDescription(cXmlWriter& writer) const
 {
   if (!m_description.isEmpty())
     writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
-}
-
-// ---- child readers ----
-
-cXmlChildReaderTable::cXmlChildReaderTable(std::initializer_list<const char*> tags)
-{
-  for (const char* tag : tags)
-    m_readers.insert(QLatin1String(tag), tReader());
-}
-
-cXmlChildReaderTable::tReader cXmlChildReaderTable::Register(const QString& tag, tReader reader)
-{
-  tReader previous = m_readers.value(tag);
-  m_readers.insert(tag, std::move(reader));
-  return previous;
-}
-
-void cXmlChildReaderTable::ReadChild(cXmlReadContext& reader, oAny* owner) const
-{
-  const QString tag = reader.name().toString();
-  const auto entry = m_readers.constFind(tag);
-  if (entry == m_readers.constEnd()) {
-    reader.SkipUnexpectedXmlElement(true);
-    return;
-  }
-  if (!*entry) {
-    reader.RaiseXmlError(TR("can't read <%1> elements with this version").arg(tag));
-    return;
-  }
-  (*entry)(reader, owner);
 }

@@ -8,36 +8,13 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 
+class cXmlChildReaders;
 class cXmlReadContext;
 class cXmlWriter;
-
-// Readers of the child elements of packages and symbols, by tag. The element readers
-// of the primitives register here, typically from an initialiser in their own source
-// file, so that the asset readers need not know every kind of child. A tag the asset
-// holds but no reader has claimed yet refuses the file: saving it again would lose
-// those children. Any other tag is skipped with a warning.
-class cXmlChildReaderTable
-{
-public:
-  using tReader = std::function<void(cXmlReadContext& reader, oAny* owner)>;
-
-  // tags: the children the asset may hold, readers or not.
-  explicit cXmlChildReaderTable(std::initializer_list<const char*> tags);
-
-  // Installs the reader of a tag and answers the previous one. A tag with an empty
-  // reader is held but not read.
-  tReader Register(const QString& tag, tReader reader);
-  // Reads the element the reader stands on into the owner.
-  void ReadChild(cXmlReadContext& reader, oAny* owner) const;
-
-private:
-  QHash<QString, tReader> m_readers;
-};
 
 class oLibraryAsset : public oEditable
 {
@@ -99,8 +76,11 @@ public:
   oLibraryAsset* CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const;
 
   // The element readers of packages and symbols: the attributes every asset carries,
-  // then the description and the children the table reads. False after an error.
-  bool ReadXmlContent(cXmlReadContext& reader, const cXmlChildReaderTable& children);
+  // then the description and the children. A child whose tag is one of the asset's
+  // goes to its reader, which refuses the file while that kind has none yet (saving
+  // the file again would lose those children); any other child is skipped with a
+  // warning. False after an error.
+  bool ReadXmlContent(cXmlReadContext& reader, const cXmlChildReaders& readers, const QStringList& tags);
   // The element of a package or symbol: the tag with the asset attributes, the
   // description and every child in list order.
   void WriteXmlElement(cXmlWriter& writer, const char* tag, int urnOmission) const;

@@ -393,11 +393,10 @@ void oPackage::FollowWireChain(oContact* contact, int32_t x, int32_t y, int laye
 
 // ---- XML ----
 
-cXmlChildReaderTable& PackageChildReaders()
+cXmlChildReaders& oPackage::ChildReaders()
 {
-  static cXmlChildReaderTable readers = [] {
-    cXmlChildReaderTable table(
-      {"wire", "pad", "smd", "text", "circle", "hole", "rectangle", "polygon", "frame", "dimension"});
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("smd"), ReadXmlSmd);
     table.Register(QStringLiteral("text"), ReadXmlText);
@@ -410,11 +409,17 @@ cXmlChildReaderTable& PackageChildReaders()
   return readers;
 }
 
+const QStringList& oPackage::ChildTags()
+{
+  static const QStringList tags{"wire", "pad", "smd", "text", "circle", "hole", "rectangle", "polygon", "frame", "dimension"};
+  return tags;
+}
+
 void ReadXmlPackage(cXmlReadContext& reader, oLibrary* library)
 {
   reader.GetNameTable(xntPads).clear();
   auto* package = new oPackage(library);
-  if (!package->ReadXmlContent(reader, PackageChildReaders())) {
+  if (!package->ReadXmlContent(reader, oPackage::ChildReaders(), oPackage::ChildTags())) {
     delete package;
     return;
   }

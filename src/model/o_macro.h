@@ -68,11 +68,14 @@ public:
   void UpdateConnectedCopper();
   // Attaches every wire of the layer not yet taken that continues the chain at the point.
   void FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer);
+
+  // The readers of the children of <package> by tag; those of pad, hole and polygon register
+  // themselves as they exist.
+  static cXmlChildReaders& ChildReaders();
+  // The tags of those children; other children are skipped with a warning.
+  static const QStringList& ChildTags();
 };
 
 // Reads one <package> element into the library.
 void ReadXmlPackage(cXmlReadContext& reader, oLibrary* library);
 
-// The readers of the children of <package>: pad, hole and polygon register as they
-// exist; the others come with the table.
-cXmlChildReaderTable& PackageChildReaders();

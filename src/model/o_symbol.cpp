@@ -121,10 +121,10 @@ oSymbol* oSymbol::CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn)
   return oLibraryAsset::CopyIntoLibrary(library, before, keepUrn)->ToSymbol();
 }
 
-cXmlChildReaderTable& SymbolChildReaders()
+cXmlChildReaders& oSymbol::ChildReaders()
 {
-  static cXmlChildReaderTable readers = [] {
-    cXmlChildReaderTable table({"wire", "pin", "text", "circle", "rectangle", "polygon", "frame", "dimension"});
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
     table.Register(QStringLiteral("circle"), ReadXmlCircle);
@@ -136,11 +136,17 @@ cXmlChildReaderTable& SymbolChildReaders()
   return readers;
 }
 
+const QStringList& oSymbol::ChildTags()
+{
+  static const QStringList tags{"wire", "pin", "text", "circle", "rectangle", "polygon", "frame", "dimension"};
+  return tags;
+}
+
 void ReadXmlSymbol(cXmlReadContext& reader, oLibrary* library)
 {
   reader.GetNameTable(xntPins).clear();
   auto* symbol = new oSymbol(library);
-  if (!symbol->ReadXmlContent(reader, SymbolChildReaders())) {
+  if (!symbol->ReadXmlContent(reader, oSymbol::ChildReaders(), oSymbol::ChildTags())) {
     delete symbol;
     return;
   }

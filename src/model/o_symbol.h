@@ -40,11 +40,14 @@ public:
   bool HasXrefText() const;
   // An equal symbol of the same name already in the library, or a new copy.
   oSymbol* CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const;
+
+  // The readers of the children of <symbol> by tag; those of pin and polygon register
+  // themselves as they exist.
+  static cXmlChildReaders& ChildReaders();
+  // The tags of those children; other children are skipped with a warning.
+  static const QStringList& ChildTags();
 };
 
 // Reads one <symbol> element into the library.
 void ReadXmlSymbol(cXmlReadContext& reader, oLibrary* library);
 
-// The readers of the children of <symbol>: pin and polygon register as they exist;
-// the others come with the table.
-cXmlChildReaderTable& SymbolChildReaders();

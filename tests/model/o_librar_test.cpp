@@ -529,3 +529,21 @@ TEST(LibraryFile, SymbolsAreReadAndWrittenWithTheirDrawing)
   EXPECT_FALSE(twice.drawing);
   EXPECT_TRUE(twice.report.contains(QStringLiteral("redefinition of name 'R' in tag <symbol>"))) << twice.report.toStdString();
 }
+
+TEST(EmbeddedLibrary, SchematicFilesReadTheirLibrariesThroughTheLibraryReader)
+{
+  const QString text = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n"
+    "<drawing>\n<schematic>\n<libraries>\n<library name=\"rcl\" urn=\"urn:x:library:9\">\n<packages>\n"
+    "<package name=\"R0805\"/>\n</packages>\n</library>\n<library>\n</library>\n</libraries>\n"
+    "<sheets>\n<sheet/>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+  tLoaded loaded = Load(text, QStringLiteral("s.sch"));
+  EXPECT_FALSE(loaded.drawing);
+  EXPECT_TRUE(loaded.report.contains(QStringLiteral("line 13, column 10: Invalid/missing library reference in tag <library>")))
+    << loaded.report.toStdString();
+  loaded = Load(QString(text).replace(QStringLiteral("<library>\n</library>\n"), QString()), QStringLiteral("s.sch"));
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  const oLibrary* library = loaded.drawing->GetSchematic()->FindLibrary(cLibraryRef(QString(), QStringLiteral("urn:x:library:9")));
+  ASSERT_TRUE(library);
+  EXPECT_TRUE(library->FindPackage(QStringLiteral("R0805")));
+}

@@ -230,25 +230,22 @@ TEST(PackageCopper, FollowsTheChainInListOrderDepthFirst)
   EXPECT_EQ(AttachedNames(start), (QStringList{"Wire@0,50", "Wire@0,150", "Wire@0,250", "Wire@50,100"}));
 }
 
-TEST(PackageXml, ReadersOfChildrenComeFromTheTable)
+TEST(PackageXml, AKindOfChildWithoutReaderRefusesTheFileOtherTagsAreSkipped)
 {
-  cXmlChildReaderTable table({"known", "read"});
-  int calls = 0;
-  table.Register(QStringLiteral("read"), [&](cXmlReadContext& reader, oAny*) {
-    ++calls;
-    reader.SkipXmlElement();
-  });
-  cXmlReadContext reader(QStringLiteral("<p><read/><other/><read/><known/><read/></p>"));
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("l"), emLibrary);
+  oLibrary& library = *drawing.GetLibrary();
+  // Polygons join when their class registers its reader; until then a package that
+  // holds one cannot be read without losing it.
+  const cXmlChildReader previous = oPackage::ChildReaders().Register(QStringLiteral("polygon"), nullptr);
+  cXmlReadContext reader(QStringLiteral("<package name=\"P\"><odd/><text x=\"0\" y=\"0\" size=\"1\" layer=\"25\">T</text>"
+                                        "<polygon/><text x=\"0\" y=\"0\" size=\"1\" layer=\"25\">U</text></package>"));
   reader.readNextStartElement();
-  TestObjects::tBox owner;
-  while (reader.ReadNextXmlChild())
-    if (reader.isStartElement())
-      table.ReadChild(reader, &owner);
-  EXPECT_EQ(calls, 2) << "reading stops at the tag no reader has claimed";
-  EXPECT_EQ(reader.GetWarnings(), QStringList{QStringLiteral("line 1: skipped unexpected tag <other>")});
-  EXPECT_EQ(reader.errorString(), QStringLiteral("can't read <known> elements with this version"));
-  // A later registration replaces the reader and answers the previous one.
-  EXPECT_TRUE(bool(table.Register(QStringLiteral("read"), nullptr)));
+  ReadXmlPackage(reader, &library);
+  oPackage::ChildReaders().Register(QStringLiteral("polygon"), previous);
+  EXPECT_EQ(reader.GetWarnings(), QStringList{QStringLiteral("line 1: skipped unexpected tag <odd>")});
+  EXPECT_EQ(reader.errorString(), QStringLiteral("can't read <polygon> elements with this version"));
+  EXPECT_TRUE(library.GetPackages().isEmpty()) << "the package read in part is not kept";
 }
 
 TEST(PackageXml, WritesItsAttributesOnlyWhenTheyAreSet)
