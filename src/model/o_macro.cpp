@@ -404,6 +404,7 @@ cXmlChildReaders& oPackage::ChildReaders()
     table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
     table.Register(QStringLiteral("frame"), ReadXmlFrame);
     table.Register(QStringLiteral("dimension"), ReadXmlDimension);
+    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();
   return readers;

@@ -69,7 +69,7 @@ public:
   // Attaches every wire of the layer not yet taken that continues the chain at the point.
   void FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer);
 
-  // The readers of the children of <package> by tag; those of pad, hole and polygon register
+  // The readers of the children of <package> by tag; those of pad and hole register
   // themselves as they exist.
   static cXmlChildReaders& ChildReaders();
   // The tags of those children; other children are skipped with a warning.

@@ -5,6 +5,7 @@
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
 #include "model/o_librar.h"
+#include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -131,6 +132,7 @@ cXmlChildReaders& oSymbol::ChildReaders()
     table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
     table.Register(QStringLiteral("frame"), ReadXmlFrame);
     table.Register(QStringLiteral("dimension"), ReadXmlDimension);
+    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();
   return readers;

@@ -41,7 +41,7 @@ public:
   // An equal symbol of the same name already in the library, or a new copy.
   oSymbol* CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const;
 
-  // The readers of the children of <symbol> by tag; those of pin and polygon register
+  // The readers of the children of <symbol> by tag; those of pin register
   // themselves as they exist.
   static cXmlChildReaders& ChildReaders();
   // The tags of those children; other children are skipped with a warning.

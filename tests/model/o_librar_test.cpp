@@ -84,7 +84,7 @@ TEST(LibraryFile, FootprintsRoundTripByteForByte)
   EXPECT_EQ(library.GetName(), QStringLiteral("footprints"));
   EXPECT_FALSE(library.GetLibraryRef().IsSet());
   EXPECT_EQ(library.GetFileLocation().GetFilePath(), QStringLiteral("footprints.lbr"));
-  ASSERT_EQ(library.GetPackages().size(), 2);
+  ASSERT_EQ(library.GetPackages().size(), 3);
   const oPackage* sot = library.FindPackage(QStringLiteral("SOT"));
   ASSERT_TRUE(sot);
   EXPECT_EQ(sot->CountContacts(), 2);
