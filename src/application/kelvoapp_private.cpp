@@ -421,7 +421,7 @@ QString ResolveStartFileName(const QString& name, const QString& projectFolders)
   QString file = name;
   if (GetFileExtension(file).isEmpty())
     file += QStringLiteral(".brd");
-  if (!AskFileName(file, QStringLiteral("KELVO"), nullptr, file, nullptr, 0))
+  if (!AskFileName(file, QStringLiteral("KELVO"), QString(), QString(), file, QString(), 0))
     return QString();
   return file;
 }

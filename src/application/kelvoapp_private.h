@@ -2,6 +2,7 @@
 #pragma once
 
 #include "application/kelvoapp.h"
+#include "dialogs/filedialog.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -51,6 +52,8 @@ public:
   QPointer<QWidget> splashScreen;
   std::unique_ptr<QCoreApplication> application;
   std::unique_ptr<cHelpSystem> helpSystem;
+  // Console runs resolve file names too.
+  FileDialogContextHandler fileDialogContexts;
   // A file the desktop asked us to open before the control panel was there.
   QString fileOpenEventName;
 

@@ -1,7 +1,10 @@
 #include "dialogs/filedialog.h"
 
+#include "directories.h"
 #include "editor/currentwindow.h"
 #include "files.h"
+#include "kelvoassert.h"
+#include "messages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -13,56 +16,353 @@ cFileDialogHook& Hook()
   static cFileDialogHook hook;
   return hook;
 }
-QString& CurrentFolder()
+
+cFileDialogContextHook& ContextHook()
 {
-  static QString folder;
-  return folder;
+  static cFileDialogContextHook hook;
+  return hook;
+}
+
+FileDialogContextHandler*& Handler()
+{
+  static FileDialogContextHandler* handler = nullptr;
+  return handler;
+}
+
+// Descriptions are translated where the filter is built.
+struct cKnownType {
+  const char* extension;
+  const char* description;
+};
+
+const cKnownType KnownTypes[] = {
+    {".brd", "Boards"},
+    {".cam", "CAM Processor Job Files"},
+    {".dri", "Drill Station Info Files"},
+    {".drl", "Drill Rack Files"},
+    {".dru", "Design Rules"},
+    {".epf", "Kelvo Project Files"},
+    {".gpi", "Photoplotter Info Files"},
+    {".lbr", "Libraries"},
+    {".sch", "Schematics"},
+    {".scr", "Scripts"},
+    {".tif", "TIFF Files"},
+    {".tiff", "TIFF Files"},
+    {".txt", "Text Files"},
+    {".ulp", "User Language Programs"},
+    {".whl", "Aperture Wheel Files"},
+    {".bmp", "Windows Bitmap Files"},
+    {".png", "Portable Network Graphics Files"},
+    {".pbm", "Portable Bitmap Files"},
+    {".pgm", "Portable Grayscale Bitmap Files"},
+    {".ppm", "Portable Pixelmap Files"},
+    {".xbm", "X Bitmap Files"},
+    {".xpm", "X Pixmap Files"},
+};
+
+// The filter entry of a pattern.
+QString FilterEntry(const QString& pattern)
+{
+  if (pattern == QLatin1String("*"))
+    return TR("All Files (%1)").arg(pattern);
+  const QString extension = GetFileExtension(pattern);
+  for (const cKnownType& type : KnownTypes)
+    if (extension.compare(QLatin1String(type.extension), Qt::CaseInsensitive) == 0)
+      return TR(type.description) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+  return pattern;
+}
+
+// "Boards" of "Boards (*.brd)"; the whole entry when it has no pattern list.
+QString Description(const QString& entry)
+{
+  const int open = entry.lastIndexOf(QStringLiteral(" ("));
+  return open >= 0 && entry.endsWith(QLatin1Char(')')) ? entry.left(open) : entry;
+}
+
+// The n-th allowed extension is the n-th non-empty part between dots, with its dot.
+QStringList SplitExtensions(const QString& extensions)
+{
+  QStringList list;
+  for (const QString& part : extensions.split(QLatin1Char('.'), Qt::SkipEmptyParts))
+    list << QLatin1Char('.') + part;
+  return list;
+}
+
+bool AllowedExtension(const QString& name, const QString& extensions)
+{
+  return IsSubdomainOf(GetFileExtension(name), extensions);
+}
+
+// Errors with Ok and Cancel: true for Ok.
+bool AskOkOrCancel(const QString& text)
+{
+  return ShowMessage(mkError | mbOk | mbCancel, text) == mbOk;
+}
+
+QString FirstEntry(const QString& folderList)
+{
+  return folderList.section(QLatin1Char(';'), 0, 0);
 }
 }  // namespace FileDialogState
 
+void FileDialogContext::AddFilter(const QString& pattern, bool atFront)
+{
+  const QString entry = FileDialogState::FilterEntry(pattern);
+  if (filters.isEmpty()) {
+    filters = entry;
+    return;
+  }
+  QStringList entries = filters.split(QStringLiteral(";;"));
+  if (entries.contains(entry))
+    return;
+  const QString description = FileDialogState::Description(entry);
+  for (QString& existing : entries) {
+    if (existing == entry || FileDialogState::Description(existing) != description || existing == description)
+      continue;
+    const int open = existing.lastIndexOf(QStringLiteral(" ("));
+    QStringList patterns = existing.mid(open + 2, existing.size() - open - 3).split(QLatin1Char(' '));
+    if (!patterns.contains(pattern)) {
+      if (atFront)
+        patterns.prepend(pattern);
+      else
+        patterns.append(pattern);
+      existing = description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+      filters = entries.join(QStringLiteral(";;"));
+    }
+    return;
+  }
+  if (atFront)
+    entries.prepend(entry);
+  else
+    entries.append(entry);
+  filters = entries.join(QStringLiteral(";;"));
+}
+
+QStringList FileDialogContext::Run()
+{
+  QString start = directory;
+  if (HasWildcards(fileName)) {
+    if (filters.isEmpty())
+      AddFilter(QStringLiteral("*"), false);
+    AddFilter(fileName, true);
+  } else {
+    start = MakeAbsolutePath(fileName, directory);
+  }
+  QStringList chosen;
+  if (FileDialogState::ContextHook()) {
+    chosen = FileDialogState::ContextHook()(*this);
+  } else if (FileDialogState::Hook()) {
+    const QString name = FileDialogState::Hook()(title, directory, fileName);
+    if (!name.isEmpty())
+      chosen << name;
+  } else {
+    QWidget* parent = GetDialogParent();
+    if ((flags & afOneFile) && (flags & afSave))
+      chosen << QFileDialog::getSaveFileName(parent, title, start, filters, nullptr,
+                                             QFileDialog::DontConfirmOverwrite);
+    else if (flags & afOneFile)
+      chosen << QFileDialog::getOpenFileName(parent, title, start, filters);
+    else
+      chosen = QFileDialog::getOpenFileNames(parent, title, start, filters);
+    chosen.removeAll(QString());
+  }
+  fileName = chosen.isEmpty() ? QString() : chosen.first();
+  if (!fileName.isEmpty())
+    directory = GetDirectoryPart(fileName);
+  return chosen;
+}
+
+FileDialogContextHandler::FileDialogContextHandler() : previous(FileDialogState::Handler())
+{
+  FileDialogState::Handler() = this;
+}
+
+FileDialogContextHandler::~FileDialogContextHandler()
+{
+  while (first) {
+    FileDialogContext* context = first;
+    first = context->next;
+    delete context;
+  }
+  if (FileDialogState::Handler() == this)
+    FileDialogState::Handler() = previous;
+}
+
+FileDialogContext* FileDialogContextHandler::GetContext(const QString& settingKey, const QString& settingValue)
+{
+  FileDialogContextHandler* handler = FileDialogState::Handler();
+  if (!handler)
+    Abort(QStringLiteral("Missing FileDialogContextHandler!"));
+  FileDialogContext* context = handler->first;
+  while (context && context->settingKey != settingKey)
+    context = context->next;
+  const bool created = !context;
+  if (created) {
+    context = new FileDialogContext;
+    context->settingKey = settingKey;
+    context->directory = QDir::currentPath();
+    context->next = handler->first;
+    handler->first = context;
+  }
+  if (!settingKey.isEmpty() && (created || settingValue != context->settingValueSeen)) {
+    context->settingValueSeen = settingValue;
+    context->directory = settingValue.isEmpty() ? QDir::currentPath()
+                                                : ExpandPathVariables(FileDialogState::FirstEntry(settingValue));
+  }
+  return context;
+}
+
+bool AskFileNames(QStringList& names, const QString& title, const QString& settingKey, const QString& folderList,
+                  const QString& proposedName, const QString& allowedExtensions, int flags)
+{
+  names.clear();
+  FileDialogContext* context =
+    FileDialogContextHandler::GetContext(flags & afNoFolderMemory ? QString() : settingKey, folderList);
+  context->title = title;
+  QString folder;
+  QString name;
+  if ((flags & afNoFolderMemory) && !folderList.isEmpty()) {
+    folder = folderList;
+    name = GetFileNamePart(proposedName);
+  } else if (!context->directory.isEmpty()) {
+    folder = context->directory;
+  } else {
+    folder = ExpandPathVariables(FileDialogState::FirstEntry(folderList));
+    context->directory = folder;
+  }
+  QString searchList = folderList;
+  if (!IsPathInList(searchList, folder, true))
+    searchList = searchList.isEmpty() ? folder : searchList + QLatin1Char(';') + folder;
+  if (!proposedName.isEmpty()) {
+    if (FolderExists(ExpandPathVariables(proposedName))) {
+      folder = proposedName;
+      searchList.clear();
+      name.clear();
+    } else {
+      name = GetFileNamePart(proposedName);
+      const QString folderPart = GetDirectoryPart(proposedName);
+      if (!folderPart.isEmpty()) {
+        folder = folderPart;
+        searchList.clear();
+      }
+    }
+  }
+  if (name.isEmpty())
+    name = QStringLiteral("*");
+  const QStringList extensions = FileDialogState::SplitExtensions(allowedExtensions);
+  if (!extensions.isEmpty() && !FileDialogState::AllowedExtension(name, allowedExtensions))
+    name += extensions.first();
+  context->filters.clear();
+  if (HasWildcards(name))
+    flags |= afShowDialog;
+
+  for (;;) {
+    if (flags & afShowDialog) {
+      for (const QString& extension : extensions)
+        context->AddFilter(QLatin1Char('*') + extension, false);
+      context->fileName = name;
+      if (!folder.isEmpty())
+        context->directory = folder;
+      context->flags = flags & (afSave | afOneFile);
+      names = context->Run();
+      if (names.isEmpty())
+        return false;
+    } else {
+      QString resolved;
+      bool found = true;
+      if (!searchList.isEmpty()) {
+        cPathList search;
+        if (search.Set(searchList, name, false)) {
+          resolved = search.GetCurrentPath();
+        } else {
+          found = false;
+          resolved = MakeAbsolutePath(name, searchList);
+        }
+      } else {
+        resolved = ExpandPathVariables(folder + QLatin1Char('/') + name);
+        found = QFileInfo::exists(resolved);
+      }
+      if (!found && (flags & afMustExist)) {
+        const QString shown = searchList.isEmpty() || proposedName.isEmpty()
+                                ? resolved
+                                : AddFileExtension(proposedName, GetFileExtension(name));
+        ShowError(TR("Can't find '%1'").arg(QDir::toNativeSeparators(shown)));
+        return false;
+      }
+      names = QStringList{resolved.trimmed()};
+      flags |= afShowDialog;
+    }
+
+    if ((flags & afCheckExtension) && !extensions.isEmpty()) {
+      bool again = false;
+      for (QString& chosen : names) {
+        const QString extension = GetFileExtension(chosen);
+        if (extension.isEmpty()) {
+          chosen += extensions.first();
+        } else if (!FileDialogState::AllowedExtension(chosen, allowedExtensions)) {
+          if (!FileDialogState::AskOkOrCancel(TR("Extension '%1' is invalid. Please use: %2")
+                                                .arg(extension, SpaceSeparateExtensions(allowedExtensions)))) {
+            names.clear();
+            return false;
+          }
+          again = true;
+        }
+      }
+      if (again)
+        continue;
+    }
+    if ((flags & afDifferentName) && !proposedName.isEmpty() && ComparePaths(names.first(), proposedName) == 0) {
+      names.clear();
+      if (FileDialogState::AskOkOrCancel(TR("Please enter a name that is different from the original filename")))
+        continue;
+      return false;
+    }
+    if (!(flags & (afMustExist | afAskOverwrite | afAlwaysAskOverwrite)))
+      break;
+    if (QFileInfo::exists(names.first())) {
+      if (!(flags & (afAskOverwrite | afAlwaysAskOverwrite)))
+        break;
+      if (!(flags & afAlwaysAskOverwrite) && ComparePaths(names.first(), proposedName) == 0)
+        break;
+      const int answer =
+        ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo | mbCancel,
+                    TR("File '%1' already exists.\n\nOverwrite?").arg(QDir::toNativeSeparators(names.first())));
+      if (answer == mbYes)
+        break;
+      if (answer == mbNo)
+        continue;
+      names.clear();
+      break;
+    }
+    if (!(flags & afMustExist))
+      break;
+    names.clear();
+    if (!FileDialogState::AskOkOrCancel(TR("Please enter the name of an existing file")))
+      break;
+  }
+  return !names.isEmpty();
+}
+
+bool AskFileName(QString& name, const QString& title, const QString& settingKey, const QString& folderList,
+                 const QString& proposedName, const QString& allowedExtensions, int flags)
+{
+  QStringList names;
+  const bool chosen = AskFileNames(names, title, settingKey, folderList, proposedName, allowedExtensions,
+                                   flags | afOneFile);
+  name = chosen ? names.first() : QString();
+  return chosen;
+}
+
 cFileDialogHook SetFileDialogHook(cFileDialogHook hook)
 {
-  cFileDialogHook previous = FileDialogState::Hook();
+  cFileDialogHook previous = std::move(FileDialogState::Hook());
   FileDialogState::Hook() = std::move(hook);
   return previous;
 }
 
-bool AskFileName(QString& name, const QString& caption, const QString* folderList, const QString& initialName,
-                 QString* selectedFilter, int flags)
+cFileDialogContextHook SetFileDialogContextHook(cFileDialogContextHook hook)
 {
-  // A folder the caller names comes first.
-  QString folder = folderList ? ExpandPathVariables(folderList->section(QLatin1Char(';'), 0, 0)) : QString();
-  if (folder.isEmpty())
-    folder = FileDialogState::CurrentFolder();
-  if (folder.isEmpty())
-    folder = QDir::currentPath();
-  const QString suggestion = ExpandPathVariables(name.isEmpty() ? initialName : name);
-  const QString path = QDir(folder).absoluteFilePath(suggestion);
-  const bool showDialog = (flags & afShowDialog) != 0;
-  if (!showDialog && !HasWildcards(suggestion) && !QFileInfo(path).isDir()) {
-    name = QDir::cleanPath(path);
-    return true;
-  }
-  QString dialogFolder = path;
-  QString pattern;
-  if (!QFileInfo(path).isDir()) {
-    dialogFolder = GetDirectoryPart(path);
-    pattern = GetFileNamePart(path);
-  }
-  QString chosen;
-  if (FileDialogState::Hook())
-    chosen = FileDialogState::Hook()(caption, dialogFolder, pattern);
-  else if (flags & afForWriting)
-    chosen = QFileDialog::getSaveFileName(GetDialogParent(), caption, path, QString(), selectedFilter,
-                                          (flags & afOwnOverwriteQuestion) ? QFileDialog::DontConfirmOverwrite
-                                                                           : QFileDialog::Options());
-  else
-    chosen = QFileDialog::getOpenFileName(GetDialogParent(), caption, dialogFolder, pattern, selectedFilter);
-  if (chosen.isEmpty()) {
-    name = QString();
-    return false;
-  }
-  FileDialogState::CurrentFolder() = GetDirectoryPart(chosen);
-  name = chosen;
-  return true;
+  cFileDialogContextHook previous = std::move(FileDialogState::ContextHook());
+  FileDialogState::ContextHook() = std::move(hook);
+  return previous;
 }

@@ -1,25 +1,78 @@
-// The program's prompt for one file name.
+// The program's one way of asking for file names: a proposed name is resolved without
+// a dialog when it can be, else the platform file dialog opens, and the caller's rules
+// (extensions, existence, a different name, overwriting) are enforced until they hold
+// or the user gives up. Each kind of file remembers the folder last used.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+// Request flags.
 enum : int {
-  afShowDialog = 0x10,  // open the dialog whatever the name is
-  afForWriting = 0x20,  // the file is to be written: a new name may be chosen
-  afOwnOverwriteQuestion = 0x40,  // the caller asks before replacing a file
+  afDifferentName = 0x002,   // the chosen name must differ from the proposed one
+  afMustExist = 0x008,       // the file must exist
+  afShowDialog = 0x010,      // always show the dialog
+  afSave = 0x020,            // a save dialog (else an open dialog)
+  afNoFolderMemory = 0x040,  // the folder list is the folder to start in
+  afCheckExtension = 0x080,  // only the allowed extensions; a bare name gets the first
+  afAskOverwrite = 0x100,    // ask before replacing a file other than the proposed one
+  afAlwaysAskOverwrite = 0x200,
+  afOneFile = 0x800,         // AskFileName sets it
 };
 
-// Asks for one file. A plain file name comes back without a dialog: path placeholders
-// expanded and, without a folder part, placed in the first folder of the list given,
-// else in the dialog's current folder (the working folder at first). A folder, a name
-// with "*" or "?", or afShowDialog opens the file dialog. False with a null name when
-// the dialog was cancelled.
-bool AskFileName(QString& name, const QString& caption, const QString* folderList, const QString& initialName,
-                 QString* selectedFilter, int flags);
+// The state of the file dialog for one kind of file (one directory setting): only the
+// folder is carried from one request to the next.
+struct FileDialogContext {
+  QString title;
+  QString directory;
+  QString filters;   // entries separated by ";;"
+  QString fileName;  // the proposed name or pattern
+  int flags = 0;     // afSave and afOneFile of the request
+  QString settingKey;  // empty for the shared context
+  QString settingValueSeen;
+  FileDialogContext* next = nullptr;
 
-// Tests choose in place of the dialog: the hook gets the caption, the folder and the
-// name pattern and returns the chosen file, or a null text for Cancel. Installing an
-// empty hook removes it; the previous hook is returned.
+  // Adds the filter entry of a pattern ("*.brd" gives "Boards (*.brd)"); a pattern
+  // whose description is there already joins that entry.
+  void AddFilter(const QString& pattern, bool atFront);
+  // Shows the platform dialog; the chosen names, none when cancelled.
+  QStringList Run();
+};
+
+// Owns the contexts of the program. The application creates one at start-up; while
+// none exists, asking for a file name ends the program.
+class FileDialogContextHandler {
+public:
+  FileDialogContextHandler();
+  ~FileDialogContextHandler();
+  FileDialogContextHandler(const FileDialogContextHandler&) = delete;
+  FileDialogContextHandler& operator=(const FileDialogContextHandler&) = delete;
+
+  // The context of a directory setting (an empty key: the shared one), created on
+  // first use. Its folder starts at the setting's first entry, and does so again once
+  // the setting's value changed.
+  static FileDialogContext* GetContext(const QString& settingKey, const QString& settingValue);
+
+private:
+  FileDialogContext* first = nullptr;
+  FileDialogContextHandler* previous;
+};
+
+// Asks for files of the kind whose directory setting is settingKey ("Directories.Scr",
+// "Project.Dir", ...) with that setting's current folder list. allowedExtensions are
+// dotted extensions written together (".sch.brd"). True when names holds a name.
+bool AskFileNames(QStringList& names, const QString& title, const QString& settingKey, const QString& folderList,
+                  const QString& proposedName, const QString& allowedExtensions, int flags);
+// One file; a null name when nothing was chosen.
+bool AskFileName(QString& name, const QString& title, const QString& settingKey, const QString& folderList,
+                 const QString& proposedName, const QString& allowedExtensions, int flags);
+
+// Tests choose in place of the dialog. The simple hook gets the caption, the folder and
+// the name or pattern and returns the chosen file, a null text for Cancel; the context
+// hook sees the whole request and may answer several files. An installed context hook
+// wins. Installing an empty hook removes it; the previous one is returned.
 using cFileDialogHook = std::function<QString(const QString& caption, const QString& folder, const QString& pattern)>;
+using cFileDialogContextHook = std::function<QStringList(const FileDialogContext& context)>;
 cFileDialogHook SetFileDialogHook(cFileDialogHook hook);
+cFileDialogContextHook SetFileDialogContextHook(cFileDialogContextHook hook);

@@ -115,9 +115,9 @@ bool WriteRequest::AskName()
   for (;;) {
     QString chosen = proposal;
     const QString folder = GetDirectoryPart(currentName);
-    QString selectedFilter = filter;
-    const int flags = (showDialog ? afShowDialog : 0) | afForWriting | afOwnOverwriteQuestion;
-    if (!AskFileName(chosen, rename ? TR("Save as") : TR("Write"), &folder, proposal, &selectedFilter, flags)) {
+    // The overwrite question is asked when the file is written.
+    const int flags = (showDialog ? afShowDialog : 0) | afSave | afNoFolderMemory;
+    if (!AskFileName(chosen, rename ? TR("Save as") : TR("Write"), QString(), folder, proposal, filter, flags)) {
       cancelled = true;
       return false;
     }

@@ -36,6 +36,8 @@ public:
   QVector<cDialogCall> calls;
 
 private:
+  // Each answer starts with fresh folder memory.
+  FileDialogContextHandler contexts;
   cFileDialogHook previous;
 };
 }  // namespace StartFileTest

@@ -76,6 +76,7 @@ private:
 
 class WritingDrawings : public ::testing::Test {
 protected:
+  FileDialogContextHandler contexts;
   void SetUp() override
   {
     pair.board = MakeDrawing(&pair, Path("d.brd"), true);
