@@ -140,7 +140,7 @@ void oDrawing::EndUndoStep(int mode)
     return;
   cUndoHandler& log = m_window->GetUndoHandler();
   if (mode == 0)
-    FlushGroupUpdates();
+    FlushGroupRemovals();
   if (log.GetRecordingLevel() == 1)
     NotifyObservers(mode);
   log.EndStep(true);
@@ -166,7 +166,7 @@ void oDrawing::NotifyObserversOfObject(const cEvent& event)
   m_observers->NotifyEvent(event);
 }
 
-void oDrawing::FlushGroupUpdates()
+void oDrawing::FlushGroupRemovals()
 {
   for (oDrawing* drawing : {this, GetPartner()}) {
     if (!drawing)
@@ -177,7 +177,7 @@ void oDrawing::FlushGroupUpdates()
     for (cObjectList* list : root->GetChildLists())
       for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
         if (oBaseGroup* group = child->ToBaseGroup())
-          group->ApplyPendingUpdates();
+          group->FlushPendingRemovals();
   }
 }
 

@@ -381,7 +381,7 @@ void oAny::SetGroupRefsFromNames(const QString& text)
   // Every blank separates: two blanks in a row give an empty name, which no group has.
   for (const QString& name : text.split(QLatin1Char(' ')))
     if (oBaseGroup* group = FindPersistentGroup(container, name))
-      group->AddObject(this);
+      group->InsertMember(this);
 }
 
 void oAny::SetGroupRefsFromNamesAfterLoad(const QString& text)
@@ -399,7 +399,7 @@ void oAny::LeaveGroupsNotNamed(const QStringList& names)
   for (oAny* group : groups)
     if (oBaseGroup* persistent = group->ToBaseGroup())
       if (!names.contains(persistent->GetName()))
-        persistent->RemoveObjectUndoable(this);
+        persistent->RemoveObject(this);
 }
 
 // ---- Other queries ----
@@ -935,5 +935,5 @@ void oAny::RegisterInGroups()
 {
   for (oAny* group : GetGroupRefs())
     if (oBaseGroup* persistent = group->ToBaseGroup())
-      persistent->RegisterPendingUpdate(this);
+      persistent->RegisterPendingRemoval(this);
 }

@@ -131,7 +131,7 @@ public:
   void SetGroupRefsFromNames(const QString& text);
   // The same once the whole file is read, when every group of the file exists.
   void SetGroupRefsFromNamesAfterLoad(const QString& text);
-  // Puts the object into the pending updates of every persistent group it belongs to.
+  // Puts the object into the pending removals of every persistent group it belongs to.
   void RegisterInGroups();
 
   int GetPolygonBlockingLayer(int copperLayer) const;

@@ -1,12 +1,123 @@
 #include "model/o_basegroup.h"
 
+#include "UI/Inspector/PropertySet.h"
 #include "kelvoassert.h"
+#include "model/o_drawin.h"
+#include "model/properties.h"
 
 #include <utility>
 
+namespace BaseGroupDetail {
+
+// Walks the members: objects that are not groups go to `objects`, groups are walked in
+// turn, depth first. A group reached twice is walked twice.
+void CollectObjects(const oBaseGroup* group, QSet<oAny*>& objects)
+{
+  for (oAny* member : group->GetMembers()) {
+    if (const oBaseGroup* inner = member->ToBaseGroup())
+      CollectObjects(inner, objects);
+    else
+      objects.insert(member);
+  }
+}
+
+// The edges of the outlines that the polygon edges of the list belong to.
+std::vector<oAny*> PolygonSiblings(const std::vector<oAny*>& objects)
+{
+  std::vector<oAny*> siblings;
+  for (oAny* object : objects) {
+    if (!object || !object->ToWire() || !object->Parent() || !object->Parent()->ToPolygon())
+      continue;
+    for (cObjectList* list : object->Parent()->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToWire())
+          siblings.push_back(child);
+  }
+  return siblings;
+}
+
+} // namespace BaseGroupDetail
+
+oBaseGroup::oBaseGroup(const oBaseGroup& other)
+    : oBounded(other),
+      m_name(other.m_name),
+      m_selectable(other.m_selectable),
+      m_members(other.m_members),
+      m_attributesPlaced(other.m_attributesPlaced)
+{
+}
+
+void oBaseGroup::AssignGroup(const oBaseGroup& other)
+{
+  oAny::operator=(other);
+  ShareChildrenOf(other);
+  CopyBoxOf(other);
+  m_name = other.m_name;
+  m_selectable = other.m_selectable;
+  m_members = other.m_members;
+  m_attributesPlaced = other.m_attributesPlaced;
+}
+
+void oBaseGroup::Exchange(oAny* other)
+{
+  oBaseGroup* group = other ? other->ToBaseGroup() : nullptr;
+  if (!group || group == this)
+    return;
+  const oBaseGroup saved(*this);
+  AssignGroup(*group);
+  group->AssignGroup(saved);
+}
+
+// ---- oAny ----
+
+oAny* oBaseGroup::CopyTo(const cTransformation& transformation) const
+{
+  oAny* copy = oBounded::CopyTo(transformation);
+  copy->ClearGroupRefs();
+  if (oBaseGroup* group = copy->ToBaseGroup())
+    group->ClearMembers();
+  return copy;
+}
+
+bool oBaseGroup::Equals(const oAny* other) const
+{
+  const oBaseGroup* group = other ? other->ToBaseGroup() : nullptr;
+  return group && group->m_name == m_name && group->m_selectable == m_selectable && oStructured::Equals(other);
+}
+
+QString oBaseGroup::GetInfoText()
+{
+  return TR("Persistent Group: ") + m_name;
+}
+
+void oBaseGroup::GetProperties(cPropertySet& record) const
+{
+  if (Parent())
+    Parent()->GetProperties(record);
+  record.name = m_name;
+  record.Mark(pkName);
+}
+
+void oBaseGroup::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  oAny::DrawWithSettings(device, transformation);
+  for (oAny* member : m_members)
+    member->DrawWithSettings(device, transformation);
+}
+
+// ---- One side ----
+
+bool oBaseGroup::IsSmallerThan(const oBaseGroup* other) const
+{
+  return other && m_members.size() < other->m_members.size();
+}
+
 bool oBaseGroup::AddMember(oAny* object)
 {
-  if (!object || object == this || !object->IsGroupableType())
+  if (!object || !object->IsGroupableType())
+    return false;
+  ResolveSheetGroup(object);
+  if (object == this)
     return false;
   if (const oBaseGroup* group = object->ToBaseGroup())
     if (group->GetSubGroupsRecursive().contains(this))
@@ -19,24 +130,181 @@ bool oBaseGroup::AddMember(oAny* object)
 
 bool oBaseGroup::RemoveMember(oAny* object)
 {
-  return object && m_members.remove(object);
+  if (!object)
+    return false;
+  ResolveSheetGroup(object);
+  return m_members.remove(object);
 }
 
-// The parameters are named so that a failed check reads as the call it made.
-bool oBaseGroup::AddObject(oAny* Object)
+bool oBaseGroup::AddMemberUndoable(oAny* object)
 {
+  bool added = false;
+  ModifyObjectUndoable(this, [this, object, &added] { added = AddMember(object); });
+  return added;
+}
+
+bool oBaseGroup::RemoveMemberUndoable(oAny* object)
+{
+  bool removed = false;
+  ModifyObjectUndoable(this, [this, object, &removed] { removed = RemoveMember(object); });
+  return removed;
+}
+
+void oBaseGroup::ClearMembersUndoable()
+{
+  ModifyObjectUndoable(this, [this] { ClearMembers(); });
+}
+
+bool oBaseGroup::RemoveMembers(const std::vector<oAny*>& objects)
+{
+  bool all = true;
+  for (oAny* object : objects)
+    all = RemoveMember(object) && all;
+  return all;
+}
+
+bool oBaseGroup::RemoveMembersUndoable(const std::vector<oAny*>& objects)
+{
+  bool all = false;
+  ModifyObjectUndoable(this, [this, &objects, &all] { all = RemoveMembers(objects); });
+  return all;
+}
+
+// ---- Both sides ----
+
+// The parameters are named so that a failed check reads as the call it made.
+bool oBaseGroup::InsertMember(oAny* Object)
+{
+  ResolveSheetGroup(Object);
   if (!AddMember(Object))
     return false;
   KELVO_ASSERT(Object->InsertToGroupsList(this));
   return true;
 }
 
-bool oBaseGroup::RemoveObject(oAny* Object)
+bool oBaseGroup::TakeMember(oAny* Object)
 {
+  ResolveSheetGroup(Object);
   if (!RemoveMember(Object))
     return false;
   KELVO_ASSERT(Object->TakeFromGroupsList(this));
   return true;
+}
+
+bool oBaseGroup::AddObjects(const std::vector<oAny*>& objects)
+{
+  bool all = true;
+  ModifyObjectUndoable(this, [this, &objects, &all] {
+    for (oAny* object : objects)
+      if (!object || !object->IsGroupableType() || !AddMember(object) || !object->AddGroupRefUndoable(this))
+        all = false;
+  });
+  return all;
+}
+
+bool oBaseGroup::RemoveObjects(const std::vector<oAny*>& objects)
+{
+  bool all = true;
+  ModifyObjectUndoable(this, [this, &objects, &all] {
+    for (oAny* Obj : objects) {
+      KELVO_ASSERT(Obj);
+      if (!RemoveMember(Obj) || !Obj->RemoveGroupRefUndoable(this))
+        all = false;
+    }
+  });
+  return all;
+}
+
+void oBaseGroup::RemoveAllReferences()
+{
+  bool AllReferencesRemoved = true;
+  for (oAny* member : m_members)
+    AllReferencesRemoved = member->TakeFromGroupsList(this) && AllReferencesRemoved;
+  KELVO_ASSERT(AllReferencesRemoved);
+  ClearMembers();
+}
+
+void oBaseGroup::RemoveAllReferencesUndoable()
+{
+  bool AllReferencesRemoved = true;
+  const QSet<oAny*> members = m_members;
+  for (oAny* member : members)
+    AllReferencesRemoved = member->RemoveGroupRefUndoable(this) && AllReferencesRemoved;
+  KELVO_ASSERT(AllReferencesRemoved);
+  ClearMembersUndoable();
+}
+
+bool oBaseGroup::AddPolygonSiblings(const std::vector<oAny*>& objects)
+{
+  const std::vector<oAny*> siblings = BaseGroupDetail::PolygonSiblings(objects);
+  if (siblings.empty())
+    return false;
+  bool all = true;
+  ModifyObjectUndoable(this, [this, &siblings, &all] {
+    for (oAny* wire : siblings)
+      if (!AddMember(wire) || !wire->AddGroupRefUndoable(this))
+        all = false;
+  });
+  return all;
+}
+
+bool oBaseGroup::RemovePolygonSiblings(const std::vector<oAny*>& objects)
+{
+  const std::vector<oAny*> siblings = BaseGroupDetail::PolygonSiblings(objects);
+  if (siblings.empty())
+    return false;
+  bool all = true;
+  ModifyObjectUndoable(this, [this, &siblings, &all] {
+    for (oAny* wire : siblings)
+      if (!RemoveMember(wire) || !wire->RemoveGroupRefUndoable(this))
+        all = false;
+  });
+  return all;
+}
+
+void oBaseGroup::FlushPendingRemovals()
+{
+  if (m_pendingRemovals.isEmpty())
+    return;
+  const std::vector<oAny*> objects(m_pendingRemovals.begin(), m_pendingRemovals.end());
+  m_pendingRemovals.clear();
+  RemoveMembersUndoable(objects);
+}
+
+// ---- Queries ----
+
+bool oBaseGroup::IsSelected() const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  return drawing && drawing->IsObjectSelected(const_cast<oBaseGroup*>(this));
+}
+
+bool oBaseGroup::Contains(oAny* object) const
+{
+  ResolveSheetGroup(object);
+  return m_members.contains(object);
+}
+
+bool oBaseGroup::ContainsRecursive(oAny* object) const
+{
+  ResolveSheetGroup(object);
+  if (m_members.contains(object))
+    return true;
+  for (oBaseGroup* group : GetSubGroupsRecursive())
+    if (group->m_members.contains(object))
+      return true;
+  return false;
+}
+
+int oBaseGroup::GetMemberCount(bool withoutGroups) const
+{
+  if (!withoutGroups)
+    return m_members.size();
+  int count = 0;
+  for (oAny* member : m_members)
+    if (!member->ToBaseGroup())
+      ++count;
+  return count;
 }
 
 QSet<oBaseGroup*> oBaseGroup::GetSubGroupsRecursive() const
@@ -57,36 +325,11 @@ QSet<oBaseGroup*> oBaseGroup::GetSubGroupsRecursive() const
   return found;
 }
 
-bool oBaseGroup::RemoveObjectsUndoable(const std::vector<oAny*>& objects)
+QSet<oAny*> oBaseGroup::GetObjectsRecursive() const
 {
-  bool allLeft = true;
-  ModifyObjectUndoable(this, [this, &objects, &allLeft] {
-    for (oAny* Obj : objects) {
-      KELVO_ASSERT(Obj);
-      if (!RemoveMember(Obj) || !Obj->RemoveGroupRefUndoable(this))
-        allLeft = false;
-    }
-  });
-  return allLeft;
-}
-
-void oBaseGroup::ApplyPendingUpdates()
-{
-  if (m_pending.isEmpty())
-    return;
   QSet<oAny*> objects;
-  std::swap(objects, m_pending);
-  UpdateMembers(objects);
-}
-
-void oBaseGroup::Exchange(oAny* other)
-{
-  oBaseGroup* group = other->ToBaseGroup();
-  if (!group)
-    return;
-  std::swap(m_name, group->m_name);
-  std::swap(m_selectable, group->m_selectable);
-  std::swap(m_members, group->m_members);
+  BaseGroupDetail::CollectObjects(this, objects);
+  return objects;
 }
 
 oBaseGroup* FindPersistentGroup(oAny* container, const QString& name)
@@ -99,4 +342,18 @@ oBaseGroup* FindPersistentGroup(oAny* container, const QString& name)
         if (group->GetName() == name)
           return group;
   return nullptr;
+}
+
+bool ResolveSheetGroup(oAny*& object)
+{
+  // Sheet groups come with the schematic groups.
+  return false;
+}
+
+bool GroupsLackFlags(const oAny* object, uint32_t bits)
+{
+  for (const oAny* group : object->GetGroupRefs())
+    if (group->HasFlags(bits))
+      return false;
+  return true;
 }

@@ -1,65 +1,120 @@
 // Persistent groups of a schematic or board: named sets of objects that do not own
-// their members, with the member updates that wait for the end of an edit step.
+// their members. Each member keeps the groups it belongs to; the two-sided operations
+// change both sides together, directly or with undo. A group may be a member of
+// another, never of itself or of one of its own sub-groups. What a group owns are its
+// children: its attributes and texts.
 #pragma once
 
-#include "model/o_any.h"
+#include "model/o_multip.h"
 
 #include <QSet>
 
 #include <vector>
 
-class oBaseGroup : public oAny
+class oBaseGroup : public oBounded
 {
 public:
-  explicit oBaseGroup(oAny* owner = nullptr) : oAny(owner) {}
-  oBaseGroup(const oBaseGroup& other) = default;
+  explicit oBaseGroup(oAny* owner = nullptr) : oBounded(owner) {}
+  // The members are copied, not shared, and not told: a copy is unknown to them.
+  oBaseGroup(const oBaseGroup& other);
+  oBaseGroup& operator=(const oBaseGroup&) = delete;
 
   KELVO_OBJECT_CAST(BaseGroup)
 
+  // ---- oAny ----
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
-  // A group that is not selectable itself hands a selection to its members.
-  bool IsSelectable() const { return m_selectable; }
-  void SetSelectable(bool on) { m_selectable = on; }
-
-  const QSet<oAny*>& GetMembers() const { return m_members; }
-  // Changes the member set only; the object's own group references stay as they are.
-  // A group is refused as a member of itself and of any of its sub-groups.
-  bool AddMember(oAny* object);
-  bool RemoveMember(oAny* object);
-  // The member change together with the object's reference to the group, without undo.
-  bool AddObject(oAny* object);
-  bool RemoveObject(oAny* object);
-  // Every member that is a group, and their members that are groups, at any depth.
-  QSet<oBaseGroup*> GetSubGroupsRecursive() const;
-  // Each object leaves the group, which records its old members for undo, and lets go
-  // of its reference to the group; true when every object was a member and referenced it.
-  bool RemoveObjectsUndoable(const std::vector<oAny*>& objects);
-  bool RemoveObjectUndoable(oAny* object) { return RemoveObjectsUndoable({object}); }
-
-  // The objects whose membership is to be looked at again when the step ends.
-  void RegisterPendingUpdate(oAny* object) { m_pending.insert(object); }
-  const QSet<oAny*>& GetPendingUpdates() const { return m_pending; }
-  // Hands the pending objects to UpdateMembers and empties the set; nothing when empty.
-  void ApplyPendingUpdates();
-
-  bool Empty() const override { return false; }
+  // A copied or pasted group starts without members and without parent groups.
+  oAny* CopyTo(const cTransformation& transformation) const override;
+  bool Empty() const override { return GetChildren().Count() == 0 && m_members.isEmpty(); }
+  // Members are not compared.
+  bool Equals(const oAny* other) const override;
+  QString GetInfoText() override;
+  void GetProperties(cPropertySet& record) const override;
+  QString GetTypeName() const override { return QStringLiteral("BaseGroup"); }
   oAny* Duplicate() const override { return new oBaseGroup(*this); }
   void Exchange(oAny* other) override;
-  QString GetTypeName() const override { return QStringLiteral("Group"); }
   void WriteXml(cXmlWriter& writer) const override {}
+  // The group, then each member.
+  void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
+
+  // ---- Membership ----
+  // Fewer members first.
+  virtual bool IsSmallerThan(const oBaseGroup* other) const;
+  // One side only: the member set changes, the object's group references stay. Refuses
+  // null, objects that cannot join groups, the group itself and groups that contain it.
+  virtual bool AddMember(oAny* object);
+  virtual bool RemoveMember(oAny* object);
+  virtual bool AddMemberUndoable(oAny* object);
+  virtual bool RemoveMemberUndoable(oAny* object);
+  virtual void ClearMembers() { m_members.clear(); }
+  virtual void ClearMembersUndoable();
+  // True only when each one was removed; all are tried.
+  virtual bool RemoveMembers(const std::vector<oAny*>& objects);
+  virtual bool RemoveMembersUndoable(const std::vector<oAny*>& objects);
+  // Both sides, without undo: for binding the group references of a file.
+  virtual bool InsertMember(oAny* object);
+  virtual bool TakeMember(oAny* object);
+  // Both sides, as one undoable change of the group and of each object.
+  virtual bool AddObjects(const std::vector<oAny*>& objects);
+  virtual bool AddObject(oAny* object) { return AddObjects({object}); }
+  virtual bool RemoveObjects(const std::vector<oAny*>& objects);
+  virtual bool RemoveObject(oAny* object) { return RemoveObjects({object}); }
+  // Every member lets go of the group, then the member set is emptied.
+  virtual void RemoveAllReferences();
+  virtual void RemoveAllReferencesUndoable();
+  // Whether the selectable flag may take the value; quiet leaves out the messages.
+  virtual bool CheckSelectableChange(bool selectable, bool quiet) { return false; }
+  // Whether the group is in its drawing's selection.
+  virtual bool IsSelected() const;
+  // No checks, no undo.
+  virtual void SetSelectable(bool on) { m_selectable = on; }
+
+  bool IsSelectable() const { return m_selectable; }
+  const QSet<oAny*>& GetMembers() const { return m_members; }
+  bool Contains(oAny* object) const;
+  // A member of this group or of any group inside it.
+  bool ContainsRecursive(oAny* object) const;
+  // With withoutGroups set, members that are groups are not counted.
+  int GetMemberCount(bool withoutGroups) const;
+  // Every member that is a group, and their members that are groups, at any depth.
+  QSet<oBaseGroup*> GetSubGroupsRecursive() const;
+  // Every member that is not a group, of this group and of the groups inside it.
+  QSet<oAny*> GetObjectsRecursive() const;
+
+  // Members deleted during the step; they leave the group when the step ends.
+  void RegisterPendingRemoval(oAny* object) { m_pendingRemovals.insert(object); }
+  const QSet<oAny*>& GetPendingRemovals() const { return m_pendingRemovals; }
+  void FlushPendingRemovals();
+  // A polygon's edge never joins or leaves a group alone: for each edge in the list the
+  // whole outline does, as one undoable change. False when the list holds no edge or a
+  // step failed.
+  bool AddPolygonSiblings(const std::vector<oAny*>& objects);
+  bool RemovePolygonSiblings(const std::vector<oAny*>& objects);
+
+  bool AreAttributesPlaced() const { return m_attributesPlaced; }
+  void SetAttributesPlaced(bool on) { m_attributesPlaced = on; }
 
 protected:
-  // The group's own update of its members; the base keeps what it has.
-  virtual void UpdateMembers(const QSet<oAny*>& objects) {}
+  // The fields and the oStructured part of the other group, for the exchanges of the
+  // derived groups.
+  void AssignGroup(const oBaseGroup& other);
 
 private:
   QString m_name;
   bool m_selectable = true;
   QSet<oAny*> m_members;
-  QSet<oAny*> m_pending;
+  QSet<oAny*> m_pendingRemovals;
+  bool m_attributesPlaced = false;
 };
 
 // The persistent group of that name among the children of a board or schematic; null
 // for an empty name or when there is none.
 oBaseGroup* FindPersistentGroup(oAny* container, const QString& name);
+
+// A sheet group stands for a schematic group; the pointer is replaced by that group.
+// False when the object is no sheet group.
+bool ResolveSheetGroup(oAny*& object);
+
+// Whether none of the object's groups has any of the bits.
+bool GroupsLackFlags(const oAny* object, uint32_t bits);

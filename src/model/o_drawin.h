@@ -264,9 +264,9 @@ public:
   // mode 0: a step was done, 1: a step was undone or redone; here, then in the partner.
   void NotifyObservers(int mode);
   void NotifyObserversOfObject(const cEvent& event);
-  // The persistent groups of this drawing's root, then of the partner's, apply their
-  // pending member updates.
-  void FlushGroupUpdates();
+  // The persistent groups of this drawing's root, then of the partner's, let go of the
+  // members deleted during the step.
+  void FlushGroupRemovals();
   // The partner drawing of a linked board and schematic, or null.
   oDrawing* GetPartner() const;
   // Whether a signal of the board or a net of the schematic, of this drawing or of its

@@ -470,31 +470,23 @@ TEST_F(BoardFixture, InsertedObjectWithSelectionBitsJoinsTheSelectionWhenVisible
   EXPECT_FALSE(drawing.IsObjectSelected(hidden));
 }
 
-TEST_F(BoardFixture, PersistentGroupsApplyTheirUpdatesAtTheStepEnd)
+TEST_F(BoardFixture, PersistentGroupsLetGoOfDeletedMembersAtTheStepEnd)
 {
-  class tGroup : public oBaseGroup
-  {
-  public:
-    using oBaseGroup::oBaseGroup;
-    int updates = 0;
-
-  protected:
-    void UpdateMembers(const QSet<oAny*>& objects) override { updates += objects.size(); }
-  };
-  tGroup* group = new tGroup;
+  oBaseGroup* group = new oBaseGroup;
   drawing.AddObject(group, Board(), nullptr);
   tTrack* track = AddTrack(Board(), 0, 0, 10, 0);
-  group->AddMember(track);
-  track->InsertToGroupsList(group);
+  ASSERT_TRUE(group->InsertMember(track));
 
   drawing.BeginUndoStep(QStringLiteral("delete"));
   drawing.RemoveObject(track, false);
-  EXPECT_EQ(group->updates, 0);
+  EXPECT_TRUE(group->GetPendingRemovals().contains(track));
   drawing.EndUndoStep(1);
-  EXPECT_EQ(group->updates, 0) << "a trial step flushes nothing";
+  EXPECT_TRUE(group->Contains(track)) << "a trial step flushes nothing";
   drawing.BeginUndoStep(QStringLiteral("again"));
   drawing.EndUndoStep();
-  EXPECT_EQ(group->updates, 1);
+  EXPECT_FALSE(group->Contains(track));
+  EXPECT_TRUE(group->GetPendingRemovals().isEmpty());
+  EXPECT_TRUE(track->IsInGroup(group)) << "the deleted object keeps its reference for undo";
 }
 
 // ---- Layers ----

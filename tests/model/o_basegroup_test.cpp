@@ -2,6 +2,7 @@
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
+#include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 
 #include "autorouter/shapestack.h"
@@ -110,11 +111,11 @@ bool ReportedFailedCheck(const cMessageAnswers& answers)
 
 using namespace o_basegroup_test;
 
-TEST(PersistentGroups, AddObjectAndRemoveObjectChangeBothSides)
+TEST(PersistentGroups, InsertMemberAndTakeMemberChangeBothSides)
 {
   struct Case {
     const char* what;
-    bool add; // AddObject, else RemoveObject
+    bool add; // InsertMember, else TakeMember
     std::function<oAny*(tGroupBoard&, oBaseGroup*)> prepare;
     bool answer;
     bool memberAfter;
@@ -126,7 +127,7 @@ TEST(PersistentGroups, AddObjectAndRemoveObjectChangeBothSides)
     {"a member joins only once", true,
      [](tGroupBoard& b, oBaseGroup* g) {
        oWire* wire = b.Wire();
-       g->AddObject(wire);
+       g->InsertMember(wire);
        return wire;
      },
      false, true, true, false},
@@ -151,7 +152,7 @@ TEST(PersistentGroups, AddObjectAndRemoveObjectChangeBothSides)
     {"a member leaves", false,
      [](tGroupBoard& b, oBaseGroup* g) {
        oWire* wire = b.Wire();
-       g->AddObject(wire);
+       g->InsertMember(wire);
        return wire;
      },
      true, false, false, false},
@@ -172,7 +173,7 @@ TEST(PersistentGroups, AddObjectAndRemoveObjectChangeBothSides)
     oBaseGroup* group = board.Group(QStringLiteral("G"));
     oAny* object = c.prepare(board, group);
     const int membersBefore = group->GetMembers().size();
-    EXPECT_EQ(c.add ? group->AddObject(object) : group->RemoveObject(object), c.answer);
+    EXPECT_EQ(c.add ? group->InsertMember(object) : group->TakeMember(object), c.answer);
     EXPECT_EQ(ReportedFailedCheck(board.answers), c.reported) << board.answers.Texts().join('\n').toStdString();
     if (!object) {
       EXPECT_EQ(group->GetMembers().size(), membersBefore);
@@ -204,12 +205,12 @@ TEST(PersistentGroups, GroupsNeverContainEachOtherInACycle)
     tGroupBoard board;
     oBaseGroup* groups[] = {board.Group(QStringLiteral("A")), board.Group(QStringLiteral("B")),
                             board.Group(QStringLiteral("C"))};
-    ASSERT_TRUE(groups[0]->AddObject(groups[1]));
-    ASSERT_TRUE(groups[1]->AddObject(groups[2]));
+    ASSERT_TRUE(groups[0]->InsertMember(groups[1]));
+    ASSERT_TRUE(groups[1]->InsertMember(groups[2]));
     EXPECT_EQ(groups[0]->GetSubGroupsRecursive(), (QSet<oBaseGroup*>{groups[1], groups[2]}));
     oBaseGroup* target = groups[c.inner];
     oBaseGroup* joining = groups[c.outer];
-    EXPECT_EQ(target->AddObject(joining), c.joins);
+    EXPECT_EQ(target->InsertMember(joining), c.joins);
     EXPECT_EQ(target->GetMembers().contains(joining), c.joins);
     EXPECT_EQ(joining->IsInGroup(target), c.joins);
     EXPECT_TRUE(board.answers.Messages().isEmpty());
@@ -423,4 +424,129 @@ TEST(PersistentGroups, ChangeGroupRefsLeavesTheGroupsNotNamedWithUndo)
     EXPECT_TRUE(SortedMembershipNames(groups, object).isEmpty());
     EXPECT_TRUE(board.answers.Messages().isEmpty()) << board.answers.Texts().join('\n').toStdString();
   }
+}
+
+TEST(PersistentGroups, ThreeLevelsDownIsStillACycle)
+{
+  tGroupBoard board;
+  oBaseGroup* groups[] = {board.Group(QStringLiteral("A")), board.Group(QStringLiteral("B")),
+                          board.Group(QStringLiteral("C")), board.Group(QStringLiteral("D"))};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(groups[i]->InsertMember(groups[i + 1]));
+  EXPECT_FALSE(groups[3]->AddMember(groups[0]));
+  EXPECT_FALSE(groups[3]->AddMember(nullptr));
+  EXPECT_FALSE(groups[3]->AddMember(groups[3]));
+  EXPECT_TRUE(groups[3]->GetMembers().isEmpty());
+  EXPECT_TRUE(groups[0]->ContainsRecursive(groups[3]));
+  EXPECT_FALSE(groups[0]->Contains(groups[3]));
+}
+
+TEST(PersistentGroups, UndoableAddsChangeBothSidesOnceEach)
+{
+  tGroupBoard board;
+  oBaseGroup* group = board.Group(QStringLiteral("G"));
+  oWire* wire = board.Wire();
+  oText* text = board.Text();
+  board.drawing.BeginUndoStep(QStringLiteral("group"));
+  EXPECT_FALSE(group->AddObjects({wire, text, wire})) << "the repeat is refused";
+  board.drawing.EndUndoStep();
+  EXPECT_EQ(group->GetMembers(), (QSet<oAny*>{wire, text}));
+  EXPECT_TRUE(wire->IsInGroup(group));
+  EXPECT_FALSE(group->Empty()) << "members without children";
+
+  board.Log().Undo(false);
+  EXPECT_TRUE(group->GetMembers().isEmpty());
+  EXPECT_FALSE(wire->IsInGroup(group));
+  EXPECT_FALSE(text->IsInGroup(group));
+  board.Log().Redo(false);
+  EXPECT_TRUE(group->Contains(text));
+  EXPECT_TRUE(text->IsInGroup(group));
+
+  board.drawing.BeginUndoStep(QStringLiteral("ungroup"));
+  EXPECT_TRUE(group->RemoveObject(text));
+  board.drawing.EndUndoStep();
+  EXPECT_FALSE(text->IsInGroup(group));
+  board.Log().Undo(false);
+  EXPECT_TRUE(group->Contains(text));
+  EXPECT_TRUE(text->IsInGroup(group));
+}
+
+TEST(PersistentGroups, DeletedMembersLeaveAtTheEndOfTheStepAndComeBackWithUndo)
+{
+  tGroupBoard board;
+  oBaseGroup* group = board.Group(QStringLiteral("G"));
+  oWire* wire = board.Wire();
+  oVia* via = board.Via();
+  board.drawing.BeginUndoStep(QStringLiteral("group"));
+  ASSERT_TRUE(group->AddObjects({wire, via}));
+  board.drawing.EndUndoStep();
+
+  board.drawing.BeginUndoStep(QStringLiteral("delete"));
+  board.drawing.RemoveObject(wire, false);
+  board.drawing.EndUndoStep();
+  EXPECT_EQ(group->GetMembers(), QSet<oAny*>{via});
+  EXPECT_TRUE(group->GetPendingRemovals().isEmpty());
+
+  board.Log().Undo(false);
+  EXPECT_EQ(group->GetMembers(), (QSet<oAny*>{wire, via}));
+  EXPECT_TRUE(wire->IsInGroup(group));
+  EXPECT_TRUE(board.Board()->HasChild(wire));
+  EXPECT_TRUE(group->GetPendingRemovals().isEmpty());
+}
+
+TEST(PersistentGroups, CopiesHaveNoMembersWhileSnapshotsKeepThem)
+{
+  tGroupBoard board;
+  oBaseGroup* group = board.Group(QStringLiteral("G"));
+  oBaseGroup* inner = board.Group(QStringLiteral("I"));
+  oBaseGroup* second = board.Group(QStringLiteral("J"));
+  oWire* wire = board.Wire();
+  for (oAny* member : std::vector<oAny*>{inner, second, wire})
+    ASSERT_TRUE(group->InsertMember(member));
+  EXPECT_EQ(group->GetMemberCount(true), 1) << "the groups are not counted";
+  EXPECT_EQ(group->GetMemberCount(false), 3);
+  EXPECT_EQ(group->GetObjectsRecursive(), QSet<oAny*>{wire});
+
+  std::unique_ptr<oAny> copy(group->CopyTo(cTransformation()));
+  EXPECT_TRUE(copy->ToBaseGroup()->GetMembers().isEmpty());
+  EXPECT_TRUE(copy->GetGroupRefs().isEmpty());
+  EXPECT_EQ(copy->GetName(), QStringLiteral("G"));
+  std::unique_ptr<oAny> snapshot(group->Duplicate());
+  EXPECT_EQ(snapshot->ToBaseGroup()->GetMembers(), group->GetMembers());
+  EXPECT_FALSE(wire->IsInGroup(snapshot.get())) << "members do not know the snapshot";
+  EXPECT_TRUE(snapshot->Equals(group));
+}
+
+TEST(PersistentGroups, APolygonOutlineJoinsAndLeavesAsAWhole)
+{
+  tGroupBoard board;
+  oBaseGroup* group = board.Group(QStringLiteral("G"));
+  auto* polygon = new oPolygon();
+  polygon->layer = 21;
+  const tPoint corners[] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  for (int i = 0; i < 4; ++i) {
+    auto* edge = new oWire(polygon);
+    edge->Set(corners[i].x, corners[i].y, corners[(i + 1) % 4].x, corners[(i + 1) % 4].y, 0, 21, 0);
+    polygon->Insert(edge);
+  }
+  board.Add(polygon);
+  std::vector<oAny*> edges;
+  for (cObjectListIterator it(const_cast<cObjectList&>(polygon->GetChildren())); oAny* edge = it.Current(); it.Next())
+    edges.push_back(edge);
+
+  EXPECT_FALSE(group->AddPolygonSiblings({board.Wire()})) << "no polygon edge";
+  board.drawing.BeginUndoStep(QStringLiteral("group"));
+  EXPECT_TRUE(group->AddPolygonSiblings({edges[1]}));
+  board.drawing.EndUndoStep();
+  EXPECT_EQ(group->GetMembers(), QSet<oAny*>(edges.begin(), edges.end()));
+  for (oAny* edge : edges)
+    EXPECT_TRUE(edge->IsInGroup(group));
+  EXPECT_FALSE(group->AddPolygonSiblings({edges[2]})) << "the outline is in already";
+
+  board.drawing.BeginUndoStep(QStringLiteral("ungroup"));
+  EXPECT_TRUE(group->RemovePolygonSiblings({edges[3]}));
+  board.drawing.EndUndoStep();
+  EXPECT_TRUE(group->GetMembers().isEmpty());
+  board.Log().Undo(false);
+  EXPECT_EQ(group->GetMemberCount(false), 4);
 }

@@ -389,10 +389,10 @@ TEST(WireGroups, InspectorListsTheGroupsOfAWire)
 
   // Removing an object that is no member answers false.
   oWire* stranger = AddInspectedWire(setup.board, 0, 0, 0, 320000, 21);
-  EXPECT_FALSE(group->RemoveObjectUndoable(stranger));
+  EXPECT_FALSE(group->RemoveObject(stranger));
   EXPECT_FALSE(answers.Contains(QStringLiteral("o_basegroup.cpp")));
   // A null object is a caller's mistake, reported as a failed check.
-  EXPECT_FALSE(group->RemoveObjectUndoable(nullptr));
+  EXPECT_FALSE(group->RemoveObject(nullptr));
   EXPECT_TRUE(answers.Contains(QStringLiteral("o_basegroup.cpp")));
 }
 
