@@ -6,10 +6,37 @@ cDrawWindow::cDrawWindow() : m_undoHandler(this)
 {
 }
 
+namespace DrawWindowState {
+cDrawWindow* currentBoardWindow = nullptr;
+}
+
+cDrawWindow* GetCurrentBoardWindow()
+{
+  return DrawWindowState::currentBoardWindow;
+}
+
+void SetCurrentBoardWindow(cDrawWindow* window)
+{
+  DrawWindowState::currentBoardWindow = window;
+}
+
 cDrawWindow::~cDrawWindow()
 {
   if (m_drawing && m_drawing->GetWindow() == this)
     m_drawing->SetWindow(nullptr);
+  else if (m_drawing)
+    // A printer or CAM device may have drawn it without a window since; the view
+    // still leaves the document.
+    m_drawing->RemoveView(this);
+  if (GetCurrentBoardWindow() == this)
+    SetCurrentBoardWindow(nullptr);
+}
+
+void cDrawWindow::SetDisplayDevice(AnyPlotDevice* device)
+{
+  m_displayDevice = device;
+  if (m_drawing && m_drawing->GetWindow() == this)
+    m_drawing->SetWindow(this);
 }
 
 void cDrawWindow::SetDrawing(oDrawing* drawing)
@@ -21,6 +48,7 @@ void cDrawWindow::SetDrawing(oDrawing* drawing)
   // The old drawing's observers forget what the old steps held before it goes.
   m_undoHandler.Clear(true);
   m_drawing = drawing;
+  SetDocument(drawing);
   m_undoHandler.SetDocumentMark(drawing ? drawing->GetRootObject() : nullptr);
   if (drawing) {
     drawing->SetWindow(this);

@@ -1,7 +1,9 @@
 // The canvas of an editor window: the drawing it shows, the undo log of that drawing,
-// the drawing options its display reads and the area waiting to be repainted.
+// the drawing options its display reads and the area waiting to be repainted. The
+// canvas is also a view of the drawing's document.
 #pragma once
 
+#include "Document/DocumentView.h"
 #include "commands/undo.h"
 #include "geometry/primitiv.h"
 #include "output/drawoptions.h"
@@ -9,14 +11,14 @@
 class AnyPlotDevice;
 class oDrawing;
 
-class cDrawWindow
+class cDrawWindow : public DocumentView
 {
 public:
   cDrawWindow();
   cDrawWindow(const cDrawWindow&) = delete;
   cDrawWindow& operator=(const cDrawWindow&) = delete;
   // Leaves the drawing it shows without a window.
-  ~cDrawWindow();
+  ~cDrawWindow() override;
 
   cUndoHandler& GetUndoHandler() { return m_undoHandler; }
   oDrawing* GetDrawing() const { return m_drawing; }
@@ -32,7 +34,8 @@ public:
 
   // The device the canvas shows the drawing on; null until the canvas has one.
   AnyPlotDevice* GetDisplayDevice() const { return m_displayDevice; }
-  void SetDisplayDevice(AnyPlotDevice* device) { m_displayDevice = device; }
+  // The drawing shown here draws on the new device from now on.
+  void SetDisplayDevice(AnyPlotDevice* device);
 
   // Collects the area until the canvas paints it.
   void RepaintArea(const cBox& area);
@@ -49,3 +52,8 @@ private:
   cBox m_pendingRepaint;
   int m_repaintRequests = 0;
 };
+
+// The canvas of the board being edited, which the design-rule check and the autorouter
+// draw on; null when no board is shown. A canvas that goes away clears it.
+cDrawWindow* GetCurrentBoardWindow();
+void SetCurrentBoardWindow(cDrawWindow* window);

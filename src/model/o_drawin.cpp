@@ -826,11 +826,17 @@ void oDrawing::SetCurrentObject(oAny* object)
 
 void oDrawing::SetWindow(cDrawWindow* window)
 {
-  if (window == m_window)
-    return;
+  const bool changed = window != m_window;
+  if (m_window)
+    RemoveView(m_window);
+  if (window)
+    AddView(window);
   m_window = window;
-  // The canvas's display device becomes the output device with the display itself.
-  RebuildLocators();
+  m_outputDevice = window ? window->GetDisplayDevice() : nullptr;
+  if (window && GetBoard())
+    SetCurrentBoardWindow(window);
+  if (changed)
+    RebuildLocators();
 }
 
 void oDrawing::SetWindowlessView(AnyPlotDevice* device)

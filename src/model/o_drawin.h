@@ -330,7 +330,11 @@ public:
   void UpdateLayersFromTable();
   void SyncBoardLayersFromPartner();
   void FillDrawOptions(cDrawOptions& options) const;
+  // Shows the drawing in the window: the window's view replaces the previous window's
+  // among the document's views, its display device becomes the output device, and a
+  // board's window becomes the current board window. Null leaves it without one.
   void SetWindow(cDrawWindow* window);
+  // Printers and CAM devices draw without a window; the views stay as they are.
   void SetWindowlessView(AnyPlotDevice* device);
   void RememberMove(int32_t x, int32_t y);
   oAny* GetRememberedMove(int32_t* x = nullptr, int32_t* y = nullptr) const;

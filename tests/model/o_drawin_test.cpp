@@ -2,6 +2,7 @@
 #include "Document/Observer.h"
 #include "checks/designrules.h"
 #include "checks/o_projec.h"
+#include "editor/drawwindow.h"
 #include "files.h"
 #include "message_answers.h"
 #include "model/o_board.h"
@@ -10,6 +11,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/parsexml.h"
+#include "recording_device.h"
 #include "test_objects.h"
 
 #include <QSet>
@@ -409,6 +411,72 @@ TEST(Drawing, DocumentInterfacePassesObserversToTheManager)
   EXPECT_EQ(drawing.GetObserverManager()->FindObserver(okRatsnest), &observer);
   document.RemoveObserver(&observer);
   EXPECT_FALSE(drawing.GetObserverManager()->HasObserver(&observer));
+}
+
+TEST(Drawing, AWindowShowsTheDrawingThroughItsViewAndDisplayDevice)
+{
+  TestObjects::tRecordingDevice firstDevice, secondDevice, printer;
+  oDrawing board;
+  board.SetBoard(new oBoard);
+  const auto viewsOf = [](const oDrawing& drawing) {
+    std::vector<IDocumentView*> list;
+    for (int i = 0; i < drawing.GetViewCount(); ++i)
+      list.push_back(drawing.GetView(i));
+    return list;
+  };
+  SetCurrentBoardWindow(nullptr);
+  {
+    cDrawWindow first, second;
+    first.SetDisplayDevice(&firstDevice);
+    first.SetDrawing(&board);
+    EXPECT_EQ(board.GetWindow(), &first);
+    EXPECT_EQ(viewsOf(board), std::vector<IDocumentView*>{&first});
+    EXPECT_EQ(first.GetDocument(), &board);
+    EXPECT_EQ(board.GetOutputDevice(), &firstDevice);
+    EXPECT_EQ(GetCurrentBoardWindow(), &first);
+
+    // A device the canvas gets later is the output device from then on.
+    first.SetDisplayDevice(&secondDevice);
+    EXPECT_EQ(board.GetOutputDevice(), &secondDevice);
+    EXPECT_EQ(viewsOf(board), std::vector<IDocumentView*>{&first}) << "the view is listed once";
+
+    // Another window takes the drawing over: its view replaces the first one's.
+    second.SetDisplayDevice(&firstDevice);
+    second.SetDrawing(&board);
+    EXPECT_EQ(viewsOf(board), std::vector<IDocumentView*>{&second});
+    EXPECT_EQ(board.GetOutputDevice(), &firstDevice);
+    EXPECT_EQ(GetCurrentBoardWindow(), &second);
+
+    // A schematic's window is no board window.
+    oDrawing schematic;
+    schematic.SetSchematic(new oSchematic);
+    cDrawWindow schematicWindow;
+    schematicWindow.SetDrawing(&schematic);
+    EXPECT_EQ(GetCurrentBoardWindow(), &second);
+    EXPECT_EQ(viewsOf(schematic), std::vector<IDocumentView*>{&schematicWindow});
+
+    // Drawing without a window leaves the views alone.
+    board.SetWindowlessView(&printer);
+    EXPECT_EQ(board.GetWindow(), nullptr);
+    EXPECT_EQ(board.GetOutputDevice(), &printer);
+    EXPECT_EQ(viewsOf(board), std::vector<IDocumentView*>{&second});
+  }
+  // The closed canvas is neither a view nor the current board window any more.
+  EXPECT_EQ(board.GetWindow(), nullptr);
+  EXPECT_TRUE(viewsOf(board).empty());
+  EXPECT_EQ(board.GetOutputDevice(), &printer);
+  EXPECT_EQ(GetCurrentBoardWindow(), nullptr);
+  // Detaching a window takes its display device with it.
+  {
+    cDrawWindow window;
+    window.SetDisplayDevice(&firstDevice);
+    window.SetDrawing(&board);
+    EXPECT_EQ(board.GetOutputDevice(), &firstDevice);
+    window.SetDrawing(nullptr);
+    EXPECT_EQ(board.GetOutputDevice(), nullptr);
+    EXPECT_TRUE(viewsOf(board).empty());
+    EXPECT_EQ(window.GetDocument(), nullptr);
+  }
 }
 
 TEST(Layers, SetDecodesTheFlagsByte)
