@@ -405,6 +405,12 @@ void oText::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
   }
   cTransformation t = transformation;
   GetTransformation(t);
+  // A plot device in its plotting mode places the text at its own origin; only the turn
+  // follows the transformation.
+  if (device.mode == 3) {
+    t.offsetX = x;
+    t.offsetY = y;
+  }
   if (CachedOptions.showTextOrigins && device.IsScreenMode() && !(settings && settings->suppressTextOrigins) &&
       !TextDetail::InPlacedPackage(this)) {
     int32_t ax = x, ay = y;

@@ -132,6 +132,31 @@ TEST(TextOrigin, FollowsTheTransformationAndTheMirroredLayer)
   EXPECT_EQ(Lines(device, 22), expected);
 }
 
+TEST(TextDraw, PlotDevicesInPlottingModeAnchorTheTextAtItsOwnOrigin)
+{
+  tOriginOption option(false);
+  tTexts texts;
+  oText* text = texts.Add(200000);
+  text->Set(100000, 200000, 200000, 8, 0, cRotation(512), 21, QStringLiteral("R1"), 0);
+  // A quarter turn and a shift: the origin (100000, 200000) goes to (800000, 100000).
+  const cTransformation turned(cRotation(1024), 1000000, 0);
+  const struct {
+    int mode;
+    int32_t x, y;
+  } cases[] = {{0, 800000, 100000}, {1, 800000, 100000}, {3, 100000, 200000}};
+  for (const auto& c : cases) {
+    tRecordingDevice device;
+    device.mode = c.mode;
+    text->Draw(device, texts.Settings(), turned);
+    const std::vector<tDrawCall> drawn = device.Of(QStringLiteral("Text"));
+    ASSERT_EQ(drawn.size(), 1u) << c.mode;
+    EXPECT_EQ(drawn[0].x, c.x) << c.mode;
+    EXPECT_EQ(drawn[0].y, c.y) << c.mode;
+    // The turn is the text's own and the transformation's in every mode.
+    EXPECT_EQ(drawn[0].rotation, 1536) << c.mode;
+  }
+}
+
 TEST(TextOrigin, OnlyWhereOriginsAreWanted)
 {
   struct Case {
