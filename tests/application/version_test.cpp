@@ -1,6 +1,6 @@
 #include "application/version.h"
 
-#include <QSysInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(Version, ProgramVersionTextAndBuildDefinitionAgree)
@@ -44,7 +44,13 @@ TEST(Version, BannerOsNameAndBuildTime)
   EXPECT_TRUE(GetProgramBanner().startsWith(QStringLiteral("KELVO Version 9.6.2 ")));
   EXPECT_TRUE(GetProgramBanner(QStringLiteral("kelvo-cam")).startsWith(QStringLiteral("kelvo-cam Version 9.6.2 ")));
   EXPECT_FALSE(GetProgramBanner().contains(QLatin1Char('\n')));
-  EXPECT_EQ(GetOsName(), QStringLiteral("Linux_") + QSysInfo::kernelVersion());
+  // The name goes unencoded into the query of web addresses ("&platform=%1"): the
+  // system's name, "_" and a release, without blanks or characters a query gives a
+  // meaning.
+  const QString os = GetOsName();
+  EXPECT_TRUE(os.startsWith(QStringLiteral("Linux_"))) << os.toStdString();
+  EXPECT_GT(os.size(), 6) << os.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_.+-]+$")).match(os).hasMatch()) << os.toStdString();
   const QDateTime& built = GetBuildDateTime();
   EXPECT_TRUE(built.isValid());
   EXPECT_GE(built.date().year(), 2020);

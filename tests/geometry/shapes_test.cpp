@@ -48,6 +48,34 @@ double InscribedRadius(const std::vector<tPoint>& points, double cx, double cy)
   return best;
 }
 
+// True when two edges of the closed point list cross or touch, other than neighbours
+// at their shared point.
+bool SelfIntersects(const std::vector<tPoint>& points)
+{
+  const auto side = [](tPoint a, tPoint b, tPoint c) {
+    const double v = double(b.x - a.x) * double(c.y - a.y) - double(b.y - a.y) * double(c.x - a.x);
+    return (v > 0) - (v < 0);
+  };
+  const auto onSegment = [](tPoint a, tPoint b, tPoint p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+  };
+  const size_t edges = points.size() - 1;
+  for (size_t i = 0; i < edges; ++i)
+    for (size_t j = i + 1; j < edges; ++j) {
+      if (j == i + 1 || (i == 0 && j == edges - 1))
+        continue;
+      const tPoint a = points[i], b = points[i + 1], c = points[j], d = points[j + 1];
+      const int d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+      if (d1 * d2 < 0 && d3 * d4 < 0)
+        return true;
+      if ((d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) || (d3 == 0 && onSegment(a, b, c)) ||
+          (d4 == 0 && onSegment(a, b, d)))
+        return true;
+    }
+  return false;
+}
+
 } // namespace
 
 TEST(ShapeOutlines, CircleVertexCountFollowsTheToleranceMode)
@@ -388,6 +416,89 @@ TEST(ShapeOutlines, ArcBandSpecialCases)
   }
   const int outer = GetCircleVertexCount(320000 + 24000, -1, 1.0);
   EXPECT_EQ(count, outer + 1 + 2);
+}
+
+TEST(ShapeOutlines, ArcBandWithoutInnerRadiusIsASector)
+{
+  // Half width and growth reach the centre: no inner arc is left.
+  const double cx = 1000, cy = 2000, r = 100000;
+  const struct {
+    double halfWidth, grow, sweep;
+    int capMode;
+  } cases[] = {
+      {100000, 0, 1.0, -1},  // no caps: the centre stands for the inner arc
+      {100000, 0, 4.0, -1},
+      {60000, 50000, 0.5, -1},
+      {60000, 50000, 2.0, -1},
+      {60000, 50000, 3.5, -1},  // the caps' sweep loses both angles beyond a half turn
+      {60000, 50000, 4.0, -2},  // four points to each coarse cap: the two meet in one
+      {150000, 150000, 4.0, -2},
+      {150000, 150000, 1.0, -4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.halfWidth << " + " << c.grow << " over " << c.sweep << " mode "
+                                    << c.capMode);
+    tContourList block = ShapeBlock(ArcScratchRecords);
+    const double start = 0.3;
+    BuildArcContour(block.get(), ArcScratchRecords, cx, cy, r, c.halfWidth, c.grow, start, c.sweep, false, false,
+                    -1, c.capMode);
+    EXPECT_TRUE(block->Next()->IsTerminator());
+    const std::vector<tPoint> points = ContourPoints(block.get());
+    EXPECT_TRUE(block->IsClockwise());
+    EXPECT_FALSE(SelfIntersects(points));
+    const double reach = r + c.halfWidth + c.grow;
+    if (c.grow == 0) {
+      EXPECT_EQ(points[0], tPoint(1000, 2000)) << "the centre first";
+    }
+    // The whole wedge up to the outer radius is covered, the centre included.
+    EXPECT_TRUE(block->ContainsPoint(1000, 2000, 0, true));
+    for (int k = 1; k < 20; ++k) {
+      const double a = start + c.sweep * k / 20;
+      for (double d : {0.1, 0.5, 0.9, 0.99}) {
+        const int32_t x = int32_t(cx + reach * d * std::cos(a)), y = int32_t(cy + reach * d * std::sin(a));
+        EXPECT_TRUE(block->ContainsPoint(x, y, 0, true)) << "angle " << a << " at " << d;
+      }
+    }
+    // Nothing reaches beyond the outer radius, and the far side of the centre stays
+    // free beyond the caps.
+    for (const tPoint& p : points) {
+      EXPECT_LE(ShapeDistanceFrom(p, cx, cy), reach * 1.01 + 2);
+    }
+    const double away = start + c.sweep / 2 + M_PI;
+    const double capRadius = c.halfWidth + c.grow;
+    if (c.grow == 0 || c.sweep < M_PI) {
+      const double beyond = c.grow == 0 ? 0.5 * r : capRadius + r + 1000;
+      EXPECT_FALSE(block->ContainsPoint(int32_t(cx + beyond * std::cos(away)), int32_t(cy + beyond * std::sin(away)),
+                                        0, true));
+    }
+  }
+}
+
+TEST(ShapeOutlines, SectorCapsFollowEachOtherAndMeetInOnePoint)
+{
+  // Radius 100000, band 60000 grown by 50000 over 4 radians with coarse caps: each cap
+  // (radius 110000, its sweep cut to pi less the two angles the caps lose at the
+  // centre) has four points. The outline is the start cap, then the end cap, whose
+  // meeting points become one, then the outer arc.
+  const double r = 100000, capRadius = 110000, start = 0.3, sweep = 4.0;
+  const double q = r * std::sin(sweep / 2);
+  const double capSweep = M_PI - (std::acos(q / capRadius) + std::acos(q / r));
+  tContourList startCap = ShapeBlock(), endCap = ShapeBlock();
+  startCap->AddArcPoints(r * std::cos(start), r * std::sin(start), capRadius, start, -2, capSweep);
+  endCap->AddArcPoints(r * std::cos(start + sweep), r * std::sin(start + sweep), capRadius, start + sweep + M_PI, -2,
+                       -capSweep);
+  ASSERT_EQ(startCap->GetCount(), 4);
+  ASSERT_EQ(endCap->GetCount(), 4);
+  tContourList band = ShapeBlock(ArcScratchRecords);
+  BuildArcContour(band.get(), ArcScratchRecords, 0, 0, r, 60000, 50000, start, sweep, false, false, -1, -2);
+  const std::vector<tPoint> points = ContourPoints(band.get());
+  ASSERT_GT(points.size(), 7u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(points[size_t(i)], startCap->GetPoint(i)) << i;
+  const tPoint a = startCap->GetPoint(3), b = endCap->GetPoint(0);
+  EXPECT_EQ(points[3], tPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+  for (int i = 1; i < 4; ++i)
+    EXPECT_EQ(points[size_t(3 + i)], endCap->GetPoint(i)) << i;
 }
 
 TEST(ShapeOutlines, ArcBandNeverWritesPastTheCallersBlock)
