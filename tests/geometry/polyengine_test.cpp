@@ -87,7 +87,14 @@ TEST(PolygonEngine, StartingOutlineValidation)
       {"two contours validated", {Square(0, 0, 100), Square(200, 0, 100)}, true, true, {100, 0}, {100, 0}},
       {"spike", {{{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {200, 0}}}}, true, true, {200, 0}, {200, 0}},
       {"crossing", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, true, true, {0, 0}, {300, 100}},
-      {"edge touching a vertex", {{{{0, 0}, {0, 100}, {50, 0}, {100, 100}, {100, 0}}}}, true, true, {50, 0}, {50, 0}},
+      // A vertex on an edge: the error is the shorter of the two edges that touch.
+      {"edge touching a vertex", {{{{0, 0}, {0, 100}, {50, 0}, {100, 100}, {100, 0}}}}, true, true, {100, 0}, {0, 0}},
+      {"short edges at a vertex on a long edge",
+       {{{{0, 0}, {0, 100}, {45, 5}, {50, 0}, {55, 5}, {100, 100}, {100, 0}}}},
+       true,
+       true,
+       {45, 5},
+       {50, 0}},
       {"plain square", {Square(0, 0, 100)}, true, false, {}, {}},
       {"counter-clockwise", {EngineReversed(Square(0, 0, 100))}, true, false, {}, {}},
       {"crossing unvalidated", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, false, false, {}, {}},
@@ -101,14 +108,9 @@ TEST(PolygonEngine, StartingOutlineValidation)
     EXPECT_EQ(engine.IsEmpty(), c.invalid) << c.name;
     if (!c.invalid)
       continue;
-    if (std::string(c.name) == "crossing")
-      // The ends of the shorter edge, in the order the (reversed) ring has them.
-      EXPECT_TRUE((first == c.first && second == c.second) || (first == c.second && second == c.first))
-          << c.name;
-    else if (std::string(c.name) != "edge touching a vertex") {
-      EXPECT_EQ(first, c.first) << c.name;
-      EXPECT_EQ(second, c.second) << c.name;
-    }
+    // The ends of the shorter edge, in the order the (possibly reversed) ring has them.
+    EXPECT_TRUE((first == c.first && second == c.second) || (first == c.second && second == c.first))
+        << c.name << ": (" << first.x << "," << first.y << ") (" << second.x << "," << second.y << ")";
     EXPECT_TRUE(EngineTakeAll(engine).empty()) << c.name;
   }
 }
@@ -191,6 +193,37 @@ TEST(PolygonEngine, HolesFollowTheOuterContourThatHoldsThem)
     EXPECT_TRUE(outer->ContainsPoint(result[i + 1].points[0].x, result[i + 1].points[0].y, 0, true)) << i;
   }
   EXPECT_DOUBLE_EQ(EngineNetArea(result), 3000.0 * 1000 - 200 * 1000 - 600 * 600 - 800 * 600);
+}
+
+TEST(PolygonEngine, AnIslandInAHoleComesBeforeTheRingAroundIt)
+{
+  // A frame cut out of a square leaves an island inside the square's new hole; a
+  // hole in the island belongs to the island, not to the square around both.
+  tContourList outline = MakeContourList({EngineRect(0, 0, 1000, 1000)});
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, false);
+  for (const tTestContour& bar : {EngineRect(200, 200, 800, 300), EngineRect(200, 700, 800, 800),
+                                  EngineRect(200, 300, 300, 700), EngineRect(700, 300, 800, 700)})
+    EngineSubtract(engine, bar);
+  EngineSubtract(engine, EngineRect(450, 450, 550, 550));
+  const auto result = EngineTakeAll(engine);
+  ASSERT_EQ(result.size(), 4u);
+  const auto boxOf = [](const tEngineContour& c) {
+    cBox box;
+    for (const tPoint& p : c.points)
+      box.IncludeCircle(p.x, p.y, 0);
+    return box;
+  };
+  // The island with its hole first, then the square with the frame's hole.
+  EXPECT_EQ(result[0].flags, 3);
+  EXPECT_EQ(boxOf(result[0]), cBox(300, 300, 700, 700));
+  EXPECT_EQ(result[1].flags, 0);
+  EXPECT_EQ(boxOf(result[1]), cBox(450, 450, 550, 550));
+  EXPECT_EQ(result[2].flags, 3);
+  EXPECT_EQ(boxOf(result[2]), cBox(0, 0, 1000, 1000));
+  EXPECT_EQ(result[3].flags, 0);
+  EXPECT_EQ(boxOf(result[3]), cBox(200, 200, 800, 800));
+  EXPECT_DOUBLE_EQ(EngineNetArea(result), 1000.0 * 1000 - 600 * 600 + 400 * 400 - 100 * 100);
 }
 
 TEST(PolygonEngine, ManyShapesMatchClipper)
