@@ -1,5 +1,7 @@
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "model/o_board.h"
+#include "model/o_schema.h"
 
 #include "../model/test_objects.h"
 #include "message_answers.h"
@@ -283,6 +285,37 @@ TEST_F(UndoLogFixture, SwitchingRecordingOffClearsWhenAsked)
   EXPECT_FALSE(log.IsActive()) << "a locked log keeps its state";
 }
 
+TEST_F(UndoLogFixture, AChangeOfOrderIsUndoneAndRedone)
+{
+  TestObjects::tBox owner;
+  auto* a = new tItem(QStringLiteral("a"), 0, &owner);
+  auto* b = new tItem(QStringLiteral("b"), 0, &owner);
+  auto* c = new tItem(QStringLiteral("c"), 0, &owner);
+  for (tItem* item : {a, b, c})
+    owner.children.InsertBefore(item, nullptr);
+  const auto order = [&owner]() {
+    QString names;
+    for (cObjectListIterator it(owner.children); oAny* child = it.Current(); it.Next())
+      names += child->GetName();
+    return names;
+  };
+  // The step records where c stood, then c moves to the front.
+  log.BeginStep(QStringLiteral("order"), true);
+  log.AddOrderEvent(c);
+  owner.Take(c);
+  owner.Insert(c, a);
+  log.EndStep(true);
+  ASSERT_EQ(order(), QStringLiteral("cab"));
+  ASSERT_EQ(log.GetStepCount(), 1);
+  EXPECT_EQ(log.GetStep(0)->events[0]->kind, int(cUndoEvent::Reordered));
+  log.Undo(false);
+  EXPECT_EQ(order(), QStringLiteral("abc"));
+  log.Redo(false);
+  EXPECT_EQ(order(), QStringLiteral("cab"));
+  log.Undo(false);
+  EXPECT_EQ(order(), QStringLiteral("abc"));
+}
+
 // ---- Partner logs ----
 
 struct PartnerLogFixture : ::testing::Test {
@@ -333,15 +366,29 @@ TEST_F(PartnerLogFixture, StepsAreRecordedInBothLogsAndUndoneTogether)
 
 TEST_F(PartnerLogFixture, StepTextCarriesTheMarkOfTheCallingLog)
 {
-  tItem onBoard(QStringLiteral("a"));
+  oBoard boardRoot;
+  oSchematic schematicRoot;
+  board.SetDocumentMark(&boardRoot);
+  schematic.SetDocumentMark(&schematicRoot);
+  ASSERT_EQ(board.GetDocumentMark(), 'B');
+  ASSERT_EQ(schematic.GetDocumentMark(), 'S');
+  tItem onBoard(QStringLiteral("a")), onSchematic(QStringLiteral("n"));
+  // A step the board joins is marked "B" in both logs; the partner's has no description.
   board.JoinStep(QStringLiteral("route"), true);
   Rename(board, onBoard, QStringLiteral("b"));
   board.EndStep(true);
+  ASSERT_EQ(board.GetStepCount(), 1);
   ASSERT_EQ(schematic.GetStepCount(), 1);
-  const QString text = schematic.GetStep(0)->text;
-  EXPECT_TRUE(text.endsWith(QStringLiteral("\t\tX"))) << "the partner's step has no description";
-  EXPECT_TRUE(board.GetStep(0)->text.endsWith(QStringLiteral("\troute\tX")));
-  EXPECT_EQ(text.count(QLatin1Char('\t')), 2);
+  EXPECT_TRUE(board.GetStep(0)->text.endsWith(QStringLiteral("\troute\tB"))) << board.GetStep(0)->text.toStdString();
+  EXPECT_TRUE(schematic.GetStep(0)->text.endsWith(QStringLiteral("\t\tB"))) << schematic.GetStep(0)->text.toStdString();
+  EXPECT_EQ(schematic.GetStep(0)->text.count(QLatin1Char('\t')), 2);
+  // One the schematic begins carries its "S" and its description into the board's log.
+  schematic.BeginStep(QStringLiteral("net"), true);
+  Rename(schematic, onSchematic, QStringLiteral("m"));
+  schematic.EndStep(true);
+  ASSERT_EQ(board.GetStepCount(), 2);
+  EXPECT_TRUE(schematic.GetStep(1)->text.endsWith(QStringLiteral("\tnet\tS"))) << schematic.GetStep(1)->text.toStdString();
+  EXPECT_TRUE(board.GetStep(1)->text.endsWith(QStringLiteral("\tnet\tS"))) << board.GetStep(1)->text.toStdString();
   EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
