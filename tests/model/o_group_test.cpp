@@ -67,6 +67,24 @@ public:
   }
   void ChangeWidth(int value) override { widths.push_back(value); }
   void ChangeRatio(int value) override { ratios.push_back(value); }
+  void ChangeLayer(int value) override
+  {
+    layer = value;
+    deferredWhileChanged.push_back(OptimizeDeferral);
+  }
+  bool ApplyConnections(oAny*) override
+  {
+    ++connectionRequests;
+    return acceptsConnections;
+  }
+  void SetConnectionMark(oAny*, bool on) override { connectionMarks.push_back(on); }
+  bool MarkAtPoint(int32_t, int32_t, const cLayerSet&, bool, int, uint8_t&) override
+  {
+    ++markRequests;
+    for (oAny* other : marksAlso)
+      other->SetFlags(ofMarkedInside);
+    return marks;
+  }
 
   int32_t x, y;
   cRotation rotation;
@@ -75,6 +93,36 @@ public:
   int transforms = 0;
   std::vector<int> widths;
   std::vector<int> ratios;
+  std::vector<int32_t> deferredWhileChanged;
+  bool acceptsConnections = true;
+  int connectionRequests = 0;
+  std::vector<bool> connectionMarks;
+  bool marks = false;
+  std::vector<oAny*> marksAlso;
+  int markRequests = 0;
+};
+
+// A signal that answers for the net class of its children and records what it was
+// asked to optimise.
+class tRecordingSignal : public oSignal
+{
+public:
+  explicit tRecordingSignal(const QString& name, bool classChangeable = true) : classChangeable(classChangeable)
+  {
+    SetName(name);
+  }
+  cLayerSet GetSupportedProperties() const override
+  {
+    return cLayerSet{pkClass};
+  }
+  bool CanChangeProperty(int kind) const override { return kind != pkClass || classChangeable; }
+  void Optimize(const cLayerSet& layers) override
+  {
+    optimized.push_back(layers.Contains(1) && layers.Contains(16) && layers.Contains(255) ? "all" : "some");
+  }
+
+  bool classChangeable;
+  std::vector<std::string> optimized;
 };
 
 // A board that records which elements it brought up to date after a turn.
@@ -345,6 +393,159 @@ TEST(Groups, LockingReportsWhetherAnythingChanged)
   EXPECT_TRUE(a->locked);
   EXPECT_FALSE(b->locked);
   EXPECT_FALSE(group.SetLocked(true));
+}
+
+TEST(Groups, ANetClassChangeFailsWhenAMembersSignalRefusesIt)
+{
+  tBoardFixture fixture;
+  auto* willing = fixture.Put(new tRecordingSignal("GND"));
+  auto* refusing = fixture.Put(new tRecordingSignal("VCC", false));
+  tPiece* a = fixture.Piece("a", 0, 0, willing);
+  tPiece* b = fixture.Piece("b", 0, 0, refusing);
+  oGroup group(fixture.board, true);
+  // The signals hold selected objects: the walk enters them.
+  willing->SetFlags(ofContainsSelected);
+  refusing->SetFlags(ofContainsSelected);
+  a->SetFlags(0xF);
+  EXPECT_TRUE(group.CanChangeProperty(pkClass));
+  b->SetFlags(0xF);
+  EXPECT_FALSE(group.CanChangeProperty(pkClass));
+  EXPECT_TRUE(group.CanChangeProperty(pkWidth)) << "other kinds never fail at the group";
+}
+
+TEST(Groups, ALayerChangeOptimisesTheSignalsAfterAllMembersMoved)
+{
+  tBoardFixture fixture;
+  auto* signal = fixture.Put(new tRecordingSignal("GND"));
+  tPiece* a = fixture.Piece("a", 0, 0, signal);
+  tPiece* b = fixture.Piece("b", 0, 0, signal);
+  tPiece* loose = fixture.Piece("c");
+  oGroup group(fixture.board, true);
+  signal->SetFlags(ofContainsSelected);
+  for (tPiece* piece : {a, b, loose})
+    piece->SetFlags(0xF);
+  group.ChangeLayer(0x110);
+  // Every member changed while optimisations waited, with the low byte of the layer.
+  for (tPiece* piece : {a, b, loose}) {
+    EXPECT_EQ(piece->layer, 0x10) << piece->name.toStdString();
+    EXPECT_EQ(piece->deferredWhileChanged, std::vector<int32_t>{1}) << piece->name.toStdString();
+  }
+  EXPECT_EQ(OptimizeDeferral, 0);
+  // Then the signal is optimised on all layers, once for each member it holds.
+  EXPECT_EQ(signal->optimized, (std::vector<std::string>{"all", "all"}));
+}
+
+TEST(Groups, OptimizingSkipsTheOwnerOfTheMemberJustBefore)
+{
+  tBoardFixture fixture;
+  auto* first = fixture.Put(new tRecordingSignal("A"));
+  auto* second = fixture.Put(new tRecordingSignal("B"));
+  oGroup group(fixture.board, true);
+  first->SetFlags(ofContainsSelected);
+  second->SetFlags(ofContainsSelected);
+  for (tPiece* piece : {fixture.Piece("a1", 0, 0, first), fixture.Piece("a2", 0, 0, first),
+                        fixture.Piece("b1", 0, 0, second), fixture.Piece("b2", 0, 0, second)})
+    piece->SetFlags(0xF);
+  group.Optimize(cLayerSet{1});
+  EXPECT_EQ(first->optimized, std::vector<std::string>{"some"});
+  EXPECT_EQ(second->optimized, std::vector<std::string>{"some"});
+}
+
+TEST(Groups, ConnectionsStopAtTheFirstMemberThatRefuses)
+{
+  const struct {
+    const char* title;
+    std::vector<bool> accepts;
+    bool result;
+    std::vector<int> asked;
+  } cases[] = {
+      {"all accept", {true, true, true}, true, {1, 1, 1}},
+      {"the second refuses", {true, false, true}, false, {1, 1, 0}},
+      {"the first refuses", {false, true, true}, false, {1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    tBoardFixture fixture;
+    std::vector<tPiece*> pieces = {fixture.Piece("a"), fixture.Piece("b"), fixture.Piece("c")};
+    oGroup group(fixture.board, true);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      pieces[i]->SetFlags(0xF);
+      pieces[i]->acceptsConnections = c.accepts[i];
+    }
+    EXPECT_EQ(group.ApplyConnections(nullptr), c.result);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(pieces[i]->connectionRequests, c.asked[i]) << i;
+      // An accepted member is marked on; at the end every member is marked off.
+      std::vector<bool> marks;
+      if (c.asked[i] && c.accepts[i])
+        marks.push_back(true);
+      marks.push_back(false);
+      EXPECT_EQ(pieces[i]->connectionMarks, marks) << i;
+    }
+  }
+}
+
+TEST(Groups, MarkingAtAPointAsksEachMemberOnce)
+{
+  // An object group: a member that an earlier member's marking flagged is not asked.
+  {
+    tBoardFixture fixture;
+    tPiece* a = fixture.Piece("a");
+    tPiece* b = fixture.Piece("b");
+    tPiece* c = fixture.Piece("c");
+    oGroup group(a, false);
+    b->SetFlags(ofMarked);
+    c->SetFlags(ofMarked);
+    a->marks = true;
+    a->marksAlso = {b};
+    uint8_t flag = 0;
+    EXPECT_TRUE(group.MarkAtPoint(0, 0, cLayerSet(), false, 0, flag));
+    EXPECT_EQ(a->markRequests, 1);
+    EXPECT_EQ(b->markRequests, 0);
+    EXPECT_EQ(c->markRequests, 1);
+    EXPECT_TRUE(a->HasFlags(ofMarkedInside)) << "a member that marked carries the mark";
+    EXPECT_FALSE(c->HasFlags(ofMarkedInside)) << "one that did not, does not";
+  }
+  // A linked group asks every member, marked or not; nothing marked answers false.
+  {
+    tBoardFixture fixture;
+    tPiece* a = fixture.Piece("a");
+    tPiece* b = fixture.Piece("b");
+    oGroup group(fixture.board, true);
+    a->SetFlags(0xF);
+    b->SetFlags(0xF);
+    a->marksAlso = {b};
+    uint8_t flag = 0;
+    EXPECT_FALSE(group.MarkAtPoint(0, 0, cLayerSet(), false, 0, flag));
+    EXPECT_EQ(a->markRequests, 1);
+    EXPECT_EQ(b->markRequests, 1);
+  }
+}
+
+TEST(Groups, RedrawRepaintsEverythingForADimensionOrMillingMember)
+{
+  const struct {
+    const char* title;
+    int layer;
+    cBox repainted;
+  } cases[] = {
+      {"an ordinary member: its box, moved", 1, cBox(90, -10, 110, 10)},
+      {"a dimension member: the whole area", 20, DrawingArea},
+      {"a milling member: the whole area", 46, DrawingArea},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    tBoardFixture fixture;
+    cDrawWindow window;
+    window.SetDrawing(&fixture.drawing);
+    tPiece* a = fixture.Piece("a");
+    a->layer = c.layer;
+    oGroup group(fixture.board, true);
+    a->SetFlags(0xF);
+    window.ClearPendingRepaint();
+    group.Redraw(cTransformation(cRotation(), 100, 0), nullptr);
+    EXPECT_EQ(window.GetPendingRepaint(), c.repainted);
+  }
 }
 
 TEST(PlaceTransformed, RotationWordAndPlacement)
