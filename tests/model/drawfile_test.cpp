@@ -7,9 +7,11 @@
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "model/o_signal.h"
 #include "model/parsexml.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
@@ -397,6 +399,57 @@ TEST(DesignFileFormat, NetNamesOfFilesBeforeVersion7LoseTheColon)
                     : std::string());
   }
   RegisterDrawingElementReader(QStringLiteral("schematic"), previous);
+}
+
+TEST(DesignFileFormat, ElementAndSignalNamesOfFilesBeforeVersion7LoseTheirReservedCharacters)
+{
+  // A board reader that puts each <element> and <signal> on the board.
+  const cDrawingElementReader previous = RegisterDrawingElementReader(
+    QStringLiteral("board"), [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
+      auto* board = new oBoard;
+      drawing->InstallRootObject(board);
+      while (reader.ReadNextXmlChild()) {
+        if (!reader.isStartElement())
+          continue;
+        const QString name = reader.attributes().value(QLatin1String("name")).toString();
+        oAny* object = nullptr;
+        if (reader.name() == QLatin1String("element"))
+          object = new oElement;
+        else
+          object = new oSignal;
+        object->SetName(name);
+        board->Add(object);
+        reader.SkipXmlElement();
+      }
+    });
+  const QString body = QStringLiteral(
+    "<board>\n<element name=\"R:1\"/>\n<element name=\"A&amp;B\"/>\n<element name=\"C1\"/>\n"
+    "<signal name=\"N:1\"/>\n<signal name=\"P&amp;Q\"/>\n</board>\n");
+  const struct {
+    const char* version;
+    const char* names;
+    const char* report;
+  } cases[] = {
+      {"6.4", "R_1 A_B C1 N_1 P&Q",
+       "Loading t.brd ...\n\nWarning(s):\n\n"
+       "Following element names contained reserved characters that have been replaced by '_':\n\n"
+       " 'R:1' -> 'R_1'\n 'A&B' -> 'A_B'\n"
+       "Following signal names contained reserved characters that have been replaced by '_':\n\n"
+       " 'N:1' -> 'N_1'\n\n"},
+      {"7.0", "R:1 A&B C1 N:1 P&Q", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const Loaded loaded = ReadText(Document(QStringLiteral(" version=\"%1\"").arg(QLatin1String(c.version)), body));
+    ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+    QStringList names;
+    for (cObjectList* list : loaded.drawing->GetBoard()->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+        names << object->GetName();
+    EXPECT_EQ(names.join(QLatin1Char(' ')), QLatin1String(c.names));
+    EXPECT_EQ(loaded.report.toStdString(), std::string(c.report));
+  }
+  RegisterDrawingElementReader(QStringLiteral("board"), previous);
 }
 
 struct VersionCase {
