@@ -591,12 +591,7 @@ TEST(SmdPolygon, RoundPadsTakeTheirVerticesFromSizeAndToleranceMode)
     ASSERT_TRUE(smd->AddToPolygonCalculator(*outline, 0, 1, c.options));
     EXPECT_EQ(outline->GetShapeKind(), 'p');
     EXPECT_EQ(outline->GetCount(), c.vertices + 1) << "closed: the first point repeats";
-    for (int i = 0; i < outline->GetCount(); ++i) {
-      const tPoint p = outline->GetPoint(i);
-      const double distance = std::hypot(double(p.x), double(p.y));
-      EXPECT_GE(distance, c.side / 2 - 1) << i;
-      EXPECT_LE(distance, c.side / 2 + c.allowed + 1) << i;
-    }
+    TestObjects::ExpectCircleOutline(outline.get(), c.side / 2, c.allowed);
   }
   // Option bit 0 asks for the exact circle: the compact record of centre and radius,
   // grown by the extension.

@@ -427,14 +427,8 @@ TEST(Via, RoundOutlinesTakeTheirVerticesFromSizeAndToleranceMode)
     ASSERT_TRUE(via->AddToPolygonCalculator(*block, 0, 1, c.options));
     EXPECT_EQ(block->GetShapeKind(), 'p');
     EXPECT_EQ(block->GetCount(), c.vertices + 1) << "closed: the first point repeats";
-    // Every vertex lies on the circle or outside it by no more than the mode allows.
-    const double allowed = c.options == 0 ? 320 : c.options == 0x4 ? 16000 : 1600;
-    for (int i = 0; i < block->GetCount(); ++i) {
-      const tPoint p = block->GetPoint(i);
-      const double distance = std::hypot(double(p.x), double(p.y));
-      EXPECT_GE(distance, c.diameter / 2 - 1) << i;
-      EXPECT_LE(distance, c.diameter / 2 + allowed + 1) << i;
-    }
+    TestObjects::ExpectCircleOutline(block.get(), c.diameter / 2,
+                                     c.options == 0 ? 320 : c.options == 0x4 ? 16000 : 1600);
   }
   // Option bit 0 asks for the exact circle: the compact record of centre and radius.
   oVia* via = d.Add(32000, 320000, ThroughViaSpan);

@@ -5,9 +5,12 @@
 #include "model/o_any.h"
 #include "model/parsexml.h"
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -134,6 +137,18 @@ tReadResult<T> ReadIntoBox(const QString& xml, tBox& owner, void (*read)(cXmlRea
     for (cObjectListIterator it(owner.children); oAny* object = it.Current(); it.Next())
       result.object = cast(object);
   return result;
+}
+
+// A polygonised circle about the origin: every vertex lies on the circle of the radius
+// or outside it by no more than the tolerance mode allows (`allowed` units).
+inline void ExpectCircleOutline(const cContour* outline, double radius, double allowed)
+{
+  for (int i = 0; i < outline->GetCount(); ++i) {
+    const tPoint p = outline->GetPoint(i);
+    const double distance = std::hypot(double(p.x), double(p.y));
+    EXPECT_GE(distance, radius - 1) << "vertex " << i;
+    EXPECT_LE(distance, radius + allowed + 1) << "vertex " << i;
+  }
 }
 
 } // namespace TestObjects
