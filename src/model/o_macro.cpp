@@ -7,6 +7,7 @@
 #include "model/o_circle.h"
 #include "model/o_contac.h"
 #include "model/o_dimension.h"
+#include "model/o_elemen.h"
 #include "model/o_frame.h"
 #include "model/o_librar.h"
 #include "model/o_polygo.h"
@@ -90,6 +91,16 @@ bool oPackage::Equals(const oAny* other) const
 bool oPackage::IsSameAsset(const oAny* other) const
 {
   return other && other->ToPackage() && oLibraryAsset::IsSameAsset(other);
+}
+
+oLibrary* oPackage::GetLibrary() const
+{
+  const oElement* element = Parent() ? Parent()->ToElement() : nullptr;
+  if (!element)
+    return oLibraryAsset::GetLibrary();
+  const oAny* placed = element->GetPackageObject();
+  const oPackage* package = placed ? placed->ToPackage() : nullptr;
+  return package && package != this ? package->GetLibrary() : nullptr;
 }
 
 void oPackage::Exchange(oAny* other)

@@ -26,6 +26,9 @@ public:
   oAny* Duplicate() const override { return new oPackage(*this); }
   bool Equals(const oAny* other) const override;
   bool IsSameAsset(const oAny* other) const override;
+  // The owning library; for the package an element places, the library of the
+  // element's package.
+  oLibrary* GetLibrary() const override;
   void Exchange(oAny* other) override;
   QString GetFileExtension() const override { return QStringLiteral(".fpt"); }
   cBox GetBoundingBox() const override;

@@ -4,6 +4,7 @@
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
 #include "model/o_polygo.h"
 #include "model/o_text.h"
 #include "model/parsexml.h"
@@ -283,4 +284,18 @@ TEST(PackageXml, WritesItsAttributesOnlyWhenTheyAreSet)
     EXPECT_EQ(text.section(QLatin1Char('\n'), 0, 0), QLatin1String(c.expected));
     EXPECT_EQ(writer.WasUsed(xuUrns), *c.urn && !c.omitUrns);
   }
+}
+
+TEST(Package, ThePackageAnElementPlacesBelongsToTheLibraryOfTheElementsPackage)
+{
+  oLibrary library;
+  oPackage* package = AddPackage(library, QStringLiteral("P"));
+  EXPECT_EQ(package->GetLibrary(), &library);
+  oElement element;
+  oPackage placed(&element);
+  EXPECT_EQ(placed.GetLibrary(), nullptr);
+  element.SetPackageLink(package);
+  EXPECT_EQ(placed.GetLibrary(), &library);
+  oPackage loose;
+  EXPECT_EQ(loose.GetLibrary(), nullptr);
 }
