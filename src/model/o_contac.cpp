@@ -49,10 +49,7 @@ void oContact::CopyFrom(const oContact& other)
 
 void oContact::ExchangeContact(oContact& other)
 {
-  oAnyPseudo saved(nullptr);
-  static_cast<oAny&>(saved) = *this;
-  oAny::operator=(other);
-  static_cast<oAny&>(other) = static_cast<const oAny&>(saved);
+  ExchangeAnyPart(other);
   std::swap(name, other.name);
   std::swap(x, other.x);
   std::swap(y, other.y);

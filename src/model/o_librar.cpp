@@ -17,7 +17,6 @@
 #include "u_ctrl/commandtext.h"
 #include "urns.h"
 
-#include <QSet>
 
 #include <utility>
 
@@ -251,10 +250,7 @@ void oLibrary::Exchange(oAny* other)
   oLibrary* library = other ? other->ToLibrary() : nullptr;
   if (!library || library == this)
     return;
-  oAnyPseudo saved(nullptr);
-  static_cast<oAny&>(saved) = *this;
-  oAny::operator=(*library);
-  static_cast<oAny&>(*library) = static_cast<const oAny&>(saved);
+  ExchangeAnyPart(*library);
   std::swap(m_location, library->m_location);
   std::swap(m_reference, library->m_reference);
   std::swap(m_description, library->m_description);

@@ -1,5 +1,6 @@
 #include "model/o_libraryasset.h"
 
+#include "geometry/decomposer.h"
 #include "kelvoassert.h"
 #include "model/namecheck.h"
 #include "model/o_librar.h"
@@ -34,6 +35,13 @@ bool oLibraryAsset::Equals(const oAny* other) const
   const oLibraryAsset* asset = other ? other->ToLibraryAsset() : nullptr;
   return asset && asset->m_name == m_name && asset->m_urn == m_urn && asset->m_description == m_description &&
          asset->m_locallyModified == m_locallyModified && oEditable::Equals(other);
+}
+
+bool oLibraryAsset::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation))
+    return true;
+  return oEditable::Accept(visitor, transformation);
 }
 
 void oLibraryAsset::NotifyChanged(oAny* object)
@@ -129,10 +137,7 @@ void oLibraryAsset::ExchangeAsset(oLibraryAsset& other)
 {
   if (&other == this)
     return;
-  oAnyPseudo saved(nullptr);
-  static_cast<oAny&>(saved) = *this;
-  oAny::operator=(other);
-  static_cast<oAny&>(other) = static_cast<const oAny&>(saved);
+  ExchangeAnyPart(other);
   std::swap(m_libraryVersion, other.m_libraryVersion);
   std::swap(m_libraryLocallyModified, other.m_libraryLocallyModified);
   std::swap(m_name, other.m_name);

@@ -6,7 +6,6 @@
 
 #include "model/o_multip.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +34,8 @@ public:
   oAny* CopyTo(const cTransformation& transformation) const override;
   // Same name, URN, description, locally-modified flag and children.
   bool Equals(const oAny* other) const override;
+  // The visitor sees the asset first and decides whether its children follow.
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   // Edits of an asset of a library file mark it as locally modified.
   void NotifyChanged(oAny* object) override;
 

@@ -76,13 +76,6 @@ bool oPackage::AcceptsChild(const oAny* object, const QString& name) const
   return !existing || existing == object;
 }
 
-bool oPackage::Accept(cDecomposer& visitor, const cTransformation& transformation)
-{
-  if (!visitor.Visit(this, transformation))
-    return true;
-  return oMultiple::Accept(visitor, transformation);
-}
-
 bool oPackage::Equals(const oAny* other) const
 {
   return other && other->ToPackage() && oLibraryAsset::Equals(other);

@@ -21,8 +21,6 @@ public:
 
   // A second pad or SMD of one name is refused.
   bool AcceptsChild(const oAny* object, const QString& name) const override;
-  // The visitor sees the package first and decides whether its children follow.
-  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oPackage(*this); }
   bool Equals(const oAny* other) const override;
   bool IsSameAsset(const oAny* other) const override;

@@ -36,13 +36,6 @@ bool oSymbol::AcceptsChild(const oAny* object, const QString& name) const
   return !existing || existing == object;
 }
 
-bool oSymbol::Accept(cDecomposer& visitor, const cTransformation& transformation)
-{
-  if (!visitor.Visit(this, transformation))
-    return true;
-  return oMultiple::Accept(visitor, transformation);
-}
-
 bool oSymbol::Equals(const oAny* other) const
 {
   return other && other->ToSymbol() && oLibraryAsset::Equals(other);

@@ -18,8 +18,6 @@ public:
 
   // A second pin of one name is refused.
   bool AcceptsChild(const oAny* object, const QString& name) const override;
-  // The visitor sees the symbol first and decides whether its children follow.
-  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oSymbol(*this); }
   bool Equals(const oAny* other) const override;
   bool IsSameAsset(const oAny* other) const override;
