@@ -16,7 +16,9 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_librar.h"
+#include "model/o_macro.h"
 #include "model/o_net.h"
+#include "model/o_package3d.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
@@ -332,6 +334,48 @@ oBoardGroup* oBoard::FindGroup(const QString& name) const
   return nullptr;
 }
 
+oLibrary* oBoard::FindLibrary(const cLibraryRef& reference) const
+{
+  for (oAny* entry : Entries(m_libraries))
+    if (oLibrary* library = entry->ToLibrary())
+      if (GetNamePair(library) == reference)
+        return library;
+  return nullptr;
+}
+
+QList<cLibraryRef> oBoard::GetLibraryRefsByName(const QString& name) const
+{
+  QList<cLibraryRef> references;
+  for (oAny* object : Entries(m_libraries)) {
+    const cLibraryRef reference = GetNamePair(object->ToLibrary());
+    if (reference.GetName() == name)
+      references << reference;
+  }
+  return references;
+}
+
+bool oBoard::IsPackageOutdated(const oLibrary* library, const oPackage* package, QStringList* names) const
+{
+  if (!library || !package || !names)
+    return false;
+  const oPackage* current = library->FindPackage(package->GetName());
+  if (!current || current->Equals(package))
+    return false;
+  *names << package->GetName();
+  return true;
+}
+
+bool oBoard::IsPackage3dOutdated(const oLibrary* library, const oPackage3d* package, QStringList* names) const
+{
+  if (!library || !package || !names)
+    return false;
+  const oPackage3d* current = library->FindPackage3dByUrn(package->GetUrn(), false);
+  if (!current || current->Equals(package))
+    return false;
+  *names << package->GetName();
+  return true;
+}
+
 oVariantDef* oBoard::FindVariantDef(const QString& name) const
 {
   for (oAny* object : Entries(m_variantDefs))
@@ -529,13 +573,4 @@ void oBoard::EnableLiveDrc(bool on)
 void oBoard::SetAutorouterPasses(const std::vector<tArPassParams>& passes)
 {
   ModifyObjectUndoable(this, [this, passes] { m_arParams->SetPasses(passes); });
-}
-
-oLibrary* oBoard::FindLibrary(const cLibraryRef& reference) const
-{
-  for (oAny* entry : Entries(m_libraries))
-    if (oLibrary* library = entry->ToLibrary())
-      if (GetNamePair(library) == reference)
-        return library;
-  return nullptr;
 }

@@ -3,7 +3,11 @@
 #include "checks/drcobserver.h"
 #include "geometry/nametable.h"
 #include "model/o_boardshape.h"
+#include "filelocation.h"
 #include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/parsexml.h"
+#include "u_ctrl/commandtext.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
@@ -332,4 +336,42 @@ TEST_F(BoardWindow, DrawingTakesTheVisibleObjectsFromTheLayerIndex)
   EXPECT_EQ(drawnLines(true, cTransformation()).size(), 4u) << "everything";
   EXPECT_EQ(drawnLines(false, cTransformation(cRotation(), 10, 0)).size(), 4u)
       << "a moved view walks the children";
+}
+
+TEST(BoardLookups, LibrariesByReferenceAndNameAndOutdatedPackages)
+{
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  oBoard& board = *drawing.GetBoard();
+  cXmlReadContext reader(QStringLiteral(
+      "<libraries><library name=\"rcl\" urn=\"urn:x:library:1\"><packages><package name=\"R\"/></packages></library>"
+      "<library name=\"rcl\" urn=\"urn:x:library:2\"><packages><package name=\"R\"><wire x1=\"0\" y1=\"0\" x2=\"1\" "
+      "y2=\"0\" width=\"0.1\" layer=\"21\"/></package></packages></library>"
+      "<library name=\"Rcl\"><packages><package name=\"C\"/></packages></library></libraries>"));
+  reader.readNextStartElement();
+  while (reader.ReadNextXmlChild())
+    if (reader.isStartElement())
+      ReadXmlLibrary(reader, &board, cFileLocation());
+  ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+
+  const QList<cLibraryRef> references = board.GetLibraryRefsByName(QStringLiteral("rcl"));
+  ASSERT_EQ(references.size(), 2) << "names are compared exactly";
+  EXPECT_EQ(references[0].GetUrn(), QStringLiteral("urn:x:library:1"));
+  EXPECT_EQ(references[1].GetUrn(), QStringLiteral("urn:x:library:2"));
+  oLibrary* first = board.FindLibrary(references[0]);
+  oLibrary* second = board.FindLibrary(references[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  const oLibrary* plain = board.FindLibrary(cLibraryRef(QStringLiteral("RCL"), QString()));
+  ASSERT_TRUE(plain) << "without URNs the names are compared ignoring case";
+  EXPECT_EQ(GetNamePair(plain).GetName(), QStringLiteral("Rcl"));
+
+  const oPackage* old = first->FindPackage(QStringLiteral("R"));
+  ASSERT_TRUE(old);
+  QStringList names;
+  EXPECT_FALSE(board.IsPackageOutdated(first, old, &names)) << "the same package";
+  EXPECT_TRUE(board.IsPackageOutdated(second, old, &names)) << "the other library's R has a wire";
+  EXPECT_EQ(names, QStringList{QStringLiteral("R")});
+  EXPECT_FALSE(board.IsPackageOutdated(second, old, nullptr)) << "without a list";
+  EXPECT_FALSE(board.IsPackageOutdated(nullptr, old, &names));
 }

@@ -393,3 +393,18 @@ TEST(PolygonFiles, ASheetsPlainPolygonRoundTripsInASchematic)
   EXPECT_EQ(report, QString());
   EXPECT_EQ(drawing->WriteString(), text);
 }
+
+TEST(PolygonFiles, ASymbolsPolygonRoundTripsInALibrary)
+{
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/footprints.lbr")));
+  const QString symbols = QStringLiteral("<symbols>\n</symbols>\n");
+  ASSERT_TRUE(text.contains(symbols));
+  text.replace(symbols, QStringLiteral("<symbols>\n<symbol name=\"ARROW\">\n<polygon width=\"0.254\" layer=\"94\">\n"
+                                       "<vertex x=\"0\" y=\"0\"/>\n<vertex x=\"5.08\" y=\"0\" curve=\"45.5\"/>\n"
+                                       "<vertex x=\"2.54\" y=\"2.54\"/>\n</polygon>\n</symbol>\n</symbols>\n"));
+  QString report;
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("t.lbr"), text, &report));
+  ASSERT_TRUE(drawing) << report.toStdString();
+  EXPECT_EQ(report, QString());
+  EXPECT_EQ(drawing->WriteString().toStdString(), text.toStdString());
+}
