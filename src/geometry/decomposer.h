@@ -29,6 +29,9 @@ public:
   // When false, objects also hand the temporary objects of their decorations (an
   // element's origin cross, a hole's outline circle) to the visitor.
   virtual bool IgnoresGeneratedObjects() const { return false; }
+  // A drill hole at the centre (in drawing coordinates): answers true when the visitor
+  // took it as such, otherwise the hole is offered again as a circle.
+  virtual bool VisitHole(int32_t x, int32_t y, int32_t radius) { return false; }
 
   // Walk state; its meaning belongs to the derived visitors.
   int64_t context = 0;

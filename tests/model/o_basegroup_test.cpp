@@ -2,6 +2,7 @@
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
+#include "model/o_hole.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 
@@ -313,6 +314,8 @@ void ReadTestBoard(cXmlReadContext& reader, oDrawing* drawing, const cFileLocati
       ReadXmlText(reader, board);
     } else if (tag == QLatin1String("via")) {
       ReadXmlVia(reader, board);
+    } else if (tag == QLatin1String("hole")) {
+      ReadXmlHole(reader, board);
     } else if (tag == QLatin1String("circle")) {
       ReadXmlCircle(reader, board);
     } else if (tag == QLatin1String("rectangle")) {
@@ -338,6 +341,7 @@ TEST(PersistentGroups, ReadObjectsJoinTheirGroupsOnceTheFileIsRead)
     QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"2.54\" y2=\"0\" width=\"0.1524\" layer=\"21\" grouprefs=\"A B\"/>\n"),
     QStringLiteral("<text x=\"1.27\" y=\"2.54\" size=\"1.778\" layer=\"21\" grouprefs=\"A B\">T</text>\n"),
     QStringLiteral("<via x=\"1.27\" y=\"1.27\" extent=\"1-16\" drill=\"0.6\" grouprefs=\"A B\"/>\n"),
+    QStringLiteral("<hole x=\"1\" y=\"2\" drill=\"3\" grouprefs=\"A B\"/>\n"),
     QStringLiteral("<circle x=\"0\" y=\"0\" radius=\"1\" width=\"0\" layer=\"21\" grouprefs=\"A B\"/>\n"),
     QStringLiteral("<rectangle x1=\"0\" y1=\"0\" x2=\"1\" y2=\"2\" layer=\"21\" grouprefs=\"A B\"/>\n"),
     QStringLiteral("<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" columns=\"4\" rows=\"3\" layer=\"20\" "
@@ -389,6 +393,7 @@ TEST(PersistentGroups, ChangeGroupRefsLeavesTheGroupsNotNamedWithUndo)
     {"wire", [](tGroupBoard& b) { return b.Wire(); }},
     {"text", [](tGroupBoard& b) { return b.Text(); }},
     {"via", [](tGroupBoard& b) { return b.Via(); }},
+    {"hole", [](tGroupBoard& b) { return b.Add(new oHole); }},
     {"circle", [](tGroupBoard& b) { return b.Add(new oCircle); }},
     {"rectangle", [](tGroupBoard& b) { return b.Add(new oRectangle); }},
     {"frame", [](tGroupBoard& b) { return b.Add(new oFrame); }},
