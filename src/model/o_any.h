@@ -173,6 +173,9 @@ public:
   virtual cRotation GetRotation() const { return cRotation(); }
   virtual oSignal* Signal() const;
   virtual QString GetValue() const { return QString(""); }
+  // The value of a named attribute as seen from this object; skipOwnAttributes leaves
+  // the object's own attribute texts out. Null where the object knows none.
+  virtual QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const { return QString(); }
   virtual void SetName(const QString& name) {}
   virtual void SetOwner(oAny* owner) { m_owner = owner; }
   virtual void Add(oAny* child, oAny* before = nullptr);

@@ -1,6 +1,7 @@
 #include "model/o_elemen.h"
 
 #include "geometry/decomposer.h"
+#include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
 #include "model/o_signal.h"
@@ -75,4 +76,19 @@ bool oElement::HasContactRefs() const
         if (reference->GetElement() == this)
           return true;
   return false;
+}
+
+QString oElement::GetAttributeValue(const QString& name, bool skipOwnAttributes) const
+{
+  if (name == QLatin1String("NAME"))
+    return m_name;
+  if (name == QLatin1String("VALUE"))
+    return m_value;
+  if (!skipOwnAttributes)
+    for (cObjectList* list : const_cast<oElement*>(this)->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (const oAttribute* attribute = child->ToAttribute())
+          if (attribute->GetName() == name && !attribute->GetOwnValue().isNull())
+            return attribute->GetOwnValue();
+  return Parent() ? Parent()->GetAttributeValue(name, false) : QString();
 }

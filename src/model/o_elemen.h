@@ -17,6 +17,11 @@ public:
 
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
+  QString GetValue() const override { return m_value; }
+  void SetValue(const QString& value) { m_value = value; }
+  // NAME and VALUE are the element's own; other names come from its attribute texts
+  // (unless skipped), then from its owner.
+  QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
   cRotation GetRotation() const override { return m_rotation; }
   void SetRotation(cRotation rotation) { m_rotation = rotation; }
   void SetPosition(int32_t x, int32_t y) { m_x = x, m_y = y; }
@@ -51,6 +56,7 @@ public:
 
 private:
   QString m_name;
+  QString m_value;
   int32_t m_x = 0;
   int32_t m_y = 0;
   cRotation m_rotation;

@@ -492,7 +492,8 @@ bool ParseXmlName(const QString& value, QString& result, int mode)
 
 bool ParseXmlString(const QString& value, QString& result)
 {
-  result = value;
+  // An empty value is a value all the same: it must not read as a missing one.
+  result = value.isNull() ? QString(QLatin1String("")) : value;
   return true;
 }
 

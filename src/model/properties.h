@@ -70,6 +70,8 @@ enum ePropertyKind : int {
   pkPosition3 = 75,
   pkCurve = 76,
   pkRadius = 77,
+  pkAttributeName = 78,
+  pkAttributeValue = 79,
   pkArc = 101,
   pkWireDirection = 103,
   pkWireLength = 104,

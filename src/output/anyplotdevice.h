@@ -109,6 +109,9 @@ public:
   // True when the display keeps to the drawing's single layer and that layer is Top or
   // Bottom.
   virtual bool IsLayerRestricted();
+  // Whether the device is drawing the objects a command carries on the cursor; only the
+  // editor canvas ever is.
+  virtual bool IsDrawingCarriedObjects() { return false; }
   // A padlock of the given size, placed and turned by the transformation.
   virtual void DrawLockSymbol(int size, const cTransformation& transformation, const QBrush& brush);
 

@@ -35,6 +35,7 @@ public:
   cLayerSet changed;
 
   QString name, value, text;
+  QString attributeName, attributeValue; // kinds 78 and 79
   cPropertyPoint position; // the first point (kinds 67, 68, 69)
   cPropertyPoint point2;   // kinds 70, 71, 72
   cPropertyPoint point3;   // kinds 73, 74, 75
