@@ -79,11 +79,14 @@ void DrawPadShape(AnyPlotDevice& device, int shape, int32_t x, int32_t y, int32_
     int32_t ay = 0, by = 0;
     turn.TransformPoint(ax, ay);
     turn.TransformPoint(bx, by);
-    device.Line(x + ax, y + ay, x + bx, y + by, size, layer);
+    device.Line(x + ax, y + ay, x + bx, y + by, std::max(size, 2), layer);
     break;
   }
-  default:
+  case psRound:
     device.Pie(x, y, size, layer);
+    break;
+  default:
+    // Shapes without an outline draw nothing.
     break;
   }
 }

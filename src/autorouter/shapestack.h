@@ -40,6 +40,7 @@ private:
 };
 
 // One ring of diameter + 2 x frame: a rectangle, a filled circle, an octagon, or for
-// long and offset pads a line of the ring's width and the elongation's length.
+// long and offset pads a line of the ring's width and the elongation's length; nothing
+// for any other shape code.
 void DrawPadShape(AnyPlotDevice& device, int shape, int32_t x, int32_t y, int32_t diameter, int32_t frame,
                   cRotation rotation, uint16_t layer, int32_t elongation);

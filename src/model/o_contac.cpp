@@ -5,6 +5,10 @@
 #include "model/o_multip.h"
 #include "model/o_polygo.h"
 #include "model/o_wire.h"
+#include "model/o_signal.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "optionvariables.h"
 #include "output/anyplotdevice.h"
 
 #include <memory>
@@ -28,6 +32,27 @@ oContact::oContact(const oContact& other)
 oContact::~oContact()
 {
   delete attachedWires;
+}
+
+QString oContact::GetLabelText(const QString& separator) const
+{
+  QString text;
+  if (OptionVariables.padNames)
+    text = name;
+  if (OptionVariables.signalNamesOnPads)
+    if (const oSignal* signal = Signal())
+      text += separator + signal->GetName();
+  return text;
+}
+
+bool oContact::RenameIfFree(const QString& text)
+{
+  if (Parent() && !Parent()->AcceptsChild(this, text)) {
+    ShowError(TR("Pad name '%1' already exists!").arg(text));
+    return false;
+  }
+  ChangeName(text);
+  return true;
 }
 
 void oContact::CopyFrom(const oContact& other)

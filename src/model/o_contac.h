@@ -37,6 +37,13 @@ public:
   oAny* GetContactRef() const { return contactRef; }
   void SetContactRef(oAny* reference) { contactRef = reference; }
 
+  // The screen label: the name and/or the signal's name, as the options ask; the
+  // separator stands between the two when both are shown.
+  QString GetLabelText(const QString& separator) const;
+  // Renames the contact unless its owner has another contact of that name, which the
+  // user is told; false then.
+  bool RenameIfFree(const QString& text);
+
   // ---- attached package wires ----
   oContainer* GetAttachedWires() const { return attachedWires; }
   void AttachWire(oAny* object);

@@ -303,7 +303,9 @@ void oRectangle::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, c
   } else {
     cx = GetCenterX(), cy = GetCenterY();
     w = GetWidth(), h = GetHeight();
-    transformation.TransformPoint(cx, cy);
+    // Plot devices place it at its own centre, as contacts; only the turn applies.
+    if (device.mode != 3 || device.IsScreen())
+      transformation.TransformPoint(cx, cy);
   }
   const cRotation turn = cRotation::Concatenated(rotation, transformation.rotation);
   if (w == 1)

@@ -78,17 +78,6 @@ int oSmd::GetLabelSize(bool signalNamesShown) const
   return longer / 4;
 }
 
-QString oSmd::GetLabelText(const QString& separator) const
-{
-  QString text;
-  if (OptionVariables.padNames)
-    text = name;
-  if (OptionVariables.signalNamesOnPads)
-    if (const oSignal* signal = Signal())
-      text += separator + signal->GetName();
-  return text;
-}
-
 int GetMaskRoundness(int size, int roundness, int frame)
 {
   if (size <= 0 || -2 * frame >= size || roundness == 0)
@@ -277,14 +266,8 @@ bool oSmd::ApplyPaintRoller(cPropertySet& record)
     ChangeRoundness(record.roundness);
   if (record.Take(pkSmd))
     ChangeSmdSize(record.smdDx, record.smdDy);
-  if (record.Take(pkName)) {
-    if (!Parent() || Parent()->AcceptsChild(this, record.name))
-      ChangeName(record.name);
-    else {
-      ShowError(TR("Pad name '%1' already exists!").arg(record.name));
-      result = false;
-    }
-  }
+  if (record.Take(pkName) && !RenameIfFree(record.name))
+    result = false;
   const bool turn = record.Take(pkRotation);
   const bool move = record.Take(pkPosition);
   if (turn || move) {

@@ -34,9 +34,6 @@ public:
   // From the rules of the drawing; the own roundness outside a drawing.
   int GetEffectiveRoundness() const;
   int GetLabelSize(bool signalNamesShown) const;
-  // The screen label: the name and/or the signal's name, as the options ask; the
-  // separator stands between the two when both are shown.
-  QString GetLabelText(const QString& separator) const;
 
   // ---- oAny ----
   bool IsVisible(const uint8_t* layerFlags) const override;
