@@ -11,6 +11,7 @@
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,25 @@ oContact::oContact(const oContact& other)
 oContact::~oContact()
 {
   delete attachedWires;
+}
+
+const cDesignRules* oContact::GetRules() const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  return drawing ? drawing->GetDesignRules() : nullptr;
+}
+
+void oContact::GrowBoxTo(cBox& box, int64_t width, int64_t height)
+{
+  const auto grow = [](int32_t& low, int32_t& high, int64_t wanted) {
+    const int64_t missing = wanted - (int64_t(high) - low);
+    if (missing > 0) {
+      low = int32_t(std::max<int64_t>(low - missing / 2, -DrawingAreaLimit));
+      high = int32_t(std::min<int64_t>(high + missing / 2, DrawingAreaLimit));
+    }
+  };
+  grow(box.left, box.right, width);
+  grow(box.bottom, box.top, height);
 }
 
 QString oContact::GetLabelText(const QString& separator) const

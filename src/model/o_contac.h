@@ -6,6 +6,7 @@
 #include "geometry/contour.h"
 #include "model/o_any.h"
 
+class cDesignRules;
 class oContainer;
 
 class oContact : public oAny
@@ -72,6 +73,10 @@ public:
   void WriteXml(cXmlWriter& writer) const override;
 
 protected:
+  // The design rules of the contact's drawing; null outside a drawing.
+  const cDesignRules* GetRules() const;
+  // Widens the box about its middle to at least the size (a label that must fit).
+  static void GrowBoxTo(cBox& box, int64_t width, int64_t height);
   // Swaps every contact field except the attached wires, which stay with their object.
   void ExchangeContact(oContact& other);
 

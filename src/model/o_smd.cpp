@@ -57,12 +57,6 @@ void oSmd::Set(int32_t ax, int32_t ay, int32_t adx, int32_t ady, int aLayer, int
   cream = aCream;
 }
 
-const cDesignRules* oSmd::GetRules() const
-{
-  const oDrawing* drawing = GetOwnerDrawing();
-  return drawing ? drawing->GetDesignRules() : nullptr;
-}
-
 int oSmd::GetEffectiveRoundness() const
 {
   const cDesignRules* rules = GetRules();
@@ -341,15 +335,7 @@ void oSmd::WidenForLabel(cBox& box) const
   int64_t width = int64_t(length) * labelSize, height = labelSize;
   if (dx < dy)
     std::swap(width, height);
-  const auto grow = [](int32_t& low, int32_t& high, int64_t wanted) {
-    const int64_t missing = wanted - (int64_t(high) - low);
-    if (missing > 0) {
-      low = int32_t(std::max<int64_t>(low - missing / 2, -DrawingAreaLimit));
-      high = int32_t(std::min<int64_t>(high + missing / 2, DrawingAreaLimit));
-    }
-  };
-  grow(box.left, box.right, width);
-  grow(box.bottom, box.top, height);
+  GrowBoxTo(box, width, height);
 }
 
 bool oSmd::AddToPolygonCalculator(cContour& calculator, int extension, int aLayer, int options) const

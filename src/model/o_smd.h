@@ -76,7 +76,6 @@ public:
   void WriteXml(cXmlWriter& writer) const override;
 
 private:
-  const cDesignRules* GetRules() const;
   // The label at the drawn centre, along the longer side and readable.
   void DrawLabel(AnyPlotDevice& device, int32_t cx, int32_t cy, cRotation outline) const;
   // The label's room on the canvas of the drawing, widened into the unrotated box.

@@ -1,0 +1,625 @@
+#include "model/o_pad.h"
+
+#include "UI/Inspector/PropertySet.h"
+#include "autorouter/shapestack.h"
+#include "checks/designrules.h"
+#include "checks/dfvias.h"
+#include "editor/drawwindow.h"
+#include "geometry/contour.h"
+#include "geometry/convexsplit.h"
+#include "geometry/decomposer.h"
+#include "geometry/shapes.h"
+#include "geometry/spline.h"
+#include "model/namecheck.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_smd.h"
+#include "model/parsexml.h"
+#include "model/picklist.h"
+#include "model/properties.h"
+#include "optionvariables.h"
+#include "output/anyplotdevice.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <utility>
+
+const char* const PadShapeNames[] = {"square", "round", "octagon", "long", "offset", "", "", nullptr};
+
+oPad::oPad(const oPad& other)
+    : oContact(other), diameter(other.diameter), drill(other.drill), shape(other.shape), first(other.first)
+{
+}
+
+void oPad::Set(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aDrill, int aShape, cRotation aRotation,
+               const QString& aName, bool aStop, bool aThermals, bool aFirst)
+{
+  SetCenter(ax, ay);
+  diameter = aDiameter;
+  drill = aDrill;
+  shape = aShape;
+  SetRotation(aRotation);
+  SetName(aName);
+  stop = aStop;
+  thermals = aThermals;
+  first = aFirst;
+}
+
+// ---- per-layer values ----
+
+int32_t oPad::GetDiameter(int layer) const
+{
+  const cDesignRules* rules = GetRules();
+  if (layer == 17 || !rules)
+    return diameter;
+  return rules->GetPadDiameter(layer, drill, diameter);
+}
+
+int oPad::GetShape(int layer) const
+{
+  const cDesignRules* rules = GetRules();
+  if (layer == 17 || !rules)
+    return shape;
+  return rules->GetPadShape(layer, shape, first);
+}
+
+int32_t oPad::GetElongation(int aShape, int32_t aDiameter) const
+{
+  const cDesignRules* rules = GetRules();
+  if (rules)
+    return rules->GetPadElongation(aShape, aDiameter);
+  return aShape == psLong || aShape == psOffset ? aDiameter : 0;
+}
+
+int32_t oPad::GetNameTextSize() const
+{
+  const int32_t d = GetDiameter(1);
+  if (OptionVariables.signalNamesOnPads)
+    return d * 5 / 20;
+  const int s = GetShape(1);
+  return s == psLong || s == psOffset ? 2 * d / 3 : d / 2;
+}
+
+void oPad::GetStretch(int aShape, int32_t aDiameter, tPoint& from, tPoint& to) const
+{
+  const int32_t e = GetElongation(aShape, aDiameter);
+  const cTransformation turn(cRotation(uint16_t(rotation.GetEffectiveAngle())), 0, 0);
+  const tPoint half = turn.TransformPoint(tPoint(e / 2, 0));
+  if (aShape == psOffset) {
+    from = tPoint(0, 0);
+    to = tPoint(2 * half.x, 2 * half.y);
+  } else {
+    from = tPoint(-half.x, -half.y);
+    to = half;
+  }
+}
+
+bool oPad::IsVisible(const uint8_t* layerFlags) const
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  if (!drawing || !drawing->GetCurrentPackage())
+    return false;
+  return oAny::IsVisible(layerFlags);
+}
+
+bool oPad::IsOnLayer(int layer) const
+{
+  return (layer >= 1 && layer <= 16) || ((layer == 29 || layer == 30) && stop);
+}
+
+bool oPad::ContainsObject(const oAny* object, bool) const
+{
+  const oLayer* layer = object ? object->ToLayer() : nullptr;
+  if (!layer)
+    return false;
+  const int number = layer->GetLayer();
+  return number == 17 || number == 29 || number == 30 || number == 44;
+}
+
+// ---- properties and undoable changes ----
+
+bool oPad::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case pkDiameter:
+  case pkDrill:
+  case pkShape:
+  case pkThermals:
+  case pkStop:
+  case pkFirst:
+  case pkName:
+    return true;
+  case pkRotation:
+  case pkPosition:
+    return !IsLocked();
+  default:
+    return false;
+  }
+}
+
+cLayerSet oPad::GetSupportedProperties() const
+{
+  static const cLayerSet kinds{pkDrill, pkDiameter, pkLocked, pkShape, pkRotation,
+                               pkName,  pkFirst,    pkStop,   pkThermals, pkPosition, cLayerSet::BSEND};
+  return kinds;
+}
+
+cLayerSet oPad::GetContextCommands() const
+{
+  // Copy, Delete, Lock, Move, Name, Rotate, Show.
+  static const cLayerSet commands{46, 48, 74, 86, 87, 127, 134, cLayerSet::BSEND};
+  return commands;
+}
+
+void oPad::ChangeDiameter(int value)
+{
+  ChangeFieldUndoable(this, diameter, value);
+}
+
+void oPad::ChangeDrill(int value)
+{
+  ChangeFieldUndoable(this, drill, value);
+}
+
+void oPad::ChangeShape(int value)
+{
+  ChangeFieldUndoable(this, shape, value);
+}
+
+void oPad::ChangeFirst(bool on)
+{
+  // At most one pad of a package is the first one.
+  if (on && Parent())
+    for (cObjectList* list : Parent()->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (oPad* pad = child->ToPad())
+          pad->ChangeFirst(false);
+  ChangeFieldUndoable(this, first, on);
+}
+
+void oPad::GetProperties(cPropertySet& record) const
+{
+  record.name = name;
+  record.Mark(pkName);
+  record.position.x = x, record.position.y = y;
+  for (int kind : {pkPosition, pkX, pkY})
+    record.Mark(kind);
+  record.first = first;
+  record.Mark(pkFirst);
+  record.stop = stop;
+  record.Mark(pkStop);
+  record.thermals = thermals;
+  record.Mark(pkThermals);
+  record.diameter = diameter;
+  record.Mark(pkDiameter);
+  record.drill = drill;
+  record.Mark(pkDrill);
+  record.rotation = rotation.word;
+  record.Mark(pkRotation);
+  record.locked = IsLocked();
+  record.Mark(pkLocked);
+  record.shape = shape;
+  record.Mark(pkShape);
+}
+
+bool oPad::ApplyPaintRoller(cPropertySet& record)
+{
+  bool result = true;
+  if (record.Take(pkFirst))
+    ChangeFirst(record.first);
+  if (record.Take(pkStop))
+    ChangeStop(record.stop);
+  if (record.Take(pkThermals))
+    ChangeThermals(record.thermals);
+  if (record.Take(pkDiameter))
+    ChangeDiameter(record.diameter);
+  if (record.Take(pkDrill))
+    ChangeDrill(record.drill);
+  if (record.Take(pkShape))
+    ChangeShape(record.shape);
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkName) && !RenameIfFree(record.name))
+    result = false;
+  const bool turn = record.Take(pkRotation);
+  const bool move = record.Take(pkPosition);
+  if (turn || move) {
+    cRotation target = turn ? cRotation(record.rotation) : rotation;
+    const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
+    PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
+  }
+  return result;
+}
+
+QString oPad::GetInfoText()
+{
+  return QStringLiteral("Pad: ") + name;
+}
+
+bool oPad::Equals(const oAny* other) const
+{
+  const oPad* pad = other ? other->ToPad() : nullptr;
+  return pad && oContact::Equals(other) && pad->diameter == diameter && pad->drill == drill &&
+         pad->shape == shape && pad->first == first;
+}
+
+void oPad::Exchange(oAny* other)
+{
+  oPad* pad = other ? other->ToPad() : nullptr;
+  if (!pad || pad == this)
+    return;
+  ExchangeContact(*pad);
+  std::swap(diameter, pad->diameter);
+  std::swap(drill, pad->drill);
+  std::swap(shape, pad->shape);
+  std::swap(first, pad->first);
+}
+
+void oPad::TransformUndoable(const cTransformation& transformation, bool)
+{
+  ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
+}
+
+// ---- geometry ----
+
+int32_t oPad::GetLargestSize(bool withDrill) const
+{
+  int32_t s = withDrill ? drill : 0;
+  for (int layer = 1; layer <= 16; ++layer)
+    s = std::max(s, GetDiameter(layer));
+  const cDesignRules* rules = GetRules();
+  if (stop && rules)
+    for (int outer : {1, 16})
+      s = std::max(s, rules->GetStopMaskDiameter(GetDiameter(outer)));
+  return s;
+}
+
+cBox oPad::GetOutlineBox(bool withDrill) const
+{
+  const int32_t s = GetLargestSize(withDrill);
+  cBox box(-s / 2, -s / 2, s / 2, s / 2);
+  for (int outer : {1, 16}) {
+    const int outerShape = GetShape(outer);
+    const int32_t e = GetElongation(outerShape, s);
+    if (e == 0)
+      continue;
+    if (outerShape == psLong) {
+      box.IncludeCircle(-e / 2, 0, s / 2);
+      box.IncludeCircle(e / 2, 0, s / 2);
+    } else {
+      box.IncludeCircle(0, 0, s / 2);
+      box.IncludeCircle(e, 0, s / 2);
+    }
+  }
+  box.Transform(cTransformation(rotation, x, y));
+  return box;
+}
+
+cBox oPad::GetBoundingBox() const
+{
+  cBox box = GetOutlineBox(true);
+  // The name on the screen may be wider than the pad.
+  const bool padNames = OptionVariables.padNames, signalNames = OptionVariables.signalNamesOnPads;
+  const cDrawWindow* window = GetDrawWindow();
+  AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
+  const int32_t t = GetNameTextSize();
+  if ((padNames || signalNames) && canvas && canvas->IsScreenMode() && t >= 2 * canvas->GetMinTextSize()) {
+    int length = padNames ? name.size() : 0;
+    if (signalNames)
+      if (const oSignal* signal = Signal())
+        length = std::max(length, signal->GetName().size());
+    GrowBoxTo(box, int64_t(t) * length, t);
+  }
+  UniteAttachedWiresBox(box);
+  return box;
+}
+
+cBox oPad::GetExtent() const
+{
+  cBox box = GetOutlineBox(false);
+  UniteAttachedWiresExtent(box);
+  return box;
+}
+
+bool oPad::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int layer) const
+{
+  int32_t cx, cy, length;
+  return GetThermalSpokePoint(state, px, py, 0, layer, cx, cy, length);
+}
+
+bool oPad::GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int layer, int32_t& cx,
+                                int32_t& cy, int32_t& length) const
+{
+  if (layer > 16)
+    return false;
+  const int32_t d = GetDiameter(layer), r = d / 2;
+  const int32_t b = std::max(width, 10);
+  const int32_t g = drill / 2 - b;
+  const int32_t f = (g < 10 ? 10 : std::min(g, b)) / 2 + 10;
+  const int padShape = GetShape(layer);
+  const int32_t e = GetElongation(padShape, d);
+  const int s = state;
+  if (s < 1 || s > 9) {
+    state = 0;
+    return false;
+  }
+  state = s == 9 ? 0 : s + 1;
+  length = r;
+  const int32_t reach = s <= 5 ? r : f;
+  int32_t u = 0, v = 0;
+  switch (s) {
+  case 2:
+  case 6:
+    u = reach;
+    break;
+  case 3:
+  case 7:
+    v = reach;
+    break;
+  case 4:
+  case 8:
+    u = -reach;
+    break;
+  case 5:
+  case 9:
+    v = -reach;
+    break;
+  default:
+    break;
+  }
+  // Stretched pads reach further along their angle.
+  if (padShape == psLong) {
+    if (s == 2 || s == 4)
+      u = s == 2 ? e : -e;
+    if (s == 2 || s == 4 || s == 6 || s == 8)
+      length = e;
+  } else if (padShape == psOffset) {
+    if (s == 2)
+      u = r + e;
+    if (s == 2 || s == 6)
+      length = r + e;
+  }
+  const tPoint p = cTransformation(cRotation(uint16_t(rotation.GetAngle())), x, y).TransformPoint(tPoint(u, v));
+  px = p.x, py = p.y;
+  cx = x, cy = y;
+  return true;
+}
+
+bool oPad::AddToPolygonCalculator(cContour& calculator, int extension, int layer, int options) const
+{
+  const int precision = PolygonOutlinePrecision(options);
+  if (layer == 20) {
+    calculator.SetCircle(x, y, drill + 2 * extension, tmFine);
+    return true;
+  }
+  int32_t d = GetDiameter(layer);
+  const int padShape = GetShape(layer);
+  if (layer == 29 || layer == 30) {
+    const cDesignRules* rules = GetRules();
+    if (!stop)
+      return false;
+    d += 2 * (rules ? rules->GetStopMaskFrame(GetDiameter(layer == 29 ? 1 : 16)) : 0);
+  }
+  switch (padShape) {
+  case psSquare:
+    calculator.SetTransformedShape(x, y, d, d, extension, 0, cTransformation(rotation, 0, 0), precision);
+    return true;
+  case psRound:
+    if (options & 1)
+      calculator.SetCircleShape(x, y, d + 2 * extension);
+    else
+      calculator.SetCircle(x, y, d + 2 * extension, precision);
+    return true;
+  case psOctagon:
+    calculator.SetPadShape(x, y, d, extension, rotation, precision, 0);
+    return true;
+  case psLong:
+  case psOffset: {
+    tPoint from, to;
+    GetStretch(padShape, d, from, to);
+    calculator.SetRoundedLine(x + from.x, y + from.y, x + to.x, y + to.y, std::max(d + 2 * extension, 2), precision);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+cContour* oPad::GetThermalShape(int width, int layer, int32_t& spoke, const oContainer* attached,
+                                const cTransformation& transformation) const
+{
+  const cDesignRules* rules = GetRules();
+  if (!thermals)
+    return nullptr;
+  const int32_t b = std::max(width, 10);
+  const int32_t isolate = rules ? rules->slThermalIsolate : 81280;
+  tContourList area;
+  bool fromPolygons = false;
+  if (attached) {
+    area = UnitePolygonOutlines(this, isolate + width / 2, layer, 0x4, attached, transformation);
+    fromPolygons = bool(area);
+  }
+  if (!area) {
+    area.reset(NewContour(16384));
+    if (!area || !AddToPolygonCalculator(*area, isolate + b / 2, layer, 0x4))
+      return nullptr;
+  }
+  const int32_t g = drill / 2 - b;
+  const int32_t f = g < 10 ? 10 : std::min(g, b);
+  tContourList rest = CutCross(area.get(), x, y, f, 64000000, rotation);
+  if (!rest)
+    return nullptr;
+  spoke = f + 10;
+  if (fromPolygons)
+    if (cContour* pieces = TriangulateContours(rest.get(), true))
+      return pieces;
+  return rest.release();
+}
+
+// ---- drawing ----
+
+bool oPad::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  visitor.Visit(this, transformation);
+  return true;
+}
+
+void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  int32_t cx = x, cy = y;
+  // Plot devices place the pad at its own centre; only the outline takes the turn.
+  if (device.mode != 3 || device.IsScreen())
+    transformation.TransformPoint(cx, cy);
+  cTransformation outline = transformation;
+  cRotation own = rotation;
+  outline.Move(own, x, y);
+  if (device.IsScreenMode()) {
+    cBox box = GetBoundingBox();
+    box.Transform(transformation);
+    if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
+      return;
+  }
+  const cLayerInfo* table = settings ? &settings->GetLayerInfo() : nullptr;
+  const auto shown = [table](int l) { return !table || table->IsShown(l); };
+  const auto active = [table](int l) { return !table || (table->flags[l] & 0x06) == 0x06; };
+  const auto drawShape = [&](int padShape, int32_t d, int32_t frame, int layer) {
+    DrawPadShape(device, padShape, cx, cy, d, frame, outline.rotation, uint16_t(layer), GetElongation(padShape, d));
+  };
+  const auto drillHole = [&] {
+    if (device.drillMarkers)
+      device.DrawMarker(cx, cy, drill, IdentityTransformation);
+  };
+  const cDesignRules* rules = GetRules();
+  if (shown(17)) {
+    // Pads without a colour of their own are drawn layer by layer, as vias are.
+    const bool merged = device.mode >= 3 || !table || table->colour[17] != 0;
+    if (merged) {
+      const bool keepAll = device.mode == 3 || !table || table->fill[17] != 1;
+      cShapeStack stack(keepAll, rules ? rules->psElongationLong : 100, rules ? rules->psElongationOffset : 100);
+      // Layer 1, one inner layer and layer 16 stand for the whole stack.
+      for (int l = 1; l <= 16; ++l)
+        if (active(l)) {
+          stack.Add(GetShape(l), GetDiameter(l));
+          if (l != 1)
+            l = std::max(l, 15);
+        }
+      if (stack.IsEmpty())
+        for (int l : {1, 16})
+          stack.Add(GetShape(l), GetDiameter(l));
+      for (const cShapeStack::cEntry& entry : stack.GetEntries())
+        drawShape(entry.shape, entry.diameter, 0, 17);
+      drillHole();
+    } else {
+      for (int l = 1; l <= 16; ++l)
+        if (active(l)) {
+          drawShape(GetShape(l), GetDiameter(l), 0, l);
+          drillHole();
+        }
+    }
+  }
+  if ((OptionVariables.padNames || OptionVariables.signalNamesOnPads) && device.IsScreenMode()) {
+    cRotation turn(uint16_t(outline.rotation.GetEffectiveAngle()));
+    if (turn.IsUpsideDown(false, device.verticalTextMode != 0))
+      turn.SetAngle(turn.GetAngle() + cRotation::HalfTurn);
+    const int32_t t = GetNameTextSize();
+    const QString text = GetLabelText(OptionVariables.padNames ? QStringLiteral("\n") : QString());
+    if (t >= 2 * device.GetMinTextSize() && !text.isEmpty()) {
+      QColor color;
+      device.GetLayerColor(color, 21);
+      device.TextColored(t, 8, 1, cTransformation(turn, cx, cy), text, 0, alCenter, t * 11 / 10, color);
+    }
+  }
+  if (stop)
+    for (int outer : {1, 16}) {
+      const int maskLayer = outer == 1 ? 29 : 30;
+      if (shown(maskLayer)) {
+        const int32_t d = GetDiameter(outer);
+        drawShape(GetShape(outer), d, rules ? rules->GetStopMaskFrame(d) : 0, maskLayer);
+      }
+    }
+  if (shown(44))
+    device.Drill(cx, cy, drill, 44, MakeViaSpan(1, 16));
+  oContact::Draw(device, settings, transformation);
+}
+
+// ---- picking and area selection ----
+
+void oPad::CollectHits(int32_t px, int32_t py, cPickList& picks)
+{
+  if (!picks.Accepts(this))
+    return;
+  const int32_t distance = int32_t(VectorLength(double(px) - x, double(py) - y));
+  picks.Add(this, ScalePickDistance(distance, drill / 2));
+}
+
+uint32_t oPad::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                               const uint8_t* layerFlags, bool keep)
+{
+  return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
+}
+
+// ---- XML ----
+
+void oPad::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<pad" << XmlStringAttribute("name", name, QLatin1String("")) << m2s("x", x) << m2s("y", y)
+         << XmlBoolAttribute("locked", locked, 0) << m2s("drill", drill)
+         << XmlCoordinateAttributeDefault("diameter", diameter, 0)
+         << XmlEnumAttributeFromTable("shape", shape, PadShapeNames, psRound) << XmlRotationAttribute("rot", rotation)
+         << XmlBoolAttribute("stop", stop, 1) << XmlBoolAttribute("thermals", thermals, 1)
+         << XmlBoolAttribute("first", first, 0) << "/>\n";
+}
+
+void ReadXmlPad(cXmlReadContext& reader, oAny* owner)
+{
+  auto* pad = new oPad(owner);
+  int32_t x = 0, y = 0, diameter = 0, drill = 0;
+  int padShape = psRound;
+  cRotation rotation;
+  QString name;
+  bool stop = true, thermals = true, first = false, locked = false;
+  ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
+    if (key == QLatin1String("x"))
+      valid = ParseXmlPosition(value, x);
+    else if (key == QLatin1String("y"))
+      valid = ParseXmlPosition(value, y);
+    else if (key == QLatin1String("diameter"))
+      valid = ParseXmlSize(value, diameter, 64000000);
+    else if (key == QLatin1String("drill"))
+      valid = ParseXmlSize(value, drill, 64000000);
+    else if (key == QLatin1String("name"))
+      valid = ParseXmlName(value, name, ncmPlain);
+    else if (key == QLatin1String("shape"))
+      valid = ParseXmlEnum(value, PadShapeNames, padShape);
+    else if (key == QLatin1String("rot"))
+      valid = ParseRotation(value, rotation);
+    else if (key == QLatin1String("stop"))
+      valid = ParseXmlBool(value, stop);
+    else if (key == QLatin1String("thermals"))
+      valid = ParseXmlBool(value, thermals);
+    else if (key == QLatin1String("first"))
+      valid = ParseXmlBool(value, first);
+    else if (key == QLatin1String("locked"))
+      valid = ParseXmlBool(value, locked);
+    else
+      return false;
+    return true;
+  });
+  reader.SkipXmlElement();
+  pad->Set(x, y, diameter, drill, padShape, rotation, name, stop, thermals, first);
+  pad->SetLockedFlag(locked);
+  QHash<QString, oAny*>& names = reader.GetNameTable(xntPads);
+  if (name.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  } else if (names.contains(name)) {
+    reader.ReportXmlRedefinition(name);
+  } else {
+    owner->Insert(pad);
+    names.insert(name, pad);
+    return;
+  }
+  delete pad;
+}
