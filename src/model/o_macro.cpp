@@ -9,7 +9,9 @@
 #include "model/o_dimension.h"
 #include "model/o_elemen.h"
 #include "model/o_frame.h"
+#include "model/o_hole.h"
 #include "model/o_librar.h"
+#include "model/o_pad.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 #include "model/o_smd.h"
@@ -402,9 +404,11 @@ cXmlChildReaders& oPackage::ChildReaders()
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("pad"), ReadXmlPad);
     table.Register(QStringLiteral("smd"), ReadXmlSmd);
     table.Register(QStringLiteral("text"), ReadXmlText);
     table.Register(QStringLiteral("circle"), ReadXmlCircle);
+    table.Register(QStringLiteral("hole"), ReadXmlHole);
     table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
     table.Register(QStringLiteral("frame"), ReadXmlFrame);
     table.Register(QStringLiteral("dimension"), ReadXmlDimension);

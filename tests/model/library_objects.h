@@ -7,6 +7,7 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_pad.h"
 #include "model/o_smd.h"
 #include "model/o_symbol.h"
 #include "model/o_wire.h"
@@ -49,6 +50,14 @@ inline oSmd* AddSmd(oPackage& package, const QString& name, int32_t x, int32_t y
   smd->Set(x, y, 100000, 100000, layer, 0, cRotation(), name, true, true, true);
   package.Insert(smd);
   return smd;
+}
+
+inline oPad* AddPad(oPackage& package, const QString& name, int32_t x, int32_t y, int32_t drill = 256000)
+{
+  auto* pad = new oPad(&package);
+  pad->Set(x, y, 0, drill, 1, cRotation(), name, true, true, false);
+  package.Insert(pad);
+  return pad;
 }
 
 inline oWire* AddWire(oAny& owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = 1)
