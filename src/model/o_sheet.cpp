@@ -5,10 +5,14 @@
 #include "commands/undo.h"
 #include "editor/thumbnails.h"
 #include "kelvoassert.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
 #include "model/o_drawin.h"
+#include "model/o_frame.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_polygo.h"
+#include "model/o_rectangle.h"
 #include "model/o_schema.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -265,6 +269,10 @@ cXmlChildReaders& oSheet::ChildReaders()
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
     table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
+    table.Register(QStringLiteral("circle"), ReadXmlCircle);
+    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
+    table.Register(QStringLiteral("frame"), ReadXmlFrame);
+    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
     return table;
   }();
   return readers;

@@ -4,6 +4,9 @@
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
 #include "model/o_rectangle.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "settings.h"
 #include "model/parsexml.h"
 #include "model/properties.h"
 #include "primitive_sheet.h"
@@ -257,4 +260,28 @@ TEST(Circle, PaintRollerCarriesItsValuesToAnotherCircle)
   target->SetLockedFlag(true);
   EXPECT_FALSE(target->CanChangeProperty(pkRadius));
   EXPECT_FALSE(target->CanChangeProperty(pkLocked));
+}
+
+TEST(PrimitiveReaders, SheetsReadTheirPlainShapes)
+{
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("s"), emSchematic);
+  const QString plain = QStringLiteral(
+      "<rectangle x1=\"0\" y1=\"0\" x2=\"1\" y2=\"2\" layer=\"94\"/>\n"
+      "<circle x=\"0\" y=\"0\" radius=\"1\" width=\"0.254\" layer=\"94\"/>\n"
+      "<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" columns=\"4\" rows=\"3\" layer=\"94\"/>\n"
+      "<dimension x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" x3=\"5\" y3=\"5\" textsize=\"3.5\" layer=\"94\"/>\n");
+  cXmlReadContext reader(QStringLiteral("<sheet><plain>") + plain + QStringLiteral("</plain></sheet>"));
+  reader.readNextStartElement();
+  oSchematic* schematic = drawing.GetSchematic();
+  ReadXmlSheet(reader, schematic);
+  ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  EXPECT_TRUE(reader.GetWarnings().isEmpty());
+  const oAny* sheet = nullptr;
+  for (cObjectList* list : schematic->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (child->ToSheet())
+        sheet = child;
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(TestObjects::WrittenXml(*sheet).contains(plain));
 }
