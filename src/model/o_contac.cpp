@@ -1,7 +1,9 @@
 #include "model/o_contac.h"
 
 #include "geometry/spline.h"
+#include "UI/Inspector/PropertySet.h"
 #include "model/o_drawin.h"
+#include "model/properties.h"
 #include "model/o_multip.h"
 #include "model/o_polygo.h"
 #include "model/o_wire.h"
@@ -52,6 +54,17 @@ void oContact::GrowBoxTo(cBox& box, int64_t width, int64_t height)
   };
   grow(box.left, box.right, width);
   grow(box.bottom, box.top, height);
+}
+
+void oContact::ApplyPlacement(cPropertySet& record)
+{
+  const bool turn = record.Take(pkRotation);
+  const bool move = record.Take(pkPosition);
+  if (!turn && !move)
+    return;
+  cRotation target = turn ? cRotation(record.rotation) : rotation;
+  const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
+  PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
 }
 
 QString oContact::GetLabelText(const QString& separator) const

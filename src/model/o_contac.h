@@ -44,6 +44,9 @@ public:
   // Renames the contact unless its owner has another contact of that name, which the
   // user is told; false then.
   bool RenameIfFree(const QString& text);
+  // Turns and moves the contact as the record's Rotation and Position ask, in one step,
+  // taking both kinds out of the record.
+  void ApplyPlacement(cPropertySet& record);
 
   // ---- attached package wires ----
   oContainer* GetAttachedWires() const { return attachedWires; }

@@ -222,13 +222,7 @@ bool oPad::ApplyPaintRoller(cPropertySet& record)
     SetLocked(record.locked);
   if (record.Take(pkName) && !RenameIfFree(record.name))
     result = false;
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  if (turn || move) {
-    cRotation target = turn ? cRotation(record.rotation) : rotation;
-    const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
-    PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
-  }
+  ApplyPlacement(record);
   return result;
 }
 
