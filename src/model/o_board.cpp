@@ -1,5 +1,16 @@
 #include "model/o_board.h"
 
+#include "filelocation.h"
+#include "model/drawfile.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
+#include "model/o_frame.h"
+#include "model/o_polygo.h"
+#include "model/o_rectangle.h"
+#include "model/o_text.h"
+#include "model/parsexml.h"
+#include "checks/designrules.h"
+
 #include "model/o_connec.h"
 
 #include "autorouter/arparams.h"
@@ -573,4 +584,198 @@ void oBoard::EnableLiveDrc(bool on)
 void oBoard::SetAutorouterPasses(const std::vector<tArPassParams>& passes)
 {
   ModifyObjectUndoable(this, [this, passes] { m_arParams->SetPasses(passes); });
+}
+
+void oBoard::RemoveApprovedError(const cErrorSignature& error)
+{
+  const auto found = std::find(m_approvedErrors.begin(), m_approvedErrors.end(), error);
+  if (found != m_approvedErrors.end())
+    m_approvedErrors.erase(found);
+}
+
+// ---- XML ----
+
+namespace BoardDocument {
+
+void WriteList(cXmlWriter& writer, const char* tag, const cObjectList& list)
+{
+  writer << '<' << tag << ">\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    object->WriteXml(writer);
+  writer << "</" << tag << ">\n";
+}
+
+// The containers of <board> and the tags of the items each holds.
+const struct {
+  const char* list;
+  QStringList items;
+} kBoardLists[] = {
+  {"plain",
+   {QStringLiteral("wire"), QStringLiteral("text"), QStringLiteral("circle"), QStringLiteral("hole"),
+    QStringLiteral("rectangle"), QStringLiteral("polygon"), QStringLiteral("frame"), QStringLiteral("dimension"),
+    QStringLiteral("spline")}},
+  {"libraries", {QStringLiteral("library")}},
+  {"attributes", {QStringLiteral("attribute")}},
+  {"variantdefs", {QStringLiteral("variantdef")}},
+  {"classes", {QStringLiteral("class")}},
+  {"groups", {QStringLiteral("board_group")}},
+  {"elements", {QStringLiteral("element")}},
+  {"signals", {QStringLiteral("signal")}},
+};
+
+void ReadApproved(cXmlReadContext& reader, oBoard* board)
+{
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+    if (name != QLatin1String("hash"))
+      return false;
+    cErrorSignature signature;
+    valid = signature.FromString(value);
+    if (valid)
+      board->AddApprovedError(signature);
+    return true;
+  });
+  reader.SkipXmlElement();
+}
+
+const bool kBoardReaderRegistered = [] {
+  RegisterDrawingElementReader(QStringLiteral("board"), [](cXmlReadContext& reader, oDrawing* drawing,
+                                                           const cFileLocation&) { ReadXmlBoard(reader, drawing); });
+  return true;
+}();
+
+} // namespace BoardDocument
+
+void oBoard::WriteXml(cXmlWriter& writer) const
+{
+  using BoardDocument::WriteList;
+  writer << "<board>\n";
+  if (!m_description.isEmpty())
+    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
+  if (m_syncModel)
+    m_syncModel->WriteXml(writer);
+  if (m_teamModel)
+    m_teamModel->WriteXml(writer);
+  WriteList(writer, "plain", GetChildren());
+  writer << "<libraries>\n";
+  for (oAny* library : Entries(m_libraries))
+    library->ToLibrary()->WriteXmlLibrary(writer, true);
+  writer << "</libraries>\n";
+  writer << "<attributes>\n";
+  QStringList names = m_globalAttributes.keys();
+  std::sort(names.begin(), names.end());
+  for (const QString& name : names)
+    writer << "<attribute" << XmlStringAttribute("name", name)
+           << XmlStringAttribute("value", m_globalAttributes.value(name)) << "/>\n";
+  writer << "</attributes>\n";
+  WriteList(writer, "variantdefs", m_variantDefs);
+  const oDrawing* drawing = GetOwnerDrawing();
+  const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
+  writer << "<classes>\n";
+  if (rules)
+    rules->WriteXmlNetClasses(writer);
+  writer << "</classes>\n";
+  writer << "<designrules" << XmlStringAttribute("name", rules ? rules->GetName() : QString(), QStringLiteral(""))
+         << ">\n";
+  if (rules)
+    rules->WriteXml(writer);
+  writer << "</designrules>\n";
+  writer << "<autorouter>\n" << m_arParams->XmlText() << "</autorouter>\n";
+  if (m_groups.Count() > 0 && !writer.Omits(xoPersistentGroups)) {
+    WriteList(writer, "groups", m_groups);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  WriteList(writer, "elements", m_elements);
+  WriteList(writer, "signals", m_signals);
+  writer << "<mfgpreviewcolors>\n" << (m_previewColors ? m_previewColors->xmlText : QString())
+         << "</mfgpreviewcolors>\n";
+  if (!m_approvedErrors.empty()) {
+    writer << "<errors>\n";
+    for (const cErrorSignature& signature : m_approvedErrors)
+      writer << "<approved" << XmlStringAttribute("hash", signature.ToString(), QStringLiteral("")) << "/>\n";
+    writer << "</errors>\n";
+  }
+  writer << "</board>\n";
+}
+
+cXmlChildReaders& oBoard::ChildReaders()
+{
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
+    table.Register(QStringLiteral("signal"),
+                   [](cXmlReadContext& reader, oAny* board) { oSignal::ReadXmlSignal(reader, board); });
+    table.Register(QStringLiteral("library"), [](cXmlReadContext& reader, oAny* board) {
+      ReadXmlLibrary(reader, board, cFileLocation());
+    });
+    table.Register(QStringLiteral("class"), [](cXmlReadContext& reader, oAny* board) {
+      oDrawing* drawing = board->GetOwnerDrawing();
+      if (cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr)
+        rules->ReadXmlNetClass(reader);
+      else
+        reader.SkipXmlElement();
+    });
+    table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("text"), ReadXmlText);
+    table.Register(QStringLiteral("circle"), ReadXmlCircle);
+    table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
+    table.Register(QStringLiteral("frame"), ReadXmlFrame);
+    table.Register(QStringLiteral("dimension"), ReadXmlDimension);
+    table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
+    return table;
+  }();
+  return readers;
+}
+
+void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
+{
+  using namespace BoardDocument;
+  auto* board = new oBoard(drawing);
+  cDesignRules* rules = drawing->GetDesignRules();
+  reader.ReportXmlUnknownAttributes();
+  const cXmlChildReaders& readers = oBoard::ChildReaders();
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("description")) {
+      board->SetDescription(reader.ReadXmlElementText());
+    } else if (tag == QLatin1String("halcynsync")) {
+      board->GetSyncModel()->SetXmlText(reader.ReadXmlElementRaw(true));
+    } else if (tag == QLatin1String("halcynteam")) {
+      board->GetTeamModel()->ReadXml(reader);
+    } else if (tag == QLatin1String("mfgpreviewcolors")) {
+      board->GetPreviewColors()->xmlText = reader.ReadXmlElementRaw(false).trimmed();
+      if (!board->GetPreviewColors()->xmlText.isEmpty())
+        board->GetPreviewColors()->xmlText += QLatin1Char('\n');
+    } else if (tag == QLatin1String("designrules")) {
+      rules->ReadXml(reader);
+      drawing->ApplyLayerStack();
+    } else if (tag == QLatin1String("autorouter")) {
+      reader.ReportXmlUnknownAttributes();
+      cArParams& parameters = board->GetAutorouterParams();
+      parameters.ClearPasses();
+      parameters.InitPasses(true);
+      QString text = reader.ReadXmlElementRaw(false).trimmed();
+      parameters.SetXmlText(text.isEmpty() ? text : text + QLatin1Char('\n'));
+    } else if (tag == QLatin1String("errors")) {
+      ReadXmlListElement(reader, QStringLiteral("approved"), [&] { ReadApproved(reader, board); });
+    } else {
+      const auto* list = std::find_if(std::begin(kBoardLists), std::end(kBoardLists),
+                                      [&](const auto& entry) { return tag == QLatin1String(entry.list); });
+      if (list == std::end(kBoardLists)) {
+        reader.SkipUnexpectedXmlElement(true);
+        continue;
+      }
+      const QStringList& items = list->items;
+      reader.ReportXmlUnknownAttributes();
+      while (!reader.hasError() && reader.ReadNextXmlChild()) {
+        if (!reader.isStartElement())
+          continue;
+        if (items.contains(reader.name().toString()))
+          readers.Read(reader, board);
+        else
+          reader.SkipUnexpectedXmlElement(true);
+      }
+    }
+  }
+  drawing->SetBoard(board);
 }

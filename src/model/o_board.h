@@ -3,7 +3,7 @@
 // board-wide data stored with them, and the companions that live as long as the board.
 #pragma once
 
-#include "checks/approvederror.h"
+#include "checks/errorsignature.h"
 #include "model/o_multip.h"
 
 #include <QHash>
@@ -15,6 +15,8 @@
 #include <vector>
 
 class cArParams;
+class cXmlChildReaders;
+class cXmlReadContext;
 class cDRCObserver;
 class cLibraryRef;
 class cRatsNestObserver;
@@ -65,7 +67,8 @@ public:
   oAny* Take(oAny* object) override;
   bool ContainsObject(const oAny* object, bool direct) const override;
   QString GetTypeName() const override { return QStringLiteral("Board"); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  // The <board> element with its containers.
+  void WriteXml(cXmlWriter& writer) const override;
 
   // Takes over the state of another board; the lists are shared, not copied. Variant
   // definitions, the DRC state, the outline polygon, the observers and the preview
@@ -104,14 +107,25 @@ public:
   // length.
   void RenameVariantDefs(const QStringList& names);
   void AddRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  void AddApprovedError(const cApprovedError& error) { m_approvedErrors.push_back(error); }
-  const std::vector<cApprovedError>& GetApprovedErrors() const { return m_approvedErrors; }
+  void AddApprovedError(const cErrorSignature& error) { m_approvedErrors.push_back(error); }
+  // The first signature equal to it.
+  void RemoveApprovedError(const cErrorSignature& error);
+  const std::vector<cErrorSignature>& GetApprovedErrors() const { return m_approvedErrors; }
   void SetLiveDrcSuspended(bool on);
   void EnableLiveDrc(bool on);
   void SetAutorouterPasses(const std::vector<tArPassParams>& passes);
   // Brings the signals at the contacts of an element that stands at an angle that is
   // not a multiple of 90 degrees up to date.
   virtual void UpdateElementAtAngle(oElement* element) {}
+
+  // The readers of the items of the containers of <board> by tag: signals, libraries,
+  // classes and the plain wires, texts, circles, rectangles, frames, dimensions and
+  // polygons are built in; the others come with their models.
+  static cXmlChildReaders& ChildReaders();
+  void SetDescription(const QString& text) { m_description = text; }
+  oHalcynSyncModel* GetSyncModel() const { return m_syncModel.get(); }
+  oHalcynTeamModel* GetTeamModel() const { return m_teamModel.get(); }
+  cMfgPreviewColors* GetPreviewColors() { return m_previewColors.get(); }
 
   // ---- State ----
   const cObjectList& GetElements() const { return m_elements; }
@@ -145,7 +159,7 @@ private:
   cObjectList m_libraries;
   cObjectList m_signals;
   cObjectList m_groups;
-  std::vector<cApprovedError> m_approvedErrors;
+  std::vector<cErrorSignature> m_approvedErrors;
   bool m_drcState = false;
   std::unique_ptr<cArParams> m_arParams;
   oPolygon* m_outlinePolygon = nullptr;
@@ -154,3 +168,6 @@ private:
   std::shared_ptr<oBoardShape> m_boardShape;
   std::unique_ptr<cMfgPreviewColors> m_previewColors;
 };
+
+// Reads one <board> element into a new board that the drawing adopts.
+void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing);

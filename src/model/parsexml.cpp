@@ -364,6 +364,56 @@ QString cXmlReadContext::ReadXmlElementText()
   return readElementText();
 }
 
+QString cXmlReadContext::ReadXmlElementRaw(bool outer)
+{
+  QString text;
+  const auto startTag = [this, &text] {
+    text += QLatin1Char('<') + name().toString();
+    for (const QXmlStreamAttribute& attribute : attributes())
+      text += QLatin1Char(' ') + attribute.qualifiedName().toString() + QStringLiteral("=\"") +
+              XmlEscapeAttribute(attribute.value().toString()) + QLatin1Char('"');
+  };
+  const QString outerName = name().toString();
+  if (outer)
+    startTag();
+  // A start tag stays open until the next token tells whether the element is empty.
+  bool open = outer;
+  int depth = 0;
+  while (!atEnd()) {
+    const TokenType token = readNext();
+    if (token == EndElement && open) {
+      text += QStringLiteral("/>");
+      open = false;
+      if (depth-- == 0)
+        return text;
+      continue;
+    }
+    if (open) {
+      text += QLatin1Char('>');
+      open = false;
+    }
+    if (token == StartElement) {
+      startTag();
+      open = true;
+      ++depth;
+    } else if (token == EndElement) {
+      if (depth-- == 0) {
+        if (outer)
+          text += QStringLiteral("</") + outerName + QLatin1Char('>');
+        return text;
+      }
+      text += QStringLiteral("</") + name().toString() + QLatin1Char('>');
+    } else if (token == Characters) {
+      text += XmlEscapeText(this->text().toString());
+    } else if (token == Comment) {
+      text += QStringLiteral("<!--") + this->text().toString() + QStringLiteral("-->");
+    } else if (token == Invalid) {
+      break;
+    }
+  }
+  return text;
+}
+
 bool cXmlReadContext::CheckXmlFileVersion(const QString& text)
 {
   static const QRegularExpression threePart(QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)$"));

@@ -108,6 +108,10 @@ public:
   // Skips the rest of the current element; only the first child gets a warning.
   void SkipXmlElement();
   QString ReadXmlElementText();
+  // The rest of the current element as XML text, for the elements that a reader keeps
+  // unread: the children as they stand (an element without content as "<tag/>") and,
+  // with the outer flag, the element's own tags with its attributes around them.
+  QString ReadXmlElementRaw(bool outer);
 
   // Takes the version attribute of the root element; false after a fatal error.
   bool CheckXmlFileVersion(const QString& text);

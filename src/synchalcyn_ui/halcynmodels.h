@@ -10,6 +10,10 @@ public:
   explicit oHalcynSyncModel(oAny* owner) : oAnyPseudo(owner) {}
 
   QString GetTypeName() const override { return QStringLiteral("HalcynSyncModel"); }
-  // A board that was never linked writes nothing.
-  void WriteXml(cXmlWriter& writer) const override {}
+  // The <halcynsync> element as read; a board that was never linked writes nothing.
+  void WriteXml(cXmlWriter& writer) const override;
+  void SetXmlText(const QString& text) { m_xmlText = text; }
+
+private:
+  QString m_xmlText;
 };

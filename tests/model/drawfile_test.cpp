@@ -251,8 +251,8 @@ TEST(DesignFileFormat, ReadingReportsWarningsAndErrorsInTheirExactWords)
     {"a broken document", QLatin1String(kHeader) + QStringLiteral("<kelvo version=\"9.6.2\">\n<drawing>\n"), false,
      QStringLiteral("Loading t.brd ...\n\nError:\n\nline 5, column 0: Premature end of document.\n")},
     {"a drawing child that no model reads yet",
-     Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<board/>\n")), false,
-     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 5, column 8: can't read <board> elements with this "
+     Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<filters>\n<filter/>\n</filters>\n")), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 6, column 9: can't read <filter> elements with this "
                     "version\n")},
   };
   for (const ReportCase& c : cases) {

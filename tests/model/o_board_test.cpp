@@ -12,6 +12,9 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_via.h"
+#include "model/drawfile.h"
+
+#include <functional>
 #include "recording_device.h"
 
 #include <algorithm>
@@ -374,4 +377,160 @@ TEST(BoardLookups, LibrariesByReferenceAndNameAndOutdatedPackages)
   EXPECT_EQ(names, QStringList{QStringLiteral("R")});
   EXPECT_FALSE(board.IsPackageOutdated(second, old, nullptr)) << "without a list";
   EXPECT_FALSE(board.IsPackageOutdated(nullptr, old, &names));
+}
+
+namespace BoardFileTest {
+
+// A new board drawing's file with the inside of <board> replaced by the text given;
+// the design rules of the new drawing stay.
+QString BoardDocument(const std::function<QString(const QString& inside)>& body)
+{
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  const QString text = drawing.WriteString();
+  const int start = text.indexOf(QLatin1String("<board>\n")) + 8;
+  const int end = text.indexOf(QLatin1String("</board>"));
+  return text.left(start) + body(text.mid(start, end - start)) + text.mid(end);
+}
+
+struct tLoadedBoard {
+  std::unique_ptr<oDrawing> drawing;
+  QString report;
+  oBoard* Board() const { return drawing ? drawing->GetBoard() : nullptr; }
+};
+
+tLoadedBoard LoadBoard(const QString& text)
+{
+  tLoadedBoard loaded;
+  loaded.drawing.reset(LoadDrawingFromXml(QStringLiteral("t.brd"), text, &loaded.report));
+  return loaded;
+}
+
+// The top-level tags of <board> as written.
+QStringList BoardChildTags(const QString& text)
+{
+  QStringList tags;
+  int depth = 0;
+  const int start = text.indexOf(QLatin1String("<board>"));
+  const int end = text.indexOf(QLatin1String("</board>"));
+  cXmlReadContext reader(text.mid(start, end - start + 8));
+  reader.readNextStartElement();
+  while (!reader.atEnd()) {
+    const auto token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement && depth++ == 0)
+      tags << reader.name().toString();
+    else if (token == QXmlStreamReader::EndElement)
+      --depth;
+  }
+  return tags;
+}
+
+} // namespace BoardFileTest
+
+using namespace BoardFileTest;
+
+TEST(BoardFile, AnEmptyBoardWritesItsTenContainersInOrder)
+{
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  const QString text = drawing.WriteString();
+  EXPECT_EQ(BoardChildTags(text), (QStringList{"plain", "libraries", "attributes", "variantdefs", "classes",
+                                               "designrules", "autorouter", "elements", "signals", "mfgpreviewcolors"}));
+  EXPECT_TRUE(text.contains(QLatin1String("<plain>\n</plain>\n<libraries>\n</libraries>\n")));
+
+  const tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  EXPECT_TRUE(loaded.Board()->Empty());
+  EXPECT_EQ(loaded.drawing->WriteString(), text);
+}
+
+TEST(BoardFile, AFullBoardSavesTheSameTheSecondTime)
+{
+  const QString inside = QStringLiteral(
+      "<description>Main &amp; only</description>\n"
+      "<halcynsync huburn=\"h\" boardurn=\"b\"><link state=\"2\"/></halcynsync>\n"
+      "<plain>\n"
+      "<wire x1=\"0\" y1=\"0\" x2=\"50\" y2=\"0\" width=\"0\" layer=\"20\"/>\n"
+      "<polygon width=\"0.2\" layer=\"21\">\n<vertex x=\"1\" y=\"1\"/>\n<vertex x=\"2\" y=\"1\"/>\n"
+      "<vertex x=\"2\" y=\"2\"/>\n</polygon>\n"
+      "</plain>\n"
+      "<libraries>\n<library name=\"rcl\">\n<packages>\n<package name=\"R0805\">\n"
+      "<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1\" dy=\"1.2\" layer=\"1\"/>\n</package>\n</packages>\n"
+      "</library>\n</libraries>\n");
+  const QString rest = QStringLiteral(
+      "<autorouter>\n<pass name=\"Default\">\n<param name=\"RoutingGrid\" value=\"50mil\"/>\n</pass>\n"
+      "</autorouter>\n<elements>\n</elements>\n<signals>\n"
+      "<signal name=\"GND\" class=\"1\">\n"
+      "<wire x1=\"0\" y1=\"10\" x2=\"10\" y2=\"10\" width=\"0.4\" layer=\"1\"/>\n"
+      "<via x=\"10\" y=\"10\" extent=\"1-16\" drill=\"0.4\"/>\n"
+      "<polygon width=\"0.3\" layer=\"16\" rank=\"2\">\n<vertex x=\"0\" y=\"0\"/>\n"
+      "<vertex x=\"20\" y=\"0\"/>\n<vertex x=\"20\" y=\"20\"/>\n</polygon>\n"
+      "</signal>\n<signal name=\"VCC\">\n</signal>\n</signals>\n"
+      "<mfgpreviewcolors>\n<mfgpreviewcolor name=\"soldermask\" color=\"#2a7b2f\"/>\n</mfgpreviewcolors>\n"
+      "<errors>\n<approved hash=\"5,1,000000000000001f\"/>\n</errors>\n");
+  const QString text = BoardDocument([&](const QString& empty) {
+    // The new board's classes and design rules stay between the variant definitions
+    // and the autorouter.
+    const int classes = empty.indexOf(QLatin1String("<classes>"));
+    const int autorouter = empty.indexOf(QLatin1String("<autorouter>"));
+    return inside + QStringLiteral("<attributes>\n</attributes>\n<variantdefs>\n</variantdefs>\n") +
+           empty.mid(classes, autorouter - classes) + rest;
+  });
+  const tLoadedBoard first = LoadBoard(text);
+  ASSERT_TRUE(first.Board()) << first.report.toStdString();
+  EXPECT_EQ(first.report, QString());
+  const QString written = first.drawing->WriteString();
+  const QString drawingEnd = QStringLiteral("</drawing>\n");
+  EXPECT_EQ(written.left(written.indexOf(drawingEnd)).toStdString(), text.left(text.indexOf(drawingEnd)).toStdString());
+  EXPECT_TRUE(written.contains(QLatin1String("supports Halcyn synchronisation"))) << "the link writes its note";
+  const tLoadedBoard second = LoadBoard(written);
+  ASSERT_TRUE(second.Board());
+  EXPECT_EQ(second.drawing->WriteString(), written);
+  EXPECT_TRUE(second.Board()->Equals(first.Board()));
+
+  oBoard* board = second.Board();
+  EXPECT_EQ(board->GetDescription(), QStringLiteral("Main & only"));
+  ASSERT_EQ(board->GetApprovedErrors().size(), 1u);
+  EXPECT_EQ(board->GetApprovedErrors()[0], cErrorSignature(0x1f, 5, 1));
+  oSignal* gnd = board->FindSignal(QStringLiteral("GND"));
+  ASSERT_TRUE(gnd);
+  EXPECT_EQ(gnd->netClass, 1);
+  EXPECT_EQ(board->GetSignalByIndex(2)->GetName(), QStringLiteral("VCC"));
+  EXPECT_EQ(board->GetLibraries().Count(), 1);
+}
+
+TEST(BoardFile, ReaderWarningsAndMergedSections)
+{
+  const QString text = BoardDocument([](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain colour=\"red\" size=\"2\">\n"
+                                "<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0\" layer=\"21\"/>\n"
+                                "<via x=\"1\" y=\"1\" extent=\"1-16\" drill=\"0.4\"><x/></via>\n</plain>\n"
+                                "<plain>\n<wire x1=\"0\" y1=\"5\" x2=\"1\" y2=\"5\" width=\"0\" layer=\"21\"/>\n"
+                                "</plain>\n<gizmo/>\n"));
+    body.replace(QLatin1String("<autorouter>\n</autorouter>\n"),
+                 QStringLiteral("<autorouter>\n<pass name=\"X\"><odd>a &amp; b</odd></pass>\n</autorouter>\n"));
+    body += QStringLiteral("<errors>\n<approved hash=\"1,16,00000000000000aa\" when=\"now\"/>\n"
+                           "<approved hash=\"junk\"/>\n</errors>\n");
+    return body;
+  });
+  const tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  const QStringList lines = loaded.report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const auto count = [&lines](const char* part) {
+    return std::count_if(lines.begin(), lines.end(), [part](const QString& line) { return line.contains(QLatin1String(part)); });
+  };
+  EXPECT_EQ(count("unknown attribute 'colour' in tag <plain>"), 1);
+  EXPECT_EQ(count("unknown attribute 'size' in tag <plain>"), 1);
+  EXPECT_EQ(count("skipped unexpected tag <via>"), 1);
+  EXPECT_EQ(count("skipped unexpected tag <gizmo>"), 1);
+  EXPECT_EQ(count("unknown attribute 'when' in tag <approved>"), 1);
+  EXPECT_EQ(count("invalid value 'junk' for attribute 'hash' in tag <approved>"), 1);
+  EXPECT_EQ(loaded.Board()->GetChildren().Count(), 2) << "both plain sections";
+  EXPECT_EQ(loaded.Board()->GetApprovedErrors().size(), 1u);
+  const QString written = loaded.drawing->WriteString();
+  EXPECT_TRUE(written.contains(QLatin1String("<autorouter>\n<pass name=\"X\"><odd>a &amp; b</odd></pass>\n</autorouter>\n")))
+      << "autorouter content that is not understood comes back as it was";
 }
