@@ -3,6 +3,7 @@
 #include "commands/scriptreader.h"
 #include "cstools.h"
 #include "dialogs/placewidget.h"
+#include "dialogs/widgets/treewidget.h"
 #include "editor/currentwindow.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
@@ -18,11 +19,16 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLocale>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -1206,4 +1212,344 @@ void cShadowEdit::Refresh()
   const QSignalBlocker blocker(this);
   if (source)
     setText(source());
+}
+
+cBuddyLabel::cBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) : QLabel(text, parent)
+{
+  setBuddy(buddy);
+}
+
+// ---------------------------------------------------------------------------
+// Standard prompts
+
+namespace DialogItems {
+// A vertical group of exclusive radio buttons, the one of the checked index checked.
+cButtonGroup* MakeOptionGroup(const QString& title, const QStringList& options, int checked)
+{
+  auto* group = new cButtonGroup(title, nullptr, false, true);
+  for (int i = 0; i < options.size(); ++i) {
+    auto* button = new QRadioButton(options[i]);
+    group->AddButton(button, i);
+    button->setChecked(i == checked);
+  }
+  return group;
+}
+}  // namespace DialogItems
+
+cStringDialog::cStringDialog(QWidget* parent, const QString& title, const QString& label, const QString& text,
+                             int maximumLength, QValidator* validator, const QStringList& options,
+                             const QString& optionsTitle, int checkedOption, bool nameCheck,
+                             const QString& checkBoxText, bool* checkBoxVariable)
+    : cDialog(parent, title), edit(new cLineEdit), nameCheck(nameCheck)
+{
+  QVBoxLayout* content = GetContentLayout();
+  content->addWidget(new cBuddyLabel(label, edit));
+  edit->setText(text);
+  if (maximumLength >= 0)
+    edit->setMaxLength(maximumLength);
+  if (validator)
+    edit->setValidator(validator);
+  content->addWidget(edit);
+  if (!options.isEmpty()) {
+    optionGroup = DialogItems::MakeOptionGroup(optionsTitle, options, checkedOption);
+    content->addWidget(optionGroup);
+  }
+  if (checkBoxVariable) {
+    checkBox = new cCheckBox(checkBoxVariable, checkBoxText);
+    content->addWidget(checkBox);
+  }
+  edit->setFocus();
+}
+
+QString cStringDialog::GetText() const
+{
+  return edit->text();
+}
+
+int cStringDialog::GetOption() const
+{
+  return optionGroup ? optionGroup->GetValue(true) : 0;
+}
+
+void cStringDialog::Ok()
+{
+  if (nameCheck && !IsValidObjectName(edit->text(), TR("name"), nullptr, ncmPlain))
+    return;
+  cDialog::Ok();
+}
+
+cIntDialog::cIntDialog(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                       int maximum)
+    : cDialog(parent, title), edit(new cIntEdit(value, minimum, maximum))
+{
+  GetContentLayout()->addWidget(new cBuddyLabel(label, edit));
+  GetContentLayout()->addWidget(edit);
+  edit->setFocus();
+}
+
+int cIntDialog::GetValue() const
+{
+  return edit->GetValue();
+}
+
+cTextDialog::cTextDialog(QWidget* parent, const QString& title, const QString& label, const QString& text)
+    : cDialog(parent, title), edit(new cTextEdit(nullptr))
+{
+  edit->SetInitialValue(text);
+  GetContentLayout()->addWidget(new cBuddyLabel(label, edit));
+  GetContentLayout()->addWidget(edit);
+  GetContentLayout()->addWidget(new QLabel(TR("Shift+Enter to add a new line")));
+  edit->setFocus();
+  edit->selectAll();
+}
+
+QString cTextDialog::GetText() const
+{
+  return edit->toPlainText();
+}
+
+cPromptListDialog::cPromptListDialog(QWidget* parent, const QString& title, const QString& text,
+                                     const QStringList& items, int currentRow)
+    : cDialog(parent, title), list(new QListWidget)
+{
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setOpenExternalLinks(true);
+  GetContentLayout()->addWidget(label);
+  list->addItems(items);
+  if (currentRow >= 0 && currentRow < list->count())
+    list->setCurrentRow(currentRow);
+  GetContentLayout()->addWidget(list);
+  connect(list, &QListWidget::itemActivated, this, &cPromptListDialog::slotSelected);
+  list->setFocus();
+}
+
+int cPromptListDialog::GetCurrentRow() const
+{
+  return list->currentRow();
+}
+
+void cPromptListDialog::slotSelected()
+{
+  Ok();
+}
+
+cOptionsDialog::cOptionsDialog(QWidget* parent, const QString& title, const QString& groupTitle,
+                               const QStringList& options, int checkedOption)
+    : cDialog(parent, title)
+{
+  if (!options.isEmpty()) {
+    optionGroup = DialogItems::MakeOptionGroup(groupTitle, options, checkedOption);
+    GetContentLayout()->addWidget(optionGroup);
+  }
+}
+
+void cOptionsDialog::AddWidget(QWidget* widget)
+{
+  GetContentLayout()->addWidget(widget);
+}
+
+int cOptionsDialog::GetOption() const
+{
+  return optionGroup ? optionGroup->GetValue(true) : 0;
+}
+
+cButtonsOptionDialog::cButtonsOptionDialog(QWidget* parent, const QString& title, const QString& text,
+                                           const QStringList& buttons)
+    : cDialog(parent, title, DialogNoButtons), buttonCount(buttons.size())
+{
+  GetContentLayout()->addWidget(new QLabel(text));
+  auto* row = new QHBoxLayout;
+  for (int i = 0; i < buttons.size(); ++i) {
+    auto* button = new QPushButton(buttons[i]);
+    button->setProperty("option_value", i);
+    connect(button, &QPushButton::clicked, this, &cButtonsOptionDialog::Choose);
+    row->addWidget(button);
+  }
+  GetContentLayout()->addLayout(row);
+}
+
+bool cButtonsOptionDialog::Execute(const QPoint& position)
+{
+  if (buttonCount == 0)
+    return false;
+  return cDialog::Execute(position);
+}
+
+void cButtonsOptionDialog::Choose()
+{
+  choice = sender()->property("option_value").toInt();
+  accept();
+}
+
+cCheckBoxDialog::cCheckBoxDialog(QWidget* parent, const QString& title, const QString& text,
+                                 const QString& checkBoxText, bool checked)
+    : cDialog(parent, title), checkBox(new cCheckBox(checked, checkBoxText))
+{
+  GetContentLayout()->addWidget(new QLabel(text));
+  GetContentLayout()->addWidget(checkBox);
+}
+
+bool cCheckBoxDialog::IsChecked() const
+{
+  return checkBox->GetValue();
+}
+
+cSelect::cSelect(QWidget* parent, const QString& title) : cDialog(parent, title), tree(new cTreeWidget)
+{
+  tree->setColumnCount(1);
+  tree->setHeaderLabels({QStringLiteral("Name")});
+  tree->setRootIsDecorated(false);
+  tree->setSortingEnabled(true);
+  tree->sortByColumn(0, Qt::AscendingOrder);
+  GetContentLayout()->addWidget(tree);
+  connect(tree, &QTreeWidget::itemActivated, this, &cSelect::SelectItem);
+}
+
+QString cSelect::GetCurrentText() const
+{
+  const QTreeWidgetItem* item = tree->currentItem();
+  return item ? item->text(0) : QString();
+}
+
+void cSelect::SelectItem()
+{
+  Ok();
+}
+
+void cSelect::showEvent(QShowEvent* event)
+{
+  if (tree->currentItem())
+    tree->scrollToItem(tree->currentItem());
+  cDialog::showEvent(event);
+}
+
+cItemList::cItemList(const QString& title, const QString& header, const QString& footer)
+    : cDialog(nullptr, title), header(QStringLiteral("<p>") + header + QStringLiteral("</p>")),
+      list(QStringLiteral("<ul>")), footer(QStringLiteral("<p>") + footer + QStringLiteral("</p>"))
+{
+}
+
+void cItemList::AddItem(const QString& text)
+{
+  list += QStringLiteral("<li>") + text + QStringLiteral("</li>");
+}
+
+void cItemList::AddItems(const QStringList& texts)
+{
+  for (const QString& text : texts)
+    AddItem(text);
+}
+
+bool cItemList::Execute(const QPoint& position)
+{
+  list += QStringLiteral("</ul>");
+  QVBoxLayout* content = GetContentLayout();
+  content->addWidget(new QLabel(header));
+  auto* items = new QLabel(list);
+  items->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  items->setAlignment(Qt::AlignLeft);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(items);
+  scroll->setAlignment(Qt::AlignCenter);
+  content->addWidget(scroll, 1);
+  content->addWidget(new QLabel(footer));
+  return cDialog::Execute(position);
+}
+
+// ---------------------------------------------------------------------------
+// Progress dialogs
+
+cProgressBarDialog::cProgressBarDialog(QWidget* parent, const QString& title, const QString& message,
+                                       int totalSteps)
+    : cDialog(parent, title, DialogModeless), message(new QLabel(message)), bar(new QProgressBar),
+      cancel(new QPushButton(QLatin1Char(' ') + TR("Cancel") + QLatin1Char(' '))), totalSteps(totalSteps)
+{
+  QVBoxLayout* content = GetContentLayout();
+  this->message->setAlignment(Qt::AlignCenter);
+  content->addWidget(this->message);
+  bar->setRange(0, totalSteps);
+  bar->setValue(0);
+  content->addWidget(bar);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(cancel);
+  row->addStretch(1);
+  content->addLayout(row);
+  // No close button: only Cancel stops the work.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+  connect(cancel, &QPushButton::clicked, this, [this]() {
+    canceled = true;
+    emit DownloadCanceled();
+    reject();
+  });
+}
+
+void cProgressBarDialog::ProgressStep(int value, const QString& status)
+{
+  bar->setValue(bar->value() + value);
+  message->setText(status);
+}
+
+void cProgressBarDialog::reject()
+{
+  if (canceled)
+    cDialog::reject();
+}
+
+cProgressDialog::cProgressDialog(const QString& title) : cDialog(nullptr, title)
+{
+}
+
+void cProgressDialog::SetText(const QString& text)
+{
+  if (!this->text) {
+    this->text = new QLabel;
+    this->text->setWordWrap(true);
+    this->text->setOpenExternalLinks(true);
+    this->text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    GetContentLayout()->addWidget(this->text);
+  }
+  this->text->setText(text);
+}
+
+void cProgressDialog::SetProgress(int value)
+{
+  if (!bar) {
+    bar = new QProgressBar;
+    GetContentLayout()->addWidget(bar);
+  }
+  bar->setValue(value);
+}
+
+void cProgressDialog::RemoveProgressBar()
+{
+  delete bar;
+  bar = nullptr;
+}
+
+void cProgressDialog::UpdateProgressStatus(int Progress, int Total)
+{
+  if (Progress == -1 || Total == 0 || Total == -1)
+    return;
+  SetProgress(Progress / Total);
+}
+
+void cProgressDialog::ShowError(const QString& Msg)
+{
+  RemoveProgressBar();
+  SetText(Msg);
+  if (GetCancelButton())
+    GetCancelButton()->hide();
+  if (GetOkButton())
+    GetOkButton()->show();
+}
+
+cLoadingDialog::cLoadingDialog(QWidget* parent, const QString& text) : cDialog(parent, QStringLiteral("Loading..."), DialogNoOk)
+{
+  auto* busy = new QProgressBar;
+  busy->setRange(0, 0);
+  GetContentLayout()->addWidget(busy);
+  GetContentLayout()->addWidget(new QLabel(text));
 }

@@ -25,13 +25,17 @@
 #include <functional>
 
 class cGridSnap;
+class cTreeWidget;
 class QBoxLayout;
 class QButtonGroup;
 class QEvent;
 class QFocusEvent;
 class QIntValidator;
 class QKeyEvent;
+class QListWidget;
+class QProgressBar;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 class cDialog : public QDialog {
@@ -558,4 +562,215 @@ public:
 
 private:
   std::function<QString()> source;
+};
+
+// A label for the widget it names: its mnemonic moves the focus there.
+class cBuddyLabel : public QLabel {
+  Q_OBJECT
+public:
+  cBuddyLabel(const QString& text, QWidget* buddy, QWidget* parent = nullptr);
+};
+
+// ---------------------------------------------------------------------------
+// Standard prompts. Callers construct one, run it with Execute and read it when that
+// returned true.
+
+// A line of text, optionally with a choice of options and a check box.
+class cStringDialog : public cDialog {
+  Q_OBJECT
+public:
+  // A negative maximum length sets none; a validator replaces the printable one. With
+  // the name check the text must be a valid object name. The check box writes its
+  // variable when the prompt is confirmed.
+  cStringDialog(QWidget* parent, const QString& title, const QString& label, const QString& text,
+                int maximumLength = -1, QValidator* validator = nullptr, const QStringList& options = QStringList(),
+                const QString& optionsTitle = QString(), int checkedOption = 0, bool nameCheck = false,
+                const QString& checkBoxText = QString(), bool* checkBoxVariable = nullptr);
+
+  QString GetText() const;
+  // 0 without options or when none is checked.
+  int GetOption() const;
+
+public slots:
+  void Ok() override;
+
+private:
+  cLineEdit* edit;
+  cButtonGroup* optionGroup = nullptr;
+  cCheckBox* checkBox = nullptr;
+  bool nameCheck;
+};
+
+class cIntDialog : public cDialog {
+  Q_OBJECT
+public:
+  cIntDialog(QWidget* parent, const QString& title, const QString& label, int value, int minimum, int maximum);
+  int GetValue() const;
+
+private:
+  cIntEdit* edit;
+};
+
+// Several lines of text; Enter confirms, Shift+Enter starts a new line.
+class cTextDialog : public cDialog {
+  Q_OBJECT
+public:
+  cTextDialog(QWidget* parent, const QString& title, const QString& label, const QString& text);
+  QString GetText() const;
+
+private:
+  cTextEdit* edit;
+};
+
+// One entry of a list; activating an entry confirms.
+class cPromptListDialog : public cDialog {
+  Q_OBJECT
+public:
+  cPromptListDialog(QWidget* parent, const QString& title, const QString& text, const QStringList& items,
+                    int currentRow);
+  // -1 when none.
+  int GetCurrentRow() const;
+
+public slots:
+  void slotSelected();
+
+private:
+  QListWidget* list;
+};
+
+// One of several options; callers may add widgets below them.
+class cOptionsDialog : public cDialog {
+  Q_OBJECT
+public:
+  cOptionsDialog(QWidget* parent, const QString& title, const QString& groupTitle, const QStringList& options,
+                 int checkedOption);
+  void AddWidget(QWidget* widget);
+  int GetOption() const;
+
+private:
+  cButtonGroup* optionGroup = nullptr;
+};
+
+// One of several buttons; a click confirms. No OK and no Cancel.
+class cButtonsOptionDialog : public cDialog {
+  Q_OBJECT
+public:
+  cButtonsOptionDialog(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
+  // False at once, showing nothing, without buttons.
+  bool Execute(const QPoint& position = QPoint(-1, -1)) override;
+  // The index of the clicked button; meaningful when Execute returned true.
+  int GetChoice() const { return choice; }
+
+private:
+  void Choose();
+
+  int choice = -1;
+  int buttonCount;
+};
+
+class cCheckBoxDialog : public cDialog {
+  Q_OBJECT
+public:
+  cCheckBoxDialog(QWidget* parent, const QString& title, const QString& text, const QString& checkBoxText,
+                  bool checked);
+  bool IsChecked() const;
+
+private:
+  cCheckBox* checkBox;
+};
+
+// One entry of a sortable one-column tree that the caller fills; activating an entry
+// confirms.
+class cSelect : public cDialog {
+  Q_OBJECT
+public:
+  cSelect(QWidget* parent, const QString& title);
+  cTreeWidget* GetTree() const { return tree; }
+  // The first column of the current entry; empty when there is none.
+  QString GetCurrentText() const;
+
+public slots:
+  void SelectItem();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  cTreeWidget* tree;
+};
+
+// A bulleted list of items between a header and a footer paragraph (rich text).
+class cItemList : public cDialog {
+  Q_OBJECT
+public:
+  cItemList(const QString& title, const QString& header, const QString& footer);
+  // Texts go in as they are: they may hold markup.
+  void AddItem(const QString& text);
+  void AddItems(const QStringList& texts);
+  bool Execute(const QPoint& position = QPoint(-1, -1)) override;
+
+private:
+  QString header;
+  QString list;
+  QString footer;
+};
+
+// ---------------------------------------------------------------------------
+// Progress dialogs, driven by work that runs elsewhere.
+
+// Counts steps of a known total; only its Cancel button closes it.
+class cProgressBarDialog : public cDialog {
+  Q_OBJECT
+public:
+  cProgressBarDialog(QWidget* parent, const QString& title, const QString& message, int totalSteps);
+  QProgressBar* GetProgressBar() const { return bar; }
+  QLabel* GetMessageLabel() const { return message; }
+  QPushButton* GetCancelButton() const { return cancel; }
+  bool IsCanceled() const { return canceled; }
+
+signals:
+  void DownloadCanceled();
+
+public slots:
+  void ProgressStep(int value, const QString& status);
+  // Ignored until Cancel was clicked, so that Escape cannot stop the work.
+  void reject() override;
+
+private:
+  QLabel* message;
+  QProgressBar* bar;
+  QPushButton* cancel;
+  int totalSteps;
+  bool canceled = false;
+};
+
+// A message, a percentage bar, and finally success or an error.
+class cProgressDialog : public cDialog {
+  Q_OBJECT
+public:
+  explicit cProgressDialog(const QString& title);
+
+  void SetText(const QString& text);
+  void SetProgress(int value);
+  void RemoveProgressBar();
+  QLabel* GetTextLabel() const { return text; }
+  QProgressBar* GetProgressBar() const { return bar; }
+
+public slots:
+  // Progress / Total is the percentage shown; -1 progress or a total of 0 or -1 is
+  // not given.
+  void UpdateProgressStatus(int Progress, int Total);
+  // Only OK stays to close the dialog.
+  void ShowError(const QString& Msg);
+
+private:
+  QLabel* text = nullptr;
+  QProgressBar* bar = nullptr;
+};
+
+// A busy indicator while something loads.
+class cLoadingDialog : public cDialog {
+  Q_OBJECT
+public:
+  cLoadingDialog(QWidget* parent, const QString& text);
 };
