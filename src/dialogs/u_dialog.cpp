@@ -1464,7 +1464,7 @@ bool cItemList::Execute(const QPoint& position)
 cProgressBarDialog::cProgressBarDialog(QWidget* parent, const QString& title, const QString& message,
                                        int totalSteps)
     : cDialog(parent, title, DialogModeless), message(new QLabel(message)), bar(new QProgressBar),
-      cancel(new QPushButton(QLatin1Char(' ') + TR("Cancel") + QLatin1Char(' '))), totalSteps(totalSteps)
+      cancel(new QPushButton(QLatin1Char(' ') + TR("Cancel") + QLatin1Char(' ')))
 {
   QVBoxLayout* content = GetContentLayout();
   this->message->setAlignment(Qt::AlignCenter);

@@ -740,7 +740,6 @@ private:
   QLabel* message;
   QProgressBar* bar;
   QPushButton* cancel;
-  int totalSteps;
   bool canceled = false;
 };
 

@@ -19,7 +19,6 @@ public:
   // The setting that holds the pane sizes: "240 560", or with view states
   // "#0 300 500 #1 120 680".
   QString GetSizesKey() const;
-  int GetState() const { return currentState; }
 
 public slots:
   // Keeps the present sizes for the current state and shows those kept for the new
