@@ -9,6 +9,7 @@
 #include "model/o_circle.h"
 #include "model/o_drawin.h"
 #include "model/o_frame.h"
+#include "model/o_hole.h"
 #include "model/o_smd.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -446,9 +447,14 @@ void oDimension::SetSecondPoint(int32_t px, int32_t py, const oAny* target, bool
       x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
     }
   } else if (target) {
-    if (!circle)
+    const oHole* hole = target->ToHole();
+    if (!circle && !hole)
       return;
-    const double mx = circle->GetX(), my = circle->GetY(), radius = circle->GetRadius();
+    int32_t hx = 0, hy = 0;
+    if (hole)
+      hole->GetCenter(hx, hy);
+    const double mx = circle ? circle->GetX() : hx, my = circle ? circle->GetY() : hy;
+    const double radius = circle ? circle->GetRadius() : hole->GetDrill() / 2;
     const double u = VectorLength(px - mx, py - my);
     double phi = AngleOfVector(px - mx, py - my);
     if (radius < std::trunc(u))

@@ -1,6 +1,8 @@
 #include "UI/Inspector/PropertySet.h"
 #include "font/textlayout.h"
+#include "model/o_circle.h"
 #include "model/o_dimension.h"
+#include "model/o_hole.h"
 #include "model/o_group.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
@@ -390,4 +392,53 @@ TEST(Dimension, AGroupPassesLinesAndUnitToItsDimensions)
   group.ChangeDline(60000, 0, 0, 0, -1);
   EXPECT_EQ(first->GetWidth(), 60000);
   EXPECT_EQ(second->GetExtOffset(), 0);
+}
+
+TEST(Dimension, PlacementTakesItsPointsFromTheObjectUnderTheCursor)
+{
+  tPrimitiveSheet sheet;
+  auto* wire = sheet.Make<oWire>();
+  wire->Set(0, 0, 10 * mm, 0, 1000, 21, 0);
+  auto* arc = sheet.Make<oWire>();
+  arc->SetArcByCenter(10 * mm, 0, 0, 10 * mm, 0, 0, 1000, 21, 0, 1, true);
+  auto* circle = sheet.Make<oCircle>();
+  circle->Set(0, 0, 4 * mm, 0, 21);
+  auto* hole = sheet.Make<oHole>();
+  hole->Set(0, 0, 8 * mm);
+  oText text;
+  const struct {
+    const char* what;
+    int type;
+    const oAny* target;
+    bool follows;
+    tPoint cursor, p1, p2, p3;
+  } cases[] = {
+      {"no target, following", oDimension::dtParallel, nullptr, true, {7 * mm, 3 * mm}, {mm, 0}, {7 * mm, 3 * mm},
+       {7 * mm, 3 * mm}},
+      {"no target, fixed", oDimension::dtParallel, nullptr, false, {7 * mm, 3 * mm}, {mm, 0}, {2 * mm, 0},
+       {7 * mm, 3 * mm}},
+      {"radius turns towards the cursor", oDimension::dtRadius, nullptr, false, {mm, 5 * mm}, {mm, 0}, {mm, mm},
+       {mm, 5 * mm}},
+      {"wire", oDimension::dtParallel, wire, false, {5 * mm, 2 * mm}, {0, 0}, {10 * mm, 0}, {5 * mm, 2 * mm}},
+      {"arc of a radius", oDimension::dtRadius, arc, false, {0, 20 * mm}, {0, 0}, {0, 10 * mm}, {0, 20 * mm}},
+      {"circle, cursor outside", oDimension::dtDiameter, circle, false, {6 * mm, 0}, {0, 4 * mm}, {0, -4 * mm},
+       {6 * mm, 0}},
+      {"circle, cursor inside", oDimension::dtDiameter, circle, false, {2 * mm, 0}, {4 * mm, 0}, {-4 * mm, 0},
+       {-4 * mm, 0}},
+      {"hole", oDimension::dtDiameter, hole, false, {0, 2 * mm}, {0, 4 * mm}, {0, -4 * mm}, {0, -4 * mm}},
+      {"a text changes nothing", oDimension::dtParallel, &text, true, {9 * mm, 9 * mm}, {mm, 0}, {2 * mm, 0},
+       {3 * mm, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    oDimension dimension;
+    dimension.SetType(c.type);
+    dimension.SetPoints(tPoint(mm, 0), tPoint(2 * mm, 0), tPoint(3 * mm, 0));
+    dimension.SetSecondPoint(c.cursor.x, c.cursor.y, c.target, c.follows);
+    for (int i = 0; i < 3; ++i) {
+      const tPoint expected = i == 0 ? c.p1 : i == 1 ? c.p2 : c.p3;
+      EXPECT_NEAR(dimension.GetPoint(i).x, expected.x, 1) << i;
+      EXPECT_NEAR(dimension.GetPoint(i).y, expected.y, 1) << i;
+    }
+  }
 }
