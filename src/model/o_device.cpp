@@ -5,6 +5,7 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_spicepinmapping.h"
 #include "model/parsexml.h"
 
 #include <utility>
@@ -72,7 +73,12 @@ void oDeviceSet::WriteXml(cXmlWriter& writer) const
   writer << "</gates>\n<devices>\n";
   for (cObjectListIterator it(const_cast<cObjectList&>(m_devices)); oAny* device = it.Current(); it.Next())
     device->WriteXml(writer);
-  writer << "</devices>\n</deviceset>\n";
+  writer << "</devices>\n";
+  if (m_spicePinMapping && m_spicePinMapping->IsComplete() && !writer.Omits(xoSpice)) {
+    m_spicePinMapping->WriteXml(writer);
+    writer.SetUsed(xuSpice);
+  }
+  writer << "</deviceset>\n";
 }
 
 oDevice* oDeviceSet::FindDevice(const QString& name) const

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+
 class cXmlReadContext;
 
 class oDeviceSet : public oLibraryAsset
@@ -41,12 +44,16 @@ public:
   void AssignPrefix(const QString& prefix) { m_prefix = prefix; }
   bool GetUserValue() const { return m_userValue; }
   void AssignUserValue(bool on) { m_userValue = on; }
+  // The SPICE data of all the set's devices, shared; set without undo.
+  const std::shared_ptr<oSpicePinMapping>& GetSpicePinMapping() const { return m_spicePinMapping; }
+  void AssignSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping) { m_spicePinMapping = std::move(mapping); }
 
 private:
   QString m_prefix;
   cObjectList m_devices;
   cObjectList m_gates;
   bool m_userValue = false;
+  std::shared_ptr<oSpicePinMapping> m_spicePinMapping;
 };
 
 class oDevice : public oAny

@@ -4,6 +4,9 @@
 
 #include "model/o_any.h"
 
+#include <memory>
+#include <utility>
+
 class oPart : public oAny
 {
 public:
@@ -19,6 +22,11 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Part"); }
   void WriteXml(cXmlWriter& writer) const override {}
 
+  // The part's own SPICE data, shared with whoever else holds it; set without undo.
+  const std::shared_ptr<oSpicePinMapping>& GetSpicePinMapping() const { return m_spicePinMapping; }
+  void AssignSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping) { m_spicePinMapping = std::move(mapping); }
+
 private:
   QString m_name;
+  std::shared_ptr<oSpicePinMapping> m_spicePinMapping;
 };
