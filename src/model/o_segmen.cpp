@@ -8,6 +8,7 @@
 #include "model/o_junction.h"
 #include "model/o_label.h"
 #include "model/o_pinref.h"
+#include "model/o_probe.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
 
@@ -333,6 +334,7 @@ cXmlChildReaders& oSegment::ChildReaders()
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("probe"), ReadXmlProbe);
     return table;
   }();
   return readers;

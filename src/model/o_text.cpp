@@ -411,7 +411,9 @@ void oText::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
     t.offsetX = x;
     t.offsetY = y;
   }
+  // A probe's own marker stands where the origin would be shown.
   if (CachedOptions.showTextOrigins && device.IsScreenMode() && !(settings && settings->suppressTextOrigins) &&
+      !ToProbe() &&
       !TextDetail::InPlacedPackage(this)) {
     int32_t ax = x, ay = y;
     transformation.TransformPoint(ax, ay);
