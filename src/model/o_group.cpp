@@ -3,6 +3,7 @@
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "editor/drawwindow.h"
 #include "model/drawfile.h"
 #include "model/loccache.h"
 #include "model/parsexml.h"
@@ -199,6 +200,9 @@ oGroup::~oGroup()
     if (oDrawing* drawing = linked->GetOwnerDrawing())
       drawing->ClearSelection();
   linked->ClearFlagsRecursive(m_mask | ofPointMarks);
+  // A canvas that shows the group must not draw it after this.
+  if (cDrawWindow* window = linked->GetDrawWindow())
+    window->RemoveOverlayObject(this);
 }
 
 int oGroup::GetMemberCount() const

@@ -1,11 +1,12 @@
 // A plot device that draws nothing and keeps a list of the high-level calls the
 // objects make on it, with a settable scale for the screen's minimum text size and a
-// distinct colour per layer.
+// distinct colour per layer. It can stand for a canvas's display device; its own
+// scale stays 1.
 #pragma once
 
 #include "cstools.h"
 #include "model/o_any.h"
-#include "output/anyplotdevice.h"
+#include "editor/displaydevice.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,11 @@ struct tDrawCall {
   Qt::BrushStyle brushStyle = Qt::NoBrush;
 };
 
-class tRecordingDevice : public AnyPlotDevice
+class tRecordingDevice : public cDisplayDevice
 {
 public:
+  tRecordingDevice() { GetScale(scaleX, scaleY); }
+  void GetScale(double& x, double& y) override { x = y = 1; }
   int UnscaleX(int value) override { return value * unitsPerPixel; }
   bool IsScreen() override { return screen; }
   void GetLayerColor(QColor& color, int layer) override { color = LayerColor(layer); }

@@ -1,0 +1,234 @@
+#include "editor/displaydevice.h"
+#include "editor/drawwindow.h"
+#include "message_answers.h"
+#include "model/layerset.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_group.h"
+#include "model/o_wire.h"
+#include "scoped_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+TEST(DisplayDevice, ViewportMapsTheRectangleInsideAOnePixelMargin)
+{
+  struct Case {
+    const char* what;
+    bool mirrored;
+    int32_t x1, y1, x2, y2;
+    int width, height;
+  } cases[] = {
+    {"square", false, 0, 0, 999, 999, 1002, 1002},
+    {"wide area", false, -64000000, -32000000, 64000000, 32000000, 802, 402},
+    {"mirrored", true, -1000, 0, 1000, 2000, 202, 202},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDisplayDevice device;
+    device.SetMirrored(c.mirrored);
+    device.SetViewport(c.x1, c.y1, c.x2, c.y2, c.width, c.height);
+    // x1 lands one pixel inside its edge (the right one when mirrored), y1 on the
+    // bottom row.
+    EXPECT_NEAR(device.WorldToPixelX(c.x1), c.mirrored ? c.width - 1 : 1, 1.0);
+    EXPECT_NEAR(device.WorldToPixelY(c.y1), c.height - 1, 1.0);
+    EXPECT_LT(device.GetYScale(), 0);
+    EXPECT_EQ(device.GetXScale() < 0, c.mirrored);
+    EXPECT_GT(device.PixelsToLength(20), 0) << "a pixel distance is a length also when mirrored";
+    EXPECT_GT(device.LengthToPixelsX(1000), 0);
+    double scaleX, scaleY;
+    device.GetScale(scaleX, scaleY);
+    EXPECT_DOUBLE_EQ(scaleX, std::fabs(device.GetXScale())) << "the base scales with the magnitudes";
+    EXPECT_DOUBLE_EQ(scaleY, std::fabs(device.GetYScale()));
+    // Converting a pixel of the drawing rectangle there and back lands on the pixel.
+    for (int pixel : {1, c.width / 3, c.width - 2}) {
+      const int32_t x = device.PixelToWorldX(pixel);
+      EXPECT_NEAR(device.WorldToPixelX(x), pixel, 1.0);
+    }
+  }
+}
+
+TEST(DisplayDevice, ThresholdsNeverFallBelowOneUnit)
+{
+  cDisplayDevice device;
+  // One unit on three pixels: one pixel per unit.
+  device.SetViewport(5, 5, 5, 5, 3, 3);
+  EXPECT_DOUBLE_EQ(device.GetXScale(), 1.0);
+  EXPECT_EQ(device.GetOnePixel(), 1);
+  // Ten pixels per unit: a pixel is smaller than a unit, and still counts as one.
+  device.SetViewport(0, 0, 9, 9, 102, 102);
+  EXPECT_EQ(device.GetOnePixel(), 1);
+  EXPECT_EQ(device.GetThreePixels(), 1);
+  EXPECT_EQ(device.GetTwoThousandPixels(), 200);
+  EXPECT_EQ(device.PixelsToLength(20), 2);
+}
+
+TEST(DrawWindow, ViewIsShownAsRequestedWithoutASurfaceAndWidenedToTheSurface)
+{
+  cScopedSetting limit(QStringLiteral("Interface.LimitZoomFactor"), QStringLiteral("1"));
+  cDrawWindow window;
+  window.SetViewArea(-32000000, 32000000, -16000000, 16000000);
+  int32_t left, right, bottom, top;
+  window.GetViewRect(left, right, bottom, top);
+  EXPECT_EQ(cBox(left, bottom, right, top), cBox(-32000000, -16000000, 32000000, 16000000));
+
+  // On a square surface the wide view grows upwards and downwards, by one pixel more on
+  // every side.
+  cDisplayDevice device;
+  window.SetDisplayDevice(&device);
+  window.SetSurfaceSize(642, 642);
+  window.GetViewRect(left, right, bottom, top);
+  const int32_t pixel = device.PixelsToLength(1);
+  EXPECT_NEAR(left, -32000000 - pixel, pixel);
+  EXPECT_NEAR(right, 32000000 + pixel, pixel);
+  EXPECT_NEAR(bottom, -32000000 - pixel, 2 * pixel);
+  EXPECT_NEAR(top, 32000000 + pixel, 2 * pixel);
+  EXPECT_EQ(device.visibleBox, window.GetVisibleArea());
+  // The requested view itself stays.
+  int32_t x1, x2, y1, y2;
+  window.GetViewArea(x1, x2, y1, y2);
+  EXPECT_EQ(cBox(x1, y1, x2, y2), cBox(-32000000, -16000000, 32000000, 16000000));
+
+  // The pointer in the middle of the surface is the middle of the view.
+  window.SetCursorPosition(321, 321, true);
+  const tPoint middle = window.GetCursorDrawingPosition();
+  EXPECT_NEAR(middle.x, 0, pixel);
+  EXPECT_NEAR(middle.y, 0, pixel);
+  window.SetDisplayDevice(nullptr);
+}
+
+TEST(DrawWindow, ZoomLimitsKeepOneMillimetreOnTheLongerSide)
+{
+  struct Case {
+    const char* limit;
+    int width, height;
+    int32_t halfWidth, halfHeight;
+  } cases[] = {
+    {"1", 800, 400, 160000, 0},
+    {"1", 400, 800, 0, 160000},
+    {"0", 800, 400, 50, 50},
+  };
+  for (const Case& c : cases) {
+    cScopedSetting limit(QStringLiteral("Interface.LimitZoomFactor"), QString::fromLatin1(c.limit));
+    cDrawWindow window;
+    window.SetSurfaceSize(c.width, c.height);
+    window.SetViewSize(1, 1);
+    int32_t x1, x2, y1, y2;
+    window.GetViewArea(x1, x2, y1, y2);
+    EXPECT_EQ(x2, std::max(1, c.halfWidth)) << c.limit << " " << c.width;
+    EXPECT_EQ(y2, std::max(1, c.halfHeight)) << c.limit << " " << c.width;
+    window.SetViewSize(700000000, 700000000);
+    window.GetViewArea(x1, x2, y1, y2);
+    EXPECT_EQ(x2, DrawingAreaLimit);
+  }
+}
+
+TEST(DrawWindow, MarkIsTheOriginWhileHidden)
+{
+  cDrawWindow window;
+  int32_t x = -1, y = -1;
+  window.GetMark(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(0, 0));
+  window.SetMark(320000, 640000);
+  window.GetMark(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(320000, 640000));
+  window.ToggleMark();
+  window.GetMark(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(0, 0)) << "whatever position it last had";
+  window.ToggleMark();
+  window.GetMark(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(320000, 640000));
+}
+
+namespace DrawWindowTest {
+
+struct tShownBoard {
+  cMessageAnswers answers;
+  oDrawing drawing;
+  cDrawWindow window;
+  oWire* wire = new oWire();
+  tShownBoard()
+  {
+    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+    wire->Set(0, 0, 320000, 0, 10000, 1, 0);
+    drawing.GetBoard()->Add(wire);
+    window.SetDrawing(&drawing);
+  }
+  ~tShownBoard()
+  {
+    window.SetDrawing(nullptr);
+    EXPECT_EQ(answers.Texts().join(QStringLiteral("|")).toStdString(), "");
+  }
+};
+
+} // namespace DrawWindowTest
+
+using namespace DrawWindowTest;
+
+TEST(DrawWindow, ForgetsAGroupThatIsDestroyedWhileItShowsIt)
+{
+  for (bool throughDrawing : {false, true}) {
+    SCOPED_TRACE(throughDrawing ? "the drawing replaces its group" : "deleted directly");
+    tShownBoard board;
+    auto* group = new oGroup(board.wire, false);
+    cTransformation moved(cRotation(), 1000, 0);
+    board.window.SetPseudoObject(group, false, true, moved, true);
+    board.window.SetTrackedObject(group, moved, true);
+    board.window.SetHighlightObject(group, 1);
+    auto* other = new oGroup(board.wire, false);
+    ASSERT_EQ(board.window.GetPseudoObject(), group);
+    EXPECT_EQ(board.window.GetCursorShape(), int(Qt::SizeAllCursor));
+    if (throughDrawing) {
+      board.drawing.SetGroup(group);
+      board.drawing.SetGroup(nullptr);
+    } else {
+      delete group;
+    }
+    EXPECT_EQ(board.window.GetPseudoObject(), nullptr);
+    EXPECT_EQ(board.window.GetTrackedObject(), nullptr);
+    EXPECT_EQ(board.window.GetHighlightObject(), nullptr);
+    EXPECT_EQ(board.window.GetCursorShape(), int(Qt::CrossCursor));
+    // Another group the canvas shows stays shown until it goes too.
+    board.window.SetTrackedObject(other, IdentityTransformation, false);
+    oGroup* unrelated = new oGroup(board.wire, false);
+    delete unrelated;
+    EXPECT_EQ(board.window.GetTrackedObject(), other);
+    delete other;
+    EXPECT_EQ(board.window.GetTrackedObject(), nullptr);
+  }
+}
+
+TEST(DrawWindow, PseudoObjectOutlinesItsBoxOnRequest)
+{
+  tShownBoard board;
+  board.window.SetPseudoObject(board.wire, false, true, IdentityTransformation, false);
+  EXPECT_EQ(board.window.GetRubberBand(), board.wire->GetBoundingBox());
+  EXPECT_FALSE(board.window.IsRubberBandWithLine());
+  board.window.SetPseudoObject(board.wire, false, false, IdentityTransformation, false);
+  EXPECT_EQ(board.window.GetRubberBand(), cBox(0, 0, 0, 0)) << "no box asked for: the band is cleared";
+  board.window.SetPseudoObject(board.wire, false, true, IdentityTransformation, true);
+  board.window.RemoveOverlayObject(nullptr);
+  EXPECT_EQ(board.window.GetPseudoObject(), nullptr);
+  EXPECT_EQ(board.window.GetRubberBand(), cBox(0, 0, 0, 0));
+}
+
+TEST(DrawWindow, ShowLayersShowsDefinedLayersOfTheSet)
+{
+  tShownBoard board;
+  cLayerInfo& table = board.drawing.GetSettings().GetLayerInfo();
+  table.flags[1] = 0x01;   // defined, hidden
+  table.flags[16] = 0x0F;  // shown
+  table.flags[200] = 0x00; // not defined
+  board.window.ClearPendingRepaint();
+  board.window.ShowLayers(cLayerSet({1, 16, 200, cLayerSet::BSEND}));
+  EXPECT_TRUE(table.IsShown(1));
+  EXPECT_TRUE(table.IsShown(16));
+  EXPECT_EQ(table.flags[200], 0x00);
+  EXPECT_GT(board.window.GetRepaintRequests(), 0);
+  // Nothing to show: nothing is repainted.
+  board.window.ClearPendingRepaint();
+  board.window.ShowLayers(cLayerSet({1, 16, cLayerSet::BSEND}));
+  EXPECT_EQ(board.window.GetRepaintRequests(), 0);
+}
