@@ -15,19 +15,6 @@ int SignOf(double value)
   return value > 0 ? 1 : value < 0 ? -1 : 0;
 }
 
-void FreeNodes(cEngineNode* first)
-{
-  if (!first)
-    return;
-  cEngineNode* node = first->next;
-  while (node != first) {
-    cEngineNode* next = node->next;
-    delete node;
-    node = next;
-  }
-  delete first;
-}
-
 int NodeCount(const cEngineRing* ring)
 {
   if (!ring->first)
@@ -54,45 +41,6 @@ std::vector<cEngineNode*> NodesOf(const cEngineRing* ring)
   return nodes;
 }
 
-// Rings in reverse order of the contours: each is put at the front.
-cEngineRing* ContoursToRings(const cContour* list, bool reversed)
-{
-  cEngineRing* result = nullptr;
-  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
-    const int32_t count = c->GetCount();
-    if (count == 1)
-      continue;
-    std::vector<tPoint> points;
-    for (int32_t i = 0; i + 1 < count; ++i) {
-      const tPoint p = c->GetPoint(i);
-      if (points.empty() || points.back() != p)
-        points.push_back(p);
-    }
-    // An unclosed contour whose last point repeats its first adds no edge.
-    while (points.size() > 1 && points.back() == points.front())
-      points.pop_back();
-    if (reversed)
-      std::reverse(points.begin(), points.end());
-    auto* ring = new cEngineRing;
-    cEngineNode* last = nullptr;
-    for (const tPoint& p : points) {
-      auto* node = new cEngineNode;
-      node->x = p.x;
-      node->y = p.y;
-      if (last)
-        last->next = node;
-      else
-        ring->first = node;
-      last = node;
-    }
-    if (last)
-      last->next = ring->first;
-    ring->next = result;
-    result = ring;
-  }
-  return result;
-}
-
 void ReverseRing(cEngineRing* ring)
 {
   if (!ring->first)
@@ -108,22 +56,55 @@ void ReverseRing(cEngineRing* ring)
   ring->first->next = prev;
 }
 
+constexpr size_t kChunkNodes = 32;
+
+void Extend(cEngineChunk& chunk, const cEngineNode* node)
+{
+  chunk.minX = std::min(chunk.minX, node->x);
+  chunk.minY = std::min(chunk.minY, node->y);
+  chunk.maxX = std::max(chunk.maxX, node->x);
+  chunk.maxY = std::max(chunk.maxY, node->y);
+}
+
+// The bounding box, and the chunks of a ring long enough to have several.
 void ComputeBox(cEngineRing* ring)
 {
+  ring->chunks.clear();
   ring->minX = ring->minY = 1e300;
   ring->maxX = ring->maxY = -1e300;
   if (!ring->first) {
     ring->minX = 2147483647.0;
     return;
   }
-  const cEngineNode* node = ring->first;
+  cEngineNode* node = ring->first;
+  size_t index = 0;
   do {
     ring->minX = std::min(ring->minX, node->x);
     ring->minY = std::min(ring->minY, node->y);
     ring->maxX = std::max(ring->maxX, node->x);
     ring->maxY = std::max(ring->maxY, node->y);
+    if (index % kChunkNodes == 0) {
+      if (!ring->chunks.empty())
+        Extend(ring->chunks.back(), node);
+      ring->chunks.push_back({node->x, node->y, node->x, node->y, node, node, index, 0});
+    }
+    cEngineChunk& chunk = ring->chunks.back();
+    Extend(chunk, node);
+    chunk.last = node;
+    ++chunk.count;
     node = node->next;
+    ++index;
   } while (node != ring->first);
+  if (ring->chunks.size() < 3)
+    ring->chunks.clear();
+  else
+    Extend(ring->chunks.back(), ring->first);
+}
+
+bool BoxesTouch(const cEngineChunk& chunk, const cEngineRing* box, double margin)
+{
+  return chunk.minX <= box->maxX + margin && box->minX - margin <= chunk.maxX &&
+         chunk.minY <= box->maxY + margin && box->minY - margin <= chunk.maxY;
 }
 
 int Outcode(const cEngineNode* node, const cEngineRing* box)
@@ -138,6 +119,16 @@ int Outcode(const cEngineNode* node, const cEngineRing* box)
   else if (node->y > box->maxY)
     code |= 1;
   return code;
+}
+
+// Whether an edge between nodes of these outcodes against the shape's box grown by the
+// margin lies wholly beyond one of its sides.
+bool BeyondGrownBox(const cEngineNode* a, const cEngineNode* b, const cEngineRing* box, double margin)
+{
+  return (a->x < box->minX - margin && b->x < box->minX - margin) ||
+         (a->x > box->maxX + margin && b->x > box->maxX + margin) ||
+         (a->y < box->minY - margin && b->y < box->minY - margin) ||
+         (a->y > box->maxY + margin && b->y > box->maxY + margin);
 }
 
 long double CrossL(double ax, double ay, double bx, double by)
@@ -169,48 +160,40 @@ double EdgeLengthSquared(const cEngineNode* a, const cEngineNode* b)
   return dx * dx + dy * dy;
 }
 
-// 0 outside, 1 inside, 2 on the boundary.
-int ClassifyPoint(const cEngineRing* ring, double px, double py)
+// A known box that the vertical line misses, or that lies wholly above or below the
+// point by more than the crossings' rounding, decides without a walk: every crossing
+// then lies on one side of the point, and a closed ring crosses an even number of times.
+bool BoxExcludes(const cEngineRing* ring, double px, double py)
 {
-  if (!ring->first)
-    return 0;
-  std::vector<const cEngineNode*> nodes;
-  const cEngineNode* n = ring->first;
-  do {
-    nodes.push_back(n);
-    n = n->next;
-  } while (n != ring->first);
-  const size_t count = nodes.size();
-  size_t start = count;
-  for (size_t i = 0; i < count; ++i) {
-    if (nodes[i]->x == px && nodes[i]->y == py)
-      return 2;
-    if (start == count && nodes[i]->x != px)
-      start = i;
+  return ring->minX != 2147483647.0 &&
+         (px < ring->minX || px > ring->maxX || py < ring->minY - 1 || py > ring->maxY + 1);
+}
+
+// The parity walk along a ring, fed node by node from a start off the vertical line
+// through the point.
+struct tParityWalk {
+  double px;
+  double py;
+  const cEngineNode* last;      // the last node off the line
+  const cEngineNode* runFirst;  // on-line nodes after `last`
+  const cEngineNode* runPrev;
+  bool inside;
+
+  tParityWalk(double x, double y, const cEngineNode* start)
+      : px(x), py(y), last(start), runFirst(nullptr), runPrev(nullptr), inside(false)
+  {
   }
-  if (start == count) {
-    // Every node on the vertical line: only a run through the point touches it.
-    for (size_t i = 0; i < count; ++i) {
-      const cEngineNode* a = nodes[i];
-      const cEngineNode* b = nodes[(i + 1) % count];
-      if ((a->y - py) * (b->y - py) <= 0)
-        return 2;
-    }
-    return 0;
-  }
-  bool inside = false;
-  const cEngineNode* last = nodes[start];
-  const cEngineNode* runFirst = nullptr;  // first on-line node after `last`
-  const cEngineNode* runPrev = nullptr;
-  for (size_t k = 1; k <= count; ++k) {
-    const cEngineNode* node = nodes[(start + k) % count];
+
+  // True when the point lies on the ring there.
+  bool Step(const cEngineNode* node)
+  {
     if (node->x == px) {
-      if (runPrev && (runPrev->y - py) * (node->y - py) <= 0)
-        return 2;
+      if (node->y == py || (runPrev && (runPrev->y - py) * (node->y - py) <= 0))
+        return true;
       if (!runFirst)
         runFirst = node;
       runPrev = node;
-      continue;
+      return false;
     }
     const bool sidesDiffer = (last->x < px) != (node->x < px);
     if (sidesDiffer) {
@@ -222,17 +205,87 @@ int ClassifyPoint(const cEngineRing* ring, double px, double py)
       } else if (!(last->y > py && node->y > py)) {
         const double y = last->y + (px - last->x) * (node->y - last->y) / (node->x - last->x);
         if (y == py)
-          return 2;
+          return true;
         if (y < py)
           inside = !inside;
       }
-    } else if (runFirst && runFirst != runPrev) {
-      // Touched the line and turned back: the run itself was checked above.
     }
+    // A run that touched the line and turned back was checked on the way.
     runFirst = runPrev = nullptr;
     last = node;
+    return false;
   }
-  return inside ? 1 : 0;
+};
+
+// The walk of a chunked ring, or -1 when every chunk reaches the vertical line. Any start
+// off the line gives the same answer, and after its first node a chunk wholly on one
+// side of the line neither crosses nor touches it.
+int ClassifyPointByChunks(const cEngineRing* ring, double px, double py)
+{
+  const std::vector<cEngineChunk>& chunks = ring->chunks;
+  const size_t count = chunks.size();
+  const auto offLine = [px](const cEngineChunk& c) { return px < c.minX || px > c.maxX; };
+  size_t first = 0;
+  while (first < count && !offLine(chunks[first]))
+    ++first;
+  if (first == count)
+    return -1;
+  tParityWalk walk(px, py, chunks[first].last);
+  for (size_t k = 1; k < count; ++k) {
+    const cEngineChunk& chunk = chunks[(first + k) % count];
+    if (offLine(chunk)) {
+      if (walk.Step(chunk.first))
+        return 2;
+      walk.last = chunk.last;
+      continue;
+    }
+    const cEngineNode* node = chunk.first;
+    for (size_t m = 0; m < chunk.count; ++m, node = node->next)
+      if (walk.Step(node))
+        return 2;
+  }
+  if (walk.Step(chunks[first].first))
+    return 2;
+  return walk.inside ? 1 : 0;
+}
+
+// 0 outside, 1 inside, 2 on the boundary.
+int ClassifyPoint(const cEngineRing* ring, double px, double py)
+{
+  if (!ring->first || BoxExcludes(ring, px, py))
+    return 0;
+  if (ring->minX != 2147483647.0 && !ring->chunks.empty()) {
+    const int where = ClassifyPointByChunks(ring, px, py);
+    if (where >= 0)
+      return where;
+  }
+  const cEngineNode* start = nullptr;  // the first node off the vertical line
+  const cEngineNode* n = ring->first;
+  do {
+    if (n->x == px && n->y == py)
+      return 2;
+    if (!start && n->x != px)
+      start = n;
+    n = n->next;
+  } while (n != ring->first);
+  if (!start) {
+    // Every node on the vertical line: only a run through the point touches it.
+    n = ring->first;
+    do {
+      if ((n->y - py) * (n->next->y - py) <= 0)
+        return 2;
+      n = n->next;
+    } while (n != ring->first);
+    return 0;
+  }
+  tParityWalk walk(px, py, start);
+  const cEngineNode* node = start;
+  do {
+    node = node->next;
+    if (walk.Step(node))
+      return 2;
+  } while (node != start);
+  return walk.inside ? 1 : 0;
 }
 
 QString MillimetreText(double units)
@@ -267,7 +320,7 @@ void InsertIntersectionNode(cEngineNode* a, cEngineNode* b, cEngineNode* node)
 
 // The intersection of the existing edge P-C with the shape's edge A-B, or null.
 cEngineNode* IntersectEdges(const cEngineNode* p, const cEngineNode* c, const cEngineNode* a,
-                            const cEngineNode* b)
+                            const cEngineNode* b, tEnginePool<cEngineNode>& pool)
 {
   const double rx = b->x - a->x, ry = b->y - a->y;
   const double sx = c->x - p->x, sy = c->y - p->y;
@@ -279,7 +332,7 @@ cEngineNode* IntersectEdges(const cEngineNode* p, const cEngineNode* c, const cE
   if (t < -1e-13 || t > 1 + 1e-13)
     return nullptr;
   const double u = double(CrossL(qx, qy, rx, ry) / denom);
-  auto* node = new cEngineNode;
+  cEngineNode* node = pool.New();
   node->x = a->x == b->x ? a->x : a->x + t * rx;
   node->y = a->y == b->y ? a->y : a->y + t * ry;
   node->along = t;
@@ -307,15 +360,19 @@ bool IsRingClockwise(const cEngineRing* ring)
 {
   if (!ring->first)
     return false;
-  const std::vector<cEngineNode*> nodes = NodesOf(ring);
-  const size_t n = nodes.size();
-  size_t v = 0;
-  for (size_t i = 1; i < n; ++i)
-    if (nodes[i]->x < nodes[v]->x)
-      v = i;
-  const cEngineNode* vertex = nodes[v];
-  const cEngineNode* prev = nodes[(v + n - 1) % n];
-  const cEngineNode* succ = nodes[(v + 1) % n];
+  const cEngineNode* vertex = ring->first;
+  const cEngineNode* prev = nullptr;
+  const cEngineNode* before = ring->first;
+  for (const cEngineNode* node = ring->first->next; node != ring->first; node = node->next) {
+    if (node->x < vertex->x) {
+      vertex = node;
+      prev = before;
+    }
+    before = node;
+  }
+  if (!prev)
+    prev = before;  // the last node precedes the first
+  const cEngineNode* succ = vertex->next;
   const double ax = succ->x - vertex->x, ay = succ->y - vertex->y;
   const double bx = prev->x - vertex->x, by = prev->y - vertex->y;
   const double angle = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
@@ -324,22 +381,22 @@ bool IsRingClockwise(const cEngineRing* ring)
   // Collinear at the leftmost vertex: the total turning decides.
   double sum = 0;
   double direction = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const cEngineNode* a = nodes[i];
-    const cEngineNode* b = nodes[(i + 1) % n];
-    if (a->x == b->x && a->y == b->y)
-      continue;
-    const double heading = std::atan2(b->y - a->y, b->x - a->x);
-    double turn = heading - direction;
-    while (turn < -M_PI)
-      turn += 2 * M_PI;
-    while (turn >= M_PI)
-      turn -= 2 * M_PI;
-    direction = heading;
-    if (turn == -M_PI)
-      continue;
-    sum += turn;
-  }
+  const cEngineNode* a = ring->first;
+  do {
+    const cEngineNode* b = a->next;
+    if (a->x != b->x || a->y != b->y) {
+      const double heading = std::atan2(b->y - a->y, b->x - a->x);
+      double turn = heading - direction;
+      while (turn < -M_PI)
+        turn += 2 * M_PI;
+      while (turn >= M_PI)
+        turn -= 2 * M_PI;
+      direction = heading;
+      if (turn != -M_PI)
+        sum += turn;
+    }
+    a = b;
+  } while (a != ring->first);
   return sum < 0;
 }
 
@@ -348,10 +405,63 @@ cPolygonEngine::~cPolygonEngine()
   Clear();
 }
 
+void cPolygonEngine::FreeNodes(cEngineNode* first)
+{
+  if (!first)
+    return;
+  cEngineNode* node = first->next;
+  while (node != first) {
+    cEngineNode* next = node->next;
+    nodePool.Free(node);
+    node = next;
+  }
+  nodePool.Free(first);
+}
+
 void cPolygonEngine::DeleteRing(cEngineRing* ring)
 {
   FreeNodes(ring->first);
-  delete ring;
+  ringPool.Free(ring);
+}
+
+// Rings in reverse order of the contours: each is put at the front.
+cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed)
+{
+  cEngineRing* result = nullptr;
+  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
+    const int32_t count = c->GetCount();
+    if (count == 1)
+      continue;
+    // Equal neighbours count once; an unclosed contour whose last point repeats its
+    // first adds no edge.
+    int32_t end = count - 1;
+    while (end > 1 && c->GetPoint(end - 1) == c->GetPoint(0))
+      --end;
+    cEngineRing* ring = ringPool.New();
+    cEngineNode* last = nullptr;
+    for (int32_t i = 0; i < end; ++i) {
+      const tPoint p = c->GetPoint(i);
+      if (last && last->x == p.x && last->y == p.y)
+        continue;
+      cEngineNode* node = nodePool.New();
+      node->x = p.x;
+      node->y = p.y;
+      if (last)
+        last->next = node;
+      else
+        ring->first = node;
+      last = node;
+    }
+    if (last)
+      last->next = ring->first;
+    if (reversed && ring->first) {
+      ReverseRing(ring);
+      ring->first = ring->first->next;  // the last point leads
+    }
+    ring->next = result;
+    result = ring;
+  }
+  return result;
 }
 
 void cPolygonEngine::Clear()
@@ -391,7 +501,7 @@ bool cPolygonEngine::Validate(cEngineRing* ring)
       prev->next = next;
       if (ring->first == node)
         ring->first = next;
-      delete node;
+      nodePool.Free(node);
       --n;
       unchanged = 0;
       continue;
@@ -464,26 +574,37 @@ void cPolygonEngine::ApplyJitter(cEngineRing* shape)
   jitterCounter += 1111;
   if (jitterCounter > 40000)
     jitterCounter -= 40000;
-  std::vector<cEngineNode*> nodes = NodesOf(shape);
-  const size_t n = nodes.size();
-  std::vector<double> moveX(n), moveY(n);
+  corners.clear();
+  cEngineNode* node = shape->first;
+  do {
+    corners.push_back(node);
+    node = node->next;
+  } while (node != shape->first);
+  // Each edge's heading serves both of its ends; every vertex moves by what its
+  // unmoved neighbours give.
+  const size_t n = corners.size();
+  jitterWork.resize(3 * n);
+  double* heading = jitterWork.data();
+  double* move = heading + n;
   for (size_t i = 0; i < n; ++i) {
-    const cEngineNode* prev = nodes[(i + n - 1) % n];
-    const cEngineNode* node = nodes[i];
-    const cEngineNode* next = nodes[(i + 1) % n];
-    const double in = std::atan2(node->y - prev->y, node->x - prev->x);
-    const double out = std::atan2(next->y - node->y, next->x - node->x);
+    const cEngineNode* from = corners[i];
+    const cEngineNode* to = corners[(i + 1) % n];
+    heading[i] = std::atan2(to->y - from->y, to->x - from->x);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const double in = heading[(i + n - 1) % n];
+    const double out = heading[i];
     double d = out - in + M_PI;
     while (d < 0)
       d += 2 * M_PI;
     while (d > 2 * M_PI)
       d -= 2 * M_PI;
-    moveX[i] = amount * std::cos(out - d / 2);
-    moveY[i] = amount * std::sin(out - d / 2);
+    move[2 * i] = amount * std::cos(out - d / 2);
+    move[2 * i + 1] = amount * std::sin(out - d / 2);
   }
   for (size_t i = 0; i < n; ++i) {
-    nodes[i]->x += moveX[i];
-    nodes[i]->y += moveY[i];
+    corners[i]->x += move[2 * i];
+    corners[i]->y += move[2 * i + 1];
   }
 }
 
@@ -504,11 +625,15 @@ void cPolygonEngine::Subtract(const cContour* shapes)
   }
 }
 
-void cPolygonEngine::SubtractRing(cEngineRing* shape)
+bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
 {
-  ComputeBox(shape);
-  bool rebuild = false;
-  std::vector<cEngineRing*> near;
+  nearRings.clear();
+  nearNodes.clear();
+  activeEdges.clear();
+  sidedNodes.clear();
+  // An edge farther than this beyond one side of the shape's box cannot meet the shape
+  // even within the intersection's tolerance, so only the rebuild test can need it.
+  const double margin = 1 + 1e-9 * std::max(shape->maxX - shape->minX, shape->maxY - shape->minY);
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     ring->state = cEngineRing::Untouched;
     if (!ring->first)
@@ -517,23 +642,143 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
       ComputeBox(ring);
     if (!BoxesTouch(ring, shape))
       continue;
+    // A chunk wholly beyond a side of the shape's box holds only edges in node state 1, and
+    // one beyond the grown box only edges the walks can leave out.
+    const std::vector<cEngineChunk>& chunks = ring->chunks;
+    if (!chunks.empty() && std::none_of(chunks.begin(), chunks.end(), [shape](const cEngineChunk& c) {
+          return BoxesTouch(c, shape, 0);
+        }))
+      continue;
+    tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0};
+    bool reaches = false;
+    size_t i = 0;
+    size_t chunk = 0;
+    size_t chunkEnd = 0;
+    bool far = false;
+    bool coded = false;
+    int code = 0;
     cEngineNode* node = ring->first;
     do {
+      if (chunk < chunks.size() && i == chunkEnd) {
+        far = !BoxesTouch(chunks[chunk], shape, margin);
+        chunkEnd += chunks[chunk++].count;
+        coded = false;
+      }
+      cEngineNode* next = node->next;
       node->partner = nullptr;
-      const int a = Outcode(node, shape);
-      const int b = Outcode(node->next, shape);
-      if (a & b) {
+      nearNodes.push_back(node);
+      if (far) {
         node->state = 1;
       } else {
-        node->state = 0;
-        ring->state = cEngineRing::NearShape;
+        if (!coded)
+          code = Outcode(node, shape);
+        const int nextCode = Outcode(next, shape);
+        if (code & nextCode) {
+          node->state = 1;
+          if (!BeyondGrownBox(node, next, shape, margin))
+            activeEdges.push_back(i);
+        } else {
+          node->state = 0;
+          if (!reaches)
+            near.start = i;
+          reaches = true;
+          activeEdges.push_back(i);
+        }
+        code = nextCode;
+        coded = true;
       }
-      node = node->next;
+      node = next;
+      ++i;
     } while (node != ring->first);
-    if (ring->state == cEngineRing::NearShape)
-      near.push_back(ring);
+    if (!reaches) {
+      nearNodes.resize(near.nodes);
+      activeEdges.resize(near.active);
+      continue;
+    }
+    ring->state = cEngineRing::NearShape;
+    near.count = i;
+    near.activeCount = activeEdges.size() - near.active;
+    // The nodes at either end of an active edge, ascending.
+    const size_t* edges = &activeEdges[near.active];
+    if (edges[near.activeCount - 1] == near.count - 1 && edges[0] != 0)
+      sidedNodes.push_back(0);
+    for (size_t k = 0; k < near.activeCount; ++k) {
+      const size_t e = edges[k];
+      if (sidedNodes.size() == near.sided || sidedNodes.back() != e)
+        sidedNodes.push_back(e);
+      if (e + 1 < near.count)
+        sidedNodes.push_back(e + 1);
+    }
+    near.sidedCount = sidedNodes.size() - near.sided;
+    nearRings.push_back(near);
   }
-  if (near.empty()) {
+  return !nearRings.empty();
+}
+
+namespace polygon_engine {
+
+// +1 on the right of the edge A-B, -1 on its left, 0 on its line.
+int SideOf(const cEngineNode* node, const cEngineNode* a, double ex, double ey)
+{
+  return -SignOf(double(CrossL(ex, ey, node->x - a->x, node->y - a->y)));
+}
+
+} // namespace polygon_engine
+
+// The nodes not given a side are all in node state 1 and far from the shape, but the
+// edges before `corner` have put those on their right into state 2, and the walk
+// along each edge starts at the first node not in state 1: the first such node before
+// `limit`, or `limit`.
+size_t cPolygonEngine::StartBefore(const tNearRing& near, size_t limit, size_t corner) const
+{
+  const size_t* sidedBegin = &sidedNodes[near.sided];
+  const size_t* sidedEnd = sidedBegin + near.sidedCount;
+  const size_t cornerCount = corners.size();
+  for (size_t i = 0; i < limit; ++i) {
+    if (std::binary_search(sidedBegin, sidedEnd, i))
+      continue;
+    const cEngineNode* node = nearNodes[near.nodes + i];
+    for (size_t e = 0; e < corner; ++e) {
+      const cEngineNode* a = corners[e];
+      const cEngineNode* b = corners[(e + 1) % cornerCount];
+      if (SideOf(node, a, b->x - a->x, b->y - a->y) == 1)
+        return i;
+    }
+  }
+  return limit;
+}
+
+// Whether an edge left out of the walks lies on or left of the line of an edge of the
+// shape, which asks for a rebuild just as such an edge that was walked.
+bool cPolygonEngine::QuietEdgeLiesInside() const
+{
+  const size_t cornerCount = corners.size();
+  for (const tNearRing& near : nearRings) {
+    const size_t* edges = &activeEdges[near.active];
+    size_t next = 0;
+    for (size_t i = 0; i < near.count; ++i) {
+      if (next < near.activeCount && edges[next] == i) {
+        ++next;
+        continue;
+      }
+      const cEngineNode* p = nearNodes[near.nodes + i];
+      const cEngineNode* c = nearNodes[near.nodes + (i + 1) % near.count];
+      for (size_t e = 0; e < cornerCount; ++e) {
+        const cEngineNode* a = corners[e];
+        const cEngineNode* b = corners[(e + 1) % cornerCount];
+        const double ex = b->x - a->x, ey = b->y - a->y;
+        if (SideOf(p, a, ex, ey) <= 0 && SideOf(c, a, ex, ey) <= 0)
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+void cPolygonEngine::SubtractRing(cEngineRing* shape)
+{
+  ComputeBox(shape);
+  if (!FindNearRings(shape)) {
     // Nothing near: the shape may still lie inside the set as a new hole.
     if (ContainsPoint(shape->first->x, shape->first->y, false)) {
       shape->next = rings;
@@ -544,38 +789,40 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
     return;
   }
 
-  const std::vector<cEngineNode*> corners = NodesOf(shape);
+  corners.clear();
+  cEngineNode* corner = shape->first;
+  do {
+    corners.push_back(corner);
+    corner = corner->next;
+  } while (corner != shape->first);
   const size_t cornerCount = corners.size();
+  bool rebuild = false;
   for (size_t e = 0; e < cornerCount; ++e) {
     cEngineNode* a = corners[e];
     cEngineNode* b = corners[(e + 1) % cornerCount];
     const double ex = b->x - a->x, ey = b->y - a->y;
-    for (cEngineRing* ring : near) {
-      std::vector<cEngineNode*> nodes = NodesOf(ring);
-      const size_t n = nodes.size();
-      size_t start = 0;
-      while (start < n && nodes[start]->state == 1)
-        ++start;
-      if (start == n)
-        continue;
-      std::vector<char> examined(n, 0);
-      bool prevExamined = true;
-      for (size_t k = 0; k < n; ++k) {
-        const size_t i = (start + k) % n;
+    for (tNearRing& near : nearRings) {
+      cEngineNode* const* nodes = &nearNodes[near.nodes];
+      const size_t n = near.count;
+      const size_t walkStart = near.start;
+      const size_t* sided = &sidedNodes[near.sided];
+      for (size_t k = 0; k < near.sidedCount; ++k) {
+        const size_t i = sided[k];
         cEngineNode* node = nodes[i];
-        const bool look = node->state != 1 || prevExamined;
-        examined[i] = look;
-        prevExamined = look;
-        if (!look)
-          continue;
-        node->side = -SignOf(double(CrossL(ex, ey, node->x - a->x, node->y - a->y)));
-        if (node->side == 1)
+        node->side = SideOf(node, a, ex, ey);
+        if (node->side == 1) {
           node->state = 2;
+          near.start = std::min(near.start, i);
+        }
       }
-      for (size_t k = 0; k < n; ++k) {
-        const size_t i = (start + k) % n;
-        if (!examined[i])
-          continue;
+      // The edges in ring order from the walk's start; the cuts are placed once all are
+      // known, so that their order can follow the full walk's.
+      cuts.clear();
+      const size_t* edges = &activeEdges[near.active];
+      const size_t count = near.activeCount;
+      const size_t from = size_t(std::lower_bound(edges, edges + count, walkStart) - edges);
+      for (size_t k = 0; k < count; ++k) {
+        const size_t i = edges[(from + k) % count];
         cEngineNode* p = nodes[i];
         cEngineNode* c = nodes[(i + 1) % n];
         const bool pIn = p->side <= 0;
@@ -586,25 +833,35 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
         }
         if (pIn == cIn)
           continue;
-        cEngineNode* cut = IntersectEdges(p, c, a, b);
-        if (!cut)
-          continue;
-        InsertIntersectionNode(a, b, cut);
+        if (cEngineNode* cut = IntersectEdges(p, c, a, b, nodePool))
+          cuts.push_back({i, cut, p, c, cIn});
+      }
+      if (cuts.size() > 1 && cuts.back().edge < walkStart) {
+        const size_t fullStart = StartBefore(near, walkStart, e);
+        std::sort(cuts.begin(), cuts.end(), [fullStart, n](const tCut& x, const tCut& y) {
+          return (x.edge + n - fullStart) % n < (y.edge + n - fullStart) % n;
+        });
+      }
+      for (const tCut& cut : cuts) {
+        InsertIntersectionNode(a, b, cut.node);
         rebuild = true;
-        if (!cIn) {
-          cut->partner = c;
+        if (!cut.toInside) {
+          cut.node->partner = cut.to;
         } else {
-          const bool keepEarlier = p->partner && b == shape->first && cut->x == b->x && cut->y == b->y;
+          const bool keepEarlier = cut.from->partner && b == shape->first && cut.node->x == b->x &&
+                                   cut.node->y == b->y;
           if (!keepEarlier)
-            p->partner = cut;
+            cut.from->partner = cut.node;
         }
       }
     }
   }
+  if (!rebuild)
+    rebuild = QuietEdgeLiesInside();
 
   bool passedIntoShape = false;
   if (rebuild)
-    Rebuild(shape, passedIntoShape);
+    Rebuild(passedIntoShape);
   if (passedIntoShape) {
     Cleanup();
     DeleteRing(shape);
@@ -621,30 +878,29 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   }
 }
 
-void cPolygonEngine::Rebuild(cEngineRing* shape, bool& passedIntoShape)
+void cPolygonEngine::Rebuild(bool& passedIntoShape)
 {
-  (void)shape;
   cEngineRing* old = rings;
   rings = nullptr;
-  // Collect every ring's nodes first: traces relink nodes of later rings.
-  std::vector<std::pair<cEngineRing*, std::vector<cEngineNode*>>> work;
   for (cEngineRing* ring = old; ring;) {
     cEngineRing* next = ring->next;
     if (!ring->first) {
-      delete ring;
+      ringPool.Free(ring);
     } else if (ring->state == cEngineRing::Untouched) {
       ring->next = rings;
       rings = ring;
-    } else {
-      work.emplace_back(ring, NodesOf(ring));
     }
     ring = next;
   }
-  for (auto& item : work) {
-    for (cEngineNode* startNode : item.second) {
+  // The near rings' node lists were taken before any trace: traces relink nodes of
+  // later rings.
+  for (const tNearRing& near : nearRings) {
+    cEngineNode* const* nodes = &nearNodes[near.nodes];
+    for (size_t i = 0; i < near.count; ++i) {
+      cEngineNode* startNode = nodes[i];
       if (startNode->state != 1 && startNode->state != 2)
         continue;
-      auto* ring = new cEngineRing;
+      cEngineRing* ring = ringPool.New();
       ring->first = startNode;
       ring->next = rings;
       rings = ring;
@@ -661,7 +917,7 @@ void cPolygonEngine::Rebuild(cEngineRing* shape, bool& passedIntoShape)
           cEngineNode* s = current->partner;
           int guard = 0;
           for (;;) {
-            auto* copy = new cEngineNode;
+            cEngineNode* copy = nodePool.New();
             copy->x = s->x;
             copy->y = s->y;
             copy->state = 3;
@@ -691,45 +947,46 @@ void cPolygonEngine::Rebuild(cEngineRing* shape, bool& passedIntoShape)
       }
     }
     // Covered nodes that no trace reached go with their old ring record.
-    for (cEngineNode* node : item.second)
-      if (node->state == 0)
-        delete node;
-    delete item.first;
+    for (size_t i = 0; i < near.count; ++i)
+      if (nodes[i]->state == 0)
+        nodePool.Free(nodes[i]);
+    ringPool.Free(near.ring);
   }
 }
 
 void cPolygonEngine::Cleanup()
 {
-  cEngineRing** link = &rings;
-  while (*link) {
-    cEngineRing* ring = *link;
+  for (cEngineRing* ring = rings; ring; ring = ring->next) {
     ring->state = cEngineRing::Untouched;
+    // A ring cleaned before and not remade since has nothing to clean.
+    if (ring->tidy)
+      continue;
+    ring->tidy = true;
     ring->minX = 2147483647.0;
-    if (ring->first) {
-      // Runs of nodes at identical coordinates become one node.
-      int n = NodeCount(ring);
-      cEngineNode* node = ring->first;
-      int unchanged = 0;
-      while (n > 1 && unchanged < n) {
-        cEngineNode* next = node->next;
-        if (next->x == node->x && next->y == node->y) {
-          node->next = next->next;
-          if (ring->first == next)
-            ring->first = node;
-          delete next;
-          --n;
-          unchanged = 0;
-        } else {
-          node = next;
-          ++unchanged;
-        }
-      }
-      if (n < 3) {
-        FreeNodes(ring->first);
-        ring->first = nullptr;
+    if (!ring->first)
+      continue;
+    // Runs of nodes at identical coordinates become one node.
+    int n = NodeCount(ring);
+    cEngineNode* node = ring->first;
+    int unchanged = 0;
+    while (n > 1 && unchanged < n) {
+      cEngineNode* next = node->next;
+      if (next->x == node->x && next->y == node->y) {
+        node->next = next->next;
+        if (ring->first == next)
+          ring->first = node;
+        nodePool.Free(next);
+        --n;
+        unchanged = 0;
+      } else {
+        node = next;
+        ++unchanged;
       }
     }
-    link = &ring->next;
+    if (n < 3) {
+      FreeNodes(ring->first);
+      ring->first = nullptr;
+    }
   }
 }
 
@@ -756,6 +1013,8 @@ bool cPolygonEngine::ContainsPoint(double x, double y, bool onBoundary) const
 {
   bool inside = false;
   for (const cEngineRing* ring = rings; ring; ring = ring->next) {
+    if (BoxExcludes(ring, x, y))
+      continue;
     const int where = ClassifyPoint(ring, x, y);
     if (where == 2)
       return onBoundary;
@@ -772,8 +1031,14 @@ void cPolygonEngine::Arrange()
   for (cEngineRing* ring = rings; ring;) {
     cEngineRing* next = ring->next;
     if (!ring->first) {
-      delete ring;
-    } else if (IsRingClockwise(ring)) {
+      ringPool.Free(ring);
+      ring = next;
+      continue;
+    }
+    // Boxes spare the point tests below and in marking most walks.
+    if (ring->minX == 2147483647.0)
+      ComputeBox(ring);
+    if (IsRingClockwise(ring)) {
       ring->state = cEngineRing::Outer;
       outer.push_back(ring);
     } else {

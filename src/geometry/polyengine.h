@@ -7,7 +7,11 @@
 
 #include "geometry/contour.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 struct cEngineNode {
   cEngineNode* next = nullptr;
@@ -23,6 +27,21 @@ struct cEngineNode {
   double along = 0;
   bool intersection = false;
   int side = 0;
+
+  void Reset() { *this = cEngineNode(); }
+};
+
+// A run of consecutive nodes of a long ring with the box of their edges (the node after
+// the run included), so that walks and tests can pass over runs far from their point.
+struct cEngineChunk {
+  double minX;
+  double minY;
+  double maxX;
+  double maxY;
+  cEngineNode* first;
+  cEngineNode* last;
+  size_t offset;  // of `first` from the ring's first node
+  size_t count;
 };
 
 struct cEngineRing {
@@ -46,6 +65,56 @@ struct cEngineRing {
   double maxX = 0;
   double maxY = 0;
   int32_t state = Untouched;
+  // No runs of equal nodes and at least three nodes (or none) since the last cleanup,
+  // which therefore can pass it by.
+  bool tidy = false;
+  // Of a long ring, computed and valid with the bounding box.
+  std::vector<cEngineChunk> chunks;
+
+  // Keeps the chunk list's storage for the next ring.
+  void Reset()
+  {
+    std::vector<cEngineChunk> keep = std::move(chunks);
+    keep.clear();
+    *this = cEngineRing();
+    chunks = std::move(keep);
+  }
+};
+
+// Free lists of nodes or rings, linked through their next field: a subtraction makes
+// and drops many of them, and the general heap is slow at that.
+template <typename T>
+class tEnginePool {
+public:
+  T* New()
+  {
+    if (!freeList)
+      Grow();
+    T* item = freeList;
+    freeList = item->next;
+    item->Reset();
+    return item;
+  }
+  void Free(T* item)
+  {
+    item->next = freeList;
+    freeList = item;
+  }
+
+private:
+  void Grow()
+  {
+    const size_t size = blocks.empty() ? 256 : std::min<size_t>(size_t(1) << 16, 2 * blockSize);
+    blocks.emplace_back(new T[size]);
+    blockSize = size;
+    T* block = blocks.back().get();
+    for (size_t i = 0; i < size; ++i)
+      block[i].next = i + 1 < size ? &block[i + 1] : freeList;
+    freeList = block;
+  }
+  std::vector<std::unique_ptr<T[]>> blocks;
+  size_t blockSize = 0;
+  T* freeList = nullptr;
 };
 
 class cPolygonEngine {
@@ -82,13 +151,47 @@ public:
   int RingCount() const;
 
 private:
+  // A ring whose box meets the shape being subtracted, with its nodes in ring order.
+  struct tNearRing {
+    cEngineRing* ring;
+    size_t nodes;        // first of its nodes in nearNodes
+    size_t count;
+    size_t active;       // first of its edges in activeEdges
+    size_t activeCount;
+    size_t sided;        // first of its nodes in sidedNodes
+    size_t sidedCount;
+    size_t start;        // first node not in node state 1
+  };
+  struct tCut {
+    size_t edge;
+    cEngineNode* node;
+    cEngineNode* from;
+    cEngineNode* to;
+    bool toInside;
+  };
+
   void SubtractRing(cEngineRing* shape);
+  bool FindNearRings(const cEngineRing* shape);
+  size_t StartBefore(const tNearRing& near, size_t limit, size_t corner) const;
+  bool QuietEdgeLiesInside() const;
   void ApplyJitter(cEngineRing* shape);
   bool Validate(cEngineRing* ring);
-  void Rebuild(cEngineRing* shape, bool& passedIntoShape);
+  void Rebuild(bool& passedIntoShape);
   void Cleanup();
   void DeleteRing(cEngineRing* ring);
+  void FreeNodes(cEngineNode* first);
+  cEngineRing* ContoursToRings(const cContour* list, bool reversed);
 
+  tEnginePool<cEngineNode> nodePool;
+  tEnginePool<cEngineRing> ringPool;
+  // Working lists of a subtraction, kept to save their allocations.
+  std::vector<tNearRing> nearRings;
+  std::vector<cEngineNode*> nearNodes;
+  std::vector<size_t> activeEdges;
+  std::vector<size_t> sidedNodes;
+  std::vector<cEngineNode*> corners;
+  std::vector<tCut> cuts;
+  std::vector<double> jitterWork;
   cEngineRing* rings = nullptr;
   bool arranged = false;
   bool invalid = false;

@@ -8,6 +8,7 @@
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -71,33 +72,46 @@ uint64_t HashVertices(const cContour* list)
 
 } // namespace
 
+// The engine and Clipper take turns, several rounds each, and each side's best round
+// counts, so that other work on the machine does not decide the ratio.
 TEST(PolygonEngineBenchmark, DISABLED_ThousandConvexShapesFromABoard)
 {
   const int32_t width = 160 * 320000, height = 100 * 320000;
   const std::vector<tContourList> shapes = BenchmarkShapes(width, height, 1000);
   tContourList board(NewContour(6));
   board->SetRectangle(0, 0, width, height);
-
-  const auto engineStart = std::chrono::steady_clock::now();
-  cPolygonEngine engine;
-  engine.Create(board.get(), true, true);
-  for (const tContourList& shape : shapes)
-    engine.Subtract(shape.get());
-  tContourList result(engine.TakeResult(true, 0, 0, 0));
-  const auto engineEnd = std::chrono::steady_clock::now();
-
-  const auto clipperStart = std::chrono::steady_clock::now();
-  ClipperLib::Clipper clipper;
-  clipper.AddPath({{0, 0}, {width, 0}, {width, height}, {0, height}}, ClipperLib::ptSubject, true);
-  for (const tContourList& shape : shapes) {
-    ClipperLib::Path path;
-    for (int32_t i = 0; i + 1 < shape->GetCount(); ++i)
-      path.emplace_back(shape->GetPoint(i).x, shape->GetPoint(i).y);
-    clipper.AddPath(path, ClipperLib::ptClip, true);
-  }
+  using tClock = std::chrono::steady_clock;
+  using ms = std::chrono::duration<double, std::milli>;
+  const int rounds = 7;
+  double engineBest = 1e300, clipperBest = 1e300;
+  tContourList result;
   ClipperLib::Paths difference;
-  clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  const auto clipperEnd = std::chrono::steady_clock::now();
+  for (int round = 0; round < rounds; ++round) {
+    const auto engineStart = tClock::now();
+    cPolygonEngine engine;
+    engine.Create(board.get(), true, true);
+    for (const tContourList& shape : shapes)
+      engine.Subtract(shape.get());
+    tContourList roundResult(engine.TakeResult(true, 0, 0, 0));
+    engineBest = std::min(engineBest, ms(tClock::now() - engineStart).count());
+    if (result) {
+      EXPECT_EQ(HashVertices(roundResult.get()), HashVertices(result.get()));
+    }
+    result = std::move(roundResult);
+
+    const auto clipperStart = tClock::now();
+    ClipperLib::Clipper clipper;
+    clipper.AddPath({{0, 0}, {width, 0}, {width, height}, {0, height}}, ClipperLib::ptSubject, true);
+    for (const tContourList& shape : shapes) {
+      ClipperLib::Path path;
+      for (int32_t i = 0; i + 1 < shape->GetCount(); ++i)
+        path.emplace_back(shape->GetPoint(i).x, shape->GetPoint(i).y);
+      clipper.AddPath(path, ClipperLib::ptClip, true);
+    }
+    difference.clear();
+    clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    clipperBest = std::min(clipperBest, ms(tClock::now() - clipperStart).count());
+  }
 
   double engineArea = 0;
   size_t vertices = 0;
@@ -111,11 +125,10 @@ TEST(PolygonEngineBenchmark, DISABLED_ThousandConvexShapesFromABoard)
   double clipperArea = 0;
   for (const auto& path : difference)
     clipperArea += ClipperLib::Area(path);
-  using ms = std::chrono::duration<double, std::milli>;
-  std::printf("polygon engine: %.1f ms, %d contours, %zu vertices, hash %016llx\n",
-              ms(engineEnd - engineStart).count(), contours, vertices,
-              static_cast<unsigned long long>(HashVertices(result.get())));
-  std::printf("clipper:        %.1f ms, %zu paths\n", ms(clipperEnd - clipperStart).count(), difference.size());
+  std::printf("polygon engine: %.1f ms (best of %d), %d contours, %zu vertices, hash %016llx\n", engineBest,
+              rounds, contours, vertices, static_cast<unsigned long long>(HashVertices(result.get())));
+  std::printf("clipper:        %.1f ms (best of %d), %zu paths\n", clipperBest, rounds, difference.size());
+  std::printf("engine / clipper: %.2f\n", engineBest / clipperBest);
   std::printf("areas: engine %.6g, clipper %.6g\n", engineArea, clipperArea);
   EXPECT_GT(contours, 1);
   EXPECT_NEAR(engineArea, clipperArea, 1e-6 * double(width) * height);
