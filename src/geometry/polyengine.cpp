@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace polygon_engine {
@@ -28,17 +29,17 @@ int NodeCount(const cEngineRing* ring)
   return n;
 }
 
-std::vector<cEngineNode*> NodesOf(const cEngineRing* ring)
+// The ring's nodes in order, into a list kept for its storage.
+void NodesOf(const cEngineRing* ring, std::vector<cEngineNode*>& nodes)
 {
-  std::vector<cEngineNode*> nodes;
+  nodes.clear();
   if (!ring->first)
-    return nodes;
+    return;
   cEngineNode* node = ring->first;
   do {
     nodes.push_back(node);
     node = node->next;
   } while (node != ring->first);
-  return nodes;
 }
 
 void ReverseRing(cEngineRing* ring)
@@ -57,6 +58,12 @@ void ReverseRing(cEngineRing* ring)
 }
 
 constexpr size_t kChunkNodes = 32;
+// The index: cells per side of its grid, the most cells a ring may be entered in before
+// it counts as wide, and how many shapes are subtracted from the list before it.
+constexpr int32_t kGridCells = 64;
+constexpr int64_t kWideCells = 256;
+constexpr int kIndexAfter = 8;
+constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
 
 void Extend(cEngineChunk& chunk, const cEngineNode* node)
 {
@@ -86,7 +93,7 @@ void ComputeBox(cEngineRing* ring)
     if (index % kChunkNodes == 0) {
       if (!ring->chunks.empty())
         Extend(ring->chunks.back(), node);
-      ring->chunks.push_back({node->x, node->y, node->x, node->y, node, node, index, 0});
+      ring->chunks.push_back({node->x, node->y, node->x, node->y, node, node, 0});
     }
     cEngineChunk& chunk = ring->chunks.back();
     Extend(chunk, node);
@@ -121,8 +128,7 @@ int Outcode(const cEngineNode* node, const cEngineRing* box)
   return code;
 }
 
-// Whether an edge between nodes of these outcodes against the shape's box grown by the
-// margin lies wholly beyond one of its sides.
+// Whether the edge A-B lies wholly beyond one side of the box grown by the margin.
 bool BeyondGrownBox(const cEngineNode* a, const cEngineNode* b, const cEngineRing* box, double margin)
 {
   return (a->x < box->minX - margin && b->x < box->minX - margin) ||
@@ -466,6 +472,7 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
 
 void cPolygonEngine::Clear()
 {
+  LeaveIndex();
   while (rings) {
     cEngineRing* next = rings->next;
     DeleteRing(rings);
@@ -475,9 +482,12 @@ void cPolygonEngine::Clear()
 
 int cPolygonEngine::RingCount() const
 {
+  // The index keeps no empty rings; the list may hold some until its next rebuild.
+  if (indexed)
+    return int(indexRings.size());
   int n = 0;
   for (const cEngineRing* r = rings; r; r = r->next)
-    ++n;
+    n += r->first != nullptr;
   return n;
 }
 
@@ -515,7 +525,8 @@ bool cPolygonEngine::Validate(cEngineRing* ring)
   }
   if (!IsRingClockwise(ring))
     ReverseRing(ring);
-  const std::vector<cEngineNode*> nodes = NodesOf(ring);
+  std::vector<cEngineNode*> nodes;
+  NodesOf(ring, nodes);
   const size_t count = nodes.size();
   for (size_t i = 0; i < count; ++i)
     for (size_t j = i + 2; j < count; ++j) {
@@ -540,6 +551,7 @@ bool cPolygonEngine::Validate(cEngineRing* ring)
 void cPolygonEngine::Create(const cContour* outline, bool validate, bool useJitter)
 {
   Clear();
+  subtractions = 0;
   arranged = false;
   invalid = false;
   jitter = useJitter;
@@ -574,12 +586,7 @@ void cPolygonEngine::ApplyJitter(cEngineRing* shape)
   jitterCounter += 1111;
   if (jitterCounter > 40000)
     jitterCounter -= 40000;
-  corners.clear();
-  cEngineNode* node = shape->first;
-  do {
-    corners.push_back(node);
-    node = node->next;
-  } while (node != shape->first);
+  NodesOf(shape, corners);
   // Each edge's heading serves both of its ends; every vertex moves by what its
   // unmoved neighbours give.
   const size_t n = corners.size();
@@ -615,7 +622,9 @@ void cPolygonEngine::Subtract(const cContour* shapes)
     cEngineRing* shape = list;
     list = list->next;
     shape->next = nullptr;
-    if (NodeCount(shape) >= 3 && rings) {
+    if (NodeCount(shape) >= 3 && !IsEmpty()) {
+      if (!indexed && ++subtractions > kIndexAfter)
+        EnterIndex();
       if (jitter)
         ApplyJitter(shape);
       SubtractRing(shape);
@@ -634,85 +643,94 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
   // An edge farther than this beyond one side of the shape's box cannot meet the shape
   // even within the intersection's tolerance, so only the rebuild test can need it.
   const double margin = 1 + 1e-9 * std::max(shape->maxX - shape->minX, shape->maxY - shape->minY);
+  if (indexed) {
+    for (cEngineRing* ring : RingsTouching(shape))
+      AddNearRing(ring, shape, margin);
+    return !nearRings.empty();
+  }
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     ring->state = cEngineRing::Untouched;
     if (!ring->first)
       continue;
     if (ring->minX == 2147483647.0)
       ComputeBox(ring);
-    if (!BoxesTouch(ring, shape))
-      continue;
-    // A chunk wholly beyond a side of the shape's box holds only edges in node state 1, and
-    // one beyond the grown box only edges the walks can leave out.
-    const std::vector<cEngineChunk>& chunks = ring->chunks;
-    if (!chunks.empty() && std::none_of(chunks.begin(), chunks.end(), [shape](const cEngineChunk& c) {
-          return BoxesTouch(c, shape, 0);
-        }))
-      continue;
-    tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0};
-    bool reaches = false;
-    size_t i = 0;
-    size_t chunk = 0;
-    size_t chunkEnd = 0;
-    bool far = false;
-    bool coded = false;
-    int code = 0;
-    cEngineNode* node = ring->first;
-    do {
-      if (chunk < chunks.size() && i == chunkEnd) {
-        far = !BoxesTouch(chunks[chunk], shape, margin);
-        chunkEnd += chunks[chunk++].count;
-        coded = false;
-      }
-      cEngineNode* next = node->next;
-      node->partner = nullptr;
-      nearNodes.push_back(node);
-      if (far) {
-        node->state = 1;
-      } else {
-        if (!coded)
-          code = Outcode(node, shape);
-        const int nextCode = Outcode(next, shape);
-        if (code & nextCode) {
-          node->state = 1;
-          if (!BeyondGrownBox(node, next, shape, margin))
-            activeEdges.push_back(i);
-        } else {
-          node->state = 0;
-          if (!reaches)
-            near.start = i;
-          reaches = true;
-          activeEdges.push_back(i);
-        }
-        code = nextCode;
-        coded = true;
-      }
-      node = next;
-      ++i;
-    } while (node != ring->first);
-    if (!reaches) {
-      nearNodes.resize(near.nodes);
-      activeEdges.resize(near.active);
-      continue;
-    }
-    ring->state = cEngineRing::NearShape;
-    near.count = i;
-    near.activeCount = activeEdges.size() - near.active;
-    // The nodes at either end of an active edge, ascending.
-    const size_t* edges = &activeEdges[near.active];
-    if (edges[near.activeCount - 1] == near.count - 1 && edges[0] != 0)
-      sidedNodes.push_back(0);
-    for (size_t k = 0; k < near.activeCount; ++k) {
-      const size_t e = edges[k];
-      if (sidedNodes.size() == near.sided || sidedNodes.back() != e)
-        sidedNodes.push_back(e);
-      if (e + 1 < near.count)
-        sidedNodes.push_back(e + 1);
-    }
-    near.sidedCount = sidedNodes.size() - near.sided;
-    nearRings.push_back(near);
+    if (BoxesTouch(ring, shape))
+      AddNearRing(ring, shape, margin);
   }
   return !nearRings.empty();
+}
+
+void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin)
+{
+  // A chunk wholly beyond a side of the shape's box holds only edges in node state 1, and
+  // one beyond the grown box only edges the walks can leave out.
+  const std::vector<cEngineChunk>& chunks = ring->chunks;
+  if (!chunks.empty() && std::none_of(chunks.begin(), chunks.end(), [shape](const cEngineChunk& c) {
+        return BoxesTouch(c, shape, 0);
+      }))
+    return;
+  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0};
+  bool reaches = false;
+  size_t i = 0;
+  size_t chunk = 0;
+  size_t chunkEnd = 0;
+  bool far = false;
+  bool coded = false;
+  int code = 0;
+  cEngineNode* node = ring->first;
+  do {
+    if (chunk < chunks.size() && i == chunkEnd) {
+      far = !BoxesTouch(chunks[chunk], shape, margin);
+      chunkEnd += chunks[chunk++].count;
+      coded = false;
+    }
+    cEngineNode* next = node->next;
+    node->partner = nullptr;
+    nearNodes.push_back(node);
+    if (far) {
+      node->state = 1;
+    } else {
+      if (!coded)
+        code = Outcode(node, shape);
+      const int nextCode = Outcode(next, shape);
+      if (code & nextCode) {
+        node->state = 1;
+        if (!BeyondGrownBox(node, next, shape, margin))
+          activeEdges.push_back(i);
+      } else {
+        node->state = 0;
+        if (!reaches)
+          near.start = i;
+        reaches = true;
+        activeEdges.push_back(i);
+      }
+      code = nextCode;
+      coded = true;
+    }
+    node = next;
+    ++i;
+  } while (node != ring->first);
+  if (!reaches) {
+    nearNodes.resize(near.nodes);
+    activeEdges.resize(near.active);
+    return;
+  }
+  ring->state = cEngineRing::NearShape;
+  near.count = i;
+  near.activeCount = activeEdges.size() - near.active;
+  // The nodes at either end of an active edge, ascending.
+  const size_t* edges = &activeEdges[near.active];
+  if (edges[near.activeCount - 1] == near.count - 1 && edges[0] != 0)
+    sidedNodes.push_back(0);
+  for (size_t k = 0; k < near.activeCount; ++k) {
+    const size_t e = edges[k];
+    if (sidedNodes.size() == near.sided || sidedNodes.back() != e)
+      sidedNodes.push_back(e);
+    if (e + 1 < near.count)
+      sidedNodes.push_back(e + 1);
+  }
+  near.sidedCount = sidedNodes.size() - near.sided;
+  nearRings.push_back(near);
 }
 
 namespace polygon_engine {
@@ -781,20 +799,14 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   if (!FindNearRings(shape)) {
     // Nothing near: the shape may still lie inside the set as a new hole.
     if (ContainsPoint(shape->first->x, shape->first->y, false)) {
-      shape->next = rings;
-      rings = shape;
+      AddAtFront(shape);
     } else {
       DeleteRing(shape);
     }
     return;
   }
 
-  corners.clear();
-  cEngineNode* corner = shape->first;
-  do {
-    corners.push_back(corner);
-    corner = corner->next;
-  } while (corner != shape->first);
+  NodesOf(shape, corners);
   const size_t cornerCount = corners.size();
   bool rebuild = false;
   for (size_t e = 0; e < cornerCount; ++e) {
@@ -867,12 +879,14 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
     DeleteRing(shape);
     return;
   }
-  for (cEngineRing* ring = rings; ring; ring = ring->next)
-    ring->state = cEngineRing::Untouched;
+  // Every other ring is untouched already; a rebuild has replaced the near ones.
+  if (!rebuild)
+    for (const tNearRing& near : nearRings)
+      near.ring->state = cEngineRing::Untouched;
   if (ContainsPoint(shape->first->x, shape->first->y, false)) {
+    // Cuts may have added nodes.
     shape->minX = 2147483647.0;
-    shape->next = rings;
-    rings = shape;
+    AddAtFront(shape);
   } else {
     DeleteRing(shape);
   }
@@ -880,17 +894,22 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
 
 void cPolygonEngine::Rebuild(bool& passedIntoShape)
 {
-  cEngineRing* old = rings;
-  rings = nullptr;
-  for (cEngineRing* ring = old; ring;) {
-    cEngineRing* next = ring->next;
-    if (!ring->first) {
-      ringPool.Free(ring);
-    } else if (ring->state == cEngineRing::Untouched) {
-      ring->next = rings;
-      rings = ring;
+  // The untouched rings turn around, and the new ones go in front.
+  if (indexed) {
+    direction = -direction;
+  } else {
+    cEngineRing* old = rings;
+    rings = nullptr;
+    for (cEngineRing* ring = old; ring;) {
+      cEngineRing* next = ring->next;
+      if (!ring->first) {
+        ringPool.Free(ring);
+      } else if (ring->state == cEngineRing::Untouched) {
+        ring->next = rings;
+        rings = ring;
+      }
+      ring = next;
     }
-    ring = next;
   }
   // The near rings' node lists were taken before any trace: traces relink nodes of
   // later rings.
@@ -902,8 +921,10 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
         continue;
       cEngineRing* ring = ringPool.New();
       ring->first = startNode;
-      ring->next = rings;
-      rings = ring;
+      if (!indexed) {
+        ring->next = rings;
+        rings = ring;
+      }
       cEngineNode* tail = nullptr;
       cEngineNode* current = startNode;
       for (;;) {
@@ -937,6 +958,8 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
         current->partner = nullptr;
         if (following == startNode) {
           tail->next = startNode;
+          if (indexed)
+            IndexAtFront(ring);
           break;
         }
         if (following->state == 3)
@@ -950,48 +973,260 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
     for (size_t i = 0; i < near.count; ++i)
       if (nodes[i]->state == 0)
         nodePool.Free(nodes[i]);
+    if (indexed)
+      Unindex(near.ring);
     ringPool.Free(near.ring);
   }
 }
 
-void cPolygonEngine::Cleanup()
+// Runs of nodes at identical coordinates become one node; a ring left with fewer than
+// three loses its nodes. True when a node went.
+bool cPolygonEngine::TidyNodes(cEngineRing* ring, tEnginePool<cEngineNode>& pool)
 {
-  for (cEngineRing* ring = rings; ring; ring = ring->next) {
-    ring->state = cEngineRing::Untouched;
-    // A ring cleaned before and not remade since has nothing to clean.
-    if (ring->tidy)
-      continue;
-    ring->tidy = true;
-    ring->minX = 2147483647.0;
-    if (!ring->first)
-      continue;
-    // Runs of nodes at identical coordinates become one node.
-    int n = NodeCount(ring);
-    cEngineNode* node = ring->first;
-    int unchanged = 0;
-    while (n > 1 && unchanged < n) {
-      cEngineNode* next = node->next;
-      if (next->x == node->x && next->y == node->y) {
-        node->next = next->next;
-        if (ring->first == next)
-          ring->first = node;
-        nodePool.Free(next);
-        --n;
-        unchanged = 0;
-      } else {
-        node = next;
-        ++unchanged;
-      }
-    }
-    if (n < 3) {
-      FreeNodes(ring->first);
-      ring->first = nullptr;
+  ring->tidy = true;
+  if (!ring->first)
+    return false;
+  int n = NodeCount(ring);
+  const int before = n;
+  cEngineNode* node = ring->first;
+  int unchanged = 0;
+  while (n > 1 && unchanged < n) {
+    cEngineNode* next = node->next;
+    if (next->x == node->x && next->y == node->y) {
+      node->next = next->next;
+      if (ring->first == next)
+        ring->first = node;
+      pool.Free(next);
+      --n;
+      unchanged = 0;
+    } else {
+      node = next;
+      ++unchanged;
     }
   }
+  if (n < 3) {
+    node = ring->first;
+    for (int i = 0; i < n; ++i) {
+      cEngineNode* next = node->next;
+      pool.Free(node);
+      node = next;
+    }
+    ring->first = nullptr;
+  }
+  return n != before;
+}
+
+void cPolygonEngine::Cleanup()
+{
+  // Only rings made or changed since the last cleanup can need it; every ring is in
+  // state 0 already after a rebuild.
+  if (indexed) {
+    while (!untidyRings.empty()) {
+      cEngineRing* ring = untidyRings.back();
+      untidyRings.pop_back();
+      ring->untidySlot = kNoSlot;
+      if (!TidyNodes(ring, nodePool))
+        continue;
+      if (ring->first) {
+        ComputeBox(ring);  // the same box, but the chunks follow the nodes
+      } else {
+        Unindex(ring);
+        ringPool.Free(ring);
+      }
+    }
+    return;
+  }
+  for (cEngineRing* ring = rings; ring; ring = ring->next) {
+    ring->state = cEngineRing::Untouched;
+    if (ring->tidy)
+      continue;
+    ring->minX = 2147483647.0;
+    TidyNodes(ring, nodePool);
+  }
+}
+
+void cPolygonEngine::AddAtFront(cEngineRing* ring)
+{
+  if (indexed) {
+    IndexAtFront(ring);
+  } else {
+    ring->next = rings;
+    rings = ring;
+  }
+}
+
+void cPolygonEngine::EnterIndex()
+{
+  indexRings.clear();
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  int64_t key = 0;
+  for (cEngineRing* ring = rings; ring;) {
+    cEngineRing* next = ring->next;
+    if (!ring->first) {
+      // Empty rings stand for nothing; the list would drop them at its next rebuild.
+      ringPool.Free(ring);
+    } else {
+      if (ring->minX == 2147483647.0)
+        ComputeBox(ring);
+      ring->state = cEngineRing::Untouched;
+      ring->order = key++;
+      ring->next = nullptr;
+      indexRings.push_back(ring);
+      minX = std::min(minX, ring->minX);
+      minY = std::min(minY, ring->minY);
+      maxX = std::max(maxX, ring->maxX);
+      maxY = std::max(maxY, ring->maxY);
+    }
+    ring = next;
+  }
+  rings = nullptr;
+  indexed = true;
+  direction = 1;
+  lowestKey = 0;
+  highestKey = key - 1;
+  if (indexRings.empty())
+    minX = minY = maxX = maxY = 0;
+  // Rings only shrink or split, so the outline's box holds every later ring; cells
+  // at the border take whatever rounding puts outside.
+  gridX = minX;
+  gridY = minY;
+  cellWidth = std::max((maxX - minX) / kGridCells, 1.0);
+  cellHeight = std::max((maxY - minY) / kGridCells, 1.0);
+  cells.resize(size_t(kGridCells) * kGridCells);
+  for (size_t i = 0; i < indexRings.size(); ++i) {
+    indexRings[i]->slot = i;
+    Register(indexRings[i]);
+  }
+}
+
+void cPolygonEngine::LeaveIndex()
+{
+  if (!indexed)
+    return;
+  const int64_t d = direction;
+  std::sort(indexRings.begin(), indexRings.end(),
+            [d](const cEngineRing* a, const cEngineRing* b) { return a->order * d < b->order * d; });
+  for (size_t i = 0; i < indexRings.size(); ++i) {
+    indexRings[i]->next = i + 1 < indexRings.size() ? indexRings[i + 1] : nullptr;
+    indexRings[i]->untidySlot = kNoSlot;
+  }
+  rings = indexRings.empty() ? nullptr : indexRings.front();
+  for (std::vector<cEngineRing*>& cell : cells)
+    cell.clear();
+  wideRings.clear();
+  untidyRings.clear();
+  indexRings.clear();
+  indexed = false;
+}
+
+int32_t cPolygonEngine::CellX(double x) const
+{
+  const double d = (x - gridX) / cellWidth;
+  return d <= 0 ? 0 : d >= kGridCells - 1 ? kGridCells - 1 : int32_t(d);
+}
+
+int32_t cPolygonEngine::CellY(double y) const
+{
+  const double d = (y - gridY) / cellHeight;
+  return d <= 0 ? 0 : d >= kGridCells - 1 ? kGridCells - 1 : int32_t(d);
+}
+
+// Enters a ring with its box computed in the cells of its box, or among the wide rings,
+// and among the rings awaiting a cleanup.
+void cPolygonEngine::Register(cEngineRing* ring)
+{
+  ring->cellX0 = CellX(ring->minX);
+  ring->cellY0 = CellY(ring->minY);
+  ring->cellX1 = CellX(ring->maxX);
+  ring->cellY1 = CellY(ring->maxY);
+  ring->wide = int64_t(ring->cellX1 - ring->cellX0 + 1) * (ring->cellY1 - ring->cellY0 + 1) > kWideCells;
+  if (ring->wide) {
+    wideRings.push_back(ring);
+  } else {
+    for (int32_t y = ring->cellY0; y <= ring->cellY1; ++y)
+      for (int32_t x = ring->cellX0; x <= ring->cellX1; ++x)
+        cells[size_t(y) * kGridCells + size_t(x)].push_back(ring);
+  }
+  if (!ring->tidy) {
+    ring->untidySlot = untidyRings.size();
+    untidyRings.push_back(ring);
+  }
+}
+
+void cPolygonEngine::IndexAtFront(cEngineRing* ring)
+{
+  ComputeBox(ring);
+  ring->order = direction > 0 ? --lowestKey : ++highestKey;
+  ring->slot = indexRings.size();
+  indexRings.push_back(ring);
+  Register(ring);
+}
+
+namespace polygon_engine {
+
+void RemoveFrom(std::vector<cEngineRing*>& list, const cEngineRing* ring)
+{
+  auto it = std::find(list.begin(), list.end(), ring);
+  *it = list.back();
+  list.pop_back();
+}
+
+} // namespace polygon_engine
+
+// Takes a ring out of the index; its record is the caller's to free.
+void cPolygonEngine::Unindex(cEngineRing* ring)
+{
+  if (ring->wide) {
+    RemoveFrom(wideRings, ring);
+  } else {
+    for (int32_t y = ring->cellY0; y <= ring->cellY1; ++y)
+      for (int32_t x = ring->cellX0; x <= ring->cellX1; ++x)
+        RemoveFrom(cells[size_t(y) * kGridCells + size_t(x)], ring);
+  }
+  indexRings[ring->slot] = indexRings.back();
+  indexRings[ring->slot]->slot = ring->slot;
+  indexRings.pop_back();
+  if (ring->untidySlot != kNoSlot) {
+    untidyRings[ring->untidySlot] = untidyRings.back();
+    untidyRings[ring->untidySlot]->untidySlot = ring->untidySlot;
+    untidyRings.pop_back();
+    ring->untidySlot = kNoSlot;
+  }
+}
+
+// The indexed rings whose boxes touch the given one, in the list's order.
+const std::vector<cEngineRing*>& cPolygonEngine::RingsTouching(const cEngineRing* box)
+{
+  if (++visit == 0) {
+    for (cEngineRing* ring : indexRings)
+      ring->seen = 0;
+    visit = 1;
+  }
+  touching.clear();
+  const auto take = [this, box](cEngineRing* ring) {
+    if (ring->seen == visit)
+      return;
+    ring->seen = visit;
+    if (BoxesTouch(ring, box))
+      touching.push_back(ring);
+  };
+  const int32_t x0 = CellX(box->minX), x1 = CellX(box->maxX);
+  const int32_t y0 = CellY(box->minY), y1 = CellY(box->maxY);
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x)
+      for (cEngineRing* ring : cells[size_t(y) * kGridCells + size_t(x)])
+        take(ring);
+  for (cEngineRing* ring : wideRings)
+    take(ring);
+  const int64_t d = direction;
+  std::sort(touching.begin(), touching.end(),
+            [d](const cEngineRing* a, const cEngineRing* b) { return a->order * d < b->order * d; });
+  return touching;
 }
 
 void cPolygonEngine::RemoveRingsInside(const cContour* list)
 {
+  LeaveIndex();
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     if (!ring->first)
       continue;
@@ -1011,21 +1246,36 @@ void cPolygonEngine::RemoveRingsInside(const cContour* list)
 
 bool cPolygonEngine::ContainsPoint(double x, double y, bool onBoundary) const
 {
+  // The parity does not depend on the order of the rings, and every ring whose box holds
+  // the point is in the point's cell or wide; the others give 0.
   bool inside = false;
-  for (const cEngineRing* ring = rings; ring; ring = ring->next) {
+  // True on the boundary.
+  const auto visitRing = [&](const cEngineRing* ring) {
     if (BoxExcludes(ring, x, y))
-      continue;
+      return false;
     const int where = ClassifyPoint(ring, x, y);
-    if (where == 2)
-      return onBoundary;
     if (where == 1)
       inside = !inside;
+    return where == 2;
+  };
+  if (indexed) {
+    for (const cEngineRing* ring : cells[size_t(CellY(y)) * kGridCells + size_t(CellX(x))])
+      if (visitRing(ring))
+        return onBoundary;
+    for (const cEngineRing* ring : wideRings)
+      if (visitRing(ring))
+        return onBoundary;
+    return inside;
   }
+  for (const cEngineRing* ring = rings; ring; ring = ring->next)
+    if (visitRing(ring))
+      return onBoundary;
   return inside;
 }
 
 void cPolygonEngine::Arrange()
 {
+  LeaveIndex();
   std::vector<cEngineRing*> outer;
   std::vector<cEngineRing*> holes;
   for (cEngineRing* ring = rings; ring;) {
@@ -1093,6 +1343,7 @@ void cPolygonEngine::EnsureArranged()
 bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t value,
                                  int32_t circleX, int32_t circleY, int32_t circleRadius)
 {
+  LeaveIndex();
   EnsureArranged();
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     const bool candidate = ring->state == cEngineRing::Outer ||
@@ -1126,6 +1377,7 @@ bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t 
 cContour* cPolygonEngine::TakeResult(bool keepUnmarked, int32_t hatchStep, int32_t hatchOriginX,
                                      int32_t hatchOriginY)
 {
+  LeaveIndex();
   std::vector<cEngineRing*> list;
   for (cEngineRing* ring = rings; ring; ring = ring->next)
     list.push_back(ring);

@@ -10,8 +10,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVO_ENGINE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVO_ENGINE_POOL_ASAN 1
+#endif
+#endif
+#ifdef KELVO_ENGINE_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 struct cEngineNode {
   cEngineNode* next = nullptr;
@@ -40,7 +52,6 @@ struct cEngineChunk {
   double maxY;
   cEngineNode* first;
   cEngineNode* last;
-  size_t offset;  // of `first` from the ring's first node
   size_t count;
 };
 
@@ -70,6 +81,16 @@ struct cEngineRing {
   bool tidy = false;
   // Of a long ring, computed and valid with the bounding box.
   std::vector<cEngineChunk> chunks;
+  // Its place in the engine's ring index (see cPolygonEngine).
+  int64_t order = 0;
+  size_t slot = 0;
+  size_t untidySlot = std::numeric_limits<size_t>::max();
+  bool wide = false;
+  int32_t cellX0 = 0;
+  int32_t cellY0 = 0;
+  int32_t cellX1 = 0;
+  int32_t cellY1 = 0;
+  uint32_t seen = 0;
 
   // Keeps the chunk list's storage for the next ring.
   void Reset()
@@ -81,17 +102,27 @@ struct cEngineRing {
   }
 };
 
-// Free lists of nodes or rings, linked through their next field: a subtraction makes
-// and drops many of them, and the general heap is slow at that.
+// Free lists of nodes or rings, linked through their next field (their first): a
+// subtraction makes and drops many of them, and the general heap is slow at that.
 template <typename T>
 class tEnginePool {
 public:
+  tEnginePool() = default;
+  tEnginePool(const tEnginePool&) = delete;
+  tEnginePool& operator=(const tEnginePool&) = delete;
+  ~tEnginePool()
+  {
+    for (size_t i = 0; i < blocks.size(); ++i)
+      Poison(blocks[i].get(), blockSizes[i], false);
+  }
+
   T* New()
   {
     if (!freeList)
       Grow();
     T* item = freeList;
     freeList = item->next;
+    Poison(item, 1, false);
     item->Reset();
     return item;
   }
@@ -99,21 +130,42 @@ public:
   {
     item->next = freeList;
     freeList = item;
+    Poison(item, 1, true);
   }
 
 private:
+  // With AddressSanitizer free items, all but their link, are poisoned, so that a use
+  // after release is reported as it is for the general heap.
+  static void Poison(T* items, size_t count, bool poison)
+  {
+#ifdef KELVO_ENGINE_POOL_ASAN
+    for (size_t i = 0; i < count; ++i) {
+      char* from = reinterpret_cast<char*>(items + i) + sizeof(T*);
+      if (poison)
+        ASAN_POISON_MEMORY_REGION(from, sizeof(T) - sizeof(T*));
+      else
+        ASAN_UNPOISON_MEMORY_REGION(from, sizeof(T) - sizeof(T*));
+    }
+#else
+    (void)items;
+    (void)count;
+    (void)poison;
+#endif
+  }
+
   void Grow()
   {
-    const size_t size = blocks.empty() ? 256 : std::min<size_t>(size_t(1) << 16, 2 * blockSize);
+    const size_t size = blocks.empty() ? 256 : std::min<size_t>(size_t(1) << 16, 2 * blockSizes.back());
     blocks.emplace_back(new T[size]);
-    blockSize = size;
+    blockSizes.push_back(size);
     T* block = blocks.back().get();
     for (size_t i = 0; i < size; ++i)
       block[i].next = i + 1 < size ? &block[i + 1] : freeList;
     freeList = block;
+    Poison(block, size, true);
   }
   std::vector<std::unique_ptr<T[]>> blocks;
-  size_t blockSize = 0;
+  std::vector<size_t> blockSizes;
   T* freeList = nullptr;
 };
 
@@ -147,7 +199,8 @@ public:
                        int32_t hatchOriginY);
   void Clear();
   bool ContainsPoint(double x, double y, bool onBoundary) const;
-  bool IsEmpty() const { return rings == nullptr; }
+  bool IsEmpty() const { return indexed ? indexRings.empty() : rings == nullptr; }
+  // Rings with nodes.
   int RingCount() const;
 
 private:
@@ -179,6 +232,17 @@ private:
   void Rebuild(bool& passedIntoShape);
   void Cleanup();
   void DeleteRing(cEngineRing* ring);
+  void AddAtFront(cEngineRing* ring);
+  void EnterIndex();
+  void LeaveIndex();
+  void IndexAtFront(cEngineRing* ring);
+  void Register(cEngineRing* ring);
+  void AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin);
+  static bool TidyNodes(cEngineRing* ring, tEnginePool<cEngineNode>& pool);
+  void Unindex(cEngineRing* ring);
+  int32_t CellX(double x) const;
+  int32_t CellY(double y) const;
+  const std::vector<cEngineRing*>& RingsTouching(const cEngineRing* box);
   void FreeNodes(cEngineNode* first);
   cEngineRing* ContoursToRings(const cContour* list, bool reversed);
 
@@ -192,6 +256,26 @@ private:
   std::vector<cEngineNode*> corners;
   std::vector<tCut> cuts;
   std::vector<double> jitterWork;
+  // Once a few shapes are subtracted, the set leaves its list for an index: a grid of
+  // cells, each holding the rings whose boxes reach it (rings over many cells are kept
+  // aside as wide), so that a shape meets only the rings near it. The list's order
+  // lives on as keys, ascending times `direction`; a rebuild, which turns the untouched
+  // rings around, flips the direction. Any call that needs the list makes it again.
+  bool indexed = false;
+  int subtractions = 0;
+  int64_t direction = 1;
+  int64_t lowestKey = 0;
+  int64_t highestKey = 0;
+  std::vector<cEngineRing*> indexRings;
+  std::vector<cEngineRing*> untidyRings;
+  std::vector<cEngineRing*> wideRings;
+  std::vector<std::vector<cEngineRing*>> cells;
+  std::vector<cEngineRing*> touching;
+  double gridX = 0;
+  double gridY = 0;
+  double cellWidth = 1;
+  double cellHeight = 1;
+  uint32_t visit = 0;
   cEngineRing* rings = nullptr;
   bool arranged = false;
   bool invalid = false;

@@ -1,6 +1,7 @@
 #include "contour_fixture.h"
 #include "geometry/contour.h"
 #include "geometry/polyengine.h"
+#include "geometry/shapes.h"
 #include "messages.h"
 
 #include <clipper.hpp>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,111 @@ void EngineSubtract(cPolygonEngine& engine, const tTestContour& shape)
 {
   tContourList list = MakeContourList({shape});
   engine.Subtract(list.get());
+}
+
+// Seeded subtraction runs over every path of the engine: rectangular, L-shaped and
+// round outlines, small and large shapes, lists of several shapes, point tests on the
+// way, a removal, and results with marks, contact circles and hatching.
+uint64_t SeededEngineRun(uint32_t seed)
+{
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](int64_t value) {
+    for (int i = 0; i < 8; ++i) {
+      hash ^= uint8_t(uint64_t(value) >> (8 * i));
+      hash *= 1099511628211ull;
+    }
+  };
+  std::mt19937 random(seed);
+  const int32_t width = 50 * 320000, height = 30 * 320000;
+  std::uniform_int_distribution<int32_t> x(-width / 10, width + width / 10);
+  std::uniform_int_distribution<int32_t> y(-height / 10, height + height / 10);
+  std::uniform_int_distribution<int32_t> size(width / 200, width / 20);
+  std::uniform_int_distribution<int> kind(0, 4);
+  std::uniform_int_distribution<int> angle(0, 4095);
+  const auto shape = [&]() {
+    tContourList s(NewContour(300, 2));
+    const int32_t cx = x(random), cy = y(random);
+    const int32_t sz = random() % 40 == 0 ? width / 3 : size(random);
+    switch (kind(random)) {
+    case 0:
+      s->SetCircle(cx, cy, sz, -2, 0, 0);
+      break;
+    case 1:
+      s->SetPadShape(cx, cy, sz, 0, cRotation(uint16_t(angle(random))), -1);
+      break;
+    case 2:
+      s->SetTransformedShape(cx, cy, sz, sz / 3, 0, 0, cTransformation(cRotation(uint16_t(angle(random))), 0, 0),
+                             -1);
+      break;
+    case 3:
+      s->SetRoundedLine(cx, cy, cx + sz, cy + sz / 2, sz / 4, -2);
+      break;
+    default:
+      s->SetRectangle(cx, cy, cx + sz, cy + sz / 2 + 1);
+      break;
+    }
+    return s;
+  };
+  tContourList outline(NewContour(1200));
+  if (seed % 3 == 1) {
+    // An L given counter-clockwise, with a straight run.
+    for (const tPoint& p : std::vector<tPoint>{{0, 0}, {width / 2, 0}, {width, 0}, {width, height / 2},
+                                                {width / 2, height / 2}, {width / 2, height}, {0, height}})
+      outline->AddPoint(p);
+    outline->Close(-1);
+  } else if (seed % 3 == 2) {
+    outline->SetCircle(width / 2, height / 2, height, -2, 0, 0);
+  } else {
+    outline->SetRectangle(0, 0, width, height);
+  }
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, true);
+  for (int i = 0; i < 600; ++i) {
+    if (i % 7 == 0) {
+      // Several shapes in one list.
+      tContourList list(NewContour(1000));
+      cContour* c = list.get();
+      for (int k = 0; k < 3; ++k) {
+        const tContourList s = shape();
+        c->count = 0;
+        c->flags = 0;
+        for (int32_t m = 0; m + 1 < s->GetCount(); ++m)
+          c->AddPoint(s->GetPoint(m));
+        c = c->Close(-1);
+      }
+      engine.Subtract(list.get());
+    } else {
+      engine.Subtract(shape().get());
+    }
+    if (i % 40 == 0) {
+      const double px = x(random), py = y(random);
+      mix(engine.ContainsPoint(px, py, true));
+      mix(engine.ContainsPoint(px, py, false));
+    }
+    if (i == 300) {
+      tContourList other(NewContour(6));
+      other->SetRectangle(width / 3, height / 3, width / 2, height / 2);
+      engine.RemoveRingsInside(other.get());
+    }
+  }
+  bool keepUnmarked = true;
+  int32_t hatch = 0;
+  if (seed % 2) {
+    for (int i = 0; i < 20; ++i)
+      mix(engine.MarkPieceAt(x(random), y(random), i % 2, i % 3, x(random), y(random), width / 8));
+    keepUnmarked = seed % 4 == 1;
+    hatch = seed % 4 == 3 ? 320000 : 0;
+  }
+  tContourList result(engine.TakeResult(keepUnmarked, hatch, 1000, 2000));
+  for (const cContour* c = result.get(); !c->IsTerminator(); c = c->Next()) {
+    mix(c->GetCount());
+    mix(c->GetFlags());
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      mix(c->GetPoint(i).x);
+      mix(c->GetPoint(i).y);
+    }
+  }
+  return hash;
 }
 
 } // namespace
@@ -494,4 +601,24 @@ TEST(PolygonEngine, EnginesOnWorkerThreadsAgreeWithTheMainThread)
       EXPECT_EQ(threaded[i][k].points, expected[i][k].points);
     }
   }
+}
+
+TEST(PolygonEngine, SeededRunsKeepTheirOutputVertexForVertex)
+{
+  // Pours are compared and written vertex for vertex, so the engine's results must not
+  // move when its workings change: these hashes come from the engine as it was before
+  // it indexed its rings, chunked long rings and walked only the edges near a shape.
+  const struct {
+    uint32_t seed;
+    uint64_t hash;
+  } cases[] = {
+      {1, 0x565c1bc6f62a1006ull},  // L outline, marks, unmarked pieces kept
+      {2, 0x240b0267dc0c5d7dull},  // round outline
+      {3, 0x6e80c220fb7fb1e9ull},  // rectangle, marks, hatch
+      {5, 0xd3232f0af3f632b3ull},  // round outline, marks, unmarked pieces kept
+      {6, 0x5a5e2821cb8c62caull},  // rectangle
+      {7, 0x2c75eee46009fbd2ull},  // L outline, marks, hatch
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SeededEngineRun(c.seed), c.hash) << "seed " << c.seed;
 }
