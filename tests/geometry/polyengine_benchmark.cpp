@@ -1,9 +1,9 @@
 // Speed record of the polygon engine, not a timed test: it is disabled by default and
 // prints its time next to Clipper's for the same difference, and a hash of the output
 // vertices so that later speed work can show it computes the same result.
+#include "engine_fixture.h"
 #include "geometry/contour.h"
 #include "geometry/polyengine.h"
-#include "geometry/shapes.h"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
@@ -24,50 +24,19 @@ std::vector<tContourList> BenchmarkShapes(int32_t width, int32_t height, int cou
   std::uniform_int_distribution<int32_t> x(-320000, width + 320000);
   std::uniform_int_distribution<int32_t> y(-320000, height + 320000);
   std::uniform_int_distribution<int32_t> size(160000, 960000);
-  std::uniform_int_distribution<int> kind(0, 3);
-  std::uniform_int_distribution<int> angle(0, 4095);
   std::vector<tContourList> shapes;
   for (int i = 0; i < count; ++i) {
-    tContourList shape(NewContour(300, 2));
     const int32_t cx = x(random), cy = y(random), s = size(random);
-    switch (kind(random)) {
-    case 0:
-      shape->SetCircle(cx, cy, s, -2, 0, 0);
-      break;
-    case 1:
-      shape->SetPadShape(cx, cy, s, 0, cRotation(uint16_t(angle(random))), -1);
-      break;
-    case 2:
-      shape->SetTransformedShape(cx, cy, s, s / 3, 0, 0, cTransformation(cRotation(uint16_t(angle(random))), 0, 0),
-                                 -1);
-      break;
-    default:
-      shape->SetRoundedLine(cx, cy, cx + s, cy + s / 2, s / 4, -2);
-      break;
-    }
-    shapes.push_back(std::move(shape));
+    shapes.push_back(RandomClearanceShape(random, 4, cx, cy, s));
   }
   return shapes;
 }
 
 uint64_t HashVertices(const cContour* list)
 {
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](int32_t value) {
-    for (int i = 0; i < 4; ++i) {
-      hash ^= uint8_t(uint32_t(value) >> (8 * i));
-      hash *= 1099511628211ull;
-    }
-  };
-  for (const cContour* c = list; !c->IsTerminator(); c = c->Next()) {
-    mix(c->GetCount());
-    mix(c->GetFlags());
-    for (int32_t i = 0; i < c->GetCount(); ++i) {
-      mix(c->GetPoint(i).x);
-      mix(c->GetPoint(i).y);
-    }
-  }
-  return hash;
+  tEngineHash hash;
+  hash.Mix(list);
+  return hash.value;
 }
 
 } // namespace

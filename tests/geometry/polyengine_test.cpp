@@ -1,7 +1,7 @@
 #include "contour_fixture.h"
+#include "engine_fixture.h"
 #include "geometry/contour.h"
 #include "geometry/polyengine.h"
-#include "geometry/shapes.h"
 #include "messages.h"
 
 #include <clipper.hpp>
@@ -79,43 +79,16 @@ void EngineSubtract(cPolygonEngine& engine, const tTestContour& shape)
 // way, a removal, and results with marks, contact circles and hatching.
 uint64_t SeededEngineRun(uint32_t seed)
 {
-  uint64_t hash = 14695981039346656037ull;
-  const auto mix = [&hash](int64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      hash ^= uint8_t(uint64_t(value) >> (8 * i));
-      hash *= 1099511628211ull;
-    }
-  };
+  tEngineHash hash;
   std::mt19937 random(seed);
   const int32_t width = 50 * 320000, height = 30 * 320000;
   std::uniform_int_distribution<int32_t> x(-width / 10, width + width / 10);
   std::uniform_int_distribution<int32_t> y(-height / 10, height + height / 10);
   std::uniform_int_distribution<int32_t> size(width / 200, width / 20);
-  std::uniform_int_distribution<int> kind(0, 4);
-  std::uniform_int_distribution<int> angle(0, 4095);
   const auto shape = [&]() {
-    tContourList s(NewContour(300, 2));
     const int32_t cx = x(random), cy = y(random);
-    const int32_t sz = random() % 40 == 0 ? width / 3 : size(random);
-    switch (kind(random)) {
-    case 0:
-      s->SetCircle(cx, cy, sz, -2, 0, 0);
-      break;
-    case 1:
-      s->SetPadShape(cx, cy, sz, 0, cRotation(uint16_t(angle(random))), -1);
-      break;
-    case 2:
-      s->SetTransformedShape(cx, cy, sz, sz / 3, 0, 0, cTransformation(cRotation(uint16_t(angle(random))), 0, 0),
-                             -1);
-      break;
-    case 3:
-      s->SetRoundedLine(cx, cy, cx + sz, cy + sz / 2, sz / 4, -2);
-      break;
-    default:
-      s->SetRectangle(cx, cy, cx + sz, cy + sz / 2 + 1);
-      break;
-    }
-    return s;
+    const int32_t s = random() % 40 == 0 ? width / 3 : size(random);
+    return RandomClearanceShape(random, 5, cx, cy, s);
   };
   tContourList outline(NewContour(1200));
   if (seed % 3 == 1) {
@@ -150,8 +123,8 @@ uint64_t SeededEngineRun(uint32_t seed)
     }
     if (i % 40 == 0) {
       const double px = x(random), py = y(random);
-      mix(engine.ContainsPoint(px, py, true));
-      mix(engine.ContainsPoint(px, py, false));
+      hash.Mix(engine.ContainsPoint(px, py, true));
+      hash.Mix(engine.ContainsPoint(px, py, false));
     }
     if (i == 300) {
       tContourList other(NewContour(6));
@@ -163,20 +136,13 @@ uint64_t SeededEngineRun(uint32_t seed)
   int32_t hatch = 0;
   if (seed % 2) {
     for (int i = 0; i < 20; ++i)
-      mix(engine.MarkPieceAt(x(random), y(random), i % 2, i % 3, x(random), y(random), width / 8));
+      hash.Mix(engine.MarkPieceAt(x(random), y(random), i % 2, i % 3, x(random), y(random), width / 8));
     keepUnmarked = seed % 4 == 1;
     hatch = seed % 4 == 3 ? 320000 : 0;
   }
   tContourList result(engine.TakeResult(keepUnmarked, hatch, 1000, 2000));
-  for (const cContour* c = result.get(); !c->IsTerminator(); c = c->Next()) {
-    mix(c->GetCount());
-    mix(c->GetFlags());
-    for (int32_t i = 0; i < c->GetCount(); ++i) {
-      mix(c->GetPoint(i).x);
-      mix(c->GetPoint(i).y);
-    }
-  }
-  return hash;
+  hash.Mix(result.get());
+  return hash.value;
 }
 
 } // namespace
@@ -612,12 +578,12 @@ TEST(PolygonEngine, SeededRunsKeepTheirOutputVertexForVertex)
     uint32_t seed;
     uint64_t hash;
   } cases[] = {
-      {1, 0x565c1bc6f62a1006ull},  // L outline, marks, unmarked pieces kept
-      {2, 0x240b0267dc0c5d7dull},  // round outline
-      {3, 0x6e80c220fb7fb1e9ull},  // rectangle, marks, hatch
-      {5, 0xd3232f0af3f632b3ull},  // round outline, marks, unmarked pieces kept
-      {6, 0x5a5e2821cb8c62caull},  // rectangle
-      {7, 0x2c75eee46009fbd2ull},  // L outline, marks, hatch
+      {1, 0x52baa829ff32f636ull},  // L outline, marks, unmarked pieces kept
+      {2, 0x9fae4826a3a0fafdull},  // round outline
+      {3, 0x355f521d0c062c69ull},  // rectangle, marks, hatch
+      {5, 0x726341a2cf28e913ull},  // round outline, marks, unmarked pieces kept
+      {6, 0x014fe9870a00287aull},  // rectangle
+      {7, 0x3b252989683b84a2ull},  // L outline, marks, hatch
   };
   for (const auto& c : cases)
     EXPECT_EQ(SeededEngineRun(c.seed), c.hash) << "seed " << c.seed;
