@@ -18,6 +18,13 @@ enum : int {
   peNetClassChanged = 14,
   peNetRenamed = 19,
   pePartAttributeChanged = 21,
+  pePartAttributeDeleted = 22,
+  pePartRenamed = 24,
+  pePartValueChanged = 25,
+  pePartPackage3dOverrideChanged = 26,
+  pePartPackageOverrideChanged = 27,
+  pePartLocallyModifiedChanged = 28,
+  pePartDeviceChanged = 29,
   pePinRefInserted = 30,
   pePinRefRemoving = 31,
   pePortRefInserted = 33,
@@ -26,6 +33,8 @@ enum : int {
   peSignalsMerged = 36,
   peSignalRenamed = 37,
   peSuspendAnnotation = 38,
+  peVariantChanged = 39,
+  peVariantDefRenamed = 42,
 };
 
 class cProjectEvent

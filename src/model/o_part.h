@@ -1,8 +1,12 @@
 // Parts of a schematic or module: a device of a library placed under a name, with its
-// gates placed on the sheets as gate instances.
+// own value, technology and attributes, and an entry for each assembly variant in
+// which it differs. Its gates are placed on the sheets as gate instances.
 #pragma once
 
 #include "model/o_any.h"
+
+#include <QHash>
+#include <QString>
 
 #include <memory>
 #include <utility>
@@ -11,22 +15,85 @@ class oPart : public oAny
 {
 public:
   explicit oPart(oAny* owner = nullptr) : oAny(owner) {}
+  // The undo log's copy: the values in effect keep pointing where the source's do and
+  // the variant list is shared, so that exchanging the copy back restores the source.
   oPart(const oPart& other) = default;
 
   KELVO_OBJECT_CAST(Part)
 
+  // ---- values that follow the current variant ----
+  // Points the values in effect at the entry of the definition, or back at the part's
+  // own values when there is none; without undo the log is paused meanwhile.
+  void SetVariant(const oVariantDef* definition, bool undoable, bool tellBoard);
+  // The value shown: the value in effect, or, when it is not set, the empty text for a
+  // device set that takes user values, else the device's full name.
+  QString GetValue() const override;
+  QString GetValue(const oVariant* entry) const;
+  // The same for the part's own value and technology, whatever variant is current.
+  QString GetOwnValue() const;
+  QString GetTechnology(const oVariant* entry = nullptr) const;
+  QString GetOwnTechnology() const { return m_technology; }
+  bool GetPopulate(const oVariant* entry = nullptr) const;
+  // The part's own fields, for readers and set-up; no undo.
+  void SetOwnValue(const QString& value) { m_value = value; }
+  void SetOwnTechnology(const QString& technology) { m_technology = technology; }
+  // Whether the part's device defines the technology.
+  bool HasTechnology(const QString& technology) const;
+
+  // ---- variant entries ----
+  const cObjectList& GetVariants() const { return m_variants; }
+  // The entry named so, ignoring case; null when there is none.
+  oVariant* FindVariant(const QString& name) const;
+  oVariant* FindVariantOfDef(const oVariantDef* definition) const;
+
+  // ---- own attributes ----
+  const QHash<QString, QString>& GetOwnAttributes() const { return m_attributes; }
+  QHash<QString, QString>& GetOwnAttributes() { return m_attributes; }
+
+  // ---- oAny ----
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
   oAny* Duplicate() const override { return new oPart(*this); }
+  bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
+  cObjectList* FindList(const oAny* object) override;
+  cObjectListList GetChildLists() override { return {&m_variants}; }
+  bool Empty() const override { return false; }
   QString GetTypeName() const override { return QStringLiteral("Part"); }
+  // An entry of the current variant switches the part to it while it is there.
+  void AfterChildInserted(oAny* child) override;
+  void BeforeChildRemoved(oAny* child) override;
+  void AfterChildRemoved(oAny* child) override;
+  cLayerSet GetSupportedProperties() const override;
   void WriteXml(cXmlWriter& writer) const override {}
 
   // The part's own SPICE data, shared with whoever else holds it; set without undo.
   const std::shared_ptr<oSpicePinMapping>& GetSpicePinMapping() const { return m_spicePinMapping; }
   void AssignSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping) { m_spicePinMapping = std::move(mapping); }
+  // A copy that stands on its own: a variant list of its own (without entries) and its
+  // values in effect on its own fields.
+  virtual oPart* DuplicateBare() const;
 
 private:
+  // Whether the entry belongs to the drawing's current variant.
+  bool IsOfCurrentVariant(const oVariant* entry) const;
+  // The own fields as the values in effect.
+  bool ShowsOwnValues() const;
+
+  QHash<QString, QString> m_attributes;
+  cObjectList m_variants;
   QString m_name;
+  QString m_technology;
+  const QString* m_technologyInEffect = &m_technology;
+  QString m_value;
+  const QString* m_valueInEffect = &m_value;
+  QString m_overridePackage3dUrn;
+  QString m_overridePackageUrn;
+  const bool* m_populateInEffect = &AlwaysPopulated;
+  bool m_overrideLocallyModified = false;
+  oDevice* m_device = nullptr;
+  oPackage3d* m_package3d = nullptr;
   std::shared_ptr<oSpicePinMapping> m_spicePinMapping;
+
+  static const bool AlwaysPopulated;
 };

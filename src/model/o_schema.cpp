@@ -12,6 +12,7 @@
 #include "geometry/nametable.h"
 #include "model/o_net.h"
 #include "model/o_sheet.h"
+#include "model/o_variant.h"
 #include "model/parsexml.h"
 #include "o_halcynteammodel.h"
 #include "u_ctrl/commandtext.h"
@@ -70,6 +71,14 @@ int oSchematicBase::GetSheetNumber(const oSheet* sheet) const
       return number;
   }
   return 0;
+}
+
+oVariantDef* oSchematicBase::FindVariantDef(const QString& name) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next())
+    if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
+      return object->ToVariantDef();
+  return nullptr;
 }
 
 oAny* oSchematicBase::FindGroup(const QString& name) const
@@ -314,6 +323,7 @@ cXmlChildReaders& oSchematic::ChildReaders()
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
     table.Register(QStringLiteral("sheet"), ReadXmlSheet);
+    table.Register(QStringLiteral("variantdef"), ReadXmlVariantDef);
     table.Register(QStringLiteral("class"), [](cXmlReadContext& reader, oAny* schematic) {
       oDrawing* drawing = schematic->GetOwnerDrawing();
       if (cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr)

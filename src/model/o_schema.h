@@ -43,6 +43,8 @@ public:
   oSheet* GetSheet(int number) const;
   // The 1-based position of the sheet; 0 when the sheet is not listed.
   int GetSheetNumber(const oSheet* sheet) const;
+  // The variant definition of that name, ignoring case; null when there is none.
+  oVariantDef* FindVariantDef(const QString& name) const;
   // The persistent group of exactly that name, or null.
   oAny* FindGroup(const QString& name) const;
   // The first gate instance of the part over the sheets in order; with a gate, the

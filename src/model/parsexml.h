@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -82,6 +83,9 @@ public:
     objectNameTables[table].insert(object, names);
   }
   void ClearObjectNameTables(eXmlNameTable table) { objectNameTables[table].clear(); }
+  // The names of the variant entries read for the part being read; the part reader
+  // empties it for each part.
+  QSet<QString>& GetVariantNamesOfPart() { return variantNamesOfPart; }
 
   // Fatal errors: reading stops at the first one.
   void RaiseXmlError(const QString& text);
@@ -133,6 +137,7 @@ private:
   QHash<oAny*, qint64> unplacedParts;
   QHash<QPair<const oAny*, const oAny*>, oAny*> contactSignals;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
+  QSet<QString> variantNamesOfPart;
 };
 
 // The readers of the child elements of one kind of element, by tag. The model classes

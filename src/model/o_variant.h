@@ -1,0 +1,79 @@
+// Assembly variants: the variant definitions of a schematic, module or board, and the
+// entries with which a part differs in one variant (value, technology, populated).
+#pragma once
+
+#include "model/o_any.h"
+
+#include <QString>
+
+class cXmlReadContext;
+
+class oVariantDef : public oAny
+{
+public:
+  explicit oVariantDef(oAny* owner = nullptr) : oAny(owner) {}
+  oVariantDef(const oVariantDef& other) = default;
+
+  KELVO_OBJECT_CAST(VariantDef)
+
+  QString GetName() const override { return m_name; }
+  void SetName(const QString& name) override { m_name = name; }
+  // Undoable; the project hears the old name.
+  void ChangeName(const QString& name) override;
+  oAny* Duplicate() const override { return new oVariantDef(*this); }
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("VariantDef"); }
+  // "current" only for the exact name of the drawing's current variant.
+  void WriteXml(cXmlWriter& writer) const override;
+
+private:
+  QString m_name;
+};
+
+class oVariant : public oAny
+{
+public:
+  explicit oVariant(oAny* owner = nullptr) : oAny(owner) {}
+  oVariant(const oVariant& other) = default;
+
+  KELVO_OBJECT_CAST(Variant)
+
+  oVariantDef* GetDefinition() const { return m_definition; }
+  // Sets all four at once, without undo, on a new entry.
+  void Init(oVariantDef* definition, bool populate, const QString& value, const QString& technology);
+  // The undoable change of an entry; nothing happens when nothing differs.
+  void Set(bool populate, const QString& value, const QString& technology);
+  // Null when not set.
+  QString GetTechnology() const { return m_technology; }
+  void SetTechnology(const QString& technology) { m_technology = technology; }
+  bool GetPopulate() const { return m_populate; }
+  void SetPopulate(bool on) { m_populate = on; }
+  virtual void SetValue(const QString& value) { m_value = value; }
+  // Where the part's values in effect point while this entry's variant is current.
+  void GetFieldPointers(const bool** populate, const QString** value, const QString** technology) const;
+  // Undoably replaces a value that equals the old one exactly.
+  void ReplaceValue(const QString& oldValue, const QString& newValue);
+
+  // The definition's name.
+  QString GetName() const override;
+  // Null when not set.
+  QString GetValue() const override { return m_value; }
+  oAny* Duplicate() const override { return new oVariant(*this); }
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  QString GetTypeName() const override { return QStringLiteral("Variant"); }
+  void WriteXml(cXmlWriter& writer) const override;
+
+private:
+  oVariantDef* m_definition = nullptr;
+  QString m_value;
+  QString m_technology;
+  bool m_populate = true;
+};
+
+// Reads <variantdef> into a schematic, module or board.
+void ReadXmlVariantDef(cXmlReadContext& reader, oAny* owner);
+// Reads <variant> of a part, or of a board element, to which it is applied at once when
+// it names the current variant.
+void ReadXmlVariant(cXmlReadContext& reader, oAny* owner);
