@@ -3,6 +3,9 @@
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "model/o_drawin.h"
+#include "model/o_instan.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_variant.h"
 #include "settings.h"
 
@@ -120,6 +123,162 @@ void oPart::AfterChildRemoved(oAny* child)
 {
   if (child->ToVariant())
     SendProjectEvent(child, peVariantChanged);
+}
+
+// ---- attributes ----
+
+const oSchematic* oPart::GetTopSchematic() const
+{
+  for (const oAny* object = Parent(); object; object = object->Parent())
+    if (const oSchematic* schematic = object->ToSchematic())
+      return schematic;
+  return nullptr;
+}
+
+QHash<QString, QString> oPart::GetTechnologyAttributes(const QString& technology) const
+{
+  // The device's technologies come with the library's devices.
+  (void)technology;
+  return {};
+}
+
+QString oPart::GetAttribute(const QString& name, bool noGlobal) const
+{
+  const auto own = m_attributes.constFind(name);
+  if (own != m_attributes.constEnd())
+    return own.value();
+  if (!noGlobal)
+    if (const oSchematic* schematic = GetTopSchematic()) {
+      const QString global = schematic->GetGlobalAttributes().value(name);
+      if (!global.isEmpty())
+        return global;
+    }
+  return GetTechnologyAttributes(*m_technologyInEffect).value(name);
+}
+
+QHash<QString, QString> oPart::GetAllAttributes(bool noGlobal, const oVariant* entry) const
+{
+  QHash<QString, QString> all = GetTechnologyAttributes(GetTechnology(entry));
+  if (!noGlobal)
+    if (const oSchematic* schematic = GetTopSchematic())
+      for (auto it = schematic->GetGlobalAttributes().cbegin(); it != schematic->GetGlobalAttributes().cend(); ++it)
+        all.insert(it.key(), it.value());
+  for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it)
+    all.insert(it.key(), it.value());
+  return all;
+}
+
+void oPart::SetAttribute(const QString& name, const QString& value, const QString& oldName)
+{
+  const QHash<QString, QString> technology = GetTechnologyAttributes(*m_technologyInEffect);
+  const QString fromTechnology = technology.value(oldName.isEmpty() ? name : oldName);
+  const bool technologyValue = !fromTechnology.isNull() && value == fromTechnology;
+  const bool rename = !oldName.isEmpty() && (name != oldName || technologyValue);
+  if (rename)
+    ModifyObjectUndoable(this, [this, oldName] { m_attributes.remove(oldName); });
+  if (technologyValue)
+    ModifyObjectUndoable(this, [this, name] { m_attributes.remove(name); });
+  else
+    ModifyObjectUndoable(this, [this, name, value] { m_attributes.insert(name, value); });
+  cProjectEvent event(pePartAttributeChanged, this);
+  event.text1 = name;
+  event.text2 = value;
+  event.text3 = oldName;
+  HandleEvent(event);
+}
+
+void oPart::ChangeAttribute(const QString& name, const QString& value)
+{
+  ModifyObjectUndoable(this, [this, name, value] { m_attributes.insert(name, value); });
+  cProjectEvent event(pePartAttributeChanged, this);
+  event.text1 = name;
+  event.text2 = value;
+  HandleEvent(event);
+}
+
+bool oPart::DeleteAttribute(const QString& name)
+{
+  // The smashed attributes of the gate instances go with the gate instances' own
+  // attributes.
+  if (!name.isEmpty())
+    SendProjectEvent(this, pePartAttributeDeleted, name);
+  ModifyObjectUndoable(this, [this, name] { m_attributes.remove(name); });
+  return true;
+}
+
+void oPart::SetOverridePackage3dUrn(const QString& urn)
+{
+  const QString old = m_overridePackage3dUrn;
+  ModifyObjectUndoable(this, [this, urn] { m_overridePackage3dUrn = urn; });
+  SendProjectEvent(this, pePartPackage3dOverrideChanged, old);
+}
+
+void oPart::SetOverridePackageUrn(const QString& urn)
+{
+  const QString old = m_overridePackageUrn;
+  ModifyObjectUndoable(this, [this, urn] { m_overridePackageUrn = urn; });
+  SendProjectEvent(this, pePartPackageOverrideChanged, old);
+}
+
+void oPart::SetOverrideLocallyModified(bool on)
+{
+  const bool old = m_overrideLocallyModified;
+  ModifyObjectUndoable(this, [this, on] { m_overrideLocallyModified = on; });
+  SendProjectEvent(this, pePartLocallyModifiedChanged, old ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void oPart::ClearOverrides()
+{
+  SetOverridePackage3dUrn(QString(""));
+  SetOverridePackageUrn(QString(""));
+  SetOverrideLocallyModified(false);
+}
+
+// ---- name and value ----
+
+void oPart::ChangeName(const QString& name)
+{
+  if (name == m_name)
+    return;
+  const QString old = m_name;
+  ModifyObjectUndoable(this, [this, name] { m_name = name; });
+  SendProjectEvent(this, pePartRenamed, old);
+}
+
+void oPart::ChangeValue(const QString& value)
+{
+  const QString old = GetValue();
+  if (old == value)
+    return;
+  // The value in effect is the part's own or the current entry's.
+  if (m_valueInEffect == &m_value) {
+    ModifyObjectUndoable(this, [this, value] { m_value = value; });
+  } else {
+    for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next()) {
+      oVariant* entry = object->ToVariant();
+      const QString* field = nullptr;
+      entry->GetFieldPointers(nullptr, &field, nullptr);
+      if (field == m_valueInEffect)
+        ModifyObjectUndoable(entry, [entry, value] { entry->SetValue(value); });
+    }
+  }
+  for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next())
+    object->ToVariant()->ReplaceValue(old, value);
+  NotifyChanged(nullptr);
+  SendProjectEvent(this, pePartValueChanged, value);
+}
+
+void oPart::NotifyChanged(oAny* object)
+{
+  oAny* source = object ? object : this;
+  const oSchematicBase* owner = Parent() ? Parent()->ToSchematicBase() : nullptr;
+  if (!owner)
+    return;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(owner->GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
+      if (instance->ToInstance()->GetPart() == this)
+        instance->NotifyChanged(source);
 }
 
 // ---- oAny ----

@@ -46,13 +46,40 @@ public:
   oVariant* FindVariant(const QString& name) const;
   oVariant* FindVariantOfDef(const oVariantDef* definition) const;
 
-  // ---- own attributes ----
+  // ---- attributes: own, else the schematic's global ones, else the technology's ----
   const QHash<QString, QString>& GetOwnAttributes() const { return m_attributes; }
   QHash<QString, QString>& GetOwnAttributes() { return m_attributes; }
+  // Null when no source has the name; an empty global attribute lets the technology's
+  // show through.
+  QString GetAttribute(const QString& name, bool noGlobal) const;
+  // Every attribute by name; here an empty global attribute hides the technology's.
+  QHash<QString, QString> GetAllAttributes(bool noGlobal, const oVariant* entry) const;
+  // Undoable. A value equal to the technology's is not kept as the part's own, so that
+  // the technology's shows through; with an old name the attribute is renamed.
+  void SetAttribute(const QString& name, const QString& value, const QString& oldName = QString());
+  void ChangeAttribute(const QString& name, const QString& value);
+  bool DeleteAttribute(const QString& name);
+  // The attributes of the device's technology; none while the part has no device.
+  QHash<QString, QString> GetTechnologyAttributes(const QString& technology) const;
+
+  // ---- asset overrides ----
+  const QString& GetOverridePackage3dUrn() const { return m_overridePackage3dUrn; }
+  const QString& GetOverridePackageUrn() const { return m_overridePackageUrn; }
+  bool IsOverrideLocallyModified() const { return m_overrideLocallyModified; }
+  // Undoable, also when unchanged; the project hears the old value.
+  void SetOverridePackage3dUrn(const QString& urn);
+  void SetOverridePackageUrn(const QString& urn);
+  void SetOverrideLocallyModified(bool on);
+  void ClearOverrides();
 
   // ---- oAny ----
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
+  void ChangeName(const QString& name) override;
+  // The value in effect; entries that had the old value take the new one.
+  void ChangeValue(const QString& value) override;
+  // Every gate instance of the part hears of the change.
+  void NotifyChanged(oAny* object) override;
   oAny* Duplicate() const override { return new oPart(*this); }
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
@@ -75,6 +102,7 @@ public:
   virtual oPart* DuplicateBare() const;
 
 private:
+  const oSchematic* GetTopSchematic() const;
   // Whether the entry belongs to the drawing's current variant.
   bool IsOfCurrentVariant(const oVariant* entry) const;
   // The own fields as the values in effect.
