@@ -4,6 +4,7 @@
 #include "checks/erc.h"
 #include "kelvoassert.h"
 #include "model/drawfile.h"
+#include "model/o_bus.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
@@ -407,7 +408,25 @@ void DropUnplacedParts(cXmlReadContext& reader)
   }
 }
 
+// Busses come before the nets in a sheet, so their member references are made again
+// once the whole file is read; a later net rename then rewrites their specifications.
+void RebindBusMembers(oDrawing* drawing)
+{
+  oSchematic* schematic = drawing->GetSchematic();
+  if (!schematic)
+    return;
+  std::vector<const oSchematicBase*> owners{schematic};
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* module = it.Current(); it.Next())
+    owners.push_back(module->ToModule());
+  for (const oSchematicBase* owner : owners)
+    for (cObjectListIterator sheets(const_cast<cObjectList&>(owner->GetSheets())); oAny* sheet = sheets.Current();
+         sheets.Next())
+      for (cObjectListIterator it(sheet->ToSheet()->GetBusses()); oAny* bus = it.Current(); it.Next())
+        bus->ToBus()->UpdateMemberReferences(false);
+}
+
 const bool kSchematicReaderRegistered = [] {
+  RegisterSchematicPostLoadUpdate(RebindBusMembers);
   RegisterDrawingElementReader(QStringLiteral("schematic"),
                                [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
                                  ReadXmlSchematic(reader, drawing);

@@ -5,6 +5,7 @@
 #include "commands/undo.h"
 #include "editor/thumbnails.h"
 #include "kelvoassert.h"
+#include "model/o_bus.h"
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_drawin.h"
@@ -266,6 +267,7 @@ cXmlChildReaders& oSheet::ChildReaders()
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
     table.Register(QStringLiteral("net"), ReadXmlNet);
+    table.Register(QStringLiteral("bus"), ReadXmlBus);
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
     table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });

@@ -218,7 +218,7 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
     const char* bus;   // bus specification after
   };
   const Case cases[] = {
-    {"no bus", 0, false, true, "B", "A,X"},
+    {"no bus holds the net", 0, false, true, "B", "Q,X"},
     {"bus question answered Ok", mbOk, true, true, "B", "B,X"},
     {"bus question cancelled", mbCancel, true, false, "A", "A,X"},
   };
@@ -230,10 +230,9 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
       answers.Answer(c.answer);
     oNet* net = s.AddNet(QStringLiteral("A"));
     auto* bus = new oBus(s.Sheet(1));
-    bus->SetName(QStringLiteral("A,X"));
     s.Sheet(1)->Insert(bus);
-    if (c.linkedBus)
-      bus->Link(net);
+    // The bus refers to the nets its specification names.
+    bus->SetName(c.linkedBus ? QStringLiteral("A,X") : QStringLiteral("Q,X"));
     cPropertySet record;
     record.name = QStringLiteral("B");
     record.Mark(48);
