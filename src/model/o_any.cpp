@@ -630,11 +630,11 @@ void oAny::RemoveChild(oAny* child, bool keepEmptyOwner)
     m_owner->RemoveChild(this, false);
 }
 
-bool oAny::DeleteChild(oAny* child)
+int oAny::DeleteChild(oAny* child, int single, bool wholePart)
 {
   child->RedrawBeforeChange(IdentityTransformation, nullptr);
   RemoveChild(child, false);
-  return true;
+  return 1;
 }
 
 void oAny::MoveTo(oAny* object, oAny* newOwner, bool keepEmptyOldOwner)

@@ -323,7 +323,10 @@ public:
   virtual void Redraw(const cTransformation& transformation, cDrawWindow* window);
   virtual bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                            uint8_t& outFlag);
-  virtual bool DeleteChild(oAny* child);
+  // The user-level deletion. single: the child is deleted by itself, not as part of a
+  // group; wholePart: every gate of the part is to go. 1 deleted, -1 not deleted (a
+  // group goes on with the rest), -2 not deleted and the group's deletion cancelled.
+  virtual int DeleteChild(oAny* child, int single = 1, bool wholePart = false);
   virtual void CollectHits(int32_t x, int32_t y, cPickList& picks) {}
   virtual uint32_t GetPickMask() const { return 0; }
   virtual void SetFlags(uint32_t bits) { m_flags |= bits; }

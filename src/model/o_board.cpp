@@ -22,6 +22,7 @@
 #include "geometry/geomutils.h"
 #include "geometry/nametable.h"
 #include "kelvorc.h"
+#include "model/o_boardgroup.h"
 #include "model/o_boardshape.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
@@ -206,6 +207,12 @@ oAny* oBoard::Take(oAny* object)
   if (oSignal* signal = object->ToSignal())
     signal->UnlinkContactRefs();
   return oEditable::Take(object);
+}
+
+void oBoard::BeforeChildRemoved(oAny* child)
+{
+  if (oBoardGroup* group = child->ToBoardGroup())
+    oBoardGroup::DeleteWithMembers(group);
 }
 
 bool oBoard::ContainsObject(const oAny* object, bool direct) const
@@ -701,6 +708,7 @@ cXmlChildReaders& oBoard::ChildReaders()
 {
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
+    table.Register(QStringLiteral("board_group"), ReadXmlBoardGroup);
     table.Register(QStringLiteral("signal"),
                    [](cXmlReadContext& reader, oAny* board) { oSignal::ReadXmlSignal(reader, board); });
     table.Register(QStringLiteral("library"), [](cXmlReadContext& reader, oAny* board) {

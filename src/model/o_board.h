@@ -65,6 +65,8 @@ public:
   void NotifyChanged(oAny* object) override;
   void Insert(oAny* object, oAny* before = nullptr) override;
   oAny* Take(oAny* object) override;
+  // A board group about to be deleted takes its unlocked members along.
+  void BeforeChildRemoved(oAny* child) override;
   bool ContainsObject(const oAny* object, bool direct) const override;
   QString GetTypeName() const override { return QStringLiteral("Board"); }
   // The <board> element with its containers.

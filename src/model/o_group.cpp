@@ -1,5 +1,7 @@
 #include "model/o_group.h"
 
+#include "model/o_basegroup.h"
+
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
@@ -556,14 +558,21 @@ void oGroup::DeleteMembers()
     } else {
       const bool visible = member->IsVisible(nullptr);
       oAny* owner = member->Parent();
+      oAny* deleted = member;
+      ResolveSheetGroup(deleted);
       if (visible)
         touched.push_back(member);
-      // A member that stays leaves the group completely, so that the walk, which
-      // starts again after every deletion, cannot meet it again.
-      if (member->IsLocked() || !owner || !owner->DeleteChild(member))
+      const int result = member->IsLocked() || !owner ? -1 : owner->DeleteChild(deleted, 0, false);
+      if (result == 1) {
+        if (visible)
+          touched.pop_back(); // the removal took it out of the selection
+      } else {
+        // A member that stays leaves the group completely, so that the walk, which
+        // starts again after every deletion, cannot meet it again.
         member->ClearFlags(m_mask | ofSelected);
-      else if (visible)
-        touched.pop_back(); // the removal took it out of the selection
+        if (result != -1)
+          break;
+      }
     }
     member = it.Restart();
   }

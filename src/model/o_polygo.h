@@ -66,7 +66,10 @@ public:
   cLayerSet GetContextCommands() const override;
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override;
-  bool DeleteChild(oAny* child) override { return DeleteChild(child, nullptr, false) == 1; }
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override
+  {
+    return DeleteChild(child, nullptr, false);
+  }
   uint32_t GetPickMask() const override { return 256; }
   // Only the layer follows a mirroring transformation.
   bool Transform(const cTransformation* transformation) override;

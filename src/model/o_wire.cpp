@@ -1579,7 +1579,7 @@ bool oWire::SplitAt(int32_t x, int32_t y, int32_t gap, std::vector<oWire*>* piec
   }
   if (!signal) {
     if (owner)
-      owner->DeleteChild(this);
+      owner->DeleteChild(this, 1, false);
     return true;
   }
   const int32_t straight = 0;

@@ -73,6 +73,7 @@ enum ePropertyKind : int {
   pkAttributeName = 78,
   pkAttributeValue = 79,
   pkArc = 101,
+  pkDescription = 102,
   pkWireDirection = 103,
   pkWireLength = 104,
   pkViaDiameters = 105,

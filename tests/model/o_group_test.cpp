@@ -131,11 +131,13 @@ class tBoard : public oBoard
 public:
   void UpdateElementAtAngle(oElement* element) override { updated.push_back(element->GetName()); }
   oDrawing* GetPartnerDrawing(oAny*) override { return partner; }
-  bool DeleteChild(oAny* child) override
+  int DeleteChild(oAny* child, int single, bool wholePart) override
   {
     if (child->GetName() == QLatin1String("stubborn"))
-      return false;
-    return oBoard::DeleteChild(child);
+      return -1;
+    if (child->GetName() == QLatin1String("cancel"))
+      return -2;
+    return oBoard::DeleteChild(child, single, wholePart);
   }
   std::vector<QString> updated;
   oDrawing* partner = nullptr;
@@ -636,6 +638,24 @@ TEST(GroupEditing, RefusedDeletionAndPersistentMarks)
   EXPECT_EQ(BoardNames(fixture.board), (std::vector<std::string>{"stubborn", "grouped"}));
   EXPECT_EQ(stubborn->GetFlags() & 0xFFF, 0u);
   EXPECT_EQ(viaGroup->GetFlags() & 0xFFF, 0u);
+}
+
+TEST(GroupEditing, ACancelledMemberDeletionStopsTheGroupDeletion)
+{
+  tBoardFixture fixture;
+  tPiece* first = fixture.Piece("first");
+  tPiece* cancel = fixture.Piece("cancel");
+  tPiece* last = fixture.Piece("last");
+  oGroup group(fixture.board, true);
+  for (tPiece* piece : {first, cancel, last})
+    piece->SetFlags(0x1);
+  {
+    tWatchdog watchdog("DeleteMembers");
+    group.DeleteMembers();
+  }
+  EXPECT_EQ(BoardNames(fixture.board), (std::vector<std::string>{"cancel", "last"}))
+      << "the member after the cancelled one stays";
+  EXPECT_EQ(cancel->GetFlags() & 0xFFF, 0u);
 }
 
 TEST(GroupEditing, BackAnnotationQuestion)

@@ -196,7 +196,7 @@ TEST_F(tListFixture, DeleteChildRemovesTheChild)
 {
   Fill(QStringLiteral("ab"));
   oAny* a = Item(QStringLiteral("a"));
-  EXPECT_TRUE(box.DeleteChild(a));
+  EXPECT_EQ(box.DeleteChild(a), 1);
   delete a;
   EXPECT_EQ(Names(box.children), QStringList({"b"}));
 }

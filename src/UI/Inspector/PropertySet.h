@@ -75,6 +75,9 @@ public:
   QStringList groupNames;
   // Signals (kinds 66 and 29) and polygons (kinds 8 to 13).
   bool airwiresHidden = false;
+  // Board groups (kinds 102 and 111).
+  QString description;
+  bool groupSelectable = false;
   int32_t spacing = 0, isolate = 0;
   int pour = 0, rank = 0;
   bool orphans = false;

@@ -1,0 +1,425 @@
+#include "model/o_boardgroup.h"
+
+#include "UI/Inspector/PropertySet.h"
+#include "geometry/decomposer.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/namecheck.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_schema.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+#include "model/parsexml.h"
+#include "model/properties.h"
+
+#include <algorithm>
+
+bool UngroupMode = false;
+
+namespace BoardGroupDetail {
+
+const char* const SelectableNames[] = {"no", "yes", nullptr};
+
+// The members that are polygon edges are handled with their outlines first; the plain
+// form then reports them as there already, which the first result covers.
+template <class Siblings, class Plain>
+bool WithPolygonOutlines(const std::vector<oAny*>& objects, Siblings siblings, Plain plain)
+{
+  const bool outlines = siblings(objects);
+  const bool rest = plain(objects);
+  return outlines || rest;
+}
+
+} // namespace BoardGroupDetail
+
+// ---- Copy and compare ----
+
+bool oBoardGroup::Equals(const oAny* other) const
+{
+  const oBoardGroup* group = other ? other->ToBoardGroup() : nullptr;
+  return group && group->m_originX == m_originX && group->m_originY == m_originY &&
+         group->m_description == m_description && oBaseGroup::Equals(other);
+}
+
+void oBoardGroup::Exchange(oAny* other)
+{
+  oBoardGroup* group = other ? other->ToBoardGroup() : nullptr;
+  if (!group || group == this)
+    return;
+  const oBoardGroup saved(*this);
+  AssignGroup(*group);
+  m_originX = group->m_originX;
+  m_originY = group->m_originY;
+  m_description = group->m_description;
+  group->AssignGroup(saved);
+  group->m_originX = saved.m_originX;
+  group->m_originY = saved.m_originY;
+  group->m_description = saved.m_description;
+}
+
+// ---- Properties ----
+
+bool oBoardGroup::CanChangeProperty(int kind) const
+{
+  if (kind == pkName || kind == pkDescription || kind == pkGroupSelectable || kind == pkGroupRefs)
+    return true;
+  return Parent() ? Parent()->CanChangeProperty(kind) : false;
+}
+
+void oBoardGroup::ChangeDescription(const QString& text)
+{
+  ChangeFieldUndoable(this, m_description, text);
+}
+
+void oBoardGroup::ChangeName(const QString& name)
+{
+  if (name == GetName())
+    return;
+  ModifyObjectUndoable(this, [this, name] { SetName(name); });
+}
+
+void oBoardGroup::ChangeGroupRefs(const QStringList& names)
+{
+  const cGroupSet groups = GetGroupRefs();
+  for (oAny* group : groups)
+    if (oBaseGroup* persistent = group->ToBaseGroup())
+      if (!names.contains(persistent->GetName()))
+        persistent->RemoveObject(this);
+}
+
+bool oBoardGroup::CheckSelectableChange(bool selectable, bool quiet)
+{
+  if (selectable == IsSelectable())
+    return true;
+  QString message;
+  if (!selectable) {
+    for (const oAny* group : GetGroupRefs())
+      if (group->ToBoardGroup() && group->ToBoardGroup()->IsSelectable())
+        message = TR("Cannot uncheck Selectable property: All sub-groups of a selectable group must also be "
+                     "selectable.");
+  } else {
+    for (const oAny* member : GetMembers())
+      if (member->ToBoardGroup() && !member->ToBoardGroup()->IsSelectable())
+        message = TR("Cannot check Selectable property: All sub-groups of a selectable group must also be "
+                     "selectable.");
+  }
+  if (message.isEmpty())
+    return true;
+  if (!quiet)
+    ShowError(message);
+  return false;
+}
+
+bool oBoardGroup::ChangeGroupSelectable(bool on)
+{
+  if (!CheckSelectableChange(on, false) || !CanChangeProperty(pkGroupSelectable) || on == IsSelectable())
+    return false;
+  ModifyObjectUndoable(this, [this, on] { SetSelectable(on); });
+  return true;
+}
+
+void oBoardGroup::SetSelectable(bool on)
+{
+  oBaseGroup::SetSelectable(on);
+  if (!on)
+    m_originX = m_originY = 0;
+}
+
+bool oBoardGroup::ApplyPaintRoller(cPropertySet& record)
+{
+  bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
+  if (record.Take(pkName)) {
+    const QString name = record.name;
+    if (!Parent() || Parent()->AcceptsChild(this, name) || name == GetName()) {
+      ChangeName(name);
+    } else {
+      ShowError(TR("Group name '%1' already exists!").arg(name));
+      result = false;
+    }
+  }
+  if (record.Take(pkGroupSelectable))
+    ChangeGroupSelectable(record.groupSelectable);
+  if (record.Take(pkGroupRefs))
+    ChangeGroupRefs(record.groupNames);
+  return result;
+}
+
+void oBoardGroup::GetProperties(cPropertySet& record) const
+{
+  if (Parent())
+    Parent()->GetProperties(record);
+  record.name = GetName();
+  record.groupSelectable = IsSelectable();
+  record.description = m_description;
+  for (int kind : {pkName, pkGroupSelectable, pkDescription})
+    record.Mark(kind);
+  if (IsGroupableType() && !GetGroupRefs().isEmpty()) {
+    record.groupNames = GetGroupRefNames();
+    record.Mark(pkGroupRefs);
+  }
+}
+
+cLayerSet oBoardGroup::GetSupportedProperties() const
+{
+  return cLayerSet{pkName, pkDescription, pkGroupSelectable, cLayerSet::BSEND};
+}
+
+cLayerSet oBoardGroup::GetContextCommands() const
+{
+  // ATTRIBUTE, COPY, DELETE, MIRROR, MOVE, NAME, ROTATE, SHOW, UNGROUP.
+  return cLayerSet{33, 46, 48, 83, 86, 87, 127, 134, 152, cLayerSet::BSEND};
+}
+
+QString oBoardGroup::GetInfoText()
+{
+  return QStringLiteral("Board Group: ") + GetName();
+}
+
+// ---- Geometry ----
+
+cBox oBoardGroup::GetBoundingBox() const
+{
+  cBox box;
+  for (const oAny* member : GetMembers())
+    box.Unite(member->GetBoundingBox());
+  return box;
+}
+
+void oBoardGroup::GetCenter(int32_t& x, int32_t& y) const
+{
+  if (!IsSelectable())
+    return;
+  const cBox box = GetBoundingBox();
+  x = int32_t((int64_t(box.left) + box.right) / 2);
+  y = int32_t((int64_t(box.bottom) + box.top) / 2);
+}
+
+bool oBoardGroup::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (visitor.Visit(this, transformation))
+    oMultiple::Accept(visitor, transformation);
+  return true;
+}
+
+// ---- Marks ----
+
+void oBoardGroup::SetFlags(uint32_t bits)
+{
+  oAny::SetFlags(bits);
+  if (!HasFlags(0xB0F))
+    return;
+  const uint32_t ownerMark = (bits & 0x300) ? ofMarkedInside : ofContainsSelected;
+  for (oAny* member : GetMembers()) {
+    member->SetFlagsRecursive(ofGroupSelected, true);
+    if (member->ToBoardGroup())
+      continue;
+    for (oAny* owner = member->Parent(); owner && !owner->ToBoard(); owner = owner->Parent())
+      owner->SetFlags(ownerMark);
+  }
+}
+
+void oBoardGroup::ClearFlags(uint32_t bits)
+{
+  oAny::ClearFlags(bits);
+  if (HasFlags(0xD0F))
+    return;
+  for (oAny* member : GetMembers())
+    if (member->HasFlags(ofGroupSelected) && GroupsLackFlags(member, 0xD0F))
+      member->ClearFlagsRecursive(ofGroupSelected);
+}
+
+bool oBoardGroup::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                              uint8_t& outFlag)
+{
+  const bool go = HasFlags(ofMarked) || (selectedOnly && HasFlags(ofSelectionTest));
+  if (!go || HasFlags(ofMarkedInside))
+    return false;
+  bool any = oAny::MarkAtPoint(x, y, layers, selectedOnly, options, outFlag);
+  any |= oMultiple::MarkAtPoint(x, y, layers, selectedOnly, options, outFlag);
+  for (oAny* member : GetMembers()) {
+    member->SetFlags(ofGroupSelected);
+    const cLayerSet own = layers;
+    if (member->MarkAtPoint(x, y, own, true, options, outFlag)) {
+      member->SetFlags(ofMarkedInside);
+      any = true;
+    }
+  }
+  return any;
+}
+
+uint32_t oBoardGroup::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                      const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(ofSelected);
+  uint32_t result = 0;
+  if (oMultiple::SelectInPolygon(x1, x2, y1, y2, polygon, layerFlags, keep)) {
+    SetFlags(ofContainsSelected);
+    result = ofContainsSelected;
+  }
+  return result;
+}
+
+bool oBoardGroup::SetLocked(bool on)
+{
+  if (!IsSelectable())
+    return false;
+  bool changed = false;
+  std::vector<oAny*> polygons;
+  for (oAny* member : GetMembers()) {
+    oAny* owner = member->Parent();
+    if (owner && owner->ToPolygon()) {
+      if (std::find(polygons.begin(), polygons.end(), owner) == polygons.end())
+        polygons.push_back(owner);
+      continue;
+    }
+    changed |= member->SetLocked(on);
+  }
+  for (oAny* polygon : polygons) {
+    bool whole = true;
+    for (cObjectList* list : polygon->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToWire() && !Contains(child))
+          whole = false;
+    if (whole)
+      changed |= polygon->SetLocked(on);
+  }
+  return changed;
+}
+
+// ---- Membership ----
+
+bool oBoardGroup::AddObjects(const std::vector<oAny*>& objects)
+{
+  return BoardGroupDetail::WithPolygonOutlines(
+      objects, [this](const std::vector<oAny*>& list) { return AddPolygonSiblings(list); },
+      [this](const std::vector<oAny*>& list) { return oBaseGroup::AddObjects(list); });
+}
+
+bool oBoardGroup::RemoveObjects(const std::vector<oAny*>& objects)
+{
+  return BoardGroupDetail::WithPolygonOutlines(
+      objects, [this](const std::vector<oAny*>& list) { return RemovePolygonSiblings(list); },
+      [this](const std::vector<oAny*>& list) { return oBaseGroup::RemoveObjects(list); });
+}
+
+void oBoardGroup::CollectUndeletableMembers(std::vector<oAny*>& objects) const
+{
+  oAny* owner = Parent();
+  oDrawing* partner = owner && owner->ToBoard() ? owner->GetPartnerDrawing(nullptr) : nullptr;
+  if (!partner)
+    return;
+  for (oAny* member : GetMembers()) {
+    const oSignal* signal = member->Parent() ? member->Parent()->ToSignal() : nullptr;
+    if (signal && signal->HasContactRefs()) {
+      const oWire* wire = member->ToWire();
+      if (!member->ToVia() && !member->ToPolygon() && !(wire && !wire->IsAirWire()))
+        objects.push_back(member);
+    } else if (const oElement* element = member->ToElement()) {
+      if (element->HasContactRefs())
+        objects.push_back(member);
+    } else if (const oBoardGroup* group = member->ToBoardGroup()) {
+      group->CollectUndeletableMembers(objects);
+    }
+  }
+}
+
+void oBoardGroup::DeleteWithMembers(oBoardGroup* group)
+{
+  const QSet<oAny*> members = group->GetMembers();
+  for (oAny* object : members) {
+    if (!group->Contains(object))
+      continue;
+    if (!UngroupMode && !object->IsLocked() && !group->GetPendingRemovals().contains(object))
+      if (oAny* owner = object->Parent())
+        owner->DeleteChild(object, 0, false);
+    if (object->IsInGroup(group))
+      object->RemoveGroupRefUndoable(group);
+  }
+  for (cObjectList* list : group->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      group->RemoveChild(child, true);
+  if (oDrawing* drawing = group->GetOwnerDrawing())
+    drawing->FlushGroupRemovals();
+}
+
+// ---- XML ----
+
+void oBoardGroup::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<board_group" << XmlStringAttribute("name", GetName())
+         << XmlEnumAttributeFromTable("selectable", IsSelectable() ? 1 : 0, BoardGroupDetail::SelectableNames, 1);
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  if (GetChildren().Count() == 0 && m_description.isEmpty()) {
+    writer << "/>\n";
+    return;
+  }
+  writer << ">\n";
+  if (!m_description.isEmpty())
+    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    child->WriteXml(writer);
+  writer << "</board_group>\n";
+}
+
+cXmlChildReaders& oBoardGroup::ChildReaders()
+{
+  static cXmlChildReaders readers;
+  return readers;
+}
+
+void ReadXmlBoardGroup(cXmlReadContext& reader, oAny* board)
+{
+  auto* group = new oBoardGroup(board);
+  QString groupRefs;
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+    if (name == QLatin1String("name")) {
+      QString text;
+      valid = ParseXmlName(value, text, ncmPlain);
+      if (valid)
+        group->SetName(text);
+    } else if (name == QLatin1String("selectable")) {
+      bool on = true;
+      valid = ParseXmlBool(value, on);
+      if (valid)
+        group->SetSelectable(on);
+    } else if (name == QLatin1String("description")) {
+      group->SetDescription(value);
+    } else if (name == QLatin1String("grouprefs")) {
+      groupRefs = value;
+    } else {
+      return false;
+    }
+    return true;
+  });
+  const cXmlChildReaders& readers = oBoardGroup::ChildReaders();
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String("description"))
+      group->SetDescription(reader.ReadXmlElementText());
+    else if (reader.name() == QLatin1String("attribute"))
+      readers.Read(reader, group);
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  if (reader.hasError()) {
+    delete group;
+    return;
+  }
+  if (group->GetName().isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+    delete group;
+    return;
+  }
+  group->SetGroupRefsFromNamesAfterLoad(groupRefs);
+  if (board)
+    board->Insert(group);
+}

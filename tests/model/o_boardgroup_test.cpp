@@ -1,0 +1,283 @@
+#include "UI/Inspector/PropertySet.h"
+#include "model/o_boardgroup.h"
+#include "model/o_elemen.h"
+#include "model/o_polygo.h"
+#include "model/properties.h"
+
+#include "board_file.h"
+#include "signal_board.h"
+#include "test_objects.h"
+
+#include <memory>
+
+using SignalBoard = SignalBoardTest::SignalBoardFixture;
+
+namespace BoardGroupTest {
+
+// The <groups> section and the plain objects of a board document.
+tLoadedBoard LoadGroups(const QString& groups, const QString& plain = QString())
+{
+  return LoadBoard(BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n") + plain + QStringLiteral("</plain>\n"));
+    body.replace(QLatin1String("<elements>\n"), QStringLiteral("<groups>\n") + groups + QStringLiteral("</groups>\n<elements>\n"));
+    return body;
+  }));
+}
+
+QString WrittenGroups(const oDrawing& drawing)
+{
+  const QString text = drawing.WriteString();
+  const int start = text.indexOf(QLatin1String("<groups>\n"));
+  const int end = text.indexOf(QLatin1String("</groups>\n"));
+  return start < 0 ? QString() : text.mid(start + 9, end - start - 9);
+}
+
+// A board in a window with groups made in code.
+struct tBoardGroupBoard : SignalBoard {
+  oBoardGroup* Group(const QString& name, bool selectable = true)
+  {
+    auto* group = new oBoardGroup();
+    group->SetName(name);
+    group->SetSelectable(selectable);
+    drawing.BeginUndoStep(QStringLiteral("group"));
+    drawing.GetBoard()->Add(group);
+    drawing.EndUndoStep();
+    return group;
+  }
+  oWire* Line(int32_t y)
+  {
+    drawing.BeginUndoStep(QStringLiteral("line"));
+    oWire* wire = SignalBoardTest::AddTrack(drawing.GetBoard(), 0, y, 1000, y, 21);
+    drawing.EndUndoStep();
+    return wire;
+  }
+};
+
+} // namespace BoardGroupTest
+
+using namespace BoardGroupTest;
+
+TEST(BoardGroupFile, GroupsReadAndWriteThemselves)
+{
+  const struct {
+    const char* text;
+    const char* written; // null: the text itself
+  } cases[] = {
+      {"<board_group name=\"G1\"/>\n", nullptr},
+      {"<board_group name=\"g2\" selectable=\"yes\"/>\n", "<board_group name=\"G2\"/>\n"},
+      {"<board_group name=\"G3\" selectable=\"no\"/>\n", nullptr},
+      {"<board_group name=\"G4\">\n<description>Power &amp; ground</description>\n</board_group>\n", nullptr},
+      {"<board_group name=\"G5\" description=\"attribute\">\n<description>child</description>\n</board_group>\n",
+       "<board_group name=\"G5\">\n<description>child</description>\n</board_group>\n"},
+      {"<board_group name=\"G6\" description=\"only the attribute\"/>\n",
+       "<board_group name=\"G6\">\n<description>only the attribute</description>\n</board_group>\n"},
+  };
+  for (const auto& c : cases) {
+    const tLoadedBoard loaded = LoadGroups(QLatin1String(c.text));
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    EXPECT_EQ(loaded.report, QString()) << c.text;
+    EXPECT_EQ(WrittenGroups(*loaded.drawing), QLatin1String(c.written ? c.written : c.text));
+  }
+}
+
+TEST(BoardGroupFile, ReaderReportsAndTheMissingName)
+{
+  const tLoadedBoard warned =
+      LoadGroups(QStringLiteral("<board_group name=\"G\" selectable=\"maybe\" colour=\"red\">\n<gadget/>\n</board_group>\n"));
+  ASSERT_TRUE(warned.Board()) << warned.report.toStdString();
+  for (const char* text : {"invalid value 'maybe' for attribute 'selectable' in tag <board_group>",
+                           "unknown attribute 'colour' in tag <board_group>", "skipped unexpected tag <gadget>"})
+    EXPECT_TRUE(warned.report.contains(QLatin1String(text))) << text << "\n" << warned.report.toStdString();
+  EXPECT_TRUE(warned.Board()->FindGroup(QStringLiteral("G"))->IsSelectable());
+
+  for (const char* text : {"<board_group/>\n", "<board_group name=\"two words\"/>\n"}) {
+    const tLoadedBoard refused = LoadGroups(QLatin1String(text));
+    EXPECT_EQ(refused.drawing, nullptr) << text;
+    EXPECT_TRUE(refused.report.contains(QLatin1String("invalid/missing attribute 'name' in tag <board_group>")))
+        << refused.report.toStdString();
+  }
+}
+
+TEST(BoardGroupFile, GroupReferencesBindBothSidesOnceTheFileIsRead)
+{
+  const tLoadedBoard loaded = LoadGroups(
+      QStringLiteral("<board_group name=\"INNER\" grouprefs=\"OUTER\"/>\n<board_group name=\"OUTER\"/>\n"
+                     "<board_group name=\"A\" grouprefs=\"B\"/>\n<board_group name=\"B\" grouprefs=\"A\"/>\n"),
+      QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0\" layer=\"21\" grouprefs=\"OUTER  NONE\"/>\n"));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oBoard* board = loaded.Board();
+  oBoardGroup* inner = board->FindGroup(QStringLiteral("INNER"));
+  oBoardGroup* outer = board->FindGroup(QStringLiteral("OUTER"));
+  ASSERT_TRUE(inner && outer);
+  EXPECT_TRUE(outer->Contains(inner)) << "a group named before it was read";
+  EXPECT_TRUE(inner->IsInGroup(outer));
+  oAny* wire = board->GetChildren().First();
+  EXPECT_TRUE(outer->Contains(wire));
+  EXPECT_EQ(wire->GetGroupRefs().size(), 1) << "unknown and empty names find nothing";
+
+  // Of a cyclic pair one side binds; no membership is left one-sided.
+  oBoardGroup* a = board->FindGroup(QStringLiteral("A"));
+  oBoardGroup* b = board->FindGroup(QStringLiteral("B"));
+  EXPECT_NE(a->Contains(b), b->Contains(a));
+  EXPECT_EQ(a->Contains(b), b->IsInGroup(a));
+  EXPECT_EQ(b->Contains(a), a->IsInGroup(b));
+  EXPECT_EQ(loaded.drawing->WriteString(), LoadBoard(loaded.drawing->WriteString()).drawing->WriteString());
+}
+
+TEST_F(tBoardGroupBoard, SelectableChangesKeepSubGroupsSelectable)
+{
+  oBoardGroup* outer = Group(QStringLiteral("OUTER"));
+  oBoardGroup* inner = Group(QStringLiteral("INNER"));
+  oBoardGroup* hidden = Group(QStringLiteral("HIDDEN"), false);
+  ASSERT_TRUE(outer->InsertMember(inner));
+  ASSERT_TRUE(hidden->InsertMember(Line(0)));
+
+  EXPECT_FALSE(inner->ChangeGroupSelectable(false));
+  EXPECT_TRUE(answers.Texts().contains(QStringLiteral(
+      "Cannot uncheck Selectable property: All sub-groups of a selectable group must also be selectable.")))
+      << answers.Texts().join('\n').toStdString();
+  EXPECT_TRUE(inner->IsSelectable());
+  EXPECT_TRUE(inner->CheckSelectableChange(true, true)) << "the value it has";
+  oBoardGroup* top = Group(QStringLiteral("TOP"), false);
+  ASSERT_TRUE(top->InsertMember(hidden));
+  const int messages = answers.Texts().size();
+  EXPECT_FALSE(top->CheckSelectableChange(true, true));
+  EXPECT_EQ(answers.Texts().size(), messages) << "quiet";
+  EXPECT_FALSE(top->ChangeGroupSelectable(true));
+  EXPECT_EQ(answers.Texts().last(), QStringLiteral(
+      "Cannot check Selectable property: All sub-groups of a selectable group must also be selectable."));
+  EXPECT_FALSE(top->IsSelectable());
+
+  drawing.BeginUndoStep(QStringLiteral("selectable"));
+  EXPECT_TRUE(outer->ChangeGroupSelectable(false));
+  drawing.EndUndoStep();
+  EXPECT_FALSE(outer->IsSelectable());
+  EXPECT_EQ(outer->GetOriginX(), 0);
+  Log().Undo(false);
+  EXPECT_TRUE(outer->IsSelectable());
+  EXPECT_FALSE(hidden->SetLocked(true)) << "a group that is not selectable is not locked";
+}
+
+TEST_F(tBoardGroupBoard, AnOutlineEdgeJoinsWithItsPolygonAndLockingNeedsTheWholeOutline)
+{
+  oBoardGroup* group = Group(QStringLiteral("G"));
+  auto* polygon = new oPolygon();
+  polygon->layer = 21;
+  const tPoint corners[] = {{0, 0}, {1000, 0}, {1000, 1000}};
+  for (int i = 0; i < 3; ++i) {
+    auto* edge = new oWire(polygon);
+    edge->Set(corners[i].x, corners[i].y, corners[(i + 1) % 3].x, corners[(i + 1) % 3].y, 0, 21, 0);
+    polygon->Insert(edge);
+  }
+  drawing.BeginUndoStep(QStringLiteral("polygon"));
+  drawing.GetBoard()->Add(polygon);
+  drawing.EndUndoStep();
+  oAny* edge = polygon->GetChildren().First();
+  oWire* line = Line(5000);
+
+  drawing.BeginUndoStep(QStringLiteral("join"));
+  EXPECT_TRUE(group->AddObjects({edge, line}));
+  drawing.EndUndoStep();
+  EXPECT_EQ(group->GetMemberCount(false), 4);
+  drawing.BeginUndoStep(QStringLiteral("lock"));
+  EXPECT_TRUE(group->SetLocked(true));
+  drawing.EndUndoStep();
+  EXPECT_TRUE(polygon->IsLocked());
+  EXPECT_TRUE(line->IsLocked());
+
+  drawing.BeginUndoStep(QStringLiteral("leave"));
+  EXPECT_TRUE(group->RemoveObject(edge));
+  drawing.EndUndoStep();
+  EXPECT_EQ(group->GetMembers(), QSet<oAny*>{line});
+  ASSERT_TRUE(group->InsertMember(edge));
+  drawing.BeginUndoStep(QStringLiteral("unlock"));
+  group->SetLocked(false);
+  drawing.EndUndoStep();
+  EXPECT_TRUE(polygon->IsLocked()) << "one edge is not the whole outline";
+  EXPECT_FALSE(line->IsLocked());
+}
+
+TEST_F(tBoardGroupBoard, PaintRollerRefusesTakenNamesAndKeepsTheRest)
+{
+  oBoardGroup* group = Group(QStringLiteral("G"));
+  Group(QStringLiteral("OTHER"));
+  auto* element = new oElement();
+  element->SetName(QStringLiteral("R1"));
+  drawing.BeginUndoStep(QStringLiteral("element"));
+  drawing.GetBoard()->Add(element);
+  drawing.EndUndoStep();
+  CurrentPartTable().Reset(true);
+
+  for (const char* name : {"R1", "OTHER"}) {
+    cPropertySet record;
+    record.name = QLatin1String(name);
+    record.groupSelectable = false;
+    for (int kind : {pkName, pkGroupSelectable})
+      record.Mark(kind);
+    drawing.BeginUndoStep(QStringLiteral("paint"));
+    EXPECT_FALSE(group->ApplyPaintRoller(record)) << name;
+    drawing.EndUndoStep();
+    EXPECT_EQ(group->GetName(), QStringLiteral("G"));
+    EXPECT_TRUE(answers.Texts().contains(QStringLiteral("Group name '%1' already exists!").arg(QLatin1String(name))));
+    EXPECT_FALSE(group->IsSelectable()) << "the other kinds still apply";
+    group->SetSelectable(true);
+  }
+  cPropertySet record;
+  record.name = QStringLiteral("FRESH");
+  record.Mark(pkName);
+  EXPECT_TRUE(group->ApplyPaintRoller(record));
+  EXPECT_EQ(group->GetName(), QStringLiteral("FRESH"));
+}
+
+TEST_F(tBoardGroupBoard, DeletingAGroupTakesItsUnlockedMembersAndUndoBringsThemBack)
+{
+  oBoardGroup* group = Group(QStringLiteral("G"));
+  oWire* loose = Line(0);
+  oWire* fixed = Line(1000);
+  drawing.BeginUndoStep(QStringLiteral("group"));
+  ASSERT_TRUE(group->AddObjects({loose, fixed}));
+  fixed->SetLocked(true);
+  drawing.EndUndoStep();
+
+  oBoard* board = drawing.GetBoard();
+  drawing.BeginUndoStep(QStringLiteral("delete"));
+  board->DeleteChild(group, 1, false);
+  drawing.EndUndoStep();
+  EXPECT_FALSE(board->HasChild(group));
+  EXPECT_FALSE(board->HasChild(loose));
+  EXPECT_TRUE(board->HasChild(fixed)) << "locked members stay";
+  EXPECT_FALSE(fixed->IsInGroup(group));
+
+  Log().Undo(false);
+  EXPECT_TRUE(board->HasChild(group));
+  EXPECT_TRUE(board->HasChild(loose));
+  EXPECT_EQ(group->GetMembers(), (QSet<oAny*>{loose, fixed}));
+  EXPECT_TRUE(loose->IsInGroup(group));
+  EXPECT_TRUE(fixed->IsInGroup(group));
+
+  UngroupMode = true;
+  drawing.BeginUndoStep(QStringLiteral("ungroup"));
+  board->DeleteChild(group, 1, false);
+  drawing.EndUndoStep();
+  UngroupMode = false;
+  EXPECT_TRUE(board->HasChild(loose)) << "UNGROUP keeps every member";
+  EXPECT_FALSE(loose->IsInGroup(group));
+}
+
+TEST(BoardGroup, BoxCentreAndInfo)
+{
+  oBoardGroup group;
+  EXPECT_TRUE(group.GetBoundingBox().IsEmpty());
+  int32_t x = 7, y = 7;
+  group.GetCenter(x, y);
+  EXPECT_EQ(group.GetInfoText(), QStringLiteral("Board Group: "));
+  group.SetSelectable(false);
+  x = 7;
+  group.GetCenter(x, y);
+  EXPECT_EQ(x, 7) << "a group that is not selectable has no centre";
+  std::unique_ptr<oAny> copy(group.Duplicate());
+  EXPECT_TRUE(copy->Equals(&group));
+  static_cast<oBoardGroup*>(copy.get())->SetDescription(QStringLiteral("d"));
+  EXPECT_FALSE(copy->Equals(&group));
+}
