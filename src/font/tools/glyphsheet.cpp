@@ -1,15 +1,20 @@
-// kelvo_glyphsheet OUTPUT_FOLDER [FIRST-LAST ...]
+// kelvo_glyphsheet OUTPUT_FOLDER [--reference FONT_FILE] [FIRST-LAST ...]
 // Renders every glyph of the vector font and of the compatibility font, labelled with its
 // code, into PNG pages: vectorfont-N.png and compatibilityfont.png. The grey lines are the
 // baseline and the capital height, the blue box the ink box of the metrics. Each range of
 // hexadecimal codes given also goes to range-FIRST-LAST.png, drawn three times larger
-// with the x-height and the descender line, for judging the shapes of one block.
+// with the x-height and the descender line, for judging the shapes of one block. With a
+// reference font, each range also goes to reference-FIRST-LAST.png: every glyph beside
+// the same code point of that font at the same capital height, for comparing the
+// letterforms at a glance (the reference is only looked at, never copied).
 #include "font/compatibilityfont.h"
 #include "font/strokepen.h"
 #include "font/vectorfont.h"
 #include "font/vectorfontdata.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -73,20 +78,36 @@ std::vector<SheetStroke> VectorGlyphStrokes(unsigned code)
   return strokes;
 }
 
-// One block of codes, three times the size of the full pages, in code order.
-bool WriteRangeSheet(const QString &folder, const QString &range, const QFont &labelFont)
+bool ParseRange(const QString &range, unsigned &first, unsigned &last)
 {
   bool okFirst = false, okLast = false;
   const QStringList ends = range.split('-');
   if (ends.size() != 2)
     return false;
-  const unsigned first = ends[0].toUInt(&okFirst, 16), last = ends[1].toUInt(&okLast, 16);
-  if (!okFirst || !okLast || last < first)
+  first = ends[0].toUInt(&okFirst, 16);
+  last = ends[1].toUInt(&okLast, 16);
+  return okFirst && okLast && last >= first;
+}
+
+// The glyph records of a range of hexadecimal codes "FIRST-LAST", in code order; false
+// for a range that is no such text.
+bool RecordsInRange(const QString &range, std::vector<const VectorFontData::GlyphRecord *> &records)
+{
+  unsigned first, last;
+  if (!ParseRange(range, first, last))
     return false;
-  std::vector<const VectorFontData::GlyphRecord *> records;
   for (int i = 0; i < VectorFontData::glyphRecordCount; ++i)
     if (VectorFontData::glyphRecords[i].code >= first && VectorFontData::glyphRecords[i].code <= last)
       records.push_back(&VectorFontData::glyphRecords[i]);
+  return true;
+}
+
+// One block of codes, three times the size of the full pages, in code order.
+bool WriteRangeSheet(const QString &folder, const QString &range, const QFont &labelFont)
+{
+  std::vector<const VectorFontData::GlyphRecord *> records;
+  if (!RecordsInRange(range, records))
+    return false;
   const int cell = sheetCell * 3, columns = 12;
   QImage image = NewPage(std::max<int>(1, int(records.size() + columns - 1) / columns), cell, columns);
   QPainter p(&image);
@@ -103,6 +124,47 @@ bool WriteRangeSheet(const QString &folder, const QString &range, const QFont &l
   }
   p.end();
   return image.save(folder + QStringLiteral("/range-%1.png").arg(range.toUpper()));
+}
+
+// Each glyph of the range (left, black) beside the reference font's glyph of the same
+// code (right, red), both on one baseline and at the font's capital height of 36 units.
+bool WriteReferenceSheet(const QString &folder, const QString &range, const QFont &labelFont, const QFont &reference)
+{
+  std::vector<const VectorFontData::GlyphRecord *> records;
+  if (!RecordsInRange(range, records))
+    return false;
+  const int cellWidth = sheetCell * 4, cellHeight = sheetCell * 2, columns = 8;
+  const double scale = 1.9;
+  const int rows = std::max<int>(1, int(records.size() + columns - 1) / columns);
+  QImage image(columns * cellWidth + 1, rows * cellHeight + 1, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont label = labelFont;
+  label.setPixelSize(12);
+  QFont refFont = reference;
+  refFont.setPixelSize(100);
+  const double capPerPixel = QFontMetricsF(refFont).capHeight() / 100;
+  refFont.setPixelSize(std::max(1, int(36 * scale / capPerPixel + 0.5)));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const VectorFontData::GlyphRecord &r = *records[i];
+    const QRectF box((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
+    p.setFont(label);
+    DrawGlyph(p, QRectF(box.left(), box.top(), cellWidth / 2.0, cellHeight), QString::asprintf("%04X", r.code),
+              VectorGlyphStrokes(r.code), 36, 0, r.width, scale, 14 * scale, {24, -12}, 2.5);
+    const QRectF right(box.left() + cellWidth / 2.0, box.top(), cellWidth / 2.0, cellHeight);
+    const double baseY = right.bottom() - 14 * scale;
+    p.setPen(QColor(225, 225, 225));
+    p.drawRect(right);
+    for (double y : {0.0, 24.0, 36.0, -12.0})
+      p.drawLine(QPointF(right.left(), baseY - y * scale), QPointF(right.right(), baseY - y * scale));
+    p.setPen(QColor(190, 30, 30));
+    p.setFont(refFont);
+    const char32_t code = char32_t(r.code);
+    p.drawText(QPointF(right.left() + 6, baseY), QString::fromUcs4(&code, 1));
+  }
+  p.end();
+  return image.save(folder + QStringLiteral("/reference-%1.png").arg(range.toUpper()));
 }
 
 } // namespace
@@ -160,7 +222,24 @@ int main(int argc, char **argv)
   }
   p.end();
   image.save(folder + QStringLiteral("/compatibilityfont.png"));
+  QFont reference;
+  bool withReference = false;
   for (int i = 2; i < argc; ++i) {
+    if (QByteArray(argv[i]) == "--reference" && i + 1 < argc) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[++i]));
+      const QStringList families = QFontDatabase::applicationFontFamilies(id);
+      if (families.isEmpty()) {
+        std::fprintf(stderr, "kelvo_glyphsheet: cannot load the reference font '%s'\n", argv[i]);
+        return 1;
+      }
+      reference = QFont(families.first());
+      withReference = true;
+      continue;
+    }
+    if (withReference && !WriteReferenceSheet(folder, QString::fromLocal8Bit(argv[i]), labelFont, reference)) {
+      std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' or the page cannot be written\n", argv[i]);
+      return 1;
+    }
     if (!WriteRangeSheet(folder, QString::fromLocal8Bit(argv[i]), labelFont)) {
       std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' (hexadecimal FIRST-LAST) or the page cannot be written\n", argv[i]);
       return 1;
