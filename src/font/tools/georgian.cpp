@@ -1,6 +1,7 @@
 // Georgian: the round capitals (Asomtavruli) on the capital height, and the letters of
-// everyday writing (Mkhedruli) on the x-height with their ascenders and descenders. A
-// few letters are turned or mirrored forms of others.
+// everyday writing (Mkhedruli) on the x-height with their ascenders and descenders,
+// after the letterforms of a common sans-serif reference. A few letters are turned or
+// mirrored forms of others.
 #include "letterparts.h"
 
 namespace FontGen {
@@ -21,8 +22,6 @@ const std::string georgianOn = Arch(0, 10, 0, 0, 24, 5) + Arch(10, 20, 14, 4, 24
 std::string GeorgianHump(int x0 = 0, int yr = 4) { return Arch(x0, x0 + 16, 0, yr, 24, 8) + Arc(x0 + 12, yr - 4) + Line(x0 + 10, yr - 4); }
 // The round body on the x-height.
 const std::string georgianRound = Bowl(0, 16, 0, 24);
-// The doubled cup of U+10DA and its relatives.
-const std::string georgianTwinCup = Cup(0, 10, 24, 24, 5) + Cup(10, 20, 9, 24, 5);
 
 const std::map<unsigned, Letter> &GeorgianLetters()
 {
@@ -70,50 +69,88 @@ const std::map<unsigned, Letter> &GeorgianLetters()
     {0x10CD, {5, 5, Bowl(0, 20, 0, 20) + Bar(0, 10, 0, 36) + Bar(20, 10, 20, 36)}},
 
     // Mkhedruli.
-    {0x10D0, {5, 5, Cup(0, 16, 14, 24, 8) + HookRight(0, 14)}},
+    // A small hump that runs on into an open bowl.
+    {0x10D0, {5, 5, "M0,10 L0,16 A4,20 A8,16 L8,8 A14,2 A20,8 L20,14"}},
     {0x10D1, {5, 5, "M8,36 L6,36 A0,30 L0,8 A8,0 A16,8 L16,16 A8,24 A0,16"}},
-    {0x10D2, {5, 5, georgianRound + Bar(16, 12, 16, 30) + HookLeft(16, 30, 4)}},
-    {0x10D3, {5, 5, Cup(0, 16, 14, 30, 8) + HookRight(0, 14) + HookLeft(16, 30, 5)}},
-    {0x10D4, {5, 5, "M0,24 L10,24 A16,18 L16,6 A10,0 L0,0 M6,12 L16,12"}},
+    // A small loop on top of a round bowl that hangs below the baseline.
+    {0x10D2, {5, 5, "M4,17 L4,18 A10,24 A16,18 A10,12 A0,2 A10,-8 A20,2 A10,12"}},
+    // A small loop and a hump, the hump's right side sweeping down to the left.
+    {0x10D3, {5, 5, "M8,14 A4,10 A0,14 L0,16 A4,20 A8,16 L8,17 A15,24 A22,17 L22,4 A12,-6 L3,-11"}},
+    // A reversed C that reaches below the baseline, both ends turned in.
+    {0x10D4, {5, 5, "M0,19 L0,20 A4,24 L12,24 A18,18 L18,-4 A12,-10 L6,-10 A0,-4 L0,-2"}},
     {0x10D5, {5, 5, georgianVin}},
-    {0x10D6, {5, 5, georgianVin + Bar(0, 18, 0, 30) + HookRight(0, 30)}},
+    // An 8 with the ascender's height.
+    {0x10D6, {5, 5, "M10,36 D9,36 A9,20 A9,36 M11,20 D10,20 A10,0 A10,20"}},
     {0x10D7, {6, 5, georgianOn + HookUnderRight(0, 0, 3)}},
     {0x10D8, {5, 5, GeorgianHump()}},
-    {0x10D9, {5, 5, "@m10D5"}},
-    {0x10DA, {5, 5, HookRight(0, 30, 3) + Cup(0, 10, 30, 24, 5) + Cup(10, 20, 9, 24, 5)}},
-    {0x10DB, {5, 5, Arch(0, 16, 0, -8, 24, 8) + Arc(12, -12) + Line(10, -12)}},
-    {0x10DC, {5, 5, georgianRound + Bar(16, 12, 16, 30) + Arc(10, 36) + Line(8, 36)}},
+    // An ezh with a rounded top.
+    {0x10D9, {5, 5, "M0,20 L0,21 A3,24 L14,24 L5,10 L8,10 A16,2 L16,-4 A8,-12 L6,-12 A0,-6"}},
+    // Three humps; the first one's left side runs down and out to the lower right.
+    {0x10DA, {5, 5, Arch(0, 8, 2, 16, 22, 4) + Arch(8, 16, 16, 16, 22, 4) + Arch(16, 24, 16, 8, 22, 4) +
+                    "M0,2 A6,-4 L20,-12"}},
+    // A round bowl with an ascender on the right turned to the left at the top.
+    {0x10DB, {5, 5, georgianRound + Bar(16, 12, 16, 30) + Arc(10, 36) + Line(8, 36)}},
+    // The same with the ascender on the left, turned to the right.
+    {0x10DC, {5, 5, georgianRound + Bar(0, 12, 0, 30) + Arc(6, 36) + Line(8, 36)}},
     {0x10DD, {5, 5, georgianOn}},
-    {0x10DE, {3, 5, georgianVin + Bar(-3, 12, 8, 12)}},
-    {0x10DF, {5, 5, georgianZhar}},
-    {0x10E0, {5, 5, Arch(0, 16, 6, 0, 24, 8) + HookUnderRight(0, 6)}},
-    {0x10E1, {5, 5, Cup(0, 16, 18, 24, 8) + HookLeft(16, 24, 3)}},
-    {0x10E2, {5, 5, georgianRound + Bar(8, 24, 8, 33) + HookRight(8, 33)}},
-    {0x10E3, {5, 5, Cup(0, 16, 24, 24, 8) + Bar(8, 0, 8, -8) + Arc(4, -12) + Line(2, -12)}},
-    {0x10E4, {5, 5, georgianRound + Bar(8, 36, 8, -12)}},
-    {0x10E5, {5, 5, georgianVin + Bar(0, 36, 0, 18)}},
-    {0x10E6, {5, 5, Cup(0, 16, 30, 24, 8) + HookRight(0, 30, 5)}},
+    // A small upper bowl with a flick above it, on an open lower bowl.
+    {0x10DE, {5, 5, "M4,34 L9,26 M8,26 D9,26 A15,20 A9,14 L8,14 M0,12 L0,6 A6,0 L14,0 A20,6 L20,8 A14,14 L8,14"}},
+    // A descending stem with a small curl on its left.
+    {0x10DF, {5, 5, "M18,27 L18,-6 A12,-12 L6,-12 A0,-6 L0,-2 M18,24 L12,24 A6,18 A12,12 L14,12"}},
+    // Two humps and a flourish rising from their middle.
+    {0x10E0, {5, 5, Arch(0, 14, 0, 13, 21, 7) + Arch(14, 24, 13, 4, 19, 5) + "M12,20 L12,31 A16,35 L19,35"}},
+    // A cup whose left arm rises to the ascender; the right arm turns in.
+    {0x10E1, {5, 5, Cup(0, 16, 36, 18, 8) + HookLeft(16, 18, 2)}},
+    // A tall round body with a stroke hanging into it.
+    {0x10E2, {5, 5, Bowl(0, 20, -12, 24) + Bar(10, 36, 10, 10)}},
+    // A cup that hangs below the baseline, with a hook on its left arm.
+    {0x10E3, {5, 5, HookRight(0, 22, 2) + Cup(0, 18, 22, 24, 9, -12)}},
+    // A small round lobe and a descending 3.
+    {0x10E4, {5, 5, Bowl(0, 10, 13, 23) + "M10,18 L10,19 A15,24 A20,19 A15,14 L13,14 "
+                    "M14,14 D15,14 A22,4 L22,-4 A14,-12 L10,-12 A4,-6"}},
+    // A stem from the ascender to the descender with a small curl on its left.
+    {0x10E5, {5, 5, "M18,36 L18,-6 A12,-12 L6,-12 A0,-6 L0,-2 M18,24 L12,24 A6,18 A12,12 L14,12"}},
+    // Two humps, the right one's right side sweeping down to the left.
+    {0x10E6, {5, 5, Arch(0, 8, 10, 16, 20, 4) + "M8,16 L8,17 A15,24 A22,17 L22,4 A12,-6 L3,-11"}},
     {0x10E7, {7, 5, HookLeft(0, 21) + Cup(0, 16, 21, 10, 8) + Bar(16, 24, 16, -6) + Arc(10, -12) + Line(8, -12)}},
-    {0x10E8, {5, 5, georgianOn + Bar(0, 0, 0, 30) + HookRight(0, 30)}},
+    // U+10DB with its top hooked over and down.
+    {0x10E8, {5, 5, georgianRound + Bar(16, 12, 16, 30) + Arc(10, 36) + Arc(4, 30) + Line(4, 28)}},
     {0x10E9, {6, 5, Bar(0, 36, 0, 0) + GeorgianHump()}},
-    {0x10EA, {5, 5, "M12,24 L6,24 A0,18 L0,6 A6,0 L10,0 A16,6 L16,36"}},
-    {0x10EB, {5, 3, georgianRound + Bar(16, 12, 16, 36) + Bar(12, 30, 20, 30)}},
-    {0x10EC, {5, 5, Cup(0, 10, 24, 24, 5) + Cup(10, 20, 9, 30, 5) + HookLeft(20, 30)}},
-    {0x10ED, {5, 5, georgianTwinCup + Bar(10, 6, 10, -12)}},
-    {0x10EE, {7, 5, HookLeft(0, 33) + Bar(0, 33, 0, 0) + GeorgianHump()}},
-    {0x10EF, {5, 3, georgianZhar + Bar(10, -4, 20, -4)}},
+    // A bowl hanging below the baseline with a small curl at its upper right.
+    {0x10EA, {5, 5, "M0,20 L0,-4 A8,-12 L12,-12 A20,-4 L20,8 A14,14 L12,14 A8,18 A12,22 L14,22"}},
+    // A round bowl with a straight ascender.
+    {0x10EB, {5, 5, georgianRound + Bar(16, 12, 16, 36)}},
+    // U+10DC with a notch in its top.
+    {0x10EC, {5, 5, georgianRound + "M0,12 L0,30 A6,36 L8,36 L11,33 L14,36 L16,36"}},
+    // A stem crossed near the top that runs into a descending 3.
+    {0x10ED, {5, 5, Bar(7, 36, 7, 24) + Bar(2, 30, 12, 30) + georgianZhar}},
+    // An ascender with a round bowl.
+    {0x10EE, {5, 5, Bar(0, 36, 0, 12) + georgianRound}},
+    // A descending 3 with a rising stroke crossed by a slant.
+    {0x10EF, {5, 5, georgianZhar + "M5,24 L12,32 " + Bar(0, 13, 20, 21)}},
     {0x10F0, {5, 5, georgianVin + Bar(0, 18, 0, 30) + HookLeft(0, 30)}},
-    {0x10F1, {5, 5, "M0,24 L10,24 A16,18 L16,6 A10,0 L0,0 M6,12 L16,12 " + Bar(8, 0, 8, -12)}},
-    {0x10F2, {5, 5, GeorgianHump() + Bar(16, 4, 16, -12)}},
-    {0x10F3, {5, 5, georgianVin + Bar(0, 6, 0, -12)}},
-    {0x10F4, {4, 5, Bar(3, 36, 3, 0) + GeorgianHump(3) + Bar(0, 28, 8, 28)}},
-    {0x10F5, {5, 5, georgianOn + Bar(10, 24, 10, 34)}},
-    {0x10F6, {5, 5, georgianRound + Bar(8, 36, 8, -12) + Bar(2, -6, 14, -6)}},
-    {0x10F7, {5, 5, "@t10D4"}},
-    {0x10F8, {5, 5, "@t10E1"}},
+    // A tall bowl with a small curl at its upper right.
+    {0x10F1, {5, 5, "M0,30 L0,8 A8,0 L12,0 A20,8 L20,14 A14,20 L12,20 A8,24 A12,28 L14,28"}},
+    // A loop whose two legs cross at the foot.
+    {0x10F2, {5, 5, "M2,0 L13,9 L16,14 L16,18 L14,22 L10,24 L6,22 L4,18 L4,14 L7,9 L18,0"}},
+    // An ezh with a flat top.
+    {0x10F3, {5, 5, "M0,20 L0,24 L16,24 L6,10 L8,10 A16,2 L16,-4 A8,-12 L6,-12 A0,-6"}},
+    // A small curl on top of a descending 3.
+    {0x10F4, {5, 5, "M12,36 L7,36 A3,32 A7,28 L8,28 " + georgianZhar}},
+    // A round bowl with a crossed middle ascender.
+    {0x10F5, {5, 5, Bowl(0, 18, 0, 22) + Bar(9, 22, 9, 36) + Bar(4, 30, 14, 30)}},
+    // U+10E4 with a bar across its foot.
+    {0x10F6, {5, 5, Bowl(0, 10, 13, 23) + "M10,18 L10,19 A15,24 A20,19 A15,14 L13,14 "
+                    "M14,14 D15,14 A22,4 L22,-4 A14,-12 L10,-12 A4,-6 " + Bar(8, -6, 24, -6)}},
+    // A curl at the upper right that swings down into a bowl.
+    {0x10F7, {5, 5, "M16,20 L15,23 L12,24 L9,23 L8,20 L10,16 L14,12 L16,8 L16,4 L13,1 L8,0 L4,1 L1,4 L1,8 L4,11 L8,12"}},
+    // A cup with a hooked left arm over a descender.
+    {0x10F8, {5, 5, HookLeft(0, 21) + Cup(0, 16, 21, 24, 8, 6) + "M8,6 L8,-6 A4,-10 L2,-12"}},
     {0x10F9, {5, 5, "@t10D2"}},
-    {0x10FA, {5, 5, Arch(0, 10, 0, 0, 24, 5) + Arch(10, 20, 14, -12, 24, 5)}},
-    {0x10FB, {5, 5, Dot(0, 0) + Dot(10, 0) + Dot(5, 10)}},
+    // A curl over a tail that runs out below the baseline.
+    {0x10FA, {5, 5, "M0,18 L4,23 L10,24 L15,21 L16,16 L12,11 L4,8 L4,4 L10,2 L14,-2"}},
+    // Two dots on the left and one between them on the right.
+    {0x10FB, {5, 5, Dot(0, 4) + Dot(0, 18) + Dot(8, 11)}},
     {0x10FD, {5, 5, "@t10DC"}},
     {0x10FE, {5, 5, "@m10E7"}},
     {0x10FF, {5, 5, "@m10DD"}},
