@@ -1,6 +1,7 @@
 #include "font/strokepen.h"
 #include "font/textlayout.h"
 #include "font/vectorfont.h"
+#include "glyph_strokes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct FontTestStroke
-{
-  int kind;
-  double x, y;
-};
-
-std::vector<FontTestStroke> DecodeGlyph(char16_t c)
-{
-  const cGlyphStrokes s = cVectorFontGlyphs::GetStrokes(c);
-  std::vector<FontTestStroke> out;
-  for (int i = 0; i + 1 < s.length; i += 2) {
-    int x, y;
-    const StrokeCode code = DecodeStrokePair(s.bytes[i], s.bytes[i + 1], x, y);
-    const int kind = code == StrokeCode::Move ? StrokePen::Move
-                     : code == StrokeCode::Line ? StrokePen::Line
-                     : code == StrokeCode::Arc ? StrokePen::Arc
-                                               : StrokePen::Direction;
-    out.push_back({kind, double(x), double(y)});
-  }
-  return out;
-}
 
 QString StrokeText(char16_t c)
 {

@@ -42,7 +42,7 @@ const std::map<unsigned, Letter> &ArmenianLetters()
     // A zigzag like "<".
     {0x0540, {5, 4, "M16,36 L2,20 A2,16 L22,0"}},
     // A 2 whose foot loops back before it leaves to the lower right.
-    {0x0541, {5, 3, "M0,27 L0,28 A8,36 L12,36 A20,28 L20,26 A17,20 L6,11 A5,1 A14,6 L23,0"}},
+    {0x0541, {5, 3, "M0,27 L0,28 A8,36 L12,36 A20,28 L20,26 A17,20 L6,13 A5,3 A14,8 L23,0"}},
     {0x0542, {5, 3, Arch(0, 20, 24, 4, 36, 8) + Arc(24, 0) + Line(27, 0)}},
     // A triangle whose sides cross above its apex.
     {0x0543, {4, 4, "M12,36 L24,0 L0,0 L16,36"}},

@@ -1,6 +1,7 @@
 // The compatibility font: the older stroked-font block with 223 characters from code 32,
 // seven units to the capital, lines only. Its shapes are the vector font's, reduced to
-// that grid; the exclamation mark and the capital A keep their historic strokes.
+// that grid; the exclamation mark and the capital A keep their historic strokes, and
+// the infinity sign is drawn on the grid itself.
 #include "fontgen.h"
 
 #include <cmath>
@@ -42,20 +43,23 @@ struct CompatStep
   int x, y;
 };
 
-// The historic strokes of two characters, kept as they were.
+// The historic strokes of two characters, kept as they were, and the infinity sign,
+// whose two loops the reduction to this grid would cross into a bow tie.
 const std::map<int, std::vector<CompatStep>> &FixedCompatGlyphs()
 {
   static const std::map<int, std::vector<CompatStep>> fixed = {
     {'!', {{false, 0, 1}, {true, 0, 0}, {false, 0, 7}, {true, 0, 3}}},
     {'A', {{false, 0, 0}, {true, 0, 4}, {true, 2, 6}, {true, 4, 4}, {true, 4, 0},
            {false, 0, 3}, {true, 4, 3}}},
+    {253, {{false, 3, 3}, {true, 2, 4}, {true, 1, 4}, {true, 0, 3}, {true, 1, 2}, {true, 2, 2}, {true, 3, 3},
+           {true, 4, 4}, {true, 5, 4}, {true, 6, 3}, {true, 5, 2}, {true, 4, 2}, {true, 3, 3}}},
   };
   return fixed;
 }
 
 const std::map<int, int> &FixedCompatAdvances()
 {
-  static const std::map<int, int> advances = {{'!', 2}, {'A', 6}};
+  static const std::map<int, int> advances = {{'!', 2}, {'A', 6}, {253, 8}};
   return advances;
 }
 

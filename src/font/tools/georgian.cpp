@@ -70,7 +70,7 @@ const std::map<unsigned, Letter> &GeorgianLetters()
 
     // Mkhedruli.
     // A small hump that runs on into an open bowl.
-    {0x10D0, {5, 5, "M0,10 L0,16 A4,20 A8,16 L8,8 A14,2 A20,8 L20,14"}},
+    {0x10D0, {5, 5, "M0,12 L0,19 A5,24 A10,19 L10,6 A16,0 A22,6 L22,16"}},
     {0x10D1, {5, 5, "M8,36 L6,36 A0,30 L0,8 A8,0 A16,8 L16,16 A8,24 A0,16"}},
     // A small loop on top of a round bowl that hangs below the baseline.
     {0x10D2, {5, 5, "M4,17 L4,18 A10,24 A16,18 A10,12 A0,2 A10,-8 A20,2 A10,12"}},
@@ -87,7 +87,7 @@ const std::map<unsigned, Letter> &GeorgianLetters()
     {0x10D9, {5, 5, "M0,20 L0,21 A3,24 L14,24 L5,10 L8,10 A16,2 L16,-4 A8,-12 L6,-12 A0,-6"}},
     // Three humps; the first one's left side runs down and out to the lower right.
     {0x10DA, {5, 5, Arch(0, 8, 2, 16, 22, 4) + Arch(8, 16, 16, 16, 22, 4) + Arch(16, 24, 16, 8, 22, 4) +
-                    "M0,2 A6,-4 L20,-12"}},
+                    "M0,3 L0,2 A6,-4 L20,-12"}},
     // A round bowl with an ascender on the right turned to the left at the top.
     {0x10DB, {5, 5, georgianRound + Bar(16, 12, 16, 30) + Arc(10, 36) + Line(8, 36)}},
     // The same with the ascender on the left, turned to the right.

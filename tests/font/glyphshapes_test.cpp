@@ -1,0 +1,246 @@
+// Facts about single letterforms that tell a glyph from the letters it could be taken
+// for: where a letter descends, on which side its ascender stands, where a mark sits.
+// They look at the drawn ink (bounds and extreme points), not at whole shapes.
+#include "font/compatibilityfont.h"
+#include "font/vectorfont.h"
+#include "glyph_strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The drawn pieces of a glyph, arcs flattened, in font units.
+class cGlyphInk
+{
+public:
+  explicit cGlyphInk(char16_t c) : code(c)
+  {
+    StrokePen::Walk(DecodeGlyph(c), [this](const StrokePen::Segment &s) { segments.push_back(s); }, 0.02);
+  }
+
+  double Top() const { return Extreme([](double a, double b) { return a > b; }, true); }
+  double Bottom() const { return Extreme([](double a, double b) { return a < b; }, true); }
+  double Left() const { return Extreme([](double a, double b) { return a < b; }, false); }
+  double Right() const { return Extreme([](double a, double b) { return a > b; }, false); }
+  double Middle() const { return (Left() + Right()) / 2; }
+  // The x of the highest (lowest) ink; the first one met on a flat top (bottom).
+  double XOfTop() const { return PointAt(Top(), true).first; }
+  double XOfBottom() const { return PointAt(Bottom(), true).first; }
+  double YOfLeft() const { return PointAt(Left(), false).second; }
+  // Whether any ink passes through the horizontal band between two heights.
+  bool HasInkBetween(double low, double high, const std::function<bool(double x)> &where) const
+  {
+    for (const StrokePen::Segment &s : segments)
+      for (int k = 0; k <= 20; ++k) {
+        const double x = s.x0 + (s.x1 - s.x0) * k / 20, y = s.y0 + (s.y1 - s.y0) * k / 20;
+        if (y > low && y < high && where(x))
+          return true;
+      }
+    return false;
+  }
+  // Straight horizontal pieces at least this long.
+  int HorizontalBars(double minimumLength) const
+  {
+    int count = 0;
+    for (const StrokePen::Segment &s : segments)
+      if (std::fabs(s.y0 - s.y1) < 0.01 && std::fabs(s.x1 - s.x0) >= minimumLength)
+        ++count;
+    return count;
+  }
+
+  char16_t code;
+  std::vector<StrokePen::Segment> segments;
+
+private:
+  double Extreme(const std::function<bool(double, double)> &better, bool vertical) const
+  {
+    double best = 0;
+    bool any = false;
+    for (const StrokePen::Segment &s : segments)
+      for (double v : vertical ? std::vector<double>{s.y0, s.y1} : std::vector<double>{s.x0, s.x1})
+        if (!any || better(v, best)) {
+          best = v;
+          any = true;
+        }
+    return best;
+  }
+  std::pair<double, double> PointAt(double value, bool vertical) const
+  {
+    for (const StrokePen::Segment &s : segments) {
+      if (std::fabs((vertical ? s.y0 : s.x0) - value) < 0.01)
+        return {s.x0, s.y0};
+      if (std::fabs((vertical ? s.y1 : s.x1) - value) < 0.01)
+        return {s.x1, s.y1};
+    }
+    return {0, 0};
+  }
+};
+
+std::string Name(char16_t c)
+{
+  return QString::number(int(c), 16).toUpper().toStdString();
+}
+
+QByteArray Bytes(char16_t c)
+{
+  const cGlyphStrokes s = cVectorFontGlyphs::GetStrokes(c);
+  return QByteArray(reinterpret_cast<const char *>(s.bytes), s.length);
+}
+
+const double descenderLine = -10;
+
+} // namespace
+
+TEST(ArmenianLetterforms, DescendersStandWhereTheLetterHasThem)
+{
+  // կ and վ descend on the right, ի on the left; ը and ռ do not descend at all.
+  for (char16_t c : {u'\u056F', u'\u057E'}) {
+    const cGlyphInk ink(c);
+    EXPECT_LE(ink.Bottom(), descenderLine) << Name(c);
+    EXPECT_GT(ink.XOfBottom(), ink.Middle()) << Name(c);
+  }
+  const cGlyphInk ini(u'\u056B');
+  EXPECT_LE(ini.Bottom(), descenderLine);
+  EXPECT_LT(ini.XOfBottom(), ini.Middle());
+  for (char16_t c : {u'\u0568', u'\u057C', u'\u0585', u'\u0582'})
+    EXPECT_GE(cGlyphInk(c).Bottom(), -0.5) << Name(c);
+  // ն has its ascender; օ has no stray tick above the x-height.
+  EXPECT_GE(cGlyphInk(u'\u0576').Top(), 30);
+  EXPECT_LE(cGlyphInk(u'\u0585').Top(), 24.5);
+  EXPECT_LE(cGlyphInk(u'\u0555').Top(), 36.5);
+}
+
+TEST(ArmenianLetterforms, CapitalsThatWereTakenForOthers)
+{
+  // Բ closes its arch with a bar at the middle; Ձ is no stem at all but a 2 with a loop.
+  const cGlyphInk ben(u'\u0532'), dza(u'\u0541');
+  EXPECT_GE(ben.HorizontalBars(12), 1);
+  EXPECT_TRUE(ben.HasInkBetween(0, 10, [&](double x) { return x < ben.Left() + 1; })) << "the stem reaches the base";
+  EXPECT_FALSE(dza.HasInkBetween(14, 22, [&](double x) { return x < dza.Left() + 1; })) << "no stem on the left";
+  // Լ is an L: nothing on its right above the base, a long base bar.
+  const cGlyphInk liun(u'\u053C');
+  EXPECT_FALSE(liun.HasInkBetween(4, 37, [&](double x) { return x > liun.Middle(); }));
+  EXPECT_GE(liun.HorizontalBars(14), 1);
+  // Ւ is a stem with an arm to the right near its top, not a 1.
+  const cGlyphInk yiwn(u'\u0552');
+  EXPECT_TRUE(yiwn.HasInkBetween(24, 32, [&](double x) { return x > yiwn.Left() + 10; }));
+  EXPECT_FALSE(yiwn.HasInkBetween(-1, 20, [&](double x) { return x > yiwn.Left() + 1; }));
+  // Կ's left arm stops at the middle, so it is no Ս.
+  const cGlyphInk ken(u'\u053F'), seh(u'\u054D');
+  EXPECT_FALSE(ken.HasInkBetween(-1, 10, [&](double x) { return x < ken.Middle(); }));
+  EXPECT_TRUE(seh.HasInkBetween(-1, 10, [&](double x) { return x < seh.Middle(); }));
+  // Փ and Խ differ from the ш they were drawn as: a round body crossed by a stem, and
+  // a stem standing apart from its cup.
+  EXPECT_GE(cGlyphInk(u'\u0553').Top(), 35.5);
+  EXPECT_NE(Bytes(u'\u0553'), Bytes(u'\u053D'));
+}
+
+TEST(GeorgianLetterforms, AscendersAndDescendersOfEverydayLetters)
+{
+  // ბ stands on the baseline with its ascender; ტ hangs below it with a stroke inside.
+  const cGlyphInk ban(u'\u10D1'), tar(u'\u10E2');
+  EXPECT_NE(Bytes(u'\u10D1'), Bytes(u'\u10E2'));
+  EXPECT_GE(ban.Bottom(), -0.5);
+  EXPECT_LE(tar.Bottom(), descenderLine);
+  // მ has its ascender on the right, ნ on the left, and neither descends.
+  const cGlyphInk man(u'\u10DB'), nar(u'\u10DC');
+  EXPECT_GE(man.Top(), 33);
+  EXPECT_GT(man.XOfTop(), man.Middle() - 2);
+  EXPECT_GE(nar.Top(), 33);
+  EXPECT_LT(nar.XOfTop(), nar.Middle());
+  for (const cGlyphInk *ink : {&man, &nar})
+    EXPECT_GE(ink->Bottom(), -0.5) << Name(ink->code);
+  // ს rises on the left; ა stays within the x-height; ხ is a b.
+  const cGlyphInk san(u'\u10E1');
+  EXPECT_GE(san.Top(), 33);
+  EXPECT_LT(san.XOfTop(), san.Middle());
+  const cGlyphInk an(u'\u10D0');
+  EXPECT_LE(an.Top(), 25);
+  EXPECT_GE(an.Bottom(), -0.5);
+  const cGlyphInk xan(u'\u10EE');
+  EXPECT_GE(xan.Top(), 33);
+  EXPECT_LT(xan.XOfTop(), xan.Middle());
+  EXPECT_GE(xan.Bottom(), -0.5);
+  // კ, გ and ლ reach below the baseline, and კ is no mirrored ვ.
+  for (char16_t c : {u'\u10D9', u'\u10D2', u'\u10DA'})
+    EXPECT_LE(cGlyphInk(c).Bottom(), -7) << Name(c);
+  EXPECT_NE(Bytes(u'\u10D9'), Bytes(u'\u10D5'));
+}
+
+TEST(OtherLetterforms, MarksAndBowlsWhereTheyBelong)
+{
+  // ˇ is a modifier at the top, not at the baseline.
+  EXPECT_GE(cGlyphInk(u'\u02C7').Bottom(), 24);
+  // Ƃ and Ƌ end with one bowl below the middle: above it only the stem and the top bar.
+  const cGlyphInk b(u'\u0182'), d(u'\u018B');
+  EXPECT_FALSE(b.HasInkBetween(22, 35, [&](double x) { return x > b.Left() + 1; }));
+  EXPECT_TRUE(b.HasInkBetween(2, 18, [&](double x) { return x > b.Right() - 1; }));
+  EXPECT_FALSE(d.HasInkBetween(22, 35, [&](double x) { return x < d.Right() - 1; }));
+  EXPECT_TRUE(d.HasInkBetween(2, 18, [&](double x) { return x < d.Left() + 1; }));
+  // ɐ is the turned two-storey a, no longer the same as ɒ; ї takes ï's diaeresis.
+  EXPECT_NE(Bytes(u'\u0250'), Bytes(u'\u0252'));
+  EXPECT_EQ(Bytes(u'\u0457'), Bytes(u'\u00EF'));
+  // ģ carries its comma above, clear of the descender.
+  const cGlyphInk g(u'\u0123');
+  EXPECT_GE(g.Top(), 28);
+  EXPECT_GE(g.Bottom(), -12.5);
+  // The tonos of a Greek capital stands at its upper left: the leftmost ink is high.
+  for (char16_t c : {u'\u0388', u'\u0389', u'\u038A', u'\u038C', u'\u038E', u'\u038F'})
+    EXPECT_GT(cGlyphInk(c).YOfLeft(), 28) << Name(c);
+  // ℇ is the Euler constant, open to the right like Ɛ.
+  EXPECT_EQ(Bytes(u'\u2107'), Bytes(u'\u0190'));
+  // ≌ has two full lines under its sign, ⋍ one.
+  EXPECT_EQ(cGlyphInk(u'\u224C').HorizontalBars(20), 2);
+  EXPECT_EQ(cGlyphInk(u'\u22CD').HorizontalBars(20), 1);
+}
+
+TEST(OtherLetterforms, TiesAreArcs)
+{
+  // ‿ sags below the baseline, ⁀ bulges above the capitals, ⁔ bulges up at the baseline.
+  const cGlyphInk under(u'\u203F'), over(u'\u2040'), inverted(u'\u2054');
+  EXPECT_LT(under.XOfBottom(), under.Right() - 4);
+  EXPECT_GT(under.XOfBottom(), under.Left() + 4);
+  EXPECT_LT(under.Top(), 0);
+  EXPECT_GT(over.Bottom(), 34);
+  EXPECT_GT(over.XOfTop(), over.Left() + 4);
+  EXPECT_LT(over.XOfTop(), over.Right() - 4);
+  EXPECT_LE(inverted.Top(), 0);
+  EXPECT_GT(inverted.XOfTop(), inverted.Left() + 4);
+  EXPECT_LT(inverted.XOfTop(), inverted.Right() - 4);
+  for (const cGlyphInk *tie : {&under, &over, &inverted})
+    EXPECT_GE(tie->Top() - tie->Bottom(), 2.5) << Name(tie->code);
+}
+
+TEST(CompatibilityFontGlyphs, InfinityKeepsTwoLoops)
+{
+  // On the seven-unit grid every step of the sign is short; the reduced arcs used to
+  // cross into a bow tie of long diagonals.
+  const cCompatibilityFontInfo &font = CompatibilityFont();
+  const int code = MapToFontCode(QChar(0x221E));
+  ASSERT_EQ(code, 253);
+  const unsigned char *at =
+      font.strokeData + (font.offsetTable[2 * (code - font.firstCode)] | (font.offsetTable[2 * (code - font.firstCode) + 1] << 8));
+  const auto value = [](unsigned char b) {
+    const int v = b & 0x7F;
+    return (v & 0x40) ? v - 0x80 : v;
+  };
+  int lines = 0, lastX = 0, lastY = 0;
+  for (; (at[0] & 0x80) || (at[1] & 0x80); at += 2) {
+    const int x = value(at[0]), y = value(at[1]);
+    if ((at[0] & 0x80) && (at[1] & 0x80)) {
+      ++lines;
+      EXPECT_LE(std::hypot(x - lastX, y - lastY), 1.5) << "step to " << x << "," << y;
+    }
+    lastX = x;
+    lastY = y;
+  }
+  EXPECT_GE(lines, 8);
+}
