@@ -3,6 +3,7 @@
 #include "commands/scriptreader.h"
 #include "cstools.h"
 #include "dialogs/placewidget.h"
+#include "dialogs/widgets/splitter.h"
 #include "dialogs/widgets/treewidget.h"
 #include "editor/currentwindow.h"
 #include "geometry/gridsnap.h"
@@ -13,10 +14,12 @@
 #include "messages.h"
 #include "model/namecheck.h"
 #include "texttools.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -30,7 +33,9 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
@@ -1552,4 +1557,140 @@ cLoadingDialog::cLoadingDialog(QWidget* parent, const QString& text) : cDialog(p
   busy->setRange(0, 0);
   GetContentLayout()->addWidget(busy);
   GetContentLayout()->addWidget(new QLabel(text));
+}
+
+// ---------------------------------------------------------------------------
+// cHtmlEditor
+
+cHtmlEditor::cHtmlEditor(QWidget* parent, const QString& title, const QString& text, bool withHeadline, int flags)
+    : cDialog(parent, title, flags), preview(new cTextBrowser), edit(new QTextEdit),
+      embedded((flags & DialogNoButtons) != 0)
+{
+  sections = SplitLanguageSections(text);
+  if (sections.empty())
+    openingText = text;
+  openingSections = sections;
+  QStringList languages;
+  for (const auto& section : sections)
+    languages << section.first;
+  for (const QString& language : {QStringLiteral("en"), GetUiLanguage()})
+    if (!languages.contains(language))
+      languages << language;
+  currentLanguage = sections.count(GetUiLanguage()) ? GetUiLanguage() : languages.first();
+
+  QVBoxLayout* content = GetContentLayout();
+  if (withHeadline) {
+    auto* row = new QHBoxLayout;
+    headline = new QLabel;
+    row->addWidget(new QLabel(TR("Headline: ")));
+    row->addWidget(headline, 1);
+    content->addLayout(row);
+  }
+  auto* splitter = new cSplitter(Qt::Vertical, nullptr, QStringLiteral("Dialog.HtmlEditor.Splitter"));
+  preview->setReadOnly(true);
+  // Links never lead the preview away from the description; the slot opens them.
+  preview->setOpenLinks(false);
+  preview->setPlaceholderText(TR("<Here you will see a preview of your description.>"));
+  edit->setAcceptRichText(false);
+  edit->setPlaceholderText(TR("<Enter your html description here.>"));
+  splitter->addWidget(preview);
+  splitter->addWidget(edit);
+  content->addWidget(splitter, 1);
+  connect(preview, &QTextBrowser::anchorClicked, this, &cHtmlEditor::SlotAnchorClicked);
+
+  const bool withLanguages = !sections.empty();
+  edit->setPlainText(withLanguages ? sections[currentLanguage] : text);
+  SlotTextChanged();
+  connect(edit, &QTextEdit::textChanged, this, &cHtmlEditor::SlotTextChanged);
+  if (withLanguages) {
+    auto* row = new QHBoxLayout;
+    languageBox = new QComboBox;
+    for (const QString& language : languages)
+      languageBox->addItem(language + QStringLiteral(" (%1)").arg(QLocale::languageToString(QLocale(language).language())));
+    languageBox->setCurrentIndex(languages.indexOf(currentLanguage));
+    row->addWidget(new QLabel(TR("Language")));
+    row->addWidget(languageBox, 1);
+    content->addLayout(row);
+    connect(languageBox, &QComboBox::currentTextChanged, this, &cHtmlEditor::SlotLanguageChanged);
+  }
+  if (!embedded) {
+    QPushButton* undo = AddButton(TR("&Undo"), QDialogButtonBox::ActionRole);
+    QPushButton* redo = AddButton(TR("&Redo"), QDialogButtonBox::ActionRole);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(undo, &QPushButton::clicked, edit, &QTextEdit::undo);
+    connect(redo, &QPushButton::clicked, edit, &QTextEdit::redo);
+    connect(edit, &QTextEdit::undoAvailable, undo, &QPushButton::setEnabled);
+    connect(edit, &QTextEdit::redoAvailable, redo, &QPushButton::setEnabled);
+  }
+  edit->setFocus();
+  SetDialogName(QStringLiteral("HtmlEditor"), QSize(768, 576));
+}
+
+void cHtmlEditor::SetSearchPath(const QString& directory)
+{
+  preview->setSearchPaths({directory});
+}
+
+void cHtmlEditor::StoreSection()
+{
+  if (languageBox)
+    sections[currentLanguage] = edit->toPlainText();
+}
+
+QString cHtmlEditor::GetText()
+{
+  if (!languageBox)
+    return edit->toPlainText();
+  StoreSection();
+  return JoinLanguageSections(sections);
+}
+
+bool cHtmlEditor::IsModified()
+{
+  if (!languageBox)
+    return edit->toPlainText() != openingText;
+  StoreSection();
+  // A section that was only looked at and left empty is no change.
+  const auto filled = [](const std::map<QString, QString>& all) {
+    std::map<QString, QString> kept;
+    for (const auto& section : all)
+      if (!section.second.isEmpty())
+        kept.insert(section);
+    return kept;
+  };
+  return filled(sections) != filled(openingSections);
+}
+
+void cHtmlEditor::SlotTextChanged()
+{
+  const QString text = edit->toPlainText();
+  if (headline)
+    headline->setText(GetFirstPlainTextLine(text));
+  preview->setHtml(text);
+}
+
+void cHtmlEditor::SlotLanguageChanged(const QString& item)
+{
+  StoreSection();
+  // The code is all before " (", whatever its length.
+  const int end = item.indexOf(QStringLiteral(" ("));
+  currentLanguage = end >= 0 ? item.left(end) : item;
+  edit->setPlainText(sections[currentLanguage]);
+}
+
+void cHtmlEditor::SlotAnchorClicked(const QUrl& Url)
+{
+  QDesktopServices::openUrl(Url);
+}
+
+void cHtmlEditor::reject()
+{
+  if (embedded) {
+    emit rejected();
+    return;
+  }
+  if (IsModified() && ShowMessage(mkWarning | mbYes | mbNo, TR("Discard changes?")) != mbYes)
+    return;
+  cDialog::reject();
 }

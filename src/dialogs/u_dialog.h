@@ -23,8 +23,10 @@
 #include <QTextEdit>
 #include <QValidator>
 #include <functional>
+#include <map>
 
 class cGridSnap;
+class cTextBrowser;
 class cTreeWidget;
 class QBoxLayout;
 class QButtonGroup;
@@ -36,6 +38,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
+class QUrl;
 class QVBoxLayout;
 
 class cDialog : public QDialog {
@@ -772,4 +775,49 @@ class cLoadingDialog : public cDialog {
   Q_OBJECT
 public:
   cLoadingDialog(QWidget* parent, const QString& text);
+};
+
+// ---------------------------------------------------------------------------
+// The description editor: HTML typed as plain text with a live preview, the headline
+// that lists will show, and for descriptions in several languages a choice of the
+// section being edited.
+
+class cHtmlEditor : public cDialog {
+  Q_OBJECT
+public:
+  // Flag DialogNoButtons (8) makes the form that other dialogs embed: no buttons, and
+  // rejecting closes nothing.
+  cHtmlEditor(QWidget* parent, const QString& title, const QString& text, bool headline, int flags = 0);
+
+  // Relative images and links of the preview are found in this folder.
+  void SetSearchPath(const QString& directory);
+  // With languages, the whole description again, sections left empty dropped.
+  QString GetText();
+  bool IsModified();
+
+  QTextEdit* GetEdit() const { return edit; }
+  cTextBrowser* GetPreview() const { return preview; }
+  QLabel* GetHeadline() const { return headline; }
+  QComboBox* GetLanguageBox() const { return languageBox; }
+
+public slots:
+  void SlotTextChanged();
+  void SlotLanguageChanged(const QString& item);
+  void SlotAnchorClicked(const QUrl& Url);
+  // Asks before discarding a changed description.
+  void reject() override;
+
+private:
+  // The edit's text goes into the section of the current language.
+  void StoreSection();
+
+  QString openingText;
+  std::map<QString, QString> openingSections;
+  std::map<QString, QString> sections;
+  QString currentLanguage;
+  QLabel* headline = nullptr;
+  cTextBrowser* preview;
+  QTextEdit* edit;
+  QComboBox* languageBox = nullptr;
+  bool embedded;
 };
