@@ -2,7 +2,18 @@
 
 #include "checks/o_projec.h"
 #include "commands/undo.h"
+#include "kelvoassert.h"
+#include "model/o_attribute.h"
+#include "model/o_device.h"
 #include "model/o_drawin.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "model/o_spicepinmapping.h"
+#include "model/parsexml.h"
+#include "u_ctrl/commandtext.h"
+#include "urns.h"
+#include "application/version.h"
 #include "model/o_instan.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
@@ -47,9 +58,23 @@ void oPart::SetVariant(const oVariantDef* definition, bool undoable, bool tellBo
     undo->Resume();
 }
 
+namespace PartDetail {
+
+// The value shown for a value that may not be set.
+QString ShownValue(const oPart* part, const QString& value, const QString& technology)
+{
+  if (!value.isNull())
+    return value;
+  if (part->IsUserValue() || !part->GetDevice())
+    return QString("");
+  return part->GetDevice()->GetFullName(technology, false);
+}
+
+} // namespace PartDetail
+
 QString oPart::GetValue() const
 {
-  return m_valueInEffect->isNull() ? QString("") : *m_valueInEffect;
+  return PartDetail::ShownValue(this, *m_valueInEffect, *m_technologyInEffect);
 }
 
 QString oPart::GetValue(const oVariant* entry) const
@@ -59,7 +84,7 @@ QString oPart::GetValue(const oVariant* entry) const
 
 QString oPart::GetOwnValue() const
 {
-  return m_value.isNull() ? QString("") : m_value;
+  return PartDetail::ShownValue(this, m_value, m_technology);
 }
 
 QString oPart::GetTechnology(const oVariant* entry) const
@@ -74,7 +99,59 @@ bool oPart::GetPopulate(const oVariant* entry) const
 
 bool oPart::HasTechnology(const QString& technology) const
 {
-  return true;
+  return m_device && m_device->GetTechnologies().contains(technology);
+}
+
+oDeviceSet* oPart::GetDeviceSet() const
+{
+  return m_device ? m_device->GetDeviceSet() : nullptr;
+}
+
+oLibrary* oPart::GetLibrary() const
+{
+  const oDeviceSet* set = GetDeviceSet();
+  return set ? set->GetLibrary() : nullptr;
+}
+
+bool oPart::IsUserValue() const
+{
+  const oDeviceSet* set = GetDeviceSet();
+  return set && set->GetUserValue();
+}
+
+void oPart::SetDevice(oDevice* device)
+{
+  if (device && m_device && !m_overridePackage3dUrn.isEmpty()) {
+    const oPackage* oldPackage = m_device->GetPackage();
+    const oPackage* newPackage = device->GetPackage();
+    if (oldPackage && newPackage && !oldPackage->Equals(newPackage))
+      m_overrideLocallyModified = true;
+  }
+  if (device && !device->GetPackage()) {
+    m_overridePackage3dUrn = QString("");
+    m_overridePackageUrn = QString("");
+    m_overrideLocallyModified = false;
+  }
+  m_device = device;
+}
+
+void oPart::SetPackage3d(oPackage3d* package)
+{
+  m_package3d = package;
+  if (package && !m_overridePackage3dUrn.isEmpty() &&
+      SplitAssetIdFromUrn(package->GetUrn()) == SplitAssetIdFromUrn(m_overridePackage3dUrn) &&
+      GetUrnVersion(package->GetUrn()) >= GetUrnVersion(m_overridePackage3dUrn)) {
+    m_overridePackage3dUrn = QString("");
+    m_overridePackageUrn = QString("");
+    m_overrideLocallyModified = false;
+  }
+}
+
+void oPart::SetOverrides(const QString& package3dUrn, const QString& packageUrn, bool locallyModified)
+{
+  m_overridePackage3dUrn = package3dUrn;
+  m_overridePackageUrn = packageUrn;
+  m_overrideLocallyModified = locallyModified;
 }
 
 // ---- variant entries ----
@@ -283,6 +360,74 @@ void oPart::NotifyChanged(oAny* object)
 
 // ---- oAny ----
 
+QString oPart::GetInfoText()
+{
+  QString text = QStringLiteral("Part: ") + m_name;
+  if (m_device) {
+    text += QStringLiteral(", ") + m_device->GetName();
+    if (const oLibrary* library = GetLibrary())
+      text += QStringLiteral(", ") + library->GetName();
+    if (const oPackage* package = m_device->GetPackage())
+      text += QStringLiteral(", ") + package->GetName();
+  }
+  if (m_package3d)
+    text += QStringLiteral(", ") + m_package3d->GetName();
+  if (IsUserValue())
+    text += TR(", Value: ") + GetValue();
+  return text;
+}
+
+void oPart::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<part" << XmlStringAttribute("name", m_name);
+  if (const oLibrary* library = GetLibrary()) {
+    const cLibraryRef reference = GetNamePair(library);
+    if (writer.Omits(xoOnlineLibraryIds)) {
+      const QString alias = writer.GetLibraryAlias(reference.GetName(), reference.GetUrn());
+      writer << reference.WriteXmlAttributes(QStringLiteral("library"), true, alias);
+    } else {
+      writer << reference.WriteXmlAttributes(QStringLiteral("library"), false);
+    }
+  }
+  const oDeviceSet* set = GetDeviceSet();
+  writer << XmlStringAttribute("deviceset", set ? set->GetName() : QString(""))
+         << XmlStringAttribute("device", m_device ? m_device->GetName() : QString(""));
+  if (!writer.Omits(xoPackages3d)) {
+    if (m_package3d) {
+      writer << XmlStringAttribute("package3d_urn", m_package3d->GetUrn());
+      writer.SetUsed(xuPackages3d);
+    }
+    if (!m_overridePackage3dUrn.isEmpty()) {
+      writer << XmlStringAttribute("override_package3d_urn", m_overridePackage3dUrn);
+      writer.SetUsed(xuPackages3d);
+      writer.SetUsed(xuOverridden3dPackages);
+    }
+  }
+  writer << XmlStringAttribute("override_package_urn", m_overridePackageUrn, QString(""))
+         << XmlBoolAttribute("override_locally_modified", m_overrideLocallyModified, 0)
+         << XmlStringAttribute("technology", m_technology, QString(""));
+  if (IsUserValue() ? !m_value.isEmpty() : !m_value.isNull())
+    writer << XmlStringAttribute("value", m_value);
+  // Only a mapping of the part's own opens the body for SPICE: the device set's would
+  // read back as the part's.
+  const bool spice = !writer.Omits(xoSpice) && m_spicePinMapping && m_spicePinMapping->IsComplete();
+  if (m_attributes.isEmpty() && m_variants.IsEmpty() && !spice) {
+    writer << "/>\n";
+    return;
+  }
+  writer << ">\n";
+  if (spice) {
+    m_spicePinMapping->WriteXml(writer);
+    writer.SetUsed(xuSpice);
+  }
+  WriteXmlAttributeList(writer, m_attributes);
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variants)); oAny* entry = it.Current(); it.Next())
+    entry->WriteXml(writer);
+  writer << "</part>\n";
+}
+
 bool oPart::Equals(const oAny* other) const
 {
   const oPart* part = other ? other->ToPart() : nullptr;
@@ -334,4 +479,108 @@ oPart* oPart::DuplicateBare() const
   copy->m_valueInEffect = &copy->m_value;
   copy->m_technologyInEffect = &copy->m_technology;
   return copy;
+}
+
+void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
+{
+  auto* part = new oPart(owner);
+  reader.GetVariantNamesOfPart().clear();
+  QXmlStreamAttributes attributes = reader.attributes();
+  cLibraryRef reference;
+  const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QString());
+  const cXmlFileVersion version = reader.GetFileVersion();
+  const int nameMode = GetRoundedMajorVersion(version.major, version.minor) >= 7 ? 1 : 0;
+  QString deviceSetName, deviceName, package3dUrn, overridePackage3dUrn, overridePackageUrn;
+  bool locallyModified = false;
+  for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
+    const QString attribute = attributes.at(i).qualifiedName().toString();
+    const QString value = attributes.at(i).value().toString();
+    QString text;
+    bool valid = true;
+    if (attribute == QLatin1String("name")) {
+      valid = ParseXmlName(value, text, nameMode);
+      if (valid)
+        part->SetName(text);
+    } else if (attribute == QLatin1String("deviceset")) {
+      valid = ParseXmlName(value, deviceSetName, 0);
+    } else if (attribute == QLatin1String("device")) {
+      valid = value.isEmpty() ? AssignXmlText(QString(""), deviceName) : ParseXmlName(value, deviceName, 0);
+    } else if (attribute == QLatin1String("package3d_urn")) {
+      package3dUrn = value;
+    } else if (attribute == QLatin1String("override_package3d_urn")) {
+      overridePackage3dUrn = value;
+    } else if (attribute == QLatin1String("override_package_urn")) {
+      overridePackageUrn = value;
+    } else if (attribute == QLatin1String("override_locally_modified")) {
+      valid = ParseXmlBool(value, locallyModified);
+    } else if (attribute == QLatin1String("technology")) {
+      valid = value.isEmpty() ? AssignXmlText(QString(""), text) : ParseXmlName(value, text, 0);
+      if (valid)
+        part->SetOwnTechnology(text);
+    } else if (attribute == QLatin1String("value")) {
+      part->SetOwnValue(value);
+    } else {
+      reader.WarnXmlUnknownAttribute(attribute);
+    }
+    if (!valid)
+      reader.ReportXmlInvalidValue(attribute, value);
+  }
+  const oSchematicBase* base = owner->ToSchematicBase();
+  oLibrary* library = base && hasLibrary ? base->FindLibrary(reference) : nullptr;
+  oDeviceSet* set = library ? library->FindDeviceSet(deviceSetName) : nullptr;
+  oDevice* device = set ? set->FindDevice(deviceName) : nullptr;
+  // The first failing check refuses the file.
+  const auto check = [&] {
+    if (part->GetName().isEmpty())
+      return reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+    if (base && !base->IsPartNameFree(part->GetName()))
+      return reader.ReportXmlRedefinition(part->GetName());
+    if (!hasLibrary)
+      return reader.ReportXmlInvalidAttribute(QStringLiteral("library"));
+    if (deviceSetName.isEmpty())
+      return reader.ReportXmlInvalidAttribute(QStringLiteral("deviceset"));
+    if (!library)
+      return reader.RaiseXmlError(
+        TR("tag <%1> references undefined library '%2'").arg(QStringLiteral("part"), FormatLibraryId(reference)));
+    if (!set)
+      return reader.ReportXmlUndefinedReference(QStringLiteral("deviceset"), deviceSetName);
+    if (!device)
+      return reader.ReportXmlUndefinedReference(QStringLiteral("device"), deviceName);
+    if (!device->GetTechnologies().contains(part->GetOwnTechnology()))
+      return reader.ReportXmlUndefinedReference(QStringLiteral("technology"), part->GetOwnTechnology());
+  };
+  if (!reader.hasError())
+    check();
+  if (reader.hasError()) {
+    delete part;
+    return;
+  }
+  const qint64 line = reader.lineNumber();
+  part->SetDevice(device);
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("attribute"))
+      ReadXmlAttributeList(reader, part->GetOwnAttributes());
+    else if (tag == QLatin1String("variant"))
+      ReadXmlVariant(reader, part);
+    else if (tag == QLatin1String("spice"))
+      ReadXmlSpice(reader, part);
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  if (reader.hasError()) {
+    delete part;
+    return;
+  }
+  part->SetOverrides(overridePackage3dUrn, overridePackageUrn, locallyModified);
+  if (!package3dUrn.isEmpty()) {
+    if (oPackage3d* package = library->FindPackage3dByUrn(package3dUrn, false))
+      part->SetPackage3d(package);
+    else
+      reader.WarnXmlUndefinedReference(QStringLiteral("package3d_urn"), package3dUrn);
+  }
+  owner->Insert(part);
+  reader.AddUnplacedPart(part, line);
 }

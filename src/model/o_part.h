@@ -92,7 +92,22 @@ public:
   void BeforeChildRemoved(oAny* child) override;
   void AfterChildRemoved(oAny* child) override;
   cLayerSet GetSupportedProperties() const override;
-  void WriteXml(cXmlWriter& writer) const override {}
+  QString GetInfoText() override;
+  void WriteXml(cXmlWriter& writer) const override;
+
+  // ---- device ----
+  oDevice* GetDevice() const { return m_device; }
+  oDeviceSet* GetDeviceSet() const;
+  oLibrary* GetLibrary() const;
+  // The device set takes values typed by the user rather than derived from the device.
+  bool IsUserValue() const;
+  oPackage3d* GetPackage3d() const { return m_package3d; }
+  // Raw setters for readers and the footprint change: no undo, no event. A device
+  // without package drops the overrides; a 3D package that caught up with the
+  // overridden one drops them too.
+  void SetDevice(oDevice* device);
+  void SetPackage3d(oPackage3d* package);
+  void SetOverrides(const QString& package3dUrn, const QString& packageUrn, bool locallyModified);
 
   // The part's own SPICE data, shared with whoever else holds it; set without undo.
   const std::shared_ptr<oSpicePinMapping>& GetSpicePinMapping() const { return m_spicePinMapping; }
@@ -125,3 +140,7 @@ private:
 
   static const bool AlwaysPopulated;
 };
+
+// Reads <part> into a schematic or module: its device, technology and 3D package are
+// looked up in the libraries the schematic read before.
+void ReadXmlPart(cXmlReadContext& reader, oAny* owner);

@@ -4,7 +4,9 @@
 #include "checks/erc.h"
 #include "kelvoassert.h"
 #include "model/drawfile.h"
+#include "model/o_attribute.h"
 #include "model/o_bus.h"
+#include "model/o_part.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
@@ -287,11 +289,7 @@ void oSchematic::WriteXml(cXmlWriter& writer) const
   m_teamModel->WriteXml(writer);
   WriteList(writer, "libraries", m_libraries);
   writer << "<attributes>\n";
-  QStringList names = m_globalAttributes.keys();
-  std::sort(names.begin(), names.end());
-  for (const QString& name : names)
-    writer << "<attribute" << XmlStringAttribute("name", name)
-           << XmlStringAttribute("value", m_globalAttributes.value(name)) << "/>\n";
+  WriteXmlAttributeList(writer, m_globalAttributes);
   writer << "</attributes>\n";
   WriteList(writer, "variantdefs", GetVariantDefs());
   writer << "<classes>\n";
@@ -325,6 +323,10 @@ cXmlChildReaders& oSchematic::ChildReaders()
     cXmlChildReaders table;
     table.Register(QStringLiteral("sheet"), ReadXmlSheet);
     table.Register(QStringLiteral("variantdef"), ReadXmlVariantDef);
+    table.Register(QStringLiteral("part"), ReadXmlPart);
+    table.Register(QStringLiteral("attribute"), [](cXmlReadContext& reader, oAny* schematic) {
+      ReadXmlAttributeList(reader, schematic->ToSchematic()->GetGlobalAttributes());
+    });
     table.Register(QStringLiteral("class"), [](cXmlReadContext& reader, oAny* schematic) {
       oDrawing* drawing = schematic->GetOwnerDrawing();
       if (cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr)

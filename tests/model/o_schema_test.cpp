@@ -150,7 +150,7 @@ TEST(SchematicFile, UnknownAttributesAndTagsAreWarningsThatLoad)
 
 TEST(SchematicFile, AnItemWhoseModelCantBeReadYetRefusesTheFile)
 {
-  for (const char* body : {"<parts>\n<part name=\"R1\"/>\n</parts>\n", "<sheets>\n<sheet>\n<instances>\n"
+  for (const char* body : {"<modules>\n<module name=\"M\"/>\n</modules>\n", "<sheets>\n<sheet>\n<instances>\n"
                                                                        "<instance part=\"R1\" gate=\"G$1\" x=\"0\" y=\"0\"/>\n"
                                                                        "</instances>\n</sheet>\n</sheets>\n"}) {
     const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(QLatin1String(body)));

@@ -128,14 +128,15 @@ TEST(VariantFile, EntriesOfAPartAreBoundToTheirDefinitionInUpperCase)
     const char* technology;
     bool populate;
   };
+  // The device has only the unnamed technology.
   const Case cases[] = {
-    {"own values are taken", "<variant name=\"PROTO\"/>", "9.6.2", true, "", "10k", "T1", true},
-    {"given values", "<variant name=\"proto\" populate=\"no\" value=\"22k\" technology=\"t2\"/>", "9.6.2", true, "",
-     "22k", "T2", false},
-    {"an empty technology of a newer file", "<variant name=\"Proto\" technology=\"\"/>", "9.6.2", true, "", "10k", "",
-     true},
+    {"own values are taken", "<variant name=\"PROTO\"/>", "9.6.2", true, "", "10k", "", true},
+    {"given values", "<variant name=\"proto\" populate=\"no\" value=\"22k\" technology=\"\"/>", "9.6.2", true, "",
+     "22k", "", false},
     {"an empty technology of 6.4.0 counts as absent", "<variant name=\"Proto\" technology=\"\"/>", "6.4.0", true, "",
-     "10k", "T1", true},
+     "10k", "", true},
+    {"a technology the device lacks", "<variant name=\"Proto\" technology=\"t2\"/>", "9.6.2", true,
+     "attribute 'technology' references undefined object 'T2' in tag <variant>", "", "", true},
     {"a variant before its definition", "<variant name=\"PROTO\"/>", "9.6.2", false,
      "attribute 'name' references undefined object 'PROTO' in tag <variant>", "", "", true},
     {"no name", "<variant value=\"1\"/>", "9.6.2", true, "invalid/missing attribute 'name' in tag <variant>", "", "",
@@ -143,11 +144,12 @@ TEST(VariantFile, EntriesOfAPartAreBoundToTheirDefinitionInUpperCase)
     {"twice in one part", "<variant name=\"PROTO\"/><variant name=\"PROTO\"/>", "9.6.2", true,
      "redefinition of name 'PROTO' in tag <variant>", "", "", true},
   };
+  oDevice* device = s.AddDevice(QStringLiteral("R"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     oPart part(s.Schematic());
     part.SetOwnValue(QStringLiteral("10k"));
-    part.SetOwnTechnology(QStringLiteral("T1"));
+    part.SetDevice(device);
     const tVariantRead read = ReadVariant(&part, c.defined ? s.proto : nullptr, QLatin1String(c.xml), c.version);
     EXPECT_EQ(read.error, QLatin1String(c.error));
     if (*c.error)

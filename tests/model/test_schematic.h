@@ -5,7 +5,9 @@
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "model/o_device.h"
 #include "model/o_drawin.h"
+#include "model/o_librar.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
@@ -57,6 +59,25 @@ struct tSchematicDrawing {
     drawing.BeginUndoStep(QStringLiteral("edit"));
     change();
     drawing.EndUndoStep();
+  }
+  // An embedded library "rcl" with the device set of that name and its unnamed device,
+  // built outside undo; answers the device.
+  oDevice* AddDevice(const QString& deviceSetName, bool userValue = false)
+  {
+    oLibrary* library = Schematic()->FindLibrary(cLibraryRef(QStringLiteral("rcl"), QString()));
+    if (!library) {
+      library = new oLibrary(Schematic());
+      library->SetLibraryRef(cLibraryRef(QStringLiteral("rcl"), QString()));
+      Schematic()->Insert(library);
+    }
+    auto* set = new oDeviceSet(library);
+    set->SetName(deviceSetName);
+    set->AssignUserValue(userValue);
+    library->Insert(set);
+    auto* device = new oDevice(set);
+    device->SetName(QString(""));
+    set->Insert(device);
+    return device;
   }
   // A net of one segment with one net wire from (0, 0) to (254000, 0), built outside undo.
   oNet* AddNet(const QString& name, int sheet = 1)
