@@ -487,7 +487,7 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
   reader.GetVariantNamesOfPart().clear();
   QXmlStreamAttributes attributes = reader.attributes();
   cLibraryRef reference;
-  const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QString());
+  const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"));
   const cXmlFileVersion version = reader.GetFileVersion();
   const int nameMode = GetRoundedMajorVersion(version.major, version.minor) >= 7 ? 1 : 0;
   QString deviceSetName, deviceName, package3dUrn, overridePackage3dUrn, overridePackageUrn;

@@ -2,6 +2,7 @@
 
 #include "model/namecheck.h"
 #include "model/o_variant.h"
+#include "model/parsexml.h"
 
 #include "test_schematic.h"
 
@@ -111,4 +112,104 @@ TEST(PartNames, NameCheckModeAndFreeNamesOverParts)
   EXPECT_EQ(GetNameCheckMode(s.part, QStringLiteral("R2")), ncmNoAmpersand);
   EXPECT_EQ(GetNameCheckMode(s.part, QStringLiteral("R&2")), ncmPlain);
   EXPECT_EQ(GetNameCheckMode(s.part, QStringLiteral("M1:R2")), ncmPlain);
+}
+
+namespace o_part_test {
+
+// What reading one <part> into the schematic left.
+struct tPartRead {
+  QString error;
+  QStringList warnings;
+  oPart* part = nullptr;
+};
+
+tPartRead ReadPart(oAny* owner, const QString& xml)
+{
+  cXmlReadContext reader(xml);
+  reader.CheckXmlFileVersion(QStringLiteral("9.6.2"));
+  reader.readNextStartElement();
+  const oSchematicBase* base = owner->ToSchematicBase();
+  const int before = base->GetParts().Count();
+  ReadXmlPart(reader, owner);
+  tPartRead result;
+  result.error = reader.hasError() ? reader.errorString() : QString();
+  result.warnings = reader.GetWarnings();
+  if (base->GetParts().Count() > before)
+    for (cObjectListIterator it(const_cast<cObjectList&>(base->GetParts())); oAny* part = it.Current(); it.Next())
+      result.part = part->ToPart();
+  return result;
+}
+
+} // namespace o_part_test
+
+TEST(PartFile, ValuesShowAndWriteAsTheDeviceSetTakesThem)
+{
+  struct Case {
+    const char* what;
+    bool userValue;
+    const char* value; // attribute text, null: none
+    const char* shown;
+    const char* written;
+  };
+  const Case cases[] = {
+    {"no value of a derived set", false, nullptr, "R", "<part name=\"R9\" library=\"rcl\" deviceset=\"R\" device=\"\"/>\n"},
+    {"an empty value of a derived set", false, "", "",
+     "<part name=\"R9\" library=\"rcl\" deviceset=\"R\" device=\"\" value=\"\"/>\n"},
+    {"no value of a user-value set", true, nullptr, "",
+     "<part name=\"R9\" library=\"rcl\" deviceset=\"R\" device=\"\"/>\n"},
+    {"a typed value", true, "4k7", "4k7",
+     "<part name=\"R9\" library=\"rcl\" deviceset=\"R\" device=\"\" value=\"4k7\"/>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tPartSchematic s;
+    s.AddDevice(QStringLiteral("R"), c.userValue);
+    const QString value = c.value ? QStringLiteral(" value=\"%1\"").arg(QLatin1String(c.value)) : QString();
+    const tPartRead read =
+      ReadPart(s.Schematic(), QStringLiteral("<part name=\"r9\" library=\"rcl\" deviceset=\"r\"%1/>").arg(value));
+    ASSERT_TRUE(read.part) << read.error.toStdString();
+    EXPECT_EQ(read.part->GetValue(), QLatin1String(c.shown));
+    EXPECT_EQ(TestObjects::WrittenXml(*read.part).toStdString(), std::string(c.written));
+  }
+}
+
+TEST(PartFile, TheReaderRefusesWhatItCannotBind)
+{
+  const struct {
+    const char* xml;
+    const char* error;
+  } cases[] = {
+    {"<part library=\"rcl\" deviceset=\"R\"/>", "invalid/missing attribute 'name' in tag <part>"},
+    {"<part name=\"R1\" library=\"rcl\" deviceset=\"R\"/>", "redefinition of name 'R1' in tag <part>"},
+    {"<part name=\"R2\" deviceset=\"R\"/>", "invalid/missing attribute 'library' in tag <part>"},
+    {"<part name=\"R2\" library=\"rcl\"/>", "invalid/missing attribute 'deviceset' in tag <part>"},
+    {"<part name=\"R2\" library=\"none\" deviceset=\"R\"/>", "tag <part> references undefined library 'none'"},
+    {"<part name=\"R2\" library=\"none\" library_urn=\"urn:adsk.eagle:library:1\" deviceset=\"R\"/>",
+     "tag <part> references undefined library 'none (id: urn:adsk.eagle:library:1)'"},
+    {"<part name=\"R2\" library=\"rcl\" deviceset=\"C\"/>",
+     "attribute 'deviceset' references undefined object 'C' in tag <part>"},
+    {"<part name=\"R2\" library=\"rcl\" deviceset=\"R\" device=\"x\"/>",
+     "attribute 'device' references undefined object 'X' in tag <part>"},
+    {"<part name=\"R2\" library=\"rcl\" deviceset=\"R\" technology=\"t\"/>",
+     "attribute 'technology' references undefined object 'T' in tag <part>"},
+  };
+  for (const auto& c : cases) {
+    tPartSchematic s;
+    s.AddDevice(QStringLiteral("R"));
+    const tPartRead read = ReadPart(s.Schematic(), QLatin1String(c.xml));
+    EXPECT_EQ(read.error, QLatin1String(c.error)) << c.xml;
+    EXPECT_FALSE(read.part) << c.xml;
+  }
+
+  // Unknown attributes and a 3D package the library lacks only warn.
+  tPartSchematic s;
+  s.AddDevice(QStringLiteral("R"));
+  const tPartRead read = ReadPart(
+    s.Schematic(), QStringLiteral("<part name=\"R2\" library=\"rcl\" deviceset=\"R\" package3d_urn=\"urn:x:1\" size=\"2\">"
+                                  "<attribute name=\"tol\" value=\"1%\"/><x/></part>"));
+  ASSERT_TRUE(read.part) << read.error.toStdString();
+  EXPECT_EQ(read.warnings.size(), 3) << read.warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(read.part->GetOwnAttributes().value(QStringLiteral("TOL")), QStringLiteral("1%"));
+  EXPECT_FALSE(read.part->GetPackage3d());
+  EXPECT_EQ(read.part->GetInfoText(), QStringLiteral("Part: R2, , rcl"));
 }
