@@ -32,6 +32,8 @@ public:
   // A drill hole at the centre (in drawing coordinates): answers true when the visitor
   // took it as such, otherwise the hole is offered again as a circle.
   virtual bool VisitHole(int32_t x, int32_t y, int32_t radius) { return false; }
+  // Whether the visitor takes splines whole rather than as straight pieces.
+  virtual bool TakesCurves() const { return false; }
 
   // Walk state; its meaning belongs to the derived visitors.
   int64_t context = 0;

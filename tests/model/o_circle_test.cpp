@@ -20,7 +20,7 @@
 using TestObjects::mm;
 using TestObjects::tPrimitiveSheet;
 
-namespace {
+namespace o_circle_test {
 
 TestObjects::tReadResult<oCircle> ReadCircle(const QString& xml, tPrimitiveSheet& sheet)
 {
@@ -29,7 +29,9 @@ TestObjects::tReadResult<oCircle> ReadCircle(const QString& xml, tPrimitiveSheet
 }
 
 
-} // namespace
+} // namespace o_circle_test
+
+using namespace o_circle_test;
 
 TEST(Circle, ReadsAndWritesTheElement)
 {

@@ -16,7 +16,7 @@
 using TestObjects::mm;
 using TestObjects::tPrimitiveSheet;
 
-namespace {
+namespace o_rectangle_test {
 
 
 TestObjects::tReadResult<oRectangle> ReadRectangle(const QString& xml, tPrimitiveSheet& sheet)
@@ -25,13 +25,9 @@ TestObjects::tReadResult<oRectangle> ReadRectangle(const QString& xml, tPrimitiv
                                               [](oAny* object) { return object->ToRectangle(); });
 }
 
-// Whether two corners lie within a unit of each other (turned corners round).
-bool Near(tPoint a, tPoint b)
-{
-  return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
-}
+} // namespace o_rectangle_test
 
-} // namespace
+using namespace o_rectangle_test;
 
 TEST(Rectangle, ReadsAndWritesTheElementWithSortedCorners)
 {
@@ -102,7 +98,7 @@ TEST(Rectangle, DraggingOneSideOfARotatedRectangleLeavesTheOtherWhereItWas)
     const bool moves[4] = {c.x2Moves || c.y2Moves, c.x1Moves || c.y2Moves, c.x1Moves || c.y1Moves,
                            c.x2Moves || c.y1Moves};
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(Near(before[i], after[i]), !moves[i]) << i;
+      EXPECT_EQ(TestObjects::NearPoint(before[i], after[i]), !moves[i]) << i;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "test_objects.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace TestObjects {
 
@@ -36,6 +37,13 @@ struct tPrimitiveSheet {
     return Add(new T(box));
   }
 };
+
+// Whether two points lie within the tolerance of each other in x and in y (turned and
+// fitted points round).
+inline bool NearPoint(tPoint a, tPoint b, int32_t tolerance = 1)
+{
+  return std::abs(int64_t(a.x) - b.x) <= tolerance && std::abs(int64_t(a.y) - b.y) <= tolerance;
+}
 
 // The distance the object reports for a pick at the point, or -1 when it reports none.
 inline int32_t PickDistance(oAny& object, int32_t x, int32_t y)
