@@ -22,6 +22,8 @@
 class cDesignRules;
 class cSelectionFilter;
 class oAny;
+class oDevice;
+class oGate;
 class oSheet;
 
 // Editor modes: one bit per kind of drawing being edited; 0 is not yet known.
@@ -249,6 +251,19 @@ struct cDrawingSettingsValues {
   oAny* currentObject = nullptr;
   // The sheet whose objects are being drawn, set by the sheet while it draws them.
   mutable const oSheet* drawnSheet = nullptr;
+  // While a gate instance or the device-set editor draws a gate: the device whose pad
+  // names the pins show and the gate they belong to; the device set draws for the
+  // device of that name and is marked while it draws its gates. The drawn object is
+  // the gate being drawn.
+  mutable const oDevice* currentDevice = nullptr;
+  mutable const oGate* currentGate = nullptr;
+  mutable QString currentDeviceName;
+  mutable bool drawingDeviceSet = false;
+  mutable const oAny* drawnObject = nullptr;
+  // Pin names show cut before their first "@" (the library editor shows them whole).
+  bool cutPinNameSuffixes = true;
+  // Leaves out the direction and swap texts of pins and the level texts of gates.
+  bool hidePinAnnotations = false;
   // The current assembly variant; null when none.
   QString currentVariant;
 

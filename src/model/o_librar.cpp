@@ -22,15 +22,6 @@
 
 namespace LibraryDetail {
 
-template <class T>
-QList<T*> ListOf(const cObjectList& list)
-{
-  QList<T*> result;
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    result << static_cast<T*>(object);
-  return result;
-}
-
 template <class T, class Matches>
 T* FindIn(const cObjectList& list, Matches matches)
 {
@@ -41,12 +32,6 @@ T* FindIn(const cObjectList& list, Matches matches)
 }
 
 template <class T>
-T* FindByName(const cObjectList& list, const QString& name)
-{
-  return FindIn<T>(list, [&](T* object) { return object->GetName() == name; });
-}
-
-template <class T>
 T* FindByUrn(const cObjectList& list, const QString& urn, bool withVersion)
 {
   return FindIn<T>(list, [&](T* asset) { return UrnsMatch(urn, asset->GetUrn(), withVersion); });
@@ -54,12 +39,12 @@ T* FindByUrn(const cObjectList& list, const QString& urn, bool withVersion)
 
 QList<oDevice*> DevicesOf(const oDeviceSet* set)
 {
-  return ListOf<oDevice>(set->GetDevices());
+  return LibraryLists::Of<oDevice>(set->GetDevices());
 }
 
 QList<oGate*> GatesOf(const oDeviceSet* set)
 {
-  return ListOf<oGate>(set->GetGates());
+  return LibraryLists::Of<oGate>(set->GetGates());
 }
 
 // Whether a device uses the package or 3D package: as its footprint, in its list of
@@ -97,8 +82,6 @@ const bool LibraryReaderRegistered = [] {
 }();
 
 } // namespace LibraryDetail
-
-using namespace LibraryDetail;
 
 // ---- cLibraryRef ----
 
@@ -208,9 +191,9 @@ void oLibrary::RemoveChild(oAny* child, bool keepEmptyOwner)
   };
   if (cascades) {
     if (const oDeviceSet* set = child->ToDeviceSet()) {
-      for (const oGate* gate : GatesOf(set))
+      for (const oGate* gate : LibraryDetail::GatesOf(set))
         collect(symbols, gate->GetSymbol());
-      for (const oDevice* device : DevicesOf(set)) {
+      for (const oDevice* device : LibraryDetail::DevicesOf(set)) {
         collect(packages, device->GetPackage());
         for (oPackage3d* package3d : device->GetPackages3d())
           collect(packages3d, package3d);
@@ -278,7 +261,7 @@ bool oLibrary::ContainsObject(const oAny* object, bool direct) const
   const QList<oDeviceSet*> sets = GetDeviceSets();
   if (const oSymbol* symbol = object->ToSymbol()) {
     for (const oDeviceSet* set : sets)
-      for (const oGate* gate : GatesOf(set))
+      for (const oGate* gate : LibraryDetail::GatesOf(set))
         if (gate->GetSymbol() == symbol)
           return true;
     return false;
@@ -291,8 +274,8 @@ bool oLibrary::ContainsObject(const oAny* object, bool direct) const
     if (Parent() && Parent()->ToBoard())
       return Parent()->ContainsObject(object, direct);
     for (const oDeviceSet* set : sets)
-      for (const oDevice* device : DevicesOf(set))
-        if (DeviceUses(device, object))
+      for (const oDevice* device : LibraryDetail::DevicesOf(set))
+        if (LibraryDetail::DeviceUses(device, object))
           return true;
     return false;
   }
@@ -306,7 +289,7 @@ bool oLibrary::ContainsObject(const oAny* object, bool direct) const
   if (object->ToContact()) {
     const oPackage* package = object->Parent() ? object->Parent()->ToPackage() : nullptr;
     for (const oDeviceSet* set : sets)
-      for (const oDevice* device : DevicesOf(set))
+      for (const oDevice* device : LibraryDetail::DevicesOf(set))
         if (package && device->GetPackage() == package && !device->FindPinOfPad(object).isEmpty())
           return true;
     return false;
@@ -314,10 +297,10 @@ bool oLibrary::ContainsObject(const oAny* object, bool direct) const
   if (object->ToPin()) {
     const oAny* symbol = object->Parent();
     for (const oDeviceSet* set : sets)
-      for (const oGate* gate : GatesOf(set)) {
+      for (const oGate* gate : LibraryDetail::GatesOf(set)) {
         if (!symbol || gate->GetSymbol() != symbol)
           continue;
-        for (const oDevice* device : DevicesOf(set))
+        for (const oDevice* device : LibraryDetail::DevicesOf(set))
           if (!device->GetPadNamesOfPin(gate, object).isEmpty())
             return true;
       }
@@ -351,14 +334,14 @@ void oLibrary::WriteXmlLibrary(cXmlWriter& writer, bool packagesOnly) const
   writer << ">\n";
   if (!m_description.isEmpty())
     writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
-  WriteList(writer, "packages", m_packages);
+  LibraryDetail::WriteList(writer, "packages", m_packages);
   if (!writer.Omits(xoPackages3d) && !m_packages3d.IsEmpty()) {
-    WriteList(writer, "packages3d", m_packages3d);
+    LibraryDetail::WriteList(writer, "packages3d", m_packages3d);
     writer.SetUsed(xuPackages3d);
   }
   if (!packagesOnly) {
-    WriteList(writer, "symbols", m_symbols);
-    WriteList(writer, "devicesets", m_deviceSets);
+    LibraryDetail::WriteList(writer, "symbols", m_symbols);
+    LibraryDetail::WriteList(writer, "devicesets", m_deviceSets);
   }
   writer << "</library>\n";
 }
@@ -421,7 +404,7 @@ void ReadXmlLibrary(cXmlReadContext& reader, oAny* owner, const cFileLocation& l
 void oLibrary::UpgradePackage3dLinks()
 {
   for (const oDeviceSet* set : GetDeviceSets())
-    for (const oDevice* device : DevicesOf(set)) {
+    for (const oDevice* device : LibraryDetail::DevicesOf(set)) {
       oPackage* package = device->GetPackage();
       if (!package)
         continue;
@@ -463,43 +446,43 @@ bool oLibrary::HoldsAsset(const oAny* object) const
 
 oPackage* oLibrary::FindPackage(const QString& name) const
 {
-  return FindByName<oPackage>(m_packages, name);
+  return LibraryLists::Named<oPackage>(m_packages, name);
 }
 
 oPackage3d* oLibrary::FindPackage3d(const QString& name) const
 {
-  return FindByName<oPackage3d>(m_packages3d, name);
+  return LibraryLists::Named<oPackage3d>(m_packages3d, name);
 }
 
 oSymbol* oLibrary::FindSymbol(const QString& name) const
 {
-  return FindByName<oSymbol>(m_symbols, name);
+  return LibraryLists::Named<oSymbol>(m_symbols, name);
 }
 
 oDeviceSet* oLibrary::FindDeviceSet(const QString& name) const
 {
-  return FindByName<oDeviceSet>(m_deviceSets, name);
+  return LibraryLists::Named<oDeviceSet>(m_deviceSets, name);
 }
 
 oPackage* oLibrary::FindPackageByUrn(const QString& urn, bool withVersion) const
 {
-  return FindByUrn<oPackage>(m_packages, urn, withVersion);
+  return LibraryDetail::FindByUrn<oPackage>(m_packages, urn, withVersion);
 }
 
 oSymbol* oLibrary::FindSymbolByUrn(const QString& urn, bool withVersion) const
 {
-  return FindByUrn<oSymbol>(m_symbols, urn, withVersion);
+  return LibraryDetail::FindByUrn<oSymbol>(m_symbols, urn, withVersion);
 }
 
 oDeviceSet* oLibrary::FindDeviceSetByUrn(const QString& urn, bool withVersion) const
 {
-  return FindByUrn<oDeviceSet>(m_deviceSets, urn, withVersion);
+  return LibraryDetail::FindByUrn<oDeviceSet>(m_deviceSets, urn, withVersion);
 }
 
 oPackage3d* oLibrary::FindPackage3dByUrn(const QString& urn, bool exact) const
 {
   const QString base = GetUrnWithoutVersion(urn);
-  return FindIn<oPackage3d>(m_packages3d, [&](oPackage3d* package3d) {
+  return LibraryDetail::FindIn<oPackage3d>(m_packages3d, [&](oPackage3d* package3d) {
     return exact ? package3d->GetUrn() == urn : GetUrnWithoutVersion(package3d->GetUrn()) == base;
   });
 }
@@ -574,29 +557,29 @@ oAny* oLibrary::FindAssetByFileName(const QString& name, QString& kind) const
 
 QList<oPackage*> oLibrary::GetPackages() const
 {
-  return ListOf<oPackage>(m_packages);
+  return LibraryLists::Of<oPackage>(m_packages);
 }
 
 QList<oPackage3d*> oLibrary::GetPackages3d() const
 {
-  return ListOf<oPackage3d>(m_packages3d);
+  return LibraryLists::Of<oPackage3d>(m_packages3d);
 }
 
 QList<oSymbol*> oLibrary::GetSymbols() const
 {
-  return ListOf<oSymbol>(m_symbols);
+  return LibraryLists::Of<oSymbol>(m_symbols);
 }
 
 QList<oDeviceSet*> oLibrary::GetDeviceSets() const
 {
-  return ListOf<oDeviceSet>(m_deviceSets);
+  return LibraryLists::Of<oDeviceSet>(m_deviceSets);
 }
 
 QList<oDeviceSet*> oLibrary::GetDeviceSetsUsingPackage(const oPackage* package) const
 {
   QList<oDeviceSet*> result;
   for (oDeviceSet* set : GetDeviceSets())
-    for (const oDevice* device : DevicesOf(set))
+    for (const oDevice* device : LibraryDetail::DevicesOf(set))
       if (device->GetPackage() == package) {
         result << set;
         break;
@@ -608,7 +591,7 @@ QList<oDeviceSet*> oLibrary::GetDeviceSetsUsingSymbol(const oSymbol* symbol) con
 {
   QList<oDeviceSet*> result;
   for (oDeviceSet* set : GetDeviceSets())
-    for (const oGate* gate : GatesOf(set))
+    for (const oGate* gate : LibraryDetail::GatesOf(set))
       if (gate->GetSymbol() == symbol) {
         result << set;
         break;
@@ -620,7 +603,7 @@ QList<oDeviceSet*> oLibrary::GetDeviceSetsUsingPackage3d(const oPackage3d* packa
 {
   QList<oDeviceSet*> result;
   for (oDeviceSet* set : GetDeviceSets())
-    for (const oDevice* device : DevicesOf(set))
+    for (const oDevice* device : LibraryDetail::DevicesOf(set))
       if (device->GetPackages3d().contains(const_cast<oPackage3d*>(package3d))) {
         result << set;
         break;
@@ -641,7 +624,7 @@ std::vector<tDeviceVariant> oLibrary::GetDeviceVariants() const
 {
   std::vector<tDeviceVariant> variants;
   for (const oDeviceSet* set : GetDeviceSets())
-    for (oDevice* device : DevicesOf(set))
+    for (oDevice* device : LibraryDetail::DevicesOf(set))
       for (const QString& technology : device->GetTechnologies())
         variants.push_back({device->GetFullName(technology, false), device, technology});
   return variants;
@@ -672,12 +655,12 @@ bool RenameClashing(const oLibrary* library, const T* incoming, Find find)
 
 bool oLibrary::RenameClashingPackage(const oPackage* incoming)
 {
-  return RenameClashing(this, incoming, [this](const QString& name) { return FindPackage(name); });
+  return LibraryDetail::RenameClashing(this, incoming, [this](const QString& name) { return FindPackage(name); });
 }
 
 bool oLibrary::RenameClashingSymbol(const oSymbol* incoming)
 {
-  return RenameClashing(this, incoming, [this](const QString& name) { return FindSymbol(name); });
+  return LibraryDetail::RenameClashing(this, incoming, [this](const QString& name) { return FindSymbol(name); });
 }
 
 bool oLibrary::RenameClashingPackage3d(const oPackage3d* incoming)
@@ -700,8 +683,8 @@ oDeviceSet* oLibrary::AddDeviceSetCopy(const oDeviceSet* source, oDeviceSet* cop
                                        const QHash<const oPackage*, oPackage*>& packages,
                                        const QHash<const oPackage3d*, oPackage3d*>& packages3d)
 {
-  const QList<oGate*> gates = GatesOf(source);
-  const QList<oDevice*> devices = DevicesOf(source);
+  const QList<oGate*> gates = LibraryDetail::GatesOf(source);
+  const QList<oDevice*> devices = LibraryDetail::DevicesOf(source);
   // Half a copy would point into another library: refuse before anything changes.
   for (const oGate* gate : gates)
     if (gate->GetSymbol() && !symbols.value(gate->GetSymbol()))

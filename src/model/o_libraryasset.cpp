@@ -2,10 +2,14 @@
 
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
+#include "messages.h"
 #include "model/namecheck.h"
 #include "model/o_librar.h"
 #include "model/parsexml.h"
+#include "texttools.h"
 #include "urns.h"
+
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -218,6 +222,42 @@ void oLibraryAsset::WriteXmlElement(cXmlWriter& writer, const char* tag, int urn
   for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
     child->WriteXml(writer);
   writer << "</" << tag << ">\n";
+}
+
+QString oLibraryAsset::SelectChildrenByPattern(const cObjectList& list, const std::function<bool(oAny*)>& takes,
+                                               const QString& pattern, oContainer* container,
+                                               const QString& format) const
+{
+  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                      QRegularExpression::CaseInsensitiveOption);
+  QStringList names;
+  QString status;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next()) {
+    if (!takes(child) || !expression.match(child->GetName()).hasMatch())
+      continue;
+    if (container)
+      container->Add(child);
+    if (names.isEmpty())
+      status = child->GetInfoText();
+    names << child->GetName();
+  }
+  if (names.size() > 1) {
+    names.sort(Qt::CaseSensitive);
+    status = format.arg(pattern).arg(names.size()).arg(FormatStringListShort(names, 5));
+  }
+  return status;
+}
+
+int oLibraryAsset::DeleteChildUnlessUsed(oAny* child, bool single, bool used, const QString& refusal,
+                                         const QString& groupHint)
+{
+  if (!used)
+    return oEditable::DeleteChild(child, single ? 1 : 0, false);
+  if (single) {
+    ShowMessage(mkError | mbOk, refusal);
+    return -1;
+  }
+  return ShowMessage(mkError | mbOk | mbCancel, refusal + groupHint) == mbCancel ? -2 : -1;
 }
 
 cBox oLibraryAsset::GetEmptyBox(int32_t halfWidth, int32_t halfHeight) const

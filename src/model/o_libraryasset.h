@@ -6,10 +6,12 @@
 
 #include "model/o_multip.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class cXmlChildReaders;
 class cXmlReadContext;
@@ -76,6 +78,9 @@ public:
   // library. A library file keeps the URN only of footprints unless keepUrn is set.
   oLibraryAsset* CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const;
 
+  // The attributes every asset element carries: name, urn, locally_modified,
+  // library_version and library_locally_modified. False for an attribute of another name.
+  bool ReadXmlAssetAttribute(const QString& name, const QString& value, bool& valid);
   // The element readers of packages and symbols: the attributes every asset carries,
   // then the description and the children. A child whose tag is one of the asset's
   // goes to its reader, which refuses the file while that kind has none yet (saving
@@ -87,12 +92,19 @@ public:
   void WriteXmlElement(cXmlWriter& writer, const char* tag, int urnOmission) const;
 
 protected:
+  // The children of the list that the predicate takes and whose names match the
+  // wildcard pattern (whole name, ignoring case), each added to the container when one
+  // is given. The answer: the first one's info text, or for several the format filled
+  // with the pattern, their number and their names sorted, five at the most.
+  QString SelectChildrenByPattern(const cObjectList& list, const std::function<bool(oAny*)>& takes,
+                                  const QString& pattern, oContainer* container, const QString& format) const;
+  // Deletes the child unless the asset's users still need it: then the refusal is shown,
+  // with OK only for a single deletion (-1), and within a group deletion with the hint
+  // and a Cancel button that stops the rest of the group (-2; OK skips the child, -1).
+  int DeleteChildUnlessUsed(oAny* child, bool single, bool used, const QString& refusal, const QString& groupHint);
   // Swaps the whole state with another asset: the oAny part, the asset fields and the
   // child lists, pairwise.
   void ExchangeAsset(oLibraryAsset& other);
-  // The attributes every asset element carries: name, urn, locally_modified,
-  // library_version and library_locally_modified. False for an attribute of another name.
-  bool ReadXmlAssetAttribute(const QString& name, const QString& value, bool& valid);
   // The same four attributes after the name, each left out as the writer and the
   // defaults say. urnOmission: the writer's switch for this kind of asset.
   void WriteXmlAssetAttributes(cXmlWriter& writer, int urnOmission) const;
@@ -114,3 +126,27 @@ private:
   bool m_locallyModified = false;
   mutable bool m_copying = false;
 };
+
+namespace LibraryLists {
+
+// The objects of a list that holds objects of one class only, in list order.
+template <class T>
+QList<T*> Of(const cObjectList& list)
+{
+  QList<T*> result;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    result << static_cast<T*>(object);
+  return result;
+}
+
+// The first of them whose name is the given one exactly, or null.
+template <class T>
+T* Named(const cObjectList& list, const QString& name)
+{
+  for (T* object : Of<T>(list))
+    if (object->GetName() == name)
+      return object;
+  return nullptr;
+}
+
+} // namespace LibraryLists

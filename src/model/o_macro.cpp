@@ -20,7 +20,6 @@
 #include "model/parsexml.h"
 #include "texttools.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -66,8 +65,6 @@ bool ContactLiesOn(const oContact* contact, int layer)
 
 } // namespace PackageDetail
 
-using namespace PackageDetail;
-
 // ---- oAny ----
 
 bool oPackage::AcceptsChild(const oAny* object, const QString& name) const
@@ -107,13 +104,13 @@ void oPackage::Exchange(oAny* other)
 cBox oPackage::GetBoundingBox() const
 {
   const cBox box = oLibraryAsset::GetBoundingBox();
-  return box.IsEmpty() ? GetEmptyBox(EmptyEditHalfSide, EmptyEditHalfSide) : box;
+  return box.IsEmpty() ? GetEmptyBox(PackageDetail::EmptyEditHalfSide, PackageDetail::EmptyEditHalfSide) : box;
 }
 
 cBox oPackage::GetExtent() const
 {
   const cBox box = oLibraryAsset::GetExtent();
-  return box.IsEmpty() ? GetEmptyBox(EmptyEditHalfSide, EmptyEditHalfSide) : box;
+  return box.IsEmpty() ? GetEmptyBox(PackageDetail::EmptyEditHalfSide, PackageDetail::EmptyEditHalfSide) : box;
 }
 
 bool oPackage::ContainsObject(const oAny* object, bool direct) const
@@ -126,7 +123,7 @@ bool oPackage::ContainsObject(const oAny* object, bool direct) const
 bool oPackage::IsOnLayer(int layer) const
 {
   bool found = false;
-  ForEachChild(*this, [&](oAny* child) { found = found || child->IsOnLayer(layer); });
+  PackageDetail::ForEachChild(*this, [&](oAny* child) { found = found || child->IsOnLayer(layer); });
   return found;
 }
 
@@ -145,29 +142,14 @@ oAny* oPackage::FindObjectByName(const QString& name, QString& message)
 
 QString oPackage::FindObjectsByPattern(const QString& pattern, oContainer* container)
 {
-  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
-                                      QRegularExpression::CaseInsensitiveOption);
-  QStringList names;
-  QString status;
-  for (oContact* contact : Contacts(*this)) {
-    if (!expression.match(contact->GetName()).hasMatch())
-      continue;
-    if (container)
-      container->Add(contact);
-    if (names.isEmpty())
-      status = contact->GetInfoText();
-    names << contact->GetName();
-  }
-  if (names.size() > 1) {
-    names.sort(Qt::CaseSensitive);
-    status = TR("%1: Pads: %2 (%3)").arg(pattern).arg(names.size()).arg(FormatStringListShort(names, 5));
-  }
-  return status;
+  return SelectChildrenByPattern(
+    GetChildren(), [](oAny* child) { return child->ToContact() != nullptr; }, pattern, container,
+    TR("%1: Pads: %2 (%3)"));
 }
 
 oContact* oPackage::FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const
 {
-  for (oContact* contact : Contacts(*this)) {
+  for (oContact* contact : PackageDetail::Contacts(*this)) {
     int32_t cx = 0, cy = 0;
     contact->GetCenter(cx, cy);
     if (cx == x && cy == y && (!contact->ToSmd() || layers.Contains(contact->GetLayer())))
@@ -180,7 +162,7 @@ oContact* oPackage::FindContactAt(int32_t x, int32_t y, const cLayerSet& layers)
 
 oContact* oPackage::FindContact(const QString& name) const
 {
-  for (oContact* contact : Contacts(*this))
+  for (oContact* contact : PackageDetail::Contacts(*this))
     if (contact->GetName() == name)
       return contact;
   return nullptr;
@@ -188,7 +170,7 @@ oContact* oPackage::FindContact(const QString& name) const
 
 int oPackage::CountContacts() const
 {
-  return int(Contacts(*this).size());
+  return int(PackageDetail::Contacts(*this).size());
 }
 
 bool oPackage::HasContacts() const
@@ -198,7 +180,7 @@ bool oPackage::HasContacts() const
 
 bool oPackage::HasOnlySmds() const
 {
-  for (oContact* contact : Contacts(*this))
+  for (oContact* contact : PackageDetail::Contacts(*this))
     if (!contact->ToSmd())
       return false;
   return true;
@@ -209,7 +191,7 @@ bool oPackage::IsBga() const
   if (!HasOnlySmds())
     return false;
   QSet<int32_t> xs, ys;
-  const std::vector<oContact*> contacts = Contacts(*this);
+  const std::vector<oContact*> contacts = PackageDetail::Contacts(*this);
   for (oContact* contact : contacts) {
     int32_t x = 0, y = 0;
     contact->GetCenter(x, y);
@@ -224,7 +206,7 @@ bool oPackage::IsBga() const
 bool oPackage::HasText(const QString& text, Qt::CaseSensitivity sensitivity) const
 {
   bool found = false;
-  ForEachChild(*this, [&](oAny* child) {
+  PackageDetail::ForEachChild(*this, [&](oAny* child) {
     found = found || (child->ToText() && child->GetValue().compare(text, sensitivity) == 0);
   });
   return found;
@@ -242,7 +224,7 @@ oContact* oPackage::FindMatchingContact(const oContact* contact, bool byName) co
 QHash<QString, QString> oPackage::MapContactNames(const oPackage* other, bool byName) const
 {
   QHash<QString, QString> names;
-  for (oContact* contact : Contacts(*this)) {
+  for (oContact* contact : PackageDetail::Contacts(*this)) {
     const oContact* match = other->FindMatchingContact(contact, byName);
     names.insert(contact->GetName(), match ? match->GetName() : QString());
   }
@@ -334,11 +316,11 @@ void FollowChain(const cWireEnds& ends, oContact* contact, tPoint start, int lay
 
 void oPackage::UpdateConnectedCopper()
 {
-  ClearFlagsRecursive(ofCopperTaken);
-  const std::vector<oContact*> contacts = Contacts(*this);
+  ClearFlagsRecursive(PackageDetail::ofCopperTaken);
+  const std::vector<oContact*> contacts = PackageDetail::Contacts(*this);
   for (oContact* contact : contacts)
     contact->ClearAttachedWires();
-  const cWireEnds ends(*this);
+  const PackageDetail::cWireEnds ends(*this);
   std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> centres;
   for (size_t i = 0; i < contacts.size(); ++i) {
     int32_t x = 0, y = 0;
@@ -347,9 +329,9 @@ void oPackage::UpdateConnectedCopper()
   }
   // The layers on which each contact already has its polygon.
   QHash<const oContact*, cLayerSet> polygonLayers;
-  ForEachChild(*this, [&](oAny* child) {
+  PackageDetail::ForEachChild(*this, [&](oAny* child) {
     const int layer = child->GetLayer();
-    if (!IsCopperLayer(layer))
+    if (!PackageDetail::IsCopperLayer(layer))
       return;
     if (oWire* wire = child->ToWire()) {
       // The contacts at either end, in list order.
@@ -361,14 +343,14 @@ void oPackage::UpdateConnectedCopper()
       std::sort(candidates.begin(), candidates.end());
       for (size_t index : candidates) {
         oContact* contact = contacts[index];
-        if (!ContactLiesOn(contact, layer))
+        if (!PackageDetail::ContactLiesOn(contact, layer))
           continue;
         int32_t x = 0, y = 0;
         contact->GetCenter(x, y);
         const int end = wire->GetEndAt(x, y);
         contact->AttachWire(wire);
-        wire->SetFlags(ofCopperTaken);
-        FollowChain(ends, contact, wire->GetEndPoint(end == 0), layer);
+        wire->SetFlags(PackageDetail::ofCopperTaken);
+        PackageDetail::FollowChain(ends, contact, wire->GetEndPoint(end == 0), layer);
       }
     } else if (oPolygon* polygon = child->ToPolygon()) {
       if (polygon->pour == ppCutout)
@@ -377,14 +359,14 @@ void oPackage::UpdateConnectedCopper()
       if (!contour)
         return;
       for (oContact* contact : contacts) {
-        if (!ContactLiesOn(contact, layer) || polygonLayers.value(contact).Contains(layer))
+        if (!PackageDetail::ContactLiesOn(contact, layer) || polygonLayers.value(contact).Contains(layer))
           continue;
         int32_t x = 0, y = 0;
         contact->GetCenter(x, y);
         if (!PointInPolygon(x, y, contour.get()))
           continue;
         contact->AttachWire(polygon);
-        polygon->SetFlags(ofCopperTaken);
+        polygon->SetFlags(PackageDetail::ofCopperTaken);
         polygonLayers[contact] += layer;
         break;
       }
@@ -394,7 +376,7 @@ void oPackage::UpdateConnectedCopper()
 
 void oPackage::FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer)
 {
-  FollowChain(cWireEnds(*this), contact, tPoint(x, y), layer);
+  PackageDetail::FollowChain(PackageDetail::cWireEnds(*this), contact, tPoint(x, y), layer);
 }
 
 // ---- XML ----

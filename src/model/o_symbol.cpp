@@ -1,10 +1,12 @@
 #include "model/o_symbol.h"
 
 #include "geometry/decomposer.h"
+#include "kelvoassert.h"
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
 #include "model/o_librar.h"
+#include "model/o_pin.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 #include "model/o_text.h"
@@ -70,19 +72,66 @@ void oSymbol::WriteXml(cXmlWriter& writer) const
   WriteXmlElement(writer, "symbol", xoSymbolUrns);
 }
 
-oAny* oSymbol::FindPin(const QString& name) const
+oPin* oSymbol::FindPin(const QString& name) const
 {
-  return SymbolDetail::FindChild(*this, [&](oAny* child) { return child->ToPin() && child->GetName() == name; });
+  oAny* pin = SymbolDetail::FindChild(*this, [&](oAny* child) { return child->ToPin() && child->GetName() == name; });
+  return pin ? pin->ToPin() : nullptr;
 }
 
-oAny* oSymbol::FindPinAt(int32_t x, int32_t y) const
+oPin* oSymbol::FindPinAt(int32_t x, int32_t y) const
 {
-  return SymbolDetail::FindChild(*this, [&](oAny* child) {
+  oAny* pin = SymbolDetail::FindChild(*this, [&](oAny* child) {
     int32_t px = 0, py = 0;
     if (child->ToPin())
       child->GetCenter(px, py);
     return child->ToPin() && px == x && py == y;
   });
+  return pin ? pin->ToPin() : nullptr;
+}
+
+oPin* oSymbol::FindMatchingPin(const oPin* pin, bool byName) const
+{
+  if (byName)
+    return FindPin(pin->GetName());
+  int32_t x = 0, y = 0;
+  pin->GetCenter(x, y);
+  return FindPinAt(x, y);
+}
+
+QHash<QString, QString> oSymbol::MapPinNames(const oSymbol* other, bool byName) const
+{
+  QHash<QString, QString> names;
+  SymbolDetail::FindChild(*this, [&](oAny* child) {
+    if (const oPin* pin = child->ToPin()) {
+      const oPin* match = other->FindMatchingPin(pin, byName);
+      names.insert(pin->GetName(), match ? match->GetName() : QString());
+    }
+    return false;
+  });
+  return names;
+}
+
+int oSymbol::DeleteChild(oAny* child, int single, bool)
+{
+  const bool connected = child->ToPin() && ContainsObject(child, false);
+  return DeleteChildUnlessUsed(child, single != 0, connected,
+                               TR("Can't delete pin '%1' because it is connected to a pad!").arg(child->GetName()),
+                               TR("\n\nClick OK to skip deleting this pin,\nCancel to cancel deleting the group."));
+}
+
+oAny* oSymbol::FindObjectByName(const QString& name, QString& message)
+{
+  oPin* pin = FindPin(name);
+  if (!pin)
+    message = TR("Unknown pin: %1").arg(name);
+  return pin;
+}
+
+QString oSymbol::FindObjectsByPattern(const QString& pattern, oContainer* container)
+{
+  return SelectChildrenByPattern(
+    GetChildren(), [](oAny* child) { return child->ToPin() != nullptr; }, pattern, container,
+    TR("%1: Pins: %2 (%3)"));
 }
 
 int oSymbol::CountPins() const
@@ -121,6 +170,7 @@ cXmlChildReaders& oSymbol::ChildReaders()
     cXmlChildReaders table;
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
+    table.Register(QStringLiteral("pin"), ReadXmlPin);
     table.Register(QStringLiteral("circle"), ReadXmlCircle);
     table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
     table.Register(QStringLiteral("frame"), ReadXmlFrame);

@@ -4,6 +4,7 @@
 
 #include "model/o_libraryasset.h"
 
+#include <QHash>
 #include <QString>
 
 class cXmlReadContext;
@@ -31,16 +32,26 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Symbol"); }
   void WriteXml(cXmlWriter& writer) const override;
 
-  oAny* FindPin(const QString& name) const;
-  oAny* FindPinAt(int32_t x, int32_t y) const;
+  // A connected pin is refused: alone with OK, in a group with the choice to cancel
+  // the group's deletion (-2).
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  oAny* FindObjectByName(const QString& name, QString& message) override;
+  QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
+
+  // By full name, exactly.
+  oPin* FindPin(const QString& name) const;
+  oPin* FindPinAt(int32_t x, int32_t y) const;
+  // The counterpart of a pin of another symbol: by name, or by position.
+  oPin* FindMatchingPin(const oPin* pin, bool byName) const;
+  // Each pin name of this symbol to its counterpart's name in the other, or to a null text.
+  QHash<QString, QString> MapPinNames(const oSymbol* other, bool byName) const;
   int CountPins() const;
   bool HasText(const QString& text, Qt::CaseSensitivity sensitivity) const;
   bool HasXrefText() const;
   // An equal symbol of the same name already in the library, or a new copy.
   oSymbol* CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const;
 
-  // The readers of the children of <symbol> by tag; those of pin register
-  // themselves as they exist.
+  // The readers of the children of <symbol> by tag.
   static cXmlChildReaders& ChildReaders();
   // The tags of those children; other children are skipped with a warning.
   static const QStringList& ChildTags();

@@ -81,4 +81,8 @@ public:
   int32_t spacing = 0, isolate = 0;
   int pour = 0, rank = 0;
   bool orphans = false;
+  // Pins and gates: the keyword fields (kinds 22 to 25, 27) and the swap level (26);
+  // a gate's symbol by name, URN and version (kinds 98 to 100).
+  int direction = 0, function = 0, length = 0, visibleMode = 0, swapLevel = 0, addLevel = 0;
+  QString symbolName, symbolUrn, symbolVersion;
 };
