@@ -5,6 +5,7 @@
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_gate.h"
 #include "model/o_schema.h"
 #include "model/parsexml.h"
 #include "u_ctrl/commandtext.h"
@@ -546,4 +547,87 @@ TEST(EmbeddedLibrary, SchematicFilesReadTheirLibrariesThroughTheLibraryReader)
   const oLibrary* library = loaded.drawing->GetSchematic()->FindLibrary(cLibraryRef(QString(), QStringLiteral("urn:x:library:9")));
   ASSERT_TRUE(library);
   EXPECT_TRUE(library->FindPackage(QStringLiteral("R0805")));
+}
+
+TEST(LibraryFile, SymbolsWithPinsAndDeviceSetsRoundTripByteForByte)
+{
+  const QByteArray fixture = ReadFileBytes(DataPath("devices.lbr"));
+  tLoaded loaded = Load(QString::fromUtf8(fixture), QStringLiteral("devices.lbr"));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  const oLibrary& library = *loaded.Library();
+  const oDeviceSet* lm358 = library.FindDeviceSet(QStringLiteral("LM358*?"));
+  ASSERT_TRUE(lm358);
+  EXPECT_EQ(lm358->GetPrefix(), QStringLiteral("IC"));
+  EXPECT_TRUE(lm358->GetUserValue());
+  EXPECT_EQ(lm358->GetGateCount(), 2);
+  EXPECT_EQ(lm358->GetPinCount(), 6);
+  EXPECT_EQ(lm358->GetGateAddLevels(), (1 << addMust) | (1 << addNext));
+  EXPECT_EQ(lm358->FindGate(QStringLiteral("A"))->GetSymbol(), library.FindSymbol(QStringLiteral("AMP")));
+  EXPECT_EQ(lm358->FindDevice(QStringLiteral("D"))->GetPackage(), library.FindPackage(QStringLiteral("SO8")));
+  EXPECT_EQ(lm358->FindDevice(QString(""))->GetPackage(), nullptr);
+  EXPECT_EQ(loaded.drawing->WriteString().toUtf8().toStdString(), fixture.toStdString());
+}
+
+TEST(LibraryFile, DeviceSetErrorsRefuseTheFile)
+{
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* error;
+  };
+  const char* const symbol = "<symbols>\n<symbol name=\"S\"/>\n</symbols>\n";
+  const Case cases[] = {
+    {"a set name twice", "<devicesets>\n<deviceset name=\"D\"/>\n<deviceset name=\"d\"/>\n</devicesets>\n",
+     "redefinition of name 'D' in tag <deviceset>"},
+    {"a set without name", "<devicesets>\n<deviceset/>\n</devicesets>\n",
+     "invalid/missing attribute 'name' in tag <deviceset>"},
+    {"a symbol defined later",
+     "<devicesets>\n<deviceset name=\"D\">\n<gates>\n<gate name=\"G\" symbol=\"LATER\" x=\"0\" y=\"0\"/>\n</gates>\n"
+     "</deviceset>\n</devicesets>\n<symbols>\n<symbol name=\"LATER\"/>\n</symbols>\n",
+     "attribute 'symbol' references undefined object 'LATER' in tag <gate>"},
+    {"a gate name twice",
+     "%1<devicesets>\n<deviceset name=\"D\">\n<gates>\n<gate name=\"G\" symbol=\"S\" x=\"0\" y=\"0\"/>\n"
+     "<gate name=\"G\" symbol=\"S\" x=\"0\" y=\"0\"/>\n</gates>\n</deviceset>\n</devicesets>\n",
+     "redefinition of name 'G' in tag <gate>"},
+    {"a gate without symbol",
+     "%1<devicesets>\n<deviceset name=\"D\">\n<gates>\n<gate name=\"G\" x=\"0\" y=\"0\"/>\n</gates>\n</deviceset>\n"
+     "</devicesets>\n",
+     "invalid/missing attribute 'symbol' in tag <gate>"},
+    {"a device name twice",
+     "<devicesets>\n<deviceset name=\"D\">\n<devices>\n<device name=\"\"/>\n<device/>\n</devices>\n</deviceset>\n"
+     "</devicesets>\n",
+     "redefinition of name '' in tag <device>"},
+    {"a package that is not there",
+     "<devicesets>\n<deviceset name=\"D\">\n<devices>\n<device name=\"X\" package=\"NONE\"/>\n</devices>\n"
+     "</deviceset>\n</devicesets>\n",
+     "attribute 'package' references undefined object 'NONE' in tag <device>"},
+    {"a repeated pin name",
+     "<symbols>\n<symbol name=\"S\">\n<pin name=\"A\" x=\"0\" y=\"0\"/>\n<pin name=\"a\" x=\"1\" y=\"0\"/>\n</symbol>\n"
+     "</symbols>\n",
+     "redefinition of name 'A' in tag <pin>"},
+    {"a pin without name", "<symbols>\n<symbol name=\"S\">\n<pin x=\"0\" y=\"0\"/>\n</symbol>\n</symbols>\n",
+     "invalid/missing attribute 'name' in tag <pin>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tLoaded loaded = Load(LibraryDocument(QString::fromLatin1(c.body).replace(QLatin1String("%1"), QLatin1String(symbol))));
+    EXPECT_FALSE(loaded.drawing);
+    EXPECT_TRUE(loaded.report.contains(QLatin1String(c.error))) << loaded.report.toStdString();
+  }
+}
+
+TEST(LibraryFile, DevicesWithoutNameOrWithAnEmptyPackage)
+{
+  const tLoaded loaded = Load(LibraryDocument(QStringLiteral(
+    "<devicesets>\n<deviceset name=\"R\">\n<devices>\n<device name=\"\" package=\"\"/>\n</devices>\n</deviceset>\n"
+    "</devicesets>\n")));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  EXPECT_TRUE(loaded.report.contains(QStringLiteral("invalid value '' for attribute 'package' in tag <device>")))
+    << loaded.report.toStdString();
+  const oDevice* device = loaded.Library()->FindDeviceSet(QStringLiteral("R"))->FindDevice(QString(""));
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->GetPackage(), nullptr);
+  EXPECT_EQ(device->GetFullName(QString(), false), QStringLiteral("R"));
+  EXPECT_TRUE(loaded.drawing->WriteString().contains(QStringLiteral("<devices>\n<device name=\"\">\n</device>\n</devices>\n")));
 }
