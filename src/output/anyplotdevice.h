@@ -125,7 +125,6 @@ public:
   int PixelsToUnits(int pixels) { return UnscaleX(pixels); }
   // The smallest text the display writes (Option.MinTextSize pixels) in drawing units.
   int GetMinTextSize();
-  bool IsDrawingCarriedObjects() const { return drawingCarriedObjects; }
   // Ordinary screen drawing: the clip tests and the screen-only decorations apply.
   bool IsScreenMode() const { return mode == 0; }
   // Starts recording into a fresh store over the area.
@@ -162,8 +161,6 @@ public:
   bool objectFilter[4] = {false, false, false, false};
   // An output that leaves the pins of symbols out.
   bool hidePins = false;
-  // Set by the editor canvas while it draws the objects attached to the cursor.
-  bool drawingCarriedObjects = false;
   // Raised by the common hidden test: an object without a filter rule of its own was met.
   bool unfilteredObjectMet = false;
   // The canvas marks drill holes; a device may draw every layer in a pass of its own

@@ -226,7 +226,7 @@ TEST(DeviceSet, DrawsItsGatesForTheNamedDeviceOrWhatPlacingAddsWhileCarried)
   auto drawnLengths = [&](bool carried) {
     tRecordingDevice device;
     device.mode = 3;
-    device.drawingCarriedObjects = carried;
+    device.carried = carried;
     set->Draw(device, &drawing.GetSettings(), IdentityTransformation);
     QList<int> lengths;
     for (const TestObjects::tDrawCall& call : device.Of(QStringLiteral("Line")))

@@ -45,6 +45,7 @@ public:
   static QColor LayerColor(int layer) { return QColor(layer, 255 - layer, 7); }
 
   bool IsLayerRestricted() override { return layerRestricted; }
+  bool IsDrawingCarriedObjects() override { return carried; }
 
   // The width goes into ratio.
   void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
@@ -148,6 +149,8 @@ public:
   bool screen = false;
   // The canvas's answer whether the display keeps to Top or Bottom alone.
   bool layerRestricted = false;
+  // The canvas's answer whether it draws the objects a command carries.
+  bool carried = false;
   std::vector<tDrawCall> calls;
 
 private:
