@@ -84,7 +84,7 @@ TEST(Symbol, AcceptsOnlyFreePinNamesAndDeletesUnconnectedPins)
   AddDeviceSet(*library, QStringLiteral("D"), {symbol}, {nullptr});
   EXPECT_FALSE(symbol->AcceptsChild(b, QStringLiteral("A")));
   EXPECT_TRUE(symbol->AcceptsChild(a, QStringLiteral("A")));
-  d.Step([&] { EXPECT_EQ(symbol->DeleteChild(a, true), 1); });
+  d.Step([&] { EXPECT_EQ(symbol->DeleteChild(a, 1), 1); });
   EXPECT_EQ(symbol->CountPins(), 1);
   EXPECT_TRUE(d.answers.Texts().isEmpty());
   d.Undo();
