@@ -5,6 +5,7 @@
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
+#include "model/o_hole.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 #include "model/o_text.h"
@@ -22,6 +23,7 @@
 #include "geometry/geomutils.h"
 #include "geometry/nametable.h"
 #include "kelvorc.h"
+#include "model/o_attribute.h"
 #include "model/o_boardgroup.h"
 #include "model/o_boardshape.h"
 #include "model/o_contac.h"
@@ -33,6 +35,7 @@
 #include "model/o_package3d.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
+#include "model/o_variant.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
 #include "model/objecttypes.h"
@@ -622,7 +625,6 @@ const struct {
     QStringLiteral("rectangle"), QStringLiteral("polygon"), QStringLiteral("frame"), QStringLiteral("dimension"),
     QStringLiteral("spline")}},
   {"libraries", {QStringLiteral("library")}},
-  {"attributes", {QStringLiteral("attribute")}},
   {"variantdefs", {QStringLiteral("variantdef")}},
   {"classes", {QStringLiteral("class")}},
   {"groups", {QStringLiteral("board_group")}},
@@ -668,11 +670,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
     library->ToLibrary()->WriteXmlLibrary(writer, true);
   writer << "</libraries>\n";
   writer << "<attributes>\n";
-  QStringList names = m_globalAttributes.keys();
-  std::sort(names.begin(), names.end());
-  for (const QString& name : names)
-    writer << "<attribute" << XmlStringAttribute("name", name)
-           << XmlStringAttribute("value", m_globalAttributes.value(name)) << "/>\n";
+  WriteXmlAttributeList(writer, m_globalAttributes);
   writer << "</attributes>\n";
   WriteList(writer, "variantdefs", m_variantDefs);
   const oDrawing* drawing = GetOwnerDrawing();
@@ -709,6 +707,8 @@ cXmlChildReaders& oBoard::ChildReaders()
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
     table.Register(QStringLiteral("board_group"), ReadXmlBoardGroup);
+    table.Register(QStringLiteral("variantdef"), ReadXmlVariantDef);
+    table.Register(QStringLiteral("hole"), ReadXmlHole);
     table.Register(QStringLiteral("signal"),
                    [](cXmlReadContext& reader, oAny* board) { oSignal::ReadXmlSignal(reader, board); });
     table.Register(QStringLiteral("library"), [](cXmlReadContext& reader, oAny* board) {
@@ -766,6 +766,9 @@ void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
       parameters.SetXmlText(text.isEmpty() ? text : text + QLatin1Char('\n'));
     } else if (tag == QLatin1String("errors")) {
       ReadXmlListElement(reader, QStringLiteral("approved"), [&] { ReadApproved(reader, board); });
+    } else if (tag == QLatin1String("attributes")) {
+      ReadXmlListElement(reader, QStringLiteral("attribute"),
+                         [&] { ReadXmlAttributeList(reader, board->m_globalAttributes); });
     } else {
       const auto* list = std::find_if(std::begin(kBoardLists), std::end(kBoardLists),
                                       [&](const auto& entry) { return tag == QLatin1String(entry.list); });

@@ -120,9 +120,8 @@ public:
   // not a multiple of 90 degrees up to date.
   virtual void UpdateElementAtAngle(oElement* element) {}
 
-  // The readers of the items of the containers of <board> by tag: signals, libraries,
-  // classes and the plain wires, texts, circles, rectangles, frames, dimensions and
-  // polygons are built in; the others come with their models.
+  // The readers of the items of the containers of <board> by tag: elements and the
+  // plain splines come with their models.
   static cXmlChildReaders& ChildReaders();
   void SetDescription(const QString& text) { m_description = text; }
   oHalcynSyncModel* GetSyncModel() const { return m_syncModel.get(); }
@@ -148,6 +147,7 @@ public:
   void SetOutlinePolygon(oPolygon* polygon) { m_outlinePolygon = polygon; }
 
 private:
+  friend void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing);
   void RegisterObservers();
   // Every live entry of a list, in order.
   static std::vector<oAny*> Entries(const cObjectList& list);

@@ -5,6 +5,7 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/namecheck.h"
+#include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
@@ -371,7 +372,11 @@ void oBoardGroup::WriteXml(cXmlWriter& writer) const
 
 cXmlChildReaders& oBoardGroup::ChildReaders()
 {
-  static cXmlChildReaders readers;
+  static cXmlChildReaders readers = [] {
+    cXmlChildReaders table;
+    table.Register(QStringLiteral("attribute"), ReadXmlAttribute);
+    return table;
+  }();
   return readers;
 }
 

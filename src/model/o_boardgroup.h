@@ -86,8 +86,7 @@ public:
   int32_t GetOriginX() const { return m_originX; }
   int32_t GetOriginY() const { return m_originY; }
 
-  // The readers of the children of <board_group> by tag; "attribute" comes with the
-  // attributes.
+  // The readers of the children of <board_group> by tag.
   static cXmlChildReaders& ChildReaders();
 
 private:

@@ -11,6 +11,7 @@
 #include "model/o_net.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "model/o_variant.h"
 #include "model/o_via.h"
 #include "model/drawfile.h"
 
@@ -487,4 +488,43 @@ TEST(BoardFile, ReaderWarningsAndMergedSections)
   const QString written = loaded.drawing->WriteString();
   EXPECT_TRUE(written.contains(QLatin1String("<autorouter>\n<pass name=\"X\"><odd>a &amp; b</odd></pass>\n</autorouter>\n")))
       << "autorouter content that is not understood comes back as it was";
+}
+
+TEST(BoardFile, AttributesVariantDefinitionsAndHolesComeBack)
+{
+  const QString text = BoardDocument([](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain>\n<hole x=\"1\" y=\"2\" drill=\"0.8\"/>\n</plain>\n"));
+    body.replace(QLatin1String("<attributes>\n</attributes>\n"),
+                 QStringLiteral("<attributes>\n<attribute name=\"AUTHOR\" value=\"me\"/>\n"
+                                "<attribute name=\"REV\" value=\"B\"/>\n</attributes>\n"));
+    body.replace(QLatin1String("<variantdefs>\n</variantdefs>\n"),
+                 QStringLiteral("<variantdefs>\n<variantdef name=\"VARIANT\"/>\n<variantdef name=\"Proto\" "
+                                "current=\"yes\"/>\n</variantdefs>\n"));
+    return body;
+  });
+  const tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  EXPECT_EQ(loaded.drawing->WriteString().toStdString(), text.toStdString());
+  oBoard* board = loaded.Board();
+  EXPECT_EQ(board->GetGlobalAttributes().value(QStringLiteral("REV")), QStringLiteral("B"));
+
+  oVariantDef* variant = board->FindVariantDef(QStringLiteral("Variant"));
+  ASSERT_TRUE(variant) << "ignoring case";
+  EXPECT_EQ(variant->GetName(), QStringLiteral("VARIANT"));
+  EXPECT_EQ(board->GetVariantNames(), (QStringList{"VARIANT", "Proto"}));
+  board->RenameVariantDefs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  EXPECT_EQ(board->GetVariantNames(), (QStringList{"VARIANT", "Proto"})) << "a list of another length";
+  board->RenameVariantDefs({QStringLiteral("A"), QStringLiteral("B")});
+  EXPECT_EQ(board->GetVariantNames(), (QStringList{"A", "B"}));
+}
+
+TEST(Board, OnlyVariantDefinitionsStillCountsAsEmpty)
+{
+  oBoard board;
+  board.Insert(new oVariantDef(&board));
+  EXPECT_EQ(board.GetVariantDefs().Count(), 1);
+  EXPECT_TRUE(board.Empty());
 }
