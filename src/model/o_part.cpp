@@ -5,6 +5,11 @@
 #include "kelvoassert.h"
 #include "model/o_attribute.h"
 #include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_symbol.h"
+#include "directories.h"
+#include "messages.h"
+#include "spice_simulation/spiceelements.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
@@ -19,6 +24,10 @@
 #include "model/o_sheet.h"
 #include "model/o_variant.h"
 #include "settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 const bool oPart::AlwaysPopulated = true;
 
@@ -583,4 +592,211 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
   }
   owner->Insert(part);
   reader.AddUnplacedPart(part, line);
+}
+
+// ---- SPICE ----
+
+namespace PartSpice {
+
+std::shared_ptr<oSpicePinMapping> CompleteMapping(const std::shared_ptr<oSpicePinMapping>& mapping)
+{
+  return mapping && mapping->IsComplete() ? mapping : nullptr;
+}
+
+// Whether a line of the lower-cased text matches the whole pattern.
+bool HasModelLine(const QString& text, const QString& pattern)
+{
+  const QRegularExpression expression(QStringLiteral("^(?:%1)$").arg(pattern), QRegularExpression::CaseInsensitiveOption);
+  const QStringList lines = text.toLower().split(QLatin1Char('\n'));
+  for (const QString& line : lines)
+    if (expression.match(line).hasMatch())
+      return true;
+  return false;
+}
+
+} // namespace PartSpice
+
+bool oPart::HasOwnSpicePinMapping() const
+{
+  return PartSpice::CompleteMapping(m_spicePinMapping) != nullptr;
+}
+
+std::shared_ptr<oSpicePinMapping> oPart::GetSpicePinMapping() const
+{
+  if (HasOwnSpicePinMapping())
+    return m_spicePinMapping;
+  const oDeviceSet* set = GetDeviceSet();
+  return set ? PartSpice::CompleteMapping(set->GetSpicePinMapping()) : nullptr;
+}
+
+void oPart::SetSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping)
+{
+  ModifyObjectUndoable(this, [this, mapping] { m_spicePinMapping = mapping; });
+}
+
+QString oPart::GetSpiceModelName() const
+{
+  const auto mapping = GetSpicePinMapping();
+  if (!mapping)
+    return QString("");
+  return mapping->IsUserMap() ? GetAttribute(QStringLiteral("SPICEMODEL"), false) : mapping->GetModelName();
+}
+
+QString oPart::GetSpiceModel() const
+{
+  const auto mapping = GetSpicePinMapping();
+  return mapping && !mapping->IsUserMap() ? mapping->GetModelText() : QString("");
+}
+
+QString oPart::GetSpicePrefix() const
+{
+  const auto mapping = GetSpicePinMapping();
+  if (!mapping)
+    return QString("");
+  return mapping->IsUserMap() ? GetAttribute(QStringLiteral("SPICEPREFIX"), false) : mapping->GetSpicePrefix();
+}
+
+void oPart::GetSpiceModelText(QString& name, QString& text) const
+{
+  const auto mapping = GetSpicePinMapping();
+  if (!mapping)
+    return;
+  text = GetSpiceModel().toLower();
+  if (!text.isEmpty() && !mapping->IsUserMap())
+    return;
+  name = GetSpiceModelName();
+  int place = 0;
+  const QString path = FindSpiceModelFile(GetOwnerDrawing(), name, place);
+  QFile file(path);
+  if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+    text = QString::fromUtf8(file.readAll()).toLower();
+}
+
+QString oPart::FindSpiceModelFile(const oDrawing* drawing, const QString& name, int& place)
+{
+  const QString fileName = name + QStringLiteral(".mdl");
+  QStringList candidates;
+  QList<int> places;
+  if (drawing && !drawing->GetFilePath().isEmpty()) {
+    candidates << QFileInfo(drawing->GetFilePath()).absolutePath() + QLatin1Char('/') + fileName;
+    places << 1;
+  }
+  const QStringList userFolders = GetSimulationModelDirectories(dsWithoutSystem).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString& folder : GetSimulationModelDirectories(0).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    candidates << folder + QLatin1Char('/') + fileName;
+    places << (userFolders.contains(folder) ? 2 : 3);
+  }
+  for (int i = 0; i < candidates.size(); ++i) {
+    QFile file(candidates.at(i));
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+      place = places.at(i);
+      return candidates.at(i);
+    }
+  }
+  place = 0;
+  return QString();
+}
+
+bool oPart::IsBridgeModel() const
+{
+  QString name, text;
+  GetSpiceModelText(name, text);
+  return !text.isEmpty() && (PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+adc_bridge.*")) ||
+                             PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+dac_bridge.*")));
+}
+
+bool oPart::IsDigitalSourceModel() const
+{
+  QString name, text;
+  GetSpiceModelText(name, text);
+  return !text.isEmpty() && PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+d_source.*\\(input_file=.*"));
+}
+
+bool oPart::IsDigitalModel() const
+{
+  static const char* const kinds[] = {"d_buffer", "d_inverter", "d_and",    "d_nand",   "d_or",      "d_nor",
+                                      "d_xor",    "d_xnor",     "d_tristate", "d_pullup", "d_pulldown", "d_dff",
+                                      "d_jkff",   "d_tff",      "d_srff",   "d_dlatch", "d_srlatch", "d_state",
+                                      "d_fdiv",   "d_ram",      "d_source"};
+  QString name, text;
+  GetSpiceModelText(name, text);
+  if (text.isEmpty())
+    return false;
+  for (const char* kind : kinds)
+    if (PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+%1.*").arg(QLatin1String(kind))))
+      return true;
+  return false;
+}
+
+bool oPart::IsSpiceGround() const
+{
+  return GetAllAttributes(false, nullptr).contains(QStringLiteral("SPICEGROUND"));
+}
+
+bool oPart::NeedsSpiceModel() const
+{
+  if (IsSpiceGround())
+    return false;
+  QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
+  if (prefix.isEmpty())
+    prefix = m_name.left(1);
+  return !prefix.isEmpty() && !SpicePrefixNeedsNoModel(prefix);
+}
+
+bool oPart::CheckSpicePrefix() const
+{
+  if (IsSpiceGround())
+    return true;
+  const QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
+  const cSpiceElement* element = FindSpiceElement(prefix);
+  if (!element) {
+    ShowError(TR("[Part: %1] Invalid SPICE prefix.").arg(m_name));
+    return false;
+  }
+  bool fits = true;
+  const oDeviceSet* set = GetDeviceSet();
+  if (!set)
+    return true;
+  for (cObjectListIterator it(const_cast<cObjectList&>(set->GetGates())); oAny* object = it.Current(); it.Next()) {
+    const oSymbol* symbol = object->ToGate() ? object->ToGate()->GetSymbol() : nullptr;
+    const int pins = symbol ? symbol->CountPins() : 0;
+    if (pins >= element->minPins)
+      continue;
+    fits = false;
+    if (element->maxPins < 0)
+      ShowError(TR("[Part: %1] A part with this prefix should have at least %2 pin(s).").arg(m_name).arg(element->minPins));
+    else if (element->minPins < element->maxPins)
+      ShowError(TR("[Part: %1] A part with this prefix should have between %2 and %3 pin(s).")
+                  .arg(m_name)
+                  .arg(element->minPins)
+                  .arg(element->maxPins));
+    else
+      ShowError(TR("[Part: %1] A part with this prefix should have %2 pin(s).").arg(m_name).arg(element->minPins));
+  }
+  return fits;
+}
+
+bool oPart::EnsureSpicePrefix(bool makeGround)
+{
+  QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
+  bool derived = false;
+  if (prefix.isEmpty()) {
+    prefix = GetSpicePrefix();
+    if (prefix.isEmpty())
+      prefix = m_name.left(1);
+    derived = true;
+  }
+  SetAttribute(QStringLiteral("SPICEPREFIX"), prefix);
+  // Supply symbols are told apart once the library's devices know their supplies.
+  (void)derived;
+  (void)makeGround;
+  return true;
+}
+
+bool oPart::MakeSpiceGround()
+{
+  SetAttribute(QStringLiteral("SPICEGROUND"), QString(""));
+  for (const char* name : {"SPICEMODEL", "SPICEPREFIX", "SPICEEXTRA"})
+    DeleteAttribute(QLatin1String(name));
+  return true;
 }

@@ -95,6 +95,36 @@ public:
   QString GetInfoText() override;
   void WriteXml(cXmlWriter& writer) const override;
 
+  // ---- SPICE ----
+  // The own mapping counts only when it covers every pin.
+  bool HasOwnSpicePinMapping() const;
+  // The own mapping when it is complete, else the device set's when that is, else none.
+  std::shared_ptr<oSpicePinMapping> GetSpicePinMapping() const;
+  // Undoable; the project is not told.
+  void SetSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping);
+  // From the mapping, or from the attributes SPICEMODEL and SPICEPREFIX for a user map.
+  QString GetSpiceModelName() const;
+  QString GetSpiceModel() const;
+  QString GetSpicePrefix() const;
+  QString GetSpiceInitCondition() const { return GetAttribute(QStringLiteral("SPICEINITCOND"), false); }
+  // The model text in lower case: the mapping's, else that of the model file of the
+  // model's name; name and text stay untouched without a complete mapping.
+  void GetSpiceModelText(QString& name, QString& text) const;
+  // "<name>.mdl" beside the drawing (place 1), in the user's model folders (2) or the
+  // installation's (3); null and place 0 when there is none.
+  static QString FindSpiceModelFile(const oDrawing* drawing, const QString& name, int& place);
+  bool IsBridgeModel() const;
+  bool IsDigitalSourceModel() const;
+  bool IsDigitalModel() const;
+  bool IsSpiceGround() const;
+  bool NeedsSpiceModel() const;
+  // Whether the prefix and the pin counts of the gates let the part be simulated as it
+  // is; each problem is shown.
+  bool CheckSpicePrefix() const;
+  // Stores the prefix (derived from the mapping or the name when missing).
+  bool EnsureSpicePrefix(bool makeGround);
+  bool MakeSpiceGround();
+
   // ---- device ----
   oDevice* GetDevice() const { return m_device; }
   oDeviceSet* GetDeviceSet() const;
@@ -110,7 +140,7 @@ public:
   void SetOverrides(const QString& package3dUrn, const QString& packageUrn, bool locallyModified);
 
   // The part's own SPICE data, shared with whoever else holds it; set without undo.
-  const std::shared_ptr<oSpicePinMapping>& GetSpicePinMapping() const { return m_spicePinMapping; }
+  const std::shared_ptr<oSpicePinMapping>& GetOwnSpicePinMapping() const { return m_spicePinMapping; }
   void AssignSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping) { m_spicePinMapping = std::move(mapping); }
   // A copy that stands on its own: a variant list of its own (without entries) and its
   // values in effect on its own fields.

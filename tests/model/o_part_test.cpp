@@ -1,6 +1,10 @@
 #include "model/o_part.h"
 
+#include "message_answers.h"
 #include "model/namecheck.h"
+#include "model/o_gate.h"
+#include "model/o_spicepinmapping.h"
+#include "model/o_symbol.h"
 #include "model/o_variant.h"
 #include "model/parsexml.h"
 
@@ -212,4 +216,91 @@ TEST(PartFile, TheReaderRefusesWhatItCannotBind)
   EXPECT_EQ(read.part->GetOwnAttributes().value(QStringLiteral("TOL")), QStringLiteral("1%"));
   EXPECT_FALSE(read.part->GetPackage3d());
   EXPECT_EQ(read.part->GetInfoText(), QStringLiteral("Part: R2, , rcl"));
+}
+
+TEST(PartSpice, ThePrefixIsCheckedAgainstThePinsOfEveryGate)
+{
+  struct Case {
+    const char* name;
+    const char* prefix; // null: none
+    bool ground;
+    bool fits;
+    const char* message;
+    bool needsModel;
+  };
+  // The symbols of the gates have no pins.
+  const Case cases[] = {
+    {"Q1", "Q", false, false, "[Part: Q1] A part with this prefix should have between 3 and 4 pin(s).", true},
+    {"R1", "R", false, false, "[Part: R1] A part with this prefix should have 2 pin(s).", false},
+    {"X1", "X", false, false, "[Part: X1] A part with this prefix should have at least 1 pin(s).", true},
+    {"R2", "r", false, false, "[Part: R2] Invalid SPICE prefix.", false},
+    {"D1", nullptr, false, false, "[Part: D1] Invalid SPICE prefix.", true},
+    {"C1", nullptr, false, false, "[Part: C1] Invalid SPICE prefix.", false},
+    {"GND", "Q", true, true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPartSchematic s;
+    oDevice* device = s.AddDevice(QStringLiteral("SET"));
+    oLibrary* library = device->GetDeviceSet()->GetLibrary();
+    auto* symbol = new oSymbol(library);
+    symbol->SetName(QStringLiteral("S"));
+    library->Insert(symbol);
+    auto* gate = new oGate(device->GetDeviceSet());
+    gate->SetName(QStringLiteral("G$1"));
+    gate->SetSymbol(symbol);
+    device->GetDeviceSet()->Insert(gate);
+    s.part->SetName(QLatin1String(c.name));
+    s.part->SetDevice(device);
+    if (c.prefix)
+      s.part->GetOwnAttributes().insert(QStringLiteral("SPICEPREFIX"), QLatin1String(c.prefix));
+    if (c.ground)
+      s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("SPICEGROUND"), QString(""));
+    cMessageAnswers answers;
+    EXPECT_EQ(s.part->CheckSpicePrefix(), c.fits);
+    EXPECT_EQ(answers.Texts().join(QLatin1Char('|')), QLatin1String(c.message));
+    EXPECT_EQ(s.part->NeedsSpiceModel(), c.needsModel);
+  }
+}
+
+TEST(PartSpice, APrefixIsDerivedFromTheNameAndGroundsDropTheirModel)
+{
+  tPartSchematic s;
+  s.part->SetName(QStringLiteral("U5"));
+  s.Step([&] { EXPECT_TRUE(s.part->EnsureSpicePrefix(false)); });
+  EXPECT_EQ(s.part->GetAttribute(QStringLiteral("SPICEPREFIX"), false), QStringLiteral("U"));
+  s.part->GetOwnAttributes().insert(QStringLiteral("SPICEMODEL"), QStringLiteral("M"));
+  s.Step([&] { s.part->MakeSpiceGround(); });
+  EXPECT_TRUE(s.part->IsSpiceGround());
+  EXPECT_EQ(s.part->GetOwnAttributes().keys(), QStringList{QStringLiteral("SPICEGROUND")});
+}
+
+TEST(PartSpice, ModelKindsAreFoundInTheLowerCasedModelText)
+{
+  const struct {
+    const char* text;
+    bool digital;
+    bool source;
+    bool bridge;
+  } cases[] = {
+    {".MODEL INV1 D_INVERTER(RISE_DELAY=1N)", true, false, false},
+    {"* x\n.model src d_source(input_file=\"a.txt\")", true, true, false},
+    {"  .model inv1 d_inverter", false, false, false},
+    {".model b1 adc_bridge(in_low=0.7)", false, false, true},
+    {"", false, false, false},
+  };
+  for (const auto& c : cases) {
+    tPartSchematic s;
+    oDevice* device = s.AddDevice(QStringLiteral("SET"));
+    auto mapping = std::make_shared<oSpicePinMapping>();
+    mapping->SetModel(QStringLiteral("M"), QLatin1String(c.text));
+    mapping->SetPinOrder(QStringLiteral("G$1"), QStringLiteral("1"), 1);
+    device->GetDeviceSet()->AssignSpicePinMapping(mapping);
+    s.part->SetDevice(device);
+    ASSERT_TRUE(s.part->GetSpicePinMapping()) << c.text;
+    EXPECT_FALSE(s.part->HasOwnSpicePinMapping());
+    EXPECT_EQ(s.part->IsDigitalModel(), c.digital) << c.text;
+    EXPECT_EQ(s.part->IsDigitalSourceModel(), c.source) << c.text;
+    EXPECT_EQ(s.part->IsBridgeModel(), c.bridge) << c.text;
+  }
 }

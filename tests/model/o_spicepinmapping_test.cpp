@@ -105,24 +105,24 @@ TEST(SpicePinMapping, OwnersCopiesAndRenamedPins)
   const QStringList warnings = ReadSpice(xml, &part);
   ASSERT_EQ(warnings.size(), 1);
   EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("skipped unexpected tag <extra>")));
-  ASSERT_TRUE(part.GetSpicePinMapping());
+  ASSERT_TRUE(part.GetOwnSpicePinMapping());
   oDevice device;
   EXPECT_TRUE(ReadSpice(xml, &device).size() == 1) << "read and dropped";
 
   auto copy = std::make_shared<oSpicePinMapping>();
   copy->SetModel(QStringLiteral("OLD"), QStringLiteral("x"));
-  copy->CopyFrom(part.GetSpicePinMapping());
+  copy->CopyFrom(part.GetOwnSpicePinMapping());
   EXPECT_EQ(copy->GetPinOrder(QStringLiteral("G"), QStringLiteral("2")), 2);
   EXPECT_TRUE(copy->GetModelName().isEmpty());
   copy->CopyFrom(nullptr);
   EXPECT_EQ(copy->GetPinOrder(QStringLiteral("G"), QStringLiteral("2")), -1);
 
   const QHash<QString, QString> names{{QStringLiteral("1"), QStringLiteral("A")}};
-  part.GetSpicePinMapping()->RenamePins(QStringLiteral("G"), &names);
-  EXPECT_EQ(part.GetSpicePinMapping()->GetPinOrder(QStringLiteral("G"), QStringLiteral("A")), 1);
-  EXPECT_EQ(part.GetSpicePinMapping()->GetPinOrder(QStringLiteral("G"), QStringLiteral("2")), -1);
-  part.GetSpicePinMapping()->RenamePins(QStringLiteral("G"), nullptr);
-  EXPECT_FALSE(part.GetSpicePinMapping()->IsComplete());
+  part.GetOwnSpicePinMapping()->RenamePins(QStringLiteral("G"), &names);
+  EXPECT_EQ(part.GetOwnSpicePinMapping()->GetPinOrder(QStringLiteral("G"), QStringLiteral("A")), 1);
+  EXPECT_EQ(part.GetOwnSpicePinMapping()->GetPinOrder(QStringLiteral("G"), QStringLiteral("2")), -1);
+  part.GetOwnSpicePinMapping()->RenamePins(QStringLiteral("G"), nullptr);
+  EXPECT_FALSE(part.GetOwnSpicePinMapping()->IsComplete());
 }
 
 TEST(SpicePinMapping, DeviceSetsWriteOnlyACompleteMappingAndNotInOldFiles)
