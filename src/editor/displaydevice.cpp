@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+bool cDisplayDevice::RectangleMapping = false;
+
 cDisplayDevice::cDisplayDevice(const cTransformation& deviceTransformation)
 {
   transformation = deviceTransformation;

@@ -43,6 +43,16 @@ public:
   int32_t GetFivePixels() const { return m_fivePixels; }
   int32_t GetTwoThousandPixels() const { return m_twoThousandPixels; }
 
+  // Program-wide: raised while a rectangle that a command is creating draws itself, so
+  // that rectangles are mapped as whole boxes.
+  static bool RectangleMapping;
+  // Raised by the canvas while it draws the objects a command carries on the cursor.
+  bool IsDrawingCarriedObjects() override { return m_drawingCarried; }
+  void SetDrawingCarriedObjects(bool on) { m_drawingCarried = on; }
+  // In the holes-only mode pads draw nothing but their drill holes.
+  bool IsHolesOnly() override { return m_holesOnly; }
+  void SetHolesOnly(bool on) { m_holesOnly = on; }
+
   // 0 black, 1 white, 2 coloured background; other values are ignored.
   void SetPaletteType(int type);
   int GetPaletteType() const { return m_paletteType; }
@@ -59,5 +69,7 @@ private:
   int32_t m_fivePixels = 1;
   int32_t m_twoThousandPixels = 1;
   bool m_mirrored = false;
+  bool m_drawingCarried = false;
+  bool m_holesOnly = false;
   int m_paletteType = 1;
 };

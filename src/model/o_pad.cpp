@@ -485,7 +485,9 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       device.DrawMarker(cx, cy, drill, IdentityTransformation);
   };
   const cDesignRules* rules = GetRules();
-  if (shown(17)) {
+  if (shown(17) && device.IsScreen() && device.IsHolesOnly()) {
+    device.DrawMarker(cx, cy, drill, IdentityTransformation);
+  } else if (shown(17)) {
     // Pads without a colour of their own are drawn layer by layer, as vias are.
     const bool merged = device.mode >= 3 || !table || table->colour[17] != 0;
     if (merged) {

@@ -1,6 +1,7 @@
 #include "model/o_rectangle.h"
 
 #include "UI/Inspector/PropertySet.h"
+#include "editor/displaydevice.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
@@ -314,7 +315,13 @@ void oRectangle::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, c
     h = 2;
   if (device.IsScreenMode() && !device.IsCircleVisible(cx, cy, std::max(w, h) / 2 * 3))
     return;
+  // A rectangle the RECT command is drawing is mapped by the screen as a whole box.
+  const bool creating = HasFlags(0x2000);
+  if (creating)
+    cDisplayDevice::RectangleMapping = true;
   device.Rectangle(cx, cy, w, h, uint16_t(drawnLayer), 0, turn);
+  if (creating)
+    cDisplayDevice::RectangleMapping = false;
 }
 
 bool oRectangle::IsHidden(AnyPlotDevice& device) const

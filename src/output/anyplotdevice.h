@@ -112,6 +112,8 @@ public:
   // Whether the device is drawing the objects a command carries on the cursor; only the
   // editor canvas ever is.
   virtual bool IsDrawingCarriedObjects() { return false; }
+  // Whether pads are to show their drill holes only (a mode of the screen device).
+  virtual bool IsHolesOnly() { return false; }
   // A padlock of the given size, placed and turned by the transformation.
   virtual void DrawLockSymbol(int size, const cTransformation& transformation, const QBrush& brush);
 

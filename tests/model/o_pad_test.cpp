@@ -2,6 +2,7 @@
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
 #include "commands/undo.h"
+#include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
 #include "geometry/contour.h"
 #include "message_answers.h"
@@ -301,4 +302,28 @@ TEST(Pad, OnlyOnePadIsFirstEachChangeItsOwnRecord)
   EXPECT_TRUE(a->Equals(&twin));
   twin.SetDiameter(1);
   EXPECT_FALSE(a->Equals(&twin));
+}
+
+TEST(Pad, TheHolesOnlyModeOfTheScreenShowsTheDrillAlone)
+{
+  struct tHolesDevice : TestObjects::tRecordingDevice {
+    bool IsHolesOnly() override { return true; }
+  };
+  tPadSheet sheet;
+  oPad* pad = sheet.Pad(QStringLiteral("1"));
+  pad->SetStop(false);
+  for (bool screen : {true, false}) {
+    tHolesDevice device;
+    device.screen = screen;
+    pad->Draw(device, pad->GetDrawingSettings(), IdentityTransformation);
+    EXPECT_EQ(device.Of(QStringLiteral("Marker")).size(), screen ? 1u : 0u);
+    EXPECT_EQ(device.Of(QStringLiteral("Pie")).empty(), screen);
+  }
+  cDisplayDevice display;
+  EXPECT_FALSE(display.IsHolesOnly());
+  display.SetHolesOnly(true);
+  EXPECT_TRUE(display.IsHolesOnly());
+  EXPECT_FALSE(display.IsDrawingCarriedObjects());
+  display.SetDrawingCarriedObjects(true);
+  EXPECT_TRUE(display.IsDrawingCarriedObjects());
 }

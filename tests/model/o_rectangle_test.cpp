@@ -1,4 +1,5 @@
 #include "UI/Inspector/PropertySet.h"
+#include "editor/displaydevice.h"
 #include "geometry/contour.h"
 #include "model/o_rectangle.h"
 #include "model/parsexml.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <vector>
 
 using TestObjects::mm;
 using TestObjects::tPrimitiveSheet;
@@ -194,4 +196,25 @@ TEST(Rectangle, DrawsAtTheDraggedPlaceUnlessLocked)
     EXPECT_EQ(call.rotation, locked ? 100 : 300);
     EXPECT_EQ(call.x == 2 * mm, locked);
   }
+}
+
+TEST(Rectangle, ARectangleBeingCreatedIsMappedAsAWholeBox)
+{
+  struct tMappingDevice : TestObjects::tRecordingDevice {
+    void Rectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness, cRotation rotation) override
+    {
+      mappedAsBox.push_back(cDisplayDevice::RectangleMapping);
+      TestObjects::tRecordingDevice::Rectangle(x, y, width, height, layer, roundness, rotation);
+    }
+    std::vector<bool> mappedAsBox;
+  };
+  tPrimitiveSheet sheet;
+  oRectangle* rectangle = sheet.Make<oRectangle>();
+  rectangle->Set(0, 0, mm, mm, 21, cRotation());
+  tMappingDevice device;
+  rectangle->Draw(device, rectangle->GetDrawingSettings(), IdentityTransformation);
+  rectangle->SetFlags(0x2000);
+  rectangle->Draw(device, rectangle->GetDrawingSettings(), IdentityTransformation);
+  EXPECT_EQ(device.mappedAsBox, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(cDisplayDevice::RectangleMapping);
 }
