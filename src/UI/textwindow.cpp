@@ -1,15 +1,13 @@
 #include "UI/textwindow.h"
 
 #include "cstools.h"
+#include "dialogs/u_text.h"
 #include "files.h"
 #include "filelocation.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
 
-#include <QDir>
-#include <QMainWindow>
 #include <QMap>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -20,11 +18,9 @@
 
 namespace TextWindows {
 
-const char* const TextWindowProperty = "kelvoTextWindow";
-
-std::vector<QPointer<QMainWindow>>& Open()
+std::vector<QPointer<cTextWindow>>& Open()
 {
-  static std::vector<QPointer<QMainWindow>> windows;
+  static std::vector<QPointer<cTextWindow>> windows;
   return windows;
 }
 
@@ -34,9 +30,10 @@ QMap<int, cFileChangeListener>& Listeners()
   return listeners;
 }
 
-QPlainTextEdit* Editor(const QWidget* window)
+const cText* Editor(const QWidget* window)
 {
-  return window ? window->findChild<QPlainTextEdit*>() : nullptr;
+  const auto* textWindow = qobject_cast<const cTextWindow*>(window);
+  return textWindow ? textWindow->GetEditor() : nullptr;
 }
 
 void Tell(int kind, const QString& path)
@@ -56,8 +53,8 @@ bool HasControlPanel()
 
 QWidget* FindTextWindow(const QString& fileName)
 {
-  for (const QPointer<QMainWindow>& window : TextWindows::Open())
-    if (window && ComparePaths(window->windowFilePath(), fileName) == 0)
+  for (const QPointer<cTextWindow>& window : TextWindows::Open())
+    if (window && window->ShowsFile(fileName))
       return window;
   return nullptr;
 }
@@ -74,24 +71,17 @@ QWidget* OpenFileWindow(const QString& fileName, int flags, const QString& text,
   }
   if (!HasControlPanel())
     return nullptr;
-  QMainWindow* window = qobject_cast<QMainWindow*>(FindTextWindow(fileName));
+  auto* window = qobject_cast<cTextWindow*>(FindTextWindow(fileName));
   if (!window) {
-    window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setProperty(TextWindows::TextWindowProperty, true);
-    window->setWindowFilePath(fileName);
-    window->setWindowTitle(QDir::toNativeSeparators(fileName));
-    auto* editor = new QPlainTextEdit(window);
-    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    window->setCentralWidget(editor);
+    window = new cTextWindow(fileName, false, text);
     auto& open = TextWindows::Open();
     open.erase(std::remove(open.begin(), open.end(), nullptr), open.end());
     open.push_back(window);
+  } else if (!text.isNull()) {
+    window->GetEditor()->SetTextQuietly(text);
+    window->GetEditor()->document()->setModified(false);
   }
-  QPlainTextEdit* editor = TextWindows::Editor(window);
-  if (!text.isNull())
-    editor->setPlainText(text);
-  editor->setReadOnly((flags & fwReadOnly) != 0);
+  window->SetReadOnly((flags & fwReadOnly) != 0);
   window->show();
   window->raise();
   return window;
@@ -109,13 +99,13 @@ void CloseReportWindow(const QString& path)
 
 QString GetTextWindowText(const QWidget* window)
 {
-  const QPlainTextEdit* editor = TextWindows::Editor(window);
+  const cText* editor = TextWindows::Editor(window);
   return editor ? editor->toPlainText() : QString();
 }
 
 bool IsTextWindowReadOnly(const QWidget* window)
 {
-  const QPlainTextEdit* editor = TextWindows::Editor(window);
+  const cText* editor = TextWindows::Editor(window);
   return editor && editor->isReadOnly();
 }
 

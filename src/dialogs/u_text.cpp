@@ -1,19 +1,34 @@
 #include "dialogs/u_text.h"
 
+#include "UI/textwindow.h"
+#include "controls/iconset.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/windowfiles.h"
+#include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
+#include "print/print.h"
+#include "texttools.h"
+#include "u_ctrl/bannernotification.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -265,4 +280,481 @@ int cText::Search(int options)
       break;
   }
   return (options & soReplace) ? replaced : 0;
+}
+
+// ---------------------------------------------------------------------------
+// cTextWindow
+
+cTextWindow::cTextWindow(const QString& fileName, bool untitled, const QString& text)
+    : cBaseWindow(wkText, QIcon(), 28), fileName(fileName), untitled(untitled), editor(new cText),
+      positionLabel(new QLabel), modeLabel(new QLabel), messageLabel(new QLabel)
+{
+  setProperty("kelvoTextWindow", true);
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  banner = new cBannerNotification;
+  layout->addWidget(banner);
+  layout->addWidget(editor);
+  setCentralWidget(central);
+  BuildMenus();
+  SetFileKind(fileName);
+  statusBar()->addWidget(positionLabel);
+  statusBar()->addWidget(modeLabel);
+  statusBar()->addWidget(messageLabel, 1);
+  connect(editor, &cText::EditInfo, this, &cTextWindow::ShowEditInfo);
+  resize(500, 500);
+  SetReadOnly(false);
+  setWindowFilePath(fileName);
+  setWindowTitle(GetDocumentTitle(true));
+  setWindowIconText(GetDocumentTitle(false));
+  UpdateReadOnlyBanner();
+  RestoreLayout();
+  if (!text.isNull()) {
+    editor->SetTextQuietly(text);
+    editor->document()->setModified(false);
+    ShowEditInfo(0, 0, editor->GetModeFlags());
+  } else {
+    Load(false);
+  }
+  editor->setFocus();
+}
+
+cTextWindow::~cTextWindow()
+{
+  SaveLayout();
+}
+
+void cTextWindow::BuildMenus()
+{
+  QMenu* file = AddMenu(TR("&File"));
+  file->addAction(TR("&New"), this, &cTextWindow::New, QKeySequence::New);
+  file->addAction(GetSvgIcon(QStringLiteral("Open")), TR("&Open..."), this, &cTextWindow::Open, QKeySequence::Open);
+  recentMenu = new cFileOpenRecentMenu(TR("Open &recent"), this, extension, this);
+  file->addMenu(recentMenu);
+  file->addSeparator();
+  saveAction =
+    file->addAction(GetSvgIcon(QStringLiteral("Save")), TR("&Save"), this, &cTextWindow::Save, QKeySequence::Save);
+  file->addAction(TR("Save &as..."), this, &cTextWindow::SaveAs);
+  file->addSeparator();
+  file->addAction(TR("&Font..."), editor, &cText::SelectFont);
+  file->addAction(TR("Pr&int setup..."), this, &cTextWindow::PrintSetup);
+  file->addAction(GetSvgIcon(QStringLiteral("Print")), TR("&Print..."), this, &cTextWindow::Print,
+                  QKeySequence::Print);
+  file->addSeparator();
+  file->addAction(TR("&Close"), this, &QWidget::close, QKeySequence::Close);
+  file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT + Qt::Key_X));
+
+  QMenu* edit = AddMenu(TR("&Edit"));
+  edit->addAction(GetSvgIcon(QStringLiteral("Undo")), TR("&Undo"), editor, &QTextEdit::undo, QKeySequence::Undo);
+  edit->addAction(GetSvgIcon(QStringLiteral("Redo")), TR("Re&do"), editor, &QTextEdit::redo, QKeySequence::Redo);
+  edit->addSeparator();
+  edit->addAction(TR("&Find..."), this, &cTextWindow::Find, QKeySequence::Find);
+  replaceAction = edit->addAction(TR("&Replace..."), this, &cTextWindow::Replace, QKeySequence::Replace);
+  edit->addAction(TR("&Again"), this, &cTextWindow::Again, QKeySequence::FindNext);
+  edit->addSeparator();
+  edit->addAction(TR("&Copy"), editor, &QTextEdit::copy, QKeySequence::Copy);
+  cutAction = edit->addAction(TR("Cu&t"), editor, &QTextEdit::cut, QKeySequence::Cut);
+  pasteAction = edit->addAction(TR("&Paste"), editor, &QTextEdit::paste, QKeySequence::Paste);
+  edit->addSeparator();
+  edit->addAction(TR("Goto &Line"), this, &cTextWindow::Goto, QKeySequence(Qt::CTRL + Qt::Key_L));
+
+  AddHelpEntry(TR("&Text Editor"), 28);
+  AddHelpEntry(QStringLiteral("&User Language"), 194);
+}
+
+QString cTextWindow::GetDocumentTitle(bool full) const
+{
+  return QStringLiteral("Text Editor - %1").arg(full ? QDir::toNativeSeparators(fileName) : GetFileNamePart(fileName));
+}
+
+bool cTextWindow::ShowsFile(const QString& name) const
+{
+  return !name.isEmpty() && ComparePaths(name, fileName) == 0;
+}
+
+bool cTextWindow::IsReadOnlyResource() const
+{
+  return IsInProgramFolder(fileName);
+}
+
+QString cTextWindow::FolderOfFile() const
+{
+  return GetDirectoryPart(fileName);
+}
+
+void cTextWindow::SetFileKind(const QString& name)
+{
+  const QString type = GetFileExtension(name).toLower();
+  if (type == QLatin1String(".scr")) {
+    SetKind(wkScript);
+    setWindowIcon(GetSvgIcon(QStringLiteral("Script")));
+    extension = type;
+  } else if (type == QLatin1String(".ulp")) {
+    SetKind(wkUlp);
+    setWindowIcon(GetSvgIcon(QStringLiteral("Ulp")));
+    extension = type;
+  } else {
+    SetKind(wkText);
+    setWindowIcon(GetSvgIcon(QStringLiteral("Text")));
+  }
+  if (recentMenu)
+    recentMenu->SetExtension(extension);
+}
+
+void cTextWindow::SetFileName(const QString& name)
+{
+  if (!ShowsFile(name)) {
+    modificationTime = QDateTime();
+    lock.reset();
+  }
+  fileName = name;
+  setWindowFilePath(name);
+  setWindowTitle(GetDocumentTitle(true));
+  setWindowIconText(GetDocumentTitle(false));
+  UpdateReadOnlyBanner();
+  untitled = false;
+}
+
+void cTextWindow::SetReadOnly(bool on)
+{
+  readOnly = on;
+  editor->setReadOnly(on);
+  for (QAction* action : {saveAction, replaceAction, cutAction, pasteAction})
+    action->setEnabled(!on);
+  editor->ShowCursorPosition(true);
+}
+
+void cTextWindow::Load(bool lockCheck)
+{
+  if (!fileName.isEmpty()) {
+    if (!untitled)
+      AddRecentFile(extension, fileName);
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QFileInfo info(fileName);
+      modificationTime = info.lastModified();
+      SetReadOnly(!info.isWritable());
+      editor->SetTextQuietly(DecodeMixedUtf8(QString::fromLatin1(file.readAll())));
+      PerformShowActivity(TR("Loaded '%1'").arg(fileName));
+    } else {
+      editor->SetTextQuietly(QString());
+      // A file that is there but cannot be read must not be replaced unasked by an
+      // empty text.
+      if (QFileInfo::exists(fileName))
+        SetReadOnly(true);
+    }
+    // Back to line 1, column 1; the message stays.
+    ShowPosition(0, 0, editor->GetModeFlags());
+    editor->document()->setModified(false);
+  }
+  if (lockCheck)
+    CheckFileLock(false);
+}
+
+void cTextWindow::CheckFileLock(bool force)
+{
+  Q_UNUSED(force);
+  if (fileName.isEmpty())
+    return;
+  for (;;) {
+    if (!lock)
+      lock = std::make_unique<cLockFile>(fileName);
+    int status = 0;
+    QString message;
+    if (lock->Lock(status, message))
+      return;
+    QMessageBox box(QMessageBox::NoIcon, TR("File locking"),
+                    message + QLatin1Char('\n') +
+                      TR("Please select one of the options below. With 'Ignore' or cancelling the dialog you can "
+                         "continue editing the file and save it later under a different name."),
+                    QMessageBox::NoButton, this);
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    QPushButton* saveAs = box.addButton(TR("Save as..."), QMessageBox::AcceptRole);
+    QPushButton* retry = box.addButton(TR("Retry"), QMessageBox::AcceptRole);
+    QPushButton* ignore = box.addButton(TR("Ignore"), QMessageBox::RejectRole);
+    QPushButton* remove = status == 1 ? box.addButton(TR("Delete lock"), QMessageBox::DestructiveRole) : nullptr;
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(ignore);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == saveAs) {
+      SaveFile(tsSaveAs);
+      return;
+    }
+    if (clicked == ignore)
+      return;
+    if (remove && clicked == remove) {
+      QString error;
+      if (!lock->BreakLock(error))
+        ShowError(error);
+      continue;
+    }
+    if (clicked == retry)
+      continue;
+    ShowError(QStringLiteral("Unexpected dialog return."));
+    return;
+  }
+}
+
+bool cTextWindow::SaveFile(int mode)
+{
+  const bool programFile = IsReadOnlyResource();
+  if (mode == tsSaveAs || (mode == tsSave && (untitled || programFile))) {
+    const QString folder = programFile ? ExpandPathVariables(GetDefaultFolderForFile(fileName)) : FolderOfFile();
+    QString chosen;
+    if (!AskFileName(chosen, TR("Save as"), QString(), folder, GetFileNamePart(fileName), extension,
+                     afShowDialog | afSave | afNoFolderMemory))
+      return false;
+    if (!ShowsFile(chosen)) {
+      if (FindWindowForFile(chosen, true)) {
+        ShowError(TR("You are already editing the file '%1' in another window.\n\nPlease close that window or "
+                     "choose another name.")
+                    .arg(QDir::toNativeSeparators(chosen)));
+        return false;
+      }
+      AddRecentFile(GetFileExtension(chosen), chosen);
+      SetFileName(chosen);
+      SetFileKind(chosen);
+    }
+    untitled = false;
+  }
+  if (!lock)
+    lock = std::make_unique<cLockFile>(fileName);
+  int status = 0;
+  QString lockMessage;
+  if (!lock->Lock(status, lockMessage)) {
+    if (ShowMessage(mkWarning | mbOk | mbCancel, lockMessage) == mbOk && SaveFile(tsSaveAs))
+      return true;
+    PerformShowActivity(TR("Could not write '%1'").arg(fileName));
+    return false;
+  }
+  const QFileInfo info(fileName);
+  if (modificationTime.isValid() && info.exists() && info.lastModified() != modificationTime &&
+      ShowMessage(mkWarning | mbYes | mbNo,
+                  TR("'%1' has been changed in the meantime!\n\nOverwrite?").arg(QDir::toNativeSeparators(fileName))) !=
+        mbYes)
+    return false;
+  cFile file(fileName, "wtS");
+  const bool written = file.stream && file.WriteText(editor->toPlainText());
+  if (file.Close() != 0 || !written) {
+    PerformShowActivity(TR("Could not write '%1'").arg(fileName));
+    return false;
+  }
+  modificationTime = QFileInfo(fileName).lastModified();
+  editor->document()->setModified(false);
+  SetReadOnly(false);
+  PerformShowActivity(TR("Saved '%1'").arg(fileName));
+  NotifyFileChanged(fileName);
+  return true;
+}
+
+bool cTextWindow::CanClose(int reason, bool ask)
+{
+  Q_UNUSED(reason);
+  if (!editor->document()->isModified())
+    return true;
+  if (!ask)
+    return SaveFile(tsSilent);
+  const int answer = ShowMessage(mkWarning | mbYes | mbNo | mbCancel,
+                                 TR("'%1' not saved!\n\nSave?").arg(QDir::toNativeSeparators(fileName)));
+  if (answer == mbNo)
+    return true;
+  if (answer == mbYes)
+    return SaveFile(tsSave);
+  return false;
+}
+
+void cTextWindow::Reload()
+{
+  if (editor->document()->isModified()) {
+    if (CanClose(0, true))
+      Load(false);
+  } else if (!untitled && modificationTime.isValid() && QFileInfo(fileName).lastModified() != modificationTime) {
+    Load(false);
+  }
+}
+
+void cTextWindow::New()
+{
+  if (!CanClose(0, true))
+    return;
+  SetReadOnly(false);
+  SetFileName(MakeAbsolutePath(QStringLiteral("untitled") + extension, FolderOfFile()));
+  untitled = true;
+  editor->SetTextQuietly(QString());
+  editor->document()->setModified(false);
+}
+
+void cTextWindow::Open()
+{
+  if (!CanClose(0, true))
+    return;
+  QString chosen;
+  if (!AskFileName(chosen, TR("Open"), QString(), FolderOfFile(), QString(), extension,
+                   afShowDialog | afNoFolderMemory))
+    return;
+  if (QWidget* other = FindWindowForFile(chosen, true); other && other != this) {
+    ActivateWindow(other, false);
+    return;
+  }
+  SetFileName(chosen);
+  SetFileKind(chosen);
+  Load(true);
+}
+
+void cTextWindow::Save()
+{
+  SaveFile(tsSave);
+}
+
+void cTextWindow::SaveAs()
+{
+  SaveFile(tsSaveAs);
+}
+
+void cTextWindow::PrintSetup()
+{
+  ShowPrintDialog(this, QString(), false);
+}
+
+void cTextWindow::Print()
+{
+  const QString text = editor->toPlainText();
+  if (text.isEmpty()) {
+    ShowError(TR("Nothing to print!"));
+    return;
+  }
+  if (!ShowPrintDialog(this, fileName, true))
+    return;
+  PerformShowActivity(TR("Printing..."));
+  const bool printed = PrintText(fileName, text, editor->font());
+  PerformShowActivity(printed ? TR("Printing...done.") : TR("Printing...canceled."));
+}
+
+void cTextWindow::ReportNotFound(int found)
+{
+  if (!found && editor->GetFindDialog()->result() == QDialog::Accepted)
+    PerformShowActivity(TR("'%1' not found").arg(editor->GetFindDialog()->GetFindText()));
+}
+
+void cTextWindow::Find()
+{
+  ReportNotFound(editor->FindOrReplace(0));
+}
+
+void cTextWindow::Replace()
+{
+  const int replaced = editor->FindOrReplace(soReplace);
+  if (editor->GetFindDialog()->result() == QDialog::Accepted)
+    PerformShowActivity(TR("%1 replaces made").arg(replaced));
+}
+
+void cTextWindow::Again()
+{
+  ReportNotFound(editor->FindOrReplace(soRepeat));
+}
+
+void cTextWindow::Goto()
+{
+  int line = 0;
+  int column = 0;
+  int lines = 0;
+  editor->GetCursorPosition(line, column, &lines);
+  cIntDialog prompt(this, TR("Goto"), TR("&Line"), line + 1, 1, lines);
+  if (prompt.Execute())
+    GotoLine(prompt.GetValue());
+}
+
+void cTextWindow::GotoLine(int Line)
+{
+  // Two lines above the target stay visible.
+  editor->GotoPosition(editor->document()->blockCount() - 1, 0);
+  if (Line > 2)
+    editor->GotoPosition(Line - 3, 0);
+  editor->GotoPosition(Line - 1, 0);
+}
+
+void cTextWindow::OpenRecentFile(const QString& Name)
+{
+  cTextWindow* window = qobject_cast<cTextWindow*>(FindWindowForFile(Name, true));
+  if (window && window != this)
+    ActivateWindow(window, false);
+  else
+    window = this;
+  if (!window->CanClose(0, true))
+    return;
+  const bool sameFile = window->ShowsFile(Name);
+  int line = 0;
+  int column = 0;
+  window->editor->GetCursorPosition(line, column);
+  window->SetFileName(Name);
+  window->SetFileKind(Name);
+  window->Load(true);
+  if (sameFile)
+    window->GotoLine(line + 1);
+}
+
+void cTextWindow::ShowPosition(int l, int c, int Flags)
+{
+  positionLabel->setText(QString::asprintf("%5d : %-3d", l + 1, c + 1));
+  modeLabel->setText(readOnly ? TR("Readonly") : (Flags & 1) ? TR("Ovr") : TR("Ins"));
+}
+
+void cTextWindow::ShowEditInfo(int l, int c, int Flags)
+{
+  ShowPosition(l, c, Flags);
+  messageLabel->clear();
+}
+
+bool cTextWindow::PerformShowActivity(const QString& Message)
+{
+  messageLabel->setText(Message);
+  return cBaseWindow::PerformShowActivity(Message);
+}
+
+bool cTextWindow::WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type)
+{
+  Q_UNUSED(type);
+  if (untitled)
+    return false;
+  cBaseWindow::WriteSectionHeader(stream, label, QStringLiteral("Text Editor"));
+  const QString project = GetProjectDirectory();
+  const QString relative = project.isEmpty() ? fileName : MakeRelativePath(ExpandPathVariables(project), fileName);
+  WriteLine(QStringLiteral("File=\"%1\"").arg(relative));
+  int line = 0;
+  int column = 0;
+  editor->GetCursorPosition(line, column);
+  WriteLine(QStringLiteral("CursorPos=\"%1 %2\"").arg(line).arg(column));
+  WriteLine(QStringLiteral("Font=\"%1\"").arg(editor->font().toString()));
+  return true;
+}
+
+bool cTextWindow::ParseParameter(const QString& name, const QString& value, const QString& index)
+{
+  if (name == QLatin1String("FILE")) {
+    const QString path = MakeAbsolutePath(value, GetProjectDirectory());
+    SetFileName(path);
+    SetFileKind(path);
+    if (!QFileInfo::exists(path)) {
+      // Marks the section as failed without a message of its own.
+      ReportError(QString());
+      return false;
+    }
+    Load(false);
+    return true;
+  }
+  if (name == QLatin1String("CURSORPOS")) {
+    const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    editor->GotoPosition(parts.value(0).toInt(), parts.value(1).toInt());
+    return true;
+  }
+  if (name == QLatin1String("FONT")) {
+    QFont font = editor->font();
+    if (font.fromString(value))
+      editor->setFont(font);
+    return true;
+  }
+  return cBaseWindow::ParseParameter(name, value, index);
 }

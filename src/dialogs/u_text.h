@@ -3,10 +3,16 @@
 #pragma once
 
 #include "dialogs/u_dialog.h"
+#include "editor/basewindow.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTextEdit>
+#include <memory>
 
+class cFileOpenRecentMenu;
+class cLockFile;
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -98,4 +104,97 @@ private:
   int lastColumn = 0;
   int modeFlags = 0;
   cFindDialog* findDialog;
+};
+
+// ---------------------------------------------------------------------------
+// The text editor window: one file in ISO 8859-1 or UTF-8, saved as UTF-8, guarded by
+// the program's lock files, watched for changes on disk.
+
+// Modes of cTextWindow::SaveFile.
+enum : int {
+  tsSilent = 2,   // no name asked
+  tsSave = 3,     // a name asked for an untitled text or a program file
+  tsSaveAs = 4,   // a name asked always
+};
+
+class cTextWindow : public cBaseWindow {
+  Q_OBJECT
+public:
+  // Loads the file (without lock check) unless a text is given, which becomes the
+  // unmodified content.
+  cTextWindow(const QString& fileName, bool untitled, const QString& text = QString());
+  ~cTextWindow() override;
+
+  // "Text Editor - " and the path, or the file name part only.
+  QString GetDocumentTitle(bool full) const override;
+  bool ShowsFile(const QString& name) const override;
+  // Without asking: saved silently.
+  bool CanClose(int reason, bool ask) override;
+  bool IsReadOnlyResource() const override;
+  // Takes the lock of the file, or lets the user choose what to do about another's.
+  void CheckFileLock(bool force) override;
+  // The section "Text Editor": File, CursorPos, Font. An untitled window writes none.
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
+  bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
+
+  void Load(bool lockCheck);
+  bool SaveFile(int mode);
+  // Loads the file again when it was changed here (and the user lets it go) or on disk.
+  void Reload();
+  void SetFileName(const QString& name);
+  void SetReadOnly(bool on);
+  // Kind, icon, extension and recent list from the file's extension.
+  void SetFileKind(const QString& name);
+
+  cText* GetEditor() const { return editor; }
+  const QString& GetFileName() const { return fileName; }
+  const QString& GetExtension() const { return extension; }
+  bool IsUntitled() const { return untitled; }
+  bool IsReadOnly() const { return readOnly; }
+  QLabel* GetPositionLabel() const { return positionLabel; }
+  QLabel* GetModeLabel() const { return modeLabel; }
+  QLabel* GetMessageLabel() const { return messageLabel; }
+  QAction* GetSaveAction() const { return saveAction; }
+  QAction* GetReplaceAction() const { return replaceAction; }
+  QAction* GetCutAction() const { return cutAction; }
+  QAction* GetPasteAction() const { return pasteAction; }
+
+public slots:
+  void New();
+  void Open();
+  void Save();
+  void SaveAs();
+  void PrintSetup();
+  void Print();
+  void Find();
+  void Replace();
+  void Again();
+  void Goto();
+  void GotoLine(int Line);
+  void OpenRecentFile(const QString& Name);
+  void ShowEditInfo(int l, int c, int Flags);
+  bool PerformShowActivity(const QString& Message) override;
+
+private:
+  void BuildMenus();
+  QString FolderOfFile() const;
+  void ShowPosition(int l, int c, int Flags);
+  // Shows "'%1' not found" unless the find dialog was cancelled.
+  void ReportNotFound(int found);
+
+  QString fileName;
+  QString extension;
+  bool untitled;
+  bool readOnly = false;
+  QDateTime modificationTime;
+  std::unique_ptr<cLockFile> lock;
+  cText* editor;
+  cFileOpenRecentMenu* recentMenu = nullptr;
+  QAction* saveAction = nullptr;
+  QAction* replaceAction = nullptr;
+  QAction* cutAction = nullptr;
+  QAction* pasteAction = nullptr;
+  QLabel* positionLabel;
+  QLabel* modeLabel;
+  QLabel* messageLabel;
 };

@@ -3,17 +3,19 @@
 #include "help.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
+#include "u_ctrl/bannernotification.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVariant>
 
 QString GetWindowKindName(int kind)
 {
-  static const char* const names[] = {"Brd", "Cam", "Epf", "Hlp", "Lbr", "Sch", "Scr", "Txt"};
+  static const char* const names[] = {"Brd", "Cam", "Epf", "Hlp", "Lbr", "Sch", "Scr", "Txt", "Ulp"};
   if (kind < 0 || kind >= int(sizeof(names) / sizeof(names[0])))
     return QString();
   return QString::fromLatin1(names[kind]);
@@ -26,8 +28,8 @@ cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, QWidget* pa
   setWindowIcon(icon);
   windowMenu = menuBar()->addMenu(TR("&Window"));
   if (helpTopic != 0) {
-    QMenu* help = menuBar()->addMenu(TR("&Help"));
-    QAction* action = help->addAction(TR("&Help"));
+    helpMenu = menuBar()->addMenu(TR("&Help"));
+    QAction* action = helpMenu->addAction(TR("&Help"));
     action->setData(0);
     connect(action, &QAction::triggered, this, [this, action] { Help(action); });
   }
@@ -45,10 +47,81 @@ QString cBaseWindow::GetCaption() const
   return windowTitle();
 }
 
+QString cBaseWindow::GetDocumentTitle(bool full) const
+{
+  Q_UNUSED(full);
+  return QString();
+}
+
 bool cBaseWindow::ShowsFile(const QString& fileName) const
 {
   Q_UNUSED(fileName);
   return false;
+}
+
+bool cBaseWindow::CanClose(int reason, bool ask)
+{
+  Q_UNUSED(reason);
+  Q_UNUSED(ask);
+  return true;
+}
+
+bool cBaseWindow::IsReadOnlyResource() const
+{
+  return false;
+}
+
+void cBaseWindow::CheckFileLock(bool force)
+{
+  Q_UNUSED(force);
+}
+
+bool cBaseWindow::ParseParameter(const QString& name, const QString& value, const QString& index)
+{
+  Q_UNUSED(name);
+  Q_UNUSED(value);
+  Q_UNUSED(index);
+  return true;
+}
+
+void cBaseWindow::AddHelpEntry(const QString& text, int topic)
+{
+  if (!helpMenu)
+    return;
+  if (!helpEntries) {
+    helpMenu->addSeparator();
+    helpEntries = true;
+  }
+  QAction* action = helpMenu->addAction(text);
+  action->setData(topic);
+  connect(action, &QAction::triggered, this, [this, action] { Help(action); });
+}
+
+bool cBaseWindow::PerformShowActivity(const QString& Message)
+{
+  if (!Message.isNull())
+    activityMessage = Message;
+  return true;
+}
+
+void cBaseWindow::UpdateReadOnlyBanner()
+{
+  if (IsReadOnlyResource()) {
+    if (banner)
+      banner->SetMessage(TR("Resources and example files are opened in read-only mode. Choose File->Save As… to "
+                            "save changes to this document."),
+                         false);
+  } else if (banner && !banner->isHidden()) {
+    banner->CloseAction();
+  }
+}
+
+void cBaseWindow::closeEvent(QCloseEvent* event)
+{
+  if (CanClose(0, true))
+    event->accept();
+  else
+    event->ignore();
 }
 
 QMenu* cBaseWindow::AddMenu(const QString& title)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QVariant>
@@ -135,4 +136,29 @@ unsigned& CloseCounter()
 {
   static unsigned counter = 0;
   return counter;
+}
+
+cFileOpenRecentMenu::cFileOpenRecentMenu(const QString& title, QWidget* parent, const QString& extension,
+                                         QObject* receiver)
+    : QMenu(title, parent), extension(extension)
+{
+  connect(this, &QMenu::aboutToShow, this, &cFileOpenRecentMenu::Update);
+  connect(this, &QMenu::triggered, this, &cFileOpenRecentMenu::OpenFile);
+  if (receiver)
+    connect(this, SIGNAL(OpenRecentFile(QString)), receiver, SLOT(OpenRecentFile(QString)));
+}
+
+void cFileOpenRecentMenu::Update()
+{
+  clear();
+  const QStringList files = ReadRecentFiles(extension);
+  for (const QString& file : files)
+    addAction(file);
+  if (files.isEmpty())
+    addAction(TR("empty"))->setEnabled(false);
+}
+
+void cFileOpenRecentMenu::OpenFile(QAction* action)
+{
+  emit OpenRecentFile(action->text());
 }

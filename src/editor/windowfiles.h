@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QList>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QWidget;
 
 // The first open main window that shows the file, or with a name that starts with "."
@@ -28,3 +30,23 @@ QStringList ReadRecentFiles(const QString& extension);
 // Raised before and after the pass that asks every window whether it may close, so
 // it is odd during such a pass.
 unsigned& CloseCounter();
+
+// The "Open recent" submenu of one recent-file list; it fills itself when it opens and
+// tells the receiver's slot OpenRecentFile(QString) the file chosen.
+class cFileOpenRecentMenu : public QMenu {
+  Q_OBJECT
+public:
+  cFileOpenRecentMenu(const QString& title, QWidget* parent, const QString& extension, QObject* receiver);
+  void SetExtension(const QString& extension) { this->extension = extension; }
+  const QString& GetExtension() const { return extension; }
+
+signals:
+  void OpenRecentFile(const QString& name);
+
+public slots:
+  void Update();
+  void OpenFile(QAction* action);
+
+private:
+  QString extension;
+};

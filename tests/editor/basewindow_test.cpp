@@ -19,7 +19,7 @@ TEST(BaseWindow, KindsNameTheirSettings)
     const char* name;
   } cases[] = {{wkBoard, "Brd"},   {wkCam, "Cam"},       {wkControlPanel, "Epf"}, {wkHelp, "Hlp"},
                {wkLibrary, "Lbr"}, {wkSchematic, "Sch"}, {wkScript, "Scr"},       {wkText, "Txt"},
-               {8, ""},            {-1, ""}};
+               {wkUlp, "Ulp"},     {9, ""},              {-1, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(GetWindowKindName(c.kind), QString::fromLatin1(c.name)) << c.kind;
   QPointer<cBaseWindow> window = new cBaseWindow(wkSchematic, QIcon(), 0);

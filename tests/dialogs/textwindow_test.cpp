@@ -1,0 +1,330 @@
+// The text editor window: loading and saving, locks, changes on disk, find and
+// replace messages, Goto, new texts, the window state section and printing.
+#include "cfgparser.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "dialogs/u_text.h"
+#include "file_contents.h"
+#include "files.h"
+#include "message_answers.h"
+#include "print/print.h"
+#include "process_runner.h"
+#include "qt_print.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace TextWindowTest {
+class TextWindow : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+  QString Path(const QString& name) const { return folder.filePath(name); }
+  // A window that is deleted at the end of the test, not when it closes.
+  std::unique_ptr<cTextWindow> Open(const QString& name, bool untitled = false)
+  {
+    auto window = std::make_unique<cTextWindow>(Path(name), untitled);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return window;
+  }
+
+  QTemporaryDir folder;
+  cScopedSetting locking{"Option.FileLocking", "1"};
+  FileDialogContextHandler contexts;
+  cMessageAnswers messages;
+};
+
+// Writes the file as another program would, a while after the window saw it.
+void ChangeOnDisk(const QString& path, const QByteArray& bytes, int seconds)
+{
+  ASSERT_TRUE(WriteFileBytes(path, bytes));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+}
+
+// Fills the find dialog of the window's editor and confirms it.
+void AnswerFind(cModalDriver& driver, cTextWindow& window, const char* find, const char* replace, bool all)
+{
+  driver.Queue([&window, find, replace, all](QWidget*) {
+    cFindDialog* dialog = window.GetEditor()->GetFindDialog();
+    dialog->GetFindEdit()->setText(QString::fromUtf8(find));
+    dialog->GetReplaceEdit()->setText(QString::fromUtf8(replace));
+    dialog->GetAllOccurrences()->setChecked(all);
+    dialog->GetOkButton()->click();
+  });
+}
+}  // namespace TextWindowTest
+
+using namespace TextWindowTest;
+
+TEST_F(TextWindow, LatinOneAndUtf8BothLoadAndAreSavedAsUtf8)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("latin.txt"), "K\xE4se\n"));
+  ASSERT_TRUE(WriteFileBytes(Path("utf8.txt"), "K\xC3\xA4se\n"));
+  for (const char* name : {"latin.txt", "utf8.txt"}) {
+    auto window = Open(name);
+    EXPECT_EQ(window->GetEditor()->toPlainText(), QStringLiteral("K\u00E4se\n")) << name;
+    EXPECT_EQ(window->GetMessageLabel()->text(), QStringLiteral("Loaded '%1'").arg(Path(name))) << name;
+    EXPECT_FALSE(window->GetEditor()->document()->isModified()) << name;
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Text Editor - ") + QDir::toNativeSeparators(Path(name)));
+    window->GetEditor()->document()->setModified(true);
+    ASSERT_TRUE(window->SaveFile(tsSave)) << name;
+    EXPECT_EQ(ReadFileBytes(Path(name)), QByteArray("K\xC3\xA4se\n")) << name;
+    EXPECT_EQ(window->GetMessageLabel()->text(), QStringLiteral("Saved '%1'").arg(Path(name))) << name;
+    EXPECT_FALSE(window->GetEditor()->document()->isModified()) << name;
+  }
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(TextWindow, StatusLabelsAndReadOnlyState)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "one\ntwo\n"));
+  auto window = Open("a.txt");
+  EXPECT_EQ(window->GetPositionLabel()->text(), QStringLiteral("    1 : 1  "));
+  EXPECT_EQ(window->GetModeLabel()->text(), QStringLiteral("Ins"));
+  PressKey(window->GetEditor(), Qt::Key_Insert);
+  EXPECT_EQ(window->GetModeLabel()->text(), QStringLiteral("Ovr"));
+  PressKey(window->GetEditor(), Qt::Key_Insert);
+  EXPECT_EQ(window->GetModeLabel()->text(), QStringLiteral("Ins"));
+  window->GetEditor()->GotoPosition(1, 2);
+  EXPECT_EQ(window->GetPositionLabel()->text(), QStringLiteral("    2 : 3  "));
+  window->SetReadOnly(true);
+  EXPECT_EQ(window->GetModeLabel()->text(), QStringLiteral("Readonly"));
+  for (QAction* action : {window->GetSaveAction(), window->GetReplaceAction(), window->GetCutAction(),
+                          window->GetPasteAction()})
+    EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+  EXPECT_TRUE(window->GetEditor()->isReadOnly());
+}
+
+TEST_F(TextWindow, FilesThatCannotBeWrittenOrReadOpenReadOnly)
+{
+  if (geteuid() == 0)
+    GTEST_SKIP() << "the superuser reads and writes every file";
+  ASSERT_TRUE(WriteFileBytes(Path("ro.txt"), "text"));
+  ASSERT_TRUE(WriteFileBytes(Path("secret.txt"), "text"));
+  ASSERT_TRUE(QFile::setPermissions(Path("ro.txt"), QFile::ReadOwner));
+  ASSERT_TRUE(QFile::setPermissions(Path("secret.txt"), QFile::WriteOwner));
+  auto readOnly = Open("ro.txt");
+  EXPECT_TRUE(readOnly->IsReadOnly());
+  EXPECT_EQ(readOnly->GetModeLabel()->text(), QStringLiteral("Readonly"));
+  auto unreadable = Open("secret.txt");
+  EXPECT_TRUE(unreadable->IsReadOnly());
+  EXPECT_TRUE(unreadable->GetEditor()->toPlainText().isEmpty());
+  auto missing = Open("new.txt");
+  EXPECT_FALSE(missing->IsReadOnly());
+}
+
+TEST_F(TextWindow, AFileChangedOnDiskIsOverwrittenOnlyWhenConfirmed)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("a.scr"), "grid mm;\n"));
+  auto window = Open("a.scr");
+  ChangeOnDisk(Path("a.scr"), "grid inch;\n", 60);
+  window->GetEditor()->setPlainText("mine\n");
+  messages.Answer(mbNo);
+  EXPECT_FALSE(window->SaveFile(tsSave));
+  EXPECT_EQ(ReadFileBytes(Path("a.scr")), QByteArray("grid inch;\n"));
+  EXPECT_EQ(messages.Texts(),
+            QStringList{QStringLiteral("'%1' has been changed in the meantime!\n\nOverwrite?").arg(Path("a.scr"))});
+  messages.Answer(mbYes);
+  EXPECT_TRUE(window->SaveFile(tsSave));
+  EXPECT_EQ(ReadFileBytes(Path("a.scr")), QByteArray("mine\n"));
+  // Reloading takes a newer file, and leaves an unchanged one.
+  ChangeOnDisk(Path("a.scr"), "grid mil;\n", 120);
+  window->Reload();
+  EXPECT_EQ(window->GetEditor()->toPlainText(), QStringLiteral("grid mil;\n"));
+}
+
+TEST_F(TextWindow, AnotherHoldersLockCanBeDeleted)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("locked.scr"), "x"));
+  cLockFile other(Path("locked.scr"));
+  int status = 0;
+  QString message;
+  ASSERT_TRUE(other.Lock(status, message));
+  auto window = Open("locked.scr");
+  QStringList buttons;
+  cModalDriver driver;
+  driver.Queue([&](QWidget* box) {
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+      buttons << button->text();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("File locking"));
+    ClickButton(box, "Delete lock");
+  });
+  window->CheckFileLock(false);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(buttons.contains("Save as...") && buttons.contains("Retry") && buttons.contains("Ignore") &&
+              buttons.contains("Delete lock"))
+      << buttons.join(", ").toStdString();
+  // Our own lock now stands there.
+  EXPECT_TRUE(QFileInfo::exists(Path(".locked.scr.lck")));
+  EXPECT_TRUE(window->SaveFile(tsSave));
+  window.reset();
+  EXPECT_FALSE(QFileInfo::exists(Path(".locked.scr.lck")));
+}
+
+TEST_F(TextWindow, FindAndReplaceMessages)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "wire wire via"));
+  auto window = Open("a.txt");
+  {
+    cModalDriver driver;
+    AnswerFind(driver, *window, "pad", "", false);
+    window->Find();
+  }
+  EXPECT_EQ(window->GetMessageLabel()->text(), QStringLiteral("'pad' not found"));
+  {
+    cModalDriver driver;
+    AnswerFind(driver, *window, "via", "", false);
+    window->Find();
+  }
+  EXPECT_NE(window->GetMessageLabel()->text(), QStringLiteral("'via' not found"));
+  {
+    cModalDriver driver;
+    AnswerFind(driver, *window, "wire", "line", true);
+    window->Replace();
+  }
+  EXPECT_EQ(window->GetMessageLabel()->text(), QStringLiteral("2 replaces made"));
+  EXPECT_EQ(window->GetEditor()->toPlainText(), QStringLiteral("line line via"));
+  // Again repeats the last search from the cursor: nothing is left.
+  window->Again();
+  EXPECT_EQ(window->GetMessageLabel()->text(), QStringLiteral("'wire' not found"));
+}
+
+TEST_F(TextWindow, GotoTheFirstAndTheLastLine)
+{
+  QByteArray text;
+  for (int i = 1; i <= 40; ++i)
+    text += "line " + QByteArray::number(i) + "\n";
+  ASSERT_TRUE(WriteFileBytes(Path("long.txt"), text.left(text.size() - 1)));
+  auto window = Open("long.txt");
+  const struct {
+    int line;
+  } cases[] = {{1}, {40}, {20}};
+  for (const auto& c : cases) {
+    cModalDriver driver;
+    driver.Queue([&](QWidget* prompt) {
+      auto* edit = prompt->findChild<cIntEdit*>();
+      EXPECT_EQ(edit->Maximum(), 40);
+      edit->setText(QString::number(c.line));
+      static_cast<cDialog*>(prompt)->Ok();
+    });
+    window->Goto();
+    int line = 0, column = 0;
+    window->GetEditor()->GetCursorPosition(line, column);
+    EXPECT_EQ(line, c.line - 1);
+    EXPECT_EQ(column, 0);
+  }
+}
+
+TEST_F(TextWindow, ANewScriptIsUntitledInItsFolderAndSavingAsksForAName)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("setup.scr"), "grid mm;"));
+  auto window = Open("setup.scr");
+  window->New();
+  EXPECT_EQ(window->GetFileName(), Path("untitled.scr"));
+  EXPECT_TRUE(window->IsUntitled());
+  EXPECT_TRUE(window->GetEditor()->toPlainText().isEmpty());
+  window->GetEditor()->setPlainText("wire;");
+  QStringList asked;
+  SetFileDialogContextHook([&](const FileDialogContext& context) {
+    asked << context.title + ":" + context.fileName;
+    return QStringList{Path("mine.scr")};
+  });
+  EXPECT_TRUE(window->SaveFile(tsSave));
+  SetFileDialogContextHook({});
+  EXPECT_EQ(asked, QStringList{"Save as:untitled.scr"});
+  EXPECT_EQ(window->GetFileName(), Path("mine.scr"));
+  EXPECT_FALSE(window->IsUntitled());
+  EXPECT_EQ(ReadFileBytes(Path("mine.scr")), QByteArray("wire;"));
+  EXPECT_EQ(window->GetExtension(), QStringLiteral(".scr"));
+}
+
+TEST_F(TextWindow, TheStateSectionGoesAndComesBack)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("state.ulp"), "int a;\nint b;\nint c;\n"));
+  cScopedSetting project("Project.Dir", folder.path().toUtf8().constData());
+  const QString sectionFile = Path("kelvo.epf");
+  {
+    auto window = Open("state.ulp");
+    window->GetEditor()->GotoPosition(2, 4);
+    std::FILE* stream = std::fopen(QFile::encodeName(sectionFile).constData(), "w");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(window->WriteSectionHeader(stream, "Win_1"));
+    // An untitled window writes nothing.
+    window->New();
+    EXPECT_FALSE(window->WriteSectionHeader(stream, "Win_2"));
+    std::fclose(stream);
+  }
+  const QByteArray written = ReadFileBytes(sectionFile);
+  EXPECT_TRUE(written.startsWith("[Win_1]\nType=\"Text Editor\"\nFile=\"state.ulp\"\nCursorPos=\"2 4\"\nFont=\""))
+      << written.toStdString();
+  EXPECT_FALSE(written.contains("Win_2"));
+  std::FILE* stream = std::fopen(QFile::encodeName(sectionFile).constData(), "r");
+  ASSERT_NE(stream, nullptr);
+  cCfgParser reader(stream, sectionFile);
+  ASSERT_TRUE(reader.SeekLabel("Win_1", true));
+  cTextWindow window(QString(), true, QString());
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_TRUE(window.ReadParameters(&reader));
+  std::fclose(stream);
+  EXPECT_EQ(window.GetFileName(), Path("state.ulp"));
+  EXPECT_EQ(window.GetExtension(), QStringLiteral(".ulp"));
+  EXPECT_EQ(window.GetKind(), wkUlp);
+  EXPECT_EQ(window.GetEditor()->toPlainText(), QStringLiteral("int a;\nint b;\nint c;\n"));
+  int line = 0, column = 0;
+  window.GetEditor()->GetCursorPosition(line, column);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(column, 4);
+  // A file that is gone: the name is taken, no text, and the key fails.
+  cTextWindow gone(QString(), true, QString());
+  gone.setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_FALSE(gone.ParseParameter("FILE", "vanished.txt", QString()));
+  EXPECT_EQ(gone.GetFileName(), Path("vanished.txt"));
+  EXPECT_TRUE(gone.GetEditor()->toPlainText().isEmpty());
+  EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(TextWindow, PrintsTheTextIntoAPdfFile)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("print.scr"), "grid mm;\nwire 0.2 (0 0) (10 0);\n\nwindow fit;\n"));
+  auto window = Open("print.scr");
+  QPrinter& printer = GetProgramPrinter();
+  printer.setOutputFileName(Path("out.pdf"));
+  ASSERT_TRUE(PrintText(window->GetFileName(), window->GetEditor()->toPlainText(), window->GetEditor()->font()));
+  printer.setOutputFileName(QString());
+  const cProcessResult result = RunProcess("pdftotext", {"-layout", Path("out.pdf"), "-"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+  const QString text = QString::fromUtf8(result.standardOutput);
+  for (const char* line : {"grid mm;", "wire 0.2 (0 0) (10 0);", "window fit;", "1 of 1"})
+    EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+  // An empty text is not printed.
+  window->GetEditor()->clear();
+  window->Print();
+  EXPECT_EQ(messages.Texts(), QStringList{"Nothing to print!"});
+}
+
+TEST_F(TextWindow, Screenshot)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("shot.scr"), "# A script\ngrid mm 1;\nlayer 1;\nwire 0.3 (0 0) (20 0) (20 10);\n"));
+  auto window = Open("shot.scr");
+  window->show();
+  QApplication::processEvents();
+  const QImage image = SaveScreenshot(window.get(), "text_window");
+  EXPECT_EQ(image.size(), QSize(500, 500));
+  EXPECT_EQ(window->GetPositionLabel()->text(), QStringLiteral("    1 : 1  "));
+  EXPECT_EQ(window->GetModeLabel()->text(), QStringLiteral("Ins"));
+}
