@@ -13,10 +13,4 @@ struct cMfgPreviewColors {
 
   // The content of a board file's <mfgpreviewcolors> as read; written back as it came.
   QString xmlText;
-
-  bool operator==(const cMfgPreviewColors& other) const
-  {
-    return solderMask == other.solderMask && silkscreen == other.silkscreen && background == other.background &&
-           copper == other.copper && substrate == other.substrate;
-  }
 };

@@ -234,30 +234,18 @@ void oBaseGroup::RemoveAllReferencesUndoable()
   ClearMembersUndoable();
 }
 
-bool oBaseGroup::AddPolygonSiblings(const std::vector<oAny*>& objects)
+bool oBaseGroup::ChangePolygonSiblings(const std::vector<oAny*>& objects, bool join)
 {
   const std::vector<oAny*> siblings = BaseGroupDetail::PolygonSiblings(objects);
   if (siblings.empty())
     return false;
   bool all = true;
-  ModifyObjectUndoable(this, [this, &siblings, &all] {
-    for (oAny* wire : siblings)
-      if (!AddMember(wire) || !wire->AddGroupRefUndoable(this))
-        all = false;
-  });
-  return all;
-}
-
-bool oBaseGroup::RemovePolygonSiblings(const std::vector<oAny*>& objects)
-{
-  const std::vector<oAny*> siblings = BaseGroupDetail::PolygonSiblings(objects);
-  if (siblings.empty())
-    return false;
-  bool all = true;
-  ModifyObjectUndoable(this, [this, &siblings, &all] {
-    for (oAny* wire : siblings)
-      if (!RemoveMember(wire) || !wire->RemoveGroupRefUndoable(this))
-        all = false;
+  ModifyObjectUndoable(this, [this, &siblings, &all, join] {
+    for (oAny* wire : siblings) {
+      const bool done = join ? AddMember(wire) && wire->AddGroupRefUndoable(this)
+                             : RemoveMember(wire) && wire->RemoveGroupRefUndoable(this);
+      all = all && done;
+    }
   });
   return all;
 }

@@ -89,8 +89,8 @@ public:
   // A polygon's edge never joins or leaves a group alone: for each edge in the list the
   // whole outline does, as one undoable change. False when the list holds no edge or a
   // step failed.
-  bool AddPolygonSiblings(const std::vector<oAny*>& objects);
-  bool RemovePolygonSiblings(const std::vector<oAny*>& objects);
+  bool AddPolygonSiblings(const std::vector<oAny*>& objects) { return ChangePolygonSiblings(objects, true); }
+  bool RemovePolygonSiblings(const std::vector<oAny*>& objects) { return ChangePolygonSiblings(objects, false); }
 
   bool AreAttributesPlaced() const { return m_attributesPlaced; }
   void SetAttributesPlaced(bool on) { m_attributesPlaced = on; }
@@ -101,6 +101,8 @@ protected:
   void AssignGroup(const oBaseGroup& other);
 
 private:
+  bool ChangePolygonSiblings(const std::vector<oAny*>& objects, bool join);
+
   QString m_name;
   bool m_selectable = true;
   QSet<oAny*> m_members;

@@ -61,11 +61,6 @@ cNameTable* NameTableFor(const oAny* object)
   return nullptr;
 }
 
-bool ListsEqual(const cObjectList& a, const cObjectList& b)
-{
-  return a.Equals(b);
-}
-
 } // namespace BoardDetail
 
 using BoardDetail::NameTableFor;
@@ -157,11 +152,10 @@ bool oBoard::Equals(const oAny* other) const
   const oBoard* board = other ? other->ToBoard() : nullptr;
   if (!board)
     return false;
-  using BoardDetail::ListsEqual;
   return m_description == board->m_description && m_globalAttributes == board->m_globalAttributes &&
-         ListsEqual(m_variantDefs, board->m_variantDefs) && ListsEqual(m_elements, board->m_elements) &&
-         ListsEqual(m_libraries, board->m_libraries) && ListsEqual(m_signals, board->m_signals) &&
-         ListsEqual(m_groups, board->m_groups) && oStructured::Equals(other);
+         m_variantDefs.Equals(board->m_variantDefs) && m_elements.Equals(board->m_elements) &&
+         m_libraries.Equals(board->m_libraries) && m_signals.Equals(board->m_signals) &&
+         m_groups.Equals(board->m_groups) && oStructured::Equals(other);
 }
 
 // ---- oAny ----
@@ -607,13 +601,6 @@ void oBoard::RemoveApprovedError(const cErrorSignature& error)
 
 namespace BoardDocument {
 
-void WriteList(cXmlWriter& writer, const char* tag, const cObjectList& list)
-{
-  writer << '<' << tag << ">\n";
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    object->WriteXml(writer);
-  writer << "</" << tag << ">\n";
-}
 
 // The containers of <board> and the tags of the items each holds.
 const struct {
@@ -656,7 +643,6 @@ const bool kBoardReaderRegistered = [] {
 
 void oBoard::WriteXml(cXmlWriter& writer) const
 {
-  using BoardDocument::WriteList;
   writer << "<board>\n";
   if (!m_description.isEmpty())
     writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
@@ -664,7 +650,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
     m_syncModel->WriteXml(writer);
   if (m_teamModel)
     m_teamModel->WriteXml(writer);
-  WriteList(writer, "plain", GetChildren());
+  WriteXmlObjectList(writer, "plain", GetChildren());
   writer << "<libraries>\n";
   for (oAny* library : Entries(m_libraries))
     library->ToLibrary()->WriteXmlLibrary(writer, true);
@@ -672,7 +658,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
   writer << "<attributes>\n";
   WriteXmlAttributeList(writer, m_globalAttributes);
   writer << "</attributes>\n";
-  WriteList(writer, "variantdefs", m_variantDefs);
+  WriteXmlObjectList(writer, "variantdefs", m_variantDefs);
   const oDrawing* drawing = GetOwnerDrawing();
   const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
   writer << "<classes>\n";
@@ -686,11 +672,11 @@ void oBoard::WriteXml(cXmlWriter& writer) const
   writer << "</designrules>\n";
   writer << "<autorouter>\n" << m_arParams->XmlText() << "</autorouter>\n";
   if (m_groups.Count() > 0 && !writer.Omits(xoPersistentGroups)) {
-    WriteList(writer, "groups", m_groups);
+    WriteXmlObjectList(writer, "groups", m_groups);
     writer.SetUsed(xuPersistentGroups);
   }
-  WriteList(writer, "elements", m_elements);
-  WriteList(writer, "signals", m_signals);
+  WriteXmlObjectList(writer, "elements", m_elements);
+  WriteXmlObjectList(writer, "signals", m_signals);
   writer << "<mfgpreviewcolors>\n" << (m_previewColors ? m_previewColors->xmlText : QString())
          << "</mfgpreviewcolors>\n";
   if (!m_approvedErrors.empty()) {

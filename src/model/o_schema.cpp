@@ -269,42 +269,34 @@ int oSchematic::GetTotalSheetCount() const
 
 namespace SchematicDocument {
 
-void WriteList(cXmlWriter& writer, const char* tag, const cObjectList& list)
-{
-  writer << '<' << tag << ">\n";
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    object->WriteXml(writer);
-  writer << "</" << tag << ">\n";
-}
 
 } // namespace SchematicDocument
 
 void oSchematic::WriteXml(cXmlWriter& writer) const
 {
-  using SchematicDocument::WriteList;
   writer << "<schematic" << XmlStringAttribute("xreflabel", m_xrefLabelFormat, QString(""))
          << XmlStringAttribute("xrefpart", m_xrefPartFormat, QString("")) << ">\n";
   if (!GetDescription().isEmpty())
     writer << "<description>" << XmlEscapeText(GetDescription()) << "</description>\n";
   m_teamModel->WriteXml(writer);
-  WriteList(writer, "libraries", m_libraries);
+  WriteXmlObjectList(writer, "libraries", m_libraries);
   writer << "<attributes>\n";
   WriteXmlAttributeList(writer, m_globalAttributes);
   writer << "</attributes>\n";
-  WriteList(writer, "variantdefs", GetVariantDefs());
+  WriteXmlObjectList(writer, "variantdefs", GetVariantDefs());
   writer << "<classes>\n";
   if (const oDrawing* drawing = GetOwnerDrawing())
     if (const cDesignRules* rules = drawing->GetDesignRules())
       rules->WriteXmlNetClasses(writer);
   writer << "</classes>\n";
   if (!m_modules.IsEmpty())
-    WriteList(writer, "modules", m_modules);
+    WriteXmlObjectList(writer, "modules", m_modules);
   if (!GetGroups().IsEmpty() && !writer.Omits(xoPersistentGroups)) {
-    WriteList(writer, "groups", GetGroups());
+    WriteXmlObjectList(writer, "groups", GetGroups());
     writer.SetUsed(xuPersistentGroups);
   }
-  WriteList(writer, "parts", GetParts());
-  WriteList(writer, "sheets", GetSheets());
+  WriteXmlObjectList(writer, "parts", GetParts());
+  WriteXmlObjectList(writer, "sheets", GetSheets());
   cErcErrorHandler& errors = cErcErrorHandler::Instance();
   if (errors.HoldsApprovalsOf(this))
     m_approvedErrors = errors.GetApprovedErrors();

@@ -40,14 +40,6 @@ const oSchematic* TopSchematic(const oSheet* sheet)
   return nullptr;
 }
 
-void WriteObjects(cXmlWriter& writer, const char* tag, const cObjectList& list)
-{
-  writer << '<' << tag << ">\n";
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    object->WriteXml(writer);
-  writer << "</" << tag << ">\n";
-}
-
 // The list elements of <sheet> and the tags of the items each holds.
 const struct {
   const char* list;
@@ -247,18 +239,17 @@ void oSheet::NotifyChanged(oAny* object)
 
 void oSheet::WriteXml(cXmlWriter& writer) const
 {
-  using SheetDetail::WriteObjects;
   if (XmlWriterSkipsObject(writer, this, false))
     return;
   writer << "<sheet>\n";
   if (!m_description.isEmpty())
     writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
-  WriteObjects(writer, "plain", GetChildren());
+  WriteXmlObjectList(writer, "plain", GetChildren());
   if (!m_modInsts.IsEmpty())
-    WriteObjects(writer, "moduleinsts", m_modInsts);
-  WriteObjects(writer, "instances", m_instances);
-  WriteObjects(writer, "busses", m_busses);
-  WriteObjects(writer, "nets", m_nets);
+    WriteXmlObjectList(writer, "moduleinsts", m_modInsts);
+  WriteXmlObjectList(writer, "instances", m_instances);
+  WriteXmlObjectList(writer, "busses", m_busses);
+  WriteXmlObjectList(writer, "nets", m_nets);
   writer << "</sheet>\n";
 }
 

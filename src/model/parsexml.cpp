@@ -1,5 +1,8 @@
 #include "model/parsexml.h"
 
+#include "model/o_any.h"
+#include "model/o_list.h"
+
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "model/namecheck.h"
@@ -812,4 +815,12 @@ QString XmlUnescapeText(const QString& text)
   out.replace(QLatin1String("&gt;"), QLatin1String(">"));
   out.replace(QLatin1String("&amp;"), QLatin1String("&"));
   return out;
+}
+
+void WriteXmlObjectList(cXmlWriter& writer, const char* tag, const cObjectList& list)
+{
+  writer << '<' << tag << ">\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    object->WriteXml(writer);
+  writer << "</" << tag << ">\n";
 }

@@ -315,6 +315,10 @@ QString XmlGroupRefsAttribute(const char* name, const QString& separator, const 
 // selection marks.
 bool XmlWriterSkipsObject(const cXmlWriter& writer, const oAny* object, bool placed);
 
+class cObjectList;
+// "<tag>", the element of every object of the list, "</tag>", each on its own lines.
+void WriteXmlObjectList(cXmlWriter& writer, const char* tag, const cObjectList& list);
+
 // Text made safe for an attribute value or for element content. Control characters
 // XML cannot hold are dropped with a note on standard error.
 QString XmlEscapeAttribute(const QString& text);
