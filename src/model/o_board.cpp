@@ -8,6 +8,7 @@
 #include "model/o_hole.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
+#include "model/o_spline.h"
 #include "model/o_text.h"
 #include "model/parsexml.h"
 #include "checks/designrules.h"
@@ -713,6 +714,7 @@ cXmlChildReaders& oBoard::ChildReaders()
     table.Register(QStringLiteral("rectangle"), ReadXmlRectangle);
     table.Register(QStringLiteral("frame"), ReadXmlFrame);
     table.Register(QStringLiteral("dimension"), ReadXmlDimension);
+    table.Register(QStringLiteral("spline"), ReadXmlSpline);
     table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });
     return table;
   }();

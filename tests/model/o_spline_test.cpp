@@ -1,4 +1,5 @@
 #include "geometry/contour.h"
+#include "model/o_board.h"
 #include "model/o_polygo.h"
 #include "model/o_spline.h"
 #include "model/parsexml.h"
@@ -215,4 +216,19 @@ TEST(Spline, APolygonEdgeIsDrawnDashed)
   spline->Draw(device, spline->GetDrawingSettings(), IdentityTransformation);
   EXPECT_EQ(device.Of(QStringLiteral("Line")).size(), 22u); // pieces 0, 3, ..., 63 of 64
   EXPECT_TRUE(device.Of(QStringLiteral("Spline")).empty());
+}
+
+TEST(Spline, BoardsReadTheirPlainSplines)
+{
+  oBoard board;
+  cXmlReadContext reader(QStringLiteral("<spline width=\"0.1\" layer=\"20\"><vertex x=\"0\" y=\"0\"/><vertex x=\"1\" "
+                                        "y=\"1\"/><vertex x=\"2\" y=\"1\"/><vertex x=\"3\" y=\"0\"/></spline>"));
+  reader.readNextStartElement();
+  oBoard::ChildReaders().Read(reader, &board);
+  EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  int splines = 0;
+  for (cObjectList* list : board.GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      splines += child->ToSpline() != nullptr;
+  EXPECT_EQ(splines, 1);
 }
