@@ -185,8 +185,7 @@ void oPad::GetProperties(cPropertySet& record) const
   record.position.x = x, record.position.y = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
-  record.first = first;
-  record.Mark(pkFirst);
+  record.SetFirst(first);
   record.stop = stop;
   record.Mark(pkStop);
   record.thermals = thermals;

@@ -179,10 +179,8 @@ void oRectangle::GetProperties(cPropertySet& record, bool withoutSizeTexts) cons
   if (drawing && !withoutSizeTexts) {
     cGridSnap snap;
     snap.SetFromGrid(drawing->GetGrid());
-    record.widthText = snap.FormatUnitValue(int32_t(int64_t(x2) - x1));
-    record.Mark(pkWidthText);
-    record.heightText = snap.FormatUnitValue(int32_t(int64_t(y2) - y1));
-    record.Mark(pkHeightText);
+    record.SetWidthText(snap.FormatUnitValue(int32_t(int64_t(x2) - x1)));
+    record.SetHeightText(snap.FormatUnitValue(int32_t(int64_t(y2) - y1)));
   }
   if (IsGroupableType() && HasGroupRefs()) {
     record.groupNames = GetGroupRefNames();

@@ -14,3 +14,21 @@ bool cPropertySet::Take(int kind)
   present.Remove(kind);
   return true;
 }
+
+void cPropertySet::SetFirst(bool on)
+{
+  first = on;
+  Mark(pkFirst);
+}
+
+void cPropertySet::SetWidthText(const QString& text)
+{
+  widthText = text;
+  Mark(pkWidthText);
+}
+
+void cPropertySet::SetHeightText(const QString& text)
+{
+  heightText = text;
+  Mark(pkHeightText);
+}

@@ -31,6 +31,11 @@ public:
   // Takes the kind out of the record; whether it was there.
   bool Take(int kind);
 
+  // Store a value and mark its kind.
+  void SetFirst(bool on);
+  void SetWidthText(const QString& text);
+  void SetHeightText(const QString& text);
+
   cLayerSet present;
   cLayerSet changed;
 
