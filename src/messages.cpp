@@ -59,11 +59,6 @@ QString WithScriptPosition(int flags, const QString& text)
 int ShowMessageBox(int flags, const QString& text, bool richText)
 {
   QWidget* parent = GetDialogParent();
-  bool queueCancelOffered = false;
-  if (HasPendingCommands() && !qobject_cast<QDialog*>(parent)) {
-    flags |= mbCancel;
-    queueCancelOffered = true;
-  }
   QMessageBox* box = BuildMessageBox(flags, text, richText, parent);
   PlaceWidgetOnScreen(box, true, QRect());
   int answer;
@@ -76,8 +71,6 @@ int ShowMessageBox(int flags, const QString& text, bool richText)
   delete box;
   if (answer == 0 && (flags & mbCancel))
     answer = mbCancel;
-  if (answer == mbCancel && queueCancelOffered)
-    CancelCommands();
   return answer;
 }
 }  // namespace MessageState
@@ -205,11 +198,20 @@ int ShowMessage(int flags, const QString& text, bool richText)
   const QString shown = MessageState::WithScriptPosition(flags, text);
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
     return MessageState::AutomaticAnswer(flags);
+  // While commands wait in the queue the user may cancel them instead of answering.
+  const bool queueCancelOffered = HasPendingCommands() && !qobject_cast<QDialog*>(GetDialogParent());
+  if (queueCancelOffered)
+    flags |= mbCancel;
+  int answer;
   if (MessageState::Hook())
-    return MessageState::Hook()(flags, shown);
-  if (CanShowWindows())
-    return MessageState::ShowMessageBox(flags, shown, richText);
-  return AskOnConsole(flags, shown, stdin, stderr, stdout);
+    answer = MessageState::Hook()(flags, shown);
+  else if (CanShowWindows())
+    answer = MessageState::ShowMessageBox(flags, shown, richText);
+  else
+    answer = AskOnConsole(flags, shown, stdin, stderr, stdout);
+  if (answer == mbCancel && queueCancelOffered)
+    CancelCommands();
+  return answer;
 }
 
 int ShowError(const QString& text)

@@ -1,5 +1,7 @@
 #include "u_panel.h"
 
+#include "cstools.h"
+#include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
@@ -97,4 +99,12 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
   ShowError(TR("Can't open '%1': there is no editor window for this kind of file yet.")
                 .arg(QDir::toNativeSeparators(fileName)));
   return nullptr;
+}
+
+bool ConfirmCloseFile(const QString& path)
+{
+  if (!IsGuiApplication())
+    return true;
+  auto* window = qobject_cast<cBaseWindow*>(FindWindowForFile(path, false));
+  return !window || window->MayUseFile(path);
 }

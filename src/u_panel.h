@@ -35,3 +35,8 @@ private:
 // file; null when it cannot, after saying why.
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c);
+
+// Whether a file may be used (run as a script or user program): the window that shows
+// it is asked, and one with unsaved changes may refuse. True without a window and in
+// console runs.
+bool ConfirmCloseFile(const QString& path);

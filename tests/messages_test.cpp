@@ -134,7 +134,7 @@ TEST(ScriptPosition, PrefixesErrorsOnlyWhileAScriptRuns)
     // Not open and not nested: no script runs yet.
     ShowError(QStringLiteral("early"));
     ASSERT_TRUE(reader.Open());
-    QByteArray line;
+    QString line;
     for (int i = 0; i < 12; ++i)
       ASSERT_TRUE(reader.ReadLine(line));
     EXPECT_EQ(GetScriptPosition(), path);

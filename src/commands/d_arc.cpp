@@ -1,3 +1,5 @@
 #include "commands/d_arc.h"
 
 cArcDragState ArcDragState;
+
+cCmdArc::cCmdArc() = default;

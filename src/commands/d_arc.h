@@ -1,7 +1,9 @@
-// The ARC command's drawing step, kept for the whole process so that the arc it carries
-// can follow the cursor: the wire reads the step and the centre while it is drawn and
-// dragged.
+// ARC: draw an arc. The command draws through the wire command's steps and keeps its
+// drawing step for the whole process, so that the arc it carries can follow the
+// cursor: the wire reads the step and the centre while it is drawn and dragged.
 #pragma once
+
+#include "commands/d_wire.h"
 
 struct cArcDragState {
   // 1 until the start point is placed, 2 while the diameter and centre are defined,
@@ -13,3 +15,9 @@ struct cArcDragState {
 };
 
 extern cArcDragState ArcDragState;
+
+class cCmdArc : public cCmdWire
+{
+public:
+  cCmdArc();
+};

@@ -3,6 +3,7 @@
 #include "Document/Observer.h"
 #include "checks/erc.h"
 #include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
 #include "geometry/nametable.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
@@ -585,9 +586,11 @@ void cUndoHandler::UndoRedo(int count)
 void cUndoHandler::RefreshAfterUndo()
 {
   ResetLookupTables();
+  if (cEditorWindow* editor = m_window ? m_window->GetEditorWindow() : nullptr)
+    editor->RefreshCommandControls();
   oDrawing* drawing = GetDrawing();
-  if (drawing && drawing->GetCurrentDeviceSet())
-    drawing->Redraw(cTransformation(), m_window);
+  if (drawing && drawing->GetCurrentDeviceSet() && m_window)
+    m_window->InvalidateAll(false);
   if (const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr) {
     // An undo may bring back other cross-reference formats; the options follow them.
     const struct {

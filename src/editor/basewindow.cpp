@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVariant>
@@ -21,9 +22,19 @@ QString GetWindowKindName(int kind)
   return QString::fromLatin1(names[kind]);
 }
 
-cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, QWidget* parent)
-    : QMainWindow(parent), kind(kind), helpTopic(helpTopic)
+namespace BaseWindowState {
+int lastSerialNumber = 0;
+QList<cBaseWindow*>& Windows()
 {
+  static QList<cBaseWindow*> windows;
+  return windows;
+}
+} // namespace BaseWindowState
+
+cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, QWidget* parent)
+    : QMainWindow(parent), kind(kind), helpTopic(helpTopic), serialNumber(++BaseWindowState::lastSerialNumber)
+{
+  BaseWindowState::Windows().append(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(icon);
   windowMenu = menuBar()->addMenu(TR("&Window"));
@@ -35,7 +46,18 @@ cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, QWidget* pa
   }
 }
 
-cBaseWindow::~cBaseWindow() = default;
+cBaseWindow::~cBaseWindow()
+{
+  BaseWindowState::Windows().removeOne(this);
+}
+
+cBaseWindow* cBaseWindow::FindWindowBySerialNumber(int number)
+{
+  for (cBaseWindow* window : BaseWindowState::Windows())
+    if (window->serialNumber == number)
+      return window;
+  return nullptr;
+}
 
 QString cBaseWindow::GetSettingsPrefix() const
 {
@@ -122,6 +144,12 @@ void cBaseWindow::closeEvent(QCloseEvent* event)
     event->accept();
   else
     event->ignore();
+}
+
+bool cBaseWindow::MayUseFile(const QString& fileName)
+{
+  Q_UNUSED(fileName);
+  return true;
 }
 
 QMenu* cBaseWindow::AddMenu(const QString& title)

@@ -36,6 +36,10 @@ public:
 
   int GetKind() const { return kind; }
   int GetHelpTopic() const { return helpTopic; }
+  // Every main window gets the next number of a process-wide count, from 1.
+  int GetSerialNumber() const { return serialNumber; }
+  // The open main window of that number, or null.
+  static cBaseWindow* FindWindowBySerialNumber(int number);
   // "Window.Brd." and so on: where the window keeps its layout.
   QString GetSettingsPrefix() const;
   virtual QString GetCaption() const;
@@ -50,6 +54,9 @@ public:
   virtual bool IsReadOnlyResource() const;
   // Windows with a file check its lock.
   virtual void CheckFileLock(bool force);
+  // Asked before a script or user program that the window shows is used; a window
+  // with unsaved changes of it may refuse.
+  virtual bool MayUseFile(const QString& fileName);
   // Stops the script or user program the window runs, else its running command. The
   // base window runs neither.
   virtual void AbortScript() {}
@@ -89,6 +96,7 @@ protected:
 private:
   int kind;
   int helpTopic;
+  int serialNumber;
   QMenu* windowMenu = nullptr;
   QMenu* helpMenu = nullptr;
   bool helpEntries = false;

@@ -2,6 +2,7 @@
 
 #include "cstools.h"
 #include "editor/basewindow.h"
+#include "editor/editorwindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -47,16 +48,27 @@ QWidget* GetDialogParent()
   return nullptr;
 }
 
-// The editor windows answer these once they exist; other windows do nothing.
+namespace CurrentWindowState {
+cEditorWindow* CurrentEditorWindow()
+{
+  return qobject_cast<cEditorWindow*>(GetCurrentMainWindow());
+}
+} // namespace CurrentWindowState
+
+// The editor windows answer these; other windows do nothing.
 bool HasPendingCommands()
 {
-  return false;
+  cEditorWindow* window = CurrentWindowState::CurrentEditorWindow();
+  return window && !window->GetQueue().IsEmpty();
 }
 
 int RequestWindowUpdate(int aspect)
 {
-  Q_UNUSED(aspect);
-  return 0;
+  cEditorWindow* window = CurrentWindowState::CurrentEditorWindow();
+  if (!window)
+    return 0;
+  window->QueueEventCode(aspect);
+  return 1;
 }
 
 void CancelCommands()
@@ -67,6 +79,8 @@ void CancelCommands()
 
 bool SetWindowStatusText(const QString& text, bool force)
 {
+  if (auto* window = qobject_cast<cBaseWindow*>(GetCurrentMainWindow()))
+    return window->PerformShowActivity(text);
   if (GetCurrentMainWindow())
     return true;
   if (!text.isNull() || force)

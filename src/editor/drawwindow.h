@@ -11,6 +11,7 @@
 #include "geometry/primitiv.h"
 #include "output/drawoptions.h"
 
+class cEditorWindow;
 class cLayerSet;
 class oAny;
 class oDrawing;
@@ -26,6 +27,9 @@ public:
 
   cUndoHandler& GetUndoHandler() { return m_undoHandler; }
   oDrawing* GetDrawing() const { return m_drawing; }
+  // The editor window the canvas belongs to; null for a canvas of its own.
+  cEditorWindow* GetEditorWindow() const { return m_editorWindow; }
+  void SetEditorWindow(cEditorWindow* window) { m_editorWindow = window; }
   // Takes a drawing: a fresh undo log marked for the drawing's kind, and the drawing
   // attached to this window. Null detaches the present one.
   void SetDrawing(oDrawing* drawing);
@@ -131,6 +135,7 @@ private:
 
   cUndoHandler m_undoHandler;
   oDrawing* m_drawing = nullptr;
+  cEditorWindow* m_editorWindow = nullptr;
   cDrawOptions m_drawOptions;
   bool m_boardSide = false;
   cDisplayDevice* m_displayDevice = nullptr;

@@ -3,14 +3,64 @@
 #include "Document/Document.h"
 #include "Document/DocumentView.h"
 #include "Document/Observer.h"
+#include "commands/commands.h"
+#include "commands/scriptreader.h"
+#include "editor/currentwindow.h"
+#include "kelvoassert.h"
+#include "kelvoopt.h"
+#include "messages.h"
 #include "model/o_drawin.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace EditorWindowDetail {
+
+// A drain runs at most this many extra passes for nested requests.
+constexpr int MaxExtraPasses = 10;
+
+bool IsPlainMouseMove(const cEvent& entry)
+{
+  const QMouseEvent* mouse = entry.GetMouseEvent();
+  if (!mouse || mouse->type() != QEvent::MouseMove)
+    return false;
+  const Qt::MouseButtons buttons = mouse->buttons();
+  return buttons == Qt::NoButton || buttons == Qt::LeftButton ||
+         ((buttons & Qt::RightButton) && !(buttons & Qt::MiddleButton));
+}
+
+bool IsRightPressOrRelease(const cEvent& entry)
+{
+  const QMouseEvent* mouse = entry.GetMouseEvent();
+  return mouse && mouse->button() == Qt::RightButton &&
+         (mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonRelease);
+}
+
+} // namespace EditorWindowDetail
+
+using namespace EditorWindowDetail;
 
 cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIcon(), 0, parent)
 {
+  m_canvas.SetEditorWindow(this);
+  m_canvas.SetDisplayDevice(&m_canvasDevice);
+  m_statusLabel = new QLabel(this);
+  m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
+  statusBar()->addWidget(m_statusLabel, 1);
+  m_helpTopic = GetHelpTopic();
 }
 
 cEditorWindow::~cEditorWindow()
 {
+  m_stopProcessing = true;
+  // The commands work on the canvas; they go first.
+  delete m_command;
+  m_command = nullptr;
+  ClearCommandQueue(m_queue);
+  m_canvas.SetDrawing(nullptr);
   // The panels go with the window; they must not reach the drawing on their way.
   if (oDrawing* drawing = GetDrawing())
     for (int i = drawing->GetViewCount() - 1; i >= 0; --i)
@@ -28,22 +78,447 @@ oDrawing* cEditorWindow::GetDrawing() const
 void cEditorWindow::SetDocument(const ManagedRef& document)
 {
   oDrawing* previous = GetDrawing();
+  oDrawing* drawing = document ? document->GetDrawing() : nullptr;
+  if (drawing != previous)
+    m_canvas.SetDrawing(nullptr);
   m_document = document;
-  oDrawing* drawing = GetDrawing();
   if (!drawing || drawing == previous)
     return;
+  m_canvas.SetDrawing(drawing);
   if (cObserverManager* observers = drawing->GetObserverManager())
     observers->enabled = true;
   if (!m_panelsCreated) {
     m_panelsCreated = true;
     drawing->CreatePanelViews(this);
+  } else {
+    for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (auto* panel = dynamic_cast<DocumentPanelView*>(dock)) {
+        if (previous)
+          previous->RemoveView(panel);
+        panel->SetDocument(drawing);
+        drawing->AddView(panel);
+      }
+  }
+  RunStartupScript();
+}
+
+// ---- Status line ----
+
+void cEditorWindow::SetStatusDetail(const QString& text)
+{
+  m_statusDetail = text;
+  UpdateStatusLine();
+}
+
+bool cEditorWindow::PerformShowActivity(const QString& text)
+{
+  cBaseWindow::PerformShowActivity(text);
+  if (!text.isNull()) {
+    m_statusMessage = text;
+    UpdateStatusLine();
+  }
+  return !m_cancelRequested;
+}
+
+QString cEditorWindow::GetStatusLine() const
+{
+  return m_statusLabel->text();
+}
+
+void cEditorWindow::UpdateStatusLine()
+{
+  QString text = m_statusMessage;
+  if (!m_statusDetail.isEmpty())
+    text += QStringLiteral(" %1").arg(m_statusDetail);
+  m_statusLabel->setText(text);
+}
+
+void cEditorWindow::RefreshCommandControls()
+{
+  // A script that runs commands keeps the controls still until it ends.
+  if (IsScriptRunning())
+    return;
+  m_canvas.GetUndoHandler().UpdateUndoState(1);
+  UpdateStatusLine();
+}
+
+// ---- Queueing ----
+
+void cEditorWindow::QueueEventFirst(cEvent* entry)
+{
+  QueueCommand(m_queue, entry, true);
+  if (!m_activationScheduled) {
+    m_activationScheduled = true;
+    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
+  }
+}
+
+void cEditorWindow::QueueEventCode(int code)
+{
+  QueueEventFirst(new cEvent(code));
+}
+
+void cEditorWindow::slotCommand(const QString& text)
+{
+  oDrawing* drawing = GetDrawing();
+  cCommandTokenizer tokenizer;
+  TokenizeCommandLine(tokenizer, drawing ? &drawing->GetSettings().GetGridSnap() : nullptr, m_queue, text, false);
+  if (!m_activationScheduled) {
+    m_activationScheduled = true;
+    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
+  }
+}
+
+void cEditorWindow::slotCommandPrepend(const QString& text)
+{
+  if (m_queue.IsEmpty()) {
+    slotCommand(text);
     return;
   }
-  for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (auto* panel = dynamic_cast<DocumentPanelView*>(dock)) {
-      if (previous)
-        previous->RemoveView(panel);
-      panel->SetDocument(drawing);
-      drawing->AddView(panel);
+  oDrawing* drawing = GetDrawing();
+  CommandQueue list;
+  cCommandTokenizer tokenizer;
+  TokenizeCommandLine(tokenizer, drawing ? &drawing->GetSettings().GetGridSnap() : nullptr, list, text, false);
+  if (cEvent* last = GetLastQueued(list); last && last->code == evEndOfLine) {
+    RemoveQueued(list, last);
+    delete last;
+  }
+  QueueCommandsFirst(m_queue, list);
+  if (!m_activationScheduled) {
+    m_activationScheduled = true;
+    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
+  }
+}
+
+void cEditorWindow::slotActivate()
+{
+  m_activationScheduled = false;
+  ProcessEvents();
+}
+
+void cEditorWindow::slotParameterChanged()
+{
+  QueueCommand(m_queue, new cEvent(evParameterChanged), true);
+  ProcessEvents();
+}
+
+// ---- Working off the queue ----
+
+void cEditorWindow::ProcessEvents()
+{
+  if (m_stopProcessing)
+    return;
+  cCurrentWindowScope current(this);
+  if (m_queueDepth > 0) {
+    m_moreWork = true;
+    return;
+  }
+  ++m_queueDepth;
+  for (int pass = 0; pass <= MaxExtraPasses; ++pass) {
+    m_moreWork = false;
+    int last = 0;
+    while (cEvent* entry = GetFirstQueued(m_queue, true)) {
+      last = DispatchEvent(entry);
+      if (last != 1)
+        delete entry;
+      if (m_stopProcessing)
+        break;
     }
+    m_cancelRequested = false;
+    if (last == 2 || !m_moreWork || m_stopProcessing)
+      break;
+  }
+  // The confirm mode of SET lasts for one run of the queue outside scripts.
+  if (!IsScriptRunning())
+    SetConfirmMode(cmOff);
+  --m_queueDepth;
+}
+
+int cEditorWindow::DispatchEvent(cEvent* entry)
+{
+  switch (entry->code) {
+  case evClose:
+  case evQuit:
+    if (entry->code == evClose && IsScriptRunning()) {
+      // The scripts that another window started go on there.
+      cScriptReader* reader = FindQueuedScript(m_queue);
+      auto* owner = reader ? qobject_cast<cEditorWindow*>(FindWindowBySerialNumber(reader->GetOwnerWindow())) : nullptr;
+      if (owner && owner != this) {
+        owner->TakeOverQueue(&m_queue);
+        m_stopProcessing = true;
+        hide();
+        close();
+        return 2;
+      }
+      DropQueuedCommands(m_queue);
+    }
+    m_stopProcessing = true;
+    if (entry->code == evQuit)
+      QTimer::singleShot(0, qApp, &QApplication::closeAllWindows);
+    else
+      QTimer::singleShot(0, this, &QWidget::close);
+    return 2;
+  case evCommandText:
+    ExecuteQueuedText(entry);
+    return 0;
+  case evScript:
+    if (ReadScriptLine(entry))
+      return 1;
+    FinishScript();
+    return 2;
+  case evQueueHandedOver:
+    FinishScript();
+    return 2;
+  default:
+    break;
+  }
+  ActOnAnswer(SendEventToCommand(entry->code, entry), entry);
+  if (oDrawing* drawing = GetDrawing())
+    drawing->NotifyObserversOfObject(*entry);
+  return 0;
+}
+
+int cEditorWindow::SendEventToCommand(int code, cEvent* entry)
+{
+  KELVO_ASSERT(code == entry->code);
+  if (m_command)
+    return m_command->HandleEvent(entry);
+  if (IsGroupDefaultOn() && m_queue.IsEmpty() && IsPlainMouseMove(*entry))
+    return evFinishToGroup;
+  return code;
+}
+
+void cEditorWindow::ActOnAnswer(int code, cEvent* entry)
+{
+  oDrawing* drawing = GetDrawing();
+  switch (code) {
+  case evMouse:
+    if (!IsPlainMouseMove(*entry) && IsRightPressOrRelease(*entry))
+      OpenObjectContextMenu(entry);
+    return;
+  case evParameterChanged:
+    emit ParameterChanged();
+    return;
+  case evEndOfCommand:
+    EndCommand(false);
+    return;
+  case evFinishToGroup:
+  case evCancelToGroup:
+    ContinueWithGroup();
+    return;
+  case evBeginUndoStep:
+    if (drawing)
+      drawing->BeginUndoStep(entry->GetText());
+    return;
+  case evEndUndoStep:
+    if (drawing)
+      drawing->EndUndoStep();
+    return;
+  default:
+    if (code >= FirstCommandCode && code <= LastCommandCode)
+      StartCommand(code);
+    else if (!m_command)
+      HandleIdleEntry(entry);
+    return;
+  }
+}
+
+void cEditorWindow::ExecuteQueuedText(cEvent* entry)
+{
+  const QString text = entry->GetText();
+  if (text.isNull())
+    return;
+  oDrawing* drawing = GetDrawing();
+  CommandQueue list;
+  cCommandTokenizer tokenizer;
+  TokenizeCommandLine(tokenizer, drawing ? &drawing->GetSettings().GetGridSnap() : nullptr, list, text, true);
+  QueueCommandsFirst(m_queue, list);
+}
+
+// ---- Commands ----
+
+void cEditorWindow::ConnectCommand(cCommand* command, bool withErrorWindow)
+{
+  connect(command, &cCommand::RequestHelp, this, qOverload<int>(&cBaseWindow::Help));
+  Q_UNUSED(withErrorWindow);
+}
+
+void cEditorWindow::StartCommand(int code)
+{
+  const cCommandTableEntry* record = FindCommandByCode(code);
+  if (!record)
+    return;
+  oDrawing* drawing = GetDrawing();
+  if ((record->runFlags & rfNeedsEditObject) && (!drawing || !drawing->GetCurrentObject())) {
+    ShowError(TR("%1: nothing to edit!").arg(record->GetName()));
+    SkipToEndOfCommand(m_queue);
+    emit CommandChanged(evNone);
+    return;
+  }
+  if ((record->runFlags & rfDesignPair) && drawing)
+    if (oDrawing* partner = drawing->GetPartner())
+      if (cDrawWindow* canvas = partner->GetWindow())
+        if (cEditorWindow* other = canvas->GetEditorWindow(); other && other != this && !other->StopIfIdle()) {
+          ShowError(TR("%1: can't execute while command is running in other window!").arg(record->GetName()));
+          SkipToEndOfCommand(m_queue);
+          emit CommandChanged(evNone);
+          return;
+        }
+  SetWindowProgress(0, 0);
+  PerformShowActivity(QStringLiteral(""));
+  m_command = CreateCommand(&m_queue, code, this, m_command);
+  if (!m_command)
+    return;
+  ConnectCommand(m_command, true);
+  emit CommandChanged(Events(code));
+  if (code != cmdHelp)
+    m_helpTopic = int(record->helpTopic);
+}
+
+void cEditorWindow::StartGroupCommand()
+{
+  SkipToEndOfCommand(m_queue);
+  m_command = CreateCommand(&m_queue, cmdGroup, this, m_command);
+  if (!m_command)
+    return;
+  ConnectCommand(m_command, false);
+  emit CommandChanged(cmdGroup);
+  m_helpTopic = GetCommandHelpTopic(cmdGroup);
+}
+
+void cEditorWindow::ContinueWithGroup()
+{
+  EndCommand(false);
+  GroupAction = cGroupAction();
+  StartGroupCommand();
+}
+
+void cEditorWindow::EndCommand(bool all)
+{
+  if (!m_command) {
+    emit CommandChanged(evEndOfCommand);
+    return;
+  }
+  if (m_endCommandDepth > 0)
+    return;
+  ++m_endCommandDepth;
+  do {
+    cCommand* outer = m_command->TakeOuterCommand();
+    if (!outer)
+      m_command->SetEndButtonEnabled(false);
+    cCommand* ending = m_command;
+    m_command = outer;
+    delete ending;
+    if (outer) {
+      m_helpTopic = int(outer->GetEntry() ? outer->GetEntry()->helpTopic : 0);
+      outer->Resume();
+      outer->RestorePrompt();
+    }
+    emit CommandChanged(m_command ? Events(m_command->GetCode()) : evEndOfCommand);
+    m_canvas.GetUndoHandler().UpdateUndoState(1);
+  } while (all && m_command);
+  --m_endCommandDepth;
+  if (!m_command)
+    m_helpTopic = GetHelpTopic();
+}
+
+bool cEditorWindow::StopIfIdle()
+{
+  if (m_queueDepth > 0)
+    return false;
+  EndCommand(true);
+  return true;
+}
+
+void cEditorWindow::HandleIdleEntry(cEvent* entry)
+{
+  switch (entry->code) {
+  case evPoint:
+    SkipToEndOfCommand(m_queue);
+    ShowError(TR("Point not expected!"));
+    return;
+  case evWord:
+    SkipToEndOfCommand(m_queue);
+    ShowError(TR("Unknown command: %1").arg(entry->GetText()));
+    return;
+  case evQuoted:
+    SkipToEndOfCommand(m_queue);
+    ShowError(TR("Unexpected parameter: '%1'").arg(entry->GetText()));
+    return;
+  default:
+    if (IsGroupDefaultOn() && m_queue.IsEmpty())
+      StartGroupCommand();
+    return;
+  }
+}
+
+void cEditorWindow::OpenObjectContextMenu(cEvent* entry)
+{
+  if (m_command)
+    return;
+  // A passing INFO command offers the menu of the object under the pointer.
+  cCommand* info = CreateCommand(&m_queue, cmdInfo, this, nullptr);
+  if (!info)
+    return;
+  info->HandleEvent(entry);
+  delete info;
+}
+
+void cEditorWindow::slotCancelCommand()
+{
+  if (m_queueDepth == 0) {
+    EndCommand(false);
+    return;
+  }
+  m_cancelRequested = true;
+  DropQueuedCommands(m_queue);
+  FinishScript();
+  QueueCommand(m_queue, new cEvent(evEndOfCommand), false);
+}
+
+// ---- Scripts ----
+
+bool cEditorWindow::ReadScriptLine(cEvent* entry)
+{
+  cScriptReader* reader = entry->GetScriptReader();
+  if (!reader || !PerformShowActivity(TR("Script: ") + reader->GetFileName()))
+    return false;
+  SetWindowProgress(reader->GetFileSize(), reader->GetOffset());
+  const QString text = reader->ReadCommand(GetSerialNumber());
+  if (text.isNull())
+    return false;
+  oDrawing* drawing = GetDrawing();
+  CommandQueue list;
+  cCommandTokenizer tokenizer;
+  TokenizeCommandLine(tokenizer, drawing ? &drawing->GetSettings().GetGridSnap() : nullptr, list, text, true);
+  QueueCommand(m_queue, entry, true);
+  QueueCommandsFirst(m_queue, list);
+  return true;
+}
+
+void cEditorWindow::FinishScript()
+{
+  m_canvas.GetUndoHandler().UpdateUndoState(1);
+  SetWindowProgress(0, 0);
+  PerformShowActivity(QStringLiteral(""));
+}
+
+void cEditorWindow::RunStartupScript()
+{
+  const cArgsKelvo* arguments = GetArgsKelvo();
+  if (IsScriptRunning() || (arguments && !arguments->command.isNull()))
+    return;
+  QueueEventFirst(new cEvent(new cScriptReader(QString(), GetDrawing())));
+}
+
+void cEditorWindow::TakeOverQueue(CommandQueue* other)
+{
+  if (!other || other == &m_queue)
+    return;
+  QueueCommandsLast(m_queue, *other);
+  QueueCommand(*other, new cEvent(evQueueHandedOver), false);
+  if (!m_activationScheduled) {
+    m_activationScheduled = true;
+    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
+  }
 }

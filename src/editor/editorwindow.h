@@ -1,10 +1,19 @@
 // The editor windows of boards, schematics and libraries: a main window that shows
-// one document's drawing with the document's panels docked beside it.
+// one document's drawing on its canvas, with the document's panels docked beside it.
+// All input reaches the window's command queue, which the window works off on the
+// main thread, handing each entry to the running command or handling it itself.
 #pragma once
 
 #include "Document/ManagedRef.h"
+#include "commands/commands.h"
 #include "editor/basewindow.h"
+#include "editor/displaydevice.h"
+#include "editor/drawwindow.h"
 
+#include <QString>
+
+class QLabel;
+class cCommand;
 class oDrawing;
 
 class cEditorWindow : public cBaseWindow
@@ -13,19 +22,108 @@ class cEditorWindow : public cBaseWindow
 public:
   // kind: wkBoard, wkLibrary or wkSchematic.
   explicit cEditorWindow(int kind, QWidget* parent = nullptr);
+  // Ends the commands before the canvas they work on goes.
   ~cEditorWindow() override;
 
   // Holds the document while it is shown and wakes its drawing's observers. The
-  // first document builds the window's panels; later ones are handed to them.
+  // first document builds the window's panels; later ones are handed to them. The
+  // canvas shows the document's drawing.
   void SetDocument(const ManagedRef& document);
   const ManagedRef& GetDocument() const { return m_document; }
   oDrawing* GetDrawing() const;
 
+  cDrawWindow* GetDrawWindow() { return &m_canvas; }
+
+  // ---- The command queue
+  CommandQueue& GetQueue() { return m_queue; }
+  cCommand* GetCurrentCommand() const { return m_command; }
+  // Working off the queue.
+  bool IsBusy() const { return m_queueDepth > 0; }
+  // Until the end of the present pass over the queue.
+  bool IsCancelRequested() const { return m_cancelRequested; }
+  // Puts the entry at the front and schedules the queue to be worked off.
+  virtual void QueueEventFirst(cEvent* entry);
+  void QueueEventCode(int code);
+  // Works off the queue: every entry goes to the running command, or the window
+  // handles it. A call from inside a running pass only asks for another pass.
+  void ProcessEvents();
+  // Ends the running command, which resumes the one it interrupted; with all, every
+  // command of the window.
+  void EndCommand(bool all);
+  // False while the window works off its queue; otherwise ends all commands.
+  bool StopIfIdle();
+  // Unless a script runs or a start command was given, queues the start-up script.
+  void RunStartupScript();
+  // Moves another window's queue behind this one's, leaving the other an end marker.
+  void TakeOverQueue(CommandQueue* other);
+
+  // ---- Status line
+  // The detail part: prompts and object choice.
+  void SetStatusDetail(const QString& text);
+  const QString& GetStatusDetail() const { return m_statusDetail; }
+  const QString& GetStatusMessage() const { return m_statusMessage; }
+  // What the status line shows: the main text, a blank and the detail.
+  QString GetStatusLine() const;
+  // After undo and redo: the controls that depend on the commands and the undo state.
+  virtual void RefreshCommandControls();
+  // The Stop request of a cancelled question or dialog.
+  void AbortScript() override { slotCancelCommand(); }
+
+public slots:
+  // A non-null text becomes the main part of the status line. False while the user's
+  // request to stop holds.
+  bool PerformShowActivity(const QString& text) override;
+  // Tokenizes command text behind the queued entries and schedules the queue.
+  void slotCommand(const QString& text);
+  // Command text ahead of the queued entries.
+  void slotCommandPrepend(const QString& text);
+  void slotActivate();
+  void slotParameterChanged();
+  // The Stop button: ends the running command while the window is idle, else drops the
+  // queue to the next end-of-step marker and ends the command at the end of the pass.
+  virtual void slotCancelCommand();
+
 signals:
   // The parameter bar changed.
   void ParameterChanged();
+  // The code of the command that now runs; 20 when none runs, 0 when a start was
+  // refused.
+  void CommandChanged(Events code);
+
+protected:
+  // Reads the next command text of the script at the front of the queue; false when
+  // the script has ended.
+  virtual bool ReadScriptLine(cEvent* entry);
+  virtual void FinishScript();
 
 private:
+  // 0 go on, 1 the entry was kept, 2 no further passes.
+  int DispatchEvent(cEvent* entry);
+  int SendEventToCommand(int code, cEvent* entry);
+  void ActOnAnswer(int code, cEvent* entry);
+  void StartCommand(int code);
+  void StartGroupCommand();
+  void ContinueWithGroup();
+  void HandleIdleEntry(cEvent* entry);
+  void OpenObjectContextMenu(cEvent* entry);
+  void ExecuteQueuedText(cEvent* entry);
+  void ConnectCommand(cCommand* command, bool withErrorWindow);
+  void UpdateStatusLine();
+
   ManagedRef m_document;
   bool m_panelsCreated = false;
+  cDisplayDevice m_canvasDevice;
+  cDrawWindow m_canvas;
+  CommandQueue m_queue;
+  cCommand* m_command = nullptr;
+  int m_queueDepth = 0;
+  bool m_moreWork = false;
+  bool m_cancelRequested = false;
+  bool m_stopProcessing = false;
+  int m_endCommandDepth = 0;
+  bool m_activationScheduled = false;
+  int m_helpTopic = 0;
+  QString m_statusMessage;
+  QString m_statusDetail;
+  QLabel* m_statusLabel = nullptr;
 };

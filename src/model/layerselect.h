@@ -70,6 +70,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // The choice of a dialog built on this one.
+  void SetCurrentLayer(int layer) { m_current = layer; }
 
 private:
   void ReadLayers(const cLayerSet& layers);

@@ -9,3 +9,9 @@ void oModInst::Exchange(oAny* other)
 {
   ExchangeAssignable(*this, other ? other->ToModInst() : nullptr);
 }
+
+bool oModInst::HitTestPorts(tPoint point)
+{
+  Q_UNUSED(point);
+  return false;
+}

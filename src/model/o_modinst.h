@@ -30,6 +30,10 @@ public:
   }
   cRotation GetRotation() const override { return m_rotation; }
   void GetTransformation(cTransformation& transformation) const override;
+  // Marks the port of the instance at the point, so that a choice among candidates
+  // shows which port a click took; false when no port lies there. Ports come with the
+  // modules; until then an instance has none.
+  bool HitTestPorts(tPoint point);
 
   oAny* Duplicate() const override { return new oModInst(*this); }
   void Exchange(oAny* other) override;

@@ -62,6 +62,12 @@ void cPickList::Next()
     cursor = candidates.begin();
 }
 
+void cPickList::Clear()
+{
+  candidates.clear();
+  cursor = candidates.end();
+}
+
 std::vector<oAny*> cPickList::GetObjects() const
 {
   std::vector<oAny*> objects;

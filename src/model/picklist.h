@@ -34,6 +34,8 @@ public:
   // nearest distance found so far while nothing lies within it.
   bool BoxHit(const oAny* object) const;
   void Next();
+  // No candidates any more.
+  void Clear();
 
   oAny* GetCurrent() const { return cursor == candidates.end() ? nullptr : cursor->second; }
   std::vector<oAny*> GetObjects() const;

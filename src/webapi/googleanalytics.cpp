@@ -18,6 +18,15 @@ void GoogleAnalytics::SendException(const QString& description, bool fatal)
                       fatal ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void GoogleAnalytics::SendEvent(const QString& category, const QString& action, const QString& label, int value)
+{
+  if (!enabled)
+    return;
+  const auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+  pending << QStringLiteral("t=event&ec=%1&ea=%2&el=%3&ev=%4")
+                 .arg(encoded(category), encoded(action), encoded(label), QString::number(value));
+}
+
 QStringList GoogleAnalytics::TakePendingHits()
 {
   QStringList hits;

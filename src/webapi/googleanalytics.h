@@ -15,6 +15,8 @@ public:
   // Queues an exception hit with its description and fatal mark; the caller never
   // waits for it and gets no result.
   void SendException(const QString& description, bool fatal);
+  // Queues an event hit.
+  void SendEvent(const QString& category, const QString& action, const QString& label, int value);
 
   // Hits waiting to be posted, oldest first, and their removal by the sender.
   const QStringList& PendingHits() const { return pending; }

@@ -37,13 +37,17 @@ TEST(EditorWindow, HoldsItsDocumentAndHandsItsPanelsTheNextOne)
     EXPECT_EQ(window.GetDrawing(), firstDrawing);
     EXPECT_TRUE(firstDrawing->GetObserverManager()->enabled);
     EXPECT_EQ(cDocumentManager::Instance().GetUseCount(firstId), 2);
-    ASSERT_EQ(firstDrawing->GetViewCount(), 3);
+    // The three panels and the canvas, which shows the drawing.
+    ASSERT_EQ(firstDrawing->GetViewCount(), 4);
+    EXPECT_EQ(firstDrawing->GetWindow(), window.GetDrawWindow());
     IDocumentView* inspector = firstDrawing->FindView("Inspector");
 
     window.SetDocument(second);
     EXPECT_EQ(cDocumentManager::Instance().GetUseCount(firstId), 1);
     EXPECT_EQ(firstDrawing->GetViewCount(), 0);
-    EXPECT_EQ(secondDrawing->GetViewCount(), 3) << "the same panels, not new ones";
+    EXPECT_EQ(firstDrawing->GetWindow(), nullptr);
+    EXPECT_EQ(secondDrawing->GetViewCount(), 4) << "the same panels and canvas, not new ones";
+    EXPECT_EQ(secondDrawing->GetWindow(), window.GetDrawWindow());
     EXPECT_EQ(secondDrawing->FindView("Inspector"), inspector);
     EXPECT_EQ(inspector->GetDocument(), secondDrawing);
     EXPECT_TRUE(secondDrawing->GetObserverManager()->enabled);

@@ -1,0 +1,10 @@
+#include "commands/d_addspicemodel.h"
+
+cCmdAddSpiceModel::cCmdAddSpiceModel()
+{
+}
+
+cCommand::eCommandState cCmdAddSpiceModel::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_align.h"
+
+cCmdAlign::cCmdAlign()
+{
+}
+
+cCommand::eCommandState cCmdAlign::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_assign.h"
+
+cCmdAssign::cCmdAssign()
+{
+}
+
+cCommand::eCommandState cCmdAssign::Start()
+{
+  return NotAvailable();
+}

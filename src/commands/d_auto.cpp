@@ -1,0 +1,10 @@
+#include "commands/d_auto.h"
+
+cCmdAuto::cCmdAuto()
+{
+}
+
+cCommand::eCommandState cCmdAuto::Start()
+{
+  return NotAvailable();
+}

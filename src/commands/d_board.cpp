@@ -1,0 +1,10 @@
+#include "commands/d_board.h"
+
+cCmdBoard::cCmdBoard()
+{
+}
+
+cCommand::eCommandState cCmdBoard::Start()
+{
+  return NotAvailable();
+}

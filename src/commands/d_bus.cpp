@@ -1,0 +1,10 @@
+#include "commands/d_bus.h"
+
+cCmdBus::cCmdBus(int mode) : m_mode(mode)
+{
+}
+
+cCommand::eCommandState cCmdBus::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_busbreakout.h"
+
+cCmdBusBreakout::cCmdBusBreakout(int mode) : m_mode(mode)
+{
+}
+
+cCommand::eCommandState cCmdBusBreakout::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_change.h"
+
+cCmdChange::cCmdChange()
+{
+}
+
+cCommand::eCommandState cCmdChange::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_circle.h"
+
+cCmdCircle::cCmdCircle()
+{
+}
+
+cCommand::eCommandState cCmdCircle::Start()
+{
+  return NotAvailable();
+}

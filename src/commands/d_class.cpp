@@ -1,0 +1,10 @@
+#include "commands/d_class.h"
+
+cCmdClass::cCmdClass()
+{
+}
+
+cCommand::eCommandState cCmdClass::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_copy.h"
+
+cCmdCopy::cCmdCopy()
+{
+}
+
+cCommand::eCommandState cCmdCopy::Start()
+{
+  return NotAvailable();
+}

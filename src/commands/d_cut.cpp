@@ -1,0 +1,10 @@
+#include "commands/d_cut.h"
+
+cCmdCut::cCmdCut()
+{
+}
+
+cCommand::eCommandState cCmdCut::Start()
+{
+  return NotAvailable();
+}

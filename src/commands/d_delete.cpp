@@ -1,0 +1,10 @@
+#include "commands/d_delete.h"
+
+cCmdDelete::cCmdDelete()
+{
+}
+
+cCommand::eCommandState cCmdDelete::Start()
+{
+  return NotAvailable();
+}

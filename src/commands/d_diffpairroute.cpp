@@ -1,0 +1,10 @@
+#include "commands/d_diffpairroute.h"
+
+cCmdDiffPairRoute::cCmdDiffPairRoute()
+{
+}
+
+cCommand::eCommandState cCmdDiffPairRoute::Start()
+{
+  return NotAvailable();
+}

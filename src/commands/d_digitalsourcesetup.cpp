@@ -1,0 +1,10 @@
+#include "commands/d_digitalsourcesetup.h"
+
+cCmdDigitalSourceSetup::cCmdDigitalSourceSetup()
+{
+}
+
+cCommand::eCommandState cCmdDigitalSourceSetup::Start()
+{
+  return NotAvailable();
+}

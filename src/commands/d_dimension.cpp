@@ -1,0 +1,10 @@
+#include "commands/d_dimension.h"
+
+cCmdDimension::cCmdDimension()
+{
+}
+
+cCommand::eCommandState cCmdDimension::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_display.h"
+
+cCmdDisplay::cCmdDisplay()
+{
+}
+
+cCommand::eCommandState cCmdDisplay::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,3 @@
+#include "commands/d_drawline.h"
+
+cCmdDrawLine::cCmdDrawLine() = default;

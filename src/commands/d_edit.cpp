@@ -1,0 +1,10 @@
+#include "commands/d_edit.h"
+
+cCmdEdit::cCmdEdit()
+{
+}
+
+cCommand::eCommandState cCmdEdit::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_fanout.h"
+
+cCmdFanout::cCmdFanout()
+{
+}
+
+cCommand::eCommandState cCmdFanout::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_filter.h"
+
+cCmdFilter::cCmdFilter()
+{
+}
+
+cCommand::eCommandState cCmdFilter::Start()
+{
+  return NotAvailable();
+}

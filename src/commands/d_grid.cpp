@@ -1,0 +1,10 @@
+#include "commands/d_grid.h"
+
+#include "geometry/units.h"
+
+cCmdGrid::cCmdGrid() : m_grid(50.0, 1, unitMil, 50.0, unitMil, false, gsLines) {}
+
+cCommand::eCommandState cCmdGrid::Start()
+{
+  return NotAvailable();
+}

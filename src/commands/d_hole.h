@@ -1,0 +1,11 @@
+// HOLE: draw a hole.
+#pragma once
+
+#include "commands/commands.h"
+
+class cCmdHole : public cCommand
+{
+public:
+  cCmdHole();
+  eCommandState Start() override;
+};

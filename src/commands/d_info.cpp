@@ -1,0 +1,10 @@
+#include "commands/d_info.h"
+
+cCmdInfo::cCmdInfo()
+{
+}
+
+cCommand::eCommandState cCmdInfo::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_invoke.h"
+
+cCmdInvoke::cCmdInvoke()
+{
+}
+
+cCommand::eCommandState cCmdInvoke::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_junction.h"
+
+cCmdJunction::cCmdJunction()
+{
+}
+
+cCommand::eCommandState cCmdJunction::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_label.h"
+
+cCmdLabel::cCmdLabel()
+{
+}
+
+cCommand::eCommandState cCmdLabel::Start()
+{
+  return NotAvailable();
+}

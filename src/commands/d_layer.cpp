@@ -1,0 +1,10 @@
+#include "commands/d_layer.h"
+
+cCmdLayer::cCmdLayer()
+{
+}
+
+cCommand::eCommandState cCmdLayer::Start()
+{
+  return NotAvailable();
+}

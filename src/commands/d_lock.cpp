@@ -1,0 +1,10 @@
+#include "commands/d_lock.h"
+
+cCmdLock::cCmdLock()
+{
+}
+
+cCommand::eCommandState cCmdLock::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_makespice.h"
+
+cCmdMakeSpice::cCmdMakeSpice()
+{
+}
+
+cCommand::eCommandState cCmdMakeSpice::Start()
+{
+  return NotAvailable();
+}

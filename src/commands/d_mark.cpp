@@ -1,0 +1,10 @@
+#include "commands/d_mark.h"
+
+cCmdMark::cCmdMark()
+{
+}
+
+cCommand::eCommandState cCmdMark::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_meander.h"
+
+cCmdMeander::cCmdMeander()
+{
+}
+
+cCommand::eCommandState cCmdMeander::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_mfg.h"
+
+cCmdMfg::cCmdMfg()
+{
+}
+
+cCommand::eCommandState cCmdMfg::Start()
+{
+  return NotAvailable();
+}

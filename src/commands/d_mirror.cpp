@@ -1,0 +1,5 @@
+#include "commands/d_mirror.h"
+
+cCmdMirror::cCmdMirror()
+{
+}

@@ -1,0 +1,10 @@
+#include "commands/d_miter.h"
+
+cCmdMiter::cCmdMiter()
+{
+}
+
+cCommand::eCommandState cCmdMiter::Start()
+{
+  return NotAvailable();
+}

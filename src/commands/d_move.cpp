@@ -1,0 +1,10 @@
+#include "commands/d_move.h"
+
+cCmdMove::cCmdMove()
+{
+}
+
+cCommand::eCommandState cCmdMove::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_name.h"
+
+cCmdName::cCmdName()
+{
+}
+
+cCommand::eCommandState cCmdName::Start()
+{
+  return NotAvailable();
+}

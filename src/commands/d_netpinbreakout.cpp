@@ -1,0 +1,10 @@
+#include "commands/d_netpinbreakout.h"
+
+cCmdNetPinBreakout::cCmdNetPinBreakout()
+{
+}
+
+cCommand::eCommandState cCmdNetPinBreakout::Start()
+{
+  return NotAvailable();
+}

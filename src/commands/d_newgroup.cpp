@@ -1,0 +1,10 @@
+#include "commands/d_newgroup.h"
+
+cCmdNewGroup::cCmdNewGroup()
+{
+}
+
+cCommand::eCommandState cCmdNewGroup::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_open.h"
+
+cCmdOpen::cCmdOpen()
+{
+}
+
+cCommand::eCommandState cCmdOpen::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_pad.h"
+
+cCmdPad::cCmdPad()
+{
+}
+
+cCommand::eCommandState cCmdPad::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_pattern.h"
+
+cCmdPattern::cCmdPattern()
+{
+}
+
+cCommand::eCommandState cCmdPattern::Start()
+{
+  return NotAvailable();
+}

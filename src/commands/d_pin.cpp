@@ -1,0 +1,10 @@
+#include "commands/d_pin.h"
+
+cCmdPin::cCmdPin()
+{
+}
+
+cCommand::eCommandState cCmdPin::Start()
+{
+  return NotAvailable();
+}

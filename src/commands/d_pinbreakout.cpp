@@ -1,0 +1,10 @@
+#include "commands/d_pinbreakout.h"
+
+cCmdPinBreakout::cCmdPinBreakout()
+{
+}
+
+cCommand::eCommandState cCmdPinBreakout::Start()
+{
+  return NotAvailable();
+}

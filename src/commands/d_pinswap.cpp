@@ -1,0 +1,10 @@
+#include "commands/d_pinswap.h"
+
+cCmdPinswap::cCmdPinswap()
+{
+}
+
+cCommand::eCommandState cCmdPinswap::Start()
+{
+  return NotAvailable();
+}

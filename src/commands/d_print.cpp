@@ -1,0 +1,10 @@
+#include "commands/d_print.h"
+
+cCmdPrint::cCmdPrint()
+{
+}
+
+cCommand::eCommandState cCmdPrint::Start()
+{
+  return NotAvailable();
+}

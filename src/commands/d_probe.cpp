@@ -1,0 +1,10 @@
+#include "commands/d_probe.h"
+
+cCmdProbe::cCmdProbe(int kind) : m_kind(kind)
+{
+}
+
+cCommand::eCommandState cCmdProbe::Start()
+{
+  return NotAvailable();
+}

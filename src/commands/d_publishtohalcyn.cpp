@@ -1,0 +1,10 @@
+#include "commands/d_publishtohalcyn.h"
+
+cCmdPublishToHalcyn::cCmdPublishToHalcyn()
+{
+}
+
+cCommand::eCommandState cCmdPublishToHalcyn::Start()
+{
+  return NotAvailable();
+}

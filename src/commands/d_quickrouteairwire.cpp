@@ -1,0 +1,10 @@
+#include "commands/d_quickrouteairwire.h"
+
+cCmdQuickRouteAirWire::cCmdQuickRouteAirWire()
+{
+}
+
+cCommand::eCommandState cCmdQuickRouteAirWire::Start()
+{
+  return NotAvailable();
+}

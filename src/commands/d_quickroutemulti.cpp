@@ -1,0 +1,10 @@
+#include "commands/d_quickroutemulti.h"
+
+cCmdQuickRouteMulti::cCmdQuickRouteMulti()
+{
+}
+
+cCommand::eCommandState cCmdQuickRouteMulti::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_quit.h"
+
+cCmdQuit::cCmdQuit()
+{
+}
+
+cCommand::eCommandState cCmdQuit::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_rect.h"
+
+cCmdRect::cCmdRect()
+{
+}
+
+cCommand::eCommandState cCmdRect::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,11 @@
+// RECT: draw a rectangle.
+#pragma once
+
+#include "commands/commands.h"
+
+class cCmdRect : public cCommand
+{
+public:
+  cCmdRect();
+  eCommandState Start() override;
+};

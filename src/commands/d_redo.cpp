@@ -1,0 +1,5 @@
+#include "commands/d_redo.h"
+
+cCmdRedo::cCmdRedo()
+{
+}

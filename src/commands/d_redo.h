@@ -1,0 +1,10 @@
+// REDO: redo actions that have been undone.
+#pragma once
+
+#include "commands/d_undo.h"
+
+class cCmdRedo : public cCmdUndo
+{
+public:
+  cCmdRedo();
+};

@@ -1,0 +1,10 @@
+#include "commands/d_remove.h"
+
+cCmdRemove::cCmdRemove()
+{
+}
+
+cCommand::eCommandState cCmdRemove::Start()
+{
+  return NotAvailable();
+}

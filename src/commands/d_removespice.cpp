@@ -1,0 +1,10 @@
+#include "commands/d_removespice.h"
+
+cCmdRemoveSpice::cCmdRemoveSpice()
+{
+}
+
+cCommand::eCommandState cCmdRemoveSpice::Start()
+{
+  return NotAvailable();
+}

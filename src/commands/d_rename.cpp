@@ -1,0 +1,10 @@
+#include "commands/d_rename.h"
+
+cCmdRename::cCmdRename()
+{
+}
+
+cCommand::eCommandState cCmdRename::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_replace.h"
+
+cCmdReplace::cCmdReplace()
+{
+}
+
+cCommand::eCommandState cCmdReplace::Start()
+{
+  return NotAvailable();
+}

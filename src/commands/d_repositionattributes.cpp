@@ -1,0 +1,10 @@
+#include "commands/d_repositionattributes.h"
+
+cCmdRepositionAttributes::cCmdRepositionAttributes()
+{
+}
+
+cCommand::eCommandState cCmdRepositionAttributes::Start()
+{
+  return NotAvailable();
+}

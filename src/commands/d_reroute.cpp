@@ -1,0 +1,10 @@
+#include "commands/d_reroute.h"
+
+cCmdReroute::cCmdReroute()
+{
+}
+
+cCommand::eCommandState cCmdReroute::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_ripup.h"
+
+cCmdRipup::cCmdRipup()
+{
+}
+
+cCommand::eCommandState cCmdRipup::Start()
+{
+  return NotAvailable();
+}

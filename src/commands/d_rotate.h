@@ -1,0 +1,11 @@
+// ROTATE: rotate an object.
+#pragma once
+
+#include "commands/commands.h"
+
+class cCmdRotate : public cCommand
+{
+public:
+  cCmdRotate();
+  eCommandState Start() override;
+};

@@ -1,0 +1,10 @@
+#include "commands/d_signal.h"
+
+cCmdSignal::cCmdSignal()
+{
+}
+
+cCommand::eCommandState cCmdSignal::Start()
+{
+  return NotAvailable();
+}

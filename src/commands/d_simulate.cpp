@@ -1,0 +1,10 @@
+#include "commands/d_simulate.h"
+
+cCmdSimulate::cCmdSimulate()
+{
+}
+
+cCommand::eCommandState cCmdSimulate::Start()
+{
+  return NotAvailable();
+}

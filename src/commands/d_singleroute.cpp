@@ -1,0 +1,10 @@
+#include "commands/d_singleroute.h"
+
+cCmdSingleRoute::cCmdSingleRoute()
+{
+}
+
+cCommand::eCommandState cCmdSingleRoute::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_smoothsignal.h"
+
+cCmdSmoothSignal::cCmdSmoothSignal()
+{
+}
+
+cCommand::eCommandState cCmdSmoothSignal::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_synchalcyn.h"
+
+cCmdSyncHalcyn::cCmdSyncHalcyn()
+{
+}
+
+cCommand::eCommandState cCmdSyncHalcyn::Start()
+{
+  return NotAvailable();
+}

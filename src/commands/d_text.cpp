@@ -1,0 +1,10 @@
+#include "commands/d_text.h"
+
+cCmdText::cCmdText()
+{
+}
+
+cCommand::eCommandState cCmdText::Start()
+{
+  return NotAvailable();
+}

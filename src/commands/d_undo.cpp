@@ -1,0 +1,10 @@
+#include "commands/d_undo.h"
+
+cCmdUndo::cCmdUndo()
+{
+}
+
+cCommand::eCommandState cCmdUndo::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_ungroup.h"
+
+cCmdUngroup::cCmdUngroup()
+{
+}
+
+cCommand::eCommandState cCmdUngroup::Start()
+{
+  return NotAvailable();
+}

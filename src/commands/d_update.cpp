@@ -1,0 +1,10 @@
+#include "commands/d_update.h"
+
+cCmdUpdate::cCmdUpdate()
+{
+}
+
+cCommand::eCommandState cCmdUpdate::Start()
+{
+  return NotAvailable();
+}

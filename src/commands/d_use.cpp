@@ -1,0 +1,10 @@
+#include "commands/d_use.h"
+
+cCmdUse::cCmdUse()
+{
+}
+
+cCommand::eCommandState cCmdUse::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_value.h"
+
+cCmdValue::cCmdValue()
+{
+}
+
+cCommand::eCommandState cCmdValue::Start()
+{
+  return NotAvailable();
+}

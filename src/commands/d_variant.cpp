@@ -1,0 +1,10 @@
+#include "commands/d_variant.h"
+
+cCmdVariant::cCmdVariant()
+{
+}
+
+cCommand::eCommandState cCmdVariant::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_window.h"
+
+cCmdWindow::cCmdWindow()
+{
+}
+
+cCommand::eCommandState cCmdWindow::Start()
+{
+  return NotAvailable();
+}

@@ -1,0 +1,10 @@
+#include "commands/d_write.h"
+
+cCmdWrite::cCmdWrite()
+{
+}
+
+cCommand::eCommandState cCmdWrite::Start()
+{
+  return NotAvailable();
+}

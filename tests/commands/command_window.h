@@ -1,0 +1,171 @@
+// A board editor window that is never shown, with commands that record what reaches
+// them: the factory builds spies under the codes a test names, each with the run flags
+// of its code's table record.
+#pragma once
+
+#include "Document/DocumentManager.h"
+#include "commands/commands.h"
+#include "editor/editorwindow.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "optionvariables.h"
+
+#include <QMouseEvent>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace CommandTest {
+
+// Records every operation the dispatch calls, as "Name x y" for points.
+class tSpyCommand : public cCommand
+{
+public:
+  explicit tSpyCommand(QStringList* log) : log(log) {}
+  ~tSpyCommand() override { Note(QStringLiteral("deleted %1").arg(GetCommandLine(QString()))); }
+
+  eCommandState Start() override { return Note(QStringLiteral("Start"), startState); }
+  eCommandState AfterParameters() override { return Note(QStringLiteral("AfterParameters"), afterState); }
+  eCommandState WordParameter(const QString& text) override
+  {
+    Note(QStringLiteral("Word ") + text);
+    if (onWord)
+      return onWord(text);
+    return cCommand::WordParameter(text);
+  }
+  eCommandState Click(int32_t x, int32_t y, uint32_t flags) override
+  {
+    return Note(Point(QStringLiteral("Click"), x, y, flags), clickState);
+  }
+  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override
+  {
+    Note(Point(QStringLiteral("RightClick"), x, y, flags));
+    return csContinue;
+  }
+  eCommandState Release(int32_t x, int32_t y, uint32_t flags, cRotation, int button) override
+  {
+    return Note(Point(QStringLiteral("Release"), x, y, flags) + QStringLiteral(" button %1").arg(button),
+                releaseState);
+  }
+  eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation) override
+  {
+    return Note(Point(QStringLiteral("PlaceAttached"), x, y, flags));
+  }
+  void SetPoint(int32_t x, int32_t y, uint32_t flags) override { Note(Point(QStringLiteral("SetPoint"), x, y, flags)); }
+  void Finish() override { Note(QStringLiteral("Finish")); }
+  void Suspend(bool takesCanvas) override
+  {
+    Note(QStringLiteral("Suspend %1").arg(takesCanvas));
+    cCommand::Suspend(takesCanvas);
+  }
+  void Resume() override
+  {
+    Note(QStringLiteral("Resume"));
+    cCommand::Resume();
+  }
+  void Reset(bool first, bool discard) override { Note(QStringLiteral("Reset %1 %2").arg(first).arg(discard)); }
+
+  // Expose the protected services to the tests.
+  using cCommand::IsDrag;
+  void Attach(oAny* object) { SetCurrentObject(object, 0, 0, DefaultRotation, false, 0, true); }
+
+  eCommandState startState = csContinue;
+  eCommandState afterState = csContinue;
+  eCommandState clickState = csContinue;
+  eCommandState releaseState = csContinue;
+  std::function<eCommandState(const QString&)> onWord;
+
+private:
+  eCommandState Note(const QString& text, eCommandState state = csContinue)
+  {
+    if (log)
+      log->append(text);
+    return state;
+  }
+  static QString Point(const QString& name, int32_t x, int32_t y, uint32_t flags)
+  {
+    QString text = QStringLiteral("%1 %2 %3").arg(name).arg(x).arg(y);
+    if (flags)
+      text += QStringLiteral(" 0x%1").arg(flags, 0, 16);
+    return text;
+  }
+
+  QStringList* log;
+};
+
+// A board in a window that nobody sees. Group-default mode is off, so that the window
+// does not start GROUP when it runs out of work.
+class tCommandWindow
+{
+public:
+  tCommandWindow()
+  {
+    OptionVariables.groupDefault = false;
+    cDocumentManager& manager = cDocumentManager::Instance();
+    document = manager.CreateNewDocument(manager.FindTypeById("board"));
+    window.SetDocument(document);
+    // The start-up script has nothing to run here.
+    ClearCommandQueue(window.GetQueue());
+    canvas().SetSurfaceSize(1002, 1002);
+    // 1000 drawing units to the pixel.
+    canvas().SetViewArea(0, 999999, 0, 999999);
+    previousBuilder = SetCommandBuilderHook([this](int code) -> cCommand* {
+      if (!spyCodes.count(code))
+        return nullptr;
+      auto* spy = new tSpyCommand(&log);
+      spyCodes[code](*spy);
+      last = spy;
+      return spy;
+    });
+  }
+  ~tCommandWindow()
+  {
+    window.EndCommand(true);
+    SetCommandBuilderHook(previousBuilder);
+    OptionVariables.groupDefault = savedGroupDefault;
+  }
+
+  // The code builds a spy, set up by the function.
+  void Spy(int code, std::function<void(tSpyCommand&)> setup = [](tSpyCommand&) {}) { spyCodes[code] = setup; }
+  // Types the text on the command line and works it off.
+  void Type(const QString& text)
+  {
+    window.slotCommand(text);
+    window.ProcessEvents();
+  }
+  void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int px, int py,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    const QMouseEvent event(type, QPointF(px, py), button, buttons, modifiers);
+    canvas().SetCursorPosition(px, py, true);
+    QueueCommand(window.GetQueue(), new cEvent(event, px, py), false);
+    window.ProcessEvents();
+  }
+  void Click(int px, int py, Qt::MouseButton button = Qt::LeftButton)
+  {
+    Mouse(QEvent::MouseButtonPress, button, button, px, py);
+    Mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, px, py);
+  }
+  cDrawWindow& canvas() { return *window.GetDrawWindow(); }
+  oDrawing* drawing() { return window.GetDrawing(); }
+  tSpyCommand* running() { return dynamic_cast<tSpyCommand*>(window.GetCurrentCommand()); }
+  // The drawing coordinate of a canvas pixel.
+  int32_t X(int px) { return canvas().GetDisplayDevice()->PixelToWorldX(px); }
+  int32_t Y(int py) { return canvas().GetDisplayDevice()->PixelToWorldY(py); }
+
+  cMessageAnswers answers;
+  QStringList log;
+  ManagedRef document;
+  cEditorWindow window{wkBoard};
+  tSpyCommand* last = nullptr;
+
+private:
+  bool savedGroupDefault = OptionVariables.groupDefault;
+  std::map<int, std::function<void(tSpyCommand&)>> spyCodes;
+  cCommandBuilder previousBuilder;
+};
+
+} // namespace CommandTest
