@@ -169,7 +169,7 @@ TEST(DesignFileFormat, DefaultSettingsAndTheOldFormatWriteTheirOwnHeaderAndSetti
   EXPECT_TRUE(current.startsWith(expected)) << current.toStdString();
   EXPECT_TRUE(current.endsWith(QStringLiteral("<layers>\n</layers>\n</drawing>\n</kelvo>\n")));
 
-  drawing.SetKeepOldVectorFont(true);
+  drawing.AssignKeepOldVectorFont(true);
   QTemporaryDir folder;
   const QString target = folder.filePath(QStringLiteral("old.sch"));
   QString error;
@@ -250,10 +250,9 @@ TEST(DesignFileFormat, ReadingReportsWarningsAndErrorsInTheirExactWords)
                     "<kelvo>\n")},
     {"a broken document", QLatin1String(kHeader) + QStringLiteral("<kelvo version=\"9.6.2\">\n<drawing>\n"), false,
      QStringLiteral("Loading t.brd ...\n\nError:\n\nline 5, column 0: Premature end of document.\n")},
-    {"a drawing child that no model reads yet",
-     Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<filters>\n<filter/>\n</filters>\n")), false,
-     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 6, column 9: can't read <filter> elements with this "
-                    "version\n")},
+    {"a query filter without a name",
+     Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<board/>\n<filters>\n<filter/>\n</filters>\n")),
+     false, QStringLiteral("Loading t.brd ...\n\nError:\n\nline 7, column 9: invalid/missing attribute 'name' in tag <filter>\n")},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,138 @@
+#include "o_queryfilter.h"
+
+#include "model/board_file.h"
+#include "model/undoable_drawing.h"
+
+#include "message_answers.h"
+
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+// A board file whose drawing ends with the given <filters> content.
+QString BoardWithFilters(const QString& filters)
+{
+  QString text = BoardFileTest::BoardDocument([](const QString& inside) { return inside; });
+  // A file with filters tells older programs that they lose them.
+  text.replace(QLatin1String("</drawing>\n"),
+               QStringLiteral("<filters>\n") + filters +
+                 QStringLiteral("</filters>\n</drawing>\n<compatibility>\n<note version=\"9.5\" severity=\"warning\">\n"
+                                "Since Version 9.5, KELVO supports Filter expressions saved in design. \n"
+                                "Filters found in the design will not be understood with this version. Update KELVO "
+                                "to the latest version\nfor full support of Filters and Filter expressions. \n"
+                                "</note>\n</compatibility>\n"));
+  return text;
+}
+
+QStringList FilterNames(const oDrawing& drawing)
+{
+  QStringList names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawing.GetQueryFilters())); oAny* filter = it.Current();
+       it.Next())
+    names << filter->GetName() + QLatin1Char('=') + filter->ToQueryFilter()->GetExpression();
+  return names;
+}
+
+} // namespace
+
+TEST(QueryFilterFile, ABoardWithTwoFiltersIsWrittenBackByteForByte)
+{
+  cMessageAnswers answers;
+  const QString text = BoardWithFilters(QStringLiteral("<filter name=\"WIDE\" expression=\"(Width &gt; 10mil)\"/>\n"
+                                                       "<filter name=\"LOCKED\" expression=\"(IsLocked) AND "
+                                                       "(Layer = &quot;Top&quot;)\"/>\n"));
+  const BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  EXPECT_EQ(FilterNames(*loaded.drawing),
+            QStringList({QStringLiteral("WIDE=(Width > 10mil)"), QStringLiteral("LOCKED=(IsLocked) AND (Layer = \"Top\")")}));
+  EXPECT_EQ(loaded.drawing->WriteString().toStdString(), text.toStdString());
+  // A filter belongs to the drawing that read it and to its board.
+  const oQueryFilter* filter = loaded.drawing->FindQueryFilter(QStringLiteral("wide"));
+  ASSERT_TRUE(filter);
+  EXPECT_EQ(filter->GetDrawing(), loaded.drawing.get());
+  EXPECT_EQ(filter->GetFilterBoard(), loaded.Board());
+  EXPECT_EQ(filter->Parent(), loaded.drawing.get());
+}
+
+TEST(QueryFilterFile, TheReaderTakesNamesAndExpressionsAndRefusesFiltersWithoutThem)
+{
+  struct tCase {
+    const char* what;
+    QString filters;
+    QStringList read;  // empty: the file is refused
+    QString report;
+  };
+  const tCase cases[] = {
+    {"a lower-case name", QStringLiteral("<filter name=\"wide\" expression=\"(Width &gt; 10mil)\"/>\n"),
+     {QStringLiteral("WIDE=(Width > 10mil)")}, QString()},
+    {"a comparison sign escaped twice", QStringLiteral("<filter name=\"A\" expression=\"(Width &amp;lt; 1mm)\"/>\n"),
+     {QStringLiteral("A=(Width < 1mm)")}, QString()},
+    {"names differing in case", QStringLiteral("<filter name=\"X\" expression=\"(IsLocked)\"/>\n"
+                                                 "<filter name=\"x\" expression=\"(IsSelected)\"/>\n"),
+     {QStringLiteral("X=(IsLocked)"), QStringLiteral("X=(IsSelected)")}, QString()},
+    {"an unknown attribute and children",
+     QStringLiteral("<filter name=\"X\" expression=\"(IsLocked)\" colour=\"1\"><a/><b/></filter>\n"),
+     {QStringLiteral("X=(IsLocked)")}, QStringLiteral("unknown attribute 'colour' in tag <filter>")},
+    {"a name with a blank", QStringLiteral("<filter name=\"A B\" expression=\"(IsLocked)\"/>\n"), {},
+     QStringLiteral("invalid/missing attribute 'name' in tag <filter>")},
+    {"an empty expression", QStringLiteral("<filter name=\"X\" expression=\"\"/>\n"), {},
+     QStringLiteral("invalid/missing attribute 'expression' in tag <filter>")},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMessageAnswers answers;
+    const BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(BoardWithFilters(c.filters));
+    if (c.read.isEmpty()) {
+      EXPECT_FALSE(loaded.drawing);
+    } else {
+      ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+      EXPECT_EQ(FilterNames(*loaded.drawing), c.read);
+    }
+    EXPECT_TRUE(loaded.report.contains(c.report)) << loaded.report.toStdString();
+  }
+  cMessageAnswers answers;
+  const BoardFileTest::tLoadedBoard children = BoardFileTest::LoadBoard(
+    BoardWithFilters(QStringLiteral("<filter name=\"X\" expression=\"(IsLocked)\"><a/><b/></filter>\n")));
+  EXPECT_TRUE(children.report.contains(QLatin1String("skipped unexpected tag <a>")));
+  EXPECT_FALSE(children.report.contains(QLatin1String("<b>")));
+  const BoardFileTest::tLoadedBoard badName = BoardFileTest::LoadBoard(
+    BoardWithFilters(QStringLiteral("<filter name=\"A B\" expression=\"(IsLocked)\"/>\n")));
+  EXPECT_TRUE(badName.report.contains(QLatin1String("invalid value 'A B' for attribute 'name' in tag <filter>")))
+    << badName.report.toStdString();
+}
+
+TEST(QueryFilterObject, RenamingIsOneUndoableChangeAndCopiesAndExchangesKeepTheirDrawing)
+{
+  TestObjects::tUndoableDrawing board(new oBoard());
+  auto* filter = new oQueryFilter(&board.drawing, QStringLiteral("(IsLocked)"));
+  filter->SetName(QStringLiteral("OLD"));
+  board.Step([&] { board.drawing.AddQueryFilter(filter); });
+  ASSERT_EQ(board.drawing.FindQueryFilter(QStringLiteral("old")), filter);
+
+  const int steps = board.window.GetUndoHandler().GetStepCount();
+  board.Step([&] { filter->ChangeName(QStringLiteral("OLD")); });
+  EXPECT_EQ(board.window.GetUndoHandler().GetStepCount(), steps);
+  board.Step([&] { filter->ChangeName(QStringLiteral("NEW")); });
+  EXPECT_EQ(filter->GetName(), QStringLiteral("NEW"));
+  board.Undo();
+  EXPECT_EQ(filter->GetName(), QStringLiteral("OLD"));
+  board.Redo();
+  EXPECT_EQ(filter->GetName(), QStringLiteral("NEW"));
+
+  const std::unique_ptr<oAny> copy(filter->Duplicate());
+  EXPECT_EQ(copy->Parent(), nullptr);
+  EXPECT_EQ(copy->ToQueryFilter()->GetDrawing(), &board.drawing);
+  EXPECT_TRUE(copy->Equals(filter));
+  copy->ToQueryFilter()->SetExpression(QStringLiteral("(IsSelected)"));
+  EXPECT_FALSE(copy->Equals(filter));
+  filter->Exchange(copy.get());
+  EXPECT_EQ(filter->GetExpression(), QStringLiteral("(IsSelected)"));
+  EXPECT_EQ(copy->ToQueryFilter()->GetExpression(), QStringLiteral("(IsLocked)"));
+  EXPECT_EQ(filter->Parent(), &board.drawing);
+}
