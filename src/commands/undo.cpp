@@ -139,8 +139,7 @@ void cUndoEvent::Apply(cDrawWindow* window)
     std::swap(first, second);
     break;
   case VariantSwitch:
-    if (first || second)
-      std::swap(first, second);
+    SwitchVariantBack(window);
     break;
   case ProjectLinked:
     if (first && first->ToDrawing())
@@ -154,6 +153,20 @@ void cUndoEvent::Apply(cDrawWindow* window)
     // Placeholders, and sheet switches that only a schematic editor window shows.
     break;
   }
+}
+
+void cUndoEvent::SwitchVariantBack(cDrawWindow* window)
+{
+  oDrawing* drawing = UndoDetail::EventDrawing(window, first ? first : second);
+  if (!first && !second) {
+    // The variant definitions changed: the variant the settings name is applied again.
+    if (drawing)
+      drawing->SetCurrentVariant(drawing->GetSettings().currentVariant, false, true, true);
+    return;
+  }
+  if (drawing)
+    drawing->SetCurrentVariant(second ? second->GetName() : QString(""), false, true, true);
+  std::swap(first, second);
 }
 
 void cUndoEvent::MoveBack(cDrawWindow* window)

@@ -58,6 +58,9 @@ public:
 
 private:
   void MoveBack(cDrawWindow* window);
+  // Makes the variant that was current before the switch current again, without
+  // recording, in the drawing and its partner.
+  void SwitchVariantBack(cDrawWindow* window);
 };
 
 // What one UNDO or REDO reverses or repeats.

@@ -272,15 +272,15 @@ void ReadXmlSetting(oDrawing* drawing, cXmlReadContext& reader)
     if (name == QLatin1String("alwaysvectorfont")) {
       valid = ParseXmlBool(value, on);
       if (valid)
-        drawing->SetAlwaysVectorFont(on);
+        drawing->AssignAlwaysVectorFont(on);
     } else if (name == QLatin1String("keepoldvectorfont")) {
       valid = ParseXmlBool(value, on);
       if (valid)
-        drawing->SetKeepOldVectorFont(on);
+        drawing->AssignKeepOldVectorFont(on);
     } else if (name == QLatin1String("verticaltext")) {
       valid = ParseXmlEnum(value, verticalTexts, index);
       if (valid)
-        drawing->SetVerticalText(index);
+        drawing->AssignVerticalText(index);
     } else {
       return false;
     }
@@ -439,7 +439,7 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
     if (GetRoundedMajorVersion(version.major, version.minor) < 7)
       DrawFile::FixOldNames(reader, drawing);
     if (DrawFile::PackedVersion(version.major, version.minor) < DrawFile::PackedVersion(8, 3))
-      drawing->SetKeepOldVectorFont(true);
+      drawing->AssignKeepOldVectorFont(true);
     // A newer program that knows its additions break older ones says so in notes; one
     // that wrote none may still have written what this version drops on saving.
     if (notes.isEmpty() && DrawFile::IsNewerThanThisVersion(version))

@@ -20,6 +20,8 @@
 #include "checks/drcobserver.h"
 #include "checks/o_projec.h"
 #include "checks/ratsnestobserver.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
 #include "geometry/nametable.h"
@@ -398,6 +400,26 @@ oVariantDef* oBoard::FindVariantDef(const QString& name) const
     if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
       return object->ToVariantDef();
   return nullptr;
+}
+
+bool oBoard::SetCurrentVariant(const QString& name, bool recordUndo)
+{
+  cDrawingSettings* settings = GetDrawingSettings();
+  oVariantDef* oldDefinition =
+    settings && !settings->currentVariant.isEmpty() ? FindVariantDef(settings->currentVariant) : nullptr;
+  oVariantDef* definition = nullptr;
+  if (!name.isEmpty()) {
+    definition = FindVariantDef(name);
+    if (!definition)
+      return false;
+  }
+  if (settings)
+    settings->currentVariant = definition ? definition->GetName() : QString();
+  if (cDrawWindow* window = GetDrawWindow())
+    window->InvalidateAll(false);
+  if (recordUndo)
+    GetUndoHandler()->AddVariantChangeEvent(definition, oldDefinition, false);
+  return true;
 }
 
 QStringList oBoard::GetVariantNames() const

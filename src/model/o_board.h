@@ -108,6 +108,9 @@ public:
   // The i-th variant definition takes the i-th name; nothing for a list of another
   // length.
   void RenameVariantDefs(const QStringList& names);
+  // Makes the variant of that name current (an empty name: none); the drawing's
+  // settings take the name as the definition has it. False for an unknown name.
+  bool SetCurrentVariant(const QString& name, bool recordUndo);
   void AddRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void AddApprovedError(const cErrorSignature& error) { m_approvedErrors.push_back(error); }
   // The first signature equal to it.

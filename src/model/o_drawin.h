@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@ class cDocumentSelection;
 class cDrawWindow;
 class cFile;
 class cLocator;
+class cLayerInfo;
 class cLockFile;
 class cObserverManager;
 class cXmlReadContext;
@@ -133,6 +135,9 @@ public:
   void AfterChildInserted(oAny* child) override;
   void BeforeChildRemoved(oAny* child) override;
   oBoard* GetBoard() const override;
+  // DRAWING_NAME, LAST_DATE_TIME, PLOT_DATE_TIME and ASSEMBLY_VARIANT; the empty text
+  // for any other name.
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   // <drawing>: settings, grid, layers, the root object and the query filters.
   void WriteXml(cXmlWriter& writer) const override;
 
@@ -227,11 +232,54 @@ public:
 
   // ---- Settings of the file ----
   bool GetAlwaysVectorFont() const { return m_alwaysVectorFont; }
-  void SetAlwaysVectorFont(bool on) { m_alwaysVectorFont = on; }
   bool GetKeepOldVectorFont() const { return m_keepOldVectorFont; }
-  void SetKeepOldVectorFont(bool on) { m_keepOldVectorFont = on; }
   int32_t GetVerticalText() const { return m_verticalText; }
-  void SetVerticalText(int32_t value) { m_verticalText = value; }
+  // Plain setters for readers and set-up: no undo, no refresh.
+  void AssignAlwaysVectorFont(bool on) { m_alwaysVectorFont = on; }
+  void AssignKeepOldVectorFont(bool on) { m_keepOldVectorFont = on; }
+  void AssignVerticalText(int32_t value) { m_verticalText = value; }
+  // The undoable changes of the options dialog: nothing is recorded for the present
+  // value; otherwise the window's display is refreshed.
+  void SetAlwaysVectorFont(bool on);
+  void SetKeepOldVectorFont(bool on);
+  void SetVerticalText(int32_t value);
+  // Only a board takes rules, and only rules that differ from its own.
+  void ChangeDesignRules(const cDesignRules& rules, bool addCopperLayers);
+  // Reads a ".dru" file and applies it in an undo step of its own; false when the file
+  // cannot be read, and then nothing changes.
+  bool LoadDesignRules(const QString& path, bool addCopperLayers);
+  // Makes the variant current in the schematic or board, and with alsoPartner in the
+  // partner drawing too; an empty name selects none. False when a drawing does not
+  // know the name. applyToParts is handed to the schematic.
+  bool SetCurrentVariant(const QString& name, bool undoable, bool applyToParts, bool alsoPartner);
+  // Of the current schematic or module when asked and there is one, else of the root.
+  QStringList GetVariantNames(bool useCurrentSchematic) const;
+
+  // ---- Checks ----
+  // Asks, place by place, about polygons whose plot data may be huge: polygons of at
+  // most the width that are no cutouts and lie on a layer being output. The first
+  // answer other than Yes ends the check and is the result; Yes otherwise.
+  int CheckPlotPolygons(int32_t limit);
+  // The checks before a simulation, on the schematic or module of the current sheet.
+  QString CheckNetNamesForSimulation() const;
+  bool HasDigitalParts() const;
+  bool HasSimulationProbes() const;
+  bool HasSelectionOnSeveralSheets();
+  QStringList GetPartsWithoutDigitalSource() const;
+
+  // ---- Query filters ----
+  // Null for an empty name; else the first filter of the name, ignoring case.
+  oQueryFilter* FindQueryFilter(const QString& name) const;
+  void AddQueryFilter(oQueryFilter* filter);
+  bool RemoveQueryFilter(oQueryFilter* filter);
+  // Sorted.
+  QStringList GetQueryFilterNames() const;
+
+  // ---- Services of the editor windows ----
+  // The program's error list starts again with the approvals stored in the drawing.
+  void ResetCheckErrors();
+  // A board's observers hear of every object as if it had just been inserted.
+  void AnnounceAllObjects();
 
   // ---- Window ----
   cDrawWindow* GetWindow() const { return m_window; }
@@ -345,6 +393,8 @@ public:
 
 private:
   void InstallRoot(oAny* root, int kind);
+  // One undoable change of the drawing's own fields, then the display's refresh.
+  void ChangeOwnSetting(const std::function<void()>& change);
   // Enters the object into its layer's locator, or takes it out.
   void UpdateLocatorEntry(oAny* object, bool enter);
   // Whether an object of the root lies on the layer.
@@ -387,6 +437,10 @@ private:
   // Not part of the exchanged state: it says which object is the undo log's copy.
   bool m_undoCopy = false;
 };
+
+// Answers "no problem": false when one of the container's direct children is a polygon
+// whose plot data may be huge (see oDrawing::CheckPlotPolygons).
+bool ContainsThinPolygon(oAny* container, int32_t limit, const cLayerInfo& layers);
 
 // Repaints an area of the canvas of a draw window.
 void RepaintWindowArea(cDrawWindow* window, const cBox& area);

@@ -25,6 +25,9 @@ public:
     m_y = y;
     m_rotation = rotation;
   }
+  // The part's name, with the gate's name after it when the part's device set has
+  // several gates; empty without a gate.
+  QString GetName() const override;
   cRotation GetRotation() const override { return m_rotation; }
   void GetTransformation(cTransformation& transformation) const override;
   // What the part's SPICE model makes of the gate: digital, or analog (neither

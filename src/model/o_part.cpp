@@ -800,3 +800,19 @@ bool oPart::MakeSpiceGround()
     DeleteAttribute(QLatin1String(name));
   return true;
 }
+
+QHash<const oAny*, oInstance*> oPart::GetInstancesByGate() const
+{
+  QHash<const oAny*, oInstance*> instances;
+  const oSchematicBase* schematic = Parent() ? Parent()->ToSchematicBase() : nullptr;
+  if (!schematic)
+    return instances;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic->GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* entry = it.Current(); it.Next()) {
+      oInstance* instance = entry->ToInstance();
+      if (instance->GetPart() == this && !instances.contains(instance->GetGate()))
+        instances.insert(instance->GetGate(), instance);
+    }
+  return instances;
+}

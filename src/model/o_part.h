@@ -142,6 +142,9 @@ public:
   // The part's own SPICE data, shared with whoever else holds it; set without undo.
   const std::shared_ptr<oSpicePinMapping>& GetOwnSpicePinMapping() const { return m_spicePinMapping; }
   void AssignSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping) { m_spicePinMapping = std::move(mapping); }
+  // The placed instance of each gate, over every sheet of the part's schematic or
+  // module.
+  QHash<const oAny*, oInstance*> GetInstancesByGate() const;
   // A copy that stands on its own: a variant list of its own (without entries) and its
   // values in effect on its own fields.
   virtual oPart* DuplicateBare() const;

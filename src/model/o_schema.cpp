@@ -2,6 +2,7 @@
 
 #include "checks/designrules.h"
 #include "checks/erc.h"
+#include "commands/undo.h"
 #include "kelvoassert.h"
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
@@ -18,6 +19,7 @@
 #include "model/o_variant.h"
 #include "model/parsexml.h"
 #include "o_halcynteammodel.h"
+#include "settings.h"
 #include "u_ctrl/commandtext.h"
 
 #include <QStringList>
@@ -82,6 +84,16 @@ oVariantDef* oSchematicBase::FindVariantDef(const QString& name) const
     if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
       return object->ToVariantDef();
   return nullptr;
+}
+
+QStringList oSchematicBase::GetVariantNames(bool withDefault) const
+{
+  QStringList names;
+  if (withDefault)
+    names << QString("");
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next())
+    names << object->GetName();
+  return names;
 }
 
 oAny* oSchematicBase::FindGroup(const QString& name) const
@@ -180,6 +192,27 @@ oSchematic::~oSchematic()
 QString oSchematic::GetName() const
 {
   return Parent() ? Parent()->GetName() : QString("");
+}
+
+bool oSchematic::SetCurrentVariant(const QString& name, bool recordUndo, bool applyToParts)
+{
+  cDrawingSettings* settings = GetDrawingSettings();
+  oVariantDef* oldDefinition =
+    settings && !settings->currentVariant.isEmpty() ? FindVariantDef(settings->currentVariant) : nullptr;
+  oVariantDef* definition = nullptr;
+  if (!name.isEmpty()) {
+    definition = FindVariantDef(name);
+    if (!definition)
+      return false;
+  }
+  if (applyToParts)
+    for (cObjectListIterator it(const_cast<cObjectList&>(GetParts())); oAny* part = it.Current(); it.Next())
+      part->ToPart()->SetVariant(definition, recordUndo, false);
+  if (settings)
+    settings->currentVariant = definition ? definition->GetName() : QString();
+  if (recordUndo)
+    GetUndoHandler()->AddVariantChangeEvent(definition, oldDefinition, false);
+  return true;
 }
 
 void oSchematic::Exchange(oAny* other)

@@ -45,6 +45,9 @@ public:
   int GetSheetNumber(const oSheet* sheet) const;
   // The variant definition of that name, ignoring case; null when there is none.
   oVariantDef* FindVariantDef(const QString& name) const;
+  // The definitions' names in list order; withDefault puts an empty name, the default
+  // variant, first.
+  QStringList GetVariantNames(bool withDefault) const;
   // The persistent group of exactly that name, or null.
   oAny* FindGroup(const QString& name) const;
   // The first gate instance of the part over the sheets in order; with a gate, the
@@ -121,6 +124,11 @@ public:
   // The text forms of the electrical-rule errors the user approved.
   const QStringList& GetApprovedErrors() const { return m_approvedErrors; }
   void SetApprovedErrors(const QStringList& texts) { m_approvedErrors = texts; }
+
+  // Makes the variant of that name current (an empty name: none), with applyToParts
+  // on every part too; the drawing's settings take the name as the definition has it.
+  // False for an unknown name, which changes nothing.
+  bool SetCurrentVariant(const QString& name, bool recordUndo, bool applyToParts);
 
   // The sheet of that number in the top schematic, or, with a module name, in the
   // first module of that name; null when there is none.

@@ -390,7 +390,7 @@ TEST(BusNameLabelWidth, MeasuresInTheFontForNewTexts)
   };
   for (const auto& c : cases) {
     oDrawing drawing(emSchematic);
-    drawing.SetAlwaysVectorFont(c.alwaysVector);
+    drawing.AssignAlwaysVectorFont(c.alwaysVector);
     cDrawingSettings& settings = drawing.GetSettings();
     settings.textFont = c.font;
     const int32_t size = settings.textSize.GetCurrent();

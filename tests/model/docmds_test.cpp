@@ -634,7 +634,7 @@ TEST(DrawingSetUp, DrawOptionsAndMoveMemory)
 {
   oDrawing drawing;
   drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
-  drawing.SetVerticalText(1);
+  drawing.AssignVerticalText(1);
   cDrawOptions options;
   drawing.FillDrawOptions(options);
   EXPECT_TRUE(options.boardSide);

@@ -371,7 +371,7 @@ TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
     tTexts texts;
     oText* text = texts.Add(320000);
     text->Set(100000, 200000, 320000, 8, tfFixed, cRotation(), 21, QStringLiteral("R1"), 0);
-    texts.drawing.SetAlwaysVectorFont(c.alwaysVector);
+    texts.drawing.AssignAlwaysVectorFont(c.alwaysVector);
     KelvoRc.SetInt(QStringLiteral("Interface.VectorFont"), c.setting);
     tRecordingDevice canvas;
     canvas.mode = c.mode;

@@ -287,7 +287,7 @@ TEST(Text, OldVectorFontUsesASmallerTopAllowance)
   int32_t left, bottom, right, top;
   ASSERT_TRUE(text->GetLayoutBox(left, bottom, right, top));
   const int32_t newTop = top - (bottom + size / 3) - size;
-  d.drawing.SetKeepOldVectorFont(true);
+  d.drawing.AssignKeepOldVectorFont(true);
   ASSERT_TRUE(text->GetLayoutBox(left, bottom, right, top));
   EXPECT_EQ(newTop, int32_t(0.44 * size));
   EXPECT_EQ(top - (bottom + size / 3) - size, size / 3);
@@ -415,7 +415,7 @@ TEST(Text, RatioChangesOnlyForTheVectorFont)
   EXPECT_EQ(vector->GetRatio(), 20);
   EXPECT_EQ(proportional->GetRatio(), 8);
   // A drawing that shows every text in the vector font lets every ratio change.
-  d.drawing.SetAlwaysVectorFont(true);
+  d.drawing.AssignAlwaysVectorFont(true);
   proportional->ChangeRatio(20);
   EXPECT_EQ(proportional->GetRatio(), 20);
 }
@@ -528,8 +528,8 @@ TEST(Text, DecompositionFollowsTheDrawingsStrokeFontAndReadingDirection)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TextDrawing d(c.board);
-    d.drawing.SetKeepOldVectorFont(c.oldFont);
-    d.drawing.SetVerticalText(c.verticalText);
+    d.drawing.AssignKeepOldVectorFont(c.oldFont);
+    d.drawing.AssignVerticalText(c.verticalText);
     oText* text = d.Add(QString::fromLatin1(c.value), 320000, tfVector,
                         QString::fromLatin1(c.value).contains(QLatin1Char('\n')) ? alCenter : alBottomLeft, cRotation(c.rotation));
     StrokeCollector collector;
