@@ -1,0 +1,53 @@
+// Conversion of lengths between internal units and the unit a value is given or shown
+// in (inches or millimetres).
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class IUnitConverter {
+public:
+  virtual QString UnitSuffix() const = 0;
+  // Identifies the unit: equal names, equal units.
+  virtual QString Name() const = 0;
+  // Rounded to the nearest internal unit, halves away from zero.
+  virtual int FromUnits(double value) const = 0;
+  virtual double ToUnits(int internal) const = 0;
+  virtual ~IUnitConverter() = default;
+};
+
+class InchesConverter : public IUnitConverter {
+public:
+  QString UnitSuffix() const override;
+  QString Name() const override;
+  int FromUnits(double value) const override;
+  double ToUnits(int internal) const override;
+};
+
+class MMConverter : public IUnitConverter {
+public:
+  QString UnitSuffix() const override;
+  QString Name() const override;
+  int FromUnits(double value) const override;
+  double ToUnits(int internal) const override;
+};
+
+// The unit values are given in and the unit they are shown in.
+class UnitConverterPair {
+public:
+  // Both take ownership and delete the converter they replace.
+  void SetSourceConverter(IUnitConverter* converter) { source.reset(converter); }
+  void SetDisplayConverter(IUnitConverter* converter) { display.reset(converter); }
+  const IUnitConverter* GetSourceConverter() const { return source.get(); }
+  const IUnitConverter* GetDisplayConverter() const { return display.get(); }
+
+  // Through internal units, rounded there.
+  double Convert(double value) const;
+  double ToDisplay(int internal) const;
+  QString DisplaySuffix() const;
+  QString SourceSuffix() const;
+
+private:
+  std::unique_ptr<IUnitConverter> source;
+  std::unique_ptr<IUnitConverter> display;
+};
