@@ -6,6 +6,7 @@
 #include "dialogs/widgets/splitter.h"
 #include "dialogs/widgets/treewidget.h"
 #include "editor/currentwindow.h"
+#include "editor/palettes.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
 #include "kelvoassert.h"
@@ -23,6 +24,14 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <qdrawutil.h>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -37,8 +46,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace DialogItems {
 // Calls the function on every bound control below the object. Containers are walked
@@ -1693,4 +1704,521 @@ void cHtmlEditor::reject()
   if (IsModified() && ShowMessage(mkWarning | mbYes | mbNo, TR("Discard changes?")) != mbYes)
     return;
   cDialog::reject();
+}
+
+// ---------------------------------------------------------------------------
+// Colour and fill dialogs
+
+namespace ColorDialogs {
+QPointer<cColorSample>& MarkedSample()
+{
+  static QPointer<cColorSample> marked;
+  return marked;
+}
+
+// Hue, saturation and value of a colour; a grey has hue 0.
+void ToHsv(QRgb rgb, int& h, int& s, int& v)
+{
+  QColor::fromRgb(rgb).getHsv(&h, &s, &v);
+  if (h < 0)
+    h = 0;
+}
+}  // namespace ColorDialogs
+
+cColorSample::cColorSample(int index, int fillStyle, int palette, const QRgb* entries)
+    : paletteNumber(palette), index(quint8(index)), fillStyle(quint8(fillStyle)), entries(entries)
+{
+  setFixedSize(26, 26);
+  setCheckable(true);
+  setAutoExclusive(true);
+  connect(this, &QPushButton::clicked, this, &cColorSample::slotSelection);
+}
+
+cColorSample::~cColorSample()
+{
+  if (ColorDialogs::MarkedSample() == this)
+    ColorDialogs::MarkedSample() = nullptr;
+}
+
+cColorSample* cColorSample::Marked()
+{
+  return ColorDialogs::MarkedSample();
+}
+
+QColor cColorSample::SampleColor(int entry) const
+{
+  return entries ? QColor::fromRgba(entries[entry]) : GetPaletteColor(entry, paletteNumber);
+}
+
+void cColorSample::paintEvent(QPaintEvent* event)
+{
+  Q_UNUSED(event);
+  QPainter painter(this);
+  const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  qDrawShadePanel(&painter, QRect(2, 2, 22, 22), palette(), true, frame);
+  if (hasFocus() || Marked() == this) {
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = QRect(0, 0, 26, 26);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+  }
+  const QRect inner(2 + frame, 2 + frame, 22 - 2 * frame, 22 - 2 * frame);
+  painter.fillRect(inner, SampleColor(0));
+  // The entry's own colour; its alpha shows in the colour shower.
+  QColor colour = SampleColor(index);
+  colour.setAlpha(255);
+  if (fillStyle == 1) {
+    painter.fillRect(inner, colour);
+  } else {
+    painter.setPen(colour);
+    painter.setBrush(fillStyle == 0 ? QBrush() : QBrush(colour, GetFillPattern(fillStyle)));
+    painter.drawRect(inner.adjusted(0, 0, -1, -1));
+  }
+}
+
+void cColorSample::focusInEvent(QFocusEvent* event)
+{
+  QPushButton::focusInEvent(event);
+  if (cColorSample* previous = Marked())
+    previous->update();
+  ColorDialogs::MarkedSample() = this;
+  emit CurrentChanged(index, fillStyle);
+}
+
+void cColorSample::mouseDoubleClickEvent(QMouseEvent* event)
+{
+  QPushButton::mouseDoubleClickEvent(event);
+  emit DoubleClicked(index, fillStyle);
+}
+
+void cColorSample::slotSelection()
+{
+  emit SelectionChanged(index, fillStyle);
+}
+
+cColorArray::cColorArray(QWidget* parent, const QRgb* entries, int count, int palette, int initialIndex)
+    : QWidget(parent), focused(initialIndex), clicked(initialIndex)
+{
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  for (int i = 0; i < count; ++i) {
+    auto* sample = new cColorSample(i, 1, palette, entries);
+    grid->addWidget(sample, i / 8, i % 8);
+    connect(sample, &cColorSample::CurrentChanged, this, &cColorArray::CurrentChanged);
+    connect(sample, &cColorSample::SelectionChanged, this, &cColorArray::SelectionChanged);
+    samples << sample;
+  }
+  if (cColorSample* initial = samples.value(initialIndex))
+    initial->setFocus();
+}
+
+void cColorArray::CurrentChanged(int Index)
+{
+  focused = Index;
+  emit Current(Index);
+}
+
+void cColorArray::SelectionChanged(int Index)
+{
+  clicked = Index;
+  emit Selected(Index);
+}
+
+cColorPicker::cColorPicker(QWidget* parent) : QFrame(parent), pixmap(200, 200)
+{
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setFixedSize(200 + 2 * frameWidth(), 200 + 2 * frameWidth());
+  QImage image(200, 200, QImage::Format_RGB32);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      image.setPixel(x, y, QColor::fromHsv(x * 359 / 199, 255 - y * 255 / 199, 200).rgb());
+  pixmap = QPixmap::fromImage(image);
+}
+
+QPoint cColorPicker::GetCrossPoint() const
+{
+  const QRect contents = contentsRect();
+  return QPoint(contents.left() + hue * 199 / 359, contents.top() + (255 - saturation) * 199 / 255);
+}
+
+void cColorPicker::setCol(int h, int s, QRgb rgb, bool exact)
+{
+  hue = qBound(0, h, 359);
+  saturation = qBound(0, s, 255);
+  update();
+  emit newCol(hue, saturation, rgb, exact);
+}
+
+void cColorPicker::PickAt(const QPoint& point)
+{
+  const QPoint p = point - contentsRect().topLeft();
+  setCol(p.x() * 359 / 199, 255 - p.y() * 255 / 199);
+}
+
+void cColorPicker::mousePressEvent(QMouseEvent* event)
+{
+  PickAt(event->pos());
+}
+
+void cColorPicker::mouseMoveEvent(QMouseEvent* event)
+{
+  PickAt(event->pos());
+}
+
+void cColorPicker::paintEvent(QPaintEvent* event)
+{
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.drawPixmap(contentsRect().topLeft(), pixmap);
+  const QPoint cross = GetCrossPoint();
+  painter.fillRect(cross.x() - 9, cross.y(), 20, 2, Qt::black);
+  painter.fillRect(cross.x(), cross.y() - 9, 2, 20, Qt::black);
+}
+
+cLuminancePicker::cLuminancePicker(QWidget* parent) : QWidget(parent)
+{
+  setFixedWidth(20);
+}
+
+int cLuminancePicker::GetMarkerY() const
+{
+  return 4 + (255 - value) * (height() - 9) / 255;
+}
+
+void cLuminancePicker::SetValue(int v)
+{
+  value = qBound(0, v, 255);
+  strip = QPixmap();
+  update();
+  emit newHsv(hue, saturation, value, 0, false);
+}
+
+void cLuminancePicker::setCol(int h, int s, QRgb rgb, bool exact)
+{
+  hue = h;
+  saturation = s;
+  strip = QPixmap();
+  update();
+  emit newHsv(hue, saturation, value, rgb, exact);
+}
+
+void cLuminancePicker::mousePressEvent(QMouseEvent* event)
+{
+  SetValue((4 - event->pos().y()) * 255 / std::max(1, height() - 9) + 255);
+}
+
+void cLuminancePicker::mouseMoveEvent(QMouseEvent* event)
+{
+  mousePressEvent(event);
+}
+
+void cLuminancePicker::paintEvent(QPaintEvent* event)
+{
+  Q_UNUSED(event);
+  QPainter painter(this);
+  const int stripWidth = width() - 5;
+  const int top = 4;
+  const int bottom = height() - 5;
+  if (strip.isNull() && bottom > top) {
+    QImage image(stripWidth, bottom - top + 1, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb line = QColor::fromHsv(hue, saturation, 255 - y * 255 / std::max(1, bottom - top)).rgb();
+      for (int x = 0; x < stripWidth; ++x)
+        image.setPixel(x, y, line);
+    }
+    strip = QPixmap::fromImage(image);
+  }
+  qDrawShadePanel(&painter, QRect(0, top - 1, stripWidth, bottom - top + 3), palette(), true);
+  painter.drawPixmap(0, top, strip);
+  const int y = GetMarkerY();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(palette().windowText());
+  const QPoint triangle[] = {QPoint(width() - 5, y), QPoint(width(), y - 5), QPoint(width(), y + 5)};
+  painter.drawPolygon(triangle, 3);
+}
+
+cColorShowLabel::cColorShowLabel(QWidget* parent) : QFrame(parent)
+{
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void cColorShowLabel::SetColors(const QColor& newBackground, const QColor& newSample)
+{
+  background = newBackground;
+  sample = newSample;
+  update();
+}
+
+void cColorShowLabel::paintEvent(QPaintEvent* event)
+{
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.fillRect(contentsRect(), background);
+  painter.fillRect(contentsRect().adjusted(8, 8, -8, -8), sample);
+}
+
+cColorShower::cColorShower(QWidget* parent) : QWidget(parent), sample(new cColorShowLabel)
+{
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 6, 6, 6);
+  grid->setSpacing(6);
+  sample->setMinimumWidth(60);
+  grid->addWidget(sample, 0, 0, 4, 1);
+  const char* const labels[] = {QT_TR_NOOP("&Hue:"), QT_TR_NOOP("&Sat:"), QT_TR_NOOP("&Val:"),
+                                QT_TR_NOOP("&Red:"), QT_TR_NOOP("&Green:"), QT_TR_NOOP("&Blue:"),
+                                QT_TR_NOOP("&Alpha channel:")};
+  for (int i = 0; i < 7; ++i) {
+    boxes[i] = new QSpinBox;
+    boxes[i]->setRange(0, i == Hue ? 359 : 255);
+    auto* label = new QLabel(TR(labels[i]));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(boxes[i]);
+    if (i == Alpha) {
+      grid->addWidget(label, 3, 1, 1, 3);
+      grid->addWidget(boxes[i], 3, 4);
+    } else {
+      grid->addWidget(label, i % 3, i < 3 ? 1 : 3);
+      grid->addWidget(boxes[i], i % 3, i < 3 ? 2 : 4);
+    }
+    connect(boxes[i], qOverload<int>(&QSpinBox::valueChanged), this,
+            i <= Value ? &cColorShower::hsvEd : &cColorShower::rgbEd);
+  }
+}
+
+void cColorShower::SetQuietly(int which, int newValue)
+{
+  const QSignalBlocker blocker(boxes[which]);
+  boxes[which]->setValue(newValue);
+}
+
+void cColorShower::ShowSample()
+{
+  sample->SetColors(sample->palette().window().color(), QColor::fromRgba(current));
+}
+
+void cColorShower::SetBackground(const QColor& colour)
+{
+  QPalette look = sample->palette();
+  look.setColor(QPalette::Window, colour);
+  sample->setPalette(look);
+  ShowSample();
+}
+
+void cColorShower::SetAlpha(int alpha, bool enabled)
+{
+  SetQuietly(Alpha, alpha);
+  boxes[Alpha]->setEnabled(enabled);
+  current = qRgba(qRed(current), qGreen(current), qBlue(current), alpha);
+  ShowSample();
+}
+
+void cColorShower::Tell()
+{
+  guard = true;
+  emit newCol(current);
+  guard = false;
+}
+
+void cColorShower::setHsv(int h, int s, int v, QRgb rgb, bool exact)
+{
+  if (guard)
+    return;
+  hue = h;
+  saturation = s;
+  value = v;
+  current = QColor::fromHsv(h, s, v, boxes[Alpha]->value()).rgba();
+  SetQuietly(Hue, h);
+  SetQuietly(Saturation, s);
+  SetQuietly(Value, v);
+  const QRgb shown = exact ? rgb : current;
+  SetQuietly(Red, qRed(shown));
+  SetQuietly(Green, qGreen(shown));
+  SetQuietly(Blue, qBlue(shown));
+  ShowSample();
+}
+
+void cColorShower::hsvEd()
+{
+  hue = boxes[Hue]->value();
+  saturation = boxes[Saturation]->value();
+  value = boxes[Value]->value();
+  current = QColor::fromHsv(hue, saturation, value, boxes[Alpha]->value()).rgba();
+  SetQuietly(Red, qRed(current));
+  SetQuietly(Green, qGreen(current));
+  SetQuietly(Blue, qBlue(current));
+  ShowSample();
+  Tell();
+}
+
+void cColorShower::rgbEd()
+{
+  current = qRgba(boxes[Red]->value(), boxes[Green]->value(), boxes[Blue]->value(), boxes[Alpha]->value());
+  ColorDialogs::ToHsv(current, hue, saturation, value);
+  SetQuietly(Hue, hue);
+  SetQuietly(Saturation, saturation);
+  SetQuietly(Value, value);
+  ShowSample();
+  Tell();
+}
+
+cColorDialog::cColorDialog(QWidget* parent, quint8* index, int palette)
+    : cDialog(parent, TR("Color")), index(index), paletteNumber(qBound(0, palette, 2))
+{
+  std::copy(std::begin(DisplayPalettes[paletteNumber]), std::end(DisplayPalettes[paletteNumber]), entries);
+  const int start = index ? *index : 0;
+  array = new cColorArray(nullptr, entries, 64, paletteNumber, start);
+  array->setToolTip(
+    TR("Tip: Changing the color within the selected square \nchanges all layers that point to this place in the "
+       "palette.\nClicking onto a different swatch will change the \nindex of this layer within the palette (no "
+       "affect on other layers)."));
+  picker = new cColorPicker;
+  luminance = new cLuminancePicker;
+  shower = new cColorShower;
+  auto* row = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  left->addWidget(array);
+  left->addStretch(1);
+  row->addLayout(left);
+  auto* right = new QVBoxLayout;
+  auto* pickers = new QHBoxLayout;
+  pickers->setContentsMargins(0, 3, 0, 3);
+  pickers->addWidget(picker);
+  pickers->addWidget(luminance);
+  right->addLayout(pickers);
+  right->addWidget(shower);
+  row->addLayout(right);
+  GetContentLayout()->addLayout(row);
+  connect(picker, &cColorPicker::newCol, luminance, &cLuminancePicker::setCol);
+  connect(luminance, &cLuminancePicker::newHsv, shower, &cColorShower::setHsv);
+  connect(shower, &cColorShower::newCol, this, qOverload<QRgb>(&cColorDialog::SetColor));
+  connect(array, &cColorArray::Current, this, qOverload<int>(&cColorDialog::SetColor));
+  shower->SetAlpha(200, true);
+  luminance->SetValue(200);
+  if (index)
+    SetColor(QRgb(entries[*index]));
+  if (cColorSample* initial = array->GetSample(start))
+    initial->setFocus();
+}
+
+void cColorDialog::SetColor(int Index)
+{
+  shower->SetBackground(QColor::fromRgba(entries[0]));
+  shower->SetAlpha(qAlpha(entries[Index]), Index != 0);
+  SetColor(QRgb(entries[Index]));
+  indexChanged = index && Index != *index;
+}
+
+void cColorDialog::SetColor(QRgb Rgb)
+{
+  int h = 0, s = 0, v = 0;
+  ColorDialogs::ToHsv(Rgb, h, s, v);
+  luminance->SetValue(v);
+  picker->setCol(h, s, Rgb, true);
+}
+
+void cColorDialog::SetColor()
+{
+  const int focused = array->GetFocused();
+  const QRgb colour = shower->GetColor();
+  entries[focused] = colour;
+  entries[focused + 64] = MakeHighlightColor(colour | 0xFF000000u, paletteNumber);
+  array->update();
+  for (int i = 0; i < 64; ++i)
+    array->GetSample(i)->update();
+  shower->SetBackground(QColor::fromRgba(entries[0]));
+}
+
+void cColorDialog::Ok()
+{
+  SetColor();
+  std::copy(std::begin(entries), std::end(entries), DisplayPalettes[paletteNumber]);
+  SavePalettes();
+  if (indexChanged)
+    *index = quint8(array->GetClicked());
+  cDialog::Ok();
+}
+
+cFillDialog::cFillDialog(QWidget* parent, quint8* colour, int palette, quint8* fill)
+    : QDialog(parent), colour(colour), fill(fill)
+{
+  setModal(true);
+  setWindowTitle(fill ? TR("Fill") : TR("Color"));
+  auto* grid = new QGridLayout(this);
+  grid->setSpacing(2);
+  const int columns = fill ? 4 : 8;
+  const int count = fill ? 16 : 64;
+  for (int i = 0; i < count; ++i) {
+    auto* sample = fill ? new cColorSample(*colour, i, palette) : new cColorSample(i, 1, palette);
+    grid->addWidget(sample, i / columns, i % columns);
+    connect(sample, &cColorSample::SelectionChanged, this, &cFillDialog::NewSelection);
+    samples << sample;
+  }
+  if (cColorSample* current = samples.value(fill ? *fill : *colour))
+    current->setFocus();
+  setFixedSize(sizeHint());
+}
+
+void cFillDialog::NewSelection(int c, int f)
+{
+  if (fill)
+    *fill = quint8(f);
+  else
+    *colour = quint8(c);
+  Ok();
+}
+
+void cFillDialog::Ok()
+{
+  accept();
+}
+
+cColorButton::cColorButton(quint8* colour, int palette, quint8* fill, cColorButton* partner, bool displayOnly)
+    : ownColour(fill ? 15 : 0), colour(colour ? colour : &ownColour), fill(fill), partner(partner),
+      paletteNumber(palette), ownsColour(!colour)
+{
+  initial = fill ? *fill : *this->colour;
+  UpdateIcon();
+  if (!displayOnly)
+    connect(this, &QPushButton::clicked, this, &cColorButton::Change);
+}
+
+void cColorButton::UpdateIcon()
+{
+  emit updateIcons();
+  const int size = iconSize().width();
+  setIcon(QIcon(MakeLayerSwatch(size, *colour, fill ? *fill : 1, paletteNumber)));
+}
+
+void cColorButton::Change()
+{
+  if (fill) {
+    cFillDialog dialog(this, colour, paletteNumber, fill);
+    if (dialog.exec() == QDialog::Accepted)
+      UpdateIcon();
+    return;
+  }
+  cColorDialog dialog(this, ownsColour ? nullptr : colour, paletteNumber);
+  if (dialog.Execute()) {
+    UpdateIcon();
+    if (partner)
+      partner->UpdateIcon();
+  }
+}
+
+void cColorButton::Accept(bool* ok, bool report)
+{
+  Q_UNUSED(ok);
+  Q_UNUSED(report);
+}
+
+void cColorButton::Restore()
+{
+  *(fill ? fill : colour) = initial;
+  UpdateIcon();
+}
+
+void cColorButton::Refresh()
+{
+  UpdateIcon();
 }

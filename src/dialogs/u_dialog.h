@@ -11,10 +11,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPoint>
+#include <QPushButton>
 #include <QRect>
 #include <QSize>
 #include <QSpinBox>
@@ -34,6 +37,8 @@ class QEvent;
 class QFocusEvent;
 class QIntValidator;
 class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -820,4 +825,249 @@ private:
   QTextEdit* edit;
   QComboBox* languageBox = nullptr;
   bool embedded;
+};
+
+// ---------------------------------------------------------------------------
+// Colour and fill dialogs. Layers are drawn with a colour index into a display palette
+// and a fill style; the colour dialog picks another entry or changes the colour of the
+// entry itself (and so of every layer that uses it).
+
+// One swatch: the colour of an entry in a fill style on the palette's background.
+class cColorSample : public QPushButton {
+  Q_OBJECT
+public:
+  // Without entries the colour comes from the display palette.
+  cColorSample(int index, int fillStyle, int palette, const QRgb* entries = nullptr);
+  ~cColorSample() override;
+  int GetIndex() const { return index; }
+  // The swatch that had the focus last, for the whole program.
+  static cColorSample* Marked();
+
+signals:
+  void CurrentChanged(int index, int fillStyle);
+  void SelectionChanged(int index, int fillStyle);
+  void DoubleClicked(int index, int fillStyle);
+
+public slots:
+  void slotSelection();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+  QColor SampleColor(int entry) const;
+
+  int paletteNumber;
+  quint8 index;
+  quint8 fillStyle;
+  const QRgb* entries;
+};
+
+// The swatches of a palette, 8 per row.
+class cColorArray : public QWidget {
+  Q_OBJECT
+public:
+  cColorArray(QWidget* parent, const QRgb* entries, int count, int palette, int initialIndex);
+  cColorSample* GetSample(int index) const { return samples.value(index); }
+  int GetFocused() const { return focused; }
+  int GetClicked() const { return clicked; }
+
+signals:
+  void Current(int Index);
+  void Selected(int Index);
+
+public slots:
+  void CurrentChanged(int Index);
+  void SelectionChanged(int Index);
+
+private:
+  QList<cColorSample*> samples;
+  int focused;
+  // The swatch clicked last; before any click the one the dialog started on.
+  int clicked;
+};
+
+// Hue across, saturation down, at value 200.
+class cColorPicker : public QFrame {
+  Q_OBJECT
+public:
+  explicit cColorPicker(QWidget* parent = nullptr);
+  // Where the cross stands.
+  QPoint GetCrossPoint() const;
+
+signals:
+  void newCol(int h, int s, QRgb rgb, bool exact);
+
+public slots:
+  // With exact, rgb travels along as the colour to show.
+  void setCol(int h, int s, QRgb rgb = 0, bool exact = false);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+  void PickAt(const QPoint& point);
+
+  int hue = 0;
+  int saturation = 0;
+  QPixmap pixmap;
+};
+
+// The value strip of the chosen hue and saturation.
+class cLuminancePicker : public QWidget {
+  Q_OBJECT
+public:
+  explicit cLuminancePicker(QWidget* parent = nullptr);
+  void SetValue(int value);
+  int GetValue() const { return value; }
+  // The y of the marker's tip.
+  int GetMarkerY() const;
+
+signals:
+  void newHsv(int h, int s, int v, QRgb rgb, bool exact);
+
+public slots:
+  void setCol(int h, int s, QRgb rgb, bool exact);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+  int hue = 100;
+  int saturation = 100;
+  int value = 100;
+  QPixmap strip;
+};
+
+// A sample of a translucent colour over a background.
+class cColorShowLabel : public QFrame {
+  Q_OBJECT
+public:
+  explicit cColorShowLabel(QWidget* parent = nullptr);
+  void SetColors(const QColor& background, const QColor& sample);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QColor background;
+  QColor sample;
+};
+
+// The colour as hue, saturation, value, red, green, blue and alpha boxes.
+class cColorShower : public QWidget {
+  Q_OBJECT
+public:
+  explicit cColorShower(QWidget* parent = nullptr);
+  void SetBackground(const QColor& colour);
+  void SetAlpha(int alpha, bool enabled);
+  QRgb GetColor() const { return current; }
+  QSpinBox* GetBox(int which) const { return boxes[which]; }
+  // Boxes by GetBox index.
+  enum { Hue, Saturation, Value, Red, Green, Blue, Alpha };
+
+signals:
+  void newCol(QRgb rgb);
+
+public slots:
+  void setHsv(int h, int s, int v, QRgb rgb, bool exact);
+  void hsvEd();
+  void rgbEd();
+
+private:
+  void ShowSample();
+  void SetQuietly(int which, int value);
+  void Tell();
+
+  int hue = 0;
+  int saturation = 0;
+  int value = 0;
+  QRgb current = 0;
+  bool guard = false;
+  cColorShowLabel* sample;
+  QSpinBox* boxes[7];
+};
+
+// Picks another palette entry for a layer, or changes the colour of the focused entry.
+class cColorDialog : public cDialog {
+  Q_OBJECT
+public:
+  // Without an index variable only the palette is edited.
+  cColorDialog(QWidget* parent, quint8* index, int palette);
+
+  cColorArray* GetArray() const { return array; }
+  cColorPicker* GetPicker() const { return picker; }
+  cLuminancePicker* GetLuminance() const { return luminance; }
+  cColorShower* GetShower() const { return shower; }
+
+public slots:
+  void SetColor(int Index);
+  void SetColor(QRgb Rgb);
+  // The shower's colour into the entry of the focused swatch and its highlight.
+  void SetColor();
+  // Writes the palette, saves it, and the index clicked last when the focus moved.
+  void Ok() override;
+
+private:
+  quint8* index;
+  int paletteNumber;
+  QRgb entries[128];
+  bool indexChanged = false;
+  cColorArray* array;
+  cColorPicker* picker;
+  cLuminancePicker* luminance;
+  cColorShower* shower;
+};
+
+// One of 16 fill styles in the layer colour, or without a fill variable one of the 64
+// palette entries; a click chooses and closes.
+class cFillDialog : public QDialog {
+  Q_OBJECT
+public:
+  cFillDialog(QWidget* parent, quint8* colour, int palette, quint8* fill = nullptr);
+  cColorSample* GetSample(int index) const { return samples.value(index); }
+
+public slots:
+  void NewSelection(int c, int f);
+  void Ok();
+
+private:
+  quint8* colour;
+  quint8* fill;
+  QList<cColorSample*> samples;
+};
+
+// Shows a layer's colour and fill and opens the fitting dialog when clicked. As a
+// bound control it gives the value back when the surrounding dialog is cancelled.
+class cColorButton : public QPushButton, public cDialogItem {
+  Q_OBJECT
+public:
+  cColorButton(quint8* colour, int palette, quint8* fill = nullptr, cColorButton* partner = nullptr,
+               bool displayOnly = false);
+
+  void Accept(bool* ok, bool report) override;
+  void Restore() override;
+  void Refresh() override;
+  void UpdateIcon();
+
+signals:
+  void updateIcons();
+
+public slots:
+  void Change();
+
+private:
+  quint8 ownColour;
+  quint8* colour;
+  quint8* fill;
+  cColorButton* partner;
+  int paletteNumber;
+  quint8 initial;
+  bool ownsColour;
 };

@@ -1,10 +1,12 @@
 // The colour palettes of the editors.
 #pragma once
 
+#include <QBitmap>
 #include <QBrush>
 #include <QColor>
 #include <QPixmap>
 #include <QVector>
+#include <QtGlobal>
 
 // Reads the palettes from the settings store into the program-wide tables; called
 // once at start-up before any window exists.
@@ -24,3 +26,23 @@ QBrush MakePatternBrush(int fillIndex, const QColor& colour);
 // others hatchings) on the palette's background. A colour index outside the palette
 // paints black.
 QPixmap MakeLayerSwatch(int size, int colourIndex, int fillIndex, const cPalette& palette);
+
+// The three display palettes (0 black, 1 white, 2 coloured background), 128 ARGB
+// entries each: 0 to 63 the colours layers refer to (0 the background), 64 + n the
+// highlight colour of entry n. Dialogs read and write the table in place; it starts
+// with the program's default colours.
+extern QRgb DisplayPalettes[3][128];
+
+// Entry index of a palette, alpha included.
+QColor GetPaletteColor(int index, int palette);
+// The highlight variant of a layer colour: hue turned by 10 degrees, full saturation,
+// made lighter by Option.HighlightValue percent (128 by default).
+QRgb MakeHighlightColor(QRgb colour, int palette);
+// The 8 x 8 bitmap of a fill style (0 none, 1 solid, 2 to 15 patterns), bit 0 of each
+// row's byte the leftmost pixel.
+QBitmap GetFillPattern(int fillStyle);
+// The swatch of a layer on a palette's background: the square filled with entry 0,
+// then drawn with a pen of the layer colour and a brush of it in the fill pattern.
+QPixmap MakeLayerSwatch(int size, int colourIndex, int fillStyle, int palette);
+// Writes the three palettes, 128 entries each, as "Palette.<p>.<n>" = "0x%06X".
+void SavePalettes();
