@@ -120,6 +120,12 @@ bool oLibraryAsset::IsLibraryLocallyModified() const
 oLibraryAsset* oLibraryAsset::CopyIntoLibrary(oLibrary* library, oAny* before, bool keepUrn) const
 {
   oLibraryAsset* copy = DuplicateTree()->ToLibraryAsset();
+  PlaceCopyInLibrary(copy, library, before, keepUrn);
+  return copy;
+}
+
+void oLibraryAsset::PlaceCopyInLibrary(oLibraryAsset* copy, oLibrary* library, oAny* before, bool keepUrn) const
+{
   if (library->GetLibraryRef().IsSet()) {
     // The copy in a design remembers which version of the managed library it came from.
     copy->m_libraryVersion = GetLibraryVersion();
@@ -134,7 +140,6 @@ oLibraryAsset* oLibraryAsset::CopyIntoLibrary(oLibrary* library, oAny* before, b
       before = nullptr;
   }
   library->Add(copy, before);
-  return copy;
 }
 
 void oLibraryAsset::ExchangeAsset(oLibraryAsset& other)

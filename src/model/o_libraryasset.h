@@ -92,6 +92,9 @@ public:
   void WriteXmlElement(cXmlWriter& writer, const char* tag, int urnOmission) const;
 
 protected:
+  // Places a copy without owner into the library as CopyIntoLibrary does: the managed
+  // state it keeps there, and the position.
+  void PlaceCopyInLibrary(oLibraryAsset* copy, oLibrary* library, oAny* before, bool keepUrn) const;
   // The children of the list that the predicate takes and whose names match the
   // wildcard pattern (whole name, ignoring case), each added to the container when one
   // is given. The answer: the first one's info text, or for several the format filled

@@ -132,6 +132,14 @@ void oPackage::WriteXml(cXmlWriter& writer) const
   WriteXmlElement(writer, "package", xoPackageUrns);
 }
 
+int oPackage::DeleteChild(oAny* child, int single, bool)
+{
+  const bool connected = child->ToContact() && ContainsObject(child, false);
+  return DeleteChildUnlessUsed(child, single != 0, connected,
+                               TR("Can't delete pad '%1' because it is connected to a pin!").arg(child->GetName()),
+                               TR("\n\nClick OK to skip deleting this pad/smd,\nCancel to cancel deleting the group."));
+}
+
 oAny* oPackage::FindObjectByName(const QString& name, QString& message)
 {
   oContact* contact = FindContact(name);
@@ -245,6 +253,16 @@ oPackage* oPackage::CopyIntoLibrary(oLibrary* library, oAny* before) const
   if (existing && existing->Equals(this))
     return existing;
   return oLibraryAsset::CopyIntoLibrary(library, before, false)->ToPackage();
+}
+
+void oPackage::PropagateMarks()
+{
+  if (HasFlags(ofContainsSelected))
+    ClearFlagsRecursive(ofPointMarks);
+  else
+    SetFlagsRecursive(ofSelected, true);
+  if (oLibrary* library = GetLibrary())
+    library->SetFlags(ofContainsSelected);
 }
 
 // ---- copper of board packages ----

@@ -37,6 +37,9 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Package"); }
   bool IsOnLayer(int layer) const override;
   void WriteXml(cXmlWriter& writer) const override;
+  // A pad connected to a pin is refused: alone with OK, in a group with the choice to
+  // cancel the group's deletion (-2).
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   oAny* FindObjectByName(const QString& name, QString& message) override;
   QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
   // The first contact centred exactly at the point: any pad, or an SMD on one of the layers.
@@ -63,6 +66,9 @@ public:
   oPackage* CopyIntoDrawing(oAny* container, oAny* before) const;
   oPackage* CopyIntoLibrary(oLibrary* library, oAny* before) const;
 
+  // Makes a write of marked objects carry the package and its library.
+  void PropagateMarks();
+
   // ---- copper of board packages ----
   // Attaches to each contact the copper wires that reach its centre, directly or
   // through a chain of wires, and the first polygon of each layer over its centre.
@@ -70,8 +76,7 @@ public:
   // Attaches every wire of the layer not yet taken that continues the chain at the point.
   void FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer);
 
-  // The readers of the children of <package> by tag; those of pad and hole register
-  // themselves as they exist.
+  // The readers of the children of <package> by tag.
   static cXmlChildReaders& ChildReaders();
   // The tags of those children; other children are skipped with a warning.
   static const QStringList& ChildTags();

@@ -1,11 +1,14 @@
 // 3D packages: the identity of a component's three-dimensional model in the library
-// service, with the packages (footprints) it fits.
+// service, with the packages (footprints) it fits. The model itself is not in the
+// design files.
 #pragma once
 
 #include "model/o_any.h"
 
 #include <QList>
 #include <QString>
+
+#include <cstdint>
 
 class cXmlReadContext;
 
@@ -18,21 +21,46 @@ public:
 
   KELVO_OBJECT_CAST(Package3d)
 
+  // ---- oAny ----
+  QString GetDescription() const override { return m_description; }
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
-  QString GetDescription() const override { return m_description; }
+  void ChangeDescription(const QString& text) override;
+  void ChangeName(const QString& name) override;
   oAny* Duplicate() const override { return new oPackage3d(*this); }
+  // Same texts and flags, and the same packages by name with equal contents, in any order.
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   QString GetFileExtension() const override { return QStringLiteral(".p3d"); }
   QString GetTypeName() const override { return QStringLiteral("Package3d"); }
   void WriteXml(cXmlWriter& writer) const override;
 
+  // ---- fields ----
   QString GetUrn() const { return m_urn; }
   void SetUrn(const QString& urn) { m_urn = urn; }
   // Undoable; nothing for the present URN.
   void ChangeUrn(const QString& urn);
   void SetDescription(const QString& text) { m_description = text; }
+  QString GetType() const { return m_type; }
+  void SetType(const QString& type) { m_type = type; }
+  // Its own library version when set, else its library's.
+  int GetLibraryVersion() const;
+  bool IsLibraryLocallyModified() const;
+  void SetLibraryVersion(int version) { m_libraryVersion = version; }
+  void SetLibraryLocallyModified(bool on) { m_libraryLocallyModified = on; }
+  bool IsLocallyModified() const { return m_locallyModified; }
+  void SetLocallyModified(bool on) { m_locallyModified = on; }
+  bool IsUpdateAvailable() const { return m_updateAvailable; }
+  void SetUpdateAvailable(bool on) { m_updateAvailable = on; }
+  int GetLatestVersion() const { return m_latestVersion; }
+  void SetLatestVersion(int version) { m_latestVersion = version; }
+  int GetHandledVersion() const { return m_handledVersion; }
+  void SetHandledVersion(int version) { m_handledVersion = version; }
+  // The library views' state: a number and three flags, never stored.
+  int32_t viewState = 0;
+  bool viewFlags[3] = {false, false, false};
+  // Offered for inspection rather than editing: the third view flag without the others.
+  bool IsInspectOnly() const { return viewFlags[2] && !viewFlags[0] && !viewFlags[1]; }
 
   // The packages the model fits, and whether the file listed them.
   const QList<oPackage*>& GetPackages() const { return m_packages; }
@@ -40,13 +68,31 @@ public:
   bool HasInstances() const { return m_hasInstances; }
   void SetHasInstances(bool on) { m_hasInstances = on; }
 
+  // ---- copies and marks ----
+  // The 3D package of the board's or schematic's embedded library that stands for this
+  // one: an equal one of the same URN, or a new copy with its packages.
+  oPackage3d* CopyIntoDrawing(oAny* container, oAny* before) const;
+  oPackage3d* CopyIntoLibrary(oLibrary* library, oAny* before) const;
+  // Makes a write of marked objects carry the 3D package, its library and its packages.
+  void PropagateMarks();
+
 private:
+  int32_t m_libraryVersion = -1;
+  bool m_libraryLocallyModified = false;
   QString m_name;
   QString m_description;
   QString m_urn;
+  QString m_type;
   bool m_hasInstances = false;
   QList<oPackage*> m_packages;
+  bool m_updateAvailable = false;
+  int32_t m_latestVersion = -1;
+  int32_t m_handledVersion = -1;
+  bool m_locallyModified = false;
 };
 
-// Reads one <package3d> element into the library.
+// Reads one <package3d> element into the library; its packages must have been read.
 void ReadXmlPackage3d(cXmlReadContext& reader, oLibrary* library);
+
+// Whether the word names a 3D package ("P3D=" in any case, then the name).
+bool ParsePackage3dParameter(const QString& word, QString& name);

@@ -134,6 +134,17 @@ QString oSymbol::FindObjectsByPattern(const QString& pattern, oContainer* contai
     TR("%1: Pins: %2 (%3)"));
 }
 
+QList<oPin*> oSymbol::GetPins() const
+{
+  QList<oPin*> pins;
+  SymbolDetail::FindChild(*this, [&](oAny* child) {
+    if (oPin* pin = child->ToPin())
+      pins << pin;
+    return false;
+  });
+  return pins;
+}
+
 int oSymbol::CountPins() const
 {
   int count = 0;

@@ -5,6 +5,7 @@
 #include "model/o_libraryasset.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 class cXmlReadContext;
@@ -46,6 +47,8 @@ public:
   // Each pin name of this symbol to its counterpart's name in the other, or to a null text.
   QHash<QString, QString> MapPinNames(const oSymbol* other, bool byName) const;
   int CountPins() const;
+  // In child order.
+  QList<oPin*> GetPins() const;
   bool HasText(const QString& text, Qt::CaseSensitivity sensitivity) const;
   bool HasXrefText() const;
   // An equal symbol of the same name already in the library, or a new copy.

@@ -6,6 +6,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
+#include "model/o_pin.h"
 #include "model/o_schema.h"
 #include "model/parsexml.h"
 #include "u_ctrl/commandtext.h"
@@ -459,34 +460,50 @@ TEST(LibraryCopy, AddDeviceSetCopyBindsThroughTheMapsAndRefusesIncompleteOnes)
 {
   oLibrary source;
   oPackage* package = AddPackage(source, QStringLiteral("P"));
+  oSmd* pad = AddSmd(*package, QStringLiteral("1"), 0, 0);
   oSymbol* symbol = AddSymbol(source, QStringLiteral("S"));
+  auto* pin = new oPin(symbol);
+  pin->SetName(QStringLiteral("A"));
+  symbol->Insert(pin);
   oPackage3d* body = AddPackage3d(source, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {package});
   oDeviceSet* set = AddDeviceSet(source, QStringLiteral("D"), {symbol}, {package}, {body});
+  oDevice* device = static_cast<oDevice*>(set->GetDevices().First());
+  oDevice::tConnect connect;
+  connect.pads = {pad};
+  device->AddConnect(static_cast<oGate*>(set->GetGates().First()), pin, connect);
 
-  oLibrary target;
-  oPackage* newPackage = AddPackage(target, QStringLiteral("P"));
-  oSymbol* newSymbol = AddSymbol(target, QStringLiteral("S"));
-  oPackage3d* newBody = AddPackage3d(target, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {newPackage});
+  auto* target = new oLibrary;
+  tUndoableDrawing d(target);
+  oPackage* newPackage = AddPackage(*target, QStringLiteral("P"));
+  AddSmd(*newPackage, QStringLiteral("1"), 0, 0);
+  oSymbol* newSymbol = AddSymbol(*target, QStringLiteral("S"));
+  auto* newPin = new oPin(newSymbol);
+  newPin->SetName(QStringLiteral("A"));
+  newSymbol->Insert(newPin);
+  oPackage3d* newBody = AddPackage3d(*target, QStringLiteral("B"), QStringLiteral("urn:x:p3d:1/1"), {newPackage});
   const QHash<const oSymbol*, oSymbol*> symbols{{symbol, newSymbol}};
   const QHash<const oPackage*, oPackage*> packages{{package, newPackage}};
   const QHash<const oPackage3d*, oPackage3d*> bodies{{body, newBody}};
 
   std::unique_ptr<oDeviceSet> refused(static_cast<oDeviceSet*>(set->Duplicate()));
-  EXPECT_EQ(target.AddDeviceSetCopy(set, refused.get(), symbols, packages, {}), nullptr);
-  EXPECT_TRUE(target.GetDeviceSets().isEmpty());
+  EXPECT_EQ(target->AddDeviceSetCopy(set, refused.get(), symbols, packages, {}), nullptr);
+  EXPECT_TRUE(target->GetDeviceSets().isEmpty());
   EXPECT_EQ(refused->GetGates().Count(), 1) << "untouched";
 
   auto* copy = static_cast<oDeviceSet*>(set->Duplicate());
   copy->SetOwner(nullptr);
-  ASSERT_EQ(target.AddDeviceSetCopy(set, copy, symbols, packages, bodies), copy);
-  EXPECT_EQ(target.GetDeviceSets(), QList<oDeviceSet*>{copy});
+  d.Step([&] { ASSERT_EQ(target->AddDeviceSetCopy(set, copy, symbols, packages, bodies), copy); });
+  EXPECT_EQ(target->GetDeviceSets(), QList<oDeviceSet*>{copy});
   ASSERT_EQ(copy->GetGates().Count(), 1);
   EXPECT_EQ(static_cast<oGate*>(copy->GetGates().First())->GetSymbol(), newSymbol);
-  auto* device = static_cast<oDevice*>(copy->GetDevices().First());
-  EXPECT_EQ(device->GetPackage(), newPackage);
-  EXPECT_EQ(device->GetPackages3d(), QList<oPackage3d*>{newBody});
+  auto* copied = static_cast<oDevice*>(copy->GetDevices().First());
+  EXPECT_EQ(copied->GetPackage(), newPackage);
+  EXPECT_EQ(copied->GetPackages3d(), QList<oPackage3d*>{newBody});
+  EXPECT_EQ(copied->GetConnectLines(), QStringList{"G1\tA\t0\t1"});
+  EXPECT_EQ(copied->FindPinOfPad(newPackage->FindContact(QStringLiteral("1"))), QStringLiteral("A")) << "bound here";
   EXPECT_EQ(static_cast<oGate*>(set->GetGates().First())->GetSymbol(), symbol) << "the source keeps its own";
   EXPECT_NE(copy->GetGates().First(), set->GetGates().First());
+  EXPECT_TRUE(d.answers.Texts().isEmpty());
 }
 
 TEST(LibraryCopy, CopyIntoDrawingFindsOrMakesTheEmbeddedLibrary)
@@ -554,7 +571,7 @@ TEST(LibraryFile, SymbolsWithPinsAndDeviceSetsRoundTripByteForByte)
   const QByteArray fixture = ReadFileBytes(DataPath("devices.lbr"));
   tLoaded loaded = Load(QString::fromUtf8(fixture), QStringLiteral("devices.lbr"));
   ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
-  EXPECT_EQ(loaded.report, QString());
+  EXPECT_EQ(loaded.report.toStdString(), std::string());
   const oLibrary& library = *loaded.Library();
   const oDeviceSet* lm358 = library.FindDeviceSet(QStringLiteral("LM358*?"));
   ASSERT_TRUE(lm358);
@@ -562,10 +579,20 @@ TEST(LibraryFile, SymbolsWithPinsAndDeviceSetsRoundTripByteForByte)
   EXPECT_TRUE(lm358->GetUserValue());
   EXPECT_EQ(lm358->GetGateCount(), 2);
   EXPECT_EQ(lm358->GetPinCount(), 6);
+  EXPECT_EQ(lm358->FindDevice(QStringLiteral("D"))->FindPackage3dByUrn(QStringLiteral("urn:velm.kelvo:package:77/9"), false),
+            library.FindPackage3d(QStringLiteral("SO8-BODY")));
   EXPECT_EQ(lm358->GetGateAddLevels(), (1 << addMust) | (1 << addNext));
   EXPECT_EQ(lm358->FindGate(QStringLiteral("A"))->GetSymbol(), library.FindSymbol(QStringLiteral("AMP")));
   EXPECT_EQ(lm358->FindDevice(QStringLiteral("D"))->GetPackage(), library.FindPackage(QStringLiteral("SO8")));
-  EXPECT_EQ(lm358->FindDevice(QString(""))->GetPackage(), nullptr);
+  EXPECT_EQ(lm358->FindDevice(QString(""))->GetPackage(), library.FindPackage(QStringLiteral("SO8")));
+  EXPECT_EQ(lm358->FindDevice(QStringLiteral("NP"))->GetPackage(), nullptr);
+  const oDevice* d = lm358->FindDevice(QStringLiteral("D"));
+  EXPECT_EQ(d->GetConnectLines(), (QStringList{"A\t+IN\t1\t1 2", "B\tOUT\t0\t2"}));
+  EXPECT_EQ(d->GetPackages3d(), QList<oPackage3d*>{library.FindPackage3d(QStringLiteral("SO8-BODY"))});
+  EXPECT_EQ(d->GetTechnologies(), (QStringList{"", "LS"}));
+  bool variable = false;
+  EXPECT_EQ(d->GetAttributeValue(QStringLiteral("LS"), QStringLiteral("MF"), false, &variable), QStringLiteral("ACME"));
+  EXPECT_TRUE(variable);
   EXPECT_EQ(loaded.drawing->WriteString().toUtf8().toStdString(), fixture.toStdString());
 }
 
@@ -629,5 +656,7 @@ TEST(LibraryFile, DevicesWithoutNameOrWithAnEmptyPackage)
   ASSERT_TRUE(device);
   EXPECT_EQ(device->GetPackage(), nullptr);
   EXPECT_EQ(device->GetFullName(QString(), false), QStringLiteral("R"));
-  EXPECT_TRUE(loaded.drawing->WriteString().contains(QStringLiteral("<devices>\n<device name=\"\">\n</device>\n</devices>\n")));
+  EXPECT_TRUE(loaded.drawing->WriteString().contains(
+    QStringLiteral("<devices>\n<device name=\"\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n"
+                   "</device>\n</devices>\n")));
 }
