@@ -7,6 +7,7 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_pin.h"
 #include "model/o_pad.h"
 #include "model/o_smd.h"
 #include "model/o_symbol.h"
@@ -58,6 +59,14 @@ inline oPad* AddPad(oPackage& package, const QString& name, int32_t x, int32_t y
   pad->Set(x, y, 0, drill, 1, cRotation(), name, true, true, false);
   package.Insert(pad);
   return pad;
+}
+
+inline oPin* AddPin(oSymbol& symbol, const QString& name, int32_t x = 0, int32_t y = 0, int direction = pdIo)
+{
+  auto* pin = new oPin(&symbol);
+  pin->Set(x, y, direction, plShort, cRotation(), pfNone, pvBoth, 0, name);
+  symbol.Insert(pin);
+  return pin;
 }
 
 inline oWire* AddWire(oAny& owner, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = 1)

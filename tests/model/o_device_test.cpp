@@ -23,14 +23,6 @@ using TestObjects::tUndoableDrawing;
 
 namespace o_device_test {
 
-oPin* AddPin(oSymbol& symbol, const QString& name, int direction = pdIo)
-{
-  auto* pin = new oPin(&symbol);
-  pin->Set(0, 0, direction, plShort, cRotation(), pfNone, pvBoth, 0, name);
-  symbol.Insert(pin);
-  return pin;
-}
-
 oGate* Gate(const oDeviceSet* set, int index)
 {
   return LibraryLists::Of<oGate>(set->GetGates()).value(index);
@@ -288,7 +280,7 @@ TEST(Device, GroundAndOtherSupplies)
     SCOPED_TRACE(c.what);
     oLibrary library;
     oSymbol* symbol = AddSymbol(library, QLatin1String(c.symbol));
-    AddPin(*symbol, QLatin1String(c.pin), c.direction);
+    AddPin(*symbol, QLatin1String(c.pin), 0, 0, c.direction);
     QList<oSymbol*> symbols{symbol};
     if (c.secondGate)
       symbols << AddSymbol(library, QStringLiteral("EMPTY"));

@@ -660,3 +660,143 @@ TEST(LibraryFile, DevicesWithoutNameOrWithAnEmptyPackage)
     QStringLiteral("<devices>\n<device name=\"\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n"
                    "</device>\n</devices>\n")));
 }
+
+namespace o_librar_test {
+
+// A library of a package with pads 1 to 3, a symbol with pins A and B and a device set
+// whose device holds the given children.
+QString DeviceDocument(const QString& deviceChildren)
+{
+  return LibraryDocument(QStringLiteral(
+    "<packages>\n<package name=\"P\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"1\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n<smd name=\"3\" x=\"2\" y=\"0\" dx=\"1\" dy=\"1\" "
+    "layer=\"1\"/>\n</package>\n</packages>\n<symbols>\n<symbol name=\"S\">\n<pin name=\"A\" x=\"0\" y=\"0\"/>\n"
+    "<pin name=\"B\" x=\"1\" y=\"0\"/>\n</symbol>\n</symbols>\n<devicesets>\n<deviceset name=\"D\">\n<gates>\n"
+    "<gate name=\"G\" symbol=\"S\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n<device name=\"\" package=\"P\">\n%1"
+    "</device>\n</devices>\n</deviceset>\n</devicesets>\n").arg(deviceChildren));
+}
+
+} // namespace o_librar_test
+
+TEST(LibraryFile, ConnectsAndTechnologiesOfDevices)
+{
+  struct Case {
+    const char* what;
+    const char* children;
+    const char* error;  // empty: read; then lines, the connect lines read
+    const char* lines;
+  };
+  const Case cases[] = {
+    {"two blanks", "<connects>\n<connect gate=\"G\" pin=\"A\" pad=\"1  3\"/>\n</connects>\n", "", "G\tA\t0\t1 3"},
+    {"route any", "<connects>\n<connect gate=\"g\" pin=\"b\" pad=\"2\" route=\"any\"/>\n</connects>\n", "", "G\tB\t1\t2"},
+    {"a leading blank", "<connects>\n<connect gate=\"G\" pin=\"A\" pad=\" 1\"/>\n</connects>\n",
+     "invalid/missing attribute 'pad' in tag <connect>", ""},
+    {"no such pad", "<connects>\n<connect gate=\"G\" pin=\"A\" pad=\"1 9\"/>\n</connects>\n",
+     "invalid/missing attribute 'pad' in tag <connect>", ""},
+    {"no such gate", "<connects>\n<connect gate=\"X\" pin=\"A\" pad=\"1\"/>\n</connects>\n",
+     "invalid/missing attribute 'gate' in tag <connect>", ""},
+    {"no such pin", "<connects>\n<connect gate=\"G\" pin=\"X\" pad=\"1\"/>\n</connects>\n",
+     "invalid/missing attribute 'pin' in tag <connect>", ""},
+    {"a pin twice",
+     "<connects>\n<connect gate=\"G\" pin=\"A\" pad=\"1\"/>\n<connect gate=\"G\" pin=\"A\" pad=\"2\"/>\n</connects>\n",
+     "redefinition of name 'pin' in tag <connect>", ""},
+    {"a technology twice", "<technologies>\n<technology name=\"LS\"/>\n<technology name=\"ls\"/>\n</technologies>\n",
+     "redefinition of name 'LS' in tag <technology>", ""},
+    {"an attribute without name",
+     "<technologies>\n<technology name=\"\">\n<attribute value=\"1\"/>\n</technology>\n</technologies>\n",
+     "invalid/missing attribute 'name' in tag <attribute>", ""},
+    {"an attribute twice",
+     "<technologies>\n<technology>\n<attribute name=\"A\"/>\n<attribute name=\"a\"/>\n</technology>\n</technologies>\n",
+     "redefinition of name 'A' in tag <attribute>", ""},
+    {"a 3D package that is not there",
+     "<package3dinstances>\n<package3dinstance package3d_urn=\"urn:x:p3d:1/1\"/>\n</package3dinstances>\n",
+     "attribute 'package3d_urn' references undefined object 'urn:x:p3d:1/1' in tag <package3dinstance>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tLoaded loaded = Load(DeviceDocument(QLatin1String(c.children)));
+    if (*c.error) {
+      EXPECT_FALSE(loaded.drawing);
+      EXPECT_TRUE(loaded.report.contains(QLatin1String(c.error))) << loaded.report.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+    const oDevice* device = loaded.Library()->FindDeviceSet(QStringLiteral("D"))->FindDevice(QString(""));
+    EXPECT_EQ(device->GetConnectLines(), QStringList{QLatin1String(c.lines)});
+  }
+}
+
+TEST(LibraryFile, TechnologiesAreWrittenInOrderWithTheirConstantFlags)
+{
+  const tLoaded loaded = Load(DeviceDocument(QStringLiteral(
+    "<technologies>\n<technology name=\"ls\">\n<attribute name=\"b\" value=\"2\" constant=\"no\"/>\n"
+    "<attribute name=\"a\" value=\"1\" constant=\"yes\"/>\n</technology>\n<technology name=\"\"/>\n"
+    "</technologies>\n")));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  EXPECT_TRUE(loaded.drawing->WriteString().contains(QStringLiteral(
+    "<technologies>\n<technology name=\"\"/>\n<technology name=\"LS\">\n<attribute name=\"A\" value=\"1\"/>\n"
+    "<attribute name=\"B\" value=\"2\" constant=\"no\"/>\n</technology>\n</technologies>\n")))
+    << loaded.drawing->WriteString().toStdString();
+  // Technologies without technology children leave the empty one in place.
+  const tLoaded none = Load(DeviceDocument(QStringLiteral("<technologies>\n</technologies>\n")));
+  ASSERT_TRUE(none.Library());
+  EXPECT_EQ(none.Library()->FindDeviceSet(QStringLiteral("D"))->FindDevice(QString(""))->GetTechnologies(),
+            QStringList{""});
+}
+
+TEST(LibraryFile, Packages3dNeedAUrnAndListTheirPackagesOnce)
+{
+  struct Case {
+    const char* what;
+    const char* packages3d;
+    const char* error;
+    const char* warning;
+  };
+  const Case cases[] = {
+    {"no URN", "<package3d name=\"B\"/>\n", "invalid/missing attribute 'urn' in tag <package3d>", ""},
+    {"one URN twice", "<package3d urn=\"urn:x:p3d:1/1\"/>\n<package3d urn=\"urn:x:p3d:1/1\"/>\n",
+     "redefinition of name 'urn:x:p3d:1/1' in tag <package3d>", ""},
+    {"no name", "<package3d urn=\"urn:x:p3d:1/1\"/>\n", "", ""},
+    {"a package twice",
+     "<package3d urn=\"urn:x:p3d:1/1\">\n<packageinstances>\n<packageinstance name=\"p\" extra=\"1\"/>\n"
+     "<packageinstance name=\"P\"/>\n</packageinstances>\n</package3d>\n",
+     "", "ignoring redefinition of P in tag <packageinstance>"},
+    {"a package that is not there",
+     "<package3d urn=\"urn:x:p3d:1/1\">\n<packageinstances>\n<packageinstance name=\"Q\"/>\n</packageinstances>\n"
+     "</package3d>\n",
+     "attribute 'name' references undefined object 'Q' in tag <packageinstance>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tLoaded loaded = Load(LibraryDocument(QStringLiteral("<packages>\n<package name=\"P\"/>\n</packages>\n"
+                                                               "<packages3d>\n%1</packages3d>\n")
+                                                  .arg(QLatin1String(c.packages3d))));
+    if (*c.error) {
+      EXPECT_FALSE(loaded.drawing);
+      EXPECT_TRUE(loaded.report.contains(QLatin1String(c.error))) << loaded.report.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+    if (*c.warning) {
+      EXPECT_TRUE(loaded.report.contains(QLatin1String(c.warning))) << loaded.report.toStdString();
+      EXPECT_TRUE(loaded.report.contains(QStringLiteral("unknown attribute 'extra' in tag <packageinstance>")));
+      EXPECT_EQ(loaded.Library()->GetPackages3d().first()->GetPackages().size(), 1);
+    }
+  }
+}
+
+TEST(LibraryFile, Packages3dRoundTripWithAnEmptyInstanceList)
+{
+  const QString packages3d = QStringLiteral(
+    "<packages3d>\n<package3d name=\"A\" urn=\"urn:x:p3d:1/1\" locally_modified=\"yes\" library_version=\"3\">\n"
+    "<packageinstances>\n</packageinstances>\n</package3d>\n<package3d name=\"B\" urn=\"urn:x:p3d:2/1\" type=\"empty\">\n"
+    "</package3d>\n</packages3d>\n");
+  const tLoaded loaded =
+    Load(LibraryDocument(QStringLiteral("<packages>\n<package name=\"P\">\n</package>\n</packages>\n") + packages3d));
+  ASSERT_TRUE(loaded.Library()) << loaded.report.toStdString();
+  EXPECT_TRUE(loaded.drawing->WriteString().contains(packages3d)) << loaded.drawing->WriteString().toStdString();
+  const oPackage3d* a = loaded.Library()->FindPackage3d(QStringLiteral("A"));
+  EXPECT_TRUE(a->HasInstances());
+  EXPECT_EQ(a->GetLibraryVersion(), 3);
+  EXPECT_FALSE(loaded.Library()->FindPackage3d(QStringLiteral("B"))->HasInstances());
+}

@@ -15,19 +15,6 @@
 using namespace LibraryObjects;
 using TestObjects::tUndoableDrawing;
 
-namespace o_symbol_test {
-
-oPin* AddPin(oSymbol& symbol, const QString& name, int32_t x, int32_t y)
-{
-  auto* pin = new oPin(&symbol);
-  pin->Set(x, y, pdIo, plLong, cRotation(), pfNone, pvBoth, 0, name);
-  symbol.Insert(pin);
-  return pin;
-}
-
-} // namespace o_symbol_test
-
-using o_symbol_test::AddPin;
 
 TEST(Symbol, EmptySymbolsShowTheEditAreaWhileEdited)
 {
