@@ -1,7 +1,16 @@
 #include "commands/d_dimension.h"
 
+const cCmdDimension* cCmdDimension::placing = nullptr;
+
 cCmdDimension::cCmdDimension()
 {
+  placing = this;
+}
+
+cCmdDimension::~cCmdDimension()
+{
+  if (placing == this)
+    placing = nullptr;
 }
 
 cCommand::eCommandState cCmdDimension::Start()

@@ -1,6 +1,7 @@
 #include "model/o_dimension.h"
 
 #include "UI/Inspector/PropertySet.h"
+#include "commands/d_dimension.h"
 #include "cstools.h"
 #include "font/textlayout.h"
 #include "geometry/decomposer.h"
@@ -473,6 +474,13 @@ void oDimension::SetSecondPoint(int32_t px, int32_t py, const oAny* target, bool
     }
   }
   x3 = c.x, y3 = c.y;
+}
+
+int32_t oDimension::SetSecondPoint(int32_t px, int32_t py)
+{
+  const cCmdDimension* command = cCmdDimension::Placing();
+  SetSecondPoint(px, py, command ? command->snapTarget : nullptr, command && command->secondPointFollows);
+  return 0;
 }
 
 // ---- properties and undoable changes ----

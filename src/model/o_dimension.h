@@ -72,6 +72,9 @@ public:
   // cursor (a wire, circle or hole) gives the measured points, else the cursor moves
   // point 2 when it follows; point 3 always takes the cursor.
   void SetSecondPoint(int32_t px, int32_t py, const oAny* target, bool secondPointFollows);
+  // The same with the snap target and follow flag of the DIMENSION command that is
+  // placing it (none and off without one).
+  int32_t SetSecondPoint(int32_t px, int32_t py) override;
 
   // ---- oAny ----
   bool CanChangeProperty(int kind) const override;

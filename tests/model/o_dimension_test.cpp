@@ -1,4 +1,5 @@
 #include "UI/Inspector/PropertySet.h"
+#include "commands/d_dimension.h"
 #include "font/textlayout.h"
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
@@ -441,4 +442,28 @@ TEST(Dimension, PlacementTakesItsPointsFromTheObjectUnderTheCursor)
       EXPECT_NEAR(dimension.GetPoint(i).y, expected.y, 1) << i;
     }
   }
+}
+
+TEST(Dimension, TheCursorPlacesItWithTheDimensionCommandsTargetAndFlag)
+{
+  tPrimitiveSheet sheet;
+  auto* wire = sheet.Make<oWire>();
+  wire->Set(0, 0, 10 * mm, 0, 1000, 21, 0);
+  oDimension dimension;
+  dimension.SetPoints(tPoint(mm, 0), tPoint(2 * mm, 0), tPoint(3 * mm, 0));
+  dimension.SetSecondPoint(7 * mm, 3 * mm);
+  EXPECT_EQ(dimension.GetPoint(1), tPoint(2 * mm, 0)) << "without a command nothing follows";
+  EXPECT_EQ(dimension.GetPoint(2), tPoint(7 * mm, 3 * mm));
+  {
+    cCmdDimension command;
+    EXPECT_EQ(cCmdDimension::Placing(), &command);
+    command.secondPointFollows = true;
+    dimension.SetSecondPoint(8 * mm, 4 * mm);
+    EXPECT_EQ(dimension.GetPoint(1), tPoint(8 * mm, 4 * mm));
+    command.snapTarget = wire;
+    dimension.SetSecondPoint(5 * mm, 2 * mm);
+    EXPECT_EQ(dimension.GetPoint(0), tPoint(0, 0));
+    EXPECT_EQ(dimension.GetPoint(1), tPoint(10 * mm, 0));
+  }
+  EXPECT_EQ(cCmdDimension::Placing(), nullptr);
 }
