@@ -289,6 +289,16 @@ cScriptReader* cEvent::GetScriptReader() const
   return code == evScript ? static_cast<cScriptReader*>(payload) : nullptr;
 }
 
+bool IsPlainMouseMove(const cEvent& entry)
+{
+  const QMouseEvent* mouse = entry.GetMouseEvent();
+  if (!mouse || mouse->type() != QEvent::MouseMove)
+    return false;
+  const Qt::MouseButtons buttons = mouse->buttons();
+  return buttons == Qt::NoButton || buttons == Qt::LeftButton ||
+         ((buttons & Qt::RightButton) && !(buttons & Qt::MiddleButton));
+}
+
 // ---------------------------------------------------------------------------------
 // Queue operations
 
@@ -640,17 +650,6 @@ bool IsRelease(const QMouseEvent* event)
   return event->type() == QEvent::MouseButtonRelease;
 }
 
-// A move with no button, the left button alone, or the right button without the
-// middle one: a move that commands see (a move with the middle button pans).
-bool IsPlainMove(const QMouseEvent* event)
-{
-  if (event->type() != QEvent::MouseMove)
-    return false;
-  const Qt::MouseButtons buttons = event->buttons();
-  return buttons == Qt::NoButton || buttons == Qt::LeftButton ||
-         ((buttons & Qt::RightButton) && !(buttons & Qt::MiddleButton));
-}
-
 bool IsLeftOrRightRelease(const QMouseEvent* event)
 {
   return IsRelease(event) && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton);
@@ -942,7 +941,7 @@ cCommand::eCommandState cCommand::HandleMouseEntry(cEvent* event)
       return HandleRightButton(event, true);
     if (press && mouse->button() == Qt::RightButton)
       return HandleRightButton(event, false);
-    if (IsPlainMove(mouse))
+    if (IsPlainMouseMove(*event))
       return HandleMouseMove(event);
     return csContinue;
   }
@@ -962,7 +961,7 @@ bool cCommand::HandleRawMouse(cEvent* event)
   const bool press = IsPress(mouse);
   if (mouse->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
     return RawLeftPress(point, modifiers);
-  if (IsPlainMove(mouse))
+  if (IsPlainMouseMove(*event))
     return RawMouseMove(point, modifiers);
   if (IsRelease(mouse) && mouse->button() == Qt::MiddleButton)
     return RawMiddleRelease(point, modifiers);

@@ -316,6 +316,10 @@ public:
   int extra = 0;
 };
 
+// A mouse move with no button, the left button alone, or the right button without the
+// middle one: a move that commands follow. A move with the middle button pans.
+bool IsPlainMouseMove(const cEvent& entry);
+
 // The pending entries of an editor window, or a scratch list of entries. It owns them:
 // whatever is still queued is destroyed with the queue.
 class CommandQueue

@@ -22,16 +22,6 @@ namespace EditorWindowDetail {
 // A drain runs at most this many extra passes for nested requests.
 constexpr int MaxExtraPasses = 10;
 
-bool IsPlainMouseMove(const cEvent& entry)
-{
-  const QMouseEvent* mouse = entry.GetMouseEvent();
-  if (!mouse || mouse->type() != QEvent::MouseMove)
-    return false;
-  const Qt::MouseButtons buttons = mouse->buttons();
-  return buttons == Qt::NoButton || buttons == Qt::LeftButton ||
-         ((buttons & Qt::RightButton) && !(buttons & Qt::MiddleButton));
-}
-
 bool IsRightPressOrRelease(const cEvent& entry)
 {
   const QMouseEvent* mouse = entry.GetMouseEvent();

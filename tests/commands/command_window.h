@@ -5,10 +5,14 @@
 
 #include "Document/DocumentManager.h"
 #include "commands/commands.h"
+#include "cstools.h"
 #include "editor/editorwindow.h"
+#include "geometry/gridsnap.h"
+#include "geometry/units.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "optionvariables.h"
+#include "qt_print.h"
 
 #include <QMouseEvent>
 #include <QStringList>
@@ -27,7 +31,13 @@ public:
   explicit tSpyCommand(QStringList* log) : log(log) {}
   ~tSpyCommand() override { Note(QStringLiteral("deleted %1").arg(GetCommandLine(QString()))); }
 
-  eCommandState Start() override { return Note(QStringLiteral("Start"), startState); }
+  eCommandState Start() override
+  {
+    Note(QStringLiteral("Start"));
+    if (onStart)
+      onStart();
+    return startState;
+  }
   eCommandState AfterParameters() override { return Note(QStringLiteral("AfterParameters"), afterState); }
   eCommandState WordParameter(const QString& text) override
   {
@@ -38,7 +48,10 @@ public:
   }
   eCommandState Click(int32_t x, int32_t y, uint32_t flags) override
   {
-    return Note(Point(QStringLiteral("Click"), x, y, flags), clickState);
+    Note(Point(QStringLiteral("Click"), x, y, flags));
+    if (onClick)
+      onClick(x, y);
+    return clickState;
   }
   eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override
   {
@@ -77,14 +90,19 @@ public:
   eCommandState clickState = csContinue;
   eCommandState releaseState = csContinue;
   std::function<eCommandState(const QString&)> onWord;
+  std::function<void()> onStart;
+  std::function<void(int32_t, int32_t)> onClick;
+  // An object the test tells apart from others in the log.
+  oAny* first = nullptr;
 
-private:
   eCommandState Note(const QString& text, eCommandState state = csContinue)
   {
     if (log)
       log->append(text);
     return state;
   }
+
+private:
   static QString Point(const QString& name, int32_t x, int32_t y, uint32_t flags)
   {
     QString text = QStringLiteral("%1 %2 %3").arg(name).arg(x).arg(y);
@@ -95,6 +113,12 @@ private:
 
   QStringList* log;
 };
+
+// The grid in millimetres, so that typed numbers read the same everywhere.
+inline void UseMillimetres(oDrawing* drawing)
+{
+  drawing->GetSettings().GetGridSnap().Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
+}
 
 // A board in a window that nobody sees. Group-default mode is off, so that the window
 // does not start GROUP when it runs out of work.
@@ -155,6 +179,9 @@ public:
   // The drawing coordinate of a canvas pixel.
   int32_t X(int px) { return canvas().GetDisplayDevice()->PixelToWorldX(px); }
   int32_t Y(int py) { return canvas().GetDisplayDevice()->PixelToWorldY(py); }
+  // The canvas pixel of a drawing coordinate.
+  int PX(int32_t x) { return RoundToInt(canvas().GetDisplayDevice()->WorldToPixelX(x)); }
+  int PY(int32_t y) { return RoundToInt(canvas().GetDisplayDevice()->WorldToPixelY(y)); }
 
   cMessageAnswers answers;
   QStringList log;

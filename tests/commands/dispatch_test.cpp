@@ -18,16 +18,6 @@
 
 using namespace CommandTest;
 
-namespace CommandTest {
-
-// The grid in millimetres, so that typed numbers read the same everywhere.
-void UseMillimetres(oDrawing* drawing)
-{
-  drawing->GetSettings().GetGridSnap().Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
-}
-
-} // namespace CommandTest
-
 TEST(Dispatch, TypedPointsAreClicksAndRightClicks)
 {
   const struct {
