@@ -156,6 +156,14 @@ void oPart::SetPackage3d(oPackage3d* package)
   }
 }
 
+bool oPart::HasPackage3dOverride() const
+{
+  if (m_overridePackage3dUrn.isEmpty())
+    return false;
+  const QString own = m_package3d ? m_package3d->GetUrn() : QString("");
+  return SplitAssetIdFromUrn(m_overridePackage3dUrn) != SplitAssetIdFromUrn(own);
+}
+
 void oPart::SetOverrides(const QString& package3dUrn, const QString& packageUrn, bool locallyModified)
 {
   m_overridePackage3dUrn = package3dUrn;

@@ -138,6 +138,8 @@ public:
   void SetDevice(oDevice* device);
   void SetPackage3d(oPackage3d* package);
   void SetOverrides(const QString& package3dUrn, const QString& packageUrn, bool locallyModified);
+  // An override 3D package of another asset than the part's 3D package.
+  bool HasPackage3dOverride() const;
 
   // The part's own SPICE data, shared with whoever else holds it; set without undo.
   const std::shared_ptr<oSpicePinMapping>& GetOwnSpicePinMapping() const { return m_spicePinMapping; }

@@ -3,6 +3,7 @@
 #include "message_answers.h"
 #include "model/namecheck.h"
 #include "model/o_gate.h"
+#include "model/o_package3d.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
 #include "model/o_variant.h"
@@ -303,4 +304,23 @@ TEST(PartSpice, ModelKindsAreFoundInTheLowerCasedModelText)
     EXPECT_EQ(s.part->IsDigitalSourceModel(), c.source) << c.text;
     EXPECT_EQ(s.part->IsBridgeModel(), c.bridge) << c.text;
   }
+}
+
+TEST(PartAssets, AnOverrideOfAnotherAssetCountsAndACaughtUpOneGoes)
+{
+  tPartSchematic s;
+  EXPECT_FALSE(s.part->HasPackage3dOverride());
+  s.part->SetOverrides(QStringLiteral("urn:velm.kelvo:package3d:abc/3"), QStringLiteral("urn:p"), false);
+  EXPECT_TRUE(s.part->HasPackage3dOverride());
+  oPackage3d older;
+  older.SetUrn(QStringLiteral("urn:velm.kelvo:package3d:abc/2"));
+  s.part->SetPackage3d(&older);
+  EXPECT_FALSE(s.part->HasPackage3dOverride());
+  EXPECT_FALSE(s.part->GetOverridePackageUrn().isEmpty());
+  oPackage3d newer;
+  newer.SetUrn(QStringLiteral("urn:velm.kelvo:package3d:abc/3"));
+  s.part->SetPackage3d(&newer);
+  EXPECT_TRUE(s.part->GetOverridePackage3dUrn().isEmpty());
+  EXPECT_TRUE(s.part->GetOverridePackageUrn().isEmpty());
+  s.part->SetPackage3d(nullptr);
 }
