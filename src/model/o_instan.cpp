@@ -1,24 +1,330 @@
 #include "model/o_instan.h"
 
+#include "checks/o_projec.h"
+#include "kelvoassert.h"
+#include "model/o_attribute.h"
 #include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_label.h"
+#include "model/o_module.h"
 #include "model/o_part.h"
+#include "model/o_pin.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_symbol.h"
+#include "model/o_text.h"
+#include "model/parsexml.h"
+#include "texttools.h"
+
+namespace InstanceDetail {
+
+// The placeholder texts of the symbol with the names they show (upper-cased, without
+// their display marker) and that marker's display.
+struct tPlaceholder {
+  oText* text;
+  QString name;
+  int display;
+};
+
+std::vector<tPlaceholder> Placeholders(const oGate* gate)
+{
+  std::vector<tPlaceholder> result;
+  const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
+  if (!symbol)
+    return result;
+  for (cObjectList* list : const_cast<oSymbol*>(symbol)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      oText* text = child->ToText();
+      if (!text || child->ToAttribute() || !text->GetText().startsWith(QLatin1Char('>')))
+        continue;
+      QString name;
+      const int display = SplitTrailingMarker(ToUpperAscii(text->GetText().mid(1)), name);
+      result.push_back({text, name, display});
+    }
+  return result;
+}
+
+} // namespace InstanceDetail
+
+void oInstance::Set(int32_t x, int32_t y, cRotation rotation, oPart* part, oGate* gate)
+{
+  SetPlacement(x, y, rotation);
+  SetPartAndGate(part, gate);
+}
+
+bool oInstance::NamesGate() const
+{
+  if (!m_gate)
+    return false;
+  if (m_gate->GetAddLevel() == addRequest)
+    return true;
+  const oDeviceSet* set = m_gate->Parent() ? m_gate->Parent()->ToDeviceSet() : nullptr;
+  int gates = 0;
+  if (set)
+    for (cObjectListIterator it(const_cast<cObjectList&>(set->GetGates())); oAny* gate = it.Current(); it.Next())
+      gates += gate->ToGate()->GetAddLevel() != addRequest;
+  return gates >= 2;
+}
+
+QString oInstance::GetName() const
+{
+  if (!m_gate)
+    return QString("");
+  const QString part = m_part ? m_part->GetName() : QString("");
+  return NamesGate() ? part + m_gate->GetName() : part;
+}
+
+QString oInstance::GetValue() const
+{
+  return m_part ? m_part->GetValue() : QString("");
+}
 
 void oInstance::GetTransformation(cTransformation& transformation) const
 {
   transformation = cTransformation(m_rotation, m_x, m_y);
 }
 
-void oInstance::Exchange(oAny* other)
+bool oInstance::UpdateSpiceFlags()
 {
-  ExchangeAssignable(*this, other ? other->ToInstance() : nullptr);
+  m_digital = m_analog = false;
+  if (m_part && m_part->GetDevice() && m_part->GetSpicePinMapping()) {
+    m_digital = m_part->IsDigitalModel();
+    m_analog = !m_digital && !m_part->IsBridgeModel();
+  }
+  return true;
 }
 
-QString oInstance::GetName() const
+oAny* oInstance::FindAttribute(const QString& name, bool skipEmpty) const
 {
-  if (!m_gate || !m_part)
-    return QString("");
-  const oDeviceSet* set = m_gate->Parent() ? m_gate->Parent()->ToDeviceSet() : nullptr;
-  if (set && set->GetGates().Count() > 1)
-    return m_part->GetName() + m_gate->GetName();
-  return m_part->GetName();
+  if (skipEmpty && name.isEmpty())
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToAttribute() && child->GetName() == name)
+      return child;
+  return nullptr;
+}
+
+oPin* oInstance::FindPinAt(int32_t x, int32_t y) const
+{
+  const oSymbol* symbol = m_gate ? m_gate->GetSymbol() : nullptr;
+  if (!symbol)
+    return nullptr;
+  cTransformation placement;
+  GetTransformation(placement);
+  for (cObjectList* list : const_cast<oSymbol*>(symbol)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oPin* pin = child->ToPin()) {
+        int32_t px = 0, py = 0;
+        pin->GetCenter(px, py);
+        placement.TransformPoint(px, py);
+        if (px == x && py == y)
+          return pin;
+      }
+  return nullptr;
+}
+
+void oInstance::PurgeAttributes()
+{
+  SendProjectEvent(this, peSuspendAnnotation);
+  QHash<QString, QString> partAttributes;
+  QSet<QString> placeholders;
+  bool known = false;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (!child->ToAttribute())
+      continue;
+    const QString name = child->GetName();
+    if (!IsReservedAttributeName(name)) {
+      if (!known) {
+        partAttributes = m_part ? m_part->GetAllAttributes(false, nullptr) : QHash<QString, QString>();
+        for (const auto& placeholder : InstanceDetail::Placeholders(m_gate))
+          placeholders.insert(placeholder.name);
+        known = true;
+      }
+      if (!placeholders.contains(name) || !partAttributes.contains(name))
+        continue;
+    }
+    child->Redraw(IdentityTransformation, nullptr);
+    RemoveChild(child, true);
+  }
+  SendProjectEvent(this, peResumeAnnotation);
+}
+
+bool oInstance::Smash()
+{
+  PurgeAttributes();
+  const QHash<QString, QString> partAttributes =
+    m_part ? m_part->GetAllAttributes(false, nullptr) : QHash<QString, QString>();
+  cTransformation placement;
+  GetTransformation(placement);
+  for (const auto& placeholder : InstanceDetail::Placeholders(m_gate)) {
+    const QString& name = placeholder.name;
+    if (!IsReservedAttributeName(name) && !FindAttribute(name, false) && !partAttributes.contains(name))
+      continue;
+    const oText* text = placeholder.text;
+    int32_t x = 0, y = 0;
+    text->GetCenter(x, y);
+    placement.TransformPoint(x, y);
+    cRotation rotation = text->GetRotation();
+    rotation.Concatenate(m_rotation);
+    int layer = text->GetLayer();
+    if (m_rotation.IsMirrored())
+      layer = GetMirroredLayer(this, layer);
+    auto* attribute = new oAttribute(nullptr);
+    attribute->Set(x, y, text->GetSize(), text->GetRatio(), text->GetEffectiveFont(false), rotation, layer,
+                   placeholder.display, name, QString(), text->GetAlignment());
+    Add(attribute);
+  }
+  m_smashed = true;
+  return true;
+}
+
+bool oInstance::Equals(const oAny* other) const
+{
+  const oInstance* instance = other ? other->ToInstance() : nullptr;
+  if (!instance || instance->m_x != m_x || instance->m_y != m_y || instance->m_rotation != m_rotation)
+    return false;
+  const auto same = [](const oAny* a, const oAny* b) { return a == b || (a && b && a->Equals(b)); };
+  return same(m_gate, instance->m_gate) && same(m_part, instance->m_part) && oStructured::Equals(other);
+}
+
+void oInstance::Exchange(oAny* other)
+{
+  oInstance* instance = other ? other->ToInstance() : nullptr;
+  if (!instance || instance == this)
+    return;
+  ExchangeBounded(*instance);
+  std::swap(m_part, instance->m_part);
+  std::swap(m_gate, instance->m_gate);
+  std::swap(m_x, instance->m_x);
+  std::swap(m_y, instance->m_y);
+  std::swap(m_rotation, instance->m_rotation);
+  std::swap(m_digital, instance->m_digital);
+  std::swap(m_analog, instance->m_analog);
+  std::swap(m_smashed, instance->m_smashed);
+}
+
+void oInstance::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, true))
+    return;
+  writer << "<instance" << XmlStringAttribute("part", m_part ? m_part->GetName() : QString(""))
+         << XmlStringAttribute("gate", m_gate ? m_gate->GetName() : QString("")) << m2s("x", m_x) << m2s("y", m_y)
+         << XmlStringAttribute("smashed", QStringLiteral("yes")) << XmlRotationAttribute("rot", m_rotation);
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  bool body = false;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    const oLabel* label = child->ToLabel();
+    if (label)
+      continue;
+    if (!body)
+      writer << ">\n";
+    body = true;
+    child->WriteXml(writer);
+  }
+  writer << (body ? "</instance>\n" : "/>\n");
+}
+
+namespace InstanceDetail {
+
+// The instance placing the gate of the part on a sheet of the schematic or module, or
+// of the schematic's modules.
+const oInstance* FindPlacedGate(const oSchematicBase* owner, const oPart* part, const oGate* gate)
+{
+  std::vector<const oSchematicBase*> owners{owner};
+  if (const oSchematic* schematic = owner->ToSchematic())
+    for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* module = it.Current();
+         it.Next())
+      owners.push_back(module->ToModule());
+  for (const oSchematicBase* base : owners)
+    if (const oInstance* instance = base->FindInstance(part, gate))
+      return instance;
+  return nullptr;
+}
+
+} // namespace InstanceDetail
+
+void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
+{
+  auto* instance = new oInstance(sheet);
+  QString partName, gateName, groups;
+  int32_t x = 0, y = 0;
+  bool smashed = false;
+  cRotation rotation;
+  ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
+    if (attribute == QLatin1String("part")) {
+      valid = ParseXmlName(value, partName, 0);
+    } else if (attribute == QLatin1String("gate")) {
+      valid = ParseXmlName(value, gateName, 0);
+    } else if (attribute == QLatin1String("x")) {
+      valid = ParseXmlCoordinate(value, x);
+    } else if (attribute == QLatin1String("y")) {
+      valid = ParseXmlCoordinate(value, y);
+    } else if (attribute == QLatin1String("smashed")) {
+      valid = ParseXmlBool(value, smashed);
+    } else if (attribute == QLatin1String("rot")) {
+      cRotation parsed;
+      valid = ParseRotation(value, parsed) && (parsed.GetAngle() & 0x3FF) == 0;
+      if (valid)
+        rotation = parsed;
+    } else if (attribute == QLatin1String("grouprefs")) {
+      groups = value;
+    } else {
+      return false;
+    }
+    return true;
+  });
+  instance->SetPlacement(x, y, rotation);
+  while (reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String("attribute"))
+      ReadXmlAttribute(reader, instance);
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  const oSchematicBase* owner = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
+  oPart* part = nullptr;
+  if (owner)
+    for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetParts())); oAny* object = it.Current(); it.Next())
+      if (object->GetName() == partName) {
+        part = object->ToPart();
+        break;
+      }
+  const oDeviceSet* set = part ? part->GetDeviceSet() : nullptr;
+  oGate* gate = set && !gateName.isEmpty() ? set->FindGate(gateName) : nullptr;
+  const auto placedHere = [&] {
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* object = it.Current(); it.Next())
+      if (object->ToInstance()->GetPart() == part && object->ToInstance()->GetGate() == gate)
+        return true;
+    return false;
+  };
+  if (reader.hasError()) {
+  } else if (gateName.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("gate"));
+  } else if (partName.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("part"));
+  } else if (!part) {
+    reader.ReportXmlUndefinedReference(QStringLiteral("part"), partName);
+  } else if (!gate) {
+    reader.ReportXmlUndefinedReference(QStringLiteral("gate"), gateName);
+  } else if (InstanceDetail::FindPlacedGate(owner, part, gate) || placedHere()) {
+    reader.RaiseXmlError(TR("gate '%1' of part '%2' already used").arg(gateName, partName));
+  }
+  if (reader.hasError()) {
+    delete instance;
+    return;
+  }
+  instance->SetPartAndGate(part, gate);
+  reader.RemoveUnplacedPart(part);
+  const cXmlFileVersion version = reader.GetFileVersion();
+  // Files before 9.2 did not always store the attributes of their instances.
+  if (!smashed && (version.major << 8 | version.minor) < 0x0902)
+    instance->Smash();
+  instance->MarkSmashed();
+  if (!groups.isEmpty())
+    instance->SetGroupRefsFromNamesAfterLoad(groups);
+  sheet->Insert(instance);
 }

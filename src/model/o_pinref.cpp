@@ -1,6 +1,14 @@
 #include "model/o_pinref.h"
 
+#include "kelvoassert.h"
+#include "model/o_gate.h"
 #include "model/o_instan.h"
+#include "model/o_module.h"
+#include "model/o_part.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
+#include "model/o_symbol.h"
+#include "model/parsexml.h"
 #include "model/o_modinst.h"
 #include "model/o_port.h"
 
@@ -60,4 +68,97 @@ bool oPortRef::Equals(const oAny* other) const
 void oPortRef::Exchange(oAny* other)
 {
   ExchangeAssignable(*this, other ? other->ToPortRef() : nullptr);
+}
+
+void oPinRef::SetPin(oAny* pin)
+{
+  if (pin != m_pin)
+    ModifyObjectUndoable(this, [this, pin] { m_pin = pin; });
+}
+
+void oPinRef::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  const oPart* part = m_instance ? m_instance->GetPart() : nullptr;
+  const oAny* gate = m_instance ? m_instance->GetGate() : nullptr;
+  writer << "<pinref" << XmlStringAttribute("part", part ? part->GetName() : QString(""), QString(""))
+         << XmlStringAttribute("gate", gate ? gate->GetName() : QString(""), QString(""))
+         << XmlStringAttribute("pin", m_pin ? m_pin->GetName() : QString(""), QString("")) << "/>\n";
+}
+
+void oPortRef::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<portref" << XmlStringAttribute("moduleinst", m_modInst ? m_modInst->GetName() : QString(""), QString(""))
+         << XmlStringAttribute("port", m_port ? m_port->GetName() : QString(""), QString("")) << "/>\n";
+}
+
+namespace PinRefs {
+
+// Takes the named attributes of the element as upper-cased names; the rest of the
+// element is skipped.
+void ReadNames(cXmlReadContext& reader, std::initializer_list<std::pair<const char*, QString*>> names)
+{
+  ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
+    for (const auto& entry : names)
+      if (attribute == QLatin1String(entry.first)) {
+        valid = ParseXmlName(value, *entry.second, 0);
+        return true;
+      }
+    return false;
+  });
+  reader.SkipXmlElement();
+}
+
+} // namespace PinRefs
+
+void ReadXmlPinRef(cXmlReadContext& reader, oAny* segment)
+{
+  QString partName, gateName, pinName;
+  PinRefs::ReadNames(reader, {{"part", &partName}, {"gate", &gateName}, {"pin", &pinName}});
+  if (gateName.isEmpty())
+    return reader.ReportXmlInvalidAttribute(QStringLiteral("gate"));
+  if (pinName.isEmpty())
+    return reader.ReportXmlInvalidAttribute(QStringLiteral("pin"));
+  if (partName.isEmpty())
+    return reader.ReportXmlInvalidAttribute(QStringLiteral("part"));
+  oSheet* sheet = segment->GetSheet();
+  oInstance* instance = sheet ? sheet->FindInstanceByName(partName, gateName) : nullptr;
+  if (!instance)
+    return reader.RaiseXmlError(TR("attributes part '%1' and gate '%2' reference undefined instance on this sheet in tag <%3>")
+                                  .arg(partName, gateName, QStringLiteral("pinref")));
+  const oSymbol* symbol = instance->GetGate() ? instance->GetGate()->GetSymbol() : nullptr;
+  oAny* pin = symbol ? symbol->FindPin(pinName) : nullptr;
+  if (!pin)
+    return reader.ReportXmlUndefinedReference(QStringLiteral("pin"), pinName);
+  const oSegment* owner = segment->ToSegment();
+  if (owner && owner->FindPinRef(instance, pin)) {
+    reader.AddXmlWarning(TR("ignoring redefinition of pinref to part '%1', gate '%2', pin '%3'").arg(partName, gateName, pinName));
+    return;
+  }
+  auto* reference = new oPinRef(segment);
+  reference->Set(instance, pin);
+  segment->Insert(reference);
+}
+
+void ReadXmlPortRef(cXmlReadContext& reader, oAny* segment)
+{
+  QString modInstName, portName;
+  PinRefs::ReadNames(reader, {{"moduleinst", &modInstName}, {"port", &portName}});
+  if (modInstName.isEmpty())
+    return reader.ReportXmlInvalidAttribute(QStringLiteral("moduleinst"));
+  if (portName.isEmpty())
+    return reader.ReportXmlInvalidAttribute(QStringLiteral("port"));
+  oSheet* sheet = segment->GetSheet();
+  oModInst* modInst = sheet ? sheet->FindModInst(modInstName) : nullptr;
+  if (!modInst)
+    return reader.ReportXmlUndefinedReference(QStringLiteral("moduleinst"), modInstName);
+  oPort* port = modInst->GetModule() ? modInst->GetModule()->FindPort(portName) : nullptr;
+  if (!port)
+    return reader.ReportXmlUndefinedReference(QStringLiteral("port"), portName);
+  auto* reference = new oPortRef(segment);
+  reference->Set(modInst, port);
+  segment->Insert(reference);
 }

@@ -24,10 +24,14 @@ public:
   void GetCenter(int32_t& x, int32_t& y) const override;
   bool Equals(const oAny* other) const override;
 
+  // Undoable; nothing for the pin already referenced.
+  void SetPin(oAny* pin);
+  bool IsVisible(const uint8_t* layerFlags) const override { return false; }
+  uint32_t GetPickMask() const override { return 512; }
   oAny* Duplicate() const override { return new oPinRef(*this); }
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("PinRef"); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  void WriteXml(cXmlWriter& writer) const override;
 
 private:
   oInstance* m_instance = nullptr;
@@ -53,12 +57,19 @@ public:
   void GetCenter(int32_t& x, int32_t& y) const override;
   bool Equals(const oAny* other) const override;
 
+  uint32_t GetPickMask() const override { return 512; }
   oAny* Duplicate() const override { return new oPortRef(*this); }
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("PortRef"); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  void WriteXml(cXmlWriter& writer) const override;
 
 private:
   oModInst* m_modInst = nullptr;
   oPort* m_port = nullptr;
 };
+
+class cXmlReadContext;
+// Read <pinref> and <portref> into a segment, bound by name to the instances and module
+// instances of the segment's sheet.
+void ReadXmlPinRef(cXmlReadContext& reader, oAny* segment);
+void ReadXmlPortRef(cXmlReadContext& reader, oAny* segment);

@@ -334,6 +334,8 @@ cXmlChildReaders& oSegment::ChildReaders()
   static cXmlChildReaders readers = [] {
     cXmlChildReaders table;
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
+    table.Register(QStringLiteral("pinref"), ReadXmlPinRef);
+    table.Register(QStringLiteral("portref"), ReadXmlPortRef);
     table.Register(QStringLiteral("probe"), ReadXmlProbe);
     return table;
   }();

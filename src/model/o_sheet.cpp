@@ -9,6 +9,9 @@
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
 #include "model/o_drawin.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
 #include "model/o_frame.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
@@ -78,6 +81,25 @@ oNet* oSheet::FindNet(const QString& name) const
   for (cObjectListIterator it(const_cast<cObjectList&>(m_nets)); oAny* object = it.Current(); it.Next())
     if (object->GetName() == name)
       return object->ToNet();
+  return nullptr;
+}
+
+oInstance* oSheet::FindInstanceByName(const QString& partName, const QString& gateName) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); oAny* object = it.Current(); it.Next()) {
+    oInstance* instance = object->ToInstance();
+    if (instance->GetPart() && instance->GetGate() && instance->GetPart()->GetName() == partName &&
+        instance->GetGate()->GetName() == gateName)
+      return instance;
+  }
+  return nullptr;
+}
+
+oModInst* oSheet::FindModInst(const QString& name) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modInsts)); oAny* object = it.Current(); it.Next())
+    if (object->GetName() == name)
+      return object->ToModInst();
   return nullptr;
 }
 
@@ -259,6 +281,7 @@ cXmlChildReaders& oSheet::ChildReaders()
     cXmlChildReaders table;
     table.Register(QStringLiteral("net"), ReadXmlNet);
     table.Register(QStringLiteral("bus"), ReadXmlBus);
+    table.Register(QStringLiteral("instance"), ReadXmlInstance);
     table.Register(QStringLiteral("wire"), [](cXmlReadContext& reader, oAny* owner) { oWire::ReadXmlWire(reader, owner); });
     table.Register(QStringLiteral("text"), ReadXmlText);
     table.Register(QStringLiteral("polygon"), [](cXmlReadContext& reader, oAny* owner) { ReadXmlPolygon(reader, owner); });

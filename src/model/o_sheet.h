@@ -43,6 +43,10 @@ public:
   cObjectList& GetSheetGroups() { return m_sheetGroups; }
   // The sheet's net of that name, or null.
   oNet* FindNet(const QString& name) const;
+  // The first instance whose part and gate have exactly these names.
+  oInstance* FindInstanceByName(const QString& partName, const QString& gateName) const;
+  // The module instance of exactly that name.
+  oModInst* FindModInst(const QString& name) const;
   void SetDescription(const QString& text) { m_description = text; }
 
   // ---- oAny ----

@@ -150,9 +150,9 @@ TEST(SchematicFile, UnknownAttributesAndTagsAreWarningsThatLoad)
 
 TEST(SchematicFile, AnItemWhoseModelCantBeReadYetRefusesTheFile)
 {
-  for (const char* body : {"<modules>\n<module name=\"M\"/>\n</modules>\n", "<sheets>\n<sheet>\n<instances>\n"
-                                                                       "<instance part=\"R1\" gate=\"G$1\" x=\"0\" y=\"0\"/>\n"
-                                                                       "</instances>\n</sheet>\n</sheets>\n"}) {
+  for (const char* body : {"<modules>\n<module name=\"M\"/>\n</modules>\n",
+                           "<sheets>\n<sheet>\n<moduleinsts>\n<moduleinst name=\"M1\" module=\"M\"/>\n"
+                           "</moduleinsts>\n</sheet>\n</sheets>\n"}) {
     const tSchematicLoaded loaded = LoadSchematicFile(SchematicFile(QLatin1String(body)));
     EXPECT_FALSE(loaded.drawing) << body;
     EXPECT_TRUE(loaded.report.contains(QLatin1String("elements with this version"))) << loaded.report.toStdString();
