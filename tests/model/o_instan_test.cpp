@@ -1,0 +1,197 @@
+#include "model/o_instan.h"
+
+#include "model/drawfile.h"
+#include "model/o_bus.h"
+#include "model/o_gate.h"
+#include "model/o_part.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_symbol.h"
+
+#include "test_schematic.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace o_instan_test {
+
+using TestSchematic::tSchematicDrawing;
+
+// A schematic with the device sets R (one gate G$1) and IC (gates A and B, both "next"),
+// each gate's symbol with pins 1 and 2; parts R1 and IC1 with instances of R1's gate
+// and of IC1's gate A, a net N$1 joining R1 pin 1 and IC1A pin 2, and a bus.
+struct tPlacedSchematic : tSchematicDrawing {
+  oPart* r1;
+  oPart* ic1;
+  oInstance* r1Gate;
+  oInstance* ic1A;
+
+  tPlacedSchematic()
+  {
+    oDevice* resistor = AddDevice(QStringLiteral("R"));
+    oDevice* ic = AddDevice(QStringLiteral("IC"));
+    oLibrary* library = resistor->GetDeviceSet()->GetLibrary();
+    auto* symbol = new oSymbol(library);
+    symbol->SetName(QStringLiteral("S"));
+    library->Insert(symbol);
+    for (int i = 1; i <= 2; ++i) {
+      auto* pin = new oPin(symbol);
+      pin->SetName(QString::number(i));
+      pin->SetPosition(i * 254000, 0);
+      symbol->Insert(pin);
+    }
+    AddGate(resistor->GetDeviceSet(), QStringLiteral("G$1"), symbol, addNext);
+    AddGate(ic->GetDeviceSet(), QStringLiteral("A"), symbol, addNext);
+    AddGate(ic->GetDeviceSet(), QStringLiteral("B"), symbol, addNext);
+    r1 = AddPart(QStringLiteral("R1"), resistor);
+    ic1 = AddPart(QStringLiteral("IC1"), ic);
+    r1Gate = Place(r1, QStringLiteral("G$1"), 0, 0, cRotation());
+    ic1A = Place(ic1, QStringLiteral("A"), 1016000, 0, cRotation(1024));
+    oNet* net = AddNet(QStringLiteral("N$1"));
+    oSegment* segment = net->GetChildren().First()->ToSegment();
+    for (const auto& end : {std::make_pair(r1Gate, QStringLiteral("1")), std::make_pair(ic1A, QStringLiteral("2"))}) {
+      auto* reference = new oPinRef(segment);
+      reference->Set(end.first, end.first->GetGate()->GetSymbol()->FindPin(end.second));
+      segment->Insert(reference);
+    }
+    auto* bus = new oBus(Sheet());
+    Sheet()->Insert(bus);
+    bus->SetName(QStringLiteral("N$1,D0"));
+  }
+  void AddGate(oDeviceSet* set, const QString& name, oSymbol* symbol, int addLevel)
+  {
+    auto* gate = new oGate(set);
+    gate->SetName(name);
+    gate->SetSymbol(symbol);
+    gate->SetAddLevel(addLevel);
+    set->Insert(gate);
+  }
+  oPart* AddPart(const QString& name, oDevice* device)
+  {
+    auto* part = new oPart(Schematic());
+    part->SetName(name);
+    part->SetDevice(device);
+    Schematic()->Insert(part);
+    return part;
+  }
+  oInstance* Place(oPart* part, const QString& gate, int32_t x, int32_t y, cRotation rotation)
+  {
+    auto* instance = new oInstance(Sheet());
+    instance->Set(x, y, rotation, part, part->GetDeviceSet()->FindGate(gate));
+    instance->MarkSmashed();
+    Sheet()->Insert(instance);
+    return instance;
+  }
+};
+
+struct tInstanceLoaded {
+  std::unique_ptr<oDrawing> drawing;
+  QString report;
+};
+
+tInstanceLoaded LoadInstanceFile(const QString& text)
+{
+  tInstanceLoaded loaded;
+  loaded.drawing.reset(LoadDrawingFromXml(QStringLiteral("i.sch"), text, &loaded.report));
+  return loaded;
+}
+
+} // namespace o_instan_test
+
+using namespace o_instan_test;
+
+TEST(InstanceFile, PartsGatesNetsWithPinReferencesAndABusRoundTrip)
+{
+  tPlacedSchematic s;
+  EXPECT_EQ(s.r1Gate->GetName(), QStringLiteral("R1"));
+  EXPECT_EQ(s.ic1A->GetName(), QStringLiteral("IC1A"));
+  const QString written = s.drawing.WriteString();
+  EXPECT_TRUE(written.contains(QLatin1String("<instance part=\"IC1\" gate=\"A\" x=\"3.175\" y=\"0\" smashed=\"yes\" rot=\"R90\"/>")))
+    << written.toStdString();
+  EXPECT_TRUE(written.contains(QLatin1String("<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>\n"
+                                             "<pinref part=\"IC1\" gate=\"A\" pin=\"2\"/>\n")));
+
+  const tInstanceLoaded loaded = LoadInstanceFile(written);
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  EXPECT_EQ(loaded.drawing->WriteString(), written);
+  oSheet* sheet = loaded.drawing->GetSchematic()->GetSheet(1);
+  oSegment* segment = sheet->FindNet(QStringLiteral("N$1"))->GetChildren().First()->ToSegment();
+  // Pin 2 of IC1A at (2 x 254000, 0) turned by R90 and moved to (1016000, 0).
+  EXPECT_TRUE(segment->FindPinRefAt(1016000, 508000));
+  EXPECT_TRUE(segment->FindPinRefAt(254000, 0));
+  EXPECT_TRUE(segment->HasConnectionAt(1016000, 508000, 91, 0));
+  // The bus took its member net once the file was read.
+  oBus* bus = sheet->GetBusses().First()->ToBus();
+  EXPECT_EQ(bus->GetOutgoingLinks().size(), 1);
+}
+
+TEST(InstanceFile, BindingErrorsAndWarnings)
+{
+  tPlacedSchematic s;
+  const QString written = s.drawing.WriteString();
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message; // error when the file is refused, else a warning
+    bool refused;
+  } cases[] = {
+    {"<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>", "<pinref part=\"r1\" gate=\"g$1\" pin=\"1\"/>", "", false},
+    {"<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>", "<pinref pin=\"1\"/>",
+     "invalid/missing attribute 'gate' in tag <pinref>", true},
+    {"<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>", "<pinref part=\"R1\" gate=\"G$1\" pin=\"1 2\"/>",
+     "invalid/missing attribute 'pin' in tag <pinref>", true},
+    {"<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>", "<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>\n"
+                                                    "<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>",
+     "ignoring redefinition of pinref to part 'R1', gate 'G$1', pin '1'", false},
+    {"<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>", "<pinref part=\"R1\" gate=\"G$1\" pin=\"9\"/>",
+     "attribute 'pin' references undefined object '9' in tag <pinref>", true},
+    {"<pinref part=\"IC1\" gate=\"A\" pin=\"2\"/>", "<pinref part=\"IC1\" gate=\"B\" pin=\"2\"/>",
+     "attributes part 'IC1' and gate 'B' reference undefined instance on this sheet in tag <pinref>", true},
+    {"smashed=\"yes\" rot=\"R90\"/>", "smashed=\"yes\" rot=\"R45\"/>",
+     "invalid value 'R45' for attribute 'rot' in tag <instance>", false},
+    {"<instance part=\"IC1\" gate=\"A\"", "<instance part=\"IC1\" gate=\"C\"",
+     "attribute 'gate' references undefined object 'C' in tag <instance>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    QString text = written;
+    ASSERT_TRUE(text.contains(QLatin1String(c.from)));
+    text.replace(text.indexOf(QLatin1String(c.from)), int(strlen(c.from)), QLatin1String(c.to));
+    const tInstanceLoaded loaded = LoadInstanceFile(text);
+    EXPECT_EQ(!loaded.drawing, c.refused) << loaded.report.toStdString();
+    EXPECT_TRUE(loaded.report.contains(QLatin1String(c.message))) << loaded.report.toStdString();
+    if (loaded.drawing && !*c.message) {
+      EXPECT_EQ(loaded.drawing->WriteString(), written);
+    }
+  }
+
+  // A second instance of one gate is refused.
+  QString twice = written;
+  const QString instance = QStringLiteral("<instance part=\"R1\" gate=\"G$1\" x=\"0\" y=\"0\" smashed=\"yes\"/>\n");
+  twice.insert(twice.indexOf(instance), instance);
+  const tInstanceLoaded loaded = LoadInstanceFile(twice);
+  EXPECT_FALSE(loaded.drawing);
+  EXPECT_TRUE(loaded.report.contains(QLatin1String("gate 'G$1' of part 'R1' already used"))) << loaded.report.toStdString();
+}
+
+TEST(InstanceFile, AnUnplacedPartIsDroppedWithItsLine)
+{
+  tPlacedSchematic s;
+  QString text = s.drawing.WriteString();
+  const QString instance = QStringLiteral("<instance part=\"R1\" gate=\"G$1\" x=\"0\" y=\"0\" smashed=\"yes\"/>\n");
+  ASSERT_TRUE(text.contains(instance));
+  text.remove(instance);
+  // R1's pin reference goes with its instance.
+  text.remove(QStringLiteral("<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>\n"));
+  const int line = text.left(text.indexOf(QLatin1String("<part name=\"R1\""))).count(QLatin1Char('\n')) + 1;
+  const tInstanceLoaded loaded = LoadInstanceFile(text);
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  EXPECT_TRUE(loaded.report.contains(QStringLiteral("line %1: ignoring unused part 'R1'").arg(line)))
+    << loaded.report.toStdString();
+  EXPECT_TRUE(loaded.drawing->GetSchematic()->IsPartNameFree(QStringLiteral("R1")));
+}
