@@ -9,6 +9,7 @@
 #include "model/o_bus.h"
 #include "model/o_part.h"
 #include "model/o_drawin.h"
+#include "model/o_gate.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
 #include "model/o_module.h"

@@ -77,8 +77,8 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Sheet"); }
   void WriteXml(cXmlWriter& writer) const override;
 
-  // The readers of the items of the list elements of <sheet> by tag: "net" and the
-  // plain "wire", "text" and "polygon" are built in; "bus", "instance", "moduleinst",
+  // The readers of the items of the list elements of <sheet> by tag: "net", "bus",
+  // "instance" and the plain "wire", "text" and "polygon" are built in; "moduleinst",
   // "rectangle", "circle", "frame" and "dimension" come with their models.
   static cXmlChildReaders& ChildReaders();
 
