@@ -2,6 +2,7 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "model/o_any.h"
 
 #include <QString>
 
@@ -12,6 +13,8 @@ public:
   eCommandState Start() override;
 
 private:
+  // While the command runs, copies of locked objects follow the cursor.
+  cLockOverride m_lockOverride;
   QString m_text1;
   QString m_text2;
   QString m_text3;

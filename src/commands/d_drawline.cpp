@@ -1,3 +1,7 @@
 #include "commands/d_drawline.h"
 
-cCmdDrawLine::cCmdDrawLine() = default;
+#include "model/o_bend.h"
+
+cCmdDrawLine::cCmdDrawLine(bool autoBend) : m_bend(autoBend ? new oAutoBend : new oBend) {}
+
+cCmdDrawLine::~cCmdDrawLine() = default;

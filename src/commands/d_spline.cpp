@@ -1,8 +1,10 @@
 #include "commands/d_spline.h"
 
-cCmdSpline::cCmdSpline()
-{
-}
+#include "model/o_spline.h"
+
+cCmdSpline::cCmdSpline() : m_spline(new oSpline) {}
+
+cCmdSpline::~cCmdSpline() = default;
 
 cCommand::eCommandState cCmdSpline::Start()
 {

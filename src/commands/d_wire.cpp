@@ -1,6 +1,6 @@
 #include "commands/d_wire.h"
 
-cCmdWire::cCmdWire() = default;
+cCmdWire::cCmdWire() : cCmdDrawLine(true) {}
 
 cCommand::eCommandState cCmdWire::Start()
 {
