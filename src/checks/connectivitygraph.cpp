@@ -23,19 +23,6 @@ bool IsSignalLayer(int layer)
   return layer >= 1 && layer <= 16;
 }
 
-// A contact stands in package coordinates; its element places it on the board.
-void GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y)
-{
-  contact->GetCenter(x, y);
-  for (const oAny* owner = contact->Parent(); owner; owner = owner->Parent())
-    if (owner->ToElement()) {
-      cTransformation placement;
-      owner->GetTransformation(placement);
-      placement.TransformPoint(x, y);
-      return;
-    }
-}
-
 // The object the graph keeps an entry for: a contact reference stands for its contact.
 const oAny* EntryObject(const oAny* object)
 {
@@ -92,7 +79,7 @@ void cConnectivityGraph::AddObject(const oAny* object)
     AddStanding(via, x, y, (span & 0x0F) + 1, (span >> 4) + 1);
   } else if (key->ToContact()) {
     int32_t x, y;
-    GetPlacedCenter(key, x, y);
+    key->GetCenter(x, y);
     // A pad goes through every signal layer; an SMD lies on its own.
     if (key->ToSmd())
       AddStanding(key, x, y, key->GetLayer(), key->GetLayer());

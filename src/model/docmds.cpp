@@ -2,6 +2,8 @@
 // and board locators that the edit operations keep current.
 
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_macro.h"
 
 #include "Document/DocumentSelection.h"
 #include "Document/Observer.h"
@@ -75,6 +77,9 @@ public:
 // signal, with that signal.
 void ForEachSignalContact(oAny* object, const std::function<void(oSignal*, oAny*)>& call)
 {
+  if (oElement* element = object->ToElement())
+    if (oPackage* placed = element->GetPlacedPackage())
+      ForEachSignalContact(placed, call);
   ForEachChildOf(object, [&call](oAny* child) {
     if (child->ToContact()) {
       if (oSignal* signal = child->Signal())
@@ -531,11 +536,15 @@ void oDrawing::UpdateLocatorEntry(oAny* object, bool enter)
   // An element's objects, and the element itself, are taken in its placement.
   const bool element = object->ToElement() != nullptr;
   DrawingEdits::cElementContextScope scope(m_settings, element ? object : m_settings.currentObject);
-  if (element)
-    DrawingEdits::ForEachChildOf(object, [this, enter](oAny* child) {
+  if (element) {
+    const auto enterChild = [this, enter](oAny* child) {
       if (!child->HasFlags(0x10000))
         UpdateLocatorEntry(child, enter);
-    });
+    };
+    DrawingEdits::ForEachChildOf(object, enterChild);
+    if (oPackage* placed = object->ToElement()->GetPlacedPackage())
+      DrawingEdits::ForEachChildOf(placed, enterChild);
+  }
   oLayer* layer = FindLayer(GetLocatorLayer(object));
   if (!layer)
     return;

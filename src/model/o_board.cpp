@@ -220,7 +220,8 @@ bool oBoard::ContainsObject(const oAny* object, bool direct) const
   if (object->ToLibrary() || object->ToPackage() || object->ToPackage3d()) {
     for (oAny* entry : Entries(m_elements)) {
       const oElement* element = entry->ToElement();
-      const oAny* used = object->ToPackage3d() ? element->GetPackage3dObject() : element->GetPackageObject();
+      const oAny* used = object->ToPackage3d() ? static_cast<const oAny*>(element->GetPackage3d())
+                                               : static_cast<const oAny*>(element->GetPackage());
       if (used && (used == object || (object->ToLibrary() && used->Parent() == object)))
         return true;
     }
@@ -241,6 +242,11 @@ QString oBoard::GetTextVariable(const QString& name, int* mode, bool option) con
   if (!value.isNull())
     return value;
   return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
+}
+
+QString oBoard::GetAttributeValue(const QString& name, bool skipOwnAttributes) const
+{
+  return m_globalAttributes.value(name);
 }
 
 void oBoard::NotifyChanged(oAny* object)
@@ -718,6 +724,7 @@ cXmlChildReaders& oBoard::ChildReaders()
     table.Register(QStringLiteral("board_group"), ReadXmlBoardGroup);
     table.Register(QStringLiteral("variantdef"), ReadXmlVariantDef);
     table.Register(QStringLiteral("hole"), ReadXmlHole);
+    table.Register(QStringLiteral("element"), ReadXmlElement);
     table.Register(QStringLiteral("signal"),
                    [](cXmlReadContext& reader, oAny* board) { oSignal::ReadXmlSignal(reader, board); });
     table.Register(QStringLiteral("library"), [](cXmlReadContext& reader, oAny* board) {
@@ -799,4 +806,77 @@ void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
     }
   }
   drawing->SetBoard(board);
+}
+
+// ---- Global attributes ----
+
+void oBoard::SetGlobalAttribute(const QString& name, const QString& value)
+{
+  const bool isNew = !m_globalAttributes.contains(name);
+  ModifyObjectUndoable(this, [this, name, value] { m_globalAttributes.insert(name, value); });
+  if (!isNew)
+    return;
+  for (oAny* entry : Entries(m_elements))
+    if (!entry->ToElement()->FindAttribute(name, false))
+      entry->ToElement()->AddPlaceholderAttributes(name, QString());
+}
+
+void oBoard::SetGlobalAttributes(const QHash<QString, QString>& attributes, const QHash<QString, QString>& renames)
+{
+  ModifyObjectUndoable(this, [this, attributes] { m_globalAttributes = attributes; });
+  const std::vector<oAny*> elements = Entries(m_elements);
+  for (auto rename = renames.constBegin(); rename != renames.constEnd(); ++rename) {
+    const QString& name = rename.key();
+    const QString& previous = rename.value();
+    for (oAny* entry : elements) {
+      oElement* element = entry->ToElement();
+      if (previous.isEmpty()) {
+        if (!element->FindAttribute(name, false))
+          element->AddPlaceholderAttributes(name, QString());
+        continue;
+      }
+      if (previous == name)
+        continue;
+      for (oAny* child : Entries(element->GetChildren()))
+        if (oAttribute* attribute = child->ToAttribute())
+          if (attribute->GetName() == previous && attribute->GetOwnValue().isNull() &&
+              !element->FindAttribute(name, false))
+            attribute->ChangeName(name);
+    }
+  }
+  for (auto global = attributes.constBegin(); global != attributes.constEnd(); ++global)
+    for (oAny* entry : elements)
+      for (oAny* child : Entries(entry->ToElement()->GetChildren()))
+        if (oAttribute* attribute = child->ToAttribute())
+          if (attribute->GetName() == global.key() && attribute->GetEffectiveValue() != global.value())
+            attribute->ChangeValue(global.value());
+}
+
+bool oBoard::DeleteGlobalAttributes(const QStringList& names)
+{
+  oDrawing* drawing = GetOwnerDrawing();
+  int deleted = 0;
+  for (const QString& name : names) {
+    if (!m_globalAttributes.contains(name))
+      continue;
+    std::vector<oAny*> noted;
+    for (oAny* entry : Entries(m_elements))
+      for (oAny* child : Entries(entry->ToElement()->GetChildren())) {
+        const oAttribute* attribute = child->ToAttribute();
+        if (!attribute || attribute->GetName() != name || !attribute->GetOwnValue().isNull())
+          continue;
+        if (std::find(noted.begin(), noted.end(), entry) == noted.end()) {
+          noted.push_back(entry);
+          if (drawing)
+            drawing->TakeOutOfLocator(entry);
+        }
+        entry->RemoveChild(child, true);
+      }
+    ModifyObjectUndoable(this, [this, name] { m_globalAttributes.remove(name); });
+    if (drawing)
+      for (oAny* element : noted)
+        drawing->AddToLocator(element);
+    ++deleted;
+  }
+  return deleted != 0;
 }

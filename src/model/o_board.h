@@ -62,6 +62,8 @@ public:
   cObjectListList GetChildLists() override { return {&ChildList(), &m_groups, &m_elements, &m_signals}; }
   // A global attribute of the name, else what the drawing knows of it.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
+  // The global attribute of the name.
+  QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
   void NotifyChanged(oAny* object) override;
   void Insert(oAny* object, oAny* before = nullptr) override;
   oAny* Take(oAny* object) override;
@@ -138,6 +140,17 @@ public:
   const cObjectList& GetLibraries() const { return m_libraries; }
   const cObjectList& GetVariantDefs() const { return m_variantDefs; }
   const QHash<QString, QString>& GetGlobalAttributes() const { return m_globalAttributes; }
+  // Null when the board has no attribute of the name.
+  QString GetGlobalAttribute(const QString& name) const { return m_globalAttributes.value(name); }
+  // Undoable; a new attribute gives the elements with a placeholder for it an attribute
+  // that shows the global value.
+  void SetGlobalAttribute(const QString& name, const QString& value);
+  // Replaces the whole set; renames maps each name to the one it had before (empty for
+  // a new attribute). Element attributes follow the names and values.
+  void SetGlobalAttributes(const QHash<QString, QString>& attributes, const QHash<QString, QString>& renames);
+  // Element attributes that only showed a deleted global attribute go with it; false when
+  // the board had none of the names.
+  bool DeleteGlobalAttributes(const QStringList& names);
   cArParams& GetAutorouterParams() { return *m_arParams; }
   const cArParams& GetAutorouterParams() const { return *m_arParams; }
   std::shared_ptr<oBoardShape> GetBoardShape() const { return m_boardShape; }

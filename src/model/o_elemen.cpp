@@ -1,17 +1,149 @@
 #include "model/o_elemen.h"
 
+#include "UI/Inspector/PropertySet.h"
+#include "checks/o_projec.h"
+#include "commands/undo.h"
 #include "geometry/decomposer.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/namecheck.h"
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
 #include "model/o_signal.h"
+#include "model/o_text.h"
+#include "model/parsexml.h"
+#include "model/picklist.h"
+#include "model/properties.h"
+#include "output/anyplotdevice.h"
 
-bool oElement::SetLocked(bool on)
+#include <algorithm>
+#include <cmath>
+
+namespace ElementDetail {
+
+constexpr int TopOrigins = 23;
+constexpr int BottomOrigins = 24;
+constexpr int TopValues = 27;
+constexpr int BottomValues = 28;
+// The origin cross: half its size, from one tenth of the box's smaller side.
+constexpr int32_t CrossMaximum = 325120;
+constexpr int32_t CrossMinimum = 81280;
+// Attributes set without a placeholder: 70 mil, ratio 8, proportional.
+constexpr int32_t HiddenAttributeSize = 568960;
+// Project events of elements: the partner part takes the new name or value.
+constexpr int ElementRenamed = 6;
+constexpr int ElementValueChanged = 7;
+
+int32_t CrossHalfSize(const cBox& box)
 {
-  if (m_locked == on)
+  if (box.IsEmpty())
+    return CrossMaximum;
+  const int64_t side = std::min(int64_t(box.right) - box.left, int64_t(box.top) - box.bottom);
+  return int32_t(std::clamp<int64_t>(side / 10, CrossMinimum, CrossMaximum));
+}
+
+} // namespace ElementDetail
+
+using namespace ElementDetail;
+
+// ---- Copying ----
+
+oElement& oElement::operator=(const oElement& other)
+{
+  if (this == &other)
+    return *this;
+  oAny::operator=(other);
+  ShareChildrenOf(other);
+  CopyBoxOf(other);
+  m_package = other.m_package;
+  m_placed = other.m_placed;
+  m_package3d = other.m_package3d;
+  m_override3dUrn = other.m_override3dUrn;
+  m_overrideUrn = other.m_overrideUrn;
+  m_name = other.m_name;
+  m_value = other.m_value;
+  m_x = other.m_x;
+  m_y = other.m_y;
+  m_rotation = other.m_rotation;
+  m_locked = other.m_locked;
+  m_populate = other.m_populate;
+  m_attributesApplied = other.m_attributesApplied;
+  m_overrideLocallyModified = other.m_overrideLocallyModified;
+  return *this;
+}
+
+void oElement::Exchange(oAny* other)
+{
+  oElement* element = other ? other->ToElement() : nullptr;
+  if (!element || element == this)
+    return;
+  const cRotation before = m_rotation;
+  const int32_t beforeX = m_x, beforeY = m_y;
+  const oElement saved(*this);
+  *this = *element;
+  *element = saved;
+  // The placed package was in the placement this element held before.
+  cTransformation step;
+  step.Init(cRotation::Combine(before, m_rotation), m_x, m_y, beforeX, beforeY);
+  TransformPlacedPackage(step);
+  if (step.rotation.word != 0)
+    UpdateContactPositions();
+}
+
+oAny* oElement::CopyTo(const cTransformation& transformation) const
+{
+  cUndoHandler* handler = GetUndoHandler();
+  handler->Suspend();
+  auto* copy = new oElement(*this);
+  copy->m_placed.reset();
+  copy->ApplyPackage(m_package);
+  copy->TransformWithUndo(transformation);
+  copy->UnshareChildLists();
+  copy->ClearGroupRefs();
+  CopyMap& map = EditCopyMap();
+  map.clear();
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    oAny* childCopy = child->CopyTo(transformation);
+    childCopy->SetOwner(copy);
+    childCopy->ClearGroupRefs();
+    copy->Insert(childCopy);
+    map.insert(child, childCopy);
+  }
+  handler->Resume();
+  return copy;
+}
+
+bool oElement::Equals(const oAny* other) const
+{
+  const oElement* element = other ? other->ToElement() : nullptr;
+  if (!element)
     return false;
-  ModifyObjectUndoable(this, [this, on] { m_locked = on; });
-  return true;
+  const auto same = [](const oAny* a, const oAny* b) { return a == b || (a && b && a->Equals(b)); };
+  return same(m_package, element->m_package) && same(m_package3d, element->m_package3d) &&
+         m_name == element->m_name && m_value == element->m_value && m_x == element->m_x && m_y == element->m_y &&
+         m_rotation.word == element->m_rotation.word && m_locked == element->m_locked &&
+         m_populate == element->m_populate && oStructured::Equals(other);
+}
+
+// ---- Binding and placement ----
+
+void oElement::Set(int32_t x, int32_t y, cRotation rotation, const QString& name, const QString& value,
+                   oPackage* package, oPackage3d* package3d)
+{
+  m_x = x;
+  m_y = y;
+  m_rotation = rotation;
+  m_name = name;
+  m_value = value;
+  m_package = package;
+  m_package3d = package3d;
+  RebuildPlacedPackage();
 }
 
 void oElement::GetTransformation(cTransformation& transformation) const
@@ -19,48 +151,305 @@ void oElement::GetTransformation(cTransformation& transformation) const
   transformation = cTransformation(m_rotation, m_x, m_y);
 }
 
-bool oElement::Accept(cDecomposer& visitor, const cTransformation& transformation)
+void oElement::ApplyPackage(oPackage* package)
 {
-  if (visitor.Visit(this, transformation))
-    oStructured::Accept(visitor, transformation);
+  oDrawing* drawing = GetOwnerDrawing();
+  const bool indexed = drawing && drawing->TakeOutOfLocator(this);
+  m_package = package;
+  if (!m_override3dUrn.isEmpty()) {
+    if (package)
+      m_overrideLocallyModified = true;
+    else
+      m_override3dUrn.clear(), m_overrideUrn.clear(), m_overrideLocallyModified = false;
+  }
+  RebuildPlacedPackage();
+  if (indexed)
+    drawing->AddToLocator(this);
+}
+
+void oElement::ApplyPackage3d(oPackage3d* package)
+{
+  m_package3d = package;
+}
+
+void oElement::RebuildPlacedPackage()
+{
+  if (!m_package) {
+    m_placed.reset();
+    return;
+  }
+  oPackage* placed = static_cast<oPackage*>(m_package->DuplicateTree());
+  placed->SetOwner(this);
+  m_placed.reset(placed);
+  cTransformation placement;
+  GetTransformation(placement);
+  TransformPlacedPackage(placement);
+  placed->UpdateConnectedCopper();
+}
+
+void oElement::TransformPlacedPackage(const cTransformation& transformation)
+{
+  if (!m_placed)
+    return;
+  for (cObjectList* list : m_placed->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next()) {
+      if (!object->ToPolygon()) {
+        object->Transform(&transformation);
+        continue;
+      }
+      for (cObjectList* edges : object->GetChildLists())
+        for (cObjectListIterator edge(*edges); oAny* wire = edge.Current(); edge.Next())
+          wire->Transform(&transformation);
+      if (transformation.rotation.IsMirrored())
+        object->Transform(&transformation);
+    }
+  ++BoxStamp;
+}
+
+void oElement::UpdateContactPositions()
+{
+  if (!m_placed || !m_package)
+    return;
+  cTransformation placement;
+  GetTransformation(placement);
+  for (oAny* object : GetContacts()) {
+    const oContact* PackageContact = m_package->FindContact(object->GetName());
+    if (!KELVO_ASSERT(PackageContact))
+      continue;
+    int32_t x, y;
+    PackageContact->GetCenter(x, y);
+    placement.TransformPoint(x, y);
+    object->ToContact()->SetCenter(x, y);
+  }
+}
+
+bool oElement::Transform(const cTransformation* transformation)
+{
+  if (!transformation)
+    return true;
+  cTransformation moved = *transformation;
+  cRotation rotation = m_rotation;
+  moved.Move(rotation, m_x, m_y);
+  m_x = moved.offsetX;
+  m_y = moved.offsetY;
+  m_rotation = rotation;
   return true;
 }
 
-namespace ElementDetail {
-void CollectContacts(oAny* container, std::vector<oAny*>& contacts)
+void oElement::TransformWithUndo(const cTransformation& transformation)
 {
-  for (cObjectList* list : container->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
-      if (child->ToContact())
-        contacts.push_back(child);
-      else
-        CollectContacts(child, contacts);
-    }
+  if (m_locked && LockOverrideCount == 0)
+    return;
+  ModifyObjectUndoable(this, [this, transformation] {
+    transformation.TransformPoint(m_x, m_y, m_x, m_y);
+    cTransformation combined = transformation;
+    cRotation rotation = m_rotation;
+    combined.Move(rotation, 0, 0);
+    m_rotation = rotation;
+    TransformPlacedPackage(transformation);
+    if (transformation.rotation.word != 0)
+      UpdateContactPositions();
+  });
 }
-} // namespace ElementDetail
+
+void oElement::TransformUndoable(const cTransformation& transformation, bool keep)
+{
+  TransformWithUndo(transformation);
+}
+
+void oElement::SetPackage(oPackage* package)
+{
+  if (package != m_package)
+    ModifyObjectUndoable(this, [this, package] { ApplyPackage(package); });
+}
+
+void oElement::SetPackage3d(oPackage3d* package)
+{
+  if (package != m_package3d)
+    ModifyObjectUndoable(this, [this, package] { ApplyPackage3d(package); });
+}
+
+// ---- Plain changes ----
+
+void oElement::ApplyLocked(bool on)
+{
+  m_locked = on;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (oText* text = child->ToText())
+      text->SetLockedFlag(on);
+}
+
+bool oElement::SetLocked(bool on)
+{
+  if (on != m_locked)
+    ModifyObjectUndoable(this, [this, on] { ApplyLocked(on); });
+  return true;
+}
+
+void oElement::ChangeName(const QString& name)
+{
+  if (name == m_name)
+    return;
+  const QString old = m_name;
+  ModifyObjectUndoable(this, [this, name] { SetName(name); });
+  cProjectEvent event(ElementRenamed);
+  event.text1 = old;
+  event.text2 = name;
+  HandleEvent(event);
+}
+
+void oElement::ChangeValue(const QString& value)
+{
+  if (value == m_value)
+    return;
+  ChangeFieldUndoable(this, m_value, value);
+  cProjectEvent event(ElementValueChanged);
+  event.text1 = m_name;
+  event.text2 = value;
+  HandleEvent(event);
+}
+
+void oElement::ChangePopulate(bool on)
+{
+  ChangeFieldUndoable(this, m_populate, on);
+}
+
+bool oElement::CanChangeProperty(int kind) const
+{
+  switch (kind) {
+  case pkValue:
+  case pkName:
+    return true;
+  case pkRotation:
+  case pkPosition:
+    return !m_locked;
+  case pkGroupRefs:
+    return true;
+  default:
+    return Parent() ? Parent()->CanChangeProperty(kind) : false;
+  }
+}
+
+bool oElement::ApplyPaintRoller(cPropertySet& record)
+{
+  cLockOverride override;
+  bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
+  if (record.Take(pkValue))
+    ChangeValue(record.value);
+  if (record.Take(pkPopulate))
+    ChangePopulate(record.visible);
+  if (record.Take(pkName)) {
+    if (!Parent() || Parent()->AcceptsChild(this, record.name) || record.name == m_name) {
+      ChangeName(record.name);
+    } else {
+      ShowError(TR("Element name '%1' already exists!").arg(record.name));
+      result = false;
+    }
+  }
+  if (record.Take(pkLocked))
+    SetLocked(record.locked);
+  if (record.Take(pkGroupRefs))
+    ChangeGroupRefs(record.groupNames);
+  return result;
+}
+
+void oElement::GetProperties(cPropertySet& record) const
+{
+  record.position.x = m_x, record.position.y = m_y;
+  record.name = m_name;
+  record.value = m_value;
+  record.rotation = m_rotation.word;
+  record.locked = m_locked;
+  record.visible = m_populate;
+  for (int kind : {pkPosition, pkX, pkY, pkName, pkValue, pkRotation, pkLocked, pkPopulate})
+    record.Mark(kind);
+  if (IsGroupableType() && !GetGroupRefs().isEmpty()) {
+    record.groupNames = GetGroupRefNames();
+    record.Mark(pkGroupRefs);
+  }
+}
+
+cLayerSet oElement::GetSupportedProperties() const
+{
+  return cLayerSet{pkLocked, pkName, pkRotation, 51, pkValue, pkPackage, pkPackage3d, pkPopulate, pkTechnology,
+                   pkPosition, 124, cLayerSet::BSEND};
+}
+
+cLayerSet oElement::GetContextCommands() const
+{
+  return cLayerSet{33, 46, 48, 58, 74, 83, 86, 87, 93, 123, 124, 127, 134, 149, 155, cLayerSet::BSEND};
+}
+
+QString oElement::GetInfoText()
+{
+  const oLibrary* library = GetLibrary();
+  return TR("Element: ") + m_name +
+         QStringLiteral(", %1, %2").arg(m_package ? m_package->GetName() : QString(),
+                                         library ? library->GetName() : QString()) +
+         TR(", Value: ") + m_value;
+}
+
+oLibrary* oElement::GetLibrary() const
+{
+  return m_package ? m_package->GetLibrary() : nullptr;
+}
+
+// ---- Children ----
+
+void oElement::RemoveChild(oAny* child, bool keepEmptyOwner)
+{
+  oBounded::RemoveChild(child, true);
+}
+
+int oElement::GetDisplayLayer() const
+{
+  return m_rotation.IsMirrored() ? BottomOrigins : TopOrigins;
+}
+
+bool oElement::IsOnLayer(int layer) const
+{
+  int asked = layer;
+  if (m_rotation.IsMirrored())
+    if (const cDrawingSettings* settings = GetDrawingSettings())
+      asked = settings->GetLayerInfo().mirror[layer & 0xFF];
+  if (layer == GetDisplayLayer() || layer == (m_rotation.IsMirrored() ? 16 : 1))
+    return true;
+  if (m_package && m_package->IsOnLayer(asked))
+    return true;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->IsOnLayer(asked))
+      return true;
+  return false;
+}
+
+bool oElement::ContainsObject(const oAny* object, bool direct) const
+{
+  if (object->ToLibrary())
+    return GetLibrary() == object;
+  if (object->ToPackage())
+    return m_package == object;
+  if (object->ToPackage3d())
+    return m_package3d == object;
+  if (object->ToLayer())
+    return IsOnLayer(object->GetLayer());
+  return false;
+}
 
 std::vector<oAny*> oElement::GetContacts() const
 {
   std::vector<oAny*> contacts;
-  if (m_package)
-    ElementDetail::CollectContacts(m_package, contacts);
-  ElementDetail::CollectContacts(const_cast<oElement*>(this), contacts);
+  if (m_placed)
+    for (cObjectList* list : m_placed->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToContact())
+          contacts.push_back(child);
   return contacts;
 }
 
 void oElement::GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y) const
 {
+  // The placed package lies in board coordinates already.
   contact->GetCenter(x, y);
-  cTransformation placement;
-  GetTransformation(placement);
-  placement.TransformPoint(x, y);
-}
-
-void oElement::DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child)
-{
-  cTransformation placement;
-  GetTransformation(placement);
-  child->Draw(device, settings, placement);
 }
 
 bool oElement::HasContactRefs() const
@@ -68,8 +457,8 @@ bool oElement::HasContactRefs() const
   oBoard* board = GetBoard();
   if (!board)
     return false;
-  for (cObjectListIterator signalList(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = signalList.Current();
-       signalList.Next())
+  for (cObjectListIterator boardSignals(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = boardSignals.Current();
+       boardSignals.Next())
     for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = it.Current();
          it.Next())
       if (const oContactRef* reference = child->ToContactRef())
@@ -78,6 +467,67 @@ bool oElement::HasContactRefs() const
   return false;
 }
 
+// ---- Geometry, drawing, picking ----
+
+cBox oElement::GetBoundingBox() const
+{
+  cBox box = oBounded::GetBoundingBox();
+  if (m_placed)
+    box.Unite(m_placed->GetBoundingBox());
+  box.Unite(cBox(m_x - CrossMaximum, m_y - CrossMaximum, m_x + CrossMaximum, m_y + CrossMaximum));
+  return box;
+}
+
+void oElement::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  const cBox box = GetBoundingBox();
+  if (device.IsScreenMode() && !box.Transformed(transformation).Overlaps(device.visibleBox))
+    return;
+  const int layer = GetDisplayLayer();
+  if (!settings || settings->GetLayerInfo().IsShown(layer)) {
+    int32_t x = m_x, y = m_y;
+    transformation.TransformPoint(x, y);
+    const int32_t s = CrossHalfSize(box);
+    if (!device.IsScreenMode() || device.IsBoxVisible(x - s, y - s, x + s, y + s, 0)) {
+      if (m_locked) {
+        const int32_t t = 2 * s / 3;
+        device.Line(x - t, y - t, x + t, y + t, 0, uint16_t(layer));
+        device.Line(x - t, y + t, x + t, y - t, 0, uint16_t(layer));
+      } else {
+        device.Line(x - s, y, x + s, y, 0, uint16_t(layer));
+        device.Line(x, y - s, x, y + s, 0, uint16_t(layer));
+      }
+    }
+  }
+  if (m_placed)
+    m_placed->Draw(device, settings, transformation);
+  oMultiple::Draw(device, settings, transformation);
+}
+
+void oElement::DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child)
+{
+  child->Draw(device, settings, IdentityTransformation);
+}
+
+bool oElement::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation))
+    return true;
+  if (m_placed)
+    m_placed->Accept(visitor, transformation);
+  oMultiple::Accept(visitor, transformation);
+  return true;
+}
+
+void oElement::CollectHits(int32_t x, int32_t y, cPickList& picks)
+{
+  if (picks.Accepts(this))
+    picks.Add(this, int32_t(std::hypot(double(x) - m_x, double(y) - m_y)));
+  oMultiple::CollectHits(x, y, picks);
+}
+
+// ---- Attributes ----
+
 QString oElement::GetAttributeValue(const QString& name, bool skipOwnAttributes) const
 {
   if (name == QLatin1String("NAME"))
@@ -85,10 +535,303 @@ QString oElement::GetAttributeValue(const QString& name, bool skipOwnAttributes)
   if (name == QLatin1String("VALUE"))
     return m_value;
   if (!skipOwnAttributes)
-    for (cObjectList* list : const_cast<oElement*>(this)->GetChildLists())
-      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
-        if (const oAttribute* attribute = child->ToAttribute())
-          if (attribute->GetName() == name && !attribute->GetOwnValue().isNull())
-            return attribute->GetOwnValue();
+    for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oAttribute* attribute = child->ToAttribute())
+        if (attribute->GetName() == name && !attribute->GetOwnValue().isNull())
+          return attribute->GetOwnValue();
   return Parent() ? Parent()->GetAttributeValue(name, false) : QString();
+}
+
+QString oElement::GetTextVariable(const QString& name, int* mode, bool option) const
+{
+  const QString value = GetAttributeValue(name, false);
+  if (value.isNull())
+    return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
+  if (mode)
+    *mode = 0;
+  return value;
+}
+
+oAttribute* oElement::FindAttribute(const QString& name, bool skipReserved) const
+{
+  if (skipReserved && IsReservedAttributeName(name))
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oAttribute* attribute = child->ToAttribute())
+      if (attribute->GetName() == name)
+        return attribute;
+  return nullptr;
+}
+
+std::vector<oElement::tPlaceholder> oElement::GetPlaceholders() const
+{
+  std::vector<tPlaceholder> placeholders;
+  if (!m_package)
+    return placeholders;
+  for (cObjectList* list : m_package->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      const oText* text = child->ToText();
+      if (!text || !text->IsPlaceholder())
+        continue;
+      QString name;
+      const int display = SplitTrailingMarker(text->GetText().mid(1).toUpper(), name);
+      placeholders.push_back({text, name, display});
+    }
+  return placeholders;
+}
+
+bool oElement::PackageHasPlaceholder(const QString& name) const
+{
+  const std::vector<tPlaceholder> placeholders = GetPlaceholders();
+  return std::any_of(placeholders.begin(), placeholders.end(),
+                     [&name](const tPlaceholder& placeholder) { return placeholder.name == name; });
+}
+
+void oElement::AddAttribute(oAttribute* attribute)
+{
+  Add(attribute);
+  attribute->Redraw(IdentityTransformation, nullptr);
+}
+
+void oElement::AddAttributeFromText(const oText* placeholder, int display, const QString& name,
+                                    const QString& value)
+{
+  cTransformation placement;
+  GetTransformation(placement);
+  int32_t x, y;
+  placeholder->GetCenter(x, y);
+  placement.TransformPoint(x, y);
+  cRotation rotation = placeholder->GetRotation();
+  placement.Move(rotation, 0, 0);
+  const int layer = m_rotation.IsMirrored() ? GetMirroredLayer(this, placeholder->GetLayer()) : placeholder->GetLayer();
+  auto* attribute = new oAttribute();
+  attribute->Set(x, y, placeholder->GetSize(), placeholder->GetRatio(), placeholder->GetEffectiveFont(false), rotation,
+                 layer, display, name, value, placeholder->GetAlignment());
+  AddAttribute(attribute);
+}
+
+void oElement::AddPlaceholderAttributes(const QString& name, const QString& value)
+{
+  if (IsReservedAttributeName(name))
+    return;
+  for (const tPlaceholder& placeholder : GetPlaceholders())
+    if (placeholder.name == name)
+      AddAttributeFromText(placeholder.text, placeholder.display, name, value);
+}
+
+void oElement::SetAttribute(const QString& name, const QString& value)
+{
+  // Every attribute of the name shows the same value: the hidden one and its copies at
+  // the placeholders.
+  bool found = false;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (oAttribute* attribute = child->ToAttribute())
+      if (attribute->GetName() == name) {
+        attribute->ChangeValue(value);
+        found = true;
+      }
+  if (found)
+    return;
+  auto* attribute = new oAttribute();
+  attribute->Set(m_x, m_y, HiddenAttributeSize, 8, 1, m_rotation, m_rotation.IsMirrored() ? BottomValues : TopValues,
+                 adOff, name, value, 0);
+  cUndoHandler* log = GetUndoHandler();
+  log->AddMarker9(this);
+  Redraw(IdentityTransformation, nullptr);
+  Add(attribute);
+  AddPlaceholderAttributes(name, value);
+  Redraw(IdentityTransformation, nullptr);
+  log->AddMarker8(this);
+}
+
+void oElement::RemoveReservedAttributes()
+{
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (const oAttribute* attribute = child->ToAttribute())
+      if (IsReservedAttributeName(attribute->GetName())) {
+        child->RedrawBeforeChange(IdentityTransformation, nullptr);
+        RemoveChild(child, true);
+      }
+}
+
+bool oElement::RepositionAttributes()
+{
+  RemoveReservedAttributes();
+  std::vector<oAny*> replaced;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (const oAttribute* attribute = child->ToAttribute())
+      if (PackageHasPlaceholder(attribute->GetName()))
+        replaced.push_back(child);
+  const oBoard* board = GetBoard();
+  const QHash<QString, QString> globals = board ? board->GetGlobalAttributes() : QHash<QString, QString>();
+  for (const tPlaceholder& placeholder : GetPlaceholders()) {
+    const oAttribute* own = FindAttribute(placeholder.name, false);
+    const bool global = globals.contains(placeholder.name);
+    if (!IsReservedAttributeName(placeholder.name) && !own && !global)
+      continue;
+    const QString value = own ? own->GetOwnValue() : global ? globals.value(placeholder.name) : QString();
+    AddAttributeFromText(placeholder.text, placeholder.display, placeholder.name, value);
+  }
+  for (oAny* child : replaced)
+    RemoveChild(child, true);
+  m_attributesApplied = true;
+  return true;
+}
+
+// ---- XML ----
+
+void oElement::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, true))
+    return;
+  writer << "<element" << XmlStringAttribute("name", m_name);
+  if (const oLibrary* library = GetLibrary()) {
+    const cLibraryRef reference(library->GetName(), library->GetLibraryRef().GetUrn());
+    if (writer.Omits(xoPackageUrns))
+      writer << XmlStringAttribute("library", writer.GetLibraryAlias(reference.GetName(), reference.GetUrn()));
+    else
+      writer << reference.WriteXmlAttributes(QStringLiteral("library"), false);
+  }
+  writer << XmlStringAttribute("package", m_package ? m_package->GetName() : QString());
+  if (m_package3d && !writer.Omits(xoPackages3d)) {
+    writer << XmlStringAttribute("package3d_urn", m_package3d->GetUrn());
+    writer.SetUsed(xuPackages3d);
+  }
+  if (!m_override3dUrn.isEmpty() && !writer.Omits(xoPackages3d)) {
+    writer << XmlStringAttribute("override_package3d_urn", m_override3dUrn);
+    writer.SetUsed(xuPackages3d);
+    writer.SetUsed(xuOverridden3dPackages);
+  }
+  writer << XmlStringAttribute("override_package_urn", m_overrideUrn, QStringLiteral(""))
+         << XmlBoolAttribute("override_locally_modified", m_overrideLocallyModified, 0)
+         << XmlStringAttribute("value", m_value) << m2s("x", m_x) << m2s("y", m_y)
+         << XmlBoolAttribute("locked", m_locked, 0) << XmlBoolAttribute("populate", m_populate, 1)
+         << XmlBoolAttribute("smashed", 1, -1) << XmlRotationAttribute("rot", m_rotation);
+  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  std::vector<oAny*> attributes;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    attributes.push_back(child);
+  if (attributes.empty()) {
+    writer << "/>\n";
+    return;
+  }
+  std::stable_sort(attributes.begin(), attributes.end(),
+                   [](const oAny* a, const oAny* b) { return a->GetName() < b->GetName(); });
+  writer << ">\n";
+  for (const oAny* attribute : attributes)
+    attribute->WriteXml(writer);
+  writer << "</element>\n";
+}
+
+void ReadXmlElement(cXmlReadContext& reader, oAny* board)
+{
+  reader.GetVariantNamesOfPart().clear();
+  auto* element = new oElement(board);
+  QXmlStreamAttributes attributes = reader.attributes();
+  cLibraryRef reference;
+  const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"));
+  QString packageName, package3dUrn, groupRefs;
+  bool smashed = false;
+  for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
+    const QString name = attributes.at(i).qualifiedName().toString();
+    const QString value = attributes.at(i).value().toString();
+    bool valid = true;
+    bool on = false;
+    if (name == QLatin1String("name")) {
+      QString text;
+      valid = ParseXmlName(value, text, ncmPlain);
+      if (valid)
+        element->SetName(text);
+    } else if (name == QLatin1String("package")) {
+      valid = ParseXmlName(value, packageName, ncmPlain);
+    } else if (name == QLatin1String("package3d_urn")) {
+      package3dUrn = value;
+    } else if (name == QLatin1String("override_package3d_urn")) {
+      element->m_override3dUrn = value;
+    } else if (name == QLatin1String("override_package_urn")) {
+      element->m_overrideUrn = value;
+    } else if (name == QLatin1String("override_locally_modified") || name == QLatin1String("populate") ||
+               name == QLatin1String("locked") || name == QLatin1String("smashed")) {
+      valid = ParseXmlBool(value, on);
+      if (valid && name == QLatin1String("populate"))
+        element->m_populate = on;
+      else if (valid && name == QLatin1String("locked"))
+        element->ApplyLocked(on);
+      else if (valid && name == QLatin1String("smashed"))
+        smashed = on;
+      else if (valid)
+        element->m_overrideLocallyModified = on;
+    } else if (name == QLatin1String("value")) {
+      element->m_value = value;
+    } else if (name == QLatin1String("x")) {
+      valid = ParseXmlCoordinate(value, element->m_x);
+    } else if (name == QLatin1String("y")) {
+      valid = ParseXmlCoordinate(value, element->m_y);
+    } else if (name == QLatin1String("rot")) {
+      valid = ParseRotation(value, element->m_rotation);
+    } else if (name == QLatin1String("grouprefs")) {
+      groupRefs = value;
+    } else {
+      reader.WarnXmlUnknownAttribute(name);
+      continue;
+    }
+    if (!valid)
+      reader.ReportXmlInvalidValue(name, value);
+  }
+  QHash<QString, oAny*>& elements = reader.GetNameTable(xntElements);
+  oLibrary* library = nullptr;
+  oPackage* package = nullptr;
+  oBoard* owner = board ? board->ToBoard() : nullptr;
+  if (!reader.hasError() && element->GetName().isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+  } else if (reader.hasError()) {
+    // Reported already.
+  } else if (elements.contains(element->GetName())) {
+    reader.ReportXmlRedefinition(element->GetName());
+  } else if (!hasLibrary) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("library"));
+  } else if (packageName.isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("package"));
+  } else if (!(library = owner ? owner->FindLibrary(reference) : nullptr)) {
+    reader.RaiseXmlError(TR("tag <%1> references undefined library '%2'")
+                           .arg(reader.name().toString(), FormatLibraryId(reference)));
+  } else if (!(package = library->FindPackage(packageName))) {
+    reader.ReportXmlUndefinedReference(QStringLiteral("package"), packageName);
+  }
+  if (!package) {
+    delete element;
+    return;
+  }
+  element->ApplyPackage(package);
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String("attribute"))
+      ReadXmlAttribute(reader, element);
+    else if (reader.name() == QLatin1String("variant"))
+      ReadXmlVariant(reader, element);
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  if (reader.hasError()) {
+    delete element;
+    return;
+  }
+  if (!package3dUrn.isEmpty()) {
+    if (oPackage3d* package3d = library->FindPackage3dByUrn(package3dUrn, true))
+      element->ApplyPackage3d(package3d);
+    else
+      reader.AddXmlWarning(TR("attribute '%1' references undefined object '%2' in tag <%3>")
+                             .arg(QStringLiteral("package3d_urn"), package3dUrn, QStringLiteral("element")));
+  }
+  element->SetGroupRefsFromNamesAfterLoad(groupRefs);
+  board->Insert(element);
+  const cXmlFileVersion version = reader.GetFileVersion();
+  if (!smashed && (version.major < 9 || (version.major == 9 && version.minor < 2)))
+    element->RepositionAttributes();
+  element->m_attributesApplied = true;
+  elements.insert(element->GetName(), element);
 }

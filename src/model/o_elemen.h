@@ -1,66 +1,161 @@
-// Elements: a package placed on a board, with its own texts and attributes.
+// Elements: a package placed on a board. The element names a package of one of the
+// board's libraries and keeps a private copy of it, the placed package, in board
+// coordinates: its contacts are what the signals refer to. Its children are its
+// attributes.
 #pragma once
 
 #include "model/o_multip.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
-class oElement : public oStructured
+class cXmlReadContext;
+class oAttribute;
+class oText;
+
+class oElement : public oBounded
 {
 public:
-  explicit oElement(oAny* owner = nullptr) : oStructured(owner) {}
+  explicit oElement(oAny* owner = nullptr) : oBounded(owner) {}
+  // Shares the package, the placed package and the attributes with the source.
   oElement(const oElement& other) = default;
+  oElement& operator=(const oElement& other);
 
   KELVO_OBJECT_CAST(Element)
 
+  // ---- oAny ----
+  // The origin layer: 23, or 24 when mirrored.
+  int GetDisplayLayer() const override;
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
+  cRotation GetRotation() const override { return m_rotation; }
   QString GetValue() const override { return m_value; }
-  void SetValue(const QString& value) { m_value = value; }
+  bool CanChangeProperty(int kind) const override;
+  // Leaves every group whose name is not listed; never joins one.
+  void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
+  // Undoable; the partner part is told (events 6 and 7).
+  void ChangeName(const QString& name) override;
+  void ChangeValue(const QString& value) override;
+  void ChangePopulate(bool on) override;
+  bool ApplyPaintRoller(cPropertySet& record) override;
+  // The last attribute going leaves the element on its board.
+  void RemoveChild(oAny* child, bool keepEmptyOwner = false) override;
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  oAny* Duplicate() const override { return new oElement(*this); }
+  // The copy binds the same package and so gets a placed package of its own.
+  oAny* CopyTo(const cTransformation& transformation) const override;
+  bool Equals(const oAny* other) const override;
+  void Exchange(oAny* other) override;
+  cBox GetBoundingBox() const override;
+  QString GetInfoText() override;
+  // NAME, VALUE, the element's own attributes, then the board's.
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   // NAME and VALUE are the element's own; other names come from its attribute texts
   // (unless skipped), then from its owner.
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
-  cRotation GetRotation() const override { return m_rotation; }
-  void SetRotation(cRotation rotation) { m_rotation = rotation; }
-  void SetPosition(int32_t x, int32_t y) { m_x = x, m_y = y; }
-  void GetCenter(int32_t& x, int32_t& y) const override { x = m_x, y = m_y; }
-  // Package coordinates into the board's.
+  void GetProperties(cPropertySet& record) const override;
   void GetTransformation(cTransformation& transformation) const override;
   bool IsLocked() const override { return m_locked; }
   bool SetLocked(bool on) override;
-  // An element is picked and moved as a whole.
-  uint32_t GetPickMask() const override { return 0x80; }
+  bool ContainsObject(const oAny* object, bool direct) const override;
+  void TransformUndoable(const cTransformation& transformation, bool keep) override;
   QString GetTypeName() const override { return QStringLiteral("Element"); }
-  oAny* Duplicate() const override { return new oElement(*this); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  void GetCenter(int32_t& x, int32_t& y) const override { x = m_x, y = m_y; }
+  cLayerSet GetSupportedProperties() const override;
+  cLayerSet GetContextCommands() const override;
+  // An element is picked by its origin.
+  void CollectHits(int32_t x, int32_t y, cPickList& picks) override;
+  uint32_t GetPickMask() const override { return 12417; }
+  bool RepositionAttributes() override;
+  bool Transform(const cTransformation* transformation) override;
+  bool IsOnLayer(int layer) const override;
+  void WriteXml(cXmlWriter& writer) const override;
   // The visitor sees the element first and decides whether to enter it.
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
 
-  // The package and 3D package of an embedded library that the element places; set
-  // without undo while reading and pasting.
-  oAny* GetPackageObject() const { return m_package; }
-  oAny* GetPackage3dObject() const { return m_package3d; }
-  void SetPackageLink(oAny* package) { m_package = package; }
-  void SetPackage3dLink(oAny* package) { m_package3d = package; }
-  // The pads and SMDs the element places, in package order.
+  // ---- Placement and binding, without undo ----
+  void Set(int32_t x, int32_t y, cRotation rotation, const QString& name, const QString& value, oPackage* package,
+           oPackage3d* package3d);
+  void SetPosition(int32_t x, int32_t y) { m_x = x, m_y = y; }
+  void SetRotation(cRotation rotation) { m_rotation = rotation; }
+  void SetValue(const QString& value) { m_value = value; }
+  void SetPopulate(bool on) { m_populate = on; }
+  bool GetPopulate() const { return m_populate; }
+  // Binds the package and builds the placed package.
+  void ApplyPackage(oPackage* package);
+  void ApplyPackage3d(oPackage3d* package);
+  // Sets the lock of the element and of every attribute.
+  void ApplyLocked(bool on);
+  // A fresh copy of the package in the element's placement.
+  void RebuildPlacedPackage();
+  void TransformPlacedPackage(const cTransformation& transformation);
+  // Each contact of the placed package where the library package and the placement put it.
+  void UpdateContactPositions();
+  // The links of a pasted copy, set without undo.
+  void SetPackageLink(oPackage* package) { m_package = package; }
+  void SetPackage3dLink(oPackage3d* package) { m_package3d = package; }
+
+  // ---- Undoable changes ----
+  void SetPackage(oPackage* package);
+  void SetPackage3d(oPackage3d* package);
+  // Nothing for a locked element unless the lock override is raised.
+  void TransformWithUndo(const cTransformation& transformation);
+
+  // ---- Queries ----
+  oPackage* GetPackage() const { return m_package; }
+  oPackage3d* GetPackage3d() const { return m_package3d; }
+  oPackage* GetPlacedPackage() const { return m_placed.get(); }
+  oLibrary* GetLibrary() const;
+  // The pads and SMDs of the placed package, in package order.
   std::vector<oAny*> GetContacts() const;
   // Where a contact of the element lies on the board.
   void GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y) const;
   // Draws one of the element's objects in the element's placement.
   void DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child);
-
   // Whether a signal of the element's board refers to one of its contacts.
   bool HasContactRefs() const;
+  bool AreAttributesApplied() const { return m_attributesApplied; }
+  void SetAttributesApplied(bool on) { m_attributesApplied = on; }
+
+  // ---- Attributes ----
+  oAttribute* FindAttribute(const QString& name, bool skipReserved) const;
+  // Changes every attribute of the name, or adds a hidden one at the origin and one at
+  // each placeholder of the name.
+  void SetAttribute(const QString& name, const QString& value);
+  void AddAttributeFromText(const oText* placeholder, int display, const QString& name, const QString& value);
+  void AddPlaceholderAttributes(const QString& name, const QString& value);
+  bool PackageHasPlaceholder(const QString& name) const;
+  void RemoveReservedAttributes();
 
 private:
+  // The placeholder texts of the library package with their names and display modes.
+  struct tPlaceholder {
+    const oText* text;
+    QString name;
+    int display;
+  };
+  std::vector<tPlaceholder> GetPlaceholders() const;
+  void AddAttribute(oAttribute* attribute);
+
+  oPackage* m_package = nullptr;
+  std::shared_ptr<oPackage> m_placed;
+  oPackage3d* m_package3d = nullptr;
+  QString m_override3dUrn;
+  QString m_overrideUrn;
   QString m_name;
   QString m_value;
   int32_t m_x = 0;
   int32_t m_y = 0;
   cRotation m_rotation;
   bool m_locked = false;
-  oAny* m_package = nullptr;
-  oAny* m_package3d = nullptr;
+  bool m_populate = true;
+  bool m_attributesApplied = false;
+  bool m_overrideLocallyModified = false;
+
+  friend void ReadXmlElement(cXmlReadContext& reader, oAny* board);
 };
+
+// Reads one <element> into the board; errors are raised on the reader.
+void ReadXmlElement(cXmlReadContext& reader, oAny* board);

@@ -90,8 +90,7 @@ oLibrary* oPackage::GetLibrary() const
   const oElement* element = Parent() ? Parent()->ToElement() : nullptr;
   if (!element)
     return oLibraryAsset::GetLibrary();
-  const oAny* placed = element->GetPackageObject();
-  const oPackage* package = placed ? placed->ToPackage() : nullptr;
+  const oPackage* package = element->GetPackage();
   return package && package != this ? package->GetLibrary() : nullptr;
 }
 

@@ -1,0 +1,333 @@
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "model/o_attribute.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_elemen.h"
+#include "model/o_macro.h"
+#include "model/o_signal.h"
+
+#include "board_file.h"
+#include "message_answers.h"
+#include "recording_device.h"
+#include "test_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ElementTest {
+
+constexpr int32_t kMm = 320000;
+
+// A library with one package: two SMDs, a wire from the first, and placeholders.
+const char* const kLibrary =
+    "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+    "<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"2\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<wire x1=\"-1\" y1=\"0\" x2=\"-1\" y2=\"-2\" width=\"0.2\" layer=\"1\"/>\n"
+    "<wire x1=\"0\" y1=\"-3\" x2=\"1\" y2=\"-3\" width=\"0.2\" layer=\"21\"/>\n"
+    "<text x=\"0\" y=\"1\" size=\"1.27\" layer=\"25\">&gt;NAME</text>\n"
+    "<text x=\"0\" y=\"-1\" size=\"1.27\" layer=\"27\">&gt;VALUE</text>\n"
+    "<text x=\"3\" y=\"1\" size=\"1\" layer=\"27\">&gt;Rating=</text>\n"
+    "<text x=\"3\" y=\"2\" size=\"1\" layer=\"27\">&gt;Rating!</text>\n"
+    "<text x=\"3\" y=\"3\" size=\"1\" layer=\"27\">&gt;REV</text>\n"
+    "<text x=\"3\" y=\"4\" size=\"1\" layer=\"27\">&gt;TOL</text>\n"
+    "</package>\n</packages>\n</library>\n</libraries>\n";
+
+QString ElementBoard(const QString& elements, const QString& signalText = QString())
+{
+  return BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"), QLatin1String(kLibrary));
+    body.replace(QLatin1String("<elements>\n</elements>\n"),
+                 QStringLiteral("<elements>\n") + elements + QStringLiteral("</elements>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n") + signalText + QStringLiteral("</signals>\n"));
+    return body;
+  });
+}
+
+QString WrittenElements(const oDrawing& drawing)
+{
+  const QString text = drawing.WriteString();
+  const int start = text.indexOf(QLatin1String("<elements>\n")) + 11;
+  return text.mid(start, text.indexOf(QLatin1String("</elements>")) - start);
+}
+
+std::vector<const oAttribute*> AttributesNamed(const oElement* element, const QString& name)
+{
+  std::vector<const oAttribute*> found;
+  for (cObjectListIterator it(const_cast<cObjectList&>(element->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oAttribute* attribute = child->ToAttribute())
+      if (attribute->GetName() == name)
+        found.push_back(attribute);
+  return found;
+}
+
+// A loaded board shown in a window, so that changes are undoable.
+struct tLoadedElementBoard : ::testing::Test {
+  cMessageAnswers answers;
+  tLoadedBoard loaded;
+  cDrawWindow window;
+  oElement* element = nullptr;
+
+  void Load(const QString& text)
+  {
+    loaded = LoadBoard(text);
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    window.SetDrawing(loaded.drawing.get());
+    element = loaded.Board()->FindElement(QStringLiteral("R1"));
+  }
+  ~tLoadedElementBoard() override { window.SetDrawing(nullptr); }
+  oDrawing& Drawing() { return *loaded.drawing; }
+  cUndoHandler& Log() { return window.GetUndoHandler(); }
+  template <class Change>
+  void Step(Change change)
+  {
+    Drawing().BeginUndoStep(QStringLiteral("step"));
+    change();
+    Drawing().EndUndoStep();
+  }
+};
+
+} // namespace ElementTest
+
+using namespace ElementTest;
+
+TEST(ElementFile, APlainElementWritesOnlyWhatItMust)
+{
+  const QString plain = QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" value=\"\" x=\"0\" y=\"0\" smashed=\"yes\"/>\n");
+  const tLoadedBoard loaded = LoadBoard(ElementBoard(plain));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  EXPECT_EQ(WrittenElements(*loaded.drawing).toStdString(), plain.toStdString());
+
+  const QString full = QStringLiteral(
+      "<element name=\"R2\" library=\"lib\" package=\"P\" value=\"10k\" x=\"5\" y=\"-2.5\" locked=\"yes\" "
+      "populate=\"no\" smashed=\"yes\" rot=\"MR90\">\n"
+      "<attribute name=\"NAME\" x=\"5\" y=\"-1.5\" size=\"1.27\" layer=\"26\" rot=\"MR90\"/>\n"
+      "<attribute name=\"VALUE\" x=\"5\" y=\"-3.5\" size=\"1.27\" layer=\"28\" rot=\"MR90\"/>\n</element>\n");
+  const tLoadedBoard second = LoadBoard(ElementBoard(full));
+  ASSERT_TRUE(second.Board()) << second.report.toStdString();
+  EXPECT_EQ(WrittenElements(*second.drawing).toStdString(), full.toStdString());
+  const oElement* element = second.Board()->FindElement(QStringLiteral("R2"));
+  EXPECT_TRUE(element->IsLocked());
+  EXPECT_FALSE(element->GetPopulate());
+  EXPECT_EQ(element->GetDisplayLayer(), 24) << "mirrored: bottom origins";
+}
+
+TEST(ElementFile, ReaderErrorsRefuseTheFile)
+{
+  const struct {
+    const char* elements;
+    const char* report;
+  } cases[] = {
+      {"<element name=\"R1\" package=\"P\"/>\n", "missing attribute 'library' in tag <element>"},
+      {"<element name=\"R1\" package=\"P\"/>\n", "invalid/missing attribute 'library' in tag <element>"},
+      {"<element library=\"lib\" package=\"P\"/>\n", "invalid/missing attribute 'name' in tag <element>"},
+      {"<element name=\"R1\" library=\"lib\" package=\"P\"/>\n<element name=\"R1\" library=\"lib\" package=\"P\"/>\n",
+       "redefinition of name 'R1' in tag <element>"},
+      {"<element name=\"R1\" library=\"other\" package=\"P\"/>\n",
+       "tag <element> references undefined library 'other'"},
+      {"<element name=\"R1\" library=\"lib\" package=\"Q\"/>\n",
+       "attribute 'package' references undefined object 'Q' in tag <element>"},
+  };
+  for (const auto& c : cases) {
+    const tLoadedBoard loaded = LoadBoard(ElementBoard(QLatin1String(c.elements)));
+    EXPECT_EQ(loaded.drawing, nullptr) << c.elements;
+    EXPECT_TRUE(loaded.report.contains(QLatin1String(c.report))) << loaded.report.toStdString();
+  }
+  const tLoadedBoard warned = LoadBoard(ElementBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" locked=\"perhaps\" colour=\"red\"><gadget/></element>\n")));
+  ASSERT_TRUE(warned.Board()) << warned.report.toStdString();
+  for (const char* text : {"invalid value 'perhaps' for attribute 'locked' in tag <element>",
+                           "unknown attribute 'colour' in tag <element>", "skipped unexpected tag <gadget>"})
+    EXPECT_TRUE(warned.report.contains(QLatin1String(text))) << text;
+  EXPECT_FALSE(warned.Board()->FindElement(QStringLiteral("R1"))->IsLocked());
+}
+
+TEST_F(tLoadedElementBoard, FourQuarterTurnsLeaveTheContactsWhereTheLibraryPutsThem)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"0\"/>\n")));
+  ASSERT_TRUE(element);
+  const auto contactAt = [this](const char* name) {
+    for (oAny* contact : element->GetContacts())
+      if (contact->GetName() == QLatin1String(name)) {
+        int32_t x, y;
+        contact->GetCenter(x, y);
+        return tPoint(x, y);
+      }
+    return tPoint(-1, -1);
+  };
+  EXPECT_EQ(contactAt("2"), tPoint(12 * kMm, 0));
+  cTransformation quarter;
+  quarter.Init(cRotation(cRotation::QuarterTurn), 10 * kMm, 0, 10 * kMm, 0);
+  const tPoint expected[] = {{10 * kMm, 2 * kMm}, {8 * kMm, 0}, {10 * kMm, -2 * kMm}, {12 * kMm, 0}};
+  for (const tPoint& point : expected) {
+    Step([&] { element->TransformWithUndo(quarter); });
+    EXPECT_EQ(contactAt("2"), point);
+  }
+  EXPECT_EQ(element->GetRotation().word, 0);
+  Log().Undo(false);
+  EXPECT_EQ(contactAt("2"), tPoint(10 * kMm, -2 * kMm)) << "undo turns the placed package back";
+
+  cTransformation mirror;
+  mirror.Init(cRotation(cRotation::MirrorBit), 10 * kMm, 0, 10 * kMm, 0);
+  Step([&] { element->TransformWithUndo(mirror); });
+  EXPECT_EQ(element->GetDisplayLayer(), 24);
+  EXPECT_TRUE(element->IsOnLayer(16));
+
+  Step([&] { element->SetLocked(true); });
+  const cRotation turned = element->GetRotation();
+  Step([&] { element->TransformWithUndo(quarter); });
+  EXPECT_EQ(element->GetRotation().word, turned.word) << "a locked element stays";
+  {
+    cLockOverride override;
+    Step([&] { element->TransformWithUndo(quarter); });
+  }
+  EXPECT_NE(element->GetRotation().word, turned.word);
+}
+
+TEST_F(tLoadedElementBoard, OriginCrossSizeFollowsTheBox)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n")));
+  const cBox box = element->GetBoundingBox();
+  const int64_t side = std::min(int64_t(box.right) - box.left, int64_t(box.top) - box.bottom);
+  TestObjects::tRecordingDevice device;
+  device.mode = 3;
+  element->Draw(device, &Drawing().GetSettings(), IdentityTransformation);
+  std::vector<TestObjects::tDrawCall> cross;
+  for (const TestObjects::tDrawCall& call : device.calls)
+    if (call.kind == QLatin1String("Line") && call.layer == 23)
+      cross.push_back(call);
+  ASSERT_EQ(cross.size(), 2u);
+  const int32_t half = int32_t(std::clamp<int64_t>(side / 10, 81280, 325120));
+  EXPECT_EQ(cross[0].x, -half);
+  EXPECT_EQ(cross[0].a, half) << "the horizontal arm ends at the half size";
+}
+
+TEST_F(tLoadedElementBoard, AttributesSetWithAndWithoutPlaceholders)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"0\"/>\n")));
+  Step([&] { element->SetAttribute(QStringLiteral("PARTNO"), QStringLiteral("X-1")); });
+  std::vector<const oAttribute*> partno = AttributesNamed(element, QStringLiteral("PARTNO"));
+  ASSERT_EQ(partno.size(), 1u);
+  int32_t x, y;
+  partno[0]->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0));
+  EXPECT_EQ(partno[0]->GetSize(), 568960);
+  EXPECT_EQ(partno[0]->GetRatio(), 8);
+  EXPECT_EQ(partno[0]->GetFont(), 1);
+  EXPECT_EQ(partno[0]->GetLayer(), 27);
+  EXPECT_EQ(partno[0]->GetDisplay(), adOff);
+
+  Step([&] { element->SetAttribute(QStringLiteral("RATING"), QStringLiteral("1W")); });
+  std::vector<const oAttribute*> rating = AttributesNamed(element, QStringLiteral("RATING"));
+  ASSERT_EQ(rating.size(), 3u);
+  EXPECT_EQ(rating[1]->GetDisplay(), adBoth);
+  EXPECT_EQ(rating[2]->GetDisplay(), adOff);
+  Step([&] { element->SetAttribute(QStringLiteral("RATING"), QStringLiteral("2W")); });
+  for (const oAttribute* attribute : AttributesNamed(element, QStringLiteral("RATING")))
+    EXPECT_EQ(attribute->GetOwnValue(), QStringLiteral("2W")) << "every copy shows the new value";
+  Log().Undo(false);
+  for (const oAttribute* attribute : AttributesNamed(element, QStringLiteral("RATING")))
+    EXPECT_EQ(attribute->GetOwnValue(), QStringLiteral("1W"));
+  Log().Undo(false);
+  EXPECT_TRUE(AttributesNamed(element, QStringLiteral("RATING")).empty());
+
+  Step([&] { element->SetAttribute(QStringLiteral("VALUE"), QString()); });
+  EXPECT_EQ(element->FindAttribute(QStringLiteral("VALUE"), true), nullptr) << "reserved names are skipped";
+  EXPECT_NE(element->FindAttribute(QStringLiteral("VALUE"), false), nullptr);
+}
+
+TEST_F(tLoadedElementBoard, RepositioningBuildsTheAttributesAtThePlaceholders)
+{
+  Load(ElementBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\">\n"
+      "<attribute name=\"NAME\" x=\"9\" y=\"9\" size=\"1\" layer=\"25\"/>\n"
+      "<attribute name=\"PARTNO\" value=\"X-1\" x=\"9\" y=\"9\" size=\"1\" layer=\"27\" display=\"off\"/>\n"
+      "<attribute name=\"TOL\" value=\"5%\" x=\"9\" y=\"9\" size=\"1\" layer=\"27\"/>\n</element>\n")));
+  Step([&] { element->RepositionAttributes(); });
+  const auto at = [this](const char* name) {
+    const oAttribute* attribute = element->FindAttribute(QLatin1String(name), false);
+    int32_t x = -1, y = -1;
+    if (attribute)
+      attribute->GetCenter(x, y);
+    return tPoint(x, y);
+  };
+  EXPECT_EQ(at("NAME"), tPoint(0, 1 * kMm)) << "at the placeholder >NAME";
+  EXPECT_EQ(at("VALUE"), tPoint(0, -1 * kMm));
+  EXPECT_EQ(at("TOL"), tPoint(3 * kMm, 4 * kMm));
+  EXPECT_EQ(element->FindAttribute(QStringLiteral("TOL"), false)->GetOwnValue(), QStringLiteral("5%"));
+  EXPECT_EQ(at("PARTNO"), tPoint(9 * kMm, 9 * kMm)) << "no placeholder: unchanged";
+  EXPECT_TRUE(AttributesNamed(element, QStringLiteral("REV")).empty()) << "no element or board value";
+}
+
+TEST_F(tLoadedElementBoard, ContactReferencesFollowTheElement)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"),
+                    QStringLiteral("<signal name=\"A\">\n<contactref element=\"r1\" pad=\"1\" route=\"any\"/>\n"
+                                   "</signal>\n<signal name=\"B\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
+                                   "<contactref element=\"R1\" pad=\"2\" route=\"all\" routetag=\"x\"/>\n"
+                                   "<contactref element=\"R1\" pad=\"2\" route=\"sometimes\"/>\n</signal>\n")));
+  const QString report = loaded.report;
+  EXPECT_TRUE(report.contains(QLatin1String("Contact '1' of element 'R1' is connected to several signals: 'A' and 'B'")));
+  EXPECT_TRUE(report.contains(QLatin1String("invalid value 'sometimes' for attribute 'route' in tag <contactref>")));
+  const QString written = Drawing().WriteString();
+  EXPECT_TRUE(written.contains(QLatin1String("<contactref element=\"R1\" pad=\"1\" route=\"any\" routetag=\"?\"/>")));
+  EXPECT_TRUE(written.contains(QLatin1String("<signal name=\"B\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
+                                             "<contactref element=\"R1\" pad=\"2\"/>\n</signal>")))
+      << "a tag with route all is cleared; the repeat in one signal is dropped";
+
+  oSignal* b = loaded.Board()->FindSignal(QStringLiteral("B"));
+  std::vector<oAny*> found;
+  b->GetConnectivityGraph().CollectObjectsAt(2 * kMm, 0, 1, found);
+  EXPECT_EQ(found.size(), 1u);
+  cTransformation move(cRotation(), 5 * kMm, 0);
+  Step([&] { element->TransformWithUndo(move); });
+  found.clear();
+  b->GetConnectivityGraph().CollectObjectsAt(7 * kMm, 0, 1, found);
+  EXPECT_EQ(found.size(), 1u) << "the graph knows the moved contact";
+  std::vector<oAny*> located;
+  cLayerSet place{21, cLayerSet::BSEND};
+  Drawing().FindObjectsAtPoint(5 * kMm + kMm / 2, -3 * kMm, place, located);
+  EXPECT_TRUE(std::any_of(located.begin(), located.end(), [](oAny* object) { return object->ToWire(); }))
+      << "the placed package's wire is in the layer index";
+}
+
+TEST_F(tLoadedElementBoard, GlobalAttributesReachThePlaceholders)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"
+                                   "<element name=\"R2\" library=\"lib\" package=\"P\" x=\"20\" y=\"0\">\n"
+                                   "<attribute name=\"REV\" value=\"A\" x=\"20\" y=\"0\" size=\"1\" layer=\"27\"/>\n"
+                                   "</element>\n")));
+  oBoard* board = loaded.Board();
+  oElement* other = board->FindElement(QStringLiteral("R2"));
+  Step([&] { board->SetGlobalAttribute(QStringLiteral("REV"), QStringLiteral("B")); });
+  std::vector<const oAttribute*> rev = AttributesNamed(element, QStringLiteral("REV"));
+  ASSERT_EQ(rev.size(), 1u);
+  EXPECT_TRUE(rev[0]->GetOwnValue().isNull()) << "no own value: it shows the board's";
+  EXPECT_EQ(rev[0]->GetEffectiveValue(), QStringLiteral("B"));
+  EXPECT_EQ(AttributesNamed(other, QStringLiteral("REV")).size(), 1u) << "R2 had one already";
+
+  Step([&] {
+    board->SetGlobalAttributes({{QStringLiteral("REVISION"), QStringLiteral("C")}},
+                               {{QStringLiteral("REVISION"), QStringLiteral("REV")}});
+  });
+  EXPECT_EQ(AttributesNamed(element, QStringLiteral("REVISION")).size(), 1u);
+  EXPECT_EQ(AttributesNamed(other, QStringLiteral("REV")).size(), 1u) << "an own value keeps its name";
+  EXPECT_EQ(board->GetGlobalAttribute(QStringLiteral("REV")), QString());
+
+  Step([&] { board->SetGlobalAttributes({{QStringLiteral("REV"), QStringLiteral("B")}}, {}); });
+  EXPECT_EQ(AttributesNamed(other, QStringLiteral("REV"))[0]->GetEffectiveValue(), QStringLiteral("B"));
+
+  const uint32_t before = Log().GetChangeCount();
+  EXPECT_FALSE(board->DeleteGlobalAttributes({QStringLiteral("NONE")}));
+  EXPECT_EQ(Log().GetChangeCount(), before);
+  Step([&] { EXPECT_TRUE(board->DeleteGlobalAttributes({QStringLiteral("REV")})); });
+  EXPECT_EQ(board->GetGlobalAttribute(QStringLiteral("REV")), QString());
+  Log().Undo(false);
+  EXPECT_EQ(board->GetGlobalAttribute(QStringLiteral("REV")), QStringLiteral("B"));
+}
