@@ -108,7 +108,7 @@ int oDrawing::CheckPlotPolygons(int32_t limit)
   if (oBoard* board = m_currentObject ? m_currentObject->ToBoard() : nullptr) {
     for (oAny* entry : EntriesOf(board->GetElements())) {
       oElement* element = entry->ToElement();
-      oAny* package = element->GetPackageObject();
+      oAny* package = element->GetPackage();
       if (package && !ContainsThinPolygon(package, limit, layers) &&
           !AskAboutPlace(TR("Footprint '%1' of element '%2' %3").arg(package->GetName(), element->GetName(), question),
                          answer))

@@ -17,6 +17,7 @@
 #include "model/o_package3d.h"
 #include "model/o_signal.h"
 #include "model/o_text.h"
+#include "model/o_variant.h"
 #include "model/parsexml.h"
 #include "model/picklist.h"
 #include "model/properties.h"
