@@ -108,7 +108,7 @@ bool oPart::GetPopulate(const oVariant* entry) const
 
 bool oPart::HasTechnology(const QString& technology) const
 {
-  return m_device && m_device->GetTechnologies().contains(technology);
+  return m_device && m_device->HasTechnology(technology);
 }
 
 oDeviceSet* oPart::GetDeviceSet() const
@@ -231,9 +231,7 @@ const oSchematic* oPart::GetTopSchematic() const
 
 QHash<QString, QString> oPart::GetTechnologyAttributes(const QString& technology) const
 {
-  // The device's technologies come with the library's devices.
-  (void)technology;
-  return {};
+  return m_device ? m_device->GetTechnologyAttributes(technology, false, false) : QHash<QString, QString>();
 }
 
 QString oPart::GetAttribute(const QString& name, bool noGlobal) const
@@ -563,7 +561,7 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
       return reader.ReportXmlUndefinedReference(QStringLiteral("deviceset"), deviceSetName);
     if (!device)
       return reader.ReportXmlUndefinedReference(QStringLiteral("device"), deviceName);
-    if (!device->GetTechnologies().contains(part->GetOwnTechnology()))
+    if (!device->HasTechnology(part->GetOwnTechnology()))
       return reader.ReportXmlUndefinedReference(QStringLiteral("technology"), part->GetOwnTechnology());
   };
   if (!reader.hasError())
@@ -753,7 +751,7 @@ bool oPart::NeedsSpiceModel() const
 
 bool oPart::CheckSpicePrefix() const
 {
-  if (IsSpiceGround())
+  if (IsSpiceGround() || (m_device && m_device->IsNonGroundSupply(this)))
     return true;
   const QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
   const cSpiceElement* element = FindSpiceElement(prefix);
@@ -786,6 +784,8 @@ bool oPart::CheckSpicePrefix() const
 
 bool oPart::EnsureSpicePrefix(bool makeGround)
 {
+  if (m_device && m_device->IsNonGroundSupply(this))
+    return true;
   QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
   bool derived = false;
   if (prefix.isEmpty()) {
@@ -795,9 +795,8 @@ bool oPart::EnsureSpicePrefix(bool makeGround)
     derived = true;
   }
   SetAttribute(QStringLiteral("SPICEPREFIX"), prefix);
-  // Supply symbols are told apart once the library's devices know their supplies.
-  (void)derived;
-  (void)makeGround;
+  if (derived && makeGround && m_device && m_device->IsGroundSupply(this))
+    return MakeSpiceGround();
   return true;
 }
 

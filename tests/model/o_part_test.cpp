@@ -324,3 +324,22 @@ TEST(PartAssets, AnOverrideOfAnotherAssetCountsAndACaughtUpOneGoes)
   EXPECT_TRUE(s.part->GetOverridePackageUrn().isEmpty());
   s.part->SetPackage3d(nullptr);
 }
+
+TEST(PartAttributes, TheTechnologysAttributesShowThroughAndAreNotCopied)
+{
+  tPartSchematic s;
+  oDevice* device = s.AddDevice(QStringLiteral("R"));
+  device->SetAttribute(QString(""), QStringLiteral("TOL"), QStringLiteral("5%"), 0);
+  device->SetAttribute(QString(""), QStringLiteral("AUTHOR"), QStringLiteral("lib"), 0);
+  s.part->SetDevice(device);
+  s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("AUTHOR"), QStringLiteral(""));
+  EXPECT_EQ(s.part->GetAttribute(QStringLiteral("TOL"), false), QStringLiteral("5%"));
+  // An empty global attribute lets the technology's show one at a time, but not in the list.
+  EXPECT_EQ(s.part->GetAttribute(QStringLiteral("AUTHOR"), false), QStringLiteral("lib"));
+  EXPECT_EQ(s.part->GetAllAttributes(false, nullptr).value(QStringLiteral("AUTHOR")), QString(""));
+  s.Step([&] { s.part->SetAttribute(QStringLiteral("TOL"), QStringLiteral("1%")); });
+  EXPECT_EQ(s.part->GetAttribute(QStringLiteral("TOL"), false), QStringLiteral("1%"));
+  s.Step([&] { s.part->SetAttribute(QStringLiteral("TOL"), QStringLiteral("5%")); });
+  EXPECT_FALSE(s.part->GetOwnAttributes().contains(QStringLiteral("TOL")));
+  EXPECT_EQ(s.part->GetAttribute(QStringLiteral("TOL"), false), QStringLiteral("5%"));
+}
