@@ -11,6 +11,7 @@
 #include "geometry/shapes.h"
 #include "geometry/spline.h"
 #include "model/namecheck.h"
+#include "model/o_circle.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
 #include "model/o_smd.h"

@@ -1,0 +1,36 @@
+// The sort and filter proxy of the design managers' lists: a row is shown when the
+// expression matches any column switched on for filtering (or, through column 0, any
+// descendant); columns name the role they are filtered and sorted by; texts sort in
+// natural order, with the texts the source model pins first or last.
+#pragma once
+
+#include <QByteArray>
+#include <QModelIndexList>
+#include <QSortFilterProxyModel>
+
+class MultiColumnFilterProxyModel : public QSortFilterProxyModel {
+  Q_OBJECT
+public:
+  explicit MultiColumnFilterProxyModel(QObject* parent = nullptr);
+
+  // Every column of the model takes part in filtering.
+  void setSourceModel(QAbstractItemModel* model) override;
+  // The role the source header names under SortRole for the column; -1 without one.
+  int ColumnRole(int column) const;
+  int FilterRoleForColumn(int column) const;
+  int SortRoleForColumn(int column) const;
+  virtual QModelIndexList PersistentIndexes() const;
+
+public slots:
+  // Indexes outside the columns are ignored.
+  void FilterSetColumnEnabled(int Index, bool Enabled);
+
+protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+  bool ColumnFiltered(int column) const;
+
+  QByteArray columnFlags;
+};
