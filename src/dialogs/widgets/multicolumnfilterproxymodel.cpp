@@ -4,6 +4,7 @@
 #include "dialogs/widgets/userrole.h"
 
 #include <QCollator>
+#include <QLocale>
 
 MultiColumnFilterProxyModel::MultiColumnFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
@@ -97,7 +98,12 @@ bool MultiColumnFilterProxyModel::lessThan(const QModelIndex& left, const QModel
   }
   const QString first = a.toString();
   const QString second = b.toString();
-  QCollator collator;
+  // The "C" locale of a bare Linux environment has no collation rules, under which Qt
+  // ignores the numeric mode; English rules give the order users expect there.
+  QLocale locale;
+  if (locale.language() == QLocale::C)
+    locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  QCollator collator(locale);
   collator.setCaseSensitivity(sortCaseSensitivity());
   collator.setNumericMode(true);
   if (const auto* pinned = qobject_cast<const KelvoBaseModelClass*>(sourceModel())) {
