@@ -1,6 +1,8 @@
 #include "model/o_connec.h"
 
 #include "model/o_contac.h"
+#include "geometry/decomposer.h"
+#include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/namecheck.h"
 #include "model/parsexml.h"
@@ -35,9 +37,67 @@ void oContactRef::Exchange(oAny* other)
   oContactRef* reference = other ? other->ToContactRef() : nullptr;
   if (!reference)
     return;
+  oContact* previous = m_contact;
   std::swap(m_element, reference->m_element);
   std::swap(m_contact, reference->m_contact);
   std::swap(m_routeTag, reference->m_routeTag);
+  // The live reference is this one: the contact it left lets go of it, the one it took
+  // points back at it.
+  if (previous && previous != m_contact && previous->GetContactRef() == this)
+    previous->SetContactRef(nullptr);
+  if (m_contact && Parent() && Parent()->ToSignal())
+    m_contact->SetContactRef(this);
+}
+
+void oContactRef::SetContact(oContact* contact, const QString& routeTag)
+{
+  if (contact == m_contact && routeTag == m_routeTag)
+    return;
+  oSignal* signal = Parent() ? Parent()->ToSignal() : nullptr;
+  if (signal)
+    signal->RemoveFromGraph(this);
+  oContact* previous = m_contact;
+  ModifyObjectUndoable(this, [this, contact, routeTag, previous] {
+    if (previous && previous->GetContactRef() == this)
+      previous->SetContactRef(nullptr);
+    m_contact = contact;
+    m_routeTag = routeTag;
+    if (contact)
+      contact->SetContactRef(this);
+  });
+  if (signal)
+    signal->AddToGraph(this);
+}
+
+int oContactRef::GetLayer() const
+{
+  if (!m_contact)
+    return 0;
+  return m_contact->ToSmd() ? m_contact->GetLayer() : 17;
+}
+
+bool oContactRef::IsConnectedAt(int32_t x, int32_t y, int layer) const
+{
+  if (!m_contact)
+    return false;
+  int32_t cx, cy;
+  m_contact->GetCenter(cx, cy);
+  const int own = GetLayer();
+  return cx == x && cy == y && (layer == own || layer == 19 || own == 17);
+}
+
+bool oContactRef::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (!visitor.Visit(this, transformation) || !m_contact)
+    return true;
+  cDrawingSettings* settings = GetDrawingSettings();
+  oAny* saved = settings ? settings->currentObject : nullptr;
+  if (settings)
+    settings->currentObject = m_element;
+  m_contact->Accept(visitor, transformation);
+  if (settings)
+    settings->currentObject = saved;
+  return true;
 }
 
 namespace ContactRefDetail {

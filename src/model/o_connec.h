@@ -27,7 +27,17 @@ public:
     m_routeTag = routeTag;
   }
 
+  // Undoable; the contact's back link and the signal's graph follow. Nothing when both
+  // are as they are.
+  void SetContact(oContact* contact, const QString& routeTag);
+  // Whether the contact lies at the point on the layer (a pad on every layer, anything
+  // on the airwire layer).
+  bool IsConnectedAt(int32_t x, int32_t y, int layer) const;
+  // The contact's layer: 17 for a pad.
+  int GetLayer() const override;
+
   const oAny* GetReferencedContact() const override;
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oContactRef(*this); }
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;

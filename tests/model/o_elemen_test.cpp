@@ -331,3 +331,45 @@ TEST_F(tLoadedElementBoard, GlobalAttributesReachThePlaceholders)
   Log().Undo(false);
   EXPECT_EQ(board->GetGlobalAttribute(QStringLiteral("REV")), QStringLiteral("B"));
 }
+
+TEST_F(tLoadedElementBoard, SetContactMovesTheBackLinkAndTheGraphWithUndo)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"),
+                    QStringLiteral("<signal name=\"B\">\n<contactref element=\"R1\" pad=\"2\"/>\n</signal>\n")));
+  oSignal* signal = loaded.Board()->FindSignal(QStringLiteral("B"));
+  oContactRef* reference = signal->GetChildren().First()->ToContactRef();
+  oContact* one = nullptr;
+  oContact* two = nullptr;
+  for (oAny* contact : element->GetContacts())
+    (contact->GetName() == QLatin1String("1") ? one : two) = contact->ToContact();
+  ASSERT_TRUE(reference && one && two);
+  EXPECT_EQ(two->GetContactRef(), reference);
+  const auto graphAt = [signal](int32_t x) {
+    std::vector<oAny*> found;
+    signal->GetConnectivityGraph().CollectObjectsAt(x, 0, 1, found);
+    return found;
+  };
+
+  const uint32_t before = Log().GetChangeCount();
+  Step([&] { reference->SetContact(two, QString()); });
+  EXPECT_EQ(Log().GetChangeCount(), before) << "nothing changes, nothing is recorded";
+
+  Step([&] { reference->SetContact(one, QStringLiteral("t")); });
+  EXPECT_EQ(one->GetContactRef(), reference);
+  EXPECT_EQ(two->GetContactRef(), nullptr) << "the old contact lets go";
+  EXPECT_EQ(graphAt(-1 * kMm), std::vector<oAny*>{one});
+  EXPECT_TRUE(graphAt(2 * kMm).empty());
+  EXPECT_TRUE(reference->IsConnectedAt(-1 * kMm, 0, 1));
+  EXPECT_TRUE(reference->IsConnectedAt(-1 * kMm, 0, 19));
+  EXPECT_FALSE(reference->IsConnectedAt(-1 * kMm, 0, 16));
+
+  Log().Undo(false);
+  EXPECT_EQ(reference->GetContact(), two);
+  EXPECT_EQ(two->GetContactRef(), reference);
+  EXPECT_EQ(one->GetContactRef(), nullptr);
+  EXPECT_EQ(graphAt(2 * kMm), std::vector<oAny*>{two});
+  EXPECT_TRUE(graphAt(-1 * kMm).empty());
+  Log().Redo(false);
+  EXPECT_EQ(one->GetContactRef(), reference);
+  EXPECT_EQ(reference->GetRouteTag(), QStringLiteral("t"));
+}
