@@ -8,7 +8,12 @@
 #include "model/o_bus.h"
 #include "model/o_circle.h"
 #include "model/o_dimension.h"
+#include "geometry/busnames.h"
+#include "geometry/geomutils.h"
+#include "model/o_device.h"
 #include "model/o_drawin.h"
+#include "model/o_junction.h"
+#include "model/o_segmen.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
 #include "model/o_part.h"
@@ -93,6 +98,166 @@ oInstance* oSheet::FindInstanceByName(const QString& partName, const QString& ga
       return instance;
   }
   return nullptr;
+}
+
+namespace SheetDetail {
+
+template <class Test>
+oAny* FindInList(const cObjectList& list, Test test)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    if (test(object))
+      return object;
+  return nullptr;
+}
+
+// The specification composed again from its members; empty when the text does not parse.
+QString CanonicalBusName(const QString& text)
+{
+  cBusName name(text);
+  return name.Parse() ? name.ComposeText(QString(), QString(), QString()) : QString();
+}
+
+// Whether a wire of a segment of the net or bus passes through the point.
+bool HasWireThrough(const oAny* owner, int32_t x, int32_t y)
+{
+  return FindInList(owner->ToBounded()->GetChildren(), [&](oAny* segment) {
+           return FindInList(segment->ToSegment()->GetChildren(), [&](oAny* child) {
+                    const oWire* wire = child->ToWire();
+                    return wire && IsPointOnSegment(x, y, wire->x1, wire->y1, wire->x2, wire->y2);
+                  }) != nullptr;
+         }) != nullptr;
+}
+
+} // namespace SheetDetail
+
+oInstance* oSheet::FindInstance(const oPart* part) const
+{
+  oAny* found = SheetDetail::FindInList(m_instances, [&](oAny* object) { return object->ToInstance()->GetPart() == part; });
+  return found ? found->ToInstance() : nullptr;
+}
+
+oInstance* oSheet::FindInstanceOfGate(const oPart* part, const oGate* gate) const
+{
+  oAny* found = SheetDetail::FindInList(m_instances, [&](oAny* object) {
+    return object->ToInstance()->GetPart() == part && object->ToInstance()->GetGate() == gate;
+  });
+  return found ? found->ToInstance() : nullptr;
+}
+
+oInstance* oSheet::FindInstanceByPartName(const QString& partName) const
+{
+  oAny* found = SheetDetail::FindInList(m_instances, [&](oAny* object) {
+    const oPart* part = object->ToInstance()->GetPart();
+    return part && part->GetName() == partName;
+  });
+  return found ? found->ToInstance() : nullptr;
+}
+
+oInstance* oSheet::FindInstanceByFullName(const QString& fullName) const
+{
+  oAny* found = SheetDetail::FindInList(m_instances, [&](oAny* object) {
+    const oInstance* instance = object->ToInstance();
+    const oPart* part = instance->GetPart();
+    const oGate* gate = instance->GetGate();
+    if (!part || !gate || !fullName.startsWith(part->GetName()))
+      return false;
+    const QString rest = fullName.mid(part->GetName().size());
+    if (!rest.isEmpty())
+      return rest == gate->GetName();
+    if (gate->GetAddLevel() == addRequest)
+      return false;
+    int gates = 0;
+    if (const oDeviceSet* set = gate->Parent() ? gate->Parent()->ToDeviceSet() : nullptr)
+      for (cObjectListIterator it(const_cast<cObjectList&>(set->GetGates())); oAny* other = it.Current(); it.Next())
+        gates += other->ToGate()->GetAddLevel() != addRequest;
+    return gates <= 1;
+  });
+  return found ? found->ToInstance() : nullptr;
+}
+
+oBus* oSheet::FindBusByName(const QString& name, const oBus* excluded) const
+{
+  const QString wanted = SheetDetail::CanonicalBusName(name);
+  if (wanted.isEmpty())
+    return nullptr;
+  oAny* found = SheetDetail::FindInList(m_busses, [&](oAny* object) {
+    return object != excluded && SheetDetail::CanonicalBusName(object->GetName()) == wanted;
+  });
+  return found ? found->ToBus() : nullptr;
+}
+
+oBus* oSheet::FindBusBySynonym(const QString& name, const oBus* excluded) const
+{
+  cBusName busName(name);
+  if (!busName.Parse() || busName.GetSynonym().isEmpty())
+    return nullptr;
+  const QString prefix = busName.GetSynonym() + QLatin1Char(':');
+  oAny* found = SheetDetail::FindInList(m_busses, [&](oAny* object) {
+    return object != excluded && object->GetName().startsWith(prefix, Qt::CaseInsensitive);
+  });
+  return found ? found->ToBus() : nullptr;
+}
+
+oBus* oSheet::FindBusAt(int32_t x, int32_t y) const
+{
+  oAny* found = SheetDetail::FindInList(m_busses, [&](oAny* bus) { return SheetDetail::HasWireThrough(bus, x, y); });
+  return found ? found->ToBus() : nullptr;
+}
+
+oNet* oSheet::FindNetAt(int32_t x, int32_t y) const
+{
+  oAny* found = SheetDetail::FindInList(m_nets, [&](oAny* net) {
+    return SheetDetail::FindInList(net->ToNet()->GetChildren(), [&](oAny* segment) {
+             return segment->ToSegment()->FindObjectAt(x, y) != nullptr;
+           }) != nullptr;
+  });
+  return found ? found->ToNet() : nullptr;
+}
+
+oJunction* oSheet::FindJunctionAt(int32_t x, int32_t y) const
+{
+  for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
+    for (cObjectListIterator segments(const_cast<cObjectList&>(net->ToNet()->GetChildren()));
+         oAny* segment = segments.Current(); segments.Next())
+      if (oAny* junction = SheetDetail::FindInList(segment->ToSegment()->GetChildren(), [&](oAny* child) {
+            const oJunction* dot = child->ToJunction();
+            return dot && dot->x == x && dot->y == y;
+          }))
+        return junction->ToJunction();
+  return nullptr;
+}
+
+oBus* oSheet::FindBusWithTwin() const
+{
+  oAny* found =
+    SheetDetail::FindInList(m_busses, [&](oAny* bus) { return FindBusByName(bus->GetName(), bus->ToBus()) != nullptr; });
+  return found ? found->ToBus() : nullptr;
+}
+
+bool oSheet::IsNameInBus(const QString& netName) const
+{
+  return SheetDetail::FindInList(m_busses, [&](oAny* bus) { return cBusName::ContainsNet(netName, bus->GetName()); }) !=
+         nullptr;
+}
+
+int oSheet::GetGlobalSheetNumber() const
+{
+  const oSchematic* schematic = SheetDetail::TopSchematic(this);
+  if (!schematic)
+    return 0;
+  if (const int number = schematic->GetGlobalSheetNumber(this))
+    return number;
+  const oSheet* same = schematic->GetSheetByID(GetSheetID());
+  return same ? schematic->GetGlobalSheetNumber(same) : 0;
+}
+
+QString oSheet::MakeBusViolationText(const oNet* net, const oBus* bus)
+{
+  if (net && bus)
+    return TR("Error: Net %1 is connected physically to Bus %2, but is not in the bus specification")
+      .arg(net->GetName(), bus->GetName());
+  return TR("Error: Net is connected physically to Bus, but is not in the bus specification");
 }
 
 oModInst* oSheet::FindModInst(const QString& name) const
@@ -231,12 +396,7 @@ QString oSheet::GetTextVariable(const QString& name, int* mode, bool option) con
     int total = 0;
     if (schematic) {
       total = schematic->GetTotalSheetCount();
-      number = schematic->GetGlobalSheetNumber(this);
-      // A sheet of a module outside the schematic's list counts as the sheet of the
-      // same identity.
-      if (!number)
-        if (const oSheet* same = schematic->GetSheetByID(GetSheetID()))
-          number = schematic->GetGlobalSheetNumber(same);
+      number = GetGlobalSheetNumber();
     }
     if (name == QLatin1String("SHEETNR_TOTAL"))
       return QString::number(number);

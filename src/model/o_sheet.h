@@ -47,6 +47,28 @@ public:
   oInstance* FindInstanceByName(const QString& partName, const QString& gateName) const;
   // The module instance of exactly that name.
   oModInst* FindModInst(const QString& name) const;
+  oInstance* FindInstance(const oPart* part) const;
+  oInstance* FindInstanceOfGate(const oPart* part, const oGate* gate) const;
+  oInstance* FindInstanceByPartName(const QString& partName) const;
+  // A part name followed directly by a gate name, or the part name alone for a part of
+  // one gate that is not placed on request.
+  oInstance* FindInstanceByFullName(const QString& fullName) const;
+  // The first bus other than the excluded one whose specification is the same bus;
+  // null for a name that does not parse.
+  oBus* FindBusByName(const QString& name, const oBus* excluded) const;
+  // The first bus other than the excluded one named with the name's synonym.
+  oBus* FindBusBySynonym(const QString& name, const oBus* excluded) const;
+  // A bus wire through the point.
+  oBus* FindBusAt(int32_t x, int32_t y) const;
+  // A net wire through the point or a junction at it.
+  oNet* FindNetAt(int32_t x, int32_t y) const;
+  oJunction* FindJunctionAt(int32_t x, int32_t y) const;
+  // The first bus that has another bus of the same specification on the sheet.
+  oBus* FindBusWithTwin() const;
+  // Whether a bus specification of the sheet holds the net name.
+  bool IsNameInBus(const QString& netName) const;
+  int GetGlobalSheetNumber() const;
+  static QString MakeBusViolationText(const oNet* net, const oBus* bus);
   void SetDescription(const QString& text) { m_description = text; }
 
   // ---- oAny ----

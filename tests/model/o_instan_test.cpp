@@ -195,3 +195,39 @@ TEST(InstanceFile, AnUnplacedPartIsDroppedWithItsLine)
     << loaded.report.toStdString();
   EXPECT_TRUE(loaded.drawing->GetSchematic()->IsPartNameFree(QStringLiteral("R1")));
 }
+
+TEST(SheetLookups, InstancesBussesAndNetsAreFoundByNameAndPlace)
+{
+  tPlacedSchematic s;
+  oSheet* sheet = s.Sheet();
+  const struct {
+    const char* name;
+    oInstance* expected;
+  } names[] = {{"IC1A", s.ic1A}, {"IC1", nullptr}, {"IC1B", nullptr}, {"R1", s.r1Gate}, {"R1G$1", s.r1Gate}, {"R", nullptr}};
+  for (const auto& c : names)
+    EXPECT_EQ(sheet->FindInstanceByFullName(QLatin1String(c.name)), c.expected) << c.name;
+  EXPECT_EQ(sheet->FindInstanceByPartName(QStringLiteral("IC1")), s.ic1A);
+  EXPECT_EQ(sheet->FindInstance(s.r1), s.r1Gate);
+  EXPECT_EQ(sheet->FindInstanceOfGate(s.ic1, s.ic1->GetDeviceSet()->FindGate(QStringLiteral("B"))), nullptr);
+
+  oBus* bus = sheet->GetBusses().First()->ToBus();
+  EXPECT_EQ(sheet->FindBusByName(QStringLiteral("D0,N$1"), nullptr), bus);
+  EXPECT_EQ(sheet->FindBusByName(QStringLiteral("D0,N$1"), bus), nullptr);
+  EXPECT_EQ(sheet->FindBusByName(QStringLiteral("D0;"), nullptr), nullptr);
+  EXPECT_EQ(sheet->FindBusBySynonym(QStringLiteral("D0,N$1"), nullptr), nullptr);
+  bus->name = QStringLiteral("DATA:D0,N$1");
+  EXPECT_EQ(sheet->FindBusBySynonym(QStringLiteral("data:X"), nullptr), bus);
+  EXPECT_TRUE(sheet->IsNameInBus(QStringLiteral("D0")));
+  EXPECT_FALSE(sheet->IsNameInBus(QStringLiteral("D1")));
+  EXPECT_FALSE(sheet->FindBusWithTwin());
+
+  EXPECT_FALSE(sheet->FindNet(QStringLiteral("n$1")));
+  EXPECT_TRUE(sheet->FindNetAt(127000, 0));
+  EXPECT_FALSE(sheet->FindNetAt(127000, 10));
+  EXPECT_FALSE(sheet->FindBusAt(127000, 0));
+  EXPECT_EQ(oSheet::MakeBusViolationText(sheet->FindNet(QStringLiteral("N$1")), bus),
+            QStringLiteral("Error: Net N$1 is connected physically to Bus DATA:D0,N$1, but is not in the bus specification"));
+  EXPECT_EQ(oSheet::MakeBusViolationText(nullptr, bus),
+            QStringLiteral("Error: Net is connected physically to Bus, but is not in the bus specification"));
+  EXPECT_EQ(sheet->GetGlobalSheetNumber(), 1);
+}
