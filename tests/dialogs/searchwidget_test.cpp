@@ -170,10 +170,12 @@ TEST(InputDebouncer, OneOutputAfterTheLastInput)
   debouncer.Input("ab");
   Wait(300);
   debouncer.Input("abc");
+  // Measured from the last input: the waits before it may end a little early.
+  const qint64 lastInput = clock.elapsed();
   Wait(1300);
   EXPECT_EQ(outputs, QStringList{"abc"});
-  EXPECT_GE(at, 1550);
-  EXPECT_LT(at, 2000);
+  EXPECT_GE(at - lastInput, 990);
+  EXPECT_LT(at - lastInput, 1400);
   outputs.clear();
   debouncer.Input("x");
   debouncer.Input("");
