@@ -46,7 +46,6 @@ public:
   int32_t GetOffset() const { return offset; }
   // The editor window that read first; -1 before the first read.
   int GetOwnerWindow() const { return ownerWindow; }
-  int GetWantedSection() const { return wantedSection; }
 
 private:
   cScriptReader* outer = nullptr;

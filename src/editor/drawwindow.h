@@ -72,9 +72,6 @@ public:
   // proportions and by one pixel on every side.
   void GetViewRect(int32_t& left, int32_t& right, int32_t& bottom, int32_t& top) const;
   const cBox& GetVisibleArea() const { return m_visibleArea; }
-  // Scroll positions in pixels; canvas pixels are surface pixels plus these.
-  int GetScrollX() const { return m_scrollX; }
-  int GetScrollY() const { return m_scrollY; }
 
   // ---- Pointer
   // Where the pointer is, in canvas pixels, and whether it lies inside the surface.
@@ -149,8 +146,6 @@ private:
   int32_t m_halfWidth = 1000;
   int32_t m_halfHeight = 1000;
   cBox m_visibleArea{-1000, -1000, 1000, 1000};
-  int m_scrollX = 0;
-  int m_scrollY = 0;
 
   int m_cursorX = 0;
   int m_cursorY = 0;

@@ -40,7 +40,6 @@ cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIco
   m_statusLabel = new QLabel(this);
   m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
   statusBar()->addWidget(m_statusLabel, 1);
-  m_helpTopic = GetHelpTopic();
 }
 
 cEditorWindow::~cEditorWindow()
@@ -327,10 +326,9 @@ void cEditorWindow::ExecuteQueuedText(cEvent* entry)
 
 // ---- Commands ----
 
-void cEditorWindow::ConnectCommand(cCommand* command, bool withErrorWindow)
+void cEditorWindow::ConnectCommand(cCommand* command)
 {
   connect(command, &cCommand::RequestHelp, this, qOverload<int>(&cBaseWindow::Help));
-  Q_UNUSED(withErrorWindow);
 }
 
 void cEditorWindow::StartCommand(int code)
@@ -359,10 +357,8 @@ void cEditorWindow::StartCommand(int code)
   m_command = CreateCommand(&m_queue, code, this, m_command);
   if (!m_command)
     return;
-  ConnectCommand(m_command, true);
+  ConnectCommand(m_command);
   emit CommandChanged(Events(code));
-  if (code != cmdHelp)
-    m_helpTopic = int(record->helpTopic);
 }
 
 void cEditorWindow::StartGroupCommand()
@@ -371,9 +367,8 @@ void cEditorWindow::StartGroupCommand()
   m_command = CreateCommand(&m_queue, cmdGroup, this, m_command);
   if (!m_command)
     return;
-  ConnectCommand(m_command, false);
+  ConnectCommand(m_command);
   emit CommandChanged(cmdGroup);
-  m_helpTopic = GetCommandHelpTopic(cmdGroup);
 }
 
 void cEditorWindow::ContinueWithGroup()
@@ -400,7 +395,6 @@ void cEditorWindow::EndCommand(bool all)
     m_command = outer;
     delete ending;
     if (outer) {
-      m_helpTopic = int(outer->GetEntry() ? outer->GetEntry()->helpTopic : 0);
       outer->Resume();
       outer->RestorePrompt();
     }
@@ -408,8 +402,6 @@ void cEditorWindow::EndCommand(bool all)
     m_canvas.GetUndoHandler().UpdateUndoState(1);
   } while (all && m_command);
   --m_endCommandDepth;
-  if (!m_command)
-    m_helpTopic = GetHelpTopic();
 }
 
 bool cEditorWindow::StopIfIdle()

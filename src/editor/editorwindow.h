@@ -37,8 +37,6 @@ public:
   // ---- The command queue
   CommandQueue& GetQueue() { return m_queue; }
   cCommand* GetCurrentCommand() const { return m_command; }
-  // Working off the queue.
-  bool IsBusy() const { return m_queueDepth > 0; }
   // Until the end of the present pass over the queue.
   bool IsCancelRequested() const { return m_cancelRequested; }
   // Puts the entry at the front and schedules the queue to be worked off.
@@ -61,7 +59,6 @@ public:
   // The detail part: prompts and object choice.
   void SetStatusDetail(const QString& text);
   const QString& GetStatusDetail() const { return m_statusDetail; }
-  const QString& GetStatusMessage() const { return m_statusMessage; }
   // What the status line shows: the main text, a blank and the detail.
   QString GetStatusLine() const;
   // After undo and redo: the controls that depend on the commands and the undo state.
@@ -107,7 +104,7 @@ private:
   void HandleIdleEntry(cEvent* entry);
   void OpenObjectContextMenu(cEvent* entry);
   void ExecuteQueuedText(cEvent* entry);
-  void ConnectCommand(cCommand* command, bool withErrorWindow);
+  void ConnectCommand(cCommand* command);
   void UpdateStatusLine();
 
   ManagedRef m_document;
@@ -122,7 +119,6 @@ private:
   bool m_stopProcessing = false;
   int m_endCommandDepth = 0;
   bool m_activationScheduled = false;
-  int m_helpTopic = 0;
   QString m_statusMessage;
   QString m_statusDetail;
   QLabel* m_statusLabel = nullptr;
