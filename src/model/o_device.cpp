@@ -259,6 +259,17 @@ QString oDeviceSet::FindObjectsByPattern(const QString& pattern, oContainer* con
     m_gates, [](oAny*) { return true; }, pattern, container, TR("%1: Gates: %2 (%3)"));
 }
 
+void oDeviceSet::ClearForCopy()
+{
+  for (cObjectList* list : {&m_gates, &m_devices}) {
+    list->Unshare();
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next()) {
+      list->Take(object);
+      delete object;
+    }
+  }
+}
+
 oDevice* oDeviceSet::FindDevice(const QString& name) const
 {
   return LibraryLists::Named<oDevice>(m_devices, name);

@@ -83,6 +83,10 @@ public:
   cObjectList& GetGates() { return m_gates; }
   const cObjectList& GetGates() const { return m_gates; }
 
+  // Empties the gate and device lists of a copy that lies in no drawing yet; shared
+  // lists are replaced, own ones are deleted.
+  void ClearForCopy();
+
   // ---- fields ----
   QString GetPrefix() const { return m_prefix; }
   bool GetUserValue() const { return m_userValue; }

@@ -2,7 +2,10 @@
 
 #include "files.h"
 #include "geometry/decomposer.h"
+#include "dialogs/u_dialog.h"
 #include "kelvoassert.h"
+#include "lbrupdate.h"
+#include "messages.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_device.h"
@@ -17,6 +20,8 @@
 #include "u_ctrl/commandtext.h"
 #include "urns.h"
 
+
+#include <QSet>
 
 #include <utility>
 
@@ -696,14 +701,13 @@ oDeviceSet* oLibrary::AddDeviceSetCopy(const oDeviceSet* source, oDeviceSet* cop
       if (!packages3d.value(package3d))
         return nullptr;
   }
-  copy->GetGates().Unshare();
+  copy->ClearForCopy();
   for (const oGate* gate : gates) {
     auto* duplicate = static_cast<oGate*>(gate->Duplicate());
     copy->Add(duplicate);
     duplicate->SetSymbol(gate->GetSymbol() ? symbols.value(gate->GetSymbol()) : nullptr);
   }
   Add(copy);
-  copy->GetDevices().Unshare();
   for (const oDevice* device : devices) {
     auto* duplicate = static_cast<oDevice*>(device->Duplicate());
     copy->Add(duplicate);
@@ -749,4 +753,539 @@ oLibrary* ProvideDesignLibrary(oAny* container, const oLibrary* source, oLibrary
   library->SetDescription(source->GetDescription());
   container->Add(library, before);
   return library;
+}
+
+// ---- oLibrary: bringing assets in ----
+
+oAny* oLibrary::FindChildByName(const oAny* example, const QString& name) const
+{
+  const cObjectList* list = const_cast<oLibrary*>(this)->FindList(example);
+  return list ? LibraryLists::Named<oAny>(*list, name) : nullptr;
+}
+
+void oLibrary::FindReplacedAsset(const oLibraryAsset* newAsset, const QString& kind, bool preferUrn,
+                                 oLibraryAsset*& primary, oLibraryAsset*& second, QString* text) const
+{
+  oAny* named = FindChildByName(newAsset, newAsset->GetName());
+  oLibraryAsset* byName = named ? named->ToLibraryAsset() : nullptr;
+  oLibraryAsset* byUrn = FindAssetByUrn(newAsset->GetUrn(), false);
+  second = nullptr;
+  if (!byName || !byUrn || byName == byUrn) {
+    primary = byName ? byName : byUrn;
+    return;
+  }
+  if (text)
+    *text = TR("'%2' (same name as the new %1)\n'%3' (same URN, %4, as the new %1)")
+              .arg(kind, byName->GetName(), byUrn->GetName(), GetUrnWithoutVersion(byUrn->GetUrn()));
+  primary = preferUrn ? byUrn : byName;
+  second = preferUrn ? byName : byUrn;
+}
+
+oPackage* oLibrary::MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept)
+{
+  cMapSinglePackage mapper(package, this, options);
+  int flags = mapper.Run();
+  if (flags & lufRetained) {
+    if (kept)
+      *kept = true;
+    return mapper.GetRetainedAsset()->ToPackage();
+  }
+  if (flags & lufApply)
+    flags |= mapper.Apply();
+  if (flags & lufFailed)
+    return nullptr;
+  return package->CopyIntoLibrary(this, nullptr);
+}
+
+oSymbol* oLibrary::MapSymbol(oSymbol* symbol, const tUpdateOptions& options, bool* kept)
+{
+  cMapSingleSymbol mapper(symbol, this, options);
+  int flags = mapper.Run();
+  if (flags & lufRetained) {
+    if (kept)
+      *kept = true;
+    return mapper.GetRetainedAsset()->ToSymbol();
+  }
+  if (flags & lufApply)
+    flags |= mapper.Apply();
+  if (flags & lufFailed)
+    return nullptr;
+  return symbol->CopyIntoLibrary(this, nullptr, options.checkLocalCopies != 0);
+}
+
+oPackage3d* oLibrary::MapPackage3d(oPackage3d* package3d, int interactive, int footprintMode, bool* kept)
+{
+  const bool known = FindPackage3dByUrn(package3d->GetUrn(), false) != nullptr;
+  tPackage3dCopy copy(package3d, this, interactive);
+  int flags = DecidePackage3dCopy(copy, footprintMode);
+  if (flags & lufRetained) {
+    if (kept)
+      *kept = true;
+    return FindExistingPackage3d(copy);
+  }
+  if (flags & lufApply)
+    flags |= ReplacePackage3dInLibrary(copy);
+  if (flags & lufFailed)
+    return nullptr;
+  oPackage3d* result = package3d->CopyIntoLibrary(this, nullptr);
+  if (known)
+    return result;
+  // A new 3D package goes to the devices of its footprints that have none, as long as
+  // it is the only one built on that footprint.
+  for (oPackage* footprint : result->GetPackages()) {
+    if (GetPackages3dOfPackage(footprint).size() != 1)
+      continue;
+    for (oDeviceSet* set : GetDeviceSets())
+      for (oDevice* device : LibraryDetail::DevicesOf(set))
+        if (device->GetPackage() == footprint && device->GetPackages3d().isEmpty())
+          ModifyObjectUndoable(device, [device, result] { device->SetPackages3d({result}); });
+  }
+  return result;
+}
+
+oDeviceSet* oLibrary::CopyInDeviceSet(const oDeviceSet* source, const QHash<const oSymbol*, oSymbol*>& symbols,
+                                      const QHash<const oPackage*, oPackage*>& packages,
+                                      const QHash<const oPackage3d*, oPackage3d*>& packages3d)
+{
+  oDeviceSet* copy = source->DuplicateTree()->ToDeviceSet();
+  oDeviceSet* added = AddDeviceSetCopy(source, copy, symbols, packages, packages3d);
+  if (!added)
+    delete copy;
+  return added;
+}
+
+oDeviceSet* oLibrary::CopyInDetachedDeviceSet(const oDeviceSet* source,
+                                              const QHash<const oSymbol*, oSymbol*>& symbols,
+                                              const QHash<const oPackage*, oPackage*>& packages,
+                                              const QHash<const oPackage3d*, oPackage3d*>& packages3d)
+{
+  oDeviceSet* copy = source->DetachedCopy()->ToDeviceSet();
+  oDeviceSet* added = AddDeviceSetCopy(source, copy, symbols, packages, packages3d);
+  if (!added)
+    delete copy;
+  return added;
+}
+
+void oLibrary::ChangeLibraryRef(const cLibraryRef& reference)
+{
+  const cLibraryRef current = GetNamePair(this);
+  if (current == reference && current.GetName() == reference.GetName())
+    return;
+  ModifyObjectUndoable(this, [this, reference] { m_reference = reference; });
+}
+
+// ---- oLibrary: updates and merges ----
+
+namespace LibraryDetail {
+
+// The tables of one device-set update: what the new set's assets become locally.
+template <class T>
+struct tWorkingSets {
+  QHash<const T*, T*> same;
+  QList<T*> added;
+  QList<T*> replaced;
+  QList<T*> kept;
+
+  void AddOnce(QList<T*>& list, T* asset)
+  {
+    if (asset && !list.contains(asset))
+      list << asset;
+  }
+  QString KeptNames() const
+  {
+    QString text;
+    for (const T* asset : kept)
+      text += asset->GetName() + QLatin1Char('\n');
+    return text;
+  }
+  QString ReplacedNames() const
+  {
+    QString text;
+    for (const T* asset : replaced)
+      text += asset->GetName() + QLatin1Char('\n');
+    return text;
+  }
+};
+
+// Footprints and symbols of the new set: the same, a declined update, or new.
+template <class T>
+void SortAsset(const oLibrary* local, T* asset, const QString& kind, tWorkingSets<T>& sets)
+{
+  if (sets.same.contains(asset) || sets.added.contains(asset))
+    return;
+  oLibraryAsset* first = nullptr;
+  oLibraryAsset* second = nullptr;
+  local->FindReplacedAsset(asset, kind, true, first, second, nullptr);
+  const int version = asset->GetVersionNumber();
+  if (first && !second && first->Equals(asset))
+    sets.same.insert(asset, static_cast<T*>(first));
+  else if (first && first->GetDeclinedVersion() >= version)
+    sets.AddOnce(sets.kept, static_cast<T*>(first));
+  else if (second && second->GetDeclinedVersion() >= version)
+    sets.AddOnce(sets.kept, static_cast<T*>(second));
+  else {
+    sets.AddOnce(sets.added, asset);
+    sets.AddOnce(sets.replaced, static_cast<T*>(first));
+    sets.AddOnce(sets.replaced, static_cast<T*>(second));
+  }
+}
+
+tUpdateOptions MergeOptions(bool interactive, const QString& kind, uint32_t index, uint32_t count)
+{
+  tUpdateOptions options;
+  options.mode = 1;
+  options.checkLocalCopies = interactive ? 1 : 0;
+  options.offerRetain = interactive ? 1 : 0;
+  options.index = index;
+  options.count = count;
+  options.kind = kind;
+  return options;
+}
+
+// Removes an asset from a library of the caller's, which may lie in no drawing.
+void RemoveAsset(oLibrary* library, oAny* asset)
+{
+  if (library->GetOwnerDrawing()) {
+    library->RemoveChild(asset, true);
+  } else {
+    library->Take(asset);
+    delete asset;
+  }
+}
+
+} // namespace LibraryDetail
+
+bool oLibrary::ConfirmAddRemoteAsset(const oLibraryAsset* remote, const oLibraryAsset* base, const QString& kind) const
+{
+  if (!remote)
+    return false;
+  const QString urn = base->GetUrn();
+  const oAny* local = base->ToPackage()   ? static_cast<const oAny*>(FindPackageByUrn(urn, false))
+                      : base->ToSymbol() ? static_cast<const oAny*>(FindSymbolByUrn(urn, false))
+                                         : static_cast<const oAny*>(FindDeviceSetByUrn(urn, false));
+  if (local)
+    return false;
+  if (remote->GetVersionNumber() == base->GetVersionNumber())
+    return true;
+  return ShowMessage(mbYes | mbNo, TR("The %1 %2 (%3) was removed from the local version of the library, but the "
+                                      "device has been modified in the remote version of the library. Would you like "
+                                      "to continue the update and add the remote version of the %1?")
+                                     .arg(kind, base->GetName(), urn)) == mbNo;
+}
+
+bool oLibrary::IsMergeConflict(const oLibraryAsset* base, const oLibraryAsset* latest) const
+{
+  if (base && base->Equals(latest))
+    return false;
+  oLibraryAsset* first = nullptr;
+  oLibraryAsset* second = nullptr;
+  FindReplacedAsset(latest, QString(), true, first, second, nullptr);
+  if (first && (second || (!first->Equals(latest) && DescribeLocalConflict(first, latest, nullptr))))
+    return true;
+  return second && !second->Equals(latest) && DescribeLocalConflict(second, latest, nullptr);
+}
+
+bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
+{
+  using namespace LibraryDetail;
+  // 1. Which local device sets had local edits when the merge began.
+  QHash<const oDeviceSet*, bool> edited;
+  for (const oDeviceSet* set : GetDeviceSets())
+    edited.insert(set, !set->GetUrn().isEmpty() && set->IsLocallyModified());
+
+  // 2. What the user removed locally stays removed unless the remote side changed it.
+  for (oDeviceSet* b : base->GetDeviceSets()) {
+    oDeviceSet* n = latest->FindDeviceSetByUrn(b->GetUrn(), false);
+    if (ConfirmAddRemoteAsset(n, b, TR("device")))
+      RemoveAsset(latest, n);
+  }
+  for (oPackage3d* b : base->GetPackages3d()) {
+    oPackage3d* n = latest->FindPackage3dByUrn(b->GetUrn(), false);
+    if (n && GetUrnVersion(n->GetUrn()) == GetUrnVersion(b->GetUrn()) && !FindPackage3dByUrn(b->GetUrn(), false))
+      RemoveAsset(latest, n);
+  }
+  for (oPackage* b : base->GetPackages()) {
+    oPackage* n = latest->FindPackageByUrn(b->GetUrn(), false);
+    if (ConfirmAddRemoteAsset(n, b, TR("footprint")))
+      RemoveAsset(latest, n);
+  }
+  for (oSymbol* b : base->GetSymbols()) {
+    oSymbol* n = latest->FindSymbolByUrn(b->GetUrn(), false);
+    if (ConfirmAddRemoteAsset(n, b, TR("symbol")))
+      RemoveAsset(latest, n);
+  }
+
+  // 3. and 4. Symbols, then footprints, each kind counting its own conflicts.
+  QSet<const oLibraryAsset*> conflicts;
+  auto mergeKind = [&](auto assets, auto findInBase, auto map, const QString& kind) {
+    uint32_t total = 0;
+    for (const oLibraryAsset* asset : assets)
+      if (IsMergeConflict(findInBase(asset->GetUrn()), asset)) {
+        conflicts.insert(asset);
+        ++total;
+      }
+    uint32_t index = 0;
+    for (auto* asset : assets) {
+      const oLibraryAsset* before = findInBase(asset->GetUrn());
+      if (before && before->Equals(asset))
+        continue;
+      if (conflicts.contains(asset))
+        ++index;
+      bool kept = false;
+      auto* local = map(this, asset, MergeOptions(true, kind, index, total), &kept);
+      if (!local)
+        return false;
+      if (kept)
+        map(latest, local, MergeOptions(false, kind, index, total), nullptr);
+    }
+    return true;
+  };
+  if (!mergeKind(
+        latest->GetSymbols(), [&](const QString& urn) { return base->FindSymbolByUrn(urn, false); },
+        [](oLibrary* library, oSymbol* symbol, const tUpdateOptions& options,
+           bool* kept) { return library->MapSymbol(symbol, options, kept); },
+        TR("symbol")))
+    return false;
+  if (!mergeKind(
+        latest->GetPackages(), [&](const QString& urn) { return base->FindPackageByUrn(urn, false); },
+        [](oLibrary* library, oPackage* package, const tUpdateOptions& options,
+           bool* kept) { return library->MapPackage(package, options, kept); },
+        TR("footprint")))
+    return false;
+
+  // 5. 3D packages.
+  for (oPackage3d* p : latest->GetPackages3d()) {
+    const oPackage3d* before = base->FindPackage3dByUrn(p->GetUrn(), false);
+    if (before && before->Equals(p))
+      continue;
+    bool kept = false;
+    oPackage3d* local = MapPackage3d(p, 1, 1, &kept);
+    if (!local)
+      return false;
+    if (kept)
+      latest->MapPackage3d(local, 0, 1, nullptr);
+  }
+
+  // 6. Device sets.
+  for (oDeviceSet* d : latest->GetDeviceSets()) {
+    const oDeviceSet* before = base->FindDeviceSetByUrn(d->GetUrn(), false);
+    if (before && before->IsSameAsset(d))
+      continue;
+    oLibraryAsset* candidates[2] = {nullptr, nullptr};
+    FindReplacedAsset(d, TR("device"), true, candidates[0], candidates[1], nullptr);
+    bool remembered[2] = {false, false};
+    for (int i = 0; i < 2; ++i)
+      if (oLibraryAsset* candidate = candidates[i]) {
+        remembered[i] = candidate->IsLocallyModified();
+        candidate->SetLocallyModified(edited.value(candidate->ToDeviceSet()) && !candidate->IsSameAsset(d));
+      }
+    if (!UpdateDeviceSet(d)) {
+      for (int i = 0; i < 2; ++i)
+        if (candidates[i])
+          candidates[i]->SetLocallyModified(remembered[i]);
+      return false;
+    }
+  }
+
+  // 7. What the latest version removed goes locally too, unless the user keeps local edits.
+  auto keepEdited = [](const QString& text) { return ShowMessage(mbYes | mbNo, text) != mbNo; };
+  for (const oDeviceSet* b : base->GetDeviceSets())
+    if (!latest->FindDeviceSetByUrn(b->GetUrn(), false))
+      if (oDeviceSet* x = FindDeviceSetByUrn(b->GetUrn(), false))
+        if (!edited.value(x) ||
+            !keepEdited(TR("The device %1 (%2) was removed from the latest version of the library, but has local "
+                           "edits. Would you like to keep it in the library?")
+                          .arg(x->GetName(), x->GetUrn())))
+          RemoveChild(x, true);
+  for (const oPackage3d* b : base->GetPackages3d())
+    if (!latest->FindPackage3dByUrn(b->GetUrn(), false))
+      if (oPackage3d* x = FindPackage3dByUrn(b->GetUrn(), false))
+        RemoveChild(x, true);
+  auto edits = [](const oLibraryAsset* x) { return !x->GetUrn().isEmpty() && x->IsLocallyModified(); };
+  for (const oSymbol* b : base->GetSymbols())
+    if (!latest->FindSymbolByUrn(b->GetUrn(), false))
+      if (oSymbol* x = FindSymbolByUrn(b->GetUrn(), false))
+        if (!edits(x) || !keepEdited(TR("The symbol %1 (%2) was removed from the latest version of the library, but "
+                                        "has local edits. Would you like to keep it in the library?")
+                                       .arg(x->GetName(), x->GetUrn())))
+          RemoveChild(x, true);
+  for (const oPackage* b : base->GetPackages())
+    if (!latest->FindPackageByUrn(b->GetUrn(), false))
+      if (oPackage* x = FindPackageByUrn(b->GetUrn(), false))
+        if (!edits(x) || !keepEdited(TR("The footprint %1 (%2) was removed from the latest version of the library, "
+                                        "but has local edits. Would you like to keep it in the library?")
+                                       .arg(x->GetName(), x->GetUrn())))
+          RemoveChild(x, true);
+  return true;
+}
+
+oDeviceSet* oLibrary::UpdateDeviceSet(oDeviceSet* deviceSet)
+{
+  using namespace LibraryDetail;
+  oLibrary* source = deviceSet->GetLibrary();
+  // 1. The local sets it replaces.
+  oLibraryAsset* x = nullptr;
+  oLibraryAsset* y = nullptr;
+  QString candidatesText;
+  FindReplacedAsset(deviceSet, TR("device"), true, x, y, &candidatesText);
+
+  // 2. to 4. What the new set uses: the same locally, declined updates, or new.
+  tWorkingSets<oPackage3d> bodies;
+  tWorkingSets<oPackage> footprints;
+  tWorkingSets<oSymbol> symbols;
+  for (const oDevice* device : DevicesOf(deviceSet))
+    for (oPackage3d* p : device->GetPackages3d()) {
+      if (bodies.same.contains(p) || bodies.added.contains(p))
+        continue;
+      oPackage3d* u = FindPackage3dByUrn(p->GetUrn(), false);
+      if (u && u->Equals(p)) {
+        bodies.same.insert(p, u);
+      } else if (u && u->GetHandledVersion() >= GetUrnVersion(p->GetUrn())) {
+        bodies.AddOnce(bodies.kept, u);
+      } else {
+        bodies.AddOnce(bodies.added, p);
+        bodies.AddOnce(bodies.replaced, u);
+      }
+    }
+  for (const oDevice* device : DevicesOf(deviceSet))
+    if (oPackage* footprint = device->GetPackage())
+      SortAsset(this, footprint, TR("footprint"), footprints);
+  for (const oGate* gate : GatesOf(deviceSet))
+    if (oSymbol* symbol = gate->GetSymbol())
+      SortAsset(this, symbol, TR("symbol"), symbols);
+
+  // 5. to 7. The question.
+  QString reason;
+  const bool c1 = DescribeLocalConflict(x, deviceSet, &reason);
+  const bool c2 = DescribeLocalConflict(y, deviceSet, &reason);
+  QString message;
+  if (x && y)
+    message += TR("Two devices will be replaced:\n%1\n").arg(candidatesText);
+  if (c1 && c2)
+    message += TR("Both may need to be backed up.\n\n");
+  else if (c1 || c2)
+    message += TR("Your local library contains a device %1.\n\n").arg(reason);
+  auto groups = [&](bool kept) {
+    QString text;
+    const QString names[3] = {kept ? symbols.KeptNames() : symbols.ReplacedNames(),
+                              kept ? footprints.KeptNames() : footprints.ReplacedNames(),
+                              kept ? bodies.KeptNames() : bodies.ReplacedNames()};
+    const QString headings[3] = {TR("\nSymbols\n"), TR("\nFootprints\n"), TR("\n3D Packages\n")};
+    for (int i = 0; i < 3; ++i)
+      if (!names[i].isEmpty())
+        text += headings[i] + names[i];
+    return text;
+  };
+  const QString replaced = groups(false);
+  if (!replaced.isEmpty())
+    message += TR("To update device, the following must be updated:\n") + replaced + QLatin1Char('\n');
+  const QString kept = groups(true);
+  if (!kept.isEmpty())
+    message += TR("The updated version of the device will be modified to use the local versions of the following (to "
+                  "which updates were rejected):\n") +
+               kept + QLatin1Char('\n');
+  bool backup = false;
+  if (!message.isEmpty()) {
+    const bool edits = !deviceSet->GetUrn().isEmpty() && deviceSet->IsLocallyModified();
+    const QString text = TR("Updating to device %1%2.\n\n")
+                           .arg(deviceSet->GetName(), FormatAssetVersionText(deviceSet->GetUrn(), edits, true)) +
+                         message + TR("Do you want to proceed?");
+    if (c1 || c2) {
+      cCheckBoxDialog dialog(nullptr, TR("Update Device"), text, TR("Backup local copy of device."), true);
+      if (!dialog.Execute())
+        return nullptr;
+      backup = dialog.IsChecked();
+    } else if (ShowMessage(mbOk | mbCancel, text) != mbOk) {
+      return nullptr;
+    }
+  }
+
+  // 8. to 13. Bring in what is new, and give the source library the local versions kept.
+  tUpdateOptions quiet = MergeOptions(true, QString(), 0, 0);
+  quiet.SetInteractive(false);
+  for (oSymbol* s : symbols.added) {
+    quiet.kind = TR("symbol");
+    bool retained = false;
+    oSymbol* r = MapSymbol(s, quiet, &retained);
+    if (!r)
+      return nullptr;
+    if (retained)
+      symbols.AddOnce(symbols.kept, r);
+    else
+      symbols.same.insert(s, r);
+  }
+  for (oPackage* f : footprints.added) {
+    quiet.kind = TR("footprint");
+    bool retained = false;
+    oPackage* r = MapPackage(f, quiet, &retained);
+    if (!r)
+      return nullptr;
+    if (retained)
+      footprints.AddOnce(footprints.kept, r);
+    else
+      footprints.same.insert(f, r);
+  }
+  for (oSymbol* k : symbols.kept) {
+    oSymbol* there = source ? source->MapSymbol(k, MergeOptions(false, TR("symbol"), 0, 0), nullptr) : nullptr;
+    if (!there)
+      return nullptr;
+    symbols.same.insert(there, k);
+  }
+  for (oPackage* k : footprints.kept) {
+    oPackage* there = source ? source->MapPackage(k, MergeOptions(false, TR("footprint"), 0, 0), nullptr) : nullptr;
+    if (!there)
+      return nullptr;
+    footprints.same.insert(there, k);
+  }
+  for (oPackage3d* p : bodies.added) {
+    bool retained = false;
+    oPackage3d* r = MapPackage3d(p, 1, 0, &retained);
+    if (!r)
+      return nullptr;
+    if (retained)
+      bodies.AddOnce(bodies.kept, r);
+    else
+      bodies.same.insert(p, r);
+  }
+  for (oPackage3d* k : bodies.kept) {
+    oPackage3d* there = source ? source->MapPackage3d(k, 0, 1, nullptr) : nullptr;
+    if (!there)
+      return nullptr;
+    bodies.same.insert(there, k);
+  }
+
+  // 14. to 16. The local copy, and the old sets backed up or gone.
+  oDeviceSet* copy = CopyInDeviceSet(deviceSet, symbols.same, footprints.same, bodies.same);
+  if (!copy)
+    return nullptr;
+  copy->SetLocallyModified(!deviceSet->GetUrn().isEmpty() && deviceSet->IsLocallyModified());
+  for (oLibraryAsset* old : {x, y}) {
+    if (!old)
+      continue;
+    if (backup)
+      BackupLocalAsset(old);
+    else
+      RemoveChild(old, true);
+  }
+  return copy;
+}
+
+oAny* oLibrary::UpdateAsset(oAny* asset, bool interactive)
+{
+  if (oDeviceSet* set = asset->ToDeviceSet())
+    return UpdateDeviceSet(set);
+  tUpdateOptions options;
+  options.mode = 1;
+  options.checkLocalCopies = interactive ? 1 : 0;
+  if (oPackage* package = asset->ToPackage()) {
+    options.kind = TR("footprint");
+    return MapPackage(package, options, nullptr);
+  }
+  if (oPackage3d* package3d = asset->ToPackage3d())
+    return MapPackage3d(package3d, interactive ? 1 : 0, 1, nullptr);
+  if (oSymbol* symbol = asset->ToSymbol()) {
+    options.kind = TR("symbol");
+    return MapSymbol(symbol, options, nullptr);
+  }
+  return nullptr;
 }

@@ -16,6 +16,7 @@
 class cXmlReadContext;
 class cXmlWriter;
 class oLibraryAsset;
+struct tUpdateOptions;
 
 // A library reference as design files store it; either text may be empty. A managed
 // library is known by its URN, a local one by its name.
@@ -149,6 +150,45 @@ public:
                                const QHash<const oSymbol*, oSymbol*>& symbols,
                                const QHash<const oPackage*, oPackage*>& packages,
                                const QHash<const oPackage3d*, oPackage3d*>& packages3d);
+
+  // ---- bringing assets in from another library ----
+  // The first asset of the example's kind with that name, compared exactly.
+  oAny* FindChildByName(const oAny* example, const QString& name) const;
+  // The local versions a new asset would replace: the one of its name and the one of
+  // its URN. When they differ, prefer URN makes the URN's one primary, and text names
+  // both.
+  void FindReplacedAsset(const oLibraryAsset* newAsset, const QString& kind, bool preferUrn, oLibraryAsset*& primary,
+                         oLibraryAsset*& second, QString* text) const;
+  // The local asset that now stands for the given one, or null when the user cancelled
+  // or the mapping failed; kept tells that a local asset was kept instead.
+  oPackage* MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept);
+  oSymbol* MapSymbol(oSymbol* symbol, const tUpdateOptions& options, bool* kept);
+  // A 3D package with a new URN goes to every device of one of its footprints that has
+  // none yet.
+  oPackage3d* MapPackage3d(oPackage3d* package3d, int interactive, int footprintMode, bool* kept);
+  // A copy of the other library's device set whose gates and devices use this library's
+  // assets through the maps.
+  oDeviceSet* CopyInDeviceSet(const oDeviceSet* source, const QHash<const oSymbol*, oSymbol*>& symbols,
+                              const QHash<const oPackage*, oPackage*>& packages,
+                              const QHash<const oPackage3d*, oPackage3d*>& packages3d);
+  oDeviceSet* CopyInDetachedDeviceSet(const oDeviceSet* source, const QHash<const oSymbol*, oSymbol*>& symbols,
+                                      const QHash<const oPackage*, oPackage*>& packages,
+                                      const QHash<const oPackage3d*, oPackage3d*>& packages3d);
+  // Undoable: the reference's URN and name become the library's identity.
+  void ChangeLibraryRef(const cLibraryRef& reference);
+
+  // ---- updates and merges ----
+  // Three-way: what changed from base to latest comes into this library, local edits
+  // stay. False when the user cancelled or a mapping failed.
+  bool Merge(oLibrary* base, oLibrary* latest);
+  // The device set of another library replaces its local counterpart, with what it
+  // uses; null when cancelled or failed.
+  oDeviceSet* UpdateDeviceSet(oDeviceSet* deviceSet);
+  // Any kind of asset of another library.
+  oAny* UpdateAsset(oAny* asset, bool interactive);
+  bool IsMergeConflict(const oLibraryAsset* base, const oLibraryAsset* latest) const;
+  // Whether an asset removed locally stays removed although the remote version has it.
+  bool ConfirmAddRemoteAsset(const oLibraryAsset* remote, const oLibraryAsset* base, const QString& kind) const;
 
   // Files older than 8.7 did not list the packages of each 3D package.
   void UpgradePackage3dLinks();

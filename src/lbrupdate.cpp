@@ -1,0 +1,464 @@
+#include "lbrupdate.h"
+
+#include "dialogs/u_dialog.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_contac.h"
+#include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "model/o_pin.h"
+#include "model/o_spicepinmapping.h"
+#include "model/o_symbol.h"
+#include "urns.h"
+
+#include <QStringList>
+
+namespace LibraryUpdate {
+
+QList<oLibraryAsset*> AssetsOf(const QList<oPackage*>& packages)
+{
+  QList<oLibraryAsset*> assets;
+  for (oPackage* package : packages)
+    assets << package;
+  return assets;
+}
+
+QList<oLibraryAsset*> AssetsOf(const QList<oSymbol*>& symbols)
+{
+  QList<oLibraryAsset*> assets;
+  for (oSymbol* symbol : symbols)
+    assets << symbol;
+  return assets;
+}
+
+// Whether the library uses the pad or pin (a device connects it), and so needs a
+// counterpart in the asset that replaces its owner.
+bool IsUsed(const oAny* object)
+{
+  const oAny* asset = object->Parent();
+  const oAny* library = asset ? asset->Parent() : nullptr;
+  return library && library->ContainsObject(object, false);
+}
+
+QString Names(const QList<QString>& names)
+{
+  QString text;
+  for (const QString& name : names)
+    text += name + QLatin1Char('\n');
+  return text;
+}
+
+} // namespace LibraryUpdate
+
+// ---- options ----
+
+void tUpdateOptions::SetInteractive(bool on)
+{
+  if (on)
+    declined = [](const QString& name, const QString& description) {
+      return ShowMessage(mbYes | mbNo,
+                         TR("Retaining local %1.\n\nWill replace both assets in the latest version of the "
+                            "library:\n%2\n\nProceed?")
+                           .arg(name, description)) == mbNo;
+    };
+  else
+    declined = [](const QString&, const QString&) { return false; };
+}
+
+bool tUpdateOptions::ConfirmLocalCopyUpdate(const oLibraryAsset* local, const oLibraryAsset* incoming, bool& backup,
+                                            bool& retain) const
+{
+  backup = false;
+  if (!checkLocalCopies)
+    return true;
+  QString description;
+  if (!DescribeLocalConflict(local, incoming, &description))
+    return true;
+  const int answer = AskLocalCopyUpdate(local, incoming, description);
+  if (answer < 0)
+    return false;
+  backup = answer == 0;
+  retain = answer == 2;
+  return true;
+}
+
+int tUpdateOptions::AskLocalCopyUpdate(const oLibraryAsset* local, const oLibraryAsset* incoming,
+                                       const QString& description) const
+{
+  Q_UNUSED(incoming);
+  QStringList choices{TR("Update %1 and backup your local copy").arg(kind),
+                      TR("Update %1 and overwrite your local copy").arg(kind)};
+  if (offerRetain)
+    choices << TR("Retain local %1").arg(kind);
+  QString title = TR("Update %1").arg(kind);
+  if (index != 0 && count != 0)
+    title += QStringLiteral(" (%1 of %2)").arg(index).arg(count);
+  cOptionsDialog dialog(nullptr, title,
+                        TR("Your local library contains a %2 %3 %1. Would you like to:")
+                          .arg(description, kind, local->GetName()),
+                        choices, 0);
+  if (!dialog.Execute())
+    return -1;
+  return dialog.GetOption();
+}
+
+bool DescribeLocalConflict(const oLibraryAsset* local, const oLibraryAsset* incoming, QString* phrase)
+{
+  if (!local)
+    return false;
+  const bool sameAsset = UrnsMatch(local->GetUrn(), incoming->GetUrn(), false);
+  const bool silent = sameAsset && local->GetVersionNumber() < incoming->GetVersionNumber() &&
+                      !(local->IsLocallyModified() && !local->IsSameAsset(incoming));
+  if (silent)
+    return false;
+  if (phrase) {
+    if (!sameAsset)
+      *phrase = TR("with a different URN");
+    else if (local->IsLocallyModified())
+      *phrase = TR("with local edits");
+    else
+      *phrase = TR("at a newer version");
+  }
+  return true;
+}
+
+void BackupLocalAsset(oLibraryAsset* asset)
+{
+  const oLibrary* library = asset->GetLibrary();
+  QString name;
+  for (int n = 1;; ++n) {
+    name = QStringLiteral("%1-BACKUP%2").arg(asset->GetName(), n == 1 ? QString() : QString::number(n));
+    oAny* taken = library ? library->FindChildByName(asset, name) : nullptr;
+    if (!taken)
+      break;
+  }
+  ModifyObjectUndoable(asset, [asset, name] {
+    asset->SetUpdateAvailable(false);
+    asset->SetLatestVersion(-1);
+    asset->SetName(name);
+    asset->SetUrn(QString());
+  });
+}
+
+// ---- the single-asset mapper ----
+
+cAssetMapper::cAssetMapper(oLibraryAsset* asset, oLibrary* targetLibrary, const tUpdateOptions& options)
+    : asset(asset), options(options), targetLibrary(targetLibrary)
+{
+}
+
+int cAssetMapper::Run()
+{
+  QString description;
+  targetLibrary->FindReplacedAsset(asset, kind, options.checkLocalCopies != 0, primaryCandidate, secondCandidate,
+                                   &description);
+  if (primaryCandidate && secondCandidate && options.declined(asset->GetName(), description)) {
+    flags |= lufRefused;
+    return flags;
+  }
+  MapCandidate(primaryCandidate, backupPrimary, retainPrimary, primaryContactMap);
+  if (!(flags & lufStop))
+    MapCandidate(secondCandidate, backupSecond, retainSecond, secondContactMap);
+  if (flags & lufStop)
+    flags &= ~lufApply;
+  return flags;
+}
+
+int cAssetMapper::MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain,
+                               QHash<QString, QString>& contactMap)
+{
+  if (!candidate || candidate->Equals(asset))
+    return flags;
+  if (!options.ConfirmLocalCopyUpdate(candidate, asset, backup, retain)) {
+    flags |= lufRefused;
+    return flags;
+  }
+  if (retain) {
+    candidate->SetDeclinedVersion(asset->GetVersionNumber());
+    candidate->SetUpdateAvailable(false);
+    flags |= lufRetained;
+    return flags;
+  }
+  flags |= BuildMappingsForUpdate(candidate, contactMap) ? lufImpossible : lufApply;
+  return flags;
+}
+
+oLibraryAsset* cAssetMapper::GetRetainedAsset() const
+{
+  if (retainPrimary && primaryCandidate)
+    return primaryCandidate;
+  if (retainSecond && secondCandidate)
+    return secondCandidate;
+  return nullptr;
+}
+
+oLibraryAsset* cAssetMapper::AddCopyBeforeCandidates(const QList<oLibraryAsset*>& list)
+{
+  oLibraryAsset* before = nullptr;
+  for (oLibraryAsset* entry : list)
+    if (entry == primaryCandidate || entry == secondCandidate) {
+      before = entry;
+      break;
+    }
+  oLibraryAsset* copy = asset->CopyTo(IdentityTransformation)->ToLibraryAsset();
+  copy->SetOwner(nullptr);
+  targetLibrary->Add(copy, before);
+  return copy;
+}
+
+cMapSinglePackage::cMapSinglePackage(oPackage* package, oLibrary* targetLibrary, const tUpdateOptions& options)
+    : cAssetMapper(package, targetLibrary, options)
+{
+  kind = TR("footprint");
+  this->options.kind = kind;
+}
+
+bool cMapSinglePackage::BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames)
+{
+  const oPackage* old = candidate->ToPackage();
+  byNames = old->MapContactNames(asset->ToPackage(), true);
+  for (auto it = byNames.constBegin(); it != byNames.constEnd(); ++it)
+    if (it->isNull() && LibraryUpdate::IsUsed(old->FindContact(it.key())))
+      return true;
+  return false;
+}
+
+int cMapSinglePackage::Apply()
+{
+  flags &= ~lufApply;
+  if (!primaryCandidate && !secondCandidate) {
+    flags |= lufNoCandidate;
+    return flags;
+  }
+  flags |= lufApplied;
+  oPackage* copy = AddCopyBeforeCandidates(LibraryUpdate::AssetsOf(targetLibrary->GetPackages()))->ToPackage();
+  if (primaryCandidate)
+    ReplacePackageInLibrary(targetLibrary, copy, primaryCandidate->ToPackage(), backupPrimary, &primaryContactMap);
+  if (secondCandidate)
+    ReplacePackageInLibrary(targetLibrary, copy, secondCandidate->ToPackage(), backupSecond, &secondContactMap);
+  flags |= lufApply;
+  return flags;
+}
+
+cMapSingleSymbol::cMapSingleSymbol(oSymbol* symbol, oLibrary* targetLibrary, const tUpdateOptions& options)
+    : cAssetMapper(symbol, targetLibrary, options)
+{
+  kind = TR("symbol");
+  this->options.kind = kind;
+}
+
+bool cMapSingleSymbol::BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames)
+{
+  const oSymbol* old = candidate->ToSymbol();
+  byNames = old->MapPinNames(asset->ToSymbol(), true);
+  for (auto it = byNames.constBegin(); it != byNames.constEnd(); ++it)
+    if (it->isNull() && LibraryUpdate::IsUsed(old->FindPin(it.key())))
+      return true;
+  return false;
+}
+
+int cMapSingleSymbol::Apply()
+{
+  flags &= ~lufApply;
+  if (!primaryCandidate && !secondCandidate) {
+    flags |= lufNoCandidate;
+    return flags;
+  }
+  flags |= lufApplied;
+  oSymbol* copy = AddCopyBeforeCandidates(LibraryUpdate::AssetsOf(targetLibrary->GetSymbols()))->ToSymbol();
+  if (primaryCandidate)
+    ReplaceSymbolInLibrary(targetLibrary, copy, primaryCandidate->ToSymbol(), backupPrimary, &primaryContactMap);
+  if (secondCandidate)
+    ReplaceSymbolInLibrary(targetLibrary, copy, secondCandidate->ToSymbol(), backupSecond, &secondContactMap);
+  flags |= lufApply;
+  return flags;
+}
+
+// ---- replacing in a library ----
+
+void ReplacePackageInLibrary(oLibrary* library, oPackage* newPackage, oPackage* oldPackage, bool backup,
+                             const QHash<QString, QString>* padMap)
+{
+  if (padMap)
+    for (oDeviceSet* set : library->GetDeviceSets())
+      for (oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices()))
+        if (device->GetPackage() == oldPackage)
+          device->SetPackage(newPackage, *padMap);
+  for (oPackage3d* package3d : library->GetPackages3d()) {
+    QList<oPackage*> packages = package3d->GetPackages();
+    if (!packages.contains(oldPackage))
+      continue;
+    std::replace(packages.begin(), packages.end(), oldPackage, newPackage);
+    ModifyObjectUndoable(package3d, [package3d, packages] {
+      package3d->SetPackages(packages);
+      package3d->SetLocallyModified(true);
+    });
+  }
+  if (backup)
+    BackupLocalAsset(oldPackage);
+  else
+    library->RemoveChild(oldPackage, true);
+}
+
+void ReplaceSymbolInLibrary(oLibrary* library, oSymbol* newSymbol, oSymbol* oldSymbol, bool backup,
+                            const QHash<QString, QString>* pinMap)
+{
+  if (pinMap)
+    for (oDeviceSet* set : library->GetDeviceSets())
+      for (oGate* gate : LibraryLists::Of<oGate>(set->GetGates())) {
+        if (gate->GetSymbol() != oldSymbol)
+          continue;
+        // Each object changes by itself, so that undo puts every one of them back.
+        ModifyObjectUndoable(gate, [gate, newSymbol] { gate->SetSymbol(newSymbol); });
+        for (oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices()))
+          ModifyObjectUndoable(device, [device, gate, pinMap = *pinMap] { device->RemapPinsOfGate(gate, &pinMap); });
+        if (const std::shared_ptr<oSpicePinMapping>& mapping = set->GetSpicePinMapping()) {
+          auto renamed = std::make_shared<oSpicePinMapping>(*mapping);
+          renamed->RenamePins(gate->GetName(), pinMap);
+          set->SetSpicePinMapping(renamed);
+        }
+      }
+  if (backup)
+    BackupLocalAsset(oldSymbol);
+  else
+    library->RemoveChild(oldSymbol, true);
+}
+
+// ---- 3D packages ----
+
+oPackage3d* FindExistingPackage3d(const tPackage3dCopy& copy)
+{
+  return copy.targetLibrary->FindPackage3dByUrn(copy.newPackage3d->GetUrn(), false);
+}
+
+int DecidePackage3dCopy(tPackage3dCopy& copy, int mode)
+{
+  int& result = copy.flags;
+  result = 0;
+  if (oPackage3d* local = FindExistingPackage3d(copy)) {
+    if (local->Equals(copy.newPackage3d))
+      return result;
+    const int incoming = GetUrnVersion(copy.newPackage3d->GetUrn());
+    if (copy.updateMode && incoming < GetUrnVersion(local->GetUrn())) {
+      cOptionsDialog dialog(nullptr, TR("Update"),
+                            TR("Your local library contains a newer version of 3D package '%1' than the one being "
+                               "copied. Do you want to:")
+                              .arg(local->GetName()),
+                            {TR("Keep your local 3D package."), TR("Replace your local 3D package.")}, 0);
+      if (!dialog.Execute())
+        return result |= lufRefused;
+      if (dialog.GetOption() == 0) {
+        local->SetHandledVersion(incoming);
+        local->SetUpdateAvailable(false);
+        return result |= lufRetained;
+      }
+    }
+    result |= lufApply;
+  }
+  QList<oPackage*> toUpdate;
+  QList<QString> overwritten, kept;
+  for (oPackage* footprint : copy.newPackage3d->GetPackages()) {
+    oLibraryAsset* primary = nullptr;
+    oLibraryAsset* second = nullptr;
+    copy.targetLibrary->FindReplacedAsset(footprint, TR("footprint"), copy.updateMode != 0, primary, second, nullptr);
+    bool skipped = false;
+    QList<oLibraryAsset*> locals;
+    for (oLibraryAsset* candidate : {primary, second}) {
+      if (!candidate || candidate->Equals(footprint))
+        continue;
+      if (copy.updateMode && candidate->GetDeclinedVersion() >= footprint->GetVersionNumber()) {
+        copy.keptFootprints.insert(candidate->ToPackage());
+        kept << candidate->GetName();
+        skipped = true;
+        break;
+      }
+      locals << candidate;
+    }
+    if (skipped)
+      continue;
+    toUpdate << footprint;
+    for (oLibraryAsset* local : locals)
+      overwritten << local->GetName();
+  }
+  if (!overwritten.isEmpty() || !kept.isEmpty()) {
+    QString text;
+    if (copy.updateMode) {
+      text = TR("Updating 3D Package %1 to version %2.\n\n")
+               .arg(copy.newPackage3d->GetName())
+               .arg(GetUrnVersion(copy.newPackage3d->GetUrn()));
+      if (!overwritten.isEmpty())
+        text += TR("This will also update the following footprint(s):\n\n%1\n").arg(LibraryUpdate::Names(overwritten));
+      if (!kept.isEmpty())
+        text += TR("The updated version of the 3D package will be modified to use the local versions of the "
+                   "following footprints (to which updates were rejected):\n\n%1\n")
+                  .arg(LibraryUpdate::Names(kept));
+      text += TR("Would you like to proceed?");
+    } else {
+      text = TR("The following footprint(s) already exists in the library:\n\n%1\nWould you like to overwrite "
+                "them?\n\nNote: 3D packages will not be overwritten.")
+               .arg(LibraryUpdate::Names(overwritten));
+    }
+    if (ShowMessage(mkWarning | mbYes | mbNo, text) != mbYes)
+      return result |= lufRefused;
+  }
+  for (oPackage* footprint : toUpdate) {
+    tUpdateOptions options;
+    options.mode = uint8_t(mode);
+    options.checkLocalCopies = uint8_t(copy.updateMode != 0);
+    options.SetInteractive(false);
+    options.offerRetain = 1;
+    options.kind = TR("footprint");
+    auto mapper = std::make_unique<cMapSinglePackage>(footprint, copy.targetLibrary, options);
+    int word = mapper->Run();
+    if (word & lufRetained) {
+      copy.keptFootprints.insert(mapper->GetRetainedAsset()->ToPackage());
+      word &= ~lufRetained;
+    }
+    result |= word;
+    if (word & lufApply)
+      copy.footprintMappers.push_back(std::move(mapper));
+    if (word & lufFailed)
+      return result &= ~lufApply;
+  }
+  return result;
+}
+
+int ReplacePackage3dInLibrary(tPackage3dCopy& copy)
+{
+  int& result = copy.flags;
+  result = 0;
+  oLibrary* source = copy.newPackage3d->Parent() ? copy.newPackage3d->Parent()->ToLibrary() : nullptr;
+  for (oPackage* kept : copy.keptFootprints)
+    if (source && !source->MapPackage(kept, tUpdateOptions(), nullptr))
+      return result;
+  result = 0;
+  for (const std::unique_ptr<cMapSinglePackage>& mapper : copy.footprintMappers) {
+    const int word = mapper->Apply();
+    if (word & lufFailed)
+      return result = word;
+  }
+  result &= ~lufApply;
+  oPackage3d* old = FindExistingPackage3d(copy);
+  if (!old)
+    return result;
+  result |= lufApplied;
+  oPackage3d* replacement = copy.newPackage3d->CopyIntoLibrary(copy.targetLibrary, old);
+  for (oDeviceSet* set : copy.targetLibrary->GetDeviceSets()) {
+    bool changed = false;
+    for (oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices())) {
+      QList<oPackage3d*> packages = device->GetPackages3d();
+      if (!packages.contains(old))
+        continue;
+      std::replace(packages.begin(), packages.end(), old, replacement);
+      ModifyObjectUndoable(device, [device, packages] { device->SetPackages3d(packages); });
+      changed = true;
+    }
+    if (changed)
+      ModifyObjectUndoable(set, [set] { set->SetLocallyModified(true); });
+  }
+  copy.targetLibrary->RemoveChild(old, true);
+  return result |= lufApply;
+}

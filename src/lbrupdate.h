@@ -1,0 +1,167 @@
+// Bringing one library object into a library that may already hold a local version of
+// it: the options of such a copy, the conflict test and the backup of local assets,
+// the single-asset mappers of footprints and symbols with their decision and apply
+// steps, and the decision of a 3D package copy.
+//
+// Pads and pins of a replaced asset are paired with the new one's by name; a used pad
+// or pin without counterpart makes the mapping impossible. The pairing dialog of the
+// library manager is not there yet.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class oAny;
+class oLibrary;
+class oLibraryAsset;
+class oPackage;
+class oPackage3d;
+class oSymbol;
+
+// The result bits of a mapping. Each mapper and each 3D package copy keeps its own
+// word, so that a mapper made while another decides cannot wipe its result.
+enum : int {
+  lufApplied = 0x4,         // a copy of the new asset was added to the target library
+  lufApply = 0x100,         // the apply step still has to run / ran
+  lufRetained = 0x200,      // the user kept the local asset
+  lufRefused = 0x1000,      // refused or cancelled by the user
+  lufImpossible = 0x2000,   // a used pad or pin has no counterpart in the new asset
+  lufNoCandidate = 0x8000,  // the apply step found nothing to replace
+  lufFailed = lufRefused | lufImpossible | lufNoCandidate,
+  lufStop = lufFailed | lufRetained,
+};
+
+// The options of one copy of a library object into a library.
+struct tUpdateOptions {
+  using tDeclined = std::function<bool(const QString& name, const QString& description)>;
+
+  // Interactive: a conflict of two local assets is asked about.
+  tUpdateOptions() { SetInteractive(true); }
+
+  // Interactive: the retain-local question; otherwise a callable that never declines.
+  void SetInteractive(bool on);
+  tUpdateOptions& SetCheckLocal(uint8_t on)
+  {
+    checkLocalCopies = on;
+    return *this;
+  }
+  // Asks about a local copy that would lose local edits, a newer version or another
+  // URN, when local copies are checked. False when the user cancelled.
+  bool ConfirmLocalCopyUpdate(const oLibraryAsset* local, const oLibraryAsset* incoming, bool& backup,
+                              bool& retain) const;
+  // 0 update and back up, 1 update and overwrite, 2 retain the local copy, -1 cancelled.
+  int AskLocalCopyUpdate(const oLibraryAsset* local, const oLibraryAsset* incoming, const QString& description) const;
+
+  uint8_t mode = 1;
+  uint8_t checkLocalCopies = 0;
+  tDeclined declined;
+  uint8_t offerRetain = 0;
+  uint32_t index = 0;
+  uint32_t count = 0;
+  QString kind;
+};
+
+// Whether replacing the local asset by the incoming one needs the user: true unless
+// it is an older, unedited (or equal) version of the same asset; phrase receives
+// "with local edits", "at a newer version" or "with a different URN".
+bool DescribeLocalConflict(const oLibraryAsset* local, const oLibraryAsset* incoming, QString* phrase);
+// Renames the asset under undo to the first free "%1-BACKUP%2" name of its kind and
+// takes its URN and update state away.
+void BackupLocalAsset(oLibraryAsset* asset);
+
+// The single-asset mapper: finds the local versions of the incoming asset in the target
+// library, decides what becomes of each, and applies that.
+class cAssetMapper
+{
+public:
+  cAssetMapper(oLibraryAsset* asset, oLibrary* targetLibrary, const tUpdateOptions& options);
+  virtual ~cAssetMapper() = default;
+  cAssetMapper(const cAssetMapper&) = delete;
+  cAssetMapper& operator=(const cAssetMapper&) = delete;
+
+  // Pairs the candidate's pads or pins with the new asset's by name; true when a used
+  // one has no counterpart.
+  virtual bool BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames) = 0;
+  // The decision run; the result word.
+  virtual int Run();
+  // Adds a copy of the new asset at the place of the first candidate and moves every
+  // user of the candidates onto it; the candidates are backed up or removed.
+  virtual int Apply() = 0;
+  // The candidate the user kept, primary first.
+  virtual oLibraryAsset* GetRetainedAsset() const;
+
+  int GetFlags() const { return flags; }
+  oLibraryAsset* GetPrimaryCandidate() const { return primaryCandidate; }
+  oLibraryAsset* GetSecondCandidate() const { return secondCandidate; }
+
+protected:
+  // The decision about one candidate.
+  int MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain, QHash<QString, QString>& contactMap);
+  // Adds the copy of the new asset in front of the candidate that comes first in the
+  // list; answers it.
+  oLibraryAsset* AddCopyBeforeCandidates(const QList<oLibraryAsset*>& list);
+
+  oLibraryAsset* asset;
+  tUpdateOptions options;
+  QString kind;
+  oLibraryAsset* primaryCandidate = nullptr;
+  oLibraryAsset* secondCandidate = nullptr;
+  oLibrary* targetLibrary;
+  bool backupPrimary = false, backupSecond = false;
+  bool retainPrimary = false, retainSecond = false;
+  QHash<QString, QString> primaryContactMap;
+  QHash<QString, QString> secondContactMap;
+  int flags = 0;
+};
+
+class cMapSinglePackage : public cAssetMapper
+{
+public:
+  cMapSinglePackage(oPackage* package, oLibrary* targetLibrary, const tUpdateOptions& options);
+  bool BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames) override;
+  int Apply() override;
+};
+
+class cMapSingleSymbol : public cAssetMapper
+{
+public:
+  cMapSingleSymbol(oSymbol* symbol, oLibrary* targetLibrary, const tUpdateOptions& options);
+  bool BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames) override;
+  int Apply() override;
+};
+
+// Moves every user of the old package (devices, 3D packages) onto the new one and backs
+// the old one up or removes it.
+void ReplacePackageInLibrary(oLibrary* library, oPackage* newPackage, oPackage* oldPackage, bool backup,
+                             const QHash<QString, QString>* padMap);
+void ReplaceSymbolInLibrary(oLibrary* library, oSymbol* newSymbol, oSymbol* oldSymbol, bool backup,
+                            const QHash<QString, QString>* pinMap);
+
+// One copy of a 3D package into a library.
+struct tPackage3dCopy {
+  tPackage3dCopy(oPackage3d* package3d, oLibrary* library, int update)
+      : newPackage3d(package3d), targetLibrary(library), updateMode(update)
+  {
+  }
+  oPackage3d* newPackage3d;
+  oLibrary* targetLibrary;
+  int updateMode;
+  std::vector<std::unique_ptr<cMapSinglePackage>> footprintMappers;
+  QSet<oPackage*> keptFootprints;
+  int flags = 0;
+};
+
+// Decides what becomes of the local 3D package and of the local versions of its
+// footprints, and prepares a mapper for each footprint to update. Changes nothing.
+int DecidePackage3dCopy(tPackage3dCopy& copy, int mode);
+// Carries out a decision that replaces an existing 3D package.
+int ReplacePackage3dInLibrary(tPackage3dCopy& copy);
+// The target library's 3D package of the new one's URN, versions ignored.
+oPackage3d* FindExistingPackage3d(const tPackage3dCopy& copy);
