@@ -258,6 +258,8 @@ struct cDrawingSettingsValues {
   mutable const oDevice* currentDevice = nullptr;
   mutable const oGate* currentGate = nullptr;
   mutable QString currentDeviceName;
+  // The technology the device-set editor shows.
+  QString currentTechnology;
   mutable bool drawingDeviceSet = false;
   mutable const oAny* drawnObject = nullptr;
   // Pin names show cut before their first "@" (the library editor shows them whole).
