@@ -318,7 +318,7 @@ void ReplaceSymbolInLibrary(oLibrary* library, oSymbol* newSymbol, oSymbol* oldS
         if (const std::shared_ptr<oSpicePinMapping>& mapping = set->GetSpicePinMapping()) {
           auto renamed = std::make_shared<oSpicePinMapping>(*mapping);
           renamed->RenamePins(gate->GetName(), pinMap);
-          set->SetSpicePinMapping(renamed);
+          ModifyObjectUndoable(set, [set, renamed] { set->SetSpicePinMapping(renamed); });
         }
       }
   if (backup)
@@ -431,10 +431,10 @@ int ReplacePackage3dInLibrary(tPackage3dCopy& copy)
   int& result = copy.flags;
   result = 0;
   oLibrary* source = copy.newPackage3d->Parent() ? copy.newPackage3d->Parent()->ToLibrary() : nullptr;
+  // The new 3D package has to list the local footprints the user kept.
   for (oPackage* kept : copy.keptFootprints)
     if (source && !source->MapPackage(kept, tUpdateOptions(), nullptr))
-      return result;
-  result = 0;
+      return result = lufRefused;
   for (const std::unique_ptr<cMapSinglePackage>& mapper : copy.footprintMappers) {
     const int word = mapper->Apply();
     if (word & lufFailed)
