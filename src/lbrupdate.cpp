@@ -38,9 +38,18 @@ QList<oLibraryAsset*> AssetsOf(const QList<oSymbol*>& symbols)
 // counterpart in the asset that replaces its owner.
 bool IsUsed(const oAny* object)
 {
-  const oAny* asset = object->Parent();
+  const oAny* asset = object ? object->Parent() : nullptr;
   const oAny* library = asset ? asset->Parent() : nullptr;
   return library && library->ContainsObject(object, false);
+}
+
+// Whether a used pad or pin of the old asset has no counterpart in the name table.
+bool LosesUsed(const QHash<QString, QString>& byNames, const std::function<const oAny*(const QString&)>& find)
+{
+  for (auto it = byNames.constBegin(); it != byNames.constEnd(); ++it)
+    if (it->isNull() && IsUsed(find(it.key())))
+      return true;
+  return false;
 }
 
 QString Names(const QList<QString>& names)
@@ -153,7 +162,7 @@ cAssetMapper::cAssetMapper(oLibraryAsset* asset, oLibrary* targetLibrary, const 
 int cAssetMapper::Run()
 {
   QString description;
-  targetLibrary->FindReplacedAsset(asset, kind, options.checkLocalCopies != 0, primaryCandidate, secondCandidate,
+  targetLibrary->FindReplacedAsset(asset, options.kind, options.checkLocalCopies != 0, primaryCandidate, secondCandidate,
                                    &description);
   if (primaryCandidate && secondCandidate && options.declined(asset->GetName(), description)) {
     flags |= lufRefused;
@@ -195,6 +204,23 @@ oLibraryAsset* cAssetMapper::GetRetainedAsset() const
   return nullptr;
 }
 
+int cAssetMapper::ApplyTo(const QList<oLibraryAsset*>& list, const tReplace& replace)
+{
+  flags &= ~lufApply;
+  if (!primaryCandidate && !secondCandidate) {
+    flags |= lufNoCandidate;
+    return flags;
+  }
+  flags |= lufApplied;
+  oLibraryAsset* copy = AddCopyBeforeCandidates(list);
+  if (primaryCandidate)
+    replace(copy, primaryCandidate, backupPrimary, &primaryContactMap);
+  if (secondCandidate)
+    replace(copy, secondCandidate, backupSecond, &secondContactMap);
+  flags |= lufApply;
+  return flags;
+}
+
 oLibraryAsset* cAssetMapper::AddCopyBeforeCandidates(const QList<oLibraryAsset*>& list)
 {
   oLibraryAsset* before = nullptr;
@@ -212,69 +238,43 @@ oLibraryAsset* cAssetMapper::AddCopyBeforeCandidates(const QList<oLibraryAsset*>
 cMapSinglePackage::cMapSinglePackage(oPackage* package, oLibrary* targetLibrary, const tUpdateOptions& options)
     : cAssetMapper(package, targetLibrary, options)
 {
-  kind = TR("footprint");
-  this->options.kind = kind;
+  this->options.kind = TR("footprint");
 }
 
 bool cMapSinglePackage::BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames)
 {
   const oPackage* old = candidate->ToPackage();
   byNames = old->MapContactNames(asset->ToPackage(), true);
-  for (auto it = byNames.constBegin(); it != byNames.constEnd(); ++it)
-    if (it->isNull() && LibraryUpdate::IsUsed(old->FindContact(it.key())))
-      return true;
-  return false;
+  return LibraryUpdate::LosesUsed(byNames, [old](const QString& name) { return old->FindContact(name); });
 }
 
 int cMapSinglePackage::Apply()
 {
-  flags &= ~lufApply;
-  if (!primaryCandidate && !secondCandidate) {
-    flags |= lufNoCandidate;
-    return flags;
-  }
-  flags |= lufApplied;
-  oPackage* copy = AddCopyBeforeCandidates(LibraryUpdate::AssetsOf(targetLibrary->GetPackages()))->ToPackage();
-  if (primaryCandidate)
-    ReplacePackageInLibrary(targetLibrary, copy, primaryCandidate->ToPackage(), backupPrimary, &primaryContactMap);
-  if (secondCandidate)
-    ReplacePackageInLibrary(targetLibrary, copy, secondCandidate->ToPackage(), backupSecond, &secondContactMap);
-  flags |= lufApply;
-  return flags;
+  return ApplyTo(LibraryUpdate::AssetsOf(targetLibrary->GetPackages()),
+                 [this](oLibraryAsset* copy, oLibraryAsset* old, bool backup, const QHash<QString, QString>* map) {
+                   ReplacePackageInLibrary(targetLibrary, copy->ToPackage(), old->ToPackage(), backup, map);
+                 });
 }
 
 cMapSingleSymbol::cMapSingleSymbol(oSymbol* symbol, oLibrary* targetLibrary, const tUpdateOptions& options)
     : cAssetMapper(symbol, targetLibrary, options)
 {
-  kind = TR("symbol");
-  this->options.kind = kind;
+  this->options.kind = TR("symbol");
 }
 
 bool cMapSingleSymbol::BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames)
 {
   const oSymbol* old = candidate->ToSymbol();
   byNames = old->MapPinNames(asset->ToSymbol(), true);
-  for (auto it = byNames.constBegin(); it != byNames.constEnd(); ++it)
-    if (it->isNull() && LibraryUpdate::IsUsed(old->FindPin(it.key())))
-      return true;
-  return false;
+  return LibraryUpdate::LosesUsed(byNames, [old](const QString& name) { return old->FindPin(name); });
 }
 
 int cMapSingleSymbol::Apply()
 {
-  flags &= ~lufApply;
-  if (!primaryCandidate && !secondCandidate) {
-    flags |= lufNoCandidate;
-    return flags;
-  }
-  flags |= lufApplied;
-  oSymbol* copy = AddCopyBeforeCandidates(LibraryUpdate::AssetsOf(targetLibrary->GetSymbols()))->ToSymbol();
-  if (primaryCandidate)
-    ReplaceSymbolInLibrary(targetLibrary, copy, primaryCandidate->ToSymbol(), backupPrimary, &primaryContactMap);
-  if (secondCandidate)
-    ReplaceSymbolInLibrary(targetLibrary, copy, secondCandidate->ToSymbol(), backupSecond, &secondContactMap);
-  flags |= lufApply;
-  return flags;
+  return ApplyTo(LibraryUpdate::AssetsOf(targetLibrary->GetSymbols()),
+                 [this](oLibraryAsset* copy, oLibraryAsset* old, bool backup, const QHash<QString, QString>* map) {
+                   ReplaceSymbolInLibrary(targetLibrary, copy->ToSymbol(), old->ToSymbol(), backup, map);
+                 });
 }
 
 // ---- replacing in a library ----

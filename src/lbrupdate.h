@@ -97,20 +97,20 @@ public:
   // The candidate the user kept, primary first.
   virtual oLibraryAsset* GetRetainedAsset() const;
 
-  int GetFlags() const { return flags; }
-  oLibraryAsset* GetPrimaryCandidate() const { return primaryCandidate; }
-  oLibraryAsset* GetSecondCandidate() const { return secondCandidate; }
-
 protected:
   // The decision about one candidate.
   int MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain, QHash<QString, QString>& contactMap);
+  using tReplace = std::function<void(oLibraryAsset* copy, oLibraryAsset* old, bool backup,
+                                      const QHash<QString, QString>* contactMap)>;
+  // The apply step on the kind's list: the copy goes in front of the candidates and
+  // replaces each.
+  int ApplyTo(const QList<oLibraryAsset*>& list, const tReplace& replace);
   // Adds the copy of the new asset in front of the candidate that comes first in the
   // list; answers it.
   oLibraryAsset* AddCopyBeforeCandidates(const QList<oLibraryAsset*>& list);
 
   oLibraryAsset* asset;
   tUpdateOptions options;
-  QString kind;
   oLibraryAsset* primaryCandidate = nullptr;
   oLibraryAsset* secondCandidate = nullptr;
   oLibrary* targetLibrary;

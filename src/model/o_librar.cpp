@@ -781,36 +781,38 @@ void oLibrary::FindReplacedAsset(const oLibraryAsset* newAsset, const QString& k
   second = preferUrn ? byName : byUrn;
 }
 
-oPackage* oLibrary::MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept)
+namespace LibraryDetail {
+
+// Runs the kind's mapper; the asset that now stands for the new one.
+template <class Mapper, class T, class Copy>
+T* MapAsset(oLibrary* library, T* asset, const tUpdateOptions& options, bool* kept, Copy copyIn)
 {
-  cMapSinglePackage mapper(package, this, options);
+  Mapper mapper(asset, library, options);
   int flags = mapper.Run();
   if (flags & lufRetained) {
     if (kept)
       *kept = true;
-    return mapper.GetRetainedAsset()->ToPackage();
+    return static_cast<T*>(mapper.GetRetainedAsset());
   }
   if (flags & lufApply)
     flags |= mapper.Apply();
   if (flags & lufFailed)
     return nullptr;
-  return package->CopyIntoLibrary(this, nullptr);
+  return copyIn();
+}
+
+} // namespace LibraryDetail
+
+oPackage* oLibrary::MapPackage(oPackage* package, const tUpdateOptions& options, bool* kept)
+{
+  return LibraryDetail::MapAsset<cMapSinglePackage>(this, package, options, kept,
+                                                     [&] { return package->CopyIntoLibrary(this, nullptr); });
 }
 
 oSymbol* oLibrary::MapSymbol(oSymbol* symbol, const tUpdateOptions& options, bool* kept)
 {
-  cMapSingleSymbol mapper(symbol, this, options);
-  int flags = mapper.Run();
-  if (flags & lufRetained) {
-    if (kept)
-      *kept = true;
-    return mapper.GetRetainedAsset()->ToSymbol();
-  }
-  if (flags & lufApply)
-    flags |= mapper.Apply();
-  if (flags & lufFailed)
-    return nullptr;
-  return symbol->CopyIntoLibrary(this, nullptr, options.checkLocalCopies != 0);
+  return LibraryDetail::MapAsset<cMapSingleSymbol>(
+    this, symbol, options, kept, [&] { return symbol->CopyIntoLibrary(this, nullptr, options.checkLocalCopies != 0); });
 }
 
 oPackage3d* oLibrary::MapPackage3d(oPackage3d* package3d, int interactive, int footprintMode, bool* kept)
@@ -988,12 +990,12 @@ bool oLibrary::IsMergeConflict(const oLibraryAsset* base, const oLibraryAsset* l
 bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
 {
   using namespace LibraryDetail;
-  // 1. Which local device sets had local edits when the merge began.
+  // Which local device sets had local edits when the merge began.
   QHash<const oDeviceSet*, bool> edited;
   for (const oDeviceSet* set : GetDeviceSets())
     edited.insert(set, !set->GetUrn().isEmpty() && set->IsLocallyModified());
 
-  // 2. What the user removed locally stays removed unless the remote side changed it.
+  // What the user removed locally stays removed unless the remote side changed it.
   for (oDeviceSet* b : base->GetDeviceSets()) {
     oDeviceSet* n = latest->FindDeviceSetByUrn(b->GetUrn(), false);
     if (ConfirmAddRemoteAsset(n, b, TR("device")))
@@ -1015,7 +1017,7 @@ bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
       RemoveAsset(latest, n);
   }
 
-  // 3. and 4. Symbols, then footprints, each kind counting its own conflicts.
+  // Symbols, then footprints, each kind counting its own conflicts.
   QSet<const oLibraryAsset*> conflicts;
   auto mergeKind = [&](auto assets, auto findInBase, auto map, const QString& kind) {
     uint32_t total = 0;
@@ -1053,7 +1055,7 @@ bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
         TR("footprint")))
     return false;
 
-  // 5. 3D packages.
+  // 3D packages.
   for (oPackage3d* p : latest->GetPackages3d()) {
     const oPackage3d* before = base->FindPackage3dByUrn(p->GetUrn(), false);
     if (before && before->Equals(p))
@@ -1066,7 +1068,7 @@ bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
       latest->MapPackage3d(local, 0, 1, nullptr);
   }
 
-  // 6. Device sets.
+  // Device sets.
   for (oDeviceSet* d : latest->GetDeviceSets()) {
     const oDeviceSet* before = base->FindDeviceSetByUrn(d->GetUrn(), false);
     if (before && before->IsSameAsset(d))
@@ -1087,7 +1089,7 @@ bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
     }
   }
 
-  // 7. What the latest version removed goes locally too, unless the user keeps local edits.
+  // What the latest version removed goes locally too, unless the user keeps local edits.
   auto keepEdited = [](const QString& text) { return ShowMessage(mbYes | mbNo, text) != mbNo; };
   for (const oDeviceSet* b : base->GetDeviceSets())
     if (!latest->FindDeviceSetByUrn(b->GetUrn(), false))
@@ -1123,13 +1125,13 @@ oDeviceSet* oLibrary::UpdateDeviceSet(oDeviceSet* deviceSet)
 {
   using namespace LibraryDetail;
   oLibrary* source = deviceSet->GetLibrary();
-  // 1. The local sets it replaces.
+  // The local sets it replaces.
   oLibraryAsset* x = nullptr;
   oLibraryAsset* y = nullptr;
   QString candidatesText;
   FindReplacedAsset(deviceSet, TR("device"), true, x, y, &candidatesText);
 
-  // 2. to 4. What the new set uses: the same locally, declined updates, or new.
+  // What the new set uses: the same locally, declined updates, or new.
   tWorkingSets<oPackage3d> bodies;
   tWorkingSets<oPackage> footprints;
   tWorkingSets<oSymbol> symbols;
@@ -1154,7 +1156,7 @@ oDeviceSet* oLibrary::UpdateDeviceSet(oDeviceSet* deviceSet)
     if (oSymbol* symbol = gate->GetSymbol())
       SortAsset(this, symbol, TR("symbol"), symbols);
 
-  // 5. to 7. The question.
+  // The question, when local work could be lost or other assets change.
   QString reason;
   const bool c1 = DescribeLocalConflict(x, deviceSet, &reason);
   const bool c2 = DescribeLocalConflict(y, deviceSet, &reason);
@@ -1200,61 +1202,52 @@ oDeviceSet* oLibrary::UpdateDeviceSet(oDeviceSet* deviceSet)
     }
   }
 
-  // 8. to 13. Bring in what is new, and give the source library the local versions kept.
+  // Bring in what is new, and give the source library the local versions kept, so that
+  // the set copied from it uses them.
   tUpdateOptions quiet = MergeOptions(true, QString(), 0, 0);
   quiet.SetInteractive(false);
-  for (oSymbol* s : symbols.added) {
-    quiet.kind = TR("symbol");
-    bool retained = false;
-    oSymbol* r = MapSymbol(s, quiet, &retained);
-    if (!r)
-      return nullptr;
-    if (retained)
-      symbols.AddOnce(symbols.kept, r);
-    else
-      symbols.same.insert(s, r);
-  }
-  for (oPackage* f : footprints.added) {
-    quiet.kind = TR("footprint");
-    bool retained = false;
-    oPackage* r = MapPackage(f, quiet, &retained);
-    if (!r)
-      return nullptr;
-    if (retained)
-      footprints.AddOnce(footprints.kept, r);
-    else
-      footprints.same.insert(f, r);
-  }
-  for (oSymbol* k : symbols.kept) {
-    oSymbol* there = source ? source->MapSymbol(k, MergeOptions(false, TR("symbol"), 0, 0), nullptr) : nullptr;
-    if (!there)
-      return nullptr;
-    symbols.same.insert(there, k);
-  }
-  for (oPackage* k : footprints.kept) {
-    oPackage* there = source ? source->MapPackage(k, MergeOptions(false, TR("footprint"), 0, 0), nullptr) : nullptr;
-    if (!there)
-      return nullptr;
-    footprints.same.insert(there, k);
-  }
-  for (oPackage3d* p : bodies.added) {
-    bool retained = false;
-    oPackage3d* r = MapPackage3d(p, 1, 0, &retained);
-    if (!r)
-      return nullptr;
-    if (retained)
-      bodies.AddOnce(bodies.kept, r);
-    else
-      bodies.same.insert(p, r);
-  }
-  for (oPackage3d* k : bodies.kept) {
-    oPackage3d* there = source ? source->MapPackage3d(k, 0, 1, nullptr) : nullptr;
-    if (!there)
-      return nullptr;
-    bodies.same.insert(there, k);
-  }
+  auto bringIn = [](auto& sets, auto map) {
+    for (auto* asset : sets.added) {
+      bool retained = false;
+      auto* local = map(asset, &retained);
+      if (!local)
+        return false;
+      if (retained)
+        sets.AddOnce(sets.kept, local);
+      else
+        sets.same.insert(asset, local);
+    }
+    return true;
+  };
+  auto giveBack = [source](auto& sets, auto map) {
+    for (auto* kept : sets.kept) {
+      auto* there = source ? map(source, kept) : nullptr;
+      if (!there)
+        return false;
+      sets.same.insert(there, kept);
+    }
+    return true;
+  };
+  quiet.kind = TR("symbol");
+  if (!bringIn(symbols, [&](oSymbol* s, bool* retained) { return MapSymbol(s, quiet, retained); }))
+    return nullptr;
+  quiet.kind = TR("footprint");
+  if (!bringIn(footprints, [&](oPackage* f, bool* retained) { return MapPackage(f, quiet, retained); }))
+    return nullptr;
+  if (!giveBack(symbols, [](oLibrary* there, oSymbol* k) {
+        return there->MapSymbol(k, MergeOptions(false, TR("symbol"), 0, 0), nullptr);
+      }))
+    return nullptr;
+  if (!giveBack(footprints, [](oLibrary* there, oPackage* k) {
+        return there->MapPackage(k, MergeOptions(false, TR("footprint"), 0, 0), nullptr);
+      }))
+    return nullptr;
+  if (!bringIn(bodies, [&](oPackage3d* p, bool* retained) { return MapPackage3d(p, 1, 0, retained); }))
+    return nullptr;
+  if (!giveBack(bodies, [](oLibrary* there, oPackage3d* k) { return there->MapPackage3d(k, 0, 1, nullptr); }))
+    return nullptr;
 
-  // 14. to 16. The local copy, and the old sets backed up or gone.
+  // The local copy, and the old sets backed up or gone.
   oDeviceSet* copy = CopyInDeviceSet(deviceSet, symbols.same, footprints.same, bodies.same);
   if (!copy)
     return nullptr;
