@@ -373,3 +373,51 @@ TEST_F(tLoadedElementBoard, SetContactMovesTheBackLinkAndTheGraphWithUndo)
   EXPECT_EQ(one->GetContactRef(), reference);
   EXPECT_EQ(reference->GetRouteTag(), QStringLiteral("t"));
 }
+
+TEST(ElementFile, ACompleteBoardSavesTheSameTheSecondTime)
+{
+  const QString elements = QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" value=\"10k\" x=\"0\" y=\"0\">\n"
+      "<variant name=\"PROTO\" value=\"22k\"/>\n</element>\n"
+      "<element name=\"R2\" library=\"lib\" package=\"P\" value=\"1k\" x=\"10\" y=\"0\">\n"
+      "<variant name=\"OTHER\" populate=\"no\"/>\n</element>\n");
+  const QString signalText = QStringLiteral(
+      "<signal name=\"A\">\n<contactref element=\"R1\" pad=\"2\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"
+      "<wire x1=\"2\" y1=\"0\" x2=\"9\" y2=\"0\" width=\"0.25\" layer=\"1\"/>\n"
+      "<via x=\"5\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n</signal>\n"
+      "<signal name=\"GND\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
+      "<polygon width=\"0.3\" layer=\"16\" rank=\"2\">\n<vertex x=\"-5\" y=\"-5\"/>\n<vertex x=\"15\" y=\"-5\"/>\n"
+      "<vertex x=\"15\" y=\"5\"/>\n</polygon>\n</signal>\n");
+  QString text = ElementBoard(elements, signalText);
+  text.replace(QLatin1String("<plain>\n</plain>\n"),
+               QStringLiteral("<plain>\n<wire x1=\"-10\" y1=\"-10\" x2=\"20\" y2=\"-10\" width=\"0\" layer=\"20\"/>\n</plain>\n"));
+  text.replace(QLatin1String("<attributes>\n</attributes>\n"),
+               QStringLiteral("<attributes>\n<attribute name=\"REV\" value=\"B\"/>\n</attributes>\n"));
+  text.replace(QLatin1String("<variantdefs>\n</variantdefs>\n"),
+               QStringLiteral("<variantdefs>\n<variantdef name=\"OTHER\"/>\n<variantdef name=\"PROTO\" current=\"yes\"/>\n"
+                              "</variantdefs>\n"));
+  const tLoadedBoard first = LoadBoard(text);
+  ASSERT_TRUE(first.Board()) << first.report.toStdString();
+  EXPECT_EQ(first.report, QString());
+  const oElement* r1 = first.Board()->FindElement(QStringLiteral("R1"));
+  EXPECT_EQ(r1->GetValue(), QStringLiteral("22k")) << "the current variant's value";
+  EXPECT_TRUE(first.Board()->FindElement(QStringLiteral("R2"))->GetPopulate()) << "another variant changes nothing";
+  const QString written = first.drawing->WriteString();
+  EXPECT_FALSE(written.contains(QLatin1String("<variant "))) << "elements keep no variants";
+  const tLoadedBoard second = LoadBoard(written);
+  ASSERT_TRUE(second.Board()) << second.report.toStdString();
+  EXPECT_EQ(second.drawing->WriteString().toStdString(), written.toStdString());
+  EXPECT_TRUE(second.Board()->Equals(first.Board()));
+
+  // The contact references name elements read before them.
+  QString early = text;
+  const int signalsAt = early.indexOf(QLatin1String("<signals>"));
+  const int signalsEnd = early.indexOf(QLatin1String("</signals>\n")) + 11;
+  const QString signalsSection = early.mid(signalsAt, signalsEnd - signalsAt);
+  early.remove(signalsAt, signalsEnd - signalsAt);
+  early.insert(early.indexOf(QLatin1String("<elements>")), signalsSection);
+  const tLoadedBoard refused = LoadBoard(early);
+  EXPECT_EQ(refused.drawing, nullptr);
+  EXPECT_TRUE(refused.report.contains(QLatin1String("attribute 'element' references undefined object 'R1' in tag <contactref>")))
+      << refused.report.toStdString();
+}
