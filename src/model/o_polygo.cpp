@@ -8,6 +8,7 @@
 #include "model/o_drawin.h"
 #include "model/o_list.h"
 #include "model/o_signal.h"
+#include "model/o_spline.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
 #include "model/properties.h"
@@ -654,9 +655,18 @@ void oPolygon::WriteXml(cXmlWriter& writer) const
         break;
       }
   writer << ">\n";
-  for (oWire* wire : Wires())
+  for (oWire* wire : Wires()) {
+    if (const oSpline* spline = wire->ToSpline()) {
+      for (int i = 0; i < 4; ++i) {
+        const tPoint point = spline->GetControlPoint(i);
+        writer << "<vertex" << m2s("x", point.x) << m2s("y", point.y) << XmlIntAttribute("splinepnt", i + 1)
+               << "/>\n";
+      }
+      continue;
+    }
     writer << "<vertex" << m2s("x", wire->x1) << m2s("y", wire->y1)
            << XmlRealAttributeDefault("curve", wire->curve * 1e-6, 0) << "/>\n";
+  }
   writer << "</polygon>\n";
 }
 
@@ -719,6 +729,23 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
 
   oWire* previous = nullptr;
   oWire* first = nullptr;
+  oSpline* pending = nullptr;
+  const auto startWire = [&](int32_t x, int32_t y, int32_t curve) {
+    auto* wire = new oWire(polygon);
+    wire->x1 = wire->x2 = x;
+    wire->y1 = wire->y2 = y;
+    wire->curve = curve;
+    wire->layer = polygon->layer;
+    wire->width = polygon->width;
+    wire->style = inSignal ? WireKinds::CutoutStyle : 0;
+    wire->SetGroupRefsFromNamesAfterLoad(groupRefs);
+    polygon->Insert(wire);
+    if (previous)
+      previous->SetEnd(tPoint(x, y));
+    if (!first)
+      first = wire;
+    previous = wire;
+  };
   while (!reader.hasError() && reader.ReadNextXmlChild()) {
     if (!reader.isStartElement())
       continue;
@@ -743,37 +770,47 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
     });
     reader.SkipXmlElement();
     const int32_t curve = PolygonDetail::StoredCurve(degrees);
-    const bool repeatsPrevious = previous && previous->x1 == x && previous->y1 == y;
-    if (splinePoint == 0 && !repeatsPrevious) {
-      auto* wire = new oWire(polygon);
-      wire->x1 = wire->x2 = x;
-      wire->y1 = wire->y2 = y;
-      wire->curve = curve;
-      wire->layer = polygon->layer;
-      wire->width = polygon->width;
-      wire->style = inSignal ? WireKinds::CutoutStyle : 0;
-      wire->SetGroupRefsFromNamesAfterLoad(groupRefs);
-      polygon->Insert(wire);
+    if (splinePoint == 1) {
+      auto* spline = new oSpline(polygon);
+      spline->width = polygon->width;
+      spline->layer = polygon->layer;
+      spline->SetControlPoint(tPoint(x, y), 0);
+      spline->SetGroupRefsFromNamesAfterLoad(groupRefs);
+      polygon->Insert(spline);
       if (previous)
         previous->SetEnd(tPoint(x, y));
-      if (!first)
-        first = wire;
-      previous = wire;
-    } else if (previous) {
-      previous->curve = curve;
+      previous = first = nullptr;
+      pending = spline;
+      continue;
     }
+    if (splinePoint >= 2 && splinePoint <= 4 && pending) {
+      pending->SetControlPoint(tPoint(x, y), splinePoint - 1);
+      previous = first = nullptr;
+      if (splinePoint < 4)
+        continue;
+      pending = nullptr;
+    }
+    const bool repeatsPrevious = previous && previous->x1 == x && previous->y1 == y;
+    if ((splinePoint == 0 || splinePoint == 4) && !repeatsPrevious)
+      startWire(x, y, curve);
+    else if (previous)
+      previous->curve = curve;
   }
   if (reader.hasError()) {
     delete polygon;
     return nullptr;
   }
-  if (first && previous) {
-    if (previous != first && previous->x1 == first->x1 && previous->y1 == first->y1) {
-      polygon->Take(previous);
-      delete previous;
-      previous = nullptr;
+  // The ring closes on the start of its first edge, a spline's as well as a wire's.
+  const oWire* head = polygon->GetChildren().First() ? polygon->GetChildren().First()->ToWire() : nullptr;
+  oWire* last = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(polygon->GetChildren())); oAny* child = it.Current(); it.Next())
+    last = child->ToWire();
+  if (head && last && !last->ToSpline()) {
+    if (last != head && last->OneEnd() == head->OneEnd()) {
+      polygon->Take(last);
+      delete last;
     } else {
-      previous->SetEnd(first->OneEnd());
+      last->SetEnd(head->OneEnd());
     }
   }
   if (polygon->GetChildren().Count() == 0) {

@@ -408,3 +408,32 @@ TEST(PolygonFiles, ASymbolsPolygonRoundTripsInALibrary)
   EXPECT_EQ(report, QString());
   EXPECT_EQ(drawing->WriteString().toStdString(), text.toStdString());
 }
+
+TEST_F(SignalBoard, SplineEdgesRoundTripWhereverTheyStand)
+{
+  oBoard* board = drawing.GetBoard();
+  const char* const texts[] = {
+      // A spline between two wires, then one that closes the ring.
+      "<polygon width=\"0.2\" layer=\"20\">\n<vertex x=\"0\" y=\"0\"/>\n"
+      "<vertex x=\"10\" y=\"0\" splinepnt=\"1\"/>\n<vertex x=\"12\" y=\"3\" splinepnt=\"2\"/>\n"
+      "<vertex x=\"12\" y=\"7\" splinepnt=\"3\"/>\n<vertex x=\"10\" y=\"10\" splinepnt=\"4\"/>\n"
+      "<vertex x=\"10\" y=\"10\"/>\n</polygon>\n",
+      // The spline first.
+      "<polygon width=\"0.2\" layer=\"20\">\n"
+      "<vertex x=\"0\" y=\"0\" splinepnt=\"1\"/>\n<vertex x=\"3\" y=\"-2\" splinepnt=\"2\"/>\n"
+      "<vertex x=\"7\" y=\"-2\" splinepnt=\"3\"/>\n<vertex x=\"10\" y=\"0\" splinepnt=\"4\"/>\n"
+      "<vertex x=\"10\" y=\"0\"/>\n<vertex x=\"5\" y=\"8\"/>\n</polygon>\n",
+  };
+  for (const char* text : texts) {
+    const tPolygonRead read = ReadPolygon(QLatin1String(text), board);
+    ASSERT_TRUE(read.polygon) << read.error.toStdString();
+    EXPECT_TRUE(read.warnings.isEmpty()) << read.warnings.join('\n').toStdString();
+    EXPECT_TRUE(IsClosedRing(read.polygon)) << text;
+    int splines = 0;
+    for (const oWire* edge : Edges(read.polygon))
+      splines += edge->ToSpline() ? 1 : 0;
+    EXPECT_EQ(splines, 1) << text;
+    EXPECT_FALSE(read.polygon->Empty());
+    EXPECT_EQ(TestObjects::WrittenXml(*read.polygon), QLatin1String(text));
+  }
+}
