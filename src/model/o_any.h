@@ -42,6 +42,8 @@ enum : uint32_t {
   ofGroupSelected = 0x800,
   ofSelectionTest = 0x80F,
   ofAllSelection = 0xC0F,
+  // Keeps a net segment out of the sheet's hit tests.
+  ofNoHitTest = 0x1000,
   ofConnectionMark = 0x800000,
 };
 

@@ -11,7 +11,9 @@
 #include "geometry/busnames.h"
 #include "geometry/geomutils.h"
 #include "model/o_device.h"
+#include "model/o_attribute.h"
 #include "model/o_drawin.h"
+#include "model/o_pinref.h"
 #include "model/o_junction.h"
 #include "model/o_segmen.h"
 #include "model/o_gate.h"
@@ -250,6 +252,142 @@ int oSheet::GetGlobalSheetNumber() const
     return number;
   const oSheet* same = schematic->GetSheetByID(GetSheetID());
   return same ? schematic->GetGlobalSheetNumber(same) : 0;
+}
+
+oSegment* oSheet::FindSegmentOfPinRef(const oInstance* instance, const oAny* pin) const
+{
+  for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
+    if (oAny* segment = SheetDetail::FindInList(net->ToNet()->GetChildren(), [&](oAny* object) {
+          return object->ToSegment()->FindPinRef(instance, pin) != nullptr;
+        }))
+      return segment->ToSegment();
+  return nullptr;
+}
+
+oPinRef* oSheet::FindPinRef(const oInstance* instance, const oAny* pin) const
+{
+  const oSegment* segment = FindSegmentOfPinRef(instance, pin);
+  return segment ? segment->FindPinRef(instance, pin) : nullptr;
+}
+
+oSegment* oSheet::FindSegmentOfPortRef(const oModInst* modInst, const oPort* port) const
+{
+  for (const cObjectList* owners : {&m_nets, &m_busses})
+    for (cObjectListIterator it(const_cast<cObjectList&>(*owners)); oAny* owner = it.Current(); it.Next())
+      if (oAny* segment = SheetDetail::FindInList(owner->ToBounded()->GetChildren(), [&](oAny* object) {
+            return object->ToSegment()->FindPortRef(modInst, port) != nullptr;
+          }))
+        return segment->ToSegment();
+  return nullptr;
+}
+
+oPortRef* oSheet::FindPortRef(const oModInst* modInst, const oPort* port) const
+{
+  for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(net->ToNet()->GetChildren())); oAny* segment = it.Current();
+         it.Next())
+      if (oPortRef* reference = segment->ToSegment()->FindPortRef(modInst, port))
+        return reference;
+  return nullptr;
+}
+
+oSegment* oSheet::FindSegmentObjectAt(int32_t x, int32_t y, const cLayerSet& layers) const
+{
+  const auto search = [&](const cObjectList& owners, bool junctions) -> oSegment* {
+    for (cObjectListIterator it(const_cast<cObjectList&>(owners)); oAny* owner = it.Current(); it.Next())
+      for (cObjectListIterator segments(const_cast<cObjectList&>(owner->ToBounded()->GetChildren()));
+           oAny* object = segments.Current(); segments.Next()) {
+        oSegment* segment = object->ToSegment();
+        if (segment->HasFlags(ofNoHitTest))
+          continue;
+        oAny* hit = segment->FindObjectAt(x, y);
+        if (hit && (junctions || hit->ToWire()))
+          return segment;
+      }
+    return nullptr;
+  };
+  if (layers.Contains(91))
+    if (oSegment* segment = search(m_nets, true))
+      return segment;
+  return layers.Contains(92) ? search(m_busses, false) : nullptr;
+}
+
+void oSheet::GetPinPlacement(const oAny* pin, const oInstance* instance, int32_t& x, int32_t& y, cRotation& rotation)
+{
+  pin->GetCenter(x, y);
+  cTransformation placement;
+  instance->GetTransformation(placement);
+  placement.TransformPoint(x, y);
+  rotation = pin->GetRotation();
+  rotation.Concatenate(instance->GetRotation());
+  if (instance->GetRotation().IsMirrored() && (rotation.word & 0x7FF) == 0)
+    rotation.Concatenate(cRotation(2048));
+}
+
+int oSheet::CollectNetsTouchingBus(const oBus* bus, std::vector<oNet*>& nets) const
+{
+  nets.clear();
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_nets)); oAny* object = it.Current(); it.Next()) {
+    oNet* net = object->ToNet();
+    if (cBusName::ContainsNet(net->GetName(), bus->GetName()))
+      continue;
+    const bool touches = SheetDetail::FindInList(net->GetChildren(), [&](oAny* segment) {
+      return SheetDetail::FindInList(segment->ToSegment()->GetChildren(), [&](oAny* child) {
+        const oWire* wire = child->ToWire();
+        if (!wire)
+          return false;
+        for (const tPoint end : {tPoint(wire->x1, wire->y1), tPoint(wire->x2, wire->y2)})
+          if (SheetDetail::FindInList(bus->GetChildren(), [&](oAny* busSegment) {
+                return busSegment->ToSegment()->FindObjectAt(end.x, end.y) != nullptr;
+              }))
+            return true;
+        return false;
+      }) != nullptr;
+    }) != nullptr;
+    if (touches)
+      nets.push_back(net);
+  }
+  return int(nets.size());
+}
+
+bool oSheet::HasDigitalSpiceParts() const
+{
+  const oSchematicBase* owner = SheetDetail::OwnerBase(this);
+  return owner && SheetDetail::FindInList(owner->GetParts(), [](oAny* part) { return part->ToPart()->IsDigitalModel(); });
+}
+
+oAny* oSheet::FindObjectByName(const QString& name, QString& message)
+{
+  if (oInstance* instance = FindInstanceByFullName(name))
+    return instance;
+  if (oAny* group = SheetDetail::FindInList(m_sheetGroups, [&](oAny* object) { return object->GetName() == name; }))
+    return group;
+  const oSchematicBase* owner = SheetDetail::OwnerBase(this);
+  if (owner && owner->FindGroup(name)) {
+    message = TR("Non-selectable group: %1").arg(name);
+    return nullptr;
+  }
+  if (oModInst* modInst = FindModInst(name))
+    return modInst;
+  const int separator = name.indexOf(QLatin1Char('>'));
+  if (separator > 0) {
+    const QString objectName = name.left(separator);
+    const QString attributeName = name.mid(separator + 1);
+    if (oInstance* instance = FindInstanceByFullName(objectName)) {
+      oAny* attribute = instance->FindAttribute(attributeName, true);
+      if (!attribute) {
+        message = TR("Part '%1' has no attribute or accessible placeholder '%2'").arg(objectName, attributeName);
+        return nullptr;
+      }
+      if (attribute->ToAttribute()->GetDisplay() == 0) {
+        message = TR("Attribute '%1' of part '%2' is not visible").arg(attributeName, objectName);
+        return nullptr;
+      }
+      return attribute;
+    }
+  }
+  message = TR("Unknown part: %1").arg(name);
+  return nullptr;
 }
 
 QString oSheet::MakeBusViolationText(const oNet* net, const oBus* bus)

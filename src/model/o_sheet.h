@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class cXmlChildReaders;
 class cXmlReadContext;
 
@@ -68,6 +70,24 @@ public:
   // Whether a bus specification of the sheet holds the net name.
   bool IsNameInBus(const QString& netName) const;
   int GetGlobalSheetNumber() const;
+  // The net segment holding the reference to the pin of the instance, and the reference.
+  oSegment* FindSegmentOfPinRef(const oInstance* instance, const oAny* pin) const;
+  oPinRef* FindPinRef(const oInstance* instance, const oAny* pin) const;
+  // Nets first, then busses; the reference itself only in net segments.
+  oSegment* FindSegmentOfPortRef(const oModInst* modInst, const oPort* port) const;
+  oPortRef* FindPortRef(const oModInst* modInst, const oPort* port) const;
+  // The net segment (layer 91 in the set) with a wire or junction at the point, then the
+  // bus segment (layer 92) with a wire there; segments marked 0x1000 are passed over.
+  oSegment* FindSegmentObjectAt(int32_t x, int32_t y, const cLayerSet& layers) const;
+  // The pin's connection point on the sheet and its direction.
+  static void GetPinPlacement(const oAny* pin, const oInstance* instance, int32_t& x, int32_t& y, cRotation& rotation);
+  // The nets with a wire end on the bus's wiring that its specification does not hold.
+  int CollectNetsTouchingBus(const oBus* bus, std::vector<oNet*>& nets) const;
+  // Whether a part of the schematic or module has a digital SPICE model.
+  bool HasDigitalSpiceParts() const;
+  // The instance (by full name), module instance or attribute (object>attribute) the
+  // name means; with the reason in the message when there is none.
+  oAny* FindObjectByName(const QString& name, QString& message) override;
   static QString MakeBusViolationText(const oNet* net, const oBus* bus);
   void SetDescription(const QString& text) { m_description = text; }
 

@@ -1,6 +1,7 @@
 #include "model/o_instan.h"
 
 #include "model/drawfile.h"
+#include "model/o_attribute.h"
 #include "model/o_bus.h"
 #include "model/o_gate.h"
 #include "model/o_part.h"
@@ -230,4 +231,66 @@ TEST(SheetLookups, InstancesBussesAndNetsAreFoundByNameAndPlace)
   EXPECT_EQ(oSheet::MakeBusViolationText(nullptr, bus),
             QStringLiteral("Error: Net is connected physically to Bus, but is not in the bus specification"));
   EXPECT_EQ(sheet->GetGlobalSheetNumber(), 1);
+}
+
+TEST(SheetLookups, ReferencesSegmentsPinsAndNamesTypedByTheUser)
+{
+  tPlacedSchematic s;
+  oSheet* sheet = s.Sheet();
+  oNet* net = sheet->FindNet(QStringLiteral("N$1"));
+  oSegment* segment = net->GetChildren().First()->ToSegment();
+  const oAny* pin2 = s.ic1A->GetGate()->GetSymbol()->FindPin(QStringLiteral("2"));
+  EXPECT_EQ(sheet->FindSegmentOfPinRef(s.ic1A, pin2), segment);
+  EXPECT_TRUE(sheet->FindPinRef(s.ic1A, pin2));
+  EXPECT_FALSE(sheet->FindPinRef(s.r1Gate, pin2));
+
+  int32_t x = 0, y = 0;
+  cRotation rotation;
+  oSheet::GetPinPlacement(pin2, s.ic1A, x, y, rotation);
+  EXPECT_EQ(tPoint(x, y), tPoint(1016000, 508000));
+  EXPECT_EQ(rotation.GetAngle(), 1024);
+  EXPECT_EQ(s.ic1A->FindPinAt(1016000, 508000), pin2);
+
+  EXPECT_EQ(sheet->FindSegmentObjectAt(127000, 0, cLayerSet(91)), segment);
+  EXPECT_EQ(sheet->FindSegmentObjectAt(127000, 0, cLayerSet(92)), nullptr);
+  segment->SetFlags(ofNoHitTest);
+  EXPECT_EQ(sheet->FindSegmentObjectAt(127000, 0, cLayerSet(91)), nullptr);
+  segment->ClearFlags(ofNoHitTest);
+
+  // A bus wire on which the net's wire ends: the net is not a member of "D0".
+  oBus* bus = sheet->GetBusses().First()->ToBus();
+  bus->name = QStringLiteral("D0");
+  auto* busSegment = new oSegment(bus);
+  bus->Insert(busSegment);
+  auto* busWire = new oWire(busSegment);
+  busWire->Set(254000, -320000, 254000, 320000, 48768, 92, 0);
+  busSegment->Insert(busWire);
+  std::vector<oNet*> nets;
+  EXPECT_EQ(sheet->CollectNetsTouchingBus(bus, nets), 1);
+  EXPECT_EQ(nets.front(), net);
+  bus->name = QStringLiteral("N$1");
+  EXPECT_EQ(sheet->CollectNetsTouchingBus(bus, nets), 0);
+
+  auto* hidden = new oAttribute(s.r1Gate);
+  hidden->Set(0, 0, 100, 8, 0, cRotation(), 95, 0, QStringLiteral("VALUE"), QString(), 0);
+  s.r1Gate->Insert(hidden);
+  const struct {
+    const char* name;
+    oAny* expected;
+    const char* message;
+  } names[] = {
+    {"IC1A", s.ic1A, ""},
+    {"FOO>BAR", nullptr, "Unknown part: FOO>BAR"},
+    {"R1>X", nullptr, "Part 'R1' has no attribute or accessible placeholder 'X'"},
+    {"R1>VALUE", nullptr, "Attribute 'VALUE' of part 'R1' is not visible"},
+    {">R1", nullptr, "Unknown part: >R1"},
+  };
+  for (const auto& c : names) {
+    QString message;
+    EXPECT_EQ(sheet->FindObjectByName(QLatin1String(c.name), message), c.expected) << c.name;
+    EXPECT_EQ(message, QLatin1String(c.message)) << c.name;
+  }
+  hidden->SetDisplay(1);
+  QString message;
+  EXPECT_EQ(sheet->FindObjectByName(QStringLiteral("R1>VALUE"), message), hidden);
 }
