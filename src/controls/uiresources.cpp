@@ -30,7 +30,9 @@ QString cUiResourcesTools::GetHtmlStyleSheet()
 
 QString cUiResourcesTools::GetApplicationStyleSheet() const
 {
-  return UiResourcesState::ReadResourceText(QStringLiteral(":/qss/kelvo.qss"));
+  // The design managers' mode bars keep their buttons apart.
+  return UiResourcesState::ReadResourceText(QStringLiteral(":/qss/kelvo.qss")) +
+         QStringLiteral("\nHToolBar#ModeBar QToolButton { margin-left: 2px; margin-right: 2px; }\n");
 }
 
 QString cUiResourcesTools::GetPlatformStyleSheet() const
