@@ -86,15 +86,17 @@ void ContextMenuHeaderView::setModel(QAbstractItemModel* newModel)
     disconnect(model(), nullptr, this, nullptr);
   QHeaderView::setModel(newModel);
   if (newModel) {
-    connect(newModel, &QAbstractItemModel::modelReset, this, &ContextMenuHeaderView::AutoHideColumns);
-    connect(newModel, &QAbstractItemModel::dataChanged, this, &ContextMenuHeaderView::AutoHideColumns);
-    connect(newModel, &QAbstractItemModel::headerDataChanged, this, &ContextMenuHeaderView::AutoHideColumns);
-    connect(newModel, &QAbstractItemModel::rowsInserted, this, &ContextMenuHeaderView::AutoHideColumns);
-    connect(newModel, &QAbstractItemModel::rowsRemoved, this, &ContextMenuHeaderView::AutoHideColumns);
-    connect(newModel, &QAbstractItemModel::columnsInserted, this, &ContextMenuHeaderView::AutoHideColumns);
-    connect(newModel, &QAbstractItemModel::columnsRemoved, this, &ContextMenuHeaderView::AutoHideColumns);
+    const auto changed = [this]() { ModelChanged(); };
+    connect(newModel, &QAbstractItemModel::modelReset, this, changed);
+    connect(newModel, &QAbstractItemModel::dataChanged, this, changed);
+    connect(newModel, &QAbstractItemModel::headerDataChanged, this, changed);
+    connect(newModel, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(newModel, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(newModel, &QAbstractItemModel::columnsInserted, this, changed);
+    connect(newModel, &QAbstractItemModel::columnsRemoved, this, changed);
+    connect(newModel, &QAbstractItemModel::layoutChanged, this, changed);
     if (auto* proxy = qobject_cast<QAbstractProxyModel*>(newModel))
-      connect(proxy, &QAbstractProxyModel::sourceModelChanged, this, &ContextMenuHeaderView::AutoHideColumns);
+      connect(proxy, &QAbstractProxyModel::sourceModelChanged, this, changed);
   }
   QTimer::singleShot(0, this, &ContextMenuHeaderView::AutoHideColumns);
 }
@@ -204,6 +206,20 @@ bool ContextMenuHeaderView::IsSectionUniform(int section, const QAbstractItemMod
     previous = value;
   }
   return true;
+}
+
+void ContextMenuHeaderView::ModelChanged()
+{
+  AutoHideColumns();
+  // A proxy tells of removed rows before its source has removed them: look again once
+  // the change is complete.
+  if (!recheckPending) {
+    recheckPending = true;
+    QTimer::singleShot(0, this, [this]() {
+      recheckPending = false;
+      AutoHideColumns();
+    });
+  }
 }
 
 void ContextMenuHeaderView::AutoHideColumns()

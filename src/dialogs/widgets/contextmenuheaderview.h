@@ -77,4 +77,7 @@ protected:
 
 private:
   void AddVisibilityActions(QMenu* menu);
+  void ModelChanged();
+
+  bool recheckPending = false;
 };
