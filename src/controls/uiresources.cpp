@@ -30,9 +30,7 @@ QString cUiResourcesTools::GetHtmlStyleSheet()
 
 QString cUiResourcesTools::GetApplicationStyleSheet() const
 {
-  // The design managers' mode bars keep their buttons apart.
-  return UiResourcesState::ReadResourceText(QStringLiteral(":/qss/kelvo.qss")) +
-         QStringLiteral("\nHToolBar#ModeBar QToolButton { margin-left: 2px; margin-right: 2px; }\n");
+  return UiResourcesState::ReadResourceText(QStringLiteral(":/qss/kelvo.qss"));
 }
 
 QString cUiResourcesTools::GetPlatformStyleSheet() const

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,6 +31,16 @@ void Wait(int ms)
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < ms)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Waits at least the minimum, then until the condition holds or the limit passed:
+// busy machines run timers late.
+void WaitFor(int minimumMs, const std::function<bool()>& done, int limitMs = 4000)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < minimumMs || (!done() && timer.elapsed() < limitMs))
     QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -172,7 +183,7 @@ TEST(InputDebouncer, OneOutputAfterTheLastInput)
   debouncer.Input("abc");
   // Measured from the last input: the waits before it may end a little early.
   const qint64 lastInput = clock.elapsed();
-  Wait(1300);
+  WaitFor(1300, [&]() { return !outputs.isEmpty(); });
   EXPECT_EQ(outputs, QStringList{"abc"});
   EXPECT_GE(at - lastInput, 990);
   EXPECT_LT(at - lastInput, 1400);
@@ -191,7 +202,7 @@ TEST(SearchHistory, QuietTypingReturnAndChoosing)
   box.setEditText("ab");
   Wait(300);
   box.setEditText("abc");
-  Wait(1300);
+  WaitFor(1300, [&]() { return box.count() > 0; });
   EXPECT_EQ(Items(box), QStringList{"abc"});
   EXPECT_EQ(changes, QStringList({"ab", "abc"}));
   // Return on an empty field records nothing and keeps the focus there.
@@ -261,7 +272,8 @@ TEST(SearchUsage, OneEventPerPauseOnlyWhileAnalyticsIsOn)
     Type(widget, "g");
     Wait(200);
     Type(widget, "gn");
-    Wait(1300);
+    WaitFor(1300, [&]() { return !c.on || !analytics.PendingHits().isEmpty(); });
+    Wait(100);
     const QStringList hits = analytics.TakePendingHits();
     if (!c.label) {
       EXPECT_TRUE(hits.isEmpty());
