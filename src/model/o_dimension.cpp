@@ -456,9 +456,11 @@ void oDimension::SetSecondPoint(int32_t px, int32_t py, const oAny* target, bool
       hole->GetCenter(hx, hy);
     const double mx = circle ? circle->GetX() : hx, my = circle ? circle->GetY() : hy;
     const double radius = circle ? circle->GetRadius() : hole->GetDrill() / 2;
-    const double u = VectorLength(px - mx, py - my);
+    // The cursor's distance counts in whole units for both tests: a cursor less than a
+    // unit beyond the rim is on it, and the far end of the diameter takes it.
+    const double u = std::trunc(VectorLength(px - mx, py - my));
     double phi = AngleOfVector(px - mx, py - my);
-    if (radius < std::trunc(u))
+    if (radius < u)
       phi += M_PI / 2;
     const tPoint a = onCircle(mx, my, radius, phi), b = onCircle(mx, my, -radius, phi);
     x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;

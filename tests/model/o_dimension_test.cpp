@@ -426,6 +426,8 @@ TEST(Dimension, PlacementTakesItsPointsFromTheObjectUnderTheCursor)
        {6 * mm, 0}},
       {"circle, cursor inside", oDimension::dtDiameter, circle, false, {2 * mm, 0}, {4 * mm, 0}, {-4 * mm, 0},
        {-4 * mm, 0}},
+      {"circle, cursor on the rim", oDimension::dtDiameter, circle, false, {4 * mm, 1}, {4 * mm, 0}, {-4 * mm, 0},
+       {-4 * mm, 0}},
       {"hole", oDimension::dtDiameter, hole, false, {0, 2 * mm}, {0, 4 * mm}, {0, -4 * mm}, {0, -4 * mm}},
       {"a text changes nothing", oDimension::dtParallel, &text, true, {9 * mm, 9 * mm}, {mm, 0}, {2 * mm, 0},
        {3 * mm, 0}},
