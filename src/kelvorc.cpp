@@ -23,7 +23,9 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 // The variables come first: the main store below writes them into itself when it is
@@ -242,7 +244,11 @@ bool cSettingsStore::GetBool(const QString& key, bool defaultValue)
 
 int cSettingsStore::GetScaledInt(const QString& key, int defaultValue, int step, bool storeDefault)
 {
-  return step * GetInt(key, defaultValue / step, storeDefault);
+  const int64_t value = int64_t(step) * GetInt(key, defaultValue / step, storeDefault);
+  // A stored number too large for the unit is as unusable as one that is no number.
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return defaultValue;
+  return int(value);
 }
 
 QStringList cSettingsStore::GetList(const QString& prefix) const

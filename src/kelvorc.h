@@ -36,7 +36,8 @@ public:
   // A missing key stores the default with 6 significant digits and returns that.
   double GetDouble(const QString& key, double defaultValue);
   bool GetBool(const QString& key, bool defaultValue);
-  // For values kept in coarser steps than their unit: step times the stored number.
+  // For values kept in coarser steps than their unit: step times the stored number;
+  // the default when that product does not fit an int.
   int GetScaledInt(const QString& key, int defaultValue, int step, bool storeDefault = true);
   // The rest of every key that begins with prefix, in key order.
   QStringList GetList(const QString& prefix) const;

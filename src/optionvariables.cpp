@@ -1,8 +1,11 @@
 #include "optionvariables.h"
 
+#include "geometry/gridsnap.h"
 #include "kelvorc.h"
 
 #include <QStringList>
+
+#include <cstring>
 
 cOptionVariables OptionVariables;
 
@@ -152,6 +155,31 @@ void LoadOptionVariables(cOptionVariables& variables, cSettingsStore& store)
 void LoadOptionVariables()
 {
   LoadOptionVariables(OptionVariables, KelvoRc);
+  SnapLengthOption = OptionVariables.snapLength;
+}
+
+bool StoreOptionVariable(const cOptionVariables& variables, cSettingsStore& store, const char* key)
+{
+  using namespace OptionVariablesTable;
+  for (const cEntry& entry : Entries) {
+    if (std::strcmp(entry.key, key) != 0)
+      continue;
+    const QString name = QString::fromLatin1(key);
+    switch (entry.kind) {
+    case Color:
+      return store.SetInt(name, variables.backgrounds[entry.background].*entry.color);
+    case Byte:
+      return store.SetInt(name, variables.*entry.byte);
+    case Int:
+    case Highlight:
+      return store.SetInt(name, variables.*entry.integer);
+    case Flag:
+      return store.SetInt(name, variables.*entry.flag ? 1 : 0);
+    case Length:
+      return store.SetScaledInt(name, variables.*entry.integer, LengthStep);
+    }
+  }
+  return false;
 }
 
 QString GetOptionFingerprint(const cOptionVariables& variables)

@@ -57,6 +57,9 @@ struct cOptionVariables {
   double selectFactor = 0.02;
   cStringWithFallback xrefLabelFormat = {QStringLiteral("%F%N/%S.%C%R"), QString()};
   cStringWithFallback xrefPartFormat = {QStringLiteral("/%S.%C%R"), QString()};
+  // Whether ADD and the library update check the connects of devices; set by SET and
+  // its dialog for the run only, never stored.
+  bool checkConnects = true;
 };
 
 extern cOptionVariables OptionVariables;
@@ -65,8 +68,14 @@ extern cOptionVariables OptionVariables;
 // yet; the variables' current values are those defaults, so a reload keeps values
 // the store has lost.
 void LoadOptionVariables(cOptionVariables& variables, cSettingsStore& store);
-// The program-wide variables from the main store.
+// The program-wide variables from the main store; the grid snap's capture distance
+// follows the snap length.
 void LoadOptionVariables();
+
+// Stores the variable of one key of the loader's table into the store (lengths in
+// their steps); false when the store held that text already or the key is none of
+// the table's.
+bool StoreOptionVariable(const cOptionVariables& variables, cSettingsStore& store, const char* key);
 
 // The options that change what the editors draw, as one text: a change of the text
 // calls for a redraw.

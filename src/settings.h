@@ -54,6 +54,8 @@ public:
                  int defaultValue, const int* presets = nullptr, const char* autoText = nullptr);
 
   void Reset(bool notify);
+  // Leaves the list without values, for a new set of them.
+  void Clear() { count = 0; }
   bool Add(int value, bool notify);
   // With out given, the value only goes there and the list stays as it is.
   bool Parse(const QString& text, bool notify, int* out = nullptr);
@@ -98,6 +100,7 @@ public:
                      int defaultX, int defaultY, const int* presets = nullptr);
 
   void Reset(bool notify);
+  void Clear() { count = 0; }
   bool Add(int x, int y, bool notify);
   // "1.27x0.635", "1.27 x 0.635" and "1.27X0.635" alike; outPair gets x and y.
   bool Parse(const QString& text, bool notify, int* outPair = nullptr);
@@ -304,6 +307,15 @@ struct cDrawingSettingsValues {
   int swapLevel = 0;
   int addLevel = 2;
   int replaceMode = 0;
+  // Modes of the routing and editing commands, set by SET and the parameter bar:
+  // obstacles 0 ignore, 1 walk around, 2 push; the via pattern 0 to 3 of multi-track
+  // routing; the move mode (0 preserve angles, 1 free, 2 disconnect, up to 32); the
+  // RIPUP mode 0 to 6.
+  int obstacleMode = 0;
+  bool removeLoops = false;
+  int viaPattern = 0;
+  int moveMode = 0;
+  int ripupMode = 0;
   int frameColumns = 8;
   int frameRows = 5;
   int frameBorder = 15;

@@ -1,12 +1,16 @@
 #include "u_panel.h"
 
+#include "Document/DocumentManager.h"
 #include "cstools.h"
+#include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
+#include "model/o_drawin.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -84,6 +88,33 @@ void cControlPanel::UpdateProjectText()
                                         : TR("Project: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
+void cControlPanel::ApplyFileLocking()
+{
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* editor = qobject_cast<cEditorWindow*>(widget))
+      if (oDrawing* drawing = editor->GetDrawing(); drawing && !drawing->GetFilePath().isEmpty()) {
+        // Lock takes the lock, or with locking off removes the one it took.
+        int status = 0;
+        QString message;
+        drawing->GetLockFile()->Lock(status, message);
+      }
+}
+
+namespace ControlPanelState {
+// The editor window kind of a design file's extension; -1 for other files.
+int EditorKindOfFile(const QString& fileName)
+{
+  const QString extension = GetFileExtension(fileName).toLower();
+  if (extension == QLatin1String(".brd"))
+    return wkBoard;
+  if (extension == QLatin1String(".sch"))
+    return wkSchematic;
+  if (extension == QLatin1String(".lbr"))
+    return wkLibrary;
+  return -1;
+}
+}  // namespace ControlPanelState
+
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c)
 {
@@ -93,12 +124,29 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
   Q_UNUSED(names);
   Q_UNUSED(b);
   Q_UNUSED(text);
-  Q_UNUSED(location);
   Q_UNUSED(c);
-  // Editor windows arrive with the editors; until then a drawing cannot be shown.
-  ShowError(TR("Can't open '%1': there is no editor window for this kind of file yet.")
-                .arg(QDir::toNativeSeparators(fileName)));
-  return nullptr;
+  const int kind = ControlPanelState::EditorKindOfFile(fileName);
+  if (kind < 0) {
+    // Text files open in windows of their own, which the control panel does not start.
+    ShowError(TR("Can't open '%1': there is no editor window for this kind of file yet.")
+                  .arg(QDir::toNativeSeparators(fileName)));
+    return nullptr;
+  }
+  const QString path = QFileInfo(ExpandPathVariables(fileName)).absoluteFilePath();
+  if (QWidget* open = FindWindowForFile(path, false)) {
+    ActivateWindow(open, false);
+    return open;
+  }
+  // A file that cannot be read has been reported by the loader.
+  const ManagedRef document = cDocumentManager::Instance().OpenDocument(
+      path.toStdString(), location ? *location : cFileLocation(), odEditorMode | odAddToRecentFiles);
+  if (!document)
+    return nullptr;
+  auto* window = new cEditorWindow(kind);
+  window->SetDocument(document);
+  window->ShowRestored();
+  ActivateWindow(window, false);
+  return window;
 }
 
 bool ConfirmCloseFile(const QString& path)

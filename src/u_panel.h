@@ -23,6 +23,13 @@ public:
   // otherwise clears "Project.Dir" and returns false.
   bool OpenProject(const QString& folder, bool force);
   QString GetProjectFolder() const;
+  // Locks the files of the open editor windows, or unlocks them, as the setting
+  // Option.FileLocking now says.
+  void ApplyFileLocking();
+
+signals:
+  // The program's options changed; windows adapt what they show.
+  void AdjustUserInterface();
 
 private:
   cControlPanel();
@@ -32,7 +39,7 @@ private:
 };
 
 // Opens (or activates) the editor window the file's extension calls for and loads the
-// file; null when it cannot, after saying why.
+// file; null when it cannot, after saying why. The window is shown and activated.
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c);
 

@@ -300,6 +300,13 @@ TEST(SettingsStore, TypedGettersAndSetters)
   store.SetScaledInt(QStringLiteral("Scaled"), 6500, 320);
   EXPECT_EQ(store.GetString(QStringLiteral("Scaled")), QStringLiteral("20"));
   EXPECT_EQ(store.GetScaledInt(QStringLiteral("Scaled"), 0, 320), 6400);
+  // A stored number whose length leaves 32 bits is as unusable as no number.
+  for (const char* stored : {"99999999", "-99999999", "2147483647"}) {
+    store.SetString(QStringLiteral("Scaled"), stored);
+    EXPECT_EQ(store.GetScaledInt(QStringLiteral("Scaled"), 4800, 32), 4800) << stored;
+  }
+  store.SetString(QStringLiteral("Scaled"), "67108863");
+  EXPECT_EQ(store.GetScaledInt(QStringLiteral("Scaled"), 0, 32), 2147483616) << "the largest that fits";
 
   QString value;
   bool persistent = true;

@@ -58,6 +58,7 @@ void cDrawWindow::SetDrawing(oDrawing* drawing)
   m_undoHandler.SetDocumentMark(drawing ? drawing->GetRootObject() : nullptr);
   if (drawing) {
     drawing->SetWindow(this);
+    m_boardSide = drawing->IsBoardContext();
     RefillDrawOptions();
   }
 }

@@ -39,6 +39,9 @@ public:
   void RefillDrawOptions();
   bool IsBoardSide() const { return m_boardSide; }
   void SetBoardSide(bool on) { m_boardSide = on; }
+  // Whether drills show as the real holes (the display mode "Real") or not at all.
+  bool IsRealDrills() const { return m_realDrills; }
+  void SetRealDrills(bool on) { m_realDrills = on; }
 
   // The device the canvas shows the drawing on; null until the canvas has one. The
   // view is mapped onto it whenever either changes.
@@ -135,6 +138,7 @@ private:
   cEditorWindow* m_editorWindow = nullptr;
   cDrawOptions m_drawOptions;
   bool m_boardSide = false;
+  bool m_realDrills = true;
   cDisplayDevice* m_displayDevice = nullptr;
   cBox m_pendingRepaint;
   int m_repaintRequests = 0;

@@ -6,13 +6,20 @@
 #include "commands/commands.h"
 #include "commands/scriptreader.h"
 #include "editor/currentwindow.h"
+#include "editor/windowfiles.h"
 #include "kelvoassert.h"
 #include "kelvoopt.h"
+#include "kelvorc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "model/writereq.h"
+#include "u_ctrl/commandline.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +28,9 @@ namespace EditorWindowDetail {
 
 // A drain runs at most this many extra passes for nested requests.
 constexpr int MaxExtraPasses = 10;
+
+// The command of the command line runs once, in the first editor window activated.
+bool startCommandTaken = false;
 
 bool IsRightPressOrRelease(const cEvent& entry)
 {
@@ -37,6 +47,13 @@ cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIco
 {
   m_canvas.SetEditorWindow(this);
   m_canvas.SetDisplayDevice(&m_canvasDevice);
+  auto* centre = new QWidget(this);
+  auto* layout = new QVBoxLayout(centre);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_commandLineBar = new cCommandLineBar(centre);
+  layout->addWidget(m_commandLineBar);
+  layout->addStretch(1);
+  setCentralWidget(centre);
   m_statusLabel = new QLabel(this);
   m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
   statusBar()->addWidget(m_statusLabel, 1);
@@ -74,6 +91,12 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   if (!drawing || drawing == previous)
     return;
   m_canvas.SetDrawing(drawing);
+  setWindowFilePath(drawing->GetFilePath());
+  UpdateTitle(this);
+  // Boards and footprints have their own palette; the other drawings share one.
+  const bool layout = drawing->IsBoardContext();
+  m_canvasDevice.SetPaletteType(KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
+                                               layout ? 0 : 1, true));
   if (cObserverManager* observers = drawing->GetObserverManager())
     observers->enabled = true;
   if (!m_panelsCreated) {
@@ -89,6 +112,42 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
       }
   }
   RunStartupScript();
+}
+
+// ---- Panels, controls and the file shown ----
+
+QDockWidget* cEditorWindow::FindDockWidget(const QString& name) const
+{
+  for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (dock->windowTitle() == name)
+      return dock;
+  return nullptr;
+}
+
+void cEditorWindow::ToggleCommandLine()
+{
+  m_commandLineBar->ToggleCommandLine();
+}
+
+bool cEditorWindow::CanClose(int reason, bool ask)
+{
+  Q_UNUSED(reason);
+  if (CheckUnsavedChanges(GetDrawing(), ask, false))
+    return true;
+  // A refused close (QUIT or CLOSE) leaves the window working.
+  m_stopProcessing = false;
+  return false;
+}
+
+bool cEditorWindow::event(QEvent* event)
+{
+  if (event->type() == QEvent::WindowActivate && !startCommandTaken && !isMinimized()) {
+    startCommandTaken = true;
+    const cArgsKelvo* arguments = GetArgsKelvo();
+    if (arguments && !arguments->command.isEmpty())
+      slotCommand(arguments->command);
+  }
+  return cBaseWindow::event(event);
 }
 
 // ---- Status line ----

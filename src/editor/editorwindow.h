@@ -12,8 +12,10 @@
 
 #include <QString>
 
+class QDockWidget;
 class QLabel;
 class cCommand;
+class cCommandLineBar;
 class oDrawing;
 
 class cEditorWindow : public cBaseWindow
@@ -27,12 +29,22 @@ public:
 
   // Holds the document while it is shown and wakes its drawing's observers. The
   // first document builds the window's panels; later ones are handed to them. The
-  // canvas shows the document's drawing.
+  // canvas shows the document's drawing, and the window names its file.
   void SetDocument(const ManagedRef& document);
   const ManagedRef& GetDocument() const { return m_document; }
   oDrawing* GetDrawing() const;
 
   cDrawWindow* GetDrawWindow() { return &m_canvas; }
+
+  // ---- Panels and controls
+  // The document panel docked here under that name; null when the window has none.
+  QDockWidget* FindDockWidget(const QString& name) const;
+  cCommandLineBar* GetCommandLineBar() const { return m_commandLineBar; }
+  // Switches the command line in and out of command line mode.
+  void ToggleCommandLine();
+
+  // Asks about unsaved changes of the drawing (and its partner) when asking is allowed.
+  bool CanClose(int reason, bool ask) override;
 
   // ---- The command queue
   CommandQueue& GetQueue() { return m_queue; }
@@ -86,8 +98,12 @@ signals:
   // The code of the command that now runs; 20 when none runs, 0 when a start was
   // refused.
   void CommandChanged(Events code);
+  // Colours or visibility of the drawing's layers changed.
+  void LayerVisibilityChanged();
 
 protected:
+  // The first activation of any editor window runs the command of the command line.
+  bool event(QEvent* event) override;
   // Reads the next command text of the script at the front of the queue; false when
   // the script has ended.
   virtual bool ReadScriptLine(cEvent* entry);
@@ -122,4 +138,5 @@ private:
   QString m_statusMessage;
   QString m_statusDetail;
   QLabel* m_statusLabel = nullptr;
+  cCommandLineBar* m_commandLineBar = nullptr;
 };

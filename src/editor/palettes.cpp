@@ -1,6 +1,7 @@
 #include "editor/palettes.h"
 
 #include "kelvorc.h"
+#include "optionvariables.h"
 
 #include <QBrush>
 #include <QImage>
@@ -8,10 +9,6 @@
 #include <QPen>
 #include <algorithm>
 
-void LoadPalettes()
-{
-  // The editors' palette tables and their settings come with the editor windows.
-}
 
 const cPalette& GetDefaultPalette()
 {
@@ -86,17 +83,28 @@ const uchar FillPatterns[16][8] = {
     {0x00, 0x55, 0x00, 0x55, 0x00, 0x55, 0x00, 0x55}, {0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA},
 };
 
-// Hue turned by 10 degrees, full saturation, lighter by the factor in percent; greyish
+// Hue turned by 10 degrees (with high contrast by the hue value, at full brightness),
+// full saturation; without high contrast lighter by the factor in percent. Greyish
 // colours stay as they are.
-QRgb Highlight(QRgb colour, int lighterPercent)
+QRgb Highlight(QRgb colour, int lighterPercent, bool highContrast = false, int hueValue = 0)
 {
   const QColor source = QColor::fromRgba(colour);
   int hue = 0, saturation = 0, value = 0;
   source.getHsv(&hue, &saturation, &value);
   if (saturation <= 15)
     return colour;
+  if (highContrast) {
+    int turned = std::max(hue, 0) + hueValue;
+    if (turned < 0)
+      turned += 360;
+    else if (turned >= 360)
+      turned -= 360;
+    return QColor::fromHsv(std::clamp(turned, 0, 359), 255, 255, 255).rgba();
+  }
   return QColor::fromHsv((std::max(hue, 0) + 10) % 360, 255, value, 255).lighter(lighterPercent).rgba();
 }
+
+bool palettesSaved = false;
 
 // Filled before main without the settings, which may not exist yet.
 struct cInitialTable {
@@ -125,10 +133,55 @@ QColor GetPaletteColor(int index, int palette)
   return QColor::fromRgba(DisplayPalettes[palette][index]);
 }
 
+QRgb HighlightColor(QRgb colour)
+{
+  return Palettes::Highlight(colour, OptionVariables.highlightValue, OptionVariables.highContrast,
+                             OptionVariables.hueValue);
+}
+
 QRgb MakeHighlightColor(QRgb colour, int palette)
 {
   Q_UNUSED(palette);
-  return Palettes::Highlight(colour, KelvoRc.GetInt(QStringLiteral("Option.HighlightValue"), 128, false));
+  return HighlightColor(colour);
+}
+
+void LoadPalettes()
+{
+  for (int palette = 0; palette < 3; ++palette) {
+    bool withAlpha = false;
+    for (int entry = 0; entry < 64; ++entry) {
+      const QString text = KelvoRc.GetStringWithDefault(QStringLiteral("Palette.%1.%2").arg(palette).arg(entry), "");
+      QRgb value = Palettes::Defaults[palette][entry];
+      if (!text.isEmpty() && !(palette == 1 && entry == 0)) {
+        QString digits = text.trimmed();
+        if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+          digits = digits.mid(2);
+        bool ok = false;
+        value = digits.toUInt(&ok, 16);
+        if (!ok)
+          value = 0;
+        withAlpha = withAlpha || value > 0xFFFFFFu;
+      }
+      DisplayPalettes[palette][entry] = value;
+      DisplayPalettes[palette][entry + 64] = HighlightColor(value);
+    }
+    // Colours stored before the alpha channel existed get the usual transparency.
+    if (!withAlpha)
+      for (int entry = 1; entry < 128; ++entry) {
+        QRgb& value = DisplayPalettes[palette][entry];
+        if (qAlpha(value) == 0)
+          value |= entry == 50 ? 0x64000000u : 0xB4000000u;
+      }
+    DisplayPalettes[palette][0] |= 0xFF000000u;
+  }
+}
+
+void RecomputeHighlightColours()
+{
+  for (int palette = 0; palette < 3; ++palette)
+    for (int entry = 0; entry < 64; ++entry)
+      DisplayPalettes[palette][entry + 64] = HighlightColor(DisplayPalettes[palette][entry]);
+  SavePalettes();
 }
 
 QBitmap GetFillPattern(int fillStyle)
@@ -157,4 +210,15 @@ void SavePalettes()
     for (int entry = 0; entry < 128; ++entry)
       KelvoRc.Set(QStringLiteral("Palette.%1.%2").arg(palette).arg(entry),
                   QString::asprintf("0x%06X", unsigned(DisplayPalettes[palette][entry])));
+  Palettes::palettesSaved = true;
+}
+
+bool ArePalettesSaved()
+{
+  return Palettes::palettesSaved;
+}
+
+void ClearPalettesSaved()
+{
+  Palettes::palettesSaved = false;
 }

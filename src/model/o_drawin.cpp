@@ -175,6 +175,10 @@ void oLayer::Exchange(oAny* other)
   saved.CopyAttributes(*this);
   CopyAttributes(*layer);
   layer->CopyAttributes(saved);
+  // Undo and redo exchange the drawing's own layer with its copy: the drawing's layer
+  // table follows the layer.
+  if (const oDrawing* drawing = GetOwnerDrawing(); drawing && drawing->FindLayerByNumber(m_number) == this)
+    UpdateTable();
 }
 
 void oLayer::AddObject(oAny* object)
@@ -658,8 +662,8 @@ void oDrawing::InitNewDrawing(const QString& name, int kind)
     oSchematic* schematic = new oSchematic(this);
     oSheet* sheet = new oSheet(schematic);
     schematic->Insert(sheet);
-    schematic->SetXrefLabelFormat(KelvoRc.GetString(QStringLiteral("Option.XrefLabelFormat")));
-    schematic->SetXrefPartFormat(KelvoRc.GetString(QStringLiteral("Option.XrefPartFormat")));
+    schematic->AssignXrefLabelFormat(KelvoRc.GetString(QStringLiteral("Option.XrefLabelFormat")));
+    schematic->AssignXrefPartFormat(KelvoRc.GetString(QStringLiteral("Option.XrefPartFormat")));
     SetSchematic(schematic);
     break;
   }

@@ -171,6 +171,8 @@ public:
   void AddBoardLayers();
   void AddSchematicLayers();
   oLayer* FindLayerByNumber(int number) const { return m_layerIndex.value(uint8_t(number), nullptr); }
+  // Whether an object of the root lies on the layer.
+  bool LayerHoldsObjects(int number) const;
   const cObjectList& GetLayers() const { return m_layers; }
   const cObjectList& GetQueryFilters() const { return m_queryFilters; }
 
@@ -397,8 +399,6 @@ private:
   void ChangeOwnSetting(const std::function<void()>& change);
   // Enters the object into its layer's locator, or takes it out.
   void UpdateLocatorEntry(oAny* object, bool enter);
-  // Whether an object of the root lies on the layer.
-  bool LayerHoldsObjects(int number) const;
 
   QString m_name;
   QString m_filePath;

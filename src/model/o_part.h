@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+class cXmlReadContext;
+
 class oPart : public oAny
 {
 public:

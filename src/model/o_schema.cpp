@@ -231,6 +231,18 @@ void oSchematic::Exchange(oAny* other)
   std::swap(m_approvedErrors, schematic->m_approvedErrors);
 }
 
+void oSchematic::SetXrefLabelFormat(const QString& format)
+{
+  if (format != m_xrefLabelFormat)
+    ModifyObjectUndoable(this, [this, format] { m_xrefLabelFormat = format; });
+}
+
+void oSchematic::SetXrefPartFormat(const QString& format)
+{
+  if (format != m_xrefPartFormat)
+    ModifyObjectUndoable(this, [this, format] { m_xrefPartFormat = format; });
+}
+
 bool oSchematic::Equals(const oAny* other) const
 {
   const oSchematic* schematic = other ? other->ToSchematic() : nullptr;
@@ -470,9 +482,9 @@ void ReadXmlSchematic(cXmlReadContext& reader, oDrawing* drawing)
   auto* schematic = new oSchematic(drawing);
   ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
     if (name == QLatin1String("xreflabel"))
-      schematic->SetXrefLabelFormat(value);
+      schematic->AssignXrefLabelFormat(value);
     else if (name == QLatin1String("xrefpart"))
-      schematic->SetXrefPartFormat(value);
+      schematic->AssignXrefPartFormat(value);
     else
       return false;
     return true;

@@ -113,9 +113,13 @@ public:
 
   // The cross-reference formats of labels and parts; empty for the program's default.
   const QString& GetXrefLabelFormat() const { return m_xrefLabelFormat; }
-  void SetXrefLabelFormat(const QString& format) { m_xrefLabelFormat = format; }
   const QString& GetXrefPartFormat() const { return m_xrefPartFormat; }
-  void SetXrefPartFormat(const QString& format) { m_xrefPartFormat = format; }
+  // Plain setters for readers and set-up.
+  void AssignXrefLabelFormat(const QString& format) { m_xrefLabelFormat = format; }
+  void AssignXrefPartFormat(const QString& format) { m_xrefPartFormat = format; }
+  // Under undo; nothing happens for the present format.
+  void SetXrefLabelFormat(const QString& format);
+  void SetXrefPartFormat(const QString& format);
   QHash<QString, QString>& GetGlobalAttributes() { return m_globalAttributes; }
   const QHash<QString, QString>& GetGlobalAttributes() const { return m_globalAttributes; }
   const cObjectList& GetLibraries() const { return m_libraries; }

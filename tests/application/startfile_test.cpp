@@ -2,6 +2,8 @@
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
 #include "dialogs/filedialog.h"
+#include "editor/editorwindow.h"
+#include "editor/windowfiles.h"
 #include "file_contents.h"
 #include "kelvorc.h"
 #include "message_answers.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileOpenEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,8 +107,20 @@ protected:
   void SetUp() override { ASSERT_TRUE(home.isValid()); }
   void TearDown() override
   {
+    // An editor window takes its floating panels with it.
+    QList<QPointer<cEditorWindow>> editors;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* editor = qobject_cast<cEditorWindow*>(window))
+        editors << editor;
+    qDeleteAll(editors);
     if (cControlPanel::Existing())
       delete cControlPanel::Existing();
+  }
+  // The kind of the editor window that shows the file; -1 when none does.
+  static int EditorKindFor(const QString& path)
+  {
+    const auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(path, false));
+    return window ? window->GetKind() : -1;
   }
   QTemporaryDir home;
   cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
@@ -122,18 +137,20 @@ TEST_F(ControlPanelHandOver, OpensTheProjectShowsThePanelAndOpensTheStartFileOnc
   ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("kelvo.epf")), "[Eagle]\n"));
   const int updates = cTransactionManager::Instance().GetCount(QStringLiteral("ManagedFoldersUpdate"));
   answers.Clear();
-  Application::OpenControlPanel(startup, home.path(), QStringLiteral("/work/board.brd"));
+  const QString board = home.filePath(QStringLiteral("board.brd"));
+  Application::OpenControlPanel(startup, home.path(), board);
   ASSERT_NE(cControlPanel::Existing(), nullptr);
   EXPECT_TRUE(cControlPanel::Existing()->isVisible());
   EXPECT_EQ(cControlPanel::Existing()->windowTitle(), QStringLiteral("Control Panel - KELVO"));
   EXPECT_TRUE(startup.controlPanelOpen);
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Project.Dir")), home.path());
   EXPECT_EQ(cTransactionManager::Instance().GetCount(QStringLiteral("ManagedFoldersUpdate")), updates + 1);
-  // The start file waits for the event loop.
-  EXPECT_TRUE(answers.Messages().isEmpty());
+  // The start file waits for the event loop; a board that is not there yet opens as a
+  // new one under its name.
+  EXPECT_EQ(EditorKindFor(board), -1);
   QApplication::processEvents();
-  EXPECT_EQ(answers.Texts(),
-            QStringList({"Can't open '/work/board.brd': there is no editor window for this kind of file yet."}));
+  EXPECT_EQ(EditorKindFor(board), wkBoard);
+  EXPECT_TRUE(answers.Messages().isEmpty());
 }
 
 TEST_F(ControlPanelHandOver, AFolderThatIsNoProjectClearsTheProject)
@@ -166,9 +183,10 @@ TEST_F(ControlPanelHandOver, FileOpenEventsWaitForThePanelAndAreOpenedAtOnceAfte
   EXPECT_FALSE(filter.eventFilter(&target, &other));
 
   Application::OpenControlPanel(startup, QString(), QString());
-  QFileOpenEvent late(QStringLiteral("/work/late.sch"));
-  EXPECT_TRUE(filter.eventFilter(&target, &late));
-  EXPECT_EQ(answers.Texts(),
-            QStringList({"Can't open '/work/late.sch': there is no editor window for this kind of file yet."}));
+  const QString late = home.filePath(QStringLiteral("late.sch"));
+  QFileOpenEvent lateEvent(late);
+  EXPECT_TRUE(filter.eventFilter(&target, &lateEvent));
+  EXPECT_EQ(EditorKindFor(late), wkSchematic);
+  EXPECT_TRUE(answers.Messages().isEmpty());
   EXPECT_EQ(startup.fileOpenEventName, QStringLiteral("/work/early.brd"));
 }

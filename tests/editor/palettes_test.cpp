@@ -3,9 +3,16 @@
 #include "editor/basewindow.h"
 #include "editor/documentpanels.h"
 #include "editor/palettes.h"
+#include "optionvariables.h"
+#include "scoped_setting.h"
 
 #include <QImage>
 #include <QMainWindow>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,4 +72,83 @@ TEST(DocumentPanels, WindowKindAndDocking)
   EXPECT_EQ(GetWindowKind(nullptr), -1);
   AddDocumentPanel(&other, nullptr, Qt::LeftDockWidgetArea);  // nothing to dock
   EXPECT_TRUE(other.findChildren<QDockWidget*>().isEmpty());
+}
+
+namespace PaletteTest {
+
+// Palette settings and tables of one test, put back afterwards.
+class tPaletteScope
+{
+public:
+  tPaletteScope() : options(OptionVariables) { std::memcpy(saved, DisplayPalettes, sizeof saved); }
+  ~tPaletteScope()
+  {
+    std::memcpy(DisplayPalettes, saved, sizeof saved);
+    OptionVariables = options;
+  }
+  // Entries 0 to 63 of the palette stored as these texts.
+  void Store(int palette, const std::function<QString(int entry)>& text)
+  {
+    for (int entry = 0; entry < 64; ++entry)
+      settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Palette.%1.%2").arg(palette).arg(entry),
+                                                          text(entry)));
+  }
+
+private:
+  QRgb saved[3][128];
+  cOptionVariables options;
+  std::vector<std::unique_ptr<cScopedSetting>> settings;
+};
+
+} // namespace PaletteTest
+
+TEST(Palettes, LoadingGivesOldColoursTheirTransparency)
+{
+  PaletteTest::tPaletteScope scope;
+  // Written before colours had alpha: six digits everywhere.
+  scope.Store(2, [](int entry) { return QStringLiteral("0x%1").arg(0x102030 + entry, 6, 16, QLatin1Char('0')); });
+  // One eight-digit value keeps every stored alpha of its palette.
+  scope.Store(0, [](int entry) { return entry == 5 ? QStringLiteral("0x80112233") : QStringLiteral("0x445566"); });
+  // The white palette's background stays white whatever is stored.
+  scope.Store(1, [](int entry) { return entry == 0 ? QStringLiteral("0xFF000000") : QString(); });
+  LoadPalettes();
+  EXPECT_EQ(DisplayPalettes[2][0], 0xFF102030u);
+  EXPECT_EQ(DisplayPalettes[2][1], 0xB4102031u);
+  EXPECT_EQ(DisplayPalettes[2][50], 0x64102062u);
+  EXPECT_EQ(DisplayPalettes[0][5], 0x80112233u);
+  EXPECT_EQ(DisplayPalettes[0][6], 0x00445566u);
+  EXPECT_EQ(DisplayPalettes[0][0], 0xFF445566u) << "the background is always opaque";
+  EXPECT_EQ(DisplayPalettes[1][0], 0xFFFFFFFFu);
+  for (int palette = 0; palette < 3; ++palette)
+    for (int entry = 0; entry < 64; ++entry)
+      ASSERT_EQ(DisplayPalettes[palette][entry + 64], HighlightColor(DisplayPalettes[palette][entry]))
+        << palette << "/" << entry;
+}
+
+TEST(Palettes, HighlightColoursFollowTheHighlightOptions)
+{
+  PaletteTest::tPaletteScope scope;
+  const QRgb red = 0xCC600000u;
+  const QRgb grey = 0xCC808080u;
+  OptionVariables.highContrast = false;
+  OptionVariables.highlightValue = 128;
+  const QColor normal = QColor::fromRgba(HighlightColor(red));
+  EXPECT_NEAR(normal.hsvHue(), 10, 1) << "turned by 10 degrees";
+  EXPECT_EQ(normal.alpha(), 255);
+  EXPECT_EQ(HighlightColor(grey), grey) << "greyish colours stay";
+  OptionVariables.highlightValue = 200;
+  EXPECT_GT(QColor::fromRgba(HighlightColor(red)).value(), normal.value()) << "lighter";
+
+  OptionVariables.highContrast = true;
+  OptionVariables.hueValue = -175;
+  const QColor contrast = QColor::fromRgba(HighlightColor(red));
+  EXPECT_NEAR(contrast.hsvHue(), 185, 1) << "0 - 175 brought into 0..360";
+  EXPECT_EQ(contrast.value(), 255);
+  EXPECT_EQ(HighlightColor(grey), grey);
+
+  ClearPalettesSaved();
+  DisplayPalettes[2][9] = red;
+  RecomputeHighlightColours();
+  EXPECT_EQ(DisplayPalettes[2][73], HighlightColor(red));
+  EXPECT_TRUE(ArePalettesSaved());
 }

@@ -739,7 +739,7 @@ TEST(DrawingUndo, UndoBringsTheOptionsInLineWithTheSchematicFormats)
   drawing.BeginUndoStep(QStringLiteral("add"));
   drawing.AddObject(new tItem(QStringLiteral("x"), 94), sheet, nullptr);
   drawing.EndUndoStep();
-  drawing.GetSchematic()->SetXrefLabelFormat(QStringLiteral("%N:%S"));
+  drawing.GetSchematic()->AssignXrefLabelFormat(QStringLiteral("%N:%S"));
   window.GetUndoHandler().Undo(false);
   EXPECT_EQ(OptionVariables.xrefLabelFormat.text, QStringLiteral("%N:%S"));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.XrefLabelFormat")), QStringLiteral("%N:%S"));

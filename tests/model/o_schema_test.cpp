@@ -294,7 +294,7 @@ TEST(SchematicUndo, DescriptionsAndAttributesOfTheSchematicAndItsSheetsAreUndone
   s.Step([&] {
     ModifyObjectUndoable(s.Schematic(), [&] {
       s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("AUTHOR"), QStringLiteral("me"));
-      s.Schematic()->SetXrefLabelFormat(QStringLiteral("%S"));
+      s.Schematic()->AssignXrefLabelFormat(QStringLiteral("%S"));
     });
   });
   s.Log().Undo(false);
