@@ -2,6 +2,7 @@
 
 #include "UI/Inspector/PropertySet.h"
 #include "kelvoassert.h"
+#include "model/o_attribute.h"
 #include "model/o_drawin.h"
 #include "model/properties.h"
 
@@ -318,6 +319,27 @@ QSet<oAny*> oBaseGroup::GetObjectsRecursive() const
   QSet<oAny*> objects;
   BaseGroupDetail::CollectObjects(this, objects);
   return objects;
+}
+
+oAttribute* oBaseGroup::FindAttribute(const QString& name, bool skipReserved) const
+{
+  if (skipReserved && IsReservedAttributeName(name))
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oAttribute* attribute = child->ToAttribute())
+      if (attribute->GetName() == name)
+        return attribute;
+  return nullptr;
+}
+
+bool oBaseGroup::RemoveAttributes(const QString& name)
+{
+  bool removed = false;
+  while (oAttribute* attribute = FindAttribute(name, false)) {
+    RemoveChild(attribute, true);
+    removed = true;
+  }
+  return removed;
 }
 
 oBaseGroup* FindPersistentGroup(oAny* container, const QString& name)

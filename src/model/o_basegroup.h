@@ -92,6 +92,11 @@ public:
   bool AddPolygonSiblings(const std::vector<oAny*>& objects) { return ChangePolygonSiblings(objects, true); }
   bool RemovePolygonSiblings(const std::vector<oAny*>& objects) { return ChangePolygonSiblings(objects, false); }
 
+  // The first attribute child of the name; with skipReserved a reserved name finds none.
+  oAttribute* FindAttribute(const QString& name, bool skipReserved) const;
+  // Removes every attribute of the name; whether there was one.
+  bool RemoveAttributes(const QString& name);
+
   bool AreAttributesPlaced() const { return m_attributesPlaced; }
   void SetAttributesPlaced(bool on) { m_attributesPlaced = on; }
 

@@ -428,3 +428,106 @@ void ReadXmlBoardGroup(cXmlReadContext& reader, oAny* board)
   if (board)
     board->Insert(group);
 }
+
+// ---- Attributes ----
+
+std::vector<oBoardGroup::tPlaceholder> oBoardGroup::GetPlaceholders() const
+{
+  std::vector<tPlaceholder> placeholders;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    const oText* text = child->ToText();
+    if (!text || !text->IsPlaceholder())
+      continue;
+    QString name;
+    const int display = SplitTrailingMarker(text->GetText().mid(1).toUpper(), name);
+    placeholders.push_back({text, name, display});
+  }
+  return placeholders;
+}
+
+bool oBoardGroup::HasPlaceholderFor(const QString& name) const
+{
+  const std::vector<tPlaceholder> placeholders = GetPlaceholders();
+  return std::any_of(placeholders.begin(), placeholders.end(),
+                     [&name](const tPlaceholder& placeholder) { return placeholder.name == name; });
+}
+
+void oBoardGroup::AddAttributeFromText(const oText* placeholder, int display, const QString& name,
+                                       const QString& value)
+{
+  cTransformation placement;
+  placement.Init(GetRotation(), m_originX, m_originY, 0, 0);
+  int32_t x, y;
+  placeholder->GetCenter(x, y);
+  placement.TransformPoint(x, y);
+  cRotation rotation = placeholder->GetRotation();
+  placement.Move(rotation, 0, 0);
+  const int layer =
+      GetRotation().IsMirrored() ? GetMirroredLayer(this, placeholder->GetLayer()) : placeholder->GetLayer();
+  auto* attribute = new oAttribute();
+  attribute->Set(x, y, placeholder->GetSize(), placeholder->GetRatio(), placeholder->GetEffectiveFont(false), rotation,
+                 layer, display, name, value, placeholder->GetAlignment());
+  Add(attribute);
+  attribute->Redraw(IdentityTransformation, nullptr);
+}
+
+void oBoardGroup::AddPlaceholderAttributes(const QString& name, const QString& value)
+{
+  if (IsReservedAttributeName(name))
+    return;
+  for (const tPlaceholder& placeholder : GetPlaceholders())
+    if (placeholder.name == name)
+      AddAttributeFromText(placeholder.text, placeholder.display, name, value);
+}
+
+void oBoardGroup::RemoveReservedAttributes()
+{
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (const oAttribute* attribute = child->ToAttribute())
+      if (IsReservedAttributeName(attribute->GetName())) {
+        child->RedrawBeforeChange(IdentityTransformation, nullptr);
+        RemoveChild(child, true);
+      }
+}
+
+bool oBoardGroup::RepositionAttributes()
+{
+  const bool hadChildren = GetChildren().Count() > 0;
+  RemoveReservedAttributes();
+  std::vector<oAny*> replaced;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (const oAttribute* attribute = child->ToAttribute())
+      if (HasPlaceholderFor(attribute->GetName()))
+        replaced.push_back(child);
+  for (const tPlaceholder& placeholder : GetPlaceholders()) {
+    const oAttribute* own = FindAttribute(placeholder.name, false);
+    if (!IsReservedAttributeName(placeholder.name) && !own)
+      continue;
+    AddAttributeFromText(placeholder.text, placeholder.display, placeholder.name,
+                         own ? own->GetOwnValue() : QString());
+  }
+  // The removals keep the group; a group they emptied goes once everything is done.
+  for (oAny* child : replaced)
+    RemoveChild(child, true);
+  SetAttributesPlaced(true);
+  if (hadChildren && Empty() && Parent())
+    Parent()->RemoveChild(this, false);
+  return true;
+}
+
+oAny* oBoardGroup::AfterInserted()
+{
+  if (!AreAttributesPlaced())
+    RepositionAttributes();
+  return this;
+}
+
+QString oBoardGroup::GetAttributeValue(const QString& name, bool skipOwnAttributes) const
+{
+  if (name == QLatin1String("NAME"))
+    return GetName();
+  if (const oAttribute* attribute = FindAttribute(name, false))
+    if (!attribute->GetOwnValue().isNull())
+      return attribute->GetOwnValue();
+  return Parent() ? Parent()->GetAttributeValue(name, skipOwnAttributes) : QString();
+}

@@ -11,6 +11,7 @@
 
 class cXmlChildReaders;
 class cXmlReadContext;
+class oText;
 
 // Set by UNGROUP while it removes groups alone: the members then stay.
 extern bool UngroupMode;
@@ -64,6 +65,13 @@ public:
   // A group is never picked by pointing at it; its members are.
   void CollectHits(int32_t x, int32_t y, cPickList& picks) override {}
   uint32_t GetPickMask() const override { return 192; }
+  // Places the attributes once, when the group first enters a drawing.
+  oAny* AfterInserted() override;
+  // Turns the placeholder texts into attributes; a group left with neither children nor
+  // members goes at the end.
+  bool RepositionAttributes() override;
+  // NAME is the group's name; then its attributes, then the board's.
+  QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
   void WriteXml(cXmlWriter& writer) const override;
 
   // ---- oBaseGroup ----
@@ -82,6 +90,12 @@ public:
   // runs), the others let go of the group, and the attributes go.
   static void DeleteWithMembers(oBoardGroup* group);
 
+  // An attribute of the name at each placeholder of that name that is not reserved.
+  void AddPlaceholderAttributes(const QString& name, const QString& value);
+  void AddAttributeFromText(const oText* placeholder, int display, const QString& name, const QString& value);
+  bool HasPlaceholderFor(const QString& name) const;
+  void RemoveReservedAttributes();
+
   void SetDescription(const QString& text) { m_description = text; }
   int32_t GetOriginX() const { return m_originX; }
   int32_t GetOriginY() const { return m_originY; }
@@ -90,6 +104,14 @@ public:
   static cXmlChildReaders& ChildReaders();
 
 private:
+  struct tPlaceholder {
+    const oText* text;
+    QString name;
+    int display;
+  };
+  // Child texts beginning with ">", attributes among them.
+  std::vector<tPlaceholder> GetPlaceholders() const;
+
   int32_t m_originX = 0;
   int32_t m_originY = 0;
   QString m_description;

@@ -655,6 +655,13 @@ void oElement::RemoveReservedAttributes()
       }
 }
 
+oAny* oElement::AfterInserted()
+{
+  if (!m_attributesApplied)
+    RepositionAttributes();
+  return this;
+}
+
 bool oElement::RepositionAttributes()
 {
   RemoveReservedAttributes();

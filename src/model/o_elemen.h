@@ -69,6 +69,9 @@ public:
   void CollectHits(int32_t x, int32_t y, cPickList& picks) override;
   uint32_t GetPickMask() const override { return 12417; }
   bool RepositionAttributes() override;
+  // Builds the attributes from the placeholders once, when the element first enters a
+  // drawing.
+  oAny* AfterInserted() override;
   bool Transform(const cTransformation* transformation) override;
   bool IsOnLayer(int layer) const override;
   void WriteXml(cXmlWriter& writer) const override;

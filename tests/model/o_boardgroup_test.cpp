@@ -1,4 +1,5 @@
 #include "UI/Inspector/PropertySet.h"
+#include "model/o_attribute.h"
 #include "model/o_boardgroup.h"
 #include "model/o_elemen.h"
 #include "model/o_polygo.h"
@@ -280,4 +281,53 @@ TEST(BoardGroup, BoxCentreAndInfo)
   EXPECT_TRUE(copy->Equals(&group));
   static_cast<oBoardGroup*>(copy.get())->SetDescription(QStringLiteral("d"));
   EXPECT_FALSE(copy->Equals(&group));
+}
+
+TEST_F(tBoardGroupBoard, PlaceholdersBecomeAttributesOnceAndNameIsTheGroups)
+{
+  auto* group = new oBoardGroup();
+  group->SetName(QStringLiteral("G"));
+  const char* const texts[] = {">NAME~", ">name", ">Name!", ">TOL"};
+  int32_t y = 0;
+  for (const char* text : texts) {
+    auto* placeholder = new oText(group);
+    placeholder->Set(0, y += 320000, 320000, 8, 0, cRotation(), 21, QLatin1String(text), 0);
+    group->Insert(placeholder);
+  }
+  drawing.BeginUndoStep(QStringLiteral("group"));
+  drawing.GetBoard()->Add(group);
+  drawing.EndUndoStep();
+  EXPECT_TRUE(group->AreAttributesPlaced());
+  std::vector<int> displays;
+  for (cObjectListIterator it(const_cast<cObjectList&>(group->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oAttribute* attribute = child->ToAttribute()) {
+      EXPECT_EQ(attribute->GetName(), QStringLiteral("NAME"));
+      displays.push_back(attribute->GetDisplay());
+    }
+  EXPECT_EQ(displays, (std::vector<int>{adName, adValue, adOff})) << "TOL has no attribute to show";
+  EXPECT_EQ(group->GetAttributeValue(QStringLiteral("NAME"), false), QStringLiteral("G"));
+
+  drawing.BeginUndoStep(QStringLiteral("attribute"));
+  group->AddPlaceholderAttributes(QStringLiteral("TOL"), QStringLiteral("5%"));
+  drawing.EndUndoStep();
+  ASSERT_TRUE(group->FindAttribute(QStringLiteral("TOL"), false));
+  EXPECT_EQ(group->GetAttributeValue(QStringLiteral("TOL"), false), QStringLiteral("5%"));
+  EXPECT_EQ(group->FindAttribute(QStringLiteral("NAME"), true), nullptr) << "reserved names are skipped";
+}
+
+TEST_F(tBoardGroupBoard, RepositioningThatEmptiesTheGroupRemovesItAtTheEnd)
+{
+  oBoardGroup* group = Group(QStringLiteral("G"));
+  auto* reserved = new oAttribute();
+  reserved->Set(0, 0, 320000, 8, 0, cRotation(), 21, adValue, QStringLiteral("NAME"), QString(), 0);
+  drawing.BeginUndoStep(QStringLiteral("attribute"));
+  group->Add(reserved);
+  drawing.EndUndoStep();
+  drawing.BeginUndoStep(QStringLiteral("reposition"));
+  EXPECT_TRUE(group->RepositionAttributes());
+  drawing.EndUndoStep();
+  EXPECT_FALSE(drawing.GetBoard()->HasChild(group)) << "no children and no members left";
+  Log().Undo(false);
+  EXPECT_TRUE(drawing.GetBoard()->HasChild(group));
+  EXPECT_EQ(group->FindAttribute(QStringLiteral("NAME"), false), reserved);
 }
