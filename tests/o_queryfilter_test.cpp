@@ -4,6 +4,7 @@
 #include "model/undoable_drawing.h"
 
 #include "message_answers.h"
+#include "qt_print.h"
 
 #include "model/o_board.h"
 #include "model/o_drawin.h"

@@ -461,14 +461,18 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
     else
       DrawFile::PrintReport(text);
   }
-  if (drawing) {
-    if (drawing->GetSchematic() && DrawFile::SchematicPostLoadUpdate()) {
-      const cDrawingPostLoadUpdate update = DrawFile::SchematicPostLoadUpdate();
-      drawing->AddPostLoadAction([update, drawing] { update(drawing); });
-    }
-    drawing->RunPostLoadActions();
-  }
+  if (drawing)
+    FinishLoadedDrawing(drawing);
   return drawing;
+}
+
+void FinishLoadedDrawing(oDrawing* drawing)
+{
+  if (drawing->GetSchematic() && DrawFile::SchematicPostLoadUpdate()) {
+    const cDrawingPostLoadUpdate update = DrawFile::SchematicPostLoadUpdate();
+    drawing->AddPostLoadAction([update, drawing] { update(drawing); });
+  }
+  drawing->RunPostLoadActions();
 }
 
 // ---------------------------------------------------------------------------------

@@ -46,6 +46,9 @@ cDrawingPostLoadUpdate RegisterSchematicPostLoadUpdate(cDrawingPostLoadUpdate up
 // the file with ".rpt" appended, else to standard output. Null after an error.
 oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, const QString& fileName,
                       const cFileLocation& location, QString* report);
+// The end of reading a drawing without errors: the actions its readers queued run,
+// a schematic's post-load update last.
+void FinishLoadedDrawing(oDrawing* drawing);
 // Reads <drawing>; errors are left on the context.
 oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fileName,
                          const cFileLocation& location);

@@ -8,6 +8,8 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "editor/editorwindow.h"
+#include "model/o_designblock.h"
 #include "model/o_drawin.h"
 
 #include <QDir>
@@ -35,6 +37,16 @@ bool CanAskAgain()
   return IsGuiApplication() && GetScriptPosition().isEmpty();
 }
 
+// The drawing a design block's save goes with: an open schematic's, else an open
+// board's.
+oDrawing* DrawingOfOpenWindow()
+{
+  for (const char* extension : {".sch", ".brd"})
+    if (const auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false)))
+      return window->GetDrawing();
+  return nullptr;
+}
+
 }  // namespace WriteReq
 
 bool HasUnsavedChanges(const oDrawing* drawing)
@@ -50,6 +62,16 @@ WriteRequest::WriteRequest(oDrawing* drawing, const QString& requestedName, bool
     : drawing(drawing),
       currentName(drawing ? drawing->GetFilePath() : QString()),
       requestedName(requestedName),
+      programDirectoriesAllowed(programDirectoriesAllowed)
+{
+}
+
+WriteRequest::WriteRequest(oDesignblock* block, const QString& requestedName, bool programDirectoriesAllowed)
+    : drawing(WriteReq::DrawingOfOpenWindow()),
+      designBlock(block),
+      currentName(block ? block->GetFileName() : QString()),
+      requestedName(requestedName),
+      designBlockMode(true),
       programDirectoriesAllowed(programDirectoriesAllowed)
 {
 }
@@ -100,7 +122,9 @@ bool WriteRequest::AskName()
     if (proposal.isEmpty())
       proposal = GetFileNamePart(currentName);
   }
-  if (drawing && drawing->IsFileNameUnconfirmed() && requestedName.isEmpty()) {
+  const bool unconfirmed =
+    designBlockMode ? designBlock && designBlock->IsUntitled() : drawing && drawing->IsFileNameUnconfirmed();
+  if (unconfirmed && requestedName.isEmpty()) {
     rename = true;
     showDialog = true;
   }
@@ -111,7 +135,7 @@ bool WriteRequest::AskName()
       showDialog = true;
     }
   }
-  const oDrawing* partner = drawing ? drawing->GetPartnerDrawing(nullptr) : nullptr;
+  const oDrawing* partner = drawing && !designBlockMode ? drawing->GetPartnerDrawing(nullptr) : nullptr;
   for (;;) {
     QString chosen = proposal;
     const QString folder = GetDirectoryPart(currentName);
@@ -143,8 +167,9 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
     ShowError(TR("Invalid file name: '%1'").arg(WriteReq::Native(name)));
     return false;
   }
-  if (!target || designBlockMode) {
-    // Design blocks are written by the design-block model, which is not there yet.
+  if (designBlockMode)
+    return SaveDesignBlock(name);
+  if (!target) {
     ShowError(TR("Wrong drawing type!"));
     return false;
   }
@@ -262,6 +287,46 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
     }
   }
   return result;
+}
+
+bool WriteRequest::SaveDesignBlock(const QString& name)
+{
+  if (!designBlock) {
+    ShowError(TR("Wrong drawing type!"));
+    return false;
+  }
+  const QString path = AddFileExtension(MakeAbsolutePath(name, GetDesignBlockDirectories()), QStringLiteral(".dbl"));
+  const bool sameName = ComparePaths(path, currentName) == 0;
+  if (sameName && interactive && drawing && !drawing->IsCurrentFormat()) {
+    const QString question = TR("The drawing file is still in the older KELVO format. When saving, the file will be "
+                                "overwritten with the new KELVO XML format and will no longer be usable in versions "
+                                "before KELVO 6.0. Save?");
+    if (ShowMessage(mkWarning | mbOk | mbCancel, question) != mbOk) {
+      cancelled = true;
+      return false;
+    }
+  }
+  cBusyCursor busy;
+  const QString backupName = currentName.left(currentName.size() - 2) + QStringLiteral("##");
+  const QString saveTarget = autoBackup ? backupName : path;
+  if (!autoBackup)
+    ShowStatusMessage(TR("Saving '%1'...").arg(path));
+  if (!designBlock->WriteFile(saveTarget, autoBackup))
+    return false;
+  if (autoBackup)
+    return true;
+  ShowStatusMessage(TR("'%1' saved.").arg(path));
+  // The block now is the file it was saved as.
+  if (rename || designBlock->IsUntitled())
+    designBlock->SetFileName(path);
+  for (const char* extension : {".sch", ".brd"})
+    if (QWidget* window = FindWindowForFile(QLatin1String(extension), false))
+      UpdateTitle(window);
+  if (!currentName.isEmpty())
+    QFile::remove(backupName);
+  if (!sameName && rename)
+    AddRecentFile(GetFileExtension(path), path);
+  return true;
 }
 
 bool CheckUnsavedChanges(oDrawing* drawing, bool ask, bool withoutNo)

@@ -15,6 +15,8 @@ bool HasUnsavedChanges(const oDrawing* drawing);
 class WriteRequest {
 public:
   WriteRequest(oDrawing* drawing, const QString& requestedName, bool programDirectoriesAllowed);
+  // Saves the design block (".dbl") under its own name or the one requested.
+  WriteRequest(oDesignblock* block, const QString& requestedName, bool programDirectoriesAllowed);
 
   // True when the drawing (and its partner where needed) was saved. A failed save
   // lets the user choose another name, until Cancel; without a user to ask (console
@@ -23,6 +25,7 @@ public:
   // Settles the target name (left in requestedName); false when cancelled.
   bool AskName();
   bool SaveFile(oDrawing* drawing, const QString& target, bool withPartner);
+  bool SaveDesignBlock(const QString& target);
 
   oDrawing* drawing;
   oDesignblock* designBlock = nullptr;

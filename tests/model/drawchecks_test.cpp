@@ -28,6 +28,7 @@
 
 #include "library_objects.h"
 #include "message_answers.h"
+#include "qt_print.h"
 #include "test_schematic.h"
 #include "undoable_drawing.h"
 
