@@ -406,6 +406,9 @@ namespace AnyDetail {
 
 // The kinds of a set, lowest first, that the object may change now.
 cLayerSet GetChangeableProperties(const oAny* object, const cLayerSet& kinds);
+// The command codes a context menu offers for the object: its class's set and its
+// owners' (without Lock and Reposition), corrected by the object's state.
+cLayerSet GetContextCommandSet(const oAny* object);
 
 // The layer's partner on the other board side in the layer table of the object's
 // drawing; the layer itself outside a drawing.

@@ -1,5 +1,7 @@
 #include "model/o_instan.h"
 
+#include "commands/commands.h"
+
 #include "checks/o_projec.h"
 #include "kelvoassert.h"
 #include "model/o_attribute.h"
@@ -327,4 +329,13 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
   if (!groups.isEmpty())
     instance->SetGroupRefsFromNamesAfterLoad(groups);
   sheet->Insert(instance);
+}
+
+cLayerSet oInstance::GetContextCommands() const
+{
+  static const cLayerSet codes{cmdMaptomodel, cmdAttribute,  cmdCopy,     cmdDelete,      cmdGateswap, cmdInvoke,
+                               cmdAddmodel,   cmdMirror,     cmdMove,     cmdName,        cmdPackage,  cmdPattern,
+                               cmdPinbreakout, cmdPintobus,  cmdRemovemodel, cmdReplace,  cmdReposition, cmdRotate,
+                               cmdShow,       cmdSmash,      cmdSourcesetup, cmdTechnology, cmdValue, cLayerSet::BSEND};
+  return codes;
 }

@@ -70,6 +70,7 @@ public:
     x = m_x;
     y = m_y;
   }
+  cLayerSet GetContextCommands() const override;
   oAny* Duplicate() const override { return new oInstance(*this); }
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
