@@ -1,7 +1,10 @@
 #include "checks/o_projec.h"
 
 #include "filelocation.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_net.h"
+#include "model/o_schema.h"
 
 #include <QFileInfo>
 
@@ -51,6 +54,33 @@ oDrawing* oProject::GetPartnerDrawing(oAny* object)
   if (drawing == m_schematic)
     return m_board;
   return nullptr;
+}
+
+oAny* oProject::GetPartnerObject(oAny* object, oAny* container)
+{
+  oDrawing* partner = GetPartnerDrawing(object);
+  if (!partner)
+    return nullptr;
+  oAny* found = nullptr;
+  if (const oBoard* board = partner->GetBoard()) {
+    if (object->ToPart())
+      found = board->FindElement(object->GetName());
+    else if (object->ToNet())
+      found = board->FindSignal(object->GetName());
+  } else if (const oSchematic* schematic = partner->GetSchematic()) {
+    if (object->ToElement()) {
+      for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetParts())); oAny* part = it.Current(); it.Next())
+        if (part->GetName() == object->GetName()) {
+          found = part;
+          break;
+        }
+    } else if (object->ToSignal()) {
+      found = schematic->FindNet(object->GetName());
+    }
+  }
+  if (found && container)
+    container->Add(found);
+  return found;
 }
 
 bool SendProjectEvent(oAny* object, int type, const QString& text1)

@@ -82,6 +82,9 @@ public:
   int GetSuspendCount() const { return m_suspendCount; }
 
   oDrawing* GetPartnerDrawing(oAny* object) override;
+  // The element of a part, the part of an element, the signal of a net and the net of
+  // a signal, found by name in the partner drawing; a container given collects it.
+  oAny* GetPartnerObject(oAny* object, oAny* container) override;
   bool HandleEvent(cProjectEvent& event) override;
   QString GetTypeName() const override { return QStringLiteral("Project"); }
 

@@ -1,6 +1,7 @@
 #include "model/o_group.h"
 
 #include "model/o_basegroup.h"
+#include "model/designblockpair.h"
 
 #include "cstools.h"
 #include "kelvoassert.h"
@@ -195,6 +196,15 @@ oGroup::oGroup(oAny* object, bool linkSelf) : oAnyPseudo(object), m_rotation(obj
 
 oGroup::~oGroup()
 {
+  if (cDesignBlockPair* pair = m_designBlockPair) {
+    m_designBlockPair = nullptr;
+    oGroup* other = pair->GetFirstGroup() == this ? pair->GetPartnerGroup() : pair->GetFirstGroup();
+    pair->ForgetGroup(this);
+    if (other && other != this && other->m_designBlockPair == pair)
+      other->SetDesignBlockPair(nullptr);
+    else
+      delete pair;
+  }
   oAny* linked = GetLinkedObject();
   if (!linked)
     return;
@@ -205,6 +215,25 @@ oGroup::~oGroup()
   // A canvas that shows the group must not draw it after this.
   if (cDrawWindow* window = linked->GetDrawWindow())
     window->RemoveOverlayObject(this);
+}
+
+cDesignBlockPair* oGroup::GetDesignBlockPair()
+{
+  if (!m_designBlockPair && GetLinkedObject() && GetLinkedObject()->GetPartnerDrawing(nullptr))
+    m_designBlockPair = new cDesignBlockPair(this);
+  return m_designBlockPair;
+}
+
+void oGroup::SetDesignBlockPair(cDesignBlockPair* pair)
+{
+  if (pair == m_designBlockPair)
+    return;
+  cDesignBlockPair* old = m_designBlockPair;
+  m_designBlockPair = pair;
+  if (!pair && old) {
+    old->ForgetGroup(this);
+    delete old;
+  }
 }
 
 int oGroup::GetMemberCount() const

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class cDesignBlockPair;
 class oGroup;
 
 // Member masks of the three kinds of group.
@@ -65,6 +66,11 @@ public:
   KELVO_OBJECT_CAST(Group)
 
   uint32_t GetMask() const { return m_mask; }
+  // The record of a design block selection over a board and schematic pair; made for
+  // the group when its drawing has a partner, else null.
+  cDesignBlockPair* GetDesignBlockPair();
+  // The group takes the record; null gives up the one it holds, which is deleted.
+  void SetDesignBlockPair(cDesignBlockPair* pair);
   oAny* GetLinkedObject() const { return Parent(); }
   int GetMemberCount() const;
   std::vector<oAny*> GetMembers() const;
@@ -144,6 +150,8 @@ private:
   void CollapseFoldedNetWires();
 
   uint32_t m_mask = gmObjectGroup;
+  // Shared with the partner group; whichever group goes first deletes it.
+  cDesignBlockPair* m_designBlockPair = nullptr;
   cRotation m_rotation;
 };
 
