@@ -35,8 +35,8 @@ void cConsistencyChecker::CollectElements()
        it.Next()) {
     tElementEntry entry;
     entry.element = object->ToElement();
-    const oAny* package = entry.element->GetPackageObject();
-    if (package && package->ToPackage() && package->ToPackage()->HasContacts())
+    const oPackage* package = entry.element->GetPackage();
+    if (package && package->HasContacts())
       entry.flags |= HasContacts;
     if (entry.element->HasContactRefs())
       entry.flags |= InSignal;
@@ -56,7 +56,7 @@ void cConsistencyChecker::MatchParts()
     }
     const oDevice* device = part->part->GetDevice();
     const oPackage* own = device ? device->GetPackage() : nullptr;
-    const oAny* placed = element->element->GetPackageObject();
+    const oAny* placed = element->element->GetPackage();
     const bool differs = own ? !ignorePackages && own != placed && !(placed && own->Equals(placed))
                              : (element->flags & HasContacts) != 0;
     if (differs) {

@@ -59,7 +59,7 @@ struct tPair {
   {
     auto* element = new oElement(board.GetBoard());
     element->SetName(name);
-    element->SetPackageLink(package);
+    element->ApplyPackage(package);
     board.GetBoard()->Insert(element);
     if (inSignal) {
       auto* signal = new oSignal(board.GetBoard());

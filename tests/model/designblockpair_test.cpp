@@ -143,7 +143,7 @@ struct tPair {
     if (element) {
       auto* placed = new oElement(Board());
       placed->SetName(name);
-      placed->SetPackageLink(boardLibrary.FindPackage(deviceSet + QStringLiteral("PAC")));
+      placed->ApplyPackage(boardLibrary.FindPackage(deviceSet + QStringLiteral("PAC")));
       Board()->Insert(placed);
     }
     return part;
@@ -196,7 +196,7 @@ struct tPair {
       const QStringList parts = contact.split(QLatin1Char('.'));
       oElement* element = Board()->FindElement(parts[0]);
       auto* reference = new oContactRef(signal);
-      reference->Set(element, element->GetPackageObject()->ToPackage()->FindContact(parts[1]));
+      reference->Set(element, element->GetPlacedPackage()->FindContact(parts[1]));
       signal->Insert(reference);
     }
     return signal;

@@ -1,3 +1,4 @@
+#include "checks/connectivitygraph.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "model/o_attribute.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 
 namespace ElementTest {
+
+using namespace BoardFileTest;
 
 constexpr int32_t kMm = 320000;
 
