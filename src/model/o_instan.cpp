@@ -12,6 +12,7 @@
 #include "model/o_part.h"
 #include "model/o_pin.h"
 #include "model/o_schema.h"
+#include "model/o_spicepinmapping.h"
 #include "model/o_sheet.h"
 #include "model/o_symbol.h"
 #include "model/o_text.h"
@@ -79,6 +80,30 @@ QString oInstance::GetName() const
 QString oInstance::GetValue() const
 {
   return m_part ? m_part->GetValue() : QString("");
+}
+
+QString oInstance::GetTextVariable(const QString& name, int* mode, bool option) const
+{
+  QString value;
+  if (name == QLatin1String("NAME")) {
+    value = GetName();
+  } else if (name == QLatin1String("GATE")) {
+    value = m_gate ? m_gate->GetName() : QString("");
+  } else if (name == QLatin1String("CONTACT_XREF")) {
+    value = QString("");
+  } else if (m_part && name == QLatin1String("SPICEMODEL") &&
+             m_part->GetAttribute(QStringLiteral("SPICEMODEL"), false).isEmpty()) {
+    const auto mapping = m_part->GetSpicePinMapping();
+    value = mapping && !mapping->IsUserMap() ? mapping->GetModelName() : QString("");
+  } else if (m_part && name == QLatin1String("SPICEEXTRA") &&
+             m_part->GetAttribute(QStringLiteral("SPICEEXTRA"), false).isEmpty()) {
+    value = QString("");
+  } else if (m_part) {
+    value = m_part->GetTextVariable(name, mode, option);
+  }
+  if (value.isNull() && Parent())
+    value = Parent()->GetTextVariable(name, mode, option);
+  return value;
 }
 
 void oInstance::GetTransformation(cTransformation& transformation) const

@@ -64,6 +64,8 @@ public:
   QString GetName() const override;
   cRotation GetRotation() const override { return m_rotation; }
   QString GetValue() const override;
+  // NAME, GATE, CONTACT_XREF and the SPICE texts, else the part's, else the sheet's.
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void GetTransformation(cTransformation& transformation) const override;
   void GetCenter(int32_t& x, int32_t& y) const override
   {

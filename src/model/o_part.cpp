@@ -375,6 +375,15 @@ void oPart::NotifyChanged(oAny* object)
 
 // ---- oAny ----
 
+QString oPart::GetTextVariable(const QString& name, int* mode, bool option) const
+{
+  if (name == QLatin1String("VALUE"))
+    return GetValue();
+  if (name == QLatin1String("PART"))
+    return m_name;
+  return GetAttribute(name, true);
+}
+
 QString oPart::GetInfoText()
 {
   QString text = QStringLiteral("Part: ") + m_name;

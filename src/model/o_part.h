@@ -95,6 +95,9 @@ public:
   void AfterChildRemoved(oAny* child) override;
   cLayerSet GetSupportedProperties() const override;
   QString GetInfoText() override;
+  // VALUE and PART, else the part's own or technology attribute; null otherwise (the
+  // asking instance then asks its sheet).
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void WriteXml(cXmlWriter& writer) const override;
 
   // ---- SPICE ----

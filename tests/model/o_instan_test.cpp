@@ -294,3 +294,25 @@ TEST(SheetLookups, ReferencesSegmentsPinsAndNamesTypedByTheUser)
   QString message;
   EXPECT_EQ(sheet->FindObjectByName(QStringLiteral("R1>VALUE"), message), hidden);
 }
+
+TEST(InstanceText, PlaceholdersAskTheInstanceThenThePartThenTheSheet)
+{
+  tPlacedSchematic s;
+  s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("AUTHOR"), QStringLiteral("me"));
+  s.ic1->GetOwnAttributes().insert(QStringLiteral("TOL"), QStringLiteral("1%"));
+  int mode = 1;
+  const struct {
+    const char* name;
+    const char* value; // null: unknown
+  } cases[] = {
+    {"NAME", "IC1A"}, {"GATE", "A"},  {"PART", "IC1"},   {"VALUE", "IC"},     {"TOL", "1%"},
+    {"SHEET", "1/1"}, {"AUTHOR", "me"}, {"SPICEMODEL", ""}, {"CONTACT_XREF", ""}, {"DRAWING_NAME", "s"},
+  };
+  for (const auto& c : cases) {
+    const QString value = s.ic1A->GetTextVariable(QLatin1String(c.name), &mode, false);
+    EXPECT_EQ(value.isNull(), c.value == nullptr) << c.name;
+    if (c.value) {
+      EXPECT_EQ(value, QLatin1String(c.value)) << c.name;
+    }
+  }
+}
