@@ -118,12 +118,9 @@ int oDrawing::CheckPlotPolygons(int32_t limit)
       if (!ContainsThinPolygon(signal, limit, layers) &&
           !AskAboutPlace(TR("Signal '%1' %2").arg(signal->GetName(), question), answer))
         return answer;
-    for (oAny* child : EntriesOf(board->GetChildren()))
-      if (IsThinPolygon(child, limit, layers)) {
-        AskAboutPlace(TR("Board %1").arg(question), answer);
-        return answer;
-      }
-    return mbYes;
+    if (!ContainsThinPolygon(board, limit, layers))
+      AskAboutPlace(TR("Board %1").arg(question), answer);
+    return answer;
   }
   oSheet* sheet = GetCurrentSheet();
   if (!sheet)
@@ -137,12 +134,9 @@ int oDrawing::CheckPlotPolygons(int32_t limit)
                        answer))
       return answer;
   }
-  for (oAny* child : EntriesOf(sheet->GetChildren()))
-    if (IsThinPolygon(child, limit, layers)) {
-      AskAboutPlace(TR("Sheet %1").arg(question), answer);
-      return answer;
-    }
-  return mbYes;
+  if (!ContainsThinPolygon(sheet, limit, layers))
+    AskAboutPlace(TR("Sheet %1").arg(question), answer);
+  return answer;
 }
 
 QString oDrawing::CheckNetNamesForSimulation() const

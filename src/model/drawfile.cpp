@@ -391,31 +391,38 @@ bool ReadXmlCompatibility(cXmlReadContext& reader, QString& notes)
   return true;
 }
 
+bool ReadXmlRootStart(cXmlReadContext& reader, bool versionRequired)
+{
+  if (reader.name() != QLatin1String("kelvo")) {
+    reader.RaiseXmlError(TR("This is not an KELVO file."));
+    return false;
+  }
+  bool sawVersion = false;
+  // A bad version raises a fatal error, which ends the walk over the attributes.
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
+    if (name != QLatin1String("version"))
+      return false;
+    sawVersion = true;
+    reader.CheckXmlFileVersion(value);
+    return true;
+  });
+  if (versionRequired && !sawVersion && !reader.hasError())
+    reader.ReportXmlInvalidAttribute(QStringLiteral("version"));
+  return !reader.hasError();
+}
+
 oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, const QString& fileName,
                       const cFileLocation& location, QString* report)
 {
   oDrawing* drawing = nullptr;
   QString notes;
-  bool sawVersion = false;
   while (reader.ReadNextXmlChild()) {
     if (!reader.isStartElement())
       continue;
-    if (reader.name() != QLatin1String("kelvo")) {
-      reader.RaiseXmlError(TR("This is not an KELVO file."));
+    // The version decides which fixes the content needs; a file without one can't be
+    // read safely.
+    if (!ReadXmlRootStart(reader, true))
       break;
-    }
-    // A bad version raises a fatal error, which ends the walk over the attributes.
-    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
-      if (name != QLatin1String("version"))
-        return false;
-      sawVersion = true;
-      reader.CheckXmlFileVersion(value);
-      return true;
-    });
-    // The version decides which fixes the content needs; a file without one can't
-    // be read safely.
-    if (!sawVersion && !reader.hasError())
-      reader.ReportXmlInvalidAttribute(QStringLiteral("version"));
     while (!reader.hasError() && reader.ReadNextXmlChild()) {
       if (!reader.isStartElement())
         continue;

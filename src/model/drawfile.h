@@ -49,6 +49,10 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
 // The end of reading a drawing without errors: the actions its readers queued run,
 // a schematic's post-load update last.
 void FinishLoadedDrawing(oDrawing* drawing);
+// The start of the root element <kelvo> the reader stands on: its version is taken,
+// other attributes are warned about, and a missing version is an error when required.
+// False after an error, for any other element too.
+bool ReadXmlRootStart(cXmlReadContext& reader, bool versionRequired);
 // Reads <drawing>; errors are left on the context.
 oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fileName,
                          const cFileLocation& location);

@@ -410,22 +410,11 @@ oVariantDef* oBoard::FindVariantDef(const QString& name) const
 
 bool oBoard::SetCurrentVariant(const QString& name, bool recordUndo)
 {
-  cDrawingSettings* settings = GetDrawingSettings();
-  oVariantDef* oldDefinition =
-    settings && !settings->currentVariant.isEmpty() ? FindVariantDef(settings->currentVariant) : nullptr;
-  oVariantDef* definition = nullptr;
-  if (!name.isEmpty()) {
-    definition = FindVariantDef(name);
-    if (!definition)
-      return false;
-  }
-  if (settings)
-    settings->currentVariant = definition ? definition->GetName() : QString();
-  if (cDrawWindow* window = GetDrawWindow())
-    window->InvalidateAll(false);
-  if (recordUndo)
-    GetUndoHandler()->AddVariantChangeEvent(definition, oldDefinition, false);
-  return true;
+  const auto find = [this](const QString& text) { return FindVariantDef(text); };
+  return SwitchCurrentVariant(this, find, name, recordUndo, [this](oVariantDef*) {
+    if (cDrawWindow* window = GetDrawWindow())
+      window->InvalidateAll(false);
+  });
 }
 
 QStringList oBoard::GetVariantNames() const

@@ -428,16 +428,8 @@ oDesignblock* ReadDesignBlockDocument(cXmlReadContext& reader, bool headerOnly, 
   while (!reader.hasError() && reader.ReadNextXmlChild()) {
     if (!reader.isStartElement())
       continue;
-    if (reader.name() != QLatin1String("kelvo")) {
-      reader.RaiseXmlError(TR("This is not an KELVO file."));
+    if (!ReadXmlRootStart(reader, false))
       break;
-    }
-    ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool&) {
-      if (name != QLatin1String("version"))
-        return false;
-      reader.CheckXmlFileVersion(value);
-      return true;
-    });
     while (!reader.hasError() && reader.ReadNextXmlChild()) {
       if (!reader.isStartElement())
         continue;

@@ -197,23 +197,12 @@ QString oSchematic::GetName() const
 
 bool oSchematic::SetCurrentVariant(const QString& name, bool recordUndo, bool applyToParts)
 {
-  cDrawingSettings* settings = GetDrawingSettings();
-  oVariantDef* oldDefinition =
-    settings && !settings->currentVariant.isEmpty() ? FindVariantDef(settings->currentVariant) : nullptr;
-  oVariantDef* definition = nullptr;
-  if (!name.isEmpty()) {
-    definition = FindVariantDef(name);
-    if (!definition)
-      return false;
-  }
-  if (applyToParts)
-    for (cObjectListIterator it(const_cast<cObjectList&>(GetParts())); oAny* part = it.Current(); it.Next())
-      part->ToPart()->SetVariant(definition, recordUndo, false);
-  if (settings)
-    settings->currentVariant = definition ? definition->GetName() : QString();
-  if (recordUndo)
-    GetUndoHandler()->AddVariantChangeEvent(definition, oldDefinition, false);
-  return true;
+  const auto find = [this](const QString& text) { return FindVariantDef(text); };
+  return SwitchCurrentVariant(this, find, name, recordUndo, [this, recordUndo, applyToParts](oVariantDef* definition) {
+    if (applyToParts)
+      for (cObjectListIterator it(const_cast<cObjectList&>(GetParts())); oAny* part = it.Current(); it.Next())
+        part->ToPart()->SetVariant(definition, recordUndo, false);
+  });
 }
 
 void oSchematic::Exchange(oAny* other)

@@ -232,3 +232,19 @@ void ReadXmlVariant(cXmlReadContext& reader, oAny* owner)
   }
   delete entry;
 }
+
+bool SwitchCurrentVariant(oAny* owner, const std::function<oVariantDef*(const QString&)>& find,
+                          const QString& name, bool recordUndo, const std::function<void(oVariantDef*)>& apply)
+{
+  cDrawingSettings* settings = owner->GetDrawingSettings();
+  oVariantDef* from = settings && !settings->currentVariant.isEmpty() ? find(settings->currentVariant) : nullptr;
+  oVariantDef* to = name.isEmpty() ? nullptr : find(name);
+  if (!name.isEmpty() && !to)
+    return false;
+  apply(to);
+  if (settings)
+    settings->currentVariant = to ? to->GetName() : QString();
+  if (recordUndo)
+    owner->GetUndoHandler()->AddVariantChangeEvent(to, from, false);
+  return true;
+}

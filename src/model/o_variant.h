@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class cXmlReadContext;
 
 class oVariantDef : public oAny
@@ -71,6 +73,14 @@ private:
   QString m_technology;
   bool m_populate = true;
 };
+
+// Makes the variant of the name current in the drawing settings of the owner (a
+// schematic or board) as the definition spells it; an empty name makes none current.
+// find looks a definition up in the owner, apply makes the owner's objects follow, and
+// the switch is recorded when asked. False for a name no definition has, which changes
+// nothing.
+bool SwitchCurrentVariant(oAny* owner, const std::function<oVariantDef*(const QString&)>& find,
+                          const QString& name, bool recordUndo, const std::function<void(oVariantDef*)>& apply);
 
 // Reads <variantdef> into a schematic, module or board.
 void ReadXmlVariantDef(cXmlReadContext& reader, oAny* owner);

@@ -13,6 +13,7 @@
 #include "model/o_spicepinmapping.h"
 #include "model/o_wire.h"
 
+#include "drawing_pair.h"
 #include "library_objects.h"
 #include "message_answers.h"
 #include "test_objects.h"
@@ -113,22 +114,11 @@ TEST(ContextCommands, AnElementOffersPackageAndTechnologyOnlyWithASchematic)
   EXPECT_TRUE(Offers(single, {cmdMove, cmdRotate, cmdValue}, true));
   EXPECT_TRUE(Offers(single, {cmdPackage, cmdTechnology}, false));
 
-  cMessageAnswers answers;
-  oProject project;
-  auto* board = new oDrawing;
-  board->InitNewDrawing(QStringLiteral("x"), emBoard);
-  board->SetFilePath(QStringLiteral("x.brd"));
-  auto* schematic = new oDrawing;
-  schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
-  schematic->SetFilePath(QStringLiteral("x.sch"));
-  project.SetBoard(board);
-  project.SetSchematic(schematic);
-  auto* element = new oElement(board->GetBoard());
+  TestObjects::tDrawingPair pair;
+  auto* element = new oElement(pair.board->GetBoard());
   element->SetName(QStringLiteral("IC1"));
-  board->GetBoard()->Insert(element);
+  pair.board->GetBoard()->Insert(element);
   EXPECT_TRUE(Offers(GetContextCommandSet(element), {cmdPackage, cmdTechnology}, true));
-  delete project.SetBoard(nullptr);
-  delete project.SetSchematic(nullptr);
 }
 
 TEST(ContextCommands, EditgroupNeedsAPersistentGroupAndGroupsFollowTheirSelectableRule)

@@ -24,6 +24,7 @@
 #include "model/o_symbol.h"
 #include "model/o_wire.h"
 
+#include "drawing_pair.h"
 #include "library_objects.h"
 #include "message_answers.h"
 
@@ -52,22 +53,12 @@ bool Lists(const QList<T*>& list, const T* object)
 // the device sets R (one gate of a two-pin symbol, footprint pads 1 and 2), DUAL (gates
 // A and B, pads 1 to 4) and REG (one gate with the supply pin VCC on pad 8); the board
 // has the elements of the parts with the same footprints.
-struct tPair {
-  cMessageAnswers answers;
-  oProject project;
-  oDrawing* board = new oDrawing;
-  oDrawing* schematic = new oDrawing;
+struct tPair : TestObjects::tDrawingPair {
   oLibrary* schLibrary = nullptr;
   oLibrary boardLibrary;
 
   tPair()
   {
-    board->InitNewDrawing(QStringLiteral("x"), emBoard);
-    board->SetFilePath(QStringLiteral("x.brd"));
-    schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
-    schematic->SetFilePath(QStringLiteral("x.sch"));
-    project.SetBoard(board);
-    project.SetSchematic(schematic);
     board->SetCurrentObject(board->GetBoard());
     schematic->SetCurrentObject(Sheet());
 
@@ -85,11 +76,6 @@ struct tPair {
     AddDeviceSet(QStringLiteral("REG"), {reg}, {"G1\tOUT\t0\t1", "G1\tVCC\t0\t8"}, {"1", "8"});
     AddDeviceSet(QStringLiteral("OPAMP"), {res, reg}, {"G1\t1\t0\t1", "G2\tVCC\t0\t8"}, {"1", "8"});
     First(schLibrary->FindDeviceSet(QStringLiteral("OPAMP"))->GetGates())->SetName(QStringLiteral("A"));
-  }
-  ~tPair()
-  {
-    delete project.SetBoard(nullptr);
-    delete project.SetSchematic(nullptr);
   }
 
   oSchematic* Schematic() { return schematic->GetSchematic(); }

@@ -26,6 +26,7 @@
 #include "model/o_variant.h"
 #include "o_queryfilter.h"
 
+#include "drawing_pair.h"
 #include "library_objects.h"
 #include "message_answers.h"
 #include "qt_print.h"
@@ -367,23 +368,13 @@ namespace {
 
 // A board and a schematic of one design in their windows, each with the assembly
 // variants A and B.
-struct tVariantPair {
-  cMessageAnswers answers;
-  oProject project;
-  oDrawing* board = new oDrawing;
-  oDrawing* schematic = new oDrawing;
+struct tVariantPair : TestObjects::tDrawingPair {
   cDrawWindow boardWindow;
   cDrawWindow schematicWindow;
   oPart* part = nullptr;
 
   tVariantPair()
   {
-    board->InitNewDrawing(QStringLiteral("x"), emBoard);
-    board->SetFilePath(QStringLiteral("x.brd"));
-    schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
-    schematic->SetFilePath(QStringLiteral("x.sch"));
-    project.SetBoard(board);
-    project.SetSchematic(schematic);
     boardWindow.SetDrawing(board);
     schematicWindow.SetDrawing(schematic);
     boardWindow.GetUndoHandler().SetPartner(&schematicWindow.GetUndoHandler());
@@ -407,8 +398,6 @@ struct tVariantPair {
   {
     boardWindow.SetDrawing(nullptr);
     schematicWindow.SetDrawing(nullptr);
-    delete project.SetBoard(nullptr);
-    delete project.SetSchematic(nullptr);
   }
   QString Current() const
   {
