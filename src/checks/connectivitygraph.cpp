@@ -244,3 +244,53 @@ void cConnectivityGraph::DropIfIsolated(const tVertexPosition& key)
   if (vertex != m_vertices.end() && vertex->second.edges.empty() && m_standing.count(key) == 0)
     m_vertices.erase(vertex);
 }
+
+void cConnectivityGraph::GetConnectionKeys(const oAny* object, std::vector<tVertexPosition>& keys) const
+{
+  const oAny* key = ConnectivityGraphDetail::EntryObject(object);
+  const auto found = key ? m_entries.find(key) : m_entries.end();
+  if (found != m_entries.end())
+    keys.insert(keys.end(), found->second.positions.begin(), found->second.positions.end());
+}
+
+bool cConnectivityGraph::HasOtherObjectsAt(const oAny* airwire) const
+{
+  const oWire* wire = airwire ? airwire->ToWire() : nullptr;
+  if (!wire)
+    return false;
+  std::vector<oAny*> objects;
+  for (int layer = 1; layer <= 16; ++layer)
+    CollectObjectsAt(wire->x1, wire->y1, layer, objects);
+  std::sort(objects.begin(), objects.end());
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  return objects.size() > 1;
+}
+
+int cConnectivityGraph::GetVertexCost(const tVertexPosition& key) const
+{
+  const auto vertex = m_vertices.find(key);
+  return vertex == m_vertices.end() ? -1 : vertex->second.cost;
+}
+
+void cConnectivityGraph::SetVertexCost(const tVertexPosition& key, int cost)
+{
+  const auto vertex = m_vertices.find(key);
+  if (vertex != m_vertices.end())
+    vertex->second.cost = cost;
+}
+
+int cConnectivityGraph::GetEdgeWeight(const tVertexPosition& a, const tVertexPosition& b) const
+{
+  const cEdge* edge = FindEdge(a, b);
+  if (!edge)
+    return -1;
+  if (edge->wires.empty())
+    return 0;
+  double shortest = -1;
+  for (const oAny* object : edge->wires) {
+    const double length = object->ToWire()->GetLength();
+    if (shortest < 0 || length < shortest)
+      shortest = length;
+  }
+  return int(shortest);
+}

@@ -54,11 +54,24 @@ public:
   void CollectObjectsAt(int32_t x, int32_t y, int layer, std::vector<oAny*>& list, bool skipWires = false) const;
   bool HasVertex(const tVertexPosition& key) const { return m_vertices.count(key) != 0; }
   bool Holds(const oAny* object) const;
+  // The points at which the object connects: a wire's two ends, a via's or contact's
+  // point on each of its layers; nothing for an object the graph does not hold.
+  void GetConnectionKeys(const oAny* object, std::vector<tVertexPosition>& keys) const;
+  // Whether more than one object meets at the point of a zero-length airwire, on any
+  // signal layer.
+  bool HasOtherObjectsAt(const oAny* airwire) const;
+  // The own cost of a vertex (0 unless set) and the weight of the edge between two
+  // vertices: the truncated length of its shortest wire, 0 for a layer step; -1 when
+  // there is no such vertex or edge.
+  int GetVertexCost(const tVertexPosition& key) const;
+  void SetVertexCost(const tVertexPosition& key, int cost);
+  int GetEdgeWeight(const tVertexPosition& a, const tVertexPosition& b) const;
 
 private:
   struct cEdge;
   struct cVertex {
     std::vector<cEdge*> edges;
+    int cost = 0;
   };
   // What an object brought in: the two ends of a wire, or the positions of a via or
   // contact from its first layer upwards.

@@ -4,6 +4,7 @@
 #include "model/properties.h"
 #include "model/o_elemen.h"
 #include "model/o_smd.h"
+#include "model/o_via.h"
 
 #include "signal_board.h"
 #include "test_objects.h"
@@ -282,4 +283,40 @@ TEST_F(SignalBoard, NameClassAndAirwireChangesAreUndoable)
   Log().Redo(false);
   EXPECT_EQ(signal->GetName(), QStringLiteral("CLK"));
   EXPECT_EQ(drawing.GetBoard()->FindSignal(QStringLiteral("CLK")), signal);
+}
+
+TEST(SignalGraph, ConnectionKeysWeightsAndObjectsMeetingAtAnAirwire)
+{
+  oSignal signal;
+  oWire* track = AddTrack(&signal, 0, 0, 3000, 4000, 1);
+  oWire* second = AddTrack(&signal, 3000, 4000, 6000, 4000, 1);
+  auto* via = new oVia();
+  via->Set(3000, 4000, 0, 60000, psRound, MakeViaSpan(0, 1), false);
+  signal.Add(via);
+  const cConnectivityGraph& graph = signal.GetConnectivityGraph();
+
+  std::vector<tVertexPosition> keys;
+  graph.GetConnectionKeys(track, keys);
+  EXPECT_EQ(keys, (std::vector<tVertexPosition>{{0, 0, 1}, {3000, 4000, 1}}));
+  keys.clear();
+  graph.GetConnectionKeys(via, keys);
+  EXPECT_EQ(keys, (std::vector<tVertexPosition>{{3000, 4000, 1}, {3000, 4000, 2}}));
+  keys.clear();
+  oWire loose;
+  graph.GetConnectionKeys(&loose, keys);
+  EXPECT_TRUE(keys.empty());
+
+  EXPECT_EQ(graph.GetEdgeWeight({0, 0, 1}, {3000, 4000, 1}), 5000) << "the wire's length";
+  EXPECT_EQ(graph.GetEdgeWeight({3000, 4000, 1}, {3000, 4000, 2}), 0) << "a layer step";
+  EXPECT_EQ(graph.GetEdgeWeight({0, 0, 1}, {6000, 4000, 1}), -1);
+  EXPECT_EQ(graph.GetVertexCost({0, 0, 1}), 0);
+  EXPECT_EQ(graph.GetVertexCost({1, 1, 1}), -1);
+
+  oWire* here = AddTrack(&signal, 3000, 4000, 3000, 4000, WireKinds::UnroutedLayer);
+  oWire* alone = AddTrack(&signal, 9000, 9000, 9000, 9000, WireKinds::UnroutedLayer);
+  oWire* end = AddTrack(&signal, 0, 0, 0, 0, WireKinds::UnroutedLayer);
+  EXPECT_TRUE(graph.HasOtherObjectsAt(here)) << "two tracks and a via";
+  EXPECT_FALSE(graph.HasOtherObjectsAt(alone));
+  EXPECT_FALSE(graph.HasOtherObjectsAt(end)) << "one track ends there";
+  (void)second;
 }
