@@ -5,6 +5,7 @@
 #include "model/o_elemen.h"
 #include "model/o_smd.h"
 #include "model/o_via.h"
+#include "autorouter/shapestack.h"
 
 #include "signal_board.h"
 #include "test_objects.h"
