@@ -5,6 +5,8 @@
 #include "commands/undo.h"
 #include "model/namecheck.h"
 #include "model/o_drawin.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
 #include "model/parsexml.h"
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
@@ -114,12 +116,20 @@ bool oAttribute::ApplyPaintRoller(cPropertySet& record)
   return oText::ApplyPaintRoller(record);
 }
 
+oPart* oAttribute::GetGatePart() const
+{
+  const oInstance* gate = Parent() ? Parent()->ToInstance() : nullptr;
+  return gate ? gate->GetPart() : nullptr;
+}
+
 void oAttribute::RaiseValueEvent(const QString& value)
 {
   oAny* owner = Parent();
   if (!owner || owner->ToBaseGroup())
     return;
-  cProjectEvent event(4, owner);
+  // A placed gate's values are its part's: the partner hears of the part.
+  oPart* part = GetGatePart();
+  cProjectEvent event(part ? pePartAttributeChanged : 4, part ? static_cast<oAny*>(part) : owner);
   event.text1 = name;
   event.text2 = value;
   event.text3 = QString(QLatin1String(""));
@@ -130,6 +140,7 @@ void oAttribute::SetNameAndValue(const QString& newName, const QString& value)
 {
   oAny* owner = Parent();
   cUndoHandler* log = GetUndoHandler();
+  const QString oldName = name;
   if (owner) {
     owner->Redraw(IdentityTransformation, GetDrawWindow());
     if (log)
@@ -137,7 +148,10 @@ void oAttribute::SetNameAndValue(const QString& newName, const QString& value)
   }
   if (!newName.isEmpty())
     ModifyObjectUndoable(this, [this, newName] { SetName(newName); });
-  ModifyObjectUndoable(this, [this, value] { SetText(value); });
+  if (oPart* part = GetGatePart())
+    part->SetAttribute(name, value, oldName);
+  else
+    ModifyObjectUndoable(this, [this, value] { SetText(value); });
   if (owner) {
     if (log)
       log->AddMarker8(owner);

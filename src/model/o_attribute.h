@@ -9,6 +9,7 @@
 #include <QString>
 
 class cXmlReadContext;
+class oPart;
 
 // Display modes of a shown attribute: nothing, the value, the name, or both.
 enum eAttributeDisplay : int { adOff = 0, adValue = 1, adName = 2, adBoth = 3 };
@@ -74,6 +75,8 @@ private:
   bool ShowsReferenceLine(const cDrawingSettings* settings) const;
   // Tells the board-schematic pair of the new value.
   void RaiseValueEvent(const QString& value);
+  // The part of the placed gate that owns this attribute, if it is one.
+  oPart* GetGatePart() const;
 
   QString name;
   int display = adValue;

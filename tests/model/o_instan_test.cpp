@@ -316,3 +316,27 @@ TEST(InstanceText, PlaceholdersAskTheInstanceThenThePartThenTheSheet)
     }
   }
 }
+
+TEST(InstanceAttributes, AValueChangedOnAPlacedGateLivesInThePart)
+{
+  tPlacedSchematic s;
+  s.r1->GetOwnAttributes().insert(QStringLiteral("PARTNO"), QStringLiteral("1"));
+  auto* attribute = new oAttribute(s.r1Gate);
+  attribute->Set(0, 0, 100, 8, 0, cRotation(), 95, adValue, QStringLiteral("PARTNO"), QString(), 0);
+  s.r1Gate->Insert(attribute);
+
+  s.recorder.events.clear();
+  s.Step([&] { attribute->SetNameAndValue(QString(), QStringLiteral("2")); });
+  EXPECT_EQ(s.r1->GetAttribute(QStringLiteral("PARTNO"), false), QStringLiteral("2"));
+  EXPECT_TRUE(attribute->GetOwnValue().isNull()) << "the gate's attribute keeps no value of its own";
+  EXPECT_TRUE(s.recorder.events.contains(QStringLiteral("21 Part PARTNO"))) << s.recorder.events.join(u'|').toStdString();
+  EXPECT_FALSE(s.recorder.events.contains(QStringLiteral("4 Instance PARTNO")));
+  s.Log().Undo(false);
+  EXPECT_EQ(s.r1->GetAttribute(QStringLiteral("PARTNO"), false), QStringLiteral("1"));
+
+  // The ATTRIBUTE command's change tells the partner about the part, not the gate.
+  s.recorder.events.clear();
+  s.Step([&] { EXPECT_TRUE(attribute->Modify(QStringLiteral("PARTNO"), QStringLiteral("3"), adBoth)); });
+  EXPECT_EQ(s.recorder.events.last(), QStringLiteral("21 Part PARTNO"));
+  EXPECT_EQ(attribute->GetDisplay(), adBoth);
+}
