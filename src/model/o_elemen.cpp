@@ -18,6 +18,7 @@
 #include "model/o_signal.h"
 #include "model/o_text.h"
 #include "model/o_variant.h"
+#include "geometry/geomutils.h"
 #include "model/parsexml.h"
 #include "model/picklist.h"
 #include "model/properties.h"
@@ -525,6 +526,63 @@ void oElement::CollectHits(int32_t x, int32_t y, cPickList& picks)
   if (picks.Accepts(this))
     picks.Add(this, int32_t(std::hypot(double(x) - m_x, double(y) - m_y)));
   oMultiple::CollectHits(x, y, picks);
+}
+
+uint32_t oElement::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                   const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(ofSelected);
+  uint32_t result = 0;
+  if (IsVisible(layerFlags) && PointInRect(m_x, m_y, x1, y1, x2, y2) && (!polygon || PointInPolygon(m_x, m_y, polygon))) {
+    SetFlags(ofSelected);
+    result = ofContainsSelected;
+  }
+  if (oMultiple::SelectInPolygon(x1, x2, y1, y2, polygon, layerFlags, keep)) {
+    SetFlags(ofContainsSelected);
+    result = ofContainsSelected;
+  }
+  return result;
+}
+
+bool oElement::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                           uint8_t& outFlag)
+{
+  if (m_locked && LockOverrideCount == 0)
+    return false;
+  const bool go = HasFlags(ofMarked) || (selectedOnly && HasFlags(ofSelectionTest));
+  if (!go || HasFlags(ofMarkedInside))
+    return false;
+  bool any = oAny::MarkAtPoint(x, y, layers, selectedOnly, options, outFlag);
+  any |= oMultiple::MarkAtPoint(x, y, layers, selectedOnly, options, outFlag);
+  const oBoard* board = GetBoard();
+  if (!board)
+    return any;
+  for (cObjectListIterator boardSignals(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = boardSignals.Current();
+       boardSignals.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(entry->ToSignal()->GetChildren())); oAny* child = it.Current();
+         it.Next()) {
+      const oContactRef* reference = child->ToContactRef();
+      const oContact* contact = reference && reference->GetElement() == this ? reference->GetContact() : nullptr;
+      if (!contact)
+        continue;
+      cLayerSet at{18, 19, cLayerSet::BSEND};
+      if (contact->ToSmd())
+        at.Insert(contact->GetLayer());
+      else
+        at.InsertRange(1, 16);
+      int32_t cx, cy;
+      contact->GetCenter(cx, cy);
+      entry->MarkAtPoint(cx, cy, at, selectedOnly, options, outFlag);
+      if (const oContainer* wires = contact->GetAttachedWires())
+        for (const oAny* object : wires->GetItems())
+          if (const oWire* wire = object->ToWire()) {
+            cLayerSet ends{18, 19, wire->layer, cLayerSet::BSEND};
+            for (const tPoint& point : wire->GetEndPoints())
+              entry->MarkAtPoint(point.x, point.y, ends, selectedOnly, options, outFlag);
+          }
+    }
+  return any;
 }
 
 // ---- Attributes ----

@@ -67,6 +67,13 @@ public:
   cLayerSet GetContextCommands() const override;
   // An element is picked by its origin.
   void CollectHits(int32_t x, int32_t y, cPickList& picks) override;
+  // An area takes the element by its origin; its attributes count as well.
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
+  // Marks the element and, in its signals, what lies at its contacts and at the ends of
+  // the wires attached to them.
+  bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
+                   uint8_t& outFlag) override;
   uint32_t GetPickMask() const override { return 12417; }
   bool RepositionAttributes() override;
   // Builds the attributes from the placeholders once, when the element first enters a

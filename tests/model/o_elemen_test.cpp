@@ -424,3 +424,24 @@ TEST(ElementFile, ACompleteBoardSavesTheSameTheSecondTime)
   EXPECT_TRUE(refused.report.contains(QLatin1String("attribute 'element' references undefined object 'R1' in tag <contactref>")))
       << refused.report.toStdString();
 }
+
+TEST_F(tLoadedElementBoard, AnAreaTakesTheElementByItsOrigin)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"10\"/>\n")));
+  const uint8_t* flags = Drawing().GetSettings().GetLayerInfo().flags;
+  EXPECT_EQ(element->SelectInPolygon(0, 5 * kMm, 0, 5 * kMm, nullptr, flags, false), 0u) << "the origin is outside";
+  EXPECT_EQ(element->GetFlags() & ofSelected, 0u);
+  EXPECT_EQ(element->SelectInPolygon(9 * kMm, 11 * kMm, 9 * kMm, 11 * kMm, nullptr, flags, false),
+            uint32_t(ofContainsSelected));
+  EXPECT_EQ(element->GetFlags() & ofSelected, uint32_t(ofSelected));
+  EXPECT_EQ(element->SelectInPolygon(0, 1, 0, 1, nullptr, flags, true), 0u);
+  EXPECT_EQ(element->GetFlags() & ofSelected, uint32_t(ofSelected)) << "kept";
+
+  uint8_t outFlag = 0;
+  element->SetFlags(ofMarked);
+  Step([&] { element->SetLocked(true); });
+  EXPECT_FALSE(element->MarkAtPoint(10 * kMm, 10 * kMm, cLayerSet(), false, 0, outFlag)) << "locked";
+  cLockOverride override;
+  EXPECT_TRUE(element->MarkAtPoint(10 * kMm, 10 * kMm, cLayerSet(), false, 0, outFlag));
+  EXPECT_TRUE(element->HasFlags(ofMarkedInside));
+}
