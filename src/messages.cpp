@@ -147,8 +147,11 @@ QMessageBox* BuildMessageBox(int flags, const QString& text, bool richText, QWid
   return box;
 }
 
-int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output)
+int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output,
+                 bool* answered)
 {
+  if (answered)
+    *answered = false;
   struct Choice {
     int button;
     const char* name;
@@ -179,15 +182,21 @@ int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* er
     char letter = line[0];
     if (letter == '\n' || letter == '\r' || letter == '\0')
       letter = defaultLetter;
+    int button = 0;
     switch (std::tolower(static_cast<unsigned char>(letter))) {
-    case 'a': return mbAbort;
-    case 'c': return mbCancel;
-    case 'i': return mbIgnore;
-    case 'n': return mbNo;
-    case 'o': return mbOk;
-    case 'r': return mbRetry;
-    case 'y': return mbYes;
+    case 'a': button = mbAbort; break;
+    case 'c': button = mbCancel; break;
+    case 'i': button = mbIgnore; break;
+    case 'n': button = mbNo; break;
+    case 'o': button = mbOk; break;
+    case 'r': button = mbRetry; break;
+    case 'y': button = mbYes; break;
     default: break;
+    }
+    if (button) {
+      if (answered)
+        *answered = true;
+      return button;
     }
   }
   return mbCancel;
@@ -199,16 +208,21 @@ int ShowMessage(int flags, const QString& text, bool richText)
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
     return MessageState::AutomaticAnswer(flags);
   // While commands wait in the queue the user may cancel them instead of answering.
-  const bool queueCancelOffered = HasPendingCommands() && !qobject_cast<QDialog*>(GetDialogParent());
+  bool queueCancelOffered = HasPendingCommands() && !qobject_cast<QDialog*>(GetDialogParent());
   if (queueCancelOffered)
     flags |= mbCancel;
   int answer;
-  if (MessageState::Hook())
+  if (MessageState::Hook()) {
     answer = MessageState::Hook()(flags, shown);
-  else if (CanShowWindows())
+  } else if (CanShowWindows()) {
     answer = MessageState::ShowMessageBox(flags, shown, richText);
-  else
-    answer = AskOnConsole(flags, shown, stdin, stderr, stdout);
+  } else {
+    bool answered = false;
+    answer = AskOnConsole(flags, shown, stdin, stderr, stdout, &answered);
+    // Without an answer (no input) the Cancel is the question's, not a wish to drop
+    // the waiting commands: a run from the command line goes on to its end.
+    queueCancelOffered = queueCancelOffered && answered;
+  }
   if (answer == mbCancel && queueCancelOffered)
     CancelCommands();
   return answer;

@@ -66,8 +66,9 @@ QString EscapeForRichText(const QString& text);
 
 // The console form of a question: the text on errors, then up to 42 prompts such as
 // "[Yes No](n): " answered from input. Returns the bit of the answer, Cancel when no
-// answer came.
-int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output);
+// answer came; answered tells which.
+int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output,
+                 bool* answered = nullptr);
 
 // The message box of a flags word, ready to be shown: icon, title, text, buttons in
 // their order, default and escape buttons. The caller owns it.

@@ -199,10 +199,19 @@ TEST(ConsoleQuestion, EndOfInputGivesCancelAfter42Prompts)
   cScratchStream input;
   cScratchStream errors;
   cScratchStream output;
-  EXPECT_EQ(AskOnConsole(mkWarning | mbYes | mbNo, QStringLiteral("Q"), input.get(), errors.get(), output.get()), mbCancel);
+  bool answered = true;
+  EXPECT_EQ(AskOnConsole(mkWarning | mbYes | mbNo, QStringLiteral("Q"), input.get(), errors.get(), output.get(),
+                         &answered),
+            mbCancel);
+  EXPECT_FALSE(answered) << "nobody chose Cancel";
   const QByteArray written = errors.Written();
   EXPECT_EQ(written.count("[Yes No](y): "), 42);
   EXPECT_TRUE(written.startsWith("\nQ\n[Yes No](y): "));
+  cScratchStream typed("c\n");
+  cScratchStream more;
+  EXPECT_EQ(AskOnConsole(mkWarning | mbYes | mbNo, QStringLiteral("Q"), typed.get(), more.get(), output.get(), &answered),
+            mbCancel);
+  EXPECT_TRUE(answered);
 }
 
 TEST(ConsoleQuestion, NoPromptsAnswersCancelWithoutWriting)

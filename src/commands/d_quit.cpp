@@ -1,10 +1,15 @@
 #include "commands/d_quit.h"
 
-cCmdQuit::cCmdQuit()
-{
-}
+cCmdQuit::cCmdQuit() = default;
 
 cCommand::eCommandState cCmdQuit::Start()
 {
-  return NotAvailable();
+  return csFinished;
+}
+
+void cCmdQuit::Finish()
+{
+  // The window closes every window, each asking about its unsaved changes, and the
+  // program ends with the last one.
+  QueueEvent(evQuit);
 }

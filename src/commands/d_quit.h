@@ -7,5 +7,7 @@ class cCmdQuit : public cCommand
 {
 public:
   cCmdQuit();
+  // Finished at once: Finish asks the window to quit.
   eCommandState Start() override;
+  void Finish() override;
 };

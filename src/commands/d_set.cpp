@@ -493,7 +493,7 @@ void cCmdSet::RunOption()
       else
         table.fill[layer] = uint8_t(ParseFillStyle(1, table.fill[layer]));
     }
-    drawing->UpdateLayersFromTable();
+    drawing->RefreshLayers();
     if (m_optionIndex == soColorLayer)
       if (cEditorWindow* window = GetEditorWindow())
         emit window->LayerVisibilityChanged();
@@ -897,7 +897,10 @@ void cCmdSet::SetUsedLayers()
     return;
   }
   std::memcpy(table.flags, used, sizeof used);
-  drawing->UpdateLayersFromTable();
+  // A layer shows its used bit as its active flag.
+  for (int layer = 1; layer <= 255; ++layer)
+    if (oLayer* object = drawing->FindLayer(layer))
+      object->SetActive((used[layer] & lfActive) != 0);
   if (changed)
     RedrawCanvas();
   QueueEvent(evParameterChanged);

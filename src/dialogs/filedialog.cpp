@@ -1,5 +1,6 @@
 #include "dialogs/filedialog.h"
 
+#include "cstools.h"
 #include "directories.h"
 #include "editor/currentwindow.h"
 #include "files.h"
@@ -155,7 +156,8 @@ QStringList FileDialogContext::Run()
     const QString name = FileDialogState::Hook()(title, directory, fileName);
     if (!name.isEmpty())
       chosen << name;
-  } else {
+  } else if (CanShowWindows()) {
+    // Without a screen nobody could answer the dialog: that is a cancel.
     QWidget* parent = GetDialogParent();
     if ((flags & afOneFile) && (flags & afSave))
       chosen << QFileDialog::getSaveFileName(parent, title, start, filters, nullptr,

@@ -58,6 +58,8 @@ void cDrawWindow::SetDrawing(oDrawing* drawing)
   m_undoHandler.SetDocumentMark(drawing ? drawing->GetRootObject() : nullptr);
   if (drawing) {
     drawing->SetWindow(this);
+    // The table the canvas and the commands read starts as the layers say.
+    drawing->RefreshLayerTable();
     m_boardSide = drawing->IsBoardContext();
     RefillDrawOptions();
   }

@@ -786,6 +786,16 @@ void oDrawing::UpdateLayersFromTable()
   }
 }
 
+void oDrawing::RefreshLayers()
+{
+  const cLayerInfo& table = m_settings.GetLayerInfo();
+  for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next())
+    if (oLayer* layer = entry->ToLayer()) {
+      layer->SetColour(table.colour[layer->GetLayer()]);
+      layer->SetFill(table.fill[layer->GetLayer()]);
+    }
+}
+
 void oDrawing::SyncBoardLayersFromPartner()
 {
   if (!GetSchematic())

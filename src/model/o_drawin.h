@@ -378,6 +378,8 @@ public:
   // An empty text applies the drawing's own rules' set-up.
   void ApplyLayerSetup(const QString& setup);
   void UpdateLayersFromTable();
+  // The colour and fill of every layer object from the layer table.
+  void RefreshLayers();
   void SyncBoardLayersFromPartner();
   void FillDrawOptions(cDrawOptions& options) const;
   // Shows the drawing in the window: the window's view replaces the previous window's

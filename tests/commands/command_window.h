@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <map>
 
 namespace CommandTest {
@@ -193,6 +194,31 @@ private:
   bool savedGroupDefault = OptionVariables.groupDefault;
   std::map<int, std::function<void(tSpyCommand&)>> spyCodes;
   cCommandBuilder previousBuilder;
+};
+
+// A window of a drawing of the type, with the real commands and no spies.
+class tDrawingWindow
+{
+public:
+  tDrawingWindow(int kind, const char* type)
+  {
+    cDocumentManager& manager = cDocumentManager::Instance();
+    document = manager.CreateNewDocument(manager.FindTypeById(type));
+    window = std::make_unique<cEditorWindow>(kind);
+    window->SetDocument(document);
+    ClearCommandQueue(window->GetQueue());
+  }
+  ~tDrawingWindow() { window->EndCommand(true); }
+  void Type(const QString& text)
+  {
+    answers.Clear();
+    window->slotCommand(text);
+    window->ProcessEvents();
+  }
+  oDrawing* drawing() { return window->GetDrawing(); }
+  cMessageAnswers answers;
+  ManagedRef document;
+  std::unique_ptr<cEditorWindow> window;
 };
 
 } // namespace CommandTest

@@ -304,7 +304,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
   w.answers.Clear();
   // Each code builds its own class, and each class but GROUP refuses to start.
   for (int code = FirstCommandCode; code <= LastCommandCode; ++code) {
-    if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet)
+    if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
+        code == cmdQuit)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();

@@ -1,7 +1,11 @@
 #include "command_window.h"
 #include "commands/d_set.h"
+#include "commands/scriptreader.h"
 #include "Document/DocumentSelection.h"
+#include "dialogs/filedialog.h"
 #include "drillsymbols.h"
+#include "file_contents.h"
+#include "filelocation.h"
 #include "editor/palettes.h"
 #include "geometry/gridsnap.h"
 #include "kelvorc.h"
@@ -11,7 +15,10 @@
 #include "settings.h"
 #include "u_ctrl/commandline.h"
 
+#include <QApplication>
 #include <QDockWidget>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,31 +52,6 @@ private:
   cDrillSymbolTable drills;
   int confirm;
   QRgb palettes[3][128];
-};
-
-// A window of another kind than the board of tCommandWindow, with the real commands.
-class tDrawingWindow
-{
-public:
-  tDrawingWindow(int kind, const char* type)
-  {
-    cDocumentManager& manager = cDocumentManager::Instance();
-    document = manager.CreateNewDocument(manager.FindTypeById(type));
-    window = std::make_unique<cEditorWindow>(kind);
-    window->SetDocument(document);
-    ClearCommandQueue(window->GetQueue());
-  }
-  ~tDrawingWindow() { window->EndCommand(true); }
-  void Type(const QString& text)
-  {
-    answers.Clear();
-    window->slotCommand(text);
-    window->ProcessEvents();
-  }
-  oDrawing* drawing() { return window->GetDrawing(); }
-  cMessageAnswers answers;
-  ManagedRef document;
-  std::unique_ptr<cEditorWindow> window;
 };
 
 class SetCommand : public ::testing::Test
@@ -396,4 +378,54 @@ TEST_F(SetCommand, ASchematicTakesTheProgramsCrossReferenceFormats)
   schematic.Type(QStringLiteral("set xref_part_format /%S"));
   EXPECT_EQ(root->GetXrefPartFormat(), QStringLiteral("/%S"));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.XrefPartFormat")), QStringLiteral("/%S"));
+}
+
+TEST_F(SetCommand, AScriptEditsTheBoardFileOfItsWindowStepByStep)
+{
+  // The application keeps one; SCRIPT resolves its file name through it.
+  FileDialogContextHandler fileDialogs;
+  QTemporaryDir folder;
+  const QString board = folder.filePath(QStringLiteral("design.brd"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"), board));
+  QFile::setPermissions(board, QFile::ReadOwner | QFile::WriteOwner);
+  const QString script = folder.filePath(QStringLiteral("t.scr"));
+  ASSERT_TRUE(WriteFileBytes(script, "SET VECTOR_FONT ON;\n"
+                                     "SET USED_LAYERS 16 1;\n"
+                                     "SET WIDTH_MENU 0.1mm \\\n"
+                                     "  0.4mm;\n"
+                                     "BRD:\n"
+                                     "SET NET_WIRE_WIDTH 0.1mm;\n"
+                                     "SCH:\n"
+                                     "SET BEEP OFF;\n"));
+  const ManagedRef document =
+    cDocumentManager::Instance().OpenDocument(board.toStdString(), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(document);
+  cEditorWindow window(wkBoard);
+  window.SetDocument(document);
+  ClearCommandQueue(window.GetQueue());
+  window.slotCommand(QStringLiteral("SCRIPT '%1'").arg(script));
+  for (int pass = 0; pass < 100 && (!window.GetQueue().IsEmpty() || IsScriptRunning()); ++pass)
+    QApplication::processEvents();
+  EXPECT_TRUE(w.answers.Messages().isEmpty()) << w.answers.Texts().join('|').toStdString();
+  oDrawing* drawing = window.GetDrawing();
+  const cParameterList& widths = drawing->GetSettings().wireWidth;
+  EXPECT_EQ(widths.GetCount(), 2);
+  EXPECT_EQ(GetParameterListValue(widths, 0), 128000) << "the continued line's last value";
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.NetWireWidth")), QStringLiteral("1000"));
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Beep")), QStringLiteral("1")) << "not for a board";
+
+  window.slotCommand(QStringLiteral("WRITE"));
+  window.ProcessEvents();
+  const QByteArray saved = ReadFileBytes(board);
+  EXPECT_TRUE(saved.contains("<setting alwaysvectorfont=\"yes\"/>"));
+  EXPECT_TRUE(saved.contains("<layers>\n<layer number=\"16\" name=\"Bottom\"")) << saved.left(900).constData();
+  EXPECT_TRUE(saved.contains("\"yes\"/>\n<layer number=\"1\" name=\"Top\""));
+
+  cUndoHandler& undo = window.GetDrawWindow()->GetUndoHandler();
+  undo.Undo(false);
+  EXPECT_EQ(drawing->GetLayers().First()->GetLayer(), 1) << "the layer order is back";
+  EXPECT_TRUE(drawing->GetAlwaysVectorFont());
+  undo.Undo(false);
+  EXPECT_FALSE(drawing->GetAlwaysVectorFont());
+  window.EndCommand(true);
 }

@@ -1,0 +1,182 @@
+// The built program edits and saves a design without anybody at it: the command of
+// -C runs in the editor window of the file, and only its QUIT ends the run (the
+// window-closing test switch is taken out of the environment, so a run that never
+// quits fails on the time limit).
+#include "file_contents.h"
+#include "model/drawfile.h"
+#include "model/parsexml.h"
+#include "model/o_drawin.h"
+#include "filelocation.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace WriteProcessTest {
+
+const char* const Fixtures[] = {"design.brd", "design.lbr"};
+
+QString FixturePath(const QString& name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + name;
+}
+
+// The lines where two texts differ, for a readable failure; empty when they are equal.
+std::string DifferingLines(const QString& actual, const QString& expected)
+{
+  const QStringList a = actual.split(QLatin1Char('\n')), b = expected.split(QLatin1Char('\n'));
+  std::string report;
+  for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (a.value(i) != b.value(i))
+      report += "line " + std::to_string(i + 1) + ": " + a.value(i).toStdString() + "\n  expected: " +
+                b.value(i).toStdString() + "\n";
+  return report;
+}
+
+class EditHeadless : public ::testing::Test
+{
+protected:
+  void SetUp() override { ASSERT_TRUE(work.isValid() && home.isValid()); }
+
+  // A copy of the fixture in the test's folder.
+  QString Copy(const QString& fixture, const QString& folder = QString())
+  {
+    const QString target = (folder.isEmpty() ? work.path() : folder) + QLatin1Char('/') + fixture;
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(FixturePath(fixture), target));
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+  }
+  // With withoutPrivileges an administrator runs the program as an ordinary user, for
+  // whom file permissions count.
+  cProcessResult Run(const QString& command, const QString& file, bool withoutPrivileges = false)
+  {
+    cProcessOptions options;
+    options.home = home.path();
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const QStringList arguments = {QStringLiteral("-C"), command, file};
+    cProcessResult run;
+    if (withoutPrivileges && geteuid() == 0) {
+      for (const QString& folder : {home.path(), work.path()})
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+      run = RunProcess(QStringLiteral("setpriv"),
+                       QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), KelvoBinary()} +
+                         arguments,
+                       options);
+    } else {
+      run = RunKelvo(arguments, options);
+    }
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut) << "only QUIT ends the run\n" << run.standardError.constData();
+    EXPECT_FALSE(run.crashed);
+    return run;
+  }
+
+  QTemporaryDir work;
+  QTemporaryDir home;
+};
+
+} // namespace WriteProcessTest
+
+using namespace WriteProcessTest;
+
+TEST_F(EditHeadless, UnchangedDesignsSaveByteForByte)
+{
+  for (const char* name : Fixtures) {
+    const QString fixture = QString::fromLatin1(name);
+    const QByteArray original = ReadFileBytes(FixturePath(fixture));
+    const QString copy = Copy(fixture);
+    const QString backup = copy.left(copy.size() - 2) + QStringLiteral("#1");
+
+    // The drawing is unchanged and its file is there: WRITE leaves it alone.
+    cProcessResult run = Run(QStringLiteral("WRITE; QUIT"), copy);
+    EXPECT_EQ(run.exitCode, 0) << name << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(copy), original) << name;
+    EXPECT_FALSE(QFileInfo::exists(backup)) << name;
+
+    // Named, it is written again, the file it replaces kept as the numbered backup.
+    run = Run(QStringLiteral("WRITE '%1'; QUIT").arg(copy), copy);
+    EXPECT_EQ(run.exitCode, 0) << name << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(copy), original) << name;
+    EXPECT_EQ(ReadFileBytes(backup), original) << name;
+
+    // Under another name: a second file with the same bytes.
+    const QString other = work.filePath(QStringLiteral("other") + fixture.mid(fixture.lastIndexOf(QLatin1Char('.'))));
+    run = Run(QStringLiteral("WRITE @%1; QUIT").arg(other), copy);
+    EXPECT_EQ(run.exitCode, 0) << name << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(other), original) << name;
+    EXPECT_EQ(ReadFileBytes(copy), original) << name;
+  }
+}
+
+TEST_F(EditHeadless, SetCommandsChangeOnlyTheirOptionsOutput)
+{
+  const QString copy = Copy(QStringLiteral("design.brd"));
+  const cProcessResult run =
+    Run(QStringLiteral("SET CONFIRM YES; SET VECTOR_FONT ON; SET USED_LAYERS 16 1; WRITE; QUIT"), copy);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString saved = QString::fromUtf8(ReadFileBytes(copy));
+
+  // The fixture with the font switched and the two layers named in front.
+  QString expected = QString::fromUtf8(ReadFileBytes(FixturePath(QStringLiteral("design.brd"))));
+  expected.replace(QLatin1String("<setting alwaysvectorfont=\"no\"/>"),
+                   QLatin1String("<setting alwaysvectorfont=\"yes\"/>"));
+  const QString top = QStringLiteral("<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n");
+  const QString bottom =
+    QStringLiteral("<layer number=\"16\" name=\"Bottom\" color=\"1\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n");
+  ASSERT_TRUE(expected.contains(top + bottom));
+  expected.replace(top + bottom, bottom + top);
+  EXPECT_EQ(DifferingLines(saved, expected), "");
+
+  QProcess xmllint;
+  xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), copy});
+  ASSERT_TRUE(xmllint.waitForFinished(30000));
+  EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().constData();
+
+  // Read back in this process as the files are (no user setting replaces their font):
+  // the same board, and the layers in number order again, as reading keeps them.
+  QString report;
+  const auto read = [&](const QString& text) {
+    cXmlReadContext reader(text);
+    return std::unique_ptr<oDrawing>(ReadXmlRoot(reader, QString(), copy, cFileLocation(copy), &report));
+  };
+  const std::unique_ptr<oDrawing> reloaded = read(saved);
+  const std::unique_ptr<oDrawing> fixture = read(QString::fromUtf8(ReadFileBytes(FixturePath(QStringLiteral("design.brd")))));
+  ASSERT_TRUE(reloaded && fixture) << report.toStdString();
+  EXPECT_TRUE(reloaded->GetAlwaysVectorFont());
+  EXPECT_TRUE(reloaded->GetRootObject()->Equals(fixture->GetRootObject()));
+  expected.replace(bottom + top, top + bottom);
+  EXPECT_EQ(DifferingLines(reloaded->WriteString(), expected), "");
+}
+
+TEST_F(EditHeadless, AFailingSaveIsReportedAndLeavesTheFileAlone)
+{
+  const QString folder = work.filePath(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString copy = Copy(QStringLiteral("design.brd"), folder);
+  const QByteArray original = ReadFileBytes(copy);
+  QFile::setPermissions(copy, QFileDevice::Permissions(0x6444));
+  // The save writes a temporary file beside the target, which the folder refuses.
+  QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
+  const cProcessResult run = Run(QStringLiteral("WRITE '%1'; QUIT").arg(copy), copy, true);
+  QFile::setPermissions(folder, QFileDevice::Permissions(0x7700));
+  EXPECT_TRUE(run.standardError.contains("Can't ")) << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains(QDir::toNativeSeparators(copy).left(copy.size() - 3).toUtf8()))
+    << run.standardError.constData();
+  EXPECT_EQ(ReadFileBytes(copy), original);
+  // A failed command does not end the run; QUIT does, with the loop's own code.
+  EXPECT_EQ(run.exitCode, 0);
+}

@@ -1,0 +1,16 @@
+// Boards of seeded content for speed records: the same seed always gives the same
+// board, written as the program writes it, so that loading and saving it gives the
+// text back.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// A board with a library of three packages (a chip resistor, an eight-lead SMD and an
+// eight-pin DIP), the elements on a grid, two-to-four-contact signals with wires on
+// both copper layers and vias, and the pours as polygons of the signal GND.
+QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount);
+
+// FNV-1a over the UTF-8 of the text: a short fingerprint to print beside a time.
+uint64_t HashText(const QString& text);
