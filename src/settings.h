@@ -249,7 +249,7 @@ struct cDrawingSettingsValues {
   // Leaves texts out of the drawing altogether.
   bool suppressTexts = false;
   // Leaves out the origin markers of texts (a probe draws its text without one).
-  bool suppressTextOrigins = false;
+  mutable bool suppressTextOrigins = false;
   // The current edit object, or the element whose objects are being indexed.
   oAny* currentObject = nullptr;
   // The sheet whose objects are being drawn, set by the sheet while it draws them.

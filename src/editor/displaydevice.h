@@ -52,6 +52,10 @@ public:
   // In the holes-only mode pads draw nothing but their drill holes.
   bool IsHolesOnly() override { return m_holesOnly; }
   void SetHolesOnly(bool on) { m_holesOnly = on; }
+  // While set, objects draw the links between selected objects instead of their
+  // attached texts.
+  bool DrawsSelectionLinks() override { return m_drawsSelectionLinks; }
+  void SetDrawsSelectionLinks(bool on) { m_drawsSelectionLinks = on; }
 
   // 0 black, 1 white, 2 coloured background; other values are ignored.
   void SetPaletteType(int type);
@@ -71,5 +75,6 @@ private:
   bool m_mirrored = false;
   bool m_drawingCarried = false;
   bool m_holesOnly = false;
+  bool m_drawsSelectionLinks = false;
   int m_paletteType = 1;
 };

@@ -68,6 +68,7 @@ cTextMarkup ParseTextMarkup(const QString &text)
       segment.append(c);
     }
   }
+  markup.overbarAtEnd = overbar;
   close();
   markup.plainText = markup.segments.join(QString());
   return markup;

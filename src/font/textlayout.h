@@ -19,6 +19,8 @@ class cVectorTextLayout;
 struct cTextMarkup
 {
   bool hasOverbar = false;
+  // The text ends inside an overbar that nothing closed.
+  bool overbarAtEnd = false;
   // Per line plain and overbar runs alternating, starting with a plain one; lines are
   // separated by an entry that is just a line feed. Empty without markup characters.
   QStringList segments;

@@ -337,6 +337,8 @@ cXmlChildReaders& oSegment::ChildReaders()
     table.Register(QStringLiteral("pinref"), ReadXmlPinRef);
     table.Register(QStringLiteral("portref"), ReadXmlPortRef);
     table.Register(QStringLiteral("probe"), ReadXmlProbe);
+    table.Register(QStringLiteral("junction"), ReadXmlJunction);
+    table.Register(QStringLiteral("label"), ReadXmlLabel);
     return table;
   }();
   return readers;

@@ -73,8 +73,7 @@ public:
   // Junctions and reference points keep collinear wires apart.
   void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) override;
 
-  // The readers of the children of <segment> by tag: "wire", "pinref" and "portref"
-  // are built in; "junction", "label" and "probe" come with their models.
+  // The readers of the children of <segment> by tag.
   static cXmlChildReaders& ChildReaders();
 };
 

@@ -114,6 +114,9 @@ public:
   virtual bool IsDrawingCarriedObjects() { return false; }
   // Whether pads are to show their drill holes only (a mode of the screen device).
   virtual bool IsHolesOnly() { return false; }
+  // Whether the device draws the links between selected objects instead of what
+  // belongs to them; only the editor canvas may.
+  virtual bool DrawsSelectionLinks() { return false; }
   // A padlock of the given size, placed and turned by the transformation.
   virtual void DrawLockSymbol(int size, const cTransformation& transformation, const QBrush& brush);
 

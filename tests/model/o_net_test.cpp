@@ -16,6 +16,7 @@
 #include "model/o_module.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
+#include "model/o_probe.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -57,18 +58,7 @@ tNetFileLoaded LoadNetFile(const QString& text)
 
 using tSheets = TestSchematic::tSchematicDrawing;
 
-// A pin whose position is its centre.
-class tPin : public TestObjects::tItem
-{
-public:
-  tPin(int32_t x, int32_t y) : x(x), y(y) {}
-  void GetCenter(int32_t& cx, int32_t& cy) const override
-  {
-    cx = x;
-    cy = y;
-  }
-  int32_t x, y;
-};
+using TestSchematic::tPin;
 
 oSegment* SegmentOf(oNet* net)
 {
@@ -370,11 +360,13 @@ TEST(NetSegment, EmptinessCountsReferencesAndLabels)
     bool wire;
     bool empty;
     bool strictEmpty;
+    bool probe = false;
   };
   const Case cases[] = {
     {"nothing", 0, 0, false, true, true},   {"two labels", 2, 0, false, true, false},
-    {"a label and a pin", 1, 1, false, true, false}, {"two pins", 0, 2, false, false, false},
-    {"a wire", 0, 0, true, false, false},
+    {"a label", 1, 0, false, true, false},  {"a label and a pin", 1, 1, false, true, false},
+    {"two pins", 0, 2, false, false, false}, {"a wire", 0, 0, true, false, false},
+    {"a probe", 0, 0, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -388,6 +380,8 @@ TEST(NetSegment, EmptinessCountsReferencesAndLabels)
     }
     if (c.wire)
       segment.Insert(new oWire(&segment));
+    if (c.probe)
+      segment.Insert(new oProbe(oProbe::ptVoltage, &segment));
     EXPECT_EQ(segment.Empty(), c.empty);
     EXPECT_EQ(segment.IsEmpty(true), c.strictEmpty);
   }

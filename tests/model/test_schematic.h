@@ -5,6 +5,7 @@
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "model/drawfile.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
@@ -18,6 +19,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace TestSchematic {
 
@@ -93,5 +96,30 @@ struct tSchematicDrawing {
     return net;
   }
 };
+
+// A stand-in pin whose position is its centre.
+class tPin : public TestObjects::tItem
+{
+public:
+  tPin(int32_t x, int32_t y) : x(x), y(y) {}
+  void GetCenter(int32_t& cx, int32_t& cy) const override
+  {
+    cx = x;
+    cy = y;
+  }
+  int32_t x, y;
+};
+
+// The schematic files of the model tests.
+inline QString SchematicDataPath(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+// A drawing read from the text of a schematic file; null when the file is refused.
+inline std::unique_ptr<oDrawing> LoadSchematicText(const QString& text, QString* report)
+{
+  return std::unique_ptr<oDrawing>(LoadDrawingFromXml(QStringLiteral("t.sch"), text, report));
+}
 
 } // namespace TestSchematic

@@ -56,6 +56,7 @@ public:
   int font = 0;
   int align = 0;
   int display = 0;
+  bool xref = false; // kind 38
   bool locked = false, first = false, stop = false, thermals = false, visible = false;
   int32_t diameter = 0, drill = 0;
   bool cream = false;
