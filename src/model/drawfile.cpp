@@ -252,12 +252,24 @@ void oDrawing::ApplyInterfaceSettings()
 
 void oDrawing::RunPostLoadActions()
 {
-  // Actions may queue further actions; those run after them.
+  // Actions may queue further actions, which run after them, or drop later ones.
   for (size_t i = 0; i < m_postLoadActions.size(); ++i) {
-    const std::function<void()> action = m_postLoadActions[i];
-    action();
+    const std::function<void()> action = m_postLoadActions[i].run;
+    if (action)
+      action();
   }
   m_postLoadActions.clear();
+}
+
+void oDrawing::DropPostLoadActions(const oAny* object)
+{
+  // Emptied rather than erased, so that a run in progress keeps its place.
+  for (cPostLoadAction& action : m_postLoadActions)
+    for (const oAny* holder = action.subject; holder; holder = holder->Parent())
+      if (holder == object) {
+        action = {nullptr, nullptr};
+        break;
+      }
 }
 
 // ---------------------------------------------------------------------------------
@@ -317,6 +329,12 @@ oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fi
                                 [&] { DrawFile::ReadRegisteredElement(reader, drawing, location); });
     } else if (tag == QLatin1String("library") || tag == QLatin1String("board") ||
                tag == QLatin1String("schematic")) {
+      // A drawing is one library, board or schematic; a second would replace the first
+      // with the first's objects still waiting for the end of the file.
+      if (drawing->GetRootObject()) {
+        reader.RaiseXmlError(TR("second root element <%1> in <drawing>").arg(tag.toString()));
+        break;
+      }
       DrawFile::ReadRegisteredElement(reader, drawing, location);
     } else {
       reader.SkipUnexpectedXmlElement(true);

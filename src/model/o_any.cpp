@@ -389,7 +389,7 @@ void oAny::SetGroupRefsFromNamesAfterLoad(const QString& text)
   if (text.isEmpty())
     return;
   if (oDrawing* drawing = GetOwnerDrawing())
-    drawing->AddPostLoadAction([this, text] { SetGroupRefsFromNames(text); });
+    drawing->AddPostLoadAction([this, text] { SetGroupRefsFromNames(text); }, this);
 }
 
 void oAny::LeaveGroupsNotNamed(const QStringList& names)

@@ -521,6 +521,7 @@ void oDrawing::AddSchematicLayers()
 void oDrawing::InstallRootObject(oAny* root)
 {
   for (cObjectListIterator it(m_rootObjects); oAny* old = it.Current(); it.Next()) {
+    DropPostLoadActions(old);
     m_rootObjects.Take(old);
     if (m_currentObject == old)
       m_currentObject = nullptr;

@@ -229,8 +229,20 @@ public:
   void SetChangedSinceSave(bool on) { m_changedSinceSave = on; }
   bool IsLoading() const { return m_loading; }
   void SetLoading(bool on) { m_loading = on; }
-  void AddPostLoadAction(std::function<void()> action) { m_postLoadActions.push_back(std::move(action)); }
-  const std::vector<std::function<void()>>& GetPostLoadActions() const { return m_postLoadActions; }
+  // An action that works on an object names it as its subject: an object discarded
+  // while its file is read takes the actions of its own and of what it holds with it.
+  struct cPostLoadAction {
+    const oAny* subject;
+    std::function<void()> run;
+  };
+  void AddPostLoadAction(std::function<void()> action, const oAny* subject = nullptr)
+  {
+    m_postLoadActions.push_back({subject, std::move(action)});
+  }
+  // Drops the actions whose subject is the object or lies within it; every subject
+  // must still exist.
+  void DropPostLoadActions(const oAny* object);
+  const std::vector<cPostLoadAction>& GetPostLoadActions() const { return m_postLoadActions; }
 
   // ---- Settings of the file ----
   bool GetAlwaysVectorFont() const { return m_alwaysVectorFont; }
@@ -430,7 +442,7 @@ private:
   bool m_autorouterView = false;
   uint32_t m_closeQueryStamp = 0;
   bool m_loading = false;
-  std::vector<std::function<void()>> m_postLoadActions;
+  std::vector<cPostLoadAction> m_postLoadActions;
   std::shared_ptr<cDocumentSelection> m_selection;
   QHash<uint8_t, oLayer*> m_layerIndex;
   // Objects taken out while the undo log was not recording: no undo event owns them,

@@ -807,6 +807,8 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
     last = child->ToWire();
   if (head && last && !last->ToSpline()) {
     if (last != head && last->OneEnd() == head->OneEnd()) {
+      if (oDrawing* drawing = polygon->GetOwnerDrawing())
+        drawing->DropPostLoadActions(last);
       polygon->Take(last);
       delete last;
     } else {

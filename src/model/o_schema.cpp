@@ -430,6 +430,8 @@ void DropUnplacedParts(cXmlReadContext& reader)
   for (const auto& entry : reader.GetUnplacedParts()) {
     oAny* part = entry.second;
     reader.AddXmlWarning(TR("ignoring unused part '%2'").arg(part->GetName()), true, entry.first);
+    if (oDrawing* drawing = part->GetOwnerDrawing())
+      drawing->DropPostLoadActions(part);
     if (oAny* owner = part->Parent())
       owner->Take(part);
     reader.RemoveUnplacedPart(part);

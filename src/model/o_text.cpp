@@ -274,14 +274,20 @@ bool oText::ComputeLayout(cLayout& layout) const
   const QStringList lines = value.split(QLatin1Char('\n'));
   const int fontKind = GetEffectiveFont(true);
   const bool oldFont = UsesOldVectorFont();
+  // Many lines or long ones in a large size pass 32 bits: the block is reckoned wider
+  // and measured at most this large on a side, so that, turned about an origin anywhere
+  // in the drawing area, its corners still fit the coordinate range.
+  const int32_t largestBlock = 900000000;
   layout.width = 0;
   for (const QString& line : lines)
     layout.width = std::max(layout.width, int32_t(MeasureTextWidth(line, size, ratio, fontKind, oldFont)));
-  layout.height = size + GetLinePitch() * (int32_t(lines.size()) - 1);
+  layout.width = std::min(layout.width, largestBlock);
+  layout.height = int32_t(std::min(double(size) + double(GetLinePitch()) * double(lines.size() - 1),
+                                   double(largestBlock)));
   int32_t ax = 0, ay = 0;
   GetAlignmentOffset(alignment, layout.width, layout.height, ax, ay);
-  layout.left = x - ax;
-  layout.bottom = y - ay;
+  layout.left = ClampTextWidth(double(x) - ax);
+  layout.bottom = ClampTextWidth(double(y) - ay);
   return true;
 }
 
@@ -295,10 +301,10 @@ bool oText::GetLayoutBox(int32_t& left, int32_t& bottom, int32_t& right, int32_t
   if (GetEffectiveFont(true) == tfVector && UsesOldVectorFont())
     topAllowance = margin;
   const int32_t strokeAllowance = int32_t(int64_t(ratio) * size / 100) * 2 + 16256;
-  left = layout.left - margin;
-  bottom = layout.bottom - margin;
-  right = layout.left + layout.width + margin;
-  top = layout.bottom + layout.height + std::max(topAllowance, strokeAllowance);
+  left = ClampTextWidth(double(layout.left) - margin);
+  bottom = ClampTextWidth(double(layout.bottom) - margin);
+  right = ClampTextWidth(double(layout.left) + layout.width + margin);
+  top = ClampTextWidth(double(layout.bottom) + layout.height + std::max(topAllowance, strokeAllowance));
   return true;
 }
 
@@ -308,9 +314,9 @@ bool oText::ComputeExtentBox(int32_t& left, int32_t& bottom, int32_t& right, int
   if (!ComputeLayout(layout))
     return false;
   left = layout.left;
-  bottom = layout.bottom - 40640;
-  right = layout.left + layout.width;
-  top = layout.bottom + layout.height + 40640;
+  bottom = ClampTextWidth(double(layout.bottom) - 40640);
+  right = ClampTextWidth(double(layout.left) + layout.width);
+  top = ClampTextWidth(double(layout.bottom) + layout.height + 40640);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_signal.h"
+#include "model/o_text.h"
 #include "model/parsexml.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
@@ -253,6 +254,18 @@ TEST(DesignFileFormat, ReadingReportsWarningsAndErrorsInTheirExactWords)
     {"a query filter without a name",
      Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<board/>\n<filters>\n<filter/>\n</filters>\n")),
      false, QStringLiteral("Loading t.brd ...\n\nError:\n\nline 7, column 9: invalid/missing attribute 'name' in tag <filter>\n")},
+    // The second root would replace the first while the first's objects still wait
+    // for the end of the file to join their groups.
+    {"a second board",
+     Document(QStringLiteral(" version=\"9.6.2\""),
+              QStringLiteral("<board>\n<plain>\n<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" width=\"0\" layer=\"1\" "
+                             "grouprefs=\"G\"/>\n</plain>\n</board>\n<board/>\n")),
+     false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 10, column 8: second root element <board> in <drawing>\n")},
+    {"a library after a board",
+     Document(QStringLiteral(" version=\"9.6.2\""), QStringLiteral("<board/>\n<library/>\n")), false,
+     QStringLiteral("Loading t.brd ...\n\nError:\n\nline 6, column 10: second root element <library> in "
+                    "<drawing>\n")},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,6 +273,49 @@ TEST(DesignFileFormat, ReadingReportsWarningsAndErrorsInTheirExactWords)
     EXPECT_EQ(loaded.drawing != nullptr, c.loads);
     EXPECT_EQ(loaded.report.toStdString(), c.report.toStdString());
   }
+}
+
+TEST(DesignFileFormat, TextsBeyondThirtyTwoBitsKeepOrderedBoxesAroundTheirOrigin)
+{
+  // Eleven lines of 200 mm at the widest line distance stand 2.3 m high, sixty "W" of
+  // 200 mm in the vector font 10 m wide: sizes past 32 bits of units, at origins at
+  // the edges of the drawing area, turned every way.
+  const QString tall = QStringLiteral("L\nL\nL\nL\nL\nL\nL\nL\nL\nL\nL");
+  const QString wide = QString(60, QLatin1Char('W'));
+  QString texts;
+  int count = 0;
+  for (const QString& value : {tall, wide})
+    for (const char* align : {"bottom-left", "center", "top-right"})
+      for (const char* rotation : {"R0", "R90", "R45", "R180", "MR270"})
+        for (const char* place : {"x=\"2000\" y=\"2000\"", "x=\"-2000\" y=\"-2000\"", "x=\"0\" y=\"0\""}) {
+          texts += QStringLiteral("<text %1 size=\"200\" layer=\"25\" font=\"vector\" distance=\"250\" "
+                                  "align=\"%2\" rot=\"%3\">%4</text>\n")
+                       .arg(QLatin1String(place), QLatin1String(align), QLatin1String(rotation), value);
+          ++count;
+        }
+  const Loaded loaded =
+      ReadText(Document(QStringLiteral(" version=\"9.6.2\""),
+                        QStringLiteral("<board>\n<plain>\n") + texts + QStringLiteral("</plain>\n</board>\n")));
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  EXPECT_TRUE(loaded.report.isEmpty()) << loaded.report.toStdString();
+  int checked = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(loaded.drawing->GetBoard()->GetChildren()));
+       oAny* child = it.Current(); it.Next()) {
+    const oText* text = child->ToText();
+    ASSERT_TRUE(text);
+    int32_t x = 0, y = 0;
+    text->GetCenter(x, y);
+    SCOPED_TRACE(testing::Message() << "text " << checked << " at " << x << " " << y);
+    const cBox box = text->GetBoundingBox();
+    EXPECT_TRUE(box.left <= x && x <= box.right && box.bottom <= y && y <= box.top)
+        << box.left << " " << box.bottom << " " << box.right << " " << box.top;
+    const cBox extent = text->GetExtent();
+    EXPECT_TRUE(extent.left <= extent.right && extent.bottom <= extent.top);
+    // Larger than the drawing area, turned or not, just not endless.
+    EXPECT_GT(std::max(int64_t(extent.right) - extent.left, int64_t(extent.top) - extent.bottom), 600000000);
+    ++checked;
+  }
+  EXPECT_EQ(checked, count);
 }
 
 // The bytes the heap hands out at the moment; 0 where the allocator does not tell.

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace TestObjects;
@@ -239,6 +240,36 @@ TEST(Drawing, RootObjectAndItsCasts)
   EXPECT_EQ(drawing.GetCurrentModule(), nullptr);
   EXPECT_EQ(drawing.GetCurrentPackage(), nullptr);
   EXPECT_FALSE(drawing.IsBoardContext());
+}
+
+TEST(Drawing, AnObjectDiscardedWhileReadingTakesItsQueuedActionsWithIt)
+{
+  oDrawing drawing;
+  auto* board = new oBoard;
+  drawing.InstallRootObject(board);
+  auto* kept = new tItem(QStringLiteral("kept"));
+  auto* dropped = new tItem(QStringLiteral("dropped"));
+  board->Add(kept);
+  board->Add(dropped);
+  std::vector<std::string> ran;
+  // An action may drop a later one; the run keeps its place.
+  drawing.AddPostLoadAction([&] { drawing.DropPostLoadActions(dropped); });
+  drawing.AddPostLoadAction([&] { ran.push_back("dropped"); }, dropped);
+  drawing.AddPostLoadAction([&] { ran.push_back("kept"); }, kept);
+  drawing.RunPostLoadActions();
+  EXPECT_EQ(ran, (std::vector<std::string>{"kept"}));
+  EXPECT_TRUE(drawing.GetPostLoadActions().empty());
+
+  // A new root takes the actions of the old root's objects, and of the old root, with
+  // the objects; those of the drawing stay.
+  ran.clear();
+  drawing.AddPostLoadAction([&] { ran.push_back("object"); }, kept);
+  drawing.AddPostLoadAction([&] { ran.push_back("root"); }, board);
+  drawing.AddPostLoadAction([&] { ran.push_back("no subject"); });
+  drawing.AddPostLoadAction([&] { ran.push_back("drawing"); }, &drawing);
+  drawing.InstallRootObject(new oLibrary);
+  drawing.RunPostLoadActions();
+  EXPECT_EQ(ran, (std::vector<std::string>{"no subject", "drawing"}));
 }
 
 TEST(Drawing, ChangesMarkTheDrawingChanged)

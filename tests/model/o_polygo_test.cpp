@@ -189,6 +189,25 @@ TEST_F(SignalBoard, PolygonReaderTable)
   }
 }
 
+TEST_F(SignalBoard, ARepeatedFirstVertexLeavesNoGroupActionBehind)
+{
+  // Every vertex's wire joins the polygon's groups at the end of the file; the wire of
+  // the repeated first vertex goes at once, and its action with it.
+  const tPolygonRead read = ReadPolygon(
+      QStringLiteral("<polygon width=\"0\" layer=\"1\" grouprefs=\"A\"><vertex x=\"0\" y=\"0\"/>"
+                     "<vertex x=\"1\" y=\"0\"/><vertex x=\"0\" y=\"1\"/><vertex x=\"0\" y=\"0\"/></polygon>"),
+      signal);
+  ASSERT_TRUE(read.polygon) << read.error.toStdString();
+  const std::vector<oWire*> edges = Edges(read.polygon);
+  ASSERT_EQ(edges.size(), 3u);
+  std::vector<const oAny*> subjects;
+  for (const oDrawing::cPostLoadAction& action : drawing.GetPostLoadActions())
+    if (action.run)
+      subjects.push_back(action.subject);
+  EXPECT_EQ(subjects, (std::vector<const oAny*>(edges.begin(), edges.end())));
+  drawing.RunPostLoadActions();
+}
+
 TEST_F(SignalBoard, PolygonReaderErrorsRefuseThePolygon)
 {
   const struct {
