@@ -20,6 +20,23 @@ if(KELVO_ASAN)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing: everything gets libFuzzer's coverage and the sanitizers; the fuzz programs
+# of tests/ link libFuzzer itself.
+if(KELVO_FUZZ)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+  check_cxx_source_compiles("#include <cstddef>
+#include <cstdint>
+extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }" KELVO_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(NOT KELVO_HAVE_LIBFUZZER)
+    message(FATAL_ERROR "KELVO_FUZZ needs a compiler with -fsanitize=fuzzer: configure a new build folder with "
+                        "-DCMAKE_CXX_COMPILER=clang++ (scripts/install-deps.sh --fuzz installs it)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Every target of the program: one place for unity batching and precompiled headers.
 function(kelvo_target_defaults target)
   if(KELVO_UNITY_BUILD)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvo needs to build, run and test; does nothing when
-# every one of them is present already.
+# every one of them is present already. With --fuzz also clang and libFuzzer, for a
+# build configured with -DKELVO_FUZZ=ON (tests/fuzz/README.md).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,10 @@ packages=(
   libcryptominisat5-dev libgtest-dev hershey-fonts-data fonts-dejavu-core
   ccache mold xvfb xauth libxml2-utils poppler-utils
 )
+
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

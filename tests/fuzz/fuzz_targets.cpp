@@ -1,0 +1,284 @@
+#include "fuzz_targets.h"
+
+#include "cfgparser.h"
+#include "checks/designrules.h"
+#include "filelocation.h"
+#include "font/textlayout.h"
+#include "geometry/busnames.h"
+#include "geometry/primitiv.h"
+#include "geometry/units.h"
+#include "kelvorc.h"
+#include "model/drawfile.h"
+#include "model/o_drawin.h"
+#include "model/parsexml.h"
+#include "options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Files the readers of files are given: in a folder of the process's own that lives
+// as long as the process.
+QString ScratchPath(const QString& name)
+{
+  static QTemporaryDir folder;
+  return folder.filePath(name);
+}
+
+bool WriteScratch(const QString& path, const QByteArray& bytes)
+{
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadScratch(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where two texts part, for the message of a round trip that changed something.
+QString FirstDifference(const QString& a, const QString& b)
+{
+  int at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at])
+    ++at;
+  return QStringLiteral("at %1: \"%2\" against \"%3\"").arg(at).arg(a.mid(at, 60), b.mid(at, 60));
+}
+
+oDrawing* ReadDesign(const QString& text, QString& report, bool& refused)
+{
+  cXmlReadContext reader(text);
+  oDrawing* drawing = ReadXmlRoot(reader, QString(), QStringLiteral("fuzz.brd"), cFileLocation(), &report);
+  refused = reader.hasError();
+  return drawing;
+}
+
+// Net class 0 left without a name by its file is one that files cannot hold: the
+// writer leaves classes without a name out, and reading fills class 0 with the name
+// of fresh rules.
+bool HasUnnamedClassZero(const oDrawing& drawing)
+{
+  const cDesignRules* rules = drawing.GetDesignRules();
+  return rules && rules->GetNetClassCount() > 0 && rules->GetNetClass(0)->GetName().isEmpty();
+}
+
+// A file the reader refuses leaves no drawing; one it reads, written and read again,
+// writes the same text.
+QString RunDesignFile(const QByteArray& input)
+{
+  QString report;
+  bool refused = false;
+  std::unique_ptr<oDrawing> drawing(ReadDesign(QString::fromUtf8(input), report, refused));
+  if (refused)
+    return drawing ? QStringLiteral("a refused file left a drawing:\n") + report : QString();
+  if (!drawing || HasUnnamedClassZero(*drawing))
+    return QString();
+  const QString written = drawing->WriteString();
+  std::unique_ptr<oDrawing> again(ReadDesign(written, report, refused));
+  if (!again)
+    return QStringLiteral("what the drawing wrote does not read:\n%1\n%2").arg(report, written);
+  const QString rewritten = again->WriteString();
+  if (rewritten != written)
+    return QStringLiteral("written, read and written again, the file changed ") + FirstDifference(written, rewritten);
+  return QString();
+}
+
+// What the store writes, it reads back to write the same again.
+QString RunSettings(const QByteArray& input)
+{
+  const QString source = ScratchPath(QStringLiteral("settings.in"));
+  const QString first = ScratchPath(QStringLiteral("settings.first"));
+  const QString second = ScratchPath(QStringLiteral("settings.second"));
+  if (!WriteScratch(source, input))
+    return QStringLiteral("can't write %1").arg(source);
+  QFile::remove(first);
+  QFile::remove(second);
+  cSettingsStore store(true);
+  store.Read(source);
+  store.SetFileName(first);
+  if (!store.Save())
+    return QStringLiteral("can't save %1").arg(first);
+  cSettingsStore reread(true);
+  reread.Read(first);
+  reread.SetFileName(second);
+  if (!reread.Save())
+    return QStringLiteral("can't save %1").arg(second);
+  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
+  return a == b ? QString() : QStringLiteral("saved, read and saved again, the settings changed ") + FirstDifference(a, b);
+}
+
+class tAnyParameter : public cCfgParser {
+public:
+  using cCfgParser::cCfgParser;
+  bool ParseParameter(const QString&, const QString&, const QString&) override { return true; }
+};
+
+// Every section of the file, read with its includes.
+QString RunCfgFile(const QByteArray& input)
+{
+  const QString path = ScratchPath(QStringLiteral("sections.cfg"));
+  if (!WriteScratch(path, input))
+    return QStringLiteral("can't write %1").arg(path);
+  std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "r");
+  if (!stream)
+    return QStringLiteral("can't open %1").arg(path);
+  tAnyParameter parser(stream, path);
+  const QStringList labels = parser.ListSections();
+  for (const QString& label : labels.mid(0, 50)) {
+    if (parser.SeekLabel(label, false))
+      parser.ReadParameters();
+    GetSectionParameter(parser, label, QStringLiteral("TYPE"));
+  }
+  std::fclose(stream);
+  return QString();
+}
+
+// The input up to its first zero byte is the argument file "a", the rest the file
+// "b"; the command line names "a". Names of other files are bent into the scratch
+// folder, so that no input reads a device or a file of the machine.
+QString RunArguments(const QByteArray& input)
+{
+  QByteArray bytes = input;
+  for (int i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == '@' && (bytes[i + 1] == '/' || bytes[i + 1] == '.'))
+      bytes[i + 1] = '_';
+  const int split = bytes.indexOf('\0');
+  if (!WriteScratch(ScratchPath(QStringLiteral("a")), split < 0 ? bytes : bytes.left(split)) ||
+      !WriteScratch(ScratchPath(QStringLiteral("b")), split < 0 ? QByteArray() : bytes.mid(split + 1)))
+    return QStringLiteral("can't write the argument files");
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QFileInfo(ScratchPath(QStringLiteral("a"))).path());
+  bool flag = false;
+  QString text, file;
+  double number = 0, minus = 0, plus = 0;
+  int integer = 0, length = 0;
+  unsigned char table[9] = {};
+  const unsigned char defaults[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  cArguments arguments(QStringLiteral("fuzz"), QStringLiteral("fuzz"),
+                       {QStringLiteral("fuzz"), QStringLiteral("@a")}, QString(), QString());
+  arguments.AddOption(new cOptionFlag('f', QStringLiteral("flag"), &flag, false));
+  arguments.AddOption(new cOptionString('s', QStringLiteral("text"), &text, nullptr));
+  arguments.AddOption(new cOptionFile('F', QStringLiteral("file"), &file, nullptr));
+  arguments.AddOption(new cOptionDouble('d', QStringLiteral("number"), &number, 1, -1000, 1000));
+  arguments.AddOption(new cOptionDoubles('D', QStringLiteral("numbers"), &minus, &plus, 0, 0, 100));
+  arguments.AddOption(new cOptionLong('l', QStringLiteral("integer"), &integer, 0, -5, 5000));
+  arguments.AddOption(new cOptionUnit('u', QStringLiteral("length"), &length, 0.5, 1, -10, 1e12));
+  arguments.AddOption(new cOptionUcharA('t', QStringLiteral("table"), table, defaults, 1, 8, 0, 200));
+  arguments.AddOption(new cOptionObsolete('o'));
+  arguments.Parse();
+  QDir::setCurrent(previous);
+  return QString();
+}
+
+// A bus that parses keeps its nets in its composed text, which drops repeats.
+QString RunBusNames(const QByteArray& input)
+{
+  const QString text = QString::fromUtf8(input);
+  cBusName bus(text);
+  if (!bus.Parse()) {
+    bus.FormatParseError();
+    return QString();
+  }
+  bus.GetAllNetNames();
+  bus.GetRangedMemberNames();
+  bus.CompactText(bus);
+  cBusName::Conflicts(text, text);
+  cBusName::IsNested(text, text);
+  for (const auto& member : bus.GetMembers())
+    member->GetNetNames();
+  const QString composed = bus.ComposeText(QString(), QString(), QString());
+  cBusName again(composed);
+  if (!again.Parse())
+    return QStringLiteral("the composed text \"%1\" does not parse: %2").arg(composed, again.GetErrorText());
+  const QStringList nets = bus.GetAllNetNames(), composedNets = again.GetAllNetNames();
+  if (again.GetSynonym() != bus.GetSynonym() ||
+      QSet<QString>(nets.begin(), nets.end()) != QSet<QString>(composedNets.begin(), composedNets.end()))
+    return QStringLiteral("the composed text \"%1\" has other nets").arg(composed);
+  return QString();
+}
+
+// Every length that parses lies within the limits it was parsed with.
+QString RunLengths(const QByteArray& input)
+{
+  const QString text = QString::fromUtf8(input);
+  const QByteArray bytes = input + '\0';
+  for (int unit = 0; unit < unitCount; ++unit) {
+    ParseLengthWithUnit(text, unit);
+    ParseLengthWithUnit(bytes.constData(), unit);
+  }
+  int value = 0;
+  if (ParseXmlCoordinate(text, value) && (value < -DrawingAreaLimit || value > DrawingAreaLimit))
+    return QStringLiteral("coordinate %1 outside the drawing area").arg(value);
+  if (ParseXmlDistance(text, value, 1000000) && (value < 0 || value > 1000000))
+    return QStringLiteral("distance %1 outside 0 to 1000000").arg(value);
+  if (ParseXmlRadius(text, value) && value < 0)
+    return QStringLiteral("negative radius %1").arg(value);
+  return QString();
+}
+
+// A rotation that parses has a text that reads back; written with a tenth of a degree,
+// it may move once to the nearest step, and no further.
+QString RunRotations(const QByteArray& input)
+{
+  cRotation rotation;
+  if (!ParseRotation(QString::fromUtf8(input), rotation))
+    return QString();
+  const QString text = FormatRotation(rotation);
+  cRotation again;
+  if (!ParseRotation(text, again))
+    return QStringLiteral("\"%1\" does not read").arg(text);
+  if (FormatRotation(again) != text)
+    return QStringLiteral("\"%1\" reads back as \"%2\"").arg(text, FormatRotation(again));
+  return QString();
+}
+
+// Markup, widths in every font and the strokes of the vector font.
+QString RunTextMarkup(const QByteArray& input)
+{
+  const QString text = QString::fromUtf8(input);
+  ParseTextMarkup(text);
+  for (const int size : {320000, 64000000})
+    for (const bool legacy : {false, true}) {
+      for (int font = 0; font < 3; ++font)
+        MeasureTextWidth(text, size, 8, font, legacy);
+      cVectorTextLayout layout(size, 31, legacy, text);
+      const cTextMarkup markup = ParseTextMarkup(text);
+      markup.GetVectorOverbarY(layout);
+      markup.GetVectorOverbarSegments(layout);
+      while (layout.NextChar() >= 0) {
+        int left = 0, width = 0, right = 0, x = 0, y = 0;
+        layout.CurrentGlyphMetrics(left, width, right);
+        while (layout.NextStroke(x, y) != StrokeCode::End) {
+        }
+      }
+    }
+  return QString();
+}
+
+} // namespace
+
+const std::vector<tFuzzTarget>& FuzzTargets()
+{
+  static const std::vector<tFuzzTarget> targets = {
+      {"designfile", RunDesignFile}, {"settings", RunSettings}, {"cfgfile", RunCfgFile},
+      {"arguments", RunArguments},   {"busnames", RunBusNames}, {"lengths", RunLengths},
+      {"rotations", RunRotations},   {"textmarkup", RunTextMarkup},
+  };
+  return targets;
+}
+
+const tFuzzTarget* FindFuzzTarget(const char* name)
+{
+  for (const tFuzzTarget& target : FuzzTargets())
+    if (std::strcmp(target.name, name) == 0)
+      return &target;
+  return nullptr;
+}
