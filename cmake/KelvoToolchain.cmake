@@ -33,7 +33,8 @@ extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }" K
     message(FATAL_ERROR "KELVO_FUZZ needs a compiler with -fsanitize=fuzzer: configure a new build folder with "
                         "-DCMAKE_CXX_COMPILER=clang++ (scripts/install-deps.sh --fuzz installs it)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour ends the run, so that libFuzzer keeps the input.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

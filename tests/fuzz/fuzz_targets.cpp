@@ -10,6 +10,7 @@
 #include "kelvorc.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
+#include "model/o_list.h"
 #include "model/parsexml.h"
 #include "options.h"
 
@@ -44,13 +45,22 @@ QByteArray ReadScratch(const QString& path)
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Printable ASCII as it is, anything else as \uXXXX.
+QString Visible(const QString& text)
+{
+  QString result;
+  for (const QChar c : text)
+    result += c.unicode() >= 0x20 && c.unicode() < 0x7f ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+  return result;
+}
+
 // Where two texts part, for the message of a round trip that changed something.
 QString FirstDifference(const QString& a, const QString& b)
 {
   int at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at])
     ++at;
-  return QStringLiteral("at %1: \"%2\" against \"%3\"").arg(at).arg(a.mid(at, 60), b.mid(at, 60));
+  return QStringLiteral("at %1: \"%2\" against \"%3\"").arg(at).arg(Visible(a.mid(at, 40)), Visible(b.mid(at, 40)));
 }
 
 oDrawing* ReadDesign(const QString& text, QString& report, bool& refused)
@@ -59,6 +69,17 @@ oDrawing* ReadDesign(const QString& text, QString& report, bool& refused)
   oDrawing* drawing = ReadXmlRoot(reader, QString(), QStringLiteral("fuzz.brd"), cFileLocation(), &report);
   refused = reader.hasError();
   return drawing;
+}
+
+// Every object's boxes, where the values of the file meet the geometry.
+void MeasureAll(oAny* object, int depth)
+{
+  object->GetBoundingBox();
+  object->GetExtent();
+  if (depth < 64)
+    for (cObjectList* list : object->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        MeasureAll(child, depth + 1);
 }
 
 // Net class 0 left without a name by its file is one that files cannot hold: the
@@ -70,8 +91,8 @@ bool HasUnnamedClassZero(const oDrawing& drawing)
   return rules && rules->GetNetClassCount() > 0 && rules->GetNetClass(0)->GetName().isEmpty();
 }
 
-// A file the reader refuses leaves no drawing; one it reads, written and read again,
-// writes the same text.
+// A file the reader refuses leaves no drawing; one it reads has boxes for all its
+// objects and, written and read again, writes the same text.
 QString RunDesignFile(const QByteArray& input)
 {
   QString report;
@@ -79,12 +100,19 @@ QString RunDesignFile(const QByteArray& input)
   std::unique_ptr<oDrawing> drawing(ReadDesign(QString::fromUtf8(input), report, refused));
   if (refused)
     return drawing ? QStringLiteral("a refused file left a drawing:\n") + report : QString();
-  if (!drawing || HasUnnamedClassZero(*drawing))
+  if (!drawing)
     return QString();
-  const QString written = drawing->WriteString();
+  if (oAny* root = drawing->GetRootObject())
+    MeasureAll(root, 0);
+  if (HasUnnamedClassZero(*drawing))
+    return QString();
+  QString written = drawing->WriteString();
   std::unique_ptr<oDrawing> again(ReadDesign(written, report, refused));
   if (!again)
     return QStringLiteral("what the drawing wrote does not read:\n%1\n%2").arg(report, written);
+  // Element text keeps a carriage return as it is, and every XML reader makes it a line
+  // feed: the file as read has line feeds there.
+  written.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QString rewritten = again->WriteString();
   if (rewritten != written)
     return QStringLiteral("written, read and written again, the file changed ") + FirstDifference(written, rewritten);
