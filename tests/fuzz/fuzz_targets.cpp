@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -50,7 +51,8 @@ QString Visible(const QString& text)
 {
   QString result;
   for (const QChar c : text)
-    result += c.unicode() >= 0x20 && c.unicode() < 0x7f ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    result += c.unicode() >= 0x20 && c.unicode() < 0x7f ? QString(c)
+                                                         : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
   return result;
 }
 
