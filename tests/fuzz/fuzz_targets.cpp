@@ -51,8 +51,9 @@ QString Visible(const QString& text)
 {
   QString result;
   for (const QChar c : text)
-    result += c.unicode() >= 0x20 && c.unicode() < 0x7f ? QString(c)
-                                                         : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    result += c.unicode() >= 0x20 && c.unicode() < 0x7f
+                  ? QString(c)
+                  : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
   return result;
 }
 
@@ -62,7 +63,9 @@ QString FirstDifference(const QString& a, const QString& b)
   int at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at])
     ++at;
-  return QStringLiteral("at %1: \"%2\" against \"%3\"").arg(at).arg(Visible(a.mid(at, 40)), Visible(b.mid(at, 40)));
+  return QStringLiteral("at %1: \"%2\" against \"%3\"")
+      .arg(at)
+      .arg(Visible(a.mid(at, 40)), Visible(b.mid(at, 40)));
 }
 
 oDrawing* ReadDesign(const QString& text, QString& report, bool& refused)
@@ -117,7 +120,8 @@ QString RunDesignFile(const QByteArray& input)
   written.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QString rewritten = again->WriteString();
   if (rewritten != written)
-    return QStringLiteral("written, read and written again, the file changed ") + FirstDifference(written, rewritten);
+    return QStringLiteral("written, read and written again, the file changed ") +
+           FirstDifference(written, rewritten);
   return QString();
 }
 
@@ -142,7 +146,9 @@ QString RunSettings(const QByteArray& input)
   if (!reread.Save())
     return QStringLiteral("can't save %1").arg(second);
   const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
-  return a == b ? QString() : QStringLiteral("saved, read and saved again, the settings changed ") + FirstDifference(a, b);
+  return a == b
+             ? QString()
+             : QStringLiteral("saved, read and saved again, the settings changed ") + FirstDifference(a, b);
 }
 
 class tAnyParameter : public cCfgParser {
@@ -298,8 +304,8 @@ QString RunTextMarkup(const QByteArray& input)
 const std::vector<tFuzzTarget>& FuzzTargets()
 {
   static const std::vector<tFuzzTarget> targets = {
-      {"designfile", RunDesignFile}, {"settings", RunSettings}, {"cfgfile", RunCfgFile},
-      {"arguments", RunArguments},   {"busnames", RunBusNames}, {"lengths", RunLengths},
+      {"designfile", RunDesignFile}, {"settings", RunSettings},     {"cfgfile", RunCfgFile},
+      {"arguments", RunArguments},   {"busnames", RunBusNames},     {"lengths", RunLengths},
       {"rotations", RunRotations},   {"textmarkup", RunTextMarkup},
   };
   return targets;

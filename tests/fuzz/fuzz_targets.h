@@ -10,7 +10,7 @@
 #include <vector>
 
 struct tFuzzTarget {
-  const char* name;  // also the folder of its corpus
+  const char* name; // also the folder of its corpus
   QString (*run)(const QByteArray& input);
 };
 

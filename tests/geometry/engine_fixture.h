@@ -35,7 +35,8 @@ struct tEngineHash {
 // A convex clearance shape of the given size at the centre, of a kind drawn from the
 // first `kinds` of: a round pad, an octagon, a turned rectangle, a short wire and an
 // upright rectangle.
-inline tContourList RandomClearanceShape(std::mt19937& random, int kinds, int32_t cx, int32_t cy, int32_t size)
+inline tContourList RandomClearanceShape(std::mt19937& random, int kinds, int32_t cx, int32_t cy,
+                                         int32_t size)
 {
   std::uniform_int_distribution<int> kind(0, kinds - 1);
   std::uniform_int_distribution<int> angle(0, 4095);
