@@ -24,7 +24,10 @@
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
 
+#include "urns.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 namespace ElementDetail {
@@ -158,11 +161,12 @@ void oElement::ApplyPackage(oPackage* package)
   oDrawing* drawing = GetOwnerDrawing();
   const bool indexed = drawing && drawing->TakeOutOfLocator(this);
   m_package = package;
+  // Set directly: the binding runs inside the change that records the element.
   if (!m_override3dUrn.isEmpty()) {
     if (package)
       m_overrideLocallyModified = true;
     else
-      m_override3dUrn.clear(), m_overrideUrn.clear(), m_overrideLocallyModified = false;
+      DropOverrides();
   }
   RebuildPlacedPackage();
   if (indexed)
@@ -172,6 +176,44 @@ void oElement::ApplyPackage(oPackage* package)
 void oElement::ApplyPackage3d(oPackage3d* package)
 {
   m_package3d = package;
+  if (m_override3dUrn.isEmpty() || !package)
+    return;
+  // An override that the 3D package has caught up with is obsolete.
+  const QString urn = package->GetUrn();
+  if (SplitAssetIdFromUrn(m_override3dUrn) == SplitAssetIdFromUrn(urn) &&
+      GetUrnVersion(urn) >= GetUrnVersion(m_override3dUrn))
+    DropOverrides();
+}
+
+void oElement::DropOverrides()
+{
+  m_override3dUrn.clear();
+  m_overrideUrn.clear();
+  m_overrideLocallyModified = false;
+}
+
+void oElement::ClearOverrides()
+{
+  ChangeFieldUndoable(this, m_override3dUrn, QString());
+  ChangeFieldUndoable(this, m_overrideUrn, QString());
+  ChangeFieldUndoable(this, m_overrideLocallyModified, false);
+}
+
+bool oElement::UsesCustom3dPackage() const
+{
+  if (m_override3dUrn.isEmpty())
+    return false;
+  const QString urn = m_package3d ? m_package3d->GetUrn() : QString();
+  return SplitAssetIdFromUrn(m_override3dUrn) != SplitAssetIdFromUrn(urn);
+}
+
+void oElement::Add(oAny* child, oAny* before)
+{
+  if (child && child->ToVariant()) {
+    std::fprintf(stderr, "Add variant to oElement is no longer available!\n");
+    return;
+  }
+  oBounded::Add(child, before);
 }
 
 void oElement::RebuildPlacedPackage()

@@ -43,6 +43,8 @@ public:
   // The last attribute going leaves the element on its board.
   void RemoveChild(oAny* child, bool keepEmptyOwner = false) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  // Variants are no children of elements any more: one offered is refused.
+  void Add(oAny* child, oAny* before = nullptr) override;
   oAny* Duplicate() const override { return new oElement(*this); }
   // The copy binds the same package and so gets a placed package of its own.
   oAny* CopyTo(const cTransformation& transformation) const override;
@@ -118,6 +120,10 @@ public:
   oPackage3d* GetPackage3d() const { return m_package3d; }
   oPackage* GetPlacedPackage() const { return m_placed.get(); }
   oLibrary* GetLibrary() const;
+  // The override 3D package URN names another asset than the 3D package's URN.
+  bool UsesCustom3dPackage() const;
+  // Clears the override URNs and the locally-modified mark, with undo.
+  void ClearOverrides();
   // The pads and SMDs of the placed package, in package order.
   std::vector<oAny*> GetContacts() const;
   // Where a contact of the element lies on the board.
@@ -148,6 +154,8 @@ private:
   };
   std::vector<tPlaceholder> GetPlaceholders() const;
   void AddAttribute(oAttribute* attribute);
+  // Without undo, inside the change that binds a package.
+  void DropOverrides();
 
   oPackage* m_package = nullptr;
   std::shared_ptr<oPackage> m_placed;

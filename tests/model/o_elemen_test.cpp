@@ -7,6 +7,7 @@
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
 #include "model/o_signal.h"
+#include "model/o_variant.h"
 
 #include "board_file.h"
 #include "message_answers.h"
@@ -444,4 +445,19 @@ TEST_F(tLoadedElementBoard, AnAreaTakesTheElementByItsOrigin)
   cLockOverride override;
   EXPECT_TRUE(element->MarkAtPoint(10 * kMm, 10 * kMm, cLayerSet(), false, 0, outFlag));
   EXPECT_TRUE(element->HasFlags(ofMarkedInside));
+}
+
+TEST(Element, RefusesAVariantAsAChildAndKeepsItsLastAttribute)
+{
+  oElement element;
+  auto* variant = new oVariant();
+  element.Add(variant);
+  EXPECT_EQ(element.GetChildren().Count(), 0);
+  delete variant;
+  auto* attribute = new oAttribute();
+  element.Add(attribute);
+  element.RemoveChild(attribute, false);
+  delete attribute;
+  EXPECT_EQ(element.GetChildren().Count(), 0);
+  EXPECT_FALSE(element.UsesCustom3dPackage());
 }
