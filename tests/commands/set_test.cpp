@@ -14,10 +14,12 @@
 #include "scoped_setting.h"
 #include "settings.h"
 #include "u_ctrl/commandline.h"
+#include "u_panel.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -428,4 +430,31 @@ TEST_F(SetCommand, AScriptEditsTheBoardFileOfItsWindowStepByStep)
   undo.Undo(false);
   EXPECT_FALSE(drawing->GetAlwaysVectorFont());
   window.EndCommand(true);
+}
+
+TEST_F(SetCommand, LockingReachesTheOpenFilesAndTheControlPanelIsTold)
+{
+  const cScopedSetting locking("Option.FileLocking", "0");
+  QTemporaryDir folder;
+  const QString board = folder.filePath(QStringLiteral("design.brd"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"), board));
+  QFile::setPermissions(board, QFile::ReadOwner | QFile::WriteOwner);
+  const QString lock = folder.filePath(QStringLiteral(".design.brd.lck"));
+  tDrawingWindow shown(wkBoard, "board");
+  shown.document = cDocumentManager::Instance().OpenDocument(board.toStdString(), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(shown.document);
+  shown.window->SetDocument(shown.document);
+  ClearCommandQueue(shown.window->GetQueue());
+  cControlPanel* panel = cControlPanel::Instance();
+  int adjusted = 0;
+  QObject::connect(panel, &cControlPanel::AdjustUserInterface, [&adjusted] { ++adjusted; });
+
+  EXPECT_TRUE(Run(QStringLiteral("set locking on")).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(lock)) << "the open board is locked at once";
+  EXPECT_EQ(adjusted, 1);
+  EXPECT_TRUE(Run(QStringLiteral("set beep on")).isEmpty());
+  EXPECT_EQ(adjusted, 2) << "after every SET";
+  EXPECT_TRUE(Run(QStringLiteral("set locking off")).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(lock));
+  delete panel;
 }
