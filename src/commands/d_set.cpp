@@ -195,56 +195,40 @@ void cCmdSet::Finish()
 
 int cCmdSet::ParseOnOff()
 {
-  if (!HasWord(0)) {
-    ShowError(TR("Missing on/off!"));
-    return -1;
+  return ParseChoice(0, -1, OnOffWords, 1, TR("Missing on/off!"), TR("Invalid option: %1"));
+}
+
+int cCmdSet::ParseChoice(int n, int old, const char* const* table, int highest, const QString& missing,
+                         const QString& invalid)
+{
+  if (!HasWord(n)) {
+    ShowError(missing);
+    return old;
   }
-  const QString word = Word(0);
+  const QString word = Word(n);
   int value = 0;
-  if (!ToInteger(word, value))
-    value = FindStringInTablePrefix(OnOffWords, word);
-  if (value != 0 && value != 1) {
-    ShowError(TR("Invalid option: %1").arg(word));
-    return -1;
+  if (highest >= 0 && ToInteger(word, value)) {
+    if (value >= 0 && value <= highest)
+      return value;
+  } else if ((value = FindStringInTablePrefix(table, word)) >= 0) {
+    return value;
   }
-  return value;
+  ShowError(invalid.arg(word));
+  return old;
 }
 
 int cCmdSet::ParseColor(int n, int old)
 {
-  if (!HasWord(n)) {
-    ShowError(TR("Missing color!"));
-    return old;
-  }
-  const QString word = Word(n);
-  int value = 0;
-  if (ToInteger(word, value)) {
-    if (value >= 0 && value <= 127)
-      return value;
-  } else if ((value = FindStringInTablePrefix(ColorNames, word)) >= 0) {
-    // Colour 0 is the background; "Black" is the colour of its own.
-    return value == 0 ? 15 : value;
-  }
-  ShowError(TR("Invalid color: %1").arg(word));
-  return old;
+  // Colour 0 is the background: the name "Black" stands for the black of its own.
+  int number = 0;
+  if (HasWord(n) && !ToInteger(Word(n), number) && FindStringInTablePrefix(ColorNames, Word(n)) == 0)
+    return 15;
+  return ParseChoice(n, old, ColorNames, 127, TR("Missing color!"), TR("Invalid color: %1"));
 }
 
 int cCmdSet::ParseFillStyle(int n, int old)
 {
-  if (!HasWord(n)) {
-    ShowError(TR("Missing fill style!"));
-    return old;
-  }
-  const QString word = Word(n);
-  int value = 0;
-  if (ToInteger(word, value)) {
-    if (value >= 0 && value <= 15)
-      return value;
-  } else if ((value = FindStringInTablePrefix(FillStyleNames, word)) >= 0) {
-    return value;
-  }
-  ShowError(TR("Invalid fill style: %1").arg(word));
-  return old;
+  return ParseChoice(n, old, FillStyleNames, 15, TR("Missing fill style!"), TR("Invalid fill style: %1"));
 }
 
 int cCmdSet::ParseLayer(int n)
@@ -327,28 +311,12 @@ QString cCmdSet::ParseString(const QString& old)
 
 int cCmdSet::ParseDisplayMode(int n, int old)
 {
-  if (!HasWord(n)) {
-    ShowError(TR("Missing on/off!"));
-    return old;
-  }
-  const int value = FindStringInTablePrefix(DisplayModeNames, Word(n));
-  if (value >= 0)
-    return value;
-  ShowError(TR("Invalid display mode: %1").arg(Word(n)));
-  return old;
+  return ParseChoice(n, old, DisplayModeNames, -1, TR("Missing on/off!"), TR("Invalid display mode: %1"));
 }
 
 int cCmdSet::ParseConfirmMode(int n, int old)
 {
-  if (!HasWord(n)) {
-    ShowError(TR("Missing confirm mode!"));
-    return old;
-  }
-  const int value = FindStringInTablePrefix(ConfirmModeNames, Word(n));
-  if (value >= 0)
-    return value;
-  ShowError(TR("Invalid confirm mode: %1").arg(Word(n)));
-  return old;
+  return ParseChoice(n, old, ConfirmModeNames, -1, TR("Missing confirm mode!"), TR("Invalid confirm mode: %1"));
 }
 
 int cCmdSet::GetPaletteType() const
@@ -405,18 +373,7 @@ uint32_t cCmdSet::ParsePaletteValue(int n, uint32_t old)
 
 int cCmdSet::ParseMode(const char* const* table, int highest)
 {
-  if (!HasWord(0)) {
-    ShowError(TR("Missing mode!"));
-    return -1;
-  }
-  int value = 0;
-  if (!ToInteger(Word(0), value))
-    value = FindStringInTablePrefix(table, Word(0));
-  if (value < 0 || value > highest) {
-    ShowError(TR("Invalid option: %1").arg(Word(0)));
-    return -1;
-  }
-  return value;
+  return ParseChoice(0, -1, table, highest, TR("Missing mode!"), TR("Invalid option: %1"));
 }
 
 int cCmdSet::StoreOnOff(const char* key)
@@ -663,7 +620,7 @@ void cCmdSet::RunOption()
     }
     const QString word = Word(0).toLower();
     const int value = FindStringInTable(ViaPatternNames, word);
-    if (value < 0 || word != QLatin1String(ViaPatternNames[value])) {
+    if (value < 0) {
       ShowError(TR("Invalid option: %1").arg(word));
       return;
     }

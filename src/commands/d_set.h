@@ -140,6 +140,10 @@ public:
 private:
   QString Word(int n) const { return n < m_parameters.size() ? m_parameters.at(n) : QString(); }
   bool HasWord(int n) const { return n < m_parameters.size(); }
+  // Word n as a number from 0 to highest (none with a negative highest), or else as
+  // the position of the word in the table; after the message the old value.
+  int ParseChoice(int n, int old, const char* const* table, int highest, const QString& missing,
+                  const QString& invalid);
   void RunOption();
   // A word of the table (abbreviated) or a number up to highest; -1 after the message.
   int ParseMode(const char* const* table, int highest);
