@@ -221,9 +221,9 @@ void oBend::SearchTangent()
           tangent = tPoint();
           return;
         }
-        const tPoint direction = wire->GetEndTangent(end);
-        // The path leaves the point away from the wire that ends there.
-        tangent = tPoint(-direction.x, -direction.y);
+        // The direction out of the wire at that end: the path goes on the way the wire
+        // arrives there, as after a path of our own.
+        tangent = wire->GetEndTangent(end);
         found = true;
       }
   } else {

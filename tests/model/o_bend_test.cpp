@@ -94,6 +94,44 @@ TEST(Bend, MiterRadiusCutsOrRoundsTheCorner)
   }
 }
 
+TEST(Bend, ATangentArcLeavesItsStartTheWayThePathArrivedThere)
+{
+  // Arriving at (0, 0) along +x, the arc to (10 mm, 10 mm) turns counter-clockwise
+  // about (0, 10 mm).
+  const struct {
+    const char* what;
+    tPoint from, to;
+    bool previousPath; // else a wire of the sheet
+  } cases[] = {
+      {"a wire ending at the start", {-10 * mm, 0}, {0, 0}, false},
+      {"a wire starting at the start", {0, 0}, {-10 * mm, 0}, false},
+      {"the previous path", {-10 * mm, 0}, {0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tBendSheet t;
+    oBend bend(t.sheet.box);
+    oWire before;
+    if (c.previousPath) {
+      before.Set(c.from.x, c.from.y, c.to.x, c.to.y, 100, 1, 0);
+      bend.Attach(&before, nullptr, 2, true);
+      bend.FinishPath(true);
+    } else {
+      t.sheet.Make<oWire>()->Set(c.from.x, c.from.y, c.to.x, c.to.y, 100, 1, 0);
+    }
+    t.line.Set(0, 0, 10 * mm, 10 * mm, 100, 1, 0);
+    bend.Attach(&t.line, nullptr, 7, true);
+    oWire* arc = bend.FirstPiece();
+    ASSERT_TRUE(arc && arc->IsArc());
+    double cx = 0, cy = 0;
+    arc->GetArcCenter(cx, cy);
+    EXPECT_NEAR(cx, 0, 2);
+    EXPECT_NEAR(cy, 10 * mm, 2);
+    EXPECT_TRUE(arc->IsCounterClockwise());
+    EXPECT_EQ(bend.NextPiece(), nullptr);
+  }
+}
+
 TEST(Bend, AZeroTemplateGivesNoPieceButADot)
 {
   tBendSheet t;
