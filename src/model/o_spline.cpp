@@ -590,8 +590,6 @@ void ReadXmlSpline(cXmlReadContext& reader, oAny* owner)
     }
     return true;
   });
-  if (!hasWidth)
-    reader.WarnXmlMissingAttribute(QStringLiteral("width"));
   std::vector<tPoint> vertices;
   while (reader.ReadNextXmlChild()) {
     if (!reader.isStartElement())
@@ -620,6 +618,8 @@ void ReadXmlSpline(cXmlReadContext& reader, oAny* owner)
       vertices.push_back(p);
     reader.SkipXmlElement();
   }
+  if (!hasWidth)
+    reader.WarnXmlMissingAttribute(QStringLiteral("width"));
   if (vertices.size() < 4)
     return;
   for (int i = 0; i < 4; ++i)

@@ -177,6 +177,10 @@ TEST(Spline, ReadsAndWritesTheElement)
        true,
        {"missing attribute 'y' in tag <vertex>", "missing attribute 'x' in tag <vertex>",
         "skipped unexpected tag <vertex>"}},
+      // A missing width is reported at the end of the element, after what its vertices lack.
+      {"<spline><vertex y=\"0\"/><vertex x=\"0\" y=\"0\"/><vertex x=\"1\" y=\"0\"/><vertex x=\"2\" y=\"0\"/>"
+       "<vertex x=\"3\" y=\"0\"/></spline>",
+       true, {"missing attribute 'x' in tag <vertex>", "missing attribute 'width' in tag <spline>"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
