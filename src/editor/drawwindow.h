@@ -125,6 +125,11 @@ public:
   const cBox& GetRubberBand() const { return m_rubberBand; }
   bool IsRubberBandWithLine() const { return m_rubberBandWithLine; }
 
+  // Which persistent groups show their boundary and title: 0 none, 1 every group, 2 the
+  // hovered and selected ones.
+  int GetGroupAnnotationMode() const { return m_groupAnnotationMode; }
+  void SetGroupAnnotationMode(int mode) { m_groupAnnotationMode = mode; }
+
   // Shows the layers of the set that are defined but hidden.
   void ShowLayers(const cLayerSet& layers);
 
@@ -170,6 +175,7 @@ private:
   bool m_tracking = false;
   cBox m_rubberBand{0, 0, 0, 0};
   bool m_rubberBandWithLine = false;
+  int m_groupAnnotationMode = 1;
 };
 
 // The canvas of the board being edited, which the design-rule check and the autorouter

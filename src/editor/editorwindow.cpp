@@ -10,6 +10,7 @@
 #include "kelvoassert.h"
 #include "kelvoopt.h"
 #include "kelvorc.h"
+#include "legacyobserverhelper.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
@@ -57,6 +58,15 @@ cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIco
   m_statusLabel = new QLabel(this);
   m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
   statusBar()->addWidget(m_statusLabel, 1);
+  ReadGroupAnnotationMode();
+  connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
+          [this](cSettingsStore*) { ReadGroupAnnotationMode(); });
+}
+
+void cEditorWindow::ReadGroupAnnotationMode()
+{
+  if (GetKind() == wkSchematic)
+    m_canvas.SetGroupAnnotationMode(KelvoRc.GetInt(QStringLiteral("Sch.GroupAnnotations"), 1, false));
 }
 
 cEditorWindow::~cEditorWindow()

@@ -121,6 +121,8 @@ private:
   void OpenObjectContextMenu(cEvent* entry);
   void ExecuteQueuedText(cEvent* entry);
   void ConnectCommand(cCommand* command);
+  // The schematic canvas keeps the user's choice of group annotations.
+  void ReadGroupAnnotationMode();
   void UpdateStatusLine();
 
   ManagedRef m_document;

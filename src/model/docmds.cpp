@@ -14,6 +14,7 @@
 #include "model/o_basegroup.h"
 #include "model/o_board.h"
 #include "model/o_schema.h"
+#include "model/o_schematicgroup.h"
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 
@@ -198,6 +199,8 @@ void oDrawing::InsertObject(oAny* object, oAny* parent, oAny* before)
   parent->NotifyChanged(nullptr);
   if (object->HasFlags(ofSelected) && object->IsVisible(m_settings.GetLayerInfo().flags))
     SelectTree(object);
+  if (oSchematicGroup* group = object->ToSchematicGroup())
+    group->CreateSheetGroup();
   if (located)
     AddToLocator(parent);
   m_observers->NotifyInserted(object);
@@ -212,6 +215,8 @@ oAny* oDrawing::TakeObject(oAny* object, bool deselect)
   const bool located = TakeOutOfLocator(owner);
   if (!located)
     TakeOutOfLocator(object);
+  if (oSchematicGroup* group = object->ToSchematicGroup())
+    group->RemoveSheetGroup();
   oAny* next = owner->Take(object);
   if (deselect) {
     DeselectTree(object);
@@ -235,6 +240,9 @@ void oDrawing::ChangeObject(oAny* object, oAny* oldCopy, const std::function<voi
   if (const oWire* wire = object->ToWire())
     reconnect = reconnect || wire->IsAirWire() || (wire->x1 == wire->x2 && wire->y1 == wire->y2);
   const bool relocate = TakeOutOfLocator(located);
+  oSchematicGroup* group = object->ToSchematicGroup();
+  if (group)
+    group->RemoveSheetGroup();
   change();
   if (relocate)
     AddToLocator(located);
@@ -248,6 +256,8 @@ void oDrawing::ChangeObject(oAny* object, oAny* oldCopy, const std::function<voi
       m_observers->NotifyDesignRulesChanged(m_designRules.get());
     }
   }
+  if (group)
+    group->CreateSheetGroup();
   object->NotifyChanged(nullptr);
   m_observers->NotifyChanged(object, oldCopy);
   object->Redraw(cTransformation(), nullptr);
@@ -340,6 +350,10 @@ void oDrawing::SetObjectSelected(oAny* object, bool select)
       }
       return;
     }
+  }
+  if (oAny* standIn = object; ResolveSheetGroup(standIn)) {
+    SetObjectSelected(standIn, select);
+    return;
   }
   if (!select) {
     object->ClearFlags(ofAllSelection);

@@ -486,7 +486,7 @@ int oAny::GetTypeId() const
     return otSmd;
   if (ToInstance())
     return otInstance;
-  if (ToBoardGroup() || ToSheetGroup())
+  if (ToBoardGroup() || ToSchematicGroup() || ToSheetGroup())
     return otGroup;
   if (ToPin())
     return otPin;

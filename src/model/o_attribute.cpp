@@ -10,6 +10,7 @@
 #include "model/parsexml.h"
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
+#include "texttools.h"
 
 #include <QStringList>
 
@@ -54,6 +55,23 @@ int SplitTrailingMarker(const QString& name, QString& baseName)
   }
   baseName = name.left(name.size() - 1);
   return mode;
+}
+
+std::vector<tPlaceholderText> CollectPlaceholderTexts(oAny* container)
+{
+  std::vector<tPlaceholderText> result;
+  if (!container)
+    return result;
+  for (cObjectList* list : container->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      oText* text = child->ToText();
+      if (!text || child->ToAttribute() || !text->GetText().startsWith(QLatin1Char('>')))
+        continue;
+      QString name;
+      const int display = SplitTrailingMarker(ToUpperAscii(text->GetText().mid(1)), name);
+      result.push_back({text, name, display});
+    }
+  return result;
 }
 
 // ---- the shown attribute ----

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 
+#include <vector>
+
 class cXmlReadContext;
 class oPart;
 
@@ -90,6 +92,16 @@ bool IsReservedAttributeName(const QString& name);
 // The display mode the last character of a placeholder name selects ("!" off, " " value,
 // "~" name, "=" both; anything else value), and the name without that marker.
 int SplitTrailingMarker(const QString& name, QString& baseName);
+
+// A text of the form ">NAME" among a container's children, with the name it stands for
+// (upper-cased in A to Z, without its display marker) and that marker's display mode.
+struct tPlaceholderText {
+  oText* text;
+  QString name;
+  int display;
+};
+// The placeholder texts among the children of the container, attributes left out.
+std::vector<tPlaceholderText> CollectPlaceholderTexts(oAny* container);
 
 // Reads one <attribute> element into a new attribute of the owner.
 void ReadXmlAttribute(cXmlReadContext& reader, oAny* owner);

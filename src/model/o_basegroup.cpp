@@ -4,9 +4,12 @@
 #include "kelvoassert.h"
 #include "model/o_attribute.h"
 #include "model/o_drawin.h"
+#include "model/o_schematicgroup.h"
 #include "model/properties.h"
 
 #include <utility>
+
+bool UngroupMode = false;
 
 namespace BaseGroupDetail {
 
@@ -35,6 +38,15 @@ std::vector<oAny*> PolygonSiblings(const std::vector<oAny*>& objects)
           siblings.push_back(child);
   }
   return siblings;
+}
+
+// The objects with every sheet group replaced by its group. The change of a group
+// drops its sheet group, so this is done before the change begins.
+std::vector<oAny*> ResolvedSheetGroups(std::vector<oAny*> objects)
+{
+  for (oAny*& object : objects)
+    ResolveSheetGroup(object);
+  return objects;
 }
 
 } // namespace BaseGroupDetail
@@ -139,6 +151,7 @@ bool oBaseGroup::RemoveMember(oAny* object)
 
 bool oBaseGroup::AddMemberUndoable(oAny* object)
 {
+  ResolveSheetGroup(object);
   bool added = false;
   ModifyObjectUndoable(this, [this, object, &added] { added = AddMember(object); });
   return added;
@@ -146,6 +159,7 @@ bool oBaseGroup::AddMemberUndoable(oAny* object)
 
 bool oBaseGroup::RemoveMemberUndoable(oAny* object)
 {
+  ResolveSheetGroup(object);
   bool removed = false;
   ModifyObjectUndoable(this, [this, object, &removed] { removed = RemoveMember(object); });
   return removed;
@@ -194,9 +208,10 @@ bool oBaseGroup::TakeMember(oAny* Object)
 
 bool oBaseGroup::AddObjects(const std::vector<oAny*>& objects)
 {
+  const std::vector<oAny*> groupable = BaseGroupDetail::ResolvedSheetGroups(objects);
   bool all = true;
-  ModifyObjectUndoable(this, [this, &objects, &all] {
-    for (oAny* object : objects)
+  ModifyObjectUndoable(this, [this, &groupable, &all] {
+    for (oAny* object : groupable)
       if (!object || !object->IsGroupableType() || !AddMember(object) || !object->AddGroupRefUndoable(this))
         all = false;
   });
@@ -205,9 +220,10 @@ bool oBaseGroup::AddObjects(const std::vector<oAny*>& objects)
 
 bool oBaseGroup::RemoveObjects(const std::vector<oAny*>& objects)
 {
+  const std::vector<oAny*> members = BaseGroupDetail::ResolvedSheetGroups(objects);
   bool all = true;
-  ModifyObjectUndoable(this, [this, &objects, &all] {
-    for (oAny* Obj : objects) {
+  ModifyObjectUndoable(this, [this, &members, &all] {
+    for (oAny* Obj : members) {
       KELVO_ASSERT(Obj);
       if (!RemoveMember(Obj) || !Obj->RemoveGroupRefUndoable(this))
         all = false;
@@ -356,8 +372,11 @@ oBaseGroup* FindPersistentGroup(oAny* container, const QString& name)
 
 bool ResolveSheetGroup(oAny*& object)
 {
-  // Sheet groups come with the schematic groups.
-  return false;
+  oSheetGroup* sheetGroup = object ? object->ToSheetGroup() : nullptr;
+  if (!sheetGroup)
+    return false;
+  object = sheetGroup->GetGroup();
+  return true;
 }
 
 bool GroupsLackFlags(const oAny* object, uint32_t bits)

@@ -8,8 +8,12 @@
 #include "model/o_multip.h"
 
 #include <QSet>
+#include <QString>
 
 #include <vector>
+
+// Set by UNGROUP while it removes groups alone: their members then stay.
+extern bool UngroupMode;
 
 class oBaseGroup : public oBounded
 {

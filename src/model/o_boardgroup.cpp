@@ -17,8 +17,6 @@
 
 #include <algorithm>
 
-bool UngroupMode = false;
-
 namespace BoardGroupDetail {
 
 const char* const SelectableNames[] = {"no", "yes", nullptr};

@@ -13,9 +13,6 @@ class cXmlChildReaders;
 class cXmlReadContext;
 class oText;
 
-// Set by UNGROUP while it removes groups alone: the members then stay.
-extern bool UngroupMode;
-
 class oBoardGroup : public oBaseGroup
 {
 public:

@@ -96,10 +96,7 @@ QString oBus::GetAlias() const
 
 bool oBus::HasLabel() const
 {
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* segment = it.Current(); it.Next())
-    if (segment->ToSegment()->HasLabel())
-      return true;
-  return false;
+  return AnySegment(this, &oSegment::HasLabel);
 }
 
 bool oBus::HasPlaceholderName() const

@@ -3,7 +3,9 @@
 #include "model/o_basegroup.h"
 #include "model/designblockpair.h"
 
+#include "checks/o_projec.h"
 #include "cstools.h"
+#include "geometry/nametable.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "editor/drawwindow.h"
@@ -12,12 +14,24 @@
 #include "model/parsexml.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_bus.h"
 #include "model/o_elemen.h"
+#include "model/o_instan.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_pinref.h"
+#include "model/o_polygo.h"
+#include "model/o_schematicgroup.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
 #include "model/o_multip.h"
 #include "model/o_schema.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace GroupDetail {
@@ -672,6 +686,224 @@ std::vector<oModInst*> oGroup::CollectModuleInstances() const
     if (oModInst* instance = member->ToModInst())
       instances.push_back(instance);
   return instances;
+}
+
+// ---- Moving between sheets ----
+
+namespace GroupDetail {
+
+// Selects the references on the sheet that the test picks, with their segments and
+// nets marked as holding selected objects.
+void SelectReferences(oSheet* sheet, const std::function<bool(const oAny*)>& refersToMember)
+{
+  for (cObjectList* list : {&sheet->GetNets(), &sheet->GetBusses()})
+    for (cObjectListIterator owners(*list); oAny* owner = owners.Current(); owners.Next())
+      for (cObjectList* segments : owner->GetChildLists())
+        for (cObjectListIterator it(*segments); oAny* segment = it.Current(); it.Next())
+          for (cObjectList* children : segment->GetChildLists())
+            for (cObjectListIterator refs(*children); oAny* reference = refs.Current(); refs.Next())
+              if (refersToMember(reference)) {
+                reference->SetFlags(ofSelected);
+                segment->SetFlags(ofContainsSelected);
+                owner->SetFlags(ofContainsSelected);
+              }
+}
+
+// Whether the member goes with an owner that moves, not on its own: everything but
+// the objects of the sheet and of its net and bus segments.
+bool MovesWithOwner(const oAny* member, const oSheet* sheet)
+{
+  const oAny* owner = member->Parent();
+  return owner != sheet && !(owner && owner->ToSegment());
+}
+
+} // namespace GroupDetail
+
+void oGroup::PrepareForSheetMove()
+{
+  oAny* linked = GetLinkedObject();
+  oSheet* sheet = linked ? linked->ToSheet() : nullptr;
+  if (!sheet)
+    return;
+  for (oAny* member : GetMembers()) {
+    if (oInstance* instance = member->ToInstance()) {
+      SelectReferences(sheet, [instance](const oAny* reference) {
+        return reference->ToPinRef() && reference->ToPinRef()->GetInstance() == instance;
+      });
+    } else if (oModInst* modInst = member->ToModInst()) {
+      SelectReferences(sheet, [modInst](const oAny* reference) {
+        return reference->ToPortRef() && reference->ToPortRef()->GetModInst() == modInst;
+      });
+    }
+    if (member->ToInstance() || member->ToModInst()) {
+      member->ClearFlagsRecursive(0xFF);
+      member->SetFlags(ofSelected);
+      continue;
+    }
+    oAny* owner = member->Parent();
+    if (owner && (owner->ToInstance() || owner->ToModInst())) {
+      if (!owner->HasFlags(ofSelected))
+        owner->ClearFlagsRecursive(0xFF);
+    } else if (oPolygon* polygon = owner ? owner->ToPolygon() : nullptr) {
+      if (polygon->AreAllEdgesMarked(ofSelectedFirstEnd | ofSelectedSecondEnd))
+        polygon->SetFlags(ofSelected);
+      else
+        polygon->ClearFlagsRecursive(ofAllSelection);
+    } else if (member->ToWire() && (member->GetFlags() & 0x3) != 0x3) {
+      member->ClearFlags(0xFF);
+    }
+  }
+}
+
+void oGroup::MoveToSheet(oSheet* target, const cTransformation& transformation)
+{
+  if (target)
+    SendProjectEvent(this, peSuspendAnnotation);
+  oAny* linked = GetLinkedObject();
+  oSheet* source = linked ? linked->ToSheet() : nullptr;
+  if (source && source != target) {
+    source->ClearFlagsRecursive(ofMarkedInside);
+    if (!target) {
+      PrepareForSheetMove();
+      return;
+    }
+    MoveMembersToSheet(source, target, transformation);
+  }
+  if (!target)
+    return;
+  SendProjectEvent(this, peResumeAnnotation);
+  oDrawing* partner = GetPartnerDrawing(nullptr);
+  if (!partner)
+    return;
+  cConsistencyChecker checker;
+  checker.Init(GetOwnerDrawing(), partner);
+  if (RunConsistencyCheck(checker))
+    return;
+  partner->PostProjectEvent(false);
+  ShowError(TR("Consistency lost!\nNo forward-/backannotation will be performed!\n\nPlease contact Velmonte."));
+}
+
+void oGroup::MoveMembersToSheet(oSheet* source, oSheet* target, const cTransformation& transformation)
+{
+  oSchematicBase* targetOwner = target->Parent() ? target->Parent()->ToSchematicBase() : nullptr;
+  if (!targetOwner)
+    return;
+  const bool sameModule = source->Parent() == target->Parent();
+  // A sheet group follows its members. Its group is recorded as changed before and
+  // after the move, so that undo and redo put it back on the sheet of the members.
+  std::vector<oSchematicGroup*> groups;
+  for (oAny* member : GetMembers())
+    if (oSheetGroup* sheetGroup = member->ToSheetGroup())
+      groups.push_back(sheetGroup->GetGroup());
+  for (oSchematicGroup* group : groups)
+    ModifyObjectUndoable(group, [] {});
+
+  oBus* lastBus = nullptr;
+  oBus* targetBus = nullptr;
+  oNet* lastNet = nullptr;
+  oNet* targetNet = nullptr;
+  oAny* lastSegment = nullptr;
+  oSegment* targetSegment = nullptr;
+  QHash<oPart*, oPart*> parts;
+  std::vector<oInstance*> created;
+
+  // Into a new segment of the target net or bus; the source segment goes when nothing
+  // is left in it.
+  const auto moveIntoSegment = [&](oAny* member, oBounded* targetOwnerOfSegment) {
+    oAny* segment = member->Parent();
+    if (segment != lastSegment) {
+      lastSegment = segment;
+      targetSegment = new oSegment;
+      targetOwnerOfSegment->Add(targetSegment);
+    }
+    member->NotifyChanged(nullptr);
+    MoveTo(member, targetSegment, true);
+    member->NotifyChanged(nullptr);
+    member->TransformUndoable(transformation, false);
+    if (oAny* owner = segment->Parent(); owner && segment->Empty()) {
+      owner->RemoveChild(segment);
+      owner->NotifyChanged(nullptr);
+    }
+  };
+
+  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+    member->ClearFlags(ofSelected);
+    if (member->ToSheetGroup() || MovesWithOwner(member, source))
+      continue;
+    if (oBus* bus = FindOwnerBus(member)) {
+      if (bus != lastBus) {
+        lastBus = bus;
+        targetBus = target->FindBusByName(bus->GetName(), nullptr);
+        if (!targetBus) {
+          targetBus = new oBus(target);
+          targetBus->SetName(bus->GetName());
+          target->Add(targetBus);
+        }
+      }
+      moveIntoSegment(member, targetBus);
+    } else if (oNet* net = member->GetNet()) {
+      if (net != lastNet) {
+        lastNet = net;
+        // A net keeps its name in another module only where a label shows it or a supply
+        // pin gives it.
+        const bool keepsName = sameModule || net->HasLabel() || net->HasSupplyPin();
+        targetNet = keepsName ? target->FindNet(net->GetName()) : nullptr;
+        if (!targetNet) {
+          targetNet = new oNet;
+          const QString name = keepsName ? net->GetName() : target->MakeUniqueName(targetNet, QString());
+          targetNet->SetNameAndClass(name, uint8_t(net->GetNetClass()));
+          target->Add(targetNet);
+        }
+      }
+      moveIntoSegment(member, targetNet);
+    } else if (oInstance* instance = member->ToInstance(); instance && !sameModule) {
+      SendProjectEvent(this, peResumeAnnotation);
+      oPart* part = instance->GetPart();
+      oPart* targetPart = parts.value(part);
+      if (!targetPart && part) {
+        targetPart = part->DuplicateBare();
+        targetPart->SetOwner(nullptr);
+        if (!targetOwner->AcceptsChild(targetPart, part->GetName()))
+          targetPart->SetName(targetOwner->MakeUniqueName(targetPart, part->GetName()));
+        targetOwner->Add(targetPart);
+        parts.insert(part, targetPart);
+      }
+      oInstance* copy = instance->DuplicateTree()->ToInstance();
+      copy->SetPartAndGate(targetPart, instance->GetGate());
+      target->Add(copy);
+      copy->NotifyChanged(nullptr);
+      copy->TransformUndoable(transformation, false);
+      for (cObjectList* list : copy->GetChildLists())
+        for (cObjectListIterator children(*list); oAny* child = children.Current(); children.Next())
+          child->TransformUndoable(transformation, true);
+      created.push_back(copy);
+      source->RemoveChild(instance);
+      copy->Redraw(IdentityTransformation, nullptr);
+      SendProjectEvent(this, peSuspendAnnotation);
+      continue;
+    } else {
+      member->NotifyChanged(nullptr);
+      MoveTo(member, target, true);
+      member->NotifyChanged(nullptr);
+      member->TransformUndoable(transformation, false);
+      for (cObjectList* list : member->GetChildLists())
+        for (cObjectListIterator children(*list); oAny* child = children.Current(); children.Next())
+          child->TransformUndoable(transformation, true);
+      if (oModInst* modInst = member->ToModInst(); modInst && !sameModule && targetOwner->ToModule())
+        ModifyObjectUndoable(modInst, [modInst] { modInst->SetOffset(0); });
+    }
+    member->Redraw(IdentityTransformation, nullptr);
+  }
+
+  if (!created.empty()) {
+    SendProjectEvent(this, peResumeAnnotation);
+    for (oInstance* instance : created)
+      instance->ApplyConnections(nullptr);
+    SendProjectEvent(this, peSuspendAnnotation);
+  }
+  ResetLookupTables();
+  for (oSchematicGroup* group : groups)
+    ModifyObjectUndoable(group, [] {});
 }
 
 // ---- Placing one object ----

@@ -144,10 +144,20 @@ public:
   static void UpdateBoardAfterTransform(oAny* target, cRotation rotation);
   std::vector<oModInst*> CollectModuleInstances() const;
 
+  // ---- Moving between sheets; the linked object is the members' sheet ----
+  // Normalises the marks on the sheet: instances and module instances drag their pin
+  // and port references, only whole polygons and wires selected at both ends move.
+  void PrepareForSheetMove();
+  // Re-homes every member on the target sheet, transformed: net and bus wires into
+  // nets and busses of their names there, instances moved into another module into
+  // parts of that module. Without a target the group is only normalised.
+  void MoveToSheet(oSheet* target, const cTransformation& transformation);
+
 private:
   // Calls the change on the owner of the property of every member.
   void Forward(int kind, const std::function<void(oAny*)>& change);
   void CollapseFoldedNetWires();
+  void MoveMembersToSheet(oSheet* source, oSheet* target, const cTransformation& transformation);
 
   uint32_t m_mask = gmObjectGroup;
   // Shared with the partner group; whichever group goes first deletes it.

@@ -21,30 +21,11 @@
 
 namespace InstanceDetail {
 
-// The placeholder texts of the symbol with the names they show (upper-cased, without
-// their display marker) and that marker's display.
-struct tPlaceholder {
-  oText* text;
-  QString name;
-  int display;
-};
-
-std::vector<tPlaceholder> Placeholders(const oGate* gate)
+// The placeholder texts of the symbol of the gate.
+std::vector<tPlaceholderText> Placeholders(const oGate* gate)
 {
-  std::vector<tPlaceholder> result;
   const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
-  if (!symbol)
-    return result;
-  for (cObjectList* list : const_cast<oSymbol*>(symbol)->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
-      oText* text = child->ToText();
-      if (!text || child->ToAttribute() || !text->GetText().startsWith(QLatin1Char('>')))
-        continue;
-      QString name;
-      const int display = SplitTrailingMarker(ToUpperAscii(text->GetText().mid(1)), name);
-      result.push_back({text, name, display});
-    }
-  return result;
+  return CollectPlaceholderTexts(const_cast<oSymbol*>(symbol));
 }
 
 } // namespace InstanceDetail

@@ -57,6 +57,16 @@ bool FindSheetReference(const oNet* net, int step, int kind, int& number, uint8_
 
 } // namespace NetDetail
 
+bool oNet::HasLabel() const
+{
+  return AnySegment(this, &oSegment::HasLabel);
+}
+
+bool oNet::HasSupplyPin() const
+{
+  return AnySegment(this, &oSegment::HasSupplyPin);
+}
+
 bool oNet::CanChangeProperty(int kind) const
 {
   return kind == NetDetail::kNameKind || kind == NetDetail::kNetClassKind;

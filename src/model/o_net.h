@@ -24,6 +24,9 @@ public:
   // Asks before a rename changes the specifications of the busses that carry the net
   // (all but the excluded one) and rewrites them; false when the user refuses.
   bool ConfirmRenameInBusses(const QString& oldName, const QString& newName, const oAny* excludedBus);
+  // Whether a segment holds a label; a pin reference to a supply pin.
+  bool HasLabel() const;
+  bool HasSupplyPin() const;
   // False when the net reaches both digital and analog parts, directly or through the
   // ports of module instances into the module's net of the port's name.
   bool CheckAnalogDigital(bool& hasDigital, bool& hasAnalog) const;

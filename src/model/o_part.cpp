@@ -817,18 +817,36 @@ bool oPart::MakeSpiceGround()
   return true;
 }
 
-QHash<const oAny*, oInstance*> oPart::GetInstancesByGate() const
+std::vector<oInstance*> oPart::GetPlacedInstances() const
 {
-  QHash<const oAny*, oInstance*> instances;
+  std::vector<oInstance*> instances;
   const oSchematicBase* schematic = Parent() ? Parent()->ToSchematicBase() : nullptr;
   if (!schematic)
     return instances;
   for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic->GetSheets())); oAny* sheet = sheets.Current();
        sheets.Next())
-    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* entry = it.Current(); it.Next()) {
-      oInstance* instance = entry->ToInstance();
-      if (instance->GetPart() == this && !instances.contains(instance->GetGate()))
-        instances.insert(instance->GetGate(), instance);
-    }
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* entry = it.Current(); it.Next())
+      if (entry->ToInstance()->GetPart() == this)
+        instances.push_back(entry->ToInstance());
   return instances;
+}
+
+QHash<const oAny*, oInstance*> oPart::GetInstancesByGate() const
+{
+  QHash<const oAny*, oInstance*> instances;
+  for (oInstance* instance : GetPlacedInstances())
+    if (!instances.contains(instance->GetGate()))
+      instances.insert(instance->GetGate(), instance);
+  return instances;
+}
+
+int oPart::CountPlacedMustGates() const
+{
+  int count = 0;
+  for (const oInstance* instance : GetPlacedInstances()) {
+    if (!instance->GetGate() || instance->GetGate()->GetAddLevel() != addMust)
+      return 0;
+    ++count;
+  }
+  return count;
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class cXmlReadContext;
 
@@ -151,6 +152,11 @@ public:
   void AssignSpicePinMapping(std::shared_ptr<oSpicePinMapping> mapping) { m_spicePinMapping = std::move(mapping); }
   // The placed instance of each gate, over every sheet of the part's schematic or
   // module.
+  // The placed gates of the part over the sheets of its schematic or module, in sheet
+  // order.
+  std::vector<oInstance*> GetPlacedInstances() const;
+  // The number of placed gates, or 0 when one of them is not a "must" gate.
+  int CountPlacedMustGates() const;
   QHash<const oAny*, oInstance*> GetInstancesByGate() const;
   // A copy that stands on its own: a variant list of its own (without entries) and its
   // values in effect on its own fields.

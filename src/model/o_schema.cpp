@@ -1,5 +1,7 @@
 #include "model/o_schema.h"
 
+#include "model/o_modinst.h"
+#include "model/o_schematicgroup.h"
 #include "checks/designrules.h"
 #include "checks/erc.h"
 #include "commands/undo.h"
@@ -41,6 +43,64 @@ void ForEachNet(const cObjectList& sheets, Visit visit)
           visit(net);
 }
 } // namespace SchematicDetail
+
+namespace SchematicDetail {
+
+// The names in use in the set of the object's kind, the object itself left out; the
+// default prefix of the set, empty for an object of no set.
+QStringList NamesInUse(const oSchematicBase& container, const oAny* object, QString& prefix)
+{
+  QStringList names;
+  const auto collect = [&](const cObjectList& list, bool (*kind)(const oAny*)) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* entry = it.Current(); it.Next())
+      if (entry != object && kind(entry))
+        names << entry->GetName();
+  };
+  const auto sheetLists = [&](cObjectList& (oSheet::*list)(), bool (*kind)(const oAny*)) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = it.Current(); it.Next())
+      collect((sheet->ToSheet()->*list)(), kind);
+  };
+  const auto any = [](const oAny*) { return true; };
+  if (object->ToPart() || object->ToModInst() || object->ToSchematicGroup()) {
+    prefix = QStringLiteral("U$");
+    collect(container.GetParts(), any);
+    collect(container.GetGroups(), [](const oAny* entry) { return entry->ToSchematicGroup() != nullptr; });
+    sheetLists(&oSheet::GetModInsts, any);
+  } else if (object->ToNet()) {
+    prefix = QStringLiteral("N$");
+    sheetLists(&oSheet::GetNets, any);
+  } else if (object->ToBus()) {
+    prefix = QStringLiteral("B$");
+    sheetLists(&oSheet::GetBusses, any);
+  }
+  return names;
+}
+
+} // namespace SchematicDetail
+
+bool oSchematicBase::AcceptsChild(const oAny* object, const QString& name) const
+{
+  QString prefix;
+  return !object || !SchematicDetail::NamesInUse(*this, object, prefix).contains(name);
+}
+
+QString oSchematicBase::MakeUniqueName(const oAny* object, const QString& proposed) const
+{
+  QString prefix;
+  const QStringList names = object ? SchematicDetail::NamesInUse(*this, object, prefix) : QStringList();
+  if (prefix.isEmpty() || (!proposed.isEmpty() && !names.contains(proposed)))
+    return proposed;
+  cNameTable table(prefix);
+  for (const QString& name : names)
+    table.MakeNextFreeName(name, QString(), false);
+  return table.MakeNextFreeName(QString(), proposed, false);
+}
+
+void oSchematicBase::BeforeChildRemoved(oAny* child)
+{
+  if (oSchematicGroup* group = child->ToSchematicGroup())
+    group->DeleteGroupContents();
+}
 
 cObjectList* oSchematicBase::FindList(const oAny* object)
 {
@@ -351,6 +411,7 @@ cXmlChildReaders& oSchematic::ChildReaders()
     table.Register(QStringLiteral("sheet"), ReadXmlSheet);
     table.Register(QStringLiteral("variantdef"), ReadXmlVariantDef);
     table.Register(QStringLiteral("part"), ReadXmlPart);
+    table.Register(QStringLiteral("schematic_group"), ReadXmlSchematicGroup);
     table.Register(QStringLiteral("attribute"), [](cXmlReadContext& reader, oAny* schematic) {
       ReadXmlAttributeList(reader, schematic->ToSchematic()->GetGlobalAttributes());
     });

@@ -31,6 +31,14 @@ public:
   cObjectList* FindList(const oAny* object) override;
   cObjectListList GetChildLists() override { return {&m_parts, &m_groups, &m_sheets, &m_variantDefs}; }
   bool Empty() const override;
+  // Parts, module instances and groups share one set of names, nets another and busses
+  // a third: a name is accepted when no other object of its set has it.
+  bool AcceptsChild(const oAny* object, const QString& name) const override;
+  // The name when it is free in the object's set, else a free one made from it (from
+  // N$, B$ or U$ for an empty name).
+  QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
+  // A group that goes deletes or releases its members first.
+  void BeforeChildRemoved(oAny* child) override;
   QString GetTypeName() const override { return QStringLiteral("SchematicBase"); }
 
   const cObjectList& GetSheets() const { return m_sheets; }

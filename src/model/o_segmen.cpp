@@ -7,6 +7,7 @@
 #include "model/loccache.h"
 #include "model/o_junction.h"
 #include "model/o_label.h"
+#include "model/o_pin.h"
 #include "model/o_pinref.h"
 #include "model/o_probe.h"
 #include "model/o_wire.h"
@@ -93,6 +94,23 @@ oAny* oSegment::FindObjectAt(int32_t x, int32_t y) const
       return junction->x == x && junction->y == y;
     return false;
   });
+}
+
+bool AnySegment(const oBounded* owner, bool (oSegment::*test)() const)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oSegment* segment = child->ToSegment(); segment && (segment->*test)())
+      return true;
+  return false;
+}
+
+bool oSegment::HasSupplyPin() const
+{
+  return FindChild(this, [](const oAny* child) {
+           const oPinRef* reference = child->ToPinRef();
+           const oPin* pin = reference && reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+           return pin && pin->GetDirection() == pdSup;
+         }) != nullptr;
 }
 
 oLabel* oSegment::FindFirstLabel() const

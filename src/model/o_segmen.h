@@ -10,6 +10,9 @@ class cPointTable;
 class cXmlChildReaders;
 class cXmlReadContext;
 
+// Whether a segment of the net or bus passes the test.
+bool AnySegment(const oBounded* owner, bool (oSegment::*test)() const);
+
 class oSegment : public oBounded
 {
 public:
@@ -34,6 +37,8 @@ public:
   oAny* FindProbe() const;
   bool HasLabel() const { return FindFirstLabel() != nullptr; }
   bool HasProbe() const { return FindProbe() != nullptr; }
+  // Whether a pin reference refers to a supply pin.
+  bool HasSupplyPin() const;
   void CollectProbes(std::vector<oAny*>& probes) const;
   // The nearest point of the wiring (wires, pin references, junctions); the point
   // itself when the segment has none.

@@ -25,6 +25,7 @@
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 #include "model/o_schema.h"
+#include "model/o_schematicgroup.h"
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
@@ -496,6 +497,34 @@ cObjectList* oSheet::FindList(const oAny* object)
   if (object->ToSheetGroup())
     return &m_sheetGroups;
   return oEditable::FindList(object);
+}
+
+oSheetGroup* oSheet::FindSheetGroup(const QString& name) const
+{
+  oAny* found = SheetDetail::FindInList(m_sheetGroups, [&](oAny* object) { return object->GetName() == name; });
+  return found ? found->ToSheetGroup() : nullptr;
+}
+
+void oSheet::Insert(oAny* object, oAny* before)
+{
+  if (oSheetGroup* sheetGroup = object->ToSheetGroup()) {
+    oSheetGroup* old = FindSheetGroup(sheetGroup->GetName());
+    if (old && old != sheetGroup) {
+      Take(old);
+      old->GetGroup()->ForgetSheetGroup(old);
+      delete old;
+    }
+  }
+  oEditable::Insert(object, before);
+}
+
+int oSheet::DeleteChild(oAny* child, int single, bool wholePart)
+{
+  if (oSheetGroup* sheetGroup = child->ToSheetGroup()) {
+    oSchematicGroup* group = sheetGroup->GetGroup();
+    return group->Parent() ? group->Parent()->DeleteChild(group, 0, false) : -1;
+  }
+  return oEditable::DeleteChild(child, single, false);
 }
 
 QString oSheet::MakeUniqueName(const oAny* object, const QString& proposed) const

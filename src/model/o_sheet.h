@@ -43,6 +43,8 @@ public:
   cObjectList& GetNets() { return m_nets; }
   cObjectList& GetModInsts() { return m_modInsts; }
   cObjectList& GetSheetGroups() { return m_sheetGroups; }
+  // The first sheet group of exactly that name.
+  oSheetGroup* FindSheetGroup(const QString& name) const;
   // The sheet's net of that name, or null.
   oNet* FindNet(const QString& name) const;
   // The first instance whose part and gate have exactly these names.
@@ -110,6 +112,10 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cObjectList* FindList(const oAny* object) override;
+  // A sheet group replaces the one of its name.
+  void Insert(oAny* object, oAny* before = nullptr) override;
+  // Deleting a sheet group deletes the group it stands for.
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
   // An empty sheet still has a page to show.
   cBox GetBoundingBox() const override;

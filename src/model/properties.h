@@ -87,6 +87,7 @@ enum ePropertyKind : int {
   pkGroupRefs = 112,
   pkTitleSize = 113,
   pkTitleFont = 114,
+  pkGroupLayer = 115,
   pkSelf = 116, // answered by the object itself in a strict GetPropertyOwner
 };
 

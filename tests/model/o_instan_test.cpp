@@ -35,16 +35,7 @@ struct tPlacedSchematic : tSchematicDrawing {
   {
     oDevice* resistor = AddDevice(QStringLiteral("R"));
     oDevice* ic = AddDevice(QStringLiteral("IC"));
-    oLibrary* library = resistor->GetDeviceSet()->GetLibrary();
-    auto* symbol = new oSymbol(library);
-    symbol->SetName(QStringLiteral("S"));
-    library->Insert(symbol);
-    for (int i = 1; i <= 2; ++i) {
-      auto* pin = new oPin(symbol);
-      pin->SetName(QString::number(i));
-      pin->SetPosition(i * 254000, 0);
-      symbol->Insert(pin);
-    }
+    oSymbol* symbol = AddSymbol(resistor);
     AddGate(resistor->GetDeviceSet(), QStringLiteral("G$1"), symbol, addNext);
     AddGate(ic->GetDeviceSet(), QStringLiteral("A"), symbol, addNext);
     AddGate(ic->GetDeviceSet(), QStringLiteral("B"), symbol, addNext);
@@ -62,30 +53,6 @@ struct tPlacedSchematic : tSchematicDrawing {
     auto* bus = new oBus(Sheet());
     Sheet()->Insert(bus);
     bus->SetName(QStringLiteral("N$1,D0"));
-  }
-  void AddGate(oDeviceSet* set, const QString& name, oSymbol* symbol, int addLevel)
-  {
-    auto* gate = new oGate(set);
-    gate->SetName(name);
-    gate->SetSymbol(symbol);
-    gate->SetAddLevel(addLevel);
-    set->Insert(gate);
-  }
-  oPart* AddPart(const QString& name, oDevice* device)
-  {
-    auto* part = new oPart(Schematic());
-    part->SetName(name);
-    part->SetDevice(device);
-    Schematic()->Insert(part);
-    return part;
-  }
-  oInstance* Place(oPart* part, const QString& gate, int32_t x, int32_t y, cRotation rotation)
-  {
-    auto* instance = new oInstance(Sheet());
-    instance->Set(x, y, rotation, part, part->GetDeviceSet()->FindGate(gate));
-    instance->MarkSmashed();
-    Sheet()->Insert(instance);
-    return instance;
   }
 };
 

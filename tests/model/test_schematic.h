@@ -8,11 +8,16 @@
 #include "model/drawfile.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
 #include "model/o_librar.h"
 #include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_pin.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
+#include "model/o_symbol.h"
 #include "model/o_wire.h"
 
 #include "test_objects.h"
@@ -81,6 +86,48 @@ struct tSchematicDrawing {
     device->SetName(QString(""));
     set->Insert(device);
     return device;
+  }
+  // A symbol "S" of the library of the device with pins 1 and 2 at (2.54 mm, 0) and
+  // (5.08 mm, 0), built outside undo.
+  oSymbol* AddSymbol(oDevice* device)
+  {
+    oLibrary* library = device->GetDeviceSet()->GetLibrary();
+    auto* symbol = new oSymbol(library);
+    symbol->SetName(QStringLiteral("S"));
+    library->Insert(symbol);
+    for (int i = 1; i <= 2; ++i) {
+      auto* pin = new oPin(symbol);
+      pin->SetName(QString::number(i));
+      pin->SetPosition(i * 254000, 0);
+      symbol->Insert(pin);
+    }
+    return symbol;
+  }
+  oGate* AddGate(oDeviceSet* set, const QString& name, oSymbol* symbol, int addLevel)
+  {
+    auto* gate = new oGate(set);
+    gate->SetName(name);
+    gate->SetSymbol(symbol);
+    gate->SetAddLevel(addLevel);
+    set->Insert(gate);
+    return gate;
+  }
+  oPart* AddPart(const QString& name, oDevice* device)
+  {
+    auto* part = new oPart(Schematic());
+    part->SetName(name);
+    part->SetDevice(device);
+    Schematic()->Insert(part);
+    return part;
+  }
+  // The gate of the part placed on the sheet, outside undo.
+  oInstance* Place(oPart* part, const QString& gate, int32_t x, int32_t y, cRotation rotation, int sheet = 1)
+  {
+    auto* instance = new oInstance(Sheet(sheet));
+    instance->Set(x, y, rotation, part, part->GetDeviceSet()->FindGate(gate));
+    instance->MarkSmashed();
+    Sheet(sheet)->Insert(instance);
+    return instance;
   }
   // A net of one segment with one net wire from (0, 0) to (254000, 0), built outside undo.
   oNet* AddNet(const QString& name, int sheet = 1)

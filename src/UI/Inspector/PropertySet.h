@@ -81,9 +81,14 @@ public:
   QStringList groupNames;
   // Signals (kinds 66 and 29) and polygons (kinds 8 to 13).
   bool airwiresHidden = false;
-  // Board groups (kinds 102 and 111).
+  // Board and schematic groups (kinds 102 and 111).
   QString description;
   bool groupSelectable = false;
+  // The boundary and title of schematic groups (kinds 110, 113 to 115).
+  bool showAnnotations = false;
+  int32_t titleSize = 0;
+  int titleFont = 0;
+  int groupLayer = 0;
   int32_t spacing = 0, isolate = 0;
   int pour = 0, rank = 0;
   bool orphans = false;

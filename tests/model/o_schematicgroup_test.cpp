@@ -1,0 +1,433 @@
+#include "model/o_schematicgroup.h"
+
+#include "UI/Inspector/PropertySet.h"
+#include "file_contents.h"
+#include "message_answers.h"
+#include "model/drawfile.h"
+#include "model/o_attribute.h"
+#include "model/o_probe.h"
+#include "model/o_rectangle.h"
+#include "model/o_text.h"
+#include "model/parsexml.h"
+#include "model/picklist.h"
+#include "model/properties.h"
+
+#include "qt_print.h"
+#include "recording_device.h"
+#include "test_schematic.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace o_schematicgroup_test {
+
+constexpr int32_t Mm = 320000;
+
+using TestObjects::tDrawCall;
+using TestObjects::tRecordingDevice;
+
+QString WrittenXml(const oAny* object)
+{
+  QString text;
+  {
+    cXmlWriter writer(&text);
+    object->WriteXml(writer);
+  }
+  return text;
+}
+
+QString GroupFixturePath(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+struct tGroupFileLoaded {
+  std::unique_ptr<oDrawing> drawing;
+  QString report;
+  oSchematic* Schematic() const { return drawing ? drawing->GetSchematic() : nullptr; }
+  oSchematicGroup* Group(const char* name) const
+  {
+    oAny* group = Schematic() ? Schematic()->FindGroup(QLatin1String(name)) : nullptr;
+    return group ? group->ToSchematicGroup() : nullptr;
+  }
+};
+
+tGroupFileLoaded LoadGroupSchematic(const QString& text)
+{
+  tGroupFileLoaded loaded;
+  loaded.drawing.reset(LoadDrawingFromXml(QStringLiteral("g.sch"), text, &loaded.report));
+  return loaded;
+}
+
+// The two-sheet fixture with a <groups> list before the parts and the first plain
+// object of each sheet given group references.
+QString TwoSheetsWithGroups(const QString& groups, const QString& firstPlainRefs = QString())
+{
+  QString text = QString::fromUtf8(ReadFileBytes(GroupFixturePath("two_sheets.sch")));
+  text.replace(QLatin1String("<parts>\n"), QStringLiteral("<groups>\n") + groups + QStringLiteral("</groups>\n<parts>\n"));
+  if (!firstPlainRefs.isEmpty())
+    text.replace(QLatin1String("layer=\"94\"/>"), QStringLiteral("layer=\"94\" grouprefs=\"%1\"/>").arg(firstPlainRefs));
+  return text;
+}
+
+// A schematic of two sheets in a window with a 2.54 mm grid; messages are answered.
+struct tGroupSchematic : TestSchematic::tSchematicDrawing {
+  cMessageAnswers answers;
+
+  explicit tGroupSchematic(int sheets = 2) : tSchematicDrawing(sheets)
+  {
+    drawing.GetSettings().GetGridSnap().Set(unitMm, unitMm, 2.54, unitMm, unitMm, 0.254);
+  }
+  oSchematicGroup* Group(const QString& name, bool selectable = true)
+  {
+    auto* group = new oSchematicGroup;
+    group->SetName(name);
+    group->SetSelectable(selectable);
+    Step([&] { Schematic()->Add(group); });
+    return group;
+  }
+  // A rectangle on the Symbols layer of the sheet, corners in millimetres.
+  oRectangle* Rect(int sheet, double x1, double y1, double x2, double y2)
+  {
+    auto* rectangle = new oRectangle;
+    rectangle->Set(int32_t(x1 * Mm), int32_t(y1 * Mm), int32_t(x2 * Mm), int32_t(y2 * Mm), 94, cRotation());
+    Step([&] { Sheet(sheet)->Add(rectangle); });
+    return rectangle;
+  }
+  bool Join(oBaseGroup* group, oAny* object)
+  {
+    bool joined = false;
+    Step([&] { joined = group->AddObject(object); });
+    return joined;
+  }
+  bool Leave(oBaseGroup* group, oAny* object)
+  {
+    bool left = false;
+    Step([&] { left = group->RemoveObject(object); });
+    return left;
+  }
+  void Undo() { Log().Undo(false); }
+  std::vector<tDrawCall> DrawSheet(int sheet = 1)
+  {
+    tRecordingDevice device;
+    Sheet(sheet)->Draw(device, &drawing.GetSettings(), IdentityTransformation);
+    std::vector<tDrawCall> annotations;
+    for (const tDrawCall& call : device.calls)
+      if (call.layer == 97 || call.layer == 95)
+        annotations.push_back(call);
+    return annotations;
+  }
+};
+
+} // namespace o_schematicgroup_test
+
+using namespace o_schematicgroup_test;
+
+// ---- The schematic_group element ----
+
+TEST(SchematicGroupFile, WritesOnlyWhatDiffersFromTheDefaultsAndReadsItBack)
+{
+  tGroupSchematic s;
+  oSchematicGroup* top = s.Group(QStringLiteral("TOP"), false);
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  EXPECT_EQ(WrittenXml(group), QStringLiteral("<schematic_group name=\"G1\"/>\n"));
+
+  group->SetWidth(int32_t(0.254 * Mm));
+  group->SetStyle(0);
+  group->SetTitleSize(int32_t(2.54 * Mm));
+  group->SetTitleFont(tfVector);
+  group->SetShowAnnotations(false);
+  group->SetSelectable(false);
+  group->SetLayer(96);
+  group->SetDescription(QStringLiteral("a<b"));
+  auto* attribute = new oAttribute;
+  attribute->Set(0, 0, int32_t(1.778 * Mm), 8, tfProportional, cRotation(), 96, adValue, QStringLiteral("ROLE"),
+                 QStringLiteral("power"), 0);
+  s.Step([&] { group->Add(attribute); });
+  ASSERT_TRUE(s.Join(top, group));
+  const QString written = WrittenXml(group);
+  EXPECT_EQ(written.toStdString(),
+            (QStringLiteral("<schematic_group name=\"G1\" width=\"0.254\" style=\"continuous\" titleSize=\"2.54\" "
+                            "titleFont=\"vector\" showAnnotations=\"no\" selectable=\"no\" layer=\"96\" grouprefs=\"TOP\">\n"
+                            "<description>a&lt;b</description>\n") +
+             WrittenXml(attribute) + QStringLiteral("</schematic_group>\n"))
+              .toStdString());
+
+  const tGroupFileLoaded loaded = LoadGroupSchematic(TwoSheetsWithGroups(WrittenXml(top) + written));
+  ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  oSchematicGroup* read = loaded.Group("G1");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->GetDescription(), QStringLiteral("a<b"));
+  EXPECT_TRUE(read->IsInGroup(loaded.Group("TOP")));
+  ASSERT_TRUE(read->FindAttribute(QStringLiteral("ROLE"), false));
+  EXPECT_EQ(read->FindAttribute(QStringLiteral("ROLE"), false)->GetOwnValue(), QStringLiteral("power"));
+  EXPECT_EQ(WrittenXml(read), written);
+}
+
+TEST(SchematicGroupFile, BadValuesWarnAndKeepTheDefaults)
+{
+  const struct {
+    const char* element;
+    const char* warning;
+  } cases[] = {
+    {"<schematic_group name=\"G1\" layer=\"5\"/>\n", "invalid value '5' for attribute 'layer' in tag <schematic_group>"},
+    {"<schematic_group name=\"G1\" width=\"250\"/>\n", "invalid value '250' for attribute 'width' in tag <schematic_group>"},
+    {"<schematic_group name=\"G1\" titleSize=\"-1\"/>\n",
+     "invalid value '-1' for attribute 'titleSize' in tag <schematic_group>"},
+    {"<schematic_group name=\"G1\" style=\"dotted\"/>\n",
+     "invalid value 'dotted' for attribute 'style' in tag <schematic_group>"},
+    {"<schematic_group name=\"G1\" titleFont=\"serif\"/>\n",
+     "invalid value 'serif' for attribute 'titleFont' in tag <schematic_group>"},
+    {"<schematic_group name=\"G1\" selectable=\"maybe\" colour=\"red\">\n<gadget/>\n</schematic_group>\n",
+     "unknown attribute 'colour' in tag <schematic_group>"},
+    {"<schematic_group name=\"G1\">\n<gadget/>\n</schematic_group>\n", "skipped unexpected tag <gadget>"},
+  };
+  for (const auto& c : cases) {
+    const tGroupFileLoaded loaded = LoadGroupSchematic(TwoSheetsWithGroups(QLatin1String(c.element)));
+    ASSERT_TRUE(loaded.Group("G1")) << c.element << loaded.report.toStdString();
+    EXPECT_TRUE(loaded.report.contains(QLatin1String(c.warning))) << c.element << loaded.report.toStdString();
+    EXPECT_EQ(WrittenXml(loaded.Group("G1")), QStringLiteral("<schematic_group name=\"G1\"/>\n")) << c.element;
+  }
+}
+
+TEST(SchematicGroupFile, AGroupWithoutANameRefusesTheFile)
+{
+  for (const char* element : {"<schematic_group/>\n", "<schematic_group width=\"1\" name=\"\"/>\n"}) {
+    const tGroupFileLoaded loaded = LoadGroupSchematic(TwoSheetsWithGroups(QLatin1String(element)));
+    EXPECT_EQ(loaded.drawing, nullptr) << element;
+    EXPECT_TRUE(loaded.report.contains(QLatin1String("invalid/missing attribute 'name' in tag <schematic_group>")))
+      << loaded.report.toStdString();
+  }
+}
+
+TEST(SchematicGroupFile, TheFixtureWithTwoGroupsRoundTripsByteForByte)
+{
+  const QByteArray fixture = ReadFileBytes(GroupFixturePath("groups.sch"));
+  const tGroupFileLoaded loaded = LoadGroupSchematic(QString::fromUtf8(fixture));
+  ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
+  EXPECT_EQ(loaded.report, QString());
+  oSchematicGroup* power = loaded.Group("POWER");
+  oSchematicGroup* notes = loaded.Group("NOTES");
+  ASSERT_TRUE(power && notes);
+  // The members were bound after reading; the selectable group stands on its sheet.
+  EXPECT_EQ(power->GetMembers().size(), 3);
+  ASSERT_TRUE(power->GetSheetGroup());
+  EXPECT_EQ(power->GetSheetGroup()->Parent(), loaded.Schematic()->GetSheet(1));
+  EXPECT_EQ(loaded.Schematic()->GetSheet(1)->FindSheetGroup(QStringLiteral("POWER")), power->GetSheetGroup());
+  EXPECT_FALSE(notes->GetSheetGroup());
+  EXPECT_TRUE(notes->Contains(power));
+  // Loading keeps the attributes as they were written.
+  ASSERT_TRUE(notes->FindAttribute(QStringLiteral("NAME"), false));
+  EXPECT_EQ(loaded.drawing->WriteString().toUtf8(), fixture);
+}
+
+TEST(SchematicGroupFile, AProbeKeepsItsGroupThroughARoundTrip)
+{
+  tGroupSchematic s;
+  oNet* net = s.AddNet(QStringLiteral("VCC"));
+  oSegment* segment = net->GetChildren().First()->ToSegment();
+  auto* probe = new oProbe(oProbe::ptVoltage, segment);
+  probe->Set(Mm, Mm, int32_t(1.778 * Mm), 8, tfProportional, cRotation(), 89);
+  s.Step([&] { segment->Add(probe); });
+  oSchematicGroup* group = s.Group(QStringLiteral("PROBES"), false);
+  ASSERT_TRUE(s.Join(group, probe));
+
+  const tGroupFileLoaded loaded = LoadGroupSchematic(s.drawing.WriteString());
+  ASSERT_TRUE(loaded.Schematic()) << loaded.report.toStdString();
+  oSchematicGroup* read = loaded.Group("PROBES");
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->GetMembers().size(), 1);
+  oAny* member = *read->GetMembers().begin();
+  EXPECT_TRUE(member->ToProbe());
+  EXPECT_TRUE(member->IsInGroup(read));
+  EXPECT_EQ(loaded.drawing->WriteString(), s.drawing.WriteString());
+}
+
+// ---- Membership and the selectable rules ----
+
+TEST(SchematicGroupRules, SelectableNeedsOneSheetAndSelectableSubGroups)
+{
+  tGroupSchematic s;
+  oSchematicGroup* spread = s.Group(QStringLiteral("SPREAD"), false);
+  ASSERT_TRUE(s.Join(spread, s.Rect(1, 1, 1, 3, 2)));
+  ASSERT_TRUE(s.Join(spread, s.Rect(2, 1, 1, 3, 2)));
+  s.Step([&] { EXPECT_FALSE(spread->ChangeGroupSelectable(true)); });
+  EXPECT_FALSE(spread->IsSelectable());
+  EXPECT_EQ(s.answers.Texts(),
+            QStringList{QStringLiteral("Cannot check Selectable property: A selectable group may not contain objects on "
+                                       "multiple sheets.")});
+
+  s.answers.Clear();
+  EXPECT_FALSE(spread->CheckSelectableChange(true, true));
+  EXPECT_TRUE(s.answers.Texts().isEmpty()) << "a quiet refusal shows nothing";
+  oSchematicGroup* outer = s.Group(QStringLiteral("OUTER"), false);
+  oSchematicGroup* plain = s.Group(QStringLiteral("PLAIN"), false);
+  ASSERT_TRUE(s.Join(plain, s.Rect(1, 6, 6, 7, 7)));
+  ASSERT_TRUE(s.Join(outer, plain));
+  s.Step([&] { EXPECT_FALSE(outer->ChangeGroupSelectable(true)); });
+  EXPECT_EQ(s.answers.Texts(), QStringList{QStringLiteral("Cannot check Selectable property: All sub-groups of a "
+                                                          "selectable group must also be selectable.")});
+
+  // A selectable group of selectable groups: the inner one cannot give it up.
+  s.answers.Clear();
+  oSchematicGroup* top = s.Group(QStringLiteral("TOP"));
+  oSchematicGroup* inner = s.Group(QStringLiteral("INNER"));
+  ASSERT_TRUE(s.Join(inner, s.Rect(1, 4, 4, 5, 5)));
+  ASSERT_TRUE(s.Join(top, inner));
+  s.Step([&] { EXPECT_FALSE(inner->ChangeGroupSelectable(false)); });
+  EXPECT_TRUE(inner->IsSelectable());
+  EXPECT_EQ(s.answers.Texts(), QStringList{QStringLiteral("Cannot uncheck Selectable property: All sub-groups of a "
+                                                          "selectable group must also be selectable.")});
+  // The top group may, and its sheet group goes with it.
+  ASSERT_TRUE(top->GetSheetGroup());
+  s.Step([&] { EXPECT_TRUE(top->ChangeGroupSelectable(false)); });
+  EXPECT_FALSE(top->GetSheetGroup());
+  EXPECT_TRUE(inner->GetSheetGroup());
+}
+
+TEST(SchematicGroupRules, AnObjectOfAnotherSheetAsksToGiveUpSelectable)
+{
+  for (int answer : {mbYes, mbNo}) {
+    tGroupSchematic s;
+    oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+    ASSERT_TRUE(s.Join(group, s.Rect(1, 1, 1, 3, 2)));
+    oRectangle* other = s.Rect(2, 1, 1, 3, 2);
+    s.answers.Answer(answer);
+    EXPECT_EQ(s.Join(group, other), answer == mbYes);
+    EXPECT_EQ(s.answers.Texts(), QStringList{QStringLiteral("Cannot add objects from multiple sheets to selectable "
+                                                            "group. Uncheck selectable property of G1?")});
+    EXPECT_EQ(group->Contains(other), answer == mbYes);
+    EXPECT_EQ(other->IsInGroup(group), answer == mbYes);
+    EXPECT_EQ(group->IsSelectable(), answer == mbNo);
+    EXPECT_EQ(group->GetSheetGroup() != nullptr, answer == mbNo);
+    EXPECT_EQ(s.Sheet(1)->GetSheetGroups().Count(), answer == mbNo ? 1 : 0);
+    EXPECT_FALSE(group->CanAddToSelectableGroup(s.Rect(2, 4, 4, 5, 5), true) && group->IsSelectable());
+  }
+}
+
+TEST(SchematicGroupRules, TheFirstMemberMakesTheSheetGroupAndTheLastTakesItAlong)
+{
+  tGroupSchematic s;
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  EXPECT_FALSE(group->GetSheetGroup());
+  oRectangle* first = s.Rect(2, 1, 1, 3, 2);
+  oRectangle* second = s.Rect(2, 4, 1, 6, 2);
+  ASSERT_TRUE(s.Join(group, first));
+  oSheetGroup* sheetGroup = group->GetSheetGroup();
+  ASSERT_TRUE(sheetGroup);
+  EXPECT_EQ(sheetGroup->Parent(), s.Sheet(2));
+  EXPECT_EQ(sheetGroup->GetName(), QStringLiteral("G1"));
+  EXPECT_EQ(sheetGroup->GetInfoText(), QStringLiteral("Schematic Group: G1"));
+  EXPECT_EQ(sheetGroup->GetTypeName(), QStringLiteral("SchematicGroup"));
+  ASSERT_TRUE(s.Join(group, second));
+  EXPECT_EQ(s.Sheet(2)->GetSheetGroups().Count(), 1);
+
+  ASSERT_TRUE(s.Leave(group, first));
+  EXPECT_TRUE(group->GetSheetGroup());
+  ASSERT_TRUE(s.Leave(group, second));
+  EXPECT_FALSE(group->GetSheetGroup());
+  EXPECT_EQ(s.Sheet(2)->GetSheetGroups().Count(), 0);
+  s.Undo();
+  EXPECT_TRUE(group->Contains(second));
+  EXPECT_TRUE(second->IsInGroup(group));
+  ASSERT_TRUE(group->GetSheetGroup());
+  EXPECT_EQ(group->GetSheetGroup()->Parent(), s.Sheet(2));
+  EXPECT_EQ(s.Sheet(2)->GetSheetGroups().Count(), 1);
+
+  // A deleted member leaves at the end of the step; undo brings both back.
+  s.Step([&] { s.Sheet(2)->DeleteChild(second, 1, false); });
+  EXPECT_FALSE(group->GetSheetGroup());
+  s.Undo();
+  EXPECT_TRUE(group->Contains(second));
+  EXPECT_TRUE(group->GetSheetGroup());
+}
+
+TEST(SchematicGroupRules, SheetGroupsStandForTheirGroups)
+{
+  tGroupSchematic s;
+  oSchematicGroup* inner = s.Group(QStringLiteral("INNER"));
+  oSchematicGroup* outer = s.Group(QStringLiteral("OUTER"));
+  ASSERT_TRUE(s.Join(inner, s.Rect(1, 1, 1, 3, 2)));
+  ASSERT_TRUE(inner->GetSheetGroup());
+  ASSERT_TRUE(s.Join(outer, inner->GetSheetGroup()));
+  // Every change of a group makes its sheet group anew.
+  oAny* standIn = inner->GetSheetGroup();
+  ASSERT_TRUE(standIn);
+  EXPECT_TRUE(outer->Contains(inner));
+  EXPECT_TRUE(outer->Contains(standIn));
+  EXPECT_TRUE(inner->IsInGroup(outer));
+  EXPECT_FALSE(standIn->IsInGroup(outer));
+  EXPECT_TRUE(outer->GetSheetGroup()) << "the first member made the outer group's sheet group";
+  EXPECT_FALSE(s.Join(inner, inner->GetSheetGroup())) << "a group never joins itself";
+
+  oAny* resolved = standIn;
+  EXPECT_TRUE(ResolveSheetGroup(resolved));
+  EXPECT_EQ(resolved, inner);
+  EXPECT_FALSE(ResolveSheetGroup(resolved));
+
+  // Selecting the sheet group selects the group.
+  s.drawing.SelectObjects({inner->GetSheetGroup()});
+  EXPECT_TRUE(s.drawing.IsObjectSelected(inner));
+  EXPECT_TRUE(inner->IsSelected());
+  EXPECT_TRUE(inner->GetSheetGroup()->HasFlags(ofSelected)) << "the sheet group carries the group's marks";
+
+  // A sheet group of a name already on the sheet replaces the old one.
+  auto* twin = new oSheetGroup(s.Sheet(1), inner);
+  s.Sheet(1)->Insert(twin);
+  EXPECT_EQ(s.Sheet(1)->FindSheetGroup(QStringLiteral("INNER")), twin);
+  EXPECT_FALSE(inner->GetSheetGroup());
+  EXPECT_EQ(s.Sheet(1)->GetSheetGroups().Count(), 2);
+}
+
+TEST(SchematicGroupRules, PaintRollerRefusesATakenNameAndAppliesTheRest)
+{
+  tGroupSchematic s;
+  oSchematicGroup* source = s.Group(QStringLiteral("G2"));
+  oSchematicGroup* target = s.Group(QStringLiteral("G1"));
+  source->SetWidth(int32_t(0.254 * Mm));
+  source->SetStyle(0);
+  cPropertySet record;
+  source->GetProperties(record);
+  EXPECT_TRUE(record.present.Contains(pkWidth));
+  s.Step([&] { EXPECT_FALSE(target->ApplyPaintRoller(record)); });
+  EXPECT_EQ(s.answers.Texts(), QStringList{QStringLiteral("Group name 'G2' already exists!")});
+  EXPECT_EQ(target->GetName(), QStringLiteral("G1"));
+  EXPECT_EQ(target->GetWidth(), int32_t(0.254 * Mm));
+  EXPECT_EQ(target->GetStyle(), 0);
+
+  cPropertySet own;
+  target->GetProperties(own);
+  s.Step([&] { EXPECT_TRUE(target->ApplyPaintRoller(own)); }) ;
+  EXPECT_EQ(s.answers.Texts().size(), 1) << "its own name is no clash";
+
+  // A group that is not selectable shows no boundary properties, whatever was asked
+  // before.
+  oSchematicGroup* plain = s.Group(QStringLiteral("G3"), false);
+  EXPECT_TRUE(target->GetSupportedProperties().Contains(pkRotation));
+  EXPECT_FALSE(plain->GetSupportedProperties().Contains(pkRotation));
+  EXPECT_FALSE(plain->GetSupportedProperties().Contains(pkMirror));
+  EXPECT_FALSE(plain->CanChangeProperty(pkWidth));
+  EXPECT_TRUE(plain->CanChangeProperty(pkName));
+}
+
+TEST(SchematicGroupRules, NameIsTheGroupsEvenWhenAnAttributeHasIt)
+{
+  tGroupSchematic s;
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  for (const char* name : {"NAME", "ROLE"}) {
+    auto* attribute = new oAttribute;
+    attribute->Set(0, 0, Mm, 8, tfProportional, cRotation(), 97, adValue, QLatin1String(name), QStringLiteral("x"), 0);
+    s.Step([&] { group->Add(attribute); });
+  }
+  int mode = 1;
+  EXPECT_EQ(group->GetTextVariable(QStringLiteral("NAME"), &mode, false), QStringLiteral("G1"));
+  EXPECT_EQ(group->GetTextVariable(QStringLiteral("ROLE"), &mode, false), QStringLiteral("x"));
+  EXPECT_EQ(group->GetTextVariable(QStringLiteral("SHEETS"), &mode, false), QString()) << "the schematic's answer";
+  EXPECT_FALSE(group->FindAttribute(QStringLiteral("NAME"), true)) << "a reserved name finds nothing";
+  EXPECT_TRUE(group->FindAttribute(QStringLiteral("NAME"), false));
+}
