@@ -683,8 +683,13 @@ cBox oSchematicGroup::GetBoundingBox() const
   if (box.IsEmpty())
     return box;
   box.Inflate(m_width);
-  if (m_titleAnchor.x != 0 || m_titleAnchor.y != 0)
+  if (m_titleAnchor != tPoint{0, 0}) {
+    // The title over the grown box is only measured: the anchor stays where the drawn
+    // title is, so that the group's centre does not move with every box asked for.
+    const tPoint anchor = m_titleAnchor;
     box.Unite(MakeTitleText(box)->GetBoundingBox());
+    m_titleAnchor = anchor;
+  }
   return SnapBoxToGrid(box, false);
 }
 

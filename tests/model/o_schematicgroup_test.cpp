@@ -115,9 +115,10 @@ struct tGroupSchematic : TestSchematic::tSchematicDrawing {
   {
     tRecordingDevice device;
     Sheet(sheet)->Draw(device, &drawing.GetSettings(), IdentityTransformation);
+    // The boundary's sides and the title; the title's origin mark is left out.
     std::vector<tDrawCall> annotations;
     for (const tDrawCall& call : device.calls)
-      if (call.layer == 97 || call.layer == 95)
+      if ((call.layer == 97 && call.kind == QLatin1String("Line")) || (call.layer == 95 && call.kind == QLatin1String("Text")))
         annotations.push_back(call);
     return annotations;
   }
@@ -430,4 +431,152 @@ TEST(SchematicGroupRules, NameIsTheGroupsEvenWhenAnAttributeHasIt)
   EXPECT_EQ(group->GetTextVariable(QStringLiteral("SHEETS"), &mode, false), QString()) << "the schematic's answer";
   EXPECT_FALSE(group->FindAttribute(QStringLiteral("NAME"), true)) << "a reserved name finds nothing";
   EXPECT_TRUE(group->FindAttribute(QStringLiteral("NAME"), false));
+}
+
+// ---- Boundary, title, drawing and picking ----
+
+TEST(SchematicGroupBoundary, GrowsByAGridStepRoundedUpAndCarriesTheTitleAboveIt)
+{
+  tGroupSchematic s;
+  ASSERT_EQ(s.drawing.GetSettings().GetGridSnap().GetStep(0), 2.54 * Mm);
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  EXPECT_TRUE(group->ComputeBoundary().IsEmpty()) << "a group without members has no boundary";
+  ASSERT_TRUE(s.Join(group, s.Rect(1, 1, 1, 3, 2)));
+  EXPECT_EQ(group->ComputeBoundary(), cBox(0, 0, int32_t(7.62 * Mm), int32_t(5.08 * Mm)));
+  tPoint corners[4];
+  group->GetCorners(corners);
+  EXPECT_EQ(corners[0], tPoint(int32_t(7.62 * Mm), int32_t(5.08 * Mm)));
+  EXPECT_EQ(corners[2], tPoint(0, 0));
+
+  const std::unique_ptr<oText> title = group->MakeTitleText(group->ComputeBoundary());
+  EXPECT_EQ(title->GetText(), QStringLiteral("G1"));
+  int32_t x = 0, y = 0;
+  title->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(int32_t(3.81 * Mm), int32_t(6.35 * Mm)));
+  EXPECT_EQ(title->GetAlignment(), 1) << "bottom-center";
+  EXPECT_EQ(title->GetLayer(), 95);
+  EXPECT_EQ(group->GetTitleAnchor(), tPoint(x, y)) << "a selectable group keeps where its title went";
+
+  // The box holds the line and, once placed, the title, rounded up to the grid.
+  const cBox box = group->GetBoundingBox();
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.bottom, 0);
+  EXPECT_EQ(box.right, int32_t(10.16 * Mm));
+  EXPECT_EQ(box.top, int32_t(10.16 * Mm));
+  EXPECT_EQ(group->GetTitleAnchor(), tPoint(x, y)) << "asking for the box leaves the title where it is";
+  EXPECT_TRUE(group->AreAnnotationsShown());
+  int32_t cx = 1, cy = 1;
+  group->GetCenter(cx, cy);
+  EXPECT_EQ(tPoint(cx, cy), group->GetTitleAnchor());
+
+  oSchematicGroup* plain = s.Group(QStringLiteral("G2"), false);
+  ASSERT_TRUE(s.Join(plain, s.Rect(1, 1, 1, 3, 2)));
+  cx = 1, cy = 1;
+  plain->GetCenter(cx, cy);
+  EXPECT_EQ(tPoint(cx, cy), tPoint(1, 1)) << "a group that is not selectable leaves the point";
+  EXPECT_FALSE(plain->AreAnnotationsShown());
+}
+
+TEST(SchematicGroupBoundary, DrawsFourSidesAndTheTitleWithinTheModesRules)
+{
+  tGroupSchematic s;
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  ASSERT_TRUE(s.Join(group, s.Rect(1, 1, 1, 3, 2)));
+  const int32_t right = int32_t(7.62 * Mm), top = int32_t(5.08 * Mm);
+
+  // Selected: doubled width, continuous line even though the group's style dashes.
+  s.drawing.SelectObjects({group->GetSheetGroup()});
+  std::vector<tDrawCall> calls = s.DrawSheet();
+  ASSERT_EQ(calls.size(), 5u);
+  const tPoint ends[4][2] = {{{right, 0}, {right, top}}, {{right, top}, {0, top}}, {{0, top}, {0, 0}}, {{0, 0}, {right, 0}}};
+  for (int side = 0; side < 4; ++side) {
+    EXPECT_EQ(calls[side].kind, QStringLiteral("Line")) << side;
+    EXPECT_EQ(tPoint(calls[side].x, calls[side].y), ends[side][0]) << side;
+    EXPECT_EQ(tPoint(calls[side].a, calls[side].b), ends[side][1]) << side;
+    EXPECT_EQ(calls[side].ratio, 2 * oSchematicGroup::DefaultWidth) << side;
+    EXPECT_EQ(calls[side].layer, 97);
+  }
+  EXPECT_EQ(calls[4].kind, QStringLiteral("Text"));
+  EXPECT_EQ(calls[4].text, QStringLiteral("G1"));
+  EXPECT_EQ(tPoint(calls[4].x, calls[4].y), tPoint(int32_t(3.81 * Mm), int32_t(6.35 * Mm)));
+
+  // Not selected: the short dashes of the group's own width.
+  s.drawing.ClearSelection();
+  calls = s.DrawSheet();
+  ASSERT_GT(calls.size(), 5u);
+  EXPECT_EQ(calls.front().ratio, oSchematicGroup::DefaultWidth);
+
+  // Mode 2: only a hovered or selected group shows and can be picked.
+  s.window.SetGroupAnnotationMode(2);
+  EXPECT_TRUE(s.DrawSheet().empty());
+  cPickList picks;
+  picks.Run(0, Mm, s.Sheet(1), nullptr, 192, pkSelf, 10 * Mm, 10 * Mm);
+  for (oAny* picked : picks.GetObjects())
+    EXPECT_FALSE(picked->ToSheetGroup());
+  group->SetHovered(true);
+  EXPECT_FALSE(s.DrawSheet().empty());
+  group->SetHovered(false);
+  s.drawing.SelectObjects({group});
+  EXPECT_FALSE(s.DrawSheet().empty());
+
+  // Mode 0, the group's own switch, a hidden layer and a drawing outside a project draw
+  // nothing.
+  s.window.SetGroupAnnotationMode(0);
+  EXPECT_TRUE(s.DrawSheet().empty());
+  s.window.SetGroupAnnotationMode(1);
+  group->SetShowAnnotations(false);
+  EXPECT_TRUE(s.DrawSheet().empty());
+  group->SetShowAnnotations(true);
+  s.drawing.SetOwner(nullptr);
+  EXPECT_TRUE(s.DrawSheet().empty());
+  s.drawing.SetOwner(&s.recorder);
+  EXPECT_FALSE(s.DrawSheet().empty());
+}
+
+TEST(SchematicGroupBoundary, APickOnTheBoundaryFindsTheSheetGroup)
+{
+  tGroupSchematic s;
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  ASSERT_TRUE(s.Join(group, s.Rect(1, 1, 1, 3, 2)));
+  s.DrawSheet();
+  cPickList picks;
+  ASSERT_TRUE(picks.Run(0, int32_t(2.54 * Mm), s.Sheet(1), nullptr, 192, pkSelf, Mm, Mm));
+  ASSERT_EQ(picks.GetCandidates().size(), 1u);
+  EXPECT_EQ(picks.GetCandidates().begin()->first, 0);
+  EXPECT_EQ(picks.GetCurrent(), group->GetSheetGroup());
+  oAny* picked = picks.GetCurrent();
+  EXPECT_TRUE(ResolveSheetGroup(picked));
+  EXPECT_EQ(picked, group);
+  // The title anchor counts as well.
+  ASSERT_TRUE(picks.Run(int32_t(3.81 * Mm), int32_t(6.35 * Mm), s.Sheet(1), nullptr, 192, pkSelf, Mm, Mm));
+  EXPECT_EQ(picks.GetCandidates().begin()->first, 0);
+}
+
+TEST(SchematicGroupBoundary, AParentIsDrawnAfterItsSubGroupAroundItsTitle)
+{
+  for (bool innerShown : {true, false}) {
+    tGroupSchematic s;
+    oSchematicGroup* outer = s.Group(QStringLiteral("OUTER"));
+    oSchematicGroup* inner = s.Group(QStringLiteral("INNER"));
+    ASSERT_TRUE(s.Join(inner, s.Rect(1, 1, 1, 3, 2)));
+    ASSERT_TRUE(s.Join(outer, inner));
+    // A change makes the inner group's sheet group anew, behind the outer one: the outer
+    // group is drawn first and meets the inner one unplaced.
+    s.Step([&] { inner->ChangeWidth(2 * oSchematicGroup::DefaultWidth); });
+    inner->SetShowAnnotations(innerShown);
+    ASSERT_EQ(s.Sheet(1)->GetSheetGroups().First(), outer->GetSheetGroup());
+    const std::vector<tDrawCall> calls = s.DrawSheet();
+    QStringList titles;
+    for (const tDrawCall& call : calls)
+      if (call.kind == QLatin1String("Text"))
+        titles << call.text;
+    if (innerShown) {
+      EXPECT_EQ(titles, (QStringList{QStringLiteral("INNER"), QStringLiteral("OUTER")}));
+      // The outer boundary holds the inner title.
+      EXPECT_GT(outer->ComputeBoundary().top, inner->GetTitleAnchor().y);
+    } else {
+      EXPECT_EQ(titles, QStringList{QStringLiteral("OUTER")}) << "a sub-group that shows nothing holds nothing back";
+    }
+    EXPECT_FALSE(outer->IsWaiting());
+  }
 }
