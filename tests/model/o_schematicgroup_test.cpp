@@ -580,3 +580,104 @@ TEST(SchematicGroupBoundary, AParentIsDrawnAfterItsSubGroupAroundItsTitle)
     EXPECT_FALSE(outer->IsWaiting());
   }
 }
+
+// ---- Deletion ----
+
+namespace o_schematicgroup_test {
+
+// A part of two "must" gates, both placed on sheet 1, and a rectangle, all in group G1.
+struct tMustGateSchematic : tGroupSchematic {
+  oInstance* gateA;
+  oInstance* gateB;
+  oRectangle* rectangle;
+  oSchematicGroup* group;
+
+  tMustGateSchematic()
+  {
+    oDevice* device = AddDevice(QStringLiteral("OPAMP"));
+    oSymbol* symbol = AddSymbol(device);
+    AddGate(device->GetDeviceSet(), QStringLiteral("A"), symbol, addMust);
+    AddGate(device->GetDeviceSet(), QStringLiteral("B"), symbol, addMust);
+    oPart* part = AddPart(QStringLiteral("IC1"), device);
+    gateA = Place(part, QStringLiteral("A"), 0, 0, cRotation());
+    gateB = Place(part, QStringLiteral("B"), 10 * Mm, 0, cRotation());
+    rectangle = Rect(1, 1, 1, 3, 2);
+    group = Group(QStringLiteral("G1"));
+    Step([&] { group->AddObjects({gateA, rectangle}); });
+  }
+  bool IsPlaced(const oAny* object) { return object->Parent() && object->Parent()->HasChild(object); }
+};
+
+} // namespace o_schematicgroup_test
+
+TEST(SchematicGroupDeletion, DeletingAGroupDeletesItsMembersAndUngroupKeepsThem)
+{
+  for (bool ungroup : {false, true}) {
+    tGroupSchematic s;
+    oSchematicGroup* outer = s.Group(QStringLiteral("OUTER"), false);
+    oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+    oRectangle* first = s.Rect(1, 1, 1, 3, 2);
+    oRectangle* second = s.Rect(1, 4, 1, 6, 2);
+    ASSERT_TRUE(s.Join(group, first));
+    ASSERT_TRUE(s.Join(group, second));
+    ASSERT_TRUE(s.Join(outer, group));
+    auto* attribute = new oAttribute;
+    attribute->Set(0, 0, Mm, 8, tfProportional, cRotation(), 97, adValue, QStringLiteral("ROLE"), QStringLiteral("x"), 0);
+    s.Step([&] { group->Add(attribute); });
+    oSheetGroup* sheetGroup = group->GetSheetGroup();
+    ASSERT_TRUE(sheetGroup);
+    UngroupMode = ungroup;
+    s.Step([&] { EXPECT_EQ(s.Sheet(1)->DeleteChild(sheetGroup, 1, false), 1); });
+    UngroupMode = false;
+    EXPECT_FALSE(s.Schematic()->FindGroup(QStringLiteral("G1")));
+    EXPECT_EQ(s.Sheet(1)->GetSheetGroups().Count(), 0);
+    EXPECT_EQ(s.Sheet(1)->GetChildren().Count(), ungroup ? 2 : 0);
+    EXPECT_FALSE(first->IsInGroup(group));
+    EXPECT_FALSE(outer->Contains(group)) << "the deleted group leaves its parent at the end of the step";
+    EXPECT_EQ(group->GetChildren().Count(), 0) << "its attributes went with it";
+
+    s.Undo();
+    EXPECT_EQ(s.Schematic()->FindGroup(QStringLiteral("G1")), group);
+    EXPECT_EQ(s.Sheet(1)->GetChildren().Count(), 2);
+    EXPECT_TRUE(group->Contains(first) && first->IsInGroup(group));
+    EXPECT_TRUE(outer->Contains(group));
+    EXPECT_TRUE(group->GetSheetGroup()) << "undo puts the group back on its sheet";
+  }
+}
+
+TEST(SchematicGroupDeletion, AMustGateOfAPartPlacedTwiceIsAskedAbout)
+{
+  {
+    tMustGateSchematic s;
+    s.answers.Answer(mbOk);
+    s.Step([&] { s.Schematic()->DeleteChild(s.group, 1, false); });
+    ASSERT_EQ(s.answers.Messages().size(), 1);
+    EXPECT_EQ(s.answers.Messages()[0].flags, mkError | mbOk | mbCancel);
+    EXPECT_EQ(s.answers.Texts()[0], QStringLiteral("This part has several \"Must\" gates.\nUse Shift+Left to delete them "
+                                                   "all!\n\nClick OK to skip deleting 'IC1A',\nCancel to cancel "
+                                                   "deleting the objects in group."));
+    EXPECT_TRUE(s.IsPlaced(s.gateA)) << "OK takes the gate out of the group and keeps it";
+    EXPECT_FALSE(s.gateA->IsInGroup(s.group));
+    EXPECT_FALSE(s.IsPlaced(s.rectangle));
+    EXPECT_FALSE(s.Schematic()->FindGroup(QStringLiteral("G1")));
+  }
+  {
+    tMustGateSchematic s;
+    s.answers.Answer(mbCancel);
+    s.Step([&] { s.Schematic()->DeleteChild(s.group, 1, false); });
+    EXPECT_TRUE(s.IsPlaced(s.gateA));
+    EXPECT_TRUE(s.IsPlaced(s.rectangle)) << "Cancel keeps every member";
+    EXPECT_FALSE(s.rectangle->IsInGroup(s.group));
+    EXPECT_FALSE(s.Schematic()->FindGroup(QStringLiteral("G1"))) << "the group goes all the same";
+  }
+  {
+    // A "must" gate beside a gate of another level cannot go alone either.
+    tMustGateSchematic s;
+    s.Step([&] { s.gateB->GetGate()->SetAddLevel(addCan); });
+    EXPECT_EQ(s.gateA->GetPart()->CountPlacedMustGates(), 0);
+    s.answers.Answer(mbOk);
+    s.Step([&] { EXPECT_TRUE(s.group->ConfirmGateDeletion()); });
+    EXPECT_TRUE(s.answers.Texts()[0].startsWith(
+      QStringLiteral("This part has also gates with another addlevel,\nwhich have to be deleted first!")));
+  }
+}
