@@ -128,19 +128,3 @@ bool oProject::HandleEvent(cProjectEvent& event)
   // takes none of them.
   return m_suspendCount > 0;
 }
-
-void cConsistencyChecker::Init(oDrawing* drawing, oDrawing* partner)
-{
-  m_drawing = drawing;
-  m_partner = partner;
-}
-
-bool RunConsistencyCheck(const cConsistencyChecker& checker)
-{
-  oDrawing* drawing = checker.GetDrawing();
-  oDrawing* partner = checker.GetPartner();
-  if (!drawing || !partner)
-    return false;
-  oProject* project = drawing->GetProject();
-  return project && project == partner->GetProject() && project->GetPartnerDrawing(drawing) == partner;
-}

@@ -85,8 +85,6 @@ public:
   // The element of a part, the part of an element, the signal of a net and the net of
   // a signal, found by name in the partner drawing; a container given collects it.
   oAny* GetPartnerObject(oAny* object, oAny* container) override;
-  // The end of every owner chain that asks for its project.
-  oProject* GetProject() const override { return const_cast<oProject*>(this); }
   bool HandleEvent(cProjectEvent& event) override;
   QString GetTypeName() const override { return QStringLiteral("Project"); }
 
@@ -98,23 +96,3 @@ private:
   bool m_nameMatchRequired = true;
   int m_suspendCount = 0;
 };
-
-// The comparison of a board with its schematic after edits that both sides had to
-// follow. It reports; it never changes or undoes anything.
-class cConsistencyChecker
-{
-public:
-  // Prepares the check of a board or schematic drawing and its partner.
-  void Init(oDrawing* drawing, oDrawing* partner);
-
-  oDrawing* GetDrawing() const { return m_drawing; }
-  oDrawing* GetPartner() const { return m_partner; }
-
-private:
-  oDrawing* m_drawing = nullptr;
-  oDrawing* m_partner = nullptr;
-};
-
-// Whether the pair prepared in the checker is consistent: both drawings are there and
-// belong to one project whose pair is consistent.
-bool RunConsistencyCheck(const cConsistencyChecker& checker);

@@ -3,6 +3,7 @@
 #include "model/o_basegroup.h"
 #include "model/designblockpair.h"
 
+#include "checks/consist.h"
 #include "checks/o_projec.h"
 #include "cstools.h"
 #include "geometry/nametable.h"
@@ -775,9 +776,8 @@ void oGroup::MoveToSheet(oSheet* target, const cTransformation& transformation)
   oDrawing* partner = GetPartnerDrawing(nullptr);
   if (!partner)
     return;
-  cConsistencyChecker checker;
-  checker.Init(GetOwnerDrawing(), partner);
-  if (RunConsistencyCheck(checker))
+  cConsistencyChecker checker(partner, GetOwnerDrawing());
+  if (checker.RunConsistencyCheck())
     return;
   partner->PostProjectEvent(false);
   ShowError(TR("Consistency lost!\nNo forward-/backannotation will be performed!\n\nPlease contact Velmonte."));

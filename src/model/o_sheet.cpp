@@ -361,7 +361,7 @@ oAny* oSheet::FindObjectByName(const QString& name, QString& message)
 {
   if (oInstance* instance = FindInstanceByFullName(name))
     return instance;
-  if (oAny* group = SheetDetail::FindInList(m_sheetGroups, [&](oAny* object) { return object->GetName() == name; }))
+  if (oSheetGroup* group = FindSheetGroup(name))
     return group;
   const oSchematicBase* owner = SheetDetail::OwnerBase(this);
   if (owner && owner->FindGroup(name)) {

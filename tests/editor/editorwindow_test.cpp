@@ -3,6 +3,7 @@
 #include "Document/Observer.h"
 #include "editor/editorwindow.h"
 #include "message_answers.h"
+#include "scoped_setting.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 
@@ -91,4 +92,15 @@ TEST(NewDrawings, NamedAfterTheFileAndRefusedOverAnExistingOne)
     EXPECT_EQ(drawing->GetSchematic() != nullptr, c.kind == dkSchematic);
     EXPECT_EQ(drawing->GetLibrary() != nullptr, c.kind == dkLibrary);
   }
+}
+
+TEST(EditorWindow, TheSchematicCanvasFollowsTheGroupAnnotationSetting)
+{
+  cScopedSetting mode("Sch.GroupAnnotations", "2");
+  cEditorWindow schematic(wkSchematic);
+  cEditorWindow board(wkBoard);
+  EXPECT_EQ(schematic.GetDrawWindow()->GetGroupAnnotationMode(), 2);
+  KelvoRc.Set(QStringLiteral("Sch.GroupAnnotations"), QStringLiteral("0"));
+  EXPECT_EQ(schematic.GetDrawWindow()->GetGroupAnnotationMode(), 0) << "read again whenever the settings change";
+  EXPECT_EQ(board.GetDrawWindow()->GetGroupAnnotationMode(), 1) << "a board keeps the default";
 }

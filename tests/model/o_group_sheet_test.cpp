@@ -1,6 +1,5 @@
 #include "model/o_group.h"
 
-#include "checks/o_projec.h"
 #include "message_answers.h"
 #include "model/o_bus.h"
 #include "model/o_modinst.h"
@@ -278,25 +277,4 @@ TEST(SheetMove, ASelectableGroupFollowsItsMembersAndBackWithUndo)
   EXPECT_EQ(group->GetSheetGroup()->Parent(), s.Sheet(1));
   s.Log().Redo(false);
   EXPECT_EQ(group->GetSheetGroup()->Parent(), s.Sheet(2));
-}
-
-TEST(SheetMove, TheConsistencyOfAPairIsCheckedWithoutChangingIt)
-{
-  oDrawing board;
-  oDrawing schematic;
-  board.SetFilePath(QStringLiteral("/p/a.brd"));
-  schematic.SetFilePath(QStringLiteral("/p/a.sch"));
-  cConsistencyChecker checker;
-  checker.Init(&schematic, &board);
-  EXPECT_FALSE(RunConsistencyCheck(checker)) << "drawings of no project";
-  {
-    oProject project;
-    project.SetBoard(&board);
-    project.SetSchematic(&schematic);
-    EXPECT_TRUE(RunConsistencyCheck(checker));
-    project.SetNameMatchRequired(true);
-    board.SetFilePath(QStringLiteral("/p/b.brd"));
-    EXPECT_FALSE(RunConsistencyCheck(checker)) << "a pair that no longer matches";
-  }
-  EXPECT_EQ(board.Parent(), nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "UI/Inspector/PropertySet.h"
 #include "file_contents.h"
+#include "geometry/contour.h"
+#include "geometry/units.h"
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
@@ -385,6 +387,18 @@ TEST(SchematicGroupRules, SheetGroupsStandForTheirGroups)
   EXPECT_EQ(s.Sheet(1)->GetSheetGroups().Count(), 2);
 }
 
+TEST(SchematicGroupRules, ANameFindsTheSheetGroupOfASelectableGroupOnItsSheetOnly)
+{
+  tGroupSchematic s;
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  ASSERT_TRUE(s.Join(group, s.Rect(2, 1, 1, 3, 2)));
+  QString message;
+  EXPECT_EQ(s.Sheet(2)->FindObjectByName(QStringLiteral("G1"), message), group->GetSheetGroup());
+  EXPECT_EQ(message, QString());
+  EXPECT_EQ(s.Sheet(1)->FindObjectByName(QStringLiteral("G1"), message), nullptr);
+  EXPECT_EQ(message, QStringLiteral("Non-selectable group: G1"));
+}
+
 TEST(SchematicGroupRules, PaintRollerRefusesATakenNameAndAppliesTheRest)
 {
   tGroupSchematic s;
@@ -680,4 +694,48 @@ TEST(SchematicGroupDeletion, AMustGateOfAPartPlacedTwiceIsAskedAbout)
     EXPECT_TRUE(s.answers.Texts()[0].startsWith(
       QStringLiteral("This part has also gates with another addlevel,\nwhich have to be deleted first!")));
   }
+}
+
+TEST(SchematicGroupBoundary, SelectionMarksTheMembersAndAnAreaFindsTheTitle)
+{
+  tGroupSchematic s;
+  oSchematicGroup* group = s.Group(QStringLiteral("G1"));
+  oNet* net = s.AddNet(QStringLiteral("VCC"));
+  oAny* wire = net->GetChildren().First()->ToSegment()->GetChildren().First();
+  ASSERT_TRUE(s.Join(group, wire));
+  oSheetGroup* sheetGroup = group->GetSheetGroup();
+  ASSERT_TRUE(sheetGroup);
+
+  group->SetFlags(ofSelected);
+  EXPECT_TRUE(sheetGroup->HasFlags(ofSelected));
+  EXPECT_TRUE(wire->HasFlags(ofGroupSelected));
+  EXPECT_TRUE(wire->Parent()->HasFlags(ofContainsSelected));
+  EXPECT_TRUE(net->HasFlags(ofContainsSelected));
+  group->ClearFlags(ofSelected);
+  EXPECT_FALSE(sheetGroup->HasFlags(ofSelected));
+  EXPECT_FALSE(wire->HasFlags(ofGroupSelected));
+
+  // Picked by MOVE: the members are marked where the point drags them.
+  sheetGroup->SetFlags(ofMarked);
+  uint8_t flag = 0;
+  EXPECT_TRUE(sheetGroup->MarkAtPoint(0, 0, cLayerSet(), false, 0, flag));
+  EXPECT_TRUE(wire->HasFlags(ofGroupSelected | ofMarkedInside));
+  group->ClearFlags(ofMarked | ofMarkedInside);
+  EXPECT_FALSE(sheetGroup->MarkAtPoint(0, 0, cLayerSet(), false, 0, flag)) << "an unpicked group marks nothing";
+
+  // An area selects the group when it holds the title.
+  s.DrawSheet();
+  const tPoint title = group->GetTitleAnchor();
+  ASSERT_NE(title, tPoint(0, 0));
+  tContourList around(NewContour(16));
+  around->SetRectangle(title.x - 10, title.y - 10, title.x + 10, title.y + 10);
+  EXPECT_EQ(sheetGroup->SelectInPolygon(title.x - 10, title.x + 10, title.y - 10, title.y + 10, around.get(), nullptr,
+                                        false),
+            1024u);
+  EXPECT_TRUE(group->HasFlags(ofSelected));
+  tContourList beside(NewContour(16));
+  beside->SetRectangle(title.x + 10, title.y + 10, title.x + 20, title.y + 20);
+  EXPECT_EQ(group->SelectInPolygon(title.x + 10, title.x + 20, title.y + 10, title.y + 20, beside.get(), nullptr, false),
+            0u);
+  EXPECT_FALSE(group->HasFlags(ofSelected));
 }
