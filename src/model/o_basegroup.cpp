@@ -2,9 +2,12 @@
 
 #include "UI/Inspector/PropertySet.h"
 #include "kelvoassert.h"
+#include "messages.h"
+#include "model/namecheck.h"
 #include "model/o_attribute.h"
 #include "model/o_drawin.h"
 #include "model/o_schematicgroup.h"
+#include "model/parsexml.h"
 #include "model/properties.h"
 
 #include <utility>
@@ -116,6 +119,44 @@ void oBaseGroup::DrawWithSettings(AnyPlotDevice& device, const cTransformation& 
   oAny::DrawWithSettings(device, transformation);
   for (oAny* member : m_members)
     member->DrawWithSettings(device, transformation);
+}
+
+void oBaseGroup::ChangeName(const QString& name)
+{
+  if (name != GetName())
+    ModifyObjectUndoable(this, [this, name] { SetName(name); });
+}
+
+bool oBaseGroup::ChangeGroupSelectable(bool on)
+{
+  if (!CheckSelectableChange(on, false) || !CanChangeProperty(pkGroupSelectable) || on == IsSelectable())
+    return false;
+  ModifyObjectUndoable(this, [this, on] { SetSelectable(on); });
+  return true;
+}
+
+QString oBaseGroup::CheckSubGroupRule(bool selectable) const
+{
+  const QString rule = TR("All sub-groups of a selectable group must also be selectable.");
+  if (!selectable) {
+    for (const oAny* parent : GetGroupRefs())
+      if (parent->ToBaseGroup() && parent->ToBaseGroup()->IsSelectable())
+        return TR("Cannot uncheck Selectable property: %1").arg(rule);
+  } else {
+    for (const oAny* member : GetMembers())
+      if (member->ToBaseGroup() && !member->ToBaseGroup()->IsSelectable())
+        return TR("Cannot check Selectable property: %1").arg(rule);
+  }
+  return QString();
+}
+
+bool oBaseGroup::PassesSelectableRule(const QString& message, bool quiet)
+{
+  if (message.isEmpty())
+    return true;
+  if (!quiet)
+    ShowError(message);
+  return false;
 }
 
 // ---- One side ----
@@ -377,6 +418,74 @@ bool ResolveSheetGroup(oAny*& object)
     return false;
   object = sheetGroup->GetGroup();
   return true;
+}
+
+void WriteXmlGroupEnd(cXmlWriter& writer, const oBaseGroup* group, const QString& description, const char* tag)
+{
+  if (group->HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
+    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), group);
+    writer.SetUsed(xuPersistentGroups);
+  }
+  const cObjectList& children = group->GetChildren();
+  if (children.Count() == 0 && description.isEmpty()) {
+    writer << "/>\n";
+    return;
+  }
+  writer << ">\n";
+  if (!description.isEmpty())
+    writer << "<description>" << XmlEscapeText(description) << "</description>\n";
+  for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
+    child->WriteXml(writer);
+  writer << "</" << tag << ">\n";
+}
+
+void ReadXmlGroup(cXmlReadContext& reader, oBaseGroup* group, oAny* owner,
+                  const std::function<void(const QString&)>& setDescription,
+                  const std::function<bool(const QString& name, const QString& value, bool& valid)>& readOther)
+{
+  QString groupRefs;
+  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
+    if (name == QLatin1String("name")) {
+      QString text;
+      valid = ParseXmlName(value, text, ncmPlain);
+      if (valid)
+        group->SetName(text);
+    } else if (name == QLatin1String("selectable")) {
+      bool on = true;
+      valid = ParseXmlBool(value, on);
+      if (valid)
+        group->SetSelectable(on);
+    } else if (name == QLatin1String("description")) {
+      setDescription(value);
+    } else if (name == QLatin1String("grouprefs")) {
+      groupRefs = value;
+    } else {
+      return readOther(name, value, valid);
+    }
+    return true;
+  });
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    if (reader.name() == QLatin1String("description"))
+      setDescription(reader.ReadXmlElementText());
+    else if (reader.name() == QLatin1String("attribute"))
+      ReadXmlAttribute(reader, group);
+    else
+      reader.SkipUnexpectedXmlElement(true);
+  }
+  if (reader.hasError()) {
+    delete group;
+    return;
+  }
+  if (group->GetName().isEmpty()) {
+    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
+    delete group;
+    return;
+  }
+  group->SetGroupRefsFromNamesAfterLoad(groupRefs);
+  if (owner)
+    owner->Insert(group);
 }
 
 bool GroupsLackFlags(const oAny* object, uint32_t bits)

@@ -10,7 +10,10 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class cXmlReadContext;
 
 // Set by UNGROUP while it removes groups alone: their members then stay.
 extern bool UngroupMode;
@@ -36,6 +39,9 @@ public:
   QString GetInfoText() override;
   void GetProperties(cPropertySet& record) const override;
   QString GetTypeName() const override { return QStringLiteral("BaseGroup"); }
+  // The callers test whether the name is free.
+  void ChangeName(const QString& name) override;
+  bool ChangeGroupSelectable(bool on) override;
   oAny* Duplicate() const override { return new oBaseGroup(*this); }
   void Exchange(oAny* other) override;
   void WriteXml(cXmlWriter& writer) const override {}
@@ -108,6 +114,11 @@ protected:
   // The fields and the oStructured part of the other group, for the exchanges of the
   // derived groups.
   void AssignGroup(const oBaseGroup& other);
+  // The message of the rule that every sub-group of a selectable group is selectable,
+  // for a change of the flag to the value; empty when the change keeps the rule.
+  QString CheckSubGroupRule(bool selectable) const;
+  // Shows the message of a broken rule unless quiet; whether there was none.
+  static bool PassesSelectableRule(const QString& message, bool quiet);
 
 private:
   bool ChangePolygonSiblings(const std::vector<oAny*>& objects, bool join);
@@ -126,6 +137,18 @@ oBaseGroup* FindPersistentGroup(oAny* container, const QString& name);
 // A sheet group stands for a schematic group; the pointer is replaced by that group.
 // False when the object is no sheet group.
 bool ResolveSheetGroup(oAny*& object);
+
+// The end of a group element: the groups it belongs to, then "/>" for a group without
+// children or description, else the description and the children, closed by the tag.
+void WriteXmlGroupEnd(cXmlWriter& writer, const oBaseGroup* group, const QString& description, const char* tag);
+// Reads a group element into the new group: its name, selectable flag, description and
+// group references here, the other attributes through the class's own reader (false for
+// a name it does not know), then the description and attributes among the children.
+// Unless the element failed or gave no name, the group goes to the end of the owner's
+// list and joins the named groups once the whole file is read; otherwise it is deleted.
+void ReadXmlGroup(cXmlReadContext& reader, oBaseGroup* group, oAny* owner,
+                  const std::function<void(const QString&)>& setDescription,
+                  const std::function<bool(const QString& name, const QString& value, bool& valid)>& readOther);
 
 // Whether none of the object's groups has any of the bits.
 bool GroupsLackFlags(const oAny* object, uint32_t bits);

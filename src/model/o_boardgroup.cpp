@@ -72,51 +72,14 @@ void oBoardGroup::ChangeDescription(const QString& text)
   ChangeFieldUndoable(this, m_description, text);
 }
 
-void oBoardGroup::ChangeName(const QString& name)
-{
-  if (name == GetName())
-    return;
-  ModifyObjectUndoable(this, [this, name] { SetName(name); });
-}
-
 void oBoardGroup::ChangeGroupRefs(const QStringList& names)
 {
-  const cGroupSet groups = GetGroupRefs();
-  for (oAny* group : groups)
-    if (oBaseGroup* persistent = group->ToBaseGroup())
-      if (!names.contains(persistent->GetName()))
-        persistent->RemoveObject(this);
+  LeaveGroupsNotNamed(names);
 }
 
 bool oBoardGroup::CheckSelectableChange(bool selectable, bool quiet)
 {
-  if (selectable == IsSelectable())
-    return true;
-  QString message;
-  if (!selectable) {
-    for (const oAny* group : GetGroupRefs())
-      if (group->ToBoardGroup() && group->ToBoardGroup()->IsSelectable())
-        message = TR("Cannot uncheck Selectable property: All sub-groups of a selectable group must also be "
-                     "selectable.");
-  } else {
-    for (const oAny* member : GetMembers())
-      if (member->ToBoardGroup() && !member->ToBoardGroup()->IsSelectable())
-        message = TR("Cannot check Selectable property: All sub-groups of a selectable group must also be "
-                     "selectable.");
-  }
-  if (message.isEmpty())
-    return true;
-  if (!quiet)
-    ShowError(message);
-  return false;
-}
-
-bool oBoardGroup::ChangeGroupSelectable(bool on)
-{
-  if (!CheckSelectableChange(on, false) || !CanChangeProperty(pkGroupSelectable) || on == IsSelectable())
-    return false;
-  ModifyObjectUndoable(this, [this, on] { SetSelectable(on); });
-  return true;
+  return selectable == IsSelectable() || PassesSelectableRule(CheckSubGroupRule(selectable), quiet);
 }
 
 void oBoardGroup::SetSelectable(bool on)
@@ -352,79 +315,15 @@ void oBoardGroup::WriteXml(cXmlWriter& writer) const
     return;
   writer << "<board_group" << XmlStringAttribute("name", GetName())
          << XmlEnumAttributeFromTable("selectable", IsSelectable() ? 1 : 0, BoardGroupDetail::SelectableNames, 1);
-  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
-    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
-    writer.SetUsed(xuPersistentGroups);
-  }
-  if (GetChildren().Count() == 0 && m_description.isEmpty()) {
-    writer << "/>\n";
-    return;
-  }
-  writer << ">\n";
-  if (!m_description.isEmpty())
-    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    child->WriteXml(writer);
-  writer << "</board_group>\n";
-}
-
-cXmlChildReaders& oBoardGroup::ChildReaders()
-{
-  static cXmlChildReaders readers = [] {
-    cXmlChildReaders table;
-    table.Register(QStringLiteral("attribute"), ReadXmlAttribute);
-    return table;
-  }();
-  return readers;
+  WriteXmlGroupEnd(writer, this, m_description, "board_group");
 }
 
 void ReadXmlBoardGroup(cXmlReadContext& reader, oAny* board)
 {
   auto* group = new oBoardGroup(board);
-  QString groupRefs;
-  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
-    if (name == QLatin1String("name")) {
-      QString text;
-      valid = ParseXmlName(value, text, ncmPlain);
-      if (valid)
-        group->SetName(text);
-    } else if (name == QLatin1String("selectable")) {
-      bool on = true;
-      valid = ParseXmlBool(value, on);
-      if (valid)
-        group->SetSelectable(on);
-    } else if (name == QLatin1String("description")) {
-      group->SetDescription(value);
-    } else if (name == QLatin1String("grouprefs")) {
-      groupRefs = value;
-    } else {
-      return false;
-    }
-    return true;
-  });
-  const cXmlChildReaders& readers = oBoardGroup::ChildReaders();
-  while (!reader.hasError() && reader.ReadNextXmlChild()) {
-    if (!reader.isStartElement())
-      continue;
-    if (reader.name() == QLatin1String("description"))
-      group->SetDescription(reader.ReadXmlElementText());
-    else if (reader.name() == QLatin1String("attribute"))
-      readers.Read(reader, group);
-    else
-      reader.SkipUnexpectedXmlElement(true);
-  }
-  if (reader.hasError()) {
-    delete group;
-    return;
-  }
-  if (group->GetName().isEmpty()) {
-    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-    delete group;
-    return;
-  }
-  group->SetGroupRefsFromNamesAfterLoad(groupRefs);
-  if (board)
-    board->Insert(group);
+  ReadXmlGroup(
+      reader, group, board, [group](const QString& text) { group->SetDescription(text); },
+      [](const QString&, const QString&, bool&) { return false; });
 }
 
 // ---- Attributes ----

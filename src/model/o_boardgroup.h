@@ -9,7 +9,6 @@
 
 #include <vector>
 
-class cXmlChildReaders;
 class cXmlReadContext;
 class oText;
 
@@ -25,10 +24,8 @@ public:
   QString GetDescription() const override { return m_description; }
   bool CanChangeProperty(int kind) const override;
   void ChangeDescription(const QString& text) override;
-  void ChangeName(const QString& name) override;
   // Leaves every group whose name is not listed; never joins one.
   void ChangeGroupRefs(const QStringList& names) override;
-  bool ChangeGroupSelectable(bool on) override;
   bool ApplyPaintRoller(cPropertySet& record) override;
   void ClearFlags(uint32_t bits) override;
   void SetFlags(uint32_t bits) override;
@@ -96,9 +93,6 @@ public:
   void SetDescription(const QString& text) { m_description = text; }
   int32_t GetOriginX() const { return m_originX; }
   int32_t GetOriginY() const { return m_originY; }
-
-  // The readers of the children of <board_group> by tag.
-  static cXmlChildReaders& ChildReaders();
 
 private:
   struct tPlaceholder {

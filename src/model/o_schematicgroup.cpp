@@ -168,20 +168,6 @@ void oSchematicGroup::ChangeGroupTitleSize(int value)
     ChangeFieldUndoable(this, m_titleSize, value);
 }
 
-bool oSchematicGroup::ChangeGroupSelectable(bool on)
-{
-  if (!CheckSelectableChange(on, false) || !CanChangeProperty(pkGroupSelectable) || on == IsSelectable())
-    return false;
-  ModifyObjectUndoable(this, [this, on] { SetSelectable(on); });
-  return true;
-}
-
-void oSchematicGroup::ChangeName(const QString& name)
-{
-  if (name != GetName())
-    ModifyObjectUndoable(this, [this, name] { SetName(name); });
-}
-
 void oSchematicGroup::ChangeShowAnnotations(bool on)
 {
   if (CanChangeProperty(pkShowAnnotations))
@@ -374,24 +360,10 @@ bool oSchematicGroup::CheckSelectableChange(bool selectable, bool quiet)
 {
   if (selectable == IsSelectable())
     return true;
-  const QString subGroups = TR("All sub-groups of a selectable group must also be selectable.");
-  QString message;
-  if (!selectable) {
-    for (const oAny* parent : GetGroupRefs())
-      if (parent->ToSchematicGroup() && parent->ToSchematicGroup()->IsSelectable())
-        message = TR("Cannot uncheck Selectable property: %1").arg(subGroups);
-  } else if (!AllObjectsOnOneSheet()) {
-    message = TR("Cannot check Selectable property: A selectable group may not contain objects on multiple sheets.");
-  } else {
-    for (const oAny* member : GetMembers())
-      if (member->ToSchematicGroup() && !member->ToSchematicGroup()->IsSelectable())
-        message = TR("Cannot check Selectable property: %1").arg(subGroups);
-  }
-  if (message.isEmpty())
-    return true;
-  if (!quiet)
-    ShowError(message);
-  return false;
+  if (selectable && !AllObjectsOnOneSheet())
+    return PassesSelectableRule(
+        TR("Cannot check Selectable property: A selectable group may not contain objects on multiple sheets."), quiet);
+  return PassesSelectableRule(CheckSubGroupRule(selectable), quiet);
 }
 
 bool oSchematicGroup::IsSelected() const
@@ -899,95 +871,46 @@ void oSchematicGroup::WriteXml(cXmlWriter& writer) const
          << XmlEnumAttributeFromTable("titleFont", m_titleFont, TextFontNames, tfProportional)
          << XmlBoolAttribute("showAnnotations", m_showAnnotations, 1)
          << XmlBoolAttribute("selectable", IsSelectable(), 1) << XmlIntAttributeDefault("layer", m_layer, DefaultLayer);
-  if (HasGroupRefs() && !writer.Omits(xoPersistentGroups)) {
-    writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
-    writer.SetUsed(xuPersistentGroups);
-  }
-  if (GetChildren().Count() == 0 && m_description.isEmpty()) {
-    writer << "/>\n";
-    return;
-  }
-  writer << ">\n";
-  if (!m_description.isEmpty())
-    writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    child->WriteXml(writer);
-  writer << "</schematic_group>\n";
+  WriteXmlGroupEnd(writer, this, m_description, "schematic_group");
 }
 
 void ReadXmlSchematicGroup(cXmlReadContext& reader, oAny* owner)
 {
   auto* group = new oSchematicGroup(owner);
-  QString groupRefs;
-  ReadXmlAttributes(reader, [&](const QString& name, const QString& value, bool& valid) {
-    if (name == QLatin1String("name")) {
-      QString text;
-      valid = ParseXmlName(value, text, ncmPlain);
+  const auto readLook = [group](const QString& name, const QString& value, bool& valid) {
+    int32_t length = 0;
+    int index = 0;
+    if (name == QLatin1String("width")) {
+      valid = ParseXmlSize(value, length, MaximumLength);
       if (valid)
-        group->SetName(text);
-    } else if (name == QLatin1String("width")) {
-      int32_t width = group->GetWidth();
-      valid = ParseXmlSize(value, width, MaximumLength);
-      group->SetWidth(width);
+        group->SetWidth(length);
     } else if (name == QLatin1String("titleSize")) {
-      int32_t size = group->GetTitleSize();
-      valid = ParseXmlSize(value, size, MaximumLength);
-      group->SetTitleSize(size);
+      valid = ParseXmlSize(value, length, MaximumLength);
+      if (valid)
+        group->SetTitleSize(length);
     } else if (name == QLatin1String("style")) {
-      int style = 0;
-      valid = ParseXmlEnum(value, WireStyleNames, style);
+      valid = ParseXmlEnum(value, WireStyleNames, index);
       if (valid)
-        group->SetStyle(style);
+        group->SetStyle(index);
     } else if (name == QLatin1String("titleFont")) {
-      int font = 0;
-      valid = ParseXmlEnum(value, TextFontNames, font);
+      valid = ParseXmlEnum(value, TextFontNames, index);
       if (valid)
-        group->SetTitleFont(font);
+        group->SetTitleFont(index);
     } else if (name == QLatin1String("showAnnotations")) {
       bool on = true;
       valid = ParseXmlBool(value, on);
       if (valid)
         group->SetShowAnnotations(on);
-    } else if (name == QLatin1String("selectable")) {
-      bool on = true;
-      valid = ParseXmlBool(value, on);
-      if (valid)
-        group->SetSelectable(on);
     } else if (name == QLatin1String("layer")) {
       int layer = group->GetLayer();
       valid = ParseXmlLayerOf(group, value, layer);
       group->SetLayer(layer);
-    } else if (name == QLatin1String("description")) {
-      group->SetDescription(value);
-    } else if (name == QLatin1String("grouprefs")) {
-      groupRefs = value;
     } else {
       return false;
     }
     return true;
-  });
-  while (!reader.hasError() && reader.ReadNextXmlChild()) {
-    if (!reader.isStartElement())
-      continue;
-    if (reader.name() == QLatin1String("description"))
-      group->SetDescription(reader.ReadXmlElementText());
-    else if (reader.name() == QLatin1String("attribute"))
-      ReadXmlAttribute(reader, group);
-    else
-      reader.SkipUnexpectedXmlElement(true);
-  }
-  if (reader.hasError()) {
-    delete group;
-    return;
-  }
-  if (group->GetName().isEmpty()) {
-    reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-    delete group;
-    return;
-  }
-  group->SetGroupRefsFromNamesAfterLoad(groupRefs);
-  if (owner)
-    owner->Insert(group);
+  };
+  ReadXmlGroup(reader, group, owner, [group](const QString& text) { group->SetDescription(text); }, readLook);
 }
 
 // ---- Sheet group ----

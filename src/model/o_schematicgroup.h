@@ -46,9 +46,6 @@ public:
   void ChangeGroupRefs(const QStringList& names) override;
   void ChangeGroupTitleFont(int value) override;
   void ChangeGroupTitleSize(int value) override;
-  bool ChangeGroupSelectable(bool on) override;
-  // The callers test whether the name is free.
-  void ChangeName(const QString& name) override;
   bool ApplyPaintRoller(cPropertySet& record) override;
   void ChangeShowAnnotations(bool on) override;
   void ChangeStyle(int value) override;
