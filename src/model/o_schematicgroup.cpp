@@ -12,6 +12,7 @@
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
+#include "model/o_label.h"
 #include "model/o_part.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -604,8 +605,11 @@ cBox oSchematicGroup::SnapBoxToGrid(cBox box, bool grow) const
 cBox oSchematicGroup::ComputeBoundary() const
 {
   cBox box;
-  for (const oAny* member : GetMembers())
-    box.Unite(member->GetBoundingBox());
+  for (const oAny* member : GetMembers()) {
+    // A label counts without the wiring it belongs to.
+    const oLabel* label = member->ToLabel();
+    box.Unite(label ? label->GetLabelBox() : member->GetBoundingBox());
+  }
   return box.IsEmpty() ? box : SnapBoxToGrid(box, true);
 }
 

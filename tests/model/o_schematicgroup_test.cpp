@@ -7,6 +7,7 @@
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
+#include "model/o_label.h"
 #include "model/o_probe.h"
 #include "model/o_rectangle.h"
 #include "model/o_text.h"
@@ -482,6 +483,18 @@ TEST(SchematicGroupBoundary, GrowsByAGridStepRoundedUpAndCarriesTheTitleAboveIt)
   int32_t cx = 1, cy = 1;
   group->GetCenter(cx, cy);
   EXPECT_EQ(tPoint(cx, cy), group->GetTitleAnchor());
+
+  // A label counts with its own box, not with the wiring it names.
+  oNet* net = s.AddNet(QStringLiteral("LONG"));
+  oSegment* segment = net->GetChildren().First()->ToSegment();
+  segment->GetChildren().First()->ToWire()->Set(0, 0, 100 * Mm, 0, 48768, 91, 0);
+  auto* label = new oLabel;
+  label->Set(Mm, Mm, int32_t(1.778 * Mm), 8, tfProportional, cRotation(), 95, 0);
+  s.Step([&] { segment->Add(label); });
+  oSchematicGroup* labels = s.Group(QStringLiteral("LABELS"));
+  ASSERT_TRUE(s.Join(labels, label));
+  EXPECT_GT(label->GetBoundingBox().right, 90 * Mm);
+  EXPECT_LT(labels->ComputeBoundary().right, 20 * Mm);
 
   oSchematicGroup* plain = s.Group(QStringLiteral("G2"), false);
   ASSERT_TRUE(s.Join(plain, s.Rect(1, 1, 1, 3, 2)));
