@@ -369,3 +369,65 @@ void WriteXmlAttributeList(cXmlWriter& writer, const cAttributeList& list)
     writer << "<attribute" << XmlStringAttribute("name", name) << XmlStringAttribute("value", list.value(name))
            << "/>\n";
 }
+
+std::vector<tAttributePlaceholder> CollectAttributePlaceholders(oAny* container)
+{
+  std::vector<tAttributePlaceholder> placeholders;
+  if (!container)
+    return placeholders;
+  for (cObjectList* list : container->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      const oText* text = child->ToText();
+      if (!text || !text->IsPlaceholder())
+        continue;
+      QString name;
+      const int display = SplitTrailingMarker(text->GetText().mid(1).toUpper(), name);
+      placeholders.push_back({text, name, display});
+    }
+  return placeholders;
+}
+
+bool HasAttributePlaceholder(const std::vector<tAttributePlaceholder>& placeholders, const QString& name)
+{
+  return std::any_of(placeholders.begin(), placeholders.end(),
+                     [&name](const tAttributePlaceholder& placeholder) { return placeholder.name == name; });
+}
+
+oAttribute* MakeAttributeAtPlaceholder(const oText* placeholder, const cTransformation& placement, bool mirrored,
+                                       const oAny* context, int display, const QString& name, const QString& value)
+{
+  int32_t x, y;
+  placeholder->GetCenter(x, y);
+  placement.TransformPoint(x, y);
+  cRotation rotation = placeholder->GetRotation();
+  cTransformation turned = placement;
+  turned.Move(rotation, 0, 0);
+  const int layer = mirrored ? GetMirroredLayer(context, placeholder->GetLayer()) : placeholder->GetLayer();
+  auto* attribute = new oAttribute();
+  attribute->Set(x, y, placeholder->GetSize(), placeholder->GetRatio(), placeholder->GetEffectiveFont(false), rotation,
+                 layer, display, name, value, placeholder->GetAlignment());
+  return attribute;
+}
+
+oAttribute* FindAttributeChild(const oAny* owner, const QString& name, bool skipReserved)
+{
+  if (!owner || (skipReserved && IsReservedAttributeName(name)))
+    return nullptr;
+  for (cObjectList* list : const_cast<oAny*>(owner)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oAttribute* attribute = child->ToAttribute())
+        if (attribute->GetName() == name)
+          return attribute;
+  return nullptr;
+}
+
+void RemoveReservedAttributeChildren(oAny* owner)
+{
+  for (cObjectList* list : owner->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (const oAttribute* attribute = child->ToAttribute())
+        if (IsReservedAttributeName(attribute->GetName())) {
+          child->RedrawBeforeChange(IdentityTransformation, nullptr);
+          owner->RemoveChild(child, true);
+        }
+}

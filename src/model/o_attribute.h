@@ -109,3 +109,23 @@ void ReadXmlAttribute(cXmlReadContext& reader, oAny* owner);
 void ReadXmlAttributeList(cXmlReadContext& reader, cAttributeList& list);
 // Writes the list as <attribute> elements, sorted by name.
 void WriteXmlAttributeList(cXmlWriter& writer, const cAttributeList& list);
+
+// A placeholder text (">NAME~") of a package or group, with the attribute name it stands
+// for and the display mode its marker selects.
+struct tAttributePlaceholder {
+  const oText* text;
+  QString name;
+  int display;
+};
+// The placeholder texts among the children of a container, in list order.
+std::vector<tAttributePlaceholder> CollectAttributePlaceholders(oAny* container);
+bool HasAttributePlaceholder(const std::vector<tAttributePlaceholder>& placeholders, const QString& name);
+// A new attribute at the placeholder as the placement puts it, on the placeholder's layer,
+// or its mirror partner when mirrored.
+oAttribute* MakeAttributeAtPlaceholder(const oText* placeholder, const cTransformation& placement, bool mirrored,
+                                       const oAny* context, int display, const QString& name, const QString& value);
+// The first attribute child of the owner with the name; a reserved name finds none when
+// skipReserved is set.
+oAttribute* FindAttributeChild(const oAny* owner, const QString& name, bool skipReserved);
+// Removes every attribute child with a reserved name, with its area repainted.
+void RemoveReservedAttributeChildren(oAny* owner);

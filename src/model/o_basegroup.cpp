@@ -380,13 +380,7 @@ QSet<oAny*> oBaseGroup::GetObjectsRecursive() const
 
 oAttribute* oBaseGroup::FindAttribute(const QString& name, bool skipReserved) const
 {
-  if (skipReserved && IsReservedAttributeName(name))
-    return nullptr;
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    if (oAttribute* attribute = child->ToAttribute())
-      if (attribute->GetName() == name)
-        return attribute;
-  return nullptr;
+  return FindAttributeChild(this, name, skipReserved);
 }
 
 bool oBaseGroup::RemoveAttributes(const QString& name)

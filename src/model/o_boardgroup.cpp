@@ -328,25 +328,9 @@ void ReadXmlBoardGroup(cXmlReadContext& reader, oAny* board)
 
 // ---- Attributes ----
 
-std::vector<oBoardGroup::tPlaceholder> oBoardGroup::GetPlaceholders() const
-{
-  std::vector<tPlaceholder> placeholders;
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
-    const oText* text = child->ToText();
-    if (!text || !text->IsPlaceholder())
-      continue;
-    QString name;
-    const int display = SplitTrailingMarker(text->GetText().mid(1).toUpper(), name);
-    placeholders.push_back({text, name, display});
-  }
-  return placeholders;
-}
-
 bool oBoardGroup::HasPlaceholderFor(const QString& name) const
 {
-  const std::vector<tPlaceholder> placeholders = GetPlaceholders();
-  return std::any_of(placeholders.begin(), placeholders.end(),
-                     [&name](const tPlaceholder& placeholder) { return placeholder.name == name; });
+  return HasAttributePlaceholder(CollectAttributePlaceholders(const_cast<oBoardGroup*>(this)), name);
 }
 
 void oBoardGroup::AddAttributeFromText(const oText* placeholder, int display, const QString& name,
@@ -354,16 +338,8 @@ void oBoardGroup::AddAttributeFromText(const oText* placeholder, int display, co
 {
   cTransformation placement;
   placement.Init(GetRotation(), m_originX, m_originY, 0, 0);
-  int32_t x, y;
-  placeholder->GetCenter(x, y);
-  placement.TransformPoint(x, y);
-  cRotation rotation = placeholder->GetRotation();
-  placement.Move(rotation, 0, 0);
-  const int layer =
-      GetRotation().IsMirrored() ? GetMirroredLayer(this, placeholder->GetLayer()) : placeholder->GetLayer();
-  auto* attribute = new oAttribute();
-  attribute->Set(x, y, placeholder->GetSize(), placeholder->GetRatio(), placeholder->GetEffectiveFont(false), rotation,
-                 layer, display, name, value, placeholder->GetAlignment());
+  oAttribute* attribute =
+      MakeAttributeAtPlaceholder(placeholder, placement, GetRotation().IsMirrored(), this, display, name, value);
   Add(attribute);
   attribute->Redraw(IdentityTransformation, nullptr);
 }
@@ -372,19 +348,14 @@ void oBoardGroup::AddPlaceholderAttributes(const QString& name, const QString& v
 {
   if (IsReservedAttributeName(name))
     return;
-  for (const tPlaceholder& placeholder : GetPlaceholders())
+  for (const tAttributePlaceholder& placeholder : CollectAttributePlaceholders(this))
     if (placeholder.name == name)
       AddAttributeFromText(placeholder.text, placeholder.display, name, value);
 }
 
 void oBoardGroup::RemoveReservedAttributes()
 {
-  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
-    if (const oAttribute* attribute = child->ToAttribute())
-      if (IsReservedAttributeName(attribute->GetName())) {
-        child->RedrawBeforeChange(IdentityTransformation, nullptr);
-        RemoveChild(child, true);
-      }
+  RemoveReservedAttributeChildren(this);
 }
 
 bool oBoardGroup::RepositionAttributes()
@@ -396,7 +367,7 @@ bool oBoardGroup::RepositionAttributes()
     if (const oAttribute* attribute = child->ToAttribute())
       if (HasPlaceholderFor(attribute->GetName()))
         replaced.push_back(child);
-  for (const tPlaceholder& placeholder : GetPlaceholders()) {
+  for (const tAttributePlaceholder& placeholder : CollectAttributePlaceholders(this)) {
     const oAttribute* own = FindAttribute(placeholder.name, false);
     if (!IsReservedAttributeName(placeholder.name) && !own)
       continue;

@@ -95,14 +95,6 @@ public:
   int32_t GetOriginY() const { return m_originY; }
 
 private:
-  struct tPlaceholder {
-    const oText* text;
-    QString name;
-    int display;
-  };
-  // Child texts beginning with ">", attributes among them.
-  std::vector<tPlaceholder> GetPlaceholders() const;
-
   int32_t m_originX = 0;
   int32_t m_originY = 0;
   QString m_description;

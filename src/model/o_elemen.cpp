@@ -655,43 +655,12 @@ QString oElement::GetTextVariable(const QString& name, int* mode, bool option) c
 
 oAttribute* oElement::FindAttribute(const QString& name, bool skipReserved) const
 {
-  if (skipReserved && IsReservedAttributeName(name))
-    return nullptr;
-  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    if (oAttribute* attribute = child->ToAttribute())
-      if (attribute->GetName() == name)
-        return attribute;
-  return nullptr;
-}
-
-std::vector<oElement::tPlaceholder> oElement::GetPlaceholders() const
-{
-  std::vector<tPlaceholder> placeholders;
-  if (!m_package)
-    return placeholders;
-  for (cObjectList* list : m_package->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
-      const oText* text = child->ToText();
-      if (!text || !text->IsPlaceholder())
-        continue;
-      QString name;
-      const int display = SplitTrailingMarker(text->GetText().mid(1).toUpper(), name);
-      placeholders.push_back({text, name, display});
-    }
-  return placeholders;
+  return FindAttributeChild(this, name, skipReserved);
 }
 
 bool oElement::PackageHasPlaceholder(const QString& name) const
 {
-  const std::vector<tPlaceholder> placeholders = GetPlaceholders();
-  return std::any_of(placeholders.begin(), placeholders.end(),
-                     [&name](const tPlaceholder& placeholder) { return placeholder.name == name; });
-}
-
-void oElement::AddAttribute(oAttribute* attribute)
-{
-  Add(attribute);
-  attribute->Redraw(IdentityTransformation, nullptr);
+  return HasAttributePlaceholder(CollectAttributePlaceholders(m_package), name);
 }
 
 void oElement::AddAttributeFromText(const oText* placeholder, int display, const QString& name,
@@ -699,23 +668,17 @@ void oElement::AddAttributeFromText(const oText* placeholder, int display, const
 {
   cTransformation placement;
   GetTransformation(placement);
-  int32_t x, y;
-  placeholder->GetCenter(x, y);
-  placement.TransformPoint(x, y);
-  cRotation rotation = placeholder->GetRotation();
-  placement.Move(rotation, 0, 0);
-  const int layer = m_rotation.IsMirrored() ? GetMirroredLayer(this, placeholder->GetLayer()) : placeholder->GetLayer();
-  auto* attribute = new oAttribute();
-  attribute->Set(x, y, placeholder->GetSize(), placeholder->GetRatio(), placeholder->GetEffectiveFont(false), rotation,
-                 layer, display, name, value, placeholder->GetAlignment());
-  AddAttribute(attribute);
+  oAttribute* attribute =
+      MakeAttributeAtPlaceholder(placeholder, placement, m_rotation.IsMirrored(), this, display, name, value);
+  Add(attribute);
+  attribute->Redraw(IdentityTransformation, nullptr);
 }
 
 void oElement::AddPlaceholderAttributes(const QString& name, const QString& value)
 {
   if (IsReservedAttributeName(name))
     return;
-  for (const tPlaceholder& placeholder : GetPlaceholders())
+  for (const tAttributePlaceholder& placeholder : CollectAttributePlaceholders(m_package))
     if (placeholder.name == name)
       AddAttributeFromText(placeholder.text, placeholder.display, name, value);
 }
@@ -747,12 +710,7 @@ void oElement::SetAttribute(const QString& name, const QString& value)
 
 void oElement::RemoveReservedAttributes()
 {
-  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
-    if (const oAttribute* attribute = child->ToAttribute())
-      if (IsReservedAttributeName(attribute->GetName())) {
-        child->RedrawBeforeChange(IdentityTransformation, nullptr);
-        RemoveChild(child, true);
-      }
+  RemoveReservedAttributeChildren(this);
 }
 
 oAny* oElement::AfterInserted()
@@ -772,7 +730,7 @@ bool oElement::RepositionAttributes()
         replaced.push_back(child);
   const oBoard* board = GetBoard();
   const QHash<QString, QString> globals = board ? board->GetGlobalAttributes() : QHash<QString, QString>();
-  for (const tPlaceholder& placeholder : GetPlaceholders()) {
+  for (const tAttributePlaceholder& placeholder : CollectAttributePlaceholders(m_package)) {
     const oAttribute* own = FindAttribute(placeholder.name, false);
     const bool global = globals.contains(placeholder.name);
     if (!IsReservedAttributeName(placeholder.name) && !own && !global)

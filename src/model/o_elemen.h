@@ -146,14 +146,6 @@ public:
   void RemoveReservedAttributes();
 
 private:
-  // The placeholder texts of the library package with their names and display modes.
-  struct tPlaceholder {
-    const oText* text;
-    QString name;
-    int display;
-  };
-  std::vector<tPlaceholder> GetPlaceholders() const;
-  void AddAttribute(oAttribute* attribute);
   // Without undo, inside the change that binds a package.
   void DropOverrides();
 
