@@ -8,6 +8,7 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "optionvariables.h"
 #include "model/o_any.h"
 #include "model/o_drawin.h"
@@ -136,6 +137,7 @@ void cUndoEvent::Apply(cDrawWindow* window)
     RepaintObject(window, first);
     break;
   case SheetOrganisationChange:
+    AnnounceSheetOrganisation(window);
     std::swap(first, second);
     break;
   case VariantSwitch:
@@ -153,6 +155,26 @@ void cUndoEvent::Apply(cDrawWindow* window)
     // Placeholders, and sheet switches that only a schematic editor window shows.
     break;
   }
+}
+
+void cUndoEvent::AnnounceSheetOrganisation(cDrawWindow* window) const
+{
+  cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr;
+  if (!editor)
+    return;
+  const oSheet* firstSheet = first ? first->ToSheet() : nullptr;
+  const oSheet* secondSheet = second ? second->ToSheet() : nullptr;
+  const cSheetID none;
+  // The event reverses what it records: an insertion (no first sheet) comes undone as a
+  // removal of the second.
+  if (firstSheet && secondSheet)
+    editor->EmitSheetOrganisation(SheetMoved, secondSheet->GetSheetID(), firstSheet->GetSheetID());
+  else if (secondSheet)
+    editor->EmitSheetOrganisation(SheetRemoved, secondSheet->GetSheetID(), none);
+  else if (firstSheet)
+    editor->EmitSheetOrganisation(SheetInserted, none, firstSheet->GetSheetID());
+  else
+    editor->EmitSheetOrganisation(SheetChanged, none, none);
 }
 
 void cUndoEvent::SwitchVariantBack(cDrawWindow* window)

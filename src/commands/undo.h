@@ -58,6 +58,8 @@ public:
 
 private:
   void MoveBack(cDrawWindow* window);
+  // Tells the editor window showing the drawing which sheets the event changes.
+  void AnnounceSheetOrganisation(cDrawWindow* window) const;
   // Makes the variant that was current before the switch current again, without
   // recording, in the drawing and its partner.
   void SwitchVariantBack(cDrawWindow* window);

@@ -91,6 +91,12 @@ oDrawing* cEditorWindow::GetDrawing() const
   return m_document ? m_document->GetDrawing() : nullptr;
 }
 
+void cEditorWindow::EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second)
+{
+  const oDrawing* drawing = m_canvas.GetDrawing();
+  emit SheetOrganisation(kind, first, second, drawing ? drawing->GetSchematic() : nullptr);
+}
+
 void cEditorWindow::SetDocument(const ManagedRef& document)
 {
   oDrawing* previous = GetDrawing();

@@ -16,7 +16,18 @@ class QDockWidget;
 class QLabel;
 class cCommand;
 class cCommandLineBar;
+class cSheetID;
 class oDrawing;
+class oSchematic;
+
+// What happened to the sheets of a schematic, as the sheet-organisation signal tells.
+enum eSheetOrganisation : int {
+  SheetInserted = 0,
+  SheetRemoved = 1,
+  SheetMoved = 2,
+  SheetShown = 3,
+  SheetChanged = 4,
+};
 
 class cEditorWindow : public cBaseWindow
 {
@@ -75,6 +86,9 @@ public:
   QString GetStatusLine() const;
   // After undo and redo: the controls that depend on the commands and the undo state.
   virtual void RefreshCommandControls();
+  // Sends SheetOrganisation with the schematic of the window's drawing (null for
+  // other drawings).
+  void EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second);
   // The Stop request of a cancelled question or dialog.
   void AbortScript() override { slotCancelCommand(); }
 
@@ -100,6 +114,9 @@ signals:
   void CommandChanged(Events code);
   // Colours or visibility of the drawing's layers changed.
   void LayerVisibilityChanged();
+  // Sheets were inserted, removed, moved, shown or changed.
+  void SheetOrganisation(eSheetOrganisation kind, const cSheetID& SheetID1, const cSheetID& SheetID2,
+                         const oSchematic* Schematic);
 
 protected:
   // The first activation of any editor window runs the command of the command line.

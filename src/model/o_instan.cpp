@@ -58,6 +58,12 @@ QString oInstance::GetName() const
   return NamesGate() ? part + m_gate->GetName() : part;
 }
 
+QString oInstance::GetInfoText()
+{
+  const QString part = m_part ? m_part->GetInfoText() : QString("");
+  return NamesGate() ? TR("Gate: ") + m_gate->GetName() + QStringLiteral(", ") + part : part;
+}
+
 QString oInstance::GetValue() const
 {
   return m_part ? m_part->GetValue() : QString("");

@@ -64,6 +64,8 @@ public:
   QString GetName() const override;
   cRotation GetRotation() const override { return m_rotation; }
   QString GetValue() const override;
+  // The part's, with the gate in front where the name carries it.
+  QString GetInfoText() override;
   // NAME, GATE, CONTACT_XREF and the SPICE texts, else the part's, else the sheet's.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void GetTransformation(cTransformation& transformation) const override;

@@ -31,6 +31,13 @@
 #include "model/parsexml.h"
 #include "settings.h"
 #include "texttools.h"
+#include "model/o_multip.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
 
 namespace SheetDetail {
 
@@ -66,6 +73,50 @@ const struct {
 };
 
 } // namespace SheetDetail
+
+namespace SheetDetail {
+
+// QString::arg on the lowest marker of the text; a text without one stays as it is
+// (arg would complain).
+QString FillLowestMarker(const QString& text, const QString& value)
+{
+  static const QRegularExpression marker(QStringLiteral("%(\\d\\d?)"));
+  int lowest = 100;
+  for (auto it = marker.globalMatch(text); it.hasNext();)
+    lowest = std::min(lowest, it.next().captured(1).toInt());
+  return lowest < 100 ? text.arg(value) : text;
+}
+
+} // namespace SheetDetail
+
+QString cSheetID::ToString(const QString& format, bool force) const
+{
+  const bool inModule = !module.isEmpty();
+  if (format.isNull())
+    return module + (inModule ? QLatin1String(".m") : QLatin1String(".s")) + QString::number(number);
+  if (!force && !inModule)
+    return QString::number(number);
+  using SheetDetail::FillLowestMarker;
+  return FillLowestMarker(FillLowestMarker(format, QString::number(number)), module);
+}
+
+bool cSheetID::FromString(const QString& text)
+{
+  static const QRegularExpression form(QStringLiteral("^(.*)\\.([MS])(\\d+)$"));
+  const QRegularExpressionMatch match = form.match(text.toUpper());
+  number = 0;
+  module = QString();
+  if (!match.hasMatch())
+    return false;
+  const QString prefix = match.captured(1);
+  // Too many digits for an int read as 0.
+  const int parsed = match.captured(3).toInt();
+  if (parsed < 1 || (match.captured(2) == QLatin1String("S")) != prefix.isEmpty())
+    return false;
+  number = parsed;
+  module = prefix;
+  return true;
+}
 
 oSheet::~oSheet()
 {
@@ -389,6 +440,148 @@ oAny* oSheet::FindObjectByName(const QString& name, QString& message)
   }
   message = TR("Unknown part: %1").arg(name);
   return nullptr;
+}
+
+namespace SheetDetail {
+
+// A bus range in a pattern (D[0..7]) is meant literally, not as a character set.
+QString EscapeBusRanges(const QString& pattern)
+{
+  static const QRegularExpression range(QStringLiteral("\\[[^[\\].]+\\.\\.[^[\\].]+\\]"));
+  QString escaped = pattern;
+  int from = 0;
+  for (QRegularExpressionMatch match = range.match(escaped, from); match.hasMatch(); match = range.match(escaped, from)) {
+    const int start = match.capturedStart();
+    const int end = match.capturedEnd() - 1;
+    escaped.replace(end, 1, QStringLiteral("[]]"));
+    escaped.replace(start, 1, QStringLiteral("[[]"));
+    from = start + match.capturedLength() + 4;
+  }
+  return escaped;
+}
+
+// Shell wildcards over a whole name, ignoring case; '*' and '?' match any character.
+QRegularExpression NameWildcard(const QString& pattern)
+{
+  QString expression;
+  for (int i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    if (c == QLatin1Char('*')) {
+      expression += QLatin1String(".*");
+    } else if (c == QLatin1Char('?')) {
+      expression += QLatin1Char('.');
+    } else if (c == QLatin1Char('[') && pattern.indexOf(QLatin1Char(']'), i + 2) > i) {
+      int j = i + 1;
+      QString set = QStringLiteral("[");
+      if (pattern[j] == QLatin1Char('!'))
+        set += QLatin1Char('^'), ++j;
+      // A ']' right after the opening bracket belongs to the set.
+      for (bool first = true; j < pattern.size() && (first || pattern[j] != QLatin1Char(']')); ++j, first = false)
+        set += pattern[j] == QLatin1Char('\\') || pattern[j] == QLatin1Char('[') || pattern[j] == QLatin1Char(']') ||
+                   pattern[j] == QLatin1Char('^')
+                 ? QStringLiteral("\\") + pattern[j]
+                 : QString(pattern[j]);
+      if (j >= pattern.size()) {
+        expression += QRegularExpression::escape(QString(c));
+        continue;
+      }
+      expression += set + QLatin1Char(']');
+      i = j;
+    } else {
+      expression += QRegularExpression::escape(QString(c));
+    }
+  }
+  return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(expression), QRegularExpression::CaseInsensitiveOption);
+}
+
+// What one kind of object contributed: the first one's information text and the names.
+struct tShownCategory {
+  QString piece;
+  QStringList names;
+
+  void Take(oAny* object, const QString& name)
+  {
+    if (names.isEmpty())
+      piece = object->GetInfoText();
+    names << name;
+  }
+  // Several names make a count line of at most five of them.
+  bool Summarize(const QString& format)
+  {
+    if (names.size() < 2)
+      return false;
+    names.sort(Qt::CaseSensitive);
+    piece = format.arg(names.size()).arg(FormatStringListShort(names, 5));
+    return true;
+  }
+};
+
+} // namespace SheetDetail
+
+QString oSheet::FindObjectsByPattern(const QString& pattern, oContainer* container)
+{
+  using SheetDetail::tShownCategory;
+  const QRegularExpression expression = SheetDetail::NameWildcard(SheetDetail::EscapeBusRanges(pattern));
+  const auto matches = [&](const QString& name) { return expression.match(name).hasMatch(); };
+  const auto show = [container](oAny* object) {
+    if (container)
+      container->Add(object);
+  };
+  const auto byName = [&](const cObjectList& list, tShownCategory& category) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+      if (matches(object->GetName())) {
+        show(object);
+        category.Take(object, object->GetName());
+      }
+  };
+
+  tShownCategory busses, nets, parts, modInsts, groups;
+  byName(m_busses, busses);
+  // Showing a bus shows its nets too.
+  std::unique_ptr<cBusName> shownBusses;
+  if (!busses.names.isEmpty()) {
+    shownBusses = std::make_unique<cBusName>(busses.names.join(QLatin1Char(',')));
+    shownBusses->Parse();
+  }
+  for (cObjectListIterator it(m_nets); oAny* net = it.Current(); it.Next()) {
+    if (matches(net->GetName())) {
+      show(net);
+      nets.Take(net, net->GetName());
+    } else if (shownBusses && shownBusses->HasNet(net->GetName())) {
+      show(net);
+    }
+  }
+  QSet<const oPart*> seen;
+  for (cObjectListIterator it(m_instances); oAny* object = it.Current(); it.Next()) {
+    const oPart* part = object->ToInstance()->GetPart();
+    if (!part || !matches(part->GetName()))
+      continue;
+    show(object);
+    if (!seen.contains(part)) {
+      seen.insert(part);
+      parts.Take(const_cast<oPart*>(part), part->GetName());
+    }
+  }
+  if (seen.isEmpty())
+    if (oInstance* instance = FindInstanceByFullName(pattern)) {
+      show(instance);
+      parts.piece = instance->GetInfoText();
+    }
+  byName(m_modInsts, modInsts);
+  byName(m_sheetGroups, groups);
+
+  bool counted = false;
+  counted |= busses.Summarize(TR("Busses: %1 (%2)"));
+  counted |= nets.Summarize(TR("Nets: %1 (%2)"));
+  counted |= parts.Summarize(TR("Parts: %1 (%2)"));
+  counted |= modInsts.Summarize(TR("Module instances: %1 (%2)"));
+  counted |= groups.Summarize(TR("Persistent groups: %1 (%2)"));
+  QStringList pieces;
+  for (const tShownCategory* category : {&busses, &nets, &parts, &modInsts, &groups})
+    if (!category->piece.isEmpty())
+      pieces << category->piece;
+  const QString summary = pieces.join(QLatin1String(" / "));
+  return counted ? QStringLiteral("%1: ").arg(pattern) + summary : summary;
 }
 
 QString oSheet::MakeBusViolationText(const oNet* net, const oBus* bus)

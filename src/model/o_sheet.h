@@ -4,6 +4,7 @@
 
 #include "model/o_multip.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <vector>
@@ -12,18 +13,32 @@ class cXmlChildReaders;
 class cXmlReadContext;
 
 // A sheet named by its 1-based number within its owner and the name of the owning
-// module, empty for the top schematic.
+// module, empty for the top schematic. Windows and checks hold these instead of
+// sheet pointers, since sheets come and go under them.
 class cSheetID
 {
 public:
   cSheetID() = default;
   cSheetID(int number, const QString& module) : number(number), module(module) {}
 
+  // A null and an empty module name are the same.
   bool operator==(const cSheetID& other) const { return number == other.number && module == other.module; }
+  bool operator!=(const cSheetID& other) const { return !(*this == other); }
+
+  // Without a format the plain form: .s3 for sheet 3 of the top schematic, AMP.m2 for
+  // sheet 2 of module AMP. With one, filled with the number and then the module name
+  // when a module is named or force is set ("%2:%1" gives AMP:2, or :3 with force);
+  // otherwise the bare number.
+  QString ToString(const QString& format = QString(), bool force = false) const;
+  // Takes the plain form (letters in any case; the module name comes back in upper
+  // case); false, with the identity cleared, for anything else.
+  bool FromString(const QString& text);
 
   int number = 0;
   QString module;
 };
+
+Q_DECLARE_METATYPE(cSheetID)
 
 class oSheet : public oEditable
 {
@@ -90,6 +105,10 @@ public:
   // The instance (by full name), module instance or attribute (object>attribute) the
   // name means; with the reason in the message when there is none.
   oAny* FindObjectByName(const QString& name, QString& message) override;
+  // The busses, nets (with the members of the matched busses), gate instances (by part
+  // name, else by full name), module instances and groups whose names match the
+  // wildcard pattern, into the container; answers the summary for the status line.
+  QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
   static QString MakeBusViolationText(const oNet* net, const oBus* bus);
   void SetDescription(const QString& text) { m_description = text; }
 

@@ -1,12 +1,17 @@
 #include "commands/undo.h"
+#include "Document/DocumentManager.h"
 #include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
 #include "model/o_board.h"
+#include "model/o_drawin.h"
 #include "model/o_schema.h"
+#include "model/o_sheet.h"
 
 #include "../model/test_objects.h"
 #include "message_answers.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -448,3 +453,50 @@ TEST(UndoStepText, DescriptionsWithMarkAndPlace)
 }
 
 } // namespace
+
+TEST(SheetOrganisationUndo, EachExchangeTellsTheEditorWindowWhichSheetsChange)
+{
+  cMessageAnswers answers;
+  cDocumentManager& manager = cDocumentManager::Instance();
+  ManagedRef document = manager.CreateNewDocument(manager.FindTypeById("schematic"));
+  oSchematic* schematic = document->GetDrawing()->GetSchematic();
+  for (int i = 0; i < 2; ++i)
+    schematic->Insert(new oSheet(schematic));
+  oSheet* sheets[] = {nullptr, schematic->GetSheet(1), schematic->GetSheet(2), schematic->GetSheet(3)};
+  cEditorWindow window(wkSchematic);
+  window.SetDocument(document);
+  QStringList sent;
+  QObject::connect(&window, &cEditorWindow::SheetOrganisation,
+                   [&](eSheetOrganisation kind, const cSheetID& first, const cSheetID& second, const oSchematic* owner) {
+                     sent << QStringLiteral("%1 [%2] [%3]%4")
+                               .arg(kind)
+                               .arg(first.ToString(QStringLiteral("%1%2"), true), second.ToString(QStringLiteral("%1%2"), true))
+                               .arg(owner == schematic ? QString() : QStringLiteral(" other"));
+                   });
+  const struct {
+    int first, second;
+    const char* sent;
+    const char* again;
+  } rows[] = {
+    {0, 2, "1 [2] [0]", "0 [0] [2]"},
+    {2, 0, "0 [0] [2]", "1 [2] [0]"},
+    {3, 1, "2 [1] [3]", "2 [3] [1]"},
+    {0, 0, "4 [0] [0]", "4 [0] [0]"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.sent);
+    cUndoEvent event(cUndoEvent::SheetOrganisationChange, sheets[row.first], sheets[row.second]);
+    sent.clear();
+    event.Apply(window.GetDrawWindow());
+    event.Apply(window.GetDrawWindow());
+    EXPECT_EQ(sent, QStringList({QLatin1String(row.sent), QLatin1String(row.again)}));
+    EXPECT_EQ(event.first, sheets[row.first]);
+  }
+  // A canvas of no editor window tells no one.
+  cDrawWindow canvas;
+  cUndoEvent event(cUndoEvent::SheetOrganisationChange, nullptr, sheets[2]);
+  sent.clear();
+  event.Apply(&canvas);
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(event.first, sheets[2]);
+}

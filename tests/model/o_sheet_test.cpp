@@ -154,3 +154,85 @@ TEST(Sheet, DrawingTellsTheObjectsWhichSheetTheyAreOnAndChangesScheduleAThumbnai
   drawing.InstallRootObject(new oSchematic);
   EXPECT_FALSE(cThumbnails::GetScheduledSheets().contains(sheet));
 }
+
+TEST(SheetID, ThePlainFormReadsBackAndFormatsFillNumberThenModule)
+{
+  const struct {
+    const char* text;
+    bool valid;
+    int number;
+    const char* module;
+  } reads[] = {
+    {".s3", true, 3, ""},          {".S3", true, 3, ""},       {".s03", true, 3, ""},
+    {"amp.m2", true, 2, "AMP"},    {"a.b.m12", true, 12, "A.B"}, {".m2", false, 0, ""},
+    {"amp.s2", false, 0, ""},      {".s0", false, 0, ""},      {".s", false, 0, ""},
+    {".x3", false, 0, ""},         {".s12345678901", false, 0, ""}, {"s3", false, 0, ""},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.text);
+    cSheetID id(7, QStringLiteral("OLD"));
+    EXPECT_EQ(id.FromString(QLatin1String(r.text)), r.valid);
+    EXPECT_EQ(id, cSheetID(r.number, QLatin1String(r.module)));
+    if (!r.valid)
+      EXPECT_TRUE(id.module.isNull());
+    else
+      EXPECT_EQ(id.ToString().toUpper(), QString::fromLatin1(r.text).toUpper().replace(QLatin1String(".S03"), QLatin1String(".S3")));
+  }
+
+  const cSheetID top(3, QString());
+  const cSheetID amp(2, QStringLiteral("AMP"));
+  const struct {
+    cSheetID id;
+    QString format;
+    bool force;
+    const char* text;
+  } writes[] = {
+    {top, QString(), false, ".s3"},
+    {amp, QString(), false, "AMP.m2"},
+    {cSheetID(0, QString()), QString(), false, ".s0"},
+    {top, QStringLiteral("%2:%1"), false, "3"},
+    {top, QStringLiteral("%2:%1"), true, ":3"},
+    {amp, QStringLiteral("%2:%1"), false, "AMP:2"},
+    {amp, QStringLiteral("%1@%2"), false, "2@AMP"},
+    {top, QString(""), false, "3"},
+    {top, QString(""), true, ""},
+    {amp, QString(""), false, ""},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.text);
+    EXPECT_EQ(w.id.ToString(w.format, w.force), QLatin1String(w.text));
+  }
+  EXPECT_EQ(cSheetID(1, QString()), cSheetID(1, QString("")));
+  EXPECT_NE(amp, cSheetID(2, QStringLiteral("amp")));
+}
+
+TEST(SheetID, ResolvesByModuleNameAndPosition)
+{
+  oSchematic schematic;
+  schematic.Insert(new oSheet(&schematic));
+  schematic.Insert(new oSheet(&schematic));
+  auto* module = new oModule(&schematic);
+  module->SetName(QStringLiteral("AMP"));
+  schematic.Insert(module);
+  module->Insert(new oSheet(module));
+  const struct {
+    cSheetID id;
+    const oSheet* sheet;
+  } cases[] = {
+    {cSheetID(0, QString()), schematic.GetSheet(1)},
+    {cSheetID(-4, QString()), schematic.GetSheet(1)},
+    {cSheetID(2, QString()), schematic.GetSheet(2)},
+    {cSheetID(3, QString()), nullptr},
+    {cSheetID(1, QStringLiteral("AMP")), module->GetSheet(1)},
+    {cSheetID(0, QStringLiteral("AMP")), module->GetSheet(1)},
+    {cSheetID(1, QStringLiteral("amp")), nullptr},
+    {cSheetID(1, QStringLiteral("PSU")), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id.ToString().toStdString());
+    EXPECT_EQ(schematic.GetSheetByID(c.id), c.sheet);
+  }
+  // A sheet its owner does not list is number 0.
+  oSheet loose(&schematic);
+  EXPECT_EQ(loose.GetSheetID(), cSheetID(0, QString()));
+}
