@@ -25,7 +25,7 @@
 
 namespace WriteProcessTest {
 
-const char* const Fixtures[] = {"design.brd", "design.lbr"};
+const char* const Fixtures[] = {"design.brd", "design.sch", "design.lbr"};
 
 QString FixturePath(const QString& name)
 {
