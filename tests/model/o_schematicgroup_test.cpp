@@ -367,12 +367,11 @@ TEST(SchematicGroupRules, SheetGroupsStandForTheirGroups)
   EXPECT_TRUE(inner->IsInGroup(outer));
   EXPECT_FALSE(standIn->IsInGroup(outer));
   EXPECT_TRUE(outer->GetSheetGroup()) << "the first member made the outer group's sheet group";
-  EXPECT_FALSE(s.Join(inner, inner->GetSheetGroup())) << "a group never joins itself";
-
   oAny* resolved = standIn;
   EXPECT_TRUE(ResolveSheetGroup(resolved));
   EXPECT_EQ(resolved, inner);
   EXPECT_FALSE(ResolveSheetGroup(resolved));
+  EXPECT_FALSE(s.Join(inner, inner->GetSheetGroup())) << "a group never joins itself";
 
   // Selecting the sheet group selects the group.
   s.drawing.SelectObjects({inner->GetSheetGroup()});
