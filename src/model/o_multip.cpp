@@ -239,6 +239,17 @@ bool oStructured::Absorb(oAny* other)
   return true;
 }
 
+oAny* oStructured::FindText(const QString& text) const
+{
+  oAny* found = nullptr;
+  ForEachChild(ChildLists(), [&](oAny* child) {
+    if (child->ToText() && child->GetValue().compare(text, Qt::CaseInsensitive) == 0)
+      found = child;
+    return found == nullptr;
+  });
+  return found;
+}
+
 void oStructured::CopyMatching(AnyPlotDevice& filter, oAny* source, const cTransformation& transformation)
 {
   ForEachChild(source->GetChildLists(), [&](oAny* child) {

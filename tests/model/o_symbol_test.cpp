@@ -5,6 +5,7 @@
 #include "model/o_drawin.h"
 #include "model/o_group.h"
 #include "model/o_pin.h"
+#include "model/o_text.h"
 #include "undoable_drawing.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,23 @@ TEST(Symbol, AcceptsOnlyFreePinNamesAndDeletesUnconnectedPins)
   EXPECT_TRUE(d.answers.Texts().isEmpty());
   d.Undo();
   EXPECT_EQ(symbol->CountPins(), 2);
+}
+
+TEST(Symbol, CrossReferenceTextIsFoundWithoutRegardToCase)
+{
+  oLibrary library;
+  oSymbol* symbol = AddSymbol(library, QStringLiteral("S"));
+  AddPin(*symbol, QStringLiteral(">XREF"));
+  EXPECT_EQ(symbol->FindText(QStringLiteral(">XREF")), nullptr) << "a pin named like the text is no text";
+  EXPECT_FALSE(symbol->HasXrefText());
+  auto* name = new oText(symbol);
+  name->Set(0, 0, 100, 95, 0, cRotation(), 25, QStringLiteral(">NAME"), 0);
+  symbol->Insert(name);
+  auto* xref = new oText(symbol);
+  xref->Set(0, 0, 100, 95, 0, cRotation(), 25, QStringLiteral(">xref"), 0);
+  symbol->Insert(xref);
+  EXPECT_EQ(symbol->FindText(QStringLiteral(">XREF")), xref);
+  EXPECT_EQ(symbol->FindText(QStringLiteral(">name")), name);
+  EXPECT_TRUE(symbol->HasXrefText());
+  EXPECT_EQ(symbol->FindText(QStringLiteral(">XRE")), nullptr) << "the whole text must match";
 }
