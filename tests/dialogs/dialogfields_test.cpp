@@ -8,7 +8,6 @@
 #include "scoped_setting.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QVBoxLayout>
 #include <climits>
@@ -96,11 +95,8 @@ TEST(IntEdit, ItsValidatorRefusesLettersAndTheFocusComesBackOnlyWhenReported)
     field->Accept(&ok, c.report);
     EXPECT_FALSE(ok);
     EXPECT_EQ(answers.Messages().size(), c.report ? 1 : 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 150)
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(dialog.focusWidget() == field, c.focusBack) << c.report;
+    const auto focusBack = [&]() { return dialog.focusWidget() == field; };
+    EXPECT_EQ(ProcessEventsUntil(focusBack, c.focusBack ? 10000 : 150), c.focusBack) << c.report;
   }
 }
 

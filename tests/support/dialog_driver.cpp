@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -98,4 +99,16 @@ void TypeText(QWidget* target, const QString& text)
     const int key = c >= QLatin1Char('a') && c <= QLatin1Char('z') ? c.unicode() - 32 : c.unicode();
     DialogDriver::SendKey(target, key, Qt::NoModifier, QString(c));
   }
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs)
+{
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < limitMs) {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return done();
 }

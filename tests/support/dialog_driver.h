@@ -52,3 +52,8 @@ void ClickButton(QWidget* dialog, const QString& text);
 void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types the text one character at a time.
 void TypeText(QWidget* target, const QString& text);
+
+// Processes events until the condition holds or the limit has passed, and answers the
+// condition: a busy machine runs timers late, never early, so a test waits for what a
+// timer does instead of for a fixed time.
+bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 10000);
