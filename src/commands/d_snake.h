@@ -1,4 +1,4 @@
-// SNAKE: play Snake.
+// SNAKE: play Snake on the visible part of the board.
 #pragma once
 
 #include "commands/commands.h"
@@ -7,5 +7,8 @@ class cCmdSnake : public cCommand
 {
 public:
   cCmdSnake();
+  // Only a board editor has a board to play on.
   eCommandState Start() override;
+  // Opens the game over the editor window; it lives on after the command.
+  void Finish() override;
 };

@@ -18,6 +18,7 @@
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace DrawingEdits {
@@ -625,6 +626,18 @@ void oDrawing::FindObjectsInBox(const cBox& box, const cLayerSet& layers, std::v
     if (layers.Contains(number))
       if (const oLayer* layer = FindLayer(number))
         layer->FindObjects(box, result);
+}
+
+void oDrawing::ForLayersInSet(const cBox& area, const cLayerSet& layers, std::vector<oAny*>& result) const
+{
+  std::vector<oAny*> found;
+  FindObjectsInBox(area, layers, found);
+  QSet<oAny*> seen;
+  for (oAny* object : found)
+    if (!seen.contains(object)) {
+      seen.insert(object);
+      result.push_back(object);
+    }
 }
 
 void oDrawing::FindObjectsAtPoint(int32_t x, int32_t y, const cLayerSet& layers, std::vector<oAny*>& result) const

@@ -3,6 +3,7 @@
 #include "Document/DocumentSelection.h"
 #include "commands/undo.h"
 #include "model/o_basegroup.h"
+#include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
 #include "legacyobserverhelper.h"
@@ -936,4 +937,21 @@ void oAny::RegisterInGroups()
   for (oAny* group : GetGroupRefs())
     if (oBaseGroup* persistent = group->ToBaseGroup())
       persistent->RegisterPendingRemoval(this);
+}
+
+QVector<QPolygon> oAny::GetPolygonOnLayer(int layer) const
+{
+  // Room for the finest rounded outline a single object gives.
+  constexpr int32_t outlineRecords = 16384;
+  QVector<QPolygon> polygons;
+  tContourList block(NewContour(outlineRecords));
+  if (!block || !AddToPolygonCalculator(*block, 0, layer, 0))
+    return polygons;
+  for (const cContour* contour = block.get(); !contour->IsTerminator(); contour = contour->Next()) {
+    QPolygon polygon;
+    for (int32_t i = 0; i < contour->GetCount(); ++i)
+      polygon << QPoint(contour->GetPoint(i).x, contour->GetPoint(i).y);
+    polygons << polygon;
+  }
+  return polygons;
 }

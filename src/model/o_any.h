@@ -10,9 +10,11 @@
 #include "model/o_list.h"
 
 #include <QList>
+#include <QPolygon>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 #include <functional>
@@ -137,6 +139,9 @@ public:
   void RegisterInGroups();
 
   int GetPolygonBlockingLayer(int copperLayer) const;
+  // The filled outline of the object on the layer, as the polygons of its contribution
+  // to a polygon calculation, in internal units; none when it has nothing there.
+  QVector<QPolygon> GetPolygonOnLayer(int layer) const;
   int GetTypeId() const;
 
   // Child operations on top of the child lists.

@@ -378,6 +378,8 @@ public:
                          std::vector<oAny*>& result) const;
   void FindObjectsInBox(const cBox& box, const cLayerSet& layers, std::vector<oAny*>& result) const;
   void FindObjectsAtPoint(int32_t x, int32_t y, const cLayerSet& layers, std::vector<oAny*>& result) const;
+  // The objects on the layers of the set inside the area, each once.
+  void ForLayersInSet(const cBox& area, const cLayerSet& layers, std::vector<oAny*>& result) const;
 
   // ---- Set-up ----
   // kind: 1 board, 2 schematic, 4 library.

@@ -20,6 +20,7 @@
 #include "model/o_instan.h"
 #include "model/o_part.h"
 #include "model/o_frame.h"
+#include "model/o_modinst.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_polygo.h"
