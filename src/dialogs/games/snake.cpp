@@ -144,10 +144,8 @@ void Snake::CollectBoard()
   collect(BottomLayer, bottomWires, bottomObstacles);
   for (const QSet<const oWire*>* side : {&topWires, &bottomWires})
     for (const oWire* wire : *side)
-      if (oSignal* signal = wire->GetSignal()) {
+      if (const oSignal* signal = wire->GetSignal())
         nets[signal->GetName()].insert(wire);
-        netSignals[signal->GetName()] = signal;
-      }
   std::vector<oAny*> found;
   drawing->ForLayersInSet(area, cLayerSet(18), found);
   for (oAny* object : found)
@@ -220,15 +218,9 @@ void Snake::RemoveItems(QList<QGraphicsItem*>& items)
 void Snake::ResetGame()
 {
   timer.stop();
-  for (QSet<QGraphicsItem*>& items : obstacleItems) {
-    QList<QGraphicsItem*> list = items.values();
-    RemoveItems(list);
-  }
-  obstacleItems.clear();
+  RemoveObstacleItems();
   eatenVias.clear();
-  for (QList<QGraphicsItem*>& items : viaItems)
-    RemoveItems(items);
-  viaItems.clear();
+  RemoveViaItems();
   addedNets.clear();
   usedVias = 0;
   viaStock = 0;
@@ -520,13 +512,25 @@ void Snake::AddObstacleOutline(const oAny* object, int layer, const QColor& colo
   }
 }
 
-void Snake::DrawObstacles()
+void Snake::RemoveObstacleItems()
 {
   for (QSet<QGraphicsItem*>& items : obstacleItems) {
     QList<QGraphicsItem*> list = items.values();
     RemoveItems(list);
   }
   obstacleItems.clear();
+}
+
+void Snake::RemoveViaItems()
+{
+  for (QList<QGraphicsItem*>& items : viaItems)
+    RemoveItems(items);
+  viaItems.clear();
+}
+
+void Snake::DrawObstacles()
+{
+  RemoveObstacleItems();
   const QPen outlinePen = LinePen(QColor(214, 124, 0));
   QList<QPolygonF> contours{outline};
   contours << innerContours;
@@ -571,9 +575,7 @@ void Snake::DrawSnake()
 
 void Snake::DrawVias()
 {
-  for (QList<QGraphicsItem*>& items : viaItems)
-    RemoveItems(items);
-  viaItems.clear();
+  RemoveViaItems();
   const int current = GetCurrentLayer();
   for (const oVia* via : vias) {
     if (eatenVias.contains(via))

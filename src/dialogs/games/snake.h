@@ -22,7 +22,6 @@ class QGraphicsItem;
 class QGraphicsSimpleTextItem;
 class cEditorWindow;
 class oAny;
-class oSignal;
 class oVia;
 class oWire;
 
@@ -119,6 +118,8 @@ private:
   // Shows the end of the game with its message.
   void EndGame(const QString& message, const char* event);
   void RemoveItems(QList<QGraphicsItem*>& items);
+  void RemoveObstacleItems();
+  void RemoveViaItems();
   void AddObstacleOutline(const oAny* object, int layer, const QColor& colour, int registeredLayer);
   QGraphicsSimpleTextItem* AddText(const QString& text);
 
@@ -132,7 +133,6 @@ private:
   QSet<const oWire*> bottomWires;
   // By signal name, so that nets are added in the same order on every run.
   std::map<QString, QSet<const oWire*>> nets;
-  QMap<QString, oSignal*> netSignals;
   std::vector<const oVia*> vias;
   QRectF playingField;
   mutable QMap<int, QSet<QGraphicsItem*>> obstacleItems;
