@@ -295,9 +295,9 @@ void ReadXmlGate(cXmlReadContext& reader, oAny* deviceSet)
     else if (key == QLatin1String("symbol"))
       valid = ParseXmlName(value, symbolName, 0);
     else if (key == QLatin1String("x"))
-      valid = ParseXmlCoordinate(value, x);
+      valid = ParseXmlPosition(value, x);
     else if (key == QLatin1String("y"))
-      valid = ParseXmlCoordinate(value, y);
+      valid = ParseXmlPosition(value, y);
     else if (key == QLatin1String("addlevel"))
       valid = ParseXmlEnum(value, AddLevelWords, addLevel);
     else if (key == QLatin1String("swaplevel"))

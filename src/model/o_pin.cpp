@@ -476,9 +476,9 @@ void ReadXmlPin(cXmlReadContext& reader, oAny* symbol)
   QString name;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("x")) {
-      valid = ParseXmlCoordinate(value, x);
+      valid = ParseXmlPosition(value, x);
     } else if (key == QLatin1String("y")) {
-      valid = ParseXmlCoordinate(value, y);
+      valid = ParseXmlPosition(value, y);
     } else if (key == QLatin1String("name")) {
       valid = ParseXmlName(value, name, 0);
     } else if (key == QLatin1String("visible")) {

@@ -47,6 +47,8 @@ TEST(Gate, ReadsAndWritesItsElement)
      "<gate name=\"G2\" symbol=\"S\" x=\"1\" y=\"2\" addlevel=\"must\" swaplevel=\"3\"/>\n"},
     {"<gate name=\"G3\" symbol=\"S\" x=\"0\" y=\"0\" addlevel=\"next\" swaplevel=\"0\"/>",
      "<gate name=\"G3\" symbol=\"S\" x=\"0\" y=\"0\"/>\n"},
+    // Beyond the drawing area: warned about, and the gate stays at the origin.
+    {"<gate name=\"G4\" symbol=\"S\" x=\"2500\" y=\"2\"/>", "<gate name=\"G4\" symbol=\"S\" x=\"0\" y=\"2\"/>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);

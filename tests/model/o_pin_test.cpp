@@ -123,6 +123,17 @@ TEST(PinXml, DefaultsAreLeftOutAndEveryKeywordRoundTrips)
   ASSERT_TRUE(wrong.pin);
   EXPECT_EQ(wrong.warnings, QStringList{QStringLiteral("line 1: invalid value 'LONG' for attribute 'length' in tag <pin>")});
   EXPECT_EQ(wrong.pin->GetLength(), plLong);
+
+  // A position beyond the drawing area is refused like any bad value: the pin stays at
+  // the origin.
+  oSymbol far;
+  const tPinRead outside = ReadPin(QStringLiteral("<pin name=\"P\" x=\"2500\" y=\"-2000.1\"/>"), far);
+  ASSERT_TRUE(outside.pin);
+  EXPECT_EQ(outside.warnings.size(), 2);
+  int32_t x = 1, y = 1;
+  outside.pin->GetCenter(x, y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
 }
 
 TEST(PinXml, RotationsTurnByRightAnglesOnly)
