@@ -1,5 +1,7 @@
 #include "model/o_any.h"
 
+#include "commands/cutpaste.h"
+
 #include "Document/DocumentSelection.h"
 #include "commands/undo.h"
 #include "model/o_basegroup.h"
@@ -724,6 +726,12 @@ cLayerSet oAny::GetAllowedLayers() const
 bool oAny::IsListedInOwner() const
 {
   return m_owner && m_owner->HasChild(this);
+}
+
+bool oAny::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  buffer.skippedUnsuitable = true;
+  return false;
 }
 
 oAny* oAny::CopyTo(const cTransformation& transformation) const

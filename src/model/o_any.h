@@ -25,6 +25,7 @@ class oContainer;
 class cDecomposer;
 class cDrawWindow;
 class cDrawingSettings;
+class cGroupBuffer;
 class cPickList;
 class cProjectEvent;
 class cPropertySet;
@@ -254,6 +255,9 @@ public:
   virtual bool IsListedInOwner() const;
   virtual bool HasChild(const oAny* object) const { return false; }
   virtual oAny* CopyTo(const cTransformation& transformation) const;
+  // Whether the object goes into a copy made through the buffer; what is left out is
+  // noted in the buffer.
+  virtual bool IsIncludedInCopy(cGroupBuffer& buffer) const;
   virtual bool Accept(cDecomposer& visitor, const cTransformation& transformation);
   virtual void RemoveChild(oAny* child, bool keepEmptyOwner = false);
   virtual void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,

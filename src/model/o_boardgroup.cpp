@@ -1,5 +1,7 @@
 #include "model/o_boardgroup.h"
 
+#include "commands/cutpaste.h"
+
 #include "UI/Inspector/PropertySet.h"
 #include "geometry/decomposer.h"
 #include "kelvoassert.h"
@@ -265,6 +267,13 @@ bool oBoardGroup::RemoveObjects(const std::vector<oAny*>& objects)
   return BoardGroupDetail::WithPolygonOutlines(
       objects, [this](const std::vector<oAny*>& list) { return RemovePolygonSiblings(list); },
       [this](const std::vector<oAny*>& list) { return oBaseGroup::RemoveObjects(list); });
+}
+
+bool oBoardGroup::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  if (IsSelectable() && buffer.toBoard)
+    return true;
+  return oBaseGroup::IsIncludedInCopy(buffer);
 }
 
 void oBoardGroup::CollectUndeletableMembers(std::vector<oAny*>& objects) const

@@ -38,6 +38,8 @@ public:
   }
   oAny* Duplicate() const override { return new oBoardGroup(*this); }
   bool Equals(const oAny* other) const override;
+  // A selectable group goes along when the copy is pasted into a board.
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   void Exchange(oAny* other) override;
   // The members' boxes, recomputed on every call.
   cBox GetBoundingBox() const override;

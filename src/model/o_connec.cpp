@@ -1,6 +1,9 @@
 #include "model/o_connec.h"
 
 #include "model/o_contac.h"
+#include "commands/cutpaste.h"
+#include "geometry/geomutils.h"
+#include "model/o_multip.h"
 #include "geometry/decomposer.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
@@ -16,6 +19,69 @@ const oAny* oContactRef::GetReferencedContact() const
   return m_contact;
 }
 
+void oContactRef::SetFlags(uint32_t bits)
+{
+  if (m_contact)
+    m_contact->SetFlags(bits);
+  oAny::SetFlags(bits);
+}
+
+void oContactRef::ClearFlags(uint32_t bits)
+{
+  if (m_contact)
+    m_contact->ClearFlags(bits);
+  oAny::ClearFlags(bits);
+}
+
+cBox oContactRef::GetBoundingBox() const
+{
+  int32_t x = 0, y = 0;
+  GetCenter(x, y);
+  return cBox(x, y, x, y);
+}
+
+void oContactRef::GetCenter(int32_t& x, int32_t& y) const
+{
+  if (m_contact)
+    m_contact->GetCenter(x, y);
+}
+
+uint32_t oContactRef::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                      const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(ofSelected);
+  if (!m_contact || !m_element || !m_element->HasFlags(ofSelected))
+    return 0;
+  int32_t x, y;
+  GetCenter(x, y);
+  if (!PointInRect(x, y, x1, y1, x2, y2) || (polygon && !PointInPolygon(x, y, polygon)))
+    return 0;
+  SetFlags(ofSelected);
+  return ofContainsSelected;
+}
+
+void oContactRef::SelectContents()
+{
+  if (HasFlags(ofSelected) && !(m_element && m_element->HasFlags(ofSelected)))
+    ClearFlags(ofSelected);
+}
+
+bool oContactRef::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return buffer.copyContactRefs || oAny::IsIncludedInCopy(buffer);
+}
+
+void oContactRef::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  if (!m_contact)
+    return;
+  m_contact->DrawWithSettings(device, transformation);
+  if (const oContainer* wires = m_contact->GetAttachedWires())
+    for (oAny* object : wires->GetItems())
+      object->DrawWithSettings(device, transformation);
+}
+
 namespace ContactRefDetail {
 QString NameOf(const oAny* object)
 {
@@ -23,13 +89,14 @@ QString NameOf(const oAny* object)
 }
 } // namespace ContactRefDetail
 
-// By names: the references of two boards read from one file are equal.
+// By the objects' own comparison: the references of two boards read from one file
+// are equal.
 bool oContactRef::Equals(const oAny* other) const
 {
-  using ContactRefDetail::NameOf;
   const oContactRef* reference = other ? other->ToContactRef() : nullptr;
-  return reference && NameOf(reference->m_element) == NameOf(m_element) &&
-         NameOf(reference->m_contact) == NameOf(m_contact) && reference->m_routeTag == m_routeTag;
+  const auto same = [](const oAny* a, const oAny* b) { return a == b || (a && b && a->Equals(b)); };
+  return reference && same(reference->m_element, m_element) && same(reference->m_contact, m_contact) &&
+         reference->m_routeTag == m_routeTag;
 }
 
 void oContactRef::Exchange(oAny* other)

@@ -37,6 +37,20 @@ public:
   int GetLayer() const override;
 
   const oAny* GetReferencedContact() const override;
+  // Marks live on the contact as well, so that a marked reference takes its contact.
+  void SetFlags(uint32_t bits) override;
+  void ClearFlags(uint32_t bits) override;
+  // A point at the contact.
+  cBox GetBoundingBox() const override;
+  void GetCenter(int32_t& x, int32_t& y) const override;
+  // Taken by an area around its contact while its element is marked.
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
+  // A reference whose element is not marked is no part of a copy.
+  void SelectContents() override;
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
+  // The contact and the copper attached to it.
+  void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oContactRef(*this); }
   bool Equals(const oAny* other) const override;

@@ -15,6 +15,9 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_wire.h"
+#include "model/o_schema.h"
+#include "model/o_part.h"
 #include "model/o_signal.h"
 #include "model/o_text.h"
 #include "model/o_variant.h"
@@ -45,17 +48,58 @@ constexpr int32_t HiddenAttributeSize = 568960;
 constexpr int ElementRenamed = 6;
 constexpr int ElementValueChanged = 7;
 
-int32_t CrossHalfSize(const cBox& box)
+// The screen shows a tenth of the box's smaller side, visitors get a third.
+int32_t CrossHalfSize(const cBox& box, int divisor = 10)
 {
   if (box.IsEmpty())
     return CrossMaximum;
   const int64_t side = std::min(int64_t(box.right) - box.left, int64_t(box.top) - box.bottom);
-  return int32_t(std::clamp<int64_t>(side / 10, CrossMinimum, CrossMaximum));
+  return int32_t(std::clamp<int64_t>(side / divisor, CrossMinimum, CrossMaximum));
 }
+
+constexpr int OutputDeviceMode = 3;
 
 } // namespace ElementDetail
 
 using namespace ElementDetail;
+
+// ---- Unpopulated layers ----
+
+cLayerSet UnpopulatedLayerGuard::GetSuppressedLayers(int mode)
+{
+  if (mode == OutputDeviceMode)
+    return cLayerSet{31, 32, cLayerSet::BSEND};
+  cLayerSet layers{20, 21, 22, 25, 26, 27, 28, 31, 32, 35, 36, 47, 48, 49, 51, 52, cLayerSet::BSEND};
+  layers.InsertRange(100, 255);
+  return layers;
+}
+
+UnpopulatedLayerGuard::UnpopulatedLayerGuard(const oElement* element, cDrawingSettings* settings, int mode)
+    : m_settings(settings)
+{
+  if (!m_settings)
+    return;
+  m_savedObject = m_settings->currentObject;
+  m_settings->currentObject = const_cast<oElement*>(element);
+  if (element->GetPopulate())
+    return;
+  m_suppressing = true;
+  uint8_t* flags = m_settings->GetLayerInfo().flags;
+  std::copy(flags, flags + 256, m_savedFlags);
+  const cLayerSet hidden = GetSuppressedLayers(mode);
+  for (int layer = 0; layer < 256; ++layer)
+    if (hidden.Contains(layer))
+      flags[layer] &= uint8_t(~0x07);
+}
+
+UnpopulatedLayerGuard::~UnpopulatedLayerGuard()
+{
+  if (!m_settings)
+    return;
+  if (m_suppressing)
+    std::copy(m_savedFlags, m_savedFlags + 256, m_settings->GetLayerInfo().flags);
+  m_settings->currentObject = m_savedObject;
+}
 
 // ---- Copying ----
 
@@ -194,9 +238,24 @@ void oElement::DropOverrides()
 
 void oElement::ClearOverrides()
 {
-  ChangeFieldUndoable(this, m_override3dUrn, QString());
-  ChangeFieldUndoable(this, m_overrideUrn, QString());
-  ChangeFieldUndoable(this, m_overrideLocallyModified, false);
+  SetOverridePackage3dUrn(QString());
+  SetOverridePackageUrn(QString());
+  SetOverrideLocallyModified(false);
+}
+
+void oElement::SetOverridePackage3dUrn(const QString& urn)
+{
+  ChangeFieldUndoable(this, m_override3dUrn, urn);
+}
+
+void oElement::SetOverridePackageUrn(const QString& urn)
+{
+  ChangeFieldUndoable(this, m_overrideUrn, urn);
+}
+
+void oElement::SetOverrideLocallyModified(bool on)
+{
+  ChangeFieldUndoable(this, m_overrideLocallyModified, on);
 }
 
 bool oElement::UsesCustom3dPackage() const
@@ -358,10 +417,31 @@ void oElement::ChangePopulate(bool on)
   ChangeFieldUndoable(this, m_populate, on);
 }
 
+oPart* oElement::FindPartnerPart() const
+{
+  oElement* self = const_cast<oElement*>(this);
+  oDrawing* drawing = GetOwnerDrawing();
+  oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  if (!schematic)
+    if (oDrawing* partner = self->GetPartnerDrawing(nullptr))
+      schematic = partner->GetSchematic();
+  if (!schematic)
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetParts())); oAny* part = it.Current(); it.Next())
+    if (part->GetName() == m_name)
+      return part->ToPart();
+  return nullptr;
+}
+
 bool oElement::CanChangeProperty(int kind) const
 {
   switch (kind) {
   case pkValue:
+    // A part whose device set takes no user value keeps the value its device gives.
+    if (const oPart* part = FindPartnerPart())
+      if (!part->IsUserValue())
+        return false;
+    return true;
   case pkName:
     return true;
   case pkRotation:
@@ -524,28 +604,48 @@ cBox oElement::GetBoundingBox() const
 
 void oElement::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
 {
-  const cBox box = GetBoundingBox();
-  if (device.IsScreenMode() && !box.Transformed(transformation).Overlaps(device.visibleBox))
+  cBox box = GetBoundingBox();
+  if (!(m_locked && LockOverrideCount == 0) && !box.IsEmpty())
+    box = box.Transformed(transformation);
+  if (device.IsScreenMode() && !box.Overlaps(device.visibleBox))
     return;
-  const int layer = GetDisplayLayer();
-  if (!settings || settings->GetLayerInfo().IsShown(layer)) {
-    int32_t x = m_x, y = m_y;
-    transformation.TransformPoint(x, y);
-    const int32_t s = CrossHalfSize(box);
-    if (!device.IsScreenMode() || device.IsBoxVisible(x - s, y - s, x + s, y + s, 0)) {
-      if (m_locked) {
-        const int32_t t = 2 * s / 3;
-        device.Line(x - t, y - t, x + t, y + t, 0, uint16_t(layer));
-        device.Line(x - t, y + t, x + t, y - t, 0, uint16_t(layer));
-      } else {
-        device.Line(x - s, y, x + s, y, 0, uint16_t(layer));
-        device.Line(x, y - s, x, y + s, 0, uint16_t(layer));
-      }
-    }
-  }
+  UnpopulatedLayerGuard guard(this, const_cast<cDrawingSettings*>(settings), device.mode);
+  DrawOriginCross(device, settings, transformation);
   if (m_placed)
     m_placed->Draw(device, settings, transformation);
   oMultiple::Draw(device, settings, transformation);
+}
+
+void oElement::DrawOriginCross(AnyPlotDevice& device, const cDrawingSettings* settings,
+                               const cTransformation& transformation)
+{
+  const cDrawingSettings* own = GetDrawingSettings();
+  if (!IsVisible(own ? own->GetLayerInfo().flags : nullptr))
+    return;
+  const int layer = GetDisplayLayer();
+  if (settings && (settings->GetLayerInfo().flags[layer] & 0x07) != 0x07)
+    return;
+  int32_t x = m_x, y = m_y;
+  if (!(m_locked && LockOverrideCount == 0))
+    transformation.TransformPoint(x, y);
+  const int32_t s = CrossHalfSize(GetBoundingBox());
+  if (device.IsScreenMode() && !device.IsBoxVisible(x - s, y - s, x + s, y + s, 0))
+    return;
+  if (m_locked) {
+    const int32_t t = 2 * s / 3;
+    device.Line(x - t, y - t, x + t, y + t, 0, uint16_t(layer));
+    device.Line(x - t, y + t, x + t, y - t, 0, uint16_t(layer));
+  } else {
+    device.Line(x - s, y, x + s, y, 0, uint16_t(layer));
+    device.Line(x, y - s, x, y + s, 0, uint16_t(layer));
+  }
+}
+
+void oElement::DrawInPopulateState(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* object,
+                                   const cTransformation& transformation)
+{
+  UnpopulatedLayerGuard guard(this, const_cast<cDrawingSettings*>(settings), device.mode);
+  object->Draw(device, settings, transformation);
 }
 
 void oElement::DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child)
@@ -557,10 +657,48 @@ bool oElement::Accept(cDecomposer& visitor, const cTransformation& transformatio
 {
   if (!visitor.Visit(this, transformation))
     return true;
-  if (m_placed)
-    m_placed->Accept(visitor, transformation);
-  oMultiple::Accept(visitor, transformation);
+  {
+    visitor.elementFlag = m_populate;
+    UnpopulatedLayerGuard guard(this, GetDrawingSettings(), visitor.mode);
+    if (m_placed)
+      m_placed->Accept(visitor, transformation);
+    oMultiple::Accept(visitor, transformation);
+    visitor.elementFlag = true;
+  }
+  const cDrawingSettings* settings = GetDrawingSettings();
+  const int layer = GetDisplayLayer();
+  if (visitor.IgnoresGeneratedObjects() || (settings && (settings->GetLayerInfo().flags[layer] & 0x07) != 0x07))
+    return true;
+  const int32_t s = CrossHalfSize(GetBoundingBox(), 3);
+  oWire horizontal(this), vertical(this);
+  horizontal.Set(m_x - s, m_y, m_x + s, m_y, 0, layer, 0);
+  vertical.Set(m_x, m_y - s, m_x, m_y + s, 0, layer, 0);
+  visitor.Visit(&horizontal, transformation);
+  visitor.Visit(&vertical, transformation);
   return true;
+}
+
+void oElement::SelectContents()
+{
+  if (!HasFlags(ofSelectionTest))
+    return;
+  // The library objects go along, or the copy could not bind the element again.
+  const auto markTree = [](oAny* object, const auto& self) -> void {
+    object->SetFlags(ofContainsSelected);
+    for (cObjectList* list : object->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        self(child, self);
+  };
+  if (m_package) {
+    markTree(m_package, markTree);
+    if (oLibrary* library = m_package->GetLibrary())
+      library->SetFlags(ofContainsSelected);
+  }
+  if (m_package3d)
+    markTree(m_package3d, markTree);
+  SetFlags(ofContainsSelected);
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    child->SetFlags(ofContainsSelected);
 }
 
 void oElement::CollectHits(int32_t x, int32_t y, cPickList& picks)

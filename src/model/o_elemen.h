@@ -11,9 +11,32 @@
 #include <memory>
 #include <vector>
 
+class cDrawingSettings;
 class cXmlReadContext;
 class oAttribute;
+class oPart;
 class oText;
+
+// While an unpopulated element is drawn or visited, the layers of what is not fitted
+// (silkscreen, names, values, glue, documentation, cream) are hidden; output devices
+// hide only the cream. Either way the element is the drawing's current object meanwhile.
+class UnpopulatedLayerGuard
+{
+public:
+  UnpopulatedLayerGuard(const oElement* element, cDrawingSettings* settings, int mode);
+  ~UnpopulatedLayerGuard();
+  UnpopulatedLayerGuard(const UnpopulatedLayerGuard&) = delete;
+  UnpopulatedLayerGuard& operator=(const UnpopulatedLayerGuard&) = delete;
+
+  // The layers hidden for a device or visitor of the mode (3: output devices).
+  static cLayerSet GetSuppressedLayers(int mode);
+
+private:
+  cDrawingSettings* m_settings;
+  oAny* m_savedObject = nullptr;
+  bool m_suppressing = false;
+  uint8_t m_savedFlags[256];
+};
 
 class oElement : public oBounded
 {
@@ -43,6 +66,12 @@ public:
   // The last attribute going leaves the element on its board.
   void RemoveChild(oAny* child, bool keepEmptyOwner = false) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  // The plus at the origin (a diagonal cross when locked), a tenth of the box's smaller
+  // side, between 0.254 and 1.016 mm.
+  void DrawOriginCross(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation);
+  // Draws the object with the layers of an unpopulated element hidden.
+  void DrawInPopulateState(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* object,
+                           const cTransformation& transformation);
   // Variants are no children of elements any more: one offered is refused.
   void Add(oAny* child, oAny* before = nullptr) override;
   oAny* Duplicate() const override { return new oElement(*this); }
@@ -84,8 +113,11 @@ public:
   bool Transform(const cTransformation* transformation) override;
   bool IsOnLayer(int layer) const override;
   void WriteXml(cXmlWriter& writer) const override;
-  // The visitor sees the element first and decides whether to enter it.
+  // The visitor sees the element first and decides whether to enter it; the origin
+  // cross follows as two wires for visitors that take generated objects.
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  // A marked element takes its children and its library objects into the copy.
+  void SelectContents() override;
 
   // ---- Placement and binding, without undo ----
   void Set(int32_t x, int32_t y, cRotation rotation, const QString& name, const QString& value, oPackage* package,
@@ -102,6 +134,7 @@ public:
   void ApplyLocked(bool on);
   // A fresh copy of the package in the element's placement.
   void RebuildPlacedPackage();
+  void ReleasePlacedPackage() { m_placed.reset(); }
   void TransformPlacedPackage(const cTransformation& transformation);
   // Each contact of the placed package where the library package and the placement put it.
   void UpdateContactPositions();
@@ -114,6 +147,12 @@ public:
   void SetPackage3d(oPackage3d* package);
   // Nothing for a locked element unless the lock override is raised.
   void TransformWithUndo(const cTransformation& transformation);
+  void SetOverridePackage3dUrn(const QString& urn);
+  void SetOverridePackageUrn(const QString& urn);
+  void SetOverrideLocallyModified(bool on);
+  QString GetOverridePackage3dUrn() const { return m_override3dUrn; }
+  QString GetOverridePackageUrn() const { return m_overrideUrn; }
+  bool IsOverrideLocallyModified() const { return m_overrideLocallyModified; }
 
   // ---- Queries ----
   oPackage* GetPackage() const { return m_package; }
@@ -132,6 +171,9 @@ public:
   void DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child);
   // Whether a signal of the element's board refers to one of its contacts.
   bool HasContactRefs() const;
+  // The part of the element's name in the schematic of its own drawing, or else of the
+  // partner drawing; null when there is none.
+  oPart* FindPartnerPart() const;
   bool AreAttributesApplied() const { return m_attributesApplied; }
   void SetAttributesApplied(bool on) { m_attributesApplied = on; }
 

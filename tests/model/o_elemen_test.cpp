@@ -1,4 +1,6 @@
 #include "checks/connectivitygraph.h"
+#include "commands/cutpaste.h"
+#include "geometry/decomposer.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "model/o_attribute.h"
@@ -6,10 +8,15 @@
 #include "model/o_contac.h"
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "model/o_variant.h"
+#include "model/o_wire.h"
+#include "model/properties.h"
 
 #include "board_file.h"
+#include "drawing_pair.h"
 #include "message_answers.h"
 #include "recording_device.h"
 #include "test_objects.h"
@@ -17,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ElementTest {
 
@@ -460,4 +468,205 @@ TEST(Element, RefusesAVariantAsAChildAndKeepsItsLastAttribute)
   delete attribute;
   EXPECT_EQ(element.GetChildren().Count(), 0);
   EXPECT_FALSE(element.UsesCustom3dPackage());
+}
+
+namespace ElementTest {
+
+// A package whose box is 6 mm by 4 mm around the origin, with a silkscreen line.
+const char* const kBoxLibrary =
+    "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+    "<wire x1=\"-3\" y1=\"-2\" x2=\"3\" y2=\"-2\" width=\"0\" layer=\"21\"/>\n"
+    "<wire x1=\"-3\" y1=\"2\" x2=\"3\" y2=\"2\" width=\"0\" layer=\"21\"/>\n"
+    "</package>\n</packages>\n</library>\n</libraries>\n";
+
+QString BoxBoard(const QString& elements)
+{
+  QString text = ElementBoard(elements);
+  text.replace(QLatin1String(kLibrary), QLatin1String(kBoxLibrary));
+  return text;
+}
+
+// Keeps the wires handed to it without entering anything.
+struct tWireCollector : cDecomposer {
+  bool generated = true;
+  std::vector<std::pair<int, int32_t>> wires; // layer and length
+  bool Visit(oAny* object, const cTransformation&) override
+  {
+    if (const oWire* wire = object->ToWire())
+      wires.emplace_back(wire->layer, int32_t(std::hypot(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1)));
+    return true;
+  }
+  bool IgnoresGeneratedObjects() const override { return !generated; }
+  std::vector<int32_t> On(int layer) const
+  {
+    std::vector<int32_t> lengths;
+    for (const auto& wire : wires)
+      if (wire.first == layer)
+        lengths.push_back(wire.second);
+    return lengths;
+  }
+};
+
+std::vector<TestObjects::tDrawCall> LinesOn(const TestObjects::tRecordingDevice& device, int layer)
+{
+  std::vector<TestObjects::tDrawCall> lines;
+  for (const TestObjects::tDrawCall& call : device.calls)
+    if (call.kind == QLatin1String("Line") && call.layer == layer)
+      lines.push_back(call);
+  return lines;
+}
+
+} // namespace ElementTest
+
+TEST_F(tLoadedElementBoard, TheScreenCrossIsATenthOfTheBoxAndTheVisitorsAThird)
+{
+  Load(BoxBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\" smashed=\"yes\"/>\n")));
+  ASSERT_TRUE(element);
+  const cBox box = element->GetBoundingBox();
+  ASSERT_EQ(box.right - box.left, 6 * kMm);
+  ASSERT_EQ(box.top - box.bottom, 4 * kMm);
+
+  TestObjects::tRecordingDevice screen;
+  element->Draw(screen, &Drawing().GetSettings(), IdentityTransformation);
+  std::vector<TestObjects::tDrawCall> cross = LinesOn(screen, 23);
+  ASSERT_EQ(cross.size(), 2u);
+  EXPECT_EQ(cross[0].x, -128000) << "0.4 mm: a tenth of 4 mm";
+  EXPECT_EQ(cross[0].a, 128000);
+
+  tWireCollector visitor;
+  element->Accept(visitor, IdentityTransformation);
+  EXPECT_EQ(visitor.On(23), (std::vector<int32_t>{2 * 325120, 2 * 325120})) << "a third of 4 mm is above 1.016 mm";
+  EXPECT_EQ(visitor.On(21).size(), 2u) << "the placed package's lines";
+  tWireCollector plain;
+  plain.generated = false;
+  element->Accept(plain, IdentityTransformation);
+  EXPECT_TRUE(plain.On(23).empty()) << "a visitor that ignores generated objects gets no cross";
+
+  Step([&] { element->SetLocked(true); });
+  TestObjects::tRecordingDevice locked;
+  element->Draw(locked, &Drawing().GetSettings(), IdentityTransformation);
+  cross = LinesOn(locked, 23);
+  ASSERT_EQ(cross.size(), 2u);
+  EXPECT_EQ(cross[0].x, -2 * 128000 / 3) << "a locked element gets diagonals of two thirds";
+  EXPECT_EQ(cross[0].y, -2 * 128000 / 3);
+}
+
+TEST_F(tLoadedElementBoard, AnUnpopulatedElementHidesWhatIsNotFitted)
+{
+  const cLayerSet output = UnpopulatedLayerGuard::GetSuppressedLayers(3);
+  const cLayerSet screenSet = UnpopulatedLayerGuard::GetSuppressedLayers(0);
+  for (int layer : {31, 32})
+    EXPECT_TRUE(output.Contains(layer) && screenSet.Contains(layer)) << layer;
+  for (int layer : {20, 21, 22, 25, 26, 27, 28, 35, 36, 47, 48, 49, 51, 52, 100, 255}) {
+    EXPECT_TRUE(screenSet.Contains(layer)) << layer;
+    EXPECT_FALSE(output.Contains(layer)) << layer;
+  }
+  for (int layer : {1, 16, 17, 18, 19, 23, 24, 29, 30, 44, 45, 46, 99})
+    EXPECT_FALSE(screenSet.Contains(layer)) << layer;
+
+  Load(BoxBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\" populate=\"no\" smashed=\"yes\"/>\n")));
+  ASSERT_TRUE(element);
+  cDrawingSettings& settings = Drawing().GetSettings();
+  uint8_t before[256];
+  std::copy(settings.GetLayerInfo().flags, settings.GetLayerInfo().flags + 256, before);
+  oAny* const current = settings.currentObject;
+  const struct {
+    int mode;
+    size_t silkscreen;
+  } cases[] = {{0, 0}, {1, 0}, {3, 2}};
+  for (const auto& c : cases) {
+    TestObjects::tRecordingDevice device;
+    device.mode = c.mode;
+    element->Draw(device, &settings, IdentityTransformation);
+    EXPECT_EQ(LinesOn(device, 21).size(), c.silkscreen) << "mode " << c.mode;
+    EXPECT_EQ(LinesOn(device, 23).size(), 2u) << "the origin stays";
+    EXPECT_TRUE(std::equal(before, before + 256, settings.GetLayerInfo().flags)) << "the flags come back";
+    EXPECT_EQ(settings.currentObject, current) << "and the current object";
+  }
+  tWireCollector visitor;
+  visitor.mode = 0;
+  element->Accept(visitor, IdentityTransformation);
+  EXPECT_FALSE(visitor.wires.empty()) << "visitors see the objects; the layers tell them what is hidden";
+  EXPECT_TRUE(visitor.elementFlag) << "set back after the element";
+  Step([&] { element->ChangePopulate(true); });
+  TestObjects::tRecordingDevice populated;
+  element->Draw(populated, &settings, IdentityTransformation);
+  EXPECT_EQ(LinesOn(populated, 21).size(), 2u);
+}
+
+TEST(Element, ThePartnerPartDecidesWhetherTheValueMayChange)
+{
+  TestObjects::tDrawingPair pair;
+  oBoard* board = pair.board->GetBoard();
+  auto* element = new oElement(board);
+  element->SetName(QStringLiteral("IC1"));
+  board->Insert(element);
+  auto* other = new oElement(board);
+  other->SetName(QStringLiteral("IC2"));
+  board->Insert(other);
+  oSchematic* schematic = pair.schematic->GetSchematic();
+  auto* part = new oPart(schematic);
+  part->SetName(QStringLiteral("IC1"));
+  schematic->Insert(part);
+
+  EXPECT_EQ(element->FindPartnerPart(), part);
+  EXPECT_EQ(other->FindPartnerPart(), nullptr);
+  EXPECT_FALSE(element->CanChangeProperty(pkValue)) << "a device set without user value";
+  EXPECT_TRUE(other->CanChangeProperty(pkValue)) << "no partner part";
+  EXPECT_TRUE(element->CanChangeProperty(pkName));
+
+  oElement alone;
+  alone.SetName(QStringLiteral("IC1"));
+  EXPECT_EQ(alone.FindPartnerPart(), nullptr);
+  EXPECT_TRUE(alone.CanChangeProperty(pkValue));
+}
+
+TEST_F(tLoadedElementBoard, ContactReferencesAreMarkedThroughTheirElement)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"),
+                    QStringLiteral("<signal name=\"B\">\n<contactref element=\"R1\" pad=\"2\"/>\n</signal>\n")));
+  oContactRef* reference = loaded.Board()->FindSignal(QStringLiteral("B"))->GetChildren().First()->ToContactRef();
+  ASSERT_TRUE(reference);
+  oContact* contact = reference->GetContact();
+  EXPECT_EQ(reference->GetBoundingBox(), cBox(2 * kMm, 0, 2 * kMm, 0));
+
+  const struct {
+    bool elementMarked;
+    int32_t x1, x2;
+    uint32_t answer;
+  } cases[] = {
+      {true, kMm, 3 * kMm, ofContainsSelected},
+      {false, kMm, 3 * kMm, 0},
+      {true, 3 * kMm, 4 * kMm, 0},
+  };
+  for (const auto& c : cases) {
+    element->ClearFlags(ofSelected);
+    if (c.elementMarked)
+      element->SetFlags(ofSelected);
+    EXPECT_EQ(reference->SelectInPolygon(c.x1, c.x2, -kMm, kMm, nullptr, nullptr, false), c.answer);
+    EXPECT_EQ(reference->HasFlags(ofSelected), c.answer != 0);
+    EXPECT_EQ(contact->HasFlags(ofSelected), c.answer != 0) << "the contact carries the marks too";
+  }
+  element->ClearFlags(ofSelected);
+  reference->SetFlags(ofSelected);
+  reference->SelectContents();
+  EXPECT_FALSE(reference->HasFlags(ofSelected)) << "a reference does not go without its element";
+  EXPECT_FALSE(contact->HasFlags(ofSelected));
+
+  cGroupBuffer buffer;
+  EXPECT_FALSE(reference->IsIncludedInCopy(buffer));
+  EXPECT_TRUE(buffer.skippedUnsuitable);
+  cGroupBuffer withReferences;
+  withReferences.copyContactRefs = true;
+  EXPECT_TRUE(reference->IsIncludedInCopy(withReferences));
+  EXPECT_FALSE(withReferences.skippedUnsuitable);
+
+  // Two boards read from one text: references to equal elements are equal.
+  const tLoadedBoard twin = LoadBoard(Drawing().WriteString());
+  ASSERT_TRUE(twin.Board());
+  const oAny* twinReference = twin.Board()->FindSignal(QStringLiteral("B"))->GetChildren().First();
+  EXPECT_TRUE(reference->Equals(twinReference));
+  Step([&] { element->TransformWithUndo(cTransformation(cRotation(), kMm, 0)); });
+  EXPECT_FALSE(reference->Equals(twinReference)) << "the elements differ now";
 }
