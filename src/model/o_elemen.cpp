@@ -12,6 +12,8 @@
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
+#include "model/o_module.h"
+#include "model/o_device.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
@@ -487,10 +489,63 @@ void oElement::GetProperties(cPropertySet& record) const
   record.visible = m_populate;
   for (int kind : {pkPosition, pkX, pkY, pkName, pkValue, pkRotation, pkLocked, pkPopulate})
     record.Mark(kind);
+  GetLibraryProperties(record);
   if (IsGroupableType() && !GetGroupRefs().isEmpty()) {
     record.groupNames = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
+}
+
+void oElement::GetLibraryProperties(cPropertySet& record) const
+{
+  const QString edits = TR(" + Edits");
+  if (m_package) {
+    record.SetInfoText(pkPackageName, m_package->GetName());
+    const oLibrary* library = GetLibrary();
+    if (library)
+      record.SetInfoText(pkLibraryName, library->GetName());
+    const int version = m_package->GetVersionNumber();
+    if (version >= 0)
+      record.SetInfoText(pkPackageVersion, QString::number(version) + (!m_package->GetUrn().isEmpty() &&
+                                                                       m_package->IsLocallyModified() ? edits : QString()));
+    int libraryVersion = m_package->GetLibraryVersion();
+    if (m_package3d)
+      libraryVersion = std::max(libraryVersion, m_package3d->GetLibraryVersion());
+    if (libraryVersion >= 0)
+      record.SetInfoText(pkLibraryVersion,
+                         QString::number(libraryVersion) +
+                             (m_package->IsLibraryLocallyModified() ||
+                                      (m_package3d && m_package3d->IsLibraryLocallyModified())
+                                  ? edits
+                                  : QString()));
+    if (!m_package->GetUrn().isEmpty())
+      record.SetInfoText(pkPackageUrn, m_package->GetUrn());
+    if (library && !library->GetLibraryRef().GetUrn().isEmpty())
+      record.SetInfoText(pkLibraryUrn, library->GetLibraryRef().GetUrn());
+  }
+  if (m_package3d) {
+    record.SetInfoText(pkPackage3dName, m_package3d->GetName());
+    record.SetInfoText(pkPackage3dUrn, m_package3d->GetUrn());
+    const int version = GetUrnVersion(m_package3d->GetUrn());
+    if (version >= 0)
+      record.SetInfoText(pkPackage3dVersion, QString::number(version));
+  }
+  if (UsesCustom3dPackage())
+    record.SetInfoText(pkCustom3dPackage, m_override3dUrn);
+  else if (!m_override3dUrn.isEmpty())
+    record.SetInfoText(pkOverridden3dPackage, m_override3dUrn);
+  if (m_package) {
+    record.description = m_package->GetDescription();
+    record.Mark(pkDescription);
+  }
+  const oPart* part = FindPartnerPart();
+  if (!part)
+    return;
+  if (const oModule* module = part->Parent() ? part->Parent()->ToModule() : nullptr)
+    record.SetInfoText(pkModuleLocation, module->GetName());
+  if (!part->IsUserValue())
+    if (const oDevice* device = part->GetDevice())
+      record.SetInfoText(pkDeviceName, device->GetFullName(part->GetTechnology(), false));
 }
 
 cLayerSet oElement::GetSupportedProperties() const

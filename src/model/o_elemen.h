@@ -86,7 +86,9 @@ public:
   // NAME and VALUE are the element's own; other names come from its attribute texts
   // (unless skipped), then from its owner.
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
+  // With the read-only texts of the package, 3D package, libraries and partner part.
   void GetProperties(cPropertySet& record) const override;
+  void GetLibraryProperties(cPropertySet& record) const;
   void GetTransformation(cTransformation& transformation) const override;
   bool IsLocked() const override { return m_locked; }
   bool SetLocked(bool on) override;

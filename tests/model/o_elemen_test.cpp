@@ -7,7 +7,9 @@
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_elemen.h"
+#include "UI/Inspector/PropertySet.h"
 #include "model/o_macro.h"
+#include "model/o_multip.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
@@ -669,4 +671,58 @@ TEST_F(tLoadedElementBoard, ContactReferencesAreMarkedThroughTheirElement)
   EXPECT_TRUE(reference->Equals(twinReference));
   Step([&] { element->TransformWithUndo(cTransformation(cRotation(), kMm, 0)); });
   EXPECT_FALSE(reference->Equals(twinReference)) << "the elements differ now";
+}
+
+TEST(ElementFile, PropertiesShowTheLibraryObjects)
+{
+  QString text = ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"));
+  text.replace(QLatin1String("<package name=\"P\">\n"),
+               QStringLiteral("<package name=\"P\" urn=\"urn:adsk.eagle:footprint:12/4\" locally_modified=\"yes\" "
+                              "library_version=\"7\">\n<description>Resistor</description>\n"));
+  const tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
+  cPropertySet record;
+  element->GetProperties(record);
+  const struct {
+    int kind;
+    const char* text;
+  } present[] = {
+      {pkPackageName, "P"},
+      {pkLibraryName, "lib"},
+      {pkPackageVersion, "4 + Edits"},
+      {pkLibraryVersion, "7"},
+      {pkPackageUrn, "urn:adsk.eagle:footprint:12/4"},
+  };
+  for (const auto& p : present) {
+    EXPECT_TRUE(record.Has(p.kind)) << p.kind;
+    EXPECT_EQ(record.GetInfoText(p.kind).toStdString(), p.text) << p.kind;
+  }
+  for (int kind : {pkLibraryUrn, pkPackage3dName, pkPackage3dUrn, pkPackage3dVersion, pkOverridden3dPackage,
+                   pkCustom3dPackage, pkModuleLocation, pkDeviceName})
+    EXPECT_FALSE(record.Has(kind)) << kind;
+  EXPECT_TRUE(record.Has(pkDescription));
+  EXPECT_EQ(record.description, QStringLiteral("Resistor"));
+
+  // Placed packages are copies of the library's: none shares the copper list of a
+  // library contact.
+  int withCopper = 0;
+  for (oAny* placed : element->GetContacts()) {
+    const oContact* library = element->GetPackage()->FindContact(placed->GetName());
+    ASSERT_TRUE(library);
+    const oContainer* wires = placed->ToContact()->GetAttachedWires();
+    if (wires) {
+      ++withCopper;
+      EXPECT_NE(wires, library->GetAttachedWires()) << placed->GetName().toStdString();
+      for (const oAny* wire : wires->GetItems())
+        EXPECT_EQ(wire->Parent(), element->GetPlacedPackage()) << "its own copper";
+    }
+  }
+  EXPECT_EQ(withCopper, 1) << "the wire from contact 1";
+  element->RebuildPlacedPackage();
+  for (oAny* placed : element->GetContacts()) {
+    if (const oContainer* wires = placed->ToContact()->GetAttachedWires()) {
+      EXPECT_NE(wires, element->GetPackage()->FindContact(placed->GetName())->GetAttachedWires());
+    }
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "model/layerset.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,13 @@ public:
   void SetFirst(bool on);
   void SetWidthText(const QString& text);
   void SetHeightText(const QString& text);
+  // A read-only text of its kind.
+  void SetInfoText(int kind, const QString& text)
+  {
+    infoTexts[kind] = text;
+    Mark(kind);
+  }
+  QString GetInfoText(int kind) const { return infoTexts.value(kind); }
 
   cLayerSet present;
   cLayerSet changed;
@@ -96,4 +104,7 @@ public:
   // a gate's symbol by name, URN and version (kinds 98 to 100).
   int direction = 0, function = 0, length = 0, visibleMode = 0, swapLevel = 0, addLevel = 0;
   QString symbolName, symbolUrn, symbolVersion;
+  // The read-only texts of an element's library objects and partner part (kinds 83, 87
+  // to 97, 108).
+  QHash<int, QString> infoTexts;
 };
