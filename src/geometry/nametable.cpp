@@ -272,7 +272,7 @@ QString cNameTable::MakeNextFreeName(const QString& name, const QString& prefix,
   return Generate(prefix);
 }
 
-void cNameTable::ReleaseName(const QString& name)
+void cNameTable::Remove(const QString& name)
 {
   const int suffix = FindNumberSuffix(name);
   if (suffix < 0) {
@@ -294,10 +294,10 @@ QStringList cNameTable::GetAllNames() const
 
 QString cNameTable::DeriveName(const QString& text, const QString& parent, int offset, bool probe)
 {
-  return MakeNextFreeName(OffsetName(text, parent, offset), QString(), probe);
+  return MakeNextFreeName(MakeHierarchicalName(text, parent, offset), QString(), probe);
 }
 
-QString cNameTable::MakeAmpersandName(const QString& name)
+QString cNameTable::MakeProvisionalName(const QString& name)
 {
   int position = FindNumberSuffix(name);
   if (position < 0)
@@ -326,7 +326,7 @@ int LeadingZeroWidth(const QString& digits)
   return digits.startsWith(QLatin1Char('0')) ? int(digits.size()) : 0;
 }
 
-QString OffsetName(const QString& text, const QString& parent, int offset)
+QString MakeHierarchicalName(const QString& text, const QString& parent, int offset)
 {
   if (offset > 0 && !text.contains(QLatin1Char(':'))) {
     int start = 0;
@@ -338,7 +338,7 @@ QString OffsetName(const QString& text, const QString& parent, int offset)
   return parent + QLatin1Char(':') + text;
 }
 
-QString UnoffsetName(const QString& text, int offset)
+QString StripInstanceOffset(const QString& text, int offset)
 {
   int start = 0;
   int number = 0;
@@ -352,7 +352,7 @@ QString UnoffsetName(const QString& text, int offset)
   return QString();
 }
 
-int NameOffset(const QString& text, const QString& other)
+int GetOffsetBetweenNames(const QString& text, const QString& other)
 {
   if (text.contains(QLatin1Char(':')))
     return 0;
@@ -406,6 +406,14 @@ void ResetLookupTables()
   auto& tables = NameTables::Tables();
   for (cNameTable* table : {&tables.signalTable, &tables.elements, &tables.nets, &tables.parts, &tables.buses,
                             &tables.gates, &tables.pads, &tables.pins})
+    table->Reset(false);
+  std::fill(std::begin(tables.kindStale), std::end(tables.kindStale), true);
+}
+
+void ResetSchematicNameTables()
+{
+  auto& tables = NameTables::Tables();
+  for (cNameTable* table : {&tables.nets, &tables.parts, &tables.buses})
     table->Reset(false);
   std::fill(std::begin(tables.kindStale), std::end(tables.kindStale), true);
 }

@@ -69,14 +69,14 @@ public:
   // Registers name, or generates the next free name after prefix when name is empty.
   // In probe mode only asks whether name is taken. A null string means no result.
   QString MakeNextFreeName(const QString& name, const QString& prefix, bool probe);
-  void ReleaseName(const QString& name);
+  void Remove(const QString& name);
   // The plain names, then the numbered names of every range.
   QStringList GetAllNames() const;
   cNameRange* FindRange(const QString& name, int numberPosition) const;
   QString DeriveName(const QString& text, const QString& parent, int offset, bool probe);
   // The name with ampersands before its number, as many as needed to be unique;
   // registered.
-  QString MakeAmpersandName(const QString& name);
+  QString MakeProvisionalName(const QString& name);
 
 private:
   cNameRange* FindOrAddRange(const QString& base);
@@ -97,9 +97,16 @@ private:
 int FindNumberSuffix(const QString& text);
 // The length of a digit text that starts with "0", else 0.
 int LeadingZeroWidth(const QString& digits);
-QString OffsetName(const QString& text, const QString& parent, int offset);
-QString UnoffsetName(const QString& text, int offset);
-int NameOffset(const QString& text, const QString& other);
+// The name a module's object carries through one module instance: with a positive
+// offset and no ':' in the name, its number plus the offset (R1 and 100 give R101, X
+// gives X100); otherwise the instance name and ':' in front (M1:R1).
+QString MakeHierarchicalName(const QString& text, const QString& parent, int offset);
+// The inverse for offset names: R101 and 100 give R1, R100 gives R; a null text when
+// the name cannot come from that offset (R50, M1:R1, no offset).
+QString StripInstanceOffset(const QString& text, int offset);
+// The offset that turned the own name into the hierarchical one: 0 for a prefixed name
+// (M1:R1), -1 when no positive offset fits (R1 against R5).
+int GetOffsetBetweenNames(const QString& text, const QString& other);
 bool HasAmpersand(const QString& name);
 QString RemoveAmpersands(const QString& name);
 QStringList AmpersandVariants(const QString& name);
@@ -117,6 +124,9 @@ cNameTable& CurrentNetTable();
 cNameTable& CurrentPartTable();
 
 void ResetLookupTables();
+// Empties the schematic's part, net and bus tables and marks the hierarchical names of
+// every kind stale, so that the next name question fills them from the design afresh.
+void ResetSchematicNameTables();
 // A linked board names its elements and signals from the schematic's tables.
 void SelectNameTables(bool linked);
 // Stale flags of hierarchical names: "Part" and "ModInst" share one, "Net" has one,

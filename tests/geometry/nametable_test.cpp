@@ -186,15 +186,15 @@ TEST(NameTable, ReleasesNamesAndListsThem)
   cNameTable nets(QStringLiteral("N$"));
   for (const char* expected : {"N$1", "N$2", "N$3"})
     EXPECT_EQ(nets.MakeNextFreeName(QString(), QString(), false), QString::fromLatin1(expected));
-  nets.ReleaseName(QStringLiteral("N$2"));
+  nets.Remove(QStringLiteral("N$2"));
   EXPECT_EQ(nets.MakeNextFreeName(QString(), QString(), false), QStringLiteral("N$2"));
   EXPECT_EQ(nets.GetLastName(), QStringLiteral("N$2"));
 
   nets.MakeNextFreeName(QStringLiteral("GND"), QString(), false);
-  nets.ReleaseName(QStringLiteral("GND"));
+  nets.Remove(QStringLiteral("GND"));
   EXPECT_TRUE(nets.MakeNextFreeName(QStringLiteral("GND"), QString(), true).isNull());
-  nets.ReleaseName(QStringLiteral("UNKNOWN"));
-  nets.ReleaseName(QStringLiteral("Q7"));
+  nets.Remove(QStringLiteral("UNKNOWN"));
+  nets.Remove(QStringLiteral("Q7"));
 
   cNameTable parts(QStringLiteral("U$"));
   parts.MakeNextFreeName(QStringLiteral("R1"), QString(), false);
@@ -223,10 +223,10 @@ TEST(NameTable, AmpersandNamesAndDerivedNames)
 {
   cNameTable nets(QStringLiteral("N$"));
   nets.MakeNextFreeName(QStringLiteral("N$1"), QString(), false);
-  EXPECT_EQ(nets.MakeAmpersandName(QStringLiteral("N$1")), QStringLiteral("N$&1"));
-  EXPECT_EQ(nets.MakeAmpersandName(QStringLiteral("N$1")), QStringLiteral("N$&&1"));
-  EXPECT_EQ(nets.MakeAmpersandName(QStringLiteral("GND")), QStringLiteral("GND&"));
-  EXPECT_EQ(nets.MakeAmpersandName(QStringLiteral("GND")), QStringLiteral("GND&&"));
+  EXPECT_EQ(nets.MakeProvisionalName(QStringLiteral("N$1")), QStringLiteral("N$&1"));
+  EXPECT_EQ(nets.MakeProvisionalName(QStringLiteral("N$1")), QStringLiteral("N$&&1"));
+  EXPECT_EQ(nets.MakeProvisionalName(QStringLiteral("GND")), QStringLiteral("GND&"));
+  EXPECT_EQ(nets.MakeProvisionalName(QStringLiteral("GND")), QStringLiteral("GND&&"));
 
   EXPECT_EQ(nets.DeriveName(QStringLiteral("M3"), QStringLiteral("TOP"), 2, false), QStringLiteral("M5"));
   EXPECT_EQ(nets.DeriveName(QStringLiteral("M3"), QStringLiteral("TOP"), 2, true), QStringLiteral("M5"));
@@ -256,7 +256,7 @@ TEST(NameText, NumberSuffixesAndOffsets)
   };
   for (const Offset& c : {Offset{"M3", "TOP", 2, "M5"}, Offset{"M", "TOP", 2, "M2"}, Offset{"M3", "TOP", 0, "TOP:M3"},
                           Offset{"A:M3", "TOP", 2, "TOP:A:M3"}})
-    EXPECT_EQ(OffsetName(QString::fromLatin1(c.text), QString::fromLatin1(c.parent), c.offset),
+    EXPECT_EQ(MakeHierarchicalName(QString::fromLatin1(c.text), QString::fromLatin1(c.parent), c.offset),
               QString::fromLatin1(c.result))
         << c.text;
 
@@ -267,7 +267,7 @@ TEST(NameText, NumberSuffixesAndOffsets)
   };
   for (const Unoffset& c : {Unoffset{"M5", 2, "M3"}, Unoffset{"M2", 2, "M"}, Unoffset{"M1", 2, kNull},
                             Unoffset{"M5", 0, kNull}, Unoffset{"A:M5", 2, kNull}, Unoffset{"M", 2, kNull}}) {
-    const QString got = UnoffsetName(QString::fromLatin1(c.text), c.offset);
+    const QString got = StripInstanceOffset(QString::fromLatin1(c.text), c.offset);
     EXPECT_EQ(got, c.result) << c.text;
     EXPECT_EQ(got.isNull(), c.result.isNull()) << c.text;
   }
@@ -280,7 +280,7 @@ TEST(NameText, NumberSuffixesAndOffsets)
   for (const Difference& c : {Difference{"A:M5", "M1", 0}, Difference{"M", "M1", -1}, Difference{"M0", "M", -1},
                               Difference{"M5", "M2", 3}, Difference{"M5", "X", 5}, Difference{"M2", "M5", -1},
                               Difference{"M2", "M2", -1}})
-    EXPECT_EQ(NameOffset(QString::fromLatin1(c.text), QString::fromLatin1(c.other)), c.offset) << c.text;
+    EXPECT_EQ(GetOffsetBetweenNames(QString::fromLatin1(c.text), QString::fromLatin1(c.other)), c.offset) << c.text;
 }
 
 TEST(NameText, Ampersands)
@@ -329,4 +329,47 @@ TEST(ProcessNameTables, SelectionFollowsTheBoardSchematicLink)
   EXPECT_TRUE(PartNameTable().GetAllNames().isEmpty());
   PinNameTable().SetSeed(QString());
   SelectNameTables(false);
+}
+
+TEST(HierarchicalNames, OffsetAndPrefixFormsAndTheirInverses)
+{
+  struct Forward {
+    const char* name;
+    const char* instance;
+    int offset;
+    const char* result;
+  };
+  for (const Forward& c : {Forward{"R1", "M1", 0, "M1:R1"}, Forward{"R1", "M1", 100, "R101"},
+                           Forward{"X", "M1", 100, "X100"}, Forward{"N1:R1", "M1", 100, "M1:N1:R1"},
+                           Forward{"R1", "M1", -100, "M1:R1"}, Forward{"R0012", "M1", 100, "R112"}})
+    EXPECT_EQ(MakeHierarchicalName(QString::fromLatin1(c.name), QString::fromLatin1(c.instance), c.offset),
+              QString::fromLatin1(c.result))
+        << c.name << " " << c.offset;
+
+  struct Strip {
+    const char* name;
+    int offset;
+    QString result;
+  };
+  for (const Strip& c : {Strip{"R101", 100, "R1"}, Strip{"R100", 100, "R"}, Strip{"R50", 100, kNull},
+                         Strip{"R101", 0, kNull}, Strip{"M1:R101", 100, kNull}, Strip{"R", 100, kNull},
+                         Strip{"C200", 200, "C"}}) {
+    const QString got = StripInstanceOffset(QString::fromLatin1(c.name), c.offset);
+    EXPECT_EQ(got, c.result) << c.name;
+    EXPECT_EQ(got.isNull(), c.result.isNull()) << c.name;
+  }
+  // Stripping undoes the offset form wherever the result is a name with a number.
+  for (const char* name : {"R1", "C7", "U12"})
+    EXPECT_EQ(StripInstanceOffset(MakeHierarchicalName(QString::fromLatin1(name), QString("M"), 300), 300),
+              QString::fromLatin1(name));
+
+  struct Between {
+    const char* hierarchical;
+    const char* own;
+    int offset;
+  };
+  for (const Between& c : {Between{"R101", "R1", 100}, Between{"M1:R1", "R1", 0}, Between{"R1", "R5", -1},
+                           Between{"X100", "X", 100}, Between{"R0", "R", -1}, Between{"R", "R1", -1}})
+    EXPECT_EQ(GetOffsetBetweenNames(QString::fromLatin1(c.hierarchical), QString::fromLatin1(c.own)), c.offset)
+        << c.hierarchical;
 }
