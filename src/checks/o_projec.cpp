@@ -120,7 +120,7 @@ bool oProject::HandleEvent(cProjectEvent& event)
     if (!root)
       return false;
     collecting = true;
-    root->CollectUsedNames(event.object);
+    root->FillNameTables(event.object);
     collecting = false;
     return true;
   }

@@ -277,8 +277,8 @@ public:
   virtual cObjectList* FindList(const oAny* object) { return nullptr; }
   virtual QString MakeUniqueName(const oAny* object, const QString& proposed) const { return proposed; }
   // Registers the names in use of the kind of the object (elements and parts, signals
-  // and nets, ...) in the process-wide name tables.
-  virtual void CollectUsedNames(const oAny* kind) {}
+  // and nets, ...) in the name tables of that kind.
+  virtual void FillNameTables(const oAny* kind) {}
   virtual oAny* GetPropertyOwner(int kind, bool strict);
   virtual cBox GetBoundingBox() const { return cBox(); }
   virtual cBox GetExtent() const { return GetBoundingBox(); }

@@ -291,7 +291,7 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
 
 // ---- Names ----
 
-void oBoard::CollectUsedNames(const oAny* kind)
+void oBoard::FillNameTables(const oAny* kind)
 {
   cNameTable* table = NameTableFor(kind);
   if (table == &CurrentPartTable()) {
@@ -313,7 +313,7 @@ bool oBoard::AcceptsChild(const oAny* object, const QString& name) const
   if (!table || (!object->ToElement() && !object->ToBoardGroup() && !object->ToSignal()))
     return true;
   if (table->TakeStale(true))
-    const_cast<oBoard*>(this)->CollectUsedNames(object);
+    const_cast<oBoard*>(this)->FillNameTables(object);
   return table->MakeNextFreeName(name, QString(), true).isNull();
 }
 
@@ -328,7 +328,7 @@ QString oBoard::MakeUniqueName(const oAny* object, const QString& name, const QS
   if (!table || (!object->ToElement() && !object->ToBoardGroup() && !object->ToSignal()))
     return name;
   if (table->TakeStale(true))
-    const_cast<oBoard*>(this)->CollectUsedNames(object);
+    const_cast<oBoard*>(this)->FillNameTables(object);
   return table->MakeNextFreeName(name, prefix.isNull() ? name : prefix, false);
 }
 

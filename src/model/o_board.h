@@ -53,7 +53,7 @@ public:
   bool Empty() const override;
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
-  void CollectUsedNames(const oAny* kind) override;
+  void FillNameTables(const oAny* kind) override;
   cObjectList* FindList(const oAny* object) override;
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
   // The box of the contents; the default working area of a new board when empty.

@@ -901,5 +901,5 @@ bool oDrawing::IsNetClassInUse(int netClass) const
       if (signal->ToSignal()->netClass == netClass)
         return true;
   const oSchematic* schematic = GetSchematic() ? GetSchematic() : partner ? partner->GetSchematic() : nullptr;
-  return schematic && schematic->UsesNetClass(netClass);
+  return schematic && schematic->IsNetClassUsed(netClass);
 }

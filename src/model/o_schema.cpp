@@ -18,13 +18,22 @@
 #include "checks/o_projec.h"
 #include "geometry/nametable.h"
 #include "model/o_net.h"
+#include "model/o_device.h"
+#include "model/o_pin.h"
+#include "model/o_segmen.h"
+#include "model/o_symbol.h"
 #include "model/o_sheet.h"
 #include "model/o_variant.h"
+#include "geometry/busnames.h"
+#include "messages.h"
 #include "model/parsexml.h"
 #include "o_halcynteammodel.h"
+#include "files.h"
 #include "settings.h"
+#include "texttools.h"
 #include "u_ctrl/commandtext.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -46,54 +55,287 @@ void ForEachNet(const cObjectList& sheets, Visit visit)
 
 namespace SchematicDetail {
 
-// The names in use in the set of the object's kind, the object itself left out; the
-// default prefix of the set, empty for an object of no set.
-QStringList NamesInUse(const oSchematicBase& container, const oAny* object, QString& prefix)
+// Parts, module instances and schematic groups share one set of names.
+bool IsPartKind(const oAny* object)
 {
-  QStringList names;
-  const auto collect = [&](const cObjectList& list, bool (*kind)(const oAny*)) {
-    for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* entry = it.Current(); it.Next())
-      if (entry != object && kind(entry))
-        names << entry->GetName();
-  };
-  const auto sheetLists = [&](cObjectList& (oSheet::*list)(), bool (*kind)(const oAny*)) {
-    for (cObjectListIterator it(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = it.Current(); it.Next())
-      collect((sheet->ToSheet()->*list)(), kind);
-  };
-  const auto any = [](const oAny*) { return true; };
-  if (object->ToPart() || object->ToModInst() || object->ToSchematicGroup()) {
-    prefix = QStringLiteral("U$");
-    collect(container.GetParts(), any);
-    collect(container.GetGroups(), [](const oAny* entry) { return entry->ToSchematicGroup() != nullptr; });
-    sheetLists(&oSheet::GetModInsts, any);
-  } else if (object->ToNet()) {
-    prefix = QStringLiteral("N$");
-    sheetLists(&oSheet::GetNets, any);
-  } else if (object->ToBus()) {
-    prefix = QStringLiteral("B$");
-    sheetLists(&oSheet::GetBusses, any);
-  }
-  return names;
+  return object->ToPart() || object->ToModInst() || object->ToSchematicGroup();
+}
+
+// Every module instance on the container's sheets, in sheet order; stops at the first
+// for which visit answers true and returns it.
+template <class Visit>
+oModInst* FindModInstWhere(const oSchematicBase& container, Visit visit)
+{
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetModInsts()); oAny* entry = it.Current(); it.Next())
+      if (visit(entry->ToModInst()))
+        return entry->ToModInst();
+  return nullptr;
+}
+
+void Record(cNameTable& table, const QString& name)
+{
+  // An empty name would make the table generate one.
+  if (!name.isEmpty())
+    table.MakeNextFreeName(name, QString(), false);
+}
+
+// The names the parts of modules take through instances with a positive offset: a new
+// top part may not take them.
+void RecordOffsetNames(const oSchematic& schematic, cNameTable& table)
+{
+  FindModInstWhere(schematic, [&table](const oModInst* instance) {
+    const oModule* module = instance->GetModule();
+    if (instance->GetOffset() > 0 && module)
+      for (cObjectListIterator it(const_cast<cObjectList&>(module->GetParts())); oAny* part = it.Current(); it.Next())
+        Record(table, MakeHierarchicalName(part->GetName(), instance->GetName(), instance->GetOffset()));
+    return false;
+  });
 }
 
 } // namespace SchematicDetail
 
+struct oSchematicBase::tOwnNameTables {
+  cNameTable parts{QStringLiteral("U$")};
+  cNameTable nets{QStringLiteral("N$")};
+  cNameTable busses{QStringLiteral("B$")};
+};
+
+cNameTable& oSchematicBase::GetPartNameTable() const
+{
+  if (!m_ownNameTables)
+    m_ownNameTables = std::make_shared<tOwnNameTables>();
+  return m_ownNameTables->parts;
+}
+
+cNameTable& oSchematicBase::GetNetNameTable() const
+{
+  if (!m_ownNameTables)
+    m_ownNameTables = std::make_shared<tOwnNameTables>();
+  return m_ownNameTables->nets;
+}
+
+cNameTable& oSchematicBase::GetBusNameTable() const
+{
+  if (!m_ownNameTables)
+    m_ownNameTables = std::make_shared<tOwnNameTables>();
+  return m_ownNameTables->busses;
+}
+
+cNameTable* oSchematicBase::GetNameTableFor(const oAny* object) const
+{
+  if (!object)
+    return nullptr;
+  if (SchematicDetail::IsPartKind(object))
+    return &GetPartNameTable();
+  if (object->ToNet())
+    return &GetNetNameTable();
+  if (object->ToBus())
+    return &GetBusNameTable();
+  return nullptr;
+}
+
+const oSchematic* oSchematicBase::GetTopSchematic() const
+{
+  if (const oSchematic* schematic = ToSchematic())
+    return schematic;
+  return Parent() ? Parent()->ToSchematic() : nullptr;
+}
+
+void oSchematicBase::PrepareNameTable(const oAny* object) const
+{
+  const oSchematic* top = GetTopSchematic();
+  if (top)
+    top->EnsureNameTable(object);
+  if (top == this)
+    return;
+  cNameTable* table = GetNameTableFor(object);
+  if (table && table->TakeStale(true))
+    const_cast<oSchematicBase*>(this)->FillNameTables(object);
+}
+
+void oSchematicBase::FillNameTables(const oAny* kind)
+{
+  using SchematicDetail::Record;
+  if (!kind)
+    return;
+  if (SchematicDetail::IsPartKind(kind) || kind->ToElement() || kind->ToBoardGroup()) {
+    cNameTable& table = GetPartNameTable();
+    for (cObjectListIterator it(m_parts); oAny* part = it.Current(); it.Next())
+      Record(table, part->GetName());
+    for (cObjectListIterator it(m_groups); oAny* group = it.Current(); it.Next())
+      if (group->ToSchematicGroup())
+        Record(table, group->GetName());
+    SchematicDetail::FindModInstWhere(*this, [&table](const oModInst* instance) {
+      Record(table, instance->GetName());
+      return false;
+    });
+  } else if (kind->ToNet() || kind->ToSignal()) {
+    cNameTable& table = GetNetNameTable();
+    SchematicDetail::ForEachNet(m_sheets, [&table](oNet* net) { Record(table, net->GetName()); });
+  } else if (kind->ToBus()) {
+    cNameTable& table = GetBusNameTable();
+    for (cObjectListIterator sheets(m_sheets); oAny* sheet = sheets.Current(); sheets.Next())
+      for (cObjectListIterator it(sheet->ToSheet()->GetBusses()); oAny* bus = it.Current(); it.Next())
+        Record(table, bus->GetName());
+  }
+  cProjectEvent event(peCollectUsedNames, const_cast<oAny*>(kind));
+  event.sender = this;
+  HandleEvent(event);
+}
+
+void oSchematicBase::RegisterName(const oAny* object) const
+{
+  if (!object || object->ToBus())
+    return;
+  PrepareNameTable(object);
+  if (cNameTable* table = GetNameTableFor(object))
+    SchematicDetail::Record(*table, object->GetName());
+}
+
+bool oSchematicBase::IsNameAcceptable(const oAny* object, const QString& name) const
+{
+  if (!object || name.isEmpty())
+    return true;
+  if (const oBus* bus = object->ToBus()) {
+    const oBus* found = FindBus(name, nullptr);
+    return (!found || found == bus) && !HasBusAliasConflict(name, bus, false);
+  }
+  cNameTable* table = GetNameTableFor(object);
+  return !table || table->MakeNextFreeName(name, QString(), true).isNull();
+}
+
 bool oSchematicBase::AcceptsChild(const oAny* object, const QString& name) const
 {
-  QString prefix;
-  return !object || !SchematicDetail::NamesInUse(*this, object, prefix).contains(name);
+  if (!object)
+    return true;
+  // Renaming an object to the name it has changes nothing.
+  if (object->Parent() && object->GetName() == name)
+    return true;
+  PrepareNameTable(object);
+  return IsNameAcceptable(object, name);
+}
+
+bool oSchematicBase::CheckNameWithInstances(const oAny* object, const QString& name, cNameConflict*) const
+{
+  PrepareNameTable(object);
+  return IsNameAcceptable(object, name);
+}
+
+bool oSchematicBase::CheckProvisionalName(const oAny* object, const QString& name, cNameConflict* conflict) const
+{
+  PrepareNameTable(object);
+  const QString own = object ? object->GetName() : QString();
+  const bool provisional = HasAmpersand(own);
+  const QString stripped = RemoveAmpersands(own);
+  if (provisional)
+    GetPartNameTable().Remove(stripped);
+  const bool answer = CheckNameWithInstances(object, name, conflict);
+  if (provisional)
+    SchematicDetail::Record(GetPartNameTable(), stripped);
+  return answer;
+}
+
+QString oSchematicBase::GetNextFreeName(const oAny* object, const QString& name, const QString& prefix) const
+{
+  if (!object)
+    return name;
+  PrepareNameTable(object);
+  if (object->ToBus())
+    return GetBusNameTable().MakeNextFreeName(QString(), QString(), false);
+  cNameTable* table = GetNameTableFor(object);
+  if (!table)
+    return oAny::MakeUniqueName(object, name);
+  return table->MakeNextFreeName(name, prefix.isNull() ? name : prefix, false);
 }
 
 QString oSchematicBase::MakeUniqueName(const oAny* object, const QString& proposed) const
 {
-  QString prefix;
-  const QStringList names = object ? SchematicDetail::NamesInUse(*this, object, prefix) : QStringList();
-  if (prefix.isEmpty() || (!proposed.isEmpty() && !names.contains(proposed)))
-    return proposed;
-  cNameTable table(prefix);
-  for (const QString& name : names)
-    table.MakeNextFreeName(name, QString(), false);
-  return table.MakeNextFreeName(QString(), proposed, false);
+  return GetNextFreeName(object, proposed, QString());
+}
+
+QString oSchematicBase::MakeProvisionalName(const QString& typeName, const QString& name) const
+{
+  if (name.isEmpty())
+    return QString();
+  if (typeName == QLatin1String("Part") || typeName == QLatin1String("ModInst") ||
+      typeName == QLatin1String("SchematicGroup"))
+    return GetPartNameTable().MakeProvisionalName(name);
+  if (typeName == QLatin1String("Net"))
+    return GetNetNameTable().MakeProvisionalName(name);
+  if (typeName == QLatin1String("Bus"))
+    return GetBusNameTable().MakeProvisionalName(name);
+  return QString();
+}
+
+void oSchematicBase::SetNamePrefix(const oAny* object, const QString& prefix)
+{
+  if (object && (SchematicDetail::IsPartKind(object) || object->ToNet()))
+    GetNameTableFor(object)->SetSeed(prefix);
+}
+
+oBus* oSchematicBase::FindBus(const QString& name, const oBus* excluded) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* sheet = it.Current(); it.Next())
+    if (oBus* bus = sheet->ToSheet()->FindBusByName(name, excluded))
+      return bus;
+  return nullptr;
+}
+
+oBus* oSchematicBase::FindBusByAlias(const QString& name, const oBus* excluded) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* sheet = it.Current(); it.Next())
+    if (oBus* bus = sheet->ToSheet()->FindBusBySynonym(name, excluded))
+      return bus;
+  return nullptr;
+}
+
+bool oSchematicBase::HasBusAliasConflict(const QString& name, const oBus* bus, bool segmentRule) const
+{
+  oBus kind;
+  PrepareNameTable(&kind);
+  const_cast<oSchematicBase*>(this)->FillNameTables(&kind);
+  for (const QString& existing : GetBusNameTable().GetAllNames()) {
+    if (!cBusName::Conflicts(name, existing))
+      continue;
+    if (bus) {
+      if (!segmentRule && existing == bus->GetName())
+        continue;
+      if (segmentRule && bus->GetChildren().Count() <= 1)
+        continue;
+      if (!segmentRule && FindBus(existing, nullptr) == bus)
+        continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+int oSchematicBase::CheckBusName(const oBus* bus, const QString& name, bool showMessage) const
+{
+  if (const oBus* aliased = FindBusByAlias(name, bus)) {
+    if (!HasBusAliasConflict(name, nullptr, false))
+      return 2;
+    if (showMessage)
+      ShowError(MakeBusConflictMessage(name, aliased));
+    return 1;
+  }
+  const oBus* other = FindBus(name, bus);
+  return other && other != bus ? 2 : 0;
+}
+
+QString MakeBusConflictMessage(const QString& name, const oBus* bus)
+{
+  cBusName wanted(name);
+  if (bus && wanted.Parse() && !wanted.GetSynonym().isEmpty()) {
+    cBusName existing(bus->GetName());
+    existing.Parse();
+    return TR("Error: Bus alias already exists. \nBus %1 exists with nets %2, and you are trying to define a new bus "
+              "with same alias but with nets %3")
+      .arg(wanted.GetSynonym(), existing.GetText(), wanted.GetText());
+  }
+  return TR("Error: Bus name conflict. ");
 }
 
 void oSchematicBase::BeforeChildRemoved(oAny* child)
@@ -181,11 +423,7 @@ oInstance* oSchematicBase::FindInstance(const oPart* part, const oAny* gate) con
 
 bool oSchematicBase::IsPartNameFree(const QString& name) const
 {
-  cObjectList& parts = const_cast<cObjectList&>(m_parts);
-  for (cObjectListIterator it(parts); oAny* part = it.Current(); it.Next())
-    if (part->GetName() == name)
-      return false;
-  return true;
+  return !FindPart(name, true);
 }
 
 oNet* oSchematicBase::FindNet(const QString& name) const
@@ -195,6 +433,20 @@ oNet* oSchematicBase::FindNet(const QString& name) const
       if (oNet* net = sheet->FindNet(name))
         return net;
   return nullptr;
+}
+
+oPart* oSchematicBase::FindPart(const QString& name, bool, oVariant**) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_parts)); oAny* part = it.Current(); it.Next())
+    if (part->GetName() == name)
+      return part->ToPart();
+  return nullptr;
+}
+
+int oSchematicBase::GetNetClass(const QString& name, int defaultClass) const
+{
+  const oNet* net = FindNet(name);
+  return net ? net->GetNetClass() : defaultClass;
 }
 
 void oSchematicBase::ExchangeSchematicBase(oSchematicBase& other)
@@ -215,23 +467,6 @@ bool oSchematicBase::SchematicBaseEquals(const oSchematicBase& other) const
          m_variantDefs.Equals(other.m_variantDefs);
 }
 
-void oSchematicBase::CollectUsedNames(const oAny* kind)
-{
-  if (!kind)
-    return;
-  if (kind->ToPart() || kind->ToElement() || kind->ToBoardGroup()) {
-    cNameTable& table = CurrentPartTable();
-    for (cObjectListIterator it(m_parts); oAny* part = it.Current(); it.Next())
-      table.MakeNextFreeName(part->GetName(), QString(), false);
-  } else if (kind->ToNet() || kind->ToSignal()) {
-    cNameTable& table = CurrentNetTable();
-    SchematicDetail::ForEachNet(m_sheets, [&table](oNet* net) { table.MakeNextFreeName(net->name, QString(), false); });
-  }
-  cProjectEvent event(peCollectUsedNames, const_cast<oAny*>(kind));
-  event.sender = this;
-  HandleEvent(event);
-}
-
 bool oSchematicBase::UsesNetClass(int netClass) const
 {
   bool used = false;
@@ -243,11 +478,211 @@ bool oSchematicBase::UsesNetClass(int netClass) const
 
 oSchematic::oSchematic(oAny* owner) : oSchematicBase(owner), m_teamModel(std::make_shared<oHalcynTeamModel>(this))
 {
+  // The process-wide tables must not answer with the names of a schematic closed before.
+  ResetSchematicNameTables();
 }
 
 oSchematic::~oSchematic()
 {
   cErcErrorHandler::Instance().ForgetSchematic(this);
+}
+
+void oSchematic::NotifyChanged(oAny* object)
+{
+  ResetSchematicNameTables();
+  m_modInstPaths->MarkDirty();
+  oSchematicBase::NotifyChanged(object);
+}
+
+cNameTable& oSchematic::GetPartNameTable() const
+{
+  return PartNameTable();
+}
+
+cNameTable& oSchematic::GetNetNameTable() const
+{
+  return NetNameTable();
+}
+
+cNameTable& oSchematic::GetBusNameTable() const
+{
+  return BusNameTable();
+}
+
+void oSchematic::EnsureNameTable(const oAny* object) const
+{
+  cNameTable* table = GetNameTableFor(object);
+  if (!table)
+    return;
+  const bool partTable = table == &GetPartNameTable();
+  if (table->TakeStale(true)) {
+    const_cast<oSchematic*>(this)->FillNameTables(object);
+    if (partTable)
+      SchematicDetail::RecordOffsetNames(*this, *table);
+  }
+  const QString kind = object->GetTypeName();
+  if (!IsKindStale(kind))
+    return;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* entry = it.Current(); it.Next()) {
+    oModule* module = entry->ToModule();
+    cNameTable* own = module->GetNameTableFor(object);
+    own->Reset(false);
+    own->TakeStale(true);
+    module->FillNameTables(object);
+  }
+  // Whoever of the part kind asks first clears the shared flag, so the offset names are
+  // recorded for a module instance's question as well as for a part's.
+  if (partTable)
+    SchematicDetail::RecordOffsetNames(*this, *table);
+  ClearKindStale(kind);
+}
+
+bool oSchematic::CheckNameWithInstances(const oAny* object, const QString& name, cNameConflict* conflict) const
+{
+  const bool accepted = oSchematicBase::CheckNameWithInstances(object, name, conflict);
+  if (accepted || !conflict || !object || !object->ToPart())
+    return accepted;
+  SchematicDetail::FindModInstWhere(*this, [&](oModInst* instance) {
+    const QString own = StripInstanceOffset(name, instance->GetOffset());
+    if (own.isEmpty() || !instance->GetModule() || !instance->GetModule()->FindPart(own))
+      return false;
+    conflict->instance = instance;
+    conflict->name = own;
+    return true;
+  });
+  return false;
+}
+
+bool oSchematic::CheckModInstOffset(const oModInst* instance, const oSchematicBase* container, const oModule* module,
+                                    int offset, bool showMessages, bool checkOnly) const
+{
+  if (offset % 100 != 0) {
+    if (showMessages)
+      ShowError(TR("Offset must be a multiple of %1!").arg(100));
+    return false;
+  }
+  if (instance && offset == instance->GetOffset())
+    return true;
+  const QString name = instance ? instance->GetName() : QString();
+  const int oldOffset = instance ? instance->GetOffset() : 0;
+  if (offset > 0) {
+    if (container != this) {
+      if (showMessages)
+        ShowError(TR("Offset notation is only available for module instances in main schematic!"));
+      return false;
+    }
+    const oModInst* user =
+      SchematicDetail::FindModInstWhere(*this, [offset](const oModInst* other) { return other->GetOffset() == offset; });
+    if (user) {
+      if (showMessages)
+        ShowError(TR("Offset %1 is already used by instance '%2' of module '%3'!")
+                    .arg(offset)
+                    .arg(user->GetName(), user->GetModule() ? user->GetModule()->GetName() : QString()));
+      return false;
+    }
+  }
+  std::vector<std::pair<QString, QString>> pairs;
+  if (module)
+    for (cObjectListIterator it(const_cast<cObjectList&>(module->GetParts())); oAny* part = it.Current(); it.Next())
+      pairs.emplace_back(oldOffset > 0 ? MakeHierarchicalName(part->GetName(), name, oldOffset) : QString(),
+                         offset > 0 ? MakeHierarchicalName(part->GetName(), name, offset) : QString());
+  QString conflict;
+  const bool free = ReplacePartNames(pairs, &conflict, checkOnly);
+  if (!free && showMessages)
+    ShowError(TR("Offset leads to a part naming conflict. '%1' is already in use!").arg(conflict));
+  return free;
+}
+
+bool oSchematic::CheckOffsetOfInstance(const oModInst* instance, int offset, bool showMessages) const
+{
+  const oAny* sheet = instance ? instance->Parent() : nullptr;
+  const oSchematicBase* container = sheet && sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
+  return CheckModInstOffset(instance, container, instance ? instance->GetModule() : nullptr, offset, showMessages,
+                            false);
+}
+
+bool oSchematic::CheckOffsetForNewInstance(const oSchematicBase* container, const oModule* module, int offset,
+                                           bool showMessages, bool checkOnly) const
+{
+  return CheckModInstOffset(nullptr, container, module, offset, showMessages, checkOnly);
+}
+
+bool oSchematic::ReplacePartNames(const std::vector<std::pair<QString, QString>>& pairs, QString* conflict,
+                                  bool checkOnly) const
+{
+  oPart kind;
+  EnsureNameTable(&kind);
+  cNameTable& table = GetPartNameTable();
+  // All old names go first: an instance moving from offset 100 to 200 over R1 and R101
+  // takes R201 that it gave up itself.
+  QStringList released;
+  for (const auto& pair : pairs)
+    if (!pair.first.isEmpty() && !table.MakeNextFreeName(pair.first, QString(), true).isNull()) {
+      table.Remove(pair.first);
+      released << pair.first;
+    }
+  QStringList recorded;
+  bool clash = false;
+  for (const auto& pair : pairs) {
+    if (pair.second.isEmpty())
+      continue;
+    if (!table.MakeNextFreeName(pair.second, QString(), false).isNull()) {
+      recorded << pair.second;
+      continue;
+    }
+    if (conflict)
+      *conflict = pair.second;
+    clash = true;
+    break;
+  }
+  if (clash || checkOnly) {
+    for (const QString& name : recorded)
+      table.Remove(name);
+    for (const QString& name : released)
+      SchematicDetail::Record(table, name);
+  }
+  return !clash;
+}
+
+QString oSchematic::CheckModulePartName(const oModule* module, const oAny* object, const QString& name,
+                                        const QString& prefix, bool check, bool registerName,
+                                        std::vector<cNameConflict>* conflicts) const
+{
+  module->PrepareNameTable(object);
+  if (check && !module->IsNameAcceptable(object, name))
+    return QString();
+  if (registerName)
+    module->oSchematicBase::RegisterName(object);
+  QString result = check || registerName ? name : module->oSchematicBase::GetNextFreeName(object, name, prefix);
+  if (!object || !object->ToPart())
+    return result;
+  cNameTable& table = GetPartNameTable();
+  for (;;) {
+    QStringList recorded;
+    bool clash = false;
+    SchematicDetail::FindModInstWhere(*this, [&](oModInst* instance) {
+      if (instance->GetModule() != module || instance->GetOffset() <= 0)
+        return false;
+      const QString offsetName = MakeHierarchicalName(result, instance->GetName(), instance->GetOffset());
+      if (!table.MakeNextFreeName(offsetName, QString(), false).isNull()) {
+        recorded << offsetName;
+        return false;
+      }
+      if (conflicts)
+        conflicts->push_back({instance, offsetName});
+      clash = true;
+      return true;
+    });
+    if (clash || check)
+      for (const QString& offsetName : recorded)
+        table.Remove(offsetName);
+    if (check)
+      return clash ? QString() : result;
+    if (!clash)
+      return result;
+    // A provisional name stands in until the user picks one whose offset names are free.
+    result = module->MakeProvisionalName(object->GetTypeName(), result);
+  }
 }
 
 QString oSchematic::GetName() const
@@ -271,6 +706,8 @@ void oSchematic::Exchange(oAny* other)
   if (!schematic || schematic == this)
     return;
   ExchangeSchematicBase(*schematic);
+  m_modInstPaths->MarkDirty();
+  schematic->m_modInstPaths->MarkDirty();
   std::swap(m_teamModel, schematic->m_teamModel);
   std::swap(m_globalAttributes, schematic->m_globalAttributes);
   m_libraries.Swap(schematic->m_libraries);
@@ -362,10 +799,412 @@ int oSchematic::GetTotalSheetCount() const
   return count;
 }
 
-namespace SchematicDocument {
+std::vector<oSheet*> oSchematic::GetAllSheets() const
+{
+  std::vector<oSheet*> sheets;
+  const auto add = [&sheets](const oSchematicBase* owner) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetSheets())); oAny* sheet = it.Current(); it.Next())
+      sheets.push_back(sheet->ToSheet());
+  };
+  add(this);
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+    add(module->ToModule());
+  return sheets;
+}
 
+int oSchematic::GetSheetIndex(int number, const QString& module) const
+{
+  if (module.isEmpty())
+    return std::min(number, GetSheetCount() + 1);
+  int before = GetSheetCount();
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* object = it.Current(); it.Next()) {
+    const oModule* entry = object->ToModule();
+    if (entry->GetName() == module)
+      return before + std::min(number, entry->GetSheetCount() + 1);
+    before += entry->GetSheetCount();
+  }
+  return 0;
+}
 
-} // namespace SchematicDocument
+oModule* oSchematic::FindModule(const QString& name) const
+{
+  QString wanted = ToUpperAscii(name);
+  const QString extension = ::GetFileExtension(wanted);
+  if (extension.compare(QLatin1String(".mod"), Qt::CaseInsensitive) == 0)
+    wanted.truncate(wanted.indexOf(extension));
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+    if (module->GetName() == wanted)
+      return module->ToModule();
+  return nullptr;
+}
+
+oModule* FindModuleForward(const oSchematic* schematic, const QString& name)
+{
+  return schematic ? schematic->FindModule(name) : nullptr;
+}
+
+std::vector<oPart*> oSchematic::GetAllParts() const
+{
+  std::vector<oPart*> parts;
+  const auto add = [&parts](const oSchematicBase* owner) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetParts())); oAny* part = it.Current(); it.Next())
+      parts.push_back(part->ToPart());
+  };
+  add(this);
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+    add(module->ToModule());
+  return parts;
+}
+
+std::vector<oPinRef*> oSchematic::GetAllPinRefs() const
+{
+  std::vector<oPinRef*> references;
+  for (cObjectListIterator modules(const_cast<cObjectList&>(m_modules)); oAny* module = modules.Current();
+       modules.Next())
+    for (cObjectListIterator sheets(const_cast<cObjectList&>(module->ToModule()->GetSheets()));
+         oAny* sheet = sheets.Current(); sheets.Next())
+      for (cObjectListIterator nets(sheet->ToSheet()->GetNets()); oAny* net = nets.Current(); nets.Next())
+        for (cObjectList* list : net->GetChildLists())
+          for (cObjectListIterator segments(*list); oAny* segment = segments.Current(); segments.Next())
+            for (cObjectList* children : segment->GetChildLists())
+              for (cObjectListIterator it(*children); oAny* child = it.Current(); it.Next())
+                if (oPinRef* reference = child->ToPinRef())
+                  references.push_back(reference);
+  return references;
+}
+
+bool oSchematic::IsNetClassUsed(int netClass) const
+{
+  if (UsesNetClass(netClass))
+    return true;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+    if (module->ToModule()->UsesNetClass(netClass))
+      return true;
+  return false;
+}
+
+std::vector<oModule*> oSchematic::SortModulesByDependency() const
+{
+  std::vector<oModule*> pending;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+    pending.push_back(module->ToModule());
+  std::vector<oModule*> sorted;
+  QSet<const oModule*> placed;
+  const auto ready = [&placed](const oModule* module) {
+    for (cObjectListIterator sheets(const_cast<cObjectList&>(module->GetSheets())); oAny* sheet = sheets.Current();
+         sheets.Next())
+      for (cObjectListIterator it(sheet->ToSheet()->GetModInsts()); oAny* entry = it.Current(); it.Next()) {
+        const oModule* used = entry->ToModInst()->GetModule();
+        if (used && !placed.contains(used))
+          return false;
+      }
+    return true;
+  };
+  bool progress = true;
+  while (progress && !pending.empty()) {
+    progress = false;
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (ready(*it)) {
+        placed.insert(*it);
+        sorted.push_back(*it);
+        it = pending.erase(it);
+        progress = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Only a crafted file holds such a cycle; writing the modules still keeps them.
+  sorted.insert(sorted.end(), pending.begin(), pending.end());
+  return sorted;
+}
+
+// ---- Module hierarchy ----
+
+namespace SchematicDetail {
+
+// Appends the chain as a path for every module reached, then walks the instances on
+// the container's sheets. A module already on the chain is not entered again: only a
+// crafted file places modules in a cycle.
+void CollectModInstPaths(std::vector<cModInstPath>& paths, const oSchematicBase* container, cModInstPath& chain)
+{
+  if (!container->ToSchematic())
+    paths.push_back(chain);
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(container->GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetModInsts()); oAny* entry = it.Current(); it.Next()) {
+      oModInst* instance = entry->ToModInst();
+      const oModule* module = instance->GetModule();
+      const bool onChain = std::any_of(chain.begin(), chain.end(),
+                                       [module](const oModInst* outer) { return outer->GetModule() == module; });
+      if (!module || onChain)
+        continue;
+      chain.insert(chain.begin(), instance);
+      CollectModInstPaths(paths, module, chain);
+      chain.erase(chain.begin());
+    }
+}
+
+bool PathContains(const cModInstPath& path, const oModInst* instance)
+{
+  return std::find(path.begin(), path.end(), instance) != path.end();
+}
+
+} // namespace SchematicDetail
+
+void cModInstPaths::Begin(const oSchematic* owner)
+{
+  if (m_paths.empty() || m_dirty)
+    Rebuild(owner);
+  m_dirty = false;
+  m_cursor = -1;
+}
+
+void cModInstPaths::Rebuild(const oSchematic* owner)
+{
+  Clear();
+  cModInstPath chain;
+  if (owner)
+    SchematicDetail::CollectModInstPaths(m_paths, owner, chain);
+}
+
+void cModInstPaths::Clear()
+{
+  m_paths.clear();
+  m_cursor = -1;
+}
+
+QString GetModInstPathText(const cModInstPath& path)
+{
+  QStringList names;
+  for (auto it = path.rbegin(); it != path.rend(); ++it)
+    names << (*it)->GetName();
+  return names.join(QLatin1Char(':'));
+}
+
+QString GetHierarchicalNameThroughPath(const cModInstPath& path, const QString& name)
+{
+  QString result = name;
+  for (const oModInst* instance : path)
+    result = MakeHierarchicalName(result, instance->GetName(), instance->GetOffset());
+  return result;
+}
+
+cModInstPaths& oSchematic::GetModInstPaths() const
+{
+  m_modInstPaths->Begin(this);
+  return *m_modInstPaths;
+}
+
+oPin* oSchematicBase::FindPinOfContact(const oAny* element, const oAny* contact, oInstance** instance) const
+{
+  const oPart* part = element && contact ? FindPart(element->GetName(), true) : nullptr;
+  const oDevice* device = part ? part->GetDevice() : nullptr;
+  if (!device)
+    return nullptr;
+  QString gateName;
+  const QString pinName = device->FindPinOfPadName(contact->GetName(), &gateName);
+  if (pinName.isEmpty())
+    return nullptr;
+  const oDeviceSet* set = part->GetDeviceSet();
+  const oGate* gate = set ? set->FindGate(gateName) : nullptr;
+  const oSchematicBase* owner = part->Parent() ? part->Parent()->ToSchematicBase() : nullptr;
+  oInstance* placed = gate && owner ? owner->FindInstance(part, gate) : nullptr;
+  oPin* pin = placed && gate->GetSymbol() ? gate->GetSymbol()->FindPin(pinName) : nullptr;
+  if (pin && instance)
+    *instance = placed;
+  return pin;
+}
+
+int oSchematicBase::GetSegmentNameSpread(const oSegment* segment) const
+{
+  const oAny* owner = segment ? segment->Parent() : nullptr;
+  if (!owner || (!owner->ToNet() && !owner->ToBus()))
+    return 0;
+  int spread = owner->ToBounded()->GetChildren().Count() > 1 ? 2 : 1;
+  int sheets = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* entry = it.Current(); it.Next()) {
+    const oSheet* sheet = entry->ToSheet();
+    if (owner->ToNet() ? sheet->FindNet(owner->GetName()) != nullptr
+                       : sheet->FindBusByName(owner->GetName(), nullptr) != nullptr)
+      ++sheets;
+  }
+  return sheets > 1 ? spread + 4 : spread;
+}
+
+bool oSchematicBase::IsBusMemberName(const QString& netName) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* sheet = it.Current(); it.Next())
+    if (sheet->ToSheet()->IsNameInBus(netName))
+      return true;
+  return false;
+}
+
+bool oSchematic::RenameLibraryToFreeName(const cLibraryRef& reference)
+{
+  oLibrary* library = FindLibrary(reference);
+  if (!library)
+    return false;
+  const cLibraryRef own = GetNamePair(library);
+  QString name = MakeUniqueNameSuffix(own.GetName());
+  // A cloud library is known by its URN; only local names must differ.
+  while (own.GetUrn().isEmpty() && FindLibrary(cLibraryRef(name, QString())))
+    name = MakeUniqueNameSuffix(name);
+  library->ChangeName(name);
+  return true;
+}
+
+oModInst* oSchematicBase::FindModInst(const QString& name) const
+{
+  return SchematicDetail::FindModInstWhere(*this, [&name](const oModInst* instance) {
+    return instance->GetName() == name;
+  });
+}
+
+oModInst* oSchematicBase::FindModInstOf(const oModule* module, bool localOnly) const
+{
+  const oSchematic* top = GetTopSchematic();
+  if (!localOnly && top && top != this)
+    return top->FindModInstOf(module, true);
+  return SchematicDetail::FindModInstWhere(*this, [module](const oModInst* instance) {
+    return instance->GetModule() == module;
+  });
+}
+
+oModInst* oSchematic::FindModInstOf(const oModule* module, bool localOnly) const
+{
+  if (oModInst* found = oSchematicBase::FindModInstOf(module, true))
+    return found;
+  if (!localOnly)
+    for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* entry = it.Current(); it.Next())
+      if (oModInst* found = entry->ToModule()->FindModInstOf(module, true))
+        return found;
+  return nullptr;
+}
+
+std::vector<oModInst*> oSchematic::GetModuleInstances(const oModule* module) const
+{
+  std::vector<oModInst*> instances;
+  for (oSheet* sheet : GetAllSheets()) {
+    if (sheet->Parent() == module)
+      continue;
+    for (cObjectListIterator it(sheet->GetModInsts()); oAny* entry = it.Current(); it.Next())
+      if (entry->ToModInst()->GetModule() == module)
+        instances.push_back(entry->ToModInst());
+  }
+  return instances;
+}
+
+int oSchematicBase::CollectHierarchicalParts(cHierarchicalPartMap& map, const oModule* moduleFilter,
+                                             const oModInst* instanceFilter, const oPart* partFilter) const
+{
+  const oSchematic* top = GetTopSchematic();
+  if (!top)
+    return 0;
+  const std::vector<cModInstPath> paths = top->GetModInstPaths().GetPaths();
+  for (const cModInstPath& path : paths) {
+    const oModInst* inner = path.front();
+    const oModule* module = inner->GetModule();
+    if ((moduleFilter && module != moduleFilter) || (instanceFilter && !SchematicDetail::PathContains(path, instanceFilter)))
+      continue;
+    for (cObjectListIterator it(const_cast<cObjectList&>(module->GetParts())); oAny* entry = it.Current(); it.Next()) {
+      oPart* part = entry->ToPart();
+      if (partFilter && part != partFilter)
+        continue;
+      const QString name = GetHierarchicalNameThroughPath(path, part->GetName());
+      oVariant* variant = inner->GetVariantDef() ? part->FindVariantOfDef(inner->GetVariantDef()) : nullptr;
+      // Before the equal names already there: a lookup finds the entry made last.
+      map.emplace_hint(map.lower_bound(name), name, cHierarchicalPart{part, variant});
+    }
+  }
+  return int(paths.size());
+}
+
+void oSchematicBase::CollectPartRenamesForModInst(cRenameMap& map, const oModInst* instance, const QString& newName,
+                                                  int newOffset) const
+{
+  const oSchematic* top = GetTopSchematic();
+  if (!top || !instance)
+    return;
+  for (const cModInstPath& path : top->GetModInstPaths().GetPaths()) {
+    if (!SchematicDetail::PathContains(path, instance))
+      continue;
+    const oModule* module = path.front()->GetModule();
+    for (cObjectListIterator it(const_cast<cObjectList&>(module->GetParts())); oAny* part = it.Current(); it.Next()) {
+      QString renamed = part->GetName();
+      for (const oModInst* step : path)
+        renamed = step == instance ? MakeHierarchicalName(renamed, newName, newOffset)
+                                   : MakeHierarchicalName(renamed, step->GetName(), step->GetOffset());
+      map[renamed] = GetHierarchicalNameThroughPath(path, part->GetName());
+    }
+  }
+}
+
+void oSchematicBase::CollectPartRenamesForPart(cRenameMap& map, const oPart* part, const QString& newName) const
+{
+  const oModule* module = part && part->Parent() ? part->Parent()->ToModule() : nullptr;
+  const oSchematic* top = module ? module->GetTopSchematic() : nullptr;
+  if (!top)
+    return;
+  for (const cModInstPath& path : top->GetModInstPaths().GetPaths())
+    if (path.front()->GetModule() == module)
+      map[GetHierarchicalNameThroughPath(path, newName)] = GetHierarchicalNameThroughPath(path, part->GetName());
+}
+
+oPart* oSchematic::FindPart(const QString& name, bool hierarchical, oVariant** variant) const
+{
+  if (oPart* part = oSchematicBase::FindPart(name))
+    return part;
+  if (!hierarchical)
+    return nullptr;
+  cHierarchicalPartMap map;
+  CollectHierarchicalParts(map, nullptr, nullptr, nullptr);
+  const auto found = map.find(name);
+  if (found == map.end())
+    return nullptr;
+  if (variant)
+    *variant = found->second.variant;
+  return found->second.part;
+}
+
+oPart* oSchematicBase::FindPartByHierarchicalName(const QString& name) const
+{
+  cHierarchicalPartMap map;
+  CollectHierarchicalParts(map, nullptr, nullptr, nullptr);
+  const auto found = map.find(name);
+  return found == map.end() ? nullptr : found->second.part;
+}
+
+bool oSchematicBase::IsHierarchicalPartName(const QString& name) const
+{
+  return !oSchematicBase::FindPart(name) && FindPartByHierarchicalName(name);
+}
+
+QString oSchematic::GetModInstPathName(const QString& hierarchicalName, const QString& ownName,
+                                       const oModule* module) const
+{
+  const int offset = GetOffsetBetweenNames(hierarchicalName, ownName);
+  if (offset > 0)
+    if (const oModInst* instance = SchematicDetail::FindModInstWhere(*this, [&](const oModInst* candidate) {
+          return candidate->GetModule() == module && candidate->GetOffset() == offset;
+        }))
+      return instance->GetName();
+  const int colon = hierarchicalName.lastIndexOf(QLatin1Char(':'));
+  return colon < 0 ? hierarchicalName : hierarchicalName.left(colon);
+}
+
+bool oSchematic::HasHierarchicalName(const QString& name) const
+{
+  const int colon = name.lastIndexOf(QLatin1Char(':'));
+  if (colon <= 0)
+    return false;
+  const QString path = name.left(colon);
+  const QString net = name.mid(colon + 1);
+  for (const cModInstPath& candidate : GetModInstPaths().GetPaths())
+    if (GetModInstPathText(candidate) == path)
+      return candidate.front()->GetModule()->FindNet(net) != nullptr;
+  return false;
+}
 
 void oSchematic::WriteXml(cXmlWriter& writer) const
 {
@@ -384,8 +1223,13 @@ void oSchematic::WriteXml(cXmlWriter& writer) const
     if (const cDesignRules* rules = drawing->GetDesignRules())
       rules->WriteXmlNetClasses(writer);
   writer << "</classes>\n";
-  if (!m_modules.IsEmpty())
-    WriteXmlObjectList(writer, "modules", m_modules);
+  if (!m_modules.IsEmpty()) {
+    // A reader binds module instances to modules read before them.
+    writer << "<modules>\n";
+    for (const oModule* module : SortModulesByDependency())
+      module->WriteXml(writer);
+    writer << "</modules>\n";
+  }
   if (!GetGroups().IsEmpty() && !writer.Omits(xoPersistentGroups)) {
     WriteXmlObjectList(writer, "groups", GetGroups());
     writer.SetUsed(xuPersistentGroups);

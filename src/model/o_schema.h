@@ -8,14 +8,70 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class cLibraryRef;
+class cNameTable;
 class cSheetID;
 class cSimulateDialog;
 class cXmlChildReaders;
 class cXmlReadContext;
 class oHalcynTeamModel;
+
+// An offset name of a module part that another object already has: the module
+// instance that produces it and the name.
+struct cNameConflict {
+  oModInst* instance = nullptr;
+  QString name;
+};
+
+// A chain of module instances from the module whose objects are looked at (element 0,
+// an instance of that module) out to the instance placed on a top-level sheet.
+using cModInstPath = std::vector<oModInst*>;
+
+// A part of a module as one path shows it, with its entry for the assembly variant that
+// the path's innermost instance selects (null when it selects none).
+struct cHierarchicalPart {
+  oPart* part = nullptr;
+  oVariant* variant = nullptr;
+};
+// Hierarchical part names to their parts; among equal names the entry inserted last
+// comes first.
+using cHierarchicalPartMap = std::multimap<QString, cHierarchicalPart>;
+// New hierarchical names to the old ones.
+using cRenameMap = std::map<QString, QString>;
+
+// The schematic's list of module-instance paths, depth first: a module's own paths come
+// before those of the modules it places. Rebuilt on demand once module instances came
+// or went.
+class cModInstPaths
+{
+public:
+  // Rebuilds the list when it is empty or marked dirty; the cursor goes before the
+  // first path.
+  void Begin(const oSchematic* owner);
+  void Rebuild(const oSchematic* owner);
+  void Clear();
+  void MarkDirty() { m_dirty = true; }
+  // Moves the cursor to the next path; false past the last.
+  bool Next() { return ++m_cursor < int(m_paths.size()); }
+  cModInstPath Current() const { return m_paths.at(size_t(m_cursor)); }
+  int Count() const { return int(m_paths.size()); }
+  const std::vector<cModInstPath>& GetPaths() const { return m_paths; }
+
+private:
+  std::vector<cModInstPath> m_paths;
+  bool m_dirty = true;
+  int m_cursor = -1;
+};
+
+// The instance names of the path from the outermost to the innermost, joined by ':'.
+QString GetModInstPathText(const cModInstPath& path);
+// The name through every instance of the path, innermost first.
+QString GetHierarchicalNameThroughPath(const cModInstPath& path, const QString& name);
 
 class oSchematicBase : public oAny
 {
@@ -32,11 +88,57 @@ public:
   cObjectListList GetChildLists() override { return {&m_parts, &m_groups, &m_sheets, &m_variantDefs}; }
   bool Empty() const override;
   // Parts, module instances and groups share one set of names, nets another and busses
-  // a third: a name is accepted when no other object of its set has it.
+  // a third: a name is accepted when no other object of its set has it (the object's
+  // own present name always is).
   bool AcceptsChild(const oAny* object, const QString& name) const override;
   // The name when it is free in the object's set, else a free one made from it (from
   // N$, B$ or U$ for an empty name).
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
+
+  // The tables of the names in use: parts, module instances and groups share the part
+  // table (U$), nets and busses have theirs (N$, B$). The schematic's tables exist once
+  // per process; a module makes its own on first use.
+  virtual cNameTable& GetPartNameTable() const;
+  virtual cNameTable& GetNetNameTable() const;
+  virtual cNameTable& GetBusNameTable() const;
+  // The table of the object's kind; null for an object of none.
+  cNameTable* GetNameTableFor(const oAny* object) const;
+  // Records the names of the kind's objects in its table (a board element counts as a
+  // part, a board signal as a net) and lets the partner drawing add its own.
+  void FillNameTables(const oAny* kind) override;
+  // Records the object's name as used (parts and nets; other kinds are ignored).
+  virtual void RegisterName(const oAny* object) const;
+  // Whether the name is free in the object's table; a bus also must not clash with the
+  // busses or aliases of the sheets. Any other object: true.
+  bool IsNameAcceptable(const oAny* object, const QString& name) const;
+  // IsNameAcceptable; the schematic also reports which module instance's offset name a
+  // refused part name is.
+  virtual bool CheckNameWithInstances(const oAny* object, const QString& name, cNameConflict* conflict) const;
+  // CheckNameWithInstances while the object's own provisional name (R&1) does not count
+  // as R1 in use.
+  virtual bool CheckProvisionalName(const oAny* object, const QString& name, cNameConflict* conflict) const;
+  // The name when free, else a free one from the prefix (the name when the prefix is
+  // null); recorded. A bus always gets the next B$ name.
+  virtual QString GetNextFreeName(const oAny* object, const QString& name, const QString& prefix) const;
+  // A name marked with '&' before its number that the table of the kind ("Part",
+  // "ModInst", "SchematicGroup", "Net" or "Bus") does not hold yet; recorded. A null
+  // text for an empty name or another kind.
+  QString MakeProvisionalName(const QString& typeName, const QString& name) const;
+  // The prefix the next generated names of the object's kind start from.
+  void SetNamePrefix(const oAny* object, const QString& prefix);
+  // The first bus over the sheets with that (canonical) name, the excluded one left out.
+  oBus* FindBus(const QString& name, const oBus* excluded) const;
+  // The first bus whose name starts with the alias of the specification and ':'; null
+  // when the name has no alias.
+  oBus* FindBusByAlias(const QString& name, const oBus* excluded) const;
+  // Whether a bus of the sheets has the alias of the name for other members. With a bus
+  // given, its own name does not count (with the segment rule: a bus of at most one
+  // segment may take any alias).
+  bool HasBusAliasConflict(const QString& name, const oBus* bus, bool segmentRule) const;
+  // 0 when the bus may take the name; 1 when the name's alias is taken for other
+  // members (shown as an error when asked); 2 when another bus has the name or its
+  // alias for the same members.
+  int CheckBusName(const oBus* bus, const QString& name, bool showMessage) const;
   // A group that goes deletes or releases its members first.
   void BeforeChildRemoved(oAny* child) override;
   QString GetTypeName() const override { return QStringLiteral("SchematicBase"); }
@@ -63,11 +165,11 @@ public:
   oInstance* FindInstance(const oPart* part, const oAny* gate) const;
   // The net of that name over all sheets, or null.
   oNet* FindNet(const QString& name) const;
-  // No part of the schematic or module has the name.
+  // The class of the first net of that name; the default when no sheet has one.
+  int GetNetClass(const QString& name, int defaultClass) const;
+  // No part of the schematic or module has the name; in the schematic also no part of
+  // a module through a module instance (M1:R1, R101).
   bool IsPartNameFree(const QString& name) const;
-  // Part names into the part table, net names into the net table; the partner board
-  // is asked for its names of the kind through the project.
-  void CollectUsedNames(const oAny* kind) override;
   // Whether a net of a sheet is in the net class.
   bool UsesNetClass(int netClass) const;
   // The schematic's embedded library with that reference (a module asks its schematic),
@@ -81,6 +183,45 @@ public:
   // without frames has none to compute.
   virtual void UpdateFramePositions() {}
 
+  // The schematic brings its tables up to date before a name question; a module asks
+  // its schematic and fills its own tables when they are new.
+  void PrepareNameTable(const oAny* object) const;
+  // The top schematic: this one, or the owner of a module.
+  const oSchematic* GetTopSchematic() const;
+  // The part of exactly that name in the part list; the schematic also looks through
+  // the module instances when asked for hierarchical names.
+  virtual oPart* FindPart(const QString& name, bool hierarchical = false, oVariant** variant = nullptr) const;
+  // The pin that a contact of the board element stands for, with the placed gate that
+  // holds it; null (the instance untouched) when the element's part or the contact's
+  // pin is not placed.
+  oPin* FindPinOfContact(const oAny* element, const oAny* contact, oInstance** instance) const;
+  // 1 for the only segment of its net (bus), 2 when it has siblings; plus 4 when a net
+  // (bus) of its name is on more than one sheet.
+  int GetSegmentNameSpread(const oSegment* segment) const;
+  // Whether a bus on a sheet has the net among its members.
+  bool IsBusMemberName(const QString& netName) const;
+  // The first module instance of exactly that name on this container's own sheets.
+  oModInst* FindModInst(const QString& name) const;
+  // The first module instance of the module on this container's sheets; unless local
+  // only, the schematic also looks inside its modules (a module asks its schematic).
+  virtual oModInst* FindModInstOf(const oModule* module, bool localOnly) const;
+  // Fills the map with the hierarchical name of every part of a module over every path
+  // (a filter given: only the paths of that innermost module, only the paths through
+  // that instance, only that part); answers the number of paths walked.
+  int CollectHierarchicalParts(cHierarchicalPartMap& map, const oModule* moduleFilter, const oModInst* instanceFilter,
+                               const oPart* partFilter) const;
+  // The renames of the hierarchical part names that renaming the instance (or giving it
+  // a new offset) causes, new name to old.
+  void CollectPartRenamesForModInst(cRenameMap& map, const oModInst* instance, const QString& newName,
+                                    int newOffset) const;
+  // The renames of the hierarchical names of a module part given a new name.
+  void CollectPartRenamesForPart(cRenameMap& map, const oPart* part, const QString& newName) const;
+  // The part that the hierarchical name stands for, or null.
+  oPart* FindPartByHierarchicalName(const QString& name) const;
+  // True when no part of this container has the name and none of a module is seen
+  // under it (R1 inside M1 is M1:R1, or R101 through an offset of 100).
+  bool IsHierarchicalPartName(const QString& name) const;
+
 protected:
   // Swaps the oAny part and everything of this class with the other object.
   void ExchangeSchematicBase(oSchematicBase& other);
@@ -93,7 +234,14 @@ private:
   cObjectList m_sheets;
   cObjectList m_variantDefs;
   cSimulateDialog* m_simulateDialog = nullptr;
+  // A module's own name tables, shared with the copies undo keeps.
+  struct tOwnNameTables;
+  mutable std::shared_ptr<tOwnNameTables> m_ownNameTables;
 };
+
+// The text of the error shown when a bus name conflicts; for a name with an alias the
+// existing bus's members are set against the new ones.
+QString MakeBusConflictMessage(const QString& name, const oBus* bus);
 
 class oSchematic : public oSchematicBase
 {
@@ -150,6 +298,80 @@ public:
   int GetGlobalSheetNumber(const oSheet* sheet) const;
   // The live sheets of the schematic and of all its modules.
   int GetTotalSheetCount() const;
+  // The schematic's sheets, then each module's sheets in module order.
+  std::vector<oSheet*> GetAllSheets() const;
+  // The running index of sheet n of the schematic (empty module name) or of the module
+  // of that name in the order of GetAllSheets; n is capped at one past the last sheet,
+  // which stands for a new sheet at the end. 0 for an unknown module.
+  int GetSheetIndex(int number, const QString& module) const;
+  // The module of that name; amp, amp.mod and AMP.MOD all find AMP. Null when none.
+  oModule* FindModule(const QString& name) const;
+  // The schematic's parts, then each module's parts in module order.
+  std::vector<oPart*> GetAllParts() const;
+  // The pin references of the nets on the modules' sheets; the schematic's own sheets
+  // are walked by the callers that need them.
+  std::vector<oPinRef*> GetAllPinRefs() const;
+  // The modules in the order they are written: each after every module it places.
+  // Modules that place each other in a cycle never become ready; they follow in list
+  // order, so that none is lost.
+  std::vector<oModule*> SortModulesByDependency() const;
+  // Whether a net on a sheet of the schematic or of any module is in the net class.
+  bool IsNetClassUsed(int netClass) const;
+
+  // Every change empties the schematic's name tables; the next name question fills them
+  // from the design as it is.
+  void NotifyChanged(oAny* object) override;
+
+  // The module-instance paths, cursor before the first.
+  cModInstPaths& GetModInstPaths() const;
+  // Looks through the module instances too when asked for hierarchical names.
+  oPart* FindPart(const QString& name, bool hierarchical = false, oVariant** variant = nullptr) const override;
+  oModInst* FindModInstOf(const oModule* module, bool localOnly) const override;
+  // Every module instance of the module over all sheets but the module's own.
+  std::vector<oModInst*> GetModuleInstances(const oModule* module) const;
+  // The instance part of a hierarchical name of the module's part: for an offset name,
+  // the first top instance of the module with that offset; else the text before the
+  // last ':'.
+  QString GetModInstPathName(const QString& hierarchicalName, const QString& ownName, const oModule* module) const;
+  // Gives the embedded library of the reference the next free "@n" name (rcl becomes
+  // rcl@1, or rcl@2 when a local rcl@1 exists); false when there is no such library.
+  bool RenameLibraryToFreeName(const cLibraryRef& reference);
+  // Whether path:net names a chain of module instances whose innermost module has the
+  // net.
+  bool HasHierarchicalName(const QString& name) const;
+
+  // The process-wide tables.
+  cNameTable& GetPartNameTable() const override;
+  cNameTable& GetNetNameTable() const override;
+  cNameTable& GetBusNameTable() const override;
+  // Fills the table of the object's kind when it needs filling, and refills the
+  // modules' tables of a kind whose names went stale; the part table then also holds
+  // the offset names of the parts of module instances with a positive offset.
+  void EnsureNameTable(const oAny* object) const;
+  // A part name is also refused when it is the offset name of a module part; the
+  // conflict then names the module instance and the module part's name.
+  bool CheckNameWithInstances(const oAny* object, const QString& name, cNameConflict* conflict) const override;
+  // Whether a module instance (or a new one, without instance) on a sheet of the
+  // container may take the offset: a multiple of 100, positive only in the top
+  // schematic and for one instance there, and its parts' offset names must be free.
+  // Unless only checking, the part table then holds the new offset names instead of
+  // the old ones. The errors are shown when asked.
+  bool CheckModInstOffset(const oModInst* instance, const oSchematicBase* container, const oModule* module,
+                          int offset, bool showMessages, bool checkOnly) const;
+  bool CheckOffsetOfInstance(const oModInst* instance, int offset, bool showMessages) const;
+  bool CheckOffsetForNewInstance(const oSchematicBase* container, const oModule* module, int offset,
+                                 bool showMessages, bool checkOnly) const;
+  // Releases every old name of the pairs (old, new; either may be empty), then records
+  // the new ones; a new name already taken is a conflict, stored when asked. After a
+  // conflict, or when only checking, the table is left as it was. True without conflict.
+  bool ReplacePartNames(const std::vector<std::pair<QString, QString>>& pairs, QString* conflict,
+                        bool checkOnly) const;
+  // The name question of a module's object, with the offset names that the module's
+  // instances give a part: with check, the name or a null text when it or one of its
+  // offset names is taken (the instances and names reported); with register, the name
+  // recorded; otherwise a free name, made provisional until its offset names are free.
+  QString CheckModulePartName(const oModule* module, const oAny* object, const QString& name, const QString& prefix,
+                              bool check, bool registerName, std::vector<cNameConflict>* conflicts) const;
 
   // The readers of the children of the list elements of <schematic> by item tag:
   // "part", "schematic_group", "variantdef", "library", "sheet", "class", "module"
@@ -158,6 +380,8 @@ public:
 
 private:
   std::shared_ptr<oHalcynTeamModel> m_teamModel;
+  // Shared with the copies undo keeps; marked dirty by every change.
+  std::shared_ptr<cModInstPaths> m_modInstPaths = std::make_shared<cModInstPaths>();
   QHash<QString, QString> m_globalAttributes;
   cObjectList m_libraries;
   cObjectList m_modules;
@@ -167,6 +391,10 @@ private:
   // holds this schematic's findings.
   mutable QStringList m_approvedErrors;
 };
+
+// The module of that name in the schematic (as oSchematic::FindModule), for code that
+// only knows the schematic by its base.
+oModule* FindModuleForward(const oSchematic* schematic, const QString& name);
 
 // Reads <schematic> into a new schematic that becomes the drawing's root.
 void ReadXmlSchematic(cXmlReadContext& reader, oDrawing* drawing);
