@@ -93,6 +93,15 @@ QString oInstance::GetTextVariable(const QString& name, int* mode, bool option) 
   return value;
 }
 
+QString oInstance::GetAttributeValue(const QString& name, bool skipOwnAttributes) const
+{
+  if (name == QLatin1String("NAME"))
+    return GetName();
+  if (name == QLatin1String("GATE"))
+    return m_gate ? m_gate->GetName() : QString("");
+  return m_part ? m_part->GetTextVariable(name, nullptr, false) : QString();
+}
+
 void oInstance::GetTransformation(cTransformation& transformation) const
 {
   transformation = cTransformation(m_rotation, m_x, m_y);
@@ -174,22 +183,56 @@ bool oInstance::Smash()
     const QString& name = placeholder.name;
     if (!IsReservedAttributeName(name) && !FindAttribute(name, false) && !partAttributes.contains(name))
       continue;
-    const oText* text = placeholder.text;
-    int32_t x = 0, y = 0;
-    text->GetCenter(x, y);
-    placement.TransformPoint(x, y);
-    cRotation rotation = text->GetRotation();
-    rotation.Concatenate(m_rotation);
-    int layer = text->GetLayer();
-    if (m_rotation.IsMirrored())
-      layer = GetMirroredLayer(this, layer);
-    auto* attribute = new oAttribute(nullptr);
-    attribute->Set(x, y, text->GetSize(), text->GetRatio(), text->GetEffectiveFont(false), rotation, layer,
-                   placeholder.display, name, QString(), text->GetAlignment());
-    Add(attribute);
+    CreateAttributeFromText(placeholder.text, placeholder.display, name);
   }
   m_smashed = true;
   return true;
+}
+
+oAttribute* oInstance::CreateAttributeFromText(const oText* text, int display, const QString& name)
+{
+  cTransformation placement;
+  GetTransformation(placement);
+  int32_t x = 0, y = 0;
+  text->GetCenter(x, y);
+  placement.TransformPoint(x, y);
+  cRotation rotation = text->GetRotation();
+  rotation.Concatenate(m_rotation);
+  int layer = text->GetLayer();
+  if (m_rotation.IsMirrored())
+    layer = GetMirroredLayer(this, layer);
+  auto* attribute = new oAttribute(nullptr);
+  attribute->Set(x, y, text->GetSize(), text->GetRatio(), text->GetEffectiveFont(false), rotation, layer, display,
+                 name, QString(), text->GetAlignment());
+  Add(attribute);
+  attribute->Redraw(IdentityTransformation, nullptr);
+  return attribute;
+}
+
+void oInstance::SmashAttribute(const QString& name, const QString& value)
+{
+  if (name.isEmpty())
+    return;
+  bool created = false;
+  for (const auto& placeholder : InstanceDetail::Placeholders(m_gate))
+    if (placeholder.name == name) {
+      CreateAttributeFromText(placeholder.text, placeholder.display, name);
+      created = true;
+    }
+  if (created && m_part)
+    m_part->ChangeAttribute(name, value);
+}
+
+std::vector<oPin*> oInstance::GetPins() const
+{
+  std::vector<oPin*> pins;
+  const oSymbol* symbol = m_gate ? m_gate->GetSymbol() : nullptr;
+  if (symbol)
+    for (cObjectList* list : const_cast<oSymbol*>(symbol)->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (oPin* pin = child->ToPin())
+          pins.push_back(pin);
+  return pins;
 }
 
 bool oInstance::Equals(const oAny* other) const

@@ -9,6 +9,7 @@
 #include "kelvorc.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
+#include "model/o_text.h"
 #include "model/o_wire.h"
 #include "output/anyplotdevice.h"
 
@@ -243,7 +244,9 @@ oAny* oStructured::FindText(const QString& text) const
 {
   oAny* found = nullptr;
   ForEachChild(ChildLists(), [&](oAny* child) {
-    if (child->ToText() && child->GetValue().compare(text, Qt::CaseInsensitive) == 0)
+    // The stored text: a placeholder shows another value while an instance is drawn.
+    const oText* stored = child->ToText();
+    if (stored && stored->GetText().compare(text, Qt::CaseInsensitive) == 0)
       found = child;
     return found == nullptr;
   });

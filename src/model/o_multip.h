@@ -127,6 +127,12 @@ public:
 protected:
   // Swaps the oAny part, the children and the cached box with the other object.
   void ExchangeBounded(oBounded& other);
+  // Keeps the box until the next change notification.
+  void CacheBox(const cBox& box) const
+  {
+    m_box = box;
+    m_stamp = BoxStamp;
+  }
   // The cached box of the other and its stamp.
   void CopyBoxOf(const oBounded& other)
   {

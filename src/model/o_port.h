@@ -14,7 +14,15 @@ public:
   KELVO_OBJECT_CAST(Port)
 
   QString GetName() const override { return m_name; }
-  void SetName(const QString& name) override { m_name = name; }
+  // The member names follow the new name.
+  void SetName(const QString& name) override
+  {
+    m_name = name;
+    ParseName();
+  }
+  // Refills the member names from the name: NAME[first..last] stands for NAME first up
+  // to NAME last; any other name, and a range running backwards, for none.
+  void ParseName();
   // The net names a port of the bus form NAME[first..last] carries; empty otherwise.
   const QStringList& GetMemberNames() const { return m_memberNames; }
   void SetMemberNames(const QStringList& names) { m_memberNames = names; }
@@ -31,6 +39,8 @@ public:
     y = m_y;
   }
 
+  // Ports lie on the module layer whatever their module.
+  int GetLayer() const override { return 90; }
   oAny* Duplicate() const override { return new oPort(*this); }
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("Port"); }

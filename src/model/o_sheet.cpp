@@ -13,7 +13,10 @@
 #include "model/o_device.h"
 #include "model/o_attribute.h"
 #include "model/o_drawin.h"
+#include "model/o_pin.h"
 #include "model/o_pinref.h"
+#include "model/o_port.h"
+#include "model/o_symbol.h"
 #include "model/o_junction.h"
 #include "model/o_segmen.h"
 #include "model/o_gate.h"
@@ -38,6 +41,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace SheetDetail {
@@ -848,4 +852,176 @@ void ReadXmlSheet(cXmlReadContext& reader, oAny* owner)
   // Busses whose names give the same specification stay apart until the bus changes
   // of the sheet can merge them.
   owner->Insert(sheet);
+}
+
+// ---- pins, ports and the contact cross-reference line ----
+
+namespace SheetDetail {
+
+// Cache entries of the contact cross-reference line: not yet looked for, and looked
+// for without success; anything else is the line's y.
+constexpr int kXrefLineUnknown = 1280000000;
+constexpr int kXrefLineAbsent = 1280000001;
+// How far off its line a pin is still hit by an area test (0.508 mm).
+constexpr int32_t kPinAreaMargin = 162560;
+
+// The sheet box of the pin's line placed by the instance, grown by the area margin.
+cBox PinArea(const oPin* pin, const oInstance* instance)
+{
+  cTransformation placement;
+  instance->GetTransformation(placement);
+  cTransformation frame = placement;
+  pin->ApplyPlacement(frame);
+  const tPoint start = frame.TransformPoint(tPoint(0, 0));
+  const tPoint end = frame.TransformPoint(tPoint(oPin::LineLength(pin->GetLength()), 0));
+  cBox box;
+  box.Set(start.x, start.y, end.x, end.y);
+  box.Inflate(kPinAreaMargin);
+  return box;
+}
+
+} // namespace SheetDetail
+
+// The instance box is not asked first: with the area test a point may lie just
+// outside it and still be within reach of a pin at its edge.
+oPin* oSheet::FindPinAt(int32_t x, int32_t y, bool skip, bool area, oInstance** found) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); oAny* object = it.Current(); it.Next()) {
+    oInstance* instance = object->ToInstance();
+    for (oPin* pin : instance->GetPins()) {
+      int32_t px = 0, py = 0;
+      cRotation rotation;
+      GetPinPlacement(pin, instance, px, py, rotation);
+      const bool hit = (px == x && py == y) || (area && SheetDetail::PinArea(pin, instance).Contains(x, y));
+      if (!hit)
+        continue;
+      if (skip) {
+        const oSegment* segment = FindSegmentOfPinRef(instance, pin);
+        if (segment && segment->HasFlags(ofNoHitTest))
+          continue;
+      }
+      if (found)
+        *found = instance;
+      return pin;
+    }
+  }
+  return nullptr;
+}
+
+oPin* oSheet::FindNearestPin(int32_t x, int32_t y, oInstance** found) const
+{
+  int64_t best = 1280000000;
+  oPin* nearest = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); oAny* object = it.Current(); it.Next()) {
+    oInstance* instance = object->ToInstance();
+    for (oPin* pin : instance->GetPins()) {
+      int32_t px = 0, py = 0;
+      cRotation rotation;
+      GetPinPlacement(pin, instance, px, py, rotation);
+      const int64_t distance = int64_t(std::hypot(double(px) - x, double(py) - y));
+      if (distance >= best)
+        continue;
+      best = distance;
+      nearest = pin;
+      if (found)
+        *found = instance;
+      if (distance == 0)
+        return nearest;
+    }
+  }
+  return nearest;
+}
+
+oPort* oSheet::FindPortAt(int32_t x, int32_t y, bool skip, oModInst** found) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_modInsts)); oAny* object = it.Current(); it.Next()) {
+    oModInst* modInst = object->ToModInst();
+    oModule* module = modInst->GetModule();
+    if (!module)
+      continue;
+    cTransformation placement;
+    modInst->GetTransformation(placement);
+    for (cObjectList* list : module->GetChildLists())
+      for (cObjectListIterator ports(*list); oAny* child = ports.Current(); ports.Next()) {
+        oPort* port = child->ToPort();
+        if (!port)
+          continue;
+        int32_t px = 0, py = 0;
+        port->GetCenter(px, py);
+        placement.TransformPoint(px, py);
+        if (px != x || py != y)
+          continue;
+        if (skip) {
+          const oSegment* segment = FindSegmentOfPortRef(modInst, port);
+          if (segment && segment->HasFlags(ofNoHitTest))
+            continue;
+        }
+        if (found)
+          *found = modInst;
+        return port;
+      }
+  }
+  return nullptr;
+}
+
+QString oSheet::GetSupplyName(const oSegment* segment) const
+{
+  QString name;
+  const QString own = segment->GetName();
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    const oPinRef* reference = child->ToPinRef();
+    const oPin* pin = reference && reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+    if (!pin || pin->GetDirection() != pdSup)
+      continue;
+    name = pin->GetName();
+    if (name == own)
+      break;
+  }
+  if (!name.isEmpty())
+    return name;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_busses)); oAny* bus = it.Current(); it.Next())
+    if (bus->ToBus()->TouchesSegment(segment))
+      return own;
+  return QString("");
+}
+
+bool oSheet::GetContactXrefY(int32_t& y) const
+{
+  cDrawingSettings* settings = GetDrawingSettings();
+  // The running number over the schematic and its modules: sheet 1 of a module is not
+  // sheet 1 of the schematic.
+  const int number = GetGlobalSheetNumber();
+  const int cached = settings ? settings->GetXrefCacheEntry(number) : SheetDetail::kXrefLineUnknown;
+  if (cached == SheetDetail::kXrefLineAbsent)
+    return false;
+  if (cached != SheetDetail::kXrefLineUnknown) {
+    y = cached;
+    return true;
+  }
+  static const QString name = QStringLiteral(">CONTACT_XREF");
+  bool found = false;
+  int32_t line = 0;
+  if (const oAny* text = FindText(name)) {
+    int32_t x = 0;
+    text->GetCenter(x, line);
+    found = true;
+  }
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); !found && it.Current(); it.Next()) {
+    const oInstance* instance = it.Current()->ToInstance();
+    const oSymbol* symbol = instance->GetGate() ? instance->GetGate()->GetSymbol() : nullptr;
+    const oAny* text = symbol ? symbol->FindText(name) : nullptr;
+    if (!text)
+      continue;
+    int32_t x = 0;
+    text->GetCenter(x, line);
+    cTransformation placement;
+    instance->GetTransformation(placement);
+    placement.TransformPoint(x, line);
+    found = true;
+  }
+  if (settings && number > 0)
+    settings->SetXrefCacheEntry(number, found ? line : SheetDetail::kXrefLineAbsent);
+  if (found)
+    y = line;
+  return found;
 }

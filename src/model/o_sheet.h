@@ -110,6 +110,21 @@ public:
   // wildcard pattern, into the container; answers the summary for the status line.
   QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
   static QString MakeBusViolationText(const oNet* net, const oBus* bus);
+
+  // ---- pins, ports and the contact cross-reference line ----
+  // The pin of a placed gate whose connection point is the point; with area set also a
+  // pin whose line passes within 0.508 mm of it. With skip set a pin whose segment is
+  // marked 0x1000 is passed over.
+  oPin* FindPinAt(int32_t x, int32_t y, bool skip, bool area, oInstance** instance = nullptr) const;
+  // The pin whose connection point is nearest to the point; the earlier one on a tie.
+  oPin* FindNearestPin(int32_t x, int32_t y, oInstance** instance = nullptr) const;
+  // The port of a module instance whose connection point is the point.
+  oPort* FindPortAt(int32_t x, int32_t y, bool skip, oModInst** modInst = nullptr) const;
+  // The name supply pins (or else a touching bus) impose on the segment; empty when none.
+  QString GetSupplyName(const oSegment* segment) const;
+  // The y of the ">CONTACT_XREF" text on the sheet or in a symbol placed on it, below
+  // which coils show their contacts; cached per sheet number in the drawing settings.
+  bool GetContactXrefY(int32_t& y) const;
   void SetDescription(const QString& text) { m_description = text; }
 
   // ---- oAny ----
