@@ -46,6 +46,10 @@ public:
   oAny* object;
   // The object whose drawing sent the event, where the handler needs to know.
   oAny* sender = nullptr;
+  // Further objects of the events that carry them (a part's old device and old 3D
+  // package).
+  oAny* object2 = nullptr;
+  oAny* object3 = nullptr;
   QString text1;
   QString text2;
   QString text3;

@@ -4,6 +4,9 @@
 #include "commands/undo.h"
 #include "kelvoassert.h"
 #include "model/o_attribute.h"
+#include "model/o_board.h"
+#include "model/o_elemen.h"
+#include "model/o_module.h"
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_symbol.h"
@@ -43,6 +46,9 @@ void oPart::SetVariant(const oVariantDef* definition, bool undoable, bool tellBo
   cUndoHandler* undo = GetUndoHandler();
   if (!undoable)
     undo->Suspend();
+  const QString oldTechnology = *m_technologyInEffect;
+  const QString oldValue = GetValue();
+  const bool oldPopulate = *m_populateInEffect;
   const oVariant* entry = definition ? FindVariantOfDef(definition) : nullptr;
   if (entry) {
     const bool* populate = nullptr;
@@ -61,8 +67,8 @@ void oPart::SetVariant(const oVariantDef* definition, bool undoable, bool tellBo
       m_technologyInEffect = &m_technology;
     });
   }
-  // The board's elements follow once the project pairs a board with the schematic.
-  (void)tellBoard;
+  if (tellBoard)
+    TellBoardOfSwitch(oldValue, oldPopulate, oldTechnology, undoable);
   if (!undoable)
     undo->Resume();
 }
@@ -79,7 +85,84 @@ QString ShownValue(const oPart* part, const QString& value, const QString& techn
   return part->GetDevice()->GetFullName(technology, false);
 }
 
+// The board of the project, when the part's drawing has one as partner.
+oBoard* PartnerBoard(const oPart* part)
+{
+  oDrawing* partner = const_cast<oPart*>(part)->GetPartnerDrawing(nullptr);
+  return partner ? partner->GetBoard() : nullptr;
+}
+
+// Every attribute child of that name goes from the object, which stays even when it
+// is left without children.
+void RemoveAttributeChildren(oAny* object, const cObjectList& children, const QString& name)
+{
+  std::vector<oAny*> doomed;
+  for (cObjectListIterator it(const_cast<cObjectList&>(children)); oAny* child = it.Current(); it.Next())
+    if (child->ToAttribute() && child->GetName() == name)
+      doomed.push_back(child);
+  for (oAny* child : doomed)
+    object->RemoveChild(child, true);
+}
+
+// Whether the board brings its library's copy of the package (and 3D package) up to
+// date before a part takes a device with that package. A board without a library of
+// the package's library has nothing to update. Updating a board's library package is
+// the board's own operation; until the board offers it, a board that holds the
+// library refuses, so that part and element never disagree about the package.
+bool BoardTakesPackage(const oBoard* board, const oPackage* package, const oPackage3d* package3d)
+{
+  (void)package3d;
+  const oLibrary* library = package ? package->GetLibrary() : nullptr;
+  return !library || !board->FindLibrary(GetNamePair(library));
+}
+
 } // namespace PartDetail
+
+void oPart::TellBoardOfSwitch(const QString& oldValue, bool oldPopulate, const QString& oldTechnology, bool undoable)
+{
+  const oBoard* board = PartDetail::PartnerBoard(this);
+  oElement* element = board ? board->FindElement(m_name) : nullptr;
+  if (!element)
+    return;
+  const QString value = GetValue();
+  const bool populate = *m_populateInEffect;
+  const QString technology = *m_technologyInEffect;
+  const bool valueChanged = value != oldValue || populate != oldPopulate;
+  if (!valueChanged && technology == oldTechnology)
+    return;
+  cUndoHandler* boardUndo = element->GetUndoHandler();
+  if (!undoable)
+    boardUndo->Suspend();
+  if (valueChanged) {
+    SendProjectEvent(this, peSuspendAnnotation);
+    if (value != oldValue)
+      element->ChangeValue(value);
+    if (populate != oldPopulate)
+      element->ChangePopulate(populate);
+    SendProjectEvent(this, peResumeAnnotation);
+  }
+  if (technology != oldTechnology) {
+    const QHash<QString, QString> before = GetTechnologyAttributes(oldTechnology);
+    const QHash<QString, QString> after = GetTechnologyAttributes(technology);
+    SendProjectEvent(this, peSuspendAnnotation);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+      if (!after.contains(it.key()))
+        PartDetail::RemoveAttributeChildren(element, element->GetChildren(), it.key());
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+      if (!before.contains(it.key())) {
+        element->SetAttribute(it.key(), it.value());
+      } else if (before.value(it.key()) != it.value()) {
+        const oAttribute* attribute = element->FindAttribute(it.key(), false);
+        const QString shown = GetAttribute(it.key(), false);
+        if (attribute && attribute->GetEffectiveValue() != shown)
+          element->SetAttribute(it.key(), shown);
+      }
+    }
+    SendProjectEvent(this, peResumeAnnotation);
+  }
+  if (!undoable)
+    boardUndo->Resume();
+}
 
 QString oPart::GetValue() const
 {
@@ -234,8 +317,10 @@ QHash<QString, QString> oPart::GetTechnologyAttributes(const QString& technology
   return m_device ? m_device->GetTechnologyAttributes(technology, false, false) : QHash<QString, QString>();
 }
 
-QString oPart::GetAttribute(const QString& name, bool noGlobal) const
+QString oPart::GetAttribute(const QString& name, bool noGlobal, bool excludeReserved) const
 {
+  if (excludeReserved && IsReservedAttributeName(name))
+    return QString();
   const auto own = m_attributes.constFind(name);
   if (own != m_attributes.constEnd())
     return own.value();
@@ -245,18 +330,20 @@ QString oPart::GetAttribute(const QString& name, bool noGlobal) const
       if (!global.isEmpty())
         return global;
     }
-  return GetTechnologyAttributes(*m_technologyInEffect).value(name);
+  return m_device ? m_device->GetAttributeValue(*m_technologyInEffect, name, excludeReserved) : QString();
 }
 
-QHash<QString, QString> oPart::GetAllAttributes(bool noGlobal, const oVariant* entry) const
+QHash<QString, QString> oPart::GetAllAttributes(bool noGlobal, const oVariant* entry, bool excludeReserved) const
 {
-  QHash<QString, QString> all = GetTechnologyAttributes(GetTechnology(entry));
+  QHash<QString, QString> all = m_device ? m_device->GetTechnologyAttributes(GetTechnology(entry), false, excludeReserved)
+                                         : QHash<QString, QString>();
   if (!noGlobal)
     if (const oSchematic* schematic = GetTopSchematic())
       for (auto it = schematic->GetGlobalAttributes().cbegin(); it != schematic->GetGlobalAttributes().cend(); ++it)
         all.insert(it.key(), it.value());
   for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it)
-    all.insert(it.key(), it.value());
+    if (!excludeReserved || !IsReservedAttributeName(it.key()))
+      all.insert(it.key(), it.value());
   return all;
 }
 
@@ -290,8 +377,9 @@ void oPart::ChangeAttribute(const QString& name, const QString& value)
 
 bool oPart::DeleteAttribute(const QString& name)
 {
-  // The smashed attributes of the gate instances go with the gate instances' own
-  // attributes.
+  // The instances show the part's attribute in texts of their own, which go with it.
+  for (oInstance* instance : GetPlacedInstances())
+    PartDetail::RemoveAttributeChildren(instance, instance->GetChildren(), name);
   if (!name.isEmpty())
     SendProjectEvent(this, pePartAttributeDeleted, name);
   ModifyObjectUndoable(this, [this, name] { m_attributes.remove(name); });
@@ -342,22 +430,241 @@ void oPart::ChangeValue(const QString& value)
   const QString old = GetValue();
   if (old == value)
     return;
-  // The value in effect is the part's own or the current entry's.
-  if (m_valueInEffect == &m_value) {
-    ModifyObjectUndoable(this, [this, value] { m_value = value; });
-  } else {
-    for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next()) {
-      oVariant* entry = object->ToVariant();
-      const QString* field = nullptr;
-      entry->GetFieldPointers(nullptr, &field, nullptr);
-      if (field == m_valueInEffect)
-        ModifyObjectUndoable(entry, [entry, value] { entry->SetValue(value); });
-    }
-  }
+  SetValueInEffect(value);
   for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next())
     object->ToVariant()->ReplaceValue(old, value);
   NotifyChanged(nullptr);
   SendProjectEvent(this, pePartValueChanged, value);
+}
+
+void oPart::SetValueInEffect(const QString& value)
+{
+  // The value in effect is the part's own or the current entry's.
+  if (m_valueInEffect == &m_value) {
+    ModifyObjectUndoable(this, [this, value] { m_value = value; });
+    return;
+  }
+  for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next()) {
+    oVariant* entry = object->ToVariant();
+    const QString* field = nullptr;
+    entry->GetFieldPointers(nullptr, &field, nullptr);
+    if (field == m_valueInEffect)
+      ModifyObjectUndoable(entry, [entry, value] { entry->SetValue(value); });
+  }
+}
+
+void oPart::SetTechnologyInEffect(const QString& technology)
+{
+  if (m_technologyInEffect == &m_technology) {
+    ModifyObjectUndoable(this, [this, technology] { m_technology = technology; });
+    return;
+  }
+  for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next()) {
+    oVariant* entry = object->ToVariant();
+    const QString* field = nullptr;
+    entry->GetFieldPointers(nullptr, nullptr, &field);
+    if (field == m_technologyInEffect)
+      ModifyObjectUndoable(entry, [entry, technology] { entry->SetTechnology(technology); });
+  }
+}
+
+// ---- device changes ----
+
+void oPart::ChangeTechnology(const QString& technology)
+{
+  if (technology == *m_technologyInEffect)
+    return;
+  if (m_device && m_device->HasTechnology(technology))
+    ChangeFootprint(m_device, technology, m_package3d);
+  else
+    ChangeDeviceByFullName(technology);
+}
+
+namespace PartDetail {
+
+// The device's 3D package that stands for the part's present one.
+oPackage3d* MatchingPackage3d(const oDevice* device, const oPackage3d* current)
+{
+  return current ? device->FindPackage3dByUrn(current->GetUrn(), false) : nullptr;
+}
+
+} // namespace PartDetail
+
+void oPart::ChangePackageVariant(const QString& name)
+{
+  const oDeviceSet* set = GetDeviceSet();
+  if (!set)
+    return;
+  oDevice* device = set->FindDevice(name);
+  if (!device) {
+    ChangeDeviceByFullName(name);
+    return;
+  }
+  const QString technology = *m_technologyInEffect;
+  if (device->HasTechnology(technology))
+    ChangeFootprint(device, technology, PartDetail::MatchingPackage3d(device, m_package3d));
+}
+
+void oPart::ChangeDeviceByFullName(const QString& fullName)
+{
+  const oDeviceSet* set = GetDeviceSet();
+  if (!set)
+    return;
+  for (cObjectListIterator it(const_cast<cObjectList&>(set->GetDevices())); oAny* object = it.Current(); it.Next()) {
+    oDevice* device = object->ToDevice();
+    if (!device)
+      continue;
+    for (const QString& technology : device->GetTechnologies())
+      if (device->GetFullName(technology, false) == fullName) {
+        ChangeFootprint(device, technology, PartDetail::MatchingPackage3d(device, m_package3d));
+        return;
+      }
+  }
+}
+
+void oPart::ChangePackage3d(const QString& text)
+{
+  if (!m_device)
+    return;
+  oPackage3d* package = nullptr;
+  if (IsUrn(text)) {
+    package = m_device->FindPackage3dByUrn(text, false);
+  } else {
+    const QList<oPackage3d*> packages = m_device->FindPackages3dByName(text);
+    package = packages.isEmpty() ? nullptr : packages.first();
+  }
+  if (package)
+    ChangeFootprint(m_device, *m_technologyInEffect, package);
+}
+
+bool oPart::ChangeFootprint(oDevice* device, const QString& technology, oPackage3d* package3d)
+{
+  if (!device)
+    return false;
+  const QString oldTechnology = *m_technologyInEffect;
+  if (device != m_device) {
+    // A pin without pad would have no place on the board, whichever side it is on.
+    const QString oldPins = m_device ? m_device->CheckPinsConnected() : QString();
+    const QString newPins = device->CheckPinsConnected();
+    if (!oldPins.isEmpty() || !newPins.isEmpty()) {
+      QString message = TR("Can't change footprint of '%1'\n\n").arg(m_name);
+      if (!oldPins.isEmpty())
+        message += QStringLiteral("%1 %2\n").arg(m_device->GetFullName(oldTechnology, false), oldPins);
+      if (!newPins.isEmpty())
+        message += QStringLiteral("%1 %2\n").arg(device->GetFullName(technology, false), newPins);
+      ShowError(message);
+      return false;
+    }
+    if (const oBoard* board = PartDetail::PartnerBoard(this))
+      if (device->GetPackage() && !PartDetail::BoardTakesPackage(board, device->GetPackage(), package3d))
+        return false;
+  } else if (technology == oldTechnology && package3d == m_package3d) {
+    return true;
+  }
+  oDevice* oldDevice = m_device;
+  oPackage3d* oldPackage3d = m_package3d;
+  if (device != oldDevice || technology != oldTechnology) {
+    const QHash<QString, QString> oldAttributes = GetTechnologyAttributes(oldTechnology);
+    std::vector<std::pair<oVariant*, QHash<QString, QString>>> entries;
+    for (cObjectListIterator it(m_variants); oAny* object = it.Current(); it.Next())
+      entries.emplace_back(object->ToVariant(), GetTechnologyAttributes(object->ToVariant()->GetTechnology()));
+    // A value that the old device gave (its full name or its VALUE attribute) is given
+    // by the new one too; a typed value stays.
+    const QString shown = GetValue();
+    const QString valueAttribute = GetAttribute(QStringLiteral("VALUE"), false);
+    const bool derived = !IsUserValue() && ((oldDevice && shown == oldDevice->GetFullName(oldTechnology, false)) ||
+                                            (!valueAttribute.isNull() && shown == valueAttribute));
+    if (device != oldDevice)
+      ModifyObjectUndoable(this, [this, device] { SetDevice(device); });
+    if (technology != oldTechnology)
+      SetTechnologyInEffect(technology);
+    UpdateTechnologyAttributes(oldAttributes, true, nullptr);
+    const QString newValueAttribute = GetAttribute(QStringLiteral("VALUE"), false);
+    if (!newValueAttribute.isNull())
+      SetValueInEffect(newValueAttribute);
+    else if (derived)
+      SetValueInEffect(device->GetFullName(technology, false));
+    const QString value = GetValue();
+    if (value != shown)
+      for (const auto& entry : entries)
+        entry.first->ReplaceValue(shown, value);
+    for (const auto& entry : entries) {
+      entry.first->FollowDeviceChange(oldDevice, oldTechnology, device, technology);
+      UpdateTechnologyAttributes(entry.second, true, entry.first);
+    }
+  }
+  if (package3d != m_package3d)
+    ModifyObjectUndoable(this, [this, package3d] { SetPackage3d(package3d); });
+  cProjectEvent event(pePartDeviceChanged, this);
+  event.object2 = oldDevice;
+  event.object3 = oldPackage3d;
+  HandleEvent(event);
+  return true;
+}
+
+QList<QPair<QString, const oVariant*>> oPart::CollectElementNames() const
+{
+  QList<QPair<QString, const oVariant*>> names;
+  // A part of a module stands for one element per path of module instances; those
+  // names come with the module hierarchy.
+  if (!GetModule())
+    names.append(qMakePair(m_name, static_cast<const oVariant*>(nullptr)));
+  return names;
+}
+
+void oPart::UpdateTechnologyAttributes(const QHash<QString, QString>& oldAttributes, bool keepConstant,
+                                       const oVariant* entry)
+{
+  const oBoard* board = PartDetail::PartnerBoard(this);
+  std::vector<oElement*> elements;
+  std::vector<QString> names;
+  for (const auto& name : CollectElementNames())
+    if (name.second == entry) {
+      names.push_back(name.first);
+      elements.push_back(board ? board->FindElement(name.first) : nullptr);
+    }
+  // The part's own attributes are brought in line once, with its element; an entry of a
+  // variant that no element shows has nothing to bring in line.
+  if (names.empty())
+    return;
+  SendProjectEvent(this, peSuspendAnnotation);
+  const QHash<QString, QString> attributes =
+    m_device ? m_device->GetTechnologyAttributes(GetTechnology(entry), true, false) : QHash<QString, QString>();
+  for (auto it = oldAttributes.cbegin(); it != oldAttributes.cend(); ++it) {
+    if (attributes.contains(it.key()))
+      continue;
+    if (!entry)
+      DeleteAttribute(it.key());
+    for (oElement* element : elements)
+      if (element)
+        PartDetail::RemoveAttributeChildren(element, element->GetChildren(), it.key());
+  }
+  for (oElement* element : elements) {
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+      const QString& name = it.key();
+      QString value = it.value().mid(1);
+      const bool constant = it.value().startsWith(QLatin1Char('C'));
+      if (!oldAttributes.contains(name) && !m_attributes.contains(name)) {
+        if (element)
+          element->SetAttribute(name, value);
+        continue;
+      }
+      const QString before = oldAttributes.contains(name) ? oldAttributes.value(name) : m_attributes.value(name);
+      if (before == value)
+        continue;
+      if (!entry) {
+        if (!m_attributes.contains(name) || (keepConstant && constant))
+          SetAttribute(name, value);
+        else
+          value = m_attributes.value(name);
+      }
+      if (element)
+        if (const oAttribute* attribute = element->FindAttribute(name, false))
+          if (attribute->GetEffectiveValue() != value)
+            element->SetAttribute(name, value);
+    }
+  }
+  SendProjectEvent(this, peResumeAnnotation);
 }
 
 void oPart::NotifyChanged(oAny* object)
@@ -849,4 +1156,98 @@ int oPart::CountPlacedMustGates() const
     ++count;
   }
   return count;
+}
+
+// ---- set-up, lookups and copies ----
+
+void oPart::Init(const QString& name, const QString& value, oDevice* device, const QString& technology,
+                 oPackage3d* package3d)
+{
+  m_name = name;
+  QString ownValue = value;
+  if (ownValue.isEmpty() && device) {
+    const QString fromLibrary = device->GetAttributeValue(technology, QStringLiteral("VALUE"), false);
+    if (!fromLibrary.isEmpty())
+      ownValue = fromLibrary;
+  }
+  m_value = ownValue;
+  m_device = device;
+  m_technology = technology;
+  m_package3d = package3d;
+}
+
+oModule* oPart::GetModule() const
+{
+  return Parent() ? Parent()->ToModule() : nullptr;
+}
+
+oInstance* oPart::FindInstance(const oAny* gate) const
+{
+  const oSchematicBase* owner = Parent() ? Parent()->ToSchematicBase() : nullptr;
+  return owner && gate ? owner->FindInstance(this, gate) : nullptr;
+}
+
+oInstance* oPart::FindInstanceByGateName(const QString& name) const
+{
+  const oDeviceSet* set = GetDeviceSet();
+  if (!set)
+    return nullptr;
+  // An empty name stands for the part's only gate, which is ambiguous with several.
+  if (name.isEmpty() && set->HasMultipleGates())
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(set->GetGates())); oAny* object = it.Current(); it.Next()) {
+    const oGate* gate = object->ToGate();
+    if (!gate)
+      continue;
+    if (name.isEmpty() ? gate->GetAddLevel() != addRequest : gate->GetName() == name)
+      return FindInstance(gate);
+  }
+  return nullptr;
+}
+
+oAny* oPart::DuplicateTree() const
+{
+  oPart* copy = DuplicateBare();
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variants)); oAny* entry = it.Current(); it.Next()) {
+    oAny* entryCopy = entry->DuplicateTree();
+    // The copy lies in no list of the drawing yet: its entries go in without undo.
+    entryCopy->SetOwner(copy);
+    copy->Insert(entryCopy);
+  }
+  return copy;
+}
+
+oAny* oPart::CopyTo(const cTransformation& transformation) const
+{
+  cUndoHandler* handler = GetUndoHandler();
+  handler->Suspend();
+  auto* copy = static_cast<oPart*>(DuplicateTree());
+  copy->ClearGroupRefs();
+  handler->Resume();
+  (void)transformation;
+  return copy;
+}
+
+void oPart::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  const oDrawing* drawing = GetOwnerDrawing();
+  oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
+  if (!sheet)
+    return;
+  for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
+    if (instance->ToInstance()->GetPart() == this)
+      instance->Draw(device, settings, transformation);
+}
+
+cBox oPart::GetBoundingBox() const
+{
+  cBox box;
+  const oDrawing* drawing = GetOwnerDrawing();
+  oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
+  if (!sheet)
+    return box;
+  for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
+    if (instance->ToInstance()->GetPart() == this)
+      box.Unite(instance->GetBoundingBox());
+  return box;
 }

@@ -6,6 +6,8 @@
 #include "model/o_any.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -23,6 +25,11 @@ public:
   oPart(const oPart& other) = default;
 
   KELVO_OBJECT_CAST(Part)
+
+  // Sets up a new part without undo: an empty value takes the technology's VALUE
+  // attribute when it has one.
+  void Init(const QString& name, const QString& value, oDevice* device, const QString& technology,
+            oPackage3d* package3d);
 
   // ---- values that follow the current variant ----
   // Points the values in effect at the entry of the definition, or back at the part's
@@ -52,15 +59,17 @@ public:
   // ---- attributes: own, else the schematic's global ones, else the technology's ----
   const QHash<QString, QString>& GetOwnAttributes() const { return m_attributes; }
   QHash<QString, QString>& GetOwnAttributes() { return m_attributes; }
-  // Null when no source has the name; an empty global attribute lets the technology's
-  // show through.
-  QString GetAttribute(const QString& name, bool noGlobal) const;
-  // Every attribute by name; here an empty global attribute hides the technology's.
-  QHash<QString, QString> GetAllAttributes(bool noGlobal, const oVariant* entry) const;
+  // Null when no source has the name (or, with excludeReserved, for a reserved name); an
+  // empty global attribute lets the technology's show through.
+  QString GetAttribute(const QString& name, bool noGlobal, bool excludeReserved = false) const;
+  // Every attribute by name, the technology's those of the entry's technology; here an
+  // empty global attribute hides the technology's.
+  QHash<QString, QString> GetAllAttributes(bool noGlobal, const oVariant* entry, bool excludeReserved = false) const;
   // Undoable. A value equal to the technology's is not kept as the part's own, so that
   // the technology's shows through; with an old name the attribute is renamed.
   void SetAttribute(const QString& name, const QString& value, const QString& oldName = QString());
   void ChangeAttribute(const QString& name, const QString& value);
+  // The attribute goes from the part and from every gate instance of the part.
   bool DeleteAttribute(const QString& name);
   // The attributes of the device's technology; none while the part has no device.
   QHash<QString, QString> GetTechnologyAttributes(const QString& technology) const;
@@ -75,6 +84,27 @@ public:
   void SetOverrideLocallyModified(bool on);
   void ClearOverrides();
 
+  // ---- device changes, each undoable and told to the project ----
+  // Another technology of the device, else the device and technology of that full name.
+  void ChangeTechnology(const QString& technology);
+  // The device of that name with the technology in effect, else the device and
+  // technology of that full name.
+  void ChangePackageVariant(const QString& name);
+  // The first device and technology of the device set whose full name is the text.
+  void ChangeDeviceByFullName(const QString& fullName);
+  // A 3D package of the device by URN, else by name.
+  void ChangePackage3d(const QString& text);
+  // Device, technology and 3D package at once; a device with pins without pad, on
+  // either side, is refused with a message, and so is a package the partner board does
+  // not take. False when refused.
+  bool ChangeFootprint(oDevice* device, const QString& technology, oPackage3d* package3d);
+  // After the technology (of the entry, or in effect) changed from one with the old
+  // attributes: attributes the new technology lacks go, and the board element takes the
+  // new technology's values; with keepConstant the library's constant values win over
+  // the part's own.
+  void UpdateTechnologyAttributes(const QHash<QString, QString>& oldAttributes, bool keepConstant,
+                                  const oVariant* entry);
+
   // ---- oAny ----
   QString GetName() const override { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
@@ -84,6 +114,12 @@ public:
   // Every gate instance of the part hears of the change.
   void NotifyChanged(oAny* object) override;
   oAny* Duplicate() const override { return new oPart(*this); }
+  // A copy standing on its own, with copies of the variant entries.
+  oAny* DuplicateTree() const override;
+  oAny* CopyTo(const cTransformation& transformation) const override;
+  // The part is drawn by its gate instances on the current sheet.
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
+  cBox GetBoundingBox() const override;
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cObjectList* FindList(const oAny* object) override;
@@ -138,6 +174,8 @@ public:
   // The device set takes values typed by the user rather than derived from the device.
   bool IsUserValue() const;
   oPackage3d* GetPackage3d() const { return m_package3d; }
+  // The module that owns the part; null for a part of the top schematic.
+  oModule* GetModule() const;
   // Raw setters for readers and the footprint change: no undo, no event. A device
   // without package drops the overrides; a 3D package that caught up with the
   // overridden one drops them too.
@@ -158,6 +196,11 @@ public:
   // The number of placed gates, or 0 when one of them is not a "must" gate.
   int CountPlacedMustGates() const;
   QHash<const oAny*, oInstance*> GetInstancesByGate() const;
+  // The instance placing the gate over the sheets of the part's schematic or module.
+  oInstance* FindInstance(const oAny* gate) const;
+  // The gate of that name; an empty name means the one gate not added on request, when
+  // the device set has no more than one such gate. Null when it is not placed.
+  oInstance* FindInstanceByGateName(const QString& name) const;
   // A copy that stands on its own: a variant list of its own (without entries) and its
   // values in effect on its own fields.
   virtual oPart* DuplicateBare() const;
@@ -168,6 +211,15 @@ private:
   bool IsOfCurrentVariant(const oVariant* entry) const;
   // The own fields as the values in effect.
   bool ShowsOwnValues() const;
+  // The technology or value in effect changed where it lives: in the part, or in the
+  // current variant's entry.
+  void SetTechnologyInEffect(const QString& technology);
+  void SetValueInEffect(const QString& value);
+  // The board element of the part takes the values in effect after a variant switch.
+  void TellBoardOfSwitch(const QString& oldValue, bool oldPopulate, const QString& oldTechnology, bool undoable);
+  // The names under which the part has a board element (several for a part of a module
+  // through its instances), each with the variant entry in effect there.
+  QList<QPair<QString, const oVariant*>> CollectElementNames() const;
 
   QHash<QString, QString> m_attributes;
   cObjectList m_variants;

@@ -3,6 +3,7 @@
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "kelvoassert.h"
+#include "model/o_device.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
 #include "model/parsexml.h"
@@ -104,8 +105,15 @@ void oVariant::Set(bool populate, const QString& value, const QString& technolog
     m_populate = populate;
     SetValue(value);
   });
-  if (technology != m_technology)
+  if (technology != m_technology) {
+    oPart* owner = part ? part->ToPart() : nullptr;
+    const oDevice* device = owner ? owner->GetDevice() : nullptr;
+    const QHash<QString, QString> oldAttributes =
+      device ? device->GetTechnologyAttributes(m_technology, false, false) : QHash<QString, QString>();
     ModifyObjectUndoable(this, [this, technology] { m_technology = technology; });
+    if (owner)
+      owner->UpdateTechnologyAttributes(oldAttributes, false, this);
+  }
   NotifyChanged(nullptr);
   if (part)
     undo->AddMarker8(part);
@@ -120,6 +128,23 @@ void oVariant::GetFieldPointers(const bool** populate, const QString** value, co
     *value = &m_value;
   if (technology)
     *technology = &m_technology;
+}
+
+void oVariant::FollowDeviceChange(const oDevice* oldDevice, const QString& oldTechnology, const oDevice* newDevice,
+                                  const QString& newTechnology)
+{
+  const QString previousTechnology = m_technology;
+  if (m_technology == oldTechnology && oldTechnology != newTechnology)
+    ModifyObjectUndoable(this, [this, newTechnology] { m_technology = newTechnology; });
+  const QString value = newDevice ? newDevice->GetDefaultValue(m_technology) : QString();
+  if (!value.isEmpty() && oldDevice) {
+    const oDeviceSet* oldSet = oldDevice->GetDeviceSet();
+    // A value the old device gave follows the new device. A set of typed values derives
+    // nothing, so the new device's library value is taken whenever it has one.
+    if ((oldSet && oldSet->GetUserValue()) || m_value == oldDevice->GetDefaultValue(previousTechnology))
+      ModifyObjectUndoable(this, [this, value] { SetValue(value); });
+  }
+  SendProjectEvent(this, peVariantChanged);
 }
 
 void oVariant::ReplaceValue(const QString& oldValue, const QString& newValue)

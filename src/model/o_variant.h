@@ -54,6 +54,11 @@ public:
   virtual void SetValue(const QString& value) { m_value = value; }
   // Where the part's values in effect point while this entry's variant is current.
   void GetFieldPointers(const bool** populate, const QString** value, const QString** technology) const;
+  // After the part's device or technology changed: the entry's technology follows when
+  // it was the old one, and its value becomes the new device's default value when it
+  // was derived from the old device (or that device set takes typed values).
+  void FollowDeviceChange(const oDevice* oldDevice, const QString& oldTechnology, const oDevice* newDevice,
+                          const QString& newTechnology);
   // Undoably replaces a value that equals the old one exactly.
   void ReplaceValue(const QString& oldValue, const QString& newValue);
 

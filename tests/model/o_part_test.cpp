@@ -329,8 +329,10 @@ TEST(PartAttributes, TheTechnologysAttributesShowThroughAndAreNotCopied)
 {
   tPartSchematic s;
   oDevice* device = s.AddDevice(QStringLiteral("R"));
-  device->SetAttribute(QString(""), QStringLiteral("TOL"), QStringLiteral("5%"), 0);
-  device->SetAttribute(QString(""), QStringLiteral("AUTHOR"), QStringLiteral("lib"), 0);
+  s.Step([&] {
+    device->SetAttribute(QString(""), QStringLiteral("TOL"), QStringLiteral("5%"), 0);
+    device->SetAttribute(QString(""), QStringLiteral("AUTHOR"), QStringLiteral("lib"), 0);
+  });
   s.part->SetDevice(device);
   s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("AUTHOR"), QStringLiteral(""));
   EXPECT_EQ(s.part->GetAttribute(QStringLiteral("TOL"), false), QStringLiteral("5%"));
