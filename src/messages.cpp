@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
@@ -281,6 +282,56 @@ bool ShowStatusMessageResetProgress(const QString& text)
 bool CheckForCancel()
 {
   return SetWindowStatusText(QString(), false);
+}
+
+namespace UserBreakState {
+bool requested = false;
+
+cUserBreakHook& Hook()
+{
+  static cUserBreakHook hook;
+  return hook;
+}
+
+QElapsedTimer& LastEvents()
+{
+  static QElapsedTimer timer;
+  return timer;
+}
+} // namespace UserBreakState
+
+bool CheckUserBreak()
+{
+  using namespace UserBreakState;
+  if (Hook()) {
+    if (Hook()())
+      requested = true;
+  } else if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    // Events are costly next to a polygon's work: twice a second keeps the window alive.
+    QElapsedTimer& last = LastEvents();
+    if (!last.isValid() || last.elapsed() >= 500) {
+      QCoreApplication::processEvents();
+      last.start();
+    }
+  }
+  return !requested;
+}
+
+void RequestUserBreak()
+{
+  UserBreakState::requested = true;
+}
+
+void ClearUserBreak()
+{
+  UserBreakState::requested = false;
+}
+
+cUserBreakHook SetUserBreakHook(cUserBreakHook hook)
+{
+  cUserBreakHook previous = std::move(UserBreakState::Hook());
+  UserBreakState::Hook() = std::move(hook);
+  return previous;
 }
 
 void EndProgress(int)

@@ -55,6 +55,18 @@ QString GetScriptPosition();
 bool ShowStatusMessage(const QString& text);
 bool ShowStatusMessageResetProgress(const QString& text);
 bool CheckForCancel();
+// The stop test of long operations (polygon pours, DRC, CAM, the autorouter): processes
+// pending events, at most every 500 ms, and answers false once the user has asked the
+// running operation to stop; the status line keeps its text.
+bool CheckUserBreak();
+// Asks the running operation to stop; it sees the request at its next CheckUserBreak.
+void RequestUserBreak();
+// Forgets a stop request once the operation that was asked has ended.
+void ClearUserBreak();
+// Tests stand in for the user's stop button: the hook runs where CheckUserBreak would
+// process events and asks to stop by answering true. Returns the hook it replaces.
+using cUserBreakHook = std::function<bool()>;
+cUserBreakHook SetUserBreakHook(cUserBreakHook hook);
 void EndProgress(int unused = 0);
 void SetProgressText(const QString& text);
 void SetProgress(int total, int current);

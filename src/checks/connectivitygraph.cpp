@@ -1,5 +1,9 @@
 #include "checks/connectivitygraph.h"
 
+#include <algorithm>
+#include <limits>
+#include <queue>
+
 #include "geometry/primitiv.h"
 #include "model/o_any.h"
 #include "model/o_via.h"
@@ -293,4 +297,66 @@ int cConnectivityGraph::GetEdgeWeight(const tVertexPosition& a, const tVertexPos
       shortest = length;
   }
   return int(shortest);
+}
+
+std::vector<tVertexPosition> cConnectivityGraph::FindPath(const tVertexPosition& start, const cGoalTest& goal,
+                                                          const cEstimate& estimate) const
+{
+  std::vector<tVertexPosition> path;
+  if (!m_vertices.count(start))
+    return path;
+  struct tState {
+    uint32_t distance = std::numeric_limits<uint32_t>::max();
+    bool closed = false;
+    bool hasPrevious = false;
+    tVertexPosition previous;
+  };
+  std::unordered_map<tVertexPosition, tState, tVertexPositionHash> states;
+  using tEntry = std::pair<uint64_t, tVertexPosition>;
+  const auto later = [](const tEntry& a, const tEntry& b) { return a.first > b.first; };
+  std::priority_queue<tEntry, std::vector<tEntry>, decltype(later)> queue(later);
+  states[start].distance = 0;
+  queue.push({0, start});
+  while (!queue.empty()) {
+    const tVertexPosition q = queue.top().second;
+    queue.pop();
+    tState& current = states[q];
+    if (current.closed)
+      continue;
+    current.closed = true;
+    if (goal(q)) {
+      for (tVertexPosition at = q;;) {
+        path.push_back(at);
+        const tState& state = states[at];
+        if (!state.hasPrevious)
+          break;
+        at = state.previous;
+      }
+      std::reverse(path.begin(), path.end());
+      return path;
+    }
+    const uint32_t reached = current.distance;
+    const auto vertex = m_vertices.find(q);
+    for (const cEdge* edge : vertex->second.edges) {
+      const tVertexPosition m = edge->from == q ? edge->to : edge->from;
+      tState& next = states[m];
+      if (next.closed)
+        continue;
+      const int weight = std::max(0, GetEdgeWeight(q, m));
+      const uint32_t tentative = uint32_t(std::max(0, GetVertexCost(m))) + uint32_t(weight) + reached;
+      if (tentative < next.distance) {
+        next.distance = tentative;
+        next.previous = q;
+        next.hasPrevious = true;
+        queue.push({uint64_t(tentative) + estimate(m), m});
+      }
+    }
+  }
+  return path;
+}
+
+std::vector<tVertexPosition> cConnectivityGraph::FindShortestPath(const tVertexPosition& start,
+                                                                  const cGoalTest& goal) const
+{
+  return FindPath(start, goal, [](const tVertexPosition&) { return uint32_t(0); });
 }

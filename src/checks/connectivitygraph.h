@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,17 @@ public:
   int GetVertexCost(const tVertexPosition& key) const;
   void SetVertexCost(const tVertexPosition& key, int cost);
   int GetEdgeWeight(const tVertexPosition& a, const tVertexPosition& b) const;
+
+  using cGoalTest = std::function<bool(const tVertexPosition&)>;
+  using cEstimate = std::function<uint32_t(const tVertexPosition&)>;
+  // The cheapest route by vertex costs and edge weights from the start to a vertex that
+  // the goal test accepts, start and goal included; the estimate guides the search and
+  // must not overrate the rest of a route. Empty when no vertex is reached that passes
+  // the test, or the start is no vertex.
+  std::vector<tVertexPosition> FindPath(const tVertexPosition& start, const cGoalTest& goal,
+                                        const cEstimate& estimate) const;
+  // The nearest vertex, by summed weights, that passes the test.
+  std::vector<tVertexPosition> FindShortestPath(const tVertexPosition& start, const cGoalTest& goal) const;
 
 private:
   struct cEdge;

@@ -41,6 +41,12 @@
 #include "model/o_variant.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "model/polygoncalc.h"
+#include "geometry/polyengine.h"
+#include "messages.h"
+#include "cstools.h"
+#include "geometry/signaloverlap.h"
+#include "model/boardconnections.h"
 #include "model/objecttypes.h"
 #include "output/anyplotdevice.h"
 #include "o_halcynteammodel.h"
@@ -204,8 +210,10 @@ void oBoard::Insert(oAny* object, oAny* before)
 
 oAny* oBoard::Take(oAny* object)
 {
-  if (oSignal* signal = object->ToSignal())
+  if (oSignal* signal = object->ToSignal()) {
     signal->UnlinkContactRefs();
+    ForgetOutlinePolygonOf(signal);
+  }
   return oEditable::Take(object);
 }
 
@@ -868,4 +876,152 @@ bool oBoard::DeleteGlobalAttributes(const QStringList& names)
     ++deleted;
   }
   return deleted != 0;
+}
+
+// ---- Polygon calculation ----
+
+void oBoard::ForgetOutlinePolygonOf(const oAny* object)
+{
+  // The pointer must never outlive the polygon's place in the outline signal.
+  if (m_outlinePolygon && (m_outlinePolygon == object || m_outlinePolygon->Parent() == object))
+    m_outlinePolygon = nullptr;
+}
+
+oPolygon* oBoard::FindOutlinePolygon() const
+{
+  const oSignal* signal = FindSignal(QStringLiteral("_OUTLINES_"));
+  if (!signal || signal->GetName() != QLatin1String("_OUTLINES_"))
+    return nullptr;
+  oPolygon* first = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if ((first = child->ToPolygon()))
+      break;
+  if (!first || first->rank != 6 || signal->GetChildren().Count() != 1)
+    return nullptr;
+  return first;
+}
+
+bool oBoard::CheckPolygonContours()
+{
+  const auto invalid = [](const oPolygon* polygon, tPoint& p, tPoint& q) {
+    const int layer = polygon->layer;
+    if (!((layer >= 1 && layer <= 16) || (layer >= 39 && layer <= 42)))
+      return false;
+    const tContourList contour = polygon->GetContour(&IdentityTransformation);
+    cPolygonEngine engine;
+    engine.Create(contour.get(), true, false);
+    return engine.GetError(p, q);
+  };
+  // Every signal's polygons are checked, not only those of the first signal.
+  for (oAny* entry : Entries(m_signals))
+    for (cObjectListIterator it(const_cast<cObjectList&>(entry->ToSignal()->GetChildren())); oAny* child = it.Current(); it.Next()) {
+      const oPolygon* polygon = child->ToPolygon();
+      tPoint p, q;
+      if (!polygon || !invalid(polygon, p, q))
+        continue;
+      ShowPolygonFault(this, polygon, p, q);
+      const QString text = TR("Layer '%1' contains an invalid polygon.").arg(GetLayerName(polygon->layer));
+      if (ShowMessage(mkError | mbOk | mbCancel, text) != mbOk)
+        return false;
+    }
+  for (oAny* entry : Entries(m_libraries)) {
+    const oLibrary* library = entry->ToLibrary();
+    if (!library)
+      continue;
+    for (oPackage* package : library->GetPackages())
+      for (cObjectListIterator it(const_cast<cObjectList&>(package->GetChildren())); oAny* child = it.Current(); it.Next()) {
+        const oPolygon* polygon = child->ToPolygon();
+        tPoint p, q;
+        if (!polygon || !invalid(polygon, p, q))
+          continue;
+        const QString text = TR("Footprint '%1'\nof library '%2'\ncontains an invalid polygon.")
+                               .arg(package->GetName(), library->GetName());
+        if (ShowMessage(mkError | mbOk | mbCancel, text) != mbOk)
+          return false;
+        break;
+      }
+  }
+  return true;
+}
+
+bool oBoard::CalculatePolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
+                               const cTransformation& transformation)
+{
+  m_outlinePolygon = FindOutlinePolygon();
+  oSignal* outlineSignal = m_outlinePolygon ? m_outlinePolygon->Parent()->ToSignal() : nullptr;
+  bool checked = false;
+  for (oAny* entry : Entries(m_signals)) {
+    if (!checked) {
+      checked = true;
+      if (!CheckPolygonContours())
+        return false;
+    }
+    oSignal* signal = entry->ToSignal();
+    if (!signal || signal == outlineSignal)
+      continue;
+    if (!signal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false))
+      return false;
+  }
+  if (outlineSignal)
+    return outlineSignal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false);
+  return true;
+}
+
+// ---- Splitting a signal after a deletion ----
+
+bool oBoard::SplitSignalAfterDeletion(oSignal* signal)
+{
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    count += child->ToContactRef() ? 1 : 2;
+    if (count > 1)
+      break;
+  }
+  if (count <= 1) {
+    RemoveChild(signal, false);
+    return true;
+  }
+  cBusyCursor busy;
+  cLayerSet layers;
+  layers.InsertRange(1, 16);
+  layers.Insert(19);
+  cBoardSignalConnections model;
+  cSignalOverlapList list(signal, layers, model);
+  cOverlapGroup* groups = list.BuildGroups();
+  int clusters = 0;
+  for (const cOverlapGroup* group = groups; group; group = group->next)
+    ++clusters;
+  bool result = true;
+  if (clusters == 2) {
+    std::vector<oAny*> members;
+    for (const cOverlapItem* item = groups->next->items; item; item = item->next)
+      if (item->object && !item->object->ToPolygon() && !item->ownsCopy &&
+          std::find(members.begin(), members.end(), item->object) == members.end())
+        members.push_back(item->object);
+    FreeOverlapGroups(groups, model);
+    groups = nullptr;
+    oSignal* split = nullptr;
+    bool selected = false;
+    for (oAny* member : members) {
+      if (!split) {
+        split = new oSignal();
+        split->SetName(MakeUniqueName(split, QString(), QString()));
+        split->netClass = signal->netClass;
+        Add(split, signal);
+      }
+      selected = selected || member->HasFlags(0x0F);
+      MoveTo(member, split, true);
+    }
+    if (split && selected)
+      split->SetFlags(0x400);
+    if (KelvoRc.GetInt(QStringLiteral("Option.PolygonRatsnest"), 1, true) != 0)
+      signal->CalculatePolygons(true, 0, false, IdentityTransformation, true);
+  } else if (clusters > 2) {
+    ShowMessage(mkError | mbOk | mbCancel, TR("Use ratsnest before deleting airwires!"));
+    result = false;
+  }
+  if (groups)
+    FreeOverlapGroups(groups, model);
+  return result;
 }

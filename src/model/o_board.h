@@ -161,10 +161,29 @@ public:
   void SetDrcState(bool completed) { m_drcState = completed; }
   oPolygon* GetOutlinePolygon() const { return m_outlinePolygon; }
   void SetOutlinePolygon(oPolygon* polygon) { m_outlinePolygon = polygon; }
+  // Clears the outline polygon when it is the object or lies in it.
+  void ForgetOutlinePolygonOf(const oAny* object);
+
+  // ---- Polygon calculation ----
+  // Checks the polygon contours on the copper, keepout and restrict layers of every
+  // signal and footprint, then calculates (or, without calculate, only empties) the
+  // polygons of the signals that share a bit with the mask (0: every signal), the
+  // outline signal "_OUTLINES_" last. False when the user cancelled at an invalid
+  // contour or a signal's calculation failed.
+  bool CalculatePolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
+                         const cTransformation& transformation);
+  // The polygon of the outline signal: "_OUTLINES_" holding one polygon of rank 6.
+  oPolygon* FindOutlinePolygon() const;
+  // After a deletion: a signal left with one contact reference or less goes; one that
+  // fell into two connected pieces gives the second piece to a new signal. False when
+  // it fell into more pieces.
+  bool SplitSignalAfterDeletion(oSignal* signal);
 
 private:
   friend void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing);
   void RegisterObservers();
+  // False when the user cancelled at an invalid contour.
+  bool CheckPolygonContours();
   // Every live entry of a list, in order.
   static std::vector<oAny*> Entries(const cObjectList& list);
 

@@ -23,6 +23,7 @@
 #include "model/o_signal.h"
 #include "model/o_text.h"
 #include "model/o_variant.h"
+#include "model/o_wire.h"
 #include "geometry/geomutils.h"
 #include "model/parsexml.h"
 #include "model/picklist.h"

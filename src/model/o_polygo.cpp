@@ -3,6 +3,8 @@
 #include "UI/Inspector/PropertySet.h"
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
+#include "geometry/spline.h"
 #include "kelvoassert.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -11,6 +13,7 @@
 #include "model/o_spline.h"
 #include "model/o_wire.h"
 #include "model/parsexml.h"
+#include "model/polygoncalc.h"
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
 
@@ -76,25 +79,112 @@ std::vector<oWire*> oPolygon::Wires() const
 
 tContourList oPolygon::GetContour(const cTransformation* transformation) const
 {
-  // Arcs are flattened as finely as a full circle of 64 pieces.
-  constexpr int piecesPerCircle = 64;
-  std::vector<tPoint> points;
-  for (const oWire* wire : Wires()) {
-    std::vector<tPoint> edge = wire->GetArcPolyline(piecesPerCircle, transformation);
-    if (!edge.empty())
-      edge.pop_back();
-    points.insert(points.end(), edge.begin(), edge.end());
+  const auto place = [transformation](tPoint p) { return transformation ? transformation->TransformPoint(p) : p; };
+  const std::vector<oWire*> wires = Empty() ? std::vector<oWire*>() : Wires();
+  // Room first: a spline takes its flattened points, an arc at most 256, a straight
+  // edge its first point.
+  int32_t room = 0;
+  std::vector<std::vector<tPoint>> splinePoints(wires.size());
+  for (size_t i = 0; i < wires.size(); ++i) {
+    const oWire* wire = wires[i];
+    if (const oSpline* spline = wire->ToSpline()) {
+      GetSplinePoints(spline->GetControlPoints(), GetSplineSegmentCount(spline->GetControlPoints(), spline->width),
+                      transformation, splinePoints[i]);
+      room += int32_t(splinePoints[i].size());
+    } else {
+      room += wire->IsArc() ? 256 : 1;
+    }
   }
-  if (points.size() < 3)
-    return nullptr;
-  tContourList contour(NewContour(int32_t(points.size()) + 2));
+  tContourList contour(NewContour(room + 4));
   if (!contour)
     return nullptr;
   cContour* c = contour.get();
-  for (size_t i = 0; i < points.size(); ++i)
-    c->SetPoint(int32_t(i), points[i].x, points[i].y);
-  c->Close(int32_t(points.size()));
+  if (wires.empty())
+    return contour;
+  c->count = 0;
+  c->flags = 0;
+  for (size_t i = 0; i < wires.size(); ++i) {
+    const oWire* wire = wires[i];
+    c->AddPoint(place(wire->OneEnd()));
+    if (wire->ToSpline()) {
+      const std::vector<tPoint>& points = splinePoints[i];
+      for (size_t k = 1; k + 1 < points.size(); ++k)
+        c->AddPoint(points[k]);
+    } else if (wire->IsArc()) {
+      double cx = 0, cy = 0, radius = 0, start = 0, end = 0;
+      wire->GetArcCenter(cx, cy, &radius);
+      ::GetArcAngles(wire->x1, wire->y1, wire->x2, wire->y2, cx, cy, wire->IsCounterClockwise(), start, end,
+                     nullptr, false);
+      // 8 segments a turn for the smallest arcs, up to 256 for large ones.
+      const int precision = int(std::trunc(std::sqrt(radius * 0.03125)));
+      std::vector<int64_t> scratch(2 * 260 + 8);
+      auto* arc = reinterpret_cast<cContour*>(scratch.data());
+      arc->count = 0;
+      arc->flags = 0;
+      arc->SetArcPolyline(cx, cy, radius, radius, start, end - start, precision);
+      std::vector<tPoint> inner;
+      for (int32_t k = 1; k + 1 < arc->GetCount(); ++k)
+        inner.push_back(arc->GetPoint(k));
+      if (!wire->IsCounterClockwise())
+        std::reverse(inner.begin(), inner.end());
+      for (const tPoint& p : inner)
+        c->AddPoint(place(p));
+    }
+  }
+  c->Close(-1);
   return contour;
+}
+
+// ---- The calculated fill ----
+
+void oPolygon::SetCalculatedData(cContour* contours)
+{
+  m_fill.reset(contours, cContourFree());
+  m_borrowed = false;
+}
+
+void oPolygon::BorrowCalculatedData(const oPolygon* other)
+{
+  if (!other || other == this)
+    return;
+  // Sharing keeps the lent fill alive as long as the borrower shows it.
+  m_fill = other->m_fill;
+  m_borrowed = true;
+}
+
+oPolygon::tFill oPolygon::Calculate(const cTransformation& transformation, bool recalculate)
+{
+  tFill result;
+  if (recalculate) {
+    result.contours = CalculateFill(this, transformation) ? m_fill.get() : nullptr;
+    return result;
+  }
+  const bool identity = transformation.rotation.word == 0 && transformation.offsetX == transformation.originX &&
+                        transformation.offsetY == transformation.originY;
+  if (m_fill && identity) {
+    result.contours = m_fill.get();
+    return result;
+  }
+  if (m_fill) {
+    result.owned.reset(CopyContourList(m_fill.get()));
+    if (result.owned)
+      result.owned->Transform(transformation);
+  } else {
+    result.owned = GetContour(&transformation);
+  }
+  result.contours = result.owned.get();
+  return result;
+}
+
+bool oPolygon::Recalculate()
+{
+  return Calculate(IdentityTransformation, true).contours != nullptr;
+}
+
+void oPolygon::RecalculateIf(bool hadFill)
+{
+  if (hadFill)
+    Recalculate();
 }
 
 bool oPolygon::BelongsToSignal() const
@@ -195,7 +285,7 @@ void oPolygon::CopyValues(const oPolygon& other)
   thermals = other.thermals;
   locked = other.locked;
   edgeBookkeeping = other.edgeBookkeeping;
-  calculated = false;
+  SetCalculatedData(nullptr);
 }
 
 bool oPolygon::Equals(const oAny* other) const
@@ -219,7 +309,7 @@ void oPolygon::Exchange(oAny* other)
 void oPolygon::SetOwner(oAny* owner)
 {
   if (owner != Parent())
-    calculated = false;
+    SetCalculatedData(nullptr);
   oStructured::SetOwner(owner);
 }
 
@@ -293,11 +383,11 @@ void oPolygon::GetProperties(cPropertySet& record) const
 template <class Field, class Value>
 void oPolygon::ChangeProperty(Field& field, const Value& value)
 {
-  const bool hadFill = calculated;
+  const bool hadFill = IsCalculated();
   ModifyObjectUndoable(this, [&field, value] { field = Field(value); });
-  // A fill of the old values is worthless; the next use calculates it again.
-  if (hadFill)
-    calculated = false;
+  // A fill of the old values is worthless: a polygon that showed one shows the new one.
+  SetCalculatedData(nullptr);
+  RecalculateIf(hadFill);
 }
 
 void oPolygon::ChangeIsolate(int value)
@@ -352,9 +442,12 @@ void oPolygon::ChangeWidth(int value)
 {
   if (value == width)
     return;
-  ChangeProperty(width, value);
+  const bool hadFill = IsCalculated();
+  ModifyObjectUndoable(this, [this, value] { width = value; });
   for (oWire* wire : Wires())
     wire->ChangeWidth(value);
+  SetCalculatedData(nullptr);
+  RecalculateIf(hadFill);
   NotifyChanged(nullptr);
   Redraw(IdentityTransformation, nullptr);
 }
@@ -363,7 +456,7 @@ void oPolygon::ChangeLayer(int newLayer)
 {
   if (newLayer == layer || !GetAllowedLayers().Contains(newLayer))
     return;
-  const bool hadFill = calculated;
+  const bool hadFill = IsCalculated();
   ModifyObjectUndoable(this, [this, newLayer] { layer = newLayer; });
   for (oWire* wire : Wires())
     wire->ChangeLayer(newLayer);
@@ -391,8 +484,8 @@ void oPolygon::ChangeLayer(int newLayer)
     }
   }
   NotifyChanged(nullptr);
-  if (hadFill)
-    calculated = false;
+  SetCalculatedData(nullptr);
+  RecalculateIf(hadFill);
   Redraw(IdentityTransformation, nullptr);
 }
 
@@ -453,6 +546,8 @@ oAny* oPolygon::CopyTo(const cTransformation& transformation) const
   cUndoHandler* handler = GetUndoHandler();
   handler->Suspend();
   auto* copy = static_cast<oPolygon*>(Duplicate());
+  // The fill belongs to the polygon where it stands.
+  copy->SetCalculatedData(nullptr);
   copy->TransformUndoable(transformation, false);
   if (copy->ChildList().SharesWith(GetChildren()))
     copy->ChildList().Unshare();
@@ -477,8 +572,18 @@ oAny* oPolygon::CopyTo(const cTransformation& transformation) const
 
 bool oPolygon::Accept(cDecomposer& visitor, const cTransformation& transformation)
 {
-  visitor.Visit(this, transformation);
-  oMultiple::Accept(visitor, transformation);
+  if (HasFlags(ofCalculatingFill))
+    return true;
+  // A plain polygon shows the visitor its outline as a fill for the visit's length.
+  const bool temporary = !m_fill && !BelongsToSignal();
+  if (temporary) {
+    tFill outline = Calculate(transformation, false);
+    SetCalculatedData(outline.owned.release());
+  }
+  if (visitor.Visit(this, transformation))
+    oMultiple::Accept(visitor, transformation);
+  if (temporary)
+    SetCalculatedData(nullptr);
   return true;
 }
 
@@ -501,7 +606,16 @@ void oPolygon::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, con
     if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
       return;
   }
-  // The outline; the poured fill is drawn by the polygon calculation.
+  const bool withFill = !HasFlags(ofCalculatingFill) && pour != ppCutout &&
+                        (!BelongsToSignal() || (m_fill && !m_fill->IsTerminator()) || !device.IsScreenMode());
+  if (withFill) {
+    const tFill fill = Calculate(transformation, false);
+    if (fill.contours) {
+      device.Polygon(fill.contours, width, spacing, uint16_t(drawnLayer), pour);
+      return;
+    }
+  }
+  // Without fill the outline shows where the copper will go.
   oMultiple::Draw(device, settings, transformation);
 }
 
@@ -587,7 +701,7 @@ int oPolygon::DeleteChild(oAny* child, const tPoint* point, bool whole)
   RedrawBeforeChange(IdentityTransformation, nullptr);
   cUndoHandler* log = GetUndoHandler();
   log->AddMarker9(this);
-  calculated = false;
+  SetCalculatedData(nullptr);
   RemoveChild(child, false);
   if (!Empty()) {
     log->AddMarker8(this);

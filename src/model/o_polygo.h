@@ -6,6 +6,8 @@
 #include "geometry/contour.h"
 #include "model/o_multip.h"
 
+#include <memory>
+
 class cXmlReadContext;
 
 // The pour kinds of a polygon, indexed as their keywords.
@@ -95,13 +97,30 @@ public:
   bool BelongsToSignal() const;
   // The outline wires in ring order.
   std::vector<oWire*> Wires() const;
-  // The closed outline through the edges, arcs flattened, mapped through the
-  // transformation when one is given; null with fewer than three corners.
+  // The outline as one closed contour of class 0, arcs and splines flattened, mapped
+  // through the transformation when one is given; a set without contour when the
+  // polygon is degenerate or its outline folds to two points or fewer.
   tContourList GetContour(const cTransformation* transformation) const;
 
-  // Without a fill the polygon must be calculated again.
-  void SetCalculatedData(bool calculated) { this->calculated = calculated; }
-  bool IsCalculated() const { return calculated; }
+  // ---- The calculated fill ----
+  // A contour set, and a copy of it that the caller owns where one had to be made.
+  struct tFill {
+    const cContour* contours = nullptr;
+    tContourList owned;
+  };
+  // With recalculate: pours a signal polygon and answers its stored fill, null for a
+  // cutout, a polygon outside a signal and a calculation that failed or was stopped.
+  // Without: the stored fill, transformed unless the transformation is the identity,
+  // or, without fill, the transformed outline.
+  tFill Calculate(const cTransformation& transformation, bool recalculate);
+  // Pours again with the identity; false when no fill results.
+  bool Recalculate();
+  // Takes the set over (null drops the fill); a borrowed fill is only let go.
+  void SetCalculatedData(cContour* contours);
+  // Shows the fill of another polygon as its own, without owning it.
+  void BorrowCalculatedData(const oPolygon* other);
+  const cContour* GetCalculatedData() const { return m_fill.get(); }
+  bool IsCalculated() const { return m_fill != nullptr; }
 
   int32_t width = 0;
   int32_t isolate = 0;
@@ -119,8 +138,15 @@ private:
   // Sets one field undoably; a fill calculated before must be calculated again.
   template <class Field, class Value>
   void ChangeProperty(Field& field, const Value& value);
-  bool calculated = false;
+  // A fill that was there before a change is made again at once.
+  void RecalculateIf(bool hadFill);
+  // Shared with the undo copies, which are snapshots of the same state.
+  std::shared_ptr<cContour> m_fill;
+  bool m_borrowed = false;
 };
+
+// The flags bit of a polygon whose fill is being calculated.
+constexpr uint32_t ofCalculatingFill = 0x2000;
 
 // Reads one <polygon> into the owner; errors are raised on the reader.
 oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner);

@@ -18,6 +18,18 @@
 #include "model/o_wire.h"
 #include "model/parsexml.h"
 #include "model/properties.h"
+#include "commands/connectsignals.h"
+#include "geometry/geomutils.h"
+#include "geometry/signaloverlap.h"
+#include "model/boardconnections.h"
+#include "model/loccache.h"
+#include "model/o_multip.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdlib>
+#include "output/camjob.h"
 
 namespace SignalGraphDetail {
 // Set while a signal makes a copy that gets children of its own: the duplicate made
@@ -43,6 +55,45 @@ const char* const AirwiresHiddenNames[] = {"no", "yes", nullptr};
 } // namespace SignalGraphDetail
 
 using SignalGraphDetail::ReferencedContact;
+
+namespace SignalQueryDetail {
+// Wire ends and vias this close to a moved contact, by Manhattan distance, follow it.
+constexpr int64_t SnapDistance = 160;
+// The measuring mark of wires and vias already counted.
+constexpr uint32_t ofMeasured = 0x4000;
+
+cLayerSet SpanLayers(uint8_t span)
+{
+  cLayerSet layers;
+  const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
+  if (last >= first)
+    layers.InsertRange(first, last);
+  return layers;
+}
+
+// The wires attached to a contact in its package.
+std::vector<const oWire*> ContactWires(const oContact* contact)
+{
+  std::vector<const oWire*> wires;
+  if (const oContainer* attached = contact->GetAttachedWires())
+    for (const oAny* item : attached->GetItems())
+      if (const oWire* wire = item ? item->ToWire() : nullptr)
+        wires.push_back(wire);
+  return wires;
+}
+} // namespace SignalQueryDetail
+
+using namespace SignalQueryDetail;
+
+int64_t ManhattanDistance(tPoint a, tPoint b)
+{
+  return std::llabs(int64_t(a.x) - b.x) + std::llabs(int64_t(a.y) - b.y);
+}
+
+int GetViaSpanLayer(uint8_t span, bool last)
+{
+  return last ? (span >> 4) + 1 : (span & 0x0F) + 1;
+}
 
 oSignal::oSignal(oAny* owner) : oBounded(owner), m_graph(std::make_shared<cConnectivityGraph>()) {}
 
@@ -110,6 +161,8 @@ void oSignal::Insert(oAny* object, oAny* before)
 
 oAny* oSignal::Take(oAny* object)
 {
+  if (oBoard* board = Parent() ? Parent()->ToBoard() : nullptr)
+    board->ForgetOutlinePolygonOf(object);
   m_graph->RemoveObject(object);
   if (oContact* contact = ReferencedContact(object))
     if (contact->GetContactRef() == object)
@@ -138,6 +191,11 @@ bool oSignal::HasContactRefs() const
     if (child->ToContactRef())
       return true;
   return false;
+}
+
+bool oSignal::IsInBoard() const
+{
+  return GetIndex() != 0;
 }
 
 int oSignal::GetIndex() const
@@ -266,9 +324,21 @@ bool oSignal::ApplyPaintRoller(cPropertySet& record)
     oAny* owner = Parent();
     if (!owner || owner->AcceptsChild(this, newName)) {
       ChangeName(newName);
+    } else if (GetOwnerDrawing()) {
+      const QString current = name;
+      if (ShowMessage(mkWarning | mbYes | mbNo, TR("Connect %1 and %2?").arg(current, newName)) != mbYes)
+        return false;
+      QString joined = newName;
+      oBoard* board = owner->ToBoard();
+      if (board && ConnectSignals(board, newName + QLatin1Char(' ') + current, joined, true)) {
+        // Merged away, the signal has nothing left to rename.
+        if (IsInBoard())
+          ChangeName(joined);
+      } else {
+        ShowError(TR("Could not merge nets %1 and %2.").arg(current, newName));
+      }
+      result = false;
     } else {
-      // Merging into another signal is the NAME command's dialogue; the paint roller
-      // only reports that the name is taken.
       ShowError(TR("Signal name '%1' already exists!\nUse the NAME command to combine signals.").arg(newName));
       result = false;
     }
@@ -332,6 +402,497 @@ bool oSignal::MergeFrom(oSignal* other)
     HandleEvent(event);
   }
   return merged;
+}
+
+// ---- Deleting children ----
+
+int oSignal::DeleteChild(oAny* child, int single, bool wholePart)
+{
+  return CheckDeleteChild(child, single != 0);
+}
+
+int oSignal::CountConnectedPieces()
+{
+  cLayerSet layers;
+  layers.InsertRange(1, 16);
+  layers.Insert(19);
+  cBoardSignalConnections model;
+  cSignalOverlapList list(this, layers, model);
+  cOverlapGroup* groups = list.BuildGroups();
+  int pieces = 0;
+  for (const cOverlapGroup* group = groups; group; group = group->next)
+    for (const cOverlapItem* item = group->items; item; item = item->next)
+      if (item->object && !item->object->ToPolygon()) {
+        ++pieces;
+        break;
+      }
+  FreeOverlapGroups(groups, model);
+  return pieces;
+}
+
+int oSignal::CheckDeleteChild(oAny* child, bool single)
+{
+  // Beside a schematic the netlist changes there; copper is only ripped up here.
+  if (GetPartnerDrawing(nullptr) && HasContactRefs()) {
+    bool rippedUp = false;
+    if (oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
+      rippedUp = wire->Ripup();
+    else if (oVia* via = child->ToVia())
+      rippedUp = via->Ripup();
+    if (rippedUp)
+      return 1;
+    ShowError(TR("Can't backannotate this operation.\nPlease do this in the schematic!"));
+    return -1;
+  }
+  if (CountConnectedPieces() >= 2) {
+    QString text = TR("Deleting this object might cause the signal to be split into more\nthan two segments. Please "
+                      "use Ratsnest to recalculate the airwires.");
+    int buttons = mbOk;
+    if (!single) {
+      text += TR("\n\nClick OK to skip deleting this object,\nCancel to cancel deleting the group.");
+      buttons |= mbCancel;
+    }
+    return ShowMessage(mkError | buttons, text) == mbCancel ? -2 : -1;
+  }
+  const int result = oAny::DeleteChild(child, 1, false);
+  if (!Empty() && IsInBoard()) {
+    cLayerSet all;
+    all.InsertRange(0, 255);
+    Optimize(all);
+    if (oBoard* board = Parent() ? Parent()->ToBoard() : nullptr)
+      board->SplitSignalAfterDeletion(this);
+  }
+  return result;
+}
+
+// ---- Attaching to a moved contact ----
+
+void oSignal::SnapToPoint(int layer, int32_t x, int32_t y)
+{
+  const uint8_t span = layer == 17 ? 0xF0 : uint8_t(((layer - 1) << 4) | (layer - 1));
+  std::vector<oWire*> wires;
+  std::vector<oVia*> vias;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next()) {
+    if (oWire* wire = child->ToWire())
+      wires.push_back(wire);
+    else if (oVia* via = child->ToVia())
+      vias.push_back(via);
+  }
+  for (oWire* wire : wires)
+    SnapWireEnds(wire, span, x, y);
+  if (layer == 17)
+    return;
+  for (oVia* via : vias) {
+    if (!via->SpansLayer(layer))
+      continue;
+    int32_t vx = 0, vy = 0;
+    via->GetCenter(vx, vy);
+    const int64_t distance = ManhattanDistance(tPoint(vx, vy), tPoint(x, y));
+    if (distance == 0 || distance >= SnapDistance)
+      continue;
+    ModifyObjectUndoable(via, [via, x, y] { via->SetCenter(x, y); });
+    std::vector<oWire*> remaining;
+    for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+      if (oWire* wire = child->ToWire())
+        remaining.push_back(wire);
+    for (oWire* wire : remaining)
+      SnapWireEnds(wire, via->GetSpan(), x, y);
+  }
+}
+
+void oSignal::SnapWireEnds(oWire* wire, uint8_t span, int32_t x, int32_t y)
+{
+  const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
+  if (!((wire->layer >= first && wire->layer <= last) || wire->layer == 19))
+    return;
+  bool moved = false;
+  const tPoint point(x, y);
+  for (int end = 0; end < 2; ++end) {
+    const tPoint at = end == 0 ? wire->OneEnd() : wire->OtherEnd();
+    const int64_t distance = ManhattanDistance(at, point);
+    if (distance == 0 || distance >= SnapDistance)
+      continue;
+    if (end == 0)
+      ModifyObjectUndoable(wire, [wire, point] { wire->SetStart(point); });
+    else
+      ModifyObjectUndoable(wire, [wire, point] { wire->SetEnd(point); });
+    moved = true;
+  }
+  if (moved && wire->Empty())
+    RemoveChild(wire, true);
+}
+
+bool oSignal::RemoveAirwires()
+{
+  std::vector<oWire*> airwires;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire(); wire && wire->layer == 19)
+      airwires.push_back(wire);
+  for (oWire* wire : airwires) {
+    wire->Redraw(IdentityTransformation, nullptr);
+    RemoveChild(wire, false);
+  }
+  return !airwires.empty();
+}
+
+// ---- Queries at a point ----
+
+oContact* oSignal::FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const
+{
+  cLocationCache* cache = cLocationCache::Current();
+  oContact* found = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    oContact* contact = ReferencedContact(child);
+    if (!contact)
+      continue;
+    int32_t cx = 0, cy = 0;
+    contact->GetCenter(cx, cy);
+    const int layer = contact->GetLayer();
+    if (cache)
+      cache->AddLocation(cx, cy, layer);
+    if (found || cx != x || cy != y)
+      continue;
+    if (layer == 17 || layers.Contains(layer) || layers.Contains(19)) {
+      found = contact;
+      if (!cache)
+        break;
+    }
+  }
+  return found;
+}
+
+bool oSignal::HasConnectionAt(int32_t x, int32_t y, int layer, int flag) const
+{
+  if (flag)
+    return false;
+  cLocationCache* cache = cLocationCache::Current();
+  if (cache && cache->IsFor(this))
+    return cache->HasLocation(x, y, layer);
+  return FindContactAt(x, y, cLayerSet{layer}) != nullptr;
+}
+
+bool oSignal::IsPointLocked(int32_t x, int32_t y, int layer, bool ignoreContacts)
+{
+  if (!ignoreContacts) {
+    if (cLocationCache* cache = cLocationCache::Current())
+      cache->IsFor(this);
+    if (FindContactAt(x, y, cLayerSet{layer}))
+      return true;
+  }
+  const auto lockedAt = [this, x, y](int on) {
+    std::vector<oAny*> objects;
+    m_graph->CollectObjectsAt(x, y, on, objects);
+    for (const oAny* object : objects)
+      if (object->IsLocked())
+        return true;
+    return false;
+  };
+  if (layer == 19) {
+    for (int copper = 1; copper <= 16; ++copper)
+      if (lockedAt(copper))
+        return true;
+    return false;
+  }
+  return lockedAt(layer);
+}
+
+oAny* oSignal::FindRouteObjectAt(int32_t x, int32_t y, const cLayerSet& layers) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (const oWire* wire = child->ToWire()) {
+      if (layers.Contains(wire->layer) && IsPointOnSegment(x, y, wire->x1, wire->y1, wire->x2, wire->y2))
+        return child;
+    } else if (const oVia* via = child->ToVia()) {
+      int32_t vx = 0, vy = 0;
+      via->GetCenter(vx, vy);
+      if (vx == x && vy == y && (SpanLayers(via->GetSpan()) & layers).Any())
+        return child;
+    }
+  }
+  return nullptr;
+}
+
+cLayerSet oSignal::GetLayersAt(int32_t x, int32_t y) const
+{
+  cLayerSet layers;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (const oContact* contact = ReferencedContact(child)) {
+      int32_t cx = 0, cy = 0;
+      contact->GetCenter(cx, cy);
+      if (cx != x || cy != y)
+        continue;
+      if (contact->GetLayer() == 17)
+        layers.InsertRange(1, 16);
+      else
+        layers.Insert(contact->GetLayer());
+    } else if (const oVia* via = child->ToVia()) {
+      int32_t vx = 0, vy = 0;
+      via->GetCenter(vx, vy);
+      if (vx == x && vy == y)
+        layers |= SpanLayers(via->GetSpan());
+    } else if (const oWire* wire = child->ToWire()) {
+      if (wire->layer >= 1 && wire->layer <= 16 && wire->GetEndAt(x, y) >= 0)
+        layers.Insert(wire->layer);
+    }
+  }
+  return layers;
+}
+
+void oSignal::MarkConnectionPoints(cPointTable& table, const cLayerSet& layers) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (const oVia* via = child->ToVia()) {
+      int32_t vx = 0, vy = 0;
+      via->GetCenter(vx, vy);
+      table.MarkUsedAt(vx, vy, SpanLayers(via->GetSpan()) & layers);
+    } else if (const oContact* contact = ReferencedContact(child)) {
+      int32_t cx = 0, cy = 0;
+      contact->GetCenter(cx, cy);
+      if (contact->GetLayer() == 17)
+        table.MarkUsedAt(cx, cy, layers);
+      else if (layers.Contains(contact->GetLayer()))
+        table.MarkUsedAt(cx, cy, cLayerSet{contact->GetLayer()});
+      for (const oWire* wire : ContactWires(contact))
+        for (const tPoint& end : wire->GetEndPoints())
+          table.MarkUsedAt(end.x, end.y, cLayerSet{wire->layer});
+    }
+  }
+}
+
+void oSignal::CollectConnectionPoints(cPointTable& table, const cLayerSet& layers)
+{
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next()) {
+    if (oWire* wire = child->ToWire()) {
+      if (!layers.Contains(wire->layer))
+        continue;
+      table.Add(wire->x1, wire->y1, wire->layer, wire);
+      table.Add(wire->x2, wire->y2, wire->layer, wire);
+    } else if (oVia* via = child->ToVia()) {
+      int32_t vx = 0, vy = 0;
+      via->GetCenter(vx, vy);
+      table.Add(vx, vy, 18, via, 0, via->GetSpan());
+    } else if (const oContact* contact = ReferencedContact(child)) {
+      int32_t cx = 0, cy = 0;
+      contact->GetCenter(cx, cy);
+      table.Add(cx, cy, contact->GetLayer(), child);
+      for (const oWire* wire : ContactWires(contact))
+        for (const tPoint& end : wire->GetEndPoints())
+          table.Add(end.x, end.y, wire->layer, child);
+    }
+  }
+}
+
+// ---- Airwires ----
+
+void oSignal::CollectAirwiresAt(int32_t x, int32_t y, std::vector<oWire*>& airwires) const
+{
+  for (oWire* wire : Airwires())
+    if (wire->GetEndAt(x, y) >= 0)
+      airwires.push_back(wire);
+}
+
+bool oSignal::HasAirwireAt(int32_t x, int32_t y) const
+{
+  std::vector<oWire*> airwires;
+  CollectAirwiresAt(x, y, airwires);
+  return !airwires.empty();
+}
+
+bool oSignal::HasAirwires() const
+{
+  return !Airwires().empty();
+}
+
+int oSignal::CountAirwires() const
+{
+  return int(Airwires().size());
+}
+
+oWire* oSignal::FindNearestAirwire(int32_t x, int32_t y) const
+{
+  oWire* nearest = nullptr;
+  int64_t best = 640000000;
+  for (oWire* wire : Airwires()) {
+    const int64_t distance = wire->GetDistanceTo(x, y);
+    if (distance < best) {
+      best = distance;
+      nearest = wire;
+    }
+  }
+  return nearest;
+}
+
+bool oSignal::IsAirwireNeeded(const oWire* wire) const
+{
+  if (wire && wire->IsAirWire() && wire->Parent() == this && wire->x1 == wire->x2 && wire->y1 == wire->y2)
+    return m_graph->HasOtherObjectsAt(wire);
+  return true;
+}
+
+oWire* oSignal::FindAirwireFor(const oAny* object) const
+{
+  const oWire* routed = object ? object->ToWire() : nullptr;
+  if (!object || (routed && routed->IsAirWire()))
+    return nullptr;
+  const std::vector<oWire*> airwires = Airwires();
+  const auto firstAirwireAt = [&airwires](const tVertexPosition& key) -> oWire* {
+    for (oWire* wire : airwires)
+      if (wire->GetEndAt(key.x, key.y) >= 0)
+        return wire;
+    return nullptr;
+  };
+  std::vector<tVertexPosition> keys;
+  m_graph->GetConnectionKeys(object, keys);
+  std::vector<oWire*> found;
+  for (const tVertexPosition& key : keys) {
+    const std::vector<tVertexPosition> path =
+      m_graph->FindShortestPath(key, [&](const tVertexPosition& node) { return firstAirwireAt(node) != nullptr; });
+    if (path.empty())
+      continue;
+    found.push_back(firstAirwireAt(path.back()));
+    if (!routed)
+      break;
+  }
+  if (found.empty())
+    return nullptr;
+  if (!routed)
+    return found.front();
+  oWire* best = nullptr;
+  int64_t bestDistance = 0;
+  for (const tPoint& end : routed->GetEndPoints())
+    for (oWire* airwire : found)
+      for (const tPoint& other : airwire->GetEndPoints()) {
+        const int64_t distance = int64_t(std::hypot(double(end.x) - other.x, double(end.y) - other.y));
+        if (!best || distance < bestDistance) {
+          best = airwire;
+          bestDistance = distance;
+        }
+      }
+  return best;
+}
+
+// ---- Lengths ----
+
+double oSignal::GetRoutedLength() const
+{
+  double length = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
+      length += wire->GetLength();
+  return length;
+}
+
+double oSignal::GetAirwireLength() const
+{
+  double length = 0;
+  for (const oWire* wire : Airwires())
+    length += wire->GetLength();
+  return length;
+}
+
+double oSignal::MeasureSegment(oAny* object)
+{
+  oWire* wire = object ? object->ToWire() : nullptr;
+  if (!wire) {
+    ShowError(TR("Internal error while measuring a segment (%1).").arg(object ? object->GetTypeName() : QString()));
+    return 0;
+  }
+  ClearFlagsRecursive(ofMeasured);
+  ClearFlags(ofMeasured);
+  wire->SetFlags(ofMeasured);
+  const cLayerSet own{wire->layer};
+  return wire->GetLength() + MeasureFrom(wire->x1, wire->y1, own) + MeasureFrom(wire->x2, wire->y2, own);
+}
+
+double oSignal::MeasureFrom(int32_t x, int32_t y, const cLayerSet& layers)
+{
+  if (FindContactAt(x, y, layers))
+    return 0;
+  double length = 0;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next()) {
+    if (child->HasFlags(ofMeasured))
+      continue;
+    if (oWire* wire = child->ToWire()) {
+      const int end = wire->GetEndAt(x, y);
+      if (!layers.Contains(wire->layer) || end < 0)
+        continue;
+      wire->SetFlags(ofMeasured);
+      const tPoint other = end == 0 ? wire->OtherEnd() : wire->OneEnd();
+      length += wire->GetLength() + MeasureFrom(other.x, other.y, cLayerSet{wire->layer});
+    } else if (oVia* via = child->ToVia()) {
+      int32_t vx = 0, vy = 0;
+      via->GetCenter(vx, vy);
+      const cLayerSet spanned = SpanLayers(via->GetSpan());
+      if (vx != x || vy != y || !(spanned & layers).Any())
+        continue;
+      via->SetFlags(ofMeasured);
+      length += MeasureFrom(x, y, spanned);
+    }
+  }
+  return length;
+}
+
+oSignal* oSignal::GetDiffPairPartner() const
+{
+  static const QRegularExpression pair(QStringLiteral("_[PN]$"));
+  if (!pair.match(name).hasMatch())
+    return nullptr;
+  QString partnerName = name;
+  const int letter = partnerName.size() - 1;
+  partnerName[letter] = partnerName[letter] == QLatin1Char('P') ? QLatin1Char('N') : QLatin1Char('P');
+  const oBoard* board = Parent() ? Parent()->ToBoard() : nullptr;
+  if (!board)
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+    if (oSignal* signal = entry->ToSignal(); signal && signal->name == partnerName)
+      return signal->netClass == netClass ? signal : nullptr;
+  return nullptr;
+}
+
+std::vector<oWire*> oSignal::Airwires() const
+{
+  std::vector<oWire*> airwires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire(); wire && wire->IsAirWire())
+      airwires.push_back(wire);
+  return airwires;
+}
+
+// ---- Polygons ----
+
+bool oSignal::CalculatePolygons(bool calculate, uint32_t flagMask, bool recalculateExisting,
+                                const cTransformation& context, bool redraw)
+{
+  const cDrawingSettings* settings = GetDrawingSettings();
+  std::vector<oPolygon*> polygons;
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (oPolygon* polygon = child->ToPolygon())
+      polygons.push_back(polygon);
+  for (oPolygon* polygon : polygons) {
+    if (polygon->pour == ppCutout)
+      continue;
+    if (flagMask != 0 && !(GetFlags() & flagMask) && !(recalculateExisting && polygon->IsCalculated()))
+      continue;
+    if (redraw)
+      polygon->Redraw(IdentityTransformation, nullptr);
+    polygon->SetCalculatedData(nullptr);
+    if (calculate) {
+      if (CamOutputLayersOnly && settings) {
+        int layer = polygon->layer;
+        if (context.rotation.IsMirrored())
+          layer = settings->GetLayerInfo().mirror[layer & 0xFF];
+        if (!settings->GetLayerInfo().IsShown(layer))
+          continue;
+      }
+      if (!polygon->Calculate(context, true).contours || !polygon->IsCalculated()) {
+        ShowError(TR("Error while processing polygons!"));
+        return false;
+      }
+    }
+    if (redraw)
+      polygon->Redraw(IdentityTransformation, nullptr);
+  }
+  return true;
 }
 
 // ---- XML ----

@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class cConnectivityGraph;
+class cPointTable;
 class cXmlReadContext;
+class oContact;
 class oWire;
 
 class oSignal : public oBounded
@@ -53,6 +56,67 @@ public:
   // false for the signal itself.
   virtual bool MergeFrom(oSignal* other);
 
+  // ---- Deleting children ----
+  // 1 deleted or ripped up in its place, -1 refused with a message, -2 cancelled.
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  int CheckDeleteChild(oAny* child, bool single);
+  // The connected clusters of the signal's connection points on the copper layers and
+  // the airwire layer that hold something besides polygons.
+  int CountConnectedPieces();
+
+  // ---- Attaching to a moved contact ----
+  // Wire ends and vias closer than 160 units to the point move onto it: layer 17 means
+  // every copper layer; other layers pull the vias on them as well.
+  void SnapToPoint(int layer, int32_t x, int32_t y);
+  void SnapWireEnds(oWire* wire, uint8_t span, int32_t x, int32_t y);
+  // Removes the airwires; whether there were any.
+  bool RemoveAirwires();
+
+  // ---- Queries at a point ----
+  bool IsPointLocked(int32_t x, int32_t y, int layer, bool ignoreContacts);
+  // The first contact of the signal's references lying exactly at the point: a pad on
+  // any layer, an SMD on one of the layers, anything when the layers hold 19.
+  oContact* FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const;
+  // The first wire on the layers with the point on its straight segment, or via at the
+  // point spanning one of them.
+  oAny* FindRouteObjectAt(int32_t x, int32_t y, const cLayerSet& layers) const;
+  bool HasConnectionAt(int32_t x, int32_t y, int layer, int flag) const override;
+  cLayerSet GetLayersAt(int32_t x, int32_t y) const;
+  // Marks the table's entries at the signal's connection points.
+  void MarkConnectionPoints(cPointTable& table, const cLayerSet& layers) const;
+  // Enters the signal's connection points: wire ends on the layers, vias on layer 18
+  // with their span, contact references at their centre and at the ends of their
+  // contact's wires.
+  void CollectConnectionPoints(cPointTable& table, const cLayerSet& layers);
+
+  // ---- Airwires ----
+  void CollectAirwiresAt(int32_t x, int32_t y, std::vector<oWire*>& airwires) const;
+  bool HasAirwireAt(int32_t x, int32_t y) const;
+  bool HasAirwires() const;
+  int CountAirwires() const;
+  oWire* FindNearestAirwire(int32_t x, int32_t y) const;
+  // The airwire that a route from the object would replace; null for an airwire.
+  oWire* FindAirwireFor(const oAny* object) const;
+  bool IsAirwireNeeded(const oWire* wire) const;
+
+  // ---- Lengths, in internal units ----
+  double GetRoutedLength() const;
+  double GetAirwireLength() const;
+  // The routed length through the wire up to the contacts on either side; 0 with an
+  // error for anything but a wire.
+  double MeasureSegment(oAny* object);
+  double MeasureFrom(int32_t x, int32_t y, const cLayerSet& layers);
+
+  // The other signal of a differential pair (NAME_P and NAME_N in one net class).
+  oSignal* GetDiffPairPartner() const;
+
+  // Drops the fills of the signal's polygons and, with calculate, pours them again,
+  // cutouts aside. With a flag mask only a signal whose flags share a bit with it is
+  // taken, or with recalculateExisting the polygons that hold a fill. False, after
+  // "Error while processing polygons!", at the first polygon that gets no fill.
+  bool CalculatePolygons(bool calculate, uint32_t flagMask, bool recalculateExisting,
+                         const cTransformation& context, bool redraw);
+
   // The contacts of the signal's references point back at them while the signal is in
   // a board.
   void LinkContactRefs();
@@ -60,6 +124,7 @@ public:
   bool HasContactRefs() const;
   // 1-based position in the board's signal list; 0 outside one.
   int GetIndex() const;
+  bool IsInBoard() const;
 
   // Whether one of the signal's airwires ends at the point.
   bool HasAirwireEndAt(int32_t x, int32_t y) const;
@@ -84,5 +149,12 @@ public:
   bool airwiresHidden = false;
 
 private:
+  std::vector<oWire*> Airwires() const;
+
   std::shared_ptr<cConnectivityGraph> m_graph;
 };
+
+// |dx| + |dy|.
+int64_t ManhattanDistance(tPoint a, tPoint b);
+// The first layer of a via span, or with last its last layer.
+int GetViaSpanLayer(uint8_t span, bool last);

@@ -383,7 +383,7 @@ void oSpline::TransformUndoable(const cTransformation& transformation, bool keep
 {
   oAny* polygon = InPolygon() ? Parent() : nullptr;
   if (polygon)
-    ModifyObjectUndoable(polygon, [polygon] { polygon->ToPolygon()->SetCalculatedData(false); });
+    ModifyObjectUndoable(polygon, [polygon] { polygon->ToPolygon()->SetCalculatedData(nullptr); });
   const int newLayer = transformation.rotation.IsMirrored() ? GetMirroredLayer(GetDrawingSettings()) : layer;
   const uint32_t marks = GetFlags() & 0xF0;
   if (marks == 0 || marks == 0xF0) {

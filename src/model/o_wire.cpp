@@ -1437,7 +1437,7 @@ void oWire::TransformUndoable(const cTransformation& transformation, bool keep)
 {
   oPolygon* polygon = Parent() ? Parent()->ToPolygon() : nullptr;
   if (polygon)
-    polygon->SetCalculatedData(false);
+    polygon->SetCalculatedData(nullptr);
   const int newLayer = transformation.rotation.IsMirrored() ? GetMirroredLayer(GetDrawingSettings()) : layer;
   int32_t ax1, ay1, ax2, ay2;
   double cx, cy, r;

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+bool CamOutputLayersOnly = false;
+
 bool cCamJob::Parse(const QJsonObject& root)
 {
   Q_UNUSED(root);

@@ -10,6 +10,10 @@
 
 class oDrawing;
 
+// Set while a CAM output run has the board's polygons calculated: polygons on layers
+// that the run does not put out are then left uncalculated.
+extern bool CamOutputLayersOnly;
+
 namespace CamExporter {
 // One output of a job (a Gerber layer file, a drill file, ...).
 class ICamExporter {

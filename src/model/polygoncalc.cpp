@@ -1,0 +1,434 @@
+#include "model/polygoncalc.h"
+
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "editor/drawwindow.h"
+#include "geometry/convexsplit.h"
+#include "geometry/shapes.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "model/o_contac.h"
+#include "model/o_pad.h"
+#include "model/o_smd.h"
+#include "model/o_drawin.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace PolygonCalcDetail {
+
+// One calculation at a time: a pour never starts another one.
+bool running = false;
+// While the objects attached to a foreign contact are visited, with that contact's
+// net class.
+bool attachedPass = false;
+int attachedClass = 0;
+
+// Room for the largest single shape an object contributes.
+constexpr int32_t ShapeRecords = 16384;
+constexpr uint32_t ofAttachedToContact = 0x10000;
+
+uint64_t subtractionTotal = 0;
+
+cSubtractionRecorder& Recorder()
+{
+  static cSubtractionRecorder recorder;
+  return recorder;
+}
+
+class cRunningScope
+{
+public:
+  cRunningScope() { running = true; }
+  ~cRunningScope() { running = false; }
+  cRunningScope(const cRunningScope&) = delete;
+  cRunningScope& operator=(const cRunningScope&) = delete;
+};
+
+class cCalculatingFlag
+{
+public:
+  explicit cCalculatingFlag(oPolygon* polygon) : polygon(polygon) { polygon->SetFlags(ofCalculatingFill); }
+  ~cCalculatingFlag() { polygon->ClearFlags(ofCalculatingFill); }
+  cCalculatingFlag(const cCalculatingFlag&) = delete;
+  cCalculatingFlag& operator=(const cCalculatingFlag&) = delete;
+
+private:
+  oPolygon* polygon;
+};
+
+bool IsIdentity(const cTransformation& transformation)
+{
+  return transformation.rotation.word == 0 && transformation.offsetX == transformation.originX &&
+         transformation.offsetY == transformation.originY;
+}
+
+const cDesignRules& DefaultRules()
+{
+  static const cDesignRules rules;
+  return rules;
+}
+
+int ClassOf(const oSignal* signal)
+{
+  return signal ? signal->netClass : 0;
+}
+
+} // namespace PolygonCalcDetail
+
+using namespace PolygonCalcDetail;
+
+bool IsPolygonCalculationRunning()
+{
+  return running;
+}
+
+uint64_t GetPolygonSubtractionTotal()
+{
+  return subtractionTotal;
+}
+
+void SetSubtractionRecorder(cSubtractionRecorder recorder)
+{
+  Recorder() = std::move(recorder);
+}
+
+bool CalculateFill(oPolygon* polygon, const cTransformation& transformation)
+{
+  oSignal* signal = polygon->Parent() ? polygon->Parent()->ToSignal() : nullptr;
+  if (polygon->pour == ppCutout || !signal) {
+    polygon->SetCalculatedData(nullptr);
+    return false;
+  }
+  if (running)
+    return false;
+  cRunningScope scope;
+  // A stop asked of an earlier operation does not stop this one.
+  ClearUserBreak();
+  // The outline stands in while the calculation runs.
+  polygon->SetCalculatedData(polygon->GetContour(&transformation).release());
+  cCalculatingFlag calculating(polygon);
+  oBoard* board = signal->Parent() ? signal->Parent()->ToBoard() : nullptr;
+  if (!CheckUserBreak()) {
+    // A stopped pour must not leave its outline to be taken for copper.
+    polygon->SetCalculatedData(nullptr);
+    return false;
+  }
+  if (polygon->layer < 1 || polygon->layer > 16 || !board)
+    return polygon->IsCalculated();
+  cSubtractPolygons visitor;
+  visitor.Run(polygon, transformation, board);
+  return polygon->IsCalculated();
+}
+
+void ShowPolygonFault(const oAny* board, const oPolygon* polygon, tPoint p, tPoint q)
+{
+  cDrawWindow* window = board ? board->GetDrawWindow() : nullptr;
+  if (!window)
+    return;
+  const int32_t dx = std::abs(p.x - q.x), dy = std::abs(p.y - q.y);
+  window->SetViewCenter(int32_t((int64_t(p.x) + q.x) / 2), int32_t((int64_t(p.y) + q.y) / 2));
+  window->SetViewSize(2 * polygon->width + dx / 20 + dx / 2, 2 * polygon->width + dy / 20 + dy / 2);
+  cLayerSet layers;
+  layers.Insert(polygon->layer);
+  window->ShowLayers(layers);
+  window->InvalidateAll(false);
+}
+
+cSubtractPolygons::~cSubtractPolygons() = default;
+
+cContour* cSubtractPolygons::FreshShape()
+{
+  if (!shapeBlock)
+    shapeBlock.reset(NewContour(ShapeRecords));
+  cContour* block = shapeBlock.get();
+  if (block) {
+    block->count = 0;
+    block->flags = 0;
+  }
+  return block;
+}
+
+void cSubtractPolygons::SubtractShape(const cContour* shape, bool mayBeConcave)
+{
+  if (!shape || shape->IsTerminator())
+    return;
+  tContourList owned;
+  if (mayBeConcave) {
+    // The engine takes convex pieces; shapes built from unions may not be.
+    owned.reset(TriangulateContours(shape, true));
+    if (owned)
+      shape = owned.get();
+  }
+  int count = 0;
+  for (const cContour* c = shape; !c->IsTerminator(); c = c->Next())
+    ++count;
+  subtractions += count;
+  subtractionTotal += uint64_t(count);
+  if (Recorder())
+    Recorder()(polygon, shape, false);
+  engine.Subtract(shape);
+}
+
+bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transformation, oBoard* board)
+{
+  cBusyCursor busy;
+  ShowStatusMessage(TR("Processing polygons..."));
+  polygon = aPolygon;
+  placement = transformation;
+  outlinePolygon = board->GetOutlinePolygon();
+  outlineMode = outlinePolygon == polygon;
+  halfWidth = std::max(int(polygon->width / 2) - 1, 5);
+  const oDrawing* drawing = board->GetOwnerDrawing();
+  rules = drawing && drawing->GetDesignRules() ? drawing->GetDesignRules() : &DefaultRules();
+
+  if (Recorder())
+    Recorder()(polygon, polygon->GetCalculatedData(), true);
+  engine.Create(polygon->GetCalculatedData(), true, true);
+  tPoint p, q;
+  if (engine.GetError(p, q)) {
+    polygon->SetCalculatedData(nullptr);
+    ShowPolygonFault(board, polygon, p, q);
+    const oSignal* signal = polygon->Parent() ? polygon->Parent()->ToSignal() : nullptr;
+    ShowError(TR("Signal '%1' contains an invalid polygon.").arg(signal ? signal->GetName() : QString()));
+    ShowStatusMessage(QStringLiteral(""));
+    return false;
+  }
+
+  ownSignalPass = false;
+  ownSignal = polygon->Parent() ? polygon->Parent()->ToSignal() : nullptr;
+  polygonClass = ClassOf(ownSignal);
+  currentClearance = rules->GetNetClassClearance(rules->mdWireWire, polygonClass, 0);
+  currentSignal = nullptr;
+  currentClass = 0;
+  board->Accept(*this, placement);
+
+  ownSignalPass = true;
+  if (ownSignal)
+    ownSignal->Accept(*this, placement);
+
+  bool finished = false;
+  if (!stopped && CheckUserBreak()) {
+    const int32_t hatch = polygon->pour == ppHatch ? polygon->spacing : 0;
+    if (!tracking) {
+      // Without tracking every island stays, whatever the orphans switch says.
+      polygon->SetCalculatedData(engine.TakeResult(true, hatch, placement.offsetX, placement.offsetY));
+    } else {
+      polygon->SetCalculatedData(engine.TakeResult(polygon->orphans, hatch, placement.offsetX, placement.offsetY));
+    }
+    finished = polygon->IsCalculated();
+  } else {
+    // A stopped pour keeps no fill: its outline would pass for copper in CAM and checks.
+    polygon->SetCalculatedData(nullptr);
+  }
+  ShowStatusMessage(QStringLiteral(""));
+  return finished;
+}
+
+bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)
+{
+  if (visitCount++ % 128 == 0 && (stopped || !CheckUserBreak())) {
+    visitCount = 0;
+    stopped = true;
+    return false;
+  }
+  if (stopped)
+    return false;
+  // Objects placed by a transformation are looked at where they land.
+  std::unique_ptr<oAny> clone(IsIdentity(transformation) ? nullptr : object->TransformedCopy(&transformation));
+  oAny* placed = clone ? clone.get() : object;
+  return ownSignalPass ? VisitOwnSignal(object, placed) : VisitBoard(object, placed, transformation);
+}
+
+bool cSubtractPolygons::VisitOwnSignal(oAny* object, oAny* placed)
+{
+  if (object->ToPolygon())
+    return false;
+  if (object == ownSignal)
+    return true;
+  if (!tracking) {
+    engine.EnsureArranged();
+    tracking = true;
+  }
+  const int layer = polygon->layer;
+  const int h = halfWidth;
+  const int reachBase = std::max(rules->slThermalIsolate, polygon->isolate) + h;
+  const bool contact = placed->ToContact() || placed->ToVia();
+  ++objectNumber;
+  int state = 1;
+  for (int probe = 0; state != 0 && probe < 64; ++probe) {
+    int32_t px = 0, py = 0, cx = 0, cy = 0, radius = 0;
+    bool answered = false;
+    if (const oVia* via = placed->ToVia())
+      answered = via->GetThermalSpokePoint(state, px, py, 2 * h, layer, cx, cy, radius);
+    else if (const oPad* pad = placed->ToPad())
+      answered = pad->GetThermalSpokePoint(state, px, py, 2 * h, layer, cx, cy, radius);
+    else if (const oSmd* smd = placed->ToSmd())
+      answered = smd->GetThermalSpokePoint(state, px, py, 2 * h, layer, cx, cy, radius);
+    else
+      answered = placed->GetThermalSpokePoint(state, px, py, layer);
+    if (!answered)
+      break;
+    const double reach = double(radius) + reachBase;
+    const int32_t circle = int32_t(std::trunc(std::sqrt(reach * reach + double(h) * h)));
+    const bool throughContact = contact && probe > 0;
+    engine.MarkPieceAt(px, py, throughContact, objectNumber, cx, cy, circle);
+  }
+  return true;
+}
+
+bool cSubtractPolygons::SubtractThermal(oAny* placed, const cTransformation& transformation, const oAny* attached)
+{
+  int32_t side = 0;
+  const oContact* contact = placed->ToContact();
+  const tContourList shape(placed->GetThermalShape(
+      2 * halfWidth, polygon->layer, side, contact ? contact->GetAttachedWires() : nullptr,
+      contact ? transformation : IdentityTransformation));
+  if (!shape)
+    return false;
+  SubtractShape(shape.get(), true);
+  int32_t x = 0, y = 0;
+  placed->GetCenter(x, y);
+  cContour* square = FreshShape();
+  if (!square)
+    return true;
+  const cTransformation turn(contact ? placed->GetRotation() : cRotation(), 0, 0);
+  square->SetTransformedShape(x, y, side, side, 0, 0, turn, GetOutlineToleranceMode(4));
+  SubtractShape(square, false);
+  (void)attached;
+  return true;
+}
+
+bool cSubtractPolygons::SubtractPolygon(oPolygon* other, int blockingLayer, int clearance, int shapeFlags)
+{
+  const int grow = clearance + halfWidth;
+  tContourList made;
+  const cContour* contours = nullptr;
+  const bool packagePolygon = other->Parent() && other->Parent()->ToPackage();
+  if (outlineMode || packagePolygon) {
+    contours = other->GetCalculatedData();
+  } else {
+    made = other->GetContour(&placement);
+    contours = made.get();
+  }
+  if (!contours)
+    return false;
+  oWire edge;
+  for (const cContour* c = contours; !c->IsTerminator(); c = c->Next())
+    for (int32_t i = 0; i + 1 < c->GetCount(); ++i) {
+      const tPoint a = c->GetPoint(i), b = c->GetPoint(i + 1);
+      edge.Set(a.x, a.y, b.x, b.y, other->width, blockingLayer, 0);
+      cContour* shape = FreshShape();
+      if (shape && edge.AddToPolygonCalculator(*shape, grow, blockingLayer, shapeFlags))
+        SubtractShape(shape, false);
+    }
+  engine.RemoveRingsInside(contours);
+  return false;
+}
+
+bool cSubtractPolygons::VisitBoard(oAny* object, oAny* placed, const cTransformation& transformation)
+{
+  const int layer = polygon->layer;
+  if (!object->ToElement() && placed->ToSignal()) {
+    currentSignal = placed->ToSignal();
+    currentClass = currentSignal->netClass;
+    currentClearance = rules->GetNetClassClearance(rules->mdWireWire, polygonClass, currentClass);
+  }
+  if (placed->ToContactRef())
+    return false;
+  if (object->ToPackage() || object->ToElement())
+    return true;
+
+  int blocking = placed->GetPolygonBlockingLayer(layer);
+  if (blocking == 0) {
+    const int own = placed->GetLayer();
+    if (own == 17)
+      blocking = placed->ToVia() ? 17 : 18;
+    else if (own == 18 && !placed->ToVia())
+      blocking = 18;
+    else
+      return true;
+  }
+  if (outlineMode && blocking != layer)
+    return false;
+  if (placed->HasFlags(ofAttachedToContact) && !attachedPass)
+    return false;
+
+  // The signal's own copper joins the fill.
+  oContact* contact = placed->ToContact();
+  oVia* via = placed->ToVia();
+  const oSignal* contactSignal = contact ? contact->Signal() : nullptr;
+  oPolygon* other = object->ToPolygon();
+  if (contact && ownSignal && contactSignal == ownSignal) {
+    if (polygon->thermals)
+      SubtractThermal(placed, transformation, nullptr);
+    return false;
+  }
+  if (via && currentSignal == ownSignal) {
+    if (polygon->thermals)
+      SubtractThermal(placed, IdentityTransformation, nullptr);
+    return false;
+  }
+  if (currentSignal && currentSignal == ownSignal && !(other && other->pour == ppCutout))
+    return false;
+
+  if (contact) {
+    if (oContainer* attached = contact->GetAttachedWires()) {
+      attachedPass = true;
+      attachedClass = ClassOf(contactSignal);
+      for (oAny* item : attached->GetItems())
+        if (item)
+          Visit(item, transformation);
+      attachedPass = false;
+    }
+  }
+
+  const bool splinePiece = placed->ToWire() && placed->Parent() && placed->Parent()->ToSpline();
+  const int shapeFlags = outlineMode || splinePiece ? 12 : 4;
+  int clearance = 0;
+  if (attachedPass)
+    clearance = rules->GetNetClassClearance(rules->mdWirePad, polygonClass, attachedClass);
+  else if (blocking == layer || blocking == 17 || blocking == 18)
+    clearance = currentClearance;
+  else if (blocking == 20) {
+    clearance = rules->mdCopperDimension;
+    if (clearance == 0 && !placed->ToHole())
+      return false;
+  } else {
+    clearance = rules->mdRestrict;
+  }
+
+  if (other) {
+    if (other == outlinePolygon)
+      return false;
+    if (!outlineMode && other->rank >= polygon->rank && other->pour != ppCutout)
+      return false;
+    int distance = 0;
+    if (outlineMode)
+      distance = polygon->isolate;
+    else if (other->pour == ppCutout)
+      distance = rules->mdRestrict;
+    else
+      distance = std::max({clearance, polygon->isolate, other->isolate});
+    return SubtractPolygon(other, blocking, distance, shapeFlags);
+  }
+
+  if (contact)
+    clearance = rules->GetNetClassClearance(rules->mdWirePad, polygonClass, ClassOf(contactSignal));
+  else if (via)
+    clearance = rules->GetNetClassClearance(rules->mdWireVia, polygonClass, currentClass);
+  const int distance = outlineMode ? polygon->isolate : std::max(clearance, polygon->isolate);
+  cContour* shape = FreshShape();
+  if (!shape || !placed->AddToPolygonCalculator(*shape, distance + halfWidth, blocking, shapeFlags))
+    return true;
+  SubtractShape(shape, false);
+  return false;
+}

@@ -1,0 +1,87 @@
+// The pour of signal polygons: the outline less the copper of other signals with its
+// clearance, holes, the board's dimension, restrict areas, cutouts and polygons of a
+// lower rank number; the signal's own pads, SMDs and vias joined through thermals, and
+// islands that reach nothing of the signal dropped unless the polygon keeps orphans.
+#pragma once
+
+#include "geometry/decomposer.h"
+#include "geometry/polyengine.h"
+#include "geometry/primitiv.h"
+
+#include <cstdint>
+#include <functional>
+
+class cDesignRules;
+class oAny;
+class oBoard;
+class oPolygon;
+class oSignal;
+
+// The calculation behind oPolygon::Calculate with recalculation: true when the polygon
+// holds a fill afterwards. A nested request, made while a calculation runs, does
+// nothing and answers false.
+bool CalculateFill(oPolygon* polygon, const cTransformation& transformation);
+
+// Whether a polygon calculation is running: the events its stop checks process must
+// not run commands or undo, which could delete the objects it visits.
+bool IsPolygonCalculationRunning();
+
+// Shows where a polygon's outline is invalid: in the board's window the view is
+// centred on the fault between P and Q and the layer shown. Nothing without a window.
+void ShowPolygonFault(const oAny* board, const oPolygon* polygon, tPoint p, tPoint q);
+
+// Contours subtracted by all pours so far; for the speed records.
+uint64_t GetPolygonSubtractionTotal();
+// Speed records compare the pour with another polygon library on the same shapes: the
+// recorder sees every polygon's outline first, then each set of contours it subtracts.
+// An empty function stops the recording.
+using cSubtractionRecorder = std::function<void(const oPolygon* polygon, const cContour* contours, bool outline)>;
+void SetSubtractionRecorder(cSubtractionRecorder recorder);
+
+class cSubtractPolygons : public cDecomposer
+{
+public:
+  cSubtractPolygons() = default;
+  ~cSubtractPolygons() override;
+  cSubtractPolygons(const cSubtractPolygons&) = delete;
+  cSubtractPolygons& operator=(const cSubtractPolygons&) = delete;
+
+  // Pours the polygon on the board; its stored fill is the outline when it starts.
+  // False when the outline is invalid (the polygon then has no fill) or the user
+  // stopped the calculation.
+  bool Run(oPolygon* polygon, const cTransformation& transformation, oBoard* board);
+  bool Visit(oAny* object, const cTransformation& transformation) override;
+
+  // Contour subtractions made; for the speed records.
+  int GetSubtractionCount() const { return subtractions; }
+
+private:
+  bool VisitOwnSignal(oAny* object, oAny* placed);
+  bool VisitBoard(oAny* object, oAny* placed, const cTransformation& transformation);
+  bool SubtractPolygon(oPolygon* other, int blockingLayer, int clearance, int shapeFlags);
+  bool SubtractThermal(oAny* placed, const cTransformation& transformation, const oAny* attached);
+  // Subtracts the contours written into the shape block.
+  void SubtractShape(const cContour* shape, bool mayBeConcave);
+  cContour* FreshShape();
+
+  int visitCount = 0;
+  bool ownSignalPass = false;
+  bool outlineMode = false;
+  int polygonClass = 0;
+  int currentClass = 0;
+  int currentClearance = 0;
+  int halfWidth = 5;
+  oSignal* ownSignal = nullptr;
+  oSignal* currentSignal = nullptr;
+  cPolygonEngine engine;
+  oPolygon* polygon = nullptr;
+  oPolygon* outlinePolygon = nullptr;
+  const cDesignRules* rules = nullptr;
+  cTransformation placement;
+
+  bool stopped = false;
+  bool tracking = false;
+  int objectNumber = 0;
+  int subtractions = 0;
+  tContourList shapeBlock;
+};

@@ -1,0 +1,105 @@
+#include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
+#include "model/polygoncalc.h"
+
+#include "message_answers.h"
+#include "seeded_board.h"
+
+#include <QElapsedTimer>
+
+#include <clipper.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace PourBenchmarkTest {
+
+ClipperLib::Paths ToPaths(const cContour* contours)
+{
+  ClipperLib::Paths paths;
+  for (const cContour* c = contours; c && !c->IsTerminator(); c = c->Next()) {
+    ClipperLib::Path path;
+    for (int32_t i = 0; i + 1 < c->GetCount(); ++i)
+      path.push_back({c->GetPoint(i).x, c->GetPoint(i).y});
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+// FNV-1a over every record of every fill, in the board's order.
+uint64_t HashFills(const oBoard* board)
+{
+  uint64_t hash = 1469598103934665603ull;
+  for (cObjectListIterator s(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = s.Current(); s.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oPolygon* polygon = child->ToPolygon())
+        if (const cContour* fill = polygon->GetCalculatedData()) {
+          const size_t size = GetContourListSize(fill);
+          const auto* bytes = reinterpret_cast<const unsigned char*>(fill);
+          for (size_t i = 0; i < size; ++i) {
+            hash ^= bytes[i];
+            hash *= 1099511628211ull;
+          }
+        }
+  return hash;
+}
+
+struct tRecorded {
+  ClipperLib::Paths outline;
+  ClipperLib::Paths shapes;
+};
+
+TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
+{
+  cMessageAnswers answers;
+  QString report;
+  std::unique_ptr<oDrawing> drawing(
+    LoadDrawingFromXml(QStringLiteral("seeded.brd"), MakeSeededBoardText(1, qEnvironmentVariableIntValue("POUR_ELEMENTS") ? qEnvironmentVariableIntValue("POUR_ELEMENTS") : 2000, 8), &report));
+  ASSERT_NE(drawing, nullptr) << report.toStdString();
+  oBoard* board = drawing->GetBoard();
+
+  std::map<const oPolygon*, tRecorded> recorded;
+  SetSubtractionRecorder([&recorded](const oPolygon* polygon, const cContour* contours, bool outline) {
+    ClipperLib::Paths paths = ToPaths(contours);
+    ClipperLib::Paths& target = outline ? recorded[polygon].outline : recorded[polygon].shapes;
+    target.insert(target.end(), paths.begin(), paths.end());
+  });
+  const uint64_t before = GetPolygonSubtractionTotal();
+  ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+  SetSubtractionRecorder({});
+  const uint64_t subtractions = GetPolygonSubtractionTotal() - before;
+  const uint64_t hash = HashFills(board);
+
+  double pourBest = 1e18, clipperBest = 1e18;
+  for (int round = 0; round < 3; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+    pourBest = std::min(pourBest, timer.nsecsElapsed() / 1e6);
+    EXPECT_EQ(HashFills(board), hash);
+
+    timer.start();
+    for (const auto& entry : recorded) {
+      ClipperLib::Clipper clipper;
+      clipper.AddPaths(entry.second.outline, ClipperLib::ptSubject, true);
+      clipper.AddPaths(entry.second.shapes, ClipperLib::ptClip, true);
+      ClipperLib::Paths difference;
+      clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    }
+    clipperBest = std::min(clipperBest, timer.nsecsElapsed() / 1e6);
+  }
+  const size_t polygons = recorded.size();
+  std::printf("pour: %zu polygons, %.2f ms per polygon (%.2f ms), %llu subtracted contours, fill hash %016llx\n",
+              polygons, pourBest / std::max<size_t>(polygons, 1), pourBest,
+              static_cast<unsigned long long>(subtractions), static_cast<unsigned long long>(hash));
+  std::printf("clipper, same shapes: %.2f ms; pour / clipper = %.2f\n", clipperBest, pourBest / clipperBest);
+}
+
+} // namespace PourBenchmarkTest
