@@ -136,7 +136,10 @@ public:
   bool CanChangeProperty(int kind) const override;
   // Kinds the part knows are the part's.
   oAny* GetPropertyOwner(int kind, bool strict) override;
-  void GetProperties(cPropertySet& record) const override;
+  // The full record: also where the part comes from.
+  void GetProperties(cPropertySet& record) const override { GetProperties(record, false); }
+  // Brief: name, value, levels, placement and groups only.
+  void GetProperties(cPropertySet& record, bool brief) const;
   cLayerSet GetSupportedProperties() const override;
   // Value and name go to the part; a name in use is refused with a message.
   bool ApplyPaintRoller(cPropertySet& record) override;
@@ -165,6 +168,8 @@ public:
 private:
   // The instance name carries the gate name.
   bool NamesGate() const;
+  // Device, device set, gate, library and packages with their URNs and versions.
+  void GetLibraryProperties(cPropertySet& record) const;
 
   oPart* m_part = nullptr;
   oGate* m_gate = nullptr;

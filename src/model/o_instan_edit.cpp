@@ -11,6 +11,9 @@
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_label.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
 #include "model/o_segmen.h"
@@ -20,6 +23,7 @@
 #include "model/picklist.h"
 #include "model/properties.h"
 #include "settings.h"
+#include "urns.h"
 
 #include <cmath>
 
@@ -143,7 +147,7 @@ oAny* oInstance::GetPropertyOwner(int kind, bool strict)
   return oAny::GetPropertyOwner(kind, strict);
 }
 
-void oInstance::GetProperties(cPropertySet& record) const
+void oInstance::GetProperties(cPropertySet& record, bool brief) const
 {
   if (Parent())
     Parent()->GetProperties(record);
@@ -173,6 +177,62 @@ void oInstance::GetProperties(cPropertySet& record) const
     record.groupNames = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
+  if (!brief)
+    GetLibraryProperties(record);
+}
+
+void oInstance::GetLibraryProperties(cPropertySet& record) const
+{
+  const oDevice* device = m_part ? m_part->GetDevice() : nullptr;
+  const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
+  if (!set)
+    return;
+  const auto version = [](int number, bool edits) {
+    return QString::number(number) + (edits ? QStringLiteral(" + Edits") : QString());
+  };
+  // An asset's URN and version, the edits mark only on an asset from the library service.
+  const auto asset = [&](const oLibraryAsset* item, int urnKind, int versionKind) {
+    if (!item->GetUrn().isEmpty())
+      record.SetInfoText(urnKind, item->GetUrn());
+    if (item->GetVersionNumber() != -1)
+      record.SetInfoText(versionKind,
+                            version(item->GetVersionNumber(), !item->GetUrn().isEmpty() && item->IsLocallyModified()));
+  };
+  QString deviceName = device->GetFullName(m_part->GetTechnology(), false);
+  if (deviceName != set->GetName())
+    deviceName += QStringLiteral(" (%1)").arg(set->GetName());
+  record.SetInfoText(pkDeviceName, deviceName);
+  asset(set, pkDeviceSetUrn, pkDeviceSetVersion);
+  if (m_gate) {
+    const oSymbol* symbol = m_gate->GetSymbol();
+    record.SetInfoText(pkGateName, QStringLiteral("%1 (%2)").arg(m_gate->GetName(), symbol ? symbol->GetName() : QString()));
+  }
+  if (const oLibrary* library = set->GetLibrary()) {
+    record.SetInfoText(pkLibraryName, library->GetName());
+    if (!library->GetLibraryRef().GetUrn().isEmpty())
+      record.SetInfoText(pkLibraryUrn, library->GetLibraryRef().GetUrn());
+  }
+  if (set->GetLibraryVersion() != -1)
+    record.SetInfoText(pkLibraryVersion, version(set->GetLibraryVersion(), set->IsLibraryLocallyModified()));
+  if (const oPackage* package = device->GetPackage()) {
+    record.SetInfoText(pkPackageName, package->GetName());
+    asset(package, pkPackageUrn, pkPackageVersion);
+  }
+  if (const oPackage3d* package = m_part->GetPackage3d()) {
+    record.SetInfoText(pkPackage3dName, package->GetName());
+    record.SetInfoText(pkPackage3dUrn, package->GetUrn());
+    if (GetUrnVersion(package->GetUrn()) != -1)
+      record.SetInfoText(pkPackage3dVersion, QString::number(GetUrnVersion(package->GetUrn())));
+  }
+  const QString own = m_part->GetOverridePackage3dUrn();
+  const QString chosen = m_part->GetPackage3d() ? m_part->GetPackage3d()->GetUrn() : QString();
+  // Overridden: the part names another 3D package than the one it has.
+  if (!own.isEmpty() && SplitAssetIdFromUrn(own) != SplitAssetIdFromUrn(chosen))
+    record.SetInfoText(pkCustom3dPackage, own);
+  else if (!own.isEmpty())
+    record.SetInfoText(pkOverridden3dPackage, own);
+  record.description = device->GetDescription();
+  record.Mark(pkDescription);
 }
 
 cLayerSet oInstance::GetSupportedProperties() const

@@ -74,6 +74,10 @@ enum ePropertyKind : int {
   pkAttributeValue = 79,
   // Read-only texts of an element's library objects and partner part.
   pkDeviceName = 83,
+  // A gate instance's device set and gate.
+  pkDeviceSetUrn = 84,
+  pkDeviceSetVersion = 85,
+  pkGateName = 86,
   pkLibraryName = 87,
   pkLibraryUrn = 88,
   pkLibraryVersion = 89,

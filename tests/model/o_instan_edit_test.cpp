@@ -4,7 +4,9 @@
 #include "geometry/contour.h"
 #include "model/o_attribute.h"
 #include "model/o_label.h"
+#include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_package3d.h"
 #include "model/o_pinref.h"
 #include "model/properties.h"
 
@@ -258,4 +260,74 @@ TEST(InstancePicking, AMarkedInstanceMarksTheWireEndsAtItsPins)
   EXPECT_NE(s.wire->GetFlags() & ofPointMarks, 0u) << "the end at pin 1";
   s.r1Gate->SetFlags(ofMarkedInside);
   EXPECT_FALSE(s.r1Gate->MarkAtPoint(3200000, 0, AllLayers, false, 0, flag));
+}
+
+TEST(InstanceProperties, TheFullRecordSaysWhereThePartComesFromAndTheBriefOneDoesNot)
+{
+  tEdited s;
+  oDevice* device = s.r1->GetDevice();
+  oDeviceSet* set = s.r1->GetDeviceSet();
+  oLibrary* library = set->GetLibrary();
+  set->SetUrn(QStringLiteral("urn:velm.kelvo:device:1234/5"));
+  set->SetLocallyModified(true);
+  set->SetDescription(QStringLiteral("<b>Resistor</b>"));
+  set->SetLibraryVersion(3);
+  library->SetLibraryRef(cLibraryRef(QStringLiteral("rcl"), QStringLiteral("urn:velm.kelvo:library:77")));
+  device->GetPackage()->SetUrn(QStringLiteral("urn:velm.kelvo:footprint:88/2"));
+  auto* body = new oPackage3d(library);
+  body->SetName(QStringLiteral("R3D"));
+  body->SetUrn(QStringLiteral("urn:velm.kelvo:package3d:99/4"));
+  library->Insert(body);
+  s.r1->SetPackage3d(body);
+
+  const struct {
+    int kind;
+    const char* text;
+  } rows[] = {
+    {pkDeviceName, "R"},
+    {pkDeviceSetUrn, "urn:velm.kelvo:device:1234/5"},
+    {pkDeviceSetVersion, "5 + Edits"},
+    {pkGateName, "G$1 (S)"},
+    {pkLibraryName, "rcl"},
+    {pkLibraryUrn, "urn:velm.kelvo:library:77"},
+    {pkLibraryVersion, "3"},
+    {pkPackageName, "0207"},
+    {pkPackageUrn, "urn:velm.kelvo:footprint:88/2"},
+    {pkPackageVersion, "2"},
+    {pkPackage3dName, "R3D"},
+    {pkPackage3dUrn, "urn:velm.kelvo:package3d:99/4"},
+    {pkPackage3dVersion, "4"},
+  };
+  cPropertySet full;
+  s.r1Gate->GetProperties(full);
+  for (const auto& row : rows) {
+    EXPECT_TRUE(full.Has(row.kind)) << row.kind;
+    EXPECT_EQ(full.GetInfoText(row.kind), QLatin1String(row.text)) << row.kind;
+  }
+  EXPECT_TRUE(full.Has(pkDescription));
+  EXPECT_EQ(full.description, QStringLiteral("<b>Resistor</b>"));
+  EXPECT_FALSE(full.Has(pkOverridden3dPackage));
+  EXPECT_FALSE(full.Has(pkCustom3dPackage));
+
+  cPropertySet brief;
+  s.r1Gate->GetProperties(brief, true);
+  for (const auto& row : rows)
+    EXPECT_FALSE(brief.Has(row.kind)) << row.kind;
+  EXPECT_FALSE(brief.Has(pkDescription));
+  EXPECT_TRUE(brief.Has(pkName));
+
+  // The part's own 3D package URN: the same asset in another version, or another asset.
+  const struct {
+    const char* urn;
+    int kind;
+  } overrides[] = {{"urn:velm.kelvo:package3d:99/7", pkOverridden3dPackage},
+                   {"urn:velm.kelvo:package3d:55/1", pkCustom3dPackage}};
+  for (const auto& c : overrides) {
+    s.r1->SetOverrides(QLatin1String(c.urn), QString(), false);
+    cPropertySet record;
+    s.r1Gate->GetProperties(record);
+    EXPECT_TRUE(record.Has(c.kind)) << c.urn;
+    EXPECT_FALSE(record.Has(c.kind == pkCustom3dPackage ? pkOverridden3dPackage : pkCustom3dPackage)) << c.urn;
+    EXPECT_EQ(record.GetInfoText(c.kind), QLatin1String(c.urn));
+  }
 }
