@@ -605,10 +605,17 @@ bool oPart::ChangeFootprint(oDevice* device, const QString& technology, oPackage
 QList<QPair<QString, const oVariant*>> oPart::CollectElementNames() const
 {
   QList<QPair<QString, const oVariant*>> names;
-  // A part of a module stands for one element per path of module instances; those
-  // names come with the module hierarchy.
-  if (!GetModule())
+  const oModule* module = GetModule();
+  if (!module) {
     names.append(qMakePair(m_name, static_cast<const oVariant*>(nullptr)));
+    return names;
+  }
+  // A part of a module stands for one element per path of module instances, each with
+  // the entry of the variant that the path's innermost instance chooses.
+  cHierarchicalPartMap map;
+  module->CollectHierarchicalParts(map, module, nullptr, this);
+  for (const auto& found : map)
+    names.append(qMakePair(found.first, static_cast<const oVariant*>(found.second.variant)));
   return names;
 }
 

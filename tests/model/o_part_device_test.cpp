@@ -4,6 +4,7 @@
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_elemen.h"
+#include "model/o_modinst.h"
 #include "model/o_module.h"
 #include "model/o_package3d.h"
 #include "model/o_spicepinmapping.h"
@@ -562,4 +563,65 @@ TEST(PartSpice, AModelFileBesideTheDrawingComesBeforeTheModelFolder)
   name = QStringLiteral("kept");
   s.part->GetSpiceModelText(name, text);
   EXPECT_EQ(name, QStringLiteral("kept"));
+}
+
+TEST(PartDevice, AModulePartBringsTheElementOfEveryInstancePathInLine)
+{
+  TestObjects::tDrawingPair pair;
+  oSchematic* schematic = pair.schematic->GetSchematic();
+  auto* library = new oLibrary(schematic);
+  library->SetLibraryRef(cLibraryRef(QStringLiteral("rcl"), QString()));
+  schematic->Insert(library);
+  auto* set = new oDeviceSet(library);
+  set->SetName(QStringLiteral("R"));
+  library->Insert(set);
+  oDevice* devices[2];
+  const char* names[2] = {"-0603", "-0805"};
+  for (int i = 0; i < 2; ++i) {
+    devices[i] = new oDevice(set);
+    devices[i]->SetName(QLatin1String(names[i]));
+    set->Insert(devices[i]);
+  }
+  devices[0]->SetTechnologyAttributes(QString(""), {{QStringLiteral("TOL"), QStringLiteral("V5%")}});
+  devices[1]->SetTechnologyAttributes(QString(""), {{QStringLiteral("TOL"), QStringLiteral("V1%")},
+                                                    {QStringLiteral("SIZE"), QStringLiteral("C0805")}});
+  auto* module = new oModule(schematic);
+  module->SetName(QStringLiteral("AMP"));
+  schematic->Insert(module);
+  module->Insert(new oSheet(module));
+  auto* part = new oPart(module);
+  part->Init(QStringLiteral("R1"), QString(), devices[0], QString(""), nullptr);
+  module->Insert(part);
+  const struct {
+    const char* instance;
+    int offset;
+    const char* element;
+  } paths[] = {{"A1", 0, "A1:R1"}, {"B", 100, "R101"}};
+  oBoard* board = pair.board->GetBoard();
+  std::vector<oElement*> elements;
+  for (const auto& path : paths) {
+    auto* instance = new oModInst(schematic->GetSheet(1));
+    instance->SetName(QLatin1String(path.instance));
+    instance->SetModule(module);
+    instance->SetOffset(path.offset);
+    schematic->GetSheet(1)->Insert(instance);
+    auto* element = new oElement(board);
+    element->Set(0, 0, cRotation(), QLatin1String(path.element), QStringLiteral("R-0603"), nullptr, nullptr);
+    board->Insert(element);
+    element->SetAttribute(QStringLiteral("TOL"), QStringLiteral("5%"));
+    elements.push_back(element);
+  }
+
+  part->ChangePackageVariant(QStringLiteral("-0805"));
+  EXPECT_EQ(part->GetDevice(), devices[1]);
+  EXPECT_EQ(part->GetAttribute(QStringLiteral("TOL"), false), QStringLiteral("1%"));
+  EXPECT_TRUE(part->GetOwnAttributes().isEmpty());
+  for (const oElement* element : elements) {
+    SCOPED_TRACE(element->GetName().toStdString());
+    ASSERT_TRUE(element->FindAttribute(QStringLiteral("TOL"), false));
+    EXPECT_EQ(element->FindAttribute(QStringLiteral("TOL"), false)->GetEffectiveValue(), QStringLiteral("1%"));
+    ASSERT_TRUE(element->FindAttribute(QStringLiteral("SIZE"), false));
+    EXPECT_EQ(element->FindAttribute(QStringLiteral("SIZE"), false)->GetEffectiveValue(), QStringLiteral("0805"));
+  }
+  EXPECT_EQ(pair.project.GetSuspendCount(), 0);
 }
