@@ -14,11 +14,16 @@ enum : int {
   peReevaluateLink = 1,
   peDrawingDestroyed = 3,
   peBoardAttributeChanged = 4,
+  peGroupAttributeChanged = 8,
   peCollectUsedNames = 9,
+  peModInstAdded = 10,
+  peModInstRemoving = 11,
   peNetClassChanged = 14,
   peNetRenamed = 19,
+  pePartInserted = 20,
   pePartAttributeChanged = 21,
   pePartAttributeDeleted = 22,
+  pePartRemoving = 23,
   pePartRenamed = 24,
   pePartValueChanged = 25,
   pePartPackage3dOverrideChanged = 26,
@@ -34,7 +39,10 @@ enum : int {
   peSignalRenamed = 37,
   peSuspendAnnotation = 38,
   peVariantChanged = 39,
+  peVariantDefInserted = 40,
+  peVariantDefsChanged = 41,
   peVariantDefRenamed = 42,
+  peVariantDefRemoving = 43,
 };
 
 class cProjectEvent
@@ -85,6 +93,8 @@ public:
   // ignores events.
   int GetSuspendCount() const { return m_suspendCount; }
 
+  // The project is the one its drawings and their objects find up their owner chain.
+  oProject* GetProject() const override { return const_cast<oProject*>(this); }
   oDrawing* GetPartnerDrawing(oAny* object) override;
   // The element of a part, the part of an element, the signal of a net and the net of
   // a signal, found by name in the partner drawing; a container given collects it.

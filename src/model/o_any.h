@@ -266,6 +266,9 @@ public:
   virtual bool ApplyConnections(oAny* object);
   virtual void SetConnectionMark(oAny* object, bool on);
   virtual bool Empty() const;
+  // The strict form is Empty(); containers that may keep one empty child of their own
+  // (a schematic its first sheet) answer more leniently without it.
+  virtual bool Empty(bool strict) const { return Empty(); }
   virtual bool Equals(const oAny* other) const { return false; }
   virtual void RedrawBeforeChange(const cTransformation& transformation, cDrawWindow* window)
   {

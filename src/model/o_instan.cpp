@@ -219,7 +219,9 @@ void oInstance::SmashAttribute(const QString& name, const QString& value)
       CreateAttributeFromText(placeholder.text, placeholder.display, name);
       created = true;
     }
-  if (created && m_part)
+  // A value the part shows already (a global one, say) is not copied into it: an own
+  // copy would hide every later change of the global value.
+  if (created && m_part && m_part->GetAttribute(name, false) != value)
     m_part->ChangeAttribute(name, value);
 }
 

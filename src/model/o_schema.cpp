@@ -11,6 +11,7 @@
 #include "model/o_bus.h"
 #include "model/o_part.h"
 #include "model/o_drawin.h"
+#include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
@@ -37,6 +38,8 @@
 #include <QStringList>
 
 #include <algorithm>
+
+bool PartDeletionInProgress = false;
 
 // ---- oSchematicBase ----
 
@@ -340,8 +343,40 @@ QString MakeBusConflictMessage(const QString& name, const oBus* bus)
 
 void oSchematicBase::BeforeChildRemoved(oAny* child)
 {
-  if (oSchematicGroup* group = child->ToSchematicGroup())
+  if (oSheet* sheet = child->ToSheet()) {
+    const oDrawing* drawing = GetOwnerDrawing();
+    const bool paired = drawing && drawing->GetPartner();
+    for (cObjectList* list : {&sheet->GetModInsts(), &sheet->GetInstances(), &sheet->GetNets()}) {
+      if (list == &sheet->GetNets() && !paired)
+        break;
+      while (oAny* object = list->First())
+        sheet->RemoveChild(object, true);
+    }
+  } else if (child->ToPart()) {
+    SendProjectEvent(child, pePartRemoving);
+  } else if (oSchematicGroup* group = child->ToSchematicGroup()) {
     group->DeleteGroupContents();
+  }
+}
+
+void oSchematicBase::AfterChildRemoved(oAny* child)
+{
+  const oPart* part = child->ToPart();
+  oDeviceSet* set = part ? part->GetDeviceSet() : nullptr;
+  if (set && set->Parent() && !set->IsInOwner())
+    set->Parent()->RemoveChild(set, true);
+}
+
+bool oSchematicBase::ContainsObject(const oAny* object, bool direct) const
+{
+  if (const oPart* part = object->ToPart()) {
+    for (cObjectListIterator sheets(const_cast<cObjectList&>(m_sheets)); oAny* sheet = sheets.Current(); sheets.Next())
+      for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
+        if (instance->ToInstance()->GetPart() == part)
+          return true;
+    return false;
+  }
+  return oAny::ContainsObject(object, direct);
 }
 
 cObjectList* oSchematicBase::FindList(const oAny* object)
@@ -359,7 +394,7 @@ cObjectList* oSchematicBase::FindList(const oAny* object)
 
 bool oSchematicBase::Empty() const
 {
-  return m_parts.IsEmpty() && m_groups.IsEmpty() && m_sheets.IsEmpty() && m_variantDefs.IsEmpty();
+  return Empty(true);
 }
 
 oSheet* oSchematicBase::GetSheet(int number) const
@@ -472,6 +507,162 @@ bool oSchematicBase::UsesNetClass(int netClass) const
   bool used = false;
   SchematicDetail::ForEachNet(m_sheets, [&used, netClass](oNet* net) { used = used || net->netClass == netClass; });
   return used;
+}
+
+oVariantDef* oSchematicBase::GetVariantDefByIndex(int n) const
+{
+  if (n <= 0)
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next())
+    if (--n == 0)
+      return object->ToVariantDef();
+  return nullptr;
+}
+
+int oSchematicBase::GetVariantIndex(const QString& name) const
+{
+  if (name.isEmpty())
+    return 0;
+  int index = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next()) {
+    ++index;
+    if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
+      return index;
+  }
+  return index;
+}
+
+void oSchematicBase::SetVariantDefOrder(const QStringList& names)
+{
+  if (names.size() != m_variantDefs.Count())
+    return;
+  cUndoHandler* undo = GetUndoHandler();
+  QStringList unmatched;
+  for (const QString& name : names) {
+    oVariantDef* definition = FindVariantDef(name);
+    if (!definition) {
+      unmatched << name;
+      continue;
+    }
+    if (undo)
+      undo->AddOrderEvent(definition);
+    Take(definition);
+    Insert(definition, nullptr);
+  }
+  // The definitions no name matched are left at the front: they take the new names.
+  for (cObjectListIterator it(m_variantDefs); oAny* definition = it.Current(); it.Next()) {
+    if (unmatched.isEmpty())
+      break;
+    definition->ChangeName(unmatched.takeFirst());
+  }
+  NotifyChanged(nullptr);
+  cProjectEvent event(peVariantDefsChanged);
+  HandleEvent(event);
+}
+
+void oSchematicBase::ChangeDescription(const QString& text)
+{
+  ChangeFieldUndoable(this, m_description, text);
+}
+
+namespace SchematicDetail {
+// Gives the sheet's net of the old name the new one; where the sheet already has a
+// net of the new name the old one's segments join it, so that no sheet is left with
+// two nets of one name (a file like that would not load again).
+void RenameNetOnSheet(oSheet* sheet, const QString& oldName, const QString& newName)
+{
+  oNet* net = sheet->FindNet(oldName);
+  if (!net)
+    return;
+  oNet* target = sheet->FindNet(newName);
+  if (!target || target == net) {
+    net->ChangeName(newName);
+    return;
+  }
+  std::vector<oAny*> segments;
+  for (cObjectListIterator it(const_cast<cObjectList&>(net->GetChildren())); oAny* segment = it.Current(); it.Next())
+    segments.push_back(segment);
+  for (oAny* segment : segments)
+    net->MoveTo(segment, target, false);
+}
+} // namespace SchematicDetail
+
+bool oSchematicBase::HandleEvent(cProjectEvent& event)
+{
+  // Events raised by this handler's own changes still reach the project, which keeps
+  // the board in step, but are not looked at here again.
+  if (m_handlingEvent)
+    return Parent() ? Parent()->HandleEvent(event) : false;
+  m_handlingEvent = true;
+  switch (event.type) {
+  case peNetClassChanged:
+    if (oNet* net = event.object ? event.object->ToNet() : nullptr) {
+      oSheet* own = net->GetSheet();
+      if (own && own->Parent() == this)
+        for (cObjectListIterator it(m_sheets); oAny* object = it.Current(); it.Next())
+          if (object != own)
+            if (oNet* other = object->ToSheet()->FindNet(net->GetName()))
+              other->ChangeNetClass(net->netClass);
+    }
+    break;
+  case peNetRenamed: {
+    const oProject* project = GetProject();
+    if (event.object && !(project && project->GetSuspendCount() != 0)) {
+      const QString newName = event.object->GetName();
+      if (newName != event.text1)
+        for (cObjectListIterator it(m_sheets); oAny* object = it.Current(); it.Next())
+          SchematicDetail::RenameNetOnSheet(object->ToSheet(), event.text1, newName);
+    }
+    break;
+  }
+  // The attribute's name is the first text, its name before a rename the third
+  // (empty when only the value changed).
+  case peGroupAttributeChanged:
+    if (event.object && event.object->ToSchematicGroup() && !event.text3.isEmpty())
+      RenameAttributeDisplays(event.object, event.text1, event.text3);
+    break;
+  case pePartAttributeChanged:
+    if (event.object && event.object->ToPart() && !event.text3.isEmpty())
+      RenameAttributeDisplays(event.object, event.text1, event.text3);
+    break;
+  default:
+    break;
+  }
+  const bool handled = Parent() ? Parent()->HandleEvent(event) : false;
+  m_handlingEvent = false;
+  return handled;
+}
+
+void oSchematicBase::RenameAttributeDisplays(oAny* object, const QString& newName, const QString& oldName)
+{
+  if (!object || newName == oldName)
+    return;
+  const auto renameChildren = [&](oAny* owner) {
+    std::vector<oAny*> matches;
+    for (cObjectList* list : owner->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToAttribute() && child->GetName() == oldName)
+          matches.push_back(child);
+    for (oAny* attribute : matches)
+      attribute->ChangeName(newName);
+  };
+  if (const oPart* part = object->ToPart()) {
+    for (cObjectListIterator sheets(m_sheets); oAny* sheet = sheets.Current(); sheets.Next())
+      for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
+        if (instance->ToInstance()->GetPart() == part)
+          renameChildren(instance);
+  } else if (object->ToSchematicGroup() && object->Parent() == this) {
+    renameChildren(object);
+  }
+}
+
+bool oSchematicBase::Empty(bool strict) const
+{
+  if (!m_parts.IsEmpty() || m_sheets.Count() > 1 || !m_variantDefs.IsEmpty() || !m_groups.IsEmpty())
+    return false;
+  if (strict || m_sheets.IsEmpty())
+    return m_sheets.IsEmpty();
+  return m_sheets.First()->Empty(false);
 }
 
 // ---- oSchematic ----
@@ -700,6 +891,127 @@ bool oSchematic::SetCurrentVariant(const QString& name, bool recordUndo, bool ap
   });
 }
 
+namespace SchematicDetail {
+// The parts of the schematic and of its modules.
+std::vector<const oPart*> AllParts(const oSchematic& schematic)
+{
+  std::vector<const oPart*> parts;
+  const auto collect = [&parts](const oSchematicBase& container) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(container.GetParts())); oAny* part = it.Current(); it.Next())
+      parts.push_back(part->ToPart());
+  };
+  collect(schematic);
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic.GetModules())); oAny* module = it.Current(); it.Next())
+    collect(*module->ToModule());
+  return parts;
+}
+} // namespace SchematicDetail
+
+void oSchematic::BeforeChildInserted(oAny* child)
+{
+  if (!child->ToModule())
+    return;
+  for (cObjectListIterator it(m_modules); oAny* module = it.Current(); it.Next())
+    if (module != child)
+      return;
+  oDrawing* drawing = GetOwnerDrawing();
+  if (drawing && (!drawing->FindLayer(90) || !drawing->FindLayer(88)))
+    drawing->AddSchematicLayers();
+}
+
+void oSchematic::AfterChildInserted(oAny* child)
+{
+  if (child->ToPart())
+    SendProjectEvent(child, pePartInserted);
+  else if (child->ToVariantDef())
+    SendProjectEvent(child, peVariantDefInserted);
+}
+
+void oSchematic::BeforeChildRemoved(oAny* child)
+{
+  if (const oModule* module = child->ToModule()) {
+    std::vector<oAny*> instances;
+    const auto collect = [&instances, module](const oSchematicBase& container) {
+      for (cObjectListIterator sheets(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = sheets.Current();
+           sheets.Next())
+        for (cObjectListIterator it(sheet->ToSheet()->GetModInsts()); oAny* instance = it.Current(); it.Next())
+          if (instance->ToModInst()->GetModule() == module)
+            instances.push_back(instance);
+    };
+    collect(*this);
+    for (cObjectListIterator it(m_modules); oAny* other = it.Current(); it.Next())
+      if (other != child)
+        collect(*other->ToModule());
+    for (oAny* instance : instances)
+      instance->Parent()->RemoveChild(instance, true);
+    return;
+  }
+  if (child->ToVariantDef()) {
+    SendProjectEvent(child, peVariantDefRemoving);
+    return;
+  }
+  oSchematicBase::BeforeChildRemoved(child);
+}
+
+int oSchematic::DeleteChild(oAny* child, int single, bool wholePart)
+{
+  oPart* part = child->ToPart();
+  if (!part)
+    return oAny::DeleteChild(child, single, wholePart);
+  const oDrawing* drawing = GetOwnerDrawing();
+  PartDeletionInProgress = true;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(GetSheets())); oAny* object = sheets.Current();
+       sheets.Next()) {
+    oSheet* sheet = object->ToSheet();
+    std::vector<oAny*> instances;
+    for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
+      if (instance->ToInstance()->GetPart() == part)
+        instances.push_back(instance);
+    for (oAny* instance : instances) {
+      if (drawing && drawing->GetCurrentObject() == sheet)
+        instance->RedrawBeforeChange(IdentityTransformation, nullptr);
+      sheet->RemoveChild(instance, true);
+    }
+  }
+  // The last gate normally takes its part along; one that was never placed goes here.
+  if (part->Parent() == this)
+    RemoveChild(part, true);
+  PartDeletionInProgress = false;
+  return 1;
+}
+
+bool oSchematic::ContainsObject(const oAny* object, bool direct) const
+{
+  if (const oLibrary* library = object->ToLibrary()) {
+    for (const oPart* part : SchematicDetail::AllParts(*this))
+      if (const oDeviceSet* set = part->GetDeviceSet())
+        if (set->Parent() == library)
+          return true;
+    return false;
+  }
+  if (const oDeviceSet* set = object->ToDeviceSet()) {
+    for (const oPart* part : SchematicDetail::AllParts(*this))
+      if (part->GetDevice() && part->GetDevice()->Parent() == set)
+        return true;
+    return false;
+  }
+  if (object->ToLayer()) {
+    const auto sheetsUse = [object](const oSchematicBase& container) {
+      for (cObjectListIterator it(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = it.Current(); it.Next())
+        if (sheet->ContainsObject(object, false))
+          return true;
+      return false;
+    };
+    if (sheetsUse(*this))
+      return true;
+    for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+      if (sheetsUse(*module->ToModule()))
+        return true;
+    return false;
+  }
+  return oSchematicBase::ContainsObject(object, direct);
+}
+
 void oSchematic::Exchange(oAny* other)
 {
   oSchematic* schematic = other ? other->ToSchematic() : nullptr;
@@ -754,7 +1066,92 @@ cObjectListList oSchematic::GetChildLists()
 
 bool oSchematic::Empty() const
 {
-  return oSchematicBase::Empty() && m_libraries.IsEmpty() && m_modules.IsEmpty();
+  return Empty(true);
+}
+
+bool oSchematic::Empty(bool strict) const
+{
+  return oSchematicBase::Empty(strict) && m_globalAttributes.isEmpty() && m_libraries.IsEmpty() &&
+         m_modules.IsEmpty();
+}
+
+QString oSchematic::GetGlobalAttribute(const QString& name) const
+{
+  const auto found = m_globalAttributes.constFind(name);
+  return found == m_globalAttributes.constEnd() ? QString() : *found;
+}
+
+namespace SchematicDetail {
+// Every placed gate of the schematic's own sheets, in sheet order.
+std::vector<oInstance*> PlacedInstances(const oSchematicBase& schematic)
+{
+  std::vector<oInstance*> instances;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic.GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
+      instances.push_back(instance->ToInstance());
+  return instances;
+}
+
+// The instance's attribute children of that name that show a value from elsewhere.
+std::vector<oAny*> ValuelessAttributes(oInstance* instance, const QString& name)
+{
+  std::vector<oAny*> found;
+  for (cObjectListIterator it(const_cast<cObjectList&>(instance->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oAttribute* attribute = child->ToAttribute())
+      if (attribute->GetName() == name && attribute->GetOwnValue().isNull())
+        found.push_back(attribute);
+  return found;
+}
+} // namespace SchematicDetail
+
+void oSchematic::SetGlobalAttribute(const QString& name, const QString& value)
+{
+  const bool known = m_globalAttributes.contains(name);
+  ModifyObjectUndoable(this, [this, name, value] { m_globalAttributes.insert(name, value); });
+  if (known)
+    return;
+  for (oInstance* instance : SchematicDetail::PlacedInstances(*this))
+    if (!instance->FindAttribute(name, false))
+      instance->SmashAttribute(name, value);
+}
+
+void oSchematic::ReplaceGlobalAttributes(const QHash<QString, QString>& table, const QHash<QString, QString>& changes)
+{
+  ModifyObjectUndoable(this, [this, table] { m_globalAttributes = table; });
+  for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
+    const QString& newName = change.key();
+    const QString& oldName = change.value();
+    if (oldName == newName)
+      continue;
+    for (oInstance* instance : SchematicDetail::PlacedInstances(*this)) {
+      if (instance->FindAttribute(newName, false))
+        continue;
+      // An added attribute is shown with the new table's value, which the parts see
+      // already: an empty own value would hide it.
+      if (oldName.isEmpty()) {
+        instance->SmashAttribute(newName, table.value(newName));
+        continue;
+      }
+      for (oAny* attribute : SchematicDetail::ValuelessAttributes(instance, oldName))
+        attribute->ChangeName(newName);
+    }
+  }
+}
+
+bool oSchematic::DeleteGlobalAttributes(const QStringList& names)
+{
+  bool any = false;
+  for (const QString& name : names) {
+    if (!m_globalAttributes.contains(name))
+      continue;
+    any = true;
+    ModifyObjectUndoable(this, [this, name] { m_globalAttributes.remove(name); });
+    for (oInstance* instance : SchematicDetail::PlacedInstances(*this))
+      for (oAny* attribute : SchematicDetail::ValuelessAttributes(instance, name))
+        instance->RemoveChild(attribute, true);
+  }
+  return any;
 }
 
 QString oSchematic::GetTextVariable(const QString& name, int* mode, bool option) const
@@ -773,6 +1170,67 @@ oSheet* oSchematic::GetSheetByID(const cSheetID& id) const
     if (object->GetName() == id.module)
       return object->ToModule()->GetSheet(id.number);
   return nullptr;
+}
+
+cSheetID oSchematic::MoveSheet(cSheetID& from, cSheetID& to)
+{
+  const auto nothing = [&from, &to] {
+    from = to = cSheetID(0, QString(""));
+    return cSheetID(0, QString(""));
+  };
+  // Moving a sheet into another container copies its content there, which is not
+  // done here: such a move moves nothing.
+  if (from.module != to.module)
+    return nothing();
+  oSchematicBase* container = this;
+  if (!from.module.isEmpty() && !(container = FindModule(from.module)))
+    return nothing();
+  container->NotifyChanged(nullptr);
+  oAny* source = nullptr;
+  oAny* destination = nullptr;
+  oAny* beforeDestination = nullptr;
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(container->GetSheets())); oAny* sheet = it.Current();
+       it.Next()) {
+    ++count;
+    if (count == from.number)
+      source = sheet;
+    if (count == to.number && to.number != from.number)
+      destination = sheet;
+    if (!destination)
+      beforeDestination = sheet;
+  }
+  bool created = false;
+  if (!source && count < from.number) {
+    source = new oSheet(nullptr);
+    container->Add(source);
+    if (to.number >= count + 1) {
+      from.number = 0;
+      to.number = count + 1;
+      return cSheetID(count + 1, to.module);
+    }
+    from.number = count + 1;
+    created = true;
+  }
+  if (!destination && count < to.number)
+    to.number = count + 1;
+  if (!source || to.number == from.number || to.number == from.number + 1)
+    return nothing();
+  if (cUndoHandler* undo = GetUndoHandler()) {
+    undo->AddSheetChangeEvent(source, from.number < to.number ? beforeDestination : destination);
+    undo->AddShowSheetEvent(source);
+    undo->AddOrderEvent(source);
+  }
+  container->Take(source);
+  container->Insert(source, destination);
+  if (cUndoHandler* undo = GetUndoHandler())
+    undo->AddShowSheetEvent(source);
+  container->NotifyChanged(nullptr);
+  if (from.number < to.number)
+    --to.number;
+  if (created)
+    from.number = 0;
+  return cSheetID(to.number, to.module);
 }
 
 int oSchematic::GetGlobalSheetNumber(const oSheet* sheet) const

@@ -139,8 +139,15 @@ public:
   // members (shown as an error when asked); 2 when another bus has the name or its
   // alias for the same members.
   int CheckBusName(const oBus* bus, const QString& name, bool showMessage) const;
-  // A group that goes deletes or releases its members first.
+  // A sheet that goes takes its module instances, placed gates and (with a board)
+  // nets out one by one first, so that each removal keeps its own rules; a part tells
+  // the project; a group that goes deletes or releases its members first.
   void BeforeChildRemoved(oAny* child) override;
+  // A part that went takes its device set out of the embedded library when nothing
+  // else uses it.
+  void AfterChildRemoved(oAny* child) override;
+  // A part is contained when one of the sheets places it.
+  bool ContainsObject(const oAny* object, bool direct) const override;
   QString GetTypeName() const override { return QStringLiteral("SchematicBase"); }
 
   const cObjectList& GetSheets() const { return m_sheets; }
@@ -158,6 +165,28 @@ public:
   // The definitions' names in list order; withDefault puts an empty name, the default
   // variant, first.
   QStringList GetVariantNames(bool withDefault) const;
+  // The n-th live definition counted from 1; null for 0 (the default variant) and
+  // beyond the last.
+  oVariantDef* GetVariantDefByIndex(int n) const;
+  // 0 for an empty name (the default variant), else the 1-based position of the
+  // definition of that name in any letter case; the count of definitions when none
+  // has it.
+  int GetVariantIndex(const QString& name) const;
+  // Orders the definitions as the names are listed; definitions no name matches move
+  // to the front and take the unmatched names in turn. A list of another length than
+  // the definitions changes nothing.
+  void SetVariantDefOrder(const QStringList& names);
+  // Under undo, and only when the text differs.
+  void ChangeDescription(const QString& text) override;
+  // Keeps same-named nets of all sheets in step (class and name) and attribute
+  // displays in step with renamed part and group attributes, then hands the event on.
+  bool HandleEvent(cProjectEvent& event) override;
+  // The displays of a part's attribute on its placed gates, or a group's attribute
+  // children, named oldName take newName.
+  void RenameAttributeDisplays(oAny* object, const QString& newName, const QString& oldName);
+  // strict: only a schematic without sheets is empty; otherwise one empty sheet may
+  // stay. Parts, a second sheet or variant definitions are never empty.
+  bool Empty(bool strict) const override;
   // The persistent group of exactly that name, or null.
   oAny* FindGroup(const QString& name) const;
   // The first gate instance of the part over the sheets in order; with a gate, the
@@ -228,6 +257,9 @@ protected:
   bool SchematicBaseEquals(const oSchematicBase& other) const;
 
 private:
+  // Set while an event is handled, so that the events its own changes raise pass on
+  // without being handled a second time.
+  bool m_handlingEvent = false;
   QString m_description;
   cObjectList m_parts;
   cObjectList m_groups;
@@ -258,11 +290,23 @@ public:
   QString GetName() const override;
   QString GetTypeName() const override { return QStringLiteral("Schematic"); }
   oAny* Duplicate() const override { return new oSchematic(*this); }
+  // The first module brings the schematic layers into a drawing that lacks them.
+  void BeforeChildInserted(oAny* child) override;
+  // Parts and variant definitions tell the project they came.
+  void AfterChildInserted(oAny* child) override;
+  // A module takes its instances with it; a variant definition tells the project.
+  void BeforeChildRemoved(oAny* child) override;
+  // A part goes with every gate of it on every sheet.
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  // Libraries and device sets the parts use, layers the sheets use.
+  bool ContainsObject(const oAny* object, bool direct) const override;
   void Exchange(oAny* other) override;
   bool Equals(const oAny* other) const override;
   cObjectList* FindList(const oAny* object) override;
   cObjectListList GetChildLists() override;
   bool Empty() const override;
+  // No global attributes, libraries or modules either.
+  bool Empty(bool strict) const override;
   // Global attributes first, then the drawing.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void WriteXml(cXmlWriter& writer) const override;
@@ -276,6 +320,17 @@ public:
   // Under undo; nothing happens for the present format.
   void SetXrefLabelFormat(const QString& format);
   void SetXrefPartFormat(const QString& format);
+  // The global attribute's value; a null text when the schematic has none of that name.
+  QString GetGlobalAttribute(const QString& name) const;
+  // Under undo; a new name is taken up by every placed gate whose symbol has a
+  // placeholder for it.
+  void SetGlobalAttribute(const QString& name, const QString& value);
+  // The table as a whole under undo; changes maps each new name to its old one (empty
+  // for an added attribute), and the gates' attribute displays follow them.
+  void ReplaceGlobalAttributes(const QHash<QString, QString>& table, const QHash<QString, QString>& changes);
+  // Removes the names the table has, with the gates' displays that show them without
+  // a value of their own; false when none of the names was there.
+  bool DeleteGlobalAttributes(const QStringList& names);
   QHash<QString, QString>& GetGlobalAttributes() { return m_globalAttributes; }
   const QHash<QString, QString>& GetGlobalAttributes() const { return m_globalAttributes; }
   const cObjectList& GetLibraries() const { return m_libraries; }
@@ -293,6 +348,10 @@ public:
   // The sheet of that number in the top schematic, or, with a module name, in the
   // first module of that name; null when there is none.
   oSheet* GetSheetByID(const cSheetID& id) const;
+  // Moves a sheet to the place of another under the caller's undo step. from and to
+  // come back as the old and new numbers (from 0 when a new sheet was made); the
+  // result names the sheet at its new place, number 0 when nothing moved.
+  cSheetID MoveSheet(cSheetID& from, cSheetID& to);
   // The running number of the sheet over the whole design: the top schematic's sheets
   // first, then the sheets of each module in list order; 0 when it is none of them.
   int GetGlobalSheetNumber(const oSheet* sheet) const;
@@ -395,6 +454,10 @@ private:
 // The module of that name in the schematic (as oSchematic::FindModule), for code that
 // only knows the schematic by its base.
 oModule* FindModuleForward(const oSchematic* schematic, const QString& name);
+
+// Set while a schematic part is deleted with all its gates, so that the board side
+// following the deletion can tell it from the removal of a single gate.
+extern bool PartDeletionInProgress;
 
 // Reads <schematic> into a new schematic that becomes the drawing's root.
 void ReadXmlSchematic(cXmlReadContext& reader, oDrawing* drawing);
