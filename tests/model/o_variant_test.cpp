@@ -1,6 +1,8 @@
 #include "model/o_variant.h"
 
 #include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_elemen.h"
 #include "model/o_part.h"
 #include "model/parsexml.h"
 #include "settings.h"
@@ -256,4 +258,73 @@ TEST(Variant, RenamingADefinitionIsUndoneAndTellsTheProject)
   s.Log().Undo(false);
   EXPECT_EQ(s.proto->GetName(), QStringLiteral("Proto"));
   EXPECT_TRUE(s.proto->Equals(s.series) == false);
+}
+
+TEST(VariantFile, OnlySchematicsRefuseASecondDefinitionOfOneName)
+{
+  tSchematicDrawing schematic;
+  oDrawing boardDrawing;
+  boardDrawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+  const struct {
+    const char* what;
+    oAny* owner;
+    const char* error;
+  } cases[] = {
+    {"schematic", schematic.Schematic(), "redefinition of name 'a' in tag <variantdef>"},
+    {"board", boardDrawing.GetBoard(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cXmlReadContext reader(QStringLiteral("<variantdefs><variantdef name=\"A\"/><variantdef name=\"a\"/></variantdefs>"));
+    reader.CheckXmlFileVersion(QStringLiteral("9.6.2"));
+    reader.readNextStartElement();
+    while (!reader.hasError() && reader.readNextStartElement())
+      ReadXmlVariantDef(reader, c.owner);
+    EXPECT_EQ(reader.hasError() ? reader.errorString() : QString(""), QLatin1String(c.error));
+  }
+  EXPECT_EQ(schematic.Schematic()->GetVariantNames(false), QStringList{QStringLiteral("A")});
+  EXPECT_EQ(boardDrawing.GetBoard()->GetVariantNames(), (QStringList{QStringLiteral("A"), QStringLiteral("a")}));
+}
+
+TEST(VariantFile, AnElementTakesTheCurrentVariantsEntryAndKeepsNone)
+{
+  const struct {
+    const char* xml;
+    const char* value;
+    bool populate;
+    int warnings;
+  } cases[] = {
+    {"<variant name=\"proto\" populate=\"no\" technology=\"LP\"/>", "10k", false, 1},
+    {"<variant name=\"PROTO\" value=\"22k\" technology=\"\"/>", "22k", true, 0},
+    {"<variant name=\"OTHER\" value=\"47k\" populate=\"no\"/>", "10k", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    oDrawing drawing;
+    drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+    drawing.GetSettings().currentVariant = QStringLiteral("Proto");
+    oBoard* board = drawing.GetBoard();
+    auto* element = new oElement(board);
+    element->Set(0, 0, cRotation(), QStringLiteral("R1"), QStringLiteral("10k"), nullptr, nullptr);
+    board->Insert(element);
+    cXmlReadContext reader(QStringLiteral("<element>%1</element>").arg(QLatin1String(c.xml)));
+    reader.CheckXmlFileVersion(QStringLiteral("9.6.2"));
+    for (const char* name : {"PROTO", "OTHER"}) {
+      auto* definition = new oVariantDef(board);
+      definition->SetName(QLatin1String(name));
+      board->Insert(definition);
+      reader.GetNameTable(xntVariants).insert(QLatin1String(name), definition);
+    }
+    reader.readNextStartElement();
+    while (reader.readNextStartElement())
+      ReadXmlVariant(reader, element);
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(element->GetValue(), QLatin1String(c.value));
+    EXPECT_EQ(element->GetPopulate(), c.populate);
+    EXPECT_EQ(reader.GetWarnings().size(), c.warnings) << reader.GetWarnings().join(QLatin1Char('|')).toStdString();
+    if (c.warnings) {
+      EXPECT_TRUE(reader.GetWarnings().first().endsWith(QLatin1String("ignoring attribute technology in tag <variant>")));
+    }
+    EXPECT_TRUE(element->GetChildren().IsEmpty());
+  }
 }
