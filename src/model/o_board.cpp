@@ -949,6 +949,8 @@ bool oBoard::CalculatePolygons(bool calculate, uint32_t signalMask, bool include
 {
   m_outlinePolygon = FindOutlinePolygon();
   oSignal* outlineSignal = m_outlinePolygon ? m_outlinePolygon->Parent()->ToSignal() : nullptr;
+  // The polygons' engine work runs on the thread pool; the fills are stored in order.
+  cPourBatch batch(GetPourThreadCount());
   bool checked = false;
   for (oAny* entry : Entries(m_signals)) {
     if (!checked) {
@@ -962,6 +964,8 @@ bool oBoard::CalculatePolygons(bool calculate, uint32_t signalMask, bool include
     if (!signal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false))
       return false;
   }
+  // The outline polygon is poured from the finished fills of all others.
+  batch.Finish();
   if (outlineSignal)
     return outlineSignal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false);
   return true;

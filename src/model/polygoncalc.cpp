@@ -18,6 +18,10 @@
 #include "model/o_wire.h"
 
 
+#include <QThreadPool>
+
+#include <future>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -175,7 +179,10 @@ void cSubtractPolygons::SubtractShape(const cContour* shape, bool mayBeConcave)
   subtractionTotal += uint64_t(count);
   if (Recorder())
     Recorder()(polygon, shape, false);
-  engine.Subtract(shape);
+  cPourJob::tStep step;
+  step.kind = cPourJob::tStep::Subtract;
+  step.contours.reset(owned ? owned.release() : CopyContourList(shape));
+  job->steps.push_back(std::move(step));
 }
 
 bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transformation, oBoard* board)
@@ -192,9 +199,12 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
 
   if (Recorder())
     Recorder()(polygon, polygon->GetCalculatedData(), true);
-  engine.Create(polygon->GetCalculatedData(), true, true);
+  job = std::make_unique<cPourJob>();
+  job->outline.reset(CopyContourList(polygon->GetCalculatedData()));
+  cPolygonEngine check;
+  check.Create(polygon->GetCalculatedData(), true, false);
   tPoint p, q;
-  if (engine.GetError(p, q)) {
+  if (check.GetError(p, q)) {
     polygon->SetCalculatedData(nullptr);
     ShowPolygonFault(board, polygon, p, q);
     const oSignal* signal = polygon->Parent() ? polygon->Parent()->ToSignal() : nullptr;
@@ -217,12 +227,16 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
 
   bool finished = false;
   if (!stopped && CheckUserBreak()) {
-    const int32_t hatch = polygon->pour == ppHatch ? polygon->spacing : 0;
-    if (!tracking) {
-      // Without tracking every island stays, whatever the orphans switch says.
-      polygon->SetCalculatedData(engine.TakeResult(true, hatch, placement.offsetX, placement.offsetY));
+    job->hatch = polygon->pour == ppHatch ? polygon->spacing : 0;
+    job->hatchX = placement.offsetX;
+    job->hatchY = placement.offsetY;
+    // Without tracking every island stays, whatever the orphans switch says.
+    job->keepUnmarked = !tracking || polygon->orphans;
+    if (cPourBatch* batch = cPourBatch::Current()) {
+      // The outline stands in until the batch stores the fill.
+      batch->Queue(polygon, std::move(job));
     } else {
-      polygon->SetCalculatedData(engine.TakeResult(polygon->orphans, hatch, placement.offsetX, placement.offsetY));
+      polygon->SetCalculatedData(job->Execute());
     }
     finished = polygon->IsCalculated();
   } else {
@@ -231,6 +245,95 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
   }
   ShowStatusMessage(QStringLiteral(""));
   return finished;
+}
+
+cContour* cPourJob::Execute() const
+{
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, true);
+  for (const tStep& step : steps)
+    switch (step.kind) {
+    case tStep::Subtract:
+      engine.Subtract(step.contours.get());
+      break;
+    case tStep::RemoveInside:
+      engine.RemoveRingsInside(step.contours.get());
+      break;
+    case tStep::BeginMarking:
+      engine.EnsureArranged();
+      break;
+    case tStep::Mark:
+      engine.MarkPieceAt(step.x, step.y, step.withCircle, step.value, step.circleX, step.circleY, step.circleRadius);
+      break;
+    }
+  return engine.TakeResult(keepUnmarked, hatch, hatchX, hatchY);
+}
+
+struct cPourBatch::tQueued {
+  oPolygon* polygon;
+  std::unique_ptr<cPourJob> job;
+  std::shared_ptr<std::promise<cContour*>> promise;
+  std::future<cContour*> result;
+};
+
+namespace PolygonCalcDetail {
+cPourBatch* currentBatch = nullptr;
+int pourThreads = 0;
+} // namespace PolygonCalcDetail
+
+void SetPourThreadCount(int threads)
+{
+  pourThreads = std::max(0, threads);
+}
+
+int GetPourThreadCount()
+{
+  return pourThreads > 0 ? pourThreads : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+cPourBatch::cPourBatch(int threads) : threads(std::max(1, threads)), previous(currentBatch)
+{
+  currentBatch = this;
+}
+
+cPourBatch::~cPourBatch()
+{
+  Finish();
+  currentBatch = previous;
+}
+
+cPourBatch* cPourBatch::Current()
+{
+  return currentBatch && currentBatch->threads > 1 ? currentBatch : nullptr;
+}
+
+void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
+{
+  auto entry = std::make_unique<tQueued>();
+  entry->polygon = polygon;
+  entry->job = std::move(job);
+  const cPourJob* work = entry->job.get();
+  entry->promise = std::make_shared<std::promise<cContour*>>();
+  entry->result = entry->promise->get_future();
+  std::shared_ptr<std::promise<cContour*>> promise = entry->promise;
+  QThreadPool::globalInstance()->start([work, promise] { promise->set_value(work->Execute()); });
+  queued.push_back(std::move(entry));
+  // No more pours in flight than threads asked for.
+  if (queued.size() >= size_t(threads))
+    queued[queued.size() - size_t(threads)]->result.wait();
+}
+
+void cPourBatch::Finish()
+{
+  for (const std::unique_ptr<tQueued>& entry : queued) {
+    cContour* fill = entry->result.get();
+    // A polygon whose fill was dropped while it waited stays without one.
+    if (entry->polygon->IsCalculated())
+      entry->polygon->SetCalculatedData(fill);
+    else
+      std::free(fill);
+  }
+  queued.clear();
 }
 
 bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)
@@ -255,7 +358,9 @@ bool cSubtractPolygons::VisitOwnSignal(oAny* object, oAny* placed)
   if (object == ownSignal)
     return true;
   if (!tracking) {
-    engine.EnsureArranged();
+    cPourJob::tStep step;
+    step.kind = cPourJob::tStep::BeginMarking;
+    job->steps.push_back(std::move(step));
     tracking = true;
   }
   const int layer = polygon->layer;
@@ -280,7 +385,16 @@ bool cSubtractPolygons::VisitOwnSignal(oAny* object, oAny* placed)
     const double reach = double(radius) + reachBase;
     const int32_t circle = int32_t(std::trunc(std::sqrt(reach * reach + double(h) * h)));
     const bool throughContact = contact && probe > 0;
-    engine.MarkPieceAt(px, py, throughContact, objectNumber, cx, cy, circle);
+    cPourJob::tStep step;
+    step.kind = cPourJob::tStep::Mark;
+    step.x = px;
+    step.y = py;
+    step.withCircle = throughContact;
+    step.value = objectNumber;
+    step.circleX = cx;
+    step.circleY = cy;
+    step.circleRadius = circle;
+    job->steps.push_back(std::move(step));
   }
   return true;
 }
@@ -330,7 +444,10 @@ bool cSubtractPolygons::SubtractPolygon(oPolygon* other, int blockingLayer, int 
       if (shape && edge.AddToPolygonCalculator(*shape, grow, blockingLayer, shapeFlags))
         SubtractShape(shape, false);
     }
-  engine.RemoveRingsInside(contours);
+  cPourJob::tStep step;
+  step.kind = cPourJob::tStep::RemoveInside;
+  step.contours.reset(CopyContourList(contours));
+  job->steps.push_back(std::move(step));
   return false;
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class cDesignRules;
 class oAny;
@@ -37,6 +39,54 @@ uint64_t GetPolygonSubtractionTotal();
 // An empty function stops the recording.
 using cSubtractionRecorder = std::function<void(const oPolygon* polygon, const cContour* contours, bool outline)>;
 void SetSubtractionRecorder(cSubtractionRecorder recorder);
+
+// What a pour does to its fill, recorded while the board is walked on the main thread
+// and replayed on an engine of its own, on any thread: the same steps in the same
+// order give the same fill wherever they run.
+class cPourJob
+{
+public:
+  struct tStep {
+    enum eKind { Subtract, RemoveInside, BeginMarking, Mark } kind;
+    tContourList contours;
+    int32_t x = 0, y = 0;
+    bool withCircle = false;
+    int32_t value = 0, circleX = 0, circleY = 0, circleRadius = 0;
+  };
+  tContourList outline;
+  std::vector<tStep> steps;
+  bool keepUnmarked = true;
+  int32_t hatch = 0, hatchX = 0, hatchY = 0;
+  // The fill, a new contour set the caller owns.
+  cContour* Execute() const;
+};
+
+// While a scope lives, board pours send the engine work of their polygons to Qt's
+// thread pool and store the fills when the scope ends (or Finish is called), in the
+// order the polygons were walked. Walks, messages and stop checks stay on the main
+// thread. With one thread everything runs at once, as without a scope.
+class cPourBatch
+{
+public:
+  explicit cPourBatch(int threads);
+  ~cPourBatch();
+  cPourBatch(const cPourBatch&) = delete;
+  cPourBatch& operator=(const cPourBatch&) = delete;
+  // Waits for the queued work and stores every fill.
+  void Finish();
+  static cPourBatch* Current();
+  void Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job);
+
+private:
+  struct tQueued;
+  std::vector<std::unique_ptr<tQueued>> queued;
+  int threads;
+  cPourBatch* previous;
+};
+
+// Threads of the board-wide pour; 0 leaves the choice to the thread pool.
+void SetPourThreadCount(int threads);
+int GetPourThreadCount();
 
 class cSubtractPolygons : public cDecomposer
 {
@@ -73,7 +123,7 @@ private:
   int halfWidth = 5;
   oSignal* ownSignal = nullptr;
   oSignal* currentSignal = nullptr;
-  cPolygonEngine engine;
+  std::unique_ptr<cPourJob> job;
   oPolygon* polygon = nullptr;
   oPolygon* outlinePolygon = nullptr;
   const cDesignRules* rules = nullptr;

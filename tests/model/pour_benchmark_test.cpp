@@ -40,9 +40,10 @@ uint64_t HashFills(const oBoard* board)
   for (cObjectListIterator s(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = s.Current(); s.Next())
     for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = it.Current(); it.Next())
       if (const oPolygon* polygon = child->ToPolygon())
-        if (const cContour* fill = polygon->GetCalculatedData()) {
-          const size_t size = GetContourListSize(fill);
-          const auto* bytes = reinterpret_cast<const unsigned char*>(fill);
+        for (const cContour* c = polygon->GetCalculatedData(); c && !c->IsTerminator(); c = c->Next()) {
+          // Count, class and points; the terminator's second word carries nothing.
+          const auto* bytes = reinterpret_cast<const unsigned char*>(c);
+          const size_t size = size_t(c->GetCount() + 1) * 8;
           for (size_t i = 0; i < size; ++i) {
             hash ^= bytes[i];
             hash *= 1099511628211ull;
@@ -55,6 +56,39 @@ struct tRecorded {
   ClipperLib::Paths outline;
   ClipperLib::Paths shapes;
 };
+
+TEST(ThreadedPour, OneAndFourThreadsGiveTheSameFills)
+{
+  cMessageAnswers answers;
+  QString report;
+  std::unique_ptr<oDrawing> drawing(
+    LoadDrawingFromXml(QStringLiteral("seeded.brd"), MakeSeededBoardText(3, 100, 8), &report));
+  ASSERT_NE(drawing, nullptr) << report.toStdString();
+  oBoard* board = drawing->GetBoard();
+  const int threads = GetPourThreadCount();
+  SetPourThreadCount(1);
+  ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+  const uint64_t single = HashFills(board);
+  ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+  EXPECT_EQ(HashFills(board), single) << "again one";
+  SetPourThreadCount(4);
+  ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+  EXPECT_EQ(HashFills(board), single);
+  ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+  EXPECT_EQ(HashFills(board), single) << "again four";
+  SetPourThreadCount(threads);
+  // Every pour holds a fill; those that reach nothing of their signal are empty.
+  int filled = 0;
+  for (cObjectListIterator s(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = s.Current(); s.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oPolygon* polygon = child->ToPolygon()) {
+        ASSERT_NE(polygon->GetCalculatedData(), nullptr);
+        filled += polygon->GetCalculatedData()->IsTerminator() ? 0 : 1;
+      }
+  EXPECT_GE(filled, 1);
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
 
 TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
 {
@@ -77,9 +111,16 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
   const uint64_t subtractions = GetPolygonSubtractionTotal() - before;
   const uint64_t hash = HashFills(board);
 
-  double pourBest = 1e18, clipperBest = 1e18;
-  for (int round = 0; round < 3; ++round) {
+  double pourBest = 1e18, singleBest = 1e18, clipperBest = 1e18;
+  const int threads = GetPourThreadCount();
+  for (int round = 0; round < 2; ++round) {
     QElapsedTimer timer;
+    SetPourThreadCount(1);
+    timer.start();
+    ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
+    singleBest = std::min(singleBest, timer.nsecsElapsed() / 1e6);
+    EXPECT_EQ(HashFills(board), hash);
+    SetPourThreadCount(threads);
     timer.start();
     ASSERT_TRUE(board->CalculatePolygons(true, 0, false, IdentityTransformation));
     pourBest = std::min(pourBest, timer.nsecsElapsed() / 1e6);
@@ -99,7 +140,9 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
   std::printf("pour: %zu polygons, %.2f ms per polygon (%.2f ms), %llu subtracted contours, fill hash %016llx\n",
               polygons, pourBest / std::max<size_t>(polygons, 1), pourBest,
               static_cast<unsigned long long>(subtractions), static_cast<unsigned long long>(hash));
-  std::printf("clipper, same shapes: %.2f ms; pour / clipper = %.2f\n", clipperBest, pourBest / clipperBest);
+  std::printf("one thread: %.2f ms; %d threads: %.2f ms\n", singleBest, threads, pourBest);
+  std::printf("clipper, same shapes: %.2f ms; pour / clipper = %.2f (one thread %.2f)\n", clipperBest,
+              pourBest / clipperBest, singleBest / clipperBest);
 }
 
 } // namespace PourBenchmarkTest
