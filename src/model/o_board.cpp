@@ -223,6 +223,14 @@ void oBoard::BeforeChildRemoved(oAny* child)
     oBoardGroup::DeleteWithMembers(group);
 }
 
+int oBoard::DeleteChild(oAny* child, int single, bool wholePart)
+{
+  if (oBoardGroup* group = child ? child->ToBoardGroup() : nullptr)
+    if (const int answer = group->ConfirmDeletion(); answer != 1)
+      return answer;
+  return oEditable::DeleteChild(child, single, wholePart);
+}
+
 bool oBoard::ContainsObject(const oAny* object, bool direct) const
 {
   if (object->ToLibrary() || object->ToPackage() || object->ToPackage3d()) {

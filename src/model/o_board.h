@@ -69,6 +69,8 @@ public:
   oAny* Take(oAny* object) override;
   // A board group about to be deleted takes its unlocked members along.
   void BeforeChildRemoved(oAny* child) override;
+  // A group whose members the partner schematic could not follow asks first.
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   bool ContainsObject(const oAny* object, bool direct) const override;
   QString GetTypeName() const override { return QStringLiteral("Board"); }
   // The <board> element with its containers.

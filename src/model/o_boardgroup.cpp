@@ -297,6 +297,36 @@ void oBoardGroup::CollectUndeletableMembers(std::vector<oAny*>& objects) const
   }
 }
 
+int oBoardGroup::ConfirmDeletion()
+{
+  if (UngroupMode)
+    return 1;
+  std::vector<oAny*> undeletable;
+  CollectUndeletableMembers(undeletable);
+  if (undeletable.empty())
+    return 1;
+  const int answer =
+      ShowMessage(mkError | mbOk | mbCancel,
+                  TR("This group contains elements or signals that cannot be deleted,as the operation cannot be "
+                     "back-annotated. If you wish to revert traces or vias back to airwires, please use the RIPUP "
+                     "tool.\n\nClick OK to delete all other grouped objects and the group or hit cancel to cancel "
+                     "the operaton completely."));
+  if (answer != mbOk)
+    return -2;
+  // Both sides, so that a reload does not bring the membership back. The collection
+  // reached sub-groups too: each object leaves the group that holds it.
+  std::vector<oBaseGroup*> groups{this};
+  for (oBaseGroup* group : GetSubGroupsRecursive())
+    groups.push_back(group);
+  for (oAny* object : undeletable)
+    for (oBaseGroup* group : groups)
+      if (group->Contains(object)) {
+        group->RemoveObject(object);
+        break;
+      }
+  return 1;
+}
+
 void oBoardGroup::DeleteWithMembers(oBoardGroup* group)
 {
   const QSet<oAny*> members = group->GetMembers();

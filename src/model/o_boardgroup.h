@@ -82,6 +82,11 @@ public:
   // The members that cannot go with the group because the partner schematic could not
   // follow, sub-groups included.
   void CollectUndeletableMembers(std::vector<oAny*>& objects) const;
+  // Before the board deletes the group (not for UNGROUP): when members cannot go with
+  // it, asks whether the others and the group shall go. On Ok those members leave the
+  // group on both sides, with undo, and the answer is 1; on Cancel it is -2 and nothing
+  // changed.
+  int ConfirmDeletion();
   // Before the group leaves its board: unlocked members are deleted (unless UNGROUP
   // runs), the others let go of the group, and the attributes go.
   static void DeleteWithMembers(oBoardGroup* group);

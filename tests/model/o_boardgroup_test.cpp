@@ -1,4 +1,6 @@
 #include "UI/Inspector/PropertySet.h"
+#include "checks/o_projec.h"
+#include "messages.h"
 #include "model/o_attribute.h"
 #include "model/o_boardgroup.h"
 #include "model/o_elemen.h"
@@ -6,10 +8,12 @@
 #include "model/properties.h"
 
 #include "board_file.h"
+#include "message_answers.h"
 #include "signal_board.h"
 #include "test_objects.h"
 
 #include <memory>
+#include <vector>
 
 using SignalBoard = SignalBoardTest::SignalBoardFixture;
 
@@ -330,4 +334,80 @@ TEST_F(tBoardGroupBoard, RepositioningThatEmptiesTheGroupRemovesItAtTheEnd)
   Log().Undo(false);
   EXPECT_TRUE(drawing.GetBoard()->HasChild(group));
   EXPECT_EQ(group->FindAttribute(QStringLiteral("NAME"), false), reserved);
+}
+
+TEST(BoardGroupDeletion, MembersTheSchematicCannotFollowLeaveTheGroupOnOkAndCancelKeepsAll)
+{
+  const QString library = QStringLiteral(
+      "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+      "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n</packages>\n</library>\n"
+      "</libraries>\n");
+  const QString text = BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"), library);
+    body.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain>\n<wire x1=\"0\" y1=\"5\" x2=\"5\" y2=\"5\" width=\"0\" layer=\"21\" "
+                                "grouprefs=\"G\"/>\n</plain>\n"));
+    body.replace(QLatin1String("<elements>\n</elements>\n"),
+                 QStringLiteral("<groups>\n<board_group name=\"G\"/>\n</groups>\n<elements>\n<element name=\"R1\" "
+                                "library=\"lib\" package=\"P\" x=\"0\" y=\"0\" grouprefs=\"G\"/>\n</elements>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n<signal name=\"S\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
+                                "<wire x1=\"0\" y1=\"0\" x2=\"3\" y2=\"0\" width=\"0.2\" layer=\"1\" grouprefs=\"G\"/>\n"
+                                "</signal>\n</signals>\n"));
+    return body;
+  });
+  tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oDrawing* drawing = loaded.drawing.get();
+  oBoard* board = loaded.Board();
+  oBoardGroup* group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
+  oElement* element = board->FindElement(QStringLiteral("R1"));
+  ASSERT_EQ(group->GetMemberCount(false), 3);
+
+  cMessageAnswers answers;
+  const auto deleteGroup = [&] {
+    drawing->BeginUndoStep(QStringLiteral("delete"));
+    const int result = board->DeleteChild(group, 1, false);
+    drawing->EndUndoStep();
+    return result;
+  };
+  EXPECT_EQ(deleteGroup(), 1) << "without a schematic everything may go";
+  EXPECT_FALSE(board->HasChild(element));
+
+  // Once more, now with a schematic beside the board.
+  loaded = LoadBoard(text);
+  drawing = loaded.drawing.get();
+  board = loaded.Board();
+  group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
+  element = board->FindElement(QStringLiteral("R1"));
+  oProject project;
+  std::unique_ptr<oDrawing> schematic(new oDrawing);
+  schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
+  project.SetBoard(drawing);
+  project.SetSchematic(schematic.get());
+  std::vector<oAny*> undeletable;
+  group->CollectUndeletableMembers(undeletable);
+  EXPECT_EQ(undeletable, std::vector<oAny*>{element}) << "a routed wire may go, a connected element not";
+
+  answers.Answer(mbCancel);
+  EXPECT_EQ(deleteGroup(), -2);
+  EXPECT_TRUE(answers.Contains(QStringLiteral("cannot be deleted")));
+  EXPECT_TRUE(board->HasChild(group));
+  EXPECT_EQ(group->GetMemberCount(false), 3) << "Cancel changes nothing";
+
+  answers.Answer(mbOk);
+  EXPECT_EQ(deleteGroup(), 1);
+  EXPECT_FALSE(board->HasChild(group));
+  EXPECT_TRUE(board->HasChild(element));
+  EXPECT_FALSE(element->IsInGroup(group));
+  EXPECT_TRUE(board->FindSignal(QStringLiteral("S"))->GetChildren().Count() == 1) << "the wire went, the reference stays";
+
+  const QString written = drawing->WriteString();
+  project.SetBoard(nullptr);
+  project.SetSchematic(nullptr);
+  EXPECT_FALSE(written.contains(QLatin1String("grouprefs"))) << "nothing rejoins on reload";
+  const tLoadedBoard reloaded = LoadBoard(written);
+  ASSERT_TRUE(reloaded.Board());
+  EXPECT_TRUE(reloaded.Board()->FindElement(QStringLiteral("R1"))->GetGroupRefs().isEmpty());
 }
