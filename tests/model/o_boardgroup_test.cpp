@@ -12,6 +12,8 @@
 #include "signal_board.h"
 #include "test_objects.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <vector>
 
@@ -109,7 +111,8 @@ TEST(BoardGroupFile, GroupReferencesBindBothSidesOnceTheFileIsRead)
   const tLoadedBoard loaded = LoadGroups(
       QStringLiteral("<board_group name=\"INNER\" grouprefs=\"OUTER\"/>\n<board_group name=\"OUTER\"/>\n"
                      "<board_group name=\"A\" grouprefs=\"B\"/>\n<board_group name=\"B\" grouprefs=\"A\"/>\n"),
-      QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0\" layer=\"21\" grouprefs=\"OUTER  NONE\"/>\n"));
+      QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0\" layer=\"21\" grouprefs=\"OUTER  NONE\"/>\n"
+                     "<hole x=\"5\" y=\"5\" drill=\"1\" grouprefs=\"OUTER\"/>\n"));
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   oBoard* board = loaded.Board();
   oBoardGroup* inner = board->FindGroup(QStringLiteral("INNER"));
@@ -120,6 +123,13 @@ TEST(BoardGroupFile, GroupReferencesBindBothSidesOnceTheFileIsRead)
   oAny* wire = board->GetChildren().First();
   EXPECT_TRUE(outer->Contains(wire));
   EXPECT_EQ(wire->GetGroupRefs().size(), 1) << "unknown and empty names find nothing";
+  oAny* hole = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToHole())
+      hole = child;
+  ASSERT_TRUE(hole);
+  EXPECT_TRUE(outer->Contains(hole)) << "a hole names a group written after it";
+  EXPECT_TRUE(hole->IsInGroup(outer));
 
   // Of a cyclic pair one side binds; no membership is left one-sided.
   oBoardGroup* a = board->FindGroup(QStringLiteral("A"));
@@ -383,10 +393,14 @@ TEST(BoardGroupDeletion, MembersTheSchematicCannotFollowLeaveTheGroupOnOkAndCanc
   element = board->FindElement(QStringLiteral("R1"));
   oProject project;
   std::unique_ptr<oDrawing> schematic(new oDrawing);
-  schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
+  schematic->InitNewDrawing(QStringLiteral("t"), emSchematic);
+  schematic->SetFilePath(QFileInfo(drawing->GetFilePath()).completeBaseName() + QStringLiteral(".sch"));
   project.SetBoard(drawing);
   project.SetSchematic(schematic.get());
   std::vector<oAny*> undeletable;
+  ASSERT_TRUE(board->GetPartnerDrawing(nullptr));
+  ASSERT_TRUE(element->HasContactRefs());
+  ASSERT_TRUE(group->Contains(element));
   group->CollectUndeletableMembers(undeletable);
   EXPECT_EQ(undeletable, std::vector<oAny*>{element}) << "a routed wire may go, a connected element not";
 
