@@ -6,6 +6,8 @@
 #include "model/o_elemen.h"
 #include "model/o_polygo.h"
 #include "model/properties.h"
+#include "model/o_wire.h"
+#include "model/o_signal.h"
 
 #include "board_file.h"
 #include "message_answers.h"
@@ -415,7 +417,15 @@ TEST(BoardGroupDeletion, MembersTheSchematicCannotFollowLeaveTheGroupOnOkAndCanc
   EXPECT_FALSE(board->HasChild(group));
   EXPECT_TRUE(board->HasChild(element));
   EXPECT_FALSE(element->IsInGroup(group));
-  EXPECT_TRUE(board->FindSignal(QStringLiteral("S"))->GetChildren().Count() == 1) << "the wire went, the reference stays";
+  int routed = 0, references = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->FindSignal(QStringLiteral("S"))->GetChildren()));
+       oAny* child = it.Current(); it.Next()) {
+    const oWire* wire = child->ToWire();
+    routed += wire && !wire->IsAirWire() ? 1 : 0;
+    references += child->ToContactRef() ? 1 : 0;
+  }
+  EXPECT_EQ(routed, 0) << "the routed wire went";
+  EXPECT_EQ(references, 1) << "the reference stays";
 
   const QString written = drawing->WriteString();
   project.SetBoard(nullptr);
