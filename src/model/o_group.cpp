@@ -82,8 +82,10 @@ bool CanDeleteWithPartner(oAny* member, oDrawing* partner)
   if (const oElement* element = member->ToElement()) {
     if (element->HasContactRefs())
       return false;
+    // A part seen through a module instance (M1:R1, R101) is shared by every instance
+    // of its module: one element of it cannot go back to the schematic alone.
     const oSchematic* schematic = partner->GetSchematic();
-    return schematic && !schematic->IsPartNameFree(element->GetName());
+    return schematic && schematic->FindPart(element->GetName(), false);
   }
   return true;
 }

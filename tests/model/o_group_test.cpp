@@ -6,6 +6,9 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_group.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_part.h"
 #include "model/o_multip.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
@@ -688,6 +691,42 @@ TEST(GroupEditing, BackAnnotationQuestion)
       EXPECT_EQ(BoardNames(fixture.board), std::vector<std::string>{"IC1"});
       EXPECT_EQ(element->GetFlags() & 0xC0F, 0u);
     }
+  }
+}
+
+TEST(GroupEditing, ElementsOfModulePartsStayWithTheirModules)
+{
+  for (const auto& name : {"M1:R1", "R101", "R7"}) {
+    SCOPED_TRACE(name);
+    tBoardFixture fixture;
+    oDrawing partner;
+    auto* schematic = new oSchematic;
+    partner.InstallRootObject(schematic);
+    auto* sheet = new oSheet(schematic);
+    schematic->Insert(sheet);
+    auto* module = new oModule(schematic);
+    module->SetName(QStringLiteral("M"));
+    schematic->Insert(module);
+    auto* part = new oPart(module);
+    part->SetName(QStringLiteral("R1"));
+    module->Insert(part);
+    for (const auto& placement : {std::make_pair("M1", 0), std::make_pair("M2", 100)}) {
+      auto* instance = new oModInst(sheet);
+      instance->SetName(QString::fromLatin1(placement.first));
+      instance->SetModule(module);
+      instance->SetOffset(placement.second);
+      sheet->Insert(instance);
+    }
+    EXPECT_EQ(schematic->IsPartNameFree(QString::fromLatin1(name)), name == std::string("R7"));
+    fixture.board->partner = &partner;
+    oElement* element = fixture.Element(name);
+    oGroup group(fixture.board, true);
+    element->SetFlags(0xF);
+    cMessageAnswers answers;
+    answers.Answer(mbOk);
+    group.DeleteMembers();
+    EXPECT_EQ(answers.Messages().size(), 1);
+    EXPECT_EQ(BoardNames(fixture.board), std::vector<std::string>{name});
   }
 }
 
