@@ -23,6 +23,7 @@
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "geometry/decomposer.h"
+#include "model/selectables.h"
 #include "geometry/geomutils.h"
 #include "geometry/nametable.h"
 #include "kelvorc.h"
@@ -514,39 +515,8 @@ int oBoard::GetSignalNetClass(const QString& name, int defaultClass) const
 
 void oBoard::GetAllSelectableObjects(std::vector<oAny*>& objects)
 {
-  class cSelectableCollector : public cDecomposer
-  {
-  public:
-    cSelectableCollector(const cLayerSet& types, const oDrawing* drawing, std::vector<oAny*>& objects)
-        : m_types(types), m_drawing(drawing), m_objects(objects)
-    {
-    }
-    bool Visit(oAny* object, const cTransformation&) override
-    {
-      if (m_types.Contains(object->GetTypeId())) {
-        if (object->ToAttribute() && object->GetValue().isEmpty())
-          return false;
-        m_objects.push_back(object);
-        return object->ToElement() || object->ToBoardGroup();
-      }
-      if (object->ToText() || object->ToDevice())
-        return false;
-      if (object->ToPackage())
-        return m_drawing && m_drawing->GetCurrentPackage();
-      if (object->ToSymbol())
-        return m_drawing && m_drawing->GetCurrentSymbol();
-      return true;
-    }
-
-  private:
-    const cLayerSet& m_types;
-    const oDrawing* m_drawing;
-    std::vector<oAny*>& m_objects;
-  };
-  const oDrawing* drawing = GetOwnerDrawing();
-  const cDrawingSettings* settings = GetDrawingSettings();
-  const cLayerSet types = settings ? settings->GetDefaultSelectionTypes() : cLayerSet();
-  cSelectableCollector collector(types, drawing, objects);
+  cSelectableCollector collector(
+    this, objects, [](const oAny* object) { return object->ToElement() || object->ToBoardGroup(); }, false);
   Accept(collector, IdentityTransformation);
 }
 

@@ -19,6 +19,7 @@
 #include "checks/o_projec.h"
 #include "geometry/nametable.h"
 #include "model/o_net.h"
+#include "model/selectables.h"
 #include "model/o_device.h"
 #include "model/o_pin.h"
 #include "model/o_segmen.h"
@@ -1454,6 +1455,23 @@ cModInstPaths& oSchematic::GetModInstPaths() const
   return *m_modInstPaths;
 }
 
+void oSchematicBase::GetAllSelectableObjects(std::vector<oAny*>& objects) const
+{
+  cSelectableCollector collector(
+    this, objects,
+    [](const oAny* object) { return object->ToInstance() || object->ToModInst() || object->ToBaseGroup(); }, true);
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_sheets)); oAny* sheet = it.Current(); it.Next())
+    sheet->Accept(collector, IdentityTransformation);
+}
+
+void oSchematicBase::GetEmptyGroupsForSheet(std::vector<oAny*>& groups) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_groups)); oAny* entry = it.Current(); it.Next())
+    if (const oSchematicGroup* group = entry->ToSchematicGroup())
+      if (group->IsSelectable() && group->GetMemberCount(false) == 0)
+        groups.push_back(entry);
+}
+
 oPin* oSchematicBase::FindPinOfContact(const oAny* element, const oAny* contact, oInstance** instance) const
 {
   const oPart* part = element && contact ? FindPart(element->GetName(), true) : nullptr;
@@ -1496,6 +1514,18 @@ bool oSchematicBase::IsBusMemberName(const QString& netName) const
     if (sheet->ToSheet()->IsNameInBus(netName))
       return true;
   return false;
+}
+
+QList<cLibraryRef> oSchematic::GetLibraryRefsByName(const QString& name) const
+{
+  QList<cLibraryRef> references;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_libraries)); oAny* entry = it.Current(); it.Next())
+    if (const oLibrary* library = entry->ToLibrary()) {
+      const cLibraryRef reference = GetNamePair(library);
+      if (reference.GetName() == name)
+        references << reference;
+    }
+  return references;
 }
 
 bool oSchematic::RenameLibraryToFreeName(const cLibraryRef& reference)

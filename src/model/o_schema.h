@@ -5,6 +5,7 @@
 #include "model/o_any.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -208,6 +209,14 @@ public:
   cSimulateDialog* GetSimulateDialog() const { return m_simulateDialog; }
   void SetSimulateDialog(cSimulateDialog* dialog) { m_simulateDialog = dialog; }
 
+  // What a selection may take on the sheets in order: shown attributes with a value and
+  // the objects of the selection types, entering placed gates, module instances and
+  // groups only.
+  void GetAllSelectableObjects(std::vector<oAny*>& objects) const;
+  // The selectable schematic groups without members, in group order: a sheet lists
+  // them with its own objects.
+  void GetEmptyGroupsForSheet(std::vector<oAny*>& groups) const;
+
   // The frame positions of the nets and instances on every sheet; a schematic
   // without frames has none to compute.
   virtual void UpdateFramePositions() {}
@@ -392,6 +401,8 @@ public:
   // the first top instance of the module with that offset; else the text before the
   // last ':'.
   QString GetModInstPathName(const QString& hierarchicalName, const QString& ownName, const oModule* module) const;
+  // The references of every embedded library of exactly that name, in list order.
+  QList<cLibraryRef> GetLibraryRefsByName(const QString& name) const;
   // Gives the embedded library of the reference the next free "@n" name (rcl becomes
   // rcl@1, or rcl@2 when a local rcl@1 exists); false when there is no such library.
   bool RenameLibraryToFreeName(const cLibraryRef& reference);

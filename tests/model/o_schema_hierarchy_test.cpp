@@ -9,11 +9,13 @@
 #include "model/o_part.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
+#include "model/o_schematicgroup.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
 #include "model/o_smd.h"
 
 #include "message_answers.h"
+#include "u_ctrl/commandtext.h"
 #include "test_schematic.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace o_schema_hierarchy_test {
@@ -693,6 +696,21 @@ TEST(SchematicQueries, ALibraryIsRenamedToTheNextFreeLocalName)
   EXPECT_NE(schematic->FindLibrary(cLibraryRef(QStringLiteral("rcl@2"), QString())), nullptr);
   EXPECT_EQ(schematic->FindLibrary(cLibraryRef(QStringLiteral("rcl"), QString())), nullptr);
   EXPECT_EQ(schematic->FindLibrary(cLibraryRef(QStringLiteral("rcl@1"), QString())), taken);
+
+  // Names compare exactly; a cloud library of the same name is listed too.
+  auto* cloud = new oLibrary(schematic);
+  cloud->SetLibraryRef(cLibraryRef(QStringLiteral("rcl@1"), QStringLiteral("urn:x:lbr:1")));
+  schematic->Insert(cloud);
+  const QList<cLibraryRef> references = schematic->GetLibraryRefsByName(QStringLiteral("rcl@1"));
+  ASSERT_EQ(references.size(), 2);
+  EXPECT_TRUE(references[0].GetUrn().isEmpty());
+  EXPECT_EQ(references[1].GetUrn(), QStringLiteral("urn:x:lbr:1"));
+  EXPECT_TRUE(schematic->GetLibraryRefsByName(QStringLiteral("RCL@1")).isEmpty());
+  // A cloud library steps its counter once, whatever local names exist.
+  design.Step([&] {
+    EXPECT_TRUE(schematic->RenameLibraryToFreeName(cLibraryRef(QStringLiteral("rcl@1"), QStringLiteral("urn:x:lbr:1"))));
+  });
+  EXPECT_EQ(GetNamePair(cloud).GetName(), QStringLiteral("rcl@2"));
 }
 
 TEST(SchematicQueries, AContactLeadsToThePinOfThePlacedGate)
@@ -723,4 +741,47 @@ TEST(SchematicQueries, AContactLeadsToThePinOfThePlacedGate)
   EXPECT_EQ(instance, nullptr);
   element.SetName(QStringLiteral("R2"));
   EXPECT_EQ(schematic->FindPinOfContact(&element, &pad, &instance), nullptr);
+}
+
+TEST(SchematicLookups, SelectableObjectsAreTakenSheetBySheetAndEmptyGroupsListed)
+{
+  tDesign design(2);
+  oSchematic* schematic = design.Schematic();
+  oNet* first = design.AddNet(QStringLiteral("A"), 1);
+  oNet* second = design.AddNet(QStringLiteral("B"), 2);
+  oDevice* device = design.AddDevice(QStringLiteral("R"));
+  design.AddGate(device->GetDeviceSet(), QStringLiteral("G"), design.AddSymbol(device), 0);
+  oInstance* instance = design.Place(design.AddPart(QStringLiteral("R1"), device), QStringLiteral("G"), 0, 0,
+                                     cRotation(), 2);
+
+  std::vector<oAny*> objects;
+  schematic->GetAllSelectableObjects(objects);
+  const auto position = [&objects](const oAny* object) {
+    return std::find(objects.begin(), objects.end(), object) - objects.begin();
+  };
+  const oAny* firstWire = design.FirstSegment(first)->GetChildren().First();
+  const oAny* secondWire = design.FirstSegment(second)->GetChildren().First();
+  ASSERT_LT(position(firstWire), long(objects.size()));
+  ASSERT_LT(position(secondWire), long(objects.size()));
+  ASSERT_LT(position(instance), long(objects.size()));
+  EXPECT_LT(position(firstWire), position(secondWire));
+  // Nets and segments only hold what is selected.
+  EXPECT_EQ(position(first), long(objects.size()));
+  EXPECT_EQ(position(design.FirstSegment(first)), long(objects.size()));
+
+  const auto group = [&](const QString& name, bool selectable) {
+    auto* created = new oSchematicGroup(schematic);
+    created->SetName(name);
+    created->SetSelectable(selectable);
+    schematic->Insert(created);
+    return created;
+  };
+  oSchematicGroup* empty = group(QStringLiteral("EMPTY"), true);
+  group(QStringLiteral("HIDDEN"), false);
+  oSchematicGroup* used = group(QStringLiteral("USED"), true);
+  design.Step([&] { used->AddObject(instance); });
+  oSchematicGroup* later = group(QStringLiteral("LATER"), true);
+  std::vector<oAny*> groups;
+  schematic->GetEmptyGroupsForSheet(groups);
+  EXPECT_EQ(groups, (std::vector<oAny*>{empty, later}));
 }
