@@ -321,6 +321,9 @@ void oInstance::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, co
   oSymbol* symbol = m_gate ? m_gate->GetSymbol() : nullptr;
   if (!symbol)
     return;
+  // Nothing of an instance outside the visible area is drawn.
+  if (!device.drawEverything && !GetBoundingBox().Transformed(transformation).Overlaps(device.visibleBox))
+    return;
   int32_t x = m_x, y = m_y;
   transformation.TransformPoint(x, y);
   {

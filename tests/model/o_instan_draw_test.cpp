@@ -353,3 +353,15 @@ TEST(InstanceDrawing, VisitorsMeetSymbolAttributesContactsAndMark)
   bare.Accept(nobody, IdentityTransformation);
   EXPECT_TRUE(nobody.visited.isEmpty());
 }
+
+TEST(InstanceDrawing, AnInstanceOutsideTheVisibleAreaDrawsNothing)
+{
+  tRelay s;
+  tRecordingDevice device;
+  device.visibleBox = cBox(-1000, -1000, 1000, 1000);
+  s.coilInstance->Draw(device, &s.drawing.GetSettings(), IdentityTransformation);
+  EXPECT_TRUE(device.calls.empty());
+  device.visibleBox = cBox(3000000, -1000, 3400000, 1000);
+  s.coilInstance->Draw(device, &s.drawing.GetSettings(), IdentityTransformation);
+  EXPECT_FALSE(device.calls.empty());
+}
