@@ -5,6 +5,7 @@
 #include "checks/designrules.h"
 #include "checks/erc.h"
 #include "commands/undo.h"
+#include "commands/cutpaste.h"
 #include "kelvoassert.h"
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
@@ -1179,10 +1180,8 @@ cSheetID oSchematic::MoveSheet(cSheetID& from, cSheetID& to)
     from = to = cSheetID(0, QString(""));
     return cSheetID(0, QString(""));
   };
-  // Moving a sheet into another container copies its content there, which is not
-  // done here: such a move moves nothing.
   if (from.module != to.module)
-    return nothing();
+    return MoveSheetToContainer(from, to);
   oSchematicBase* container = this;
   if (!from.module.isEmpty() && !(container = FindModule(from.module)))
     return nothing();
@@ -1232,6 +1231,54 @@ cSheetID oSchematic::MoveSheet(cSheetID& from, cSheetID& to)
   if (created)
     from.number = 0;
   return cSheetID(to.number, to.module);
+}
+
+cSheetID oSchematic::MoveSheetToContainer(const cSheetID& from, const cSheetID& to)
+{
+  oSheet* source = GetSheetByID(from);
+  oSheet* destination = GetSheetByID(to);
+  oSchematicBase* target = destination && destination->Parent() ? destination->Parent()->ToSchematicBase() : nullptr;
+  if (!destination)
+    target = to.module.isEmpty() ? static_cast<oSchematicBase*>(this) : FindModule(to.module);
+  if (!target)
+    return to;
+
+  auto* sheet = new oSheet(nullptr);
+  if (source)
+    sheet->SetDescription(source->GetDescription());
+  target->Add(sheet, destination);
+  if (!source)
+    return to;
+
+  // The parts placed on the sheet come along, renamed where the target has the name.
+  QHash<oPart*, oPart*> parts;
+  for (cObjectListIterator it(source->GetInstances()); oAny* object = it.Current(); it.Next()) {
+    oPart* part = object->ToInstance()->GetPart();
+    if (!part || parts.contains(part))
+      continue;
+    oPart* copy = part->CopyTo(IdentityTransformation)->ToPart();
+    if (target->FindPart(copy->GetName()))
+      copy->SetName(target->GetNextFreeName(copy, copy->GetName(), QString()));
+    target->Add(copy);
+    parts.insert(part, copy);
+  }
+  cGroupBuffer buffer;
+  buffer.netsAndBussesAsMembers = true;
+  buffer.partMap = &parts;
+  sheet->CopyContentFrom(buffer, source, IdentityTransformation);
+
+  if (cUndoHandler* undo = GetUndoHandler()) {
+    undo->AddShowSheetEvent(source);
+    undo->AddSheetChangeEvent(nullptr, destination);
+    undo->AddSheetChangeEvent(source, nullptr);
+  }
+  oAny* sourceOwner = source->Parent();
+  const oSchematicBase* sourceContainer = sourceOwner ? sourceOwner->ToSchematicBase() : nullptr;
+  if (sourceContainer && sourceContainer->GetSheetCount() == 1)
+    sourceOwner->Add(new oSheet(nullptr));
+  if (sourceOwner)
+    sourceOwner->RemoveChild(source, true);
+  return to;
 }
 
 int oSchematic::GetGlobalSheetNumber(const oSheet* sheet) const

@@ -361,6 +361,10 @@ public:
   // come back as the old and new numbers (from 0 when a new sheet was made); the
   // result names the sheet at its new place, number 0 when nothing moved.
   cSheetID MoveSheet(cSheetID& from, cSheetID& to);
+  // Between the schematic and a module, or two modules: a new sheet in the target
+  // takes a copy of the content and the parts it places; the source sheet goes (its
+  // container keeps a new empty sheet when it was the only one). Answers to.
+  cSheetID MoveSheetToContainer(const cSheetID& from, const cSheetID& to);
   // The running number of the sheet over the whole design: the top schematic's sheets
   // first, then the sheets of each module in list order; 0 when it is none of them.
   int GetGlobalSheetNumber(const oSheet* sheet) const;

@@ -1,4 +1,8 @@
 #include "model/o_sheet.h"
+#include "checks/o_projec.h"
+#include "model/o_variant.h"
+#include "model/o_basegroup.h"
+#include "commands/cutpaste.h"
 
 #include "model/o_polygo.h"
 
@@ -652,6 +656,229 @@ void oSheet::SetConnectionMark(oAny* object, bool on)
     object->SetFlags(ofConnectionMark);
   else
     object->ClearFlags(ofConnectionMark);
+}
+
+namespace SheetCopy {
+
+// The copies each persistent group of the source gets, in copying order, the groups in
+// the order they were met.
+class cMemberships
+{
+public:
+  void Add(const oAny* source, oAny* copy)
+  {
+    if (!source->IsGroupableType())
+      return;
+    for (oAny* group : source->GetGroupRefs())
+      ListOf(group).push_back(copy);
+  }
+  // The children of a copied structured object join the groups of their originals.
+  void AddChildren(const oAny* source)
+  {
+    const oStructured* structured = source->ToStructured();
+    if (!structured)
+      return;
+    const oStructured::CopyMap& copies = structured->GetCopyMap();
+    for (cObjectListIterator it(const_cast<cObjectList&>(structured->GetChildren())); oAny* child = it.Current();
+         it.Next()) {
+      const auto copy = copies.constFind(child);
+      if (copy != copies.constEnd() && *copy && child->IsGroupableType())
+        for (oAny* group : child->GetGroupRefs())
+          ListOf(group).push_back(*copy);
+    }
+  }
+  void JoinTargetGroups(const cGroupBuffer& buffer) const
+  {
+    for (const auto& entry : m_entries) {
+      oBaseGroup* source = entry.first->ToBaseGroup();
+      oBaseGroup* target = source && source->ToSchematicGroup() ? cGroupBuffer::Lookup(buffer.groupMap, source) : nullptr;
+      if (target)
+        target->AddObjects(entry.second);
+    }
+  }
+
+private:
+  std::vector<oAny*>& ListOf(oAny* group)
+  {
+    for (auto& entry : m_entries)
+      if (entry.first == group)
+        return entry.second;
+    m_entries.emplace_back(group, std::vector<oAny*>());
+    return m_entries.back().second;
+  }
+  std::vector<std::pair<oAny*, std::vector<oAny*>>> m_entries;
+};
+
+std::vector<oAny*> ListEntries(const cObjectList& list)
+{
+  std::vector<oAny*> entries;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    entries.push_back(object);
+  return entries;
+}
+
+// Binds the references of a copied segment, before it joins the target, to the copied
+// instances and module instances; a reference whose pin or port the new symbol or
+// module lacks is dropped, since a reference without one can be neither drawn, written
+// nor read back. Answers the references that stay.
+std::vector<oAny*> RebindReferences(oSegment* segment, const QHash<const oAny*, oAny*>& instances,
+                                    const QHash<const oAny*, oAny*>& modInsts)
+{
+  std::vector<oAny*> kept;
+  for (oAny* child : ListEntries(segment->GetChildren())) {
+    if (oPinRef* reference = child->ToPinRef()) {
+      oAny* image = instances.value(reference->GetInstance(), nullptr);
+      oInstance* instance = image ? image->ToInstance() : nullptr;
+      const oSymbol* symbol = instance && instance->GetGate() ? instance->GetGate()->GetSymbol() : nullptr;
+      oPin* pin = symbol && reference->GetPin() ? symbol->FindPin(reference->GetPin()->GetName()) : nullptr;
+      if (!pin) {
+        segment->Take(reference);
+        delete reference;
+        continue;
+      }
+      reference->Set(instance, pin);
+      kept.push_back(reference);
+    } else if (oPortRef* reference = child->ToPortRef()) {
+      oAny* image = modInsts.value(reference->GetModInst(), nullptr);
+      oModInst* modInst = image ? image->ToModInst() : nullptr;
+      oPort* port = modInst && modInst->GetModule() && reference->GetPort()
+                      ? modInst->GetModule()->FindPort(reference->GetPort()->GetName())
+                      : nullptr;
+      if (!port) {
+        segment->Take(reference);
+        delete reference;
+        continue;
+      }
+      reference->Set(modInst, port);
+      kept.push_back(reference);
+    }
+  }
+  return kept;
+}
+
+// Whether the net's name must stay: it is shown by a label, a pin carries it or a bus
+// of the source sheet names it.
+bool KeepsName(const oNet* net, const oSheet* sourceSheet)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(net->GetChildren())); oAny* object = it.Current(); it.Next()) {
+    const oSegment* segment = object->ToSegment();
+    if (!segment)
+      continue;
+    if (segment->HasLabel())
+      return true;
+    for (cObjectListIterator refs(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = refs.Current();
+         refs.Next())
+      if (child->ToPinRef())
+        return true;
+  }
+  return sourceSheet->IsNameInBus(net->GetName());
+}
+
+} // namespace SheetCopy
+
+void oSheet::CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation)
+{
+  if (!source)
+    return;
+  SheetCopy::cMemberships memberships;
+  const auto place = [&](oAny* owner, const oAny* original, oAny* copy) {
+    owner->Add(copy);
+    memberships.Add(original, copy);
+    memberships.AddChildren(original);
+    copy->Redraw(IdentityTransformation, nullptr);
+  };
+
+  if (const oStructured* structured = source->ToStructured()) {
+    for (oAny* child : SheetCopy::ListEntries(structured->GetChildren())) {
+      if (child->IsIncludedInCopy(buffer))
+        place(this, child, child->CopyTo(transformation));
+      else
+        CopyContentFrom(buffer, child, transformation);
+    }
+  }
+
+  oSheet* sheet = source->ToSheet();
+  if (!sheet) {
+    memberships.JoinTargetGroups(buffer);
+    return;
+  }
+  QHash<const oAny*, oAny*> instances;
+  QHash<const oAny*, oAny*> modInsts;
+  oSchematicBase* owner = Parent() ? Parent()->ToSchematicBase() : nullptr;
+
+  for (oAny* object : SheetCopy::ListEntries(sheet->GetInstances())) {
+    const oInstance* original = object->ToInstance();
+    oInstance* copy = original->CopyTo(transformation)->ToInstance();
+    oGate* gate = buffer.gateMap ? cGroupBuffer::Lookup(buffer.gateMap, original->GetGate()) : original->GetGate();
+    copy->SetPartAndGate(cGroupBuffer::Lookup(buffer.partMap, original->GetPart()), gate);
+    place(this, original, copy);
+    instances.insert(original, copy);
+  }
+
+  for (oAny* object : SheetCopy::ListEntries(sheet->GetModInsts())) {
+    const oModInst* original = object->ToModInst();
+    oModInst* copy = original->CopyTo(transformation)->ToModInst();
+    if (!buffer.keepNames) {
+      if (owner)
+        copy->SetName(owner->GetNextFreeName(copy, copy->GetName(), QString("")));
+      copy->SetOffset(0);
+    }
+    if (buffer.moduleMap)
+      copy->SetModule(cGroupBuffer::Lookup(buffer.moduleMap, original->GetModule()));
+    if (const oVariantDef* variant = copy->GetVariantDef())
+      copy->SetVariantDef(copy->GetModule() ? copy->GetModule()->FindVariantDef(variant->GetName()) : nullptr);
+    place(this, original, copy);
+    modInsts.insert(original, copy);
+  }
+
+  const auto copySegments = [&](const oAny* from, oAny* into) {
+    for (oAny* object : SheetCopy::ListEntries(from->ToStructured()->GetChildren())) {
+      oAny* copy = object->CopyTo(transformation);
+      oSegment* segment = copy ? copy->ToSegment() : nullptr;
+      if (!segment) {
+        delete copy;
+        continue;
+      }
+      const std::vector<oAny*> references = SheetCopy::RebindReferences(segment, instances, modInsts);
+      into->Add(segment);
+      for (oAny* reference : references) {
+        cProjectEvent event(reference->ToPinRef() ? pePinRefInserted : pePortRefInserted, reference);
+        HandleEvent(event);
+      }
+      memberships.AddChildren(object);
+      segment->Redraw(IdentityTransformation, nullptr);
+    }
+  };
+
+  for (oAny* object : SheetCopy::ListEntries(sheet->GetBusses())) {
+    oBus* target = FindBusByName(object->GetName(), nullptr);
+    if (!target) {
+      target = new oBus(nullptr);
+      target->SetName(object->GetName());
+      Add(target);
+    }
+    copySegments(object, target);
+  }
+
+  for (oAny* object : SheetCopy::ListEntries(sheet->GetNets())) {
+    const oNet* original = object->ToNet();
+    oNet* target = FindNet(original->GetName());
+    const bool keep = buffer.keepNames || SheetCopy::KeepsName(original, sheet);
+    if (!target || !keep) {
+      QString name = original->GetName();
+      if (!keep && owner)
+        name = owner->GetNextFreeName(original, name, QString(""));
+      int netClass = original->GetNetClass();
+      if (owner)
+        if (const oNet* namesake = owner->FindNet(name))
+          netClass = namesake->GetNetClass();
+      target = new oNet(nullptr);
+      target->SetNameAndClass(name, uint8_t(netClass));
+      Add(target);
+    }
+    copySegments(original, target);
+  }
+  memberships.JoinTargetGroups(buffer);
 }
 
 bool oSheet::Empty() const

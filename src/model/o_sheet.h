@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class cGroupBuffer;
 class cXmlChildReaders;
 class cXmlReadContext;
 
@@ -142,6 +143,11 @@ public:
   void SetConnectionMark(oAny* object, bool on) override;
   // Sheet groups are stand-ins and do not count.
   bool Empty() const override;
+  // Copies plain objects, placed gates, module instances, busses and nets of the source
+  // and binds the copies to the parts, gates, modules, pins, ports and groups the
+  // buffer's maps give; unlabelled nets are renamed unless names are kept, busses of
+  // one specification merge. References whose pin or port the target lacks are dropped.
+  void CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation);
   // Free drawing objects and sheet groups are not compared.
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;

@@ -3,7 +3,10 @@
 #include "model/o_schema.h"
 
 #include "checks/o_projec.h"
+#include "commands/cutpaste.h"
 #include "model/o_attribute.h"
+#include "model/o_bus.h"
+#include "model/o_pinref.h"
 #include "model/o_module.h"
 #include "model/o_text.h"
 #include "model/o_variant.h"
@@ -438,4 +441,165 @@ TEST(SchematicChildren, TheFirstModuleBringsTheSchematicLayersAndPartsAndVariant
   s.Step([&] { s.Schematic()->Add(definition); });
   s.Step([&] { s.Schematic()->RemoveChild(definition, true); });
   EXPECT_EQ(s.recorder.events, QStringList({"40 VariantDef ", "43 VariantDef "}));
+}
+
+namespace o_schema_changes_test {
+
+// Sheet 1 of the placed drawing gets: N$1 (a plain wire), VCC at R1's pin 1, a bus
+// D[0..1] and its member net D0; sheet 2 already has a VCC of its own.
+struct tCopySource : tPlaced {
+  oNet* vcc2 = nullptr;
+  tCopySource()
+  {
+    AddNet(QStringLiteral("N$1"), 1);
+    oNet* vcc = AddNet(QStringLiteral("VCC"), 1);
+    auto* segment = vcc->GetChildren().First()->ToSegment();
+    for (const char* pin : {"1", "2"}) {
+      auto* reference = new oPinRef(segment);
+      reference->Set(r1Gate, r1Gate->GetGate()->GetSymbol()->FindPin(QLatin1String(pin)));
+      segment->Insert(reference);
+    }
+    AddNet(QStringLiteral("D0"), 1);
+    auto* bus = new oBus(Sheet(1));
+    bus->SetName(QStringLiteral("D[0..1]"));
+    Sheet(1)->Insert(bus);
+    auto* busSegment = new oSegment(bus);
+    bus->Insert(busSegment);
+    auto* wire = new oWire(busSegment);
+    wire->Set(0, 254000, 254000, 254000, 48768, 92, 0);
+    busSegment->Insert(wire);
+    vcc2 = AddNet(QStringLiteral("VCC"), 2);
+  }
+};
+
+oAny* LastOf(const cObjectList& list)
+{
+  oAny* last = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    last = object;
+  return last;
+}
+
+QStringList NetNames(oSheet* sheet)
+{
+  QStringList names;
+  for (cObjectListIterator it(sheet->GetNets()); oAny* net = it.Current(); it.Next())
+    names << net->GetName();
+  return names;
+}
+
+} // namespace o_schema_changes_test
+
+TEST(SheetCopy, NetsKeepOrChangeTheirNamesAndReferencesFollowTheMaps)
+{
+  tCopySource s;
+  auto* r3 = s.AddPart(QStringLiteral("R3"), s.r1->GetDevice());
+  QHash<oPart*, oPart*> parts{{s.r1, r3}};
+  cGroupBuffer buffer;
+  buffer.partMap = &parts;
+  s.Step([&] { s.Sheet(2)->CopyContentFrom(buffer, s.Sheet(1), IdentityTransformation); });
+
+  // R1's gate is copied for R3; VCC joins sheet 2's VCC, D0 stays named by the bus, the
+  // plain N$1 takes a free name.
+  ASSERT_EQ(s.Sheet(2)->GetInstances().Count(), 2);
+  oInstance* copy = LastOf(s.Sheet(2)->GetInstances())->ToInstance();
+  EXPECT_EQ(copy->GetPart(), r3);
+  const QStringList names = NetNames(s.Sheet(2));
+  EXPECT_EQ(names.count(QStringLiteral("VCC")), 1) << names.join(u',').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("D0")));
+  EXPECT_FALSE(names.contains(QStringLiteral("N$1")));
+  EXPECT_EQ(names.size(), 3);
+  EXPECT_EQ(s.vcc2->GetChildren().Count(), 2);
+  oSegment* copied = LastOf(s.vcc2->GetChildren())->ToSegment();
+  int references = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(copied->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oPinRef* reference = child->ToPinRef()) {
+      ++references;
+      EXPECT_EQ(reference->GetInstance(), copy);
+    }
+  EXPECT_EQ(references, 2);
+  ASSERT_EQ(s.Sheet(2)->GetBusses().Count(), 1);
+  EXPECT_EQ(s.Sheet(2)->GetBusses().First()->GetName(), QStringLiteral("D[0..1]"));
+
+  s.Log().Undo(false);
+  EXPECT_EQ(s.Sheet(2)->GetInstances().Count(), 1);
+  EXPECT_EQ(NetNames(s.Sheet(2)), QStringList({"VCC"}));
+  EXPECT_EQ(s.vcc2->GetChildren().Count(), 1);
+  EXPECT_EQ(s.Sheet(2)->GetBusses().Count(), 0);
+}
+
+TEST(SheetCopy, KeptNamesJoinTheNetsOfTheTargetAndMissingPinsDropTheirReferences)
+{
+  tCopySource s;
+  // The copy places another gate whose symbol has pin 1 only.
+  oDeviceSet* set = s.r1->GetDeviceSet();
+  auto* narrow = new oSymbol(set->GetLibrary());
+  narrow->SetName(QStringLiteral("NARROW"));
+  set->GetLibrary()->Insert(narrow);
+  auto* pin = new oPin(narrow);
+  pin->SetName(QStringLiteral("1"));
+  narrow->Insert(pin);
+  oGate* other = s.AddGate(set, QStringLiteral("G$2"), narrow, 0);
+  QHash<oPart*, oPart*> parts{{s.r1, s.r1}};
+  QHash<oGate*, oGate*> gates{{s.r1Gate->GetGate(), other}};
+  cGroupBuffer buffer;
+  buffer.partMap = &parts;
+  buffer.gateMap = &gates;
+  buffer.keepNames = true;
+  s.Step([&] { s.Sheet(2)->CopyContentFrom(buffer, s.Sheet(1), IdentityTransformation); });
+
+  EXPECT_TRUE(NetNames(s.Sheet(2)).contains(QStringLiteral("N$1"))) << "kept names stay";
+  oSegment* copied = LastOf(s.vcc2->GetChildren())->ToSegment();
+  QStringList pins;
+  for (cObjectListIterator it(const_cast<cObjectList&>(copied->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oPinRef* reference = child->ToPinRef())
+      pins << reference->GetPin()->GetName();
+  EXPECT_EQ(pins, QStringList({"1"})) << "pin 2 is not on the new symbol";
+  // What was copied writes and reads back.
+  QString report;
+  const std::unique_ptr<oDrawing> reread = TestSchematic::LoadSchematicText(s.drawing.WriteString(), &report);
+  EXPECT_TRUE(reread) << report.toStdString();
+}
+
+TEST(SchematicSheets, MovingAModulesOnlySheetToTheTopCopiesItAndLeavesTheModuleAnEmptySheet)
+{
+  tSchematicDrawing s;
+  oDevice* device = s.AddDevice(QStringLiteral("R"));
+  oSymbol* symbol = s.AddSymbol(device);
+  s.AddGate(device->GetDeviceSet(), QStringLiteral("G$1"), symbol, 0);
+  auto* module = new oModule(s.Schematic());
+  module->SetName(QStringLiteral("AMP"));
+  s.Schematic()->Insert(module);
+  auto* moduleSheet = new oSheet(module);
+  moduleSheet->SetDescription(QStringLiteral("amp"));
+  module->Insert(moduleSheet);
+  auto* r1 = new oPart(module);
+  r1->SetName(QStringLiteral("R1"));
+  r1->SetDevice(device);
+  module->Insert(r1);
+  auto* gate = new oInstance(moduleSheet);
+  gate->Set(0, 0, cRotation(), r1, device->GetDeviceSet()->FindGate(QStringLiteral("G$1")));
+  moduleSheet->Insert(gate);
+  s.AddPart(QStringLiteral("R1"), device);  // the top schematic has an R1 already
+
+  cSheetID from(1, QStringLiteral("AMP"));
+  cSheetID to(9, QString(""));
+  cSheetID result;
+  s.Step([&] { result = s.Schematic()->MoveSheet(from, to); });
+  EXPECT_EQ(result, to);
+  ASSERT_EQ(s.Schematic()->GetSheetCount(), 2);
+  oSheet* moved = s.Sheet(2);
+  EXPECT_EQ(moved->GetDescription(), QStringLiteral("amp"));
+  ASSERT_EQ(moved->GetInstances().Count(), 1);
+  const oPart* copy = moved->GetInstances().First()->ToInstance()->GetPart();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Parent(), s.Schematic());
+  EXPECT_NE(copy->GetName(), QStringLiteral("R1")) << "the top schematic's R1 keeps its name";
+  ASSERT_EQ(module->GetSheetCount(), 1);
+  EXPECT_TRUE(module->GetSheet(1)->Empty());
+  EXPECT_NE(module->GetSheet(1), moduleSheet);
+
+  s.Log().Undo(false);
+  EXPECT_EQ(s.Schematic()->GetSheetCount(), 1);
+  EXPECT_EQ(module->GetSheet(1), moduleSheet);
 }
