@@ -18,6 +18,10 @@ enum : int {
   peCollectUsedNames = 9,
   peModInstAdded = 10,
   peModInstRemoving = 11,
+  // A module instance was renamed or got a new offset (12), or a new module variant
+  // (13); the copy before the change travels as the second object.
+  peModInstRenamed = 12,
+  peModInstVariantChanged = 13,
   peNetClassChanged = 14,
   peNetRenamed = 19,
   pePartInserted = 20,
@@ -55,7 +59,7 @@ public:
   // The object whose drawing sent the event, where the handler needs to know.
   oAny* sender = nullptr;
   // Further objects of the events that carry them (a part's old device and old 3D
-  // package).
+  // package, a module instance's copy from before the change).
   oAny* object2 = nullptr;
   oAny* object3 = nullptr;
   QString text1;

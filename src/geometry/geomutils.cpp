@@ -5,7 +5,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 
 namespace geomutils_impl {
@@ -813,4 +815,22 @@ bool IsIntegerText(const QString& text)
 {
   static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
   return integer.match(text).hasMatch();
+}
+
+void GetPortSideAndCoordinate(int32_t x, int32_t y, int32_t left, int32_t bottom, int32_t right, int32_t top,
+                              int& side, int32_t& coordinate)
+{
+  const int64_t cx = (int64_t(left) + right) / 2, cy = (int64_t(bottom) + top) / 2;
+  const int64_t halfWidth = (int64_t(right) - left) / 2, halfHeight = (int64_t(top) - bottom) / 2;
+  const int64_t u = int64_t(x) - cx, v = int64_t(y) - cy;
+  // |v| / halfHeight against |u| / halfWidth, without dividing.
+  const double across = double(std::llabs(v)) * double(halfWidth);
+  const double along = double(std::llabs(u)) * double(halfHeight);
+  if (across >= along) {
+    side = v < 0 ? 0 : 2;
+    coordinate = int32_t(std::clamp<int64_t>(u, -halfWidth, halfWidth));
+  } else {
+    side = u > 0 ? 1 : 3;
+    coordinate = int32_t(std::clamp<int64_t>(v, -halfHeight, halfHeight));
+  }
 }

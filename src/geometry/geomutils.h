@@ -136,3 +136,12 @@ int32_t ComputeBendRadius(tPoint corner, tPoint legA, tPoint legB, tPoint cursor
 // Starts like a number (blanks, a sign, then a digit or a point and a digit).
 bool IsNumericText(const QString& text);
 bool IsIntegerText(const QString& text);
+
+// ---- rectangle sides
+
+// The side of the rectangle a point belongs to (0 bottom, 1 right, 2 top, 3 left), as
+// the corner diagonals divide the plane, and the point's coordinate along that side
+// measured from the rectangle's centre and clamped to the side. A point on a diagonal
+// belongs to the bottom or top side.
+void GetPortSideAndCoordinate(int32_t x, int32_t y, int32_t left, int32_t bottom, int32_t right, int32_t top,
+                              int& side, int32_t& coordinate);

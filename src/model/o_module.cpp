@@ -1,38 +1,282 @@
 #include "model/o_module.h"
 
+#include "UI/Inspector/PropertySet.h"
+#include "checks/o_projec.h"
 #include "geometry/nametable.h"
+#include "kelvoassert.h"
+#include "messages.h"
 #include "model/o_bus.h"
+#include "model/o_drawin.h"
+#include "model/o_instan.h"
 #include "model/o_modinst.h"
 #include "model/o_net.h"
+#include "model/o_part.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
+#include "model/o_schematicgroup.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
+#include "model/o_variant.h"
+#include "model/parsexml.h"
+#include "model/properties.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace ModuleDetail {
+
+const oSchematicBase* OwnerBase(const oModule* module)
+{
+  return module->Parent() ? module->Parent()->ToSchematicBase() : nullptr;
+}
+
+// Every module instance on the sheets of the schematic or module, in sheet order.
+std::vector<oModInst*> InstancesOn(const oSchematicBase* owner)
+{
+  std::vector<oModInst*> instances;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(owner->GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetModInsts()); oAny* object = it.Current(); it.Next())
+      instances.push_back(object->ToModInst());
+  return instances;
+}
+
+} // namespace ModuleDetail
+
+oModule::oModule(const oModule& other)
+  : oSchematicBase(other), m_name(other.m_name), m_prefix(other.m_prefix), m_dx(other.m_dx), m_dy(other.m_dy),
+    m_ports(other.m_ports)
+{
+}
 
 oPort* oModule::FindPort(const QString& name) const
 {
   for (cObjectListIterator it(const_cast<cObjectList&>(m_ports)); oAny* object = it.Current(); it.Next()) {
     oPort* port = object->ToPort();
-    if (port && (port->GetName() == name || port->GetMemberNames().contains(name)))
+    if (port && (port->GetName() == name || port->IsBusMember(name)))
       return port;
   }
   return nullptr;
 }
 
-cObjectList* oModule::FindList(const oAny* object)
+oPort* oModule::FindPortAt(int side, int32_t coord) const
 {
-  if (object->ToPort())
-    return &m_ports;
-  return oSchematicBase::FindList(object);
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_ports)); oAny* object = it.Current(); it.Next()) {
+    oPort* port = object->ToPort();
+    if (port && port->GetSide() == side && port->GetCoord() == coord)
+      return port;
+  }
+  return nullptr;
 }
 
-cObjectListList oModule::GetChildLists()
+tPoint oModule::GetPortPosition(int side, int32_t coord) const
 {
-  cObjectListList lists = oSchematicBase::GetChildLists();
-  lists << &m_ports;
-  return lists;
+  switch (side) {
+  case psBottom:
+    return tPoint(coord, -(m_dy / 2));
+  case psRight:
+    return tPoint(m_dx / 2, coord);
+  case psTop:
+    return tPoint(coord, m_dy / 2);
+  default:
+    return tPoint(-(m_dx / 2), coord);
+  }
+}
+
+void oModule::ChangePrefix(const QString& prefix)
+{
+  ChangeFieldUndoable(this, m_prefix, prefix);
+}
+
+void oModule::SetSize(int32_t dx, int32_t dy)
+{
+  if (dx == m_dx && dy == m_dy)
+    return;
+  for (cObjectListIterator it(m_ports); oAny* object = it.Current(); it.Next()) {
+    const oPort* port = object->ToPort();
+    const int32_t needed = int32_t(std::min<int64_t>(2 * std::llabs(int64_t(port->GetCoord())), INT32_MAX));
+    if (port->GetSide() == psBottom || port->GetSide() == psTop)
+      dx = std::max(dx, needed);
+    else
+      dy = std::max(dy, needed);
+  }
+  if (dx == m_dx && dy == m_dy)
+    return;
+  const int32_t moveX = int32_t((int64_t(dx) - m_dx) / 2);
+  const int32_t moveY = int32_t((int64_t(dy) - m_dy) / 2);
+  if (const oSchematicBase* owner = ModuleDetail::OwnerBase(this))
+    const_cast<oSchematicBase*>(owner)->MovePortConnections(moveX, moveY, this, nullptr);
+  ModifyObjectUndoable(this, [this, dx, dy] {
+    m_dx = dx;
+    m_dy = dy;
+  });
+  NotifyInstances(nullptr);
+}
+
+void oModule::NotifyInstances(oAny* changed)
+{
+  const oSchematic* owner = Parent() ? GetTopSchematic() : nullptr;
+  if (!owner)
+    return;
+  const oDrawing* drawing = GetOwnerDrawing();
+  const oSheet* current = drawing ? drawing->GetCurrentSheet() : nullptr;
+  for (oModInst* instance : owner->GetModuleInstances(this)) {
+    instance->NotifyChanged(changed ? changed : this);
+    if (current && instance->Parent() == current)
+      instance->Redraw(IdentityTransformation, nullptr);
+  }
+}
+
+QSet<oModule*> oModule::CollectDependentModules(oModule* module, bool withItself)
+{
+  QSet<oModule*> set{module};
+  const oSchematic* schematic = module && module->Parent() ? module->Parent()->ToSchematic() : nullptr;
+  if (schematic) {
+    // Repeated until nothing joins, so the order of the module list does not matter.
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* object = it.Current();
+           it.Next()) {
+        oModule* candidate = object->ToModule();
+        if (set.contains(candidate))
+          continue;
+        for (const oModInst* instance : ModuleDetail::InstancesOn(candidate))
+          if (set.contains(instance->GetModule())) {
+            set.insert(candidate);
+            grown = true;
+            break;
+          }
+      }
+    }
+  }
+  if (!withItself)
+    set.remove(module);
+  return set;
+}
+
+bool oModule::CanMoveToModule(oModule* target, oAny* object, bool report)
+{
+  if (!object || !target)
+    return true;
+  oSchematicGroup* group = object->ToSchematicGroup();
+  if (const oSheetGroup* standIn = object->ToSheetGroup())
+    group = standIn->GetGroup();
+  oSheet* sheet = object->ToSheet();
+  if (group)
+    sheet = group->GetSheet();
+  if (!sheet || sheet->Parent() == target)
+    return true;
+  const QSet<oModule*> dependent = CollectDependentModules(target, true);
+  std::vector<oModInst*> moved;
+  if (group) {
+    for (cObjectListIterator it(sheet->GetModInsts()); oAny* instance = it.Current(); it.Next())
+      if (group->GetMembers().contains(instance))
+        moved.push_back(instance->ToModInst());
+  } else {
+    for (cObjectListIterator it(sheet->GetModInsts()); oAny* instance = it.Current(); it.Next())
+      moved.push_back(instance->ToModInst());
+  }
+  for (const oModInst* instance : moved) {
+    oModule* module = instance->GetModule();
+    if (!dependent.contains(module))
+      continue;
+    if (report)
+      ShowError(TR("Can't move to module %1. This would lead to cyclic dependency:\nModule %2, which is instantiated "
+                   "by %3, depends on this module.")
+                  .arg(target->GetName(), module ? module->GetName() : QString(""), instance->GetName()));
+    return false;
+  }
+  return true;
+}
+
+bool oModule::CanPasteToModule(oModule* target, const oAny* pasted, bool report)
+{
+  const oSchematicBase* content = pasted ? pasted->ToSchematicBase() : nullptr;
+  if (!content || !target)
+    return true;
+  QSet<QString> names;
+  for (const oModule* module : CollectDependentModules(target, true))
+    names.insert(module->GetName());
+  for (const oModInst* instance : ModuleDetail::InstancesOn(content)) {
+    const QString moduleName = instance->GetModule() ? instance->GetModule()->GetName() : QString("");
+    if (!names.contains(moduleName))
+      continue;
+    if (report)
+      ShowError(TR("Can't paste to module %1. This would lead to cyclic dependency:\nModule %2, which is "
+                   "instantiated by %3, depends on this module.")
+                  .arg(target->GetName(), moduleName, instance->GetName()));
+    return false;
+  }
+  return true;
+}
+
+bool oModule::HandleEvent(cProjectEvent& event)
+{
+  oPart* part = event.object ? event.object->ToPart() : nullptr;
+  const oSchematicBase* owner = ModuleDetail::OwnerBase(this);
+  if (event.type != pePartRenamed || !part || !owner)
+    return oSchematicBase::HandleEvent(event);
+  SendElementRenames(this, owner->BuildRenameMap(part, event.text1));
+  return true;
+}
+
+bool SendElementRenames(oAny* sender, std::map<QString, QString> renames)
+{
+  while (!renames.empty()) {
+    bool removed = false;
+    for (auto it = renames.begin(); it != renames.end();) {
+      if (renames.count(it->second)) {
+        ++it;
+        continue;
+      }
+      cProjectEvent rename(pePartRenamed);
+      rename.text1 = it->first;
+      rename.text2 = it->second;
+      rename.text3 = QString("");
+      sender->HandleEvent(rename);
+      it = renames.erase(it);
+      removed = true;
+    }
+    if (!removed) {
+      ShowError(TR("Cycle in renaming elements (%1 -> %2, ...)").arg(renames.begin()->first, renames.begin()->second));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool oModule::CanChangeProperty(int kind) const
+{
+  return kind == pkModule;
+}
+
+void oModule::ChangeDescription(const QString& text)
+{
+  if (text != GetDescription())
+    ModifyObjectUndoable(this, [this, text] { SetDescription(text); });
+}
+
+void oModule::ChangeName(const QString& name)
+{
+  if (name != m_name)
+    ModifyObjectUndoable(this, [this, name] { SetName(name); });
+}
+
+bool oModule::ApplyPaintRoller(cPropertySet& record)
+{
+  if (record.Take(pkModule)) {
+    ChangePrefix(record.modulePrefix);
+    SetSize(record.moduleDx, record.moduleDy);
+  }
+  return true;
+}
+
+bool oModule::Equals(const oAny* other) const
+{
+  const oModule* module = other ? other->ToModule() : nullptr;
+  return module && module->m_name == m_name && module->m_prefix == m_prefix && module->m_dx == m_dx &&
+         module->m_dy == m_dy && m_ports.Equals(module->m_ports) && SchematicBaseEquals(*module);
 }
 
 void oModule::Exchange(oAny* other)
@@ -42,7 +286,181 @@ void oModule::Exchange(oAny* other)
     return;
   ExchangeSchematicBase(*module);
   std::swap(m_name, module->m_name);
+  std::swap(m_prefix, module->m_prefix);
+  std::swap(m_dx, module->m_dx);
+  std::swap(m_dy, module->m_dy);
   m_ports.Swap(module->m_ports);
+  std::swap(m_instance, module->m_instance);
+}
+
+cObjectList* oModule::FindList(const oAny* object)
+{
+  if (object->ToPort())
+    return &m_ports;
+  return oSchematicBase::FindList(object);
+}
+
+QString oModule::GetInfoText()
+{
+  return TR("Module: ") + m_name;
+}
+
+cObjectListList oModule::GetChildLists()
+{
+  cObjectListList lists = oSchematicBase::GetChildLists();
+  lists << &m_ports;
+  return lists;
+}
+
+QString oModule::GetTextVariable(const QString& name, int* mode, bool option) const
+{
+  if (name == QLatin1String("ASSEMBLY_VARIANT"))
+    return m_instance ? m_instance->GetModuleVariantName() : QString("");
+  return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
+}
+
+void oModule::GetModuleProperties(cPropertySet& record, bool brief) const
+{
+  record.moduleName = m_name;
+  record.modulePrefix = m_prefix;
+  record.moduleDx = m_dx;
+  record.moduleDy = m_dy;
+  record.Mark(pkModule);
+  if (!brief) {
+    record.description = GetDescription();
+    record.Mark(pkDescription);
+  }
+}
+
+void oModule::AfterChildInserted(oAny* child)
+{
+  if (child->ToPart()) {
+    cProjectEvent event(pePartInserted, child);
+    event.text1 = event.text2 = event.text3 = QString("");
+    HandleEvent(event);
+  } else if (child->ToPort()) {
+    NotifyInstances(nullptr);
+  }
+}
+
+cLayerSet oModule::GetSupportedProperties() const
+{
+  return cLayerSet{pkModule, cLayerSet::BSEND};
+}
+
+int oModule::DeleteChild(oAny* child, int single, bool wholePart)
+{
+  if (oPart* part = child->ToPart()) {
+    const oDrawing* drawing = GetOwnerDrawing();
+    const oSheet* current = drawing ? drawing->GetCurrentSheet() : nullptr;
+    for (cObjectListIterator sheets(const_cast<cObjectList&>(GetSheets())); oAny* object = sheets.Current();
+         sheets.Next()) {
+      oSheet* sheet = object->ToSheet();
+      std::vector<oAny*> gates;
+      for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
+        if (instance->ToInstance()->GetPart() == part)
+          gates.push_back(instance);
+      for (oAny* instance : gates) {
+        if (sheet == current)
+          instance->Redraw(IdentityTransformation, nullptr);
+        sheet->RemoveChild(instance, true);
+      }
+    }
+    return 1;
+  }
+  if (oPort* port = child->ToPort()) {
+    for (oPortRef* reference : CollectPortReferences(this, port))
+      if (oAny* segment = reference->Parent())
+        segment->RemoveChild(reference, false);
+  }
+  return oSchematicBase::DeleteChild(child, single, wholePart);
+}
+
+void oModule::WriteXml(cXmlWriter& writer) const
+{
+  if (XmlWriterSkipsObject(writer, this, false))
+    return;
+  writer << "<module" << XmlStringAttribute("name", m_name, QString(""))
+         << XmlStringAttribute("prefix", m_prefix, QString("")) << m2s("dx", m_dx) << m2s("dy", m_dy) << ">\n";
+  if (!GetDescription().isEmpty())
+    writer << "<description>" << XmlEscapeText(GetDescription()) << "</description>\n";
+  WriteXmlObjectList(writer, "ports", m_ports);
+  WriteXmlObjectList(writer, "variantdefs", GetVariantDefs());
+  if (!GetGroups().IsEmpty() && !writer.Omits(xoPersistentGroups)) {
+    WriteXmlObjectList(writer, "groups", GetGroups());
+    writer.SetUsed(xuPersistentGroups);
+  }
+  WriteXmlObjectList(writer, "parts", GetParts());
+  WriteXmlObjectList(writer, "sheets", GetSheets());
+  writer << "</module>\n";
+}
+
+namespace ModuleDetail {
+
+// The list elements of <module> and the readers of their items.
+const struct {
+  const char* list;
+  const char* item;
+  void (*read)(cXmlReadContext&, oAny*);
+} kModuleLists[] = {
+  {"ports", "port", ReadXmlPort},
+  {"variantdefs", "variantdef", ReadXmlVariantDef},
+  {"parts", "part", ReadXmlPart},
+  {"groups", "schematic_group", ReadXmlSchematicGroup},
+  {"sheets", "sheet", ReadXmlSheet},
+};
+
+const bool kModuleReaderRegistered = [] {
+  oSchematic::ChildReaders().Register(QStringLiteral("module"), ReadXmlModule);
+  return true;
+}();
+
+} // namespace ModuleDetail
+
+void ReadXmlModule(cXmlReadContext& reader, oAny* schematic)
+{
+  using ModuleDetail::kModuleLists;
+  // The module's variant definitions and the variants of its parts resolve within it.
+  QHash<QString, oAny*>& variants = reader.GetNameTable(xntVariants);
+  const QHash<QString, oAny*> saved = variants;
+  variants.clear();
+  auto* module = new oModule(schematic);
+  ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
+    if (attribute == QLatin1String("name")) {
+      QString name;
+      valid = ParseXmlName(value, name, ncmNoColon);
+      if (valid)
+        module->SetName(name);
+    } else if (attribute == QLatin1String("prefix")) {
+      module->SetPrefix(value);
+    } else if (attribute == QLatin1String("dx") || attribute == QLatin1String("dy")) {
+      const bool horizontal = attribute == QLatin1String("dx");
+      int size = horizontal ? module->GetDx() : module->GetDy();
+      valid = ParseXmlSize(value, size, 320000000);
+      if (valid)
+        horizontal ? module->SetDx(size) : module->SetDy(size);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  while (!reader.hasError() && reader.ReadNextXmlChild()) {
+    if (!reader.isStartElement())
+      continue;
+    const QStringRef tag = reader.name();
+    if (tag == QLatin1String("description")) {
+      module->SetDescription(reader.ReadXmlElementText());
+      continue;
+    }
+    const auto* list = std::find_if(std::begin(kModuleLists), std::end(kModuleLists),
+                                    [&](const auto& entry) { return tag == QLatin1String(entry.list); });
+    if (list == std::end(kModuleLists))
+      reader.SkipUnexpectedXmlElement(true);
+    else
+      ReadXmlListElement(reader, QLatin1String(list->item), [&] { list->read(reader, module); });
+  }
+  schematic->Insert(module);
+  variants = saved;
 }
 
 bool oModule::AcceptsChild(const oAny* object, const QString& name) const
@@ -79,12 +497,7 @@ namespace ModuleNames {
 // DATA[0..7]); empty when the bus has another range or the name is no member.
 QString MapMemberToBus(const oPort* port, const QString& member, const QString& busName)
 {
-  const int bracket = busName.indexOf(QLatin1Char('['));
-  const int base = port->GetName().indexOf(QLatin1Char('['));
-  if (!port->GetMemberNames().contains(member) || bracket <= 0 || base < 0 ||
-      !port->GetName().endsWith(busName.mid(bracket)))
-    return QString();
-  return busName.left(bracket) + member.mid(base);
+  return port->MapMemberToBus(member, busName);
 }
 
 // The outer connection of the instance's port at its sheet: the first net with a port

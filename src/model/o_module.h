@@ -4,12 +4,15 @@
 
 #include "model/o_schema.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
+
+class cXmlReadContext;
 
 // A net of a module as one instance path shows it: the part's hierarchical name, the
 // net names it resolves to and their classes.
@@ -24,16 +27,52 @@ struct HierarchyNameEntry {
 class oModule : public oSchematicBase
 {
 public:
+  // The frame of a new module: 30.48 mm by 20.32 mm.
+  static constexpr int32_t kDefaultDx = 9753600;
+  static constexpr int32_t kDefaultDy = 6502400;
+
   explicit oModule(oAny* owner = nullptr) : oSchematicBase(owner) {}
-  oModule(const oModule& other) = default;
+  // Shares the port list with the source; the print instance is not copied.
+  oModule(const oModule& other);
+  oModule& operator=(const oModule& other) = delete;
 
   KELVO_OBJECT_CAST(Module)
 
-  QString GetName() const override { return m_name; }
-  void SetName(const QString& name) override { m_name = name; }
+  const QString& GetPrefix() const { return m_prefix; }
+  void SetPrefix(const QString& prefix) { m_prefix = prefix; }
+  int32_t GetDx() const { return m_dx; }
+  int32_t GetDy() const { return m_dy; }
+  // Plain setters, without undo or checks.
+  void SetDx(int32_t value) { m_dx = value; }
+  void SetDy(int32_t value) { m_dy = value; }
+  const cObjectList& GetPorts() const { return m_ports; }
+
   // The port of that name, or the bus port one of whose member names it is; null
-  // when there is none.
+  // when there is none. Case-sensitive.
   oPort* FindPort(const QString& name) const;
+  oPort* FindPortAt(int side, int32_t coord) const;
+  // The point of the frame where a port of that side and coordinate sits.
+  tPoint GetPortPosition(int side, int32_t coord) const;
+  void ChangePrefix(const QString& prefix);
+  // Resizes the frame under undo, never below what its ports need; the wire ends at
+  // the ports of every instance move with the sides.
+  void SetSize(int32_t dx, int32_t dy);
+  // Tells every instance of the module that it changed (the changed object, or the
+  // module).
+  void NotifyInstances(oAny* changed);
+
+  // The instance that a print copy of the module stands for; null in a drawing.
+  oModInst* GetInstance() const { return m_instance; }
+  void SetInstance(oModInst* instance) { m_instance = instance; }
+
+  // The modules that instantiate the module directly or through others, with or
+  // without the module itself.
+  static QSet<oModule*> CollectDependentModules(oModule* module, bool withItself);
+  // Whether a sheet, or a group with the sheet that holds it, may go into the target
+  // without the target coming to instantiate itself; the refusal is shown when asked.
+  static bool CanMoveToModule(oModule* target, oAny* object, bool report);
+  // The same for pasted content from another drawing, by module names.
+  static bool CanPasteToModule(oModule* target, const oAny* pasted, bool report);
 
   // A part's name must also leave free the offset names that the module's instances
   // give it in the schematic's part table.
@@ -67,15 +106,49 @@ public:
   // The instance paths of this module, innermost instance first.
   std::vector<cModInstPath> GetOwnModInstPaths() const;
 
-  cObjectList* FindList(const oAny* object) override;
-  cObjectListList GetChildLists() override;
-  bool Empty() const override { return oSchematicBase::Empty() && m_ports.IsEmpty(); }
+  // Name, prefix and size, and with the long form the description.
+  void GetModuleProperties(cPropertySet& record, bool brief) const;
+
+  // ---- oAny ----
+  // Renames of parts inside the module become element renames, one per instance path.
+  bool HandleEvent(cProjectEvent& event) override;
+  QString GetName() const override { return m_name; }
+  void SetName(const QString& name) override { m_name = name; }
+  bool CanChangeProperty(int kind) const override;
+  void ChangeDescription(const QString& text) override;
+  void ChangeName(const QString& name) override;
+  bool ApplyPaintRoller(cPropertySet& record) override;
   oAny* Duplicate() const override { return new oModule(*this); }
+  bool Empty() const override { return oSchematicBase::Empty() && m_ports.IsEmpty(); }
+  bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
+  QString GetFileExtension() const override { return QStringLiteral(".mod"); }
+  cObjectList* FindList(const oAny* object) override;
+  QString GetInfoText() override;
+  cObjectListList GetChildLists() override;
+  // ASSEMBLY_VARIANT is the module variant of the instance a print copy stands for.
+  QString GetTextVariable(const QString& name, int* mode, bool option) const override;
+  void GetProperties(cPropertySet& record) const override { GetModuleProperties(record, false); }
   QString GetTypeName() const override { return QStringLiteral("Module"); }
-  void WriteXml(cXmlWriter& writer) const override {}
+  void AfterChildInserted(oAny* child) override;
+  cLayerSet GetSupportedProperties() const override;
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  void WriteXml(cXmlWriter& writer) const override;
 
 private:
   QString m_name;
+  QString m_prefix;
+  int32_t m_dx = kDefaultDx;
+  int32_t m_dy = kDefaultDy;
   cObjectList m_ports;
+  oModInst* m_instance = nullptr;
 };
+
+// Sends each rename of the map up from the sender as an element rename (project event
+// 24 without object: old name, new name), an entry only once no other entry still has
+// its new name as old name. Renames that form a cycle are shown as an error and not
+// sent; those sent before stand. False after a cycle.
+bool SendElementRenames(oAny* sender, std::map<QString, QString> renames);
+
+// Reads <module> into a new module of the schematic.
+void ReadXmlModule(cXmlReadContext& reader, oAny* schematic);

@@ -23,8 +23,10 @@
 #include "model/selectables.h"
 #include "model/o_device.h"
 #include "model/o_pin.h"
+#include "model/o_port.h"
 #include "model/o_segmen.h"
 #include "model/o_symbol.h"
+#include "model/o_wire.h"
 #include "model/o_sheet.h"
 #include "model/o_variant.h"
 #include "geometry/busnames.h"
@@ -1961,5 +1963,103 @@ oLibrary* oSchematicBase::FindLibrary(const cLibraryRef& reference) const
     if (oLibrary* library = entry->ToLibrary())
       if (GetNamePair(library) == reference)
         return library;
+  return nullptr;
+}
+
+// ---- Module hierarchy ----
+
+namespace SchematicHierarchy {
+
+// The wire ends of the segment at the point move by the offset.
+void MoveWireEndsAt(oAny* segment, tPoint point, tPoint offset)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->ToBounded()->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    oWire* wire = child->ToWire();
+    if (!wire)
+      continue;
+    for (bool second : {false, true})
+      if (wire->GetEndPoint(second) == point) {
+        const tPoint target(point.x + offset.x, point.y + offset.y);
+        ModifyObjectUndoable(wire, [wire, second, target] { wire->MoveEnd(second, target, true); });
+      }
+  }
+}
+
+} // namespace SchematicHierarchy
+
+void oSchematicBase::MovePortConnections(int32_t dx, int32_t dy, oModule* module, oPort* port)
+{
+  const oSchematic* schematic = GetTopSchematic();
+  if (!schematic)
+    return;
+  for (oModInst* instance : schematic->GetModuleInstances(module)) {
+    oSheet* sheet = instance->Parent() ? instance->Parent()->ToSheet() : nullptr;
+    if (!sheet)
+      continue;
+    cTransformation placement;
+    instance->GetTransformation(placement);
+    const cTransformation turn(placement.rotation, 0, 0);
+    for (cObjectListIterator it(const_cast<cObjectList&>(module->GetPorts())); oAny* object = it.Current(); it.Next()) {
+      oPort* candidate = object->ToPort();
+      if (port && candidate != port)
+        continue;
+      tPoint offset(dx, dy);
+      if (!port) {
+        const tPoint side = oPort::SideVector(candidate->GetSide());
+        offset = tPoint(side.x * dx, side.y * dy);
+      }
+      offset = turn.TransformPoint(offset);
+      int32_t x = 0, y = 0;
+      candidate->GetCenter(x, y);
+      const tPoint point = placement.TransformPoint(tPoint(x, y));
+      for (cObjectList* owners : {&sheet->GetNets(), &sheet->GetBusses()})
+        for (cObjectListIterator owner(*owners); oAny* netOrBus = owner.Current(); owner.Next())
+          for (cObjectListIterator segments(const_cast<cObjectList&>(netOrBus->ToBounded()->GetChildren()));
+               oAny* segment = segments.Current(); segments.Next())
+            if (segment->ToSegment()->FindPortRef(instance, candidate))
+              SchematicHierarchy::MoveWireEndsAt(segment, point, offset);
+    }
+  }
+}
+
+std::map<QString, QString> oSchematicBase::BuildRenameMap(const oPart* part, const QString& oldName) const
+{
+  std::map<QString, QString> renames;
+  const oModule* module = part && part->Parent() ? part->Parent()->ToModule() : nullptr;
+  const oSchematic* schematic = GetTopSchematic();
+  if (!module || !schematic)
+    return renames;
+  for (const cModInstPath& path : schematic->GetModInstPaths().GetPaths()) {
+    if (path.empty() || path.front()->GetModule() != module)
+      continue;
+    const QString oldPath = GetHierarchicalNameThroughPath(path, oldName);
+    const QString newPath = GetHierarchicalNameThroughPath(path, part->GetName());
+    if (oldPath != newPath)
+      renames[oldPath] = newPath;
+  }
+  return renames;
+}
+
+int oSchematicBase::GetVariantDefIndex(const QString& name) const
+{
+  if (name.isEmpty())
+    return 0;
+  int index = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next()) {
+    ++index;
+    if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
+      return index;
+  }
+  return 0;
+}
+
+oVariantDef* oSchematicBase::GetVariantDefAt(int index) const
+{
+  if (index <= 0)
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next())
+    if (--index == 0)
+      return object->ToVariantDef();
   return nullptr;
 }

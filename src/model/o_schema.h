@@ -206,6 +206,22 @@ public:
   // or null.
   oLibrary* FindLibrary(const cLibraryRef& reference) const;
 
+  // ---- Module hierarchy ----
+  // Moves, under undo, the net and bus wire ends at the ports of every instance of the
+  // module: with a port, the ends at that port by (dx, dy); without one, the ends at
+  // each port by the offset of its side (right dx, left -dx, top dy, bottom -dy), as
+  // when the sides of the frame move by half a change of its size. The offsets are
+  // turned with each instance.
+  void MovePortConnections(int32_t dx, int32_t dy, oModule* module, oPort* port);
+  // For a part inside a module: the old hierarchical name of every instance path whose
+  // innermost module owns the part, to its new one, sorted by the old names.
+  std::map<QString, QString> BuildRenameMap(const oPart* part, const QString& oldName) const;
+  // 0 for an empty name, else the 1-based position of the first variant definition of
+  // that name, ignoring case; 0 when there is none.
+  int GetVariantDefIndex(const QString& name) const;
+  // The variant definition at a 1-based position; null for 0 or beyond the end.
+  oVariantDef* GetVariantDefAt(int index) const;
+
   cSimulateDialog* GetSimulateDialog() const { return m_simulateDialog; }
   void SetSimulateDialog(cSimulateDialog* dialog) { m_simulateDialog = dialog; }
 

@@ -72,6 +72,9 @@ enum ePropertyKind : int {
   pkRadius = 77,
   pkAttributeName = 78,
   pkAttributeValue = 79,
+  pkModule = 80,         // a module's name, prefix and frame size
+  pkOffset = 81,         // a module instance's part-name offset
+  pkModuleVariant = 82,  // a module instance's variant, by position in the module
   // Read-only texts of an element's library objects and partner part.
   pkDeviceName = 83,
   // A gate instance's device set and gate.

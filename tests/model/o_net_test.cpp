@@ -292,7 +292,6 @@ TEST(Net, DigitalAndAnalogPartsAreFoundThroughPinsAndModulePorts)
   module->Insert(port);
   auto* busPort = new oPort(module);
   busPort->SetName(QStringLiteral("D[0..1]"));
-  busPort->SetMemberNames({QStringLiteral("D0"), QStringLiteral("D1")});
   module->Insert(busPort);
   tPin pin(0, 0);
   auto* analog = new oInstance(moduleSheet);

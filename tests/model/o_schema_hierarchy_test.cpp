@@ -74,7 +74,10 @@ struct tDesign : TestSchematic::tSchematicDrawing {
   {
     auto* port = new oPort(module);
     port->SetName(name);
-    port->SetMemberNames(members);
+    // The members follow from the name.
+    QStringList derived;
+    port->AppendMemberNames(derived);
+    EXPECT_EQ(derived, members);
     module->Insert(port);
     return port;
   }

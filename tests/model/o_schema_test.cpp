@@ -150,6 +150,11 @@ TEST(SchematicFile, UnknownAttributesAndTagsAreWarningsThatLoad)
 
 TEST(SchematicFile, AnItemWhoseModelCantBeReadYetRefusesTheFile)
 {
+  // Every item tag has its reader now: take the readers of modules and module instances
+  // away for the test, as when their models were not there.
+  const cXmlChildReader modules = oSchematic::ChildReaders().Register(QStringLiteral("module"), cXmlChildReader());
+  const cXmlChildReader instances = oSheet::ChildReaders().Register(QStringLiteral("moduleinst"), cXmlChildReader());
+  ASSERT_TRUE(modules && instances);
   for (const char* body : {"<modules>\n<module name=\"M\"/>\n</modules>\n",
                            "<sheets>\n<sheet>\n<moduleinsts>\n<moduleinst name=\"M1\" module=\"M\"/>\n"
                            "</moduleinsts>\n</sheet>\n</sheets>\n"}) {
@@ -157,6 +162,8 @@ TEST(SchematicFile, AnItemWhoseModelCantBeReadYetRefusesTheFile)
     EXPECT_FALSE(loaded.drawing) << body;
     EXPECT_TRUE(loaded.report.contains(QLatin1String("elements with this version"))) << loaded.report.toStdString();
   }
+  oSchematic::ChildReaders().Register(QStringLiteral("module"), modules);
+  oSheet::ChildReaders().Register(QStringLiteral("moduleinst"), instances);
 }
 
 TEST(SchematicFile, PartsThatNoSheetPlacesAreDroppedInTheOrderOfTheirLines)

@@ -139,23 +139,28 @@ TEST(SheetPins, PortsOfModuleInstancesAreFoundAtTheirPlacedConnectionPoints)
   s.Schematic()->Insert(module);
   auto* in = new oPort(module);
   in->SetName(QStringLiteral("IN"));
-  in->SetCenter(100, 200);
+  in->AssignPlacement(psLeft, 200);
   module->Insert(in);
   auto* out = new oPort(module);
   out->SetName(QStringLiteral("OUT"));
-  out->SetCenter(300, 200);
+  out->AssignPlacement(psRight, 200);
   module->Insert(out);
   auto* modInst = new oModInst(s.Sheet());
   modInst->SetName(QStringLiteral("A1"));
   modInst->SetModule(module);
   modInst->SetPlacement(1000, 0, cRotation(1024));
   s.Sheet()->Insert(modInst);
+  // The connection points in the module, and turned and moved onto the sheet.
+  int32_t inX = 0, inY = 0, outX = 0, outY = 0;
+  in->GetCenter(inX, inY);
+  out->GetCenter(outX, outY);
+  const tPoint inOnSheet(1000 - inY, inX), outOnSheet(1000 - outY, outX);
 
   oModInst* found = nullptr;
-  EXPECT_EQ(s.Sheet()->FindPortAt(800, 100, false, &found), in);
+  EXPECT_EQ(s.Sheet()->FindPortAt(inOnSheet.x, inOnSheet.y, false, &found), in);
   EXPECT_EQ(found, modInst);
-  EXPECT_EQ(s.Sheet()->FindPortAt(800, 300, false), out);
-  EXPECT_EQ(s.Sheet()->FindPortAt(100, 200, false), nullptr) << "the module's own coordinates are not the sheet's";
+  EXPECT_EQ(s.Sheet()->FindPortAt(outOnSheet.x, outOnSheet.y, false), out);
+  EXPECT_EQ(s.Sheet()->FindPortAt(inX, inY, false), nullptr) << "the module's own coordinates are not the sheet's";
 
   oNet* net = s.AddNet(QStringLiteral("X"));
   oSegment* segment = net->GetChildren().First()->ToSegment();
@@ -163,8 +168,8 @@ TEST(SheetPins, PortsOfModuleInstancesAreFoundAtTheirPlacedConnectionPoints)
   reference->Set(modInst, out);
   segment->Insert(reference);
   segment->SetFlags(ofNoHitTest);
-  EXPECT_EQ(s.Sheet()->FindPortAt(800, 300, true), nullptr);
-  EXPECT_EQ(s.Sheet()->FindPortAt(800, 100, true), in);
+  EXPECT_EQ(s.Sheet()->FindPortAt(outOnSheet.x, outOnSheet.y, true), nullptr);
+  EXPECT_EQ(s.Sheet()->FindPortAt(inOnSheet.x, inOnSheet.y, true), in);
 }
 
 TEST(SheetPins, SupplyPinsNameTheirSegmentAndOtherwiseATouchingBus)

@@ -100,6 +100,24 @@ public:
   int32_t spacing = 0, isolate = 0;
   int pour = 0, rank = 0;
   bool orphans = false;
+  // Modules (kind 80: the name, prefix and frame size) and module instances (81 the
+  // part-name offset, 82 the 1-based position of the module variant, 0 for none).
+  QString moduleName, modulePrefix;
+  int32_t moduleDx = 0, moduleDy = 0;
+  int offset = 0;
+  int moduleVariantIndex = 0;
+  int GetOffset() const { return offset; }
+  void SetOffset(int value)
+  {
+    offset = value;
+    Mark(81);
+  }
+  int GetModuleVariantIndex() const { return moduleVariantIndex; }
+  void SetModuleVariantIndex(int index)
+  {
+    moduleVariantIndex = index;
+    Mark(82);
+  }
   // Pins and gates: the keyword fields (kinds 22 to 25, 27) and the swap level (26);
   // a gate's symbol by name, URN and version (kinds 98 to 100).
   int direction = 0, function = 0, length = 0, visibleMode = 0, swapLevel = 0, addLevel = 0;
