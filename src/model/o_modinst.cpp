@@ -222,7 +222,7 @@ bool oModInst::ApplyPaintRoller(cPropertySet& record)
       result = false;
   }
   if (record.Take(pkModuleVariant))
-    ChangeModuleVariant(m_module ? m_module->GetVariantDefAt(record.GetModuleVariantIndex()) : nullptr);
+    ChangeModuleVariant(m_module ? m_module->GetVariantDefByIndex(record.GetModuleVariantIndex()) : nullptr);
   const bool rotate = record.Take(pkRotation);
   const bool move = record.Take(pkPosition);
   if (rotate || move) {
@@ -298,7 +298,7 @@ void oModInst::GetProperties(cPropertySet& record) const
   record.name = m_name;
   record.Mark(pkName);
   record.SetOffset(m_offset);
-  record.SetModuleVariantIndex(m_module ? m_module->GetVariantDefIndex(GetModuleVariantName()) : 0);
+  record.SetModuleVariantIndex(m_module ? m_module->GetVariantIndex(GetModuleVariantName()) : 0);
   record.position.x = m_x;
   record.position.y = m_y;
   for (int kind : {pkPosition, pkX, pkY})
@@ -321,6 +321,23 @@ cLayerSet oModInst::GetSupportedProperties() const
 cLayerSet oModInst::GetContextCommands() const
 {
   return cLayerSet{cmdDelete, cmdMirror, cmdMove, cmdName, cmdPort, cmdRotate, cmdShow, cmdReposition, cLayerSet::BSEND};
+}
+
+uint32_t oModInst::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                   const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(ofSelected);
+  uint32_t result = 0;
+  if (IsVisible(layerFlags) && PointInRect(m_x, m_y, x1, y1, x2, y2) && (!polygon || PointInPolygon(m_x, m_y, polygon))) {
+    SetFlags(ofSelected);
+    result = ofContainsSelected;
+  }
+  if (oBounded::SelectInPolygon(x1, x2, y1, y2, polygon, layerFlags, keep)) {
+    SetFlags(ofContainsSelected);
+    result = ofContainsSelected;
+  }
+  return result;
 }
 
 bool oModInst::Transform(const cTransformation* transformation)

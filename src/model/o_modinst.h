@@ -116,6 +116,9 @@ public:
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
   void GetProperties(cPropertySet& record) const override;
   int GetLayer() const override { return 90; }
+  // Selected when the origin lies in the area; contains a selection when a child does.
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("ModInst"); }
   void GetCenter(int32_t& x, int32_t& y) const override

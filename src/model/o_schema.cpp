@@ -2040,26 +2040,3 @@ std::map<QString, QString> oSchematicBase::BuildRenameMap(const oPart* part, con
   }
   return renames;
 }
-
-int oSchematicBase::GetVariantDefIndex(const QString& name) const
-{
-  if (name.isEmpty())
-    return 0;
-  int index = 0;
-  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next()) {
-    ++index;
-    if (object->GetName().compare(name, Qt::CaseInsensitive) == 0)
-      return index;
-  }
-  return 0;
-}
-
-oVariantDef* oSchematicBase::GetVariantDefAt(int index) const
-{
-  if (index <= 0)
-    return nullptr;
-  for (cObjectListIterator it(const_cast<cObjectList&>(m_variantDefs)); oAny* object = it.Current(); it.Next())
-    if (--index == 0)
-      return object->ToVariantDef();
-  return nullptr;
-}

@@ -216,11 +216,6 @@ public:
   // For a part inside a module: the old hierarchical name of every instance path whose
   // innermost module owns the part, to its new one, sorted by the old names.
   std::map<QString, QString> BuildRenameMap(const oPart* part, const QString& oldName) const;
-  // 0 for an empty name, else the 1-based position of the first variant definition of
-  // that name, ignoring case; 0 when there is none.
-  int GetVariantDefIndex(const QString& name) const;
-  // The variant definition at a 1-based position; null for 0 or beyond the end.
-  oVariantDef* GetVariantDefAt(int index) const;
 
   cSimulateDialog* GetSimulateDialog() const { return m_simulateDialog; }
   void SetSimulateDialog(cSimulateDialog* dialog) { m_simulateDialog = dialog; }

@@ -10,8 +10,10 @@
 #include "model/o_port.h"
 #include "model/o_text.h"
 #include "model/o_variant.h"
+#include "model/picklist.h"
 #include "model/properties.h"
 #include "UI/Inspector/PropertySet.h"
+#include "optionvariables.h"
 
 #include "recording_device.h"
 #include "settings.h"
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace o_modinst_test {
 
@@ -559,4 +562,106 @@ TEST(ModInstNames, ModulesAndInstancesReserveTheAmpersandWithOrWithoutAPartner)
     EXPECT_EQ(GetNameCheckMode(c.object, QLatin1String(c.name)), c.mode) << c.what;
   delete project.SetBoard(nullptr);
   delete project.SetSchematic(nullptr);
+}
+
+TEST(ModInstDrawing, APortDrawsItsStubArrowsNameAndMarkerReadingInward)
+{
+  tPlacedInstance s({{"IN", psLeft, 0}, {"OUT", psRight, 0}});
+  s.Port("IN")->SetDirection(1);  // in
+  s.Port("OUT")->SetDirection(2); // out
+  cDrawingSettings& settings = s.drawing.GetSettings();
+  for (int layer : {90, 93, 95})
+    settings.GetLayerInfo().flags[layer] |= 0x07;
+  TestObjects::tRecordingDevice device;
+  device.drawEverything = true;
+  const auto mm = [](double v) { return int32_t(std::lround(v * kInstMm)); };
+  const int32_t mil = 8128;
+  const int32_t width = OptionVariables.netWireWidth;
+  s.instance->Draw(device, &settings, IdentityTransformation);
+  QStringList lines;
+  for (const auto& call : device.Of(QStringLiteral("Line")))
+    lines << QStringLiteral("%1,%2-%3,%4/%5").arg(call.x).arg(call.y).arg(call.a).arg(call.b).arg(call.ratio);
+  const auto line = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w) {
+    return QStringLiteral("%1,%2-%3,%4/%5").arg(x1).arg(y1).arg(x2).arg(y2).arg(w);
+  };
+  // IN: the stub from the connection point to the frame, and the arrow whose tip points
+  // at the frame (70 mil from the stub's middle towards it).
+  const int32_t p = mm(-20.32), q = p + 100 * mil;
+  EXPECT_TRUE(lines.contains(line(p, 0, mm(-15.24), 0, width))) << lines.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(lines.contains(line(q + 70 * mil, 0, q + 20 * mil, 20 * mil, width)));
+  EXPECT_TRUE(lines.contains(line(q + 70 * mil, 0, q + 20 * mil, -20 * mil, width)));
+  // OUT: the tip points away from the frame.
+  const int32_t r = mm(20.32) - 100 * mil;
+  EXPECT_TRUE(lines.contains(line(r + 70 * mil, 0, r + 20 * mil, -20 * mil, width)));
+  EXPECT_FALSE(lines.contains(line(r - 70 * mil, 0, r - 20 * mil, 20 * mil, width)));
+  // The names start 0.7112 mm inside the frame and read inward.
+  std::map<QString, tPoint> names;
+  std::map<QString, uint16_t> turns;
+  for (const auto& call : device.Of(QStringLiteral("Text")))
+    if (call.layer == 95) {
+      names[call.text] = tPoint(call.x, call.y);
+      turns[call.text] = call.rotation;
+    }
+  EXPECT_EQ(names[QStringLiteral("IN")], tPoint(mm(-20.32 + 5.7912), mm(-0.762)));
+  EXPECT_EQ(turns[QStringLiteral("IN")], 0);
+  EXPECT_EQ(names[QStringLiteral("OUT")], tPoint(mm(20.32 - 5.7912), mm(0.762)));
+  EXPECT_EQ(turns[QStringLiteral("OUT")], 2048);
+  // The direction keywords and the marker circles on the Pins layer.
+  QStringList keywords;
+  for (const auto& call : device.Of(QStringLiteral("Text")))
+    if (call.layer == 93)
+      keywords << call.text;
+  keywords.sort();
+  EXPECT_EQ(keywords, (QStringList{QStringLiteral("in"), QStringLiteral("out")}));
+  EXPECT_EQ(CountCallsOn(device, "Circle", 93), 2);
+  // A bus port's stub is 0.762 mm wide.
+  s.Port("OUT")->SetName(QStringLiteral("D[0..3]"));
+  TestObjects::tRecordingDevice bus;
+  bus.drawEverything = true;
+  s.instance->Draw(bus, &settings, IdentityTransformation);
+  bool wide = false;
+  for (const auto& call : bus.Of(QStringLiteral("Line")))
+    wide = wide || (call.x == mm(20.32) && call.a == mm(15.24) && call.ratio == 243840);
+  EXPECT_TRUE(wide);
+}
+
+TEST(ModInstGeometry, PickingMeasuresToTheOutlineAndToNearPorts)
+{
+  tPlacedInstance s({{"IN", psLeft, 0}});
+  const auto mm = [](double v) { return int32_t(std::lround(v * kInstMm)); };
+  struct Case {
+    double x, y;
+    int32_t distance;
+  };
+  const Case cases[] = {
+    {16.24, 0, mm(1)},          // 1 mm outside the right edge
+    {-19.32, 0, mm(1)},         // near the left edge, nearer still to the port
+    {10, 0, mm(5.24)},          // inside: the distance to the nearest edge
+    {0, 0, 0},                  // at the origin
+  };
+  for (const Case& c : cases) {
+    cPickList picks;
+    picks.Run(mm(c.x), mm(c.y), s.Sheet(), nullptr, 0, pkSelf, 100 * kInstMm, 100 * kInstMm);
+    int32_t found = -1;
+    for (const auto& [distance, object] : picks.GetCandidates())
+      if (object == s.instance)
+        found = distance;
+    EXPECT_EQ(found, c.distance) << c.x << " " << c.y;
+    EXPECT_EQ(s.instance->GetHitPort(), nullptr);
+  }
+}
+
+TEST(ModInstGeometry, AnAreaSelectsTheInstanceByItsOrigin)
+{
+  tPlacedInstance s({}, tPoint(10 * kInstMm, 10 * kInstMm));
+  const uint8_t* layers = s.drawing.GetSettings().GetLayerInfo().flags;
+  tContourList around(NewContour(16));
+  around->SetRectangle(0, 0, 20 * kInstMm, 20 * kInstMm);
+  EXPECT_EQ(s.instance->SelectInPolygon(0, 20 * kInstMm, 0, 20 * kInstMm, around.get(), layers, false),
+            uint32_t(ofContainsSelected));
+  EXPECT_TRUE(s.instance->HasFlags(ofSelected));
+  tContourList beside(NewContour(16));
+  beside->SetRectangle(11 * kInstMm, 0, 20 * kInstMm, 20 * kInstMm);
+  EXPECT_EQ(s.instance->SelectInPolygon(11 * kInstMm, 20 * kInstMm, 0, 20 * kInstMm, beside.get(), layers, false), 0u);
+  EXPECT_FALSE(s.instance->HasFlags(ofSelected)) << "the frame alone does not count";
 }

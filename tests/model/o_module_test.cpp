@@ -706,3 +706,41 @@ TEST(Module, TheAssemblyVariantIsThatOfTheInstanceAPrintCopyStandsFor)
   copy.SetDy(1);
   EXPECT_FALSE(copy.Equals(module));
 }
+
+TEST(Module, DeletingAPartRemovesItsGatesFromTheModuleSheets)
+{
+  tSchematicDrawing s;
+  oModule* module = AddTestModule(s.Schematic(), QStringLiteral("M"));
+  oSheet* first = AddModuleSheet(module);
+  oSheet* second = AddModuleSheet(module);
+  oDevice* device = s.AddDevice(QStringLiteral("R"));
+  oSymbol* symbol = s.AddSymbol(device);
+  s.AddGate(device->GetDeviceSet(), QStringLiteral("A"), symbol, 0);
+  s.AddGate(device->GetDeviceSet(), QStringLiteral("B"), symbol, 0);
+  const auto addPart = [&](const char* name) {
+    auto* part = new oPart(module);
+    part->SetName(QLatin1String(name));
+    part->SetDevice(device);
+    module->Insert(part);
+    return part;
+  };
+  oPart* r1 = addPart("R1");
+  oPart* r2 = addPart("R2");
+  const auto place = [&](oSheet* sheet, oPart* part, const char* gate) {
+    auto* instance = new oInstance(sheet);
+    instance->Set(0, 0, cRotation(), part, device->GetDeviceSet()->FindGate(QLatin1String(gate)));
+    sheet->Insert(instance);
+  };
+  place(first, r1, "A");
+  place(second, r1, "B");
+  place(second, r2, "A");
+  int result = 0;
+  s.Step([&] { result = module->DeleteChild(r1); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(first->GetInstances().Count(), 0);
+  EXPECT_EQ(second->GetInstances().Count(), 1);
+  EXPECT_EQ(second->GetInstances().First()->ToInstance()->GetPart(), r2);
+  s.Log().Undo(false);
+  EXPECT_EQ(first->GetInstances().Count(), 1);
+  EXPECT_EQ(second->GetInstances().Count(), 2);
+}
