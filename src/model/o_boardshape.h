@@ -1,35 +1,69 @@
-// The outline of a board, detected from its dimension and milling layers. The board
-// keeps one and drops what was detected whenever an object on those layers changes.
+// The outline of a board, detected from the wires, circles, splines and holes of its
+// dimension and milling layers and of the packages of its elements. The board keeps one
+// and drops what was detected whenever an object on those layers changes; the next
+// reader detects again.
 #pragma once
 
 #include "geometry/contour.h"
 #include "model/o_any.h"
 
+#include <map>
+#include <memory>
 #include <vector>
+
+class QPainterPath;
+class cWireGraph;
+class oWire;
 
 class oBoardShape : public oAnyPseudo
 {
 public:
-  explicit oBoardShape(oAny* owner) : oAnyPseudo(owner) {}
+  // A contour handed out to readers: it stays readable after the shape drops it.
+  using tContour = std::shared_ptr<const cContour>;
 
+  explicit oBoardShape(oAny* owner);
+  ~oBoardShape() override;
+
+  // A new, empty and stale shape of the same board.
+  oAny* Duplicate() const override;
+  // A shape is never part of an undo step, nor stored.
+  void Exchange(oAny* other) override {}
+  void WriteXml(cXmlWriter& writer) const override {}
   QString GetTypeName() const override { return QStringLiteral("BoardShape"); }
 
-  // The next use detects the outline again.
+  // Marks the shape stale and frees what the last detection found.
   void Invalidate();
   bool IsCurrent() const { return m_current; }
-  // The detection marks what it found as current.
+  // Takes what the shape holds as up to date without detecting.
   void MarkCurrent() { m_current = true; }
 
   // The outer contour, null when the board has none; detected first when stale.
-  const cContour* GetOutline();
-  // The cut-outs inside the outline; detected first when stale.
-  std::vector<const cContour*> GetInnerContours();
-  // Closed chains of the board's straight dimension wires: the one that encloses the
-  // others is the outline, those inside it are inner contours.
+  tContour GetOutline();
+  // The cut-outs, slots and holes in the order found; detected first when stale.
+  std::vector<tContour> GetInnerContours();
+  // The outline's vertices, empty without outline.
+  std::vector<tPoint> GetOutlinePoints();
+  // The outline and the inner contours as closed subpaths.
+  void AddToPainterPath(QPainterPath& path);
+  void AddInnerContoursToPainterPath(QPainterPath& path);
+  // The end-point graph of the wires of layer 20 or 46 that the last detection built;
+  // null before one.
+  const cWireGraph* GetWireGraph(int layer) const;
+
   void DetectBoardShape();
 
 private:
+  // The wires of one layer in board coordinates, and the graph built over them.
+  struct cLayerWires {
+    std::vector<std::unique_ptr<oWire>> wires;
+    std::unique_ptr<cWireGraph> graph;
+    cLayerWires();
+    cLayerWires(cLayerWires&&) noexcept;
+    ~cLayerWires();
+  };
+
   bool m_current = false;
-  tContourList m_outline;
-  std::vector<tContourList> m_innerContours;
+  tContour m_outline;
+  std::vector<tContour> m_innerContours;
+  std::map<int, cLayerWires> m_wireGraphs;
 };

@@ -119,10 +119,10 @@ void Snake::CollectBoard()
   if (!board)
     return;
   if (const std::shared_ptr<oBoardShape> shape = board->GetBoardShape()) {
-    if (const cContour* outer = shape->GetOutline()) {
-      outline = ContourPoints(outer);
-      for (const cContour* inner : shape->GetInnerContours())
-        innerContours << ContourPoints(inner);
+    if (const oBoardShape::tContour outer = shape->GetOutline()) {
+      outline = ContourPoints(outer.get());
+      for (const oBoardShape::tContour& inner : shape->GetInnerContours())
+        innerContours << ContourPoints(inner.get());
     }
   }
   int32_t left = 0, right = 0, bottom = 0, top = 0;
