@@ -136,3 +136,12 @@ cViaSpan NormalizeViaSpan(const cViaSpanTable& table, cViaSpan span)
     return InvalidViaSpan;
   return GetViaSpanEntry(table, (span & 0x0F) + 1, (span >> 4) + 1, 0);
 }
+
+int ViaSpanOverlap(cViaSpan a, cViaSpan b)
+{
+  if (!IsValidViaSpan(a) || !IsValidViaSpan(b))
+    return 0;
+  const int first = std::max(a & 0x0F, b & 0x0F);
+  const int last = std::min(a >> 4, b >> 4);
+  return last >= first ? last - first + 1 : 0;
+}

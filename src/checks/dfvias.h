@@ -14,6 +14,8 @@ constexpr cViaSpan InvalidViaSpan = 1;
 // Layers 1 to 16.
 constexpr cViaSpan ThroughViaSpan = 0xF0;
 
+// The number of layers two spans share; 0 when they are disjoint or either is invalid.
+int ViaSpanOverlap(cViaSpan a, cViaSpan b);
 // The span of the layer indices first..last (0..15), or the invalid span.
 cViaSpan MakeViaSpan(int first, int last);
 // "%d-%d" with two layer numbers 1..16 in either order; the invalid span otherwise.

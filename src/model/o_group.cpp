@@ -27,6 +27,7 @@
 #include "model/o_schematicgroup.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
+#include "model/o_signal.h"
 #include "model/o_multip.h"
 #include "model/o_schema.h"
 #include "model/o_wire.h"
@@ -680,6 +681,30 @@ void oGroup::UpdateBoardAfterTransform(oAny* target, cRotation rotation)
     if (oElement* element = member->ToElement())
       if (!rotation.IsRightAngle() || !element->GetRotation().IsRightAngle())
         board->UpdateElementAtAngle(element);
+  if (!rotation.IsMirrored())
+    return;
+  // A mirrored wire with one end moved has changed layer at its fixed end: the vias
+  // there must join the new layer.
+  std::vector<oWire*> halfMoved;
+  for (cGroupIterator it(*group); oAny* member = it.Current(); it.Next()) {
+    oWire* wire = member->ToWire();
+    const uint32_t marks = member->GetFlags() & 0x30;
+    if (wire && (marks == 0x10 || marks == 0x20) && !wire->IsAirWire() && member->Parent() &&
+        member->Parent()->ToSignal())
+      halfMoved.push_back(wire);
+  }
+  for (oWire* wire : halfMoved) {
+    oSignal* signal = wire->Parent() ? wire->Parent()->ToSignal() : nullptr;
+    if (!signal)
+      continue;
+    const tPoint fixed = wire->GetEndPoint((wire->GetFlags() & 0x30) == 0x10);
+    cViaSpan oldSpan, newSpan;
+    bool viaInPad;
+    if (signal->FindViaSpan(fixed.x, fixed.y, wire->layer, oldSpan, newSpan, viaInPad) && IsValidViaSpan(newSpan)) {
+      signal->CreateVia(fixed.x, fixed.y, oldSpan, newSpan, viaInPad, 0);
+      signal->Optimize(AllLayers);
+    }
+  }
 }
 
 std::vector<oModInst*> oGroup::CollectModuleInstances() const

@@ -1,6 +1,7 @@
 // Board signals: the owners of tracks, airwires, vias, polygons and contact references.
 #pragma once
 
+#include "checks/dfvias.h"
 #include "model/o_multip.h"
 
 #include <QString>
@@ -12,6 +13,7 @@ class cConnectivityGraph;
 class cPointTable;
 class cXmlReadContext;
 class oContact;
+class oVia;
 class oWire;
 
 class oSignal : public oBounded
@@ -140,6 +142,19 @@ public:
   bool RemoveFromGraph(const oAny* object);
   // Empties the graph and enters every child again, in list order.
   void RebuildGraph();
+
+  // ---- Automatic vias ----
+  // The via change a wire end at the point on the layer asks for: the span of the vias
+  // to remove there and the span of the via to place (both invalid for none), and
+  // whether the via sits in an SMD. False when no via can serve.
+  bool FindViaSpan(int32_t x, int32_t y, int layer, cViaSpan& oldSpan, cViaSpan& newSpan, bool& viaInPad);
+  // Removes the vias at the point that share a layer with the old span, then places one
+  // of the new span (drill 0: the first via drill of the settings) and splits the wires
+  // passing through the point there. The new via, or null.
+  oVia* CreateVia(int32_t x, int32_t y, cViaSpan oldSpan, cViaSpan newSpan, bool viaInPad, int32_t drill);
+  // Places or removes vias at both ends of a wire that was added or moved, then joins
+  // the signal's wires.
+  virtual void PlaceViasAtWireEnds(oAny* object);
 
   // Reads one <signal> into the board; errors are raised on the reader.
   static oSignal* ReadXmlSignal(cXmlReadContext& reader, oAny* board);

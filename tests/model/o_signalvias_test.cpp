@@ -1,0 +1,176 @@
+#include "model/o_signal.h"
+
+#include "checks/dfvias.h"
+#include "model/dflayers.h"
+#include "model/o_group.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "settings.h"
+
+#include "board_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace BoardEditingTest;
+
+namespace {
+
+QString ViaBoard(const QString& signalBody)
+{
+  return EditBoard(Element("R1", "P2", 12, 0),
+                   QStringLiteral("<signal name=\"S\">\n") + signalBody + QStringLiteral("</signal>\n"));
+}
+
+// A layer setup of vias 1-16, 1-4 and 2-4, with every copper layer in use.
+void SetViaTypes(oDrawing& drawing)
+{
+  cDrawingSettings& settings = drawing.GetSettings();
+  InitViaSpanTable(settings.viaSpans);
+  for (const cViaSpan span : {ThroughViaSpan, MakeViaSpan(0, 3), MakeViaSpan(1, 3)})
+    AddViaSpan(settings.viaSpans, span, false);
+  for (int layer = 1; layer <= 16; ++layer) {
+    settings.GetLayerInfo().flags[layer] |= 0x0F;
+    settings.copperLayers.Insert(layer);
+  }
+}
+
+oWire* FirstWire(oSignal* signal, int layer)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire())
+      if (wire->layer == layer)
+        return wire;
+  return nullptr;
+}
+
+QStringList ViaSpans(const oSignal* signal)
+{
+  QStringList spans;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oVia* via = child->ToVia()) {
+      int32_t x, y;
+      via->GetCenter(x, y);
+      spans << QStringLiteral("%1@%2").arg(FormatViaSpan(via->GetSpan())).arg(x / kMm);
+    }
+  return spans;
+}
+
+} // namespace
+
+TEST(AutomaticVias, AWireEndGetsTheViaThatJoinsItsCopper)
+{
+  const QString top = QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n");
+  struct tCase {
+    const char* name;
+    QString body;
+    int layer;  // of the wire whose ends are looked at
+    QStringList vias;
+    int wires;
+  } const cases[] = {
+      {"a bottom wire passing the end gets a through via",
+       top + QStringLiteral("<wire x1=\"10\" y1=\"-5\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n"), 1,
+       {QStringLiteral("1-16@10")}, 2},
+      {"a via 2-4 is replaced by 1-4",
+       top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"2-4\" drill=\"0.3\"/>\n"
+                            "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"4\"/>\n"),
+       1, {QStringLiteral("1-4@10")}, 2},
+      {"a lone via is removed", top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n"), 1,
+       {}, 1},
+      {"nothing else at the end: no via", top, 1, {}, 1},
+      {"a through-hole pad joins every layer",
+       QStringLiteral("<contactref element=\"R1\" pad=\"1\"/>\n"
+                      "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
+                      "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n"),
+       1, {}, 2},
+      {"an airwire changes nothing",
+       QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0\" layer=\"19\"/>\n"
+                      "<wire x1=\"10\" y1=\"-5\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n"),
+       19, {}, 2},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(ViaBoard(test.body));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    SetViaTypes(board.Drawing());
+    oSignal* signal = board.Sig("S");
+    oWire* wire = FirstWire(signal, test.layer);
+    ASSERT_TRUE(wire) << test.name;
+    board.Step([&] { signal->PlaceViasAtWireEnds(wire); });
+    ASSERT_TRUE(board.Sig("S")) << test.name;
+    EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
+    EXPECT_EQ(CountChildren(signal, "Wire"), test.wires) << test.name;
+  }
+}
+
+TEST(AutomaticVias, FindViaSpanAnswersTheSpansAndRefusesWhatNoViaServes)
+{
+  tEditBoard board(ViaBoard(QStringLiteral(
+      "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
+      "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"3\"/>\n"
+      "<wire x1=\"0\" y1=\"0\" x2=\"0\" y2=\"5\" width=\"0.2\" layer=\"5\"/>\n"
+      "<via x=\"20\" y=\"0\" extent=\"1-16\" drill=\"0.3\"/>\n"
+      "<wire x1=\"20\" y1=\"0\" x2=\"25\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
+      "<wire x1=\"20\" y1=\"0\" x2=\"25\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n")));
+  ASSERT_TRUE(board.Board());
+  SetViaTypes(board.Drawing());
+  oSignal* signal = board.Sig("S");
+  struct tCase {
+    int32_t x;
+    int layer;
+    bool result;
+    cViaSpan oldSpan, newSpan;
+  } const cases[] = {
+      {10, 1, true, MakeViaSpan(0, 3), MakeViaSpan(0, 3)},  // layer 3 reached by the via 1-4
+      {0, 1, true, ThroughViaSpan, ThroughViaSpan},          // no 1-5 type: the through via joins 1 and 5
+      {20, 1, false, InvalidViaSpan, InvalidViaSpan},        // a via joining two wired layers stays
+      {10, 19, false, InvalidViaSpan, InvalidViaSpan},       // not a copper layer
+  };
+  for (const tCase& test : cases) {
+    cViaSpan oldSpan = 0x55, newSpan = 0x55;
+    bool inPad = true;
+    EXPECT_EQ(signal->FindViaSpan(test.x * kMm, 0, test.layer, oldSpan, newSpan, inPad), test.result) << test.x;
+    EXPECT_EQ(int(oldSpan), int(test.oldSpan)) << test.x;
+    EXPECT_EQ(int(newSpan), int(test.newSpan)) << test.x;
+    EXPECT_FALSE(inPad);
+  }
+  // The new via splits the wire that passes its place, so that it sits at wire ends.
+  board.Step([&] {
+    EXPECT_TRUE(signal->CreateVia(5 * kMm, 0, InvalidViaSpan, ThroughViaSpan, false, 0));
+  });
+  EXPECT_EQ(ViaSpans(signal), (QStringList{QStringLiteral("1-16@20"), QStringLiteral("1-16@5")}));
+  EXPECT_EQ(CountChildren(signal, "Wire"), 6);
+  // An invalid new span only removes: the vias at the point that share a layer with the old span.
+  board.Step([&] { EXPECT_FALSE(signal->CreateVia(20 * kMm, 0, MakeViaSpan(15, 15), InvalidViaSpan, false, 0)); });
+  EXPECT_EQ(ViaSpans(signal), QStringList{QStringLiteral("1-16@5")});
+}
+
+TEST(AutomaticVias, AMirroredGroupFitsTheViaAtTheFixedEndOfAHalfMovedWire)
+{
+  for (const bool mirrored : {true, false}) {
+    // The wire came onto the top side by the mirror; its fixed end sits on a via 2-4
+    // that joins a wire on layer 3.
+    tEditBoard board(ViaBoard(QStringLiteral(
+        "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
+        "<via x=\"10\" y=\"0\" extent=\"2-4\" drill=\"0.3\"/>\n"
+        "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"3\"/>\n")));
+    ASSERT_TRUE(board.Board());
+    SetViaTypes(board.Drawing());
+    oSignal* signal = board.Sig("S");
+    oWire* wire = FirstWire(signal, 1);
+    ASSERT_TRUE(wire);
+    cViaSpan oldSpan, newSpan;
+    bool inPad;
+    ASSERT_TRUE(signal->FindViaSpan(10 * kMm, 0, 1, oldSpan, newSpan, inPad));
+    const QString answered = FormatViaSpan(newSpan) + QStringLiteral("@10");
+    {
+      oGroup group(board.Board(), true);
+      signal->SetFlags(0x200);
+      wire->SetFlags(0x0F | 0x10);
+      board.Step([&] { oGroup::UpdateBoardAfterTransform(&group, cRotation(mirrored ? cRotation::MirrorBit : 0)); });
+      wire->ClearFlags(0x1F);
+    }
+    EXPECT_EQ(ViaSpans(signal), QStringList{mirrored ? answered : QStringLiteral("2-4@10")}) << mirrored;
+    EXPECT_EQ(answered, QStringLiteral("1-4@10"));
+  }
+}
