@@ -462,3 +462,29 @@ int ReplacePackage3dInLibrary(tPackage3dCopy& copy)
   copy.targetLibrary->RemoveChild(old, true);
   return result |= lufApply;
 }
+
+namespace LibraryUpdateDetail {
+
+tPadMappingStep& PadMappingStep()
+{
+  static tPadMappingStep step;
+  return step;
+}
+
+} // namespace LibraryUpdateDetail
+
+std::optional<QHash<QString, QString>> MapPadsForUpdate(const QString& kind, const QString& fullName,
+                                                        const QString& item, const QHash<QString, QString>& byName,
+                                                        const QHash<QString, QString>& byPosition, int compareMode)
+{
+  if (const tPadMappingStep& step = LibraryUpdateDetail::PadMappingStep())
+    return step(kind, fullName, item, byName, byPosition, compareMode);
+  return byName;
+}
+
+tPadMappingStep SetPadMappingStep(tPadMappingStep step)
+{
+  tPadMappingStep previous = LibraryUpdateDetail::PadMappingStep();
+  LibraryUpdateDetail::PadMappingStep() = std::move(step);
+  return previous;
+}

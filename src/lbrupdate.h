@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class oAny;
@@ -165,3 +166,18 @@ int DecidePackage3dCopy(tPackage3dCopy& copy, int mode);
 int ReplacePackage3dInLibrary(tPackage3dCopy& copy);
 // The target library's 3D package of the new one's URN, versions ignored.
 oPackage3d* FindExistingPackage3d(const tPackage3dCopy& copy);
+
+// The final map of an update's pads or pins, from the proposal by name and the one by
+// position (old name to new name, a null text where there is no counterpart): kind is
+// "package", full name the asset's name, "@" and its library's name, item "pads".
+// Nothing when the user cancelled. Until the pairing dialog exists the pairs by name
+// are taken.
+using tPadMappingStep = std::function<std::optional<QHash<QString, QString>>(
+    const QString& kind, const QString& fullName, const QString& item, const QHash<QString, QString>& byName,
+    const QHash<QString, QString>& byPosition, int compareMode)>;
+std::optional<QHash<QString, QString>> MapPadsForUpdate(const QString& kind, const QString& fullName,
+                                                        const QString& item, const QHash<QString, QString>& byName,
+                                                        const QHash<QString, QString>& byPosition, int compareMode);
+// Puts another step in place of the mapping (a script, a test); a null step restores
+// the one by name. Answers the step that was in place.
+tPadMappingStep SetPadMappingStep(tPadMappingStep step);

@@ -12,8 +12,10 @@ class oDrawing;
 // Event types handled by the project.
 enum : int {
   peReevaluateLink = 1,
+  pePinSwapped = 2,
   peDrawingDestroyed = 3,
   peBoardAttributeChanged = 4,
+  peElementRemoving = 5,
   peGroupAttributeChanged = 8,
   peCollectUsedNames = 9,
   peModInstAdded = 10,

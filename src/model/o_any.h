@@ -366,6 +366,9 @@ public:
   virtual void WriteXml(cXmlWriter& writer) const = 0;
   // The contact (pad or SMD) of a contact reference; null for every other object.
   virtual const oAny* GetReferencedContact() const { return nullptr; }
+  // Takes over what the source holds, placed by the transformation, as PASTE does;
+  // nothing for most objects.
+  virtual void PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation) {}
 
   // The area a redraw of this object repaints, in drawing coordinates.
   cBox GetRedrawArea(const cTransformation& transformation) const;

@@ -218,18 +218,47 @@ oAny* oBoard::Take(oAny* object)
   return oEditable::Take(object);
 }
 
-void oBoard::BeforeChildRemoved(oAny* child)
+namespace BoardDetail {
+
+bool IsOnShapeLayer(const oAny* object)
 {
-  if (oBoardGroup* group = child->ToBoardGroup())
-    oBoardGroup::DeleteWithMembers(group);
+  return object && (object->IsOnLayer(20) || object->IsOnLayer(46));
 }
 
-int oBoard::DeleteChild(oAny* child, int single, bool wholePart)
+} // namespace BoardDetail
+
+void oBoard::AfterChildInserted(oAny* child)
 {
-  if (oBoardGroup* group = child ? child->ToBoardGroup() : nullptr)
-    if (const int answer = group->ConfirmDeletion(); answer != 1)
-      return answer;
-  return oEditable::DeleteChild(child, single, wholePart);
+  if (m_boardShape && BoardDetail::IsOnShapeLayer(child))
+    m_boardShape->Invalidate();
+}
+
+void oBoard::BeforeChildRemoved(oAny* child)
+{
+  if (oElement* element = child->ToElement()) {
+    cProjectEvent event(peElementRemoving, element);
+    event.text1 = event.text2 = event.text3 = QString("");
+    HandleEvent(event);
+    for (oAny* entry : Entries(m_signals))
+      for (oAny* reference : Entries(entry->ToSignal()->GetChildren()))
+        if (const oContactRef* contactRef = reference->ToContactRef())
+          if (contactRef->GetElement() == element && reference->Parent())
+            reference->Parent()->RemoveChild(reference);
+  }
+  if (oBoardGroup* group = child->ToBoardGroup())
+    oBoardGroup::DeleteWithMembers(group);
+  if (m_boardShape && BoardDetail::IsOnShapeLayer(child))
+    m_boardShape->Invalidate();
+}
+
+void oBoard::AfterChildRemoved(oAny* child)
+{
+  const oElement* element = child->ToElement();
+  if (!element)
+    return;
+  for (oAny* package : {static_cast<oAny*>(element->GetPackage()), static_cast<oAny*>(element->GetPackage3d())})
+    if (package && package->Parent() && !package->IsInOwner())
+      package->Parent()->RemoveChild(package);
 }
 
 bool oBoard::ContainsObject(const oAny* object, bool direct) const

@@ -7,6 +7,7 @@
 #include "model/o_multip.h"
 
 #include <QHash>
+#include <QMultiHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,12 +68,22 @@ public:
   void NotifyChanged(oAny* object) override;
   void Insert(oAny* object, oAny* before = nullptr) override;
   oAny* Take(oAny* object) override;
-  // A board group about to be deleted takes its unlocked members along.
+  // An object on the dimension or milling layer makes the board shape stale.
+  void AfterChildInserted(oAny* child) override;
+  // An element going tells the project and takes its contact references out of their
+  // signals; a board group takes its unlocked members along; an object on the dimension
+  // or milling layer makes the board shape stale.
   void BeforeChildRemoved(oAny* child) override;
-  // A group whose members the partner schematic could not follow asks first.
-  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  // A package (and 3D package) that no element uses any more leaves its library.
+  void AfterChildRemoved(oAny* child) override;
   bool ContainsObject(const oAny* object, bool direct) const override;
+  // Copies in what the source holds; a board brings its groups, variant definitions,
+  // library content, elements and signals, rebound to the copies.
+  void PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation) override;
   QString GetTypeName() const override { return QStringLiteral("Board"); }
+  // With a partner schematic a connected element is refused (-1); a group whose members
+  // the schematic could not follow asks first (-2 when cancelled).
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   // The <board> element with its containers.
   void WriteXml(cXmlWriter& writer) const override;
 
@@ -80,6 +91,12 @@ public:
   // definitions, the DRC state, the outline polygon, the observers and the preview
   // colours stay.
   virtual void Assign(const oBoard& source);
+
+  // ---- oEditable ----
+  // An element, a selectable group, or "element>attribute" for a shown attribute.
+  oAny* FindObjectByName(const QString& name, QString& message) override;
+  // The SHOW summary of the signals, elements and groups whose names match.
+  QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
 
   // The name of a new signal or element: the name when it is free, else the prefix
   // (the name itself for a null prefix) and the lowest free number.
@@ -112,6 +129,22 @@ public:
   // The i-th variant definition takes the i-th name; nothing for a list of another
   // length.
   void RenameVariantDefs(const QStringList& names);
+  // Moves the object into the signal of the name, made with the class of the object's
+  // signal when the board has none; an emptied old signal goes.
+  void MoveToSignal(oAny* object, const QString& signalName);
+  // The listed pads of the source signal move to the target (made with the class when
+  // the board has none; a null name: the pads are disconnected) with the copper that
+  // serves only them; copper between staying and moving pads is cut. True when a pad
+  // left the source.
+  // The two contacts exchange their signals; the copper at each follows to the other's
+  // position, as airwires where it no longer fits the contact's layer.
+  void SwapContacts(oElement* elementA, oContact* contactA, oElement* elementB, oContact* contactB);
+  // The ends of the signal's copper at the point on the layer (0 or 17: every copper
+  // layer; airwires always) move to the other point; with another layer given, the wires
+  // not on it become airwires.
+  void MoveSignalEnds(oSignal* signal, tPoint from, int fromLayer, tPoint to, int toLayer);
+  bool MovePadsToSignal(const QMultiHash<oElement*, QString>& contacts, const QString& sourceName,
+                        const QString& targetName, int netClass);
   // Makes the variant of that name current (an empty name: none); the drawing's
   // settings take the name as the definition has it. False for an unknown name.
   bool SetCurrentVariant(const QString& name, bool recordUndo);
@@ -126,6 +159,24 @@ public:
   // Brings the signals at the contacts of an element that stands at an angle that is
   // not a multiple of 90 degrees up to date.
   virtual void UpdateElementAtAngle(oElement* element) {}
+
+  // ---- Packages ----
+  // Gives the element the package (brought into the board's library) and carries its
+  // connections over: the map takes the old pads of each pin to the new ones, with
+  // "tag old pads" to "tag new pads" for pins with a route tag. A null package removes
+  // the element. With dropUnused the old package leaves its library when no longer used.
+  void PlaceElementPackage(oElement* element, oPackage* package, const QHash<QString, QString>& padMap,
+                           bool dropUnused);
+  // Updates the board library of the library's name: one package (with its 3D package)
+  // or, without a package, all it holds. Names the schematic's library holds otherwise
+  // go into the conflict lists instead. Counter bits: 0x2 an element changed, 0x1000
+  // the pad mapping was cancelled, 0x8000 a connected pad has no mapping. False when an
+  // update was refused or cancelled.
+  bool UpdateLibraryPackage(const oLibrary* library, const oPackage* package, const oPackage3d* package3d,
+                            uint32_t& counter, QStringList& packageConflicts, QStringList& package3dConflicts);
+  // The elements without a schematic part move from the old package to the new one.
+  bool UpdatePackage(oPackage* old, const oPackage* package, int compareMode, uint32_t& counter);
+  bool UpdatePackage3d(oPackage3d* old, const oPackage3d* package3d, int compareMode, uint32_t& counter);
 
   // The readers of the items of the containers of <board> by tag: elements and the
   // plain splines come with their models.

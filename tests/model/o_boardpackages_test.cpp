@@ -1,0 +1,318 @@
+#include "model/o_board.h"
+
+#include "commands/cutpaste.h"
+#include "lbrupdate.h"
+#include "model/o_librar.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+
+#include "board_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace BoardEditingTest;
+
+namespace {
+
+// OLD: pads 1 (-2, 0), 2 (2, 0), 3 (0, 2). NEW: pads 1 (-2, 0), 3 (2, 0), 4 (0, -2), 5 (0, 4).
+QString PackageLibrary(const QString& extraPackages = QString())
+{
+  return QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"OLD\">\n"
+                        "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"2\" x=\"2\" y=\"0\" drill=\"0.8\"/>\n"
+                        "<pad name=\"3\" x=\"0\" y=\"2\" drill=\"0.8\"/>\n</package>\n<package name=\"NEW\">\n"
+                        "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"3\" x=\"2\" y=\"0\" drill=\"0.8\"/>\n"
+                        "<pad name=\"4\" x=\"0\" y=\"-2\" drill=\"0.8\"/>\n<pad name=\"5\" x=\"0\" y=\"4\" drill=\"0.8\"/>\n"
+                        "</package>\n") +
+         extraPackages + QStringLiteral("</packages>\n</library>\n</libraries>\n");
+}
+
+// E on OLD at the origin: A holds pads 1 and 2 with a wire between them, B holds pad 3
+// with a wire from it, a via on it and a via one unit beside it.
+QString PlacementBoard()
+{
+  return EditBoard(Element("E", "OLD", 0, 0),
+                   QStringLiteral("<signal name=\"A\">\n<contactref element=\"E\" pad=\"1\"/>\n"
+                                  "<contactref element=\"E\" pad=\"2\" routetag=\"T2\"/>\n"
+                                  "<wire x1=\"-2\" y1=\"0\" x2=\"2\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n</signal>\n"
+                                  "<signal name=\"B\">\n<contactref element=\"E\" pad=\"3\" routetag=\"T3\"/>\n"
+                                  "<wire x1=\"0\" y1=\"2\" x2=\"0\" y2=\"10\" width=\"0.2\" layer=\"1\"/>\n"
+                                  "<via x=\"0\" y=\"2\" extent=\"1-16\" drill=\"0.3\"/>\n"
+                                  "<via x=\"0.000003125\" y=\"10\" extent=\"1-16\" drill=\"0.3\"/>\n</signal>\n"),
+                   QString(), QString(), PackageLibrary());
+}
+
+struct tRef {
+  QString pad;
+  QString tag;
+};
+
+std::vector<tRef> Refs(const oSignal* signal)
+{
+  std::vector<tRef> refs;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef())
+      refs.push_back({reference->GetContact() ? reference->GetContact()->GetName() : QString(), reference->GetRouteTag()});
+  return refs;
+}
+
+QString Describe(const std::vector<tRef>& refs)
+{
+  QStringList texts;
+  for (const tRef& ref : refs)
+    texts << ref.pad + QLatin1Char(':') + ref.tag;
+  return texts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(ElementPlacement, ThePadMapCarriesTheConnectionsOver)
+{
+  struct tCase {
+    const char* name;
+    QHash<QString, QString> map;
+    QString a, b;  // the references of A and B afterwards: "pad:tag"
+    tPoint bWireEnd;
+  } const cases[] = {
+      {"3 to 5 keeps the tag and moves the wire end", {{"3", "5"}}, QString(), QStringLiteral("5:T3"),
+       tPoint(0, 4 * kMm)},
+      {"a pin's pads: pad 2 becomes 3 and the new pad 4 joins the first signal",
+       {{"G.P 1 2", "G.P 1 3 4"}}, QStringLiteral("1:G.P 3:G.P 4:G.P"), QString(), tPoint(0, 2 * kMm)},
+      {"unmapped pads lose their references", {{"1", "1"}}, QStringLiteral("1:"), QString(), tPoint(0, 2 * kMm)},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(PlacementBoard());
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    oElement* element = board.Elem("E");
+    oLibrary* library = element->GetPackage()->GetLibrary();
+    oPackage* next = library->FindPackage(QStringLiteral("NEW"));
+    board.Step([&] { board.Board()->PlaceElementPackage(element, next, test.map, false); });
+    EXPECT_EQ(element->GetPackage()->GetName(), QStringLiteral("NEW")) << test.name;
+    const oSignal* a = board.Sig("A");
+    const oSignal* b = board.Sig("B");
+    EXPECT_EQ(a ? Describe(Refs(a)) : QString(), test.a) << test.name;
+    EXPECT_EQ(b ? Describe(Refs(b)) : QString(), test.b) << test.name;
+    ASSERT_TRUE(b) << test.name;
+    const oWire* wire = nullptr;
+    std::vector<tPoint> vias;
+    for (cObjectListIterator it(const_cast<cObjectList&>(b->GetChildren())); oAny* child = it.Current(); it.Next()) {
+      if (child->ToWire())
+        wire = child->ToWire();
+      if (child->ToVia()) {
+        int32_t x, y;
+        child->GetCenter(x, y);
+        vias.push_back(tPoint(x, y));
+      }
+    }
+    ASSERT_TRUE(wire) << test.name;
+    EXPECT_TRUE(wire->OneEnd() == test.bWireEnd) << test.name << " " << wire->y1;
+    ASSERT_EQ(vias.size(), 2u);
+    EXPECT_TRUE(vias[0] == test.bWireEnd) << "the via on the pad follows it: " << test.name;
+    EXPECT_TRUE(vias[1] == tPoint(1, 10 * kMm)) << "the one beside it stays: " << test.name;
+    // One undo gives the old package and connections back.
+    board.Log().Undo(false);
+    EXPECT_EQ(element->GetPackage()->GetName(), QStringLiteral("OLD")) << test.name;
+    EXPECT_EQ(Describe(Refs(board.Sig("A"))), QStringLiteral("1: 2:T2")) << test.name;
+  }
+}
+
+TEST(ElementPlacement, TheSamePackageWithAnIdentityMapChangesNothing)
+{
+  tEditBoard board(PlacementBoard());
+  ASSERT_TRUE(board.Board());
+  oElement* element = board.Elem("E");
+  const QString before = board.Drawing().WriteString();
+  const int steps = board.Log().GetStepCount();
+  board.Step([&] {
+    board.Board()->PlaceElementPackage(element, element->GetPackage(), {{"1", "1"}, {"2", "2"}}, true);
+  });
+  EXPECT_EQ(board.Drawing().WriteString(), before);
+  EXPECT_LE(board.Log().GetStepCount(), steps + 1);
+  EXPECT_FALSE(board.Log().GetStepCount() > steps && board.Log().CanUndo() &&
+               board.Drawing().WriteString() != before);
+}
+
+TEST(ElementPlacement, ANullPackageRemovesTheElementAndTheFlagDropsAnUnusedPackage)
+{
+  for (const bool drop : {false, true}) {
+    tEditBoard board(PlacementBoard());
+    ASSERT_TRUE(board.Board());
+    oElement* element = board.Elem("E");
+    oLibrary* library = element->GetPackage()->GetLibrary();
+    board.Step([&] {
+      board.Board()->PlaceElementPackage(element, library->FindPackage(QStringLiteral("NEW")), {{"1", "1"}}, drop);
+    });
+    EXPECT_EQ(library->FindPackage(QStringLiteral("OLD")) != nullptr, !drop);
+    board.Step([&] { board.Board()->PlaceElementPackage(board.Elem("E"), nullptr, {}, drop); });
+    EXPECT_FALSE(board.Elem("E"));
+  }
+}
+
+// ---- Package updates ----
+
+namespace {
+
+// The board library "lib" as a newer version: OLD's pad 3 moves (keep) or goes (drop).
+std::unique_ptr<tEditBoard> NewVersion(bool dropPad3)
+{
+  const QString pad3 = dropPad3 ? QString() : QStringLiteral("<pad name=\"3\" x=\"0\" y=\"3\" drill=\"0.8\"/>\n");
+  const QString library = QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"OLD\">\n"
+                                         "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n"
+                                         "<pad name=\"2\" x=\"2\" y=\"0\" drill=\"0.8\"/>\n") +
+                          pad3 + QStringLiteral("</package>\n</packages>\n</library>\n</libraries>\n");
+  return std::make_unique<tEditBoard>(EditBoard(QString(), QString(), QString(), QString(), library));
+}
+
+} // namespace
+
+TEST(PackageUpdate, ConnectedPadsMapOrTheUpdateIsRefused)
+{
+  struct tCase {
+    const char* name;
+    bool dropPad3;
+    bool cancel;
+    bool withPart;
+    bool result;
+    uint32_t counter;
+    const char* packageAfter;  // the first pad-3 position, or null when E keeps the old version
+  } const cases[] = {
+      {"the same pads: E gets the new version", false, false, false, true, 0x2, "3"},
+      {"a dropped connected pad refuses", true, false, false, false, 0x8000, nullptr},
+      {"a cancelled mapping refuses", false, true, false, false, 0x1000, nullptr},
+      {"an element with a schematic part keeps its package", false, false, true, true, 0, nullptr},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(PlacementBoard(), test.withPart);
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    if (test.withPart) {
+      auto* part = new oPart();
+      part->SetName(QStringLiteral("E"));
+      board.schematic->GetRootObject()->Insert(part);
+      part->SetOwner(board.schematic->GetRootObject());
+    }
+    const std::unique_ptr<tEditBoard> version = NewVersion(test.dropPad3);
+    ASSERT_TRUE(version->Board()) << version->loaded.report.toStdString();
+    const oLibrary* library = version->Board()->FindLibrary(cLibraryRef(QStringLiteral("lib"), QString()));
+    ASSERT_TRUE(library);
+    const tPadMappingStep previous = SetPadMappingStep(
+        test.cancel ? tPadMappingStep([](const QString&, const QString&, const QString&, const QHash<QString, QString>&,
+                                         const QHash<QString, QString>&, int) {
+          return std::optional<QHash<QString, QString>>();
+        })
+                    : tPadMappingStep());
+    uint32_t counter = 0;
+    QStringList conflicts, conflicts3d;
+    bool result = false;
+    board.Step([&] {
+      result = board.Board()->UpdateLibraryPackage(library, library->FindPackage(QStringLiteral("OLD")), nullptr,
+                                                   counter, conflicts, conflicts3d);
+    });
+    SetPadMappingStep(previous);
+    EXPECT_EQ(result, test.result) << test.name;
+    EXPECT_EQ(counter, test.counter) << test.name;
+    const QString error = QStringLiteral("Pad 3 of element E is connected to signal B, but can't be mapped\nto any "
+                                         "pad in the new version of package OLD.");
+    // The newest answers in scope (the version's) see the messages.
+    EXPECT_EQ(version->answers.Texts().contains(error), test.counter == 0x8000)
+        << test.name << version->answers.Texts().join('|').toStdString();
+    const oContact* pad3 = board.Contact("E", "3");
+    ASSERT_TRUE(pad3) << test.name;
+    int32_t x, y;
+    pad3->GetCenter(x, y);
+    EXPECT_EQ(y, test.packageAfter ? 3 * kMm : 2 * kMm) << test.name;
+    EXPECT_EQ(Describe(Refs(board.Sig("B"))), QStringLiteral("3:T3")) << "connections stay: " << test.name;
+  }
+}
+
+// ---- Paste ----
+
+namespace {
+
+QString PasteSource()
+{
+  return EditBoard(Element("R1", "P2", 0, 0),
+                   QStringLiteral("<signal name=\"GND\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
+                                  "<wire x1=\"-2\" y1=\"0\" x2=\"-2\" y2=\"5\" width=\"0.2\" layer=\"1\"/>\n</signal>\n"),
+                   QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"5\" y2=\"0\" width=\"0\" layer=\"21\"/>\n"));
+}
+
+} // namespace
+
+TEST(BoardPaste, NamesAreKeptOrMadeFreeAndReferencesPointAtTheCopies)
+{
+  for (const bool keep : {false, true}) {
+    tEditBoard source(PasteSource());
+    tEditBoard target(PasteSource());
+    ASSERT_TRUE(source.Board() && target.Board());
+    cGroupBuffer buffer;
+    buffer.keepNames = keep;
+    const cTransformation offset(cRotation(), 10 * kMm, 0);
+    target.Step([&] { target.Board()->PasteFrom(buffer, source.Board(), offset); });
+
+    int elementCount = 0, signalCount = 0, plainCount = 0;
+    for (cObjectListIterator it(const_cast<cObjectList&>(target.Board()->GetElements())); it.Current(); it.Next())
+      ++elementCount;
+    for (cObjectListIterator it(const_cast<cObjectList&>(target.Board()->GetSignals())); it.Current(); it.Next())
+      ++signalCount;
+    for (cObjectListIterator it(const_cast<cObjectList&>(target.Board()->GetChildren())); it.Current(); it.Next())
+      ++plainCount;
+    EXPECT_EQ(elementCount, 2) << keep;
+    // The plain wire's copy test refuses it: it stays out and the buffer says so.
+    EXPECT_EQ(plainCount, 1) << keep;
+    EXPECT_TRUE(buffer.skippedUnsuitable);
+    EXPECT_EQ(signalCount, keep ? 1 : 2) << "GND merged when names are kept";
+    oElement* pasted = nullptr;
+    for (cObjectListIterator it(const_cast<cObjectList&>(target.Board()->GetElements())); oAny* e = it.Current();
+         it.Next())
+      if (e != target.Elem("R1") || keep)
+        pasted = e->ToElement();
+    ASSERT_TRUE(pasted);
+    if (!keep) {
+      EXPECT_NE(pasted->GetName(), QStringLiteral("R1"));
+    }
+    // Every reference points at an element of the target.
+    int references = 0;
+    for (cObjectListIterator it(const_cast<cObjectList&>(target.Board()->GetSignals())); oAny* s = it.Current();
+         it.Next())
+      for (cObjectListIterator c(const_cast<cObjectList&>(s->ToSignal()->GetChildren())); oAny* child = c.Current(); c.Next())
+        if (const oContactRef* reference = child->ToContactRef()) {
+          ++references;
+          EXPECT_EQ(reference->GetElement()->Parent(), target.Board());
+          ASSERT_TRUE(reference->GetContact());
+          int32_t x, y;
+          reference->GetContact()->GetCenter(x, y);
+          EXPECT_TRUE(x == -2 * kMm || x == 8 * kMm) << x;
+        }
+    EXPECT_EQ(references, 2);
+  }
+}
+
+TEST(BoardPaste, AReferenceWhoseContactThePastedElementLacksIsDropped)
+{
+  tEditBoard source(PasteSource());
+  tEditBoard target(EditBoard(QString(), QString()));
+  ASSERT_TRUE(source.Board() && target.Board());
+  // The source's reference points at a contact that is no contact of R1's package.
+  tEditBoard other(EditBoard(Element("X", "S1", 0, 0), QString()));
+  oContactRef* reference = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(source.Sig("GND")->GetChildren())); oAny* c = it.Current();
+       it.Next())
+    if (c->ToContactRef())
+      reference = c->ToContactRef();
+  ASSERT_TRUE(reference);
+  oContact* foreign = other.Contact("X", "1");
+  foreign->SetName(QStringLiteral("9"));
+  oContact* own = reference->GetContact();
+  reference->Set(reference->GetElement(), foreign);
+  cGroupBuffer buffer;
+  target.Step([&] { target.Board()->PasteFrom(buffer, source.Board(), cTransformation()); });
+  reference->Set(reference->GetElement(), own);
+  const oSignal* pasted = target.Sig("GND");
+  ASSERT_TRUE(pasted);
+  EXPECT_TRUE(ContactNames(pasted).isEmpty()) << "dropped, not kept without a contact";
+  EXPECT_EQ(CountChildren(pasted, "Wire"), 1);
+  EXPECT_TRUE(target.Drawing().WriteString().contains(QLatin1String("<signal name=\"GND\">")));
+}
