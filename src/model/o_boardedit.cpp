@@ -50,7 +50,11 @@ QString BackAnnotationRefusal()
 int oBoard::DeleteChild(oAny* child, int single, bool wholePart)
 {
   if (const oElement* element = child->ToElement()) {
-    if (GetPartnerDrawing(nullptr) && element->HasContactRefs()) {
+    // A part that only a module instance shows can't lose its element from here.
+    const oSchematicBase* schematic = BoardEditing::PartnerSchematic(this);
+    const bool moduleOnly = schematic && !schematic->FindPart(element->GetName()) &&
+                            schematic->FindPartByHierarchicalName(element->GetName());
+    if (GetPartnerDrawing(nullptr) && (element->HasContactRefs() || moduleOnly)) {
       ShowError(BoardEditing::BackAnnotationRefusal());
       return -1;
     }

@@ -56,12 +56,7 @@ oSchematicBase* PartnerSchematic(oBoard* board)
 
 bool HasPartNamed(const oSchematicBase* schematic, const QString& name)
 {
-  if (!schematic)
-    return false;
-  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetParts())); oAny* part = it.Current(); it.Next())
-    if (part->GetName() == name)
-      return true;
-  return false;
+  return schematic && schematic->FindPart(name);
 }
 
 } // namespace BoardPackages
