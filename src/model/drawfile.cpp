@@ -178,6 +178,7 @@ oDrawing* ConvertLegacyFile(const QString& path, const cFileLocation& location, 
   if (drawing) {
     drawing->ApplyInterfaceSettings();
     drawing->SetCurrentFormat(false);
+    FixConvertedElements(drawing);
   }
   const QString lead = drawing ? TR("The file has been loaded into the editor, but there have been\nwarnings while "
                                     "parsing the intermediate XML file.\n")
@@ -613,4 +614,18 @@ oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite)
   if (drawing->GetBoard())
     drawing->ApplyLayerSetup(QString());
   return drawing;
+}
+
+void FixConvertedElements(oDrawing* drawing)
+{
+  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  oBoard* board = root ? root->ToBoard() : nullptr;
+  if (!board)
+    return;
+  std::vector<oElement*> elements;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* entry = it.Current(); it.Next())
+    if (!entry->GetRotation().IsRightAngle())
+      elements.push_back(entry->ToElement());
+  for (oElement* element : elements)
+    board->SnapSignalsToContacts(element);
 }

@@ -82,3 +82,8 @@ QString GetIntermediateFileName(const QString& path);
 bool WriteIntermediateFile(const QString& name, const QString& text);
 // Loads "default.dru" of the design-rules folders into the drawing's rules.
 bool LoadDefaultDesignRules(oDrawing* drawing);
+
+// After a drawing of an older format was converted: the copper at the contacts of every
+// element of its board that stands at an angle that is not a multiple of 90 degrees
+// snaps onto them.
+void FixConvertedElements(oDrawing* drawing);

@@ -143,6 +143,18 @@ public:
   // layer; airwires always) move to the other point; with another layer given, the wires
   // not on it become airwires.
   void MoveSignalEnds(oSignal* signal, tPoint from, int fromLayer, tPoint to, int toLayer);
+  // The pads of the net's (or the segment's) pins move to the target signal.
+  bool MoveNetPadsToSignal(const oNet* net, const QString& targetName);
+  bool MoveNamedPadsToSignal(const oSegment* segment, const QString& targetName);
+  // The pads of the element named after the pin reference's part (or the name given)
+  // that its device connects to the pin; of every pin reference of a segment.
+  void CollectPinRefContacts(const oPinRef* pinRef, QMultiHash<oElement*, QString>& contacts,
+                             const QString& elementName) const;
+  void CollectSegmentContacts(const oSegment* segment, QMultiHash<oElement*, QString>& contacts) const;
+  // The signals sharing a flag bit with the mask (all for 0) lose their airwires; true
+  // when one went.
+  bool RemoveAirwires(uint32_t mask);
+  bool IsNetClassUsed(int netClass) const;
   bool MovePadsToSignal(const QMultiHash<oElement*, QString>& contacts, const QString& sourceName,
                         const QString& targetName, int netClass);
   // Makes the variant of that name current (an empty name: none); the drawing's
@@ -156,9 +168,11 @@ public:
   void SetLiveDrcSuspended(bool on);
   void EnableLiveDrc(bool on);
   void SetAutorouterPasses(const std::vector<tArPassParams>& passes);
-  // Brings the signals at the contacts of an element that stands at an angle that is
-  // not a multiple of 90 degrees up to date.
-  virtual void UpdateElementAtAngle(oElement* element) {}
+  // Attaches the copper of the element's signals that lies within 160 units of a
+  // contact (or of an end of the contact's own wires) to it; for an element at an angle
+  // that is not a multiple of 90 degrees, whose contact places are rounded. A signal
+  // left empty goes.
+  virtual void SnapSignalsToContacts(oElement* element);
 
   // ---- Packages ----
   // Gives the element the package (brought into the board's library) and carries its

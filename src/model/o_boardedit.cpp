@@ -20,6 +20,11 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_instan.h"
+#include "model/o_net.h"
+#include "model/o_pinref.h"
+#include "model/o_segmen.h"
+#include "model/o_device.h"
 #include "model/o_variant.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
@@ -553,4 +558,69 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
 
   if (const cDrawingSettings* settings = GetDrawingSettings())
     SetCurrentVariant(settings->currentVariant, true);
+}
+
+// ---- Pads of schematic nets ----
+
+void oBoard::CollectPinRefContacts(const oPinRef* pinRef, QMultiHash<oElement*, QString>& contacts,
+                                   const QString& elementName) const
+{
+  const oInstance* instance = pinRef ? pinRef->GetInstance() : nullptr;
+  const oPart* part = instance ? instance->GetPart() : nullptr;
+  if (!part || !part->GetDevice())
+    return;
+  oElement* element = FindElement(elementName.isNull() ? part->GetName() : elementName);
+  if (!element)
+    return;
+  for (const QString& pad : part->GetDevice()->GetPadNamesOfPin(instance->GetGate(), pinRef->GetPin()))
+    contacts.insert(element, pad);
+}
+
+void oBoard::CollectSegmentContacts(const oSegment* segment, QMultiHash<oElement*, QString>& contacts) const
+{
+  if (!segment)
+    return;
+  for (oAny* child : Entries(segment->GetChildren()))
+    if (const oPinRef* pinRef = child->ToPinRef())
+      CollectPinRefContacts(pinRef, contacts, QString());
+}
+
+bool oBoard::MoveNetPadsToSignal(const oNet* net, const QString& targetName)
+{
+  if (!net)
+    return false;
+  QMultiHash<oElement*, QString> contacts;
+  for (oAny* child : Entries(net->GetChildren()))
+    CollectSegmentContacts(child->ToSegment(), contacts);
+  return MovePadsToSignal(contacts, net->GetName(), targetName, net->GetNetClass());
+}
+
+bool oBoard::MoveNamedPadsToSignal(const oSegment* segment, const QString& targetName)
+{
+  if (!segment)
+    return false;
+  QMultiHash<oElement*, QString> contacts;
+  CollectSegmentContacts(segment, contacts);
+  const oNet* net = segment->Parent() ? segment->Parent()->ToNet() : nullptr;
+  const QString name = segment->GetName().isEmpty() && net ? net->GetName() : segment->GetName();
+  return MovePadsToSignal(contacts, name, targetName, net ? net->GetNetClass() : 0);
+}
+
+// ---- Small queries ----
+
+bool oBoard::RemoveAirwires(uint32_t mask)
+{
+  bool removed = false;
+  for (oAny* entry : Entries(m_signals))
+    if (mask == 0 || entry->HasFlags(mask))
+      removed = entry->ToSignal()->RemoveAirwires() || removed;
+  return removed;
+}
+
+bool oBoard::IsNetClassUsed(int netClass) const
+{
+  for (oAny* entry : Entries(m_signals))
+    if (entry->ToSignal()->netClass == netClass)
+      return true;
+  return false;
 }

@@ -18,6 +18,7 @@
 #include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
+#include "model/o_smd.h"
 #include "model/o_wire.h"
 #include "u_ctrl/commandtext.h"
 
@@ -355,4 +356,29 @@ bool oBoard::UpdatePackage3d(oPackage3d* old, const oPackage3d* package3d, int c
   if (old->Parent() && !old->IsInOwner())
     old->Parent()->RemoveChild(old);
   return true;
+}
+
+// ---- Snapping copper onto contacts ----
+
+void oBoard::SnapSignalsToContacts(oElement* element)
+{
+  if (!element || !element->GetPlacedPackage())
+    return;
+  for (oAny* contact : element->GetContacts()) {
+    const oAny* reference = contact->ToContact() ? contact->ToContact()->GetContactRef() : nullptr;
+    oSignal* signal = reference && reference->Parent() ? reference->Parent()->ToSignal() : nullptr;
+    if (!signal || signal->Parent() != this)
+      continue;
+    int32_t x, y;
+    contact->GetCenter(x, y);
+    signal->SnapToPoint(contact->ToSmd() ? contact->GetLayer() : 17, x, y);
+    if (const oContainer* own = contact->ToContact()->GetAttachedWires())
+      for (oAny* item : own->GetItems())
+        if (const oWire* wire = item->ToWire()) {
+          signal->SnapToPoint(wire->layer, wire->x1, wire->y1);
+          signal->SnapToPoint(wire->layer, wire->x2, wire->y2);
+        }
+    if (signal->Empty())
+      RemoveChild(signal);
+  }
 }

@@ -680,7 +680,7 @@ void oGroup::UpdateBoardAfterTransform(oAny* target, cRotation rotation)
   for (cGroupIterator it(*group); oAny* member = it.Current(); it.Next())
     if (oElement* element = member->ToElement())
       if (!rotation.IsRightAngle() || !element->GetRotation().IsRightAngle())
-        board->UpdateElementAtAngle(element);
+        board->SnapSignalsToContacts(element);
   if (!rotation.IsMirrored())
     return;
   // A mirrored wire with one end moved has changed layer at its fixed end: the vias

@@ -37,7 +37,7 @@ bool attachedPass = false;
 int attachedClass = 0;
 
 // Room for the largest single shape an object contributes.
-constexpr int32_t ShapeRecords = 16384;
+constexpr int32_t PourShapeRecords = 16384;
 constexpr uint32_t ofAttachedToContact = 0x10000;
 
 uint64_t subtractionTotal = 0;
@@ -152,7 +152,7 @@ cSubtractPolygons::~cSubtractPolygons() = default;
 cContour* cSubtractPolygons::FreshShape()
 {
   if (!shapeBlock)
-    shapeBlock.reset(NewContour(ShapeRecords));
+    shapeBlock.reset(NewContour(PourShapeRecords));
   cContour* block = shapeBlock.get();
   if (block) {
     block->count = 0;

@@ -273,3 +273,28 @@ TEST(BoardEditing, SwappingContactsExchangesTheirSignalsAndCopper)
       followed = followed || wire->OtherEnd() == tPoint(12 * kMm, 0);
   EXPECT_TRUE(followed) << "the wire end moved from pad 1 to pad 2";
 }
+
+TEST(BoardEditing, RemovingAirwiresFollowsTheMaskAndNetClassesAreLookedUp)
+{
+  tEditBoard board(EditBoard(
+      Element("R1", "P2", 0, 0) + Element("R2", "P2", 10, 0),
+      QStringLiteral("<signal name=\"A\">\n<contactref element=\"R1\" pad=\"2\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"
+                     "<wire x1=\"2\" y1=\"0\" x2=\"8\" y2=\"0\" width=\"0\" layer=\"19\"/>\n</signal>\n"
+                     "<signal name=\"B\">\n<wire x1=\"0\" y1=\"5\" x2=\"8\" y2=\"5\" width=\"0\" layer=\"19\"/>\n"
+                     "</signal>\n")));
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  EXPECT_TRUE(board.Board()->IsNetClassUsed(0));
+  EXPECT_FALSE(board.Board()->IsNetClassUsed(3));
+  board.Sig("A")->SetFlags(0x4);
+  bool removed = false;
+  board.Step([&] { removed = board.Board()->RemoveAirwires(0x4); });
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(CountChildren(board.Sig("A"), "Wire"), 0) << "the marked signal";
+  EXPECT_EQ(ContactNames(board.Sig("A")).size(), 2);
+  EXPECT_EQ(CountChildren(board.Sig("B"), "Wire"), 1) << "the other keeps its airwire";
+  board.Step([&] { removed = board.Board()->RemoveAirwires(0); });
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(board.Sig("B")) << "a signal left empty goes";
+  board.Step([&] { removed = board.Board()->RemoveAirwires(0); });
+  EXPECT_FALSE(removed);
+}

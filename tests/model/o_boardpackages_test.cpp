@@ -2,6 +2,8 @@
 
 #include "commands/cutpaste.h"
 #include "lbrupdate.h"
+#include "model/drawfile.h"
+#include "model/o_group.h"
 #include "model/o_librar.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
@@ -315,4 +317,67 @@ TEST(BoardPaste, AReferenceWhoseContactThePastedElementLacksIsDropped)
   EXPECT_TRUE(ContactNames(pasted).isEmpty()) << "dropped, not kept without a contact";
   EXPECT_EQ(CountChildren(pasted, "Wire"), 1);
   EXPECT_TRUE(target.Drawing().WriteString().contains(QLatin1String("<signal name=\"GND\">")));
+}
+
+// ---- Snapping copper onto contacts at odd angles ----
+
+namespace {
+
+// E turned by 45 degrees with pad 2 in S; a top wire ends the offset to the right of
+// the pad's place.
+struct tTurnedElement {
+  std::unique_ptr<tEditBoard> board;
+  oWire* wire = nullptr;
+  tPoint pad;
+
+  explicit tTurnedElement(int32_t offset)
+      : board(std::make_unique<tEditBoard>(EditBoard(
+            Element("E", "P2", 0, 0, "R45"),
+            QStringLiteral("<signal name=\"S\">\n<contactref element=\"E\" pad=\"2\"/>\n</signal>\n"))))
+  {
+    if (!board->Board())
+      return;
+    oContact* contact = board->Contact("E", "2");
+    contact->GetCenter(pad.x, pad.y);
+    board->Step([&] {
+      wire = new oWire();
+      wire->Set(pad.x + offset, pad.y, pad.x + offset + 5 * kMm, pad.y, 640, 1, 0);
+      board->Sig("S")->Add(wire);
+    });
+  }
+};
+
+} // namespace
+
+TEST(ElementPlacement, WireEndsNearAContactOfATurnedElementSnapOntoIt)
+{
+  struct tCase {
+    int32_t offset;
+    bool snaps;
+  } const cases[] = {{100, true}, {159, true}, {160, false}, {200, false}};
+  for (const tCase& test : cases) {
+    for (const int path : {0, 1, 2}) {
+      tTurnedElement fixture(test.offset);
+      ASSERT_TRUE(fixture.board->Board()) << fixture.board->loaded.report.toStdString();
+      oBoard* board = fixture.board->Board();
+      oElement* element = fixture.board->Elem("E");
+      fixture.board->Step([&] {
+        if (path == 0) {
+          board->SnapSignalsToContacts(element);
+        } else if (path == 1) {
+          // A group turned by an odd angle.
+          oGroup group(board, true);
+          element->SetFlags(0x0F);
+          oGroup::UpdateBoardAfterTransform(&group, cRotation(512));
+          element->ClearFlags(0x0F);
+        } else {
+          // The fix-up of a converted drawing after loading.
+          FixConvertedElements(&fixture.board->Drawing());
+        }
+      });
+      const tPoint expected = test.snaps ? fixture.pad : tPoint(fixture.pad.x + test.offset, fixture.pad.y);
+      EXPECT_TRUE(fixture.wire->OneEnd() == expected) << test.offset << " path " << path;
+      EXPECT_TRUE(fixture.wire->OtherEnd() == tPoint(fixture.pad.x + test.offset + 5 * kMm, fixture.pad.y));
+    }
+  }
 }

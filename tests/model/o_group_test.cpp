@@ -132,7 +132,7 @@ public:
 class tBoard : public oBoard
 {
 public:
-  void UpdateElementAtAngle(oElement* element) override { updated.push_back(element->GetName()); }
+  void SnapSignalsToContacts(oElement* element) override { updated.push_back(element->GetName()); }
   oDrawing* GetPartnerDrawing(oAny*) override { return partner; }
   int DeleteChild(oAny* child, int single, bool wholePart) override
   {
