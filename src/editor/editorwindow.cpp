@@ -1,4 +1,5 @@
 #include "editor/editorwindow.h"
+#include "model/polygoncalc.h"
 
 #include "Document/Document.h"
 #include "Document/DocumentView.h"
@@ -272,6 +273,12 @@ void cEditorWindow::ProcessEvents()
 {
   if (m_stopProcessing)
     return;
+  // A pour lets events through for its stop button; a command or undo run from them
+  // could delete what the pour is visiting. The queue waits until the pour is over.
+  if (IsPolygonCalculationRunning()) {
+    QTimer::singleShot(50, this, &cEditorWindow::slotActivate);
+    return;
+  }
   cCurrentWindowScope current(this);
   if (m_queueDepth > 0) {
     m_moreWork = true;

@@ -5,6 +5,8 @@
 #include "model/o_hole.h"
 #include "model/o_via.h"
 #include "model/polygoncalc.h"
+#include "editor/editorwindow.h"
+#include "commands/commands.h"
 
 #include "message_answers.h"
 #include "pour_board.h"
@@ -446,3 +448,29 @@ TEST_F(BoardPour, OutlinesWithMoreOrAnotherRankAreOrdinary)
 }
 
 } // namespace BoardPourTest
+
+TEST(PolygonPourStop, QueuedCommandsWaitUntilThePourIsOver)
+{
+  tPourBoard board = LoadPourBoard("", Element("E1", "TH", 10, 10),
+                                   "<signal name=\"GND\">\n" + SquarePolygon(0, 0, 20, 20, 1, "") +
+                                     "<contactref element=\"E1\" pad=\"1\"/>\n</signal>\n");
+  cEditorWindow window(wkBoard);
+  bool checked = false;
+  bool waited = false;
+  // The stop checks of the pour let events through: the window's queue must not run.
+  const cUserBreakHook previous = SetUserBreakHook([&] {
+    if (!checked) {
+      checked = true;
+      window.QueueEventCode(evParameterChanged);
+      window.ProcessEvents();
+      waited = GetFirstQueued(window.GetQueue(), false) != nullptr;
+    }
+    return false;
+  });
+  EXPECT_TRUE(board.Polygon("GND")->Recalculate());
+  SetUserBreakHook(previous);
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(waited);
+  window.ProcessEvents();
+  EXPECT_EQ(GetFirstQueued(window.GetQueue(), false), nullptr) << "worked off once the pour is over";
+}
