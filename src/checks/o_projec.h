@@ -25,6 +25,10 @@ enum : int {
   peModInstRenamed = 12,
   peModInstVariantChanged = 13,
   peNetClassChanged = 14,
+  peNetNameChanged = 15,
+  peNetRemoving = 16,
+  peNetRenamedOnSheet = 17,
+  peSegmentMovedToNet = 18,
   peNetRenamed = 19,
   pePartInserted = 20,
   pePartAttributeChanged = 21,
@@ -38,6 +42,7 @@ enum : int {
   pePartDeviceChanged = 29,
   pePinRefInserted = 30,
   pePinRefRemoving = 31,
+  peGateOrPinSwap = 32,
   pePortRefInserted = 33,
   pePortRefRemoving = 34,
   peResumeAnnotation = 35,
@@ -61,9 +66,11 @@ public:
   // The object whose drawing sent the event, where the handler needs to know.
   oAny* sender = nullptr;
   // Further objects of the events that carry them (a part's old device and old 3D
-  // package, a module instance's copy from before the change).
+  // package, a module instance's copy from before the change; a swap's first pin, second
+  // instance and second pin).
   oAny* object2 = nullptr;
   oAny* object3 = nullptr;
+  oAny* object4 = nullptr;
   QString text1;
   QString text2;
   QString text3;

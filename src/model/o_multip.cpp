@@ -413,10 +413,14 @@ public:
   void DeleteCopy(oAny*) override {}
 };
 
+// The SET command and the options menu write the switch into the main store.
 bool OptimizingOn()
 {
-  return GetDefaultSettingsStore().GetBool(QStringLiteral("Option.Optimizing"), true);
+  return KelvoRc.GetBool(QStringLiteral("Option.Optimizing"), true);
 }
+
+bool HasReleasedJunction = false;
+tPoint ReleasedJunction;
 
 void RedrawWire(oAny* wire)
 {
@@ -426,6 +430,17 @@ void RedrawWire(oAny* wire)
 } // namespace WireTidying
 
 using namespace WireTidying;
+
+void SetReleasedJunctionPoint(int32_t x, int32_t y)
+{
+  HasReleasedJunction = true;
+  ReleasedJunction = tPoint(x, y);
+}
+
+void ClearReleasedJunctionPoint()
+{
+  HasReleasedJunction = false;
+}
 
 void oStructured::Optimize(const cLayerSet& layers)
 {
@@ -447,6 +462,8 @@ void oStructured::Optimize(const cLayerSet& layers)
       table.Add(wire->x2, wire->y2, wire->layer, wire);
     }
     CollectOptimizeEnds(table, set);
+    if (HasReleasedJunction)
+      table.SetExemptPoint(ReleasedJunction.x, ReleasedJunction.y);
     cWireConnectionModel model;
     table.MergeWires(model, [this](oAny* first, oAny* second) -> oAny* {
       return JoinWires(first->ToWire(), second->ToWire());

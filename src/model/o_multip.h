@@ -23,6 +23,11 @@ extern int32_t BoxStamp;
 // for meanwhile, so whoever deferred runs it once at the end.
 extern int32_t OptimizeDeferral;
 
+// The point of a junction dot just deleted: until it is cleared, the wire tidying may
+// join two wires in line there even when a third wire ends at the point.
+void SetReleasedJunctionPoint(int32_t x, int32_t y);
+void ClearReleasedJunctionPoint();
+
 class oMultiple : public oAny
 {
 public:

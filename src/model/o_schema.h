@@ -227,6 +227,10 @@ public:
   // The selectable schematic groups without members, in group order: a sheet lists
   // them with its own objects.
   void GetEmptyGroupsForSheet(std::vector<oAny*>& groups) const;
+  // Renames the net on every sheet, the port references of matching busses held aside
+  // meanwhile; true when a sheet changed a name.
+  bool SyncPortsWithNetName(const QString& oldName, const QString& newName);
+  bool RenameBusOnAllSheets(const QString& oldName, const QString& newName);
 
   // The frame positions of the nets and instances on every sheet; a schematic
   // without frames has none to compute.

@@ -11,7 +11,12 @@
 #include "model/o_pinref.h"
 #include "model/o_probe.h"
 #include "model/o_wire.h"
+#include "model/o_net.h"
+#include "model/o_sheet.h"
 #include "model/parsexml.h"
+#include "kelvorc.h"
+
+#include <vector>
 
 namespace SegmentDetail {
 
@@ -291,6 +296,142 @@ void oSegment::AfterChildInserted(oAny* child)
   }
 }
 
+namespace SegmentDetail {
+
+std::vector<oAny*> ChildrenOf(const oSegment* segment)
+{
+  std::vector<oAny*> children;
+  FindChild(segment, [&](oAny* child) {
+    children.push_back(child);
+    return false;
+  });
+  return children;
+}
+
+// A supply pin named like the segment's net: the net may carry its name because of it.
+bool NamesTheNet(const oPinRef* reference, const oSegment* segment)
+{
+  const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+  return pin && pin->GetDirection() == pdSup && pin->GetName() == segment->GetName();
+}
+
+} // namespace SegmentDetail
+
+int oSegment::UpdateJunctionAt(int32_t x, int32_t y, int mode, bool keepOwner)
+{
+  const bool automatic = mode != 3 && KelvoRc.GetInt(QStringLiteral("Option.AutoJunction"), 1, false) != 0;
+  const tPoint point(x, y);
+  const std::vector<oAny*> children = SegmentDetail::ChildrenOf(this);
+  int count = 0;
+  for (const oAny* child : children)
+    if (const oWire* wire = child->ToWire(); wire && count < 3)
+      count += wire->OneEnd() == point || wire->OtherEnd() == point;
+  for (const oAny* child : children)
+    if (count < 3 && SegmentDetail::IsReference(child))
+      count += CenterOf(child) == point;
+  bool present = false;
+  for (oAny* child : children) {
+    const oJunction* junction = child->ToJunction();
+    if (!junction || junction->x != x || junction->y != y)
+      continue;
+    if (count == 3 || !automatic || mode == 1) {
+      present = true;
+      break;
+    }
+    child->RedrawBeforeChange(IdentityTransformation, nullptr);
+    RemoveChild(child, keepOwner);
+  }
+  if (!present && ((count == 3 && automatic && mode != 0) || (count < 2 && mode == 3))) {
+    auto* junction = new oJunction(this);
+    junction->Set(x, y, kNetLayer);
+    Add(junction);
+    junction->Redraw(IdentityTransformation, nullptr);
+    present = true;
+  }
+  return count + (present ? 1 : 0);
+}
+
+int oSegment::DeleteChild(oAny* child, int single, bool wholePart)
+{
+  if (wholePart) {
+    RedrawBeforeChange(IdentityTransformation, nullptr);
+    if (Parent())
+      Parent()->RemoveChild(this, false);
+    return 1;
+  }
+  oSheet* sheet = GetSheet();
+  const oNet* net = Parent() ? Parent()->ToNet() : nullptr;
+  bool supply = false;
+  // A reference that nothing else of the segment meets any more has lost its meaning.
+  const auto dropLooseReferences = [&](tPoint point) {
+    if (net)
+      if (oPinRef* reference = FindPinRefAt(point.x, point.y); reference && !reference->IsInOwner()) {
+        supply |= SegmentDetail::NamesTheNet(reference, this);
+        RemoveChild(reference, true);
+      }
+    if (oPortRef* reference = FindPortRefAt(point.x, point.y); reference && !reference->IsInOwner())
+      RemoveChild(reference, true);
+  };
+  child->RedrawBeforeChange(IdentityTransformation, nullptr);
+  if (const oWire* wire = child->ToWire()) {
+    const int layer = wire->layer;
+    const tPoint ends[2] = {wire->OneEnd(), wire->OtherEnd()};
+    RemoveChild(child, true);
+    if (!Empty()) {
+      for (const tPoint end : ends) {
+        dropLooseReferences(end);
+        if (net)
+          UpdateJunctionAt(end.x, end.y, 0, true);
+      }
+      if (!Empty()) {
+        Optimize(cLayerSet(layer));
+        if (sheet)
+          sheet->SplitSegment(this, supply);
+      }
+    }
+  } else if (const oJunction* junction = child->ToJunction()) {
+    const tPoint point(junction->x, junction->y);
+    RemoveChild(child, true);
+    if (!Empty() && net) {
+      // The two halves of the run through the dot become one wire again, whatever the
+      // user's optimising switch says.
+      const QString key = QStringLiteral("Option.Optimizing");
+      const bool off = KelvoRc.GetInt(key, 1, false) == 0;
+      if (off)
+        KelvoRc.Set(key, QStringLiteral("1"));
+      SetReleasedJunctionPoint(point.x, point.y);
+      Optimize(cLayerSet(kNetLayer));
+      ClearReleasedJunctionPoint();
+      if (off)
+        KelvoRc.Set(key, QStringLiteral("0"));
+      if (!Empty())
+        dropLooseReferences(point);
+      if (!Empty() && sheet)
+        sheet->SplitSegment(this, supply);
+    }
+  } else {
+    RemoveChild(child, true);
+  }
+  if (!FindChild(this, [](const oAny* object) { return object->ToWire() != nullptr; })) {
+    std::vector<oAny*> stray;
+    CollectProbes(stray);
+    FindChild(this, [&](oAny* object) {
+      if (object->ToLabel())
+        stray.push_back(object);
+      return false;
+    });
+    for (oAny* object : stray) {
+      object->RedrawBeforeChange(IdentityTransformation, nullptr);
+      RemoveChild(object, true);
+    }
+  }
+  if (Empty() && Parent()) {
+    RedrawBeforeChange(IdentityTransformation, nullptr);
+    Parent()->RemoveChild(this, false);
+  }
+  return 1;
+}
+
 void oSegment::BeforeChildRemoved(oAny* child)
 {
   if (child->ToPinRef())
@@ -381,4 +522,29 @@ void ReadXmlSegment(cXmlReadContext& reader, oAny* owner)
       readers.Read(reader, segment);
   }
   owner->Insert(segment);
+}
+
+cConnectionModel::eKind cSegmentConnectionModel::GetKind(const oAny* object) const
+{
+  if (object->ToWire())
+    return ckWire;
+  if (object->ToPinRef())
+    return ckPinRef;
+  if (object->ToPortRef())
+    return ckPortRef;
+  if (object->ToJunction())
+    return ckJunction;
+  return ckOther;
+}
+
+void cSegmentConnectionModel::GetWireEnds(const oAny* object, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const
+{
+  const oWire* wire = object->ToWire();
+  x1 = wire->x1, y1 = wire->y1, x2 = wire->x2, y2 = wire->y2;
+}
+
+void cSegmentConnectionModel::FillSegmentPoints(oAny* segment, cPointTable& table)
+{
+  if (const oSegment* owner = segment->ToSegment())
+    owner->AddConnectionPoints(table);
 }

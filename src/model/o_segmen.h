@@ -2,6 +2,7 @@
 // probes and its references to pins and ports.
 #pragma once
 
+#include "geometry/overlap.h"
 #include "model/o_multip.h"
 
 #include <vector>
@@ -48,6 +49,12 @@ public:
   // Enters every connection point: wire ends and junctions on their layer, pin
   // references on the Nets layer, port references on the layer of the segment's kind.
   void AddConnectionPoints(cPointTable& table) const;
+  // Decides whether a junction dot belongs at the point from the wire ends and
+  // reference points meeting there: mode 0 removes superfluous dots, 1 adds a missing
+  // one where three connections meet, 2 does both (these follow Option.AutoJunction),
+  // 3 adds one where fewer than two meet, whatever the setting. Answers the count of
+  // connections (at most 3) plus 1 when a dot is there afterwards.
+  int UpdateJunctionAt(int32_t x, int32_t y, int mode, bool keepOwner);
 
   // ---- oAny ----
   // The net's or bus's name.
@@ -71,6 +78,11 @@ public:
   void BeforeChildRemoved(oAny* child) override;
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override;
+  // Removes the child and tidies up: references and dots that lost their meaning go,
+  // wires in line are joined, a segment that fell apart is split by its sheet, labels
+  // and probes of a segment without wires go and an emptied segment leaves its owner.
+  // With wholePart the segment itself goes. Always 1.
+  int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
   QString GetTypeName() const override { return QStringLiteral("Segment"); }
   // Simulation-value labels are never written.
@@ -80,6 +92,19 @@ public:
 
   // The readers of the children of <segment> by tag.
   static cXmlChildReaders& ChildReaders();
+};
+
+// How the connected groups of the overlap code see the objects of a net or bus segment:
+// wires, junctions, pin and port references.
+class cSegmentConnectionModel : public cConnectionModel
+{
+public:
+  eKind GetKind(const oAny* object) const override;
+  int GetLayer(const oAny* object) const override { return object->GetLayer(); }
+  void GetWireEnds(const oAny* wire, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const override;
+  void FillSegmentPoints(oAny* segment, cPointTable& table) override;
+  void RemoveFromOwner(oAny*) override {}
+  void DeleteCopy(oAny*) override {}
 };
 
 // Reads <segment> into the net or bus.

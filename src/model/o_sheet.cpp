@@ -650,7 +650,10 @@ void oSheet::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
 
 void oSheet::SetConnectionMark(oAny* object, bool on)
 {
-  if (!object)
+  // The mark goes on the object of this sheet that the asking object belongs to.
+  while (object && object->Parent() && object->Parent() != this)
+    object = object->Parent();
+  if (!object || object->Parent() != this)
     return;
   if (on)
     object->SetFlags(ofConnectionMark);
@@ -949,6 +952,8 @@ int oSheet::DeleteChild(oAny* child, int single, bool wholePart)
     oSchematicGroup* group = sheetGroup->GetGroup();
     return group->Parent() ? group->Parent()->DeleteChild(group, 0, false) : -1;
   }
+  if (oInstance* instance = child->ToInstance())
+    return DeleteInstance(instance, single, wholePart);
   return oEditable::DeleteChild(child, single, false);
 }
 
@@ -1076,9 +1081,9 @@ void ReadXmlSheet(cXmlReadContext& reader, oAny* owner)
         reader.SkipUnexpectedXmlElement(true);
     }
   }
-  // Busses whose names give the same specification stay apart until the bus changes
-  // of the sheet can merge them.
   owner->Insert(sheet);
+  // Busses whose names give the same specification are one bus.
+  sheet->MergeTwinBusses();
 }
 
 // ---- pins, ports and the contact cross-reference line ----

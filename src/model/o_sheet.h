@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class cGroupBuffer;
@@ -128,6 +129,88 @@ public:
   bool GetContactXrefY(int32_t& y) const;
   void SetDescription(const QString& text) { m_description = text; }
 
+  // ---- Net and bus changes (o_sheetnets.cpp) ----
+  // Each answers true when something changed; they tell the project through events.
+  // The segment leaves its net for the sheet's net of that name, made when missing.
+  bool MoveSegmentToNet(oSegment* segment, const QString& name);
+  // The same for busses; the excluded bus is never the target.
+  bool MoveSegmentToBus(oSegment* segment, const QString& name, const oBus* excluded);
+  // The net takes the new name, merging into the sheet's net of that name.
+  bool RenameNet(const QString& oldName, const QString& newName);
+  bool RenameBus(const QString& oldName, const QString& newName);
+  // Merges the second segment into the first (with swap the first into the second);
+  // answers the survivor, or null when nothing was merged.
+  oSegment* MergeSegments(oSegment* first, oSegment* second, bool swap);
+  // Folds together busses whose specifications name the same bus.
+  void MergeTwinBusses();
+  // The bus segment on which a loose wire end of the net segment lies, with that end.
+  oSegment* FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const;
+  // Puts the segment into the sheet's net of the name, made when missing; an empty name
+  // makes a fresh generated one.
+  void MoveSegmentToNamedNet(oSegment* segment, const QString& name);
+  // 1 when two touching segments were joined (call again), 0 when nothing touches any
+  // more, -1 when the user declined to merge another net.
+  int JoinTouchingNets(oNet* net);
+  // Moves the wire ends and dots the segment has at the first point to the second, or
+  // draws a net wire between the points when it has nothing there.
+  void MoveSegmentPoint(oSegment* segment, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Splits a segment that fell apart: the heaviest piece stays, the others get
+  // segments of their own, labels follow the nearest piece and the net names are
+  // decided again from the supply pins. supply: a removed reference was a supply pin
+  // named like the net. True when it was split.
+  bool SplitSegment(oSegment* segment, bool supply);
+  // The name the segment's supply pins give it; else its own name when a bus touches
+  // it, else empty.
+  QString GetSupplyName(const oSegment* segment) const;
+  // The segment of the net or bus nearest to the point.
+  static oSegment* FindNearestSegment(const oAny* owner, tPoint point);
+  // Takes the references to the pins of a gate instance or the ports of a module
+  // instance out of their segments and tidies the segments.
+  void DetachFromNets(oAny* object);
+  // Decides the junction dot at every pin reference again.
+  void UpdatePinJunctions();
+  // Moves the end of the wire that lies on the placed gate to the point.
+  void DragWireEndToPoint(oInstance* instance, oWire* wire, int32_t x, int32_t y);
+  // False when a snapped point lies on a net wire without a bus wire there.
+  bool ArePointsFreeOfNets(const std::vector<tPoint>& points) const;
+
+  // ---- Connection rules (o_sheetconn.cpp) ----
+  // Joins a placed object (asked for by anything of it) to what it touches: pins and
+  // ports to wires, pins and ports; nets to busses. False when the placement may not
+  // stand (the user refused, or the result breaks a rule).
+  bool ApplyConnections(oAny* object) override;
+  // The bus that a wire end of the net lies on without the net being a member.
+  oBus* FindBusJoiningNet(const oNet* net) const;
+  // Offers a new part the SPICE mapping of another part of the same device.
+  virtual bool OfferSpiceMapping(oAny* object);
+  // Connects every gate instance again; false when one is refused.
+  virtual bool ReconnectInstances();
+  // The same for the instances outside the selection, stopping at the first refusal.
+  bool ReconnectIdleInstances();
+  // A new reference of the pin in the segment at its point; true when a supply pin
+  // renamed the net or moved the segment (the caller looks again).
+  bool ConnectPin(oInstance* instance, oPin* pin, oSegment* segment, int32_t x, int32_t y);
+  // Connects the pins the net's wires touch and joins touching nets; false when the
+  // user refused a merge or the net mixes analog and digital parts.
+  bool ConnectNetToPins(oNet* net);
+  void ReportAnalogDigitalMix(const oNet* net);
+  // A gate whose two pins lie on one segment: the wire between them is cut (or, with
+  // the pins on two wires, the user is asked). False when nothing was done.
+  bool BreakNetUnderPart(oInstance* instance, const cTransformation& placement, const std::vector<oPin*>& pins,
+                         oSegment* segment);
+  bool ConnectPinsOnTwoSegments(oInstance* instance, const cTransformation& placement,
+                                const std::vector<std::pair<oPin*, oSegment*>>& pairs);
+  bool SplitWireBetweenPins(oInstance* instance, const std::vector<oPin*>& pins, oWire* wire,
+                            const std::vector<tPoint>& points);
+  bool CutWiresAtPins(oInstance* instance, const std::vector<oPin*>& pins, oWire* first, oWire* second,
+                      const std::vector<tPoint>& points);
+  // Exchanges the gates (and parts) of two placed instances, or moves the first to the
+  // part and gate given; false, with nothing changed, when a referenced pin has no
+  // namesake in the other symbol.
+  bool SwapGates(oInstance* first, oInstance* second, oPart* part, oGate* gate);
+  // Exchanges the nets of two pins of the gate.
+  void SwapPins(oInstance* instance, oPin* first, oPin* second);
+
   // ---- oAny ----
   QString GetDescription() const override { return m_description; }
   // "number/count"; empty without an owner.
@@ -154,8 +237,13 @@ public:
   cObjectList* FindList(const oAny* object) override;
   // A sheet group replaces the one of its name.
   void Insert(oAny* object, oAny* before = nullptr) override;
-  // Deleting a sheet group deletes the group it stands for.
+  // Deleting a sheet group deletes the group it stands for; a gate whose part has
+  // several "must" gates placed is not deleted alone.
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  // Keep references between the sheet's objects consistent and tell the project.
+  void AfterChildInserted(oAny* child) override;
+  void BeforeChildRemoved(oAny* child) override;
+  void AfterChildRemoved(oAny* child) override;
   QString MakeUniqueName(const oAny* object, const QString& proposed) const override;
   // An empty sheet still has a page to show.
   cBox GetBoundingBox() const override;
@@ -171,6 +259,12 @@ public:
   static cXmlChildReaders& ChildReaders();
 
 private:
+  bool ConnectNet(oNet* net);
+  bool ConnectInstance(oInstance* instance);
+  bool ConnectModInst(oModInst* modInst);
+  // The gate rules of a user's deletion of a placed gate.
+  int DeleteInstance(oInstance* instance, int single, bool wholePart);
+
   QString m_description;
   cObjectList m_busses;
   cObjectList m_instances;

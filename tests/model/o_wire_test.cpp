@@ -1042,7 +1042,7 @@ TEST(WireJoining, ASignalKeepsItsAirwireConnectionWhereTheWiresMeet)
 namespace o_wire_test {
 // Sets the wire optimisation switch for one test and puts the store back afterwards.
 struct tOptimizingSwitch {
-  cSettingsStore& store = GetDefaultSettingsStore();
+  cSettingsStore& store = KelvoRc;
   const QString key = QStringLiteral("Option.Optimizing");
   const bool had = store.Contains(key);
   const QString old = store.GetString(key);

@@ -1,0 +1,784 @@
+// The sheet's net and bus changes: moving segments between nets and busses, renames
+// and merges, splitting segments that fell apart, the upkeep of pin references and
+// junction dots, and the hooks that keep references consistent when objects come and
+// go. Every change is undoable and is told to the project through its events.
+#include "model/o_sheet.h"
+
+#include "checks/o_projec.h"
+#include "geometry/busnames.h"
+#include "geometry/geomutils.h"
+#include "geometry/overlap.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_attribute.h"
+#include "model/o_bus.h"
+#include "model/o_drawin.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
+#include "model/o_junction.h"
+#include "model/o_label.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_port.h"
+#include "model/o_schema.h"
+#include "model/o_schematicgroup.h"
+#include "model/o_segmen.h"
+#include "model/o_symbol.h"
+#include "model/o_wire.h"
+#include "optionvariables.h"
+#include "settings.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace SheetNets {
+
+void Post(oSheet* sheet, int type, oAny* object = nullptr, const QString& text = QString())
+{
+  cProjectEvent event(type, object);
+  event.text1 = text;
+  sheet->HandleEvent(event);
+}
+
+// With modules every pin and port reference is told about one by one; without them a
+// whole net or segment is reported at once.
+bool HasModules(const oSheet* sheet)
+{
+  for (const oAny* object = sheet->Parent(); object; object = object->Parent())
+    if (const oSchematic* schematic = object->ToSchematic())
+      return !schematic->GetModules().IsEmpty();
+  return false;
+}
+
+template <class F>
+void ForEachChild(const oAny* owner, F function)
+{
+  const oStructured* structured = owner->ToStructured();
+  if (!structured)
+    return;
+  std::vector<oAny*> children;
+  for (cObjectListIterator it(const_cast<cObjectList&>(structured->GetChildren())); oAny* child = it.Current(); it.Next())
+    children.push_back(child);
+  for (oAny* child : children)
+    function(child);
+}
+
+std::vector<oAny*> ListOf(const cObjectList& list)
+{
+  std::vector<oAny*> objects;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    objects.push_back(object);
+  return objects;
+}
+
+// The references of the segments that change net, told before the change; told again
+// after it.
+struct tReferenceAnnouncement {
+  oSheet* sheet;
+  std::vector<oAny*> pins;
+  std::vector<oAny*> ports;
+
+  void Before(const oAny* segment, bool withPins)
+  {
+    if (withPins)
+      ForEachChild(segment, [&](oAny* child) {
+        if (child->ToPinRef()) {
+          pins.push_back(child);
+          Post(sheet, pePinRefRemoving, child);
+        }
+      });
+    ForEachChild(segment, [&](oAny* child) {
+      if (child->ToPortRef()) {
+        ports.push_back(child);
+        Post(sheet, pePortRefRemoving, child);
+      }
+    });
+  }
+  void After()
+  {
+    for (oAny* pin : pins)
+      Post(sheet, pePinRefInserted, pin);
+    for (oAny* port : ports)
+      Post(sheet, pePortRefInserted, port);
+  }
+};
+
+void MarkArea(oAny* object)
+{
+  object->Redraw(IdentityTransformation, nullptr);
+}
+
+// The class of the net of that name elsewhere in the schematic or module, else the
+// fallback.
+int NetClassFor(const oSheet* sheet, const QString& name, int fallback)
+{
+  const oSchematicBase* base = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
+  const oNet* net = base && !name.isEmpty() ? base->FindNet(name) : nullptr;
+  return net ? net->GetNetClass() : fallback;
+}
+
+// A new net of the sheet; an empty name takes the next generated one.
+oNet* AddNet(oSheet* sheet, const QString& name, int netClass)
+{
+  auto* net = new oNet(sheet);
+  const QString given = name.isEmpty() ? sheet->MakeUniqueName(net, QString()) : name;
+  net->SetNameAndClass(given, uint8_t(netClass));
+  sheet->Add(net);
+  return net;
+}
+
+void MoveSegmentInto(oSheet* sheet, oSegment* segment, oNet* target, const QString& name, bool flagSelection)
+{
+  const bool modules = HasModules(sheet);
+  tReferenceAnnouncement references{sheet, {}, {}};
+  if (modules)
+    references.Before(segment, true);
+  else
+    Post(sheet, peSegmentMovedToNet, segment, name);
+  Post(sheet, peSuspendAnnotation);
+  segment->RedrawBeforeChange(IdentityTransformation, nullptr);
+  segment->NotifyChanged(nullptr);
+  sheet->MoveTo(segment, target, false);
+  segment->NotifyChanged(nullptr);
+  MarkArea(segment);
+  if (flagSelection && segment->HasFlags(ofAllSelection))
+    target->SetFlags(ofContainsSelected);
+  Post(sheet, peResumeAnnotation);
+  if (modules)
+    references.After();
+}
+
+const oPin* PinOf(const oAny* reference)
+{
+  const oPinRef* pinRef = reference->ToPinRef();
+  return pinRef && pinRef->GetPin() ? pinRef->GetPin()->ToPin() : nullptr;
+}
+
+bool IsSupplyPin(const oPin* pin)
+{
+  return pin && pin->GetDirection() == pdSup;
+}
+
+tPoint CenterOf(const oAny* object)
+{
+  tPoint point;
+  object->GetCenter(point.x, point.y);
+  return point;
+}
+
+// The ports of a module, in its order.
+std::vector<oPort*> PortsOf(const oModule* module)
+{
+  std::vector<oPort*> ports;
+  if (!module)
+    return ports;
+  for (cObjectList* list : const_cast<oModule*>(module)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      if (oPort* port = object->ToPort())
+        ports.push_back(port);
+  return ports;
+}
+
+bool IsListedPart(const oPart* part)
+{
+  const oSchematicBase* owner = part && part->Parent() ? part->Parent()->ToSchematicBase() : nullptr;
+  return owner && owner->GetParts().Contains(part);
+}
+
+double Distance(tPoint a, tPoint b)
+{
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+} // namespace SheetNets
+
+
+bool oSheet::MoveSegmentToNet(oSegment* segment, const QString& name)
+{
+  if (!segment || segment->GetName() == name)
+    return false;
+  oNet* target = FindNet(name);
+  if (!target) {
+    const oNet* current = segment->Parent() ? segment->Parent()->ToNet() : nullptr;
+    target = SheetNets::AddNet(this, name, SheetNets::NetClassFor(this, name, current ? current->GetNetClass() : 0));
+  }
+  SheetNets::MoveSegmentInto(this, segment, target, target->GetName(), false);
+  return true;
+}
+
+void oSheet::MoveSegmentToNamedNet(oSegment* segment, const QString& name)
+{
+  if (!segment || (!name.isEmpty() && segment->GetName() == name))
+    return;
+  oNet* target = name.isEmpty() ? nullptr : FindNet(name);
+  if (!target) {
+    const oNet* current = segment->Parent() ? segment->Parent()->ToNet() : nullptr;
+    target = SheetNets::AddNet(this, name, SheetNets::NetClassFor(this, name, current ? current->GetNetClass() : 0));
+  }
+  SheetNets::MoveSegmentInto(this, segment, target, target->GetName(), true);
+}
+
+bool oSheet::MoveSegmentToBus(oSegment* segment, const QString& name, const oBus* excluded)
+{
+  if (!segment || (segment->GetName() == name && !excluded))
+    return false;
+  SheetNets::tReferenceAnnouncement references{this, {}, {}};
+  references.Before(segment, false);
+  oBus* target = nullptr;
+  cBusName specification(name);
+  if (specification.Parse()) {
+    const QString canonical = specification.ComposeText(QString(), QString(), QString());
+    target = specification.GetSynonym().isEmpty() ? FindBusByName(canonical, excluded)
+                                                   : FindBusBySynonym(canonical, excluded);
+  }
+  if (!target) {
+    target = new oBus(this);
+    target->name = name;
+    Add(target);
+    target->UpdateMemberReferences(true);
+  }
+  segment->RedrawBeforeChange(IdentityTransformation, nullptr);
+  MoveTo(segment, target, false);
+  for (oAny* port : references.ports)
+    SheetNets::Post(this, pePortRefInserted, port);
+  SheetNets::MarkArea(segment);
+  return true;
+}
+
+bool oSheet::RenameNet(const QString& oldName, const QString& newName)
+{
+  oNet* net = oldName == newName ? nullptr : FindNet(oldName);
+  if (!net)
+    return false;
+  const int oldClass = net->GetNetClass();
+  const int newClass = SheetNets::NetClassFor(this, newName, oldClass);
+  const bool modules = SheetNets::HasModules(this);
+  SheetNets::tReferenceAnnouncement references{this, {}, {}};
+  if (modules)
+    for (oAny* segment : SheetNets::ListOf(net->GetChildren()))
+      references.Before(segment, true);
+  else
+    SheetNets::Post(this, peNetRenamedOnSheet, net, newName);
+  SheetNets::Post(this, peSuspendAnnotation);
+  if (oNet* target = FindNet(newName)) {
+    SheetNets::MarkArea(net);
+    SheetNets::MarkArea(target);
+    target->Absorb(net);
+    SheetNets::MarkArea(target);
+  } else {
+    net->ChangeName(newName);
+    if (newClass != oldClass)
+      net->ChangeNetClass(newClass);
+  }
+  SheetNets::Post(this, peResumeAnnotation);
+  if (modules)
+    references.After();
+  return true;
+}
+
+bool oSheet::RenameBus(const QString& oldName, const QString& newName)
+{
+  oBus* bus = oldName == newName ? nullptr : FindBusByName(oldName, nullptr);
+  if (!bus)
+    return false;
+  if (oBus* target = FindBusByName(newName, nullptr)) {
+    SheetNets::tReferenceAnnouncement references{this, {}, {}};
+    for (oAny* segment : SheetNets::ListOf(bus->GetChildren()))
+      references.Before(segment, false);
+    SheetNets::MarkArea(bus);
+    SheetNets::MarkArea(target);
+    target->Absorb(bus);
+    for (oAny* port : references.ports)
+      SheetNets::Post(this, pePortRefInserted, port);
+    SheetNets::MarkArea(target);
+  } else {
+    bus->ChangeName(newName);
+  }
+  return true;
+}
+
+oSegment* oSheet::MergeSegments(oSegment* first, oSegment* second, bool swap)
+{
+  if (swap)
+    std::swap(first, second);
+  if (!first || !second)
+    return nullptr;
+  const bool sameName = first->GetName() == second->GetName();
+  const bool modules = SheetNets::HasModules(this);
+  SheetNets::tReferenceAnnouncement references{this, {}, {}};
+  if (!sameName) {
+    if (modules)
+      references.Before(second, true);
+    else
+      SheetNets::Post(this, peSegmentMovedToNet, second, first->GetName());
+  }
+  SheetNets::Post(this, peSuspendAnnotation);
+  SheetNets::MarkArea(first);
+  SheetNets::MarkArea(second);
+  const bool moved = first->Absorb(second);
+  SheetNets::MarkArea(first);
+  if (!moved)
+    SheetNets::MarkArea(second);
+  SheetNets::Post(this, peResumeAnnotation);
+  if (modules && !sameName)
+    references.After();
+  return moved ? first : nullptr;
+}
+
+void oSheet::MergeTwinBusses()
+{
+  while (oBus* bus = FindBusWithTwin()) {
+    const std::vector<oAny*> segments = SheetNets::ListOf(bus->GetChildren());
+    // A twin without segments would be found again and again.
+    if (segments.empty()) {
+      RemoveChild(bus, false);
+      continue;
+    }
+    const QString name = bus->GetName();
+    for (oAny* segment : segments)
+      MoveSegmentToBus(segment->ToSegment(), name, bus);
+  }
+}
+
+oSegment* oSheet::FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const
+{
+  if (!segment || !segment->Parent() || !segment->Parent()->ToNet())
+    return nullptr;
+  QHash<QPair<int32_t, int32_t>, int> ends;
+  SheetNets::ForEachChild(segment, [&](oAny* child) {
+    if (const oWire* wire = child->ToWire()) {
+      ++ends[qMakePair(wire->x1, wire->y1)];
+      ++ends[qMakePair(wire->x2, wire->y2)];
+    }
+  });
+  if (ends.isEmpty())
+    return nullptr;
+  for (oAny* bus : SheetNets::ListOf(m_busses))
+    for (oAny* busSegment : SheetNets::ListOf(bus->ToBus()->GetChildren())) {
+      oSegment* found = nullptr;
+      SheetNets::ForEachChild(busSegment, [&](oAny* child) {
+        const oWire* wire = child->ToWire();
+        if (!wire || found)
+          return;
+        for (auto it = ends.begin(); it != ends.end();) {
+          if (it.value() > 1) {
+            it = ends.erase(it);
+            continue;
+          }
+          if (IsPointOnSegment(it.key().first, it.key().second, wire->x1, wire->y1, wire->x2, wire->y2)) {
+            x = it.key().first;
+            y = it.key().second;
+            found = busSegment->ToSegment();
+            return;
+          }
+          ++it;
+        }
+      });
+      if (found)
+        return found;
+    }
+  return nullptr;
+}
+
+int oSheet::JoinTouchingNets(oNet* net)
+{
+  if (!net)
+    return 0;
+  // An end of the second wire on the first; two ends meeting where a bus wire passes
+  // do not join.
+  const auto touches = [this](const oWire* first, const oWire* second) {
+    if (first->layer != second->layer)
+      return false;
+    for (const tPoint end : {second->OneEnd(), second->OtherEnd()}) {
+      if (!IsPointOnSegment(end.x, end.y, first->x1, first->y1, first->x2, first->y2))
+        continue;
+      const bool shared = end == first->OneEnd() || end == first->OtherEnd();
+      if (shared && FindBusAt(end.x, end.y))
+        continue;
+      return true;
+    }
+    return false;
+  };
+  const auto wiresOf = [](const oAny* segment) {
+    std::vector<oWire*> wires;
+    SheetNets::ForEachChild(segment, [&](oAny* child) {
+      if (oWire* wire = child->ToWire())
+        wires.push_back(wire);
+    });
+    return wires;
+  };
+  for (oAny* a : SheetNets::ListOf(net->GetChildren()))
+    for (const oWire* w : wiresOf(a)) {
+      for (oAny* b : SheetNets::ListOf(net->GetChildren())) {
+        if (b == a)
+          continue;
+        for (const oWire* v : wiresOf(b))
+          if (touches(w, v)) {
+            MergeSegments(a->ToSegment(), b->ToSegment(), false);
+            return 1;
+          }
+      }
+      for (oAny* other : SheetNets::ListOf(m_nets)) {
+        if (other == net)
+          continue;
+        for (oAny* c : SheetNets::ListOf(other->ToNet()->GetChildren()))
+          for (const oWire* u : wiresOf(c))
+            if (touches(u, w)) {
+              const QString text = TR("Merge net '%1' into '%2'?").arg(net->GetName(), other->GetName());
+              if (ShowMessage(mkWarning | mbYes | mbNo, text) != mbYes)
+                return -1;
+              MergeSegments(c->ToSegment(), a->ToSegment(), false);
+              return 1;
+            }
+      }
+    }
+  return 0;
+}
+
+void oSheet::MoveSegmentPoint(oSegment* segment, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  if (!segment)
+    return;
+  if (!segment->FindObjectAt(x1, y1)) {
+    auto* wire = new oWire(segment);
+    wire->Set(x1, y1, x2, y2, OptionVariables.netWireWidth, kNetLayer, 0);
+    segment->Add(wire);
+    SheetNets::MarkArea(wire);
+    return;
+  }
+  // A wire running through the point is cut there, so that only ends move.
+  const int layer = segment->GetBus() ? kBusLayer : kNetLayer;
+  segment->SplitWiresAt(cLayerSet(layer), x1, y1, 0);
+  const tPoint from(x1, y1), to(x2, y2);
+  SheetNets::ForEachChild(segment, [&](oAny* child) {
+    if (oWire* wire = child->ToWire()) {
+      const bool first = wire->OneEnd() == from;
+      const bool second = wire->OtherEnd() == from;
+      if (!first && !second)
+        return;
+      wire->RedrawBeforeChange(IdentityTransformation, nullptr);
+      ModifyObjectUndoable(wire, [wire, first, second, to] {
+        if (first)
+          wire->SetStart(to);
+        if (second)
+          wire->SetEnd(to);
+      });
+      SheetNets::MarkArea(wire);
+    } else if (oJunction* junction = child->ToJunction()) {
+      if (junction->x != x1 || junction->y != y1)
+        return;
+      junction->RedrawBeforeChange(IdentityTransformation, nullptr);
+      ModifyObjectUndoable(junction, [junction, to] {
+        junction->x = to.x;
+        junction->y = to.y;
+      });
+      SheetNets::MarkArea(junction);
+    }
+  });
+}
+
+QString oSheet::GetSupplyName(const oSegment* segment) const
+{
+  QString name;
+  const QString own = segment->GetName();
+  bool stop = false;
+  SheetNets::ForEachChild(segment, [&](oAny* child) {
+    const oPin* pin = SheetNets::PinOf(child);
+    if (stop || !SheetNets::IsSupplyPin(pin))
+      return;
+    name = pin->GetName();
+    stop = name == own;
+  });
+  if (!name.isEmpty())
+    return name;
+  for (oAny* bus : SheetNets::ListOf(m_busses))
+    if (bus->ToBus()->TouchesSegment(segment))
+      return own;
+  return QString("");
+}
+
+oSegment* oSheet::FindNearestSegment(const oAny* owner, tPoint point)
+{
+  oSegment* nearest = nullptr;
+  double best = 0;
+  if (owner)
+    SheetNets::ForEachChild(owner, [&](oAny* child) {
+      oSegment* segment = child->ToSegment();
+      if (!segment)
+        return;
+      const double distance = SheetNets::Distance(segment->GetNearestWirePoint(point), point);
+      if (!nearest || distance < best) {
+        nearest = segment;
+        best = distance;
+      }
+    });
+  return nearest;
+}
+
+bool oSheet::SplitSegment(oSegment* segment, bool supply)
+{
+  if (!segment || segment->Empty() || !segment->Parent())
+    return false;
+  oAny* owner = segment->Parent();
+  oNet* net = owner->ToNet();
+  cSegmentConnectionModel model;
+  cOverlapList overlaps(segment, net ? kNetLayer : kBusLayer, model);
+  cOverlapGroup* groups = overlaps.BuildChains();
+  if (CountGroups(groups, true) <= 1) {
+    FreeOverlapGroups(groups, model);
+    if (supply && net) {
+      const QString name = GetSupplyName(segment);
+      if (name != segment->GetName())
+        MoveSegmentToNamedNet(segment, name);
+    }
+    return false;
+  }
+  SheetNets::Post(this, peSuspendAnnotation);
+  DropLonePinRefs(groups, model);
+  ComputeGroupWeights(groups, model);
+  MoveHeaviestFirst(groups);
+  std::vector<oSegment*> made;
+  for (cOverlapGroup* group = groups->next; group; group = group->next) {
+    if (!group->items)
+      continue;
+    auto* piece = new oSegment(owner);
+    owner->Add(piece, segment);
+    bool selected = false;
+    for (cOverlapItem* item = group->items; item; item = item->next) {
+      if (item->object->Parent() != segment)
+        continue;
+      selected |= item->object->HasFlags(ofSelected);
+      MoveTo(item->object, piece, true);
+    }
+    if (selected)
+      piece->SetFlags(ofContainsSelected);
+    made.push_back(piece);
+  }
+  FreeOverlapGroups(groups, model);
+  if (!made.empty()) {
+    SheetNets::ForEachChild(segment, [&](oAny* child) {
+      if (!child->ToLabel())
+        return;
+      oSegment* nearest = FindNearestSegment(owner, SheetNets::CenterOf(child));
+      if (nearest && nearest != segment)
+        MoveTo(child, nearest, true);
+    });
+    if (net) {
+      const QString netName = net->GetName();
+      const QString pieceName = GetSupplyName(made.front());
+      const QString ownName = pieceName.isEmpty() ? QString() : GetSupplyName(segment);
+      oSegment* moved = nullptr;
+      QString movedName;
+      if (pieceName.isEmpty() || pieceName != netName)
+        moved = made.front(), movedName = pieceName;
+      else if (ownName.isEmpty() || ownName != netName)
+        moved = segment, movedName = ownName;
+      if (moved) {
+        SheetNets::Post(this, peResumeAnnotation);
+        MoveSegmentToNamedNet(moved, movedName);
+        SheetNets::Post(this, peSuspendAnnotation);
+      }
+    }
+  }
+  SheetNets::Post(this, peResumeAnnotation);
+  return true;
+}
+
+void oSheet::DetachFromNets(oAny* object)
+{
+  const auto tidy = [](oSegment* segment, tPoint point) {
+    segment->UpdateJunctionAt(point.x, point.y, 0, false);
+    if (segment->Empty())
+      return false;
+    segment->Optimize(cLayerSet(kNetLayer));
+    return true;
+  };
+  if (oInstance* instance = object ? object->ToInstance() : nullptr) {
+    const oSymbol* symbol = instance->GetGate() ? instance->GetGate()->GetSymbol() : nullptr;
+    if (!symbol)
+      return;
+    SheetNets::ForEachChild(symbol, [&](oAny* child) {
+      const oPin* pin = child->ToPin();
+      oPinRef* reference = pin ? FindPinRef(instance, pin) : nullptr;
+      if (!reference)
+        return;
+      oSegment* segment = reference->Parent()->ToSegment();
+      const tPoint point = SheetNets::CenterOf(reference);
+      segment->RemoveChild(reference, false);
+      if (!tidy(segment, point) || !SheetNets::IsSupplyPin(pin) || pin->GetName() != segment->GetName())
+        return;
+      // The segment may carry the name because of this pin.
+      QString candidate;
+      SheetNets::ForEachChild(segment, [&](oAny* other) {
+        const oPin* otherPin = SheetNets::PinOf(other);
+        if (candidate == pin->GetName() || !SheetNets::IsSupplyPin(otherPin))
+          return;
+        candidate = otherPin->GetName();
+      });
+      if (candidate != pin->GetName())
+        MoveSegmentToNamedNet(segment, candidate);
+    });
+  } else if (oModInst* modInst = object ? object->ToModInst() : nullptr) {
+    for (oPort* port : SheetNets::PortsOf(modInst->GetModule())) {
+      oSegment* segment = FindSegmentOfPortRef(modInst, port);
+      oPortRef* reference = segment ? segment->FindPortRef(modInst, port) : nullptr;
+      if (!reference)
+        continue;
+      const tPoint point = SheetNets::CenterOf(reference);
+      segment->RemoveChild(reference, false);
+      tidy(segment, point);
+    }
+  }
+}
+
+void oSheet::UpdatePinJunctions()
+{
+  for (oAny* net : SheetNets::ListOf(m_nets))
+    for (oAny* segment : SheetNets::ListOf(net->ToNet()->GetChildren()))
+      SheetNets::ForEachChild(segment, [&](oAny* child) {
+        if (!child->ToPinRef() || child->Parent() != segment)
+          return;
+        const tPoint point = SheetNets::CenterOf(child);
+        segment->ToSegment()->UpdateJunctionAt(point.x, point.y, 3, false);
+      });
+}
+
+void oSheet::DragWireEndToPoint(oInstance* instance, oWire* wire, int32_t x, int32_t y)
+{
+  if (!instance || !wire)
+    return;
+  cBox extent;
+  if (const oSymbol* symbol = instance->GetGate() ? instance->GetGate()->GetSymbol() : nullptr) {
+    cTransformation placement;
+    instance->GetTransformation(placement);
+    extent = symbol->GetExtent().Transformed(placement);
+  } else {
+    extent = instance->GetExtent();
+  }
+  const bool first = extent.Contains(wire->x1, wire->y1);
+  const tPoint point(x, y);
+  wire->RedrawBeforeChange(IdentityTransformation, nullptr);
+  ModifyObjectUndoable(wire, [wire, first, point] {
+    if (first)
+      wire->SetStart(point);
+    else
+      wire->SetEnd(point);
+  });
+  SheetNets::MarkArea(wire);
+}
+
+bool oSheet::ArePointsFreeOfNets(const std::vector<tPoint>& points) const
+{
+  cDrawingSettings* settings = GetDrawingSettings();
+  for (tPoint point : points) {
+    if (settings) {
+      settings->GetGridSnap().ClearCapturePoint();
+      settings->GetGridSnap().SnapPoint(point.x, point.y, 0);
+    }
+    if (FindNetAt(point.x, point.y) && !FindBusAt(point.x, point.y))
+      return false;
+  }
+  return true;
+}
+
+// ---- Insertion, removal and deletion ----
+
+void oSheet::AfterChildInserted(oAny* child)
+{
+  oEditable::AfterChildInserted(child);
+  if (child->ToModInst())
+    SheetNets::Post(this, peModInstAdded, child);
+}
+
+void oSheet::BeforeChildRemoved(oAny* child)
+{
+  oEditable::BeforeChildRemoved(child);
+  const auto removeAttributes = [](oAny* owner) {
+    for (cObjectList* list : owner->GetChildLists())
+      for (oAny* object : SheetNets::ListOf(*list))
+        if (object->ToAttribute())
+          owner->RemoveChild(object, true);
+  };
+  // References of every segment of the owners in the lists to the removed object.
+  const auto removeReferences = [&](const cObjectList& owners, bool pins) {
+    for (oAny* owner : SheetNets::ListOf(owners))
+      for (oAny* segment : SheetNets::ListOf(owner->ToBounded()->GetChildren()))
+        SheetNets::ForEachChild(segment, [&](oAny* object) {
+          const oPinRef* pinRef = pins ? object->ToPinRef() : nullptr;
+          const oPortRef* portRef = pins ? nullptr : object->ToPortRef();
+          if ((pinRef && pinRef->GetInstance() == child) || (portRef && portRef->GetModInst() == child))
+            if (object->Parent())
+              object->Parent()->RemoveChild(object, false);
+        });
+  };
+  if (child->ToInstance()) {
+    DetachFromNets(child);
+    removeAttributes(child);
+    removeReferences(m_nets, true);
+  } else if (oNet* net = child->ToNet()) {
+    // Busses of any sheet may hold the net as a member; none may keep a pointer to it
+    // once it has gone.
+    const cObjectSet referrers = net->GetIncomingLinks();
+    for (oAny* referrer : referrers)
+      if (referrer->ToBus())
+        referrer->UnlinkUndoable(net);
+    SheetNets::Post(this, peNetRemoving, child);
+  } else if (oBus* bus = child->ToBus()) {
+    const cObjectSet referrers = bus->GetIncomingLinks();
+    for (oAny* referrer : referrers)
+      if (referrer->ToBus() && referrer != bus)
+        referrer->UnlinkUndoable(bus);
+  } else if (child->ToModInst()) {
+    DetachFromNets(child);
+    SheetNets::Post(this, peModInstRemoving, child);
+    removeAttributes(child);
+    removeReferences(m_busses, false);
+    removeReferences(m_nets, false);
+  }
+}
+
+void oSheet::AfterChildRemoved(oAny* child)
+{
+  oEditable::AfterChildRemoved(child);
+  const oInstance* instance = child->ToInstance();
+  oPart* part = instance ? instance->GetPart() : nullptr;
+  // The last placed gate of a part takes the part with it.
+  if (SheetNets::IsListedPart(part) && part->GetPlacedInstances().empty())
+    part->Parent()->RemoveChild(part, true);
+}
+
+int oSheet::DeleteInstance(oInstance* instance, int single, bool wholePart)
+{
+  oPart* part = instance->GetPart();
+  const auto deletePart = [&] {
+    for (oInstance* placed : part->GetPlacedInstances())
+      if (oAny* sheet = placed->Parent()) {
+        placed->RedrawBeforeChange(IdentityTransformation, nullptr);
+        sheet->RemoveChild(placed, false);
+      }
+    if (SheetNets::IsListedPart(part))
+      part->Parent()->DeleteChild(part, single, false);
+    return 1;
+  };
+  if (part && wholePart)
+    return deletePart();
+  const oGate* gate = instance->GetGate();
+  if (!part || !gate || gate->GetAddLevel() != addMust)
+    return oEditable::DeleteChild(instance, single, false);
+  const int count = part->CountPlacedMustGates();
+  if (count == 1)
+    return deletePart();
+  QString text = count == 0 ? TR("This part has also gates with another addlevel,\nwhich have to be deleted first!")
+                            : TR("This part has several \"Must\" gates.\nUse Shift+Left to delete them all!");
+  if (!single)
+    text += TR("\n\nClick OK to skip deleting '%1',\nCancel to cancel deleting the group.").arg(instance->GetName());
+  const int answer = ShowMessage(mkError | mbOk | (single ? 0 : mbCancel), text);
+  return !single && answer == mbCancel ? -2 : -1;
+}

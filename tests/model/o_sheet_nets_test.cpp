@@ -1,0 +1,874 @@
+#include "model/o_sheet.h"
+
+#include "checks/o_projec.h"
+#include "geometry/overlap.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "model/o_bus.h"
+#include "model/o_group.h"
+#include "model/o_junction.h"
+#include "model/o_label.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_pinref.h"
+#include "model/o_port.h"
+
+#include "test_objects.h"
+#include "test_schematic.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace o_sheet_nets_test {
+
+constexpr int32_t mm = 320000;
+constexpr int32_t g = 812800;  // 2.54 mm
+// The distance of the pins of the test symbol from its origin and from each other.
+constexpr int32_t kPinStep = 254000;
+
+// Sets a setting of the main store for one test and puts it back afterwards.
+struct tSetting {
+  QString key;
+  bool had;
+  QString old;
+  tSetting(const char* name, const QString& value)
+      : key(QString::fromLatin1(name)), had(KelvoRc.Contains(key)), old(KelvoRc.GetString(key))
+  {
+    KelvoRc.Set(key, value);
+  }
+  ~tSetting()
+  {
+    if (had)
+      KelvoRc.Set(key, old);
+    else
+      KelvoRc.Remove(key);
+  }
+};
+
+struct tNets : TestSchematic::tSchematicDrawing {
+  cMessageAnswers answers;
+  oDevice* device = nullptr;
+  oSymbol* symbol = nullptr;
+
+  explicit tNets(int sheets = 1) : tSchematicDrawing(sheets) {}
+
+  oNet* Net(const QString& name, int netClass = 0, int sheet = 1)
+  {
+    auto* net = new oNet(Sheet(sheet));
+    net->SetNameAndClass(name, uint8_t(netClass));
+    Sheet(sheet)->Insert(net);
+    return net;
+  }
+  oSegment* Segment(oAny* owner)
+  {
+    auto* segment = new oSegment(owner);
+    owner->Insert(segment);
+    return segment;
+  }
+  oWire* Wire(oSegment* segment, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = kNetLayer)
+  {
+    auto* wire = new oWire(segment);
+    wire->Set(x1, y1, x2, y2, 48768, layer, 0);
+    segment->Insert(wire);
+    return wire;
+  }
+  oJunction* Dot(oSegment* segment, int32_t x, int32_t y)
+  {
+    auto* junction = new oJunction(segment);
+    junction->Set(x, y, kNetLayer);
+    segment->Insert(junction);
+    return junction;
+  }
+  oLabel* Label(oSegment* segment, int32_t x, int32_t y)
+  {
+    auto* label = new oLabel(segment);
+    label->Set(x, y, 1778 * 320, 8, 0, cRotation(), 95, false);
+    segment->Insert(label);
+    return label;
+  }
+  oBus* Bus(const QString& name, int sheet = 1)
+  {
+    auto* bus = new oBus(Sheet(sheet));
+    bus->name = name;
+    Sheet(sheet)->Insert(bus);
+    return bus;
+  }
+  // A part of a two-pin symbol whose pins have the names and directions given, placed
+  // so that pin 1 lies at the point (pin 2 lies kPinStep to its right).
+  oInstance* Gate(const QString& part, int32_t x, int32_t y, const QString& pin1 = QStringLiteral("1"),
+                  int direction1 = pdPas, const QString& pin2 = QStringLiteral("2"), int direction2 = pdPas,
+                  int addLevel = addNext, int gates = 1)
+  {
+    oDevice* own = AddDevice(QStringLiteral("D") + part);
+    oSymbol* shape = AddSymbol(own);
+    auto* first = shape->FindPin(QStringLiteral("1"));
+    auto* second = shape->FindPin(QStringLiteral("2"));
+    first->SetName(pin1);
+    first->SetDirection(direction1);
+    second->SetName(pin2);
+    second->SetDirection(direction2);
+    for (int i = 1; i <= gates; ++i)
+      AddGate(own->GetDeviceSet(), QStringLiteral("G%1").arg(i), shape, addLevel);
+    oPart* placed = AddPart(part, own);
+    return Place(placed, QStringLiteral("G1"), x - kPinStep, y, cRotation());
+  }
+  oPinRef* Ref(oSegment* segment, oInstance* instance, const QString& pin)
+  {
+    auto* reference = new oPinRef(segment);
+    reference->Set(instance, instance->GetGate()->GetSymbol()->FindPin(pin));
+    segment->Insert(reference);
+    return reference;
+  }
+  QString Snapshot() { return TestObjects::WrittenXml(*Schematic()); }
+  QStringList Types() const
+  {
+    QStringList types;
+    for (const QString& event : recorder.events)
+      types << event.section(QLatin1Char(' '), 0, 0);
+    return types;
+  }
+  // Undoes the last step and answers whether the schematic is as it was.
+  bool UndoRestores(const QString& before)
+  {
+    Log().Undo(false);
+    return Snapshot() == before;
+  }
+};
+
+oSegment* SegmentOf(const oAny* owner, int index = 0)
+{
+  int i = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(owner->ToStructured()->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (i++ == index)
+      return child->ToSegment();
+  return nullptr;
+}
+
+int CountOf(const oSegment* segment, bool (*kind)(const oAny*))
+{
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
+    count += kind(child);
+  return count;
+}
+
+bool IsWire(const oAny* object) { return object->ToWire() != nullptr; }
+bool IsDot(const oAny* object) { return object->ToJunction() != nullptr; }
+bool IsPinRef(const oAny* object) { return object->ToPinRef() != nullptr; }
+bool IsLabel(const oAny* object) { return object->ToLabel() != nullptr; }
+
+// ---- Renames and moves ----
+
+TEST(SheetNetChanges, MovingASegmentToItsOwnNetDoesNothingAndTheOnlySegmentTakesItsNetAlong)
+{
+  tNets s;
+  oNet* a = s.AddNet(QStringLiteral("N$1"));
+  oNet* gnd = s.AddNet(QStringLiteral("GND"));
+  const QString before = s.Snapshot();
+  const int steps = s.Log().GetStepCount();
+  bool moved = true;
+  s.Step([&] { moved = s.Sheet()->MoveSegmentToNet(SegmentOf(a), QStringLiteral("N$1")); });
+  EXPECT_FALSE(moved);
+  EXPECT_TRUE(s.recorder.events.isEmpty());
+  EXPECT_EQ(s.Log().GetStepCount(), steps);
+
+  s.Step([&] { moved = s.Sheet()->MoveSegmentToNet(SegmentOf(a), QStringLiteral("GND")); });
+  EXPECT_TRUE(moved);
+  EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("N$1")));
+  EXPECT_EQ(gnd->GetChildren().Count(), 2);
+  EXPECT_EQ(s.recorder.events,
+            QStringList({QStringLiteral("18 Segment GND"), QStringLiteral("38  "), QStringLiteral("16 Net "),
+                         QStringLiteral("35  ")}));
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SheetNetChanges, RenamesMergeIntoAnExistingNetOrTakeTheClassOfTheNameElsewhere)
+{
+  struct Case {
+    const char* to;
+    bool onSheet;  // a net of the new name on the same sheet, else on sheet 2
+    int expectedClass;
+    int expectedNets;
+  } cases[] = {{"B", true, 3, 1}, {"B", false, 3, 1}, {"C", false, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    tNets s(2);
+    s.Net(QStringLiteral("A"), 1);
+    s.Wire(s.Segment(s.Sheet()->FindNet(QStringLiteral("A"))), 0, 0, g, 0);
+    oNet* b = s.Net(QStringLiteral("B"), 3, c.onSheet ? 1 : 2);
+    s.Wire(s.Segment(b), 0, g, g, g);
+    const QString before = s.Snapshot();
+    bool renamed = false;
+    s.Step([&] { renamed = s.Sheet()->RenameNet(QStringLiteral("A"), QLatin1String(c.to)); });
+    EXPECT_TRUE(renamed);
+    EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("A")));
+    const oNet* result = s.Sheet()->FindNet(QLatin1String(c.to));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetNetClass(), c.expectedClass);
+    EXPECT_EQ(s.Sheet()->GetNets().Count(), c.expectedNets);
+    if (c.onSheet) {
+      EXPECT_EQ(result, b);
+    }
+    EXPECT_TRUE(s.UndoRestores(before));
+  }
+}
+
+TEST(SheetNetChanges, ARenameSendsOneEventWithoutModulesAndEveryReferenceWithThem)
+{
+  for (const bool modules : {false, true}) {
+    SCOPED_TRACE(modules);
+    tNets s;
+    oNet* net = s.AddNet(QStringLiteral("N$1"));
+    oInstance* r1 = s.Gate(QStringLiteral("R1"), 0, 0);
+    s.Ref(SegmentOf(net), r1, QStringLiteral("1"));
+    if (modules)
+      s.Schematic()->Insert(new oModule(s.Schematic()));
+    const QString before = s.Snapshot();
+    bool renamed = true;
+    s.Step([&] { renamed = s.Sheet()->RenameNet(QStringLiteral("N$1"), QStringLiteral("N$1")); });
+    EXPECT_FALSE(renamed);
+    s.Step([&] { renamed = s.Sheet()->RenameNet(QStringLiteral("N$1"), QStringLiteral("SIG")); });
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(s.Types(), modules ? QStringList({"31", "38", "19", "35", "30"}) : QStringList({"17", "38", "19", "35"}));
+    if (!modules) {
+      EXPECT_EQ(s.recorder.events.front(), QStringLiteral("17 Net SIG"));
+    }
+    EXPECT_TRUE(s.UndoRestores(before));
+  }
+}
+
+TEST(SheetNetChanges, ABusRenameFindsTheBusBySpecificationAndMergesIntoATwin)
+{
+  tNets s;
+  auto* module = new oModule(s.Schematic());
+  module->SetName(QStringLiteral("M"));
+  s.Schematic()->Insert(module);
+  auto* port = new oPort(module);
+  port->SetName(QStringLiteral("P"));
+  port->SetCenter(0, 0);
+  module->Insert(port);
+  auto* modInst = new oModInst(s.Sheet());
+  modInst->SetName(QStringLiteral("MI"));
+  modInst->SetModule(module);
+  s.Sheet()->Insert(modInst);
+  oBus* bus = s.Bus(QStringLiteral("A,B"));
+  oSegment* segment = s.Segment(bus);
+  s.Wire(segment, 0, 0, 0, 4 * g, kBusLayer);
+  auto* reference = new oPortRef(segment);
+  reference->Set(modInst, port);
+  segment->Insert(reference);
+
+  // Another order of the same members is the same bus: the name stays and the port
+  // references are still told about.
+  const QString before = s.Snapshot();
+  bool renamed = false;
+  s.Step([&] { renamed = s.Sheet()->RenameBus(QStringLiteral("B,A,A"), QStringLiteral("B,A")); });
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(bus->GetName(), QStringLiteral("A,B"));
+  EXPECT_EQ(s.Snapshot(), before);
+  EXPECT_EQ(s.Types(), QStringList({"34", "33"}));
+  EXPECT_FALSE(s.Sheet()->RenameBus(QStringLiteral("X"), QStringLiteral("Y")));
+
+  oBus* twin = s.Bus(QStringLiteral("C"));
+  s.Wire(s.Segment(twin), g, 0, g, g, kBusLayer);
+  const QString beforeMerge = s.Snapshot();
+  s.Step([&] { renamed = s.Sheet()->RenameBus(QStringLiteral("A,B"), QStringLiteral("C")); });
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(s.Sheet()->GetBusses().Count(), 1);
+  EXPECT_EQ(twin->GetChildren().Count(), 2);
+  EXPECT_TRUE(s.UndoRestores(beforeMerge));
+}
+
+TEST(SheetNetChanges, ASegmentMovesIntoABusOfTheSameSpecificationOrANewBus)
+{
+  tNets s;
+  oBus* data = s.Bus(QStringLiteral("D0,D1"));
+  s.Wire(s.Segment(data), 0, 0, 0, g, kBusLayer);
+  oBus* other = s.Bus(QStringLiteral("X"));
+  oSegment* moving = s.Segment(other);
+  s.Wire(moving, g, 0, g, g, kBusLayer);
+  const QString before = s.Snapshot();
+  s.Step([&] { EXPECT_TRUE(s.Sheet()->MoveSegmentToBus(moving, QStringLiteral("d1,d0"), nullptr)); });
+  EXPECT_EQ(moving->Parent(), data);
+  EXPECT_EQ(s.Sheet()->GetBusses().Count(), 1);
+  EXPECT_TRUE(s.UndoRestores(before));
+  // A name that is no bus specification still names a new bus.
+  s.Step([&] { EXPECT_TRUE(s.Sheet()->MoveSegmentToBus(moving, QStringLiteral("A[1..x]"), nullptr)); });
+  ASSERT_TRUE(moving->GetBus());
+  EXPECT_EQ(moving->GetBus()->GetName(), QStringLiteral("A[1..x]"));
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+QString BusSheetFile(const QString& busses)
+{
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6\">\n<drawing>\n"
+                        "<schematic>\n<sheets>\n<sheet>\n<busses>\n%1</busses>\n</sheet>\n</sheets>\n</schematic>\n"
+                        "</drawing>\n</kelvo>\n")
+    .arg(busses);
+}
+
+TEST(SheetNetChanges, ASheetIsReadWithTwinBussesFoldedTogether)
+{
+  const QString segment = QStringLiteral("<segment><wire x1=\"0\" y1=\"%1\" x2=\"10\" y2=\"%1\" width=\"0.762\" "
+                                         "layer=\"92\"/></segment>\n");
+  struct Case {
+    QString busses;
+    int segments;
+  } cases[] = {
+    {QStringLiteral("<bus name=\"DATA:D0,D1\">%1</bus>\n<bus name=\"DATA:D1,D0\">%2</bus>\n")
+       .arg(segment.arg(0), segment.arg(5)),
+     2},
+    {QStringLiteral("<bus name=\"D0,D1\">%1</bus>\n<bus name=\"D1,D0\"></bus>\n").arg(segment.arg(0)), 1},
+    {QStringLiteral("<bus name=\"D1,D0\"></bus>\n<bus name=\"D0,D1\">%1</bus>\n").arg(segment.arg(0)), 1},
+    {QStringLiteral("<bus name=\"D[0..1]\">%1</bus>\n<bus name=\"D[0..1]\">%2</bus>\n")
+       .arg(segment.arg(0), segment.arg(5)),
+     2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.busses.toStdString());
+    QString report;
+    const auto drawing = TestSchematic::LoadSchematicText(BusSheetFile(c.busses), &report);
+    ASSERT_TRUE(drawing) << report.toStdString();
+    oSheet* sheet = drawing->GetSchematic()->GetSheet(1);
+    ASSERT_EQ(sheet->GetBusses().Count(), 1);
+    EXPECT_EQ(sheet->GetBusses().First()->ToBus()->GetChildren().Count(), c.segments);
+  }
+}
+
+TEST(SheetNetChanges, MergingSegmentsOfTwoNetsTellsTheMoveAndRemovesTheEmptiedNet)
+{
+  tNets s;
+  oNet* a = s.AddNet(QStringLiteral("A"));
+  oNet* b = s.Net(QStringLiteral("B"));
+  oSegment* second = s.Segment(b);
+  s.Wire(second, g, 0, g, g);
+  const QString before = s.Snapshot();
+  oSegment* survivor = nullptr;
+  s.Step([&] { survivor = s.Sheet()->MergeSegments(second, SegmentOf(a), true); });
+  EXPECT_EQ(survivor, SegmentOf(a));
+  EXPECT_EQ(SegmentOf(a)->GetChildren().Count(), 2);
+  EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("B")));
+  EXPECT_EQ(s.Types(), QStringList({"18", "38", "16", "35"}));
+  EXPECT_EQ(s.recorder.events.front(), QStringLiteral("18 Segment A"));
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SheetNetChanges, ALooseNetEndOnABusWireIsFoundButNotAJointOfTwoWires)
+{
+  tNets s;
+  oBus* bus = s.Bus(QStringLiteral("D0,D1"));
+  oSegment* busSegment = s.Segment(bus);
+  s.Wire(busSegment, 4 * g, -4 * g, 4 * g, 4 * g, kBusLayer);
+  oNet* net = s.Net(QStringLiteral("D0"));
+  oSegment* segment = s.Segment(net);
+  // Two wires meet on the bus; the loose end of the second lies on it further up.
+  s.Wire(segment, 0, 0, 4 * g, 0);
+  s.Wire(segment, 4 * g, 0, 2 * g, 2 * g);
+  s.Wire(segment, 2 * g, 2 * g, 4 * g, 2 * g);
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(s.Sheet()->FindBusAtDanglingEnd(segment, x, y), busSegment);
+  EXPECT_EQ(tPoint(x, y), tPoint(4 * g, 2 * g));
+  oSegment* joint = s.Segment(s.Net(QStringLiteral("D1")));
+  s.Wire(joint, 0, g, 4 * g, g);
+  s.Wire(joint, 4 * g, g, 6 * g, g);
+  EXPECT_EQ(s.Sheet()->FindBusAtDanglingEnd(joint, x, y), nullptr);
+  EXPECT_EQ(s.Sheet()->FindBusAtDanglingEnd(busSegment, x, y), nullptr);
+}
+
+// ---- Joining touching nets ----
+
+TEST(SheetNetChanges, AnEndOnAWireOfAnotherNetAsksBeforeTheNetsAreMerged)
+{
+  for (const int answer : {int(mbYes), int(mbNo)}) {
+    SCOPED_TRACE(answer);
+    tNets s;
+    oNet* n1 = s.Net(QStringLiteral("N$1"));
+    s.Wire(s.Segment(n1), 0, 0, 4 * g, 0);
+    oNet* n2 = s.Net(QStringLiteral("N$2"));
+    s.Wire(s.Segment(n2), 2 * g, 0, 2 * g, 2 * g);
+    const QString before = s.Snapshot();
+    s.answers.Answer(answer);
+    int result = 0;
+    s.Step([&] { result = s.Sheet()->JoinTouchingNets(n2); });
+    EXPECT_EQ(s.answers.Texts(), QStringList({QStringLiteral("Merge net 'N$2' into 'N$1'?")}));
+    if (answer == mbYes) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(s.Sheet()->GetNets().Count(), 1);
+      EXPECT_EQ(n1->GetChildren().Count(), 1);
+      EXPECT_EQ(CountOf(SegmentOf(n1), IsWire), 2);
+      EXPECT_TRUE(s.UndoRestores(before));
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(s.Snapshot(), before);
+    }
+  }
+}
+
+TEST(SheetNetChanges, SegmentsOfOneNetJoinWhereTheyMeetExceptOnABusWire)
+{
+  for (const bool onBus : {false, true}) {
+    SCOPED_TRACE(onBus);
+    tNets s;
+    if (onBus)
+      s.Wire(s.Segment(s.Bus(QStringLiteral("N$1,X"))), 2 * g, -g, 2 * g, g, kBusLayer);
+    oNet* net = s.Net(QStringLiteral("N$1"));
+    s.Wire(s.Segment(net), 0, 0, 2 * g, 0);
+    s.Wire(s.Segment(net), 2 * g, 0, 4 * g, 0);
+    int result = -1;
+    s.Step([&] { result = s.Sheet()->JoinTouchingNets(net); });
+    EXPECT_EQ(result, onBus ? 0 : 1);
+    EXPECT_EQ(net->GetChildren().Count(), onBus ? 2 : 1);
+    EXPECT_TRUE(s.answers.Messages().isEmpty());
+  }
+}
+
+TEST(SheetNetChanges, MovingASegmentToNoNameGivesItAFreshGeneratedNet)
+{
+  tNets s;
+  oNet* net = s.Net(QStringLiteral("N$1"));
+  s.Wire(s.Segment(net), 0, 0, g, 0);
+  oSegment* moving = s.Segment(net);
+  s.Wire(moving, 0, g, g, g);
+  moving->SetFlags(ofSelected);
+  const QString before = s.Snapshot();
+  s.Step([&] { s.Sheet()->MoveSegmentToNamedNet(moving, QString()); });
+  EXPECT_EQ(moving->GetName(), QStringLiteral("N$2"));
+  EXPECT_TRUE(moving->Parent()->HasFlags(ofContainsSelected));
+  EXPECT_EQ(net->GetChildren().Count(), 1);
+  moving->ClearFlags(ofSelected);
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SheetNetChanges, MovingASegmentPointDragsTheEndsThereOrDrawsAWire)
+{
+  tNets s;
+  oNet* net = s.Net(QStringLiteral("N$1"));
+  oSegment* segment = s.Segment(net);
+  oWire* a = s.Wire(segment, 0, 0, 2 * g, 0);
+  oWire* b = s.Wire(segment, 2 * g, 0, 2 * g, 2 * g);
+  const QString before = s.Snapshot();
+  s.Step([&] { s.Sheet()->MoveSegmentPoint(segment, 2 * g, 0, 3 * g, 0); });
+  EXPECT_EQ(a->OtherEnd(), tPoint(3 * g, 0));
+  EXPECT_EQ(b->OneEnd(), tPoint(3 * g, 0));
+  EXPECT_TRUE(s.UndoRestores(before));
+  s.Step([&] { s.Sheet()->MoveSegmentPoint(segment, 5 * g, 5 * g, 6 * g, 5 * g); });
+  EXPECT_EQ(CountOf(segment, IsWire), 3);
+  EXPECT_TRUE(segment->FindObjectAt(5 * g + g / 2, 5 * g));
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+// ---- Deleting from a segment and junctions ----
+
+TEST(SegmentDeletion, DeletingAWireAtADotLetsTheDotGoAndJoinsTheRestUnlessDotsAreManual)
+{
+  for (const char* automatic : {"1", "0"}) {
+    SCOPED_TRACE(automatic);
+    tSetting setting("Option.AutoJunction", QLatin1String(automatic));
+    tNets s;
+    oNet* net = s.Net(QStringLiteral("N$1"));
+    oSegment* segment = s.Segment(net);
+    s.Wire(segment, 0, 0, 2 * g, 0);
+    s.Wire(segment, 2 * g, 0, 4 * g, 0);
+    oWire* stem = s.Wire(segment, 2 * g, 0, 2 * g, 2 * g);
+    s.Dot(segment, 2 * g, 0);
+    const QString before = s.Snapshot();
+    s.Step([&] { EXPECT_EQ(segment->DeleteChild(stem), 1); });
+    const bool gone = QLatin1String(automatic) == QLatin1String("1");
+    EXPECT_EQ(CountOf(segment, IsDot), gone ? 0 : 1);
+    EXPECT_EQ(CountOf(segment, IsWire), gone ? 1 : 2);
+    EXPECT_EQ(net->GetChildren().Count(), 1);
+    EXPECT_TRUE(s.UndoRestores(before));
+  }
+}
+
+TEST(SegmentDeletion, JunctionModesAddAndRemoveDotsAsTheyMay)
+{
+  struct Case {
+    const char* what;
+    const char* automatic;
+    int ends;        // wire ends at the point
+    bool through;    // a wire passes through the point
+    bool pin;        // a pin reference at the point
+    int dotsBefore;
+    int mode;
+    int result;
+    int dotsAfter;
+  } cases[] = {
+    {"three ends, mode 1", "1", 3, false, false, 0, 1, 4, 1},
+    {"three ends with a dot, mode 1", "1", 3, false, false, 1, 1, 4, 1},
+    {"three ends, mode 0 adds nothing", "1", 3, false, false, 0, 0, 3, 0},
+    {"one end, mode 1 keeps the dot", "1", 1, false, false, 1, 1, 2, 1},
+    {"two ends, mode 0 removes both dots", "1", 2, false, false, 2, 0, 2, 0},
+    {"two ends, mode 2 removes the dot", "1", 2, false, false, 1, 2, 2, 0},
+    {"two ends, manual dots stay", "0", 2, false, false, 1, 0, 3, 1},
+    {"three ends, manual, mode 2 adds nothing", "0", 3, false, false, 0, 2, 3, 0},
+    {"pin on a wire, mode 3 even when manual", "0", 0, true, true, 0, 3, 2, 1},
+    {"pin at a wire end, mode 3 adds nothing", "1", 1, false, true, 0, 3, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tSetting setting("Option.AutoJunction", QLatin1String(c.automatic));
+    tNets s;
+    oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
+    const tPoint p(2 * g, 0);
+    const tPoint far[3] = {{0, 0}, {4 * g, 0}, {2 * g, 2 * g}};
+    for (int i = 0; i < c.ends; ++i)
+      s.Wire(segment, p.x, p.y, far[i].x, far[i].y);
+    if (c.through)
+      s.Wire(segment, 0, 0, 4 * g, 0);
+    if (c.pin)
+      s.Ref(segment, s.Gate(QStringLiteral("R1"), p.x, p.y), QStringLiteral("1"));
+    for (int i = 0; i < c.dotsBefore; ++i)
+      s.Dot(segment, p.x, p.y);
+    const QString before = s.Snapshot();
+    int result = 0;
+    s.Step([&] { result = segment->UpdateJunctionAt(p.x, p.y, c.mode, true); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(CountOf(segment, IsDot), c.dotsAfter);
+    if (c.dotsAfter != c.dotsBefore) {
+      EXPECT_TRUE(s.UndoRestores(before));
+    }
+  }
+}
+
+TEST(SegmentDeletion, DeletingTheDotOfATJoinsTheRunEvenWithoutOptimizing)
+{
+  tSetting setting("Option.Optimizing", QStringLiteral("0"));
+  tNets s;
+  oNet* net = s.Net(QStringLiteral("N$1"));
+  oSegment* segment = s.Segment(net);
+  s.Wire(segment, 0, 0, 2 * g, 0);
+  s.Wire(segment, 2 * g, 0, 4 * g, 0);
+  s.Wire(segment, 2 * g, 0, 2 * g, 2 * g);
+  oJunction* dot = s.Dot(segment, 2 * g, 0);
+  const QString before = s.Snapshot();
+  s.Step([&] { segment->DeleteChild(dot); });
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("0"));
+  EXPECT_EQ(CountOf(segment, IsDot), 0);
+  // The run is one wire again; the stem, which only ends on it, is a piece of its own.
+  ASSERT_EQ(CountOf(segment, IsWire), 1);
+  EXPECT_EQ(segment->FindObjectAt(g, 0), segment->FindObjectAt(3 * g, 0));
+  EXPECT_EQ(s.Sheet()->GetNets().Count(), 2);
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SegmentDeletion, TheLastWireTakesLabelsProbesLooseReferencesSegmentAndNetAlong)
+{
+  tNets s;
+  oNet* net = s.Net(QStringLiteral("N$1"));
+  oSegment* segment = s.Segment(net);
+  oWire* wire = s.Wire(segment, 0, 0, 2 * g, 0);
+  s.Label(segment, g, 0);
+  s.Ref(segment, s.Gate(QStringLiteral("R1"), 0, 0), QStringLiteral("1"));
+  oSegment* other = s.Segment(s.Net(QStringLiteral("N$2")));
+  s.Wire(other, 0, g, 2 * g, g);
+  oLabel* label = s.Label(other, g, g);
+  const QString before = s.Snapshot();
+  s.Step([&] { segment->DeleteChild(wire); });
+  EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("N$1")));
+  EXPECT_EQ(s.Types().filter(QStringLiteral("16")).size(), 1);
+  EXPECT_TRUE(s.UndoRestores(before));
+  // A label of a segment with wires goes alone.
+  s.Step([&] { other->DeleteChild(label); });
+  EXPECT_EQ(CountOf(other, IsLabel), 0);
+  EXPECT_EQ(CountOf(other, IsWire), 1);
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+// ---- Splitting ----
+
+// N$1 (or the name given) along y = 0: wires of 5.08, 2.54 and 2.54 mm; a label near
+// the far end; the middle wire answered.
+struct tChain {
+  oNet* net;
+  oSegment* segment;
+  oWire* middle;
+  oLabel* label;
+};
+
+tChain MakeChain(tNets& s, const QString& name)
+{
+  tChain chain;
+  chain.net = s.Net(name);
+  chain.segment = s.Segment(chain.net);
+  s.Wire(chain.segment, 0, 0, 2 * g, 0);
+  chain.middle = s.Wire(chain.segment, 2 * g, 0, 3 * g, 0);
+  s.Wire(chain.segment, 3 * g, 0, 4 * g, 0);
+  chain.label = s.Label(chain.segment, 4 * g, g / 2);
+  s.Label(chain.segment, 0, g / 2);
+  return chain;
+}
+
+TEST(SegmentSplitting, TheHeavierPieceStaysAndTheOtherTakesANewNetWithItsLabel)
+{
+  tNets s;
+  tChain chain = MakeChain(s, QStringLiteral("N$1"));
+  const QString before = s.Snapshot();
+  s.Step([&] { chain.segment->DeleteChild(chain.middle); });
+  ASSERT_EQ(s.Sheet()->GetNets().Count(), 2);
+  EXPECT_EQ(chain.segment->GetName(), QStringLiteral("N$1"));
+  EXPECT_TRUE(chain.segment->FindObjectAt(g, 0));
+  EXPECT_EQ(CountOf(chain.segment, IsLabel), 1);
+  oSegment* piece = chain.label->Parent()->ToSegment();
+  ASSERT_NE(piece, chain.segment);
+  EXPECT_EQ(piece->GetName(), QStringLiteral("N$2"));
+  EXPECT_TRUE(piece->FindObjectAt(3 * g + g / 2, 0));
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SegmentSplitting, SupplyPinsDecideWhichPieceKeepsTheName)
+{
+  struct Case {
+    const char* net;
+    const char* pin;
+    const char* large;  // the name of the piece that had the longer wire afterwards
+    const char* small;
+  } cases[] = {{"GND", "GND", "N$1", "GND"}, {"N$1", "VCC", "N$1", "VCC"}, {"GND", "VCC", "GND", "VCC"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pin);
+    tNets s;
+    tChain chain = MakeChain(s, QLatin1String(c.net));
+    oInstance* supply = s.Gate(QStringLiteral("P1"), 4 * g, 0, QLatin1String(c.pin), pdSup);
+    oPinRef* reference = s.Ref(chain.segment, supply, QLatin1String(c.pin));
+    const QString before = s.Snapshot();
+    s.Step([&] { chain.segment->DeleteChild(chain.middle); });
+    EXPECT_EQ(chain.segment->GetName(), QLatin1String(c.large));
+    EXPECT_EQ(reference->Parent()->ToSegment()->GetName(), QLatin1String(c.small));
+    EXPECT_TRUE(s.UndoRestores(before));
+  }
+}
+
+TEST(SegmentSplitting, AConnectedSegmentStaysWholeAndALonePinReferenceStaysBehind)
+{
+  tNets s;
+  oNet* net = s.Net(QStringLiteral("N$1"));
+  oSegment* segment = s.Segment(net);
+  s.Wire(segment, 0, 0, 2 * g, 0);
+  s.Ref(segment, s.Gate(QStringLiteral("R1"), 5 * g, 5 * g), QStringLiteral("1"));
+  s.Ref(segment, s.Gate(QStringLiteral("R2"), 0, 0), QStringLiteral("1"));
+  bool split = true;
+  s.Step([&] { split = s.Sheet()->SplitSegment(segment, false); });
+  EXPECT_TRUE(split);
+  EXPECT_EQ(net->GetChildren().Count(), 1);
+  EXPECT_EQ(CountOf(segment, IsPinRef), 2);
+  EXPECT_EQ(s.Types(), QStringList({"38", "35"}));
+  s.recorder.events.clear();
+  oSegment* whole = s.Segment(s.Net(QStringLiteral("N$2")));
+  s.Wire(whole, 0, g, g, g);
+  s.Wire(whole, g, g, 2 * g, g);
+  s.Step([&] { split = s.Sheet()->SplitSegment(whole, false); });
+  EXPECT_FALSE(split);
+  EXPECT_TRUE(s.recorder.events.isEmpty());
+}
+
+TEST(SegmentSplitting, ABusSegmentSplitsWithItsLabelsButKeepsItsName)
+{
+  tNets s;
+  oBus* bus = s.Bus(QStringLiteral("D0,D1"));
+  oSegment* segment = s.Segment(bus);
+  s.Wire(segment, 0, 0, 2 * g, 0, kBusLayer);
+  oWire* middle = s.Wire(segment, 2 * g, 0, 3 * g, 0, kBusLayer);
+  s.Wire(segment, 3 * g, 0, 4 * g, 0, kBusLayer);
+  oLabel* label = s.Label(segment, 4 * g, g / 2);
+  const QString before = s.Snapshot();
+  s.Step([&] { segment->DeleteChild(middle); });
+  EXPECT_EQ(bus->GetChildren().Count(), 2);
+  EXPECT_NE(label->Parent(), segment);
+  EXPECT_EQ(label->Parent()->Parent(), bus);
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+// ---- Gates and module instances ----
+
+TEST(SheetDeletion, GateRulesDecideWhatADeletionTakes)
+{
+  struct Case {
+    const char* what;
+    int addLevel;
+    int placed;
+    int single;
+    int answer;
+    int result;
+    int instancesLeft;
+    bool partLeft;
+    const char* message;
+  } cases[] = {
+    {"the only gate", addNext, 1, 1, 0, 1, 0, false, nullptr},
+    {"a can gate", addCan, 2, 1, 0, 1, 1, true, nullptr},
+    {"the only must gate", addMust, 1, 1, 0, 1, 0, false, nullptr},
+    {"one of two must gates", addMust, 2, 1, 0, -1, 2, true, "This part has several \"Must\" gates.\nUse Shift+Left"},
+    {"in a group, skipped", addMust, 2, 0, mbOk, -1, 2, true, "Click OK to skip deleting 'U1G1'"},
+    {"in a group, cancelled", addMust, 2, 0, mbCancel, -2, 2, true, "Cancel to cancel deleting the group."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tNets s;
+    oInstance* first = s.Gate(QStringLiteral("U1"), 0, 0, QStringLiteral("1"), pdPas, QStringLiteral("2"), pdPas,
+                              c.addLevel, 2);
+    oPart* part = first->GetPart();
+    if (c.placed == 2)
+      s.Place(part, QStringLiteral("G2"), 10 * g, 0, cRotation());
+    const QString before = s.Snapshot();
+    if (c.answer)
+      s.answers.Answer(c.answer);
+    int result = 0;
+    s.Step([&] { result = s.Sheet()->DeleteChild(first, c.single, false); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(s.Sheet()->GetInstances().Count(), c.instancesLeft);
+    EXPECT_EQ(s.Schematic()->GetParts().Contains(part), c.partLeft);
+    if (c.message) {
+      EXPECT_TRUE(s.answers.Contains(QLatin1String(c.message))) << s.answers.Texts().join("|").toStdString();
+    }
+    else
+      EXPECT_TRUE(s.answers.Messages().isEmpty());
+    if (c.result == 1) {
+      EXPECT_TRUE(s.UndoRestores(before));
+    }
+    else
+      EXPECT_EQ(s.Snapshot(), before);
+  }
+}
+
+TEST(SheetDeletion, TheWholePartGoesWithShiftAndTheLastCanGateTakesThePart)
+{
+  tNets s;
+  oInstance* first =
+    s.Gate(QStringLiteral("U1"), 0, 0, QStringLiteral("1"), pdPas, QStringLiteral("2"), pdPas, addMust, 2);
+  oPart* part = first->GetPart();
+  s.Place(part, QStringLiteral("G2"), 10 * g, 0, cRotation());
+  const QString before = s.Snapshot();
+  s.Step([&] { EXPECT_EQ(s.Sheet()->DeleteChild(first, 1, true), 1); });
+  EXPECT_EQ(s.Sheet()->GetInstances().Count(), 0);
+  EXPECT_FALSE(s.Schematic()->GetParts().Contains(part));
+  EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SheetDeletion, RemovingAModuleInstanceRemovesItsPortReferences)
+{
+  tNets s;
+  auto* module = new oModule(s.Schematic());
+  module->SetName(QStringLiteral("M"));
+  s.Schematic()->Insert(module);
+  auto* port = new oPort(module);
+  port->SetName(QStringLiteral("P"));
+  port->SetCenter(0, 0);
+  module->Insert(port);
+  auto* modInst = new oModInst(s.Sheet());
+  modInst->SetName(QStringLiteral("MI"));
+  modInst->SetModule(module);
+  s.Sheet()->Insert(modInst);
+  oNet* net = s.AddNet(QStringLiteral("N$1"));
+  auto* reference = new oPortRef(SegmentOf(net));
+  reference->Set(modInst, port);
+  SegmentOf(net)->Insert(reference);
+  oSegment* lone = s.Segment(s.Net(QStringLiteral("N$2")));
+  auto* loneReference = new oPortRef(lone);
+  loneReference->Set(modInst, port);
+  lone->Insert(loneReference);
+  const QString before = s.Snapshot();
+  s.Step([&] { s.Sheet()->DeleteChild(modInst); });
+  EXPECT_EQ(CountOf(SegmentOf(net), [](const oAny* o) { return o->ToPortRef() != nullptr; }), 0);
+  EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("N$2")));
+  EXPECT_TRUE(s.Types().contains(QStringLiteral("11")));
+  EXPECT_TRUE(s.UndoRestores(before));
+  s.recorder.events.clear();
+  s.Step([&] { s.Sheet()->Add(new oModInst(s.Sheet())); });
+  EXPECT_EQ(s.Types(), QStringList({"10"}));
+}
+
+TEST(SheetDeletion, DetachingASupplyPinDecidesTheSegmentsNameAgain)
+{
+  struct Case {
+    const char* other;  // the supply pin left in the segment, if any
+    const char* expected;
+  } cases[] = {{"GND", "GND"}, {"VCC", "VCC"}, {"", "N$1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    tNets s;
+    oNet* net = s.Net(QStringLiteral("GND"));
+    oSegment* segment = s.Segment(net);
+    s.Wire(segment, 0, 0, 4 * g, 0);
+    oInstance* gone = s.Gate(QStringLiteral("P1"), 0, 0, QStringLiteral("GND"), pdSup);
+    s.Ref(segment, gone, QStringLiteral("GND"));
+    oInstance* stays = s.Gate(QStringLiteral("R1"), 4 * g, 0, QLatin1String(*c.other ? c.other : "1"),
+                              *c.other ? pdSup : pdPas);
+    s.Ref(segment, stays, QLatin1String(*c.other ? c.other : "1"));
+    const QString before = s.Snapshot();
+    s.Step([&] { s.Sheet()->DeleteChild(gone); });
+    EXPECT_EQ(segment->GetName(), QLatin1String(c.expected));
+    EXPECT_EQ(CountOf(segment, IsPinRef), 1);
+    EXPECT_TRUE(s.UndoRestores(before));
+  }
+}
+
+TEST(SheetDeletion, ANetHeldByABusOnAnotherSheetLeavesNoPointerBehind)
+{
+  tNets s(2);
+  oNet* net = s.AddNet(QStringLiteral("D0"));
+  oBus* bus = s.Bus(QStringLiteral("D0,D1"), 2);
+  s.Wire(s.Segment(bus), 0, 0, 0, g, kBusLayer);
+  bus->UpdateMemberReferences(false);
+  ASSERT_TRUE(bus->GetOutgoingLinks().contains(net));
+  const QString before = s.Snapshot();
+  s.Step([&] { s.Sheet()->DeleteChild(net); });
+  EXPECT_FALSE(bus->GetOutgoingLinks().contains(net));
+  EXPECT_TRUE(s.Types().contains(QStringLiteral("16")));
+  EXPECT_TRUE(s.UndoRestores(before));
+  EXPECT_TRUE(bus->GetOutgoingLinks().contains(net));
+  s.Log().Redo(false);
+  EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("D0")));
+}
+
+// ---- Pin reference upkeep ----
+
+TEST(PinReferenceUpkeep, WireEndsOnTheGateAreDraggedAndPinJunctionsDecided)
+{
+  tNets s;
+  oInstance* r1 = s.Gate(QStringLiteral("R1"), 0, 0);
+  oNet* net = s.Net(QStringLiteral("N$1"));
+  oSegment* segment = s.Segment(net);
+  oWire* wire = s.Wire(segment, g / 2, 0, -4 * g, 0);
+  const QString before = s.Snapshot();
+  s.Step([&] { s.Sheet()->DragWireEndToPoint(r1, wire, 0, 0); });
+  EXPECT_EQ(wire->OneEnd(), tPoint(0, 0));
+  EXPECT_EQ(wire->OtherEnd(), tPoint(-4 * g, 0));
+  EXPECT_TRUE(s.UndoRestores(before));
+  s.Step([&] { s.Sheet()->DragWireEndToPoint(r1, nullptr, 0, 0); });
+
+  // A pin in the middle of a wire gets a dot, one at a wire end none.
+  tSetting manual("Option.AutoJunction", QStringLiteral("0"));
+  oSegment* through = s.Segment(s.Net(QStringLiteral("N$2")));
+  s.Wire(through, -g, 5 * g, g, 5 * g);
+  s.Ref(through, s.Gate(QStringLiteral("R2"), 0, 5 * g), QStringLiteral("1"));
+  oSegment* end = s.Segment(s.Net(QStringLiteral("N$3")));
+  s.Wire(end, 0, 9 * g, -g, 9 * g);
+  s.Ref(end, s.Gate(QStringLiteral("R3"), 0, 9 * g), QStringLiteral("1"));
+  s.Step([&] { s.Sheet()->UpdatePinJunctions(); });
+  EXPECT_EQ(CountOf(through, IsDot), 1);
+  EXPECT_EQ(CountOf(end, IsDot), 0);
+}
+
+TEST(PinReferenceUpkeep, PointsAreFreeUnlessANetWireWithoutABusIsThere)
+{
+  tNets s;
+  oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
+  s.Wire(segment, 0, 0, 4 * g, 0);
+  s.Wire(s.Segment(s.Bus(QStringLiteral("B"))), 2 * g, -g, 2 * g, g, kBusLayer);
+  struct Case {
+    std::vector<tPoint> points;
+    bool free;
+  } cases[] = {
+    {{}, true},
+    {{tPoint(2 * g, 0)}, true},
+    {{tPoint(g, 0)}, false},
+    {{tPoint(g, 5 * g)}, true},
+    {{tPoint(g, 5 * g), tPoint(3 * g, 0)}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(s.Sheet()->ArePointsFreeOfNets(c.points), c.free);
+}
+
+} // namespace o_sheet_nets_test
