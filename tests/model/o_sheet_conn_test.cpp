@@ -11,6 +11,7 @@
 #include "model/o_module.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
+#include "model/o_spicepinmapping.h"
 
 #include "test_objects.h"
 #include "test_schematic.h"
@@ -743,6 +744,68 @@ TEST(SheetSwaps, ReconnectingAllInstancesConnectsTheIdleOnesToo)
   s.Step([&] { EXPECT_TRUE(s.Sheet()->ReconnectInstances()); });
   EXPECT_TRUE(s.Sheet()->FindPinRef(selected, selected->FindPinAt(-g, 4 * g)));
   selected->ClearFlags(ofSelected);
+}
+
+} // namespace o_sheet_conn_test
+
+namespace o_sheet_conn_test {
+
+std::shared_ptr<oSpicePinMapping> Mapping(bool complete, bool deviceWide)
+{
+  auto mapping = std::make_shared<oSpicePinMapping>();
+  mapping->SetFlags(true, deviceWide);
+  if (complete)
+    mapping->SetPinOrder(QStringLiteral("G1"), QStringLiteral("1"), 1);
+  return mapping;
+}
+
+TEST(SheetConnections, ANewPartIsOfferedTheSpiceMappingOfAPartOfTheSameDevice)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::pair<bool, bool>> earlier;  // complete, device-wide
+    std::vector<int> answers;
+    int questions;
+    bool mapped;
+  } cases[] = {
+    {"device-wide", {{true, true}}, {}, 0, true},
+    {"asked, yes", {{true, false}}, {mbYes}, 1, true},
+    {"no to the first, cancel to the second", {{true, false}, {true, false}}, {mbNo, mbCancel}, 2, false},
+    {"no to the first, yes to the second", {{true, false}, {true, false}}, {mbNo, mbYes}, 2, true},
+    {"incomplete", {{false, true}}, {}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tConn s;
+    oPart* first = s.Part(QStringLiteral("R1"), {{"1", pdPas}});
+    first->AssignSpicePinMapping(Mapping(c.earlier[0].first, c.earlier[0].second));
+    s.Step([&] { first->SetAttribute(QStringLiteral("SPICEMODEL"), QStringLiteral("RMOD")); });
+    for (size_t i = 1; i < c.earlier.size(); ++i) {
+      oPart* other = s.AddPart(QStringLiteral("R%1").arg(i + 1), first->GetDevice());
+      other->AssignSpicePinMapping(Mapping(c.earlier[i].first, c.earlier[i].second));
+    }
+    oPart* part = s.AddPart(QStringLiteral("R9"), first->GetDevice());
+    for (int answer : c.answers)
+      s.answers.Answer(answer);
+    bool result = false;
+    s.Step([&] {
+      oInstance* placed = s.Add(part, 0, 0);
+      result = s.Sheet()->ApplyConnections(placed) && s.Sheet()->OfferSpiceMapping(placed);
+    });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(s.answers.Messages().size(), c.questions) << s.answers.Texts().join("|").toStdString();
+    if (c.questions) {
+      EXPECT_TRUE(s.answers.Contains(QStringLiteral("Apply same mapping to new Part R9?")));
+    }
+    EXPECT_EQ(part->HasOwnSpicePinMapping(), c.mapped);
+    EXPECT_EQ(part->GetAttribute(QStringLiteral("SPICEMODEL"), false),
+              c.mapped && c.earlier.size() == 1 ? QStringLiteral("RMOD") : QString());
+    if (c.mapped) {
+      EXPECT_NE(part->GetOwnSpicePinMapping(), first->GetOwnSpicePinMapping());
+    }
+  }
+  tConn s;
+  EXPECT_TRUE(s.Sheet()->OfferSpiceMapping(nullptr));
 }
 
 } // namespace o_sheet_conn_test

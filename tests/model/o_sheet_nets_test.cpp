@@ -872,3 +872,31 @@ TEST(PinReferenceUpkeep, PointsAreFreeUnlessANetWireWithoutABusIsThere)
 }
 
 } // namespace o_sheet_nets_test
+
+namespace o_sheet_nets_test {
+
+TEST(SheetDeletion, CancellingAtAMustGateStopsAGroupDeletion)
+{
+  for (const int answer : {int(mbCancel), int(mbOk)}) {
+    SCOPED_TRACE(answer);
+    tNets s;
+    oInstance* first =
+      s.Gate(QStringLiteral("U1"), 0, 0, QStringLiteral("1"), pdPas, QStringLiteral("2"), pdPas, addMust, 2);
+    oInstance* second = s.Place(first->GetPart(), QStringLiteral("G2"), 10 * g, 0, cRotation());
+    oInstance* resistor = s.Gate(QStringLiteral("R1"), 0, 10 * g);
+    s.answers.Answer(answer);
+    s.answers.Answer(answer);
+    s.Step([&] {
+      oGroup group(s.Sheet(), true);
+      for (oInstance* member : {first, second, resistor})
+        member->SetFlags(0x8F);
+      group.DeleteMembers();
+    });
+    EXPECT_EQ(s.answers.Messages().size(), answer == mbCancel ? 1 : 2);
+    EXPECT_TRUE(s.Sheet()->GetInstances().Contains(first));
+    EXPECT_TRUE(s.Sheet()->GetInstances().Contains(second));
+    EXPECT_EQ(s.Sheet()->GetInstances().Contains(resistor), answer == mbCancel);
+  }
+}
+
+} // namespace o_sheet_nets_test
