@@ -159,9 +159,6 @@ public:
   // decided again from the supply pins. supply: a removed reference was a supply pin
   // named like the net. True when it was split.
   bool SplitSegment(oSegment* segment, bool supply);
-  // The name the segment's supply pins give it; else its own name when a bus touches
-  // it, else empty.
-  QString GetSupplyName(const oSegment* segment) const;
   // The segment of the net or bus nearest to the point.
   static oSegment* FindNearestSegment(const oAny* owner, tPoint point);
   // Takes the references to the pins of a gate instance or the ports of a module

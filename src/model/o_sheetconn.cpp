@@ -105,7 +105,7 @@ tPoint PortPoint(const oPort* port, const oModInst* modInst)
   return point;
 }
 
-oPort* FindPortAt(const oModInst* modInst, tPoint point)
+oPort* PortOfAt(const oModInst* modInst, tPoint point)
 {
   for (oPort* port : PortsOf(modInst->GetModule()))
     if (PortPoint(port, modInst) == point)
@@ -345,7 +345,7 @@ bool oSheet::ConnectInstance(oInstance* instance)
       if (connected.contains(pin))
         continue;
       const tPoint point = PinPoint(pin, instance);
-      oPort* port = FindPortAt(modInst, point);
+      oPort* port = PortOfAt(modInst, point);
       if (!port)
         continue;
       oSegment* segment = FindSegmentOfPortRef(modInst, port);
@@ -430,7 +430,7 @@ bool oSheet::ConnectModInst(oModInst* modInst)
       continue;
     for (oPort* port : ports) {
       const tPoint point = PortPoint(port, modInst);
-      oPort* touched = connected.contains(port) ? nullptr : FindPortAt(other, point);
+      oPort* touched = connected.contains(port) ? nullptr : PortOfAt(other, point);
       if (!touched)
         continue;
       oSegment* segment = FindSegmentOfPortRef(other, touched);

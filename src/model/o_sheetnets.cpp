@@ -484,26 +484,6 @@ void oSheet::MoveSegmentPoint(oSegment* segment, int32_t x1, int32_t y1, int32_t
   });
 }
 
-QString oSheet::GetSupplyName(const oSegment* segment) const
-{
-  QString name;
-  const QString own = segment->GetName();
-  bool stop = false;
-  SheetNets::ForEachChild(segment, [&](oAny* child) {
-    const oPin* pin = SheetNets::PinOf(child);
-    if (stop || !SheetNets::IsSupplyPin(pin))
-      return;
-    name = pin->GetName();
-    stop = name == own;
-  });
-  if (!name.isEmpty())
-    return name;
-  for (oAny* bus : SheetNets::ListOf(m_busses))
-    if (bus->ToBus()->TouchesSegment(segment))
-      return own;
-  return QString("");
-}
-
 oSegment* oSheet::FindNearestSegment(const oAny* owner, tPoint point)
 {
   oSegment* nearest = nullptr;
