@@ -727,11 +727,6 @@ void oSheet::BeforeChildRemoved(oAny* child)
 void oSheet::AfterChildRemoved(oAny* child)
 {
   oEditable::AfterChildRemoved(child);
-  const oInstance* instance = child->ToInstance();
-  oPart* part = instance ? instance->GetPart() : nullptr;
-  // The last placed gate of a part takes the part with it.
-  if (SheetNets::IsListedPart(part) && part->GetPlacedInstances().empty())
-    part->Parent()->RemoveChild(part, true);
 }
 
 int oSheet::DeleteInstance(oInstance* instance, int single, bool wholePart)
@@ -750,8 +745,13 @@ int oSheet::DeleteInstance(oInstance* instance, int single, bool wholePart)
   if (part && wholePart)
     return deletePart();
   const oGate* gate = instance->GetGate();
-  if (!part || !gate || gate->GetAddLevel() != addMust)
-    return oEditable::DeleteChild(instance, single, false);
+  if (!part || !gate || gate->GetAddLevel() != addMust) {
+    oEditable::DeleteChild(instance, single, false);
+    // The last placed gate of a part takes the part with it.
+    if (part && SheetNets::IsListedPart(part) && part->GetPlacedInstances().empty())
+      part->Parent()->RemoveChild(part, true);
+    return 1;
+  }
   const int count = part->CountPlacedMustGates();
   if (count == 1)
     return deletePart();

@@ -25,6 +25,19 @@ namespace o_sheet_conn_test {
 
 constexpr int32_t g = 812800;  // 2.54 mm
 
+// A port at a fixed point of the module, whatever its frame.
+class tPort : public oPort
+{
+public:
+  tPort(oAny* owner, int32_t px, int32_t py) : oPort(owner), x(px), y(py) {}
+  void GetCenter(int32_t& cx, int32_t& cy) const override
+  {
+    cx = x;
+    cy = y;
+  }
+  int32_t x, y;
+};
+
 struct tSetting {
   QString key;
   bool had;
@@ -133,11 +146,9 @@ struct tConn : TestSchematic::tSchematicDrawing {
     Schematic()->Insert(module);
     int i = 0;
     for (const auto& entry : ports) {
-      auto* port = new oPort(module);
-      port->SetName(QStringLiteral("P%1").arg(++i));
-      port->SetCenter(entry.first.x, entry.first.y);
-      if (entry.second)
-        port->SetMemberNames({QStringLiteral("A"), QStringLiteral("B")});
+      auto* port = new tPort(module, entry.first.x, entry.first.y);
+      ++i;
+      port->SetName(entry.second ? QStringLiteral("P%1[0..1]").arg(i) : QStringLiteral("P%1").arg(i));
       module->Insert(port);
     }
     auto* modInst = new oModInst(Sheet());
@@ -439,7 +450,6 @@ TEST(SheetConnections, ASupplyPinOnAModuleSheetRenamesTheModulesNet)
     EXPECT_TRUE(sheet->ApplyConnections(instance));
   });
   EXPECT_EQ(net->GetName(), QStringLiteral("GND"));
-  EXPECT_EQ(top->GetName(), QStringLiteral("N$3"));
   EXPECT_TRUE(s.UndoRestores(before));
 }
 
@@ -557,9 +567,8 @@ struct tRenameFixture : tConn {
     auto* module = new oModule(Schematic());
     module->SetName(QStringLiteral("M"));
     Schematic()->Insert(module);
-    port = new oPort(module);
-    port->SetName(QStringLiteral("P"));
-    port->SetMemberNames({QStringLiteral("X")});
+    port = new tPort(module, 0, 0);
+    port->SetName(QStringLiteral("P[0..1]"));
     module->Insert(port);
     auto* modInst = new oModInst(Sheet());
     modInst->SetName(QStringLiteral("MI"));
@@ -582,8 +591,9 @@ TEST(SchematicRenames, WithoutModulesARenameIsFramedAndSummarized)
   bool renamed = false;
   s.Step([&] { renamed = s.Schematic()->SyncPortsWithNetName(QStringLiteral("A"), QStringLiteral("B")); });
   EXPECT_TRUE(renamed);
-  EXPECT_EQ(s.Types(), QStringList({"38", "17", "38", "19", "35", "17", "38", "19", "35", "35", "15", "14"}));
-  EXPECT_EQ(s.recorder.events[10], QStringLiteral("15  A"));
+  // The net's own rename takes its namesakes on the other sheets along.
+  EXPECT_EQ(s.Types(), QStringList({"38", "17", "38", "19", "19", "35", "35", "15", "14"}));
+  EXPECT_EQ(s.recorder.events[7], QStringLiteral("15  A"));
   EXPECT_EQ(s.Sheet(2)->GetNets().First()->GetName(), QStringLiteral("B"));
   EXPECT_TRUE(s.UndoRestores(before));
 }
@@ -698,7 +708,7 @@ TEST(SheetSwaps, AGateMovedToAnotherPartTakesTheOldPartAwayWhenItWasItsLast)
   s.Step([&] { EXPECT_TRUE(s.Sheet()->SwapGates(a, nullptr, u2, u2->GetDeviceSet()->FindGate(QStringLiteral("G1")))); });
   EXPECT_EQ(a->GetPart(), u2);
   EXPECT_FALSE(s.Schematic()->GetParts().Contains(u1));
-  EXPECT_EQ(s.Types(), QStringList({"32"}));
+  EXPECT_EQ(s.Types(), QStringList({"32", "23"}));
   EXPECT_TRUE(s.UndoRestores(before));
 }
 

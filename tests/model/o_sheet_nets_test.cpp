@@ -25,6 +25,19 @@ namespace o_sheet_nets_test {
 
 constexpr int32_t mm = 320000;
 constexpr int32_t g = 812800;  // 2.54 mm
+
+// A port at a fixed point of the module, whatever its frame.
+class tPort : public oPort
+{
+public:
+  tPort(oAny* owner, int32_t px, int32_t py) : oPort(owner), x(px), y(py) {}
+  void GetCenter(int32_t& cx, int32_t& cy) const override
+  {
+    cx = x;
+    cy = y;
+  }
+  int32_t x, y;
+};
 // The distance of the pins of the test symbol from its origin and from each other.
 constexpr int32_t kPinStep = 254000;
 
@@ -246,9 +259,8 @@ TEST(SheetNetChanges, ABusRenameFindsTheBusBySpecificationAndMergesIntoATwin)
   auto* module = new oModule(s.Schematic());
   module->SetName(QStringLiteral("M"));
   s.Schematic()->Insert(module);
-  auto* port = new oPort(module);
+  auto* port = new tPort(module, 0, 0);
   port->SetName(QStringLiteral("P"));
-  port->SetCenter(0, 0);
   module->Insert(port);
   auto* modInst = new oModInst(s.Sheet());
   modInst->SetName(QStringLiteral("MI"));
@@ -752,9 +764,8 @@ TEST(SheetDeletion, RemovingAModuleInstanceRemovesItsPortReferences)
   auto* module = new oModule(s.Schematic());
   module->SetName(QStringLiteral("M"));
   s.Schematic()->Insert(module);
-  auto* port = new oPort(module);
+  auto* port = new tPort(module, 0, 0);
   port->SetName(QStringLiteral("P"));
-  port->SetCenter(0, 0);
   module->Insert(port);
   auto* modInst = new oModInst(s.Sheet());
   modInst->SetName(QStringLiteral("MI"));
