@@ -1,4 +1,4 @@
-// Bus specifications: "SYNONYM:D[0..7],A,B". Parsing with the first error and its
+// Bus names: "SYNONYM:D[0..7],A,B". Parsing with the first error and its
 // column, expansion into net names, membership, conflicts and normalised texts.
 #pragma once
 

@@ -1,6 +1,6 @@
-// Busses of a sheet: a bundle of nets named by a bus specification, drawn on the
+// Busses of a sheet: a bundle of nets named by a bus name listing its members, drawn on the
 // Busses layer; their children are bus segments. A bus refers to one net per member
-// name, so that renaming a net can rewrite the specifications that hold it.
+// name, so that renaming a net can rewrite the bus names that hold it.
 #pragma once
 
 #include "model/o_multip.h"
@@ -15,7 +15,7 @@ public:
 
   KELVO_OBJECT_CAST(Bus)
 
-  // Rewrites the specification under undo with the member renamed.
+  // Rewrites the bus name under undo with the member renamed.
   virtual void RenameMember(const QString& oldName, const QString& newName);
   // Refers anew to one net per member name, the first net of that name in sheet order
   // that is not referred to yet.

@@ -767,18 +767,7 @@ void oElement::CollectHits(int32_t x, int32_t y, cPickList& picks)
 uint32_t oElement::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                                    const uint8_t* layerFlags, bool keep)
 {
-  if (!keep)
-    ClearFlags(ofSelected);
-  uint32_t result = 0;
-  if (IsVisible(layerFlags) && PointInRect(m_x, m_y, x1, y1, x2, y2) && (!polygon || PointInPolygon(m_x, m_y, polygon))) {
-    SetFlags(ofSelected);
-    result = ofContainsSelected;
-  }
-  if (oMultiple::SelectInPolygon(x1, x2, y1, y2, polygon, layerFlags, keep)) {
-    SetFlags(ofContainsSelected);
-    result = ofContainsSelected;
-  }
-  return result;
+  return SelectByOrigin(m_x, m_y, x1, x2, y1, y2, polygon, layerFlags, keep);
 }
 
 bool oElement::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,

@@ -326,18 +326,7 @@ cLayerSet oModInst::GetContextCommands() const
 uint32_t oModInst::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                                    const uint8_t* layerFlags, bool keep)
 {
-  if (!keep)
-    ClearFlags(ofSelected);
-  uint32_t result = 0;
-  if (IsVisible(layerFlags) && PointInRect(m_x, m_y, x1, y1, x2, y2) && (!polygon || PointInPolygon(m_x, m_y, polygon))) {
-    SetFlags(ofSelected);
-    result = ofContainsSelected;
-  }
-  if (oBounded::SelectInPolygon(x1, x2, y1, y2, polygon, layerFlags, keep)) {
-    SetFlags(ofContainsSelected);
-    result = ofContainsSelected;
-  }
-  return result;
+  return SelectByOrigin(m_x, m_y, x1, x2, y1, y2, polygon, layerFlags, keep);
 }
 
 bool oModInst::Transform(const cTransformation* transformation)

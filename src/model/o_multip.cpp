@@ -2,6 +2,7 @@
 
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
 #include "model/o_drawin.h"
 #include "model/picklist.h"
 #include "commands/scriptreader.h"
@@ -95,6 +96,24 @@ void oMultiple::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, co
       child->Draw(device, settings, transformation);
     return true;
   });
+}
+
+uint32_t oMultiple::SelectByOrigin(int32_t originX, int32_t originY, int32_t x1, int32_t x2, int32_t y1, int32_t y2,
+                                   const cContour* polygon, const uint8_t* layerFlags, bool keep)
+{
+  if (!keep)
+    ClearFlags(ofSelected);
+  uint32_t result = 0;
+  if (IsVisible(layerFlags) && PointInRect(originX, originY, x1, y1, x2, y2) &&
+      (!polygon || PointInPolygon(originX, originY, polygon))) {
+    SetFlags(ofSelected);
+    result = ofContainsSelected;
+  }
+  if (oMultiple::SelectInPolygon(x1, x2, y1, y2, polygon, layerFlags, keep)) {
+    SetFlags(ofContainsSelected);
+    result = ofContainsSelected;
+  }
+  return result;
 }
 
 uint32_t oMultiple::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,

@@ -46,6 +46,10 @@ public:
                            const uint8_t* layerFlags, bool keep) override;
   bool ContainsObject(const oAny* object, bool direct) const override;
   void SelectContents() override;
+  // Area selection of a placed object: it is selected when its origin lies in the area,
+  // then its children are tried; ofContainsSelected when either was taken.
+  uint32_t SelectByOrigin(int32_t originX, int32_t originY, int32_t x1, int32_t x2, int32_t y1, int32_t y2,
+                          const cContour* polygon, const uint8_t* layerFlags, bool keep);
   void MarkAllPoints() override;
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override;

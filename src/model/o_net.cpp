@@ -110,7 +110,7 @@ bool oNet::ApplyPaintRoller(cPropertySet& record)
 
 bool oNet::ConfirmRenameInBusses(const QString& oldName, const QString& newName, const oAny* excludedBus)
 {
-  // The busses whose specifications hold the net refer to it.
+  // The busses whose bus names hold the net refer to it.
   QList<oBus*> busses;
   for (oAny* referrer : GetIncomingLinks())
     if (oBus* bus = referrer->ToBus())

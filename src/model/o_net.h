@@ -21,7 +21,7 @@ public:
     name = text;
     netClass = aClass;
   }
-  // Asks before a rename changes the specifications of the busses that carry the net
+  // Asks before a rename changes the bus names of the busses that carry the net
   // (all but the excluded one) and rewrites them; false when the user refuses.
   bool ConfirmRenameInBusses(const QString& oldName, const QString& newName, const oAny* excludedBus);
   // Whether a segment holds a label; a pin reference to a supply pin.

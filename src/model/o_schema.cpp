@@ -48,6 +48,18 @@ bool PartDeletionInProgress = false;
 // ---- oSchematicBase ----
 
 namespace SchematicDetail {
+// The placed gates of the container's own sheets in sheet order; with a part, only its.
+std::vector<oInstance*> PlacedInstances(const oSchematicBase& container, const oPart* part = nullptr)
+{
+  std::vector<oInstance*> instances;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* object = it.Current(); it.Next())
+      if (oInstance* instance = object->ToInstance(); !part || instance->GetPart() == part)
+        instances.push_back(instance);
+  return instances;
+}
+
 // Every net of every sheet, in sheet order.
 template <class Visit>
 void ForEachNet(const cObjectList& sheets, Visit visit)
@@ -373,13 +385,8 @@ void oSchematicBase::AfterChildRemoved(oAny* child)
 
 bool oSchematicBase::ContainsObject(const oAny* object, bool direct) const
 {
-  if (const oPart* part = object->ToPart()) {
-    for (cObjectListIterator sheets(const_cast<cObjectList&>(m_sheets)); oAny* sheet = sheets.Current(); sheets.Next())
-      for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
-        if (instance->ToInstance()->GetPart() == part)
-          return true;
-    return false;
-  }
+  if (const oPart* part = object->ToPart())
+    return !SchematicDetail::PlacedInstances(*this, part).empty();
   return oAny::ContainsObject(object, direct);
 }
 
@@ -651,10 +658,8 @@ void oSchematicBase::RenameAttributeDisplays(oAny* object, const QString& newNam
       attribute->ChangeName(newName);
   };
   if (const oPart* part = object->ToPart()) {
-    for (cObjectListIterator sheets(m_sheets); oAny* sheet = sheets.Current(); sheets.Next())
-      for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
-        if (instance->ToInstance()->GetPart() == part)
-          renameChildren(instance);
+    for (oInstance* instance : SchematicDetail::PlacedInstances(*this, part))
+      renameChildren(instance);
   } else if (object->ToSchematicGroup() && object->Parent() == this) {
     renameChildren(object);
   }
@@ -895,22 +900,6 @@ bool oSchematic::SetCurrentVariant(const QString& name, bool recordUndo, bool ap
   });
 }
 
-namespace SchematicDetail {
-// The parts of the schematic and of its modules.
-std::vector<const oPart*> AllParts(const oSchematic& schematic)
-{
-  std::vector<const oPart*> parts;
-  const auto collect = [&parts](const oSchematicBase& container) {
-    for (cObjectListIterator it(const_cast<cObjectList&>(container.GetParts())); oAny* part = it.Current(); it.Next())
-      parts.push_back(part->ToPart());
-  };
-  collect(schematic);
-  for (cObjectListIterator it(const_cast<cObjectList&>(schematic.GetModules())); oAny* module = it.Current(); it.Next())
-    collect(*module->ToModule());
-  return parts;
-}
-} // namespace SchematicDetail
-
 void oSchematic::BeforeChildInserted(oAny* child)
 {
   if (!child->ToModule())
@@ -964,18 +953,11 @@ int oSchematic::DeleteChild(oAny* child, int single, bool wholePart)
     return oAny::DeleteChild(child, single, wholePart);
   const oDrawing* drawing = GetOwnerDrawing();
   PartDeletionInProgress = true;
-  for (cObjectListIterator sheets(const_cast<cObjectList&>(GetSheets())); oAny* object = sheets.Current();
-       sheets.Next()) {
-    oSheet* sheet = object->ToSheet();
-    std::vector<oAny*> instances;
-    for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
-      if (instance->ToInstance()->GetPart() == part)
-        instances.push_back(instance);
-    for (oAny* instance : instances) {
-      if (drawing && drawing->GetCurrentObject() == sheet)
-        instance->RedrawBeforeChange(IdentityTransformation, nullptr);
-      sheet->RemoveChild(instance, true);
-    }
+  for (oInstance* instance : SchematicDetail::PlacedInstances(*this, part)) {
+    oAny* sheet = instance->Parent();
+    if (drawing && drawing->GetCurrentObject() == sheet)
+      instance->RedrawBeforeChange(IdentityTransformation, nullptr);
+    sheet->RemoveChild(instance, true);
   }
   // The last gate normally takes its part along; one that was never placed goes here.
   if (part->Parent() == this)
@@ -987,14 +969,14 @@ int oSchematic::DeleteChild(oAny* child, int single, bool wholePart)
 bool oSchematic::ContainsObject(const oAny* object, bool direct) const
 {
   if (const oLibrary* library = object->ToLibrary()) {
-    for (const oPart* part : SchematicDetail::AllParts(*this))
+    for (const oPart* part : GetAllParts())
       if (const oDeviceSet* set = part->GetDeviceSet())
         if (set->Parent() == library)
           return true;
     return false;
   }
   if (const oDeviceSet* set = object->ToDeviceSet()) {
-    for (const oPart* part : SchematicDetail::AllParts(*this))
+    for (const oPart* part : GetAllParts())
       if (part->GetDevice() && part->GetDevice()->Parent() == set)
         return true;
     return false;
@@ -1086,17 +1068,6 @@ QString oSchematic::GetGlobalAttribute(const QString& name) const
 }
 
 namespace SchematicDetail {
-// Every placed gate of the schematic's own sheets, in sheet order.
-std::vector<oInstance*> PlacedInstances(const oSchematicBase& schematic)
-{
-  std::vector<oInstance*> instances;
-  for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic.GetSheets())); oAny* sheet = sheets.Current();
-       sheets.Next())
-    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* instance = it.Current(); it.Next())
-      instances.push_back(instance->ToInstance());
-  return instances;
-}
-
 // The instance's attribute children of that name that show a value from elsewhere.
 std::vector<oAny*> ValuelessAttributes(oInstance* instance, const QString& name)
 {
@@ -1882,7 +1853,7 @@ void DropUnplacedParts(cXmlReadContext& reader)
 }
 
 // Busses come before the nets in a sheet, so their member references are made again
-// once the whole file is read; a later net rename then rewrites their specifications.
+// once the whole file is read; a later net rename then rewrites their bus names.
 void RebindBusMembers(oDrawing* drawing)
 {
   oSchematic* schematic = drawing->GetSchematic();

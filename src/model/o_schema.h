@@ -129,7 +129,7 @@ public:
   void SetNamePrefix(const oAny* object, const QString& prefix);
   // The first bus over the sheets with that (canonical) name, the excluded one left out.
   oBus* FindBus(const QString& name, const oBus* excluded) const;
-  // The first bus whose name starts with the alias of the specification and ':'; null
+  // The first bus whose name starts with the alias of the bus name and ':'; null
   // when the name has no alias.
   oBus* FindBusByAlias(const QString& name, const oBus* excluded) const;
   // Whether a bus of the sheets has the alias of the name for other members. With a bus

@@ -174,7 +174,7 @@ oAny* FindInList(const cObjectList& list, Test test)
   return nullptr;
 }
 
-// The specification composed again from its members; empty when the text does not parse.
+// The bus name composed again from its members; empty when the text does not parse.
 QString CanonicalBusName(const QString& text)
 {
   cBusName name(text);
@@ -1082,7 +1082,7 @@ void ReadXmlSheet(cXmlReadContext& reader, oAny* owner)
     }
   }
   owner->Insert(sheet);
-  // Busses whose names give the same specification are one bus.
+  // Busses whose names list the same members are one bus.
   sheet->MergeTwinBusses();
 }
 

@@ -74,7 +74,7 @@ public:
   // A part name followed directly by a gate name, or the part name alone for a part of
   // one gate that is not placed on request.
   oInstance* FindInstanceByFullName(const QString& fullName) const;
-  // The first bus other than the excluded one whose specification is the same bus;
+  // The first bus other than the excluded one whose bus name is the same bus;
   // null for a name that does not parse.
   oBus* FindBusByName(const QString& name, const oBus* excluded) const;
   // The first bus other than the excluded one named with the name's synonym.
@@ -84,9 +84,9 @@ public:
   // A net wire through the point or a junction at it.
   oNet* FindNetAt(int32_t x, int32_t y) const;
   oJunction* FindJunctionAt(int32_t x, int32_t y) const;
-  // The first bus that has another bus of the same specification on the sheet.
+  // The first bus that has another bus of the same bus name on the sheet.
   oBus* FindBusWithTwin() const;
-  // Whether a bus specification of the sheet holds the net name.
+  // Whether a bus name of the sheet holds the net name.
   bool IsNameInBus(const QString& netName) const;
   int GetGlobalSheetNumber() const;
   // The net segment holding the reference to the pin of the instance, and the reference.
@@ -100,7 +100,7 @@ public:
   oSegment* FindSegmentObjectAt(int32_t x, int32_t y, const cLayerSet& layers) const;
   // The pin's connection point on the sheet and its direction.
   static void GetPinPlacement(const oAny* pin, const oInstance* instance, int32_t& x, int32_t& y, cRotation& rotation);
-  // The nets with a wire end on the bus's wiring that its specification does not hold.
+  // The nets with a wire end on the bus's wiring that its bus name does not hold.
   int CollectNetsTouchingBus(const oBus* bus, std::vector<oNet*>& nets) const;
   // Whether a part of the schematic or module has a digital SPICE model.
   bool HasDigitalSpiceParts() const;
@@ -141,7 +141,7 @@ public:
   // Merges the second segment into the first (with swap the first into the second);
   // answers the survivor, or null when nothing was merged.
   oSegment* MergeSegments(oSegment* first, oSegment* second, bool swap);
-  // Folds together busses whose specifications name the same bus.
+  // Folds together busses whose bus names list the same members.
   void MergeTwinBusses();
   // The bus segment on which a loose wire end of the net segment lies, with that end.
   oSegment* FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const;
@@ -226,7 +226,7 @@ public:
   // Copies plain objects, placed gates, module instances, busses and nets of the source
   // and binds the copies to the parts, gates, modules, pins, ports and groups the
   // buffer's maps give; unlabelled nets are renamed unless names are kept, busses of
-  // one specification merge. References whose pin or port the target lacks are dropped.
+  // one bus name merge. References whose pin or port the target lacks are dropped.
   void CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation);
   // Free drawing objects and sheet groups are not compared.
   bool Equals(const oAny* other) const override;

@@ -242,9 +242,9 @@ bool oSheet::ConnectNet(oNet* net)
   if (oBus* bus = FindBusJoiningNet(net)) {
     if (ShowMessage(mkWarning | mbOk | mbCancel, TR("NET %1 will be added to the BUS").arg(net->GetName())) != mbOk)
       return false;
-    cBusName specification(bus->HasPlaceholderName() ? net->GetName() : bus->GetName());
-    if (specification.Parse())
-      bus->ChangeName(specification.ComposeText(QString(), QString(), net->GetName()));
+    cBusName busName(bus->HasPlaceholderName() ? net->GetName() : bus->GetName());
+    if (busName.Parse())
+      bus->ChangeName(busName.ComposeText(QString(), QString(), net->GetName()));
   }
   return ConnectNetToPins(net);
 }

@@ -232,10 +232,10 @@ bool oSheet::MoveSegmentToBus(oSegment* segment, const QString& name, const oBus
   SheetNets::tReferenceAnnouncement references{this, {}, {}};
   references.Before(segment, false);
   oBus* target = nullptr;
-  cBusName specification(name);
-  if (specification.Parse()) {
-    const QString canonical = specification.ComposeText(QString(), QString(), QString());
-    target = specification.GetSynonym().isEmpty() ? FindBusByName(canonical, excluded)
+  cBusName busName(name);
+  if (busName.Parse()) {
+    const QString canonical = busName.ComposeText(QString(), QString(), QString());
+    target = busName.GetSynonym().isEmpty() ? FindBusByName(canonical, excluded)
                                                    : FindBusBySynonym(canonical, excluded);
   }
   if (!target) {

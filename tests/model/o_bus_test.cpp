@@ -58,7 +58,7 @@ TEST(Bus, MembersReferToTheFirstNetOfTheirNameInSheetOrder)
   oBus* twice = AddBus(s.Sheet(2), QStringLiteral("D0,D0"));
   EXPECT_EQ(MemberSheets(twice), QStringList({QStringLiteral("D0@1"), QStringLiteral("D0@2")}));
 
-  // Renaming a member net asks, then rewrites the specification, under undo.
+  // Renaming a member net asks, then rewrites the bus name, under undo.
   oBus* plain = AddBus(s.Sheet(1), QStringLiteral("D1,CLK"));
   cMessageAnswers answers;
   oNet* d1 = s.Sheet(1)->FindNet(QStringLiteral("D1"));

@@ -205,7 +205,7 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
     bool linkedBus;
     bool accepted;
     const char* name;  // after
-    const char* bus;   // bus specification after
+    const char* bus;   // bus name after
   };
   const Case cases[] = {
     {"no bus holds the net", 0, false, true, "B", "Q,X"},
@@ -221,7 +221,7 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
     oNet* net = s.AddNet(QStringLiteral("A"));
     auto* bus = new oBus(s.Sheet(1));
     s.Sheet(1)->Insert(bus);
-    // The bus refers to the nets its specification names.
+    // The bus refers to the nets its bus name names.
     bus->SetName(c.linkedBus ? QStringLiteral("A,X") : QStringLiteral("Q,X"));
     cPropertySet record;
     record.name = QStringLiteral("B");

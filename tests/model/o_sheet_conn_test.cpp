@@ -14,6 +14,7 @@
 #include "model/o_spicepinmapping.h"
 
 #include "test_objects.h"
+#include "scoped_setting.h"
 #include "test_schematic.h"
 
 #include <gtest/gtest.h>
@@ -26,35 +27,6 @@ namespace o_sheet_conn_test {
 constexpr int32_t g = 812800;  // 2.54 mm
 
 // A port at a fixed point of the module, whatever its frame.
-class tPort : public oPort
-{
-public:
-  tPort(oAny* owner, int32_t px, int32_t py) : oPort(owner), x(px), y(py) {}
-  void GetCenter(int32_t& cx, int32_t& cy) const override
-  {
-    cx = x;
-    cy = y;
-  }
-  int32_t x, y;
-};
-
-struct tSetting {
-  QString key;
-  bool had;
-  QString old;
-  tSetting(const char* name, const QString& value)
-      : key(QString::fromLatin1(name)), had(KelvoRc.Contains(key)), old(KelvoRc.GetString(key))
-  {
-    KelvoRc.Set(key, value);
-  }
-  ~tSetting()
-  {
-    if (had)
-      KelvoRc.Set(key, old);
-    else
-      KelvoRc.Remove(key);
-  }
-};
 
 struct tSupplySetting {
   bool old = CachedOptions.warnSupplyPinAutoOverwriteGeneratedNetName;
@@ -146,7 +118,7 @@ struct tConn : TestSchematic::tSchematicDrawing {
     Schematic()->Insert(module);
     int i = 0;
     for (const auto& entry : ports) {
-      auto* port = new tPort(module, entry.first.x, entry.first.y);
+      auto* port = new TestSchematic::tPort(module, entry.first.x, entry.first.y);
       ++i;
       port->SetName(entry.second ? QStringLiteral("P%1[0..1]").arg(i) : QStringLiteral("P%1").arg(i));
       module->Insert(port);
@@ -212,7 +184,7 @@ TEST(SheetConnections, APinInTheMiddleOfAWireSplitsItAndGetsADotUnlessDotsAreMan
 {
   for (const char* automatic : {"1", "0"}) {
     SCOPED_TRACE(automatic);
-    tSetting setting("Option.AutoJunction", QLatin1String(automatic));
+    cScopedSetting setting(QStringLiteral("Option.AutoJunction"), QString(QLatin1String(automatic)));
     tConn s;
     oNet* net = s.Net(QStringLiteral("N$1"));
     oSegment* segment = s.Segment(net);
@@ -338,7 +310,7 @@ TEST(SheetConnections, AGroupPlacedSoThatAPinLandsOnItsWireIsConnectedInTheSameS
 
 // ---- Busses ----
 
-TEST(SheetConnections, ANetEndingOnABusJoinsTheSpecificationWhenTheUserAgrees)
+TEST(SheetConnections, ANetEndingOnABusJoinsTheBusWhenTheUserAgrees)
 {
   struct Case {
     const char* bus;
@@ -372,7 +344,7 @@ TEST(SheetConnections, ANetEndingOnABusJoinsTheSpecificationWhenTheUserAgrees)
   }
 }
 
-TEST(SheetConnections, ABusTouchedByANetOutsideItsSpecificationIsRefused)
+TEST(SheetConnections, ABusTouchedByANetItDoesNotListIsRefused)
 {
   tConn s;
   oBus* bus = s.Bus(QStringLiteral("D0,D1"));
@@ -567,7 +539,7 @@ struct tRenameFixture : tConn {
     auto* module = new oModule(Schematic());
     module->SetName(QStringLiteral("M"));
     Schematic()->Insert(module);
-    port = new tPort(module, 0, 0);
+    port = new TestSchematic::tPort(module, 0, 0);
     port->SetName(QStringLiteral("P[0..1]"));
     module->Insert(port);
     auto* modInst = new oModInst(Sheet());

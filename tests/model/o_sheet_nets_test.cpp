@@ -14,6 +14,7 @@
 #include "model/o_port.h"
 
 #include "test_objects.h"
+#include "scoped_setting.h"
 #include "test_schematic.h"
 
 #include <gtest/gtest.h>
@@ -27,38 +28,8 @@ constexpr int32_t mm = 320000;
 constexpr int32_t g = 812800;  // 2.54 mm
 
 // A port at a fixed point of the module, whatever its frame.
-class tPort : public oPort
-{
-public:
-  tPort(oAny* owner, int32_t px, int32_t py) : oPort(owner), x(px), y(py) {}
-  void GetCenter(int32_t& cx, int32_t& cy) const override
-  {
-    cx = x;
-    cy = y;
-  }
-  int32_t x, y;
-};
 // The distance of the pins of the test symbol from its origin and from each other.
 constexpr int32_t kPinStep = 254000;
-
-// Sets a setting of the main store for one test and puts it back afterwards.
-struct tSetting {
-  QString key;
-  bool had;
-  QString old;
-  tSetting(const char* name, const QString& value)
-      : key(QString::fromLatin1(name)), had(KelvoRc.Contains(key)), old(KelvoRc.GetString(key))
-  {
-    KelvoRc.Set(key, value);
-  }
-  ~tSetting()
-  {
-    if (had)
-      KelvoRc.Set(key, old);
-    else
-      KelvoRc.Remove(key);
-  }
-};
 
 struct tNets : TestSchematic::tSchematicDrawing {
   cMessageAnswers answers;
@@ -253,13 +224,13 @@ TEST(SheetNetChanges, ARenameSendsOneEventWithoutModulesAndEveryReferenceWithThe
   }
 }
 
-TEST(SheetNetChanges, ABusRenameFindsTheBusBySpecificationAndMergesIntoATwin)
+TEST(SheetNetChanges, ABusRenameFindsTheBusByItsMembersAndMergesIntoATwin)
 {
   tNets s;
   auto* module = new oModule(s.Schematic());
   module->SetName(QStringLiteral("M"));
   s.Schematic()->Insert(module);
-  auto* port = new tPort(module, 0, 0);
+  auto* port = new TestSchematic::tPort(module, 0, 0);
   port->SetName(QStringLiteral("P"));
   module->Insert(port);
   auto* modInst = new oModInst(s.Sheet());
@@ -294,7 +265,7 @@ TEST(SheetNetChanges, ABusRenameFindsTheBusBySpecificationAndMergesIntoATwin)
   EXPECT_TRUE(s.UndoRestores(beforeMerge));
 }
 
-TEST(SheetNetChanges, ASegmentMovesIntoABusOfTheSameSpecificationOrANewBus)
+TEST(SheetNetChanges, ASegmentMovesIntoABusOfTheSameMembersOrANewBus)
 {
   tNets s;
   oBus* data = s.Bus(QStringLiteral("D0,D1"));
@@ -307,7 +278,7 @@ TEST(SheetNetChanges, ASegmentMovesIntoABusOfTheSameSpecificationOrANewBus)
   EXPECT_EQ(moving->Parent(), data);
   EXPECT_EQ(s.Sheet()->GetBusses().Count(), 1);
   EXPECT_TRUE(s.UndoRestores(before));
-  // A name that is no bus specification still names a new bus.
+  // A name that is no bus name still names a new bus.
   s.Step([&] { EXPECT_TRUE(s.Sheet()->MoveSegmentToBus(moving, QStringLiteral("A[1..x]"), nullptr)); });
   ASSERT_TRUE(moving->GetBus());
   EXPECT_EQ(moving->GetBus()->GetName(), QStringLiteral("A[1..x]"));
@@ -478,7 +449,7 @@ TEST(SegmentDeletion, DeletingAWireAtADotLetsTheDotGoAndJoinsTheRestUnlessDotsAr
 {
   for (const char* automatic : {"1", "0"}) {
     SCOPED_TRACE(automatic);
-    tSetting setting("Option.AutoJunction", QLatin1String(automatic));
+    cScopedSetting setting(QStringLiteral("Option.AutoJunction"), QString(QLatin1String(automatic)));
     tNets s;
     oNet* net = s.Net(QStringLiteral("N$1"));
     oSegment* segment = s.Segment(net);
@@ -522,7 +493,7 @@ TEST(SegmentDeletion, JunctionModesAddAndRemoveDotsAsTheyMay)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tSetting setting("Option.AutoJunction", QLatin1String(c.automatic));
+    cScopedSetting setting(QStringLiteral("Option.AutoJunction"), QString(QLatin1String(c.automatic)));
     tNets s;
     oSegment* segment = s.Segment(s.Net(QStringLiteral("N$1")));
     const tPoint p(2 * g, 0);
@@ -548,7 +519,7 @@ TEST(SegmentDeletion, JunctionModesAddAndRemoveDotsAsTheyMay)
 
 TEST(SegmentDeletion, DeletingTheDotOfATJoinsTheRunEvenWithoutOptimizing)
 {
-  tSetting setting("Option.Optimizing", QStringLiteral("0"));
+  cScopedSetting setting(QStringLiteral("Option.Optimizing"), QStringLiteral("0"));
   tNets s;
   oNet* net = s.Net(QStringLiteral("N$1"));
   oSegment* segment = s.Segment(net);
@@ -764,7 +735,7 @@ TEST(SheetDeletion, RemovingAModuleInstanceRemovesItsPortReferences)
   auto* module = new oModule(s.Schematic());
   module->SetName(QStringLiteral("M"));
   s.Schematic()->Insert(module);
-  auto* port = new tPort(module, 0, 0);
+  auto* port = new TestSchematic::tPort(module, 0, 0);
   port->SetName(QStringLiteral("P"));
   module->Insert(port);
   auto* modInst = new oModInst(s.Sheet());
@@ -850,7 +821,7 @@ TEST(PinReferenceUpkeep, WireEndsOnTheGateAreDraggedAndPinJunctionsDecided)
   s.Step([&] { s.Sheet()->DragWireEndToPoint(r1, nullptr, 0, 0); });
 
   // A pin in the middle of a wire gets a dot, one at a wire end none.
-  tSetting manual("Option.AutoJunction", QStringLiteral("0"));
+  cScopedSetting manual(QStringLiteral("Option.AutoJunction"), QStringLiteral("0"));
   oSegment* through = s.Segment(s.Net(QStringLiteral("N$2")));
   s.Wire(through, -g, 5 * g, g, 5 * g);
   s.Ref(through, s.Gate(QStringLiteral("R2"), 0, 5 * g), QStringLiteral("1"));

@@ -14,6 +14,7 @@
 #include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
+#include "model/o_port.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -142,6 +143,19 @@ struct tSchematicDrawing {
     segment->Insert(wire);
     return net;
   }
+};
+
+// A stand-in port whose position is its centre.
+class tPort : public oPort
+{
+public:
+  tPort(oAny* owner, int32_t px, int32_t py) : oPort(owner), x(px), y(py) {}
+  void GetCenter(int32_t& cx, int32_t& cy) const override
+  {
+    cx = x;
+    cy = y;
+  }
+  int32_t x, y;
 };
 
 // A stand-in pin whose position is its centre.
