@@ -78,6 +78,10 @@ QString oInstance::GetTextVariable(const QString& name, int* mode, bool option) 
     value = m_gate ? m_gate->GetName() : QString("");
   } else if (name == QLatin1String("CONTACT_XREF")) {
     value = QString("");
+  } else if (name == QLatin1String("XREF") && DrawsContactGate()) {
+    // A contact shown below its coil has the label of its place drawn beside it; the
+    // coil's own place would only repeat where the coil is.
+    value = QString("");
   } else if (m_part && name == QLatin1String("SPICEMODEL") &&
              m_part->GetAttribute(QStringLiteral("SPICEMODEL"), false).isEmpty()) {
     const auto mapping = m_part->GetSpicePinMapping();

@@ -98,6 +98,9 @@ public:
                            const cDrawingSettings* settings);
   // Where the gate is placed, in the part cross-reference format ("/%S.%C%R").
   QString GetXrefLabel() const;
+  // Whether the instance is drawing one of the contacts shown below it (the drawing's
+  // context holds the instance with a gate other than its own).
+  bool DrawsContactGate() const;
   int GetSheetNumber() const;
   // The frame column and row of the origin on the sheet; 0 outside every field or
   // without a frame.
@@ -122,7 +125,8 @@ public:
   // What the attributes shown at the instance show: the instance's name, the gate's, and
   // the part's value, name and attributes.
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
-  // NAME, GATE, CONTACT_XREF and the SPICE texts, else the part's, else the sheet's.
+  // NAME, GATE, CONTACT_XREF, XREF of a contact below it (empty) and the SPICE texts,
+  // else the part's, else the sheet's.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void GetTransformation(cTransformation& transformation) const override;
   void GetCenter(int32_t& x, int32_t& y) const override

@@ -152,6 +152,12 @@ QString oInstance::GetXrefLabel() const
   return label;
 }
 
+bool oInstance::DrawsContactGate() const
+{
+  const cDrawingSettings* settings = GetDrawingSettings();
+  return settings && settings->currentObject == this && settings->currentGate && settings->currentGate != m_gate;
+}
+
 cBox oInstance::GetExtent() const
 {
   const oSymbol* symbol = SymbolOf(m_gate);

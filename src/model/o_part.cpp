@@ -104,18 +104,6 @@ void RemoveAttributeChildren(oAny* object, const cObjectList& children, const QS
     object->RemoveChild(child, true);
 }
 
-// Whether the board brings its library's copy of the package (and 3D package) up to
-// date before a part takes a device with that package. A board without a library of
-// the package's library has nothing to update. Updating a board's library package is
-// the board's own operation; until the board offers it, a board that holds the
-// library refuses, so that part and element never disagree about the package.
-bool BoardTakesPackage(const oBoard* board, const oPackage* package, const oPackage3d* package3d)
-{
-  (void)package3d;
-  const oLibrary* library = package ? package->GetLibrary() : nullptr;
-  return !library || !board->FindLibrary(GetNamePair(library));
-}
-
 } // namespace PartDetail
 
 void oPart::TellBoardOfSwitch(const QString& oldValue, bool oldPopulate, const QString& oldTechnology, bool undoable)
@@ -555,9 +543,16 @@ bool oPart::ChangeFootprint(oDevice* device, const QString& technology, oPackage
       ShowError(message);
       return false;
     }
-    if (const oBoard* board = PartDetail::PartnerBoard(this))
-      if (device->GetPackage() && !PartDetail::BoardTakesPackage(board, device->GetPackage(), package3d))
+    // The board brings its copy of the package up to date first, so that part and
+    // element never disagree about it; a board that refuses leaves both as they are.
+    const oPackage* package = device->GetPackage();
+    if (oBoard* board = package ? PartDetail::PartnerBoard(this) : nullptr) {
+      uint32_t counter = 0;
+      QStringList packageConflicts, package3dConflicts;
+      if (!board->UpdateLibraryPackage(package->GetLibrary(), package, package3d, counter, packageConflicts,
+                                       package3dConflicts))
         return false;
+    }
   } else if (technology == oldTechnology && package3d == m_package3d) {
     return true;
   }
@@ -695,6 +690,15 @@ QString oPart::GetTextVariable(const QString& name, int* mode, bool option) cons
     return GetValue();
   if (name == QLatin1String("PART"))
     return m_name;
+  // A contact shows where its coil, the first gate that must be placed, is.
+  if (name == QLatin1String("XREF"))
+    if (const oDeviceSet* set = GetDeviceSet())
+      for (cObjectListIterator it(const_cast<cObjectList&>(set->GetGates())); oAny* object = it.Current(); it.Next())
+        if (object->ToGate()->GetAddLevel() == addMust) {
+          if (const oInstance* coil = FindInstance(object))
+            return coil->GetXrefLabel();
+          break;
+        }
   return GetAttribute(name, true);
 }
 

@@ -15,6 +15,7 @@
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
+#include "model/o_junction.h"
 #include "model/o_librar.h"
 #include "model/o_module.h"
 #include "checks/o_projec.h"
@@ -23,6 +24,7 @@
 #include "model/selectables.h"
 #include "model/o_device.h"
 #include "model/o_pin.h"
+#include "model/o_pinref.h"
 #include "model/o_port.h"
 #include "model/o_segmen.h"
 #include "model/o_symbol.h"
@@ -31,6 +33,7 @@
 #include "model/o_variant.h"
 #include "geometry/busnames.h"
 #include "messages.h"
+#include "optionvariables.h"
 #include "model/parsexml.h"
 #include "o_halcynteammodel.h"
 #include "files.h"
@@ -1941,57 +1944,94 @@ oLibrary* oSchematicBase::FindLibrary(const cLibraryRef& reference) const
 
 namespace SchematicHierarchy {
 
-// The wire ends of the segment at the point move by the offset.
-void MoveWireEndsAt(oAny* segment, tPoint point, tPoint offset)
+// The segment's wire ends and junctions at A go to B under undo. A pin or the port of
+// another module instance at A does not move with them: a new net wire from A to B keeps
+// it connected.
+void FollowPortPoint(oSegment* segment, const oModInst* instance, tPoint from, tPoint to)
 {
-  for (cObjectListIterator it(const_cast<cObjectList&>(segment->ToBounded()->GetChildren())); oAny* child = it.Current();
-       it.Next()) {
-    oWire* wire = child->ToWire();
-    if (!wire)
-      continue;
-    for (bool second : {false, true})
-      if (wire->GetEndPoint(second) == point) {
-        const tPoint target(point.x + offset.x, point.y + offset.y);
-        ModifyObjectUndoable(wire, [wire, second, target] { wire->MoveEnd(second, target, true); });
+  bool wireNeeded = false;
+  std::vector<oAny*> children;
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
+    children.push_back(child);
+  for (oAny* child : children) {
+    int32_t x = 0, y = 0;
+    if (oWire* wire = child->ToWire()) {
+      const bool first = wire->GetEndPoint(false) == from;
+      if (first || wire->GetEndPoint(true) == from)
+        ModifyObjectUndoable(wire, [wire, first, to] { wire->MoveEnd(!first, to, true); });
+    } else if (oJunction* junction = child->ToJunction()) {
+      if (tPoint(junction->x, junction->y) == from)
+        ModifyObjectUndoable(junction, [junction, to] {
+          junction->x = to.x;
+          junction->y = to.y;
+        });
+    } else if (const oPortRef* reference = child->ToPortRef()) {
+      if (reference->GetModInst() != instance) {
+        reference->GetCenter(x, y);
+        wireNeeded |= tPoint(x, y) == from;
       }
+    } else if (const oPinRef* reference = child->ToPinRef()) {
+      reference->GetCenter(x, y);
+      wireNeeded |= tPoint(x, y) == from;
+    }
   }
+  if (wireNeeded) {
+    auto* wire = new oWire(segment);
+    wire->Set(from.x, from.y, to.x, to.y, OptionVariables.netWireWidth, 91, 0);
+    segment->Add(wire);
+  }
+  segment->Optimize(cLayerSet(91));
 }
 
 } // namespace SchematicHierarchy
 
 void oSchematicBase::MovePortConnections(int32_t dx, int32_t dy, oModule* module, oPort* port)
 {
-  const oSchematic* schematic = GetTopSchematic();
-  if (!schematic)
+  if (oSchematic* schematic = const_cast<oSchematic*>(GetTopSchematic()))
+    schematic->FollowPortMove(dx, dy, module, port);
+}
+
+void oSchematicBase::FollowPortMove(int32_t dx, int32_t dy, oModule* module, oPort* port)
+{
+  if (!module)
     return;
-  for (oModInst* instance : schematic->GetModuleInstances(module)) {
-    oSheet* sheet = instance->Parent() ? instance->Parent()->ToSheet() : nullptr;
-    if (!sheet)
-      continue;
-    cTransformation placement;
-    instance->GetTransformation(placement);
-    const cTransformation turn(placement.rotation, 0, 0);
-    for (cObjectListIterator it(const_cast<cObjectList&>(module->GetPorts())); oAny* object = it.Current(); it.Next()) {
-      oPort* candidate = object->ToPort();
-      if (port && candidate != port)
-        continue;
-      tPoint offset(dx, dy);
-      if (!port) {
-        const tPoint side = oPort::SideVector(candidate->GetSide());
-        offset = tPoint(side.x * dx, side.y * dy);
+  for (cObjectListIterator sheets(m_sheets); oAny* object = sheets.Current(); sheets.Next()) {
+    oSheet* sheet = object->ToSheet();
+    std::vector<oModInst*> instances;
+    for (cObjectListIterator it(sheet->GetModInsts()); oAny* entry = it.Current(); it.Next())
+      if (entry->ToModInst()->GetModule() == module)
+        instances.push_back(entry->ToModInst());
+    for (oModInst* instance : instances) {
+      cTransformation placement;
+      instance->GetTransformation(placement);
+      const cTransformation turn(placement.rotation, 0, 0);
+      for (cObjectListIterator it(const_cast<cObjectList&>(module->GetPorts())); oAny* entry = it.Current(); it.Next()) {
+        oPort* candidate = entry->ToPort();
+        if (port && candidate != port)
+          continue;
+        oSegment* segment = sheet->FindSegmentOfPortRef(instance, candidate);
+        if (!segment)
+          continue;
+        int32_t x = 0, y = 0;
+        candidate->GetCenter(x, y);
+        const tPoint from = placement.TransformPoint(tPoint(x, y));
+        // A frame that grows moves each side outwards by its own share.
+        tPoint offset(dx, dy);
+        if (!port) {
+          const tPoint side = oPort::SideVector(candidate->GetSide());
+          offset = tPoint(side.x * dx, side.y * dy);
+        }
+        offset = turn.TransformPoint(offset);
+        if (offset == tPoint(0, 0))
+          continue;
+        SchematicHierarchy::FollowPortPoint(segment, instance, from, tPoint(from.x + offset.x, from.y + offset.y));
       }
-      offset = turn.TransformPoint(offset);
-      int32_t x = 0, y = 0;
-      candidate->GetCenter(x, y);
-      const tPoint point = placement.TransformPoint(tPoint(x, y));
-      for (cObjectList* owners : {&sheet->GetNets(), &sheet->GetBusses()})
-        for (cObjectListIterator owner(*owners); oAny* netOrBus = owner.Current(); owner.Next())
-          for (cObjectListIterator segments(const_cast<cObjectList&>(netOrBus->ToBounded()->GetChildren()));
-               oAny* segment = segments.Current(); segments.Next())
-            if (segment->ToSegment()->FindPortRef(instance, candidate))
-              SchematicHierarchy::MoveWireEndsAt(segment, point, offset);
     }
   }
+  if (const oSchematic* schematic = ToSchematic())
+    for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* entry = it.Current();
+         it.Next())
+      entry->ToModule()->FollowPortMove(dx, dy, module, port);
 }
 
 std::map<QString, QString> oSchematicBase::BuildRenameMap(const oPart* part, const QString& oldName) const

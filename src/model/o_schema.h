@@ -213,6 +213,10 @@ public:
   // when the sides of the frame move by half a change of its size. The offsets are
   // turned with each instance.
   void MovePortConnections(int32_t dx, int32_t dy, oModule* module, oPort* port);
+  // The same on the sheets of this schematic or module (a schematic also inside its
+  // modules). A pin or another port at a moved port's place stays where it is, joined
+  // by a new net wire; collinear net wires are joined afterwards.
+  void FollowPortMove(int32_t dx, int32_t dy, oModule* module, oPort* port);
   // For a part inside a module: the old hierarchical name of every instance path whose
   // innermost module owns the part, to its new one, sorted by the old names.
   std::map<QString, QString> BuildRenameMap(const oPart* part, const QString& oldName) const;

@@ -211,9 +211,63 @@ TEST(InstanceDrawing, ContactsShowBelowTheCoilOnlyOnSheetsWithAContactLine)
   EXPECT_EQ(tPoint(label->x, label->y), tPoint(3200000, kLine - 284480 - 2560000));
   EXPECT_EQ(label->a, 568960);
 
-  // A contact gate draws no contacts of its own.
-  for (const auto& call : s.Draw(s.contactInstance)->Of(QStringLiteral("Text")))
-    EXPECT_FALSE(call.text.startsWith('/')) << call.text.toStdString();
+  // A contact gate draws no contacts of its own: its one label is its own ">XREF" text,
+  // which tells where the coil is, at the text's place.
+  int labels = 0;
+  for (const auto& call : s.Draw(s.contactInstance)->Of(QStringLiteral("Text"))) {
+    if (!call.text.startsWith('/'))
+      continue;
+    ++labels;
+    EXPECT_EQ(call.text, s.coilInstance->GetXrefLabel());
+    EXPECT_EQ(tPoint(call.x, call.y), tPoint(16960000, 15040000));
+  }
+  EXPECT_EQ(labels, 1);
+}
+
+TEST(InstanceDrawing, AContactTellsWhereItsCoilIsButNotWhileShownBelowTheCoil)
+{
+  // The first gate that must be placed is the coil; only its place counts.
+  const struct {
+    const char* what;
+    int coilLevel, contact3Level;
+    const char* attribute; // the part's own XREF attribute, null: none
+    bool coilLabel;        // the answer is the coil's label; else the attribute (null: none)
+  } cases[] = {
+      {"the placed coil", addMust, addCan, "own", true},
+      {"the first must gate is not placed", addCan, addMust, nullptr, false},
+      {"without a placed coil the part's attribute", addCan, addCan, "own", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRelay s;
+    s.AddFrame();
+    s.coil->SetAddLevel(c.coilLevel);
+    s.contact3->SetAddLevel(c.contact3Level);
+    if (c.attribute)
+      s.Step([&] { s.k1->SetAttribute(QStringLiteral("XREF"), QLatin1String(c.attribute), QString()); });
+    const QString answer = s.k1->GetTextVariable(QStringLiteral("XREF"), nullptr, false);
+    if (c.coilLabel)
+      EXPECT_EQ(answer, s.coilInstance->GetXrefLabel());
+    else if (c.attribute)
+      EXPECT_EQ(answer, QLatin1String(c.attribute));
+    else
+      EXPECT_TRUE(answer.isNull()) << answer.toStdString();
+  }
+
+  // Below the coil each contact shows only the place of its own instance.
+  tRelay s;
+  s.AddFrame();
+  s.AddContactLine();
+  const QString coilLabel = s.coilInstance->GetXrefLabel();
+  const QString contactLabel = s.contactInstance->GetXrefLabel();
+  ASSERT_NE(coilLabel, contactLabel);
+  QStringList shown;
+  for (const auto& call : s.Draw(s.coilInstance)->Of(QStringLiteral("Text")))
+    shown << call.text;
+  EXPECT_TRUE(shown.contains(contactLabel)) << shown.join('|').toStdString();
+  EXPECT_FALSE(shown.contains(coilLabel)) << shown.join('|').toStdString();
+  // The context is the coil's again afterwards: the contact's own instance still shows it.
+  EXPECT_EQ(s.contactInstance->GetTextVariable(QStringLiteral("XREF"), nullptr, false), coilLabel);
 }
 
 TEST(InstanceDrawing, TheCrossReferenceLabelFollowsTheFormatAndTheFrame)
