@@ -298,6 +298,7 @@ QString oBoard::GetAttributeValue(const QString& name, bool skipOwnAttributes) c
 void oBoard::NotifyChanged(oAny* object)
 {
   oEditable::NotifyChanged(object);
+  ClearFrameCells();
   m_drcState = false;
   if (object && m_boardShape && (object->IsOnLayer(20) || object->IsOnLayer(46)))
     m_boardShape->Invalidate();

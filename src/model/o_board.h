@@ -231,6 +231,14 @@ public:
   // Clears the outline polygon when it is the object or lies in it.
   void ForgetOutlinePolygonOf(const oAny* object);
 
+  // ---- Frame cells ----
+  // Files every element under the field of the drawing frame that holds its origin (the
+  // board's own frame, else the first one in an element's package, placed with it) in
+  // the drawing's cell table and marks the table valid, also when there is no frame.
+  void CalculateFrameCells();
+  // Empties the table; the next question about a cell fills it again.
+  void ClearFrameCells();
+
   // ---- Polygon calculation ----
   // Checks the polygon contours on the copper, keepout and restrict layers of every
   // signal and footprint, then calculates (or, without calculate, only empties) the

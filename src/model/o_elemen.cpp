@@ -19,6 +19,8 @@
 #include "model/o_package3d.h"
 #include "model/o_wire.h"
 #include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_instan.h"
 #include "model/o_part.h"
 #include "model/o_signal.h"
 #include "model/o_text.h"
@@ -420,20 +422,20 @@ void oElement::ChangePopulate(bool on)
   ChangeFieldUndoable(this, m_populate, on);
 }
 
-oPart* oElement::FindPartnerPart() const
+oSchematic* oElement::FindPartnerSchematic() const
 {
-  oElement* self = const_cast<oElement*>(this);
   oDrawing* drawing = GetOwnerDrawing();
   oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
   if (!schematic)
-    if (oDrawing* partner = self->GetPartnerDrawing(nullptr))
+    if (oDrawing* partner = const_cast<oElement*>(this)->GetPartnerDrawing(nullptr))
       schematic = partner->GetSchematic();
-  if (!schematic)
-    return nullptr;
-  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetParts())); oAny* part = it.Current(); it.Next())
-    if (part->GetName() == m_name)
-      return part->ToPart();
-  return nullptr;
+  return schematic;
+}
+
+oPart* oElement::FindPartnerPart() const
+{
+  const oSchematic* schematic = FindPartnerSchematic();
+  return schematic ? schematic->oSchematicBase::FindPart(m_name) : nullptr;
 }
 
 bool oElement::CanChangeProperty(int kind) const
@@ -446,6 +448,9 @@ bool oElement::CanChangeProperty(int kind) const
         return false;
     return true;
   case pkName:
+    // An element of a part inside a module instance is named by the schematic.
+    if (const oSchematic* schematic = FindPartnerSchematic())
+      return !schematic->IsHierarchicalPartName(m_name);
     return true;
   case pkRotation:
   case pkPosition:
@@ -473,6 +478,15 @@ bool oElement::ApplyPaintRoller(cPropertySet& record)
       result = false;
     }
   }
+  const bool turn = record.Take(pkRotation);
+  const bool move = record.Take(pkPosition);
+  if (turn || move) {
+    // One step for both, with the copper at the contacts dragged along; the raised lock
+    // override lets a locked element take part.
+    cRotation target = turn ? cRotation(record.rotation) : m_rotation;
+    const cPropertyPoint at = move ? record.position : cPropertyPoint{m_x, m_y, 0, 0};
+    result = PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr) && result;
+  }
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
@@ -480,7 +494,7 @@ bool oElement::ApplyPaintRoller(cPropertySet& record)
   return result;
 }
 
-void oElement::GetProperties(cPropertySet& record) const
+void oElement::GetProperties(cPropertySet& record, bool brief) const
 {
   record.position.x = m_x, record.position.y = m_y;
   record.name = m_name;
@@ -490,25 +504,32 @@ void oElement::GetProperties(cPropertySet& record) const
   record.visible = m_populate;
   for (int kind : {pkPosition, pkX, pkY, pkName, pkValue, pkRotation, pkLocked, pkPopulate})
     record.Mark(kind);
-  GetLibraryProperties(record);
+  GetLibraryProperties(record, brief);
   if (IsGroupableType() && !GetGroupRefs().isEmpty()) {
     record.groupNames = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-void oElement::GetLibraryProperties(cPropertySet& record) const
+void oElement::GetLibraryProperties(cPropertySet& record, bool brief) const
 {
   const QString edits = TR(" + Edits");
-  if (m_package) {
+  const oLibrary* library = GetLibrary();
+  if (m_package && !brief) {
     record.SetInfoText(pkPackageName, m_package->GetName());
-    const oLibrary* library = GetLibrary();
     if (library)
       record.SetInfoText(pkLibraryName, library->GetName());
+  }
+  // The brief form keeps the package version: it tells whether an update is due.
+  if (m_package) {
     const int version = m_package->GetVersionNumber();
     if (version >= 0)
       record.SetInfoText(pkPackageVersion, QString::number(version) + (!m_package->GetUrn().isEmpty() &&
                                                                        m_package->IsLocallyModified() ? edits : QString()));
+  }
+  if (brief)
+    return;
+  if (m_package) {
     int libraryVersion = m_package->GetLibraryVersion();
     if (m_package3d)
       libraryVersion = std::max(libraryVersion, m_package3d->GetLibraryVersion());
@@ -539,11 +560,17 @@ void oElement::GetLibraryProperties(cPropertySet& record) const
     record.description = m_package->GetDescription();
     record.Mark(pkDescription);
   }
-  const oPart* part = FindPartnerPart();
+  // The part may also be one inside a module instance, named hierarchically.
+  const oSchematic* schematic = FindPartnerSchematic();
+  const oPart* part = schematic ? schematic->FindPart(m_name, true) : nullptr;
   if (!part)
     return;
-  if (const oModule* module = part->Parent() ? part->Parent()->ToModule() : nullptr)
-    record.SetInfoText(pkModuleLocation, module->GetName());
+  if (const oModule* module = part->GetModule()) {
+    const std::vector<oInstance*> placed = part->GetPlacedInstances();
+    const oSheet* sheet = placed.empty() || !placed.front()->Parent() ? nullptr : placed.front()->Parent()->ToSheet();
+    record.SetInfoText(pkModuleLocation,
+                       sheet ? sheet->GetSheetID().ToString(QStringLiteral("%2:%1")) : module->GetName());
+  }
   if (!part->IsUserValue())
     if (const oDevice* device = part->GetDevice())
       record.SetInfoText(pkDeviceName, device->GetFullName(part->GetTechnology(), false));

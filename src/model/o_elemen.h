@@ -15,6 +15,7 @@ class cDrawingSettings;
 class cXmlReadContext;
 class oAttribute;
 class oPart;
+class oSchematic;
 class oText;
 
 // While an unpopulated element is drawn or visited, the layers of what is not fitted
@@ -87,8 +88,11 @@ public:
   // (unless skipped), then from its owner.
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
   // With the read-only texts of the package, 3D package, libraries and partner part.
-  void GetProperties(cPropertySet& record) const override;
-  void GetLibraryProperties(cPropertySet& record) const;
+  void GetProperties(cPropertySet& record) const override { GetProperties(record, false); }
+  // Brief: the placement, name, value, lock, populate flag, package version and groups
+  // only, without the library texts and the partner part.
+  void GetProperties(cPropertySet& record, bool brief) const;
+  void GetLibraryProperties(cPropertySet& record, bool brief) const;
   void GetTransformation(cTransformation& transformation) const override;
   bool IsLocked() const override { return m_locked; }
   bool SetLocked(bool on) override;
@@ -176,6 +180,9 @@ public:
   // The part of the element's name in the schematic of its own drawing, or else of the
   // partner drawing; null when there is none.
   oPart* FindPartnerPart() const;
+  // The column number and row letter of the drawing frame field that holds the element,
+  // both 0 when there is none.
+  void GetFrameCell(int& column, char& row) const;
   bool AreAttributesApplied() const { return m_attributesApplied; }
   void SetAttributesApplied(bool on) { m_attributesApplied = on; }
 
@@ -190,6 +197,8 @@ public:
   void RemoveReservedAttributes();
 
 private:
+  // The schematic of the element's own drawing, else of the partner drawing.
+  oSchematic* FindPartnerSchematic() const;
   // Without undo, inside the change that binds a package.
   void DropOverrides();
 

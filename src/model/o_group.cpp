@@ -448,8 +448,9 @@ void oGroup::TransformUndoable(const cTransformation& transformation, bool flag)
 {
   oAny* linked = GetLinkedObject();
   const bool sheet = linked && linked->ToSheet();
+  // COPY, PASTE and the paint roller raise the lock override to place locked objects too.
   for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next())
-    if (!member->IsLocked())
+    if (!member->IsLocked() || LockOverrideCount > 0)
       member->TransformUndoable(transformation, sheet);
   if (sheet)
     CollapseFoldedNetWires();

@@ -9,9 +9,12 @@
 #include "model/o_elemen.h"
 #include "UI/Inspector/PropertySet.h"
 #include "model/o_macro.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
 #include "model/o_multip.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_signal.h"
 #include "model/o_variant.h"
 #include "model/o_wire.h"
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ElementTest {
 
@@ -251,6 +255,13 @@ TEST_F(tLoadedElementBoard, AttributesSetWithAndWithoutPlaceholders)
   Log().Undo(false);
   EXPECT_TRUE(AttributesNamed(element, QStringLiteral("RATING")).empty());
 
+  Step([&] { element->TransformWithUndo(cTransformation(cRotation(cRotation::MirrorBit), 0, 0)); });
+  Step([&] { element->SetAttribute(QStringLiteral("MPN"), QStringLiteral("M-1")); });
+  const std::vector<const oAttribute*> mpn = AttributesNamed(element, QStringLiteral("MPN"));
+  ASSERT_EQ(mpn.size(), 1u);
+  EXPECT_EQ(mpn[0]->GetLayer(), 28) << "a mirrored element puts it on bValues";
+  EXPECT_TRUE(mpn[0]->GetRotation().IsMirrored());
+
   Step([&] { element->SetAttribute(QStringLiteral("VALUE"), QString()); });
   EXPECT_EQ(element->FindAttribute(QStringLiteral("VALUE"), true), nullptr) << "reserved names are skipped";
   EXPECT_NE(element->FindAttribute(QStringLiteral("VALUE"), false), nullptr);
@@ -287,13 +298,17 @@ TEST_F(tLoadedElementBoard, ContactReferencesFollowTheElement)
                                    "<contactref element=\"R1\" pad=\"2\" route=\"all\" routetag=\"x\"/>\n"
                                    "<contactref element=\"R1\" pad=\"2\" route=\"sometimes\"/>\n</signal>\n")));
   const QString report = loaded.report;
-  EXPECT_TRUE(report.contains(QLatin1String("Contact '1' of element 'R1' is connected to several signals: 'A' and 'B'")));
+  EXPECT_EQ(report.count(QLatin1String("Contact '1' of element 'R1' is connected to several signals: 'A' and 'B'")), 1)
+      << report.toStdString();
   EXPECT_TRUE(report.contains(QLatin1String("invalid value 'sometimes' for attribute 'route' in tag <contactref>")));
   const QString written = Drawing().WriteString();
   EXPECT_TRUE(written.contains(QLatin1String("<contactref element=\"R1\" pad=\"1\" route=\"any\" routetag=\"?\"/>")));
   EXPECT_TRUE(written.contains(QLatin1String("<signal name=\"B\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
                                              "<contactref element=\"R1\" pad=\"2\"/>\n</signal>")))
       << "a tag with route all is cleared; the repeat in one signal is dropped";
+  const tLoadedBoard reread = LoadBoard(written);
+  ASSERT_TRUE(reread.Board()) << reread.report.toStdString();
+  EXPECT_EQ(reread.drawing->WriteString().toStdString(), written.toStdString()) << "the \"?\" tag reads back";
 
   oSignal* b = loaded.Board()->FindSignal(QStringLiteral("B"));
   std::vector<oAny*> found;
@@ -725,4 +740,244 @@ TEST(ElementFile, PropertiesShowTheLibraryObjects)
       EXPECT_NE(wires, element->GetPackage()->FindContact(placed->GetName())->GetAttachedWires());
     }
   }
+}
+
+namespace ElementTest {
+
+// The frame cell of an element as "<column><row>", "0" when none.
+std::string CellOf(const oElement* element)
+{
+  int column = -1;
+  char row = '?';
+  element->GetFrameCell(column, row);
+  if (column == 0 && row == 0)
+    return "0";
+  return std::to_string(column) + (row ? std::string(1, row) : std::string("-"));
+}
+
+// A frame from (0, 0) to (100, 80) mm with four columns and four rows: the fields lie
+// inside the 3.81 mm border strips, so column 1 runs up to 26.9 mm, column 3 from 50
+// to 73.1 mm, row A (at the top) down to 58.1 mm and row D below 21.9 mm.
+const char* const kFrame = "<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" columns=\"4\" rows=\"4\" layer=\"%1\"/>\n";
+
+} // namespace ElementTest
+
+TEST_F(tLoadedElementBoard, ElementsAreFiledUnderTheFieldsOfTheBoardFrame)
+{
+  QString text = ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"70\"/>\n"
+                                             "<element name=\"R2\" library=\"lib\" package=\"P\" x=\"60\" y=\"30\"/>\n"
+                                             "<element name=\"R3\" library=\"lib\" package=\"P\" x=\"90\" y=\"10\"/>\n"
+                                             "<element name=\"R4\" library=\"lib\" package=\"P\" x=\"-20\" y=\"90\"/>\n"));
+  text.replace(QLatin1String("<plain>\n</plain>\n"),
+               QStringLiteral("<plain>\n") + QString::fromLatin1(kFrame).arg(48) + QStringLiteral("</plain>\n"));
+  Load(text);
+  ASSERT_TRUE(element);
+  cDrawingSettings& settings = Drawing().GetSettings();
+  EXPECT_FALSE(settings.frameCellsValid[2]) << "nothing asked yet";
+  const struct {
+    const char* name;
+    const char* cell;
+  } cases[] = {{"R1", "1A"}, {"R2", "3C"}, {"R3", "4D"}, {"R4", "1A"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CellOf(loaded.Board()->FindElement(QLatin1String(c.name))), c.cell) << c.name;
+  EXPECT_TRUE(settings.frameCellsValid[2]);
+  EXPECT_EQ(settings.frameCells[4].size(), 4) << "all elements at once";
+
+  // A change of the board empties the table; the next question fills it again.
+  Step([&] { element->TransformWithUndo(cTransformation(cRotation(), 50 * kMm, -50 * kMm)); });
+  EXPECT_FALSE(settings.frameCellsValid[2]);
+  EXPECT_EQ(CellOf(element), "3D") << "at (60, 20)";
+  Log().Undo(false);
+  EXPECT_EQ(CellOf(element), "1A");
+}
+
+TEST_F(tLoadedElementBoard, AFrameInAPackageCountsWithItsElementsPlacement)
+{
+  QString text = ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"190\" y=\"10\"/>\n"
+                                             "<element name=\"R2\" library=\"lib\" package=\"P\" x=\"130\" y=\"60\"/>\n"
+                                             "<element name=\"F1\" library=\"lib\" package=\"FRAME\" x=\"200\" y=\"0\" "
+                                             "rot=\"R90\"/>\n"));
+  text.replace(QLatin1String("</package>\n</packages>"),
+               QStringLiteral("</package>\n<package name=\"FRAME\">\n") + QString::fromLatin1(kFrame).arg(51) +
+                   QStringLiteral("</package>\n</packages>"));
+  Load(text);
+  ASSERT_TRUE(element) << loaded.report.toStdString();
+  // Turned by 90 degrees about (200, 0) the frame covers x 120 to 200 and y 0 to 100 on
+  // the board; a board point (x, y) lies at (y, 200 - x) in the frame.
+  const struct {
+    const char* name;
+    const char* cell;
+  } cases[] = {{"R1", "1D"}, {"R2", "3A"}, {"F1", "1D"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CellOf(loaded.Board()->FindElement(QLatin1String(c.name))), c.cell) << c.name;
+
+  // The board's own frame comes before one in a package.
+  QString withPlain = text;
+  withPlain.replace(QLatin1String("<plain>\n</plain>\n"),
+                    QStringLiteral("<plain>\n") + QString::fromLatin1(kFrame).arg(48) + QStringLiteral("</plain>\n"));
+  const tLoadedBoard both = LoadBoard(withPlain);
+  ASSERT_TRUE(both.Board()) << both.report.toStdString();
+  EXPECT_EQ(CellOf(both.Board()->FindElement(QStringLiteral("R2"))), "4A") << "x 130 lies beyond the last column";
+}
+
+TEST_F(tLoadedElementBoard, WithoutAFrameNoElementHasACell)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"70\"/>\n")));
+  ASSERT_TRUE(element);
+  EXPECT_EQ(CellOf(element), "0");
+  EXPECT_TRUE(Drawing().GetSettings().frameCellsValid[2]) << "the table is valid, and empty";
+  EXPECT_TRUE(Drawing().GetSettings().frameCells[4].isEmpty());
+  oElement alone;
+  EXPECT_EQ(CellOf(&alone), "0") << "an element on no board";
+}
+
+namespace ElementTest {
+
+tPoint ContactAt(const oElement* element, const char* name)
+{
+  for (oAny* contact : element->GetContacts())
+    if (contact->GetName() == QLatin1String(name)) {
+      int32_t x, y;
+      contact->GetCenter(x, y);
+      return tPoint(x, y);
+    }
+  return tPoint(-1, -1);
+}
+
+} // namespace ElementTest
+
+TEST_F(tLoadedElementBoard, ThePaintRollerTurnsAndMovesInOneStepEvenWhenLocked)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"0\"/>\n"),
+                    QStringLiteral("<signal name=\"S\">\n<contactref element=\"R1\" pad=\"2\"/>\n"
+                                   "<wire x1=\"12\" y1=\"0\" x2=\"20\" y2=\"0\" width=\"0.25\" layer=\"1\"/>\n"
+                                   "</signal>\n")));
+  ASSERT_TRUE(element) << loaded.report.toStdString();
+  const oWire* wire = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(loaded.Board()->FindSignal(QStringLiteral("S"))->GetChildren()));
+       oAny* child = it.Current(); it.Next())
+    if (!wire)
+      wire = child->ToWire();
+  ASSERT_TRUE(wire);
+
+  // Turned to R90 about the origin and moved by 5 mm: contact 2 goes from (12, 0) to
+  // (15, 2) and takes the wire's end with it.
+  cPropertySet record;
+  record.rotation = cRotation::QuarterTurn;
+  record.position = cPropertyPoint{10 * kMm, 0, 5 * kMm, 0};
+  record.Mark(pkRotation);
+  record.Mark(pkPosition);
+  const int before = Log().GetStepCount();
+  Step([&] { EXPECT_TRUE(element->ApplyPaintRoller(record)); });
+  EXPECT_FALSE(record.Has(pkRotation) || record.Has(pkPosition)) << "both kinds are taken";
+  EXPECT_EQ(element->GetRotation().word, cRotation::QuarterTurn);
+  int32_t x, y;
+  element->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(15 * kMm, 0));
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(15 * kMm, 2 * kMm));
+  EXPECT_EQ(wire->GetEndPoint(false), tPoint(15 * kMm, 2 * kMm)) << "the copper follows the contact";
+  EXPECT_EQ(wire->GetEndPoint(true), tPoint(20 * kMm, 0));
+  EXPECT_EQ(Log().GetStepCount(), before + 1) << "one undo step";
+  Log().Undo(false);
+  EXPECT_EQ(element->GetRotation().word, 0);
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kMm, 0));
+  EXPECT_EQ(wire->GetEndPoint(false), tPoint(12 * kMm, 0));
+
+  // A locked element: the plain placement leaves it alone, the paint roller turns it.
+  Step([&] { element->SetLocked(true); });
+  cRotation requested(cRotation::HalfTurn);
+  Step([&] { element->PlaceTransformed(requested, 10 * kMm, 0, 0, 0, true, nullptr); });
+  EXPECT_EQ(element->GetRotation().word, 0) << "no lock override: the group skips it";
+  cPropertySet turn;
+  turn.rotation = cRotation::HalfTurn;
+  turn.Mark(pkRotation);
+  Step([&] { EXPECT_TRUE(element->ApplyPaintRoller(turn)); });
+  EXPECT_EQ(element->GetRotation().word, cRotation::HalfTurn);
+  element->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0)) << "without a position it turns about its origin";
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(8 * kMm, 0));
+  EXPECT_EQ(wire->GetEndPoint(false), tPoint(8 * kMm, 0));
+  EXPECT_TRUE(element->IsLocked());
+  EXPECT_EQ(LockOverrideCount, 0);
+  EXPECT_FALSE(element->CanChangeProperty(pkRotation));
+  EXPECT_FALSE(element->CanChangeProperty(pkPosition));
+}
+
+TEST(Element, AModulePartsElementKeepsTheNameTheSchematicGivesIt)
+{
+  TestObjects::tDrawingPair pair;
+  oBoard* board = pair.board->GetBoard();
+  oSchematic* schematic = pair.schematic->GetSchematic();
+  auto* module = new oModule(schematic);
+  module->SetName(QStringLiteral("M"));
+  schematic->Insert(module);
+  module->Insert(new oSheet(module));
+  auto* inner = new oPart(module);
+  inner->SetName(QStringLiteral("R1"));
+  module->Insert(inner);
+  auto* top = new oPart(schematic);
+  top->SetName(QStringLiteral("IC1"));
+  schematic->Insert(top);
+  oSheet* sheet = schematic->GetSheets().First()->ToSheet();
+  auto* instance = new oModInst(sheet);
+  instance->SetName(QStringLiteral("I"));
+  instance->SetModule(module);
+  instance->SetOffset(100);
+  sheet->Insert(instance);
+
+  const struct {
+    const char* name;
+    bool renamable;
+    const char* location;
+  } cases[] = {
+      {"R101", false, "M"}, // R1 of module M through instance I with offset 100
+      {"IC1", true, nullptr},
+      {"R7", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto* element = new oElement(board);
+    element->SetName(QLatin1String(c.name));
+    board->Insert(element);
+    EXPECT_EQ(element->CanChangeProperty(pkName), c.renamable) << c.name;
+    cPropertySet record;
+    element->GetProperties(record);
+    EXPECT_EQ(record.Has(pkModuleLocation), c.location != nullptr) << c.name;
+    if (c.location)
+      EXPECT_EQ(record.GetInfoText(pkModuleLocation).toStdString(), c.location) << c.name;
+  }
+  oElement alone;
+  alone.SetName(QStringLiteral("R101"));
+  EXPECT_TRUE(alone.CanChangeProperty(pkName)) << "no schematic";
+}
+
+TEST(ElementFile, TheBriefPropertiesLeaveOutTheLibraryTexts)
+{
+  QString text = ElementBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" value=\"1k\" x=\"5\" y=\"6\" rot=\"R90\" locked=\"yes\" "
+      "populate=\"no\"/>\n"));
+  text.replace(QLatin1String("<package name=\"P\">\n"),
+               QStringLiteral("<package name=\"P\" urn=\"urn:adsk.eagle:footprint:12/4\" library_version=\"7\">\n"
+                              "<description>Resistor</description>\n"));
+  const tLoadedBoard loaded = LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  const oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
+  cPropertySet brief, full;
+  element->GetProperties(brief, true);
+  element->GetProperties(full);
+  for (int kind : {pkPosition, pkX, pkY, pkName, pkValue, pkRotation, pkLocked, pkPopulate, pkPackageVersion}) {
+    EXPECT_TRUE(brief.Has(kind)) << kind;
+    EXPECT_TRUE(full.Has(kind)) << kind;
+  }
+  for (int kind : {pkPackageName, pkLibraryName, pkLibraryVersion, pkPackageUrn, pkDescription}) {
+    EXPECT_FALSE(brief.Has(kind)) << kind;
+    EXPECT_TRUE(full.Has(kind)) << kind;
+  }
+  EXPECT_EQ(brief.GetInfoText(pkPackageVersion), QStringLiteral("4"));
+  EXPECT_EQ(brief.position.x, 5 * kMm);
+  EXPECT_EQ(brief.position.y, 6 * kMm);
+  EXPECT_EQ(brief.name, QStringLiteral("R1"));
+  EXPECT_EQ(brief.value, QStringLiteral("1k"));
+  EXPECT_EQ(brief.rotation, cRotation::QuarterTurn);
+  EXPECT_TRUE(brief.locked);
+  EXPECT_FALSE(brief.visible) << "populate";
 }
