@@ -97,6 +97,9 @@ public:
   oAny* FindObjectByName(const QString& name, QString& message) override;
   // The SHOW summary of the signals, elements and groups whose names match.
   QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
+  // Also every mark (0xC0F) on the libraries with their assets and on the variant
+  // definitions, which the board's walks leave out.
+  void ClearMarks() override;
 
   // The name of a new signal or element: the name when it is free, else the prefix
   // (the name itself for a null prefix) and the lowest free number.
@@ -151,6 +154,15 @@ public:
   void CollectPinRefContacts(const oPinRef* pinRef, QMultiHash<oElement*, QString>& contacts,
                              const QString& elementName) const;
   void CollectSegmentContacts(const oSegment* segment, QMultiHash<oElement*, QString>& contacts) const;
+  // The pin reference's pads join the signal of the name (made when the board has none):
+  // from the signals that hold them with the copper that serves only them, and as new
+  // contact references where they were in no signal.
+  void ConnectPinRef(const oPinRef* pinRef, const QString& signalName, const QString& elementName);
+  // The board's library of the reference takes its name with a raised "@n" counter
+  // (undoable), so that another library of that name can come in: raised until no
+  // library of the board has the name, once for a reference with a URN. False when the
+  // board has no such library.
+  bool RenameLibraryAside(const cLibraryRef& reference);
   // The signals sharing a flag bit with the mask (all for 0) lose their airwires; true
   // when one went.
   bool RemoveAirwires(uint32_t mask);

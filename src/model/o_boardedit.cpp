@@ -23,6 +23,7 @@
 #include "model/o_instan.h"
 #include "model/o_net.h"
 #include "model/o_pinref.h"
+#include "model/o_polygo.h"
 #include "model/o_segmen.h"
 #include "model/o_device.h"
 #include "model/o_variant.h"
@@ -138,17 +139,53 @@ void oBoard::MoveToSignal(oAny* object, const QString& signalName)
 {
   if (!object)
     return;
+  const oSignal* current = object->Parent() ? object->Parent()->ToSignal() : nullptr;
   oSignal* target = FindSignal(signalName);
   if (!target) {
     target = new oSignal();
     target->SetName(signalName);
-    if (const oSignal* current = object->Parent() ? object->Parent()->ToSignal() : nullptr)
-      target->netClass = current->netClass;
+    const cDrawingSettings* settings = GetDrawingSettings();
+    target->netClass = uint8_t(current ? current->netClass : settings ? settings->netClass : 0);
     Add(target);
   }
-  if (object->Parent() == target)
+  if (current == target)
     return;
+  oPolygon* polygon = object->ToPolygon();
+  const bool poured = polygon && polygon->IsCalculated();
   oAny::MoveTo(object, target, false);
+  // A poured polygon now belongs to other copper: it is poured again in its new signal.
+  if (poured) {
+    polygon->Recalculate();
+    polygon->Redraw(IdentityTransformation, nullptr);
+  }
+}
+
+void oBoard::ClearMarks()
+{
+  for (oAny* library : Entries(m_libraries))
+    library->ClearFlagsRecursive(ofAllSelection);
+  for (oAny* definition : Entries(m_variantDefs))
+    definition->ClearFlagsRecursive(ofAllSelection);
+  oEditable::ClearMarks();
+}
+
+bool oBoard::RenameLibraryAside(const cLibraryRef& reference)
+{
+  oLibrary* library = FindLibrary(reference);
+  if (!library)
+    return false;
+  const auto taken = [this](const QString& name) {
+    for (oAny* entry : Entries(m_libraries))
+      if (GetNamePair(entry->ToLibrary()).GetName().compare(name, Qt::CaseInsensitive) == 0)
+        return true;
+    return false;
+  };
+  QString name = MakeUniqueNameSuffix(GetNamePair(library).GetName());
+  // A library known by its URN need not differ by name from the others.
+  while (reference.GetUrn().isEmpty() && taken(name))
+    name = MakeUniqueNameSuffix(name);
+  library->ChangeName(name);
+  return true;
 }
 
 // ---- Moving pads between signals ----
@@ -176,7 +213,7 @@ constexpr uint32_t VisitedMark = 0x1000;
 constexpr uint32_t MoveMark = 0x100;
 constexpr uint32_t RemoveMark = 0x4000;
 
-void ClearMarks(oSignal* signal, uint32_t bits)
+void ClearSignalFlags(oSignal* signal, uint32_t bits)
 {
   signal->ClearFlags(bits);
   for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
@@ -284,7 +321,7 @@ bool oBoard::MovePadsToSignal(const QMultiHash<oElement*, QString>& contacts, co
     }
   }
   if (!source->Empty()) {
-    ClearMarks(source, VisitedMark | MoveMark | RemoveMark);
+    ClearSignalFlags(source, VisitedMark | MoveMark | RemoveMark);
     bool movingMode = false;
     for (;;) {
       if (ClassifyPass(source, movingMode, staying, moving))
@@ -293,7 +330,7 @@ bool oBoard::MovePadsToSignal(const QMultiHash<oElement*, QString>& contacts, co
         break;
       movingMode = true;
     }
-    ClearMarks(source, VisitedMark);
+    ClearSignalFlags(source, VisitedMark);
     for (oAny* child : Entries(source->GetChildren())) {
       if (!child->HasFlags(MoveMark))
         continue;
@@ -306,7 +343,7 @@ bool oBoard::MovePadsToSignal(const QMultiHash<oElement*, QString>& contacts, co
         oAny::MoveTo(child, target, true);
       }
     }
-    ClearMarks(source, RemoveMark);
+    ClearSignalFlags(source, RemoveMark);
   }
   if (source->Empty())
     RemoveChild(source);
@@ -457,15 +494,21 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
       Add(copy);
       enterInGroups(entry, copy);
       groupCopies.insert(entry, copy);
+      if (buffer.groupMap)
+        buffer.groupMap->insert(entry->ToBoardGroup(), copy);
       copy->Redraw(IdentityTransformation, nullptr);
     }
 
-    for (oAny* entry : Entries(board->m_variantDefs))
-      if (!FindVariantDef(entry->GetName())) {
-        auto* definition = new oVariantDef();
+    for (oAny* entry : Entries(board->m_variantDefs)) {
+      oVariantDef* definition = FindVariantDef(entry->GetName());
+      if (!definition) {
+        definition = new oVariantDef();
         definition->SetName(entry->GetName());
         Add(definition);
       }
+      if (buffer.variantMap)
+        buffer.variantMap->insert(entry->ToVariantDef(), definition);
+    }
 
     QHash<const oPackage*, oPackage*> packages;
     QHash<const oPackage3d*, oPackage3d*> packages3d;
@@ -473,8 +516,12 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
       for (oPackage* package : entry->ToLibrary()->GetPackages())
         packages.insert(package, package->CopyIntoDrawing(this, nullptr));
     for (oAny* entry : Entries(board->m_libraries))
-      for (oPackage3d* package : entry->ToLibrary()->GetPackages3d())
-        packages3d.insert(package, package->CopyIntoDrawing(this, nullptr));
+      for (oPackage3d* package : entry->ToLibrary()->GetPackages3d()) {
+        oPackage3d* copy = package->CopyIntoDrawing(this, nullptr);
+        packages3d.insert(package, copy);
+        if (buffer.package3dMap)
+          buffer.package3dMap->insert(package, copy);
+      }
 
     QHash<const oElement*, oElement*> elements;
     for (oAny* entry : Entries(board->m_elements)) {
@@ -583,6 +630,44 @@ void oBoard::CollectSegmentContacts(const oSegment* segment, QMultiHash<oElement
   for (oAny* child : Entries(segment->GetChildren()))
     if (const oPinRef* pinRef = child->ToPinRef())
       CollectPinRefContacts(pinRef, contacts, QString());
+}
+
+void oBoard::ConnectPinRef(const oPinRef* pinRef, const QString& signalName, const QString& elementName)
+{
+  QMultiHash<oElement*, QString> contacts;
+  CollectPinRefContacts(pinRef, contacts, elementName);
+  if (contacts.isEmpty())
+    return;
+  const cDrawingSettings* settings = GetDrawingSettings();
+  const int netClass = GetSignalNetClass(signalName, settings ? settings->netClass : 0);
+  QStringList sources;
+  std::vector<std::pair<oElement*, oContact*>> loose;
+  for (auto it = contacts.constBegin(); it != contacts.constEnd(); ++it) {
+    if (const oSignal* signal = FindSignalOfContact(it.key(), it.value())) {
+      if (!sources.contains(signal->GetName()))
+        sources << signal->GetName();
+    } else if (oPackage* placed = it.key()->GetPlacedPackage()) {
+      if (oContact* contact = placed->FindContact(it.value()))
+        loose.emplace_back(it.key(), contact);
+    }
+  }
+  for (const QString& source : sources)
+    if (source != signalName)
+      MovePadsToSignal(contacts, source, signalName, netClass);
+  if (loose.empty())
+    return;
+  oSignal* target = FindSignal(signalName);
+  if (!target) {
+    target = new oSignal();
+    target->SetName(signalName);
+    target->netClass = uint8_t(netClass);
+    Add(target);
+  }
+  for (const auto& [element, contact] : loose) {
+    auto* reference = new oContactRef();
+    reference->Set(element, contact);
+    target->Add(reference);
+  }
 }
 
 bool oBoard::MoveNetPadsToSignal(const oNet* net, const QString& targetName)

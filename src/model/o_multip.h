@@ -165,6 +165,8 @@ public:
   // The names of the objects that match the pattern, collected into the container.
   virtual QString FindObjectsByPattern(const QString& pattern, oContainer* container) { return QString(); }
   virtual oAny* FindObjectByName(const QString& name, QString& message) { return nullptr; }
+  // Clears the move handles (0xF0) on the object and everything in it.
+  virtual void ClearMarks() { ClearFlagsRecursive(0xF0); }
 };
 
 // Holds objects it does not own, each as often as Add put it in.

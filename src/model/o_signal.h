@@ -155,6 +155,9 @@ public:
   // Places or removes vias at both ends of a wire that was added or moved, then joins
   // the signal's wires.
   virtual void PlaceViasAtWireEnds(oAny* object);
+  // A child placed or moved in the signal passes this up: a wire gets the vias its
+  // ends ask for. Then the board is asked as well.
+  bool ApplyConnections(oAny* object) override;
 
   // Reads one <signal> into the board; errors are raised on the reader.
   static oSignal* ReadXmlSignal(cXmlReadContext& reader, oAny* board);

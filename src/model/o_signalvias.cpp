@@ -240,3 +240,10 @@ void oSignal::PlaceViasAtWireEnds(oAny* object)
   }
   Optimize(AllLayers);
 }
+
+bool oSignal::ApplyConnections(oAny* object)
+{
+  if (object && object != this && object->Parent() == this)
+    PlaceViasAtWireEnds(object);
+  return oBounded::ApplyConnections(object);
+}

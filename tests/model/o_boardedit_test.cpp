@@ -1,10 +1,23 @@
 #include "model/o_board.h"
 
+#include "file_contents.h"
+#include "model/drawfile.h"
 #include "model/o_boardgroup.h"
 #include "model/o_basegroup.h"
+#include "model/o_instan.h"
+#include "model/o_librar.h"
 #include "model/o_multip.h"
+#include "model/o_net.h"
+#include "model/o_package3d.h"
+#include "model/o_part.h"
+#include "model/o_pinref.h"
+#include "model/o_polygo.h"
+#include "model/o_schema.h"
+#include "model/o_segmen.h"
+#include "model/o_variant.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "settings.h"
 
 #include "board_editing.h"
 
@@ -297,4 +310,360 @@ TEST(BoardEditing, RemovingAirwiresFollowsTheMaskAndNetClassesAreLookedUp)
   EXPECT_FALSE(board.Sig("B")) << "a signal left empty goes";
   board.Step([&] { removed = board.Board()->RemoveAirwires(0); });
   EXPECT_FALSE(removed);
+}
+
+// ---- Pads of schematic nets ----
+
+namespace {
+
+// The design fixture's board (R1 and Q1 with N$1 joining R1.2 and Q1.2 by one wire)
+// and its schematic, changed so that N$1 has class 3 and a segment for each of its two
+// pins, and GND also lists Q1's pin C (pad 3, in no signal of the board).
+struct tDesignPair {
+  cMessageAnswers answers;
+  QString report;
+  std::unique_ptr<oDrawing> board;
+  std::unique_ptr<oDrawing> schematic;
+  cDrawWindow window;
+
+  tDesignPair()
+  {
+    const QString dir = QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/");
+    QString sch = QString::fromUtf8(ReadFileBytes(dir + QStringLiteral("design.sch")));
+    sch.replace(QLatin1String("<net name=\"N$1\" class=\"0\">\n<segment>\n<pinref part=\"R1\" gate=\"G$1\" pin=\"2\"/>\n"),
+                QLatin1String("<net name=\"N$1\" class=\"3\">\n<segment>\n<pinref part=\"R1\" gate=\"G$1\" pin=\"2\"/>\n"
+                              "<wire x1=\"17.78\" y1=\"20\" x2=\"17.78\" y2=\"25\" width=\"0.1524\" layer=\"91\"/>\n"
+                              "</segment>\n<segment>\n"));
+    sch.replace(QLatin1String("<pinref part=\"R2\" gate=\"G$1\" pin=\"1\"/>\n"),
+                QLatin1String("<pinref part=\"R2\" gate=\"G$1\" pin=\"1\"/>\n<pinref part=\"Q1\" gate=\"G$1\" pin=\"C\"/>\n"));
+    board.reset(LoadDrawingFromXml(QStringLiteral("design.brd"),
+                                   QString::fromUtf8(ReadFileBytes(dir + QStringLiteral("design.brd"))), &report));
+    schematic.reset(LoadDrawingFromXml(QStringLiteral("design.sch"), sch, &report));
+    if (board)
+      window.SetDrawing(board.get());
+  }
+
+  oBoard* Board() { return board ? board->GetBoard() : nullptr; }
+  oSignal* Sig(const char* name) { return Board()->FindSignal(QString::fromLatin1(name)); }
+  oNet* Net(const char* name) { return schematic->GetSchematic()->FindNet(QString::fromLatin1(name)); }
+  std::vector<oSegment*> Segments(const char* net)
+  {
+    std::vector<oSegment*> segments;
+    for (cObjectListIterator it(const_cast<cObjectList&>(Net(net)->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (oSegment* segment = child->ToSegment())
+        segments.push_back(segment);
+    return segments;
+  }
+  // The pin reference of the part's pin in the net.
+  oPinRef* PinRef(const char* net, const char* part, const char* pin)
+  {
+    for (oSegment* segment : Segments(net))
+      for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current();
+           it.Next())
+        if (oPinRef* reference = child->ToPinRef())
+          if (reference->GetInstance()->GetPart()->GetName() == QLatin1String(part) &&
+              reference->GetPin()->GetName() == QLatin1String(pin))
+            return reference;
+    return nullptr;
+  }
+  void Step(const std::function<void()>& change)
+  {
+    board->BeginUndoStep(QStringLiteral("step"));
+    change();
+    board->EndUndoStep();
+  }
+};
+
+} // namespace
+
+TEST(BoardAnnotation, TheFixtureHoldsTwoSegmentsAndAConnectedWire)
+{
+  tDesignPair pair;
+  ASSERT_TRUE(pair.Board() && pair.schematic) << pair.report.toStdString();
+  ASSERT_EQ(pair.Segments("N$1").size(), 2u);
+  EXPECT_EQ(pair.Net("N$1")->GetNetClass(), 3);
+  ASSERT_TRUE(pair.PinRef("GND", "Q1", "C"));
+  EXPECT_EQ(ContactNames(pair.Sig("N$1")), (QStringList{QStringLiteral("R1.2"), QStringLiteral("Q1.2")}));
+  EXPECT_EQ(CountChildren(pair.Sig("N$1"), "Wire"), 1);
+}
+
+TEST(BoardAnnotation, PadsOfANetOrOfOneSegmentMoveToTheTarget)
+{
+  struct tCase {
+    const char* name;
+    int segment;  // -1: the whole net
+    const char* target;
+    QStringList sourceContacts;  // empty: the source is gone
+    int sourceWires;
+    QStringList targetContacts;
+    int targetWires;
+    int targetClass;
+  } const cases[] = {
+      {"the whole net takes its wire along and empties the source", -1, "NEW", {}, 0,
+       {QStringLiteral("R1.2"), QStringLiteral("Q1.2")}, 1, 3},
+      {"the second segment's pad goes alone and the wire between is cut", 1, "NEW", {QStringLiteral("R1.2")}, 0,
+       {QStringLiteral("Q1.2")}, 0, 3},
+      {"into a signal the board has", 0, "GND", {QStringLiteral("Q1.2")}, 0,
+       {QStringLiteral("R1.1"), QStringLiteral("Q1.1"), QStringLiteral("R1.2")}, 3, 1},
+  };
+  for (const tCase& test : cases) {
+    tDesignPair pair;
+    ASSERT_TRUE(pair.Board() && pair.schematic) << pair.report.toStdString();
+    bool moved = false;
+    pair.Step([&] {
+      moved = test.segment < 0 ? pair.Board()->MoveNetPadsToSignal(pair.Net("N$1"), QString::fromLatin1(test.target))
+                               : pair.Board()->MoveNamedPadsToSignal(pair.Segments("N$1")[size_t(test.segment)],
+                                                                     QString::fromLatin1(test.target));
+    });
+    EXPECT_TRUE(moved) << test.name;
+    const oSignal* source = pair.Sig("N$1");
+    EXPECT_EQ(source != nullptr, !test.sourceContacts.isEmpty()) << test.name;
+    EXPECT_EQ(ContactNames(source), test.sourceContacts) << test.name;
+    EXPECT_EQ(CountChildren(source, "Wire"), test.sourceWires) << test.name;
+    const oSignal* target = pair.Sig(test.target);
+    ASSERT_TRUE(target) << test.name;
+    EXPECT_EQ(ContactNames(target), test.targetContacts) << test.name;
+    EXPECT_EQ(CountChildren(target, "Wire"), test.targetWires) << test.name;
+    EXPECT_EQ(target->netClass, test.targetClass) << test.name;
+    pair.window.GetUndoHandler().Undo(false);
+    EXPECT_EQ(ContactNames(pair.Sig("N$1")), (QStringList{QStringLiteral("R1.2"), QStringLiteral("Q1.2")}))
+        << "undone: " << test.name;
+    EXPECT_EQ(CountChildren(pair.Sig("N$1"), "Wire"), 1) << test.name;
+  }
+  tDesignPair pair;
+  ASSERT_TRUE(pair.Board());
+  EXPECT_FALSE(pair.Board()->MoveNetPadsToSignal(nullptr, QStringLiteral("X")));
+  EXPECT_FALSE(pair.Board()->MoveNamedPadsToSignal(nullptr, QStringLiteral("X")));
+  EXPECT_FALSE(pair.Sig("X"));
+}
+
+TEST(BoardAnnotation, APinReferencesPadsJoinTheNamedSignal)
+{
+  struct tCase {
+    const char* name;
+    const char* net;
+    const char* part;
+    const char* pin;
+    const char* element;  // null: the part's own
+    const char* signal;
+    QStringList signalContacts;
+    QStringList n1Contacts;
+  } const cases[] = {
+      {"a pad in no signal gets a reference", "GND", "Q1", "C", nullptr, "GND",
+       {QStringLiteral("R1.1"), QStringLiteral("Q1.1"), QStringLiteral("Q1.3")},
+       {QStringLiteral("R1.2"), QStringLiteral("Q1.2")}},
+      {"a pad leaves its signal without the copper it shares", "N$1", "R1", "2", nullptr, "GND",
+       {QStringLiteral("R1.1"), QStringLiteral("Q1.1"), QStringLiteral("R1.2")}, {QStringLiteral("Q1.2")}},
+      {"a new signal is made", "N$1", "Q1", "B", nullptr, "SDA", {QStringLiteral("Q1.2")}, {QStringLiteral("R1.2")}},
+      {"the element given in place of the part's", "N$1", "R1", "2", "Q1", "SDA", {QStringLiteral("Q1.2")},
+       {QStringLiteral("R1.2")}},
+      {"already there: nothing moves", "N$1", "R1", "2", nullptr, "N$1",
+       {QStringLiteral("R1.2"), QStringLiteral("Q1.2")}, {QStringLiteral("R1.2"), QStringLiteral("Q1.2")}},
+      {"an element the board lacks: nothing", "N$1", "R1", "2", "R9", "SDA", {}, {QStringLiteral("R1.2"),
+                                                                                QStringLiteral("Q1.2")}},
+  };
+  for (const tCase& test : cases) {
+    tDesignPair pair;
+    ASSERT_TRUE(pair.Board() && pair.schematic) << pair.report.toStdString();
+    const oPinRef* pinRef = pair.PinRef(test.net, test.part, test.pin);
+    ASSERT_TRUE(pinRef) << test.name;
+    pair.Step([&] {
+      pair.Board()->ConnectPinRef(pinRef, QString::fromLatin1(test.signal),
+                                  test.element ? QString::fromLatin1(test.element) : QString());
+    });
+    EXPECT_EQ(ContactNames(pair.Sig(test.signal)), test.signalContacts) << test.name;
+    EXPECT_EQ(ContactNames(pair.Sig("N$1")), test.n1Contacts) << test.name;
+    if (QLatin1String(test.signal) == QLatin1String("SDA") && pair.Sig("SDA")) {
+      EXPECT_EQ(pair.Sig("SDA")->netClass, 0) << "the class of new signals: " << test.name;
+    }
+  }
+}
+
+// ---- Marks, libraries, signals of moved objects, splitting ----
+
+TEST(BoardEditing, ClearMarksReachesLibrariesAndVariantDefinitions)
+{
+  tEditBoard board(EditBoard(Element("R1", "P2", 0, 0), QStringLiteral("<signal name=\"N1\">\n"
+                                                                       "<wire x1=\"0\" y1=\"0\" x2=\"5\" y2=\"0\" "
+                                                                       "width=\"0.2\" layer=\"1\"/>\n</signal>\n")));
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  auto* definition = new oVariantDef();
+  definition->SetName(QStringLiteral("V"));
+  board.Board()->Add(definition);
+  oAny* library = board.Board()->GetLibraries().First();
+  oAny* package = library->ToLibrary()->FindPackage(QStringLiteral("P2"));
+  oAny* wire = board.Sig("N1")->GetChildren().First();
+  oElement* element = board.Elem("R1");
+  for (oAny* object : {library, package, static_cast<oAny*>(definition), wire, static_cast<oAny*>(element)})
+    object->SetFlags(0x10000 | 0x0C0F | 0xF0);
+  board.Board()->ClearMarks();
+  struct tCase {
+    const char* name;
+    const oAny* object;
+    uint32_t left;
+  } const cases[] = {
+      {"library", library, 0x10000 | 0xF0},
+      {"package", package, 0x10000 | 0xF0},
+      {"variant definition", definition, 0x10000 | 0xF0},
+      {"wire", wire, 0x10000 | 0x0C0F},
+      {"element", element, 0x10000 | 0x0C0F},
+  };
+  for (const tCase& test : cases)
+    EXPECT_EQ(test.object->GetFlags() & (0x10000 | 0x0C0F | 0xF0), test.left) << test.name;
+}
+
+TEST(BoardEditing, RenamingALibraryAsideRaisesItsCounter)
+{
+  // Each library holds one package, so that none is empty.
+  QString libraries = QStringLiteral("<libraries>\n");
+  for (const char* head : {"name=\"lib\"", "name=\"lib@1\"", "name=\"cloud\" urn=\"urn:x:lib:1\"", "name=\"cloud@1\""})
+    libraries += QStringLiteral("<library %1>\n<packages>\n<package name=\"P\">\n"
+                                "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.8\"/>\n</package>\n</packages>\n"
+                                "</library>\n")
+                     .arg(QLatin1String(head));
+  libraries += QStringLiteral("</libraries>\n");
+  struct tCase {
+    const char* name;
+    cLibraryRef reference;
+    bool result;
+    QStringList names;
+  } const cases[] = {
+      {"raised past a taken name", cLibraryRef(QStringLiteral("LIB"), QString()), true,
+       {QStringLiteral("lib@2"), QStringLiteral("lib@1"), QStringLiteral("cloud"), QStringLiteral("cloud@1")}},
+      {"an existing counter is raised", cLibraryRef(QStringLiteral("lib@1"), QString()), true,
+       {QStringLiteral("lib"), QStringLiteral("lib@2"), QStringLiteral("cloud"), QStringLiteral("cloud@1")}},
+      {"with a URN once", cLibraryRef(QStringLiteral("cloud"), QStringLiteral("urn:x:lib:1")), true,
+       {QStringLiteral("lib"), QStringLiteral("lib@1"), QStringLiteral("cloud@1"), QStringLiteral("cloud@1")}},
+      {"no such library", cLibraryRef(QStringLiteral("other"), QString()), false,
+       {QStringLiteral("lib"), QStringLiteral("lib@1"), QStringLiteral("cloud"), QStringLiteral("cloud@1")}},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(EditBoard(QString(), QString(), QString(), QString(), libraries));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    const auto names = [&board] {
+      QStringList list;
+      for (cObjectListIterator it(const_cast<cObjectList&>(board.Board()->GetLibraries())); oAny* entry = it.Current();
+           it.Next())
+        list << entry->GetName();
+      return list;
+    };
+    bool result = !test.result;
+    board.Step([&] { result = board.Board()->RenameLibraryAside(test.reference); });
+    EXPECT_EQ(result, test.result) << test.name;
+    EXPECT_EQ(names(), test.names) << test.name;
+    if (test.result) {
+      board.Log().Undo(false);
+      EXPECT_EQ(names(), cases[3].names) << "undone: " << test.name;
+    }
+  }
+}
+
+TEST(BoardEditing, MoveToSignalGivesAnObjectOutsideSignalsTheClassOfNewSignals)
+{
+  tEditBoard board(EditBoard(QString(), QString(),
+                             QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"5\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n")));
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  board.Drawing().GetSettings().netClass = 4;
+  oAny* wire = board.Board()->GetChildren().First();
+  ASSERT_TRUE(wire && wire->ToWire());
+  board.Step([&] { board.Board()->MoveToSignal(wire, QStringLiteral("NEW")); });
+  ASSERT_TRUE(board.Sig("NEW"));
+  EXPECT_EQ(board.Sig("NEW")->netClass, 4);
+  EXPECT_EQ(wire->Parent(), board.Sig("NEW"));
+}
+
+namespace {
+
+// The contours of a fill that are not holes.
+int FilledPieces(const cContour* fill)
+{
+  int pieces = 0;
+  for (const cContour* contour = fill; contour && !contour->IsTerminator(); contour = contour->Next())
+    if (contour->GetFlags() != 0)
+      ++pieces;
+  return pieces;
+}
+
+} // namespace
+
+TEST(BoardEditing, APouredPolygonIsPouredAgainInItsNewSignal)
+{
+  const QString polygon = QStringLiteral("<polygon width=\"0.2\" layer=\"1\" orphans=\"yes\">\n<vertex x=\"0\" y=\"0\"/>\n"
+                                         "<vertex x=\"20\" y=\"0\"/>\n<vertex x=\"20\" y=\"20\"/>\n"
+                                         "<vertex x=\"0\" y=\"20\"/>\n</polygon>\n");
+  for (const bool poured : {true, false}) {
+    // B's wire crosses the polygon: poured into A it keeps away from it, in B it does not.
+    tEditBoard board(EditBoard(
+        QString(),
+        QStringLiteral("<signal name=\"A\">\n") + polygon +
+            QStringLiteral("</signal>\n<signal name=\"B\">\n<wire x1=\"10\" y1=\"-5\" x2=\"10\" y2=\"25\" "
+                           "width=\"1\" layer=\"1\"/>\n</signal>\n")));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    oPolygon* shape = nullptr;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board.Sig("A")->GetChildren())); oAny* c = it.Current(); it.Next())
+      if (c->ToPolygon())
+        shape = c->ToPolygon();
+    ASSERT_TRUE(shape);
+    if (poured) {
+      ASSERT_TRUE(shape->Recalculate());
+    }
+    const int piecesBefore = FilledPieces(shape->GetCalculatedData());
+    board.Step([&] { board.Board()->MoveToSignal(shape, QStringLiteral("B")); });
+    EXPECT_EQ(shape->Parent(), board.Sig("B"));
+    EXPECT_FALSE(board.Sig("A")) << "the emptied signal goes";
+    EXPECT_EQ(shape->IsCalculated(), poured);
+    if (poured) {
+      EXPECT_EQ(piecesBefore, 2) << "split by B's wire";
+      EXPECT_EQ(FilledPieces(shape->GetCalculatedData()), 1) << "B's own wire no longer cuts it";
+    }
+  }
+}
+
+TEST(BoardEditing, ADeletionFollowUpSplitsTwoPiecesAndRefusesThree)
+{
+  struct tCase {
+    const char* name;
+    QString body;
+    bool result;
+    int signalCount;
+    const char* message;
+  } const cases[] = {
+      {"one reference left: the signal goes",
+       QStringLiteral("<contactref element=\"R1\" pad=\"1\"/>\n"), true, 0, nullptr},
+      {"two pieces: the second gets a signal of the old class",
+       QStringLiteral("<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"),
+       true, 2, nullptr},
+      {"three pieces are refused",
+       QStringLiteral("<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"
+                      "<contactref element=\"R3\" pad=\"1\"/>\n"),
+       false, 1, "Use ratsnest before deleting airwires!"},
+      {"one piece stays whole",
+       QStringLiteral("<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"
+                      "<wire x1=\"-2\" y1=\"0\" x2=\"8\" y2=\"0\" width=\"0\" layer=\"19\"/>\n"),
+       true, 1, nullptr},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(EditBoard(Element("R1", "P2", 0, 0) + Element("R2", "P2", 10, 0) + Element("R3", "P2", 20, 0),
+                               QStringLiteral("<signal name=\"S\" class=\"2\">\n") + test.body +
+                                   QStringLiteral("</signal>\n")));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    bool result = !test.result;
+    board.Step([&] { result = board.Board()->SplitSignalAfterDeletion(board.Sig("S")); });
+    EXPECT_EQ(result, test.result) << test.name;
+    EXPECT_EQ(board.Board()->GetSignals().Count(), test.signalCount) << test.name;
+    EXPECT_EQ(board.answers.Texts().contains(QString::fromLatin1(test.message ? test.message : "-")),
+              test.message != nullptr)
+        << test.name << board.answers.Texts().join('|').toStdString();
+    if (test.signalCount == 2) {
+      // The new signal comes first and holds one of the two pieces.
+      const oSignal* split = board.Board()->GetSignalByIndex(1);
+      ASSERT_NE(split, board.Sig("S"));
+      EXPECT_EQ(split->netClass, 2);
+      EXPECT_EQ(ContactNames(split).size(), 1);
+      EXPECT_EQ(ContactNames(board.Sig("S")).size(), 1);
+      QStringList both = ContactNames(split) + ContactNames(board.Sig("S"));
+      both.sort();
+      EXPECT_EQ(both, (QStringList{QStringLiteral("R1.1"), QStringLiteral("R2.1")}));
+    }
+  }
 }

@@ -3,10 +3,14 @@
 #include "commands/cutpaste.h"
 #include "lbrupdate.h"
 #include "model/drawfile.h"
+#include "model/o_basegroup.h"
+#include "model/o_boardgroup.h"
 #include "model/o_group.h"
 #include "model/o_librar.h"
+#include "model/o_package3d.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
+#include "model/o_variant.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
@@ -380,4 +384,132 @@ TEST(ElementPlacement, WireEndsNearAContactOfATurnedElementSnapOntoIt)
       EXPECT_TRUE(fixture.wire->OtherEnd() == tPoint(fixture.pad.x + test.offset + 5 * kMm, fixture.pad.y));
     }
   }
+}
+
+// ---- 3D packages ----
+
+namespace {
+
+// "lib" with P2 and the 3D package M of P2, described as given.
+QString Library3d(const char* description)
+{
+  return QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P2\">\n"
+                        "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"2\" x=\"2\" y=\"0\" drill=\"0.8\"/>\n"
+                        "</package>\n</packages>\n<packages3d>\n<package3d name=\"M\" urn=\"urn:x:p3d:1/1\">\n"
+                        "<description>%1</description>\n<packageinstances>\n<packageinstance name=\"P2\"/>\n"
+                        "</packageinstances>\n</package3d>\n</packages3d>\n</library>\n</libraries>\n")
+      .arg(QLatin1String(description));
+}
+
+QString Element3d(const char* name, double x)
+{
+  return Element(name, "P2", x, 0).replace(QLatin1String("/>"), QLatin1String(" package3d_urn=\"urn:x:p3d:1/1\"/>"));
+}
+
+} // namespace
+
+TEST(PackageUpdate, ElementsWithoutASchematicPartTakeTheNew3dPackage)
+{
+  struct tCase {
+    const char* name;
+    const char* newDescription;  // null: no new 3D package
+    bool withPart;               // R2 has a part in the schematic
+    uint32_t counter;
+    const char* r1, *r2;  // the descriptions of the elements' 3D packages afterwards
+    bool oldStays;
+  } const cases[] = {
+      {"a new version goes to every element", "new", false, 0x2, "new", "new", false},
+      {"an element with a part keeps the old one, and so does the library", "new", true, 0x2, "new", "old", true},
+      {"an equal version changes nothing", "old", false, 0, "old", "old", true},
+      {"no new version changes nothing", nullptr, false, 0, "old", "old", true},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(EditBoard(Element3d("R1", 0) + Element3d("R2", 10), QString(), QString(), QString(),
+                               Library3d("old")),
+                     test.withPart);
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    if (test.withPart) {
+      auto* part = new oPart();
+      part->SetName(QStringLiteral("R2"));
+      board.schematic->GetRootObject()->Insert(part);
+      part->SetOwner(board.schematic->GetRootObject());
+    }
+    oPackage3d* old = board.Elem("R1")->GetPackage3d();
+    ASSERT_TRUE(old) << test.name;
+    oLibrary* library = old->Parent()->ToLibrary();
+    tEditBoard version(EditBoard(QString(), QString(), QString(), QString(),
+                                 Library3d(test.newDescription ? test.newDescription : "old")));
+    ASSERT_TRUE(version.Board()) << version.loaded.report.toStdString();
+    const oPackage3d* incoming =
+        test.newDescription ? version.Board()->GetLibraries().First()->ToLibrary()->FindPackage3d(QStringLiteral("M"))
+                            : nullptr;
+    uint32_t counter = 0;
+    bool result = false;
+    board.Step([&] { result = board.Board()->UpdatePackage3d(old, incoming, 1, counter); });
+    EXPECT_TRUE(result) << test.name;
+    EXPECT_EQ(counter, test.counter) << test.name;
+    for (const auto& [element, description] : {std::pair<const char*, const char*>{"R1", test.r1}, {"R2", test.r2}}) {
+      const oPackage3d* now = board.Elem(element)->GetPackage3d();
+      ASSERT_TRUE(now) << test.name;
+      EXPECT_EQ(now->GetDescription(), QString::fromLatin1(description)) << element << ": " << test.name;
+      EXPECT_EQ(now->Parent(), library) << "in the board's own library: " << test.name;
+    }
+    EXPECT_EQ(library->GetPackages3d().contains(old), test.oldStays) << test.name;
+    board.Log().Undo(false);
+    EXPECT_EQ(board.Elem("R1")->GetPackage3d(), old) << "undone: " << test.name;
+    EXPECT_TRUE(library->GetPackages3d().contains(old)) << "undone: " << test.name;
+  }
+}
+
+TEST(BoardPaste, TheBuffersMapsLeadFromTheSourcesGroupsVariantsAnd3dPackagesToTheCopies)
+{
+  const auto withVariants = [](QString text, const char* definitions) {
+    text.replace(QLatin1String("<variantdefs>\n</variantdefs>\n"),
+                 QStringLiteral("<variantdefs>\n%1</variantdefs>\n").arg(QLatin1String(definitions)));
+    return text;
+  };
+  tEditBoard source(withVariants(
+      EditBoard(Element3d("R1", 0).replace(QLatin1String("/>"), QLatin1String(" grouprefs=\"G\"/>")), QString(),
+                QString(), QStringLiteral("<board_group name=\"G\"/>\n"), Library3d("old")),
+      "<variantdef name=\"A\"/>\n<variantdef name=\"B\"/>\n"));
+  tEditBoard target(withVariants(EditBoard(QString(), QString()), "<variantdef name=\"A\"/>\n"));
+  ASSERT_TRUE(source.Board()) << source.loaded.report.toStdString();
+  ASSERT_TRUE(target.Board()) << target.loaded.report.toStdString();
+  ASSERT_EQ(source.Board()->GetVariantDefs().Count(), 2);
+  ASSERT_EQ(target.Board()->GetVariantDefs().Count(), 1);
+  QHash<oBaseGroup*, oBaseGroup*> groups;
+  QHash<oVariantDef*, oVariantDef*> variants;
+  QHash<oPackage3d*, oPackage3d*> packages3d;
+  cGroupBuffer buffer;
+  buffer.groupMap = &groups;
+  buffer.variantMap = &variants;
+  buffer.package3dMap = &packages3d;
+  target.Step([&] { target.Board()->PasteFrom(buffer, source.Board(), cTransformation()); });
+
+  oBoardGroup* sourceGroup = source.Board()->FindGroup(QStringLiteral("G"));
+  ASSERT_EQ(groups.size(), 1);
+  oBaseGroup* pastedGroup = groups.value(sourceGroup);
+  ASSERT_TRUE(pastedGroup);
+  EXPECT_EQ(pastedGroup->Parent(), target.Board());
+  EXPECT_EQ(pastedGroup->GetMembers().size(), 1) << "the pasted element joined it";
+
+  ASSERT_EQ(variants.size(), 2);
+  EXPECT_EQ(target.Board()->GetVariantDefs().Count(), 2);
+  for (const char* name : {"A", "B"}) {
+    oVariantDef* from = source.Board()->FindVariantDef(QString::fromLatin1(name));
+    EXPECT_EQ(variants.value(from), target.Board()->FindVariantDef(QString::fromLatin1(name))) << name;
+  }
+  EXPECT_EQ(variants.value(source.Board()->FindVariantDef(QStringLiteral("A")))->Parent(), target.Board())
+      << "the target's own A";
+
+  oPackage3d* sourcePackage = source.Elem("R1")->GetPackage3d();
+  ASSERT_EQ(packages3d.size(), 1);
+  oPackage3d* pasted = packages3d.value(sourcePackage);
+  ASSERT_TRUE(pasted);
+  EXPECT_NE(pasted, sourcePackage);
+  ASSERT_TRUE(pasted->Parent());
+  EXPECT_EQ(pasted->Parent()->Parent(), target.Board());
+  ASSERT_EQ(target.Board()->GetElements().Count(), 1);
+  const oElement* element = target.Board()->GetElements().First()->ToElement();
+  EXPECT_EQ(element->GetPackage3d(), pasted);
 }

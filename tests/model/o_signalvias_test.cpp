@@ -174,3 +174,57 @@ TEST(AutomaticVias, AMirroredGroupFitsTheViaAtTheFixedEndOfAHalfMovedWire)
     EXPECT_EQ(answered, QStringLiteral("1-4@10"));
   }
 }
+
+TEST(AutomaticVias, AWirePlacedOrMovedInASignalAsksForItsVias)
+{
+  // A top wire and a bottom wire passing x = 15; the top wire is added, or moved by 5.
+  const QString bottom = QStringLiteral("<wire x1=\"15\" y1=\"-5\" x2=\"15\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n");
+  struct tCase {
+    const char* name;
+    bool move;
+    int32_t reach;  // where the top wire ends before the move
+    QStringList vias;
+  } const cases[] = {
+      {"added onto the bottom wire", false, 15, {QStringLiteral("1-16@15")}},
+      {"added beside it", false, 14, {}},
+      {"moved onto it", true, 10, {QStringLiteral("1-16@15")}},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(ViaBoard(bottom));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    SetViaTypes(board.Drawing());
+    oSignal* signal = board.Sig("S");
+    oWire* wire = nullptr;
+    board.Step([&] {
+      wire = new oWire();
+      wire->Set(0, 0, test.reach * kMm, 0, 640, 1, 0);
+      signal->Add(wire);
+      if (!test.move) {
+        EXPECT_TRUE(wire->ApplyConnections(nullptr)) << test.name;
+      }
+    });
+    if (test.move) {
+      EXPECT_TRUE(ViaSpans(signal).isEmpty()) << "adding alone places nothing: " << test.name;
+      board.Step([&] {
+        oGroup group(wire, false);
+        cRotation rotation;
+        wire->PlaceTransformed(rotation, 0, 0, 5 * kMm, 0, true, &group);
+      });
+    }
+    EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
+    EXPECT_EQ(CountChildren(signal, "Wire"), 2) << test.name;
+    board.Log().Undo(false);
+    EXPECT_TRUE(ViaSpans(signal).isEmpty()) << "undone: " << test.name;
+  }
+  // A wire of the board's own drawing, in no signal, passes the question on untouched.
+  tEditBoard board(ViaBoard(bottom));
+  ASSERT_TRUE(board.Board());
+  SetViaTypes(board.Drawing());
+  board.Step([&] {
+    auto* wire = new oWire();
+    wire->Set(0, 0, 15 * kMm, 0, 640, 1, 0);
+    board.Board()->Add(wire);
+    EXPECT_TRUE(wire->ApplyConnections(nullptr));
+  });
+  EXPECT_TRUE(ViaSpans(board.Sig("S")).isEmpty());
+}
