@@ -1975,12 +1975,15 @@ void FollowPortPoint(oSegment* segment, const oModInst* instance, tPoint from, t
       wireNeeded |= tPoint(x, y) == from;
     }
   }
+  // A bus segment is joined by a bus wire: a net wire inside a bus would show as a net.
+  const bool bus = segment->GetBus() != nullptr;
+  const int layer = bus ? 92 : 91;
   if (wireNeeded) {
     auto* wire = new oWire(segment);
-    wire->Set(from.x, from.y, to.x, to.y, OptionVariables.netWireWidth, 91, 0);
+    wire->Set(from.x, from.y, to.x, to.y, bus ? OptionVariables.busWireWidth : OptionVariables.netWireWidth, layer, 0);
     segment->Add(wire);
   }
-  segment->Optimize(cLayerSet(91));
+  segment->Optimize(cLayerSet(layer));
 }
 
 } // namespace SchematicHierarchy

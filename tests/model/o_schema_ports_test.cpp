@@ -1,6 +1,7 @@
 // Wires at the ports of module instances follow when a port moves or the frame grows.
 #include "model/o_schema.h"
 
+#include "model/o_bus.h"
 #include "model/o_junction.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
@@ -270,4 +271,37 @@ TEST(FollowPortMove, APortWithoutWiresOrWithoutDisplacementChangesNothing)
     EXPECT_EQ(s.drawing.WriteString(), before) << c.what;
     EXPECT_EQ(s.Log().GetChangeCount(), changes) << c.what;
   }
+}
+
+TEST(FollowPortMove, BusPortsMeetingAtAMovedPortAreJoinedByABusWire)
+{
+  tPortSchematic s;
+  oPort* bus = s.AddPort("D[0..3]", psLeft, 6 * kPortMm);
+  oPort* out = s.AddPort("Q[0..3]", psRight, 6 * kPortMm);
+  ASSERT_TRUE(bus->IsBusPort());
+  oModInst* first = s.AddInstance(s.Sheet(), QStringLiteral("M1"), 100 * kPortMm, 80 * kPortMm);
+  const tPoint a = tPortSchematic::PortPoint(first, bus);
+  const tPoint r = tPortSchematic::PortPoint(first, out);
+  oModInst* second = s.AddInstance(s.Sheet(), QStringLiteral("M2"), 100 * kPortMm - (r.x - a.x), 80 * kPortMm);
+  ASSERT_EQ(tPortSchematic::PortPoint(second, out), a);
+  auto* owner = new oBus(s.Sheet());
+  owner->SetName(QStringLiteral("D[0..3]"));
+  s.Sheet()->Insert(owner);
+  auto* segment = new oSegment(owner);
+  owner->Insert(segment);
+  for (auto [instance, port] : {std::make_pair(first, bus), std::make_pair(second, out)}) {
+    auto* reference = new oPortRef(segment);
+    reference->Set(instance, port);
+    segment->Insert(reference);
+  }
+  const QString before = s.drawing.WriteString();
+
+  s.Step([&] { s.Schematic()->FollowPortMove(0, 2 * kPortMm, s.module, bus); });
+  const std::vector<oWire*> wires = WiresOf(segment);
+  ASSERT_EQ(wires.size(), 1u);
+  EXPECT_TRUE(HasWire(segment, a, tPoint(a.x, a.y + 2 * kPortMm)));
+  EXPECT_EQ(wires[0]->GetLayer(), 92);
+  EXPECT_EQ(wires[0]->width, 243840);
+  s.Log().Undo(false);
+  EXPECT_EQ(s.drawing.WriteString(), before);
 }
