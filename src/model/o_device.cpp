@@ -1225,3 +1225,24 @@ void ReadXmlDevice(cXmlReadContext& reader, oDeviceSet* deviceSet)
   }
   deviceSet->Insert(device);
 }
+
+void oDeviceSet::PropagateMarks()
+{
+  if (!HasFlags(ofContainsSelected))
+    SetFlagsRecursive(ofSelected, true);
+  for (cObjectListIterator it(m_devices); oAny* device = it.Current(); it.Next())
+    device->ToDevice()->PropagateMarks();
+  for (cObjectListIterator it(m_gates); oAny* gate = it.Current(); it.Next())
+    gate->ToGate()->PropagateMarks();
+  if (oLibrary* library = GetLibrary())
+    library->SetFlags(ofContainsSelected);
+}
+
+void oDevice::PropagateMarks()
+{
+  SetFlagsRecursive(ofSelected, true);
+  if (m_package)
+    m_package->PropagateMarks();
+  for (oPackage3d* package : m_packages3d)
+    package->PropagateMarks();
+}

@@ -86,6 +86,9 @@ public:
   // Empties the gate and device lists of a copy that lies in no drawing yet; shared
   // lists are replaced, own ones are deleted.
   void ClearForCopy();
+  // Makes a write of marked objects carry the set with its gates, devices, symbols,
+  // packages and library.
+  void PropagateMarks();
 
   // ---- fields ----
   QString GetPrefix() const { return m_prefix; }
@@ -196,6 +199,8 @@ public:
   bool CompareWith(const oAny* other, const std::function<bool(const oPackage*, const oPackage*)>& packagesAlike) const;
   // Packages compared as assets.
   bool IsSameAssetAs(const oAny* other) const;
+  // Makes a write of marked objects carry the device, its package and its 3D packages.
+  void PropagateMarks();
   // The target's device of this name, or a copy whose package and 3D packages are those
   // of the target's library and whose connects are bound there by name.
   oDevice* CopyIntoDeviceSet(oDeviceSet* target) const;

@@ -326,3 +326,10 @@ void ReadXmlGate(cXmlReadContext& reader, oAny* deviceSet)
   deviceSet->Insert(gate);
   reader.GetNameTable(xntGates).insert(name, gate);
 }
+
+void oGate::PropagateMarks()
+{
+  SetFlagsRecursive(ofSelected, true);
+  if (m_symbol)
+    m_symbol->PropagateMarks();
+}

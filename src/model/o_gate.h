@@ -72,6 +72,8 @@ public:
   // is the one the set's library holds (an equal one, or a new copy).
   oGate* CopyIntoDeviceSet(oDeviceSet* deviceSet) const;
   bool HasXrefText() const;
+  // Makes a write of marked objects carry the gate and its symbol.
+  void PropagateMarks();
 
   oSymbol* GetSymbol() const { return m_symbol; }
   void SetSymbol(oSymbol* symbol) { m_symbol = symbol; }

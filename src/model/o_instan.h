@@ -167,6 +167,9 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("Instance"); }
+  // A marked instance takes its part, and what the part needs, into a write of marked
+  // objects, with all its attributes.
+  void SelectContents() override;
   void WriteXml(cXmlWriter& writer) const override;
 
 private:

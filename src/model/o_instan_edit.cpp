@@ -13,9 +13,11 @@
 #include "model/o_label.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_modinst.h"
 #include "model/o_package3d.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
+#include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
 #include "model/o_smd.h"
@@ -247,11 +249,16 @@ bool oInstance::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkValue) && m_part)
     m_part->ChangeValue(record.value);
   if (record.Take(pkName) && m_part && record.name != m_part->GetName()) {
-    const oAny* owner = m_part->Parent();
-    if (!owner || owner->AcceptsChild(m_part, record.name)) {
+    const oSchematicBase* owner = m_part->Parent() ? m_part->Parent()->ToSchematicBase() : nullptr;
+    cNameConflict conflict;
+    if (!owner || owner->CheckProvisionalName(m_part, record.name, &conflict)) {
       m_part->ChangeName(record.name);
     } else {
-      ShowError(TR("Name '%1' already exists!").arg(record.name));
+      if (conflict.instance)
+        ShowError(TR("Name '%1' leads to a name conflict with '%2' due to module instance '%3'!")
+                    .arg(record.name, conflict.name, conflict.instance->GetName()));
+      else
+        ShowError(TR("Name '%1' already exists!").arg(record.name));
       result = false;
     }
   }
@@ -292,6 +299,16 @@ int oInstance::DeleteChild(oAny* child, int single, bool wholePart)
 }
 
 // ---- picking, selection, marking ----
+
+void oInstance::SelectContents()
+{
+  if (!HasFlags(ofSelectionTest))
+    return;
+  // The copy reads the instance back only with its part, device set and symbol.
+  if (m_part)
+    m_part->MarkReferencedObjects();
+  SetFlagsRecursive(ofContainsSelected, true);
+}
 
 void oInstance::CollectHits(int32_t x, int32_t y, cPickList& picks)
 {

@@ -82,7 +82,7 @@ QString oModInst::DerivePartName(const QString& name) const
   return MakeHierarchicalName(name, m_name, m_offset);
 }
 
-oAttribute* oModInst::GetAttribute(const QString& name, bool skipEmpty) const
+oAttribute* oModInst::FindAttribute(const QString& name, bool skipEmpty) const
 {
   if (skipEmpty && name.isEmpty())
     return nullptr;
@@ -94,8 +94,8 @@ oAttribute* oModInst::GetAttribute(const QString& name, bool skipEmpty) const
 
 void oModInst::AddNameAttribute()
 {
-  if (GetAttribute(QStringLiteral("NAME"), false))
-    ReportAssertion(QStringLiteral("GetAttribute(\"NAME\") == nullptr"), QString::fromLatin1(KELVO_SOURCE_FILE),
+  if (FindAttribute(QStringLiteral("NAME"), false))
+    ReportAssertion(QStringLiteral("FindAttribute(\"NAME\") == nullptr"), QString::fromLatin1(KELVO_SOURCE_FILE),
                     __LINE__);
   auto* attribute = new oAttribute(nullptr);
   attribute->Set(m_x, m_y, ModInstDetail::kNameSize, 8, tfProportional, m_rotation, 95, adValue,
@@ -105,7 +105,7 @@ void oModInst::AddNameAttribute()
 
 void oModInst::SyncNameAttribute()
 {
-  oAttribute* attribute = GetAttribute(QStringLiteral("NAME"), false);
+  oAttribute* attribute = FindAttribute(QStringLiteral("NAME"), false);
   if (!attribute) {
     ReportAssertion(QStringLiteral("NameAttr"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
     return;
@@ -117,7 +117,7 @@ void oModInst::SyncNameAttribute()
 
 bool oModInst::Smash()
 {
-  if (oAttribute* attribute = GetAttribute(QStringLiteral("NAME"), false)) {
+  if (oAttribute* attribute = FindAttribute(QStringLiteral("NAME"), false)) {
     attribute->Redraw(IdentityTransformation, nullptr);
     RemoveChild(attribute, true);
   } else {
@@ -766,4 +766,13 @@ void ReadXmlModuleInstance(cXmlReadContext& reader, oAny* sheet)
   if (!groups.isEmpty())
     instance->SetGroupRefsFromNamesAfterLoad(groups);
   sheet->Insert(instance);
+}
+
+void oModInst::SelectContents()
+{
+  if (!HasFlags(ofSelectionTest))
+    return;
+  if (m_module)
+    m_module->SelectContents();
+  SetFlagsRecursive(ofContainsSelected, true);
 }

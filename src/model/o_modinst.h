@@ -54,7 +54,7 @@ public:
   QString DerivePartName(const QString& name) const;
   // The first attribute child of exactly that name; with skipEmpty an empty name finds
   // nothing.
-  oAttribute* GetAttribute(const QString& name, bool skipEmpty) const;
+  oAttribute* FindAttribute(const QString& name, bool skipEmpty) const;
   // Adds the default NAME attribute at the instance's origin.
   void AddNameAttribute();
   // The NAME attribute's text follows the instance's name, under undo.
@@ -120,6 +120,9 @@ public:
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
+  // A marked instance takes its whole module into a write of marked objects, with its
+  // own attributes.
+  void SelectContents() override;
   QString GetTypeName() const override { return QStringLiteral("ModInst"); }
   void GetCenter(int32_t& x, int32_t& y) const override
   {

@@ -471,6 +471,18 @@ bool oModule::AcceptsChild(const oAny* object, const QString& name) const
   return !schematic->CheckModulePartName(this, object, name, QString(), true, false, nullptr).isNull();
 }
 
+bool oModule::CheckNameWithInstances(const oAny* object, const QString& name, cNameConflict* conflict) const
+{
+  const oSchematic* schematic = GetTopSchematic();
+  if (!schematic || !object || !object->ToPart())
+    return oSchematicBase::CheckNameWithInstances(object, name, conflict);
+  std::vector<cNameConflict> conflicts;
+  const bool free = !schematic->CheckModulePartName(this, object, name, QString(), true, false, &conflicts).isNull();
+  if (!free && conflict && !conflicts.empty())
+    *conflict = conflicts.front();
+  return free;
+}
+
 QString oModule::GetNextFreeName(const oAny* object, const QString& name, const QString& prefix) const
 {
   const oSchematic* schematic = GetTopSchematic();

@@ -78,6 +78,9 @@ public:
   // give it in the schematic's part table.
   bool AcceptsChild(const oAny* object, const QString& name) const override;
   QString GetNextFreeName(const oAny* object, const QString& name, const QString& prefix) const override;
+  // The same check, naming the first module instance whose offset name of the part
+  // is taken.
+  bool CheckNameWithInstances(const oAny* object, const QString& name, cNameConflict* conflict) const override;
   void RegisterName(const oAny* object) const override;
 
   // The instance name, ':' and the name.

@@ -1262,3 +1262,16 @@ cBox oPart::GetBoundingBox() const
       box.Unite(instance->GetBoundingBox());
   return box;
 }
+
+void oPart::MarkReferencedObjects()
+{
+  SetFlags(ofContainsSelected);
+  if (oModule* module = GetModule())
+    module->SetFlags(ofContainsSelected);
+  if (oDeviceSet* set = GetDeviceSet())
+    set->PropagateMarks();
+  if (m_package3d)
+    m_package3d->PropagateMarks();
+  for (cObjectListIterator it(m_variants); oAny* variant = it.Current(); it.Next())
+    variant->ToVariant()->MarkReferencedObjects();
+}

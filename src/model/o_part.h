@@ -204,6 +204,9 @@ public:
   // A copy that stands on its own: a variant list of its own (without entries) and its
   // values in effect on its own fields.
   virtual oPart* DuplicateBare() const;
+  // A placed gate of the part is marked: a write of marked objects carries the part,
+  // its module, its library objects and its variant entries.
+  void MarkReferencedObjects();
 
 private:
   const oSchematic* GetTopSchematic() const;

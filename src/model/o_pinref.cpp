@@ -1,6 +1,9 @@
 #include "model/o_pinref.h"
 
+#include "geometry/decomposer.h"
+#include "geometry/geomutils.h"
 #include "kelvoassert.h"
+#include "model/o_drawin.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
 #include "model/o_module.h"
@@ -68,6 +71,98 @@ bool oPortRef::Equals(const oAny* other) const
 void oPortRef::Exchange(oAny* other)
 {
   ExchangeAssignable(*this, other ? other->ToPortRef() : nullptr);
+}
+
+namespace PinRefs {
+
+uint32_t SelectAtPoint(oAny* reference, const oAny* placed, int32_t x1, int32_t x2, int32_t y1, int32_t y2,
+                       const cContour* polygon, bool keep)
+{
+  if (!keep)
+    reference->ClearFlags(ofSelected);
+  if (!placed || !placed->HasFlags(ofSelected))
+    return 0;
+  int32_t x = 0, y = 0;
+  reference->GetCenter(x, y);
+  if (!PointInRect(x, y, x1, y1, x2, y2) || (polygon && !PointInPolygon(x, y, polygon)))
+    return 0;
+  reference->SetFlags(ofSelected);
+  return ofContainsSelected;
+}
+
+void Prune(oAny* reference, const oAny* placed)
+{
+  if (reference->HasFlags(ofSelectionTest) && !(placed && placed->HasFlags(ofSelectionTest)))
+    reference->ClearFlags(ofSelectionTest);
+}
+
+// The item offered after the reference, with the reference's context.
+bool AcceptWith(oAny* reference, oAny* item, cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (visitor.Visit(reference, transformation) && item)
+    item->Accept(visitor, transformation);
+  return true;
+}
+
+// The pin or port drawn where its instance places it, with the instance as the object
+// being drawn (pin names and placeholders resolve against it).
+template <class Placed> void DrawPlaced(Placed* placed, oAny* item, AnyPlotDevice& device, const cTransformation& transformation)
+{
+  if (!placed || !item)
+    return;
+  cTransformation placement = transformation;
+  placed->ApplyPlacement(placement);
+  cDrawingSettings* settings = placed->GetDrawingSettings();
+  oAny* saved = settings ? settings->currentObject : nullptr;
+  if (settings)
+    settings->currentObject = placed;
+  item->DrawWithSettings(device, placement);
+  if (settings)
+    settings->currentObject = saved;
+}
+
+} // namespace PinRefs
+
+uint32_t oPinRef::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                  const uint8_t* layerFlags, bool keep)
+{
+  return PinRefs::SelectAtPoint(this, m_instance, x1, x2, y1, y2, polygon, keep);
+}
+
+void oPinRef::SelectContents()
+{
+  PinRefs::Prune(this, m_instance);
+}
+
+bool oPinRef::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  return PinRefs::AcceptWith(this, m_pin, visitor, transformation);
+}
+
+void oPinRef::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  PinRefs::DrawPlaced(m_instance, m_pin, device, transformation);
+}
+
+uint32_t oPortRef::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                                   const uint8_t* layerFlags, bool keep)
+{
+  return PinRefs::SelectAtPoint(this, m_modInst, x1, x2, y1, y2, polygon, keep);
+}
+
+void oPortRef::SelectContents()
+{
+  PinRefs::Prune(this, m_modInst);
+}
+
+bool oPortRef::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  return PinRefs::AcceptWith(this, m_port, visitor, transformation);
+}
+
+void oPortRef::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
+{
+  PinRefs::DrawPlaced(m_modInst, m_port, device, transformation);
 }
 
 void oPinRef::SetPin(oAny* pin)

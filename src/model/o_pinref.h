@@ -31,6 +31,17 @@ public:
   oAny* Duplicate() const override { return new oPinRef(*this); }
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("PinRef"); }
+  // Selected by area only together with its instance, at its connection point.
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
+  // Before a copy: a reference whose instance is not selected is left out.
+  void SelectContents() override;
+  // The reference, then its pin.
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  // Nothing to move: the connection point follows the instance.
+  void TransformUndoable(const cTransformation& transformation, bool flag) override { NotifyChanged(this); }
+  // The pin, placed by its instance.
+  void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
   void WriteXml(cXmlWriter& writer) const override;
 
 private:
@@ -61,6 +72,17 @@ public:
   oAny* Duplicate() const override { return new oPortRef(*this); }
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("PortRef"); }
+  // Selected by area only together with its module instance, at its connection point.
+  uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
+                           const uint8_t* layerFlags, bool keep) override;
+  // Before a copy: a reference whose module instance is not selected is left out.
+  void SelectContents() override;
+  // The reference, then its port.
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
+  // Nothing to move: the connection point follows the module instance.
+  void TransformUndoable(const cTransformation& transformation, bool flag) override { NotifyChanged(this); }
+  // The port, placed by its module instance.
+  void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
   void WriteXml(cXmlWriter& writer) const override;
 
 private:

@@ -446,6 +446,18 @@ oAny* oSheet::FindObjectByName(const QString& name, QString& message)
       }
       return attribute;
     }
+    if (oModInst* modInst = FindModInst(objectName)) {
+      oAttribute* attribute = modInst->FindAttribute(attributeName, true);
+      if (!attribute) {
+        message = TR("Module instance '%1' has no attribute or accessible placeholder '%2'").arg(objectName, attributeName);
+        return nullptr;
+      }
+      if (attribute->GetDisplay() == 0) {
+        message = TR("Attribute '%1' of module instance '%2' is not visible").arg(attributeName, objectName);
+        return nullptr;
+      }
+      return attribute;
+    }
   }
   message = TR("Unknown part: %1").arg(name);
   return nullptr;

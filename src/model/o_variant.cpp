@@ -273,3 +273,10 @@ bool SwitchCurrentVariant(oAny* owner, const std::function<oVariantDef*(const QS
     owner->GetUndoHandler()->AddVariantChangeEvent(to, from, false);
   return true;
 }
+
+void oVariant::MarkReferencedObjects()
+{
+  if (m_definition)
+    m_definition->MarkReferencedObjects();
+  SetFlags(ofContainsSelected);
+}

@@ -26,6 +26,8 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("VariantDef"); }
+  // A marked object needs the definition: a write of marked objects carries it.
+  void MarkReferencedObjects() { SetFlags(ofContainsSelected); }
   // "current" only for the exact name of the drawing's current variant.
   void WriteXml(cXmlWriter& writer) const override;
 
@@ -42,6 +44,8 @@ public:
   KELVO_OBJECT_CAST(Variant)
 
   oVariantDef* GetDefinition() const { return m_definition; }
+  // A write of marked objects carries the entry and its definition.
+  void MarkReferencedObjects();
   // Sets all four at once, without undo, on a new entry.
   void Init(oVariantDef* definition, bool populate, const QString& value, const QString& technology);
   // The undoable change of an entry; nothing happens when nothing differs.

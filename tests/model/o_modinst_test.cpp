@@ -199,7 +199,7 @@ TEST(ModInstFile, OnlyTheNameAttributeStaysAndOldFilesGetOne)
     ASSERT_TRUE(instance) << loaded.report.toStdString();
     EXPECT_EQ(CountInstanceAttributes(instance), c.attributes);
     EXPECT_EQ(instance->GetChildren().Count(), c.attributes);
-    EXPECT_EQ(instance->GetAttribute(QStringLiteral("NAME"), true) != nullptr, c.attributes == 1);
+    EXPECT_EQ(instance->FindAttribute(QStringLiteral("NAME"), true) != nullptr, c.attributes == 1);
   }
 }
 
@@ -259,7 +259,7 @@ TEST(ModInst, ChangesAreUndoableAndToldToTheProject)
   auto* low = new oVariantDef(s.module);
   low->SetName(QStringLiteral("LOW"));
   s.module->Insert(low);
-  oAttribute* name = s.instance->GetAttribute(QStringLiteral("NAME"), true);
+  oAttribute* name = s.instance->FindAttribute(QStringLiteral("NAME"), true);
   ASSERT_TRUE(name);
   EXPECT_EQ(name->GetEffectiveValue(), QStringLiteral("M1"));
   s.recorder.events.clear();
@@ -357,7 +357,7 @@ TEST(ModInst, PropertiesCarryTheInstanceAndTheModuleButKeepTheInstanceName)
 TEST(ModInst, SmashingReplacesTheNameAttributeByADefaultOne)
 {
   tPlacedInstance s({}, tPoint(kInstMm, kInstMm), cRotation(2048));
-  oAttribute* old = s.instance->GetAttribute(QStringLiteral("NAME"), true);
+  oAttribute* old = s.instance->FindAttribute(QStringLiteral("NAME"), true);
   ASSERT_TRUE(old);
   EXPECT_EQ(old->GetSize(), 650240);
   EXPECT_EQ(old->GetLayer(), 95);
@@ -365,7 +365,7 @@ TEST(ModInst, SmashingReplacesTheNameAttributeByADefaultOne)
   EXPECT_EQ(old->GetAlignment(), alBottomCenter);
   s.Step([&] { old->SetOrigin(5 * kInstMm, 5 * kInstMm); });
   s.Step([&] { EXPECT_TRUE(s.instance->Smash()); });
-  oAttribute* fresh = s.instance->GetAttribute(QStringLiteral("NAME"), true);
+  oAttribute* fresh = s.instance->FindAttribute(QStringLiteral("NAME"), true);
   ASSERT_TRUE(fresh);
   EXPECT_NE(fresh, old);
   EXPECT_EQ(CountInstanceAttributes(s.instance), 1);
