@@ -237,7 +237,8 @@ void ReadXmlVariant(cXmlReadContext& reader, oAny* owner)
   } else if (!part) {
     // A board element keeps no entries: the current variant's entry is applied to it.
     if (hasTechnology && !entry->GetTechnology().isEmpty())
-      reader.AddXmlWarning(TR("ignoring attribute %1 in tag <%2>").arg(QStringLiteral("technology"), reader.name().toString()));
+      reader.AddXmlWarning(TR("ignoring attribute %1 in tag <%2>")
+                               .arg(XmlStringAttribute("technology", entry->GetTechnology()), reader.name().toString()));
     if (name.compare(VariantDetail::CurrentVariantName(owner), Qt::CaseInsensitive) == 0) {
       if (!entry->GetValue().isNull())
         owner->ChangeValue(entry->GetValue());

@@ -942,8 +942,9 @@ TEST(Element, AModulePartsElementKeepsTheNameTheSchematicGivesIt)
     cPropertySet record;
     element->GetProperties(record);
     EXPECT_EQ(record.Has(pkModuleLocation), c.location != nullptr) << c.name;
-    if (c.location)
+    if (c.location) {
       EXPECT_EQ(record.GetInfoText(pkModuleLocation).toStdString(), c.location) << c.name;
+    }
   }
   oElement alone;
   alone.SetName(QStringLiteral("R101"));
@@ -980,4 +981,99 @@ TEST(ElementFile, TheBriefPropertiesLeaveOutTheLibraryTexts)
   EXPECT_EQ(brief.rotation, cRotation::QuarterTurn);
   EXPECT_TRUE(brief.locked);
   EXPECT_FALSE(brief.visible) << "populate";
+}
+
+TEST(ElementFile, OlderFilesWithoutSmashedBuildTheAttributesFromThePlaceholders)
+{
+  const struct {
+    const char* version;
+    const char* smashed;
+    bool rebuilt;
+  } cases[] = {
+      {"9.1.3", "", true},
+      {"9.1.3", " smashed=\"no\"", true},
+      {"9.1.3", " smashed=\"yes\"", false},
+      {"9.2.0", "", false},
+      {"9.6.2", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + c.smashed);
+    QString text = ElementBoard(
+        QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" value=\"1k\" x=\"0\" y=\"0\"%1>\n"
+                       "<attribute name=\"PARTNO\" value=\"X-1\" x=\"9\" y=\"9\" size=\"1\" layer=\"27\"/>\n</element>\n")
+            .arg(QLatin1String(c.smashed)));
+    const int at = text.indexOf(QLatin1String("<kelvo version=\"")) + 16;
+    text.replace(at, text.indexOf(QLatin1Char('"'), at) - at, QLatin1String(c.version));
+    const tLoadedBoard loaded = LoadBoard(text);
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    const oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
+    EXPECT_EQ(element->FindAttribute(QStringLiteral("NAME"), false) != nullptr, c.rebuilt);
+    EXPECT_EQ(element->FindAttribute(QStringLiteral("VALUE"), false) != nullptr, c.rebuilt);
+    EXPECT_NE(element->FindAttribute(QStringLiteral("PARTNO"), false), nullptr) << "kept without a placeholder";
+    EXPECT_EQ(element->GetChildren().Count(), c.rebuilt ? 3 : 1);
+    EXPECT_TRUE(element->AreAttributesApplied());
+  }
+}
+
+TEST(ElementFile, AttributesAreWrittenInNameOrderAndTheRotationInShortForm)
+{
+  const tLoadedBoard loaded = LoadBoard(ElementBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" value=\"1k\" x=\"0\" y=\"0\" rot=\"SR45.0\">\n"
+      "<attribute name=\"VALUE\" x=\"0\" y=\"0\" size=\"1\" layer=\"27\"/>\n"
+      "<attribute name=\"NAME\" x=\"0\" y=\"0\" size=\"1\" layer=\"25\"/>\n"
+      "<attribute name=\"PARTNO\" value=\"X\" x=\"0\" y=\"0\" size=\"1\" layer=\"27\"/>\n"
+      "<attribute name=\"ABC\" value=\"l\" x=\"0\" y=\"0\" size=\"1\" layer=\"27\"/>\n</element>\n")));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  const QString written = WrittenElements(*loaded.drawing);
+  EXPECT_TRUE(written.startsWith(QLatin1String("<element name=\"R1\" library=\"lib\" package=\"P\" value=\"1k\" x=\"0\" "
+                                               "y=\"0\" smashed=\"yes\" rot=\"SR45\">\n")))
+      << written.toStdString();
+  std::vector<int> positions;
+  for (const char* name : {"ABC", "NAME", "PARTNO", "VALUE"})
+    positions.push_back(written.indexOf(QStringLiteral("<attribute name=\"%1\"").arg(QLatin1String(name))));
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()) && positions.front() > 0)
+      << written.toStdString();
+}
+
+TEST(ElementFile, ContactReferencesAreReadAsTheirRouteAndNamesSay)
+{
+  const QString r1 = QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n");
+  const struct {
+    const char* reference;
+    const char* written; // null: the file is refused
+    const char* report;  // a text the report holds, or empty for none
+  } cases[] = {
+      {"<contactref element=\"R1\" pad=\"1\" routetag=\"t\"/>",
+       "<contactref element=\"R1\" pad=\"1\" route=\"any\" routetag=\"t\"/>", ""},
+      {"<contactref element=\"R1\" pad=\"1\" route=\"any\" routetag=\"\"/>",
+       "<contactref element=\"R1\" pad=\"1\" route=\"any\" routetag=\"?\"/>", ""},
+      {"<contactref element=\"R1\" pad=\"2\" route=\"sideways\" routetag=\"t\"/>",
+       "<contactref element=\"R1\" pad=\"2\" route=\"any\" routetag=\"t\"/>",
+       "invalid value 'sideways' for attribute 'route' in tag <contactref>"},
+      {"<contactref element=\"R1\" pad=\"1\" colour=\"red\"><gadget/></contactref>",
+       "<contactref element=\"R1\" pad=\"1\"/>", "unknown attribute 'colour' in tag <contactref>"},
+      {"<contactref element=\"R1\" pad=\"1\"><gadget/></contactref>", "<contactref element=\"R1\" pad=\"1\"/>",
+       "skipped unexpected tag <gadget>"},
+      {"<contactref element=\"\" pad=\"1\"/>", nullptr, "invalid/missing attribute 'element' in tag <contactref>"},
+      {"<contactref element=\"R 1\" pad=\"1\"/>", nullptr, "invalid value 'R 1' for attribute 'element' in tag <contactref>"},
+      {"<contactref element=\"R1\"/>", nullptr, "invalid/missing attribute 'pad' in tag <contactref>"},
+      {"<contactref element=\"R1\" pad=\"9\"/>", nullptr,
+       "attribute 'pad' references undefined object '9' in tag <contactref>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const tLoadedBoard loaded = LoadBoard(ElementBoard(
+        r1, QStringLiteral("<signal name=\"S\">\n%1\n</signal>\n").arg(QLatin1String(c.reference))));
+    if (*c.report)
+      EXPECT_TRUE(loaded.report.contains(QLatin1String(c.report))) << loaded.report.toStdString();
+    else
+      EXPECT_EQ(loaded.report, QString());
+    if (!c.written) {
+      EXPECT_EQ(loaded.drawing, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    const QString written = loaded.drawing->WriteString();
+    EXPECT_TRUE(written.contains(QLatin1String(c.written))) << written.toStdString();
+  }
 }

@@ -323,7 +323,8 @@ TEST(VariantFile, AnElementTakesTheCurrentVariantsEntryAndKeepsNone)
     EXPECT_EQ(element->GetPopulate(), c.populate);
     EXPECT_EQ(reader.GetWarnings().size(), c.warnings) << reader.GetWarnings().join(QLatin1Char('|')).toStdString();
     if (c.warnings) {
-      EXPECT_TRUE(reader.GetWarnings().first().endsWith(QLatin1String("ignoring attribute technology in tag <variant>")));
+      EXPECT_TRUE(reader.GetWarnings().first().endsWith(QLatin1String("ignoring attribute  technology=\"LP\" in tag <variant>")))
+          << reader.GetWarnings().first().toStdString();
     }
     EXPECT_TRUE(element->GetChildren().IsEmpty());
   }
