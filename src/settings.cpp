@@ -661,6 +661,10 @@ void cDrawingSettings::ClearCaches()
   std::fill(xrefCache.begin(), xrefCache.end(), SettingsCache::NotComputed);
   for (QHash<QString, int>& table : lookupTables)
     table.clear();
+  // The frame cells are computed again when a cross reference asks for them.
+  for (QHash<const oAny*, uint16_t>& table : frameCells)
+    table.clear();
+  std::fill(std::begin(frameCellsValid), std::end(frameCellsValid), false);
 }
 
 // ---------------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "kelvorc.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
-#include "model/o_frame.h"
 #include "model/o_gate.h"
 #include "model/o_part.h"
 #include "model/o_sheet.h"
@@ -88,30 +87,6 @@ const oText* XrefText(const oGate* gate)
   return text ? text->ToText() : nullptr;
 }
 
-// The frame the sheet's fields are counted in: its own, else the first one in the
-// symbol of a gate placed on it, with that gate's placement.
-const oFrame* FindSheetFrame(const oSheet* sheet, cTransformation& placement)
-{
-  placement = IdentityTransformation;
-  for (cObjectList* list : const_cast<oSheet*>(sheet)->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
-      if (const oFrame* frame = child->ToFrame())
-        return frame;
-  for (cObjectListIterator it(const_cast<oSheet*>(sheet)->GetInstances()); oAny* object = it.Current(); it.Next()) {
-    const oInstance* instance = object->ToInstance();
-    const oSymbol* symbol = SymbolOf(instance->GetGate());
-    if (!symbol)
-      continue;
-    for (cObjectList* list : const_cast<oSymbol*>(symbol)->GetChildLists())
-      for (cObjectListIterator children(*list); oAny* child = children.Current(); children.Next())
-        if (const oFrame* frame = child->ToFrame()) {
-          instance->GetTransformation(placement);
-          return frame;
-        }
-  }
-  return nullptr;
-}
-
 } // namespace InstanceDrawDetail
 
 using namespace InstanceDrawDetail;
@@ -130,15 +105,9 @@ int oInstance::GetSheetNumber() const
 
 void oInstance::GetFramePosition(int& column, int& row) const
 {
-  column = row = 0;
-  const oSheet* sheet = SheetOf(this);
-  cTransformation placement;
-  const oFrame* frame = sheet ? FindSheetFrame(sheet, placement) : nullptr;
-  if (!frame)
-    return;
-  oFrame::FindField(oFrame::MakeFieldLayout(*frame, placement), m_x, m_y, column, row);
-  column &= 0xFF;
-  row &= 0xFF;
+  const uint16_t cell = GetFrameCell(this, 4);
+  column = cell >> 8;
+  row = cell & 0xFF;
 }
 
 QString oInstance::GetXrefLabel() const

@@ -283,6 +283,13 @@ QString oModInst::GetInfoText()
   return text;
 }
 
+void oModInst::GetFramePosition(int& column, int& row) const
+{
+  const uint16_t cell = GetFrameCell(this, 4);
+  column = cell >> 8;
+  row = cell & 0xFF;
+}
+
 QString oModInst::GetTextVariable(const QString& name, int* mode, bool option) const
 {
   return name == QLatin1String("NAME") ? m_name : QString("");

@@ -111,6 +111,9 @@ public:
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
   QString GetInfoText() override;
+  // The column and row of the sheet frame's cell that holds the origin; 0 and 0 when
+  // the sheet has no frame.
+  void GetFramePosition(int& column, int& row) const;
   // NAME is the instance's name; nothing else is known here.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;

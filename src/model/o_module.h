@@ -134,6 +134,8 @@ public:
   void GetProperties(cPropertySet& record) const override { GetModuleProperties(record, false); }
   QString GetTypeName() const override { return QStringLiteral("Module"); }
   void AfterChildInserted(oAny* child) override;
+  // A module source brings its ports along.
+  void CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation) override;
   cLayerSet GetSupportedProperties() const override;
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   void WriteXml(cXmlWriter& writer) const override;

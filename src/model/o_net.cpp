@@ -170,15 +170,9 @@ bool oNet::CheckAnalogDigital(bool& hasDigital, bool& hasAnalog) const
 
 void oNet::GetFrameReference(uint8_t& column, uint8_t& row, int kind) const
 {
-  cDrawingSettings* settings = GetDrawingSettings();
-  if (!settings)
-    return;
-  if (!settings->frameCellsValid[0] || !settings->frameCellsValid[1])
-    if (oSchematicBase* schematic = GetSchematicBase())
-      schematic->UpdateFramePositions();
   if (kind < 0 || kind > 3)
     return;
-  const uint16_t cell = settings->frameCells[kind].value(this, 0);
+  const uint16_t cell = GetFrameCell(this, kind);
   column = uint8_t(cell >> 8);
   row = uint8_t(cell & 0xFF);
 }

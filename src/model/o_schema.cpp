@@ -365,12 +365,21 @@ void oSchematicBase::BeforeChildRemoved(oAny* child)
   if (oSheet* sheet = child->ToSheet()) {
     const oDrawing* drawing = GetOwnerDrawing();
     const bool paired = drawing && drawing->GetPartner();
+    std::vector<oPart*> parts;
+    for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
+      if (oPart* part = instance->ToInstance()->GetPart(); part && std::find(parts.begin(), parts.end(), part) == parts.end())
+        parts.push_back(part);
     for (cObjectList* list : {&sheet->GetModInsts(), &sheet->GetInstances(), &sheet->GetNets()}) {
       if (list == &sheet->GetNets() && !paired)
         break;
       while (oAny* object = list->First())
         sheet->RemoveChild(object, true);
     }
+    // A part whose last gate went with the sheet goes too (and its device set when
+    // nothing else uses it).
+    for (oPart* part : parts)
+      if (part->Parent() == this && part->GetPlacedInstances().empty())
+        RemoveChild(part, true);
   } else if (child->ToPart()) {
     SendProjectEvent(child, pePartRemoving);
   } else if (oSchematicGroup* group = child->ToSchematicGroup()) {
@@ -692,6 +701,8 @@ oSchematic::~oSchematic()
 
 void oSchematic::NotifyChanged(oAny* object)
 {
+  // The cells are computed again when a cross reference asks for them next.
+  ClearFrameReferences(GetDrawingSettings());
   ResetSchematicNameTables();
   m_modInstPaths->MarkDirty();
   oSchematicBase::NotifyChanged(object);

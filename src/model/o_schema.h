@@ -236,9 +236,21 @@ public:
   bool SyncPortsWithNetName(const QString& oldName, const QString& newName);
   bool RenameBusOnAllSheets(const QString& oldName, const QString& newName);
 
-  // The frame positions of the nets and instances on every sheet; a schematic
-  // without frames has none to compute.
-  virtual void UpdateFramePositions() {}
+  // Records the frame cells of the nets and placed objects of every sheet in the
+  // drawing's tables; a call while a run is in progress returns at once.
+  virtual void UpdateFramePositions();
+  // In the window's hover-only group annotation mode: marks every schematic group whose
+  // boundary holds the point as hovered, the others not, and repaints them.
+  void UpdateGroupHover(int32_t x, int32_t y);
+
+  // Copies the variant definitions, parts, groups and sheets of another schematic or
+  // module (the source) into this one, filling the buffer's maps for the sheet copies;
+  // the caller opens the undo step. The buffer's maps point to locals of this call only
+  // while it runs.
+  virtual void CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation);
+  // Leaves a duplicate that shares its lists with the source with empty lists of its
+  // own, its own name tables and no simulation dialog.
+  void ClearForCopy();
 
   // The schematic brings its tables up to date before a name question; a module asks
   // its schematic and fills its own tables when they are new.
@@ -330,6 +342,18 @@ public:
   bool ContainsObject(const oAny* object, bool direct) const override;
   void Exchange(oAny* other) override;
   bool Equals(const oAny* other) const override;
+  // Also brings the source schematic's device sets into the embedded libraries and
+  // its modules (an equal module of the name is used, a different one is added under
+  // a name with "$" and a letter), then makes the current assembly variant current
+  // again so that the new parts show it.
+  void CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation) override;
+  // Its own sheets, then every module's.
+  void UpdateFramePositions() override;
+  // Recomputes what the design derives from its objects: the member references of every
+  // bus (modules first, without undo), the simulation flags of the placed gates, and
+  // the sheet groups and placeholder attributes of the schematic groups. Loading
+  // rebuilds only the bus references.
+  void RefreshDerivedData();
   cObjectList* FindList(const oAny* object) override;
   cObjectListList GetChildLists() override;
   bool Empty() const override;
@@ -409,8 +433,8 @@ public:
   // Whether a net on a sheet of the schematic or of any module is in the net class.
   bool IsNetClassUsed(int netClass) const;
 
-  // Every change empties the schematic's name tables; the next name question fills them
-  // from the design as it is.
+  // Every change empties the schematic's name tables and the drawing's frame-reference
+  // tables; the next question fills them from the design as it is.
   void NotifyChanged(oAny* object) override;
 
   // The module-instance paths, cursor before the first.

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+class cDrawingSettings;
 class cGroupBuffer;
+class oFrame;
 class cXmlChildReaders;
 class cXmlReadContext;
 
@@ -112,6 +114,17 @@ public:
   // wildcard pattern, into the container; answers the summary for the status line.
   QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
   static QString MakeBusViolationText(const oNet* net, const oBus* bus);
+
+  // ---- frame references ----
+  // The frame the sheet's cells are counted in: the first frame among its own objects,
+  // else the first one in the symbol of a placed gate, with that gate's placement;
+  // null when there is none.
+  const oFrame* FindFrame(cTransformation& placement) const;
+  // Records in the drawing's frame-reference tables the cell of every placed gate's and
+  // module instance's origin and of each net's ends and corners (a net's ends are its
+  // cross-reference labels, else its other labels, else its wire ends), then marks the
+  // tables valid. Without a frame nothing is recorded.
+  void UpdateFramePositions();
 
   // ---- pins, ports and the contact cross-reference line ----
   // The pin of a placed gate whose connection point is the point; with area set also a
@@ -269,6 +282,16 @@ private:
   cObjectList m_modInsts;
   cObjectList m_sheetGroups;
 };
+
+// The frame cell of a point as the frame-reference tables hold it: the column in the
+// high byte, the row in the low byte.
+uint16_t MakeFrameCell(int column, int row);
+// Empties the frame-reference tables and marks them stale.
+void ClearFrameReferences(cDrawingSettings* settings);
+// The object's entry in the frame-reference table of the kind (0 to 3 for a net's ends
+// and corners, 4 for a placed gate or module instance); stale tables are filled by the
+// whole design first. 0 for an object without entry or outside a drawing.
+uint16_t GetFrameCell(const oAny* object, int kind);
 
 // Reads <sheet> into a new sheet appended to the schematic or module.
 void ReadXmlSheet(cXmlReadContext& reader, oAny* owner);

@@ -83,6 +83,7 @@ struct tRelay : tSchematicDrawing {
     auto* frame = new oFrame(Sheet());
     frame->Set(0, 0, 32000000, 25600000, 97, 4, 4, 0);
     Sheet()->Insert(frame);
+    drawing.GetSettings().ClearCaches();
   }
   void LeaveOut()
   {
@@ -288,11 +289,14 @@ TEST(InstanceDrawing, TheCrossReferenceLabelFollowsTheFormatAndTheFrame)
   };
   for (const auto& c : cases) {
     s.contactInstance->SetPlacement(c.x, c.y, cRotation());
+    // A plain move tells no one: the frame cells are computed anew.
+    s.drawing.GetSettings().ClearCaches();
     s.contactInstance->GetFramePosition(column, row);
     EXPECT_EQ(column, c.column) << c.x << "," << c.y;
     EXPECT_EQ(row, c.row) << c.x << "," << c.y;
   }
   s.contactInstance->SetPlacement(16960000, 15040000, cRotation());
+  s.drawing.GetSettings().ClearCaches();
   EXPECT_EQ(s.contactInstance->GetXrefLabel(), QStringLiteral("1:3B/1"));
 }
 
