@@ -268,3 +268,39 @@ TEST(SchematicPaste, AModuleTakesThePortsOfAModuleSource)
   EXPECT_EQ(filter->GetPorts().Count(), 1);
   EXPECT_EQ(filter->GetSheetCount(), 1);
 }
+
+TEST(SchematicPaste, ACopyInTwoGroupsJoinsBothAndAGroupInAGroupStaysInside)
+{
+  tSource source;
+  auto* second = new oSchematicGroup(source.Schematic());
+  second->SetName(QStringLiteral("G5"));
+  source.Schematic()->Insert(second);
+  auto* outer = new oSchematicGroup(source.Schematic());
+  outer->SetName(QStringLiteral("OUTER"));
+  source.Schematic()->Insert(outer);
+  source.Step([&] {
+    source.group->AddObject(source.r1Gate);
+    second->AddObject(source.r1Gate);
+    outer->AddObject(source.group);
+  });
+  ASSERT_TRUE(outer->GetMembers().contains(source.group));
+
+  tSchematicDrawing target;
+  target.drawing.SetCurrentObject(target.Sheet());
+  const QString before = Paste(target, source.Schematic());
+
+  oSchematic* schematic = target.Schematic();
+  EXPECT_EQ(Names(schematic->GetGroups()), QStringList({"G1", "G2", "OUTER1"}));
+  ASSERT_EQ(target.Sheet()->GetInstances().Count(), 1);
+  oAny* gate = target.Sheet()->GetInstances().First();
+  auto* first = schematic->FindGroup(QStringLiteral("G1"))->ToSchematicGroup();
+  auto* fifth = schematic->FindGroup(QStringLiteral("G2"))->ToSchematicGroup();
+  auto* copiedOuter = schematic->FindGroup(QStringLiteral("OUTER1"))->ToSchematicGroup();
+  EXPECT_TRUE(first->GetMembers().contains(gate));
+  EXPECT_TRUE(fifth->GetMembers().contains(gate));
+  EXPECT_TRUE(copiedOuter->GetMembers().contains(first));
+  EXPECT_FALSE(outer->GetMembers().contains(first)) << "the source's group keeps to its own";
+
+  target.Log().Undo(false);
+  EXPECT_EQ(target.drawing.WriteString(), before);
+}
