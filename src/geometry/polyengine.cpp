@@ -108,6 +108,9 @@ void ComputeBox(cEngineRing* ring)
     Extend(ring->chunks.back(), ring->first);
 }
 
+// What SortOutByBox tells of a ring.
+enum { BoxSaysUnknown, BoxSaysNotNear, BoxSaysClear, BoxSaysClearInside };
+
 bool BoxesTouch(const cEngineChunk& chunk, const cEngineRing* box, double margin)
 {
   return chunk.minX <= box->maxX + margin && box->minX - margin <= chunk.maxX &&
@@ -140,6 +143,17 @@ bool BeyondGrownBox(const cEngineNode* a, const cEngineNode* b, const cEngineRin
 long double CrossL(double ax, double ay, double bx, double by)
 {
   return (long double)ax * by - (long double)ay * bx;
+}
+
+// +1 on the right of the edge A-B, -1 on its left, 0 on its line.
+int SideOfPoint(double x, double y, const cEngineNode* a, double ex, double ey)
+{
+  return -SignOf(double(CrossL(ex, ey, x - a->x, y - a->y)));
+}
+
+int SideOf(const cEngineNode* node, const cEngineNode* a, double ex, double ey)
+{
+  return SideOfPoint(node->x, node->y, a, ex, ey);
 }
 
 // Crossing, touching or collinear overlap of two closed segments.
@@ -351,6 +365,68 @@ bool BoxesTouch(const cEngineRing* a, const cEngineRing* b)
 {
   return a->minX <= b->maxX && b->minX <= a->maxX && a->minY <= b->maxY && b->minY <= a->maxY;
 }
+
+// The rings of a list entered in the cells of a grid over their boxes, each box grown
+// as BoxExcludes grows it; boxes over many cells are kept aside.
+class tBoxGrid
+{
+public:
+  explicit tBoxGrid(const std::vector<cEngineRing*>& list)
+  {
+    if (list.empty())
+      return;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const cEngineRing* ring : list) {
+      minX = std::min(minX, ring->minX);
+      minY = std::min(minY, ring->minY - 1);
+      maxX = std::max(maxX, ring->maxX);
+      maxY = std::max(maxY, ring->maxY + 1);
+    }
+    side = int32_t(std::clamp(std::sqrt(double(list.size())), 1.0, 256.0));
+    originX = minX;
+    originY = minY;
+    width = std::max((maxX - minX) / side, 1.0);
+    height = std::max((maxY - minY) / side, 1.0);
+    cells.resize(size_t(side) * size_t(side));
+    for (cEngineRing* ring : list) {
+      const int32_t x0 = Cell(ring->minX, originX, width), x1 = Cell(ring->maxX, originX, width);
+      const int32_t y0 = Cell(ring->minY - 1, originY, height), y1 = Cell(ring->maxY + 1, originY, height);
+      if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        wide.push_back(ring);
+        continue;
+      }
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+          cells[size_t(y) * size_t(side) + size_t(x)].push_back(ring);
+    }
+  }
+
+  // Every ring whose grown box may hold the point, each once.
+  const std::vector<cEngineRing*>& At(double x, double y)
+  {
+    found.clear();
+    if (cells.empty())
+      return found;
+    const std::vector<cEngineRing*>& cell =
+        cells[size_t(Cell(y, originY, height)) * size_t(side) + size_t(Cell(x, originX, width))];
+    found.insert(found.end(), cell.begin(), cell.end());
+    found.insert(found.end(), wide.begin(), wide.end());
+    return found;
+  }
+
+private:
+  int32_t Cell(double v, double origin, double size) const
+  {
+    const double d = (v - origin) / size;
+    return d <= 0 ? 0 : d >= side - 1 ? side - 1 : int32_t(d);
+  }
+
+  int32_t side = 1;
+  double originX = 0, originY = 0, width = 1, height = 1;
+  std::vector<std::vector<cEngineRing*>> cells;
+  std::vector<cEngineRing*> wide;
+  std::vector<cEngineRing*> found;
+};
 
 } // namespace polygon_engine
 
@@ -634,6 +710,54 @@ void cPolygonEngine::Subtract(const cContour* shapes)
   }
 }
 
+// What a short ring's box tells of it against the shape whose corners are listed. The
+// side of a point is a chain of correctly rounded operations, each monotonic in the
+// point's coordinates, so the corner of the box farthest to one side of an edge's line
+// answers for every node within it exactly as the nodes' own tests would.
+int cPolygonEngine::SortOutByBox(const cEngineRing* ring, const cEngineRing* shape) const
+{
+  if (!ring->first || !ring->chunks.empty())
+    return BoxSaysUnknown;
+  // Near only with an edge whose ends are not both beyond one side of the shape's box.
+  if (ring->minX < shape->minX || ring->maxX > shape->maxX || ring->minY < shape->minY || ring->maxY > shape->maxY) {
+    const cEngineNode* node = ring->first;
+    int code = Outcode(node, shape);
+    bool reaches = false;
+    do {
+      const int nextCode = Outcode(node->next, shape);
+      if (!(code & nextCode)) {
+        reaches = true;
+        break;
+      }
+      code = nextCode;
+      node = node->next;
+    } while (node != ring->first);
+    if (!reaches)
+      return BoxSaysNotNear;
+  }
+  const size_t cornerCount = corners.size();
+  bool outside = false;
+  bool inside = false;
+  for (size_t e = 0; e < cornerCount; ++e) {
+    const cEngineNode* a = corners[e];
+    const cEngineNode* b = corners[(e + 1) % cornerCount];
+    const double ex = b->x - a->x, ey = b->y - a->y;
+    // The cross product grows with y when ex > 0 and falls with x when ey > 0; side 1 is
+    // a negative product.
+    const double highX = ey > 0 ? ring->minX : ring->maxX, highY = ex > 0 ? ring->maxY : ring->minY;
+    const double lowX = ey > 0 ? ring->maxX : ring->minX, lowY = ex > 0 ? ring->minY : ring->maxY;
+    if (SideOfPoint(highX, highY, a, ex, ey) == 1)
+      outside = true;
+    else if (SideOfPoint(lowX, lowY, a, ex, ey) <= 0)
+      inside = true;
+    else
+      return BoxSaysUnknown;
+  }
+  if (!outside)
+    return BoxSaysUnknown;
+  return inside ? BoxSaysClearInside : BoxSaysClear;
+}
+
 bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
 {
   nearRings.clear();
@@ -643,9 +767,20 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
   // An edge farther than this beyond one side of the shape's box cannot meet the shape
   // even within the intersection's tolerance, so only the rebuild test can need it.
   const double margin = 1 + 1e-9 * std::max(shape->maxX - shape->minX, shape->maxY - shape->minY);
+  clearAsksRebuild = false;
   if (indexed) {
-    for (cEngineRing* ring : RingsTouching(shape))
-      AddNearRing(ring, shape, margin);
+    for (cEngineRing* ring : RingsTouching(shape)) {
+      const int sorted = SortOutByBox(ring, shape);
+      if (sorted == BoxSaysNotNear)
+        continue;
+      if (sorted == BoxSaysUnknown) {
+        AddNearRing(ring, shape, margin);
+        continue;
+      }
+      ring->state = cEngineRing::NearShape;
+      nearRings.push_back({ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, true});
+      clearAsksRebuild = clearAsksRebuild || sorted == BoxSaysClearInside;
+    }
     return !nearRings.empty();
   }
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
@@ -669,7 +804,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
         return BoxesTouch(c, shape, 0);
       }))
     return;
-  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0};
+  tNearRing near{ring, nearNodes.size(), 0, activeEdges.size(), 0, sidedNodes.size(), 0, 0, false};
   bool reaches = false;
   size_t i = 0;
   size_t chunk = 0;
@@ -733,15 +868,6 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
   nearRings.push_back(near);
 }
 
-namespace polygon_engine {
-
-// +1 on the right of the edge A-B, -1 on its left, 0 on its line.
-int SideOf(const cEngineNode* node, const cEngineNode* a, double ex, double ey)
-{
-  return -SignOf(double(CrossL(ex, ey, node->x - a->x, node->y - a->y)));
-}
-
-} // namespace polygon_engine
 
 // The nodes not given a side are all in node state 1 and far from the shape, but the
 // edges before `corner` have put those on their right into state 2, and the walk
@@ -772,6 +898,8 @@ bool cPolygonEngine::QuietEdgeLiesInside() const
 {
   const size_t cornerCount = corners.size();
   for (const tNearRing& near : nearRings) {
+    if (near.clear)
+      continue;
     const size_t* edges = &activeEdges[near.active];
     size_t next = 0;
     for (size_t i = 0; i < near.count; ++i) {
@@ -796,6 +924,7 @@ bool cPolygonEngine::QuietEdgeLiesInside() const
 void cPolygonEngine::SubtractRing(cEngineRing* shape)
 {
   ComputeBox(shape);
+  NodesOf(shape, corners);
   if (!FindNearRings(shape)) {
     // Nothing near: the shape may still lie inside the set as a new hole.
     if (ContainsPoint(shape->first->x, shape->first->y, false)) {
@@ -806,14 +935,15 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
     return;
   }
 
-  NodesOf(shape, corners);
   const size_t cornerCount = corners.size();
-  bool rebuild = false;
+  bool rebuild = clearAsksRebuild;
   for (size_t e = 0; e < cornerCount; ++e) {
     cEngineNode* a = corners[e];
     cEngineNode* b = corners[(e + 1) % cornerCount];
     const double ex = b->x - a->x, ey = b->y - a->y;
     for (tNearRing& near : nearRings) {
+      if (near.clear)
+        continue;
       cEngineNode* const* nodes = &nearNodes[near.nodes];
       const size_t n = near.count;
       const size_t walkStart = near.start;
@@ -914,6 +1044,12 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
   // The near rings' node lists were taken before any trace: traces relink nodes of
   // later rings.
   for (const tNearRing& near : nearRings) {
+    if (near.clear) {
+      // Its trace would be the ring itself from its first node, put at the front.
+      near.ring->state = cEngineRing::Untouched;
+      near.ring->order = direction > 0 ? --lowestKey : ++highestKey;
+      continue;
+    }
     cEngineNode* const* nodes = &nearNodes[near.nodes];
     for (size_t i = 0; i < near.count; ++i) {
       cEngineNode* startNode = nodes[i];
@@ -1298,35 +1434,64 @@ void cPolygonEngine::Arrange()
     ring = next;
   }
   rings = nullptr;
+  // Only outer rings whose box holds a point can hold it; a grid of their boxes finds
+  // those, and the point tests then go in the order of the list being built.
+  for (cEngineRing* ring : outer)
+    ring->slot = kNoSlot;
+  tBoxGrid grid(outer);
+  std::vector<std::pair<size_t, cEngineRing*>> candidates;
   // Each outer ring goes before the first ring around it, so islands in holes come
   // before the rings that surround them.
   std::vector<cEngineRing*> ordered;
   for (cEngineRing* ring : outer) {
+    const double x = ring->first->x, y = ring->first->y;
+    candidates.clear();
+    for (cEngineRing* around : grid.At(x, y))
+      if (around->slot != kNoSlot && !BoxExcludes(around, x, y))
+        candidates.push_back({size_t(std::find(ordered.begin(), ordered.end(), around) - ordered.begin()), around});
+    std::sort(candidates.begin(), candidates.end());
     size_t at = ordered.size();
-    for (size_t i = 0; i < ordered.size(); ++i)
-      if (RingContainsPoint(ordered[i], ring->first->x, ring->first->y, true)) {
-        at = i;
+    for (const auto& [position, around] : candidates)
+      if (RingContainsPoint(around, x, y, true)) {
+        at = position;
         break;
       }
     ordered.insert(ordered.begin() + long(at), ring);
+    // Placed: later rings may find it.
+    ring->slot = 0;
+  }
+  // Each hole follows the first ring of the list around it, in the order of the holes.
+  for (size_t i = 0; i < ordered.size(); ++i)
+    ordered[i]->slot = i;
+  std::vector<std::vector<cEngineRing*>> taken(ordered.size());
+  std::vector<cEngineRing*> left;
+  for (cEngineRing* hole : holes) {
+    const double x = hole->first->x, y = hole->first->y;
+    candidates.clear();
+    for (cEngineRing* around : grid.At(x, y))
+      if (!BoxExcludes(around, x, y))
+        candidates.push_back({around->slot, around});
+    std::sort(candidates.begin(), candidates.end());
+    bool placed = false;
+    for (const auto& [position, around] : candidates)
+      if (RingContainsPoint(around, x, y, true)) {
+        taken[position].push_back(hole);
+        placed = true;
+        break;
+      }
+    if (!placed)
+      left.push_back(hole);
   }
   std::vector<cEngineRing*> result;
-  for (cEngineRing* ring : ordered) {
-    result.push_back(ring);
-    for (auto it = holes.begin(); it != holes.end();) {
-      if (RingContainsPoint(ring, (*it)->first->x, (*it)->first->y, true)) {
-        result.push_back(*it);
-        it = holes.erase(it);
-      } else {
-        ++it;
-      }
-    }
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    result.push_back(ordered[i]);
+    result.insert(result.end(), taken[i].begin(), taken[i].end());
   }
   for (size_t i = 0; i < result.size(); ++i)
     result[i]->next = i + 1 < result.size() ? result[i + 1] : nullptr;
   rings = result.empty() ? nullptr : result.front();
-  if (!holes.empty()) {
-    for (cEngineRing* hole : holes)
+  if (!left.empty()) {
+    for (cEngineRing* hole : left)
       DeleteRing(hole);
     Abort(TR("Internal polygon error 73"));
   }

@@ -214,6 +214,9 @@ private:
     size_t sided;        // first of its nodes in sidedNodes
     size_t sidedCount;
     size_t start;        // first node not in node state 1
+    // Wholly outside the shape and beside or inside the line of each of its edges, as
+    // told by its box: no node list, no cuts, and a rebuild keeps its nodes as they are.
+    bool clear;
   };
   struct tCut {
     size_t edge;
@@ -225,6 +228,7 @@ private:
 
   void SubtractRing(cEngineRing* shape);
   bool FindNearRings(const cEngineRing* shape);
+  int SortOutByBox(const cEngineRing* ring, const cEngineRing* shape) const;
   size_t StartBefore(const tNearRing& near, size_t limit, size_t corner) const;
   bool QuietEdgeLiesInside() const;
   void ApplyJitter(cEngineRing* shape);
@@ -283,6 +287,8 @@ private:
   int32_t jitterCounter = 1;
   tPoint errorFirst;
   tPoint errorSecond;
+  // A clear near ring has an edge inside the line of a shape edge: a rebuild follows.
+  bool clearAsksRebuild = false;
 };
 
 // Crossing parity of a downward ray; a point on the ring gives onBoundary.

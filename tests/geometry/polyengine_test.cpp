@@ -145,6 +145,47 @@ uint64_t SeededEngineRun(uint32_t seed)
   return hash.value;
 }
 
+// A board-like run: long thin wires across the outline among many small pads and vias,
+// so that most shapes pass near rings they do not touch, with the pieces marked.
+uint64_t SeededWiringRun(uint32_t seed)
+{
+  tEngineHash hash;
+  std::mt19937 random(seed);
+  const int32_t width = 40 * 320000, height = 25 * 320000;
+  std::uniform_int_distribution<int32_t> x(-width / 20, width + width / 20);
+  std::uniform_int_distribution<int32_t> y(-height / 20, height + height / 20);
+  tContourList outline(NewContour(16));
+  outline->SetRectangle(0, 0, width, height);
+  cPolygonEngine engine;
+  engine.Create(outline.get(), true, true);
+  for (int i = 0; i < 700; ++i) {
+    tContourList shape(NewContour(300, 2));
+    const int32_t cx = x(random), cy = y(random);
+    if (i % 3 == 0) {
+      // A wire to a point anywhere, now and then exactly upright or level.
+      int32_t ex = x(random), ey = y(random);
+      if (i % 21 == 0)
+        ex = cx;
+      else if (i % 21 == 3)
+        ey = cy;
+      shape->SetRoundedLine(cx, cy, ex, ey, 30000 + int32_t(random() % 40000), -2);
+    } else {
+      const tContourList pad = RandomClearanceShape(random, 5, cx, cy, 60000 + int32_t(random() % 200000));
+      shape.reset(CopyContourList(pad.get()));
+    }
+    engine.Subtract(shape.get());
+    if (i % 50 == 0) {
+      const double px = x(random), py = y(random);
+      hash.Mix(engine.ContainsPoint(px, py, true));
+    }
+  }
+  for (int i = 0; i < 30; ++i)
+    hash.Mix(engine.MarkPieceAt(x(random), y(random), i % 3 == 0, i, x(random), y(random), width / 10));
+  tContourList result(engine.TakeResult(seed % 2 == 0, 0, 0, 0));
+  hash.Mix(result.get());
+  return hash.value;
+}
+
 } // namespace
 
 TEST(PolygonEngine, StartingOutlineValidation)
@@ -587,4 +628,19 @@ TEST(PolygonEngine, SeededRunsKeepTheirOutputVertexForVertex)
   };
   for (const auto& c : cases)
     EXPECT_EQ(SeededEngineRun(c.seed), c.hash) << "seed " << c.seed;
+}
+
+TEST(PolygonEngine, SeededWiringRunsKeepTheirOutputVertexForVertex)
+{
+  // Long wires pass by many rings they leave whole, which the engine may then keep
+  // without walking them; the hashes come from the engine that walked every one.
+  const struct {
+    uint32_t seed;
+    uint64_t hash;
+  } cases[] = {
+      {1, 0xf6c6770d00f69d60ull},  // unmarked pieces dropped
+      {2, 0x59cfc32bcee25011ull},  // unmarked pieces kept
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SeededWiringRun(c.seed), c.hash) << "seed " << c.seed;
 }

@@ -110,6 +110,15 @@ TEST(PourBenchmark, DISABLED_SeededBoardPouredAgainstClipper)
   SetSubtractionRecorder({});
   const uint64_t subtractions = GetPolygonSubtractionTotal() - before;
   const uint64_t hash = HashFills(board);
+  // Clipper gets every contour the pour subtracts, from every polygon's outline. It
+  // neither marks pieces nor nests holes, which the pour does on top, so the ratio
+  // errs against the pour.
+  size_t recordedShapes = 0;
+  for (const auto& entry : recorded) {
+    EXPECT_EQ(entry.second.outline.size(), 1u);
+    recordedShapes += entry.second.shapes.size();
+  }
+  EXPECT_EQ(recordedShapes, subtractions);
 
   double pourBest = 1e18, singleBest = 1e18, clipperBest = 1e18;
   const int threads = GetPourThreadCount();
