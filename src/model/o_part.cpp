@@ -776,7 +776,23 @@ bool oPart::Equals(const oAny* other) const
   if (!part || part->m_name != m_name || part->m_attributes != m_attributes || part->m_technology != m_technology ||
       part->m_value != m_value)
     return false;
-  return m_device == part->m_device && m_package3d == part->m_package3d && m_variants.Equals(part->m_variants);
+  // Parts of two drawings (a pasted module, a compared library) refer to devices and 3D
+  // packages of their own libraries: these compare by contents, the device by its set's
+  // name too, since devices of two sets may look alike.
+  const auto devicesAlike = [](const oDevice* a, const oDevice* b) {
+    if (a == b)
+      return true;
+    if (!a || !b || !a->Equals(b))
+      return false;
+    const oDeviceSet* setA = a->GetDeviceSet();
+    const oDeviceSet* setB = b->GetDeviceSet();
+    return (setA ? setA->GetName() : QString()) == (setB ? setB->GetName() : QString());
+  };
+  const auto packagesAlike = [](const oPackage3d* a, const oPackage3d* b) {
+    return a == b || (a && b && a->Equals(b));
+  };
+  return devicesAlike(m_device, part->m_device) && packagesAlike(m_package3d, part->m_package3d) &&
+         m_variants.Equals(part->m_variants);
 }
 
 void oPart::Exchange(oAny* other)

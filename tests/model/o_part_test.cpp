@@ -345,3 +345,90 @@ TEST(PartAttributes, TheTechnologysAttributesShowThroughAndAreNotCopied)
   EXPECT_FALSE(s.part->GetOwnAttributes().contains(QStringLiteral("TOL")));
   EXPECT_EQ(s.part->GetAttribute(QStringLiteral("TOL"), false), QStringLiteral("5%"));
 }
+
+TEST(PartFile, PartsOfTwoDrawingsCompareByTheirDevicesContents)
+{
+  // R1 of drawing A against R1 of drawing B, each drawing with its own library.
+  const struct {
+    const char* what;
+    const char* setB;       // device set of B's part
+    const char* technology; // B's own technology
+    const char* attribute;  // B's own attribute TOL, null: none
+    bool equal;
+  } cases[] = {
+      {"alike", "R", "", nullptr, true},
+      {"another device set of the same looks", "C", "", nullptr, false},
+      {"another technology", "R", "LP", nullptr, false},
+      {"another attribute", "R", "", "1%", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tPartSchematic a, b;
+    const auto prepare = [](tPartSchematic& s, const char* setName) {
+      oDevice* device = s.AddDevice(QLatin1String(setName));
+      s.Step([&] { device->SetTechnologies({QStringLiteral("''"), QStringLiteral("LP")}); });
+      s.part->SetDevice(device);
+    };
+    prepare(a, "R");
+    prepare(b, c.setB);
+    b.part->SetOwnTechnology(QLatin1String(c.technology));
+    if (c.attribute)
+      b.part->GetOwnAttributes().insert(QStringLiteral("TOL"), QLatin1String(c.attribute));
+    ASSERT_NE(a.part->GetDevice(), b.part->GetDevice());
+    EXPECT_EQ(a.part->Equals(b.part), c.equal);
+    EXPECT_EQ(b.part->Equals(a.part), c.equal);
+  }
+}
+
+TEST(PartFile, TechnologyAndSpiceAreWrittenOnlyWhenThePartHasThemItself)
+{
+  // The device set has a complete mapping of its own in every case.
+  const struct {
+    const char* what;
+    const char* xml;
+    bool ownMapping;
+    bool spice;      // a <spice> child is written
+    const char* head; // the written start tag
+  } cases[] = {
+      {"the unnamed technology", "<part name=\"R2\" library=\"rcl\" deviceset=\"R\" technology=\"\"/>", false, false,
+       "<part name=\"R2\" library=\"rcl\" deviceset=\"R\" device=\"\"/>"},
+      {"a named technology", "<part name=\"R2\" library=\"rcl\" deviceset=\"R\" technology=\"lp\"/>", false, false,
+       "<part name=\"R2\" library=\"rcl\" deviceset=\"R\" device=\"\" technology=\"LP\"/>"},
+      {"a body without a mapping of its own",
+       "<part name=\"R2\" library=\"rcl\" deviceset=\"R\"><attribute name=\"TOL\" value=\"1%\"/></part>", false, false,
+       "<part name=\"R2\" library=\"rcl\" deviceset=\"R\" device=\"\">"},
+      {"a mapping of its own", "<part name=\"R2\" library=\"rcl\" deviceset=\"R\"/>", true, true,
+       "<part name=\"R2\" library=\"rcl\" deviceset=\"R\" device=\"\">"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tPartSchematic s;
+    oDevice* device = s.AddDevice(QStringLiteral("R"));
+    s.Step([&] { device->SetTechnologies({QStringLiteral("''"), QStringLiteral("LP")}); });
+    const auto mapping = [](const char* model) {
+      auto made = std::make_shared<oSpicePinMapping>();
+      made->SetModel(QLatin1String(model), QStringLiteral(".model x d"));
+      made->SetPinOrder(QStringLiteral("G$1"), QStringLiteral("1"), 1);
+      return made;
+    };
+    device->GetDeviceSet()->AssignSpicePinMapping(mapping("SET"));
+    const tPartRead read = ReadPart(s.Schematic(), QLatin1String(c.xml));
+    ASSERT_TRUE(read.part) << read.error.toStdString();
+    if (c.ownMapping)
+      read.part->AssignSpicePinMapping(mapping("OWN"));
+    ASSERT_TRUE(read.part->GetSpicePinMapping());
+    const QString written = TestObjects::WrittenXml(*read.part);
+    EXPECT_EQ(written.section(QLatin1Char('\n'), 0, 0).toStdString(), std::string(c.head));
+    EXPECT_EQ(written.contains(QLatin1String("<spice")), c.spice) << written.toStdString();
+    EXPECT_EQ(written.contains(QLatin1String("SET")), false) << "the set's mapping is never the part's";
+
+    // Read back into another schematic, the part is equal and has the same mapping.
+    tPartSchematic back;
+    oDevice* again = back.AddDevice(QStringLiteral("R"));
+    back.Step([&] { again->SetTechnologies({QStringLiteral("''"), QStringLiteral("LP")}); });
+    const tPartRead reread = ReadPart(back.Schematic(), written);
+    ASSERT_TRUE(reread.part) << reread.error.toStdString();
+    EXPECT_TRUE(reread.part->Equals(read.part));
+    EXPECT_EQ(reread.part->HasOwnSpicePinMapping(), c.ownMapping);
+  }
+}
