@@ -667,3 +667,74 @@ TEST(BoardEditing, ADeletionFollowUpSplitsTwoPiecesAndRefusesThree)
     }
   }
 }
+
+TEST(BoardEditing, TheCurrentVariantIsOneTheBoardDefines)
+{
+  QString text = EditBoard(Element("R1", "P2", 0, 0), QString());
+  text.replace(QLatin1String("<variantdefs>\n</variantdefs>\n"),
+               QLatin1String("<variantdefs>\n<variantdef name=\"Lite\"/>\n<variantdef name=\"Full\"/>\n</variantdefs>\n"));
+  tEditBoard board(text);
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  ASSERT_EQ(board.Board()->GetVariantDefs().Count(), 2);
+  QString& current = board.Drawing().GetSettings().currentVariant;
+  struct tCase {
+    const char* name;
+    bool result;
+    const char* current;
+  } const cases[] = {
+      {"lite", true, "Lite"},   // the definition's own letter case
+      {"nope", false, "Lite"},  // unknown: the current one stays
+      {"FULL", true, "Full"},
+      {"", true, ""},           // none
+  };
+  for (const tCase& test : cases) {
+    bool result = !test.result;
+    board.Step([&] { result = board.Board()->SetCurrentVariant(QString::fromLatin1(test.name), true); });
+    EXPECT_EQ(result, test.result) << test.name;
+    EXPECT_EQ(current, QString::fromLatin1(test.current)) << test.name;
+  }
+  // Undone step by step, the switches come back in reverse.
+  board.Log().Undo(false);
+  EXPECT_EQ(current, QStringLiteral("Full"));
+  board.Log().Undo(false);
+  EXPECT_EQ(current, QStringLiteral("Lite"));
+}
+
+TEST(BoardEditing, ADeletedElementTakesAPackageNothingElseUsesAlong)
+{
+  tEditBoard board(EditBoard(Element("R1", "P2", 0, 0) + Element("R2", "P2", 10, 0) + Element("S", "S1", 20, 0),
+                             QString()));
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  const oLibrary* library = board.Board()->GetLibraries().First()->ToLibrary();
+  struct tCase {
+    const char* element;
+    bool p2, s1;  // in the library afterwards
+  } const cases[] = {
+      {"R1", true, true},   // R2 still uses P2
+      {"S", true, false},   // S was S1's only user
+      {"R2", false, false},
+  };
+  for (const tCase& test : cases) {
+    board.Step([&] { EXPECT_EQ(board.Board()->DeleteChild(board.Elem(test.element)), 1) << test.element; });
+    EXPECT_EQ(library->FindPackage(QStringLiteral("P2")) != nullptr, test.p2) << test.element;
+    EXPECT_EQ(library->FindPackage(QStringLiteral("S1")) != nullptr, test.s1) << test.element;
+  }
+  for (int undo = 0; undo < 3; ++undo)
+    board.Log().Undo(false);
+  EXPECT_TRUE(board.Elem("S") && board.Elem("R2"));
+  EXPECT_TRUE(board.Board()->GetLibraries().First()->ToLibrary()->FindPackage(QStringLiteral("S1")));
+}
+
+TEST(BoardEditing, RemovingAnApprovedErrorTakesTheFirstEqualOne)
+{
+  oBoard board;
+  const cErrorSignature a(0x1234, 3, 1), b(0x1234, 3, 16);
+  for (const cErrorSignature& error : {a, b, a})
+    board.AddApprovedError(error);
+  board.RemoveApprovedError(a);
+  ASSERT_EQ(board.GetApprovedErrors().size(), 2u);
+  EXPECT_TRUE(board.GetApprovedErrors()[0] == b);
+  EXPECT_TRUE(board.GetApprovedErrors()[1] == a);
+  board.RemoveApprovedError(cErrorSignature(0x1234, 4, 1));
+  EXPECT_EQ(board.GetApprovedErrors().size(), 2u) << "no equal one: nothing goes";
+}
