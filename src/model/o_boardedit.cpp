@@ -320,7 +320,9 @@ bool oBoard::MovePadsToSignal(const QMultiHash<oElement*, QString>& contacts, co
       staying.Append(position, span);
     }
   }
-  if (!source->Empty()) {
+  // While the schematic deletes a whole part its pads only leave: the copper is the
+  // schematic's deletion's affair.
+  if (!PartDeletionInProgress && !source->Empty()) {
     ClearSignalFlags(source, VisitedMark | MoveMark | RemoveMark);
     bool movingMode = false;
     for (;;) {

@@ -269,6 +269,22 @@ TEST(BoardEditing, MovingEveryPadEmptiesAndRemovesTheSource)
   EXPECT_TRUE(board.Sig("E")) << "the target is made first";
 }
 
+TEST(BoardEditing, WhileASchematicPartIsDeletedOnlyThePadsMove)
+{
+  tEditBoard board(ChainBoard());
+  ASSERT_TRUE(board.Board());
+  QMultiHash<oElement*, QString> contacts;
+  contacts.insert(board.Elem("R1"), QStringLiteral("2"));
+  contacts.insert(board.Elem("R2"), QStringLiteral("1"));
+  PartDeletionInProgress = true;
+  board.Step([&] { board.Board()->MovePadsToSignal(contacts, QStringLiteral("A"), QStringLiteral("B"), 0); });
+  PartDeletionInProgress = false;
+  EXPECT_EQ(ContactNames(board.Sig("B")), (QStringList{QStringLiteral("R1.2"), QStringLiteral("R2.1")}));
+  EXPECT_EQ(CountChildren(board.Sig("A"), "Wire"), 4) << "the copper stays where it was";
+  EXPECT_EQ(CountChildren(board.Sig("A"), "Via"), 1);
+  EXPECT_EQ(CountChildren(board.Sig("B"), "Wire"), 0);
+}
+
 TEST(BoardEditing, SwappingContactsExchangesTheirSignalsAndCopper)
 {
   tEditBoard board(ChainBoard());
