@@ -318,11 +318,17 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
   layers.InsertRange(1, 255);
   std::vector<oAny*> visible;
   drawing->FindObjectsInBox(device.visibleBox, layers, visible);
+  // An element that a command carries is drawn by that command.
+  const auto carried = [&device](const oAny* element) {
+    return device.skipMarked && element->HasFlags(ofMarked | ofMarkedInside) && (element->GetPickMask() & 0x80);
+  };
   for (oAny* object : visible) {
     if (object->ToElement()) {
-      object->Draw(device, settings, transformation);
+      if (!carried(object))
+        object->Draw(device, settings, transformation);
     } else if (oElement* element = object->GetOwnerElement()) {
-      element->DrawChild(device, settings, object);
+      if (!carried(element))
+        element->DrawChild(device, settings, object);
     } else {
       object->Draw(device, settings, transformation);
     }

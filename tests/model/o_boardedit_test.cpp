@@ -20,6 +20,7 @@
 #include "settings.h"
 
 #include "board_editing.h"
+#include "recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -753,4 +754,36 @@ TEST(BoardEditing, RemovingAnApprovedErrorTakesTheFirstEqualOne)
   EXPECT_TRUE(board.GetApprovedErrors()[1] == a);
   board.RemoveApprovedError(cErrorSignature(0x1234, 4, 1));
   EXPECT_EQ(board.GetApprovedErrors().size(), 2u) << "no equal one: nothing goes";
+}
+
+TEST(BoardEditing, AnElementACommandCarriesIsLeftToTheCommand)
+{
+  tEditBoard board(EditBoard(Element("R1", "P2", 0, 0), QString()));
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  oElement* element = board.Elem("R1");
+  const auto drawn = [&](bool skipMarked) {
+    TestObjects::tRecordingDevice device;
+    device.mode = 3;
+    device.visibleBox = cBox(-10 * kMm, -10 * kMm, 10 * kMm, 10 * kMm);
+    device.skipMarked = skipMarked;
+    board.Board()->Draw(device, &board.Drawing().GetSettings(), cTransformation());
+    return device.calls.size();
+  };
+  const size_t whole = drawn(false);
+  ASSERT_GT(whole, 0u) << "the pads are drawn";
+  struct tCase {
+    uint32_t flags;
+    bool skip;
+    bool shown;
+  } const cases[] = {
+      {0, true, true},       // not carried
+      {0x100, false, true},  // carried, but the device draws everything
+      {0x100, true, false},
+      {0x200, true, false},
+  };
+  for (const tCase& test : cases) {
+    element->SetFlags(test.flags);
+    EXPECT_EQ(drawn(test.skip), test.shown ? whole : 0u) << test.flags << " " << test.skip;
+    element->ClearFlags(0x300);
+  }
 }
