@@ -3,6 +3,7 @@
 #include "model/o_instan.h"
 
 #include "UI/Inspector/PropertySet.h"
+#include "geometry/decomposer.h"
 #include "message_answers.h"
 #include "model/o_attribute.h"
 #include "model/o_modinst.h"
@@ -13,6 +14,7 @@
 #include "model/parsexml.h"
 #include "model/properties.h"
 
+#include "recording_device.h"
 #include "test_schematic.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace o_instan_refs_test {
 
@@ -450,4 +453,121 @@ TEST(BusFile, RenamingAMemberNetAfterLoadingRewritesTheBus)
   EXPECT_TRUE(sheet->FindNet(QStringLiteral("D0"))->ApplyPaintRoller(record));
   ASSERT_EQ(answers.Messages().size(), 1) << "the rename is confirmed";
   EXPECT_EQ(sheet->GetBusses().First()->GetName(), QStringLiteral("DATA:D1,X0"));
+}
+
+namespace o_instan_refs_test {
+
+// The type names of the objects a walk visits; the walk goes on below an object only
+// while the answer is yes.
+class tReferenceVisitor : public cDecomposer
+{
+public:
+  bool Visit(oAny* object, const cTransformation&) override
+  {
+    visited << object->GetTypeName();
+    return descend;
+  }
+  QStringList visited;
+  bool descend = true;
+};
+
+// tCopyDesign with module M, whose port sits at (100000, 0), placed as M1 at
+// (640000, 0), and a port reference to it on the net.
+struct tReferenceDesign : tCopyDesign {
+  oModInst* modInst = nullptr;
+  oPortRef* toPort = nullptr;
+
+  tReferenceDesign()
+  {
+    auto* module = new oModule(Schematic());
+    module->SetName(QStringLiteral("M"));
+    Schematic()->Insert(module);
+    auto* port = new TestSchematic::tPort(module, 100000, 0);
+    port->SetName(QStringLiteral("P"));
+    module->Insert(port);
+    modInst = new oModInst(Sheet());
+    modInst->SetName(QStringLiteral("M1"));
+    modInst->SetModule(module);
+    modInst->SetPlacement(640000, 0, cRotation());
+    Sheet()->Insert(modInst);
+    oSegment* segment = net->GetChildren().First()->ToSegment();
+    toPort = new oPortRef(segment);
+    toPort->Set(modInst, port);
+    segment->Insert(toPort);
+  }
+};
+
+} // namespace o_instan_refs_test
+
+TEST(References, AreaSelectionTakesAReferenceOnlyWithItsInstanceAtItsConnectionPoint)
+{
+  tReferenceDesign s;
+  // R1's pin 1 connects at (254000, 0), M1's port at (740000, 0).
+  struct tCase {
+    bool instanceSelected;
+    int32_t from, to; // x range of the area, y from -1000 to 1000
+    bool wasSelected, keep;
+    uint32_t result;
+    bool selected;
+  };
+  const tCase cases[] = {
+    {false, 0, 1000000, false, false, 0, false},
+    {true, 0, 1000000, false, false, ofContainsSelected, true},
+    {true, 800000, 1000000, true, false, 0, false},
+    {true, 800000, 1000000, true, true, 0, true},
+    {false, 0, 1000000, true, true, 0, true},
+  };
+  for (const auto& [reference, instance] :
+       {std::pair<oAny*, oAny*>(s.toR1, s.r1), std::pair<oAny*, oAny*>(s.toPort, s.modInst)}) {
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << reference->GetTypeName().toStdString() << " " << c.instanceSelected << " "
+                                      << c.from << " " << c.keep);
+      instance->ClearFlags(ofAllSelection);
+      reference->ClearFlags(ofAllSelection);
+      if (c.instanceSelected)
+        instance->SetFlags(ofSelected);
+      if (c.wasSelected)
+        reference->SetFlags(ofSelected);
+      EXPECT_EQ(reference->SelectInPolygon(c.from, c.to, -1000, 1000, nullptr, nullptr, c.keep), c.result);
+      EXPECT_EQ(reference->HasFlags(ofSelected), c.selected);
+    }
+  }
+}
+
+TEST(References, VisitorsAndDrawingReachThePinOrPortThroughTheReference)
+{
+  tReferenceDesign s;
+  for (bool descend : {true, false}) {
+    tReferenceVisitor visitor;
+    visitor.descend = descend;
+    s.toR2->Accept(visitor, IdentityTransformation);
+    s.toPort->Accept(visitor, IdentityTransformation);
+    EXPECT_EQ(visitor.visited, descend ? QStringList({"PinRef", "Pin", "PortRef", "Port"}) : QStringList({"PinRef", "PortRef"}));
+  }
+
+  // R2's pin 1 is drawn where R2 places it, not at the symbol's own point.
+  TestObjects::tRecordingDevice device;
+  device.drawEverything = true;
+  s.toR2->DrawWithSettings(device, IdentityTransformation);
+  const auto touches = [&](int32_t x, int32_t y) {
+    for (const auto& line : device.Of(QStringLiteral("Line")))
+      if ((line.x == x && line.y == y) || (line.a == x && line.b == y))
+        return true;
+    return false;
+  };
+  ASSERT_FALSE(device.Of(QStringLiteral("Line")).empty());
+  EXPECT_TRUE(touches(3200000 + 254000, 0));
+  EXPECT_FALSE(touches(254000, 0));
+}
+
+TEST(InstanceCopy, AMarkedModuleInstanceMarksItsAttributes)
+{
+  tReferenceDesign s;
+  s.modInst->AddNameAttribute();
+  s.modInst->SelectContents();
+  EXPECT_FALSE(s.modInst->HasFlags(ofContainsSelected)) << "not marked: nothing to take along";
+  s.modInst->SetFlags(ofSelected);
+  s.modInst->SelectContents();
+  EXPECT_TRUE(s.modInst->HasFlags(ofContainsSelected));
+  EXPECT_TRUE(s.modInst->FindAttribute(QStringLiteral("NAME"), true)->HasFlags(ofContainsSelected));
 }
