@@ -170,6 +170,8 @@ public:
   // A marked instance takes its part, and what the part needs, into a write of marked
   // objects, with all its attributes.
   void SelectContents() override;
+  // A gate placed by a command gets its attribute objects as it goes onto the sheet.
+  oAny* AfterInserted() override;
   void WriteXml(cXmlWriter& writer) const override;
 
 private:

@@ -300,6 +300,12 @@ int oInstance::DeleteChild(oAny* child, int single, bool wholePart)
 
 // ---- picking, selection, marking ----
 
+oAny* oInstance::AfterInserted()
+{
+  EnsureSmashed();
+  return this;
+}
+
 void oInstance::SelectContents()
 {
   if (!HasFlags(ofSelectionTest))

@@ -571,3 +571,32 @@ TEST(InstanceCopy, AMarkedModuleInstanceMarksItsAttributes)
   EXPECT_TRUE(s.modInst->HasFlags(ofContainsSelected));
   EXPECT_TRUE(s.modInst->FindAttribute(QStringLiteral("NAME"), true)->HasFlags(ofContainsSelected));
 }
+
+TEST(InstanceAttributes, AGatePlacedUnderUndoIsSmashedOnceAndReadGatesAreLeftAsTheyAre)
+{
+  tNamedGates s;
+  oPart* part = s.AddPart(QStringLiteral("R2"), s.gates[0]->GetPart()->GetDevice());
+  auto* gate = new oInstance(nullptr);
+  gate->Set(640000, 0, cRotation(1024), part, s.gates[0]->GetGate());
+  s.Step([&] { s.drawing.AddObject(gate, s.Sheet(), nullptr); });
+  QStringList shown;
+  for (cObjectListIterator it(const_cast<cObjectList&>(gate->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    int32_t x = 0, y = 0;
+    child->GetCenter(x, y);
+    shown << QStringLiteral("%1 %2,%3").arg(child->GetName()).arg(x).arg(y);
+  }
+  // The placeholders sit at (0, 254000) of the symbol, turned by R90 about the origin.
+  EXPECT_EQ(shown, QStringList({"NAME 386000,0", "VALUE 386000,0"}));
+  EXPECT_TRUE(gate->IsSmashed());
+  s.Log().Undo(false);
+  EXPECT_FALSE(s.Sheet()->GetInstances().Contains(gate));
+  s.Log().Redo(false);
+  EXPECT_EQ(gate->GetChildren().Count(), 2) << "no second set of attributes";
+
+  // An instance that is smashed already, as a reader or a copy leaves it, keeps its children.
+  auto* copy = new oInstance(nullptr);
+  copy->Set(0, 640000, cRotation(), s.AddPart(QStringLiteral("R3"), part->GetDevice()), s.gates[0]->GetGate());
+  copy->MarkSmashed();
+  s.Step([&] { s.drawing.AddObject(copy, s.Sheet(), nullptr); });
+  EXPECT_TRUE(copy->GetChildren().IsEmpty());
+}
