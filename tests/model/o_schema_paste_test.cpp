@@ -304,3 +304,21 @@ TEST(SchematicPaste, ACopyInTwoGroupsJoinsBothAndAGroupInAGroupStaysInside)
   target.Log().Undo(false);
   EXPECT_EQ(target.drawing.WriteString(), before);
 }
+
+TEST(SchematicPaste, WithEventsThePasteIsBracketedBySuspendAndResume)
+{
+  tSource source;
+  for (bool send : {false, true}) {
+    tSchematicDrawing target;
+    target.drawing.SetCurrentObject(target.Sheet());
+    cGroupBuffer buffer;
+    buffer.sendEvents = send;
+    target.recorder.events.clear();
+    target.Step([&] { target.Schematic()->CopyContentFrom(buffer, source.Schematic(), IdentityTransformation); });
+    const QStringList& events = target.recorder.events;
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first().startsWith(QLatin1String("38 ")), send) << events.join(u'|').toStdString();
+    EXPECT_EQ(events.last().startsWith(QLatin1String("35 ")), send) << events.join(u'|').toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("20 Part ")));
+  }
+}
