@@ -685,6 +685,21 @@ cBox oElement::GetBoundingBox() const
   return box;
 }
 
+cBox oElement::GetExtent() const
+{
+  if (!m_placed)
+    return cBox();
+  // Placeholder texts ask the current object for their values.
+  cDrawingSettings* settings = GetDrawingSettings();
+  oAny* previous = settings ? settings->currentObject : nullptr;
+  if (settings)
+    settings->currentObject = const_cast<oElement*>(this);
+  const cBox box = m_placed->GetExtent();
+  if (settings)
+    settings->currentObject = previous;
+  return box;
+}
+
 void oElement::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)
 {
   cBox box = GetBoundingBox();

@@ -81,6 +81,8 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
+  // The placed package's extent; groups measure their elements by it.
+  cBox GetExtent() const override;
   QString GetInfoText() override;
   // NAME, VALUE, the element's own attributes, then the board's.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;

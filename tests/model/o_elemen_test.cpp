@@ -1,4 +1,5 @@
 #include "checks/connectivitygraph.h"
+#include "checks/o_projec.h"
 #include "commands/cutpaste.h"
 #include "geometry/decomposer.h"
 #include "commands/undo.h"
@@ -30,7 +31,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <tuple>
 
 namespace ElementTest {
 
@@ -1076,4 +1079,146 @@ TEST(ElementFile, ContactReferencesAreReadAsTheirRouteAndNamesSay)
     const QString written = loaded.drawing->WriteString();
     EXPECT_TRUE(written.contains(QLatin1String(c.written))) << written.toStdString();
   }
+}
+
+namespace ElementTest {
+
+// Keeps the project events that reach it from its children.
+class tEventOwner : public oAny
+{
+public:
+  std::vector<std::tuple<int, QString, QString>> events;
+  oAny* Duplicate() const override { return nullptr; }
+  void Exchange(oAny*) override {}
+  QString GetTypeName() const override { return QStringLiteral("EventOwner"); }
+  void WriteXml(cXmlWriter&) const override {}
+  bool HandleEvent(cProjectEvent& event) override
+  {
+    events.emplace_back(event.type, event.text1, event.text2);
+    return true;
+  }
+};
+
+} // namespace ElementTest
+
+TEST(Element, NameAndValueChangesTellTheProjectOnce)
+{
+  tEventOwner owner;
+  oElement element(&owner);
+  element.SetName(QStringLiteral("R1"));
+  element.ChangeName(QStringLiteral("R1"));
+  element.ChangeValue(QString());
+  EXPECT_TRUE(owner.events.empty()) << "nothing changed, nothing told";
+  element.ChangeName(QStringLiteral("R2"));
+  element.ChangeValue(QStringLiteral("10k"));
+  using tEvent = std::tuple<int, QString, QString>;
+  const std::vector<tEvent> expected = {{6, QStringLiteral("R1"), QStringLiteral("R2")},
+                                        {7, QStringLiteral("R2"), QStringLiteral("10k")}};
+  EXPECT_EQ(owner.events, expected);
+  EXPECT_EQ(element.GetName(), QStringLiteral("R2"));
+  EXPECT_EQ(element.GetValue(), QStringLiteral("10k"));
+}
+
+TEST_F(tLoadedElementBoard, SettingWhatIsThereRecordsNothing)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\" "
+                                   "override_package_urn=\"urn:x:1\"/>\n")));
+  ASSERT_TRUE(element);
+  oPackage* package = element->GetPackage();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"populate", [&] { element->ChangePopulate(true); }},
+      {"locked", [&] { element->SetLocked(false); }},
+      {"package", [&] { element->SetPackage(package); }},
+      {"3D package", [&] { element->SetPackage3d(nullptr); }},
+      {"override 3D URN", [&] { element->SetOverridePackage3dUrn(QString()); }},
+      {"override URN", [&] { element->SetOverridePackageUrn(QStringLiteral("urn:x:1")); }},
+      {"locally modified", [&] { element->SetOverrideLocallyModified(false); }},
+      {"name", [&] { element->ChangeName(QStringLiteral("R1")); }},
+      {"value", [&] { element->ChangeValue(QString()); }},
+  };
+  for (const auto& change : changes) {
+    const uint32_t before = Log().GetChangeCount();
+    Step(change.second);
+    EXPECT_EQ(Log().GetChangeCount(), before) << change.first;
+  }
+  const uint32_t before = Log().GetChangeCount();
+  Step([&] { element->ChangePopulate(false); });
+  EXPECT_NE(Log().GetChangeCount(), before) << "a real change is recorded";
+
+  // Equal elements stay equal whatever their overrides say.
+  const tLoadedBoard twin = LoadBoard(ElementBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\" populate=\"no\" "
+      "override_package3d_urn=\"urn:y:2\" override_locally_modified=\"yes\"/>\n")));
+  ASSERT_TRUE(twin.Board()) << twin.report.toStdString();
+  const oElement* other = twin.Board()->FindElement(QStringLiteral("R1"));
+  EXPECT_TRUE(element->Equals(other));
+  Step([&] { element->ChangeValue(QStringLiteral("1k")); });
+  EXPECT_FALSE(element->Equals(other));
+}
+
+TEST_F(tLoadedElementBoard, MirroringMovesThePlacedPolygonsToTheMirrorLayer)
+{
+  QString text = ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"));
+  text.replace(QLatin1String("<text x=\"0\" y=\"1\""),
+               QStringLiteral("<polygon width=\"0.1\" layer=\"21\">\n<vertex x=\"0\" y=\"0\"/>\n"
+                              "<vertex x=\"1\" y=\"0\"/>\n<vertex x=\"1\" y=\"1\"/>\n</polygon>\n<text x=\"0\" y=\"1\""));
+  Load(text);
+  ASSERT_TRUE(element) << loaded.report.toStdString();
+  const auto placedPolygon = [this]() -> const oAny* {
+    for (cObjectList* list : element->GetPlacedPackage()->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->ToPolygon())
+          return child;
+    return nullptr;
+  };
+  ASSERT_TRUE(placedPolygon());
+  EXPECT_EQ(placedPolygon()->GetLayer(), 21);
+  cTransformation mirror;
+  mirror.Init(cRotation(cRotation::MirrorBit), 0, 0, 0, 0);
+  Step([&] { element->TransformWithUndo(mirror); });
+  EXPECT_EQ(placedPolygon()->GetLayer(), 22) << "tPlace mirrors to bPlace";
+  EXPECT_EQ(element->GetDisplayLayer(), 24);
+  EXPECT_TRUE(element->IsOnLayer(16));
+  Log().Undo(false);
+  EXPECT_EQ(placedPolygon()->GetLayer(), 21);
+  EXPECT_EQ(element->GetDisplayLayer(), 23);
+}
+
+TEST_F(tLoadedElementBoard, DeletingAGlobalAttributeTakesOnlyTheAttributesThatShowedIt)
+{
+  Load(ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"/>\n"
+                                   "<element name=\"R2\" library=\"lib\" package=\"P\" x=\"20\" y=\"0\">\n"
+                                   "<attribute name=\"REV\" value=\"A\" x=\"20\" y=\"0\" size=\"1\" layer=\"27\"/>\n"
+                                   "</element>\n")));
+  oBoard* board = loaded.Board();
+  oElement* other = board->FindElement(QStringLiteral("R2"));
+  Step([&] { board->SetGlobalAttribute(QStringLiteral("REV"), QStringLiteral("B")); });
+  Step([&] { board->SetGlobalAttribute(QStringLiteral("REV"), QStringLiteral("C")); });
+  EXPECT_EQ(AttributesNamed(element, QStringLiteral("REV")).size(), 1u) << "an existing name adds nothing";
+  ASSERT_EQ(AttributesNamed(other, QStringLiteral("REV")).size(), 1u);
+  EXPECT_EQ(AttributesNamed(other, QStringLiteral("REV"))[0]->GetOwnValue(), QStringLiteral("A")) << "untouched";
+  EXPECT_EQ(AttributesNamed(element, QStringLiteral("REV"))[0]->GetEffectiveValue(), QStringLiteral("C"));
+
+  Step([&] { EXPECT_TRUE(board->DeleteGlobalAttributes({QStringLiteral("NONE"), QStringLiteral("REV")})); });
+  EXPECT_TRUE(AttributesNamed(element, QStringLiteral("REV")).empty()) << "it only showed the board's value";
+  EXPECT_EQ(AttributesNamed(other, QStringLiteral("REV")).size(), 1u) << "an own value stays";
+  EXPECT_TRUE(board->GetGlobalAttribute(QStringLiteral("REV")).isNull());
+  Log().Undo(false);
+  EXPECT_EQ(board->GetGlobalAttribute(QStringLiteral("REV")), QStringLiteral("C"));
+  ASSERT_EQ(AttributesNamed(element, QStringLiteral("REV")).size(), 1u) << "undo brings it back";
+  EXPECT_EQ(AttributesNamed(element, QStringLiteral("REV"))[0]->GetEffectiveValue(), QStringLiteral("C"));
+}
+
+TEST_F(tLoadedElementBoard, TheExtentIsThatOfThePlacedPackage)
+{
+  Load(BoxBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"10\" smashed=\"yes\"/>\n"
+                               "<element name=\"R2\" library=\"lib\" package=\"P\" x=\"30\" y=\"10\" rot=\"R90\" "
+                               "smashed=\"yes\"/>\n")));
+  ASSERT_TRUE(element);
+  oAny* const current = Drawing().GetSettings().currentObject;
+  EXPECT_EQ(element->GetExtent(), cBox(7 * kMm, 8 * kMm, 13 * kMm, 12 * kMm));
+  EXPECT_EQ(loaded.Board()->FindElement(QStringLiteral("R2"))->GetExtent(),
+            cBox(28 * kMm, 7 * kMm, 32 * kMm, 13 * kMm));
+  EXPECT_EQ(Drawing().GetSettings().currentObject, current) << "the current object comes back";
+  EXPECT_TRUE(oElement().GetExtent().IsEmpty()) << "no package, no extent";
 }
