@@ -6,12 +6,18 @@
 #include "model/o_contac.h"
 #include "model/o_device.h"
 #include "model/o_gate.h"
+#include "model/o_instan.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_part.h"
 #include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
+#include "texttools.h"
 #include "urns.h"
 
 #include <QStringList>
@@ -487,4 +493,191 @@ tPadMappingStep SetPadMappingStep(tPadMappingStep step)
   tPadMappingStep previous = LibraryUpdateDetail::PadMappingStep();
   LibraryUpdateDetail::PadMappingStep() = std::move(step);
   return previous;
+}
+
+// ---- Updating a schematic's embedded library ----
+
+namespace LibraryUpdateDetail {
+
+// Every pin reference on the sheets, each with the net it lies on.
+template <class Visit> void ForEachPinRef(const oSchematic* schematic, Visit visit)
+{
+  for (oSheet* sheet : schematic->GetAllSheets())
+    for (cObjectListIterator nets(sheet->GetNets()); oAny* net = nets.Current(); nets.Next())
+      for (cObjectList* segments : net->GetChildLists())
+        for (cObjectListIterator it(*segments); oAny* segment = it.Current(); it.Next())
+          for (cObjectList* children : segment->GetChildLists())
+            for (cObjectListIterator child(*children); oAny* object = child.Current(); child.Next())
+              if (oPinRef* reference = object->ToPinRef())
+                visit(reference, net);
+}
+
+// The new set's pin that stands for the reference's pin; null when there is none.
+oPin* MappedPin(const oPinRef* reference, const oDeviceSet* incoming)
+{
+  const oInstance* instance = reference->GetInstance();
+  const oGate* gate = instance && instance->GetGate() ? incoming->FindGate(instance->GetGate()->GetName()) : nullptr;
+  const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
+  return symbol && reference->GetPin() ? symbol->FindPin(reference->GetPin()->GetName()) : nullptr;
+}
+
+bool IsUsed(const oLibrary* library, const oAny* asset)
+{
+  if (const oSymbol* symbol = asset->ToSymbol())
+    return !library->GetDeviceSetsUsingSymbol(symbol).isEmpty();
+  if (const oPackage* package = asset->ToPackage())
+    return !library->GetDeviceSetsUsingPackage(package).isEmpty() || !library->GetPackages3dOfPackage(package).isEmpty();
+  if (const oPackage3d* package3d = asset->ToPackage3d())
+    return !library->GetDeviceSetsUsingPackage3d(package3d).isEmpty();
+  return true;
+}
+
+} // namespace LibraryUpdateDetail
+
+cLibraryUpdateContext::cLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single)
+    : m_embedded(embedded), m_library(library), m_single(single)
+{
+  oSchematic* schematic = container ? container->ToSchematic() : nullptr;
+  if (schematic && embedded && library && embedded != library && embedded->Parent() == schematic)
+    m_schematic = schematic;
+}
+
+std::vector<oPart*> cLibraryUpdateContext::PartsUsing(const oDeviceSet* set) const
+{
+  std::vector<oPart*> parts;
+  for (oPart* part : m_schematic->GetAllParts())
+    if (part->GetDeviceSet() == set)
+      parts.push_back(part);
+  return parts;
+}
+
+QString cLibraryUpdateContext::CheckMapping(const oDeviceSet* old, const oDeviceSet* incoming) const
+{
+  using namespace LibraryUpdateDetail;
+  for (const oPart* part : PartsUsing(old)) {
+    if (!incoming->FindDevice(part->GetDevice()->GetName()))
+      return TR("Package variant '%1' of part %2 can't be found in the new version of device %3.")
+        .arg(part->GetDevice()->GetName(), part->GetName(), incoming->GetName());
+    for (const oInstance* instance : part->GetPlacedInstances())
+      if (!instance->GetGate() || !incoming->FindGate(instance->GetGate()->GetName()))
+        return TR("Gate '%1' of part %2 can't be found in the new version of device %3.")
+          .arg(instance->GetGate() ? instance->GetGate()->GetName() : QString(), part->GetName(), incoming->GetName());
+  }
+  QString reason;
+  ForEachPinRef(m_schematic, [&](const oPinRef* reference, const oAny* net) {
+    const oInstance* instance = reference->GetInstance();
+    if (!reason.isEmpty() || !instance || !instance->GetPart() || instance->GetPart()->GetDeviceSet() != old ||
+        MappedPin(reference, incoming))
+      return;
+    reason = TR("Pin %1 of part %2 is connected to net %3, but can't be mapped\nto any pin in the new version of "
+                "device %4.")
+               .arg(reference->GetPin() ? reference->GetPin()->GetName() : QString(), instance->GetPart()->GetName(),
+                    net->GetName(), incoming->GetName());
+  });
+  return reason;
+}
+
+void cLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
+{
+  const auto setAside = [this](oAny* existing, bool renamed) {
+    if (renamed && existing && !m_leftBehind.contains(existing))
+      m_leftBehind << existing;
+  };
+  for (const oGate* gate : LibraryLists::Of<oGate>(incoming->GetGates()))
+    if (const oSymbol* symbol = gate->GetSymbol()) {
+      oSymbol* existing = m_embedded->FindSymbol(symbol->GetName());
+      setAside(existing, m_embedded->RenameClashingSymbol(symbol));
+    }
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices()))
+    if (const oPackage* package = device->GetPackage()) {
+      oPackage* existing = m_embedded->FindPackage(package->GetName());
+      setAside(existing, m_embedded->RenameClashingPackage(package));
+    }
+}
+
+bool cLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
+{
+  using namespace LibraryUpdateDetail;
+  if (!IsValid() || !old || !incoming || old->GetLibrary() != m_embedded) {
+    m_flags |= lucFailed;
+    return false;
+  }
+  if (old->Equals(incoming))
+    return true;
+  const QString reason = CheckMapping(old, incoming);
+  if (!reason.isEmpty()) {
+    ShowError(reason);
+    m_flags |= lucFailed;
+    return false;
+  }
+
+  // What the old set used may be left without users.
+  for (const oGate* gate : LibraryLists::Of<oGate>(old->GetGates()))
+    if (gate->GetSymbol() && !m_leftBehind.contains(gate->GetSymbol()))
+      m_leftBehind << gate->GetSymbol();
+  for (const oDevice* device : LibraryLists::Of<oDevice>(old->GetDevices())) {
+    if (device->GetPackage() && !m_leftBehind.contains(device->GetPackage()))
+      m_leftBehind << device->GetPackage();
+    for (oAny* package3d : device->GetPackages3d())
+      if (!m_leftBehind.contains(package3d))
+        m_leftBehind << package3d;
+  }
+
+  // The copy takes the old set's name and place; the old set steps aside until its users
+  // have moved.
+  MakeRoomFor(incoming);
+  QString aside = old->GetName();
+  do
+    aside = MakeUniqueNameSuffix(aside);
+  while (m_embedded->FindDeviceSet(aside));
+  old->ChangeName(aside);
+  oDeviceSet* copy = incoming->CopyIntoLibrary(m_embedded, old);
+
+  for (oPart* part : PartsUsing(old)) {
+    oDevice* device = copy->FindDevice(part->GetDevice()->GetName());
+    oPackage3d* package3d = part->GetPackage3d();
+    if (package3d) {
+      oPackage3d* mapped = device->FindPackage3dByUrn(package3d->GetUrn(), false);
+      package3d = mapped ? mapped : package3d;
+    }
+    for (oInstance* instance : part->GetPlacedInstances()) {
+      oGate* gate = copy->FindGate(instance->GetGate()->GetName());
+      ModifyObjectUndoable(instance, [instance, part, gate] { instance->SetPartAndGate(part, gate); });
+    }
+    ModifyObjectUndoable(part, [part, device, package3d] {
+      part->SetDevice(device);
+      part->SetPackage3d(package3d);
+    });
+  }
+  ForEachPinRef(m_schematic, [&](oPinRef* reference, const oAny*) {
+    const oInstance* instance = reference->GetInstance();
+    if (instance && instance->GetGate() && instance->GetGate()->Parent() == copy)
+      if (oPin* pin = MappedPin(reference, copy))
+        reference->SetPin(pin);
+  });
+  m_embedded->RemoveChild(old, true);
+  m_flags |= lucSchematicModified;
+  return true;
+}
+
+bool cLibraryUpdateContext::Finish(int& flags)
+{
+  if (IsValid()) {
+    if (m_whole && m_embedded->GetDescription() != m_library->GetDescription()) {
+      m_embedded->ChangeDescription(m_library->GetDescription());
+      m_flags |= lucSchematicModified;
+    }
+    // A package counts as used while a 3D package lists it: 3D packages go first.
+    for (int pass = 0; pass < 3; ++pass)
+      for (oAny* asset : m_leftBehind) {
+        const bool kind = pass == 0 ? asset->ToSymbol() != nullptr
+                                    : pass == 1 ? asset->ToPackage3d() != nullptr : asset->ToPackage() != nullptr;
+        if (kind && asset->Parent() == m_embedded && asset->IsInOwner() &&
+            !LibraryUpdateDetail::IsUsed(m_embedded, asset))
+          m_embedded->RemoveChild(asset, true);
+      }
+  }
+  m_leftBehind.clear();
+  flags = m_flags;
+  return IsValid() && !(m_flags & (lucCanceled | lucFailed));
 }

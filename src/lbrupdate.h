@@ -1,7 +1,8 @@
 // Bringing one library object into a library that may already hold a local version of
 // it: the options of such a copy, the conflict test and the backup of local assets,
 // the single-asset mappers of footprints and symbols with their decision and apply
-// steps, and the decision of a 3D package copy.
+// steps, the decision of a 3D package copy, and the update of a schematic's embedded
+// library from another library.
 //
 // Pads and pins of a replaced asset are paired with the new one's by name; a used pad
 // or pin without counterpart makes the mapping impossible. The pairing dialog of the
@@ -20,10 +21,13 @@
 #include <vector>
 
 class oAny;
+class oDeviceSet;
 class oLibrary;
 class oLibraryAsset;
 class oPackage;
 class oPackage3d;
+class oPart;
+class oSchematic;
 class oSymbol;
 
 // The result bits of a mapping. Each mapper and each 3D package copy keeps its own
@@ -181,3 +185,61 @@ std::optional<QHash<QString, QString>> MapPadsForUpdate(const QString& kind, con
 // Puts another step in place of the mapping (a script, a test); a null step restores
 // the one by name. Answers the step that was in place.
 tPadMappingStep SetPadMappingStep(tPadMappingStep step);
+
+// One update of a schematic's embedded library from another library: device sets of the
+// embedded library are exchanged for their namesakes, the parts that use them keep their
+// places. Every part, placed gate and pin reference moves onto the device, gate and pin of
+// the same name in the new set; the old set goes, and so does every symbol and package
+// that the exchange left unused. The caller holds the undo step. The partner board is not
+// told yet: its elements keep their packages until the board is updated itself.
+class cLibraryUpdateContext
+{
+public:
+  // The result bits of a run.
+  enum : int {
+    lucSchematicModified = 0x1,
+    lucBoardModified = 0x2,
+    lucCanceled = 0x1000,
+    lucFailed = 0x8000,
+  };
+
+  // container: the schematic; embedded: one of its libraries; library: the new version;
+  // single: only one device set is to be updated.
+  cLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single);
+  cLibraryUpdateContext(const cLibraryUpdateContext&) = delete;
+  cLibraryUpdateContext& operator=(const cLibraryUpdateContext&) = delete;
+
+  // False when the run cannot be set up: no schematic, no new library, or an embedded
+  // library that is not the schematic's own.
+  bool IsValid() const { return m_schematic != nullptr; }
+  // Exchanges the embedded set for a copy of the incoming one. Nothing changes, and the
+  // answer is false with the reason shown, when a part's device, a placed gate or a
+  // connected pin has no namesake in the incoming set. An equal set is no change.
+  bool UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
+  // The whole library is brought up to date: the embedded library also takes the new
+  // one's description when the run is finished.
+  void PrepareWholeLibraryUpdate() { m_whole = true; }
+  // Drops what the exchanges left unused and answers the result bits; true unless an
+  // exchange failed or was cancelled.
+  bool Finish(int& flags);
+  int GetFlags() const { return m_flags; }
+  bool IsSingleDeviceSet() const { return m_single; }
+
+private:
+  // The parts of the schematic and its modules that use the set.
+  std::vector<oPart*> PartsUsing(const oDeviceSet* set) const;
+  // The reason the set's users cannot move onto the incoming set; empty when they can.
+  QString CheckMapping(const oDeviceSet* old, const oDeviceSet* incoming) const;
+  // Renames the embedded assets of the incoming set's symbol and package names out of
+  // the way when they differ, and remembers them.
+  void MakeRoomFor(const oDeviceSet* incoming);
+
+  oSchematic* m_schematic = nullptr;
+  oLibrary* m_embedded = nullptr;
+  const oLibrary* m_library = nullptr;
+  bool m_single = false;
+  bool m_whole = false;
+  int m_flags = 0;
+  // Assets set aside or left behind by an exchange; the unused ones go at the end.
+  QList<oAny*> m_leftBehind;
+};

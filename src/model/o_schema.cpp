@@ -7,6 +7,7 @@
 #include "commands/undo.h"
 #include "commands/cutpaste.h"
 #include "kelvoassert.h"
+#include "lbrupdate.h"
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
 #include "model/o_bus.h"
@@ -1498,6 +1499,15 @@ void oSchematicBase::GetAllSelectableObjects(std::vector<oAny*>& objects) const
     sheet->Accept(collector, IdentityTransformation);
 }
 
+void oSchematicBase::GetGroupableObjects(cObjectSet& objects) const
+{
+  std::vector<oAny*> all;
+  GetAllSelectableObjects(all);
+  for (oAny* object : all)
+    if (object->IsGroupableType() && !object->ToBaseGroup() && !object->HasGroupRefs())
+      objects.insert(object);
+}
+
 void oSchematicBase::GetEmptyGroupsForSheet(std::vector<oAny*>& groups) const
 {
   for (cObjectListIterator it(const_cast<cObjectList&>(m_groups)); oAny* entry = it.Current(); it.Next())
@@ -1574,6 +1584,39 @@ bool oSchematic::RenameLibraryToFreeName(const cLibraryRef& reference)
     name = MakeUniqueNameSuffix(name);
   library->ChangeName(name);
   return true;
+}
+
+bool oSchematic::UpdateLibraryAsset(const oLibrary* library, const oDeviceSet* deviceSet, int& flags, bool whole,
+                                    QStringList* missing)
+{
+  flags = 0;
+  oLibrary* embedded = library ? FindLibrary(GetNamePair(library)) : nullptr;
+  if (!embedded || embedded->Empty())
+    return true;
+  cLibraryUpdateContext update(this, embedded, library, deviceSet != nullptr);
+  if (!update.IsValid())
+    return false;
+  if (deviceSet) {
+    oDeviceSet* old = embedded->FindDeviceSet(deviceSet->GetName());
+    if (old && !update.UpdateDeviceSet(old, deviceSet)) {
+      flags = update.GetFlags();
+      return false;
+    }
+  } else {
+    if (whole)
+      update.PrepareWholeLibraryUpdate();
+    for (oDeviceSet* old : embedded->GetDeviceSets()) {
+      if (const oDeviceSet* incoming = library->FindDeviceSet(old->GetName())) {
+        if (!update.UpdateDeviceSet(old, incoming)) {
+          flags = update.GetFlags();
+          return false;
+        }
+      } else if (missing) {
+        *missing << old->GetName();
+      }
+    }
+  }
+  return update.Finish(flags);
 }
 
 oModInst* oSchematicBase::FindModInst(const QString& name) const

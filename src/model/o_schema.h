@@ -228,6 +228,9 @@ public:
   // the objects of the selection types, entering placed gates, module instances and
   // groups only.
   void GetAllSelectableObjects(std::vector<oAny*>& objects) const;
+  // The selectable objects that may join a group and belong to none yet; groups
+  // themselves are left out.
+  void GetGroupableObjects(cObjectSet& objects) const;
   // The selectable schematic groups without members, in group order: a sheet lists
   // them with its own objects.
   void GetEmptyGroupsForSheet(std::vector<oAny*>& groups) const;
@@ -453,6 +456,13 @@ public:
   // Gives the embedded library of the reference the next free "@n" name (rcl becomes
   // rcl@1, or rcl@2 when a local rcl@1 exists); false when there is no such library.
   bool RenameLibraryToFreeName(const cLibraryRef& reference);
+  // Brings the embedded library of the library's reference up to date from it: the one
+  // device set of the given one's name, or every device set that the library also holds
+  // (the names of those it lacks go to missing, when given); whole also takes the
+  // library's description. True when the update went through or there was nothing to
+  // update; flags receives the update's result bits.
+  bool UpdateLibraryAsset(const oLibrary* library, const oDeviceSet* deviceSet, int& flags, bool whole,
+                          QStringList* missing);
   // Whether path:net names a chain of module instances whose innermost module has the
   // net.
   bool HasHierarchicalName(const QString& name) const;

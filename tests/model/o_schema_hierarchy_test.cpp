@@ -2,6 +2,7 @@
 // modules with their own sheets and parts, placed on sheets as module instances.
 #include "model/o_schema.h"
 
+#include "model/o_attribute.h"
 #include "model/o_bus.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
@@ -787,4 +788,42 @@ TEST(SchematicLookups, SelectableObjectsAreTakenSheetBySheetAndEmptyGroupsListed
   std::vector<oAny*> groups;
   schematic->GetEmptyGroupsForSheet(groups);
   EXPECT_EQ(groups, (std::vector<oAny*>{empty, later}));
+}
+
+TEST(SchematicLookups, GroupableObjectsAreTheSelectableOnesOfNoGroupYet)
+{
+  tDesign design(2);
+  oSchematic* schematic = design.Schematic();
+  oNet* first = design.AddNet(QStringLiteral("A"), 1);
+  oNet* second = design.AddNet(QStringLiteral("B"), 2);
+  oDevice* device = design.AddDevice(QStringLiteral("R"));
+  design.AddGate(device->GetDeviceSet(), QStringLiteral("G"), design.AddSymbol(device), 0);
+  oInstance* instance = design.Place(design.AddPart(QStringLiteral("R1"), device), QStringLiteral("G"), 0, 0,
+                                     cRotation(), 2);
+  // A shown attribute is selectable, but no group takes it.
+  auto* attribute = new oAttribute(instance);
+  attribute->Set(0, 0, 254000, 8, 0, cRotation(), 95, 1, QStringLiteral("VALUE"), QStringLiteral("10k"), 0);
+  instance->Insert(attribute);
+  oAny* firstWire = design.FirstSegment(first)->GetChildren().First();
+  oAny* secondWire = design.FirstSegment(second)->GetChildren().First();
+  auto* group = new oSchematicGroup(schematic);
+  group->SetName(QStringLiteral("G1"));
+  schematic->Insert(group);
+
+  std::vector<oAny*> selectable;
+  schematic->GetAllSelectableObjects(selectable);
+  ASSERT_NE(std::find(selectable.begin(), selectable.end(), attribute), selectable.end());
+  cObjectSet objects;
+  schematic->GetGroupableObjects(objects);
+  EXPECT_EQ(objects, (cObjectSet{firstWire, secondWire, instance}));
+
+  design.Step([&] { group->AddObject(instance); });
+  objects.clear();
+  schematic->GetGroupableObjects(objects);
+  EXPECT_EQ(objects, (cObjectSet{firstWire, secondWire})) << "a member of a group is left out";
+  // The group with a member is selectable and of a groupable kind, but joins no group.
+  selectable.clear();
+  schematic->GetAllSelectableObjects(selectable);
+  ASSERT_NE(std::find(selectable.begin(), selectable.end(), group), selectable.end());
+  EXPECT_TRUE(group->IsGroupableType());
 }
