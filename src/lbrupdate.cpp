@@ -521,14 +521,19 @@ oPin* MappedPin(const oPinRef* reference, const oDeviceSet* incoming)
   return symbol && reference->GetPin() ? symbol->FindPin(reference->GetPin()->GetName()) : nullptr;
 }
 
-bool IsUsed(const oLibrary* library, const oAny* asset)
+bool IsStillUsed(const oSchematic* schematic, const oLibrary* library, const oAny* asset)
 {
   if (const oSymbol* symbol = asset->ToSymbol())
     return !library->GetDeviceSetsUsingSymbol(symbol).isEmpty();
   if (const oPackage* package = asset->ToPackage())
     return !library->GetDeviceSetsUsingPackage(package).isEmpty() || !library->GetPackages3dOfPackage(package).isEmpty();
-  if (const oPackage3d* package3d = asset->ToPackage3d())
+  if (const oPackage3d* package3d = asset->ToPackage3d()) {
+    // A part may still show a 3D package its new device does not list.
+    for (const oPart* part : schematic->GetAllParts())
+      if (part->GetPackage3d() == package3d)
+        return true;
     return !library->GetDeviceSetsUsingPackage3d(package3d).isEmpty();
+  }
   return true;
 }
 
@@ -673,7 +678,7 @@ bool cLibraryUpdateContext::Finish(int& flags)
         const bool kind = pass == 0 ? asset->ToSymbol() != nullptr
                                     : pass == 1 ? asset->ToPackage3d() != nullptr : asset->ToPackage() != nullptr;
         if (kind && asset->Parent() == m_embedded && asset->IsInOwner() &&
-            !LibraryUpdateDetail::IsUsed(m_embedded, asset))
+            !LibraryUpdateDetail::IsStillUsed(m_schematic, m_embedded, asset))
           m_embedded->RemoveChild(asset, true);
       }
   }

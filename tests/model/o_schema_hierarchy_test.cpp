@@ -827,3 +827,101 @@ TEST(SchematicLookups, GroupableObjectsAreTheSelectableOnesOfNoGroupYet)
   ASSERT_NE(std::find(selectable.begin(), selectable.end(), group), selectable.end());
   EXPECT_TRUE(group->IsGroupableType());
 }
+
+TEST(SchematicNames, RegisteredAndProvisionalNamesCountAsUsed)
+{
+  tDesign design;
+  oSchematic* schematic = design.Schematic();
+  oBus* existing = design.AddBusTo(design.Sheet(), QStringLiteral("D[0..3]"));
+  oPart probe;
+  oNet net;
+  oBus fresh;
+  oWire wire;
+
+  // Which table answers for which kind.
+  const struct {
+    const char* label;
+    const oAny* object;
+    const char* name;
+    bool acceptable;
+  } cases[] = {
+    {"a free part name", &probe, "R9", true},
+    {"an empty name", &probe, "", true},
+    {"a free net name", &net, "N9", true},
+    {"a bus name in use", &fresh, "D[0..3]", false},
+    {"the bus's own name", existing, "D[0..3]", true},
+    {"an object of no kind", &wire, "D[0..3]", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(schematic->IsNameAcceptable(c.object, QLatin1String(c.name)), c.acceptable) << c.label;
+
+  // A registered name is in use until the tables are filled from the design again.
+  oPart named;
+  named.SetName(QStringLiteral("R9"));
+  oNet namedNet;
+  namedNet.SetName(QStringLiteral("N9"));
+  oBus namedBus;
+  namedBus.SetName(QStringLiteral("E[0..1]"));
+  design.recorder.events.clear();
+  schematic->RegisterName(&named);
+  schematic->RegisterName(&namedNet);
+  schematic->RegisterName(&namedBus);
+  EXPECT_FALSE(schematic->CheckNameWithInstances(&probe, QStringLiteral("R9"), nullptr));
+  EXPECT_FALSE(schematic->CheckNameWithInstances(&net, QStringLiteral("N9"), nullptr));
+  EXPECT_TRUE(schematic->CheckNameWithInstances(&fresh, QStringLiteral("E[0..1]"), nullptr)) << "busses are not recorded";
+  // Filling a table tells the project, naming the kind.
+  EXPECT_TRUE(design.recorder.events.contains(QStringLiteral("9 Part "))) << design.recorder.events.join('|').toStdString();
+  EXPECT_TRUE(design.recorder.events.contains(QStringLiteral("9 Net "))) << design.recorder.events.join('|').toStdString();
+
+  // An object named provisionally (R&3) may take R3 although R3 is recorded; R3 stays
+  // recorded for everyone else.
+  oPart pending;
+  pending.SetName(QStringLiteral("R&3"));
+  oPart taken;
+  taken.SetName(QStringLiteral("R3"));
+  schematic->RegisterName(&taken);
+  EXPECT_FALSE(schematic->CheckProvisionalName(&probe, QStringLiteral("R3"), nullptr));
+  EXPECT_TRUE(schematic->CheckProvisionalName(&pending, QStringLiteral("R3"), nullptr));
+  EXPECT_FALSE(schematic->CheckNameWithInstances(&probe, QStringLiteral("R3"), nullptr));
+  EXPECT_FALSE(schematic->CheckProvisionalName(&pending, QStringLiteral("R9"), nullptr));
+}
+
+TEST(SchematicLookups, ModulesAreWrittenAfterTheModulesTheyPlaceAndReadBack)
+{
+  const auto positions = [](const QString& text, const QStringList& names) {
+    std::vector<int> found;
+    for (const QString& name : names)
+      found.push_back(text.indexOf(QStringLiteral("<module name=\"%1\"").arg(name)));
+    return found;
+  };
+  {
+    tDesign design;
+    oModule* a = design.AddModule(QStringLiteral("A"));
+    oModule* b = design.AddModule(QStringLiteral("B"));
+    oModule* c = design.AddModule(QStringLiteral("C"));
+    design.Instantiate(a->GetSheet(1), QStringLiteral("IB"), b);
+    design.Instantiate(b->GetSheet(1), QStringLiteral("IC"), c);
+    design.Instantiate(design.Sheet(), QStringLiteral("IA"), a);
+    const QString text = design.drawing.WriteString();
+    const std::vector<int> at = positions(text, {"C", "B", "A"});
+    ASSERT_GE(at[0], 0) << text.toStdString();
+    EXPECT_LT(at[0], at[1]);
+    EXPECT_LT(at[1], at[2]);
+    // Each module is known by the time an instance of it is read.
+    QString report;
+    const std::unique_ptr<oDrawing> reread = TestSchematic::LoadSchematicText(text, &report);
+    ASSERT_TRUE(reread) << report.toStdString();
+    const oSchematic* schematic = reread->GetSchematic();
+    EXPECT_EQ(schematic->GetModules().Count(), 3);
+    EXPECT_EQ(schematic->GetModInstPaths().Count(), 3) << "IA, IA:IB and IA:IB:IC";
+  }
+  // Modules placing each other in a cycle are all written, in list order.
+  tDesign design;
+  oModule* p = design.AddModule(QStringLiteral("P"));
+  oModule* q = design.AddModule(QStringLiteral("Q"));
+  design.Instantiate(p->GetSheet(1), QStringLiteral("IQ"), q);
+  design.Instantiate(q->GetSheet(1), QStringLiteral("IP"), p);
+  const std::vector<int> at = positions(design.drawing.WriteString(), {"P", "Q"});
+  EXPECT_GE(at[0], 0);
+  EXPECT_LT(at[0], at[1]);
+}
