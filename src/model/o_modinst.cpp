@@ -2,6 +2,7 @@
 
 #include "checks/o_projec.h"
 #include "commands/commands.h"
+#include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
 #include "geometry/nametable.h"
 #include "kelvoassert.h"
@@ -183,6 +184,13 @@ void oModInst::ApplyPlacement(cTransformation& transformation) const
 {
   cRotation rotation = m_rotation;
   transformation.Move(rotation, m_x, m_y);
+}
+
+bool oModInst::Accept(cDecomposer& visitor, const cTransformation& transformation)
+{
+  if (visitor.Visit(this, transformation))
+    oBounded::Accept(visitor, transformation);
+  return true;
 }
 
 bool oModInst::CanChangeProperty(int kind) const

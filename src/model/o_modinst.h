@@ -104,6 +104,8 @@ public:
   bool ApplyPaintRoller(cPropertySet& record) override;
   // The last child never takes the instance with it.
   void RemoveChild(oAny* child, bool keepEmptyOwner = false) override;
+  // The children are visited only when the visitor asks to go into the instance.
+  bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oModInst(*this); }
   bool Empty() const override { return false; }

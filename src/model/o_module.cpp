@@ -20,6 +20,8 @@
 #include "model/parsexml.h"
 #include "model/properties.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -213,6 +215,10 @@ bool oModule::CanPasteToModule(oModule* target, const oAny* pasted, bool report)
 
 bool oModule::HandleEvent(cProjectEvent& event)
 {
+  // While the module works on an event, what its own changes raise is not looked at
+  // again.
+  if (IsHandlingEvent())
+    return true;
   oPart* part = event.object ? event.object->ToPart() : nullptr;
   const oSchematicBase* owner = ModuleDetail::OwnerBase(this);
   if (event.type != pePartRenamed || !part || !owner)
@@ -704,4 +710,86 @@ int oModule::ResolveNetPair(std::multimap<QString, std::pair<QString, uint8_t>>&
       map.emplace(names[0], std::make_pair(names[1], uint8_t(netClass)));
   }
   return schematic ? schematic->GetModInstPaths().Count() : 0;
+}
+
+oModule* oModule::CreateInstanceCopy(const cModInstPath& path) const
+{
+  auto* copy = new oModule(*this);
+  copy->SetOwner(nullptr);
+  oModInst* instance = path.empty() ? nullptr : path.front();
+  copy->m_instance = instance;
+  const oVariantDef* variant = instance ? instance->GetVariantDef() : nullptr;
+
+  // The copy's own parts: the original ones keep their names and values in effect.
+  QHash<const oAny*, oPart*> parts;
+  if (oAny* first = GetParts().First()) {
+    copy->FindList(first)->Unshare();
+    for (cObjectListIterator it(const_cast<cObjectList&>(GetParts())); oAny* object = it.Current(); it.Next()) {
+      oPart* part = object->Duplicate()->ToPart();
+      QString name = part->GetName();
+      HierarchicalPartName(path, name);
+      part->SetName(name);
+      if (variant && part->FindVariantOfDef(variant))
+        part->SetVariant(variant, false, false);
+      part->SetOwner(copy);
+      copy->Insert(part);
+      parts.insert(object, part);
+    }
+  }
+
+  // The copy's own sheets, whose gates, pin and port references point into the copy.
+  if (oAny* first = GetSheets().First()) {
+    copy->FindList(first)->Unshare();
+    for (cObjectListIterator it(const_cast<cObjectList&>(GetSheets())); oAny* object = it.Current(); it.Next()) {
+      oSheet* original = object->ToSheet();
+      oSheet* sheet = original->DuplicateTree()->ToSheet();
+      sheet->SetOwner(copy);
+      copy->Insert(sheet);
+      QHash<const oAny*, oAny*> images;
+      const auto pair = [&images](cObjectList& from, cObjectList& to) {
+        cObjectListIterator copies(to);
+        for (cObjectListIterator it(from); oAny* entry = it.Current(); it.Next(), copies.Next())
+          images.insert(entry, copies.Current());
+      };
+      pair(original->GetInstances(), sheet->GetInstances());
+      pair(original->GetModInsts(), sheet->GetModInsts());
+      for (cObjectListIterator it(sheet->GetInstances()); oAny* entry = it.Current(); it.Next()) {
+        oInstance* gate = entry->ToInstance();
+        gate->SetPartAndGate(parts.value(gate->GetPart(), gate->GetPart()), gate->GetGate());
+      }
+      const auto rebind = [&images](cObjectList& owners) {
+        for (cObjectListIterator it(owners); oAny* owner = it.Current(); it.Next())
+          for (cObjectListIterator segments(const_cast<cObjectList&>(owner->ToBounded()->GetChildren()));
+               oAny* segment = segments.Current(); segments.Next())
+            for (cObjectListIterator children(const_cast<cObjectList&>(segment->ToBounded()->GetChildren()));
+                 oAny* child = children.Current(); children.Next()) {
+              if (oPinRef* reference = child->ToPinRef()) {
+                oAny* image = images.value(reference->GetInstance(), nullptr);
+                if (image)
+                  reference->Set(image->ToInstance(), reference->GetPin());
+              } else if (oPortRef* reference = child->ToPortRef()) {
+                oAny* image = images.value(reference->GetModInst(), nullptr);
+                if (image)
+                  reference->Set(image->ToModInst(), reference->GetPort());
+              }
+            }
+      };
+      rebind(sheet->GetNets());
+      rebind(sheet->GetBusses());
+      for (cObjectListIterator it(sheet->GetNets()); oAny* entry = it.Current(); it.Next()) {
+        QString name = entry->GetName();
+        int netClass = entry->ToNet()->GetNetClass();
+        ResolveNetName(path, name, netClass);
+        entry->SetName(name);
+      }
+    }
+  }
+  return copy;
+}
+
+void oModule::SelectContents()
+{
+  SetFlagsRecursive(ofSelected | ofContainsSelected, true);
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetSheets())); oAny* sheet = it.Current(); it.Next())
+    sheet->SelectContents();
 }

@@ -108,6 +108,11 @@ public:
                      const QString& name2, const oPortRef* portReference) const;
   // The instance paths of this module, innermost instance first.
   std::vector<cModInstPath> GetOwnModInstPaths() const;
+  // A module without owner that shows this one as the path sees it, for printing: its
+  // parts carry their hierarchical names and the values of the innermost instance's
+  // module variant, its nets the names they resolve to, and its instance is the
+  // innermost one of the path. The caller deletes it.
+  oModule* CreateInstanceCopy(const cModInstPath& path) const;
 
   // Name, prefix and size, and with the long form the description.
   void GetModuleProperties(cPropertySet& record, bool brief) const;
@@ -136,6 +141,9 @@ public:
   void AfterChildInserted(oAny* child) override;
   // A module source brings its ports along.
   void CopyContentFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation) override;
+  // Marks the module with everything in it for a selection-only writer, then lets each
+  // sheet mark what its objects need: a copied instance takes its whole module along.
+  void SelectContents() override;
   cLayerSet GetSupportedProperties() const override;
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   void WriteXml(cXmlWriter& writer) const override;

@@ -630,8 +630,12 @@ bool oSchematicBase::HandleEvent(cProjectEvent& event)
     }
     break;
   case peNetRenamed: {
+    // Only the nets of this schematic's or module's own sheets share the name: a module
+    // net of the same name as a top-level net is another net.
+    const oNet* net = event.object ? event.object->ToNet() : nullptr;
+    const oSheet* own = net ? net->GetSheet() : nullptr;
     const oProject* project = GetProject();
-    if (event.object && !(project && project->GetSuspendCount() != 0)) {
+    if (event.object && (!own || own->Parent() == this) && !(project && project->GetSuspendCount() != 0)) {
       const QString newName = event.object->GetName();
       if (newName != event.text1)
         for (cObjectListIterator it(m_sheets); oAny* object = it.Current(); it.Next())

@@ -182,6 +182,8 @@ public:
   // Keeps same-named nets of all sheets in step (class and name) and attribute
   // displays in step with renamed part and group attributes, then hands the event on.
   bool HandleEvent(cProjectEvent& event) override;
+  // Raised while HandleEvent works on an event.
+  bool IsHandlingEvent() const { return m_handlingEvent; }
   // The displays of a part's attribute on its placed gates, or a group's attribute
   // children, named oldName take newName.
   void RenameAttributeDisplays(oAny* object, const QString& newName, const QString& oldName);

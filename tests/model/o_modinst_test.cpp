@@ -1,6 +1,7 @@
 #include "model/o_modinst.h"
 
 #include "checks/o_projec.h"
+#include "geometry/decomposer.h"
 #include "message_answers.h"
 #include "model/dflayers.h"
 #include "model/namecheck.h"
@@ -25,9 +26,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace o_modinst_test {
 
@@ -664,4 +667,35 @@ TEST(ModInstGeometry, AnAreaSelectsTheInstanceByItsOrigin)
   beside->SetRectangle(11 * kInstMm, 0, 20 * kInstMm, 20 * kInstMm);
   EXPECT_EQ(s.instance->SelectInPolygon(11 * kInstMm, 20 * kInstMm, 0, 20 * kInstMm, beside.get(), layers, false), 0u);
   EXPECT_FALSE(s.instance->HasFlags(ofSelected)) << "the frame alone does not count";
+}
+
+TEST(ModInst, AVisitorGoesIntoTheInstanceOnlyWhenItAsks)
+{
+  // Records what it is shown and enters module instances only when told to.
+  struct tVisitor : cDecomposer {
+    bool entersInstances = false;
+    QStringList seen;
+    bool Visit(oAny* object, const cTransformation&) override
+    {
+      seen << object->GetTypeName();
+      return object->ToModInst() && entersInstances;
+    }
+  };
+  tPlacedInstance s;
+  ASSERT_EQ(CountInstanceAttributes(s.instance), 1);
+  tVisitor skipping;
+  EXPECT_TRUE(s.instance->Accept(skipping, IdentityTransformation));
+  EXPECT_EQ(skipping.seen, QStringList{QStringLiteral("ModInst")});
+  tVisitor entering;
+  entering.entersInstances = true;
+  EXPECT_TRUE(s.instance->Accept(entering, IdentityTransformation));
+  EXPECT_EQ(entering.seen, (QStringList{QStringLiteral("ModInst"), QStringLiteral("Attribute")}));
+
+  // The schematic's selectable objects therefore hold the instance and its NAME.
+  s.Step([&] { s.instance->ChangeName(QStringLiteral("AMP1")); });
+  std::vector<oAny*> objects;
+  s.Schematic()->GetAllSelectableObjects(objects);
+  EXPECT_NE(std::find(objects.begin(), objects.end(), s.instance), objects.end());
+  EXPECT_NE(std::find(objects.begin(), objects.end(), s.instance->FindAttribute(QStringLiteral("NAME"), false)),
+            objects.end());
 }

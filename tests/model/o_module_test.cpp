@@ -744,3 +744,104 @@ TEST(Module, DeletingAPartRemovesItsGatesFromTheModuleSheets)
   EXPECT_EQ(first->GetInstances().Count(), 1);
   EXPECT_EQ(second->GetInstances().Count(), 2);
 }
+
+TEST(Module, EventsArrivingWhileTheModuleWorksOnOneAreIgnored)
+{
+  tSchematicDrawing s;
+  oModule* module = AddTestModule(s.Schematic(), QStringLiteral("M"));
+  oSheet* first = AddModuleSheet(module);
+  oSheet* second = AddModuleSheet(module);
+  auto* part = new oPart(module);
+  part->SetName(QStringLiteral("R2"));
+  module->Insert(part);
+  AddModuleInstance(s.Sheet(), QStringLiteral("X"), module)->SetOffset(100);
+  const auto addNet = [](oSheet* sheet, const char* name) {
+    auto* net = new oNet(sheet);
+    net->SetNameAndClass(QLatin1String(name), 0);
+    sheet->Insert(net);
+    return net;
+  };
+  oNet* net = addNet(first, "N");
+  oNet* twin = addNet(second, "N");
+  oNet* top = addNet(s.Sheet(), "N");
+
+  // The project answers the first class change it hears of by renaming the module's
+  // part: that rename reaches the module while it still works on the class change.
+  struct tProject : TestSchematic::tEventRecorder {
+    oModule* module = nullptr;
+    oPart* part = nullptr;
+    int answers = 0;
+    bool HandleEvent(cProjectEvent& event) override
+    {
+      tEventRecorder::HandleEvent(event);
+      if (event.type == peNetClassChanged && module && answers++ == 0) {
+        cProjectEvent rename(pePartRenamed, part);
+        rename.text1 = QStringLiteral("R1");
+        EXPECT_TRUE(module->HandleEvent(rename)) << "an ignored event counts as handled";
+      }
+      return true;
+    }
+  } project;
+  project.module = module;
+  project.part = part;
+  s.drawing.SetOwner(&project);
+  s.Step([&] { net->ChangeNetClass(2); });
+  s.drawing.SetOwner(&s.recorder);
+  EXPECT_EQ(twin->GetNetClass(), 2) << "the module's other sheets follow";
+  EXPECT_EQ(top->GetNetClass(), 0) << "a top-level net of the same name is another net";
+  // Neither the twin's class change nor the rename went further.
+  EXPECT_EQ(project.events, QStringList{QStringLiteral("14 Net ")});
+
+  // Once the module is free again the same rename renames the element.
+  cProjectEvent rename(pePartRenamed, part);
+  rename.text1 = QStringLiteral("R1");
+  s.recorder.events.clear();
+  EXPECT_TRUE(module->HandleEvent(rename));
+  EXPECT_EQ(s.recorder.events, QStringList{QStringLiteral("24  R101")});
+}
+
+TEST(Module, ARenamedModuleNetRenamesItsNamesakesInTheModuleOnly)
+{
+  tSchematicDrawing s;
+  oModule* module = AddTestModule(s.Schematic(), QStringLiteral("M"));
+  oSheet* first = AddModuleSheet(module);
+  oSheet* second = AddModuleSheet(module);
+  const auto addNet = [](oSheet* sheet, const char* name) {
+    auto* net = new oNet(sheet);
+    net->SetNameAndClass(QLatin1String(name), 0);
+    sheet->Insert(net);
+    return net;
+  };
+  oNet* net = addNet(first, "N$1");
+  oNet* twin = addNet(second, "N$1");
+  oNet* top = addNet(s.Sheet(), "N$1");
+  s.Step([&] { net->ChangeName(QStringLiteral("CLK")); });
+  EXPECT_EQ(twin->GetName(), QStringLiteral("CLK"));
+  EXPECT_EQ(top->GetName(), QStringLiteral("N$1"));
+  // A top-level rename stays in the top schematic just as well.
+  s.Step([&] { top->ChangeName(QStringLiteral("GND")); });
+  EXPECT_EQ(net->GetName(), QStringLiteral("CLK"));
+  EXPECT_EQ(twin->GetName(), QStringLiteral("CLK"));
+  s.Log().Undo(false);
+  s.Log().Undo(false);
+  EXPECT_EQ(net->GetName(), QStringLiteral("N$1"));
+  EXPECT_EQ(twin->GetName(), QStringLiteral("N$1"));
+  EXPECT_EQ(top->GetName(), QStringLiteral("N$1"));
+}
+
+TEST(Module, MarkingAModuleForACopyTakesAllOfIt)
+{
+  const tModuleFile loaded = LoadModuleFile(QString::fromUtf8(ReadFileBytes(SchematicDataPath("modules.sch"))));
+  ASSERT_TRUE(loaded.Module()) << loaded.report.toStdString();
+  oModule* module = loaded.Module();
+  const QString whole = TestObjects::WrittenXml(*module);
+  ASSERT_TRUE(whole.contains(QLatin1String("<net name=\"IN\"")) && whole.contains(QLatin1String("<port ")));
+  EXPECT_EQ(TestObjects::WrittenXml(*module, true), QString()) << "nothing is marked yet";
+  module->SelectContents();
+  EXPECT_EQ(TestObjects::WrittenXml(*module, true), whole);
+  // Only the module: the top schematic's sheets are left as they were.
+  const oSheet* top = loaded.Schematic()->GetSheet(1);
+  EXPECT_FALSE(top->HasFlags(ofAllSelection));
+  for (cObjectListIterator it(const_cast<oSheet*>(top)->GetModInsts()); oAny* instance = it.Current(); it.Next())
+    EXPECT_FALSE(instance->HasFlags(ofAllSelection));
+}

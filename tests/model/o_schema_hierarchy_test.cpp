@@ -14,6 +14,8 @@
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
 #include "model/o_smd.h"
+#include "model/o_instan.h"
+#include "model/o_variant.h"
 
 #include "message_answers.h"
 #include "u_ctrl/commandtext.h"
@@ -25,6 +27,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace o_schema_hierarchy_test {
@@ -664,6 +667,106 @@ TEST(ModuleHierarchy, NetsResolveThroughPortsToTheOuterNets)
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].partName, QStringLiteral("A:R1"));
   EXPECT_EQ(entries[1].partName, QStringLiteral("B:R1"));
+}
+
+TEST(ModuleHierarchy, APrintCopyShowsTheModuleAsOnePathSeesItAndLeavesTheModuleAlone)
+{
+  tDesign design;
+  oSchematic* schematic = design.Schematic();
+  oModule* module = design.AddModule(QStringLiteral("AMP"));
+  oModule* inner = design.AddModule(QStringLiteral("STAGE"));
+  oPort* in = design.AddPort(module, QStringLiteral("IN"));
+  oPort* stageIn = design.AddPort(inner, QStringLiteral("X"));
+  auto* low = new oVariantDef(module);
+  low->SetName(QStringLiteral("LOW"));
+  module->Insert(low);
+
+  // Inside AMP: R1 (10k, 1k in LOW) placed with a pin on net IN, and an instance S of
+  // STAGE whose port X is on the local net N$1.
+  oDevice* device = design.AddDevice(QStringLiteral("R"));
+  design.AddGate(device->GetDeviceSet(), QStringLiteral("G"), design.AddSymbol(device), 0);
+  oPart* r1 = design.AddPartTo(module, QStringLiteral("R1"));
+  r1->SetDevice(device);
+  r1->SetOwnValue(QStringLiteral("10k"));
+  auto* entry = new oVariant(r1);
+  entry->Init(low, true, QStringLiteral("1k"), QString());
+  r1->Insert(entry);
+  oSheet* sheet = module->GetSheet(1);
+  auto* gate = new oInstance(sheet);
+  gate->Set(0, 0, cRotation(), r1, device->GetDeviceSet()->FindGate(QStringLiteral("G")));
+  sheet->Insert(gate);
+  oNet* inNet = design.AddNetTo(sheet, QStringLiteral("IN"));
+  auto* pinRef = new oPinRef(design.FirstSegment(inNet));
+  pinRef->Set(gate, device->GetDeviceSet()->FindGate(QStringLiteral("G"))->GetSymbol()->FindPin(QStringLiteral("1")));
+  design.FirstSegment(inNet)->Insert(pinRef);
+  oModInst* stage = design.Instantiate(sheet, QStringLiteral("S"), inner);
+  oNet* local = design.AddNetTo(sheet, QStringLiteral("N$1"));
+  design.Connect(local, stage, stageIn);
+
+  // On the top sheet: A in variant LOW with IN wired to SIG of class 2; B at offset 100
+  // with IN open.
+  oModInst* a = design.Instantiate(design.Sheet(), QStringLiteral("A"), module);
+  a->SetVariantDef(low);
+  oModInst* b = design.Instantiate(design.Sheet(), QStringLiteral("B"), module, 100);
+  design.Connect(design.AddNetTo(design.Sheet(), QStringLiteral("SIG"), 2), a, in);
+  const QString before = design.drawing.WriteString();
+
+  struct Case {
+    oModInst* instance;
+    const char* part;
+    const char* value;
+    const char* inName;
+    const char* localName;
+    const char* variant;
+  };
+  for (const Case& c : {Case{a, "A:R1", "1k", "SIG", "A:N$1", "LOW"}, Case{b, "R101", "10k", "B:IN", "B:N$1", ""}}) {
+    SCOPED_TRACE(c.part);
+    std::unique_ptr<oModule> copy(module->CreateInstanceCopy({c.instance}));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Parent(), nullptr);
+    EXPECT_EQ(copy->GetInstance(), c.instance);
+    EXPECT_EQ(copy->GetTextVariable(QStringLiteral("ASSEMBLY_VARIANT"), nullptr, false), QLatin1String(c.variant));
+    ASSERT_EQ(copy->GetParts().Count(), 1);
+    oPart* part = copy->GetParts().First()->ToPart();
+    EXPECT_NE(part, r1);
+    EXPECT_EQ(part->Parent(), copy.get());
+    EXPECT_EQ(part->GetName(), QLatin1String(c.part));
+    EXPECT_EQ(part->GetValue(), QLatin1String(c.value));
+
+    ASSERT_EQ(copy->GetSheetCount(), 1);
+    oSheet* copied = copy->GetSheet(1);
+    EXPECT_NE(copied, sheet);
+    EXPECT_EQ(copied->Parent(), copy.get());
+    ASSERT_EQ(copied->GetInstances().Count(), 1);
+    oInstance* copiedGate = copied->GetInstances().First()->ToInstance();
+    EXPECT_NE(copiedGate, gate);
+    EXPECT_EQ(copiedGate->GetPart(), part) << "the gate shows the copy's part";
+    ASSERT_EQ(copied->GetModInsts().Count(), 1);
+    oModInst* copiedStage = copied->GetModInsts().First()->ToModInst();
+    EXPECT_NE(copiedStage, stage);
+    EXPECT_EQ(copiedStage->GetModule(), inner);
+
+    oNet* copiedIn = copied->FindNet(QLatin1String(c.inName));
+    ASSERT_TRUE(copiedIn);
+    const oPinRef* copiedPinRef = design.FirstSegment(copiedIn)->GetChildren().First()->ToPinRef();
+    ASSERT_TRUE(copiedPinRef);
+    EXPECT_EQ(copiedPinRef->GetInstance(), copiedGate);
+    EXPECT_EQ(copiedPinRef->GetPin(), pinRef->GetPin());
+    oNet* copiedLocal = copied->FindNet(QLatin1String(c.localName));
+    ASSERT_TRUE(copiedLocal);
+    EXPECT_EQ(copied->FindPortRef(copiedStage, stageIn), design.FirstSegment(copiedLocal)->GetChildren().First());
+    EXPECT_FALSE(copied->FindPortRef(stage, stageIn));
+
+    // The module itself is untouched, and stays so once the copy is gone.
+    EXPECT_EQ(r1->GetName(), QStringLiteral("R1"));
+    EXPECT_EQ(r1->GetValue(), QStringLiteral("10k"));
+    EXPECT_EQ(inNet->GetName(), QStringLiteral("IN"));
+    EXPECT_EQ(pinRef->GetInstance(), gate);
+    EXPECT_EQ(gate->GetPart(), r1);
+    copy.reset();
+    EXPECT_EQ(design.drawing.WriteString(), before);
+  }
+  EXPECT_EQ(schematic->GetModInstPaths().Count(), 4) << "A, B, and S through each";
 }
 
 TEST(SchematicQueries, SegmentNameSpreadCountsSiblingsAndSheets)
