@@ -136,7 +136,12 @@ TEST(BoardEditing, SevenMatchesListFiveNames)
 
 TEST(BoardEditing, FindingObjectsByName)
 {
-  tEditBoard board(EditBoard(Element("R1", "P2", 0, 0), QString(), QString(),
+  const QString element = QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P2\" value=\"\" x=\"0\" y=\"0\">\n"
+      "<attribute name=\"SHOWN\" value=\"a\" x=\"0\" y=\"0\" size=\"1.778\" layer=\"27\"/>\n"
+      "<attribute name=\"HIDDEN\" value=\"b\" x=\"0\" y=\"0\" size=\"1.778\" layer=\"27\" display=\"off\"/>\n"
+      "</element>\n");
+  tEditBoard board(EditBoard(element, QString(), QString(),
                              QStringLiteral("<board_group name=\"SEL\" selectable=\"yes\"/>\n<board_group name=\"HID\" selectable=\"no\"/>\n")));
   ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
   struct tCase {
@@ -148,6 +153,9 @@ TEST(BoardEditing, FindingObjectsByName)
       {"SEL", "BoardGroup", ""},
       {"HID", nullptr, "Non-selectable group: HID"},
       {"R1>FOO", nullptr, "Element 'R1' has no attribute or accessible placeholder 'FOO'"},
+      {"R1>SHOWN", "Attribute", ""},
+      {"R1>HIDDEN", nullptr, "Attribute 'HIDDEN' of element 'R1' is not visible"},
+      {"R1>", nullptr, "Element 'R1' has no attribute or accessible placeholder ''"},
       {">R1", nullptr, "Unknown element: >R1"},
       {"X", nullptr, "Unknown element: X"},
   };

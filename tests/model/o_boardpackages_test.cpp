@@ -125,6 +125,21 @@ TEST(ElementPlacement, ThePadMapCarriesTheConnectionsOver)
   }
 }
 
+TEST(ElementPlacement, AWireBetweenTwoPadsThatMeetInOnePlaceGoes)
+{
+  tEditBoard board(PlacementBoard());
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  oElement* element = board.Elem("E");
+  oPackage* next = element->GetPackage()->GetLibrary()->FindPackage(QStringLiteral("NEW"));
+  ASSERT_EQ(CountChildren(board.Sig("A"), "Wire"), 1);
+  // Old pads 1 (-2, 0) and 2 (2, 0) both become the new pad 3 at (2, 0).
+  board.Step([&] { board.Board()->PlaceElementPackage(element, next, {{"1", "3"}, {"2", "3"}}, false); });
+  EXPECT_EQ(Describe(Refs(board.Sig("A"))), QStringLiteral("3: 3:T2"));
+  EXPECT_EQ(CountChildren(board.Sig("A"), "Wire"), 0) << "folded to nothing";
+  board.Log().Undo(false);
+  EXPECT_EQ(CountChildren(board.Sig("A"), "Wire"), 1);
+}
+
 TEST(ElementPlacement, TheSamePackageWithAnIdentityMapChangesNothing)
 {
   tEditBoard board(PlacementBoard());

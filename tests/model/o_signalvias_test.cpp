@@ -228,3 +228,40 @@ TEST(AutomaticVias, AWirePlacedOrMovedInASignalAsksForItsVias)
   });
   EXPECT_TRUE(ViaSpans(board.Sig("S")).isEmpty());
 }
+
+TEST(AutomaticVias, AWireOnABottomSmdIsJoinedOnlyByAMicroVia)
+{
+  struct tCase {
+    const char* name;
+    int layer;         // of the wire ending on the SMD on layer 16
+    int32_t microVia;  // the rules' micro via drill (below msDrill: micro vias exist)
+    QStringList vias;
+  } const cases[] = {
+      {"15-16 as a micro via", 15, 50000, {QStringLiteral("15-16@10")}},
+      {"no micro vias in the rules", 15, 3196800, {}},
+      {"from the top only a through via reaches, which is never micro", 1, 50000, {}},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(EditBoard(Element("S", "S1", 10, 0),
+                               QStringLiteral("<signal name=\"S\">\n<contactref element=\"S\" pad=\"1\"/>\n"
+                                              "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"%1\"/>\n"
+                                              "</signal>\n")
+                                   .arg(test.layer)));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    SetViaTypes(board.Drawing());
+    AddViaSpan(board.Drawing().GetSettings().viaSpans, MakeViaSpan(14, 15), false);
+    board.Drawing().GetDesignRules()->msMicroVia = test.microVia;
+    oSignal* signal = board.Sig("S");
+    oWire* wire = FirstWire(signal, test.layer);
+    ASSERT_TRUE(wire) << test.name;
+    cViaSpan oldSpan, newSpan;
+    bool inPad = false;
+    signal->FindViaSpan(10 * kMm, 0, test.layer, oldSpan, newSpan, inPad);
+    EXPECT_EQ(inPad, !test.vias.isEmpty()) << test.name;
+    board.Step([&] { signal->PlaceViasAtWireEnds(wire); });
+    EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oVia* via = child->ToVia())
+        EXPECT_EQ(via->GetDrill(), test.microVia) << "the micro via drill: " << test.name;
+  }
+}
