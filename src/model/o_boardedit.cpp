@@ -546,6 +546,8 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
       oSignal* signal = entry->ToSignal();
       auto* copy = static_cast<oSignal*>(signal->CopyTo(transformation));
       copy->SetOwner(nullptr);
+      // The source keeps the map from its children to the copies just made.
+      QHash<const oAny*, oAny*> copies = signal->GetCopyMap();
       // The references point at the pasted elements; one whose contact the pasted
       // element lacks is dropped rather than kept without a contact.
       for (oAny* child : Entries(copy->GetChildren())) {
@@ -558,6 +560,8 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
             placed && reference->GetContact() ? placed->FindContact(reference->GetContact()->GetName()) : nullptr;
         if (!contact) {
           copy->Take(reference);
+          for (auto it = copies.begin(); it != copies.end();)
+            it = it.value() == reference ? copies.erase(it) : std::next(it);
           delete reference;
           continue;
         }
@@ -580,7 +584,6 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
         delete copy;
         merged = true;
       } else {
-        const QHash<const oAny*, oAny*> copies = copy->GetCopyMap();
         copy->SetName(MakeUniqueName(copy, signal->GetName(), QString()));
         Add(copy);
         for (oAny* child : Entries(signal->GetChildren())) {
@@ -589,10 +592,9 @@ void oBoard::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation
             continue;
           enterInGroups(child, childCopy);
           if (const oStructured* inner = child->ToStructured())
-            if (const oStructured* innerCopy = childCopy->ToStructured())
-              for (oAny* part : Entries(inner->GetChildren()))
-                if (oAny* partCopy = innerCopy->GetCopyMap().value(part))
-                  enterInGroups(part, partCopy);
+            for (oAny* part : Entries(inner->GetChildren()))
+              if (oAny* partCopy = inner->GetCopyMap().value(part))
+                enterInGroups(part, partCopy);
         }
         copy->Redraw(IdentityTransformation, nullptr);
       }

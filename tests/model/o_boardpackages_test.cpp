@@ -528,3 +528,34 @@ TEST(BoardPaste, TheBuffersMapsLeadFromTheSourcesGroupsVariantsAnd3dPackagesToTh
   const oElement* element = target.Board()->GetElements().First()->ToElement();
   EXPECT_EQ(element->GetPackage3d(), pasted);
 }
+
+TEST(BoardPaste, APastedGroupHasThePastedMembersButNoneInMergedSignals)
+{
+  for (const bool keep : {false, true}) {
+    tEditBoard source(EditBoard(
+        Element("R1", "P2", 0, 0).replace(QLatin1String("/>"), QLatin1String(" grouprefs=\"G\"/>")) +
+            Element("R2", "P2", 10, 0).replace(QLatin1String("/>"), QLatin1String(" grouprefs=\"G\"/>")),
+        QStringLiteral("<signal name=\"GND\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
+                       "<wire x1=\"-2\" y1=\"0\" x2=\"-2\" y2=\"5\" width=\"0.2\" layer=\"1\" grouprefs=\"G\"/>\n"
+                       "</signal>\n"),
+        QString(), QStringLiteral("<board_group name=\"G\"/>\n")));
+    tEditBoard target(PasteSource());
+    ASSERT_TRUE(source.Board()) << source.loaded.report.toStdString();
+    ASSERT_TRUE(target.Board());
+    ASSERT_EQ(source.Board()->FindGroup(QStringLiteral("G"))->GetMembers().size(), 3) << keep;
+    cGroupBuffer buffer;
+    buffer.keepNames = keep;
+    target.Step([&] { target.Board()->PasteFrom(buffer, source.Board(), cTransformation()); });
+    ASSERT_EQ(target.Board()->GetGroups().Count(), 1) << keep;
+    const oBoardGroup* pasted = target.Board()->GetGroups().First()->ToBoardGroup();
+    EXPECT_EQ(pasted->GetMembers().size(), keep ? 2 : 3) << keep;
+    int elements = 0, wires = 0;
+    for (oAny* member : pasted->GetMembers()) {
+      EXPECT_TRUE(member->GetBoard() == target.Board()) << keep;
+      elements += member->ToElement() != nullptr;
+      wires += member->ToWire() != nullptr;
+    }
+    EXPECT_EQ(elements, 2) << keep;
+    EXPECT_EQ(wires, keep ? 0 : 1) << keep;
+  }
+}
