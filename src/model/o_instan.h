@@ -172,6 +172,9 @@ public:
   void SelectContents() override;
   // A gate placed by a command gets its attribute objects as it goes onto the sheet.
   oAny* AfterInserted() override;
+  // The layer holds an object of the gate's symbol (a mirrored gate shows its layers
+  // mirrored) or an attribute of the instance.
+  bool IsOnLayer(int layer) const override;
   void WriteXml(cXmlWriter& writer) const override;
 
 private:

@@ -300,6 +300,20 @@ int oInstance::DeleteChild(oAny* child, int single, bool wholePart)
 
 // ---- picking, selection, marking ----
 
+bool oInstance::IsOnLayer(int layer) const
+{
+  const int asked = m_rotation.IsMirrored() ? GetMirroredLayer(this, layer) : layer;
+  if (oSymbol* symbol = m_gate ? m_gate->GetSymbol() : nullptr)
+    for (cObjectList* list : symbol->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (child->IsOnLayer(asked))
+          return true;
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->IsOnLayer(asked))
+      return true;
+  return false;
+}
+
 oAny* oInstance::AfterInserted()
 {
   EnsureSmashed();

@@ -600,3 +600,28 @@ TEST(InstanceAttributes, AGatePlacedUnderUndoIsSmashedOnceAndReadGatesAreLeftAsT
   s.Step([&] { s.drawing.AddObject(copy, s.Sheet(), nullptr); });
   EXPECT_TRUE(copy->GetChildren().IsEmpty());
 }
+
+TEST(InstanceLayers, AGateIsOnTheLayersOfItsSymbolAndOfItsAttributes)
+{
+  tNamedGates s;
+  oInstance* gate = s.gates[0];
+  oSymbol* symbol = gate->GetGate()->GetSymbol();
+  // The symbol's placeholder texts lie on 95; nothing lies on 94 or 97 yet.
+  const auto layers = [&] {
+    QList<int> on;
+    for (int layer : {94, 95, 97})
+      if (gate->IsOnLayer(layer))
+        on << layer;
+    return on;
+  };
+  EXPECT_EQ(layers(), QList<int>({95}));
+  EXPECT_FALSE(s.drawing.LayerHoldsObjects(97));
+  auto* wire = new oWire(symbol);
+  wire->Set(0, 0, 254000, 0, 48768, 94, 0);
+  symbol->Insert(wire);
+  auto* attribute = new oAttribute(gate);
+  attribute->Set(0, 0, 100, 8, 0, cRotation(), 97, 0, QStringLiteral("TOL"), QString(), 1);
+  gate->Insert(attribute);
+  EXPECT_EQ(layers(), QList<int>({94, 95, 97}));
+  EXPECT_TRUE(s.drawing.LayerHoldsObjects(97));
+}
