@@ -11,7 +11,7 @@
 
 namespace polygon_engine {
 
-int SignOf(double value)
+inline int SignOf(double value)
 {
   return value > 0 ? 1 : value < 0 ? -1 : 0;
 }
@@ -65,7 +65,7 @@ constexpr int64_t kWideCells = 256;
 constexpr int kIndexAfter = 8;
 constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
 
-void Extend(cEngineChunk& chunk, const cEngineNode* node)
+inline void Extend(cEngineChunk& chunk, const cEngineNode* node)
 {
   chunk.minX = std::min(chunk.minX, node->x);
   chunk.minY = std::min(chunk.minY, node->y);
@@ -111,13 +111,13 @@ void ComputeBox(cEngineRing* ring)
 // What SortOutByBox tells of a ring.
 enum { BoxSaysUnknown, BoxSaysNotNear, BoxSaysClear, BoxSaysClearInside };
 
-bool BoxesTouch(const cEngineChunk& chunk, const cEngineRing* box, double margin)
+inline bool BoxesTouch(const cEngineChunk& chunk, const cEngineRing* box, double margin)
 {
   return chunk.minX <= box->maxX + margin && box->minX - margin <= chunk.maxX &&
          chunk.minY <= box->maxY + margin && box->minY - margin <= chunk.maxY;
 }
 
-int Outcode(const cEngineNode* node, const cEngineRing* box)
+inline int Outcode(const cEngineNode* node, const cEngineRing* box)
 {
   int code = 0;
   if (node->x < box->minX)
@@ -132,7 +132,7 @@ int Outcode(const cEngineNode* node, const cEngineRing* box)
 }
 
 // Whether the edge A-B lies wholly beyond one side of the box grown by the margin.
-bool BeyondGrownBox(const cEngineNode* a, const cEngineNode* b, const cEngineRing* box, double margin)
+inline bool BeyondGrownBox(const cEngineNode* a, const cEngineNode* b, const cEngineRing* box, double margin)
 {
   return (a->x < box->minX - margin && b->x < box->minX - margin) ||
          (a->x > box->maxX + margin && b->x > box->maxX + margin) ||
@@ -140,18 +140,18 @@ bool BeyondGrownBox(const cEngineNode* a, const cEngineNode* b, const cEngineRin
          (a->y > box->maxY + margin && b->y > box->maxY + margin);
 }
 
-long double CrossL(double ax, double ay, double bx, double by)
+inline long double CrossL(double ax, double ay, double bx, double by)
 {
   return (long double)ax * by - (long double)ay * bx;
 }
 
 // +1 on the right of the edge A-B, -1 on its left, 0 on its line.
-int SideOfPoint(double x, double y, const cEngineNode* a, double ex, double ey)
+inline int SideOfPoint(double x, double y, const cEngineNode* a, double ex, double ey)
 {
   return -SignOf(double(CrossL(ex, ey, x - a->x, y - a->y)));
 }
 
-int SideOf(const cEngineNode* node, const cEngineNode* a, double ex, double ey)
+inline int SideOf(const cEngineNode* node, const cEngineNode* a, double ex, double ey)
 {
   return SideOfPoint(node->x, node->y, a, ex, ey);
 }
@@ -183,7 +183,7 @@ double EdgeLengthSquared(const cEngineNode* a, const cEngineNode* b)
 // A known box that the vertical line misses, or that lies wholly above or below the
 // point by more than the crossings' rounding, decides without a walk: every crossing
 // then lies on one side of the point, and a closed ring crosses an even number of times.
-bool BoxExcludes(const cEngineRing* ring, double px, double py)
+inline bool BoxExcludes(const cEngineRing* ring, double px, double py)
 {
   return ring->minX != 2147483647.0 &&
          (px < ring->minX || px > ring->maxX || py < ring->minY - 1 || py > ring->maxY + 1);
@@ -361,7 +361,7 @@ cEngineNode* IntersectEdges(const cEngineNode* p, const cEngineNode* c, const cE
   return node;
 }
 
-bool BoxesTouch(const cEngineRing* a, const cEngineRing* b)
+inline bool BoxesTouch(const cEngineRing* a, const cEngineRing* b)
 {
   return a->minX <= b->maxX && b->minX <= a->maxX && a->minY <= b->maxY && b->minY <= a->maxY;
 }
