@@ -446,7 +446,7 @@ bool oElement::CanChangeProperty(int kind) const
     if (const oPart* part = FindPartnerPart())
       if (!part->IsUserValue())
         return false;
-    return true;
+    [[fallthrough]];
   case pkName:
     // An element of a part inside a module instance is named by the schematic.
     if (const oSchematic* schematic = FindPartnerSchematic())

@@ -931,17 +931,19 @@ TEST(Element, AModulePartsElementKeepsTheNameTheSchematicGivesIt)
   const struct {
     const char* name;
     bool renamable;
+    bool valueChangeable;
     const char* location;
   } cases[] = {
-      {"R101", false, "M"}, // R1 of module M through instance I with offset 100
-      {"IC1", true, nullptr},
-      {"R7", true, nullptr},
+      {"R101", false, false, "M"}, // R1 of module M through instance I with offset 100
+      {"IC1", true, false, nullptr}, // a device set without user value
+      {"R7", true, true, nullptr},
   };
   for (const auto& c : cases) {
     auto* element = new oElement(board);
     element->SetName(QLatin1String(c.name));
     board->Insert(element);
     EXPECT_EQ(element->CanChangeProperty(pkName), c.renamable) << c.name;
+    EXPECT_EQ(element->CanChangeProperty(pkValue), c.valueChangeable) << c.name;
     cPropertySet record;
     element->GetProperties(record);
     EXPECT_EQ(record.Has(pkModuleLocation), c.location != nullptr) << c.name;
