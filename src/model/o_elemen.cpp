@@ -154,6 +154,8 @@ oAny* oElement::CopyTo(const cTransformation& transformation) const
 {
   cUndoHandler* handler = GetUndoHandler();
   handler->Suspend();
+  // A copy goes where it is put, locked or not, like its attributes.
+  cLockOverride override;
   auto* copy = new oElement(*this);
   copy->m_placed.reset();
   copy->ApplyPackage(m_package);

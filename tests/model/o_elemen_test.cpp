@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -1223,4 +1224,31 @@ TEST_F(tLoadedElementBoard, TheExtentIsThatOfThePlacedPackage)
             cBox(28 * kMm, 7 * kMm, 32 * kMm, 13 * kMm));
   EXPECT_EQ(Drawing().GetSettings().currentObject, current) << "the current object comes back";
   EXPECT_TRUE(oElement().GetExtent().IsEmpty()) << "no package, no extent";
+}
+
+TEST_F(tLoadedElementBoard, ALockedElementsCopyGoesWhereItIsPut)
+{
+  Load(ElementBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"10\" y=\"0\" locked=\"yes\">\n"
+      "<attribute name=\"NAME\" x=\"10\" y=\"1\" size=\"1\" layer=\"25\"/>\n</element>\n")));
+  ASSERT_TRUE(element);
+  ASSERT_TRUE(element->IsLocked());
+  const cTransformation move(cRotation(), 5 * kMm, 0);
+  std::unique_ptr<oAny> copy(element->CopyTo(move));
+  oElement* placed = copy->ToElement();
+  ASSERT_TRUE(placed);
+  int32_t x, y;
+  placed->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(15 * kMm, 0));
+  EXPECT_EQ(ContactAt(placed, "2"), tPoint(17 * kMm, 0)) << "with its own placed package";
+  EXPECT_NE(placed->GetPlacedPackage(), element->GetPlacedPackage());
+  const oAttribute* name = placed->FindAttribute(QStringLiteral("NAME"), false);
+  ASSERT_TRUE(name);
+  name->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(15 * kMm, 1 * kMm)) << "the attribute went along";
+  EXPECT_TRUE(placed->IsLocked());
+  element->GetCenter(x, y);
+  EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0)) << "the source stays";
+  EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kMm, 0));
+  EXPECT_EQ(LockOverrideCount, 0);
 }
