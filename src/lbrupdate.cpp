@@ -593,11 +593,18 @@ void cLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
       oSymbol* existing = m_embedded->FindSymbol(symbol->GetName());
       setAside(existing, m_embedded->RenameClashingSymbol(symbol));
     }
-  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices()))
-    if (const oPackage* package = device->GetPackage()) {
-      oPackage* existing = m_embedded->FindPackage(package->GetName());
-      setAside(existing, m_embedded->RenameClashingPackage(package));
-    }
+  // The packages of the devices and those their 3D packages fit are copied alike.
+  const auto makeRoomForPackage = [&](const oPackage* package) {
+    oPackage* existing = m_embedded->FindPackage(package->GetName());
+    setAside(existing, m_embedded->RenameClashingPackage(package));
+  };
+  for (const oDevice* device : LibraryLists::Of<oDevice>(incoming->GetDevices())) {
+    if (const oPackage* package = device->GetPackage())
+      makeRoomForPackage(package);
+    for (const oPackage3d* package3d : device->GetPackages3d())
+      for (const oPackage* package : package3d->GetPackages())
+        makeRoomForPackage(package);
+  }
 }
 
 bool cLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)

@@ -295,3 +295,36 @@ TEST(SchematicLibraryUpdate, TheContextIsSetUpOnlyForTheSchematicsOwnLibrary)
   EXPECT_FALSE(invalid.Finish(flags));
   EXPECT_EQ(flags, cLibraryUpdateContext::lucFailed);
 }
+
+TEST(SchematicLibraryUpdate, PartsFollowTheNewVersionOfTheir3dPackage)
+{
+  tUpdatedDesign design;
+  tNewRcl update;
+  oDevice* oldDevice = design.r->FindDevice(QStringLiteral("R0805"));
+  oPackage3d* oldBody = LibraryObjects::AddPackage3d(*design.embedded, QStringLiteral("BODY"),
+                                                     QStringLiteral("urn:x:p3d:7/1"), {design.package});
+  oldDevice->SetPackages3d({oldBody});
+  design.r1->SetPackage3d(oldBody);
+  design.r2->SetPackage3d(oldBody);
+  oDevice* newDevice = update.Set("R")->FindDevice(QStringLiteral("R0805"));
+  oPackage3d* newBody = AddPackage3d(update.library, QStringLiteral("BODY"), QStringLiteral("urn:x:p3d:7/2"),
+                                     {newDevice->GetPackage()});
+  newDevice->SetPackages3d({newBody});
+
+  int flags = 0;
+  bool done = false;
+  design.Step([&] { done = design.Schematic()->UpdateLibraryAsset(&update.library, nullptr, flags, true, nullptr); });
+  ASSERT_TRUE(done);
+  for (oPart* part : {design.r1, design.r2}) {
+    ASSERT_NE(part->GetPackage3d(), nullptr);
+    EXPECT_EQ(part->GetPackage3d()->GetUrn(), QStringLiteral("urn:x:p3d:7/2"));
+    EXPECT_EQ(part->GetDevice()->GetPackages3d(), QList<oPackage3d*>{part->GetPackage3d()});
+  }
+  EXPECT_EQ(design.embedded->GetPackages3d(), QList<oPackage3d*>{design.r1->GetPackage3d()}) << "the old body goes";
+  ASSERT_EQ(design.embedded->GetPackages().size(), 1);
+  EXPECT_EQ(design.r1->GetPackage3d()->GetPackages(), QList<oPackage*>{design.embedded->GetPackages().front()});
+
+  design.Log().Undo(false);
+  EXPECT_EQ(design.r1->GetPackage3d(), oldBody);
+  EXPECT_EQ(design.embedded->GetPackages3d(), QList<oPackage3d*>{oldBody});
+}
