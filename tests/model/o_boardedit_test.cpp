@@ -795,3 +795,35 @@ TEST(BoardEditing, AnElementACommandCarriesIsLeftToTheCommand)
     element->ClearFlags(0x300);
   }
 }
+
+TEST(BoardEditing, ASwapAcrossLayersTurnsCopperThatNoLongerFitsIntoAirwires)
+{
+  tEditBoard board(ChainBoard());
+  ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+  // R1.1 (a pad in A with a top stub) and S.1 (an SMD on layer 16 in C).
+  board.Step([&] {
+    board.Board()->SwapContacts(board.Elem("R1"), board.Contact("R1", "1"), board.Elem("S"), board.Contact("S", "1"));
+  });
+  EXPECT_TRUE(ContactNames(board.Sig("A")).contains(QStringLiteral("S.1")));
+  EXPECT_TRUE(ContactNames(board.Sig("C")).contains(QStringLiteral("R1.1")));
+  struct tEnd {
+    const char* signal;
+    tPoint from;  // the far end, which stays
+    tPoint to;    // the end that followed the swap
+    int layer;
+  } const ends[] = {
+      {"A", tPoint(-2 * kMm, 5 * kMm), tPoint(30 * kMm, 0), 19},  // a top wire can't reach the bottom SMD
+      {"C", tPoint(30 * kMm, 5 * kMm), tPoint(-2 * kMm, 0), 16},  // a bottom wire reaches the pad
+  };
+  for (const tEnd& end : ends) {
+    const oWire* found = nullptr;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board.Sig(end.signal)->GetChildren())); oAny* c = it.Current();
+         it.Next())
+      if (const oWire* wire = c->ToWire())
+        if (wire->OneEnd() == end.from || wire->OtherEnd() == end.from)
+          found = wire;
+    ASSERT_TRUE(found) << end.signal;
+    EXPECT_TRUE(found->OneEnd() == end.to || found->OtherEnd() == end.to) << end.signal;
+    EXPECT_EQ(found->layer, end.layer) << end.signal;
+  }
+}
