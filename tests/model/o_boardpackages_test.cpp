@@ -248,6 +248,44 @@ TEST(PackageUpdate, ConnectedPadsMapOrTheUpdateIsRefused)
   }
 }
 
+TEST(PackageUpdate, APackageTheSchematicsLibraryHoldsOtherwiseIsAConflict)
+{
+  for (const bool schematicDiffers : {true, false}) {
+    tEditBoard board(PlacementBoard(), true);
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    const cLibraryRef reference(QStringLiteral("lib"), QString());
+    // The schematic's "lib" holds OLD as the board has it (another version than the one
+    // coming in), or already as the new version.
+    const std::unique_ptr<tEditBoard> version = NewVersion(false);
+    const oLibrary* library = version->Board()->FindLibrary(reference);
+    const oPackage* model = schematicDiffers ? board.Board()->FindLibrary(reference)->FindPackage(QStringLiteral("OLD"))
+                                             : library->FindPackage(QStringLiteral("OLD"));
+    auto* schematicLibrary = new oLibrary();
+    schematicLibrary->SetLibraryRef(reference);
+    oAny* root = board.schematic->GetRootObject();
+    root->Insert(schematicLibrary);
+    schematicLibrary->SetOwner(root);
+    oAny* copy = model->DuplicateTree();
+    copy->SetOwner(schematicLibrary);
+    schematicLibrary->Insert(copy);
+
+    uint32_t counter = 0;
+    QStringList conflicts, conflicts3d;
+    bool result = false;
+    board.Step([&] {
+      result = board.Board()->UpdateLibraryPackage(library, library->FindPackage(QStringLiteral("OLD")), nullptr,
+                                                   counter, conflicts, conflicts3d);
+    });
+    EXPECT_TRUE(result) << schematicDiffers;
+    EXPECT_EQ(conflicts, schematicDiffers ? QStringList{QStringLiteral("OLD")} : QStringList()) << schematicDiffers;
+    EXPECT_TRUE(conflicts3d.isEmpty());
+    int32_t x, y;
+    board.Contact("E", "3")->GetCenter(x, y);
+    EXPECT_EQ(y, schematicDiffers ? 2 * kMm : 3 * kMm) << "updated only without a conflict: " << schematicDiffers;
+    EXPECT_EQ(counter, schematicDiffers ? 0u : 0x2u) << schematicDiffers;
+  }
+}
+
 // ---- Paste ----
 
 namespace {
