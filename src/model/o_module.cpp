@@ -789,7 +789,13 @@ oModule* oModule::CreateInstanceCopy(const cModInstPath& path) const
 
 void oModule::SelectContents()
 {
+  // Modules of a crafted file may place each other; each is marked once per call.
+  static QSet<const oModule*> marking;
+  if (marking.contains(this))
+    return;
+  marking.insert(this);
   SetFlagsRecursive(ofSelected | ofContainsSelected, true);
   for (cObjectListIterator it(const_cast<cObjectList&>(GetSheets())); oAny* sheet = it.Current(); it.Next())
     sheet->SelectContents();
+  marking.remove(this);
 }

@@ -3,6 +3,7 @@
 #include "checks/o_projec.h"
 #include "file_contents.h"
 #include "message_answers.h"
+#include "model/o_group.h"
 #include "model/o_modinst.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace o_module_test {
@@ -844,4 +846,60 @@ TEST(Module, MarkingAModuleForACopyTakesAllOfIt)
   EXPECT_FALSE(top->HasFlags(ofAllSelection));
   for (cObjectListIterator it(const_cast<oSheet*>(top)->GetModInsts()); oAny* instance = it.Current(); it.Next())
     EXPECT_FALSE(instance->HasFlags(ofAllSelection));
+}
+
+TEST(Module, ACopiedInstanceTakesItsWholeModuleAlongAndModulesPlacingEachOtherAreMarkedOnce)
+{
+  tSchematicDrawing s;
+  oModule* module = AddTestModule(s.Schematic(), QStringLiteral("M"), {{"IN", psLeft, 0}});
+  oSheet* inner = AddModuleSheet(module);
+  // R1's gate placed inside: the sheet's own marking brings the library along.
+  oDevice* device = s.AddDevice(QStringLiteral("R"));
+  s.AddGate(device->GetDeviceSet(), QStringLiteral("G"), s.AddSymbol(device), 0);
+  auto* part = new oPart(module);
+  part->SetName(QStringLiteral("R1"));
+  part->SetDevice(device);
+  module->Insert(part);
+  auto* gate = new oInstance(inner);
+  gate->Set(0, 0, cRotation(), part, device->GetDeviceSet()->FindGate(QStringLiteral("G")));
+  gate->MarkSmashed();
+  inner->Insert(gate);
+  auto* net = new oNet(inner);
+  net->SetNameAndClass(QStringLiteral("IN"), 0);
+  inner->Insert(net);
+  oModInst* placed = AddModuleInstance(s.Sheet(), QStringLiteral("M1"), module);
+  oModInst* other = AddModuleInstance(s.Sheet(), QStringLiteral("M2"), module, 50 * kModuleMm);
+  placed->SetFlags(ofSelected);
+  s.Sheet()->SetFlags(ofContainsSelected);
+  s.drawing.SetCurrentObject(s.Sheet());
+
+  std::unique_ptr<oDrawing> copy(CopyGroupToNewDrawing(placed));
+  ASSERT_TRUE(copy);
+  const oSchematic* schematic = copy->GetSchematic();
+  ASSERT_TRUE(schematic);
+  const oModule* copied = schematic->FindModule(QStringLiteral("M"));
+  ASSERT_TRUE(copied);
+  EXPECT_TRUE(copied->FindPort(QStringLiteral("IN")));
+  const oPart* copiedPart = copied->FindPart(QStringLiteral("R1"));
+  ASSERT_TRUE(copiedPart);
+  EXPECT_TRUE(copiedPart->GetDevice());
+  ASSERT_EQ(copied->GetSheetCount(), 1);
+  EXPECT_TRUE(copied->GetSheet(1)->FindNet(QStringLiteral("IN")));
+  EXPECT_EQ(copied->GetSheet(1)->GetInstances().Count(), 1);
+  const oSheet* top = schematic->GetSheet(1);
+  ASSERT_TRUE(top);
+  EXPECT_TRUE(top->FindModInst(QStringLiteral("M1")));
+  EXPECT_FALSE(top->FindModInst(other->GetName())) << "what is not selected stays behind";
+
+  // A crafted file's modules that place each other: each is marked once and whole.
+  tSchematicDrawing c;
+  oModule* a = AddTestModule(c.Schematic(), QStringLiteral("A"));
+  oModule* b = AddTestModule(c.Schematic(), QStringLiteral("B"));
+  AddModuleInstance(AddModuleSheet(a), QStringLiteral("XB"), b);
+  AddModuleInstance(AddModuleSheet(b), QStringLiteral("XA"), a);
+  oModInst* topA = AddModuleInstance(c.Sheet(), QStringLiteral("TA"), a);
+  topA->SetFlags(ofSelected);
+  topA->SelectContents();
+  EXPECT_EQ(TestObjects::WrittenXml(*a, true), TestObjects::WrittenXml(*a));
+  EXPECT_EQ(TestObjects::WrittenXml(*b, true), TestObjects::WrittenXml(*b));
 }
