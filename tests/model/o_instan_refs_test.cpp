@@ -8,7 +8,9 @@
 #include "model/o_attribute.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
+#include "model/o_bus.h"
 #include "model/o_pinref.h"
+#include "model/o_spicepinmapping.h"
 #include "model/o_text.h"
 #include "model/o_variant.h"
 #include "model/parsexml.h"
@@ -563,7 +565,7 @@ TEST(References, VisitorsAndDrawingReachThePinOrPortThroughTheReference)
 TEST(InstanceCopy, AMarkedModuleInstanceMarksItsAttributes)
 {
   tReferenceDesign s;
-  s.modInst->AddNameAttribute();
+  s.Step([&] { s.modInst->AddNameAttribute(); });
   s.modInst->SelectContents();
   EXPECT_FALSE(s.modInst->HasFlags(ofContainsSelected)) << "not marked: nothing to take along";
   s.modInst->SetFlags(ofSelected);
@@ -624,4 +626,66 @@ TEST(InstanceLayers, AGateIsOnTheLayersOfItsSymbolAndOfItsAttributes)
   gate->Insert(attribute);
   EXPECT_EQ(layers(), QList<int>({94, 95, 97}));
   EXPECT_TRUE(s.drawing.LayerHoldsObjects(97));
+}
+
+TEST(InstanceSpice, TheModelKindGivesTheGateItsFlagsAndTheSheetItsDigitalAnswer)
+{
+  const struct {
+    const char* model; // null: no pin mapping
+    bool digital, analog;
+  } cases[] = {
+    {nullptr, false, false},
+    {".MODEL INV1 D_INVERTER(RISE_DELAY=1N)", true, false},
+    {".model b1 adc_bridge(in_low=0.7)", false, false},
+    {".model d1 d(is=1e-14)", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model ? c.model : "none");
+    tNamedGates s;
+    oInstance* gate = s.gates[0];
+    if (c.model) {
+      auto mapping = std::make_shared<oSpicePinMapping>();
+      mapping->SetModel(QStringLiteral("M"), QLatin1String(c.model));
+      mapping->SetPinOrder(QStringLiteral("G$1"), QStringLiteral("1"), 1);
+      gate->GetPart()->GetDeviceSet()->AssignSpicePinMapping(mapping);
+    }
+    gate->SetSpiceFlags(!c.digital, !c.analog);
+    EXPECT_TRUE(gate->UpdateSpiceFlags());
+    EXPECT_EQ(gate->IsDigital(), c.digital);
+    EXPECT_EQ(gate->IsAnalog(), c.analog);
+    EXPECT_EQ(s.Sheet()->HasDigitalSpiceParts(), c.digital);
+    EXPECT_EQ(s.Sheet(2)->HasDigitalSpiceParts(), c.digital) << "asked of the schematic's parts";
+  }
+}
+
+TEST(References, PortReferencesAreFoundInNetsFirstThenInBussesAndAsObjectsOnlyInNets)
+{
+  tReferenceDesign s;
+  oSegment* netSegment = s.net->GetChildren().First()->ToSegment();
+  oPort* port = s.toPort->GetPort();
+  EXPECT_EQ(s.Sheet()->FindSegmentOfPortRef(s.modInst, port), netSegment);
+  EXPECT_EQ(s.Sheet()->FindPortRef(s.modInst, port), s.toPort);
+  EXPECT_EQ(s.Sheet()->FindSegmentOfPinRef(s.r2, s.toR2->GetPin()), netSegment);
+  EXPECT_EQ(s.Sheet()->FindPinRef(s.r2, s.toR2->GetPin()), s.toR2);
+
+  // A bus segment holding references to M1 and to M2: M1's net segment still comes
+  // first; M2's segment is found, its reference object is not looked for in busses.
+  auto* bus = new oBus(s.Sheet());
+  s.Sheet()->Insert(bus);
+  bus->SetName(QStringLiteral("D0"));
+  auto* busSegment = new oSegment(bus);
+  bus->Insert(busSegment);
+  auto* m2 = new oModInst(s.Sheet());
+  m2->SetName(QStringLiteral("M2"));
+  m2->SetModule(s.modInst->GetModule());
+  s.Sheet()->Insert(m2);
+  for (oModInst* instance : {s.modInst, m2}) {
+    auto* reference = new oPortRef(busSegment);
+    reference->Set(instance, port);
+    busSegment->Insert(reference);
+  }
+  EXPECT_EQ(s.Sheet()->FindSegmentOfPortRef(s.modInst, port), netSegment);
+  EXPECT_EQ(s.Sheet()->FindSegmentOfPortRef(m2, port), busSegment);
+  EXPECT_EQ(s.Sheet()->FindPortRef(m2, port), nullptr);
+  EXPECT_EQ(s.Sheet()->FindSegmentOfPortRef(nullptr, port), nullptr);
 }
