@@ -639,8 +639,22 @@ bool oElement::ContainsObject(const oAny* object, bool direct) const
     return m_package == object;
   if (object->ToPackage3d())
     return m_package3d == object;
-  if (object->ToLayer())
-    return IsOnLayer(object->GetLayer());
+  if (object->ToLayer()) {
+    // Only what the element really puts on the layer counts, not its side.
+    const int layer = object->GetLayer();
+    if (layer == GetDisplayLayer())
+      return true;
+    int asked = layer;
+    if (m_rotation.IsMirrored())
+      if (const cDrawingSettings* settings = GetDrawingSettings())
+        asked = settings->GetLayerInfo().mirror[layer & 0xFF];
+    if (m_package && m_package->IsOnLayer(asked))
+      return true;
+    for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+      if (child->ContainsObject(object, true))
+        return true;
+    return false;
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "model/o_attribute.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
+#include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "UI/Inspector/PropertySet.h"
 #include "model/o_macro.h"
@@ -1251,4 +1252,35 @@ TEST_F(tLoadedElementBoard, ALockedElementsCopyGoesWhereItIsPut)
   EXPECT_EQ(tPoint(x, y), tPoint(10 * kMm, 0)) << "the source stays";
   EXPECT_EQ(ContactAt(element, "2"), tPoint(12 * kMm, 0));
   EXPECT_EQ(LockOverrideCount, 0);
+}
+
+TEST_F(tLoadedElementBoard, AnElementHoldsTheLayersItsPackageAndAttributesUse)
+{
+  // The box package has only two silkscreen lines on tPlace.
+  Load(BoxBoard(QStringLiteral(
+      "<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\" smashed=\"yes\">\n"
+      "<attribute name=\"NAME\" x=\"0\" y=\"1\" size=\"1\" layer=\"25\"/>\n</element>\n"
+      "<element name=\"R2\" library=\"lib\" package=\"P\" x=\"20\" y=\"0\" rot=\"MR0\" smashed=\"yes\"/>\n")));
+  ASSERT_TRUE(element);
+  const oElement* mirrored = loaded.Board()->FindElement(QStringLiteral("R2"));
+  const struct {
+    int layer;
+    bool top, bottom;
+  } cases[] = {
+      {1, false, false},  // no copper, whatever the side
+      {16, false, false},
+      {21, true, false},  // tPlace, and the mirrored one's bPlace
+      {22, false, true},
+      {23, true, false},  // the origins
+      {24, false, true},
+      {25, true, false},  // the attribute
+      {27, false, false},
+  };
+  for (const auto& c : cases) {
+    const oLayer* layer = Drawing().FindLayer(c.layer);
+    ASSERT_TRUE(layer) << c.layer;
+    EXPECT_EQ(element->ContainsObject(layer, false), c.top) << c.layer;
+    EXPECT_EQ(mirrored->ContainsObject(layer, false), c.bottom) << c.layer;
+  }
+  EXPECT_TRUE(element->IsOnLayer(1)) << "the side still counts as the element's layer";
 }
