@@ -8,6 +8,7 @@
 #include "settings.h"
 
 #include "board_editing.h"
+#include "scoped_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -263,5 +264,28 @@ TEST(AutomaticVias, AWireOnABottomSmdIsJoinedOnlyByAMicroVia)
     for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
       if (const oVia* via = child->ToVia())
         EXPECT_EQ(via->GetDrill(), test.microVia) << "the micro via drill: " << test.name;
+  }
+}
+
+TEST(AutomaticVias, WithAutomaticDrillsTheViaTakesTheNetClassMinimum)
+{
+  for (const char* automatic : {"1", "0"}) {
+    const cScopedSetting setting("Option.AutoSetRouteWidthAndDrill", automatic);
+    tEditBoard board(ViaBoard(QStringLiteral(
+        "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n"
+        "<wire x1=\"10\" y1=\"-5\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n")));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    SetViaTypes(board.Drawing());
+    board.Drawing().GetDesignRules()->msDrill = 123456;
+    oSignal* signal = board.Sig("S");
+    board.Step([&] { signal->PlaceViasAtWireEnds(FirstWire(signal, 1)); });
+    const oVia* via = nullptr;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (child->ToVia())
+        via = child->ToVia();
+    ASSERT_TRUE(via) << automatic;
+    const int32_t settingsDrill = std::max(GetParameterListValue(board.Drawing().GetSettings().viaDrill, 0), 0);
+    ASSERT_NE(settingsDrill, 123456);
+    EXPECT_EQ(via->GetDrill(), *automatic == '1' ? 123456 : settingsDrill) << automatic;
   }
 }
