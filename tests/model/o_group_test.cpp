@@ -541,10 +541,11 @@ TEST(Groups, RedrawRepaintsEverythingForADimensionOrMillingMember)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     tBoardFixture fixture;
-    cDrawWindow window;
-    window.SetDrawing(&fixture.drawing);
+    // The piece goes in before a window shows the drawing: a shown drawing records every insert for undo.
     tPiece* a = fixture.Piece("a");
     a->layer = c.layer;
+    cDrawWindow window;
+    window.SetDrawing(&fixture.drawing);
     oGroup group(fixture.board, true);
     a->SetFlags(0xF);
     window.ClearPendingRepaint();
