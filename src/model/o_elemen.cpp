@@ -190,8 +190,10 @@ bool oElement::Equals(const oAny* other) const
 // ---- Binding and placement ----
 
 void oElement::Set(int32_t x, int32_t y, cRotation rotation, const QString& name, const QString& value,
-                   oPackage* package, oPackage3d* package3d)
+                   oPackage* package, oPackage3d* package3d, const QString& override3dUrn, const QString& overrideUrn)
 {
+  m_override3dUrn = override3dUrn;
+  m_overrideUrn = overrideUrn;
   m_x = x;
   m_y = y;
   m_rotation = rotation;

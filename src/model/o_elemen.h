@@ -128,8 +128,9 @@ public:
   void SelectContents() override;
 
   // ---- Placement and binding, without undo ----
+  // Everything a command creating an element gives it; the placed package is built.
   void Set(int32_t x, int32_t y, cRotation rotation, const QString& name, const QString& value, oPackage* package,
-           oPackage3d* package3d);
+           oPackage3d* package3d, const QString& override3dUrn = QString(), const QString& overrideUrn = QString());
   void SetPosition(int32_t x, int32_t y) { m_x = x, m_y = y; }
   void SetRotation(cRotation rotation) { m_rotation = rotation; }
   void SetValue(const QString& value) { m_value = value; }

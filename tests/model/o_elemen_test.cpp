@@ -10,6 +10,7 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "UI/Inspector/PropertySet.h"
+#include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
@@ -1283,4 +1284,21 @@ TEST_F(tLoadedElementBoard, AnElementHoldsTheLayersItsPackageAndAttributesUse)
     EXPECT_EQ(mirrored->ContainsObject(layer, false), c.bottom) << c.layer;
   }
   EXPECT_TRUE(element->IsOnLayer(1)) << "the side still counts as the element's layer";
+}
+
+TEST_F(tLoadedElementBoard, ACommandsElementTakesItsPlacementAndOverrides)
+{
+  Load(ElementBoard(QString()));
+  oLibrary* library = loaded.Board()->GetLibraries().First()->ToLibrary();
+  oPackage* package = library->FindPackage(QStringLiteral("P"));
+  ASSERT_TRUE(package);
+  oElement created;
+  created.Set(10 * kMm, 0, cRotation(cRotation::QuarterTurn), QStringLiteral("R9"), QStringLiteral("1k"), package,
+              nullptr, QStringLiteral("urn:adsk.eagle:package:7/2"), QStringLiteral("urn:adsk.eagle:footprint:7/1"));
+  EXPECT_EQ(created.GetName(), QStringLiteral("R9"));
+  EXPECT_EQ(created.GetValue(), QStringLiteral("1k"));
+  EXPECT_EQ(created.GetOverridePackage3dUrn(), QStringLiteral("urn:adsk.eagle:package:7/2"));
+  EXPECT_EQ(created.GetOverridePackageUrn(), QStringLiteral("urn:adsk.eagle:footprint:7/1"));
+  EXPECT_TRUE(created.UsesCustom3dPackage()) << "an override without a 3D package of its asset";
+  EXPECT_EQ(ContactAt(&created, "2"), tPoint(10 * kMm, 2 * kMm)) << "the placed package is built in place";
 }
