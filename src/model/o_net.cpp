@@ -20,6 +20,7 @@
 #include "settings.h"
 #include "UI/Inspector/PropertySet.h"
 
+#include <QList>
 #include <QSet>
 
 namespace NetDetail {
@@ -53,6 +54,32 @@ bool FindSheetReference(const oNet* net, int step, int kind, int& number, uint8_
     }
   }
   return false;
+}
+
+// The busses whose bus names hold the net, but the excluded one: they refer to it.
+QList<oBus*> BussesHolding(const oNet* net, const oAny* excludedBus)
+{
+  QList<oBus*> busses;
+  for (oAny* referrer : net->GetIncomingLinks())
+    if (oBus* bus = referrer->ToBus())
+      if (bus != excludedBus)
+        busses << bus;
+  return busses;
+}
+
+bool ConfirmBusRewrite(const QList<oBus*>& busses)
+{
+  if (busses.isEmpty())
+    return true;
+  return ShowMessage(mkWarning | mbOk | mbCancel,
+                     TR("Changing the name of this net will also change its name in any bus "
+                        "specifications this net is associated with. Do you wish to proceed?")) == mbOk;
+}
+
+void RenameInBusses(const QList<oBus*>& busses, const QString& oldName, const QString& newName)
+{
+  for (oBus* bus : busses)
+    bus->RenameMember(oldName, newName);
 }
 
 } // namespace NetDetail
@@ -101,30 +128,25 @@ bool oNet::ApplyPaintRoller(cPropertySet& record)
       ShowError(TR("Net name '%1' already exists!\nUse the NAME command to combine nets.").arg(newName));
       return false;
     }
-    if (!ConfirmRenameInBusses(name, newName, nullptr))
+    // Asked before anything changes; the busses are rewritten only once the net has
+    // its new name, as a rewritten bus looks its members up by name and would
+    // otherwise lose the net (and with it every later rename).
+    const QList<oBus*> busses = NetDetail::BussesHolding(this, nullptr);
+    if (!NetDetail::ConfirmBusRewrite(busses))
       return false;
+    const QString oldName = name;
     ChangeName(newName);
+    NetDetail::RenameInBusses(busses, oldName, newName);
   }
   return true;
 }
 
 bool oNet::ConfirmRenameInBusses(const QString& oldName, const QString& newName, const oAny* excludedBus)
 {
-  // The busses whose bus names hold the net refer to it.
-  QList<oBus*> busses;
-  for (oAny* referrer : GetIncomingLinks())
-    if (oBus* bus = referrer->ToBus())
-      if (bus != excludedBus)
-        busses << bus;
-  if (busses.isEmpty())
-    return true;
-  const int answer = ShowMessage(mkWarning | mbOk | mbCancel,
-                                 TR("Changing the name of this net will also change its name in any bus "
-                                    "specifications this net is associated with. Do you wish to proceed?"));
-  if (answer != mbOk)
+  const QList<oBus*> busses = NetDetail::BussesHolding(this, excludedBus);
+  if (!NetDetail::ConfirmBusRewrite(busses))
     return false;
-  for (oBus* bus : busses)
-    bus->RenameMember(oldName, newName);
+  NetDetail::RenameInBusses(busses, oldName, newName);
   return true;
 }
 

@@ -23,6 +23,8 @@ public:
   }
   // Asks before a rename changes the bus names of the busses that carry the net
   // (all but the excluded one) and rewrites them; false when the user refuses.
+  // Called once the net has its new name: the rewritten busses find their members by
+  // name, and only so keep referring to this net.
   bool ConfirmRenameInBusses(const QString& oldName, const QString& newName, const oAny* excludedBus);
   // Whether a segment holds a label; a pin reference to a supply pin.
   bool HasLabel() const;

@@ -240,6 +240,55 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
   }
 }
 
+TEST(Net, BussesFollowEveryRenameOfTheirMemberNetInOneUndoStep)
+{
+  tSheets s(3);
+  cMessageAnswers answers;
+  oNet* net = s.AddNet(QStringLiteral("D0"));
+  oNet* twin = s.AddNet(QStringLiteral("D0"), 3);
+  oNet* other = s.AddNet(QStringLiteral("D1"), 2);
+  auto* bus = new oBus(s.Sheet(1));
+  s.Sheet(1)->Insert(bus);
+  bus->SetName(QStringLiteral("DATA:D0,D1"));
+  ASSERT_EQ(bus->GetOutgoingLinks(), cObjectSet({net, other}));
+
+  struct State {
+    const char* net;
+    const char* bus;
+  };
+  const State states[] = {{"D0", "DATA:D0,D1"}, {"X0", "DATA:D1,X0"}, {"Y0", "DATA:D1,Y0"}};
+  const auto expectState = [&](const State& state) {
+    SCOPED_TRACE(state.net);
+    EXPECT_EQ(net->GetName(), QLatin1String(state.net));
+    EXPECT_EQ(twin->GetName(), QLatin1String(state.net));
+    EXPECT_EQ(bus->GetName(), QLatin1String(state.bus));
+    // The bus still refers to the renamed net, so that the next rename finds the bus.
+    EXPECT_EQ(bus->GetOutgoingLinks(), cObjectSet({net, other}));
+    EXPECT_TRUE(net->GetIncomingLinks().contains(bus));
+  };
+  expectState(states[0]);
+  const int steps = s.Log().GetStepCount();
+  for (int i = 1; i < 3; ++i) {
+    answers.Answer(mbOk);
+    cPropertySet record;
+    record.name = QLatin1String(states[i].net);
+    record.Mark(48);
+    bool applied = false;
+    s.Step([&] { applied = net->ApplyPaintRoller(record); });
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(answers.Messages().size(), i);
+    EXPECT_EQ(s.Log().GetStepCount(), steps + i);
+    expectState(states[i]);
+  }
+  s.Log().Undo(false);
+  expectState(states[1]);
+  s.Log().Undo(false);
+  expectState(states[0]);
+  s.Log().Redo(false);
+  s.Log().Redo(false);
+  expectState(states[2]);
+}
+
 TEST(Net, InfoTextPropertiesAndEquality)
 {
   tSheets s(3);
