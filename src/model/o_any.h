@@ -157,6 +157,10 @@ public:
   // rotation word is the rotation it is to have, replaced by the one applied.
   bool PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t dx, int32_t dy, bool connect,
                         oAny* target);
+  // A property record's rotation and position applied as one placement, so a turn and a move
+  // make one step and drag the same things along; the current rotation and position stand in
+  // for the one the record leaves out. True when the record asks for neither or it went through.
+  bool PlaceFromRecord(cPropertySet& record, cRotation current, int32_t x, int32_t y, bool connect);
 
   // ---- The virtual interface, in slot order. ----
   bool IsVisible(const uint8_t* layerFlags) const override;

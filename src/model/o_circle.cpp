@@ -138,13 +138,7 @@ bool oCircle::ApplyPaintRoller(cPropertySet& record)
     SetRadius(record.radius);
   if (record.Take(pkWidth))
     ChangeWidth(record.width);
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  if (turn || move) {
-    cRotation target = turn ? cRotation(record.rotation) : cRotation();
-    const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
-    PlaceTransformed(target, at.x, at.y, at.dx, at.dy, false, nullptr);
-  }
+  PlaceFromRecord(record, cRotation(), x, y, false);
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))

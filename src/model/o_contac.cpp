@@ -58,13 +58,7 @@ void oContact::GrowBoxTo(cBox& box, int64_t width, int64_t height)
 
 void oContact::ApplyPlacement(cPropertySet& record)
 {
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  if (!turn && !move)
-    return;
-  cRotation target = turn ? cRotation(record.rotation) : rotation;
-  const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
-  PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
+  PlaceFromRecord(record, rotation, x, y, true);
 }
 
 QString oContact::GetLabelText(const QString& separator) const

@@ -482,15 +482,8 @@ bool oElement::ApplyPaintRoller(cPropertySet& record)
       result = false;
     }
   }
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  if (turn || move) {
-    // One step for both, with the copper at the contacts dragged along; the raised lock
-    // override lets a locked element take part.
-    cRotation target = turn ? cRotation(record.rotation) : m_rotation;
-    const cPropertyPoint at = move ? record.position : cPropertyPoint{m_x, m_y, 0, 0};
-    result = PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr) && result;
-  }
+  // The copper at the contacts is dragged along; the raised lock override lets a locked element take part.
+  result = PlaceFromRecord(record, m_rotation, m_x, m_y, true) && result;
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))

@@ -30,6 +30,7 @@
 #include "model/o_signal.h"
 #include "model/o_multip.h"
 #include "model/o_schema.h"
+#include "UI/Inspector/PropertySet.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
 
@@ -935,6 +936,17 @@ void oGroup::MoveMembersToSheet(oSheet* source, oSheet* target, const cTransform
 }
 
 // ---- Placing one object ----
+
+bool oAny::PlaceFromRecord(cPropertySet& record, cRotation current, int32_t x, int32_t y, bool connect)
+{
+  const bool turn = record.Take(pkRotation);
+  const bool move = record.Take(pkPosition);
+  if (!turn && !move)
+    return true;
+  cRotation target = turn ? cRotation(record.rotation) : current;
+  const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
+  return PlaceTransformed(target, at.x, at.y, at.dx, at.dy, connect, nullptr);
+}
 
 bool oAny::PlaceTransformed(cRotation& rotation, int32_t x, int32_t y, int32_t dx, int32_t dy, bool connect,
                             oAny* target)

@@ -262,14 +262,8 @@ bool oInstance::ApplyPaintRoller(cPropertySet& record)
       result = false;
     }
   }
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  if (turn || move) {
-    cRotation target = turn ? cRotation(record.rotation) : m_rotation;
-    const cPropertyPoint at = move ? record.position : cPropertyPoint{m_x, m_y, 0, 0};
-    // Placed with what it drags along: the net wire ends at its pins follow.
-    result = PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr) && result;
-  }
+  // Placed with what it drags along: the net wire ends at its pins follow.
+  result = PlaceFromRecord(record, m_rotation, m_x, m_y, true) && result;
   if (record.Take(pkGroupRefs))
     ChangeGroupRefs(record.groupNames);
   return result;

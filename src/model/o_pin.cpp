@@ -322,13 +322,7 @@ bool oPin::ApplyPaintRoller(cPropertySet& record)
       result = false;
     }
   }
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  if (turn || move) {
-    cRotation target = turn ? cRotation(record.rotation) : m_rotation;
-    const cPropertyPoint at = move ? record.position : cPropertyPoint{m_x, m_y, 0, 0};
-    result = PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr) && result;
-  }
+  result = PlaceFromRecord(record, m_rotation, m_x, m_y, true) && result;
   return result;
 }
 

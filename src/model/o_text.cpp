@@ -669,14 +669,7 @@ void oText::GetProperties(cPropertySet& record) const
 
 bool oText::ApplyPaintRoller(cPropertySet& record)
 {
-  const bool turn = record.Take(pkRotation);
-  const bool move = record.Take(pkPosition);
-  bool placed = true;
-  if (turn || move) {
-    cRotation target = turn ? cRotation(record.rotation) : rotation;
-    const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
-    placed = PlaceTransformed(target, at.x, at.y, at.dx, at.dy, true, nullptr);
-  }
+  const bool placed = PlaceFromRecord(record, rotation, x, y, true);
   const bool ownerResult = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkAlign))
     ChangeAlign(record.align);

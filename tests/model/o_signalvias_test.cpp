@@ -261,9 +261,11 @@ TEST(AutomaticVias, AWireOnABottomSmdIsJoinedOnlyByAMicroVia)
     EXPECT_EQ(inPad, !test.vias.isEmpty()) << test.name;
     board.Step([&] { signal->PlaceViasAtWireEnds(wire); });
     EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
-    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
-      if (const oVia* via = child->ToVia())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next()) {
+      if (const oVia* via = child->ToVia()) {
         EXPECT_EQ(via->GetDrill(), test.microVia) << "the micro via drill: " << test.name;
+      }
+    }
   }
 }
 
