@@ -277,3 +277,13 @@ void oLibraryAsset::WriteXmlDescription(cXmlWriter& writer) const
   if (!m_description.isEmpty())
     writer << "<description>" << XmlEscapeText(m_description) << "</description>\n";
 }
+
+void oLibraryAsset::PropagateMarks()
+{
+  if (HasFlags(ofContainsSelected))
+    ClearFlagsRecursive(ofPointMarks);
+  else
+    SetFlagsRecursive(ofSelected, true);
+  if (oLibrary* library = GetLibrary())
+    library->SetFlags(ofContainsSelected);
+}

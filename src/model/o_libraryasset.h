@@ -91,6 +91,10 @@ public:
   // description and every child in list order.
   void WriteXmlElement(cXmlWriter& writer, const char* tag, int urnOmission) const;
 
+  // Makes a write of marked objects carry the package or symbol and its library: one
+  // already written for a marked child keeps only those children, any other goes whole.
+  void PropagateMarks();
+
 protected:
   // Places a copy without owner into the library as CopyIntoLibrary does: the managed
   // state it keeps there, and the position.

@@ -254,15 +254,6 @@ oPackage* oPackage::CopyIntoLibrary(oLibrary* library, oAny* before) const
   return oLibraryAsset::CopyIntoLibrary(library, before, false)->ToPackage();
 }
 
-void oPackage::PropagateMarks()
-{
-  if (HasFlags(ofContainsSelected))
-    ClearFlagsRecursive(ofPointMarks);
-  else
-    SetFlagsRecursive(ofSelected, true);
-  if (oLibrary* library = GetLibrary())
-    library->SetFlags(ofContainsSelected);
-}
 
 // ---- copper of board packages ----
 

@@ -66,9 +66,6 @@ public:
   oPackage* CopyIntoDrawing(oAny* container, oAny* before) const;
   oPackage* CopyIntoLibrary(oLibrary* library, oAny* before) const;
 
-  // Makes a write of marked objects carry the package and its library.
-  void PropagateMarks();
-
   // ---- copper of board packages ----
   // Attaches to each contact the copper wires that reach its centre, directly or
   // through a chain of wires, and the first polygon of each layer over its centre.

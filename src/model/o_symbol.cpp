@@ -220,13 +220,3 @@ void ReadXmlSymbol(cXmlReadContext& reader, oLibrary* library)
   pins.clear();
 }
 
-void oSymbol::PropagateMarks()
-{
-  // A symbol already written for a marked child keeps only those children.
-  if (HasFlags(ofContainsSelected))
-    ClearFlagsRecursive(ofPointMarks);
-  else
-    SetFlagsRecursive(ofSelected, true);
-  if (oLibrary* library = GetLibrary())
-    library->SetFlags(ofContainsSelected);
-}

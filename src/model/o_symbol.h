@@ -33,9 +33,6 @@ public:
   QString GetTypeName() const override { return QStringLiteral("Symbol"); }
   void WriteXml(cXmlWriter& writer) const override;
 
-  // Makes a write of marked objects carry the symbol and its library.
-  void PropagateMarks();
-
   // A connected pin is refused: alone with OK, in a group with the choice to cancel
   // the group's deletion (-2).
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
