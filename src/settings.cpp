@@ -661,7 +661,11 @@ void cDrawingSettings::ClearCaches()
   std::fill(xrefCache.begin(), xrefCache.end(), SettingsCache::NotComputed);
   for (QHash<QString, int>& table : lookupTables)
     table.clear();
-  // The frame cells are computed again when a cross reference asks for them.
+  ClearFrameCells();
+}
+
+void cDrawingSettings::ClearFrameCells()
+{
   for (QHash<const oAny*, uint16_t>& table : frameCells)
     table.clear();
   std::fill(std::begin(frameCellsValid), std::end(frameCellsValid), false);

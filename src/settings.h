@@ -406,6 +406,9 @@ public:
   int GetXrefCacheEntry(int index) const;
   void SetXrefCacheEntry(int index, int value);
   void ClearCaches();
+  // Empties the frame cells and marks them stale: they are computed again when a cross
+  // reference or an element asks for them next.
+  void ClearFrameCells();
 
   // The parameter bar's entry: sets the parameter of the option code from text.
   bool SetParameter(int code, const QString& text);

@@ -1,5 +1,7 @@
 #include "model/o_board.h"
 
+#include "settings.h"
+
 #include "filelocation.h"
 #include "model/drawfile.h"
 #include "model/o_circle.h"
@@ -298,7 +300,8 @@ QString oBoard::GetAttributeValue(const QString& name, bool skipOwnAttributes) c
 void oBoard::NotifyChanged(oAny* object)
 {
   oEditable::NotifyChanged(object);
-  ClearFrameCells();
+  if (cDrawingSettings* settings = GetDrawingSettings())
+    settings->ClearFrameCells();
   m_drcState = false;
   if (object && m_boardShape && (object->IsOnLayer(20) || object->IsOnLayer(46)))
     m_boardShape->Invalidate();

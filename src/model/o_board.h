@@ -248,8 +248,6 @@ public:
   // board's own frame, else the first one in an element's package, placed with it) in
   // the drawing's cell table and marks the table valid, also when there is no frame.
   void CalculateFrameCells();
-  // Empties the table; the next question about a cell fills it again.
-  void ClearFrameCells();
 
   // ---- Polygon calculation ----
   // Checks the polygon contours on the copper, keepout and restrict layers of every

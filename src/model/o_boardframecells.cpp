@@ -6,6 +6,7 @@
 #include "model/o_elemen.h"
 #include "model/o_frame.h"
 #include "model/o_macro.h"
+#include "model/o_sheet.h"
 #include "settings.h"
 
 namespace BoardFrameCells {
@@ -14,27 +15,17 @@ namespace BoardFrameCells {
 constexpr int PlacedObjects = 4;
 constexpr int PlacedObjectsValid = 2;
 
-const oFrame* FirstFrame(oAny* owner)
-{
-  for (cObjectList* list : owner->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
-      if (const oFrame* frame = child->ToFrame())
-        return frame;
-  return nullptr;
-}
-
 // The board's own frame, else the first one in the package of an element, placed with
 // that element.
 const oFrame* FindBoardFrame(oBoard& board, const cObjectList& plain, cTransformation& placement)
 {
   placement = IdentityTransformation;
-  for (cObjectListIterator it(const_cast<cObjectList&>(plain)); oAny* child = it.Current(); it.Next())
-    if (const oFrame* frame = child->ToFrame())
-      return frame;
+  if (const oFrame* frame = oFrame::FindFirst(plain))
+    return frame;
   for (cObjectListIterator it(const_cast<cObjectList&>(board.GetElements())); oAny* object = it.Current(); it.Next()) {
     const oElement* element = object->ToElement();
     oPackage* package = element ? element->GetPackage() : nullptr;
-    if (const oFrame* frame = package ? FirstFrame(package) : nullptr) {
+    if (const oFrame* frame = package ? oFrame::FindFirst(package->GetChildren()) : nullptr) {
       element->GetTransformation(placement);
       return frame;
     }
@@ -61,18 +52,10 @@ void oBoard::CalculateFrameCells()
       object->GetCenter(x, y);
       int column = 0, row = 0;
       oFrame::FindField(layout, x, y, column, row);
-      cells.insert(object, uint16_t(((column & 0xFF) << 8) | (row & 0xFF)));
+      cells.insert(object, MakeFrameCell(column, row));
     }
   }
   settings->frameCellsValid[PlacedObjectsValid] = true;
-}
-
-void oBoard::ClearFrameCells()
-{
-  if (cDrawingSettings* settings = GetDrawingSettings()) {
-    settings->frameCells[PlacedObjects].clear();
-    settings->frameCellsValid[PlacedObjectsValid] = false;
-  }
 }
 
 void oElement::GetFrameCell(int& column, char& row) const

@@ -191,6 +191,14 @@ void oFrame::Decompose(cObjectList* wires, cObjectList* texts, AnyPlotDevice* de
   }
 }
 
+const oFrame* oFrame::FindFirst(const cObjectList& list)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())
+    if (const oFrame* frame = child->ToFrame())
+      return frame;
+  return nullptr;
+}
+
 oFrame::FieldLayout oFrame::MakeFieldLayout(const oFrame& frame, const cTransformation& placement)
 {
   FieldLayout layout;

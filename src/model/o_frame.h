@@ -67,6 +67,8 @@ public:
   void Decompose(cObjectList* wires, cObjectList* texts, AnyPlotDevice* device,
                  const cTransformation& transformation) const;
 
+  // The first frame of the list, or null.
+  static const oFrame* FindFirst(const cObjectList& list);
   static FieldLayout MakeFieldLayout(const oFrame& frame, const cTransformation& placement);
   // The column and row of the field at the point: 1-based, clamped to the frame; 0 in
   // a direction without fields.

@@ -706,8 +706,8 @@ oSchematic::~oSchematic()
 
 void oSchematic::NotifyChanged(oAny* object)
 {
-  // The cells are computed again when a cross reference asks for them next.
-  ClearFrameReferences(GetDrawingSettings());
+  if (cDrawingSettings* settings = GetDrawingSettings())
+    settings->ClearFrameCells();
   ResetSchematicNameTables();
   m_modInstPaths->MarkDirty();
   oSchematicBase::NotifyChanged(object);

@@ -286,8 +286,6 @@ private:
 // The frame cell of a point as the frame-reference tables hold it: the column in the
 // high byte, the row in the low byte.
 uint16_t MakeFrameCell(int column, int row);
-// Empties the frame-reference tables and marks them stale.
-void ClearFrameReferences(cDrawingSettings* settings);
 // The object's entry in the frame-reference table of the kind (0 to 3 for a net's ends
 // and corners, 4 for a placed gate or module instance); stale tables are filled by the
 // whole design first. 0 for an object without entry or outside a drawing.

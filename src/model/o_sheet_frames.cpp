@@ -82,15 +82,6 @@ private:
   tPoint m_high{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
 };
 
-// The frame among the objects of the list, or null.
-const oFrame* FirstFrame(const cObjectList& list)
-{
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())
-    if (const oFrame* frame = child->ToFrame())
-      return frame;
-  return nullptr;
-}
-
 cNetEnds FindNetEnds(const oNet* net)
 {
   cNetEnds ends;
@@ -126,15 +117,6 @@ uint16_t MakeFrameCell(int column, int row)
   return uint16_t(((column & 0xFF) << 8) | (row & 0xFF));
 }
 
-void ClearFrameReferences(cDrawingSettings* settings)
-{
-  if (!settings)
-    return;
-  for (auto& table : settings->frameCells)
-    table.clear();
-  std::fill(std::begin(settings->frameCellsValid), std::end(settings->frameCellsValid), false);
-}
-
 uint16_t GetFrameCell(const oAny* object, int kind)
 {
   using namespace SheetFrames;
@@ -155,7 +137,7 @@ const oFrame* oSheet::FindFrame(cTransformation& placement) const
 {
   placement = IdentityTransformation;
   oSheet* sheet = const_cast<oSheet*>(this);
-  if (const oFrame* frame = SheetFrames::FirstFrame(sheet->GetChildren()))
+  if (const oFrame* frame = oFrame::FindFirst(sheet->GetChildren()))
     return frame;
   for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next()) {
     const oInstance* instance = object->ToInstance();
@@ -163,7 +145,7 @@ const oFrame* oSheet::FindFrame(cTransformation& placement) const
     const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
     if (!symbol)
       continue;
-    if (const oFrame* frame = SheetFrames::FirstFrame(symbol->GetChildren())) {
+    if (const oFrame* frame = oFrame::FindFirst(symbol->GetChildren())) {
       instance->GetTransformation(placement);
       return frame;
     }
