@@ -52,19 +52,6 @@ struct tConn : TestSchematic::tSchematicDrawing {
     sheet->Insert(net);
     return net;
   }
-  oSegment* Segment(oAny* owner)
-  {
-    auto* segment = new oSegment(owner);
-    owner->Insert(segment);
-    return segment;
-  }
-  oWire* Wire(oSegment* segment, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = kNetLayer)
-  {
-    auto* wire = new oWire(segment);
-    wire->Set(x1, y1, x2, y2, 48768, layer, 0);
-    segment->Insert(wire);
-    return wire;
-  }
   oBus* Bus(const QString& name)
   {
     auto* bus = new oBus(Sheet());

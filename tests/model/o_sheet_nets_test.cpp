@@ -45,19 +45,6 @@ struct tNets : TestSchematic::tSchematicDrawing {
     Sheet(sheet)->Insert(net);
     return net;
   }
-  oSegment* Segment(oAny* owner)
-  {
-    auto* segment = new oSegment(owner);
-    owner->Insert(segment);
-    return segment;
-  }
-  oWire* Wire(oSegment* segment, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = kNetLayer)
-  {
-    auto* wire = new oWire(segment);
-    wire->Set(x1, y1, x2, y2, 48768, layer, 0);
-    segment->Insert(wire);
-    return wire;
-  }
   oJunction* Dot(oSegment* segment, int32_t x, int32_t y)
   {
     auto* junction = new oJunction(segment);

@@ -5,6 +5,7 @@
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "geometry/overlap.h"
 #include "model/drawfile.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
@@ -136,12 +137,22 @@ struct tSchematicDrawing {
     auto* net = new oNet(Sheet(sheet));
     net->SetNameAndClass(name, 0);
     Sheet(sheet)->Insert(net);
-    auto* segment = new oSegment(net);
-    net->Insert(segment);
-    auto* wire = new oWire(segment);
-    wire->Set(0, 0, 254000, 0, 48768, 91, 0);
-    segment->Insert(wire);
+    Wire(Segment(net), 0, 0, 254000, 0);
     return net;
+  }
+  // A segment, and a net wire 0.1524 mm wide, appended outside undo.
+  oSegment* Segment(oAny* owner)
+  {
+    auto* segment = new oSegment(owner);
+    owner->Insert(segment);
+    return segment;
+  }
+  oWire* Wire(oSegment* segment, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer = kNetLayer)
+  {
+    auto* wire = new oWire(segment);
+    wire->Set(x1, y1, x2, y2, 48768, layer, 0);
+    segment->Insert(wire);
+    return wire;
   }
 };
 
