@@ -3,6 +3,7 @@
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
+#include "geometry/overlap.h"
 #include "kelvoassert.h"
 #include "model/o_circle.h"
 #include "model/o_contac.h"
@@ -163,6 +164,23 @@ oContact* oPackage::FindContactAt(int32_t x, int32_t y, const cLayerSet& layers)
       return contact;
   }
   return nullptr;
+}
+
+void oPackage::CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers)
+{
+  for (oContact* contact : PackageDetail::Contacts(*this)) {
+    cLayerSet copper;
+    if (contact->ToSmd())
+      copper.Insert(contact->GetLayer());
+    else
+      copper.InsertRange(1, 16);
+    copper &= layers;
+    if (!copper.Any())
+      continue;
+    int32_t cx = 0, cy = 0;
+    contact->GetCenter(cx, cy);
+    table.MarkUsedAt(cx, cy, copper);
+  }
 }
 
 // ---- contacts ----

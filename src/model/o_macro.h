@@ -42,6 +42,8 @@ public:
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   oAny* FindObjectByName(const QString& name, QString& message) override;
   QString FindObjectsByPattern(const QString& pattern, oContainer* container) override;
+  // Wires drawn through a pad or SMD centre stay apart there on its copper layers.
+  void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) override;
   // The first contact centred exactly at the point: any pad, or an SMD on one of the layers.
   virtual oContact* FindContactAt(int32_t x, int32_t y, const cLayerSet& layers) const;
 

@@ -86,6 +86,9 @@ public:
   cLayerSet GetLayersAt(int32_t x, int32_t y) const;
   // Marks the table's entries at the signal's connection points.
   void MarkConnectionPoints(cPointTable& table, const cLayerSet& layers) const;
+  // Wires stay apart at vias and contacts: a via or pad in the middle of a joined wire
+  // would connect nothing.
+  void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) override { MarkConnectionPoints(table, layers); }
   // Enters the signal's connection points: wire ends on the layers, vias on layer 18
   // with their span, contact references at their centre and at the ends of their
   // contact's wires.

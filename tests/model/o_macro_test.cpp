@@ -231,6 +231,40 @@ TEST(PackageCopper, FollowsTheChainInListOrderDepthFirst)
   EXPECT_EQ(AttachedNames(start), (QStringList{"Wire@0,50", "Wire@0,150", "Wire@0,250", "Wire@50,100"}));
 }
 
+TEST(PackageCopper, WiresStayApartAtThePadsTheyPass)
+{
+  // Two collinear wires meeting at x = 1000, where a contact may lie.
+  struct tCase {
+    const char* name;
+    const char* contact;  // "pad", "smd" (on layer 1), or none
+    int layer;            // of the wires
+    int wires;
+  } const cases[] = {
+      {"an SMD under copper wires", "smd", 1, 2},
+      {"a pad under wires on the bottom", "pad", 16, 2},
+      {"an SMD under wires on the other side", "smd", 16, 1},
+      {"a pad under a silkscreen line", "pad", 21, 1},
+      {"no contact", nullptr, 1, 1},
+  };
+  cLayerSet layers;
+  layers.InsertRange(1, 255);
+  for (const tCase& test : cases) {
+    oLibrary library;
+    oPackage* package = AddPackage(library, QStringLiteral("P"));
+    if (test.contact && QLatin1String(test.contact) == QLatin1String("pad"))
+      AddPad(*package, QStringLiteral("1"), 1000, 0);
+    else if (test.contact)
+      AddSmd(*package, QStringLiteral("1"), 1000, 0);
+    AddWire(*package, 0, 0, 1000, 0, test.layer);
+    AddWire(*package, 1000, 0, 2000, 0, test.layer);
+    package->Optimize(layers);
+    int wires = 0;
+    for (cObjectListIterator it(const_cast<cObjectList&>(package->GetChildren())); oAny* child = it.Current(); it.Next())
+      wires += child->ToWire() ? 1 : 0;
+    EXPECT_EQ(wires, test.wires) << test.name;
+  }
+}
+
 TEST(PackageXml, AKindOfChildWithoutReaderRefusesTheFileOtherTagsAreSkipped)
 {
   oDrawing drawing;

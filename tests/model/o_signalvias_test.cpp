@@ -72,7 +72,7 @@ TEST(AutomaticVias, AWireEndGetsTheViaThatJoinsItsCopper)
   } const cases[] = {
       {"a bottom wire passing the end gets a through via",
        top + QStringLiteral("<wire x1=\"10\" y1=\"-5\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"16\"/>\n"), 1,
-       {QStringLiteral("1-16@10")}, 2},
+       {QStringLiteral("1-16@10")}, 3},
       {"a via 2-4 is replaced by 1-4",
        top + QStringLiteral("<via x=\"10\" y=\"0\" extent=\"2-4\" drill=\"0.3\"/>\n"
                             "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"4\"/>\n"),
@@ -99,6 +99,47 @@ TEST(AutomaticVias, AWireEndGetsTheViaThatJoinsItsCopper)
     ASSERT_TRUE(wire) << test.name;
     board.Step([&] { signal->PlaceViasAtWireEnds(wire); });
     ASSERT_TRUE(board.Sig("S")) << test.name;
+    EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
+    EXPECT_EQ(CountChildren(signal, "Wire"), test.wires) << test.name;
+  }
+}
+
+TEST(AutomaticVias, CopperOfOthersAtTheEndKeepsAViaFromLayersItWouldTouch)
+{
+  // The top wire of S ends at x = 10, where a wire of S on another layer passes.
+  const QString top = QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n");
+  const auto passing = [](int layer, int x) {
+    return QStringLiteral("<wire x1=\"%1\" y1=\"-5\" x2=\"%1\" y2=\"5\" width=\"0.2\" layer=\"%2\"/>\n")
+        .arg(x)
+        .arg(layer);
+  };
+  const QString bottomSmd = Element("U1", "S1", 10, 0);
+  struct tCase {
+    const char* name;
+    QString own;       // the copper of S beside the top wire
+    QString elements;  // beside R1
+    QString other;     // the children of signal T
+    QStringList vias;
+    int wires;  // of S: a placed via splits the wire it sits on
+  } const cases[] = {
+      {"another signal's inner wire at the end", passing(16, 10), QString(), passing(5, 10), {}, 2},
+      {"another signal's inner wire beside the end", passing(16, 10), QString(), passing(5, 11),
+       {QStringLiteral("1-16@10")}, 3},
+      {"another signal's via at the end, on layers the via would not touch", passing(4, 10), QString(),
+       QStringLiteral("<via x=\"10\" y=\"0\" extent=\"14-16\" drill=\"0.3\"/>\n"), {}, 2},
+      {"an element's bottom SMD at the end", passing(15, 10), bottomSmd, QString(), {}, 2},
+      {"a bottom SMD leaves a via that stays off the bottom", passing(4, 10), bottomSmd, QString(),
+       {QStringLiteral("1-4@10")}, 3},
+  };
+  for (const tCase& test : cases) {
+    tEditBoard board(EditBoard(Element("R1", "P2", 12, 0) + test.elements,
+                               QStringLiteral("<signal name=\"S\">\n") + top + test.own +
+                                   QStringLiteral("</signal>\n<signal name=\"T\">\n") + test.other +
+                                   QStringLiteral("</signal>\n")));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    SetViaTypes(board.Drawing());
+    oSignal* signal = board.Sig("S");
+    board.Step([&] { signal->PlaceViasAtWireEnds(FirstWire(signal, 1)); });
     EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
     EXPECT_EQ(CountChildren(signal, "Wire"), test.wires) << test.name;
   }
@@ -185,10 +226,11 @@ TEST(AutomaticVias, AWirePlacedOrMovedInASignalAsksForItsVias)
     bool move;
     int32_t reach;  // where the top wire ends before the move
     QStringList vias;
+    int wires;  // the via splits the bottom wire
   } const cases[] = {
-      {"added onto the bottom wire", false, 15, {QStringLiteral("1-16@15")}},
-      {"added beside it", false, 14, {}},
-      {"moved onto it", true, 10, {QStringLiteral("1-16@15")}},
+      {"added onto the bottom wire", false, 15, {QStringLiteral("1-16@15")}, 3},
+      {"added beside it", false, 14, {}, 2},
+      {"moved onto it", true, 10, {QStringLiteral("1-16@15")}, 3},
   };
   for (const tCase& test : cases) {
     tEditBoard board(ViaBoard(bottom));
@@ -213,7 +255,7 @@ TEST(AutomaticVias, AWirePlacedOrMovedInASignalAsksForItsVias)
       });
     }
     EXPECT_EQ(ViaSpans(signal), test.vias) << test.name;
-    EXPECT_EQ(CountChildren(signal, "Wire"), 2) << test.name;
+    EXPECT_EQ(CountChildren(signal, "Wire"), test.wires) << test.name;
     board.Log().Undo(false);
     EXPECT_TRUE(ViaSpans(signal).isEmpty()) << "undone: " << test.name;
   }

@@ -184,6 +184,83 @@ TEST_F(SignalEditing, ADeletionThatSplitsTheSignalMakesASecondOne)
   EXPECT_EQ(Children("A").size(), 3u);
 }
 
+TEST_F(SignalEditing, WiresStayApartAtTheSignalsViasAndContacts)
+{
+  const QString through = "<via x=\"30\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n";
+  const QString contact = "<contactref element=\"E1\" pad=\"1\"/>\n";
+  const auto collinear = [](int layer) { return Wire(0, 0, 10, 0, layer) + Wire(10, 0, 20, 0, layer); };
+  struct tCase {
+    const char* name;
+    QString elements;
+    QString text;  // the signals
+    int wires;
+  } const cases[] = {
+      {"an SMD centre and a via on four pieces", Element("E1", "SM", 10, 0),
+       Signal("A", contact + collinear(1) + Wire(20, 0, 30, 0, 1) + Wire(30, 0, 40, 0, 1) + through), 3},
+      {"a through-hole pad", Element("E1", "TH", 10, 0), Signal("A", contact + collinear(16)), 2},
+      {"a via on the wires' layer", QString(),
+       Signal("A", collinear(16) + "<via x=\"10\" y=\"0\" extent=\"15-16\" drill=\"0.4\"/>\n"), 2},
+      // What does not reach the wires' copper keeps nothing apart.
+      {"an SMD on the other side", Element("E1", "SM", 10, 0), Signal("A", contact + collinear(16)), 1},
+      {"a via off the wires' layer", QString(),
+       Signal("A", collinear(1) + "<via x=\"10\" y=\"0\" extent=\"2-15\" drill=\"0.4\"/>\n"), 1},
+      {"another signal's via", QString(),
+       Signal("A", collinear(1)) + Signal("B", "<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n"), 1},
+      {"nothing there", QString(), Signal("A", collinear(1)), 1},
+  };
+  cLayerSet copper;
+  copper.InsertRange(1, 16);
+  for (const tCase& test : cases) {
+    Load(test.text, test.elements);
+    oSignal* signal = board.Signal("A");
+    Step([&] {
+      signal->Optimize(copper);
+      return 0;
+    });
+    int wires = 0;
+    for (oAny* child : Children("A"))
+      wires += child->ToWire() ? 1 : 0;
+    EXPECT_EQ(wires, test.wires) << test.name;
+  }
+}
+
+TEST_F(SignalEditing, ADeletionKeepsTheSignalWholeAcrossItsViasAndContacts)
+{
+  // The stub at x = 20 is deleted; the wires on both sides of the via or SMD at x = 10
+  // must still end there, or what hangs on it would be split off.
+  const QString stub = Wire(20, 0, 20, 5, 1);
+  struct tCase {
+    const char* name;
+    QString elements;
+    QString inside;
+    int wires;
+  } const cases[] = {
+      {"a via", Element("E1", "TH", 0, 0) + Element("E2", "TH", 10, 10),
+       "<contactref element=\"E1\" pad=\"1\"/>\n<contactref element=\"E2\" pad=\"1\"/>\n" +
+           Wire(0, 0, 10, 0, 1) + "<via x=\"10\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n" +
+           Wire(10, 0, 20, 0, 1) + Wire(10, 0, 10, 10, 16) + stub,
+       3},
+      {"an SMD", Element("E1", "SM", 10, 0),
+       "<contactref element=\"E1\" pad=\"1\"/>\n" + Wire(0, 0, 10, 0, 1) + Wire(10, 0, 20, 0, 1) + stub, 2},
+  };
+  for (const tCase& test : cases) {
+    Load(Signal("A", test.inside), test.elements);
+    oSignal* signal = board.Signal("A");
+    ASSERT_EQ(signal->CountConnectedPieces(), 1) << test.name;
+    oAny* last = Children("A").back();
+    ASSERT_TRUE(last->ToWire()) << test.name;
+    EXPECT_EQ(Step([&] { return signal->DeleteChild(last, 1); }), 1) << test.name;
+    EXPECT_TRUE(answers.Messages().isEmpty()) << test.name << answers.Texts().join("|").toStdString();
+    EXPECT_EQ(board.Board()->GetSignals().Count(), 1) << test.name;
+    ASSERT_EQ(board.Signal("A"), signal) << test.name;
+    int wires = 0;
+    for (oAny* child : Children("A"))
+      wires += child->ToWire() ? 1 : 0;
+    EXPECT_EQ(wires, test.wires) << test.name;
+    EXPECT_EQ(signal->CountConnectedPieces(), 1) << test.name;
+  }
+}
+
 TEST(SignalEditingPartner, DeletingBesideASchematicRipsUpOrRefuses)
 {
   cMessageAnswers answers;
