@@ -2,6 +2,8 @@
 #include "dialogs/widgets/unitconverter.h"
 #include "qt_print.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 TEST(UnitConverters, ToAndFromInternalUnits)
@@ -38,4 +40,38 @@ TEST(UnitConverters, APairConvertsThroughInternalUnits)
   pair.SetDisplayConverter(new MMConverter);
   EXPECT_EQ(pair.GetDisplayConverter()->Name(), pair.GetSourceConverter()->Name());
   EXPECT_DOUBLE_EQ(pair.Convert(1.23456789), 395062 / 320000.0);
+}
+
+TEST(UnitConverters, AnEmptyPairPassesValuesAndFarValuesStayWithin32Bits)
+{
+  const double largest = INT_MAX * 3.125e-6;
+  const struct {
+    const char* what;
+    IUnitConverter* source;
+    IUnitConverter* display;
+    double value;
+    int internal; // from the source converter, when there is one
+    double converted;
+    double shown; // ToDisplay of the value's internal units
+    const char* sourceSuffix;
+    const char* displaySuffix;
+  } cases[] = {
+      {"empty pair", nullptr, nullptr, 1.5, 0, 1.5, 4064000.0, "", ""},
+      {"display only", nullptr, new MMConverter, 2.0, 0, 2.0, 12.7, "", "mm"},
+      {"300 in", new InchesConverter, new MMConverter, 300.0, INT_MAX, largest, largest, "in", "mm"},
+      {"-300 in", new InchesConverter, new MMConverter, -300.0, -INT_MAX, -largest, -largest, "in", "mm"},
+  };
+  for (const auto& c : cases) {
+    UnitConverterPair pair;
+    pair.SetSourceConverter(c.source);
+    pair.SetDisplayConverter(c.display);
+    const int internal = c.source ? c.source->FromUnits(c.value) : 4064000;
+    if (c.source) {
+      EXPECT_EQ(internal, c.internal) << c.what;
+    }
+    EXPECT_DOUBLE_EQ(pair.Convert(c.value), c.converted) << c.what;
+    EXPECT_DOUBLE_EQ(pair.ToDisplay(internal), c.shown) << c.what;
+    EXPECT_EQ(pair.SourceSuffix(), QString::fromLatin1(c.sourceSuffix)) << c.what;
+    EXPECT_EQ(pair.DisplaySuffix(), QString::fromLatin1(c.displaySuffix)) << c.what;
+  }
 }

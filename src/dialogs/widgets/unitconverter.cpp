@@ -3,6 +3,21 @@
 #include "cstools.h"
 #include "geometry/units.h"
 
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Values beyond 32 bits end at the largest length of their sign; INT_MIN is left out,
+// since it is the invalid length and no given value may turn into it. NaN stays
+// invalid.
+int FarValueToInternal(double internal)
+{
+  return RoundToInt(std::clamp(internal, -double(INT_MAX), double(INT_MAX)));
+}
+
+} // namespace
+
 QString InchesConverter::UnitSuffix() const
 {
   return QStringLiteral("in");
@@ -15,7 +30,7 @@ QString InchesConverter::Name() const
 
 int InchesConverter::FromUnits(double value) const
 {
-  return RoundToInt(value * InternalPerInch);
+  return FarValueToInternal(value * InternalPerInch);
 }
 
 double InchesConverter::ToUnits(int internal) const
@@ -35,7 +50,7 @@ QString MMConverter::Name() const
 
 int MMConverter::FromUnits(double value) const
 {
-  return RoundToInt(value * InternalPerMm);
+  return FarValueToInternal(value * InternalPerMm);
 }
 
 double MMConverter::ToUnits(int internal) const
@@ -45,20 +60,22 @@ double MMConverter::ToUnits(int internal) const
 
 double UnitConverterPair::Convert(double value) const
 {
+  if (!source || !display)
+    return value;
   return display->ToUnits(source->FromUnits(value));
 }
 
 double UnitConverterPair::ToDisplay(int internal) const
 {
-  return display->ToUnits(internal);
+  return display ? display->ToUnits(internal) : internal;
 }
 
 QString UnitConverterPair::DisplaySuffix() const
 {
-  return display->UnitSuffix();
+  return display ? display->UnitSuffix() : QString();
 }
 
 QString UnitConverterPair::SourceSuffix() const
 {
-  return source->UnitSuffix();
+  return source ? source->UnitSuffix() : QString();
 }

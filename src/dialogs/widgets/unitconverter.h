@@ -10,7 +10,8 @@ public:
   virtual QString UnitSuffix() const = 0;
   // Identifies the unit: equal names, equal units.
   virtual QString Name() const = 0;
-  // Rounded to the nearest internal unit, halves away from zero.
+  // Rounded to the nearest internal unit, halves away from zero; a value beyond 32 bits
+  // gives the largest length of its sign.
   virtual int FromUnits(double value) const = 0;
   virtual double ToUnits(int internal) const = 0;
   virtual ~IUnitConverter() = default;
@@ -41,7 +42,8 @@ public:
   const IUnitConverter* GetSourceConverter() const { return source.get(); }
   const IUnitConverter* GetDisplayConverter() const { return display.get(); }
 
-  // Through internal units, rounded there.
+  // Through internal units, rounded there. While a converter is missing, values pass
+  // unchanged and the suffixes are empty.
   double Convert(double value) const;
   double ToDisplay(int internal) const;
   QString DisplaySuffix() const;
