@@ -17,6 +17,9 @@
 
 namespace FileSelectDetail {
 constexpr int DescriptionRole = Qt::UserRole + 1;
+// The path of the listed file. The shown name is no way back to it: the extension is
+// removed in lower case only, and wherever it occurs in the name.
+constexpr int PathRole = Qt::UserRole + 2;
 constexpr int ShortDescriptionLength = 80;
 } // namespace FileSelectDetail
 
@@ -110,6 +113,7 @@ void cFileSelectDialog::FillList(const QString& folder)
     name.remove(m_extension);
     auto* item = new QTreeWidgetItem(QStringList{name, shortText});
     item->setData(0, FileSelectDetail::DescriptionRole, description);
+    item->setData(0, FileSelectDetail::PathRole, QDir::cleanPath(file.filePath()));
     m_list->addTopLevelItem(item);
   }
 }
@@ -119,7 +123,7 @@ void cFileSelectDialog::DisplayItemInfo(QTreeWidgetItem* item)
   if (!item)
     return;
   m_view->setHtml(item->data(0, FileSelectDetail::DescriptionRole).toString());
-  m_chosenFile = QDir::cleanPath(m_folders->currentText()) + QLatin1Char('/') + item->text(0) + m_extension;
+  m_chosenFile = item->data(0, FileSelectDetail::PathRole).toString();
 }
 
 void cFileSelectDialog::done(int result)

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,41 @@ TEST(ScriptCommand, TheBrowserStartsTheScriptThatIsChosen)
   EXPECT_TRUE(ChosenScriptName().isEmpty());
 }
 
+TEST(ScriptCommand, TheBrowserChoosesTheListedFileWhateverTheCaseOfItsExtension)
+{
+  tScriptFolder folder;
+  const struct {
+    const char* shown;
+    QString path;
+    const char* ran;
+  } cases[] = {{"A.SCR", folder.Write(QStringLiteral("A.SCR"), "mark 'upper'\n"), "Word upper"},
+               {"b", folder.Write(QStringLiteral("b.scr"), "mark 'lower'\n"), "Word lower"}};
+  for (const auto& c : cases) {
+    tCommandWindow w;
+    w.Spy(cmdMark,
+          [](tSpyCommand& spy) { spy.onWord = [](const QString&) { return cCommand::csContinue; }; });
+    cModalDriver driver;
+    QString chosen;
+    driver.Queue([&](QWidget* dialog) {
+      auto* browser = qobject_cast<cScrSelectDialog*>(dialog);
+      ASSERT_NE(browser, nullptr);
+      const QList<QTreeWidgetItem*> items =
+          browser->GetList()->findItems(QString::fromLatin1(c.shown), Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1) << c.shown;
+      browser->GetList()->setCurrentItem(items.first());
+      chosen = browser->GetChosenFile();
+      browser->Ok();
+    });
+    w.Type(QStringLiteral("script"));
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(chosen, c.path) << c.shown;
+    EXPECT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
+    EXPECT_TRUE(w.answers.Messages().isEmpty()) << w.answers.Texts().join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(w.log.contains(QString::fromLatin1(c.ran)))
+        << c.shown << ": " << w.log.join(QStringLiteral("|")).toStdString();
+  }
+}
+
 TEST(ScriptCommand, EveryWindowRunsTheStartupScriptForItsDrawing)
 {
   tScriptFolder folder;
@@ -393,6 +431,37 @@ TEST(RunCommand, ACancelledBrowserRunsAndShowsNothing)
   EXPECT_EQ(descriptions, (QStringList{"usage of p.ulp", "usage of q.ulp"}));
   EXPECT_TRUE(runner.runs.isEmpty());
   EXPECT_TRUE(w.answers.Messages().isEmpty());
+}
+
+TEST(RunCommand, TheBrowserChoosesTheListedProgramWhateverTheCaseOfItsExtension)
+{
+  tScriptFolder folder;
+  const struct {
+    const char* shown;
+    QString path;
+  } cases[] = {{"A.ULP", folder.Write(QStringLiteral("A.ULP"), "")},
+               {"b", folder.Write(QStringLiteral("b.ulp"), "")}};
+  for (const auto& c : cases) {
+    tFakeRunner runner;
+    tCommandWindow w;
+    cModalDriver driver;
+    QString chosen;
+    driver.Queue([&](QWidget* dialog) {
+      auto* browser = qobject_cast<cUlpSelectDialog*>(dialog);
+      ASSERT_NE(browser, nullptr);
+      const QList<QTreeWidgetItem*> items =
+          browser->GetList()->findItems(QString::fromLatin1(c.shown), Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1) << c.shown;
+      browser->GetList()->setCurrentItem(items.first());
+      chosen = browser->GetChosenFile();
+      browser->Ok();
+    });
+    w.Type(QStringLiteral("run"));
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(chosen, c.path) << c.shown;
+    EXPECT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
+    EXPECT_EQ(runner.runs, QStringList{c.path}) << c.shown;
+  }
 }
 
 TEST(RunCommand, AHandedOverObjectIsTheGroupTheProgramRunsOn)
