@@ -346,6 +346,14 @@ int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, boo
   } else {
     width = cVectorTextLayout(size, ratio, useLegacyFont, text).textWidth;
   }
-  TextWidthCache().insert(key, width);
+  QHash<QString, int> &cache = TextWidthCache();
+  if (cache.size() >= TextWidthCacheLimit)
+    cache.clear();
+  cache.insert(key, width);
   return width;
+}
+
+int GetTextWidthCacheSize()
+{
+  return TextWidthCache().size();
 }

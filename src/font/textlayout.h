@@ -81,8 +81,14 @@ public:
 int ClampTextWidth(double width);
 
 // Width of a text in internal units for a font kind (0 vector, 1 proportional, 2 fixed,
-// others vector); results are cached for the life of the program.
+// others vector); results are cached.
 int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, bool useLegacyFont);
+
+// The width cache holds at most this many widths: a long session, a user program or a
+// check over many distinct texts would otherwise grow it without end. When it is full it
+// starts again empty; a width measured again is the same.
+constexpr int TextWidthCacheLimit = 50000;
+int GetTextWidthCacheSize();
 
 // Measures every text in the vector font, as the command-line CAM processor does; a
 // console-mode application object has the same effect.

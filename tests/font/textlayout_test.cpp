@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetrics>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -275,6 +278,32 @@ TEST(MeasureTextWidth, KindsCacheAndCamRun)
   SetTextMeasuringForCamRun(false);
   EXPECT_EQ(MeasureTextWidth("W", 640000, 10, 0, true), cVectorTextLayout(640000, 10, true, "W").textWidth);
   EXPECT_NE(MeasureTextWidth("W", 640000, 10, 0, true), MeasureTextWidth("W", 640000, 10, 0, false));
+}
+
+TEST(MeasureTextWidth, TheCacheStaysWithinItsLimitAndWidthsStayTheSame)
+{
+  const struct {
+    int kind;
+    bool legacy;
+  } fonts[] = {{0, false}, {0, true}, {2, false}};
+  const QString text = QStringLiteral("Measured before and after");
+  QList<int> before;
+  for (const auto& font : fonts)
+    before << MeasureTextWidth(text, 640000, 10, font.kind, font.legacy);
+  int largest = 0, previous = GetTextWidthCacheSize();
+  bool emptied = false;
+  for (int i = 0; i < TextWidthCacheLimit + 100; ++i) {
+    MeasureTextWidth(QString::number(i), 320000, 8, 0, false);
+    const int size = GetTextWidthCacheSize();
+    largest = std::max(largest, size);
+    emptied = emptied || size < previous;
+    previous = size;
+  }
+  EXPECT_LE(largest, TextWidthCacheLimit);
+  EXPECT_TRUE(emptied);
+  for (int i = 0; i < before.size(); ++i)
+    EXPECT_EQ(MeasureTextWidth(text, 640000, 10, fonts[i].kind, fonts[i].legacy), before[i]) << i;
+  EXPECT_EQ(before[0], cVectorTextLayout(640000, 10, false, text).textWidth);
 }
 
 } // namespace
