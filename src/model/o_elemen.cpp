@@ -1035,7 +1035,8 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
   QXmlStreamAttributes attributes = reader.attributes();
   cLibraryRef reference;
   const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"));
-  QString packageName, package3dUrn, groupRefs;
+  // The overrides wait until the package is bound, which would take them for a local edit.
+  QString packageName, package3dUrn, override3dUrn, overrideUrn, groupRefs;
   bool smashed = false;
   for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
     const QString name = attributes.at(i).qualifiedName().toString();
@@ -1052,9 +1053,9 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     } else if (name == QLatin1String("package3d_urn")) {
       package3dUrn = value;
     } else if (name == QLatin1String("override_package3d_urn")) {
-      element->m_override3dUrn = value;
+      override3dUrn = value;
     } else if (name == QLatin1String("override_package_urn")) {
-      element->m_overrideUrn = value;
+      overrideUrn = value;
     } else if (name == QLatin1String("override_locally_modified") || name == QLatin1String("populate") ||
                name == QLatin1String("locked") || name == QLatin1String("smashed")) {
       valid = ParseXmlBool(value, on);
@@ -1122,6 +1123,8 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
     delete element;
     return;
   }
+  element->m_override3dUrn = override3dUrn;
+  element->m_overrideUrn = overrideUrn;
   if (!package3dUrn.isEmpty()) {
     if (oPackage3d* package3d = library->FindPackage3dByUrn(package3dUrn, true))
       element->ApplyPackage3d(package3d);

@@ -1023,6 +1023,39 @@ TEST(ElementFile, OlderFilesWithoutSmashedBuildTheAttributesFromThePlaceholders)
   }
 }
 
+TEST(ElementFile, OverridesReadBackAsWrittenUnlessThe3dPackageCaughtUp)
+{
+  // Binding the package must not mark an override read from the file as a local edit.
+  const struct {
+    const char* attributes;
+    const char* written;  // null: as read
+  } cases[] = {
+      {" override_package3d_urn=\"urn:test:package:123/2\"", nullptr},
+      {" override_package3d_urn=\"urn:test:package:123/2\" override_package_urn=\"urn:test:footprint:5/1\"", nullptr},
+      {" override_package3d_urn=\"urn:test:package:123/2\" override_package_urn=\"urn:test:footprint:5/1\" "
+       "override_locally_modified=\"yes\"",
+       nullptr},
+      {" package3d_urn=\"urn:test:package:77/1\" override_package3d_urn=\"urn:test:package:123/2\"", nullptr},
+      {" package3d_urn=\"urn:test:package:123/2\" override_package3d_urn=\"urn:test:package:123/2\" "
+       "override_package_urn=\"urn:test:footprint:5/1\" override_locally_modified=\"yes\"",
+       " package3d_urn=\"urn:test:package:123/2\""},
+  };
+  const QString element =
+      QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\"%1 value=\"\" x=\"0\" y=\"0\" smashed=\"yes\"/>\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    QString text = ElementBoard(element.arg(QLatin1String(c.attributes)));
+    text.replace(QLatin1String("</packages>\n</library>"),
+                 QLatin1String("</packages>\n<packages3d>\n<package3d name=\"M\" urn=\"urn:test:package:123/2\"/>\n"
+                               "<package3d name=\"N\" urn=\"urn:test:package:77/1\"/>\n</packages3d>\n</library>"));
+    const tLoadedBoard loaded = LoadBoard(text);
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    EXPECT_EQ(loaded.report, QString());
+    EXPECT_EQ(WrittenElements(*loaded.drawing).toStdString(),
+              element.arg(QLatin1String(c.written ? c.written : c.attributes)).toStdString());
+  }
+}
+
 TEST(ElementFile, AttributesAreWrittenInNameOrderAndTheRotationInShortForm)
 {
   const tLoadedBoard loaded = LoadBoard(ElementBoard(QStringLiteral(
