@@ -955,6 +955,16 @@ void RemoveAsset(oLibrary* library, oAny* asset)
   }
 }
 
+// Sets an asset's edits flag as one change of the running undo step. The change notice
+// marks an asset of a library file as edited, so the flag is set once more after it.
+void SetLocallyModifiedUndoable(oLibraryAsset* asset, bool on)
+{
+  if (asset->IsLocallyModified() == on)
+    return;
+  ModifyObjectUndoable(asset, [asset, on] { asset->SetLocallyModified(on); });
+  asset->SetLocallyModified(on);
+}
+
 } // namespace LibraryDetail
 
 bool oLibrary::ConfirmAddRemoteAsset(const oLibraryAsset* remote, const oLibraryAsset* base, const QString& kind) const
@@ -1079,12 +1089,12 @@ bool oLibrary::Merge(oLibrary* base, oLibrary* latest)
     for (int i = 0; i < 2; ++i)
       if (oLibraryAsset* candidate = candidates[i]) {
         remembered[i] = candidate->IsLocallyModified();
-        candidate->SetLocallyModified(edited.value(candidate->ToDeviceSet()) && !candidate->IsSameAsset(d));
+        SetLocallyModifiedUndoable(candidate, edited.value(candidate->ToDeviceSet()) && !candidate->IsSameAsset(d));
       }
     if (!UpdateDeviceSet(d)) {
       for (int i = 0; i < 2; ++i)
         if (candidates[i])
-          candidates[i]->SetLocallyModified(remembered[i]);
+          SetLocallyModifiedUndoable(candidates[i], remembered[i]);
       return false;
     }
   }

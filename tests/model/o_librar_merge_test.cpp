@@ -443,6 +443,44 @@ TEST(LibraryMerge, AFailedDeviceSetUpdatePutsTheCandidatesFlagsBack)
   EXPECT_EQ(Names(m.local->GetDeviceSets()), (QStringList{"D", "OTHER"}));
 }
 
+TEST(LibraryMerge, OneUndoGivesBackTheLibraryAsWritten)
+{
+  // The local set made the same change as the latest version, so the merge clears its
+  // edits flag before the update; the undo must bring the flag back with the set.
+  const struct {
+    int localVersion;
+    bool asked;  // a newer local version asks, and the set is backed up
+    QStringList names;
+  } rows[] = {
+    {1, false, {"D"}},
+    {3, true, {"D-BACKUP", "D"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.localVersion);
+    tMerge m;
+    DeviceSet(*m.local, QStringLiteral("D"), Urn("component", 3, row.localVersion), QStringLiteral("new"), true);
+    DeviceSet(*m.base.library, QStringLiteral("D"), Urn("component", 3, 1));
+    DeviceSet(*m.latest.library, QStringLiteral("D"), Urn("component", 3, 2), QStringLiteral("new"));
+    m.Finish();
+    const QString before = m.d->drawing.WriteString();
+    ASSERT_TRUE(before.contains(QLatin1String("locally_modified=\"yes\""))) << before.toStdString();
+    cModalDriver driver;
+    QList<tShown> shown;
+    if (row.asked)
+      AnswerCheckBox(driver, shown, true);
+    EXPECT_TRUE(m.Run());
+    EXPECT_EQ(shown.size(), row.asked ? 1 : 0);
+    EXPECT_TRUE(m.d->answers.Texts().isEmpty());
+    EXPECT_EQ(Names(m.local->GetDeviceSets()), row.names);
+    EXPECT_EQ(m.local->FindDeviceSet(QStringLiteral("D"))->GetUrn(), Urn("component", 3, 2));
+    const QString merged = m.d->drawing.WriteString();
+    m.d->Undo();
+    EXPECT_EQ(m.d->drawing.WriteString().toStdString(), before.toStdString());
+    m.d->Redo();
+    EXPECT_EQ(m.d->drawing.WriteString().toStdString(), merged.toStdString());
+  }
+}
+
 TEST(LibraryMerge, AFailedSymbolMappingEndsTheMergeBeforeTheDeviceSets)
 {
   tMerge m;
