@@ -1,7 +1,6 @@
 #include "geometry/polyengine.h"
 
 #include "kelvoassert.h"
-#include "messages.h"
 
 #include <QString>
 #include <algorithm>
@@ -313,14 +312,6 @@ QString MillimetreText(double units)
   return QString::number(units * 3.125e-6, 'g', 6);
 }
 
-[[noreturn]] void TraceError(int code, const cEngineNode* node)
-{
-  Abort(TR("Internal polygon error %1 at (%2mm %3mm)")
-            .arg(code)
-            .arg(MillimetreText(node->x))
-            .arg(MillimetreText(node->y)));
-}
-
 // Places an intersection node between A and B, ordered along A->B; nodes at the same
 // point by descending parameter along their existing edges.
 void InsertIntersectionNode(cEngineNode* a, cEngineNode* b, cEngineNode* node)
@@ -627,6 +618,8 @@ bool cPolygonEngine::Validate(cEngineRing* ring)
 void cPolygonEngine::Create(const cContour* outline, bool validate, bool useJitter)
 {
   Clear();
+  failureCode = 0;
+  failureX = failureY = 0;
   subtractions = 0;
   arranged = false;
   invalid = false;
@@ -654,6 +647,50 @@ bool cPolygonEngine::GetError(tPoint& first, tPoint& second) const
   first = errorFirst;
   second = errorSecond;
   return true;
+}
+
+QString cPolygonEngine::GetFailureText() const
+{
+  if (failureCode == 0)
+    return QString();
+  if (failureCode == 73)
+    return TR("Internal polygon error 73");
+  return TR("Internal polygon error %1 at (%2mm %3mm)")
+      .arg(failureCode)
+      .arg(MillimetreText(failureX))
+      .arg(MillimetreText(failureY));
+}
+
+void cPolygonEngine::Fail(int code, const cEngineNode* node)
+{
+  failureCode = code;
+  if (node) {
+    failureX = node->x;
+    failureY = node->y;
+  }
+  AbandonSet();
+}
+
+// After a failure the links of the rings, and of any node a trace has passed, may be
+// anything: no list is walked again, not even to free it. Every node and ring lives in
+// the pools, which release their blocks with the engine.
+void cPolygonEngine::AbandonSet()
+{
+  rings = nullptr;
+  indexed = false;
+  arranged = false;
+  indexRings.clear();
+  untidyRings.clear();
+  wideRings.clear();
+  for (std::vector<cEngineRing*>& cell : cells)
+    cell.clear();
+  touching.clear();
+  nearRings.clear();
+  nearNodes.clear();
+  activeEdges.clear();
+  sidedNodes.clear();
+  corners.clear();
+  cuts.clear();
 }
 
 void cPolygonEngine::ApplyJitter(cEngineRing* shape)
@@ -693,6 +730,8 @@ void cPolygonEngine::ApplyJitter(cEngineRing* shape)
 
 void cPolygonEngine::Subtract(const cContour* shapes)
 {
+  if (HasFailed())
+    return;
   cEngineRing* list = ContoursToRings(shapes, true);
   while (list) {
     cEngineRing* shape = list;
@@ -1004,6 +1043,8 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   bool passedIntoShape = false;
   if (rebuild)
     Rebuild(passedIntoShape);
+  if (HasFailed())
+    return;
   if (passedIntoShape) {
     Cleanup();
     DeleteRing(shape);
@@ -1085,8 +1126,10 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
               break;
             }
             s = s->next;
-            if (++guard > 1 << 24)
-              TraceError(71, s);
+            if (++guard > 1 << 24) {
+              Fail(71, s);
+              return;
+            }
           }
         } else {
           following = current->next;
@@ -1098,10 +1141,14 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
             IndexAtFront(ring);
           break;
         }
-        if (following->state == 3)
-          TraceError(71, following);
-        if (following->state != 1 && following->state != 2)
-          TraceError(72, following);
+        if (following->state == 3) {
+          Fail(71, following);
+          return;
+        }
+        if (following->state != 1 && following->state != 2) {
+          Fail(72, following);
+          return;
+        }
         current = following;
       }
     }
@@ -1362,6 +1409,8 @@ const std::vector<cEngineRing*>& cPolygonEngine::RingsTouching(const cEngineRing
 
 void cPolygonEngine::RemoveRingsInside(const cContour* list)
 {
+  if (HasFailed())
+    return;
   LeaveIndex();
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     if (!ring->first)
@@ -1493,21 +1542,25 @@ void cPolygonEngine::Arrange()
   if (!left.empty()) {
     for (cEngineRing* hole : left)
       DeleteRing(hole);
-    Abort(TR("Internal polygon error 73"));
+    // The rings are sound here; only the set they make is not.
+    Clear();
+    Fail(73, nullptr);
   }
 }
 
 void cPolygonEngine::EnsureArranged()
 {
-  if (arranged)
+  if (arranged || HasFailed())
     return;
   Arrange();
-  arranged = true;
+  arranged = !HasFailed();
 }
 
 bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t value,
                                  int32_t circleX, int32_t circleY, int32_t circleRadius)
 {
+  if (HasFailed())
+    return false;
   LeaveIndex();
   EnsureArranged();
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
@@ -1542,6 +1595,8 @@ bool cPolygonEngine::MarkPieceAt(int32_t x, int32_t y, bool withCircle, int32_t 
 cContour* cPolygonEngine::TakeResult(bool keepUnmarked, int32_t hatchStep, int32_t hatchOriginX,
                                      int32_t hatchOriginY)
 {
+  if (HasFailed())
+    return NewContour(0, 0);
   LeaveIndex();
   std::vector<cEngineRing*> list;
   for (cEngineRing* ring = rings; ring; ring = ring->next)
@@ -1630,6 +1685,8 @@ cContour* cPolygonEngine::TakeResult(bool keepUnmarked, int32_t hatchStep, int32
       list[i]->next = i + 1 < list.size() ? list[i + 1] : nullptr;
     rings = list.empty() ? nullptr : list.front();
     Arrange();
+    if (HasFailed())
+      return NewContour(0, 0);
     list.clear();
     for (cEngineRing* ring = rings; ring; ring = ring->next)
       list.push_back(ring);

@@ -7,6 +7,8 @@
 
 #include "geometry/contour.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -184,6 +186,16 @@ public:
   // True for an invalid outline, with where: the same point twice for a spike, the
   // ends of the shorter edge for a crossing.
   bool GetError(tPoint& first, tPoint& second) const;
+  // An inconsistency of the engine's own: a rebuild's trace that meets a node already
+  // traced (71) or a covered node (72), or a hole that no outer ring holds (73). The set
+  // is then given up: Subtract, RemoveRingsInside and MarkPieceAt do nothing, and
+  // TakeResult answers an empty list, until Create starts anew. What it means is the
+  // caller's to decide.
+  bool HasFailed() const { return failureCode != 0; }
+  int GetFailureCode() const { return failureCode; }
+  // "Internal polygon error ...", with the node's place for 71 and 72; empty without a
+  // failure.
+  QString GetFailureText() const;
   // Subtracts each closed, convex, clockwise contour of the list.
   void Subtract(const cContour* shapes);
   // Empties every ring whose first node lies inside an odd number of the contours.
@@ -249,6 +261,8 @@ private:
   const std::vector<cEngineRing*>& RingsTouching(const cEngineRing* box);
   void FreeNodes(cEngineNode* first);
   cEngineRing* ContoursToRings(const cContour* list, bool reversed);
+  void Fail(int code, const cEngineNode* node);
+  void AbandonSet();
 
   tEnginePool<cEngineNode> nodePool;
   tEnginePool<cEngineRing> ringPool;
@@ -289,6 +303,9 @@ private:
   tPoint errorSecond;
   // A clear near ring has an edge inside the line of a shape edge: a rebuild follows.
   bool clearAsksRebuild = false;
+  int failureCode = 0;
+  double failureX = 0;
+  double failureY = 0;
 };
 
 // Crossing parity of a downward ray; a point on the ring gives onBoundary.

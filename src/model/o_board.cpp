@@ -981,10 +981,19 @@ bool oBoard::CalculatePolygons(bool calculate, uint32_t signalMask, bool include
     if (!signal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false))
       return false;
   }
-  // The outline polygon is poured from the finished fills of all others.
-  batch.Finish();
+  // A pour whose engine failed in the batch fails the run as a signal's failure does;
+  // the outline polygon is poured from the finished fills of all others.
+  const auto finished = [&batch] {
+    if (batch.Finish())
+      return true;
+    ShowError(TR("Error while processing polygons!"));
+    return false;
+  };
+  if (!finished())
+    return false;
   if (outlineSignal)
-    return outlineSignal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false);
+    return outlineSignal->CalculatePolygons(calculate, signalMask, includeCalculated, transformation, false) &&
+           finished();
   return true;
 }
 

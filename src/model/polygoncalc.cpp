@@ -48,6 +48,12 @@ cSubtractionRecorder& Recorder()
   return recorder;
 }
 
+cPourEngineHook& EngineHook()
+{
+  static cPourEngineHook hook;
+  return hook;
+}
+
 class cRunningScope
 {
 public:
@@ -103,6 +109,11 @@ uint64_t GetPolygonSubtractionTotal()
 void SetSubtractionRecorder(cSubtractionRecorder recorder)
 {
   Recorder() = std::move(recorder);
+}
+
+void SetPourEngineHook(cPourEngineHook hook)
+{
+  EngineHook() = std::move(hook);
 }
 
 bool CalculateFill(oPolygon* polygon, const cTransformation& transformation)
@@ -266,7 +277,15 @@ cContour* cPourJob::Execute() const
       engine.MarkPieceAt(step.x, step.y, step.withCircle, step.value, step.circleX, step.circleY, step.circleRadius);
       break;
     }
-  return engine.TakeResult(keepUnmarked, hatch, hatchX, hatchY);
+  if (EngineHook())
+    EngineHook()(engine);
+  cContour* fill = engine.TakeResult(keepUnmarked, hatch, hatchX, hatchY);
+  if (engine.HasFailed()) {
+    // Whatever the engine kept after losing its way is no copper to trust.
+    std::free(fill);
+    return nullptr;
+  }
+  return fill;
 }
 
 struct cPourBatch::tQueued {
@@ -323,17 +342,21 @@ void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
     queued[queued.size() - size_t(threads)]->result.wait();
 }
 
-void cPourBatch::Finish()
+bool cPourBatch::Finish()
 {
+  bool filled = true;
   for (const std::unique_ptr<tQueued>& entry : queued) {
     cContour* fill = entry->result.get();
     // A polygon whose fill was dropped while it waited stays without one.
-    if (entry->polygon->IsCalculated())
+    if (entry->polygon->IsCalculated()) {
       entry->polygon->SetCalculatedData(fill);
-    else
+      filled = filled && fill;
+    } else {
       std::free(fill);
+    }
   }
   queued.clear();
+  return filled;
 }
 
 bool cSubtractPolygons::Visit(oAny* object, const cTransformation& transformation)

@@ -39,6 +39,11 @@ uint64_t GetPolygonSubtractionTotal();
 // An empty function stops the recording.
 using cSubtractionRecorder = std::function<void(const oPolygon* polygon, const cContour* contours, bool outline)>;
 void SetSubtractionRecorder(cSubtractionRecorder recorder);
+// Tests put a pour's engine into states that no outline leads to: the hook gets every
+// pour's engine after its steps, before the fill is taken, on whichever thread runs
+// the pour. It must not change while pours run; an empty function removes it.
+using cPourEngineHook = std::function<void(cPolygonEngine& engine)>;
+void SetPourEngineHook(cPourEngineHook hook);
 
 // What a pour does to its fill, recorded while the board is walked on the main thread
 // and replayed on an engine of its own, on any thread: the same steps in the same
@@ -57,7 +62,8 @@ public:
   std::vector<tStep> steps;
   bool keepUnmarked = true;
   int32_t hatch = 0, hatchX = 0, hatchY = 0;
-  // The fill, a new contour set the caller owns.
+  // The fill, a new contour set the caller owns; null when the engine met an
+  // inconsistency of its own.
   cContour* Execute() const;
 };
 
@@ -72,8 +78,9 @@ public:
   ~cPourBatch();
   cPourBatch(const cPourBatch&) = delete;
   cPourBatch& operator=(const cPourBatch&) = delete;
-  // Waits for the queued work and stores every fill.
-  void Finish();
+  // Waits for the queued work and stores every fill; false when a polygon that still
+  // waited for its fill got none.
+  bool Finish();
   static cPourBatch* Current();
   void Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job);
 
@@ -97,8 +104,9 @@ public:
   cSubtractPolygons& operator=(const cSubtractPolygons&) = delete;
 
   // Pours the polygon on the board; its stored fill is the outline when it starts.
-  // False when the outline is invalid (the polygon then has no fill) or the user
-  // stopped the calculation.
+  // False when the outline is invalid or the user stopped the calculation or the
+  // engine failed; the polygon then has no fill. Queued in a batch, the engine's
+  // failure shows when the batch finishes.
   bool Run(oPolygon* polygon, const cTransformation& transformation, oBoard* board);
   bool Visit(oAny* object, const cTransformation& transformation) override;
 

@@ -2,13 +2,13 @@
 #include "engine_fixture.h"
 #include "geometry/contour.h"
 #include "geometry/polyengine.h"
-#include "messages.h"
+#include "message_answers.h"
 
+#include <QString>
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -74,10 +74,18 @@ void EngineSubtract(cPolygonEngine& engine, const tTestContour& shape)
   engine.Subtract(list.get());
 }
 
+// How a run ended: the engine's failure code and text (0 and empty without one) and the
+// contours it wrote.
+struct tRunOutcome {
+  int failure = 0;
+  QString text;
+  std::vector<tEngineContour> result;
+};
+
 // Seeded subtraction runs over every path of the engine: rectangular, L-shaped and
 // round outlines, small and large shapes, lists of several shapes, point tests on the
 // way, a removal, and results with marks, contact circles and hatching.
-uint64_t SeededEngineRun(uint32_t seed)
+uint64_t SeededEngineRun(uint32_t seed, tRunOutcome* outcome = nullptr)
 {
   tEngineHash hash;
   std::mt19937 random(seed);
@@ -142,6 +150,11 @@ uint64_t SeededEngineRun(uint32_t seed)
   }
   tContourList result(engine.TakeResult(keepUnmarked, hatch, 1000, 2000));
   hash.Mix(result.get());
+  if (outcome) {
+    outcome->failure = engine.GetFailureCode();
+    outcome->text = engine.GetFailureText();
+    outcome->result = EngineContours(result.get());
+  }
   return hash.value;
 }
 
@@ -554,21 +567,76 @@ TEST(PolygonEngine, ShapesTouchingEdgesAndEachOther)
     }
 }
 
-TEST(PolygonEngineDeathTest, HoleOutsideEveryOuterContourEndsTheProgram)
+// A set gone astray is reported to the caller, never the end of the program: the engine
+// gives up what it held, later calls change nothing, and Create starts afresh.
+TEST(PolygonEngine, HoleOutsideEveryOuterContourIsReportedAndTheEngineGoesOn)
 {
+  cMessageAnswers answers;
   // Unvalidated, a counter-clockwise outline stays a hole with nothing around it.
-  EXPECT_EXIT(
-      {
-        SetMessageHook([](int, const QString& text) {
-          std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-          return int(mbOk);
-        });
-        tContourList outline = MakeContourList({EngineReversed(Square(0, 0, 100))});
-        cPolygonEngine engine;
-        engine.Create(outline.get(), false, false);
-        std::free(engine.TakeResult(true, 0, 0, 0));
-      },
-      ::testing::ExitedWithCode(1), "ABORT: Internal polygon error 73");
+  const tContourList outline = MakeContourList({EngineReversed(Square(0, 0, 100))});
+  const tContourList inner = MakeContourList({Square(20, 20, 10)});
+  cPolygonEngine engine;
+  // Arranged when the result is taken, and when marking begins.
+  for (const bool marking : {false, true}) {
+    SCOPED_TRACE(marking ? "marking" : "taking the result");
+    engine.Create(outline.get(), false, false);
+    EXPECT_FALSE(engine.HasFailed());
+    if (marking) {
+      EXPECT_FALSE(engine.MarkPieceAt(50, 50, false, 1));
+    }
+    tContourList result(engine.TakeResult(true, 0, 0, 0));
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->IsTerminator());
+    EXPECT_TRUE(engine.HasFailed());
+    EXPECT_EQ(engine.GetFailureCode(), 73);
+    EXPECT_EQ(engine.GetFailureText().toStdString(), "Internal polygon error 73");
+    tPoint first, second;
+    EXPECT_FALSE(engine.GetError(first, second)) << "the outline was not invalid";
+    engine.Subtract(inner.get());
+    engine.RemoveRingsInside(inner.get());
+    EXPECT_FALSE(engine.MarkPieceAt(50, 50, false, 1));
+    EXPECT_TRUE(engine.IsEmpty());
+    EXPECT_FALSE(engine.ContainsPoint(50, 50, true));
+    EXPECT_TRUE(EngineTakeAll(engine).empty());
+    EXPECT_EQ(engine.GetFailureCode(), 73);
+  }
+  // The same engine takes a new outline as if nothing had happened.
+  const tContourList valid = MakeContourList({Square(0, 0, 100)});
+  engine.Create(valid.get(), true, false);
+  engine.Subtract(inner.get());
+  EXPECT_FALSE(engine.HasFailed());
+  EXPECT_TRUE(engine.GetFailureText().isEmpty());
+  const auto result = EngineTakeAll(engine);
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_EQ(result[0].flags, 3);
+  EXPECT_EQ(result[1].flags, 0);
+  EXPECT_DOUBLE_EQ(EngineNetArea(result), 10000 - 100);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join("|").toStdString();
+}
+
+// These seeds once ended the program from a rebuild's trace or from arranging. Each now
+// writes a sound result, or reports the failure with an empty result, and the next
+// runs on.
+TEST(PolygonEngine, RunsThatOnceEndedTheProgramEndWithAResultOrAReport)
+{
+  cMessageAnswers answers;
+  for (const uint32_t seed : {4u, 34u, 42u, 49u, 85u, 86u, 89u, 98u, 113u, 145u, 169u, 178u, 187u}) {
+    SCOPED_TRACE(seed);
+    tRunOutcome outcome;
+    SeededEngineRun(seed, &outcome);
+    if (outcome.failure != 0) {
+      EXPECT_TRUE(outcome.failure == 71 || outcome.failure == 72 || outcome.failure == 73) << outcome.failure;
+      EXPECT_TRUE(outcome.text.startsWith(QStringLiteral("Internal polygon error %1").arg(outcome.failure)))
+          << outcome.text.toStdString();
+      EXPECT_TRUE(outcome.result.empty());
+      continue;
+    }
+    for (const tEngineContour& c : outcome.result) {
+      EXPECT_GE(c.points.size(), 4u);
+      EXPECT_EQ(c.points.front(), c.points.back());
+    }
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join("|").toStdString();
 }
 
 TEST(PolygonEngine, EnginesOnWorkerThreadsAgreeWithTheMainThread)

@@ -1,9 +1,12 @@
 #include "checks/designrules.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "messages.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_hole.h"
 #include "model/o_via.h"
+#include "model/o_wire.h"
 #include "model/polygoncalc.h"
 #include "editor/editorwindow.h"
 #include "commands/commands.h"
@@ -445,6 +448,117 @@ TEST_F(BoardPour, OutlinesWithMoreOrAnotherRankAreOrdinary)
     EXPECT_EQ(board.Board()->GetOutlinePolygon(), nullptr);
     EXPECT_FALSE(HasOutlineRingAroundVia(board.Polygon("_OUTLINES_")));
   }
+}
+
+// A square of 10 mm run counter-clockwise (y up).
+tContourList CounterClockwiseSquare()
+{
+  tContourList list(NewContour(6));
+  for (const tPoint& p : {tPoint{0, 0}, tPoint{10 * Mm, 0}, tPoint{10 * Mm, 10 * Mm}, tPoint{0, 10 * Mm}})
+    list->AddPoint(p);
+  list->Close(-1);
+  return list;
+}
+
+// What a board's undo log holds, to tell that nothing was recorded.
+struct tUndoSnapshot {
+  int steps;
+  int32_t position;
+  uint32_t changes;
+  bool modified;
+  QStringList texts;
+  std::vector<size_t> events;
+
+  explicit tUndoSnapshot(const cUndoHandler& log)
+      : steps(log.GetStepCount()), position(log.GetUndoPosition()), changes(log.GetChangeCount()),
+        modified(log.IsModified())
+  {
+    for (int i = 0; i < steps; ++i) {
+      texts << log.GetStep(i)->text;
+      events.push_back(log.GetStep(i)->events.size());
+    }
+  }
+  bool operator==(const tUndoSnapshot& o) const
+  {
+    return steps == o.steps && position == o.position && changes == o.changes && modified == o.modified &&
+           texts == o.texts && events == o.events;
+  }
+};
+
+// An engine that loses its way fails its pour as a stop does and takes nothing else with
+// it: no fill, false, one message for the run, the drawing and its undo log as they
+// were, and the next pour goes on. Every engine of the run fails here, run at once
+// (one thread) or batched on the thread pool.
+TEST(PolygonPourEngineFailure, FailsThePourAndLeavesTheDrawingAlone)
+{
+  const int threadsBefore = GetPourThreadCount();
+  // Unvalidated, a counter-clockwise outline is a hole that no outer ring holds.
+  const tContourList astray = CounterClockwiseSquare();
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    cMessageAnswers answers;
+    tPourBoard board = LoadPourBoard("<wire x1=\"0\" y1=\"30\" x2=\"10\" y2=\"30\" width=\"0.2\" layer=\"21\"/>\n",
+                                     Element("E1", "TH", 10, 10),
+                                     Signal("A", SquarePolygon(30, 0, 40, 10, 1, "")) +
+                                       Signal("GND", SquarePolygon(0, 0, 20, 20, 1, "") +
+                                                       "<contactref element=\"E1\" pad=\"1\"/>\n"));
+    ASSERT_NE(board.Board(), nullptr) << board.report.toStdString();
+    SetRules(board.Rules());
+    cDrawWindow window;
+    window.SetDrawing(board.drawing.get());
+    const QByteArray original = board.drawing->WriteString().toUtf8();
+    // One undoable change before the pour, for the log to hold something.
+    oWire* wire = FirstOf<oWire>(board.Board(), &oAny::ToWire);
+    ASSERT_NE(wire, nullptr);
+    board.drawing->BeginUndoStep(QStringLiteral("width"));
+    board.drawing->ModifyObject(wire, [wire] { wire->width = Mm / 2; });
+    board.drawing->EndUndoStep();
+    const QByteArray edited = board.drawing->WriteString().toUtf8();
+    ASSERT_NE(edited, original);
+    const tUndoSnapshot log(window.GetUndoHandler());
+    ASSERT_EQ(log.steps, 1);
+
+    SetPourThreadCount(threads);
+    SetPourEngineHook([&astray](cPolygonEngine& engine) { engine.Create(astray.get(), false, false); });
+    EXPECT_FALSE(board.Board()->CalculatePolygons(true, 0, false, IdentityTransformation));
+    SetPourEngineHook({});
+    EXPECT_FALSE(board.Polygon("A")->IsCalculated());
+    EXPECT_FALSE(board.Polygon("GND")->IsCalculated());
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Error while processing polygons!")});
+    EXPECT_FALSE(IsPolygonCalculationRunning());
+    EXPECT_EQ(board.drawing->WriteString().toUtf8(), edited);
+    EXPECT_TRUE(tUndoSnapshot(window.GetUndoHandler()) == log);
+
+    // The program goes on: the pour without the fault fills, and the change undoes.
+    answers.Clear();
+    EXPECT_TRUE(board.Board()->CalculatePolygons(true, 0, false, IdentityTransformation));
+    EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join("|").toStdString();
+    ExpectSoundFill(board.Polygon("A"));
+    ExpectSoundFill(board.Polygon("GND"));
+    window.GetUndoHandler().Undo(false);
+    EXPECT_EQ(board.drawing->WriteString().toUtf8(), original);
+  }
+  SetPourThreadCount(threadsBefore);
+}
+
+// A polygon poured on its own fails the same way, without a message of its own: its
+// signal tells the user.
+TEST(PolygonPourEngineFailure, OnePolygonGetsNoFill)
+{
+  cMessageAnswers answers;
+  const tContourList astray = CounterClockwiseSquare();
+  tPourBoard board = LoadPourBoard("", "", Signal("GND", SquarePolygon(0, 0, 20, 20, 1, "")));
+  oPolygon* polygon = board.Polygon("GND");
+  ASSERT_NE(polygon, nullptr);
+  SetPourEngineHook([&astray](cPolygonEngine& engine) { engine.Create(astray.get(), false, false); });
+  EXPECT_FALSE(polygon->Recalculate());
+  EXPECT_FALSE(polygon->IsCalculated());
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join("|").toStdString();
+  EXPECT_FALSE(board.Signal("GND")->CalculatePolygons(true, 0, false, IdentityTransformation, false));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Error while processing polygons!")});
+  SetPourEngineHook({});
+  EXPECT_TRUE(polygon->Recalculate());
+  ExpectSoundFill(polygon);
 }
 
 } // namespace BoardPourTest
