@@ -5,6 +5,8 @@
 #include "filelocation.h"
 #include "font/textlayout.h"
 #include "geometry/busnames.h"
+#include "geometry/contour.h"
+#include "geometry/polyengine.h"
 #include "geometry/primitiv.h"
 #include "geometry/units.h"
 #include "kelvorc.h"
@@ -20,9 +22,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -299,6 +305,197 @@ QString RunTextMarkup(const QByteArray& input)
   return QString();
 }
 
+// The input's bytes one at a time, zeros once they run out.
+class tByteReader
+{
+public:
+  explicit tByteReader(const QByteArray& input) : bytes(input) {}
+  bool AtEnd() const { return at >= bytes.size(); }
+  uint8_t Byte() { return AtEnd() ? 0 : uint8_t(bytes[at++]); }
+  int32_t Small() { return int8_t(Byte()); }
+
+private:
+  const QByteArray& bytes;
+  int at = 0;
+};
+
+int64_t Cross(tPoint o, tPoint a, tPoint b)
+{
+  return (int64_t(a.x) - o.x) * (int64_t(b.y) - o.y) - (int64_t(a.y) - o.y) * (int64_t(b.x) - o.x);
+}
+
+// The convex hull of the points, clockwise (y up), without collinear corners: the
+// kind of contour the engine subtracts. Fewer than three corners when flat.
+std::vector<tPoint> ClockwiseHull(std::vector<tPoint> points)
+{
+  std::sort(points.begin(), points.end(),
+            [](tPoint a, tPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 3)
+    return {};
+  std::vector<tPoint> hull(2 * points.size());
+  size_t k = 0;
+  // Andrew's monotone chain: the lower chain, then the upper, each turning right.
+  for (size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) >= 0)
+      --k;
+    hull[k++] = points[i];
+  }
+  for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && Cross(hull[k - 2], hull[k - 1], points[i]) >= 0)
+      --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull.size() < 3 ? std::vector<tPoint>() : hull;
+}
+
+// Twice the signed area; clockwise rings (y up) are negative.
+double TwiceArea(const std::vector<tPoint>& ring)
+{
+  double twice = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const tPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+    twice += double(a.x) * b.y - double(b.x) * a.y;
+  }
+  return twice;
+}
+
+void AddRing(cContour*& c, const std::vector<tPoint>& ring)
+{
+  c->count = 0;
+  c->flags = 0;
+  for (const tPoint& p : ring)
+    c->AddPoint(p);
+  c = c->Close(-1);
+}
+
+// An outline, then convex shapes subtracted one list at a time, as a pour does. Input:
+// a flags byte (1 jitter, 2 outline of plain points rather than a star around the
+// origin, 4 mark pieces, 8 keep unmarked pieces, 16 hatch), a scale byte, the outline's
+// corner count and corners, with flag 4 four points to mark pieces at, then shapes to
+// the end, each a header byte (its point count less 3 in the low three bits, 0x40 a
+// list of rings to remove instead, 0x80 joined to the list before it) and its points,
+// whose hull is the shape.
+// No failure of the engine, every ring written closed with three corners or more, and
+// no more area than the outline had.
+QString RunPolygonEngine(const QByteArray& input)
+{
+  static const int32_t scales[] = {1, 2, 7, 100, 3125, 40000};
+  tByteReader in(input);
+  const uint8_t flags = in.Byte();
+  const int32_t scale = scales[in.Byte() % 6];
+  const int corners = 3 + in.Byte() % 14;
+  std::vector<tPoint> outline;
+  if (flags & 2) {
+    for (int i = 0; i < corners; ++i) {
+      const int32_t x = in.Small(), y = in.Small();
+      outline.push_back({x * scale, y * scale});
+    }
+  } else {
+    // Corners at rising angles around the origin make a simple polygon, unless
+    // rounding folds it.
+    std::vector<int> steps;
+    std::vector<int32_t> radii;
+    int total = 0;
+    for (int i = 0; i < corners; ++i) {
+      steps.push_back(1 + in.Byte() % 32);
+      radii.push_back(1 + in.Byte() / 2);
+      total += steps.back();
+    }
+    int angle = 0;
+    for (int i = 0; i < corners; ++i) {
+      angle += steps[size_t(i)];
+      const double turn = 2 * M_PI * angle / total;
+      outline.push_back({int32_t(std::lround(radii[size_t(i)] * std::cos(turn))) * scale,
+                         int32_t(std::lround(radii[size_t(i)] * std::sin(turn))) * scale});
+    }
+  }
+  tContourList start(NewContour(int32_t(outline.size()) + 2));
+  cContour* end = start.get();
+  AddRing(end, outline);
+  cPolygonEngine engine;
+  engine.Create(start.get(), true, (flags & 1) != 0);
+  tPoint p, q;
+  if (engine.GetError(p, q) || engine.IsEmpty())
+    return QString();
+  // The outline as written: writing joins level and upright runs.
+  std::vector<tPoint> written;
+  for (int32_t i = 0; i + 1 < start->GetCount(); ++i)
+    written.push_back(start->GetPoint(i));
+  const double outlineArea = std::fabs(TwiceArea(written)) / 2;
+
+  const bool marking = (flags & 4) != 0;
+  std::vector<tPoint> marks;
+  if (marking)
+    for (int i = 0; i < 4; ++i) {
+      const int32_t x = in.Small(), y = in.Small();
+      marks.push_back({x * scale, y * scale});
+    }
+
+  // Each list, its rings in one block.
+  struct tList {
+    bool remove;
+    std::vector<std::vector<tPoint>> rings;
+  };
+  std::vector<tList> lists;
+  for (int shapes = 0; shapes < 64 && !in.AtEnd(); ++shapes) {
+    const uint8_t header = in.Byte();
+    std::vector<tPoint> points;
+    for (int i = 0; i < 3 + (header & 7); ++i) {
+      const int32_t x = in.Small(), y = in.Small();
+      points.push_back({x * scale, y * scale});
+    }
+    std::vector<tPoint> hull = ClockwiseHull(points);
+    if (hull.empty())
+      continue;
+    const bool remove = (header & 0x40) != 0;
+    if (!(header & 0x80) || lists.empty() || lists.back().remove != remove)
+      lists.push_back({remove, {}});
+    lists.back().rings.push_back(std::move(hull));
+  }
+
+  for (const tList& list : lists) {
+    int32_t records = 1;
+    for (const std::vector<tPoint>& ring : list.rings)
+      records += int32_t(ring.size()) + 2;
+    tContourList block(NewContour(records));
+    cContour* c = block.get();
+    for (const std::vector<tPoint>& ring : list.rings)
+      AddRing(c, ring);
+    if (list.remove)
+      engine.RemoveRingsInside(block.get());
+    else
+      engine.Subtract(block.get());
+  }
+  for (size_t i = 0; i < marks.size(); ++i)
+    engine.MarkPieceAt(marks[i].x, marks[i].y, i % 2 != 0, int32_t(i), marks[i].x, marks[i].y, 10 * scale);
+  const bool keepUnmarked = !marking || (flags & 8) != 0;
+  const tContourList result(engine.TakeResult(keepUnmarked, (flags & 16) ? 16 * scale : 0, 0, 0));
+  if (engine.HasFailed())
+    return QStringLiteral("the engine failed: ") + engine.GetFailureText();
+  if (!result)
+    return QStringLiteral("no result");
+  double area = 0;
+  double slack = 0;
+  for (const cContour* c = result.get(); !c->IsTerminator(); c = c->Next()) {
+    const int32_t n = c->GetCount();
+    if (n < 4 || c->GetPoint(0) != c->GetPoint(n - 1))
+      return QStringLiteral("a ring of %1 points, closed: %2").arg(n).arg(c->GetPoint(0) == c->GetPoint(n - 1));
+    std::vector<tPoint> ring;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      ring.push_back(c->GetPoint(i));
+      slack += std::hypot(double(c->GetPoint(i + 1).x) - c->GetPoint(i).x,
+                          double(c->GetPoint(i + 1).y) - c->GetPoint(i).y) * 1.5 + 4;
+    }
+    area += std::fabs(TwiceArea(ring)) / 2 * (c->GetFlags() == 0 ? -1 : 1);
+  }
+  // Written corners are cut to whole units: each moves by less than one.
+  if (area > outlineArea + slack)
+    return QStringLiteral("the result has an area of %1, the outline only %2").arg(area).arg(outlineArea);
+  return QString();
+}
+
 } // namespace
 
 const std::vector<tFuzzTarget>& FuzzTargets()
@@ -306,7 +503,7 @@ const std::vector<tFuzzTarget>& FuzzTargets()
   static const std::vector<tFuzzTarget> targets = {
       {"designfile", RunDesignFile}, {"settings", RunSettings},     {"cfgfile", RunCfgFile},
       {"arguments", RunArguments},   {"busnames", RunBusNames},     {"lengths", RunLengths},
-      {"rotations", RunRotations},   {"textmarkup", RunTextMarkup},
+      {"rotations", RunRotations},   {"textmarkup", RunTextMarkup}, {"polygonengine", RunPolygonEngine},
   };
   return targets;
 }
