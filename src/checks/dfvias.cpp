@@ -137,6 +137,24 @@ cViaSpan NormalizeViaSpan(const cViaSpanTable& table, cViaSpan span)
   return GetViaSpanEntry(table, (span & 0x0F) + 1, (span >> 4) + 1, 0);
 }
 
+bool NextViaType(const cViaSpanTable& table, cViaSpan& span)
+{
+  const bool valid = IsValidViaSpan(span);
+  const int firstStart = valid ? ViaSpans::First(span) : 0;
+  const int lastStart = valid ? ViaSpans::Last(span) + 1 : 0;
+  for (int i = firstStart; i < 16; ++i)
+    for (int j = i == firstStart ? lastStart : 0; j < 16; ++j) {
+      // A via type heads the list of its own end layers.
+      const cViaSpan candidate = MakeViaSpan(i, j);
+      if (IsValidViaSpan(candidate) && table.spanLists[i][j][0] == candidate) {
+        span = candidate;
+        return true;
+      }
+    }
+  span = InvalidViaSpan;
+  return false;
+}
+
 int ViaSpanOverlap(cViaSpan a, cViaSpan b)
 {
   if (!IsValidViaSpan(a) || !IsValidViaSpan(b))

@@ -53,3 +53,7 @@ cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int
 // The span the layer setup offers for a requested span: the first one that connects
 // its end layers; invalid when there is none.
 cViaSpan NormalizeViaSpan(const cViaSpanTable& table, cViaSpan span);
+// Steps the span to the next via type of the table, ordered by first and then by last
+// layer; an invalid span starts at the first. False, with the span invalid, when none
+// is left.
+bool NextViaType(const cViaSpanTable& table, cViaSpan& span);

@@ -118,4 +118,34 @@ TEST(ViaSpanTable, AFullListTakesNoFurtherSpan)
     EXPECT_EQ(table.spanLists[7][8][k], 0x00) << k;
 }
 
+TEST(ViaSpanTable, NextViaTypeWalksTheTypesByFirstThenLastLayer)
+{
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  cViaSpan span = InvalidViaSpan;
+  // A fresh table has no via type at all.
+  EXPECT_FALSE(NextViaType(table, span));
+  EXPECT_EQ(span, InvalidViaSpan);
+
+  // Added out of order; the one-layer span is no via type.
+  for (const cViaSpan added : {cViaSpan(0xFE), ThroughViaSpan, cViaSpan(0x10), cViaSpan(0x33)})
+    ASSERT_TRUE(AddViaSpan(table, added, false));
+  QStringList walked;
+  while (NextViaType(table, span))
+    walked << FormatViaSpan(span);
+  EXPECT_EQ(walked, (QStringList{QStringLiteral("1-2"), QStringLiteral("1-16"), QStringLiteral("15-16")}));
+  EXPECT_EQ(span, InvalidViaSpan);
+
+  // From a given span the walk goes on after it, also from one that is no via type.
+  span = 0x10;
+  ASSERT_TRUE(NextViaType(table, span));
+  EXPECT_EQ(span, ThroughViaSpan);
+  span = 0x20;
+  ASSERT_TRUE(NextViaType(table, span));
+  EXPECT_EQ(span, ThroughViaSpan);
+  span = 0xFE;
+  EXPECT_FALSE(NextViaType(table, span));
+  EXPECT_EQ(span, InvalidViaSpan);
+}
+
 }  // namespace dfvias_test
