@@ -377,7 +377,7 @@ void AnyPlotDevice::Octagon(int x, int y, int diameter, uint16_t layer, cRotatio
 void AnyPlotDevice::Polygon(const cContour* contours, int width, int spacing, uint16_t layer, int fillMode)
 {
   cDefaultPolygonDrawer drawer(contours, *this, width, layer);
-  const int overlap = std::min(width / 3, UnscaleX(std::max(1, int(minOverlap))));
+  const int overlap = drawer.overlap;
   drawer.DrawEdges();
   int d = std::min(UnscaleX(1), UnscaleY(1));
   if (fillUnitLimit != 0)

@@ -6,7 +6,9 @@
 
 cDefaultPolygonDrawer::cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& plotDevice,
                                              int32_t strokeWidth, uint16_t strokeLayer)
-    : cPolygonDrawer(contours, 0), device(plotDevice), width(strokeWidth), layer(strokeLayer)
+    : cPolygonDrawer(contours, 0),
+      overlap(std::min(strokeWidth / 3, plotDevice.UnscaleX(std::max(1, int(plotDevice.minOverlap))))),
+      device(plotDevice), width(strokeWidth), layer(strokeLayer)
 {
   const cBox window = device.visibleBox.Inflated(width);
   clipMinX = window.left;

@@ -11,6 +11,10 @@ class cDefaultPolygonDrawer : public cPolygonDrawer {
 public:
   // Clips to the device's visible box grown by the width, fills on the device's grid.
   cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& device, int32_t width, uint16_t layer);
+  // How much neighbouring fill strokes overlap: the device's minimum overlap in drawing
+  // units (at least one device unit), but a third of the width at most.
+  int32_t overlap;
+
   // The width of the strokes drawn from now on.
   void SetStrokeWidth(int32_t strokeWidth) { width = strokeWidth; }
 

@@ -40,6 +40,7 @@ TEST(DefaultPolygonDrawer, ClipsToTheWidenedWindowAndDrawsWithItsWidth)
   EXPECT_EQ(drawer.clipMaxY, 1010);
   EXPECT_EQ(drawer.fillOriginX, 3);
   EXPECT_EQ(drawer.fillOriginY, 7);
+  EXPECT_EQ(drawer.overlap, 1);
   const struct {
     const char* name;
     int32_t x1, y1, x2, y2;
@@ -61,6 +62,24 @@ TEST(DefaultPolygonDrawer, ClipsToTheWidenedWindowAndDrawsWithItsWidth)
       EXPECT_EQ(device.strokes, (std::vector<tStroke>{{c.x1, c.y1, c.x2, c.y2, 10, 16}})) << c.name;
     else
       EXPECT_TRUE(device.strokes.empty()) << c.name;
+  }
+}
+
+TEST(DefaultPolygonDrawer, OverlapIsAThirdOfTheWidthAtMost)
+{
+  const struct {
+    int width;
+    uint16_t minOverlap;
+    double scale;
+    int overlap;
+  } cases[] = {{30, 0, 1.0, 1}, {30, 4, 1.0, 4}, {30, 40, 1.0, 10}, {300, 2, 0.1, 20}, {300, 20, 0.1, 100}};
+  for (const auto& c : cases) {
+    cRecordingDevice device;
+    device.scaleX = c.scale;
+    device.minOverlap = c.minOverlap;
+    tContourList empty(NewContour(0));
+    cDefaultPolygonDrawer drawer(empty.get(), device, c.width, 1);
+    EXPECT_EQ(drawer.overlap, c.overlap) << c.width << " " << c.minOverlap << " " << c.scale;
   }
 }
 
