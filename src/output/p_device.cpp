@@ -66,8 +66,7 @@ cCamSettings ReadCamSettings()
 
 // A description value becomes the default of the CAM option bound to the storage: a
 // value given by a stronger source stays.
-template <class T>
-void OfferDefault(const T& value, T& storage, int index = -1)
+template <class T> void OfferDefault(const T& value, T& storage, int index = -1)
 {
   if (cArgsKelvo* args = GetArgsKelvo())
     args->SetOptionValue(&value, &storage, osDefault, index);
@@ -180,14 +179,30 @@ bool cBinaryString::Parse(const QString& text, bool bareLineFeed)
       break;
     bool stored = true;
     switch (bytes[i]) {
-    case '0': stored = Append(0); break;
-    case 'a': stored = Append(7); break;
-    case 'b': stored = Append(8); break;
-    case 'f': stored = Append(12); break;
-    case 'n': stored = (bareLineFeed || Append(13)) && Append(10); break;
-    case 'r': stored = Append(13); break;
-    case 't': stored = Append(9); break;
-    case 'v': stored = Append(11); break;
+    case '0':
+      stored = Append(0);
+      break;
+    case 'a':
+      stored = Append(7);
+      break;
+    case 'b':
+      stored = Append(8);
+      break;
+    case 'f':
+      stored = Append(12);
+      break;
+    case 'n':
+      stored = (bareLineFeed || Append(13)) && Append(10);
+      break;
+    case 'r':
+      stored = Append(13);
+      break;
+    case 't':
+      stored = Append(9);
+      break;
+    case 'v':
+      stored = Append(11);
+      break;
     case 'x': {
       // Two hexadecimal digits, or nothing: the characters examined are dropped.
       if (i + 1 >= n || !PDevice::IsHexDigit(bytes[i + 1])) {
@@ -205,7 +220,9 @@ bool cBinaryString::Parse(const QString& text, bool bareLineFeed)
       stored = Append(byte) && (byte != '%' || Append('%'));
       break;
     }
-    default: stored = Append(bytes[i]); break;
+    default:
+      stored = Append(bytes[i]);
+      break;
     }
     if (!stored)
       return false;
@@ -213,8 +230,8 @@ bool cBinaryString::Parse(const QString& text, bool bareLineFeed)
   return true;
 }
 
-int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write, const cTemplateValues& values,
-                          bool deviceBuffer)
+int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
+                          const cTemplateValues& values, bool deviceBuffer)
 {
   constexpr int DeviceBufferSize = 1025;
   // The whole command is formatted first: a template that cannot be written leaves
@@ -335,7 +352,8 @@ int cBinaryString::FormatToDevice(QIODevice* device, const cTemplateValues& valu
 {
   if (!device)
     return -1;
-  return Format([device](const char* bytes, size_t count) { return device->write(bytes, qint64(count)) == qint64(count); },
+  return Format([device](const char* bytes,
+                         size_t count) { return device->write(bytes, qint64(count)) == qint64(count); },
                 values, true);
 }
 
@@ -343,7 +361,8 @@ int cBinaryString::FormatToFile(cFile* file, const cTemplateValues& values)
 {
   if (!file || !file->stream)
     return -1;
-  return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, values, false);
+  return Format([file](const char* bytes, size_t count) { return file->Write(bytes, 1, count); }, values,
+                false);
 }
 
 // ---------------------------------------------------------------------------------
@@ -485,7 +504,8 @@ bool cPlotDevice::ExpandOutputName(QString& name, const QString& drawingFileName
       result += GetDirectoryPart(drawingFileName);
       break;
     default:
-      ShowError(TR("Unknown placeholder '%%1' in output filename").arg(code.isNull() ? QString() : QString(code)));
+      ShowError(
+          TR("Unknown placeholder '%%1' in output filename").arg(code.isNull() ? QString() : QString(code)));
       return false;
     }
   }
@@ -500,7 +520,7 @@ bool cPlotDevice::CheckOutputFileName(const QString& name)
     return false;
   }
   static const QString forbidden =
-    QStringLiteral(".brd.sch.lbr.gpi.dri.whl.drl.ulp.epf.cam.scr.exe.com.bat.cmd.sys.dll");
+      QStringLiteral(".brd.sch.lbr.gpi.dri.whl.drl.ulp.epf.cam.scr.exe.com.bat.cmd.sys.dll");
   const QString extension = GetFileExtension(name);
   if (IsSubdomainOf(extension, forbidden)) {
     ShowError(TR("Invalid suffix for output filename: %1").arg(extension));
@@ -566,9 +586,8 @@ bool cPlotDevice::Open(const QString& drawingFileName, void*, int left, int bott
       // On the grid of 0.001, and never above a scale that was found to fit.
       scale = std::max(0.001, std::floor(fits * 1000) / 1000);
       if (keepMirroredText) {
-        const QString question = TR("The output will be scaled by %1 to fit on %2 page(s).")
-                                   .arg(scale, 0, 'f', 4)
-                                   .arg(int(limit));
+        const QString question =
+            TR("The output will be scaled by %1 to fit on %2 page(s).").arg(scale, 0, 'f', 4).arg(int(limit));
         if (ShowMessage(mkInfo | mbOk | mbCancel, question) == mbCancel)
           return false;
       }
@@ -593,7 +612,8 @@ bool cPlotDevice::Open(const QString& drawingFileName, void*, int left, int bott
   }
   QString dataName = dataFileName;
   QString infoName = dataFileName;
-  if (!ExpandOutputName(dataName, drawingFileName, false) || !ExpandOutputName(infoName, drawingFileName, true))
+  if (!ExpandOutputName(dataName, drawingFileName, false) ||
+      !ExpandOutputName(infoName, drawingFileName, true))
     return false;
   dataFileName = dataName;
   infoName.replace(QStringLiteral(".") + PDevice::SpanPlaceholder, QString());
@@ -645,7 +665,8 @@ void cPlotDevice::DeleteStaleOutputs(const QString& name)
   QStringList parts = pattern.split(PDevice::SpanPlaceholder);
   for (QString& part : parts)
     part = QRegularExpression::escape(part);
-  const QRegularExpression withSpan(QRegularExpression::anchoredPattern(parts.join(QStringLiteral("[0-9]{4}"))));
+  const QRegularExpression withSpan(
+      QRegularExpression::anchoredPattern(parts.join(QStringLiteral("[0-9]{4}"))));
   QString withoutSpan = pattern;
   withoutSpan.replace(QStringLiteral(".") + PDevice::SpanPlaceholder, QString());
   withoutSpan.remove(PDevice::SpanPlaceholder);
@@ -744,7 +765,8 @@ bool DrawingDevice::ParseParameter(const QString& name, const QString& value, co
   return cPlotDevice::ParseParameter(name, value, index);
 }
 
-bool DrawingDevice::Open(const QString& drawingFileName, void* unused, int left, int bottom, int right, int top)
+bool DrawingDevice::Open(const QString& drawingFileName, void* unused, int left, int bottom, int right,
+                         int top)
 {
   if (!cPlotDevice::Open(drawingFileName, unused, left, bottom, right, top))
     return false;
@@ -931,8 +953,8 @@ void DrawingDevice::RawLine(int x1, int y1, int x2, int y2, int width, uint16_t)
   const double reach = (double(lastWidth) - penDiameter) / 2;
   const bool penNearLast = PDevice::Distance(penX, penY, lastStartX, lastStartY) <= reach ||
                            PDevice::Distance(penX, penY, lastEndX, lastEndY) <= reach;
-  const bool join = penDiameter > 0 && !pendingStroke.pending && penNearLast &&
-                    (isLastEnd(x1, y1) || isLastEnd(x2, y2));
+  const bool join =
+      penDiameter > 0 && !pendingStroke.pending && penNearLast && (isLastEnd(x1, y1) || isLastEnd(x2, y2));
   joinWithPrevious = join;
   currentWidth = w;
   if (quickPlot || penDiameter >= w) {
@@ -1064,7 +1086,8 @@ void DrawingDevice::StrokeArc(int x, int y, int radius, double start, double swe
 {
   SettlePendingStroke(nullptr);
   const int ax = RoundToInt(x + radius * std::cos(start)), ay = RoundToInt(y + radius * std::sin(start));
-  const int bx = RoundToInt(x + radius * std::cos(start + sweep)), by = RoundToInt(y + radius * std::sin(start + sweep));
+  const int bx = RoundToInt(x + radius * std::cos(start + sweep)),
+            by = RoundToInt(y + radius * std::sin(start + sweep));
   const bool reverse = PDevice::Distance(penX, penY, bx, by) < PDevice::Distance(penX, penY, ax, ay);
   const int sx = reverse ? bx : ax, sy = reverse ? by : ay;
   if (!PenAt(sx, sy)) {
@@ -1248,8 +1271,8 @@ void DrawingDevice::RawOctagon(int x, int y, int diameter, uint16_t, const cTran
       // Entered from inside, half a pen towards the centre.
       const double reach = PDevice::Distance(first.x, first.y, cx, cy);
       const double inward = reach > 0 ? std::min(penDiameter / 2, reach) / reach : 0;
-      DrawDeviceLine(RoundToInt(first.x + (cx - first.x) * inward), RoundToInt(first.y + (cy - first.y) * inward),
-                     first.x, first.y);
+      DrawDeviceLine(RoundToInt(first.x + (cx - first.x) * inward),
+                     RoundToInt(first.y + (cy - first.y) * inward), first.x, first.y);
     }
     DrawPolyline(outline.get());
     if (penDiameter > 0) {

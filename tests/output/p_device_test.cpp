@@ -47,8 +47,8 @@ struct tTemplateCase {
   const char* name;
   const char* text;
   cTemplateValues values;
-  int result;              // bytes written, or -1
-  QByteArray expected;     // when written
+  int result;          // bytes written, or -1
+  QByteArray expected; // when written
 };
 
 TEST(BinaryString, ParsesEscapesIntoBytes)
@@ -58,19 +58,19 @@ TEST(BinaryString, ParsesEscapesIntoBytes)
     bool bareLineFeed;
     QByteArray stored;
   } cases[] = {
-    {"\\x1B", false, QByteArray("\x1B", 1)},
-    {"\\x1b[H", false, QByteArray("\x1B[H")},
-    {"\\x25d", false, QByteArray("%%d")},
-    {"\\n", false, QByteArray("\r\n")},
-    {"\\n", true, QByteArray("\n")},
-    {"a\\0b", false, QByteArray("a\0b", 3)},
-    {"\\a\\b\\f\\r\\t\\v", false, QByteArray("\a\b\f\r\t\v")},
-    {"\\q\\\\", false, QByteArray("q\\")},
-    {"ab\\", false, QByteArray("ab")},
-    {"\\xZ1", false, QByteArray("1")},
-    {"\\x4Z1", false, QByteArray("1")},
-    {"\\x4", false, QByteArray()},
-    {"", false, QByteArray()},
+      {"\\x1B", false, QByteArray("\x1B", 1)},
+      {"\\x1b[H", false, QByteArray("\x1B[H")},
+      {"\\x25d", false, QByteArray("%%d")},
+      {"\\n", false, QByteArray("\r\n")},
+      {"\\n", true, QByteArray("\n")},
+      {"a\\0b", false, QByteArray("a\0b", 3)},
+      {"\\a\\b\\f\\r\\t\\v", false, QByteArray("\a\b\f\r\t\v")},
+      {"\\q\\\\", false, QByteArray("q\\")},
+      {"ab\\", false, QByteArray("ab")},
+      {"\\xZ1", false, QByteArray("1")},
+      {"\\x4Z1", false, QByteArray("1")},
+      {"\\x4", false, QByteArray()},
+      {"", false, QByteArray()},
   };
   for (const auto& c : cases) {
     cBinaryString command(10, 20);
@@ -89,28 +89,28 @@ TEST(BinaryString, ParsesEscapesIntoBytes)
 TEST(BinaryString, WritesTemplatesWithTypedValues)
 {
   const tTemplateCase cases[] = {
-    {"two values in order", "X%dY%d", {10, 20}, 6, "X10Y20"},
-    {"values beyond the conversions stay unread", "X%dY%d", {10, 20, 30}, 6, "X10Y20"},
-    {"escape byte", "\\x1B", {}, 1, QByteArray("\x1B")},
-    {"escaped percent is literal", "\\x25d", {}, 2, "%d"},
-    {"percent at the end", "abc%", {}, 4, "abc%"},
-    {"line feed", "\\n", {}, 2, "\r\n"},
-    {"empty template", "", {}, 0, ""},
-    {"NUL bytes are written", "a\\0b", {}, 3, QByteArray("a\0b", 3)},
-    {"double percent", "100%%", {}, 4, "100%"},
-    {"no conversion drops the percent", "%q%-z", {}, 3, "q-z"},
-    {"number for a text", "%s", {12}, 2, "12"},
-    {"real for a text", "[%s]", {2.5}, 5, "[2.5]"},
-    {"real for an integer", "%d", {2.7}, 1, "2"},
-    {"integer for a real", "%.2f", {3}, 4, "3.00"},
-    {"flags, width and precision", "%+5.1f|%-4d|%04x|%c", {3.14159, 7, 255, 65}, 17, " +3.1|7   |00ff|A"},
-    {"text", "G%s*", {"04"}, 4, "G04*"},
-    {"text for an integer", "%d", {"12"}, -1, ""},
-    {"text for a real", "%f", {"1.0"}, -1, ""},
-    {"more conversions than values", "%d,%d,%d", {1, 2}, -1, ""},
-    {"no values at all", "X%d", {}, -1, ""},
-    {"star width", "%*d", {5, 3}, -1, ""},
-    {"star precision", "%.*f", {2, 1.0}, -1, ""},
+      {"two values in order", "X%dY%d", {10, 20}, 6, "X10Y20"},
+      {"values beyond the conversions stay unread", "X%dY%d", {10, 20, 30}, 6, "X10Y20"},
+      {"escape byte", "\\x1B", {}, 1, QByteArray("\x1B")},
+      {"escaped percent is literal", "\\x25d", {}, 2, "%d"},
+      {"percent at the end", "abc%", {}, 4, "abc%"},
+      {"line feed", "\\n", {}, 2, "\r\n"},
+      {"empty template", "", {}, 0, ""},
+      {"NUL bytes are written", "a\\0b", {}, 3, QByteArray("a\0b", 3)},
+      {"double percent", "100%%", {}, 4, "100%"},
+      {"no conversion drops the percent", "%q%-z", {}, 3, "q-z"},
+      {"number for a text", "%s", {12}, 2, "12"},
+      {"real for a text", "[%s]", {2.5}, 5, "[2.5]"},
+      {"real for an integer", "%d", {2.7}, 1, "2"},
+      {"integer for a real", "%.2f", {3}, 4, "3.00"},
+      {"flags, width and precision", "%+5.1f|%-4d|%04x|%c", {3.14159, 7, 255, 65}, 17, " +3.1|7   |00ff|A"},
+      {"text", "G%s*", {"04"}, 4, "G04*"},
+      {"text for an integer", "%d", {"12"}, -1, ""},
+      {"text for a real", "%f", {"1.0"}, -1, ""},
+      {"more conversions than values", "%d,%d,%d", {1, 2}, -1, ""},
+      {"no values at all", "X%d", {}, -1, ""},
+      {"star width", "%*d", {5, 3}, -1, ""},
+      {"star precision", "%.*f", {2, 1.0}, -1, ""},
   };
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -211,15 +211,19 @@ TEST_F(PlotDeviceTest, PageSizeScaleAndOutputNameAreChecked)
     const char* height;
     const char* message; // empty: opens
   } cases[] = {
-    {"page too small", {"-oout.cmp"}, "0.09", "0.1", "Page size too small"},
-    {"smallest page", {"-oout.cmp"}, "0.1", "0.1", ""},
-    {"scale 0", {"-oout.cmp", "-s0"}, "8", "12", "Scale factor can't be 0"},
-    {"page limit below one", {"-oout.cmp", "-s", "-0.5"}, "8", "12", "Page limit must be >= 1"},
-    {"no output", {}, "8", "12", "No output specified!"},
-    {"unknown placeholder", {"-o%Qname"}, "8", "12", "Unknown placeholder '%Q' in output filename"},
-    {"board suffix", {"-odemo.brd"}, "8", "12", "Invalid suffix for output filename: .brd"},
-    {"program suffix", {"-odemo.exe"}, "8", "12", "Invalid suffix for output filename: .exe"},
-    {"span on a plain device", {"-o%N.%L.drd"}, "8", "12", "Use of '%L' is only allowed with drill devices"},
+      {"page too small", {"-oout.cmp"}, "0.09", "0.1", "Page size too small"},
+      {"smallest page", {"-oout.cmp"}, "0.1", "0.1", ""},
+      {"scale 0", {"-oout.cmp", "-s0"}, "8", "12", "Scale factor can't be 0"},
+      {"page limit below one", {"-oout.cmp", "-s", "-0.5"}, "8", "12", "Page limit must be >= 1"},
+      {"no output", {}, "8", "12", "No output specified!"},
+      {"unknown placeholder", {"-o%Qname"}, "8", "12", "Unknown placeholder '%Q' in output filename"},
+      {"board suffix", {"-odemo.brd"}, "8", "12", "Invalid suffix for output filename: .brd"},
+      {"program suffix", {"-odemo.exe"}, "8", "12", "Invalid suffix for output filename: .exe"},
+      {"span on a plain device",
+       {"-o%N.%L.drd"},
+       "8",
+       "12",
+       "Use of '%L' is only allowed with drill devices"},
   };
   for (const auto& c : cases) {
     UseOptions(c.options);
@@ -248,27 +252,29 @@ TEST_F(PlotDeviceTest, OutputNamesExpandTheirPlaceholders)
     QString data;
     QString info;
   } cases[] = {
-    {"%N.cmp", "", "x/demo.cmp", "x/demo.cmp"},
-    {".cmp", "", "x/demo.cmp", "x/demo.cmp"},
-    {"plain.cmp", "", "x/plain.cmp", "x/plain.cmp"},
-    {"%P/%N%D{.top}%I{.inf}", "", "x/demo.top", "x/demo.inf"},
-    {"%P/%N_%E%%.gbr", "", "x/demo_brd%.gbr", "x/demo_brd%.gbr"},
-    {"%P/%N%D.sol", "", "x/demo.sol", "x/demo.sol"},
-    {"%N.gbr", ".gpi", "x/demo.gbr", "x/demo.gpi"},
-    {"%N.ph#", ".gpi", "x/demo.ph#", "x/demo.phi"},
-    {"%N", ".gpi", "x/demo", "x/demo.gpi"},
+      {"%N.cmp", "", "x/demo.cmp", "x/demo.cmp"},
+      {".cmp", "", "x/demo.cmp", "x/demo.cmp"},
+      {"plain.cmp", "", "x/plain.cmp", "x/plain.cmp"},
+      {"%P/%N%D{.top}%I{.inf}", "", "x/demo.top", "x/demo.inf"},
+      {"%P/%N_%E%%.gbr", "", "x/demo_brd%.gbr", "x/demo_brd%.gbr"},
+      {"%P/%N%D.sol", "", "x/demo.sol", "x/demo.sol"},
+      {"%N.gbr", ".gpi", "x/demo.gbr", "x/demo.gpi"},
+      {"%N.ph#", ".gpi", "x/demo.ph#", "x/demo.phi"},
+      {"%N", ".gpi", "x/demo", "x/demo.gpi"},
   };
   for (const auto& c : cases) {
     UseOptions({QStringLiteral("-o") + QString::fromLatin1(c.output)});
     cFileDevice device;
     device.infoExtension = QString::fromLatin1(c.infoExtension);
     cMessageAnswers answers;
-    ASSERT_TRUE(device.Open(drawing, nullptr, 0, 0, Inch, Inch)) << c.output << qPrintable(answers.Texts().join('|'));
+    ASSERT_TRUE(device.Open(drawing, nullptr, 0, 0, Inch, Inch))
+        << c.output << qPrintable(answers.Texts().join('|'));
     EXPECT_EQ(device.dataFileName, folder.filePath(c.data)) << c.output;
     EXPECT_EQ(device.infoFileName, folder.filePath(c.info)) << c.output;
     device.Close();
     // A "#" at the end of the data name becomes "x".
-    const QString written = c.data.endsWith(QLatin1Char('#')) ? c.data.left(c.data.size() - 1) + QLatin1Char('x') : c.data;
+    const QString written =
+        c.data.endsWith(QLatin1Char('#')) ? c.data.left(c.data.size() - 1) + QLatin1Char('x') : c.data;
     EXPECT_TRUE(QFile::exists(folder.filePath(written))) << c.output;
   }
   // "%H" is the program's home folder of the user.
@@ -347,18 +353,18 @@ TEST_F(PlotDeviceTest, PlotTransformationFollowsRotationMirrorAndUpsideDown)
     int shiftX, shiftY;
     uint16_t word;
   } cases[] = {
-    {"", 0, 0, 0},
-    {"-r", w, 0, 1024},
-    {"-m", w, 0, 0x1000},
-    {"-r -m", w, h, 3072 | 0x1000},
-    {"-u", w, h, 2048},
-    {"-r -u", 0, h, 3072},
-    {"-m -u", 0, h, 2048 | 0x1000},
-    {"-r -m -u", 0, 0, 1024 | 0x1000},
-    {"-c- -r -m", 0, 0, 3072 | 0x1000},
-    {"-c- -u", 0, 0, 2048},
-    {"-x1 -y0.5 -s2", Inch / 2, Inch / 4, 0},
-    {"-x1 -r -s4", w + Inch / 4, 0, 1024},
+      {"", 0, 0, 0},
+      {"-r", w, 0, 1024},
+      {"-m", w, 0, 0x1000},
+      {"-r -m", w, h, 3072 | 0x1000},
+      {"-u", w, h, 2048},
+      {"-r -u", 0, h, 3072},
+      {"-m -u", 0, h, 2048 | 0x1000},
+      {"-r -m -u", 0, 0, 1024 | 0x1000},
+      {"-c- -r -m", 0, 0, 3072 | 0x1000},
+      {"-c- -u", 0, 0, 2048},
+      {"-x1 -y0.5 -s2", Inch / 2, Inch / 4, 0},
+      {"-x1 -r -s4", w + Inch / 4, 0, 1024},
   };
   for (const auto& c : cases) {
     QStringList options = QString::fromLatin1(c.options).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -383,18 +389,19 @@ TEST_F(PlotDeviceTest, DescriptionKeysAndTheirCamOptionDefaults)
     const char* value;
     bool accepted;
   } keys[] = {
-    {"OUTPUT", "%N.out", true},      {"LONG", "A test device", true},   {"INIT", "IN;\\n", true},
-    {"RESET", "END\\x1B", true},     {"RESX", "2540", true},            {"RESY", "1270", true},
-    {"RESX", "fine", false},         {"CORRECTX", "1.5", true},         {"CORRECTY", "0.5", true},
-    {"CORRECTY", "x", false},        {"OFFSETX", "2", true},            {"OFFSETY", "25.4mm", true},
-    {"WIDTH", "10", true},           {"HEIGHT", "500mil", true},        {"HEIGHT", "tall", false},
-    {"COLOR.21", "7", true},         {"COLOR.255", "3", true},          {"COLOR.0", "1", false},
-    {"COLOR.256", "1", false},       {"COLOR", "1", false},             {"COLOUR.21", "1", false},
-    {"COLOR.21", "x", false},        {"COLOR.22", "300", false},        {"SPEED", "1", false},
+      {"OUTPUT", "%N.out", true},  {"LONG", "A test device", true}, {"INIT", "IN;\\n", true},
+      {"RESET", "END\\x1B", true}, {"RESX", "2540", true},          {"RESY", "1270", true},
+      {"RESX", "fine", false},     {"CORRECTX", "1.5", true},       {"CORRECTY", "0.5", true},
+      {"CORRECTY", "x", false},    {"OFFSETX", "2", true},          {"OFFSETY", "25.4mm", true},
+      {"WIDTH", "10", true},       {"HEIGHT", "500mil", true},      {"HEIGHT", "tall", false},
+      {"COLOR.21", "7", true},     {"COLOR.255", "3", true},        {"COLOR.0", "1", false},
+      {"COLOR.256", "1", false},   {"COLOR", "1", false},           {"COLOUR.21", "1", false},
+      {"COLOR.21", "x", false},    {"COLOR.22", "300", false},      {"SPEED", "1", false},
   };
   for (const auto& k : keys)
-    EXPECT_EQ(device.ParseParameter(QString::fromLatin1(k.name), QString::fromLatin1(k.value), QString()), k.accepted)
-      << k.name << " " << k.value;
+    EXPECT_EQ(device.ParseParameter(QString::fromLatin1(k.name), QString::fromLatin1(k.value), QString()),
+              k.accepted)
+        << k.name << " " << k.value;
   EXPECT_EQ(device.dataFileName, QStringLiteral("%N.out"));
   EXPECT_EQ(device.description, QStringLiteral("A test device"));
   EXPECT_EQ(QByteArray(device.initCommand.Terminate()), QByteArray("IN;\r\n"));
@@ -472,7 +479,8 @@ TEST_F(PlotDeviceTest, StatusTextsAndProgress)
 TEST_F(PlotDeviceTest, DrillOutputsAreNamedPerSpanAndStaleOnesGo)
 {
   const QString x = InFolder(QString());
-  for (const char* name : {"drills.drd.0304", "drills.drd", "drillsXdrdX0304", "drills.drd.txt", "drills.drd.030"})
+  for (const char* name :
+       {"drills.drd.0304", "drills.drd", "drillsXdrdX0304", "drills.drd.txt", "drills.drd.030"})
     Touch(x + QString::fromLatin1(name));
   cFileDevice device;
   device.isDrillDevice = true;
@@ -597,7 +605,8 @@ protected:
     ASSERT_TRUE(device.ParseParameter(QStringLiteral("AREABEGIN"), QStringLiteral("B;"), QString()));
     ASSERT_TRUE(device.ParseParameter(QStringLiteral("AREAEND"), QStringLiteral("E;"), QString()));
     cMessageAnswers answers;
-    ASSERT_TRUE(device.Open(drawing, nullptr, 0, 0, 1000000, 1000000)) << qPrintable(answers.Texts().join('|'));
+    ASSERT_TRUE(device.Open(drawing, nullptr, 0, 0, 1000000, 1000000))
+        << qPrintable(answers.Texts().join('|'));
     EXPECT_EQ(device.GetRecorder() != nullptr, optimize);
     EXPECT_EQ(device.deferStrokes, !optimize);
     device.penDiameter = pen;
@@ -627,7 +636,7 @@ TEST_F(PenDeviceTest, AStrokeStartsAtItsEndNearerToThePen)
 {
   Plot([](cPenDevice& d) {
     d.DrawDeviceLine(0, 0, 10, 0);
-    d.DrawDeviceLine(500, 500, 12, 0); // its far end is next to the pen
+    d.DrawDeviceLine(500, 500, 12, 0);    // its far end is next to the pen
     d.DrawDeviceLine(400, 500, 600, 500); // both ends equally near: from its start
   });
   EXPECT_EQ(output, QByteArray("M0,0;P;D10,0;U;M12,0;P;D500,500;U;M400,500;P;D600,500;"));
@@ -644,12 +653,12 @@ TEST_F(PenDeviceTest, HeldBackStrokesChainThroughSharedEnds)
   EXPECT_EQ(output, QByteArray("M0,0;P;D100,0;U;M0,0;P;D0,100;"));
   // Off, the first stroke waits and is drawn towards the second.
   Plot(
-    [](cPenDevice& d) {
-      d.DrawDeviceLine(0, 0, 100, 0);
-      d.DrawDeviceLine(0, 0, 0, 100);
-      d.DrawDeviceLine(50, 50, 60, 60); // waits for the end of the pass
-    },
-    false);
+      [](cPenDevice& d) {
+        d.DrawDeviceLine(0, 0, 100, 0);
+        d.DrawDeviceLine(0, 0, 0, 100);
+        d.DrawDeviceLine(50, 50, 60, 60); // waits for the end of the pass
+      },
+      false);
   EXPECT_EQ(output, QByteArray("M100,0;P;D0,0;D0,100;U;M50,50;P;D60,60;"));
 }
 
@@ -657,11 +666,8 @@ TEST_F(PenDeviceTest, TextStrokesAreChainedWithoutOptimisation)
 {
   // The strokes of one "L" form a single path.
   for (const bool optimize : {false, true}) {
-    Plot(
-      [](cPenDevice& d) {
-        d.Text(100000, 10, 0, cTransformation(), QStringLiteral("L"), 21, 0, 150000);
-      },
-      optimize, "M%d,%d;", "D%d,%d;", 20000);
+    Plot([](cPenDevice& d) { d.Text(100000, 10, 0, cTransformation(), QStringLiteral("L"), 21, 0, 150000); },
+         optimize, "M%d,%d;", "D%d,%d;", 20000);
     EXPECT_GE(CountKind(commands, 'D'), 2) << optimize;
     if (!optimize) {
       EXPECT_EQ(CountKind(commands, 'M'), 1) << output.constData();
@@ -673,12 +679,12 @@ TEST_F(PenDeviceTest, EmptyTemplatesWriteNothingButThePenFollows)
 {
   int x = 0, y = 0;
   Plot(
-    [&](cPenDevice& d) {
-      d.DrawDeviceLine(0, 0, 10, 0);
-      d.DrawDeviceLine(30, 40, 10, 0);
-      d.GetPenPosition(x, y);
-    },
-    true, "", "");
+      [&](cPenDevice& d) {
+        d.DrawDeviceLine(0, 0, 10, 0);
+        d.DrawDeviceLine(30, 40, 10, 0);
+        d.GetPenPosition(x, y);
+      },
+      true, "", "");
   EXPECT_EQ(output, QByteArray());
   EXPECT_EQ(x, 30);
   EXPECT_EQ(y, 40);
@@ -713,11 +719,11 @@ TEST_F(PenDeviceTest, ThinLinesAreOneStrokeAndWideOnesAreFilled)
 TEST_F(PenDeviceTest, ThickLinesSharingAnEndJoinWithoutLifting)
 {
   Plot(
-    [](cPenDevice& d) {
-      d.RawLine(0, 0, 1000, 0, 50, 1);
-      d.RawLine(1000, 0, 1000, 1000, 50, 1);
-    },
-    true, "M%d,%d;", "D%d,%d;", 10);
+      [](cPenDevice& d) {
+        d.RawLine(0, 0, 1000, 0, 50, 1);
+        d.RawLine(1000, 0, 1000, 1000, 50, 1);
+      },
+      true, "M%d,%d;", "D%d,%d;", 10);
   // The pen goes on from the first line's last stroke to the shared end, and the second
   // line starts there.
   const QByteArray join = output.mid(output.indexOf("D1017,10;"));
@@ -767,12 +773,12 @@ TEST_F(PenDeviceTest, BoxesAreStrokedDiscsOrFilledPolygons)
   EXPECT_EQ(output, disc);
   EXPECT_EQ(fills, 0);
   // Turned by 45 degrees: the polygon fill.
-  Plot([](cPenDevice& d) { d.RawRectangle(0, 0, 400, 200, 1, 0, cTransformation(cRotation(512), 0, 0)); }, true,
-       "M%d,%d;", "D%d,%d;", 20);
+  Plot([](cPenDevice& d) { d.RawRectangle(0, 0, 400, 200, 1, 0, cTransformation(cRotation(512), 0, 0)); },
+       true, "M%d,%d;", "D%d,%d;", 20);
   EXPECT_EQ(fills, 1);
   // Upright: the pen runs inside the box, the fill zig-zags without lifting.
-  Plot([](cPenDevice& d) { d.RawRectangle(0, 0, 400, 200, 1, 0, cTransformation(cRotation(1024), 0, 0)); }, true,
-       "M%d,%d;", "D%d,%d;", 20);
+  Plot([](cPenDevice& d) { d.RawRectangle(0, 0, 400, 200, 1, 0, cTransformation(cRotation(1024), 0, 0)); },
+       true, "M%d,%d;", "D%d,%d;", 20);
   EXPECT_EQ(fills, 0);
   EXPECT_EQ(CountKind(commands, 'M'), 1);
   EXPECT_GT(CountKind(commands, 'D'), 8);
@@ -821,9 +827,9 @@ TEST_F(PenDeviceTest, AreasWithoutAPenAreFilledByTheDevice)
   square->SetRectangle(0, 0, 100, 50);
   Plot([&](cPenDevice& d) { d.FillPolygon(square.get()); });
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^B;M(-?\\d+,-?\\d+);P;(D-?\\d+,-?\\d+;){4}E;$"))
-                .match(QString::fromLatin1(output))
-                .hasMatch())
-    << output.constData();
+                  .match(QString::fromLatin1(output))
+                  .hasMatch())
+      << output.constData();
   // The outline is closed.
   EXPECT_EQ(commands[1].x, commands[commands.size() - 2].x);
   EXPECT_EQ(commands[1].y, commands[commands.size() - 2].y);
@@ -924,4 +930,4 @@ TEST_F(PenDeviceTest, ADescribedDevicePlotsADrawing)
   EXPECT_TRUE(text);
 }
 
-}  // namespace p_device_test
+} // namespace p_device_test
