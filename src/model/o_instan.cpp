@@ -90,8 +90,10 @@ QString oInstance::GetTextVariable(const QString& name, int* mode, bool option) 
              m_part->GetAttribute(QStringLiteral("SPICEEXTRA"), false).isEmpty()) {
     value = QString("");
   } else if (m_part) {
-    value = m_part->GetTextVariable(name, mode, option);
+    value = m_part->GetOwnTextVariable(name);
   }
+  // The sheet answers its own variables and asks the part's schematic or module for
+  // the rest.
   if (value.isNull() && Parent())
     value = Parent()->GetTextVariable(name, mode, option);
   return value;

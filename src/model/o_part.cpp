@@ -686,6 +686,14 @@ void oPart::NotifyChanged(oAny* object)
 
 QString oPart::GetTextVariable(const QString& name, int* mode, bool option) const
 {
+  const QString value = GetOwnTextVariable(name);
+  if (!value.isNull() || !Parent())
+    return value;
+  return Parent()->GetTextVariable(name, mode, option);
+}
+
+QString oPart::GetOwnTextVariable(const QString& name) const
+{
   if (name == QLatin1String("VALUE"))
     return GetValue();
   if (name == QLatin1String("PART"))

@@ -132,9 +132,12 @@ public:
   void AfterChildRemoved(oAny* child) override;
   cLayerSet GetSupportedProperties() const override;
   QString GetInfoText() override;
-  // VALUE and PART, else the part's own or technology attribute; null otherwise (the
-  // asking instance then asks its sheet).
+  // What the part itself knows, else what its schematic or module answers.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
+  // VALUE, PART and XREF, else the part's own or technology attribute; null otherwise.
+  // A gate instance asks its sheet next, which knows the sheet's variables and passes
+  // the rest on to the same schematic or module.
+  QString GetOwnTextVariable(const QString& name) const;
   void WriteXml(cXmlWriter& writer) const override;
 
   // ---- SPICE ----

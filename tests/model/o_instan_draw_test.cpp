@@ -251,8 +251,11 @@ TEST(InstanceDrawing, AContactTellsWhereItsCoilIsButNotWhileShownBelowTheCoil)
       EXPECT_EQ(answer, s.coilInstance->GetXrefLabel());
     else if (c.attribute)
       EXPECT_EQ(answer, QLatin1String(c.attribute));
-    else
-      EXPECT_TRUE(answer.isNull()) << answer.toStdString();
+    else {
+      EXPECT_TRUE(s.k1->GetOwnTextVariable(QStringLiteral("XREF")).isNull());
+      // Nothing of the part's own: its schematic asks the drawing, which knows no XREF.
+      EXPECT_EQ(answer, QString("")) << answer.toStdString();
+    }
   }
 
   // Below the coil each contact shows only the place of its own instance.

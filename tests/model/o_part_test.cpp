@@ -2,7 +2,10 @@
 
 #include "message_answers.h"
 #include "model/namecheck.h"
+#include "model/o_attribute.h"
 #include "model/o_gate.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
 #include "model/o_package3d.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
@@ -15,6 +18,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace o_part_test {
 
@@ -430,5 +435,70 @@ TEST(PartFile, TechnologyAndSpiceAreWrittenOnlyWhenThePartHasThemItself)
     ASSERT_TRUE(reread.part) << reread.error.toStdString();
     EXPECT_TRUE(reread.part->Equals(read.part));
     EXPECT_EQ(reread.part->HasOwnSpicePinMapping(), c.ownMapping);
+  }
+}
+
+TEST(PartText, NamesThePartDoesNotKnowAreAnsweredByItsSchematicOrModule)
+{
+  tPartSchematic s;
+  s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("AUTHOR"), QStringLiteral("me"));
+  s.Schematic()->GetGlobalAttributes().insert(QStringLiteral("TOL"), QStringLiteral("5%"));
+  s.part->GetOwnAttributes().insert(QStringLiteral("TOL"), QStringLiteral("1%"));
+  oDevice* device = s.AddDevice(QStringLiteral("R"));
+  s.AddGate(device->GetDeviceSet(), QStringLiteral("G$1"), s.AddSymbol(device), addNext);
+  s.part->SetDevice(device);
+  oInstance* topGate = s.Place(s.part, QStringLiteral("G$1"), 0, 0, cRotation());
+
+  // Module M with R2 on its sheet, placed as M1 in variant LOW; printing M1 draws a copy
+  // of the module that stands for M1.
+  auto* module = new oModule(s.Schematic());
+  module->SetName(QStringLiteral("M"));
+  s.Schematic()->Insert(module);
+  auto* low = new oVariantDef(module);
+  low->SetName(QStringLiteral("LOW"));
+  module->Insert(low);
+  auto* moduleSheet = new oSheet(module);
+  module->Insert(moduleSheet);
+  auto* r2 = new oPart(module);
+  r2->SetName(QStringLiteral("R2"));
+  r2->SetDevice(device);
+  module->Insert(r2);
+  auto* moduleGate = new oInstance(moduleSheet);
+  moduleGate->Set(0, 0, cRotation(), r2, device->GetDeviceSet()->FindGate(QStringLiteral("G$1")));
+  moduleGate->MarkSmashed();
+  moduleSheet->Insert(moduleGate);
+  auto* m1 = new oModInst(s.Sheet());
+  m1->SetName(QStringLiteral("M1"));
+  m1->SetModule(module);
+  m1->SetVariantDef(low);
+  s.Sheet()->Insert(m1);
+  std::unique_ptr<oModule> print(module->CreateInstanceCopy({m1}));
+  ASSERT_EQ(print->GetSheetCount(), 1);
+  ASSERT_EQ(print->GetSheet(1)->GetInstances().Count(), 1);
+  oInstance* printedGate = print->GetSheet(1)->GetInstances().First()->ToInstance();
+
+  const struct {
+    const char* where;
+    oInstance* gate;
+    const char* name;
+    const char* value;
+  } cases[] = {
+    {"top", topGate, "AUTHOR", "me"},
+    {"top", topGate, "TOL", "1%"},
+    {"top", topGate, "DRAWING_NAME", "s"},
+    {"module", moduleGate, "AUTHOR", "me"},
+    {"module", moduleGate, "ASSEMBLY_VARIANT", ""},
+    {"print of M1", printedGate, "ASSEMBLY_VARIANT", "LOW"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.where << " " << c.name);
+    oPart* part = c.gate->GetPart();
+    EXPECT_EQ(part->GetTextVariable(QLatin1String(c.name), nullptr, false), QLatin1String(c.value));
+    // A gate's attribute without a value of its own shows what the part answers.
+    auto* attribute = new oAttribute(c.gate);
+    attribute->Set(0, 0, 100, 8, 0, cRotation(), 95, adValue, QLatin1String(c.name), QString(), 0);
+    c.gate->Insert(attribute);
+    EXPECT_EQ(attribute->GetValue(), QLatin1String(c.value));
+    EXPECT_FALSE(attribute->GetEffectiveValue().isNull());
   }
 }
