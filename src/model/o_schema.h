@@ -529,6 +529,19 @@ oModule* FindModuleForward(const oSchematic* schematic, const QString& name);
 // following the deletion can tell it from the removal of a single gate.
 extern bool PartDeletionInProgress;
 
+// Holds PartDeletionInProgress set while it lives, and gives it back as it was.
+class cPartDeletionScope
+{
+public:
+  cPartDeletionScope() : m_was(PartDeletionInProgress) { PartDeletionInProgress = true; }
+  ~cPartDeletionScope() { PartDeletionInProgress = m_was; }
+  cPartDeletionScope(const cPartDeletionScope&) = delete;
+  cPartDeletionScope& operator=(const cPartDeletionScope&) = delete;
+
+private:
+  bool m_was;
+};
+
 // Reads <schematic> into a new schematic that becomes the drawing's root.
 void ReadXmlSchematic(cXmlReadContext& reader, oDrawing* drawing);
 

@@ -732,7 +732,12 @@ void oSheet::AfterChildRemoved(oAny* child)
 int oSheet::DeleteInstance(oInstance* instance, int single, bool wholePart)
 {
   oPart* part = instance->GetPart();
+  // The gates of a whole part leave with the part-deletion switch on, so that the
+  // board only takes the pads out of their signals and leaves the copper alone.
   const auto deletePart = [&] {
+    if (SheetNets::IsListedPart(part) && part->Parent()->ToSchematic())
+      return part->Parent()->DeleteChild(part, single, false);
+    cPartDeletionScope deleting;
     for (oInstance* placed : part->GetPlacedInstances())
       if (oAny* sheet = placed->Parent()) {
         placed->RedrawBeforeChange(IdentityTransformation, nullptr);
@@ -740,6 +745,9 @@ int oSheet::DeleteInstance(oInstance* instance, int single, bool wholePart)
       }
     if (SheetNets::IsListedPart(part))
       part->Parent()->DeleteChild(part, single, false);
+    // A module leaves the part itself in its list; without a placed gate it goes too.
+    if (SheetNets::IsListedPart(part) && part->GetPlacedInstances().empty())
+      part->Parent()->RemoveChild(part, true);
     return 1;
   };
   if (part && wholePart)

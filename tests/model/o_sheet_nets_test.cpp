@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -714,6 +715,85 @@ TEST(SheetDeletion, TheWholePartGoesWithShiftAndTheLastCanGateTakesThePart)
   EXPECT_EQ(s.Sheet()->GetInstances().Count(), 0);
   EXPECT_FALSE(s.Schematic()->GetParts().Contains(part));
   EXPECT_TRUE(s.UndoRestores(before));
+}
+
+// Records, for every pin reference that leaves, whether the part-deletion switch was on.
+class tPinRefSpy : public TestSchematic::tEventRecorder
+{
+public:
+  bool HandleEvent(cProjectEvent& event) override
+  {
+    if (event.type == pePinRefRemoving)
+      switches << PartDeletionInProgress;
+    return tEventRecorder::HandleEvent(event);
+  }
+  QList<bool> switches;
+};
+
+TEST(SheetDeletion, AWholePartsGatesLeaveWithThePartDeletionSwitchOn)
+{
+  const struct {
+    const char* what;
+    bool inModule;
+    bool shift;
+    int addLevel;
+  } cases[] = {
+    {"the only must gate", false, false, addMust},
+    {"Shift on one of two gates", false, true, addNext},
+    {"the only must gate in a module", true, false, addMust},
+    {"Shift on one of two gates in a module", true, true, addNext},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tPinRefSpy spy;
+    tNets s;
+    s.drawing.SetOwner(&spy);
+    oSchematicBase* owner = s.Schematic();
+    oSheet* sheet = s.Sheet();
+    if (c.inModule) {
+      auto* module = new oModule(s.Schematic());
+      module->SetName(QStringLiteral("M"));
+      s.Schematic()->Insert(module);
+      sheet = new oSheet(module);
+      module->Insert(sheet);
+      owner = module;
+    }
+    oDevice* device = s.AddDevice(QStringLiteral("U"));
+    oSymbol* symbol = s.AddSymbol(device);
+    for (const char* gate : {"G1", "G2"})
+      s.AddGate(device->GetDeviceSet(), QLatin1String(gate), symbol, c.addLevel);
+    auto* part = new oPart(owner);
+    part->SetName(QStringLiteral("U1"));
+    part->SetDevice(device);
+    owner->Insert(part);
+    const auto place = [&](const char* gate, int32_t x) {
+      auto* instance = new oInstance(sheet);
+      instance->Set(x, 0, cRotation(), part, device->GetDeviceSet()->FindGate(QLatin1String(gate)));
+      instance->MarkSmashed();
+      sheet->Insert(instance);
+      return instance;
+    };
+    oInstance* first = place("G1", 0);
+    auto* net = new oNet(sheet);
+    net->SetNameAndClass(QStringLiteral("N$1"), 0);
+    sheet->Insert(net);
+    oSegment* segment = s.Segment(net);
+    s.Wire(segment, kPinStep, 0, 2 * kPinStep, 0);
+    s.Ref(segment, first, QStringLiteral("1"));
+    s.Ref(segment, first, QStringLiteral("2"));
+    if (c.shift)
+      s.Ref(segment, place("G2", 10 * g), QStringLiteral("1"));
+    const QString before = s.Snapshot();
+
+    s.Step([&] { EXPECT_EQ(sheet->DeleteChild(first, 1, c.shift), 1); });
+    EXPECT_EQ(sheet->GetInstances().Count(), 0);
+    EXPECT_FALSE(owner->GetParts().Contains(part));
+    EXPECT_EQ(spy.switches.size(), c.shift ? 3 : 2);
+    EXPECT_FALSE(spy.switches.contains(false)) << "a pin reference left while the switch was off";
+    EXPECT_FALSE(PartDeletionInProgress);
+    EXPECT_TRUE(s.UndoRestores(before));
+    s.drawing.SetOwner(&s.recorder);
+  }
 }
 
 TEST(SheetDeletion, RemovingAModuleInstanceRemovesItsPortReferences)
