@@ -28,6 +28,7 @@
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
 #include "model/o_wire.h"
+#include "settings.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -140,9 +141,12 @@ oSegment* MakeContactSegment(oSheet* sheet, const QString& candidate)
   if (!net) {
     net = new oNet(sheet);
     const QString name = candidate.isEmpty() ? sheet->MakeUniqueName(net, QString()) : candidate;
+    // A net of that name elsewhere keeps its class; a new one takes the class the user
+    // has chosen for new nets.
+    const cDrawingSettings* settings = sheet->GetDrawingSettings();
+    const int current = settings ? settings->netClass : 0;
     const oSchematicBase* base = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
-    const oNet* same = base ? base->FindNet(name) : nullptr;
-    net->SetNameAndClass(name, same ? uint8_t(same->GetNetClass()) : uint8_t(0));
+    net->SetNameAndClass(name, uint8_t(base ? base->GetNetClass(name, current) : current));
     sheet->Add(net);
   }
   auto* segment = new oSegment(net);

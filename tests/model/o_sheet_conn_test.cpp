@@ -203,14 +203,22 @@ TEST(SheetConnections, PinOnPinMakesAContactNetNamedBySupplyPins)
     const char* otherPin;
     int otherDirection;
     const char* net;
+    int currentClass;   // the class the drawing gives new nets
+    int elsewhereClass; // the class of a net of that name on another sheet; -1: none there
+    int netClass;
   } cases[] = {
-    {"1", pdPas, "1", pdPas, "N$1"},
-    {"GND", pdSup, "1", pdPas, "GND"},
-    {"1", pdPas, "GND", pdSup, "GND"},
+    {"1", pdPas, "1", pdPas, "N$1", 0, -1, 0},
+    {"GND", pdSup, "1", pdPas, "GND", 0, -1, 0},
+    {"1", pdPas, "GND", pdSup, "GND", 0, -1, 0},
+    {"1", pdPas, "1", pdPas, "N$1", 3, -1, 3},
+    {"GND", pdSup, "1", pdPas, "GND", 3, 2, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.net);
-    tConn s;
+    SCOPED_TRACE(testing::Message() << c.net << " current class " << c.currentClass);
+    tConn s(2);
+    s.drawing.GetSettings().netClass = c.currentClass;
+    if (c.elsewhereClass >= 0)
+      s.Net(QLatin1String(c.net), s.Sheet(2))->SetNameAndClass(QLatin1String(c.net), uint8_t(c.elsewhereClass));
     oInstance* other = s.Place(s.Part(QStringLiteral("R1"), {{c.otherPin, c.otherDirection}}), 0, 0);
     oPart* part = s.Part(QStringLiteral("R2"), {{c.placedPin, c.placedDirection}});
     const QString before = s.Snapshot();
@@ -221,6 +229,7 @@ TEST(SheetConnections, PinOnPinMakesAContactNetNamedBySupplyPins)
     });
     const oNet* net = s.Sheet()->FindNet(QLatin1String(c.net));
     ASSERT_TRUE(net);
+    EXPECT_EQ(net->GetNetClass(), c.netClass);
     EXPECT_EQ(s.Sheet()->GetNets().Count(), 1);
     EXPECT_EQ(Count(First(net), IsPinRef), 2);
     EXPECT_TRUE(s.Sheet()->FindPinRef(other, other->FindPinAt(0, 0)));
