@@ -8,6 +8,7 @@
 #include "model/o_bus.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
+#include "model/namecheck.h"
 #include "model/o_modinst.h"
 #include "model/o_net.h"
 #include "model/o_part.h"
