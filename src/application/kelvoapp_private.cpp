@@ -357,7 +357,7 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
   if (!jobFile.isEmpty() && file.exists())
     loader.LoadFile(file);
   else
-    loader.Parse(jobText.toUtf8());
+    loader.Parse(jobText);
   if (!loader.IsValid()) {
     errors.append(TR("error while loading JSON: "));
     errors.append(loader.GetErrors().join(QLatin1Char('\n')));

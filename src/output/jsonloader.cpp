@@ -2,39 +2,36 @@
 
 #include "kelvoassert.h"
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QIODevice>
-#include <QJsonParseError>
 
-bool cJsonLoader::LoadFile(QIODevice& device)
+bool cJsonLoader::LoadFile(QFileDevice& file)
 {
-  valid = false;
-  if (!device.isOpen() && !device.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    const auto* file = qobject_cast<QFileDevice*>(&device);
-    errors.append(TR("Error opening file %1").arg(file ? file->fileName() : QString()));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    errors.append(TR("Error opening file %1").arg(file.fileName()));
+    valid = false;
     return false;
   }
-  return Parse(device.readAll());
+  QByteArray bytes = file.readAll();
+  // Whatever follows a zero byte is not part of the document.
+  const int end = bytes.indexOf('\0');
+  if (end >= 0)
+    bytes.truncate(end);
+  valid = Parse(QString::fromUtf8(bytes));
+  file.close();
+  return valid;
 }
 
-bool cJsonLoader::Parse(const QByteArray& text)
+bool cJsonLoader::Parse(const QString& text)
 {
-  valid = false;
-  QJsonParseError error{};
-  document = QJsonDocument::fromJson(text, &error);
-  if (error.error != QJsonParseError::NoError) {
-    errors.append(TR("%1 at offset %2").arg(error.errorString()).arg(error.offset));
-    return false;
-  }
-  if (document.isNull() || !document.isObject()) {
-    errors.append(TR("The JSON document is no object."));
-    return false;
-  }
+  parseError = QJsonParseError{};
+  document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
   root = document.object();
-  if (root.isEmpty()) {
-    errors.append(TR("The JSON object is empty."));
-    return false;
-  }
-  valid = true;
-  return true;
+  const bool failed = parseError.error != QJsonParseError::NoError;
+  // The reader's own description; where it happened is not part of the message.
+  if (failed)
+    errors.append(parseError.errorString());
+  valid = !failed && !document.isNull() && document.isObject() && !root.isEmpty();
+  return valid;
 }

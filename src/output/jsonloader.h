@@ -4,23 +4,29 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QString>
 #include <QStringList>
 
-class QIODevice;
+class QFileDevice;
 
 class cJsonLoader {
 public:
-  // Opens the device read-only as text and parses all of it.
-  bool LoadFile(QIODevice& device);
-  // False when the text is no JSON, not an object, or an empty object.
-  bool Parse(const QByteArray& text);
+  // Opens the file (not yet open) read-only as text and parses all of it.
+  bool LoadFile(QFileDevice& file);
+  // False when the text is no JSON, not an object, or an empty object. Only malformed
+  // JSON leaves a text behind.
+  bool Parse(const QString& text);
   bool IsValid() const { return valid; }
-  const QStringList& GetErrors() const { return errors; }
+  // The texts of every failed attempt of this loader, oldest first.
+  QStringList GetErrors() const { return errors; }
+  // The root object of the last parse; empty when that root was no object.
   QJsonObject GetRootObject() const { return root; }
 
 private:
+  bool valid = false;
   QStringList errors;
+  QJsonParseError parseError{};
   QJsonDocument document;
   QJsonObject root;
-  bool valid = false;
 };

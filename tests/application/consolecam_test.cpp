@@ -46,14 +46,14 @@ TEST(ConsoleCamProcess, ErrorsExitCodesAndTheDeviceList)
     QByteArray err;  // exact standard error
   } cases[] = {
       {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", work.filePath("missing")}, "", ConsoleError("Output dir doesn't exist.")},
-      {{"-X", "-dCAMJOB", "-j", "missing.cam"},
-       "",
-       ConsoleError("error while loading JSON: \nillegal value at offset 0")},
+      {{"-X", "-dCAMJOB", "-j", "missing.cam"}, "", ConsoleError("error while loading JSON: \nillegal value")},
       {{"-X", "-dCAMJOB", "-j", "broken.cam", "-g", "{\"a\":1}"},
        "",
-       ConsoleError("error while loading JSON: \nunterminated object at offset 5")},
-      {{"-X", "-dCAMJOB", "-j", "list.cam"}, "", ConsoleError("error while loading JSON: \nThe JSON document is no object.")},
-      {{"-X", "-dCAMJOB", "-g", "{}"}, "", ConsoleError("error while loading JSON: \nThe JSON object is empty.")},
+       ConsoleError("error while loading JSON: \nunterminated object")},
+      // No object, or an empty one, is refused without a text of the loader's own.
+      {{"-X", "-dCAMJOB", "-j", "list.cam"}, "", ConsoleError("error while loading JSON: \n")},
+      {{"-X", "-dCAMJOB", "-g", "[1,2]"}, "", ConsoleError("error while loading JSON: \n")},
+      {{"-X", "-dCAMJOB", "-g", "{}"}, "", ConsoleError("error while loading JSON: \n")},
       // A missing job file falls back to the job text.
       {{"-X", "-dCAMJOB", "-j", "missing.cam", "-g", "{\"a\":1}", "board.brd"}, "", ConsoleError("Invalid board")},
       {{"-X", "-dCAMJOB", "-j", "job.cam", "-o", "."}, "", ConsoleError("Invalid board")},
@@ -119,7 +119,8 @@ TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
     QString output;
     QStringList errors;
   } cases[] = {
-      {QString(), QString(), QString(), {"error while loading JSON: ", "illegal value at offset 0"}},
+      {QString(), QString(), QString(), {"error while loading JSON: ", "illegal value"}},
+      {QString(), "[1, 2]", QString(), {"error while loading JSON: ", ""}},
       {"", "{\"a\":1}", work.filePath("missing"), {"Output dir doesn't exist."}},
       // The output folder is checked before the job file's drawing is loaded.
       {job, QString(), work.filePath("nope"), {"Output dir doesn't exist."}},

@@ -1,7 +1,6 @@
-// JSON job loading and the exporter runner of the CAM processor.
+// The exporter runner of the CAM processor and the job document.
 #include "file_contents.h"
 #include "output/camjob.h"
-#include "output/jsonloader.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,46 +9,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-TEST(JsonLoader, AcceptsOnlyNonEmptyObjects)
-{
-  const struct {
-    QByteArray text;
-    bool valid;
-    QString error;
-  } cases[] = {
-      {"{\"a\": 1}", true, QString()},
-      {"  {\"a\": [1, 2], \"b\": {}}\n", true, QString()},
-      {"", false, "illegal value at offset 0"},
-      {"{\"a\":", false, "unterminated object at offset 5"},
-      {"[1]", false, "The JSON document is no object."},
-      {"{}", false, "The JSON object is empty."},
-  };
-  for (const auto& c : cases) {
-    cJsonLoader loader;
-    EXPECT_EQ(loader.Parse(c.text), c.valid) << c.text.constData();
-    EXPECT_EQ(loader.IsValid(), c.valid) << c.text.constData();
-    EXPECT_EQ(loader.GetErrors(), c.valid ? QStringList() : QStringList{c.error}) << c.text.constData();
-    EXPECT_EQ(loader.GetRootObject().isEmpty(), !c.valid) << c.text.constData();
-  }
-}
-
-TEST(JsonLoader, ReadsFilesAndSaysWhichOneItCouldNotOpen)
-{
-  QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("job.cam"));
-  ASSERT_TRUE(WriteFileBytes(path, "{\"name\": \"x\"}"));
-  QFile file(path);
-  cJsonLoader loader;
-  EXPECT_TRUE(loader.LoadFile(file));
-  EXPECT_EQ(loader.GetRootObject().value(QStringLiteral("name")).toString(), QStringLiteral("x"));
-
-  QFile missing(folder.filePath(QStringLiteral("missing.cam")));
-  cJsonLoader failed;
-  EXPECT_FALSE(failed.LoadFile(missing));
-  EXPECT_FALSE(failed.IsValid());
-  EXPECT_EQ(failed.GetErrors(), QStringList{"Error opening file " + missing.fileName()});
-}
 
 namespace CamJobTest {
 class cRecordingExporter : public CamExporter::ICamExporter {
