@@ -2,6 +2,9 @@
 // and the runner that executes them in order.
 #pragma once
 
+#include "cam_ui/parser/ioutputparser.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -25,18 +28,23 @@ public:
 };
 }  // namespace CamExporter
 
-namespace JSONParser {
-// A parsed output item of a job.
-class IOutputParser {
-public:
-  virtual ~IOutputParser() = default;
-  virtual std::vector<std::shared_ptr<CamExporter::ICamExporter>> CreateExporters() = 0;
-};
-}  // namespace JSONParser
-
 class cCamJob {
 public:
   cCamJob() = default;
+
+  // The header checks of the job object (its top-level keys). Texts about "type",
+  // "timestamp", "description" and "outputs" do not stop the header; bad "units",
+  // "output_type" or "author" do.
+  void SetHeaderObject(const QJsonObject& job) { headerObject = job; }
+  bool ParseHeader();
+  QStringList GetHeaderErrors() const { return headerErrors; }
+  // "outputs" of the job; empty when it is missing or no array.
+  QJsonArray GetOutputsArray() const;
+  // The unit word of the last good units check, "imperial" before any.
+  QString GetUnits() const { return units; }
+  // The description in the user interface's language, else in English.
+  QString GetDescription() const;
+
   void SetBoard(oDrawing* board) { this->board = board; }
   oDrawing* GetBoard() const { return board; }
   // True when the header passed its checks and the output items were built.
@@ -47,6 +55,19 @@ public:
   QString outputDirectory;
 
 private:
+  bool CheckStringValue(const char* key, const char* message);
+  bool CheckDescription();
+  bool CheckUnits();
+  bool CheckOutputType();
+  bool CheckAuthor();
+  bool CheckOutputs();
+
+  // The header part comes first: it is constructed before the rest of the job.
+  QString units = QStringLiteral("imperial");
+  QJsonObject headerObject;
+  QStringList headerErrors;
+  bool headerValid = false;
+
   oDrawing* board = nullptr;
   QStringList errors;
   std::vector<std::shared_ptr<JSONParser::IOutputParser>> outputParsers;
