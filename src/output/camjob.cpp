@@ -4,6 +4,7 @@
 #include "kelvoassert.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 bool CamOutputLayersOnly = false;
 
@@ -18,9 +19,16 @@ bool cCamJob::Parse(const QJsonObject& root)
   return false;
 }
 
-void cCamExporterRunner::AddExporters(const std::vector<std::shared_ptr<CamExporter::ICamExporter>>& exporters)
+void cCamExporterRunner::AddExporters(std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters)
 {
-  this->exporters.insert(this->exporters.end(), exporters.begin(), exporters.end());
+  // A Gerber output whose builder failed after a good parse hands a null exporter:
+  // there is nothing to name or run.
+  for (auto& exporter : exporters) {
+    if (!exporter)
+      continue;
+    this->exporters.push_back(exporter);
+    exporter->SetOutputFileName();
+  }
 }
 
 QStringList cCamExporterRunner::GetOutputFiles() const
@@ -29,6 +37,19 @@ QStringList cCamExporterRunner::GetOutputFiles() const
   for (const auto& exporter : exporters)
     files += exporter->GetOutputFiles();
   return files;
+}
+
+QStringList cCamExporterRunner::GetOutputDirectories() const
+{
+  QStringList folders;
+  for (const auto& exporter : exporters) {
+    for (const QString& file : exporter->GetOutputFiles()) {
+      const QString folder = QFileInfo(file).absolutePath();
+      if (!folders.contains(folder, Qt::CaseSensitive))
+        folders.append(folder);
+    }
+  }
+  return folders;
 }
 
 void cCamExporterRunner::Run()

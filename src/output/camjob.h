@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -18,13 +19,17 @@ class oDrawing;
 extern bool CamOutputLayersOnly;
 
 namespace CamExporter {
-// One output of a job (a Gerber layer file, a drill file, ...).
+// One output of a job (a Gerber layer file, a drill file, ...), always held by shared
+// pointers.
 class ICamExporter {
 public:
   virtual ~ICamExporter() = default;
-  virtual QStringList GetOutputFiles() const = 0;
-  // Failures are reported by the exporter itself.
+  // Writes all files of the exporter; failures are reported by the exporter itself.
   virtual void Export() = 0;
+  // Full paths of the files Export writes, known before it runs.
+  virtual QStringList GetOutputFiles() const = 0;
+  // Brings the list of output files up to date from the files its builder named.
+  virtual void SetOutputFileName() = 0;
 };
 }  // namespace CamExporter
 
@@ -73,14 +78,22 @@ private:
   std::vector<std::shared_ptr<JSONParser::IOutputParser>> outputParsers;
 };
 
+// Collects the exporters of one job run, says which files and folders the run makes,
+// and runs the exporters one after the other.
 class cCamExporterRunner {
 public:
-  void AddExporters(const std::vector<std::shared_ptr<CamExporter::ICamExporter>>& exporters);
+  // Each exporter names its files as it is added; a null one is left out.
+  void AddExporters(std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters);
+  int GetExporterCount() const { return static_cast<int>(exporters.size()); }
+  // The files of all exporters in order, duplicates kept.
   QStringList GetOutputFiles() const;
+  // The absolute folders of those files, each once, in order of first appearance.
+  QStringList GetOutputDirectories() const;
+  // Never stops early: an exporter that fails has reported it itself.
   void Run();
 
 private:
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters;
+  std::list<std::shared_ptr<CamExporter::ICamExporter>> exporters;
 };
 
 // Creates the folder of an output file, with every missing parent.
