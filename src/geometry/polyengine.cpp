@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 namespace polygon_engine {
@@ -54,6 +55,18 @@ void ReverseRing(cEngineRing* ring)
     node = next;
   }
   ring->first->next = prev;
+}
+
+// Positive for counter-clockwise rings.
+double RingArea(const cEngineRing* ring)
+{
+  double twice = 0;
+  const cEngineNode* node = ring->first;
+  do {
+    twice += node->x * node->next->y - node->next->x * node->y;
+    node = node->next;
+  } while (node != ring->first);
+  return twice / 2;
 }
 
 constexpr size_t kChunkNodes = 32;
@@ -1412,6 +1425,7 @@ void cPolygonEngine::RemoveRingsInside(const cContour* list)
   if (HasFailed())
     return;
   LeaveIndex();
+  std::vector<cEngineRing*> going;
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
     if (!ring->first)
       continue;
@@ -1421,10 +1435,63 @@ void cPolygonEngine::RemoveRingsInside(const cContour* list)
     for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next())
       if (c->ContainsPoint(x, y, 0, false))
         ++inside;
-    if (inside % 2) {
-      FreeNodes(ring->first);
-      ring->first = nullptr;
-      ring->minX = 2147483647.0;
+    if (inside % 2)
+      going.push_back(ring);
+  }
+  if (!going.empty())
+    FollowGoingRings(going);
+  for (cEngineRing* ring : going) {
+    FreeNodes(ring->first);
+    ring->first = nullptr;
+    ring->minX = 2147483647.0;
+  }
+}
+
+// Outer rings and holes alternate from the outside in, and every subtraction relies on
+// it: each ring bounds the area on its right. A ring that the list takes by its first
+// node alone would break that where the list crosses a piece: the holes of an outer
+// ring that goes would stand around nothing, and the islands of a hole that goes would
+// lie on the area of the ring around that hole. So a ring inside a going one also goes
+// when the nearest ring that stays around it turns the same way (for none, the way of
+// a hole); the rings inside it are then decided against that same ring.
+void cPolygonEngine::FollowGoingRings(std::vector<cEngineRing*>& going)
+{
+  for (cEngineRing* ring = rings; ring; ring = ring->next)
+    if (ring->first && ring->minX == 2147483647.0)
+      ComputeBox(ring);
+  std::unordered_set<const cEngineRing*> goes(going.begin(), going.end());
+  tBoxGrid grid(going);
+  std::vector<std::pair<double, cEngineRing*>> inside;
+  for (cEngineRing* ring = rings; ring; ring = ring->next) {
+    if (!ring->first || goes.count(ring))
+      continue;
+    const double x = ring->first->x, y = ring->first->y;
+    for (const cEngineRing* around : grid.At(x, y))
+      if (RingContainsPoint(around, x, y, true)) {
+        inside.push_back({std::abs(RingArea(ring)), ring});
+        break;
+      }
+  }
+  // Larger rings first: a ring around another is larger than it.
+  std::sort(inside.begin(), inside.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [area, ring] : inside) {
+    const double x = ring->first->x, y = ring->first->y;
+    const cEngineRing* around = nullptr;
+    double aroundArea = 0;
+    for (cEngineRing* other = rings; other; other = other->next) {
+      if (!other->first || other == ring || BoxExcludes(other, x, y) || goes.count(other))
+        continue;
+      const double otherArea = std::abs(RingArea(other));
+      if (otherArea > area && (!around || otherArea < aroundArea) && RingContainsPoint(other, x, y, true)) {
+        around = other;
+        aroundArea = otherArea;
+      }
+    }
+    const bool aroundClockwise = around && IsRingClockwise(around);
+    if (IsRingClockwise(ring) == aroundClockwise) {
+      going.push_back(ring);
+      goes.insert(ring);
     }
   }
 }

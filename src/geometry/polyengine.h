@@ -256,6 +256,7 @@ private:
   void AddNearRing(cEngineRing* ring, const cEngineRing* shape, double margin);
   static bool TidyNodes(cEngineRing* ring, tEnginePool<cEngineNode>& pool);
   void Unindex(cEngineRing* ring);
+  void FollowGoingRings(std::vector<cEngineRing*>& going);
   int32_t CellX(double x) const;
   int32_t CellY(double y) const;
   const std::vector<cEngineRing*>& RingsTouching(const cEngineRing* box);

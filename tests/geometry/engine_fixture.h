@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 // FNV-1a over 32-bit values, by which engine results are compared across changes.
 struct tEngineHash {
@@ -60,4 +61,23 @@ inline tContourList RandomClearanceShape(std::mt19937& random, int kinds, int32_
     break;
   }
   return shape;
+}
+
+// The benchmark's board, 160 mm by 100 mm, and its random convex clearance shapes over
+// it and a little beyond: round pads, octagons, turned rectangles and short wires.
+constexpr int32_t kBenchmarkBoardWidth = 160 * 320000;
+constexpr int32_t kBenchmarkBoardHeight = 100 * 320000;
+
+inline std::vector<tContourList> RandomBoardShapes(uint32_t seed, int32_t width, int32_t height, int count)
+{
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> x(-320000, width + 320000);
+  std::uniform_int_distribution<int32_t> y(-320000, height + 320000);
+  std::uniform_int_distribution<int32_t> size(160000, 960000);
+  std::vector<tContourList> shapes;
+  for (int i = 0; i < count; ++i) {
+    const int32_t cx = x(random), cy = y(random), s = size(random);
+    shapes.push_back(RandomClearanceShape(random, 4, cx, cy, s));
+  }
+  return shapes;
 }

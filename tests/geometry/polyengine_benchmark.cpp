@@ -11,26 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace {
-
-// Random convex clearance shapes over the board: round pads, octagons, rotated
-// rectangles and short wires.
-std::vector<tContourList> BenchmarkShapes(int32_t width, int32_t height, int count)
-{
-  std::mt19937 random(2026);
-  std::uniform_int_distribution<int32_t> x(-320000, width + 320000);
-  std::uniform_int_distribution<int32_t> y(-320000, height + 320000);
-  std::uniform_int_distribution<int32_t> size(160000, 960000);
-  std::vector<tContourList> shapes;
-  for (int i = 0; i < count; ++i) {
-    const int32_t cx = x(random), cy = y(random), s = size(random);
-    shapes.push_back(RandomClearanceShape(random, 4, cx, cy, s));
-  }
-  return shapes;
-}
 
 uint64_t HashVertices(const cContour* list)
 {
@@ -45,8 +28,8 @@ uint64_t HashVertices(const cContour* list)
 // counts, so that other work on the machine does not decide the ratio.
 TEST(PolygonEngineBenchmark, DISABLED_ThousandConvexShapesFromABoard)
 {
-  const int32_t width = 160 * 320000, height = 100 * 320000;
-  const std::vector<tContourList> shapes = BenchmarkShapes(width, height, 1000);
+  const int32_t width = kBenchmarkBoardWidth, height = kBenchmarkBoardHeight;
+  const std::vector<tContourList> shapes = RandomBoardShapes(2026, width, height, 1000);
   tContourList board(NewContour(6));
   board->SetRectangle(0, 0, width, height);
   using tClock = std::chrono::steady_clock;

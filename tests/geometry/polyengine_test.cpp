@@ -8,8 +8,14 @@
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -197,6 +203,68 @@ uint64_t SeededWiringRun(uint32_t seed)
   tContourList result(engine.TakeResult(seed % 2 == 0, 0, 0, 0));
   hash.Mix(result.get());
   return hash.value;
+}
+
+// The benchmark's difference: a board minus a thousand random convex shapes.
+void ConvexShapeRun(uint32_t seed)
+{
+  const std::vector<tContourList> shapes =
+      RandomBoardShapes(seed, kBenchmarkBoardWidth, kBenchmarkBoardHeight, 1000);
+  tContourList board(NewContour(6));
+  board->SetRectangle(0, 0, kBenchmarkBoardWidth, kBenchmarkBoardHeight);
+  cPolygonEngine engine;
+  engine.Create(board.get(), true, true);
+  for (const tContourList& shape : shapes)
+    engine.Subtract(shape.get());
+  std::free(engine.TakeResult(true, 0, 0, 0));
+}
+
+// Runs seeds 1 to `count` each in a child process of its own, half as many at once as
+// the machine has cores, and returns, ascending, the seeds whose child did not end
+// normally: an engine abort ends the process it runs in.
+std::vector<uint32_t> SeedsEndingAbnormally(uint32_t count, const std::function<void(uint32_t)>& run)
+{
+  const size_t parallel = std::max(1u, std::thread::hardware_concurrency() / 2);
+  std::map<pid_t, uint32_t> running;
+  std::vector<uint32_t> failed;
+  const auto reapOne = [&]() {
+    int status = 0;
+    const pid_t child = waitpid(-1, &status, 0);
+    const auto it = running.find(child);
+    if (it == running.end())
+      return;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      failed.push_back(it->second);
+    running.erase(it);
+  };
+  std::fflush(nullptr);
+  for (uint32_t seed = 1; seed <= count; ++seed) {
+    while (running.size() >= parallel)
+      reapOne();
+    const pid_t child = fork();
+    if (child == 0) {
+      SetMessageHook([](int, const QString&) { return int(mbOk); });
+      run(seed);
+      _exit(0);
+    }
+    if (child < 0) {
+      failed.push_back(seed);
+      continue;
+    }
+    running[child] = seed;
+  }
+  while (!running.empty())
+    reapOne();
+  std::sort(failed.begin(), failed.end());
+  return failed;
+}
+
+void PrintAbnormalSeeds(const char* generator, uint32_t count, const std::vector<uint32_t>& failed)
+{
+  std::printf("%s: %zu of %u seeds ended in an abort", generator, failed.size(), count);
+  for (size_t i = 0; i < failed.size() && i < 20; ++i)
+    std::printf("%s%u", i ? ", " : " (seeds ", failed[i]);
+  std::printf("%s\n", failed.empty() ? "" : failed.size() > 20 ? ", ...)" : ")");
 }
 
 } // namespace
@@ -510,6 +578,69 @@ TEST(PolygonEngine, RemoveRingsInsideEmptiesEnclosedPieces)
   EXPECT_DOUBLE_EQ(EngineNetArea(result), 1400.0 * 1000);
 }
 
+TEST(PolygonEngine, RemovingRingsKeepsOuterRingsAndHolesAlternating)
+{
+  // A list that crosses a piece takes some of its rings by their first nodes and not
+  // others. Left as they were, the holes of an outer ring that went stood around
+  // nothing and the islands of a hole that went lay on the ring around that hole; the
+  // next shape across them, or the arrangement, then ended the program. Each case is
+  // the smallest form of seeded runs that did so.
+  const tTestContour strip = EngineRect(1400, -100, 1600, 1100);
+  const std::vector<tTestContour> frame = {EngineRect(200, 200, 800, 300), EngineRect(200, 700, 800, 800),
+                                           EngineRect(200, 300, 300, 700), EngineRect(700, 300, 800, 700),
+                                           EngineRect(450, 450, 550, 550)};
+  const struct {
+    const char* name;
+    tTestContour outline;
+    std::vector<tTestContour> before;  // subtracted before the removal
+    tTestContour removal;
+    std::vector<tTestContour> after;   // the subtraction that failed
+    size_t outers;
+    size_t holes;
+    double area;
+  } cases[] = {
+      // Seeds 34 and 169: the arrangement found the hole outside every outer ring.
+      {"hole of a going piece",
+       EngineRect(0, 0, 3000, 1000), {EngineRect(1000, 400, 1200, 600)}, EngineRect(2500, -100, 3100, 100), {},
+       0, 0, 0},
+      // Seeds 4, 42, 49, 85, 86, 89, 98, 113, 145, 178 and 187: the trace met a node it
+      // had traced already.
+      {"hole of a going piece, then a shape across it and the piece beside",
+       EngineRect(0, 0, 3000, 1000), {strip, EngineRect(2000, 400, 2200, 600)}, EngineRect(2500, -100, 3100, 100),
+       {EngineRect(1000, 450, 2100, 550)}, 1, 0, 1400.0 * 1000 - 400 * 100},
+      // Seeds 1663, 6554 and 6696 (of ten thousand): the same, from an island.
+      {"island of a going hole, then a shape across it and the outline",
+       EngineRect(0, 0, 1000, 1000), frame, EngineRect(790, 790, 810, 810), {EngineRect(-50, 480, 350, 520)},
+       1, 1, 1000.0 * 1000 - 100 * 100 - 350 * 40},
+      {"hole of a going island", EngineRect(0, 0, 1000, 1000), frame, EngineRect(290, 290, 310, 310), {}, 1, 1,
+       1000.0 * 1000 - 600 * 600},
+      {"island in the hole of a going outer ring stays", EngineRect(0, 0, 1000, 1000), frame,
+       EngineRect(990, -100, 1100, 10), {}, 1, 1, 400.0 * 400 - 100 * 100},
+      {"a hole going alone gives its area back", EngineRect(0, 0, 3000, 1000), {EngineRect(2000, 400, 2200, 600)},
+       EngineRect(1900, 300, 2300, 700), {}, 1, 0, 3000.0 * 1000},
+  };
+  for (const auto& c : cases) {
+    tContourList outline = MakeContourList({c.outline});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, false);
+    for (const tTestContour& shape : c.before)
+      EngineSubtract(engine, shape);
+    tContourList removal = MakeContourList({c.removal});
+    engine.RemoveRingsInside(removal.get());
+    for (const tTestContour& shape : c.after)
+      EngineSubtract(engine, shape);
+    const auto result = EngineTakeAll(engine);
+    size_t outers = 0, holes = 0;
+    for (const auto& r : result) {
+      (r.flags == 3 ? outers : holes) += 1;
+      EXPECT_EQ(EngineClockwise(r.points), r.flags == 3) << c.name;
+    }
+    EXPECT_EQ(outers, c.outers) << c.name;
+    EXPECT_EQ(holes, c.holes) << c.name;
+    EXPECT_DOUBLE_EQ(EngineNetArea(result), c.area) << c.name;
+  }
+}
+
 TEST(PolygonEngine, PointInRingIsAParityTestWithBoundaryChoice)
 {
   tContourList outline = MakeContourList({Square(0, 0, 100)});
@@ -711,4 +842,17 @@ TEST(PolygonEngine, SeededWiringRunsKeepTheirOutputVertexForVertex)
   };
   for (const auto& c : cases)
     EXPECT_EQ(SeededWiringRun(c.seed), c.hash) << "seed " << c.seed;
+}
+
+// Not a normal test: ten thousand seeds of the seeded run and of the benchmark's convex
+// shapes, each in a child process, with how many of them ended in an abort.
+TEST(PolygonEngineSweep, DISABLED_TenThousandSeedsOfEachGeneratorEndWithoutAbort)
+{
+  const uint32_t count = 10000;
+  const std::vector<uint32_t> seeded = SeedsEndingAbnormally(count, [](uint32_t seed) { SeededEngineRun(seed); });
+  PrintAbnormalSeeds("seeded engine runs", count, seeded);
+  const std::vector<uint32_t> convex = SeedsEndingAbnormally(count, ConvexShapeRun);
+  PrintAbnormalSeeds("convex board shapes", count, convex);
+  EXPECT_TRUE(seeded.empty());
+  EXPECT_TRUE(convex.empty());
 }
