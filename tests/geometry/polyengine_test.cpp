@@ -3,6 +3,7 @@
 #include "geometry/contour.h"
 #include "geometry/polyengine.h"
 #include "message_answers.h"
+#include "messages.h"
 
 #include <QString>
 #include <clipper.hpp>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -205,8 +207,9 @@ uint64_t SeededWiringRun(uint32_t seed)
   return hash.value;
 }
 
-// The benchmark's difference: a board minus a thousand random convex shapes.
-void ConvexShapeRun(uint32_t seed)
+// The benchmark's difference: a board minus a thousand random convex shapes; the
+// engine's failure code, 0 without one.
+int ConvexShapeRun(uint32_t seed)
 {
   const std::vector<tContourList> shapes =
       RandomBoardShapes(seed, kBenchmarkBoardWidth, kBenchmarkBoardHeight, 1000);
@@ -217,24 +220,34 @@ void ConvexShapeRun(uint32_t seed)
   for (const tContourList& shape : shapes)
     engine.Subtract(shape.get());
   std::free(engine.TakeResult(true, 0, 0, 0));
+  return engine.GetFailureCode();
 }
 
-// Runs seeds 1 to `count` each in a child process of its own, half as many at once as
-// the machine has cores, and returns, ascending, the seeds whose child did not end
-// normally: an engine abort ends the process it runs in.
-std::vector<uint32_t> SeedsEndingAbnormally(uint32_t count, const std::function<void(uint32_t)>& run)
+// Seeds whose run did not end soundly: the engine reported a failure of its own, or
+// the process ended otherwise than by returning (an abort, a crash).
+struct tSweepOutcome {
+  std::vector<uint32_t> engineFailures;
+  std::vector<uint32_t> abnormalEnds;
+};
+
+// Runs seeds 1 to `count`, each in a child process of its own, half as many at once as
+// the machine has cores; `run` answers the engine's failure code.
+tSweepOutcome SweepSeeds(uint32_t count, const std::function<int(uint32_t)>& run)
 {
   const size_t parallel = std::max(1u, std::thread::hardware_concurrency() / 2);
+  const int engineFailed = 3;
   std::map<pid_t, uint32_t> running;
-  std::vector<uint32_t> failed;
+  tSweepOutcome outcome;
   const auto reapOne = [&]() {
     int status = 0;
     const pid_t child = waitpid(-1, &status, 0);
     const auto it = running.find(child);
     if (it == running.end())
       return;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      failed.push_back(it->second);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == engineFailed)
+      outcome.engineFailures.push_back(it->second);
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      outcome.abnormalEnds.push_back(it->second);
     running.erase(it);
   };
   std::fflush(nullptr);
@@ -244,27 +257,35 @@ std::vector<uint32_t> SeedsEndingAbnormally(uint32_t count, const std::function<
     const pid_t child = fork();
     if (child == 0) {
       SetMessageHook([](int, const QString&) { return int(mbOk); });
-      run(seed);
-      _exit(0);
+      _exit(run(seed) != 0 ? engineFailed : 0);
     }
     if (child < 0) {
-      failed.push_back(seed);
+      outcome.abnormalEnds.push_back(seed);
       continue;
     }
     running[child] = seed;
   }
   while (!running.empty())
     reapOne();
-  std::sort(failed.begin(), failed.end());
-  return failed;
+  std::sort(outcome.engineFailures.begin(), outcome.engineFailures.end());
+  std::sort(outcome.abnormalEnds.begin(), outcome.abnormalEnds.end());
+  return outcome;
 }
 
-void PrintAbnormalSeeds(const char* generator, uint32_t count, const std::vector<uint32_t>& failed)
+void PrintSeeds(const char* what, const std::vector<uint32_t>& seeds)
 {
-  std::printf("%s: %zu of %u seeds ended in an abort", generator, failed.size(), count);
-  for (size_t i = 0; i < failed.size() && i < 20; ++i)
-    std::printf("%s%u", i ? ", " : " (seeds ", failed[i]);
-  std::printf("%s\n", failed.empty() ? "" : failed.size() > 20 ? ", ...)" : ")");
+  std::printf("  %zu %s", seeds.size(), what);
+  for (size_t i = 0; i < seeds.size() && i < 20; ++i)
+    std::printf("%s%u", i ? ", " : " (seeds ", seeds[i]);
+  std::printf("%s\n", seeds.empty() ? "" : seeds.size() > 20 ? ", ...)" : ")");
+}
+
+void PrintSweep(const char* generator, uint32_t count, const tSweepOutcome& outcome)
+{
+  std::printf("%s: %zu of %u seeds ended in an abort or an engine failure\n", generator,
+              outcome.engineFailures.size() + outcome.abnormalEnds.size(), count);
+  PrintSeeds("engine failures", outcome.engineFailures);
+  PrintSeeds("aborts or crashes", outcome.abnormalEnds);
 }
 
 } // namespace
@@ -845,14 +866,21 @@ TEST(PolygonEngine, SeededWiringRunsKeepTheirOutputVertexForVertex)
 }
 
 // Not a normal test: ten thousand seeds of the seeded run and of the benchmark's convex
-// shapes, each in a child process, with how many of them ended in an abort.
+// shapes, each in a child process, with how many of them ended in an abort or in a
+// failure the engine reported.
 TEST(PolygonEngineSweep, DISABLED_TenThousandSeedsOfEachGeneratorEndWithoutAbort)
 {
   const uint32_t count = 10000;
-  const std::vector<uint32_t> seeded = SeedsEndingAbnormally(count, [](uint32_t seed) { SeededEngineRun(seed); });
-  PrintAbnormalSeeds("seeded engine runs", count, seeded);
-  const std::vector<uint32_t> convex = SeedsEndingAbnormally(count, ConvexShapeRun);
-  PrintAbnormalSeeds("convex board shapes", count, convex);
-  EXPECT_TRUE(seeded.empty());
-  EXPECT_TRUE(convex.empty());
+  const tSweepOutcome seeded = SweepSeeds(count, [](uint32_t seed) {
+    tRunOutcome outcome;
+    SeededEngineRun(seed, &outcome);
+    return outcome.failure;
+  });
+  PrintSweep("seeded engine runs", count, seeded);
+  const tSweepOutcome convex = SweepSeeds(count, ConvexShapeRun);
+  PrintSweep("convex board shapes", count, convex);
+  for (const tSweepOutcome* outcome : {&seeded, &convex}) {
+    EXPECT_TRUE(outcome->engineFailures.empty());
+    EXPECT_TRUE(outcome->abnormalEnds.empty());
+  }
 }
