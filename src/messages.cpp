@@ -172,8 +172,7 @@ int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* er
 
   if (MessageState::noPrompts)
     return mbCancel;
-  std::fflush(output);
-  std::fprintf(errors, "\n%s\n", text.toLocal8Bit().constData());
+  WriteOnConsole(text, errors, output);
   for (int attempt = 0; attempt < 42; ++attempt) {
     std::fprintf(errors, "[%s](%c): ", list.constData(), defaultLetter);
     std::fflush(errors);
@@ -201,6 +200,13 @@ int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* er
     }
   }
   return mbCancel;
+}
+
+void WriteOnConsole(const QString& text, std::FILE* errors, std::FILE* output)
+{
+  std::fflush(output);
+  std::fprintf(errors, "\n%s\n", text.toLocal8Bit().constData());
+  std::fflush(errors);
 }
 
 int ShowMessage(int flags, const QString& text, bool richText)

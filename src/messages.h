@@ -81,6 +81,9 @@ QString EscapeForRichText(const QString& text);
 // answer came; answered tells which.
 int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output,
                  bool* answered = nullptr);
+// The console form of a text that asks nothing: what standard output holds so far
+// first, then the text on its own lines on standard error.
+void WriteOnConsole(const QString& text, std::FILE* errors = stderr, std::FILE* output = stdout);
 
 // The message box of a flags word, ready to be shown: icon, title, text, buttons in
 // their order, default and escape buttons. The caller owns it.

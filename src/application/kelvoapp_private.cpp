@@ -445,13 +445,23 @@ void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, c
   startup.controlPanelOpen = true;
   if (!startFile.isEmpty()) {
     const QString name = startFile;
-    QTimer::singleShot(0, [name] { OpenFileInControlPanel(name); });
+    QTimer::singleShot(0, [name] { OpenStartFile(name); });
   }
 }
 
-void OpenFileInControlPanel(const QString& fileName)
+bool OpenFileInControlPanel(const QString& fileName)
 {
-  OpenFileWindow(cControlPanel::Instance(), fileName, 0, 1, nullptr, 0, QString(), nullptr, 0);
+  return OpenFileWindow(cControlPanel::Instance(), fileName, 0, 1, nullptr, 0, QString(), nullptr, 0) != nullptr;
+}
+
+void OpenStartFile(const QString& fileName)
+{
+  if (OpenFileInControlPanel(fileName) || !HasStartCommand() || CanShowWindows())
+    return;
+  // Nobody can see the panel to open another file, and the command waits for the
+  // file's editor window: without an end here the run would wait for ever.
+  WriteOnConsole(TR("Can't load %1").arg(QDir::toNativeSeparators(fileName)));
+  QCoreApplication::exit(1);
 }
 
 // ---------------------------------------------------------------------------------

@@ -112,7 +112,11 @@ QString ResolveStartFile(cKelvoAppPrivate& startup);
 // of that name in after the working folder.
 QString ResolveStartFileName(const QString& name, const QString& projectFolders);
 void OpenControlPanel(cKelvoAppPrivate& startup, const QString& projectFolder, const QString& startFile);
-void OpenFileInControlPanel(const QString& fileName);
+// True when the file is open in an editor window afterwards.
+bool OpenFileInControlPanel(const QString& fileName);
+// Opens the start file once the event loop runs. A "-C" run without a display whose
+// file does not load ends with exit code 1: its command could never run.
+void OpenStartFile(const QString& fileName);
 
 // Crash dumps: the old ones pruned and the dump writer installed right before the
 // event loop, the writer removed right after it.

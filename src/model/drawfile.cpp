@@ -134,6 +134,20 @@ void PrintReport(const QString& report)
   std::fflush(stdout);
 }
 
+// With a control panel the report opens in a read-only text window of that name. On a
+// platform without a display nobody sees that window, so the report also goes where
+// the messages of such a run go; otherwise a failed load would pass unexplained.
+void ShowReport(const QString& windowName, const QString& report)
+{
+  if (!HasControlPanel()) {
+    PrintReport(report);
+    return;
+  }
+  OpenFileWindow(windowName, fwReadOnly, report, nullptr);
+  if (!CanShowWindows())
+    WriteOnConsole(report);
+}
+
 }  // namespace DrawFile
 
 QString GetIntermediateFileName(const QString& path)
@@ -201,10 +215,7 @@ oDrawing* ConvertLegacyFile(const QString& path, const cFileLocation& location, 
     converterReport += QStringLiteral("\n\n");
   const QString report = TR("KELVO update report\n\nDate: %1\nFile: %2\n\n").arg(FormatDateTime(0), path) +
                          converterReport + readerReport;
-  if (HasControlPanel())
-    OpenFileWindow(path + QStringLiteral(".rpt"), fwReadOnly, report, nullptr);
-  else
-    PrintReport(report);
+  ShowReport(path + QStringLiteral(".rpt"), report);
   return drawing;
 }
 
@@ -482,10 +493,8 @@ oDrawing* ReadXmlRoot(cXmlReadContext& reader, const QString& progressText, cons
       text.prepend(QStringLiteral("%1 %2 ...\n\n").arg(progressText, fileName));
     if (report)
       *report = text;
-    else if (HasControlPanel())
-      OpenFileWindow(fileName + QStringLiteral(".rpt"), fwReadOnly, text, nullptr);
     else
-      DrawFile::PrintReport(text);
+      DrawFile::ShowReport(fileName + QStringLiteral(".rpt"), text);
   }
   if (drawing)
     FinishLoadedDrawing(drawing);

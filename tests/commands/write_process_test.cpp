@@ -180,3 +180,79 @@ TEST_F(EditHeadless, AFailingSaveIsReportedAndLeavesTheFileAlone)
   // A failed command does not end the run; QUIT does, with the loop's own code.
   EXPECT_EQ(run.exitCode, 0);
 }
+
+namespace WriteProcessTest {
+
+// The report that loading the text gives in this process, as the run must show it.
+QString LoadReport(const QString& path, const QByteArray& bytes)
+{
+  QString report;
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(path, QString::fromUtf8(bytes), &report));
+  return report;
+}
+
+} // namespace WriteProcessTest
+
+// Nobody can see the report window of a run without a display, nor open another file
+// in its place: the run shows why on standard error and ends, the command never run.
+TEST_F(EditHeadless, AFileThatDoesNotLoadEndsTheRunWithItsReason)
+{
+  const QByteArray board = ReadFileBytes(FixturePath(QStringLiteral("design.brd")));
+  const int cut = board.indexOf("<signal name=\"N$1\">") + 10;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;
+    bool xmlReport;
+  } cases[] = {
+    {"truncated.brd", board.left(cut), "Premature end of document.", true},
+    {"foreign.brd", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<drawing/>\n", "This is not an KELVO file.", true},
+    {"board.sch", board, "contains Board data, which doesn't match the filename extension!", false},
+    {"old.brd", ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/legacy.sch")),
+     "is in the older binary format", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    const cProcessResult run = Run(QStringLiteral("WRITE @%1; QUIT").arg(folder.filePath(QStringLiteral("out.brd"))), path);
+    const QString errors = QString::fromLocal8Bit(run.standardError);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
+    EXPECT_TRUE(errors.contains(QLatin1String(c.reason))) << run.standardError.constData();
+    if (c.xmlReport) {
+      const QString report = LoadReport(path, c.bytes);
+      EXPECT_TRUE(report.contains(QLatin1String(c.reason))) << report.toStdString();
+      EXPECT_TRUE(errors.contains(QLatin1Char('\n') + report + QLatin1Char('\n'))) << report.toStdString();
+    }
+    EXPECT_TRUE(errors.endsWith(QStringLiteral("\nCan't load %1\n").arg(path))) << run.standardError.constData();
+    // The command never ran: the file is as it was and nothing was written beside it.
+    EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.name)});
+  }
+}
+
+TEST_F(EditHeadless, LoadWarningsGoToStandardErrorAndTheCommandRuns)
+{
+  QByteArray bytes = ReadFileBytes(FixturePath(QStringLiteral("design.brd")));
+  bytes.replace("</settings>\n", "</settings>\n<gadget size=\"3\"/>\n");
+  bytes.replace("<polygon width=\"0.254\" layer=\"16\" rank=\"2\">", "<polygon width=\"0.254\" layer=\"16\" rank=\"9\">");
+  const QString path = work.filePath(QStringLiteral("warned.brd"));
+  ASSERT_TRUE(WriteFileBytes(path, bytes));
+  const QString other = work.filePath(QStringLiteral("other.brd"));
+
+  const cProcessResult run = Run(QStringLiteral("WRITE @%1; QUIT").arg(other), path);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString errors = QString::fromLocal8Bit(run.standardError);
+  const QString report = LoadReport(path, bytes);
+  EXPECT_EQ(report, QStringLiteral("Loading %1 ...\n\nWarning(s):\n\nline 9: skipped unexpected tag <gadget>\nline 167: "
+                                   "invalid value '9' for attribute 'rank' in tag <polygon>\n\n")
+                      .arg(path));
+  EXPECT_TRUE(errors.contains(QLatin1Char('\n') + report + QLatin1Char('\n'))) << run.standardError.constData();
+  EXPECT_FALSE(errors.contains(QLatin1String("Can't load"))) << run.standardError.constData();
+  // The command ran on what was read: the unknown element left out, the rank its default.
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+  const QByteArray fixture = ReadFileBytes(FixturePath(QStringLiteral("design.brd")));
+  EXPECT_EQ(ReadFileBytes(other),
+            QByteArray(fixture).replace("layer=\"16\" rank=\"2\">", "layer=\"16\">"));
+}

@@ -1,6 +1,7 @@
 #include "model/drawfile.h"
 #include "checks/designrules.h"
 
+#include "cstools.h"
 #include "file_contents.h"
 #include "files.h"
 #include "filelocation.h"
@@ -16,6 +17,7 @@
 #include "model/parsexml.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
+#include "std_streams.h"
 #include "UI/textwindow.h"
 
 #include <gtest/gtest.h>
@@ -665,6 +667,46 @@ TEST_F(OpeningDesignFiles, TheReportGoesToAWindowNamedAfterTheFileUnlessQuiet)
   std::unique_ptr<oDrawing> again(LoadDrawingFile(path, cFileLocation(), false, false));
   ASSERT_TRUE(again);
   EXPECT_EQ(FindTextWindow(reportName), nullptr);
+}
+
+// The offscreen platform of the tests is a run without a display: nobody sees the
+// window, so the report is on standard error as well, where such a run's messages go.
+TEST_F(OpeningDesignFiles, WithoutADisplayTheReportIsOnStandardErrorToo)
+{
+  ASSERT_FALSE(CanShowWindows());
+  const cScopedBoardReader boards;
+  const QString version = QStringLiteral(" version=\"9.6.2\"");
+  const struct {
+    const char* name;
+    QString document;
+    bool loads;
+    const char* report;
+  } cases[] = {
+    {"warned.brd", Document(version, QStringLiteral("<odd/>\n<board/>\n")), true,
+     "Warning(s):\n\nline 5: skipped unexpected tag <odd>\n\n"},
+    {"broken.brd", Document(version, QStringLiteral("<board>\n")).remove(QStringLiteral("</drawing>\n</kelvo>\n")),
+     false, "Error:\n\nline 6, column 0: Premature end of document.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Put(QLatin1String(c.name), c.document.toUtf8());
+    const QString expected = QStringLiteral("Loading %1 ...\n\n").arg(path) + QLatin1String(c.report);
+    {
+      cStderrCapture errors;
+      std::unique_ptr<oDrawing> quiet(LoadDrawingFile(path, cFileLocation(), false, true));
+      EXPECT_EQ(bool(quiet), c.loads);
+      EXPECT_EQ(errors.Text(), QByteArray());
+    }
+    cStderrCapture errors;
+    std::unique_ptr<oDrawing> shown(LoadDrawingFile(path, cFileLocation(), false, false));
+    EXPECT_EQ(bool(shown), c.loads);
+    // The window system's own notes may come first.
+    const QString written = QString::fromLocal8Bit(errors.Text());
+    EXPECT_TRUE(written.endsWith(QLatin1Char('\n') + expected + QLatin1Char('\n'))) << written.toStdString();
+    QWidget* window = FindTextWindow(path + QStringLiteral(".rpt"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetTextWindowText(window), expected);
+  }
 }
 
 TEST_F(OpeningDesignFiles, AJobFileIsReadUnderTheNameOfItsBoard)
