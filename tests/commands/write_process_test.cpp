@@ -1,7 +1,7 @@
 // The built program edits and saves a design without anybody at it: the command of
-// -C runs in the editor window of the file, and only its QUIT ends the run (the
-// window-closing test switch is taken out of the environment, so a run that never
-// quits fails on the time limit).
+// -C runs in the editor window of the file, and only its QUIT, or a file that does
+// not load, ends the run (the window-closing test switch is taken out of the
+// environment, so a run that never quits fails on the time limit).
 #include "file_contents.h"
 #include "model/drawfile.h"
 #include "model/parsexml.h"
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -255,4 +256,31 @@ TEST_F(EditHeadless, LoadWarningsGoToStandardErrorAndTheCommandRuns)
   const QByteArray fixture = ReadFileBytes(FixturePath(QStringLiteral("design.brd")));
   EXPECT_EQ(ReadFileBytes(other),
             QByteArray(fixture).replace("layer=\"16\" rank=\"2\">", "layer=\"16\">"));
+}
+
+// With a display the report window is there to be read and the panel to open another
+// file: the run waits for its user as before (here the test switch closes the windows).
+TEST_F(EditHeadless, WithADisplayTheReportStaysInItsWindow)
+{
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+  if (xvfb.isEmpty())
+    GTEST_SKIP() << "xvfb-run missing";
+  const QByteArray board = ReadFileBytes(FixturePath(QStringLiteral("design.brd")));
+  const QByteArray truncated = board.left(board.indexOf("<signals>"));
+  const QString path = work.filePath(QStringLiteral("truncated.brd"));
+  ASSERT_TRUE(WriteFileBytes(path, truncated));
+  cProcessOptions options;
+  options.home = home.path();
+  options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QStringLiteral("1000"));
+  const cProcessResult run =
+    RunProcess(xvfb, {QStringLiteral("-a"), KelvoBinary(), QStringLiteral("-C"), QStringLiteral("WRITE; QUIT"), path}, options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains(QStringLiteral("visible window: Text Editor - %1.rpt\n").arg(path).toUtf8()))
+    << run.standardError.constData();
+  EXPECT_FALSE(run.standardError.contains("Premature end of document.")) << run.standardError.constData();
+  EXPECT_FALSE(run.standardError.contains("Can't load")) << run.standardError.constData();
+  EXPECT_EQ(ReadFileBytes(path), truncated);
 }
