@@ -1,0 +1,88 @@
+// The apertures of one plot: the photoplotter's wheel, read from or written to a wheel
+// file (".whl"), its report of fitted, emulated and missing apertures, and the list of
+// apertures the Gerber writer defines as it goes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class cFile;
+
+// Aperture shapes by number; the names are the shape words of wheel files.
+enum : int32_t {
+  apDraw = 0,
+  apRound = 1,
+  apOctagon = 2,
+  apSquare = 3,
+  apRectangle = 4,
+  apOval = 5,
+  apAnnulus = 6,
+  apThermal = 7,
+  apShapeCount = 8,
+};
+
+struct cAperture {
+  int32_t size = 0;  // internal units
+  int32_t size2 = 0; // internal units; 0 when none
+  // A further key of the exact look-up; 0 for wheel and photoplotter entries.
+  int32_t extra = 0;
+  int32_t count = 0;
+  // Report entries: the index of the aperture that was used.
+  int32_t used = 0;
+  QString code; // at most 8 characters
+  int32_t shape = apDraw;
+  // 0 for apertures; the photoplotter's report entries carry 1, 3 or 4.
+  int32_t category = 0;
+};
+
+class cApertureTable {
+public:
+  static constexpr int MaxCodeLength = 8;
+  // Longer lines of a wheel file are refused as errors.
+  static constexpr int MaxLineLength = 255;
+
+  // The shape word of a shape number; empty for an unknown number.
+  static QString GetShapeWord(int shape);
+  // The shape number of a word (any case), or -1.
+  static int FindShape(const QString& word);
+
+  void Clear();
+  void SetTolerances(double flashPlus, double flashMinus, double drawPlus, double drawMinus);
+
+  // Report entries (category other than 0) count up an entry of the same shape and
+  // sizes; anything else is appended. -1 (shown) when memory runs out.
+  int Add(const QString& code, int used, int shape, int size, int size2, int category, int extra);
+  int FindExact(int shape, int size, int size2, int extra) const;
+  // The aperture of the wheel that fits the request within the tolerances, or -1.
+  int FindBestFit(int shape, int size, int size2) const;
+  // The largest draw aperture not above the size, else the smallest above it, or -1.
+  int FindNearestDraw(int size) const;
+  bool HasCategory(int category) const;
+  // Natural order of the codes (D2 before D10); equal codes keep their order.
+  void SortByCode();
+
+  // The shape word in 9 columns, a blank and the size in the plot's length format;
+  // shapes from rectangle on add " x " and the second size.
+  static QString Describe(int shape, int size, int size2);
+
+  // Replaces the entries by those of the wheel file; false (shown) on an error.
+  bool Read(const QString& fileName);
+  // The generated header and one line per entry; false when a write fails.
+  bool Write(cFile* file) const;
+
+  int GetCount() const { return int(entries.size()); }
+  const cAperture& operator[](int index) const { return entries[size_t(index)]; }
+  cAperture& operator[](int index) { return entries[size_t(index)]; }
+
+  double flashPlus = 0;
+  double flashMinus = 0;
+  double drawPlus = 0;
+  double drawMinus = 0;
+
+private:
+  bool Append(const cAperture& entry);
+
+  std::vector<cAperture> entries;
+};
