@@ -17,6 +17,7 @@
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_signal.h"
+#include "output/anyplotdevice.h"
 #include "output/drawoptions.h"
 
 #include <utility>
@@ -821,6 +822,16 @@ void oDrawing::FillDrawOptions(cDrawOptions& options) const
   options.keepOldVectorFont = m_keepOldVectorFont;
   options.verticalText = m_verticalText;
   options.boardSide = IsBoardContext();
+}
+
+void oDrawing::FillDrawOptions(AnyPlotDevice& device) const
+{
+  cDrawOptions options;
+  FillDrawOptions(options);
+  device.drawingTextFlag = options.alwaysVectorFont;
+  device.altStrokeFont = options.keepOldVectorFont;
+  device.verticalTextMode = options.verticalText;
+  device.keepMirroredText = options.boardSide;
 }
 
 void oDrawing::SetCurrentObject(oAny* object)

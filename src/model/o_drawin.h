@@ -396,6 +396,9 @@ public:
   void RefreshLayers();
   void SyncBoardLayersFromPartner();
   void FillDrawOptions(cDrawOptions& options) const;
+  // The device's text settings from the drawing: its font and reading-direction
+  // settings, and mirrored text kept as it is on the board side.
+  void FillDrawOptions(AnyPlotDevice& device) const;
   // Shows the drawing in the window: the window's view replaces the previous window's
   // among the document's views, its display device becomes the output device, and a
   // board's window becomes the current board window. Null leaves it without one.

@@ -738,3 +738,32 @@ TEST(LayerXml, ChildElementsAreSkippedWithAWarning)
   EXPECT_EQ(read.warnings, QStringList{QStringLiteral("line 1: skipped unexpected tag <x>")});
   EXPECT_EQ(LayerNumbers(drawing), std::vector<int>{4});
 }
+
+TEST(Drawing, HandsItsTextSettingsToAPlotDevice)
+{
+  const struct {
+    int kind;
+    bool alwaysVector, keepOld;
+    int vertical;
+    bool keepMirrored;
+  } cases[] = {
+      {emBoard, false, false, 0, true},
+      {emBoard, true, true, 1, true},
+      {emSchematic, false, true, 0, false},
+      {emLibrary, true, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    oDrawing drawing;
+    drawing.InitNewDrawing(QStringLiteral("d"), c.kind);
+    drawing.AssignAlwaysVectorFont(c.alwaysVector);
+    drawing.AssignKeepOldVectorFont(c.keepOld);
+    drawing.AssignVerticalText(c.vertical);
+    AnyPlotDevice device;
+    device.keepMirroredText = !c.keepMirrored;
+    drawing.FillDrawOptions(device);
+    EXPECT_EQ(device.drawingTextFlag, c.alwaysVector) << c.kind;
+    EXPECT_EQ(device.altStrokeFont, c.keepOld) << c.kind;
+    EXPECT_EQ(device.verticalTextMode, c.vertical) << c.kind;
+    EXPECT_EQ(device.keepMirroredText, c.keepMirrored) << c.kind;
+  }
+}

@@ -1,0 +1,787 @@
+#include "output/p_gerberx2plotdevice.h"
+
+#include "application/version.h"
+#include "cam_ui/processor/gerberx2filefunction.h"
+#include "cstools.h"
+#include "files.h"
+#include "geometry/contour.h"
+#include "geometry/polywrapper.h"
+#include "geometry/units.h"
+#include "kelvoassert.h"
+#include "kelvoopt.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "model/o_boardshape.h"
+#include "model/o_drawin.h"
+#include "output/camjob.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace GerberX2 {
+
+// The round aperture of the board's contours: 10 mil.
+constexpr int32_t ContourApertureSize = 81280;
+// The diameter through the corners of an octagon per unit of its width across flats.
+constexpr double OctagonCornerFactor = 1.08239;
+// Region pours are never computed with a pen below one micrometre.
+constexpr int32_t MinimumPourWidth = 319;
+
+// A consistency report of this writer; it names its own source file.
+void ReportCondition(const char* condition, int line)
+{
+  ReportAssertion(QString::fromLatin1(condition), QString::fromLatin1(KELVO_SOURCE_FILE), line);
+}
+
+// The image name as it may stand in the "%IN" statement: "*" and "%" would end it.
+QString StatementText(QString text)
+{
+  text.remove(QLatin1Char('*'));
+  text.remove(QLatin1Char('%'));
+  return text;
+}
+
+// A template text without escapes, stored byte by byte.
+void SetLiteral(cBinaryString& command, const QByteArray& bytes)
+{
+  command.Parse(QString());
+  for (char c : bytes)
+    if (!command.Append(c))
+      return;
+}
+
+bool WriteBytes(cFile* file, const QByteArray& bytes)
+{
+  return bytes.isEmpty() || file->Write(bytes.constData(), 1, size_t(bytes.size()));
+}
+
+bool WriteCommand(cFile* file, cBinaryString& command)
+{
+  const int length = command.GetLength();
+  return length == 0 || file->Write(command.Terminate(), 1, size_t(length));
+}
+
+int64_t RoundHalfAway(double value)
+{
+  return int64_t(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5));
+}
+
+bool OutsideInt32(ClipperLib::cInt value)
+{
+  return value >= ClipperLib::cInt(INT32_MAX) || value <= ClipperLib::cInt(INT32_MIN);
+}
+
+// A new empty file of its own in the run's private temporary folder; null text when
+// none could be made.
+QString CreateBodyFile()
+{
+  const QString folder = cTempFolder::Instance().GetSubFolder(QStringLiteral("gerberx2"));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name =
+        folder + QStringLiteral("/body-") + MakeRandomText(10, 36).toLower() + QStringLiteral(".tmp");
+    const int fd = ::open(QFile::encodeName(name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  return QString();
+}
+
+} // namespace GerberX2
+
+// ---------------------------------------------------------------------------------
+// cGerberX2PolygonDrawer
+
+cGerberX2PolygonDrawer::cGerberX2PolygonDrawer(const cContour* outline, int32_t polygonWidth,
+                                               uint16_t polygonLayer, GerberX2PlotDevice& plotDevice)
+    : cPolygonDrawer(outline, 20), width(polygonWidth),
+      overlap(std::min(polygonWidth / 3, plotDevice.UnscaleX(std::max(1, int(plotDevice.minOverlap))))),
+      layer(polygonLayer), device(plotDevice)
+{
+  const cBox window = device.visibleBox.Inflated(width);
+  clipMinX = window.left;
+  clipMinY = window.bottom;
+  clipMaxX = window.right;
+  clipMaxY = window.top;
+  fillOriginX = device.hatchOriginX;
+  fillOriginY = device.hatchOriginY;
+}
+
+cGerberX2PolygonDrawer::~cGerberX2PolygonDrawer() = default;
+
+void cGerberX2PolygonDrawer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  if (std::min(x1, x2) < clipMinX || std::max(x1, x2) > clipMaxX || std::max(y1, y2) < clipMinY ||
+      std::min(y1, y2) > clipMaxY)
+    return;
+  device.Line(x1, y1, x2, y2, width, layer);
+}
+
+void cGerberX2PolygonDrawer::ComputeArea(int pourMode, int spacing)
+{
+  const int32_t w = std::max(width, GerberX2::MinimumPourWidth);
+  const int32_t stroke = (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
+  wrapper.reset(new cPolygonWrapper(contours));
+  wrapper->SetPenWidth(stroke);
+  wrapper->SetOriginX(fillOriginX);
+  wrapper->SetOriginY(fillOriginY);
+  wrapper->Generate();
+}
+
+const ClipperLib::Paths& cGerberX2PolygonDrawer::GetArea() const
+{
+  static const ClipperLib::Paths none;
+  return wrapper ? wrapper->GetPaths() : none;
+}
+
+// ---------------------------------------------------------------------------------
+// GerberX2PlotDevice
+
+GerberX2PlotDevice::GerberX2PlotDevice(oDrawing& plotDrawing, const cGerberX2ConfigHeader& configHeader,
+                                       const cGerberX2LayerConfig& layer)
+    : drawing(plotDrawing), header(configHeader), layerConfig(layer)
+{
+  drawing.FillDrawOptions(*this);
+  keepMirroredText = true;
+  ResetCamLengthFormat();
+  if (header.integerDigits > 6)
+    GerberX2::ReportCondition("Config->formatSpecifier.coordinateFormat().IsValidInteger()", __LINE__);
+  if (header.decimalDigits < 4 || header.decimalDigits > 6)
+    GerberX2::ReportCondition("Config->formatSpecifier.coordinateFormat().IsValidDecimal()", __LINE__);
+
+  const bool inches = header.unit == cGerberX2ConfigHeader::Imperial;
+  SetCamLengthUnit(inches ? QStringLiteral("INCH") : QStringLiteral("MM"));
+  if (header.decimalDigits >= 4 && header.decimalDigits <= 6) {
+    // One device step is one unit of the last decimal digit.
+    int steps = 1;
+    for (int i = 0; i < header.decimalDigits; ++i)
+      steps *= 10;
+    resolutionX = resolutionY = inches ? steps : int32_t(steps * 254LL / 10);
+  }
+  // No scale, wheel, tolerance or emulation option of the CAM processor applies.
+  optionMask &= ~(0x4 | 0x8 | 0x10 | 0x20 | 0x100);
+
+  drawCommand.Parse(QStringLiteral("X%0.1dY%0.1dD01*\n"));
+  moveCommand.Parse(QStringLiteral("X%0.1dY%0.1dD02*\n"));
+  flashCommand.Parse(QStringLiteral("X%0.1dY%0.1dD03*\n"));
+  apertureSelectCommand.Parse(QStringLiteral("%s*\n"));
+  areaBeginCommand.Parse(QStringLiteral("G36*\n"));
+  areaEndCommand.Parse(QStringLiteral("G37*\n"));
+  circleDefinition.Parse(QStringLiteral("%%AD%sC,%0.6f*%%\n"));
+  rectangleDefinition.Parse(QStringLiteral("%%AD%sR,%0.6fX%0.6f*%%\n"));
+  polygonDefinition.Parse(QStringLiteral("%%AD%sP,%0.6fX8X%0.6f*%%\n"));
+  resetCommand.Parse(QStringLiteral("M02*\n"));
+  commentLine.Parse(header.outputType == cGerberX2ConfigHeader::X2
+                        ? QStringLiteral("G04 KELVO Gerber X2 export*\n")
+                        : QStringLiteral("G04 KELVO Gerber RS-274X export*\n"));
+  const QString digits = QStringLiteral("%1%2").arg(header.integerDigits).arg(header.decimalDigits);
+  QString init = QStringLiteral("G75*\n");
+  init += QStringLiteral("%MO%1*%\n").arg(inches ? QStringLiteral("IN") : QStringLiteral("MM"));
+  init += QStringLiteral("%FSLAX%1Y%2*%").arg(digits, digits) + QLatin1Char('\n');
+  init += QStringLiteral("%LPD*%\n");
+  init += QStringLiteral("%IN") + GerberX2::StatementText(layerConfig.imageName) + QStringLiteral("*%\n");
+  if (header.outputType != cGerberX2ConfigHeader::X2)
+    init += QStringLiteral("%IP") + (layerConfig.negative ? QStringLiteral("NEG") : QStringLiteral("POS")) +
+            QStringLiteral("*%\n");
+  init += QStringLiteral("%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\n");
+  init += QStringLiteral("G01*\n");
+  // Stored as it stands: a backslash of the image name is a backslash of the file.
+  GerberX2::SetLiteral(initCommand, init.toLatin1());
+
+  cArgsKelvo* args = GetArgsKelvo();
+  if (args) {
+    const bool off = false;
+    args->SetOptionValue(&off, &args->plotParameters.optimizePenMovement, osDefault);
+  }
+
+  oBoard* board = drawing.GetBoard();
+  boardBox = board ? board->GetBoundingBox() : cBox();
+
+  bodyName = GerberX2::CreateBodyFile();
+  if (bodyName.isEmpty()) {
+    ShowError(TR("Could not generate temporary file for Gerber X2 output. Disk full?"));
+    return;
+  }
+  savedOutputName = args ? args->plotParameters.outputFile : dataFileName;
+  if (args)
+    args->SetOptionValue(&bodyName, &args->plotParameters.outputFile, osDefault);
+  dataFileName = bodyName;
+  outputNameSwapped = true;
+
+  if (!Open(QString(), nullptr, 0, 0, boardBox.right, boardBox.top))
+    return;
+  apertures.Clear();
+  apertures.SetTolerances(0, 0, 0, 0);
+  nextApertureNumber = 10;
+  selectedAperture = currentAperture = -1;
+  minOverlap = 1;
+
+  deferStrokes = false;
+  pendingStroke.pending = false;
+  penX = penY = INT32_MIN;
+
+  cRotation rotation;
+  if (layerConfig.rotate)
+    rotation.SetAngle(layerConfig.mirror ? 3 * cRotation::QuarterTurn : cRotation::QuarterTurn);
+  if (layerConfig.upsideDown)
+    rotation.Concatenate(cRotation(cRotation::HalfTurn));
+  if (layerConfig.mirror)
+    rotation.word |= cRotation::MirrorBit;
+  // Replaces what the open derived from the CAM options, and any recorder with it.
+  SetTransformation(cTransformation(rotation, layerConfig.offsetX, layerConfig.offsetY), quickPlot,
+                    outlinePads);
+  ready = true;
+}
+
+GerberX2PlotDevice::~GerberX2PlotDevice()
+{
+  if (!finished) {
+    outputFile.reset();
+    DiscardBody();
+    RestoreOutputName();
+  }
+}
+
+void GerberX2PlotDevice::RestoreOutputName()
+{
+  if (!outputNameSwapped)
+    return;
+  outputNameSwapped = false;
+  if (cArgsKelvo* args = GetArgsKelvo())
+    args->SetOptionValue(&savedOutputName, &args->plotParameters.outputFile, osDefault);
+  dataFileName = savedOutputName;
+}
+
+void GerberX2PlotDevice::DiscardBody()
+{
+  if (!bodyName.isEmpty())
+    QFile::remove(bodyName);
+}
+
+int GerberX2PlotDevice::ScaleX(int value)
+{
+  return AnyPlotDevice::ScaleX(value);
+}
+
+int GerberX2PlotDevice::ScaleY(int value)
+{
+  return AnyPlotDevice::ScaleY(value);
+}
+
+int GerberX2PlotDevice::UnscaleX(int value)
+{
+  return AnyPlotDevice::UnscaleX(value);
+}
+
+int GerberX2PlotDevice::UnscaleY(int value)
+{
+  return AnyPlotDevice::UnscaleY(value);
+}
+
+int64_t GerberX2PlotDevice::ScaleX64(int64_t value)
+{
+  return GerberX2::RoundHalfAway(double(value) * scaleX);
+}
+
+int64_t GerberX2PlotDevice::ScaleY64(int64_t value)
+{
+  return GerberX2::RoundHalfAway(double(value) * scaleY);
+}
+
+int64_t GerberX2PlotDevice::UnscaleX64(int64_t value)
+{
+  return GerberX2::RoundHalfAway(double(value) / scaleX);
+}
+
+int64_t GerberX2PlotDevice::UnscaleY64(int64_t value)
+{
+  return GerberX2::RoundHalfAway(double(value) / scaleY);
+}
+
+// ---- apertures
+
+int GerberX2PlotDevice::FindAperture(int shape, int size, int size2, int extra)
+{
+  const int found = apertures.FindExact(shape, size, size2, extra);
+  if (found >= 0)
+    return found;
+  const QString name =
+      QString(namePattern).replace(QLatin1String("%d"), QString::number(nextApertureNumber++));
+  const int added = apertures.Add(name, 0, shape, size, size2, 0, extra);
+  if (added < 0)
+    ShowError(QStringLiteral("Could not create correct aperture"));
+  return added;
+}
+
+bool GerberX2PlotDevice::SelectAperture(int index)
+{
+  currentAperture = index;
+  if (index == selectedAperture)
+    return true;
+  const cAperture& aperture = apertures[index];
+  penDiameter = aperture.shape == apDraw ? ScaleX(aperture.size) : 0;
+  WriteApertureSelect(index);
+  selectedAperture = index;
+  return true;
+}
+
+void GerberX2PlotDevice::WriteApertureSelect(int index)
+{
+  apertureSelectCommand.FormatToFile(outputFile.get(), {apertures[index].code});
+}
+
+void GerberX2PlotDevice::WriteFlash(int x, int y)
+{
+  flashCommand.FormatToFile(outputFile.get(), {x, y});
+}
+
+bool GerberX2PlotDevice::UseAperture(int shape, int size, int size2)
+{
+  const int index = FindAperture(shape, size, size2, 0);
+  if (index < 0)
+    return false;
+  return SelectAperture(index);
+}
+
+void GerberX2PlotDevice::Flash(int x, int y)
+{
+  const int sx = ScaleX(x);
+  const int sy = ScaleY(y);
+  penX = sx;
+  penY = sy;
+  WriteFlash(sx, sy);
+}
+
+// ---- drawing
+
+void GerberX2PlotDevice::DrawDeviceLine(int x1, int y1, int x2, int y2)
+{
+  if (PenAt(x1, y1)) {
+    LineTo(x2, y2);
+  } else if (PenAt(x2, y2)) {
+    LineTo(x1, y1);
+  } else if (shapeDepth > 0) {
+    GoTo(x1, y1);
+    LineTo(x2, y2);
+  } else if (std::trunc(std::hypot(double(penX) - x2, double(penY) - y2)) <
+             std::trunc(std::hypot(double(penX) - x1, double(penY) - y1))) {
+    GoTo(x2, y2);
+    LineTo(x1, y1);
+  } else {
+    GoTo(x1, y1);
+    LineTo(x2, y2);
+  }
+}
+
+void GerberX2PlotDevice::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+                              const QBrush&)
+{
+  transformation.TransformPoint(x1, y1);
+  transformation.TransformPoint(x2, y2);
+  RawLine(x1, y1, x2, y2, width, layer);
+}
+
+void GerberX2PlotDevice::Polygon(const cContour* contours, int width, int spacing, uint16_t layer,
+                                 int fillMode)
+{
+  if (!ready || !contours)
+    return;
+  if (header.keepOldTechnique || fillMode != 0)
+    AnyPlotDevice::Polygon(contours, width, spacing, layer, fillMode);
+  else
+    AddPolygonRegion(contours, width, spacing, layer, fillMode);
+}
+
+void GerberX2PlotDevice::Text(int size, uint8_t ratio, int font, const cTransformation& textTransformation,
+                              const QString& text, uint16_t layer, int alignment, int pitch,
+                              const QBrush& brush)
+{
+  if (ready)
+    AnyPlotDevice::Text(size, ratio, font, textTransformation, text, layer, alignment, pitch, brush);
+}
+
+void GerberX2PlotDevice::RawLine(int x1, int y1, int x2, int y2, int width, uint16_t layer)
+{
+  if (!ready)
+    return;
+  if (x1 == x2 && y1 == y2) {
+    if (width != 0)
+      RawPie(x1, y1, width, layer);
+    return;
+  }
+  if (UseAperture(apDraw, width))
+    DrawDeviceLine(ScaleX(x1), ScaleY(y1), ScaleX(x2), ScaleY(y2));
+}
+
+void GerberX2PlotDevice::RawArc(int x, int y, int radius, int width, double start, double sweep, uint8_t cap,
+                                uint16_t layer)
+{
+  if (!ready)
+    return;
+  if (radius == 0 || sweep == 0) {
+    if (width != 0)
+      RawPie(x, y, width, layer);
+    return;
+  }
+  if (cap != 0) {
+    if (!UseAperture(apDraw, width))
+      return;
+    if (sweep < 0) {
+      start += sweep;
+      sweep = -sweep;
+    }
+    StrokeArc(ScaleX(x), ScaleY(y), ScaleX(radius), start, sweep);
+    return;
+  }
+  // A thin pen fills the band and keeps its ends flat.
+  const int pen = std::max(width / 10, UnscaleX(1));
+  if (UseAperture(apDraw, pen))
+    DrawingDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
+}
+
+void GerberX2PlotDevice::RawCircle(int x, int y, int radius, int width, uint16_t)
+{
+  if (ready && UseAperture(apDraw, width))
+    StrokeCircle(ScaleX(x), ScaleY(y), ScaleX(radius));
+}
+
+void GerberX2PlotDevice::RawPie(int x, int y, int diameter, uint16_t)
+{
+  if (ready && UseAperture(apRound, diameter))
+    Flash(x, y);
+}
+
+void GerberX2PlotDevice::RawOctagon(int x, int y, int diameter, uint16_t, const cTransformation& rotationOnly)
+{
+  if (!ready)
+    return;
+  const double degrees = rotationOnly.rotation.GetDegrees();
+  if (UseAperture(apOctagon, diameter, int(degrees * 1000)))
+    Flash(x, y);
+}
+
+void GerberX2PlotDevice::FillRotatedBox(int x, int y, int width, int height, uint16_t layer,
+                                        const cTransformation& rotationOnly)
+{
+  // The area is filled by the device itself, not by passes of the aperture.
+  const double pen = penDiameter;
+  penDiameter = 0;
+  AnyPlotDevice::RawRectangle(x, y, width, height, layer, 0, rotationOnly);
+  penDiameter = pen;
+}
+
+void GerberX2PlotDevice::RawRectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness,
+                                      const cTransformation& rotationOnly)
+{
+  if (!ready)
+    return;
+  const bool rightAngle = rotationOnly.rotation.IsRightAngle();
+  if (roundness > 0) {
+    if (width == height && roundness >= 100) {
+      if (UseAperture(apRound, width))
+        Flash(x, y);
+      return;
+    }
+    const int corner = int(int64_t(std::min(width, height)) * roundness / 100);
+    if (UseAperture(apDraw, corner))
+      DrawingDevice::RawRectangle(x, y, width, height, layer, roundness, rotationOnly);
+    return;
+  }
+  if (width == height) {
+    if (rightAngle) {
+      if (UseAperture(apSquare, width))
+        Flash(x, y);
+    } else if (UseAperture(apSquare, width, width)) {
+      FillRotatedBox(x, y, width, height, layer, rotationOnly);
+    }
+    return;
+  }
+  if (rightAngle) {
+    int32_t ex, ey;
+    cTransformation(rotationOnly.rotation, 0, 0).TransformPoint(width, height, ex, ey);
+    if (UseAperture(apRectangle, std::abs(ex), std::abs(ey)))
+      Flash(x, y);
+  } else if (UseAperture(apRectangle, width, height)) {
+    FillRotatedBox(x, y, width, height, layer, rotationOnly);
+  }
+}
+
+void GerberX2PlotDevice::RawSpline(const tPoint controls[4], int width, uint16_t, const cTransformation&)
+{
+  if (!ready)
+    return;
+  tPoint scaled[4];
+  for (int i = 0; i < 4; ++i)
+    scaled[i] = tPoint(ScaleX(controls[i].x), ScaleY(controls[i].y));
+  if (UseAperture(apDraw, width))
+    DrawCurve(scaled);
+}
+
+// ---- regions
+
+void GerberX2PlotDevice::AddPolygonRegion(const cContour* outline, int width, int spacing, uint16_t layer,
+                                          int pourMode)
+{
+  cGerberX2PolygonDrawer drawer(outline, width, layer, *this);
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  cRegion region;
+  if (outline->GetBounds(minX, minY, maxX, maxY, true))
+    region.boxArea = double((int64_t(maxX) - minX) * (int64_t(maxY) - minY));
+  drawer.ComputeArea(pourMode, spacing);
+  region.contours = drawer.GetArea();
+  const auto place = std::find_if(regions.begin(), regions.end(),
+                                  [&region](const cRegion& r) { return r.boxArea >= region.boxArea; });
+  regions.insert(place, std::move(region));
+}
+
+void GerberX2PlotDevice::DevicePoint(const tPoint& p, int& x, int& y)
+{
+  int32_t tx, ty;
+  transformation.TransformPoint(p.x, p.y, tx, ty);
+  x = ScaleX(tx);
+  y = ScaleY(ty);
+}
+
+QStringList GerberX2PlotDevice::CollectRegionLines()
+{
+  ClipperLib::Paths united;
+  for (const cRegion& region : regions) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(united, ClipperLib::ptSubject, true);
+    clipper.AddPaths(region.contours, ClipperLib::ptClip, true);
+    ClipperLib::Paths result;
+    clipper.Execute(ClipperLib::ctUnion, result, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    united.swap(result);
+  }
+  struct cOrdered {
+    double area;
+    bool outer;
+    const ClipperLib::Path* path;
+  };
+  std::vector<cOrdered> ordered;
+  ordered.reserve(united.size());
+  for (const ClipperLib::Path& path : united) {
+    const bool outer = ClipperLib::Orientation(path);
+    ordered.push_back({ClipperLib::Area(path) * (outer ? 1 : -1), outer, &path});
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const cOrdered& a, const cOrdered& b) { return a.area > b.area; });
+
+  QStringList lines;
+  const auto position = [this](const ClipperLib::IntPoint& p) {
+    int x, y;
+    DevicePoint(tPoint(int32_t(p.X), int32_t(p.Y)), x, y);
+    return QStringLiteral("X%1Y%2").arg(x).arg(y);
+  };
+  for (const cOrdered& entry : ordered) {
+    const ClipperLib::Path& polygon = *entry.path;
+    if (polygon.empty())
+      continue;
+    if (!entry.outer)
+      lines << QStringLiteral("%LPC*%");
+    lines << QStringLiteral("G36*");
+    if (GerberX2::OutsideInt32(polygon[0].X))
+      GerberX2::ReportCondition("Polygon[0].X<INT32_MAX && Polygon[0].X>INT32_MIN", __LINE__);
+    if (GerberX2::OutsideInt32(polygon[0].Y))
+      GerberX2::ReportCondition("Polygon[0].Y<INT32_MAX && Polygon[0].Y>INT32_MIN", __LINE__);
+    const QString first = position(polygon[0]);
+    lines << first + QStringLiteral("D02*");
+    QString last;
+    for (const ClipperLib::IntPoint& point : polygon) {
+      if (GerberX2::OutsideInt32(point.X))
+        GerberX2::ReportCondition("point.X<INT32_MAX && point.X>INT32_MIN", __LINE__);
+      if (GerberX2::OutsideInt32(point.Y))
+        GerberX2::ReportCondition("point.Y<INT32_MAX && point.Y>INT32_MIN", __LINE__);
+      const QString line = position(point) + QStringLiteral("D01*");
+      if (line != last)
+        lines << line;
+      last = line;
+    }
+    lines << first + QStringLiteral("D01*");
+    lines << QStringLiteral("G37*");
+    if (!entry.outer)
+      lines << QStringLiteral("%LPD*%");
+  }
+  return lines;
+}
+
+void GerberX2PlotDevice::WriteRegionBlock()
+{
+  if (!assembling)
+    return;
+  const QString block = QLatin1Char('\n') + CollectRegionLines().join(QLatin1Char('\n')) + QLatin1Char('\n');
+  GerberX2::WriteBytes(assembling, block.toLatin1());
+}
+
+// ---- finish
+
+void GerberX2PlotDevice::DrawBoardContour(const cContour* contour)
+{
+  const int32_t n = contour->GetCount();
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    int x1, y1, x2, y2;
+    DevicePoint(contour->GetPoint(i), x1, y1);
+    DevicePoint(contour->GetPoint(i + 1), x2, y2);
+    if (i == 0)
+      GoTo(x1, y1);
+    DrawDeviceLine(x1, y1, x2, y2);
+  }
+}
+
+void GerberX2PlotDevice::DrawBoardContours()
+{
+  oBoard* board = drawing.GetBoard();
+  const std::shared_ptr<oBoardShape> shape = board ? board->GetBoardShape() : nullptr;
+  if (!shape)
+    return;
+  const oBoardShape::tContour outline = shape->GetOutline();
+  if (!outline)
+    return;
+  if (layerConfig.drawOutline && UseAperture(apRound, GerberX2::ContourApertureSize))
+    DrawBoardContour(outline.get());
+  if (!layerConfig.drawCutOuts)
+    return;
+  const std::vector<oBoardShape::tContour> cutOuts = shape->GetInnerContours();
+  if (cutOuts.empty() || !UseAperture(apRound, GerberX2::ContourApertureSize))
+    return;
+  for (const oBoardShape::tContour& cutOut : cutOuts)
+    if (cutOut)
+      DrawBoardContour(cutOut.get());
+}
+
+QByteArray GerberX2PlotDevice::AttributeLines() const
+{
+  if (!header.exportFileAttributes || header.outputType == cGerberX2ConfigHeader::RS274X)
+    return QByteArray();
+  QStringList values;
+  switch (header.part) {
+  case cGerberX2ConfigHeader::PartArray:
+    values << QStringLiteral("Part,Array");
+    break;
+  case cGerberX2ConfigHeader::PartFabricationPanel:
+    values << QStringLiteral("Part,FabricationPanel");
+    break;
+  case cGerberX2ConfigHeader::PartCoupon:
+    values << QStringLiteral("Part,Coupon");
+    break;
+  case cGerberX2ConfigHeader::PartOther:
+    values << QStringLiteral("Part,Other,") + header.partText;
+    break;
+  default:
+    values << QStringLiteral("Part,Single");
+    break;
+  }
+  if (layerConfig.fileFunction)
+    values << QStringLiteral("FileFunction,") + layerConfig.fileFunction->GetAttributeValue();
+  values << (layerConfig.negative ? QStringLiteral("FilePolarity,Negative")
+                                  : QStringLiteral("FilePolarity,Positive"));
+  values << QStringLiteral("GenerationSoftware,Velmonte,KELVO,") + GetVersionString();
+  values << QStringLiteral("CreationDate,") + QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  const bool comments = header.outputType == cGerberX2ConfigHeader::RS274X_X2COMMENTS;
+  QString text;
+  for (const QString& value : values)
+    text += comments ? QStringLiteral("G04 #@! %TF.") + value + QStringLiteral("*\n")
+                     : QStringLiteral("%TF.") + value + QStringLiteral("*%\n");
+  return text.toLatin1();
+}
+
+void GerberX2PlotDevice::WriteApertureDefinitions(cFile* file)
+{
+  const double unit = header.unit == cGerberX2ConfigHeader::Imperial ? InternalPerInch : InternalPerMm;
+  for (int i = 0; i < apertures.GetCount(); ++i) {
+    const cAperture& a = apertures[i];
+    const double size = a.size / unit;
+    switch (a.shape) {
+    case apDraw:
+    case apRound:
+      circleDefinition.FormatToFile(file, {a.code, size});
+      break;
+    case apOctagon:
+      polygonDefinition.FormatToFile(file,
+                                     {a.code, size * GerberX2::OctagonCornerFactor, a.size2 * 0.001 + 22.5});
+      break;
+    case apSquare:
+      rectangleDefinition.FormatToFile(file, {a.code, size, size});
+      break;
+    case apRectangle:
+      rectangleDefinition.FormatToFile(file, {a.code, size, a.size2 / unit});
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void GerberX2PlotDevice::Finish()
+{
+  if (finished)
+    return;
+  finished = true;
+  if (ready) {
+    DrawBoardContours();
+    SettlePendingStroke(nullptr);
+    // A body that could not be written completely is no body to copy.
+    const bool bodyWritten = outputFile && outputFile->Close() == feNone;
+    outputFile.reset();
+    const QString target = layerConfig.output ? layerConfig.output->fileName() : QString();
+    std::unique_ptr<cFile> body(bodyWritten ? new cFile(bodyName, "rb") : nullptr);
+    if (!body || !body->stream) {
+      ShowError(TR("Could not read temporary file for Gerber X2 output."));
+    } else {
+      if (!target.isEmpty())
+        EnsureOutputDirectory(target);
+      // Written beside the target, which it replaces only when it is complete.
+      std::unique_ptr<cFile> output(target.isEmpty() ? nullptr : new cFile(target, "wbS"));
+      if (!output || !output->stream) {
+        ShowError(TR("Cannot write to Gerber X2 output."));
+      } else {
+        cFile* out = output.get();
+        assembling = out;
+        GerberX2::WriteCommand(out, commentLine);
+        GerberX2::WriteBytes(out, AttributeLines());
+        GerberX2::WriteCommand(out, initCommand);
+        WriteApertureDefinitions(out);
+        WriteRegionBlock();
+        assembling = nullptr;
+        char buffer[8192];
+        bool readFailed = false;
+        for (;;) {
+          const size_t n = std::fread(buffer, 1, sizeof buffer, body->stream);
+          if (n > 0 && !out->Write(buffer, 1, n))
+            break;
+          if (n < sizeof buffer) {
+            readFailed = std::ferror(body->stream) != 0;
+            break;
+          }
+        }
+        GerberX2::WriteCommand(out, resetCommand);
+        if (readFailed) {
+          // The output stays as it was.
+          out->SetError(feIo);
+          output->Close();
+          ShowError(TR("Could not read temporary file for Gerber X2 output."));
+        } else if (output->Close() != feNone) {
+          ShowError(TR("Cannot write to Gerber X2 output."));
+        }
+      }
+    }
+  }
+  outputFile.reset();
+  DiscardBody();
+  RestoreOutputName();
+}

@@ -1,0 +1,203 @@
+// The Gerber writer of JSON CAM jobs: one RS-274X file, optionally with X2 file
+// attributes, per layer output. The board draws itself on the device; every shape
+// becomes apertures numbered as they are first needed, and solid polygon pours become
+// regions. The body is written into a temporary file while the board is drawn and the
+// real file is assembled when the device finishes.
+#pragma once
+
+#include "output/aperture.h"
+#include "output/p_device.h"
+#include "output/polygondrawer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <clipper.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GerberX2FileFunctionType;
+class cPolygonWrapper;
+class oBoard;
+class oDrawing;
+class QFile;
+
+// The settings of one Gerber output, shared by all of its layer files.
+struct cGerberX2ConfigHeader {
+  enum : int32_t {
+    X2 = 0,
+    RS274X = 1,
+    RS274X_X2COMMENTS = 2,
+  };
+  enum : int32_t {
+    Metric = 0,
+    Imperial = 1,
+  };
+  enum : int32_t {
+    PartSingle = 0,
+    PartArray = 1,
+    PartFabricationPanel = 2,
+    PartCoupon = 3,
+    PartOther = 4,
+  };
+
+  int32_t outputType = X2;
+  int32_t unit = Metric;
+  // Coordinate format: valid are 0 to 6 integer and 4 to 6 decimal digits.
+  uint8_t integerDigits = 0;
+  uint8_t decimalDigits = 4;
+  int32_t part = PartSingle;
+  // What follows "Other," when the part is PartOther.
+  QString partText;
+  bool exportFileAttributes = true;
+  // Solid polygons are filled by strokes instead of regions.
+  bool keepOldTechnique = false;
+  bool generateJobFile = true;
+  bool jobOwner = true;
+  bool jobProjectId = true;
+  bool jobBoardThickness = false;
+  std::shared_ptr<QFile> jobFile;
+};
+
+// One layer file of a Gerber output.
+struct cGerberX2LayerConfig {
+  std::shared_ptr<GerberX2FileFunctionType> fileFunction;
+  // The file to write; only its name is used.
+  std::shared_ptr<QFile> output;
+  bool drawCutOuts = false;
+  QString imageName;
+  bool drawOutline = false;
+  int32_t negative = 0;
+  bool rotate = false;
+  bool mirror = false;
+  bool upsideDown = false;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+  std::vector<uint32_t> layers;
+};
+
+class GerberX2PlotDevice;
+
+// The area one solid pour covers: what a round pen leaves when it strokes the outline
+// and fills the inside, as exact outlines.
+class cGerberX2PolygonDrawer : public cPolygonDrawer {
+public:
+  cGerberX2PolygonDrawer(const cContour* outline, int32_t width, uint16_t layer, GerberX2PlotDevice& device);
+  ~cGerberX2PolygonDrawer() override;
+
+  // Draws a line of the pour's width when it lies within the clip box.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+  void ComputeArea(int pourMode, int spacing);
+  // The area of the last ComputeArea.
+  const ClipperLib::Paths& GetArea() const;
+
+  int32_t width;
+  int32_t overlap;
+  uint16_t layer;
+
+private:
+  GerberX2PlotDevice& device;
+  std::unique_ptr<cPolygonWrapper> wrapper;
+};
+
+class GerberX2PlotDevice : public DrawingDevice {
+public:
+  GerberX2PlotDevice(oDrawing& drawing, const cGerberX2ConfigHeader& header,
+                     const cGerberX2LayerConfig& layerConfig);
+  ~GerberX2PlotDevice() override;
+
+  void DrawDeviceLine(int x1, int y1, int x2, int y2) override;
+  int ScaleX(int value) override;
+  int ScaleY(int value) override;
+  int UnscaleX(int value) override;
+  int UnscaleY(int value) override;
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& brush = QBrush()) override;
+  void Polygon(const cContour* contours, int width, int spacing, uint16_t layer, int fillMode) override;
+  void Text(int size, uint8_t ratio, int font, const cTransformation& transformation, const QString& text,
+            uint16_t layer, int alignment, int pitch, const QBrush& brush = QBrush()) override;
+  void RawLine(int x1, int y1, int x2, int y2, int width, uint16_t layer) override;
+  void RawRectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness,
+                    const cTransformation& transformation) override;
+  void RawCircle(int x, int y, int radius, int width, uint16_t layer) override;
+  void RawArc(int x, int y, int radius, int width, double start, double sweep, uint8_t cap,
+              uint16_t layer) override;
+  void RawPie(int x, int y, int diameter, uint16_t layer) override;
+  void RawOctagon(int x, int y, int diameter, uint16_t layer, const cTransformation& transformation) override;
+  void RawSpline(const tPoint controls[4], int width, uint16_t layer,
+                 const cTransformation& transformation) override;
+
+  // Draws the board's contours, closes the body and writes the output file.
+  virtual void Finish();
+  virtual int64_t ScaleX64(int64_t value);
+  virtual int64_t ScaleY64(int64_t value);
+  virtual int64_t UnscaleX64(int64_t value);
+  virtual int64_t UnscaleY64(int64_t value);
+  // The aperture for the request, created when it is new; -1 (shown) when it cannot be.
+  virtual int FindAperture(int shape, int size, int size2, int extra);
+  virtual bool SelectAperture(int index);
+  virtual void WriteApertureSelect(int index);
+  virtual void WriteFlash(int x, int y);
+
+  // Keeps the area of a solid pour for the region block.
+  void AddPolygonRegion(const cContour* outline, int width, int spacing, uint16_t layer, int pourMode);
+  // The lines of the region block: the united pours, largest contour first, holes in
+  // clear polarity.
+  QStringList CollectRegionLines();
+  void WriteRegionBlock();
+
+  // False when the device could not start its body file: it then draws nothing and
+  // writes nothing.
+  bool IsReady() const { return ready; }
+
+  const cApertureTable& GetApertures() const { return apertures; }
+
+  cBinaryString flashCommand;
+  cBinaryString apertureSelectCommand;
+  cBinaryString circleDefinition;
+  cBinaryString rectangleDefinition;
+  cBinaryString polygonDefinition;
+  cBinaryString commentLine;
+
+private:
+  struct cRegion {
+    double boxArea = 0;
+    ClipperLib::Paths contours;
+  };
+
+  // FindAperture and SelectAperture; false when there is no aperture to draw with.
+  bool UseAperture(int shape, int size, int size2 = 0);
+  void Flash(int x, int y);
+  // Transformed and scaled to device units.
+  void DevicePoint(const tPoint& p, int& x, int& y);
+  void DrawBoardContour(const cContour* contour);
+  void DrawBoardContours();
+  // A rotated box as one filled area of the device.
+  void FillRotatedBox(int x, int y, int width, int height, uint16_t layer,
+                      const cTransformation& rotationOnly);
+  QByteArray AttributeLines() const;
+  void WriteApertureDefinitions(cFile* file);
+  void RestoreOutputName();
+  void DiscardBody();
+
+  oDrawing& drawing;
+  const cGerberX2ConfigHeader& header;
+  const cGerberX2LayerConfig& layerConfig;
+  cBox boardBox;
+  cApertureTable apertures;
+  QString namePattern = QStringLiteral("D%d");
+  int nextApertureNumber = 10;
+  int selectedAperture = -1;
+  int currentAperture = -1;
+  // Kept in ascending order of box area.
+  std::vector<cRegion> regions;
+  QString bodyName;
+  QString savedOutputName;
+  bool outputNameSwapped = false;
+  bool ready = false;
+  bool finished = false;
+  // The output being assembled while Finish writes it.
+  cFile* assembling = nullptr;
+};
