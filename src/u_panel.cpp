@@ -1,6 +1,7 @@
 #include "u_panel.h"
 
 #include "Document/DocumentManager.h"
+#include "checks/o_projec.h"
 #include "cstools.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
@@ -42,7 +43,8 @@ namespace ControlPanelState {
 constexpr int helpTopic = 3;
 }  // namespace ControlPanelState
 
-cControlPanel::cControlPanel() : cBaseWindow(wkControlPanel, QIcon(), ControlPanelState::helpTopic)
+cControlPanel::cControlPanel()
+    : cBaseWindow(wkControlPanel, QIcon(), ControlPanelState::helpTopic), project(std::make_unique<oProject>())
 {
   setObjectName(QStringLiteral("ControlPanel"));
   setWindowTitle(GetCaption());
@@ -60,6 +62,18 @@ cControlPanel::cControlPanel() : cBaseWindow(wkControlPanel, QIcon(), ControlPan
 cControlPanel::~cControlPanel()
 {
   SaveLayout();
+}
+
+void cControlPanel::SetBoard(oDrawing* board)
+{
+  if (project->GetBoardDrawing() != board)
+    project->SetBoard(board);
+}
+
+void cControlPanel::SetProjectSchematic(oDrawing* schematic)
+{
+  if (project->GetSchematicDrawing() != schematic)
+    project->SetSchematic(schematic);
 }
 
 QString cControlPanel::GetCaption() const
@@ -115,10 +129,38 @@ int EditorKindOfFile(const QString& fileName)
 }
 }  // namespace ControlPanelState
 
+namespace ControlPanelState {
+// A board or schematic shown in its window joins the panel's project while the window
+// lives, unless it belongs to another pair already.
+void JoinProject(cControlPanel* panel, cEditorWindow* window, int kind)
+{
+  oDrawing* drawing = window->GetDrawing();
+  if (!panel || !drawing || (kind != wkBoard && kind != wkSchematic))
+    return;
+  if (drawing->Parent() && drawing->Parent() != panel->GetProject())
+    return;
+  const bool board = kind == wkBoard;
+  if (board)
+    panel->SetBoard(drawing);
+  else
+    panel->SetProjectSchematic(drawing);
+  QPointer<cControlPanel> guard(panel);
+  // Only compared: a drawing destroyed with its window has left the project already.
+  QObject::connect(window, &QObject::destroyed, panel, [guard, drawing, board] {
+    if (!guard)
+      return;
+    oProject* project = guard->GetProject();
+    if (board && project->GetBoardDrawing() == drawing)
+      guard->SetBoard(nullptr);
+    else if (!board && project->GetSchematicDrawing() == drawing)
+      guard->SetProjectSchematic(nullptr);
+  });
+}
+}  // namespace ControlPanelState
+
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c)
 {
-  Q_UNUSED(panel);
   Q_UNUSED(options);
   Q_UNUSED(a);
   Q_UNUSED(names);
@@ -145,6 +187,7 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
   auto* window = new cEditorWindow(kind);
   window->SetDocument(document);
   window->ShowRestored();
+  ControlPanelState::JoinProject(panel, window, kind);
   ActivateWindow(window, false);
   return window;
 }

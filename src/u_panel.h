@@ -6,8 +6,12 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QLabel;
 class cFileLocation;
+class oDrawing;
+class oProject;
 
 class cControlPanel : public cBaseWindow {
   Q_OBJECT
@@ -26,6 +30,11 @@ public:
   // Locks the files of the open editor windows, or unlocks them, as the setting
   // Option.FileLocking now says.
   void ApplyFileLocking();
+  // The board and the schematic of the open design: the files' paths without the
+  // extension must match for annotation. Null lets the drawing go.
+  void SetBoard(oDrawing* board);
+  void SetProjectSchematic(oDrawing* schematic);
+  oProject* GetProject() const { return project.get(); }
 
 signals:
   // The program's options changed; windows adapt what they show.
@@ -36,6 +45,7 @@ private:
   void UpdateProjectText();
 
   QLabel* projectText = nullptr;
+  std::unique_ptr<oProject> project;
 };
 
 // Opens (or activates) the editor window the file's extension calls for and loads the

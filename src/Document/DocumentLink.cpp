@@ -10,7 +10,7 @@ namespace Document {
 
 cDocumentLink::cDocumentLink() : m_project(std::make_unique<oProject>())
 {
-  m_project->SetNameMatchRequired(false);
+  m_project->SetCheckFileNames(false);
 }
 
 cDocumentLink::cDocumentLink(cDocumentLink&&) noexcept = default;
@@ -23,9 +23,14 @@ void cDocumentLink::Clear()
   m_project.reset();
 }
 
-bool cDocumentLink::IsConsistent() const
+bool cDocumentLink::CheckConsistency(bool report) const
 {
-  return m_project && m_project->IsConsistent();
+  return m_project && m_project->CheckConsistency(report);
+}
+
+bool cDocumentLink::IsActive() const
+{
+  return m_project && m_project->IsActive();
 }
 
 std::shared_ptr<cDocumentLink> CreateDocumentLink(const std::vector<ManagedRef>& documents)

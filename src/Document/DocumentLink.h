@@ -31,7 +31,9 @@ public:
   void Clear();
   bool HasProject() const { return m_project != nullptr; }
   oProject* GetProject() const { return m_project.get(); }
-  bool IsConsistent() const;
+  // Checks the pair again; whether annotation is active afterwards.
+  bool CheckConsistency(bool report) const;
+  bool IsActive() const;
 
 private:
   friend std::shared_ptr<cDocumentLink> CreateDocumentLink(const std::vector<ManagedRef>& documents);

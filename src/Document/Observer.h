@@ -72,7 +72,8 @@ public:
   // Ends a collection period; only the subclasses do so, after processing.
   void ClearChanges();
   // Forgets the objects, as live objects and as old copies, before they are deleted.
-  void ForgetObjects(const cObjects& objects);
+  // Observers that keep objects of their own forget those too.
+  virtual void ForgetObjects(const cObjects& objects);
 
 private:
   friend class cObserverManager;

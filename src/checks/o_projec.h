@@ -6,16 +6,25 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class oAny;
+class oDesignblock;
 class oDrawing;
 
 // Event types handled by the project.
 enum : int {
+  // The pair is to be checked again: with the drawing as its object the user is told
+  // why annotation stops, without it annotation simply stops.
   peReevaluateLink = 1,
   pePinSwapped = 2,
   peDrawingDestroyed = 3,
   peBoardAttributeChanged = 4,
   peElementRemoving = 5,
+  // Carry no object: the old name and the new name, or the name and the new value.
+  peElementRenamed = 6,
+  peElementValueChanged = 7,
+  // Never raised to the project; it passes it over.
   peGroupAttributeChanged = 8,
   peCollectUsedNames = 9,
   peModInstAdded = 10,
@@ -74,14 +83,28 @@ public:
   QString text1;
   QString text2;
   QString text3;
+  // An old flag value.
+  uint8_t flag = 0;
+};
+
+// What the annotation indicator of an editor window shows; any other value counts as
+// not available.
+enum eAnnotationState : int {
+  kAnnotationNotAvailable = 0,
+  kAnnotationActive = 1,
+  kAnnotationNotPossible = 2,
+  kAnnotationNotActive = 3,
+  kAnnotationSevered = 4,
 };
 
 // Sends an event about the object up its owner chain, the text as its first text;
 // answers whether someone handled it.
 bool SendProjectEvent(oAny* object, int type, const QString& text1 = QString());
 
-// The pair of a board and a schematic drawing. The project owns both while they are
-// set and releases them, undeleted, when it goes.
+// The pair of a board and a schematic drawing: it becomes their owner, so that every
+// object of either finds it up its owner chain, and lets them go, undeleted, when it
+// goes. Annotation is active only while both are there, belong together and the
+// consistency check finds them consistent; the two undo logs are paired meanwhile.
 class oProject : public oAnyPseudo
 {
 public:
@@ -92,34 +115,62 @@ public:
 
   KELVO_OBJECT_CAST(Project)
 
-  // Each returns the drawing it replaced, released.
+  // Each re-checks the pair and returns the drawing it replaced, released.
   oDrawing* SetBoard(oDrawing* board);
   oDrawing* SetSchematic(oDrawing* schematic);
   oDrawing* GetBoardDrawing() const { return m_board; }
   oDrawing* GetSchematicDrawing() const { return m_schematic; }
-  // Off for pairs made through a document link: any names then match.
-  void SetNameMatchRequired(bool on) { m_nameMatchRequired = on; }
-  // Both drawings are there and, when required, have the same name.
-  bool IsConsistent() const;
+  // The design block being edited; the previous one is let go.
+  void SetDesignBlock(oDesignblock* designBlock);
+  oDesignblock* GetDesignBlock() const { return m_designBlock; }
+  // Off for pairs made through a document link: any names then belong together.
+  void SetCheckFileNames(bool on) { m_checkFileNames = on; }
+  bool GetCheckFileNames() const { return m_checkFileNames; }
+  // Unpairs, checks the pair again and, when consistent and report is set, pairs the
+  // undo logs again; answers whether annotation is active now.
+  bool CheckConsistency(bool report);
+  bool IsActive() const { return m_active; }
+  bool IsBusy() const { return m_busy; }
 
-  // Raised by event 38 and lowered by event 35; while it is above zero the project
-  // ignores events.
+  // Raised by event 38 and lowered by event 35; while it is not zero the project
+  // skips events and has no partner drawings.
   int GetSuspendCount() const { return m_suspendCount; }
 
   // The project is the one its drawings and their objects find up their owner chain.
   oProject* GetProject() const override { return const_cast<oProject*>(this); }
   oDrawing* GetPartnerDrawing(oAny* object) override;
-  // The element of a part, the part of an element, the signal of a net and the net of
-  // a signal, found by name in the partner drawing; a container given collects it.
-  oAny* GetPartnerObject(oAny* object, oAny* container) override;
+  // The counterpart of a design object in the partner drawing; a container given
+  // collects every counterpart.
+  oAny* FindPartnerObjects(oAny* object, oAny* container) override;
   bool HandleEvent(cProjectEvent& event) override;
   QString GetTypeName() const override { return QStringLiteral("Project"); }
 
+  // The indicator state each window shows when a re-check starts.
+  static int GetStartState();
+
+protected:
+  // The annotation of the partner drawing, one member per kind of design object. The
+  // project calls them only while active, not busy and not suspended, with busy set.
+  virtual void AnnotatePartsAndElements(cProjectEvent& event);
+  virtual void AnnotateNetsAndSignals(cProjectEvent& event);
+  virtual void AnnotateModuleInstances(cProjectEvent& event);
+  // The partner's root registers its names in the shared name tables too.
+  virtual void CollectPartnerNames(cProjectEvent& event);
+  // Whether board and schematic describe the same design, by the consistency check.
+  virtual bool IsPairConsistent();
+
 private:
-  oDrawing* Install(oDrawing*& slot, oDrawing* drawing);
+  oDrawing* Replace(oDrawing*& slot, oDrawing* drawing);
+  void Dispatch(cProjectEvent& event);
+  void ClearPartnerPseudoObject(const cProjectEvent& event);
+  oAny* FindPartnerOfElement(oAny* element) const;
+  oAny* FindPartnerOfSignal(oAny* signal) const;
 
   oDrawing* m_board = nullptr;
   oDrawing* m_schematic = nullptr;
-  bool m_nameMatchRequired = true;
+  oDesignblock* m_designBlock = nullptr;
+  bool m_active = false;
+  bool m_busy = false;
+  bool m_checkFileNames = true;
   int m_suspendCount = 0;
 };

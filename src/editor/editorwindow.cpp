@@ -4,6 +4,7 @@
 #include "Document/Document.h"
 #include "Document/DocumentView.h"
 #include "Document/Observer.h"
+#include "checks/partobserver.h"
 #include "commands/commands.h"
 #include "commands/scriptreader.h"
 #include "editor/currentwindow.h"
@@ -15,6 +16,7 @@
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
+#include "u_ctrl/annotationindicator.h"
 #include "u_ctrl/commandline.h"
 
 #include <QApplication>
@@ -59,6 +61,8 @@ cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIco
   m_statusLabel = new QLabel(this);
   m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
   statusBar()->addWidget(m_statusLabel, 1);
+  m_annotationIndicator = new cAnnotationIndicator(this);
+  statusBar()->addPermanentWidget(m_annotationIndicator);
   ReadGroupAnnotationMode();
   connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
           [this](cSettingsStore*) { ReadGroupAnnotationMode(); });
@@ -77,6 +81,12 @@ cEditorWindow::~cEditorWindow()
   delete m_command;
   m_command = nullptr;
   ClearCommandQueue(m_queue);
+  if (m_partObserver) {
+    m_partObserver->Disable();
+    if (cObserverManager* manager = m_partObserver->GetManager())
+      manager->RemoveObserver(m_partObserver.get());
+    m_partObserver.reset();
+  }
   m_canvas.SetDrawing(nullptr);
   // The panels go with the window; they must not reach the drawing on their way.
   if (oDrawing* drawing = GetDrawing())
@@ -98,6 +108,22 @@ void cEditorWindow::EmitSheetOrganisation(eSheetOrganisation kind, const cSheetI
   emit SheetOrganisation(kind, first, second, drawing ? drawing->GetSchematic() : nullptr);
 }
 
+void cEditorWindow::EmitVariantOrganisation()
+{
+  emit VariantOrganisation(GetDrawing());
+}
+
+void cEditorWindow::SetAnnotationState(int state)
+{
+  m_annotationIndicator->SetState(state);
+  const QString severed = TR("F/B Annotation has been severed!");
+  if (state == 4)
+    m_statusMessage = severed;
+  else if (m_statusMessage == severed)
+    m_statusMessage.clear();
+  UpdateStatusLine();
+}
+
 void cEditorWindow::SetDocument(const ManagedRef& document)
 {
   oDrawing* previous = GetDrawing();
@@ -114,8 +140,17 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   const bool layout = drawing->IsBoardContext();
   m_canvasDevice.SetPaletteType(KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
                                                layout ? 0 : 1, true));
-  if (cObserverManager* observers = drawing->GetObserverManager())
+  if (cObserverManager* observers = drawing->GetObserverManager()) {
     observers->enabled = true;
+    // A schematic's gates follow their parts' SPICE models; the window keeps its one
+    // observer for every drawing it shows.
+    if (GetKind() == wkSchematic) {
+      if (!m_partObserver)
+        m_partObserver = std::make_unique<cPartObserver>();
+      observers->AddObserver(m_partObserver.get());
+      m_partObserver->Enable();
+    }
+  }
   if (!m_panelsCreated) {
     m_panelsCreated = true;
     drawing->CreatePanelViews(this);

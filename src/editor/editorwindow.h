@@ -12,8 +12,12 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDockWidget;
 class QLabel;
+class cAnnotationIndicator;
+class cPartObserver;
 class cCommand;
 class cCommandLineBar;
 class cSheetID;
@@ -89,6 +93,14 @@ public:
   // Sends SheetOrganisation with the schematic of the window's drawing (null for
   // other drawings).
   void EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second);
+  // Sends VariantOrganisation with the window's drawing.
+  void EmitVariantOrganisation();
+  // Shows the state of forward and back annotation (0 to 4); a severed link is also
+  // told in the status line.
+  void SetAnnotationState(int state);
+  cAnnotationIndicator* GetAnnotationIndicator() const { return m_annotationIndicator; }
+  // The observer that keeps the SPICE flags of a schematic's gates; null elsewhere.
+  cPartObserver* GetPartObserver() const { return m_partObserver.get(); }
   // The Stop request of a cancelled question or dialog.
   void AbortScript() override { slotCancelCommand(); }
 
@@ -117,6 +129,8 @@ signals:
   // Sheets were inserted, removed, moved, shown or changed.
   void SheetOrganisation(eSheetOrganisation kind, const cSheetID& SheetID1, const cSheetID& SheetID2,
                          const oSchematic* Schematic);
+  // The assembly variants of the drawing or of its partner changed.
+  void VariantOrganisation(oDrawing* drawing);
 
 protected:
   // The first activation of any editor window runs the command of the command line.
@@ -157,5 +171,7 @@ private:
   QString m_statusMessage;
   QString m_statusDetail;
   QLabel* m_statusLabel = nullptr;
+  cAnnotationIndicator* m_annotationIndicator = nullptr;
+  std::unique_ptr<cPartObserver> m_partObserver;
   cCommandLineBar* m_commandLineBar = nullptr;
 };

@@ -418,7 +418,7 @@ void ResetSchematicNameTables()
   std::fill(std::begin(tables.kindStale), std::end(tables.kindStale), true);
 }
 
-void SelectNameTables(bool linked)
+void SelectSharedNameTables(bool linked)
 {
   auto& tables = NameTables::Tables();
   tables.currentParts = linked ? &tables.parts : &tables.elements;

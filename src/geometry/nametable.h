@@ -128,7 +128,7 @@ void ResetLookupTables();
 // every kind stale, so that the next name question fills them from the design afresh.
 void ResetSchematicNameTables();
 // A linked board names its elements and signals from the schematic's tables.
-void SelectNameTables(bool linked);
+void SelectSharedNameTables(bool linked);
 // Stale flags of hierarchical names: "Part" and "ModInst" share one, "Net" has one,
 // every other kind shares the third.
 bool IsKindStale(const QString& kind);

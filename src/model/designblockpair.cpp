@@ -59,7 +59,7 @@ oDrawing* PartnerOf(oDrawing* drawing)
 template <class T>
 T* PartnerAs(oAny* object, T* (oAny::*cast)())
 {
-  oAny* partner = object ? object->GetPartnerObject(nullptr, nullptr) : nullptr;
+  oAny* partner = object ? object->FindPartnerObjects(nullptr, nullptr) : nullptr;
   return partner ? (partner->*cast)() : nullptr;
 }
 
@@ -433,7 +433,7 @@ bool cDesignBlockPair::CanDeselect(const oAny* object) const
   if (object->ToSheet())
     return false;
   oNet* net = object->GetNet();
-  return !(net && net->GetPartnerObject(nullptr, nullptr));
+  return !(net && net->FindPartnerObjects(nullptr, nullptr));
 }
 
 void cDesignBlockPair::RestrictPartnerGroup()

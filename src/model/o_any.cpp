@@ -883,9 +883,9 @@ void oAny::MatchLayerOf(oAny* object)
     m_owner->MatchLayerOf(object);
 }
 
-oAny* oAny::GetPartnerObject(oAny* object, oAny* container)
+oAny* oAny::FindPartnerObjects(oAny* object, oAny* container)
 {
-  return m_owner ? m_owner->GetPartnerObject(object ? object : this, container) : nullptr;
+  return m_owner ? m_owner->FindPartnerObjects(object ? object : this, container) : nullptr;
 }
 
 oDrawing* oAny::GetPartnerDrawing(oAny* object)

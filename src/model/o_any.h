@@ -336,7 +336,7 @@ public:
   virtual void MarkAllPoints() {}
   virtual cLayerSet GetSupportedProperties() const { return cLayerSet(); }
   virtual cLayerSet GetContextCommands() const { return cLayerSet(); }
-  virtual oAny* GetPartnerObject(oAny* object, oAny* container);
+  virtual oAny* FindPartnerObjects(oAny* object, oAny* container);
   virtual oDrawing* GetPartnerDrawing(oAny* object);
   virtual void Redraw(const cTransformation& transformation, cDrawWindow* window);
   virtual bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,

@@ -147,7 +147,7 @@ void oAttribute::RaiseValueEvent(const QString& value)
     return;
   // A placed gate's values are its part's: the partner hears of the part.
   oPart* part = GetGatePart();
-  cProjectEvent event(part ? pePartAttributeChanged : 4, part ? static_cast<oAny*>(part) : owner);
+  cProjectEvent event(part ? pePartAttributeChanged : peBoardAttributeChanged, part ? static_cast<oAny*>(part) : owner);
   event.text1 = name;
   event.text2 = value;
   event.text3 = QString(QLatin1String(""));

@@ -331,6 +331,9 @@ public:
   void FlushGroupRemovals();
   // The partner drawing of a linked board and schematic, or null.
   oDrawing* GetPartner() const;
+  // Whether the name that this drawing refused for the part or element is taken only
+  // by the partner drawing (so the message names the partner's kind of object).
+  bool IsNameTakenInPartnerOnly(const oAny* object, const QString& name);
   // Whether a signal of the board or a net of the schematic, of this drawing or of its
   // partner, is in the net class.
   bool IsNetClassInUse(int netClass) const;

@@ -49,9 +49,6 @@ constexpr int32_t CrossMaximum = 325120;
 constexpr int32_t CrossMinimum = 81280;
 // Attributes set without a placeholder: 70 mil, ratio 8, proportional.
 constexpr int32_t HiddenAttributeSize = 568960;
-// Project events of elements: the partner part takes the new name or value.
-constexpr int ElementRenamed = 6;
-constexpr int ElementValueChanged = 7;
 
 // The screen shows a tenth of the box's smaller side, visitors get a third.
 int32_t CrossHalfSize(const cBox& box, int divisor = 10)
@@ -404,7 +401,7 @@ void oElement::ChangeName(const QString& name)
     return;
   const QString old = m_name;
   ModifyObjectUndoable(this, [this, name] { SetName(name); });
-  cProjectEvent event(ElementRenamed);
+  cProjectEvent event(peElementRenamed);
   event.text1 = old;
   event.text2 = name;
   HandleEvent(event);
@@ -415,7 +412,7 @@ void oElement::ChangeValue(const QString& value)
   if (value == m_value)
     return;
   ChangeFieldUndoable(this, m_value, value);
-  cProjectEvent event(ElementValueChanged);
+  cProjectEvent event(peElementValueChanged);
   event.text1 = m_name;
   event.text2 = value;
   HandleEvent(event);

@@ -404,7 +404,7 @@ oContainer* oContainer::BuildPartnerContainer()
   delete m_partner;
   m_partner = new oContainer;
   for (oAny* object : m_entries)
-    object->GetPartnerObject(nullptr, m_partner);
+    object->FindPartnerObjects(nullptr, m_partner);
   if (m_partner->Empty()) {
     delete m_partner;
     m_partner = nullptr;

@@ -279,11 +279,11 @@ QString oSchematicGroup::GetTextVariable(const QString& name, int* mode, bool op
   return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
 }
 
-oAny* oSchematicGroup::GetPartnerObject(oAny* object, oAny* container)
+oAny* oSchematicGroup::FindPartnerObjects(oAny* object, oAny* container)
 {
   auto* partners = new oContainer;
   for (oAny* member : GetObjectsRecursive())
-    if (oAny* partner = member->GetPartnerObject(nullptr, nullptr))
+    if (oAny* partner = member->FindPartnerObjects(nullptr, nullptr))
       partners->Add(partner);
   if (partners->Empty()) {
     delete partners;

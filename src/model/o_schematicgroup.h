@@ -78,7 +78,7 @@ public:
   cLayerSet GetContextCommands() const override;
   // The partner objects of every object in the group, in a new container; null when
   // none of them has one.
-  oAny* GetPartnerObject(oAny* object, oAny* container) override;
+  oAny* FindPartnerObjects(oAny* object, oAny* container) override;
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override;
   // The sheet group, not the group, is what a pick finds.
@@ -241,9 +241,9 @@ public:
   cLayerSet GetSupportedProperties() const override { return m_group->GetSupportedProperties(); }
   cLayerSet GetContextCommands() const override { return m_group->GetContextCommands(); }
   // The group answers for its own contents.
-  oAny* GetPartnerObject(oAny* object, oAny* container) override
+  oAny* FindPartnerObjects(oAny* object, oAny* container) override
   {
-    return m_group->GetPartnerObject(nullptr, container);
+    return m_group->FindPartnerObjects(nullptr, container);
   }
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override

@@ -380,6 +380,12 @@ struct tPair
   bool boardDeleted = false;
   ManagedRef schematic = MakeDocument("schematic", schematicDeleted);
   ManagedRef board = MakeDocument("board", boardDeleted);
+  // Empty roots: an empty board and an empty schematic are consistent.
+  tPair()
+  {
+    schematic->GetDrawing()->InitNewDrawing(QStringLiteral("s"), emSchematic);
+    board->GetDrawing()->InitNewDrawing(QStringLiteral("b"), emBoard);
+  }
 };
 
 } // namespace DocumentManagerTest
@@ -397,7 +403,7 @@ TEST(DocumentLinks, LinkingAdoptsBothDrawingsAsAPair)
   EXPECT_THROW(Manager().GetLinkAt(links + 1), std::out_of_range);
   EXPECT_EQ(link->GetDocumentIds(), (QSet<QUuid>{pair.schematic->GetId(), pair.board->GetId()}));
   EXPECT_FALSE(link->Contains(library->GetId())) << "a library is passed over";
-  EXPECT_TRUE(link->IsConsistent()) << "any names make a pair";
+  EXPECT_TRUE(link->IsActive()) << "any names make a pair";
 
   oDrawing* schematic = pair.schematic->GetDrawing();
   oDrawing* board = pair.board->GetDrawing();
@@ -423,7 +429,7 @@ TEST(DocumentLinks, LinkingAdoptsBothDrawingsAsAPair)
   EXPECT_TRUE(Manager().UnlinkDocuments(link));
   EXPECT_FALSE(Manager().UnlinkDocuments(link));
   EXPECT_FALSE(link->HasProject());
-  EXPECT_FALSE(link->IsConsistent());
+  EXPECT_FALSE(link->IsActive());
   EXPECT_EQ(schematic->Parent(), nullptr);
   EXPECT_EQ(board->Parent(), nullptr);
   EXPECT_FALSE(Manager().FindLink(pair.schematic->GetId()));

@@ -295,13 +295,13 @@ TEST(NameText, Ampersands)
 
 TEST(ProcessNameTables, SelectionFollowsTheBoardSchematicLink)
 {
-  SelectNameTables(false);
+  SelectSharedNameTables(false);
   EXPECT_EQ(&CurrentPartTable(), &ElementNameTable());
   EXPECT_EQ(&CurrentNetTable(), &SignalNameTable());
   EXPECT_EQ(CurrentPartTable().MakeNextFreeName(QString(), QString(), false), QStringLiteral("E$1"));
   EXPECT_EQ(CurrentNetTable().MakeNextFreeName(QString(), QString(), false), QStringLiteral("S$1"));
 
-  SelectNameTables(true);
+  SelectSharedNameTables(true);
   EXPECT_EQ(&CurrentPartTable(), &PartNameTable());
   EXPECT_EQ(&CurrentNetTable(), &NetNameTable());
   EXPECT_EQ(CurrentPartTable().MakeNextFreeName(QString(), QString(), false), QStringLiteral("U$1"));
@@ -328,7 +328,7 @@ TEST(ProcessNameTables, SelectionFollowsTheBoardSchematicLink)
   EXPECT_EQ(PinNameTable().GetSeed(), QStringLiteral("VCC"));
   EXPECT_TRUE(PartNameTable().GetAllNames().isEmpty());
   PinNameTable().SetSeed(QString());
-  SelectNameTables(false);
+  SelectSharedNameTables(false);
 }
 
 TEST(HierarchicalNames, OffsetAndPrefixFormsAndTheirInverses)

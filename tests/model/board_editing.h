@@ -3,6 +3,7 @@
 // on their own or paired with a schematic in a project.
 #pragma once
 
+#include "drawing_pair.h"
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
@@ -69,7 +70,7 @@ inline QString Element(const char* name, const char* package, double x, double y
 struct tEditBoard {
   cMessageAnswers answers;
   BoardFileTest::tLoadedBoard loaded;
-  oProject project;
+  TestObjects::tConsistentProject project;
   std::unique_ptr<oDrawing> schematic;
   cDrawWindow window;
 

@@ -9,9 +9,17 @@
 
 namespace TestObjects {
 
+// A project whose drawings count as one consistent design whatever they hold, for
+// fixtures that pair a partial board and schematic.
+class tConsistentProject : public oProject
+{
+protected:
+  bool IsPairConsistent() override { return true; }
+};
+
 struct tDrawingPair {
   cMessageAnswers answers;
-  oProject project;
+  tConsistentProject project;
   oDrawing* board = new oDrawing;
   oDrawing* schematic = new oDrawing;
 

@@ -71,7 +71,7 @@ struct tBoardPair : ::testing::Test {
     schematic->SetFilePath(QStringLiteral("x.sch"));
     project.SetBoard(board);
     project.SetSchematic(schematic);
-    SelectNameTables(true);
+    SelectSharedNameTables(true);
     oSheet* sheet = new oSheet;
     schematic->GetSchematic()->Add(sheet);
     net->SetNameAndClass(QStringLiteral("GND"), 2);
@@ -81,7 +81,7 @@ struct tBoardPair : ::testing::Test {
   {
     delete project.SetBoard(nullptr);
     delete project.SetSchematic(nullptr);
-    SelectNameTables(false);
+    SelectSharedNameTables(false);
   }
 };
 
@@ -268,7 +268,7 @@ TEST_F(tBoardPair, NetClassesAndNamesComeFromBothSides)
 
 TEST(BoardNames, LoneBoardNamesSignalsAfterItsOwnPrefix)
 {
-  SelectNameTables(false);
+  SelectSharedNameTables(false);
   oBoard board;
   AddSignal(&board, QStringLiteral("S$1"));
   CurrentNetTable().Reset(true);

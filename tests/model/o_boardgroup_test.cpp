@@ -1,3 +1,4 @@
+#include "drawing_pair.h"
 #include "UI/Inspector/PropertySet.h"
 #include "checks/o_projec.h"
 #include "messages.h"
@@ -393,7 +394,7 @@ TEST(BoardGroupDeletion, MembersTheSchematicCannotFollowLeaveTheGroupOnOkAndCanc
   board = loaded.Board();
   group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
   element = board->FindElement(QStringLiteral("R1"));
-  oProject project;
+  TestObjects::tConsistentProject project;
   std::unique_ptr<oDrawing> schematic(new oDrawing);
   schematic->InitNewDrawing(QStringLiteral("t"), emSchematic);
   schematic->SetFilePath(QFileInfo(drawing->GetFilePath()).completeBaseName() + QStringLiteral(".sch"));

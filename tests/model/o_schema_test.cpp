@@ -322,7 +322,7 @@ TEST(SchematicProject, SuspendAndResumeEventsRaiseAndLowerTheCounter)
   project.HandleEvent(suspend);
   EXPECT_EQ(project.GetSuspendCount(), 2);
   cProjectEvent other(peNetRenamed);
-  EXPECT_TRUE(project.HandleEvent(other));
+  EXPECT_FALSE(project.HandleEvent(other)) << "an inactive project handles nothing, suspended or not";
   project.HandleEvent(resume);
   project.HandleEvent(resume);
   project.HandleEvent(resume);

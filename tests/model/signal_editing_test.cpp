@@ -1,3 +1,4 @@
+#include "drawing_pair.h"
 #include "checks/connectivitygraph.h"
 #include "UI/Inspector/PropertySet.h"
 #include "checks/o_projec.h"
@@ -268,7 +269,7 @@ TEST(SignalEditingPartner, DeletingBesideASchematicRipsUpOrRefuses)
                                     Signal("A", "<contactref element=\"E1\" pad=\"1\"/>\n<contactref element=\"E2\" "
                                                 "pad=\"1\"/>\n" + Wire(0, 0, 10, 0, 1)));
   ASSERT_NE(loaded.Board(), nullptr);
-  oProject project;
+  TestObjects::tConsistentProject project;
   oDrawing* schematic = new oDrawing;
   schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
   schematic->SetFilePath(QStringLiteral("x.sch"));
