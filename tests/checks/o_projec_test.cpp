@@ -8,6 +8,10 @@
 #include "model/o_contac.h"
 #include "model/o_elemen.h"
 #include "model/o_modinst.h"
+#include "model/o_multip.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_sheet.h"
 #include "model/o_module.h"
 #include "model/o_signal.h"
 #include "u_ctrl/annotationindicator.h"
@@ -429,6 +433,123 @@ TEST(ProjectPartner, IsNameTakenInPartnerOnly)
   project.SetBoard(nullptr);
   project.SetSchematic(nullptr);
   s.drawing.SetOwner(&s.recorder);
+}
+
+// A schematic with a part R1 placed on sheet 1 and a module M placed twice (M1, M2)
+// whose sheet holds net N and part R5, paired with a board that has the counterparts.
+struct tPartnerDesign {
+  cMessageAnswers answers;
+  TestSchematic::tSchematicDrawing s;
+  oDrawing board;
+  oProject project;
+  oInstance* gate = nullptr;
+  oModule* module = nullptr;
+  oSheet* moduleSheet = nullptr;
+  oNet* moduleNet = nullptr;
+  oNet* topNet = nullptr;
+  oModInst* m1 = nullptr;
+
+  tPartnerDesign()
+  {
+    s.drawing.SetOwner(nullptr);
+    s.drawing.SetFilePath(QStringLiteral("x.sch"));
+    board.InitNewDrawing(QStringLiteral("x"), emBoard);
+    board.SetFilePath(QStringLiteral("x.brd"));
+    project.SetBoard(&board);
+    project.SetSchematic(&s.drawing);
+    oDevice* device = s.AddDevice(QStringLiteral("R"));
+    oLibrary* library = device->GetDeviceSet()->Parent()->ToLibrary();
+    device->AssignPackage(LibraryObjects::AddPackage(*library, QStringLiteral("R0805")));
+    s.AddGate(device->GetDeviceSet(), QStringLiteral("G$1"), s.AddSymbol(device), 0);
+    gate = s.Place(s.AddPart(QStringLiteral("R1"), device), QStringLiteral("G$1"), 0, 0, cRotation());
+    topNet = s.AddNet(QStringLiteral("TOP"));
+    module = new oModule(s.Schematic());
+    module->SetName(QStringLiteral("M"));
+    s.Schematic()->Insert(module);
+    moduleSheet = new oSheet(module);
+    module->Insert(moduleSheet);
+    moduleNet = new oNet(moduleSheet);
+    moduleNet->SetNameAndClass(QStringLiteral("N"), 0);
+    moduleSheet->Insert(moduleNet);
+    auto* inner = new oPart(module);
+    inner->SetName(QStringLiteral("R5"));
+    inner->SetDevice(device);
+    module->Insert(inner);
+    for (const char* name : {"M1", "M2"}) {
+      auto* instance = new oModInst(s.Sheet());
+      instance->SetName(QLatin1String(name));
+      instance->SetModule(module);
+      s.Sheet()->Insert(instance);
+      if (!m1)
+        m1 = instance;
+    }
+    for (const char* name : {"R1", "M1:R5", "X9"})
+      AddElement(QLatin1String(name));
+    for (const char* name : {"TOP", "M1:N", "M2:N", "OTHER"})
+      AddSignal(QLatin1String(name));
+  }
+  ~tPartnerDesign()
+  {
+    project.SetBoard(nullptr);
+    project.SetSchematic(nullptr);
+    s.drawing.SetOwner(&s.recorder);
+  }
+  void AddElement(const QString& name)
+  {
+    auto* element = new oElement(board.GetBoard());
+    element->SetName(name);
+    board.GetBoard()->Insert(element);
+  }
+  void AddSignal(const QString& name)
+  {
+    auto* signal = new oSignal(board.GetBoard());
+    signal->SetName(name);
+    board.GetBoard()->Insert(signal);
+  }
+  QString Names(oAny* object, bool withContainer)
+  {
+    oContainer container;
+    oAny* first = project.FindPartnerObjects(object, withContainer ? &container : nullptr);
+    QStringList names;
+    for (oAny* item : container.GetItems())
+      names << item->GetName();
+    return (first ? first->GetName() : QStringLiteral("-")) + QLatin1Char('|') + names.join(QLatin1Char(','));
+  }
+};
+
+TEST(ProjectPartner, FindPartnerObjects)
+{
+  tPartnerDesign d;
+  ASSERT_TRUE(d.project.IsActive()) << d.answers.Texts().join(QLatin1Char('|')).toStdString();
+  oBoard* board = d.board.GetBoard();
+  struct Case {
+    const char* what;
+    oAny* object;
+    oSheet* currentSheet;
+    const char* alone;
+    const char* collected;
+  } cases[] = {
+      {"gate instance: its part's element", d.gate, nullptr, "R1|", "R1|R1"},
+      {"part", d.gate->GetPart(), nullptr, "R1|", "R1|R1"},
+      {"element: its part", board->FindElement(QStringLiteral("R1")), nullptr, "R1|", "R1|R1"},
+      {"element of no part", board->FindElement(QStringLiteral("X9")), nullptr, "-|", "-|"},
+      {"top-level net", d.topNet, nullptr, "TOP|", "TOP|TOP"},
+      {"module net: every existing hierarchical signal", d.moduleNet, nullptr, "M1:N|", "M1:N|M1:N,M2:N"},
+      {"module instance: the elements of its parts with packages", d.m1, nullptr, "M1:R5|", "M1:R5|M1:R5"},
+      {"signal on the current sheet", board->FindSignal(QStringLiteral("TOP")), d.s.Sheet(), "TOP|", "TOP|TOP"},
+      {"signal on a module sheet through its short name", board->FindSignal(QStringLiteral("M2:N")), d.moduleSheet,
+       "N|", "N|N"},
+      {"signal of no net", board->FindSignal(QStringLiteral("OTHER")), d.moduleSheet, "-|", "-|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.s.drawing.SetCurrentObject(c.currentSheet ? c.currentSheet : d.s.Sheet());
+    EXPECT_EQ(d.Names(c.object, false), QLatin1String(c.alone));
+    EXPECT_EQ(d.Names(c.object, true), QLatin1String(c.collected));
+  }
+  d.project.CheckConsistency(false);
+  EXPECT_EQ(d.project.FindPartnerObjects(d.gate, nullptr), nullptr) << "inactive";
+  EXPECT_EQ(d.gate->FindPartnerObjects(nullptr, nullptr), nullptr) << "asked through the owner chain";
 }
 
 } // namespace

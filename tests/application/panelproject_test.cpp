@@ -1,0 +1,106 @@
+// The control panel's project: the board and schematic it opens pair up.
+#include "application/kelvoapp.h"
+#include "checks/o_projec.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "scoped_environment.h"
+#include "u_ctrl/annotationindicator.h"
+#include "u_panel.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kBoard[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n<drawing>\n<board>\n"
+                      "</board>\n</drawing>\n</kelvo>\n";
+const char kSchematic[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n<drawing>\n"
+                          "<schematic>\n</schematic>\n</drawing>\n</kelvo>\n";
+
+class PanelProject : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(home.isValid());
+    for (const char* name : {"a.brd", "b.brd"})
+      ASSERT_TRUE(WriteFileBytes(home.filePath(QLatin1String(name)), kBoard));
+    for (const char* name : {"a.sch", "c.sch"})
+      ASSERT_TRUE(WriteFileBytes(home.filePath(QLatin1String(name)), kSchematic));
+  }
+  void TearDown() override
+  {
+    QList<QPointer<cEditorWindow>> editors;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* editor = qobject_cast<cEditorWindow*>(window))
+        editors << editor;
+    qDeleteAll(editors);
+    if (cControlPanel::Existing())
+      delete cControlPanel::Existing();
+  }
+  cEditorWindow* Open(const char* name)
+  {
+    return qobject_cast<cEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), home.filePath(QLatin1String(name)),
+                                                       0, 0, nullptr, 0, QString(), nullptr, 0));
+  }
+  static int State(cEditorWindow* window) { return window->GetAnnotationIndicator()->GetState(); }
+
+  QTemporaryDir home;
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cMessageAnswers answers;
+};
+
+TEST_F(PanelProject, ABoardAndSchematicOpenedThroughThePanelPairUntilOneWindowCloses)
+{
+  cEditorWindow* board = Open("a.brd");
+  ASSERT_TRUE(board);
+  oProject* project = cControlPanel::Instance()->GetProject();
+  EXPECT_EQ(project->GetBoardDrawing(), board->GetDrawing());
+  EXPECT_FALSE(project->IsActive());
+  cEditorWindow* schematic = Open("a.sch");
+  ASSERT_TRUE(schematic);
+  EXPECT_EQ(project->GetSchematicDrawing(), schematic->GetDrawing());
+  EXPECT_TRUE(project->IsActive()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(State(board), kAnnotationActive);
+  EXPECT_EQ(State(schematic), kAnnotationActive);
+  EXPECT_EQ(board->GetDrawing()->GetPartnerDrawing(nullptr), schematic->GetDrawing());
+
+  delete board;
+  EXPECT_EQ(project->GetBoardDrawing(), nullptr);
+  EXPECT_FALSE(project->IsActive());
+  EXPECT_EQ(State(schematic), kAnnotationSevered);
+  EXPECT_EQ(schematic->GetStatusLine(), QStringLiteral("F/B Annotation has been severed!"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+
+  delete schematic;
+  EXPECT_EQ(project->GetSchematicDrawing(), nullptr);
+}
+
+TEST_F(PanelProject, NamesThatDifferWarnUnlessHosted)
+{
+  for (bool hosted : {false, true}) {
+    SCOPED_TRACE(hosted ? "hosted" : "own application");
+    int argc = 1;
+    char program[16] = "host";
+    char* argv[2] = {program, nullptr};
+    std::unique_ptr<Application::cKelvoApp> app;
+    if (hosted)
+      app = std::make_unique<Application::cKelvoApp>(argc, argv, Application::amHosted);
+    answers.Clear();
+    cEditorWindow* board = Open("b.brd");
+    cEditorWindow* schematic = Open("c.sch");
+    ASSERT_TRUE(board && schematic);
+    EXPECT_FALSE(cControlPanel::Instance()->GetProject()->IsActive());
+    EXPECT_EQ(State(board), kAnnotationNotPossible);
+    EXPECT_EQ(State(schematic), kAnnotationNotPossible);
+    EXPECT_EQ(answers.Texts(),
+              hosted ? QStringList() : QStringList{QStringLiteral("No forward-/backannotation will be performed!")});
+    delete board;
+    delete schematic;
+  }
+}
+
+} // namespace
