@@ -2,6 +2,7 @@
 
 #include "editor/drawwindow.h"
 #include "editor/palettes.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
 #include "model/o_board.h"

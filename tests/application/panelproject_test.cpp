@@ -1,6 +1,7 @@
 // The control panel's project: the board and schematic it opens pair up.
 #include "application/kelvoapp.h"
 #include "checks/o_projec.h"
+#include "commands/commands.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "message_answers.h"
@@ -43,8 +44,12 @@ protected:
   }
   cEditorWindow* Open(const char* name)
   {
-    return qobject_cast<cEditorWindow*>(OpenFileWindow(cControlPanel::Instance(), home.filePath(QLatin1String(name)),
-                                                       0, 0, nullptr, 0, QString(), nullptr, 0));
+    auto* window = qobject_cast<cEditorWindow*>(OpenFileWindow(
+        cControlPanel::Instance(), home.filePath(QLatin1String(name)), 0, 0, nullptr, 0, QString(), nullptr, 0));
+    // No start-up script: it would still count as running after the window went.
+    if (window)
+      ClearCommandQueue(window->GetQueue());
+    return window;
   }
   static int State(cEditorWindow* window) { return window->GetAnnotationIndicator()->GetState(); }
 
