@@ -3,7 +3,6 @@
 // on their own or paired with a schematic in a project.
 #pragma once
 
-#include "drawing_pair.h"
 #include "checks/o_projec.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
@@ -16,6 +15,7 @@
 #include "model/o_signal.h"
 
 #include "board_file.h"
+#include "drawing_pair.h"
 #include "message_answers.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-#include "drawing_pair.h"
 #include "UI/Inspector/PropertySet.h"
 #include "checks/o_projec.h"
 #include "messages.h"
@@ -11,6 +10,7 @@
 #include "model/o_signal.h"
 
 #include "board_file.h"
+#include "drawing_pair.h"
 #include "message_answers.h"
 #include "signal_board.h"
 #include "test_objects.h"

@@ -1,4 +1,3 @@
-#include "drawing_pair.h"
 #include "checks/connectivitygraph.h"
 #include "UI/Inspector/PropertySet.h"
 #include "checks/o_projec.h"
@@ -11,6 +10,7 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
+#include "drawing_pair.h"
 #include "message_answers.h"
 #include "pour_board.h"
 #include "test_schematic.h"
