@@ -1139,7 +1139,9 @@ void cPolygonEngine::Rebuild(bool& passedIntoShape)
               break;
             }
             s = s->next;
-            if (++guard > 1 << 24) {
+            // Round the shape without meeting a partner: the links are broken, and
+            // going on would only copy its nodes again and again.
+            if (s == current->partner || ++guard > 1 << 24) {
               Fail(71, s);
               return;
             }
