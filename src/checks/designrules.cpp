@@ -192,7 +192,7 @@ bool ParseValue(cDesignRuleParameters& block, const cKey& key, const QString& te
     return true;
   }
   case rkInteger:
-    return ParseXmlInt(text, *Field<int>(block, key));
+    return ParseXmlIntKeeping(text, *Field<int>(block, key));
   case rkSmallInteger:
   case rkFlag: {
     int value = 0;

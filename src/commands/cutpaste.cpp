@@ -111,7 +111,7 @@ oDrawing* cGroupBuffer::ReadClipboardText(QString text)
     // Values the parsers refuse leave what they leave: the paste goes on.
     ParseXmlCoordinate(match.captured(1), x);
     ParseXmlCoordinate(match.captured(2), y);
-    ParseXmlInt(match.captured(3), m);
+    ParseXmlIntKeeping(match.captured(3), m);
     text.remove(0, match.capturedLength(0));
   }
   cXmlReadContext reader(text);

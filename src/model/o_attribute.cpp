@@ -298,7 +298,7 @@ void ReadXmlAttribute(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("y")) {
       valid = ParseXmlPosition(text, y);
     } else if (key == QLatin1String("locked")) {
-      valid = ParseXmlBool(text, locked);
+      valid = ParseXmlBoolKeeping(text, locked);
     } else if (key == QLatin1String("size")) {
       valid = ParseXmlSize(text, size, 64000000);
     } else if (key == QLatin1String("layer")) {

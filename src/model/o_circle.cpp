@@ -312,7 +312,7 @@ void ReadXmlCircle(cXmlReadContext& reader, oAny* owner)
     else if (key == QLatin1String("y"))
       valid = ParseXmlPosition(value, y);
     else if (key == QLatin1String("locked"))
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     else if (key == QLatin1String("radius"))
       valid = ParseXmlSize(value, radius, oCircle::MaxRadius);
     else if (key == QLatin1String("width"))

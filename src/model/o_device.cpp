@@ -1091,7 +1091,7 @@ void ReadXmlTechnologyAttribute(cXmlReadContext& reader, oDevice::tAttributeTabl
     else if (key == QLatin1String("value"))
       attribute.value = value;
     else if (key == QLatin1String("constant"))
-      valid = ParseXmlBool(value, attribute.constant);
+      valid = ParseXmlBoolKeeping(value, attribute.constant);
     else
       return false;
     return true;

@@ -831,7 +831,7 @@ void ReadXmlDimension(cXmlReadContext& reader, oAny* owner)
         return true;
       }
     if (key == QLatin1String("locked"))
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     else if (key == QLatin1String("textsize"))
       valid = ParseXmlSize(value, textsize, oDimension::MaxLength);
     else if (key == QLatin1String("textratio"))
@@ -845,7 +845,7 @@ void ReadXmlDimension(cXmlReadContext& reader, oAny* owner)
     else if (key == QLatin1String("precision"))
       valid = intInRange(value, precision, 0, 9);
     else if (key == QLatin1String("visible"))
-      valid = ParseXmlBool(value, visible);
+      valid = ParseXmlBoolKeeping(value, visible);
     else if (key == QLatin1String("grouprefs"))
       valid = ParseXmlString(value, groupRefs);
     else

@@ -504,13 +504,13 @@ void ReadXmlFrame(cXmlReadContext& reader, oAny* owner)
         return true;
       }
       if (key == QLatin1String(borderNames[i])) {
-        valid = ParseXmlBool(value, borders[i]);
+        valid = ParseXmlBoolKeeping(value, borders[i]);
         return true;
       }
     }
     int number = 0;
     if (key == QLatin1String("locked")) {
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     } else if (key == QLatin1String("columns")) {
       valid = ParseXmlInt(value, number) && number >= -127 && number <= 127;
       if (valid)

@@ -301,7 +301,7 @@ void ReadXmlGate(cXmlReadContext& reader, oAny* deviceSet)
     else if (key == QLatin1String("addlevel"))
       valid = ParseXmlEnum(value, AddLevelWords, addLevel);
     else if (key == QLatin1String("swaplevel"))
-      valid = ParseXmlInt(value, swapLevel);
+      valid = ParseXmlIntKeeping(value, swapLevel);
     else
       return false;
     return true;

@@ -245,7 +245,7 @@ void ReadXmlHole(cXmlReadContext& reader, oAny* owner)
     else if (key == QLatin1String("drill"))
       valid = ParseXmlSize(value, drill, 64000000);
     else if (key == QLatin1String("locked"))
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     else if (key == QLatin1String("grouprefs"))
       valid = ParseXmlString(value, groupRefs);
     else

@@ -328,7 +328,7 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
     } else if (attribute == QLatin1String("y")) {
       valid = ParseXmlCoordinate(value, y);
     } else if (attribute == QLatin1String("smashed")) {
-      valid = ParseXmlBool(value, smashed);
+      valid = ParseXmlBoolKeeping(value, smashed);
     } else if (attribute == QLatin1String("rot")) {
       cRotation parsed;
       valid = ParseRotation(value, parsed) && (parsed.GetAngle() & 0x3FF) == 0;

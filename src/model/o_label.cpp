@@ -374,7 +374,7 @@ void ReadXmlLabel(cXmlReadContext& reader, oAny* segment)
     } else if (key == QLatin1String("layer")) {
       valid = ParseXmlLayerOf(label, value, layer);
     } else if (key == QLatin1String("xref")) {
-      valid = ParseXmlBool(value, xref);
+      valid = ParseXmlBoolKeeping(value, xref);
     } else if (key == QLatin1String("font")) {
       valid = ParseXmlEnum(value, TextFontNames, font);
     } else if (key == QLatin1String("ratio")) {

@@ -172,9 +172,9 @@ bool oLibraryAsset::ReadXmlAssetAttribute(const QString& name, const QString& va
   } else if (name == QLatin1String("urn")) {
     SetUrn(value);
   } else if (name == QLatin1String("locally_modified")) {
-    valid = ParseXmlBool(value, m_locallyModified);
+    valid = ParseXmlBoolKeeping(value, m_locallyModified);
   } else if (name == QLatin1String("library_locally_modified")) {
-    valid = ParseXmlBool(value, m_libraryLocallyModified);
+    valid = ParseXmlBoolKeeping(value, m_libraryLocallyModified);
   } else if (name == QLatin1String("library_version")) {
     int version = 0;
     valid = ParseXmlInt(value, version);

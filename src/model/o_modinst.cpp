@@ -717,7 +717,7 @@ void ReadXmlModuleInstance(cXmlReadContext& reader, oAny* sheet)
       if (valid)
         offset = parsed;
     } else if (attribute == QLatin1String("smashed")) {
-      valid = ParseXmlBool(value, smashed);
+      valid = ParseXmlBoolKeeping(value, smashed);
     } else if (attribute == QLatin1String("rot")) {
       cRotation parsed;
       valid = ParseRotation(value, parsed) && parsed.IsRightAngle();

@@ -593,13 +593,13 @@ void ReadXmlPad(cXmlReadContext& reader, oAny* owner)
     else if (key == QLatin1String("rot"))
       valid = ParseRotation(value, rotation);
     else if (key == QLatin1String("stop"))
-      valid = ParseXmlBool(value, stop);
+      valid = ParseXmlBoolKeeping(value, stop);
     else if (key == QLatin1String("thermals"))
-      valid = ParseXmlBool(value, thermals);
+      valid = ParseXmlBoolKeeping(value, thermals);
     else if (key == QLatin1String("first"))
-      valid = ParseXmlBool(value, first);
+      valid = ParseXmlBoolKeeping(value, first);
     else if (key == QLatin1String("locked"))
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     else
       return false;
     return true;

@@ -878,7 +878,7 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
     } else if (attribute == QLatin1String("override_package_urn")) {
       overridePackageUrn = value;
     } else if (attribute == QLatin1String("override_locally_modified")) {
-      valid = ParseXmlBool(value, locallyModified);
+      valid = ParseXmlBoolKeeping(value, locallyModified);
     } else if (attribute == QLatin1String("technology")) {
       valid = value.isEmpty() ? AssignXmlText(QString(""), text) : ParseXmlName(value, text, 0);
       if (valid)

@@ -489,7 +489,7 @@ void ReadXmlPin(cXmlReadContext& reader, oAny* symbol)
       if (valid)
         rotation = parsed;
     } else if (key == QLatin1String("swaplevel")) {
-      valid = ParseXmlInt(value, swapLevel);
+      valid = ParseXmlIntKeeping(value, swapLevel);
     } else {
       return false;
     }

@@ -877,7 +877,7 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
       else if (name == QLatin1String("curve"))
         valid = ParseXmlReal(value, degrees);
       else if (name == QLatin1String("splinepnt"))
-        valid = ParseXmlInt(value, splinePoint);
+        valid = ParseXmlIntKeeping(value, splinePoint);
       else
         return false;
       return true;

@@ -162,7 +162,7 @@ void ReadXmlProbe(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("layer")) {
       valid = ParseXmlLayerOf(probe, value, layer);
     } else if (key == QLatin1String("probetype")) {
-      valid = ParseXmlInt(value, type);
+      valid = ParseXmlIntKeeping(value, type);
     } else if (key == QLatin1String("font")) {
       valid = ParseXmlEnum(value, TextFontNames, font);
     } else if (key == QLatin1String("ratio")) {

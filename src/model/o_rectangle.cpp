@@ -403,7 +403,7 @@ void ReadXmlRectangle(cXmlReadContext& reader, oAny* owner)
         return true;
       }
     if (key == QLatin1String("locked"))
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     else if (key == QLatin1String("layer"))
       valid = ParseXmlLayerOf(rectangle, value, layer);
     else if (key == QLatin1String("rot"))

@@ -111,9 +111,9 @@ void ReadPinMapping(cXmlReadContext& reader, oSpicePinMapping& mapping)
   QString prefix;
   ReadXmlAttributes(reader, [&](const QString& key, const QString& value, bool& valid) {
     if (key == QLatin1String("isusermap"))
-      valid = ParseXmlBool(value, userMap);
+      valid = ParseXmlBoolKeeping(value, userMap);
     else if (key == QLatin1String("isdevicewide"))
-      valid = ParseXmlBool(value, deviceWide);
+      valid = ParseXmlBoolKeeping(value, deviceWide);
     else if (key == QLatin1String("spiceprefix"))
       valid = ParseXmlName(value, prefix, ncmPlain);
     else

@@ -580,9 +580,9 @@ void ReadXmlSpline(cXmlReadContext& reader, oAny* owner)
       hasWidth = true;
       valid = ParseXmlSize(value, width, 64000000);
     } else if (key == QLatin1String("layer")) {
-      valid = ParseXmlInt(value, layer); // a spline of its own always lies on Dimension
+      valid = ParseXmlIntKeeping(value, layer); // a spline of its own always lies on Dimension
     } else if (key == QLatin1String("locked")) {
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     } else if (key == QLatin1String("grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {

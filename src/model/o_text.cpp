@@ -559,7 +559,7 @@ void ReadXmlText(cXmlReadContext& reader, oAny* owner)
     } else if (key == QLatin1String("y")) {
       valid = ParseXmlPosition(value, y);
     } else if (key == QLatin1String("locked")) {
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     } else if (key == QLatin1String("size")) {
       valid = ParseXmlSize(value, size, 64000000);
     } else if (key == QLatin1String("layer")) {

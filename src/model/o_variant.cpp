@@ -59,7 +59,7 @@ void ReadXmlVariantDef(cXmlReadContext& reader, oAny* owner)
       valid = ParseXmlString(value, text);
       definition->SetName(text);
     } else if (name == QLatin1String("current")) {
-      valid = ParseXmlBool(value, current);
+      valid = ParseXmlBoolKeeping(value, current);
     } else {
       return false;
     }
@@ -200,7 +200,7 @@ void ReadXmlVariant(cXmlReadContext& reader, oAny* owner)
     if (attribute == QLatin1String("name")) {
       valid = ParseXmlString(value, name);
     } else if (attribute == QLatin1String("populate")) {
-      valid = ParseXmlBool(value, populate);
+      valid = ParseXmlBoolKeeping(value, populate);
     } else if (attribute == QLatin1String("value")) {
       entry->SetValue(value);
       hasValue = true;

@@ -614,9 +614,9 @@ void ReadXmlVia(cXmlReadContext& reader, oAny* owner)
       if (valid)
         span = parsed;
     } else if (key == QLatin1String("alwaysstop")) {
-      valid = ParseXmlBool(value, alwaysStop);
+      valid = ParseXmlBoolKeeping(value, alwaysStop);
     } else if (key == QLatin1String("locked")) {
-      valid = ParseXmlBool(value, locked);
+      valid = ParseXmlBoolKeeping(value, locked);
     } else if (key == QLatin1String("grouprefs")) {
       valid = ParseXmlString(value, groupRefs);
     } else {

@@ -457,26 +457,58 @@ QString cXmlReadContext::GetXmlReadReport() const
 // ---------------------------------------------------------------------------------
 // Attribute parsers
 
+bool ParseXmlBool(const QStringRef& value, bool& result)
+{
+  // The words are compared exactly: "Yes" is no word of the file format.
+  result = value == QLatin1String("yes");
+  return result || value == QLatin1String("no");
+}
+
 bool ParseXmlBool(const QString& value, bool& result)
 {
-  if (value == QLatin1String("yes")) {
-    result = true;
-    return true;
-  }
-  if (value == QLatin1String("no")) {
-    result = false;
-    return true;
-  }
-  return false;
+  return ParseXmlBool(QStringRef(&value), result);
+}
+
+bool ParseXmlInt(const QStringRef& value, int& result)
+{
+  bool ok = false;
+  result = value.toInt(&ok, 10);
+  return ok;
 }
 
 bool ParseXmlInt(const QString& value, int& result)
 {
-  bool ok = false;
-  const int number = value.toInt(&ok, 10);
-  if (ok)
-    result = number;
-  return ok;
+  return ParseXmlInt(QStringRef(&value), result);
+}
+
+bool ParseXmlBoolKeeping(const QString& value, bool& field)
+{
+  bool parsed = false;
+  if (!ParseXmlBool(value, parsed))
+    return false;
+  field = parsed;
+  return true;
+}
+
+bool ParseXmlIntKeeping(const QString& value, int& field)
+{
+  int parsed = 0;
+  if (!ParseXmlInt(value, parsed))
+    return false;
+  field = parsed;
+  return true;
+}
+
+bool XmlRefToString(const QStringRef& value, QString& result)
+{
+  // An empty value is a value all the same: it must not read as a missing one.
+  result = value.isEmpty() ? QString(QLatin1String("")) : value.toString();
+  return true;
+}
+
+bool XmlRefToString(const QString& value, QString& result)
+{
+  return XmlRefToString(QStringRef(&value), result);
 }
 
 bool ParseXmlReal(const QString& value, double& result)
@@ -495,9 +527,19 @@ bool ParseXmlCoordinate(const QString& value, int& result)
   return pxml::ParseLength(value, result, -pxml::kMaxCoordinate, pxml::kMaxCoordinate);
 }
 
+bool ParseXmlDistance(const QStringRef& value, int& result, int maximum)
+{
+  bool ok = false;
+  const double units = value.toDouble(&ok) * pxml::kUnitsPerMm;
+  // A length beyond 32 bits (an infinite one too) rounds to the one value no length
+  // can have, which no maximum lets through.
+  result = RoundToInt(units);
+  return ok && result >= 0 && result <= maximum;
+}
+
 bool ParseXmlDistance(const QString& value, int& result, int maximum)
 {
-  return pxml::ParseLength(value, result, 0, maximum);
+  return ParseXmlDistance(QStringRef(&value), result, maximum);
 }
 
 bool ParseXmlSize(const QString& value, int& result, int maximum)

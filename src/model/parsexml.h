@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringRef>
 #include <QTextStream>
 #include <QVector>
 #include <QXmlStreamReader>
@@ -170,15 +171,32 @@ void ReadXmlAttributes(cXmlReadContext& reader,
 
 // Attribute value parsers. Each answers whether the value is valid; callers report an
 // invalid one with ReportXmlInvalidValue.
+//
+// The four basic readers write their result even for a value they refuse: false for a
+// word other than "yes", 0 for a text that is no decimal integer, and for a length the
+// rounded value (-2147483648 beyond 32 bits, 0 for no number). A caller whose field
+// must keep its default reads into a scratch value. Each also takes the reference into
+// the stream reader's text that the attribute list hands out.
 bool ParseXmlBool(const QString& value, bool& result);
+bool ParseXmlBool(const QStringRef& value, bool& result);
 bool ParseXmlInt(const QString& value, int& result);
+bool ParseXmlInt(const QStringRef& value, int& result);
+// The same, but the field changes only when the value is valid: an object keeps the
+// default of an attribute whose value is refused.
+bool ParseXmlBoolKeeping(const QString& value, bool& field);
+bool ParseXmlIntKeeping(const QString& value, int& field);
+// A copy of the value; always true.
+bool XmlRefToString(const QStringRef& value, QString& result);
+bool XmlRefToString(const QString& value, QString& result);
 // Stores the number also when it is not valid (0 then); only finite numbers are valid.
 bool ParseXmlReal(const QString& value, double& result);
 // Lengths in millimetres into internal units. The rounded value is stored even when it
 // is out of range; a text that is no finite number, or one beyond 32 bits, leaves the
 // result as it was.
 bool ParseXmlCoordinate(const QString& value, int& result);
+// Valid from 0 to the maximum, both included.
 bool ParseXmlDistance(const QString& value, int& result, int maximum);
+bool ParseXmlDistance(const QStringRef& value, int& result, int maximum);
 // The same, but the result changes only when the value is valid: object sizes keep
 // their defaults rather than take an out-of-range length.
 bool ParseXmlSize(const QString& value, int& result, int maximum);

@@ -109,6 +109,19 @@ TEST(Pad, ReadsAndWritesTheElement)
     EXPECT_EQ(ReadPackage(QString::fromLatin1(c.contacts)), QLatin1String(c.error)) << c.contacts;
 }
 
+TEST(Pad, RefusedWordsLeaveTheFlagsAtTheirDefaults)
+{
+  // Stop and thermals are on by default: a word the reader refuses must not turn them
+  // off as a "no" would.
+  tPrimitiveSheet sheet;
+  const auto read = TestObjects::ReadIntoBox<oPad>(
+      QStringLiteral("<pad name=\"1\" x=\"0\" y=\"0\" drill=\"1\" stop=\"Yes\" thermals=\"1\" first=\"YES\"/>"),
+      *sheet.box, ReadXmlPad, [](oAny* object) { return object->ToPad(); });
+  ASSERT_NE(read.object, nullptr) << read.error.toStdString();
+  EXPECT_EQ(read.warnings.size(), 3);
+  EXPECT_EQ(TestObjects::WrittenXml(*read.object), QStringLiteral("<pad name=\"1\" x=\"0\" y=\"0\" drill=\"1\"/>\n"));
+}
+
 TEST(Pad, DrawsTheShapeOfEachLayer)
 {
   const struct {

@@ -118,7 +118,7 @@ const LengthCase kLengthCases[] = {
   {"1000.0001", -1, false, 320000032},
   {"-0.0001", -1, false, -32},
   {"nan", -1, false, kUntouched},
-  {"1e30", 5, false, kUntouched},
+  {"1e30", 5, false, INT_MIN},  // a distance is stored however far out it lies
 };
 
 TEST(XmlAttributeParsers, Lengths)
@@ -163,14 +163,116 @@ TEST(XmlAttributeParsers, BooleansAreExactlyYesOrNo)
   ExpectParser(ParseXmlBool, cases, false);
 }
 
-TEST(XmlAttributeParsers, IntegersKeepTheDefaultWhenInvalid)
+TEST(XmlAttributeParsers, IntegersStoreZeroWhenInvalid)
 {
   const ParserCase<int> cases[] = {
     {"12", true, 12},          {"-5", true, -5},           {"+7", true, 7},
     {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-    {"2147483648", false, -1}, {"1e3", false, -1},         {"0x10", false, -1},
-    {"1.5", false, -1},        {"", false, -1},            {"nan", false, -1}};
+    {"2147483648", false, 0}, {"1e3", false, 0},         {"0x10", false, 0},
+    {"1.5", false, 0},        {"", false, 0},            {"nan", false, 0}};
   ExpectParser(ParseXmlInt, cases, -1);
+}
+
+// The readers as the stream reader calls them: on a reference into its text, with the
+// result starting at a value the reader must overwrite.
+QStringRef RefOf(const QString& text)
+{
+  return QStringRef(&text);
+}
+
+TEST(XmlAttributeValueReaders, BooleansAreTheExactWords)
+{
+  const struct {
+    const char* text;
+    bool result;
+    bool answer;
+  } cases[] = {{"yes", true, true},   {"no", false, true},    {"Yes", false, false}, {"YES", false, false},
+               {"true", false, false}, {"1", false, false},   {"", false, false}};
+  for (const auto& c : cases) {
+    const QString text = QLatin1String(c.text);
+    bool result = true;
+    EXPECT_EQ(ParseXmlBool(RefOf(text), result), c.answer) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+    result = !c.result;
+    EXPECT_EQ(ParseXmlBool(text, result), c.answer) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+}
+
+TEST(XmlAttributeValueReaders, DistancesStoreTheRoundedLengthEvenWhenRefused)
+{
+  const struct {
+    const char* text;
+    int maximum;
+    int result;
+    bool answer;
+  } cases[] = {
+    {"1.27", 64000000, 406400, true},
+    {"0.0254", 64000000, 8128, true},
+    {"200", 64000000, 64000000, true},
+    {"200.0000032", 64000000, 64000001, false},
+    {"-0.1", 64000000, -32000, false},
+    {"1e3", 64000000, 320000000, false},
+    {"abc", 64000000, 0, false},
+    {"0.0000015625", 64000000, 1, true},  // half a unit rounds away from zero
+    {"6710.8864", INT_MAX, INT_MIN, false},  // 2147483648 units: one past 32 bits
+    {"6710.886", INT_MAX, 2147483520, true},
+    {"inf", INT_MAX, INT_MIN, false},
+    {"0", 0, 0, true},
+    {"0.000004", 0, 1, false},  // 1.28 units
+  };
+  for (const auto& c : cases) {
+    const QString text = QLatin1String(c.text);
+    int result = 4711;
+    EXPECT_EQ(ParseXmlDistance(RefOf(text), result, c.maximum), c.answer) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+    result = 4711;
+    EXPECT_EQ(ParseXmlDistance(text, result, c.maximum), c.answer) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+}
+
+TEST(XmlAttributeValueReaders, IntegersAreDecimalAndZeroWhenRefused)
+{
+  const struct {
+    const char* text;
+    int result;
+    bool answer;
+  } cases[] = {{"15", 15, true}, {"1.5", 0, false}, {"0x10", 0, false}, {"2147483648", 0, false}, {"-3", -3, true}};
+  for (const auto& c : cases) {
+    const QString text = QLatin1String(c.text);
+    int result = 4711;
+    EXPECT_EQ(ParseXmlInt(RefOf(text), result), c.answer) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+}
+
+TEST(XmlAttributeValueReaders, TextsAreCopiedAsTheyStand)
+{
+  const QString empty = QLatin1String("");
+  QString result = QStringLiteral("old");
+  EXPECT_TRUE(XmlRefToString(RefOf(empty), result));
+  EXPECT_TRUE(result.isEmpty());
+  EXPECT_FALSE(result.isNull());  // present but empty, not missing
+
+  // A reference into a longer text copies only its own part.
+  const QString line = QStringLiteral("name=\"R 1&\"");
+  EXPECT_TRUE(XmlRefToString(line.midRef(6, 4), result));
+  EXPECT_EQ(result, QStringLiteral("R 1&"));
+}
+
+TEST(XmlAttributeValueReaders, KeepingReadersLeaveTheFieldOnARefusedValue)
+{
+  bool flag = true;
+  EXPECT_FALSE(ParseXmlBoolKeeping(QStringLiteral("Yes"), flag));
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(ParseXmlBoolKeeping(QStringLiteral("no"), flag));
+  EXPECT_FALSE(flag);
+  int number = 7;
+  EXPECT_FALSE(ParseXmlIntKeeping(QStringLiteral("0x10"), number));
+  EXPECT_EQ(number, 7);
+  EXPECT_TRUE(ParseXmlIntKeeping(QStringLiteral("-3"), number));
+  EXPECT_EQ(number, -3);
 }
 
 TEST(XmlAttributeParsers, RealsStoreZeroWhenInvalid)
