@@ -4,7 +4,10 @@
 
 #include "Document/Observer.h"
 
+#include <cstdint>
+
 class cDesignRules;
+class oAny;
 class oDrawing;
 
 class cDRCObserver : public cObserver
@@ -26,7 +29,29 @@ public:
   oDrawing* GetDrawing() const { return m_drawing; }
   cDesignRules* GetDesignRules() const { return m_rules; }
 
+  // While objects are moved the mover turns both switches off and marks the moved
+  // objects through the mask (0xc0f for a group, 0x100 for a single object): what moves
+  // together keeps its distances, so those checks need not run again.
+  void SetCheckAllObjects(bool on) { m_checkAllObjects = on; }
+  void SetCheckAllPairs(bool on) { m_checkAllPairs = on; }
+  void SetCheckMask(uint32_t mask) { m_checkMask = mask; }
+  bool GetCheckAllObjects() const { return m_checkAllObjects; }
+  bool GetCheckAllPairs() const { return m_checkAllPairs; }
+  uint32_t GetCheckMask() const { return m_checkMask; }
+
+  // Whether the object needs its own checks: only its own flags count.
+  bool NeedsObjectCheck(const oAny* object) const;
+  // Whether two objects need checking against each other. An object without mask bits
+  // counts as marked when the first element above it carries some; a pair is left out
+  // only when both count as marked and both are locked or both unlocked.
+  bool NeedsPairCheck(const oAny* object, const oAny* other) const;
+
 private:
+  bool IsMarkedForPairs(const oAny* object) const;
+
   oDrawing* m_drawing;
   cDesignRules* m_rules;
+  bool m_checkAllObjects = true;
+  bool m_checkAllPairs = true;
+  uint32_t m_checkMask = 0xc0f;
 };
