@@ -1,6 +1,221 @@
 #include "checks/erc.h"
 
+#include "cstools.h"
+#include "kelvoassert.h"
+
+#include <QStringList>
+
 #include <algorithm>
+
+namespace {
+
+constexpr double kUnitsPerMm = 320000.0;
+
+struct cMessageTable {
+  int firstCode;
+  int count;
+  const char* const* texts;
+};
+
+// The message keys by code, from the first code of each table on; translated when a
+// message is made.
+const char* const kWarnings[] = {
+  "Unconnected pin %1 %2",
+  "SUPPLY pin %1 overwritten with %2",
+  "NC pin %1 %2 connected to %3",
+  "POWER pin %1 %2 connected to %3",
+  "No pins on net %1",
+  "Only one pin on net %1",
+  "Junction appears to connect nets %1 and %2",
+  "Missing junction in net %1",
+  "Close but unconnected wires in net %1",
+  "Close but unconnected wires in nets %1 and %2",
+  "Net %1 overlaps pin",
+  "Pins overlap",
+  "Part %1 has no value",
+  "Part %1 has uninvoked gate %2 with unconnected input pin %3",
+  "Segment of net %1 has no visual connection (like Label, Bus or Supply pin) to other "
+  "segments of the same net",
+  "Pin %1 %2 connected to %3 without any net wire, junction or other pin",
+  "SUPPLY pin %1 without net",
+  "%1 referenced by port %2 has no label",
+  "No module %1 existing for port %2",
+  "Bus %1 overlaps port",
+  "Net %1 overlaps port",
+};
+
+const char* const kErrors[] = {
+  "SUPPLY pin %1 overwritten with more than one signal (%2)",
+  "Unconnected INPUT pin %1 %2",
+  "Unconnected OUTPUT or OC pin %2 for external device %1",
+  "No SUPPLY for POWER pin %1 %2",
+  "No SUPPLY for implicit POWER pin %1 %2",
+  "More than one OUTPUT pin on net %1",
+  "OUTPUT and OC pins mixed on net %1 (%2)",
+  "OUTPUT and SUPPLY pins mixed on net %1 (%2)",
+  "Only INPUT pins on net %1",
+  "Uninvoked MUST gate %1 in part %2 (%3)",
+  "Net name %1 not present in bus %2",
+  "Segment of net %1 has fallen apart",
+  "Direction '%2' of port %1 not compatible with pins on net within module",
+  "Bus %1 is not compatible with port %2",
+  "Invalid port name %1",
+  "Module instance %1 has unconnected INPUT port %2",
+  "Net %1 has both analog and digital parts pins connected, simulation will result in "
+  "error",
+};
+
+const char* const kConsistencyErrors[] = {
+  "Different connections on %1%2 pin %3 and pad %4 (%5 / %6)",
+  "Different route parameters of connections on %1%2 pin %3 and pad %4 (%5 / %6)",
+  "Net class %1 has different %2 in schematic and board (%3 / %4)",
+  "Part %1 not found in board",
+  "Part %1 not found in schematic",
+  "Part %1 has inconsistent footprints in schematic and board (%2 from %3 / %4 from %5)",
+  "Part %1 has different values in schematic and board (%2 / %3)",
+  "Part %1 has different settings for populate in schematic and board (%2 / %3)",
+  "Net %1 has different class in schematic and board (%2 / %3)",
+  "Different selection of assembly variant in schematic and board (%1 / %2)",
+  "Attribute %1 of part %2 not found in board",
+  "Attribute %1 of part %2 has different value in schematic and board (%3 / %4)",
+  "Part %1 has inconsistent 3d packages in schematic and board (%2 from %3 / %4 from %5)",
+  "Part %1 has inconsistent override values (%2 and %3 in schematic / %4 and %5 in .brd)",
+};
+
+// The message key of a code; null for a code of no table.
+const char* MessageKey(int code)
+{
+  static const cMessageTable tables[] = {
+    {301, int(sizeof kConsistencyErrors / sizeof *kConsistencyErrors), kConsistencyErrors},
+    {201, int(sizeof kErrors / sizeof *kErrors), kErrors},
+    {101, int(sizeof kWarnings / sizeof *kWarnings), kWarnings},
+  };
+  for (const cMessageTable& table : tables) {
+    if (code >= table.firstCode)
+      return code - table.firstCode < table.count ? table.texts[code - table.firstCode] : nullptr;
+  }
+  return nullptr;
+}
+
+QString FormatMillimetres(int32_t value)
+{
+  if (value == cErcError::NoArea)
+    return QStringLiteral("?");
+  return QString::number(value / kUnitsPerMm, 'g', 6);
+}
+
+int32_t ReadMillimetres(const QString& text)
+{
+  if (text == QLatin1String("?"))
+    return cErcError::NoArea;
+  return RoundToInt(text.toDouble() * kUnitsPerMm);
+}
+
+} // namespace
+
+cErcError::cErcError(int code, const cSheetID& sheet, int32_t x, int32_t y, int32_t halfWidth, int32_t halfHeight,
+                     int32_t boardX, int32_t boardY, int32_t boardHalfWidth, int32_t boardHalfHeight,
+                     const QString& s1, const QString& s2, const QString& s3, const QString& s4, const QString& s5,
+                     const QString& s6)
+    : m_code(code), m_sheet(sheet), m_x(x), m_y(y), m_halfWidth(halfWidth), m_halfHeight(halfHeight),
+      m_boardX(boardX), m_boardY(boardY), m_boardHalfWidth(boardHalfWidth), m_boardHalfHeight(boardHalfHeight),
+      m_args{s1, s2, s3, s4, s5, s6}
+{
+}
+
+cErcError::cErcError(const QString& textForm) : m_state(ERROR_STATE_APPROVED), m_textForm(textForm)
+{
+  QStringList fields = textForm.split(QLatin1Char('\t'));
+  while (fields.size() < 10)
+    fields.append(QString());
+  m_code = fields[0].toInt();
+  const int at = fields[1].indexOf(QLatin1Char('@'));
+  if (at > 0) {
+    m_sheet.number = fields[1].left(at).toInt();
+    m_sheet.module = fields[1].mid(at + 1);
+  } else {
+    m_sheet.number = fields[1].toInt();
+  }
+  m_x = ReadMillimetres(fields[2]);
+  m_y = ReadMillimetres(fields[3]);
+  for (int i = 0; i < 6; ++i)
+    m_args[i] = fields[4 + i];
+  if (m_textForm.isNull())
+    m_textForm = QLatin1String("");
+}
+
+QString cErcError::GetTextForm() const
+{
+  if (!m_textForm.isNull())
+    return m_textForm;
+  QString sheet = QString::number(m_sheet.number);
+  if (!m_sheet.module.isEmpty())
+    sheet += QLatin1Char('@') + m_sheet.module;
+  return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
+      .arg(QString::number(m_code), sheet, FormatMillimetres(m_x), FormatMillimetres(m_y), m_args[0], m_args[1],
+           m_args[2], m_args[3], m_args[4])
+      .arg(m_args[5]);
+}
+
+QString cErcError::GetTextField(int index) const
+{
+  if (index == 0)
+    return m_sheet.module;
+  return index > 0 && index < TextFieldCount ? m_args[index - 1] : QString();
+}
+
+int cErcError::GetType() const
+{
+  if (m_code > 300)
+    return ERROR_TYPE_CONSISTENCY;
+  if (m_code > 200)
+    return ERROR_TYPE_ERROR;
+  if (m_code > 100)
+    return ERROR_TYPE_WARNING;
+  return ERROR_TYPE_NONE;
+}
+
+bool cErcError::GetSchematicArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
+{
+  if (m_x == NoArea)
+    return false;
+  left = m_x - m_halfWidth;
+  bottom = m_y - m_halfHeight;
+  right = m_x + m_halfWidth;
+  top = m_y + m_halfHeight;
+  return true;
+}
+
+bool cErcError::GetBoardArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
+{
+  if (m_boardX == NoArea)
+    return false;
+  left = m_boardX - m_boardHalfWidth;
+  bottom = m_boardY - m_boardHalfHeight;
+  right = m_boardX + m_boardHalfWidth;
+  top = m_boardY + m_boardHalfHeight;
+  return true;
+}
+
+QString cErcError::GetText(int& code, int& location) const
+{
+  code = m_code;
+  return GetDescription(location);
+}
+
+QString cErcError::GetDescription(int& location) const
+{
+  location = m_sheet.number;
+  const char* key = MessageKey(m_code);
+  if (!key)
+    return QString(QLatin1String(""));
+  // Each argument goes in before the next is looked for, so an argument that holds a
+  // placeholder is itself replaced by the later ones.
+  QString text = TR(key);
+  for (int i = 0; i < 6; ++i)
+    text.replace(QLatin1Char('%') + QString::number(i + 1), m_args[i]);
+  return text;
+}
 
 cErcErrorHandler& cErcErrorHandler::Instance()
 {
@@ -25,6 +240,14 @@ cErcError* cErcErrorHandler::GetError(int index) const
   return index >= 0 && index < int(m_errors.size()) ? m_errors[size_t(index)] : nullptr;
 }
 
+void cErcErrorHandler::RemoveError(int index)
+{
+  if (index < 0 || index >= int(m_errors.size()))
+    return;
+  delete m_errors[size_t(index)];
+  m_errors.erase(m_errors.begin() + index);
+}
+
 void cErcErrorHandler::ClearErrors(bool all)
 {
   std::vector<cErcError*> kept;
@@ -35,7 +258,7 @@ void cErcErrorHandler::ClearErrors(bool all)
       delete error;
   }
   m_errors.swap(kept);
-  m_checked = !all;
+  m_valid = !all;
 }
 
 void cErcErrorHandler::AddError(cErcError* error)
@@ -63,8 +286,8 @@ void cErcErrorHandler::SetApprovedErrors(const QStringList& texts, const oSchema
 void cErcErrorHandler::ApplyApprovedErrors(const QStringList& texts)
 {
   for (cErcError* error : m_errors)
-    error->SetState(texts.contains(error->GetTextForm()) ? cErcError::ERROR_STATE_APPROVED
-                                                          : cErcError::ERROR_STATE_ACTIVE);
+    error->SetState(texts.contains(error->GetTextForm()) ? cError::ERROR_STATE_APPROVED
+                                                          : cError::ERROR_STATE_ACTIVE);
 }
 
 void cErcErrorHandler::ForgetSchematic(const oSchematic* schematic)

@@ -2,8 +2,13 @@
 // the user's approvals from one check to the next and in the schematic file.
 #pragma once
 
+#include "checks/errorbase.h"
+#include "model/o_sheet.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -11,43 +16,71 @@ class oSchematic;
 
 // One finding. It is known by its text form: two findings with the same text form are
 // the same finding, which is how an approval outlives a run and the file.
-class cErcError
+class cErcError : public cError
 {
 public:
-  enum eState : int { ERROR_STATE_ACTIVE = 0, ERROR_STATE_PROCESSED = 1, ERROR_STATE_APPROVED = 2 };
+  // An area is absent when its centre x holds this value.
+  static constexpr int32_t NoArea = INT32_MIN;
 
-  // A finding rebuilt from its text form is approved.
-  explicit cErcError(const QString& textForm) : m_textForm(textForm) {}
-  virtual ~cErcError() = default;
-  cErcError(const cErcError&) = delete;
-  cErcError& operator=(const cErcError&) = delete;
+  // A finding of a check: active. Areas not known get NoArea in all four fields.
+  cErcError(int code, const cSheetID& sheet, int32_t x, int32_t y, int32_t halfWidth, int32_t halfHeight,
+            int32_t boardX, int32_t boardY, int32_t boardHalfWidth, int32_t boardHalfHeight,
+            const QString& s1 = QString(), const QString& s2 = QString(), const QString& s3 = QString(),
+            const QString& s4 = QString(), const QString& s5 = QString(), const QString& s6 = QString());
+  // A finding rebuilt from its text form is approved. The text it came from stays its
+  // text form, so that an approval read from a file is written back as it was.
+  explicit cErcError(const QString& textForm);
 
-  const QString& GetTextForm() const { return m_textForm; }
-  int GetState() const { return m_state; }
-  void SetState(int state) { m_state = state; }
-  bool IsApproved() const { return m_state == ERROR_STATE_APPROVED; }
+  QString GetTextForm() const;
+  int GetCode() const { return m_code; }
+  const cSheetID& GetSheet() const { return m_sheet; }
+  int32_t GetX() const { return m_x; }
+  int32_t GetY() const { return m_y; }
+  // The seven text fields: the module name, then the message arguments s1 to s6.
+  static constexpr int TextFieldCount = 7;
+  QString GetTextField(int index) const;
+
+  int GetType() const override;
+  int GetState() const override { return m_state; }
+  void SetState(int state) override { m_state = state; }
+  bool GetSchematicArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const override;
+  bool GetBoardArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const override;
+  // The code, and the sheet number as the location.
+  QString GetText(int& code, int& location) const override;
+  // The finished message.
+  QString GetDescription(int& location) const override;
+  QString GetSignatureText() const override { return GetTextForm(); }
 
 private:
-  QString m_textForm;
-  int m_state = ERROR_STATE_APPROVED;
+  int m_code = 0;
+  cSheetID m_sheet;
+  int32_t m_x = 0;
+  int32_t m_y = 0;
+  int32_t m_halfWidth = 0;
+  int32_t m_halfHeight = 0;
+  int32_t m_boardX = 0;
+  int32_t m_boardY = 0;
+  int32_t m_boardHalfWidth = 0;
+  int32_t m_boardHalfHeight = 0;
+  QString m_args[6];
+  int m_state = ERROR_STATE_ACTIVE;
+  QString m_textForm;  // null unless rebuilt from a text form
 };
 
 // The findings of the schematic shown or checked last; it owns them.
-class cErcErrorHandler
+class cErcErrorHandler : public cErrorHandler
 {
 public:
   static cErcErrorHandler& Instance();
 
   cErcErrorHandler() = default;
-  ~cErcErrorHandler();
-  cErcErrorHandler(const cErcErrorHandler&) = delete;
-  cErcErrorHandler& operator=(const cErcErrorHandler&) = delete;
+  ~cErcErrorHandler() override;
 
-  int GetErrorCount(bool notApprovedOnly) const;
-  // Null for an index out of range.
-  cErcError* GetError(int index) const;
+  int GetErrorCount(bool notApprovedOnly) const override;
+  cErcError* GetError(int index) const override;
+  void RemoveError(int index) override;
   // Deletes every finding, except the approved ones unless all is set.
-  void ClearErrors(bool all);
+  void ClearErrors(bool all) override;
   // Takes the finding over.
   void AddError(cErcError* error);
 
@@ -66,5 +99,4 @@ public:
 private:
   std::vector<cErcError*> m_errors;
   const oSchematic* m_schematic = nullptr;
-  bool m_checked = false;
 };

@@ -29,10 +29,9 @@
 
 namespace o_schema_test {
 
-QString SchematicDataPath(const char* name)
-{
-  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
-}
+// The shared helper, not a copy: in a unity batch with another test file that uses it
+// a second definition would make every call ambiguous.
+using TestSchematic::SchematicDataPath;
 
 // A whole schematic file of the version around the body of <schematic>.
 QString SchematicFile(const QString& body, const char* version = "9.6.2", const QString& attributes = QString())
