@@ -83,6 +83,11 @@ using namespace ProjectDetail;
 
 oProject::~oProject()
 {
+  // Paired logs would keep pointing at each other after the pair is gone, and at a
+  // freed log once one of the windows closes.
+  for (oDrawing* drawing : {m_board, m_schematic})
+    if (cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr)
+      log->SetPartner(nullptr);
   for (oDrawing* drawing : {m_board, m_schematic})
     if (drawing && drawing->Parent() == this)
       drawing->SetOwner(nullptr);

@@ -229,6 +229,20 @@ TEST(ProjectPair, LosingAMemberSeversTheLink)
   }
 }
 
+TEST(ProjectPair, AProjectThatGoesUnpairsTheUndoLogs)
+{
+  tWindows windows(QStringLiteral("/p/a.brd"), QStringLiteral("/p/a.sch"));
+  {
+    oProject project;
+    project.SetSchematic(windows.Schematic());
+    project.SetBoard(windows.Board());
+    ASSERT_EQ(windows.BoardLog().GetPartner(), &windows.SchematicLog());
+  }
+  EXPECT_EQ(windows.BoardLog().GetPartner(), nullptr);
+  EXPECT_EQ(windows.SchematicLog().GetPartner(), nullptr);
+  EXPECT_EQ(windows.Board()->Parent(), nullptr);
+}
+
 TEST(ProjectPair, HostedModeShowsNoBoxAndReportOffAlwaysEndsInactive)
 {
   tPairedWindows pair(QStringLiteral("/p/a.brd"), QStringLiteral("/p/a.sch"));
