@@ -54,6 +54,22 @@ QStringList ReadAll(cScriptReader& reader)
   return texts;
 }
 
+// Queues a choice in the next script or program browser: the item shown as `shown` is
+// chosen and confirmed, and `chosen` gets the file the browser hands on.
+template <typename tBrowser> void QueueBrowserChoice(cModalDriver& driver, const char* shown, QString& chosen)
+{
+  driver.Queue([shown, &chosen](QWidget* dialog) {
+    auto* browser = qobject_cast<tBrowser*>(dialog);
+    ASSERT_NE(browser, nullptr);
+    const QList<QTreeWidgetItem*> items =
+        browser->GetList()->findItems(QString::fromLatin1(shown), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << shown;
+    browser->GetList()->setCurrentItem(items.first());
+    chosen = browser->GetChosenFile();
+    browser->Ok();
+  });
+}
+
 } // namespace CommandTest
 
 TEST(ScriptReader, JoinsContinuedLinesAndEndsWithASemicolon)
@@ -64,14 +80,14 @@ TEST(ScriptReader, JoinsContinuedLinesAndEndsWithASemicolon)
     QByteArray content;
     QStringList texts;
   } cases[] = {
-    {"continued", "GRID MM \\\n  1;\n", {"GRID MM   1;", ";"}},
-    {"continued with blanks after the backslash", "A \\  \r\nB\n", {"A B", ";"}},
-    {"a comment swallows the continuation", "# note \\\nGRID\nMARK\n", {"# note GRID", "MARK", ";"}},
-    {"a last continued line is lost", "A\nB \\\n", {"A", ";"}},
-    {"empty", "", {";"}},
-    {"empty lines stay", "\n\nA\n", {"", "", "A", ";"}},
-    {"a quote does not stop continuing", "TEXT 'a \\\nb'\n", {"TEXT 'a b'", ";"}},
-    {"latin-1 and utf-8", "A \xe4\nB \xc3\xa4\n", {"A \xc3\xa4", "B \xc3\xa4", ";"}},
+      {"continued", "GRID MM \\\n  1;\n", {"GRID MM   1;", ";"}},
+      {"continued with blanks after the backslash", "A \\  \r\nB\n", {"A B", ";"}},
+      {"a comment swallows the continuation", "# note \\\nGRID\nMARK\n", {"# note GRID", "MARK", ";"}},
+      {"a last continued line is lost", "A\nB \\\n", {"A", ";"}},
+      {"empty", "", {";"}},
+      {"empty lines stay", "\n\nA\n", {"", "", "A", ";"}},
+      {"a quote does not stop continuing", "TEXT 'a \\\nb'\n", {"TEXT 'a b'", ";"}},
+      {"latin-1 and utf-8", "A \xe4\nB \xc3\xa4\n", {"A \xc3\xa4", "B \xc3\xa4", ";"}},
   };
   for (const auto& c : cases) {
     const QString path = folder.Write(QStringLiteral("x.scr"), c.content);
@@ -93,9 +109,9 @@ TEST(ScriptReader, RunsTheSectionOfTheDrawingsKind)
     const char* kind;
     QStringList texts;
   } cases[] = {
-    {"schematic", {"A", "C", "brd: # x", ";"}},
-    {"board", {"A", "B"}},
-    {"library", {"A", ";"}},
+      {"schematic", {"A", "C", "brd: # x", ";"}},
+      {"board", {"A", "B"}},
+      {"library", {"A", ";"}},
   };
   for (const auto& c : cases) {
     ManagedRef document = manager.CreateNewDocument(manager.FindTypeById(c.kind));
@@ -116,7 +132,8 @@ TEST(ScriptReader, AMissingFileEndsTheScriptAfterSayingWhy)
   EXPECT_EQ(reader.GetFileSize(), -1);
   EXPECT_TRUE(reader.ReadCommand(1).isNull());
   ASSERT_EQ(answers.Messages().size(), 1);
-  EXPECT_TRUE(answers.Texts().first().startsWith(QStringLiteral("Can't open"))) << answers.Texts().first().toStdString();
+  EXPECT_TRUE(answers.Texts().first().startsWith(QStringLiteral("Can't open")))
+      << answers.Texts().first().toStdString();
 }
 
 TEST(ScriptReader, InnerScriptsCloseTheOuterOneWhichGoesOnWhereItStopped)
@@ -133,7 +150,8 @@ TEST(ScriptReader, InnerScriptsCloseTheOuterOneWhichGoesOnWhereItStopped)
     EXPECT_TRUE(IsScriptRunning());
     EXPECT_TRUE(IsScriptRunning(outerPath));
     EXPECT_TRUE(IsScriptRunning(innerPath));
-    EXPECT_TRUE(IsScriptRunning(folder.dir.path() + QStringLiteral("/./outer.scr"))) << "the same file, another path";
+    EXPECT_TRUE(IsScriptRunning(folder.dir.path() + QStringLiteral("/./outer.scr")))
+        << "the same file, another path";
     EXPECT_FALSE(IsScriptRunning(folder.dir.filePath(QStringLiteral("other.scr"))));
     EXPECT_EQ(ReadAll(inner), (QStringList{"X", ";"}));
   }
@@ -249,16 +267,7 @@ TEST(ScriptCommand, TheBrowserChoosesTheListedFileWhateverTheCaseOfItsExtension)
           [](tSpyCommand& spy) { spy.onWord = [](const QString&) { return cCommand::csContinue; }; });
     cModalDriver driver;
     QString chosen;
-    driver.Queue([&](QWidget* dialog) {
-      auto* browser = qobject_cast<cScrSelectDialog*>(dialog);
-      ASSERT_NE(browser, nullptr);
-      const QList<QTreeWidgetItem*> items =
-          browser->GetList()->findItems(QString::fromLatin1(c.shown), Qt::MatchExactly);
-      ASSERT_EQ(items.size(), 1) << c.shown;
-      browser->GetList()->setCurrentItem(items.first());
-      chosen = browser->GetChosenFile();
-      browser->Ok();
-    });
+    QueueBrowserChoice<cScrSelectDialog>(driver, c.shown, chosen);
     w.Type(QStringLiteral("script"));
     EXPECT_EQ(driver.Handled(), 1);
     EXPECT_EQ(chosen, c.path) << c.shown;
@@ -285,7 +294,8 @@ TEST(ScriptCommand, EveryWindowRunsTheStartupScriptForItsDrawing)
     window.SetDocument(document);
     window.ProcessEvents();
     // WINDOW, then MARK nested in it; the schematic's part is not run.
-    EXPECT_EQ(log, (QStringList{"Start", "AfterParameters", "Suspend 0", "Reset 1 0", "Start", "AfterParameters"}));
+    EXPECT_EQ(
+        log, (QStringList{"Start", "AfterParameters", "Suspend 0", "Reset 1 0", "Start", "AfterParameters"}));
     EXPECT_TRUE(answers.Messages().isEmpty());
   }
   SetCommandBuilderHook(previous);
@@ -298,8 +308,7 @@ namespace CommandTest {
 
 // Stands in for the interpreter: answers a level and an exit text, and can do
 // something while the program runs.
-class tFakeRunner : public cUlpRunner
-{
+class tFakeRunner : public cUlpRunner {
 public:
   tFakeRunner() { previous = SetUlpRunner(this); }
   ~tFakeRunner() override { SetUlpRunner(previous); }
@@ -347,8 +356,8 @@ TEST(RunCommand, TheExitTextRunsNextAndKeepsHashes)
   // MARK and GRID of the exit text, then WINDOW of the script's next line, nested in
   // GRID until the script's end ends it.
   EXPECT_EQ(w.log, (QStringList{"Start", "Word a#b", "Finish", "deleted Mark", "Start", "AfterParameters",
-                                "Suspend 0", "Reset 1 0", "Start", "AfterParameters", "Finish", "deleted Window",
-                                "Resume", "Reset 0 0"}));
+                                "Suspend 0", "Reset 1 0", "Start", "AfterParameters", "Finish",
+                                "deleted Window", "Resume", "Reset 0 0"}));
   const QStringList hits = GoogleAnalytics::Instance().TakePendingHits();
   EXPECT_EQ(hits, QStringList{QStringLiteral("t=event&ec=DAZ&ea=d_run&el=p.ulp&ev=0")});
 }
@@ -446,16 +455,7 @@ TEST(RunCommand, TheBrowserChoosesTheListedProgramWhateverTheCaseOfItsExtension)
     tCommandWindow w;
     cModalDriver driver;
     QString chosen;
-    driver.Queue([&](QWidget* dialog) {
-      auto* browser = qobject_cast<cUlpSelectDialog*>(dialog);
-      ASSERT_NE(browser, nullptr);
-      const QList<QTreeWidgetItem*> items =
-          browser->GetList()->findItems(QString::fromLatin1(c.shown), Qt::MatchExactly);
-      ASSERT_EQ(items.size(), 1) << c.shown;
-      browser->GetList()->setCurrentItem(items.first());
-      chosen = browser->GetChosenFile();
-      browser->Ok();
-    });
+    QueueBrowserChoice<cUlpSelectDialog>(driver, c.shown, chosen);
     w.Type(QStringLiteral("run"));
     EXPECT_EQ(driver.Handled(), 1);
     EXPECT_EQ(chosen, c.path) << c.shown;

@@ -8,6 +8,7 @@
 #include "geometry/contour.h"
 #include "kelvoopt.h"
 #include "message_answers.h"
+#include "region_fixture.h"
 #include "model/o_drawin.h"
 #include "settings.h"
 
@@ -28,36 +29,15 @@
 
 namespace gerbv_test {
 
+using output_test::MakeRings;
+using output_test::Square;
+
 constexpr int Mm = 320000;
 
 class cFileFunction : public GerberX2FileFunctionType {
 public:
   QString GetAttributeValue() const override { return QStringLiteral("Copper,L1,Top"); }
 };
-
-tContourList MakeRings(const std::vector<std::vector<tPoint>>& rings)
-{
-  int records = 1;
-  for (const auto& ring : rings)
-    records += int(ring.size()) + 2;
-  tContourList list(NewContour(records));
-  cContour* c = list.get();
-  bool first = true;
-  for (const auto& ring : rings) {
-    c->count = 0;
-    c->flags = first ? cContour::PolygonStart : 0;
-    first = false;
-    for (const tPoint& p : ring)
-      c->AddPoint(p);
-    c = c->Close(-1);
-  }
-  return list;
-}
-
-std::vector<tPoint> Square(int x1, int y1, int x2, int y2)
-{
-  return {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
-}
 
 struct tRun {
   QString messages;

@@ -7,6 +7,7 @@
 #include "geometry/contour.h"
 #include "kelvoopt.h"
 #include "message_answers.h"
+#include "region_fixture.h"
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
@@ -25,6 +26,9 @@
 #include <vector>
 
 namespace gerberx2_test {
+
+using output_test::MakeRings;
+using output_test::Square;
 
 constexpr int Mm = 320000;
 constexpr int Inch = 8128000;
@@ -49,33 +53,6 @@ QByteArray MaskDate(QByteArray text)
   static const QRegularExpression date(
       QStringLiteral("CreationDate,\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"));
   return QString::fromLatin1(text).replace(date, QStringLiteral("CreationDate,<date>")).toLatin1();
-}
-
-// A list of closed rings; the first begins the polygon.
-tContourList MakeRings(const std::vector<std::vector<tPoint>>& rings)
-{
-  int records = 1;
-  for (const auto& ring : rings)
-    records += int(ring.size()) + 2;
-  tContourList list(NewContour(records));
-  cContour* c = list.get();
-  bool first = true;
-  for (const auto& ring : rings) {
-    c->count = 0;
-    c->flags = first ? cContour::PolygonStart : 0;
-    first = false;
-    for (const tPoint& p : ring)
-      c->AddPoint(p);
-    c = c->Close(-1);
-  }
-  return list;
-}
-
-std::vector<tPoint> Square(int x1, int y1, int x2, int y2, bool clockwise = true)
-{
-  if (clockwise)
-    return {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}};
-  return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
 }
 
 void AddDimensionRectangle(oAny* board, int x1, int y1, int x2, int y2)
