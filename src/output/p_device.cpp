@@ -256,24 +256,24 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
       i += 2;
       continue;
     }
-    // The specification: one flag, a width, a precision and the conversion.
-    QByteArray spec("%");
+    // The conversion as printf takes it: one flag, a width, a precision and the conversion.
+    QByteArray format("%");
     bool starred = false;
     int j = i + 1;
     if (j < length && data[j] != 0 && std::strchr("-+ #", data[j]))
-      spec += data[j++];
+      format += data[j++];
     const auto digits = [&] {
       if (j < length && data[j] == '*') {
         starred = true;
-        spec += data[j++];
+        format += data[j++];
         return;
       }
       while (j < length && data[j] >= '0' && data[j] <= '9')
-        spec += data[j++];
+        format += data[j++];
     };
     digits();
     if (j < length && data[j] == '.') {
-      spec += data[j++];
+      format += data[j++];
       digits();
     }
     const char conversion = j < length ? data[j] : 0;
@@ -294,7 +294,7 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
     if (starred || next >= values.size())
       return -1;
     const cTemplateValue& value = values[next++];
-    spec += conversion;
+    format += conversion;
     std::vector<char> buffer(DeviceBufferSize);
     int n = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -309,14 +309,14 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
         } else if (value.kind == cTemplateValue::Text) {
           return -1;
         }
-        n = std::snprintf(buffer.data(), buffer.size(), spec.constData(), int32_t(number));
+        n = std::snprintf(buffer.data(), buffer.size(), format.constData(), int32_t(number));
         break;
       }
       case Real: {
         if (value.kind == cTemplateValue::Text)
           return -1;
         const double number = value.kind == cTemplateValue::Real ? value.real : double(value.integer);
-        n = std::snprintf(buffer.data(), buffer.size(), spec.constData(), number);
+        n = std::snprintf(buffer.data(), buffer.size(), format.constData(), number);
         break;
       }
       default: {
@@ -325,7 +325,7 @@ int cBinaryString::Format(const std::function<bool(const char*, size_t)>& write,
           text = QByteArray::number(value.integer);
         else if (value.kind == cTemplateValue::Real)
           text = QString::number(value.real, 'g', QLocale::FloatingPointShortest).toLatin1();
-        n = std::snprintf(buffer.data(), buffer.size(), spec.constData(), text.constData());
+        n = std::snprintf(buffer.data(), buffer.size(), format.constData(), text.constData());
         break;
       }
       }
