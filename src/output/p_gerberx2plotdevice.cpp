@@ -14,6 +14,7 @@
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "output/camjob.h"
+#include "output/polygondrawer.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -109,17 +110,10 @@ QString CreateBodyFile()
 
 cGerberX2PolygonDrawer::cGerberX2PolygonDrawer(const cContour* outline, int32_t polygonWidth,
                                                uint16_t polygonLayer, GerberX2PlotDevice& plotDevice)
-    : cPolygonDrawer(outline, 20), width(polygonWidth),
-      overlap(std::min(polygonWidth / 3, plotDevice.UnscaleX(std::max(1, int(plotDevice.minOverlap))))),
+    : cPolygonDrawer(outline, 20), width(polygonWidth), overlap(FillStrokeOverlap(plotDevice, polygonWidth)),
       layer(polygonLayer), device(plotDevice)
 {
-  const cBox window = device.visibleBox.Inflated(width);
-  clipMinX = window.left;
-  clipMinY = window.bottom;
-  clipMaxX = window.right;
-  clipMaxY = window.top;
-  fillOriginX = device.hatchOriginX;
-  fillOriginY = device.hatchOriginY;
+  FitDrawerToDevice(*this, device, width);
 }
 
 cGerberX2PolygonDrawer::~cGerberX2PolygonDrawer() = default;

@@ -4,19 +4,28 @@
 
 #include <algorithm>
 
-cDefaultPolygonDrawer::cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& plotDevice,
-                                             int32_t strokeWidth, uint16_t strokeLayer)
-    : cPolygonDrawer(contours, 0),
-      overlap(std::min(strokeWidth / 3, plotDevice.UnscaleX(std::max(1, int(plotDevice.minOverlap))))),
-      device(plotDevice), width(strokeWidth), layer(strokeLayer)
+int32_t FillStrokeOverlap(AnyPlotDevice& device, int32_t width)
+{
+  return std::min(width / 3, device.UnscaleX(std::max(1, int(device.minOverlap))));
+}
+
+void FitDrawerToDevice(cPolygonDrawer& drawer, const AnyPlotDevice& device, int32_t width)
 {
   const cBox window = device.visibleBox.Inflated(width);
-  clipMinX = window.left;
-  clipMinY = window.bottom;
-  clipMaxX = window.right;
-  clipMaxY = window.top;
-  fillOriginX = device.hatchOriginX;
-  fillOriginY = device.hatchOriginY;
+  drawer.clipMinX = window.left;
+  drawer.clipMinY = window.bottom;
+  drawer.clipMaxX = window.right;
+  drawer.clipMaxY = window.top;
+  drawer.fillOriginX = device.hatchOriginX;
+  drawer.fillOriginY = device.hatchOriginY;
+}
+
+cDefaultPolygonDrawer::cDefaultPolygonDrawer(const cContour* contours, AnyPlotDevice& plotDevice,
+                                             int32_t strokeWidth, uint16_t strokeLayer)
+    : cPolygonDrawer(contours, 0), overlap(FillStrokeOverlap(plotDevice, strokeWidth)), device(plotDevice),
+      width(strokeWidth), layer(strokeLayer)
+{
+  FitDrawerToDevice(*this, device, width);
 }
 
 void cDefaultPolygonDrawer::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)

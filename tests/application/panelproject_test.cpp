@@ -7,6 +7,7 @@
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "scoped_environment.h"
+#include "window_cleanup.h"
 #include "u_ctrl/annotationindicator.h"
 #include "u_panel.h"
 
@@ -32,16 +33,7 @@ protected:
     for (const char* name : {"a.sch", "c.sch"})
       ASSERT_TRUE(WriteFileBytes(home.filePath(QLatin1String(name)), kSchematic));
   }
-  void TearDown() override
-  {
-    QList<QPointer<cEditorWindow>> editors;
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* editor = qobject_cast<cEditorWindow*>(window))
-        editors << editor;
-    qDeleteAll(editors);
-    if (cControlPanel::Existing())
-      delete cControlPanel::Existing();
-  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
   cEditorWindow* Open(const char* name)
   {
     auto* window = qobject_cast<cEditorWindow*>(OpenFileWindow(

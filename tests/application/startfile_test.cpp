@@ -9,6 +9,7 @@
 #include "message_answers.h"
 #include "operations/async/transactionmanager.h"
 #include "scoped_environment.h"
+#include "window_cleanup.h"
 #include "u_panel.h"
 
 #include <QApplication>
@@ -105,17 +106,7 @@ TEST(StartFile, ProjectsFilesWildcardsAndTheDefaultExtension)
 class ControlPanelHandOver : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(home.isValid()); }
-  void TearDown() override
-  {
-    // An editor window takes its floating panels with it.
-    QList<QPointer<cEditorWindow>> editors;
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* editor = qobject_cast<cEditorWindow*>(window))
-        editors << editor;
-    qDeleteAll(editors);
-    if (cControlPanel::Existing())
-      delete cControlPanel::Existing();
-  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
   // The kind of the editor window that shows the file; -1 when none does.
   static int EditorKindFor(const QString& path)
   {
