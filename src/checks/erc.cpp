@@ -175,26 +175,31 @@ int cErcError::GetType() const
   return ERROR_TYPE_NONE;
 }
 
+namespace {
+
+// The box of a finding kept as its centre and half sizes; none where the centre is NoArea.
+bool AreaAround(int32_t x, int32_t y, int32_t halfWidth, int32_t halfHeight, int32_t& left, int32_t& bottom,
+                int32_t& right, int32_t& top)
+{
+  if (x == cErcError::NoArea)
+    return false;
+  left = x - halfWidth;
+  bottom = y - halfHeight;
+  right = x + halfWidth;
+  top = y + halfHeight;
+  return true;
+}
+
+} // namespace
+
 bool cErcError::GetSchematicArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
 {
-  if (m_x == NoArea)
-    return false;
-  left = m_x - m_halfWidth;
-  bottom = m_y - m_halfHeight;
-  right = m_x + m_halfWidth;
-  top = m_y + m_halfHeight;
-  return true;
+  return AreaAround(m_x, m_y, m_halfWidth, m_halfHeight, left, bottom, right, top);
 }
 
 bool cErcError::GetBoardArea(int32_t& left, int32_t& bottom, int32_t& right, int32_t& top) const
 {
-  if (m_boardX == NoArea)
-    return false;
-  left = m_boardX - m_boardHalfWidth;
-  bottom = m_boardY - m_boardHalfHeight;
-  right = m_boardX + m_boardHalfWidth;
-  top = m_boardY + m_boardHalfHeight;
-  return true;
+  return AreaAround(m_boardX, m_boardY, m_boardHalfWidth, m_boardHalfHeight, left, bottom, right, top);
 }
 
 QString cErcError::GetText(int& code, int& location) const
