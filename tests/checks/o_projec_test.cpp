@@ -17,6 +17,7 @@
 #include "u_ctrl/annotationindicator.h"
 
 #include "../model/library_objects.h"
+#include "../model/drawing_pair.h"
 #include "../model/test_schematic.h"
 #include "message_answers.h"
 
@@ -278,28 +279,7 @@ protected:
   void CollectPartnerNames(cProjectEvent& event) override { Note(event); }
 };
 
-struct tSpyPair {
-  cMessageAnswers answers;
-  tSpyProject project;
-  oDrawing* board = new oDrawing;
-  oDrawing* schematic = new oDrawing;
-  tSpyPair()
-  {
-    board->InitNewDrawing(QStringLiteral("x"), emBoard);
-    board->SetFilePath(QStringLiteral("x.brd"));
-    schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
-    schematic->SetFilePath(QStringLiteral("x.sch"));
-  }
-  void Pair()
-  {
-    project.SetBoard(board);
-    project.SetSchematic(schematic);
-  }
-  ~tSpyPair()
-  {
-    delete project.SetBoard(nullptr);
-    delete project.SetSchematic(nullptr);
-  }
+struct tSpyPair : TestObjects::tProjectPair<tSpyProject> {
   bool Send(int type)
   {
     cProjectEvent event(type, board->GetBoard());

@@ -17,28 +17,39 @@ protected:
   bool IsPairConsistent() override { return true; }
 };
 
-struct tDrawingPair {
+// Two new drawings, "x.brd" and "x.sch", for a project of the given kind; the project
+// owns them once paired.
+template <typename tProject>
+struct tProjectPair {
   cMessageAnswers answers;
-  tConsistentProject project;
+  tProject project;
   oDrawing* board = new oDrawing;
   oDrawing* schematic = new oDrawing;
 
-  tDrawingPair()
+  tProjectPair()
   {
     board->InitNewDrawing(QStringLiteral("x"), emBoard);
     board->SetFilePath(QStringLiteral("x.brd"));
     schematic->InitNewDrawing(QStringLiteral("x"), emSchematic);
     schematic->SetFilePath(QStringLiteral("x.sch"));
-    project.SetBoard(board);
-    project.SetSchematic(schematic);
   }
-  ~tDrawingPair()
+  ~tProjectPair()
   {
     delete project.SetBoard(nullptr);
     delete project.SetSchematic(nullptr);
   }
-  tDrawingPair(const tDrawingPair&) = delete;
-  tDrawingPair& operator=(const tDrawingPair&) = delete;
+  tProjectPair(const tProjectPair&) = delete;
+  tProjectPair& operator=(const tProjectPair&) = delete;
+
+  void Pair()
+  {
+    project.SetBoard(board);
+    project.SetSchematic(schematic);
+  }
+};
+
+struct tDrawingPair : tProjectPair<tConsistentProject> {
+  tDrawingPair() { Pair(); }
 };
 
 } // namespace TestObjects
