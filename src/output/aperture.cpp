@@ -33,8 +33,9 @@ bool WithinTolerance(double requested, double entry, double plus, double minus)
   return minus > 0 && requested * minus >= std::fabs(difference);
 }
 
-// A ";" at the start of the line or after a blank begins a comment.
-QString StripComment(const QString& line)
+} // namespace Aperture
+
+QString StripCamFileComment(const QString& line)
 {
   for (int i = 0; i < line.size(); ++i)
     if (line[i] == QLatin1Char(';') && (i == 0 || line[i - 1] == QLatin1Char(' ')))
@@ -42,7 +43,11 @@ QString StripComment(const QString& line)
   return line;
 }
 
-} // namespace Aperture
+QString CamFileLineStart(const QString& line)
+{
+  const QStringList all = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  return all.isEmpty() ? QString() : line.left(line.indexOf(all[0]) + all[0].size());
+}
 
 QString cApertureTable::GetShapeWord(int shape)
 {
@@ -213,15 +218,11 @@ bool cApertureTable::Read(const QString& fileName)
   for (QString raw = ReadTextLine(file.stream); !raw.isNull(); raw = ReadTextLine(file.stream)) {
     ++lineNumber;
     const QString line = QString::fromLatin1(raw.toLatin1());
-    const QStringList words = Aperture::StripComment(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = StripCamFileComment(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty() && line.size() <= MaxLineLength)
       continue;
     const auto fail = [&] {
-      const QStringList all = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-      ShowError(TR("Error in %1, line %2: %3")
-                    .arg(fileName)
-                    .arg(lineNumber)
-                    .arg(all.isEmpty() ? QString() : line.left(line.indexOf(all[0]) + all[0].size())));
+      ShowError(TR("Error in %1, line %2: %3").arg(fileName).arg(lineNumber).arg(CamFileLineStart(line)));
       return false;
     };
     if (line.size() > MaxLineLength || words.size() < 3 || words.size() > 5)

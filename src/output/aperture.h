@@ -10,6 +10,13 @@
 
 class cFile;
 
+// Lines of wheel and rack files: a ";" at the start or right after a blank begins a
+// comment, which this removes; a ";" inside a word belongs to the word.
+QString StripCamFileComment(const QString& line);
+// The line up to the end of its first word, as the read errors of wheel and rack files
+// quote it; empty for a blank line.
+QString CamFileLineStart(const QString& line);
+
 // Aperture shapes by number; the names are the shape words of wheel files.
 enum : int32_t {
   apDraw = 0,
