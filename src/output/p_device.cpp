@@ -1,5 +1,6 @@
 #include "output/p_device.h"
 
+#include "UI/textwindow.h"
 #include "cstools.h"
 #include "files.h"
 #include "geometry/contour.h"
@@ -8,6 +9,7 @@
 #include "kelvoassert.h"
 #include "kelvoopt.h"
 #include "messages.h"
+#include "u_panel.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,14 +66,6 @@ cCamSettings ReadCamSettings()
   return s;
 }
 
-// A description value becomes the default of the CAM option bound to the storage: a
-// value given by a stronger source stays.
-template <class T> void OfferDefault(const T& value, T& storage, int index = -1)
-{
-  if (cArgsKelvo* args = GetArgsKelvo())
-    args->SetOptionValue(&value, &storage, osDefault, index);
-}
-
 bool IsHexDigit(char c)
 {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -89,19 +83,6 @@ double Distance(int x1, int y1, int x2, int y2)
   return std::hypot(double(x1) - x2, double(y1) - y2);
 }
 
-// An expanded output name placed next to the drawing: a bare extension takes the
-// drawing's folder and name, a bare file name its folder.
-QString ResolveNextToDrawing(const QString& name, const QString& drawingFileName)
-{
-  if (name.isEmpty())
-    return name;
-  if (name.startsWith(QLatin1Char('.')))
-    return StripFileExtension(drawingFileName) + name;
-  if (GetFileNamePart(name) == name)
-    return ConcatPath(GetDirectoryPart(drawingFileName, true), name);
-  return name;
-}
-
 // The text of a "%D{...}" or "%I{...}" group starting at position (the brace); the
 // position moves past the group. A missing group leaves the position and answers null.
 QString TakeBraceGroup(const QString& text, int& position)
@@ -117,6 +98,22 @@ QString TakeBraceGroup(const QString& text, int& position)
 }
 
 } // namespace PDevice
+
+QString ResolveOutputName(const QString& drawingFileName, const QString& name)
+{
+  if (name.isEmpty())
+    return name;
+  if (name.startsWith(QLatin1Char('.')))
+    return StripFileExtension(drawingFileName) + name;
+  if (GetFileNamePart(name) == name)
+    return ConcatPath(GetDirectoryPart(drawingFileName, true), name);
+  return name;
+}
+
+QString InfoYesNo(bool value)
+{
+  return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 // ---------------------------------------------------------------------------------
 // cBinaryString
@@ -365,6 +362,31 @@ int cBinaryString::FormatToFile(cFile* file, const cTemplateValues& values)
                 false);
 }
 
+bool cBinaryString::FormatToText(QByteArray& text, const cTemplateValues& values)
+{
+  text.clear();
+  return Format(
+             [&text](const char* bytes, size_t count) {
+               text.append(bytes, int(count));
+               return true;
+             },
+             values, false) >= 0;
+}
+
+bool ParseNumberingPattern(cBinaryString& pattern, const QString& text)
+{
+  if (!pattern.Parse(text))
+    return false;
+  if (pattern.IsEmpty())
+    return true;
+  QByteArray first, second;
+  if (!pattern.FormatToText(first, {1}) || !pattern.FormatToText(second, {2}) || first == second) {
+    pattern.Parse(QString());
+    return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------
 // cPlotDevice
 
@@ -404,14 +426,14 @@ bool cPlotDevice::ParseParameter(const QString& name, const QString& value, cons
       return false;
     member = parsed;
     if (option)
-      PDevice::OfferDefault(parsed, *option);
+      OfferCamOptionDefault(parsed, *option);
     return true;
   };
   bool ok = false;
   if (name == QLatin1String("OUTPUT")) {
     dataFileName = value;
     if (options)
-      PDevice::OfferDefault(dataFileName, options->outputFile);
+      OfferCamOptionDefault(dataFileName, options->outputFile);
     return true;
   }
   if (name == QLatin1String("LONG")) {
@@ -509,7 +531,7 @@ bool cPlotDevice::ExpandOutputName(QString& name, const QString& drawingFileName
       return false;
     }
   }
-  name = PDevice::ResolveNextToDrawing(result, drawingFileName);
+  name = ResolveOutputName(drawingFileName, result);
   return true;
 }
 
@@ -738,6 +760,25 @@ void cPlotDevice::ShowPageStatus(const QString& text, int page, int pages)
 void cPlotDevice::ShowPenStatus(const QString& text, int pen)
 {
   ShowStatusMessage(pen > 0 ? TR("%1 pen %2").arg(text).arg(pen) : text);
+}
+
+QString cPlotDevice::FormatPlacementInfo() const
+{
+  const PDevice::cCamSettings cam = PDevice::ReadCamSettings();
+  QString text;
+  text += QStringLiteral(" Rotate            : %1\n").arg(InfoYesNo(cam.rotate));
+  text += QStringLiteral(" Mirror            : %1\n").arg(InfoYesNo(cam.mirror));
+  text += QStringLiteral(" Optimize          : %1\n").arg(InfoYesNo(cam.optimize));
+  text += QStringLiteral(" Auto fit          : %1\n").arg(InfoYesNo(cam.positiveCoordinates));
+  text += QStringLiteral(" OffsetX           : %1\n").arg(FormatLengthAuto(offsetX, 0, true));
+  text += QStringLiteral(" OffsetY           : %1\n").arg(FormatLengthAuto(offsetY, 0, true));
+  return text;
+}
+
+void cPlotDevice::ShowInfoFile() const
+{
+  if (cControlPanel::Existing())
+    OpenFileWindow(infoFileName, fwReadOnly, QString(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "cfgparser.h"
 #include "checks/dfvias.h"
+#include "kelvoopt.h"
 #include "output/anyplotdevice.h"
 
 #include <QByteArray>
@@ -55,6 +56,8 @@ public:
   // the 1024 bytes a device buffer holds).
   virtual int FormatToDevice(QIODevice* device, const cTemplateValues& values = {});
   virtual int FormatToFile(cFile* file, const cTemplateValues& values = {});
+  // The template written with the values into a text; false when it cannot be written.
+  bool FormatToText(QByteArray& text, const cTemplateValues& values = {});
 
   // Replaces the contents by the decoded text; "\n" gives CR LF unless bareLineFeed.
   // False when memory runs out.
@@ -75,6 +78,27 @@ private:
   int growth;
   char* data = nullptr;
 };
+
+// A pattern that numbers tools or apertures: a template that writes a different text
+// for each running number. Refused (false) when it cannot be written with one number
+// or does not show it; an empty text turns numbering off.
+bool ParseNumberingPattern(cBinaryString& pattern, const QString& text);
+
+// A description value becomes the default of the CAM option bound to the storage: a
+// value given by a stronger source stays.
+template <class T> void OfferCamOptionDefault(const T& value, T& storage, int index = -1)
+{
+  if (cArgsKelvo* args = GetArgsKelvo())
+    args->SetOptionValue(&value, &storage, osDefault, index);
+}
+
+// A file named in a device description or CAM option placed next to the drawing: a
+// bare extension takes the drawing's folder and name, a bare file name its folder; an
+// empty name stays empty.
+QString ResolveOutputName(const QString& drawingFileName, const QString& name);
+
+// The "yes" or "no" of the info files.
+QString InfoYesNo(bool value);
 
 // The pen numbers by layer that devices share for the whole run: description files
 // write their COLOR entries into it, and later devices see them.
@@ -107,6 +131,12 @@ public:
   void SetProgress(int done, int total);
   void ShowPageStatus(const QString& text, int page, int pages);
   void ShowPenStatus(const QString& text, int pen);
+  // The lines of an info file on the CAM options that turn and place the plot:
+  // rotate, mirror, optimize, auto fit and the two offsets, each ended by a line feed.
+  QString FormatPlacementInfo() const;
+  // The info file shown in a text window while the control panel is there; a run
+  // without windows opens nothing.
+  void ShowInfoFile() const;
 
   int32_t progressPercent = 1;
   std::unique_ptr<cFile> outputFile;
