@@ -495,3 +495,65 @@ TEST_F(PhotoPlotTest, CurvesAreDrawnInThePassOfTheirAperture)
 }
 
 } // namespace p_photo_test
+
+namespace p_photo_test {
+
+// The corners of a rounded box are drawn with the nearest draw aperture; a larger one
+// is taken only when the draw tolerances allow what its corners stand out.
+TEST_F(PhotoPlotTest, RoundedBoxesTakeTheirCornerApertureWithinTheDrawTolerances)
+{
+  const struct {
+    const char* name;
+    const char* extra;
+    const char* wheel;
+    int passes;
+    const char* section; // null: no report
+  } cases[] = {
+      {"a smaller draw aperture", "", "D10 draw 8mil\n", 2, nullptr},
+      {"a larger one without tolerance", "", "D10 draw 30mil\n", 1, "Missing Apertures:"},
+      {"a larger one within tolerance", "TOLERANCEDRAWM = 0.2\n", "D10 draw 30mil\n", 2,
+       "Aperture Tolerances:"},
+  };
+  for (const auto& c : cases) {
+    UseOptions({});
+    PhotoPlotDevice device;
+    ASSERT_TRUE(Make(device, c.extra, c.wheel)) << c.name;
+    // Corners of a quarter of 40 mil: 10 mil.
+    EXPECT_EQ(Plot(device,
+                   [](AnyPlotDevice& d) {
+                     d.Rectangle(300 * Mil, 300 * Mil, 40 * Mil, 40 * Mil, 1, 25, cRotation());
+                   }),
+              c.passes)
+        << c.name;
+    const QString info = InfoFile();
+    if (c.section) {
+      EXPECT_TRUE(info.contains(QString::fromLatin1(c.section) + QStringLiteral("\n\n")) &&
+                  info.contains(RequestLine("draw      10mil", 1)))
+          << c.name << qPrintable(info);
+    } else {
+      EXPECT_FALSE(info.contains(QStringLiteral("Requested Aperture"))) << c.name << qPrintable(info);
+    }
+    if (c.passes == 2) {
+      const QByteArray output = Output();
+      EXPECT_TRUE(output.startsWith("INIT;AD10;M")) << c.name << output.constData();
+      EXPECT_GE(output.count(";D"), 4) << c.name << output.constData();
+    }
+  }
+}
+
+// A device that lowers a pen selects only its draw apertures; flashes keep the pen.
+TEST_F(PhotoPlotTest, APenDownDeviceSelectsOnlyDrawApertures)
+{
+  UseOptions({});
+  PhotoPlotDevice device;
+  ASSERT_TRUE(Make(device, "PENDOWN = \"P;\"\n", "D10 draw 10mil\nD11 round 20mil\n"));
+  EXPECT_EQ(Plot(device,
+                 [](AnyPlotDevice& d) {
+                   d.Line(100 * Mil, 100 * Mil, 500 * Mil, 100 * Mil, 10 * Mil, 1);
+                   d.Pie(300 * Mil, 300 * Mil, 20 * Mil, 1);
+                 }),
+            3);
+  EXPECT_EQ(Output(), QByteArray("INIT;AD10;M100,100;P;D500,100;F300,300,D11;END;"));
+}
+
+} // namespace p_photo_test
