@@ -91,15 +91,16 @@ void cCmdRun::Finish()
   AddRecentFile(QStringLiteral(".ulp"), name);
   {
     cBusyCursor busy;
-    CreateUlpRunContext(m_arguments, GetDrawing(), editorWindow);
-    const int level = RunUlp();
+    cUlpRunScope scope;
+    CreateUlpRunContext(scope, m_arguments, GetDrawing(), editorWindow);
+    const int level = RunUlp(scope);
     if (level != 0 && IsScriptRunning()) {
       // A failing program stops the scripts that ran it.
       if (queue)
         DropQueuedCommands(*queue);
       SetProgress(0, 0);
     } else if (level == 0 && queue) {
-      const QString exit = GetUlpExitCommand();
+      const QString exit = GetUlpExitCommand(scope);
       if (!exit.isEmpty()) {
         oDrawing* drawing = GetDrawing();
         CommandQueue entries;
@@ -109,7 +110,7 @@ void cCmdRun::Finish()
         QueueCommandsFirst(*queue, entries);
       }
     }
-    ReleaseUlpRunContext();
+    ReleaseUlpRunContext(scope);
   }
   SetProgressText(QString());
 }
@@ -125,9 +126,10 @@ cUlpSelectDialog::cUlpSelectDialog() : cFileSelectDialog(TR("DAZ"), QStringLiter
 
 QString cUlpSelectDialog::ReadDescription(const QString& path)
 {
-  CreateUlpRunContext(QStringList{path}, nullptr, nullptr);
-  const QString usage = GetUlpUsageText();
-  ReleaseUlpRunContext();
+  cUlpRunScope scope;
+  CreateUlpRunContext(scope, QStringList{path}, nullptr, nullptr);
+  const QString usage = GetUlpUsageText(scope);
+  ReleaseUlpRunContext(scope);
   return usage;
 }
 

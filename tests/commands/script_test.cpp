@@ -306,23 +306,29 @@ TEST(ScriptCommand, EveryWindowRunsTheStartupScriptForItsDrawing)
 
 namespace CommandTest {
 
-// Stands in for the interpreter: answers a level and an exit text, and can do
-// something while the program runs.
+// Stands in for the interpreter: ends the program with a level (negative: canceled)
+// and an exit text, and can do something while the program runs.
 class tFakeRunner : public cUlpRunner {
 public:
   tFakeRunner() { previous = SetUlpRunner(this); }
   ~tFakeRunner() override { SetUlpRunner(previous); }
-  int Run(cUlpRunContext& context) override
+  int Run(cUlpContext& context) override
   {
-    runs << context.arguments.join(QLatin1Char(' '));
-    context.exitCommand = exitCommand;
+    runs << context.GetArguments().join(QLatin1Char(' '));
+    context.SetExitCommand(exitCommand);
     if (whileRunning)
       whileRunning();
-    return level;
+    if (level < 0) {
+      context.SetRunFlags(urCanceled);
+    } else {
+      context.SetErrorLevel(level);
+      context.SetRunFlags(urExit);
+    }
+    return 0;
   }
-  QString GetUsageText(const cUlpRunContext& context) override
+  QString GetUsageText(const cUlpContext& context) override
   {
-    return QStringLiteral("usage of ") + QFileInfo(context.GetFileName()).fileName();
+    return QStringLiteral("usage of ") + QFileInfo(context.GetProgramFileName()).fileName();
   }
 
   QStringList runs;
@@ -410,13 +416,15 @@ TEST(RunCommand, OnlyOneProgramRunsAtATime)
   EXPECT_EQ(runner.runs.size(), 1);
 }
 
-TEST(RunCommand, WithoutAnInterpreterNothingRunsAndTheRunIsNoSuccess)
+TEST(RunCommand, AMissingProgramDoesNotRunAndTheRunIsNoSuccess)
 {
-  CreateUlpRunContext(QStringList{QStringLiteral("x.ulp")}, nullptr, nullptr);
-  EXPECT_EQ(RunUlp(), -1);
+  cUlpRunScope scope;
+  CreateUlpRunContext(scope, QStringList{QStringLiteral("x.ulp")}, nullptr, nullptr);
+  EXPECT_EQ(RunUlp(scope), -1);
+  EXPECT_TRUE(IsUlpRunning()) << "until its context is released";
+  ReleaseUlpRunContext(scope);
   EXPECT_FALSE(IsUlpRunning());
-  ReleaseUlpRunContext();
-  EXPECT_EQ(RunUlp(), -1) << "nor without a context";
+  EXPECT_EQ(RunUlp(scope), -1) << "nor without a context";
 }
 
 TEST(RunCommand, ACancelledBrowserRunsAndShowsNothing)
