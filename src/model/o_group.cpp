@@ -837,7 +837,8 @@ void oGroup::MoveMembersToSheet(oSheet* source, oSheet* target, const cTransform
   std::vector<oInstance*> created;
 
   // Into a new segment of the target net or bus; the source segment goes when nothing
-  // is left in it.
+  // is left in it. A segment left with a lone reference has gone already when that
+  // reference follows.
   const auto moveIntoSegment = [&](oAny* member, oBounded* targetOwnerOfSegment) {
     oAny* segment = member->Parent();
     if (segment != lastSegment) {
@@ -849,15 +850,36 @@ void oGroup::MoveMembersToSheet(oSheet* source, oSheet* target, const cTransform
     MoveTo(member, targetSegment, true);
     member->NotifyChanged(nullptr);
     member->TransformUndoable(transformation, false);
-    if (oAny* owner = segment->Parent(); owner && segment->Empty()) {
+    if (oAny* owner = segment->Parent(); owner && owner->HasChild(segment) && segment->Empty()) {
       owner->RemoveChild(segment);
       owner->NotifyChanged(nullptr);
     }
   };
 
-  for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
+  // The wiring goes first: an instance or module instance leaving the sheet takes its
+  // references out of their segments, and a segment emptied that way goes too. A member
+  // that its owner no longer holds has left already.
+  std::vector<oAny*> members, later;
+  for (oAny* member : GetMembers()) {
     member->ClearFlags(ofSelected);
     if (member->ToSheetGroup() || MovesWithOwner(member, source))
+      continue;
+    (FindOwnerBus(member) || member->GetNet() ? members : later).push_back(member);
+  }
+  // Into another module an instance goes as a copy, which makes its own references there;
+  // the references to the original stay and leave with it.
+  QSet<const oAny*> copied;
+  if (!sameModule)
+    for (oAny* member : later)
+      if (member->ToInstance())
+        copied.insert(member);
+  members.insert(members.end(), later.begin(), later.end());
+
+  for (oAny* member : members) {
+    oAny* owner = member->Parent();
+    if (!owner || !owner->HasChild(member))
+      continue;
+    if (const oPinRef* reference = member->ToPinRef(); reference && copied.contains(reference->GetInstance()))
       continue;
     if (oBus* bus = FindOwnerBus(member)) {
       if (bus != lastBus) {

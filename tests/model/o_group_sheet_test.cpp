@@ -278,3 +278,60 @@ TEST(SheetMove, ASelectableGroupFollowsItsMembersAndBackWithUndo)
   s.Log().Redo(false);
   EXPECT_EQ(group->GetSheetGroup()->Parent(), s.Sheet(2));
 }
+
+TEST(SheetMove, AnInstanceMovesWithItsWireAndTheirPinReference)
+{
+  // Pin 1 of R1 lies at (2.54 mm, 0).
+  const struct {
+    const char* name;
+    int32_t y1;
+    bool intoModule;
+  } cases[] = {
+    {"a wire ending at the pin", 0, false},
+    {"a wire passing through the pin", -508000, false},
+    {"a wire ending at the pin, into a module", 0, true},
+    {"a wire passing through the pin, into a module", -508000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSheetMoveSchematic s;
+    oDevice* device = s.AddDevice(QStringLiteral("R"));
+    oSymbol* symbol = s.AddSymbol(device);
+    s.AddGate(device->GetDeviceSet(), QStringLiteral("G$1"), symbol, addNext);
+    oInstance* resistor = s.Place(s.AddPart(QStringLiteral("R1"), device), QStringLiteral("G$1"), 0, 0, cRotation());
+    auto* net = new oNet(s.Sheet(1));
+    net->SetNameAndClass(QStringLiteral("N$1"), 0);
+    s.Sheet(1)->Insert(net);
+    oSegment* segment = s.TestSchematic::tSchematicDrawing::Segment(net);
+    oWire* wire = s.Wire(segment, 254000, c.y1, 254000, 508000);
+    auto* reference = new oPinRef(segment);
+    reference->Set(resistor, symbol->FindPin(QStringLiteral("1")));
+    segment->Insert(reference);
+    oSheet* target = c.intoModule ? s.ModuleSheet() : s.Sheet(2);
+
+    s.marked = {resistor, wire};
+    s.Move(s.Sheet(1), target);
+
+    ASSERT_EQ(wire->GetSheet(), target);
+    std::vector<oPinRef*> references;
+    for (oAny* child : s.Children(wire->Parent()->ToBounded()))
+      if (oPinRef* found = child->ToPinRef())
+        references.push_back(found);
+    ASSERT_EQ(references.size(), 1u) << "the wire's segment holds the one reference of pin 1";
+    ASSERT_TRUE(references[0]->GetInstance());
+    EXPECT_EQ(references[0]->GetInstance()->Parent(), target);
+    EXPECT_EQ(references[0]->GetPin(), symbol->FindPin(QStringLiteral("1")));
+    EXPECT_EQ(target->GetInstances().Count(), 1);
+    EXPECT_EQ(s.Sheet(1)->GetInstances().Count(), 0);
+    EXPECT_EQ(s.Sheet(1)->GetNets().Count(), 0) << "the emptied segment took its net along";
+
+    // Undo brings both back, connected as before.
+    s.Log().Undo(false);
+    EXPECT_EQ(resistor->Parent(), s.Sheet(1));
+    EXPECT_EQ(wire->GetSheet(), s.Sheet(1));
+    EXPECT_EQ(reference->Parent(), wire->Parent());
+    EXPECT_EQ(reference->GetInstance(), resistor);
+    EXPECT_EQ(target->GetInstances().Count(), 0);
+    EXPECT_EQ(target->GetNets().Count(), 0);
+  }
+}
