@@ -953,6 +953,8 @@ void oGroup::MoveMembersToSheet(oSheet* source, oSheet* target, const cTransform
     SendProjectEvent(this, peSuspendAnnotation);
   }
   ResetLookupTables();
+  // A pin that came to lie on a wire of the target shows its dot there.
+  target->UpdatePinJunctions();
   for (oSchematicGroup* group : groups)
     ModifyObjectUndoable(group, [] {});
 }

@@ -2,6 +2,7 @@
 
 #include "message_answers.h"
 #include "model/o_bus.h"
+#include "model/o_junction.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
 #include "model/o_pinref.h"
@@ -286,11 +287,19 @@ TEST(SheetMove, AnInstanceMovesWithItsWireAndTheirPinReference)
     const char* name;
     int32_t y1;
     bool intoModule;
+    int dots;  // at the pin afterwards
   } cases[] = {
-    {"a wire ending at the pin", 0, false},
-    {"a wire passing through the pin", -508000, false},
-    {"a wire ending at the pin, into a module", 0, true},
-    {"a wire passing through the pin, into a module", -508000, true},
+    {"a wire ending at the pin", 0, false, 0},
+    {"a wire passing through the pin", -508000, false, 1},
+    {"a wire ending at the pin, into a module", 0, true, 0},
+    {"a wire passing through the pin, into a module", -508000, true, 1},
+  };
+  const auto dotsAtPin = [](const oAny* segment) {
+    int dots = 0;
+    for (oAny* child : tSheetMoveSchematic::Children(segment->ToBounded()))
+      if (const oJunction* junction = child->ToJunction())
+        dots += junction->x == 254000 && junction->y == 0;
+    return dots;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +333,7 @@ TEST(SheetMove, AnInstanceMovesWithItsWireAndTheirPinReference)
     EXPECT_EQ(target->GetInstances().Count(), 1);
     EXPECT_EQ(s.Sheet(1)->GetInstances().Count(), 0);
     EXPECT_EQ(s.Sheet(1)->GetNets().Count(), 0) << "the emptied segment took its net along";
+    EXPECT_EQ(dotsAtPin(wire->Parent()), c.dots);
 
     // Undo brings both back, connected as before.
     s.Log().Undo(false);
@@ -331,6 +341,7 @@ TEST(SheetMove, AnInstanceMovesWithItsWireAndTheirPinReference)
     EXPECT_EQ(wire->GetSheet(), s.Sheet(1));
     EXPECT_EQ(reference->Parent(), wire->Parent());
     EXPECT_EQ(reference->GetInstance(), resistor);
+    EXPECT_EQ(dotsAtPin(wire->Parent()), 0);
     EXPECT_EQ(target->GetInstances().Count(), 0);
     EXPECT_EQ(target->GetNets().Count(), 0);
   }
