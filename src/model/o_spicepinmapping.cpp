@@ -73,7 +73,9 @@ void oSpicePinMapping::Exchange(oAny* other)
 
 void oSpicePinMapping::WriteXml(cXmlWriter& writer) const
 {
-  if (XmlWriterSkipsObject(writer, this, false) || !IsComplete())
+  // The owner decides whether it is written: nothing ever selects a mapping on its own,
+  // so a selection-only writer would otherwise drop it from every copied part.
+  if (!IsComplete())
     return;
   writer << "<spice>\n<pinmapping";
   // A generated mapping leaves both flags out and reads back as device-wide.

@@ -3,6 +3,13 @@
 #include "model/o_spicepinmapping.h"
 #include "model/parsexml.h"
 
+#include "file_contents.h"
+#include "model/drawfile.h"
+#include "model/o_drawin.h"
+#include "model/o_group.h"
+#include "model/o_instan.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +150,53 @@ TEST(SpicePinMapping, DeviceSetsWriteOnlyACompleteMappingAndNotInOldFiles)
   }
   mapping->SetPinOrder(QStringLiteral("H"), QStringLiteral("1"), 1);
   EXPECT_FALSE(TestObjects::WrittenXml(set).contains(QStringLiteral("<spice>")));
+}
+
+TEST(SpicePinMapping, ACopiedGateTakesTheMappingsOfItsPartAndDeviceSetAlong)
+{
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch")));
+  // R's device set and R1 each get a complete mapping of their own.
+  const QString devices = QStringLiteral("</devices>\n");
+  ASSERT_GT(text.indexOf(devices), 0);
+  text.insert(text.indexOf(devices) + devices.size(),
+              QStringLiteral("<spice>\n<pinmapping spiceprefix=\"R\">\n<pinmap gate=\"G$1\" pin=\"1\" pinorder=\"1\"/>\n"
+                             "<pinmap gate=\"G$1\" pin=\"2\" pinorder=\"2\"/>\n</pinmapping>\n"
+                             "<model name=\"RSET\">\nR 1 2 1k</model>\n</spice>\n"));
+  const QString r1 = QStringLiteral("value=\"10k\"/>\n");
+  ASSERT_TRUE(text.contains(r1));
+  text.replace(r1, QStringLiteral("value=\"10k\">\n<spice>\n<pinmapping isusermap=\"yes\" isdevicewide=\"no\" "
+                                  "spiceprefix=\"X\">\n<pinmap gate=\"G$1\" pin=\"1\" pinorder=\"2\"/>\n"
+                                  "<pinmap gate=\"G$1\" pin=\"2\" pinorder=\"1\"/>\n</pinmapping>\n"
+                                  "<model name=\"RPART\">\nX 2 1 RPART</model>\n</spice>\n</part>\n"));
+  QString report;
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("design.sch"), text, &report));
+  ASSERT_TRUE(drawing) << report.toStdString();
+  oSchematic* schematic = drawing->GetSchematic();
+  ASSERT_TRUE(schematic->FindPart(QStringLiteral("R1"))->HasOwnSpicePinMapping());
+
+  // Only R1's gate is selected.
+  oSheet* sheet = schematic->GetSheet(1);
+  oInstance* gate = nullptr;
+  for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next())
+    if (object->ToInstance()->GetPart()->GetName() == QLatin1String("R1"))
+      gate = object->ToInstance();
+  ASSERT_TRUE(gate);
+  gate->SetFlags(ofSelected);
+  sheet->SetFlags(ofContainsSelected);
+  drawing->SetCurrentObject(sheet);
+  std::unique_ptr<oDrawing> copy(CopyGroupToNewDrawing(gate));
+  ASSERT_TRUE(copy);
+
+  const oPart* part = copy->GetSchematic()->FindPart(QStringLiteral("R1"));
+  ASSERT_TRUE(part);
+  ASSERT_TRUE(part->HasOwnSpicePinMapping());
+  EXPECT_EQ(part->GetOwnSpicePinMapping()->GetModelName(), QStringLiteral("RPART"));
+  EXPECT_EQ(part->GetOwnSpicePinMapping()->GetSpicePrefix(), QStringLiteral("X"));
+  EXPECT_EQ(part->GetOwnSpicePinMapping()->GetPinOrder(QStringLiteral("G$1"), QStringLiteral("1")), 2);
+  ASSERT_TRUE(part->GetDeviceSet());
+  const auto& shared = part->GetDeviceSet()->GetSpicePinMapping();
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->GetModelName(), QStringLiteral("RSET"));
+  EXPECT_EQ(shared->GetSpicePrefix(), QStringLiteral("R"));
+  EXPECT_EQ(shared->GetPinOrder(QStringLiteral("G$1"), QStringLiteral("1")), 1);
 }
