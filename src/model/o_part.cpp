@@ -625,9 +625,10 @@ void oPart::UpdateTechnologyAttributes(const QHash<QString, QString>& oldAttribu
       names.push_back(name.first);
       elements.push_back(board ? board->FindElement(name.first) : nullptr);
     }
-  // The part's own attributes are brought in line once, with its element; an entry of a
-  // variant that no element shows has nothing to bring in line.
-  if (names.empty())
+  // An entry of a variant that no element shows has nothing to bring in line; the part
+  // itself still drops what its new technology lacks, even when no module instance
+  // places it yet.
+  if (names.empty() && entry)
     return;
   SendProjectEvent(this, peSuspendAnnotation);
   const QHash<QString, QString> attributes =

@@ -225,10 +225,12 @@ TEST(PartDevice, AttributesTheNewTechnologyLacksGoAndConstantOnesFollowTheLibrar
     bool powerConstant;
     const char* power; // shown afterwards
     bool ownPower;     // still the part's own
+    bool inModule;     // R1 is a part of module AMP, which no module instance places
   };
   const Case cases[] = {
-    {"a constant library value wins over the own one", true, "0.25W", false},
-    {"a variable one leaves the own value", false, "0.2W", true},
+    {"a constant library value wins over the own one", true, "0.25W", false, false},
+    {"a variable one leaves the own value", false, "0.2W", true, false},
+    {"a module part without an element path", false, "0.2W", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,35 +242,52 @@ TEST(PartDevice, AttributesTheNewTechnologyLacksGoAndConstantOnesFollowTheLibrar
       s.large->SetTechnologyAttributes(QString(""), {{QStringLiteral("POWER"), kind + QStringLiteral("0.25W")},
                                                      {QStringLiteral("SIZE"), QStringLiteral("C0805")}});
     });
-    s.part->GetOwnAttributes().insert(QStringLiteral("TOL"), QStringLiteral("1%"));
-    s.part->GetOwnAttributes().insert(QStringLiteral("POWER"), QStringLiteral("0.2W"));
-    s.part->GetOwnAttributes().insert(QStringLiteral("NOTE"), QStringLiteral("x"));
+    oPart* part = s.part;
+    oSheet* sheet = s.Sheet();
+    if (c.inModule) {
+      auto* module = new oModule(s.Schematic());
+      module->SetName(QStringLiteral("AMP"));
+      s.Schematic()->Insert(module);
+      sheet = new oSheet(module);
+      module->Insert(sheet);
+      part = new oPart(module);
+      part->SetName(QStringLiteral("R1"));
+      part->SetDevice(s.small);
+      module->Insert(part);
+    }
+    part->GetOwnAttributes().insert(QStringLiteral("TOL"), QStringLiteral("1%"));
+    part->GetOwnAttributes().insert(QStringLiteral("POWER"), QStringLiteral("0.2W"));
+    part->GetOwnAttributes().insert(QStringLiteral("NOTE"), QStringLiteral("x"));
     // A gate instance shows TOL in a text of its own.
     oSymbol* symbol = new oSymbol(s.small->GetDeviceSet()->GetLibrary());
     symbol->SetName(QStringLiteral("EMPTY"));
     s.small->GetDeviceSet()->GetLibrary()->Insert(symbol);
-    s.AddGate(s.small->GetDeviceSet(), QStringLiteral("G$1"), symbol, addNext);
-    oInstance* instance = s.Place(s.part, QStringLiteral("G$1"), 0, 0, cRotation());
+    oGate* gate = s.AddGate(s.small->GetDeviceSet(), QStringLiteral("G$1"), symbol, addNext);
+    auto* instance = new oInstance(sheet);
+    instance->Set(0, 0, cRotation(), part, gate);
+    instance->MarkSmashed();
+    sheet->Insert(instance);
     auto* shown = new oAttribute(instance);
     shown->Set(0, 0, 100, 8, 0, cRotation(), 95, adValue, QStringLiteral("TOL"), QString(), 0);
     instance->Insert(shown);
 
-    s.Step([&] { s.part->ChangePackageVariant(QStringLiteral("-0805")); });
-    EXPECT_TRUE(s.part->GetAttribute(QStringLiteral("TOL"), false).isNull());
+    s.Step([&] { part->ChangePackageVariant(QStringLiteral("-0805")); });
+    EXPECT_EQ(part->GetDevice(), s.large);
+    EXPECT_TRUE(part->GetAttribute(QStringLiteral("TOL"), false).isNull());
     EXPECT_FALSE(instance->FindAttribute(QStringLiteral("TOL"), false));
-    EXPECT_EQ(s.part->GetAttribute(QStringLiteral("POWER"), false), QLatin1String(c.power));
-    EXPECT_EQ(s.part->GetOwnAttributes().contains(QStringLiteral("POWER")), c.ownPower);
-    EXPECT_EQ(s.part->GetAttribute(QStringLiteral("SIZE"), false), QStringLiteral("0805"));
-    EXPECT_EQ(s.part->GetOwnAttributes().value(QStringLiteral("NOTE")), QStringLiteral("x"));
+    EXPECT_EQ(part->GetAttribute(QStringLiteral("POWER"), false), QLatin1String(c.power));
+    EXPECT_EQ(part->GetOwnAttributes().contains(QStringLiteral("POWER")), c.ownPower);
+    EXPECT_EQ(part->GetAttribute(QStringLiteral("SIZE"), false), QStringLiteral("0805"));
+    EXPECT_EQ(part->GetOwnAttributes().value(QStringLiteral("NOTE")), QStringLiteral("x"));
     const QStringList events = s.TakeEvents();
     EXPECT_TRUE(events.contains(QStringLiteral("22 Part TOL"))) << events.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(events.first(), QStringLiteral("38 Part "));
     EXPECT_EQ(events.last(), QStringLiteral("29 Part "));
 
     s.Log().Undo(false);
-    EXPECT_EQ(s.part->GetDevice(), s.small);
-    EXPECT_EQ(s.part->GetOwnAttributes().value(QStringLiteral("TOL")), QStringLiteral("1%"));
-    EXPECT_EQ(s.part->GetOwnAttributes().value(QStringLiteral("POWER")), QStringLiteral("0.2W"));
+    EXPECT_EQ(part->GetDevice(), s.small);
+    EXPECT_EQ(part->GetOwnAttributes().value(QStringLiteral("TOL")), QStringLiteral("1%"));
+    EXPECT_EQ(part->GetOwnAttributes().value(QStringLiteral("POWER")), QStringLiteral("0.2W"));
     EXPECT_TRUE(instance->FindAttribute(QStringLiteral("TOL"), false));
   }
 }
