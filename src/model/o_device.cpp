@@ -963,8 +963,14 @@ bool oDevice::CanSwitchPackage(oPackage* package)
     return true;
   if (!package || !m_package)
     return false;
-  // Pads are mapped by name until the asset mapping asks the user.
+  // Pads are mapped by name until the asset mapping asks the user; a connected pad
+  // without a namesake would lose its connect, so such a package is refused.
   const QHash<QString, QString> padNames = m_package->MapContactNames(package, true);
+  for (const tPinConnects& pins : m_connects)
+    for (const tConnect& connect : pins)
+      for (const oContact* pad : connect.pads)
+        if (padNames.value(pad->GetName()).isNull())
+          return false;
   SetPackage(package, padNames);
   return true;
 }

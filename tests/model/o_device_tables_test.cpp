@@ -204,12 +204,37 @@ TEST(DeviceConnects, ANewPackageKeepsWhatItsNamesMap)
   l.d.Undo();
   EXPECT_EQ(l.device->GetPackage(), l.package);
   EXPECT_EQ(l.device->GetConnectLines().size(), 3);
-  // Switching maps the pads by name.
-  oPackage* copy = AddPackage(*l.library, QStringLiteral("R"));
-  AddSmd(*copy, QStringLiteral("1"), 0, 0);
-  l.d.Step([&] { EXPECT_TRUE(l.device->CanSwitchPackage(copy)); });
-  EXPECT_EQ(l.device->GetConnectLines(), QStringList{"G1\t1\t1\t1"});
-  EXPECT_TRUE(l.device->CanSwitchPackage(copy));
+}
+
+TEST(DeviceConnects, SwitchingPackagesNeedsANamesakeForEveryConnectedPad)
+{
+  const QStringList connects{"G1\t1\t0\t1", "G1\t2\t0\t2", "G2\t3\t0\t3"};
+  const struct {
+    const char* what;
+    QStringList pads; // of the new package
+    bool switched;
+  } cases[] = {
+      {"every pad has a namesake", {"1", "2", "3", "4", "5", "6", "7", "8"}, true},
+      {"only unconnected pads are missing", {"3", "2", "1"}, true},
+      {"a connected pad is missing", {"1", "3", "4"}, false},
+      {"no pad has a namesake", {"A", "B", "C"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tDeviceLibrary l;
+    l.Connect(connects);
+    oPackage* other = AddPackage(*l.library, QStringLiteral("SOT"));
+    for (const QString& pad : c.pads)
+      AddSmd(*other, pad, 0, 0);
+    const int steps = l.d.window.GetUndoHandler().GetStepCount();
+    bool answer = !c.switched;
+    l.d.Step([&] { answer = l.device->CanSwitchPackage(other); });
+    EXPECT_EQ(answer, c.switched);
+    EXPECT_EQ(l.device->GetPackage(), c.switched ? other : l.package);
+    EXPECT_EQ(l.device->GetConnectLines(), connects);
+    EXPECT_EQ(l.d.window.GetUndoHandler().GetStepCount(), steps + (c.switched ? 1 : 0));
+    EXPECT_TRUE(l.device->CanSwitchPackage(l.device->GetPackage())) << "its own package";
+  }
 }
 
 TEST(DeviceConnects, DeletingAGateRemovesItsConnectsInOneStep)
