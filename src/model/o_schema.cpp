@@ -10,6 +10,7 @@
 #include "lbrupdate.h"
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
+#include "model/o_board.h"
 #include "model/o_bus.h"
 #include "model/o_part.h"
 #include "model/o_drawin.h"
@@ -18,6 +19,7 @@
 #include "model/o_instan.h"
 #include "model/o_junction.h"
 #include "model/o_librar.h"
+#include "model/o_macro.h"
 #include "model/o_module.h"
 #include "checks/o_projec.h"
 #include "geometry/nametable.h"
@@ -921,6 +923,21 @@ bool oSchematic::SetCurrentVariant(const QString& name, bool recordUndo, bool ap
 
 void oSchematic::BeforeChildInserted(oAny* child)
 {
+  if (const oPart* part = child->ToPart()) {
+    // The board's copy of the package follows the part's library before the element
+    // arrives; a board that refuses reports why and keeps its copy, and the part is
+    // inserted all the same.
+    const oDevice* device = part->GetDevice();
+    const oPackage* package = device ? device->GetPackage() : nullptr;
+    oDrawing* partner = package ? GetPartnerDrawing(nullptr) : nullptr;
+    if (oBoard* board = partner ? partner->GetBoard() : nullptr) {
+      uint32_t counter = 0;
+      QStringList packageConflicts, package3dConflicts;
+      board->UpdateLibraryPackage(package->GetLibrary(), package, part->GetPackage3d(), counter, packageConflicts,
+                                  package3dConflicts);
+    }
+    return;
+  }
   if (!child->ToModule())
     return;
   for (cObjectListIterator it(m_modules); oAny* module = it.Current(); it.Next())

@@ -72,6 +72,13 @@ QString PartBoard(const char* libraryName)
                    QString(), QString(), BoardLibrary(libraryName));
 }
 
+// What the board answers when the new P2 lacks E's connected pad 1.
+QString Refusal()
+{
+  return QStringLiteral("Pad 1 of element E is connected to signal S, but can't be mapped\nto any pad "
+                        "in the new version of package P2.");
+}
+
 // The board and the schematic paired by a project, each shown in a window of its own.
 struct tPartAndBoard {
   tEditBoard board;
@@ -113,8 +120,7 @@ using namespace o_part_board_test;
 
 TEST(PartBoard, ANewDeviceTakesItsPackageIntoAPartnerBoardThatHoldsTheLibrary)
 {
-  const QString refusal = QStringLiteral("Pad 1 of element E is connected to signal S, but can't be mapped\nto any pad "
-                                         "in the new version of package P2.");
+  const QString refusal = Refusal();
   const struct {
     const char* what;
     const char* boardLibrary;
@@ -148,6 +154,53 @@ TEST(PartBoard, ANewDeviceTakesItsPackageIntoAPartnerBoardThatHoldsTheLibrary)
       pad1->GetCenter(x, y);
       EXPECT_EQ(x, (c.updated ? -3 : -2) * kMm);
       EXPECT_EQ(ContactNames(s.board.Sig("S")), QStringList{QStringLiteral("E.1")}) << "the connection stays";
+    }
+
+    // Undone in both drawings, everything is as before.
+    s.board.Log().Undo(false);
+    s.schematicWindow.GetUndoHandler().Undo(false);
+    EXPECT_EQ(s.schematic->WriteString(), schematicBefore);
+    EXPECT_EQ(s.board.Drawing().WriteString(), boardBefore);
+  }
+}
+
+TEST(PartBoard, AnInsertedPartTakesItsPackageIntoThePartnerBoard)
+{
+  const struct {
+    const char* what;
+    bool dropPad1;
+    bool updated; // E shows the schematic's P2 afterwards
+  } cases[] = {
+      {"the board's older package is updated in the same step", false, true},
+      {"a board that refuses stays as it was and the part is still inserted", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tPartAndBoard s("lib", c.dropPad1);
+    ASSERT_TRUE(s.schematic) << s.report.toStdString();
+    ASSERT_TRUE(s.board.Board()) << s.board.loaded.report.toStdString();
+    oSchematic* schematic = s.schematic->GetSchematic();
+    const oLibrary* library = schematic->FindLibrary(cLibraryRef(QStringLiteral("lib"), QString()));
+    ASSERT_TRUE(library);
+    oDevice* device = library->FindDeviceSet(QStringLiteral("R"))->FindDevice(QStringLiteral("-P"));
+    ASSERT_TRUE(device);
+    const QString schematicBefore = s.schematic->WriteString();
+    const QString boardBefore = s.board.Drawing().WriteString();
+
+    auto* part = new oPart(schematic);
+    part->Init(QStringLiteral("R2"), QString(), device, QString(""), nullptr);
+    s.Step([&] { s.schematic->AddObject(part, schematic, nullptr); });
+    EXPECT_EQ(schematic->FindPart(QStringLiteral("R2")), part);
+    const oContact* pad1 = s.board.Contact("E", "1");
+    ASSERT_TRUE(pad1);
+    int32_t x = 0, y = 0;
+    pad1->GetCenter(x, y);
+    EXPECT_EQ(x, (c.updated ? -3 : -2) * kMm);
+    EXPECT_EQ(ContactNames(s.board.Sig("S")), QStringList{QStringLiteral("E.1")}) << "the connection stays";
+    EXPECT_EQ(s.board.answers.Texts().contains(Refusal()), !c.updated)
+      << s.board.answers.Texts().join('|').toStdString();
+    if (!c.updated) {
+      EXPECT_EQ(s.board.Drawing().WriteString(), boardBefore);
     }
 
     // Undone in both drawings, everything is as before.
