@@ -108,7 +108,11 @@ TEST(SearchFilter, OptionsExcludeEachOtherAndRebuildTheFilter)
   EXPECT_EQ(widget.GetOptions(), SearchWidget::OptionWholeWord);
   EXPECT_TRUE(widget.GetWholeWordIndicator()->isVisible());
   EXPECT_EQ(widget.FilterRegExp().pattern(), QStringLiteral("(?:^|\\W)a\\((?:$|\\W)"));
+  SearchBox* box = widget.GetSearchBox();
   popup->GetRegExpButton()->click();
+  // Switching the expressions on judges the text already typed.
+  EXPECT_FALSE(box->lineEdit()->hasAcceptableInput());
+  EXPECT_EQ(box->property("acceptableInput").toBool(), box->lineEdit()->hasAcceptableInput());
   EXPECT_FALSE(popup->GetWholeWordButton()->isChecked());
   EXPECT_EQ(widget.GetOptions(), SearchWidget::OptionRegExp);
   EXPECT_FALSE(widget.GetWholeWordIndicator()->isVisible());
@@ -118,6 +122,13 @@ TEST(SearchFilter, OptionsExcludeEachOtherAndRebuildTheFilter)
   EXPECT_FALSE(widget.FilterRegExp().isValid());
   Type(widget, "a(b");
   EXPECT_FALSE(widget.GetSearchBox()->property("acceptableInput").toBool());
+  // Switching them off again accepts any text; switching them on refuses it again.
+  popup->GetRegExpButton()->click();
+  EXPECT_TRUE(box->lineEdit()->hasAcceptableInput());
+  EXPECT_EQ(box->property("acceptableInput").toBool(), box->lineEdit()->hasAcceptableInput());
+  popup->GetRegExpButton()->click();
+  EXPECT_FALSE(box->lineEdit()->hasAcceptableInput());
+  EXPECT_EQ(box->property("acceptableInput").toBool(), box->lineEdit()->hasAcceptableInput());
   Type(widget, "a(b)");
   EXPECT_TRUE(widget.GetSearchBox()->property("acceptableInput").toBool());
   // Restricting the offered options switches both off.

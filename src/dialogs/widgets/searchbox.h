@@ -45,10 +45,11 @@ signals:
 public slots:
   // Records the current text in the history; the newest capitalisation wins.
   void onReturnPressed();
+  // Tells the style sheet whether the text passes the validator; also needed when the
+  // validator changes under a text that stays.
+  void UpdateStyle();
 
 protected slots:
-  // Tells the style sheet whether the text passes the validator.
-  void UpdateStyle();
   void OnCurrentIndexChanged(int Index);
   void EmitSearchIconTriggered();
 

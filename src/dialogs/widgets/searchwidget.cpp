@@ -111,6 +111,7 @@ void SearchWidget::EmitFilterChanged()
 void SearchWidget::OnRegExpToggled(bool Checked)
 {
   searchBox->setValidator(Checked ? validator : nullptr);
+  searchBox->UpdateStyle();
   SetOptions(Checked ? options | OptionRegExp : options & ~Options(OptionRegExp));
 }
 
