@@ -28,6 +28,7 @@
 #include "model/selectables.h"
 #include "geometry/geomutils.h"
 #include "geometry/nametable.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "model/o_attribute.h"
 #include "model/o_boardgroup.h"

@@ -6,6 +6,9 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <climits>
+#include <cmath>
+
 bool cJsonLoader::LoadFile(QFileDevice& file)
 {
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -34,4 +37,16 @@ bool cJsonLoader::Parse(const QString& text)
     errors.append(parseError.errorString());
   valid = !failed && !document.isNull() && document.isObject() && !root.isEmpty();
   return valid;
+}
+
+int JsonNumberToInt(const QJsonValue& value)
+{
+  if (!value.isDouble())
+    return 0;
+  const double number = std::trunc(value.toDouble());
+  if (number >= double(INT_MAX))
+    return INT_MAX;
+  if (number <= double(INT_MIN))
+    return INT_MIN;
+  return int(number);
 }

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -30,3 +31,8 @@ private:
   QJsonDocument document;
   QJsonObject root;
 };
+
+// A JSON number as an integer, as the CAM job readers take counts, layers and digits:
+// the fraction is cut off and values beyond 32 bits end at the largest integer of
+// their sign. Anything that is not a number gives 0.
+int JsonNumberToInt(const QJsonValue& value);
