@@ -57,6 +57,11 @@ public:
   bool DrawsSelectionLinks() override { return m_drawsSelectionLinks; }
   void SetDrawsSelectionLinks(bool on) { m_drawsSelectionLinks = on; }
 
+  // Raised by the board preview around each drill dot it draws. The device only keeps
+  // the flag; how a marked dot looks is up to the preview images that draw on it.
+  void SetMarkerMode(bool on) { m_markerMode = on; }
+  bool IsMarkerMode() const { return m_markerMode; }
+
   // 0 black, 1 white, 2 coloured background; other values are ignored.
   void SetPaletteType(int type);
   int GetPaletteType() const { return m_paletteType; }
@@ -76,5 +81,6 @@ private:
   bool m_drawingCarried = false;
   bool m_holesOnly = false;
   bool m_drawsSelectionLinks = false;
+  bool m_markerMode = false;
   int m_paletteType = 1;
 };
