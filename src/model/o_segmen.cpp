@@ -276,11 +276,13 @@ bool oSegment::ContainsObject(const oAny* object, bool direct) const
   if (!SegmentDetail::IsReference(object))
     return oBounded::ContainsObject(object, direct);
   const tPoint p = CenterOf(object);
+  // A port of a bus is held by the bus wires that end there.
+  const int wireLayer = GetBus() ? kBusLayer : kNetLayer;
   return FindChild(this, [&](const oAny* child) {
     if (child == object)
       return false;
     if (const oWire* wire = child->ToWire())
-      return wire->layer == kNetLayer && (tPoint(wire->x1, wire->y1) == p || tPoint(wire->x2, wire->y2) == p);
+      return wire->layer == wireLayer && (tPoint(wire->x1, wire->y1) == p || tPoint(wire->x2, wire->y2) == p);
     return SegmentDetail::IsReference(child) && CenterOf(child) == p;
   }) != nullptr;
 }

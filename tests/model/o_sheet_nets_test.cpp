@@ -549,6 +549,40 @@ TEST(SegmentDeletion, TheLastWireTakesLabelsProbesLooseReferencesSegmentAndNetAl
   EXPECT_TRUE(s.UndoRestores(before));
 }
 
+TEST(SegmentDeletion, APortReferenceStaysWhileAnotherWireOfItsSegmentEndsThere)
+{
+  for (const bool bus : {false, true}) {
+    SCOPED_TRACE(bus ? "bus" : "net");
+    tNets s;
+    auto* module = new oModule(s.Schematic());
+    module->SetName(QStringLiteral("M"));
+    s.Schematic()->Insert(module);
+    auto* port = new TestSchematic::tPort(module, 0, 0);
+    port->SetName(QStringLiteral("P"));
+    module->Insert(port);
+    auto* modInst = new oModInst(s.Sheet());
+    modInst->SetName(QStringLiteral("MI"));
+    modInst->SetModule(module);
+    s.Sheet()->Insert(modInst);
+    oSegment* segment = bus ? s.Segment(s.Bus(QStringLiteral("D[0..3]"))) : s.Segment(s.Net(QStringLiteral("N$1")));
+    const int layer = bus ? kBusLayer : kNetLayer;
+    oWire* deleted = s.Wire(segment, 0, 0, 4 * g, 0, layer);
+    s.Wire(segment, 0, 0, 0, 4 * g, layer);
+    auto* reference = new oPortRef(segment);
+    reference->Set(modInst, port);
+    segment->Insert(reference);
+    const QString before = s.Snapshot();
+
+    s.Step([&] { segment->DeleteChild(deleted); });
+    EXPECT_EQ(reference->Parent(), segment) << "the other wire still ends at the port";
+    EXPECT_EQ(CountOf(segment, IsWire), 1);
+    EXPECT_TRUE(s.Snapshot().contains(QLatin1String("<portref moduleinst=\"MI\" port=\"P\"/>")))
+      << s.Snapshot().toStdString();
+    EXPECT_TRUE(s.UndoRestores(before));
+    EXPECT_EQ(CountOf(segment, IsWire), 2);
+  }
+}
+
 // ---- Splitting ----
 
 // N$1 (or the name given) along y = 0: wires of 5.08, 2.54 and 2.54 mm; a label near
