@@ -84,8 +84,10 @@ bool SegmentHasConnectionAt(const oAny* segment, int32_t x, int32_t y, int layer
   if (flag)
     return false;
   cLocationCache* cache = cLocationCache::Current();
+  // The positions are entered on the nets layer whatever the asking wire's layer, so the
+  // cache answers by point alone, as the scan does: a bus wire at a bus port is held too.
   if (cache && cache->IsFor(segment))
-    return cache->HasLocation(x, y, layer);
+    return cache->HasLocation(x, y, kCacheNetsLayer);
   const tPoint wanted(x, y);
   bool found = false;
   for (const tPoint& p : positions()) {

@@ -58,6 +58,6 @@ private:
 // port references in list order. With a current cache the first test of a segment
 // enters every position on the nets layer and later tests of the same segment are
 // answered from the cache; without one the positions are compared until the first
-// match, whatever the layer.
+// match. Either way the answer goes by the point, whatever the layer asked.
 bool SegmentHasConnectionAt(const oAny* segment, int32_t x, int32_t y, int layer, int flag,
                             const std::function<std::vector<tPoint>()>& positions);

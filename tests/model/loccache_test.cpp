@@ -147,7 +147,7 @@ TEST(LocationCache, SegmentPinTestAsksTheSegmentOnce)
         {"first test scans", &segmentA, 100, 0, kCacheNetsLayer, 0, true, 1, 0},
         {"second test from the table", &segmentA, 0, 0, kCacheNetsLayer, 0, true, 1, 0},
         {"a point without pin", &segmentA, 50, 0, kCacheNetsLayer, 0, false, 1, 0},
-        {"a bus wire misses the cached net layer", &segmentA, 100, 0, 92, 0, false, 1, 0},
+        {"a bus wire is answered by the point alone", &segmentA, 100, 0, 92, 0, true, 1, 0},
         {"the flag answers no", &segmentA, 100, 0, kCacheNetsLayer, 1, false, 1, 0},
         {"another segment empties the table", &segmentB, 500, 500, kCacheNetsLayer, 0, true, 1, 1},
         {"back to the first segment scans again", &segmentA, 0, 0, kCacheNetsLayer, 0, true, 2, 1},

@@ -1,6 +1,7 @@
 #include "model/o_group.h"
 
 #include "message_answers.h"
+#include "model/loccache.h"
 #include "model/o_bus.h"
 #include "model/o_junction.h"
 #include "model/o_modinst.h"
@@ -344,5 +345,53 @@ TEST(SheetMove, AnInstanceMovesWithItsWireAndTheirPinReference)
     EXPECT_EQ(dotsAtPin(wire->Parent()), 0);
     EXPECT_EQ(target->GetInstances().Count(), 0);
     EXPECT_EQ(target->GetNets().Count(), 0);
+  }
+}
+
+TEST(SheetGroupMarking, WiresMeetingAtThePortOfAnUnselectedModuleInstanceStayThere)
+{
+  for (const bool bus : {false, true}) {
+    SCOPED_TRACE(bus ? "bus" : "net");
+    tSheetMoveSchematic s;
+    auto* port = new TestSchematic::tPort(s.module, 0, 0);
+    port->SetName(QStringLiteral("P"));
+    s.module->Insert(port);
+    auto* modInst = new oModInst(s.Sheet(1));
+    modInst->SetName(QStringLiteral("MI"));
+    modInst->SetModule(s.module);
+    s.Sheet(1)->Insert(modInst);
+    oBounded* owner;
+    if (bus) {
+      auto* busOwner = new oBus(s.Sheet(1));
+      busOwner->SetName(QStringLiteral("D[0..3]"));
+      owner = busOwner;
+    } else {
+      auto* net = new oNet(s.Sheet(1));
+      net->SetNameAndClass(QStringLiteral("N$1"), 0);
+      owner = net;
+    }
+    s.Sheet(1)->Insert(owner);
+    oSegment* segment = s.TestSchematic::tSchematicDrawing::Segment(owner);
+    const int layer = bus ? kBusLayer : kNetLayer;
+    // Both wires start at the port.
+    oWire* across = s.Wire(segment, 0, 0, MoveMm, 0, layer);
+    oWire* up = s.Wire(segment, 0, 0, 0, MoveMm, layer);
+    auto* reference = new oPortRef(segment);
+    reference->Set(modInst, port);
+    segment->Insert(reference);
+
+    oGroup group(s.Sheet(1), true);
+    s.Mark(across);
+    s.Mark(up);
+    uint8_t flag = 0;
+    group.MarkAtPoint(0, 0, cLayerSet(), false, 0, flag);
+    for (const oWire* wire : {across, up}) {
+      EXPECT_EQ(wire->GetFlags() & 0x30, 0x20u) << "only the far end moves";
+    }
+
+    cLocationCache cache(s.Sheet(1));
+    EXPECT_TRUE(segment->HasConnectionAt(0, 0, layer, 0));
+    EXPECT_TRUE(segment->HasConnectionAt(0, 0, layer, 0)) << "the cached answer is the same";
+    EXPECT_FALSE(segment->HasConnectionAt(MoveMm, 0, layer, 0));
   }
 }
