@@ -477,6 +477,13 @@ void ReadXmlGroup(cXmlReadContext& reader, oBaseGroup* group, oAny* owner,
     delete group;
     return;
   }
+  // Members and sub-groups find their groups by name: a second group of a name could
+  // never be reached.
+  if (FindPersistentGroup(owner, group->GetName())) {
+    reader.ReportXmlRedefinition(group->GetName());
+    delete group;
+    return;
+  }
   group->SetGroupRefsFromNamesAfterLoad(groupRefs);
   if (owner)
     owner->Insert(group);

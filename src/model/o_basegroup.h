@@ -146,6 +146,7 @@ void WriteXmlGroupEnd(cXmlWriter& writer, const oBaseGroup* group, const QString
 // a name it does not know), then the description and attributes among the children.
 // Unless the element failed or gave no name, the group goes to the end of the owner's
 // list and joins the named groups once the whole file is read; otherwise it is deleted.
+// A name another group of the owner has already refuses the file.
 void ReadXmlGroup(cXmlReadContext& reader, oBaseGroup* group, oAny* owner,
                   const std::function<void(const QString&)>& setDescription,
                   const std::function<bool(const QString& name, const QString& value, bool& valid)>& readOther);

@@ -3,6 +3,7 @@
 #include "model/o_dimension.h"
 #include "model/o_frame.h"
 #include "model/o_hole.h"
+#include "model/o_module.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 
@@ -20,6 +21,8 @@
 #include "model/o_wire.h"
 #include "model/parsexml.h"
 
+#include "board_file.h"
+#include "file_contents.h"
 #include "message_answers.h"
 #include "test_objects.h"
 
@@ -554,4 +557,75 @@ TEST(PersistentGroups, APolygonOutlineJoinsAndLeavesAsAWhole)
   EXPECT_TRUE(group->GetMembers().isEmpty());
   board.Log().Undo(false);
   EXPECT_EQ(group->GetMemberCount(false), 4);
+}
+
+TEST(PersistentGroupFile, ARepeatedGroupNameRefusesTheFileInSchematicModuleAndBoard)
+{
+  enum Where { InSchematic, InModule, OnBoard };
+  const auto fixture = [](const char* name) {
+    return QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name)));
+  };
+  const auto document = [&](Where where, const QString& groups) {
+    const QString list = QStringLiteral("<groups>\n") + groups + QStringLiteral("</groups>\n");
+    if (where == OnBoard)
+      return BoardFileTest::BoardDocument([&](const QString& empty) {
+        QString body = empty;
+        body.replace(QLatin1String("<elements>\n"), list + QStringLiteral("<elements>\n"));
+        return body;
+      });
+    if (where == InModule) {
+      QString text = fixture("modules.sch");
+      const QString variants = QStringLiteral("<variantdef name=\"LOW\"/>\n</variantdefs>\n");
+      text.replace(variants, variants + list);
+      return text;
+    }
+    QString text = fixture("two_sheets.sch");
+    text.replace(QLatin1String("<parts>\n"), list + QStringLiteral("<parts>\n"));
+    return text;
+  };
+  const auto found = [](const oDrawing* drawing, Where where, const QString& name) -> bool {
+    if (where == OnBoard)
+      return drawing->GetBoard()->FindGroup(name);
+    const oSchematic* schematic = drawing->GetSchematic();
+    if (where == InSchematic)
+      return schematic->FindGroup(name);
+    const oAny* module = schematic->GetModules().First();
+    return module && module->ToModule()->FindGroup(name);
+  };
+  const struct {
+    const char* what;
+    Where where;
+    const char* groups;
+    const char* error;  // null: the file loads with both groups
+  } cases[] = {
+    {"one name in two cases", InSchematic,
+     "<schematic_group name=\"POWER\"/>\n<schematic_group name=\"power\"/>\n",
+     "redefinition of name 'POWER' in tag <schematic_group>"},
+    {"two names", InSchematic, "<schematic_group name=\"POWER\"/>\n<schematic_group name=\"NOTES\"/>\n", nullptr},
+    {"one name in a module", InModule,
+     "<schematic_group name=\"POWER\"/>\n<schematic_group name=\"power\"/>\n",
+     "redefinition of name 'POWER' in tag <schematic_group>"},
+    {"two names in a module", InModule,
+     "<schematic_group name=\"POWER\"/>\n<schematic_group name=\"NOTES\"/>\n", nullptr},
+    {"one name on a board", OnBoard, "<board_group name=\"G1\"/>\n<board_group name=\"G1\"/>\n",
+     "redefinition of name 'G1' in tag <board_group>"},
+    {"two names on a board", OnBoard, "<board_group name=\"G1\"/>\n<board_group name=\"G2\"/>\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString report;
+    const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(
+        QLatin1String(c.where == OnBoard ? "g.brd" : "g.sch"), document(c.where, QLatin1String(c.groups)), &report));
+    if (c.error) {
+      EXPECT_FALSE(drawing);
+      EXPECT_TRUE(report.contains(QLatin1String(c.error))) << report.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(drawing) << report.toStdString();
+    EXPECT_EQ(report, QString());
+    const QStringList names = c.where == OnBoard ? QStringList{QStringLiteral("G1"), QStringLiteral("G2")}
+                                                 : QStringList{QStringLiteral("POWER"), QStringLiteral("NOTES")};
+    for (const QString& name : names)
+      EXPECT_TRUE(found(drawing.get(), c.where, name)) << name.toStdString();
+  }
 }
