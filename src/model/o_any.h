@@ -136,8 +136,6 @@ public:
   void SetGroupRefsFromNames(const QString& text);
   // The same once the whole file is read, when every group of the file exists.
   void SetGroupRefsFromNamesAfterLoad(const QString& text);
-  // Puts the object into the pending removals of every persistent group it belongs to.
-  void RegisterInGroups();
 
   int GetPolygonBlockingLayer(int copperLayer) const;
   // The filled outline of the object on the layer, as the polygons of its contribution
@@ -180,6 +178,8 @@ public:
   virtual bool IsInGroup(const oAny* group) const;
   virtual bool HasGroupRefs() const;
   virtual const cGroupSet& GetGroupRefs() const { return m_groups; }
+  // Puts the object into the pending removals of every persistent group it belongs to.
+  virtual void RegisterInGroups();
   virtual QString GetDescription() const { return QString(""); }
   virtual QString GetName() const { return QString(""); }
   virtual cRotation GetRotation() const { return cRotation(); }

@@ -306,6 +306,12 @@ void oPolygon::Exchange(oAny* other)
   polygon->CopyValues(saved);
 }
 
+void oPolygon::RegisterInGroups()
+{
+  for (oWire* wire : Wires())
+    wire->RegisterInGroups();
+}
+
 void oPolygon::SetOwner(oAny* owner)
 {
   if (owner != Parent())

@@ -29,6 +29,8 @@ public:
 
   QString GetTypeName() const override { return QStringLiteral("Polygon"); }
   oAny* Duplicate() const override { return new oPolygon(*this); }
+  // Membership is held by the outline wires, so they are what the groups must let go.
+  void RegisterInGroups() override;
   void SetOwner(oAny* owner) override;
   bool CanChangeProperty(int kind) const override;
   // Wherever a wire of the polygon's width may go.

@@ -1,5 +1,7 @@
 #include "UI/Inspector/PropertySet.h"
 #include "checks/o_projec.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "messages.h"
 #include "model/o_attribute.h"
 #include "model/o_boardgroup.h"
@@ -435,4 +437,69 @@ TEST(BoardGroupDeletion, MembersTheSchematicCannotFollowLeaveTheGroupOnOkAndCanc
   const tLoadedBoard reloaded = LoadBoard(written);
   ASSERT_TRUE(reloaded.Board());
   EXPECT_TRUE(reloaded.Board()->FindElement(QStringLiteral("R1"))->GetGroupRefs().isEmpty());
+}
+
+// A polygon is a member through its outline wires; the polygon leaves the board with its
+// last edge that may go, and none of its other edges may be deleted a second time.
+TEST(BoardGroupDeletion, AGroupHoldingAPolygonDeletesItOnceAndUndoGivesTheFileBack)
+{
+  const struct {
+    const char* label;
+    uint32_t mark;
+    bool locked;
+  } cases[] = {
+      {"picked", 0x100, false},
+      {"selected", 0x0F, false},
+      {"picked, locked polygon", 0x100, true},
+      {"selected, locked polygon", 0x0F, true},
+  };
+  for (const auto& c : cases) {
+    const QString polygon =
+        QStringLiteral("<polygon width=\"0.2\" layer=\"21\"%1 grouprefs=\"G\">\n<vertex x=\"0\" y=\"0\"/>\n"
+                       "<vertex x=\"10\" y=\"0\"/>\n<vertex x=\"10\" y=\"10\"/>\n<vertex x=\"0\" y=\"10\"/>\n"
+                       "</polygon>\n")
+            .arg(c.locked ? QStringLiteral(" locked=\"yes\"") : QString());
+    const tLoadedBoard loaded =
+        LoadGroups(QStringLiteral("<board_group name=\"G\"/>\n"),
+                   QStringLiteral("<wire x1=\"0\" y1=\"20\" x2=\"5\" y2=\"20\" width=\"0\" layer=\"21\" "
+                                  "grouprefs=\"G\"/>\n") +
+                       polygon);
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    cMessageAnswers answers;
+    cDrawWindow window;
+    window.SetDrawing(loaded.drawing.get());
+    oDrawing* drawing = loaded.drawing.get();
+    oBoard* board = loaded.Board();
+    oBoardGroup* group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
+    ASSERT_EQ(group->GetMemberCount(false), 5) << c.label;
+    oPolygon* shape = nullptr;
+    oWire* line = nullptr;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board->GetChildren())); oAny* child = it.Current(); it.Next()) {
+      shape = child->ToPolygon() ? child->ToPolygon() : shape;
+      line = child->ToWire() ? child->ToWire() : line;
+    }
+    ASSERT_TRUE(shape && line) << c.label;
+    ASSERT_EQ(shape->IsLocked(), c.locked) << c.label;
+    const QString before = drawing->WriteString();
+
+    group->SetFlags(c.mark);
+    drawing->BeginUndoStep(QStringLiteral("delete"));
+    const int result = board->DeleteChild(group, 1, false);
+    drawing->EndUndoStep();
+    EXPECT_EQ(result, 1) << c.label;
+    EXPECT_TRUE(answers.Messages().isEmpty()) << c.label << ": " << answers.Texts().join('|').toStdString();
+    EXPECT_FALSE(board->HasChild(group)) << c.label;
+    EXPECT_FALSE(board->HasChild(line)) << c.label;
+    EXPECT_EQ(board->HasChild(shape), c.locked) << c.label << ": only a locked polygon stays";
+    const QString after = drawing->WriteString();
+    EXPECT_FALSE(after.contains(QLatin1String("grouprefs"))) << c.label;
+    EXPECT_EQ(after.contains(QLatin1String("<polygon")), c.locked) << c.label;
+
+    window.GetUndoHandler().Undo(false);
+    EXPECT_EQ(drawing->WriteString().toStdString(), before.toStdString()) << c.label;
+    EXPECT_EQ(group->GetMemberCount(false), 5) << c.label;
+    window.GetUndoHandler().Redo(false);
+    EXPECT_EQ(drawing->WriteString().toStdString(), after.toStdString()) << c.label;
+    window.SetDrawing(nullptr);
+  }
 }
