@@ -20,6 +20,9 @@ public:
 
   cSelectableCollector(const oAny* container, std::vector<oAny*>& objects, tEnters enters, bool shownAttributesOnly);
   bool Visit(oAny* object, const cTransformation& transformation) override;
+  // What objects make for the walk only (an element's origin cross, a frame's lines)
+  // is gone after it, so it must not be kept.
+  bool IgnoresGeneratedObjects() const override { return true; }
 
 private:
   cLayerSet m_types;

@@ -3,6 +3,8 @@
 #include "checks/drcobserver.h"
 #include "geometry/nametable.h"
 #include "model/o_boardshape.h"
+#include "model/o_elemen.h"
+#include "model/o_frame.h"
 #include "filelocation.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
@@ -527,4 +529,58 @@ TEST(Board, OnlyVariantDefinitionsStillCountsAsEmpty)
   board.Insert(new oVariantDef(&board));
   EXPECT_EQ(board.GetVariantDefs().Count(), 1);
   EXPECT_TRUE(board.Empty());
+}
+
+// The element's origin cross and the frame's lines and texts are made for the walk and
+// gone after it: what the collection keeps must be the board's own objects.
+TEST(BoardCollections, SelectableObjectsAreTheBoardsOwnAndTheUngroupedOnesTheElementAndTheFrame)
+{
+  const tLoadedBoard loaded = LoadBoard(BoardDocument([](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain>\n<frame x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" columns=\"4\" rows=\"3\" "
+                                "layer=\"94\"/>\n</plain>\n"));
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"),
+                 QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+                                "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+                                "<wire x1=\"-2\" y1=\"-2\" x2=\"2\" y2=\"-2\" width=\"0.2\" layer=\"21\"/>\n"
+                                "</package>\n</packages>\n</library>\n</libraries>\n"));
+    body.replace(QLatin1String("<elements>\n</elements>\n"),
+                 QStringLiteral("<elements>\n<element name=\"R1\" library=\"lib\" package=\"P\" value=\"1k\" "
+                                "x=\"20\" y=\"20\" smashed=\"yes\">\n<attribute name=\"NAME\" x=\"20\" y=\"22\" "
+                                "size=\"1.27\" layer=\"25\"/>\n</element>\n</elements>\n"));
+    return body;
+  }));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oBoard* board = loaded.Board();
+  oElement* element = board->FindElement(QStringLiteral("R1"));
+  ASSERT_TRUE(element);
+  oAny* frame = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetChildren())); oAny* child = it.Current(); it.Next())
+    frame = child->ToFrame() ? child : frame;
+  ASSERT_TRUE(frame);
+
+  // Every object that lives in a child list of the board or of one of its objects.
+  QSet<const oAny*> owned;
+  const auto collect = [&owned](oAny* object, const auto& self) -> void {
+    for (cObjectList* list : object->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+        owned.insert(child);
+        self(child, self);
+      }
+  };
+  collect(board, collect);
+
+  std::vector<oAny*> selectable;
+  board->GetAllSelectableObjects(selectable);
+  ASSERT_FALSE(selectable.empty());
+  // Only the pointers are compared: an object made for the walk is gone by now.
+  for (const oAny* object : selectable)
+    ASSERT_TRUE(owned.contains(object)) << "an object of no child list was collected";
+  EXPECT_NE(std::find(selectable.begin(), selectable.end(), element), selectable.end());
+  EXPECT_NE(std::find(selectable.begin(), selectable.end(), frame), selectable.end());
+
+  cObjectSet ungrouped;
+  board->GetUngroupedObjects(ungrouped);
+  EXPECT_EQ(ungrouped, (cObjectSet{element, frame}));
 }
