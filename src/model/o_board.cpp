@@ -332,7 +332,7 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
         object->Draw(device, settings, transformation);
     } else if (oElement* element = object->GetOwnerElement()) {
       if (!carried(element))
-        element->DrawChild(device, settings, object);
+        element->DrawInPopulateState(device, settings, object, IdentityTransformation);
     } else {
       object->Draw(device, settings, transformation);
     }

@@ -754,11 +754,6 @@ void oElement::DrawInPopulateState(AnyPlotDevice& device, const cDrawingSettings
   object->Draw(device, settings, transformation);
 }
 
-void oElement::DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child)
-{
-  child->Draw(device, settings, IdentityTransformation);
-}
-
 bool oElement::Accept(cDecomposer& visitor, const cTransformation& transformation)
 {
   if (!visitor.Visit(this, transformation))

@@ -176,8 +176,6 @@ public:
   std::vector<oAny*> GetContacts() const;
   // Where a contact of the element lies on the board.
   void GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y) const;
-  // Draws one of the element's objects in the element's placement.
-  void DrawChild(AnyPlotDevice& device, const cDrawingSettings* settings, oAny* child);
   // Whether a signal of the element's board refers to one of its contacts.
   bool HasContactRefs() const;
   // The part of the element's name in the schematic of its own drawing, or else of the

@@ -618,6 +618,71 @@ TEST_F(tLoadedElementBoard, AnUnpopulatedElementHidesWhatIsNotFitted)
   EXPECT_EQ(LinesOn(populated, 21).size(), 2u);
 }
 
+namespace ElementTest {
+
+// A package with copper, silkscreen and a plain text on the names and the values layer.
+const char* const kPrintLibrary =
+    "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+    "<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<wire x1=\"0\" y1=\"-3\" x2=\"1\" y2=\"-3\" width=\"0.2\" layer=\"21\"/>\n"
+    "<text x=\"0\" y=\"1\" size=\"1.27\" layer=\"25\">N</text>\n"
+    "<text x=\"0\" y=\"-1\" size=\"1.27\" layer=\"27\">V</text>\n"
+    "</package>\n</packages>\n</library>\n</libraries>\n";
+
+} // namespace ElementTest
+
+// An untransformed view takes the board's fast path, which draws the element's objects
+// one by one from the layers' index: each must still be hidden as the element hides it.
+TEST_F(tLoadedElementBoard, TheBoardDrawsAnUnpopulatedElementTheSameOnBothPaths)
+{
+  const struct {
+    const char* label;
+    int mode;
+    bool populate;
+    std::vector<int> hidden;
+    std::vector<int> shown;
+  } cases[] = {
+      {"screen, unpopulated", 0, false, {21, 25, 27, 31, 32}, {1, 23}},
+      {"screen, populated", 0, true, {}, {1, 21, 23, 25, 27}},
+      {"output, unpopulated", 3, false, {31, 32}, {1, 21, 23, 25, 27}},
+      {"output, populated", 3, true, {}, {1, 21, 23, 25, 27}},
+  };
+  for (const auto& c : cases) {
+    QString text = ElementBoard(QStringLiteral("<element name=\"R1\" library=\"lib\" package=\"P\" x=\"0\" y=\"0\"%1/>\n")
+                                    .arg(c.populate ? QString() : QStringLiteral(" populate=\"no\"")));
+    text.replace(QLatin1String(kLibrary), QLatin1String(kPrintLibrary));
+    Load(text);
+    ASSERT_TRUE(element) << c.label;
+    const auto drawn = [&](bool everything) {
+      TestObjects::tRecordingDevice device;
+      device.mode = c.mode;
+      device.drawEverything = everything;
+      device.visibleBox = cBox(-10 * kMm, -10 * kMm, 10 * kMm, 10 * kMm);
+      loaded.Board()->Draw(device, &Drawing().GetSettings(), IdentityTransformation);
+      QStringList calls;
+      for (const TestObjects::tDrawCall& call : device.calls)
+        calls << QStringLiteral("%1@%2 %3,%4").arg(call.kind).arg(call.layer).arg(call.x).arg(call.y);
+      // The fast path meets an element and its objects apart in the index and may draw
+      // one of them twice; what is drawn must be the same.
+      calls.sort();
+      calls.removeDuplicates();
+      return calls;
+    };
+    const QStringList fast = drawn(false);
+    const QStringList slow = drawn(true);
+    EXPECT_EQ(fast.join('\n').toStdString(), slow.join('\n').toStdString()) << c.label;
+    const auto onLayer = [&fast](int layer) {
+      return std::count_if(fast.begin(), fast.end(),
+                           [layer](const QString& call) { return call.contains(QStringLiteral("@%1 ").arg(layer)); });
+    };
+    for (int layer : c.hidden)
+      EXPECT_EQ(onLayer(layer), 0) << c.label << ": layer " << layer;
+    for (int layer : c.shown)
+      EXPECT_GT(onLayer(layer), 0) << c.label << ": layer " << layer;
+    window.SetDrawing(nullptr);
+  }
+}
+
 TEST(Element, ThePartnerPartDecidesWhetherTheValueMayChange)
 {
   TestObjects::tDrawingPair pair;
