@@ -282,6 +282,8 @@ void oBoardGroup::CollectUndeletableMembers(std::vector<oAny*>& objects) const
   oDrawing* partner = owner && owner->ToBoard() ? owner->GetPartnerDrawing(nullptr) : nullptr;
   if (!partner)
     return;
+  oAny* root = partner->GetRootObject();
+  const oSchematicBase* schematic = root ? root->ToSchematicBase() : nullptr;
   for (oAny* member : GetMembers()) {
     const oSignal* signal = member->Parent() ? member->Parent()->ToSignal() : nullptr;
     if (signal && signal->HasContactRefs()) {
@@ -289,7 +291,9 @@ void oBoardGroup::CollectUndeletableMembers(std::vector<oAny*>& objects) const
       if (!member->ToVia() && !member->ToPolygon() && !(wire && !wire->IsAirWire()))
         objects.push_back(member);
     } else if (const oElement* element = member->ToElement()) {
-      if (element->HasContactRefs())
+      // As when the element itself is deleted: a part that only a module instance
+      // places can't lose its element from the board either.
+      if (element->HasContactRefs() || (schematic && schematic->IsHierarchicalPartName(element->GetName())))
         objects.push_back(member);
     } else if (const oBoardGroup* group = member->ToBoardGroup()) {
       group->CollectUndeletableMembers(objects);

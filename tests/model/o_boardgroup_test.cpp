@@ -6,9 +6,14 @@
 #include "model/o_attribute.h"
 #include "model/o_boardgroup.h"
 #include "model/o_elemen.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_part.h"
 #include "model/o_polygo.h"
 #include "model/properties.h"
 #include "model/o_wire.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_signal.h"
 
 #include "board_file.h"
@@ -353,90 +358,130 @@ TEST_F(tBoardGroupBoard, RepositioningThatEmptiesTheGroupRemovesItAtTheEnd)
 
 TEST(BoardGroupDeletion, MembersTheSchematicCannotFollowLeaveTheGroupOnOkAndCancelKeepsAll)
 {
-  const QString library = QStringLiteral(
-      "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
-      "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n</packages>\n</library>\n"
-      "</libraries>\n");
-  const QString text = BoardDocument([&](const QString& empty) {
-    QString body = empty;
-    body.replace(QLatin1String("<libraries>\n</libraries>\n"), library);
-    body.replace(QLatin1String("<plain>\n</plain>\n"),
-                 QStringLiteral("<plain>\n<wire x1=\"0\" y1=\"5\" x2=\"5\" y2=\"5\" width=\"0\" layer=\"21\" "
-                                "grouprefs=\"G\"/>\n</plain>\n"));
-    body.replace(QLatin1String("<elements>\n</elements>\n"),
-                 QStringLiteral("<groups>\n<board_group name=\"G\"/>\n</groups>\n<elements>\n<element name=\"R1\" "
-                                "library=\"lib\" package=\"P\" x=\"0\" y=\"0\" grouprefs=\"G\"/>\n</elements>\n"));
-    body.replace(QLatin1String("<signals>\n</signals>\n"),
-                 QStringLiteral("<signals>\n<signal name=\"S\">\n<contactref element=\"R1\" pad=\"1\"/>\n"
-                                "<wire x1=\"0\" y1=\"0\" x2=\"3\" y2=\"0\" width=\"0.2\" layer=\"1\" grouprefs=\"G\"/>\n"
-                                "</signal>\n</signals>\n"));
-    return body;
-  });
-  tLoadedBoard loaded = LoadBoard(text);
-  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
-  oDrawing* drawing = loaded.drawing.get();
-  oBoard* board = loaded.Board();
-  oBoardGroup* group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
-  oElement* element = board->FindElement(QStringLiteral("R1"));
-  ASSERT_EQ(group->GetMemberCount(false), 3);
-
-  cMessageAnswers answers;
-  const auto deleteGroup = [&] {
-    drawing->BeginUndoStep(QStringLiteral("delete"));
-    const int result = board->DeleteChild(group, 1, false);
-    drawing->EndUndoStep();
-    return result;
+  // A connected element, and one that no contact binds but whose part only a module
+  // instance places (the module's R1 at offset 100 is R101).
+  const struct {
+    const char* label;
+    const char* element;
+    bool connected;
+  } cases[] = {
+      {"connected", "R1", true},
+      {"placed by a module instance", "R101", false},
   };
-  EXPECT_EQ(deleteGroup(), 1) << "without a schematic everything may go";
-  EXPECT_FALSE(board->HasChild(element));
+  const QString refusal = QStringLiteral("Can't backannotate this operation.\nPlease do this in the schematic!");
+  for (const auto& c : cases) {
+    const QString name = QLatin1String(c.element);
+    const QString library = QStringLiteral(
+        "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"P\">\n"
+        "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n</packages>\n</library>\n"
+        "</libraries>\n");
+    const QString text = BoardDocument([&](const QString& empty) {
+      QString body = empty;
+      body.replace(QLatin1String("<libraries>\n</libraries>\n"), library);
+      body.replace(QLatin1String("<plain>\n</plain>\n"),
+                   QStringLiteral("<plain>\n<wire x1=\"0\" y1=\"5\" x2=\"5\" y2=\"5\" width=\"0\" layer=\"21\" "
+                                  "grouprefs=\"G\"/>\n</plain>\n"));
+      body.replace(QLatin1String("<elements>\n</elements>\n"),
+                   QStringLiteral("<groups>\n<board_group name=\"G\"/>\n</groups>\n<elements>\n<element name=\"%1\" "
+                                  "library=\"lib\" package=\"P\" x=\"0\" y=\"0\" grouprefs=\"G\"/>\n</elements>\n")
+                       .arg(name));
+      body.replace(QLatin1String("<signals>\n</signals>\n"),
+                   QStringLiteral("<signals>\n<signal name=\"S\">\n%1"
+                                  "<wire x1=\"0\" y1=\"0\" x2=\"3\" y2=\"0\" width=\"0.2\" layer=\"1\" grouprefs=\"G\"/>\n"
+                                  "</signal>\n</signals>\n")
+                       .arg(c.connected ? QStringLiteral("<contactref element=\"%1\" pad=\"1\"/>\n").arg(name)
+                                        : QString()));
+      return body;
+    });
+    tLoadedBoard loaded = LoadBoard(text);
+    ASSERT_TRUE(loaded.Board()) << c.label << ": " << loaded.report.toStdString();
+    oDrawing* drawing = loaded.drawing.get();
+    oBoard* board = loaded.Board();
+    oBoardGroup* group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
+    oElement* element = board->FindElement(name);
+    ASSERT_EQ(group->GetMemberCount(false), 3) << c.label;
 
-  // Once more, now with a schematic beside the board.
-  loaded = LoadBoard(text);
-  drawing = loaded.drawing.get();
-  board = loaded.Board();
-  group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
-  element = board->FindElement(QStringLiteral("R1"));
-  TestObjects::tConsistentProject project;
-  std::unique_ptr<oDrawing> schematic(new oDrawing);
-  schematic->InitNewDrawing(QStringLiteral("t"), emSchematic);
-  schematic->SetFilePath(QFileInfo(drawing->GetFilePath()).completeBaseName() + QStringLiteral(".sch"));
-  project.SetBoard(drawing);
-  project.SetSchematic(schematic.get());
-  std::vector<oAny*> undeletable;
-  ASSERT_TRUE(board->GetPartnerDrawing(nullptr));
-  ASSERT_TRUE(element->HasContactRefs());
-  ASSERT_TRUE(group->Contains(element));
-  group->CollectUndeletableMembers(undeletable);
-  EXPECT_EQ(undeletable, std::vector<oAny*>{element}) << "a routed wire may go, a connected element not";
+    cMessageAnswers answers;
+    const auto deleteGroup = [&] {
+      drawing->BeginUndoStep(QStringLiteral("delete"));
+      const int result = board->DeleteChild(group, 1, false);
+      drawing->EndUndoStep();
+      return result;
+    };
+    EXPECT_EQ(deleteGroup(), 1) << c.label << ": without a schematic everything may go";
+    EXPECT_FALSE(board->HasChild(element)) << c.label;
 
-  answers.Answer(mbCancel);
-  EXPECT_EQ(deleteGroup(), -2);
-  EXPECT_TRUE(answers.Contains(QStringLiteral("cannot be deleted")));
-  EXPECT_TRUE(board->HasChild(group));
-  EXPECT_EQ(group->GetMemberCount(false), 3) << "Cancel changes nothing";
+    // Once more, now with a schematic beside the board.
+    loaded = LoadBoard(text);
+    drawing = loaded.drawing.get();
+    board = loaded.Board();
+    group = board->FindGroup(QStringLiteral("G"))->ToBoardGroup();
+    element = board->FindElement(name);
+    oAny* line = board->GetChildren().First();
+    ASSERT_TRUE(line && line->ToWire() && group->Contains(line)) << c.label;
+    TestObjects::tConsistentProject project;
+    std::unique_ptr<oDrawing> schematic(new oDrawing);
+    schematic->InitNewDrawing(QStringLiteral("t"), emSchematic);
+    schematic->SetFilePath(QFileInfo(drawing->GetFilePath()).completeBaseName() + QStringLiteral(".sch"));
+    oSchematic* top = schematic->GetSchematic();
+    auto* module = new oModule(top);
+    module->SetName(QStringLiteral("M"));
+    top->Insert(module);
+    module->Insert(new oSheet(module));
+    auto* part = new oPart(module);
+    part->SetName(QStringLiteral("R1"));
+    module->Insert(part);
+    auto* instance = new oModInst(top->GetSheet(1));
+    instance->SetName(QStringLiteral("A"));
+    instance->SetModule(module);
+    instance->SetOffset(100);
+    top->GetSheet(1)->Insert(instance);
+    ASSERT_EQ(top->IsHierarchicalPartName(name), !c.connected) << c.label;
+    project.SetBoard(drawing);
+    project.SetSchematic(schematic.get());
+    std::vector<oAny*> undeletable;
+    ASSERT_TRUE(board->GetPartnerDrawing(nullptr));
+    ASSERT_EQ(element->HasContactRefs(), c.connected) << c.label;
+    ASSERT_TRUE(group->Contains(element));
+    group->CollectUndeletableMembers(undeletable);
+    EXPECT_EQ(undeletable, std::vector<oAny*>{element}) << c.label << ": a routed wire may go, this element not";
 
-  answers.Answer(mbOk);
-  EXPECT_EQ(deleteGroup(), 1);
-  EXPECT_FALSE(board->HasChild(group));
-  EXPECT_TRUE(board->HasChild(element));
-  EXPECT_FALSE(element->IsInGroup(group));
-  int routed = 0, references = 0;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board->FindSignal(QStringLiteral("S"))->GetChildren()));
-       oAny* child = it.Current(); it.Next()) {
-    const oWire* wire = child->ToWire();
-    routed += wire && !wire->IsAirWire() ? 1 : 0;
-    references += child->ToContactRef() ? 1 : 0;
+    answers.Answer(mbCancel);
+    EXPECT_EQ(deleteGroup(), -2) << c.label;
+    EXPECT_TRUE(answers.Contains(QStringLiteral("cannot be deleted"))) << c.label;
+    EXPECT_TRUE(board->HasChild(group)) << c.label;
+    EXPECT_TRUE(board->HasChild(line)) << c.label;
+    EXPECT_EQ(group->GetMemberCount(false), 3) << c.label << ": Cancel changes nothing";
+
+    answers.Answer(mbOk);
+    EXPECT_EQ(deleteGroup(), 1) << c.label;
+    EXPECT_FALSE(board->HasChild(group)) << c.label;
+    EXPECT_FALSE(board->HasChild(line)) << c.label << ": the other members go";
+    EXPECT_TRUE(board->HasChild(element)) << c.label;
+    EXPECT_FALSE(element->IsInGroup(group)) << c.label;
+    EXPECT_FALSE(answers.Texts().contains(refusal)) << c.label << ": the question was asked before";
+    // A signal left with nothing goes with its last wire.
+    const oSignal* signal = board->FindSignal(QStringLiteral("S"));
+    EXPECT_EQ(signal != nullptr, c.connected) << c.label;
+    int routed = 0, references = 0;
+    if (signal)
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+           it.Next()) {
+        const oWire* wire = child->ToWire();
+        routed += wire && !wire->IsAirWire() ? 1 : 0;
+        references += child->ToContactRef() ? 1 : 0;
+      }
+    EXPECT_EQ(routed, 0) << c.label << ": the routed wire went";
+    EXPECT_EQ(references, c.connected ? 1 : 0) << c.label << ": the reference stays";
+
+    const QString written = drawing->WriteString();
+    project.SetBoard(nullptr);
+    project.SetSchematic(nullptr);
+    EXPECT_FALSE(written.contains(QLatin1String("grouprefs"))) << c.label << ": nothing rejoins on reload";
+    const tLoadedBoard reloaded = LoadBoard(written);
+    ASSERT_TRUE(reloaded.Board());
+    EXPECT_TRUE(reloaded.Board()->FindElement(name)->GetGroupRefs().isEmpty()) << c.label;
   }
-  EXPECT_EQ(routed, 0) << "the routed wire went";
-  EXPECT_EQ(references, 1) << "the reference stays";
-
-  const QString written = drawing->WriteString();
-  project.SetBoard(nullptr);
-  project.SetSchematic(nullptr);
-  EXPECT_FALSE(written.contains(QLatin1String("grouprefs"))) << "nothing rejoins on reload";
-  const tLoadedBoard reloaded = LoadBoard(written);
-  ASSERT_TRUE(reloaded.Board());
-  EXPECT_TRUE(reloaded.Board()->FindElement(QStringLiteral("R1"))->GetGroupRefs().isEmpty());
 }
 
 // A polygon is a member through its outline wires; the polygon leaves the board with its
