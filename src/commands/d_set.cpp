@@ -763,7 +763,8 @@ void cCmdSet::SetWireBend()
       continue;
     }
     int value = 0;
-    if (!ToInteger(word, value) || !IsBendStyleInScheme(settings.bendScheme, value & 0xFF)) {
+    // The number itself must be a style: one whose low byte is a style is none.
+    if (!ToInteger(word, value) || value < 0 || value > 255 || !IsBendStyleInScheme(settings.bendScheme, value)) {
       ShowError(TR("Invalid wire bend: %1").arg(word));
       return;
     }

@@ -252,6 +252,15 @@ TEST_F(SetCommand, ValueMenusWireBendsAndContextEntries)
   EXPECT_EQ(settings().allowedBends, 7) << "kept without @";
   EXPECT_EQ(Run(QStringLiteral("set wire_bend 3 @ 99")), QStringList{"Invalid wire bend: 99"});
   EXPECT_EQ(settings().wireBend, 1);
+  // A number whose low byte is a bend style is none itself, before "@" or after it.
+  for (const char* words : {"258", "-254", "@ 258", "@ -254"}) {
+    const QString number = QString::fromLatin1(words).split(QLatin1Char(' ')).last();
+    EXPECT_EQ(Run(QStringLiteral("set wire_bend %1").arg(QLatin1String(words))),
+              QStringList{QStringLiteral("Invalid wire bend: %1").arg(number)})
+        << words;
+    EXPECT_EQ(settings().wireBend, 1) << words;
+    EXPECT_EQ(settings().allowedBends, 7) << words;
+  }
   EXPECT_TRUE(Run(QStringLiteral("set wire_bend @")).isEmpty());
   EXPECT_EQ(settings().allowedBends, 0);
   EXPECT_EQ(Run(QStringLiteral("set wire_bend")), QStringList{"Missing wire bend!"});
