@@ -312,8 +312,13 @@ void cMenuSet::reject()
 {
   if (OptionVariables.highlightValue != savedHighlight)
     SetHighlight(savedHighlight);
-  if (OptionVariables.hueValue != savedHue)
-    SetHue(savedHue);
+  // SetHue does nothing while high contrast is off, and the hue may have been moved
+  // before high contrast was switched off: put it back directly.
+  if (OptionVariables.hueValue != savedHue) {
+    OptionVariables.hueValue = savedHue;
+    KelvoRc.SetInt(QStringLiteral("Option.HueValue"), savedHue);
+    HighlightOptionsChanged();
+  }
   cDialog::reject();
 }
 

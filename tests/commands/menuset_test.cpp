@@ -105,27 +105,51 @@ TEST_F(OptionsDialog, HighlightSlidersApplyAtOnceAndResetToTheirDefaults)
 
 TEST_F(OptionsDialog, CancelTakesTheImmediateChangesBack)
 {
-  cModalDriver driver;
-  driver.Queue([&](QWidget* widget) {
-    auto* dialog = qobject_cast<cMenuSet*>(widget);
-    ASSERT_NE(dialog, nullptr);
-    dialog->GetIntensitySlider()->setValue(250);
-    dialog->GetHighContrastBox()->setChecked(true);
-    dialog->GetHueSlider()->setValue(120);
-    EXPECT_EQ(OptionVariables.highlightValue, 250);
-    EXPECT_EQ(OptionVariables.hueValue, 120);
-    dialog->GetCancelButton()->click();
-  });
-  w.Type(QStringLiteral("set"));
-  EXPECT_EQ(driver.Handled(), 1);
-  EXPECT_TRUE(w.answers.Messages().isEmpty()) << "a cancelled dialog ends SET quietly";
-  EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
-  EXPECT_EQ(OptionVariables.highlightValue, 100);
-  EXPECT_EQ(OptionVariables.hueValue, -100);
-  EXPECT_FALSE(OptionVariables.highContrast);
-  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.HighContrast")), QStringLiteral("0"));
-  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.HueValue")), QStringLiteral("-100"));
-  EXPECT_EQ(DisplayPalettes[0][64 + 9], HighlightColor(DisplayPalettes[0][9]));
+  // The hue only moves while high contrast is on; Cancel must bring it back whichever
+  // way the switch stood when the hue was moved.
+  const struct {
+    const char* label;
+    bool highContrast;
+    bool hueFirst;
+  } cases[] = {
+      {"high contrast switched on, then the hue moved", false, false},
+      {"the hue moved, then high contrast switched off", true, true},
+  };
+  for (const auto& c : cases) {
+    OptionVariables.highContrast = c.highContrast;
+    OptionVariables.highlightValue = 100;
+    OptionVariables.hueValue = -100;
+    KelvoRc.Set(QStringLiteral("Option.HighContrast"), c.highContrast ? QStringLiteral("1") : QStringLiteral("0"));
+    KelvoRc.Set(QStringLiteral("Option.HueValue"), QStringLiteral("-100"));
+    cModalDriver driver;
+    driver.Queue([&](QWidget* widget) {
+      auto* dialog = qobject_cast<cMenuSet*>(widget);
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_EQ(dialog->GetHighContrastBox()->isChecked(), c.highContrast) << c.label;
+      dialog->GetIntensitySlider()->setValue(250);
+      if (c.hueFirst)
+        dialog->GetHueSlider()->setValue(120);
+      dialog->GetHighContrastBox()->setChecked(!c.highContrast);
+      if (!c.hueFirst)
+        dialog->GetHueSlider()->setValue(120);
+      EXPECT_EQ(OptionVariables.highlightValue, 250) << c.label;
+      EXPECT_EQ(OptionVariables.hueValue, 120) << c.label;
+      EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.HueValue")), QStringLiteral("120")) << c.label;
+      dialog->GetCancelButton()->click();
+    });
+    w.Type(QStringLiteral("set"));
+    EXPECT_EQ(driver.Handled(), 1) << c.label;
+    EXPECT_TRUE(w.answers.Messages().isEmpty()) << c.label << ": a cancelled dialog ends SET quietly";
+    EXPECT_EQ(w.window.GetCurrentCommand(), nullptr) << c.label;
+    EXPECT_EQ(OptionVariables.highlightValue, 100) << c.label;
+    EXPECT_EQ(OptionVariables.hueValue, -100) << c.label;
+    EXPECT_EQ(OptionVariables.highContrast, c.highContrast) << c.label;
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.HighContrast")),
+              c.highContrast ? QStringLiteral("1") : QStringLiteral("0"))
+        << c.label;
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.HueValue")), QStringLiteral("-100")) << c.label;
+    EXPECT_EQ(DisplayPalettes[0][64 + 9], HighlightColor(DisplayPalettes[0][9])) << c.label;
+  }
 }
 
 TEST_F(OptionsDialog, OkAppliesTheEditCopyAndTheDrillDisplay)
