@@ -200,35 +200,31 @@ oWire* oBend::FirstPiece()
 void oBend::SearchTangent()
 {
   tangentSearched = true;
-  if (!lastTangent.x && !lastTangent.y) {
-    oAny* owner = Parent();
-    if (!owner || !templateWire)
-      return;
-    const tPoint start = p1;
-    const bool hasFollowEnd = followOn != nullptr;
-    const tPoint followEnd = followOn ? followOn->OtherEnd() : tPoint();
-    bool found = false;
-    for (cObjectList* list : owner->GetChildLists())
-      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
-        oWire* wire = child->ToWire();
-        if (!wire || wire == templateWire || wire == followOn || wire->GetLayer() != templateWire->GetLayer())
-          continue;
-        const int end = wire->GetEndAt(start);
-        if (end < 0 || end > 1 || (hasFollowEnd && wire->GetEndAt(followEnd) >= 0))
-          continue;
-        if (found) {
-          // Two wires leave the point: no direction to follow.
-          tangent = tPoint();
-          return;
-        }
-        // The direction out of the wire at that end: the path goes on the way the wire
-        // arrives there, as after a path of our own.
-        tangent = wire->GetEndTangent(end);
-        found = true;
+  oAny* owner = Parent();
+  if (!owner || !templateWire)
+    return;
+  const tPoint start = p1;
+  const bool hasFollowEnd = followOn != nullptr;
+  const tPoint followEnd = followOn ? followOn->OtherEnd() : tPoint();
+  bool found = false;
+  for (cObjectList* list : owner->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      oWire* wire = child->ToWire();
+      if (!wire || wire == templateWire || wire == followOn || wire->GetLayer() != templateWire->GetLayer())
+        continue;
+      const int end = wire->GetEndAt(start);
+      if (end < 0 || end > 1 || (hasFollowEnd && wire->GetEndAt(followEnd) >= 0))
+        continue;
+      if (found) {
+        // Two wires leave the point: no direction to follow.
+        tangent = tPoint();
+        return;
       }
-  } else {
-    tangent = lastTangent;
-  }
+      // The direction out of the wire at that end: the path goes on the way the wire
+      // arrives there, as after a path of our own.
+      tangent = wire->GetEndTangent(end);
+      found = true;
+    }
 }
 
 void oBend::ComputeBend(tPoint a, tPoint b)
@@ -277,7 +273,11 @@ void oBend::ComputeBend(tPoint a, tPoint b)
     case 7:
       corner = b;
       f = 0;
-      if (!tangent.x && !tangent.y && !tangentSearched)
+      // The end of the previous path wins over whatever was found for an earlier
+      // segment, so that each segment of a path continues from the one before.
+      if (lastTangent.x || lastTangent.y)
+        tangent = lastTangent;
+      else if (!tangent.x && !tangent.y && !tangentSearched)
         SearchTangent();
       tangentSearched = true;
       if (tangent.x || tangent.y) {

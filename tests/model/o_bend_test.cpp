@@ -132,6 +132,48 @@ TEST(Bend, ATangentArcLeavesItsStartTheWayThePathArrivedThere)
   }
 }
 
+TEST(Bend, EachTangentArcOfAPathContinuesFromTheSegmentBefore)
+{
+  // Two style-7 segments of one path; the second always leaves where the first ended.
+  const struct {
+    const char* what;
+    bool wireBefore; // a sheet wire arriving at (0, 0) along +x gives the first one a tangent
+    tPoint first, second;
+    bool firstIsArc;
+    tPoint centre;
+    bool counterClockwise;
+  } cases[] = {
+      // Leaving (10 mm, 0) along +x, turning left.
+      {"after a straight segment", false, {10 * mm, 0}, {20 * mm, 10 * mm}, false, {10 * mm, 10 * mm}, true},
+      // Leaving (10 mm, 10 mm) along +y, where the first arc ended, turning right.
+      {"after an arc", true, {10 * mm, 10 * mm}, {30 * mm, 10 * mm}, true, {20 * mm, 10 * mm}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tBendSheet t;
+    if (c.wireBefore)
+      t.sheet.Make<oWire>()->Set(-10 * mm, 0, 0, 0, 100, 1, 0);
+    oBend bend(t.sheet.box);
+    t.line.Set(0, 0, c.first.x, c.first.y, 100, 1, 0);
+    bend.Attach(&t.line, nullptr, 7, true);
+    oWire* piece = bend.FirstPiece();
+    EXPECT_TRUE(piece && piece->IsArc() == c.firstIsArc);
+    bend.FinishPath(true);
+
+    t.line.Set(c.first.x, c.first.y, c.second.x, c.second.y, 100, 1, 0);
+    bend.Attach(&t.line, nullptr, 7, false);
+    piece = bend.FirstPiece();
+    EXPECT_TRUE(piece && piece->IsArc());
+    if (!piece || !piece->IsArc())
+      continue;
+    double cx = 0, cy = 0;
+    piece->GetArcCenter(cx, cy);
+    EXPECT_NEAR(cx, c.centre.x, 2);
+    EXPECT_NEAR(cy, c.centre.y, 2);
+    EXPECT_EQ(piece->IsCounterClockwise(), c.counterClockwise);
+  }
+}
+
 TEST(Bend, AZeroTemplateGivesNoPieceButADot)
 {
   tBendSheet t;
