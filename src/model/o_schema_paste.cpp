@@ -85,8 +85,11 @@ QString FreeModuleName(const oSchematic& schematic, const QString& name)
 
 bool MovesAway(const cTransformation& transformation)
 {
-  return transformation.offsetX != IdentityTransformation.offsetX ||
-         transformation.offsetY != IdentityTransformation.offsetY;
+  // A transformation with an origin shifts by the offset minus the origin: a paste
+  // clicked on its own reference point stays where it was.
+  const int64_t dx = int64_t(transformation.offsetX) - (transformation.hasOrigin ? transformation.originX : 0);
+  const int64_t dy = int64_t(transformation.offsetY) - (transformation.hasOrigin ? transformation.originY : 0);
+  return dx != 0 || dy != 0;
 }
 
 // A sheet that was added tells the editor window that shows the drawing.

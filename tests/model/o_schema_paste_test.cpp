@@ -252,6 +252,38 @@ TEST(SchematicPaste, KeptNamesAppendTheSheetsAndAModuleSourceBringsItsOwn)
   EXPECT_TRUE(modular.Sheet(2)->FindNet(QStringLiteral("IN")));
 }
 
+TEST(SchematicPaste, OneSheetLandsOnTheCurrentSheetOnlyWhenThePasteShiftsIt)
+{
+  // With kept names a sheet pasted in place is appended. A transformation with an
+  // origin shifts by the offset minus the origin.
+  const auto withOrigin = [](int32_t offsetX, int32_t offsetY, int32_t originX, int32_t originY) {
+    cTransformation transformation;
+    transformation.Init(cRotation(), offsetX, offsetY, originX, originY);
+    return transformation;
+  };
+  const struct {
+    const char* what;
+    cTransformation transformation;
+    int sheets; // 1: onto the current sheet, 2: appended as a sheet of its own
+  } cases[] = {
+      {"no shift", cTransformation(), 2},
+      {"an offset", cTransformation(cRotation(), 254000, 0), 1},
+      {"clicked on the reference point", withOrigin(254000, 127000, 254000, 127000), 2},
+      {"no offset but an origin", withOrigin(0, 0, 254000, 0), 1},
+  };
+  tSource source;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tSchematicDrawing target;
+    target.drawing.SetCurrentObject(target.Sheet());
+    cGroupBuffer buffer;
+    buffer.keepNames = true;
+    target.Step([&] { target.Schematic()->CopyContentFrom(buffer, source.Schematic(), c.transformation); });
+    EXPECT_EQ(target.Schematic()->GetSheetCount(), c.sheets);
+    EXPECT_EQ(target.Sheet()->GetInstances().Count(), c.sheets == 1 ? 1 : 0);
+  }
+}
+
 TEST(SchematicPaste, AModuleTakesThePortsOfAModuleSource)
 {
   tSchematicDrawing source;
