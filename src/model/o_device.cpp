@@ -901,7 +901,8 @@ void oDevice::SetConnects(const QStringList& lines)
     if (!pin)
       continue;
     tConnect connect;
-    connect.route = fields.size() > 2 ? fields[2].toInt() : 0;
+    // Only "any" differs from the default; no other number has a keyword to be written.
+    connect.route = fields.size() > 2 && fields[2].toInt() == 1 ? 1 : 0;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList names = fields.size() > 3 ? fields[3].split(blanks) : QStringList();
     for (const QString& name : names)

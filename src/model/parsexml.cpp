@@ -758,6 +758,13 @@ QString XmlEnumAttributeFromTable(const char* name, int index, const char* const
 {
   if (defaultIndex != -1 && index == defaultIndex)
     return QString();
+  // The tables end with a null entry; a value past it has no keyword, and the
+  // attribute is left out as at the default.
+  if (index < 0)
+    return QString();
+  for (int i = 0; i <= index; ++i)
+    if (!table[i])
+      return QString();
   return pxml::Attribute(name, QLatin1String(table[index]));
 }
 

@@ -312,6 +312,7 @@ QString XmlIntAttribute(const char* name, int value);
 QString XmlIntAttributeDefault(const char* name, int value, int defaultValue);
 // A default of -1 means the attribute is always written.
 QString XmlBoolAttribute(const char* name, int value, int defaultValue);
+// The table ends with a null entry; an index outside it writes nothing.
 QString XmlEnumAttributeFromTable(const char* name, int index, const char* const table[],
                                   int defaultIndex);
 QString XmlRealAttribute(const char* name, double value);

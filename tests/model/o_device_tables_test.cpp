@@ -9,6 +9,7 @@
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/parsexml.h"
+#include "test_objects.h"
 #include "undoable_drawing.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,33 @@ TEST(DeviceConnects, TextFormSummariesAndLabels)
   EXPECT_EQ(free, 12 - 6);
   l.d.Undo();
   EXPECT_TRUE(l.device->GetConnectLines().isEmpty());
+}
+
+TEST(DeviceConnects, ARouteIsAllOrAnyAndOnlyItsKeywordIsWritten)
+{
+  const struct {
+    const char* field;
+    int route;
+  } cases[] = {{"1", 1}, {"0", 0}, {"2", 0}, {"-1", 0}, {"7", 0}, {"x", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    tDeviceLibrary l({"1"}, 1);
+    l.Connect({QStringLiteral("G1\t1\t%1\t1").arg(QLatin1String(c.field))});
+    EXPECT_EQ(l.device->GetConnectLines(), QStringList{QStringLiteral("G1\t1\t%1\t1").arg(c.route)});
+    const QString written = TestObjects::WrittenXml(*l.device);
+    const int connect = written.indexOf(QLatin1String("<connect "));
+    ASSERT_GE(connect, 0) << written.toStdString();
+    const QString line = written.mid(connect, written.indexOf(QLatin1Char('\n'), connect) - connect);
+    EXPECT_EQ(line, QStringLiteral("<connect gate=\"G1\" pin=\"1\" pad=\"1\"%1/>")
+                        .arg(c.route ? QStringLiteral(" route=\"any\"") : QString()));
+  }
+  // The table writer itself: an index off the table is no keyword.
+  const char* const words[] = {"all", "any", nullptr};
+  for (int index : {2, -1, 7}) {
+    EXPECT_EQ(XmlEnumAttributeFromTable("route", index, words, 0), QString()) << index;
+    EXPECT_EQ(XmlEnumAttributeFromTable("route", index, words, -1), QString()) << index;
+  }
+  EXPECT_EQ(XmlEnumAttributeFromTable("route", 1, words, 0), QStringLiteral(" route=\"any\""));
 }
 
 TEST(DeviceConnects, NaturalOrderOfPadNames)
