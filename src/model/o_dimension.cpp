@@ -95,11 +95,17 @@ tMeasure Measure(int type, const tPoint p[3])
   return m;
 }
 
+// Widths and text sizes near the file limit put arrows and text far out: the local
+// coordinates may exceed 32 bits, and the drawn points are held to the drawing area
+// rather than wrapping to the other side.
 tPoint Map(const cAngleTransformation& frame, int64_t u, int64_t v)
 {
-  tPoint out;
-  frame.TransformPoint(int32_t(u), int32_t(v), out.x, out.y);
-  return out;
+  double x = 0, y = 0;
+  frame.TransformPointF(double(u), double(v), x, y);
+  const auto limit = [](double value) {
+    return RoundToInt(std::clamp(value, -double(DrawingAreaLimit), double(DrawingAreaLimit)));
+  };
+  return tPoint(limit(x), limit(y));
 }
 
 // Sends the generated lines, arc, arrows and text to their destinations. Each local

@@ -230,6 +230,50 @@ TEST(Dimension, BuildsEachTypesLinesArrowsAndText)
   }
 }
 
+TEST(Dimension, LinesAndTextsOfTheLargestWidthsStayInTheDrawingArea)
+{
+  const struct {
+    const char* what;
+    int type;
+    tPoint p1, p2, p3;
+  } cases[] = {
+      {"parallel", oDimension::dtParallel, {0, 0}, {10 * mm, 0}, {5 * mm, 5 * mm}},
+      {"horizontal", oDimension::dtHorizontal, {0, 0}, {10 * mm, 3 * mm}, {5 * mm, 8 * mm}},
+      {"vertical", oDimension::dtVertical, {0, 0}, {3 * mm, 10 * mm}, {8 * mm, 5 * mm}},
+      {"radius", oDimension::dtRadius, {0, 0}, {10 * mm, 0}, {5 * mm, 0}},
+      {"diameter", oDimension::dtDiameter, {0, 0}, {10 * mm, 0}, {5 * mm, 5 * mm}},
+      {"angle", oDimension::dtAngle, {0, 0}, {10 * mm, 0}, {0, 10 * mm}},
+      {"leader", oDimension::dtLeader, {0, 0}, {10 * mm, 10 * mm}, {20 * mm, 10 * mm}},
+  };
+  const auto inArea = [](int32_t x, int32_t y) {
+    return std::abs(int64_t(x)) <= DrawingAreaLimit && std::abs(int64_t(y)) <= DrawingAreaLimit;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tPrimitiveSheet sheet;
+    oDimension* dimension = MakeDimension(sheet, c.type, c.p1, c.p2, c.p3);
+    dimension->SetLines(200 * mm, 200 * mm, 0, 0);
+    dimension->SetTextSize(200 * mm);
+    cObjectList wires, texts;
+    dimension->Decompose(&wires, &texts, nullptr, IdentityTransformation);
+    EXPECT_FALSE(wires.IsEmpty());
+    for (cObjectListIterator it(wires); oAny* object = it.Current(); it.Next()) {
+      const oWire* wire = object->ToWire();
+      EXPECT_TRUE(inArea(wire->x1, wire->y1)) << wire->x1 << " " << wire->y1;
+      EXPECT_TRUE(inArea(wire->x2, wire->y2)) << wire->x2 << " " << wire->y2;
+    }
+    for (cObjectListIterator it(texts); oAny* object = it.Current(); it.Next()) {
+      int32_t x = 0, y = 0;
+      object->GetCenter(x, y);
+      EXPECT_TRUE(inArea(x, y)) << x << " " << y;
+    }
+    const cBox box = dimension->GetBoundingBox();
+    for (const tPoint p : {c.p1, c.p2})
+      EXPECT_TRUE(box.left <= p.x && p.x <= box.right && box.bottom <= p.y && p.y <= box.top)
+          << p.x << " " << p.y << " not in " << box.left << " " << box.bottom << " " << box.right << " " << box.top;
+  }
+}
+
 TEST(Dimension, AnAngleOnASmallArcStaysFinite)
 {
   tPrimitiveSheet sheet;
