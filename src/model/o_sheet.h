@@ -172,7 +172,8 @@ public:
   // decided again from the supply pins. supply: a removed reference was a supply pin
   // named like the net. True when it was split.
   bool SplitSegment(oSegment* segment, bool supply);
-  // The segment of the net or bus nearest to the point.
+  // The segment of the net or bus whose wires or junction dots come nearest to the
+  // point, the earlier one on a tie; null when no segment has either.
   static oSegment* FindNearestSegment(const oAny* owner, tPoint point);
   // Takes the references to the pins of a gate instance or the ports of a module
   // instance out of their segments and tidies the segments.

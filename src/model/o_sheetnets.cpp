@@ -486,18 +486,28 @@ void oSheet::MoveSegmentPoint(oSegment* segment, int32_t x1, int32_t y1, int32_t
 
 oSegment* oSheet::FindNearestSegment(const oAny* owner, tPoint point)
 {
+  // Only wiring gives a segment a place of its own: pin references and labels do not
+  // count, and a segment without wires and dots is never the answer.
   oSegment* nearest = nullptr;
-  double best = 0;
+  int64_t best = 1280000000;
   if (owner)
     SheetNets::ForEachChild(owner, [&](oAny* child) {
       oSegment* segment = child->ToSegment();
       if (!segment)
         return;
-      const double distance = SheetNets::Distance(segment->GetNearestWirePoint(point), point);
-      if (!nearest || distance < best) {
-        nearest = segment;
-        best = distance;
-      }
+      SheetNets::ForEachChild(segment, [&](oAny* item) {
+        int64_t distance = 0;
+        if (const oWire* wire = item->ToWire())
+          distance = wire->GetDistanceTo(point.x, point.y);
+        else if (item->ToJunction())
+          distance = int64_t(SheetNets::Distance(SheetNets::CenterOf(item), point));
+        else
+          return;
+        if (distance < best) {
+          nearest = segment;
+          best = distance;
+        }
+      });
     });
   return nearest;
 }

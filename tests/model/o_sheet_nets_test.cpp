@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace o_sheet_nets_test {
 
 constexpr int32_t mm = 320000;
@@ -622,6 +624,39 @@ TEST(SegmentSplitting, TheHeavierPieceStaysAndTheOtherTakesANewNetWithItsLabel)
   EXPECT_EQ(piece->GetName(), QStringLiteral("N$2"));
   EXPECT_TRUE(piece->FindObjectAt(3 * g + g / 2, 0));
   EXPECT_TRUE(s.UndoRestores(before));
+}
+
+TEST(SegmentSplitting, ALabelFollowsTheNearestWiredPieceOfItsNet)
+{
+  // The far label of the chain lies half a grid above the cut-off piece's end.
+  const struct {
+    const char* what;
+    std::function<void(tNets&, tChain&)> other; // another segment of the same net
+  } cases[] = {
+      {"no other segment", [](tNets&, tChain&) {}},
+      {"a pin-only segment of the same net under the label",
+       [](tNets& s, tChain& chain) {
+         s.Ref(s.Segment(chain.net), s.Gate(QStringLiteral("R1"), 4 * g, g / 2), QStringLiteral("1"));
+       }},
+      {"a segment of the same net with a label only",
+       [](tNets& s, tChain& chain) { s.Label(s.Segment(chain.net), 10 * g, 10 * g); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tNets s;
+    tChain chain = MakeChain(s, QStringLiteral("N$1"));
+    c.other(s, chain);
+    const QString before = s.Snapshot();
+    s.Step([&] { chain.segment->DeleteChild(chain.middle); });
+    const oSegment* piece = chain.label->Parent()->ToSegment();
+    EXPECT_TRUE(piece && piece != chain.segment);
+    const oAny* wire = piece ? piece->FindObjectAt(3 * g + g / 2, 0) : nullptr;
+    EXPECT_TRUE(wire && wire->ToWire()) << "the label is on the cut-off piece";
+    if (wire && wire->ToWire()) {
+      EXPECT_EQ(wire->ToWire()->GetDistanceTo(4 * g, g / 2), g / 2);
+    }
+    EXPECT_TRUE(s.UndoRestores(before));
+  }
 }
 
 TEST(SegmentSplitting, SupplyPinsDecideWhichPieceKeepsTheName)
