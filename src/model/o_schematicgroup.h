@@ -254,6 +254,7 @@ public:
   void CollectHits(int32_t x, int32_t y, cPickList& picks) override { m_group->CollectHits(x, y, picks); }
   uint32_t GetPickMask() const override { return m_group->GetPickMask(); }
   void SetFlags(uint32_t bits) override { m_group->SetFlags(bits); }
+  void SelectContents() override { m_group->SelectContents(); }
 
 private:
   friend class oSchematicGroup;

@@ -987,6 +987,43 @@ cObjectListList oSheet::GetChildLists()
   return lists;
 }
 
+void oSheet::SelectContents()
+{
+  // A module's marking reaches its sheets through here again; those calls only pass
+  // the marks on.
+  static int depth = 0;
+  if (depth == 0) {
+    const auto unmark = [](const cObjectList& list, bool recursive) {
+      for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+        if (recursive)
+          object->ClearFlagsRecursive(ofAllSelection);
+        else
+          object->ClearFlags(ofAllSelection);
+    };
+    oSchematic* schematic = nullptr;
+    for (oAny* object = Parent(); object; object = object->Parent()) {
+      if (const oSchematicBase* base = object->ToSchematicBase())
+        unmark(base->GetSheets(), false);
+      if (!schematic)
+        schematic = object->ToSchematic();
+    }
+    if (schematic) {
+      unmark(schematic->GetLibraries(), true);
+      unmark(schematic->GetModules(), false);
+      unmark(schematic->GetVariantDefs(), false);
+    }
+    oSchematicBase* owner = SheetDetail::OwnerBase(this);
+    if (owner)
+      unmark(owner->GetParts(), false);
+    SetFlags(ofAllSelection);
+    if (owner && owner->ToModule())
+      owner->SetFlags(ofContainsSelected);
+  }
+  ++depth;
+  oEditable::SelectContents();
+  --depth;
+}
+
 QString oSheet::GetTextVariable(const QString& name, int* mode, bool option) const
 {
   const oSchematicBase* owner = SheetDetail::OwnerBase(this);

@@ -259,6 +259,11 @@ public:
   // An empty sheet still has a page to show.
   cBox GetBoundingBox() const override;
   cObjectListList GetChildLists() override;
+  // Makes this the only sheet of the design that a selection-only writer takes: the
+  // outermost call unmarks the libraries, modules, parts, variant definitions and the
+  // other sheets, and marks this sheet (and its module); then the marked children
+  // complete their marks.
+  void SelectContents() override;
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   void NotifyChanged(oAny* object) override;
   QString GetTypeName() const override { return QStringLiteral("Sheet"); }

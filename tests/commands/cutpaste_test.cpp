@@ -3,10 +3,13 @@
 #include "library/ClipboardPinGenerator.h"
 #include "model/o_elemen.h"
 #include "model/o_librar.h"
+#include "model/o_module.h"
+#include "model/o_schematicgroup.h"
 #include "model/o_symbol.h"
 
 #include "../model/board_file.h"
 #include "../model/library_objects.h"
+#include "../model/test_schematic.h"
 #include "message_answers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
 
 namespace CutPasteTest {
@@ -134,6 +138,88 @@ TEST(GroupBuffer, AMarkedElementTravelsThroughTheClipboardWithItsPackage)
   EXPECT_EQ(reader.x, 7);
   EXPECT_EQ(reader.y, 8);
   EXPECT_EQ(reader.m, 9);
+}
+
+TEST(GroupBuffer, ACopiedSheetSelectionTakesItsGroupsMembersAndItsModuleAlong)
+{
+  // Sheet 2 holds R1's gate in group G1; module M has a sheet with one plain wire.
+  struct tDesign : TestSchematic::tSchematicDrawing {
+    oSchematicGroup* group = new oSchematicGroup;
+    oModule* module = new oModule(Schematic());
+    oSheet* moduleSheet = new oSheet(module);
+    oWire* moduleWire = new oWire(moduleSheet);
+    tDesign() : tSchematicDrawing(2)
+    {
+      oDevice* device = AddDevice(QStringLiteral("R"));
+      AddGate(device->GetDeviceSet(), QStringLiteral("G"), AddSymbol(device), 0);
+      oInstance* gate = Place(AddPart(QStringLiteral("R1"), device), QStringLiteral("G"), 0, 0, cRotation(), 2);
+      group->SetName(QStringLiteral("G1"));
+      Step([&] { Schematic()->Add(group); });
+      Step([&] { group->AddObject(gate); });
+      module->SetName(QStringLiteral("M"));
+      Schematic()->Insert(module);
+      module->Insert(moduleSheet);
+      moduleWire->Set(0, 0, 254000, 0, 48768, 94, 0);
+      moduleSheet->Insert(moduleWire);
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<oSheet*(tDesign&)> select; // answers the sheet being edited
+    bool group;                              // G1, R1 and its gate come along
+    bool module;
+  } cases[] = {
+      {"only a group selected",
+       [](tDesign& d) {
+         d.drawing.SelectObjects({d.group->GetSheetGroup()});
+         return d.Sheet(2);
+       },
+       true, false},
+      {"a stale selection on sheet 1",
+       [](tDesign& d) {
+         d.drawing.SelectObjects({d.group->GetSheetGroup()});
+         oNet* stale = d.AddNet(QStringLiteral("STALE"), 1);
+         stale->SetFlagsRecursive(ofSelected, true);
+         d.Sheet(1)->SetFlags(ofContainsSelected);
+         return d.Sheet(2);
+       },
+       true, false},
+      {"a wire on a module sheet",
+       [](tDesign& d) {
+         d.moduleWire->SetFlags(ofSelected);
+         return d.moduleSheet;
+       },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tDesign d;
+    ASSERT_TRUE(d.group->GetSheetGroup());
+    d.drawing.SetCurrentObject(c.select(d));
+    const QString text = cGroupBuffer::BuildClipboardText(&d.drawing, 0, 0, 0);
+    cGroupBuffer reader;
+    std::unique_ptr<oDrawing> copy(reader.ReadClipboardText(text));
+    ASSERT_TRUE(copy) << reader.readReport.toStdString();
+    const oSchematic* schematic = copy->GetSchematic();
+    ASSERT_TRUE(schematic);
+    EXPECT_EQ(schematic->FindGroup(QStringLiteral("G1")) != nullptr, c.group);
+    EXPECT_EQ(schematic->FindPart(QStringLiteral("R1")) != nullptr, c.group);
+    if (c.group) {
+      EXPECT_EQ(schematic->GetSheetCount(), 1);
+      if (oSheet* sheet = schematic->GetSheet(1)) {
+        EXPECT_EQ(sheet->GetInstances().Count(), 1);
+        EXPECT_FALSE(sheet->FindNet(QStringLiteral("STALE")));
+      }
+    }
+    const oModule* module = schematic->FindModule(QStringLiteral("M"));
+    EXPECT_EQ(module != nullptr, c.module);
+    if (module) {
+      EXPECT_EQ(module->GetSheetCount(), 1);
+      if (oSheet* sheet = module->GetSheet(1)) {
+        EXPECT_EQ(sheet->GetChildren().Count(), 1);
+      }
+    }
+  }
 }
 
 TEST(GroupBuffer, ReadingErrorsNameTheirCause)
