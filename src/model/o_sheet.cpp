@@ -982,8 +982,12 @@ cBox oSheet::GetBoundingBox() const
 
 cObjectListList oSheet::GetChildLists()
 {
+  std::vector<oAny*> emptyGroups;
+  if (const oSchematicBase* owner = SheetDetail::OwnerBase(this))
+    owner->GetEmptyGroupsForSheet(emptyGroups);
+  m_emptyGroups.Fill(emptyGroups);
   cObjectListList lists = oEditable::GetChildLists();
-  lists << &m_sheetGroups << &m_instances << &m_modInsts << &m_busses << &m_nets;
+  lists << &m_sheetGroups << &m_emptyGroups << &m_instances << &m_modInsts << &m_busses << &m_nets;
   return lists;
 }
 

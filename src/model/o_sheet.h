@@ -44,6 +44,35 @@ public:
 
 Q_DECLARE_METATYPE(cSheetID)
 
+// Objects owned elsewhere, lent to a sheet as one of its child lists: it never deletes
+// what it holds, and a copy of the sheet starts with it empty.
+class cLentObjectList : public cObjectList
+{
+public:
+  cLentObjectList() = default;
+  cLentObjectList(const cLentObjectList&) : cObjectList() {}
+  ~cLentObjectList() { Clear(); }
+
+  // Unchanged entries are left alone, so that a walk of the list in progress does not
+  // meet them twice.
+  void Fill(const std::vector<oAny*>& objects)
+  {
+    std::vector<oAny*> held;
+    for (cObjectListIterator it(*this); oAny* object = it.Current(); it.Next())
+      held.push_back(object);
+    if (held == objects)
+      return;
+    Clear();
+    for (oAny* object : objects)
+      InsertBefore(object, nullptr);
+  }
+  void Clear()
+  {
+    for (oAny* object = First(); object; object = Take(object)) {
+    }
+  }
+};
+
 class oSheet : public oEditable
 {
 public:
@@ -287,6 +316,9 @@ private:
   cObjectList m_nets;
   cObjectList m_modInsts;
   cObjectList m_sheetGroups;
+  // The owner's empty selectable groups, gathered again whenever the lists are asked
+  // for: without members they have no sheet group and would be reachable nowhere.
+  cLentObjectList m_emptyGroups;
 };
 
 // The frame cell of a point as the frame-reference tables hold it: the column in the

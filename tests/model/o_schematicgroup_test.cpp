@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 namespace o_schematicgroup_test {
@@ -349,6 +350,44 @@ TEST(SchematicGroupRules, TheFirstMemberMakesTheSheetGroupAndTheLastTakesItAlong
   s.Undo();
   EXPECT_TRUE(group->Contains(second));
   EXPECT_TRUE(group->GetSheetGroup());
+}
+
+TEST(SchematicGroupRules, AnEmptySelectableGroupIsAChildOfTheSheet)
+{
+  tGroupSchematic s(1);
+  oSchematicGroup* empty = s.Group(QStringLiteral("EMPTY"));
+  oSchematicGroup* hidden = s.Group(QStringLiteral("HIDDEN"), false);
+  const auto children = [&s] {
+    std::vector<oAny*> objects;
+    for (cObjectList* list : s.Sheet()->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+        objects.push_back(object);
+    return objects;
+  };
+  const auto selectable = [&s] {
+    std::vector<oAny*> objects;
+    s.Schematic()->GetAllSelectableObjects(objects);
+    return objects;
+  };
+  const auto holds = [](const std::vector<oAny*>& objects, const oAny* object) {
+    return std::count(objects.begin(), objects.end(), object);
+  };
+  EXPECT_EQ(holds(children(), empty), 1);
+  EXPECT_EQ(holds(selectable(), empty), 1);
+  EXPECT_EQ(holds(children(), hidden), 0);
+  EXPECT_EQ(holds(selectable(), hidden), 0);
+
+  // With a member the group is reached through its sheet group; once the member is
+  // gone, through the sheet again.
+  oRectangle* member = s.Rect(1, 1, 1, 3, 2);
+  ASSERT_TRUE(s.Join(empty, member));
+  EXPECT_EQ(holds(children(), empty), 0);
+  EXPECT_EQ(holds(selectable(), empty), 1);
+  s.Step([&] { s.Sheet()->DeleteChild(member, 1, false); });
+  EXPECT_FALSE(empty->GetSheetGroup());
+  EXPECT_EQ(holds(children(), empty), 1);
+  EXPECT_EQ(holds(selectable(), empty), 1);
+  EXPECT_EQ(empty->Parent(), s.Schematic()) << "the sheet only lends it";
 }
 
 TEST(SchematicGroupRules, SheetGroupsStandForTheirGroups)
