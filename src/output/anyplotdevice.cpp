@@ -487,10 +487,10 @@ void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& te
   }
 }
 
-void AnyPlotDevice::Point(int x, int y, uint16_t layer)
+void AnyPlotDevice::Point(int x, int y, int diameter, uint16_t layer)
 {
   transformation.TransformPoint(x, y);
-  RawPoint(x, y, layer);
+  RawPoint(x, y, diameter, layer);
 }
 
 void AnyPlotDevice::DrawMarker(int, int, int, const cTransformation&) {}
@@ -686,7 +686,7 @@ void AnyPlotDevice::RawDrill(int x, int y, int diameter, uint16_t layer)
   }
 }
 
-void AnyPlotDevice::RawPoint(int, int, uint16_t) {}
+void AnyPlotDevice::RawPoint(int, int, int, uint16_t) {}
 
 QPainter* AnyPlotDevice::GetPainter()
 {

@@ -72,7 +72,8 @@ public:
   virtual void Text(int size, uint8_t ratio, int font, const cTransformation& transformation,
                     const QString& text, uint16_t layer, int alignment, int pitch,
                     const QBrush& brush = QBrush());
-  virtual void Point(int x, int y, uint16_t layer);
+  // A mark at a hole's position; devices that mark or drill holes read its diameter.
+  virtual void Point(int x, int y, int diameter, uint16_t layer = 0);
   // Markers only the editor canvas draws.
   virtual void DrawMarker(int x, int y, int size, const cTransformation& transformation);
   virtual void DrawOriginMarker(int x, int y, int size, const cTransformation& transformation);
@@ -90,7 +91,7 @@ public:
   virtual void RawSpline(const tPoint controls[4], int width, uint16_t layer,
                          const cTransformation& transformation);
   virtual void RawDrill(int x, int y, int diameter, uint16_t layer);
-  virtual void RawPoint(int x, int y, uint16_t layer);
+  virtual void RawPoint(int x, int y, int diameter, uint16_t layer);
 
   // ---- screen hooks: neutral on every plot device
   virtual QPainter* GetPainter();
