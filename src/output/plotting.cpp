@@ -8,6 +8,10 @@
 #include "kelvoopt.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "output/p_drill.h"
+#include "output/p_gneric.h"
+#include "output/p_pen.h"
+#include "output/p_photo.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,6 +38,54 @@ public:
   QString description;
 };
 }  // namespace PlottingState
+
+std::unique_ptr<cPlotDevice> CreatePlotDevice(const QString& descriptionFile, const QString& name, int level)
+{
+  if (descriptionFile.isEmpty())
+    return nullptr;
+  std::FILE* stream = OpenStream(descriptionFile, "rb");
+  if (!stream)
+    return nullptr;
+  cCfgParser reader(stream, descriptionFile);
+  std::unique_ptr<cPlotDevice> device;
+  QString key, value, index;
+  if (!reader.SeekLabel(name, false)) {
+    ShowError(TR("Unknown plot device: '%1'").arg(name));
+  } else if (reader.ReadParameterLine(key, value, index) != 1 || key != QLatin1String("TYPE")) {
+    if (reader.GetStatus() != -1)
+      reader.ReportError(TR("'Type = ...' expected!"));
+  } else {
+    const QString type = value.toUpper();
+    if (type == QLatin1String("GENERIC"))
+      device.reset(new GenericDevice);
+    else if (type == QLatin1String("PENPLOTTER"))
+      device.reset(new PenPlotDevice);
+    else if (type == QLatin1String("PHOTOPLOTTER"))
+      device.reset(new PhotoPlotDevice);
+    else if (type == QLatin1String("DRILLSTATION"))
+      device.reset(new DrillStationDevice);
+    else if (type == QLatin1String("CALCOMP"))
+      device.reset(new CALCOMPDevice);
+    else if (type == QLatin1String("CALCOMPE"))
+      device.reset(new CALCOMPEDevice);
+    else
+      ShowError(TR("Unknown device type: %1").arg(value));
+    if (device) {
+      // The section's defaults give way to option values of the caller's level and
+      // above; every other reader of the options expects the usual level.
+      cArgsKelvo* args = GetArgsKelvo();
+      if (args)
+        args->SetProtectionLevel(level);
+      const bool read = device->ReadParameters(&reader);
+      if (args)
+        args->SetProtectionLevel(4);
+      if (!read)
+        device.reset();
+    }
+  }
+  std::fclose(stream);
+  return device;
+}
 
 bool WriteLegacyCamDeviceList(const QString& descriptionFile, std::FILE* output)
 {
