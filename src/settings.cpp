@@ -1174,7 +1174,7 @@ bool SetDimensionUnit(cDrawingSettings& settings, const QString& text, int* give
 
 bool SetViaLayers(cDrawingSettings& settings, const QString& text)
 {
-  const cViaSpan span = NormalizeViaSpan(settings.viaSpans, ParseViaSpan(text));
+  const cViaSpan span = FindViaSpan(settings.viaSpans, ParseViaSpan(text));
   if (IsValidViaSpan(span)) {
     settings.viaLayers = span;
     return Taken();

@@ -60,11 +60,6 @@ int Last(cViaSpan span)
 {
   return span >> 4;
 }
-
-bool Contains(cViaSpan outer, cViaSpan inner)
-{
-  return First(outer) <= First(inner) && Last(inner) <= Last(outer);
-}
 } // namespace ViaSpans
 
 bool AddViaSpan(cViaSpanTable& table, cViaSpan span, bool blind)
@@ -94,7 +89,7 @@ bool InsertViaSpan(cViaSpanTable& table, int i, int j, cViaSpan span)
   int walked = 0;
   for (; walked < 16 && IsValidViaSpan(list[walked]); ++walked) {
     const cViaSpan entry = list[walked];
-    if (ViaSpans::Contains(entry, span)) {
+    if (ViaSpanContains(entry, span)) {
       // The smaller span replaces the first larger one; further larger ones go.
       if (!placed) {
         list[kept++] = span;
@@ -102,7 +97,7 @@ bool InsertViaSpan(cViaSpanTable& table, int i, int j, cViaSpan span)
       }
       continue;
     }
-    if (ViaSpans::Contains(span, entry))
+    if (ViaSpanContains(span, entry))
       excluded = true;
     list[kept++] = entry;
   }
@@ -130,11 +125,16 @@ cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int
   return table.spanLists[layer1 - 1][layer2 - 1][index];
 }
 
-cViaSpan NormalizeViaSpan(const cViaSpanTable& table, cViaSpan span)
+cViaSpan FindViaSpan(const cViaSpanTable& table, cViaSpan span)
 {
   if (!IsValidViaSpan(span))
     return InvalidViaSpan;
-  return GetViaSpanEntry(table, (span & 0x0F) + 1, (span >> 4) + 1, 0);
+  return GetViaSpanEntry(table, ViaSpans::First(span) + 1, ViaSpans::Last(span) + 1, 0);
+}
+
+bool IsDefinedViaSpan(const cViaSpanTable& table, cViaSpan span)
+{
+  return IsValidViaSpan(span) && table.spanLists[ViaSpans::First(span)][ViaSpans::Last(span)][0] == span;
 }
 
 bool NextViaType(const cViaSpanTable& table, cViaSpan& span)
@@ -162,4 +162,32 @@ int ViaSpanOverlap(cViaSpan a, cViaSpan b)
   const int first = std::max(a & 0x0F, b & 0x0F);
   const int last = std::min(a >> 4, b >> 4);
   return last >= first ? last - first + 1 : 0;
+}
+
+cLayerSet Bitset(cViaSpan span)
+{
+  cLayerSet layers;
+  if (IsValidViaSpan(span))
+    layers.InsertRange(ViaSpans::First(span) + 1, ViaSpans::Last(span) + 1);
+  return layers;
+}
+
+bool ViaSpanIntersects(cViaSpan span, const cLayerSet& layers)
+{
+  return IsValidViaSpan(span) && (Bitset(span) & layers).Any();
+}
+
+bool ViaSpanContains(cViaSpan outer, cViaSpan inner)
+{
+  return ViaSpans::First(outer) <= ViaSpans::First(inner) && ViaSpans::Last(inner) <= ViaSpans::Last(outer);
+}
+
+cViaSpan ViaSpanBetween(cViaSpan from, cViaSpan to)
+{
+  using namespace ViaSpans;
+  if (Last(from) <= First(to))
+    return MakeViaSpan(Last(from), First(to));
+  if (Last(to) <= First(from))
+    return MakeViaSpan(Last(to), First(from));
+  return MakeViaSpan(std::min(First(from), First(to)), std::max(First(from), First(to)));
 }

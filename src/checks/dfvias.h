@@ -3,6 +3,8 @@
 // spans that a layer setup defines.
 #pragma once
 
+#include "model/layerset.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +18,17 @@ constexpr cViaSpan ThroughViaSpan = 0xF0;
 
 // The number of layers two spans share; 0 when they are disjoint or either is invalid.
 int ViaSpanOverlap(cViaSpan a, cViaSpan b);
+// The layer numbers the span covers; empty for an invalid span.
+cLayerSet Bitset(cViaSpan span);
+// Whether the span covers a layer of the set; never for an invalid span.
+bool ViaSpanIntersects(cViaSpan span, const cLayerSet& layers);
+// Whether the outer span covers every layer of the inner one (equal spans contain
+// each other).
+bool ViaSpanContains(cViaSpan outer, cViaSpan inner);
+// The span a via crosses to change from one span to the other: from the nearer end of
+// the one to the nearer end of the other, or across their first layers where they
+// overlap. Where they touch it covers one layer.
+cViaSpan ViaSpanBetween(cViaSpan from, cViaSpan to);
 // The span of the layer indices first..last (0..15), or the invalid span.
 cViaSpan MakeViaSpan(int first, int last);
 // "%d-%d" with two layer numbers 1..16 in either order; the invalid span otherwise.
@@ -35,6 +48,8 @@ struct cViaSpanTable {
   uint8_t blindFlags[16][16];
   uint8_t nonThrough;
 };
+// Embedded and copied as plain bytes by its owners.
+static_assert(sizeof(cViaSpanTable) == 4353, "the via span table is a plain block of 4353 bytes");
 
 // Every entry the invalid span, no blind flags.
 void InitViaSpanTable(cViaSpanTable& table);
@@ -52,7 +67,9 @@ bool IsBlindViaSpan(const cViaSpanTable& table, cViaSpan span);
 cViaSpan GetViaSpanEntry(const cViaSpanTable& table, int layer1, int layer2, int index);
 // The span the layer setup offers for a requested span: the first one that connects
 // its end layers; invalid when there is none.
-cViaSpan NormalizeViaSpan(const cViaSpanTable& table, cViaSpan span);
+cViaSpan FindViaSpan(const cViaSpanTable& table, cViaSpan span);
+// Whether the span is one of the via types added to the table.
+bool IsDefinedViaSpan(const cViaSpanTable& table, cViaSpan span);
 // Steps the span to the next via type of the table, ordered by first and then by last
 // layer; an invalid span starts at the first. False, with the span invalid, when none
 // is left.

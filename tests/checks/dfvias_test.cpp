@@ -1,8 +1,11 @@
+#include "checks/designrules.h"
 #include "checks/dfvias.h"
 
 #include "message_answers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace dfvias_test {
 
@@ -39,13 +42,13 @@ TEST(ViaSpanText, MakeAndValidity)
   EXPECT_FALSE(IsValidViaSpan(0x3F));
 }
 
-TEST(ViaSpanTable, FreshTableAndNormalizing)
+TEST(ViaSpanTable, FreshTableAndFindingTheSpanToUse)
 {
   cViaSpanTable table;
   InitViaSpanTable(table);
   EXPECT_EQ(GetViaSpanEntry(table, 1, 16, 0), InvalidViaSpan);
   EXPECT_EQ(table.nonThrough, 0);
-  EXPECT_EQ(NormalizeViaSpan(table, 0xF0), InvalidViaSpan);
+  EXPECT_EQ(FindViaSpan(table, 0xF0), InvalidViaSpan);
 
   // What the layer setup of a board with buried vias 2-3 and through vias enters.
   for (int i = 0; i < 16; ++i)
@@ -61,7 +64,7 @@ TEST(ViaSpanTable, FreshTableAndNormalizing)
     {0xF0, 0xF0}, {0x21, 0x21}, {0x10, 0xF0}, {0x44, InvalidViaSpan}, {InvalidViaSpan, InvalidViaSpan}, {0x3F, InvalidViaSpan},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(NormalizeViaSpan(table, c.requested), c.expected) << int(c.requested);
+    EXPECT_EQ(FindViaSpan(table, c.requested), c.expected) << int(c.requested);
   for (const auto& outside : {std::make_tuple(0, 1, 0), std::make_tuple(1, 17, 0), std::make_tuple(1, 2, 16)})
     EXPECT_EQ(GetViaSpanEntry(table, std::get<0>(outside), std::get<1>(outside), std::get<2>(outside)),
               InvalidViaSpan);
@@ -146,6 +149,155 @@ TEST(ViaSpanTable, NextViaTypeWalksTheTypesByFirstThenLastLayer)
   span = 0xFE;
   EXPECT_FALSE(NextViaType(table, span));
   EXPECT_EQ(span, InvalidViaSpan);
+}
+
+TEST(ViaSpanText, SpansBetweenOverlapsAndContainment)
+{
+  struct Case {
+    const char *a, *b;
+    int overlap;
+    const char* between;
+    bool aContainsB, bContainsA;
+  };
+  const Case cases[] = {
+    {"1-4", "3-8", 2, "1-3", false, false},   {"1-2", "3-4", 0, "2-3", false, false},
+    {"3-4", "1-2", 0, "2-3", false, false},   {"1-4", "2-3", 2, "1-2", true, false},
+    {"2-3", "3-5", 1, "3-3", false, false},   {"1-16", "1-16", 16, "1-1", true, true},
+    {"5-5", "1-16", 1, "1-5", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    const cViaSpan a = ParseViaSpan(QLatin1String(c.a));
+    const cViaSpan b = ParseViaSpan(QLatin1String(c.b));
+    EXPECT_EQ(ViaSpanOverlap(a, b), c.overlap);
+    EXPECT_EQ(ViaSpanOverlap(b, a), c.overlap);
+    EXPECT_EQ(FormatViaSpan(ViaSpanBetween(a, b)), QLatin1String(c.between));
+    EXPECT_EQ(ViaSpanContains(a, b), c.aContainsB);
+    EXPECT_EQ(ViaSpanContains(b, a), c.bContainsA);
+  }
+  EXPECT_EQ(ViaSpanOverlap(InvalidViaSpan, ThroughViaSpan), 0);
+  EXPECT_EQ(ViaSpanOverlap(0x3F, ThroughViaSpan), 0);
+}
+
+TEST(ViaSpanText, LayerSetsOfSpans)
+{
+  EXPECT_EQ(Bitset(0x21), cLayerSet({2, 3, cLayerSet::BSEND}));
+  EXPECT_EQ(Bitset(ThroughViaSpan), cLayerSet({1, cLayerSet::BSR, 16, cLayerSet::BSEND}));
+  EXPECT_EQ(Bitset(0x00), cLayerSet(1));
+  EXPECT_TRUE(Bitset(InvalidViaSpan).IsEmpty());
+  EXPECT_TRUE(Bitset(0x3F).IsEmpty());
+
+  const struct {
+    cViaSpan span;
+    cLayerSet layers;
+    bool intersects;
+  } cases[] = {
+    {0x21, cLayerSet({3, 41, cLayerSet::BSEND}), true},
+    {0x21, cLayerSet({1, 4, 16, cLayerSet::BSEND}), false},
+    {ThroughViaSpan, cLayerSet(16), true},
+    {ThroughViaSpan, cLayerSet(17), false},
+    {0x00, cLayerSet(1), true},
+    {InvalidViaSpan, cLayerSet({1, cLayerSet::BSR, 16, cLayerSet::BSEND}), false},
+    {0x21, cLayerSet(), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ViaSpanIntersects(c.span, c.layers), c.intersects) << FormatViaSpan(c.span).toStdString();
+}
+
+TEST(ViaSpanTable, ThroughThenBlindSpan)
+{
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  ASSERT_TRUE(AddViaSpan(table, ThroughViaSpan, false));
+  ASSERT_TRUE(AddViaSpan(table, 0x10, true));
+  const struct {
+    int layer1, layer2, index;
+    cViaSpan span;
+  } entries[] = {
+    {1, 2, 0, 0x10}, {2, 1, 0, 0x10}, {1, 2, 1, InvalidViaSpan}, {1, 3, 0, ThroughViaSpan},
+    {2, 16, 0, ThroughViaSpan}, {3, 3, 0, InvalidViaSpan}, {0, 1, 0, InvalidViaSpan},
+    {1, 17, 0, InvalidViaSpan}, {1, 2, 16, InvalidViaSpan}, {1, 2, -1, InvalidViaSpan},
+  };
+  for (const auto& e : entries)
+    EXPECT_EQ(GetViaSpanEntry(table, e.layer1, e.layer2, e.index), e.span)
+      << e.layer1 << " " << e.layer2 << " " << e.index;
+
+  const struct {
+    cViaSpan span;
+    bool blind, defined;
+    cViaSpan found;
+  } spans[] = {
+    {0x10, true, true, 0x10},
+    {ThroughViaSpan, false, true, ThroughViaSpan},
+    {0x20, false, false, ThroughViaSpan},  // layers 1 and 3 only the through via joins
+    {0x21, false, false, ThroughViaSpan},
+    {0x33, false, false, InvalidViaSpan},
+    {InvalidViaSpan, false, false, InvalidViaSpan},
+  };
+  for (const auto& s : spans) {
+    SCOPED_TRACE(int(s.span));
+    EXPECT_EQ(IsBlindViaSpan(table, s.span), s.blind);
+    EXPECT_EQ(IsDefinedViaSpan(table, s.span), s.defined);
+    EXPECT_EQ(FindViaSpan(table, s.span), s.found);
+  }
+  EXPECT_EQ(table.nonThrough, 1);
+
+  QStringList walked;
+  cViaSpan span = InvalidViaSpan;
+  while (NextViaType(table, span))
+    walked << FormatViaSpan(span);
+  EXPECT_EQ(walked, (QStringList{QStringLiteral("1-2"), QStringLiteral("1-16")}));
+  EXPECT_EQ(span, InvalidViaSpan);
+}
+
+TEST(ViaSpanTable, RepeatedContainingAndOneLayerSpansChangeNoList)
+{
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  ASSERT_TRUE(AddViaSpan(table, 0x10, false));
+  const cViaSpanTable before = table;
+  // A wider span leaves the pair that the narrower one already joins alone.
+  ASSERT_TRUE(AddViaSpan(table, 0x30, false));
+  EXPECT_EQ(GetViaSpanEntry(table, 1, 2, 0), 0x10);
+  EXPECT_EQ(GetViaSpanEntry(table, 1, 2, 1), InvalidViaSpan);
+  EXPECT_EQ(GetViaSpanEntry(table, 1, 4, 0), 0x30);
+
+  cViaSpanTable again = before;
+  ASSERT_TRUE(AddViaSpan(again, 0x10, false));
+  EXPECT_EQ(std::memcmp(&again, &before, sizeof again), 0);
+
+  // One layer: its blind flag and the table's flag are set, no list is touched.
+  cViaSpanTable single = before;
+  ASSERT_TRUE(AddViaSpan(single, 0x22, true));
+  EXPECT_EQ(std::memcmp(single.spanLists, before.spanLists, sizeof single.spanLists), 0);
+  EXPECT_TRUE(IsBlindViaSpan(single, 0x22));
+  EXPECT_EQ(single.nonThrough, 1);
+  EXPECT_EQ(FindViaSpan(single, 0x22), InvalidViaSpan);
+  EXPECT_FALSE(IsDefinedViaSpan(single, 0x22));
+
+  cViaSpanTable invalid = before;
+  EXPECT_FALSE(AddViaSpan(invalid, InvalidViaSpan, true));
+  EXPECT_FALSE(AddViaSpan(invalid, 0x3F, true));
+  EXPECT_EQ(std::memcmp(&invalid, &before, sizeof invalid), 0);
+}
+
+TEST(ViaSpanTable, LayerStackWithBuriedAndBlindVias)
+{
+  cViaSpanTable table;
+  InitViaSpanTable(table);
+  cLayerStack stack(QStringLiteral("[2:(1+(2*3)+(14*15)+16):15]"), &table, nullptr);
+  ASSERT_TRUE(stack.ParseSetup());
+  QStringList walked, blind;
+  cViaSpan span = InvalidViaSpan;
+  while (NextViaType(table, span)) {
+    walked << FormatViaSpan(span);
+    if (IsBlindViaSpan(table, span))
+      blind << FormatViaSpan(span);
+    EXPECT_TRUE(IsDefinedViaSpan(table, span));
+  }
+  EXPECT_EQ(walked, (QStringList{QStringLiteral("1-2"), QStringLiteral("1-16"), QStringLiteral("2-3"),
+                                 QStringLiteral("14-15"), QStringLiteral("15-16")}));
+  EXPECT_EQ(blind, (QStringList{QStringLiteral("1-2"), QStringLiteral("15-16")}));
 }
 
 }  // namespace dfvias_test
