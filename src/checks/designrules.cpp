@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 // ---------------------------------------------------------------------------------
 // The parameters of the text forms
@@ -1476,4 +1477,50 @@ bool cLayerStack::RemoveViaPair(int a, int b)
   }
   Update();
   return true;
+}
+
+bool cDesignRules::CheckPlausibility() const
+{
+  // Each text is translated where it is written, so that the catalogue sees them all.
+  const std::pair<bool, QString> items[] = {
+    {mdWireWire == 0 || mdWirePad == 0 || mdWireVia == 0 || mdPadPad == 0 || mdPadVia == 0 || mdViaVia == 0,
+     TR("<li>Some of the Clearance parameters for different signals are zero")},
+    {mdSmdPad > mdPadPad || mdSmdSmd > mdPadPad || mdSmdVia > mdPadVia,
+     TR("<li>Some of the Clearance parameters for same signals are larger than those for different signals")},
+    {mdDrill == 0, TR("<li>The Distance parameter for drills/holes is zero")},
+    {msWidth == 0, TR("<li>The Size parameter for minimum width is zero")},
+    {msDrill == 0, TR("<li>The Size parameter for minimum drill is zero")},
+    {msMicroVia == 0, TR("<li>The Size parameter for minimum micro via is zero")},
+    {rvPadTop == 0.0 && rlMinPadTop == 0, TR("<li>The Annular Ring parameters for pads on the Top layer are zero")},
+    {rvPadBottom == 0.0 && rlMinPadBottom == 0,
+     TR("<li>The Annular Ring parameters for pads on the Bottom layer are zero")},
+    {rvViaOuter == 0.0 && rlMinViaOuter == 0,
+     TR("<li>The Annular Ring parameters for vias on the outer layers are zero")},
+    {rvMicroViaOuter == 0.0 && rlMinMicroViaOuter == 0,
+     TR("<li>The Annular Ring parameters for micro vias on the outer layers are zero")},
+    {rlMinPadTop > rlMaxPadTop,
+     TR("<li>The minimum Annular Ring parameter for pads on the Top layer is larger than the maximum")},
+    {rlMinPadInner > rlMaxPadInner,
+     TR("<li>The minimum Annular Ring parameter for pads on the inner layers is larger than the maximum")},
+    {rlMinPadBottom > rlMaxPadBottom,
+     TR("<li>The minimum Annular Ring parameter for pads on the Bottom layer is larger than the maximum")},
+    {rlMinViaOuter > rlMaxViaOuter,
+     TR("<li>The minimum Annular Ring parameter for vias on the outer layers is larger than the maximum")},
+    {rlMinViaInner > rlMaxViaInner,
+     TR("<li>The minimum Annular Ring parameter for vias on the inner layers is larger than the maximum")},
+    {rlMinMicroViaOuter > rlMaxMicroViaOuter,
+     TR("<li>The minimum Annular Ring parameter for micro vias on the outer layers is larger than the maximum")},
+    {rlMinMicroViaInner > rlMaxMicroViaInner,
+     TR("<li>The minimum Annular Ring parameter for micro vias on the inner layers is larger than the maximum")},
+  };
+  QString list;
+  for (const auto& item : items)
+    if (item.first)
+      list += item.second;
+  if (list.isEmpty())
+    return true;
+  const QString text = TR("<html>The plausibility check of the Design Rules resulted in the following "
+                          "warnings:<ul>%1</ul>Use these settings anyway?</html>")
+                         .arg(list);
+  return ShowMessage(mkWarning | mbYes | mbNo, text, true) == mbYes;
 }

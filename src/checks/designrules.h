@@ -335,6 +335,12 @@ public:
   // Copper and insulation of the stack's layers added up.
   int GetBoardThickness(const cLayerStack& stack) const;
 
+  // Looks for values that can hardly be meant (zero clearances, sizes and rings, same
+  // signal clearances above different signal ones, minimum rings above their maximum)
+  // and lets the user go on anyway or go back. True without such values or when the
+  // user goes on.
+  bool CheckPlausibility() const;
+
   // ---- ".dru" files ----
   // Reads the name from the file name and every entry of the file; the net classes and
   // parameters without an entry stay. False after an error message.

@@ -416,3 +416,75 @@ TEST(DesignRules, BoardThickness)
 }
 
 }  // namespace designrules_test
+
+TEST(DesignRulesPlausibility, ListsTheDoubtfulValuesInTableOrder)
+{
+  const QString sameSignals =
+    QStringLiteral("<li>Some of the Clearance parameters for same signals are larger than those for different signals");
+  const QString differentZero = QStringLiteral("<li>Some of the Clearance parameters for different signals are zero");
+  const QString topRing = QStringLiteral("<li>The Annular Ring parameters for pads on the Top layer are zero");
+  const QString drillZero = QStringLiteral("<li>The Distance parameter for drills/holes is zero");
+  const QString microZero = QStringLiteral("<li>The Size parameter for minimum micro via is zero");
+  const QString viaInnerMax = QStringLiteral(
+    "<li>The minimum Annular Ring parameter for vias on the inner layers is larger than the maximum");
+  const QString microInnerMax = QStringLiteral(
+    "<li>The minimum Annular Ring parameter for micro vias on the inner layers is larger than the maximum");
+  struct Case {
+    const char* name;
+    std::function<void(cDesignRules&)> change;
+    QStringList items;
+  };
+  const Case cases[] = {
+    {"defaults", [](cDesignRules&) {}, {}},
+    {"smd to pad above pad to pad", [](cDesignRules& r) { r.mdSmdPad = r.mdPadPad + 1; }, {sameSignals}},
+    {"smd to via above pad to via", [](cDesignRules& r) { r.mdSmdVia = r.mdPadVia + 1; }, {sameSignals}},
+    {"same-signal checks switched off", [](cDesignRules& r) { r.mdSmdPad = r.mdSmdVia = r.mdSmdSmd = 0; }, {}},
+    {"top ratio zero only", [](cDesignRules& r) { r.rvPadTop = 0.0; }, {}},
+    {"top ratio and minimum zero", [](cDesignRules& r) { r.rvPadTop = 0.0; r.rlMinPadTop = 0; }, {topRing}},
+    {"inner ring limits reversed", [](cDesignRules& r) { r.rlMinPadInner = r.rlMaxPadInner + 1; },
+     {QStringLiteral("<li>The minimum Annular Ring parameter for pads on the inner layers is larger than the maximum")}},
+    {"several, given in reverse",
+     [](cDesignRules& r) {
+       r.rlMinMicroViaInner = r.rlMaxMicroViaInner + 1;
+       r.rlMinViaInner = r.rlMaxViaInner + 1;
+       r.msMicroVia = 0;
+       r.mdDrill = 0;
+       r.rvPadTop = 0.0;
+       r.rlMinPadTop = 0;
+       r.mdSmdSmd = r.mdPadPad + 1;
+       r.mdViaVia = 0;
+       r.mdWireWire = 0;
+     },
+     {differentZero, sameSignals, drillZero, microZero, topRing, viaInnerMax, microInnerMax}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cDesignRules rules;
+    c.change(rules);
+    cMessageAnswers answers;
+    answers.Answer(mbYes);
+    EXPECT_TRUE(rules.CheckPlausibility());
+    if (c.items.isEmpty()) {
+      EXPECT_TRUE(answers.Messages().isEmpty());
+      continue;
+    }
+    ASSERT_EQ(answers.Messages().size(), 1);
+    EXPECT_EQ(answers.Messages()[0].flags & (mkWarning | mbYes | mbNo), mkWarning | mbYes | mbNo);
+    EXPECT_EQ(answers.Texts()[0], QStringLiteral("<html>The plausibility check of the Design Rules resulted in the "
+                                                 "following warnings:<ul>%1</ul>Use these settings anyway?</html>")
+                                    .arg(c.items.join(QString())));
+  }
+}
+
+TEST(DesignRulesPlausibility, AnsweringNoGoesBack)
+{
+  cDesignRules rules;
+  rules.msWidth = 0;
+  const cDesignRules before = rules;
+  cMessageAnswers answers;
+  answers.Answer(mbNo);
+  EXPECT_FALSE(rules.CheckPlausibility());
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_TRUE(answers.Contains(QStringLiteral("<li>The Size parameter for minimum width is zero")));
+  EXPECT_FALSE(rules.Differs(before));
+}
