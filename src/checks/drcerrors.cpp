@@ -1,8 +1,17 @@
 #include "checks/drcerrors.h"
 
-#include "checks/errorsignature.h"
+#include "checks/designrules.h"
+#include "editor/drawwindow.h"
+#include "kelvoassert.h"
+#include "model/dflayers.h"
+#include "optionvariables.h"
+#include "output/anyplotdevice.h"
+#include "settings.h"
+
+#include <QColor>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -35,13 +44,34 @@ const char* const kKindNames[] = {
   "undefined",
 };
 constexpr int kKindCount = int(sizeof kKindNames / sizeof kKindNames[0]);
-constexpr int kUnconnectedWires = 22;
-constexpr int kWireStub = 23;
 // Airwire findings lie on the layer of the unrouted signals and have a type of their own.
 constexpr int kUnroutedLayer = 19;
 constexpr int kUnroutedType = 4;
+// The enlarged area reaches one inch beyond the selected one.
+constexpr int64_t kAreaMargin = 8128000;
+// The overlay's box: every coordinate a drawing can hold.
+constexpr int32_t kOverlayLimit = 640000000;
+
+uint64_t RotateLeft8(uint64_t value)
+{
+  return (value << 8) | (value >> 56);
+}
+
+// A side grown outwards, or left as it is where growing would leave the 32-bit range.
+int32_t Grown(int32_t side, int64_t by)
+{
+  const int64_t grown = int64_t(side) + by;
+  return grown < INT32_MIN || grown > INT32_MAX ? side : int32_t(grown);
+}
 
 } // namespace
+
+cDrcPolygon::cDrcPolygon(int kind, cContour* outline, std::shared_ptr<const cDesignRules> rules, int netClass)
+    : m_kind(kind), m_netClass(netClass), m_rules(std::move(rules)), m_outline(outline)
+{
+  if (m_outline)
+    m_box = m_outline->GetBoundingBox(true);
+}
 
 QString cDrcPolygon::GetKindName(int kind)
 {
@@ -52,7 +82,7 @@ int cDrcPolygon::GetType() const
 {
   if (m_layer == kUnroutedLayer)
     return kUnroutedType;
-  if (m_kind == kUnconnectedWires || m_kind == kWireStub)
+  if (m_kind == kindUnconnectedWires || m_kind == kindWireStub)
     return ERROR_TYPE_WARNING;
   return ERROR_TYPE_ERROR;
 }
@@ -72,13 +102,38 @@ QString cDrcPolygon::GetText(int& code, int& location) const
 QString cDrcPolygon::GetDescription(int& location) const
 {
   location = m_layer;
-  return GetKindName(m_kind);
+  QString text = GetKindName(m_kind);
+  if (m_netClass > 0) {
+    const cNetClass* netClass =
+      m_rules && m_netClass < m_rules->GetNetClassCount() ? m_rules->GetNetClass(m_netClass) : nullptr;
+    text += TR(" - Net Class: %1 %2").arg(m_netClass).arg(netClass ? netClass->GetName() : QString());
+  }
+  return text;
 }
 
 QString cDrcPolygon::GetSignatureText() const
 {
-  // The hash runs over the points of the outline; a finding without one hashes to 0.
-  return cErrorSignature(0, m_kind, uint8_t(m_layer)).ToString();
+  return GetSignature().ToString();
+}
+
+const cErrorSignature& cDrcPolygon::GetSignature() const
+{
+  if (!m_signatureKnown) {
+    // Every point but the last of each contour, y before x, each widened with its
+    // sign. Polygon contours end on their first point again; the compact circle and
+    // line thus hash their centre or their two ends.
+    uint64_t hash = 0;
+    for (const cContour* contour = m_outline.get(); contour && !contour->IsTerminator();
+         contour = contour->Next())
+      for (int32_t i = 0; i < contour->GetCount() - 1; ++i) {
+        const tPoint point = contour->GetPoint(i);
+        hash = RotateLeft8(hash) ^ uint64_t(int64_t(point.y));
+        hash = RotateLeft8(hash) ^ uint64_t(int64_t(point.x));
+      }
+    m_signature = cErrorSignature(hash, m_kind, uint8_t(m_layer));
+    m_signatureKnown = true;
+  }
+  return m_signature;
 }
 
 cDrcErrorHandler& cDrcErrorHandler::Instance()
@@ -87,19 +142,37 @@ cDrcErrorHandler& cDrcErrorHandler::Instance()
   return handler;
 }
 
+cDrcErrorHandler::cDrcErrorHandler() : m_area(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX) {}
+
 cDrcErrorHandler::~cDrcErrorHandler()
 {
+  // The canvas may be gone already when the program ends.
+  m_window = nullptr;
   ClearErrors(true);
 }
 
 void cDrcErrorHandler::AddError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer)
 {
+  if (finding->m_outline)
+    finding->m_box = finding->m_outline->GetBoundingBox(true);
+  const cBox& box = finding->m_box;
+  if (box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top) {
+    delete finding;
+    return;
+  }
   finding->m_layer = layer;
   finding->m_secondLayer = secondLayer;
   finding->m_state = cError::ERROR_STATE_ACTIVE;
   finding->m_first = first;
   finding->m_second = second;
+  if (first)
+    m_objectIndex[first].push_back(finding);
+  // A finding that names one object twice is filed under it once, so that removing the
+  // object's findings deletes it once.
+  if (second && second != first)
+    m_objectIndex[second].push_back(finding);
   m_errors.push_back(finding);
+  RepaintBox(finding->m_box);
 }
 
 int cDrcErrorHandler::GetErrorCount(bool notApprovedOnly) const
@@ -120,14 +193,124 @@ void cDrcErrorHandler::RemoveError(int index)
 {
   if (index < 0 || index >= int(m_errors.size()))
     return;
-  delete m_errors[size_t(index)];
+  cDrcPolygon* finding = m_errors[size_t(index)];
+  Unlink(finding);
   m_errors.erase(m_errors.begin() + index);
+  delete finding;
 }
 
 void cDrcErrorHandler::ClearErrors(bool invalidate)
 {
-  for (cDrcPolygon* finding : m_errors)
+  for (cDrcPolygon* finding : m_errors) {
+    RepaintBox(finding->m_box);
     delete finding;
+  }
   m_errors.clear();
+  m_objectIndex.clear();
   m_valid = !invalidate;
+  if (m_window)
+    m_window->InvalidateAll(false);
+}
+
+bool cDrcErrorHandler::RemoveErrorsOfObject(oAny* object)
+{
+  const auto entry = m_objectIndex.find(object);
+  if (entry == m_objectIndex.end())
+    return false;
+  const std::vector<cDrcPolygon*> findings = std::move(entry.value());
+  m_objectIndex.erase(entry);
+  for (cDrcPolygon* finding : findings) {
+    Unlink(finding);
+    RepaintBox(finding->m_box);
+    m_errors.erase(std::remove(m_errors.begin(), m_errors.end(), finding), m_errors.end());
+    delete finding;
+  }
+  return !findings.empty();
+}
+
+std::vector<cDrcPolygon*> cDrcErrorHandler::GetErrorsOfObject(oAny* object) const
+{
+  return m_objectIndex.value(object);
+}
+
+void cDrcErrorHandler::Unlink(cDrcPolygon* finding)
+{
+  for (oAny* object : {finding->m_first, finding->m_second}) {
+    const auto entry = object ? m_objectIndex.find(object) : m_objectIndex.end();
+    if (entry == m_objectIndex.end())
+      continue;
+    std::vector<cDrcPolygon*>& findings = entry.value();
+    findings.erase(std::remove(findings.begin(), findings.end(), finding), findings.end());
+    if (findings.empty())
+      m_objectIndex.erase(entry);
+  }
+}
+
+void cDrcErrorHandler::RepaintBox(const cBox& box)
+{
+  if (m_window && !box.IsEmpty())
+    m_window->RepaintArea(box);
+}
+
+void cDrcErrorHandler::SetArea(int32_t left, int32_t bottom, int32_t right, int32_t top)
+{
+  m_area = cBox(left, bottom, right, top);
+  m_enlargedArea = cBox(Grown(left, -kAreaMargin), Grown(bottom, -kAreaMargin), Grown(right, kAreaMargin),
+                        Grown(top, kAreaMargin));
+}
+
+void cDrcErrorHandler::MatchApproved(std::vector<cErrorSignature>& approved, bool prune)
+{
+  std::vector<cErrorSignature> matched;
+  for (cDrcPolygon* finding : m_errors) {
+    const cErrorSignature& signature = finding->GetSignature();
+    const bool found = std::find(approved.begin(), approved.end(), signature) != approved.end();
+    finding->SetState(found ? cError::ERROR_STATE_APPROVED : cError::ERROR_STATE_ACTIVE);
+    if (found)
+      matched.push_back(signature);
+  }
+  if (!prune)
+    return;
+  approved.erase(std::remove_if(approved.begin(), approved.end(),
+                                [&matched](const cErrorSignature& signature) {
+                                  return std::find(matched.begin(), matched.end(), signature) == matched.end();
+                                }),
+                 approved.end());
+}
+
+void cDrcErrorHandler::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation&)
+{
+  const int fillStyle = OptionVariables.drcFillStyle;
+  const cLayerInfo* layers = settings ? &settings->GetLayerInfo() : nullptr;
+  for (int index = 0; index < int(m_errors.size()); ++index) {
+    const cDrcPolygon* finding = m_errors[size_t(index)];
+    if (finding->GetState() != cError::ERROR_STATE_ACTIVE && index != m_currentError)
+      continue;
+    if (finding->GetKind() == cDrcPolygon::kindAirwire)
+      continue;
+    if (layers && (!layers->IsShown(finding->GetLayer()) ||
+                   (finding->GetSecondLayer() != 255 && !layers->IsShown(finding->GetSecondLayer()))))
+      continue;
+    const cBox& box = finding->GetBox();
+    if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
+      continue;
+    QColor colour;
+    device.GetLayerColor(colour, finding->GetLayer());
+    for (const cContour* contour = finding->GetOutline(); contour && !contour->IsTerminator();
+         contour = contour->Next())
+      device.FillConvexPolygon(contour, uint16_t(finding->GetLayer()), fillStyle, colour);
+  }
+}
+
+bool cDrcErrorHandler::Empty() const
+{
+  for (int index = 0; index < int(m_errors.size()); ++index)
+    if (m_errors[size_t(index)]->GetState() == cError::ERROR_STATE_ACTIVE || index == m_currentError)
+      return false;
+  return true;
+}
+
+cBox cDrcErrorHandler::GetBoundingBox() const
+{
+  return cBox(-kOverlayLimit, -kOverlayLimit, kOverlayLimit, kOverlayLimit);
 }

@@ -3,26 +3,44 @@
 #pragma once
 
 #include "checks/errorbase.h"
+#include "checks/errorsignature.h"
+#include "geometry/contour.h"
 #include "geometry/primitiv.h"
+#include "model/o_any.h"
 
+#include <QHash>
+
+#include <memory>
 #include <vector>
 
-class oAny;
+class cDesignRules;
+class cDrawWindow;
 
-// One finding: its kind, the layers it lies on, the objects it names, the box it covers
-// and whether the user approved it.
+// One finding: its kind, the layers it lies on, the objects it names, its outline with
+// the box around it and whether the user approved it.
 class cDrcPolygon : public cError
 {
 public:
+  // The kinds whose behaviour the list itself depends on.
+  enum : int { kindClearance = 5, kindAirwire = 21, kindUnconnectedWires = 22, kindWireStub = 23 };
+
   explicit cDrcPolygon(int kind) : m_kind(kind) {}
+  // A finding without an outline that covers the box.
   cDrcPolygon(int kind, const cBox& box) : m_kind(kind), m_box(box) {}
+  // Takes the outline (one or more contours) over. The rules name the deciding net
+  // class in the description; a class of 0 or less names none.
+  cDrcPolygon(int kind, cContour* outline, std::shared_ptr<const cDesignRules> rules = nullptr,
+              int netClass = -1);
 
   int GetKind() const { return m_kind; }
   int GetLayer() const { return m_layer; }
   int GetSecondLayer() const { return m_secondLayer; }
+  int GetNetClass() const { return m_netClass; }
   oAny* GetFirstObject() const { return m_first; }
   oAny* GetSecondObject() const { return m_second; }
   const cBox& GetBox() const { return m_box; }
+  // Null for a finding without an outline.
+  const cContour* GetOutline() const { return m_outline.get(); }
 
   // The untranslated name of a kind; an empty text for a number of no kind.
   static QString GetKindName(int kind);
@@ -35,36 +53,83 @@ public:
   QString GetText(int& code, int& location) const override;
   QString GetDescription(int& location) const override;
   QString GetSignatureText() const override;
+  // What identifies the finding across runs: a hash over the outline's points with the
+  // kind and the layer. Worked out once: the outline and layer no longer change then.
+  const cErrorSignature& GetSignature() const;
 
 private:
   friend class cDrcErrorHandler;
 
+  mutable cErrorSignature m_signature;
+  mutable bool m_signatureKnown = false;
   int m_kind;
+  int m_netClass = -1;
   int m_state = ERROR_STATE_ACTIVE;
   cBox m_box;
   int m_layer = 0;
   int m_secondLayer = 255;
+  std::shared_ptr<const cDesignRules> m_rules;
   oAny* m_first = nullptr;
   oAny* m_second = nullptr;
+  tContourList m_outline;
 };
 
-class cDrcErrorHandler : public cErrorHandler
+// The list is also the overlay of the board's canvas that paints the active findings.
+class cDrcErrorHandler : public cErrorHandler, public oAnyPseudo
 {
 public:
   static cDrcErrorHandler& Instance();
 
-  cDrcErrorHandler() = default;
+  cDrcErrorHandler();
   ~cDrcErrorHandler() override;
 
-  // Takes the finding over; it starts active.
+  // Takes the finding over; a finding whose box lies wholly outside the selected area
+  // is deleted at once. It starts active and is filed under both objects.
   void AddError(cDrcPolygon* finding, int layer, oAny* first, oAny* second, int secondLayer);
   int GetErrorCount(bool notApprovedOnly) const override;
   cDrcPolygon* GetError(int index) const override;
+  // Unlinks the finding from the objects it names before deleting it, so that no later
+  // removal by object meets it again.
   void RemoveError(int index) override;
   // Deletes every finding, approved ones too: their approval comes back from the
   // signatures the board stores. The list counts as checked unless asked otherwise.
   void ClearErrors(bool invalidate) override;
+  // Deletes every finding that names the object, first or second; true when there was
+  // one.
+  bool RemoveErrorsOfObject(oAny* object);
+  // The findings that name the object.
+  std::vector<cDrcPolygon*> GetErrorsOfObject(oAny* object) const;
+
+  // The area a check looks at; findings outside it are dropped. The enlarged area
+  // grows it by an inch on every side that stays within the 32-bit range.
+  void SetArea(int32_t left, int32_t bottom, int32_t right, int32_t top);
+  const cBox& GetArea() const { return m_area; }
+  const cBox& GetEnlargedArea() const { return m_enlargedArea; }
+
+  // Approves the findings whose signature is in the list and makes the others active.
+  // With prune, after a check of the whole board, the signatures that matched no
+  // finding leave the list.
+  void MatchApproved(std::vector<cErrorSignature>& approved, bool prune);
+
+  // The canvas that repaints what the list changes; null for none.
+  void SetWindow(cDrawWindow* window) { m_window = window; }
+  cDrawWindow* GetWindow() const { return m_window; }
+
+  // ---- The overlay: the active and the current findings, filled on their layers.
+  void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
+            const cTransformation& transformation) override;
+  bool Empty() const override;
+  // Everything, so that showing or dropping the overlay repaints the whole canvas.
+  cBox GetBoundingBox() const override;
+  QString GetTypeName() const override { return QStringLiteral("DrcErrors"); }
 
 private:
+  void Unlink(cDrcPolygon* finding);
+  void RepaintBox(const cBox& box);
+
   std::vector<cDrcPolygon*> m_errors;
+  QHash<oAny*, std::vector<cDrcPolygon*>> m_objectIndex;
+  cDrawWindow* m_window = nullptr;
+  cBox m_area;
+  cBox m_enlargedArea;
 };

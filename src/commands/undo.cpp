@@ -1,12 +1,14 @@
 #include "commands/undo.h"
 
 #include "Document/Observer.h"
+#include "checks/drcerrors.h"
 #include "checks/erc.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "geometry/nametable.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
+#include "model/o_board.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "optionvariables.h"
@@ -113,10 +115,18 @@ void cUndoEvent::Apply(cDrawWindow* window)
       object->Exchange(copy);
     // The program's error list takes the approvals back, when it holds this
     // schematic's findings.
-    if (kind == ApprovalChanged)
-      if (const oSchematic* schematic = object->ToSchematic())
+    if (kind == ApprovalChanged) {
+      if (const oSchematic* schematic = object->ToSchematic()) {
         if (cErcErrorHandler::Instance().HoldsApprovalsOf(schematic))
           cErcErrorHandler::Instance().ApplyApprovedErrors(schematic->GetApprovedErrors());
+      } else if (oBoard* board = object->ToBoard()) {
+        // The list's findings take their approval from the board's signatures again;
+        // a signature without a finding now may belong to one outside the last area.
+        cDrcErrorHandler::Instance().MatchApproved(board->GetApprovedErrors(), false);
+        if (window)
+          window->InvalidateAll(false);
+      }
+    }
     break;
   }
   case Reordered: {

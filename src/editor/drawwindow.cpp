@@ -1,5 +1,6 @@
 #include "editor/drawwindow.h"
 
+#include "checks/drcerrors.h"
 #include "cstools.h"
 #include "editor/displaydevice.h"
 #include "kelvorc.h"
@@ -41,6 +42,9 @@ cDrawWindow::~cDrawWindow()
     m_drawing->RemoveView(this);
   if (GetCurrentBoardWindow() == this)
     SetCurrentBoardWindow(nullptr);
+  // The program's finding list outlives every canvas.
+  if (cDrcErrorHandler::Instance().GetWindow() == this)
+    cDrcErrorHandler::Instance().SetWindow(nullptr);
 }
 
 void cDrawWindow::SetDrawing(oDrawing* drawing)
@@ -270,6 +274,25 @@ void cDrawWindow::SetHighlightObject(oAny* object, int mode)
   m_highlightObject = object;
   m_highlightMode = mode;
   RepaintObject(object, IdentityTransformation);
+}
+
+void cDrawWindow::SetErrorOverlay(oAny* object)
+{
+  if (object == m_errorOverlay)
+    return;
+  RepaintObject(m_errorOverlay, IdentityTransformation);
+  m_errorOverlay = object;
+  RepaintObject(object, IdentityTransformation);
+}
+
+void cDrawWindow::DrawErrorOverlay(AnyPlotDevice& device, const cBox& area)
+{
+  if (!m_errorOverlay)
+    return;
+  const cBox visible = device.visibleBox;
+  device.visibleBox = area;
+  m_errorOverlay->Draw(device, m_drawing ? &m_drawing->GetSettings() : nullptr, IdentityTransformation);
+  device.visibleBox = visible;
 }
 
 void cDrawWindow::RemoveOverlayObject(oAny* object)

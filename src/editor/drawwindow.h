@@ -112,6 +112,12 @@ public:
   void SetHighlightObject(oAny* object, int mode);
   oAny* GetHighlightObject() const { return m_highlightObject; }
   int GetHighlightMode() const { return m_highlightMode; }
+  // The findings a check shows over the drawing (the design rule check's list); null
+  // for none. Repaints where the old and the new one lie.
+  void SetErrorOverlay(oAny* object);
+  oAny* GetErrorOverlay() const { return m_errorOverlay; }
+  // Paints the findings over the area of the device, on the layers the drawing shows.
+  void DrawErrorOverlay(AnyPlotDevice& device, const cBox& area);
   // Drops every overlay that is this object; every overlay when it is null.
   void RemoveOverlayObject(oAny* object);
   // Whether the canvas tracks the object a command carries.
@@ -172,6 +178,7 @@ private:
   cTransformation m_trackedPlacement;
   oAny* m_highlightObject = nullptr;
   int m_highlightMode = 0;
+  oAny* m_errorOverlay = nullptr;
   bool m_tracking = false;
   cBox m_rubberBand{0, 0, 0, 0};
   bool m_rubberBandWithLine = false;

@@ -177,6 +177,7 @@ public:
   // The first signature equal to it.
   void RemoveApprovedError(const cErrorSignature& error);
   const std::vector<cErrorSignature>& GetApprovedErrors() const { return m_approvedErrors; }
+  std::vector<cErrorSignature>& GetApprovedErrors() { return m_approvedErrors; }
   void SetLiveDrcSuspended(bool on);
   void EnableLiveDrc(bool on);
   void SetAutorouterPasses(const std::vector<tArPassParams>& passes);

@@ -1,5 +1,12 @@
+#include "checks/designrules.h"
 #include "checks/drcerrors.h"
 #include "checks/erc.h"
+#include "model/o_board.h"
+#include "model/o_hole.h"
+#include "optionvariables.h"
+
+#include "../model/recording_device.h"
+#include "../model/undoable_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +23,59 @@ cErcError* Finding(int code, const cSheetID& sheet = kTopSheet2, int32_t x = 325
   return new cErcError(code, sheet, x, y, 10, 20, 30, 40, 50, 60, s1, s2);
 }
 
+// A closed rectangle; its points run from (right, bottom) against the clock.
+cContour* Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  cContour* outline = NewContour(6);
+  outline->SetRectangle(x1, y1, x2, y2);
+  return outline;
+}
+
+cContour* Circle(int32_t x, int32_t y, int32_t diameter)
+{
+  cContour* outline = NewContour(3);
+  outline->SetCircleShape(x, y, diameter);
+  return outline;
+}
+
+cContour* Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
+{
+  cContour* outline = NewContour(4);
+  outline->SetLineShape(x1, y1, x2, y2, width);
+  return outline;
+}
+
+// Two rectangles in one outline.
+cContour* TwoRectangles()
+{
+  cContour* outline = NewContour(12);
+  outline->SetRectangle(0, 0, 10, 10)->SetRectangle(20, 0, 30, 10);
+  return outline;
+}
+
+// The program's list, emptied again after each test, with the area and the window it
+// had before.
+struct tDrcList {
+  tDrcList() { list.ClearErrors(true); }
+  ~tDrcList()
+  {
+    list.ClearErrors(true);
+    list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    list.SetWindow(nullptr);
+    list.SetCurrentError(-1);
+  }
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+};
+
 } // namespace findings_test
 
 using findings_test::kTopSheet2;
 using findings_test::Finding;
+using findings_test::Rectangle;
+using findings_test::Circle;
+using findings_test::Line;
+using findings_test::TwoRectangles;
+using findings_test::tDrcList;
 
 TEST(CheckFindings, BothListsAnswerThroughTheCommonBase)
 {
@@ -163,4 +219,303 @@ TEST(CheckFindings, ErcTextFormsWriteAndReadBack)
     EXPECT_EQ(left, 0);
     EXPECT_EQ(top, 0);
   }
+}
+
+TEST(DrcSignatures, TextFormsReadBack)
+{
+  const cErrorSignature signature(0x1F, 5, 1);
+  EXPECT_EQ(signature.ToString(), QStringLiteral("5,1,000000000000001f"));
+  cErrorSignature back;
+  ASSERT_TRUE(back.FromString(QStringLiteral("5,1,000000000000001f")));
+  EXPECT_EQ(back, signature);
+  EXPECT_NE(back, cErrorSignature(0x1F, 5, 16));
+  EXPECT_NE(back, cErrorSignature(0x1F, 3, 1));
+  EXPECT_NE(back, cErrorSignature(0x2F, 5, 1));
+}
+
+TEST(DrcSignatures, HashRunsOverAllButTheLastPointOfEachContour)
+{
+  // Worked out by hand: each coordinate XORed in, y before x, the hash turned left
+  // by a byte before each.
+  const struct {
+    const char* name;
+    cContour* outline;
+    uint64_t hash;
+  } cases[] = {
+    // Sign-extended: (-2) and (-1) reach the upper 32 bits, which cancel each other.
+    {"circle on negative coordinates, centre only", Circle(-1, -2, 10), 0x100},
+    {"line, both ends and no width", Line(1, 2, 3, 4, 100), 0x2010403},
+    {"rectangle without its closing point", Rectangle(0, 0, 1, 1), 0x0001000001000101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cDrcPolygon finding(5, c.outline);
+    EXPECT_EQ(finding.GetSignature().GetHash(), c.hash);
+    EXPECT_EQ(finding.GetSignature(), cErrorSignature(c.hash, 5, 0));
+  }
+}
+
+TEST(DrcFindings, KindsDescribeThemselves)
+{
+  auto rules = std::make_shared<cDesignRules>();
+  rules->SetNetClass(cNetClass(2, QStringLiteral("fast")), 2);
+  const struct {
+    int kind, layer, netClass;
+    int type;
+    const char* description;
+  } cases[] = {
+    {5, 1, 2, 2, "Clearance - Net Class: 2 fast"},
+    {5, 1, 0, 2, "Clearance"},  // the default class names none
+    {5, 1, -1, 2, "Clearance"},
+    {22, 16, -1, 1, "Unconnected Wires"},
+    {23, 1, -1, 1, "Wire Stub"},
+    {21, 19, -1, 4, "Airwire"},
+    {3, 19, -1, 4, "Width"},
+    {22, 19, -1, 4, "Unconnected Wires"},
+    {0, 1, -1, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    cDrcErrorHandler list;
+    list.AddError(new cDrcPolygon(c.kind, Rectangle(10, 20, 30, 40), rules, c.netClass), c.layer, nullptr, nullptr,
+                  255);
+    const cError& finding = *list.GetError(0);
+    EXPECT_EQ(finding.GetType(), c.type);
+    int location = 0, code = 0;
+    EXPECT_EQ(finding.GetDescription(location), QLatin1String(c.description));
+    EXPECT_EQ(location, c.layer);
+    EXPECT_EQ(finding.GetText(code, location), QLatin1String(c.description));
+    EXPECT_EQ(code, c.kind);
+    int32_t l = 0, b = 0, r = 0, t = 0;
+    ASSERT_TRUE(finding.GetBoardArea(l, b, r, t));
+    EXPECT_EQ(cBox(l, b, r, t), cBox(10, 20, 30, 40));
+  }
+}
+
+TEST(DrcFindings, FindingsOutsideTheAreaAreDropped)
+{
+  cDrcErrorHandler list;
+  list.SetArea(0, 0, 10, 10);
+  const struct {
+    int32_t x1, y1, x2, y2;
+    bool kept;
+  } cases[] = {
+    {11, 0, 12, 5, false}, {-5, 0, -1, 5, false}, {0, 11, 5, 12, false}, {0, -3, 5, -1, false},
+    {10, 10, 12, 12, true}, {-5, -5, 0, 0, true},  {-5, -5, 20, 20, true},  {3, 3, 4, 4, true},
+  };
+  int kept = 0;
+  for (const auto& c : cases) {
+    list.AddError(new cDrcPolygon(5, Rectangle(c.x1, c.y1, c.x2, c.y2)), 1, nullptr, nullptr, 255);
+    kept += c.kept;
+    EXPECT_EQ(list.GetErrorCount(false), kept) << c.x1 << " " << c.y1;
+  }
+  EXPECT_EQ(list.GetArea(), cBox(0, 0, 10, 10));
+  EXPECT_EQ(list.GetEnlargedArea(), cBox(-8128000, -8128000, 8128010, 8128010));
+
+  // A side whose enlargement would leave the 32-bit range stays as it is.
+  list.SetArea(-2147483000, -100, 2147483000, 100);
+  EXPECT_EQ(list.GetEnlargedArea(), cBox(-2147483000, -8128100, 2147483000, 8128100));
+  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  EXPECT_EQ(list.GetEnlargedArea(), cBox(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  list.SetArea(-2147483000 + 8128000, 0, 0, 0);
+  EXPECT_EQ(list.GetEnlargedArea().left, -2147483000);
+}
+
+TEST(DrcFindings, FindingsAreFiledUnderTheObjectsTheyName)
+{
+  cDrcErrorHandler list;
+  oHole a, b, c;
+  list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 1, 1)), 1, &a, &b, 255);
+  list.AddError(new cDrcPolygon(2, Rectangle(0, 0, 2, 2)), 1, &a, nullptr, 255);
+  list.AddError(new cDrcPolygon(3, Rectangle(0, 0, 3, 3)), 1, &c, &c, 255);
+  ASSERT_EQ(list.GetErrorCount(false), 3);
+  EXPECT_EQ(list.GetErrorsOfObject(&a).size(), 2u);
+
+  // Named second, the finding goes all the same, and leaves the first object's entry.
+  EXPECT_TRUE(list.RemoveErrorsOfObject(&b));
+  EXPECT_EQ(list.GetErrorCount(false), 2);
+  EXPECT_EQ(list.GetError(0)->GetKind(), 2);
+  ASSERT_EQ(list.GetErrorsOfObject(&a).size(), 1u);
+  EXPECT_EQ(list.GetErrorsOfObject(&a)[0], list.GetError(0));
+  EXPECT_FALSE(list.RemoveErrorsOfObject(&b));
+
+  // An object named twice by one finding: the finding goes once.
+  EXPECT_TRUE(list.RemoveErrorsOfObject(&c));
+  EXPECT_EQ(list.GetErrorCount(false), 1);
+  EXPECT_FALSE(list.RemoveErrorsOfObject(&c));
+}
+
+TEST(DrcFindings, RemovingByIndexUnlinksTheFinding)
+{
+  // Removed by index, a finding leaves the objects' entries too: removing by object
+  // afterwards must not meet it again.
+  cDrcErrorHandler list;
+  oHole a, b;
+  list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 1, 1)), 1, &a, &b, 255);
+  list.AddError(new cDrcPolygon(3, Rectangle(0, 0, 1, 1)), 1, &b, nullptr, 255);
+  list.RemoveError(0);
+  EXPECT_TRUE(list.GetErrorsOfObject(&a).empty());
+  EXPECT_FALSE(list.RemoveErrorsOfObject(&a));
+  ASSERT_EQ(list.GetErrorsOfObject(&b).size(), 1u);
+  EXPECT_TRUE(list.RemoveErrorsOfObject(&b));
+  EXPECT_EQ(list.GetErrorCount(false), 0);
+}
+
+TEST(DrcFindings, ClearingDeletesApprovedFindingsAndEmptiesTheIndex)
+{
+  cDrcErrorHandler list;
+  oHole a;
+  list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 1, 1)), 1, &a, nullptr, 255);
+  list.GetError(0)->SetState(cError::ERROR_STATE_APPROVED);
+  list.ClearErrors(false);
+  EXPECT_EQ(list.GetErrorCount(false), 0);
+  EXPECT_TRUE(list.IsValid());
+  EXPECT_FALSE(list.RemoveErrorsOfObject(&a));
+}
+
+TEST(DrcFindings, ApprovalsMatchBySignature)
+{
+  const cErrorSignature shared = cDrcPolygon(5, Rectangle(0, 0, 10, 10)).GetSignature();
+  const cErrorSignature unmatched(0x1234, 5, 1);
+  const cErrorSignature other = [] {
+    cDrcErrorHandler scratch;
+    scratch.AddError(new cDrcPolygon(3, TwoRectangles()), 16, nullptr, nullptr, 255);
+    return scratch.GetError(0)->GetSignature();
+  }();
+  // Kind and layer count: the same outline on another layer stays active.
+  const cErrorSignature sharedOnLayer1(shared.GetHash(), 5, 1);
+
+  for (const bool prune : {false, true}) {
+    SCOPED_TRACE(prune);
+    cDrcErrorHandler list;
+    list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
+    list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
+    list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 16, nullptr, nullptr, 255);
+    list.AddError(new cDrcPolygon(3, TwoRectangles()), 16, nullptr, nullptr, 255);
+    list.GetError(2)->SetState(cError::ERROR_STATE_APPROVED);
+
+    std::vector<cErrorSignature> approved = {unmatched, other, sharedOnLayer1, unmatched};
+    list.MatchApproved(approved, prune);
+    const int states[] = {2, 2, 0, 2};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(list.GetError(i)->GetState(), states[i]) << i;
+    EXPECT_EQ(list.GetErrorCount(true), 1);
+    if (prune)
+      EXPECT_EQ(approved, (std::vector<cErrorSignature>{other, sharedOnLayer1}));
+    else
+      EXPECT_EQ(approved, (std::vector<cErrorSignature>{unmatched, other, sharedOnLayer1, unmatched}));
+
+    approved.push_back(cErrorSignature(shared.GetHash(), 5, 16));
+    list.MatchApproved(approved, prune);
+    EXPECT_EQ(list.GetErrorCount(true), 0);
+  }
+}
+
+TEST(DrcFindings, TheOverlayFillsTheFindingsItShows)
+{
+  using TestObjects::tRecordingDevice;
+  tDrcList drc;
+  cDrcErrorHandler& list = drc.list;
+  cDrawingSettings settings(emBoard);
+  cLayerInfo& layers = settings.GetLayerInfo();
+  for (const int layer : {1, 16, 19})
+    layers.flags[layer] |= 0x07;
+  layers.flags[2] &= uint8_t(~0x04);  // defined but hidden
+
+  list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);       // active
+  list.AddError(new cDrcPolygon(5, TwoRectangles()), 16, nullptr, nullptr, 1);               // two contours
+  list.AddError(new cDrcPolygon(3, Rectangle(0, 0, 5, 5)), 1, nullptr, nullptr, 255);        // approved
+  list.AddError(new cDrcPolygon(21, Line(0, 0, 5, 5, 1)), 19, nullptr, nullptr, 255);        // airwire
+  list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 5, 5)), 1, nullptr, nullptr, 2);          // hidden second
+  list.AddError(new cDrcPolygon(5, Rectangle(1000, 1000, 1005, 1005)), 1, nullptr, nullptr, 255);  // off area
+  list.GetError(2)->SetState(cError::ERROR_STATE_APPROVED);
+
+  const auto draw = [&](const QStringList& expected, int style) {
+    tRecordingDevice device;
+    device.visibleBox = cBox(-100, -100, 100, 100);
+    list.Draw(device, &settings, IdentityTransformation);
+    EXPECT_EQ(device.Kinds(), expected);
+    for (const auto& call : device.calls) {
+      EXPECT_EQ(call.ratio, style);
+      EXPECT_EQ(call.color, tRecordingDevice::LayerColor(call.layer));
+    }
+  };
+  const QStringList active = {QStringLiteral("FillPolygon@1"), QStringLiteral("FillPolygon@16"),
+                              QStringLiteral("FillPolygon@16")};
+  draw(active, 3);
+  {
+    TestObjects::tScopedValue<uint8_t> style(OptionVariables.drcFillStyle, 5);
+    draw(active, 5);
+  }
+  // The approved finding shows while it is the current one; the airwire never.
+  list.SetCurrentError(2);
+  draw({QStringLiteral("FillPolygon@1"), QStringLiteral("FillPolygon@16"), QStringLiteral("FillPolygon@16"),
+        QStringLiteral("FillPolygon@1")},
+       3);
+  list.SetCurrentError(3);
+  draw(active, 3);
+  // A finding on a hidden layer is left out.
+  layers.flags[16] &= uint8_t(~0x01);
+  draw({QStringLiteral("FillPolygon@1")}, 3);
+
+  EXPECT_FALSE(list.Empty());
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    list.GetError(i)->SetState(cError::ERROR_STATE_APPROVED);
+  list.SetCurrentError(-1);
+  EXPECT_TRUE(list.Empty());
+  list.SetCurrentError(0);
+  EXPECT_FALSE(list.Empty());
+  EXPECT_EQ(list.GetBoundingBox(), cBox(-640000000, -640000000, 640000000, 640000000));
+}
+
+TEST(DrcFindings, TheCanvasShowsTheListAndRepaintsItsChanges)
+{
+  tDrcList drc;
+  TestObjects::tUndoableDrawing board(new oBoard());
+  cDrawWindow& window = board.window;
+  window.ClearPendingRepaint();
+  window.SetErrorOverlay(&drc.list);
+  EXPECT_EQ(window.GetErrorOverlay(), &drc.list);
+  EXPECT_EQ(window.GetPendingRepaint(), drc.list.GetBoundingBox());
+  window.ClearPendingRepaint();
+  const int requests = window.GetRepaintRequests();
+  window.SetErrorOverlay(&drc.list);
+  EXPECT_EQ(window.GetRepaintRequests(), requests);
+
+  drc.list.SetWindow(&window);
+  drc.list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
+  EXPECT_EQ(window.GetPendingRepaint(), cBox(0, 0, 10, 10));
+
+  // The paint passes its area and the drawing's layers.
+  board.drawing.GetSettings().GetLayerInfo().flags[1] |= 0x07;
+  TestObjects::tRecordingDevice device;
+  window.DrawErrorOverlay(device, cBox(20, 20, 30, 30));
+  EXPECT_TRUE(device.calls.empty());
+  window.DrawErrorOverlay(device, cBox(5, 5, 30, 30));
+  EXPECT_EQ(device.Kinds(), QStringList{QStringLiteral("FillPolygon@1")});
+  EXPECT_EQ(device.visibleBox, DrawingArea);
+
+  window.SetErrorOverlay(nullptr);
+  EXPECT_EQ(window.GetErrorOverlay(), nullptr);
+}
+
+TEST(DrcFindings, UndoingAnApprovalMatchesTheListAgain)
+{
+  tDrcList drc;
+  auto* boardObject = new oBoard();
+  TestObjects::tUndoableDrawing board(boardObject);
+  drc.list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
+  cDrcPolygon* finding = drc.list.GetError(0);
+  board.Step([&] {
+    board.window.GetUndoHandler().AddApprovalChangeEvent(boardObject);
+    boardObject->AddApprovedError(finding->GetSignature());
+    drc.list.MatchApproved(boardObject->GetApprovedErrors(), false);
+  });
+  EXPECT_EQ(finding->GetState(), cError::ERROR_STATE_APPROVED);
+  board.Undo();
+  EXPECT_TRUE(boardObject->GetApprovedErrors().empty());
+  EXPECT_EQ(finding->GetState(), cError::ERROR_STATE_ACTIVE);
+  board.Redo();
+  EXPECT_EQ(boardObject->GetApprovedErrors().size(), 1u);
+  EXPECT_EQ(finding->GetState(), cError::ERROR_STATE_APPROVED);
 }

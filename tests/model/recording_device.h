@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cstools.h"
+#include "geometry/contour.h"
 #include "model/o_any.h"
 #include "editor/displaydevice.h"
 
@@ -97,6 +98,15 @@ public:
   void Drill(int x, int y, int diameter, uint16_t layer, uint8_t span) override
   {
     tDrawCall call = Call(QStringLiteral("Drill"), x, y, diameter, span, layer);
+    calls.push_back(call);
+  }
+  // The first point, the point count in a and the fill style in ratio.
+  void FillConvexPolygon(const cContour* contour, uint16_t layer, int fillStyle, const QColor& color) override
+  {
+    const tPoint first = contour->GetPoint(0);
+    tDrawCall call = Call(QStringLiteral("FillPolygon"), first.x, first.y, contour->GetCount(), 0, layer);
+    call.ratio = fillStyle;
+    call.color = color;
     calls.push_back(call);
   }
   void DrawMarker(int x, int y, int size, const cTransformation&) override
