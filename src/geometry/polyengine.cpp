@@ -648,6 +648,10 @@ void cPolygonEngine::Create(const cContour* outline, bool validate, bool useJitt
     invalid = true;
   } else if (validate && !Validate(rings)) {
     invalid = true;
+  } else if (!validate && (NodeCount(rings) < 3 || RingArea(rings) == 0)) {
+    // Unvalidated, a point, a line or a flat run would stand as a ring that holds no
+    // area and turns neither way, which the arrangement takes for a hole around nothing.
+    Clear();
   }
   if (invalid)
     Clear();

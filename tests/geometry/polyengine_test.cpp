@@ -298,6 +298,8 @@ TEST(PolygonEngine, StartingOutlineValidation)
     bool validate;
     bool invalid;
     tPoint first, second;
+    // Unvalidated, a ring that holds no area is no outline: nothing to subtract from.
+    bool empty = false;
   } cases[] = {
       {"two contours", {Square(0, 0, 100), Square(200, 0, 100)}, false, true, {100, 0}, {100, 0}},
       {"two contours validated", {Square(0, 0, 100), Square(200, 0, 100)}, true, true, {100, 0}, {100, 0}},
@@ -314,6 +316,10 @@ TEST(PolygonEngine, StartingOutlineValidation)
       {"plain square", {Square(0, 0, 100)}, true, false, {}, {}},
       {"counter-clockwise", {EngineReversed(Square(0, 0, 100))}, true, false, {}, {}},
       {"crossing unvalidated", {{{{0, 0}, {300, 100}, {300, 0}, {0, 200}}}}, false, false, {}, {}},
+      {"one point unvalidated", {{{{5, 5}}}}, false, false, {}, {}, true},
+      {"one edge unvalidated", {{{{0, 0}, {100, 0}}}}, false, false, {}, {}, true},
+      {"straight run unvalidated", {{{{0, 0}, {100, 0}, {200, 0}}}}, false, false, {}, {}, true},
+      {"flat run back and forth unvalidated", {{{{0, 0}, {100, 0}, {200, 0}, {100, 0}}}}, false, false, {}, {}, true},
   };
   for (const auto& c : cases) {
     tContourList list = MakeContourList(c.outline);
@@ -321,7 +327,12 @@ TEST(PolygonEngine, StartingOutlineValidation)
     engine.Create(list.get(), c.validate, false);
     tPoint first, second;
     EXPECT_EQ(engine.GetError(first, second), c.invalid) << c.name;
-    EXPECT_EQ(engine.IsEmpty(), c.invalid) << c.name;
+    EXPECT_EQ(engine.IsEmpty(), c.invalid || c.empty) << c.name;
+    if (c.empty) {
+      EXPECT_FALSE(engine.HasFailed()) << c.name;
+      EXPECT_TRUE(EngineTakeAll(engine).empty()) << c.name;
+      EXPECT_FALSE(engine.HasFailed()) << c.name << ": " << engine.GetFailureText().toStdString();
+    }
     if (!c.invalid)
       continue;
     // The ends of the shorter edge, in the order the (possibly reversed) ring has them.
