@@ -186,6 +186,18 @@ bool SegmentsMeet(const cEngineNode* a, const cEngineNode* b, const cEngineNode*
          (o4 == 0 && within(c, d, b));
 }
 
+// Whether the point lies within `tolerance` of the segment A-B.
+inline bool NearSegment(const cEngineNode* point, const cEngineNode* a, const cEngineNode* b, double tolerance)
+{
+  if (point->x < std::min(a->x, b->x) - tolerance || point->x > std::max(a->x, b->x) + tolerance ||
+      point->y < std::min(a->y, b->y) - tolerance || point->y > std::max(a->y, b->y) + tolerance)
+    return false;
+  const double ex = b->x - a->x, ey = b->y - a->y;
+  const long double cross = CrossL(ex, ey, point->x - a->x, point->y - a->y);
+  const long double lengthSquared = (long double)ex * ex + (long double)ey * ey;
+  return cross * cross <= (long double)tolerance * tolerance * lengthSquared;
+}
+
 double EdgeLengthSquared(const cEngineNode* a, const cEngineNode* b)
 {
   const double dx = b->x - a->x, dy = b->y - a->y;
@@ -352,10 +364,21 @@ cEngineNode* IntersectEdges(const cEngineNode* p, const cEngineNode* c, const cE
   if (denom == 0)
     return nullptr;
   const double qx = p->x - a->x, qy = p->y - a->y;
-  const double t = double(CrossL(qx, qy, sx, sy) / denom);
-  if (t < -1e-13 || t > 1 + 1e-13)
-    return nullptr;
-  const double u = double(CrossL(qx, qy, rx, ry) / denom);
+  double t = double(CrossL(qx, qy, sx, sy) / denom);
+  double u = double(CrossL(qx, qy, rx, ry) / denom);
+  if (u >= -1e-9 && u <= 1 + 1e-9) {
+    if (t < -1e-13 || t > 1 + 1e-13)
+      return nullptr;
+  } else {
+    // The ends lie on either side of the shape's line, so the edges meet between them; an
+    // edge along that line, its ends on it but for rounding, meets it anywhere. Its nearer
+    // end stands for the meeting, which then lies on the shape's edge only at a contact.
+    u = std::clamp(u, 0.0, 1.0);
+    const double mx = p->x + u * sx - a->x, my = p->y + u * sy - a->y;
+    t = (mx * rx + my * ry) / (rx * rx + ry * ry);
+    if (t < -1e-13 || t > 1 + 1e-13)
+      return nullptr;
+  }
   cEngineNode* node = pool.New();
   node->x = a->x == b->x ? a->x : a->x + t * rx;
   node->y = a->y == b->y ? a->y : a->y + t * ry;
@@ -458,6 +481,15 @@ bool IsRingClockwise(const cEngineRing* ring)
   }
   if (!prev)
     prev = before;  // the last node precedes the first
+  // A ring that passes its leftmost point twice, as two pieces that meet at a corner
+  // make one, has its neighbours there from different loops: its area tells.
+  for (const cEngineNode* node = vertex->next; node != vertex; node = node->next)
+    if (node->x == vertex->x && node->y == vertex->y) {
+      const double area = RingArea(ring);
+      if (area != 0)
+        return area < 0;
+      break;
+    }
   const cEngineNode* succ = vertex->next;
   const double ax = succ->x - vertex->x, ay = succ->y - vertex->y;
   const double bx = prev->x - vertex->x, by = prev->y - vertex->y;
@@ -716,6 +748,13 @@ void cPolygonEngine::ApplyJitter(cEngineRing* shape)
   jitterCounter += 1111;
   if (jitterCounter > 40000)
     jitterCounter -= 40000;
+  DisplaceCorners(shape, amount);
+}
+
+// Moves every corner by `amount` along the bisector of its edges, to the right of the
+// direction of travel: outwards for a shape read counter-clockwise.
+void cPolygonEngine::DisplaceCorners(cEngineRing* shape, double amount)
+{
   NodesOf(shape, corners);
   // Each edge's heading serves both of its ends; every vertex moves by what its
   // unmoved neighbours give.
@@ -977,11 +1016,75 @@ bool cPolygonEngine::QuietEdgeLiesInside() const
   return false;
 }
 
+namespace polygon_engine {
+
+// How far from a contact the rounding of the side tests and of the intersections may
+// put what is one, around the shape.
+double ContactTolerance(const cEngineRing* shape)
+{
+  const double magnitude = std::max(std::max(std::fabs(shape->minX), std::fabs(shape->maxX)),
+                                    std::max(std::fabs(shape->minY), std::fabs(shape->maxY)));
+  return (magnitude + 1) * 0x1p-46 + 4e-13 * std::hypot(shape->maxX - shape->minX, shape->maxY - shape->minY);
+}
+
+} // namespace polygon_engine
+
+// Whether a corner of the shape lies on an edge of a near ring, or a node of such a ring
+// on an edge of the shape, within what the rounding of the side tests and of the
+// intersections cannot tell apart from a contact. Covers a corner on a corner, a corner
+// on an edge and edges overlapping along a line.
+bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
+{
+  const double tolerance = ContactTolerance(shape);
+  const size_t cornerCount = corners.size();
+  for (const tNearRing& near : nearRings) {
+    if (near.clear)
+      continue;
+    cEngineNode* const* nodes = &nearNodes[near.nodes];
+    const size_t* edges = &activeEdges[near.active];
+    for (size_t k = 0; k < near.activeCount; ++k) {
+      const cEngineNode* p = nodes[edges[k]];
+      const cEngineNode* c = nodes[(edges[k] + 1) % near.count];
+      for (size_t e = 0; e < cornerCount; ++e) {
+        const cEngineNode* a = corners[e];
+        const cEngineNode* b = corners[(e + 1) % cornerCount];
+        if (NearSegment(p, a, b, tolerance) || NearSegment(a, p, c, tolerance))
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
 void cPolygonEngine::SubtractRing(cEngineRing* shape)
 {
   ComputeBox(shape);
   NodesOf(shape, corners);
-  if (!FindNearRings(shape)) {
+  bool nearAny = FindNearRings(shape);
+  // The trace holds for shapes that cross the rings' edges; at a contact the side tests
+  // and the cuts need not agree on which way a ring passes the shape. A shape grown by
+  // a little more than their rounding each time has none; the amounts differ, so that
+  // one of them misses every node.
+  // What the grown shape cuts and traces is then put back where the shape itself puts it,
+  // so that exact contacts give exact results.
+  const double tolerance = ContactTolerance(shape);
+  double growth = 4 * tolerance;
+  exactCorners.clear();
+  grownCuts.clear();
+  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(shape); ++attempt) {
+    for (const tNearRing& near : nearRings)
+      near.ring->state = cEngineRing::Untouched;
+    if (exactCorners.empty())
+      for (const cEngineNode* corner : corners)
+        exactCorners.push_back({corner->x, corner->y});
+    // A corner moved along its bisector moves its edges less the sharper it is.
+    growth *= 1.6;
+    DisplaceCorners(shape, growth);
+    ComputeBox(shape);
+    NodesOf(shape, corners);
+    nearAny = FindNearRings(shape);
+  }
+  if (!nearAny) {
     // Nothing near: the shape may still lie inside the set as a new hole.
     if (ContainsPoint(shape->first->x, shape->first->y, false)) {
       AddAtFront(shape);
@@ -1041,6 +1144,8 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
         });
       }
       for (const tCut& cut : cuts) {
+        if (!exactCorners.empty())
+          grownCuts.push_back({cut.node, cut.from->x, cut.from->y, cut.to->x, cut.to->y, e});
         InsertIntersectionNode(a, b, cut.node);
         rebuild = true;
         if (!cut.toInside) {
@@ -1057,6 +1162,11 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   if (!rebuild)
     rebuild = QuietEdgeLiesInside();
 
+  // A grown shape is tested for lying inside the set where it was grown: its corners
+  // put back may lie on the set's edges.
+  const double firstX = shape->first->x, firstY = shape->first->y;
+  if (!exactCorners.empty())
+    PutBackGrownShape(tolerance);
   bool passedIntoShape = false;
   if (rebuild)
     Rebuild(passedIntoShape);
@@ -1071,12 +1181,59 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape)
   if (!rebuild)
     for (const tNearRing& near : nearRings)
       near.ring->state = cEngineRing::Untouched;
-  if (ContainsPoint(shape->first->x, shape->first->y, false)) {
+  if (ContainsPoint(firstX, firstY, false)) {
     // Cuts may have added nodes.
     shape->minX = 2147483647.0;
     AddAtFront(shape);
   } else {
     DeleteRing(shape);
+  }
+}
+
+// The corners of a grown shape go back to where they were, and each cut to where the
+// existing edge it lies on meets the shape's edge as it was: the same point for every
+// ring that passed through a corner or along an edge, which the cleanup then joins.
+void cPolygonEngine::PutBackGrownShape(double tolerance)
+{
+  const size_t cornerCount = corners.size();
+  for (const tGrownCut& cut : grownCuts) {
+    const tExactPoint a = exactCorners[cut.edge];
+    const tExactPoint b = exactCorners[(cut.edge + 1) % cornerCount];
+    const double rx = b.x - a.x, ry = b.y - a.y;
+    const double sx = cut.cx - cut.px, sy = cut.cy - cut.py;
+    const long double denom = CrossL(rx, ry, sx, sy);
+    // Where along the existing edge, which the cut never leaves.
+    double u;
+    if (denom != 0) {
+      u = double(CrossL(cut.px - a.x, cut.py - a.y, rx, ry) / denom);
+    } else {
+      const double length = sx * sx + sy * sy;
+      u = length > 0 ? ((cut.node->x - cut.px) * sx + (cut.node->y - cut.py) * sy) / length : 0;
+    }
+    const bool within = denom != 0 && u >= 0 && u <= 1;
+    u = std::clamp(u, 0.0, 1.0);
+    double x = cut.px + u * sx, y = cut.py + u * sy;
+    // Level and upright edges keep their coordinate exactly.
+    if (cut.px == cut.cx)
+      x = cut.px;
+    else if (within && a.x == b.x)
+      x = a.x;
+    if (cut.py == cut.cy)
+      y = cut.py;
+    else if (within && a.y == b.y)
+      y = a.y;
+    for (const tExactPoint end : {a, b, tExactPoint{cut.px, cut.py}, tExactPoint{cut.cx, cut.cy}})
+      if (std::fabs(x - end.x) <= tolerance && std::fabs(y - end.y) <= tolerance) {
+        x = end.x;
+        y = end.y;
+        break;
+      }
+    cut.node->x = x;
+    cut.node->y = y;
+  }
+  for (size_t i = 0; i < cornerCount; ++i) {
+    corners[i]->x = exactCorners[i].x;
+    corners[i]->y = exactCorners[i].y;
   }
 }
 

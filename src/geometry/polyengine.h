@@ -244,6 +244,9 @@ private:
   size_t StartBefore(const tNearRing& near, size_t limit, size_t corner) const;
   bool QuietEdgeLiesInside() const;
   void ApplyJitter(cEngineRing* shape);
+  void DisplaceCorners(cEngineRing* shape, double amount);
+  bool MeetsNearRingsAtContact(const cEngineRing* shape) const;
+  void PutBackGrownShape(double tolerance);
   bool Validate(cEngineRing* ring);
   void Rebuild(bool& passedIntoShape);
   void Cleanup();
@@ -275,6 +278,19 @@ private:
   std::vector<cEngineNode*> corners;
   std::vector<tCut> cuts;
   std::vector<double> jitterWork;
+  // A shape grown away from a contact: where its corners were, and what it cut with the
+  // ends of the existing edge and its own edge.
+  struct tExactPoint {
+    double x;
+    double y;
+  };
+  struct tGrownCut {
+    cEngineNode* node;
+    double px, py, cx, cy;
+    size_t edge;
+  };
+  std::vector<tExactPoint> exactCorners;
+  std::vector<tGrownCut> grownCuts;
   // Once a few shapes are subtracted, the set leaves its list for an index: a grid of
   // cells, each holding the rings whose boxes reach it (rings over many cells are kept
   // aside as wide), so that a shape meets only the rings near it. The list's order

@@ -673,6 +673,86 @@ TEST(PolygonEngine, RemovingRingsKeepsOuterRingsAndHolesAlternating)
   }
 }
 
+TEST(PolygonEngine, ShapesMeetingRingsAtContactsGiveTheDifference)
+{
+  // Without jitter a shape can meet a ring exactly: a corner on a corner, a corner on an
+  // edge, edges along one line. The side tests and the cuts then disagreed on how the
+  // ring passed the shape, and the trace met a node it had traced (error 71) or wrote
+  // the shape's corners into the result. Each case is the smallest form of a fuzzer's
+  // input; the pieces are counted as they are written (pieces that meet at one point
+  // are separate rings, a hole that meets itself at a corner is one), the area is
+  // Clipper's for the same difference, to the units the written corners are cut to.
+  const struct {
+    const char* name;
+    std::vector<tPoint> outline;
+    std::vector<std::vector<tPoint>> shapes;  // clockwise, subtracted in turn
+    int32_t scale;
+    size_t outers;
+    size_t holes;
+  } cases[] = {
+      {"a corner on a reflex corner", {{-1, -1}, {-1, 16}, {0, 0}, {16, 0}}, {{{-5, 0}, {-5, 16}, {0, 0}}}, 1000, 2, 0},
+      {"a corner on a corner", {{0, 0}, {0, 1}, {3, 1}, {-2, -1}}, {{{-2, -2}, {0, 0}, {1, 0}}}, 1000, 2, 0},
+      {"a ring's corner on the shape's edge", {{-1, -1}, {0, 1}, {1, 0}, {2, 0}}, {{{-1, 1}, {3, -1}, {0, -2}}}, 1000, 3, 0},
+      {"corners on each other's edges", {{1, 0}, {-1, 4}, {0, 1}, {-1, -1}}, {{{0, -3}, {0, 2}, {4, 0}}}, 1000, 2, 0},
+      {"edges along one line from a shared corner", {{0, -2}, {1, 0}, {-1, 3}, {2, 1}}, {{{1, -1}, {1, 0}, {3, 0}}}, 1000, 2, 0},
+      {"edges along one line, a corner on an edge", {{3, 0}, {-2, 1}, {0, -2}, {1, 0}}, {{{-2, -2}, {2, 1}, {0, -1}}}, 1000, 3, 0},
+      // The shape's corners were written into the result: more area than the outline.
+      {"a corner on a corner after two shapes", {{-4, -4}, {-1, -4}, {2, 4}, {-1, -2}},
+       {{{-4, -1}, {-4, 4}, {3, 4}}, {{-4, -4}, {-1, -1}, {-2, -3}}, {{-1, -4}, {1, -4}, {3, -2}, {3, 3}}}, 1000, 1, 0},
+      // A cut left a corner on the line of a later shape's edge but for rounding; with
+      // its neighbour, also on that line, it crossed the line far beyond the edge.
+      {"an edge along a shape's line beyond its corner", {{-3, -2}, {3, 3}, {2, 1}},
+       {{{-1, 3}, {2, 1}, {3, -3}}, {{-3, 3}, {1, 0}, {3, -3}, {-1, -1}}}, 1, 1, 0},
+      // Two holes that meet at a corner make one hole through that corner twice, which
+      // was taken for an outer ring by the turn at its leftmost corner.
+      {"holes meeting at a corner", {{4, 4}, {-3, 3}, {-1, -4}, {1, 0}},
+       {{{0, -1}, {0, 0}, {1, 1}}, {{0, 0}, {0, 1}, {1, 3}}, {{2, 1}, {2, 4}, {4, 3}}}, 100, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scaled = [&c](const std::vector<tPoint>& points) {
+      std::vector<tPoint> result;
+      for (const tPoint& p : points)
+        result.push_back({p.x * c.scale, p.y * c.scale});
+      return result;
+    };
+    const auto path = [](const std::vector<tPoint>& points) {
+      ClipperLib::Path result;
+      for (const tPoint& p : points)
+        result.emplace_back(p.x, p.y);
+      return result;
+    };
+    tContourList outline = MakeContourList({{scaled(c.outline)}});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, false);
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(path(scaled(c.outline)), ClipperLib::ptSubject, true);
+    for (const std::vector<tPoint>& shape : c.shapes) {
+      EngineSubtract(engine, {scaled(shape)});
+      clipper.AddPath(path(scaled(shape)), ClipperLib::ptClip, true);
+    }
+    const auto result = EngineTakeAll(engine);
+    EXPECT_FALSE(engine.HasFailed()) << engine.GetFailureText().toStdString();
+    size_t outers = 0, holes = 0;
+    double perimeter = 0;
+    for (const auto& r : result) {
+      (r.flags == 3 ? outers : holes) += 1;
+      EXPECT_EQ(EngineClockwise(r.points), r.flags == 3);
+      for (size_t i = 0; i + 1 < r.points.size(); ++i)
+        perimeter += std::hypot(double(r.points[i + 1].x) - r.points[i].x, double(r.points[i + 1].y) - r.points[i].y);
+    }
+    EXPECT_EQ(outers, c.outers);
+    EXPECT_EQ(holes, c.holes);
+    ClipperLib::Paths difference;
+    clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double expected = 0;
+    for (const auto& p : difference)
+      expected += ClipperLib::Area(p);
+    EXPECT_GT(expected, 0);
+    EXPECT_NEAR(EngineNetArea(result), expected, perimeter);
+  }
+}
+
 TEST(PolygonEngine, PointInRingIsAParityTestWithBoundaryChoice)
 {
   tContourList outline = MakeContourList({Square(0, 0, 100)});
