@@ -408,6 +408,9 @@ public:
   void SetWindow(cDrawWindow* window);
   // Printers and CAM devices draw without a window; the views stay as they are.
   void SetWindowlessView(AnyPlotDevice* device);
+  // The device that drawing code draws on for now; the window stays as it is. Callers
+  // that switch it for a while put the previous one back.
+  void SetOutputDevice(AnyPlotDevice* device) { m_outputDevice = device; }
   void RememberMove(int32_t x, int32_t y);
   oAny* GetRememberedMove(int32_t* x = nullptr, int32_t* y = nullptr) const;
   void Redraw(const cTransformation& transformation, cDrawWindow* window) override;

@@ -8,6 +8,22 @@ cWebAPI& cWebAPI::Instance()
   return *instance;
 }
 
+void cWebAPI::SetSignedInUser(const QString& firstName, const QString& lastName, const QString& address)
+{
+  signedIn = true;
+  this->firstName = firstName;
+  this->lastName = lastName;
+  this->address = address;
+}
+
+void cWebAPI::ClearSignedInUser()
+{
+  signedIn = false;
+  firstName.clear();
+  lastName.clear();
+  address.clear();
+}
+
 void ApplyProxySettings()
 {
   // "System.Proxy.Type" 0, the default: the system's configuration.

@@ -1,0 +1,143 @@
+#include "output/gerberx2export.h"
+
+#include "cam_ui/processor/gerberjobfile.h"
+#include "kelvoopt.h"
+#include "model/dflayers.h"
+#include "model/o_any.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_polygo.h"
+#include "output/transformedcopyguard.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+// Elements hand their packages on with their output layer tables in this mode.
+constexpr int OutputVisitMode = 3;
+
+// The drawing's current plot device for one scope.
+class cCurrentDeviceScope {
+public:
+  cCurrentDeviceScope(oDrawing& drawing, AnyPlotDevice* device)
+      : drawing(drawing), remembered(drawing.GetOutputDevice())
+  {
+    drawing.SetOutputDevice(device);
+  }
+  ~cCurrentDeviceScope() { drawing.SetOutputDevice(remembered); }
+  cCurrentDeviceScope(const cCurrentDeviceScope&) = delete;
+  cCurrentDeviceScope& operator=(const cCurrentDeviceScope&) = delete;
+
+private:
+  oDrawing& drawing;
+  AnyPlotDevice* remembered;
+};
+
+// Each device puts its body file in as the CAM option "Output filename" and, when it
+// finishes, puts back what it found; with several devices alive at once the last one
+// finished would leave the first one's deleted body file there. The option the export
+// found is put back when the export ends.
+class cOutputNameScope {
+public:
+  cOutputNameScope() : args(GetArgsKelvo())
+  {
+    if (args)
+      outputName = args->plotParameters.outputFile;
+  }
+  ~cOutputNameScope()
+  {
+    if (args && args->plotParameters.outputFile != outputName)
+      args->SetOptionValue(&outputName, &args->plotParameters.outputFile, osDefault);
+  }
+  cOutputNameScope(const cOutputNameScope&) = delete;
+  cOutputNameScope& operator=(const cOutputNameScope&) = delete;
+
+private:
+  cArgsKelvo* args;
+  QString outputName;
+};
+
+}  // namespace
+
+cGerberX2Export::cGerberX2Export(oDrawing& drawing, const cGerberX2ConfigHeader& header,
+                                 std::vector<cGerberX2LayerConfig> layerConfigs)
+    : drawing(drawing), header(header), layerConfigs(std::move(layerConfigs)), drawSettings(drawing.GetSettings())
+{
+  mode = OutputVisitMode;
+  SetOutputFileName();
+}
+
+cGerberX2Export::~cGerberX2Export() = default;
+
+QStringList cGerberX2Export::GetOutputFiles() const
+{
+  return outputFiles;
+}
+
+void cGerberX2Export::SetOutputFileName()
+{
+  outputFiles.clear();
+  if (header.generateJobFile && header.jobFile)
+    outputFiles << header.jobFile->fileName();
+  for (const cGerberX2LayerConfig& config : layerConfigs)
+    outputFiles << (config.output ? config.output->fileName() : QString());
+}
+
+void cGerberX2Export::Export()
+{
+  const cOutputNameScope outputName;
+  devices.clear();
+  for (const cGerberX2LayerConfig& config : layerConfigs)
+    devices.emplace_back(new GerberX2PlotDevice(drawing, header, config));
+
+  bool calculated = true;
+  if (oBoard* board = drawing.GetBoard()) {
+    AnyPlotDevice* first = devices.empty() ? drawing.GetOutputDevice() : devices.front().get();
+    cCurrentDeviceScope scope(drawing, first);
+    calculated = board->CalculatePolygons(true, 0, false, IdentityTransformation);
+  }
+  if (!calculated) {
+    // Cancelled or stopped: the calculation has said so, and a device left unfinished
+    // writes nothing.
+    devices.clear();
+    return;
+  }
+
+  drawing.Accept(*this, IdentityTransformation);
+  for (const auto& device : devices)
+    device->Finish();
+  if (header.generateJobFile)
+    WriteJobFile();
+}
+
+void cGerberX2Export::WriteJobFile()
+{
+  cGerberJobFile(drawing, header, layerConfigs).Write();
+}
+
+bool cGerberX2Export::Visit(oAny* object, const cTransformation& transformation)
+{
+  const uint32_t pickMask = object->GetPickMask();
+  if (!(pickMask & 0x100))
+    return !(pickMask & 0x200);
+
+  oAny* drawn = object;
+  cTransformedCopyGuard guard(&drawn, transformation);
+  // The copy shows the pour that was calculated where the polygon stands.
+  if (guard.GetDuplicate())
+    if (oPolygon* clone = drawn->ToPolygon())
+      clone->BorrowCalculatedData(object->ToPolygon());
+
+  uint8_t* flags = drawSettings.GetLayerInfo().flags;
+  for (size_t i = 0; i < devices.size(); ++i) {
+    cCurrentDeviceScope scope(drawing, devices[i].get());
+    std::fill(flags, flags + 256, uint8_t(0));
+    for (uint32_t layer : layerConfigs[i].layers)
+      if (layer < 256)
+        flags[layer] |= 0x07;
+    drawn->Draw(*devices[i], &drawSettings, IdentityTransformation);
+  }
+  return false;
+}

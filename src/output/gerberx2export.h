@@ -1,0 +1,52 @@
+// The exporter of one Gerber output of a CAM job: one Gerber file per layer entry, all
+// drawn in a single walk of the board, and the Gerber job file beside them.
+#pragma once
+
+#include "geometry/decomposer.h"
+#include "output/camjob.h"
+#include "output/p_gerberx2plotdevice.h"
+#include "settings.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class oAny;
+class oDrawing;
+
+class cGerberX2Export : public cDecomposer, public CamExporter::ICamExporter {
+public:
+  // Takes the layer configurations over; the output files are named at once.
+  cGerberX2Export(oDrawing& drawing, const cGerberX2ConfigHeader& header,
+                  std::vector<cGerberX2LayerConfig> layerConfigs);
+  ~cGerberX2Export() override;
+  cGerberX2Export(const cGerberX2Export&) = delete;
+  cGerberX2Export& operator=(const cGerberX2Export&) = delete;
+
+  // Writes every layer file and then the job file when the header asks for one. When
+  // the board's polygons cannot be calculated nothing is written: copper files without
+  // their pours would look like a good result.
+  void Export() override;
+  QStringList GetOutputFiles() const override;
+  // The job file first (when one is written), then the layer files in entry order.
+  void SetOutputFileName() override;
+
+  // Draws a plottable object on every device with that device's layers and does not
+  // descend into it; other objects are entered unless they ask not to be.
+  bool Visit(oAny* object, const cTransformation& transformation) override;
+
+  void WriteJobFile();
+
+  const std::vector<std::unique_ptr<GerberX2PlotDevice>>& GetDevices() const { return devices; }
+  const std::vector<cGerberX2LayerConfig>& GetLayerConfigs() const { return layerConfigs; }
+
+private:
+  std::vector<std::unique_ptr<GerberX2PlotDevice>> devices;
+  oDrawing& drawing;
+  cGerberX2ConfigHeader header;
+  // Never resized after construction: the devices keep references to the entries.
+  const std::vector<cGerberX2LayerConfig> layerConfigs;
+  cDrawingSettings drawSettings;
+  QStringList outputFiles;
+};
