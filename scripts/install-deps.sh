@@ -12,6 +12,9 @@ packages=(
   ccache mold xvfb xauth libxml2-utils poppler-utils python3
 )
 
+# The DXF output tests read their files back with ezdxf.
+packages+=(python3-ezdxf)
+
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)
 fi
