@@ -135,24 +135,27 @@ struct SegmentLengthFilter {
 } // namespace arc_recovery
 
 void FitArcs(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
-             const std::vector<ClipperLib::IntPoint>& run, int32_t diameter)
+             const std::vector<ClipperLib::IntPoint>& run, const ArcCircle& circle)
 {
   size_t begin = 0;
   const size_t n = run.size();
+  const ClipperLib::IntPoint centre(circle.x, circle.y);
   while (begin < n) {
-    if (n - begin < 3 || diameter < 32000) {
+    if (n - begin < 3 || circle.diameter < 32000) {
       for (size_t i = begin; i < n; ++i) {
         points.push_back(run[i]);
         bulges.push_back(0);
       }
       return;
     }
+    // Angles about the centre: the bulge is a quarter of the arc's included angle, which
+    // an angle seen from a point on the rim would only give by half.
     const ClipperLib::IntPoint& p0 = run[begin];
-    double angle = arc_recovery::AngleAt(p0, run[begin + 1], run[begin + 2]);
+    double angle = arc_recovery::AngleAt(centre, p0, run[begin + 2]);
     const int sign = angle > 0 ? 1 : angle < 0 ? -1 : 0;
     size_t last = begin + 2;
     while (last + 1 < n) {
-      const double next = arc_recovery::AngleAt(p0, run[begin + 1], run[last + 1]);
+      const double next = arc_recovery::AngleAt(centre, p0, run[last + 1]);
       const int nextSign = next > 0 ? 1 : next < 0 ? -1 : 0;
       if (nextSign != sign)
         break;
@@ -189,7 +192,7 @@ void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<do
   int runCircle = -1;
   auto emitRun = [&]() {
     if (run.size() >= 3)
-      FitArcs(points, bulges, run, circles[size_t(runCircle)].diameter);
+      FitArcs(points, bulges, run, circles[size_t(runCircle)]);
     else
       for (const auto& p : run) {
         points.push_back(p);

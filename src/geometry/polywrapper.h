@@ -64,6 +64,8 @@ struct ArcCircle {
 // else tan of a quarter of its turning angle).
 void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
                        const ClipperLib::Path& path, const std::vector<ArcCircle>& circles);
-// Emits one run of points on a circle as arcs, splitting where the turn changes sign.
+// Emits one run of points on the circle as arcs: each arc spans the points whose angle
+// about the centre, from the arc's first point, keeps its sign, so no arc passes half
+// a turn.
 void FitArcs(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
-             const std::vector<ClipperLib::IntPoint>& run, int32_t diameter);
+             const std::vector<ClipperLib::IntPoint>& run, const ArcCircle& circle);

@@ -122,6 +122,11 @@ TEST(PolygonWrapper, ArcsRecoveredOnKnownCircles)
         EXPECT_GE(b, 0.0) << c.name;  // counter-clockwise points turn left only
       for (const auto& p : points)
         EXPECT_NE(std::find(circle.begin(), circle.end(), p), circle.end()) << c.name;
+      // The arcs and the straight edges left between them go once around.
+      double turned = 0;
+      for (double b : bulges)
+        turned += 4 * std::atan(b);
+      EXPECT_NEAR(turned + (points.size() - arcs) * (2 * M_PI / 64), 2 * M_PI, 1e-3) << c.name;
     } else {
       EXPECT_EQ(points, circle) << c.name;
       EXPECT_EQ(arcs, 0u) << c.name;
@@ -146,20 +151,42 @@ TEST(PolygonWrapper, FitArcsTurnsRunsIntoArcs)
   }
   std::vector<ClipperLib::IntPoint> points;
   std::vector<double> bulges;
-  FitArcs(points, bulges, run, 200000);
+  const ArcCircle circle{100000, 0, 200000};
+  FitArcs(points, bulges, run, circle);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0], run.front());
   EXPECT_EQ(points[1], run.back());
-  EXPECT_NE(bulges[0], 0);
+  // A quarter of the quarter turn: the bulge of a 90 degree arc.
+  EXPECT_NEAR(bulges[0], std::tan(M_PI / 8), 1e-4);
   EXPECT_EQ(bulges[1], 0);
+  // Three quarters of a turn: no arc passes half a turn, and together they turn as far
+  // as the points do.
+  std::vector<ClipperLib::IntPoint> longRun;
+  for (int i = 0; i <= 24; ++i) {
+    const double a = i * (1.5 * M_PI) / 24;
+    longRun.emplace_back(std::llround(100000 + 100000 * std::cos(a)), std::llround(100000 * std::sin(a)));
+  }
+  points.clear();
+  bulges.clear();
+  FitArcs(points, bulges, longRun, circle);
+  ASSERT_EQ(points.size(), bulges.size());
+  double turned = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_LE(std::fabs(bulges[i]), 1.0 + 1e-9) << i;
+    turned += 4 * std::atan(bulges[i]);
+  }
+  const double straight = (points.size() / 2 - 1) * (1.5 * M_PI) / 24;  // the edges between the arcs
+  EXPECT_NEAR(turned + straight, 1.5 * M_PI, 1e-3);
+  EXPECT_EQ(points.front(), longRun.front());
+  EXPECT_EQ(points.back(), longRun.back());
   // Short runs and small circles stay straight.
   points.clear();
   bulges.clear();
-  FitArcs(points, bulges, {run.begin(), run.begin() + 2}, 200000);
+  FitArcs(points, bulges, {run.begin(), run.begin() + 2}, circle);
   EXPECT_EQ(points.size(), 2u);
   EXPECT_EQ(bulges, (std::vector<double>{0, 0}));
   points.clear();
   bulges.clear();
-  FitArcs(points, bulges, run, 31999);
+  FitArcs(points, bulges, run, {100000, 0, 31999});
   EXPECT_EQ(points, run);
 }
