@@ -290,6 +290,20 @@ bool CheckForCancel()
   return SetWindowStatusText(QString(), false);
 }
 
+bool ClearStatusMessage()
+{
+  // A running user program asks before every statement; events are processed twice a
+  // second at most, which is enough for the Stop button and costs the program little.
+  static QElapsedTimer lastEvents;
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    if (!lastEvents.isValid() || lastEvents.elapsed() >= 500) {
+      lastEvents.start();
+      QCoreApplication::processEvents();
+    }
+  }
+  return SetWindowStatusText(QString(), false);
+}
+
 namespace UserBreakState {
 bool requested = false;
 

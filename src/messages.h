@@ -55,6 +55,9 @@ QString GetScriptPosition();
 bool ShowStatusMessage(const QString& text);
 bool ShowStatusMessageResetProgress(const QString& text);
 bool CheckForCancel();
+// CheckForCancel for a user program's statements: also lets the window process its
+// pending events, at most every 500 ms, so that the program sees the Stop button.
+bool ClearStatusMessage();
 // The stop test of long operations (polygon pours, DRC, CAM, the autorouter): processes
 // pending events, at most every 500 ms, and answers false once the user has asked the
 // running operation to stop; the status line keeps its text.
