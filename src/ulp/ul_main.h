@@ -121,6 +121,20 @@ public:
   int returnType = 0;
   // The call of the user function main, once one is defined.
   cUlpNode* mainCall = nullptr;
+  // The user-function call that runs now; null at top level.
+  cUlpNode* currentCall = nullptr;
+  // Nested user-function calls, and where the stack stood when the program started, so
+  // that runaway recursion ends as an error of the program instead of the process.
+  int callDepth = 0;
+  const char* stackBase = nullptr;
+  int64_t stackBudget = 0;
+  bool usageSet = false;
+  // Where the node that the parser builds next begins: its first token, not the token
+  // the parser looks at.
+  bool hasNodePosition = false;
+  QString nodeFile;
+  int nodeLine = 0;
+  int nodeColumn = 0;
 
   // Defines the built-in variables in the current symbol table, in their order.
   void DefineBuiltinVariables();

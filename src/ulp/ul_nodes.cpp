@@ -7,6 +7,7 @@
 #include "ulp/ul_scan.h"
 #include "ulp/ul_sym.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <climits>
@@ -190,6 +191,12 @@ cUlpNode::cUlpNode(uint16_t kind) : flags(kind & 0xff), type(kind >> 8)
   value.r = 0;
   AllocateValue();
   if (cUlpContext* context = GetUlpContext()) {
+    if (context->hasNodePosition) {
+      fileName = context->nodeFile;
+      line = context->nodeLine;
+      column = context->nodeColumn;
+      return;
+    }
     line = context->GetCurrentLine();
     fileName = context->GetCurrentFileName();
     if (line > 0)
@@ -1140,7 +1147,7 @@ bool cUlpSequence::Execute()
   cUlpContext* context = GetUlpContext();
   for (cUlpNode* node = first; node; node = node->GetNext()) {
     // Asking the editor keeps it responsive and is how the user stops a program.
-    if (context && !CheckForCancel()) {
+    if (context && !ClearStatusMessage()) {
       context->SetRunFlags(urCanceled);
       return false;
     }
@@ -1170,7 +1177,297 @@ cUlpNode* MakeUlpSequence(cUlpNode* list, cUlpNode* item, bool typed)
 }
 
 // ---------------------------------------------------------------------------------
+// Helpers of the nodes below
+
+namespace {
+
+QString SymbolName(const cUlpSymbol* name)
+{
+  return name ? QString::fromLatin1(name->name) : QString();
+}
+
+cUlpNode* Definition(const cUlpSymbol* name)
+{
+  return name && name->GetClass() == usProgram ? name->value.node : nullptr;
+}
+
+bool IsIntegral(const cUlpNode* node)
+{
+  return node && (node->GetType() == utChar || node->GetType() == utInt);
+}
+
+// The kind word of what a definition yields without its array flag.
+uint16_t ElementKind(const cUlpNode* definition, uint8_t type)
+{
+  const uint8_t definitionFlags = definition ? definition->GetFlags() : static_cast<uint8_t>(ufVariable);
+  return MakeUlpKind(type, static_cast<uint8_t>(definitionFlags & ~ufArray & ~ufFunction));
+}
+
+uint8_t DefinitionType(const cUlpNode* definition)
+{
+  return definition ? definition->GetType() : static_cast<uint8_t>(utVoid);
+}
+
+// A constant is reported at the place that tries to change it.
+bool CheckWritable(const cUlpNode* at, const cUlpNode* definition, const QString& name)
+{
+  if (!definition || !definition->IsConstant())
+    return true;
+  at->ReportError(TR("Can't modify constant '%1'").arg(name));
+  return false;
+}
+
+bool CheckIndex(const cUlpNode* index, const QString& text)
+{
+  if (!index || IsIntegral(index))
+    return true;
+  index->ReportError(text);
+  return false;
+}
+
+void RunNode(cUlpNode* node)
+{
+  if (node)
+    node->Execute();
+}
+
+// A string made long enough to hold index, within the run's memory budget.
+bool Lengthen(QString* text, int index, const cUlpNode* reporter)
+{
+  if (index < text->size())
+    return true;
+  if (!reporter->CheckStringSize(static_cast<int64_t>(index) + 1))
+    return false;
+  // The gap is filled with blanks: a zero character would end the string.
+  text->append(QString(index + 1 - text->size(), QLatin1Char(' ')));
+  return true;
+}
+
+// Stores a character code into the string; 0 ends the string there.
+void StoreCharacter(QString* text, int index, int code)
+{
+  const ushort unit = static_cast<ushort>(code);
+  if (unit == 0)
+    text->truncate(index);
+  else
+    (*text)[index] = QChar(unit);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Literals and expressions
+
+cUlpLiteralString::cUlpLiteralString(const QString& text) : cUlpNode(MakeUlpKind(utString, ufConstant))
+{
+  *value.s = text;
+}
+
+bool cUlpLiteralString::Execute()
+{
+  return IsTrue();
+}
+
+cUlpLiteralInt::cUlpLiteralInt(int v) : cUlpNode(MakeUlpKind(utInt, ufConstant))
+{
+  value.i = v;
+}
+
+bool cUlpLiteralInt::Execute()
+{
+  return IsTrue();
+}
+
+cUlpLiteralReal::cUlpLiteralReal(double v) : cUlpNode(MakeUlpKind(utReal, ufConstant))
+{
+  value.r = v;
+}
+
+bool cUlpLiteralReal::Execute()
+{
+  return IsTrue();
+}
+
+cUlpUnaryExpr::cUlpUnaryExpr(int unaryOp, cUlpNode* operandNode)
+    : cUlpNode(MakeUlpKind(utVoid, ufExpression)), op(unaryOp), operand(operandNode)
+{
+  const uint8_t result = operand ? operand->CheckUnaryOperator(op) : 0;
+  SetKind(MakeUlpKind(result, ufExpression | (operand && operand->IsConstant() ? ufConstant : 0)));
+}
+
+cUlpUnaryExpr::~cUlpUnaryExpr()
+{
+  delete operand;
+}
+
+bool cUlpUnaryExpr::Execute()
+{
+  operand->Execute();
+  EvaluateUnary(op, operand);
+  return IsTrue();
+}
+
+cUlpBinaryExpr::cUlpBinaryExpr(cUlpNode* leftNode, int binaryOp, cUlpNode* rightNode)
+    : cUlpNode(MakeUlpKind(utVoid, ufExpression)), op(binaryOp), left(leftNode), right(rightNode)
+{
+  const uint8_t result = left->CheckBinaryOperator(op, right, true);
+  const bool constant = left->IsConstant() && right->IsConstant();
+  SetKind(MakeUlpKind(result, ufExpression | (constant ? ufConstant : 0)));
+}
+
+cUlpBinaryExpr::~cUlpBinaryExpr()
+{
+  delete left;
+  delete right;
+}
+
+bool cUlpBinaryExpr::Execute()
+{
+  if (op == utOr || op == utAnd) {
+    const bool first = left->Execute();
+    bool result = first;
+    if (op == utOr ? !first : first)
+      result = right->Execute();
+    SetInt(result ? 1 : 0, false);
+    return result;
+  }
+  left->Execute();
+  right->Execute();
+  EvaluateBinary(left, op, right);
+  return IsTrue();
+}
+
+cUlpTernaryExpr::cUlpTernaryExpr(cUlpNode* conditionNode, cUlpNode* firstNode, cUlpNode* secondNode)
+    : cUlpNode(MakeUlpKind(utVoid, ufExpression)), condition(conditionNode), first(firstNode), second(secondNode)
+{
+  const uint8_t result = first->CheckBinaryOperator(':', second, true);
+  const bool constant = condition->IsConstant() && first->IsConstant() && second->IsConstant();
+  SetKind(MakeUlpKind(result, ufExpression | (constant ? ufConstant : 0)));
+}
+
+cUlpTernaryExpr::~cUlpTernaryExpr()
+{
+  delete condition;
+  delete first;
+  delete second;
+}
+
+bool cUlpTernaryExpr::Execute()
+{
+  cUlpNode* branch = condition->Execute() ? first : second;
+  branch->Execute();
+  return AssignFrom(branch, false);
+}
+
+cUlpTypeCast::cUlpTypeCast(uint8_t castType, cUlpNode* operandNode)
+    : cUlpNode(MakeUlpKind(castType, ufExpression | (operandNode->IsConstant() ? ufConstant : 0))),
+      operand(operandNode)
+{
+  CheckBinaryOperator(utTypeCast, operand, true);
+}
+
+cUlpTypeCast::~cUlpTypeCast()
+{
+  delete operand;
+}
+
+bool cUlpTypeCast::Execute()
+{
+  operand->Execute();
+  return AssignFrom(operand, false);
+}
+
+cUlpAssign::cUlpAssign(cUlpSymbol* name, int assignOp, cUlpNode* sourceNode)
+    : cUlpNode(Definition(name) ? Definition(name)->GetKind() : MakeUlpKind(utVoid, ufExpression)),
+      variable(Definition(name)), op(assignOp), source(sourceNode)
+{
+  const QString text = SymbolName(name);
+  SetName(text);
+  if (flags & ufArray)  // the node holds the assigned value, never a store
+    SetKind(ElementKind(variable, type));
+  if (!variable)
+    ReportError(TR("Use of uninitialized variable '%1' during definition").arg(text));
+  else if (!CheckWritable(this, variable, text))
+    ;
+  else if (variable->IsArray())
+    ReportError(TR("Assignment to '%1' is only possible with an index").arg(text));
+  else
+    variable->CheckBinaryOperator(op, source, true);
+}
+
+cUlpAssign::~cUlpAssign()
+{
+  delete source;
+}
+
+bool cUlpAssign::Execute()
+{
+  source->Execute();
+  if (!variable)
+    return false;
+  variable->ApplyAssignment(source, op);
+  return AssignFrom(variable, false);
+}
+
+cUlpIncDec::cUlpIncDec(cUlpSymbol* name, int incOp, bool isPostfix)
+    : cUlpNode(ElementKind(Definition(name), DefinitionType(Definition(name)))), variable(Definition(name)),
+      op(incOp), postfix(isPostfix)
+{
+  const QString text = SymbolName(name);
+  SetName(text);
+  if (!variable)
+    ReportError(TR("Use of uninitialized variable '%1' during definition").arg(text));
+  else if (!CheckWritable(this, variable, text))
+    ;
+  else if (variable->IsArray())
+    ReportError(TR("Use of '%1' is only possible with an index").arg(text));
+  else
+    CheckUnaryOperator(op);
+}
+
+bool cUlpIncDec::Execute()
+{
+  if (!variable)
+    return false;
+  if (postfix)
+    AssignFrom(variable, false);
+  variable->EvaluateUnary(op, variable);
+  if (!postfix)
+    AssignFrom(variable, false);
+  return IsTrue();
+}
+
+// ---------------------------------------------------------------------------------
 // Variable definitions
+
+namespace {
+
+uint16_t DeclaredKind(uint8_t extraFlags)
+{
+  const cUlpContext* context = GetUlpContext();
+  // The high bit of the declaration type marks a loop variable.
+  const int type = context ? context->declarationType & 0x7f : utInt;
+  return MakeUlpKind(static_cast<uint8_t>(type), static_cast<uint8_t>(ufVariable | extraFlags));
+}
+
+void Attach(cUlpSymbol* name, cUlpNode* definition)
+{
+  if (!name)
+    return;
+  cUlpSymbolTable::SetKind(name, definition->GetKind());
+  name->value.node = definition;
+}
+
+} // namespace
+
+cUlpVariableInit::cUlpVariableInit(cUlpSymbol* name, cUlpNode* initializerNode)
+    : cUlpNode(DeclaredKind(0)), initializer(initializerNode)
+{
+  SetName(SymbolName(name));
+  Attach(name, this);
+  if (initializer && !CheckBinaryOperator('=', initializer, false))
+    initializer->ReportError(TR("Incompatible types in initialization of '%1'").arg(GetName()));
+}
 
 cUlpVariableInit::cUlpVariableInit(cUlpSymbolTable& symbols, const QString& variableName, uint16_t kind)
     : cUlpNode(kind)
@@ -1190,6 +1487,8 @@ bool cUlpVariableInit::Execute()
   if (initializer) {
     initializer->Execute();
     AssignFrom(initializer, true);
+  } else if (IsUlpObjectType(type)) {
+    SetObjectRef(nullptr);
   } else {
     Clear();
   }
@@ -1200,6 +1499,28 @@ bool cUlpVariableInit::LoadValue(int index)
 {
   Q_UNUSED(index);
   return true;
+}
+
+cUlpArrayVariableInit::cUlpArrayVariableInit(cUlpSymbol* name, cUlpNode* initializerList)
+    : cUlpNode(DeclaredKind(ufArray)), initializers(initializerList)
+{
+  SetName(SymbolName(name));
+  const cUlpContext* context = GetUlpContext();
+  MakeElementStore(context && context->numericDeclaration && type == utString);
+  Attach(name, this);
+  if (!initializers)
+    return;
+  // Each element must convert to the element type; a scratch node stands for one.
+  cUlpNode element(MakeUlpKind(type, ufExpression));
+  cUlpNode* first = initializers->GetFlags() & ufSequence ? static_cast<cUlpSequence*>(initializers)->GetFirst()
+                                                           : initializers;
+  int position = 0;
+  for (cUlpNode* item = first; item; item = item->GetNext(), ++position) {
+    if (!element.CheckBinaryOperator('=', item, false)) {
+      item->ReportError(TR("Incompatible types in initialization of '%1[%2]'").arg(GetName()).arg(position));
+      break;
+    }
+  }
 }
 
 cUlpArrayVariableInit::cUlpArrayVariableInit(cUlpSymbolTable& symbols, const QString& variableName, uint16_t kind,
@@ -1219,6 +1540,24 @@ cUlpArrayVariableInit::~cUlpArrayVariableInit()
 
 bool cUlpArrayVariableInit::Execute()
 {
+  cUlpElementStore* elements = GetElementStore();
+  if (!elements)
+    return false;
+  int count = 0;
+  if (initializers) {
+    initializers->Execute();
+    cUlpNode element(MakeUlpKind(type, ufExpression));
+    cUlpNode* first = initializers->GetFlags() & ufSequence
+                          ? static_cast<cUlpSequence*>(initializers)->GetFirst()
+                          : initializers;
+    for (cUlpNode* item = first; item; item = item->GetNext(), ++count) {
+      element.AssignFrom(item, true);
+      if (!WriteElement(count, &element, item))
+        return false;
+    }
+  }
+  if (!IsUlpObjectType(type))
+    elements->ClearFrom(count);
   return false;
 }
 
@@ -1239,4 +1578,958 @@ void cUlpArrayVariableInit::SetStrings(const QStringList& values)
     WriteElement(k, &element);
   }
   elements->ClearFrom(values.size());
+}
+
+cUlpConstantInit::cUlpConstantInit(cUlpSymbol* name, cUlpNode* expression)
+    : cUlpNode(MakeUlpKind(utInt, ufConstant))
+{
+  SetName(SymbolName(name));
+  cUlpContext* context = GetUlpContext();
+  int v = context ? context->enumValue : 0;
+  if (expression) {
+    if (!IsIntegral(expression)) {
+      expression->ReportError(TR("Enumerator '%1' must be integral").arg(GetName()));
+    } else if (!expression->IsConstant()) {
+      expression->ReportError(TR("Initialization for enumerator '%1' must be constant").arg(GetName()));
+    } else {
+      expression->Execute();
+      v = expression->GetInt(false);
+    }
+    delete expression;
+  }
+  value.i = v;
+  if (context)
+    context->enumValue = v + 1;
+  Attach(name, this);
+}
+
+bool cUlpConstantInit::Execute()
+{
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// Reading and writing variables and elements
+
+cUlpVariable::cUlpVariable(cUlpSymbol* name)
+    : cUlpNode(ElementKind(Definition(name), DefinitionType(Definition(name)))), variable(Definition(name))
+{
+  SetName(SymbolName(name));
+  if (!variable) {
+    ReportError(TR("Use of uninitialized variable '%1' during definition").arg(GetName()));
+  } else if (variable->IsArray()) {
+    ReportError(TR("Use of '%1' is only possible with an index").arg(GetName()));
+    variable = nullptr;
+  } else if (variable->IsConstant() && !IsUlpObjectType(type)) {
+    AssignFrom(variable, false);  // constant folding for case labels and enumerators
+  }
+}
+
+bool cUlpVariable::Execute()
+{
+  if (!variable)
+    return false;
+  return AssignFrom(variable, false);
+}
+
+bool cUlpVariable::LoadValue(int index)
+{
+  Q_UNUSED(index);
+  if (variable)
+    AssignFrom(variable, false);
+  return true;
+}
+
+cUlpArrayVariable::cUlpArrayVariable(cUlpSymbol* name, cUlpNode* indexNode)
+    : cUlpNode(ElementKind(Definition(name), DefinitionType(Definition(name)))), array(Definition(name)),
+      index(indexNode)
+{
+  SetName(SymbolName(name));
+  CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+}
+
+cUlpArrayVariable::~cUlpArrayVariable()
+{
+  delete index;
+}
+
+bool cUlpArrayVariable::Execute()
+{
+  index->Execute();
+  if (array)
+    array->ReadElementChecked(index, this);
+  return IsTrue();
+}
+
+int cUlpArrayVariable::GetElementIndex()
+{
+  return index->GetInt(false);
+}
+
+bool cUlpArrayVariable::LoadValue(int i)
+{
+  if (array)
+    array->ReadElement(i, this, index);
+  return true;
+}
+
+cUlpArrayAssign::cUlpArrayAssign(cUlpSymbol* name, cUlpNode* indexNode, int assignOp, cUlpNode* sourceNode)
+    : cUlpNode(ElementKind(Definition(name), DefinitionType(Definition(name)))), array(Definition(name)),
+      source(sourceNode), index(indexNode), op(assignOp)
+{
+  SetName(SymbolName(name));
+  if (!CheckWritable(this, array, GetName()))
+    return;
+  if (!CheckBinaryOperator('=', source, false)) {
+    source->ReportError(TR("Incompatible types in assignment to '%1'").arg(GetName()));
+    return;
+  }
+  CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+}
+
+cUlpArrayAssign::~cUlpArrayAssign()
+{
+  delete source;
+  delete index;
+}
+
+bool cUlpArrayAssign::Execute()
+{
+  source->Execute();
+  index->Execute();
+  if (!array)
+    return false;
+  if (op != '=' && !array->ReadElementChecked(index, this))
+    return false;
+  ApplyAssignment(source, op);
+  array->WriteElementChecked(index, this);
+  return IsTrue();
+}
+
+cUlpArrayIncDec::cUlpArrayIncDec(cUlpSymbol* name, cUlpNode* indexNode, int incOp, bool isPostfix)
+    : cUlpNode(ElementKind(Definition(name), DefinitionType(Definition(name)))), array(Definition(name)),
+      index(indexNode), op(incOp), postfix(isPostfix)
+{
+  SetName(SymbolName(name));
+  if (!CheckUnaryOperator(op))
+    return;
+  if (!CheckWritable(this, array, GetName()))
+    return;
+  CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+}
+
+cUlpArrayIncDec::~cUlpArrayIncDec()
+{
+  delete index;
+}
+
+bool cUlpArrayIncDec::Execute()
+{
+  index->Execute();
+  if (!array)
+    return false;
+  cUlpNode work(MakeUlpKind(type, ufExpression));
+  if (!array->ReadElementChecked(index, &work))
+    return false;
+  if (postfix)
+    AssignFrom(&work, false);
+  work.EvaluateUnary(op, &work);
+  if (!postfix)
+    AssignFrom(&work, false);
+  array->WriteElementChecked(index, &work);
+  return IsTrue();
+}
+
+cUlpStringElement::cUlpStringElement(cUlpSymbol* name, cUlpNode* indexNode)
+    : cUlpNode(ElementKind(Definition(name), utInt)), variable(Definition(name)), index(indexNode)
+{
+  SetName(SymbolName(name));
+  CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+}
+
+cUlpStringElement::~cUlpStringElement()
+{
+  delete index;
+}
+
+bool cUlpStringElement::Execute()
+{
+  index->Execute();
+  const int i = index->GetInt(false);
+  if (i < 0) {
+    index->ReportError(TR("Negative string index used"));
+    return false;
+  }
+  const QString* text = variable ? variable->GetStringValue() : nullptr;
+  value.i = text && i < text->size() ? text->at(i).unicode() : 0;
+  return IsTrue();
+}
+
+cUlpStringElementAssign::cUlpStringElementAssign(cUlpSymbol* name, cUlpNode* indexNode, int assignOp,
+                                                 cUlpNode* sourceNode)
+    : cUlpNode(ElementKind(Definition(name), utInt)), variable(Definition(name)), source(sourceNode),
+      index(indexNode), op(assignOp)
+{
+  SetName(SymbolName(name));
+  if (!CheckWritable(this, variable, GetName()))
+    return;
+  if (!CheckOperatorTypes('=', utInt, source->GetType(), nullptr)) {
+    source->ReportError(TR("Incompatible types in assignment to '%1'").arg(GetName()));
+    return;
+  }
+  CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+}
+
+cUlpStringElementAssign::~cUlpStringElementAssign()
+{
+  delete source;
+  delete index;
+}
+
+bool cUlpStringElementAssign::Execute()
+{
+  source->Execute();
+  index->Execute();
+  const int i = index->GetInt(false);
+  if (i < 0) {
+    index->ReportError(TR("Negative string index used"));
+    return false;
+  }
+  QString* text = variable ? variable->GetStringValue() : nullptr;
+  if (!text || !Lengthen(text, i, this))
+    return false;
+  value.i = text->at(i).unicode();
+  ApplyAssignment(source, op);
+  StoreCharacter(text, i, value.i);
+  return IsTrue();
+}
+
+cUlpStringElementIncDec::cUlpStringElementIncDec(cUlpSymbol* name, cUlpNode* indexNode, int incOp, bool isPostfix)
+    : cUlpNode(ElementKind(Definition(name), utChar)), variable(Definition(name)), index(indexNode), op(incOp),
+      postfix(isPostfix)
+{
+  SetName(SymbolName(name));
+  if (!CheckWritable(this, variable, GetName()))
+    return;
+  CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+}
+
+cUlpStringElementIncDec::~cUlpStringElementIncDec()
+{
+  delete index;
+}
+
+bool cUlpStringElementIncDec::Execute()
+{
+  index->Execute();
+  const int i = index->GetInt(false);
+  if (i < 0) {
+    index->ReportError(TR("Negative string index used"));
+    return false;
+  }
+  QString* text = variable ? variable->GetStringValue() : nullptr;
+  if (!text || !Lengthen(text, i, this))
+    return false;
+  const ushort before = text->at(i).unicode();
+  const ushort after = static_cast<ushort>(op == utIncrement ? before + 1 : before - 1);
+  StoreCharacter(text, i, after);
+  value.c = static_cast<uint8_t>(postfix ? before : after);
+  return IsTrue();
+}
+
+namespace {
+
+bool IsStringArray(const cUlpNode* definition)
+{
+  return definition && definition->IsArray() && definition->GetType() == utString;
+}
+
+// Both indexes of a string-array character, checked at run time; the element index is
+// returned through the first.
+bool RunIndexes(cUlpNode* elementIndex, cUlpNode* characterIndex, int* element, int* character)
+{
+  elementIndex->Execute();
+  characterIndex->Execute();
+  *element = elementIndex->GetInt(false);
+  *character = characterIndex->GetInt(false);
+  if (*element < 0) {
+    elementIndex->ReportError(TR("First array index is negative"));
+    return false;
+  }
+  if (*character < 0) {
+    characterIndex->ReportError(TR("Second array index is negative"));
+    return false;
+  }
+  return true;
+}
+
+bool CheckStringArrayIndexes(const QString& name, cUlpNode* elementIndex, cUlpNode* characterIndex)
+{
+  return CheckIndex(elementIndex, TR("First index used for '%1[][]' must be integral").arg(name)) &&
+         CheckIndex(characterIndex, TR("Second index used for '%1[][]' must be integral").arg(name));
+}
+
+} // namespace
+
+cUlpArrayStringElementVariable::cUlpArrayStringElementVariable(cUlpSymbol* name, cUlpNode* elementIndexNode,
+                                                               cUlpNode* characterIndexNode)
+    : cUlpNode(ElementKind(Definition(name), utChar)), array(Definition(name)), elementIndex(elementIndexNode),
+      characterIndex(characterIndexNode)
+{
+  SetName(SymbolName(name));
+  if (!IsStringArray(array)) {
+    ReportError(TR("'%1' must be array of strings").arg(GetName()));
+    array = nullptr;
+    return;
+  }
+  CheckStringArrayIndexes(GetName(), elementIndex, characterIndex);
+}
+
+cUlpArrayStringElementVariable::~cUlpArrayStringElementVariable()
+{
+  delete elementIndex;
+  delete characterIndex;
+}
+
+bool cUlpArrayStringElementVariable::Execute()
+{
+  int element = 0;
+  int character = 0;
+  if (!RunIndexes(elementIndex, characterIndex, &element, &character) || !array)
+    return false;
+  cUlpNode text(MakeUlpKind(utString, ufExpression));
+  if (!array->ReadElement(element, &text, elementIndex))
+    return false;
+  const QString* s = text.GetStringValue();
+  value.c = character < s->size() ? static_cast<uint8_t>(s->at(character).unicode()) : 0;
+  return IsTrue();
+}
+
+cUlpArrayStringElementAssign::cUlpArrayStringElementAssign(cUlpSymbol* name, cUlpNode* elementIndexNode,
+                                                           cUlpNode* characterIndexNode, int assignOp,
+                                                           cUlpNode* sourceNode)
+    : cUlpNode(ElementKind(Definition(name), utChar)), array(Definition(name)), source(sourceNode),
+      elementIndex(elementIndexNode), characterIndex(characterIndexNode), op(assignOp)
+{
+  SetName(SymbolName(name));
+  if (!CheckWritable(this, array, GetName()))
+    return;
+  if (!IsStringArray(array)) {
+    ReportError(TR("'%1' must be array of strings").arg(GetName()));
+    array = nullptr;
+    return;
+  }
+  if (!CheckOperatorTypes('=', utChar, source->GetType(), nullptr)) {
+    source->ReportError(TR("Incompatible types in assignment to '%1[][]'").arg(GetName()));
+    return;
+  }
+  CheckStringArrayIndexes(GetName(), elementIndex, characterIndex);
+}
+
+cUlpArrayStringElementAssign::~cUlpArrayStringElementAssign()
+{
+  delete source;
+  delete elementIndex;
+  delete characterIndex;
+}
+
+bool cUlpArrayStringElementAssign::Execute()
+{
+  source->Execute();
+  int element = 0;
+  int character = 0;
+  if (!RunIndexes(elementIndex, characterIndex, &element, &character) || !array)
+    return false;
+  cUlpNode text(MakeUlpKind(utString, ufExpression));
+  if (!array->ReadElement(element, &text, elementIndex))
+    return false;
+  QString* s = text.GetStringValue();
+  if (!Lengthen(s, character, this))
+    return false;
+  value.c = static_cast<uint8_t>(s->at(character).unicode());
+  ApplyAssignment(source, op);
+  StoreCharacter(s, character, value.c);
+  array->WriteElement(element, &text, elementIndex);
+  return IsTrue();
+}
+
+cUlpArrayStringElementIncDec::cUlpArrayStringElementIncDec(cUlpSymbol* name, cUlpNode* elementIndexNode,
+                                                           cUlpNode* characterIndexNode, int incOp, bool isPostfix)
+    : cUlpNode(ElementKind(Definition(name), utChar)), array(Definition(name)), elementIndex(elementIndexNode),
+      characterIndex(characterIndexNode), op(incOp), postfix(isPostfix)
+{
+  SetName(SymbolName(name));
+  if (!CheckWritable(this, array, GetName()))
+    return;
+  if (!IsStringArray(array)) {
+    ReportError(TR("'%1' must be array of strings").arg(GetName()));
+    array = nullptr;
+    return;
+  }
+  CheckStringArrayIndexes(GetName(), elementIndex, characterIndex);
+}
+
+cUlpArrayStringElementIncDec::~cUlpArrayStringElementIncDec()
+{
+  delete elementIndex;
+  delete characterIndex;
+}
+
+bool cUlpArrayStringElementIncDec::Execute()
+{
+  int element = 0;
+  int character = 0;
+  if (!RunIndexes(elementIndex, characterIndex, &element, &character) || !array)
+    return false;
+  cUlpNode text(MakeUlpKind(utString, ufExpression));
+  if (!array->ReadElement(element, &text, elementIndex))
+    return false;
+  QString* s = text.GetStringValue();
+  if (!Lengthen(s, character, this))
+    return false;
+  const uint8_t before = static_cast<uint8_t>(s->at(character).unicode());
+  const uint8_t after = static_cast<uint8_t>(op == utIncrement ? before + 1 : before - 1);
+  StoreCharacter(s, character, after);
+  value.c = postfix ? before : after;
+  array->WriteElement(element, &text, elementIndex);
+  return IsTrue();
+}
+
+// ---------------------------------------------------------------------------------
+// References for built-ins
+
+cUlpVarRef::cUlpVarRef(cUlpSymbol* name, cUlpNode* indexNode, bool wholeArray)
+    : cUlpNode(Definition(name) ? Definition(name)->GetKind() : MakeUlpKind(utVoid, 0)), variable(Definition(name)),
+      index(indexNode)
+{
+  if (flags & ufArray)  // a reference holds no store of its own
+    SetKind(ElementKind(variable, type));
+  SetName(SymbolName(name));
+  if (!variable) {
+    ReportError(TR("Use of uninitialized variable '%1' during definition").arg(GetName()));
+    return;
+  }
+  if (!CheckWritable(this, variable, GetName()))
+    return;
+  if (index) {
+    if (!variable->IsArray())
+      ReportError(TR("'%1' is not an array").arg(GetName()));
+    else
+      CheckIndex(index, TR("Index used for '%1[]' must be integral").arg(GetName()));
+  } else if (variable->IsArray() && !wholeArray) {
+    ReportError(TR("Missing index for '%1[]'").arg(GetName()));
+  }
+}
+
+cUlpVarRef::~cUlpVarRef()
+{
+  delete index;
+}
+
+bool cUlpVarRef::Execute()
+{
+  RunNode(index);
+  return false;
+}
+
+cUlpNode* cUlpVarRef::GetWholeArray() const
+{
+  return !index && variable && variable->IsArray() ? variable : nullptr;
+}
+
+int cUlpVarRef::GetIndexValue() const
+{
+  return index ? index->GetInt(true) : -1;
+}
+
+cUlpVarRefInstance::cUlpVarRefInstance(cUlpVarRef* reference)
+    : cUlpNode(reference->GetKind()), variable(reference->GetVariable()), array(reference->GetIndexedArray()),
+      index(reference->GetIndexValue()), captured(new cUlpNode(reference->GetKind()))
+{
+  FetchValue();
+  captured->AssignFrom(this, true);
+}
+
+cUlpVarRefInstance::~cUlpVarRefInstance()
+{
+  delete captured;
+}
+
+void cUlpVarRefInstance::FetchValue()
+{
+  if (array)
+    array->ReadElement(index, this);
+  else if (variable)
+    AssignFrom(variable, true);
+}
+
+void cUlpVarRefInstance::StoreValue()
+{
+  if (array)
+    array->WriteElement(index, this);
+  else if (variable && variable != this)
+    variable->AssignFrom(this, true);
+}
+
+void cUlpVarRefInstance::RestoreCapturedValue()
+{
+  AssignFrom(captured, true);
+  StoreValue();
+}
+
+cUlpReference::cUlpReference(cUlpSymbol* name)
+    : cUlpNode(Definition(name) ? Definition(name)->GetKind() : MakeUlpKind(utVoid, 0)), variable(Definition(name))
+{
+  SetName(SymbolName(name));
+}
+
+bool cUlpReference::Execute()
+{
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// Statements
+
+namespace {
+
+// Asked before every statement and loop pass: keeps the editor responsive and lets the
+// user stop the program.
+bool Poll(cUlpContext* context)
+{
+  if (!context)
+    return true;
+  if (ClearStatusMessage())
+    return true;
+  context->SetRunFlags(urCanceled);
+  return false;
+}
+
+// After a pass of a loop body: break and continue are consumed here; true when the
+// loop goes on.
+bool ContinueLoop(cUlpContext* context, cUlpNode* body)
+{
+  if (body)
+    body->Clear();
+  if (!context)
+    return true;
+  const uint32_t set = context->GetRunFlags();
+  if (!set)
+    return true;
+  context->ClearRunFlags(urBreak | urContinue);
+  return set == urContinue;
+}
+
+} // namespace
+
+cUlpIfElse::cUlpIfElse(cUlpNode* conditionNode, cUlpNode* whenTrueNode, cUlpNode* whenFalseNode)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), condition(conditionNode), whenTrue(whenTrueNode), whenFalse(whenFalseNode)
+{
+}
+
+cUlpIfElse::~cUlpIfElse()
+{
+  delete condition;
+  delete whenTrue;
+  delete whenFalse;
+}
+
+bool cUlpIfElse::Execute()
+{
+  const bool result = condition->Execute();
+  cUlpContext* context = GetUlpContext();
+  if (context && context->GetRunFlags())
+    return false;
+  RunNode(result ? whenTrue : whenFalse);
+  return false;
+}
+
+cUlpWhile::cUlpWhile(cUlpNode* conditionNode, cUlpNode* bodyNode)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), condition(conditionNode), body(bodyNode)
+{
+}
+
+cUlpWhile::~cUlpWhile()
+{
+  delete condition;
+  delete body;
+}
+
+bool cUlpWhile::Execute()
+{
+  cUlpContext* context = GetUlpContext();
+  while (condition->Execute()) {
+    if (!Poll(context))
+      break;
+    RunNode(body);
+    if (!ContinueLoop(context, body))
+      break;
+  }
+  return false;
+}
+
+cUlpDoWhile::cUlpDoWhile(cUlpNode* conditionNode, cUlpNode* bodyNode)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), condition(conditionNode), body(bodyNode)
+{
+}
+
+cUlpDoWhile::~cUlpDoWhile()
+{
+  delete condition;
+  delete body;
+}
+
+bool cUlpDoWhile::Execute()
+{
+  cUlpContext* context = GetUlpContext();
+  do {
+    if (!Poll(context))
+      break;
+    RunNode(body);
+    if (!ContinueLoop(context, body))
+      break;
+  } while (condition->Execute());
+  return false;
+}
+
+cUlpFor::cUlpFor(cUlpNode* initializationNode, cUlpNode* conditionNode, cUlpNode* stepNode, cUlpNode* bodyNode)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), initialization(initializationNode), condition(conditionNode),
+      step(stepNode), body(bodyNode)
+{
+}
+
+cUlpFor::~cUlpFor()
+{
+  delete initialization;
+  delete condition;
+  delete step;
+  delete body;
+}
+
+bool cUlpFor::Execute()
+{
+  cUlpContext* context = GetUlpContext();
+  RunNode(initialization);
+  for (;;) {
+    if (condition && !condition->Execute())
+      break;
+    if (!Poll(context))
+      break;
+    RunNode(body);
+    if (!ContinueLoop(context, body))
+      break;
+    RunNode(step);
+  }
+  return false;
+}
+
+cUlpCase::cUlpCase(cUlpNode* expression, cUlpNode* statementList)
+    : cUlpNode(MakeUlpKind(utInt, ufConstant)), statements(statementList), isDefault(expression == nullptr)
+{
+  if (!expression)
+    return;
+  if (!IsIntegral(expression))
+    expression->ReportError(TR("Case expression must be integral"));
+  else if (!expression->IsConstant())
+    expression->ReportError(TR("Case expression must be constant"));
+  else {
+    expression->Execute();
+    value.i = expression->GetInt(false);
+  }
+  delete expression;
+}
+
+cUlpCase::~cUlpCase()
+{
+  delete statements;
+}
+
+bool cUlpCase::Execute()
+{
+  RunNode(statements);
+  return false;
+}
+
+cUlpSwitch::cUlpSwitch(cUlpNode* expressionNode, cUlpNode* caseList)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), expression(expressionNode), cases(caseList)
+{
+  if (!IsIntegral(expression)) {
+    expression->ReportError(TR("Switch expression must be integral"));
+    return;
+  }
+  cUlpNode* first = cases && (cases->GetFlags() & ufSequence) ? static_cast<cUlpSequence*>(cases)->GetFirst() : cases;
+  for (cUlpNode* a = first; a; a = a->GetNext()) {
+    auto* one = static_cast<cUlpCase*>(a);
+    for (cUlpNode* b = a->GetNext(); b; b = b->GetNext()) {
+      auto* other = static_cast<cUlpCase*>(b);
+      if (one->IsDefault() && other->IsDefault()) {
+        other->ReportError(TR("Only one 'default' per switch statement is allowed"));
+        return;
+      }
+      if (!one->IsDefault() && !other->IsDefault() && one->GetInt(false) == other->GetInt(false)) {
+        other->ReportError(TR("Duplicate 'case' value '%1' found").arg(other->GetInt(false)));
+        return;
+      }
+    }
+  }
+}
+
+cUlpSwitch::~cUlpSwitch()
+{
+  delete expression;
+  delete cases;
+}
+
+bool cUlpSwitch::Execute()
+{
+  expression->Execute();
+  const int selector = expression->GetInt(false);
+  cUlpNode* first = cases && (cases->GetFlags() & ufSequence) ? static_cast<cUlpSequence*>(cases)->GetFirst() : cases;
+  cUlpNode* entry = nullptr;
+  cUlpNode* fallback = nullptr;
+  for (cUlpNode* c = first; c && !entry; c = c->GetNext()) {
+    auto* one = static_cast<cUlpCase*>(c);
+    if (one->IsDefault()) {
+      if (!fallback)
+        fallback = c;
+    } else if (one->GetInt(false) == selector) {
+      entry = c;
+    }
+  }
+  if (!entry)
+    entry = fallback;
+  cUlpContext* context = GetUlpContext();
+  for (cUlpNode* c = entry; c; c = c->GetNext()) {
+    c->Execute();
+    if (context && context->GetRunFlags())
+      break;
+  }
+  if (context)
+    context->ClearRunFlags(urBreak);
+  return false;
+}
+
+cUlpJumpStatement::cUlpJumpStatement(int kind, cUlpNode* valueNode)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), jumpKind(kind), value(valueNode)
+{
+  cUlpContext* context = GetUlpContext();
+  if (!context)
+    return;
+  switch (jumpKind) {
+  case ujBreak:
+    if (context->loopDepth <= 0 && context->switchDepth <= 0)
+      ReportError(TR("'break' may only appear in a for, do, while or switch statement"));
+    break;
+  case ujContinue:
+    if (context->loopDepth <= 0)
+      ReportError(TR("'continue' may only appear in a for, do or while statement"));
+    break;
+  default:
+    if (context->functionDepth <= 0)
+      ReportError(TR("'return' may only appear inside a function"));
+    else if (context->returnType == utVoid) {
+      if (value)
+        ReportError(TR("Not expecting a return value"));
+    } else if (!value)
+      ReportError(TR("Missing return value"));
+    else if (!CheckOperatorTypes('=', static_cast<uint8_t>(context->returnType), value->GetType(), nullptr))
+      ReportError(TR("Conversion of return value is impossible"));
+    else
+      context->SetRunFlags(urReturn);  // seen: the function definition checks for it
+    break;
+  }
+}
+
+cUlpJumpStatement::~cUlpJumpStatement()
+{
+  delete value;
+}
+
+bool cUlpJumpStatement::Execute()
+{
+  cUlpContext* context = GetUlpContext();
+  if (!context)
+    return false;
+  if (value) {
+    value->Execute();
+    if (context->currentCall)
+      context->currentCall->AssignFrom(value, true);
+  }
+  context->SetRunFlags(static_cast<uint32_t>(jumpKind));
+  return false;
+}
+
+cUlpFunctionDefinition::cUlpFunctionDefinition(cUlpSymbol* name, cUlpNode* parameterList)
+    : cUlpNode(MakeUlpKind(static_cast<uint8_t>(GetUlpContext() ? GetUlpContext()->returnType : 0), ufFunction)),
+      parameters(parameterList)
+{
+  SetName(SymbolName(name));
+  if (name) {
+    cUlpSymbolTable::SetKind(name, GetKind());
+    name->value.node = this;
+  }
+  if (cUlpContext* context = GetUlpContext())
+    context->ClearRunFlags(urReturn);
+}
+
+cUlpFunctionDefinition::~cUlpFunctionDefinition()
+{
+  delete parameters;
+  delete body;
+}
+
+void cUlpFunctionDefinition::SetBody(cUlpNode* statements)
+{
+  body = statements;
+  complete = true;
+  cUlpContext* context = GetUlpContext();
+  if (!context)
+    return;
+  if (type != utVoid && !(context->GetRunFlags() & urReturn))
+    ReportError(TR("Missing return statement"));
+  context->ClearRunFlags(urReturn);
+}
+
+cUlpFunction::cUlpFunction(cUlpSymbol* name, cUlpNode* argumentList)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), definition(nullptr), arguments(argumentList)
+{
+  if (cUlpNode* node = Definition(name))
+    if (node->GetFlags() & ufFunction)
+      definition = static_cast<cUlpFunctionDefinition*>(node);
+  SetName(SymbolName(name));
+  if (!definition)
+    return;
+  SetKind(MakeUlpKind(definition->GetType(), ufFunction));
+  cUlpNode* parameter = definition->GetParameters();
+  if (parameter && (parameter->GetFlags() & ufSequence))
+    parameter = static_cast<cUlpSequence*>(parameter)->GetFirst();
+  cUlpNode* argument = arguments;
+  if (argument && (argument->GetFlags() & ufSequence) && !static_cast<cUlpSequence*>(argument)->IsTyped())
+    argument = static_cast<cUlpSequence*>(argument)->GetFirst();
+  int position = 1;
+  for (; parameter && argument; parameter = parameter->GetNext(), argument = argument->GetNext(), ++position) {
+    if (!parameter->CheckBinaryOperator('=', argument, false)) {
+      ReportError(TR("Can't convert argument %1 in call to function '%2'").arg(position).arg(GetName()));
+      return;
+    }
+  }
+  if (parameter || argument) {
+    if (GetName() == QLatin1String("main"))
+      ReportError(TR("Function 'main()' can't have parameters.<br><br>Command line arguments are available "
+                     "through<br>the global builtin variables 'argc' and 'argv'."));
+    else
+      ReportError(TR("Number of arguments for function '%1()' is incorrect").arg(GetName()));
+  }
+}
+
+cUlpFunction::~cUlpFunction()
+{
+  delete arguments;
+}
+
+bool cUlpFunction::Execute()
+{
+  cUlpContext* context = GetUlpContext();
+  if (!definition || !context)
+    return false;
+  // Every activation shares the nodes of the function, so recursion is allowed but
+  // bounded: beyond the depth or the stack the program ends with an error.
+  const char probe = 0;
+  const int64_t stackUsed = context->stackBase ? context->stackBase - &probe : 0;
+  if (context->callDepth >= UlpMaxCallDepth || (context->stackBudget > 0 && stackUsed > context->stackBudget)) {
+    ReportError(TR("Function calls nested too deeply (%1 levels)").arg(context->callDepth));
+    context->SetRunFlags(urError);
+    return false;
+  }
+  if (arguments) {
+    arguments->Execute();
+    if (context->GetRunFlags() & urStopping)
+      return false;
+    cUlpNode* parameter = definition->GetParameters();
+    if (parameter && (parameter->GetFlags() & ufSequence))
+      parameter = static_cast<cUlpSequence*>(parameter)->GetFirst();
+    cUlpNode* argument = arguments;
+    if ((argument->GetFlags() & ufSequence) && !static_cast<cUlpSequence*>(argument)->IsTyped())
+      argument = static_cast<cUlpSequence*>(argument)->GetFirst();
+    for (; parameter && argument; parameter = parameter->GetNext(), argument = argument->GetNext())
+      parameter->AssignFrom(argument, true);
+  }
+  if (definition->HasBody()) {
+    savedCall = context->currentCall;
+    context->currentCall = this;
+    ++context->callDepth;
+    RunNode(definition->GetBody());
+    --context->callDepth;
+    const uint32_t set = context->GetRunFlags();
+    if (!(set & urStopping) && definition->GetType() != utVoid && !(set & urReturn))
+      definition->ReportError(TR("Missing return value"));
+    context->ClearRunFlags(~static_cast<uint32_t>(urStopping));
+    context->currentCall = savedCall;
+  }
+  return IsTrue();
+}
+
+cUlpExit::cUlpExit(cUlpNode* argumentNode) : cUlpNode(MakeUlpKind(utVoid, 0)), argument(argumentNode)
+{
+  if (!IsIntegral(argument) && argument->GetType() != utString)
+    argument->ReportError(TR("Argument 1 in call to 'exit()' must be a string or integral"));
+}
+
+cUlpExit::~cUlpExit()
+{
+  delete argument;
+}
+
+bool cUlpExit::Execute()
+{
+  argument->Execute();
+  cUlpContext* context = GetUlpContext();
+  if (!context)
+    return false;
+  if (const QString* text = argument->GetStringValue()) {
+    context->SetExitCommand(*text);
+    context->SetErrorLevel(0);
+  } else {
+    context->SetErrorLevel(argument->GetInt(false));
+  }
+  context->SetRunFlags(urExit);
+  return false;
+}
+
+cUlpDirectiveUsage::cUlpDirectiveUsage(const QStringList& texts) : cUlpNode(MakeUlpKind(utVoid, 0))
+{
+  cUlpContext* context = GetUlpContext();
+  if (!context || context->GetIncludeDepth() != 0 || texts.isEmpty())
+    return;
+  if (context->usageSet) {
+    ReportError(TR("'#usage' is already set"));
+    return;
+  }
+  context->usageSet = true;
+  static const QRegularExpression prefix(QStringLiteral("^[a-z]{2,2}: *"));
+  QString chosen = texts.first();
+  for (const QString& text : texts) {
+    const QRegularExpressionMatch match = prefix.match(text);
+    if (match.hasMatch() && text.left(2) == context->GetLanguage()) {
+      chosen = text;
+      break;
+    }
+  }
+  const QRegularExpressionMatch match = prefix.match(chosen);
+  if (match.hasMatch())
+    chosen = chosen.mid(match.capturedLength());
+  if (cUlpNode* usage = context->GetBuiltinVariable("usage"))
+    if (QString* text = usage->GetStringValue())
+      *text = chosen;
+}
+
+cUlpPlaceholder::cUlpPlaceholder(const QString& construct, cUlpNode* operandNodes, uint8_t resultType)
+    : cUlpNode(MakeUlpKind(resultType, ufExpression)), operands(operandNodes)
+{
+  ReportError(TR("'%1' is not available yet").arg(construct));
+}
+
+cUlpPlaceholder::~cUlpPlaceholder()
+{
+  delete operands;
 }

@@ -223,11 +223,104 @@ private:
 
 cUlpNode* MakeUlpSequence(cUlpNode* list, cUlpNode* item, bool typed);
 
+struct cUlpSymbol;
+
+// Literals: their value never changes.
+class cUlpLiteralString : public cUlpNode {
+public:
+  explicit cUlpLiteralString(const QString& text);
+  bool Execute() override;
+};
+
+class cUlpLiteralInt : public cUlpNode {
+public:
+  explicit cUlpLiteralInt(int v);
+  bool Execute() override;
+};
+
+class cUlpLiteralReal : public cUlpNode {
+public:
+  explicit cUlpLiteralReal(double v);
+  bool Execute() override;
+};
+
+class cUlpUnaryExpr : public cUlpNode {
+public:
+  cUlpUnaryExpr(int op, cUlpNode* operand);
+  ~cUlpUnaryExpr() override;
+  bool Execute() override;
+
+private:
+  int op;
+  cUlpNode* operand;
+};
+
+// '&&' and '||' evaluate their right operand only when the left one leaves the result
+// open.
+class cUlpBinaryExpr : public cUlpNode {
+public:
+  cUlpBinaryExpr(cUlpNode* left, int op, cUlpNode* right);
+  ~cUlpBinaryExpr() override;
+  bool Execute() override;
+
+private:
+  int op;
+  cUlpNode* left;
+  cUlpNode* right;
+};
+
+class cUlpTernaryExpr : public cUlpNode {
+public:
+  cUlpTernaryExpr(cUlpNode* condition, cUlpNode* first, cUlpNode* second);
+  ~cUlpTernaryExpr() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* condition;
+  cUlpNode* first;
+  cUlpNode* second;
+};
+
+class cUlpTypeCast : public cUlpNode {
+public:
+  cUlpTypeCast(uint8_t castType, cUlpNode* operand);
+  ~cUlpTypeCast() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* operand;
+};
+
+// Assignment to a plain variable; its value is the variable's new value.
+class cUlpAssign : public cUlpNode {
+public:
+  cUlpAssign(cUlpSymbol* name, int op, cUlpNode* source);
+  ~cUlpAssign() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* variable;
+  int op;
+  cUlpNode* source;
+};
+
+class cUlpIncDec : public cUlpNode {
+public:
+  cUlpIncDec(cUlpSymbol* name, int op, bool postfix);
+  bool Execute() override;
+
+private:
+  cUlpNode* variable;
+  int op;
+  bool postfix;
+};
+
 // The definition of a variable: its value lives in this node. Programs define theirs
 // through the grammar; the run context defines the built-in variables with the second
 // form.
 class cUlpVariableInit : public cUlpNode {
 public:
+  cUlpVariableInit(cUlpSymbol* name, cUlpNode* initializer);
   cUlpVariableInit(cUlpSymbolTable& symbols, const QString& name, uint16_t kind);
   ~cUlpVariableInit() override;
   bool Execute() override;
@@ -240,6 +333,7 @@ protected:
 // The definition of an array: it owns the element store.
 class cUlpArrayVariableInit : public cUlpNode {
 public:
+  cUlpArrayVariableInit(cUlpSymbol* name, cUlpNode* initializers);
   cUlpArrayVariableInit(cUlpSymbolTable& symbols, const QString& name, uint16_t kind, bool numeric = false);
   ~cUlpArrayVariableInit() override;
   bool Execute() override;
@@ -250,4 +344,331 @@ public:
 
 protected:
   cUlpNode* initializers = nullptr;
+};
+
+// An enumerator: an int constant fixed when it is parsed.
+class cUlpConstantInit : public cUlpNode {
+public:
+  cUlpConstantInit(cUlpSymbol* name, cUlpNode* expression);
+  bool Execute() override;
+};
+
+class cUlpVariable : public cUlpNode {
+public:
+  explicit cUlpVariable(cUlpSymbol* name);
+  bool Execute() override;
+  bool LoadValue(int index) override;
+
+private:
+  cUlpNode* variable;
+};
+
+class cUlpArrayVariable : public cUlpNode {
+public:
+  cUlpArrayVariable(cUlpSymbol* name, cUlpNode* index);
+  ~cUlpArrayVariable() override;
+  bool Execute() override;
+  int GetElementIndex() override;
+  bool LoadValue(int index) override;
+
+private:
+  cUlpNode* array;
+  cUlpNode* index;
+};
+
+class cUlpArrayAssign : public cUlpNode {
+public:
+  cUlpArrayAssign(cUlpSymbol* name, cUlpNode* index, int op, cUlpNode* source);
+  ~cUlpArrayAssign() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* array;
+  cUlpNode* source;
+  cUlpNode* index;
+  int op;
+};
+
+class cUlpArrayIncDec : public cUlpNode {
+public:
+  cUlpArrayIncDec(cUlpSymbol* name, cUlpNode* index, int op, bool postfix);
+  ~cUlpArrayIncDec() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* array;
+  cUlpNode* index;
+  int op;
+  bool postfix;
+};
+
+// s[i]: the code of one character of a string variable.
+class cUlpStringElement : public cUlpNode {
+public:
+  cUlpStringElement(cUlpSymbol* name, cUlpNode* index);
+  ~cUlpStringElement() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* variable;
+  cUlpNode* index;
+};
+
+class cUlpStringElementAssign : public cUlpNode {
+public:
+  cUlpStringElementAssign(cUlpSymbol* name, cUlpNode* index, int op, cUlpNode* source);
+  ~cUlpStringElementAssign() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* variable;
+  cUlpNode* source;
+  cUlpNode* index;
+  int op;
+};
+
+class cUlpStringElementIncDec : public cUlpNode {
+public:
+  cUlpStringElementIncDec(cUlpSymbol* name, cUlpNode* index, int op, bool postfix);
+  ~cUlpStringElementIncDec() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* variable;
+  cUlpNode* index;
+  int op;
+  bool postfix;
+};
+
+// a[i][j]: one character of an element of a string array.
+class cUlpArrayStringElementVariable : public cUlpNode {
+public:
+  cUlpArrayStringElementVariable(cUlpSymbol* name, cUlpNode* elementIndex, cUlpNode* characterIndex);
+  ~cUlpArrayStringElementVariable() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* array;
+  cUlpNode* elementIndex;
+  cUlpNode* characterIndex;
+};
+
+class cUlpArrayStringElementAssign : public cUlpNode {
+public:
+  cUlpArrayStringElementAssign(cUlpSymbol* name, cUlpNode* elementIndex, cUlpNode* characterIndex, int op,
+                               cUlpNode* source);
+  ~cUlpArrayStringElementAssign() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* array;
+  cUlpNode* source;
+  cUlpNode* elementIndex;
+  cUlpNode* characterIndex;
+  int op;
+};
+
+class cUlpArrayStringElementIncDec : public cUlpNode {
+public:
+  cUlpArrayStringElementIncDec(cUlpSymbol* name, cUlpNode* elementIndex, cUlpNode* characterIndex, int op,
+                               bool postfix);
+  ~cUlpArrayStringElementIncDec() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* array;
+  cUlpNode* elementIndex;
+  cUlpNode* characterIndex;
+  int op;
+  bool postfix;
+};
+
+// A variable or array element handed to a built-in that writes its result into it.
+class cUlpVarRef : public cUlpNode {
+public:
+  cUlpVarRef(cUlpSymbol* name, cUlpNode* index, bool wholeArray);
+  ~cUlpVarRef() override;
+  bool Execute() override;
+  virtual cUlpNode* GetVariable() const { return variable; }
+  virtual cUlpNode* GetIndexedArray() const { return index ? variable : nullptr; }
+  virtual cUlpNode* GetWholeArray() const;
+  virtual int GetIndexValue() const;
+
+private:
+  cUlpNode* variable;
+  cUlpNode* index;
+};
+
+// One variable or element bound for the lifetime of a dialog control, with the value it
+// had when the control was made.
+class cUlpVarRefInstance : public cUlpNode {
+public:
+  explicit cUlpVarRefInstance(cUlpVarRef* reference);
+  ~cUlpVarRefInstance() override;
+  void FetchValue() override;
+  void StoreValue() override;
+  virtual void RestoreCapturedValue();
+
+private:
+  cUlpNode* variable;
+  cUlpNode* array;
+  int index;
+  cUlpNode* captured;
+};
+
+// A whole variable or array named as an argument; the built-in uses the definition.
+class cUlpReference : public cUlpNode {
+public:
+  explicit cUlpReference(cUlpSymbol* name);
+  bool Execute() override;
+  cUlpNode* GetVariable() const { return variable; }
+
+private:
+  cUlpNode* variable;
+};
+
+// ---- Statements ----
+
+class cUlpIfElse : public cUlpNode {
+public:
+  cUlpIfElse(cUlpNode* condition, cUlpNode* whenTrue, cUlpNode* whenFalse);
+  ~cUlpIfElse() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* condition;
+  cUlpNode* whenTrue;
+  cUlpNode* whenFalse;
+};
+
+class cUlpWhile : public cUlpNode {
+public:
+  cUlpWhile(cUlpNode* condition, cUlpNode* body);
+  ~cUlpWhile() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* condition;
+  cUlpNode* body;
+};
+
+class cUlpDoWhile : public cUlpNode {
+public:
+  cUlpDoWhile(cUlpNode* condition, cUlpNode* body);
+  ~cUlpDoWhile() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* condition;
+  cUlpNode* body;
+};
+
+class cUlpFor : public cUlpNode {
+public:
+  cUlpFor(cUlpNode* initialization, cUlpNode* condition, cUlpNode* step, cUlpNode* body);
+  ~cUlpFor() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* initialization;
+  cUlpNode* condition;
+  cUlpNode* step;
+  cUlpNode* body;
+};
+
+class cUlpCase : public cUlpNode {
+public:
+  cUlpCase(cUlpNode* expression, cUlpNode* statements);
+  ~cUlpCase() override;
+  bool Execute() override;
+  bool IsDefault() const { return isDefault; }
+
+private:
+  cUlpNode* statements;
+  bool isDefault;
+};
+
+class cUlpSwitch : public cUlpNode {
+public:
+  cUlpSwitch(cUlpNode* expression, cUlpNode* cases);
+  ~cUlpSwitch() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* expression;
+  cUlpNode* cases;
+};
+
+enum : int { ujBreak = 1, ujContinue = 2, ujReturn = 4 };
+
+class cUlpJumpStatement : public cUlpNode {
+public:
+  cUlpJumpStatement(int jumpKind, cUlpNode* value);
+  ~cUlpJumpStatement() override;
+  bool Execute() override;
+
+private:
+  int jumpKind;
+  cUlpNode* value;
+};
+
+// A user function. The grammar makes it once the parameters are read, so that calls in
+// its own body find them, and hands it the body at the closing brace.
+class cUlpFunctionDefinition : public cUlpNode {
+public:
+  cUlpFunctionDefinition(cUlpSymbol* name, cUlpNode* parameters);
+  ~cUlpFunctionDefinition() override;
+  void SetBody(cUlpNode* statements);
+  cUlpNode* GetParameters() const { return parameters; }
+  cUlpNode* GetBody() const { return body; }
+  bool HasBody() const { return complete; }
+
+private:
+  cUlpNode* parameters;
+  cUlpNode* body = nullptr;
+  bool complete = false;
+};
+
+enum : int {
+  // Nested user-function calls a run may make before it is stopped.
+  UlpMaxCallDepth = 5000,
+};
+
+class cUlpFunction : public cUlpNode {
+public:
+  cUlpFunction(cUlpSymbol* name, cUlpNode* arguments);
+  ~cUlpFunction() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* savedCall = nullptr;
+  cUlpFunctionDefinition* definition;
+  cUlpNode* arguments;
+};
+
+class cUlpExit : public cUlpNode {
+public:
+  explicit cUlpExit(cUlpNode* argument);
+  ~cUlpExit() override;
+  bool Execute() override;
+
+private:
+  cUlpNode* argument;
+};
+
+// Sets the program's usage text from the strings of a #usage directive.
+class cUlpDirectiveUsage : public cUlpNode {
+public:
+  explicit cUlpDirectiveUsage(const QStringList& texts);
+};
+
+// A construct whose implementation comes later: reports so when it is built, which keeps
+// the program from running.
+class cUlpPlaceholder : public cUlpNode {
+public:
+  cUlpPlaceholder(const QString& construct, cUlpNode* operands, uint8_t resultType = utInt);
+  ~cUlpPlaceholder() override;
+
+private:
+  cUlpNode* operands;
 };

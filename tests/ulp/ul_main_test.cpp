@@ -171,11 +171,11 @@ TEST(UlpContext, RunOutcomesFollowTheRunFlags)
   }
 }
 
-TEST(UlpContext, WithoutTheGrammarEveryProgramIsASyntaxErrorAtItsFirstToken)
+TEST(UlpContext, ASyntaxErrorIsReportedAtItsToken)
 {
   tProgramFolder folder;
   cMessageAnswers answers;
-  const QString program = folder.Write(QStringLiteral("p.ulp"), "\n\n   int x;");
+  const QString program = folder.Write(QStringLiteral("p.ulp"), "\n\n   ) x;");
   tRun run({program});
   EXPECT_EQ(RunUlp(run.scope), -1);
   ASSERT_EQ(answers.Messages().size(), 1);
