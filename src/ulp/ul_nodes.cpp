@@ -2499,7 +2499,7 @@ bool cUlpExit::Execute()
 cUlpDirectiveUsage::cUlpDirectiveUsage(const QStringList& texts) : cUlpNode(MakeUlpKind(utVoid, 0))
 {
   cUlpContext* context = GetUlpContext();
-  if (!context || context->GetIncludeDepth() != 0 || texts.isEmpty())
+  if (!context || texts.isEmpty())
     return;
   if (context->usageSet) {
     ReportError(TR("'#usage' is already set"));

@@ -198,9 +198,9 @@ private:
     if (token != expected)
       SyntaxError();
   }
-  void ReportHere(const QString& text, int column)
+  void ReportAt(const QString& text, const cPosition& at)
   {
-    context.ReportError(text, QString(), 0, mkError | mbOk, column);
+    context.ReportError(text, at.file, at.line, mkError | mbOk, at.column);
   }
 
   // Nodes begin at their first token.
@@ -598,6 +598,8 @@ void cParser::ParseDirective()
     return;
   }
   const cPosition at = position;
+  // Only the main file's usage counts; an included file's is read past.
+  const bool mainFile = context.GetIncludeDepth() == 0;
   Next();
   QStringList texts;
   for (;;) {
@@ -608,7 +610,8 @@ void cParser::ParseDirective()
       break;
     Next();
   }
-  delete Make<cUlpDirectiveUsage>(at, texts);
+  if (mainFile)
+    delete Make<cUlpDirectiveUsage>(at, texts);
   if (context.IsCheckOnly())
     throw cStop{0};
 }
@@ -1130,7 +1133,7 @@ cUlpNode* cParser::ParseVariablePrimary(int prefix, const cPosition& at)
   if (token == utNewName) {
     // An undeclared name: reported, and 0 goes on in its place.
     const QString name = current.symbol ? QString::fromLatin1(current.symbol->name) : QString();
-    ReportHere(TR("Unknown identifier '%1'").arg(name), current.column);
+    ReportAt(TR("Unknown identifier '%1'").arg(name), position);
     Next();
     return Make<cUlpLiteralInt>(at, 0);
   }
@@ -1192,14 +1195,14 @@ cUlpNode* cParser::ParseNamePrimary(cUlpSymbol* name, int prefix, const cPositio
   }
   if (token == '.' && !prefix) {
     if (!isArray) {
-      ReportHere(TR("'%1' is not an array").arg(text), at.column);
+      ReportAt(TR("'%1' is not an array").arg(text), at);
       return ParseMemberChain(index.release(), 0, at);
     }
     Ptr reference(Make<cUlpArrayVariable>(at, name, index.release()));
     return ParseMemberChain(reference.release(), name->code, at);
   }
   if (!isArray && !isString) {
-    ReportHere(TR("'%1' is neither array nor string").arg(text), at.column);
+    ReportAt(TR("'%1' is neither array nor string").arg(text), at);
     if (token == utIncrement || token == utDecrement)
       Next();
     else if (canAssign && IsAssignOperator(token)) {

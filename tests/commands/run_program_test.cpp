@@ -1,0 +1,122 @@
+// RUN with real user programs in an editor window that is never shown, on a copy of
+// the board fixture: what a program hands back runs before the rest of the line, a
+// failing program ends the script, and the Stop button stops a program that loops.
+#include "Document/DocumentManager.h"
+#include "dialogs/filedialog.h"
+#include "editor/editorwindow.h"
+#include "filelocation.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "scoped_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace RunProgramTest {
+
+class RunProgram : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    board = dir.filePath(QStringLiteral("design.brd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"), board));
+    QFile(board).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    document = cDocumentManager::Instance().OpenDocumentByPath(board.toStdString(), 0);
+    ASSERT_TRUE(document);
+    window = std::make_unique<cEditorWindow>(wkBoard);
+    window->SetDocument(document);
+    ClearCommandQueue(window->GetQueue());
+    ASSERT_TRUE(drawing());
+    ASSERT_FALSE(drawing()->GetAlwaysVectorFont()) << "the fixture starts without the vector font";
+  }
+  void TearDown() override
+  {
+    if (window)
+      window->EndCommand(true);
+  }
+  void Write(const QString& name, const QByteArray& text)
+  {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  void Type(const QString& text)
+  {
+    window->slotCommand(text);
+    window->ProcessEvents();
+  }
+  oDrawing* drawing() { return window->GetDrawing(); }
+
+  // The application keeps one; RUN asks for file names through it.
+  FileDialogContextHandler fileDialogs;
+  QTemporaryDir dir;
+  cScopedSetting programs{QStringLiteral("Directories.Ulp"), dir.path()};
+  cScopedSetting scripts{QStringLiteral("Directories.Scr"), dir.path()};
+  cScopedSetting system{QStringLiteral("Directories.UseSystemDirs"), QStringLiteral("0")};
+  cMessageAnswers answers;
+  QString board;
+  ManagedRef document;
+  std::unique_ptr<cEditorWindow> window;
+};
+
+} // namespace RunProgramTest
+
+using namespace RunProgramTest;
+
+TEST_F(RunProgram, TheExitCommandRunsBeforeTheRestOfTheLine)
+{
+  Write(QStringLiteral("vf.ulp"), "string command = \"SET VECTOR_FONT \";\n"
+                                  "void main()\n"
+                                  "{\n"
+                                  "  exit(command + \"ON;\");\n"
+                                  "}\n");
+  Type(QStringLiteral("run vf"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
+  EXPECT_TRUE(drawing()->GetAlwaysVectorFont());
+  // The rest of the line comes after the program's command, so it has the last word.
+  Type(QStringLiteral("set vector_font off; run vf; set vector_font off"));
+  EXPECT_FALSE(drawing()->GetAlwaysVectorFont());
+}
+
+TEST_F(RunProgram, ANonzeroErrorlevelQueuesNothing)
+{
+  Write(QStringLiteral("three.ulp"), "int n = 3;\n"
+                                     "if (n == 3)\n"
+                                     "  exit(n);\n"
+                                     "exit(\"SET VECTOR_FONT ON;\");\n");
+  Type(QStringLiteral("run three"));
+  EXPECT_FALSE(drawing()->GetAlwaysVectorFont());
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+TEST_F(RunProgram, AFailingProgramStopsTheScriptBeforeItsNextLine)
+{
+  Write(QStringLiteral("bad.ulp"), "int x = ;\n");
+  Write(QStringLiteral("s.scr"), "RUN bad.ulp;\nSET VECTOR_FONT ON;\nWRITE;\n");
+  const QByteArray before = [this] {
+    QFile file(board);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  Type(QStringLiteral("script s"));
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_TRUE(answers.Messages()[0].text.contains(QStringLiteral("bad.ulp(1):<br><br>syntax error")))
+      << answers.Messages()[0].text.toStdString();
+  EXPECT_FALSE(drawing()->GetAlwaysVectorFont());
+  QFile file(board);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(RunProgram, TheStopButtonStopsAnEndlessLoop)
+{
+  Write(QStringLiteral("loop.ulp"), "while (1) ;\n");
+  // The timer fires only when the running program lets the window process its events.
+  QTimer::singleShot(100, window.get(), &cEditorWindow::slotCancelCommand);
+  Type(QStringLiteral("run loop"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
+  EXPECT_EQ(window->GetStatusLine(), QStringLiteral("loop.ulp: canceled"));
+}
