@@ -1,6 +1,8 @@
 // Running real programs: recursion that would never end, the usage text, the stop
 // request and the order of what a program hands back.
 #include "ulp/ul_main.h"
+#include "ulp/ul_nodes.h"
+#include "ulp/ul_sym.h"
 
 #include "message_answers.h"
 #include "ulp_fixture.h"
@@ -96,4 +98,91 @@ TEST(UlpUsage, ARequiredNewerVersionIsTheUsageText)
   cMessageAnswers answers;
   tRun run({folder.Write(QStringLiteral("p.ulp"), "#require 9.0700\n#usage \"x\"\n")});
   EXPECT_EQ(GetUlpUsageText(run.scope), QStringLiteral("Requires KELVO version 9.7.0 or higher"));
+}
+
+// ---- References through which built-ins and dialog controls write ----
+
+namespace {
+
+cUlpSymbol* Symbol(const char* name)
+{
+  return GetUlpSymbolTable()->LookupOrDeclare(name);
+}
+
+} // namespace
+
+TEST(UlpReferences, AReferenceNamesAVariableOrAnElementAndAnInstanceRestoresItsValue)
+{
+  tProgramFolder folder;
+  cMessageAnswers answers;
+  tRun run({folder.Write(QStringLiteral("p.ulp"), "")});
+  cUlpSymbolTable& symbols = *GetUlpSymbolTable();
+  cUlpVariableInit number(symbols, QStringLiteral("n"), MakeUlpKind(utInt, ufVariable));
+  cUlpArrayVariableInit names(symbols, QStringLiteral("a"), MakeUlpKind(utString, ufVariable));
+  names.SetStrings({QStringLiteral("zero"), QStringLiteral("one")});
+  number.SetInt(4, false);
+
+  cUlpVarRef plain(Symbol("n"), nullptr, false);
+  EXPECT_EQ(plain.GetVariable(), &number);
+  EXPECT_EQ(plain.GetIndexedArray(), nullptr);
+  EXPECT_EQ(plain.GetWholeArray(), nullptr);
+  EXPECT_EQ(plain.GetIndexValue(), -1);
+  cUlpVarRef whole(Symbol("a"), nullptr, true);
+  EXPECT_EQ(whole.GetWholeArray(), &names);
+  cUlpVarRef element(Symbol("a"), new cUlpLiteralInt(1), false);
+  EXPECT_EQ(element.GetIndexedArray(), &names);
+  EXPECT_EQ(element.GetIndexValue(), 1);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
+
+  cUlpVarRefInstance boundNumber(&plain);
+  EXPECT_EQ(boundNumber.GetInt(false), 4);
+  boundNumber.SetInt(9, true);
+  EXPECT_EQ(number.GetInt(false), 9) << "stored through to the variable";
+  boundNumber.RestoreCapturedValue();
+  EXPECT_EQ(number.GetInt(false), 4);
+
+  cUlpVarRefInstance boundElement(&element);
+  EXPECT_EQ(*boundElement.GetStringValue(), QStringLiteral("one"));
+  *boundElement.GetStringValue() = QStringLiteral("uno");
+  boundElement.StoreValue();
+  cUlpNode read(MakeUlpKind(utString, ufExpression));
+  names.ReadElement(1, &read);
+  EXPECT_EQ(*read.GetStringValue(), QStringLiteral("uno"));
+  boundElement.RestoreCapturedValue();
+  names.ReadElement(1, &read);
+  EXPECT_EQ(*read.GetStringValue(), QStringLiteral("one"));
+}
+
+TEST(UlpReferences, ReferencesRefuseConstantsMissingIndexesAndIndexedPlainVariables)
+{
+  struct tCase {
+    const char* name;
+    bool indexed;
+    bool wholeArray;
+    const char* message;
+  } cases[] = {
+      {"path_lbr", false, true, "Can't modify constant 'path_lbr'"},
+      {"a", false, false, "Missing index for 'a[]'"},
+      {"n", true, false, "'n' is not an array"},
+  };
+  for (const tCase& c : cases) {
+    tProgramFolder folder;
+    cMessageAnswers answers;
+    tRun run({folder.Write(QStringLiteral("p.ulp"), "")});
+    cUlpSymbolTable& symbols = *GetUlpSymbolTable();
+    cUlpVariableInit number(symbols, QStringLiteral("n"), MakeUlpKind(utInt, ufVariable));
+    cUlpArrayVariableInit names(symbols, QStringLiteral("a"), MakeUlpKind(utString, ufVariable));
+    cUlpVarRef reference(Symbol(c.name), c.indexed ? new cUlpLiteralInt(0) : nullptr, c.wholeArray);
+    EXPECT_EQ(run.Context().GetLastError().text, QString::fromUtf8(c.message)) << c.name;
+  }
+}
+
+TEST(UlpParser, NestingBeyondTheParsersStackIsMemoryExhausted)
+{
+  const QByteArray deep = "int x = " + QByteArray(20000, '(') + "1" + QByteArray(20000, ')') + ";\n";
+  const tOutcome outcome = RunProgram(deep);
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.error.text, QStringLiteral("memory exhausted"));
+  const QByteArray nested = "int x = " + QByteArray(500, '(') + "1" + QByteArray(500, ')') + ";\nexit(x + 1);\n";
+  EXPECT_EQ(RunProgram(nested).result, 2) << "moderate nesting is fine";
 }
