@@ -86,6 +86,21 @@ const char* cOption::GetArgumentHint() const
   return "";
 }
 
+int cOption::GetSource(int) const
+{
+  return source;
+}
+
+void cOption::SetSource(int level, int)
+{
+  source = level;
+}
+
+int cOption::GetParsedIndex() const
+{
+  return -1;
+}
+
 QByteArray cOption::GetHelpEntry() const
 {
   const QByteArray helpText = help.toLocal8Bit();
@@ -409,9 +424,30 @@ const char* cOptionIndex::Parse(const char* text)
 cOptionUcharA::cOptionUcharA(char letter, const QString& help, unsigned char* array, const unsigned char* defaults,
                              int indexMinimum, int length, unsigned char valueMinimum, unsigned char valueMaximum)
   : cOptionLong(letter, help, &scratch, 0, valueMinimum, valueMaximum), indexOption(letter, help, indexMinimum, length),
-    array(array), length(length)
+    array(array), length(length), entrySources(size_t(length) + 1, osDefault)
 {
   std::memcpy(array, defaults, size_t(length));
+}
+
+int cOptionUcharA::GetSource(int index) const
+{
+  if (index >= 0 && index <= length)
+    return entrySources[size_t(index)];
+  return source;
+}
+
+void cOptionUcharA::SetSource(int level, int index)
+{
+  if (index < 0)
+    std::fill(entrySources.begin(), entrySources.end(), level);
+  else if (index <= length)
+    entrySources[size_t(index)] = level;
+  source = *std::max_element(entrySources.begin(), entrySources.end());
+}
+
+int cOptionUcharA::GetParsedIndex() const
+{
+  return indexOption.GetIndex();
 }
 
 bool cOptionUcharA::GetValue(void* destination, const void* variable) const
@@ -702,7 +738,7 @@ bool cArguments::Parse()
         position = option->Parse(argument);
         if (!position)
           return false;
-        option->source = currentSource;
+        option->SetSource(currentSource, option->GetParsedIndex());
       }
     } else if (text[0] == '?') {
       PrintUsage();
@@ -726,11 +762,11 @@ int cArguments::GetOptionValue(void* destination, const void* variable) const
 void cArguments::SetOptionValue(const void* value, void* variable, int source, int index)
 {
   for (cOption* option = options; option; option = option->next) {
-    if (option->source >= protectionLevel && source < protectionLevel)
+    if (option->GetSource(index) >= protectionLevel && source < protectionLevel)
       continue;
     if (option->SetValue(value, variable, index)) {
       if (source != osDefault)
-        option->source = source;
+        option->SetSource(source, index);
       return;
     }
   }

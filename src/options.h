@@ -36,6 +36,13 @@ public:
   virtual const char* Parse(const char* text) = 0;
   // The short hint shown after the letter in the usage text.
   virtual const char* GetArgumentHint() const;
+  // The level of the source that set the value. Tables keep one per entry (index at
+  // or above 0); the whole table (negative index) answers the highest of them.
+  virtual int GetSource(int index) const;
+  // Records the source of a value just stored; index as in SetValue.
+  virtual void SetSource(int level, int index);
+  // The entry the last Parse set, for tables; -1 for everything else.
+  virtual int GetParsedIndex() const;
 
   // The usage entry: letter, hint and help text in fixed columns.
   QByteArray GetHelpEntry() const;
@@ -168,12 +175,17 @@ public:
   bool GetValue(void* destination, const void* variable) const override;
   bool SetValue(const void* value, void* variable, int index) override;
   const char* Parse(const char* text) override;
+  int GetSource(int index) const override;
+  void SetSource(int level, int index) override;
+  int GetParsedIndex() const override;
 
 private:
   int scratch = 0;
   cOptionIndex indexOption;
   unsigned char* array;
   int length;
+  // An entry the user set must survive a weaker source offering another entry.
+  std::vector<int> entrySources;
 };
 
 // An option that is no longer supported: accepted in the table, rejected when used.
@@ -235,7 +247,8 @@ public:
   // is the default or no option is bound to the variable, which then stays unchanged).
   int GetOptionValue(void* destination, const void* variable) const;
   // A value from outside the command line. It replaces the option's value when the
-  // option's source is below the protection level or source is at or above it.
+  // option's source is below the protection level or source is at or above it; for
+  // an entry of a table (index at or above 0) the entry's own source counts.
   void SetOptionValue(const void* value, void* variable, int source, int index = -1);
   void SetProtectionLevel(int level) { protectionLevel = level; }
   int GetProtectionLevel() const { return protectionLevel; }

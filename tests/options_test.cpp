@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -537,6 +539,53 @@ TEST(Options, SetOptionValueRespectsTheProtectionLevel)
   const bool on = true;
   args.SetOptionValue(&on, &args.flagQ, 5);
   EXPECT_TRUE(args.flagQ);
+}
+
+TEST(Options, TableEntriesKeepTheSourceThatSetThem)
+{
+  struct cOffer {
+    int index;
+    unsigned char value;
+    int source;
+  };
+  const struct {
+    QStringList arguments;
+    int protectionLevel;
+    std::vector<cOffer> offers;
+    std::vector<std::pair<int, int>> expectedEntries; // index, value
+    std::vector<std::pair<int, int>> expectedSources; // index, source
+    int tableSource;
+  } cases[] = {
+    // An entry the user gave stays; the other entries still take the defaults.
+    { { "-P2=50" }, 3, { { 2, 9, 0 }, { 3, 9, 0 } }, { { 2, 50 }, { 3, 9 } }, { { 2, 3 }, { 3, 0 } }, osCommandLine },
+    // A stronger source replaces it.
+    { { "-P2=50" }, 3, { { 2, 9, 5 } }, { { 2, 9 } }, { { 2, 5 }, { 3, 0 } }, 5 },
+    // Below the protection level the user's entry gives way as every other option does.
+    { { "-P2=50" }, 4, { { 2, 9, 0 } }, { { 2, 9 } }, { { 2, 3 } }, osCommandLine },
+    // An entry set at the level protects itself alone, whatever the other entries.
+    { {}, 3, { { 4, 60, 3 }, { 4, 61, 0 }, { 5, 70, 0 } }, { { 4, 60 }, { 5, 70 } }, { { 4, 3 }, { 5, 0 } }, 3 },
+    // A weaker entry gives way to defaults.
+    { {}, 3, { { 2, 9, 2 }, { 2, 11, 0 } }, { { 2, 11 } }, { { 2, 2 } }, 2 },
+    // Two entries on the command line: both protected, the table reports the line.
+    { { "-P1=7", "-P6=8" }, 3, { { 1, 9, 0 }, { 6, 9, 0 }, { 5, 9, 0 } }, { { 1, 7 }, { 6, 8 }, { 5, 9 } },
+      { { 1, 3 }, { 6, 3 }, { 5, 0 } }, osCommandLine },
+  };
+  for (const auto& c : cases) {
+    const QString name = c.arguments.join(' ') + QStringLiteral(" level %1").arg(c.protectionLevel);
+    cSampleArgs args(c.arguments);
+    ASSERT_TRUE(RunParse(args).ok) << qPrintable(name);
+    args.SetProtectionLevel(c.protectionLevel);
+    for (const cOffer& offer : c.offers)
+      args.SetOptionValue(&offer.value, args.table, offer.source, offer.index);
+    for (const auto& entry : c.expectedEntries)
+      EXPECT_EQ(args.table[entry.first], entry.second) << qPrintable(name) << " entry " << entry.first;
+    const cOption* option = args.FindOption('P');
+    ASSERT_NE(option, nullptr);
+    for (const auto& entry : c.expectedSources)
+      EXPECT_EQ(option->GetSource(entry.first), entry.second) << qPrintable(name) << " entry " << entry.first;
+    unsigned char table[7] = {};
+    EXPECT_EQ(args.GetOptionValue(table, args.table), c.tableSource) << qPrintable(name);
+  }
 }
 
 } // namespace

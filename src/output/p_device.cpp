@@ -401,7 +401,18 @@ unsigned char* GetSharedPenTable()
   return pens;
 }
 
-cPlotDevice::cPlotDevice() : layerPens(GetSharedPenTable())
+namespace PDevice {
+// The pens of the run live in the CAM option table, where the user's -P entries and
+// the descriptions' COLOR entries meet; a device used without options keeps the
+// shared table.
+unsigned char* RunPenTable()
+{
+  cArgsKelvo* args = GetArgsKelvo();
+  return args ? args->plotParameters.penTable : GetSharedPenTable();
+}
+} // namespace PDevice
+
+cPlotDevice::cPlotDevice() : layerPens(PDevice::RunPenTable())
 {
   InitViaSpanTable(drillSpans);
   AddViaSpan(drillSpans, ThroughViaSpan, false);
@@ -469,9 +480,12 @@ bool cPlotDevice::ParseParameter(const QString& name, const QString& value, cons
     const int pen = value.toInt(&ok);
     if (!ok || pen < 0 || pen > 255)
       return false;
-    layerPens[layer] = uint8_t(pen);
+    // Offered, not written: an entry a stronger source set for this layer stays.
+    const unsigned char entry = uint8_t(pen);
     if (options)
-      args->SetOptionValue(&layerPens[layer], options->penTable, osDefault, layer);
+      args->SetOptionValue(&entry, options->penTable, osDefault, layer);
+    if (!options || layerPens != options->penTable)
+      layerPens[layer] = entry;
     return true;
   }
   return false;

@@ -100,8 +100,9 @@ QString ResolveOutputName(const QString& drawingFileName, const QString& name);
 // The "yes" or "no" of the info files.
 QString InfoYesNo(bool value);
 
-// The pen numbers by layer that devices share for the whole run: description files
-// write their COLOR entries into it, and later devices see them.
+// The pen numbers by layer that devices share when the program has no option set
+// (otherwise the devices use the CAM option table): description files write their
+// COLOR entries into it, and later devices see them.
 unsigned char* GetSharedPenTable();
 
 // A plot device that writes a file. Its section of the device description sets the

@@ -414,14 +414,13 @@ TEST_F(PlotDeviceTest, DescriptionKeysAndTheirCamOptionDefaults)
   EXPECT_EQ(device.offsetY, Inch);
   EXPECT_EQ(device.pageWidth, 10 * Inch);
   EXPECT_EQ(device.pageHeight, Inch / 2);
-  // The pens go into the table every device shares, and become the option's defaults.
-  EXPECT_EQ(device.layerPens, GetSharedPenTable());
-  EXPECT_EQ(GetSharedPenTable()[21], 7);
-  EXPECT_EQ(GetSharedPenTable()[255], 3);
+  // The pens go into the CAM option table, which every device of the run uses.
+  const cPlotParameters& p = args->plotParameters;
+  EXPECT_EQ(device.layerPens, p.penTable);
+  EXPECT_EQ(p.penTable[21], 7);
+  EXPECT_EQ(p.penTable[255], 3);
   cFileDevice later;
   EXPECT_EQ(later.layerPens[21], 7);
-  const cPlotParameters& p = args->plotParameters;
-  EXPECT_EQ(p.penTable[21], 7);
   EXPECT_EQ(p.outputFile, QStringLiteral("%N.out"));
   EXPECT_EQ(p.offsetX, 2 * Inch);
   EXPECT_EQ(p.pageWidth, 10 * Inch);
@@ -438,6 +437,14 @@ TEST_F(PlotDeviceTest, DescriptionKeysAndTheirCamOptionDefaults)
   cFileDevice described;
   EXPECT_TRUE(described.ParseParameter(QStringLiteral("OUTPUT"), QStringLiteral("%N.out"), QString()));
   EXPECT_EQ(args->plotParameters.outputFile, QStringLiteral("given.out"));
+
+  // Without an option set the devices share a table of their own.
+  SetArgsKelvo(nullptr);
+  cFileDevice alone;
+  EXPECT_EQ(alone.layerPens, GetSharedPenTable());
+  EXPECT_TRUE(alone.ParseParameter(QStringLiteral("COLOR.30"), QStringLiteral("9"), QString()));
+  cFileDevice laterAlone;
+  EXPECT_EQ(laterAlone.layerPens[30], 9);
 }
 
 TEST_F(PlotDeviceTest, InitAndResetFrameTheOutputWhichAppearsOnlyWhenClosed)
@@ -892,7 +899,8 @@ TEST_F(PenDeviceTest, ADescribedDevicePlotsADrawing)
   cMessageAnswers answers;
   ASSERT_TRUE(device.ReadParameters(&reader)) << qPrintable(answers.Texts().join('|'));
   EXPECT_EQ(device.description, QStringLiteral("Test pen plotter"));
-  EXPECT_EQ(GetSharedPenTable()[21], 5);
+  EXPECT_EQ(device.layerPens[21], 5);
+  EXPECT_EQ(args->plotParameters.penTable[21], 5);
 
   ASSERT_TRUE(device.Open(drawing, nullptr, 0, 0, 400000, 400000)) << qPrintable(answers.Texts().join('|'));
   device.Line(0, 0, 100000, 0, 0, 21);

@@ -70,6 +70,51 @@ TEST_F(PenPlotTest, PenSelectionPlotsOnePassPerPenLowestFirst)
   }
 }
 
+TEST_F(PenPlotTest, CamOptionPensAndDescriptionColorsAssignPensToLayers)
+{
+  const struct {
+    QStringList options;
+    const char* colors;
+    int pen1;
+    int pen2;
+    const char* output;
+  } cases[] = {
+      // The user's pen for layer 1 wins; the description's entry for layer 2 still applies.
+      {{QStringLiteral("-P1=3")}, "COLOR.1 = 5\nCOLOR.2 = 7\n", 3, 7,
+       "IN;SP3;M100,10;P;D200,10;U;SP7;M200,20;P;D100,20;END;"},
+      {{}, "COLOR.1 = 5\nCOLOR.2 = 7\n", 5, 7, "IN;SP5;M100,10;P;D200,10;U;SP7;M200,20;P;D100,20;END;"},
+      // Neither: the built-in pens, odd and even signal layers alternating.
+      {{}, "", 1, 2, "IN;SP1;M100,10;P;D200,10;U;SP2;M200,20;P;D100,20;END;"},
+      {{QStringLiteral("-P2=4")}, "", 1, 4, "IN;SP1;M100,10;P;D200,10;U;SP4;M200,20;P;D100,20;END;"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = qPrintable(c.options.join(' ') + QLatin1Char('|') + QLatin1String(c.colors));
+    UseOptions(c.options + QStringList{QStringLiteral("-O-")});
+    // The description is read at the level of a command-line run.
+    args->SetProtectionLevel(3);
+    PenPlotDevice device;
+    ASSERT_TRUE(Describe(device, PenTemplates + "PENSELECT = \"SP%d;\"\n" + c.colors)) << name;
+    args->SetProtectionLevel(4);
+    EXPECT_EQ(device.layerPens, args->plotParameters.penTable) << name;
+    EXPECT_EQ(device.layerPens[1], c.pen1) << name;
+    EXPECT_EQ(device.layerPens[2], c.pen2) << name;
+    EXPECT_EQ(Plot(device, [](AnyPlotDevice& d) {
+                LineOn(d, 2, 20);
+                LineOn(d, 1, 10);
+              }),
+              3)
+        << name;
+    EXPECT_EQ(Output().toStdString(), c.output) << name;
+    // A later device of the same run keeps the pens without a COLOR entry of its own.
+    PenPlotDevice later;
+    args->SetProtectionLevel(3);
+    ASSERT_TRUE(Describe(later, PenTemplates)) << name;
+    args->SetProtectionLevel(4);
+    EXPECT_EQ(later.layerPens[1], c.pen1) << name;
+    EXPECT_EQ(later.layerPens[2], c.pen2) << name;
+  }
+}
+
 TEST_F(PenPlotTest, PenSpeedIsSentOnlyForAVelocity)
 {
   const struct {
