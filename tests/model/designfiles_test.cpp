@@ -59,31 +59,99 @@ TEST(DesignFiles, TheBoardFixtureHoldsWhatItShows)
   EXPECT_EQ(q1->GetValue(), QStringLiteral("BC547"));
 }
 
-// A speed record, not a check of speed: the time to load and to save a seeded board of
-// 2,000 elements beside the time of a bare pass of the XML reader over the same file,
-// so that what the model costs above plain parsing shows. The hash of the saved text
-// must stay the same when either is made faster.
-TEST(DesignFiles, DISABLED_LoadSaveBenchmark)
+namespace {
+
+// The resident set's high-water mark and its present size in kB, from the kernel's own
+// account of this process; zero where there is none.
+long long StatusKilobytes(const char* field)
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+// Lets the high-water mark start again from the present size, so that each step's peak
+// can be read apart; where the kernel refuses, the peaks only grow.
+void ResetPeakResident()
+{
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+// The resident set's peak during a step, in kB, and what the step added to it.
+struct cPeakProbe {
+  long long start = 0;
+  cPeakProbe()
+  {
+    ResetPeakResident();
+    start = StatusKilobytes("VmRSS");
+  }
+  long long Peak() const { return StatusKilobytes("VmHWM"); }
+  long long Added() const { return std::max(0LL, Peak() - start); }
+};
+
+// A speed record, not a check of speed: the time to load and to save a seeded board beside
+// the time of a bare pass of the XML reader over the same file, so that what the model
+// costs above plain parsing shows, and what each adds to the resident memory at its peak.
+// The best of several rounds stands, since other work shares the machine. The hash of the
+// saved text must stay the same when either is made faster.
+void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
 {
   cMessageAnswers answers;
   QTemporaryDir folder;
   const QString source = folder.filePath(QStringLiteral("seeded.brd"));
   const QString target = folder.filePath(QStringLiteral("saved.brd"));
-  const QString text = MakeSeededBoardText(1, 2000, 8);
-  ASSERT_TRUE(WriteFileBytes(source, text.toUtf8()));
+  const QByteArray text = MakeSeededBoardText(1, elementCount, pourCount).toUtf8();
+  ASSERT_TRUE(WriteFileBytes(source, text));
 
-  QElapsedTimer timer;
-  timer.start();
-  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(source, cFileLocation(source), false, true));
-  const qint64 loadMs = timer.elapsed();
-  ASSERT_TRUE(drawing);
-  timer.restart();
-  QString error;
-  ASSERT_TRUE(drawing->Save(target, false, false, error, false, false)) << error.toStdString();
-  const qint64 saveMs = timer.elapsed();
-  const QByteArray saved = ReadFileBytes(target);
-  if (saved != text.toUtf8()) {
-    const QList<QByteArray> a = saved.split('\n'), b = text.toUtf8().split('\n');
+  qint64 loadMs = -1, saveMs = -1, parseMs = -1;
+  long long loadKb = 0, parseKb = 0, loadPeakKb = 0, parsePeakKb = 0;
+  int tokens = 0;
+  QByteArray saved;
+  for (int round = 0; round < rounds; ++round) {
+    QElapsedTimer timer;
+    {
+      const cPeakProbe probe;
+      timer.start();
+      std::unique_ptr<oDrawing> drawing(LoadDrawingFile(source, cFileLocation(source), false, true));
+      const qint64 ms = timer.elapsed();
+      loadKb = std::max(loadKb, probe.Added());
+      loadPeakKb = std::max(loadPeakKb, probe.Peak());
+      ASSERT_TRUE(drawing);
+      loadMs = loadMs < 0 ? ms : std::min(loadMs, ms);
+      timer.restart();
+      QString error;
+      ASSERT_TRUE(drawing->Save(target, false, false, error, false, false)) << error.toStdString();
+      const qint64 saving = timer.elapsed();
+      saveMs = saveMs < 0 ? saving : std::min(saveMs, saving);
+    }
+    saved = ReadFileBytes(target);
+
+    const cPeakProbe probe;
+    timer.restart();
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    tokens = 0;
+    while (!reader.atEnd()) {
+      reader.readNext();
+      ++tokens;
+    }
+    const qint64 ms = timer.elapsed();
+    parseKb = std::max(parseKb, probe.Added());
+    parsePeakKb = std::max(parsePeakKb, probe.Peak());
+    parseMs = parseMs < 0 ? ms : std::min(parseMs, ms);
+    EXPECT_FALSE(reader.hasError());
+  }
+  if (saved != text) {
+    const QList<QByteArray> a = saved.split('\n'), b = text.split('\n');
     for (int i = 0; i < std::min(a.size(), b.size()); ++i)
       if (a[i] != b[i]) {
         ADD_FAILURE() << "the saved text differs from the text loaded at line " << i + 1 << ":\n"
@@ -93,20 +161,26 @@ TEST(DesignFiles, DISABLED_LoadSaveBenchmark)
     EXPECT_EQ(a.size(), b.size());
   }
 
-  timer.restart();
-  QFile file(source);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QXmlStreamReader reader(&file);
-  int tokens = 0;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    ++tokens;
-  }
-  const qint64 parseMs = timer.elapsed();
-  EXPECT_FALSE(reader.hasError());
+  const double bare = double(std::max<qint64>(parseMs, 1));
+  std::printf("seeded board of %d elements, best of %d: load %lld ms, save %lld ms, bare XML pass %lld ms "
+              "(%d tokens); load %.1fx, save %.1fx the bare pass; %d bytes, hash %016llx\n"
+              "peak resident memory above the start of the step: load %lld kB, bare XML pass %lld kB; the "
+              "process's peak %lld kB; the file is %d kB\n",
+              elementCount, rounds, static_cast<long long>(loadMs), static_cast<long long>(saveMs),
+              static_cast<long long>(parseMs), tokens, double(loadMs) / bare, double(saveMs) / bare,
+              int(saved.size()), static_cast<unsigned long long>(HashText(QString::fromUtf8(saved))), loadKb,
+              parseKb, std::max(loadPeakKb, parsePeakKb), int(text.size() / 1024));
+}
 
-  std::printf("seeded board of 2000 elements: load %lld ms, save %lld ms, bare XML pass %lld ms (%d tokens); "
-              "%d bytes, hash %016llx\n",
-              static_cast<long long>(loadMs), static_cast<long long>(saveMs), static_cast<long long>(parseMs), tokens,
-              int(saved.size()), static_cast<unsigned long long>(HashText(QString::fromUtf8(saved))));
+} // namespace
+
+TEST(DesignFiles, DISABLED_LoadSaveBenchmark)
+{
+  RunLoadSaveBenchmark(2000, 8, 5);
+}
+
+// The same board ten times over, to show that loading grows in step with the board.
+TEST(DesignFiles, DISABLED_LoadSaveBenchmarkLarge)
+{
+  RunLoadSaveBenchmark(20000, 80, 3);
 }
