@@ -48,7 +48,25 @@ bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const tBoxK
 } // namespace LocatorDetail
 
 struct cLocator::cTree {
-  boost::geometry::index::rtree<LocatorDetail::tEntry, boost::geometry::index::quadratic<16, 4>> tree;
+  using tRtree = boost::geometry::index::rtree<LocatorDetail::tEntry, boost::geometry::index::quadratic<16, 4>>;
+  // Enters what waits before anything looks at the tree. An empty tree is built whole
+  // by packing, far faster than box by box and with fuller nodes: a loaded board enters
+  // all its objects at once.
+  void Flush()
+  {
+    if (waiting.empty())
+      return;
+    if (tree.empty())
+      tRtree(waiting.begin(), waiting.end()).swap(tree);
+    else
+      tree.insert(waiting.begin(), waiting.end());
+    waiting.clear();
+    waiting.shrink_to_fit();
+  }
+
+  tRtree tree;
+  // Entries not yet in the tree.
+  std::vector<LocatorDetail::tEntry> waiting;
   // Objects without extent yet (a new element, a signal without wires): the tree
   // refuses an inside-out box, and no query could meet one anyway, so they are only
   // remembered for their removal.
@@ -68,12 +86,13 @@ void cLocator::Insert(oAny* object)
   if (box.IsEmpty())
     m_tree->empty.insert(object);
   else
-    m_tree->tree.insert(LocatorDetail::tEntry(LocatorDetail::ToKey(box), object));
+    m_tree->waiting.emplace_back(LocatorDetail::ToKey(box), object);
 }
 
 bool cLocator::Remove(oAny* object)
 {
   const cBox area = object->GetArea();
+  m_tree->Flush();
   const bool RetCode = area.IsEmpty()
                            ? m_tree->empty.erase(object) > 0
                            : m_tree->tree.remove(LocatorDetail::tEntry(LocatorDetail::ToKey(area), object)) > 0;
@@ -84,11 +103,13 @@ bool cLocator::Remove(oAny* object)
 void cLocator::Clear()
 {
   m_tree->tree.clear();
+  m_tree->waiting.clear();
   m_tree->empty.clear();
 }
 
 void cLocator::QueryBox(const cBox& area, std::vector<oAny*>& result) const
 {
+  m_tree->Flush();
   std::vector<LocatorDetail::tEntry> found;
   m_tree->tree.query(boost::geometry::index::intersects(LocatorDetail::ToKey(area)), std::back_inserter(found));
   for (const LocatorDetail::tEntry& entry : found)
@@ -105,6 +126,7 @@ void cLocator::QuerySegment(const tPoint& from, const tPoint& to, std::vector<oA
   const LocatorDetail::tBoxKey bounds(
       LocatorDetail::tPointKey(std::min(from.x, to.x), std::min(from.y, to.y)),
       LocatorDetail::tPointKey(std::max(from.x, to.x), std::max(from.y, to.y)));
+  m_tree->Flush();
   for (auto it = m_tree->tree.qbegin(boost::geometry::index::intersects(bounds)); it != m_tree->tree.qend(); ++it)
     if (LocatorDetail::SegmentMeetsBox(from.x, from.y, to.x, to.y, it->first))
       result.push_back(it->second);
@@ -112,5 +134,5 @@ void cLocator::QuerySegment(const tPoint& from, const tPoint& to, std::vector<oA
 
 int cLocator::Count() const
 {
-  return int(m_tree->tree.size() + m_tree->empty.size());
+  return int(m_tree->tree.size() + m_tree->waiting.size() + m_tree->empty.size());
 }
