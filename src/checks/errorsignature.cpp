@@ -23,6 +23,7 @@ bool cErrorSignature::FromString(const QString& value)
   kind = newKind;
   layer = uint8_t(newLayer);
   hash = newHash;
-  text.clear();
+  // Written back as it was read, so that a board keeps its file's form.
+  text = value;
   return true;
 }

@@ -17,7 +17,8 @@ public:
   uint8_t GetLayer() const { return layer; }
   // "kind,layer,hash": two decimals and the hash in 16 lower-case hexadecimal digits.
   QString ToString() const;
-  // False, leaving the signature as it was, for a text of another form.
+  // The text is kept as the signature's text. False, leaving the signature as it was,
+  // for a text of another form.
   bool FromString(const QString& text);
 
   // The text takes no part.

@@ -231,6 +231,14 @@ TEST(DrcSignatures, TextFormsReadBack)
   EXPECT_NE(back, cErrorSignature(0x1F, 5, 16));
   EXPECT_NE(back, cErrorSignature(0x1F, 3, 1));
   EXPECT_NE(back, cErrorSignature(0x2F, 5, 1));
+
+  // A text of another width reads as the same signature and is written as it was read.
+  cErrorSignature shortText;
+  ASSERT_TRUE(shortText.FromString(QStringLiteral("5,1,1F")));
+  EXPECT_EQ(shortText, signature);
+  EXPECT_EQ(shortText.ToString(), QStringLiteral("5,1,1F"));
+  EXPECT_FALSE(shortText.FromString(QStringLiteral("5,1")));
+  EXPECT_EQ(shortText.ToString(), QStringLiteral("5,1,1F"));
 }
 
 TEST(DrcSignatures, HashRunsOverAllButTheLastPointOfEachContour)
@@ -497,6 +505,20 @@ TEST(DrcFindings, TheCanvasShowsTheListAndRepaintsItsChanges)
 
   window.SetErrorOverlay(nullptr);
   EXPECT_EQ(window.GetErrorOverlay(), nullptr);
+}
+
+TEST(DrcFindings, AClosedCanvasLeavesTheListWithoutAWindow)
+{
+  tDrcList drc;
+  {
+    cDrawWindow window;
+    drc.list.SetWindow(&window);
+  }
+  EXPECT_EQ(drc.list.GetWindow(), nullptr);
+  // Filing and clearing findings now touches no canvas.
+  drc.list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
+  drc.list.ClearErrors(true);
+  EXPECT_EQ(drc.list.GetErrorCount(false), 0);
 }
 
 TEST(DrcFindings, UndoingAnApprovalMatchesTheListAgain)
