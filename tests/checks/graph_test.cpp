@@ -1,0 +1,270 @@
+#include "checks/graph.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tIntGraph = cGraph<int, const char*, uint32_t>;
+using tPaths = std::vector<std::vector<int>>;
+
+tIntGraph Chain(int from, int to)
+{
+  tIntGraph graph;
+  for (int key = from; key <= to; ++key) {
+    graph.AddVertex(key, 0);
+    if (key > from)
+      graph.AddEdge(key - 1, key, 1, nullptr);
+  }
+  return graph;
+}
+
+tPaths Sorted(tPaths paths)
+{
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(GraphHash, Fnv1aOverTheKeyBytes)
+{
+  // Published FNV-1a 64 values for the single bytes 0x00 and 'a'.
+  EXPECT_EQ(tFnv1aHash<uint8_t>()(0), std::size_t(0xaf63bd4c8601b7dfull));
+  EXPECT_EQ(tFnv1aHash<uint8_t>()(uint8_t('a')), std::size_t(0xaf63dc4c8601ec8cull));
+  EXPECT_NE(tFnv1aHash<uint8_t>()(1), tFnv1aHash<uint8_t>()(2));
+}
+
+TEST(Graph, VerticesAndEdges)
+{
+  static const char kFirst[] = "first";
+  static const char kSecond[] = "second";
+  tIntGraph graph;
+  graph.AddVertex(1, 5);
+  graph.AddVertex(1, 7);  // an existing vertex only takes the new weight
+  EXPECT_EQ(graph.VertexCount(), 1u);
+  EXPECT_EQ(graph.GetVertexWeight(1), 7u);
+
+  graph.AddEdge(1, 2, 3, kFirst);  // vertex 2 is missing: nothing happens
+  EXPECT_EQ(graph.EdgeCount(), 0u);
+
+  graph.AddVertex(2, 0);
+  graph.AddEdge(1, 2, 3, kFirst);
+  graph.AddEdge(2, 1, 9, kSecond);  // the reverse joins the same two: only the weight changes
+  ASSERT_EQ(graph.EdgeCount(), 1u);
+  tIntGraph::tEdgeRecord record;
+  ASSERT_TRUE(graph.FindEdge(2, 1, record));
+  EXPECT_EQ(record.from, 1);
+  EXPECT_EQ(record.to, 2);
+  EXPECT_EQ(record.weight, 9u);
+  EXPECT_EQ(record.data, kFirst);
+  EXPECT_TRUE(graph.FindEdge(1, 2, record, true));
+  EXPECT_FALSE(graph.FindEdge(2, 1, record, true));
+  EXPECT_FALSE(graph.FindEdge(1, 3, record));
+
+  EXPECT_EQ(graph.GetIncidentEdges(3), nullptr);
+  graph.AddVertex(3, 0);
+  EXPECT_EQ(graph.GetIncidentEdges(3), nullptr);  // present but without edges
+  auto incident = graph.GetIncidentEdges(2);
+  ASSERT_NE(incident, nullptr);
+  EXPECT_EQ(incident->size(), 1u);
+
+  std::vector<int> keys = graph.GetAllPositions();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(graph.GetAllEdges().size(), 1u);
+}
+
+TEST(Graph, RemovingEdgesAndVertices)
+{
+  struct tCase {
+    const char* name;
+    bool removeVertex;
+    bool flag;
+    std::vector<int> keysLeft;
+    std::size_t edgesLeft;
+  };
+  const tCase cases[] = {
+    {"edge, ends stay", false, false, {1, 2, 3}, 1},
+    {"edge, isolated ends dropped", false, true, {2, 3}, 1},
+    {"vertex with its edges", true, false, {1, 3}, 0},
+    {"vertex only if isolated", true, true, {1, 2, 3}, 2},
+  };
+  for (const tCase& c : cases) {
+    tIntGraph graph = Chain(1, 3);
+    if (c.removeVertex)
+      graph.RemoveVertex(2, c.flag);
+    else
+      graph.RemoveEdge(2, 1, c.flag);  // found in either direction
+    std::vector<int> keys = graph.GetAllPositions();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, c.keysLeft) << c.name;
+    EXPECT_EQ(graph.EdgeCount(), c.edgesLeft) << c.name;
+  }
+  tIntGraph graph = Chain(1, 3);
+  graph.RemoveEdge(1, 3);
+  graph.RemoveVertex(9);
+  EXPECT_EQ(graph.EdgeCount(), 2u);
+  EXPECT_EQ(graph.VertexCount(), 3u);
+}
+
+TEST(Graph, NeighboursListAVertexOncePerEdge)
+{
+  cGraph<int, int, uint32_t> graph;
+  for (int key : {1, 2, 3})
+    graph.AddVertex(key, 0);
+  graph.AddEdge(1, 2, 0, 0);
+  graph.AddEdge(3, 1, 0, 0);
+  auto neighbours = graph.GetNeighbours(*graph.FindVertex(1));
+  std::vector<int> keys;
+  for (auto* vertex : neighbours)
+    keys.push_back(vertex->key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int>{2, 3}));
+}
+
+TEST(Graph, ExtractSubgraphStopsAtButKeepsStopVertices)
+{
+  static const char kData[] = "wire";
+  tIntGraph graph = Chain(1, 5);
+  graph.AddVertex(9, 0);
+  graph.AddEdge(4, 3, 2, kData);  // same pair as 3-4: only the weight changes, the data stays
+
+  struct tCase {
+    int start;
+    int stopAt;
+    std::vector<int> keys;
+  };
+  const tCase cases[] = {
+    {3, 5, {1, 2, 3, 4, 5}},
+    {3, 4, {1, 2, 3, 4}},
+    {1, 1, {1}},  // the start itself stops the walk
+    {9, 0, {9}},
+    {7, 0, {}},  // no such vertex: empty
+  };
+  for (const tCase& c : cases) {
+    auto part = graph.ExtractSubgraph(c.start, [&](const int& key) { return key == c.stopAt; });
+    std::vector<int> keys = part->GetAllPositions();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, c.keys) << "from " << c.start;
+  }
+  auto part = graph.ExtractSubgraph(1, nullptr);
+  tIntGraph::tEdgeRecord record;
+  ASSERT_TRUE(part->FindEdge(3, 4, record, true));  // the edge keeps its direction and weight
+  EXPECT_EQ(record.weight, 2u);
+  EXPECT_EQ(part->EdgeCount(), 4u);
+}
+
+TEST(Graph, FindAllPaths)
+{
+  struct tCase {
+    const char* name;
+    std::vector<std::pair<int, int>> edges;
+    int start;
+    int target;
+    tPaths paths;
+  };
+  const tCase cases[] = {
+    {"to itself", {{1, 2}}, 1, 1, {}},
+    {"chain", {{1, 2}, {3, 2}}, 1, 3, {{1, 2, 3}}},
+    {"square, opposite corners", {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, 1, 3, {{1, 2, 3}, {1, 4, 3}}},
+    {"unreachable", {{1, 2}, {3, 4}}, 1, 4, {}},
+    {"missing start", {{1, 2}}, 7, 2, {}},
+    {"square with a diagonal",
+     {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {2, 4}},
+     1,
+     3,
+     {{1, 2, 3}, {1, 2, 4, 3}, {1, 4, 2, 3}, {1, 4, 3}}},
+  };
+  for (const tCase& c : cases) {
+    tIntGraph graph;
+    for (const auto& edge : c.edges) {
+      graph.AddVertex(edge.first, 0);
+      graph.AddVertex(edge.second, 0);
+      graph.AddEdge(edge.first, edge.second, 0, nullptr);
+    }
+    EXPECT_EQ(Sorted(graph.FindAllPaths(c.start, [&](const int& key) { return key == c.target; })), c.paths)
+      << c.name;
+  }
+}
+
+void* FindAlongLongChain(void* out)
+{
+  tIntGraph graph = Chain(0, 30000);
+  tPaths paths = graph.FindAllPaths(0, [](const int& key) { return key == 30000; });
+  auto* result = static_cast<std::string*>(out);
+  if (paths.size() != 1)
+    *result = "paths: " + std::to_string(paths.size());
+  else if (paths[0].size() != 30001 || paths[0].front() != 0 || paths[0].back() != 30000)
+    *result = "path length " + std::to_string(paths[0].size());
+  else
+    *result = "ok";
+  return nullptr;
+}
+
+TEST(Graph, FindAllPathsOnALongChainFitsASmallStack)
+{
+  // A track of 30,000 short wires must not run the search out of a 256 KiB stack.
+  std::string result;
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, &FindAlongLongChain, &result), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(result, "ok");
+}
+
+TEST(Graph, ComponentsAreCachedUntilTheGraphChanges)
+{
+  tIntGraph graph = Chain(1, 3);
+  graph.AddVertex(7, 0);
+  graph.AddVertex(8, 0);
+  graph.AddEdge(8, 7, 4, nullptr);
+  graph.AddVertex(10, 0);
+  EXPECT_EQ(graph.CacheFlags() & tIntGraph::kComponentsValid, 0u);
+
+  auto components = graph.GetConnectedComponents();
+  ASSERT_EQ(components.size(), 3u);
+  EXPECT_NE(graph.CacheFlags() & tIntGraph::kComponentsValid, 0u);
+  std::vector<std::vector<int>> keys;
+  std::size_t edges = 0;
+  for (const tIntGraph* component : components) {
+    std::vector<int> own = component->GetAllPositions();
+    std::sort(own.begin(), own.end());
+    keys.push_back(own);
+    edges += component->EdgeCount();
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::vector<int>>{{1, 2, 3}, {7, 8}, {10}}));
+  EXPECT_EQ(edges, 3u);
+  EXPECT_EQ(graph.GetConnectedComponents(), components);  // the same cached graphs
+
+  graph.AddEdge(3, 7, 0, nullptr);
+  EXPECT_EQ(graph.CacheFlags() & tIntGraph::kComponentsValid, 0u);
+  EXPECT_EQ(graph.GetConnectedComponents().size(), 2u);
+}
+
+TEST(Graph, CopiesShareEdgeData)
+{
+  static const char kData[] = "list";
+  tIntGraph graph;
+  graph.AddVertex(1, 6);
+  graph.AddVertex(2, 0);
+  graph.AddEdge(1, 2, 5, kData);
+  tIntGraph copy(graph);
+  graph.RemoveVertex(1);
+  tIntGraph::tEdgeRecord record;
+  ASSERT_TRUE(copy.FindEdge(1, 2, record, true));
+  EXPECT_EQ(record.data, kData);
+  EXPECT_EQ(record.weight, 5u);
+  EXPECT_EQ(copy.GetVertexWeight(1), 6u);
+  EXPECT_FALSE(graph.HasVertex(1));
+}
+
+}  // namespace
