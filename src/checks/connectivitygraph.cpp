@@ -257,17 +257,45 @@ void cConnectivityGraph::GetConnectionKeys(const oAny* object, std::vector<tVert
     keys.insert(keys.end(), found->second.positions.begin(), found->second.positions.end());
 }
 
-bool cConnectivityGraph::HasOtherObjectsAt(const oAny* airwire) const
+std::unique_ptr<cConnectivityGraph::tLayerGraph> cConnectivityGraph::BuildLayerGraph(int32_t x, int32_t y) const
+{
+  auto layers = std::make_unique<tLayerGraph>();
+  std::vector<oAny*> objects;
+  for (int layer = 1; layer <= 16; ++layer)
+    CollectObjectsAt(x, y, layer, objects);
+  // Chains the layers from first to last, each joined to the one before.
+  auto chain = [&](int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, 16);
+    for (int layer = first + 1; layer <= last; ++layer) {
+      layers->AddVertex(uint8_t(layer - 1), 0);
+      layers->AddVertex(uint8_t(layer), 0);
+      layers->AddEdge(uint8_t(layer - 1), uint8_t(layer), 0, nullptr);
+    }
+  };
+  for (const oAny* object : objects) {
+    if (const oVia* via = object->ToVia()) {
+      const cViaSpan span = via->GetSpan();
+      chain((span & 0x0F) + 1, (span >> 4) + 1);
+    } else if (object->ToSmd()) {
+      if (ConnectivityGraphDetail::IsSignalLayer(object->GetLayer()))
+        layers->AddVertex(uint8_t(object->GetLayer()), 0);
+    } else if (object->ToContact()) {
+      chain(1, 16);
+    } else if (const oWire* wire = object->ToWire()) {
+      if (!wire->IsAirWire() && ConnectivityGraphDetail::IsSignalLayer(wire->layer))
+        layers->AddVertex(uint8_t(wire->layer), 0);
+    }
+  }
+  return layers;
+}
+
+bool cConnectivityGraph::NeedsLayerAirwire(const oAny* airwire) const
 {
   const oWire* wire = airwire ? airwire->ToWire() : nullptr;
   if (!wire)
     return false;
-  std::vector<oAny*> objects;
-  for (int layer = 1; layer <= 16; ++layer)
-    CollectObjectsAt(wire->x1, wire->y1, layer, objects);
-  std::sort(objects.begin(), objects.end());
-  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
-  return objects.size() > 1;
+  return BuildLayerGraph(wire->x1, wire->y1)->GetConnectedComponents().size() > 1;
 }
 
 int cConnectivityGraph::GetVertexCost(const tVertexPosition& key) const

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checks/graph.h"
+
 class oAny;
 
 // A vertex: a point on one signal layer (1 to 16).
@@ -58,9 +60,13 @@ public:
   // The points at which the object connects: a wire's two ends, a via's or contact's
   // point on each of its layers; nothing for an object the graph does not hold.
   void GetConnectionKeys(const oAny* object, std::vector<tVertexPosition>& keys) const;
-  // Whether more than one object meets at the point of a zero-length airwire, on any
-  // signal layer.
-  bool HasOtherObjectsAt(const oAny* airwire) const;
+  // The layers at a point, joined where a via or pad steps between them: one vertex per
+  // layer on which a routed wire, via, pad or SMD stands there.
+  using tLayerGraph = cGraph<uint8_t, void*, uint32_t, tFnv1aHash<uint8_t>>;
+  std::unique_ptr<tLayerGraph> BuildLayerGraph(int32_t x, int32_t y) const;
+  // Whether the layers at the airwire's first end fall into more than one group: only
+  // then does an airwire whose ends coincide still have something to connect.
+  bool NeedsLayerAirwire(const oAny* airwire) const;
   // The own cost of a vertex (0 unless set) and the weight of the edge between two
   // vertices: the truncated length of its shortest wire, 0 for a layer step; -1 when
   // there is no such vertex or edge.

@@ -246,7 +246,7 @@ bool oSignal::RemoveFromGraph(const oAny* object)
   return m_graph->RemoveObject(object);
 }
 
-void oSignal::RebuildGraph()
+void oSignal::RebuildConnectivityGraph()
 {
   m_graph->Reset();
   for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
@@ -725,7 +725,7 @@ oWire* oSignal::FindNearestAirwire(int32_t x, int32_t y) const
 bool oSignal::IsAirwireNeeded(const oWire* wire) const
 {
   if (wire && wire->IsAirWire() && wire->Parent() == this && wire->x1 == wire->x2 && wire->y1 == wire->y2)
-    return m_graph->HasOtherObjectsAt(wire);
+    return m_graph->NeedsLayerAirwire(wire);
   return true;
 }
 

@@ -144,7 +144,7 @@ public:
   // Whether the graph held the object.
   bool RemoveFromGraph(const oAny* object);
   // Empties the graph and enters every child again, in list order.
-  void RebuildGraph();
+  void RebuildConnectivityGraph();
 
   // ---- Automatic vias ----
   // The via change a wire end at the point on the layer asks for: the span of the vias

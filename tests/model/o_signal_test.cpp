@@ -316,8 +316,45 @@ TEST(SignalGraph, ConnectionKeysWeightsAndObjectsMeetingAtAnAirwire)
   oWire* here = AddTrack(&signal, 3000, 4000, 3000, 4000, WireKinds::UnroutedLayer);
   oWire* alone = AddTrack(&signal, 9000, 9000, 9000, 9000, WireKinds::UnroutedLayer);
   oWire* end = AddTrack(&signal, 0, 0, 0, 0, WireKinds::UnroutedLayer);
-  EXPECT_TRUE(graph.HasOtherObjectsAt(here)) << "two tracks and a via";
-  EXPECT_FALSE(graph.HasOtherObjectsAt(alone));
-  EXPECT_FALSE(graph.HasOtherObjectsAt(end)) << "one track ends there";
+  EXPECT_FALSE(graph.NeedsLayerAirwire(here)) << "two tracks joined by a via form one group";
+  EXPECT_FALSE(graph.NeedsLayerAirwire(alone));
+  EXPECT_FALSE(graph.NeedsLayerAirwire(end)) << "one track ends there";
   (void)second;
+}
+
+TEST(SignalGraph, ZeroLengthAirwireStaysOnlyWhereLayerGroupsStaySeparate)
+{
+  struct tCase {
+    const char* name;
+    std::vector<int> trackLayers;  // tracks ending at the airwire's point, one per entry
+    int viaFirst;                  // 0: no via there
+    int viaLast;
+    bool needed;
+  };
+  const tCase cases[] = {
+    {"nothing there", {}, 0, 0, false},
+    {"one track", {1}, 0, 0, false},
+    {"two tracks on one layer", {1, 1}, 0, 0, false},
+    {"a via joins the track's layer", {1}, 1, 16, false},
+    {"tracks on 1 and 16 without via", {1, 16}, 0, 0, true},
+    {"tracks on 1 and 2 joined by a via", {1, 2}, 1, 2, false},
+    {"a via that stops short of layer 16", {1, 16}, 1, 2, true},
+    {"a buried via beside a top track", {1, 2}, 2, 3, true},
+  };
+  for (const tCase& c : cases) {
+    oSignal signal;
+    int32_t far = 1000;
+    for (int layer : c.trackLayers) {
+      AddTrack(&signal, 5000, 5000, far, 0, layer);
+      far += 1000;
+    }
+    if (c.viaFirst) {
+      auto* via = new oVia();
+      via->Set(5000, 5000, 0, 60000, psRound, MakeViaSpan(c.viaFirst - 1, c.viaLast - 1), false);
+      signal.Add(via);
+    }
+    oWire* airwire = AddTrack(&signal, 5000, 5000, 5000, 5000, WireKinds::UnroutedLayer);
+    EXPECT_EQ(signal.GetConnectivityGraph().NeedsLayerAirwire(airwire), c.needed) << c.name;
+    EXPECT_EQ(signal.IsAirwireNeeded(airwire), c.needed) << c.name;
+  }
 }
