@@ -535,7 +535,7 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       }
     }
   if (shown(44))
-    device.Drill(cx, cy, drill, 44, MakeViaSpan(1, 16));
+    device.Drill(cx, cy, drill, 44, ThroughViaSpan);
   oContact::Draw(device, settings, transformation);
 }
 

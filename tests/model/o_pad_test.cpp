@@ -1,6 +1,7 @@
 #include "UI/Inspector/PropertySet.h"
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
+#include "checks/dfvias.h"
 #include "commands/undo.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
@@ -175,6 +176,21 @@ TEST(Pad, DrawsTheShapeOfEachLayer)
                                                                      : -256000,
                 2000);
   }
+}
+
+// A pad's hole goes through the whole board: a drill station sorts holes into files by
+// their span, so any other span would put the pads of a board into a file of its own.
+TEST(Pad, DrillsThroughEveryLayer)
+{
+  tPadSheet sheet;
+  oPad* pad = sheet.Pad(QStringLiteral("1"));
+  TestObjects::tRecordingDevice device;
+  pad->Draw(device, pad->GetDrawingSettings(), IdentityTransformation);
+  const auto drills = device.Of(QStringLiteral("Drill"));
+  ASSERT_EQ(drills.size(), 1u);
+  EXPECT_EQ(drills[0].layer, 44);
+  EXPECT_EQ(drills[0].b, int32_t(ThroughViaSpan));
+  EXPECT_EQ(FormatViaSpan(cViaSpan(drills[0].b)), QStringLiteral("1-16"));
 }
 
 TEST(Pad, TakesItsCopperFromTheDesignRules)
