@@ -344,7 +344,7 @@ void oProject::Dispatch(cProjectEvent& event)
     CheckConsistency(event.object != nullptr);
     break;
   case peCollectUsedNames:
-    CollectPartnerNames(event);
+    RepeatNameCollection(event);
     break;
   case peBoardAttributeChanged:
   case peElementRemoving:
@@ -398,11 +398,6 @@ void oProject::Dispatch(cProjectEvent& event)
 bool oProject::IsPairConsistent()
 {
   return cConsistencyChecker(m_board, m_schematic).RunConsistencyCheck();
-}
-
-void oProject::AnnotatePartsAndElements(cProjectEvent& event)
-{
-  Q_UNUSED(event);
 }
 
 void oProject::AnnotateNetsAndSignals(cProjectEvent& event)

@@ -7,10 +7,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class oAny;
+class oBoard;
 class oDesignblock;
 class oDrawing;
+class oElement;
+class oPart;
+class oPin;
+class oPinRef;
+class oSchematic;
+class oVariant;
 
 // Event types handled by the project.
 enum : int {
@@ -148,6 +156,13 @@ public:
   // The indicator state each window shows when a re-check starts.
   static int GetStartState();
 
+  // The board elements that stand for the part: one of its name, or one per module
+  // instance path for a part of a module.
+  std::vector<oElement*> GetElementsOfPart(const oPart* part) const;
+  // The elements of the part that the board lacks, with a name given that one alone
+  // for the variant entry of its path.
+  void CreateElementsForPart(oPart* part, const QString& name, const oVariant* entry);
+
 protected:
   // The annotation of the partner drawing, one member per kind of design object. The
   // project calls them only while active, not busy and not suspended, with busy set.
@@ -158,6 +173,36 @@ protected:
   virtual void CollectPartnerNames(cProjectEvent& event);
   // Whether board and schematic describe the same design, by the consistency check.
   virtual bool IsPairConsistent();
+
+  // Parts and elements.
+  void RepeatElementAttribute(cProjectEvent& event);
+  void RepeatElementRemoval(cProjectEvent& event);
+  void RepeatElementRename(cProjectEvent& event);
+  void RepeatElementValue(cProjectEvent& event);
+  void RepeatNameCollection(cProjectEvent& event);
+  void RepeatPartAttribute(cProjectEvent& event);
+  void RepeatAttributeTextRemoval(cProjectEvent& event);
+  void RepeatPartRemoval(cProjectEvent& event);
+  void RepeatPartRename(cProjectEvent& event);
+  void RepeatPartValue(cProjectEvent& event);
+  void RepeatPackage3dUrn(cProjectEvent& event);
+  void RepeatPackageUrn(cProjectEvent& event);
+  void RepeatLocallyModified(cProjectEvent& event);
+  void RepeatDeviceChange(cProjectEvent& event);
+  void RepeatVariantEntry(cProjectEvent& event);
+  void RepeatVariantDefAdded(cProjectEvent& event);
+  void RepeatVariantDefOrder(cProjectEvent& event);
+  void RepeatVariantDefRename(cProjectEvent& event);
+  void RepeatVariantDefRemoval(cProjectEvent& event);
+
+  // The pads of the part's supply pins on the new element join their implicit signals.
+  void AddImplicitSupplyRefs(const oPart* part, oElement* element);
+  // The route tag of a pin's contact references: gate.pin for a connect routed "any".
+  static QString RouteTag(const oAny* gate, const oPin* pin, int route);
+
+  // The roots of the pair, null when missing or of another kind.
+  oBoard* Board() const;
+  oSchematic* Schematic() const;
 
 private:
   oDrawing* Replace(oDrawing*& slot, oDrawing* drawing);

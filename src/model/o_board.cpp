@@ -599,6 +599,18 @@ void oBoard::RenameVariantDefs(const QStringList& names)
   HandleEvent(resume);
 }
 
+void oBoard::ReorderVariantDefs(const QStringList& names)
+{
+  // A definition is no more than its name: giving the i-th the i-th name orders them.
+  QStringList own = GetVariantNames();
+  QStringList wanted = names;
+  own.sort();
+  wanted.sort();
+  if (own != wanted)
+    return;
+  RenameVariantDefs(names);
+}
+
 void oBoard::AddRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
   const int32_t corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};

@@ -132,6 +132,9 @@ public:
   // The i-th variant definition takes the i-th name; nothing for a list of another
   // length.
   void RenameVariantDefs(const QStringList& names);
+  // The variant definitions take the order of the names; nothing unless the names are
+  // exactly the board's.
+  void ReorderVariantDefs(const QStringList& names);
   // Moves the object into the signal of the name, made with the class of the object's
   // signal when the board has none; an emptied old signal goes.
   void MoveToSignal(oAny* object, const QString& signalName);

@@ -32,6 +32,7 @@
 #include "model/properties.h"
 #include "output/anyplotdevice.h"
 
+#include "settings.h"
 #include "urns.h"
 
 #include <algorithm>
@@ -934,6 +935,26 @@ void oElement::SetAttribute(const QString& name, const QString& value)
   AddPlaceholderAttributes(name, value);
   Redraw(IdentityTransformation, nullptr);
   log->AddMarker8(this);
+}
+
+void oElement::CreateAttributesFromPart(oElement* element, const oPart* part, const oVariant* entry)
+{
+  const cDrawingSettings* settings = element->GetDrawingSettings();
+  const int size = settings ? settings->textSize.GetCurrent() : HiddenAttributeSize;
+  const int ratio = settings ? settings->textRatio : 8;
+  const int font = settings ? settings->textFont : 1;
+  int32_t x = 0, y = 0;
+  element->GetCenter(x, y);
+  const QHash<QString, QString> attributes = part->GetAllAttributes(false, entry);
+  QStringList names = attributes.keys();
+  // A stable order, so that a board written twice reads the same.
+  std::sort(names.begin(), names.end());
+  for (const QString& name : names) {
+    auto* attribute = new oAttribute(element);
+    attribute->Set(x, y, size, ratio, font, cRotation(), 27, adOff, name,
+                   attributes.value(name), 0);
+    element->Add(attribute);
+  }
 }
 
 void oElement::RemoveReservedAttributes()

@@ -17,6 +17,7 @@ class oAttribute;
 class oPart;
 class oSchematic;
 class oText;
+class oVariant;
 
 // While an unpopulated element is drawn or visited, the layers of what is not fitted
 // (silkscreen, names, values, glue, documentation, cream) are hidden; output devices
@@ -196,6 +197,9 @@ public:
   void AddPlaceholderAttributes(const QString& name, const QString& value);
   bool PackageHasPlaceholder(const QString& name) const;
   void RemoveReservedAttributes();
+  // A hidden attribute text for each attribute of the part (for the variant entry's
+  // technology when given) at the element's origin, in the drawing's text defaults.
+  static void CreateAttributesFromPart(oElement* element, const oPart* part, const oVariant* entry);
 
 private:
   // The schematic of the element's own drawing, else of the partner drawing.

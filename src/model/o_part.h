@@ -210,6 +210,9 @@ public:
   // A placed gate of the part is marked: a write of marked objects carries the part,
   // its module, its library objects and its variant entries.
   void MarkReferencedObjects();
+  // The names under which the part has a board element (several for a part of a module
+  // through its instances), each with the variant entry in effect there.
+  QList<QPair<QString, const oVariant*>> CollectElementNames() const;
 
 private:
   const oSchematic* GetTopSchematic() const;
@@ -223,9 +226,6 @@ private:
   void SetValueInEffect(const QString& value);
   // The board element of the part takes the values in effect after a variant switch.
   void TellBoardOfSwitch(const QString& oldValue, bool oldPopulate, const QString& oldTechnology, bool undoable);
-  // The names under which the part has a board element (several for a part of a module
-  // through its instances), each with the variant entry in effect there.
-  QList<QPair<QString, const oVariant*>> CollectElementNames() const;
 
   QHash<QString, QString> m_attributes;
   cObjectList m_variants;

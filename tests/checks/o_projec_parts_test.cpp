@@ -1,0 +1,361 @@
+// Forward and back annotation of parts and elements in a linked board and schematic:
+// every edit is made in one drawing inside an undo step, checked in the partner, and
+// undone until both files read as before.
+#include "checks/o_projec.h"
+
+#include "editor/drawwindow.h"
+#include "model/o_attribute.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_macro.h"
+#include "model/o_signal.h"
+#include "model/o_device.h"
+#include "model/o_elemen.h"
+#include "model/o_librar.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_variant.h"
+
+#include "../model/board_editing.h"
+#include "../model/test_schematic.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace o_projec_parts_test {
+
+using namespace BoardEditingTest;
+
+// Library "lib": package T (an SMD 1 mm wide, 2 mm tall), package W (2 mm wide, 1 mm
+// tall), symbol R of two pins, device set R with -T on T, -W on W and -N without a
+// package; its one technology carries MPN "M1" and TOL "5%". Parts R1 (-T, own MPN
+// "OWN") and R2 (-W) are placed.
+QString Schematic()
+{
+  return QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n<drawing>\n<schematic>\n"
+    "<libraries>\n<library name=\"lib\">\n<packages>\n"
+    "<package name=\"T\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"0\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n</package>\n"
+    "<package name=\"W\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"2\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"3\" y=\"0\" dx=\"2\" dy=\"1\" layer=\"1\"/>\n</package>\n"
+    "</packages>\n<symbols>\n<symbol name=\"R\">\n<pin name=\"1\" x=\"-5.08\" y=\"0\"/>\n"
+    "<pin name=\"2\" x=\"5.08\" y=\"0\"/>\n</symbol>\n</symbols>\n<devicesets>\n"
+    "<deviceset name=\"R\" prefix=\"R\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" y=\"0\"/>\n</gates>\n"
+    "<devices>\n"
+    "<device name=\"-T\" package=\"T\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n"
+    "<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n<technology name=\"\">\n"
+    "<attribute name=\"MPN\" value=\"M1\"/>\n<attribute name=\"TOL\" value=\"5%\"/>\n</technology>\n"
+    "</technologies>\n</device>\n"
+    "<device name=\"-W\" package=\"W\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n"
+    "<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n<technology name=\"\">\n"
+    "<attribute name=\"MPN\" value=\"M1\"/>\n<attribute name=\"TOL\" value=\"5%\"/>\n</technology>\n"
+    "</technologies>\n</device>\n"
+    "<device name=\"-N\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+    "</devices>\n</deviceset>\n</devicesets>\n</library>\n</libraries>\n<parts>\n"
+    "<part name=\"R1\" library=\"lib\" deviceset=\"R\" device=\"-T\">\n"
+    "<attribute name=\"MPN\" value=\"OWN\"/>\n</part>\n"
+    "<part name=\"R2\" library=\"lib\" deviceset=\"R\" device=\"-W\"/>\n</parts>\n<sheets>\n<sheet>\n"
+    "<instances>\n<instance part=\"R1\" gate=\"G$1\" x=\"10.16\" y=\"10.16\"/>\n"
+    "<instance part=\"R2\" gate=\"G$1\" x=\"30.48\" y=\"10.16\"/>\n</instances>\n"
+    "</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+}
+
+// The library of the schematic as the board holds it.
+QString BoardLibrary()
+{
+  return QStringLiteral(
+    "<libraries>\n<library name=\"lib\">\n<packages>\n"
+    "<package name=\"T\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"0\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n</package>\n"
+    "<package name=\"W\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"2\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"3\" y=\"0\" dx=\"2\" dy=\"1\" layer=\"1\"/>\n</package>\n"
+    "</packages>\n</library>\n</libraries>\n");
+}
+
+QString ElementText(const char* name, const char* package, const char* attributes)
+{
+  return QStringLiteral("<element name=\"%1\" library=\"lib\" package=\"%2\" value=\"\" x=\"%3\" y=\"0\">\n%4"
+                        "</element>\n")
+    .arg(QLatin1String(name), QLatin1String(package), QLatin1String(name[1] == '1' ? "0" : "20"),
+         QLatin1String(attributes));
+}
+
+// The board of the two parts, with an outline from (0, 0) to (50, 40) mm when asked.
+QString Board(bool outline)
+{
+  const QString elements =
+    ElementText("R1", "T", "<attribute name=\"MPN\" value=\"OWN\" layer=\"27\" display=\"off\"/>\n"
+                           "<attribute name=\"TOL\" value=\"5%\" layer=\"27\" display=\"off\"/>\n") +
+    ElementText("R2", "W", "<attribute name=\"MPN\" value=\"M1\" layer=\"27\" display=\"off\"/>\n"
+                           "<attribute name=\"TOL\" value=\"5%\" layer=\"27\" display=\"off\"/>\n");
+  const QString plain =
+    outline ? QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"50\" y2=\"0\" width=\"0\" layer=\"20\"/>\n"
+                             "<wire x1=\"50\" y1=\"0\" x2=\"50\" y2=\"40\" width=\"0\" layer=\"20\"/>\n"
+                             "<wire x1=\"50\" y1=\"40\" x2=\"0\" y2=\"40\" width=\"0\" layer=\"20\"/>\n"
+                             "<wire x1=\"0\" y1=\"40\" x2=\"0\" y2=\"0\" width=\"0\" layer=\"20\"/>\n")
+            : QString();
+  return EditBoard(outline ? elements : QString(), QString(), plain, QString(), BoardLibrary());
+}
+
+// The pair, each drawing in a window of its own so that the undo logs are partners.
+struct tLinkedPair {
+  tEditBoard board;
+  std::unique_ptr<oDrawing> schematic;
+  cDrawWindow schematicWindow;
+  QString report;
+  QString boardBefore;
+  QString schematicBefore;
+
+  explicit tLinkedPair(bool outline = true) : board(Board(outline))
+  {
+    schematic = TestSchematic::LoadSchematicText(Schematic(), &report);
+    if (!schematic || !board.Board())
+      return;
+    schematicWindow.SetDrawing(schematic.get());
+    board.Drawing().SetFilePath(QStringLiteral("x.brd"));
+    schematic->SetFilePath(QStringLiteral("x.sch"));
+    board.project.SetBoard(&board.Drawing());
+    board.project.SetSchematic(schematic.get());
+    boardBefore = board.Drawing().WriteString();
+    schematicBefore = schematic->WriteString();
+  }
+  ~tLinkedPair()
+  {
+    board.project.SetBoard(nullptr);
+    board.project.SetSchematic(nullptr);
+  }
+  bool Ready() const { return schematic && board.loaded.drawing && board.project.IsActive(); }
+  oSchematic* Sch() { return schematic->GetSchematic(); }
+  oPart* Part(const char* name) { return Sch()->FindPart(QString::fromLatin1(name)); }
+  oDevice* Device(const char* name)
+  {
+    const oLibrary* library = Sch()->FindLibrary(cLibraryRef(QStringLiteral("lib"), QString()));
+    return library ? library->FindDeviceSet(QStringLiteral("R"))->FindDevice(QString::fromLatin1(name)) : nullptr;
+  }
+  QString Attribute(const char* element, const char* name)
+  {
+    oElement* found = board.Elem(element);
+    const oAttribute* attribute = found ? found->FindAttribute(QString::fromLatin1(name), false) : nullptr;
+    return attribute ? attribute->GetOwnValue() : QStringLiteral("<none>");
+  }
+  int CountAttributes(const char* element, const char* name)
+  {
+    int count = 0;
+    if (oElement* found = board.Elem(element))
+      for (cObjectListIterator it(const_cast<cObjectList&>(found->GetChildren())); oAny* child = it.Current(); it.Next())
+        if (child->ToAttribute() && child->GetName() == QLatin1String(name))
+          ++count;
+    return count;
+  }
+  // One edit step in the drawing that the change starts in; the partner records into
+  // the same step.
+  void Step(oDrawing& drawing, const std::function<void()>& change)
+  {
+    drawing.BeginUndoStep(QStringLiteral("edit"));
+    change();
+    drawing.EndUndoStep();
+  }
+  void StepInSchematic(const std::function<void()>& change) { Step(*schematic, change); }
+  void StepInBoard(const std::function<void()>& change) { Step(board.Drawing(), change); }
+  // One undo in the drawing that was edited takes back both.
+  void ExpectUndoneBy(cUndoHandler& log)
+  {
+    log.Undo(false);
+    EXPECT_EQ(board.Drawing().WriteString(), boardBefore);
+    EXPECT_EQ(schematic->WriteString(), schematicBefore);
+  }
+};
+
+} // namespace o_projec_parts_test
+
+using namespace o_projec_parts_test;
+
+TEST(ProjectParts, AnInsertedPartGetsItsElementBesideTheBoard)
+{
+  const struct {
+    const char* what;
+    const char* device;
+    bool outline;
+    bool created;
+    int side; // 0 the origin, 1 left of the board, 2 below
+  } cases[] = {
+    {"a device without a package makes no element", "-N", true, false, 0},
+    {"an empty board takes the element at the origin", "-T", false, true, 0},
+    {"a package narrower than tall lands left of the board", "-T", true, true, 1},
+    {"a package wider than tall lands below the board", "-W", true, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLinkedPair s(c.outline);
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    oDevice* device = s.Device(c.device);
+    ASSERT_TRUE(device);
+    auto* part = new oPart(s.Sch());
+    part->Init(QStringLiteral("R9"), QString(), device, QString(""), nullptr);
+    s.StepInSchematic([&] { s.schematic->AddObject(part, s.Sch(), nullptr); });
+    oElement* element = s.board.Elem("R9");
+    ASSERT_EQ(element != nullptr, c.created);
+    if (element) {
+      int32_t x = 0, y = 0;
+      element->GetCenter(x, y);
+      const cBox box = element->GetPlacedPackage()->GetBoundingBox();
+      if (c.side == 0) {
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+      } else if (c.side == 1) {
+        EXPECT_LE(box.right, 0) << "right edge at or left of the board's left edge";
+        EXPECT_LE(box.bottom, 0);
+      } else {
+        EXPECT_LE(box.top, 0) << "top edge at or below the board's bottom edge";
+        EXPECT_GE(box.left, 0);
+      }
+      EXPECT_EQ(s.Attribute("R9", "MPN"), QStringLiteral("M1"));
+      EXPECT_EQ(s.Attribute("R9", "TOL"), QStringLiteral("5%"));
+      const oAttribute* attribute = element->FindAttribute(QStringLiteral("MPN"), false);
+      EXPECT_EQ(attribute->GetDisplay(), adOff);
+      EXPECT_EQ(attribute->GetLayer(), 27);
+    }
+    s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+  }
+}
+
+TEST(ProjectParts, ElementEditsReachThePart)
+{
+  const struct {
+    const char* what;
+    std::function<void(tLinkedPair&)> edit;
+    std::function<void(tLinkedPair&)> check;
+  } cases[] = {
+    {"an element renamed to a name no part has renames its part",
+     [](tLinkedPair& s) { s.board.Elem("R1")->ChangeName(QStringLiteral("R7")); },
+     [](tLinkedPair& s) {
+       EXPECT_TRUE(s.Part("R7"));
+       EXPECT_FALSE(s.Part("R1"));
+     }},
+    {"an element value reaches the part", [](tLinkedPair& s) { s.board.Elem("R2")->ChangeValue(QStringLiteral("1k")); },
+     [](tLinkedPair& s) { EXPECT_EQ(s.Part("R2")->GetValue(), QStringLiteral("1k")); }},
+    {"an element attribute the part has changes it",
+     [](tLinkedPair& s) { s.board.Elem("R1")->SetAttribute(QStringLiteral("MPN"), QStringLiteral("NEW")); },
+     [](tLinkedPair& s) { EXPECT_EQ(s.Part("R1")->GetAttribute(QStringLiteral("MPN"), false), QStringLiteral("NEW")); }},
+    {"an element attribute the part lacks stays off the part",
+     [](tLinkedPair& s) { s.board.Elem("R1")->SetAttribute(QStringLiteral("EXTRA"), QStringLiteral("x")); },
+     [](tLinkedPair& s) { EXPECT_TRUE(s.Part("R1")->GetAttribute(QStringLiteral("EXTRA"), false).isNull()); }},
+    {"a removed element takes its part along",
+     [](tLinkedPair& s) { s.board.Board()->DeleteChild(s.board.Elem("R2")); },
+     [](tLinkedPair& s) { EXPECT_FALSE(s.Part("R2")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLinkedPair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.StepInBoard([&] { c.edit(s); });
+    c.check(s);
+    s.ExpectUndoneBy(s.board.Log());
+  }
+}
+
+TEST(ProjectParts, RenamingAnElementWithoutAPartLeavesTheSchematic)
+{
+  tLinkedPair s;
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  auto* element = new oElement(s.board.Board());
+  s.StepInBoard([&] {
+    element->Set(0, 0, cRotation(), QStringLiteral("E5"), QString(), s.board.Elem("R1")->GetPackage(), nullptr);
+    s.board.Board()->Add(element);
+  });
+  const QString schematicBefore = s.schematic->WriteString();
+  s.StepInBoard([&] { element->ChangeName(QStringLiteral("E6")); });
+  EXPECT_EQ(s.schematic->WriteString(), schematicBefore);
+  EXPECT_EQ(element->GetName(), QStringLiteral("E6"));
+}
+
+TEST(ProjectParts, PartEditsReachTheElement)
+{
+  const struct {
+    const char* what;
+    std::function<void(tLinkedPair&)> edit;
+    std::function<void(tLinkedPair&)> check;
+  } cases[] = {
+    {"a part attribute the element lacks is added to it",
+     [](tLinkedPair& s) { s.Part("R2")->SetAttribute(QStringLiteral("NEW"), QStringLiteral("v")); },
+     [](tLinkedPair& s) { EXPECT_EQ(s.Attribute("R2", "NEW"), QStringLiteral("v")); }},
+    {"a renamed part attribute moves its value to the new name",
+     [](tLinkedPair& s) { s.Part("R1")->SetAttribute(QStringLiteral("PN"), QStringLiteral("OWN"), QStringLiteral("MPN")); },
+     [](tLinkedPair& s) {
+       EXPECT_EQ(s.Attribute("R1", "PN"), QStringLiteral("OWN"));
+       EXPECT_EQ(s.CountAttributes("R1", "MPN"), 0);
+     }},
+    {"a removed part attribute brings back the technology value",
+     [](tLinkedPair& s) { s.Part("R1")->SetAttribute(QStringLiteral("MPN"), QStringLiteral("M1")); },
+     [](tLinkedPair& s) {
+       EXPECT_EQ(s.Attribute("R1", "MPN"), QStringLiteral("M1"));
+       EXPECT_EQ(s.CountAttributes("R1", "MPN"), 1);
+     }},
+    {"a part value reaches the element", [](tLinkedPair& s) { s.Part("R1")->ChangeValue(QStringLiteral("22k")); },
+     [](tLinkedPair& s) { EXPECT_EQ(s.board.Elem("R1")->GetValue(), QStringLiteral("22k")); }},
+    {"a renamed part renames its element", [](tLinkedPair& s) { s.Part("R2")->ChangeName(QStringLiteral("R5")); },
+     [](tLinkedPair& s) {
+       EXPECT_TRUE(s.board.Elem("R5"));
+       EXPECT_FALSE(s.board.Elem("R2"));
+     }},
+    {"a removed part takes its element along", [](tLinkedPair& s) { s.Sch()->DeleteChild(s.Part("R2")); },
+     [](tLinkedPair& s) { EXPECT_FALSE(s.board.Elem("R2")); }},
+    {"a package URN override reaches the element",
+     [](tLinkedPair& s) { s.Part("R1")->SetOverridePackageUrn(QStringLiteral("urn:x")); },
+     [](tLinkedPair& s) { EXPECT_EQ(s.board.Elem("R1")->GetOverridePackageUrn(), QStringLiteral("urn:x")); }},
+    {"a locally-modified mark reaches the element", [](tLinkedPair& s) { s.Part("R1")->SetOverrideLocallyModified(true); },
+     [](tLinkedPair& s) { EXPECT_TRUE(s.board.Elem("R1")->IsOverrideLocallyModified()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLinkedPair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.StepInSchematic([&] { c.edit(s); });
+    c.check(s);
+    s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+  }
+}
+
+TEST(ProjectParts, ADeviceChangeKeepsTheConnectionsThroughThePadMap)
+{
+  tLinkedPair s;
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  // Pad 2 of R1 in signal S.
+  oElement* element = s.board.Elem("R1");
+  oBoard* board = s.board.Board();
+  s.StepInBoard([&] {
+    auto* signal = new oSignal(board);
+    signal->SetName(QStringLiteral("S"));
+    board->Add(signal);
+    auto* reference = new oContactRef(signal);
+    reference->Set(element, element->GetPlacedPackage()->FindContact(QStringLiteral("2")));
+    signal->Add(reference);
+  });
+  s.boardBefore = s.board.Drawing().WriteString();
+  s.StepInSchematic([&] { s.Part("R1")->ChangePackageVariant(QStringLiteral("-W")); });
+  EXPECT_EQ(element->GetPackage()->GetName(), QStringLiteral("W"));
+  EXPECT_EQ(ContactNames(s.board.Sig("S")), QStringList{QStringLiteral("R1.2")});
+  s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+}
+
+TEST(ProjectParts, VariantDefinitionsOfTheSchematicReachTheBoard)
+{
+  tLinkedPair s;
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  auto* definition = new oVariantDef(s.Sch());
+  definition->SetName(QStringLiteral("V1"));
+  s.StepInSchematic([&] { s.schematic->AddObject(definition, s.Sch(), nullptr); });
+  ASSERT_TRUE(s.board.Board()->FindVariantDef(QStringLiteral("V1")));
+  s.StepInSchematic([&] { definition->ChangeName(QStringLiteral("V2")); });
+  EXPECT_FALSE(s.board.Board()->FindVariantDef(QStringLiteral("V1")));
+  EXPECT_TRUE(s.board.Board()->FindVariantDef(QStringLiteral("V2")));
+  s.schematicWindow.GetUndoHandler().Undo(false);
+  EXPECT_TRUE(s.board.Board()->FindVariantDef(QStringLiteral("V1")));
+  s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+}
