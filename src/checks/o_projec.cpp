@@ -224,7 +224,7 @@ oAny* oProject::FindPartnerOfSignal(oAny* signal) const
   oNet* net = sheet->FindNet(name.mid(colon + 1));
   if (!net)
     return nullptr;
-  std::vector<HierarchyNameEntry> entries;
+  HierarchyNameList entries;
   module->ResolveNetThroughInstances(entries, net->GetName(), nullptr, 0, nullptr, nullptr);
   for (const HierarchyNameEntry& entry : entries)
     if (entry.netName == name)
@@ -398,11 +398,6 @@ void oProject::Dispatch(cProjectEvent& event)
 bool oProject::IsPairConsistent()
 {
   return cConsistencyChecker(m_board, m_schematic).RunConsistencyCheck();
-}
-
-void oProject::AnnotateNetsAndSignals(cProjectEvent& event)
-{
-  Q_UNUSED(event);
 }
 
 void oProject::AnnotateModuleInstances(cProjectEvent& event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/o_any.h"
+#include "model/o_module.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@ class oElement;
 class oPart;
 class oPin;
 class oPinRef;
+class oModInst;
 class oSchematic;
 class oVariant;
 
@@ -199,6 +201,28 @@ protected:
   void AddImplicitSupplyRefs(const oPart* part, oElement* element);
   // The route tag of a pin's contact references: gate.pin for a connect routed "any".
   static QString RouteTag(const oAny* gate, const oPin* pin, int route);
+
+  // Nets, signals and contact references.
+  // The pads of the pin join the signal on the element, made with the class when
+  // missing; a supply pin leaves its implicit supply signal first.
+  void AddContactRefsForPin(const oPinRef* pinRef, const QString& signalName, int netClass, const oPart* part,
+                            const QString& elementName);
+  // With an instance given only the paths through it.
+  void RepeatPinRefAdded(const oPinRef* pinRef, const oModInst* limit);
+  void RepeatPinRefRemoved(const oPinRef* pinRef);
+  void RepeatPinsSwapped(cProjectEvent& event);
+  void RepeatPadsSwapped(cProjectEvent& event);
+  void RepeatNetClass(cProjectEvent& event);
+  void RepeatSignalRename(cProjectEvent& event);
+  void RepeatNetRemoved(cProjectEvent& event);
+  void RepeatNetRenamedOnSheet(cProjectEvent& event);
+  void RepeatSegmentMoved(cProjectEvent& event);
+  void RepeatNetRename(cProjectEvent& event);
+  void RepeatSignalsMerged(cProjectEvent& event);
+  // The element name, signal name and class of the net at the part on each path: one
+  // entry for a part at the top level.
+  HierarchyNameList GetPinPaths(const oPart* part, const QString& netName, int netClass,
+                                const oModInst* limit) const;
 
   // The roots of the pair, null when missing or of another kind.
   oBoard* Board() const;

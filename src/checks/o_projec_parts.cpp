@@ -200,7 +200,7 @@ void oProject::AddImplicitSupplyRefs(const oPart* part, oElement* element)
         signalName = pin->GetDisplayName();
       int netClass = container ? container->GetNetClass(signalName, 0) : 0;
       if (module && module->GetTopSchematic()) {
-        std::vector<HierarchyNameEntry> entries;
+        HierarchyNameList entries;
         module->ResolveNetThroughInstances(entries, signalName, part, netClass, nullptr, nullptr);
         bool resolved = false;
         for (const HierarchyNameEntry& path : entries)

@@ -129,6 +129,7 @@ public:
   // ---- Changes ----
   // Renames a signal, or merges it into the one that has the new name already.
   bool RenameSignal(const QString& oldName, const QString& newName);
+  bool RenameOrMergeSignal(const QString& oldName, const QString& newName) { return RenameSignal(oldName, newName); }
   // The i-th variant definition takes the i-th name; nothing for a list of another
   // length.
   void RenameVariantDefs(const QStringList& names);
@@ -152,6 +153,14 @@ public:
   // The pads of the net's (or the segment's) pins move to the target signal.
   bool MoveNetPadsToSignal(const oNet* net, const QString& targetName);
   bool MoveNamedPadsToSignal(const oSegment* segment, const QString& targetName);
+  bool MoveNetContactRefs(const oNet* net, const QString& targetName) { return MoveNetPadsToSignal(net, targetName); }
+  bool MoveSegmentContactRefs(const oSegment* segment, const QString& targetName)
+  {
+    return MoveNamedPadsToSignal(segment, targetName);
+  }
+  // The contact references of the pin's pads on the element leave the signal; a signal
+  // left empty goes.
+  void RemoveContactRefsOfPin(const oPinRef* pinRef, const QString& signalName, const QString& elementName);
   // The pads of the element named after the pin reference's part (or the name given)
   // that its device connects to the pin; of every pin reference of a segment.
   void CollectPinRefContacts(const oPinRef* pinRef, QMultiHash<oElement*, QString>& contacts,

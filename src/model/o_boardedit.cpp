@@ -674,6 +674,23 @@ void oBoard::ConnectPinRef(const oPinRef* pinRef, const QString& signalName, con
   }
 }
 
+void oBoard::RemoveContactRefsOfPin(const oPinRef* pinRef, const QString& signalName, const QString& elementName)
+{
+  oSignal* signal = FindSignal(signalName);
+  QMultiHash<oElement*, QString> contacts;
+  CollectPinRefContacts(pinRef, contacts, elementName);
+  if (!signal || contacts.isEmpty())
+    return;
+  for (oAny* child : Entries(signal->GetChildren()))
+    if (oContactRef* reference = child->ToContactRef())
+      if (reference->GetContact() && contacts.contains(reference->GetElement(), reference->GetContact()->GetName()))
+        signal->RemoveChild(reference, true);
+  if (signal->Empty()) {
+    signal->Redraw(IdentityTransformation, nullptr);
+    RemoveChild(signal);
+  }
+}
+
 bool oBoard::MoveNetPadsToSignal(const oNet* net, const QString& targetName)
 {
   if (!net)

@@ -629,7 +629,14 @@ void oModule::CollectHierarchicalNetNames(std::map<QString, int>& names, const Q
   }
 }
 
-void oModule::ResolveNetThroughInstances(std::vector<HierarchyNameEntry>& entries, const QString& name,
+void oModule::MapNetNamesThroughInstances(std::multimap<QString, std::pair<QString, uint8_t>>& map,
+                                          const QString& oldName, const QString& newName,
+                                          const oPortRef* portReference) const
+{
+  ResolveNetPair(map, oldName, newName, portReference);
+}
+
+void oModule::ResolveNetThroughInstances(HierarchyNameList& entries, const QString& name,
                                          const oPart* part, int netClass, const oModInst* instance,
                                          const oPortRef* portReference) const
 {

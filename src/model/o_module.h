@@ -5,6 +5,7 @@
 #include "model/o_schema.h"
 
 #include <QSet>
+#include <QVector>
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct HierarchyNameEntry {
   uint8_t netClass = 0;
   uint8_t secondNetClass = 0;
 };
+
+// The entries of a net over the instance paths. Implicitly shared: a list handed out
+// stays as it was while the schematic changes.
+using HierarchyNameList = QVector<HierarchyNameEntry>;
 
 class oModule : public oSchematicBase
 {
@@ -98,12 +103,17 @@ public:
   // the second name) resolved through the ports, bus ports mapping members to the outer
   // bus. With an instance given only the paths through it count; with a port
   // reference only the paths on which it is met.
-  void ResolveNetThroughInstances(std::vector<HierarchyNameEntry>& entries, const QString& name, const oPart* part,
+  void ResolveNetThroughInstances(HierarchyNameList& entries, const QString& name, const oPart* part,
                                   int netClass, const oModInst* instance, const oPortRef* portReference) const;
   // Resolves two net names together over every path of this module; the class of the
   // first name's outer net is carried along. An entry (first name to second name and
   // class) is added per path, with a port reference given only where it is met, which
   // leaves the second name in its prefixed form. Answers the number of all paths.
+  // The signal names of the net before and after a rename (old and new name; or one
+  // name twice and a port reference: with the port to without it) over every path, each
+  // with the class.
+  void MapNetNamesThroughInstances(std::multimap<QString, std::pair<QString, uint8_t>>& map, const QString& oldName,
+                                   const QString& newName, const oPortRef* portReference) const;
   int ResolveNetPair(std::multimap<QString, std::pair<QString, uint8_t>>& map, const QString& name1,
                      const QString& name2, const oPortRef* portReference) const;
   // The instance paths of this module, innermost instance first.

@@ -89,6 +89,19 @@ bool oNet::HasLabel() const
   return AnySegment(this, &oSegment::HasLabel);
 }
 
+bool oNet::ExistsOnOtherSheet() const
+{
+  const oAny* sheet = Parent();
+  const oAny* container = sheet ? sheet->Parent() : nullptr;
+  const oSchematicBase* schematic = container ? container->ToSchematicBase() : nullptr;
+  if (!schematic)
+    return false;
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetSheets())); oAny* other = it.Current(); it.Next())
+    if (other != sheet && other->ToSheet()->FindNet(name))
+      return true;
+  return false;
+}
+
 bool oNet::HasSupplyPin() const
 {
   return AnySegment(this, &oSegment::HasSupplyPin);

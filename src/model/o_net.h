@@ -29,6 +29,8 @@ public:
   // Whether a segment holds a label; a pin reference to a supply pin.
   bool HasLabel() const;
   bool HasSupplyPin() const;
+  // Another sheet of the same schematic or module has a net of this name.
+  bool ExistsOnOtherSheet() const;
   // False when the net reaches both digital and analog parts, directly or through the
   // ports of module instances into the module's net of the port's name.
   bool CheckAnalogDigital(bool& hasDigital, bool& hasAnalog) const;

@@ -848,6 +848,11 @@ bool oSchematicBase::SyncPortsWithNetName(const QString& oldName, const QString&
                   held.insert(reference, reference->GetPort());
         }
   }
+  // The board knows a module's net by one signal name per instance path.
+  const oModule* module = ToModule();
+  HierarchyNameList before;
+  if (module)
+    module->ResolveNetThroughInstances(before, oldName, nullptr, 0, nullptr, nullptr);
   oPort placeholder;
   for (auto it = held.begin(); it != held.end(); ++it) {
     Post(this, pePortRefRemoving, it.key());
@@ -858,15 +863,23 @@ bool oSchematicBase::SyncPortsWithNetName(const QString& oldName, const QString&
   for (oAny* sheet : ListOf(GetSheets()))
     result |= sheet->ToSheet()->RenameNet(oldName, newName);
   Post(this, peResumeAnnotation);
+  for (auto it = held.begin(); it != held.end(); ++it)
+    it.key()->Set(it.key()->GetModInst(), it.value());
   if (result) {
-    Post(this, peNetNameChanged, nullptr, oldName, newName);
+    if (module) {
+      HierarchyNameList after;
+      module->ResolveNetThroughInstances(after, newName, nullptr, 0, nullptr, nullptr);
+      for (int i = 0; i < before.size() && i < after.size(); ++i)
+        if (before[i].netName != after[i].netName)
+          Post(this, peNetNameChanged, nullptr, before[i].netName, after[i].netName);
+    } else {
+      Post(this, peNetNameChanged, nullptr, oldName, newName);
+    }
     if (oNet* net = FindNet(newName))
       Post(this, peNetClassChanged, net);
   }
-  for (auto it = held.begin(); it != held.end(); ++it) {
-    it.key()->Set(it.key()->GetModInst(), it.value());
+  for (auto it = held.begin(); it != held.end(); ++it)
     Post(this, pePortRefInserted, it.key());
-  }
   return result;
 }
 

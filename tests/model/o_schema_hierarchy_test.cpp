@@ -628,7 +628,7 @@ TEST(ModuleHierarchy, NetsResolveThroughPortsToTheOuterNets)
   EXPECT_EQ(names, (std::map<QString, int>{{"GND", 3}, {"B:IN", 1}}));
 
   const auto resolve = [&](const QString& net, const oModInst* instance, const oPortRef* reference) {
-    std::vector<HierarchyNameEntry> entries;
+    HierarchyNameList entries;
     module->ResolveNetThroughInstances(entries, net, nullptr, 0,
                                        instance, reference);
     QStringList texts;
@@ -657,11 +657,11 @@ TEST(ModuleHierarchy, NetsResolveThroughPortsToTheOuterNets)
   oModule* unused = design.AddModule(QStringLiteral("UNUSED"));
   EXPECT_EQ(unused->ResolveNetPair(pairs, QStringLiteral("IN"), QStringLiteral("IN"), nullptr), 2);
   EXPECT_TRUE(pairs.empty());
-  std::vector<HierarchyNameEntry> none;
+  HierarchyNameList none;
   unused->ResolveNetThroughInstances(none, QStringLiteral("IN"), nullptr, 0, nullptr, nullptr);
   EXPECT_TRUE(none.empty());
 
-  std::vector<HierarchyNameEntry> entries;
+  HierarchyNameList entries;
   oPart* part = design.AddPartTo(module, QStringLiteral("R1"));
   module->ResolveNetThroughInstances(entries, QStringLiteral("IN"), part, 0, nullptr, nullptr);
   ASSERT_EQ(entries.size(), 2u);

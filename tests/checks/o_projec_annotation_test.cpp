@@ -12,9 +12,18 @@
 #include "model/o_signal.h"
 #include "model/o_device.h"
 #include "model/o_elemen.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
+#include "model/o_module.h"
+#include "model/o_net.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_sheet.h"
+#include "model/o_symbol.h"
 #include "model/o_librar.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
+#include "model/o_segmen.h"
 #include "model/o_variant.h"
 
 #include "../model/board_editing.h"
@@ -27,7 +36,7 @@
 #include <functional>
 #include <memory>
 
-namespace o_projec_parts_test {
+namespace o_projec_annotation_test {
 
 using namespace BoardEditingTest;
 
@@ -63,7 +72,14 @@ QString Schematic()
     "<part name=\"R2\" library=\"lib\" deviceset=\"R\" device=\"-W\"/>\n</parts>\n<sheets>\n<sheet>\n"
     "<instances>\n<instance part=\"R1\" gate=\"G$1\" x=\"10.16\" y=\"10.16\"/>\n"
     "<instance part=\"R2\" gate=\"G$1\" x=\"30.48\" y=\"10.16\"/>\n</instances>\n"
-    "</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+    "<nets>\n<net name=\"N1\" class=\"0\">\n<segment>\n<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>\n"
+    "<pinref part=\"R2\" gate=\"G$1\" pin=\"1\"/>\n</segment>\n</net>\n"
+    "<net name=\"N2\" class=\"0\">\n<segment>\n<pinref part=\"R1\" gate=\"G$1\" pin=\"2\"/>\n</segment>\n</net>\n"
+    "</nets>\n</sheet>\n<sheet>\n<nets>\n<net name=\"N2\" class=\"0\">\n<segment>\n"
+    "<wire x1=\"0\" y1=\"0\" x2=\"5.08\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>\n</segment>\n</net>\n"
+    "<net name=\"N3\" class=\"0\">\n<segment>\n"
+    "<wire x1=\"0\" y1=\"5.08\" x2=\"5.08\" y2=\"5.08\" width=\"0.1524\" layer=\"91\"/>\n</segment>\n</net>\n"
+    "</nets>\n</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
 }
 
 // The library of the schematic as the board holds it.
@@ -100,7 +116,11 @@ QString Board(bool outline)
                              "<wire x1=\"50\" y1=\"40\" x2=\"0\" y2=\"40\" width=\"0\" layer=\"20\"/>\n"
                              "<wire x1=\"0\" y1=\"40\" x2=\"0\" y2=\"0\" width=\"0\" layer=\"20\"/>\n")
             : QString();
-  return EditBoard(outline ? elements : QString(), QString(), plain, QString(), BoardLibrary());
+  const QString signalText =
+    QStringLiteral("<signal name=\"N1\">\n<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"
+                   "</signal>\n<signal name=\"N2\">\n<contactref element=\"R1\" pad=\"2\"/>\n</signal>\n"
+                   "<signal name=\"N3\">\n</signal>\n");
+  return EditBoard(outline ? elements : QString(), outline ? signalText : QString(), plain, QString(), BoardLibrary());
 }
 
 // The pair, each drawing in a window of its own so that the undo logs are partners.
@@ -172,9 +192,9 @@ struct tLinkedPair {
   }
 };
 
-} // namespace o_projec_parts_test
+} // namespace o_projec_annotation_test
 
-using namespace o_projec_parts_test;
+using namespace o_projec_annotation_test;
 
 TEST(ProjectParts, AnInsertedPartGetsItsElementBesideTheBoard)
 {
@@ -247,7 +267,16 @@ TEST(ProjectParts, ElementEditsReachThePart)
      [](tLinkedPair& s) { s.board.Elem("R1")->SetAttribute(QStringLiteral("EXTRA"), QStringLiteral("x")); },
      [](tLinkedPair& s) { EXPECT_TRUE(s.Part("R1")->GetAttribute(QStringLiteral("EXTRA"), false).isNull()); }},
     {"a removed element takes its part along",
-     [](tLinkedPair& s) { s.board.Board()->DeleteChild(s.board.Elem("R2")); },
+     [](tLinkedPair& s) {
+       // A connected element can't go while the pair is linked.
+       oSignal* signal = s.board.Sig("N1");
+       for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+         if (child->ToContactRef() && child->ToContactRef()->GetElement() == s.board.Elem("R2")) {
+           signal->RemoveChild(child);
+           break;
+         }
+       s.board.Board()->DeleteChild(s.board.Elem("R2"));
+     },
      [](tLinkedPair& s) { EXPECT_FALSE(s.Part("R2")); }},
   };
   for (const auto& c : cases) {
@@ -358,4 +387,173 @@ TEST(ProjectParts, VariantDefinitionsOfTheSchematicReachTheBoard)
   s.schematicWindow.GetUndoHandler().Undo(false);
   EXPECT_TRUE(s.board.Board()->FindVariantDef(QStringLiteral("V1")));
   s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+}
+
+namespace o_projec_annotation_test {
+
+oSheet* SheetOf(tLinkedPair& s, int number)
+{
+  int i = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(s.Sch()->GetSheets())); oAny* sheet = it.Current(); it.Next())
+    if (++i == number)
+      return sheet->ToSheet();
+  return nullptr;
+}
+
+oPinRef* FindPinRef(tLinkedPair& s, const char* netName, const char* part, const char* pin)
+{
+  oNet* net = SheetOf(s, 1)->FindNet(QString::fromLatin1(netName));
+  for (cObjectListIterator segments(const_cast<cObjectList&>(net->GetChildren())); oAny* segment = segments.Current();
+       segments.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(segment->ToSegment()->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (oPinRef* reference = child->ToPinRef())
+        if (reference->GetInstance()->GetPart()->GetName() == QLatin1String(part) &&
+            reference->GetPin()->GetName() == QLatin1String(pin))
+          return reference;
+  return nullptr;
+}
+
+oInstance* InstanceOf(tLinkedPair& s, const char* part)
+{
+  return SheetOf(s, 1)->FindInstance(s.Part(part));
+}
+
+oPin* PinOf(oInstance* instance, const char* name)
+{
+  oAny* pin = instance->GetGate()->ToGate()->GetSymbol()->FindPin(QString::fromLatin1(name));
+  return pin ? pin->ToPin() : nullptr;
+}
+
+} // namespace o_projec_annotation_test
+
+TEST(ProjectNets, SchematicNetEditsReachTheSignals)
+{
+  const struct {
+    const char* what;
+    std::function<void(tLinkedPair&)> edit;
+    std::function<void(tLinkedPair&)> check;
+  } cases[] = {
+    {"a pin joining a net brings its pad into the signal",
+     [](tLinkedPair& s) {
+       oInstance* instance = InstanceOf(s, "R2");
+       oAny* segment = const_cast<cObjectList&>(SheetOf(s, 1)->FindNet(QStringLiteral("N2"))->GetChildren()).First();
+       auto* reference = new oPinRef(segment);
+       reference->Set(instance, PinOf(instance, "2"));
+       segment->Add(reference);
+     },
+     [](tLinkedPair& s) {
+       EXPECT_EQ(ContactNames(s.board.Sig("N2")), (QStringList{QStringLiteral("R1.2"), QStringLiteral("R2.2")}));
+     }},
+    {"a pin leaving a net takes its pad out of the signal",
+     [](tLinkedPair& s) {
+       oPinRef* reference = FindPinRef(s, "N1", "R2", "1");
+       reference->Parent()->RemoveChild(reference);
+     },
+     [](tLinkedPair& s) {
+       EXPECT_FALSE(ContactNames(s.board.Sig("N1")).contains(QStringLiteral("R2.1")));
+       EXPECT_EQ(ContactNames(s.board.Sig("N1")).contains(QStringLiteral("R1.1")),
+                 SheetOf(s, 1)->FindNet(QStringLiteral("N1")) && FindPinRef(s, "N1", "R1", "1") != nullptr);
+     }},
+    {"a net class reaches the signal", [](tLinkedPair& s) { SheetOf(s, 1)->FindNet(QStringLiteral("N1"))->ChangeNetClass(2); },
+     [](tLinkedPair& s) { EXPECT_EQ(s.board.Sig("N1")->netClass, 2); }},
+    {"a net renamed on its only sheet renames the signal",
+     [](tLinkedPair& s) { SheetOf(s, 1)->FindNet(QStringLiteral("N1"))->ChangeName(QStringLiteral("N5")); },
+     [](tLinkedPair& s) {
+       EXPECT_FALSE(s.board.Sig("N1"));
+       EXPECT_EQ(ContactNames(s.board.Sig("N5")), (QStringList{QStringLiteral("R1.1"), QStringLiteral("R2.1")}));
+     }},
+    {"removing N2 from one of its two sheets keeps signal N2",
+     [](tLinkedPair& s) { SheetOf(s, 2)->DeleteChild(SheetOf(s, 2)->FindNet(QStringLiteral("N2"))); },
+     [](tLinkedPair& s) { EXPECT_TRUE(s.board.Sig("N2")); }},
+    {"removing the only net N3 deletes its empty signal",
+     [](tLinkedPair& s) { SheetOf(s, 2)->DeleteChild(SheetOf(s, 2)->FindNet(QStringLiteral("N3"))); },
+     [](tLinkedPair& s) { EXPECT_FALSE(s.board.Sig("N3")); }},
+    {"two pins of one pad each swapped in the schematic swap the pads",
+     [](tLinkedPair& s) {
+       oInstance* instance = InstanceOf(s, "R1");
+       SheetOf(s, 1)->SwapPins(instance, PinOf(instance, "1"), PinOf(instance, "2"));
+     },
+     [](tLinkedPair& s) {
+       EXPECT_EQ(ContactNames(s.board.Sig("N1")), (QStringList{QStringLiteral("R2.1"), QStringLiteral("R1.2")}));
+       EXPECT_EQ(ContactNames(s.board.Sig("N2")), QStringList{QStringLiteral("R1.1")});
+     }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLinkedPair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.StepInSchematic([&] { c.edit(s); });
+    c.check(s);
+    s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+  }
+}
+
+TEST(ProjectNets, BoardSignalEditsReachTheNets)
+{
+  const struct {
+    const char* what;
+    std::function<void(tLinkedPair&)> edit;
+    std::function<void(tLinkedPair&)> check;
+  } cases[] = {
+    {"a renamed signal renames its nets on every sheet",
+     [](tLinkedPair& s) { s.board.Sig("N2")->ChangeName(QStringLiteral("N7")); },
+     [](tLinkedPair& s) {
+       EXPECT_FALSE(SheetOf(s, 1)->FindNet(QStringLiteral("N2")));
+       EXPECT_FALSE(SheetOf(s, 2)->FindNet(QStringLiteral("N2")));
+       EXPECT_TRUE(SheetOf(s, 1)->FindNet(QStringLiteral("N7")));
+       EXPECT_TRUE(SheetOf(s, 2)->FindNet(QStringLiteral("N7")));
+     }},
+    {"signal N2 merged into N1 renames the nets N2 on every sheet",
+     [](tLinkedPair& s) { s.board.Board()->RenameOrMergeSignal(QStringLiteral("N2"), QStringLiteral("N1")); },
+     [](tLinkedPair& s) {
+       EXPECT_FALSE(s.Sch()->FindNet(QStringLiteral("N2")));
+       EXPECT_TRUE(SheetOf(s, 2)->FindNet(QStringLiteral("N1")));
+     }},
+    {"a signal class reaches the net", [](tLinkedPair& s) { s.board.Sig("N1")->ChangeNetClass(1); },
+     [](tLinkedPair& s) { EXPECT_EQ(SheetOf(s, 1)->FindNet(QStringLiteral("N1"))->GetNetClass(), 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLinkedPair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.StepInBoard([&] { c.edit(s); });
+    c.check(s);
+    s.ExpectUndoneBy(s.board.Log());
+  }
+}
+
+TEST(ProjectNets, APadSwapAcrossPartsLeavesTheSchematic)
+{
+  tLinkedPair s;
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  s.StepInBoard([&] {
+    s.board.Board()->SwapContacts(s.board.Elem("R1"), s.board.Contact("R1", "2"), s.board.Elem("R2"),
+                                  s.board.Contact("R2", "1"));
+  });
+  EXPECT_EQ(ContactNames(s.board.Sig("N2")), QStringList{QStringLiteral("R2.1")});
+  EXPECT_EQ(s.schematic->WriteString(), s.schematicBefore);
+}
+
+TEST(ProjectNets, APadSwapInsideOneGateSwapsThePins)
+{
+  tLinkedPair s;
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  s.StepInBoard([&] {
+    s.board.Board()->SwapContacts(s.board.Elem("R1"), s.board.Contact("R1", "1"), s.board.Elem("R1"),
+                                  s.board.Contact("R1", "2"));
+  });
+  EXPECT_TRUE(FindPinRef(s, "N1", "R1", "2"));
+  EXPECT_TRUE(FindPinRef(s, "N2", "R1", "1"));
+  s.ExpectUndoneBy(s.board.Log());
+}
+
+TEST(ProjectNets, HierarchyNameListsStayAsHandedOut)
+{
+  HierarchyNameList list;
+  list.push_back({QStringLiteral("M1:R1"), QStringLiteral("M1:N1"), QString(), 1, 0});
+  const HierarchyNameList handedOut = list;
+  list[0].netName = QStringLiteral("changed");
+  list.push_back({});
+  ASSERT_EQ(handedOut.size(), 1);
+  EXPECT_EQ(handedOut[0].netName, QStringLiteral("M1:N1"));
 }
