@@ -400,11 +400,6 @@ bool oProject::IsPairConsistent()
   return cConsistencyChecker(m_board, m_schematic).RunConsistencyCheck();
 }
 
-void oProject::AnnotateModuleInstances(cProjectEvent& event)
-{
-  Q_UNUSED(event);
-}
-
 void oProject::CollectPartnerNames(cProjectEvent& event)
 {
   oAny* sender = event.sender ? event.sender : event.object;

@@ -224,6 +224,15 @@ protected:
   HierarchyNameList GetPinPaths(const oPart* part, const QString& netName, int netClass,
                                 const oModInst* limit) const;
 
+  // Module instances.
+  void RepeatModInstInserted(cProjectEvent& event);
+  void RepeatModInstRemoved(cProjectEvent& event);
+  void RepeatModInstRename(cProjectEvent& event);
+  void RepeatModInstVariant(cProjectEvent& event);
+  // Takes an attribute text off an element the way the undo log expects a child of an
+  // element to go.
+  static void RemoveAttributeText(oElement* element, oAny* attribute);
+
   // The roots of the pair, null when missing or of another kind.
   oBoard* Board() const;
   oSchematic* Schematic() const;

@@ -91,9 +91,9 @@ bool IsPackage3dUsed(const oBoard* board, const oPackage3d* package)
   return false;
 }
 
-// Takes an attribute text off an element the way the undo log expects a child of an
-// element to go.
-void RemoveAttributeText(oElement* element, oAny* attribute)
+} // namespace ProjectParts
+
+void oProject::RemoveAttributeText(oElement* element, oAny* attribute)
 {
   cUndoHandler* log = element->GetUndoHandler();
   if (log)
@@ -104,8 +104,6 @@ void RemoveAttributeText(oElement* element, oAny* attribute)
   if (log)
     log->AddMarker8(element);
 }
-
-} // namespace ProjectParts
 
 using namespace ProjectParts;
 

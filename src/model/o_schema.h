@@ -15,6 +15,7 @@
 #include <vector>
 
 class cLibraryRef;
+class oBoard;
 class cNameTable;
 class cSheetID;
 class cSimulateDialog;
@@ -288,6 +289,16 @@ public:
   // a new offset) causes, new name to old.
   void CollectPartRenamesForModInst(cRenameMap& map, const oModInst* instance, const QString& newName,
                                     int newOffset) const;
+  // Old element name to new for the parts that the instance reaches, given its name and
+  // offset before the change.
+  void MapElementNamesForModInst(cRenameMap& map, const oModInst* instance, const QString& oldName,
+                                 int oldOffset) const;
+  // The board's elements and signals follow the instance's new name or offset (every
+  // rename undoable, or plain for objects that a paste has just made).
+  void RenameForModInstChange(oBoard* board, const oModInst* instance, const oModInst* before, bool plain) const;
+  // Carries the renames out in passes, each entry once its new name is free of pending
+  // old names; names that wait on each other for ever stop the program.
+  static void RenameElementsInPasses(oBoard* board, cRenameMap map, bool plain);
   // The renames of the hierarchical names of a module part given a new name.
   void CollectPartRenamesForPart(cRenameMap& map, const oPart* part, const QString& newName) const;
   // The part that the hierarchical name stands for, or null.

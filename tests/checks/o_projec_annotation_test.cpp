@@ -14,6 +14,7 @@
 #include "model/o_elemen.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
+#include "model/o_modinst.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_pin.h"
@@ -556,4 +557,297 @@ TEST(ProjectNets, HierarchyNameListsStayAsHandedOut)
   list.push_back({});
   ASSERT_EQ(handedOut.size(), 1);
   EXPECT_EQ(handedOut[0].netName, QStringLiteral("M1:N1"));
+}
+
+namespace o_projec_annotation_test {
+
+// Module M holds R1 and R2 (device -T; R1 has an entry for the module variant LOW with
+// technology B, which lacks MPN) and net N1 at R1's pin 1; module E is empty. The top
+// sheet places M as U1 and U2.
+QString ModuleSchematic()
+{
+  QString text = Schematic();
+  text.replace(QLatin1String("<technology name=\"\">\n<attribute name=\"MPN\" value=\"M1\"/>\n"
+                             "<attribute name=\"TOL\" value=\"5%\"/>\n</technology>\n</technologies>\n</device>\n"
+                             "<device name=\"-W\""),
+               QLatin1String("<technology name=\"\">\n<attribute name=\"MPN\" value=\"M1\"/>\n"
+                             "<attribute name=\"TOL\" value=\"5%\"/>\n</technology>\n<technology name=\"B\">\n"
+                             "<attribute name=\"TOL\" value=\"1%\"/>\n</technology>\n</technologies>\n</device>\n"
+                             "<device name=\"-W\""));
+  const int start = text.indexOf(QLatin1String("<parts>\n"));
+  const int end = text.indexOf(QLatin1String("</schematic>"));
+  const QString modules = QStringLiteral(
+    "<modules>\n<module name=\"M\" prefix=\"U\" dx=\"30.48\" dy=\"20.32\">\n<ports>\n</ports>\n"
+    "<variantdefs>\n<variantdef name=\"LOW\"/>\n</variantdefs>\n<parts>\n"
+    "<part name=\"R1\" library=\"lib\" deviceset=\"R\" device=\"-T\">\n"
+    "<variant name=\"LOW\" technology=\"B\"/>\n</part>\n"
+    "<part name=\"R2\" library=\"lib\" deviceset=\"R\" device=\"-T\"/>\n</parts>\n<sheets>\n<sheet>\n<instances>\n"
+    "<instance part=\"R1\" gate=\"G$1\" x=\"10.16\" y=\"10.16\"/>\n"
+    "<instance part=\"R2\" gate=\"G$1\" x=\"30.48\" y=\"10.16\"/>\n</instances>\n<nets>\n"
+    "<net name=\"N1\" class=\"0\">\n<segment>\n<pinref part=\"R1\" gate=\"G$1\" pin=\"1\"/>\n</segment>\n</net>\n"
+    "</nets>\n</sheet>\n</sheets>\n</module>\n"
+    "<module name=\"E\" prefix=\"E\" dx=\"30.48\" dy=\"20.32\">\n<ports>\n</ports>\n<parts>\n</parts>\n"
+    "<sheets>\n<sheet>\n</sheet>\n</sheets>\n</module>\n</modules>\n<parts>\n</parts>\n<sheets>\n<sheet>\n"
+    "<moduleinsts>\n<moduleinst name=\"U1\" module=\"M\" x=\"50.8\" y=\"50.8\"/>\n"
+    "<moduleinst name=\"U2\" module=\"M\" x=\"101.6\" y=\"50.8\"/>\n</moduleinsts>\n"
+    "</sheet>\n</sheets>\n");
+  return text.left(start) + modules + text.mid(end);
+}
+
+// Elements U1:R1, U1:R2, U2:R1 and U2:R2 and the signals of the paths,
+// with some that only look alike.
+QString ModuleBoard()
+{
+  const QString elements = ElementText("U1:R1", "T", "") + ElementText("U1:R2", "T", "") +
+                           ElementText("U2:R1", "T", "") + ElementText("U2:R2", "T", "");
+  const QString signalText = QStringLiteral(
+    "<signal name=\"U1:N1\">\n<contactref element=\"U1:R1\" pad=\"1\"/>\n</signal>\n"
+    "<signal name=\"U2:N1\">\n<contactref element=\"U2:R1\" pad=\"1\"/>\n</signal>\n"
+    "<signal name=\"U1:GND\">\n</signal>\n<signal name=\"U10:GND\">\n</signal>\n<signal name=\"X:U1:GND\">\n</signal>\n");
+  return EditBoard(elements, signalText, QString(), QString(), BoardLibrary());
+}
+
+struct tModulePair {
+  tEditBoard board{ModuleBoard()};
+  std::unique_ptr<oDrawing> schematic;
+  cDrawWindow schematicWindow;
+  QString report;
+  QString boardBefore;
+  QString schematicBefore;
+
+  tModulePair()
+  {
+    schematic = TestSchematic::LoadSchematicText(ModuleSchematic(), &report);
+    if (!schematic || !board.Board())
+      return;
+    schematicWindow.SetDrawing(schematic.get());
+    board.Drawing().SetFilePath(QStringLiteral("x.brd"));
+    schematic->SetFilePath(QStringLiteral("x.sch"));
+    board.project.SetBoard(&board.Drawing());
+    board.project.SetSchematic(schematic.get());
+    boardBefore = board.Drawing().WriteString();
+    schematicBefore = schematic->WriteString();
+  }
+  ~tModulePair()
+  {
+    board.project.SetBoard(nullptr);
+    board.project.SetSchematic(nullptr);
+  }
+  bool Ready() const { return schematic && board.loaded.drawing && board.project.IsActive(); }
+  oSheet* Top() { return schematic->GetSchematic()->GetSheets().First()->ToSheet(); }
+  oModInst* Inst(const char* name) { return schematic->GetSchematic()->FindModInst(QString::fromLatin1(name)); }
+  QStringList ElementNames()
+  {
+    QStringList names;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board.Board()->GetElements())); oAny* e = it.Current(); it.Next())
+      names << e->GetName();
+    names.sort();
+    return names;
+  }
+  QStringList SignalNames()
+  {
+    QStringList names;
+    for (cObjectListIterator it(const_cast<cObjectList&>(board.Board()->GetSignals())); oAny* s = it.Current(); it.Next())
+      names << s->GetName();
+    names.sort();
+    return names;
+  }
+};
+
+} // namespace o_projec_annotation_test
+
+TEST(ProjectModules, ModuleInstanceEditsReachTheBoard)
+{
+  const struct {
+    const char* what;
+    std::function<void(tModulePair&)> edit;
+    std::function<void(tModulePair&)> check;
+  } cases[] = {
+    {"removing U1 takes U1:GND but neither U10:GND nor X:U1:GND",
+     [](tModulePair& s) { s.Top()->DeleteChild(s.Inst("U1")); },
+     [](tModulePair& s) {
+       EXPECT_EQ(s.ElementNames(), (QStringList{QStringLiteral("U2:R1"), QStringLiteral("U2:R2")}));
+       EXPECT_EQ(s.SignalNames(),
+                 (QStringList{QStringLiteral("U10:GND"), QStringLiteral("U2:N1"), QStringLiteral("X:U1:GND")}));
+     }},
+    {"an offset from 1 to 2 renames R3 to R4 and R2 to R3 and no signal",
+     [](tModulePair& s) {
+       s.Inst("U2")->ChangeOffset(1);
+       EXPECT_TRUE(s.board.Elem("R2") && s.board.Elem("R3"));
+       s.Inst("U2")->ChangeOffset(2);
+     },
+     [](tModulePair& s) {
+       EXPECT_EQ(s.ElementNames(), (QStringList{QStringLiteral("R3"), QStringLiteral("R4"), QStringLiteral("U1:R1"),
+                                                QStringLiteral("U1:R2")}));
+       EXPECT_EQ(ContactNames(s.board.Sig("U2:N1")), QStringList{QStringLiteral("R3.1")});
+     }},
+    {"renaming U1 to B renames U1:N1 and U1:R1",
+     [](tModulePair& s) { s.Inst("U1")->ChangeName(QStringLiteral("B")); },
+     [](tModulePair& s) {
+       EXPECT_TRUE(s.board.Elem("B:R1"));
+       EXPECT_TRUE(s.board.Elem("B:R2"));
+       EXPECT_TRUE(s.board.Sig("B:N1"));
+       EXPECT_TRUE(s.board.Sig("B:GND"));
+       EXPECT_TRUE(s.board.Sig("U10:GND"));
+     }},
+    {"a variant whose technology lacks MPN takes the attribute off the element",
+     [](tModulePair& s) {
+       s.board.Elem("U1:R1")->SetAttribute(QStringLiteral("MPN"), QStringLiteral("M1"));
+       s.Inst("U1")->ChangeModuleVariant(s.Inst("U1")->GetModule()->FindVariantDef(QStringLiteral("LOW")));
+     },
+     [](tModulePair& s) {
+       EXPECT_FALSE(s.board.Elem("U1:R1")->FindAttribute(QStringLiteral("MPN"), false));
+       EXPECT_EQ(s.board.Elem("U1:R1")->FindAttribute(QStringLiteral("TOL"), false)->GetOwnValue(),
+                 QStringLiteral("1%"));
+     }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tModulePair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.schematic->BeginUndoStep(QStringLiteral("edit"));
+    c.edit(s);
+    s.schematic->EndUndoStep();
+    c.check(s);
+    s.schematicWindow.GetUndoHandler().Undo(false);
+    EXPECT_EQ(s.board.Drawing().WriteString(), s.boardBefore);
+    EXPECT_EQ(s.schematic->WriteString(), s.schematicBefore);
+  }
+}
+
+TEST(ProjectModules, PlacingAnInstanceCreatesItsElementsAndConnections)
+{
+  const struct {
+    const char* what;
+    const char* module;
+    QStringList added;
+  } cases[] = {
+    {"an instance of M brings U3:R1 and U3:R2 with U3:N1", "M", {QStringLiteral("U3:R1"), QStringLiteral("U3:R2")}},
+    {"an instance of the empty module creates nothing", "E", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tModulePair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    const QStringList before = s.ElementNames();
+    const QStringList signalsBefore = s.SignalNames();
+    auto* instance = new oModInst(s.Top());
+    instance->Set(0, 0, cRotation(), QStringLiteral("U3"),
+                  s.schematic->GetSchematic()->FindModule(QString::fromLatin1(c.module)), nullptr);
+    s.schematic->BeginUndoStep(QStringLiteral("edit"));
+    s.schematic->AddObject(instance, s.Top(), nullptr);
+    s.schematic->EndUndoStep();
+    QStringList expected = before + c.added;
+    expected.sort();
+    EXPECT_EQ(s.ElementNames(), expected);
+    if (!c.added.isEmpty())
+      EXPECT_EQ(ContactNames(s.board.Sig("U3:N1")), QStringList{QStringLiteral("U3:R1.1")});
+    else
+      EXPECT_EQ(s.SignalNames(), signalsBefore);
+    s.schematicWindow.GetUndoHandler().Undo(false);
+    EXPECT_EQ(s.board.Drawing().WriteString(), s.boardBefore);
+  }
+}
+
+TEST(ProjectModulesDeathTest, NamesThatWaitOnEachOtherStopTheProgram)
+{
+  // No message answers here: the stop is shown on standard error.
+  const BoardFileTest::tLoadedBoard board = BoardFileTest::LoadBoard(ModuleBoard());
+  ASSERT_TRUE(board.Board()) << board.report.toStdString();
+  const cRenameMap cycle{{QStringLiteral("R2"), QStringLiteral("R3")}, {QStringLiteral("R3"), QStringLiteral("R2")}};
+  EXPECT_DEATH(oSchematicBase::RenameElementsInPasses(board.Board(), cycle, true),
+               "Cycle in renaming elements due to modinst changes \\(R2 -> R3, \\.\\.\\.\\)");
+}
+
+TEST(ProjectModules, PassesRenameAChainFromItsFreeEnd)
+{
+  tModulePair s;
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  // R2 -> R3 has to wait for R3 -> R4; at no point do two elements share a name.
+  const cRenameMap offsetOne{{QStringLiteral("U2:R1"), QStringLiteral("R2")}, {QStringLiteral("U2:R2"), QStringLiteral("R3")}};
+  oSchematicBase::RenameElementsInPasses(s.board.Board(), offsetOne, true);
+  oElement* second = s.board.Elem("R2");
+  oElement* third = s.board.Elem("R3");
+  ASSERT_TRUE(second && third);
+  const cRenameMap chain{{QStringLiteral("R2"), QStringLiteral("R3")}, {QStringLiteral("R3"), QStringLiteral("R4")}};
+  oSchematicBase::RenameElementsInPasses(s.board.Board(), chain, true);
+  EXPECT_EQ(second->GetName(), QStringLiteral("R3"));
+  EXPECT_EQ(third->GetName(), QStringLiteral("R4"));
+  EXPECT_EQ(s.ElementNames(),
+            (QStringList{QStringLiteral("R3"), QStringLiteral("R4"), QStringLiteral("U1:R1"), QStringLiteral("U1:R2")}));
+}
+
+namespace o_projec_annotation_test {
+
+// Counts every event that reaches the project, handled or skipped.
+class tSpyProject : public TestObjects::tConsistentProject
+{
+public:
+  std::map<int, int> seen;
+  bool HandleEvent(cProjectEvent& event) override
+  {
+    ++seen[event.type];
+    return tConsistentProject::HandleEvent(event);
+  }
+};
+
+struct tSpyPair {
+  cMessageAnswers answers;
+  BoardFileTest::tLoadedBoard board = BoardFileTest::LoadBoard(Board(true));
+  std::unique_ptr<oDrawing> schematic;
+  cDrawWindow boardWindow;
+  cDrawWindow schematicWindow;
+  tSpyProject project;
+  QString report;
+
+  tSpyPair()
+  {
+    schematic = TestSchematic::LoadSchematicText(Schematic(), &report);
+    if (!schematic || !board.drawing)
+      return;
+    boardWindow.SetDrawing(board.drawing.get());
+    schematicWindow.SetDrawing(schematic.get());
+    board.drawing->SetFilePath(QStringLiteral("x.brd"));
+    schematic->SetFilePath(QStringLiteral("x.sch"));
+    project.SetBoard(board.drawing.get());
+    project.SetSchematic(schematic.get());
+  }
+  ~tSpyPair()
+  {
+    project.SetBoard(nullptr);
+    project.SetSchematic(nullptr);
+  }
+};
+
+} // namespace o_projec_annotation_test
+
+TEST(ProjectEcho, AHandlersOwnChangesComeBackOnceAndAreSkipped)
+{
+  const struct {
+    const char* what;
+    bool inBoard;
+    std::function<void(tSpyPair&)> edit;
+    int cause;
+    int echo;
+  } cases[] = {
+    {"a part rename renames the element, whose event is skipped", false,
+     [](tSpyPair& s) { s.schematic->GetSchematic()->FindPart(QStringLiteral("R2"))->ChangeName(QStringLiteral("R5")); },
+     pePartRenamed, peElementRenamed},
+    {"an element value changes the part, whose event is skipped", true,
+     [](tSpyPair& s) { s.board.Board()->FindElement(QStringLiteral("R1"))->ChangeValue(QStringLiteral("4k7")); },
+     peElementValueChanged, pePartValueChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tSpyPair s;
+    ASSERT_TRUE(s.schematic && s.board.drawing && s.project.IsActive()) << s.report.toStdString();
+    oDrawing& drawing = c.inBoard ? *s.board.drawing : *s.schematic;
+    s.project.seen.clear();
+    drawing.BeginUndoStep(QStringLiteral("edit"));
+    c.edit(s);
+    drawing.EndUndoStep();
+    EXPECT_EQ(s.project.seen[c.cause], 1) << "the change";
+    EXPECT_EQ(s.project.seen[c.echo], 1) << "its one echo";
+    EXPECT_FALSE(s.project.IsBusy());
+  }
 }
