@@ -219,6 +219,10 @@ protected:
   void RepeatSegmentMoved(cProjectEvent& event);
   void RepeatNetRename(cProjectEvent& event);
   void RepeatSignalsMerged(cProjectEvent& event);
+  // A port connection renames or merges the signals of the module nets behind it; its
+  // removal moves their pads to the signals the nets fall back to.
+  void RepeatPortRefAdded(cProjectEvent& event);
+  void RepeatPortRefRemoved(cProjectEvent& event);
   // The element name, signal name and class of the net at the part on each path: one
   // entry for a part at the top level.
   HierarchyNameList GetPinPaths(const oPart* part, const QString& netName, int netClass,

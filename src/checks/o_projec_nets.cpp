@@ -331,6 +331,62 @@ void oProject::RepeatNetRename(cProjectEvent& event)
       signal->ChangeName(name.second.first);
 }
 
+namespace ProjectNets {
+
+// The pin references of module parts in nets, which a port connection can rename.
+std::vector<const oPinRef*> ModulePinRefs(const oSchematic* schematic)
+{
+  std::vector<const oPinRef*> found;
+  for (const oPinRef* pinRef : schematic->GetAllPinRefs())
+    if (NetOf(pinRef) && pinRef->GetInstance() && ModuleOf(pinRef->GetInstance()->GetPart()))
+      found.push_back(pinRef);
+  return found;
+}
+
+} // namespace ProjectNets
+
+void oProject::RepeatPortRefAdded(cProjectEvent& event)
+{
+  const oPortRef* portRef = event.object ? event.object->ToPortRef() : nullptr;
+  oSchematic* schematic = Schematic();
+  oBoard* board = Board();
+  if (!portRef || !schematic || !board)
+    return;
+  for (const oPinRef* pinRef : ModulePinRefs(schematic)) {
+    const oModule* module = ModuleOf(pinRef->GetInstance()->GetPart());
+    std::multimap<QString, std::pair<QString, uint8_t>> names;
+    module->MapNetNamesThroughInstances(names, NetOf(pinRef)->GetName(), NetOf(pinRef)->GetName(), portRef);
+    for (const auto& name : names) {
+      if (name.first == name.second.first)
+        continue;
+      ProvideSignal(board, name.first, name.second.second);
+      board->RenameOrMergeSignal(name.second.first, name.first);
+    }
+  }
+}
+
+void oProject::RepeatPortRefRemoved(cProjectEvent& event)
+{
+  const oPortRef* portRef = event.object ? event.object->ToPortRef() : nullptr;
+  oSchematic* schematic = Schematic();
+  oBoard* board = Board();
+  if (!portRef || !schematic || !board)
+    return;
+  for (const oPinRef* pinRef : ModulePinRefs(schematic)) {
+    const oPart* part = pinRef->GetInstance()->GetPart();
+    const oNet* net = NetOf(pinRef);
+    HierarchyNameList entries;
+    ModuleOf(part)->ResolveNetThroughInstances(entries, net->GetName(), part, net->GetNetClass(), portRef->GetModInst(),
+                                               portRef);
+    for (const HierarchyNameEntry& entry : entries) {
+      if (entry.netName == entry.secondNetName)
+        continue;
+      board->RemoveContactRefsOfPin(pinRef, entry.netName, entry.partName);
+      AddContactRefsForPin(pinRef, entry.secondNetName, entry.secondNetClass, part, entry.partName);
+    }
+  }
+}
+
 void oProject::RepeatSignalsMerged(cProjectEvent& event)
 {
   if (oSchematic* schematic = Schematic())
@@ -350,6 +406,8 @@ void oProject::AnnotateNetsAndSignals(cProjectEvent& event)
   case pePinRefInserted: RepeatPinRefAdded(event.object ? event.object->ToPinRef() : nullptr, nullptr); break;
   case pePinRefRemoving: RepeatPinRefRemoved(event.object ? event.object->ToPinRef() : nullptr); break;
   case peGateOrPinSwap: RepeatPinsSwapped(event); break;
+  case pePortRefInserted: RepeatPortRefAdded(event); break;
+  case pePortRefRemoving: RepeatPortRefRemoved(event); break;
   case peSignalsMerged:
   case peSignalRenamed: RepeatSignalsMerged(event); break;
   default: break;

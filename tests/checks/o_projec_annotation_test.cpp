@@ -577,7 +577,8 @@ QString ModuleSchematic()
   const int start = text.indexOf(QLatin1String("<parts>\n"));
   const int end = text.indexOf(QLatin1String("</schematic>"));
   const QString modules = QStringLiteral(
-    "<modules>\n<module name=\"M\" prefix=\"U\" dx=\"30.48\" dy=\"20.32\">\n<ports>\n</ports>\n"
+    "<modules>\n<module name=\"M\" prefix=\"U\" dx=\"30.48\" dy=\"20.32\">\n<ports>\n"
+    "<port name=\"N1\" side=\"left\" coord=\"2.54\" direction=\"io\"/>\n</ports>\n"
     "<variantdefs>\n<variantdef name=\"LOW\"/>\n</variantdefs>\n<parts>\n"
     "<part name=\"R1\" library=\"lib\" deviceset=\"R\" device=\"-T\">\n"
     "<variant name=\"LOW\" technology=\"B\"/>\n</part>\n"
@@ -590,6 +591,8 @@ QString ModuleSchematic()
     "<sheets>\n<sheet>\n</sheet>\n</sheets>\n</module>\n</modules>\n<parts>\n</parts>\n<sheets>\n<sheet>\n"
     "<moduleinsts>\n<moduleinst name=\"U1\" module=\"M\" x=\"50.8\" y=\"50.8\"/>\n"
     "<moduleinst name=\"U2\" module=\"M\" x=\"101.6\" y=\"50.8\"/>\n</moduleinsts>\n"
+    "<nets>\n<net name=\"TOP\" class=\"0\">\n<segment>\n"
+    "<wire x1=\"0\" y1=\"0\" x2=\"5.08\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>\n</segment>\n</net>\n</nets>\n"
     "</sheet>\n</sheets>\n");
   return text.left(start) + modules + text.mid(end);
 }
@@ -689,6 +692,30 @@ TEST(ProjectModules, ModuleInstanceEditsReachTheBoard)
        EXPECT_TRUE(s.board.Sig("B:N1"));
        EXPECT_TRUE(s.board.Sig("B:GND"));
        EXPECT_TRUE(s.board.Sig("U10:GND"));
+     }},
+    {"a port connection renames the signal of the net behind it",
+     [](tModulePair& s) {
+       oAny* segment = const_cast<cObjectList&>(s.Top()->FindNet(QStringLiteral("TOP"))->GetChildren()).First();
+       auto* reference = new oPortRef(segment);
+       reference->Set(s.Inst("U1"), s.Inst("U1")->GetModule()->FindPort(QStringLiteral("N1")));
+       segment->Add(reference);
+     },
+     [](tModulePair& s) {
+       EXPECT_FALSE(s.board.Sig("U1:N1"));
+       EXPECT_EQ(ContactNames(s.board.Sig("TOP")), QStringList{QStringLiteral("U1:R1.1")});
+       EXPECT_EQ(ContactNames(s.board.Sig("U2:N1")), QStringList{QStringLiteral("U2:R1.1")});
+     }},
+    {"a port connection taken away again gives the pad back to the module's signal",
+     [](tModulePair& s) {
+       oAny* segment = const_cast<cObjectList&>(s.Top()->FindNet(QStringLiteral("TOP"))->GetChildren()).First();
+       auto* reference = new oPortRef(segment);
+       reference->Set(s.Inst("U1"), s.Inst("U1")->GetModule()->FindPort(QStringLiteral("N1")));
+       segment->Add(reference);
+       segment->RemoveChild(reference, true);
+     },
+     [](tModulePair& s) {
+       EXPECT_FALSE(s.board.Sig("TOP"));
+       EXPECT_EQ(ContactNames(s.board.Sig("U1:N1")), QStringList{QStringLiteral("U1:R1.1")});
      }},
     {"a variant whose technology lacks MPN takes the attribute off the element",
      [](tModulePair& s) {
