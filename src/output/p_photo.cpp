@@ -4,6 +4,7 @@
 #include "cfgparser.h"
 #include "cstools.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "geometry/units.h"
 #include "kelvoopt.h"
 #include "messages.h"
