@@ -2,6 +2,7 @@
 
 #include "application/version.h"
 #include "checks/designrules.h"
+#include "model/o_board.h"
 #include "cstools.h"
 #include "directories.h"
 #include "files.h"

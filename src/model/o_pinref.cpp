@@ -2,6 +2,7 @@
 
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
+#include "model/o_pin.h"
 #include "kelvoassert.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"

@@ -2,6 +2,7 @@
 
 #include "cstools.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "geometry/contour.h"
 #include "geometry/units.h"
 #include "messages.h"
