@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 class cFile;
@@ -16,6 +18,25 @@ QString StripCamFileComment(const QString& line);
 // The line up to the end of its first word, as the read errors of wheel and rack files
 // quote it; empty for a blank line.
 QString CamFileLineStart(const QString& line);
+
+// Wheels and racks grow in steps of this many entries.
+constexpr size_t CamTableGrowth = 10;
+// Tells the user that memory ran out while a wheel or rack grew.
+void ShowCamTableOutOfMemory();
+// Appends to a wheel or rack; false (shown) when memory runs out.
+template <typename Entry>
+bool AppendCamTableEntry(std::vector<Entry>& entries, const Entry& entry)
+{
+  try {
+    if (entries.size() == entries.capacity())
+      entries.reserve(entries.size() + CamTableGrowth);
+    entries.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    ShowCamTableOutOfMemory();
+    return false;
+  }
+  return true;
+}
 
 // Aperture shapes by number; the names are the shape words of wheel files.
 enum : int32_t {

@@ -9,13 +9,7 @@
 #include <QStringList>
 
 #include <cmath>
-#include <new>
 #include <utility>
-
-namespace DrillRack {
-// The table grows in steps of this many entries.
-constexpr size_t Growth = 10;
-} // namespace DrillRack
 
 void cDrillRack::Clear()
 {
@@ -30,15 +24,7 @@ void cDrillRack::SetTolerances(double plusTolerance, double minusTolerance)
 
 bool cDrillRack::Append(const cDrill& entry)
 {
-  try {
-    if (entries.size() == entries.capacity())
-      entries.reserve(entries.size() + DrillRack::Growth);
-    entries.push_back(entry);
-  } catch (const std::bad_alloc&) {
-    ShowError(TR("Out of memory!"));
-    return false;
-  }
-  return true;
+  return AppendCamTableEntry(entries, entry);
 }
 
 int cDrillRack::Add(const QString& code, int used, int diameter, int category)
