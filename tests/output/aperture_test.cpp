@@ -2,12 +2,12 @@
 // read from and written to real files.
 #include "output/aperture.h"
 
+#include "cam_file_fixture.h"
 #include "files.h"
 #include "geometry/units.h"
 #include "message_answers.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,22 +24,9 @@ struct tEntry {
   int size2;
 };
 
-class WheelFile : public testing::Test {
+class WheelFile : public output_test::CamFileFolder {
 protected:
-  void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-  void TearDown() override { ResetCamLengthFormat(); }
-
-  QString Write(const QByteArray& content)
-  {
-    const QString path = folder.filePath(QStringLiteral("w%1.whl").arg(++files));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-  }
-
-  QTemporaryDir folder;
-  int files = 0;
+  WheelFile() : CamFileFolder("w%1.whl") {}
 };
 
 TEST_F(WheelFile, ReadsCodesShapesAndSizes)

@@ -1,11 +1,10 @@
 // The drill table: its look-ups, its orders and the rack file, read from real files.
 #include "output/drill.h"
 
+#include "cam_file_fixture.h"
 #include "geometry/units.h"
 #include "message_answers.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace drill_test {
@@ -13,22 +12,9 @@ namespace drill_test {
 constexpr int Mm = 320000;
 constexpr int Inch = 8128000;
 
-class RackFile : public testing::Test {
+class RackFile : public output_test::CamFileFolder {
 protected:
-  void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-  void TearDown() override { ResetCamLengthFormat(); }
-
-  QString Write(const QByteArray& content)
-  {
-    const QString path = folder.filePath(QStringLiteral("r%1.drl").arg(++files));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-  }
-
-  QTemporaryDir folder;
-  int files = 0;
+  RackFile() : CamFileFolder("r%1.drl") {}
 };
 
 TEST_F(RackFile, LinesAreReadOrRefusedWithTheirLineAndFirstWord)
