@@ -1869,6 +1869,26 @@ bool CheckStringArrayIndexes(const QString& name, cUlpNode* elementIndex, cUlpNo
          CheckIndex(characterIndex, TR("Second index used for '%1[][]' must be integral").arg(name));
 }
 
+// A node reaching into a string-array character refuses (reported) any other array and
+// drops it, so that running the node does nothing.
+bool CheckStringArray(const cUlpNode* node, cUlpNode** array)
+{
+  if (IsStringArray(*array))
+    return true;
+  node->ReportError(TR("'%1' must be array of strings").arg(node->GetName()));
+  *array = nullptr;
+  return false;
+}
+
+// Runs both indexes and reads the addressed string into `text`; false when an index is
+// negative, the array was refused or the element cannot be read.
+bool ReadStringArrayElement(cUlpNode* array, cUlpNode* elementIndex, cUlpNode* characterIndex, cUlpNode* text,
+                            int* element, int* character)
+{
+  return RunIndexes(elementIndex, characterIndex, element, character) && array &&
+         array->ReadElement(*element, text, elementIndex);
+}
+
 } // namespace
 
 cUlpArrayStringElementVariable::cUlpArrayStringElementVariable(cUlpSymbol* name, cUlpNode* elementIndexNode,
@@ -1877,11 +1897,8 @@ cUlpArrayStringElementVariable::cUlpArrayStringElementVariable(cUlpSymbol* name,
       characterIndex(characterIndexNode)
 {
   SetName(SymbolName(name));
-  if (!IsStringArray(array)) {
-    ReportError(TR("'%1' must be array of strings").arg(GetName()));
-    array = nullptr;
+  if (!CheckStringArray(this, &array))
     return;
-  }
   CheckStringArrayIndexes(GetName(), elementIndex, characterIndex);
 }
 
@@ -1895,10 +1912,8 @@ bool cUlpArrayStringElementVariable::Execute()
 {
   int element = 0;
   int character = 0;
-  if (!RunIndexes(elementIndex, characterIndex, &element, &character) || !array)
-    return false;
   cUlpNode text(MakeUlpKind(utString, ufExpression));
-  if (!array->ReadElement(element, &text, elementIndex))
+  if (!ReadStringArrayElement(array, elementIndex, characterIndex, &text, &element, &character))
     return false;
   const QString* s = text.GetStringValue();
   value.c = character < s->size() ? static_cast<uint8_t>(s->at(character).unicode()) : 0;
@@ -1914,11 +1929,8 @@ cUlpArrayStringElementAssign::cUlpArrayStringElementAssign(cUlpSymbol* name, cUl
   SetName(SymbolName(name));
   if (!CheckWritable(this, array, GetName()))
     return;
-  if (!IsStringArray(array)) {
-    ReportError(TR("'%1' must be array of strings").arg(GetName()));
-    array = nullptr;
+  if (!CheckStringArray(this, &array))
     return;
-  }
   if (!CheckOperatorTypes('=', utChar, source->GetType(), nullptr)) {
     source->ReportError(TR("Incompatible types in assignment to '%1[][]'").arg(GetName()));
     return;
@@ -1938,10 +1950,8 @@ bool cUlpArrayStringElementAssign::Execute()
   source->Execute();
   int element = 0;
   int character = 0;
-  if (!RunIndexes(elementIndex, characterIndex, &element, &character) || !array)
-    return false;
   cUlpNode text(MakeUlpKind(utString, ufExpression));
-  if (!array->ReadElement(element, &text, elementIndex))
+  if (!ReadStringArrayElement(array, elementIndex, characterIndex, &text, &element, &character))
     return false;
   QString* s = text.GetStringValue();
   if (!Lengthen(s, character, this))
@@ -1961,11 +1971,8 @@ cUlpArrayStringElementIncDec::cUlpArrayStringElementIncDec(cUlpSymbol* name, cUl
   SetName(SymbolName(name));
   if (!CheckWritable(this, array, GetName()))
     return;
-  if (!IsStringArray(array)) {
-    ReportError(TR("'%1' must be array of strings").arg(GetName()));
-    array = nullptr;
+  if (!CheckStringArray(this, &array))
     return;
-  }
   CheckStringArrayIndexes(GetName(), elementIndex, characterIndex);
 }
 
@@ -1979,10 +1986,8 @@ bool cUlpArrayStringElementIncDec::Execute()
 {
   int element = 0;
   int character = 0;
-  if (!RunIndexes(elementIndex, characterIndex, &element, &character) || !array)
-    return false;
   cUlpNode text(MakeUlpKind(utString, ufExpression));
-  if (!array->ReadElement(element, &text, elementIndex))
+  if (!ReadStringArrayElement(array, elementIndex, characterIndex, &text, &element, &character))
     return false;
   QString* s = text.GetStringValue();
   if (!Lengthen(s, character, this))
