@@ -267,6 +267,8 @@ private:
   cUlpNode* ParseJump();
   cUlpNode* ParseExit();
   cUlpNode* ParseLoopBody();
+  // The parenthesised condition of if, while and do-while.
+  cUlpNode* ParseCondition();
   cUlpNode* ParseLaterStatement();
   cUlpNode* ParseRootStatement();
 
@@ -709,9 +711,7 @@ cUlpNode* cParser::ParseIf()
 {
   const cPosition at = position;
   Next();
-  Expect('(');
-  Ptr condition(ParseExpression());
-  Expect(')');
+  Ptr condition(ParseCondition());
   Ptr whenTrue(ParseStatement());
   Ptr whenFalse;
   if (token == kwElse) {
@@ -764,13 +764,19 @@ cUlpNode* cParser::ParseLoopBody()
   return body.release();
 }
 
+cUlpNode* cParser::ParseCondition()
+{
+  Expect('(');
+  Ptr condition(ParseExpression());
+  Expect(')');
+  return condition.release();
+}
+
 cUlpNode* cParser::ParseWhile()
 {
   const cPosition at = position;
   Next();
-  Expect('(');
-  Ptr condition(ParseExpression());
-  Expect(')');
+  Ptr condition(ParseCondition());
   Ptr body(ParseLoopBody());
   return Make<cUlpWhile>(at, condition.release(), body.release());
 }
@@ -781,9 +787,7 @@ cUlpNode* cParser::ParseDo()
   Next();
   Ptr body(ParseLoopBody());
   Expect(kwWhile);
-  Expect('(');
-  Ptr condition(ParseExpression());
-  Expect(')');
+  Ptr condition(ParseCondition());
   Expect(';');
   return Make<cUlpDoWhile>(at, condition.release(), body.release());
 }
