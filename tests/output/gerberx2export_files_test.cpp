@@ -9,6 +9,7 @@
 #include "cam_ui/processor/drillcollector.h"
 #include "cam_ui/processor/gerberjobfile.h"
 #include "cam_ui/processor/gerberx2filefunction.h"
+#include "gerbv_runner.h"
 #include "kelvoopt.h"
 #include "message_answers.h"
 #include "model/o_board.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,17 +76,7 @@ protected:
   {
     const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
     EXPECT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(gerbv, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    QStringList messages;
-    for (const QString& line : QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'))) {
-      if (line.trimmed().isEmpty() || line.contains(QStringLiteral("Unknown RS-274X extension found %TF%")))
-        continue;
-      messages << line;
-    }
-    return messages.join(QLatin1Char('\n'));
+    return output_test::RunGerbv(gerbv, arguments);
   }
 
   // The picture of a file at ten pixels per millimetre, the board from (-5, -5) mm to

@@ -6,6 +6,7 @@
 
 #include "cam_ui/processor/gerberx2filefunction.h"
 #include "geometry/contour.h"
+#include "gerbv_runner.h"
 #include "kelvoopt.h"
 #include "message_answers.h"
 #include "region_fixture.h"
@@ -15,7 +16,6 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -134,17 +134,7 @@ protected:
   // gerbv's messages, except its notes on the X2 attributes it does not know.
   QString Run(const QStringList& arguments)
   {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(gerbv, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    QStringList messages;
-    for (const QString& line : QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'))) {
-      if (line.trimmed().isEmpty() || line.contains(QStringLiteral("Unknown RS-274X extension found %TF%")))
-        continue;
-      messages << line;
-    }
-    return messages.join(QLatin1Char('\n'));
+    return output_test::RunGerbv(gerbv, arguments);
   }
 
   // Loads the file, exports it again in inches and compares both.
