@@ -14,6 +14,13 @@
 
 namespace {
 
+// The parts on both the board and the schematic, with their values and part numbers.
+const struct {
+  const char* name;
+  const char* value;
+  const char* mpn;
+} DemoParts[] = {{"R1", "10k", "RC0805-10K"}, {"C10", "100n", "CC0805-100N"}, {"J1", "HDR3", ""}};
+
 TEST(CamDemoFixture, TheBoardHoldsWhatTheTestsUse)
 {
   cMessageAnswers answers;
@@ -37,12 +44,7 @@ TEST(CamDemoFixture, TheBoardHoldsWhatTheTestsUse)
   EXPECT_EQ(statistics.GetTopSmdComponentCount(), 1u);
   EXPECT_EQ(statistics.GetBottomSmdComponentCount(), 1u);
 
-  const struct {
-    const char* name;
-    const char* value;
-    const char* mpn;
-  } parts[] = {{"R1", "10k", "RC0805-10K"}, {"C10", "100n", "CC0805-100N"}, {"J1", "HDR3", ""}};
-  for (const auto& p : parts) {
+  for (const auto& p : DemoParts) {
     const oElement* element = board->FindElement(QLatin1String(p.name));
     ASSERT_NE(element, nullptr) << p.name;
     EXPECT_EQ(element->GetValue(), QLatin1String(p.value)) << p.name;
@@ -63,12 +65,7 @@ TEST(CamDemoFixture, TheSchematicHoldsTheSameParts)
   EXPECT_TRUE(report.trimmed().isEmpty()) << report.toStdString();
   const oSchematic* schematic = drawing->GetSchematic();
   EXPECT_EQ(schematic->GetParts().Count(), 3);
-  const struct {
-    const char* name;
-    const char* value;
-    const char* mpn;
-  } parts[] = {{"R1", "10k", "RC0805-10K"}, {"C10", "100n", "CC0805-100N"}, {"J1", "HDR3", ""}};
-  for (const auto& p : parts) {
+  for (const auto& p : DemoParts) {
     const oPart* part = schematic->FindPart(QLatin1String(p.name));
     ASSERT_NE(part, nullptr) << p.name;
     EXPECT_EQ(part->GetValue(), QLatin1String(p.value)) << p.name;
