@@ -1,6 +1,7 @@
 // kelvo -C runs a user program in the editor of the file it opens: the command the
 // program hands back is carried out before the rest of the line.
 #include "file_contents.h"
+#include "headless_run.h"
 #include "process_runner.h"
 
 #include <QDir>
@@ -32,15 +33,8 @@ protected:
   }
   cProcessResult Run(const QString& command, const QString& file)
   {
-    cProcessOptions options;
-    options.home = home.path();
-    options.timeoutMs = 60000;
-    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
-    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, file}, options);
-    EXPECT_TRUE(run.started);
-    EXPECT_FALSE(run.timedOut) << "only QUIT ends the run\n" << run.standardError.constData();
-    EXPECT_FALSE(run.crashed);
-    return run;
+    return commands_test::ExpectRunEnded(
+        RunKelvo({QStringLiteral("-C"), command, file}, commands_test::HeadlessRunOptions(home.path())));
   }
 
   QTemporaryDir work;

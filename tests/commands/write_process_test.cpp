@@ -7,6 +7,7 @@
 #include "model/parsexml.h"
 #include "model/o_drawin.h"
 #include "filelocation.h"
+#include "headless_run.h"
 #include "process_runner.h"
 
 #include <QDir>
@@ -63,10 +64,7 @@ protected:
   // whom file permissions count.
   cProcessResult Run(const QString& command, const QString& file, bool withoutPrivileges = false)
   {
-    cProcessOptions options;
-    options.home = home.path();
-    options.timeoutMs = 60000;
-    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const cProcessOptions options = commands_test::HeadlessRunOptions(home.path());
     const QStringList arguments = {QStringLiteral("-C"), command, file};
     cProcessResult run;
     if (withoutPrivileges && geteuid() == 0) {
@@ -80,10 +78,7 @@ protected:
     } else {
       run = RunKelvo(arguments, options);
     }
-    EXPECT_TRUE(run.started);
-    EXPECT_FALSE(run.timedOut) << "only QUIT ends the run\n" << run.standardError.constData();
-    EXPECT_FALSE(run.crashed);
-    return run;
+    return commands_test::ExpectRunEnded(run);
   }
 
   QTemporaryDir work;
