@@ -201,9 +201,10 @@ QString cApertureTable::Describe(int shape, int size, int size2)
   return text;
 }
 
-bool cApertureTable::Read(const QString& fileName)
+bool ForEachCamFileLine(const QString& fileName, int maxLineLength,
+                        const std::function<tCamLineStep(int lineNumber, const QString& line,
+                                                         const QStringList& words)>& take)
 {
-  entries.clear();
   cFile file(fileName, "rt");
   if (!file.stream)
     return false;
@@ -212,11 +213,25 @@ bool cApertureTable::Read(const QString& fileName)
     ++lineNumber;
     const QString line = QString::fromLatin1(raw.toLatin1());
     const QStringList words = StripCamFileComment(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty() && line.size() <= MaxLineLength)
+    if (words.isEmpty() && line.size() <= maxLineLength)
       continue;
+    const tCamLineStep step = take(lineNumber, line, words);
+    if (step == tCamLineStep::Fail)
+      return false;
+    if (step == tCamLineStep::Stop)
+      break;
+  }
+  return true;
+}
+
+bool cApertureTable::Read(const QString& fileName)
+{
+  entries.clear();
+  return ForEachCamFileLine(fileName, MaxLineLength, [&](int lineNumber, const QString& line,
+                                                         const QStringList& words) {
     const auto fail = [&] {
       ShowError(TR("Error in %1, line %2: %3").arg(fileName).arg(lineNumber).arg(CamFileLineStart(line)));
-      return false;
+      return tCamLineStep::Fail;
     };
     if (line.size() > MaxLineLength || words.size() < 3 || words.size() > 5)
       return fail();
@@ -246,13 +261,11 @@ bool cApertureTable::Read(const QString& fileName)
           (e.shape == apDraw || e.shape == apRound) && (shape == apDraw || shape == apRound);
       if (!drawOrRound || e.size != size || e.size2 != 0 || size2 != 0) {
         ShowError(TR("Duplicate code in %1, line %2: %3").arg(fileName).arg(lineNumber).arg(code));
-        return false;
+        return tCamLineStep::Fail;
       }
     }
-    if (Add(code, 0, shape, size, size2, 0, 0) < 0)
-      break;
-  }
-  return true;
+    return Add(code, 0, shape, size, size2, 0, 0) < 0 ? tCamLineStep::Stop : tCamLineStep::Next;
+  });
 }
 
 bool cApertureTable::Write(cFile* file) const

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -18,6 +20,17 @@ QString StripCamFileComment(const QString& line);
 // The line up to the end of its first word, as the read errors of wheel and rack files
 // quote it; empty for a blank line.
 QString CamFileLineStart(const QString& line);
+
+// What a reader of a wheel or rack file does after a line: go on, stop with what it has
+// read, or stop because the file is refused.
+enum class tCamLineStep { Next, Stop, Fail };
+// Hands each line of a wheel or rack file that holds words to `take`, with its number
+// (from 1), the line as read and its words without the comment; a line longer than
+// `maxLineLength` is handed over even when it holds none. False when the file cannot be
+// opened or `take` fails it.
+bool ForEachCamFileLine(const QString& fileName, int maxLineLength,
+                        const std::function<tCamLineStep(int lineNumber, const QString& line,
+                                                         const QStringList& words)>& take);
 
 // Wheels and racks grow in steps of this many entries.
 constexpr size_t CamTableGrowth = 10;

@@ -113,24 +113,14 @@ QString cDrillRack::Describe(int diameter)
 bool cDrillRack::Read(const QString& fileName)
 {
   entries.clear();
-  cFile file(fileName, "rt");
-  if (!file.stream)
-    return false;
-  int lineNumber = 0;
-  for (QString raw = ReadTextLine(file.stream); !raw.isNull(); raw = ReadTextLine(file.stream)) {
-    ++lineNumber;
-    const QString line = QString::fromLatin1(raw.toLatin1());
-    const QStringList words = StripCamFileComment(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty() && line.size() <= MaxLineLength)
-      continue;
+  return ForEachCamFileLine(fileName, MaxLineLength, [&](int lineNumber, const QString& line,
+                                                         const QStringList& words) {
     const int diameter = words.size() == 2 ? ParseLengthWithUnit(words[1], unitInch) : InvalidLength;
     if (line.size() > MaxLineLength || words.size() != 2 || words[0].size() > MaxCodeLength ||
         diameter == InvalidLength) {
       ShowError(TR("Error in %1, line %2: %3").arg(fileName).arg(lineNumber).arg(CamFileLineStart(line)));
-      return false;
+      return tCamLineStep::Fail;
     }
-    if (Add(words[0], 0, diameter, 0) < 0)
-      break;
-  }
-  return true;
+    return Add(words[0], 0, diameter, 0) < 0 ? tCamLineStep::Stop : tCamLineStep::Next;
+  });
 }
