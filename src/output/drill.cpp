@@ -1,6 +1,5 @@
 #include "output/drill.h"
 
-#include "files.h"
 #include "geometry/units.h"
 #include "messages.h"
 #include "output/aperture.h"
