@@ -124,8 +124,9 @@ QString Board(bool outline)
   return EditBoard(outline ? elements : QString(), outline ? signalText : QString(), plain, QString(), BoardLibrary());
 }
 
-// The pair, each drawing in a window of its own so that the undo logs are partners.
-struct tLinkedPair {
+// A board and a schematic paired as a project, each drawing in a window of its own so
+// that the undo logs are partners; the texts written before any edit are kept.
+struct tAnnotatedPair {
   tEditBoard board;
   std::unique_ptr<oDrawing> schematic;
   cDrawWindow schematicWindow;
@@ -133,9 +134,9 @@ struct tLinkedPair {
   QString boardBefore;
   QString schematicBefore;
 
-  explicit tLinkedPair(bool outline = true) : board(Board(outline))
+  tAnnotatedPair(const QString& boardText, const QString& schematicText) : board(boardText)
   {
-    schematic = TestSchematic::LoadSchematicText(Schematic(), &report);
+    schematic = TestSchematic::LoadSchematicText(schematicText, &report);
     if (!schematic || !board.Board())
       return;
     schematicWindow.SetDrawing(schematic.get());
@@ -146,12 +147,17 @@ struct tLinkedPair {
     boardBefore = board.Drawing().WriteString();
     schematicBefore = schematic->WriteString();
   }
-  ~tLinkedPair()
+  ~tAnnotatedPair()
   {
     board.project.SetBoard(nullptr);
     board.project.SetSchematic(nullptr);
   }
   bool Ready() const { return schematic && board.loaded.drawing && board.project.IsActive(); }
+};
+
+// The pair of the two parts.
+struct tLinkedPair : tAnnotatedPair {
+  explicit tLinkedPair(bool outline = true) : tAnnotatedPair(Board(outline), Schematic()) {}
   oSchematic* Sch() { return schematic->GetSchematic(); }
   oPart* Part(const char* name) { return Sch()->FindPart(QString::fromLatin1(name)); }
   oDevice* Device(const char* name)
@@ -610,33 +616,8 @@ QString ModuleBoard()
   return EditBoard(elements, signalText, QString(), QString(), BoardLibrary());
 }
 
-struct tModulePair {
-  tEditBoard board{ModuleBoard()};
-  std::unique_ptr<oDrawing> schematic;
-  cDrawWindow schematicWindow;
-  QString report;
-  QString boardBefore;
-  QString schematicBefore;
-
-  tModulePair()
-  {
-    schematic = TestSchematic::LoadSchematicText(ModuleSchematic(), &report);
-    if (!schematic || !board.Board())
-      return;
-    schematicWindow.SetDrawing(schematic.get());
-    board.Drawing().SetFilePath(QStringLiteral("x.brd"));
-    schematic->SetFilePath(QStringLiteral("x.sch"));
-    board.project.SetBoard(&board.Drawing());
-    board.project.SetSchematic(schematic.get());
-    boardBefore = board.Drawing().WriteString();
-    schematicBefore = schematic->WriteString();
-  }
-  ~tModulePair()
-  {
-    board.project.SetBoard(nullptr);
-    board.project.SetSchematic(nullptr);
-  }
-  bool Ready() const { return schematic && board.loaded.drawing && board.project.IsActive(); }
+struct tModulePair : tAnnotatedPair {
+  tModulePair() : tAnnotatedPair(ModuleBoard(), ModuleSchematic()) {}
   oSheet* Top() { return schematic->GetSchematic()->GetSheets().First()->ToSheet(); }
   oModInst* Inst(const char* name) { return schematic->GetSchematic()->FindModInst(QString::fromLatin1(name)); }
   QStringList ElementNames()

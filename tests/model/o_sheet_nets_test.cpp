@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace o_sheet_nets_test {
 
@@ -40,6 +41,22 @@ struct tNets : TestSchematic::tSchematicDrawing {
   oSymbol* symbol = nullptr;
 
   explicit tNets(int sheets = 1) : tSchematicDrawing(sheets) {}
+
+  // Module "M" with its port "P", and the instance "MI" of it on the first sheet.
+  std::pair<oModInst*, TestSchematic::tPort*> ModuleInstanceWithPort()
+  {
+    auto* module = new oModule(Schematic());
+    module->SetName(QStringLiteral("M"));
+    Schematic()->Insert(module);
+    auto* port = new TestSchematic::tPort(module, 0, 0);
+    port->SetName(QStringLiteral("P"));
+    module->Insert(port);
+    auto* modInst = new oModInst(Sheet());
+    modInst->SetName(QStringLiteral("MI"));
+    modInst->SetModule(module);
+    Sheet()->Insert(modInst);
+    return {modInst, port};
+  }
 
   oNet* Net(const QString& name, int netClass = 0, int sheet = 1)
   {
@@ -217,16 +234,7 @@ TEST(SheetNetChanges, ARenameSendsOneEventWithoutModulesAndEveryReferenceWithThe
 TEST(SheetNetChanges, ABusRenameFindsTheBusByItsMembersAndMergesIntoATwin)
 {
   tNets s;
-  auto* module = new oModule(s.Schematic());
-  module->SetName(QStringLiteral("M"));
-  s.Schematic()->Insert(module);
-  auto* port = new TestSchematic::tPort(module, 0, 0);
-  port->SetName(QStringLiteral("P"));
-  module->Insert(port);
-  auto* modInst = new oModInst(s.Sheet());
-  modInst->SetName(QStringLiteral("MI"));
-  modInst->SetModule(module);
-  s.Sheet()->Insert(modInst);
+  const auto [modInst, port] = s.ModuleInstanceWithPort();
   oBus* bus = s.Bus(QStringLiteral("A,B"));
   oSegment* segment = s.Segment(bus);
   s.Wire(segment, 0, 0, 0, 4 * g, kBusLayer);
@@ -556,16 +564,7 @@ TEST(SegmentDeletion, APortReferenceStaysWhileAnotherWireOfItsSegmentEndsThere)
   for (const bool bus : {false, true}) {
     SCOPED_TRACE(bus ? "bus" : "net");
     tNets s;
-    auto* module = new oModule(s.Schematic());
-    module->SetName(QStringLiteral("M"));
-    s.Schematic()->Insert(module);
-    auto* port = new TestSchematic::tPort(module, 0, 0);
-    port->SetName(QStringLiteral("P"));
-    module->Insert(port);
-    auto* modInst = new oModInst(s.Sheet());
-    modInst->SetName(QStringLiteral("MI"));
-    modInst->SetModule(module);
-    s.Sheet()->Insert(modInst);
+    const auto [modInst, port] = s.ModuleInstanceWithPort();
     oSegment* segment = bus ? s.Segment(s.Bus(QStringLiteral("D[0..3]"))) : s.Segment(s.Net(QStringLiteral("N$1")));
     const int layer = bus ? kBusLayer : kNetLayer;
     oWire* deleted = s.Wire(segment, 0, 0, 4 * g, 0, layer);
@@ -868,16 +867,7 @@ TEST(SheetDeletion, AWholePartsGatesLeaveWithThePartDeletionSwitchOn)
 TEST(SheetDeletion, RemovingAModuleInstanceRemovesItsPortReferences)
 {
   tNets s;
-  auto* module = new oModule(s.Schematic());
-  module->SetName(QStringLiteral("M"));
-  s.Schematic()->Insert(module);
-  auto* port = new TestSchematic::tPort(module, 0, 0);
-  port->SetName(QStringLiteral("P"));
-  module->Insert(port);
-  auto* modInst = new oModInst(s.Sheet());
-  modInst->SetName(QStringLiteral("MI"));
-  modInst->SetModule(module);
-  s.Sheet()->Insert(modInst);
+  const auto [modInst, port] = s.ModuleInstanceWithPort();
   oNet* net = s.AddNet(QStringLiteral("N$1"));
   auto* reference = new oPortRef(SegmentOf(net));
   reference->Set(modInst, port);
