@@ -1,8 +1,10 @@
 #include "ulp/ul_parse.h"
 
+#include "kelvoassert.h"
 #include "messages.h"
 #include "ulp/ul_main.h"
 #include "ulp/ul_nodes.h"
+#include "ulp/ul_obj.h"
 #include "ulp/ul_scan.h"
 #include "ulp/ul_sym.h"
 
@@ -153,6 +155,12 @@ bool IsDialogStatement(int token)
   }
 }
 
+// Built-ins whose nodes read objects or convert units.
+bool IsObjectBuiltin(int token)
+{
+  return (token >= kwU2inch && token <= kwMm2u) || token == kwIngroup || token == kwClrgroup || token == kwSetgroup;
+}
+
 // Keywords that are called like functions inside expressions.
 bool IsBuiltinCall(int token)
 {
@@ -285,6 +293,7 @@ private:
   cUlpNode* ParseArguments(bool allowWholeArrays);
   cUlpNode* ParseArgument(bool allowWholeArray);
   cUlpNode* ParseBuiltinCall();
+  cUlpNode* ParseObjectBuiltinCall();
   QString ParseStringLiteral();
 
   cUlpContext& context;
@@ -909,23 +918,28 @@ cUlpNode* cParser::ParseRootStatement()
   const int root = token;
   const QString name = symbols.GetKeywordName(root);
   Next();
+  Q_UNUSED(name);
   if (token != '(') {
     // A root test inside an expression statement.
-    Ptr test(Make<cUlpPlaceholder>(at, name, nullptr, utInt));
+    Ptr test(Make<cUlpRootTest>(at, RootType(root)));
     pendingPrimary = test.release();
     Ptr expression(ParseExpression());
     Expect(';');
     return expression.release();
   }
   symbols.PushScope();
-  context.declarationType = RootType(root);
+  const int type = RootType(root);
+  context.declarationType = type;
   Next();
-  DeclareName(MakeUlpKind(static_cast<uint8_t>(RootType(root)), ufVariable));
+  const cPosition nameAt = position;
+  cUlpSymbol* entry = DeclareName(MakeUlpKind(static_cast<uint8_t>(type), ufVariable));
+  // The variable's initialiser holds the reference that the root binds when it runs.
+  cUlpNode* holder = Make<cUlpNode>(nameAt, MakeUlpKind(static_cast<uint8_t>(type), 0));
+  Ptr declaration(Make<cUlpVariableInit>(nameAt, entry, holder));
   Expect(')');
-  Ptr node(Make<cUlpPlaceholder>(at, name, nullptr, utVoid));
   Ptr body(ParseStatement());
   symbols.PopScope();
-  return node.release();
+  return Make<cUlpRootObject>(at, type, declaration.release(), holder, body.release());
 }
 
 // ---------------------------------------------------------------------------------
@@ -1098,10 +1112,12 @@ cUlpNode* cParser::ParsePrimary()
         SyntaxError();
     }
     context.projectPrefix = project;
-    const QString name = symbols.GetKeywordName(token);
+    const int type = RootType(token);
     Next();
-    return Make<cUlpPlaceholder>(at, name, nullptr, utInt);
+    return ParseMemberChain(Make<cUlpRootTest>(at, type), 0, at);
   }
+  if (IsObjectBuiltin(token))
+    return ParseObjectBuiltinCall();
   if (token == kwDlgDialog) {
     const QString name = symbols.GetKeywordName(token);
     Next();
@@ -1115,6 +1131,29 @@ cUlpNode* cParser::ParsePrimary()
   if (IsBuiltinCall(token))
     return ParseBuiltinCall();
   SyntaxError();
+}
+
+// The unit conversions and the group built-ins: one object or unit argument each, and
+// the flags of setgroup.
+cUlpNode* cParser::ParseObjectBuiltinCall()
+{
+  const cPosition at = position;
+  const int keyword = token;
+  Next();
+  Expect('(');
+  Ptr first(ParseArgument(false));
+  Ptr second;
+  const bool group = keyword == kwIngroup || keyword == kwSetgroup || keyword == kwClrgroup;
+  if (group && token == ',') {
+    Next();
+    second.reset(ParseArgument(false));
+  }
+  Expect(')');
+  if (group)
+    return Make<cUlpObjectAccess>(at, keyword, first.release(), second.release());
+  if (keyword >= kwInch2u)
+    return Make<cUlpUnitToEU>(at, keyword, first.release());
+  return Make<cUlpUnitFromEU>(at, keyword, first.release());
 }
 
 cUlpNode* cParser::ParseBuiltinCall()
@@ -1240,8 +1279,8 @@ cUlpNode* cParser::ParseNamePrimary(cUlpSymbol* name, int prefix, const cPositio
   return Make<cUlpStringElement>(at, name, index.release());
 }
 
-// Member access and member loops: their nodes come later; the chain is parsed in full
-// and refused at its first member.
+// Member access, and member loops: a loop's node comes later; its statement is parsed
+// in full and refused.
 cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const cPosition& at)
 {
   Ptr node(reference);
@@ -1274,13 +1313,13 @@ cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const c
       loopStatementParsed = true;
       return loop.release();
     }
-    Ptr operands(node.release());
+    Ptr index;
     if (token == '[') {
       Next();
-      Ptr argument(ParseArgument(false));
+      index.reset(ParseArgument(false));
       Expect(']');
     }
-    node.reset(Make<cUlpPlaceholder>(at, name, operands.release(), memberType & 0x7f));
+    node.reset(Make<cUlpObjectMember>(at, node.release(), member, index.release()));
     objectType = memberType & 0x7f;
   }
   return node.release();
