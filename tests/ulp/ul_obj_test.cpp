@@ -1,0 +1,1013 @@
+// Object references, members, roots, unit conversions and the group built-ins, on small
+// designs read for the test: the CAM demonstration board and schematic with a few
+// additions (a net class with clearances, an assembly variant, a route tag, a device
+// technology attribute), and the module schematic of the model tests.
+#include "ulp/ul_obj.h"
+
+#include "checks/designrules.h"
+#include "checks/erc.h"
+#include "checks/o_projec.h"
+#include "file_contents.h"
+#include "message_answers.h"
+#include "model/drawfile.h"
+#include "model/o_attribute.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_device.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_error.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_pinref.h"
+#include "model/o_port.h"
+#include "model/o_schema.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
+#include "model/o_signal.h"
+#include "model/o_symbol.h"
+#include "model/o_variant.h"
+#include "scoped_setting.h"
+#include "ulp/ul_main.h"
+#include "ulp/ul_scan.h"
+#include "ulp_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <memory>
+
+using namespace UlpTest;
+
+namespace {
+
+constexpr int32_t kMm = 320000;
+
+QString Replaced(QString text, const QList<QPair<QString, QString>>& changes)
+{
+  for (const auto& change : changes) {
+    EXPECT_TRUE(text.contains(change.first)) << change.first.toStdString();
+    text.replace(change.first, change.second);
+  }
+  return text;
+}
+
+QString DataText(const char* path)
+{
+  return QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/") + QLatin1String(path)));
+}
+
+// The demonstration board with net class 2 (clearances 0.1, 0.2 and 0.3 mm to the
+// classes 0 to 2) on SIG, the current variant NOPOP leaving C10 out, a route tag on
+// R1's pad 2 and a shown NAME text of R1.
+QString BoardText()
+{
+  return Replaced(
+      DataText("output/data/cam-demo.brd"),
+      {{QStringLiteral("<variantdefs>\n</variantdefs>"),
+        QStringLiteral("<variantdefs>\n<variantdef name=\"NOPOP\" current=\"yes\"/>\n</variantdefs>")},
+       {QStringLiteral("</class>\n</classes>"),
+        QStringLiteral("</class>\n<class number=\"2\" name=\"fine\" width=\"0.2\" drill=\"0.3\">\n"
+                       "<clearance class=\"0\" value=\"0.1\"/>\n<clearance class=\"1\" value=\"0.2\"/>\n"
+                       "<clearance class=\"2\" value=\"0.3\"/>\n</class>\n</classes>")},
+       {QStringLiteral("<signal name=\"SIG\">\n<contactref element=\"R1\" pad=\"2\"/>"),
+        QStringLiteral("<signal name=\"SIG\" class=\"2\">\n<contactref element=\"R1\" pad=\"2\" routetag=\"t\"/>")},
+       {QStringLiteral("display=\"off\"/>\n</element>\n<element name=\"C10\""),
+        QStringLiteral("display=\"off\"/>\n<attribute name=\"NAME\" x=\"20\" y=\"62\" size=\"1.27\" layer=\"25\"/>\n"
+                       "</element>\n<element name=\"C10\"")},
+       {QStringLiteral("layer=\"28\" display=\"off\" rot=\"MR0\"/>\n</element>"),
+        QStringLiteral("layer=\"28\" display=\"off\" rot=\"MR0\"/>\n<variant name=\"NOPOP\" populate=\"no\"/>\n"
+                       "</element>")}});
+}
+
+// The demonstration schematic with a technology attribute TOL on the resistor's device.
+QString SchematicText()
+{
+  return Replaced(DataText("output/data/cam-demo.sch"),
+                  {{QStringLiteral("<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n"
+                                   "<technology name=\"\"/>\n</technologies>\n</device>\n</devices>\n</deviceset>\n"
+                                   "<deviceset name=\"C\""),
+                    QStringLiteral("<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n"
+                                   "<technology name=\"\">\n<attribute name=\"TOL\" value=\"5%\"/>\n</technology>\n"
+                                   "</technologies>\n</device>\n</devices>\n</deviceset>\n<deviceset name=\"C\"")}});
+}
+
+std::unique_ptr<oDrawing> Load(const QString& name, const QString& text)
+{
+  QString report;
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(name, text, &report));
+  EXPECT_TRUE(drawing) << report.toStdString();
+  return drawing;
+}
+
+oAny* Child(oAny* owner, const QString& name, oAny* (*cast)(oAny*))
+{
+  for (cObjectList* list : owner->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (cast(child) && child->GetName() == name)
+        return child;
+  return nullptr;
+}
+
+oAny* AsContact(oAny* object)
+{
+  return object->ToContact();
+}
+
+oContactRef* ContactRefOf(oSignal* signal, const QString& element, const QString& pad)
+{
+  for (cObjectList* list : signal->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oContactRef* reference = child->ToContactRef())
+        if (reference->GetElement() && reference->GetElement()->GetName() == element && reference->GetContact() &&
+            reference->GetContact()->GetName() == pad)
+          return reference;
+  return nullptr;
+}
+
+using tRecord = std::unique_ptr<cUlpObjectRef, void (*)(cUlpObjectRef*)>;
+
+tRecord Record(oAny* object, oAny* context = nullptr)
+{
+  cUlpObjectRef* blank = MakeBlankObjectRef();
+  blank->transformation = IdentityTransformation;
+  cUlpObjectRef* record = MakeObjectRef(blank, object, false, false);
+  ReleaseObjectRef(blank);
+  record->context = context;
+  return tRecord(record, ReleaseObjectRef);
+}
+
+tRecord Copy(const cUlpObjectRef* record)
+{
+  return tRecord(record ? MakeObjectRef(record, nullptr, false, false) : nullptr, ReleaseObjectRef);
+}
+
+// A run context for nodes built in C++, on a drawing; every read starts without the
+// error of the one before.
+struct tReader {
+  explicit tReader(oDrawing* drawing = nullptr) : run({folder.Write(QStringLiteral("p.ulp"), "")}, drawing) {}
+
+  struct tResult {
+    QString value;
+    QString message;
+    tRecord object{nullptr, ReleaseObjectRef};
+  };
+
+  // The member of the object that the record designates, as text: ints and reals as
+  // numbers, strings as they are, objects as "ref" or "null".
+  tResult Read(const cUlpObjectRef& record, int type, int member, std::unique_ptr<cUlpNode> index = nullptr)
+  {
+    run.Context().ClearRunFlags(urError);
+    answers.Clear();
+    auto* holder = new cUlpNode(MakeUlpKind(static_cast<uint8_t>(type), ufVariable));
+    holder->SetObjectRef(MakeObjectRef(&record, nullptr, false, false));
+    cUlpObjectMember node(holder, member, index.release());
+    tResult result;
+    if (!answers.Messages().isEmpty()) {
+      result.message = run.scope.context->GetLastError().text;
+      return result;
+    }
+    node.Execute();
+    if (!answers.Messages().isEmpty())
+      result.message = run.scope.context->GetLastError().text;
+    switch (node.GetType()) {
+    case utInt:
+      result.value = QString::number(node.GetInt(false));
+      break;
+    case utReal:
+      result.value = QString::number(node.GetReal(), 'g', 12);
+      break;
+    case utString:
+      result.value = *node.GetStringValue();
+      break;
+    default:
+      result.value = node.GetObjectRef() ? QStringLiteral("ref") : QStringLiteral("null");
+      result.object = Copy(node.GetObjectRef());
+      break;
+    }
+    return result;
+  }
+
+  tProgramFolder folder;
+  cMessageAnswers answers;
+  tRun run;
+};
+
+std::unique_ptr<cUlpNode> IntIndex(int value)
+{
+  auto node = std::make_unique<cUlpNode>(MakeUlpKind(utInt, ufExpression));
+  node->SetInt(value, false);
+  return node;
+}
+
+std::unique_ptr<cUlpNode> TextIndex(const QString& text)
+{
+  auto node = std::make_unique<cUlpNode>(MakeUlpKind(utString, ufExpression));
+  *node->GetStringValue() = text;
+  return node;
+}
+
+// One program run on a drawing: its result, exit command and the error it showed.
+struct tProgramResult {
+  int result = 0;
+  QString command;
+  QString message;
+  int line = 0;
+  bool groupChanged = false;
+};
+
+tProgramResult RunProgram(const QByteArray& text, oDrawing* drawing)
+{
+  tProgramFolder folder;
+  cMessageAnswers answers;
+  const QString program = folder.Write(QStringLiteral("objects.ulp"), text);
+  cUlpRunScope scope;
+  CreateUlpRunContext(scope, {program}, drawing, nullptr);
+  tProgramResult outcome;
+  outcome.result = RunUlp(scope);
+  outcome.command = GetUlpExitCommand(scope);
+  outcome.groupChanged = scope.context->IsGroupChanged();
+  if (!answers.Messages().isEmpty()) {
+    outcome.message = scope.context->GetLastError().text;
+    outcome.line = scope.context->GetLastError().line;
+  }
+  ReleaseUlpRunContext(scope);
+  return outcome;
+}
+
+// ---- Demonstration designs ----
+
+struct tBoard {
+  std::unique_ptr<oDrawing> drawing = Load(QStringLiteral("objects.brd"), BoardText());
+  oBoard* Board() const { return drawing ? drawing->GetBoard() : nullptr; }
+  oElement* Element(const char* name) const { return Board()->FindElement(QLatin1String(name)); }
+  oSignal* Signal(const char* name) const { return Board()->FindSignal(QLatin1String(name)); }
+};
+
+struct tSchematic {
+  std::unique_ptr<oDrawing> drawing = Load(QStringLiteral("objects.sch"), SchematicText());
+  oSchematic* Schematic() const { return drawing ? drawing->GetSchematic() : nullptr; }
+  oSheet* Sheet() const { return Schematic()->GetSheets().First()->ToSheet(); }
+  oPart* Part(const char* name) const { return Schematic()->FindPart(QLatin1String(name)); }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Checks when a member access or a built-in is built, and at run time
+
+TEST(UlpObjectChecks, ProgramsAreRefusedWithTheMessageOfTheirFirstFault)
+{
+  const struct {
+    const char* program;
+    int line;
+    const char* message;
+  } rows[] = {
+      {"UL_BOARD B;\nB.elements;\n", 2, "Invalid use of loop member 'elements'"},
+      {"UL_PAD P;\nint d = P.diameter;\n", 2, "Missing '[' while accessing 'diameter'"},
+      {"UL_WIRE W;\nint w = W.width[1];\n", 2, "'width' accepts no '[' in this context"},
+      {"UL_ELEMENT E;\nstring a = E.attribute[1];\n", 2, "In 'attribute[index]' index has to be a string"},
+      {"UL_CLASS C;\nint c = C.clearance[\"a\"];\n", 2, "In 'clearance[index]' index has to be integer"},
+      {"UL_MODULEINST M;\nint s = M.smashed[\"NAME\"];\n", 2, "'smashed' accepts no '[' in this context"},
+      // x1 is no member of a circle: it is read as an ordinary name, which cannot
+      // follow the dot.
+      {"int x1 = 1;\nUL_CIRCLE C;\nint v = C.x1;\n", 3, "syntax error"},
+      {"UL_WIRE W;\nint x = W.x1;\nexit(x);\n", 2, "Reference to uninitialized object variable"},
+      {"int n = ingroup(1);\n", 1, "Argument in call to 'ingroup()' must be an object variable"},
+      {"UL_ELEMENT E;\nsetgroup(E, \"a\");\n", 2, "Argument 2 in call to 'setgroup()' must be integral"},
+      {"UL_ELEMENT E;\nclrgroup(E, 1);\n", 2, "Too many arguments in call to 'clrgroup()'"},
+      {"UL_ELEMENT E;\nint n = ingroup(E, 1);\n", 2, "Too many arguments in call to 'ingroup()'"},
+      {"char c = 'a';\nreal r = u2mm(c);\n", 2, "Argument in call to 'u2mm()' must be a unit value"},
+      {"int n = mm2u(\"1\");\n", 1, "Argument in call to 'mm2u()' must be a number"},
+      {"UL_ELEMENT E;\nsetgroup(E);\n", 2, "Reference to uninitialized object variable"},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome = RunProgram(row.program, nullptr);
+    EXPECT_EQ(outcome.result, -1) << row.program;
+    EXPECT_EQ(outcome.message, QLatin1String(row.message)) << row.program;
+    EXPECT_EQ(outcome.line, row.line) << row.program;
+  }
+}
+
+TEST(UlpObjectChecks, AnUnassignedVariableReadsZeroAndEndsTheProgram)
+{
+  tReader reader;
+  auto* holder = new cUlpNode(MakeUlpKind(UL_WIRE, ufVariable));
+  cUlpObjectMember node(holder, umX1, nullptr);
+  node.SetInt(7, false);
+  EXPECT_FALSE(node.Execute());
+  EXPECT_EQ(reader.run.scope.context->GetLastError().text, QStringLiteral("Reference to uninitialized object variable"));
+  EXPECT_EQ(node.GetInt(false), 7) << "the value stays as it was";
+  EXPECT_TRUE(reader.run.Context().GetRunFlags() & urError);
+}
+
+TEST(UlpObjectChecks, TheIndexRulesOfTheMembers)
+{
+  EXPECT_EQ(GetUlpIndexRule(UL_PAD, umDiameter), uiRequired);
+  EXPECT_EQ(GetUlpIndexRule(UL_VIA, umShape), uiRequired);
+  EXPECT_EQ(GetUlpIndexRule(UL_HOLE, umDiameter), uiRequired);
+  EXPECT_EQ(GetUlpIndexRule(UL_HOLE, umShape), uiNone);
+  EXPECT_EQ(GetUlpIndexRule(UL_PART, umAttribute), uiRequired);
+  EXPECT_EQ(GetUlpIndexRule(UL_SMD, umDx), uiOptional);
+  EXPECT_EQ(GetUlpIndexRule(UL_PAD, umDx), uiNone);
+  EXPECT_EQ(GetUlpIndexRule(UL_INSTANCE, umSmashed), uiOptional);
+  EXPECT_EQ(GetUlpIndexRule(UL_MODULEINST, umSmashed), uiNone);
+  EXPECT_EQ(GetUlpIndexRule(UL_CLASS, umClearance), uiOptional);
+  EXPECT_TRUE(IsUlpStringIndex(umSmashed));
+  EXPECT_FALSE(IsUlpStringIndex(umClearance));
+}
+
+TEST(UlpObjectRecords, CopiesOfAPrivateObjectAreTheirOwn)
+{
+  oNet net;
+  net.SetNameAndClass(QStringLiteral("N"), 3);
+  cUlpObjectRef* source = MakeBlankObjectRef();
+  cUlpObjectRef* owned = MakeObjectRef(source, &net, false, true);
+  ASSERT_NE(owned->object, &net);
+  EXPECT_TRUE(owned->owns);
+  EXPECT_EQ(owned->object->GetName(), QStringLiteral("N"));
+  owned->technology = QStringLiteral("T");
+  cUlpObjectRef* copy = MakeObjectRef(owned, nullptr, false, false);
+  EXPECT_TRUE(copy->owns);
+  EXPECT_NE(copy->object, owned->object);
+  EXPECT_EQ(copy->technology, QStringLiteral("T"));
+  cUlpObjectRef* adopted = MakeObjectRef(owned, &net, true, false);
+  EXPECT_EQ(adopted->context, owned->object) << "the source's object becomes the context";
+  EXPECT_FALSE(adopted->owns);
+  SetRefContext(adopted, nullptr);
+  EXPECT_EQ(adopted->context, nullptr);
+  ReleaseObjectRef(adopted);
+  ReleaseObjectRef(owned);
+  EXPECT_EQ(copy->object->GetName(), QStringLiteral("N")) << "the copy outlives the record it was made from";
+  ReleaseObjectRef(copy);
+  ReleaseObjectRef(source);
+}
+
+// ---------------------------------------------------------------------------------
+// Units
+
+TEST(UlpUnits, ConversionsComputeAsTheTableSays)
+{
+  EXPECT_EQ(UlpUnitFromEU(kwU2mm, 320000), 1.0);
+  EXPECT_EQ(UlpUnitFromEU(kwU2mil, 8128), 1.0);
+  EXPECT_EQ(UlpUnitFromEU(kwU2mic, 1), 0.003125);
+  EXPECT_EQ(UlpUnitFromEU(kwU2inch, 8128000), 1.0);
+  EXPECT_EQ(UlpUnitFromEU(kwU2mm, 1), 1 * 3.125e-6) << "a multiplication, not a division";
+  const struct {
+    int token;
+    double value;
+    int expected;
+  } rows[] = {
+      {kwMm2u, 0.0000015, 0},      {kwMm2u, 0.0000016, 1},       {kwMm2u, -0.0000016, -1},
+      {kwMil2u, 1, 8128},          {kwInch2u, 1.5, 12192000},    {kwMic2u, 1, 320},
+      {kwMic2u, 0.0015625, 1},     {kwMic2u, -0.0015625, -1},    {kwMm2u, 1e300, INT_MAX},
+      {kwMm2u, -1e300, INT_MIN},   {kwMil2u, 264216.0, INT_MAX},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(UlpUnitToEU(row.token, row.value), row.expected) << row.token << " " << row.value;
+}
+
+TEST(UlpUnits, ProgramsConvert)
+{
+  const struct {
+    const char* program;
+    int result;
+  } rows[] = {
+      {"exit(u2mm(320000) == 1.0 ? 7 : 8);", 7},
+      {"exit(u2mil(8128) == 1.0 ? 7 : 8);", 7},
+      {"exit(u2mic(1) == 0.003125 ? 7 : 8);", 7},
+      {"exit(mm2u(0.0000015) == 0 ? 7 : 8);", 7},
+      {"exit(mm2u(0.0000016));", 1},
+      {"exit(mm2u(-0.0000016) == -1 ? 7 : 8);", 7},
+      {"exit(mil2u(1));", 8128},
+      {"exit(inch2u(1.5));", 12192000},
+      {"exit(mic2u('a'));", 97 * 320},
+      {"exit(mm2u(1e300) == 2147483647 ? 7 : 8);", 7},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome = RunProgram(row.program, nullptr);
+    EXPECT_EQ(outcome.result, row.result) << row.program;
+    EXPECT_EQ(outcome.message, QString()) << row.program;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Roots and context tests
+
+TEST(UlpRoots, RootStatementsBindTheDrawingsObjectOrReportWhy)
+{
+  tBoard board;
+  tSchematic schematic;
+  ASSERT_TRUE(board.Board() && schematic.Schematic());
+  schematic.drawing->SetCurrentObject(schematic.Sheet());
+
+  const struct {
+    const char* what;
+    oDrawing* drawing;
+    const char* program;
+    int result;
+    const char* command;
+    const char* message;
+  } rows[] = {
+      {"no drawing", nullptr, "board(B) exit(\"x\");", -1, "", "No drawing loaded!"},
+      {"a board", board.drawing.get(), "board(B) exit(B.name);", 0, "objects.brd", ""},
+      {"the board itself with project", board.drawing.get(), "project.board(B) exit(B.name);", 0, "objects.brd", ""},
+      {"board in a schematic", schematic.drawing.get(), "board(B) exit(B.name);", -1, "",
+       "Current drawing is not a board"},
+      {"no partner", schematic.drawing.get(), "project.board(B) exit(B.name);", -1, "",
+       "Proper board is not available"},
+      {"schematic in a board", board.drawing.get(), "schematic(S) exit(S.name);", -1, "",
+       "Current drawing is not a schematic"},
+      {"a sheet", schematic.drawing.get(), "sheet(S) exit(S.number);", 1, "", ""},
+      {"a top-level sheet is no module", schematic.drawing.get(), "module(M) exit(1);", -1, "",
+       "Current drawing is not a module"},
+      {"library in a board", board.drawing.get(), "library(L) exit(1);", -1, "", "Current drawing is not a library"},
+      {"device set in a board", board.drawing.get(), "deviceset(D) exit(1);", -1, "",
+       "Current drawing is not a device"},
+      {"package in a board", board.drawing.get(), "package(P) exit(1);", -1, "",
+       "Current drawing is not a footprint"},
+      {"footprint in a board", board.drawing.get(), "footprint(P) exit(1);", -1, "",
+       "Current drawing is not a footprint"},
+      {"symbol in a board", board.drawing.get(), "symbol(S) exit(1);", -1, "", "Current drawing is not a symbol"},
+      {"sheet in a board", board.drawing.get(), "sheet(S) exit(1);", -1, "", "Current drawing is not a sheet"},
+      {"tests in a schematic", schematic.drawing.get(),
+       "exit(board * 10000 + schematic * 1000 + sheet * 100 + module * 10 + library);", 1100, "", ""},
+      {"project test without partner", schematic.drawing.get(), "exit(project.board);", 0, "", ""},
+      {"tests in a board", board.drawing.get(), "if (board) exit(schematic ? 2 : 3);", 3, "", ""},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome = RunProgram(row.program, row.drawing);
+    EXPECT_EQ(outcome.result, row.result) << row.what;
+    EXPECT_EQ(outcome.command, QLatin1String(row.command)) << row.what;
+    EXPECT_EQ(outcome.message, QLatin1String(row.message)) << row.what;
+  }
+}
+
+TEST(UlpRoots, TheProjectPrefixReachesThePartner)
+{
+  oProject project;
+  tBoard board;
+  tSchematic schematic;
+  ASSERT_TRUE(board.Board() && schematic.Schematic());
+  oDrawing* boardDrawing = board.drawing.release();
+  oDrawing* schematicDrawing = schematic.drawing.release();
+  project.SetSchematic(schematicDrawing);
+  project.SetBoard(boardDrawing);
+  ASSERT_EQ(schematicDrawing->GetPartner(), boardDrawing) << "the demonstration pair is consistent";
+
+  EXPECT_EQ(RunProgram("project.board(B) exit(B.name);", schematicDrawing).command, QStringLiteral("objects.brd"));
+  EXPECT_EQ(RunProgram("project.schematic(S) exit(S.name);", boardDrawing).command, QStringLiteral("objects.sch"));
+  EXPECT_EQ(RunProgram("exit(project.board * 10 + board);", schematicDrawing).result, 10);
+  const tProgramResult plain = RunProgram("board(B) exit(B.name);", schematicDrawing);
+  EXPECT_EQ(plain.message, QStringLiteral("Current drawing is not a board"));
+
+  delete project.SetBoard(nullptr);
+  delete project.SetSchematic(nullptr);
+}
+
+TEST(UlpRoots, TheLibraryEditorTestsWhatIsEdited)
+{
+  tSchematic schematic;
+  ASSERT_TRUE(schematic.Schematic());
+  // A library drawing whose edit object is a symbol taken from the demonstration
+  // schematic's embedded library.
+  oDrawing library;
+  library.InitNewDrawing(QStringLiteral("objects"), 4);
+  ASSERT_TRUE(library.GetLibrary());
+  oLibrary* embedded = schematic.Schematic()->GetLibraries().First()->ToLibrary();
+  ASSERT_TRUE(embedded);
+  oSymbol* symbol = nullptr;
+  for (cObjectList* list : embedded->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (!symbol && child->ToSymbol())
+        symbol = child->ToSymbol();
+  ASSERT_TRUE(symbol);
+  oAny* copy = library.GetLibrary()->InsertTreeCopy(symbol);
+  ASSERT_TRUE(copy && copy->ToSymbol());
+  library.SetCurrentObject(copy);
+
+  EXPECT_EQ(RunProgram("exit(symbol * 1000 + package * 100 + deviceset * 10 + library);", &library).result, 1001);
+  EXPECT_EQ(RunProgram("symbol(S) exit(7);", &library).result, 7);
+  EXPECT_EQ(RunProgram("package(P) exit(1);", &library).message, QStringLiteral("Current drawing is not a footprint"));
+}
+
+TEST(UlpRoots, ARootTestIsAConstantFixedWhenParsed)
+{
+  tBoard board;
+  tReader reader(board.drawing.get());
+  cUlpRootTest test(UL_BOARD);
+  EXPECT_EQ(test.GetInt(false), 1);
+  EXPECT_TRUE(test.IsConstant());
+  EXPECT_EQ(test.GetName(), QStringLiteral("board"));
+  EXPECT_FALSE(cUlpNode::CheckModifiable(&test));
+  EXPECT_EQ(reader.run.scope.context->GetLastError().text, QStringLiteral("Can't modify constant 'board'"));
+  cUlpRootTest other(UL_SCHEMATIC);
+  EXPECT_EQ(other.GetInt(false), 0);
+  EXPECT_FALSE(other.Execute());
+}
+
+// ---------------------------------------------------------------------------------
+// Members of drawings, parts, nets and modules
+
+TEST(UlpMembers, BoardsAndTheirElementsSignalsAndClasses)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  board.Board()->SetDrcState(true);
+  tReader reader(board.drawing.get());
+  oElement* r1 = board.Element("R1");
+  oElement* c10 = board.Element("C10");
+  oElement* j1 = board.Element("J1");
+  oSignal* sig = board.Signal("SIG");
+  oSignal* gnd = board.Signal("GND");
+  ASSERT_TRUE(r1 && c10 && j1 && sig && gnd);
+  oContactRef* tagged = ContactRefOf(sig, QStringLiteral("R1"), QStringLiteral("2"));
+  oContactRef* plain = ContactRefOf(gnd, QStringLiteral("R1"), QStringLiteral("1"));
+  ASSERT_TRUE(tagged && plain);
+
+  enum { None, Int, Text };
+  const struct {
+    const char* what;
+    oAny* object;
+    int type;
+    int member;
+    int indexKind;
+    int index;
+    const char* indexText;
+    const char* value;
+    const char* message;
+  } rows[] = {
+      {"board name", board.Board(), UL_BOARD, umName, None, 0, "", "objects.brd", ""},
+      {"board headline", board.Board(), UL_BOARD, umHeadline, None, 0, "",
+       "CAM demonstration board: outline with a milled cut-out, parts on both sides, pours", ""},
+      {"board checked", board.Board(), UL_BOARD, umChecked, None, 0, "", "1", ""},
+      {"board vertical text", board.Board(), UL_BOARD, umVerticaltext, None, 0, "", "0", ""},
+      {"board area", board.Board(), UL_BOARD, umArea, None, 0, "", "ref", ""},
+      {"board grid", board.Board(), UL_BOARD, umGrid, None, 0, "", "ref", ""},
+      {"element name", r1, UL_ELEMENT, umName, None, 0, "", "R1", ""},
+      {"element value", r1, UL_ELEMENT, umValue, None, 0, "", "10k", ""},
+      {"element x", r1, UL_ELEMENT, umX, None, 0, "", "6400000", ""},
+      {"element y", r1, UL_ELEMENT, umY, None, 0, "", "19200000", ""},
+      {"turned element angle", j1, UL_ELEMENT, umAngle, None, 0, "", "90", ""},
+      {"mirrored element", c10, UL_ELEMENT, umMirror, None, 0, "", "1", ""},
+      {"unmirrored element", j1, UL_ELEMENT, umMirror, None, 0, "", "0", ""},
+      {"element spin", r1, UL_ELEMENT, umSpin, None, 0, "", "0", ""},
+      {"element locked", r1, UL_ELEMENT, umLocked, None, 0, "", "0", ""},
+      {"populated element", r1, UL_ELEMENT, umPopulate, None, 0, "", "1", ""},
+      {"element the variant leaves out", c10, UL_ELEMENT, umPopulate, None, 0, "", "0", ""},
+      {"element attribute", r1, UL_ELEMENT, umAttribute, Text, 0, "MPN", "RC0805-10K", ""},
+      {"element attribute it lacks", r1, UL_ELEMENT, umAttribute, Text, 0, "NONE", "", ""},
+      {"smashed without index", j1, UL_ELEMENT, umSmashed, None, 0, "", "1", ""},
+      {"smashed name", r1, UL_ELEMENT, umSmashed, Text, 0, "NAME", "1", ""},
+      {"smashed >name", r1, UL_ELEMENT, umSmashed, Text, 0, ">name", "1", ""},
+      {"smashed hidden attribute", r1, UL_ELEMENT, umSmashed, Text, 0, "MPN", "0", ""},
+      {"smashed missing text", j1, UL_ELEMENT, umSmashed, Text, 0, ">name", "0", ""},
+      {"element column without frame", r1, UL_ELEMENT, umColumn, None, 0, "", "?", ""},
+      {"element row without frame", r1, UL_ELEMENT, umRow, None, 0, "", "?", ""},
+      {"element without 3D package", r1, UL_ELEMENT, umPackage3d, None, 0, "", "null", ""},
+      {"signal name", sig, UL_SIGNAL, umName, None, 0, "", "SIG", ""},
+      {"signal airwires", sig, UL_SIGNAL, umAirwireshidden, None, 0, "", "0", ""},
+      {"signal class", sig, UL_SIGNAL, umClass, None, 0, "", "ref", ""},
+      {"class number", sig, UL_CLASS, umNumber, None, 0, "", "2", ""},
+      {"class name", sig, UL_CLASS, umName, None, 0, "", "fine", ""},
+      {"class width", sig, UL_CLASS, umWidth, None, 0, "", "64000", ""},
+      {"class drill", sig, UL_CLASS, umDrill, None, 0, "", "96000", ""},
+      {"class clearance to itself", sig, UL_CLASS, umClearance, None, 0, "", "96000", ""},
+      {"class clearance [0]", sig, UL_CLASS, umClearance, Int, 0, "", "32000", ""},
+      {"class clearance [1]", sig, UL_CLASS, umClearance, Int, 1, "", "64000", ""},
+      {"class clearance [2]", sig, UL_CLASS, umClearance, Int, 2, "", "96000", ""},
+      {"class clearance [3]", sig, UL_CLASS, umClearance, Int, 3, "", "0",
+       "Invalid net class access 'clearance[3]'.<br>Net class 2 contains only the clearances to net classes 0..2."},
+      {"class clearance [-1]", sig, UL_CLASS, umClearance, Int, -1, "", "0",
+       "Invalid net class access 'clearance[-1]'.<br>Net class 2 contains only the clearances to net classes 0..2."},
+      {"default class name", gnd, UL_CLASS, umName, None, 0, "", "default", ""},
+      {"tagged contact route", tagged, UL_CONTACTREF, umRoute, None, 0, "", "1", ""},
+      {"tagged contact tag", tagged, UL_CONTACTREF, umRoutetag, None, 0, "", "t", ""},
+      {"untagged contact route", plain, UL_CONTACTREF, umRoute, None, 0, "", "0", ""},
+      {"contact element", plain, UL_CONTACTREF, umElement, None, 0, "", "ref", ""},
+      {"grid distance", &board.drawing->GetGrid(), UL_GRID, umDistance, None, 0, "", "0.635", ""},
+      {"grid unit", &board.drawing->GetGrid(), UL_GRID, umUnit, None, 0, "", "1", ""},
+      {"grid unit of the distance", &board.drawing->GetGrid(), UL_GRID, umUnitdist, None, 0, "", "1", ""},
+      {"grid multiple", &board.drawing->GetGrid(), UL_GRID, umMultiple, None, 0, "", "1", ""},
+      {"grid shown", &board.drawing->GetGrid(), UL_GRID, umOn, None, 0, "", "1", ""},
+      {"grid as lines", &board.drawing->GetGrid(), UL_GRID, umDots, None, 0, "", "0", ""},
+  };
+  for (const auto& row : rows) {
+    std::unique_ptr<cUlpNode> index;
+    if (row.indexKind == Int)
+      index = IntIndex(row.index);
+    else if (row.indexKind == Text)
+      index = TextIndex(QLatin1String(row.indexText));
+    const tReader::tResult result = reader.Read(*Record(row.object), row.type, row.member, std::move(index));
+    EXPECT_EQ(result.value, QLatin1String(row.value)) << row.what;
+    EXPECT_EQ(result.message, QLatin1String(row.message)) << row.what;
+  }
+}
+
+TEST(UlpMembers, PackagesAndContactsReadInBoardCoordinatesOnce)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  tReader reader(board.drawing.get());
+  oElement* j1 = board.Element("J1");
+  ASSERT_TRUE(j1);
+  const tReader::tResult package = reader.Read(*Record(j1), UL_ELEMENT, umPackage);
+  ASSERT_TRUE(package.object);
+  EXPECT_EQ(package.object->object, j1->GetPackage()) << "the library package, as footprint reads it too";
+  EXPECT_EQ(package.object->context, j1);
+
+  // The library pad placed by the reference's transformation lands where the board
+  // has the pad: (60, 40) turned by 90 degrees puts pad 1 at (60, 37.46).
+  oAny* libraryPad = Child(j1->GetPackage(), QStringLiteral("1"), AsContact);
+  ASSERT_TRUE(libraryPad);
+  int32_t x = 0, y = 0;
+  libraryPad->GetCenter(x, y);
+  package.object->transformation.TransformPoint(x, y);
+  EXPECT_EQ(x, 60 * kMm);
+  EXPECT_EQ(y, 37 * kMm + kMm * 46 / 100);
+
+  oContactRef* reference = ContactRefOf(board.Signal("GND"), QStringLiteral("J1"), QStringLiteral("1"));
+  ASSERT_TRUE(reference);
+  const tReader::tResult contact = reader.Read(*Record(reference), UL_CONTACTREF, umContact);
+  ASSERT_TRUE(contact.object);
+  EXPECT_EQ(contact.object->object, reference->GetContact()) << "the placed pad";
+  EXPECT_EQ(contact.object->context, j1);
+  int32_t placedX = 0, placedY = 0;
+  contact.object->object->GetCenter(placedX, placedY);
+  contact.object->transformation.TransformPoint(placedX, placedY);
+  EXPECT_EQ(placedX, x) << "no second placement";
+  EXPECT_EQ(placedY, y);
+}
+
+TEST(UlpMembers, TheDrawingsSettings)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  tReader reader(board.drawing.get());
+  const struct {
+    bool drawing;
+    const char* setting;
+    const char* value;
+  } rows[] = {{false, "0", "0"}, {true, "0", "1"}, {false, "1", "2"}, {true, "1", "3"}};
+  for (const auto& row : rows) {
+    cScopedSetting setting("Interface.VectorFont", row.setting);
+    board.drawing->AssignAlwaysVectorFont(row.drawing);
+    EXPECT_EQ(reader.Read(*Record(board.Board()), UL_BOARD, umAlwaysvectorfont).value, QLatin1String(row.value))
+        << row.drawing << " " << row.setting;
+  }
+}
+
+TEST(UlpMembers, LayersHideTheOtherEditorsLayers)
+{
+  tBoard board;
+  tSchematic schematic;
+  ASSERT_TRUE(board.Board() && schematic.Schematic());
+  board.drawing->AddDefaultLayer(91, "Nets", true, 1, 2);
+  oLayer* top = board.drawing->FindLayer(1);
+  oLayer* nets = board.drawing->FindLayer(91);
+  oLayer* sheetTop = schematic.drawing->FindLayer(1);
+  oLayer* sheetNets = schematic.drawing->FindLayer(91);
+  ASSERT_TRUE(top && nets && sheetTop && sheetNets);
+  sheetTop->SetVisible(true);
+  tReader reader(board.drawing.get());
+
+  EXPECT_EQ(reader.Read(*Record(top), UL_LAYER, umName).value, QStringLiteral("Top"));
+  EXPECT_EQ(reader.Read(*Record(top), UL_LAYER, umNumber).value, QStringLiteral("1"));
+  EXPECT_EQ(reader.Read(*Record(top), UL_LAYER, umColor).value, QStringLiteral("4"));
+  EXPECT_EQ(reader.Read(*Record(top), UL_LAYER, umFill).value, QStringLiteral("1"));
+  EXPECT_EQ(reader.Read(*Record(top), UL_LAYER, umUsed).value, QStringLiteral("1"));
+  EXPECT_EQ(reader.Read(*Record(nets), UL_LAYER, umUsed).value, QStringLiteral("0"));
+  // Without an edit object every layer reads its own flag.
+  board.drawing->SetCurrentObject(nullptr);
+  EXPECT_EQ(reader.Read(*Record(nets), UL_LAYER, umVisible).value, QStringLiteral("1"));
+  board.drawing->SetCurrentObject(board.Board());
+  EXPECT_EQ(reader.Read(*Record(nets), UL_LAYER, umVisible).value, QStringLiteral("0"));
+  EXPECT_EQ(reader.Read(*Record(top), UL_LAYER, umVisible).value, QStringLiteral("1"));
+
+  schematic.drawing->SetCurrentObject(schematic.Sheet());
+  EXPECT_EQ(reader.Read(*Record(sheetTop), UL_LAYER, umVisible).value, QStringLiteral("0"));
+  EXPECT_EQ(reader.Read(*Record(sheetNets), UL_LAYER, umVisible).value, QStringLiteral("1"));
+}
+
+TEST(UlpMembers, SchematicsPartsInstancesAndNets)
+{
+  tSchematic schematic;
+  ASSERT_TRUE(schematic.Schematic());
+  tReader reader(schematic.drawing.get());
+  oSheet* sheet = schematic.Sheet();
+  oPart* r1 = schematic.Part("R1");
+  oPart* j1 = schematic.Part("J1");
+  oInstance* c10 = sheet->FindInstanceByPartName(QStringLiteral("C10"));
+  oNet* gnd = sheet->FindNet(QStringLiteral("GND"));
+  ASSERT_TRUE(r1 && j1 && c10 && gnd);
+
+  enum { None, Text };
+  const struct {
+    const char* what;
+    oAny* object;
+    oAny* context;
+    int type;
+    int member;
+    int indexKind;
+    const char* indexText;
+    const char* value;
+    const char* message;
+  } rows[] = {
+      {"schematic name", schematic.Schematic(), nullptr, UL_SCHEMATIC, umName, None, "", "objects.sch", ""},
+      {"schematic headline", schematic.Schematic(), nullptr, UL_SCHEMATIC, umHeadline, None, "",
+       "CAM demonstration schematic", ""},
+      {"xref label format", schematic.Schematic(), nullptr, UL_SCHEMATIC, umXreflabel, None, "", "%F%N/%S.%C%R", ""},
+      {"xref part format", schematic.Schematic(), nullptr, UL_SCHEMATIC, umXrefpart, None, "", "/%S.%C%R", ""},
+      {"sheet number", sheet, nullptr, UL_SHEET, umNumber, None, "", "1", ""},
+      {"part name", r1, nullptr, UL_PART, umName, None, "", "R1", ""},
+      {"part value", r1, nullptr, UL_PART, umValue, None, "", "10k", ""},
+      {"part own attribute", r1, nullptr, UL_PART, umAttribute, Text, "MPN", "RC0805-10K", ""},
+      {"technology attribute", r1, nullptr, UL_PART, umAttribute, Text, "TOL", "5%", ""},
+      {"attribute of no kind", r1, nullptr, UL_PART, umAttribute, Text, "NONE", "", ""},
+      {"part populate", r1, nullptr, UL_PART, umPopulate, None, "", "1", ""},
+      {"top-level part module", r1, nullptr, UL_PART, umModule, None, "", "null", ""},
+      {"module part without context", r1, nullptr, UL_PART, umModulepart, None, "", "null", ""},
+      {"module path without context", r1, nullptr, UL_PART, umModulepath, None, "", "", ""},
+      {"part device", j1, nullptr, UL_PART, umDevice, None, "", "ref", ""},
+      {"instance name", c10, sheet, UL_INSTANCE, umName, None, "", "C10", ""},
+      {"instance angle", c10, sheet, UL_INSTANCE, umAngle, None, "", "90", ""},
+      {"instance x", c10, sheet, UL_INSTANCE, umX, None, "", "6502400", ""},
+      {"instance smashed", c10, sheet, UL_INSTANCE, umSmashed, None, "", "1", ""},
+      {"instance sheet", c10, sheet, UL_INSTANCE, umSheet, None, "", "1", ""},
+      {"instance sheet in the schematic", c10, schematic.Schematic(), UL_INSTANCE, umSheet, None, "", "0", ""},
+      {"instance column on its sheet", c10, sheet, UL_INSTANCE, umColumn, None, "", "?", ""},
+      {"instance column without sheet", c10, nullptr, UL_INSTANCE, umColumn, None, "", "",
+       "Can't access instance column without a sheet context"},
+      {"instance row without sheet", c10, schematic.Schematic(), UL_INSTANCE, umRow, None, "", "",
+       "Can't access instance row without a sheet context"},
+      {"net name", gnd, sheet, UL_NET, umName, None, "", "GND", ""},
+      {"net class", gnd, sheet, UL_NET, umClass, None, "", "ref", ""},
+      {"net class number", gnd, sheet, UL_CLASS, umNumber, None, "", "0", ""},
+      {"net column on its sheet", gnd, sheet, UL_NET, umColumn, None, "", "? ?", ""},
+      {"net column without sheet", gnd, nullptr, UL_NET, umColumn, None, "", "",
+       "Can't access net column without a sheet context"},
+      {"net row without sheet", gnd, schematic.Schematic(), UL_NET, umRow, None, "", "",
+       "Can't access net row without a sheet context"},
+  };
+  for (const auto& row : rows) {
+    const tReader::tResult result = reader.Read(*Record(row.object, row.context), row.type, row.member,
+                                                row.indexKind == Text ? TextIndex(QLatin1String(row.indexText)) : nullptr);
+    EXPECT_EQ(result.value, QLatin1String(row.value)) << row.what;
+    EXPECT_EQ(result.message, QLatin1String(row.message)) << row.what;
+  }
+}
+
+TEST(UlpMembers, APartsDeviceReadsThePartsTechnology)
+{
+  tSchematic schematic;
+  ASSERT_TRUE(schematic.Schematic());
+  tReader reader(schematic.drawing.get());
+  oPart* j1 = schematic.Part("J1");
+  oPart* r1 = schematic.Part("R1");
+  ASSERT_TRUE(j1 && r1);
+  const tReader::tResult device = reader.Read(*Record(j1), UL_PART, umDevice);
+  ASSERT_TRUE(device.object);
+  EXPECT_EQ(device.object->object, j1->GetDevice());
+  EXPECT_EQ(device.object->context, j1);
+  EXPECT_EQ(reader.Read(*device.object, UL_DEVICE, umTechnologies).value, QStringLiteral("''"));
+  EXPECT_EQ(reader.Read(*device.object, UL_DEVICE, umName).value, QStringLiteral("HDR3"));
+  EXPECT_EQ(reader.Read(*device.object, UL_DEVICE, umActivetechnology).value, QStringLiteral("''"));
+
+  const tReader::tResult resistor = reader.Read(*Record(r1), UL_PART, umDevice);
+  ASSERT_TRUE(resistor.object);
+  EXPECT_EQ(reader.Read(*resistor.object, UL_DEVICE, umName).value, QStringLiteral("R0805"));
+  const tReader::tResult set = reader.Read(*Record(r1), UL_PART, umDeviceset);
+  ASSERT_TRUE(set.object);
+  EXPECT_EQ(set.object->deviceContext, r1->GetDevice());
+  // Without a part the device gives its own name and its technologies.
+  EXPECT_EQ(reader.Read(*Record(r1->GetDevice()), UL_DEVICE, umName).value, r1->GetDevice()->GetName());
+  EXPECT_EQ(reader.Read(*Record(r1->GetDevice()), UL_DEVICE, umTechnologies).value, QString());
+}
+
+TEST(UlpMembers, InstancesAndPinReferencesPlaceTheirSymbols)
+{
+  tSchematic schematic;
+  ASSERT_TRUE(schematic.Schematic());
+  tReader reader(schematic.drawing.get());
+  oInstance* c10 = schematic.Sheet()->FindInstanceByPartName(QStringLiteral("C10"));
+  ASSERT_TRUE(c10);
+  const tReader::tResult gate = reader.Read(*Record(c10, schematic.Sheet()), UL_INSTANCE, umGate);
+  ASSERT_TRUE(gate.object);
+  EXPECT_EQ(gate.object->object, c10->GetGate());
+  EXPECT_EQ(gate.object->context, c10);
+  EXPECT_EQ(gate.object->deviceContext, c10->GetPart()->GetDevice());
+  int32_t x = kMm, y = 0;
+  gate.object->transformation.TransformPoint(x, y);
+  EXPECT_EQ(x, 6502400) << "the symbol point (1 mm, 0) turned by 90 degrees about the instance";
+  EXPECT_EQ(y, 4876800 + kMm);
+
+  oPinRef* pinRef = nullptr;
+  for (cObjectList* list : schematic.Sheet()->FindNet(QStringLiteral("GND"))->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* segment = it.Current(); it.Next())
+      for (cObjectList* inner : segment->GetChildLists())
+        for (cObjectListIterator pit(*inner); oAny* child = pit.Current(); pit.Next())
+          if (child->ToPinRef() && child->ToPinRef()->GetInstance() == c10)
+            pinRef = child->ToPinRef();
+  ASSERT_TRUE(pinRef);
+  EXPECT_EQ(reader.Read(*Record(pinRef), UL_PINREF, umPart).object->object, c10->GetPart());
+  EXPECT_EQ(reader.Read(*Record(pinRef), UL_PINREF, umInstance).object->object, c10);
+  const tReader::tResult pin = reader.Read(*Record(pinRef), UL_PINREF, umPin);
+  ASSERT_TRUE(pin.object);
+  EXPECT_EQ(pin.object->object, pinRef->GetPin());
+  EXPECT_EQ(pin.object->context, c10);
+  EXPECT_EQ(pin.object->deviceContext, c10->GetPart()->GetDevice());
+  EXPECT_EQ(pin.object->transformation.rotation.word, c10->GetRotation().word);
+}
+
+TEST(UlpMembers, ModulesModuleInstancesAndPorts)
+{
+  std::unique_ptr<oDrawing> drawing = Load(QStringLiteral("modules.sch"), DataText("model/data/modules.sch"));
+  ASSERT_TRUE(drawing && drawing->GetSchematic());
+  tReader reader(drawing.get());
+  oSheet* sheet = drawing->GetSchematic()->GetSheets().First()->ToSheet();
+  oModInst* a1 = sheet->FindModInst(QStringLiteral("A1"));
+  oModInst* a2 = sheet->FindModInst(QStringLiteral("A2"));
+  ASSERT_TRUE(a1 && a2);
+  oModule* amp = a1->GetModule();
+  ASSERT_TRUE(amp);
+
+  const struct {
+    const char* what;
+    oAny* object;
+    oAny* context;
+    int type;
+    int member;
+    const char* value;
+  } rows[] = {
+      {"module name", amp, nullptr, UL_MODULE, umName, "AMP"},
+      {"module description", amp, nullptr, UL_MODULE, umDescription, "Two <stages>"},
+      {"module headline without markup", amp, nullptr, UL_MODULE, umHeadline, "Two"},
+      {"module width", amp, nullptr, UL_MODULE, umDx, "9753600"},
+      {"module height", amp, nullptr, UL_MODULE, umDy, "6502400"},
+      {"module prefix", amp, nullptr, UL_MODULE, umPrefix, "A"},
+      {"instance name", a2, sheet, UL_MODULEINST, umName, "A2"},
+      {"instance x", a2, sheet, UL_MODULEINST, umX, "32512000"},
+      {"instance angle", a2, sheet, UL_MODULEINST, umAngle, "90"},
+      {"instance mirror", a2, sheet, UL_MODULEINST, umMirror, "0"},
+      {"instance offset", a2, sheet, UL_MODULEINST, umOffset, "100"},
+      {"instance variant", a2, sheet, UL_MODULEINST, umModulevariant, "LOW"},
+      {"instance smashed", a2, sheet, UL_MODULEINST, umSmashed, "1"},
+      {"instance sheet", a2, sheet, UL_MODULEINST, umSheet, "1"},
+      {"instance sheet without sheet", a2, nullptr, UL_MODULEINST, umSheet, "0"},
+      {"instance column", a2, nullptr, UL_MODULEINST, umColumn, "?"},
+      {"instance module", a1, sheet, UL_MODULEINST, umModule, "ref"},
+  };
+  for (const auto& row : rows) {
+    const tReader::tResult result = reader.Read(*Record(row.object, row.context), row.type, row.member);
+    EXPECT_EQ(result.value, QLatin1String(row.value)) << row.what;
+    EXPECT_EQ(result.message, QString()) << row.what;
+  }
+
+  // The port reached through A1's port reference sits on A1's frame and knows the net
+  // that reaches it there.
+  oPortRef* portRef = sheet->FindPortRef(a1, amp->FindPort(QStringLiteral("IN")));
+  ASSERT_TRUE(portRef);
+  EXPECT_EQ(reader.Read(*Record(portRef), UL_PORTREF, umModuleinst).object->object, a1);
+  const tReader::tResult port = reader.Read(*Record(portRef), UL_PORTREF, umPort);
+  ASSERT_TRUE(port.object);
+  EXPECT_EQ(port.object->context, a1);
+  EXPECT_EQ(reader.Read(*port.object, UL_PORT, umName).value, QStringLiteral("IN"));
+  EXPECT_EQ(reader.Read(*port.object, UL_PORT, umNet).value, QStringLiteral("SIG"));
+  EXPECT_EQ(reader.Read(*port.object, UL_PORT, umBus).value, QString());
+  int side = 0;
+  const tPoint expected = amp->FindPort(QStringLiteral("IN"))->GetConnection(port.object->transformation, side);
+  EXPECT_EQ(reader.Read(*port.object, UL_PORT, umX).value, QString::number(expected.x));
+  EXPECT_EQ(reader.Read(*port.object, UL_PORT, umY).value, QString::number(expected.y));
+  EXPECT_LT(expected.x, a1->GetRight()) << "on the instance's frame, not the module's";
+  // Reached from the module, the port has no instance and so no net.
+  EXPECT_EQ(reader.Read(*Record(amp->FindPort(QStringLiteral("IN"))), UL_PORT, umNet).value, QString());
+}
+
+TEST(UlpMembers, VariantsQuoteTheirEmptyNames)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  tReader reader(board.drawing.get());
+  oVariantDef defaultVariant;
+  EXPECT_EQ(reader.Read(*Record(&defaultVariant), UL_VARIANTDEF, umName).value, QStringLiteral("''"));
+  oVariantDef* nopop = board.Board()->FindVariantDef(QStringLiteral("NOPOP"));
+  ASSERT_TRUE(nopop);
+  EXPECT_EQ(reader.Read(*Record(nopop), UL_VARIANTDEF, umName).value, QStringLiteral("NOPOP"));
+  oVariant entry;
+  entry.Init(nopop, false, QStringLiteral("22k"), QString());
+  EXPECT_EQ(reader.Read(*Record(&entry), UL_VARIANT, umPopulate).value, QStringLiteral("0"));
+  EXPECT_EQ(reader.Read(*Record(&entry), UL_VARIANT, umValue).value, QStringLiteral("22k"));
+  EXPECT_EQ(reader.Read(*Record(&entry), UL_VARIANT, umTechnology).value, QStringLiteral("''"));
+  const tReader::tResult definition = reader.Read(*Record(&entry), UL_VARIANT, umVariantdef);
+  ASSERT_TRUE(definition.object);
+  EXPECT_EQ(definition.object->object, nopop);
+  EXPECT_EQ(definition.object->context, &entry);
+}
+
+TEST(UlpMembers, AnErrorsAreaReadsTheAreaAskedLast)
+{
+  cErcErrorHandler& erc = cErcErrorHandler::Instance();
+  erc.ClearErrors(true);
+  tSchematic schematic;
+  ASSERT_TRUE(schematic.Schematic());
+  erc.AddError(new cErcError(113, cSheetID(1, QString()), 3251200, 1625600, 100, 200, 5000, 6000, 10, 20,
+                             QStringLiteral("R1"), QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4"),
+                             QStringLiteral("a5"), QStringLiteral("a6")));
+  {
+    tReader reader(schematic.drawing.get());
+    oError error(schematic.Schematic());
+    ASSERT_TRUE(error.Next());
+    int32_t first[4] = {}, second[4] = {};
+    error.SetModeSwitch(0);
+    ASSERT_TRUE(error.GetArea(first[0], first[1], first[2], first[3]));
+    error.SetModeSwitch(2);
+    ASSERT_TRUE(error.GetArea(second[0], second[1], second[2], second[3]));
+    ASSERT_NE(first[0], second[0]) << "the finding has two different areas";
+
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umCode).value, QStringLiteral("113"));
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umSheet).value, QStringLiteral("1"));
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umX).value, QStringLiteral("3251200"));
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umS1).value, QStringLiteral("R1"));
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umS6).value, QStringLiteral("a6"));
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umModulename).value, QString());
+    EXPECT_EQ(reader.Read(*Record(&error), UL_ERROR, umDescription).value, error.GetErrorDescription());
+
+    const tReader::tResult area = reader.Read(*Record(&error), UL_ERROR, umArea);
+    ASSERT_TRUE(area.object);
+    EXPECT_EQ(reader.Read(*area.object, UL_AREA, umX1).value, QString::number(first[0]));
+    EXPECT_EQ(reader.Read(*area.object, UL_AREA, umY2).value, QString::number(first[3]));
+    ASSERT_TRUE(reader.Read(*Record(&error), UL_ERROR, umArea2).object);
+    EXPECT_EQ(reader.Read(*area.object, UL_AREA, umX1).value, QString::number(second[0]))
+        << "the earlier area reference reads the second area now";
+  }
+  erc.ClearErrors(true);
+}
+
+// ---------------------------------------------------------------------------------
+// Groups
+
+TEST(UlpGroups, SetAndClearTheGroupFlagsOfAnObjectAndItsChildren)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  oElement* r1 = board.Element("R1");
+  ASSERT_TRUE(r1);
+  oAny* attribute = r1->FindAttribute(QStringLiteral("MPN"), false);
+  ASSERT_TRUE(attribute);
+  board.drawing->SetCurrentObject(nullptr);
+  tReader reader(board.drawing.get());
+  auto call = [&](int token, bool withFlags, int flags) {
+    reader.run.Context().ClearRunFlags(urError);
+    reader.answers.Clear();
+    auto* holder = new cUlpNode(MakeUlpKind(UL_ELEMENT, ufVariable));
+    holder->SetObjectRef(MakeObjectRef(Record(r1).get(), nullptr, false, false));
+    cUlpObjectAccess node(token, holder, withFlags ? IntIndex(flags).release() : nullptr);
+    node.Execute();
+    return reader.answers.Messages().isEmpty() ? node.GetInt(false) : -1;
+  };
+
+  EXPECT_EQ(call(kwSetgroup, false, 0), -1) << "no edit object to make a group over";
+  EXPECT_EQ(reader.run.scope.context->GetLastError().text, QStringLiteral("No objects for group selection available."));
+  EXPECT_FALSE(board.drawing->GetGroup());
+
+  board.drawing->SetCurrentObject(board.Board());
+  EXPECT_EQ(call(kwIngroup, false, 0), 0);
+  EXPECT_EQ(call(kwSetgroup, false, 0), 0);
+  EXPECT_TRUE(board.drawing->GetGroup());
+  EXPECT_EQ(call(kwIngroup, false, 0), 15);
+  EXPECT_EQ(attribute->GetFlags() & ofAllSelection, 15u) << "the children too";
+  EXPECT_TRUE(board.Board()->HasFlags(ofContainsSelected));
+  EXPECT_TRUE(reader.run.Context().IsGroupChanged());
+
+  EXPECT_EQ(call(kwSetgroup, true, 3), 0);
+  EXPECT_EQ(call(kwIngroup, false, 0), 3);
+  EXPECT_EQ(attribute->GetFlags() & ofAllSelection, 3u);
+
+  EXPECT_EQ(call(kwClrgroup, false, 0), 0);
+  EXPECT_EQ(call(kwIngroup, false, 0), 0);
+  EXPECT_EQ(attribute->GetFlags() & ofAllSelection, 0u);
+  EXPECT_FALSE(board.Board()->HasFlags(ofContainsSelected)) << "no child of the board is grouped any more";
+}
+
+TEST(UlpGroups, AProgramGroupsTheBoardAndTheRunSaysSo)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  board.drawing->SetCurrentObject(board.Board());
+  const tProgramResult outcome = RunProgram("board(B) { setgroup(B); exit(ingroup(B)); }", board.drawing.get());
+  EXPECT_EQ(outcome.message, QString());
+  EXPECT_EQ(outcome.result, 15);
+  EXPECT_TRUE(outcome.groupChanged);
+  EXPECT_TRUE(board.drawing->GetGroup());
+}
