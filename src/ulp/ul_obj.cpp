@@ -18,6 +18,8 @@
 #include "model/o_grid.h"
 #include "model/o_group.h"
 #include "model/o_instan.h"
+#include "model/o_librar.h"
+#include "model/o_libraryasset.h"
 #include "model/o_macro.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
@@ -936,7 +938,7 @@ void ReadBus(cUlpMemberRead& r)
 void ReadDevice(cUlpMemberRead& r)
 {
   const oDevice* device = r.object->ToDevice();
-  if (!device)
+  if (!device || ReadUlpLibraryInfo(r))
     return;
   const oPart* part = r.record->context ? r.record->context->ToPart() : nullptr;
   const bool library = r.record->context && r.record->context->ToLibrary();
@@ -966,6 +968,11 @@ void ReadDevice(cUlpMemberRead& r)
   }
 }
 
+void ReadLibraryObject(cUlpMemberRead& r)
+{
+  ReadUlpLibraryInfo(r);
+}
+
 using cMemberReader = void (*)(cUlpMemberRead&);
 
 cMemberReader ReaderOf(int objectType)
@@ -984,6 +991,11 @@ cMemberReader ReaderOf(int objectType)
     return ReadContactRef;
   case UL_DEVICE:
     return ReadDevice;
+  case UL_DEVICESET:
+  case UL_PACKAGE:
+  case UL_PACKAGE3D:
+  case UL_SYMBOL:
+    return ReadLibraryObject;
   case UL_ELEMENT:
     return ReadElement;
   case UL_ERROR:
@@ -1023,6 +1035,96 @@ cMemberReader ReaderOf(int objectType)
 
 } // namespace UlpObjectDetail
 
+
+bool ReadUlpLibraryInfo(cUlpMemberRead& r)
+{
+  switch (r.member) {
+  case umLibrary:
+  case umLibraryurn:
+  case umLibraryversion:
+  case umLibrarylocallymodified:
+  case umLocallymodified:
+  case umUrn:
+    break;
+  default:
+    return false;
+  }
+  oAny* object = r.object;
+  if (const oDevice* device = object->ToDevice())
+    object = device->GetDeviceSet();
+  if (!object)
+    return false;
+  const oLibrary* library = nullptr;
+  for (const oAny* owner = object->Parent(); owner && !library; owner = owner->Parent())
+    library = owner->ToLibrary();
+  QString urn;
+  int version = -1;
+  bool libraryModified = false;
+  bool locallyModified = false;
+  if (const oLibraryAsset* asset = object->ToLibraryAsset()) {
+    urn = asset->GetUrn();
+    version = asset->GetLibraryVersion();
+    libraryModified = asset->IsLibraryLocallyModified();
+    locallyModified = asset->IsLocallyModified();
+  } else if (const oPackage3d* package = object->ToPackage3d()) {
+    urn = package->GetUrn();
+    version = package->GetLibraryVersion();
+    libraryModified = package->IsLibraryLocallyModified();
+    locallyModified = package->IsLocallyModified();
+  } else {
+    return false;
+  }
+  switch (r.member) {
+  case umLibrary:
+    r.SetString(library ? library->GetName() : QString(QLatin1String("")));
+    break;
+  case umLibraryurn:
+    r.SetString(library ? library->GetLibraryRef().GetUrn() : QString(QLatin1String("")));
+    break;
+  case umLibraryversion:
+    r.SetInt(version);
+    break;
+  case umLibrarylocallymodified:
+    r.SetInt(libraryModified ? 1 : 0);
+    break;
+  case umLocallymodified:
+    r.SetInt(!urn.isEmpty() && locallyModified ? 1 : 0);
+    break;
+  default:
+    r.SetString(urn);
+    break;
+  }
+  return true;
+}
+
+bool ReadUlpLayerIndexedSize(cUlpMemberRead& r, const std::function<bool(int layer, int* size)>& copperSize,
+                             bool cream, int* size)
+{
+  *size = 0;
+  const int layer = r.index;
+  bool accepted = false;
+  int copper = 0;
+  if (layer == 29 || layer == 30 || (cream && (layer == 31 || layer == 32))) {
+    accepted = copperSize(layer == 29 || layer == 31 ? 1 : 16, &copper);
+    if (accepted) {
+      oDrawing* drawing = UlpObjectDetail::SettingsDrawing(r.object);
+      const cDesignRules* rules = drawing ? drawing->GetDesignRules() : nullptr;
+      if (layer == 29 || layer == 30)
+        *size = rules ? rules->GetStopMaskDiameter(copper) : copper;
+      else
+        *size = rules ? rules->GetCreamMaskSize(copper) : copper;
+    }
+  } else if (layer >= 1 && layer <= 16) {
+    accepted = copperSize(layer, size);
+  }
+  if (!accepted) {
+    *size = 0;
+    r.Fail(TR("Invalid layer while accessing '%1[%2]'").arg(UlpObjectDetail::MemberName(r.member)).arg(layer));
+    return false;
+  }
+  r.SetInt(*size);
+  return true;
+}
 
 // ---------------------------------------------------------------------------------
 // cUlpMemberRead

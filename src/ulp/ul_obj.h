@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class oAny;
 class oDrawing;
@@ -65,6 +66,21 @@ private:
   oAny* placedCopy = nullptr;
   bool placedMade = false;
 };
+
+// The library information members (library, libraryurn, libraryversion,
+// librarylocallymodified, locallymodified, urn) of a device set, package or symbol, of a
+// device through its device set and of a 3D package; false for any other member or
+// object, which the caller then reads itself.
+bool ReadUlpLibraryInfo(cUlpMemberRead& read);
+
+// A size read with a layer number as index (diameter, shape, dx, dy): a copper layer
+// gives what copperSize answers for it, 29 and 30 the stop mask over the copper size on
+// layer 1 or 16, and with cream 31 and 32 the cream mask on layer 1 or 16, by the
+// current drawing's design rules. copperSize answers false for a layer the object does
+// not accept; such an index is reported ("Invalid layer while accessing '%1[%2]'") and
+// the result is false with the value 0.
+bool ReadUlpLayerIndexedSize(cUlpMemberRead& read, const std::function<bool(int layer, int* size)>& copperSize,
+                             bool cream, int* size);
 
 // object.member or object.member[index].
 class cUlpObjectMember : public cUlpNode {

@@ -15,6 +15,7 @@
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_device.h"
+#include "model/o_libraryasset.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_error.h"
@@ -1010,4 +1011,82 @@ TEST(UlpGroups, AProgramGroupsTheBoardAndTheRunSaysSo)
   EXPECT_EQ(outcome.result, 15);
   EXPECT_TRUE(outcome.groupChanged);
   EXPECT_TRUE(board.drawing->GetGroup());
+}
+
+// ---------------------------------------------------------------------------------
+// Shared rules
+
+TEST(UlpSharedRules, LibraryInformationOfLibraryObjects)
+{
+  tSchematic schematic;
+  ASSERT_TRUE(schematic.Schematic());
+  tReader reader(schematic.drawing.get());
+  oDevice* device = schematic.Part("R1")->GetDevice();
+  ASSERT_TRUE(device && device->GetDeviceSet());
+  oDeviceSet* set = device->GetDeviceSet();
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLibrary).value, QStringLiteral("camdemo"));
+  EXPECT_EQ(reader.Read(*Record(device), UL_DEVICE, umLibrary).value, QStringLiteral("camdemo")) << "through its set";
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLibraryversion).value, QStringLiteral("-1"));
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umUrn).value, QString());
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLocallymodified).value, QStringLiteral("0"));
+
+  set->SetLocallyModified(true);
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLocallymodified).value, QStringLiteral("0"))
+      << "without a URN nothing is locally modified";
+  set->SetUrn(QStringLiteral("urn:kelvo:set:1"));
+  set->SetLibraryVersion(4);
+  set->SetLibraryLocallyModified(true);
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLocallymodified).value, QStringLiteral("1"));
+  EXPECT_EQ(reader.Read(*Record(device), UL_DEVICE, umUrn).value, QStringLiteral("urn:kelvo:set:1"));
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLibraryversion).value, QStringLiteral("4"));
+  EXPECT_EQ(reader.Read(*Record(set), UL_DEVICESET, umLibrarylocallymodified).value, QStringLiteral("1"));
+}
+
+TEST(UlpSharedRules, LayerIndexedSizes)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  tReader reader(board.drawing.get());
+  const cDesignRules* rules = board.drawing->GetDesignRules();
+  ASSERT_TRUE(rules);
+  // A contact on the top side only, 1 mm in copper.
+  auto topOnly = [](int layer, int* size) {
+    *size = kMm;
+    return layer == 1;
+  };
+  const struct {
+    int layer;
+    bool cream;
+    int expected;
+    const char* message;
+  } rows[] = {
+      {1, false, kMm, ""},
+      {29, false, rules->GetStopMaskDiameter(kMm), ""},
+      {30, false, 0, "Invalid layer while accessing 'dx[30]'"},
+      {31, true, rules->GetCreamMaskSize(kMm), ""},
+      {31, false, 0, "Invalid layer while accessing 'dx[31]'"},
+      {2, false, 0, "Invalid layer while accessing 'dx[2]'"},
+      {17, true, 0, "Invalid layer while accessing 'dx[17]'"},
+  };
+  for (const auto& row : rows) {
+    reader.run.Context().ClearRunFlags(urError);
+    reader.answers.Clear();
+    cUlpObjectMember node(nullptr, umDx, nullptr);
+    const tRecord record = Record(board.Board());
+    cUlpMemberRead read;
+    read.node = &node;
+    read.record = record.get();
+    read.object = board.Board();
+    read.member = umDx;
+    read.hasIndex = true;
+    read.index = row.layer;
+    node.SetInt(99, false);
+    int size = -1;
+    EXPECT_EQ(ReadUlpLayerIndexedSize(read, topOnly, row.cream, &size), !*row.message) << row.layer;
+    EXPECT_EQ(size, row.expected) << row.layer;
+    EXPECT_EQ(node.GetInt(false), row.expected) << row.layer;
+    EXPECT_EQ(reader.answers.Messages().isEmpty() ? QString() : reader.run.scope.context->GetLastError().text,
+              QLatin1String(row.message))
+        << row.layer;
+  }
 }
