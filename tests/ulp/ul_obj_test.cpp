@@ -268,38 +268,7 @@ struct tSchematic {
 // ---------------------------------------------------------------------------------
 // Checks when a member access or a built-in is built, and at run time
 
-TEST(UlpObjectChecks, ProgramsAreRefusedWithTheMessageOfTheirFirstFault)
-{
-  const struct {
-    const char* program;
-    int line;
-    const char* message;
-  } rows[] = {
-      {"UL_BOARD B;\nB.elements;\n", 2, "Invalid use of loop member 'elements'"},
-      {"UL_PAD P;\nint d = P.diameter;\n", 2, "Missing '[' while accessing 'diameter'"},
-      {"UL_WIRE W;\nint w = W.width[1];\n", 2, "'width' accepts no '[' in this context"},
-      {"UL_ELEMENT E;\nstring a = E.attribute[1];\n", 2, "In 'attribute[index]' index has to be a string"},
-      {"UL_CLASS C;\nint c = C.clearance[\"a\"];\n", 2, "In 'clearance[index]' index has to be integer"},
-      {"UL_MODULEINST M;\nint s = M.smashed[\"NAME\"];\n", 2, "'smashed' accepts no '[' in this context"},
-      // x1 is no member of a circle: it is read as an ordinary name, which cannot
-      // follow the dot.
-      {"int x1 = 1;\nUL_CIRCLE C;\nint v = C.x1;\n", 3, "syntax error"},
-      {"UL_WIRE W;\nint x = W.x1;\nexit(x);\n", 2, "Reference to uninitialized object variable"},
-      {"int n = ingroup(1);\n", 1, "Argument in call to 'ingroup()' must be an object variable"},
-      {"UL_ELEMENT E;\nsetgroup(E, \"a\");\n", 2, "Argument 2 in call to 'setgroup()' must be integral"},
-      {"UL_ELEMENT E;\nclrgroup(E, 1);\n", 2, "Too many arguments in call to 'clrgroup()'"},
-      {"UL_ELEMENT E;\nint n = ingroup(E, 1);\n", 2, "Too many arguments in call to 'ingroup()'"},
-      {"char c = 'a';\nreal r = u2mm(c);\n", 2, "Argument in call to 'u2mm()' must be a unit value"},
-      {"int n = mm2u(\"1\");\n", 1, "Argument in call to 'mm2u()' must be a number"},
-      {"UL_ELEMENT E;\nsetgroup(E);\n", 2, "Reference to uninitialized object variable"},
-  };
-  for (const auto& row : rows) {
-    const tProgramResult outcome = RunProgram(row.program, nullptr);
-    EXPECT_EQ(outcome.result, -1) << row.program;
-    EXPECT_EQ(outcome.message, QLatin1String(row.message)) << row.program;
-    EXPECT_EQ(outcome.line, row.line) << row.program;
-  }
-}
+// The checks of programs that need no drawing are rows of the conformance table.
 
 TEST(UlpObjectChecks, AnUnassignedVariableReadsZeroAndEndsTheProgram)
 {
@@ -379,30 +348,6 @@ TEST(UlpUnits, ConversionsComputeAsTheTableSays)
     EXPECT_EQ(UlpUnitToEU(row.token, row.value), row.expected) << row.token << " " << row.value;
 }
 
-TEST(UlpUnits, ProgramsConvert)
-{
-  const struct {
-    const char* program;
-    int result;
-  } rows[] = {
-      {"exit(u2mm(320000) == 1.0 ? 7 : 8);", 7},
-      {"exit(u2mil(8128) == 1.0 ? 7 : 8);", 7},
-      {"exit(u2mic(1) == 0.003125 ? 7 : 8);", 7},
-      {"exit(mm2u(0.0000015) == 0 ? 7 : 8);", 7},
-      {"exit(mm2u(0.0000016));", 1},
-      {"exit(mm2u(-0.0000016) == -1 ? 7 : 8);", 7},
-      {"exit(mil2u(1));", 8128},
-      {"exit(inch2u(1.5));", 12192000},
-      {"exit(mic2u('a'));", 97 * 320},
-      {"exit(mm2u(1e300) == 2147483647 ? 7 : 8);", 7},
-  };
-  for (const auto& row : rows) {
-    const tProgramResult outcome = RunProgram(row.program, nullptr);
-    EXPECT_EQ(outcome.result, row.result) << row.program;
-    EXPECT_EQ(outcome.message, QString()) << row.program;
-  }
-}
-
 // ---------------------------------------------------------------------------------
 // Roots and context tests
 
@@ -421,7 +366,6 @@ TEST(UlpRoots, RootStatementsBindTheDrawingsObjectOrReportWhy)
     const char* command;
     const char* message;
   } rows[] = {
-      {"no drawing", nullptr, "board(B) exit(\"x\");", -1, "", "No drawing loaded!"},
       {"a board", board.drawing.get(), "board(B) exit(B.name);", 0, "objects.brd", ""},
       {"the board itself with project", board.drawing.get(), "project.board(B) exit(B.name);", 0, "objects.brd", ""},
       {"board in a schematic", schematic.drawing.get(), "board(B) exit(B.name);", -1, "",
