@@ -3,6 +3,7 @@
 // failing program ends the script, and the Stop button stops a program that loops.
 #include "Document/DocumentManager.h"
 #include "dialogs/filedialog.h"
+#include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "filelocation.h"
 #include "message_answers.h"
@@ -119,4 +120,19 @@ TEST_F(RunProgram, TheStopButtonStopsAnEndlessLoop)
   Type(QStringLiteral("run loop"));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
   EXPECT_EQ(window->GetStatusLine(), QStringLiteral("loop.ulp: canceled"));
+}
+
+TEST_F(RunProgram, TheEditorShowsTheGroupAProgramMade)
+{
+  Write(QStringLiteral("group.ulp"), "board(B) {\n"
+                                     "  setgroup(B);\n"
+                                     "  if (ingroup(B) != 15)\n"
+                                     "    exit(1);\n"
+                                     "}\n");
+  ASSERT_FALSE(drawing()->GetGroup());
+  Type(QStringLiteral("run group"));
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
+  EXPECT_EQ(window->GetStatusLine(), QStringLiteral("group.ulp: finished"));
+  ASSERT_TRUE(drawing()->GetGroup());
+  EXPECT_EQ(window->GetDrawWindow()->GetPseudoObject(), drawing()->GetGroup());
 }

@@ -12,6 +12,7 @@
 #include "model/drawfile.h"
 #include "model/o_attribute.h"
 #include "model/o_board.h"
+#include "model/o_circle.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_device.h"
@@ -1033,4 +1034,32 @@ TEST(UlpSharedRules, LayerIndexedSizes)
               QLatin1String(row.message))
         << row.layer;
   }
+}
+
+TEST(UlpSharedRules, GeometryIsReadFromACopyPlacedByTheReference)
+{
+  tReader reader;
+  oCircle circle;
+  circle.Set(kMm, 0, kMm / 2, 0, 21);
+  tRecord record = Record(&circle);
+  cUlpObjectMember node(nullptr, umX, nullptr);
+  {
+    cUlpMemberRead read;
+    read.node = &node;
+    read.record = record.get();
+    read.object = &circle;
+    EXPECT_EQ(read.Placed(), &circle) << "the identity places nothing";
+  }
+  record->transformation = cTransformation(cRotation(cRotation::QuarterTurn), 10 * kMm, 0);
+  cUlpMemberRead read;
+  read.node = &node;
+  read.record = record.get();
+  read.object = &circle;
+  oAny* placed = read.Placed();
+  ASSERT_TRUE(placed && placed != &circle);
+  EXPECT_EQ(read.Placed(), placed) << "made once per read";
+  ASSERT_TRUE(placed->ToCircle());
+  EXPECT_EQ(placed->ToCircle()->GetX(), 10 * kMm);
+  EXPECT_EQ(placed->ToCircle()->GetY(), kMm);
+  EXPECT_EQ(circle.GetX(), kMm) << "the design object stays where it is";
 }
