@@ -5,6 +5,7 @@
 #include "cstools.h"
 #include "files.h"
 #include "geometry/units.h"
+#include "kelvoassert.h"
 #include "kelvoopt.h"
 #include "messages.h"
 
