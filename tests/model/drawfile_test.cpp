@@ -3,6 +3,7 @@
 
 #include "cstools.h"
 #include "file_contents.h"
+#include "file_size_limit.h"
 #include "files.h"
 #include "filelocation.h"
 #include "message_answers.h"
@@ -29,10 +30,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <malloc.h>
 #include <memory>
-#include <sys/resource.h>
 
 namespace drawfile_test {
 
@@ -105,28 +104,6 @@ public:
 
 private:
   cDrawingElementReader previous;
-};
-
-// Files beyond the limit can't grow: writes fail with EFBIG, also for root.
-class cScopedFileSizeLimit {
-public:
-  explicit cScopedFileSizeLimit(rlim_t bytes)
-  {
-    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~cScopedFileSizeLimit()
-  {
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-  }
-
-private:
-  rlimit old{};
-  void (*oldHandler)(int) = nullptr;
 };
 
 TEST(DesignFileFormat, DrawingWithSettingsGridAndLayersRoundTripsByteForByte)
