@@ -9,7 +9,7 @@ packages=(
   qtbase5-dev libqt5svg5-dev qttools5-dev-tools qtwebengine5-dev libqt5webchannel5-dev
   libboost-dev libpolyclipping-dev libzip-dev zlib1g-dev libbz2-dev
   libcryptominisat5-dev libgtest-dev hershey-fonts-data fonts-dejavu-core gerbv
-  ccache mold xvfb xauth libxml2-utils poppler-utils python3
+  ccache mold xvfb xauth libxml2-utils poppler-utils python3 openssl
 )
 
 # The DXF output tests read their files back with ezdxf.
