@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "ulp/ul_main.h"
 #include "ulp/ul_nodes.h"
+#include "ulp/ul_nodes_builtins.h"
 #include "ulp/ul_obj.h"
 #include "ulp/ul_scan.h"
 #include "ulp/ul_sym.h"
@@ -295,6 +296,16 @@ private:
   cUlpNode* ParseBuiltinCall();
   cUlpNode* ParseObjectBuiltinCall();
   QString ParseStringLiteral();
+
+  // ---- Leaf built-ins: strings, sorting, output, files, system, network ----
+  cUlpNode* ParseLeafBuiltin();
+  cUlpNode* ParseSprintf();
+  cUlpNode* ParseSortStatement();
+  cUlpNode* ParseOutputStatement();
+  // A variable name with an optional index, through which a built-in writes.
+  cUlpNode* ParseVariableReference(bool wholeArray);
+  // A bare array name.
+  cUlpNode* ParseArrayReference();
 
   cUlpContext& context;
   cUlpSymbolTable& symbols;
@@ -674,8 +685,9 @@ cUlpNode* cParser::ParseStatement(bool topLevel)
     ParseDirective();
     return nullptr;
   case kwSort:
+    return ParseSortStatement();
   case kwOutput:
-    return ParseLaterStatement();
+    return ParseOutputStatement();
   default:
     break;
   }
@@ -1158,6 +1170,10 @@ cUlpNode* cParser::ParseObjectBuiltinCall()
 
 cUlpNode* cParser::ParseBuiltinCall()
 {
+  if (token == kwSprintf)
+    return ParseSprintf();
+  if (cUlpNode* node = ParseLeafBuiltin())
+    return node;
   const cPosition at = position;
   const int keyword = token;
   const QString name = symbols.GetKeywordName(keyword);
@@ -1168,6 +1184,230 @@ cUlpNode* cParser::ParseBuiltinCall()
     operands.reset(ParseArguments(true));
   Expect(')');
   return Make<cUlpPlaceholder>(at, name, operands.release(), utInt);
+}
+
+namespace {
+
+// What the grammar lets a leaf built-in's parentheses hold: the number of arguments
+// (maximum -1: a list of any length) and what the first one is (0 an argument, 1 a
+// variable reference, 2 an array reference). False for other keywords.
+bool LeafShape(int keyword, int* minimum, int* maximum, int* first)
+{
+  *first = 0;
+  auto shape = [&](int low, int high) {
+    *minimum = low;
+    *maximum = high;
+    return true;
+  };
+  if (keyword >= kwIsalnum && keyword <= kwTolower)
+    return shape(1, 1);
+  if ((keyword >= kwStrchr && keyword <= kwStrsub && keyword != kwStrxstr) || keyword == kwUrnbase ||
+      keyword == kwUrnversion)
+    return shape(1, -1);
+  if (keyword >= kwAbs && keyword <= kwSqrt)
+    return shape(1, 2);
+  if (keyword >= kwFilesize && keyword <= kwFilesetext)
+    return shape(1, 2);
+  if (keyword >= kwT2day && keyword <= kwT2string)
+    return shape(1, 2);
+  switch (keyword) {
+  case kwStrsplit:
+    *first = 1;
+    return shape(3, 3);
+  case kwStrjoin:
+    *first = 2;
+    return shape(2, 2);
+  case kwStrxstr:
+    return shape(2, 4);
+  case kwLookup:
+    *first = 2;
+    return shape(2, -1);
+  case kwFileglob:
+  case kwFileread:
+    *first = 1;
+    return shape(2, 2);
+  case kwNetget:
+  case kwNetpost:
+  case kwXmlattributes:
+  case kwXmlelements:
+  case kwXmltags:
+    *first = 1;
+    return shape(2, -1);
+  case kwXmlattribute:
+  case kwXmlelement:
+  case kwXmltext:
+  case kwPrintf:
+  case kwDlgFileOpen:
+  case kwDlgFileSave:
+  case kwDlgDirectory:
+    return shape(1, -1);
+  case kwFileerror:
+  case kwNeterror:
+  case kwCountry:
+  case kwLanguage:
+  case kwVariant:
+  case kwTime:
+  case kwTimems:
+    return shape(0, 0);
+  case kwCfgget:
+  case kwPalette:
+    return shape(1, 2);
+  case kwCfgset:
+  case kwFdlsignature:
+    return shape(2, 2);
+  case kwStatus:
+  case kwSleep:
+  case kwSystem:
+  case kwSetvariant:
+    return shape(1, 1);
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+cUlpNode* cParser::ParseLeafBuiltin()
+{
+  int minimum = 0;
+  int maximum = -1;
+  int first = 0;
+  if (!LeafShape(token, &minimum, &maximum, &first))
+    return nullptr;
+  const cPosition at = position;
+  const int keyword = token;
+  Next();
+  Expect('(');
+  std::unique_ptr<cUlpSequence> list(new cUlpSequence(nullptr, false));
+  if (token != ')') {
+    for (;;) {
+      const int count = list->GetCount();
+      Ptr argument;
+      if (count == 0 && first == 1)
+        argument.reset(ParseVariableReference(true));
+      else if (count == 0 && first == 2)
+        argument.reset(ParseArrayReference());
+      else if (count == 3 && keyword == kwStrxstr)
+        argument.reset(ParseVariableReference(false));
+      else if (keyword == kwSystem || keyword == kwSetvariant)
+        argument.reset(ParseConditional());
+      else
+        argument.reset(ParseArgument(false));
+      list->Append(argument.release());
+      if (token != ',')
+        break;
+      if (maximum >= 0 && list->GetCount() >= maximum)
+        SyntaxError();
+      Next();
+    }
+  }
+  if (list->GetCount() < minimum)
+    SyntaxError();
+  Expect(')');
+  context.hasNodePosition = true;
+  context.nodeFile = at.file;
+  context.nodeLine = at.line;
+  context.nodeColumn = at.column;
+  cUlpNode* node = nullptr;
+  try {
+    node = MakeUlpLeafBuiltin(keyword, list.release());
+  } catch (...) {
+    context.hasNodePosition = false;
+    throw;
+  }
+  context.hasNodePosition = false;
+  return node;
+}
+
+cUlpNode* cParser::ParseSprintf()
+{
+  const cPosition at = position;
+  Next();
+  Expect('(');
+  if (token != utVariableName)
+    SyntaxError();
+  cUlpSymbol* name = current.symbol;
+  Next();
+  Ptr index;
+  if (token == '[') {
+    Next();
+    index.reset(ParseExpression());
+    Expect(']');
+  }
+  Expect(',');
+  std::unique_ptr<cUlpSequence> list(new cUlpSequence(nullptr, false));
+  for (;;) {
+    Ptr argument(ParseArgument(false));
+    list->Append(argument.release());
+    if (token != ',')
+      break;
+    Next();
+  }
+  Expect(')');
+  return Make<cUlpPrintf>(at, name, index.release(), list.release());
+}
+
+cUlpNode* cParser::ParseSortStatement()
+{
+  const cPosition at = position;
+  Next();
+  Expect('(');
+  std::unique_ptr<cUlpSequence> list(new cUlpSequence(nullptr, false));
+  Ptr count(ParseConditional());
+  list->Append(count.release());
+  Expect(',');
+  for (;;) {
+    Ptr array(ParseArrayReference());
+    list->Append(array.release());
+    if (token != ',')
+      break;
+    Next();
+  }
+  Expect(')');
+  Expect(';');
+  return Make<cUlpSort>(at, list.release());
+}
+
+cUlpNode* cParser::ParseOutputStatement()
+{
+  const cPosition at = position;
+  Next();
+  Expect('(');
+  Ptr name(ParseArgument(false));
+  Ptr mode;
+  if (token == ',') {
+    Next();
+    mode.reset(ParseArgument(false));
+  }
+  Expect(')');
+  Ptr statement(ParseStatement());
+  return Make<cUlpOutput>(at, name.release(), mode.release(), statement.release());
+}
+
+cUlpNode* cParser::ParseVariableReference(bool wholeArray)
+{
+  const cPosition at = position;
+  if (token != utVariableName)
+    SyntaxError();
+  cUlpSymbol* name = current.symbol;
+  Next();
+  Ptr index;
+  if (token == '[') {
+    Next();
+    index.reset(ParseExpression());
+    Expect(']');
+  }
+  return Make<cUlpVarRef>(at, name, index.release(), wholeArray);
+}
+
+cUlpNode* cParser::ParseArrayReference()
+{
+  const cPosition at = position;
+  if (token != utVariableName)
+    SyntaxError();
+  cUlpSymbol* name = current.symbol;
+  Next();
+  return Make<cUlpReference>(at, name);
 }
 
 cUlpNode* cParser::ParseVariablePrimary(int prefix, const cPosition& at)
