@@ -45,12 +45,14 @@ cNetworkAccessManager::cNetworkAccessManager(QWidget* parentWidget, const QUrl& 
     for (const QSslError& error : errors)
       sslErrors << error.errorString();
     // Only the user's Yes lets the request go on; the default No holds where no one
-    // can answer.
+    // can answer. The time the user takes to answer is no silence of the server.
+    timeout->stop();
     const int answer = ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo,
                                    TR("The secure connection to '%1' reports problems:\n\n%2\n\nContinue anyway?")
                                        .arg(GetDisplayUrl(), sslErrors.join(QLatin1Char('\n'))));
     if (answer == mbYes)
       reply->ignoreSslErrors();
+    timeout->start();
   });
   QObject::connect(reply, &QNetworkReply::finished, reply, [this] { Finish(); });
   progressDelay = new QTimer(reply);

@@ -5,6 +5,11 @@
 
 #include "editor/basewindow.h"
 #include "editor/currentwindow.h"
+#include "editor/drawwindow.h"
+#include "model/o_board.h"
+#include "model/o_schema.h"
+#include "model/o_variant.h"
+#include "../model/drawing_pair.h"
 #include "message_answers.h"
 #include "ulp_fixture.h"
 #include "webapi/networkaccess.h"
@@ -49,7 +54,7 @@ struct tBuiltinOutcome {
 // Runs the program with the given arguments after it; the answers of the caller (if
 // any) answer its questions.
 tBuiltinOutcome RunBuiltinProgram(tProgramFolder& folder, const QByteArray& text, const QStringList& arguments = {},
-                    cMessageAnswers* answers = nullptr)
+                    cMessageAnswers* answers = nullptr, oDrawing* drawing = nullptr)
 {
   std::unique_ptr<cMessageAnswers> own;
   if (!answers) {
@@ -59,7 +64,7 @@ tBuiltinOutcome RunBuiltinProgram(tProgramFolder& folder, const QByteArray& text
   const QString program = folder.Write(QStringLiteral("p.ulp"), QByteArray(BuiltinNumFunction) + text);
   tBuiltinOutcome outcome;
   {
-    tRun run(QStringList{program} + arguments);
+    tRun run(QStringList{program} + arguments, drawing);
     outcome.result = RunUlp(run.scope);
     outcome.command = GetUlpExitCommand(run.scope);
     outcome.error = run.Context().GetLastError();
@@ -247,6 +252,45 @@ TEST(UlpSystem, AStopRequestEndsSleep)
   const tBuiltinOutcome outcome = RunBuiltinProgram(folder, "sleep(60);\nexit(\"slept\");\n");
   EXPECT_EQ(outcome.result, -1);
   EXPECT_EQ(outcome.command, QString()) << "the program was canceled before its next statement";
+}
+
+TEST(UlpVariant, TheDefaultVariantRoundTripsAndABoardWithoutSchematicEndsTheProgram)
+{
+  {
+    TestObjects::tDrawingPair pair;
+    cDrawWindow boardWindow;
+    cDrawWindow schematicWindow;
+    boardWindow.SetDrawing(pair.board);
+    schematicWindow.SetDrawing(pair.schematic);
+    boardWindow.GetUndoHandler().SetPartner(&schematicWindow.GetUndoHandler());
+    schematicWindow.GetUndoHandler().SetPartner(&boardWindow.GetUndoHandler());
+    for (oAny* owner : {static_cast<oAny*>(pair.board->GetBoard()), static_cast<oAny*>(pair.schematic->GetSchematic())}) {
+      auto* definition = new oVariantDef(owner);
+      definition->SetName(QStringLiteral("A"));
+      owner->Insert(definition);
+    }
+    pair.schematic->SetCurrentVariant(QStringLiteral("A"), false, true, true);
+    tProgramFolder folder;
+    const tBuiltinOutcome outcome = RunBuiltinProgram(
+        folder,
+        "string before = variant();\nint ok = setvariant(\"''\");\n"
+        "exit(before + \" \" + num(ok) + \" \" + variant() + \" \" + num(setvariant(\"A\")) + variant());\n",
+        {}, nullptr, pair.schematic);
+    EXPECT_EQ(outcome.command, QStringLiteral("A 1 '' 1A")) << JoinedTexts(outcome.messages).toStdString();
+    boardWindow.SetDrawing(nullptr);
+    schematicWindow.SetDrawing(nullptr);
+  }
+  oDrawing board;
+  board.InitNewDrawing(QStringLiteral("alone"), emBoard);
+  tProgramFolder folder;
+  cMessageAnswers answers;
+  const tBuiltinOutcome outcome =
+      RunBuiltinProgram(folder, "int ok = setvariant(\"''\");\nexit(\"ran on\");\n", {}, &answers, &board);
+  EXPECT_EQ(outcome.result, -2);
+  EXPECT_EQ(outcome.command, QString());
+  ASSERT_EQ(outcome.messages.size(), 1);
+  EXPECT_TRUE(outcome.messages[0].contains(QStringLiteral("only possible\ntogether with the corresponding schematic")))
+      << outcome.messages[0].toStdString();
 }
 
 TEST(UlpXml, MalformedXmlIsReportedAndOkGoesOn)
