@@ -5,6 +5,7 @@
 // another.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,49 @@ struct tFnv1aHash {
   }
 };
 
+// Objects of one graph handed out from chunks of growing size: the addresses stay put
+// while the graph lives, and a graph of a few dozen vertices costs a few allocations
+// instead of one per vertex and edge. Freed objects are reset and used again.
+template <class T>
+class tGraphPool
+{
+public:
+  T* New()
+  {
+    if (!m_free.empty()) {
+      T* object = m_free.back();
+      m_free.pop_back();
+      return object;
+    }
+    if (m_chunks.empty() || m_used == m_chunkSize) {
+      m_chunkSize = m_chunks.empty() ? kFirstChunk : std::min<std::size_t>(m_chunkSize * 2, kLargestChunk);
+      m_chunks.push_back(std::make_unique<T[]>(m_chunkSize));
+      m_used = 0;
+    }
+    return &m_chunks.back()[m_used++];
+  }
+  void Delete(T* object)
+  {
+    *object = T();
+    m_free.push_back(object);
+  }
+  void Clear()
+  {
+    m_chunks.clear();
+    m_free.clear();
+    m_used = m_chunkSize = 0;
+  }
+
+private:
+  // A pad brings sixteen vertices and fifteen layer steps.
+  static constexpr std::size_t kFirstChunk = 16;
+  static constexpr std::size_t kLargestChunk = 1024;
+  std::vector<std::unique_ptr<T[]>> m_chunks;
+  std::vector<T*> m_free;
+  std::size_t m_used = 0;
+  std::size_t m_chunkSize = 0;
+};
+
 template <class tKey, class tData, class tWeight, class tKeyHash = std::hash<tKey>>
 class cGraph
 {
@@ -47,16 +91,77 @@ public:
     cGraphVertex* from = nullptr;
     cGraphVertex* to = nullptr;
     tWeight weight{};
-    tEdgeRecord record;
     tData data{};
+    std::size_t index = 0;  // place in the graph's edge list
+
+    tEdgeRecord Record() const { return tEdgeRecord{from->key, to->key, weight, data}; }
   };
-  using tEdgeSet = std::unordered_set<cEdge*, tFnv1aHash<cEdge*>>;
+
+  // The edges at one vertex. Most vertices have one to three, kept inside the vertex;
+  // more move to the heap. An edge from a vertex to itself is listed once.
+  class tEdgeList
+  {
+  public:
+    cEdge* const* begin() const { return Data(); }
+    cEdge* const* end() const { return Data() + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    cEdge* front() const { return Data()[0]; }
+    void push_back(cEdge* edge)
+    {
+      if (m_size == m_capacity) {
+        const uint32_t capacity = m_capacity * 2;
+        auto grown = std::make_unique<cEdge*[]>(capacity);
+        std::copy(begin(), end(), grown.get());
+        m_heap = std::move(grown);
+        m_capacity = capacity;
+      }
+      Data()[m_size++] = edge;
+    }
+    void erase(const cEdge* edge)
+    {
+      cEdge** data = Data();
+      for (uint32_t i = 0; i < m_size; ++i)
+        if (data[i] == edge) {
+          std::copy(data + i + 1, data + m_size, data + i);
+          --m_size;
+          return;
+        }
+    }
+
+  private:
+    static constexpr uint32_t kInline = 3;
+    cEdge** Data() { return m_heap ? m_heap.get() : m_inline; }
+    cEdge* const* Data() const { return m_heap ? m_heap.get() : m_inline; }
+    cEdge* m_inline[kInline] = {};
+    std::unique_ptr<cEdge*[]> m_heap;
+    uint32_t m_size = 0;
+    uint32_t m_capacity = kInline;
+  };
+
+  // A vertex knows the edges that touch it; whether an edge comes in or goes out is
+  // told by the edge's ends.
   struct cGraphVertex {
     tKey key{};
     tWeight weight{};
-    tEdgeSet incoming;
-    tEdgeSet outgoing;
-    tEdgeSet incident;
+    tEdgeList incident;
+
+    std::vector<cEdge*> Incoming() const
+    {
+      std::vector<cEdge*> list;
+      for (cEdge* edge : incident)
+        if (edge->to == this)
+          list.push_back(edge);
+      return list;
+    }
+    std::vector<cEdge*> Outgoing() const
+    {
+      std::vector<cEdge*> list;
+      for (cEdge* edge : incident)
+        if (edge->from == this)
+          list.push_back(edge);
+      return list;
+    }
   };
 
   using tKeyTest = std::function<bool(const tKey&)>;
@@ -81,14 +186,14 @@ public:
   void AddVertex(const tKey& key, tWeight weight)
   {
     Invalidate();
-    auto found = m_vertices.find(key);
-    if (found != m_vertices.end()) {
-      found->second.weight = weight;
+    if (cGraphVertex* existing = Vertex(key)) {
+      existing->weight = weight;
       return;
     }
-    cGraphVertex& vertex = m_vertices[key];
-    vertex.key = key;
-    vertex.weight = weight;
+    cGraphVertex* vertex = m_vertexPool.New();
+    vertex->key = key;
+    vertex->weight = weight;
+    InsertSlot(vertex);
   }
 
   // Joins two existing vertices. When they are joined already, in either direction, only
@@ -97,7 +202,6 @@ public:
   {
     if (cEdge* edge = FindEdgeInternal(fromKey, toKey, false)) {
       edge->weight = weight;
-      edge->record.weight = weight;
       Invalidate();
       return;
     }
@@ -106,17 +210,16 @@ public:
     if (!from || !to)
       return;
     Invalidate();
-    cEdge* edge = new cEdge;
+    cEdge* edge = m_edgePool.New();
     edge->from = from;
     edge->to = to;
     edge->weight = weight;
     edge->data = data;
-    edge->record = tEdgeRecord{fromKey, toKey, weight, data};
-    m_edges.insert(edge);
-    from->outgoing.insert(edge);
-    from->incident.insert(edge);
-    to->incoming.insert(edge);
-    to->incident.insert(edge);
+    edge->index = m_edges.size();
+    m_edges.push_back(edge);
+    from->incident.push_back(edge);
+    if (to != from)
+      to->incident.push_back(edge);
   }
 
   bool FindEdge(const tKey& fromKey, const tKey& toKey, tEdgeRecord& record, bool directedOnly = false) const
@@ -124,7 +227,7 @@ public:
     const cEdge* edge = FindEdgeInternal(fromKey, toKey, directedOnly);
     if (!edge)
       return false;
-    record = edge->record;
+    record = edge->Record();
     return true;
   }
 
@@ -142,9 +245,9 @@ public:
       const tKey fromKey = from->key;
       const tKey toKey = to->key;
       if (from->incident.empty())
-        m_vertices.erase(fromKey);
-      if (!(toKey == fromKey) && m_vertices.count(toKey) && to->incident.empty())
-        m_vertices.erase(toKey);
+        DeleteVertex(from);
+      if (!(toKey == fromKey) && to->incident.empty())
+        DeleteVertex(to);
     }
   }
 
@@ -155,8 +258,8 @@ public:
       return;
     Invalidate();
     while (!vertex->incident.empty())
-      DeleteEdge(*vertex->incident.begin());
-    m_vertices.erase(key);
+      DeleteEdge(vertex->incident.front());
+    DeleteVertex(vertex);
   }
 
   // The records of the edges at the vertex; null when it is missing or has none.
@@ -167,7 +270,7 @@ public:
       return nullptr;
     auto list = std::make_unique<std::vector<tEdgeRecord>>();
     for (const cEdge* edge : vertex->incident)
-      list->push_back(edge->record);
+      list->push_back(edge->Record());
     return list;
   }
 
@@ -176,16 +279,17 @@ public:
     std::vector<tEdgeRecord> list;
     list.reserve(m_edges.size());
     for (const cEdge* edge : m_edges)
-      list.push_back(edge->record);
+      list.push_back(edge->Record());
     return list;
   }
 
   std::vector<tKey> GetAllPositions() const
   {
     std::vector<tKey> list;
-    list.reserve(m_vertices.size());
-    for (const auto& entry : m_vertices)
-      list.push_back(entry.first);
+    list.reserve(m_vertexCount);
+    for (const cGraphVertex* vertex : m_slots)
+      if (vertex)
+        list.push_back(vertex->key);
     return list;
   }
 
@@ -200,14 +304,14 @@ public:
     return list;
   }
 
-  bool HasVertex(const tKey& key) const { return m_vertices.count(key) != 0; }
+  bool HasVertex(const tKey& key) const { return Vertex(key) != nullptr; }
   const cGraphVertex* FindVertex(const tKey& key) const { return Vertex(key); }
   tWeight GetVertexWeight(const tKey& key) const
   {
     const cGraphVertex* vertex = Vertex(key);
     return vertex ? vertex->weight : tWeight{};
   }
-  std::size_t VertexCount() const { return m_vertices.size(); }
+  std::size_t VertexCount() const { return m_vertexCount; }
   std::size_t EdgeCount() const { return m_edges.size(); }
 
   // The part of the graph reachable from the start; a vertex that passes the stop test is
@@ -317,9 +421,8 @@ public:
       m_components.clear();
       std::unordered_set<const cGraphVertex*, tFnv1aHash<const cGraphVertex*>> held;
       std::unordered_set<const cEdge*, tFnv1aHash<const cEdge*>> handled;
-      for (const auto& entry : m_vertices) {
-        const cGraphVertex* vertex = &entry.second;
-        if (held.count(vertex))
+      for (const cGraphVertex* vertex : m_slots) {
+        if (!vertex || held.count(vertex))
           continue;
         auto component = std::make_unique<cGraph>();
         component->AddVertex(vertex->key, vertex->weight);
@@ -343,31 +446,34 @@ protected:
   void Clear()
   {
     Invalidate();
-    for (cEdge* edge : m_edges)
-      delete edge;
     m_edges.clear();
-    m_vertices.clear();
+    m_slots.clear();
+    m_vertexCount = 0;
+    m_edgePool.Clear();
+    m_vertexPool.Clear();
   }
 
   // Copies the vertices and edges of another graph; the edges keep their data pointers.
   void CopyGraph(const cGraph& other)
   {
     Invalidate();
-    for (const auto& entry : other.m_vertices)
-      AddVertex(entry.first, entry.second.weight);
+    for (const cGraphVertex* vertex : other.m_slots)
+      if (vertex)
+        AddVertex(vertex->key, vertex->weight);
     for (const cEdge* edge : other.m_edges)
       AddEdge(edge->from->key, edge->to->key, edge->weight, edge->data);
   }
 
-  cGraphVertex* Vertex(const tKey& key)
+  cGraphVertex* Vertex(const tKey& key) const
   {
-    auto found = m_vertices.find(key);
-    return found == m_vertices.end() ? nullptr : &found->second;
-  }
-  const cGraphVertex* Vertex(const tKey& key) const
-  {
-    auto found = m_vertices.find(key);
-    return found == m_vertices.end() ? nullptr : &found->second;
+    if (m_slots.empty())
+      return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = Slot(key);; slot = (slot + 1) & mask) {
+      cGraphVertex* vertex = m_slots[slot];
+      if (!vertex || vertex->key == key)
+        return vertex;
+    }
   }
 
   cEdge* FindEdgeInternal(const tKey& fromKey, const tKey& toKey, bool directedOnly) const
@@ -376,12 +482,12 @@ protected:
     const cGraphVertex* to = Vertex(toKey);
     if (!from || !to)
       return nullptr;
-    for (cEdge* edge : from->outgoing)
-      if (edge->to == to)
+    for (cEdge* edge : from->incident)
+      if (edge->from == from && edge->to == to)
         return edge;
     if (!directedOnly)
-      for (cEdge* edge : from->incoming)
-        if (edge->from == to)
+      for (cEdge* edge : from->incident)
+        if (edge->to == from && edge->from == to)
           return edge;
     return nullptr;
   }
@@ -389,12 +495,68 @@ protected:
   void DeleteEdge(cEdge* edge)
   {
     Invalidate();
-    edge->from->outgoing.erase(edge);
     edge->from->incident.erase(edge);
-    edge->to->incoming.erase(edge);
-    edge->to->incident.erase(edge);
-    m_edges.erase(edge);
-    delete edge;
+    if (edge->to != edge->from)
+      edge->to->incident.erase(edge);
+    cEdge* last = m_edges.back();
+    m_edges[edge->index] = last;
+    last->index = edge->index;
+    m_edges.pop_back();
+    m_edgePool.Delete(edge);
+  }
+
+  // The vertex map is an open-addressed table of pointers into the vertex pool, probed
+  // linearly from a Fibonacci hash of the key and kept at most three quarters full.
+  std::size_t Slot(const tKey& key) const
+  {
+    const uint64_t hash = uint64_t(tKeyHash()(key)) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(hash >> (64 - m_slotBits));
+  }
+  void InsertSlot(cGraphVertex* vertex)
+  {
+    if ((m_vertexCount + 1) * 4 > m_slots.size() * 3) {
+      std::vector<cGraphVertex*> old;
+      old.swap(m_slots);
+      m_slotBits = old.empty() ? 5 : m_slotBits + 1;
+      m_slots.assign(std::size_t(1) << m_slotBits, nullptr);
+      for (cGraphVertex* moved : old)
+        if (moved)
+          PlaceInSlot(moved);
+    }
+    PlaceInSlot(vertex);
+    ++m_vertexCount;
+  }
+  void PlaceInSlot(cGraphVertex* vertex)
+  {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = Slot(vertex->key);
+    while (m_slots[slot])
+      slot = (slot + 1) & mask;
+    m_slots[slot] = vertex;
+  }
+  // Takes an edgeless vertex out; the entries after it in its probe run move back so
+  // that no run is broken.
+  void DeleteVertex(cGraphVertex* vertex)
+  {
+    Invalidate();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = Slot(vertex->key);
+    while (m_slots[hole] != vertex)
+      hole = (hole + 1) & mask;
+    m_slots[hole] = nullptr;
+    for (std::size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
+      const std::size_t home = Slot(m_slots[next]->key);
+      // The entry may fill the hole unless its home lies cyclically after the hole and
+      // not after the entry itself.
+      const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+      if (!stays) {
+        m_slots[hole] = m_slots[next];
+        m_slots[next] = nullptr;
+        hole = next;
+      }
+    }
+    --m_vertexCount;
+    m_vertexPool.Delete(vertex);
   }
 
   void Invalidate() const
@@ -428,8 +590,12 @@ private:
     }
   }
 
-  std::unordered_map<tKey, cGraphVertex, tKeyHash> m_vertices;
-  tEdgeSet m_edges;
+  std::vector<cGraphVertex*> m_slots;
+  unsigned m_slotBits = 0;
+  std::size_t m_vertexCount = 0;
+  std::vector<cEdge*> m_edges;
+  tGraphPool<cGraphVertex> m_vertexPool;
+  tGraphPool<cEdge> m_edgePool;
   mutable uint32_t m_cacheValid = 0;
   mutable std::vector<std::unique_ptr<cGraph>> m_components;
 };

@@ -5,6 +5,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -265,6 +267,41 @@ TEST(Graph, CopiesShareEdgeData)
   EXPECT_EQ(record.weight, 5u);
   EXPECT_EQ(copy.GetVertexWeight(1), 6u);
   EXPECT_FALSE(graph.HasVertex(1));
+}
+
+TEST(Graph, ManyVerticesComeAndGo)
+{
+  // Keys that crowd into few slots and many removals: every key added and not removed
+  // since must still be found, and no other.
+  std::mt19937 random(99);
+  tIntGraph graph;
+  std::set<int> expected;
+  for (int round = 0; round < 20000; ++round) {
+    const int key = int(random() % 600) * 1024;
+    if (random() % 3 == 0) {
+      graph.RemoveVertex(key);
+      expected.erase(key);
+    } else {
+      graph.AddVertex(key, uint32_t(round));
+      expected.insert(key);
+      if (expected.count(key - 1024)) {
+        graph.AddEdge(key - 1024, key, 1, nullptr);
+      }
+    }
+    if (round % 997 == 0) {
+      std::vector<int> keys = graph.GetAllPositions();
+      std::sort(keys.begin(), keys.end());
+      ASSERT_EQ(keys, std::vector<int>(expected.begin(), expected.end())) << "round " << round;
+    }
+  }
+  for (int key = 0; key < 600 * 1024; key += 1024)
+    ASSERT_EQ(graph.HasVertex(key), expected.count(key) != 0) << key;
+  EXPECT_EQ(graph.VertexCount(), expected.size());
+  std::size_t edges = 0;
+  for (int key : expected)
+    if (auto incident = graph.GetIncidentEdges(key))
+      edges += incident->size();
+  EXPECT_EQ(edges, 2 * graph.EdgeCount()) << "every edge is seen from both ends";
 }
 
 }  // namespace
