@@ -741,8 +741,7 @@ oWire* oSignal::FindAirwireFor(const oAny* object) const
         return wire;
     return nullptr;
   };
-  std::vector<tVertexPosition> keys;
-  m_graph->GetConnectionKeys(object, keys);
+  const std::vector<tVertexPosition> keys = m_graph->GetGraphPositions(object, true);
   std::vector<oWire*> found;
   for (const tVertexPosition& key : keys) {
     const std::vector<tVertexPosition> path =

@@ -4,6 +4,7 @@
 #include "model/properties.h"
 #include "model/o_elemen.h"
 #include "model/o_smd.h"
+#include "model/o_text.h"
 #include "model/o_via.h"
 #include "autorouter/shapestack.h"
 
@@ -296,16 +297,12 @@ TEST(SignalGraph, ConnectionKeysWeightsAndObjectsMeetingAtAnAirwire)
   signal.Add(via);
   const cConnectivityGraph& graph = signal.GetConnectivityGraph();
 
-  std::vector<tVertexPosition> keys;
-  graph.GetConnectionKeys(track, keys);
-  EXPECT_EQ(keys, (std::vector<tVertexPosition>{{0, 0, 1}, {3000, 4000, 1}}));
-  keys.clear();
-  graph.GetConnectionKeys(via, keys);
-  EXPECT_EQ(keys, (std::vector<tVertexPosition>{{3000, 4000, 1}, {3000, 4000, 2}}));
-  keys.clear();
-  oWire loose;
-  graph.GetConnectionKeys(&loose, keys);
-  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(graph.GetGraphPositions(track, true), (std::vector<tVertexPosition>{{0, 0, 1}, {3000, 4000, 1}}));
+  EXPECT_EQ(graph.GetGraphPositions(via, true), (std::vector<tVertexPosition>{{3000, 4000, 1}}));
+  EXPECT_EQ(graph.GetObjectConnectionPoints(via), (std::vector<tVertexPosition>{{3000, 4000, 1}, {3000, 4000, 2}}));
+  oText text;
+  EXPECT_TRUE(graph.GetGraphPositions(&text, true).empty());
+  EXPECT_TRUE(graph.GetObjectConnectionPoints(&text).empty());
 
   EXPECT_EQ(graph.GetEdgeWeight({0, 0, 1}, {3000, 4000, 1}), 5000) << "the wire's length";
   EXPECT_EQ(graph.GetEdgeWeight({3000, 4000, 1}, {3000, 4000, 2}), 0) << "a layer step";
