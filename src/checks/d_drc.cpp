@@ -12,9 +12,11 @@
 #include "UI/textwindow.h"
 
 #include <QByteArray>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -70,6 +72,9 @@ cDesignRulesDialog::cDesignRulesDialog(QWidget* parent, cDesignRules* rules, cDr
   UpdateTitle();
   tabWidget = new QTabWidget(this);
   GetContentLayout()->addWidget(tabWidget);
+  new cDesignRulesPageFile(tabWidget, rules, editorWindow != nullptr);
+  new cDesignRulesPageClearance(tabWidget, rules);
+  new cDesignRulesPageDistance(tabWidget, rules);
   if (editorWindow) {
     if (checkMode) {
       QPushButton* check = AddButton(TR("Check"), QDialogButtonBox::AcceptRole);
@@ -390,4 +395,127 @@ void cDesignRulesShapeComboBox::focusInEvent(QFocusEvent* event)
 {
   cComboBox::focusInEvent(event);
   NotifyParameterFocus(this, picture);
+}
+
+// ---------------------------------------------------------------------------------
+// The tabs
+
+namespace DesignRulesDialog {
+
+// A length field of a clearance or distance: never negative.
+cDesignRulesUnitVal* DistanceField(int& parameter, const char* key)
+{
+  return new cDesignRulesUnitVal(&parameter, GetRulePicture(QString::fromLatin1(key)), 0, 2147483647);
+}
+
+QLabel* CentredLabel(const QString& text)
+{
+  auto* label = new QLabel(text);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace DesignRulesDialog
+
+cDesignRulesPageFile::cDesignRulesPageFile(QTabWidget* tabWidget, cDesignRules* rules, bool withEditorWindow)
+    : rules(rules), descriptionLabel(new cLabel(&rules->GetDescription(), true))
+{
+  tabWidget->addTab(this, TR("File"));
+  auto* box = new QVBoxLayout(this);
+  descriptionLabel->setWordWrap(true);
+  descriptionLabel->setOpenExternalLinks(true);
+  box->addWidget(descriptionLabel);
+  box->addStretch();
+  auto* editRow = new QHBoxLayout;
+  editRow->addStretch();
+  auto* edit = new QPushButton(TR("Edit Description..."));
+  editRow->addWidget(edit);
+  box->addLayout(editRow);
+  connect(edit, &QPushButton::clicked, this, &cDesignRulesPageFile::Change);
+  if (!withEditorWindow)
+    return;
+  box->addWidget(new QLabel(QStringLiteral("<hr>")));
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addStretch();
+  auto* merge = new QCheckBox(TR("merge into current settings"));
+  auto* load = new QPushButton(TR("Load..."));
+  auto* save = new QPushButton(TR("Save as..."));
+  fileRow->addWidget(merge);
+  fileRow->addWidget(load);
+  fileRow->addWidget(save);
+  box->addLayout(fileRow);
+  if (auto* dialog = qobject_cast<cDesignRulesDialog*>(tabWidget->parentWidget())) {
+    connect(merge, &QCheckBox::stateChanged, dialog, &cDesignRulesDialog::CheckMergeFlag);
+    connect(load, &QPushButton::clicked, dialog, &cDesignRulesDialog::Load);
+    connect(save, &QPushButton::clicked, dialog, &cDesignRulesDialog::Save);
+  }
+}
+
+void cDesignRulesPageFile::Change()
+{
+  const QString title = TR("Description of Design Rules '%1'").arg(rules->GetName(), 0, QLatin1Char(' '));
+  cHtmlEditor editor(this, title, rules->GetDescription(), true);
+  if (editor.Execute(QPoint(-1, -1)) && editor.IsModified()) {
+    rules->SetDescription(editor.GetText());
+    descriptionLabel->Refresh();
+  }
+}
+
+cDesignRulesPageClearance::cDesignRulesPageClearance(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Clearance"), true, false)
+{
+  using namespace DesignRulesDialog;
+  auto* grid = new QGridLayout(GetContentWidget());
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("<b>Different&nbsp;Signals</b>")), 0, 1, 1, 3,
+                  Qt::AlignHCenter | Qt::AlignTop);
+  // The matrix is triangular: each column's heading stands just above its first field.
+  grid->addWidget(CentredLabel(QStringLiteral("Wire")), 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Wire")), 2, 0);
+  cDesignRulesUnitVal* wireWire = DistanceField(rules->mdWireWire, "mdWireWire");
+  grid->addWidget(wireWire, 2, 1);
+  grid->addWidget(CentredLabel(QStringLiteral("Pad")), 2, 2);
+  grid->addWidget(new QLabel(QStringLiteral("Pad")), 3, 0);
+  grid->addWidget(DistanceField(rules->mdWirePad, "mdWirePad"), 3, 1);
+  grid->addWidget(DistanceField(rules->mdPadPad, "mdPadPad"), 3, 2);
+  grid->addWidget(CentredLabel(QStringLiteral("Via")), 3, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Via")), 4, 0);
+  grid->addWidget(DistanceField(rules->mdWireVia, "mdWireVia"), 4, 1);
+  grid->addWidget(DistanceField(rules->mdPadVia, "mdPadVia"), 4, 2);
+  grid->addWidget(DistanceField(rules->mdViaVia, "mdViaVia"), 4, 3);
+  grid->addWidget(new QLabel(QStringLiteral("<br><b>Same&nbsp;Signals</b>")), 5, 1, 1, 3, Qt::AlignCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("Smd")), 6, 1);
+  grid->addWidget(CentredLabel(QStringLiteral("Pad")), 6, 2);
+  grid->addWidget(CentredLabel(QStringLiteral("Via")), 6, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Smd")), 7, 0);
+  grid->addWidget(DistanceField(rules->mdSmdSmd, "mdSmdSmd"), 7, 1);
+  grid->addWidget(DistanceField(rules->mdSmdPad, "mdSmdPad"), 7, 2);
+  grid->addWidget(DistanceField(rules->mdSmdVia, "mdSmdVia"), 7, 3);
+  grid->setRowStretch(0, 1);
+  grid->setRowStretch(5, 1);
+  SetFocusedField(wireWire);
+  SetDescription(
+      TR("<hr><b>Minimum Clearance</b> between objects in signal layers.<p>The <b>Same Signals</b> check between "
+         "<i>Smd</i> and <i>Via</i> does not apply to <i>Micro Vias</i>.<p>The <b>Same Signals</b> check does not "
+         "apply if an <i>Smd</i> and <i>Smd/Pad</i> are in the same footprint.<p>Setting the values for the "
+         "<b>Same Signals</b> checks to 0 disables the respective check."));
+}
+
+cDesignRulesPageDistance::cDesignRulesPageDistance(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Distance"), true, false)
+{
+  using namespace DesignRulesDialog;
+  auto* grid = new QGridLayout(GetContentWidget());
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Copper/Dimension")), 0, 0);
+  cDesignRulesUnitVal* copperDimension = DistanceField(rules->mdCopperDimension, "mdCopperDimension");
+  grid->addWidget(copperDimension, 0, 1);
+  grid->addWidget(new QLabel, 1, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Drill/Hole")), 2, 0);
+  grid->addWidget(DistanceField(rules->mdDrill, "mdDrill"), 2, 1);
+  SetFocusedField(copperDimension);
+  SetDescription(
+      TR("<hr><b>Minimum Distance</b> between objects in signal layers (pads, smds and any copper connected to "
+         "them) and the board dimensions, and between drill holes.<p>Setting the value for the "
+         "<b>Copper/Dimension</b> check to 0 disables that check."));
 }

@@ -231,3 +231,34 @@ private:
   int* parameter;
   const RulePicture* picture;
 };
+// ---------------------------------------------------------------------------------
+// The tabs.
+
+// The description of the rules and, for a board in an editor window, the files.
+class cDesignRulesPageFile : public QWidget {
+  Q_OBJECT
+public:
+  cDesignRulesPageFile(QTabWidget* tabWidget, cDesignRules* rules, bool withEditorWindow);
+
+  cLabel* GetDescriptionLabel() const { return descriptionLabel; }
+
+public slots:
+  // Edits the description.
+  void Change();
+
+private:
+  cDesignRules* rules;
+  cLabel* descriptionLabel;
+};
+
+class cDesignRulesPageClearance : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageClearance(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+class cDesignRulesPageDistance : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageDistance(QTabWidget* tabWidget, cDesignRules* rules);
+};

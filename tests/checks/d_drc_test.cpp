@@ -513,8 +513,10 @@ TEST_F(DesignRulesDialog, TheFocusedFieldShowsItsDrawing)
   bit->setFocusPolicy(Qt::TabFocus);
   tTestPage second(dialog, "Second");
   auto* other = second.Add(new cDesignRulesUnitVal(&rules.mdViaVia, &red.picture, 0, 2147483647));
-  EXPECT_EQ(first.page->GetTabIndex(), 0);
-  EXPECT_EQ(second.page->GetTabIndex(), 1);
+  QTabWidget* tabs = dialog.GetTabWidget();
+  EXPECT_EQ(first.page->GetTabIndex(), tabs->indexOf(first.page));
+  EXPECT_EQ(second.page->GetTabIndex(), tabs->indexOf(second.page));
+  EXPECT_EQ(second.page->GetTabIndex(), first.page->GetTabIndex() + 1);
   EXPECT_EQ(first.page->GetTitle(), QStringLiteral("First"));
   EXPECT_EQ(first.page->GetPictureLabel()->size(), QSize(200, 200));
 
@@ -533,6 +535,7 @@ TEST_F(DesignRulesDialog, TheFocusedFieldShowsItsDrawing)
     const auto shows = [&](const tPicture& picture) {
       return ProcessEventsUntil([&] { return first.page->GetCurrentPicture() == &picture.picture; }, 2000);
     };
+    tabs->setCurrentWidget(first.page);
     wire->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(shows(red));
     ASSERT_FALSE(first.page->GetPictureLabel()->pixmap(Qt::ReturnByValue).isNull());
@@ -542,11 +545,11 @@ TEST_F(DesignRulesDialog, TheFocusedFieldShowsItsDrawing)
     EXPECT_EQ(first.page->GetPictureLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(100, 100), QColor(Qt::green));
     EXPECT_EQ(first.page->GetFocusedField(), pad);
     // Another tab and back: the field used last gets the focus again.
-    dialog.GetTabWidget()->setCurrentIndex(1);
+    tabs->setCurrentWidget(second.page);
     other->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == other; }, 2000));
     EXPECT_EQ(second.page->GetFocusedField(), other);
-    dialog.GetTabWidget()->setCurrentIndex(0);
+    tabs->setCurrentWidget(first.page);
     EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == pad; }, 2000));
     EXPECT_EQ(first.page->GetCurrentPicture(), &green.picture);
     // A pressed flag box takes the focus and shows its drawing; a bit box has none.
