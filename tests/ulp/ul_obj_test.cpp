@@ -417,6 +417,13 @@ TEST(UlpRoots, TheProjectPrefixReachesThePartner)
   EXPECT_EQ(RunProgram("exit(project.board * 10 + board);", schematicDrawing).result, 10);
   const tProgramResult plain = RunProgram("board(B) exit(B.name);", schematicDrawing);
   EXPECT_EQ(plain.message, QStringLiteral("Current drawing is not a board"));
+  // The statement's own flag is the one the last root keyword inside it left.
+  const tProgramResult inner =
+      RunProgram("project.board(B) {\n  int s = schematic;\n  exit(B.name);\n}\n", schematicDrawing);
+  EXPECT_EQ(inner.message, QStringLiteral("Current drawing is not a board"));
+  EXPECT_EQ(RunProgram("project.board(B) {\n  int s = project.schematic;\n  exit(B.name);\n}\n", schematicDrawing)
+                .command,
+            QStringLiteral("objects.brd"));
 
   delete project.SetBoard(nullptr);
   delete project.SetSchematic(nullptr);
