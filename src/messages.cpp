@@ -24,6 +24,8 @@
 namespace MessageState {
 int confirmMode = cmOff;
 bool noPrompts = false;
+// The innermost error recorder in scope; each links to the one it hides.
+cErrorRecorder* innermostRecorder = nullptr;
 
 cMessageHook& Hook()
 {
@@ -75,6 +77,23 @@ int ShowMessageBox(int flags, const QString& text, bool richText)
   return answer;
 }
 }  // namespace MessageState
+
+cErrorRecorder::cErrorRecorder() : outer(MessageState::innermostRecorder)
+{
+  MessageState::innermostRecorder = this;
+}
+
+cErrorRecorder::~cErrorRecorder()
+{
+  // Recorders end in the reverse order of their start, being scoped.
+  MessageState::innermostRecorder = outer;
+}
+
+void cErrorRecorder::RecordError()
+{
+  for (cErrorRecorder* recorder = MessageState::innermostRecorder; recorder; recorder = recorder->outer)
+    ++recorder->errorCount;
+}
 
 void SetConfirmMode(int mode)
 {
@@ -211,6 +230,8 @@ void WriteOnConsole(const QString& text, std::FILE* errors, std::FILE* output)
 
 int ShowMessage(int flags, const QString& text, bool richText)
 {
+  if (flags & mkError)
+    cErrorRecorder::RecordError();
   const QString shown = MessageState::WithScriptPosition(flags, text);
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
     return MessageState::AutomaticAnswer(flags);

@@ -43,6 +43,26 @@ int ShowMessage(int flags, const QString& text, bool richText = false);
 int ShowError(const QString& text);
 bool ConfirmWarning(const QString& text);
 int ShowOutOfMemory();
+// Counts the error messages shown while it is in scope, whether in a box, on the
+// console or to a test's hook, so that a run whose parts report their own failures
+// can still tell that one failed. Recorders nest: each counts every error of its scope.
+class cErrorRecorder {
+public:
+  cErrorRecorder();
+  ~cErrorRecorder();
+  cErrorRecorder(const cErrorRecorder&) = delete;
+  cErrorRecorder& operator=(const cErrorRecorder&) = delete;
+
+  int GetErrorCount() const { return errorCount; }
+  bool HasErrors() const { return errorCount > 0; }
+  // Counts one error in every recorder in scope.
+  static void RecordError();
+
+private:
+  cErrorRecorder* outer;
+  int errorCount = 0;
+};
+
 // Shows "ABORT: " and the text, then ends the process with exit code 1. Off the main
 // thread only standard error is written.
 [[noreturn]] void Abort(const QString& text);

@@ -368,3 +368,27 @@ TEST(AbortDeathTest, OffTheMainThreadWritesStandardErrorOnly)
       },
       ::testing::ExitedWithCode(1), "ABORT: Inconsistency in Overlap list!");
 }
+
+TEST(ErrorRecorder, CountsTheErrorsOfItsScopeOnly)
+{
+  cMessageAnswers answers;
+  ShowError(QStringLiteral("before any recorder"));
+  cErrorRecorder outer;
+  EXPECT_FALSE(outer.HasErrors());
+  ShowMessage(mkWarning | mbYes | mbNo, QStringLiteral("a question"));
+  ShowMessage(mkInfo | mbOk, QStringLiteral("a note"));
+  EXPECT_EQ(outer.GetErrorCount(), 0);
+  ShowError(QStringLiteral("first"));
+  {
+    cErrorRecorder inner;
+    ShowMessage(mkError | mbOk | mbCancel, QStringLiteral("second"));
+    EXPECT_EQ(inner.GetErrorCount(), 1);
+  }
+  // Errors answered by the confirm mode are still shown, and counted.
+  SetConfirmMode(cmYes);
+  ShowError(QStringLiteral("third"));
+  SetConfirmMode(cmOff);
+  EXPECT_EQ(outer.GetErrorCount(), 3);
+  EXPECT_TRUE(outer.HasErrors());
+  EXPECT_EQ(answers.Messages().size(), 6);
+}
