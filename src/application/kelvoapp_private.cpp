@@ -332,7 +332,7 @@ bool RunConsoleCam(cKelvoAppPrivate& startup)
   const cArgsKelvo* args = GetArgsKelvo();
   if (!args)
     return false;
-  if (ListLegacyCamDevices()) {
+  if (ListPlotDevices()) {
     startup.exitCode = 2;
     return true;
   }
@@ -351,7 +351,7 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
                              const QString& jobText, const QString& outputFolder, QStringList& errors)
 {
   if (device != QLatin1String("CAMJOB"))
-    return RunLegacyCamDevice();
+    return RunLegacyDevice();
   cJsonLoader loader;
   QFile file(jobFile);
   if (!jobFile.isEmpty() && file.exists())

@@ -1,0 +1,271 @@
+// The console run of one legacy device: the built program with -X and a device of
+// "kelvo.def" on the CAM demonstration board, its files read back by gerbv.
+#include "file_contents.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace ConsoleLegacyTest {
+
+// A photoplotter writing RS-274-X with its own apertures, one with a wheel that lacks
+// what the board needs, a drill station writing Excellon, a generic device that marks
+// holes, and two entries for the list.
+const QByteArray Description =
+    "; devices of the console tests\n"
+    "[GERBER_RS274X]\n"
+    "Type = PhotoPlotter\n"
+    "Long = \"Gerber RS-274-X\"\n"
+    "Init = \"G01*\\n%%MOIN*%%\\n%%FSLAX24Y24*%%\\n%%LPD*%%\\n\"\n"
+    "Reset = \"M02*\\n\"\n"
+    "ResX = 10000\n"
+    "ResY = 10000\n"
+    "Width = 20\n"
+    "Height = 20\n"
+    "Move = \"X%dY%dD02*\\n\"\n"
+    "Draw = \"X%dY%dD01*\\n\"\n"
+    "Flash = \"X%dY%dD03*\\n\"\n"
+    "Aperture = \"%s*\\n\"\n"
+    "AutoAperture = \"D%d\"\n"
+    "FirstAperture = 10\n"
+    "MaxApertureSize = 2.0\n"
+    "Circle = \"%%AD%sC,%.4f*%%\\n\"\n"
+    "Octagon = \"%%AD%sP,%.4fX8X22.5*%%\\n\"\n"
+    "Rectangle = \"%%AD%sR,%.4fX%.4f*%%\\n\"\n"
+    "Oval = \"%%AD%sO,%.4fX%.4f*%%\\n\"\n"
+    "Units = Inch\n"
+    "\n"
+    "[GERBER_WHEEL]\n"
+    "Type = PhotoPlotter\n"
+    "Long = \"Gerber with a wheel file\"\n"
+    "Move = \"X%dY%dD02*\\n\"\n"
+    "Draw = \"X%dY%dD01*\\n\"\n"
+    "Flash = \"X%dY%dD03*\\n\"\n"
+    "Aperture = \"%s*\\n\"\n"
+    "Wheel = \"tiny.whl\"\n"
+    "\n"
+    "[EXCELLON]\n"
+    "Type = DrillStation\n"
+    "Long = \"Excellon drill station\"\n"
+    "Init = \"M48\\nM72\\n\"\n"
+    "Reset = \"M30\\n\"\n"
+    "ResX = 10000\n"
+    "ResY = 10000\n"
+    "Width = 20\n"
+    "Height = 20\n"
+    "AutoDrill = \"T%02d\"\n"
+    "FirstDrill = 1\n"
+    "DrillSize = \"%sC%.4f\\n\"\n"
+    "BeginData = \"%%\\n\"\n"
+    "Select = \"%s\\n\"\n"
+    "Drill = \"X%.4fY%.4f\\n\"\n"
+    "Divide = 10000\n"
+    "Units = Inch\n"
+    "\n"
+    "[HOLES]\n"
+    "Type = Generic\n"
+    "Long = \"Hole marks\"\n"
+    "ResX = 1000\n"
+    "ResY = 1000\n"
+    "Hole = \"H %d %d %d\\n\"\n"
+    "\n"
+    "[A_DEVICE_NAME_OF_24CHARS]\n"
+    "Type = Generic\n"
+    "Long = \"long name\"\n"
+    "\n"
+    "[NOLONG]\n"
+    "Type = Generic\n";
+
+// J1 at (60, 40) turned by 90 degrees (a round, a long and an octagon pad), R1's
+// pads at (20, 60), and the via at (30, 50), in inches.
+const std::vector<std::pair<double, double>> PadPositions = {
+    {60 / 25.4, 37.46 / 25.4}, {60 / 25.4, 40 / 25.4}, {60 / 25.4, 42.54 / 25.4}};
+const std::vector<std::pair<double, double>> SmdPositions = {{19.05 / 25.4, 60 / 25.4}, {20.95 / 25.4, 60 / 25.4}};
+const std::pair<double, double> ViaPosition = {30 / 25.4, 50 / 25.4};
+
+std::string Describe(const QStringList& arguments, const cProcessResult& run)
+{
+  return arguments.join(QLatin1Char(' ')).toStdString() + " -> exit " + std::to_string(run.exitCode) +
+         "\nstdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
+}
+
+// The positions of the flashes (D03) of a Gerber file in inches.
+std::vector<std::pair<double, double>> Flashes(const QByteArray& file)
+{
+  const QString text = QString::fromLatin1(file);
+  const QRegularExpressionMatch format =
+      QRegularExpression(QStringLiteral("%FSLAX(\\d)(\\d)Y\\d\\d\\*%")).match(text);
+  const double metric = text.contains(QStringLiteral("%MOMM*%")) ? 1 / 25.4 : 1.0;
+  const double step = std::pow(10.0, -format.captured(2).toInt()) * metric;
+  static const QRegularExpression flash(QStringLiteral("X(-?\\d+)Y(-?\\d+)D0?3\\*"));
+  std::vector<std::pair<double, double>> result;
+  for (QRegularExpressionMatchIterator it = flash.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    result.emplace_back(m.captured(1).toDouble() * step, m.captured(2).toDouble() * step);
+  }
+  return result;
+}
+
+int CountNear(const std::vector<std::pair<double, double>>& points, const std::pair<double, double>& at)
+{
+  return int(std::count_if(points.begin(), points.end(), [&](const std::pair<double, double>& p) {
+    return std::abs(p.first - at.first) < 0.0002 && std::abs(p.second - at.second) < 0.0002;
+  }));
+}
+
+class ConsoleLegacyRun : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("kelvo.def")), Description));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.brd"),
+                            work.filePath(QStringLiteral("board.brd"))));
+  }
+
+  cProcessResult Run(const QStringList& arguments)
+  {
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 60000;
+    // A console run needs no window system.
+    if (arguments.contains(QStringLiteral("-X")))
+      options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(arguments, options);
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut) << Describe(arguments, run);
+    return run;
+  }
+
+  // gerbv's messages on reading the file and exporting it as RS-274-X, and the export.
+  QByteArray GerbvExport(const QString& file, QString& messages)
+  {
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    EXPECT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+    const QString exported = file + QStringLiteral(".round.gbr");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(gerbv, {QStringLiteral("-x"), QStringLiteral("rs274x"), QStringLiteral("-o"), exported, file});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty())
+        lines << line;
+    messages = lines.join(QLatin1Char('\n'));
+    return ReadFileBytes(exported);
+  }
+
+  QTemporaryDir work;
+};
+
+
+TEST_F(ConsoleLegacyRun, TheDeviceListIsSortedInColumns)
+{
+  const cProcessResult run = Run({"-d?"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardOutput, "Available CAM device drivers:\n\n"
+                                "A_DEVICE_NAME_OF_24CHARS long name\n"
+                                "EXCELLON         Excellon drill station\n"
+                                "GERBER_RS274X    Gerber RS-274-X\n"
+                                "GERBER_WHEEL     Gerber with a wheel file\n"
+                                "HOLES            Hole marks\n"
+                                "NOLONG           \n")
+      << run.standardOutput.constData();
+  EXPECT_FALSE(run.standardError.contains("kelvo.def")) << run.standardError.constData();
+}
+
+TEST_F(ConsoleLegacyRun, MissingPiecesAndRefusalsExitWithTwo)
+{
+  const struct {
+    QStringList arguments;
+    QByteArray error;  // contained in standard error
+  } cases[] = {
+      {{"-X", "-dGERBER_RS274X", "-oout.gbr"}, "No board or schematic file loaded!"},
+      {{"-X", "board.brd", "Top"}, "No device specified!"},
+      {{"-X", "-dGERBER_RS274X", "board.brd", "Top"}, "No output file specified!"},
+      {{"-X", "-dGERBER_RS274X", "-oout.gbr", "board.brd"}, "No layers specified!"},
+      {{"-X", "-dLASER", "-oout.gbr", "board.brd", "Top"}, "Unknown plot device: 'LASER'"},
+      // The loader leaves a file that is not there to its caller.
+      {{"-X", "-dGERBER_RS274X", "-oout.gbr", "missing.brd", "Top"}, "No board or schematic file loaded!"},
+      {{"-X", "-dGERBER_RS274X", "-oout.gbr", "board.txt", "Top"}, "Unknown drawing type: '.txt'"},
+      {{"-X", "-dGERBER_RS274X", "-oout.gbr", "board.brd", "Nowhere"}, "Unknown layer: Nowhere"},
+      {{"-X", "-dGERBER_RS274X", "-ono-such-folder/out.gbr", "board.brd", "Top"}, "no-such-folder"},
+      // The plot ends, but without a plot file: an error all the same.
+      {{"-X", "-dGERBER_WHEEL", "-oout.gbr", "board.brd", "Top", "Pads"},
+       "APERTURES MISSING - NO PLOTFILE HAS BEEN PRODUCED!"},
+  };
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("tiny.whl")), "D10 draw 1mil\n"));
+  ASSERT_TRUE(QFile::copy(work.filePath(QStringLiteral("board.brd")), work.filePath(QStringLiteral("board.txt"))));
+  for (const auto& c : cases) {
+    const cProcessResult run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << Describe(c.arguments, run);
+    EXPECT_TRUE(run.standardError.contains(c.error)) << Describe(c.arguments, run);
+    EXPECT_FALSE(run.standardOutput.contains("finished.")) << Describe(c.arguments, run);
+  }
+}
+
+TEST_F(ConsoleLegacyRun, ThePhotoplotterFileReadsInGerbv)
+{
+  const QStringList arguments{"-X", "-dGERBER_RS274X", "-c-", "-oboard.gbr", "board.brd", "Top", "Pads", "Vias"};
+  const cProcessResult run = Run(arguments);
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardOutput.contains("CAM Processor: Gerber RS-274-X")) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardOutput.contains("finished.")) << Describe(arguments, run);
+  const QByteArray ours = ReadFileBytes(work.filePath(QStringLiteral("board.gbr")));
+  ASSERT_FALSE(ours.isEmpty());
+  QString messages;
+  const QByteArray theirs = GerbvExport(work.filePath(QStringLiteral("board.gbr")), messages);
+  EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+  // gerbv exits without error even on files it cannot read: the check is what it read.
+  const std::vector<std::pair<double, double>> flashes = Flashes(theirs);
+  EXPECT_EQ(flashes.size(), Flashes(ours).size()) << theirs.constData();
+  // The long pad is drawn with a round aperture, every other pad flashed once.
+  const std::vector<std::pair<double, double>> flashed = {PadPositions[0], PadPositions[2], SmdPositions[0],
+                                                          SmdPositions[1], ViaPosition};
+  EXPECT_EQ(flashes.size(), flashed.size()) << theirs.constData();
+  for (const auto& at : flashed)
+    EXPECT_EQ(CountNear(flashes, at), 1) << at.first << " " << at.second << "\n" << theirs.constData();
+}
+
+TEST_F(ConsoleLegacyRun, TheDrillFileReadsInGerbvAsExcellon)
+{
+  const QStringList arguments{"-X", "-dEXCELLON", "-c-", "-oboard.drd", "board.brd", "Drills"};
+  const cProcessResult run = Run(arguments);
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  const QByteArray ours = ReadFileBytes(work.filePath(QStringLiteral("board.drd")));
+  ASSERT_TRUE(ours.startsWith("M48")) << ours.constData();
+  QString messages;
+  const QByteArray theirs = GerbvExport(work.filePath(QStringLiteral("board.drd")), messages);
+  EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+  // A drill file turns into flashes of its tools: one per hole.
+  const std::vector<std::pair<double, double>> hits = Flashes(theirs);
+  EXPECT_EQ(hits.size(), 4u) << theirs.constData();
+  for (const auto& pad : PadPositions)
+    EXPECT_EQ(CountNear(hits, pad), 1) << pad.first << " " << pad.second << "\n" << theirs.constData();
+  EXPECT_EQ(CountNear(hits, ViaPosition), 1) << theirs.constData();
+}
+
+TEST_F(ConsoleLegacyRun, AGenericDeviceMarksTheHolesOfOutlinedPads)
+{
+  const QStringList arguments{"-X", "-dHOLES", "-c-", "-f-", "-oholes.txt", "board.brd", "Pads", "Vias", "Top"};
+  const cProcessResult run = Run(arguments);
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  const QByteArray marks = ReadFileBytes(work.filePath(QStringLiteral("holes.txt")));
+  // Device units of 1/1000 inch.
+  const QList<QByteArray> expected = {"H 2362 1475 39", "H 2362 1575 39", "H 2362 1675 39", "H 1181 1969 24"};
+  for (const QByteArray& mark : expected)
+    EXPECT_TRUE(marks.contains(mark)) << mark.constData() << "\n" << marks.constData();
+  EXPECT_EQ(marks.count("H "), 4) << marks.constData();
+}
+
+}  // namespace ConsoleLegacyTest
