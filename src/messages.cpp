@@ -311,12 +311,15 @@ bool CheckForCancel()
   return SetWindowStatusText(QString(), false);
 }
 
+int ProgressEventLock = 0;
+
 bool ClearStatusMessage()
 {
   // A running user program asks before every statement; events are processed twice a
   // second at most, which is enough for the Stop button and costs the program little.
   static QElapsedTimer lastEvents;
-  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+  if (ProgressEventLock == 0 && QCoreApplication::instance() &&
+      QThread::currentThread() == QCoreApplication::instance()->thread()) {
     if (!lastEvents.isValid() || lastEvents.elapsed() >= 500) {
       lastEvents.start();
       QCoreApplication::processEvents();
@@ -344,7 +347,9 @@ QElapsedTimer& LastEvents()
 bool CheckUserBreak()
 {
   using namespace UserBreakState;
-  if (Hook()) {
+  if (ProgressEventLock != 0) {
+    // Neither events nor their stand-in while a window is being built.
+  } else if (Hook()) {
     if (Hook()())
       requested = true;
   } else if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {

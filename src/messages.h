@@ -82,6 +82,10 @@ bool ClearStatusMessage();
 // pending events, at most every 500 ms, and answers false once the user has asked the
 // running operation to stop; the status line keeps its text.
 bool CheckUserBreak();
+// While not 0, neither CheckUserBreak nor ClearStatusMessage lets pending window events
+// through: a user program's dialog raises it while its block builds the widgets, so
+// that no event reaches a half-built window.
+extern int ProgressEventLock;
 // Asks the running operation to stop; it sees the request at its next CheckUserBreak.
 void RequestUserBreak();
 // Forgets a stop request once the operation that was asked has ended.

@@ -12,8 +12,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -391,4 +393,29 @@ TEST(ErrorRecorder, CountsTheErrorsOfItsScopeOnly)
   EXPECT_EQ(outer.GetErrorCount(), 3);
   EXPECT_TRUE(outer.HasErrors());
   EXPECT_EQ(answers.Messages().size(), 6);
+}
+
+TEST(ProgressEventLock, WhileRaisedProgressChecksLetNoEventThrough)
+{
+  int asked = 0;
+  const cUserBreakHook previous = SetUserBreakHook([&]() {
+    ++asked;
+    return false;
+  });
+  bool fired = false;
+  QTimer::singleShot(0, [&]() { fired = true; });
+  ++ProgressEventLock;
+  EXPECT_TRUE(CheckUserBreak());
+  // Past the half second that ClearStatusMessage waits between two event passes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(510));
+  ClearStatusMessage();
+  EXPECT_EQ(asked, 0) << "the stand-in for events is not asked either";
+  EXPECT_FALSE(fired);
+  --ProgressEventLock;
+  EXPECT_TRUE(CheckUserBreak());
+  EXPECT_EQ(asked, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(510));
+  ClearStatusMessage();
+  EXPECT_TRUE(fired);
+  SetUserBreakHook(previous);
 }
