@@ -227,6 +227,21 @@ void cDialog::RestoreItems()
   DialogItems::ForEachItem(this, [](cDialogItem* item) { item->Restore(); });
 }
 
+bool AcceptDialogItems(QWidget* widget, bool report)
+{
+  return DialogItems::AcceptChildren(widget, report);
+}
+
+void RefreshDialogItems(QWidget* widget)
+{
+  DialogItems::ForEachItem(widget, [](cDialogItem* item) { item->Refresh(); });
+}
+
+void RestoreDialogItems(QWidget* widget)
+{
+  DialogItems::ForEachItem(widget, [](cDialogItem* item) { item->Restore(); });
+}
+
 void cDialog::done(int result)
 {
   if (result == QDialog::Accepted) {

@@ -125,6 +125,12 @@ private:
   QVBoxLayout* contentLayout = nullptr;
 };
 
+// The item walks of cDialog for any window that holds bound controls: accept (one ok
+// flag per container), show the variables again, back to the initial values.
+bool AcceptDialogItems(QWidget* widget, bool report);
+void RefreshDialogItems(QWidget* widget);
+void RestoreDialogItems(QWidget* widget);
+
 // The mix-in of every control bound to a program variable. The hooks run around each
 // key press and loss of focus of the editing controls; the other controls keep them.
 class cDialogItem {
