@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
+#include "ulp/ul_dlg.h"
 #include "ulp/ul_nodes.h"
 #include "ulp/ul_parse.h"
 #include "ulp/ul_scan.h"
@@ -236,16 +237,21 @@ int cUlpContext::GetCurrentColumn() const
 
 int cUlpContext::ParseAndRun()
 {
-  // The dialog nesting stack of the parser comes with the dialogs.
   if (!mainFile)
     return -1;
   if (UlpState::runner)
     return UlpState::runner->Run(*this);
+  // Each parse starts and ends with an empty dialog nesting stack, also when it stopped
+  // inside a dialog block.
+  ClearDialogNesting();
+  int result = 2;
   try {
-    return UlpParse();
+    result = UlpParse();
   } catch (const std::bad_alloc&) {
-    return 2;
+    result = 2;
   }
+  ClearDialogNesting();
+  return result;
 }
 
 int cUlpContext::ReportError(const QString& text, const QString& file, int line, int flags, int column)

@@ -2,6 +2,7 @@
 
 #include "kelvoassert.h"
 #include "messages.h"
+#include "ulp/ul_dlg.h"
 #include "ulp/ul_main.h"
 #include "ulp/ul_nodes.h"
 #include "ulp/ul_nodes_builtins.h"
@@ -162,6 +163,24 @@ bool IsObjectBuiltin(int token)
   return (token >= kwU2inch && token <= kwMm2u) || token == kwIngroup || token == kwClrgroup || token == kwSetgroup;
 }
 
+// The dialog functions: called like built-ins, built by the dialog parser.
+bool IsDialogFunction(int token)
+{
+  switch (token) {
+  case kwDlgMessageBox:
+  case kwDlgAccept:
+  case kwDlgReject:
+  case kwDlgReset:
+  case kwDlgRedisplay:
+  case kwDlgSelectionChanged:
+  case kwDlgStretch:
+  case kwDlgSpacing:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // Keywords that are called like functions inside expressions.
 bool IsBuiltinCall(int token)
 {
@@ -278,7 +297,6 @@ private:
   cUlpNode* ParseLoopBody();
   // The parenthesised condition of if, while and do-while.
   cUlpNode* ParseCondition();
-  cUlpNode* ParseLaterStatement();
   cUlpNode* ParseRootStatement();
 
   // ---- Expressions ----
@@ -306,6 +324,11 @@ private:
   cUlpNode* ParseVariableReference(bool wholeArray);
   // A bare array name.
   cUlpNode* ParseArrayReference();
+
+  // ---- Dialogs ----
+  cUlpNode* ParseDialog();
+  cUlpNode* ParseDialogStatement();
+  cUlpNode* ParseDialogFunction();
 
   cUlpContext& context;
   cUlpSymbolTable& symbols;
@@ -692,7 +715,7 @@ cUlpNode* cParser::ParseStatement(bool topLevel)
     break;
   }
   if (IsDialogStatement(token))
-    return ParseLaterStatement();
+    return ParseDialogStatement();
   if (IsRootName(token))
     return ParseRootStatement();
   loopStatementParsed = false;
@@ -866,53 +889,6 @@ cUlpNode* cParser::ParseExit()
   Expect(')');
   Expect(';');
   return Make<cUlpExit>(at, argument.release());
-}
-
-// Statements whose nodes come with later parts of the interpreter: parsed in full, then
-// refused, so that such a program never runs.
-cUlpNode* cParser::ParseLaterStatement()
-{
-  const cPosition at = position;
-  const int keyword = token;
-  const QString name = symbols.GetKeywordName(keyword);
-  Next();
-  Ptr operands;
-  if (keyword == kwDlgTabWidget) {
-    if (token == '(') {
-      Next();
-      operands.reset(ParseArguments(true));
-      Expect(')');
-    }
-    Ptr body(ParseCompound());
-    operands.reset(MakeUlpSequence(operands.release(), body.release(), false));
-    return Make<cUlpPlaceholder>(at, name, operands.release(), utVoid);
-  }
-  if (keyword != kwDlgHBoxLayout && keyword != kwDlgVBoxLayout && keyword != kwDlgGridLayout) {
-    Expect('(');
-    if (token != ')')
-      operands.reset(ParseArguments(true));
-    Expect(')');
-  }
-  Ptr node(Make<cUlpPlaceholder>(at, name, operands.release(), utVoid));
-  switch (keyword) {
-  case kwSort:
-  case kwDlgLabel:
-    Expect(';');
-    break;
-  case kwDlgSpinBox:
-  case kwDlgIntEdit:
-  case kwDlgRealEdit:
-  case kwDlgTextEdit:
-  case kwDlgStringEdit:
-    break;
-  case kwOutput:
-  default: {
-    Ptr action(ParseStatement());
-    delete action.release();
-    break;
-  }
-  }
-  return node.release();
 }
 
 cUlpNode* cParser::ParseRootStatement()
@@ -1130,16 +1106,10 @@ cUlpNode* cParser::ParsePrimary()
   }
   if (IsObjectBuiltin(token))
     return ParseObjectBuiltinCall();
-  if (token == kwDlgDialog) {
-    const QString name = symbols.GetKeywordName(token);
-    Next();
-    Expect('(');
-    Ptr operands(ParseArguments(true));
-    Expect(')');
-    Ptr body(ParseCompound());
-    operands.reset(MakeUlpSequence(operands.release(), body.release(), false));
-    return Make<cUlpPlaceholder>(at, name, operands.release(), utInt);
-  }
+  if (token == kwDlgDialog)
+    return ParseDialog();
+  if (IsDialogFunction(token))
+    return ParseDialogFunction();
   if (IsBuiltinCall(token))
     return ParseBuiltinCall();
   SyntaxError();
@@ -1590,6 +1560,199 @@ cUlpNode* cParser::ParseArguments(bool allowWholeArrays)
     Next();
   }
   return list.release();
+}
+
+// ---------------------------------------------------------------------------------
+// Dialogs
+
+cUlpNode* cParser::ParseDialog()
+{
+  const cPosition at = position;
+  Next();
+  Expect('(');
+  Ptr title(ParseAssignment());
+  Expect(')');
+  // The dlgSelectionChanged calls of the block that belong to no list stay untied.
+  PushDialogNesting();
+  Ptr block(ParseCompound());
+  Ptr node(Make<cUlpDialog>(at, title.release(), block.release()));
+  PopDialogNesting();
+  return node.release();
+}
+
+cUlpNode* cParser::ParseDialogStatement()
+{
+  const cPosition at = position;
+  const int keyword = token;
+  Next();
+  switch (keyword) {
+  case kwDlgHBoxLayout:
+  case kwDlgVBoxLayout: {
+    Ptr body(ParseStatement());
+    return Make<cUlpBoxLayout>(at, keyword, body.release(), nullptr);
+  }
+  case kwDlgGridLayout: {
+    Ptr body(ParseStatement());
+    return Make<cUlpGridLayout>(at, body.release());
+  }
+  case kwDlgTabWidget: {
+    Ptr index;
+    if (token == '(') {
+      Next();
+      index.reset(ParseVariableReference(false));
+      Expect(')');
+    }
+    Ptr block(ParseCompound());
+    return Make<cUlpTabWidget>(at, block.release(), index.release());
+  }
+  case kwDlgCell: {
+    Expect('(');
+    Ptr arguments(ParseArguments(false));
+    Expect(')');
+    Ptr body(ParseStatement());
+    return Make<cUlpGridCell>(at, arguments.release(), body.release());
+  }
+  default:
+    break;
+  }
+  Expect('(');
+  switch (keyword) {
+  case kwDlgGroup:
+  case kwDlgTabPage:
+  case kwDlgPushButton: {
+    Ptr text(ParseAssignment());
+    Expect(')');
+    Ptr body(ParseStatement());
+    if (keyword == kwDlgGroup)
+      return Make<cUlpBoxLayout>(at, keyword, body.release(), text.release());
+    if (keyword == kwDlgTabPage)
+      return Make<cUlpTabPage>(at, text.release(), body.release());
+    return Make<cUlpPushButton>(at, text.release(), body.release());
+  }
+  case kwDlgLabel: {
+    Ptr text(ParseAssignment());
+    Ptr update;
+    if (token == ',') {
+      Next();
+      update.reset(ParseAssignment());
+    }
+    Expect(')');
+    Expect(';');
+    return Make<cUlpLabelNode>(at, text.release(), update.release());
+  }
+  case kwDlgTextView: {
+    Ptr text(ParseAssignment());
+    if (token != ',') {
+      Expect(')');
+      Expect(';');
+      return Make<cUlpTextViewNode>(at, text.release(), nullptr, nullptr);
+    }
+    Next();
+    Ptr link(ParseVariableReference(false));
+    Expect(')');
+    Ptr action(ParseStatement());
+    return Make<cUlpTextViewNode>(at, text.release(), link.release(), action.release());
+  }
+  case kwDlgCheckBox:
+  case kwDlgRadioButton: {
+    Ptr text(ParseAssignment());
+    Expect(',');
+    Ptr variable(ParseVariableReference(false));
+    Expect(')');
+    Ptr action(ParseStatement());
+    return Make<cUlpAdjustButton>(at, keyword, text.release(), variable.release(), action.release());
+  }
+  case kwDlgComboBox: {
+    Ptr array(ParseArrayReference());
+    Expect(',');
+    Ptr variable(ParseVariableReference(false));
+    Expect(')');
+    Ptr action(ParseStatement());
+    return Make<cUlpComboBoxNode>(at, array.release(), variable.release(), action.release());
+  }
+  case kwDlgListBox:
+  case kwDlgListView: {
+    Ptr header;
+    if (keyword == kwDlgListView) {
+      header.reset(ParseAssignment());
+      Expect(',');
+    }
+    Ptr array(ParseArrayReference());
+    Expect(',');
+    Ptr variable(ParseVariableReference(false));
+    Ptr sortVariable;
+    if (keyword == kwDlgListView && token == ',') {
+      Next();
+      sortVariable.reset(ParseVariableReference(false));
+    }
+    Expect(')');
+    // The dlgSelectionChanged calls of the action belong to this list.
+    PushDialogNesting();
+    Ptr action(ParseStatement());
+    Ptr node(Make<cUlpListNode>(at, header.release(), array.release(), variable.release(), sortVariable.release(),
+                                action.release()));
+    PopDialogNesting();
+    return node.release();
+  }
+  case kwDlgStringEdit: {
+    Ptr variable(ParseVariableReference(false));
+    if (token != ',') {
+      Expect(')');
+      return Make<cUlpSimpleEditNode>(at, keyword, variable.release(), nullptr);
+    }
+    Next();
+    Ptr history(ParseVariableReference(true));
+    Ptr size;
+    if (token == ',') {
+      Next();
+      size.reset(ParseAssignment());
+    }
+    Expect(')');
+    return Make<cUlpHistoryEditNode>(at, keyword, variable.release(), history.release(), size.release());
+  }
+  default: {
+    // dlgSpinBox, dlgIntEdit, dlgRealEdit and dlgTextEdit.
+    Ptr variable(ParseVariableReference(false));
+    Ptr arguments;
+    if (token == ',') {
+      Next();
+      arguments.reset(ParseArguments(false));
+    }
+    Expect(')');
+    return Make<cUlpSimpleEditNode>(at, keyword, variable.release(), arguments.release());
+  }
+  }
+}
+
+cUlpNode* cParser::ParseDialogFunction()
+{
+  const cPosition at = position;
+  const int keyword = token;
+  Next();
+  Expect('(');
+  Ptr argument;
+  switch (keyword) {
+  case kwDlgMessageBox:
+    argument.reset(ParseArguments(false));
+    Expect(')');
+    return Make<cUlpMessageBox>(at, argument.release());
+  case kwDlgSelectionChanged:
+    Expect(')');
+    return Make<cUlpDlgSelectionChanged>(at);
+  case kwDlgAccept:
+  case kwDlgReject:
+    if (token != ')')
+      argument.reset(ParseAssignment());
+    break;
+  case kwDlgStretch:
+  case kwDlgSpacing:
+    argument.reset(ParseAssignment());
+    break;
+  default:
+    break;
+  }
+  Expect(')');
+  return Make<cUlpDlgFunction>(at, keyword, argument.release());
 }
 
 } // namespace
