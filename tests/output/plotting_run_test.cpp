@@ -16,6 +16,8 @@
 #include "output/jobfile.h"
 #include "settings.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -423,6 +425,37 @@ TEST_F(PlotRunTest, PoursAreCalculatedForThePlottedLayersOnly)
   ASSERT_EQ(pours.size(), 2u);
   for (oPolygon* pour : pours)
     EXPECT_EQ(pour->IsCalculated(), pour->layer == 16) << pour->layer;
+  // The drawing keeps the layers of the plot shown.
+  const cLayerInfo& table = context.GetDrawing()->GetSettings().GetLayerInfo();
+  EXPECT_TRUE(table.IsVisible(16));
+  EXPECT_TRUE(table.IsVisible(17));
+  EXPECT_FALSE(table.IsVisible(1));
+  EXPECT_FALSE(table.IsVisible(20));
+}
+
+TEST_F(PlotRunTest, TheDeviceTakesTheDrawingsTextSettingsAndTheFileItsTime)
+{
+  const QString board = Put(QStringLiteral("board.brd"), CamDemoBoard());
+  UseOptions({});
+  cRecordingDevice device(0);
+  cPlotContext context;
+  ASSERT_TRUE(context.Load(board, &device));
+  EXPECT_EQ(context.GetDevice(), &device);
+  EXPECT_FALSE(device.altStrokeFont);
+  EXPECT_TRUE(device.keepMirroredText);
+  context.GetDrawing()->AssignKeepOldVectorFont(true);
+  cRecordingDevice other(0);
+  context.AttachDevice(&other);
+  EXPECT_EQ(context.GetDevice(), &other);
+  EXPECT_TRUE(other.altStrokeFont);
+
+  EXPECT_TRUE(context.IsFileUnchanged(board));
+  EXPECT_FALSE(context.IsFileUnchanged(InFolder(QStringLiteral("missing.brd"))));
+  QFile file(board);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_FALSE(context.IsFileUnchanged(board));
 }
 
 TEST_F(PlotRunTest, TheDescriptionFileIsFoundInTheWorkingFolder)
