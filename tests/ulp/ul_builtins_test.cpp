@@ -469,7 +469,7 @@ TEST(UlpNet, OneRedirectionIsFollowedAndASecondIsNot)
   EXPECT_EQ(outcome.command, QStringLiteral("2ok -1"));
 }
 
-TEST(UlpNet, AnHttpsRequestIsNeverRedirectedToPlainHttp)
+TEST(UlpNet, HttpsGoesOnOnlyAfterYesAndIsNeverRedirectedToPlainHttp)
 {
   tProgramFolder folder;
   const QString keyFile = folder.Path(QStringLiteral("key.pem"));
@@ -500,6 +500,15 @@ TEST(UlpNet, AnHttpsRequestIsNeverRedirectedToPlainHttp)
   EXPECT_EQ(plain.Requests(), 0) << "nothing was sent in the clear";
   ASSERT_GE(outcome.messages.size(), 1);
   EXPECT_TRUE(outcome.messages[0].contains(QStringLiteral("Continue"))) << outcome.messages[0].toStdString();
+
+  cMessageAnswers refusing;
+  refusing.Answer(mbNo);
+  const tBuiltinOutcome refused = RunBuiltinProgram(
+      folder, "string s;\nint n = netget(s, argv[1]);\nexit(num(n) + neterror());\n", {secure.Url(QStringLiteral("/again"))},
+      &refusing);
+  EXPECT_EQ(secure.Requests(), 1) << "after No the request was not sent";
+  EXPECT_TRUE(refused.command.startsWith(QStringLiteral("-1 "))) << refused.command.toStdString();
+  EXPECT_TRUE(refused.command.contains(QStringLiteral("\nSSL error(s):\n"))) << refused.command.toStdString();
 }
 
 TEST(UlpNet, APasswordInTheUrlIsNeverShown)
