@@ -268,7 +268,7 @@ protected:
   }
 };
 
-// Waits for the interpreter's string built-ins, output statement and schematic loops.
+// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
 TEST_F(BomLists, DISABLED_AValuesListGroupsEqualParts)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("values"), false);
@@ -282,7 +282,7 @@ TEST_F(BomLists, DISABLED_AValuesListGroupsEqualParts)
   EXPECT_EQ(rows, expected);
 }
 
-// Waits for the interpreter's string built-ins, output statement and schematic loops.
+// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
 TEST_F(BomLists, DISABLED_AttributeValuesSplitRows)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("values"), true);
@@ -294,7 +294,7 @@ TEST_F(BomLists, DISABLED_AttributeValuesSplitRows)
   EXPECT_EQ(rows[4].mid(0, 5), (QStringList{"1", "HDR3", "HDR3", "HDR3", "J1"}));
 }
 
-// Waits for the interpreter's string built-ins, output statement and schematic loops.
+// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
 TEST_F(BomLists, DISABLED_APartsListInLoopOrder)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("parts"), true);
@@ -306,7 +306,7 @@ TEST_F(BomLists, DISABLED_APartsListInLoopOrder)
   EXPECT_EQ(rows[0], (QStringList{"Part", "Value", "Device", "Package", "Description", "MPN", ""}));
 }
 
-// Waits for the interpreter's string built-ins, output statement and schematic loops.
+// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
 TEST_F(BomLists, DISABLED_CellsKeepQuotesAndMarkup)
 {
   QString schematic = ListSchematic();
@@ -330,7 +330,7 @@ TEST_F(BomLists, DISABLED_CellsKeepQuotesAndMarkup)
   EXPECT_TRUE(html.startsWith(QStringLiteral("<b>Partlist exported from "))) << qPrintable(html);
 }
 
-// Waits for the interpreter's string built-ins, output statement and schematic loops.
+// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
 TEST_F(BomLists, DISABLED_TxtGivesPlainTextInColumns)
 {
   const std::unique_ptr<oDrawing> board = Board(ListSchematic());

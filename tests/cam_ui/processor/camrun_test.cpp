@@ -244,7 +244,7 @@ TEST_F(CamRun, EveryFileOfTheRunPassesItsOutsideCheck)
   RunAndCheck(false);
 }
 
-// Waits for the interpreter's string built-ins, output statement and schematic loops.
+// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
 TEST_F(CamRun, DISABLED_EveryFileOfTheRunWithItsBillOfMaterialsPassesItsOutsideCheck)
 {
   RunAndCheck(true);
