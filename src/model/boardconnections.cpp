@@ -11,6 +11,9 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace BoardConnectionsDetail {
 
 std::vector<oAny*> ChildrenOf(oAny* owner, bool (*wanted)(const oAny*))
@@ -178,4 +181,38 @@ oAny* cBoardSignalConnections::MakePlacedCopy(const oAny* contact, int32_t x, in
   if (oContact* placed = copy->ToContact())
     placed->SetCenter(x, y);
   return copy;
+}
+
+cBoardOverlapList::cBoardOverlapList(oSignal* signal, const cLayerSet& layers) : m_list(signal, layers, m_model) {}
+
+void cBoardOverlapListDeleter::operator()(cBoardOverlapList* list) const
+{
+  delete list;
+}
+
+cBoardOverlapListPtr BuildOverlapList(oSignal* signal, const cLayerSet& layers)
+{
+  if (!signal)
+    return nullptr;
+  return cBoardOverlapListPtr(new cBoardOverlapList(signal, layers));
+}
+
+std::vector<std::vector<oAny*>> GetOverlapIslands(cBoardOverlapList* list)
+{
+  std::vector<std::vector<oAny*>> islands;
+  if (!list)
+    return islands;
+  cOverlapGroup* groups = list->List().BuildGroups();
+  for (const cOverlapGroup* group = groups; group; group = group->next) {
+    std::vector<oAny*> members;
+    // Placed copies of contacts belong to the list and die with it; a wire met at both
+    // ends is one member.
+    for (const cOverlapItem* item = group->items; item; item = item->next)
+      if (item->object && !item->ownsCopy && std::find(members.begin(), members.end(), item->object) == members.end())
+        members.push_back(item->object);
+    if (!members.empty())
+      islands.push_back(std::move(members));
+  }
+  FreeOverlapGroups(groups, list->Model());
+  return islands;
 }

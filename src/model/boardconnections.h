@@ -4,6 +4,9 @@
 
 #include "geometry/signaloverlap.h"
 
+#include <memory>
+#include <vector>
+
 class cBoardSignalConnections : public cSignalConnectionModel
 {
 public:
@@ -27,4 +30,23 @@ public:
   bool GetPolygonTestPoint(const oAny* object, int& state, int width, int layer, int32_t& x, int32_t& y,
                            int32_t& radius) const override;
   oAny* MakePlacedCopy(const oAny* contact, int32_t x, int32_t y) override;
+};
+
+#include "model/overlapislands.h"
+
+// The touching groups of one board signal's objects on a layer set, as the board sees
+// them.
+class cBoardOverlapList
+{
+public:
+  cBoardOverlapList(oSignal* signal, const cLayerSet& layers);
+  cBoardOverlapList(const cBoardOverlapList&) = delete;
+  cBoardOverlapList& operator=(const cBoardOverlapList&) = delete;
+
+  cBoardSignalConnections& Model() { return m_model; }
+  cSignalOverlapList& List() { return m_list; }
+
+private:
+  cBoardSignalConnections m_model;
+  cSignalOverlapList m_list;
 };

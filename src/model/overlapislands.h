@@ -1,0 +1,23 @@
+// The islands of touching copper of a board signal, for callers that need no more of
+// the connectivity lists than that.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class cBoardOverlapList;
+class cLayerSet;
+class oAny;
+class oSignal;
+
+struct cBoardOverlapListDeleter {
+  void operator()(cBoardOverlapList* list) const;
+};
+using cBoardOverlapListPtr = std::unique_ptr<cBoardOverlapList, cBoardOverlapListDeleter>;
+
+// Enters the signal's wires, vias, contact references and polygon pieces that lie on the
+// layers.
+cBoardOverlapListPtr BuildOverlapList(oSignal* signal, const cLayerSet& layers);
+// The islands of touching objects, each object once, in the list's order; none when no
+// list was built.
+std::vector<std::vector<oAny*>> GetOverlapIslands(cBoardOverlapList* list);
