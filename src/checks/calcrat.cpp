@@ -4,6 +4,17 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
+#include "model/layerset.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_multip.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "model/overlapislands.h"
+#include "routing/routeutils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,4 +281,116 @@ void tRatsnestData::RemoveRepeatedPoints()
     start = end;
   }
   m_points.swap(kept);
+}
+
+namespace CalcRatDetail {
+
+// The span byte of a single layer.
+uint8_t LayerSpan(int layer)
+{
+  const int index = std::max(0, std::min(layer, 16) - 1);
+  return uint8_t(index | (index << 4));
+}
+
+// The points of one island; false only when memory runs out.
+bool AddIslandPoints(tRatsnestData& record, uint16_t group, const std::vector<oAny*>& members)
+{
+  for (oAny* member : members) {
+    if (const oWire* wire = member->ToWire()) {
+      for (int end = 0; end < 2; ++end) {
+        const int32_t x = end ? wire->x2 : wire->x1;
+        const int32_t y = end ? wire->y2 : wire->y1;
+        if (IsOpenWireEnd(wire, x, y) && !record.AddPoint(group, x, y, false, LayerSpan(wire->layer)))
+          return false;
+      }
+    } else if (const oVia* via = member->ToVia()) {
+      int32_t x = 0, y = 0;
+      via->GetCenter(x, y);
+      if (!record.AddPoint(group, x, y, true, via->GetSpan()))
+        return false;
+    } else if (const oContactRef* reference = member->ToContactRef()) {
+      const oContact* contact = reference->GetContact();
+      if (!contact)
+        continue;
+      int32_t x = 0, y = 0;
+      contact->GetCenter(x, y);
+      const int layer = contact->GetLayer();
+      if (!record.AddPoint(group, x, y, true, layer == 17 ? uint8_t(0xF0) : LayerSpan(layer)))
+        return false;
+      // With the repeat check on these only mark the contact's point as repeated.
+      if (const oContainer* shape = contact->GetAttachedWires())
+        for (const oAny* item : shape->GetItems())
+          if (const oWire* wire = item ? const_cast<oAny*>(item)->ToWire() : nullptr)
+            for (int twice = 0; twice < 2; ++twice)
+              if (!record.AddPoint(group, x, y, false, LayerSpan(wire->layer)))
+                return false;
+    }
+  }
+  return true;
+}
+
+} // namespace CalcRatDetail
+
+bool CollectSignalPoints(tRatsnestData& record, oSignal* signal, const cLayerSet& layers)
+{
+  const cBoardOverlapListPtr list = BuildOverlapList(signal, layers);
+  const std::vector<std::vector<oAny*>> islands = GetOverlapIslands(list.get());
+  record.ClearPoints();
+  if (islands.size() < 2)
+    return false;
+  for (std::size_t i = 0; i < islands.size(); ++i)
+    if (!CalcRatDetail::AddIslandPoints(record, uint16_t(i + 1), islands[i]))
+      return false;
+  if (signal->GetDiffPairPartner())
+    record.RemoveRepeatedPoints();
+  return true;
+}
+
+int CalculateSignalAirwires(oSignal* signal)
+{
+  tRatsnestData record;
+  cLayerSet layers;
+  layers.InsertRange(1, 16);
+  layers.Insert(WireKinds::UnroutedLayer);
+  if (!CollectSignalPoints(record, signal, layers) || record.PrepareDistances() != 1)
+    return 0;
+  int count = 0;
+  uint16_t groupA = 0, groupB = 0;
+  int16_t distance = 0;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  uint8_t span = 0;
+  while (record.NextAirwire(groupA, groupB, distance, x1, y1, x2, y2, &span)) {
+    auto* airwire = new oWire();
+    airwire->Set(x1, y1, x2, y2, 0, WireKinds::UnroutedLayer, 0);
+    airwire->extent = span;
+    signal->Add(airwire);
+    airwire->Redraw(IdentityTransformation, nullptr);
+    ++count;
+  }
+  return count;
+}
+
+uint32_t CalculateRatsnest(oBoard* board, oSignal* signal, cDrawWindow* canvas)
+{
+  if (signal) {
+    if (signal->Empty())
+      return 0;
+    signal->RemoveAirwires();
+    return signal->Empty() ? 0 : uint32_t(CalculateSignalAirwires(signal));
+  }
+  if (!board)
+    return 0;
+  if (!ClearStatusMessage())
+    return kRatsnestCancelled;
+  board->RemoveAirwires(0);
+  if (canvas)
+    RepaintWindowArea(canvas, board->GetBoundingBox());
+  uint32_t sum = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next()) {
+    if (!ClearStatusMessage())
+      return kRatsnestCancelled;
+    if (oSignal* each = entry->ToSignal())
+      sum += uint32_t(CalculateSignalAirwires(each));
+  }
+  return sum;
 }

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+class cDrawWindow;
+class cLayerSet;
+class oBoard;
+class oSignal;
+
 // One island point.
 struct tRatsnestPoint {
   enum : uint8_t { kContact = 1, kRepeated = 8 };
@@ -74,3 +79,19 @@ private:
   int m_lastJoined = -1;
   std::vector<int16_t> m_matrix;
 };
+
+// Numbers the signal's islands of touching copper on the layers 1, 2, ... and adds their
+// points: open wire ends, vias, and contacts (with the ends of their shape wires, which
+// only mark the contact's point as repeated). False below two islands or when memory
+// runs out.
+bool CollectSignalPoints(tRatsnestData& record, oSignal* signal, const cLayerSet& layers);
+// Joins the signal's islands by new airwires; the number made, islands - 1 when every
+// island has a point.
+int CalculateSignalAirwires(oSignal* signal);
+
+// What CalculateRatsnest answers when the user cancelled.
+constexpr uint32_t kRatsnestCancelled = 4294967295u;
+// The airwires of one signal (its old ones replaced), or of every signal of the board,
+// which then polls for cancel before each signal; the canvas, when given, hears when
+// all old airwires are gone. The number of airwires made.
+uint32_t CalculateRatsnest(oBoard* board, oSignal* signal, cDrawWindow* canvas);
