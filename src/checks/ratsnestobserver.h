@@ -1,15 +1,34 @@
-// Recalculates the airwires of the signals whose objects changed in a step.
+// Keeps a board's airwires current while the user edits: the signals touched in an edit
+// step are collected and, when the outermost step ends, each of them gets its airwires
+// calculated again, once, inside that same step.
 #pragma once
 
 #include "Document/Observer.h"
 
+#include <QSet>
+
+class oSignal;
+
 class cRatsNestObserver : public cObserver
 {
 public:
-  cRatsNestObserver() : cObserver(okRatsnest) {}
+  cRatsNestObserver();
+  ~cRatsNestObserver() override;
 
-  // The airwire calculation comes with the ratsnest itself; until then a finished step
-  // only ends the collection period.
-  void ProcessChanges() override { ClearChanges(); }
-  void ProcessUndoneChanges() override { ClearChanges(); }
+  void OnObjectAdded(oAny* object) override;
+  // A removed signal is not calculated; a removed object of a signal makes its signal
+  // calculated.
+  void OnObjectRemoved(oAny* object) override;
+  void OnObjectChanged(oAny* object, oAny* oldCopy) override;
+  // Only while a window's undo log records the step: outside a step (a window that
+  // attaches, undo and redo) the set waits for the next step or is emptied.
+  void ProcessChanges() override;
+  void ForgetObjects(const cObjects& objects) override;
+
+  const QSet<oSignal*>& GetChangedSignals() const { return m_signals; }
+
+private:
+  void Collect(oAny* object);
+
+  QSet<oSignal*> m_signals;
 };
