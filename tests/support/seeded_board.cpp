@@ -62,21 +62,62 @@ QString LibraryText(const std::vector<cPackage>& packages)
   return text + QStringLiteral("</packages>\n</library>\n</libraries>\n");
 }
 
+struct cPlaced {
+  QString name;
+  int package;
+  int x;
+  int y;
+};
+
+// Hands the contacts no signal took to GND, VCC and VDD in turn, up to 400 each, and
+// routes about two thirds of the steps between consecutive contacts of each, on either
+// copper layer, some with a via at the step's end.
+void AddSupplySignals(QString& signalText, const std::vector<cPlaced>& placed, const std::vector<cPackage>& packages,
+                      std::vector<std::vector<bool>>& used, std::mt19937& random)
+{
+  const auto pick = [&random](int count) { return int(random() % uint32_t(count)); };
+  std::vector<QString> texts(3);
+  std::vector<std::vector<std::pair<int, int>>> points(3);
+  int next = 0;
+  for (size_t element = 0; element < placed.size(); ++element)
+    for (size_t contact = 0; contact < used[element].size(); ++contact) {
+      if (used[element][contact] || points[size_t(next)].size() >= 400)
+        continue;
+      used[element][contact] = true;
+      const auto& offset = packages[size_t(placed[element].package)].contacts[contact];
+      points[size_t(next)].push_back({placed[element].x + offset.first, placed[element].y + offset.second});
+      texts[size_t(next)] +=
+        QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n").arg(placed[element].name).arg(contact + 1);
+      next = (next + 1) % 3;
+    }
+  for (size_t s = 0; s < 3; ++s)
+    for (size_t p = 1; p < points[s].size(); ++p) {
+      if (pick(3) == 0)
+        continue;
+      texts[s] += QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.254\" layer=\"%5\"/>\n")
+                    .arg(Mm(points[s][p - 1].first), Mm(points[s][p - 1].second), Mm(points[s][p].first),
+                         Mm(points[s][p].second))
+                    .arg(pick(2) ? 1 : 16);
+      if (pick(4) == 0)
+        texts[s] += QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\"/>\n")
+                      .arg(Mm(points[s][p].first), Mm(points[s][p].second));
+    }
+  // GND comes first and already has its pours; its share goes in before its end.
+  const int groundEnd = signalText.indexOf(QLatin1String("</signal>\n"));
+  signalText.insert(groundEnd, texts[0]);
+  signalText += QStringLiteral("<signal name=\"VCC\">\n") + texts[1] + QStringLiteral("</signal>\n");
+  signalText += QStringLiteral("<signal name=\"VDD\">\n") + texts[2] + QStringLiteral("</signal>\n");
+}
+
 }  // namespace SeededBoard
 
-QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount)
+QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies)
 {
   using namespace SeededBoard;
   std::mt19937 random(seed);
   const auto pick = [&random](int count) { return int(random() % uint32_t(count)); };
   const std::vector<cPackage> packages = Packages();
 
-  struct cPlaced {
-    QString name;
-    int package;
-    int x;
-    int y;
-  };
   std::vector<cPlaced> placed;
   const int columns = 50;
   QString elements = QStringLiteral("<elements>\n");
@@ -139,6 +180,8 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount)
       }
     signalText += QStringLiteral("</signal>\n");
   }
+  if (supplies)
+    AddSupplySignals(signalText, placed, packages, used, random);
   signalText += QStringLiteral("</signals>\n");
 
   oDrawing drawing;

@@ -10,7 +10,9 @@
 // A board with a library of three packages (a chip resistor, an eight-lead SMD and an
 // eight-pin DIP), the elements on a grid, two-to-four-contact signals with wires on
 // both copper layers and vias, and the pours as polygons of the signal GND.
-QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount);
+// With supplies, GND and the two supply signals VCC and VDD also take several hundred of
+// the contacts left over, partly routed; without, the text is the same as ever.
+QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies = false);
 
 // FNV-1a over the UTF-8 of the text: a short fingerprint to print beside a time.
 uint64_t HashText(const QString& text);
