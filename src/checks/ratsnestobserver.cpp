@@ -56,24 +56,21 @@ void cRatsNestObserver::OnObjectChanged(oAny* object, oAny* oldCopy)
 void cRatsNestObserver::ProcessChanges()
 {
   const QList<oSignal*> signalList = std::exchange(m_signals, {}).values();
-  ClearChanges();
-  if (signalList.isEmpty())
-    return;
-  oSignal* Signal = signalList.first();
-  if (!KELVO_ASSERT(Signal))
-    return;
-  cDrawWindow* window = Signal->GetDrawWindow();
-  if (!window || !window->GetUndoHandler().IsRecording())
-    return;
-  // The airwires removed and made here are no change to collect.
-  Disable();
-  for (oSignal* signal : signalList) {
-    oBoard* board = signal && signal->Parent() ? signal->Parent()->ToBoard() : nullptr;
-    if (board)
-      CalculateRatsnest(board, signal, nullptr);
+  oSignal* Signal = signalList.isEmpty() ? nullptr : signalList.first();
+  cDrawWindow* window = Signal ? Signal->GetDrawWindow() : nullptr;
+  if (!signalList.isEmpty() && KELVO_ASSERT(Signal) && window && window->GetUndoHandler().IsRecording()) {
+    // The airwires removed and made here are no change to collect.
+    Disable();
+    for (oSignal* signal : signalList) {
+      oBoard* board = signal && signal->Parent() ? signal->Parent()->ToBoard() : nullptr;
+      if (board)
+        CalculateRatsnest(board, signal, nullptr);
+    }
+    Enable();
+    emit GetSettingsObserver()->RatsnestFinished(Signal->GetOwnerDrawing());
   }
-  Enable();
-  emit GetSettingsObserver()->RatsnestFinished(Signal->GetOwnerDrawing());
+  // What the base recorded, the recalculation's own airwires included, ends with the step.
+  ClearChanges();
 }
 
 void cRatsNestObserver::ForgetObjects(const cObjects& objects)

@@ -116,6 +116,9 @@ TEST(RatsNestObserver, RecalculatesTheSignalsOfAStepOnceAtItsEnd)
     EXPECT_TRUE(board.Observer()->GetChangedSignals().isEmpty())
       << c.name << ": the airwires made do not bring their signal back";
     EXPECT_TRUE(board.Observer()->IsEnabled()) << c.name;
+    EXPECT_TRUE(board.Observer()->GetInsertedObjects().isEmpty()) << c.name << ": the step's records end with it";
+    EXPECT_TRUE(board.Observer()->GetRemovedObjects().isEmpty()) << c.name;
+    EXPECT_TRUE(board.Observer()->GetChangedObjects().isEmpty()) << c.name;
   }
 }
 
