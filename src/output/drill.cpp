@@ -1,6 +1,7 @@
 #include "output/drill.h"
 
 #include "geometry/units.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "output/aperture.h"
 #include "texttools.h"
