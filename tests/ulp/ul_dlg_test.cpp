@@ -879,3 +879,74 @@ TEST(UlpDialogControls, AScreenshotOfABuiltDialog)
       "};\n",
       driver);
 }
+
+TEST(UlpDialogControls, ACheckBoxStoresEachChangeAtOnceAndRunsItsAction)
+{
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) {
+    QCheckBox* box = FindWidget<QCheckBox>(dialog);
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    box->click();
+    box->click();
+    dialog->close();
+  });
+  const tDialogOutcome outcome =
+      RunDialogProgram("int c = 5; string trace;\n"
+                       "dlgDialog(\"T\") { dlgCheckBox(\"c\", c) trace += str(c); };\n"
+                       "exit(trace + \"/\" + str(c));\n",
+                       driver);
+  EXPECT_EQ(outcome.command, QStringLiteral("010/0")) << JoinedMessages(outcome);
+}
+
+TEST(UlpDialogControls, ALabelWithTheUpdateFlagShowsItsVariableAgainAfterAnAction)
+{
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) {
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    ClickButton(dialog, QStringLiteral("Change"));
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("after"));
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("before")) << "without the flag the text stays";
+    EXPECT_EQ(labels[2]->text(), QStringLiteral("second after"));
+    dialog->close();
+  });
+  RunDialogProgram("string t = \"before\"; string a[] = {\"first\", \"second before\"};\n"
+                   "dlgDialog(\"T\") { dlgLabel(t, 1); dlgLabel(t); dlgLabel(a[1], 1);"
+                   " dlgPushButton(\"Change\") { t = \"after\"; a[1] = \"second after\"; } };\n",
+                   driver);
+}
+
+TEST(UlpDialogControls, AListViewRunsItsSelectionStatementTwiceWhileBuiltWhenARowIsSelected)
+{
+  const struct {
+    int selection;
+    const char* expected;
+  } cases[] = {
+      {1, "c1c1/1"},
+      // -2 makes the first row current without an action and leaves -1.
+      {-2, "/-1"},
+      // An index past the items is no row.
+      {9, "/-1"},
+  };
+  for (const auto& row : cases) {
+    cModalDriver driver;
+    driver.Queue([&](QWidget* dialog) {
+      auto* view = FindWidget<QTreeWidget>(dialog);
+      ASSERT_NE(view, nullptr);
+      if (row.selection == -2) {
+        ASSERT_NE(view->currentItem(), nullptr);
+        EXPECT_EQ(view->currentItem()->text(0), QStringLiteral("x"));
+      }
+      dialog->close();
+    });
+    const tDialogOutcome outcome = RunDialogProgram(
+        QByteArray("string a[] = {\"x\", \"y\", \"z\"}; int n = ") + QByteArray::number(row.selection) +
+            "; string trace;\n"
+            "dlgDialog(\"T\") { dlgListView(\"Name\", a, n)"
+            " trace += dlgSelectionChanged() ? \"c\" + str(n) : \"d\" + str(n); };\n"
+            "exit(trace + \"/\" + str(n));\n",
+        driver);
+    EXPECT_EQ(outcome.command, QString::fromLatin1(row.expected)) << row.selection << JoinedMessages(outcome);
+  }
+}
