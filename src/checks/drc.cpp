@@ -1,0 +1,1465 @@
+#include "checks/drc.h"
+
+#include "checks/connectivitygraph.h"
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "editor/drawwindow.h"
+#include "geometry/geomutils.h"
+#include "geometry/polyengine.h"
+#include "geometry/shapes.h"
+#include "geometry/spline.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "model/o_circle.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_hole.h"
+#include "model/o_multip.h"
+#include "model/o_pad.h"
+#include "model/o_polygo.h"
+#include "model/o_rectangle.h"
+#include "model/o_signal.h"
+#include "model/o_smd.h"
+#include "model/o_text.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "settings.h"
+
+#include <clipper.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// An object whose flag bit 16 is set stays out of the check with all it holds.
+constexpr uint32_t kSkipFlag = 0x10000;
+// Room for any single object's outline.
+constexpr int32_t kScratchRecords = 16384;
+// The distance reduction that keeps rounding from turning a gap of exactly the rule
+// into a finding.
+constexpr int32_t kClearanceSlack = 8;
+// The allowance for polygonised outlines in the exact gap test, for one and for two of
+// them.
+constexpr int32_t kOnePolygonTolerance = 352;
+constexpr int32_t kTwoPolygonTolerance = 704;
+// Grown outlines follow round corners to a micrometre.
+constexpr double kArcTolerance = 320.0;
+// Drills further apart along x than this plus the drill distance are not compared.
+constexpr int64_t kDrillCutoff = 64000000;
+
+bool gDecomposingText = false;
+
+// The shared scratch block for outlines; everything runs on the main thread.
+cContour* Scratch()
+{
+  static tContourList scratch(NewContour(kScratchRecords));
+  scratch->Records()[0] = 0;
+  scratch->Records()[1] = 0;
+  return scratch.get();
+}
+
+bool IsCopperLayer(int layer)
+{
+  return layer >= 1 && layer <= 16;
+}
+
+bool BoxesMeet(const cBox& a, const cBox& b, int64_t distance)
+{
+  return int64_t(a.right) + distance >= b.left && int64_t(b.right) + distance >= a.left &&
+         int64_t(a.top) + distance >= b.bottom && int64_t(b.top) + distance >= a.bottom;
+}
+
+bool BoxesIntersect(const cBox& a, const cBox& b)
+{
+  return !a.IsEmpty() && !b.IsEmpty() && BoxesMeet(a, b, 0);
+}
+
+// The object's own outline on the layer in compact form, as the polygon calculator gets
+// it; an arc's segments are united into one outline. Null when it has none there.
+cContour* ObjectOutline(const oAny* object, int layer, int options)
+{
+  cContour* scratch = Scratch();
+  if (!object->AddToPolygonCalculator(*scratch, 0, layer, options) || scratch->IsTerminator())
+    return nullptr;
+  const oWire* wire = object->ToWire();
+  if (wire && wire->IsArc() && !scratch->Next()->IsTerminator()) {
+    tContourList united = UniteContours({scratch});
+    if (united && !united->IsTerminator())
+      return united.release();
+  }
+  return CopyContourList(scratch);
+}
+
+// ---- Clipper helpers
+
+ClipperLib::Path ToPath(const cContour* contour)
+{
+  ClipperLib::Path path;
+  const int32_t count = contour->GetCount();
+  path.reserve(size_t(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) {
+    const tPoint p = contour->GetPoint(i);
+    path.emplace_back(p.x, p.y);
+  }
+  if (path.size() > 1 && path.front() == path.back())
+    path.pop_back();
+  return path;
+}
+
+// A compact circle or line as a polygon, grown by the distance on every side.
+ClipperLib::Path GrownCompactPath(const cContour* contour, int32_t distance)
+{
+  tContourList polygon(NewContour(ArcScratchRecords));
+  if (contour->IsCircleShape()) {
+    const tPoint centre = contour->GetPoint(0);
+    polygon->SetCircle(centre.x, centre.y, 2 * (contour->GetPoint(1).x + distance), tmFine);
+  } else {
+    const tPoint a = contour->GetPoint(0), b = contour->GetPoint(1);
+    polygon->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(contour->GetPoint(2).x + 2 * distance, 2), tmFine);
+  }
+  return ToPath(polygon.get());
+}
+
+// A polygon contour grown outward with round corners; of several outlines the one with
+// the most vertices.
+ClipperLib::Path GrownPolygonPath(const cContour* contour, int32_t distance)
+{
+  ClipperLib::Path path = ToPath(contour);
+  if (distance <= 0 || path.size() < 3)
+    return path;
+  ClipperLib::ClipperOffset offset;
+  offset.ArcTolerance = kArcTolerance;
+  offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  ClipperLib::Paths grown;
+  offset.Execute(grown, distance);
+  ClipperLib::Path best;
+  for (ClipperLib::Path& candidate : grown)
+    if (candidate.size() > best.size())
+      best = std::move(candidate);
+  return best;
+}
+
+// The paths as one contour list: each outline closed, clockwise, and beginning a
+// polygon.
+cContour* PathsToContours(const ClipperLib::Paths& paths)
+{
+  int32_t records = 1;
+  for (const ClipperLib::Path& path : paths)
+    records += int32_t(path.size()) + 2;
+  cContour* list = NewContour(records);
+  if (!list)
+    return nullptr;
+  cContour* contour = list;
+  for (const ClipperLib::Path& path : paths) {
+    int32_t n = 0;
+    const bool reverse = ClipperLib::Orientation(path);
+    for (size_t i = 0; i < path.size(); ++i) {
+      const ClipperLib::IntPoint& p = reverse ? path[path.size() - 1 - i] : path[i];
+      contour->SetPoint(n++, int32_t(p.X), int32_t(p.Y));
+    }
+    contour->Records()[1] = cContour::PolygonStart;
+    contour = contour->Close(n);
+  }
+  return list;
+}
+
+// ---- exact gaps
+
+double PointDistance(tPoint a, tPoint b)
+{
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+template <class Function> void ForEdges(const cContour* contour, Function function)
+{
+  const int32_t count = contour->GetCount();
+  for (int32_t i = 0; i + 1 < count; ++i)
+    function(contour->GetPoint(i), contour->GetPoint(i + 1));
+  if (count > 2 && contour->GetPoint(0) != contour->GetPoint(count - 1))
+    function(contour->GetPoint(count - 1), contour->GetPoint(0));
+}
+
+bool InsidePolygon(const cContour* contour, tPoint p)
+{
+  return contour->ContainsPoint(p.x, p.y, 0, true);
+}
+
+int32_t PolygonPointDistance(const cContour* contour, tPoint p)
+{
+  if (InsidePolygon(contour, p))
+    return -1;
+  int32_t best = INT32_MAX;
+  ForEdges(contour, [&](tPoint a, tPoint b) {
+    best = std::min(best, DistancePointSegment(a.x, a.y, b.x, b.y, p.x, p.y));
+  });
+  return best;
+}
+
+int32_t PolygonSegmentDistance(const cContour* contour, tPoint s1, tPoint s2)
+{
+  if (InsidePolygon(contour, s1) || InsidePolygon(contour, s2))
+    return 0;
+  int32_t best = INT32_MAX;
+  ForEdges(contour, [&](tPoint a, tPoint b) {
+    best = std::min(best, SegmentDistance(a.x, a.y, b.x, b.y, s1.x, s1.y, s2.x, s2.y));
+  });
+  return best;
+}
+
+int32_t PolygonPolygonDistance(const cContour* a, const cContour* b)
+{
+  if (a->GetCount() > 0 && InsidePolygon(b, a->GetPoint(0)))
+    return 0;
+  if (b->GetCount() > 0 && InsidePolygon(a, b->GetPoint(0)))
+    return 0;
+  int32_t best = INT32_MAX;
+  ForEdges(a, [&](tPoint a1, tPoint a2) {
+    if (best == 0)
+      return;
+    ForEdges(b, [&](tPoint b1, tPoint b2) {
+      best = std::min(best, SegmentDistance(a1.x, a1.y, a2.x, a2.y, b1.x, b1.y, b2.x, b2.y));
+    });
+  });
+  return best;
+}
+
+// 0 circle, 1 line, 2 polygon: the order in which a pair is taken.
+int ContourRank(const cContour* contour)
+{
+  return contour->IsCircleShape() ? 0 : contour->IsLineShape() ? 1 : 2;
+}
+
+// The gap between two contours, and whether it is worth the Boolean test.
+bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t& gap)
+{
+  if (ContourRank(a) > ContourRank(b))
+    std::swap(a, b);
+  const int ra = ContourRank(a), rb = ContourRank(b);
+  int64_t tolerance = 0;
+  if (ra == 0 && rb == 0) {
+    gap = int64_t(PointDistance(a->GetPoint(0), b->GetPoint(0))) - a->GetPoint(1).x - b->GetPoint(1).x;
+  } else if (ra == 0 && rb == 1) {
+    const tPoint c = a->GetPoint(0), p = b->GetPoint(0), q = b->GetPoint(1);
+    gap =
+        int64_t(DistancePointSegment(p.x, p.y, q.x, q.y, c.x, c.y)) - a->GetPoint(1).x - b->GetPoint(2).x / 2;
+  } else if (ra == 0) {
+    gap = int64_t(PolygonPointDistance(b, a->GetPoint(0))) - a->GetPoint(1).x;
+    tolerance = kOnePolygonTolerance;
+  } else if (ra == 1 && rb == 1) {
+    const tPoint p1 = a->GetPoint(0), p2 = a->GetPoint(1), q1 = b->GetPoint(0), q2 = b->GetPoint(1);
+    gap = int64_t(SegmentDistance(p1.x, p1.y, p2.x, p2.y, q1.x, q1.y, q2.x, q2.y)) -
+          (int64_t(a->GetPoint(2).x) + b->GetPoint(2).x) / 2;
+  } else if (ra == 1) {
+    gap = int64_t(PolygonSegmentDistance(b, a->GetPoint(0), a->GetPoint(1))) - a->GetPoint(2).x / 2;
+    tolerance = kOnePolygonTolerance;
+  } else {
+    gap = PolygonPolygonDistance(a, b);
+    tolerance = kTwoPolygonTolerance;
+  }
+  return gap <= 0 || gap < int64_t(distance) - tolerance;
+}
+
+ClipperLib::Path GrownContourPath(const cContour* contour, int32_t half)
+{
+  if (contour->IsCircleShape() || contour->IsLineShape())
+    return GrownCompactPath(contour, half);
+  return GrownPolygonPath(contour, half);
+}
+
+// All contours of the lists as one area (non-zero), grown by the distance.
+ClipperLib::Paths GrownArea(const std::vector<tContourList>& lists, int32_t distance)
+{
+  ClipperLib::Paths paths;
+  for (const tContourList& list : lists)
+    for (const cContour* contour = list.get(); !contour->IsTerminator(); contour = contour->Next()) {
+      ClipperLib::Path path =
+          contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, 0) : ToPath(contour);
+      if (path.size() >= 3)
+        paths.push_back(std::move(path));
+    }
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+  ClipperLib::Paths area;
+  clipper.Execute(ClipperLib::ctUnion, area, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  if (distance <= 0 || area.empty())
+    return area;
+  ClipperLib::ClipperOffset offset;
+  // 36 segments to the full circle.
+  offset.ArcTolerance = distance * (1.0 - std::cos(M_PI / 36.0));
+  offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  ClipperLib::Paths grown;
+  offset.Execute(grown, distance);
+  return grown;
+}
+
+const oPolygon* AsPolygon(const cDrcObject* object)
+{
+  return object->GetObject()->ToPolygon();
+}
+
+bool IsSignalPolygon(const cDrcObject* object)
+{
+  return AsPolygon(object) && object->GetSignal();
+}
+
+int PolygonRank(const cDrcObject* object)
+{
+  const oPolygon* polygon = AsPolygon(object);
+  return polygon ? polygon->rank : -1;
+}
+
+bool IsConnectedRole(int role)
+{
+  return role == 1 || role == 3 || role == 4;
+}
+
+// The first and last layer of a span (1..16).
+int SpanFirst(cViaSpan span)
+{
+  return (span & 0x0F) + 1;
+}
+int SpanLast(cViaSpan span)
+{
+  return (span >> 4) + 1;
+}
+
+void AddFinding(cDrcObjectFindings& findings, int layer, cDrcPolygon* finding)
+{
+  if (finding)
+    findings[layer].emplace_back(finding);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Layers
+
+int GetDrcLayerClass(int layer)
+{
+  if (IsCopperLayer(layer))
+    return dlcCopper;
+  switch (layer) {
+  case 20:
+    return dlcDimension;
+  case 41:
+  case 42:
+    return dlcRestrict;
+  case 39:
+  case 40:
+    return dlcKeepout;
+  case 21:
+  case 22:
+  case 25:
+  case 26:
+  case 27:
+  case 28:
+  case 29:
+  case 30:
+    return dlcSilkAndStop;
+  default:
+    return dlcNone;
+  }
+}
+
+bool IsDrcLayer(int layer, const cLayerSet& setupLayers, bool flag)
+{
+  const bool inSet = (layer >= 1 && layer <= 18) || layer == 20 || layer == 21 || layer == 22 ||
+                     (layer >= 25 && layer <= 30) || (layer >= 39 && layer <= 42);
+  if (!inSet)
+    return false;
+  return !(flag && IsCopperLayer(layer) && !setupLayers.Contains(layer));
+}
+
+cDrcLayerRelation GetDrcLayerRelation(int layer)
+{
+  cDrcLayerRelation relation;
+  switch (layer) {
+  case 21:
+  case 25:
+  case 27:
+  case 29:
+    relation.layers = {29, 21, 25, 27};
+    relation.flags = dgmStopMask;
+    return relation;
+  case 22:
+  case 26:
+  case 28:
+  case 30:
+    relation.layers = {30, 22, 26, 28};
+    relation.flags = dgmStopMask;
+    return relation;
+  case 39:
+  case 40:
+    relation.layers = {layer};
+    relation.flags = dgmKeepout;
+    return relation;
+  case 41:
+    relation.layers = {41, 1};
+    return relation;
+  case 42:
+    relation.layers = {42, 16};
+    return relation;
+  case 1:
+    relation.layers = {1, 41, 20};
+    return relation;
+  case 16:
+    relation.layers = {16, 42, 20};
+    return relation;
+  case 20:
+    for (int copper = 1; copper <= 16; ++copper)
+      relation.layers.push_back(copper);
+    relation.layers.push_back(20);
+    return relation;
+  default:
+    if (layer >= 2 && layer <= 15)
+      relation.layers = {layer, 20};
+    return relation;
+  }
+}
+
+bool IsDecomposingText()
+{
+  return gDecomposingText;
+}
+
+// ---------------------------------------------------------------------------------
+// Shapes
+
+void cDrcShape::AddContours(cContour* list)
+{
+  if (!list)
+    return;
+  if (list->IsTerminator()) {
+    std::free(list);
+    return;
+  }
+  m_box.Unite(list->GetBoundingBox(true));
+  m_contours.emplace_back(list);
+}
+
+int cDrcShape::GetLayerClass() const
+{
+  if (m_layerClass >= 0)
+    return m_layerClass;
+  int layerClass = GetDrcLayerClass(m_layer);
+  if (IsCopperLayer(m_layer)) {
+    const oAny* object = m_object->GetObject();
+    if (object->ToPad())
+      layerClass = dlcPad;
+    else if (object->ToSmd())
+      layerClass = dlcSmd;
+    else if (object->ToVia())
+      layerClass =
+          m_object->IsMicroVia(*m_object->GetRules(), *m_object->GetSetupLayers()) ? dlcCopper : dlcVia;
+  }
+  m_layerClass = layerClass;
+  return layerClass;
+}
+
+int cDrcShape::GetConnectionRole() const
+{
+  if (m_role >= 0)
+    return m_role;
+  int role = 0;
+  const oAny* object = m_object->GetObject();
+  if (IsCopperLayer(m_layer) && !IsDecomposingText()) {
+    if (object->ToContact()) {
+      role = m_object->GetSignal() ? 3 : 1;
+    } else if (!object->ToText() && !object->ToCircle() && !object->ToRectangle() && !object->ToHole()) {
+      const oAny* owner = object->Parent();
+      if (const oSignal* signal = owner ? owner->ToSignal() : nullptr)
+        role = signal->HasContactRefs() ? 3 : 4;
+    }
+  }
+  m_role = role;
+  return role;
+}
+
+int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode,
+                                       bool& check, int& flags, int& netClass) const
+{
+  const cDrcObject* a = m_object;
+  const cDrcObject* b = other.m_object;
+  int c = GetLayerClass() | other.GetLayerClass();
+  check = false;
+  netClass = -1;
+  flags = mode & 0xC0;
+  int32_t distance = 0;
+  if (mode & dgmKeepout) {
+    check = a->GetElement() != b->GetElement();
+  } else if (mode & dgmStopMask) {
+    check = (c & dlcSilkAndStop) && rules.checkStop && a->HasStopMaskShape() != b->HasStopMaskShape();
+  } else if (c & (dlcDimension | dlcRestrict)) {
+    if (!(c & 0x0F))
+      return 0;
+    if (c & dlcDimension) {
+      distance = rules.mdCopperDimension;
+      flags = dlcDimension;
+      check = distance != 0 &&
+              (IsConnectedRole(GetConnectionRole()) || IsConnectedRole(other.GetConnectionRole()));
+    } else if (rules.checkRestrict) {
+      check = true;
+      flags = dlcRestrict;
+    }
+  } else {
+    const oSignal* signalA = a->GetSignal();
+    const oSignal* signalB = b->GetSignal();
+    if (signalA && signalA == signalB) {
+      const int role = GetConnectionRole();
+      if ((role == 3 || role == 4) && a->GetElement() != b->GetElement()) {
+        if (c == dlcSmd)
+          distance = rules.mdSmdSmd;
+        else if (c == (dlcSmd | dlcPad))
+          distance = rules.mdSmdPad;
+        else if (c == (dlcSmd | dlcVia))
+          distance = rules.mdSmdVia;
+      }
+      check = distance != 0;
+    } else {
+      if (c & dlcSmd)
+        c = (c & ~dlcSmd) | dlcPad;
+      if (!IsConnectedRole(GetConnectionRole()) && !IsConnectedRole(other.GetConnectionRole()))
+        return 0;
+      int base = 0;
+      switch (c) {
+      case 1:
+        base = rules.mdWireWire;
+        break;
+      case 2:
+        base = rules.mdPadPad;
+        break;
+      case 3:
+        base = rules.mdWirePad;
+        break;
+      case 8:
+        base = rules.mdViaVia;
+        break;
+      case 9:
+        base = rules.mdWireVia;
+        break;
+      case 10:
+        base = rules.mdPadVia;
+        break;
+      default:
+        return 0;
+      }
+      distance =
+          rules.GetClassClearance(base, a->GetNetClass(), b->GetNetClass(), netClass) - kClearanceSlack;
+      check = true;
+    }
+  }
+  if (check) {
+    const oElement* elementA = a->GetElement();
+    if (elementA && elementA == b->GetElement() &&
+        ((GetLayerClass() == dlcRestrict) != (other.GetLayerClass() == dlcRestrict)))
+      check = false;
+    if (IsSignalPolygon(a) != IsSignalPolygon(b))
+      check = false;
+  }
+  return distance;
+}
+
+void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRules&,
+                                         cDrcFindingList& findings) const
+{
+  const oWire* a = m_object->GetObject()->ToWire();
+  const oWire* b = other.m_object->GetObject()->ToWire();
+  if (!a || !b || m_layer != 20 || other.m_layer != 20)
+    return;
+  const int32_t g = std::max(a->width, b->width) / 2;
+  for (const tPoint p : a->GetEndPoints())
+    for (const tPoint q : b->GetEndPoints()) {
+      const double length = PointDistance(p, q);
+      if (length <= 0 || length >= g)
+        continue;
+      cContour* outline = NewContour(7);
+      outline->SetPoint(0, p.x - g, p.y - g);
+      outline->SetPoint(1, p.x - g, p.y + g);
+      outline->SetPoint(2, p.x + g, p.y + g);
+      outline->SetPoint(3, p.x + g, p.y - g);
+      outline->Records()[1] = cContour::PolygonStart;
+      outline->Close(4);
+      if (!outline->IsClockwise())
+        outline->Reverse();
+      findings.emplace_back(new cDrcPolygon(dkUnconnectedWires, outline));
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Pair checks
+
+int GetDistanceErrorKind(int flags, bool overlap)
+{
+  switch (flags) {
+  case dlcDimension:
+    return dkDimension;
+  case dlcRestrict:
+    return dkRestrict;
+  case dlcKeepout:
+    return dkKeepout;
+  case dlcSilkAndStop:
+    return dkStopMask;
+  default:
+    return overlap ? dkOverlap : dkClearance;
+  }
+}
+
+cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
+{
+  if (overlap)
+    *overlap = false;
+  if (!a || !b)
+    return nullptr;
+  const int32_t half = distance / 2;
+  ClipperLib::Paths regions;
+  for (const cContour* ca = a; !ca->IsTerminator(); ca = ca->Next())
+    for (const cContour* cb = b; !cb->IsTerminator(); cb = cb->Next()) {
+      int64_t gap = 0;
+      if (!MeasureGap(ca, cb, distance, gap))
+        continue;
+      ClipperLib::Clipper clipper;
+      clipper.AddPath(GrownContourPath(ca, half), ClipperLib::ptSubject, true);
+      clipper.AddPath(GrownContourPath(cb, half), ClipperLib::ptClip, true);
+      ClipperLib::Paths solution;
+      clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      // Where the intersection falls apart (a track crossing an arc twice), every
+      // piece with an area is a region of the finding.
+      bool found = false;
+      for (ClipperLib::Path& path : solution)
+        if (path.size() >= 3) {
+          regions.push_back(std::move(path));
+          found = true;
+        }
+      if (found && gap <= 0 && overlap)
+        *overlap = true;
+    }
+  if (regions.empty())
+    return nullptr;
+  return new cDrcPolygon(dkClearance, PathsToContours(regions));
+}
+
+void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
+                    cDrcFindingList& findings)
+{
+  bool check = false;
+  int flags = 0, netClass = -1;
+  const int32_t distance = a.GetRequiredDistance(b, rules, mode, check, flags, netClass);
+  if (!check || !BoxesMeet(a.GetBox(), b.GetBox(), distance))
+    return;
+  const cDrcObject* objectA = a.GetObject();
+  const cDrcObject* objectB = b.GetObject();
+  std::shared_ptr<const cDesignRules> shared = objectA->GetSharedRules();
+  const oPolygon* polygonA = AsPolygon(objectA);
+  const oPolygon* polygonB = AsPolygon(objectB);
+  if (!polygonA && !polygonB) {
+    for (const tContourList& listA : a.GetContours())
+      for (const tContourList& listB : b.GetContours()) {
+        bool overlap = false;
+        std::unique_ptr<cDrcPolygon> region(
+            CheckContourDistance(listA.get(), listB.get(), distance, &overlap));
+        if (!region)
+          continue;
+        const cContour* outline = region->GetOutline();
+        findings.emplace_back(new cDrcPolygon(GetDistanceErrorKind(flags, overlap), CopyContourList(outline),
+                                              shared, netClass));
+      }
+    return;
+  }
+  if ((polygonA && polygonA->pour == ppCutout) || (polygonB && polygonB->pour == ppCutout))
+    return;
+  const bool sameRank = PolygonRank(objectA) == PolygonRank(objectB);
+  const bool differentSignals = objectA->GetSignal() != objectB->GetSignal();
+  const bool plainPolygon = (polygonA && !objectA->GetSignal()) || (polygonB && !objectB->GetSignal());
+  if (!(sameRank && differentSignals) && !plainPolygon)
+    return;
+  const int32_t half = distance > 0 ? distance / 2 : 0;
+  const ClipperLib::Paths areaA = GrownArea(a.GetContours(), half);
+  const ClipperLib::Paths areaB = GrownArea(b.GetContours(), half);
+  if (areaA.empty() || areaB.empty())
+    return;
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(areaA, ClipperLib::ptSubject, true);
+  clipper.AddPaths(areaB, ClipperLib::ptClip, true);
+  ClipperLib::PolyTree tree;
+  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  const int kind = objectA->GetSignal() && objectB->GetSignal() && !(mode & (dgmKeepout | dgmStopMask))
+                       ? dkClearanceSameRank
+                       : GetDistanceErrorKind(flags, false);
+  // Every outer outline with its holes is one finding.
+  std::vector<const ClipperLib::PolyNode*> outers;
+  for (const ClipperLib::PolyNode* node : tree.Childs)
+    outers.push_back(node);
+  for (size_t i = 0; i < outers.size(); ++i) {
+    const ClipperLib::PolyNode* outer = outers[i];
+    for (const ClipperLib::PolyNode* hole : outer->Childs)
+      for (const ClipperLib::PolyNode* island : hole->Childs)
+        outers.push_back(island);
+    ClipperLib::cInt left = 0, right = 0, low = 0, high = 0;
+    for (size_t k = 0; k < outer->Contour.size(); ++k) {
+      const ClipperLib::IntPoint& p = outer->Contour[k];
+      left = k ? std::min(left, p.X) : p.X;
+      right = k ? std::max(right, p.X) : p.X;
+      low = k ? std::min(low, p.Y) : p.Y;
+      high = k ? std::max(high, p.Y) : p.Y;
+    }
+    if (right - left < 2 || high - low < 2)
+      continue;
+    ClipperLib::Paths rings{outer->Contour};
+    for (const ClipperLib::PolyNode* hole : outer->Childs)
+      rings.push_back(hole->Contour);
+    cContour* outline = PathsToContours(rings);
+    // Holes run against the clock and do not begin a polygon.
+    cContour* contour = outline->Next();
+    for (size_t h = 1; h < rings.size(); ++h, contour = contour->Next()) {
+      contour->Records()[1] = 0;
+      contour->Reverse();
+    }
+    findings.emplace_back(new cDrcPolygon(kind, outline, shared, netClass));
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Objects
+
+cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
+                       std::shared_ptr<const cDesignRules> sharedRules, const cLayerSet* setupLayers)
+    : m_object(object), m_rules(rules), m_sharedRules(std::move(sharedRules)), m_setupLayers(setupLayers)
+{
+}
+
+cDrcShape* cDrcObject::GetShape(int layer) const
+{
+  const auto entry = m_shapes.find(layer);
+  return entry == m_shapes.end() ? nullptr : entry->second.get();
+}
+
+void cDrcObject::BuildShapes(const cBox& area)
+{
+  if (!BoxesIntersect(m_object->GetExtent(), area))
+    return;
+  const cLayerSet noLayers;
+  for (int layer = 1; layer <= 46; ++layer) {
+    if (!IsDrcLayer(layer, noLayers, false) || !m_object->IsOnLayer(layer))
+      continue;
+    auto shape = std::make_unique<cDrcShape>(this, layer);
+    if (oPolygon* polygon = m_object->ToPolygon()) {
+      tContourList outline = polygon->GetContour(nullptr);
+      if (outline && !outline->IsTerminator()) {
+        ClipperLib::Path path = ToPath(outline.get());
+        ClipperLib::ClipperOffset offset;
+        const int32_t half = polygon->width / 2;
+        offset.ArcTolerance = half * (1.0 - std::cos(M_PI / 36.0));
+        offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        ClipperLib::PolyTree tree;
+        offset.Execute(tree, half);
+        for (const ClipperLib::PolyNode* outer : tree.Childs) {
+          ClipperLib::Paths rings{outer->Contour};
+          for (const ClipperLib::PolyNode* hole : outer->Childs)
+            rings.push_back(hole->Contour);
+          cContour* list = PathsToContours(rings);
+          cContour* contour = list->Next();
+          for (size_t h = 1; h < rings.size(); ++h, contour = contour->Next()) {
+            contour->Records()[1] = 0;
+            contour->Reverse();
+          }
+          shape->AddContours(list);
+        }
+      }
+    } else if (oText* text = m_object->ToText(); text && text->GetEffectiveFont(true) == tfVector) {
+      std::vector<tContourList> strokes;
+      cTextPolygonDecomposer decomposer(layer, strokes);
+      gDecomposingText = true;
+      text->Accept(decomposer, IdentityTransformation);
+      gDecomposingText = false;
+      for (tContourList& stroke : strokes)
+        shape->AddContours(stroke.release());
+    } else {
+      shape->AddContours(ObjectOutline(m_object, layer, 1));
+    }
+    if (shape->IsEmpty())
+      continue;
+    m_box.Unite(shape->GetBox());
+    m_shapes[layer] = std::move(shape);
+  }
+}
+
+oElement* cDrcObject::GetElement() const
+{
+  if (!m_elementKnown) {
+    m_element = m_object->GetOwnerElement();
+    m_elementKnown = true;
+  }
+  return m_element;
+}
+
+oSignal* cDrcObject::GetSignal() const
+{
+  if (!m_signalKnown) {
+    oAny* owner = m_object->Parent();
+    m_signal = owner ? owner->ToSignal() : nullptr;
+    if (!m_signal && m_object->ToContact())
+      m_signal = m_object->Signal();
+    m_signalKnown = true;
+  }
+  return m_signal;
+}
+
+int cDrcObject::GetNetClass() const
+{
+  if (!m_netClassKnown) {
+    const oSignal* signal = GetSignal();
+    m_netClass = signal ? signal->netClass : 0;
+    m_netClassKnown = true;
+  }
+  return m_netClass;
+}
+
+const cDrcDrill* cDrcObject::GetDrill() const
+{
+  if (!m_drillKnown) {
+    m_drillKnown = true;
+    if (const oPad* pad = m_object->ToPad()) {
+      pad->GetCenter(m_drill.x, m_drill.y);
+      m_drill.radius = pad->GetDrill() / 2;
+      m_drill.span = ThroughViaSpan;
+      m_hasDrill = true;
+    } else if (const oVia* via = m_object->ToVia()) {
+      via->GetCenter(m_drill.x, m_drill.y);
+      m_drill.radius = via->GetDrill() / 2;
+      m_drill.span = via->GetSpan();
+      m_hasDrill = true;
+    } else if (const oHole* hole = m_object->ToHole()) {
+      hole->GetCenter(m_drill.x, m_drill.y);
+      m_drill.radius = hole->GetDrill() / 2;
+      m_drill.span = ThroughViaSpan;
+      m_hasDrill = true;
+    }
+  }
+  return m_hasDrill ? &m_drill : nullptr;
+}
+
+bool cDrcObject::IsMicroVia(const cDesignRules& rules, const cLayerSet& setupLayers) const
+{
+  if (!m_microViaKnown) {
+    const oVia* via = m_object->ToVia();
+    m_microVia = via && rules.IsMicroViaSpan(via->GetSpan(), setupLayers, via->GetDrill());
+    m_microViaKnown = true;
+  }
+  return m_microVia;
+}
+
+bool cDrcObject::HasStopMaskShape() const
+{
+  if (!m_stopShapeKnown) {
+    m_stopShape = GetShape(29) || GetShape(30);
+    m_stopShapeKnown = true;
+  }
+  return m_stopShape;
+}
+
+cDrcPolygon* cDrcObject::CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const
+{
+  const cDrcDrill* a = GetDrill();
+  const cDrcDrill* b = other.GetDrill();
+  if (!a || !b)
+    return nullptr;
+  const int64_t dx = int64_t(b->x) - a->x;
+  const int64_t dy = int64_t(b->y) - a->y;
+  if (dx > int64_t(rules.mdDrill) + kDrillCutoff || ViaSpanOverlap(a->span, b->span) < 2)
+    return nullptr;
+  const int64_t reach = int64_t(rules.mdDrill) + a->radius + b->radius;
+  if (!(reach * reach > dx * dx + dy * dy))
+    return nullptr;
+  tContourList circleA(NewContour(4)), circleB(NewContour(4));
+  circleA->SetCircleShape(a->x, a->y, rules.mdDrill + 2 * a->radius);
+  circleB->SetCircleShape(b->x, b->y, rules.mdDrill + 2 * b->radius);
+  cDrcPolygon* region = CheckContourDistance(circleA.get(), circleB.get(), 0);
+  if (!region)
+    return nullptr;
+  std::unique_ptr<cDrcPolygon> owned(region);
+  return new cDrcPolygon(dkDrillDistance, CopyContourList(region->GetOutline()));
+}
+
+// ---- checks of single objects
+
+cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind)
+{
+  cContour* outline = ObjectOutline(object, layer, 0);
+  return outline ? new cDrcPolygon(kind, outline) : nullptr;
+}
+
+bool IsWireStub(const oWire* wire)
+{
+  const oAny* owner = wire->Parent();
+  const oSignal* signal = owner ? owner->ToSignal() : nullptr;
+  if (!signal || signal->HasAirwires())
+    return false;
+  const cConnectivityGraph& graph = signal->GetConnectivityGraph();
+  const tPoint ends[2] = {wire->OneEnd(), wire->OtherEnd()};
+  bool connected[2] = {false, false};
+  for (int end = 0; end < 2; ++end) {
+    std::vector<oAny*> objects;
+    graph.CollectObjectsAt(ends[end].x, ends[end].y, wire->layer, objects);
+    connected[end] =
+        std::any_of(objects.begin(), objects.end(), [wire](const oAny* object) { return object != wire; });
+  }
+  if (connected[0] == connected[1])
+    return false;
+  const tPoint free = connected[0] ? ends[1] : ends[0];
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    const oPolygon* polygon = child->ToPolygon();
+    if (!polygon)
+      continue;
+    const cContour* fill = polygon->GetCalculatedData();
+    for (const cContour* piece = fill; piece && !piece->IsTerminator(); piece = FindNextPolygon(piece))
+      if (piece->ContainsPoint(free.x, free.y, 1, true))
+        return false;
+  }
+  return true;
+}
+
+void cDrcObject::CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
+                           cDrcObjectFindings& findings) const
+{
+  if (wire->IsAirWire()) {
+    AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkAirwire));
+    return;
+  }
+  if (stubFlag == 1 && rules.checkWireStubs && IsWireStub(wire))
+    AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkWireStub));
+  if (wire->IsArc()) {
+    double cx = 0, cy = 0, radius = 0, start = 0, end = 0;
+    wire->GetArcCenter(cx, cy, &radius);
+    wire->GetArcAngles(start, end, nullptr);
+    double effective = wire->width;
+    if (wire->cap != 1) {
+      const double h = wire->width / 2;
+      effective = (h + radius) - std::max(0.0, radius - h);
+      const double extent = end - start;
+      if (extent < M_PI)
+        effective = std::min(effective, 2 * (h + radius) * std::sin(extent / 2));
+    }
+    if (minWidth > effective + 1)
+      AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkWidth));
+    return;
+  }
+  if (IsDecomposingText())
+    return;
+  if (wire->width + 1 < minWidth)
+    AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkWidth));
+  const oAny* owner = wire->Parent();
+  if (owner && owner->ToPolygon())
+    return;
+  const oSignal* signal = owner ? owner->ToSignal() : nullptr;
+  if (wire->style != 0 && signal && signal->HasContactRefs())
+    AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkWireStyle));
+  if (rules.checkAngle) {
+    const int64_t dx = std::abs(int64_t(wire->x2) - wire->x1);
+    const int64_t dy = std::abs(int64_t(wire->y2) - wire->y1);
+    if (dx != 0 && dy != 0 && std::abs(dx - dy) > 1)
+      AddFinding(findings, wire->layer, MakeObjectError(wire, wire->layer, dkAngle));
+  }
+}
+
+void cDrcObject::CheckPolygon(const oPolygon* polygon, const cDesignRules& rules, int minWidth,
+                              cDrcObjectFindings& findings) const
+{
+  if (rules.checkPolygonWidth && polygon->BelongsToSignal()) {
+    const std::vector<oWire*> wires = polygon->Wires();
+    if (!wires.empty())
+      CheckWire(wires.front(), rules, minWidth, 1, findings);
+  }
+  const int layer = polygon->layer;
+  if (polygon->pour == ppCutout || !(IsCopperLayer(layer) || (layer >= 39 && layer <= 42)))
+    return;
+  tContourList outline;
+  const cContour* tested = nullptr;
+  if (polygon->BelongsToSignal() || !polygon->GetCalculatedData()) {
+    outline = polygon->GetContour(nullptr);
+    tested = outline.get();
+  } else {
+    tested = polygon->GetCalculatedData();
+  }
+  if (!tested || tested->IsTerminator())
+    return;
+  cPolygonEngine engine;
+  engine.Create(tested, true, false);
+  tPoint first, second;
+  if (!engine.GetError(first, second))
+    return;
+  cContour* line = NewContour(4);
+  line->SetLineShape(first.x, first.y, second.x, second.y, polygon->width);
+  AddFinding(findings, layer, new cDrcPolygon(dkInvalidPolygon, line));
+}
+
+void cDrcObject::CheckRectangle(const oAny* object, int minWidth, cDrcObjectFindings& findings) const
+{
+  const oRectangle* rectangle = object->ToRectangle();
+  if (rectangle->GetWidth() < minWidth || rectangle->GetHeight() < minWidth)
+    AddFinding(findings, rectangle->GetLayer(), MakeObjectError(rectangle, rectangle->GetLayer(), dkWidth));
+}
+
+void cDrcObject::CheckCircle(const oAny* object, int minWidth, cDrcObjectFindings& findings) const
+{
+  const oCircle* circle = object->ToCircle();
+  const int64_t diameter = 2 * int64_t(circle->GetRadius());
+  const int64_t width = circle->GetWidth();
+  const int64_t effective = width == 0 ? diameter : width < diameter ? width : width + diameter;
+  if (effective + 1 < minWidth)
+    AddFinding(findings, circle->GetLayer(), MakeObjectError(circle, circle->GetLayer(), dkWidth));
+}
+
+void cDrcObject::CheckText(const oText* text, const cDesignRules& rules, int fontMode, int minWidth,
+                           cDrcObjectFindings& findings) const
+{
+  if (text->GetValue().isEmpty())
+    return;
+  const int layer = text->GetLayer();
+  const bool vector = text->GetFont() == tfVector;
+  if (rules.checkFont && fontMode != 2 && !vector)
+    AddFinding(findings, layer,
+               MakeObjectError(text, layer, fontMode == 0 ? dkNoVectorFont : dkNoRealVectorFont));
+  if (!vector && fontMode == 0)
+    return;
+  const int32_t stroke = int32_t(int64_t(text->GetRatio()) * text->GetSize() / 100);
+  if (stroke < minWidth)
+    AddFinding(findings, layer, MakeObjectError(text, layer, dkWidth));
+}
+
+void cDrcObject::CheckVia(const cDesignRules& rules, const cDrcLayerSetup& setup,
+                          cDrcObjectFindings& findings) const
+{
+  const oVia* via = m_object->ToVia();
+  const int32_t drill = via->GetDrill();
+  const int minimum = rules.GetMinDrill(GetNetClass());
+  int kind = drill < minimum ? dkDrillSize : 0;
+  const cViaSpan span = via->GetSpan();
+  if (IsBlindViaSpan(setup.viaSpans, span) && setup.layers.Contains(SpanLast(span))) {
+    int count = 0;
+    int64_t depth = 0;
+    for (int layer = SpanFirst(span); layer < SpanLast(span); ++layer)
+      if (setup.layers.Contains(layer)) {
+        ++count;
+        depth += rules.mtIsolate[layer - 1];
+      }
+    if (count == 1 && drill < minimum && rules.msMicroVia < minimum)
+      kind = drill < rules.msMicroVia ? dkMicroViaSize : 0;
+    if (kind == 0 && depth > std::llround(drill * rules.msBlindViaRatio))
+      kind = dkBlindViaRatio;
+  }
+  if (kind)
+    AddFinding(findings, 20, MakeObjectError(via, 20, kind));
+}
+
+void cDrcObject::CheckPad(const cDesignRules& rules, cDrcObjectFindings& findings) const
+{
+  const oPad* pad = m_object->ToPad();
+  if (pad->GetDrill() < rules.msDrill)
+    AddFinding(findings, 20, MakeObjectError(pad, 20, dkDrillSize));
+}
+
+void cDrcObject::CheckSmd(const cDesignRules& rules, cDrcObjectFindings& findings) const
+{
+  const oSmd* smd = m_object->ToSmd();
+  if (smd->GetDx() == 0 || smd->GetDy() == 0)
+    return;
+  if (smd->GetDx() + 1 < rules.msWidth || smd->GetDy() + 1 < rules.msWidth)
+    AddFinding(findings, smd->GetLayer(), MakeObjectError(smd, smd->GetLayer(), dkWidth));
+}
+
+void cDrcObject::CheckHole(const cDesignRules& rules, cDrcObjectFindings& findings) const
+{
+  const oHole* hole = m_object->ToHole();
+  if (hole->GetDrill() < rules.msDrill)
+    AddFinding(findings, 20, MakeObjectError(hole, 20, dkDrillSize));
+}
+
+cDrcObjectFindings cDrcObject::CheckObject(const cDesignRules& rules, const cDrcLayerSetup& setup,
+                                           int fontMode, int stubFlag) const
+{
+  cDrcObjectFindings findings;
+  oAny* object = m_object;
+  const oVia* via = object->ToVia();
+  const int layer = object->GetLayer();
+  int layerKind = 0;
+  if (IsCopperLayer(layer) && !setup.layers.Contains(layer)) {
+    layerKind = dkLayerSetup;
+  } else if (via && !IsDefinedViaSpan(setup.viaSpans, via->GetSpan())) {
+    layerKind = dkLayerSetup;
+  } else if ((layer == 18 && !via) || (layer == 17 && !object->ToPad())) {
+    layerKind = dkLayerAbuse;
+  } else if (layer != 0) {
+    const bool polygon = object->ToPolygon() != nullptr;
+    if (polygon ? !(IsCopperLayer(layer) || (layer >= 39 && layer <= 42)) : layer > 19)
+      return findings;
+  }
+  cBox box = m_box;
+  if (box.IsEmpty())
+    box = object->GetBoundingBox();
+  if (!BoxesIntersect(box, cDrcErrorHandler::Instance().GetEnlargedArea()))
+    return findings;
+  const oSignal* signal = GetSignal();
+  const int minWidth = signal ? rules.GetMinWidth(GetNetClass()) : rules.msWidth;
+  if (const oPolygon* polygon = object->ToPolygon()) {
+    CheckPolygon(polygon, rules, minWidth, findings);
+    return findings;
+  }
+  if (layerKind) {
+    const int findingLayer = via ? SpanFirst(via->GetSpan()) : layer;
+    AddFinding(findings, findingLayer, MakeObjectError(object, findingLayer, layerKind));
+  }
+  if (const oContact* contact = object->ToContact()) {
+    if (object->ToSmd())
+      CheckSmd(rules, findings);
+    else
+      CheckPad(rules, findings);
+    if (const oContainer* members = contact->GetAttachedWires())
+      for (oAny* member : members->GetItems()) {
+        if (!member)
+          continue;
+        if (member->ToRectangle())
+          CheckRectangle(member, minWidth, findings);
+        else if (const oPolygon* polygon = member->ToPolygon())
+          CheckPolygon(polygon, rules, minWidth, findings);
+        else if (const oWire* wire = member->ToWire(); wire && contact->GetLayer() != 0)
+          CheckWire(wire, rules, minWidth, stubFlag, findings);
+      }
+    return findings;
+  }
+  if (const oWire* wire = object->ToWire()) {
+    if (wire->layer != 0)
+      CheckWire(wire, rules, minWidth, stubFlag, findings);
+  } else if (object->ToRectangle()) {
+    CheckRectangle(object, minWidth, findings);
+  } else if (object->ToCircle()) {
+    CheckCircle(object, minWidth, findings);
+  } else if (const oText* text = object->ToText()) {
+    CheckText(text, rules, fontMode, minWidth, findings);
+  } else if (via) {
+    CheckVia(rules, setup, findings);
+  } else if (object->ToHole()) {
+    CheckHole(rules, findings);
+  }
+  return findings;
+}
+
+// ---------------------------------------------------------------------------------
+// Progress
+
+cDrcProgress::cDrcProgress(cDrcProgress** innermost, int steps) : m_parent(*innermost), m_innermost(innermost)
+{
+  if (m_parent) {
+    m_start = m_parent->m_position;
+    m_end = m_parent->m_position + m_parent->m_subRange;
+  }
+  m_step = (m_end - m_start) / (steps <= 0 ? 1 : steps);
+  *innermost = this;
+  SetStep(0);
+}
+
+cDrcProgress::~cDrcProgress()
+{
+  *m_innermost = m_parent;
+}
+
+void cDrcProgress::SetStep(int step, int endStep)
+{
+  m_position = std::min(m_start + step * m_step, m_end);
+  m_subRange = endStep == 0 ? m_end - m_position : std::min((endStep - step) * m_step, m_end - m_position);
+  const int percent = int(m_position * 100);
+  if (percent > m_shown && (!m_parent || percent > m_parent->m_shown)) {
+    SetProgress(100, percent);
+    m_shown = percent;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Collection
+
+bool cDrcDecomposer::Visit(oAny* object, const cTransformation&)
+{
+  if (object->HasFlags(kSkipFlag))
+    return false;
+  if (object->ToBoard() || object->ToPackage() || object->ToElement() || object->ToSignal())
+    return true;
+  if (object->ToContactRef() || object->ToBoardGroup())
+    return false;
+  m_run.Collect(object);
+  return false;
+}
+
+bool cTextPolygonDecomposer::Visit(oAny* object, const cTransformation&)
+{
+  if (object->ToText())
+    return true;
+  if (const oWire* wire = object->ToWire())
+    if (cContour* outline = ObjectOutline(wire, m_layer, 1))
+      m_contours.emplace_back(outline);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// The run
+
+cDrcRun::cDrcRun(const cDesignRules* rules, oDrawing* drawing, const uint8_t* layerFlags, int32_t left,
+                 int32_t bottom, int32_t right, int32_t top)
+    : m_rules(rules), m_drawing(drawing), m_layerFlags(layerFlags)
+{
+  // Findings name their net class through rules that outlive the run.
+  m_sharedRules = std::make_shared<const cDesignRules>(*rules);
+  m_areaRun = !(left == INT32_MIN && bottom == INT32_MIN && right == INT32_MAX && top == INT32_MAX);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(false);
+  list.SetClearedByUser(false);
+  list.SetArea(left, bottom, right, top);
+  cDrawWindow* window = drawing ? drawing->GetWindow() : nullptr;
+  list.SetWindow(window);
+  if (window)
+    window->RemoveOverlayObject(&list);
+}
+
+cDrcRun::~cDrcRun()
+{
+  for (cDrcObject* object : m_order)
+    delete object;
+}
+
+void cDrcRun::Collect(oAny* object)
+{
+  const cDrawingSettings& settings = m_drawing->GetSettings();
+  auto collected = std::make_unique<cDrcObject>(object, m_rules, m_sharedRules, &settings.copperLayers);
+  collected->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
+  if (!collected->HasShapes()) {
+    const oWire* wire = object->ToWire();
+    if (!(wire && wire->IsAirWire()) && !object->ToPolygon())
+      return;
+    if (object->ToPolygon() && m_objects.count(object->GetSerial()))
+      return;
+  }
+  for (const auto& entry : collected->GetShapes())
+    (void)entry, ++m_statistics.shapes;
+  m_objects.emplace(object->GetSerial(), collected.get());
+  m_order.push_back(collected.release());
+}
+
+int cDrcRun::GetFontMode() const
+{
+  if (m_drawing->GetAlwaysVectorFont())
+    return 2;
+  return KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0, false) != 0 ? 1 : 0;
+}
+
+void cDrcRun::CheckObjects()
+{
+  const cDrawingSettings& settings = m_drawing->GetSettings();
+  const cDrcLayerSetup setup{settings.copperLayers, settings.viaSpans};
+  const int fontMode = GetFontMode();
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  for (cDrcObject* object : m_order) {
+    cDrcObjectFindings findings = object->CheckObject(*m_rules, setup, fontMode, 1);
+    for (auto& [layer, onLayer] : findings)
+      for (std::unique_ptr<cDrcPolygon>& finding : onLayer)
+        list.AddError(finding.release(), layer, object->GetObject(), nullptr, 255);
+  }
+}
+
+void cDrcRun::CheckDrillDistances()
+{
+  std::vector<cDrcObject*> drilled;
+  for (cDrcObject* object : m_order)
+    if (object->GetDrill())
+      drilled.push_back(object);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  while (!drilled.empty()) {
+    cDrcObject* last = drilled.back();
+    drilled.pop_back();
+    for (cDrcObject* other : drilled) {
+      ++m_statistics.drillPairs;
+      if (cDrcPolygon* finding = last->CheckDrillDistance(*other, *m_rules))
+        list.AddError(finding, 20, last->GetObject(), other->GetObject(), 255);
+    }
+  }
+}
+
+bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b)
+{
+  ++m_statistics.closePairs;
+  cDrcFindingList findings;
+  CheckShapePair(a, b, *m_rules, mode, findings);
+  a.CheckUnconnectedWireEnds(b, *m_rules, findings);
+  if (findings.empty())
+    return false;
+  const int secondLayer = a.GetLayer() == layer ? b.GetLayer() : a.GetLayer();
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  for (std::unique_ptr<cDrcPolygon>& finding : findings)
+    list.AddError(finding.release(), layer, a.GetObject()->GetObject(), b.GetObject()->GetObject(),
+                  secondLayer);
+  return true;
+}
+
+bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
+{
+  const size_t count = shapes.size();
+  cDrcProgress progress(&m_progress, int(count));
+  const int64_t reach = m_rules->GetMaxClearance();
+  if (!m_useIndex) {
+    for (size_t i = 0; i < count; ++i) {
+      for (size_t j = i; j < count; ++j) {
+        const cDrcShape* a = shapes[i];
+        const cDrcShape* b = shapes[j];
+        if (a == b || !BoxesMeet(a->GetBox(), b->GetBox(), reach))
+          continue;
+        ComparePair(layer, mode, *a, *b);
+      }
+      progress.SetStep(int(i + 1));
+    }
+    return CheckUserBreak();
+  }
+  // The shapes by left side: the partners of shape i are the later shapes whose left
+  // side lies within its right side plus the reach; they are compared in the order of
+  // the list, as the plain loop does.
+  std::vector<size_t> byLeft(count);
+  for (size_t i = 0; i < count; ++i)
+    byLeft[i] = i;
+  std::sort(byLeft.begin(), byLeft.end(), [&shapes](size_t x, size_t y) {
+    return shapes[x]->GetBox().left != shapes[y]->GetBox().left
+               ? shapes[x]->GetBox().left < shapes[y]->GetBox().left
+               : x < y;
+  });
+  int64_t widest = 0;
+  for (size_t k = 0; k < count; ++k) {
+    widest = std::max(widest, int64_t(shapes[k]->GetBox().right) - shapes[k]->GetBox().left);
+  }
+  std::vector<size_t> partners;
+  for (size_t i = 0; i < count; ++i) {
+    const cDrcShape* a = shapes[i];
+    const cBox& box = a->GetBox();
+    // A partner's left side lies within [left - widest - reach, right + reach].
+    const int64_t low = int64_t(box.left) - widest - reach;
+    const int64_t high = int64_t(box.right) + reach;
+    auto first = std::lower_bound(byLeft.begin(), byLeft.end(), low, [&shapes](size_t index, int64_t value) {
+      return shapes[index]->GetBox().left < value;
+    });
+    partners.clear();
+    for (auto it = first; it != byLeft.end() && shapes[*it]->GetBox().left <= high; ++it)
+      if (*it > i && BoxesMeet(box, shapes[*it]->GetBox(), reach))
+        partners.push_back(*it);
+    std::sort(partners.begin(), partners.end());
+    for (size_t j : partners)
+      if (shapes[j] != a)
+        ComparePair(layer, mode, *a, *shapes[j]);
+    progress.SetStep(int(i + 1));
+  }
+  return CheckUserBreak();
+}
+
+bool cDrcRun::Run()
+{
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  m_board = m_drawing ? m_drawing->GetBoard() : nullptr;
+  if (!m_board)
+    return false;
+  ClearUserBreak();
+  cBusyCursor busy;
+  SetProgressText(TR("DRC"));
+
+  cDrcDecomposer collector(*this);
+  m_board->Accept(collector, IdentityTransformation);
+
+  // The groups of the layers.
+  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
+  std::map<int, std::vector<cDrcShape*>> groups;
+  int copperLayers = 0;
+  for (int layer = 1; layer <= 46; ++layer) {
+    const bool copper = IsCopperLayer(layer) && setupLayers.Contains(layer);
+    if (copper)
+      ++copperLayers;
+    if (!copper && layer != 29 && layer != 30 && layer != 39 && layer != 40)
+      continue;
+    const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+    std::vector<cDrcShape*>& group = groups[layer];
+    if (relation.flags == dgmStopMask && !m_rules->checkStop)
+      continue;
+    for (cDrcObject* object : m_order)
+      for (int partner : relation.layers) {
+        if (((partner == 27 || partner == 28) && !m_rules->checkValues) ||
+            ((partner == 25 || partner == 26) && !m_rules->checkNames))
+          continue;
+        if (cDrcShape* shape = object->GetShape(partner))
+          group.push_back(shape);
+      }
+  }
+
+  bool completed = false;
+  {
+    cDrcProgress outer(&m_progress, 25);
+    ShowStatusMessage(TR("Processing..."));
+    CheckDrillDistances();
+    CheckObjects();
+    outer.SetStep(1);
+    const auto checkGroup = [this, &groups](int layer) {
+      return CheckLayerGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), groups[layer]);
+    };
+    if (checkGroup(39)) {
+      outer.SetStep(2);
+      if (checkGroup(40))
+        outer.SetStep(2);
+    }
+    outer.SetStep(3);
+    if (checkGroup(29)) {
+      outer.SetStep(4);
+      if (checkGroup(30))
+        outer.SetStep(4);
+    }
+    outer.SetStep(5);
+    bool stopped = false;
+    {
+      cDrcProgress inner(&m_progress, copperLayers);
+      int step = 0;
+      for (int layer = 1; layer <= 46 && !stopped; ++layer) {
+        if (!CheckUserBreak()) {
+          stopped = true;
+          break;
+        }
+        if (!IsCopperLayer(layer) || !setupLayers.Contains(layer))
+          continue;
+        if (const oLayer* layerObject = m_drawing->FindLayerByNumber(layer))
+          ShowStatusMessage(TR("Processing %1...").arg(layerObject->GetName()));
+        if (!checkGroup(layer)) {
+          stopped = true;
+          break;
+        }
+        inner.SetStep(++step);
+      }
+    }
+    completed = !stopped && CheckUserBreak();
+  }
+
+  list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);
+  if (completed) {
+    const int total = list.GetErrorCount(false);
+    const int unapproved = list.GetErrorCount(true);
+    const QString count = total ? QString::number(total) : TR("No");
+    const QString approved = total && unapproved == 0 ? TR(" approved") : QString();
+    const QString area = m_areaRun ? TR(" in selected area") : QString();
+    ShowStatusMessageResetProgress(TR("%1%2 errors%3.").arg(count, approved, area));
+  } else {
+    ShowStatusMessageResetProgress(TR("Canceled!"));
+  }
+  if (cDrawWindow* window = m_drawing->GetWindow())
+    window->SetErrorOverlay(&list);
+  for (cDrcObject* object : m_order)
+    delete object;
+  m_order.clear();
+  m_objects.clear();
+  SetProgressText(QString());
+  ClearUserBreak();
+  return completed;
+}

@@ -1,0 +1,340 @@
+// The design rule check of a board: the shapes of the board's objects layer by layer,
+// the checks of single objects, the checks between two shapes of one layer group and
+// between two drill holes, and the run that ties them together and fills the program's
+// list of findings.
+#pragma once
+
+#include "checks/dfvias.h"
+#include "checks/drcerrors.h"
+#include "geometry/contour.h"
+#include "geometry/decomposer.h"
+#include "geometry/primitiv.h"
+#include "model/layerset.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class cDesignRules;
+class oAny;
+class oBoard;
+class oDrawing;
+class oElement;
+class oPolygon;
+class oSignal;
+class oText;
+class oWire;
+class cDrcObject;
+class cDrcRun;
+
+// The kinds of findings, as numbered in the list's kind names.
+enum eDrcKind : int {
+  dkDrillSize = 1,
+  dkDrillDistance = 2,
+  dkWidth = 3,
+  dkDimension = 4,
+  dkClearance = 5,
+  dkRestrict = 6,
+  dkKeepout = 7,
+  dkAngle = 8,
+  dkOffGrid = 9,
+  dkWireStyle = 10,
+  dkNoVectorFont = 11,
+  dkNoRealVectorFont = 12,
+  dkLayerAbuse = 13,
+  dkLayerSetup = 14,
+  dkBlindViaRatio = 15,
+  dkMicroViaSize = 16,
+  dkInvalidPolygon = 17,
+  dkStopMask = 18,
+  dkOverlap = 19,
+  dkClearanceSameRank = 20,
+  dkAirwire = 21,
+  dkUnconnectedWires = 22,
+  dkWireStub = 23,
+};
+
+// The classes a layer puts its shapes in; the pair checks combine them as bits.
+enum : int {
+  dlcNone = 0,
+  dlcCopper = 1,
+  dlcPad = 2,
+  dlcSmd = 4,
+  dlcVia = 8,
+  dlcDimension = 16,
+  dlcRestrict = 32,
+  dlcKeepout = 64,
+  dlcSilkAndStop = 128,
+};
+
+// The modes of a layer group: the copper word (its low byte is what the checks see),
+// the keepout and the stop-mask groups.
+enum : uint32_t { dgmCopper = 0x23F, dgmKeepout = 0x40, dgmStopMask = 0x80 };
+
+// The layer class of a layer number; 0 outside the table.
+int GetDrcLayerClass(int layer);
+// Whether the check builds shapes on the layer; with the flag a copper layer counts only
+// when the layer setup has it.
+bool IsDrcLayer(int layer, const cLayerSet& setupLayers, bool flag);
+
+// The layers whose shapes a layer's group compares, in their order, and the group mode.
+struct cDrcLayerRelation {
+  std::vector<int> layers;
+  uint32_t flags = dgmCopper;
+};
+cDrcLayerRelation GetDrcLayerRelation(int layer);
+
+// What the layer setup says to the checks: its copper layers and via spans.
+struct cDrcLayerSetup {
+  const cLayerSet& layers;
+  const cViaSpanTable& viaSpans;
+};
+
+// A drilled hole of a pad, via or board hole.
+struct cDrcDrill {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t radius = 0;
+  cViaSpan span = ThroughViaSpan;
+};
+
+// Findings of one object, filed under their layers.
+using cDrcObjectFindings = std::map<int, std::vector<std::unique_ptr<cDrcPolygon>>>;
+using cDrcFindingList = std::vector<std::unique_ptr<cDrcPolygon>>;
+
+// One object on one layer: its outline as contour lists (circles and round-ended lines
+// in their compact form) with the box around them.
+class cDrcShape {
+public:
+  cDrcShape(cDrcObject* object, int layer) : m_object(object), m_layer(uint8_t(layer)) {}
+
+  cDrcObject* GetObject() const { return m_object; }
+  int GetLayer() const { return m_layer; }
+  const cBox& GetBox() const { return m_box; }
+  const std::vector<tContourList>& GetContours() const { return m_contours; }
+  bool IsEmpty() const { return m_contours.empty(); }
+  // Takes the list over and widens the box; an empty list is dropped.
+  void AddContours(cContour* list);
+
+  // 1 copper, 2 pad, 4 smd, 8 via, 16 dimension, 32 restrict, 64 keepout, 128 silk and
+  // stop; worked out once.
+  int GetLayerClass() const;
+  // 3 signal copper of a signal with contacts (or a contact of a signal), 4 copper of a
+  // signal without contacts, 1 a contact of no signal, 0 anything else.
+  int GetConnectionRole() const;
+
+  // The distance the rules demand between this shape and the other one in a group of
+  // that mode; check tells whether they are compared at all.
+  int32_t GetRequiredDistance(const cDrcShape& other, const cDesignRules& rules, uint8_t mode, bool& check,
+                              int& flags, int& netClass) const;
+  // Ends of two dimension wires that nearly meet.
+  void CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRules& rules,
+                                cDrcFindingList& findings) const;
+
+private:
+  cDrcObject* m_object;
+  std::vector<tContourList> m_contours;
+  uint8_t m_layer;
+  cBox m_box;
+  mutable int m_layerClass = -1;
+  mutable int m_role = -1;
+};
+
+// One collected object with its shapes and the facts the checks ask for, each worked out
+// on first use.
+class cDrcObject {
+public:
+  // The rules and the copper layers of the layer setup decide which vias are micro vias.
+  cDrcObject(oAny* object, const cDesignRules* rules, std::shared_ptr<const cDesignRules> sharedRules,
+             const cLayerSet* setupLayers);
+  cDrcObject(const cDrcObject&) = delete;
+  cDrcObject& operator=(const cDrcObject&) = delete;
+
+  oAny* GetObject() const { return m_object; }
+  const cDesignRules* GetRules() const { return m_rules; }
+  // The rules the findings keep to name their net class.
+  const std::shared_ptr<const cDesignRules>& GetSharedRules() const { return m_sharedRules; }
+  const cLayerSet* GetSetupLayers() const { return m_setupLayers; }
+  const cBox& GetBox() const { return m_box; }
+  // The shape on the layer; null when there is none.
+  cDrcShape* GetShape(int layer) const;
+  const std::map<int, std::unique_ptr<cDrcShape>>& GetShapes() const { return m_shapes; }
+  // Builds the shapes on every check layer the object lies on; the area is the enlarged
+  // area of the check.
+  void BuildShapes(const cBox& area);
+  bool HasShapes() const { return !m_shapes.empty(); }
+
+  oElement* GetElement() const;
+  oSignal* GetSignal() const;
+  // After a contact reference changed, the signal is looked up again.
+  void ForgetSignal() { m_signalKnown = false; }
+  int GetNetClass() const;
+  // Null for an object without a drill.
+  const cDrcDrill* GetDrill() const;
+  bool IsMicroVia(const cDesignRules& rules, const cLayerSet& setupLayers) const;
+  bool HasStopMaskShape() const;
+
+  // The checks of the object by itself.
+  cDrcObjectFindings CheckObject(const cDesignRules& rules, const cDrcLayerSetup& setup, int fontMode,
+                                 int stubFlag) const;
+  // The overlap of the two drill holes grown by the drill distance; null when they keep
+  // it.
+  cDrcPolygon* CheckDrillDistance(const cDrcObject& other, const cDesignRules& rules) const;
+
+private:
+  void CheckWire(const oWire* wire, const cDesignRules& rules, int minWidth, int stubFlag,
+                 cDrcObjectFindings& findings) const;
+  void CheckPolygon(const oPolygon* polygon, const cDesignRules& rules, int minWidth,
+                    cDrcObjectFindings& findings) const;
+  void CheckRectangle(const oAny* rectangle, int minWidth, cDrcObjectFindings& findings) const;
+  void CheckCircle(const oAny* circle, int minWidth, cDrcObjectFindings& findings) const;
+  void CheckText(const oText* text, const cDesignRules& rules, int fontMode, int minWidth,
+                 cDrcObjectFindings& findings) const;
+  void CheckVia(const cDesignRules& rules, const cDrcLayerSetup& setup, cDrcObjectFindings& findings) const;
+  void CheckPad(const cDesignRules& rules, cDrcObjectFindings& findings) const;
+  void CheckSmd(const cDesignRules& rules, cDrcObjectFindings& findings) const;
+  void CheckHole(const cDesignRules& rules, cDrcObjectFindings& findings) const;
+
+  oAny* m_object;
+  const cDesignRules* m_rules;
+  std::shared_ptr<const cDesignRules> m_sharedRules;
+  const cLayerSet* m_setupLayers;
+  std::map<int, std::unique_ptr<cDrcShape>> m_shapes;
+  cBox m_box;
+  mutable oElement* m_element = nullptr;
+  mutable oSignal* m_signal = nullptr;
+  mutable int m_netClass = 0;
+  mutable cDrcDrill m_drill;
+  mutable bool m_hasDrill = false;
+  mutable bool m_microVia = false;
+  mutable bool m_stopShape = false;
+  mutable bool m_elementKnown = false;
+  mutable bool m_signalKnown = false;
+  mutable bool m_netClassKnown = false;
+  mutable bool m_drillKnown = false;
+  mutable bool m_microViaKnown = false;
+  mutable bool m_stopShapeKnown = false;
+};
+
+// The kind of a distance finding from the group's error flags.
+int GetDistanceErrorKind(int flags, bool overlap);
+// Every region where the two contour lists come closer than the distance, as one
+// finding; null when there is none. The overlap flag tells whether the lists touch.
+cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance,
+                                  bool* overlap = nullptr);
+// The clearance, overlap, dimension, restrict, keepout and stop-mask findings of a pair
+// of shapes of one group.
+void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
+                    cDrcFindingList& findings);
+// Whether the wire ends nowhere: one end connects to something, the other to nothing and
+// lies in none of the signal's polygons.
+bool IsWireStub(const oWire* wire);
+// A finding with the object's outline on the layer; null when it has none there.
+cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind);
+
+// Nested progress ranges of a run: each range spans its parent's current step.
+class cDrcProgress {
+public:
+  // Links itself in as the run's innermost range.
+  cDrcProgress(cDrcProgress** innermost, int steps);
+  ~cDrcProgress();
+  cDrcProgress(const cDrcProgress&) = delete;
+  cDrcProgress& operator=(const cDrcProgress&) = delete;
+
+  // Step k; the step's sub-range reaches to the end step, or to the range's end for 0.
+  void SetStep(int step, int endStep = 0);
+  double GetPosition() const { return m_position; }
+
+private:
+  double m_start = 0;
+  double m_end = 1;
+  double m_step = 1;
+  double m_position = 0;
+  double m_subRange = 1;
+  int m_shown = -1;
+  cDrcProgress* m_parent;
+  cDrcProgress** m_innermost;
+};
+
+// Counters of a run, for speed records.
+struct cDrcStatistics {
+  int64_t shapes = 0;
+  int64_t closePairs = 0;
+  int64_t drillPairs = 0;
+};
+
+// One check of a board, or of a selected area of it.
+class cDrcRun {
+public:
+  // The full integer range as the area checks the whole board.
+  cDrcRun(const cDesignRules* rules, oDrawing* drawing, const uint8_t* layerFlags, int32_t left,
+          int32_t bottom, int32_t right, int32_t top);
+  ~cDrcRun();
+  cDrcRun(const cDrcRun&) = delete;
+  cDrcRun& operator=(const cDrcRun&) = delete;
+
+  // True when the whole check ran; false without a board or after the user stopped it.
+  bool Run();
+  // The pair checks of one layer group; false when the user asked to stop.
+  bool CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
+  void CheckDrillDistances();
+  void CheckObjects();
+
+  // Close pairs found through boxes sorted by their left side, or with this off by
+  // trying every pair; both give the same pairs in the same order.
+  void SetUseIndex(bool on) { m_useIndex = on; }
+  const cDrcStatistics& GetStatistics() const { return m_statistics; }
+
+  // Called by the collecting visitor.
+  void Collect(oAny* object);
+
+private:
+  bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b);
+  int GetFontMode() const;
+
+  const cDesignRules* m_rules;
+  std::shared_ptr<const cDesignRules> m_sharedRules;
+  oDrawing* m_drawing;
+  oBoard* m_board = nullptr;
+  const uint8_t* m_layerFlags;
+  std::unordered_multimap<int32_t, cDrcObject*> m_objects;
+  // The objects in the order they were collected, for the passes.
+  std::vector<cDrcObject*> m_order;
+  bool m_areaRun = false;
+  bool m_useIndex = true;
+  cDrcProgress* m_progress = nullptr;
+  cDrcStatistics m_statistics;
+};
+
+// Collects the objects of a board into a run.
+class cDrcDecomposer : public cDecomposer {
+public:
+  explicit cDrcDecomposer(cDrcRun& run) : m_run(run) {}
+  bool Visit(oAny* object, const cTransformation& transformation) override;
+  bool IgnoresGeneratedObjects() const override { return true; }
+
+private:
+  cDrcRun& m_run;
+};
+
+// Gathers the stroke outlines of a vector-font text on one layer.
+class cTextPolygonDecomposer : public cDecomposer {
+public:
+  cTextPolygonDecomposer(int layer, std::vector<tContourList>& contours)
+      : m_layer(layer), m_contours(contours)
+  {
+  }
+  bool Visit(oAny* object, const cTransformation& transformation) override;
+  bool IgnoresGeneratedObjects() const override { return true; }
+
+private:
+  int m_layer;
+  std::vector<tContourList>& m_contours;
+};
+
+// Whether a text's stroke wires are being taken apart right now.
+bool IsDecomposingText();

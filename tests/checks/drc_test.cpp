@@ -1,0 +1,426 @@
+#include "checks/designrules.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "editor/currentwindow.h"
+#include "messages.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_wire.h"
+
+#include "../model/board_file.h"
+#include "scoped_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <vector>
+
+namespace drc_test {
+
+constexpr double kUnitsPerMm = 320000.0;
+
+QString ReadFixture(const char* name)
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/%1.brd").arg(QLatin1String(name)));
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+// What a test reads of one finding.
+struct tSeen {
+  QString kind;
+  int layer = 0;
+  int type = 0;
+  cBox box;
+  int regions = 0;
+  QString signature;
+};
+
+struct tOutcome {
+  bool result = false;
+  bool loaded = false;
+  QString status;
+  std::vector<tSeen> findings;
+  size_t approvedAfter = 0;
+};
+
+// The program's list, emptied before and after each test.
+struct tDrcRunList {
+  tDrcRunList() { list.ClearErrors(true); }
+  ~tDrcRunList()
+  {
+    list.ClearErrors(true);
+    list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    list.SetWindow(nullptr);
+  }
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+};
+
+std::vector<tSeen> ReadList()
+{
+  std::vector<tSeen> seen;
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* finding = list.GetError(i);
+    tSeen item;
+    int code = 0;
+    item.kind = finding->GetText(code, item.layer);
+    item.type = finding->GetType();
+    item.box = finding->GetBox();
+    for (const cContour* contour = finding->GetOutline(); contour && !contour->IsTerminator();
+         contour = contour->Next())
+      ++item.regions;
+    item.signature = finding->GetSignatureText();
+    seen.push_back(item);
+  }
+  return seen;
+}
+
+using tPrepare = std::function<void(oDrawing&)>;
+
+tOutcome RunDrc(const QString& text, bool useIndex = true, const cBox* area = nullptr,
+                const tPrepare& prepare = tPrepare())
+{
+  tOutcome outcome;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+  if (!loaded.Board())
+    return outcome;
+  outcome.loaded = true;
+  oDrawing& drawing = *loaded.drawing;
+  if (prepare)
+    prepare(drawing);
+  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags,
+              area ? area->left : INT32_MIN, area ? area->bottom : INT32_MIN, area ? area->right : INT32_MAX,
+              area ? area->top : INT32_MAX);
+  run.SetUseIndex(useIndex);
+  outcome.result = run.Run();
+  outcome.status = GetConsoleStatusText();
+  outcome.findings = ReadList();
+  outcome.approvedAfter = loaded.Board()->GetApprovedErrors().size();
+  cDrcErrorHandler::Instance().ClearErrors(true);
+  return outcome;
+}
+
+bool BoxHolds(const cBox& box, double xMm, double yMm)
+{
+  const double x = xMm * kUnitsPerMm, y = yMm * kUnitsPerMm;
+  return box.left <= x && x <= box.right && box.bottom <= y && y <= box.top;
+}
+
+// One expected finding: its kind, layer and, where given, a point in its box and the
+// number of its regions.
+struct tExpected {
+  const char* kind;
+  int layer;
+  bool hasPoint = false;
+  double x = 0;
+  double y = 0;
+  int regions = 0;
+};
+
+tExpected At(const char* kind, int layer, double x, double y)
+{
+  return {kind, layer, true, x, y, 0};
+}
+
+tExpected On(const char* kind, int layer)
+{
+  return {kind, layer};
+}
+
+struct tRow {
+  const char* fixture;
+  std::vector<tExpected> expected;
+};
+
+tExpected WithRegions(tExpected expected, int regions)
+{
+  expected.regions = regions;
+  return expected;
+}
+
+} // namespace drc_test
+
+using drc_test::At;
+using drc_test::BoxHolds;
+using drc_test::On;
+using drc_test::ReadFixture;
+using drc_test::RunDrc;
+using drc_test::tDrcRunList;
+using drc_test::tExpected;
+using drc_test::tOutcome;
+using drc_test::tPrepare;
+using drc_test::tRow;
+using drc_test::tSeen;
+using drc_test::WithRegions;
+
+TEST(DrcRun, EachFaultBoardGivesExactlyItsFindings)
+{
+  tDrcRunList guard;
+  const std::vector<tRow> rows = {
+      {"clearance", {At("Clearance", 1, 5, 0.15)}},
+      {"class", {On("Clearance - Net Class: 1 fast", 1)}},
+      {"overlap", {At("Overlap", 1, 5, 5)}},
+      {"arc", {WithRegions(On("Overlap", 1), 2)}},
+      {"dimension", {At("Dimension", 1, 5, 5.45)}},
+      {"restrict", {At("Restrict", 1, 5, 0)}},
+      {"restrict-own", {}},
+      {"keepout", {At("Keepout", 39, 0.75, 0)}},
+      {"keepout-own", {}},
+      {"stop", {At("Stop Mask", 29, 0, 0)}},
+      {"rank", {At("Clearance (polygons with same rank)", 1, 4.15, 2)}},
+      {"rank-different", {}},
+      {"plain-polygon", {At("Clearance", 1, 0, 0)}},
+      {"same-signal", {At("Clearance", 1, 0.55, 0)}},
+      {"same-signal-one-element", {}},
+      {"via-in-pad", {At("Overlap", 1, 0, 0)}},
+      {"drill", {At("Drill Distance", 20, 0.2762, 0)}},
+      {"drill-apart", {}},
+      {"ends", {At("Unconnected Wires", 1, 10, 0), At("Unconnected Wires", 16, 10, 0)}},
+      {"width", {At("Width", 1, 5, 0)}},
+      {"width-passes", {}},
+      {"angle", {On("Angle", 1)}},
+      {"angle-passes", {}},
+      {"style", {At("Wire Style", 1, 2.5, 0)}},
+      {"stub", {At("Wire Stub", 1, 5, 1.5)}},
+      {"airwire", {At("Airwire", 19, 2.5, 0)}},
+      {"abuse", {At("Layer Abuse", 17, 2.5, 0)}},
+      {"setup", {At("Layer Setup", 2, 2.5, 0), At("Layer Setup", 1, 0, 5)}},
+      {"drill-size", {At("Drill Size", 20, 0, 0), At("Drill Size", 20, 10, 0), At("Drill Size", 20, 20, 0)}},
+      {"micro", {At("Micro Via Size", 20, 0, 0)}},
+      {"ratio", {At("Blind Via Ratio", 20, 0, 0)}},
+      {"font", {On("No Vector Font", 1)}},
+      {"polygon", {At("Invalid Polygon", 1, 2, 2)}},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    const QString text = ReadFixture(row.fixture);
+    ASSERT_FALSE(text.isEmpty());
+    const tOutcome outcome = RunDrc(text);
+    ASSERT_TRUE(outcome.loaded);
+    EXPECT_TRUE(outcome.result);
+    std::vector<tSeen> unmatched = outcome.findings;
+    for (const tExpected& expected : row.expected) {
+      const auto match = std::find_if(unmatched.begin(), unmatched.end(), [&expected](const tSeen& seen) {
+        return seen.kind == QLatin1String(expected.kind) && seen.layer == expected.layer &&
+               (!expected.hasPoint || BoxHolds(seen.box, expected.x, expected.y)) &&
+               (expected.regions == 0 || seen.regions == expected.regions);
+      });
+      EXPECT_TRUE(match != unmatched.end()) << expected.kind << " on " << expected.layer;
+      if (match != unmatched.end())
+        unmatched.erase(match);
+    }
+    for (const tSeen& seen : unmatched)
+      ADD_FAILURE() << "unexpected " << seen.kind.toStdString() << " on " << seen.layer;
+  }
+}
+
+TEST(DrcRun, AnAirwireFindingHasTheUnroutedType)
+{
+  tDrcRunList guard;
+  const tOutcome outcome = RunDrc(ReadFixture("airwire"));
+  ASSERT_EQ(outcome.findings.size(), 1u);
+  EXPECT_EQ(outcome.findings[0].type, 4);
+}
+
+TEST(DrcRun, BothPairSearchesGiveTheSameList)
+{
+  tDrcRunList guard;
+  for (const char* fixture : {"clearance", "arc", "rank", "plain-polygon", "same-signal", "ends", "keepout",
+                              "stop", "via-in-pad", "dimension", "restrict", "overlap"}) {
+    SCOPED_TRACE(fixture);
+    const QString text = ReadFixture(fixture);
+    const tOutcome indexed = RunDrc(text, true);
+    const tOutcome plain = RunDrc(text, false);
+    ASSERT_EQ(indexed.findings.size(), plain.findings.size());
+    EXPECT_FALSE(indexed.findings.empty());
+    for (size_t i = 0; i < indexed.findings.size(); ++i) {
+      EXPECT_EQ(indexed.findings[i].kind, plain.findings[i].kind);
+      EXPECT_EQ(indexed.findings[i].layer, plain.findings[i].layer);
+      EXPECT_EQ(indexed.findings[i].signature, plain.findings[i].signature);
+    }
+  }
+}
+
+namespace drc_test {
+
+// Two wires of S1 and S2 along x from 0 to 10 mm, 0.2 mm wide, the given gap apart in
+// internal units.
+QString TwoWires(int32_t gap)
+{
+  return BoardFileTest::BoardDocument([gap](const QString& inside) {
+    QString text = inside;
+    const double second = (64000.0 + gap) / kUnitsPerMm;
+    text.replace(
+        QLatin1String("<signals>\n</signals>\n"),
+        QStringLiteral("<signals>\n<signal name=\"S1\">\n<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" "
+                       "width=\"0.2\" layer=\"1\"/>\n</signal>\n<signal name=\"S2\">\n<wire x1=\"0\" "
+                       "y1=\"%1\" x2=\"10\" y2=\"%1\" width=\"0.2\" layer=\"1\"/>\n</signal>\n</signals>\n")
+            .arg(second, 0, 'f', 9));
+    return text;
+  });
+}
+
+} // namespace drc_test
+
+using drc_test::TwoWires;
+
+TEST(DrcRun, TheClearanceKeepsEightUnitsOfSlack)
+{
+  tDrcRunList guard;
+  struct tGap {
+    int32_t gap;
+    const char* kind;
+  };
+  for (const tGap& row :
+       {tGap{48760, nullptr}, tGap{48759, "Clearance"}, tGap{0, "Overlap"}, tGap{-1000, "Overlap"}}) {
+    SCOPED_TRACE(row.gap);
+    const tOutcome outcome = RunDrc(TwoWires(row.gap));
+    if (!row.kind) {
+      EXPECT_TRUE(outcome.findings.empty());
+      continue;
+    }
+    ASSERT_EQ(outcome.findings.size(), 1u);
+    EXPECT_EQ(outcome.findings[0].kind, QLatin1String(row.kind));
+  }
+}
+
+TEST(DrcRun, TheStatusLineCountsAndApproves)
+{
+  tDrcRunList guard;
+  const QString text = ReadFixture("drill-size");
+  const tOutcome first = RunDrc(text);
+  ASSERT_EQ(first.findings.size(), 3u);
+  EXPECT_EQ(first.status, QStringLiteral("3 errors."));
+
+  const auto approve = [&first](size_t count) {
+    return [&first, count](oDrawing& drawing) {
+      for (size_t i = 0; i < count; ++i) {
+        cErrorSignature signature;
+        signature.FromString(first.findings[i].signature);
+        drawing.GetBoard()->AddApprovedError(signature);
+      }
+    };
+  };
+  const tOutcome all = RunDrc(text, true, nullptr, approve(3));
+  EXPECT_EQ(all.status, QStringLiteral("3 approved errors."));
+  EXPECT_EQ(all.approvedAfter, 3u);
+  const tOutcome two = RunDrc(text, true, nullptr, approve(2));
+  EXPECT_EQ(two.status, QStringLiteral("3 errors."));
+
+  const tOutcome none = RunDrc(ReadFixture("restrict-own"));
+  EXPECT_TRUE(none.result);
+  EXPECT_EQ(none.status, QStringLiteral("No errors."));
+}
+
+TEST(DrcRun, AnAreaRunCountsItsAreaAndKeepsTheApprovals)
+{
+  tDrcRunList guard;
+  const QString text = ReadFixture("drill-size");
+  // The via at 0 and the pad at 10 mm, not the hole at 20 mm.
+  const cBox area(-320000, -320000, 15 * 320000, 320000);
+  const tPrepare stale = [](oDrawing& drawing) { drawing.GetBoard()->AddApprovedError(cErrorSignature()); };
+  const tOutcome outcome = RunDrc(text, true, &area, stale);
+  EXPECT_TRUE(outcome.result);
+  EXPECT_EQ(outcome.findings.size(), 2u);
+  EXPECT_EQ(outcome.status, QStringLiteral("2 errors in selected area."));
+  EXPECT_EQ(outcome.approvedAfter, 1u);
+
+  // A whole-board run drops the signature that matches nothing.
+  const tOutcome whole = RunDrc(text, true, nullptr, stale);
+  EXPECT_EQ(whole.approvedAfter, 0u);
+}
+
+TEST(DrcRun, ACancelledRunKeepsTheApprovalsAndSaysSo)
+{
+  tDrcRunList guard;
+  const cUserBreakHook previous = SetUserBreakHook([] { return true; });
+  const tPrepare stale = [](oDrawing& drawing) { drawing.GetBoard()->AddApprovedError(cErrorSignature()); };
+  const tOutcome outcome = RunDrc(ReadFixture("clearance"), true, nullptr, stale);
+  SetUserBreakHook(previous);
+  ClearUserBreak();
+  EXPECT_FALSE(outcome.result);
+  EXPECT_EQ(outcome.status, QStringLiteral("Canceled!"));
+  EXPECT_EQ(outcome.approvedAfter, 1u);
+  // The copper layers were never reached.
+  EXPECT_TRUE(outcome.findings.empty());
+}
+
+TEST(DrcRun, WithoutABoardTheRunAnswersFalse)
+{
+  tDrcRunList guard;
+  oDrawing drawing;
+  cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+              INT32_MAX, INT32_MAX);
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(cDrcErrorHandler::Instance().GetErrorCount(false), 0);
+}
+
+TEST(DrcRun, TheStopGroupsFollowTheirSwitches)
+{
+  tDrcRunList guard;
+  // The stop fixture with the check switched off finds nothing.
+  QString text = ReadFixture("stop");
+  text.replace(QLatin1String("<param name=\"checkStop\" value=\"1\"/>"),
+               QLatin1String("<param name=\"checkStop\" value=\"0\"/>"));
+  EXPECT_TRUE(RunDrc(text).findings.empty());
+  // A name text over the opening counts only with checkNames: each of its strokes that
+  // crosses the opening is a finding of its own.
+  QString names = ReadFixture("stop");
+  names.replace(
+      QLatin1String("<wire x1=\"-2\" y1=\"0\" x2=\"2\" y2=\"0\" width=\"0.2\" layer=\"21\"/>"),
+      QLatin1String("<text x=\"-0.2\" y=\"-0.2\" size=\"0.5\" layer=\"25\" font=\"vector\">N</text>"));
+  const tOutcome withNames = RunDrc(names);
+  ASSERT_FALSE(withNames.findings.empty());
+  for (const tSeen& seen : withNames.findings) {
+    EXPECT_EQ(seen.kind, QLatin1String("Stop Mask"));
+    EXPECT_EQ(seen.layer, 29);
+  }
+  names.replace(
+      QLatin1String("<param name=\"checkStop\" value=\"1\"/>"),
+      QLatin1String("<param name=\"checkStop\" value=\"1\"/>\n<param name=\"checkNames\" value=\"0\"/>"));
+  EXPECT_TRUE(RunDrc(names).findings.empty());
+}
+
+TEST(DrcRun, TheVectorFontSettingDecidesTheFontFindings)
+{
+  tDrcRunList guard;
+  QString text = ReadFixture("font");
+  // A stroke too thin for the rules: checked only where the text counts as vector.
+  text.replace(QLatin1String("size=\"1.27\""), QLatin1String("size=\"0.5\""));
+  const tPrepare persistent = [](oDrawing& drawing) { drawing.AssignAlwaysVectorFont(true); };
+  const tPrepare shownOnly = [](oDrawing& drawing) { drawing.AssignAlwaysVectorFont(false); };
+  struct tCase {
+    const char* name;
+    const char* interfaceSetting;
+    tPrepare prepare;
+    std::vector<QString> kinds;
+  };
+  const std::vector<tCase> cases = {
+      {"proportional", "0", shownOnly, {QStringLiteral("No Vector Font")}},
+      {"always vector font shown",
+       "1",
+       shownOnly,
+       {QStringLiteral("No real Vector Font"), QStringLiteral("Width")}},
+      // The strokes are the text's copper here: it has no outline of its own for a finding.
+      {"the drawing's vector font", "0", persistent, {}},
+  };
+  for (const tCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    cScopedSetting setting("Interface.VectorFont", row.interfaceSetting);
+    const tOutcome outcome = RunDrc(text, true, nullptr, row.prepare);
+    std::vector<QString> kinds;
+    for (const tSeen& seen : outcome.findings)
+      kinds.push_back(seen.kind);
+    std::sort(kinds.begin(), kinds.end());
+    std::vector<QString> expected = row.kinds;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kinds, expected);
+  }
+}
