@@ -363,6 +363,7 @@ void oProject::RepeatPortRefAdded(cProjectEvent& event)
       board->RenameOrMergeSignal(name.second.first, name.first);
     }
   }
+  board->MoveModuleSupplyContactRefs(portRef, true);
 }
 
 void oProject::RepeatPortRefRemoved(cProjectEvent& event)
@@ -385,6 +386,7 @@ void oProject::RepeatPortRefRemoved(cProjectEvent& event)
       AddContactRefsForPin(pinRef, entry.secondNetName, entry.secondNetClass, part, entry.partName);
     }
   }
+  board->MoveModuleSupplyContactRefs(portRef, false);
 }
 
 void oProject::RepeatSignalsMerged(cProjectEvent& event)

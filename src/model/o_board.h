@@ -161,6 +161,10 @@ public:
   // The contact references of the pin's pads on the element leave the signal; a signal
   // left empty goes.
   void RemoveContactRefsOfPin(const oPinRef* pinRef, const QString& signalName, const QString& elementName);
+  // The implicit supply pins of the port reference's module follow the change of its
+  // ports: their contact references move between the signal names with and without the
+  // port (to the names with it when added). An emptied source signal stays.
+  void MoveModuleSupplyContactRefs(const oPortRef* portRef, bool added);
   // The pads of the element named after the pin reference's part (or the name given)
   // that its device connects to the pin; of every pin reference of a segment.
   void CollectPinRefContacts(const oPinRef* pinRef, QMultiHash<oElement*, QString>& contacts,

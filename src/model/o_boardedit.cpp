@@ -3,6 +3,7 @@
 #include "model/o_board.h"
 
 #include "checks/o_projec.h"
+#include "checks/supplylist.h"
 #include "commands/cutpaste.h"
 #include "geometry/nametable.h"
 #include "settings.h"
@@ -19,12 +20,18 @@
 #include "model/o_elemen.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
 #include "model/o_package3d.h"
 #include "model/o_instan.h"
 #include "model/o_net.h"
 #include "model/o_pinref.h"
 #include "model/o_polygo.h"
 #include "model/o_segmen.h"
+#include "model/o_sheet.h"
+#include "model/o_pin.h"
+#include "model/o_gate.h"
+#include "model/o_symbol.h"
 #include "model/o_device.h"
 #include "model/o_variant.h"
 #include "model/o_part.h"
@@ -688,6 +695,80 @@ void oBoard::RemoveContactRefsOfPin(const oPinRef* pinRef, const QString& signal
   if (signal->Empty()) {
     signal->Redraw(IdentityTransformation, nullptr);
     RemoveChild(signal);
+  }
+}
+
+void oBoard::MoveModuleSupplyContactRefs(const oPortRef* portRef, bool added)
+{
+  const oModInst* modInst = portRef ? portRef->GetModInst() : nullptr;
+  const oModule* module = modInst ? modInst->GetModule() : nullptr;
+  if (!module)
+    return;
+  const SheetSupplyList supplies(module);
+  QHash<QString, const oInstance*> placed;
+  for (oAny* sheetObject : Entries(module->GetSheets()))
+    if (oSheet* sheet = sheetObject->ToSheet())
+      for (oAny* object : Entries(sheet->GetInstances()))
+        if (const oInstance* instance = object->ToInstance())
+          if (instance->GetPart() && instance->GetGate())
+            placed.insert(instance->GetPart()->GetName() + QLatin1Char('\t') + instance->GetGate()->GetName(), instance);
+
+  for (oAny* partObject : Entries(module->GetParts())) {
+    const oPart* part = partObject->ToPart();
+    const oDevice* device = part ? part->GetDevice() : nullptr;
+    if (!device || !device->GetPackage() || !device->GetDeviceSet())
+      continue;
+    for (oAny* gateObject : Entries(device->GetDeviceSet()->GetGates())) {
+      const oGate* gate = gateObject->ToGate();
+      if (!gate || !gate->GetSymbol())
+        continue;
+      const oInstance* instance = placed.value(part->GetName() + QLatin1Char('\t') + gate->GetName());
+      const oInstance* sheetInstance = instance ? instance : module->FindInstance(part, nullptr);
+      if (!sheetInstance)
+        continue;
+      const int sheetNumber = sheetInstance->GetSheetNumber();
+      for (const oPin* pin : gate->GetSymbol()->GetPins()) {
+        const bool implicitSupply =
+          instance ? supplies.IsImplicitSupplyPin(instance, pin) : IsPowerPin(part, gate, pin);
+        if (!implicitSupply)
+          continue;
+        std::vector<oContact*> pads;
+        int route = 0;
+        if (!device->GetPadsOfPin(gate, pin, pads, route) || pads.empty())
+          continue;
+        const QString supplyNet = supplies.GetSupplyNetName(sheetNumber, pin->GetDisplayName());
+        std::multimap<QString, std::pair<QString, uint8_t>> withToWithout;
+        module->MapNetNamesThroughInstances(withToWithout, supplyNet, supplyNet, portRef);
+        HierarchyNameList paths;
+        module->ResolveNetThroughInstances(paths, supplyNet, part, module->GetNetClass(supplyNet, 0), modInst, nullptr);
+        for (const HierarchyNameEntry& entry : paths) {
+          const auto mapped = withToWithout.find(entry.netName);
+          if (mapped == withToWithout.end() || mapped->second.first == entry.netName)
+            continue;
+          const QString sourceName = added ? mapped->second.first : entry.netName;
+          const QString targetName = added ? entry.netName : mapped->second.first;
+          oElement* element = FindElement(entry.partName);
+          oSignal* source = FindSignal(sourceName);
+          if (!element || !element->GetPlacedPackage() || !source)
+            continue;
+          oSignal* target = FindSignal(targetName);
+          if (!target) {
+            target = new oSignal(this);
+            target->SetName(targetName);
+            target->netClass = entry.netClass;
+            Add(target);
+          }
+          for (const oContact* pad : pads)
+            for (oAny* child : Entries(source->GetChildren()))
+              if (oContactRef* reference = child->ToContactRef())
+                if (reference->GetElement() == element && reference->GetContact() &&
+                    reference->GetContact()->GetName() == pad->GetName()) {
+                  MoveTo(reference, target, true);
+                  break;
+                }
+        }
+      }
+    }
   }
 }
 

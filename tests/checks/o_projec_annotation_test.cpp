@@ -158,6 +158,7 @@ struct tAnnotatedPair {
 // The pair of the two parts.
 struct tLinkedPair : tAnnotatedPair {
   explicit tLinkedPair(bool outline = true) : tAnnotatedPair(Board(outline), Schematic()) {}
+  tLinkedPair(const QString& boardText, const QString& schematicText) : tAnnotatedPair(boardText, schematicText) {}
   oSchematic* Sch() { return schematic->GetSchematic(); }
   oPart* Part(const char* name) { return Sch()->FindPart(QString::fromLatin1(name)); }
   oDevice* Device(const char* name)
@@ -380,6 +381,59 @@ TEST(ProjectParts, ADeviceChangeKeepsTheConnectionsThroughThePadMap)
   s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
 }
 
+namespace o_projec_annotation_test {
+
+const char* const k3dPackages =
+  "<packages3d>\n<package3d name=\"A\" urn=\"urn:x:p3d:1/1\">\n<packageinstances>\n<packageinstance name=\"T\"/>\n"
+  "</packageinstances>\n</package3d>\n<package3d name=\"B\" urn=\"urn:x:p3d:2/1\">\n<packageinstances>\n"
+  "<packageinstance name=\"T\"/>\n</packageinstances>\n</package3d>\n</packages3d>\n";
+
+// R1's device -T offers the 3D packages A and B; R1 and its element use A.
+QString Schematic3d()
+{
+  QString text = Schematic();
+  text.replace(QLatin1String("</packages>\n<symbols>"), QLatin1String("</packages>\n") + QLatin1String(k3dPackages) +
+                                                           QLatin1String("<symbols>"));
+  text.replace(QLatin1String("<device name=\"-T\" package=\"T\">\n"),
+               QLatin1String("<device name=\"-T\" package=\"T\">\n<package3dinstances>\n"
+                             "<package3dinstance package3d_urn=\"urn:x:p3d:1/1\"/>\n"
+                             "<package3dinstance package3d_urn=\"urn:x:p3d:2/1\"/>\n</package3dinstances>\n"));
+  text.replace(QLatin1String("<part name=\"R1\" library=\"lib\" deviceset=\"R\" device=\"-T\">"),
+               QLatin1String("<part name=\"R1\" library=\"lib\" deviceset=\"R\" device=\"-T\" "
+                             "package3d_urn=\"urn:x:p3d:1/1\">"));
+  return text;
+}
+
+QString Board3d()
+{
+  QString text = Board(true);
+  const int library = text.indexOf(QLatin1String("<library name=\"lib\">"));
+  const int end = text.indexOf(QLatin1String("</packages>\n"), library) + int(strlen("</packages>\n"));
+  text.insert(end, QString::fromLatin1(k3dPackages).replace(QLatin1String("<package3d name=\"B\""),
+                                                             QLatin1String("<package3d name=\"UNUSED\""))
+                     .replace(QLatin1String("urn:x:p3d:2/1"), QLatin1String("urn:x:p3d:9/1")));
+  text.replace(QLatin1String("<element name=\"R1\" library=\"lib\" package=\"T\""),
+               QLatin1String("<element name=\"R1\" library=\"lib\" package=\"T\" package3d_urn=\"urn:x:p3d:1/1\""));
+  return text;
+}
+
+} // namespace o_projec_annotation_test
+
+TEST(ProjectParts, AReplaced3dPackageLeavesTheBoardLibraryWhenNothingUsesIt)
+{
+  tLinkedPair s(Board3d(), Schematic3d());
+  ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+  const QString before = s.board.Drawing().WriteString();
+  ASSERT_TRUE(before.contains(QLatin1String("urn:x:p3d:1/1")));
+  s.StepInSchematic([&] { s.Part("R1")->ChangePackage3d(QStringLiteral("urn:x:p3d:2/1")); });
+  const QString after = s.board.Drawing().WriteString();
+  EXPECT_TRUE(after.contains(QLatin1String("package3d_urn=\"urn:x:p3d:2/1\""))) << "the element takes B";
+  EXPECT_TRUE(after.contains(QLatin1String("<package3d name=\"B\""))) << "B is copied into the board";
+  EXPECT_FALSE(after.contains(QLatin1String("urn:x:p3d:1/1"))) << "A, now unused, leaves the library";
+  EXPECT_TRUE(after.contains(QLatin1String("urn:x:p3d:9/1"))) << "a 3D package that was unused before stays";
+  s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+}
+
 TEST(ProjectParts, VariantDefinitionsOfTheSchematicReachTheBoard)
 {
   tLinkedPair s;
@@ -488,6 +542,125 @@ TEST(ProjectNets, SchematicNetEditsReachTheSignals)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     tLinkedPair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.StepInSchematic([&] { c.edit(s); });
+    c.check(s);
+    s.ExpectUndoneBy(s.schematicWindow.GetUndoHandler());
+  }
+}
+
+namespace o_projec_annotation_test {
+
+// The symbol P of a supply pin GND and a pin 1, as a device set on package T.
+QString WithSupplyDeviceSet(QString text)
+{
+  text.replace(QLatin1String("</symbols>"),
+               QLatin1String("<symbol name=\"P\">\n<pin name=\"GND\" x=\"-5.08\" y=\"0\" direction=\"pwr\"/>\n"
+                             "<pin name=\"1\" x=\"5.08\" y=\"0\"/>\n</symbol>\n</symbols>"));
+  text.replace(QLatin1String("</devicesets>"),
+               QLatin1String("<deviceset name=\"P\" prefix=\"P\">\n<gates>\n<gate name=\"G$1\" symbol=\"P\" x=\"0\" y=\"0\"/>\n"
+                             "</gates>\n<devices>\n<device name=\"\" package=\"T\">\n<connects>\n"
+                             "<connect gate=\"G$1\" pin=\"GND\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"1\" pad=\"2\"/>\n"
+                             "</connects>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+                             "</devices>\n</deviceset>\n</devicesets>"));
+  return text;
+}
+
+// Beside R1 and R2: R3, whose device -A connects pin 1 to both pads to be routed to
+// either, and Q1 with the supply pin GND on no net, in the board's signal GND.
+QString PadsAndSupplySchematic()
+{
+  QString text = WithSupplyDeviceSet(Schematic());
+  text.replace(QLatin1String("<device name=\"-N\">"),
+               QLatin1String("<device name=\"-A\" package=\"T\">\n<connects>\n"
+                             "<connect gate=\"G$1\" pin=\"1\" pad=\"1 2\" route=\"any\"/>\n</connects>\n"
+                             "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n<device name=\"-N\">"));
+  text.replace(QLatin1String("</parts>\n<sheets>"),
+               QLatin1String("<part name=\"R3\" library=\"lib\" deviceset=\"R\" device=\"-A\"/>\n"
+                             "<part name=\"Q1\" library=\"lib\" deviceset=\"P\" device=\"\"/>\n</parts>\n<sheets>"));
+  text.replace(QLatin1String("</instances>"),
+               QLatin1String("<instance part=\"R3\" gate=\"G$1\" x=\"50.8\" y=\"10.16\"/>\n"
+                             "<instance part=\"Q1\" gate=\"G$1\" x=\"71.12\" y=\"10.16\"/>\n</instances>"));
+  return text;
+}
+
+QString PadsAndSupplyBoard()
+{
+  QString text = Board(true);
+  text.replace(QLatin1String("</elements>"),
+               ElementText("R3", "T", "") + ElementText("Q1", "T", "") + QLatin1String("</elements>"));
+  text.replace(QLatin1String("<signal name=\"N3\">"),
+               QLatin1String("<signal name=\"GND\">\n<contactref element=\"Q1\" pad=\"1\"/>\n</signal>\n"
+                             "<signal name=\"N3\">"));
+  return text;
+}
+
+oPinRef* JoinNet(tLinkedPair& s, const char* net, const char* part, const char* pin)
+{
+  oInstance* instance = InstanceOf(s, part);
+  oAny* segment = const_cast<cObjectList&>(SheetOf(s, 1)->FindNet(QString::fromLatin1(net))->GetChildren()).First();
+  auto* reference = new oPinRef(segment);
+  reference->Set(instance, PinOf(instance, pin));
+  segment->Add(reference);
+  return reference;
+}
+
+QStringList RouteTags(const oSignal* signal)
+{
+  QStringList tags;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef())
+      tags << reference->GetRouteTag();
+  return tags;
+}
+
+} // namespace o_projec_annotation_test
+
+TEST(ProjectNets, PinsOfSeveralPadsAndSupplyPins)
+{
+  const struct {
+    const char* what;
+    std::function<void(tLinkedPair&)> edit;
+    std::function<void(tLinkedPair&)> check;
+  } cases[] = {
+    {"a pin of two pads to be routed to either brings both, tagged gate.pin",
+     [](tLinkedPair& s) { JoinNet(s, "N1", "R3", "1"); },
+     [](tLinkedPair& s) {
+       EXPECT_EQ(ContactNames(s.board.Sig("N1")),
+                 (QStringList{QStringLiteral("R1.1"), QStringLiteral("R2.1"), QStringLiteral("R3.1"), QStringLiteral("R3.2")}));
+       EXPECT_EQ(RouteTags(s.board.Sig("N1")),
+                 (QStringList{QString(), QString(), QStringLiteral("G$1.1"), QStringLiteral("G$1.1")}));
+     }},
+    {"a supply pin joining a net leaves its supply signal",
+     [](tLinkedPair& s) { JoinNet(s, "N1", "Q1", "GND"); },
+     [](tLinkedPair& s) {
+       EXPECT_TRUE(ContactNames(s.board.Sig("N1")).contains(QStringLiteral("Q1.1")));
+       EXPECT_TRUE(!s.board.Sig("GND") || ContactNames(s.board.Sig("GND")).isEmpty());
+     }},
+    {"a supply pin leaving its net goes back to its supply signal",
+     [](tLinkedPair& s) {
+       oPinRef* reference = JoinNet(s, "N1", "Q1", "GND");
+       reference->Parent()->RemoveChild(reference, true);
+     },
+     [](tLinkedPair& s) {
+       EXPECT_FALSE(ContactNames(s.board.Sig("N1")).contains(QStringLiteral("Q1.1")));
+       ASSERT_TRUE(s.board.Sig("GND"));
+       EXPECT_EQ(ContactNames(s.board.Sig("GND")), QStringList{QStringLiteral("Q1.1")});
+     }},
+    {"a pin of two pads is not swapped on the board",
+     [](tLinkedPair& s) {
+       JoinNet(s, "N1", "R3", "1");
+       oInstance* instance = InstanceOf(s, "R3");
+       SheetOf(s, 1)->SwapPins(instance, PinOf(instance, "1"), PinOf(instance, "2"));
+     },
+     [](tLinkedPair& s) {
+       EXPECT_TRUE(ContactNames(s.board.Sig("N1")).contains(QStringLiteral("R3.1")));
+       EXPECT_TRUE(ContactNames(s.board.Sig("N1")).contains(QStringLiteral("R3.2")));
+     }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLinkedPair s(PadsAndSupplyBoard(), PadsAndSupplySchematic());
     ASSERT_TRUE(s.Ready()) << s.report.toStdString();
     s.StepInSchematic([&] { c.edit(s); });
     c.check(s);
@@ -618,6 +791,7 @@ QString ModuleBoard()
 
 struct tModulePair : tAnnotatedPair {
   tModulePair() : tAnnotatedPair(ModuleBoard(), ModuleSchematic()) {}
+  tModulePair(const QString& boardText, const QString& schematicText) : tAnnotatedPair(boardText, schematicText) {}
   oSheet* Top() { return schematic->GetSchematic()->GetSheets().First()->ToSheet(); }
   oModInst* Inst(const char* name) { return schematic->GetSchematic()->FindModInst(QString::fromLatin1(name)); }
   QStringList ElementNames()
@@ -697,6 +871,31 @@ TEST(ProjectModules, ModuleInstanceEditsReachTheBoard)
      [](tModulePair& s) {
        EXPECT_FALSE(s.board.Sig("TOP"));
        EXPECT_EQ(ContactNames(s.board.Sig("U1:N1")), QStringList{QStringLiteral("U1:R1.1")});
+     }},
+    {"the class of a module net reaches the signal of every path",
+     [](tModulePair& s) {
+       s.Inst("U1")->GetModule()->GetSheets().First()->ToSheet()->FindNet(QStringLiteral("N1"))->ChangeNetClass(2);
+     },
+     [](tModulePair& s) {
+       EXPECT_EQ(s.board.Sig("U1:N1")->netClass, 2);
+       EXPECT_EQ(s.board.Sig("U2:N1")->netClass, 2);
+     }},
+    {"a module part's value reaches its element in both instances",
+     [](tModulePair& s) { s.Inst("U1")->GetModule()->FindPart(QStringLiteral("R2"))->ChangeValue(QStringLiteral("4k7")); },
+     [](tModulePair& s) {
+       EXPECT_EQ(s.board.Elem("U1:R2")->GetValue(), QStringLiteral("4k7"));
+       EXPECT_EQ(s.board.Elem("U2:R2")->GetValue(), QStringLiteral("4k7"));
+     }},
+    {"a module's variant definition stays off the board",
+     [](tModulePair& s) {
+       oModule* module = s.Inst("U1")->GetModule();
+       auto* definition = new oVariantDef(module);
+       definition->SetName(QStringLiteral("HIGH"));
+       s.schematic->AddObject(definition, module, nullptr);
+     },
+     [](tModulePair& s) {
+       EXPECT_FALSE(s.board.Board()->FindVariantDef(QStringLiteral("HIGH")));
+       EXPECT_EQ(s.board.Drawing().WriteString(), s.boardBefore);
      }},
     {"a variant whose technology lacks MPN takes the attribute off the element",
      [](tModulePair& s) {
@@ -844,6 +1043,20 @@ TEST(ProjectEcho, AHandlersOwnChangesComeBackOnceAndAreSkipped)
     {"an element value changes the part, whose event is skipped", true,
      [](tSpyPair& s) { s.board.Board()->FindElement(QStringLiteral("R1"))->ChangeValue(QStringLiteral("4k7")); },
      peElementValueChanged, pePartValueChanged},
+    {"a part value changes the element, whose event is skipped", false,
+     [](tSpyPair& s) { s.schematic->GetSchematic()->FindPart(QStringLiteral("R1"))->ChangeValue(QStringLiteral("22k")); },
+     pePartValueChanged, peElementValueChanged},
+    {"an element rename renames the part, whose event is skipped", true,
+     [](tSpyPair& s) { s.board.Board()->FindElement(QStringLiteral("R2"))->ChangeName(QStringLiteral("R8")); },
+     peElementRenamed, pePartRenamed},
+    {"a part attribute reaches the element, whose event is skipped", false,
+     [](tSpyPair& s) {
+       s.schematic->GetSchematic()->FindPart(QStringLiteral("R2"))->SetAttribute(QStringLiteral("MPN"), QStringLiteral("X"));
+     },
+     pePartAttributeChanged, peBoardAttributeChanged},
+    {"a signal rename renames the nets, whose events are skipped", true,
+     [](tSpyPair& s) { s.board.Board()->FindSignal(QStringLiteral("N1"))->ChangeName(QStringLiteral("N7")); },
+     peSignalRenamed, peNetNameChanged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -856,6 +1069,89 @@ TEST(ProjectEcho, AHandlersOwnChangesComeBackOnceAndAreSkipped)
     drawing.EndUndoStep();
     EXPECT_EQ(s.project.seen[c.cause], 1) << "the change";
     EXPECT_EQ(s.project.seen[c.echo], 1) << "its one echo";
+    // Suspending and resuming annotation bracket work and may repeat; every change
+    // comes once.
+    for (const auto& seen : s.project.seen)
+      if (seen.first != peSuspendAnnotation && seen.first != peResumeAnnotation)
+        EXPECT_LE(seen.second, 1) << "event type " << seen.first << " came back more than once";
     EXPECT_FALSE(s.project.IsBusy());
+  }
+}
+
+namespace o_projec_annotation_test {
+
+// Module S holds P1, whose supply pin GND (pad 1) is on no net, and a port GND; the top
+// sheet places S as U5 beside the instances of M.
+QString SupplyModuleSchematic()
+{
+  QString text = WithSupplyDeviceSet(ModuleSchematic());
+  text.replace(QLatin1String("</modules>"),
+               QLatin1String("<module name=\"S\" prefix=\"S\" dx=\"30.48\" dy=\"20.32\">\n<ports>\n"
+                             "<port name=\"GND\" side=\"left\" coord=\"2.54\" direction=\"io\"/>\n</ports>\n<parts>\n"
+                             "<part name=\"P1\" library=\"lib\" deviceset=\"P\" device=\"\"/>\n</parts>\n<sheets>\n"
+                             "<sheet>\n<instances>\n<instance part=\"P1\" gate=\"G$1\" x=\"10.16\" y=\"10.16\"/>\n"
+                             "</instances>\n</sheet>\n</sheets>\n</module>\n</modules>"));
+  text.replace(QLatin1String("</moduleinsts>"),
+               QLatin1String("<moduleinst name=\"U5\" module=\"S\" x=\"152.4\" y=\"50.8\"/>\n</moduleinsts>"));
+  return text;
+}
+
+QString SupplyModuleBoard()
+{
+  QString text = ModuleBoard();
+  text.replace(QLatin1String("</elements>"), ElementText("U5:P1", "T", "") + QLatin1String("</elements>"));
+  text.replace(QLatin1String("<signal name=\"U1:GND\">"),
+               QLatin1String("<signal name=\"U5:GND\">\n<contactref element=\"U5:P1\" pad=\"1\"/>\n</signal>\n"
+                             "<signal name=\"U1:GND\">"));
+  return text;
+}
+
+struct tSupplyModulePair : tModulePair {
+  tSupplyModulePair() : tModulePair(SupplyModuleBoard(), SupplyModuleSchematic()) {}
+  oPortRef* ConnectGround(oAny* segment)
+  {
+    auto* reference = new oPortRef(segment);
+    reference->Set(Inst("U5"), Inst("U5")->GetModule()->FindPort(QStringLiteral("GND")));
+    segment->Add(reference);
+    return reference;
+  }
+  oAny* TopSegment() { return const_cast<cObjectList&>(Top()->FindNet(QStringLiteral("TOP"))->GetChildren()).First(); }
+};
+
+} // namespace o_projec_annotation_test
+
+// A module's supply pin on no net belongs to the module's supply signal; a port of that
+// supply's name takes it to the outer net, and gives it back when the port goes.
+TEST(ProjectModules, ImplicitSupplyPinsFollowThePortsOfTheirModule)
+{
+  {
+    tSupplyModulePair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    ASSERT_EQ(ContactNames(s.board.Sig("U5:GND")), QStringList{QStringLiteral("U5:P1.1")});
+    s.schematic->BeginUndoStep(QStringLiteral("edit"));
+    s.ConnectGround(s.TopSegment());
+    s.schematic->EndUndoStep();
+    EXPECT_EQ(ContactNames(s.board.Sig("TOP")), QStringList{QStringLiteral("U5:P1.1")});
+    ASSERT_TRUE(s.board.Sig("U5:GND")) << "the emptied source signal stays";
+    EXPECT_TRUE(ContactNames(s.board.Sig("U5:GND")).isEmpty());
+    s.schematicWindow.GetUndoHandler().Undo(false);
+    EXPECT_EQ(s.board.Drawing().WriteString(), s.boardBefore);
+    EXPECT_EQ(s.schematic->WriteString(), s.schematicBefore);
+  }
+  {
+    tSupplyModulePair s;
+    ASSERT_TRUE(s.Ready()) << s.report.toStdString();
+    s.schematic->BeginUndoStep(QStringLiteral("connect"));
+    oAny* segment = s.TopSegment();
+    oPortRef* reference = s.ConnectGround(segment);
+    s.schematic->EndUndoStep();
+    const QString connected = s.board.Drawing().WriteString();
+    s.schematic->BeginUndoStep(QStringLiteral("disconnect"));
+    segment->RemoveChild(reference, true);
+    s.schematic->EndUndoStep();
+    EXPECT_EQ(ContactNames(s.board.Sig("U5:GND")), QStringList{QStringLiteral("U5:P1.1")});
+    EXPECT_TRUE(!s.board.Sig("TOP") || ContactNames(s.board.Sig("TOP")).isEmpty());
+    s.schematicWindow.GetUndoHandler().Undo(false);
+    EXPECT_EQ(s.board.Drawing().WriteString(), connected);
   }
 }
