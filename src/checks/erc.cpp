@@ -1,5 +1,7 @@
 #include "checks/erc.h"
 
+#include "checks/drcerrors.h"
+
 #include "cstools.h"
 #include "kelvoassert.h"
 
@@ -11,14 +13,6 @@ namespace {
 
 constexpr double kUnitsPerMm = 320000.0;
 
-struct cMessageTable {
-  int firstCode;
-  int count;
-  const char* const* texts;
-};
-
-// The message keys by code, from the first code of each table on; translated when a
-// message is made.
 const char* const kWarnings[] = {
   "Unconnected pin %1 %2",
   "SUPPLY pin %1 overwritten with %2",
@@ -82,20 +76,19 @@ const char* const kConsistencyErrors[] = {
   "Part %1 has inconsistent override values (%2 and %3 in schematic / %4 and %5 in .brd)",
 };
 
-// The message key of a code; null for a code of no table.
-const char* MessageKey(int code)
-{
-  static const cMessageTable tables[] = {
-    {301, int(sizeof kConsistencyErrors / sizeof *kConsistencyErrors), kConsistencyErrors},
-    {201, int(sizeof kErrors / sizeof *kErrors), kErrors},
-    {101, int(sizeof kWarnings / sizeof *kWarnings), kWarnings},
-  };
-  for (const cMessageTable& table : tables) {
-    if (code >= table.firstCode)
-      return code - table.firstCode < table.count ? table.texts[code - table.firstCode] : nullptr;
-  }
-  return nullptr;
-}
+// Where each message table starts in the one table of check texts, with its first code.
+struct cMessageRows {
+  int firstCode;
+  int firstRow;
+  int count;
+  const char* const* texts;
+};
+
+const cMessageRows kMessageRows[] = {
+  {101, 30, int(sizeof kWarnings / sizeof *kWarnings), kWarnings},
+  {201, 52, int(sizeof kErrors / sizeof *kErrors), kErrors},
+  {301, 70, int(sizeof kConsistencyErrors / sizeof *kConsistencyErrors), kConsistencyErrors},
+};
 
 QString FormatMillimetres(int32_t value)
 {
@@ -211,15 +204,40 @@ QString cErcError::GetText(int& code, int& location) const
 QString cErcError::GetDescription(int& location) const
 {
   location = m_sheet.number;
-  const char* key = MessageKey(m_code);
-  if (!key)
+  const int row = GetTableRow(m_code);
+  if (!row)
     return QString(QLatin1String(""));
   // Each argument goes in before the next is looked for, so an argument that holds a
   // placeholder is itself replaced by the later ones.
-  QString text = TR(key);
+  QString text = TR(GetTableText(row).toLatin1().constData());
   for (int i = 0; i < 6; ++i)
     text.replace(QLatin1Char('%') + QString::number(i + 1), m_args[i]);
   return text;
+}
+
+int cErcError::GetTableRow(int code)
+{
+  for (const cMessageRows& rows : kMessageRows)
+    if (code >= rows.firstCode && code - rows.firstCode < rows.count)
+      return rows.firstRow + code - rows.firstCode;
+  return 0;
+}
+
+QString cErcError::GetTableText(int row)
+{
+  if (row >= 0 && row <= 24)
+    return cDrcPolygon::GetKindName(row);
+  for (const cMessageRows& rows : kMessageRows)
+    if (row >= rows.firstRow && row - rows.firstRow < rows.count)
+      return QString::fromLatin1(rows.texts[row - rows.firstRow]);
+  return QString(QLatin1String(""));
+}
+
+void cErcError::SetSheet(const cSheetID& sheet)
+{
+  m_sheet = sheet;
+  // A text form kept as it was read no longer names the sheet.
+  m_textForm = QString();
 }
 
 cErcErrorHandler& cErcErrorHandler::Instance()
@@ -299,4 +317,96 @@ void cErcErrorHandler::ForgetSchematic(const oSchematic* schematic)
 {
   if (schematic == m_schematic)
     m_schematic = nullptr;
+}
+
+cErcErrorList::~cErcErrorList()
+{
+  for (cErcError* error : *this)
+    delete error;
+}
+
+void cErcErrorHandler::TakeOverErrors(cErcErrorList& run, const oSchematic* schematic)
+{
+  ClearErrors(false);
+  if (!run.empty())
+    for (const cErcError* approved : m_errors) {
+      const QString text = approved->GetTextForm();
+      for (cErcError* found : run)
+        if (found->GetTextForm() == text)
+          found->SetState(cError::ERROR_STATE_APPROVED);
+    }
+  ClearErrors(true);
+  m_errors.insert(m_errors.end(), run.begin(), run.end());
+  run.clear();
+  m_schematic = schematic;
+  m_valid = true;
+}
+
+void cErcErrorHandler::SheetRemoved(const cSheetID& sheet)
+{
+  for (size_t i = m_errors.size(); i-- > 0;) {
+    cErcError* error = m_errors[i];
+    const cSheetID& at = error->GetSheet();
+    if (at.module != sheet.module)
+      continue;
+    if (at.number == sheet.number)
+      RemoveError(int(i));
+    else if (at.number > sheet.number)
+      error->SetSheet(cSheetID(at.number - 1, at.module));
+  }
+}
+
+void cErcErrorHandler::SheetInserted(const cSheetID& sheet)
+{
+  for (cErcError* error : m_errors) {
+    const cSheetID& at = error->GetSheet();
+    if (at.module == sheet.module && at.number >= sheet.number)
+      error->SetSheet(cSheetID(at.number + 1, at.module));
+  }
+}
+
+void cErcErrorHandler::SheetMoved(const cSheetID& from, const cSheetID& to)
+{
+  if (from.module == to.module) {
+    if (from.number == to.number)
+      return;
+    const int low = std::min(from.number, to.number);
+    const int high = std::max(from.number, to.number);
+    const int shift = to.number < from.number ? 1 : -1;
+    for (cErcError* error : m_errors) {
+      const cSheetID at = error->GetSheet();
+      if (at.module != from.module)
+        continue;
+      if (at.number == from.number)
+        error->SetSheet(cSheetID(to.number, at.module));
+      else if (at.number >= low && at.number <= high)
+        error->SetSheet(cSheetID(at.number + shift, at.module));
+    }
+    return;
+  }
+  std::vector<cErcError*> moved;
+  for (cErcError* error : m_errors) {
+    const cSheetID at = error->GetSheet();
+    if (at.module != from.module)
+      continue;
+    if (at.number == from.number) {
+      error->SetSheet(to);
+      moved.push_back(error);
+    } else if (at.number > from.number) {
+      error->SetSheet(cSheetID(at.number - 1, at.module));
+    }
+  }
+  for (cErcError* error : m_errors) {
+    const cSheetID at = error->GetSheet();
+    if (at.module == to.module && at.number >= to.number &&
+        std::find(moved.begin(), moved.end(), error) == moved.end())
+      error->SetSheet(cSheetID(at.number + 1, at.module));
+  }
+}
+
+void cErcErrorHandler::RemoveModuleErrors(const QString& module)
+{
+  for (size_t i = m_errors.size(); i-- > 0;)
+    if (m_errors[i]->GetSheet().module == module)
+      RemoveError(int(i));
 }

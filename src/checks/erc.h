@@ -51,6 +51,16 @@ public:
   QString GetDescription(int& location) const override;
   QString GetSignatureText() const override { return GetTextForm(); }
 
+  // The program's one table of check texts: row 0 empty, rows 1 to 24 the design rule
+  // kind names, 30 to 50 the warnings, 52 to 68 the errors, 70 to 83 the consistency
+  // messages, untranslated; an empty text for any other row.
+  static QString GetTableText(int row);
+  // The row of a finding code's message; 0 for a code of no table.
+  static int GetTableRow(int code);
+
+  // The sheet lists move findings between sheets.
+  void SetSheet(const cSheetID& sheet);
+
 private:
   int m_code = 0;
   cSheetID m_sheet;
@@ -65,6 +75,17 @@ private:
   QString m_args[6];
   int m_state = ERROR_STATE_ACTIVE;
   QString m_textForm;  // null unless rebuilt from a text form
+};
+
+// The findings of one check run. The list owns what it holds; the error handler takes
+// them out of it, and what is left is deleted with the list.
+class cErcErrorList : public std::vector<cErcError*>
+{
+public:
+  cErcErrorList() = default;
+  cErcErrorList(const cErcErrorList&) = delete;
+  cErcErrorList& operator=(const cErcErrorList&) = delete;
+  virtual ~cErcErrorList();
 };
 
 // The findings of the schematic shown or checked last; it owns them.
@@ -95,6 +116,16 @@ public:
   // its approvals the schematic's, to be stored with it.
   bool HoldsApprovalsOf(const oSchematic* schematic) const { return schematic && schematic == m_schematic; }
   void ForgetSchematic(const oSchematic* schematic);
+
+  // Ends a check run of the schematic: an approval survives exactly when the run found
+  // the same finding again; the run's findings move into the list, leaving it empty.
+  void TakeOverErrors(cErcErrorList& run, const oSchematic* schematic);
+
+  // The sheet fields follow the schematic's sheets.
+  void SheetInserted(const cSheetID& sheet);
+  void SheetRemoved(const cSheetID& sheet);
+  void SheetMoved(const cSheetID& from, const cSheetID& to);
+  void RemoveModuleErrors(const QString& module);
 
 private:
   std::vector<cErcError*> m_errors;

@@ -9,17 +9,6 @@
 
 #include <vector>
 
-// The findings of one check run. The list owns what it holds; the error handler takes
-// them out of it, and what is left is deleted with the list.
-class cErcErrorList : public std::vector<cErcError*>
-{
-public:
-  cErcErrorList() = default;
-  cErcErrorList(const cErcErrorList&) = delete;
-  cErcErrorList& operator=(const cErcErrorList&) = delete;
-  virtual ~cErcErrorList();
-};
-
 class cCmdErc : public cCommand
 {
 public:

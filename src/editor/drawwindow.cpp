@@ -285,6 +285,19 @@ void cDrawWindow::SetErrorOverlay(oAny* object)
   RepaintObject(object, IdentityTransformation);
 }
 
+void cDrawWindow::SetMarkerRectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)
+{
+  const cBox marker(left, bottom, right, top);
+  if (marker == m_markerRectangle)
+    return;
+  const cBox none(0, 0, 0, 0);
+  if (!(m_markerRectangle == none))
+    RepaintArea(m_markerRectangle);
+  m_markerRectangle = marker;
+  if (!(marker == none))
+    RepaintArea(marker);
+}
+
 void cDrawWindow::DrawErrorOverlay(AnyPlotDevice& device, const cBox& area)
 {
   if (!m_errorOverlay)

@@ -116,6 +116,10 @@ public:
   // for none. Repaints where the old and the new one lie.
   void SetErrorOverlay(oAny* object);
   oAny* GetErrorOverlay() const { return m_errorOverlay; }
+  // The rectangle that marks a finding the errors window shows; all four at 0 removes
+  // it. The old and the new area are repainted.
+  void SetMarkerRectangle(int32_t left, int32_t bottom, int32_t right, int32_t top);
+  const cBox& GetMarkerRectangle() const { return m_markerRectangle; }
   // Paints the findings over the area of the device, on the layers the drawing shows.
   void DrawErrorOverlay(AnyPlotDevice& device, const cBox& area);
   // Drops every overlay that is this object; every overlay when it is null.
@@ -179,6 +183,7 @@ private:
   oAny* m_highlightObject = nullptr;
   int m_highlightMode = 0;
   oAny* m_errorOverlay = nullptr;
+  cBox m_markerRectangle{0, 0, 0, 0};
   bool m_tracking = false;
   cBox m_rubberBand{0, 0, 0, 0};
   bool m_rubberBandWithLine = false;

@@ -1,4 +1,10 @@
 #include "editor/editorwindow.h"
+
+#include "checks/d_errors.h"
+#include "checks/erc.h"
+#include "files.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/polygoncalc.h"
 
 #include "Document/Document.h"
@@ -77,6 +83,9 @@ void cEditorWindow::ReadGroupAnnotationMode()
 cEditorWindow::~cEditorWindow()
 {
   m_stopProcessing = true;
+  // The errors window marks findings on the canvas; it goes before the canvas does.
+  delete m_errorsWindow;
+  m_errorsWindow = nullptr;
   // The commands work on the canvas; they go first.
   delete m_command;
   m_command = nullptr;
@@ -105,7 +114,62 @@ oDrawing* cEditorWindow::GetDrawing() const
 void cEditorWindow::EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second)
 {
   const oDrawing* drawing = m_canvas.GetDrawing();
-  emit SheetOrganisation(kind, first, second, drawing ? drawing->GetSchematic() : nullptr);
+  const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  // The findings follow the sheets they lie on, when they are this schematic's.
+  cErcErrorHandler& findings = cErcErrorHandler::Instance();
+  if (findings.HoldsApprovalsOf(schematic)) {
+    if (kind == SheetInserted)
+      findings.SheetInserted(first);
+    else if (kind == SheetRemoved)
+      findings.SheetRemoved(first);
+    else if (kind == SheetMoved)
+      findings.SheetMoved(first, second);
+  }
+  emit SheetOrganisation(kind, first, second, schematic);
+}
+
+bool cEditorWindow::EditSheet(const cSheetID& sheetID)
+{
+  oDrawing* drawing = GetDrawing();
+  oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  oSheet* sheet = schematic ? schematic->GetSheetByID(sheetID) : nullptr;
+  if (!sheet)
+    return false;
+  if (drawing->GetCurrentSheet() != sheet) {
+    drawing->SetCurrentObject(sheet);
+    m_canvas.InvalidateAll(false);
+    EmitSheetOrganisation(SheetShown, sheetID, sheetID);
+  }
+  return true;
+}
+
+void cEditorWindow::slotShowErrorWindow(cCommand::eShowErrorWindow show)
+{
+  oDrawing* drawing = GetDrawing();
+  if (drawing && drawing->GetBoard() && show == cCommand::sewErc) {
+    // The ERC list belongs to the schematic's window.
+    auto* schematicWindow = qobject_cast<cEditorWindow*>(
+      FindWindowForFile(ReplaceFileExtension(drawing->GetFilePath(), QStringLiteral(".sch")), false));
+    if (schematicWindow && schematicWindow != this) {
+      schematicWindow->slotShowErrorWindow(cCommand::sewHide);
+      schematicWindow->slotShowErrorWindow(cCommand::sewErc);
+    }
+    return;
+  }
+  if (!m_errorsWindow && show > 0) {
+    if (show == cCommand::sewErc)
+      m_errorsWindow = new cMenuErcErrors(&m_canvas);
+    else
+      m_errorsWindow = new cMenuDrcErrors(&m_canvas);
+  }
+  if (!m_errorsWindow)
+    return;
+  if (show > 0)
+    m_errorsWindow->Refresh(true, false);
+  else if (show == cCommand::sewRefresh)
+    m_errorsWindow->Refresh(m_errorsWindow->isVisible(), false);
+  else
+    m_errorsWindow->Refresh(false, false);
 }
 
 void cEditorWindow::EmitVariantOrganisation()
@@ -446,6 +510,7 @@ void cEditorWindow::ExecuteQueuedText(cEvent* entry)
 void cEditorWindow::ConnectCommand(cCommand* command)
 {
   connect(command, &cCommand::RequestHelp, this, qOverload<int>(&cBaseWindow::Help));
+  connect(command, &cCommand::ShowErrorWindow, this, &cEditorWindow::slotShowErrorWindow);
 }
 
 void cEditorWindow::StartCommand(int code)

@@ -20,6 +20,7 @@ class cAnnotationIndicator;
 class cPartObserver;
 class cCommand;
 class cCommandLineBar;
+class cMenuErrors;
 class cSheetID;
 class oDrawing;
 class oSchematic;
@@ -93,6 +94,11 @@ public:
   // Sends SheetOrganisation with the schematic of the window's drawing (null for
   // other drawings).
   void EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second);
+  // Shows the sheet of a schematic drawing named by the identity; false when there is
+  // none.
+  bool EditSheet(const cSheetID& sheet);
+  // The errors window of this window; null until it was first asked for.
+  cMenuErrors* GetErrorsWindow() const { return m_errorsWindow; }
   // Sends VariantOrganisation with the window's drawing.
   void EmitVariantOrganisation();
   // Shows the state of forward and back annotation (0 to 4); a severed link is also
@@ -117,6 +123,9 @@ public slots:
   // The Stop button: ends the running command while the window is idle, else drops the
   // queue to the next end-of-step marker and ends the command at the end of the pass.
   virtual void slotCancelCommand();
+  // The errors window: -1 hide, 0 rebuild while it is shown, 1 the ERC list, 2 the DRC
+  // list (made on first use).
+  void slotShowErrorWindow(cCommand::eShowErrorWindow show);
 
 signals:
   // The parameter bar changed.
@@ -174,4 +183,5 @@ private:
   cAnnotationIndicator* m_annotationIndicator = nullptr;
   std::unique_ptr<cPartObserver> m_partObserver;
   cCommandLineBar* m_commandLineBar = nullptr;
+  cMenuErrors* m_errorsWindow = nullptr;
 };

@@ -1071,9 +1071,11 @@ TEST(ProjectEcho, AHandlersOwnChangesComeBackOnceAndAreSkipped)
     EXPECT_EQ(s.project.seen[c.echo], 1) << "its one echo";
     // Suspending and resuming annotation bracket work and may repeat; every change
     // comes once.
-    for (const auto& seen : s.project.seen)
-      if (seen.first != peSuspendAnnotation && seen.first != peResumeAnnotation)
+    for (const auto& seen : s.project.seen) {
+      if (seen.first != peSuspendAnnotation && seen.first != peResumeAnnotation) {
         EXPECT_LE(seen.second, 1) << "event type " << seen.first << " came back more than once";
+      }
+    }
     EXPECT_FALSE(s.project.IsBusy());
   }
 }

@@ -65,20 +65,6 @@ Loaded ReadText(const QString& text, const QString& name = QStringLiteral("t.brd
   return result;
 }
 
-// xmllint's verdict on a file; empty when it has nothing to say.
-QString LintErrors(const QString& path)
-{
-  const QString lint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-  if (lint.isEmpty())
-    return QStringLiteral("xmllint missing");
-  cProcessOptions options;
-  options.timeoutMs = 20000;
-  const cProcessResult run = RunProcess(lint, {QStringLiteral("--noout"), path}, options);
-  if (run.exitCode != 0 || !run.standardError.isEmpty())
-    return QString::fromUtf8(run.standardError) + QStringLiteral(" exit %1").arg(run.exitCode);
-  return QString();
-}
-
 // Every line a single element (start, end or empty tag), as the fast scanners expect.
 void ExpectOneElementPerLine(const QByteArray& bytes)
 {
@@ -130,7 +116,7 @@ TEST(DesignFileFormat, DrawingWithSettingsGridAndLayersRoundTripsByteForByte)
   const QByteArray saved = ReadFileBytes(target);
   EXPECT_EQ(saved, fixture);
   ExpectOneElementPerLine(saved);
-  EXPECT_EQ(LintErrors(target), QString());
+  EXPECT_EQ(XmlLintErrors(target), QString());
 }
 
 TEST(DesignFileFormat, DefaultSettingsAndTheOldFormatWriteTheirOwnHeaderAndSettings)
@@ -158,7 +144,7 @@ TEST(DesignFileFormat, DefaultSettingsAndTheOldFormatWriteTheirOwnHeaderAndSetti
   EXPECT_TRUE(old.contains("<kelvo version=\"7.7.0\">\n<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n"
                            "<setting verticaltext=\"up\"/>\n"));
   EXPECT_FALSE(old.contains("keepoldvectorfont"));
-  EXPECT_EQ(LintErrors(target), QString());
+  EXPECT_EQ(XmlLintErrors(target), QString());
   // The drawing itself keeps what the old format leaves out.
   EXPECT_TRUE(drawing.WriteString().contains(QStringLiteral("<setting keepoldvectorfont=\"yes\"/>\n")));
 }
@@ -775,7 +761,7 @@ TEST_F(SavingDesignFiles, SavingTheOwnFileKeepsABackupOnlyWhenChangedSinceTheLas
   ASSERT_TRUE(drawing->Save(path, false, true, error, false, false));
   EXPECT_EQ(FolderEntries(), (QStringList{QStringLiteral("board.b#1"), QStringLiteral("board.brd")}));
   EXPECT_TRUE(answers.Texts().isEmpty());
-  EXPECT_EQ(LintErrors(path), QString());
+  EXPECT_EQ(XmlLintErrors(path), QString());
 }
 
 TEST_F(SavingDesignFiles, AWriteFailureKeepsTheOldFileAndTheDrawingAsTheyWere)

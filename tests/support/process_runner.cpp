@@ -1,5 +1,7 @@
 #include "process_runner.h"
 
+#include <QStandardPaths>
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -70,4 +72,17 @@ cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& opt
   if (!withClose.environment.contains(close))
     withClose.environment.insert(close, QStringLiteral("0"));
   return RunProcess(KelvoBinary(), arguments, withClose);
+}
+
+QString XmlLintErrors(const QString& path)
+{
+  const QString lint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+  if (lint.isEmpty())
+    return QStringLiteral("xmllint missing");
+  cProcessOptions options;
+  options.timeoutMs = 20000;
+  const cProcessResult run = RunProcess(lint, {QStringLiteral("--noout"), path}, options);
+  if (run.exitCode != 0 || !run.standardError.isEmpty())
+    return QString::fromUtf8(run.standardError) + QStringLiteral(" exit %1").arg(run.exitCode);
+  return QString();
 }

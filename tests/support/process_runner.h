@@ -35,3 +35,6 @@ QString KelvoBinary();
 // Sets KELVO_TEST_CLOSE_WINDOWS_MS to 0 unless the options name it, so that a window
 // run closes its windows once the event loop runs and lists them on standard error.
 cProcessResult RunKelvo(const QStringList& arguments, const cProcessOptions& options = cProcessOptions());
+
+// xmllint's verdict on a file (--noout): empty when it has nothing to say.
+QString XmlLintErrors(const QString& path);

@@ -1,0 +1,106 @@
+// ERRORS: shows the list of the drawing's check, runs the check first when the list
+// holds no result, and clears the list.
+#include "checks/d_errors.h"
+#include "checks/drcerrors.h"
+#include "checks/erc.h"
+
+#include "command_window.h"
+
+#include <gtest/gtest.h>
+
+using CommandTest::tDrawingWindow;
+
+namespace errors_test {
+
+struct tListsReset {
+  tListsReset() { Reset(); }
+  ~tListsReset() { Reset(); }
+  static void Reset()
+  {
+    for (cErrorHandler* list : {static_cast<cErrorHandler*>(&cErcErrorHandler::Instance()),
+                                static_cast<cErrorHandler*>(&cDrcErrorHandler::Instance())}) {
+      list->ClearErrors(true);
+      list->SetClearedByUser(false);
+    }
+  }
+};
+
+} // namespace errors_test
+
+TEST(ErrorsCommand, ClearTakesAnyAbbreviationAndKeepsApprovedFindings)
+{
+  const struct {
+    const char* line;
+    bool cleared;
+    const char* message;
+  } cases[] = {
+    {"ERRORS C", true, ""},
+    {"errors clear", true, ""},
+    {"ERRORS CLEARX", false, "Invalid ERRORS option: CLEARX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    errors_test::tListsReset reset;
+    tDrawingWindow w(wkSchematic, "schematic");
+    cErcErrorHandler& list = cErcErrorHandler::Instance();
+    list.SetApprovedErrors({QStringLiteral("113\t1\t1\t1\tR1")}, w.drawing()->GetSchematic());
+    list.AddError(new cErcError(101, cSheetID(1, QString()), 0, 0, 0, 0, INT32_MIN, 0, 0, 0, QStringLiteral("R2")));
+    w.Type(QString::fromLatin1(c.line) + QLatin1Char(';'));
+    EXPECT_EQ(list.IsClearedByUser(), c.cleared);
+    EXPECT_EQ(list.GetErrorCount(false), c.cleared ? 1 : 2);
+    if (*c.message)
+      EXPECT_TRUE(w.answers.Contains(QLatin1String(c.message))) << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+    else
+      EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+  }
+}
+
+TEST(ErrorsCommand, WithoutAResultTheCheckRunsFirstThenTheWindowShows)
+{
+  errors_test::tListsReset reset;
+  tDrawingWindow w(wkSchematic, "schematic");
+  // As after opening the schematic: approvals only, no result.
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  list.SetApprovedErrors({}, w.drawing()->GetSchematic());
+  w.Type(QStringLiteral("ERRORS;"));
+  EXPECT_TRUE(w.answers.Contains(QStringLiteral("The Erc command is not available yet.")))
+    << "ERC is queued: " << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(w.window->GetErrorsWindow());
+
+  cErcErrorList run;
+  run.push_back(new cErcError(202, cSheetID(1, QString()), 0, 0, 0, 0, INT32_MIN, 0, 0, 0, QStringLiteral("U1"),
+                              QStringLiteral("A")));
+  list.TakeOverErrors(run, w.drawing()->GetSchematic());
+  w.Type(QStringLiteral("ERRORS;"));
+  ASSERT_TRUE(w.window->GetErrorsWindow());
+  EXPECT_TRUE(w.window->GetErrorsWindow()->isVisible());
+  EXPECT_EQ(w.window->GetErrorsWindow()->GetSection(cMenuErrors::SectionErrors)->text(0), QStringLiteral("Errors (1)"));
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+
+  w.Type(QStringLiteral("ERRORS CLEAR;"));
+  EXPECT_FALSE(w.window->GetErrorsWindow()->isVisible()) << "CLEAR hides the window";
+}
+
+TEST(ErrorsCommand, OnlyBoardsAndSchematicsHaveErrors)
+{
+  errors_test::tListsReset reset;
+  tDrawingWindow w(wkLibrary, "library");
+  // Something is being edited, so that the command starts.
+  w.drawing()->SetCurrentObject(w.drawing()->GetRootObject());
+  w.Type(QStringLiteral("ERRORS;"));
+  EXPECT_TRUE(w.answers.Contains(QStringLiteral("The Errors command can only be used in a board or a schematic!")))
+    << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ErrorsCommand, InABoardTheDrcListShowsInTheDrcWindow)
+{
+  errors_test::tListsReset reset;
+  tDrawingWindow w(wkBoard, "board");
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  list.ClearErrors(false);  // a check ran and found nothing
+  w.Type(QStringLiteral("ERRORS;"));
+  ASSERT_TRUE(w.window->GetErrorsWindow());
+  EXPECT_TRUE(dynamic_cast<cMenuDrcErrors*>(w.window->GetErrorsWindow()));
+  EXPECT_EQ(w.window->GetErrorsWindow()->windowTitle(), QStringLiteral("DRC Errors"));
+}
