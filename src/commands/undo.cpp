@@ -631,8 +631,11 @@ void cUndoHandler::UndoRedo(int count)
 void cUndoHandler::RefreshAfterUndo()
 {
   ResetLookupTables();
-  if (cEditorWindow* editor = m_window ? m_window->GetEditorWindow() : nullptr)
+  if (cEditorWindow* editor = m_window ? m_window->GetEditorWindow() : nullptr) {
     editor->RefreshCommandControls();
+    // Undone approvals and changed objects show in the errors window at once.
+    editor->RefreshErrorsWindow();
+  }
   oDrawing* drawing = GetDrawing();
   if (drawing && drawing->GetCurrentDeviceSet() && m_window)
     m_window->InvalidateAll(false);

@@ -143,6 +143,12 @@ bool cEditorWindow::EditSheet(const cSheetID& sheetID)
   return true;
 }
 
+void cEditorWindow::RefreshErrorsWindow()
+{
+  if (m_errorsWindow)
+    m_errorsWindow->Refresh(true, true);
+}
+
 void cEditorWindow::slotShowErrorWindow(cCommand::eShowErrorWindow show)
 {
   oDrawing* drawing = GetDrawing();

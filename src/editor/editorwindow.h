@@ -99,6 +99,8 @@ public:
   bool EditSheet(const cSheetID& sheet);
   // The errors window of this window; null until it was first asked for.
   cMenuErrors* GetErrorsWindow() const { return m_errorsWindow; }
+  // Rebuilds the errors window, if there is one, without showing it.
+  void RefreshErrorsWindow();
   // Sends VariantOrganisation with the window's drawing.
   void EmitVariantOrganisation();
   // Shows the state of forward and back annotation (0 to 4); a severed link is also
