@@ -1,5 +1,6 @@
 #include "output/drill.h"
 
+#include "kelvoassert.h"
 #include "geometry/units.h"
 #include "kelvoassert.h"
 #include "messages.h"
