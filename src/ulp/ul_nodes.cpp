@@ -10,11 +10,59 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <new>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------------
 // Object reference records
+
+namespace {
+
+// Every temporary object with the records that designate it.
+std::unordered_map<const oAny*, std::vector<cUlpObjectRef*>>& UlpTemporaries()
+{
+  static std::unordered_map<const oAny*, std::vector<cUlpObjectRef*>> temporaries;
+  return temporaries;
+}
+
+void GuardRecord(cUlpObjectRef* record)
+{
+  auto& temporaries = UlpTemporaries();
+  if (temporaries.empty() || record->owns)
+    return;
+  for (const oAny* designated : {static_cast<const oAny*>(record->object), static_cast<const oAny*>(record->context)}) {
+    auto found = designated ? temporaries.find(designated) : temporaries.end();
+    if (found != temporaries.end()) {
+      found->second.push_back(record);
+      record->guarded = true;
+    }
+  }
+}
+
+} // namespace
+
+void RegisterUlpTemporary(const oAny* object)
+{
+  if (object)
+    UlpTemporaries()[object];
+}
+
+void ForgetUlpTemporary(const oAny* object)
+{
+  auto& temporaries = UlpTemporaries();
+  auto found = temporaries.find(object);
+  if (found == temporaries.end())
+    return;
+  for (cUlpObjectRef* record : found->second) {
+    if (record->object == object)
+      record->object = nullptr;
+    if (record->context == object)
+      record->context = nullptr;
+  }
+  temporaries.erase(found);
+}
 
 cUlpObjectRef* MakeObjectRef(const cUlpObjectRef* source, oAny* object, bool adopt, bool own)
 {
@@ -32,6 +80,7 @@ cUlpObjectRef* MakeObjectRef(const cUlpObjectRef* source, oAny* object, bool ado
     record->transformation = source->transformation;
     record->technology = source->technology;
   }
+  GuardRecord(record);
   return record;
 }
 
@@ -50,6 +99,11 @@ void ReleaseObjectRef(cUlpObjectRef* record)
 {
   if (!record)
     return;
+  if (record->guarded)
+    for (auto& entry : UlpTemporaries()) {
+      auto& records = entry.second;
+      records.erase(std::remove(records.begin(), records.end(), record), records.end());
+    }
   if (record->owns)
     delete record->object;
   delete record;

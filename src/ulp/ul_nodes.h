@@ -53,6 +53,7 @@ struct cUlpObjectRef {
   oAny* context = nullptr;      // the object through which it was reached
   oAny* deviceContext = nullptr;  // maps the pins of a gate to pads
   QString technology;
+  bool guarded = false;         // remembered for a temporary object
 };
 // A new record for the object, or (without one) for the source's object; private
 // copies are copied. adopt makes the source's object the context of a given object.
@@ -61,6 +62,12 @@ cUlpObjectRef* MakeBlankObjectRef();
 void SetRefContext(cUlpObjectRef* record, oAny* object);
 // Deletes the record with its private copy; null is allowed.
 void ReleaseObjectRef(cUlpObjectRef* record);
+// Objects that a loop makes for its run only. While one is registered, every record
+// made that designates it is remembered; when the loop lets it go, those records
+// designate nothing, so that a copy kept past the loop reports an uninitialised
+// reference instead of reading freed memory.
+void RegisterUlpTemporary(const oAny* object);
+void ForgetUlpTemporary(const oAny* object);
 
 // The elements of an array: a vector of the declared element type that grows when an
 // index at or beyond its end is used.

@@ -34,12 +34,32 @@
 #include "model/o_signal.h"
 #include "model/o_symbol.h"
 #include "model/o_variant.h"
+#include "model/o_circle.h"
+#include "model/o_dimension.h"
+#include "model/o_frame.h"
+#include "model/o_hole.h"
+#include "model/o_junction.h"
+#include "model/o_label.h"
+#include "model/o_pad.h"
+#include "model/o_pin.h"
+#include "model/o_polygo.h"
+#include "model/o_rectangle.h"
+#include "model/o_smd.h"
+#include "model/o_spline.h"
+#include "model/o_text.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "settings.h"
+#include "drillsymbols.h"
+#include "checks/supplylist.h"
+#include "library/managedlibraries.h"
 #include "texttools.h"
 #include "ulp/ul_main.h"
 #include "ulp/ul_scan.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -960,17 +980,986 @@ void ReadDevice(cUlpMemberRead& r)
       r.SetString(SortNaturallyUnique(device->GetTechnologies(false)).join(QLatin1Char(' ')));
     break;
   case umActivetechnology:
-    if (part)
-      r.SetString(UlpQuoted(part->GetTechnology()));
+    r.SetString(part ? UlpQuoted(part->GetTechnology()) : QString(QLatin1String("")));
+    break;
+  case umDescription:
+    r.SetString(device->GetDescription());
+    break;
+  case umHeadline:
+    r.SetString(GetFirstPlainTextLine(device->GetDescription()));
+    break;
+  case umPrefix:
+    r.SetString(device->GetDeviceSet() ? device->GetDeviceSet()->GetPrefix() : QString(QLatin1String("")));
+    break;
+  case umValue:
+    r.SetString(device->GetDeviceSet() && device->GetDeviceSet()->GetUserValue() ? QStringLiteral("On")
+                                                                                 : QStringLiteral("Off"));
+    break;
+  case umPackage:
+    r.SetObject(device->GetPackage(), false);
+    break;
+  case umArea:
+    r.SetSameObject();
     break;
   default:
     break;
   }
 }
 
+// ---- Drawing primitives and library objects ----
+
+// The displayed value of a text. An element hides the placeholders of its package from
+// its drawing, since its attribute texts show them; read through the element, they give
+// the element's value of the name.
+QString UlpTextValue(const oText* text)
+{
+  QString value = text->GetValue();
+  if (!value.isEmpty() || !text->IsPlaceholder())
+    return value;
+  oDrawing* drawing = CurrentDrawing();
+  const cDrawingSettings* settings = drawing ? drawing->GetDrawingSettings() : text->GetDrawingSettings();
+  const oElement* element = settings && settings->currentObject ? settings->currentObject->ToElement() : nullptr;
+  if (!element)
+    return value;
+  QString name = text->GetText().mid(1).toUpper();
+  if (!name.isEmpty() && QStringLiteral("! ~=").contains(name.back()))
+    name.chop(1);
+  int mode = 1;
+  const QString variable = element->GetTextVariable(name, &mode, false);
+  return variable.isNull() ? value : variable;
+}
+
+// Halves away from zero.
+int RoundedInt(double value)
+{
+  return static_cast<int>(value >= 0 ? std::floor(value + 0.5) : std::ceil(value - 0.5));
+}
+
+int DrillSymbolNumber(int32_t drill)
+{
+  return GetDrillSymbol(drill) + 1;
+}
+
+void FailLayer(cUlpMemberRead& r)
+{
+  r.Fail(TR("Invalid layer while accessing '%1[%2]'").arg(MemberName(r.member)).arg(r.index));
+}
+
+const cDesignRules* RulesFor(const oAny* object)
+{
+  oDrawing* drawing = SettingsDrawing(object);
+  return drawing ? drawing->GetDesignRules() : nullptr;
+}
+
+// The name of the signal a contact reached through an element is connected to.
+QString SignalOfContact(const cUlpMemberRead& r, const oContact* contact)
+{
+  const oElement* element = r.record->context ? r.record->context->ToElement() : nullptr;
+  if (!element || !contact)
+    return QLatin1String("");
+  if (const oSignal* signal = contact->Signal())
+    return signal->GetName();
+  const oBoard* board = nullptr;
+  for (const oAny* owner = element->Parent(); owner && !board; owner = owner->Parent())
+    board = owner->ToBoard();
+  const oSignal* signal = board ? board->FindSignalOfContact(element, contact->GetName()) : nullptr;
+  return signal ? signal->GetName() : QString(QLatin1String(""));
+}
+
+void ReadWire(cUlpMemberRead& r)
+{
+  const oWire* wire = r.Placed()->ToWire();
+  if (!wire)
+    return;
+  const bool arc = r.objectType == UL_ARC;
+  switch (r.member) {
+  case umX1:
+  case umY1:
+  case umX2:
+  case umY2: {
+    bool second = r.member == umX2 || r.member == umY2;
+    if (arc && wire->curve < 0)
+      second = !second;
+    const tPoint end = wire->GetEndPoint(second);
+    r.SetInt(r.member == umX1 || r.member == umX2 ? end.x : end.y);
+    break;
+  }
+  case umWidth:
+    r.SetInt(wire->width);
+    break;
+  case umLayer:
+    r.SetInt(wire->layer);
+    break;
+  case umCurve:
+    r.SetReal(wire->curve * 1e-6);
+    break;
+  case umCap:
+    r.SetInt(wire->cap == 1 ? 1 : 0);
+    break;
+  case umStyle:
+    r.SetInt(wire->style == 15 ? 0 : wire->style);
+    break;
+  case umArc:
+    if (wire->IsArc())
+      r.SetSameObject();
+    else
+      r.SetObject(nullptr, false);
+    break;
+  case umXc:
+  case umYc: {
+    double cx = 0, cy = 0;
+    wire->GetArcCenter(cx, cy);
+    r.SetInt(RoundedInt(r.member == umXc ? cx : cy));
+    break;
+  }
+  case umRadius:
+  case umAngle1:
+  case umAngle2: {
+    double start = 0, end = 0, radius = 0;
+    wire->GetArcAngles(start, end, &radius);
+    if (r.member == umRadius)
+      r.SetInt(RoundedInt(radius));
+    else
+      r.SetReal((r.member == umAngle1 ? start : end) * 57.29577951308232);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void ReadCircle(cUlpMemberRead& r)
+{
+  const oCircle* circle = r.Placed()->ToCircle();
+  if (!circle)
+    return;
+  switch (r.member) {
+  case umX:
+    r.SetInt(circle->GetX());
+    break;
+  case umY:
+    r.SetInt(circle->GetY());
+    break;
+  case umRadius:
+    r.SetInt(circle->GetRadius());
+    break;
+  case umWidth:
+    r.SetInt(circle->GetWidth());
+    break;
+  case umLayer:
+    r.SetInt(circle->GetLayer());
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadRectangle(cUlpMemberRead& r)
+{
+  const oRectangle* rectangle = r.Placed()->ToRectangle();
+  if (!rectangle)
+    return;
+  switch (r.member) {
+  case umX1:
+    r.SetInt(rectangle->GetX1());
+    break;
+  case umY1:
+    r.SetInt(rectangle->GetY1());
+    break;
+  case umX2:
+    r.SetInt(rectangle->GetX2());
+    break;
+  case umY2:
+    r.SetInt(rectangle->GetY2());
+    break;
+  case umLayer:
+    r.SetInt(rectangle->GetLayer());
+    break;
+  case umAngle:
+    r.SetReal(UlpAngle(rectangle->GetRotation().word));
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadPolygon(cUlpMemberRead& r)
+{
+  const oPolygon* polygon = r.Placed()->ToPolygon();
+  if (!polygon)
+    return;
+  switch (r.member) {
+  case umWidth:
+    r.SetInt(polygon->width);
+    break;
+  case umLayer:
+    r.SetInt(polygon->layer);
+    break;
+  case umSpacing:
+    r.SetInt(polygon->spacing);
+    break;
+  case umPour:
+    r.SetInt(polygon->pour);
+    break;
+  case umRank:
+    r.SetInt(polygon->rank);
+    break;
+  case umIsolate:
+    r.SetInt(polygon->isolate);
+    break;
+  case umOrphans:
+    r.SetInt(polygon->orphans ? 1 : 0);
+    break;
+  case umThermals:
+    r.SetInt(polygon->thermals ? 1 : 0);
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadSpline(cUlpMemberRead& r)
+{
+  const oSpline* spline = r.object->ToSpline();
+  if (!spline)
+    return;
+  if (r.member == umLayer)
+    r.SetInt(spline->GetLayer());
+  else if (r.member == umWidth)
+    r.SetInt(spline->width);
+}
+
+void ReadText(cUlpMemberRead& r)
+{
+  const oText* original = r.object->ToText();
+  if (!original)
+    return;
+  if (r.member == umValue) {
+    const bool library = r.record->context && r.record->context->ToLibrary();
+    r.SetString(library ? original->GetText() : UlpTextValue(original));
+    return;
+  }
+  const oText* text = r.Placed()->ToText();
+  if (!text)
+    return;
+  switch (r.member) {
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    text->GetCenter(x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umSize:
+    r.SetInt(text->GetSize());
+    break;
+  case umRatio:
+    r.SetInt(text->GetRatio());
+    break;
+  case umLinedistance:
+    r.SetInt(text->GetLineDistance());
+    break;
+  case umLayer:
+    r.SetInt(text->GetLayer());
+    break;
+  case umAlign:
+    r.SetInt(text->GetAlignment());
+    break;
+  case umFont:
+    r.SetInt(text->GetEffectiveFont(false));
+    break;
+  case umAngle:
+    r.SetReal(UlpAngle(text->GetRotation().word));
+    break;
+  case umMirror:
+    r.SetInt(text->GetRotation().IsMirrored() ? 1 : 0);
+    break;
+  case umSpin:
+    r.SetInt(text->GetRotation().IsSpin() ? 1 : 0);
+    break;
+  default:
+    break;
+  }
+}
+
+// The library device and technology that give an attribute its default.
+const oDevice* AttributeDevice(const cUlpMemberRead& r, QString& technology)
+{
+  const oAny* context = r.record->context;
+  if (!context)
+    return nullptr;
+  if (const oDevice* device = context->ToDevice()) {
+    technology = r.record->technology;
+    return device;
+  }
+  const oPart* part = context->ToPart();
+  if (const oInstance* instance = context->ToInstance())
+    part = instance->GetPart();
+  if (const oElement* element = context->ToElement()) {
+    const oDrawing* drawing = SettingsDrawing(element);
+    const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+    if (!schematic && drawing && drawing->GetPartner())
+      schematic = drawing->GetPartner()->GetSchematic();
+    part = schematic ? schematic->FindPart(element->GetName()) : nullptr;
+  }
+  if (!part || !part->GetDevice())
+    return nullptr;
+  technology = part->GetTechnology();
+  return part->GetDevice();
+}
+
+void ReadAttribute(cUlpMemberRead& r)
+{
+  const oAttribute* attribute = r.object->ToAttribute();
+  if (!attribute)
+    return;
+  switch (r.member) {
+  case umName:
+    r.SetString(attribute->GetName());
+    break;
+  case umValue: {
+    const oPart* part = r.record->context ? r.record->context->ToPart() : nullptr;
+    const QString value = part ? part->GetAttribute(attribute->GetName(), false) : attribute->GetOwnValue();
+    r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
+    break;
+  }
+  case umDisplay:
+    r.SetInt(attribute->GetDisplay());
+    break;
+  case umDefaultvalue:
+  case umConstant: {
+    QString technology;
+    const oDevice* device = AttributeDevice(r, technology);
+    bool variable = false;
+    const QString value =
+        device ? device->GetAttributeValue(technology, attribute->GetName(), false, &variable) : QString();
+    if (r.member == umDefaultvalue)
+      r.SetString(value.isNull() ? QString(QLatin1String("")) : value);
+    else
+      r.SetInt(!value.isNull() && !variable ? 1 : 0);
+    break;
+  }
+  case umText:
+    r.SetSameObject();
+    break;
+  default:
+    ReadText(r);
+    break;
+  }
+}
+
+void ReadLabel(cUlpMemberRead& r)
+{
+  const oLabel* label = r.object->ToLabel();
+  if (!label)
+    return;
+  switch (r.member) {
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    label->GetCenter(x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umLayer:
+    r.SetInt(label->GetLayer());
+    break;
+  case umAngle:
+    r.SetReal(UlpAngle(label->GetRotation().word));
+    break;
+  case umMirror:
+    r.SetInt(label->GetRotation().IsMirrored() ? 1 : 0);
+    break;
+  case umSpin:
+    r.SetInt(label->GetRotation().IsSpin() ? 1 : 0);
+    break;
+  case umXref:
+    r.SetInt(label->IsXref() ? 1 : 0);
+    break;
+  case umText:
+    if (label->IsXref()) {
+      // A private text that shows the cross reference the label draws.
+      oText text(*label);
+      text.SetText(label->GetValue());
+      text.SetOwner(label->Parent());
+      r.node->SetObjectRef(MakeObjectRef(r.record, &text, false, true));
+    } else {
+      r.SetSameObject();
+    }
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadDimension(cUlpMemberRead& r)
+{
+  const oDimension* dimension = r.Placed()->ToDimension();
+  if (!dimension)
+    return;
+  switch (r.member) {
+  case umX1:
+  case umY1:
+  case umX2:
+  case umY2:
+  case umX3:
+  case umY3: {
+    const int index = r.member == umX1 || r.member == umY1 ? 0 : r.member == umX2 || r.member == umY2 ? 1 : 2;
+    const tPoint point = dimension->GetPoint(index);
+    r.SetInt(r.member == umX1 || r.member == umX2 || r.member == umX3 ? point.x : point.y);
+    break;
+  }
+  case umDtype:
+    r.SetInt(dimension->GetType());
+    break;
+  case umLayer:
+    r.SetInt(dimension->GetLayer());
+    break;
+  case umWidth:
+    r.SetInt(dimension->GetWidth());
+    break;
+  case umExtwidth:
+    r.SetInt(dimension->GetExtWidth());
+    break;
+  case umExtlength:
+    r.SetInt(dimension->GetExtLength());
+    break;
+  case umExtoffset:
+    r.SetInt(dimension->GetExtOffset());
+    break;
+  case umSize:
+    r.SetInt(dimension->GetTextSize());
+    break;
+  case umRatio:
+    r.SetInt(dimension->GetTextRatio());
+    break;
+  case umUnit:
+    r.SetInt(dimension->GetUnit());
+    break;
+  case umPrecision:
+    r.SetInt(dimension->GetPrecision());
+    break;
+  case umVisible:
+    r.SetInt(dimension->GetUnitVisible() ? 1 : 0);
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadFrame(cUlpMemberRead& r)
+{
+  const oFrame* frame = r.Placed()->ToFrame();
+  if (!frame)
+    return;
+  switch (r.member) {
+  case umX1:
+    r.SetInt(frame->GetX1());
+    break;
+  case umY1:
+    r.SetInt(frame->GetY1());
+    break;
+  case umX2:
+    r.SetInt(frame->GetX2());
+    break;
+  case umY2:
+    r.SetInt(frame->GetY2());
+    break;
+  case umLayer:
+    r.SetInt(frame->GetLayer());
+    break;
+  case umColumns:
+    r.SetInt(frame->GetColumns());
+    break;
+  case umRows:
+    r.SetInt(frame->GetRows());
+    break;
+  case umBorder:
+    r.SetInt(frame->GetBorderMask());
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadJunction(cUlpMemberRead& r)
+{
+  const oJunction* junction = r.Placed()->ToJunction();
+  if (!junction)
+    return;
+  switch (r.member) {
+  case umX:
+    r.SetInt(junction->x);
+    break;
+  case umY:
+    r.SetInt(junction->y);
+    break;
+  case umDiameter:
+    r.SetInt(325120);
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadHole(cUlpMemberRead& r)
+{
+  const oHole* hole = r.Placed()->ToHole();
+  if (!hole)
+    return;
+  switch (r.member) {
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    hole->GetCenter(x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umDrill:
+    r.SetInt(hole->GetDrill());
+    break;
+  case umDrillsymbol:
+    r.SetInt(DrillSymbolNumber(hole->GetDrill()));
+    break;
+  case umDiameter: {
+    if (r.index != 29 && r.index != 30) {
+      FailLayer(r);
+      break;
+    }
+    const cDesignRules* rules = RulesFor(r.object);
+    r.SetInt(rules ? rules->GetStopMaskDiameter(hole->GetDrill()) : hole->GetDrill());
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void ReadVia(cUlpMemberRead& r)
+{
+  const oVia* via = r.Placed()->ToVia();
+  if (!via)
+    return;
+  const bool maskLayer = r.index == 29 || r.index == 30;
+  switch (r.member) {
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    via->GetCenter(x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umDrill:
+    r.SetInt(via->GetDrill());
+    break;
+  case umDrillsymbol:
+    r.SetInt(DrillSymbolNumber(via->GetDrill()));
+    break;
+  case umStart:
+    r.SetInt((via->GetSpan() & 0x0f) + 1);
+    break;
+  case umEnd:
+    r.SetInt((via->GetSpan() >> 4) + 1);
+    break;
+  case umFlags:
+    r.SetInt(via->GetAlwaysStop() ? 1 : 0);
+    break;
+  case umDiameter: {
+    if (r.index == 18) {
+      r.SetInt(via->GetNominalDiameter());
+      break;
+    }
+    if (maskLayer && (r.index < 1 || !via->HasStopMask())) {
+      r.SetInt(0);
+      break;
+    }
+    int size = 0;
+    ReadUlpLayerIndexedSize(
+        r, [via](int layer, int* diameter) { return *diameter = via->GetDiameter(layer), true; }, false, &size);
+    break;
+  }
+  case umShape:
+    if (r.index == 18)
+      r.SetInt(via->GetNominalShape());
+    else if ((r.index >= 1 && r.index <= 16) || maskLayer)
+      r.SetInt(via->GetShape(r.index == 29 ? 1 : r.index == 30 ? 16 : r.index));
+    else
+      FailLayer(r);
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadContactCommon(cUlpMemberRead& r, const oContact* contact)
+{
+  const oContact* placed = r.Placed()->ToContact();
+  switch (r.member) {
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    placed->GetCenter(x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umName:
+    r.SetString(contact->GetName());
+    break;
+  case umAngle:
+    r.SetReal(UlpAngle(placed->GetRotation().word));
+    break;
+  case umSignal:
+    r.SetString(SignalOfContact(r, contact));
+    break;
+  case umPad:
+    if (contact->ToPad())
+      r.SetSameObject();
+    else
+      r.SetObject(nullptr, false);
+    break;
+  case umSmd:
+    if (contact->ToSmd())
+      r.SetSameObject();
+    else
+      r.SetObject(nullptr, false);
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadContact(cUlpMemberRead& r)
+{
+  if (const oContact* contact = r.object->ToContact())
+    if (r.member != umAngle)
+      ReadContactCommon(r, contact);
+}
+
+void ReadPad(cUlpMemberRead& r)
+{
+  const oPad* pad = r.object->ToPad();
+  if (!pad)
+    return;
+  switch (r.member) {
+  case umDrill:
+    r.SetInt(pad->GetDrill());
+    break;
+  case umDrillsymbol:
+    r.SetInt(DrillSymbolNumber(pad->GetDrill()));
+    break;
+  case umDiameter: {
+    if (r.index == 17) {
+      r.SetInt(pad->GetNominalDiameter());
+      break;
+    }
+    if ((r.index == 29 || r.index == 30) && !pad->GetStop()) {
+      r.SetInt(0);
+      break;
+    }
+    int size = 0;
+    ReadUlpLayerIndexedSize(
+        r, [pad](int layer, int* diameter) { return *diameter = pad->GetDiameter(layer), true; }, false, &size);
+    break;
+  }
+  case umShape:
+    if (r.index == 17)
+      r.SetInt(pad->GetNominalShape());
+    else if ((r.index >= 1 && r.index <= 16) || r.index == 29 || r.index == 30)
+      r.SetInt(pad->GetShape(r.index == 29 ? 1 : r.index == 30 ? 16 : r.index));
+    else
+      FailLayer(r);
+    break;
+  case umElongation: {
+    const int shape = pad->GetShape(17);
+    const cDesignRules* rules = RulesFor(r.object);
+    r.SetInt(!rules ? 0 : shape == 3 ? rules->psElongationLong : shape == 4 ? rules->psElongationOffset : 0);
+    break;
+  }
+  case umFlags:
+    r.SetInt((pad->IsFirst() ? 8 : 0) + (pad->GetThermals() ? 4 : 0) + (pad->GetStop() ? 1 : 0));
+    break;
+  default:
+    ReadContactCommon(r, pad);
+    break;
+  }
+}
+
+void ReadSmd(cUlpMemberRead& r)
+{
+  const oSmd* smd = r.object->ToSmd();
+  if (!smd)
+    return;
+  switch (r.member) {
+  case umLayer:
+    r.SetInt(r.Placed()->GetLayer());
+    break;
+  case umDx:
+  case umDy: {
+    const oSmd* placed = r.Placed()->ToSmd();
+    const int32_t size = r.member == umDx ? placed->GetDx() : placed->GetDy();
+    if (!r.hasIndex) {
+      r.SetInt(size);
+      break;
+    }
+    const int side = r.index == 29 || r.index == 31 ? 1 : r.index == 30 || r.index == 32 ? 16 : r.index;
+    if (side != placed->GetLayer()) {
+      FailLayer(r);
+      break;
+    }
+    const cDesignRules* rules = RulesFor(r.object);
+    int value = size;
+    if (size != 0 && (r.index == 29 || r.index == 30))
+      value = !smd->GetStop() ? 0 : rules ? rules->GetStopMaskDiameter(size) : size;
+    else if (size != 0 && (r.index == 31 || r.index == 32))
+      value = !smd->GetCream() ? 0 : rules ? rules->GetCreamMaskSize(size) : size;
+    r.SetInt(value);
+    break;
+  }
+  case umRoundness: {
+    const bool element = r.record->context && r.record->context->ToElement();
+    r.SetInt(element ? smd->GetEffectiveRoundness() : smd->GetRoundness());
+    break;
+  }
+  case umFlags:
+    r.SetInt((smd->GetThermals() ? 4 : 0) + (smd->GetCream() ? 2 : 0) + (smd->GetStop() ? 1 : 0));
+    break;
+  default:
+    ReadContactCommon(r, smd);
+    break;
+  }
+}
+
+// The element on the partner board that stands for the part of a context instance.
+const oElement* PartnerElement(const oAny* context)
+{
+  const oInstance* instance = context ? context->ToInstance() : nullptr;
+  const oPart* part = instance ? instance->GetPart() : nullptr;
+  const oDrawing* drawing = instance ? instance->GetOwnerDrawing() : nullptr;
+  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  const oBoard* board = partner ? partner->GetBoard() : nullptr;
+  return board && part ? board->FindElement(part->GetName()) : nullptr;
+}
+
+// The gate a pin is read through: the context instance's, or the context itself.
+const oGate* GateOfPin(const cUlpObjectRef* record)
+{
+  const oAny* context = record->context;
+  if (!context)
+    return nullptr;
+  if (const oInstance* instance = context->ToInstance())
+    return instance->GetGate();
+  return context->ToGate();
+}
+
+void ReadPin(cUlpMemberRead& r)
+{
+  const oPin* pin = r.object->ToPin();
+  if (!pin)
+    return;
+  const oGate* gate = GateOfPin(r.record);
+  const oDevice* device = r.record->deviceContext ? r.record->deviceContext->ToDevice() : nullptr;
+  switch (r.member) {
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    pin->GetCenter(x, y);
+    PlacePoint(r.record, x, y, x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umName:
+    r.SetString(pin->GetName());
+    break;
+  case umAngle:
+    r.SetReal(UlpAngle(PlaceRotation(r.record, pin->GetRotation()).word));
+    break;
+  case umDirection:
+    r.SetInt(pin->GetDirection());
+    break;
+  case umFunction:
+    r.SetInt(pin->GetFunction());
+    break;
+  case umLength:
+    r.SetInt(pin->GetLength());
+    break;
+  case umVisible:
+    r.SetInt(pin->GetVisible());
+    break;
+  case umSwaplevel:
+    r.SetInt(pin->GetSwapLevel());
+    break;
+  case umNet: {
+    QString name = QLatin1String("");
+    const oInstance* instance = r.record->context ? r.record->context->ToInstance() : nullptr;
+    const oSheet* sheet = instance ? OwnerSheet(instance) : nullptr;
+    if (const oSegment* segment = sheet ? sheet->FindSegmentOfPinRef(instance, pin) : nullptr) {
+      if (segment->Parent())
+        name = segment->Parent()->GetName();
+    } else if (sheet && pin->GetDirection() == 5) {
+      cUlpContext* context = GetUlpContext();
+      if (SheetSupplyList* supplies = context ? context->GetSupplyList() : nullptr)
+        name = supplies->GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName());
+    }
+    r.SetString(name.isNull() ? QString(QLatin1String("")) : name);
+    break;
+  }
+  case umRoute:
+    if (gate && device) {
+      std::vector<oContact*> pads;
+      int route = 0;
+      device->GetPadsOfPin(gate, pin, pads, route);
+      r.SetInt(route);
+    } else {
+      r.SetInt(0);
+    }
+    break;
+  case umContact: {
+    if (!r.record->context || !gate) {
+      r.SetObject(nullptr, false);
+      break;
+    }
+    if (!device) {
+      r.Fail(TR("Can't access contact from pin without a device context"));
+      break;
+    }
+    const oElement* element = PartnerElement(r.record->context);
+    const oPackage* package = element ? element->GetPackage() : device->GetPackage();
+    const QStringList pads = device->GetPadNamesOfPin(gate, pin);
+    if (pads.size() > 1) {
+      r.Fail(TR("Multiple contacts on pin, use contacts() instead"));
+      break;
+    }
+    oContact* contact = package && pads.size() == 1 ? package->FindContact(pads.first()) : nullptr;
+    if (!contact) {
+      r.SetObject(nullptr, false);
+      break;
+    }
+    cUlpObjectRef blank;
+    blank.transformation = IdentityTransformation;
+    if (element) {
+      cTransformation placement = IdentityTransformation;
+      ApplyUlpPlacement(element, placement);
+      std::unique_ptr<oAny> copy(contact->TransformedCopy(&placement));
+      blank.context = const_cast<oElement*>(element);
+      r.node->SetObjectRef(MakeObjectRef(&blank, copy ? copy.get() : contact, false, true));
+    } else {
+      r.node->SetObjectRef(MakeObjectRef(&blank, contact, false, false));
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void ReadGate(cUlpMemberRead& r)
+{
+  oGate* gate = r.object->ToGate();
+  if (!gate)
+    return;
+  switch (r.member) {
+  case umName:
+    r.SetString(gate->GetName());
+    break;
+  case umX:
+  case umY: {
+    int32_t x = 0, y = 0;
+    gate->GetCenter(x, y);
+    r.SetInt(r.member == umX ? x : y);
+    break;
+  }
+  case umAddlevel:
+    r.SetInt(gate->GetAddLevel());
+    break;
+  case umSwaplevel:
+    r.SetInt(gate->GetSwapLevel());
+    break;
+  case umSymbol: {
+    const bool instance = r.record->context && r.record->context->ToInstance();
+    cUlpObjectRef* symbol = r.SetObject(gate->GetSymbol(), !instance);
+    if (symbol && !instance) {
+      symbol->transformation = IdentityTransformation;
+      gate->ApplyPlacement(symbol->transformation);
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// Name, description, headline and area of the library objects, and their library
+// information.
+bool ReadLibraryCommon(cUlpMemberRead& r)
+{
+  if (ReadUlpLibraryInfo(r))
+    return true;
+  switch (r.member) {
+  case umName:
+    r.SetString(r.object->GetName());
+    return true;
+  case umDescription:
+    r.SetString(r.object->GetDescription());
+    return true;
+  case umHeadline:
+    r.SetString(GetFirstPlainTextLine(r.object->GetDescription()));
+    return true;
+  case umArea:
+    r.SetSameObject();
+    return true;
+  default:
+    return false;
+  }
+}
+
 void ReadLibraryObject(cUlpMemberRead& r)
 {
-  ReadUlpLibraryInfo(r);
+  if (ReadLibraryCommon(r))
+    return;
+  const oDeviceSet* set = r.object->ToDeviceSet();
+  if (!set)
+    return;
+  switch (r.member) {
+  case umPrefix:
+    r.SetString(set->GetPrefix());
+    break;
+  case umValue:
+    r.SetString(set->GetUserValue() ? QStringLiteral("On") : QStringLiteral("Off"));
+    break;
+  default:
+    break;
+  }
+}
+
+void ReadLibrary(cUlpMemberRead& r)
+{
+  const oLibrary* library = r.object->ToLibrary();
+  if (!library)
+    return;
+  const oDrawing* drawing = library->GetOwnerDrawing();
+  const bool own = drawing && drawing->GetLibrary() == library;
+  switch (r.member) {
+  case umName:
+    r.SetString(own ? drawing->GetFilePath() : library->GetName());
+    break;
+  case umDescription:
+    r.SetString(own ? library->GetDescription() : QString(QLatin1String("")));
+    break;
+  case umHeadline:
+    r.SetString(own ? GetFirstPlainTextLine(library->GetDescription()) : QString(QLatin1String("")));
+    break;
+  case umId:
+    r.SetString(library->GetLibraryRef().GetUrn());
+    break;
+  case umEditable:
+    r.SetInt(IsManagedLibraryEditable(library->GetLibraryRef().GetUrn()) ? 1 : 0);
+    break;
+  case umGrid:
+    r.SetObject(drawing ? &const_cast<oDrawing*>(drawing)->GetGrid() : nullptr, false);
+    break;
+  default:
+    break;
+  }
 }
 
 using cMemberReader = void (*)(cUlpMemberRead&);
@@ -996,6 +1985,45 @@ cMemberReader ReaderOf(int objectType)
   case UL_PACKAGE3D:
   case UL_SYMBOL:
     return ReadLibraryObject;
+  case UL_WIRE:
+  case UL_ARC:
+    return ReadWire;
+  case UL_CIRCLE:
+    return ReadCircle;
+  case UL_RECTANGLE:
+    return ReadRectangle;
+  case UL_POLYGON:
+    return ReadPolygon;
+  case UL_SPLINE:
+    return ReadSpline;
+  case UL_TEXT:
+    return ReadText;
+  case UL_ATTRIBUTE:
+    return ReadAttribute;
+  case UL_LABEL:
+    return ReadLabel;
+  case UL_DIMENSION:
+    return ReadDimension;
+  case UL_FRAME:
+    return ReadFrame;
+  case UL_JUNCTION:
+    return ReadJunction;
+  case UL_HOLE:
+    return ReadHole;
+  case UL_VIA:
+    return ReadVia;
+  case UL_CONTACT:
+    return ReadContact;
+  case UL_PAD:
+    return ReadPad;
+  case UL_SMD:
+    return ReadSmd;
+  case UL_PIN:
+    return ReadPin;
+  case UL_GATE:
+    return ReadGate;
+  case UL_LIBRARY:
+    return ReadLibrary;
   case UL_ELEMENT:
     return ReadElement;
   case UL_ERROR:
@@ -1239,6 +2267,752 @@ bool cUlpObjectMember::Execute()
   if (UlpObjectDetail::cMemberReader reader = UlpObjectDetail::ReaderOf(read.objectType))
     reader(read);
   return IsTrue();
+}
+
+// ---------------------------------------------------------------------------------
+// cUlpObjectLoop
+
+namespace UlpLoopDetail {
+
+int runningLoops = 0;
+
+// Layers whose objects an element that is left out of the assembly variant does not
+// show: placement, names, values, documentation and the user layers.
+bool IsUnpopulatedLayer(int layer)
+{
+  switch (layer) {
+  case 20: case 21: case 22: case 25: case 26: case 27: case 28: case 31: case 32: case 35: case 36: case 47:
+  case 48: case 49: case 51: case 52:
+    return true;
+  default:
+    return layer >= 100 && layer <= 255;
+  }
+}
+
+// The drawing settings of an object, where the placement context and the pin name
+// setting live.
+cDrawingSettings* SettingsOf(const oAny* object)
+{
+  if (!object)
+    return nullptr;
+  if (oDrawing* drawing = UlpObjectDetail::CurrentDrawing())
+    if (cDrawingSettings* settings = drawing->GetDrawingSettings())
+      return settings;
+  return object->GetDrawingSettings();
+}
+
+// Makes the object the placement context of its drawing for the scope.
+class cPlacementScope {
+public:
+  cPlacementScope(const oAny* drawingObject, oAny* context) : settings(context ? SettingsOf(drawingObject) : nullptr)
+  {
+    if (settings) {
+      saved = settings->currentObject;
+      settings->currentObject = context;
+    }
+  }
+  ~cPlacementScope()
+  {
+    if (settings)
+      settings->currentObject = saved;
+  }
+  cPlacementScope(const cPlacementScope&) = delete;
+  cPlacementScope& operator=(const cPlacementScope&) = delete;
+
+private:
+  cDrawingSettings* settings;
+  oAny* saved = nullptr;
+};
+
+// The objects in ascending natural order of their names; among equal keys the one
+// collected last comes first. The names are read with full pin names unless keepPinNames.
+std::vector<oAny*> NaturalOrder(std::vector<oAny*> items, const oAny* drawingObject, bool keepPinNames)
+{
+  cDrawingSettings* settings = keepPinNames ? nullptr : SettingsOf(drawingObject);
+  bool saved = false;
+  if (settings) {
+    saved = settings->cutPinNameSuffixes;
+    settings->cutPinNameSuffixes = false;
+  }
+  std::vector<std::pair<QString, oAny*>> keyed;
+  keyed.reserve(items.size());
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    keyed.emplace_back(MakeNaturalSortKey((*it)->GetName()), *it);
+  if (settings)
+    settings->cutPinNameSuffixes = saved;
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const std::pair<QString, oAny*>& a, const std::pair<QString, oAny*>& b) {
+                     return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+                   });
+  std::vector<oAny*> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& entry : keyed)
+    sorted.push_back(entry.second);
+  return sorted;
+}
+
+using cKind = bool (*)(oAny*);
+
+std::vector<oAny*> Collect(const cObjectList& list, cKind kind = nullptr)
+{
+  std::vector<oAny*> items;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())
+    if (!kind || kind(child))
+      items.push_back(child);
+  return items;
+}
+
+std::vector<oAny*> CollectAll(oAny* owner, cKind kind)
+{
+  std::vector<oAny*> items;
+  for (cObjectList* list : owner->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (kind(child))
+        items.push_back(child);
+  return items;
+}
+
+template <class T>
+std::vector<oAny*> FromList(const QList<T*>& list)
+{
+  return std::vector<oAny*>(list.begin(), list.end());
+}
+
+// Walks the list pinned: removals during the walk leave holes that are skipped.
+bool WalkList(cUlpObjectLoop& loop, const cObjectList& list, cKind kind = nullptr)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())
+    if ((!kind || kind(child)) && !loop.Yield(child))
+      return false;
+  return true;
+}
+
+bool WalkItems(cUlpObjectLoop& loop, const std::vector<oAny*>& items)
+{
+  for (oAny* item : items)
+    if (!loop.Yield(item))
+      return false;
+  return true;
+}
+
+bool IsCircle(oAny* o) { return o->ToCircle(); }
+bool IsDimension(oAny* o) { return o->ToDimension(); }
+bool IsFrame(oAny* o) { return o->ToFrame(); }
+bool IsHole(oAny* o) { return o->ToHole(); }
+bool IsPolygon(oAny* o) { return o->ToPolygon(); }
+bool IsRectangle(oAny* o) { return o->ToRectangle(); }
+bool IsSpline(oAny* o) { return o->ToSpline(); }
+bool IsText(oAny* o) { return o->ToText() && !o->ToAttribute() && !o->ToLabel(); }
+bool IsPlainWire(oAny* o) { return o->ToWire() && !o->ToSpline(); }
+bool IsContact(oAny* o) { return o->ToContact(); }
+bool IsContactRef(oAny* o) { return o->ToContactRef(); }
+bool IsVia(oAny* o) { return o->ToVia(); }
+bool IsAttribute(oAny* o) { return o->ToAttribute(); }
+bool IsShownAttribute(oAny* o) { return o->ToAttribute() && o->ToAttribute()->GetDisplay() != adOff; }
+bool IsJunction(oAny* o) { return o->ToJunction(); }
+bool IsLabel(oAny* o) { return o->ToLabel(); }
+bool IsPinRef(oAny* o) { return o->ToPinRef(); }
+bool IsPortRef(oAny* o) { return o->ToPortRef(); }
+bool IsBus(oAny* o) { return o->ToBus(); }
+bool IsInstance(oAny* o) { return o->ToInstance(); }
+bool IsModInst(oAny* o) { return o->ToModInst(); }
+bool IsNet(oAny* o) { return o->ToNet(); }
+bool IsPackage3d(oAny* o) { return o->ToPackage3d(); }
+
+// The primitives every drawing container offers by kind.
+cKind PrimitiveKind(int member)
+{
+  switch (member) {
+  case umCircles:
+    return IsCircle;
+  case umDimensions:
+    return IsDimension;
+  case umFrames:
+    return IsFrame;
+  case umHoles:
+    return IsHole;
+  case umPolygons:
+    return IsPolygon;
+  case umRectangles:
+    return IsRectangle;
+  case umSplines:
+    return IsSpline;
+  case umTexts:
+    return IsText;
+  case umWires:
+    return IsPlainWire;
+  default:
+    return nullptr;
+  }
+}
+
+// Attribute loops: one temporary attribute takes every name in turn.
+bool WalkAttributes(cUlpObjectLoop& loop, oAny* owner, const QHash<QString, QString>& table, int display)
+{
+  QStringList names = table.keys();
+  std::vector<std::pair<QString, QString>> keyed;
+  for (const QString& name : names)
+    keyed.emplace_back(MakeNaturalSortKey(name), name);
+  std::stable_sort(keyed.begin(), keyed.end());
+  oAttribute attribute(owner);
+  attribute.SetDisplay(display);
+  RegisterUlpTemporary(&attribute);
+  bool going = true;
+  for (const auto& entry : keyed) {
+    attribute.SetName(entry.second);
+    attribute.SetText(table.value(entry.second));
+    if (!(going = loop.Yield(&attribute)))
+      break;
+  }
+  ForgetUlpTemporary(&attribute);
+  return going;
+}
+
+bool WalkVariantDefs(cUlpObjectLoop& loop, oAny* owner, const cObjectList& definitions)
+{
+  oVariantDef standard(owner);
+  RegisterUlpTemporary(&standard);
+  const bool going = loop.Yield(&standard);
+  ForgetUlpTemporary(&standard);
+  return going && WalkList(loop, definitions);
+}
+
+bool WalkErrors(cUlpObjectLoop& loop, oAny* owner)
+{
+  oError error(owner);
+  RegisterUlpTemporary(&error);
+  bool going = true;
+  while (going && error.Next())
+    going = loop.Yield(&error);
+  ForgetUlpTemporary(&error);
+  return going;
+}
+
+} // namespace UlpLoopDetail
+
+bool IsUlpObjectLoopBuilt(int objectType, int member)
+{
+  switch (member) {
+  case umContours:
+  case umFillings:
+  case umPieces:
+  case umAllnets:
+  case umAllparts:
+  case umXrefs:
+    return false;
+  case umNets:
+    return objectType == UL_SHEET;
+  case umPinrefs:
+  case umPortrefs:
+    return objectType == UL_SEGMENT;
+  case umInstances:
+    return objectType != UL_PART;
+  case umSegments:
+    return objectType != UL_NET;
+  case umWires:
+    return objectType != UL_TEXT;
+  default:
+    return true;
+  }
+}
+
+void ApplyUlpPlacement(const oAny* object, cTransformation& transformation)
+{
+  if (!object)
+    return;
+  if (const oElement* element = object->ToElement()) {
+    cRotation rotation = element->GetRotation();
+    int32_t x = 0, y = 0;
+    element->GetCenter(x, y);
+    transformation.Move(rotation, x, y);
+  } else if (const oInstance* instance = object->ToInstance()) {
+    instance->ApplyPlacement(transformation);
+  } else if (const oGate* gate = object->ToGate()) {
+    gate->ApplyPlacement(transformation);
+  } else if (const oPin* pin = object->ToPin()) {
+    pin->ApplyPlacement(transformation);
+  } else if (const oModInst* instance = object->ToModInst()) {
+    instance->ApplyPlacement(transformation);
+  } else if (const oText* text = object->ToText()) {
+    text->GetTransformation(transformation);
+  }
+}
+
+int cUlpObjectLoop::GetRunningCount()
+{
+  return UlpLoopDetail::runningLoops;
+}
+
+cUlpObjectLoop::cUlpObjectLoop(cUlpNode* objectNode, int memberNumber, cUlpNode* variableNode, cUlpNode* argumentNode,
+                               cUlpNode* bodyNode)
+    : cUlpNode(MakeUlpKind(utVoid, 0)), object(objectNode), member(memberNumber), variable(variableNode),
+      argument(argumentNode), body(bodyNode)
+{
+  const QString name = UlpObjectDetail::MemberName(member);
+  SetName(name);
+  const uint8_t memberType = cUlpSymbolTable::GetMemberType(member);
+  if (!(memberType & 0x80)) {
+    ReportError(TR("'%1' is not a loop member").arg(name));
+  } else if (member == umArcs) {
+    ReportError(TR("Since version 4.1 the <tt>arcs()</tt> loop member is obsolete.<p>Arcs are now just special "
+                   "wires, so please use <tt>UL_WIRE.arc</tt> to access the arc specific properties."));
+  } else if (!argument) {
+  } else if (member == umAttributes) {
+    if (!object || object->GetType() != UL_DEVICE)
+      ReportError(TR("'attributes()' may only have two arguments in a UL_DEVICE context"));
+    else if (argument->GetType() != utString)
+      ReportError(TR("Argument 2 in call to 'attributes()' must be a string"));
+  } else if (member == umContours) {
+    if (argument->GetType() != utInt && argument->GetType() != utChar)
+      ReportError(TR("Argument 2 in call to '%1()' must be integer").arg(name));
+  } else {
+    ReportError(TR("'%1()' accepts only one argument").arg(name));
+  }
+}
+
+cUlpObjectLoop::~cUlpObjectLoop()
+{
+  delete object;
+  delete variable;
+  delete argument;
+  delete body;
+}
+
+bool cUlpObjectLoop::Yield(oAny* item)
+{
+  cUlpObjectRef* value = variable->GetObjectRef();
+  if (!value || value->owns) {
+    // The body put another record into the variable: the loop's own comes back.
+    value = MakeBlankObjectRef();
+    variable->SetObjectRef(value);
+  }
+  value->object = item;
+  value->transformation = state.transformation;
+  value->context = state.context;
+  value->deviceContext = state.deviceContext;
+  value->technology = state.technology;
+  return RunBody();
+}
+
+bool cUlpObjectLoop::RunBody()
+{
+  const cUlpObjectRef* value = variable->GetObjectRef();
+  oAny* item = value ? value->object : nullptr;
+  if (const oAny* context = value ? value->context : nullptr) {
+    const oElement* element = context->ToElement();
+    const oText* text = item ? item->ToText() : nullptr;
+    const oLayer* layer = item ? item->ToLayer() : nullptr;
+    if (element && !element->GetPopulate() && item && UlpLoopDetail::IsUnpopulatedLayer(item->GetLayer()))
+      return true;
+    if (text && (element || context->ToInstance()) && text->IsPlaceholder() &&
+        UlpObjectDetail::UlpTextValue(text).isEmpty())
+      return true;
+    if (layer && ((context->ToBoard() && layer->GetLayer() >= 88 && layer->GetLayer() <= 99) ||
+                  (context->ToSchematic() && layer->GetLayer() >= 1 && layer->GetLayer() <= 80)))
+      return true;
+  }
+  if (body)
+    body->Execute();
+  cUlpContext* context = GetUlpContext();
+  const uint32_t flags = context ? context->GetRunFlags() : 0;
+  if (!flags)
+    return true;
+  context->ClearRunFlags(urBreak | urContinue);
+  return (flags & ~uint32_t(urContinue)) == 0;
+}
+
+void cUlpObjectLoop::LoopLayers(oAny* start)
+{
+  oDrawing* drawing = start ? start->GetOwnerDrawing() : nullptr;
+  if (drawing)
+    UlpLoopDetail::WalkList(*this, drawing->GetLayers());
+}
+
+void cUlpObjectLoop::LoopClasses()
+{
+  oNet net;
+  RegisterUlpTemporary(&net);
+  for (int number = 0; number < 16; ++number) {
+    net.SetNameAndClass(QString(), static_cast<uint8_t>(number));
+    if (!Yield(&net))
+      break;
+  }
+  ForgetUlpTemporary(&net);
+}
+
+bool cUlpObjectLoop::Execute()
+{
+  cUlpContext* context = GetUlpContext();
+  if (++UlpLoopDetail::runningLoops > 30) {
+    ReportError(TR("Too many nested loops."));
+    --UlpLoopDetail::runningLoops;
+    return false;
+  }
+  // The same node may run again inside its own body through a function call.
+  const cState outer = state;
+  if (object)
+    object->Execute();
+  variable->Execute();
+  if (argument)
+    argument->Execute();
+  const cUlpObjectRef* record = object ? object->GetObjectRef() : nullptr;
+  if (!record || !record->object) {
+    (object ? object : static_cast<cUlpNode*>(this))->ReportError(TR("Reference to uninitialized object variable"));
+  } else if (body && !(context && (context->GetRunFlags() & urStopping))) {
+    variable->SetObjectRef(MakeBlankObjectRef());
+    state.context = record->context;
+    state.deviceContext = record->deviceContext;
+    state.transformation = record->transformation;
+    ApplyUlpPlacement(record->object, state.transformation);
+    Dispatch(record, object->GetType());
+  }
+  variable->SetObjectRef(nullptr);
+  state = outer;
+  --UlpLoopDetail::runningLoops;
+  return false;
+}
+
+void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
+{
+  using namespace UlpLoopDetail;
+  oAny* target = record->object;
+  const cKind primitive = PrimitiveKind(member);
+  switch (objectType) {
+  case UL_BOARD: {
+    oBoard* board = target->ToBoard();
+    if (!board)
+      return;
+    state.context = board;
+    if (primitive) {
+      WalkList(*this, board->GetChildren(), primitive);
+      return;
+    }
+    switch (member) {
+    case umAttributes:
+      WalkAttributes(*this, board, board->GetGlobalAttributes(), adOff);
+      break;
+    case umClasses:
+      LoopClasses();
+      break;
+    case umElements:
+      WalkItems(*this, NaturalOrder(Collect(board->GetElements()), board, false));
+      break;
+    case umErrors:
+      WalkErrors(*this, board);
+      break;
+    case umLayers:
+      LoopLayers(board);
+      break;
+    case umLibraries:
+      WalkItems(*this, NaturalOrder(Collect(board->GetLibraries()), board, false));
+      break;
+    case umSignals:
+      WalkItems(*this, NaturalOrder(Collect(board->GetSignals()), board, false));
+      break;
+    case umVariantdefs:
+      WalkVariantDefs(*this, board, board->GetVariantDefs());
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  case UL_SCHEMATIC: {
+    oSchematic* schematic = target->ToSchematic();
+    if (!schematic)
+      return;
+    state.context = schematic;
+    cPlacementScope placement(schematic, schematic);
+    switch (member) {
+    case umAttributes:
+      WalkAttributes(*this, schematic, schematic->GetGlobalAttributes(), adOff);
+      break;
+    case umClasses:
+      LoopClasses();
+      break;
+    case umErrors:
+      WalkErrors(*this, schematic);
+      break;
+    case umLayers:
+      LoopLayers(schematic);
+      break;
+    case umLibraries:
+      WalkItems(*this, NaturalOrder(Collect(schematic->GetLibraries()), schematic, false));
+      break;
+    case umModules:
+      WalkList(*this, schematic->GetModules());
+      break;
+    case umParts:
+      WalkItems(*this, NaturalOrder(Collect(schematic->GetParts()), schematic, false));
+      break;
+    case umSheets:
+      WalkList(*this, schematic->GetSheets());
+      break;
+    case umVariantdefs:
+      WalkVariantDefs(*this, schematic, schematic->GetVariantDefs());
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  case UL_SHEET: {
+    oSheet* sheet = target->ToSheet();
+    if (!sheet)
+      return;
+    state.context = sheet;
+    cPlacementScope placement(sheet, sheet);
+    switch (member) {
+    case umBusses:
+      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsBus), sheet, false));
+      break;
+    case umInstances:
+      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsInstance), sheet, false));
+      break;
+    case umModuleinsts:
+      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsModInst), sheet, false));
+      break;
+    case umNets:
+      WalkItems(*this, NaturalOrder(CollectAll(sheet, IsNet), sheet, false));
+      break;
+    case umParts: {
+      std::vector<oAny*> parts;
+      if (const oSchematicBase* owner = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr)
+        for (oAny* part : Collect(owner->GetParts()))
+          if (sheet->FindInstance(part->ToPart()))
+            parts.push_back(part);
+      WalkItems(*this, NaturalOrder(parts, sheet, true));
+      break;
+    }
+    default:
+      if (primitive && member != umHoles && member != umSplines)
+        WalkList(*this, sheet->GetChildren(), primitive);
+      break;
+    }
+    return;
+  }
+  case UL_MODULE: {
+    oModule* module = target->ToModule();
+    if (!module)
+      return;
+    if (!(record->context && record->context->ToModInst()))
+      state.context = module;
+    cPlacementScope placement(module, module);
+    switch (member) {
+    case umParts:
+      WalkItems(*this, NaturalOrder(Collect(module->GetParts()), module, false));
+      break;
+    case umPorts:
+      WalkItems(*this, NaturalOrder(Collect(module->GetPorts()), module, false));
+      break;
+    case umSheets:
+      WalkList(*this, module->GetSheets());
+      break;
+    case umVariantdefs:
+      WalkVariantDefs(*this, module, module->GetVariantDefs());
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  case UL_LIBRARY: {
+    oLibrary* library = target->ToLibrary();
+    if (!library)
+      return;
+    state.context = library;
+    cPlacementScope placement(library, library);
+    switch (member) {
+    case umDevices: {
+      struct cEntry {
+        QString key;
+        oAny* device;
+        QString technology;
+      };
+      std::vector<cEntry> entries;
+      for (oDeviceSet* set : library->GetDeviceSets())
+        for (oAny* item : Collect(set->GetDevices()))
+          if (const oDevice* device = item->ToDevice())
+            for (const QString& technology : device->GetTechnologies(false))
+              entries.push_back({MakeNaturalSortKey(device->GetFullName(technology, false)), item, technology});
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const cEntry& a, const cEntry& b) { return a.key < b.key; });
+      for (const cEntry& entry : entries) {
+        state.technology = entry.technology;
+        if (!Yield(entry.device))
+          break;
+      }
+      break;
+    }
+    case umDevicesets:
+      WalkItems(*this, NaturalOrder(FromList(library->GetDeviceSets()), library, false));
+      break;
+    case umPackages:
+      WalkItems(*this, NaturalOrder(FromList(library->GetPackages()), library, false));
+      break;
+    case umPackages3d:
+      WalkItems(*this, NaturalOrder(CollectAll(library, IsPackage3d), library, false));
+      break;
+    case umSymbols:
+      WalkItems(*this, NaturalOrder(FromList(library->GetSymbols()), library, false));
+      break;
+    case umLayers:
+      LoopLayers(library);
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  case UL_DEVICESET: {
+    oDeviceSet* set = target->ToDeviceSet();
+    if (!set)
+      return;
+    state.context = set;
+    if (member == umDevices) {
+      WalkItems(*this, NaturalOrder(Collect(set->GetDevices()), set, false));
+    } else if (member == umGates) {
+      if (!state.deviceContext)
+        state.deviceContext = set->GetDevices().First();
+      WalkItems(*this, NaturalOrder(Collect(set->GetGates()), set, false));
+    }
+    return;
+  }
+  case UL_DEVICE: {
+    oDevice* device = target->ToDevice();
+    if (!device)
+      return;
+    if (member == umAttributes) {
+      if (!argument) {
+        object->ReportError(
+            TR("'attributes()' in a UL_DEVICE context requires a second argument defining the technology"));
+        return;
+      }
+      QString technology = argument->GetStringValue() ? *argument->GetStringValue() : QString();
+      if (technology == QLatin1String("''"))
+        technology.clear();
+      if (!device->HasTechnology(technology))
+        return;
+      state.context = device;
+      state.technology = technology;
+      WalkAttributes(*this, device, device->GetTechnologyAttributes(technology, false, false), adValue);
+    } else if (member == umGates) {
+      state.deviceContext = device;
+      if (oDeviceSet* set = device->GetDeviceSet())
+        WalkItems(*this, NaturalOrder(Collect(set->GetGates()), set, false));
+    } else if (member == umPackages3d) {
+      WalkItems(*this, FromList(device->GetPackages3d()));
+    }
+    return;
+  }
+  case UL_ELEMENT:
+  case UL_INSTANCE: {
+    // Attributes are stored in drawing coordinates: the placement is not applied.
+    state.context = target;
+    state.transformation = record->transformation;
+    if (member == umAttributes) {
+      WalkItems(*this, CollectAll(target, IsAttribute));
+    } else if (member == umTexts) {
+      cPlacementScope placement(target, target);
+      WalkItems(*this, CollectAll(target, IsShownAttribute));
+    }
+    return;
+  }
+  case UL_PART: {
+    oPart* part = target->ToPart();
+    if (!part)
+      return;
+    if (member == umAttributes) {
+      state.context = part;
+      WalkAttributes(*this, part, part->GetAllAttributes(false, nullptr), adOff);
+    } else if (member == umVariants) {
+      WalkList(*this, part->GetVariants());
+    }
+    return;
+  }
+  case UL_BUS:
+    if (member == umSegments)
+      WalkItems(*this, CollectAll(target, [](oAny* o) -> bool { return o->ToSegment(); }));
+    return;
+  case UL_SEGMENT: {
+    cKind kind = nullptr;
+    switch (member) {
+    case umJunctions:
+      kind = IsJunction;
+      break;
+    case umLabels:
+    case umTexts:
+      kind = IsLabel;
+      break;
+    case umPinrefs:
+      kind = IsPinRef;
+      break;
+    case umPortrefs:
+      kind = IsPortRef;
+      break;
+    case umWires:
+      kind = IsPlainWire;
+      break;
+    default:
+      return;
+    }
+    WalkItems(*this, CollectAll(target, kind));
+    return;
+  }
+  case UL_SIGNAL: {
+    cKind kind = member == umContactrefs ? IsContactRef
+                 : member == umPolygons  ? IsPolygon
+                 : member == umVias      ? IsVia
+                 : member == umWires     ? IsPlainWire
+                                         : nullptr;
+    if (kind)
+      WalkItems(*this, CollectAll(target, kind));
+    return;
+  }
+  case UL_CONTACT: {
+    const oContact* contact = target->ToContact();
+    const oContainer* shape = contact ? contact->GetAttachedWires() : nullptr;
+    if (shape && (member == umPolygons || member == umWires))
+      WalkItems(*this, CollectAll(const_cast<oContainer*>(shape), member == umPolygons ? IsPolygon : IsPlainWire));
+    return;
+  }
+  case UL_PACKAGE: {
+    oPackage* package = target->ToPackage();
+    if (!package)
+      return;
+    oElement* element = record->context ? record->context->ToElement() : nullptr;
+    if (member == umContacts) {
+      WalkItems(*this, NaturalOrder(Collect(package->GetChildren(), IsContact), package, false));
+    } else if (member == umTexts) {
+      cPlacementScope placement(package, element);
+      WalkList(*this, package->GetChildren(), IsText);
+    } else if (primitive && member != umSplines) {
+      WalkList(*this, package->GetChildren(), primitive);
+    }
+    return;
+  }
+  case UL_SYMBOL: {
+    oSymbol* symbol = target->ToSymbol();
+    if (!symbol)
+      return;
+    oInstance* instance = record->context ? record->context->ToInstance() : nullptr;
+    if (member == umPins) {
+      WalkItems(*this, NaturalOrder(FromList(symbol->GetPins()), symbol, true));
+    } else if (member == umTexts) {
+      cPlacementScope placement(symbol, instance);
+      WalkList(*this, symbol->GetChildren(), IsText);
+    } else if (primitive && member != umSplines && member != umHoles) {
+      WalkList(*this, symbol->GetChildren(), primitive);
+    }
+    return;
+  }
+  case UL_POLYGON:
+    if (member == umWires && target->ToPolygon())
+      WalkList(*this, target->ToPolygon()->GetChildren(), IsPlainWire);
+    return;
+  default:
+    return;
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -97,6 +97,56 @@ private:
   cUlpNode* index;
 };
 
+// object.member(variable [, argument]) statement: runs the statement once for every
+// object the loop member yields, with the variable bound to it.
+class cUlpObjectLoop : public cUlpNode {
+public:
+  // variable is the definition of the loop variable; the loop owns every node.
+  cUlpObjectLoop(cUlpNode* object, int member, cUlpNode* variable, cUlpNode* argument, cUlpNode* body);
+  ~cUlpObjectLoop() override;
+  bool Execute() override;
+
+  // Runs the body for the item the loop value holds now; false when the loop ends.
+  bool RunBody();
+  // Stores the item (with the loop's transformation, context and device context) and
+  // runs the body.
+  bool Yield(oAny* item);
+  void LoopLayers(oAny* start);
+  void LoopClasses();
+
+  int GetMember() const { return member; }
+  // The object loops that run now, across nested loops and function calls.
+  static int GetRunningCount();
+
+  // What the items of one execution are read through; changed by the loops that say so.
+  struct cState {
+    cTransformation transformation;
+    oAny* context = nullptr;
+    oAny* deviceContext = nullptr;
+    QString technology;
+  };
+  cState& State() { return state; }
+  cUlpNode* GetArgument() const { return argument; }
+
+private:
+  void Dispatch(const cUlpObjectRef* record, int objectType);
+
+  cUlpNode* object;
+  int member;
+  cUlpNode* variable;
+  cUlpNode* argument;
+  cUlpNode* body;
+  cState state;
+};
+
+// Whether the parser builds an object loop for the member on the type; false for the
+// loops that come with later parts of the interpreter.
+bool IsUlpObjectLoopBuilt(int objectType, int member);
+
+// Composes the placement of a placed object (element, instance, gate, pin, module
+// instance, text) into the transformation; other objects leave it as it is.
+void ApplyUlpPlacement(const oAny* object, cTransformation& transformation);
+
 // ingroup, setgroup and clrgroup.
 class cUlpObjectAccess : public cUlpNode {
 public:

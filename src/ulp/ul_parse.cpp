@@ -1489,8 +1489,7 @@ cUlpNode* cParser::ParseNamePrimary(cUlpSymbol* name, int prefix, const cPositio
   return Make<cUlpStringElement>(at, name, index.release());
 }
 
-// Member access, and member loops: a loop's node comes later; its statement is parsed
-// in full and refused.
+// Member access, and member loops.
 cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const cPosition& at)
 {
   Ptr node(reference);
@@ -1508,20 +1507,26 @@ cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const c
       symbols.PushScope();
       Next();
       context.declarationType = memberType & 0x7f;
-      DeclareName(MakeUlpKind(static_cast<uint8_t>(memberType & 0x7f), ufVariable));
-      Ptr operands;
+      const cPosition nameAt = position;
+      cUlpSymbol* entry = DeclareName(MakeUlpKind(static_cast<uint8_t>(memberType & 0x7f), ufVariable));
+      Ptr variable(Make<cUlpVariableInit>(nameAt, entry, nullptr));
+      Ptr argument;
       if (token == ',') {
         Next();
-        operands.reset(ParseArgument(false));
+        argument.reset(ParseArgument(false));
       }
       Expect(')');
-      Ptr loop(Make<cUlpPlaceholder>(at, name, operands.release(), utVoid));
       ++context.loopDepth;
       Ptr body(ParseStatement());
       --context.loopDepth;
       symbols.PopScope();
       loopStatementParsed = true;
-      return loop.release();
+      if (!IsUlpObjectLoopBuilt(objectType, member)) {
+        // The loops that come with later parts of the interpreter.
+        Ptr operands(MakeUlpSequence(node.release(), argument.release(), false));
+        return Make<cUlpPlaceholder>(at, name, operands.release(), utVoid);
+      }
+      return Make<cUlpObjectLoop>(at, node.release(), member, variable.release(), argument.release(), body.release());
     }
     Ptr index;
     if (token == '[') {

@@ -1070,3 +1070,165 @@ TEST(UlpSharedRules, GeometryIsReadFromACopyPlacedByTheReference)
   EXPECT_EQ(placed->ToCircle()->GetY(), kMm);
   EXPECT_EQ(circle.GetX(), kMm) << "the design object stays where it is";
 }
+
+// ---------------------------------------------------------------------------------
+// Object loops
+
+namespace {
+
+// The demonstration board for the loops: the elements renamed R10, R2 and C1 (C1 left
+// out of the current variant), a copper wire in C1's package, and an empty value on R2.
+QString LoopBoardText()
+{
+  QString text = BoardText();
+  const QList<QPair<QString, QString>> names = {
+      {QStringLiteral("R1"), QStringLiteral("R10")}, {QStringLiteral("J1"), QStringLiteral("R2")},
+      {QStringLiteral("C10"), QStringLiteral("C1")}};
+  for (const auto& name : names) {
+    text.replace(QStringLiteral("name=\"%1\"").arg(name.first), QStringLiteral("name=\"%1\"").arg(name.second));
+    text.replace(QStringLiteral("element=\"%1\"").arg(name.first),
+                 QStringLiteral("element=\"%1\"").arg(name.second));
+  }
+  return Replaced(text, {{QStringLiteral("value=\"HDR3\""), QStringLiteral("value=\"\"")},
+                         {QStringLiteral("<wire x1=\"-0.381\" y1=\"0.66\" x2=\"0.381\" y2=\"0.66\" width=\"0.1016\" "
+                                         "layer=\"21\"/>"),
+                          QStringLiteral("<wire x1=\"-0.381\" y1=\"0.66\" x2=\"0.381\" y2=\"0.66\" width=\"0.1016\" "
+                                         "layer=\"21\"/>\n<wire x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" width=\"0.2\" "
+                                         "layer=\"1\"/>")}});
+}
+
+// The program's text: the whole program is the body of board(B) with a string s that
+// the program's exit returns.
+QByteArray OnBoard(const char* body)
+{
+  return QByteArray("string s;\nboard(B) {\n") + body + "\n}\nexit(s);\n";
+}
+
+} // namespace
+
+TEST(UlpLoops, BoardLoopsYieldTheirObjects)
+{
+  std::unique_ptr<oDrawing> board = Load(QStringLiteral("loops.brd"), LoopBoardText());
+  std::unique_ptr<oDrawing> plain = Load(QStringLiteral("plain.brd"), DataText("output/data/cam-demo.brd"));
+  ASSERT_TRUE(board && plain);
+  const struct {
+    const char* what;
+    oDrawing* drawing;
+    const char* body;
+    const char* expected;
+  } rows[] = {
+      {"natural order", board.get(), "B.elements(E) s += E.name + \",\";", "C1,R2,R10,"},
+      {"signals", board.get(), "B.signals(S) s += S.name + \",\";", "GND,SIG,"},
+      {"break ends the inner loop only", board.get(),
+       "B.signals(S) { B.elements(E) { s += S.name + E.name + \",\"; break; } }", "GNDC1,SIGC1,"},
+      {"continue", board.get(), "B.elements(E) { if (E.name == \"R2\") continue; s += E.name; }", "C1R10"},
+      {"sixteen classes, defined or not", board.get(), "B.classes(C) sprintf(s, \"%s%d \", s, C.number);",
+       "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 "},
+      {"class names", board.get(), "B.classes(C) if (C.number == 2) s = C.name;", "fine"},
+      {"the default variant first", board.get(), "B.variantdefs(V) s += V.name + \",\";", "'',NOPOP,"},
+      {"only the default variant", plain.get(), "B.variantdefs(V) s += V.name + \",\";", "'',"},
+      {"no schematic layers", board.get(),
+       "B.layers(L) if (L.number >= 88 && L.number <= 99) s += \"x\"; else s += \"\";", ""},
+      {"the board's layers", board.get(), "int n; B.layers(L) if (L.number == 1 || L.number == 16) n++; "
+                                          "sprintf(s, \"%d\", n);", "2"},
+      {"unpopulated element: copper only", board.get(),
+       "B.elements(E) { E.package.wires(W) sprintf(s, \"%s%s:%d \", s, E.name, W.layer); }",
+       "C1:16 R2:21 R2:21 R10:21 R10:21 "},
+      {"empty placeholder texts are left out", board.get(),
+       "B.elements(E) if (E.name != \"C1\") E.package.texts(T) s += E.name + \"=\" + T.value + \",\";",
+       "R2=R2,R10=R10,R10=10k,"},
+      {"signal members", board.get(),
+       "B.signals(S) if (S.name == \"GND\") { S.vias(V) sprintf(s, \"%s via %d %d;\", s, V.x, V.y); "
+       "S.polygons(P) sprintf(s, \"%s poly %d %d;\", s, P.layer, P.pour); "
+       "S.contactrefs(R) s += R.element.name + \".\" + R.contact.name + \" \"; }",
+       " via 9600000 16000000; poly 1 0; poly 16 1;R10.1 R2.1 C1.1 "},
+      {"wires of a signal", board.get(),
+       "B.signals(S) if (S.name == \"SIG\") S.wires(W) sprintf(s, \"%s%d,%d-%d,%d \", s, W.x1, W.y1, W.x2, W.y2);",
+       "6704000,19200000-19200000,19200000 19200000,19200000-19200000,13612800 "},
+      {"contact signals", board.get(),
+       "B.elements(E) E.package.contacts(C) s += E.name + C.name + \"=\" + C.signal + \" \";",
+       "C11=GND C12= R21=GND R22= R23=SIG R101=GND R102=SIG "},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome = RunProgram(OnBoard(row.body), row.drawing);
+    EXPECT_EQ(outcome.message.toStdString(), "") << row.what;
+    EXPECT_EQ(outcome.command.toStdString(), row.expected) << row.what;
+  }
+}
+
+TEST(UlpLoops, LoopsEndWithTheFunctionTheProgramOrAnError)
+{
+  std::unique_ptr<oDrawing> board = Load(QStringLiteral("plain.brd"), DataText("output/data/cam-demo.brd"));
+  ASSERT_TRUE(board);
+  QByteArray nested30, nested31;
+  for (int depth = 0; depth < 31; ++depth) {
+    const QByteArray loop = "B.variantdefs(V" + QByteArray::number(depth) + ") ";
+    if (depth < 30)
+      nested30 += loop;
+    nested31 += loop;
+  }
+  const struct {
+    const char* what;
+    QByteArray program;
+    int result;
+    const char* command;
+    const char* message;
+  } rows[] = {
+      {"return ends the loop and the function",
+       "int f() { int n; board(B) B.elements(E) { n++; if (E.name == \"J1\") return n; } return 0; }\n"
+       "exit(f());",
+       2, "", ""},
+      {"exit ends every loop", "board(B) B.signals(S) B.elements(E) exit(S.name + E.name);", 0, "GNDC10", ""},
+      {"thirty nested loops run", "int n; board(B) " + nested30 + "n++; exit(n);", 1, "", ""},
+      {"the thirty-first is refused", "int n; board(B) " + nested31 + "n++; exit(n);", -1, "",
+       "Too many nested loops."},
+      {"the variable designates nothing after the loop",
+       "UL_ELEMENT K; board(B) { B.elements(E) K = E; exit(K.name); }", 0, "R1", ""},
+      {"a kept temporary object reads as uninitialised",
+       "UL_VARIANTDEF K; board(B) { B.variantdefs(V) K = V; exit(K.name); }", -1, "",
+       "Reference to uninitialized object variable"},
+      {"a kept temporary class reads as uninitialised",
+       "UL_CLASS K; board(B) { B.classes(C) K = C; exit(K.number); }", -1, "",
+       "Reference to uninitialized object variable"},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome = RunProgram(row.program, board.get());
+    EXPECT_EQ(outcome.result, row.result) << row.what;
+    EXPECT_EQ(outcome.command.toStdString(), row.command) << row.what;
+    EXPECT_EQ(outcome.message.toStdString(), row.message) << row.what;
+  }
+  EXPECT_EQ(cUlpObjectLoop::GetRunningCount(), 0) << "every way out counts the loop down";
+}
+
+TEST(UlpLoops, TheLoopsRestoreThePlacementContext)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  cDrawingSettings* settings = board.drawing->GetDrawingSettings();
+  ASSERT_TRUE(settings);
+  oAny* before = settings->currentObject;
+  const tProgramResult outcome = RunProgram(
+      "string s; board(B) B.elements(E) { E.texts(T) s += T.value; E.package.texts(T) s += T.value; } exit(s);",
+      board.drawing.get());
+  EXPECT_EQ(outcome.message.toStdString(), "");
+  EXPECT_EQ(settings->currentObject, before);
+}
+
+TEST(UlpLoops, AContactReadsTheSameThroughItsElementAndItsSignal)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  const tProgramResult outcome = RunProgram(
+      "string a, b;\n"
+      "board(B) {\n"
+      "  B.elements(E) if (E.name == \"J1\") E.package.contacts(C) if (C.name == \"3\")\n"
+      "    sprintf(a, \"%d %d %s %s\", C.x, C.y, C.signal, C.pad.name);\n"
+      "  B.signals(S) S.contactrefs(R) if (R.element.name == \"J1\" && R.contact.name == \"3\")\n"
+      "    sprintf(b, \"%d %d %s %s\", R.contact.x, R.contact.y, R.contact.signal, R.contact.pad.name);\n"
+      "}\n"
+      "exit(a + \"|\" + b);",
+      board.drawing.get());
+  EXPECT_EQ(outcome.message.toStdString(), "");
+  // J1 stands at (60, 40) turned R90: pad 3 at x 2.54 comes to (60, 42.54).
+  EXPECT_EQ(outcome.command.toStdString(), "19200000 13612800 SIG 3|19200000 13612800 SIG 3");
+}
