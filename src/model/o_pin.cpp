@@ -84,6 +84,11 @@ bool LayerShown(const cDrawingSettings* settings, int layer)
 
 } // namespace PinDetail
 
+cTransformation PlacePinPadNameText(const cTransformation& frame, int32_t a, int32_t b, bool verticalDown)
+{
+  return PinDetail::ReadablePlacement(frame, a, b, verticalDown);
+}
+
 int32_t oPin::LineLength(int length)
 {
   static const int32_t lengths[] = {0, 812800, 1625600, 2438400};

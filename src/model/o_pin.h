@@ -111,6 +111,11 @@ private:
   int m_function = pfNone;
 };
 
+// The frame of a pin's pad-name text at (a, b) of the pin's frame, turned so that it
+// reads from left to right or from bottom to top whichever way the pin points.
+cTransformation PlacePinPadNameText(const cTransformation& frame, int32_t a, int32_t b, bool verticalDown);
+
+
 // Whether a net segment on the current sheet of the window's drawing refers to that pin
 // of the gate instance.
 bool IsPinConnectedOnSheet(const oInstance* instance, const oPin* pin, const cDrawWindow* window);

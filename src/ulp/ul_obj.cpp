@@ -28,6 +28,7 @@
 #include "model/o_part.h"
 #include "model/o_pinref.h"
 #include "model/o_port.h"
+#include "model/o_modinst.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -62,6 +63,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 // ---------------------------------------------------------------------------------
 // Shared rules
@@ -2488,6 +2490,141 @@ bool WalkErrors(cUlpObjectLoop& loop, oAny* owner)
   return going;
 }
 
+
+// ---- Geometry made for one loop ----
+
+// Yields objects the loop made, each registered as temporary while the loop runs and
+// owned by the drawing object it was made from, so that members reaching the drawing
+// work.
+bool WalkMade(cUlpObjectLoop& loop, const std::vector<oAny*>& items, oAny* owner)
+{
+  for (oAny* item : items) {
+    RegisterUlpTemporary(item);
+    item->SetOwner(owner);
+  }
+  const bool going = WalkItems(loop, items);
+  for (oAny* item : items)
+    ForgetUlpTemporary(item);
+  return going;
+}
+
+std::vector<oAny*> Entries(cObjectList& list)
+{
+  return Collect(list);
+}
+
+// The lengths of the pin lengths point, short, middle and long.
+int32_t PinLineLength(int code)
+{
+  static const int32_t lengths[] = {0, 812800, 1625600, 2438400};
+  return code >= 0 && code < 4 ? lengths[code] : 0;
+}
+
+constexpr int32_t PinMarkRadius = 316992;
+constexpr int32_t PinLineWidth = 48768;
+
+bool WalkPinWires(cUlpObjectLoop& loop, const oPin* pin)
+{
+  const int32_t length = PinLineLength(pin->GetLength());
+  std::vector<std::unique_ptr<oWire>> wires;
+  auto add = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    auto wire = std::make_unique<oWire>();
+    wire->Set(x1, y1, x2, y2, PinLineWidth, 94, 0);
+    wires.push_back(std::move(wire));
+  };
+  if (pin->GetFunction() & pfClock) {
+    add(length, PinMarkRadius, length + 2 * PinMarkRadius, 0);
+    add(length, -PinMarkRadius, length + 2 * PinMarkRadius, 0);
+  }
+  if (length != 0)
+    add(0, 0, pin->GetFunction() & pfDot ? length - 2 * PinMarkRadius : length, 0);
+  std::vector<oAny*> items;
+  for (const auto& wire : wires)
+    items.push_back(wire.get());
+  return WalkMade(loop, items, pin->Parent());
+}
+
+bool WalkPinCircles(cUlpObjectLoop& loop, const oPin* pin)
+{
+  const int32_t length = PinLineLength(pin->GetLength());
+  if (length == 0 || !(pin->GetFunction() & pfDot))
+    return true;
+  oCircle circle;
+  circle.Set(length - PinMarkRadius, 0, PinMarkRadius, PinLineWidth, 94);
+  return WalkMade(loop, {&circle}, pin->Parent());
+}
+
+bool WalkPinTexts(cUlpObjectLoop& loop, const oPin* pin, const oGate* gate, const oDevice* device)
+{
+  const int32_t length = PinLineLength(pin->GetLength());
+  constexpr int32_t size = 487680;
+  if (pin->GetVisible() & pvPin) {
+    oText name;
+    name.Set(length + 747776, -243840, size, 8, 1, cRotation(), 95, pin->GetDisplayName(), 0);
+    if (!WalkMade(loop, {&name}, pin->Parent()))
+      return false;
+  }
+  if (!(pin->GetVisible() & pvPad) || !gate || !device)
+    return true;
+  const QString pads = device->GetPadSummary(gate, pin);
+  if (pads.isEmpty())
+    return true;
+  const bool dot = pin->GetFunction() & pfDot;
+  int32_t anchor = 0;
+  switch (pin->GetLength()) {
+  case 1:
+    anchor = dot ? 178816 : 812800;
+    break;
+  case 2:
+    anchor = 991616;
+    break;
+  case 3:
+    anchor = 1804416;
+    break;
+  default:
+    break;
+  }
+  const oDrawing* drawing = UlpObjectDetail::SettingsDrawing(pin);
+  const cTransformation placement =
+      PlacePinPadNameText(loop.State().transformation, anchor - 113792, 113792, drawing && drawing->GetVerticalText());
+  oText text;
+  text.Set(0, 0, size, 8, 1, cRotation(), 95, pads, 0);
+  text.Transform(&placement);
+  loop.State().transformation = IdentityTransformation;
+  return WalkMade(loop, {&text}, pin->Parent());
+}
+
+bool WalkPinContacts(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjectRef* record, const oPin* pin)
+{
+  const oGate* gate = UlpObjectDetail::GateOfPin(record);
+  if (!gate)
+    return true;
+  const oDevice* device = record->deviceContext ? record->deviceContext->ToDevice() : nullptr;
+  if (!device) {
+    objectNode->ReportError(TR("Can't access contact from pin without a device context"));
+    return false;
+  }
+  const oElement* element = UlpObjectDetail::PartnerElement(record->context);
+  const oPackage* package = element ? element->GetPackage() : device->GetPackage();
+  loop.State().transformation = IdentityTransformation;
+  if (element) {
+    ApplyUlpPlacement(element, loop.State().transformation);
+    loop.State().context = const_cast<oElement*>(element);
+  }
+  if (!package)
+    return true;
+  QStringList names = device->GetPadNamesOfPin(gate, pin);
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return MakeNaturalSortKey(a) < MakeNaturalSortKey(b);
+  });
+  for (const QString& name : names) {
+    oContact* contact = package->FindContact(name);
+    if (!contact || !loop.Yield(contact))
+      return false;
+  }
+  return true;
+}
+
 } // namespace UlpLoopDetail
 
 bool IsUlpObjectLoopBuilt(int objectType, int member)
@@ -3004,6 +3141,65 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
     } else if (primitive && member != umSplines && member != umHoles) {
       WalkList(*this, symbol->GetChildren(), primitive);
     }
+    return;
+  }
+  case UL_PIN: {
+    const oPin* pin = target->ToPin();
+    if (!pin)
+      return;
+    const oDevice* device = record->deviceContext ? record->deviceContext->ToDevice() : nullptr;
+    if (member == umWires)
+      WalkPinWires(*this, pin);
+    else if (member == umCircles)
+      WalkPinCircles(*this, pin);
+    else if (member == umTexts)
+      WalkPinTexts(*this, pin, UlpObjectDetail::GateOfPin(record), device);
+    else if (member == umContacts)
+      WalkPinContacts(*this, object, record, pin);
+    return;
+  }
+  case UL_DIMENSION:
+  case UL_FRAME: {
+    // Made in the object's own coordinates: the loop's transformation places them once.
+    cObjectList wires, texts;
+    if (const oDimension* dimension = target->ToDimension())
+      dimension->Decompose(&wires, &texts, nullptr, IdentityTransformation);
+    else if (const oFrame* frame = target->ToFrame())
+      frame->Decompose(&wires, &texts, nullptr, IdentityTransformation);
+    if (member == umWires || member == umTexts)
+      WalkMade(*this, Entries(member == umWires ? wires : texts), target->Parent());
+    return;
+  }
+  case UL_MODULEINST:
+  case UL_PORT: {
+    cFrameCollector made;
+    const cDrawingSettings* settings = SettingsOf(target);
+    if (oModInst* instance = target->ToModInst())
+      instance->DrawOrCollect(&made, nullptr, settings, record->transformation);
+    else if (const oPort* port = target->ToPort())
+      port->DrawOrCollect(&made, nullptr, settings, record->transformation);
+    state.transformation = IdentityTransformation;
+    std::vector<oAny*> items;
+    if (member == umWires)
+      for (const auto& wire : made.wires)
+        items.push_back(wire.get());
+    else if (member == umTexts)
+      for (const auto& text : made.texts)
+        items.push_back(text.get());
+    WalkMade(*this, items, target->Parent());
+    return;
+  }
+  case UL_SPLINE: {
+    const oSpline* spline = target->ToSpline();
+    if (!spline || member != umWires)
+      return;
+    std::vector<std::unique_ptr<oAny>> owned;
+    std::vector<oAny*> items;
+    for (oWire* wire : spline->ToWires()) {
+      owned.emplace_back(wire);
+      items.push_back(wire);
+    }
+    WalkMade(*this, items, target->Parent());
     return;
   }
   case UL_POLYGON:

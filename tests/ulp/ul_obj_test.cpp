@@ -13,6 +13,16 @@
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_circle.h"
+#include "model/o_hole.h"
+#include "model/o_junction.h"
+#include "model/o_pad.h"
+#include "model/o_polygo.h"
+#include "model/o_smd.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "process_runner.h"
+#include "seeded_board.h"
+#include "settings.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_device.h"
@@ -43,11 +53,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
 #include <climits>
+#include <cstdio>
 #include <memory>
 
 using namespace UlpTest;
@@ -1231,4 +1244,354 @@ TEST(UlpLoops, AContactReadsTheSameThroughItsElementAndItsSignal)
   EXPECT_EQ(outcome.message.toStdString(), "");
   // J1 stands at (60, 40) turned R90: pad 3 at x 2.54 comes to (60, 42.54).
   EXPECT_EQ(outcome.command.toStdString(), "19200000 13612800 SIG 3|19200000 13612800 SIG 3");
+}
+
+TEST(UlpLoops, SchematicAndLibraryLoops)
+{
+  QString text = Replaced(
+      SchematicText(),
+      {{QStringLiteral("<pin name=\"1\" x=\"-2.54\" y=\"0\" visible=\"off\" length=\"point\" direction=\"pas\" "
+                       "swaplevel=\"1\"/>"),
+        QStringLiteral("<pin name=\"1\" x=\"0\" y=\"0\" visible=\"pin\" length=\"middle\" direction=\"pas\" "
+                       "function=\"dotclk\" swaplevel=\"1\"/>")},
+       {QStringLiteral("<attribute name=\"TOL\" value=\"5%\"/>\n</technology>"),
+        QStringLiteral("<attribute name=\"TOL\" value=\"5%\"/>\n</technology>\n<technology name=\"LOW\"/>\n"
+                       "<technology name=\"HIGH\"/>")}});
+  std::unique_ptr<oDrawing> schematic = Load(QStringLiteral("loops.sch"), text);
+  ASSERT_TRUE(schematic && schematic->GetSchematic());
+  schematic->SetCurrentObject(schematic->GetSchematic()->GetSheets().First());
+  const struct {
+    const char* what;
+    const char* body;
+    const char* expected;
+    const char* message;
+  } rows[] = {
+      {"parts in natural order", "S.parts(P) s += P.name + \",\";", "C10,J1,R1,", ""},
+      {"the parts of a sheet", "S.sheets(SH) SH.parts(P) s += P.name + \",\";", "C10,J1,R1,", ""},
+      {"no board layers", "S.layers(L) if (L.number <= 80) s += \"x\";", "", ""},
+      {"device sets", "S.libraries(L) L.devicesets(D) s += D.name + \",\";", "C,HDR3,R,", ""},
+      {"devices for every technology",
+       "S.libraries(L) L.devices(D) s += D.name + \",\";", "C0805,HDR3,R0805,RHIGH0805,RLOW0805,", ""},
+      {"packages", "S.libraries(L) L.packages(P) s += P.name + \",\";", "C0805,HDR3,R0805,", ""},
+      {"technologies joined by blanks",
+       "S.libraries(L) L.devicesets(DS) if (DS.name == \"R\") DS.devices(D) s = D.technologies;", " HIGH LOW",
+       ""},
+      {"the empty technology's attributes",
+       "S.libraries(L) L.devicesets(DS) if (DS.name == \"R\") DS.devices(D) D.attributes(A, \"''\") "
+       "s += A.name + \"=\" + A.value;",
+       "TOL=5%", ""},
+      {"a technology without attributes",
+       "S.libraries(L) L.devicesets(DS) if (DS.name == \"R\") DS.devices(D) D.attributes(A, \"LOW\") s += A.name;",
+       "", ""},
+      {"attributes need the technology",
+       "S.libraries(L) L.devicesets(DS) if (DS.name == \"R\") DS.devices(D) D.attributes(A) s += A.name;", "",
+       "'attributes()' in a UL_DEVICE context requires a second argument defining the technology"},
+      {"a dotclk middle pin's wires and circle",
+       "S.libraries(L) L.symbols(SY) if (SY.name == \"C\") SY.pins(P) if (P.name == \"1\") {\n"
+       "  P.wires(W) sprintf(s, \"%s%d,%d-%d,%d \", s, W.x1, W.y1, W.x2, W.y2);\n"
+       "  P.circles(C) sprintf(s, \"%sc%d,%d,%d \", s, C.x, C.y, C.radius);\n"
+       "  P.texts(T) s += T.value; }",
+       "1625600,316992-2259584,0 1625600,-316992-2259584,0 0,0-991616,0 c1308608,0,316992 1", ""},
+      {"a short pin placed by its symbol",
+       "S.libraries(L) L.symbols(SY) if (SY.name == \"R\") SY.pins(P) if (P.name == \"2\") "
+       "P.wires(W) sprintf(s, \"%d,%d-%d,%d\", W.x1, W.y1, W.x2, W.y2);",
+       "1625600,0-812800,0", ""},
+      {"a pin's contact through its gate instance",
+       "S.sheets(SH) SH.instances(I) if (I.name == \"J1\") I.gate.symbol.pins(P) P.contacts(C) s += C.name;",
+       "123", ""},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome =
+        RunProgram(QByteArray("string s;\nschematic(S) {\n") + row.body + "\n}\nexit(s);\n", schematic.get());
+    EXPECT_EQ(outcome.message.toStdString(), row.message) << row.what;
+    if (!*row.message) {
+      EXPECT_EQ(outcome.command.toStdString(), row.expected) << row.what;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Members of drawing primitives
+
+TEST(UlpPrimitiveMembers, WiresAndArcs)
+{
+  tReader reader;
+  oWire clockwise;
+  clockwise.SetWithCurve(0, 0, 640000, 0, 32000, 1, 0, -90.0, true);
+  oWire across;
+  across.SetWithCurve(0, -320000, 0, 320000, 32000, 1, 0, 180.0, true);
+  oWire quarter;
+  quarter.SetWithCurve(0, 0, 320000, 320000, 32000, 16, 0, 90.0, false);
+  oWire straight;
+  straight.Set(1, 2, 3, 4, 5, 21, 15);
+  const struct {
+    const char* what;
+    oWire* wire;
+    int type;
+    int member;
+    const char* value;
+  } rows[] = {
+      {"a wire's ends as stored", &clockwise, UL_WIRE, umX1, "0"},
+      {"a wire's second end", &clockwise, UL_WIRE, umX2, "640000"},
+      {"a negative curve", &clockwise, UL_WIRE, umCurve, "-90"},
+      {"its arc runs counterclockwise", &clockwise, UL_ARC, umX1, "640000"},
+      {"its arc's second end", &clockwise, UL_ARC, umX2, "0"},
+      {"angle1 below", &across, UL_ARC, umAngle1, "270"},
+      {"angle2 beyond a whole turn", &across, UL_ARC, umAngle2, "450"},
+      {"the radius", &across, UL_ARC, umRadius, "320000"},
+      {"the centre", &across, UL_ARC, umXc, "0"},
+      {"ninety degrees", &quarter, UL_WIRE, umCurve, "90"},
+      {"a flat cap", &quarter, UL_WIRE, umCap, "0"},
+      {"a round cap", &clockwise, UL_WIRE, umCap, "1"},
+      {"the dotted style reads continuous", &straight, UL_WIRE, umStyle, "0"},
+      {"a straight wire has no arc", &straight, UL_WIRE, umArc, "null"},
+      {"a curved one has", &quarter, UL_WIRE, umArc, "ref"},
+      {"the layer", &straight, UL_WIRE, umLayer, "21"},
+      {"the width", &straight, UL_WIRE, umWidth, "5"},
+  };
+  for (const auto& row : rows) {
+    const tRecord record = Record(row.wire);
+    const auto result = reader.Read(*record, row.type, row.member);
+    EXPECT_EQ(result.message.toStdString(), "") << row.what;
+    EXPECT_EQ(result.value.toStdString(), row.value) << row.what;
+  }
+  const tRecord record = Record(&clockwise);
+  EXPECT_EQ(clockwise.curve, -90000000) << "stored in millionths of a degree";
+}
+
+TEST(UlpPrimitiveMembers, LayerIndexesOfPadsSmdsViasAndHoles)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  tReader reader(board.drawing.get());
+  oPad pad(board.Board());
+  pad.Set(0, 0, 600000, 300000, 1, cRotation(), QStringLiteral("1"), false, true, true);
+  oSmd smd(board.Board());
+  smd.Set(0, 0, 400000, 200000, 1, 0, cRotation(), QStringLiteral("2"), true, false, true);
+  oVia via(board.Board());
+  via.Set(0, 0, 500000, 200000, 1, 0xF0, false);
+  oHole hole(board.Board());
+  hole.Set(0, 0, 320000);
+  oJunction junction;
+  const QString invalid = QStringLiteral("Invalid layer while accessing '%1[%2]'");
+  const struct {
+    const char* what;
+    oAny* object;
+    int type;
+    int member;
+    int index;
+    const char* value;
+    QString message;
+  } rows[] = {
+      {"a pad without stop flag has no stop mask", &pad, UL_PAD, umDiameter, 29, "0", {}},
+      {"a pad's nominal diameter", &pad, UL_PAD, umDiameter, 17, "600000", {}},
+      {"a pad's flags: first and thermals", &pad, UL_PAD, umFlags, -1, "12", {}},
+      {"a pad on layer 5", &pad, UL_PAD, umShape, 5, "1", {}},
+      {"a pad on layer 18", &pad, UL_PAD, umDiameter, 18, "0", invalid.arg(QStringLiteral("diameter")).arg(18)},
+      {"an smd on its own layer", &smd, UL_SMD, umDx, 1, "400000", {}},
+      {"an smd's stop layer", &smd, UL_SMD, umDx, 29, "", {}},
+      {"an smd's cream layer", &smd, UL_SMD, umDx, 31, "", {}},
+      {"an smd's other side", &smd, UL_SMD, umDx, 16, "0", invalid.arg(QStringLiteral("dx")).arg(16)},
+      {"an smd's other stop layer", &smd, UL_SMD, umDx, 30, "0", invalid.arg(QStringLiteral("dx")).arg(30)},
+      {"an smd on an inner layer", &smd, UL_SMD, umDx, 5, "0", invalid.arg(QStringLiteral("dx")).arg(5)},
+      {"an smd's flags: cream and stop", &smd, UL_SMD, umFlags, -1, "3", {}},
+      {"a via on the pads layer", &via, UL_VIA, umDiameter, 17, "0", invalid.arg(QStringLiteral("diameter")).arg(17)},
+      {"a via's nominal diameter", &via, UL_VIA, umDiameter, 18, "500000", {}},
+      {"a via's first layer", &via, UL_VIA, umStart, -1, "1", {}},
+      {"a via's last layer", &via, UL_VIA, umEnd, -1, "16", {}},
+      {"a hole on copper", &hole, UL_HOLE, umDiameter, 1, "0", invalid.arg(QStringLiteral("diameter")).arg(1)},
+      {"a hole's drill", &hole, UL_HOLE, umDrill, -1, "320000", {}},
+      {"a junction", &junction, UL_JUNCTION, umDiameter, -1, "325120", {}},
+  };
+  for (const auto& row : rows) {
+    const tRecord record = Record(row.object);
+    const auto result = reader.Read(*record, row.type, row.member, row.index >= 0 ? IntIndex(row.index) : nullptr);
+    EXPECT_EQ(result.message.toStdString(), row.message.toStdString()) << row.what;
+    if (*row.value) {
+      EXPECT_EQ(result.value.toStdString(), row.value) << row.what;
+    } else {
+      EXPECT_GT(result.value.toInt(), 0) << row.what;
+    }
+  }
+}
+
+TEST(UlpPrimitiveMembers, TextsResolvePlaceholdersInElementsAndNotInLibraries)
+{
+  tBoard board;
+  ASSERT_TRUE(board.Board());
+  const tProgramResult outcome = RunProgram(
+      "string s; board(B) { B.elements(E) if (E.name == \"J1\") E.package.texts(T) s += T.value + \",\";\n"
+      "B.libraries(L) L.packages(P) if (P.name == \"HDR3\") P.texts(T) s += T.value + \",\"; }\nexit(s);",
+      board.drawing.get());
+  EXPECT_EQ(outcome.message.toStdString(), "");
+  EXPECT_EQ(outcome.command.toStdString(), "J1,HDR3,>NAME,>VALUE,");
+}
+
+// ---------------------------------------------------------------------------------
+// Speed record: a program that walks a whole seeded board against the same walk in C++.
+
+namespace {
+
+// Every coordinate the walk reads, summed as reals: elements, their contacts in board
+// coordinates, signals with their wires, vias and polygon edges.
+double WalkInCpp(oBoard* board, int& objects)
+{
+  double sum = 0;
+  objects = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* item = it.Current(); it.Next()) {
+    oElement* element = item->ToElement();
+    int32_t x = 0, y = 0;
+    element->GetCenter(x, y);
+    sum += double(x) + y;
+    ++objects;
+    cTransformation placement = IdentityTransformation;
+    ApplyUlpPlacement(element, placement);
+    if (oPackage* package = element->GetPackage())
+      for (cObjectListIterator c(const_cast<cObjectList&>(package->GetChildren())); oAny* child = c.Current();
+           c.Next())
+        if (const oContact* contact = child->ToContact()) {
+          int32_t cx = 0, cy = 0;
+          contact->GetCenter(cx, cy);
+          placement.TransformPoint(cx, cy, cx, cy);
+          sum += double(cx) + cy;
+          ++objects;
+        }
+  }
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* item = it.Current(); it.Next()) {
+    ++objects;
+    for (cObjectList* list : item->GetChildLists())
+      for (cObjectListIterator c(*list); oAny* child = c.Current(); c.Next()) {
+        if (const oWire* wire = child->ToWire()) {
+          if (wire->ToSpline())
+            continue;
+          sum += double(wire->x1) + wire->y1 + wire->x2 + wire->y2;
+          ++objects;
+        } else if (const oVia* via = child->ToVia()) {
+          int32_t x = 0, y = 0;
+          via->GetCenter(x, y);
+          sum += double(x) + y;
+          ++objects;
+        } else if (oPolygon* polygon = child->ToPolygon()) {
+          ++objects;
+          for (cObjectListIterator w(const_cast<cObjectList&>(polygon->GetChildren())); oAny* edge = w.Current();
+               w.Next())
+            if (const oWire* wire = edge->ToWire()) {
+              sum += double(wire->x1) + wire->y1 + wire->x2 + wire->y2;
+              ++objects;
+            }
+        }
+      }
+  }
+  return sum;
+}
+
+} // namespace
+
+TEST(UlpLoopSpeed, DISABLED_AProgramWalksASeededBoard)
+{
+  std::unique_ptr<oDrawing> drawing = Load(QStringLiteral("seeded.brd"), MakeSeededBoardText(7, 2000, 4));
+  ASSERT_TRUE(drawing && drawing->GetBoard());
+  QElapsedTimer timer;
+  timer.start();
+  int objects = 0;
+  const double expected = WalkInCpp(drawing->GetBoard(), objects);
+  const qint64 cppTime = timer.nsecsElapsed();
+  timer.restart();
+  const tProgramResult outcome = RunProgram(
+      "real sum; int n;\n"
+      "board(B) {\n"
+      "  B.elements(E) { sum += E.x + E.y; n++; E.package.contacts(C) { sum += C.x + C.y; n++; } }\n"
+      "  B.signals(S) { n++;\n"
+      "    S.wires(W) { sum += W.x1 + W.y1 + W.x2 + W.y2; n++; }\n"
+      "    S.vias(V) { sum += V.x + V.y; n++; }\n"
+      "    S.polygons(P) { n++; P.wires(W) { sum += W.x1 + W.y1 + W.x2 + W.y2; n++; } }\n"
+      "  }\n"
+      "}\n"
+      "string s; sprintf(s, \"%d %.0f\", n, sum); exit(s);",
+      drawing.get());
+  const qint64 programTime = timer.nsecsElapsed();
+  ASSERT_EQ(outcome.message.toStdString(), "");
+  const QStringList parts = outcome.command.split(QLatin1Char(' '));
+  ASSERT_EQ(parts.size(), 2);
+  std::printf("objects %d (program %s), sums %.0f (C++) %s (program), times %.3f ms (C++) %.3f ms (program), "
+              "ratio %.1f\n",
+              objects, qPrintable(parts[0]), expected, qPrintable(parts[1]), cppTime / 1e6, programTime / 1e6,
+              cppTime > 0 ? double(programTime) / cppTime : 0.0);
+  EXPECT_EQ(parts[0].toInt(), objects);
+  EXPECT_EQ(parts[1], QString::number(expected, 'f', 0));
+}
+
+// ---------------------------------------------------------------------------------
+// A whole board read by a program that the command line runs
+
+TEST(UlpLoopProcess, AReportProgramReadsTheWholeBoardHeadless)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString board = dir.filePath(QStringLiteral("demo.brd"));
+  ASSERT_TRUE(WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/output/data/cam-demo.brd"))));
+  const QString program = dir.filePath(QStringLiteral("report.ulp"));
+  ASSERT_TRUE(WriteFileBytes(
+      program,
+      "output(argv[1], \"wt\") {\n"
+      "  board(B) {\n"
+      "    B.layers(L) if (L.used) printf(\"layer %d %s\\n\", L.number, L.name);\n"
+      "    B.classes(C) if (C.name) printf(\"class %d %s %.2f\\n\", C.number, C.name, u2mm(C.width));\n"
+      "    B.elements(E) {\n"
+      "      printf(\"element %s %s %s %.2f %.2f %.1f %d\\n\", E.name, E.value, E.package.name, u2mm(E.x), "
+      "u2mm(E.y), E.angle, E.mirror);\n"
+      "      E.package.contacts(C) printf(\"  contact %s %.2f %.2f %s\\n\", C.name, u2mm(C.x), u2mm(C.y), "
+      "C.signal);\n"
+      "    }\n"
+      "    B.signals(S) {\n"
+      "      printf(\"signal %s\\n\", S.name);\n"
+      "      S.wires(W) printf(\"  wire %.2f %.2f %.2f %.2f %d\\n\", u2mm(W.x1), u2mm(W.y1), u2mm(W.x2), "
+      "u2mm(W.y2), W.layer);\n"
+      "      S.vias(V) printf(\"  via %.2f %.2f %d-%d\\n\", u2mm(V.x), u2mm(V.y), V.start, V.end);\n"
+      "    }\n"
+      "  }\n"
+      "}\n"));
+  const QString out = dir.filePath(QStringLiteral("out.txt"));
+  // The windows stay open until the commands have run.
+  cProcessOptions options;
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  const cProcessResult run =
+      RunKelvo({QStringLiteral("-C"), QStringLiteral("RUN %1 %2; QUIT").arg(program, out), board}, options);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(out)).toStdString(), 
+            // Used layers, the defined classes, the elements in natural order with their
+            // contacts in board coordinates (C10 mirrored, J1 turned R90), the signals with
+            // their wires and vias.
+            std::string(
+                      "layer 1 Top\n"
+                      "layer 16 Bottom\n"
+                      "layer 20 Dimension\n"
+                      "layer 21 tPlace\n"
+                      "layer 22 bPlace\n"
+                      "layer 25 tNames\n"
+                      "layer 26 bNames\n"
+                      "layer 27 tValues\n"
+                      "layer 28 bValues\n"
+                      "layer 29 tStop\n"
+                      "layer 30 bStop\n"
+                      "layer 46 Milling\n"
+                      "class 0 default 0.00\n"
+                      "element C10 100n C0805 20.00 20.00 0.0 1\n"
+                      "  contact 1 20.95 20.00 GND\n"
+                      "  contact 2 19.05 20.00 \n"
+                      "element J1 HDR3 HDR3 60.00 40.00 90.0 0\n"
+                      "  contact 1 60.00 37.46 GND\n"
+                      "  contact 2 60.00 40.00 \n"
+                      "  contact 3 60.00 42.54 SIG\n"
+                      "element R1 10k R0805 20.00 60.00 0.0 0\n"
+                      "  contact 1 19.05 60.00 GND\n"
+                      "  contact 2 20.95 60.00 SIG\n"
+                      "signal GND\n"
+                      "  wire 19.05 60.00 19.05 50.00 1\n"
+                      "  wire 19.05 50.00 30.00 50.00 1\n"
+                      "  wire 30.00 50.00 30.00 44.00 16\n"
+                      "  via 30.00 50.00 1-16\n"
+                      "signal SIG\n"
+                      "  wire 20.95 60.00 60.00 60.00 1\n"
+                      "  wire 60.00 60.00 60.00 42.54 1\n"));
 }
