@@ -50,6 +50,7 @@
 #include "model/o_text.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "output/anyplotdevice.h"
 #include "settings.h"
 #include "drillsymbols.h"
 #include "checks/supplylist.h"
@@ -3187,6 +3188,22 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
       for (const auto& text : made.texts)
         items.push_back(text.get());
     WalkMade(*this, items, target->Parent());
+    return;
+  }
+  case UL_LABEL: {
+    // Only a cross-reference label has an outline of its own.
+    oLabel* label = target->ToLabel();
+    if (!label || member != umWires || !label->IsXref())
+      return;
+    std::vector<std::unique_ptr<oAny>> made;
+    AnyPlotDevice unused;
+    label->DrawXref(&made, unused, SettingsOf(label), record->transformation);
+    state.transformation = IdentityTransformation;
+    std::vector<oAny*> items;
+    for (const auto& item : made)
+      if (item->ToWire())
+        items.push_back(item.get());
+    WalkMade(*this, items, label->Parent());
     return;
   }
   case UL_SPLINE: {

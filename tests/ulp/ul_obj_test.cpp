@@ -1595,3 +1595,46 @@ TEST(UlpLoopProcess, AReportProgramReadsTheWholeBoardHeadless)
                       "  wire 20.95 60.00 60.00 60.00 1\n"
                       "  wire 60.00 60.00 60.00 42.54 1\n"));
 }
+
+TEST(UlpLibraryMembers, AttributesPinsAndDevices)
+{
+  const QString text = Replaced(SchematicText(), {{QStringLiteral("<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n"
+                                                                  "<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>"),
+                                                   QStringLiteral("<connect gate=\"G$1\" pin=\"1\" pad=\"1 2\"/>")}});
+  std::unique_ptr<oDrawing> schematic = Load(QStringLiteral("members.sch"), text);
+  ASSERT_TRUE(schematic && schematic->GetSchematic());
+  schematic->SetCurrentObject(schematic->GetSchematic()->GetSheets().First());
+  const struct {
+    const char* what;
+    const char* body;
+    const char* expected;
+    const char* message;
+  } rows[] = {
+      {"a pin on two pads", "S.sheets(SH) SH.instances(I) if (I.name == \"R1\") I.gate.symbol.pins(P) "
+                            "if (P.name == \"1\") s = P.contact.name;",
+       "", "Multiple contacts on pin, use contacts() instead"},
+      {"its contacts loop yields both", "S.sheets(SH) SH.instances(I) if (I.name == \"R1\") I.gate.symbol.pins(P) "
+                                        "if (P.name == \"1\") P.contacts(C) s += C.name;",
+       "12", ""},
+      {"a pin read outside a gate has no contact", "S.libraries(L) L.symbols(SY) if (SY.name == \"CONN3\") "
+                                                   "SY.pins(P) if (P.name == \"1\") s = P.contact.name;",
+       "", "Reference to uninitialized object variable"},
+      {"a part's attribute with its default", "S.parts(P) if (P.name == \"R1\") P.attributes(A) "
+                                              "if (A.name == \"TOL\") s = A.value + \" \" + A.defaultvalue;",
+       "5% 5%", ""},
+      {"the device of a part", "S.parts(P) if (P.name == \"R1\") s = P.device.name + \" \" + P.device.technologies + "
+                               "\" \" + P.device.package.name + \" \" + P.device.prefix;",
+       "R0805 '' R0805 R", ""},
+      {"a gate and its symbol", "S.parts(P) if (P.name == \"J1\") P.deviceset.gates(G) "
+                                "s = G.name + \" \" + G.symbol.name;",
+       "G$1 CONN3", ""},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome =
+        RunProgram(QByteArray("string s;\nschematic(S) {\n") + row.body + "\n}\nexit(s);\n", schematic.get());
+    EXPECT_EQ(outcome.message.toStdString(), row.message) << row.what;
+    if (!*row.message) {
+      EXPECT_EQ(outcome.command.toStdString(), row.expected) << row.what;
+    }
+  }
+}
