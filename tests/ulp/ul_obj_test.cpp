@@ -15,6 +15,7 @@
 #include "model/o_circle.h"
 #include "model/o_hole.h"
 #include "model/o_junction.h"
+#include "model/o_label.h"
 #include "model/o_pad.h"
 #include "model/o_polygo.h"
 #include "model/o_smd.h"
@@ -1636,5 +1637,57 @@ TEST(UlpLibraryMembers, AttributesPinsAndDevices)
     if (!*row.message) {
       EXPECT_EQ(outcome.command.toStdString(), row.expected) << row.what;
     }
+  }
+}
+
+namespace {
+
+// A loop body that counts the wires the loop variable designates.
+class tWireCounter : public cUlpNode {
+public:
+  explicit tWireCounter(cUlpNode* loopVariable) : cUlpNode(MakeUlpKind(utVoid, 0)), variable(loopVariable) {}
+  bool Execute() override
+  {
+    const cUlpObjectRef* record = variable->GetObjectRef();
+    if (record && record->object && record->object->ToWire())
+      ++*count;
+    return false;
+  }
+  cUlpNode* variable;
+  int* count = nullptr;
+};
+
+} // namespace
+
+TEST(UlpLoops, ACrossReferenceLabelYieldsItsOutline)
+{
+  std::unique_ptr<oDrawing> drawing = Load(QStringLiteral("labels.sch"), DataText("model/data/labels.sch"));
+  ASSERT_TRUE(drawing && drawing->GetSchematic());
+  oSheet* sheet = drawing->GetSchematic()->GetSheets().First()->ToSheet();
+  drawing->SetCurrentObject(sheet);
+  oLabel* xref = nullptr;
+  oLabel* plain = nullptr;
+  for (cObjectList* list : sheet->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oNet* net = child->ToNet())
+        for (cObjectList* segments : net->GetChildLists())
+          for (cObjectListIterator s(*segments); oAny* segment = s.Current(); s.Next())
+            for (cObjectList* items : segment->GetChildLists())
+              for (cObjectListIterator l(*items); oAny* item = l.Current(); l.Next())
+                if (oLabel* label = item->ToLabel())
+                  (label->IsXref() ? xref : plain) = label;
+  ASSERT_TRUE(xref && plain);
+  tReader reader(drawing.get());
+  for (oLabel* label : {xref, plain}) {
+    auto* holder = new cUlpNode(MakeUlpKind(UL_LABEL, ufVariable));
+    tRecord record = Record(label, sheet);
+    holder->SetObjectRef(MakeObjectRef(record.get(), nullptr, false, false));
+    auto* variable = new cUlpVariableInit(*GetUlpSymbolTable(), QStringLiteral("W"), MakeUlpKind(UL_WIRE, ufVariable));
+    auto* body = new tWireCounter(variable);
+    int count = 0;
+    body->count = &count;
+    cUlpObjectLoop loop(holder, umWires, variable, nullptr, body);
+    loop.Execute();
+    EXPECT_EQ(count, label == xref ? 5 : 0) << "the outline of a cross-reference label, nothing for a plain one";
   }
 }
