@@ -3139,6 +3139,18 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
     } else if (member == umTexts) {
       cPlacementScope placement(symbol, instance);
       WalkList(*this, symbol->GetChildren(), IsText);
+    } else if (member == umWires) {
+      if (!WalkList(*this, symbol->GetChildren(), IsPlainWire) || !instance)
+        return;
+      // The cross over an instance of a part left out of the assembly variant, already
+      // placed on the sheet.
+      std::vector<std::unique_ptr<oWire>> marks;
+      instance->DrawUnpopulatedMark(&marks, nullptr, SettingsOf(instance));
+      std::vector<oAny*> items;
+      for (const auto& mark : marks)
+        items.push_back(mark.get());
+      state.transformation = IdentityTransformation;
+      WalkMade(*this, items, symbol->Parent());
     } else if (primitive && member != umSplines && member != umHoles) {
       WalkList(*this, symbol->GetChildren(), primitive);
     }

@@ -1691,3 +1691,27 @@ TEST(UlpLoops, ACrossReferenceLabelYieldsItsOutline)
     EXPECT_EQ(count, label == xref ? 5 : 0) << "the outline of a cross-reference label, nothing for a plain one";
   }
 }
+
+TEST(UlpLoops, AnUnpopulatedInstanceAddsItsMarkToTheSymbolsWires)
+{
+  const char* program =
+      "int n; schematic(S) S.sheets(SH) SH.instances(I) if (I.part.name == \"C10\") I.gate.symbol.wires(W) n++;\n"
+      "exit(n);";
+  tSchematic populated;
+  ASSERT_TRUE(populated.Schematic());
+  populated.drawing->SetCurrentObject(populated.Sheet());
+  const int own = RunProgram(program, populated.drawing.get()).result;
+  std::unique_ptr<oDrawing> variant = Load(
+      QStringLiteral("variant.sch"),
+      Replaced(SchematicText(),
+               {{QStringLiteral("<variantdefs>\n</variantdefs>"),
+                 QStringLiteral("<variantdefs>\n<variantdef name=\"NOPOP\" current=\"yes\"/>\n</variantdefs>")},
+                {QStringLiteral("<attribute name=\"MPN\" value=\"CC0805-100N\"/>\n</part>"),
+                 QStringLiteral("<attribute name=\"MPN\" value=\"CC0805-100N\"/>\n<variant name=\"NOPOP\" "
+                                "populate=\"no\"/>\n</part>")}}));
+  ASSERT_TRUE(variant && variant->GetSchematic());
+  variant->SetCurrentObject(variant->GetSchematic()->GetSheets().First());
+  variant->GetSchematic()->SetCurrentVariant(QStringLiteral("NOPOP"), false, true);
+  const cScopedSetting scaling("Option.UnpopulatedMarkScaling", "1");
+  EXPECT_EQ(RunProgram(program, variant.get()).result, own + 2) << "the two strokes of the cross follow";
+}
