@@ -284,7 +284,8 @@ cCamDrillsExporterBuilder::Build(const QJsonObject& section, const QString& outp
       settings->vias = drills.value(Via).toBool();
       settings->outputDevice = new QFile(FilePath(format, name, board, outputDirectory, from, to, prefix));
       exporters.push_back(std::make_shared<cExcellon>(board, settings));
-    } else if (type == Autodrills) {
+    } else if (type == Autodrills && board) {
+      // Without a board there is no layer setup and so no span.
       cDrillCollector collector(board);
       for (const auto& span : collector.GetLayerSpans()) {
         ExcellonSettings* settings = CreateSettings(section, output);

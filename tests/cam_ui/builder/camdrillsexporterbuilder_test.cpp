@@ -351,6 +351,9 @@ TEST_F(CamDrillsBuild, RefusedSectionStillBuildsAndOtherTypesBuildNothing)
   ASSERT_EQ(exporters.size(), 2u);
   EXPECT_EQ(Settings(exporters.front()).integerDigits, 0u);
   EXPECT_EQ(Settings(exporters.front()).decimalDigits, 0u);
+  // Without a board there are no drill spans to make files for.
+  EXPECT_TRUE(Build(Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}")), nullptr).empty());
+  EXPECT_TRUE(valid);
 }
 
 TEST_F(CamDrillsBuild, WrittenFilesAreReadByGerbv)
