@@ -1,0 +1,101 @@
+#include "cam_ui/builder/camgerberexporterbuilder.h"
+
+#include "cam_ui/parser/item/gerberitemreader.h"
+#include "cam_ui/parser/item/gerberx2jsonparserconfigheader.h"
+#include "dialogs/widgets/unitconverter.h"
+#include "output/gerberx2export.h"
+#include "output/p_gerberx2plotdevice.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLatin1String>
+
+namespace {
+const QLatin1String KeyFilenamePrefix("filename_prefix");
+const QLatin1String KeyOutputs("outputs");
+}  // namespace
+
+cCamGerberExporterBuilder::cCamGerberExporterBuilder() = default;
+cCamGerberExporterBuilder::~cCamGerberExporterBuilder() = default;
+
+QString cCamGerberExporterBuilder::GetFilenamePrefix(const QJsonObject& output)
+{
+  const QJsonValue prefix = output.value(KeyFilenamePrefix);
+  return prefix.isString() ? prefix.toString().trimmed() : QString();
+}
+
+QString cCamGerberExporterBuilder::JobFilePath(const QString& prefix)
+{
+  if (prefix.isEmpty())
+    return QStringLiteral("gerber_job.gbrjob");
+  return QStringLiteral("%1/gerber_job.gbrjob").arg(prefix.startsWith(QLatin1Char('/')) ? prefix.mid(1) : prefix);
+}
+
+std::optional<std::vector<cGerberX2LayerConfig>> cCamGerberExporterBuilder::ParseOutputs(const QJsonObject& output)
+{
+  std::vector<cGerberX2LayerConfig> records;
+  const QJsonValue outputs = output.value(KeyOutputs);
+  if (!outputs.isArray())
+    errors << QStringLiteral("Invalid ") + KeyOutputs + QStringLiteral(" section");
+  cGerberItemReader reader(outputDirectory.path(), GetFilenamePrefix(output), board);
+  reader.SetUnitConverter(unitConverter.get());
+  reader.SetSymbolReplacer(symbolReplacer);
+  if (!outputs.isArray())
+    return std::nullopt;
+  for (const QJsonValue& element : outputs.toArray()) {
+    std::unique_ptr<cGerberX2LayerConfig> record = reader.ReadItem(element.toObject());
+    if (!record) {
+      valid = false;
+      errors << reader.GetErrors();
+      return std::nullopt;
+    }
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+std::unique_ptr<CamExporter::ICamExporter> cCamGerberExporterBuilder::Build(oDrawing* board, const QJsonObject& output,
+                                                                            const QString& outputDirectory)
+{
+  this->board = board;
+  this->outputDirectory = QDir(outputDirectory);
+  valid = true;
+  errors.clear();
+  cGerberX2ConfigHeaderParser headerParser;
+  headerParser.SetDefaultUnit(units);
+  std::unique_ptr<cGerberX2ConfigHeader> header = headerParser.Parse(output);
+  unitConverter = headerParser.CreateUnitConverter();
+  if (header && header->generateJobFile)
+    header->jobFile = std::make_shared<QFile>(
+        QDir::cleanPath(this->outputDirectory.absoluteFilePath(JobFilePath(GetFilenamePrefix(output)))));
+  std::optional<std::vector<cGerberX2LayerConfig>> records = ParseOutputs(output);
+  if (!records)
+    valid = false;
+  if (!header) {
+    valid = false;
+    errors << headerParser.GetErrors();
+  }
+  // The exporter draws a board; there is nothing to write without one.
+  if (!board)
+    valid = false;
+  if (!valid)
+    return nullptr;
+  return std::make_unique<cGerberX2Export>(*board, *header, std::move(*records));
+}
+
+bool cCamGerberExporterBuilder::Validate(const QJsonObject& output)
+{
+  errors.clear();
+  cGerberX2ConfigHeaderParser headerParser;
+  headerParser.SetDefaultUnit(units);
+  const std::unique_ptr<cGerberX2ConfigHeader> header = headerParser.Parse(output);
+  bool headerGood = headerParser.IsValid() && header;
+  unitConverter = headerParser.CreateUnitConverter();
+  headerGood = headerGood && unitConverter;
+  const bool itemsGood = ParseOutputs(output).has_value();
+  if (headerGood && itemsGood)
+    return true;
+  errors << headerParser.GetErrors();
+  return false;
+}

@@ -1,0 +1,62 @@
+// Turns the "gerber" output of a JSON CAM job into its Gerber X2 exporter: the header
+// settings, the job file under the output's prefix, and one layer file per item of
+// its "outputs".
+#pragma once
+
+#include <QDir>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IUnitConverter;
+class oDrawing;
+class SymbolReplacer;
+struct cGerberX2LayerConfig;
+
+namespace CamExporter {
+class ICamExporter;
+}
+
+// Lives for one check or one build of its parser; the exporter, with the header, the
+// job file and the layer configurations, outlives it.
+class cCamGerberExporterBuilder {
+public:
+  cCamGerberExporterBuilder();
+  ~cCamGerberExporterBuilder();
+  cCamGerberExporterBuilder(const cCamGerberExporterBuilder&) = delete;
+  cCamGerberExporterBuilder& operator=(const cCamGerberExporterBuilder&) = delete;
+
+  // The job's units ("metric" or "imperial"): the unit of the offsets, whatever unit
+  // the output itself writes in.
+  void SetUnits(const QString& units) { this->units = units; }
+  void SetSymbolReplacer(std::shared_ptr<SymbolReplacer> replacer) { symbolReplacer = std::move(replacer); }
+
+  // Null, with the errors set, when the header or an item is refused.
+  std::unique_ptr<CamExporter::ICamExporter> Build(oDrawing* board, const QJsonObject& output,
+                                                   const QString& outputDirectory);
+  // The answer is the result; the item errors come before the header's.
+  bool Validate(const QJsonObject& output);
+  bool IsValid() const { return valid; }
+  QStringList GetErrors() const { return errors; }
+
+  // Stops at the first refused item; no list then.
+  std::optional<std::vector<cGerberX2LayerConfig>> ParseOutputs(const QJsonObject& output);
+  // "filename_prefix" without white space at its ends; empty when it is no text.
+  static QString GetFilenamePrefix(const QJsonObject& output);
+  // The job file below the output directory, from the prefix as written: no
+  // placeholder in it is replaced.
+  static QString JobFilePath(const QString& prefix);
+
+private:
+  oDrawing* board = nullptr;
+  QDir outputDirectory;
+  QStringList errors;
+  bool valid = false;
+  QString units;
+  std::unique_ptr<IUnitConverter> unitConverter;
+  std::shared_ptr<SymbolReplacer> symbolReplacer;
+};
