@@ -24,11 +24,12 @@ const QLatin1String SignalsOnIndividualLayers("signals_on_individual_layers");
 
 int32_t UnitCode(const QString& units)
 {
-  static const std::map<QString, int32_t> codes{{QStringLiteral("imperial"), 1}, {QStringLiteral("metric"), 0}};
+  static const std::map<QString, int32_t> codes{{QStringLiteral("imperial"), 1},
+                                                {QStringLiteral("metric"), 0}};
   const auto found = codes.find(units);
   return found != codes.end() ? found->second : 0;
 }
-}  // namespace DrawingsBuilderKeys
+} // namespace DrawingsBuilderKeys
 
 bool cCamDrawingsExporterBuilder::Validate(const QJsonObject& section)
 {
@@ -62,7 +63,8 @@ bool cCamDrawingsExporterBuilder::Validate(const QJsonObject& section)
 }
 
 std::vector<std::shared_ptr<CamExporter::ICamExporter>>
-cCamDrawingsExporterBuilder::Build(const QJsonObject& section, const QString& outputDirectory, oDrawing* board)
+cCamDrawingsExporterBuilder::Build(const QJsonObject& section, const QString& outputDirectory,
+                                   oDrawing* board)
 {
   using namespace DrawingsBuilderKeys;
   errors.clear();

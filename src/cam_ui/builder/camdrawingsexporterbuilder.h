@@ -31,8 +31,8 @@ public:
   bool Validate(const QJsonObject& section);
   // Stops at the first refused element; the exporters of the elements before it are
   // still handed out.
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> Build(const QJsonObject& section,
-                                                                 const QString& outputDirectory, oDrawing* board);
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>>
+  Build(const QJsonObject& section, const QString& outputDirectory, oDrawing* board);
 
   bool IsValid() const { return valid; }
   QStringList GetErrors() const { return errors; }

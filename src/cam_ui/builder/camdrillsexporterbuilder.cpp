@@ -43,7 +43,8 @@ const QLatin1String UpsideDown("upside_down");
 
 const std::map<QString, uint32_t>& UnitCodes()
 {
-  static const std::map<QString, uint32_t> codes{{QStringLiteral("imperial"), 1}, {QStringLiteral("metric"), 0}};
+  static const std::map<QString, uint32_t> codes{{QStringLiteral("imperial"), 1},
+                                                 {QStringLiteral("metric"), 0}};
   return codes;
 }
 
@@ -55,7 +56,7 @@ bool IsLayerNumber(const QJsonValue& value, int32_t lowest, int32_t highest)
   const double number = value.toDouble();
   return number == double(int32_t(number)) && number >= lowest && number <= highest;
 }
-}  // namespace DrillsBuilderKeys
+} // namespace DrillsBuilderKeys
 
 cCamDrillsExporterBuilder::cCamDrillsExporterBuilder()
 {
@@ -210,15 +211,15 @@ bool cCamDrillsExporterBuilder::CheckAdvancedOptions(const QJsonObject& output)
   const QJsonObject options = value.toObject();
   for (const QLatin1String& key : {OffsetX, OffsetY}) {
     if (!options.value(key).isDouble()) {
-      errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                               QStringLiteral("Can't Parse %1 attribute, must be a number").arg(key));
+      errors << CamOutputPath::TranslateFilled(
+          KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute, must be a number").arg(key));
       return false;
     }
   }
   for (const QLatin1String& key : {Mirror, Rotate, UpsideDown}) {
     if (!options.value(key).isBool()) {
-      errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                               QStringLiteral("Can't Parse %1 attribute, must be a bool").arg(key));
+      errors << CamOutputPath::TranslateFilled(
+          KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute, must be a bool").arg(key));
       return false;
     }
   }
@@ -248,8 +249,8 @@ void cCamDrillsExporterBuilder::CheckSpans(oDrawing* board, const QJsonArray& ou
   }
   cDrillCollector collector(board);
   for (const auto& span : collector.GetLayerSpans()) {
-    const bool covered =
-        std::any_of(excellonSpans.begin(), excellonSpans.end(), [&span](const std::pair<int32_t, int32_t>& given) {
+    const bool covered = std::any_of(
+        excellonSpans.begin(), excellonSpans.end(), [&span](const std::pair<int32_t, int32_t>& given) {
           return given == span || (given.first == span.second && given.second == span.first);
         });
     if (!covered) {
@@ -300,7 +301,8 @@ cCamDrillsExporterBuilder::Build(const QJsonObject& section, const QString& outp
   return exporters;
 }
 
-ExcellonSettings* cCamDrillsExporterBuilder::CreateSettings(const QJsonObject& section, const QJsonObject& output)
+ExcellonSettings* cCamDrillsExporterBuilder::CreateSettings(const QJsonObject& section,
+                                                            const QJsonObject& output)
 {
   using namespace DrillsBuilderKeys;
   auto* settings = new ExcellonSettings;

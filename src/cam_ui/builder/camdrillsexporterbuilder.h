@@ -43,8 +43,8 @@ public:
   bool Validate(const QJsonObject& section, oDrawing* board);
   // The exporters are made even when the section is refused: whatever a failed check
   // rejected falls back to the defaults.
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> Build(const QJsonObject& section,
-                                                                 const QString& outputDirectory, oDrawing* board);
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>>
+  Build(const QJsonObject& section, const QString& outputDirectory, oDrawing* board);
 
   bool IsValid() const { return valid; }
   QStringList GetErrors() const { return errors; }
@@ -60,8 +60,8 @@ private:
 
   ExcellonSettings* CreateSettings(const QJsonObject& section, const QJsonObject& output);
   void ReadAdvancedOptions(const QJsonObject& output, ExcellonSettings& settings);
-  QString FilePath(const QString& format, const QString& name, oDrawing* board, const QString& outputDirectory,
-                   int32_t from, int32_t to, const QString& prefix) const;
+  QString FilePath(const QString& format, const QString& name, oDrawing* board,
+                   const QString& outputDirectory, int32_t from, int32_t to, const QString& prefix) const;
 
   QStringList errors;
   std::vector<JSONParser::CAMJobParserWarning> warnings;

@@ -14,7 +14,7 @@
 namespace {
 const QLatin1String KeyFilenamePrefix("filename_prefix");
 const QLatin1String KeyOutputs("outputs");
-}  // namespace
+} // namespace
 
 cCamGerberExporterBuilder::cCamGerberExporterBuilder() = default;
 cCamGerberExporterBuilder::~cCamGerberExporterBuilder() = default;
@@ -29,10 +29,12 @@ QString cCamGerberExporterBuilder::JobFilePath(const QString& prefix)
 {
   if (prefix.isEmpty())
     return QStringLiteral("gerber_job.gbrjob");
-  return QStringLiteral("%1/gerber_job.gbrjob").arg(prefix.startsWith(QLatin1Char('/')) ? prefix.mid(1) : prefix);
+  return QStringLiteral("%1/gerber_job.gbrjob")
+      .arg(prefix.startsWith(QLatin1Char('/')) ? prefix.mid(1) : prefix);
 }
 
-std::optional<std::vector<cGerberX2LayerConfig>> cCamGerberExporterBuilder::ParseOutputs(const QJsonObject& output)
+std::optional<std::vector<cGerberX2LayerConfig>>
+cCamGerberExporterBuilder::ParseOutputs(const QJsonObject& output)
 {
   std::vector<cGerberX2LayerConfig> records;
   const QJsonValue outputs = output.value(KeyOutputs);
@@ -55,8 +57,8 @@ std::optional<std::vector<cGerberX2LayerConfig>> cCamGerberExporterBuilder::Pars
   return records;
 }
 
-std::unique_ptr<CamExporter::ICamExporter> cCamGerberExporterBuilder::Build(oDrawing* board, const QJsonObject& output,
-                                                                            const QString& outputDirectory)
+std::unique_ptr<CamExporter::ICamExporter>
+cCamGerberExporterBuilder::Build(oDrawing* board, const QJsonObject& output, const QString& outputDirectory)
 {
   this->board = board;
   this->outputDirectory = QDir(outputDirectory);

@@ -28,4 +28,4 @@ QString TranslateFilled(const char* context, const QString& text)
   return Translate(context, bytes.constData());
 }
 
-}  // namespace CamOutputPath
+} // namespace CamOutputPath

@@ -15,4 +15,4 @@ void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board);
 QString JoinOutputPath(const QString& outputDirectory, const QString& fileName);
 // For a message whose arguments are filled in before it is translated.
 QString TranslateFilled(const char* context, const QString& text);
-}  // namespace CamOutputPath
+} // namespace CamOutputPath

@@ -24,7 +24,8 @@ namespace BuilderTest {
 // blind span on each side.
 inline BoardFileTest::tLoadedBoard SetupBoard(const QString& setup)
 {
-  auto loaded = BoardFileTest::LoadBoard(BoardFileTest::BoardDocument([](const QString& empty) { return empty; }));
+  auto loaded =
+      BoardFileTest::LoadBoard(BoardFileTest::BoardDocument([](const QString& empty) { return empty; }));
   if (loaded.drawing) {
     loaded.drawing->GetDesignRules()->SetLayerSetup(setup);
     loaded.drawing->ApplyLayerStack();
@@ -53,4 +54,4 @@ inline QString Symbol(const SymbolReplacer& replacer, const char* placeholder)
   return replacer.Expand(QString::fromLatin1(placeholder));
 }
 
-}  // namespace BuilderTest
+} // namespace BuilderTest

@@ -32,17 +32,17 @@ const QString M7 = QStringLiteral("Dxf signals_on_individual_layers attribute sh
 
 QJsonObject Section(const QString& elements)
 {
-  return Json(QStringLiteral("{\"output_type\": \"drawing\", \"filename_prefix\": \"drw_\", \"outputs\": [%1]}")
-                  .arg(elements)
-                  .toUtf8()
-                  .constData());
+  return Json(
+      QStringLiteral("{\"output_type\": \"drawing\", \"filename_prefix\": \"drw_\", \"outputs\": [%1]}")
+          .arg(elements)
+          .toUtf8()
+          .constData());
 }
 
 QString Element(const QString& name, const QString& format = QString(), bool individual = true)
 {
   return QStringLiteral("{\"type\": \"DXF\", \"name\": \"%1\", \"filename_format\": \"%2\"%3}")
-      .arg(name, format,
-           individual ? QStringLiteral(", \"signals_on_individual_layers\": true") : QString());
+      .arg(name, format, individual ? QStringLiteral(", \"signals_on_individual_layers\": true") : QString());
 }
 
 const QString Good = Element(QStringLiteral("top"));
@@ -63,17 +63,39 @@ TEST(CamDrawingsExporterBuilder, ValidateAndBuildRefuseWithTheirTexts)
       {"empty outputs", Section(QString()), true, {}, 0, {}},
       {"no outputs", Json("{\"output_type\": \"drawing\"}"), false, {M1}, 0, {M1}},
       {"outputs not an array", Json("{\"outputs\": {\"type\": \"DXF\"}}"), false, {M1}, 0, {M1}},
-      {"lower-case dxf", Section(QStringLiteral("{\"type\": \"dxf\", \"name\": \"a\", \"filename_format\": \"\"}")),
-       false, {M4}, 0, {M4}},
-      {"no type", Section(QStringLiteral("{\"name\": \"a\", \"filename_format\": \"\"}")), false, {M3, M4}, 0, {M3}},
+      {"lower-case dxf",
+       Section(QStringLiteral("{\"type\": \"dxf\", \"name\": \"a\", \"filename_format\": \"\"}")),
+       false,
+       {M4},
+       0,
+       {M4}},
+      {"no type",
+       Section(QStringLiteral("{\"name\": \"a\", \"filename_format\": \"\"}")),
+       false,
+       {M3, M4},
+       0,
+       {M3}},
       {"not an object", Section(Good + QStringLiteral(", 7")), false, {M3, M4}, 1, {M2}},
       {"no format", Section(QStringLiteral("{\"type\": \"DXF\", \"name\": \"a\"}")), false, {M5}, 0, {M5}},
-      {"no name", Section(QStringLiteral("{\"type\": \"DXF\", \"filename_format\": \"\"}")), false, {M6}, 0, {M6}},
-      {"second of three without the layers flag", Section(Good + QStringLiteral(", ") + NoSignals + QStringLiteral(", ") + Good),
-       true, {}, 1, {M7}},
+      {"no name",
+       Section(QStringLiteral("{\"type\": \"DXF\", \"filename_format\": \"\"}")),
+       false,
+       {M6},
+       0,
+       {M6}},
+      {"second of three without the layers flag",
+       Section(Good + QStringLiteral(", ") + NoSignals + QStringLiteral(", ") + Good),
+       true,
+       {},
+       1,
+       {M7}},
       {"only the first refusal",
-       Section(QStringLiteral("{\"type\": \"DXF\", \"name\": \"a\"}, {\"type\": \"DXF\", \"filename_format\": \"\"}")),
-       false, {M5}, 0, {M5}},
+       Section(QStringLiteral(
+           "{\"type\": \"DXF\", \"name\": \"a\"}, {\"type\": \"DXF\", \"filename_format\": \"\"}")),
+       false,
+       {M5},
+       0,
+       {M5}},
   };
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -104,8 +126,8 @@ protected:
     ASSERT_TRUE(board) << qPrintable(report);
   }
 
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> Build(const QJsonObject& section,
-                                                                const QString& units = QStringLiteral("metric"))
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>>
+  Build(const QJsonObject& section, const QString& units = QStringLiteral("metric"))
   {
     cCamDrawingsExporterBuilder builder;
     builder.SetUnits(units);
@@ -132,7 +154,8 @@ TEST_F(CamDrawingsBuild, NamesTheFilesThroughThePlaceholders)
   };
   const std::vector<tCase> cases = {
       {"empty format", QString(), QStringLiteral("top.dxf")},
-      {"prefix, board and name", QStringLiteral("%DRAWINGPREFIX%N_%NAME.dxf"), QStringLiteral("drw_demo_top.dxf")},
+      {"prefix, board and name", QStringLiteral("%DRAWINGPREFIX%N_%NAME.dxf"),
+       QStringLiteral("drw_demo_top.dxf")},
       {"percent and extension", QStringLiteral("%NAME_%%_%E.dxf"), QStringLiteral("top_%_brd.dxf")},
       {"folders kept", QStringLiteral("DXF/%NAME.dxf"), QStringLiteral("DXF/top.dxf")},
   };
@@ -155,10 +178,9 @@ TEST_F(CamDrawingsBuild, UnitAndSignalsGoToTheExporter)
   };
   const std::vector<tCase> cases = {{"imperial", true, 1}, {"metric", false, 0}, {"x", true, 0}};
   for (const tCase& c : cases) {
-    const QString element =
-        QStringLiteral("{\"type\": \"DXF\", \"name\": \"n\", \"filename_format\": \"\", "
-                       "\"signals_on_individual_layers\": %1}")
-            .arg(c.individual ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString element = QStringLiteral("{\"type\": \"DXF\", \"name\": \"n\", \"filename_format\": \"\", "
+                                           "\"signals_on_individual_layers\": %1}")
+                                .arg(c.individual ? QStringLiteral("true") : QStringLiteral("false"));
     const auto exporters = Build(Section(element), QString::fromLatin1(c.units));
     ASSERT_EQ(exporters.size(), 1u) << c.units;
     const auto* dxf = dynamic_cast<const cDxf*>(exporters.front().get());
@@ -187,4 +209,4 @@ TEST_F(CamDrawingsBuild, WritesTheFileItNames)
   EXPECT_FALSE(read.value(QStringLiteral("entities")).toArray().isEmpty());
 }
 
-}  // namespace DrawingsBuilderTest
+} // namespace DrawingsBuilderTest

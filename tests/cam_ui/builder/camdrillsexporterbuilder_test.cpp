@@ -6,9 +6,9 @@
 #include "cam_ui/processor/drillcollector.h"
 #include "cam_ui/processor/excellon.h"
 
-#include "builder_boards.h"
 #include "../../output/cam_demo.h"
 #include "../../output/gerbv_runner.h"
+#include "builder_boards.h"
 #include "message_answers.h"
 
 #include <QDir>
@@ -25,9 +25,10 @@ namespace DrillsBuilderTest {
 using BuilderTest::Json;
 
 // A drill section around the elements given (the inside of "outputs").
-QJsonObject Section(const QString& elements, const QString& head = QStringLiteral(
-                                                 "\"output_type\": \"drill\", \"filename_prefix\": \"CAMOutputs/DrillFiles\", "
-                                                 "\"format_specifier\": {\"integer\": 3, \"decimal\": 3}"))
+QJsonObject Section(const QString& elements,
+                    const QString& head = QStringLiteral(
+                        "\"output_type\": \"drill\", \"filename_prefix\": \"CAMOutputs/DrillFiles\", "
+                        "\"format_specifier\": {\"integer\": 3, \"decimal\": 3}"))
 {
   return Json(QStringLiteral("{%1, \"outputs\": [%2]}").arg(head, elements).toUtf8().constData());
 }
@@ -35,9 +36,10 @@ QJsonObject Section(const QString& elements, const QString& head = QStringLitera
 // An "excellon" element over the layers given with every kind of hole.
 QString Excellon(int from, int to, const QString& extra = QString())
 {
-  return QStringLiteral("{\"type\": \"excellon\", \"name\": \"drill\", \"filename_format\": \"%NAME_%FROM-%TO.xln\", "
-                        "\"layers\": {\"from\": %1, \"to\": %2}, "
-                        "\"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}%3}")
+  return QStringLiteral(
+             "{\"type\": \"excellon\", \"name\": \"drill\", \"filename_format\": \"%NAME_%FROM-%TO.xln\", "
+             "\"layers\": {\"from\": %1, \"to\": %2}, "
+             "\"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}%3}")
       .arg(from)
       .arg(to)
       .arg(extra);
@@ -63,67 +65,111 @@ TEST(CamDrillsExporterBuilder, ChecksTheSectionAndItsElements)
   const std::vector<tCase> cases = {
       {"good excellon", Section(Excellon(1, 16)), true, {}},
       {"empty outputs", Section(QString()), true, {}},
-      {"bad output type", Section(Excellon(16, 1), QStringLiteral("\"output_type\": \"gerber\"")), false,
+      {"bad output type",
+       Section(Excellon(16, 1), QStringLiteral("\"output_type\": \"gerber\"")),
+       false,
        {"Invalid drill output type"}},
-      {"bad output type, no outputs", Json(noOutputs.toUtf8().constData()), false,
+      {"bad output type, no outputs",
+       Json(noOutputs.toUtf8().constData()),
+       false,
        {"Invalid drill output type", "Drills section is missing outputs array"}},
       {"outputs not an array",
-       Json("{\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 3, \"decimal\": 3}, \"outputs\": {}}"),
-       false, {"Drills section is missing outputs array"}},
-      {"no precision", Section(Excellon(1, 16), QStringLiteral("\"output_type\": \"drill\"")), false,
+       Json("{\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 3, \"decimal\": 3}, "
+            "\"outputs\": {}}"),
+       false,
+       {"Drills section is missing outputs array"}},
+      {"no precision",
+       Section(Excellon(1, 16), QStringLiteral("\"output_type\": \"drill\"")),
+       false,
        {"Drills section does not specify output precision"}},
       {"integer 7",
-       Section(Excellon(1, 16), QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 7, "
-                                               "\"decimal\": 3}")),
-       false, {"Output precision of drills section is invalid"}},
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 7, "
+                              "\"decimal\": 3}")),
+       false,
+       {"Output precision of drills section is invalid"}},
       {"integer 0, decimal 2",
-       Section(Excellon(1, 16), QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 0, "
-                                               "\"decimal\": 2}")),
-       true, {}},
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 0, "
+                              "\"decimal\": 2}")),
+       true,
+       {}},
       {"decimal 6",
-       Section(Excellon(1, 16), QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 3, "
-                                               "\"decimal\": 6}")),
-       false, {"Output precision of drills section is invalid"}},
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 3, "
+                              "\"decimal\": 6}")),
+       false,
+       {"Output precision of drills section is invalid"}},
       {"prefix not a text",
        Section(Excellon(1, 16), QStringLiteral("\"output_type\": \"drill\", \"filename_prefix\": 3, "
                                                "\"format_specifier\": {\"integer\": 3, \"decimal\": 3}")),
-       false, {"filename_prefix of Excellon output is not defined"}},
-      {"from 16", Section(Excellon(16, 16)), false, {"Layer from configuration of drills section is invalid"}},
+       false,
+       {"filename_prefix of Excellon output is not defined"}},
+      {"from 16",
+       Section(Excellon(16, 16)),
+       false,
+       {"Layer from configuration of drills section is invalid"}},
       {"to 1", Section(Excellon(1, 1)), false, {"Layer to configuration of drills section is invalid"}},
       {"from 10 to 3", Section(Excellon(10, 3)), true, {}},
-      {"element not an object", Section(QStringLiteral("5, ") + Excellon(16, 16)), false,
+      {"element not an object",
+       Section(QStringLiteral("5, ") + Excellon(16, 16)),
+       false,
        {"Drills sections contains an invalid output (not a JSON object)"}},
-      {"type gerber stops the checks", Section(QStringLiteral("{\"type\": \"gerber\"}, ") + Excellon(16, 16)), false,
+      {"type gerber stops the checks",
+       Section(QStringLiteral("{\"type\": \"gerber\"}, ") + Excellon(16, 16)),
+       false,
        {"Drills sections contains an invalid output type"}},
-      {"no format", Section(QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\"}")), false,
+      {"no format",
+       Section(QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\"}")),
+       false,
        {"filename_format of Excellon output is not defined"}},
-      {"no name", Section(QStringLiteral("{\"type\": \"excellon\", \"filename_format\": \"\"}")), false,
+      {"no name",
+       Section(QStringLiteral("{\"type\": \"excellon\", \"filename_format\": \"\"}")),
+       false,
        {"Name of Excellon output is not defined"}},
-      {"no layers", Section(QStringLiteral("{\"type\": \"excellon\", \"filename_format\": \"\", \"name\": \"d\"}")),
-       false, {"Excellon layers are undefined"}},
+      {"no layers",
+       Section(QStringLiteral("{\"type\": \"excellon\", \"filename_format\": \"\", \"name\": \"d\"}")),
+       false,
+       {"Excellon layers are undefined"}},
       {"drills not an object",
        Section(QStringLiteral("{\"type\": \"excellon\", \"filename_format\": \"\", \"name\": \"d\", "
                               "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": 1}")),
-       false, {}},
-      {"no PTH",
-       Section(QStringLiteral("{\"type\": \"excellon\", \"filename_format\": \"\", \"name\": \"d\", "
-                              "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": {\"NPTH\": true, \"VIA\": true}}")),
-       false, {"PTH of drills is not defined"}},
-      {"no rotate",
-       Section(Excellon(1, 16, QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": 2, "
-                                              "\"mirror\": false, \"upside_down\": false}"))),
-       false, {"Can't Parse rotate attribute, must be a bool"}},
-      {"offset_y a text",
-       Section(Excellon(1, 16, QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": \"2\"}"))),
-       false, {"Can't Parse offset_y attribute, must be a number"}},
-      {"advanced options not an object", Section(Excellon(1, 16, QStringLiteral(", \"advanced_options\": 1"))), false,
+       false,
        {}},
-      {"autodrills without format", Section(QStringLiteral("{\"type\": \"autodrills\"}")), false,
+      {"no PTH",
+       Section(QStringLiteral(
+           "{\"type\": \"excellon\", \"filename_format\": \"\", \"name\": \"d\", "
+           "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": {\"NPTH\": true, \"VIA\": true}}")),
+       false,
+       {"PTH of drills is not defined"}},
+      {"no rotate",
+       Section(Excellon(1, 16,
+                        QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": 2, "
+                                       "\"mirror\": false, \"upside_down\": false}"))),
+       false,
+       {"Can't Parse rotate attribute, must be a bool"}},
+      {"offset_y a text",
+       Section(
+           Excellon(1, 16, QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": \"2\"}"))),
+       false,
+       {"Can't Parse offset_y attribute, must be a number"}},
+      {"advanced options not an object",
+       Section(Excellon(1, 16, QStringLiteral(", \"advanced_options\": 1"))),
+       false,
+       {}},
+      {"autodrills without format",
+       Section(QStringLiteral("{\"type\": \"autodrills\"}")),
+       false,
        {"filename_format of Excellon output is not defined", "Invalid filename_format"}},
       {"autodrills with bad options",
-       Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\", \"advanced_options\": []}")),
-       false, {"Invalid filename_format"}},
-      {"good autodrills", Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}")), true, {}},
+       Section(
+           QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\", \"advanced_options\": []}")),
+       false,
+       {"Invalid filename_format"}},
+      {"good autodrills",
+       Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}")),
+       true,
+       {}},
   };
   for (const tCase& c : cases) {
     cCamDrillsExporterBuilder builder;
@@ -180,8 +226,8 @@ class CamDrillsBuild : public testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> Build(const QJsonObject& section, oDrawing* board,
-                                                                const QString& units = QStringLiteral("metric"))
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>>
+  Build(const QJsonObject& section, oDrawing* board, const QString& units = QStringLiteral("metric"))
   {
     cCamDrillsExporterBuilder builder;
     builder.SetUnits(units);
@@ -205,11 +251,12 @@ TEST_F(CamDrillsBuild, AutodrillsMakesOneFilePerSpanInSpanOrder)
 {
   auto loaded = BuilderTest::SetupBoard(QStringLiteral("((1*2)+(15*16))"));
   ASSERT_TRUE(loaded.drawing) << qPrintable(loaded.report);
-  const auto exporters =
-      Build(Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"%DRILLPREFIX/d_%FROM_%TO.xln\"}"),
-                    QStringLiteral("\"output_type\": \"drill\", \"filename_prefix\": \"CAMOutputs/DrillFiles\", "
-                                   "\"format_specifier\": {\"integer\": 2, \"decimal\": 4}")),
-            loaded.drawing.get(), QStringLiteral("imperial"));
+  const auto exporters = Build(
+      Section(
+          QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"%DRILLPREFIX/d_%FROM_%TO.xln\"}"),
+          QStringLiteral("\"output_type\": \"drill\", \"filename_prefix\": \"CAMOutputs/DrillFiles\", "
+                         "\"format_specifier\": {\"integer\": 2, \"decimal\": 4}")),
+      loaded.drawing.get(), QStringLiteral("imperial"));
   EXPECT_TRUE(valid);
   const std::vector<std::pair<uint32_t, uint32_t>> spans = {{1, 2}, {1, 16}, {15, 16}};
   ASSERT_EQ(exporters.size(), spans.size());
@@ -220,7 +267,8 @@ TEST_F(CamDrillsBuild, AutodrillsMakesOneFilePerSpanInSpanOrder)
     EXPECT_EQ(settings.units, 1u);
     EXPECT_EQ(settings.integerDigits, 2u);
     EXPECT_EQ(settings.decimalDigits, 4u);
-    const QString name = QStringLiteral("CAMOutputs/DrillFiles/d_%1_%2.xln").arg(spans[i].first).arg(spans[i].second);
+    const QString name =
+        QStringLiteral("CAMOutputs/DrillFiles/d_%1_%2.xln").arg(spans[i].first).arg(spans[i].second);
     EXPECT_EQ(BuilderTest::OutputFiles(*exporters[i]), QStringList{InFolder(name)});
   }
   EXPECT_EQ(BuilderTest::Symbol(*replacer, "%FROM"), QStringLiteral("%FROM"));
@@ -237,17 +285,21 @@ TEST_F(CamDrillsBuild, NamesTheFilesThroughThePlaceholders)
   const std::vector<tCase> cases = {
       {"empty format",
        QStringLiteral("{\"type\": \"excellon\", \"name\": \"drills\", \"filename_format\": \"\", "
-                      "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}}"),
+                      "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": {\"NPTH\": true, \"PTH\": true, "
+                      "\"VIA\": true}}"),
        {"drills.xln"}},
       {"name and span", Excellon(1, 16), {"drill_1-16.xln"}},
       {"board, prefix and percent",
-       QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"%DRILLPREFIX/%N.%E_%%.xln\", "
-                      "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}}"),
+       QStringLiteral(
+           "{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"%DRILLPREFIX/%N.%E_%%.xln\", "
+           "\"layers\": {\"from\": 1, \"to\": 16}, \"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": "
+           "true}}"),
        {"CAMOutputs/DrillFiles/cam-demo.brd_%.xln"}},
       {"one format for all spans",
        QStringLiteral("{\"type\": \"autodrills\", \"name\": \"x\", \"filename_format\": \"%NAME.xln\"}"),
        {"x.xln"}},
-      {"leading separator stays inside", QStringLiteral("{\"type\": \"autodrills\", \"name\": \"y\", \"filename_format\": \"/a.xln\"}"),
+      {"leading separator stays inside",
+       QStringLiteral("{\"type\": \"autodrills\", \"name\": \"y\", \"filename_format\": \"/a.xln\"}"),
        {"a.xln"}},
   };
   QString report;
@@ -278,7 +330,8 @@ TEST_F(CamDrillsBuild, SettingsFollowTheElement)
   };
   const QString options = QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": -2.5, "
                                          "\"mirror\": true, \"rotate\": false, \"upside_down\": true}");
-  auto with = [](uint32_t units, int32_t x, int32_t y, bool mirror, bool upsideDown, bool npth, bool pth, bool via) {
+  auto with = [](uint32_t units, int32_t x, int32_t y, bool mirror, bool upsideDown, bool npth, bool pth,
+                 bool via) {
     ExcellonSettings s;
     s.units = units;
     s.offsetX = x;
@@ -290,22 +343,35 @@ TEST_F(CamDrillsBuild, SettingsFollowTheElement)
     s.vias = via;
     return s;
   };
-  const QString kinds = QStringLiteral(
-      "{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"\", \"layers\": {\"from\": 1, \"to\": 16}, "
-      "\"drills\": {\"NPTH\": false, \"PTH\": true, \"VIA\": false}%1}");
+  const QString kinds = QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"\", "
+                                       "\"layers\": {\"from\": 1, \"to\": 16}, "
+                                       "\"drills\": {\"NPTH\": false, \"PTH\": true, \"VIA\": false}%1}");
   const std::vector<tCase> cases = {
-      {"millimetres", kinds.arg(options), QStringLiteral("metric"),
-       with(0, 320000, -800000, true, true, false, true, false), {}},
-      {"inches", kinds.arg(options), QStringLiteral("imperial"),
-       with(1, 8128000, -20320000, true, true, false, true, false), {}},
-      {"unknown units", kinds.arg(options), QStringLiteral("x"), with(0, 0, 0, true, true, false, true, false), {}},
+      {"millimetres",
+       kinds.arg(options),
+       QStringLiteral("metric"),
+       with(0, 320000, -800000, true, true, false, true, false),
+       {}},
+      {"inches",
+       kinds.arg(options),
+       QStringLiteral("imperial"),
+       with(1, 8128000, -20320000, true, true, false, true, false),
+       {}},
+      {"unknown units",
+       kinds.arg(options),
+       QStringLiteral("x"),
+       with(0, 0, 0, true, true, false, true, false),
+       {}},
       // The build repeats the check's message and keeps the defaults.
       {"refused options",
-       kinds.arg(QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": 2, \"mirror\": true}")),
-       QStringLiteral("metric"), with(0, 0, 0, false, false, false, true, false),
+       kinds.arg(
+           QStringLiteral(", \"advanced_options\": {\"offset_x\": 1, \"offset_y\": 2, \"mirror\": true}")),
+       QStringLiteral("metric"),
+       with(0, 0, 0, false, false, false, true, false),
        {"Can't Parse rotate attribute, must be a bool", "Can't Parse rotate attribute, must be a bool"}},
       {"refused drills keep building",
-       QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"\"}"), QStringLiteral("metric"),
+       QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"\"}"),
+       QStringLiteral("metric"),
        [&] {
          ExcellonSettings s = with(0, 0, 0, false, false, false, false, false);
          s.fromLayer = 0;
@@ -343,16 +409,18 @@ TEST_F(CamDrillsBuild, RefusedSectionStillBuildsAndOtherTypesBuildNothing)
   QString report;
   const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
   ASSERT_TRUE(board) << qPrintable(report);
-  const auto exporters = Build(Section(Excellon(1, 16) + QStringLiteral(", {\"type\": \"gerber\"}, ") + Excellon(1, 16),
-                                       QStringLiteral("\"output_type\": \"drills\"")),
-                               board.get());
+  const auto exporters =
+      Build(Section(Excellon(1, 16) + QStringLiteral(", {\"type\": \"gerber\"}, ") + Excellon(1, 16),
+                    QStringLiteral("\"output_type\": \"drills\"")),
+            board.get());
   EXPECT_FALSE(valid);
   EXPECT_EQ(errors, QStringList{QStringLiteral("Invalid drill output type")});
   ASSERT_EQ(exporters.size(), 2u);
   EXPECT_EQ(Settings(exporters.front()).integerDigits, 0u);
   EXPECT_EQ(Settings(exporters.front()).decimalDigits, 0u);
   // Without a board there are no drill spans to make files for.
-  EXPECT_TRUE(Build(Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}")), nullptr).empty());
+  EXPECT_TRUE(Build(Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}")), nullptr)
+                  .empty());
   EXPECT_TRUE(valid);
 }
 
@@ -363,14 +431,14 @@ TEST_F(CamDrillsBuild, WrittenFilesAreReadByGerbv)
   QString report;
   const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
   ASSERT_TRUE(board) << qPrintable(report);
-  const auto exporters = Build(
-      Section(QStringLiteral("{\"type\": \"excellon\", \"name\": \"all\", \"filename_format\": "
-                             "\"%DRILLPREFIX/%N_%NAME.xln\", \"layers\": {\"from\": 1, \"to\": 16}, "
-                             "\"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}}, "
-                             "{\"type\": \"excellon\", \"name\": \"vias\", \"filename_format\": "
-                             "\"%DRILLPREFIX/%N_%NAME.xln\", \"layers\": {\"from\": 1, \"to\": 16}, "
-                             "\"drills\": {\"NPTH\": false, \"PTH\": false, \"VIA\": true}}")),
-      board.get());
+  const auto exporters =
+      Build(Section(QStringLiteral("{\"type\": \"excellon\", \"name\": \"all\", \"filename_format\": "
+                                   "\"%DRILLPREFIX/%N_%NAME.xln\", \"layers\": {\"from\": 1, \"to\": 16}, "
+                                   "\"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}}, "
+                                   "{\"type\": \"excellon\", \"name\": \"vias\", \"filename_format\": "
+                                   "\"%DRILLPREFIX/%N_%NAME.xln\", \"layers\": {\"from\": 1, \"to\": 16}, "
+                                   "\"drills\": {\"NPTH\": false, \"PTH\": false, \"VIA\": true}}")),
+            board.get());
   ASSERT_TRUE(valid) << qPrintable(errors.join(QLatin1Char('\n')));
   ASSERT_EQ(exporters.size(), 2u);
   cDrillCollector collector(board.get());
@@ -391,4 +459,4 @@ TEST_F(CamDrillsBuild, WrittenFilesAreReadByGerbv)
   }
 }
 
-}  // namespace DrillsBuilderTest
+} // namespace DrillsBuilderTest

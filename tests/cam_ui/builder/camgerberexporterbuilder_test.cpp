@@ -125,25 +125,38 @@ TEST_F(CamGerberBuilder, BuildsOrRefusesTheOutput)
   const QString comma = QStringLiteral(", ");
   const QString top = QString::fromLatin1(TopCopper);
   const std::vector<tCase> cases = {
-      {"no job file", Output(top, R"({"generate_job_file": false})"), {},
+      {"no job file",
+       Output(top, R"({"generate_job_file": false})"),
+       {},
        {QStringLiteral("CAMOutputs/GerberFiles/copper_top.gbr")}},
-      {"two items", Output(top + comma + QString::fromLatin1(BottomCopper)), {},
-       {QStringLiteral("CAMOutputs/GerberFiles/gerber_job.gbrjob"), QStringLiteral("CAMOutputs/GerberFiles/copper_top.gbr"),
+      {"two items",
+       Output(top + comma + QString::fromLatin1(BottomCopper)),
+       {},
+       {QStringLiteral("CAMOutputs/GerberFiles/gerber_job.gbrjob"),
+        QStringLiteral("CAMOutputs/GerberFiles/copper_top.gbr"),
         QStringLiteral("CAMOutputs/GerberFiles/copper_bottom.gbr")}},
       {"no items", Output(QString(), R"({"generate_job_file": false})"), {}, {}},
-      {"outputs an object", Output(top, R"({"outputs": {}})"), {QStringLiteral("Invalid outputs section")}, {}},
+      {"outputs an object",
+       Output(top, R"({"outputs": {}})"),
+       {QStringLiteral("Invalid outputs section")},
+       {}},
       {"outputs missing",
        [&] {
          QJsonObject output = Output(top);
          output.remove(QStringLiteral("outputs"));
          return output;
        }(),
-       {QStringLiteral("Invalid outputs section")}, {}},
+       {QStringLiteral("Invalid outputs section")},
+       {}},
       // The third item would be refused with a text of its own: it is never read.
-      {"second of three refused", Output(top + comma + QString::fromLatin1(NoPolarity) + comma + QString::fromLatin1(BadLayers)),
-       {QStringLiteral("invalid polarity")}, {}},
-      {"refused header and item", Output(QString::fromLatin1(NoPolarity), R"({"output_type": "drill"})"),
-       {QStringLiteral("invalid polarity"), QStringLiteral("the attribute output_type is an invalid value")}, {}},
+      {"second of three refused",
+       Output(top + comma + QString::fromLatin1(NoPolarity) + comma + QString::fromLatin1(BadLayers)),
+       {QStringLiteral("invalid polarity")},
+       {}},
+      {"refused header and item",
+       Output(QString::fromLatin1(NoPolarity), R"({"output_type": "drill"})"),
+       {QStringLiteral("invalid polarity"), QStringLiteral("the attribute output_type is an invalid value")},
+       {}},
   };
   for (const tCase& c : cases) {
     const auto exporter = Build(c.output);
@@ -164,7 +177,8 @@ TEST_F(CamGerberBuilder, BuildsOrRefusesTheOutput)
     EXPECT_EQ(BuilderTest::OutputFiles(*exporter), expected) << c.what;
     const auto* gerber = dynamic_cast<const cGerberX2Export*>(exporter.get());
     ASSERT_NE(gerber, nullptr) << c.what;
-    EXPECT_EQ(gerber->GetLayerConfigs().size(), size_t(c.files.size()) - (c.files.size() > 1 ? 1 : 0)) << c.what;
+    EXPECT_EQ(gerber->GetLayerConfigs().size(), size_t(c.files.size()) - (c.files.size() > 1 ? 1 : 0))
+        << c.what;
   }
 }
 
@@ -190,15 +204,16 @@ TEST_F(CamGerberBuilder, OffsetsAreInTheJobsUnitsAndAMissingBoardBuildsNothing)
   checker.SetUnits(QStringLiteral("metric"));
   checker.SetSymbolReplacer(replacer);
   EXPECT_FALSE(checker.Validate(Output(items, R"({"output_type": "drill"})")));
-  EXPECT_EQ(checker.GetErrors(), QStringList{QStringLiteral("the attribute output_type is an invalid value")});
+  EXPECT_EQ(checker.GetErrors(),
+            QStringList{QStringLiteral("the attribute output_type is an invalid value")});
 }
 
 TEST_F(CamGerberBuilder, WrittenFilesAreReadByGerbv)
 {
   const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
   ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
-  const auto exporter =
-      Build(Output(QString::fromLatin1(TopCopper) + QStringLiteral(", ") + QString::fromLatin1(BottomCopper)));
+  const auto exporter = Build(
+      Output(QString::fromLatin1(TopCopper) + QStringLiteral(", ") + QString::fromLatin1(BottomCopper)));
   ASSERT_TRUE(exporter) << qPrintable(errors.join(QLatin1Char('\n')));
   const QStringList files = BuilderTest::OutputFiles(*exporter);
   ASSERT_EQ(files.size(), 3);
@@ -214,4 +229,4 @@ TEST_F(CamGerberBuilder, WrittenFilesAreReadByGerbv)
   }
 }
 
-}  // namespace GerberBuilderTest
+} // namespace GerberBuilderTest

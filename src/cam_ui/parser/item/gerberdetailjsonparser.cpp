@@ -17,7 +17,7 @@ namespace JSONParser {
 namespace {
 constexpr int32_t TopCreamLayer = 31;
 constexpr int32_t BottomCreamLayer = 32;
-}  // namespace
+} // namespace
 
 bool cGerberDetailJsonParser::Parse()
 {
@@ -30,8 +30,8 @@ bool cGerberDetailJsonParser::Parse()
       return layer.toInt() == TopCreamLayer || layer.toInt() == BottomCreamLayer;
     });
     if (!variant.isEmpty() && cream)
-      warnings.push_back(
-          {0, TR("Discarding tCream and bCream layer objects not populated in variant ") + variant + QStringLiteral(".")});
+      warnings.push_back({0, TR("Discarding tCream and bCream layer objects not populated in variant ") +
+                                 variant + QStringLiteral(".")});
   }
   // Without a board there is no layer stack to hold the layers against.
   if (!board) {
@@ -42,7 +42,8 @@ bool cGerberDetailJsonParser::Parse()
   const std::vector<uint32_t> copper = collector.GetCopperLayers();
   for (const QJsonValue& layer : layers) {
     const int number = layer.toInt();
-    if (number < 1 || number > 16 || std::find(copper.begin(), copper.end(), uint32_t(number)) != copper.end())
+    if (number < 1 || number > 16 ||
+        std::find(copper.begin(), copper.end(), uint32_t(number)) != copper.end())
       continue;
     warnings.push_back({0, TR("Copper layer ") + QString::number(number) +
                                TR(" referenced from Gerber output item, not specified in layer stack")});
@@ -51,4 +52,4 @@ bool cGerberDetailJsonParser::Parse()
   return true;
 }
 
-}  // namespace JSONParser
+} // namespace JSONParser

@@ -18,7 +18,10 @@ public:
   void SetBoard(oDrawing* board) override { this->board = board; }
   void SetOutputDirectory(const QString& directory) override { outputDirectory = directory; }
   void SetUnits(const QString& units) override { this->units = units; }
-  void SetSymbolReplacer(std::shared_ptr<SymbolReplacer> replacer) override { symbolReplacer = std::move(replacer); }
+  void SetSymbolReplacer(std::shared_ptr<SymbolReplacer> replacer) override
+  {
+    symbolReplacer = std::move(replacer);
+  }
 
 private:
   QStringList errors;
@@ -31,4 +34,4 @@ private:
   std::shared_ptr<SymbolReplacer> symbolReplacer;
 };
 
-}  // namespace JSONParser
+} // namespace JSONParser

@@ -34,7 +34,8 @@ const QLatin1String KeyDefaultFormat("%PREFIX_%FF_%N.gbr");
 
 const std::map<QString, int32_t>& PolarityWords()
 {
-  static const std::map<QString, int32_t> words{{QStringLiteral("positive"), 0}, {QStringLiteral("negative"), 1}};
+  static const std::map<QString, int32_t> words{{QStringLiteral("positive"), 0},
+                                                {QStringLiteral("negative"), 1}};
   return words;
 }
 
@@ -55,10 +56,11 @@ QString ElementText(const QJsonValue& value)
     return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
   return QString();
 }
-}  // namespace GerberItemReading
+} // namespace GerberItemReading
 
-cGerberItemReader::cGerberItemReader(const QString& outputDirectory, const QString& filenamePrefix, oDrawing* board)
-  : outputDirectory(outputDirectory), filenamePrefix(filenamePrefix), board(board)
+cGerberItemReader::cGerberItemReader(const QString& outputDirectory, const QString& filenamePrefix,
+                                     oDrawing* board)
+    : outputDirectory(outputDirectory), filenamePrefix(filenamePrefix), board(board)
 {
 }
 
@@ -103,8 +105,8 @@ bool cGerberItemReader::ReadLayers(const QJsonObject& item, cGerberX2LayerConfig
     if (element.isDouble() && number == double(int32_t(number)) && number >= 1 && number <= 255) {
       config.layers.push_back(uint32_t(number));
     } else {
-      errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                               QStringLiteral("Invalid layer value %1").arg(ElementText(element)));
+      errors << CamOutputPath::TranslateFilled(
+          KELVO_SOURCE_FILE, QStringLiteral("Invalid layer value %1").arg(ElementText(element)));
       good = false;
     }
   }
@@ -116,12 +118,14 @@ bool cGerberItemReader::ReadConfig(const QJsonObject& item, cGerberX2LayerConfig
   using namespace GerberItemReading;
   const QJsonValue value = item.value(KeyConfig);
   if (!value.isObject() || value.toObject().isEmpty()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute").arg(KeyConfig));
+    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
+                                             QStringLiteral("Can't Parse %1 attribute").arg(KeyConfig));
     return false;
   }
   const QJsonObject object = value.toObject();
   const QString word = object.value(KeyFileFunction).toString();
-  std::unique_ptr<cFileFunctionJsonParser> parser = CreateFileFunctionParser(FileFunctionParsers(), word.toLower());
+  std::unique_ptr<cFileFunctionJsonParser> parser =
+      CreateFileFunctionParser(FileFunctionParsers(), word.toLower());
   if (!parser) {
     errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
                                              QStringLiteral("FileFunction %1 selected is invalid").arg(word));
@@ -147,8 +151,8 @@ bool cGerberItemReader::ReadFilenameFormat(const QJsonObject& item, cGerberX2Lay
   else if (value.isString() && !value.toString().isEmpty())
     format = value.toString();
   if (format.isEmpty()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                             QStringLiteral("Can't Parse %1 attribute").arg(KeyFilenameFormat));
+    errors << CamOutputPath::TranslateFilled(
+        KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute").arg(KeyFilenameFormat));
     return false;
   }
   config.output = std::make_shared<QFile>(ExpandFilename(format, item.value(KeyName).toString()));
@@ -161,8 +165,8 @@ bool cGerberItemReader::ReadBool(const QJsonObject& item, const QString& key, bo
   if (found.isUndefined() && !required)
     return true;
   if (!found.isBool()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                             QStringLiteral("Can't Parse %1 attribute, must be a bool").arg(key));
+    errors << CamOutputPath::TranslateFilled(
+        KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute, must be a bool").arg(key));
     return false;
   }
   value = found.toBool();
@@ -176,8 +180,8 @@ bool cGerberItemReader::ReadName(const QJsonObject& item, cGerberX2LayerConfig& 
   if (value.isUndefined())
     return true;
   if (!value.isString()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                             QStringLiteral("Can't Parse %1 attribute, must be a string").arg(KeyName));
+    errors << CamOutputPath::TranslateFilled(
+        KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute, must be a string").arg(KeyName));
     return false;
   }
   config.imageName = value.toString();
@@ -192,26 +196,27 @@ bool cGerberItemReader::ReadAdvancedOptions(const QJsonObject& item, cGerberX2La
     return true;
   // Refusing a present non-object silently would leave the user with no reason.
   if (!value.isObject()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                             QStringLiteral("Can't Parse %1 attribute").arg(KeyAdvancedOptions));
+    errors << CamOutputPath::TranslateFilled(
+        KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute").arg(KeyAdvancedOptions));
     return false;
   }
   const QJsonObject options = value.toObject();
   const QJsonValue x = options.value(KeyOffsetX);
   if (!x.isDouble()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                             QStringLiteral("Can't Parse %1 attribute,must be a number").arg(KeyOffsetX));
+    errors << CamOutputPath::TranslateFilled(
+        KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute,must be a number").arg(KeyOffsetX));
     return false;
   }
   config.offsetX = unitConverter ? unitConverter->FromUnits(x.toDouble()) : 0;
   const QJsonValue y = options.value(KeyOffsetY);
   if (!y.isDouble()) {
-    errors << CamOutputPath::TranslateFilled(KELVO_SOURCE_FILE,
-                                             QStringLiteral("Can't Parse %1 attribute, must be a number").arg(KeyOffsetY));
+    errors << CamOutputPath::TranslateFilled(
+        KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute, must be a number").arg(KeyOffsetY));
     return false;
   }
   config.offsetY = unitConverter ? unitConverter->FromUnits(y.toDouble()) : 0;
-  return ReadBool(options, KeyMirror, config.mirror, true) && ReadBool(options, KeyRotate, config.rotate, true) &&
+  return ReadBool(options, KeyMirror, config.mirror, true) &&
+         ReadBool(options, KeyRotate, config.rotate, true) &&
          ReadBool(options, KeyUpsideDown, config.upsideDown, true);
 }
 

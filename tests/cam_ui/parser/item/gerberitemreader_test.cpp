@@ -41,7 +41,8 @@ QJsonObject Item(const char* changes = "{}", const QStringList& removed = {})
   return item;
 }
 
-const char* const Options = R"({"advanced_options": {"offset_x": 1, "offset_y": 2, "mirror": false, "rotate": true}})";
+const char* const Options =
+    R"({"advanced_options": {"offset_x": 1, "offset_y": 2, "mirror": false, "rotate": true}})";
 const char* const FullOptions =
     R"({"advanced_options": {"offset_x": 1, "offset_y": 2, "mirror": false, "rotate": true, "upside_down": true}})";
 
@@ -61,27 +62,41 @@ TEST(GerberItemReader, RefusesAtTheFirstFailingStep)
        Item(R"({"layers": [1, 300, "x", 16], "config": {}})"),
        {"Invalid layer value 300", "Invalid layer value x"}},
       {"empty layers", Item(R"({"layers": []})"), {}},
-      {"layers not an array", Item(R"({"layers": 1})"), {"Kelvo layers format should be array of valid layers."}},
+      {"layers not an array",
+       Item(R"({"layers": 1})"),
+       {"Kelvo layers format should be array of valid layers."}},
       {"empty config", Item(R"({"config": {}})"), {"Can't Parse config attribute"}},
       {"Copper",
-       Item(R"({"config": {"file_function": "Copper", "layer": 1, "layer_details": "signal", "layer_type": "top"}})"),
+       Item(
+           R"({"config": {"file_function": "Copper", "layer": 1, "layer_details": "signal", "layer_type": "top"}})"),
        {}},
-      {"file function refused", Item(R"({"config": {"file_function": "copper", "layer": 1, "layer_type": "top"}})"),
+      {"file function refused",
+       Item(R"({"config": {"file_function": "copper", "layer": 1, "layer_type": "top"}})"),
        {"invalid layer detail for function copper"}},
-      {"copperx", Item(R"({"config": {"file_function": "copperx"}})"), {"FileFunction copperx selected is invalid"}},
+      {"copperx",
+       Item(R"({"config": {"file_function": "copperx"}})"),
+       {"FileFunction copperx selected is invalid"}},
       {"no filename_format", Item("{}", {QStringLiteral("filename_format")}), {}},
-      {"empty filename_format", Item(R"({"filename_format": ""})"), {"Can't Parse filename_format attribute"}},
-      {"board_outline yes", Item(R"({"board_outline": "yes"})"), {"Can't Parse board_outline attribute, must be a bool"}},
+      {"empty filename_format",
+       Item(R"({"filename_format": ""})"),
+       {"Can't Parse filename_format attribute"}},
+      {"board_outline yes",
+       Item(R"({"board_outline": "yes"})"),
+       {"Can't Parse board_outline attribute, must be a bool"}},
       {"milling 1", Item(R"({"milling": 1})"), {"Can't Parse milling attribute, must be a bool"}},
       {"name 1", Item(R"({"name": 1})"), {"Can't Parse name attribute, must be a string"}},
       {"no name", Item("{}", {QStringLiteral("name")}), {}},
-      {"offset_x text", Item(R"({"advanced_options": {"offset_x": "1"}})"),
+      {"offset_x text",
+       Item(R"({"advanced_options": {"offset_x": "1"}})"),
        {"Can't Parse offset_x attribute,must be a number"}},
-      {"no offset_y", Item(R"({"advanced_options": {"offset_x": 1}})"),
+      {"no offset_y",
+       Item(R"({"advanced_options": {"offset_x": 1}})"),
        {"Can't Parse offset_y attribute, must be a number"}},
       {"no upside_down", Item(Options), {"Can't Parse upside_down attribute, must be a bool"}},
       {"full options", Item(FullOptions), {}},
-      {"options not an object", Item(R"({"advanced_options": []})"), {"Can't Parse advanced_options attribute"}},
+      {"options not an object",
+       Item(R"({"advanced_options": []})"),
+       {"Can't Parse advanced_options attribute"}},
   };
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -130,8 +145,8 @@ TEST(GerberItemReader, FillsTheLayerConfiguration)
   }
   cGerberItemReader reader(folder.path(), QString(), nullptr);
   reader.SetSymbolReplacer(std::make_shared<SymbolReplacer>());
-  const auto config = reader.ReadItem(
-      Item(R"({"polarity": "NEGATIVE", "layers": [1, 17, 17, 255], "board_outline": true, "milling": true})"));
+  const auto config = reader.ReadItem(Item(
+      R"({"polarity": "NEGATIVE", "layers": [1, 17, 17, 255], "board_outline": true, "milling": true})"));
   ASSERT_TRUE(config);
   EXPECT_EQ(config->negative, 1);
   EXPECT_EQ(config->layers, (std::vector<uint32_t>{1, 17, 17, 255}));
@@ -153,7 +168,8 @@ TEST(GerberItemReader, NamesTheFileThroughThePlaceholders)
   ASSERT_TRUE(folder.isValid());
   cMessageAnswers answers;
   QString report;
-  std::unique_ptr<oDrawing> board(LoadDrawingFromXml(QStringLiteral("demo.brd"), output_test::CamDemoText(), &report));
+  std::unique_ptr<oDrawing> board(
+      LoadDrawingFromXml(QStringLiteral("demo.brd"), output_test::CamDemoText(), &report));
   ASSERT_TRUE(board) << qPrintable(report);
   struct tCase {
     const char* what;
@@ -162,11 +178,13 @@ TEST(GerberItemReader, NamesTheFileThroughThePlaceholders)
     QString name;
   };
   const std::vector<tCase> cases = {
-      {"prefix folder", Item(), QStringLiteral("CAMOutputs/GerberFiles/copper_top.gbr"), QStringLiteral("Top Copper")},
+      {"prefix folder", Item(), QStringLiteral("CAMOutputs/GerberFiles/copper_top.gbr"),
+       QStringLiteral("Top Copper")},
       // The prefix is pasted as text, so its last folder joins the file name.
       {"default format", Item("{}", {QStringLiteral("filename_format")}),
        QStringLiteral("CAMOutputs/GerberFiles_copper_l1_demo.gbr"), QStringLiteral("Top Copper")},
-      {"leading slash", Item(R"({"filename_format": "/a.gbr"})"), QStringLiteral("a.gbr"), QStringLiteral("Top Copper")},
+      {"leading slash", Item(R"({"filename_format": "/a.gbr"})"), QStringLiteral("a.gbr"),
+       QStringLiteral("Top Copper")},
       {"name", Item(R"({"filename_format": "%NAME_%E_%%.gbr"})"), QStringLiteral("Top Copper_brd_%.gbr"),
        QStringLiteral("Top Copper")},
       {"file function for an empty name", Item(R"({"filename_format": "%NAME.gbr", "name": ""})"),
@@ -193,9 +211,11 @@ TEST(GerberItemReader, NamesTheFileThroughThePlaceholders)
 
 TEST(GerberDetailJsonParser, WarnsAboutCreamAndMissingCopperLayers)
 {
-  const QString cream = QStringLiteral("Discarding tCream and bCream layer objects not populated in variant v1.");
+  const QString cream =
+      QStringLiteral("Discarding tCream and bCream layer objects not populated in variant v1.");
   auto copper = [](int layer) {
-    return QStringLiteral("Copper layer %1 referenced from Gerber output item, not specified in layer stack").arg(layer);
+    return QStringLiteral("Copper layer %1 referenced from Gerber output item, not specified in layer stack")
+        .arg(layer);
   };
   struct tCase {
     const char* what;
@@ -235,4 +255,4 @@ TEST(GerberDetailJsonParser, WarnsAboutCreamAndMissingCopperLayers)
   }
 }
 
-}  // namespace GerberItemReaderTest
+} // namespace GerberItemReaderTest
