@@ -199,3 +199,33 @@ bool ConfirmCloseFile(const QString& path)
   auto* window = qobject_cast<cBaseWindow*>(FindWindowForFile(path, false));
   return !window || window->MayUseFile(path);
 }
+
+bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows)
+{
+  int number = 0;
+  for (cCfgParser* window : windows) {
+    // A window that declines may not leave a header behind.
+    const long start = std::ftell(stream);
+    if (!window->WriteSectionHeader(stream, QStringLiteral("Win_%1").arg(number + 1))) {
+      std::fflush(stream);
+      if (std::ftell(stream) != start)
+        return false;
+      continue;
+    }
+    ++number;
+  }
+  return !std::ferror(stream);
+}
+
+bool WriteProjectFile(const QString& folder)
+{
+  QList<cCfgParser*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (cCfgParser* window = dynamic_cast<cCfgParser*>(widget))
+      windows << window;
+  cFile file(ExpandPathVariables(folder) + QStringLiteral("/kelvo.epf"), "wtS");
+  if (!file.stream)
+    return false;
+  const bool written = WriteProjectWindows(file.stream, windows);
+  return file.Close() == feNone && written;
+}

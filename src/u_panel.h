@@ -4,11 +4,15 @@
 
 #include "editor/basewindow.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <cstdio>
 
 #include <memory>
 
 class QLabel;
+class cCfgParser;
 class cFileLocation;
 class oDrawing;
 class oProject;
@@ -52,6 +56,12 @@ private:
 // file; null when it cannot, after saying why. The window is shown and activated.
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c);
+
+// Writes the section of each window into a project file, labelled "Win_1", "Win_2", ...
+// in order; a window that has nothing to keep writes nothing and takes no number.
+bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows);
+// Writes "kelvo.epf" into the folder (a safe write) with the program's windows.
+bool WriteProjectFile(const QString& folder);
 
 // Whether a file may be used (run as a script or user program): the window that shows
 // it is asked, and one with unsaved changes may refuse. True without a window and in

@@ -85,6 +85,8 @@ public:
   int IndexOf(const cJobSection* section) const;
   bool IsLoaded() const { return readOk; }
   bool HasFileName() const { return !fileName.isEmpty(); }
+  // Saving under another name: the sections stay as they are.
+  void SetFileName(const QString& name) { fileName = name; }
   const QString& GetJobFileName() const { return fileName; }
   // With store: remembers the present state and answers false. Otherwise whether the
   // job changed since then.
