@@ -8,7 +8,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <vector>
+
+class oBoard;
+class oContact;
+class oDrawing;
+class oElement;
+class oModInst;
+class oSchematic;
+class oSchematicBase;
+class oVariantDef;
 
 // No placement may reach beyond plus or minus this (2000 mm).
 constexpr int32_t PlacementLimit = 640000000;
@@ -69,4 +79,78 @@ public:
 private:
   std::vector<cPlacementRect*> rects;
   int cursor = 0;
+};
+
+// One module instance of the design while its elements are arranged: the elements
+// that belong to it directly and the instances below it. Each vertex packs its own
+// contents into a block, which its parent packs as one rectangle.
+class cModVertex
+{
+public:
+  cModVertex(const QString& name, oModInst* instance, cModVertex* parent)
+    : name(name), parent(parent), instance(instance) {}
+  cModVertex(const cModVertex&) = delete;
+  cModVertex& operator=(const cModVertex&) = delete;
+
+  // Appended to the parent's children and to the list of all vertices, which owns it.
+  static cModVertex* AddChild(std::vector<cModVertex*>& all, const QString& name, oModInst* instance,
+                              cModVertex* parent);
+  void Arrange(int32_t x0, int32_t y0, int direction, const cGridSnap& grid, int32_t rowWidth);
+  // Moves the elements and, through them, the blocks below by the packed offsets.
+  void SetCoordinates(int32_t x, int32_t y);
+  // "A:B:" for an instance B inside A: the key of the block in its parent's list.
+  QString GetPathName() const;
+  // The element name under which board creation made the part of this instance.
+  QString GetHierarchicalName(const QString& partName) const;
+
+  QString name;
+  cModVertex* parent = nullptr;
+  std::vector<cModVertex*> children;
+  std::vector<oElement*> elements;
+  oModInst* instance = nullptr;
+  cPlacementList placements;
+  int32_t left = 0;
+  int32_t bottom = 0;
+  int32_t right = 0;
+  int32_t top = 0;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+};
+
+// One run that builds the board of a schematic drawing in memory.
+class cSch2Brd
+{
+public:
+  explicit cSch2Brd(oDrawing* schematicDrawing);
+
+  // The new board drawing, not yet written; null when the user declined or the devices
+  // do not fit a board. An existing file of that name is left as it is: writing the
+  // new drawing replaces it.
+  oDrawing* CreateBoard(const QString& fileName);
+
+  bool CheckDevices();
+  void CopyVariantDefs(oBoard* board);
+  void CreateElements(oBoard* board);
+  void ArrangeBoard(oBoard* board);
+  void BuildModuleTree(std::vector<cModVertex*>& all, cModVertex* vertex, const oSchematicBase* container);
+  // For designs without module instances.
+  void ArrangeElements(oBoard* board);
+  void ConnectPowerPins(oBoard* board, const oSchematicBase* container);
+  void ConnectNets(oBoard* board);
+  // The signal is made when missing (an existing one keeps its class); the pads of the
+  // element follow in natural order, those of route mode "any" with the tag.
+  static void AddContactRefs(oBoard* board, const QString& signalName, const QString& elementName,
+                             const std::vector<oContact*>& pads, int routeMode, const QString& routeTag,
+                             int netClass);
+
+  const std::map<QString, oElement*>& GetElementMap() const { return m_elements; }
+  // The grid of the last arrangement, which the new board takes.
+  const cGridSnap& GetArrangementGrid() const { return m_grid; }
+
+private:
+  oDrawing* m_schematicDrawing = nullptr;
+  oSchematic* m_schematic = nullptr;
+  std::map<const oVariantDef*, oVariantDef*> m_variantDefs;
+  std::map<QString, oElement*> m_elements;
+  cGridSnap m_grid;
 };

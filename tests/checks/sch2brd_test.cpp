@@ -1,0 +1,442 @@
+// Boards made from hand-written schematics: elements, their arrangement, signals from
+// nets and power pins, contact references, classes and variants, and what happens to a
+// board file that is already there.
+#include "checks/sch2brd.h"
+
+#include "checks/designrules.h"
+#include "geometry/units.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_macro.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+
+#include "../model/test_schematic.h"
+#include "message_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Library "lib": package P (pads 1 and 2), package Q (pads 10, 2, 1, 3 and 4 in that
+// order), symbol R (pins 1 and 2), symbol SUP (a supply pin VCC), symbol PWR (a power
+// pin VCC). Device set R: -T on P with both pins, -U on P with pin 2 left without pad,
+// -N without package. Device set VCC: a supply symbol. Device set EXT: external, no
+// package. Device set Q on Q: gate A (R, pin 1 to pads 1 2 10 in mode "any", pin 2 to
+// pad 3), gate P (PWR, VCC to pad 4).
+QString Library()
+{
+  return QStringLiteral(
+    "<libraries>\n<library name=\"lib\">\n<packages>\n"
+    "<package name=\"P\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"0\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n</package>\n"
+    "<package name=\"Q\">\n<smd name=\"10\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"2\" x=\"2\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"1\" x=\"4\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"3\" x=\"6\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+    "<smd name=\"4\" x=\"8\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n"
+    "</packages>\n<symbols>\n"
+    "<symbol name=\"R\">\n<pin name=\"1\" x=\"-5.08\" y=\"0\"/>\n<pin name=\"2\" x=\"5.08\" y=\"0\"/>\n</symbol>\n"
+    "<symbol name=\"SUP\">\n<pin name=\"VCC\" x=\"0\" y=\"0\" direction=\"sup\"/>\n</symbol>\n"
+    "<symbol name=\"PWR\">\n<pin name=\"VCC\" x=\"0\" y=\"0\" direction=\"pwr\"/>\n</symbol>\n"
+    "</symbols>\n<devicesets>\n"
+    "<deviceset name=\"R\" prefix=\"R\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n"
+    "<device name=\"-T\" package=\"P\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n"
+    "<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n<technology name=\"\"/>\n"
+    "</technologies>\n</device>\n"
+    "<device name=\"-U\" package=\"P\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n</connects>\n"
+    "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+    "<device name=\"-N\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+    "</devices>\n</deviceset>\n"
+    "<deviceset name=\"VCC\">\n<gates>\n<gate name=\"VCC\" symbol=\"SUP\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n"
+    "<device name=\"\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+    "</devices>\n</deviceset>\n"
+    "<deviceset name=\"EXT\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n"
+    "<device name=\"\">\n<technologies>\n<technology name=\"\">\n"
+    "<attribute name=\"_EXTERNAL_\" value=\"\"/>\n</technology>\n</technologies>\n</device>\n"
+    "</devices>\n</deviceset>\n"
+    "<deviceset name=\"Q\" prefix=\"Q\">\n<gates>\n<gate name=\"A\" symbol=\"R\" x=\"0\" y=\"0\"/>\n"
+    "<gate name=\"P\" symbol=\"PWR\" x=\"0\" y=\"10.16\" addlevel=\"request\"/>\n</gates>\n<devices>\n"
+    "<device name=\"\" package=\"Q\">\n<connects>\n"
+    "<connect gate=\"A\" pin=\"1\" pad=\"1 2 10\" route=\"any\"/>\n<connect gate=\"A\" pin=\"2\" pad=\"3\"/>\n"
+    "<connect gate=\"P\" pin=\"VCC\" pad=\"4\"/>\n</connects>\n"
+    "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+    "</devices>\n</deviceset>\n"
+    "</devicesets>\n</library>\n</libraries>\n");
+}
+
+QString SchematicText(const QString& extra, const QString& parts, const QString& sheets)
+{
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n<drawing>\n"
+                        "<schematic>\n") +
+         Library() + extra + QStringLiteral("<parts>\n") + parts + QStringLiteral("</parts>\n<sheets>\n") + sheets +
+         QStringLiteral("</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+}
+
+QString Part(const char* name, const char* set, const char* device)
+{
+  return QStringLiteral("<part name=\"%1\" library=\"lib\" deviceset=\"%2\" device=\"%3\"/>\n")
+    .arg(QLatin1String(name), QLatin1String(set), QLatin1String(device));
+}
+
+QString Instance(const char* part, const char* gate, int x)
+{
+  return QStringLiteral("<instance part=\"%1\" gate=\"%2\" x=\"%3\" y=\"0\"/>\n")
+    .arg(QLatin1String(part), QLatin1String(gate))
+    .arg(x);
+}
+
+QString PinRef(const char* part, const char* gate, const char* pin)
+{
+  return QStringLiteral("<pinref part=\"%1\" gate=\"%2\" pin=\"%3\"/>\n")
+    .arg(QLatin1String(part), QLatin1String(gate), QLatin1String(pin));
+}
+
+QString Net(const char* name, int netClass, const QString& pinRefs)
+{
+  return QStringLiteral("<net name=\"%1\" class=\"%2\">\n<segment>\n").arg(QLatin1String(name)).arg(netClass) + pinRefs +
+         QStringLiteral("</segment>\n</net>\n");
+}
+
+QString Sheet(const QString& instances, const QString& nets)
+{
+  return QStringLiteral("<sheet>\n<instances>\n") + instances + QStringLiteral("</instances>\n<nets>\n") + nets +
+         QStringLiteral("</nets>\n</sheet>\n");
+}
+
+// R1, R2 and R10 wired in N1 and N2; Q1 with gate A on sheet 1 beside the supply VCC
+// wired into +5V, Q4 with gate A alone on sheet 2, Q3 nowhere; the external X1 alone in
+// N3; S1 the supply symbol.
+QString Design()
+{
+  const QString parts = Part("R1", "R", "-T") + Part("R2", "R", "-T") + Part("R10", "R", "-T") +
+                        Part("Q1", "Q", "") + Part("Q3", "Q", "") + Part("Q4", "Q", "") + Part("S1", "VCC", "") +
+                        Part("X1", "EXT", "");
+  const QString sheet1 =
+    Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20) + Instance("R10", "G$1", 40) +
+            Instance("Q1", "A", 60) + Instance("S1", "VCC", 80) + Instance("X1", "G$1", 100),
+          Net("N1", 0, PinRef("R1", "G$1", "1") + PinRef("R2", "G$1", "1") + PinRef("Q1", "A", "1")) +
+            Net("N2", 1, PinRef("R1", "G$1", "2") + PinRef("R10", "G$1", "1")) +
+            Net("N3", 0, PinRef("X1", "G$1", "1")) + Net("+5V", 0, PinRef("S1", "VCC", "VCC")));
+  const QString sheet2 = Sheet(Instance("Q4", "A", 0), QString());
+  const QString classes = QStringLiteral("<classes>\n<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\"/>\n"
+                                         "<class number=\"1\" name=\"power\" width=\"0.5\" drill=\"0\"/>\n</classes>\n");
+  return SchematicText(classes, parts, sheet1 + sheet2);
+}
+
+std::unique_ptr<oDrawing> Load(const QString& text)
+{
+  QString report;
+  std::unique_ptr<oDrawing> drawing = TestSchematic::LoadSchematicText(text, &report);
+  EXPECT_TRUE(drawing && drawing->GetSchematic()) << report.toStdString();
+  return drawing;
+}
+
+// "element.pad/tag" for every contact reference of the signal, in signal order.
+QStringList Contacts(const oSignal* signal)
+{
+  QStringList result;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef())
+      result << reference->GetElement()->GetName() + QLatin1Char('.') + reference->GetContact()->GetName() +
+                  QLatin1Char('/') + reference->GetRouteTag();
+  return result;
+}
+
+QStringList Names(const cObjectList& list)
+{
+  QStringList names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    names << object->GetName();
+  return names;
+}
+
+int OutlineWires(oBoard* board)
+{
+  int count = 0;
+  for (cObjectList* list : board->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      if (const oWire* wire = object->ToWire())
+        count += wire->GetLayer() == 20 && wire->width == 0 ? 1 : 0;
+  return count;
+}
+
+struct Sch2BrdTest : ::testing::Test {
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  QString BoardFile() const { return QDir(folder.path()).filePath(QStringLiteral("t.brd")); }
+};
+
+TEST_F(Sch2BrdTest, DesignGivesElementsSignalsAndContactRefs)
+{
+  std::unique_ptr<oDrawing> schematic = Load(Design());
+  ASSERT_TRUE(schematic);
+  cSch2Brd run(schematic.get());
+  std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+  ASSERT_TRUE(drawing);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  oBoard* board = drawing->GetBoard();
+  ASSERT_TRUE(board);
+  EXPECT_EQ(drawing->GetName(), QStringLiteral("t"));
+  EXPECT_EQ(drawing->GetFilePath(), BoardFile());
+  // Supply and external parts get no element.
+  EXPECT_EQ(Names(board->GetElements()), (QStringList{"Q1", "Q3", "Q4", "R1", "R10", "R2"}));
+  struct Expected {
+    const char* signal;
+    int netClass;
+    QStringList contacts;
+  };
+  const Expected expected[] = {
+    // Pin 1 of Q1 maps to three pads in mode "any": one tag, pads in natural order.
+    {"N1", 0, {"R1.1/", "R2.1/", "Q1.1/A.1", "Q1.2/A.1", "Q1.10/A.1"}},
+    {"N2", 1, {"R1.2/", "R10.1/"}},
+    // The power pin of Q1's unplaced gate joins the net of the supply on Q1's sheet.
+    {"+5V", 0, {"Q1.4/"}},
+    // Q4's sheet has no supply: the signal is named like the pin.
+    {"VCC", 0, {"Q4.4/"}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.signal);
+    const oSignal* signal = board->FindSignal(QString::fromLatin1(e.signal));
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(signal->netClass, e.netClass);
+    EXPECT_EQ(Contacts(signal), e.contacts);
+  }
+  // Only the padless pin of X1 is in N3; Q3 has no placed gate, so no pin of it joins.
+  EXPECT_FALSE(board->FindSignal(QStringLiteral("N3")));
+  EXPECT_EQ(Names(board->GetSignals()).size(), 4);
+  // The outline is four wires on layer 20.
+  EXPECT_EQ(OutlineWires(board), 4);
+  // The net classes are the schematic's.
+  ASSERT_GE(drawing->GetDesignRules()->GetNetClassCount(), 2);
+  EXPECT_EQ(drawing->GetDesignRules()->GetNetClass(1)->GetName(), QStringLiteral("power"));
+}
+
+TEST_F(Sch2BrdTest, ArrangementPutsElementsLeftOfTheOutlineOnTheGrid)
+{
+  std::unique_ptr<oDrawing> schematic = Load(Design());
+  ASSERT_TRUE(schematic);
+  PendingBoardGrid.Set(unitMil, unitMil, 50, unitMil, unitMil, 10);
+  PendingBoardGridValid = true;
+  cSch2Brd run(schematic.get());
+  std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+  ASSERT_TRUE(drawing);
+  EXPECT_FALSE(PendingBoardGridValid);
+  const int32_t step = 50 * 8128;
+  EXPECT_DOUBLE_EQ(run.GetArrangementGrid().GetStep(0), step);
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements())); oAny* object = it.Current();
+       it.Next()) {
+    const oElement* element = object->ToElement();
+    SCOPED_TRACE(element->GetName().toStdString());
+    int32_t x = 0, y = 0;
+    element->GetCenter(x, y);
+    EXPECT_EQ(x % step, 0);
+    EXPECT_EQ(y % step, 0);
+    const cBox box = element->GetBoundingBox();
+    EXPECT_LE(box.right, -4064000);
+    EXPECT_GE(box.bottom, 0);
+    // The placed package moved with the element.
+    for (oAny* contact : element->GetContacts()) {
+      int32_t cx = 0, cy = 0;
+      contact->GetCenter(cx, cy);
+      EXPECT_LE(cx, -4064000);
+      EXPECT_GE(cy, 0);
+    }
+  }
+}
+
+TEST_F(Sch2BrdTest, SchematicWithoutPartsGivesTheOutlineOnly)
+{
+  std::unique_ptr<oDrawing> schematic = Load(SchematicText(QString(), QString(), Sheet(QString(), QString())));
+  ASSERT_TRUE(schematic);
+  cSch2Brd run(schematic.get());
+  std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(drawing->GetBoard()->GetElements().Count(), 0);
+  EXPECT_EQ(drawing->GetBoard()->GetSignals().Count(), 0);
+  EXPECT_EQ(OutlineWires(drawing->GetBoard()), 4);
+}
+
+TEST_F(Sch2BrdTest, DeviceCheckReportsEveryPartAfterOkAndStops)
+{
+  struct Case {
+    const char* what;
+    std::vector<int> buttons;
+    QStringList messages;
+  };
+  const QString unconnected = QStringLiteral("ERROR: R1 has unconnected pin (G$1/2)!");
+  const QString noPackage = QStringLiteral("ERROR: R2 has no package!");
+  const Case cases[] = {
+    {"OK goes on", {mbOk, mbOk}, {unconnected, noPackage}},
+    {"Cancel stops", {mbCancel}, {unconnected}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<oDrawing> schematic =
+      Load(SchematicText(QString(), Part("R1", "R", "-U") + Part("R2", "R", "-N") + Part("R3", "R", "-T"),
+                         Sheet(Instance("R1", "G$1", 0), QString())));
+    ASSERT_TRUE(schematic);
+    QFile existing(BoardFile());
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old board");
+    existing.close();
+    cMessageAnswers local;
+    local.Answer(mbYes);
+    for (int button : c.buttons)
+      local.Answer(button);
+    cSch2Brd run(schematic.get());
+    EXPECT_EQ(run.CreateBoard(BoardFile()), nullptr);
+    QStringList errors = local.Texts();
+    ASSERT_FALSE(errors.isEmpty());
+    errors.removeFirst();  // the question about the existing file
+    EXPECT_EQ(errors, c.messages);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("old board"));
+    existing.close();
+  }
+}
+
+TEST_F(Sch2BrdTest, ExistingBoardFileIsLeftAlone)
+{
+  std::unique_ptr<oDrawing> schematic = Load(Design());
+  ASSERT_TRUE(schematic);
+  QFile existing(BoardFile());
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("old board");
+  existing.close();
+  for (int answer : {mbNo, mbYes}) {
+    SCOPED_TRACE(answer);
+    cMessageAnswers local;
+    local.Answer(answer);
+    cSch2Brd run(schematic.get());
+    std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+    EXPECT_EQ(drawing != nullptr, answer == mbYes);
+    ASSERT_EQ(local.Messages().size(), 1);
+    EXPECT_EQ(local.Messages().first().text,
+              QStringLiteral("File '%1' already exists.\n\nOverwrite?").arg(BoardFile()));
+    EXPECT_TRUE(local.Messages().first().flags & mkSecondIsDefault);
+    // Even after Yes the old file stays until the new board is written.
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("old board"));
+    existing.close();
+  }
+}
+
+TEST_F(Sch2BrdTest, AddContactRefsKeepsTheFirstClassAndSortsPadsNaturally)
+{
+  std::unique_ptr<oDrawing> schematic = Load(Design());
+  ASSERT_TRUE(schematic);
+  cSch2Brd run(schematic.get());
+  std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+  ASSERT_TRUE(drawing);
+  oBoard* board = drawing->GetBoard();
+  oElement* q3 = board->FindElement(QStringLiteral("Q3"));
+  ASSERT_TRUE(q3);
+  std::vector<oContact*> pads;
+  for (const char* name : {"10", "1", "2"})
+    pads.push_back(q3->GetPackage()->FindContact(QString::fromLatin1(name)));
+  struct Case {
+    const char* signal;
+    int route;
+    int netClass;
+    int expectedClass;
+    QStringList contacts;
+  };
+  const Case cases[] = {
+    {"NEW", 0, 3, 3, {"Q3.1/", "Q3.2/", "Q3.10/"}},
+    {"ANY", 1, 2, 2, {"Q3.1/A.1", "Q3.2/A.1", "Q3.10/A.1"}},
+    // N2 exists with class 1 and keeps it.
+    {"N2", 0, 5, 1, {"R1.2/", "R10.1/", "Q3.1/", "Q3.2/", "Q3.10/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    cSch2Brd::AddContactRefs(board, QString::fromLatin1(c.signal), QStringLiteral("Q3"), pads, c.route,
+                             QStringLiteral("A.1"), c.netClass);
+    const oSignal* signal = board->FindSignal(QString::fromLatin1(c.signal));
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(signal->netClass, c.expectedClass);
+    EXPECT_EQ(Contacts(signal), c.contacts);
+  }
+  // An element the board lacks: the signal is made, without references.
+  cSch2Brd::AddContactRefs(board, QStringLiteral("LOST"), QStringLiteral("Q9"), pads, 0, QString(), 0);
+  ASSERT_TRUE(board->FindSignal(QStringLiteral("LOST")));
+  EXPECT_TRUE(Contacts(board->FindSignal(QStringLiteral("LOST"))).isEmpty());
+}
+
+// Module M holds R1 and R2 joined by its net L; the top sheet places it twice (A and
+// B) beside the top-level part R5.
+QString ModuleDesign()
+{
+  const QString module =
+    QStringLiteral("<modules>\n<module name=\"M\" dx=\"30.48\" dy=\"20.32\">\n<parts>\n") + Part("R1", "R", "-T") +
+    Part("R2", "R", "-T") + QStringLiteral("</parts>\n<sheets>\n") +
+    Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20),
+          Net("L", 0, PinRef("R1", "G$1", "1") + PinRef("R2", "G$1", "1"))) +
+    QStringLiteral("</sheets>\n</module>\n</modules>\n");
+  const QString top = QStringLiteral("<sheet>\n<moduleinsts>\n<moduleinst name=\"A\" module=\"M\" x=\"0\" y=\"50.8\"/>\n"
+                                     "<moduleinst name=\"B\" module=\"M\" x=\"50.8\" y=\"50.8\"/>\n</moduleinsts>\n"
+                                     "<instances>\n") +
+                      Instance("R5", "G$1", 0) + QStringLiteral("</instances>\n</sheet>\n");
+  return SchematicText(module, Part("R5", "R", "-T"), top);
+}
+
+TEST_F(Sch2BrdTest, ModuleInstancesGiveElementsPerPartInBlocks)
+{
+  std::unique_ptr<oDrawing> schematic = Load(ModuleDesign());
+  ASSERT_TRUE(schematic);
+  cSch2Brd run(schematic.get());
+  std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+  ASSERT_TRUE(drawing);
+  oBoard* board = drawing->GetBoard();
+  EXPECT_EQ(board->GetElements().Count(), 5);
+  EXPECT_EQ(run.GetElementMap().size(), 5u);
+  const QStringList names = Names(board->GetElements());
+  ASSERT_TRUE(names.contains(QStringLiteral("R5")));
+  // Each instance's two elements share the signal of L; the instances' signals differ.
+  QStringList moduleElements = names;
+  moduleElements.removeAll(QStringLiteral("R5"));
+  ASSERT_EQ(moduleElements.size(), 4);
+  QStringList signalNames;
+  for (const QString& name : moduleElements) {
+    const oSignal* signal = board->FindSignalOfContact(board->FindElement(name), QStringLiteral("1"));
+    ASSERT_TRUE(signal) << name.toStdString();
+    EXPECT_EQ(Contacts(signal).size(), 2) << name.toStdString();
+    signalNames << signal->GetName();
+  }
+  signalNames.removeDuplicates();
+  EXPECT_EQ(signalNames.size(), 2);
+  // The two blocks are packed alike: R2 lies in the same place relative to R1 in both.
+  const auto position = [&](const QString& prefix, const char* part) {
+    for (const QString& name : moduleElements)
+      if (name.startsWith(prefix) && name.endsWith(QLatin1String(part))) {
+        int32_t x = 0, y = 0;
+        board->FindElement(name)->GetCenter(x, y);
+        return std::make_pair(x, y);
+      }
+    ADD_FAILURE() << prefix.toStdString() << part;
+    return std::make_pair(0, 0);
+  };
+  const auto a1 = position(QStringLiteral("A"), "R1"), a2 = position(QStringLiteral("A"), "R2");
+  const auto b1 = position(QStringLiteral("B"), "R1"), b2 = position(QStringLiteral("B"), "R2");
+  EXPECT_EQ(a2.first - a1.first, b2.first - b1.first);
+  EXPECT_EQ(a2.second - a1.second, b2.second - b1.second);
+  EXPECT_NE(a1, b1);
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next()) {
+    const cBox box = object->ToElement()->GetBoundingBox();
+    EXPECT_LE(box.right, -4064000) << object->GetName().toStdString();
+    EXPECT_GE(box.bottom, 0) << object->GetName().toStdString();
+  }
+}
+
+} // namespace
