@@ -11,6 +11,8 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 
@@ -116,12 +118,12 @@ QString Sheet(const QString& instances, const QString& nets)
 }
 
 // R1, R2 and R10 wired in N1 and N2; Q1 with gate A on sheet 1 beside the supply VCC
-// wired into +5V, Q4 with gate A alone on sheet 2, Q3 nowhere; the external X1 alone in
-// N3; S1 the supply symbol.
+// wired into +5V, Q4 with gate A alone on sheet 2; the external X1 alone in N3; S1 the
+// supply symbol. Load adds Q3, of Q1's device, with no gate placed anywhere.
 QString Design()
 {
   const QString parts = Part("R1", "R", "-T") + Part("R2", "R", "-T") + Part("R10", "R", "-T") +
-                        Part("Q1", "Q", "") + Part("Q3", "Q", "") + Part("Q4", "Q", "") + Part("S1", "VCC", "") +
+                        Part("Q1", "Q", "") + Part("Q4", "Q", "") + Part("S1", "VCC", "") +
                         Part("X1", "EXT", "");
   const QString sheet1 =
     Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20) + Instance("R10", "G$1", 40) +
@@ -140,6 +142,14 @@ std::unique_ptr<oDrawing> Load(const QString& text)
   QString report;
   std::unique_ptr<oDrawing> drawing = TestSchematic::LoadSchematicText(text, &report);
   EXPECT_TRUE(drawing && drawing->GetSchematic()) << report.toStdString();
+  oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  // A part that no sheet shows is not kept by the reader: it is added here.
+  if (const oPart* q1 = schematic ? schematic->FindPart(QStringLiteral("Q1")) : nullptr) {
+    auto* q3 = new oPart(schematic);
+    q3->SetName(QStringLiteral("Q3"));
+    q3->SetDevice(q1->GetDevice());
+    schematic->Insert(q3);
+  }
   return drawing;
 }
 
@@ -285,7 +295,7 @@ TEST_F(Sch2BrdTest, DeviceCheckReportsEveryPartAfterOkAndStops)
     SCOPED_TRACE(c.what);
     std::unique_ptr<oDrawing> schematic =
       Load(SchematicText(QString(), Part("R1", "R", "-U") + Part("R2", "R", "-N") + Part("R3", "R", "-T"),
-                         Sheet(Instance("R1", "G$1", 0), QString())));
+                         Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20), QString())));
     ASSERT_TRUE(schematic);
     QFile existing(BoardFile());
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
