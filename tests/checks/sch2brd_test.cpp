@@ -132,7 +132,8 @@ QString Design()
             Net("N2", 1, PinRef("R1", "G$1", "2") + PinRef("R10", "G$1", "1")) +
             Net("N3", 0, PinRef("X1", "G$1", "1")) + Net("+5V", 0, PinRef("S1", "VCC", "VCC")));
   const QString sheet2 = Sheet(Instance("Q4", "A", 0), QString());
-  const QString classes = QStringLiteral("<classes>\n<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\"/>\n"
+  const QString classes = QStringLiteral("<variantdefs>\n<variantdef name=\"LOW\"/>\n"
+                                         "<variantdef name=\"HIGH\" current=\"yes\"/>\n</variantdefs>\n<classes>\n<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\"/>\n"
                                          "<class number=\"1\" name=\"power\" width=\"0.5\" drill=\"0\"/>\n</classes>\n");
   return SchematicText(classes, parts, sheet1 + sheet2);
 }
@@ -231,6 +232,10 @@ TEST_F(Sch2BrdTest, DesignGivesElementsSignalsAndContactRefs)
   // The net classes are the schematic's.
   ASSERT_GE(drawing->GetDesignRules()->GetNetClassCount(), 2);
   EXPECT_EQ(drawing->GetDesignRules()->GetNetClass(1)->GetName(), QStringLiteral("power"));
+  // So are the variants and the current one.
+  EXPECT_EQ(board->GetVariantNames(), (QStringList{"LOW", "HIGH"}));
+  EXPECT_EQ(schematic->GetSettings().currentVariant, QStringLiteral("HIGH"));
+  EXPECT_EQ(drawing->GetSettings().currentVariant, QStringLiteral("HIGH"));
 }
 
 TEST_F(Sch2BrdTest, ArrangementPutsElementsLeftOfTheOutlineOnTheGrid)
