@@ -57,7 +57,8 @@ cGridSnap TakeArrangementGrid()
   return grid;
 }
 
-namespace {
+// Named, so that the helpers meet no namesake in the build batch of this file.
+namespace Sch2BrdDetail {
 
 int32_t ClampToInt32(int64_t value)
 {
@@ -66,10 +67,16 @@ int32_t ClampToInt32(int64_t value)
 }
 
 // Rounded to the nearest grid line, then one step on when that lies on the wrong side.
-int32_t SnapUp(const cGridSnap& grid, int64_t value) { return grid.SnapTowards(ClampToInt32(value), 1); }
-int32_t SnapDown(const cGridSnap& grid, int64_t value) { return grid.SnapTowards(ClampToInt32(value), -1); }
+int32_t SnapUp(const cGridSnap& grid, int64_t value)
+{
+  return grid.SnapTowards(ClampToInt32(value), 1);
+}
+int32_t SnapDown(const cGridSnap& grid, int64_t value)
+{
+  return grid.SnapTowards(ClampToInt32(value), -1);
+}
 
-} // namespace
+} // namespace Sch2BrdDetail
 
 // ---- cPlacementRect ----
 
@@ -109,15 +116,17 @@ void cPlacementList::Arrange(int32_t x0, int32_t y0, int direction, const cGridS
 
 void cPlacementList::Sort()
 {
-  std::stable_sort(rects.begin(), rects.end(),
-                   [](const cPlacementRect* a, const cPlacementRect* b) { return cPlacementRect::IsBefore(*a, *b); });
+  std::stable_sort(rects.begin(), rects.end(), [](const cPlacementRect* a, const cPlacementRect* b) {
+    return cPlacementRect::IsBefore(*a, *b);
+  });
 }
 
 int32_t cPlacementList::SquareRowWidth(const std::vector<const cPlacementRect*>& rects, const cGridSnap& grid)
 {
   double area = 0;
   for (const cPlacementRect* rect : rects)
-    area += (double(SnapUp(grid, rect->right)) - rect->left) * (double(SnapUp(grid, rect->top)) - rect->bottom);
+    area += (double(Sch2BrdDetail::SnapUp(grid, rect->right)) - rect->left) *
+            (double(Sch2BrdDetail::SnapUp(grid, rect->top)) - rect->bottom);
   const double width = std::trunc(std::sqrt(std::max(area, 0.0)));
   return width >= PlacementLimit ? PlacementLimit : int32_t(width);
 }
@@ -138,8 +147,10 @@ void cPlacementList::Pack(int32_t x0, int32_t y0, int direction, const cGridSnap
     for (;;) {
       const bool toTheRight = direction == 1 || direction == 4;
       const bool upwards = direction == 1 || direction == 2;
-      const int32_t offsetX = toTheRight ? SnapUp(grid, x - rect->left) : SnapDown(grid, x - rect->right);
-      const int32_t offsetY = upwards ? SnapUp(grid, base - rect->bottom) : SnapDown(grid, base - rect->top);
+      const int32_t offsetX = toTheRight ? Sch2BrdDetail::SnapUp(grid, x - rect->left)
+                                         : Sch2BrdDetail::SnapDown(grid, x - rect->right);
+      const int32_t offsetY = upwards ? Sch2BrdDetail::SnapUp(grid, base - rect->bottom)
+                                      : Sch2BrdDetail::SnapDown(grid, base - rect->top);
       const int64_t end = toTheRight ? int64_t(offsetX) + rect->right : int64_t(offsetX) + rect->left;
       const bool fits = toTheRight ? end <= originX + rowWidth && end <= PlacementLimit
                                    : end >= originX - rowWidth && end >= -int64_t(PlacementLimit);
@@ -181,7 +192,8 @@ bool cPlacementList::FindPlacement(const QString& name, int32_t& offsetX, int32_
   for (const cPlacementRect* rect : rects) {
     if (rect->name != name)
       continue;
-    const bool inside = std::abs(int64_t(rect->offsetX)) <= PlacementLimit && std::abs(int64_t(rect->offsetY)) <= PlacementLimit;
+    const bool inside = std::abs(int64_t(rect->offsetX)) <= PlacementLimit &&
+                        std::abs(int64_t(rect->offsetY)) <= PlacementLimit;
     offsetX = inside ? rect->offsetX : 0;
     offsetY = inside ? rect->offsetY : 0;
     return true;
@@ -189,7 +201,7 @@ bool cPlacementList::FindPlacement(const QString& name, int32_t& offsetX, int32_
   return false;
 }
 
-namespace {
+namespace Sch2BrdDetail {
 
 // The area an element covers on the board while it still sits at the origin.
 void GetElementBox(const oElement* element, int32_t& left, int32_t& bottom, int32_t& right, int32_t& top)
@@ -203,11 +215,14 @@ void GetElementBox(const oElement* element, int32_t& left, int32_t& bottom, int3
 
 void ExtendBox(cModVertex& vertex, int64_t left, int64_t bottom, int64_t right, int64_t top)
 {
-  vertex.left = int32_t(std::max<int64_t>(std::numeric_limits<int32_t>::min(), std::min<int64_t>(vertex.left, left)));
-  vertex.bottom =
-    int32_t(std::max<int64_t>(std::numeric_limits<int32_t>::min(), std::min<int64_t>(vertex.bottom, bottom)));
-  vertex.right = int32_t(std::min<int64_t>(std::numeric_limits<int32_t>::max(), std::max<int64_t>(vertex.right, right)));
-  vertex.top = int32_t(std::min<int64_t>(std::numeric_limits<int32_t>::max(), std::max<int64_t>(vertex.top, top)));
+  vertex.left =
+      int32_t(std::max<int64_t>(std::numeric_limits<int32_t>::min(), std::min<int64_t>(vertex.left, left)));
+  vertex.bottom = int32_t(
+      std::max<int64_t>(std::numeric_limits<int32_t>::min(), std::min<int64_t>(vertex.bottom, bottom)));
+  vertex.right =
+      int32_t(std::min<int64_t>(std::numeric_limits<int32_t>::max(), std::max<int64_t>(vertex.right, right)));
+  vertex.top =
+      int32_t(std::min<int64_t>(std::numeric_limits<int32_t>::max(), std::max<int64_t>(vertex.top, top)));
 }
 
 // Moves an element that lies unrotated at its place to (x, y), its placed package with
@@ -226,7 +241,8 @@ void MoveElement(oElement* element, int32_t x, int32_t y, bool allAttributes)
       if (oAttribute* attribute = child->ToAttribute())
         attribute->SetOrigin(x, y);
   }
-  element->TransformPlacedPackage(cTransformation(cRotation(), int32_t(int64_t(x) - oldX), int32_t(int64_t(y) - oldY)));
+  element->TransformPlacedPackage(
+      cTransformation(cRotation(), int32_t(int64_t(x) - oldX), int32_t(int64_t(y) - oldY)));
   if (!allAttributes)
     element->RepositionAttributes();
   element->NotifyChanged(nullptr);
@@ -234,8 +250,7 @@ void MoveElement(oElement* element, int32_t x, int32_t y, bool allAttributes)
     drawing->AddToLocator(element);
 }
 
-template <class T>
-std::vector<T*> ListOf(const cObjectList& list, T* (oAny::*cast)())
+template <class T> std::vector<T*> ListOf(const cObjectList& list, T* (oAny::*cast)())
 {
   std::vector<T*> result;
   for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
@@ -244,12 +259,21 @@ std::vector<T*> ListOf(const cObjectList& list, T* (oAny::*cast)())
   return result;
 }
 
-std::vector<oSheet*> SheetsOf(const oSchematicBase* container) { return ListOf<oSheet>(container->GetSheets(), &oAny::ToSheet); }
-std::vector<oPart*> PartsOf(const oSchematicBase* container) { return ListOf<oPart>(container->GetParts(), &oAny::ToPart); }
+std::vector<oSheet*> SheetsOf(const oSchematicBase* container)
+{
+  return ListOf<oSheet>(container->GetSheets(), &oAny::ToSheet);
+}
+std::vector<oPart*> PartsOf(const oSchematicBase* container)
+{
+  return ListOf<oPart>(container->GetParts(), &oAny::ToPart);
+}
 
-QString RouteTagOf(const oAny* gate, const oAny* pin) { return gate->GetName() + QLatin1Char('.') + pin->GetName(); }
+QString RouteTagOf(const oAny* gate, const oAny* pin)
+{
+  return gate->GetName() + QLatin1Char('.') + pin->GetName();
+}
 
-} // namespace
+} // namespace Sch2BrdDetail
 
 // ---- cModVertex ----
 
@@ -288,7 +312,7 @@ void cModVertex::Arrange(int32_t x0, int32_t y0, int direction, const cGridSnap&
   }
   for (const oElement* element : elements) {
     int32_t l = 0, b = 0, r = 0, t = 0;
-    GetElementBox(element, l, b, r, t);
+    Sch2BrdDetail::GetElementBox(element, l, b, r, t);
     placements.Add(element->GetName(), l, b, r, t);
   }
   placements.Arrange(x0, y0, direction, grid, rowWidth);
@@ -302,10 +326,10 @@ void cModVertex::Arrange(int32_t x0, int32_t y0, int direction, const cGridSnap&
     }
     int32_t x = 0, y = 0, l = 0, b = 0, r = 0, t = 0;
     element->GetCenter(x, y);
-    GetElementBox(element, l, b, r, t);
+    Sch2BrdDetail::GetElementBox(element, l, b, r, t);
     const int64_t mx = int64_t(dx) - x;
     const int64_t my = int64_t(dy) - y;
-    ExtendBox(*this, l + mx, b + my, r + mx, t + my);
+    Sch2BrdDetail::ExtendBox(*this, l + mx, b + my, r + mx, t + my);
   }
   for (const cModVertex* child : children) {
     int32_t dx = 0, dy = 0;
@@ -315,7 +339,7 @@ void cModVertex::Arrange(int32_t x0, int32_t y0, int direction, const cGridSnap&
     }
     const int64_t mx = int64_t(dx) - child->offsetX;
     const int64_t my = int64_t(dy) - child->offsetY;
-    ExtendBox(*this, child->left + mx, child->bottom + my, child->right + mx, child->top + my);
+    Sch2BrdDetail::ExtendBox(*this, child->left + mx, child->bottom + my, child->right + mx, child->top + my);
   }
 }
 
@@ -327,7 +351,7 @@ void cModVertex::SetCoordinates(int32_t x, int32_t y)
       std::fputs("cModVertex::SetCoordinates: can't find element\n", stderr);
       continue;
     }
-    MoveElement(element, int32_t(int64_t(x) + dx), int32_t(int64_t(y) + dy), true);
+    Sch2BrdDetail::MoveElement(element, int32_t(int64_t(x) + dx), int32_t(int64_t(y) + dy), true);
   }
   for (cModVertex* child : children) {
     int32_t dx = 0, dy = 0;
@@ -341,7 +365,7 @@ void cModVertex::SetCoordinates(int32_t x, int32_t y)
 
 // ---- cSch2Brd ----
 
-namespace {
+namespace Sch2BrdDetail {
 
 // Start of the rows: 12.7 mm left of the board outline.
 constexpr int32_t ArrangementStartX = -4064000;
@@ -349,10 +373,11 @@ constexpr int32_t ArrangementStartX = -4064000;
 constexpr int32_t InitialBoardWidth = 32000000;
 constexpr int32_t InitialBoardHeight = 25600000;
 
-} // namespace
+} // namespace Sch2BrdDetail
 
 cSch2Brd::cSch2Brd(oDrawing* schematicDrawing)
-  : m_schematicDrawing(schematicDrawing), m_schematic(schematicDrawing ? schematicDrawing->GetSchematic() : nullptr)
+    : m_schematicDrawing(schematicDrawing),
+      m_schematic(schematicDrawing ? schematicDrawing->GetSchematic() : nullptr)
 {
 }
 
@@ -361,8 +386,8 @@ oDrawing* cSch2Brd::CreateBoard(const QString& fileName)
   if (!m_schematic)
     return nullptr;
   if (QFileInfo::exists(fileName) &&
-      ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo, TR("File '%1' already exists.\n\nOverwrite?").arg(fileName)) !=
-        mbYes)
+      ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo,
+                  TR("File '%1' already exists.\n\nOverwrite?").arg(fileName)) != mbYes)
     return nullptr;
   cBusyCursor busy;
   if (!CheckDevices()) {
@@ -378,7 +403,10 @@ oDrawing* cSch2Brd::CreateBoard(const QString& fileName)
   drawing->MergeLayers(m_schematicDrawing);
   oBoard* board = drawing->GetBoard();
   CopyVariantDefs(board);
-  const int32_t corners[4][2] = {{0, 0}, {InitialBoardWidth, 0}, {InitialBoardWidth, InitialBoardHeight}, {0, InitialBoardHeight}};
+  const int32_t corners[4][2] = {{0, 0},
+                                 {Sch2BrdDetail::InitialBoardWidth, 0},
+                                 {Sch2BrdDetail::InitialBoardWidth, Sch2BrdDetail::InitialBoardHeight},
+                                 {0, Sch2BrdDetail::InitialBoardHeight}};
   for (int i = 0; i < 4; ++i) {
     auto* wire = new oWire(board);
     wire->Set(corners[i][0], corners[i][1], corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 0, 20, 0);
@@ -412,7 +440,7 @@ bool cSch2Brd::CheckDevices()
 {
   ShowStatusMessage(TR("Checking devices..."));
   bool passed = true;
-  for (const oPart* part : PartsOf(m_schematic)) {
+  for (const oPart* part : Sch2BrdDetail::PartsOf(m_schematic)) {
     const oDevice* device = part->GetDevice();
     const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
     if (!set || !set->HasPins())
@@ -436,8 +464,8 @@ bool cSch2Brd::CheckDevices()
 
 void cSch2Brd::CopyVariantDefs(oBoard* board)
 {
-  for (cObjectListIterator it(const_cast<cObjectList&>(m_schematic->GetVariantDefs())); oAny* object = it.Current();
-       it.Next()) {
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_schematic->GetVariantDefs()));
+       oAny* object = it.Current(); it.Next()) {
     const oVariantDef* definition = object->ToVariantDef();
     if (!definition)
       continue;
@@ -453,7 +481,7 @@ void cSch2Brd::CreateElements(oBoard* board)
   ShowStatusMessage(TR("Processing elements..."));
   m_elements.clear();
   std::map<QString, cHierarchicalPart> parts;
-  for (oPart* part : PartsOf(m_schematic))
+  for (oPart* part : Sch2BrdDetail::PartsOf(m_schematic))
     parts[part->GetName()] = cHierarchicalPart{part, nullptr};
   cHierarchicalPartMap hierarchical;
   m_schematic->CollectHierarchicalParts(hierarchical, nullptr, nullptr, nullptr);
@@ -469,10 +497,11 @@ void cSch2Brd::CreateElements(oBoard* board)
     oPackage* copy = package->CopyIntoDrawing(board, nullptr);
     if (!copy)
       continue;
-    oPackage3d* copy3d = part->GetPackage3d() ? part->GetPackage3d()->CopyIntoDrawing(board, nullptr) : nullptr;
+    oPackage3d* copy3d =
+        part->GetPackage3d() ? part->GetPackage3d()->CopyIntoDrawing(board, nullptr) : nullptr;
     auto* element = new oElement(board);
-    element->Set(0, 0, cRotation(), name, part->GetValue(entry.variant), copy, copy3d, part->GetOverridePackage3dUrn(),
-                 part->GetOverridePackageUrn());
+    element->Set(0, 0, cRotation(), name, part->GetValue(entry.variant), copy, copy3d,
+                 part->GetOverridePackage3dUrn(), part->GetOverridePackageUrn());
     element->SetPopulate(part->GetPopulate(entry.variant));
     m_elements[name] = element;
     board->Add(element);
@@ -484,7 +513,7 @@ void cSch2Brd::ArrangeBoard(oBoard* board)
 {
   std::vector<cModVertex*> all;
   cModVertex* root = cModVertex::AddChild(all, QString(), nullptr, nullptr);
-  for (const oPart* part : PartsOf(m_schematic)) {
+  for (const oPart* part : Sch2BrdDetail::PartsOf(m_schematic)) {
     const auto found = m_elements.find(part->GetName());
     if (found != m_elements.end())
       root->elements.push_back(found->second);
@@ -498,28 +527,29 @@ void cSch2Brd::ArrangeBoard(oBoard* board)
     for (const cModVertex* vertex : all)
       for (const oElement* element : vertex->elements) {
         int32_t l = 0, b = 0, r = 0, t = 0;
-        GetElementBox(element, l, b, r, t);
+        Sch2BrdDetail::GetElementBox(element, l, b, r, t);
         area += (double(m_grid.SnapTowards(r, 1)) - l) * (double(m_grid.SnapTowards(t, 1)) - b);
       }
     const double width = std::trunc(std::sqrt(std::max(area, 0.0)));
     const int32_t rowWidth = width >= PlacementLimit ? PlacementLimit : int32_t(width);
-    root->Arrange(ArrangementStartX, 0, 2, m_grid, rowWidth);
+    root->Arrange(Sch2BrdDetail::ArrangementStartX, 0, 2, m_grid, rowWidth);
     root->SetCoordinates(0, 0);
   }
   for (cModVertex* vertex : all)
     delete vertex;
 }
 
-void cSch2Brd::BuildModuleTree(std::vector<cModVertex*>& all, cModVertex* vertex, const oSchematicBase* container)
+void cSch2Brd::BuildModuleTree(std::vector<cModVertex*>& all, cModVertex* vertex,
+                               const oSchematicBase* container)
 {
-  for (oSheet* sheet : SheetsOf(container))
+  for (oSheet* sheet : Sch2BrdDetail::SheetsOf(container))
     for (cObjectListIterator it(sheet->GetModInsts()); oAny* object = it.Current(); it.Next()) {
       oModInst* instance = object->ToModInst();
       const oModule* module = instance ? instance->GetModule() : nullptr;
       if (!module)
         continue;
       cModVertex* child = cModVertex::AddChild(all, instance->GetName(), instance, vertex);
-      for (const oPart* part : PartsOf(module)) {
+      for (const oPart* part : Sch2BrdDetail::PartsOf(module)) {
         const auto found = m_elements.find(child->GetHierarchicalName(part->GetName()));
         if (found != m_elements.end())
           child->elements.push_back(found->second);
@@ -531,18 +561,19 @@ void cSch2Brd::BuildModuleTree(std::vector<cModVertex*>& all, cModVertex* vertex
 void cSch2Brd::ArrangeElements(oBoard* board)
 {
   cPlacementList list;
-  const std::vector<oElement*> elements = ListOf<oElement>(board->GetElements(), &oAny::ToElement);
+  const std::vector<oElement*> elements =
+      Sch2BrdDetail::ListOf<oElement>(board->GetElements(), &oAny::ToElement);
   for (const oElement* element : elements) {
     int32_t l = 0, b = 0, r = 0, t = 0;
-    GetElementBox(element, l, b, r, t);
+    Sch2BrdDetail::GetElementBox(element, l, b, r, t);
     list.Add(element->GetName(), l, b, r, t);
   }
   m_grid = TakeArrangementGrid();
-  list.Arrange(ArrangementStartX, 0, 2, m_grid, 0);
+  list.Arrange(Sch2BrdDetail::ArrangementStartX, 0, 2, m_grid, 0);
   for (oElement* element : elements) {
     int32_t dx = 0, dy = 0;
     if (list.FindPlacement(element->GetName(), dx, dy))
-      MoveElement(element, dx, dy, false);
+      Sch2BrdDetail::MoveElement(element, dx, dy, false);
   }
 }
 
@@ -551,13 +582,14 @@ void cSch2Brd::ConnectPowerPins(oBoard* board, const oSchematicBase* container)
   ShowStatusMessage(TR("Processing power pins..."));
   const SheetSupplyList supplies(container);
   QHash<QString, oInstance*> instances;
-  for (oSheet* sheet : SheetsOf(container))
+  for (oSheet* sheet : Sch2BrdDetail::SheetsOf(container))
     for (cObjectListIterator it(sheet->GetInstances()); oAny* object = it.Current(); it.Next())
       if (oInstance* instance = object->ToInstance())
         if (instance->GetPart() && instance->GetGate())
-          instances.insert(instance->GetPart()->GetName() + QLatin1Char('\t') + instance->GetGate()->GetName(), instance);
+          instances.insert(
+              instance->GetPart()->GetName() + QLatin1Char('\t') + instance->GetGate()->GetName(), instance);
   const oModule* module = container->ToModule();
-  for (const oPart* part : PartsOf(container)) {
+  for (const oPart* part : Sch2BrdDetail::PartsOf(container)) {
     const oDevice* device = part->GetDevice();
     const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
     if (!set || !device->GetPackage())
@@ -570,7 +602,8 @@ void cSch2Brd::ConnectPowerPins(oBoard* board, const oSchematicBase* container)
       const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
       if (!symbol)
         continue;
-      const oInstance* placed = instances.value(part->GetName() + QLatin1Char('\t') + gate->GetName(), nullptr);
+      const oInstance* placed =
+          instances.value(part->GetName() + QLatin1Char('\t') + gate->GetName(), nullptr);
       const oSheet* sheet = nullptr;
       if (placed) {
         sheet = placed->Parent() ? placed->Parent()->ToSheet() : nullptr;
@@ -595,7 +628,8 @@ void cSch2Brd::ConnectPowerPins(oBoard* board, const oSchematicBase* container)
           continue;
         HierarchyNameList entries;
         if (module) {
-          module->ResolveNetThroughInstances(entries, netName, part, container->GetNetClass(netName, 0), nullptr, nullptr);
+          module->ResolveNetThroughInstances(entries, netName, part, container->GetNetClass(netName, 0),
+                                             nullptr, nullptr);
         } else {
           HierarchyNameEntry entry;
           entry.partName = part->GetName();
@@ -604,13 +638,14 @@ void cSch2Brd::ConnectPowerPins(oBoard* board, const oSchematicBase* container)
           entries.append(entry);
         }
         for (const HierarchyNameEntry& entry : entries)
-          AddContactRefs(board, entry.netName, entry.partName, pads, route, RouteTagOf(gate, pin), entry.netClass);
+          AddContactRefs(board, entry.netName, entry.partName, pads, route,
+                         Sch2BrdDetail::RouteTagOf(gate, pin), entry.netClass);
       }
     }
   }
   if (container == m_schematic)
-    for (cObjectListIterator it(const_cast<cObjectList&>(m_schematic->GetModules())); oAny* object = it.Current();
-         it.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(m_schematic->GetModules()));
+         oAny* object = it.Current(); it.Next())
       if (const oModule* child = object->ToModule())
         ConnectPowerPins(board, child);
 }
@@ -625,18 +660,18 @@ void cSch2Brd::ConnectNets(oBoard* board)
       classes.append(netClass);
     drawing->GetDesignRules()->SetNetClasses(classes);
   }
-  for (oSheet* sheet : SheetsOf(m_schematic))
+  for (oSheet* sheet : Sch2BrdDetail::SheetsOf(m_schematic))
     for (cObjectListIterator nets(sheet->GetNets()); oAny* netObject = nets.Current(); nets.Next()) {
       const oNet* net = netObject->ToNet();
       if (!net)
         continue;
-      for (cObjectListIterator segments(const_cast<cObjectList&>(net->GetChildren())); oAny* entry = segments.Current();
-           segments.Next()) {
+      for (cObjectListIterator segments(const_cast<cObjectList&>(net->GetChildren()));
+           oAny* entry = segments.Current(); segments.Next()) {
         const oSegment* segment = entry->ToSegment();
         if (!segment)
           continue;
-        for (cObjectListIterator objects(const_cast<cObjectList&>(segment->GetChildren())); oAny* object = objects.Current();
-             objects.Next()) {
+        for (cObjectListIterator objects(const_cast<cObjectList&>(segment->GetChildren()));
+             oAny* object = objects.Current(); objects.Next()) {
           const oPinRef* reference = object->ToPinRef();
           const oInstance* instance = reference ? reference->GetInstance() : nullptr;
           const oPart* part = instance ? instance->GetPart() : nullptr;
@@ -647,8 +682,8 @@ void cSch2Brd::ConnectNets(oBoard* board)
           std::vector<oContact*> pads;
           int route = 0;
           if (device->GetPadsOfPin(gate, reference->GetPin(), pads, route) && !pads.empty())
-            AddContactRefs(board, net->GetName(), part->GetName(), pads, route, RouteTagOf(gate, reference->GetPin()),
-                           net->GetNetClass());
+            AddContactRefs(board, net->GetName(), part->GetName(), pads, route,
+                           Sch2BrdDetail::RouteTagOf(gate, reference->GetPin()), net->GetNetClass());
         }
       }
     }
@@ -669,13 +704,14 @@ void cSch2Brd::ConnectNets(oBoard* board)
     HierarchyNameList entries;
     module->ResolveNetThroughInstances(entries, net->GetName(), part, net->GetNetClass(), nullptr, nullptr);
     for (const HierarchyNameEntry& entry : entries)
-      AddContactRefs(board, entry.netName, entry.partName, pads, route, RouteTagOf(gate, reference->GetPin()),
-                     entry.netClass);
+      AddContactRefs(board, entry.netName, entry.partName, pads, route,
+                     Sch2BrdDetail::RouteTagOf(gate, reference->GetPin()), entry.netClass);
   }
 }
 
 void cSch2Brd::AddContactRefs(oBoard* board, const QString& signalName, const QString& elementName,
-                              const std::vector<oContact*>& pads, int routeMode, const QString& routeTag, int netClass)
+                              const std::vector<oContact*>& pads, int routeMode, const QString& routeTag,
+                              int netClass)
 {
   oSignal* signal = board->FindSignal(signalName);
   if (!signal) {
@@ -688,8 +724,9 @@ void cSch2Brd::AddContactRefs(oBoard* board, const QString& signalName, const QS
   for (const oContact* pad : pads)
     if (pad)
       names.append(pad->GetName());
-  std::stable_sort(names.begin(), names.end(),
-                   [](const QString& a, const QString& b) { return MakeNaturalSortKey(a) < MakeNaturalSortKey(b); });
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return MakeNaturalSortKey(a) < MakeNaturalSortKey(b);
+  });
   oElement* element = board->FindElement(elementName);
   oPackage* placed = element ? element->GetPlacedPackage() : nullptr;
   if (!placed)

@@ -32,11 +32,12 @@ extern bool PendingBoardGridValid;
 // otherwise; the pending grid is used up.
 cGridSnap TakeArrangementGrid();
 
-class cPlacementRect
-{
+class cPlacementRect {
 public:
   cPlacementRect(const QString& name, int32_t left, int32_t bottom, int32_t right, int32_t top)
-    : name(name), left(left), bottom(bottom), right(right), top(top) {}
+      : name(name), left(left), bottom(bottom), right(right), top(top)
+  {
+  }
 
   // Taller first, then wider, then by the natural order of the names.
   static bool IsBefore(const cPlacementRect& a, const cPlacementRect& b);
@@ -50,8 +51,7 @@ public:
   int32_t offsetY = 0;
 };
 
-class cPlacementList
-{
+class cPlacementList {
 public:
   cPlacementList() = default;
   cPlacementList(const cPlacementList&) = delete;
@@ -84,11 +84,12 @@ private:
 // One module instance of the design while its elements are arranged: the elements
 // that belong to it directly and the instances below it. Each vertex packs its own
 // contents into a block, which its parent packs as one rectangle.
-class cModVertex
-{
+class cModVertex {
 public:
   cModVertex(const QString& name, oModInst* instance, cModVertex* parent)
-    : name(name), parent(parent), instance(instance) {}
+      : name(name), parent(parent), instance(instance)
+  {
+  }
   cModVertex(const cModVertex&) = delete;
   cModVertex& operator=(const cModVertex&) = delete;
 
@@ -118,8 +119,7 @@ public:
 };
 
 // One run that builds the board of a schematic drawing in memory.
-class cSch2Brd
-{
+class cSch2Brd {
 public:
   explicit cSch2Brd(oDrawing* schematicDrawing);
 

@@ -70,16 +70,26 @@ TEST(PlacementList, DirectionsAndQuadrantOverflowAsPackedOffsets)
     std::vector<tOffset> expected;
   };
   const Case cases[] = {
-    {"1: right, up", squares, 0, 0, 1, 4 * G, {{"A", G, G}, {"B", 3 * G, G}, {"C", G, 3 * G}}},
-    {"2: left, up", squares, 0, 0, 2, 4 * G, {{"A", -G, G}, {"B", -3 * G, G}, {"C", -G, 3 * G}}},
-    {"3: left, down", squares, 0, 0, 3, 4 * G, {{"A", -G, -G}, {"B", -3 * G, -G}, {"C", -G, -3 * G}}},
-    {"4: right, down", squares, 0, 0, 4, 4 * G, {{"A", G, -G}, {"B", 3 * G, -G}, {"C", G, -3 * G}}},
-    {"0 is 1", squares, 0, 0, 0, 4 * G, {{"A", G, G}, {"B", 3 * G, G}, {"C", G, 3 * G}}},
-    {"7 is 1", squares, 0, 0, 7, 4 * G, {{"A", G, G}, {"B", 3 * G, G}, {"C", G, 3 * G}}},
-    {"start off the origin", squares, 10 * G, 5 * G, 1, 4 * G,
-     {{"A", 11 * G, 6 * G}, {"B", 13 * G, 6 * G}, {"C", 11 * G, 8 * G}}},
-    {"overflow 2 to 3 to 4 and back to 2", towers, -4 * G, 10 * G, 2, 2 * G,
-     {{"A", -5 * G, 10 * G}, {"B", -5 * G, -1510 * G}, {"C", 5 * G, -1510 * G}, {"D", -5 * G, 10 * G}}},
+      {"1: right, up", squares, 0, 0, 1, 4 * G, {{"A", G, G}, {"B", 3 * G, G}, {"C", G, 3 * G}}},
+      {"2: left, up", squares, 0, 0, 2, 4 * G, {{"A", -G, G}, {"B", -3 * G, G}, {"C", -G, 3 * G}}},
+      {"3: left, down", squares, 0, 0, 3, 4 * G, {{"A", -G, -G}, {"B", -3 * G, -G}, {"C", -G, -3 * G}}},
+      {"4: right, down", squares, 0, 0, 4, 4 * G, {{"A", G, -G}, {"B", 3 * G, -G}, {"C", G, -3 * G}}},
+      {"0 is 1", squares, 0, 0, 0, 4 * G, {{"A", G, G}, {"B", 3 * G, G}, {"C", G, 3 * G}}},
+      {"7 is 1", squares, 0, 0, 7, 4 * G, {{"A", G, G}, {"B", 3 * G, G}, {"C", G, 3 * G}}},
+      {"start off the origin",
+       squares,
+       10 * G,
+       5 * G,
+       1,
+       4 * G,
+       {{"A", 11 * G, 6 * G}, {"B", 13 * G, 6 * G}, {"C", 11 * G, 8 * G}}},
+      {"overflow 2 to 3 to 4 and back to 2",
+       towers,
+       -4 * G,
+       10 * G,
+       2,
+       2 * G,
+       {{"A", -5 * G, 10 * G}, {"B", -5 * G, -1510 * G}, {"C", 5 * G, -1510 * G}, {"D", -5 * G, 10 * G}}},
   };
   const cGridSnap grid = MillimetreGrid();
   for (const Case& c : cases) {

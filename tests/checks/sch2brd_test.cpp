@@ -40,81 +40,89 @@ namespace {
 QString Library()
 {
   return QStringLiteral(
-    "<libraries>\n<library name=\"lib\">\n<packages>\n"
-    "<package name=\"P\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
-    "<smd name=\"2\" x=\"0\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n</package>\n"
-    "<package name=\"Q\">\n<smd name=\"10\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
-    "<smd name=\"2\" x=\"2\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
-    "<smd name=\"1\" x=\"4\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
-    "<smd name=\"3\" x=\"6\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
-    "<smd name=\"4\" x=\"8\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n"
-    "</packages>\n<symbols>\n"
-    "<symbol name=\"R\">\n<pin name=\"1\" x=\"-5.08\" y=\"0\"/>\n<pin name=\"2\" x=\"5.08\" y=\"0\"/>\n</symbol>\n"
-    "<symbol name=\"SUP\">\n<pin name=\"VCC\" x=\"0\" y=\"0\" direction=\"sup\"/>\n</symbol>\n"
-    "<symbol name=\"PWR\">\n<pin name=\"VCC\" x=\"0\" y=\"0\" direction=\"pwr\"/>\n</symbol>\n"
-    "</symbols>\n<devicesets>\n"
-    "<deviceset name=\"R\" prefix=\"R\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n"
-    "<device name=\"-T\" package=\"P\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n"
-    "<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n<technology name=\"\"/>\n"
-    "</technologies>\n</device>\n"
-    "<device name=\"-U\" package=\"P\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n</connects>\n"
-    "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
-    "<device name=\"-N\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
-    "</devices>\n</deviceset>\n"
-    "<deviceset name=\"VCC\">\n<gates>\n<gate name=\"VCC\" symbol=\"SUP\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n"
-    "<device name=\"\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
-    "</devices>\n</deviceset>\n"
-    "<deviceset name=\"EXT\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n"
-    "<device name=\"\">\n<technologies>\n<technology name=\"\">\n"
-    "<attribute name=\"_EXTERNAL_\" value=\"\"/>\n</technology>\n</technologies>\n</device>\n"
-    "</devices>\n</deviceset>\n"
-    "<deviceset name=\"Q\" prefix=\"Q\">\n<gates>\n<gate name=\"A\" symbol=\"R\" x=\"0\" y=\"0\"/>\n"
-    "<gate name=\"P\" symbol=\"PWR\" x=\"0\" y=\"10.16\" addlevel=\"request\"/>\n</gates>\n<devices>\n"
-    "<device name=\"\" package=\"Q\">\n<connects>\n"
-    "<connect gate=\"A\" pin=\"1\" pad=\"1 2 10\" route=\"any\"/>\n<connect gate=\"A\" pin=\"2\" pad=\"3\"/>\n"
-    "<connect gate=\"P\" pin=\"VCC\" pad=\"4\"/>\n</connects>\n"
-    "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
-    "</devices>\n</deviceset>\n"
-    "</devicesets>\n</library>\n</libraries>\n");
+      "<libraries>\n<library name=\"lib\">\n<packages>\n"
+      "<package name=\"P\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n"
+      "<smd name=\"2\" x=\"0\" y=\"-3\" dx=\"1\" dy=\"2\" layer=\"1\"/>\n</package>\n"
+      "<package name=\"Q\">\n<smd name=\"10\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+      "<smd name=\"2\" x=\"2\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+      "<smd name=\"1\" x=\"4\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+      "<smd name=\"3\" x=\"6\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
+      "<smd name=\"4\" x=\"8\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n</package>\n"
+      "</packages>\n<symbols>\n"
+      "<symbol name=\"R\">\n<pin name=\"1\" x=\"-5.08\" y=\"0\"/>\n<pin name=\"2\" x=\"5.08\" "
+      "y=\"0\"/>\n</symbol>\n"
+      "<symbol name=\"SUP\">\n<pin name=\"VCC\" x=\"0\" y=\"0\" direction=\"sup\"/>\n</symbol>\n"
+      "<symbol name=\"PWR\">\n<pin name=\"VCC\" x=\"0\" y=\"0\" direction=\"pwr\"/>\n</symbol>\n"
+      "</symbols>\n<devicesets>\n"
+      "<deviceset name=\"R\" prefix=\"R\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" "
+      "y=\"0\"/>\n</gates>\n<devices>\n"
+      "<device name=\"-T\" package=\"P\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n"
+      "<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n</connects>\n<technologies>\n<technology name=\"\"/>\n"
+      "</technologies>\n</device>\n"
+      "<device name=\"-U\" package=\"P\">\n<connects>\n<connect gate=\"G$1\" pin=\"1\" "
+      "pad=\"1\"/>\n</connects>\n"
+      "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+      "<device name=\"-N\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+      "</devices>\n</deviceset>\n"
+      "<deviceset name=\"VCC\">\n<gates>\n<gate name=\"VCC\" symbol=\"SUP\" x=\"0\" "
+      "y=\"0\"/>\n</gates>\n<devices>\n"
+      "<device name=\"\">\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+      "</devices>\n</deviceset>\n"
+      "<deviceset name=\"EXT\">\n<gates>\n<gate name=\"G$1\" symbol=\"R\" x=\"0\" "
+      "y=\"0\"/>\n</gates>\n<devices>\n"
+      "<device name=\"\">\n<technologies>\n<technology name=\"\">\n"
+      "<attribute name=\"_EXTERNAL_\" value=\"\"/>\n</technology>\n</technologies>\n</device>\n"
+      "</devices>\n</deviceset>\n"
+      "<deviceset name=\"Q\" prefix=\"Q\">\n<gates>\n<gate name=\"A\" symbol=\"R\" x=\"0\" y=\"0\"/>\n"
+      "<gate name=\"P\" symbol=\"PWR\" x=\"0\" y=\"10.16\" addlevel=\"request\"/>\n</gates>\n<devices>\n"
+      "<device name=\"\" package=\"Q\">\n<connects>\n"
+      "<connect gate=\"A\" pin=\"1\" pad=\"1 2 10\" route=\"any\"/>\n<connect gate=\"A\" pin=\"2\" "
+      "pad=\"3\"/>\n"
+      "<connect gate=\"P\" pin=\"VCC\" pad=\"4\"/>\n</connects>\n"
+      "<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n"
+      "</devices>\n</deviceset>\n"
+      "</devicesets>\n</library>\n</libraries>\n");
 }
 
 QString SchematicText(const QString& extra, const QString& parts, const QString& sheets)
 {
   return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\">\n<drawing>\n"
                         "<schematic>\n") +
-         Library() + extra + QStringLiteral("<parts>\n") + parts + QStringLiteral("</parts>\n<sheets>\n") + sheets +
-         QStringLiteral("</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
+         Library() + extra + QStringLiteral("<parts>\n") + parts + QStringLiteral("</parts>\n<sheets>\n") +
+         sheets + QStringLiteral("</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
 }
 
 QString Part(const char* name, const char* set, const char* device)
 {
   return QStringLiteral("<part name=\"%1\" library=\"lib\" deviceset=\"%2\" device=\"%3\"/>\n")
-    .arg(QLatin1String(name), QLatin1String(set), QLatin1String(device));
+      .arg(QLatin1String(name), QLatin1String(set), QLatin1String(device));
 }
 
 QString Instance(const char* part, const char* gate, int x)
 {
   return QStringLiteral("<instance part=\"%1\" gate=\"%2\" x=\"%3\" y=\"0\"/>\n")
-    .arg(QLatin1String(part), QLatin1String(gate))
-    .arg(x);
+      .arg(QLatin1String(part), QLatin1String(gate))
+      .arg(x);
 }
 
 QString PinRef(const char* part, const char* gate, const char* pin)
 {
   return QStringLiteral("<pinref part=\"%1\" gate=\"%2\" pin=\"%3\"/>\n")
-    .arg(QLatin1String(part), QLatin1String(gate), QLatin1String(pin));
+      .arg(QLatin1String(part), QLatin1String(gate), QLatin1String(pin));
 }
 
 QString Net(const char* name, int netClass, const QString& pinRefs)
 {
-  return QStringLiteral("<net name=\"%1\" class=\"%2\">\n<segment>\n").arg(QLatin1String(name)).arg(netClass) + pinRefs +
-         QStringLiteral("</segment>\n</net>\n");
+  return QStringLiteral("<net name=\"%1\" class=\"%2\">\n<segment>\n")
+             .arg(QLatin1String(name))
+             .arg(netClass) +
+         pinRefs + QStringLiteral("</segment>\n</net>\n");
 }
 
 QString Sheet(const QString& instances, const QString& nets)
 {
-  return QStringLiteral("<sheet>\n<instances>\n") + instances + QStringLiteral("</instances>\n<nets>\n") + nets +
-         QStringLiteral("</nets>\n</sheet>\n");
+  return QStringLiteral("<sheet>\n<instances>\n") + instances + QStringLiteral("</instances>\n<nets>\n") +
+         nets + QStringLiteral("</nets>\n</sheet>\n");
 }
 
 // R1, R2 and R10 wired in N1 and N2; Q1 with gate A on sheet 1 beside the supply VCC
@@ -126,15 +134,17 @@ QString Design()
                         Part("Q1", "Q", "") + Part("Q4", "Q", "") + Part("S1", "VCC", "") +
                         Part("X1", "EXT", "");
   const QString sheet1 =
-    Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20) + Instance("R10", "G$1", 40) +
-            Instance("Q1", "A", 60) + Instance("S1", "VCC", 80) + Instance("X1", "G$1", 100),
-          Net("N1", 0, PinRef("R1", "G$1", "1") + PinRef("R2", "G$1", "1") + PinRef("Q1", "A", "1")) +
-            Net("N2", 1, PinRef("R1", "G$1", "2") + PinRef("R10", "G$1", "1")) +
-            Net("N3", 0, PinRef("X1", "G$1", "1")) + Net("+5V", 0, PinRef("S1", "VCC", "VCC")));
+      Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20) + Instance("R10", "G$1", 40) +
+                Instance("Q1", "A", 60) + Instance("S1", "VCC", 80) + Instance("X1", "G$1", 100),
+            Net("N1", 0, PinRef("R1", "G$1", "1") + PinRef("R2", "G$1", "1") + PinRef("Q1", "A", "1")) +
+                Net("N2", 1, PinRef("R1", "G$1", "2") + PinRef("R10", "G$1", "1")) +
+                Net("N3", 0, PinRef("X1", "G$1", "1")) + Net("+5V", 0, PinRef("S1", "VCC", "VCC")));
   const QString sheet2 = Sheet(Instance("Q4", "A", 0), QString());
-  const QString classes = QStringLiteral("<variantdefs>\n<variantdef name=\"LOW\"/>\n"
-                                         "<variantdef name=\"HIGH\" current=\"yes\"/>\n</variantdefs>\n<classes>\n<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\"/>\n"
-                                         "<class number=\"1\" name=\"power\" width=\"0.5\" drill=\"0\"/>\n</classes>\n");
+  const QString classes =
+      QStringLiteral("<variantdefs>\n<variantdef name=\"LOW\"/>\n"
+                     "<variantdef name=\"HIGH\" current=\"yes\"/>\n</variantdefs>\n<classes>\n<class "
+                     "number=\"0\" name=\"default\" width=\"0\" drill=\"0\"/>\n"
+                     "<class number=\"1\" name=\"power\" width=\"0.5\" drill=\"0\"/>\n</classes>\n");
   return SchematicText(classes, parts, sheet1 + sheet2);
 }
 
@@ -158,10 +168,11 @@ std::unique_ptr<oDrawing> Load(const QString& text)
 QStringList Contacts(const oSignal* signal)
 {
   QStringList result;
-  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+       it.Next())
     if (const oContactRef* reference = child->ToContactRef())
       result << reference->GetElement()->GetName() + QLatin1Char('.') + reference->GetContact()->GetName() +
-                  QLatin1Char('/') + reference->GetRouteTag();
+                    QLatin1Char('/') + reference->GetRouteTag();
   return result;
 }
 
@@ -209,13 +220,13 @@ TEST_F(Sch2BrdTest, DesignGivesElementsSignalsAndContactRefs)
     QStringList contacts;
   };
   const Expected expected[] = {
-    // Pin 1 of Q1 maps to three pads in mode "any": one tag, pads in natural order.
-    {"N1", 0, {"R1.1/", "R2.1/", "Q1.1/A.1", "Q1.2/A.1", "Q1.10/A.1"}},
-    {"N2", 1, {"R1.2/", "R10.1/"}},
-    // The power pin of Q1's unplaced gate joins the net of the supply on Q1's sheet.
-    {"+5V", 0, {"Q1.4/"}},
-    // Q4's sheet has no supply: the signal is named like the pin.
-    {"VCC", 0, {"Q4.4/"}},
+      // Pin 1 of Q1 maps to three pads in mode "any": one tag, pads in natural order.
+      {"N1", 0, {"R1.1/", "R2.1/", "Q1.1/A.1", "Q1.2/A.1", "Q1.10/A.1"}},
+      {"N2", 1, {"R1.2/", "R10.1/"}},
+      // The power pin of Q1's unplaced gate joins the net of the supply on Q1's sheet.
+      {"+5V", 0, {"Q1.4/"}},
+      // Q4's sheet has no supply: the signal is named like the pin.
+      {"VCC", 0, {"Q4.4/"}},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.signal);
@@ -250,8 +261,8 @@ TEST_F(Sch2BrdTest, ArrangementPutsElementsLeftOfTheOutlineOnTheGrid)
   EXPECT_FALSE(PendingBoardGridValid);
   const int32_t step = 50 * 8128;
   EXPECT_DOUBLE_EQ(run.GetArrangementGrid().GetStep(0), step);
-  for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements())); oAny* object = it.Current();
-       it.Next()) {
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements()));
+       oAny* object = it.Current(); it.Next()) {
     const oElement* element = object->ToElement();
     SCOPED_TRACE(element->GetName().toStdString());
     int32_t x = 0, y = 0;
@@ -273,7 +284,8 @@ TEST_F(Sch2BrdTest, ArrangementPutsElementsLeftOfTheOutlineOnTheGrid)
 
 TEST_F(Sch2BrdTest, SchematicWithoutPartsGivesTheOutlineOnly)
 {
-  std::unique_ptr<oDrawing> schematic = Load(SchematicText(QString(), QString(), Sheet(QString(), QString())));
+  std::unique_ptr<oDrawing> schematic =
+      Load(SchematicText(QString(), QString(), Sheet(QString(), QString())));
   ASSERT_TRUE(schematic);
   cSch2Brd run(schematic.get());
   std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
@@ -293,14 +305,14 @@ TEST_F(Sch2BrdTest, DeviceCheckReportsEveryPartAfterOkAndStops)
   const QString unconnected = QStringLiteral("ERROR: R1 has unconnected pin (G$1/2)!");
   const QString noPackage = QStringLiteral("ERROR: R2 has no package!");
   const Case cases[] = {
-    {"OK goes on", {mbOk, mbOk}, {unconnected, noPackage}},
-    {"Cancel stops", {mbCancel}, {unconnected}},
+      {"OK goes on", {mbOk, mbOk}, {unconnected, noPackage}},
+      {"Cancel stops", {mbCancel}, {unconnected}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<oDrawing> schematic =
-      Load(SchematicText(QString(), Part("R1", "R", "-U") + Part("R2", "R", "-N") + Part("R3", "R", "-T"),
-                         Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20), QString())));
+        Load(SchematicText(QString(), Part("R1", "R", "-U") + Part("R2", "R", "-N") + Part("R3", "R", "-T"),
+                           Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20), QString())));
     ASSERT_TRUE(schematic);
     QFile existing(BoardFile());
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -314,7 +326,7 @@ TEST_F(Sch2BrdTest, DeviceCheckReportsEveryPartAfterOkAndStops)
     EXPECT_EQ(run.CreateBoard(BoardFile()), nullptr);
     QStringList errors = local.Texts();
     ASSERT_FALSE(errors.isEmpty());
-    errors.removeFirst();  // the question about the existing file
+    errors.removeFirst(); // the question about the existing file
     EXPECT_EQ(errors, c.messages);
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("old board"));
@@ -369,10 +381,10 @@ TEST_F(Sch2BrdTest, AddContactRefsKeepsTheFirstClassAndSortsPadsNaturally)
     QStringList contacts;
   };
   const Case cases[] = {
-    {"NEW", 0, 3, 3, {"Q3.1/", "Q3.2/", "Q3.10/"}},
-    {"ANY", 1, 2, 2, {"Q3.1/A.1", "Q3.2/A.1", "Q3.10/A.1"}},
-    // N2 exists with class 1 and keeps it.
-    {"N2", 0, 5, 1, {"R1.2/", "R10.1/", "Q3.1/", "Q3.2/", "Q3.10/"}},
+      {"NEW", 0, 3, 3, {"Q3.1/", "Q3.2/", "Q3.10/"}},
+      {"ANY", 1, 2, 2, {"Q3.1/A.1", "Q3.2/A.1", "Q3.10/A.1"}},
+      // N2 exists with class 1 and keeps it.
+      {"N2", 0, 5, 1, {"R1.2/", "R10.1/", "Q3.1/", "Q3.2/", "Q3.10/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
@@ -394,15 +406,16 @@ TEST_F(Sch2BrdTest, AddContactRefsKeepsTheFirstClassAndSortsPadsNaturally)
 QString ModuleDesign()
 {
   const QString module =
-    QStringLiteral("<modules>\n<module name=\"M\" dx=\"30.48\" dy=\"20.32\">\n<parts>\n") + Part("R1", "R", "-T") +
-    Part("R2", "R", "-T") + QStringLiteral("</parts>\n<sheets>\n") +
-    Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20),
-          Net("L", 0, PinRef("R1", "G$1", "1") + PinRef("R2", "G$1", "1"))) +
-    QStringLiteral("</sheets>\n</module>\n</modules>\n");
-  const QString top = QStringLiteral("<sheet>\n<moduleinsts>\n<moduleinst name=\"A\" module=\"M\" x=\"0\" y=\"50.8\"/>\n"
-                                     "<moduleinst name=\"B\" module=\"M\" x=\"50.8\" y=\"50.8\"/>\n</moduleinsts>\n"
-                                     "<instances>\n") +
-                      Instance("R5", "G$1", 0) + QStringLiteral("</instances>\n</sheet>\n");
+      QStringLiteral("<modules>\n<module name=\"M\" dx=\"30.48\" dy=\"20.32\">\n<parts>\n") +
+      Part("R1", "R", "-T") + Part("R2", "R", "-T") + QStringLiteral("</parts>\n<sheets>\n") +
+      Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20),
+            Net("L", 0, PinRef("R1", "G$1", "1") + PinRef("R2", "G$1", "1"))) +
+      QStringLiteral("</sheets>\n</module>\n</modules>\n");
+  const QString top =
+      QStringLiteral("<sheet>\n<moduleinsts>\n<moduleinst name=\"A\" module=\"M\" x=\"0\" y=\"50.8\"/>\n"
+                     "<moduleinst name=\"B\" module=\"M\" x=\"50.8\" y=\"50.8\"/>\n</moduleinsts>\n"
+                     "<instances>\n") +
+      Instance("R5", "G$1", 0) + QStringLiteral("</instances>\n</sheet>\n");
   return SchematicText(module, Part("R5", "R", "-T"), top);
 }
 
@@ -447,7 +460,8 @@ TEST_F(Sch2BrdTest, ModuleInstancesGiveElementsPerPartInBlocks)
   EXPECT_EQ(a2.first - a1.first, b2.first - b1.first);
   EXPECT_EQ(a2.second - a1.second, b2.second - b1.second);
   EXPECT_NE(a1, b1);
-  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next()) {
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current();
+       it.Next()) {
     const cBox box = object->ToElement()->GetBoundingBox();
     EXPECT_LE(box.right, -4064000) << object->GetName().toStdString();
     EXPECT_GE(box.bottom, 0) << object->GetName().toStdString();
