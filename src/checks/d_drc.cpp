@@ -21,12 +21,15 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSizePolicy>
+#include <QSpacerItem>
 #include <QResource>
 #include <QSize>
 #include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <map>
 
 namespace DesignRulesDialog {
@@ -75,6 +78,12 @@ cDesignRulesDialog::cDesignRulesDialog(QWidget* parent, cDesignRules* rules, cDr
   new cDesignRulesPageFile(tabWidget, rules, editorWindow != nullptr);
   new cDesignRulesPageClearance(tabWidget, rules);
   new cDesignRulesPageDistance(tabWidget, rules);
+  new cDesignRulesPageSizes(tabWidget, rules);
+  new cDesignRulesPageRestring(tabWidget, rules);
+  new cDesignRulesPageShapes(tabWidget, rules);
+  new cDesignRulesPageSupply(tabWidget, rules);
+  new cDesignRulesPageMasks(tabWidget, rules);
+  new cDesignRulesPageMisc(tabWidget, rules);
   if (editorWindow) {
     if (checkMode) {
       QPushButton* check = AddButton(TR("Check"), QDialogButtonBox::AcceptRole);
@@ -415,6 +424,30 @@ QLabel* CentredLabel(const QString& text)
   return label;
 }
 
+const RulePicture* Picture(const char* key)
+{
+  return GetRulePicture(QString::fromLatin1(key));
+}
+
+// A length field with the drawing of another key (a row's fields share one).
+cDesignRulesUnitVal* LengthField(int& parameter, const char* pictureKey)
+{
+  return new cDesignRulesUnitVal(&parameter, Picture(pictureKey), 0, 2147483647);
+}
+
+// A fraction typed in percent; it may grow to any size that still fits times 101.
+cDesignRulesPercent* PercentField(double& parameter, const char* pictureKey)
+{
+  return new cDesignRulesPercent(&parameter, Picture(pictureKey), 0, std::numeric_limits<double>::max() / 101);
+}
+
+QGridLayout* ContentGrid(cDesignRulesPage* page)
+{
+  auto* grid = new QGridLayout(page->GetContentWidget());
+  grid->setContentsMargins(0, 0, 0, 0);
+  return grid;
+}
+
 }  // namespace DesignRulesDialog
 
 cDesignRulesPageFile::cDesignRulesPageFile(QTabWidget* tabWidget, cDesignRules* rules, bool withEditorWindow)
@@ -518,4 +551,190 @@ cDesignRulesPageDistance::cDesignRulesPageDistance(QTabWidget* tabWidget, cDesig
       TR("<hr><b>Minimum Distance</b> between objects in signal layers (pads, smds and any copper connected to "
          "them) and the board dimensions, and between drill holes.<p>Setting the value for the "
          "<b>Copper/Dimension</b> check to 0 disables that check."));
+}
+
+cDesignRulesPageSizes::cDesignRulesPageSizes(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Sizes"), true, false)
+{
+  using namespace DesignRulesDialog;
+  QGridLayout* grid = ContentGrid(this);
+  grid->addWidget(new QLabel(QStringLiteral("Minimum Width")), 0, 0);
+  cDesignRulesUnitVal* width = LengthField(rules->msWidth, "msWidth");
+  grid->addWidget(width, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Minimum Drill")), 1, 0);
+  grid->addWidget(LengthField(rules->msDrill, "msDrill"), 1, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Min. Micro Via")), 2, 0);
+  grid->addWidget(LengthField(rules->msMicroVia, "msMicroVia"), 2, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Min. Blind Via Ratio")), 3, 0);
+  grid->addWidget(new cDesignRulesReal(&rules->msBlindViaRatio, Picture("msBlindViaRatio"), 0,
+                                       std::numeric_limits<double>::max()),
+                  3, 1);
+  SetFocusedField(width);
+  SetDescription(
+      TR("<hr><b>Minimum Sizes</b> of objects in signal layers and of drill holes.<p><b>Minimum Width</b> and "
+         "<b>Minimum Drill</b> may be overwritten by larger values in the net classes for specific signals.<p>"
+         "<b>Min. Micro Via</b> applies to blind vias that are exactly one layer deep. Typical values are in the "
+         "range 50..100 micron. The value has to be smaller than <b>Minimum Drill</b>, otherwise (as with the "
+         "default of 9.99mm) no micro vias are defined.<p><b>Min. Blind Via Ratio</b> defines the minimum drill "
+         "diameter <i>d</i> a blind via must have if it goes through a layer of thickness <i>t</i>. Manufacturers "
+         "usually give this as an aspect ratio in the form 1:0.5, where 0.5 is the value to enter here."));
+}
+
+cDesignRulesPageRestring::cDesignRulesPageRestring(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Annular Ring"), true, false)
+{
+  using namespace DesignRulesDialog;
+  QGridLayout* grid = ContentGrid(this);
+  grid->addWidget(CentredLabel(QStringLiteral("Min")), 0, 2, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("%")), 0, 3, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("Max")), 0, 4, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("Diameter")), 0, 5, Qt::AlignHCenter);
+  // The three fields of a row share the row's drawing.
+  const auto ring = [grid](int row, int& minimum, double& fraction, int& maximum, const char* pictureKey) {
+    cDesignRulesUnitVal* first = LengthField(minimum, pictureKey);
+    grid->addWidget(first, row, 2);
+    grid->addWidget(PercentField(fraction, pictureKey), row, 3);
+    grid->addWidget(LengthField(maximum, pictureKey), row, 4);
+    return first;
+  };
+  const auto spacer = [grid](int row) {
+    grid->addItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Minimum), row, 0);
+  };
+  grid->addWidget(new QLabel(QStringLiteral("<b>Pads</b>")), 1, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Top")), 1, 1);
+  cDesignRulesUnitVal* padTop = ring(1, rules->rlMinPadTop, rules->rvPadTop, rules->rlMaxPadTop, "rvPadTop");
+  grid->addWidget(new QLabel(QStringLiteral("Inner")), 2, 1);
+  ring(2, rules->rlMinPadInner, rules->rvPadInner, rules->rlMaxPadInner, "rvPadInner");
+  grid->addWidget(new cCheckBoxBit<unsigned char>(&rules->useDiameter, 0x02, QString()), 2, 5, Qt::AlignCenter);
+  grid->addWidget(new QLabel(QStringLiteral("Bottom")), 3, 1);
+  ring(3, rules->rlMinPadBottom, rules->rvPadBottom, rules->rlMaxPadBottom, "rvPadBottom");
+  spacer(5);
+  grid->addWidget(new QLabel(QStringLiteral("<b>Vias</b>")), 6, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Outer")), 6, 1);
+  ring(6, rules->rlMinViaOuter, rules->rvViaOuter, rules->rlMaxViaOuter, "rvViaOuter");
+  grid->addWidget(new QLabel(QStringLiteral("Inner")), 7, 1);
+  ring(7, rules->rlMinViaInner, rules->rvViaInner, rules->rlMaxViaInner, "rvViaInner");
+  grid->addWidget(new cCheckBoxBit<unsigned char>(&rules->useDiameter, 0x10, QString()), 7, 5, Qt::AlignCenter);
+  spacer(8);
+  grid->addWidget(new QLabel(QStringLiteral("<b>Micro&nbsp;Vias</b>")), 9, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Outer")), 9, 1);
+  ring(9, rules->rlMinMicroViaOuter, rules->rvMicroViaOuter, rules->rlMaxMicroViaOuter, "rvMicroViaOuter");
+  grid->addWidget(new QLabel(QStringLiteral("Inner")), 10, 1);
+  ring(10, rules->rlMinMicroViaInner, rules->rvMicroViaInner, rules->rlMaxMicroViaInner, "rvMicroViaInner");
+  SetFocusedField(padTop);
+  SetDescription(
+      TR("<hr><b>Annular Rings</b> for pads and vias are defined in percent of the drill diameter (limited by "
+         "<b>Min</b> and <b>Max</b>).<p>If the diameter of an actual pad or via results in a larger annular ring, "
+         "that value will be used in the outer layers.<p>If the <b>Diameter</b> option is checked, the actual pad "
+         "or via diameter will be taken into account in the inner layers, too.<p><b>Micro Vias</b> are blind vias "
+         "that are exactly one layer deep and have a drill diameter that is smaller than the <b>Minimum Drill</b> "
+         "value defined in the Sizes page (which may be overwritten by a larger drill value in the net classes)."));
+}
+
+cDesignRulesPageShapes::cDesignRulesPageShapes(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Shapes"), true, false)
+{
+  using namespace DesignRulesDialog;
+  QGridLayout* grid = ContentGrid(this);
+  grid->addWidget(new QLabel(QStringLiteral("<b>Smds</b>")), 0, 0);
+  grid->addWidget(CentredLabel(QStringLiteral("Min")), 0, 2, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("%")), 0, 3, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("Max")), 0, 4, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(QStringLiteral("Roundness")), 1, 1);
+  cDesignRulesUnitVal* minRoundness = LengthField(rules->srMinRoundness, "srRoundness");
+  grid->addWidget(minRoundness, 1, 2);
+  grid->addWidget(new cDesignRulesPercent(&rules->srRoundness, Picture("srRoundness"), 0, 1), 1, 3);
+  grid->addWidget(LengthField(rules->srMaxRoundness, "srRoundness"), 1, 4);
+  grid->addWidget(new QLabel, 2, 0);
+  grid->addWidget(new QLabel(QStringLiteral("<b>Pads</b>")), 3, 0);
+  grid->addWidget(CentredLabel(QStringLiteral("Shape")), 3, 3, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(QStringLiteral("Top")), 4, 1);
+  grid->addWidget(new cDesignRulesShapeComboBox(&rules->psTop, Picture("psTop"), QStringLiteral("As in library")), 4,
+                  2, 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Bottom")), 5, 1);
+  grid->addWidget(
+      new cDesignRulesShapeComboBox(&rules->psBottom, Picture("psBottom"), QStringLiteral("As in library")), 5, 2, 1,
+      3);
+  grid->addWidget(new QLabel(QStringLiteral("First")), 6, 1);
+  grid->addWidget(new cDesignRulesShapeComboBox(&rules->psFirst, Picture("psFirst"), QStringLiteral("Not special")),
+                  6, 2, 1, 3);
+  grid->addWidget(CentredLabel(QStringLiteral("Long")), 7, 2, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("Offset")), 7, 3, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(QStringLiteral("Elongation %")), 8, 1);
+  grid->addWidget(new cDesignRulesUchar(&rules->psElongationLong, Picture("psElongationLong"), 0, 200), 8, 2);
+  grid->addWidget(new cDesignRulesUchar(&rules->psElongationOffset, Picture("psElongationOffset"), 0, 200), 8, 3);
+  SetFocusedField(minRoundness);
+  SetDescription(TR("<hr><b>Shapes</b> of pads and smds."));
+}
+
+cDesignRulesPageSupply::cDesignRulesPageSupply(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Supply"), true, false)
+{
+  using namespace DesignRulesDialog;
+  QGridLayout* grid = ContentGrid(this);
+  grid->addWidget(new QLabel(QStringLiteral("Thermal isolation")), 0, 0);
+  cDesignRulesUnitVal* isolation = LengthField(rules->slThermalIsolate, "slThermalIsolate");
+  grid->addWidget(isolation, 0, 1);
+  grid->addWidget(new QLabel, 1, 0);
+  grid->setRowStretch(1, 1);
+  grid->addWidget(new cDesignRulesCheckBox(&rules->slThermalsForVias, Picture("slThermalIsolate"),
+                                           QStringLiteral("Generate thermals for vias")),
+                  2, 0, 1, 4);
+  SetFocusedField(isolation);
+  SetDescription(TR("<hr>The <b>Thermal isolation</b> parameter is used when subtracting pad shapes from signal "
+                    "polygons.<p>If <b>Generate thermals for vias</b> is checked, vias will be connected to signal "
+                    "polygons via thermals."));
+}
+
+cDesignRulesPageMasks::cDesignRulesPageMasks(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Masks"), true, false)
+{
+  using namespace DesignRulesDialog;
+  QGridLayout* grid = ContentGrid(this);
+  grid->addWidget(CentredLabel(QStringLiteral("Min")), 0, 1, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("%")), 0, 2, Qt::AlignHCenter);
+  grid->addWidget(CentredLabel(QStringLiteral("Max")), 0, 3, Qt::AlignHCenter);
+  grid->addWidget(new QLabel(QStringLiteral("Stop")), 1, 0);
+  cDesignRulesUnitVal* minStop = LengthField(rules->mlMinStopFrame, "mvStopFrame");
+  grid->addWidget(minStop, 1, 1);
+  grid->addWidget(PercentField(rules->mvStopFrame, "mvStopFrame"), 1, 2);
+  grid->addWidget(LengthField(rules->mlMaxStopFrame, "mvStopFrame"), 1, 3);
+  grid->addWidget(new QLabel(QStringLiteral("Cream")), 2, 0);
+  grid->addWidget(LengthField(rules->mlMinCreamFrame, "mvCreamFrame"), 2, 1);
+  grid->addWidget(PercentField(rules->mvCreamFrame, "mvCreamFrame"), 2, 2);
+  grid->addWidget(LengthField(rules->mlMaxCreamFrame, "mvCreamFrame"), 2, 3);
+  grid->addWidget(new QLabel, 3, 0);
+  grid->addWidget(new QLabel(QStringLiteral("Limit")), 4, 0);
+  grid->addWidget(LengthField(rules->mlViaStopLimit, "mlViaStopLimit"), 4, 1);
+  SetFocusedField(minStop);
+  SetDescription(
+      TR("<hr><b>Mask</b> values are defined in percent of the smaller dimension of smds, pads and vias (limited by "
+         "<b>Min</b> and <b>Max</b>).<p><b>Stop</b> masks are generated for smds, pads and those vias that have a "
+         "drill diameter that exceeds <b>Limit</b>.<p><b>Cream</b> masks are generated for smds only."));
+}
+
+cDesignRulesPageMisc::cDesignRulesPageMisc(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Misc"), false, false)
+{
+  auto* box = new QVBoxLayout(GetContentWidget());
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(new cCheckBox(&rules->checkFont, TR("Check font")));
+  box->addWidget(new cCheckBox(&rules->checkAngle, TR("Check angle")));
+  box->addWidget(new cCheckBox(&rules->checkRestrict, TR("Check restrict")));
+  box->addWidget(new cCheckBox(&rules->checkStop, TR("Check stop mask")));
+  box->addWidget(new cCheckBox(&rules->checkValues, TR("Check values layers")));
+  box->addWidget(new cCheckBox(&rules->checkNames, TR("Check names layers")));
+  box->addWidget(new cCheckBox(&rules->checkWireStubs, TR("Check for wire stubs")));
+  box->addWidget(new cCheckBox(&rules->checkPolygonWidth, TR("Check width of polygons")));
+  box->addWidget(new QLabel, 1);
+  auto* pairs = new QGridLayout;
+  box->addLayout(pairs);
+  pairs->addWidget(new QLabel(TR("Max. length difference in differential pairs")), 0, 0);
+  auto* lengthDifference = new cUnitEdit(&rules->dpMaxLengthDifference, 0, 2147483647);
+  pairs->addWidget(lengthDifference, 0, 1);
+  pairs->addWidget(new QLabel(TR("Gap factor for meanders in differential pairs")), 1, 0);
+  pairs->addWidget(new cRealEdit(&rules->dpGapFactor, 1.0, 20.0), 1, 1);
+  SetFocusedField(lengthDifference);
+  SetDescription(TR("The <b>Gap factor</b> is multiplied with the clearance used in the differential pair and "
+                    "determines the distance between the loops of the meander."));
 }

@@ -262,3 +262,41 @@ class cDesignRulesPageDistance : public cDesignRulesPage {
 public:
   cDesignRulesPageDistance(QTabWidget* tabWidget, cDesignRules* rules);
 };
+
+class cDesignRulesPageSizes : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageSizes(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+// The annular rings.
+class cDesignRulesPageRestring : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageRestring(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+class cDesignRulesPageShapes : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageShapes(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+class cDesignRulesPageSupply : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageSupply(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+class cDesignRulesPageMasks : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageMasks(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+// The optional checks and the differential pair parameters; no drawings.
+class cDesignRulesPageMisc : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageMisc(QTabWidget* tabWidget, cDesignRules* rules);
+};

@@ -117,7 +117,7 @@ TEST_F(DesignRulesPages, TheTabsInTheirOrderAsShown)
   rules.SetDescription(QStringLiteral("<language en><b>Two layers</b><p>For the usual board.</language en>"));
   cDesignRulesDialog dialog(nullptr, &rules, &board.window, true);
   QTabWidget* tabs = dialog.GetTabWidget();
-  ASSERT_EQ(tabs->count(), 3);
+  ASSERT_EQ(tabs->count(), 9);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("File"));
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("Clearance"));
   EXPECT_EQ(tabs->tabText(2), QStringLiteral("Distance"));
