@@ -309,6 +309,29 @@ void oDrawing::ChangeDesignRules(const cDesignRules& rules, bool addCopperLayers
   });
 }
 
+void oDrawing::ChangeNetClasses(const QVector<const cNetClass*>& classes)
+{
+  const cDesignRules& current = *m_designRules;
+  bool same = classes.size() == current.GetNetClassCount();
+  for (int i = 0; same && i < classes.size(); ++i) {
+    const cNetClass& a = *classes.at(i);
+    const cNetClass& b = *current.GetNetClassConst(i);
+    same = a.GetNumber() == b.GetNumber() && a.GetName() == b.GetName() && a.GetWidth() == b.GetWidth() &&
+           a.GetDrill() == b.GetDrill() && a.GetClearances() == b.GetClearances();
+  }
+  if (same)
+    return;
+  // Replaced like the whole rules, so that the undo log's copy keeps the old classes. A
+  // copy would share its class objects with the old rules, so the new rules take
+  // everything else from them around class objects of their own.
+  ChangeOwnSetting([this, &classes] {
+    auto replaced = std::make_shared<cDesignRules>(m_designRules->GetOwner());
+    replaced->CopyRulesOnly(*m_designRules);
+    replaced->SetNetClasses(classes);
+    m_designRules = replaced;
+  });
+}
+
 bool oDrawing::LoadDesignRules(const QString& path, bool addCopperLayers)
 {
   cDesignRules rules(this);

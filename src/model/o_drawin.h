@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class cDesignRules;
+class cNetClass;
 class cEvent;
 struct cDrawOptions;
 class cDocumentSelection;
@@ -259,6 +261,10 @@ public:
   void SetVerticalText(int32_t value);
   // Only a board takes rules, and only rules that differ from its own.
   void ChangeDesignRules(const cDesignRules& rules, bool addCopperLayers);
+  // The sixteen net classes, numbered 0 to 15 in this order, as one undoable change of a
+  // board's or a schematic's rules; rules that take no part in Differs, so nothing is
+  // recorded only when every class is the same.
+  void ChangeNetClasses(const QVector<const cNetClass*>& classes);
   // Reads a ".dru" file and applies it in an undo step of its own; false when the file
   // cannot be read, and then nothing changes.
   bool LoadDesignRules(const QString& path, bool addCopperLayers);
