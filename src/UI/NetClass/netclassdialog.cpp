@@ -62,8 +62,6 @@ void cNetClassRulesWidget::Refresh()
       classBox->addItem(QStringLiteral("%1 %2").arg(netClass->GetNumber()).arg(netClass->GetName()));
     classBox->setCurrentIndex(std::min(chosen, classBox->count() - 1));
   }
-  for (cUnitEdit* edit : clearanceEdits)
-    delete edit;
   clearanceEdits.clear();
   while (QLayoutItem* item = clearanceGrid->takeAt(0)) {
     delete item->widget();

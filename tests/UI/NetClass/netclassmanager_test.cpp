@@ -18,6 +18,7 @@
 #include "screenshot.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -382,6 +383,39 @@ TEST(NetClassManagerOther, NoBoardNoSchematicNoEntries)
   EXPECT_EQ(page.GetMemberProxy()->rowCount(), 0);
   EXPECT_EQ(page.GetNoMemberProxy()->rowCount(), 0);
   EXPECT_TRUE(GetNetClassCandidates(&drawing.drawing).empty());
+}
+
+TEST(NetClassRulesWidget, EditsTheChosenClassAndFollowsTheList)
+{
+  cMessageAnswers answers;
+  tNetClassList classes{QSharedPointer<cNetClass>::create(0, QStringLiteral("default")),
+                        QSharedPointer<cNetClass>::create(2, QStringLiteral("B"))};
+  classes[1]->SetWidth(8128);
+  classes[1]->SetClearance(0, 16256);
+  cNetClassRulesWidget rules(classes);
+  ASSERT_EQ(rules.GetClassBox()->count(), 2);
+  EXPECT_EQ(rules.GetChosenRow(), 0);
+  rules.GetClassBox()->setCurrentIndex(1);
+  EXPECT_EQ(rules.GetWidthEdit()->GetValue(), 8128);
+  EXPECT_EQ(rules.GetClearanceEdit(0)->GetValue(), 16256) << "held by the higher class under the lower number";
+  bool ok = true;
+  rules.GetDrillEdit()->setText(QStringLiteral("20mil"));
+  rules.GetDrillEdit()->Accept(&ok, true);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(classes[1]->GetDrill(), 20 * 8128);
+  // From the default class's side the pair's clearance is the same entry.
+  rules.GetClassBox()->setCurrentIndex(0);
+  EXPECT_EQ(rules.GetClearanceEdit(1)->GetValue(), 16256);
+  rules.GetClearanceEdit(1)->setText(QStringLiteral("3mil"));
+  rules.GetClearanceEdit(1)->Accept(&ok, true);
+  EXPECT_EQ(classes[1]->GetClearance(0), 3 * 8128);
+  EXPECT_EQ(classes[0]->GetClearance(2), 0);
+  // A class added on the other page shows after a refresh.
+  classes.append(QSharedPointer<cNetClass>::create(5, QStringLiteral("New Class")));
+  rules.Refresh();
+  EXPECT_EQ(rules.GetClassBox()->count(), 3);
+  EXPECT_NE(rules.GetClearanceEdit(2), nullptr);
+  EXPECT_EQ(rules.GetChosenRow(), 0);
 }
 
 }  // namespace NetClassManagerTest
