@@ -221,11 +221,7 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
     if (!element) {
       reader.ReportXmlUndefinedReference(QStringLiteral("element"), elementName);
     } else {
-      for (oAny* candidate : element->GetContacts())
-        if (candidate->GetName() == padName) {
-          contact = candidate->ToContact();
-          break;
-        }
+      contact = element->FindContact(padName);
       if (!contact)
         reader.ReportXmlUndefinedReference(QStringLiteral("pad"), padName);
     }

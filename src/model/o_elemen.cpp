@@ -662,6 +662,17 @@ std::vector<oAny*> oElement::GetContacts() const
   return contacts;
 }
 
+oContact* oElement::FindContact(const QString& name) const
+{
+  if (m_placed)
+    for (cObjectList* list : m_placed->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (oContact* contact = child->ToContact())
+          if (contact->GetName() == name)
+            return contact;
+  return nullptr;
+}
+
 void oElement::GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y) const
 {
   // The placed package lies in board coordinates already.

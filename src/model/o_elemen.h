@@ -175,6 +175,9 @@ public:
   void ClearOverrides();
   // The pads and SMDs of the placed package, in package order.
   std::vector<oAny*> GetContacts() const;
+  // The first of them with the name, without gathering the others; a file's signals ask
+  // for every pad of the board by name while it loads.
+  oContact* FindContact(const QString& name) const;
   // Where a contact of the element lies on the board.
   void GetPlacedCenter(const oAny* contact, int32_t& x, int32_t& y) const;
   // Whether a signal of the element's board refers to one of its contacts.
