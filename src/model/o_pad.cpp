@@ -259,13 +259,16 @@ void oPad::TransformUndoable(const cTransformation& transformation, bool)
 
 int32_t oPad::GetLargestSize(bool withDrill) const
 {
-  int32_t s = withDrill ? drill : 0;
-  for (int layer = 1; layer <= 16; ++layer)
-    s = std::max(s, GetDiameter(layer));
+  // All inner layers share one ring rule, so the top, one inner and the bottom layer give
+  // every diameter there is; the rules are looked up once for them all, since every board
+  // box of a pad asks for this.
   const cDesignRules* rules = GetRules();
+  const auto diameterOn = [&](int layer) { return rules ? rules->GetPadDiameter(layer, drill, diameter) : diameter; };
+  const int32_t top = diameterOn(1), bottom = diameterOn(16);
+  int32_t s = std::max({withDrill ? drill : 0, top, diameterOn(2), bottom});
   if (stop && rules)
-    for (int outer : {1, 16})
-      s = std::max(s, rules->GetStopMaskDiameter(GetDiameter(outer)));
+    for (int32_t outer : {top, bottom})
+      s = std::max(s, rules->GetStopMaskDiameter(outer));
   return s;
 }
 

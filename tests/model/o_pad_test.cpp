@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -217,6 +218,39 @@ TEST(Pad, TakesItsCopperFromTheDesignRules)
   EXPECT_FALSE(pad->IsOnLayer(30));
   TestObjects::tOwnedContours contours(NewContour(4096));
   EXPECT_FALSE(pad->AddToPolygonCalculator(*contours, 0, 29, 0));
+}
+
+// The pad's box spans its widest copper whichever layer's ring rule makes it widest: the
+// top, the inner layers or the bottom.
+TEST(Pad, TheBoxSpansTheWidestRingOfAnyLayer)
+{
+  struct tCase {
+    const char* widest;
+    int* minimum;
+    int* maximum;
+  };
+  tPadSheet sheet;
+  cDesignRules& rules = sheet.Rules();
+  rules.SetLibraryMode(false);
+  const tCase cases[] = {{"top", &rules.rlMinPadTop, &rules.rlMaxPadTop},
+                         {"inner", &rules.rlMinPadInner, &rules.rlMaxPadInner},
+                         {"bottom", &rules.rlMinPadBottom, &rules.rlMaxPadBottom}};
+  oPad* pad = sheet.Pad(QStringLiteral("1"), 0, psRound);
+  pad->SetDrill(mm);
+  pad->SetStop(false);
+  for (const tCase& row : cases) {
+    const int minimum = *row.minimum, maximum = *row.maximum;
+    *row.minimum = *row.maximum = 2 * mm;
+    int32_t widest = 0;
+    for (int layer = 1; layer <= 16; ++layer)
+      widest = std::max(widest, pad->GetDiameter(layer));
+    EXPECT_EQ(widest, 5 * mm) << row.widest;
+    const cBox box = pad->GetExtent();
+    EXPECT_EQ(box.right - box.left, widest) << row.widest;
+    EXPECT_EQ(box.top - box.bottom, widest) << row.widest;
+    *row.minimum = minimum;
+    *row.maximum = maximum;
+  }
 }
 
 TEST(Pad, TransformsToAPlainAngle)
