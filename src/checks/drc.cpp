@@ -1321,39 +1321,33 @@ bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcSha
     }
     return CheckUserBreak();
   }
-  // The shapes by left side: the partners of shape i are the later shapes whose left
-  // side lies within its right side plus the reach; they are compared in the order of
-  // the list, as the plain loop does.
+  // The shapes by left side: a pair comes close only when the left side of the one
+  // further right lies within the reach of the other's right side, so a scan forward
+  // from each shape finds all its partners. The pairs are then taken in the order of
+  // the plain loop.
   std::vector<size_t> byLeft(count);
   for (size_t i = 0; i < count; ++i)
     byLeft[i] = i;
   std::sort(byLeft.begin(), byLeft.end(), [&shapes](size_t x, size_t y) {
-    return shapes[x]->GetBox().left != shapes[y]->GetBox().left
-               ? shapes[x]->GetBox().left < shapes[y]->GetBox().left
-               : x < y;
+    const int32_t left = shapes[x]->GetBox().left, otherLeft = shapes[y]->GetBox().left;
+    return left != otherLeft ? left < otherLeft : x < y;
   });
-  int64_t widest = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
   for (size_t k = 0; k < count; ++k) {
-    widest = std::max(widest, int64_t(shapes[k]->GetBox().right) - shapes[k]->GetBox().left);
+    const cDrcShape* a = shapes[byLeft[k]];
+    const int64_t reachRight = int64_t(a->GetBox().right) + reach;
+    for (size_t l = k + 1; l < count && shapes[byLeft[l]]->GetBox().left <= reachRight; ++l) {
+      const cDrcShape* b = shapes[byLeft[l]];
+      if (a != b && BoxesMeet(a->GetBox(), b->GetBox(), reach))
+        pairs.emplace_back(uint32_t(std::min(byLeft[k], byLeft[l])),
+                           uint32_t(std::max(byLeft[k], byLeft[l])));
+    }
   }
-  std::vector<size_t> partners;
+  std::sort(pairs.begin(), pairs.end());
+  size_t pair = 0;
   for (size_t i = 0; i < count; ++i) {
-    const cDrcShape* a = shapes[i];
-    const cBox& box = a->GetBox();
-    // A partner's left side lies within [left - widest - reach, right + reach].
-    const int64_t low = int64_t(box.left) - widest - reach;
-    const int64_t high = int64_t(box.right) + reach;
-    auto first = std::lower_bound(byLeft.begin(), byLeft.end(), low, [&shapes](size_t index, int64_t value) {
-      return shapes[index]->GetBox().left < value;
-    });
-    partners.clear();
-    for (auto it = first; it != byLeft.end() && shapes[*it]->GetBox().left <= high; ++it)
-      if (*it > i && BoxesMeet(box, shapes[*it]->GetBox(), reach))
-        partners.push_back(*it);
-    std::sort(partners.begin(), partners.end());
-    for (size_t j : partners)
-      if (shapes[j] != a)
-        ComparePair(layer, mode, *a, *shapes[j]);
+    for (; pair < pairs.size() && pairs[pair].first == i; ++pair)
+      ComparePair(layer, mode, *shapes[i], *shapes[pairs[pair].second]);
     progress.SetStep(int(i + 1));
   }
   return CheckUserBreak();

@@ -29,7 +29,8 @@ struct cPackage {
 
 std::vector<cPackage> Packages()
 {
-  std::vector<cPackage> packages = {{"R0805", {{-10, 0}, {10, 0}}, true}, {"SOIC8", {}, true}, {"DIP8", {}, false}};
+  std::vector<cPackage> packages = {
+      {"R0805", {{-10, 0}, {10, 0}}, true}, {"SOIC8", {}, true}, {"DIP8", {}, false}};
   for (int i = 0; i < 4; ++i) {
     packages[1].contacts.push_back({-19 + 13 * i, -27});
     packages[2].contacts.push_back({-38 + 25 * i, -38});
@@ -41,7 +42,7 @@ std::vector<cPackage> Packages()
   return packages;
 }
 
-QString LibraryText(const std::vector<cPackage>& packages)
+QString LibraryText(const std::vector<cPackage>& packages, bool vectorNames, const QString& extraPackages)
 {
   QString text = QStringLiteral("<libraries>\n<library name=\"seed\">\n<packages>\n");
   for (const cPackage& package : packages) {
@@ -50,16 +51,21 @@ QString LibraryText(const std::vector<cPackage>& packages)
     for (const auto& [x, y] : package.contacts) {
       if (package.smd)
         text += QStringLiteral("<smd name=\"%1\" x=\"%2\" y=\"%3\" dx=\"0.6\" dy=\"1.2\" layer=\"1\"/>\n")
-                  .arg(number)
-                  .arg(Mm(x), Mm(y));
+                    .arg(number)
+                    .arg(Mm(x), Mm(y));
       else
-        text += QStringLiteral("<pad name=\"%1\" x=\"%2\" y=\"%3\" drill=\"0.8\"/>\n").arg(number).arg(Mm(x), Mm(y));
+        text += QStringLiteral("<pad name=\"%1\" x=\"%2\" y=\"%3\" drill=\"0.8\"/>\n")
+                    .arg(number)
+                    .arg(Mm(x), Mm(y));
       ++number;
     }
     text += QStringLiteral("<wire x1=\"-2\" y1=\"0\" x2=\"2\" y2=\"0\" width=\"0.1524\" layer=\"21\"/>\n");
+    if (vectorNames)
+      text += QStringLiteral(
+          "<text x=\"-2\" y=\"4.5\" size=\"1\" layer=\"25\" font=\"vector\">&gt;NAME</text>\n");
     text += QStringLiteral("</package>\n");
   }
-  return text + QStringLiteral("</packages>\n</library>\n</libraries>\n");
+  return text + extraPackages + QStringLiteral("</packages>\n</library>\n</libraries>\n");
 }
 
 struct cPlaced {
@@ -72,8 +78,9 @@ struct cPlaced {
 // Hands the contacts no signal took to GND, VCC and VDD in turn, up to 400 each, and
 // routes about two thirds of the steps between consecutive contacts of each, on either
 // copper layer, some with a via at the step's end.
-void AddSupplySignals(QString& signalText, const std::vector<cPlaced>& placed, const std::vector<cPackage>& packages,
-                      std::vector<std::vector<bool>>& used, std::mt19937& random)
+void AddSupplySignals(QString& signalText, const std::vector<cPlaced>& placed,
+                      const std::vector<cPackage>& packages, std::vector<std::vector<bool>>& used,
+                      std::mt19937& random)
 {
   const auto pick = [&random](int count) { return int(random() % uint32_t(count)); };
   std::vector<QString> texts(3);
@@ -86,21 +93,23 @@ void AddSupplySignals(QString& signalText, const std::vector<cPlaced>& placed, c
       used[element][contact] = true;
       const auto& offset = packages[size_t(placed[element].package)].contacts[contact];
       points[size_t(next)].push_back({placed[element].x + offset.first, placed[element].y + offset.second});
-      texts[size_t(next)] +=
-        QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n").arg(placed[element].name).arg(contact + 1);
+      texts[size_t(next)] += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n")
+                                 .arg(placed[element].name)
+                                 .arg(contact + 1);
       next = (next + 1) % 3;
     }
   for (size_t s = 0; s < 3; ++s)
     for (size_t p = 1; p < points[s].size(); ++p) {
       if (pick(3) == 0)
         continue;
-      texts[s] += QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.254\" layer=\"%5\"/>\n")
-                    .arg(Mm(points[s][p - 1].first), Mm(points[s][p - 1].second), Mm(points[s][p].first),
-                         Mm(points[s][p].second))
-                    .arg(pick(2) ? 1 : 16);
+      texts[s] +=
+          QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.254\" layer=\"%5\"/>\n")
+              .arg(Mm(points[s][p - 1].first), Mm(points[s][p - 1].second), Mm(points[s][p].first),
+                   Mm(points[s][p].second))
+              .arg(pick(2) ? 1 : 16);
       if (pick(4) == 0)
         texts[s] += QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\"/>\n")
-                      .arg(Mm(points[s][p].first), Mm(points[s][p].second));
+                        .arg(Mm(points[s][p].first), Mm(points[s][p].second));
     }
   // GND comes first and already has its pours; its share goes in before its end.
   const int groundEnd = signalText.indexOf(QLatin1String("</signal>\n"));
@@ -109,9 +118,145 @@ void AddSupplySignals(QString& signalText, const std::vector<cPlaced>& placed, c
   signalText += QStringLiteral("<signal name=\"VDD\">\n") + texts[2] + QStringLiteral("</signal>\n");
 }
 
-}  // namespace SeededBoard
+// What the design rule check's record adds: a vector-font name in every package, an
+// outline around everything, and below the elements one fault of each kind the check
+// finds, with the rule switches that some of them need.
+struct cDrcExtras {
+  QString packages;
+  QString plain;
+  QString elements;
+  QString signalList;
+};
 
-QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies)
+QString Number(double mm)
+{
+  return QString::number(mm, 'f', 6);
+}
+
+QString Wire(double x1, double y1, double x2, double y2, int layer, double width,
+             const QString& extra = QString())
+{
+  return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"%5\" layer=\"%6\"%7/>\n")
+      .arg(Number(x1), Number(y1), Number(x2), Number(y2), Number(width))
+      .arg(layer)
+      .arg(extra);
+}
+
+QString Signal(const QString& name, const QString& body)
+{
+  return QStringLiteral("<signal name=\"%1\">\n%2</signal>\n").arg(name, body);
+}
+
+QString Polygon(const std::vector<std::pair<double, double>>& points, int layer,
+                const QString& extra = QString())
+{
+  QString text = QStringLiteral("<polygon width=\"0.2\" layer=\"%1\"%2>\n").arg(layer).arg(extra);
+  for (const auto& [x, y] : points)
+    text += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Number(x), Number(y));
+  return text + QStringLiteral("</polygon>\n");
+}
+
+QString Via(double x, double y, const QString& extent, double drill)
+{
+  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"%4\"/>\n")
+      .arg(Number(x), Number(y), extent, Number(drill));
+}
+
+cDrcExtras DrcExtras(double right, double top)
+{
+  cDrcExtras extras;
+  // Below the elements: each fault in its own column, 15 mm apart.
+  const double y = -30;
+  double x = 10;
+  const auto next = [&x] { return x += 15; };
+  // The outline.
+  const double bottom = -60;
+  extras.plain += Wire(0, bottom, right, bottom, 20, 0) + Wire(right, bottom, right, top, 20, 0) +
+                  Wire(right, top, 0, top, 20, 0) + Wire(0, top, 0, bottom, 20, 0);
+  // Clearance, overlap, a track crossing an arc twice.
+  extras.signalList += Signal(QStringLiteral("DRC_A"), Wire(x, y, x + 10, y, 1, 0.2)) +
+                       Signal(QStringLiteral("DRC_B"), Wire(x, y + 0.3, x + 10, y + 0.3, 1, 0.2));
+  next();
+  extras.signalList += Signal(QStringLiteral("DRC_C"), Wire(x, y, x + 10, y, 1, 0.2)) +
+                       Signal(QStringLiteral("DRC_D"), Wire(x + 5, y - 5, x + 5, y + 5, 1, 0.2));
+  next();
+  extras.signalList +=
+      Signal(QStringLiteral("DRC_E"), Wire(x - 1, y + 3, x + 11, y + 3, 1, 0.2)) +
+      Signal(QStringLiteral("DRC_F"), Wire(x, y, x + 10, y, 1, 0.2, QStringLiteral(" curve=\"-180\"")));
+  next();
+  // Copper near the outline, in a restrict area, polygons of one rank, a bowtie polygon.
+  extras.signalList += Signal(QStringLiteral("DRC_G"), Wire(x, bottom + 0.5, x + 6, bottom + 0.5, 1, 0.2));
+  extras.plain += QStringLiteral("<rectangle x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" layer=\"41\"/>\n")
+                      .arg(Number(x + 4), Number(y - 1), Number(x + 6), Number(y + 1));
+  extras.signalList += Signal(QStringLiteral("DRC_H"), Wire(x, y, x + 10, y, 1, 0.2));
+  next();
+  extras.signalList +=
+      Signal(QStringLiteral("DRC_I"), Polygon({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}}, 1)) +
+      Signal(QStringLiteral("DRC_J"),
+             Polygon({{x + 4.3, y}, {x + 8.3, y}, {x + 8.3, y + 4}, {x + 4.3, y + 4}}, 1));
+  next();
+  extras.signalList +=
+      Signal(QStringLiteral("DRC_K"), Polygon({{x, y}, {x + 4, y + 4}, {x + 4, y}, {x, y + 4}}, 1));
+  next();
+  // A package with an SMD, a keepout and a copper polygon of its own.
+  extras.packages +=
+      QStringLiteral("<package name=\"DRCFAULT\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" "
+                     "layer=\"1\"/>\n<rectangle x1=\"-1\" y1=\"-1\" x2=\"1\" y2=\"1\" layer=\"39\"/>\n") +
+      Polygon({{-0.5, 2}, {0.5, 2}, {0.5, 3}, {-0.5, 3}}, 1) + QStringLiteral("</package>\n");
+  const auto element = [](const QString& name, double ex, double ey) {
+    return QStringLiteral(
+               "<element name=\"%1\" library=\"seed\" package=\"DRCFAULT\" value=\"F\" x=\"%2\" y=\"%3\"/>\n")
+        .arg(name, Number(ex), Number(ey));
+  };
+  // Keepouts of two elements overlapping, SMDs of one signal too close, a stop-mask
+  // opening under a placement wire, the package polygon over a track.
+  extras.elements += element(QStringLiteral("DRC_U1"), x, y) + element(QStringLiteral("DRC_U2"), x + 1.1, y);
+  extras.signalList +=
+      Signal(QStringLiteral("DRC_L"), QStringLiteral("<contactref element=\"DRC_U1\" pad=\"1\"/>\n"
+                                                     "<contactref element=\"DRC_U2\" pad=\"1\"/>\n") +
+                                          Wire(x, y, x + 1.1, y, 1, 0.2));
+  extras.plain += Wire(x - 2, y, x + 3, y, 21, 0.2);
+  extras.signalList += Signal(QStringLiteral("DRC_M"), Wire(x - 1, y + 2.5, x + 1, y + 2.5, 1, 0.2));
+  next();
+  // A via in another signal's SMD, an airwire, a stub and a dashed wire between contacts.
+  extras.elements += element(QStringLiteral("DRC_U3"), x, y) + element(QStringLiteral("DRC_U4"), x + 5, y) +
+                     element(QStringLiteral("DRC_U5"), x, y - 10) +
+                     element(QStringLiteral("DRC_U6"), x + 5, y - 10);
+  extras.signalList +=
+      Signal(QStringLiteral("DRC_N"), QStringLiteral("<contactref element=\"DRC_U3\" pad=\"1\"/>\n"
+                                                     "<contactref element=\"DRC_U4\" pad=\"1\"/>\n") +
+                                          Wire(x, y, x + 5, y, 19, 0));
+  extras.signalList += Signal(QStringLiteral("DRC_O"), Via(x, y, QStringLiteral("1-16"), 0.4));
+  extras.signalList +=
+      Signal(QStringLiteral("DRC_P"),
+             QStringLiteral("<contactref element=\"DRC_U5\" pad=\"1\"/>\n"
+                            "<contactref element=\"DRC_U6\" pad=\"1\"/>\n") +
+                 Wire(x, y - 10, x + 5, y - 10, 1, 0.2, QStringLiteral(" style=\"longdash\"")) +
+                 Wire(x + 5, y - 10, x + 5, y - 7, 1, 0.2));
+  next();
+  // Drills too close, too small, in a via span the setup lacks; ends of outline wires
+  // that nearly meet; a thin wire, one at 30 degrees, one on the pads layer and one on
+  // a layer the setup lacks; a text in the proportional font.
+  extras.signalList += Signal(QStringLiteral("DRC_Q"), Via(x, y, QStringLiteral("1-16"), 0.4) +
+                                                           Via(x + 0.5, y, QStringLiteral("1-16"), 0.4) +
+                                                           Wire(x, y, x + 0.5, y, 1, 0.2));
+  extras.signalList += Signal(QStringLiteral("DRC_R"), Via(x, y + 5, QStringLiteral("1-16"), 0.3) +
+                                                           Via(x + 5, y + 5, QStringLiteral("1-2"), 0.4));
+  extras.plain += QStringLiteral("<hole x=\"%1\" y=\"%2\" drill=\"0.3\"/>\n").arg(Number(x), Number(y + 8));
+  next();
+  extras.plain += Wire(x, y, x + 5, y, 20, 0.1) + Wire(x + 5.000003, y, x + 5.000003, y + 5, 20, 0.1);
+  next();
+  extras.signalList += Signal(QStringLiteral("DRC_S"),
+                              Wire(x, y, x + 5, y, 1, 0.1) + Wire(x, y + 3, x + 4.33, y + 5.5, 1, 0.2));
+  extras.plain += Wire(x, y + 8, x + 5, y + 8, 17, 0.2) + Wire(x, y + 10, x + 5, y + 10, 2, 0.2);
+  extras.plain += QStringLiteral("<text x=\"%1\" y=\"%2\" size=\"1.27\" layer=\"1\">DRC</text>\n")
+                      .arg(Number(x), Number(y + 12));
+  return extras;
+}
+
+} // namespace SeededBoard
+
+QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies, bool drcContent)
 {
   using namespace SeededBoard;
   std::mt19937 random(seed);
@@ -128,9 +273,9 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
     placed.push_back(element);
     elements += QStringLiteral("<element name=\"%1\" library=\"seed\" package=\"%2\" value=\"V%3\" x=\"%4\" "
                                "y=\"%5\" smashed=\"yes\"/>\n")
-                  .arg(element.name, QLatin1String(packages[size_t(package)].name))
-                  .arg(pick(1000))
-                  .arg(Mm(element.x), Mm(element.y));
+                    .arg(element.name, QLatin1String(packages[size_t(package)].name))
+                    .arg(pick(1000))
+                    .arg(Mm(element.x), Mm(element.y));
   }
   elements += QStringLiteral("</elements>\n");
 
@@ -143,7 +288,8 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
   const int height = (elementCount / columns + 1) * 120 + 200;
   for (int n = 0; n < elementCount; ++n) {
     const bool ground = n == 0;
-    signalText += ground ? QStringLiteral("<signal name=\"GND\">\n") : QStringLiteral("<signal name=\"S%1\">\n").arg(n);
+    signalText +=
+        ground ? QStringLiteral("<signal name=\"GND\">\n") : QStringLiteral("<signal name=\"S%1\">\n").arg(n);
     std::vector<std::pair<int, int>> points;
     const int contacts = 2 + pick(3);
     for (int c = 0; c < contacts; ++c) {
@@ -154,16 +300,20 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
       used[element][size_t(contact)] = true;
       const auto& offset = packages[size_t(placed[element].package)].contacts[size_t(contact)];
       points.push_back({placed[element].x + offset.first, placed[element].y + offset.second});
-      signalText += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n").arg(placed[element].name).arg(contact + 1);
+      signalText += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n")
+                        .arg(placed[element].name)
+                        .arg(contact + 1);
     }
     for (size_t p = 1; p < points.size(); ++p) {
       const int layer = pick(2) ? 1 : 16;
-      signalText += QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.254\" layer=\"%5\"/>\n")
-                      .arg(Mm(points[p - 1].first), Mm(points[p - 1].second), Mm(points[p].first), Mm(points[p].second))
-                      .arg(layer);
+      signalText +=
+          QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.254\" layer=\"%5\"/>\n")
+              .arg(Mm(points[p - 1].first), Mm(points[p - 1].second), Mm(points[p].first),
+                   Mm(points[p].second))
+              .arg(layer);
       if (pick(4) == 0)
         signalText += QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\"/>\n")
-                        .arg(Mm(points[p].first), Mm(points[p].second));
+                          .arg(Mm(points[p].first), Mm(points[p].second));
     }
     if (ground)
       for (int pour = 0; pour < pourCount; ++pour) {
@@ -171,9 +321,11 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
         // Rank 1 is the default, which the writer leaves out.
         const int rank = 1 + pour % 6;
         signalText += QStringLiteral("<polygon width=\"0.254\" layer=\"%1\"%2>\n")
-                        .arg(pour % 2 ? 16 : 1)
-                        .arg(rank == 1 ? QString() : QStringLiteral(" rank=\"%1\"").arg(rank));
-        for (const auto& [vx, vy] : {std::pair<int, int>{x, y}, {x + width / 2, y}, {x + width / 2, y + height / 2},
+                          .arg(pour % 2 ? 16 : 1)
+                          .arg(rank == 1 ? QString() : QStringLiteral(" rank=\"%1\"").arg(rank));
+        for (const auto& [vx, vy] : {std::pair<int, int>{x, y},
+                                     {x + width / 2, y},
+                                     {x + width / 2, y + height / 2},
                                      {x, y + height / 2}})
           signalText += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Mm(vx), Mm(vy));
         signalText += QStringLiteral("</polygon>\n");
@@ -184,10 +336,25 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
     AddSupplySignals(signalText, placed, packages, used, random);
   signalText += QStringLiteral("</signals>\n");
 
+  cDrcExtras extras;
+  if (drcContent) {
+    extras = DrcExtras(width / 10.0, height / 10.0);
+    elements.replace(QLatin1String("</elements>\n"), extras.elements + QStringLiteral("</elements>\n"));
+    signalText.replace(QLatin1String("</signals>\n"), extras.signalList + QStringLiteral("</signals>\n"));
+  }
+
   oDrawing drawing;
   drawing.InitNewDrawing(QStringLiteral("seeded"), emBoard);
   QString text = drawing.WriteString();
-  text.replace(QLatin1String("<libraries>\n</libraries>\n"), LibraryText(packages));
+  text.replace(QLatin1String("<libraries>\n</libraries>\n"),
+               LibraryText(packages, drcContent, extras.packages));
+  if (drcContent) {
+    text.replace(QLatin1String("<plain>\n</plain>\n"),
+                 QStringLiteral("<plain>\n") + extras.plain + QStringLiteral("</plain>\n"));
+    for (const char* check : {"checkStop", "checkAngle"})
+      text.replace(QStringLiteral("<param name=\"%1\" value=\"0\"/>").arg(QLatin1String(check)),
+                   QStringLiteral("<param name=\"%1\" value=\"1\"/>").arg(QLatin1String(check)));
+  }
   text.replace(QLatin1String("<elements>\n</elements>\n"), elements);
   text.replace(QLatin1String("<signals>\n</signals>\n"), signalText);
   return text;

@@ -12,7 +12,12 @@
 // both copper layers and vias, and the pours as polygons of the signal GND.
 // With supplies, GND and the two supply signals VCC and VDD also take several hundred of
 // the contacts left over, partly routed; without, the text is the same as ever.
-QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies = false);
+// With drcContent the board also gets what the design rule check's record needs: an
+// outline, a name in the vector font in every package, the stop-mask and angle checks
+// switched on, and below the elements one fault of each kind the check finds; without
+// it the text stays as it was.
+QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies = false,
+                            bool drcContent = false);
 
 // FNV-1a over the UTF-8 of the text: a short fingerprint to print beside a time.
 uint64_t HashText(const QString& text);
