@@ -166,6 +166,9 @@ cMenuPlotSection::cMenuPlotSection(QTabWidget* tabs, cMenuPlot* window, cJobSect
   cPlotParameters& p = section->parameters;
 
   QHBoxLayout* columns = new QHBoxLayout(this);
+  // The page's own margins are all it gets: within 500 pixels the layout's default
+  // margins would squeeze the labels of the fixed-width fields to nothing.
+  columns->setContentsMargins(0, 0, 0, 0);
   QVBoxLayout* left = new QVBoxLayout;
   columns->addLayout(left);
 
