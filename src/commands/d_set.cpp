@@ -10,6 +10,7 @@
 #include "editor/editorwindow.h"
 #include "editor/palettes.h"
 #include "geometry/geomutils.h"
+#include "kelvoassert.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
 #include "kelvorc.h"
