@@ -83,6 +83,16 @@ QString StringOf(cUlpNode* node)
   return text ? *text : QString();
 }
 
+// Fetches the bound variable, gives it the text and stores it back.
+void StoreString(cUlpVarRefInstance* variable, const QString& text)
+{
+  variable->FetchValue();
+  if (QString* value = variable->GetStringValue()) {
+    *value = text;
+    variable->StoreValue();
+  }
+}
+
 QString EvaluateString(cUlpNode* node)
 {
   if (!node)
@@ -1656,11 +1666,7 @@ void cUlpStringEdit::Accept(bool* ok, bool report)
   Q_UNUSED(report);
   if (ok && !*ok)
     return;
-  variable->FetchValue();
-  if (QString* value = variable->GetStringValue()) {
-    *value = text();
-    variable->StoreValue();
-  }
+  UlpDialog::StoreString(variable, text());
 }
 
 void cUlpStringEdit::Refresh()
@@ -1692,11 +1698,7 @@ void cUlpTextEdit::Accept(bool* ok, bool report)
   Q_UNUSED(report);
   if (ok && !*ok)
     return;
-  variable->FetchValue();
-  if (QString* value = variable->GetStringValue()) {
-    *value = toPlainText();
-    variable->StoreValue();
-  }
+  UlpDialog::StoreString(variable, toPlainText());
 }
 
 void cUlpTextEdit::Refresh()
@@ -1799,11 +1801,7 @@ void cUlpStringEditHist::WriteHistory()
     }
     definition->GetElementStore()->ClearFrom(entries.size());
   }
-  variable->FetchValue();
-  if (QString* value = variable->GetStringValue()) {
-    *value = typed;
-    variable->StoreValue();
-  }
+  UlpDialog::StoreString(variable, typed);
 }
 
 void cUlpStringEditHist::Accept(bool* ok, bool report)
@@ -1900,11 +1898,7 @@ void cUlpTextBrowser::AnchorClicked(const QUrl& url)
     QDesktopServices::openUrl(url);
     return;
   }
-  link->FetchValue();
-  if (QString* value = link->GetStringValue()) {
-    *value = url.toString();
-    link->StoreValue();
-  }
+  UlpDialog::StoreString(link, url.toString());
   RunDialogAction(statement);
   link->FetchValue();
   const QString source = UlpDialog::StringOf(link);

@@ -830,12 +830,12 @@ QString PrintfErrorText(int code)
 }
 
 // Digits of a width or precision; what does not fit an int is taken as its largest value.
-int ReadDigits(const QString& format, int* at, QString* spec)
+int ReadDigits(const QString& format, int* at, QString* directive)
 {
   int64_t v = 0;
   while (*at < format.size() && format[*at].isDigit() && format[*at].unicode() < 128) {
     v = std::min<int64_t>(v * 10 + (format[*at].unicode() - '0'), INT_MAX);
-    *spec += format[(*at)++];
+    *directive += format[(*at)++];
   }
   return static_cast<int>(v);
 }
@@ -864,11 +864,11 @@ int Format(const std::vector<cUlpNode*>& arguments, const cUlpNode* reporter, QS
       *out += c;
       continue;
     }
-    QString spec = QStringLiteral("%");
+    QString directive = QStringLiteral("%");
     bool leftAlign = false;
     while (i < format.size() && QStringLiteral(" +-0").contains(format[i])) {
       leftAlign = leftAlign || format[i] == QLatin1Char('-');
-      spec += format[i++];
+      directive += format[i++];
     }
     int width = 0;
     int precision = -1;
@@ -876,7 +876,7 @@ int Format(const std::vector<cUlpNode*>& arguments, const cUlpNode* reporter, QS
       if (part == 1) {
         if (i >= format.size() || format[i] != QLatin1Char('.'))
           break;
-        spec += format[i++];
+        directive += format[i++];
       }
       int v = 0;
       if (i < format.size() && format[i] == QLatin1Char('*')) {
@@ -888,9 +888,9 @@ int Format(const std::vector<cUlpNode*>& arguments, const cUlpNode* reporter, QS
         if (!IsIntegralNode(argument))
           return pfMismatch;
         v = argument->GetInt(true);
-        spec += QString::number(v);
+        directive += QString::number(v);
       } else {
-        v = ReadDigits(format, &i, &spec);
+        v = ReadDigits(format, &i, &directive);
       }
       if (part == 0) {
         if (v < 0) {
@@ -926,7 +926,7 @@ int Format(const std::vector<cUlpNode*>& arguments, const cUlpNode* reporter, QS
         return pfMismatch;
       if (!fits(room))
         return pfMemory;
-      *out += QString::asprintf((spec + QChar(conversion)).toLatin1().constData(), argument->GetInt(true));
+      *out += QString::asprintf((directive + QChar(conversion)).toLatin1().constData(), argument->GetInt(true));
       break;
     case 'c':
       if (!IsIntegralNode(argument))
@@ -944,7 +944,7 @@ int Format(const std::vector<cUlpNode*>& arguments, const cUlpNode* reporter, QS
         return pfMismatch;
       if (!fits(room + 320))
         return pfMemory;
-      *out += QString::asprintf((spec + QChar(conversion)).toLatin1().constData(), argument->GetReal());
+      *out += QString::asprintf((directive + QChar(conversion)).toLatin1().constData(), argument->GetReal());
       break;
     case 's': {
       if (argument->GetType() != utString)
@@ -1399,12 +1399,12 @@ bool cUlpTime::Execute()
       SetStringResult(this, FormatDateTime(t));
       return IsTrue();
     }
-    Qt::TimeSpec spec = Qt::LocalTime;
+    Qt::TimeSpec zone = Qt::LocalTime;
     if (format.startsWith(QLatin1Char('U'))) {
       format.remove(0, 1);
-      spec = Qt::UTC;
+      zone = Qt::UTC;
     }
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(static_cast<uint32_t>(t)), spec);
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(static_cast<uint32_t>(t)), zone);
     SetStringResult(this, when.toString(format));
     return IsTrue();
   }
