@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "legacy_devices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,30 +23,7 @@ namespace ConsoleLegacyTest {
 // A photoplotter writing RS-274-X with its own apertures, one with a wheel that lacks
 // what the board needs, a drill station writing Excellon, a generic device that marks
 // holes, and two entries for the list.
-const QByteArray Description =
-    "; devices of the console tests\n"
-    "[GERBER_RS274X]\n"
-    "Type = PhotoPlotter\n"
-    "Long = \"Gerber RS-274-X\"\n"
-    "Init = \"G01*\\n%%MOIN*%%\\n%%FSLAX24Y24*%%\\n%%LPD*%%\\n\"\n"
-    "Reset = \"M02*\\n\"\n"
-    "ResX = 10000\n"
-    "ResY = 10000\n"
-    "Width = 20\n"
-    "Height = 20\n"
-    "Move = \"X%dY%dD02*\\n\"\n"
-    "Draw = \"X%dY%dD01*\\n\"\n"
-    "Flash = \"X%dY%dD03*\\n\"\n"
-    "Aperture = \"%s*\\n\"\n"
-    "AutoAperture = \"D%d\"\n"
-    "FirstAperture = 10\n"
-    "MaxApertureSize = 2.0\n"
-    "Circle = \"%%AD%sC,%.4f*%%\\n\"\n"
-    "Octagon = \"%%AD%sP,%.4fX8X22.5*%%\\n\"\n"
-    "Rectangle = \"%%AD%sR,%.4fX%.4f*%%\\n\"\n"
-    "Oval = \"%%AD%sO,%.4fX%.4f*%%\\n\"\n"
-    "Units = Inch\n"
-    "\n"
+const QByteArray Description = QByteArray("; devices of the console tests\n") + kGerberRs274xDevice +
     "[GERBER_WHEEL]\n"
     "Type = PhotoPlotter\n"
     "Long = \"Gerber with a wheel file\"\n"

@@ -13,6 +13,7 @@
 #include "file_contents.h"
 #include "files.h"
 #include "kelvorc.h"
+#include "legacy_devices.h"
 #include "output/jobfile.h"
 #include "output/p_device.h"
 #include "output/plotting.h"
@@ -35,29 +36,7 @@ using namespace legacy_device;
 
 // A photoplotter and a drill station that number their own apertures and drills, the
 // same with a wheel and with a rack, and a pen plotter.
-const QByteArray Description =
-    "[GERBER_RS274X]\n"
-    "Type = PhotoPlotter\n"
-    "Long = \"Gerber RS-274-X\"\n"
-    "Init = \"G01*\\n%%MOIN*%%\\n%%FSLAX24Y24*%%\\n%%LPD*%%\\n\"\n"
-    "Reset = \"M02*\\n\"\n"
-    "ResX = 10000\n"
-    "ResY = 10000\n"
-    "Width = 20\n"
-    "Height = 20\n"
-    "Move = \"X%dY%dD02*\\n\"\n"
-    "Draw = \"X%dY%dD01*\\n\"\n"
-    "Flash = \"X%dY%dD03*\\n\"\n"
-    "Aperture = \"%s*\\n\"\n"
-    "AutoAperture = \"D%d\"\n"
-    "FirstAperture = 10\n"
-    "MaxApertureSize = 2.0\n"
-    "Circle = \"%%AD%sC,%.4f*%%\\n\"\n"
-    "Octagon = \"%%AD%sP,%.4fX8X22.5*%%\\n\"\n"
-    "Rectangle = \"%%AD%sR,%.4fX%.4f*%%\\n\"\n"
-    "Oval = \"%%AD%sO,%.4fX%.4f*%%\\n\"\n"
-    "Units = Inch\n"
-    "\n"
+const QByteArray Description = QByteArray(kGerberRs274xDevice) +
     "[GERBER_WHEEL]\n"
     "Type = PhotoPlotter\n"
     "Long = \"Gerber with a wheel file\"\n"
