@@ -468,18 +468,36 @@ oAny* oSchematicBase::FindGroup(const QString& name) const
   return nullptr;
 }
 
-oInstance* oSchematicBase::FindInstance(const oPart* part, const oAny* gate) const
+// The first placement of the part (of that gate when one is given) over the sheets in
+// order, with the sheet that holds it.
+static oInstance* FirstPlacement(const cObjectList& sheetList, const oPart* part, const oAny* gate,
+                                 oSheet** sheetOut)
 {
-  for (cObjectListIterator sheets(const_cast<cObjectList&>(m_sheets)); oAny* object = sheets.Current();
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(sheetList)); oAny* object = sheets.Current();
        sheets.Next()) {
     oSheet* sheet = object->ToSheet();
     for (cObjectListIterator it(sheet->GetInstances()); oAny* entry = it.Current(); it.Next()) {
       oInstance* instance = entry->ToInstance();
-      if (instance->GetPart() == part && (!gate || instance->GetGate() == gate))
+      if (instance->GetPart() == part && (!gate || instance->GetGate() == gate)) {
+        if (sheetOut)
+          *sheetOut = sheet;
         return instance;
+      }
     }
   }
   return nullptr;
+}
+
+oInstance* oSchematicBase::FindInstance(const oPart* part, const oAny* gate) const
+{
+  return FirstPlacement(m_sheets, part, gate, nullptr);
+}
+
+oSheet* oSchematicBase::FindSheetOfPart(const oPart* part, const oAny* gate) const
+{
+  oSheet* sheet = nullptr;
+  FirstPlacement(m_sheets, part, gate, &sheet);
+  return sheet;
 }
 
 bool oSchematicBase::IsPartNameFree(const QString& name) const

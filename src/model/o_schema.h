@@ -196,6 +196,9 @@ public:
   // The first gate instance of the part over the sheets in order; with a gate, the
   // first that places that gate.
   oInstance* FindInstance(const oPart* part, const oAny* gate) const;
+  // The sheet of FindInstance's answer: the first sheet, in sheet order, that places a
+  // gate of the part (that gate when one is given), or null.
+  oSheet* FindSheetOfPart(const oPart* part, const oAny* gate) const;
   // The net of that name over all sheets, or null.
   oNet* FindNet(const QString& name) const;
   // The class of the first net of that name; the default when no sheet has one.

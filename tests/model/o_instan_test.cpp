@@ -307,3 +307,29 @@ TEST(InstanceAttributes, AValueChangedOnAPlacedGateLivesInThePart)
   EXPECT_EQ(s.recorder.events.last(), QStringLiteral("21 Part PARTNO"));
   EXPECT_EQ(attribute->GetDisplay(), adBoth);
 }
+
+TEST(SheetLookups, ThePartsSheetIsTheFirstSheetPlacingAGateOfIt)
+{
+  tSchematicDrawing s(3);
+  oDevice* ic = s.AddDevice(QStringLiteral("IC"));
+  oSymbol* symbol = s.AddSymbol(ic);
+  for (const char* gate : {"A", "B", "C"})
+    s.AddGate(ic->GetDeviceSet(), QLatin1String(gate), symbol, addNext);
+  oPart* ic1 = s.AddPart(QStringLiteral("IC1"), ic);
+  oPart* unplaced = s.AddPart(QStringLiteral("IC2"), ic);
+  s.Place(ic1, QStringLiteral("B"), 0, 0, cRotation(), 3);
+  s.Place(ic1, QStringLiteral("A"), 0, 0, cRotation(), 2);
+  oDeviceSet* set = ic->GetDeviceSet();
+  const struct {
+    oPart* part;
+    const char* gate;
+    oSheet* expected;
+  } cases[] = {{ic1, nullptr, s.Sheet(2)}, {ic1, "A", s.Sheet(2)}, {ic1, "B", s.Sheet(3)},
+               {ic1, "C", nullptr},        {unplaced, nullptr, nullptr}};
+  for (const auto& c : cases) {
+    const oAny* gate = c.gate ? set->FindGate(QLatin1String(c.gate)) : nullptr;
+    EXPECT_EQ(s.Schematic()->FindSheetOfPart(c.part, gate), c.expected) << c.gate;
+    oInstance* instance = s.Schematic()->FindInstance(c.part, gate);
+    EXPECT_EQ(instance ? s.Schematic()->GetSheet(instance->GetSheetNumber()) : nullptr, c.expected) << c.gate;
+  }
+}
