@@ -940,6 +940,12 @@ cLayerStack::cLayerStack(const QString& setup, cViaSpanTable* viaTable, cLayerSe
   Reset();
 }
 
+void cLayerStack::SetSetup(const QString& setup)
+{
+  setupText = setup.toLatin1();
+  Reset();
+}
+
 void cLayerStack::Reset()
 {
   maxDepth = 0;
@@ -1376,10 +1382,10 @@ bool cLayerStack::AddLayerPair()
   return true;
 }
 
-void cLayerStack::RemoveLayerPair()
+bool cLayerStack::RemoveLayerPair()
 {
   if (layerCount <= 2)
-    return;
+    return false;
   int k = 1;
   while (k < 9 && present[k + 1])
     ++k;
@@ -1395,6 +1401,7 @@ void cLayerStack::RemoveLayerPair()
   }
   Update();
   SetAlternatingCores();
+  return true;
 }
 
 void cLayerStack::SetCoreAfter(int layer, bool core)

@@ -47,6 +47,8 @@ public:
 
   // Empties the model and the attached table and layer set.
   void Reset();
+  // Takes another set-up text (kept as Latin-1) and empties the model, for the next parse.
+  void SetSetup(const QString& setup);
   // Parses the set-up text; on failure the error text holds the message and, where
   // the position is known, the text with a caret under it.
   bool ParseSetup();
@@ -69,8 +71,9 @@ public:
   int FindViaPair(int a, int b) const;
   // Adds the outermost free pair of inner layers; false at sixteen layers.
   bool AddLayerPair();
-  // Removes the innermost pair of layers and the steps that name them (not below two).
-  void RemoveLayerPair();
+  // Removes the innermost pair of layers and the steps that name them; false below
+  // three layers.
+  bool RemoveLayerPair();
   void SetCoreAfter(int layer, bool core);
   bool AddViaPair(int a, int b);
   bool RemoveViaPair(int a, int b);

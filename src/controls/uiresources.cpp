@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
 
 namespace UiResourcesState {
 QString ReadResourceText(const QString& path)
@@ -21,6 +24,20 @@ cUiResourcesTools& cUiResourcesTools::Instance()
 {
   static cUiResourcesTools* instance = new cUiResourcesTools;
   return *instance;
+}
+
+cUiResourcesTools::cUiResourcesTools() = default;
+
+cUiResourcesTools::~cUiResourcesTools() = default;
+
+const QFont* cUiResourcesTools::GetCamFont()
+{
+  if (!camFont) {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/cam/fonts/Arimo-Regular.ttf"));
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    camFont = std::make_unique<QFont>(families.isEmpty() ? QStringLiteral("Arial") : families.first());
+  }
+  return camFont.get();
 }
 
 QString cUiResourcesTools::GetHtmlStyleSheet()

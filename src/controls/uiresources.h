@@ -3,7 +3,10 @@
 
 #include <QString>
 
+#include <memory>
+
 class QApplication;
+class QFont;
 
 class cUiResourcesTools {
 public:
@@ -18,8 +21,16 @@ public:
   QString GetApplicationStyleSheet() const;
   QString GetPlatformStyleSheet() const;
 
+  // The font of the CAM previews and of the captions and labels drawn with them: the
+  // bundled face when it can be registered, else Arial. Made on first use and kept;
+  // callers copy it before they size it.
+  const QFont* GetCamFont();
+
 private:
-  cUiResourcesTools() = default;
+  cUiResourcesTools();
+  ~cUiResourcesTools();
+
+  std::unique_ptr<QFont> camFont;
 };
 
 // Sets the application style sheet to the two parts that the UI resources provide.
