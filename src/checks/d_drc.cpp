@@ -1,9 +1,11 @@
 #include "checks/d_drc.h"
 
 #include "checks/designrules.h"
+#include "controls/uiresources.h"
 #include "dialogs/filedialog.h"
 #include "directories.h"
 #include "editor/drawwindow.h"
+#include "geometry/units.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
@@ -11,24 +13,44 @@
 #include "settings.h"
 #include "UI/textwindow.h"
 
+#include <QAbstractItemView>
+#include <QBrush>
 #include <QByteArray>
 #include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
+#include <QPair>
 #include <QPalette>
+#include <QPen>
+#include <QPoint>
+#include <QPolygon>
 #include <QPushButton>
+#include <QRect>
 #include <QSizePolicy>
 #include <QSpacerItem>
 #include <QResource>
 #include <QSize>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <map>
 
@@ -76,6 +98,7 @@ cDesignRulesDialog::cDesignRulesDialog(QWidget* parent, cDesignRules* rules, cDr
   tabWidget = new QTabWidget(this);
   GetContentLayout()->addWidget(tabWidget);
   new cDesignRulesPageFile(tabWidget, rules, editorWindow != nullptr);
+  new cDesignRulesPageLayers(tabWidget, rules);
   new cDesignRulesPageClearance(tabWidget, rules);
   new cDesignRulesPageDistance(tabWidget, rules);
   new cDesignRulesPageSizes(tabWidget, rules);
@@ -737,4 +760,786 @@ cDesignRulesPageMisc::cDesignRulesPageMisc(QTabWidget* tabWidget, cDesignRules* 
   SetFocusedField(lengthDifference);
   SetDescription(TR("The <b>Gap factor</b> is multiplied with the clearance used in the differential pair and "
                     "determines the distance between the loops of the meander."));
+}
+
+// ---------------------------------------------------------------------------------
+// The Layers tab
+
+namespace LayersPage {
+
+const QColor CopperColour(255, 0, 0);
+const QColor CoreColour(0, 157, 0);
+const QColor PrepregColour(205, 198, 205);
+
+// Thickness limits of the stackup table's editor: 1 mm of copper, 8 mm of isolation.
+constexpr int MaxCopperThickness = 320000;
+constexpr int MaxIsolationThickness = 2560000;
+
+// Halves away from zero.
+int Round(double value)
+{
+  return int(std::lround(value));
+}
+
+int LastPresentLayer(const cLayerStack& stack)
+{
+  int last = 0;
+  for (int layer = 1; layer <= 16; ++layer)
+    if (stack.IsPresent(layer))
+      last = layer;
+  return last;
+}
+
+bool IsCopperRow(int row)
+{
+  return row % 2 == 0;
+}
+
+}  // namespace LayersPage
+
+// ---- cMultiLayerDisplay ----
+
+cMultiLayerDisplay::cMultiLayerDisplay(int width, int height, const cDesignRules* rules)
+    : QPixmap(width, height), rules(rules)
+{
+  fill(Qt::white);
+}
+
+void cMultiLayerDisplay::DrawStack(const cLayerStack& stack, int highlight)
+{
+  using namespace LayersPage;
+  const int h = height();
+  const int w = width();
+  const int m = Margin;
+  const int lastLayer = LastPresentLayer(stack);
+  int order[16];
+  int n = 0;
+  double total = 0;
+  for (int layer = 1; layer <= 16; ++layer) {
+    if (!stack.IsPresent(layer))
+      continue;
+    order[n++] = layer - 1;
+    total += rules->mtCopper[layer - 1];
+    if (layer != lastLayer && layer != 16)
+      total += rules->mtIsolate[layer - 1];
+  }
+  if (n == 0)
+    return;
+  if (n == 1)
+    total += rules->mtIsolate[0];
+  if (total < 2)
+    total = 1;
+  const double scale = (h - 2 * m) / total;
+  double y = Round(m / scale);
+  for (int k = 0; k < n; ++k) {
+    const int index = order[k];
+    bandTop[index] = Round(y * scale);
+    y += rules->mtCopper[index];
+    bandBottom[index] = Round(y * scale);
+    if (k < n - 1)
+      y += rules->mtIsolate[index];
+  }
+  if (n == 1 && order[0] != 0) {
+    // A lone bottom-side layer lies under its isolation.
+    const int shift = h - 2 * m - (bandBottom[order[0]] - bandTop[order[0]]);
+    bandTop[order[0]] += shift;
+    bandBottom[order[0]] += shift;
+  }
+  count = n;
+
+  fill(Qt::white);
+  labelFont = *cUiResourcesTools::Instance().GetCamFont();
+  labelFont.setPixelSize(std::max(1, std::min(h / count, 12)));
+  QPainter painter(this);
+  painter.setFont(labelFont);
+  painter.setPen(Qt::black);
+  const int bandWidth = w - LabelWidth - 2 * m;
+  if (n == 1)
+    painter.fillRect(LabelWidth, m, bandWidth, h - 2 * m, CoreColour);
+  const int textHeight = QFontMetrics(labelFont).height();
+  for (int k = 0; k < n; ++k) {
+    const int index = order[k];
+    if (k < n - 1) {
+      const int below = bandBottom[index];
+      painter.fillRect(LabelWidth, below, bandWidth, bandTop[order[k + 1]] - below,
+                       stack.IsCoreAfter(index + 1) ? CoreColour : PrepregColour);
+    }
+    int bandHeight = bandBottom[index] - bandTop[index];
+    if (bandHeight == 0 && rules->mtCopper[index] != 0)
+      bandHeight = 1;
+    painter.fillRect(LabelWidth, bandTop[index], bandWidth, bandHeight, CopperColour);
+    const int centre = (bandTop[index] + bandBottom[index]) / 2;
+    painter.drawText(QRect(0, centre - textHeight / 2, LabelWidth - 2, textHeight), Qt::AlignRight | Qt::AlignVCenter,
+                     QString::number(index + 1));
+  }
+
+  const int k = std::abs(highlight) - 1;
+  bool marked = highlight != 0;
+  int t = 0;
+  int b = 0;
+  if (highlight > 0 && k < n) {
+    t = bandTop[order[k]] - 1;
+    b = bandBottom[order[k]];
+  } else if (highlight < 0 && n == 1) {
+    if (order[0] == 0) {
+      t = bandBottom[0] - 1;
+      b = h - m;
+    } else {
+      t = m - 1;
+      b = bandTop[order[0]];
+    }
+  } else if (highlight < 0 && k + 1 < n) {
+    t = bandBottom[order[k]] - 1;
+    b = bandTop[order[k + 1]];
+  } else {
+    marked = false;
+  }
+  if (marked) {
+    painter.drawLine(w - 2 * m - 3, t, w - 6, t);
+    painter.drawLine(w - 2 * m - 3, b, w - 6, b);
+    const int xm = w - m;
+    painter.drawLine(xm, t, xm, t - 2 * m);
+    painter.drawLine(xm, b, xm, b + 2 * m);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygon({QPoint(xm, t), QPoint(xm + 3, t - m), QPoint(xm - 3, t - m)}));
+    painter.drawPolygon(QPolygon({QPoint(xm, b), QPoint(xm + 3, b + m), QPoint(xm - 3, b + m)}));
+  }
+  drawn = true;
+}
+
+void cMultiLayerDisplay::DrawGroupVias(const cLayerStack::cStep& group)
+{
+  using namespace LayersPage;
+  const auto isLayer = [](int layer) { return layer >= 1 && layer <= 16; };
+  QPainter painter(this);
+  // A red bar with a white core, from its left edge.
+  const auto bar = [&painter](int left, int top, int bottom) {
+    painter.fillRect(left, top, 10, bottom - top, CopperColour);
+    painter.fillRect(left + 2, top, 6, bottom - top, Qt::white);
+  };
+  const int x = LabelWidth + 20 * group.level;
+  if (group.throughOrBuried && isLayer(group.layerT) && isLayer(group.layerB))
+    bar(x - 5, GetBandTop(group.layerT), GetBandBottom(group.layerB));
+  // Blind vias from both sides that reach past each other stand apart.
+  const int offset = group.depthT && group.depthB && group.depthT >= group.depthB ? 7 : 0;
+  if (isLayer(group.depthT) && isLayer(group.layerT))
+    bar(x - offset - 2, GetBandTop(group.layerT), GetBandTop(group.depthT));
+  if (isLayer(group.depthB) && isLayer(group.layerB))
+    bar(x + offset - 2, GetBandBottom(group.depthB), GetBandBottom(group.layerB));
+}
+
+void cMultiLayerDisplay::CrossOut()
+{
+  if (!drawn)
+    return;
+  QPainter painter(this);
+  painter.setPen(QPen(QBrush(Qt::yellow), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+  painter.drawLine(0, 0, width() - 1, height() - 1);
+  painter.drawLine(0, height() - 1, width() - 1, 0);
+  drawn = false;
+}
+
+// ---- cLayerStackupTableModel ----
+
+cLayerStackupTableModel::cLayerStackupTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent)
+    : QAbstractTableModel(parent), rules(rules), stack(stack)
+{
+  Fill();
+}
+
+int cLayerStackupTableModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : rows.size();
+}
+
+int cLayerStackupTableModel::columnCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : 3;
+}
+
+QVariant cLayerStackupTableModel::data(const QModelIndex& index, int role) const
+{
+  if (role != Qt::DisplayRole)
+    return QVariant();
+  if (!index.isValid() || index.row() >= rows.size() || index.column() >= 3)
+    return QString();
+  return rows[index.row()][index.column()];
+}
+
+QVariant cLayerStackupTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  static const char* const titles[] = {"Layer", "Material", "Thickness"};
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3)
+    return QVariant();
+  return QString::fromLatin1(titles[section]);
+}
+
+Qt::ItemFlags cLayerStackupTableModel::flags(const QModelIndex& index) const
+{
+  if (!index.isValid())
+    return Qt::NoItemFlags;
+  const Qt::ItemFlags base = QAbstractTableModel::flags(index);
+  if (index.column() == 2)
+    return base | Qt::ItemIsEditable;
+  // The material belongs to the set-up text, which only a symmetric stack rewrites.
+  if (index.column() == 1 && !LayersPage::IsCopperRow(index.row()) && !stack->IsAsymmetric())
+    return base | Qt::ItemIsEditable;
+  return base;
+}
+
+bool cLayerStackupTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  if (!index.isValid() || role != Qt::EditRole || index.row() >= rows.size())
+    return false;
+  if (index.column() == 1)
+    stack->SetCoreAfter(rowLayer[index.row()], value.toString() == QLatin1String("Core"));
+  else if (index.column() == 2)
+    *GetThickness(index.row()) = value.toInt();
+  else
+    return false;
+  Reset();
+  emit dataChanged(index, index);
+  return true;
+}
+
+int* cLayerStackupTableModel::GetThickness(int row) const
+{
+  if (row < 0 || row >= rows.size())
+    return nullptr;
+  const int layer = rowLayer[row];
+  if (LayersPage::IsCopperRow(row))
+    return &rules->mtCopper[layer - 1];
+  // A lone layer shows the first isolation, wherever the layer is.
+  return &rules->mtIsolate[rows.size() == 2 ? 0 : layer - 1];
+}
+
+void cLayerStackupTableModel::Reset()
+{
+  beginResetModel();
+  Fill();
+  endResetModel();
+}
+
+void cLayerStackupTableModel::Fill()
+{
+  rows.clear();
+  rowLayer.clear();
+  rowOrdinal.clear();
+  const int last = LayersPage::LastPresentLayer(*stack);
+  int present = 0;
+  for (int layer = 1; layer <= 16; ++layer)
+    present += stack->IsPresent(layer);
+  int n = 0;
+  for (int layer = 1; layer <= 16; ++layer) {
+    if (!stack->IsPresent(layer))
+      continue;
+    ++n;
+    rows.append({QString::number(layer), QStringLiteral("Copper"), FormatLength(rules->mtCopper[layer - 1])});
+    rowLayer.append(layer);
+    rowOrdinal.append(n);
+    if (layer == last && present != 1)
+      continue;
+    const int isolation = layer == last ? 0 : layer - 1;
+    rows.append({QString(), stack->IsCoreAfter(layer) ? QStringLiteral("Core") : QStringLiteral("Prepreg"),
+                 FormatLength(rules->mtIsolate[isolation])});
+    rowLayer.append(layer);
+    rowOrdinal.append(-n);
+  }
+}
+
+// ---- cViaPairsTableModel ----
+
+cViaPairsTableModel::cViaPairsTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent)
+    : QAbstractTableModel(parent), rules(rules), stack(stack)
+{
+  Fill();
+}
+
+int cViaPairsTableModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : rows.size();
+}
+
+int cViaPairsTableModel::columnCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : 3;
+}
+
+QVariant cViaPairsTableModel::data(const QModelIndex& index, int role) const
+{
+  if (role != Qt::DisplayRole)
+    return QVariant();
+  if (!index.isValid() || index.row() >= rows.size() || index.column() >= 3)
+    return QString();
+  return rows[index.row()][index.column()];
+}
+
+QVariant cViaPairsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  static const char* const titles[] = {"Type", "From", "To"};
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3)
+    return QVariant();
+  return QString::fromLatin1(titles[section]);
+}
+
+Qt::ItemFlags cViaPairsTableModel::flags(const QModelIndex& index) const
+{
+  return index.isValid() ? QAbstractTableModel::flags(index) : Qt::NoItemFlags;
+}
+
+void cViaPairsTableModel::Reset()
+{
+  beginResetModel();
+  Fill();
+  endResetModel();
+}
+
+void cViaPairsTableModel::Fill()
+{
+  rows.clear();
+  const auto add = [this](const QString& type, int from, int to) {
+    rows.append({type, QString::number(from), QString::number(to)});
+  };
+  const QString blind = QStringLiteral("Blind");
+  const QString buried = QStringLiteral("Buried");
+  for (int s = 0; s < stack->GetStepCount(); ++s) {
+    const cLayerStack::cStep& step = stack->GetStep(s);
+    if (!step.depthT && !step.depthB) {
+      if (!step.layerT || !step.layerB)
+        continue;
+      const bool outerTop = stack->IsOutermostLayer(step.layerT);
+      const bool outerBottom = stack->IsOutermostLayer(step.layerB);
+      add(step.throughOrBuried && outerTop && outerBottom ? QStringLiteral("Through")
+          : outerTop || outerBottom                       ? blind
+                                                          : buried,
+          step.layerT, step.layerB);
+      continue;
+    }
+    if (step.depthT && step.layerT)
+      add(stack->IsOutermostLayer(step.layerT) ? blind : buried, step.layerT, step.depthT);
+    if (step.depthB && step.layerB)
+      add(stack->IsOutermostLayer(step.layerB) ? blind : buried, step.depthB, step.layerB);
+  }
+}
+
+// ---- cLayerStackupDelegate and cMultiLayerDataField ----
+
+cLayerStackupDelegate::cLayerStackupDelegate(cLayerStackupTableModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model(model)
+{
+}
+
+QWidget* cLayerStackupDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const
+{
+  if (index.column() == 1) {
+    auto* box = new QComboBox(parent);
+    box->addItems({QStringLiteral("Core"), QStringLiteral("Prepreg")});
+    return box;
+  }
+  if (index.column() == 2)
+    return new cMultiLayerDataField(model->GetRowOrdinal(index.row()), 0,
+                                    LayersPage::IsCopperRow(index.row()) ? LayersPage::MaxCopperThickness
+                                                                         : LayersPage::MaxIsolationThickness,
+                                    parent);
+  return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void cLayerStackupDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+  if (index.column() == 1) {
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+      box->setCurrentIndex(box->findText(index.data(Qt::DisplayRole).toString()));
+    return;
+  }
+  if (index.column() == 2) {
+    const int* thickness = model->GetThickness(index.row());
+    if (auto* field = qobject_cast<cMultiLayerDataField*>(editor))
+      if (thickness)
+        field->SetInitialValue(*thickness);
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void cLayerStackupDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                         const QModelIndex& index) const
+{
+  if (index.column() == 1) {
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+      model->setData(index, box->currentText(), Qt::EditRole);
+    return;
+  }
+  if (index.column() == 2) {
+    if (auto* field = qobject_cast<cMultiLayerDataField*>(editor))
+      model->setData(index, field->GetValue(), Qt::EditRole);
+    return;
+  }
+  QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+cMultiLayerDataField::cMultiLayerDataField(int ordinal, int minimum, int maximum, QWidget* parent)
+    : cDesignRulesUnitVal(0, nullptr, minimum, maximum), ordinal(ordinal)
+{
+  setParent(parent);
+  connect(this, &QLineEdit::textChanged, this, &cMultiLayerDataField::Process);
+}
+
+void cMultiLayerDataField::Process(const QString& Text)
+{
+  Q_UNUSED(Text);
+  bool ok = true;
+  Accept(&ok, false);
+  if (ok)
+    NotifyParameterFocus(this, nullptr);
+}
+
+// ---- cMultiLayerSetup ----
+
+int cMultiLayerSetup::reentry = 0;
+
+cMultiLayerSetup::cMultiLayerSetup(cDesignRules* rules) : cStringEdit(nullptr), rules(rules)
+{
+  SetInitialValue(rules->GetLayerSetup());
+}
+
+void cMultiLayerSetup::Accept(bool* ok, bool report)
+{
+  // The error box takes the focus, which would accept the field once more.
+  if ((ok && !*ok) || reentry)
+    return;
+  cReentryGuard guard(reentry);
+  cStringEdit::Accept(ok, report);
+  if (!ok || !*ok)
+    return;
+  cLayerStack check(text());
+  *ok = check.ParseSetup();
+  if (!*ok && report)
+    ShowMessage(mkError | mbOk,
+                QStringLiteral("<nobr>") + TR("Error in layer setup: ") + check.GetErrorText() +
+                    QStringLiteral("</nobr>"),
+                true);
+}
+
+void cMultiLayerSetup::StoreValue()
+{
+  rules->SetLayerSetup(text());
+  emit ValueChanged(text());
+}
+
+void cMultiLayerSetup::Refresh()
+{
+  SetValue(rules->GetLayerSetup());
+}
+
+// ---- cDesignRulesPageLayers ----
+
+cDesignRulesPageLayers::cDesignRulesPageLayers(QTabWidget* tabWidget, cDesignRules* rules)
+    : cDesignRulesPage(tabWidget, QStringLiteral("Layers"), true, true), rules(rules),
+      stack(std::make_unique<cLayerStack>(QString()))
+{
+  auto* box = new QVBoxLayout(GetContentWidget());
+  box->setContentsMargins(0, 0, 0, 0);
+  stackedWidget = new QStackedWidget;
+  errorLabel = new QLabel;
+  stackedWidget->addWidget(errorLabel);
+  box->addWidget(stackedWidget, 4);
+  auto* setupRow = new QHBoxLayout;
+  auto* setupLabel = new QLabel(QStringLiteral("Setup"));
+  setupField = new cMultiLayerSetup(rules);
+  setupRow->addWidget(setupLabel);
+  setupRow->addWidget(setupField);
+  box->addLayout(setupRow, 4);
+  auto* totalRow = new QHBoxLayout;
+  totalRow->addWidget(new QLabel(QStringLiteral("Total Board Thickness: ")));
+  thicknessLabel = new QLabel(QStringLiteral("0"));
+  totalRow->addWidget(thicknessLabel);
+  totalRow->addStretch();
+  box->addLayout(totalRow, 0);
+  display = std::make_unique<cMultiLayerDisplay>(200, 200, rules);
+  connect(setupField, &QLineEdit::textChanged, this, &cDesignRulesPageLayers::Process);
+  SetFocusedField(setupField);
+  const QString tip =
+      TR("Layers are combined through either <i>core</i> or <i>prepreg</i> material. <b>a*b</b> combines layers "
+         "<i>a</i> and <i>b</i> with a <i>core</i>, while <b>a+b</b> does the same with <i>prepreg</i>.<br><b>Buried</b> "
+         "and <b>through</b> vias are defined by writing <tt><b>(...)</b></tt>.<br><b>Blind</b> vias are defined by "
+         "writing <tt><b>[t:...:b]</b></tt>, which defines a blind via from top to layer <i>t</i> and from bottom to "
+         "layer <i>b</i>.<br><b>Example:</b> <tt>[2:(1+(2*3)+(14*15)+16):15]</tt> is a multilayer setup with two "
+         "cores, combining layers 2/3 and 14/15, respectively, with buried vias going through both cores. The cores "
+         "are combined through a prepreg and buried vias are produced through the resulting stack. Finally layers 1 "
+         "and 16 are added, with blind vias going from layer 1 to 2 and layer 15 to 16.");
+  setupField->setToolTip(tip);
+  setupLabel->setToolTip(tip);
+  stack->SetSetup(setupField->text());
+  RebuildStackup(true, 0);
+}
+
+cDesignRulesPageLayers::~cDesignRulesPageLayers() = default;
+
+void cDesignRulesPageLayers::Process(const QString& Text)
+{
+  Q_UNUSED(Text);
+  if (setupField->text().isEmpty()) {
+    // Comes back here with the default text.
+    setupField->setText(QStringLiteral("(1*16)"));
+    return;
+  }
+  stack->SetSetup(setupField->text());
+  RebuildStackup(true, 0);
+}
+
+void cDesignRulesPageLayers::ShowParameter(QWidget* field, const RulePicture* picture)
+{
+  Q_UNUSED(field);
+  Q_UNUSED(picture);
+  stack->Reset();
+  if (!stack->ParseSetup())
+    ShowError();
+}
+
+void cDesignRulesPageLayers::RebuildStackup(bool rebuild, int highlight)
+{
+  stack->Reset();
+  if (!stack->ParseSetup()) {
+    ShowError();
+    return;
+  }
+  if (!rebuild)
+    return;
+  if (stackupWidget) {
+    stackedWidget->removeWidget(stackupWidget);
+    stackupWidget->deleteLater();
+  }
+  stackupWidget = new QWidget;
+  const auto setUpView = [](QTableView* view) {
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->resizeColumnsToContents();
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(20);
+  };
+
+  auto* left = new QVBoxLayout;
+  left->setContentsMargins(0, 0, 0, 0);
+  left->addWidget(new QLabel(QStringLiteral("Layer Pairs:")));
+  stackupView = new QTableView;
+  stackupModel = new cLayerStackupTableModel(stack.get(), rules, stackupWidget);
+  stackupView->setModel(stackupModel);
+  auto* delegate = new cLayerStackupDelegate(stackupModel, stackupView);
+  stackupView->setItemDelegateForColumn(1, delegate);
+  stackupView->setItemDelegateForColumn(2, delegate);
+  stackupView->setSelectionMode(QAbstractItemView::SingleSelection);
+  setUpView(stackupView);
+  left->addWidget(stackupView);
+  auto* layerRow = new QWidget;
+  auto* layerButtons = new QHBoxLayout(layerRow);
+  layerButtons->setContentsMargins(0, 0, 0, 0);
+  layerCountBox = new QComboBox;
+  for (int layers = 2; layers <= 16; layers += 2)
+    layerCountBox->addItem(QString::number(layers) + QStringLiteral(" layers"));
+  layerButtons->addWidget(layerCountBox);
+  layerButtons->addStretch();
+  removeLayersButton = new QPushButton(QStringLiteral(" - "));
+  addLayersButton = new QPushButton(QStringLiteral(" + "));
+  layerButtons->addWidget(removeLayersButton);
+  layerButtons->addWidget(addLayersButton);
+  left->addWidget(layerRow);
+
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(0, 0, 0, 0);
+  right->addWidget(new QLabel(QStringLiteral("Via Pairs:")));
+  viaView = new QTableView;
+  viaModel = new cViaPairsTableModel(stack.get(), rules, stackupWidget);
+  viaView->setModel(viaModel);
+  viaView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUpView(viaView);
+  right->addWidget(viaView);
+  auto* viaRow = new QWidget;
+  auto* viaButtons = new QHBoxLayout(viaRow);
+  viaButtons->setContentsMargins(0, 0, 0, 0);
+  viaButtons->addStretch();
+  removeViaButton = new QPushButton(QStringLiteral(" - "));
+  addViaButton = new QPushButton(QStringLiteral(" + "));
+  viaButtons->addWidget(removeViaButton);
+  viaButtons->addWidget(addViaButton);
+  right->addWidget(viaRow);
+
+  auto* columns = new QHBoxLayout(stackupWidget);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->addLayout(left);
+  columns->addLayout(right);
+  stackedWidget->addWidget(stackupWidget);
+  UpdateLayerCountBox();
+
+  connect(layerCountBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &cDesignRulesPageLayers::SetLayerCount);
+  connect(addLayersButton, &QPushButton::clicked, this, &cDesignRulesPageLayers::AddLayerPair);
+  connect(removeLayersButton, &QPushButton::clicked, this, &cDesignRulesPageLayers::RemoveLayerPair);
+  connect(stackupModel, &QAbstractItemModel::dataChanged, this, &cDesignRulesPageLayers::StackupChanged);
+  connect(stackupView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &cDesignRulesPageLayers::CurrentLayerRowChanged);
+  connect(addViaButton, &QPushButton::clicked, this, &cDesignRulesPageLayers::AddViaPair);
+  connect(removeViaButton, &QPushButton::clicked, this, &cDesignRulesPageLayers::RemoveViaPairs);
+
+  UpdateThickness();
+  Redraw(highlight);
+  stackedWidget->setCurrentWidget(stackupWidget);
+  if (stack->IsAsymmetric()) {
+    const QString why = TR("Layer Stackup GUI is disabled due to complex/custom layer stackup,\nwhich is a missing Top "
+                           "or Bottom layer, odd-number of layers,\nor unsymetrical layers.\nCustom Layer Stackup can "
+                           "be edited in the Setup edit box");
+    for (QWidget* control : std::initializer_list<QWidget*>{layerCountBox, removeLayersButton, addLayersButton,
+                                                            removeViaButton, addViaButton}) {
+      control->setEnabled(false);
+      control->setToolTip(why);
+    }
+  }
+}
+
+void cDesignRulesPageLayers::SetLayerCount(int index)
+{
+  const int difference = 2 * index + 2 - stack->GetLayerCount();
+  bool changed = false;
+  for (int i = 0; i < std::abs(difference) / 2; ++i)
+    if (difference > 0 ? stack->AddLayerPair() : stack->RemoveLayerPair())
+      changed = true;
+  if (!changed)
+    return;
+  stackupModel->Reset();
+  Redraw(highlight);
+  UpdateThickness();
+  WriteSetup();
+}
+
+void cDesignRulesPageLayers::AddLayerPair()
+{
+  if (!stack->AddLayerPair())
+    return;
+  stackupModel->Reset();
+  Redraw(highlight);
+  UpdateThickness();
+  UpdateLayerCountBox();
+  WriteSetup();
+}
+
+void cDesignRulesPageLayers::RemoveLayerPair()
+{
+  if (!stack->RemoveLayerPair())
+    return;
+  stackupModel->Reset();
+  Redraw(highlight);
+  UpdateThickness();
+  UpdateLayerCountBox();
+  WriteSetup();
+}
+
+void cDesignRulesPageLayers::AddViaPair()
+{
+  auto* dialog = new QDialog(this);
+  dialog->setWindowTitle(QStringLiteral("Add Via Pair"));
+  auto* outer = new QVBoxLayout(dialog);
+  auto* columns = new QHBoxLayout;
+  outer->addLayout(columns);
+  const QString titles[] = {TR("From:"), TR("To:")};
+  QComboBox* boxes[2];
+  for (int i = 0; i < 2; ++i) {
+    auto* column = new QVBoxLayout;
+    auto* label = new QLabel(titles[i]);
+    boxes[i] = new QComboBox;
+    label->setBuddy(boxes[i]);
+    for (int layer = 1; layer <= 16; ++layer)
+      if (stack->IsPresent(layer))
+        boxes[i]->addItem(QString::number(layer));
+    column->addWidget(label);
+    column->addWidget(boxes[i]);
+    columns->addLayout(column);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  outer->addWidget(buttons);
+  if (dialog->exec() == QDialog::Accepted &&
+      stack->AddViaPair(boxes[0]->currentText().toInt(), boxes[1]->currentText().toInt())) {
+    viaModel->Reset();
+    Redraw(highlight);
+    WriteSetup();
+  }
+  dialog->deleteLater();
+}
+
+void cDesignRulesPageLayers::RemoveViaPairs()
+{
+  // The pairs are read before the first removal changes the stack.
+  QVector<QPair<int, int>> pairs;
+  for (const QModelIndex& row : viaView->selectionModel()->selectedRows())
+    pairs.append(qMakePair(viaModel->index(row.row(), 1).data().toInt(), viaModel->index(row.row(), 2).data().toInt()));
+  bool changed = false;
+  for (const auto& pair : pairs)
+    if (stack->RemoveViaPair(pair.first, pair.second))
+      changed = true;
+  if (!changed)
+    return;
+  viaModel->Reset();
+  Redraw(highlight);
+  WriteSetup();
+}
+
+void cDesignRulesPageLayers::StackupChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+  Redraw(highlight);
+  UpdateThickness();
+  UpdateLayerCountBox();
+  // A thickness lives in the rules, not in the set-up text.
+  if (!(topLeft == bottomRight && topLeft.column() == 2))
+    WriteSetup();
+}
+
+void cDesignRulesPageLayers::CurrentLayerRowChanged(const QModelIndex& current)
+{
+  if (stackupView->hasFocus() && current.isValid())
+    Redraw(stackupModel->GetRowOrdinal(current.row()));
+  else
+    Redraw(-1);
+}
+
+void cDesignRulesPageLayers::ShowError()
+{
+  errorLabel->setText(QStringLiteral("<center><table cellpadding=20><tr><td bgcolor=yellow><font color=red><b>") +
+                      TR("Error: ") + QStringLiteral("</font>") + stack->GetErrorText() +
+                      QStringLiteral("</td></tr></table></center>"));
+  stackedWidget->setCurrentWidget(errorLabel);
+  display->CrossOut();
+  SetPicture(*display);
+}
+
+void cDesignRulesPageLayers::Redraw(int highlight)
+{
+  this->highlight = highlight;
+  display->DrawStack(*stack, highlight);
+  for (int s = 0; s < stack->GetStepCount(); ++s)
+    display->DrawGroupVias(stack->GetStep(s));
+  SetPicture(*display);
+}
+
+void cDesignRulesPageLayers::UpdateThickness()
+{
+  thicknessLabel->setText(FormatLength(rules->GetBoardThickness(*stack)));
+}
+
+void cDesignRulesPageLayers::UpdateLayerCountBox()
+{
+  if (stack->GetLayerCount() < 2)
+    return;
+  const QSignalBlocker blocker(layerCountBox);
+  layerCountBox->setCurrentIndex(stack->GetLayerCount() / 2 - 1);
+}
+
+void cDesignRulesPageLayers::WriteSetup()
+{
+  const QString text = stack->FormatSetup();
+  if (text != setupField->text())
+    setupField->setText(text);
 }

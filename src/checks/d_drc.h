@@ -4,21 +4,32 @@
 // saved or given. Opened by the DRC command it also starts the check.
 #pragma once
 
+#include "checks/designrules.h"
 #include "dialogs/u_dialog.h"
 
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QModelIndex>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 
-class cDesignRules;
 class cDrawWindow;
+class QComboBox;
 class QFocusEvent;
 class QLabel;
+class QPushButton;
+class QStackedWidget;
 class QTabWidget;
+class QTableView;
 
 // The embedded PNG drawing of one rule parameter.
 struct RulePicture {
@@ -299,4 +310,212 @@ class cDesignRulesPageMisc : public cDesignRulesPage {
   Q_OBJECT
 public:
   cDesignRulesPageMisc(QTabWidget* tabWidget, cDesignRules* rules);
+};
+
+// ---------------------------------------------------------------------------------
+// The Layers tab: the layer set-up text, and for symmetric stacks a graphical editor
+// built from it. The text stays the one source of truth: every graphical edit writes
+// the stack's text into the set-up field, and each change of the text rebuilds the
+// editor from it.
+
+// A to-scale cross-section of the stack: copper red, core green, prepreg grey, the
+// layer numbers at the left, the vias as bars, and a marker at the right around the
+// selected layer or isolation.
+class cMultiLayerDisplay : public QPixmap {
+public:
+  cMultiLayerDisplay(int width, int height, const cDesignRules* rules);
+
+  // highlight: 0 nothing, +n the n-th present copper layer from the top, -n the
+  // isolation below it.
+  void DrawStack(const cLayerStack& stack, int highlight);
+  void DrawGroupVias(const cLayerStack::cStep& group);
+  // Marks the drawing on the pixmap as no longer valid; once only.
+  void CrossOut();
+
+  bool IsDrawn() const { return drawn; }
+  int GetCount() const { return count; }
+  const QFont& GetLabelFont() const { return labelFont; }
+  // The pixel rows of a layer's copper band in the last drawing.
+  int GetBandTop(int layer) const { return bandTop[layer - 1]; }
+  int GetBandBottom(int layer) const { return bandBottom[layer - 1]; }
+
+  static constexpr int Margin = 10;
+  static constexpr int LabelWidth = 20;
+
+private:
+  const cDesignRules* rules;
+  int count = 0;
+  int bandTop[16] = {};
+  int bandBottom[16] = {};
+  bool drawn = false;
+  QFont labelFont;
+};
+
+// The copper layers with the isolation below each: layer, material, thickness.
+// Materials go into the stack, thicknesses into the rules.
+class cLayerStackupTableModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  cLayerStackupTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // Refills every row from the stack.
+  void Reset();
+  // Copper rows are the even ones; the layer of an isolation row is the one above it.
+  int GetRowLayer(int row) const { return rowLayer.value(row); }
+  // +n for the n-th copper row, -n for the isolation below it.
+  int GetRowOrdinal(int row) const { return rowOrdinal.value(row); }
+  // The rules' entry that the row's thickness shows.
+  int* GetThickness(int row) const;
+
+private:
+  void Fill();
+
+  cDesignRules* rules;
+  QVector<QStringList> rows;
+  QVector<int> rowLayer;
+  QVector<int> rowOrdinal;
+  cLayerStack* stack;
+};
+
+// The via pairs of the set-up: kind, from, to.
+class cViaPairsTableModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  cViaPairsTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  void Reset();
+
+private:
+  void Fill();
+
+  cDesignRules* rules;
+  QVector<QStringList> rows;
+  cLayerStack* stack;
+};
+
+// Edits a material with a choice of the two, a thickness with a length field.
+class cLayerStackupDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  explicit cLayerStackupDelegate(cLayerStackupTableModel* model, QObject* parent = nullptr);
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+  cLayerStackupTableModel* model;
+};
+
+// The thickness of one row of the stackup table, bound to nothing: the table writes it.
+class cMultiLayerDataField : public cDesignRulesUnitVal {
+  Q_OBJECT
+public:
+  cMultiLayerDataField(int ordinal, int minimum, int maximum, QWidget* parent);
+
+  int GetOrdinal() const { return ordinal; }
+
+public slots:
+  // Every acceptable typed value redraws the stack.
+  void Process(const QString& Text);
+
+private:
+  int ordinal;
+};
+
+// The set-up field: OK and the other buttons that take the rules refuse a text that
+// does not parse.
+class cMultiLayerSetup : public cStringEdit {
+  Q_OBJECT
+public:
+  explicit cMultiLayerSetup(cDesignRules* rules);
+
+  // The text goes into the rules first, so that the rules keep what was typed.
+  void Accept(bool* ok, bool report) override;
+  void StoreValue() override;
+  // Not silent: the page follows the text it is shown.
+  void Refresh() override;
+
+private:
+  static int reentry;
+  cDesignRules* rules;
+};
+
+class cDesignRulesPageLayers : public cDesignRulesPage {
+  Q_OBJECT
+public:
+  cDesignRulesPageLayers(QTabWidget* tabWidget, cDesignRules* rules);
+  ~cDesignRulesPageLayers() override;
+
+  // A thickness field changed: only a text that no longer parses shows.
+  void ShowParameter(QWidget* field, const RulePicture* picture) override;
+  // Parses the stack's text again; rebuild makes a new graphical editor from it.
+  void RebuildStackup(bool rebuild, int highlight);
+
+  cMultiLayerSetup* GetSetupField() const { return setupField; }
+  QStackedWidget* GetStackedWidget() const { return stackedWidget; }
+  QLabel* GetErrorLabel() const { return errorLabel; }
+  QLabel* GetThicknessLabel() const { return thicknessLabel; }
+  const cMultiLayerDisplay& GetDisplay() const { return *display; }
+  const cLayerStack& GetStack() const { return *stack; }
+  // The graphical editor of the last rebuild; null before the first text that parsed.
+  QWidget* GetStackupWidget() const { return stackupWidget; }
+  QTableView* GetStackupView() const { return stackupView; }
+  QTableView* GetViaView() const { return viaView; }
+  cLayerStackupTableModel* GetStackupModel() const { return stackupModel; }
+  cViaPairsTableModel* GetViaModel() const { return viaModel; }
+  QComboBox* GetLayerCountBox() const { return layerCountBox; }
+  QPushButton* GetRemoveLayersButton() const { return removeLayersButton; }
+  QPushButton* GetAddLayersButton() const { return addLayersButton; }
+  QPushButton* GetRemoveViaButton() const { return removeViaButton; }
+  QPushButton* GetAddViaButton() const { return addViaButton; }
+
+public slots:
+  void Process(const QString& Text);
+  void SetLayerCount(int index);
+  void AddLayerPair();
+  void RemoveLayerPair();
+  void AddViaPair();
+  void RemoveViaPairs();
+
+private:
+  void StackupChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+  void CurrentLayerRowChanged(const QModelIndex& current);
+  void ShowError();
+  void Redraw(int highlight);
+  void UpdateThickness();
+  void UpdateLayerCountBox();
+  void WriteSetup();
+
+  cDesignRules* rules;
+  std::unique_ptr<cLayerStack> stack;
+  cMultiLayerSetup* setupField = nullptr;
+  QStackedWidget* stackedWidget = nullptr;
+  QLabel* errorLabel = nullptr;
+  QWidget* stackupWidget = nullptr;
+  std::unique_ptr<cMultiLayerDisplay> display;
+  QLabel* thicknessLabel = nullptr;
+  int highlight = 0;
+  QTableView* stackupView = nullptr;
+  QTableView* viaView = nullptr;
+  cLayerStackupTableModel* stackupModel = nullptr;
+  cViaPairsTableModel* viaModel = nullptr;
+  QComboBox* layerCountBox = nullptr;
+  QPushButton* removeLayersButton = nullptr;
+  QPushButton* addLayersButton = nullptr;
+  QPushButton* removeViaButton = nullptr;
+  QPushButton* addViaButton = nullptr;
 };

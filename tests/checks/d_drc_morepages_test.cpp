@@ -90,9 +90,8 @@ TEST_F(DesignRulesMorePages, TheTabsInTheirOrderWithTheirFirstFields)
   QStringList titles;
   for (int i = 0; i < tabs->count(); ++i)
     titles << tabs->tabText(i);
-  titles.removeAll(QStringLiteral("Layers"));
-  EXPECT_EQ(titles, QStringList({"File", "Clearance", "Distance", "Sizes", "Annular Ring", "Shapes", "Supply",
-                                 "Masks", "Misc"}));
+  EXPECT_EQ(titles, QStringList({"File", "Layers", "Clearance", "Distance", "Sizes", "Annular Ring", "Shapes",
+                                 "Supply", "Masks", "Misc"}));
   EXPECT_NE(qobject_cast<cDesignRulesPageSizes*>(FindTab(dialog, "Sizes")), nullptr);
   EXPECT_NE(qobject_cast<cDesignRulesPageRestring*>(FindTab(dialog, "Annular Ring")), nullptr);
   EXPECT_NE(qobject_cast<cDesignRulesPageShapes*>(FindTab(dialog, "Shapes")), nullptr);

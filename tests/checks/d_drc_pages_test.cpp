@@ -117,28 +117,38 @@ TEST_F(DesignRulesPages, TheTabsInTheirOrderAsShown)
   rules.SetDescription(QStringLiteral("<language en><b>Two layers</b><p>For the usual board.</language en>"));
   cDesignRulesDialog dialog(nullptr, &rules, &board.window, true);
   QTabWidget* tabs = dialog.GetTabWidget();
-  ASSERT_EQ(tabs->count(), 9);
+  ASSERT_EQ(tabs->count(), 10);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("File"));
-  EXPECT_EQ(tabs->tabText(1), QStringLiteral("Clearance"));
-  EXPECT_EQ(tabs->tabText(2), QStringLiteral("Distance"));
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("Layers"));
+  EXPECT_EQ(tabs->tabText(2), QStringLiteral("Clearance"));
+  EXPECT_EQ(tabs->tabText(3), QStringLiteral("Distance"));
   EXPECT_NE(qobject_cast<cDesignRulesPageFile*>(tabs->widget(0)), nullptr);
-  auto* clearance = qobject_cast<cDesignRulesPageClearance*>(tabs->widget(1));
-  auto* distance = qobject_cast<cDesignRulesPageDistance*>(tabs->widget(2));
+  auto* layers = qobject_cast<cDesignRulesPageLayers*>(tabs->widget(1));
+  auto* clearance = qobject_cast<cDesignRulesPageClearance*>(tabs->widget(2));
+  auto* distance = qobject_cast<cDesignRulesPageDistance*>(tabs->widget(3));
+  ASSERT_NE(layers, nullptr);
   ASSERT_NE(clearance, nullptr);
   ASSERT_NE(distance, nullptr);
-  EXPECT_EQ(clearance->GetTabIndex(), 1);
-  EXPECT_EQ(distance->GetTabIndex(), 2);
+  EXPECT_EQ(layers->GetTabIndex(), 1);
+  EXPECT_EQ(clearance->GetTabIndex(), 2);
+  EXPECT_EQ(distance->GetTabIndex(), 3);
+  EXPECT_EQ(layers->GetFocusedField(), layers->GetSetupField());
   EXPECT_EQ(clearance->GetFocusedField(), GridCell(clearance, 2, 1));
   EXPECT_EQ(distance->GetFocusedField(), GridCell(distance, 0, 1));
   cModalDriver driver;
   driver.Queue([&](QWidget*) {
-    const char* names[] = {"design_rules_file", "design_rules_clearance", "design_rules_distance"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"design_rules_file", "design_rules_layers_tab", "design_rules_clearance",
+                           "design_rules_distance"};
+    for (int i = 0; i < 4; ++i) {
       tabs->setCurrentIndex(i);
       if (auto* page = qobject_cast<cDesignRulesPage*>(tabs->widget(i))) {
-        // Choosing the tab gives its first field the focus and so shows its drawing.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return page->GetCurrentPicture() != nullptr; }, 2000)) << i;
-        EXPECT_EQ(QApplication::focusWidget(), page->GetFocusedField());
+        // Choosing the tab gives its first field the focus and so shows its drawing;
+        // the Layers page draws its stack instead.
+        if (page != layers) {
+          EXPECT_TRUE(ProcessEventsUntil([&] { return page->GetCurrentPicture() != nullptr; }, 2000)) << i;
+        }
+        EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == page->GetFocusedField(); }, 2000))
+            << i;
       }
       QApplication::processEvents();
       EXPECT_EQ(SaveScreenshot(&dialog, names[i]).size(), dialog.size());
