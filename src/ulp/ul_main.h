@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +18,12 @@
 
 class cEditorWindow;
 class cUlpNode;
+class oAny;
+class oInstance;
+class oPart;
+class oPin;
+class oSchematicBase;
+class oText;
 class cUlpSymbolTable;
 class oDrawing;
 class SheetSupplyList;
@@ -45,6 +54,25 @@ struct cUlpErrorRecord {
   QString text;
 };
 
+// What the pin-reference loops look up again and again while a program walks the nets
+// of a schematic: which gate of a part is placed by which instance (for the schematic
+// and each module met so far), whether a power pin of a placed gate is wired (and so
+// not an implicit supply pin), and whether a gate has a power pin at all.
+struct cUlpConnectivityCache {
+  QSet<const oSchematicBase*> filledBases;
+  QHash<const oPart*, QHash<const oAny*, oInstance*>> placedGates;
+  QHash<QPair<const oInstance*, const oPin*>, bool> wiredPowerPins;
+  QHash<const oAny*, bool> powerGates;
+
+  void Clear()
+  {
+    filledBases.clear();
+    placedGates.clear();
+    wiredPowerPins.clear();
+    powerGates.clear();
+  }
+};
+
 class cUlpContext {
 public:
   cUlpContext(const QStringList& arguments, oDrawing* drawing, cEditorWindow* window);
@@ -64,6 +92,16 @@ public:
   // The column of the token being read, from 1.
   int GetCurrentColumn() const;
   SheetSupplyList* GetSupplyList();
+  cUlpConnectivityCache& GetConnectivityCache() { return connectivity; }
+  // While a cross-reference loop runs its body, a gate's symbol shows only the
+  // cross-reference text of that gate (null when the gate is not placed).
+  bool IsXrefMode() const { return xrefMode; }
+  const oText* GetXrefText() const { return xrefText; }
+  void SetXrefMode(bool on, const oText* text)
+  {
+    xrefMode = on;
+    xrefText = on ? text : nullptr;
+  }
 
   // Include files. The scanner asks for a file named in a directive; the main file is
   // opened by the context itself, without a search.
@@ -143,6 +181,9 @@ private:
   void RestoreVariant();
 
   SheetSupplyList* supplyList = nullptr;
+  cUlpConnectivityCache connectivity;
+  bool xrefMode = false;
+  const oText* xrefText = nullptr;
   int includeDepth = -1;
   std::FILE* mainFile = nullptr;
   std::FILE* currentFile = nullptr;

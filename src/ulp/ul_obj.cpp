@@ -2634,19 +2634,7 @@ bool IsUlpObjectLoopBuilt(int objectType, int member)
   case umContours:
   case umFillings:
   case umPieces:
-  case umAllnets:
-  case umAllparts:
-  case umXrefs:
     return false;
-  case umNets:
-    return objectType == UL_SHEET;
-  case umPinrefs:
-  case umPortrefs:
-    return objectType == UL_SEGMENT;
-  case umInstances:
-    return objectType != UL_PART;
-  case umSegments:
-    return objectType != UL_NET;
   case umWires:
     return objectType != UL_TEXT;
   default:
@@ -2815,6 +2803,8 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
   using namespace UlpLoopDetail;
   oAny* target = record->object;
   const cKind primitive = PrimitiveKind(member);
+  if (objectType != UL_SCHEMATIC && RunUlpConnectivityLoop(*this, object, record, objectType, member))
+    return;
   switch (objectType) {
   case UL_BOARD: {
     oBoard* board = target->ToBoard();
@@ -2890,8 +2880,12 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
       WalkVariantDefs(*this, schematic, schematic->GetVariantDefs());
       break;
     default:
+      RunUlpConnectivityLoop(*this, object, record, objectType, member);
       break;
     }
+    // What the pin-reference loops looked up may change once the walk is over.
+    if (cUlpContext* context = GetUlpContext())
+      context->GetConnectivityCache().Clear();
     return;
   }
   case UL_SHEET: {
@@ -3138,6 +3132,15 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
       WalkItems(*this, NaturalOrder(FromList(symbol->GetPins()), symbol, true));
     } else if (member == umTexts) {
       cPlacementScope placement(symbol, instance);
+      const cUlpContext* context = GetUlpContext();
+      if (instance && context && context->IsXrefMode()) {
+        // A contact gate below its coil shows only where that contact is placed.
+        if (const oText* text = context->GetXrefText()) {
+          state.transformation = IdentityTransformation;
+          WalkMade(*this, {const_cast<oText*>(text)}, text->Parent());
+        }
+        return;
+      }
       WalkList(*this, symbol->GetChildren(), IsText);
     } else if (member == umWires) {
       if (!WalkList(*this, symbol->GetChildren(), IsPlainWire) || !instance)

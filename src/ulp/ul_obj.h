@@ -139,6 +139,13 @@ private:
   cState state;
 };
 
+// The loops over a schematic's connectivity and hierarchy: "nets", "allnets" and
+// "allparts" of a schematic, "segments", "portrefs" and "pinrefs" of a net, "instances"
+// of a part, "xrefs" of a gate instance and "nets" of a port. Errors are reported at the
+// object expression. False when the pair is none of them.
+bool RunUlpConnectivityLoop(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjectRef* record, int objectType,
+                            int member);
+
 // Whether the parser builds an object loop for the member on the type; false for the
 // loops that come with later parts of the interpreter.
 bool IsUlpObjectLoopBuilt(int objectType, int member);
