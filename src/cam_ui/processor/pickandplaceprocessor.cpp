@@ -8,6 +8,7 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_list.h"
+#include "model/o_macro.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
 #include "model/o_smd.h"

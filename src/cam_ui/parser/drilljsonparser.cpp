@@ -1,0 +1,33 @@
+#include "cam_ui/parser/drilljsonparser.h"
+
+#include "cam_ui/builder/camdrillsexporterbuilder.h"
+#include "output/camjob.h"
+
+namespace JSONParser {
+
+bool cDrillJsonParser::Parse()
+{
+  errors.clear();
+  warnings.clear();
+  // Checking needs no units: they only convert the offsets of a build.
+  cCamDrillsExporterBuilder builder;
+  builder.SetSymbolReplacer(symbolReplacer);
+  valid = builder.Validate(element, board);
+  errors << builder.GetErrors();
+  warnings = builder.GetWarnings();
+  return valid;
+}
+
+std::vector<std::shared_ptr<CamExporter::ICamExporter>> cDrillJsonParser::CreateExporters()
+{
+  cCamDrillsExporterBuilder builder;
+  builder.SetUnits(units);
+  builder.SetSymbolReplacer(symbolReplacer);
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters =
+      builder.Build(element, outputDirectory, board);
+  if (!builder.IsValid())
+    errors << builder.GetErrors();
+  return exporters;
+}
+
+}  // namespace JSONParser

@@ -1,0 +1,87 @@
+#include "cam_ui/parser/item/assemblyitemparsers.h"
+
+#include "cam_ui/parser/symbolreplacer.h"
+#include "cam_ui/processor/bomengine.h"
+#include "cam_ui/processor/pickandplaceprocessor.h"
+#include "cam_ui/validator/bomulpenginevalidator.h"
+#include "cam_ui/validator/pickandplacevalidator.h"
+#include "kelvoassert.h"
+#include "model/o_drawin.h"
+
+namespace JSONParser {
+
+bool cAssemblyItemParser::Parse()
+{
+  // A second parse (the pick-and-place list parses again before it builds) warns once.
+  warnings.clear();
+  QStringList messages;
+  const bool verdict = ValidateItem(messages);
+  if (!verdict)
+    errors = messages;
+  if (board && !board->GetSettings().currentVariant.isEmpty())
+    warnings.push_back({0, VariantWarning()});
+  valid = verdict;
+  return valid;
+}
+
+QString cAssemblyItemParser::ExpandedFileName(const QString& format) const
+{
+  KELVO_ASSERT(symbolReplacer);
+  return symbolReplacer ? symbolReplacer->Expand(format) : format;
+}
+
+bool cBOMULPJsonParser::ValidateItem(QStringList& messages) const
+{
+  cBOMULPEngineValidator validator;
+  validator.SetJson(element);
+  const bool verdict = validator.Validate();
+  messages = validator.GetErrors();
+  return verdict;
+}
+
+QString cBOMULPJsonParser::VariantWarning() const
+{
+  return TR("Outputting all objects to BOM, regardless of current variant setting");
+}
+
+std::vector<std::shared_ptr<CamExporter::ICamExporter>> cBOMULPJsonParser::CreateExporters()
+{
+  auto engine = std::make_shared<cBOMEngine>(board);
+  cBOMULPEngineValidator reader;
+  reader.SetJson(element);
+  engine->SetName(ExpandedFileName(reader.GetFilenameFormat()));
+  engine->SetOutputFormat(reader.GetOutputFormat());
+  engine->SetListType(reader.GetListType());
+  engine->SetListAttributes(reader.GetListAttribute());
+  engine->SetOutputFolder(outputDirectory);
+  return {engine};
+}
+
+bool cPickAndPlaceJsonParser::ValidateItem(QStringList& messages) const
+{
+  cPickAndPlaceValidator validator;
+  validator.SetJson(element);
+  const bool verdict = validator.Validate();
+  messages = validator.GetErrors();
+  return verdict;
+}
+
+QString cPickAndPlaceJsonParser::VariantWarning() const
+{
+  return TR("Outputting all objects to PnP, regardless of current variant setting");
+}
+
+std::vector<std::shared_ptr<CamExporter::ICamExporter>> cPickAndPlaceJsonParser::CreateExporters()
+{
+  if (!Parse())
+    return {};
+  auto processor = std::make_shared<cPickAndPlaceProcessor>(board);
+  cPickAndPlaceValidator reader;
+  reader.SetJson(element);
+  processor->SetName(ExpandedFileName(reader.GetFilenameFormat()));
+  processor->SetOutputFormat(reader.GetOutputFormat());
+  processor->SetOutputFolder(outputDirectory);
+  return {processor};
+}
+
+}  // namespace JSONParser
