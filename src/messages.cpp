@@ -89,10 +89,12 @@ cErrorRecorder::~cErrorRecorder()
   MessageState::innermostRecorder = outer;
 }
 
-void cErrorRecorder::RecordError()
+void cErrorRecorder::RecordError(const QString& text)
 {
-  for (cErrorRecorder* recorder = MessageState::innermostRecorder; recorder; recorder = recorder->outer)
+  for (cErrorRecorder* recorder = MessageState::innermostRecorder; recorder; recorder = recorder->outer) {
     ++recorder->errorCount;
+    recorder->messages << text;
+  }
 }
 
 void SetConfirmMode(int mode)
@@ -231,7 +233,7 @@ void WriteOnConsole(const QString& text, std::FILE* errors, std::FILE* output)
 int ShowMessage(int flags, const QString& text, bool richText)
 {
   if (flags & mkError)
-    cErrorRecorder::RecordError();
+    cErrorRecorder::RecordError(text);
   const QString shown = MessageState::WithScriptPosition(flags, text);
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
     return MessageState::AutomaticAnswer(flags);

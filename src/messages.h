@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <functional>
 
@@ -43,9 +44,10 @@ int ShowMessage(int flags, const QString& text, bool richText = false);
 int ShowError(const QString& text);
 bool ConfirmWarning(const QString& text);
 int ShowOutOfMemory();
-// Counts the error messages shown while it is in scope, whether in a box, on the
+// Sees the error messages shown while it is in scope, whether in a box, on the
 // console or to a test's hook, so that a run whose parts report their own failures
-// can still tell that one failed. Recorders nest: each counts every error of its scope.
+// can still tell that one failed; it changes nothing in how they are shown. Recorders
+// nest: each sees every error of its scope.
 class cErrorRecorder {
 public:
   cErrorRecorder();
@@ -55,12 +57,15 @@ public:
 
   int GetErrorCount() const { return errorCount; }
   bool HasErrors() const { return errorCount > 0; }
-  // Counts one error in every recorder in scope.
-  static void RecordError();
+  // The texts as the caller gave them, in the order shown.
+  QStringList GetMessages() const { return messages; }
+  // Records one error in every recorder in scope.
+  static void RecordError(const QString& text = QString());
 
 private:
   cErrorRecorder* outer;
   int errorCount = 0;
+  QStringList messages;
 };
 
 // Shows "ABORT: " and the text, then ends the process with exit code 1. Off the main

@@ -385,12 +385,15 @@ TEST(ErrorRecorder, CountsTheErrorsOfItsScopeOnly)
     cErrorRecorder inner;
     ShowMessage(mkError | mbOk | mbCancel, QStringLiteral("second"));
     EXPECT_EQ(inner.GetErrorCount(), 1);
+    EXPECT_EQ(inner.GetMessages(), QStringList{"second"});
   }
   // Errors answered by the confirm mode are still shown, and counted.
   SetConfirmMode(cmYes);
   ShowError(QStringLiteral("third"));
   SetConfirmMode(cmOff);
   EXPECT_EQ(outer.GetErrorCount(), 3);
+  // The texts as given, without the position of a running script.
+  EXPECT_EQ(outer.GetMessages(), QStringList({"first", "second", "third"}));
   EXPECT_TRUE(outer.HasErrors());
   EXPECT_EQ(answers.Messages().size(), 6);
 }

@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QFileOpenEvent>
 #include <QLibraryInfo>
 #include <QTimer>
@@ -376,23 +377,79 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
   return RunCamJob(loader.GetRootObject(), drawing.get(), outputFolder, errors);
 }
 
+namespace ConsoleCamRun {
+// The files that more than one exporter writes, each once: the later would replace
+// the earlier. A name that one exporter repeats (one pick-and-place file for both
+// sides) is that exporter's own affair.
+QStringList FilesOfSeveralExporters(const std::vector<std::shared_ptr<CamExporter::ICamExporter>>& exporters)
+{
+  QHash<QString, int> writer;
+  QStringList shared;
+  for (int index = 0; index < int(exporters.size()); ++index) {
+    for (const QString& file : exporters[size_t(index)]->GetOutputFiles()) {
+      const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+      const auto found = writer.constFind(path);
+      if (found == writer.constEnd())
+        writer.insert(path, index);
+      else if (found.value() != index && !shared.contains(path))
+        shared << path;
+    }
+  }
+  return shared;
+}
+
+// What a parser's errors gained after the parse; all of them when it said anew.
+QStringList AddedTexts(const QStringList& before, const QStringList& after)
+{
+  if (after.mid(0, before.size()) == before)
+    return after.mid(before.size());
+  return after;
+}
+}  // namespace ConsoleCamRun
+
 int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors)
 {
   const QString folder = outputFolder.isEmpty() ? GetDirectoryPart(board->GetFilePath()) : outputFolder;
   cCamJob camJob;
   camJob.SetBoard(board);
-  camJob.outputDirectory = folder;
+  camJob.SetOutputDirectory(folder);
   if (!camJob.Parse(job)) {
     errors.append(camJob.GetErrors());
     return 2;
   }
+  // A parse that succeeded can still fail to build: such an output adds its reasons
+  // or hands no exporter, and the run must not then end as a success.
+  bool buildFailed = false;
+  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters;
   cCamExporterRunner runner;
-  for (const auto& output : camJob.GetOutputParsers())
-    runner.AddExporters(output->CreateExporters());
+  for (const auto& output : camJob.GetOutputParsers()) {
+    const QStringList before = output->GetErrors();
+    const std::vector<std::shared_ptr<CamExporter::ICamExporter>> made = output->CreateExporters();
+    const QStringList after = output->GetErrors();
+    if (after != before) {
+      buildFailed = true;
+      errors.append(ConsoleCamRun::AddedTexts(before, after));
+    }
+    for (const auto& exporter : made) {
+      if (exporter)
+        exporters.push_back(exporter);
+      else
+        buildFailed = true;
+    }
+    runner.AddExporters(made);
+  }
+  const QStringList shared = ConsoleCamRun::FilesOfSeveralExporters(exporters);
+  if (!shared.isEmpty()) {
+    for (const QString& file : shared)
+      errors.append(TR("Several outputs of the job write the file '%1'.").arg(QDir::toNativeSeparators(file)));
+    return 2;
+  }
   for (const QString& outputFile : runner.GetOutputFiles())
     EnsureOutputDirectory(outputFile);
+  // The exporters say themselves what went wrong; that they did decides the exit code.
+  cErrorRecorder exportErrors;
   runner.Run();
-  return 0;
+  return buildFailed || exportErrors.HasErrors() ? 2 : 0;
 }
 
 // ---------------------------------------------------------------------------------

@@ -100,7 +100,10 @@ bool RunConsoleCam(cKelvoAppPrivate& startup);
 // a legacy device on the drawing; 0 or 2, with the reasons appended to errors.
 int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, const QString& jobFile,
                              const QString& jobText, const QString& outputFolder, QStringList& errors);
-// Runs a parsed job on a board into the folder (the board's folder when empty).
+// Runs a parsed job on a board into the folder (the board's folder when empty): 0
+// when every output was built and written; 2 when the job did not parse, when
+// outputs would write the same file (then nothing is written), or when an output
+// could not be built or an exporter reported an error (the others still run).
 int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors);
 void ClearProjectDir();
 QString GetProjectDir();

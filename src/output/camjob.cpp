@@ -1,5 +1,7 @@
 #include "output/camjob.h"
 
+#include "cam_ui/parser/camoutputsparser.h"
+#include "cam_ui/parser/symbolreplacer.h"
 #include "files.h"
 #include "kelvoassert.h"
 
@@ -8,15 +10,30 @@
 
 bool CamOutputLayersOnly = false;
 
+cCamJob::cCamJob() : symbolReplacer(std::make_shared<SymbolReplacer>()) {}
+
 bool cCamJob::Parse(const QJsonObject& root)
 {
-  Q_UNUSED(root);
+  job = root;
   errors.clear();
-  outputParsers.clear();
-  // The job header and output readers arrive with the CAM processor; until then no
-  // job can be run, and saying so is better than writing nothing and reporting success.
-  errors.append(TR("This version of the CAM processor cannot run JSON CAM jobs yet."));
-  return false;
+  warnings.clear();
+  SetHeaderObject(job);
+  const bool headerGood = ParseHeader();
+  cCamOutputsParser outputs(GetOutputsArray());
+  outputs.SetBoard(board);
+  outputs.SetOutputDirectory(outputDirectory);
+  outputs.SetUnits(GetUnits());
+  outputs.SetSymbolReplacer(symbolReplacer);
+  const bool good = headerGood && outputs.ParseOutputs();
+  if (good) {
+    outputParsers = outputs.TakeItems();
+  } else {
+    errors << GetHeaderErrors();
+    errors << outputs.GetErrors();
+  }
+  const auto found = outputs.GetWarnings();
+  warnings.insert(warnings.end(), found.begin(), found.end());
+  return good;
 }
 
 void cCamExporterRunner::AddExporters(std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class oDrawing;
@@ -35,7 +36,8 @@ public:
 
 class cCamJob {
 public:
-  cCamJob() = default;
+  // A placeholder table of its own, which the job's parsers share.
+  cCamJob();
 
   // The header checks of the job object (its top-level keys). Texts about "type",
   // "timestamp", "description" and "outputs" do not stop the header; bad "units",
@@ -50,14 +52,24 @@ public:
   // The description in the user interface's language, else in English.
   QString GetDescription() const;
 
+  // Not owned; the board must outlive the exporters of the job's parsers.
   void SetBoard(oDrawing* board) { this->board = board; }
   oDrawing* GetBoard() const { return board; }
-  // True when the header passed its checks and the output items were built.
-  bool Parse(const QJsonObject& root);
-  const QStringList& GetErrors() const { return errors; }
-  const std::vector<std::shared_ptr<JSONParser::IOutputParser>>& GetOutputParsers() const { return outputParsers; }
+  // The folder that relative file names are resolved against.
+  void SetOutputDirectory(const QString& directory) { outputDirectory = directory; }
+  QString GetOutputDirectory() const { return outputDirectory; }
+  // Runs the job with a table that the caller prepared instead of its own.
+  void SetSymbolReplacer(std::shared_ptr<SymbolReplacer> replacer) { symbolReplacer = std::move(replacer); }
 
-  QString outputDirectory;
+  // True when the header passed its checks and every output parsed. On false the
+  // parsers of an earlier good parse stay, and the errors say why; texts that did not
+  // stop the parse are dropped on success.
+  bool Parse(const QJsonObject& root);
+  QStringList GetErrors() const { return errors; }
+  // Those of the last parse, whatever its outcome.
+  std::vector<JSONParser::CAMJobParserWarning> GetWarnings() const { return warnings; }
+  // The parsers are shared, not copied.
+  std::vector<std::shared_ptr<JSONParser::IOutputParser>> GetOutputParsers() const { return outputParsers; }
 
 private:
   bool CheckStringValue(const char* key, const char* message);
@@ -73,9 +85,13 @@ private:
   QStringList headerErrors;
   bool headerValid = false;
 
-  oDrawing* board = nullptr;
+  QJsonObject job;
   QStringList errors;
   std::vector<std::shared_ptr<JSONParser::IOutputParser>> outputParsers;
+  oDrawing* board = nullptr;
+  QString outputDirectory;
+  std::vector<JSONParser::CAMJobParserWarning> warnings;
+  std::shared_ptr<SymbolReplacer> symbolReplacer;
 };
 
 // Collects the exporters of one job run, says which files and folders the run makes,

@@ -136,7 +136,7 @@ TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
   }
 }
 
-// With a board that loads, the job itself decides: one that cannot be run is an error.
+// With a board that loads, the job itself decides.
 TEST(ConsoleCamRun, ABoardThatLoadsReachesTheJob)
 {
   const cDrawingElementReader previous = RegisterDrawingElementReader(
@@ -151,12 +151,31 @@ TEST(ConsoleCamRun, ABoardThatLoadsReachesTheJob)
                                     "<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n<drawing>\n"
                                     "<layers>\n<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\"/>\n</layers>\n"
                                     "<board/>\n</drawing>\n</kelvo>\n"));
-  for (const QString& output : {QString(), work.path()}) {
+  const QString header = QStringLiteral("\"type\": \"job\", \"timestamp\": \"now\", \"units\": \"metric\", "
+                                        "\"output_type\": \"directory\", \"description\": {\"EN\": \"d\"}, ");
+  const struct {
+    QString job;
+    int exitCode;
     QStringList errors;
-    EXPECT_EQ(Application::RunCamJobFromCommandLine(QStringLiteral("CAMJOB"), board, QString(),
-                                                    QStringLiteral("{\"outputs\": []}"), output, errors),
-              2);
-    EXPECT_EQ(errors, QStringList{"This version of the CAM processor cannot run JSON CAM jobs yet."});
+  } cases[] = {
+      {"{" + header + "\"author\": {\"name\": \"a\"}, \"outputs\": []}", 0, {}},
+      // Unknown output types do not stop a job.
+      {"{" + header + "\"author\": {\"name\": \"a\"}, \"outputs\": [{\"output_type\": \"pdf\"}]}", 0, {}},
+      // No author: refused without a word.
+      {"{" + header + "\"outputs\": []}", 2, {}},
+      {"{" + header + "\"author\": {\"name\": \"a\"}, \"outputs\": [{\"output_type\": \"drill\"}]}", 2,
+       {"Drills section does not specify output precision", "Drills section is missing outputs array"}},
+  };
+  for (const auto& c : cases) {
+    for (const QString& output : {QString(), work.path()}) {
+      QStringList errors;
+      EXPECT_EQ(Application::RunCamJobFromCommandLine(QStringLiteral("CAMJOB"), board, QString(), c.job, output,
+                                                      errors),
+                c.exitCode)
+          << c.job.toStdString();
+      EXPECT_EQ(errors, c.errors) << c.job.toStdString();
+    }
   }
+  EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"amp.brd"});
   RegisterDrawingElementReader(QStringLiteral("board"), previous);
 }

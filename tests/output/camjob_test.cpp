@@ -1,13 +1,17 @@
 // The exporter runner of the CAM processor and the job document.
+#include "cam_ui/parser/symbolreplacer.h"
 #include "file_contents.h"
 #include "output/camjob.h"
 #include "qt_print.h"
 #include "scoped_environment.h"
 
+#include "cam_demo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -177,10 +181,129 @@ TEST(CamExporterRunner, OutputFoldersAreCreatedWithTheirParents)
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"gerber"});
 }
 
-TEST(CamJob, AJobThatCannotRunYetIsAnErrorNeverASuccess)
+namespace CamJobTest {
+// A job as the templates write it, around the sections given (the inside of
+// "outputs"), with the header keys of the changes replaced; a null value removes one.
+QJsonObject Job(const QString& sections, const QJsonObject& changes = QJsonObject())
+{
+  QJsonObject job{{"type", "Kelvo CAM job"},
+                  {"timestamp", "2018-09-15T00:00:00"},
+                  {"version", "9.2.0"},
+                  {"units", "metric"},
+                  {"output_type", "directory"},
+                  {"author", QJsonObject{{"name", "Test"}, {"email", "test@example.org"}}},
+                  {"description", QJsonObject{{"EN", "A job of the tests."}}}};
+  job.insert("outputs", QJsonDocument::fromJson(("[" + sections + "]").toUtf8()).array());
+  for (auto it = changes.begin(); it != changes.end(); ++it) {
+    if (it.value().isNull())
+      job.remove(it.key());
+    else
+      job.insert(it.key(), it.value());
+  }
+  return job;
+}
+
+const QString GoodDrawing =
+    QStringLiteral(R"({"output_type": "drawing", "filename_prefix": "d", "outputs": []})");
+const QString GoodAssembly =
+    QStringLiteral(R"({"output_type": "assembly", "filename_prefix": "a", "outputs": []})");
+const QString BadDrill = QStringLiteral(R"({"output_type": "drill", "outputs": []})");
+const QString DrillError = QStringLiteral("Drills section does not specify output precision");
+}  // namespace CamJobTest
+
+TEST(CamJob, ParsesTheHeaderAndTheOutputsOrSaysWhyNot)
+{
+  const QString unitsError = QStringLiteral("Invalid units option should be a string (imperial, metric)");
+  const struct {
+    const char* what;
+    QJsonObject job;
+    bool verdict;
+    QStringList errors;
+    int parsers;
+  } cases[] = {
+      {"two sections", Job(GoodDrawing + "," + GoodAssembly), true, {}, 2},
+      {"no outputs", Job(QString()), true, {}, 0},
+      // Texts that do not stop the parse are dropped when it succeeds.
+      {"unknown output type", Job(R"({"output_type": "pdf"})"), true, {}, 0},
+      {"timestamp no text", Job(GoodDrawing, {{"timestamp", 5}}), true, {}, 1},
+      {"units MM", Job(GoodDrawing, {{"units", "MM"}}), false, {unitsError}, 0},
+      {"units mm and no author", Job(GoodDrawing, {{"units", "mm"}, {"author", QJsonValue()}}), false, {unitsError},
+       0},
+      // A job without an author fails without a word.
+      {"no author", Job(GoodDrawing, {{"author", QJsonValue()}}), false, {}, 0},
+      {"failing output after texts",
+       Job(R"({"output_type": "Gerber"}, )" + BadDrill + "," + GoodDrawing, {{"type", 1}}),
+       false,
+       {"Invalid type should be a string", "Invalid output type (Gerber)", DrillError},
+       0},
+  };
+  for (const auto& c : cases) {
+    cCamJob job;
+    EXPECT_EQ(job.Parse(c.job), c.verdict) << c.what;
+    EXPECT_EQ(job.GetErrors(), c.errors) << c.what;
+    EXPECT_EQ(int(job.GetOutputParsers().size()), c.parsers) << c.what;
+    EXPECT_EQ(job.GetDescription(), QStringLiteral("A job of the tests.")) << c.what;
+  }
+}
+
+TEST(CamJob, AFailedParseKeepsTheParsersOfTheGoodOneBefore)
 {
   cCamJob job;
-  EXPECT_FALSE(job.Parse(QJsonObject{{"outputs", QJsonArray()}}));
-  EXPECT_EQ(job.GetErrors(), QStringList{"This version of the CAM processor cannot run JSON CAM jobs yet."});
-  EXPECT_TRUE(job.GetOutputParsers().empty());
+  ASSERT_TRUE(job.Parse(Job(GoodDrawing + "," + GoodAssembly)));
+  const auto first = job.GetOutputParsers();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_FALSE(job.Parse(Job(GoodDrawing + "," + BadDrill, {{"timestamp", 1}})));
+  const QStringList second{
+      "Invalid timestamp should be a string with format 2017-08-23T23:51:48.607Z", DrillError};
+  EXPECT_EQ(job.GetErrors(), second);
+  EXPECT_EQ(job.GetOutputParsers(), first);
+  // Each parse starts without the texts of the one before.
+  EXPECT_FALSE(job.Parse(Job(BadDrill)));
+  EXPECT_EQ(job.GetErrors(), QStringList{DrillError});
+  ASSERT_TRUE(job.Parse(Job(GoodAssembly)));
+  EXPECT_TRUE(job.GetErrors().isEmpty());
+  ASSERT_EQ(job.GetOutputParsers().size(), 1u);
+  EXPECT_NE(job.GetOutputParsers()[0], first[1]);
+}
+
+TEST(CamJob, SharesItsPlaceholderTableAndHandsOnTheSettingsAndWarnings)
+{
+  QString report;
+  const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
+  ASSERT_TRUE(board) << qPrintable(report);
+  const QString gerber = QStringLiteral(R"({"output_type": "gerber", "filename_prefix": "%N",
+      "format_specifier": {"integer": 3, "decimal": 4}, "generate_job_file": false, "version": "RS274X",
+      "outputs": [{"polarity": "positive", "layers": [1], "name": "Top", "filename_format": "%PREFIX/top.gbr",
+        "config": {"file_function": "copper", "layer": 1, "layer_details": "signal", "layer_type": "top"}}]})");
+  const QString warning =
+      QStringLiteral("Copper layer 16 specified in layer stack, not referenced by any Gerber output item");
+
+  // Without a board "%N" keeps the value the table had.
+  const auto replacer = std::make_shared<SymbolReplacer>();
+  replacer->SetBoardName(QStringLiteral("earlier"));
+  cCamJob boardless;
+  boardless.SetSymbolReplacer(replacer);
+  // (A Gerber output names its files while it parses, which sets "%N" of its own.)
+  ASSERT_TRUE(boardless.Parse(Job(GoodDrawing)));
+  EXPECT_EQ(replacer->Expand(QStringLiteral("%N")), QStringLiteral("earlier"));
+  EXPECT_TRUE(boardless.GetWarnings().empty());
+
+  for (bool fails : {false, true}) {
+    cCamJob job;
+    job.SetBoard(board.get());
+    job.SetOutputDirectory(QStringLiteral("/out"));
+    job.SetSymbolReplacer(replacer);
+    // Warnings come in both outcomes, the failing drill output's (a span that no
+    // file covers) too.
+    EXPECT_EQ(job.Parse(Job(fails ? gerber + "," + BadDrill : gerber)), !fails);
+    ASSERT_EQ(job.GetWarnings().size(), fails ? 2u : 1u);
+    EXPECT_EQ(job.GetWarnings()[0].text, warning);
+    if (fails)
+      continue;
+    ASSERT_EQ(job.GetOutputParsers().size(), 1u);
+    const auto exporters = job.GetOutputParsers()[0]->CreateExporters();
+    ASSERT_EQ(exporters.size(), 1u);
+    exporters[0]->SetOutputFileName();
+    EXPECT_EQ(exporters[0]->GetOutputFiles(), QStringList{"/out/cam-demo/top.gbr"});
+  }
 }
