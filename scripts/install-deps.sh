@@ -14,6 +14,8 @@ packages=(
 
 # The DXF output tests read their files back with ezdxf.
 packages+=(python3-ezdxf)
+# The ZIP packer's tests list and check their archives with unzip.
+packages+=(unzip)
 
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)
