@@ -296,13 +296,32 @@ QString GetScriptPosition()
   return reader ? reader->GetFileName() : QString();
 }
 
+namespace StatusTextState {
+cStatusTextHook& Hook()
+{
+  static cStatusTextHook hook;
+  return hook;
+}
+}  // namespace StatusTextState
+
+cStatusTextHook SetStatusTextHook(cStatusTextHook hook)
+{
+  cStatusTextHook previous = std::move(StatusTextState::Hook());
+  StatusTextState::Hook() = std::move(hook);
+  return previous;
+}
+
 bool ShowStatusMessage(const QString& text)
 {
+  if (StatusTextState::Hook())
+    StatusTextState::Hook()(text);
   return SetWindowStatusText(text, false);
 }
 
 bool ShowStatusMessageResetProgress(const QString& text)
 {
+  if (StatusTextState::Hook())
+    StatusTextState::Hook()(text);
   if (!IsScriptRunning())
     SetWindowProgress(0, 0);
   return SetWindowStatusText(text, true);

@@ -127,3 +127,7 @@ QMessageBox* BuildMessageBox(int flags, const QString& text, bool richText, QWid
 using cMessageHook = std::function<int(int flags, const QString& text)>;
 // Installs the hook (an empty one removes it) and returns the one it replaces.
 cMessageHook SetMessageHook(cMessageHook hook);
+// Tests watch the status texts that ShowStatusMessage and
+// ShowStatusMessageResetProgress are given, before the window or console shows them.
+using cStatusTextHook = std::function<void(const QString& text)>;
+cStatusTextHook SetStatusTextHook(cStatusTextHook hook);

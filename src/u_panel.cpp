@@ -2,6 +2,8 @@
 
 #include "Document/DocumentManager.h"
 #include "checks/o_projec.h"
+#include "checks/sch2brd.h"
+#include "commands/undo.h"
 #include "cstools.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
@@ -158,6 +160,33 @@ void JoinProject(cControlPanel* panel, cEditorWindow* window, int kind)
 }
 }  // namespace ControlPanelState
 
+namespace ControlPanelState {
+// The editor window that shows the file, opened for it when there is none.
+QWidget* OpenEditorWindow(cControlPanel* panel, const QString& path, int kind, const cFileLocation* location)
+{
+  if (QWidget* open = FindWindowForFile(path, false)) {
+    ActivateWindow(open, false);
+    return open;
+  }
+  // A file that cannot be read has been reported by the loader.
+  const ManagedRef document = cDocumentManager::Instance().OpenDocument(
+      path.toStdString(), location ? *location : cFileLocation(), odEditorMode | odAddToRecentFiles);
+  if (!document)
+    return nullptr;
+  auto* window = new cEditorWindow(kind);
+  window->SetDocument(document);
+  window->ShowRestored();
+  JoinProject(panel, window, kind);
+  ActivateWindow(window, false);
+  return window;
+}
+
+cEditorWindow* EditorWindowForFile(const QString& path)
+{
+  return qobject_cast<cEditorWindow*>(FindWindowForFile(path, false));
+}
+}  // namespace ControlPanelState
+
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c)
 {
@@ -175,19 +204,66 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
     return nullptr;
   }
   const QString path = QFileInfo(ExpandPathVariables(fileName)).absoluteFilePath();
-  if (QWidget* open = FindWindowForFile(path, false)) {
-    ActivateWindow(open, false);
-    return open;
+  if (kind == wkBoard)
+    return OpenBoardFile(panel, path);
+  return ControlPanelState::OpenEditorWindow(panel, path, kind, location);
+}
+
+oDrawing* PendingNewBoard = nullptr;
+
+bool PrepareBoard(cControlPanel* panel, const QString& boardPath)
+{
+  if (ControlPanelState::EditorWindowForFile(boardPath) || QFileInfo::exists(boardPath))
+    return true;
+  const QString schematicPath = ReplaceFileExtension(boardPath, QStringLiteral(".sch"));
+  cEditorWindow* schematicWindow = ControlPanelState::EditorWindowForFile(schematicPath);
+  QString schematicName;
+  if (schematicWindow)
+    schematicName = TR("schematic");
+  else if (!QFileInfo::exists(schematicPath))
+    return true;  // the board opens as a new, empty one
+  else
+    schematicName = QDir::toNativeSeparators(schematicPath);
+  const QString question = TR("The board %1 does not exist.\n\nCreate from %2?")
+                               .arg(QDir::toNativeSeparators(boardPath), schematicName);
+  if (ShowMessage(mkWarning | mbYes | mbNo, question) != mbYes)
+    return false;
+  if (!schematicWindow) {
+    schematicWindow = qobject_cast<cEditorWindow*>(
+        OpenFileWindow(panel, schematicPath, 0, 0, nullptr, 0, QString(), nullptr, 0));
+    if (!schematicWindow || !schematicWindow->GetDrawing() || !schematicWindow->GetDrawing()->GetSchematic())
+      return true;
   }
-  // A file that cannot be read has been reported by the loader.
-  const ManagedRef document = cDocumentManager::Instance().OpenDocument(
-      path.toStdString(), location ? *location : cFileLocation(), odEditorMode | odAddToRecentFiles);
+  ActivateWindow(schematicWindow, false);
+  cSch2Brd creation(schematicWindow->GetDrawing());
+  PendingNewBoard = creation.CreateBoard(boardPath);
+  return PendingNewBoard != nullptr;
+}
+
+QWidget* OpenBoardFile(cControlPanel* panel, const QString& path)
+{
+  delete PendingNewBoard;
+  PendingNewBoard = nullptr;
+  if (!PrepareBoard(panel, path))
+    return nullptr;
+  if (!PendingNewBoard)
+    return ControlPanelState::OpenEditorWindow(panel, path, wkBoard, nullptr);
+  oDrawing* drawing = PendingNewBoard;
+  PendingNewBoard = nullptr;
+  cDocumentManager& manager = cDocumentManager::Instance();
+  const ManagedRef document = manager.CreateDocument(drawing, manager.FindTypeById("board"));
   if (!document)
     return nullptr;
-  auto* window = new cEditorWindow(kind);
+  auto* window = new cEditorWindow(wkBoard);
   window->SetDocument(document);
+  // The board exists in memory only: closing it unsaved must ask, and WRITE must write.
+  drawing->SetChangedSinceSave(true);
+  if (cUndoHandler* log = drawing->GetWindowUndoHandler()) {
+    log->SetUnsavedPosition();
+    log->UpdateUndoState(1);
+  }
   window->ShowRestored();
-  ControlPanelState::JoinProject(panel, window, kind);
+  ControlPanelState::JoinProject(panel, window, wkBoard);
   ActivateWindow(window, false);
   return window;
 }

@@ -57,6 +57,16 @@ private:
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c);
 
+// Whether the board file may be opened. A missing board whose schematic exists is
+// offered to be created from that schematic; on Yes the new drawing waits in
+// PendingNewBoard for OpenBoardFile. False when the user declined or the creation failed.
+bool PrepareBoard(cControlPanel* panel, const QString& boardPath);
+// The board editor window for the file, with a board created from its schematic when
+// the file is missing and the user agrees; null when nothing is shown.
+QWidget* OpenBoardFile(cControlPanel* panel, const QString& path);
+// The board that PrepareBoard created and OpenBoardFile has not yet shown.
+extern oDrawing* PendingNewBoard;
+
 // Writes the section of each window into a project file, labelled "Win_1", "Win_2", ...
 // in order; a window that has nothing to keep writes nothing and takes no number.
 bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows);

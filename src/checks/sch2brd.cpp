@@ -425,6 +425,9 @@ oDrawing* cSch2Brd::CreateBoard(const QString& fileName)
   }
   drawing->SetName(StripFileExtension(GetFileNamePart(fileName)));
   drawing->SetFilePath(fileName);
+  // The user chose this name by asking for the board: WRITE saves under it, replacing
+  // an old file with the usual backup, and does not ask for a name first.
+  drawing->SetFileNameUnconfirmed(false);
   {
     cConsistencyChecker checker(drawing, m_schematicDrawing);
     if (checker.RunConsistencyCheck())
