@@ -794,6 +794,30 @@ TEST_F(LayerStackDrawing, ALoneLayer)
   }
 }
 
+TEST_F(LayerStackDrawing, ThinCopperStaysVisible)
+{
+  struct Case {
+    int copper;
+    bool visible;
+  };
+  // Against 15 isolations of 8 mm, 35 um of copper is far below one pixel.
+  const Case cases[] = {{11200, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copper);
+    for (int& isolation : rules.mtIsolate)
+      isolation = 2560000;
+    for (int& copper : rules.mtCopper)
+      copper = c.copper;
+    cMultiLayerDisplay display(200, 200, &rules);
+    auto stack = Stack(QStringLiteral("1*2*3*4*5*6*7*8*9*10*11*12*13*14*15*16"));
+    display.DrawStack(*stack, 0);
+    for (int layer = 1; layer <= 16; ++layer) {
+      EXPECT_EQ(display.GetBandTop(layer), display.GetBandBottom(layer)) << layer;
+      EXPECT_EQ(Pixel(display, 100, display.GetBandTop(layer)) == Copper, c.visible) << layer;
+    }
+  }
+}
+
 TEST_F(LayerStackDrawing, TheLabelFontShrinksWithTheLayersUpToTwelvePixels)
 {
   struct Case {
