@@ -4,6 +4,17 @@
 
 #include "cstools.h"
 #include "kelvoassert.h"
+#include "model/o_board.h"
+#include "model/o_instan.h"
+#include "model/o_junction.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_pinref.h"
+#include "model/o_schema.h"
+#include "model/o_segmen.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
 
 #include <QStringList>
 
@@ -409,4 +420,199 @@ void cErcErrorHandler::RemoveModuleErrors(const QString& module)
   for (size_t i = m_errors.size(); i-- > 0;)
     if (m_errors[i]->GetSheet().module == module)
       RemoveError(int(i));
+}
+
+// ---- Where a finding is shown ----
+
+namespace ErcLookupDetail {
+
+cErcLocation MarkAt(const cBox& box)
+{
+  cErcLocation location;
+  location.x = box.GetCenterX();
+  location.y = box.GetCenterY();
+  location.halfWidth = kErcMarkHalfSize;
+  location.halfHeight = kErcMarkHalfSize;
+  return location;
+}
+
+template <class F> oAny* FirstChild(const cObjectList& list, F test)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())
+    if (test(child))
+      return child;
+  return nullptr;
+}
+
+} // namespace ErcLookupDetail
+
+using namespace ErcLookupDetail;
+
+cErcLocation LocateSegment(const oSegment* segment)
+{
+  const cObjectList& children = segment->GetChildren();
+  if (const oAny* wire = FirstChild(children, [](oAny* child) { return child->ToWire() != nullptr; }))
+    return MarkAt(wire->GetBoundingBox());
+  if (const oAny* junction = FirstChild(children, [](oAny* child) { return child->ToJunction() != nullptr; }))
+    return MarkAt(junction->GetBoundingBox());
+  if (const oAny* child = FirstChild(children, [](oAny* child) { return child->ToPinRef() != nullptr; })) {
+    const oPinRef* reference = child->ToPinRef();
+    if (reference->GetInstance() && reference->GetPin()) {
+      cTransformation placement;
+      reference->GetInstance()->GetTransformation(placement);
+      return MarkAt(reference->GetPin()->GetBoundingBox().Transformed(placement));
+    }
+  }
+  return cErcLocation();
+}
+
+cErcLocation LocateNet(const oSchematicBase* container, const QString& name, cSheetID& sheet)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(container->GetSheets())); oAny* object = it.Current();
+       it.Next()) {
+    const oNet* net = object->ToSheet()->FindNet(name);
+    if (!net)
+      continue;
+    for (cObjectListIterator segments(const_cast<cObjectList&>(net->GetChildren())); oAny* segment = segments.Current();
+         segments.Next()) {
+      if (!segment->ToSegment())
+        continue;
+      const cErcLocation location = LocateSegment(segment->ToSegment());
+      if (!location.IsNone()) {
+        sheet = object->ToSheet()->GetSheetID();
+        return location;
+      }
+    }
+  }
+  sheet = cSheetID();
+  return cErcLocation();
+}
+
+oSheet* LocatePart(const oPart* part, oSheet* sheet, cErcLocation& location)
+{
+  location = cErcLocation();
+  if (!sheet) {
+    const oAny* owner = part->Parent();
+    const oSchematicBase* container = owner ? owner->ToSchematicBase() : nullptr;
+    sheet = container ? container->FindSheetOfPart(part, nullptr) : nullptr;
+  }
+  const oInstance* instance = sheet ? sheet->FindInstance(part) : nullptr;
+  if (instance) {
+    const cBox box = instance->GetBoundingBox();
+    location.x = box.GetCenterX();
+    location.y = box.GetCenterY();
+    location.halfWidth = int32_t((int64_t(box.right) - box.left) / 2);
+    location.halfHeight = int32_t((int64_t(box.top) - box.bottom) / 2);
+  }
+  return sheet;
+}
+
+tPoint GetPinPosition(const oInstance* instance, const oAny* pin)
+{
+  int32_t x = 0, y = 0;
+  pin->GetCenter(x, y);
+  cTransformation placement;
+  instance->GetTransformation(placement);
+  placement.TransformPoint(x, y);
+  return tPoint(x, y);
+}
+
+cErcLocation LocateSignal(const oBoard* board, const QString& name)
+{
+  const oSignal* signal = board ? board->FindSignal(name) : nullptr;
+  if (!signal)
+    return cErcLocation();
+  const oAny* found =
+      FirstChild(signal->GetChildren(), [](oAny* child) { return child->ToWire() || child->ToVia(); });
+  return found ? MarkAt(found->GetBoundingBox()) : cErcLocation();
+}
+
+void cSegmentWireGraph::Clear()
+{
+  for (tNode* node : m_nodes)
+    delete node;
+  for (tEdge* edge : m_edges)
+    delete edge;
+  for (tPiece* piece : m_pieces)
+    delete piece;
+  m_nodes.clear();
+  m_edges.clear();
+  m_pieces.clear();
+}
+
+cSegmentWireGraph::tNode* cSegmentWireGraph::ProvideNode(int32_t x, int32_t y)
+{
+  for (tNode* node : m_nodes)
+    if (node->x == x && node->y == y)
+      return node;
+  auto* node = new tNode;
+  node->x = x;
+  node->y = y;
+  m_nodes.push_back(node);
+  return node;
+}
+
+// On a stack of its own: a segment may hold a chain of wires far longer than the call
+// stack would take.
+void cSegmentWireGraph::Spread(tNode* start, int piece)
+{
+  std::vector<tNode*> pending{start};
+  start->piece = piece;
+  while (!pending.empty()) {
+    tNode* node = pending.back();
+    pending.pop_back();
+    for (const tEdge* edge : node->edges)
+      for (tNode* next : {edge->first, edge->second})
+        if (next->piece == 0) {
+          next->piece = piece;
+          pending.push_back(next);
+        }
+  }
+}
+
+int cSegmentWireGraph::Build()
+{
+  Clear();
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_segment->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    const oWire* wire = child->ToWire();
+    if (!wire)
+      continue;
+    auto* edge = new tEdge;
+    edge->wire = wire;
+    edge->first = ProvideNode(wire->x1, wire->y1);
+    edge->second = ProvideNode(wire->x2, wire->y2);
+    m_edges.push_back(edge);
+    edge->first->edges.push_back(edge);
+    edge->second->edges.push_back(edge);
+  }
+  if (m_nodes.empty())
+    return 0;
+  for (tNode* node : m_nodes)
+    node->piece = 0;
+  int pieces = 0;
+  for (tNode* node : m_nodes)
+    if (node->piece == 0)
+      Spread(node, ++pieces);
+  if (pieces > 1) {
+    for (int number = 1; number <= pieces; ++number) {
+      auto* piece = new tPiece;
+      m_pieces.push_back(piece);
+      for (tEdge* edge : m_edges)
+        if (edge->first->piece == number)
+          piece->edges.push_back(edge);
+    }
+    tPiece* largest = nullptr;
+    for (tPiece* piece : m_pieces) {
+      if (!piece->edges.empty()) {
+        const oWire* wire = piece->edges.front()->wire;
+        piece->x = int32_t((int64_t(wire->x1) + wire->x2) / 2);
+        piece->y = int32_t((int64_t(wire->y1) + wire->y2) / 2);
+      }
+      if (!largest || piece->edges.size() > largest->edges.size())
+        largest = piece;
+    }
+    largest->reported = false;
+  }
+  return pieces;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "checks/errorbase.h"
+#include "geometry/primitiv.h"
 #include "model/o_sheet.h"
 
 #include <QString>
@@ -130,4 +131,94 @@ public:
 private:
   std::vector<cErcError*> m_errors;
   const oSchematic* m_schematic = nullptr;
+};
+
+// ---- Where a finding is shown ----
+// The look-ups below read the design and change nothing.
+
+class oBoard;
+class oInstance;
+class oPart;
+class oSchematicBase;
+class oSegment;
+class oSheet;
+class oWire;
+
+// A place to show: a centre and two half extents in internal units. "None" holds NoArea
+// in all four fields; callers test x alone.
+struct cErcLocation {
+  int32_t x = cErcError::NoArea;
+  int32_t y = cErcError::NoArea;
+  int32_t halfWidth = cErcError::NoArea;
+  int32_t halfHeight = cErcError::NoArea;
+
+  bool IsNone() const { return x == cErcError::NoArea; }
+};
+
+// The half size of the box around a net segment, a pin or a board signal: 1.27 mm.
+constexpr int32_t kErcMarkHalfSize = 406400;
+
+// The first sheet of the schematic or module, in order, whose net of that name gives a
+// location through one of its segments; sheet 0 of the top schematic and none when no
+// sheet does.
+cErcLocation LocateNet(const oSchematicBase* container, const QString& name, cSheetID& sheet);
+// The placed gate of the part on the sheet given, or, without one, on the first sheet of
+// the part's schematic or module that places a gate of it; the box is the gate's own.
+// Answers the sheet given, or the one found (null when the part is placed nowhere).
+oSheet* LocatePart(const oPart* part, oSheet* sheet, cErcLocation& location);
+// The pin's connection point on the sheet.
+tPoint GetPinPosition(const oInstance* instance, const oAny* pin);
+// The first wire of the segment, else its first junction, else its first pin reference.
+cErcLocation LocateSegment(const oSegment* segment);
+// The first wire or via of the board's signal of that name.
+cErcLocation LocateSignal(const oBoard* board, const QString& name);
+
+// The wires of one net segment as an undirected graph, split into the pieces that are
+// connected through shared end points. Only wires count; ends meet when both
+// coordinates are equal.
+class cSegmentWireGraph
+{
+public:
+  struct tEdge;
+  struct tNode {
+    int32_t x = 0;
+    int32_t y = 0;
+    std::vector<tEdge*> edges;
+    int piece = 0;
+  };
+  struct tEdge {
+    const oWire* wire = nullptr;
+    tNode* first = nullptr;
+    tNode* second = nullptr;
+  };
+  struct tPiece {
+    // Cleared on the largest piece, which stands for the segment itself.
+    bool reported = true;
+    int32_t x = 0;
+    int32_t y = 0;
+    std::vector<tEdge*> edges;
+  };
+
+  explicit cSegmentWireGraph(const oSegment* segment) : m_segment(segment) {}
+  cSegmentWireGraph(const cSegmentWireGraph&) = delete;
+  cSegmentWireGraph& operator=(const cSegmentWireGraph&) = delete;
+  ~cSegmentWireGraph() { Clear(); }
+
+  // The number of pieces, 0 for a segment without wires. With more than one, the pieces
+  // list holds one piece per number.
+  int Build();
+  void Clear();
+
+  const std::vector<tNode*>& GetNodes() const { return m_nodes; }
+  const std::vector<tEdge*>& GetEdges() const { return m_edges; }
+  const std::vector<tPiece*>& GetPieces() const { return m_pieces; }
+
+private:
+  tNode* ProvideNode(int32_t x, int32_t y);
+  void Spread(tNode* start, int piece);
+
+  const oSegment* m_segment;
+  std::vector<tNode*> m_nodes;
+  std::vector<tEdge*> m_edges;
+  std::vector<tPiece*> m_pieces;
 };

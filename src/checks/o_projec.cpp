@@ -397,7 +397,7 @@ void oProject::Dispatch(cProjectEvent& event)
 
 bool oProject::IsPairConsistent()
 {
-  return cConsistencyChecker(m_board, m_schematic).RunConsistencyCheck();
+  return cConsistencyChecker(m_board, m_schematic, nullptr).RunConsistencyCheck();
 }
 
 void oProject::CollectPartnerNames(cProjectEvent& event)

@@ -429,7 +429,7 @@ oDrawing* cSch2Brd::CreateBoard(const QString& fileName)
   // an old file with the usual backup, and does not ask for a name first.
   drawing->SetFileNameUnconfirmed(false);
   {
-    cConsistencyChecker checker(drawing, m_schematicDrawing);
+    cConsistencyChecker checker(drawing, m_schematicDrawing, nullptr);
     if (checker.RunConsistencyCheck())
       drawing->PostProjectEvent(true);
   }

@@ -119,7 +119,7 @@ oDesignblock::~oDesignblock()
 
 bool oDesignblock::CheckConsistency(oDrawing* board, oDrawing* schematic) const
 {
-  cConsistencyChecker checker(board, schematic);
+  cConsistencyChecker checker(board, schematic, nullptr);
   if (checker.RunConsistencyCheck())
     return true;
   ShowError(TR("Can not add a inconsistent drawing to Design Block %1").arg(m_fileName));

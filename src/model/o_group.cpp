@@ -805,7 +805,7 @@ void oGroup::MoveToSheet(oSheet* target, const cTransformation& transformation)
   oDrawing* partner = GetPartnerDrawing(nullptr);
   if (!partner)
     return;
-  cConsistencyChecker checker(partner, GetOwnerDrawing());
+  cConsistencyChecker checker(partner, GetOwnerDrawing(), nullptr);
   if (checker.RunConsistencyCheck())
     return;
   partner->PostProjectEvent(false);
