@@ -7,6 +7,7 @@
 #include "checks/designrules.h"
 #include "checks/erc.h"
 #include "checks/o_projec.h"
+#include "../model/drawing_pair.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "model/drawfile.h"
@@ -416,7 +417,9 @@ TEST(UlpRoots, RootStatementsBindTheDrawingsObjectOrReportWhy)
 
 TEST(UlpRoots, TheProjectPrefixReachesThePartner)
 {
-  oProject project;
+  // The demonstration board carries classes, a variant and a route tag of its own: the
+  // pair is linked whatever the consistency check says of it.
+  TestObjects::tConsistentProject project;
   tBoard board;
   tSchematic schematic;
   ASSERT_TRUE(board.Board() && schematic.Schematic());
@@ -424,7 +427,7 @@ TEST(UlpRoots, TheProjectPrefixReachesThePartner)
   oDrawing* schematicDrawing = schematic.drawing.release();
   project.SetSchematic(schematicDrawing);
   project.SetBoard(boardDrawing);
-  ASSERT_EQ(schematicDrawing->GetPartner(), boardDrawing) << "the demonstration pair is consistent";
+  ASSERT_EQ(schematicDrawing->GetPartner(), boardDrawing) << "the demonstration pair is linked";
 
   EXPECT_EQ(RunProgram("project.board(B) exit(B.name);", schematicDrawing).command, QStringLiteral("objects.brd"));
   EXPECT_EQ(RunProgram("project.schematic(S) exit(S.name);", boardDrawing).command, QStringLiteral("objects.sch"));
