@@ -64,6 +64,11 @@ void ForgetUlpTemporary(const oAny* object)
   temporaries.erase(found);
 }
 
+bool IsUlpTemporary(const oAny* object)
+{
+  return object && UlpTemporaries().count(object) != 0;
+}
+
 cUlpObjectRef* MakeObjectRef(const cUlpObjectRef* source, oAny* object, bool adopt, bool own)
 {
   auto* record = new cUlpObjectRef;

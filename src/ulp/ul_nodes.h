@@ -68,6 +68,8 @@ void ReleaseObjectRef(cUlpObjectRef* record);
 // reference instead of reading freed memory.
 void RegisterUlpTemporary(const oAny* object);
 void ForgetUlpTemporary(const oAny* object);
+// Whether a loop has the object registered as one of its temporary objects now.
+bool IsUlpTemporary(const oAny* object);
 
 // The elements of an array: a vector of the declared element type that grows when an
 // index at or beyond its end is used.

@@ -57,6 +57,7 @@
 #include "library/managedlibraries.h"
 #include "texttools.h"
 #include "ulp/ul_main.h"
+#include "ulp/ul_obj_geom.h"
 #include "ulp/ul_scan.h"
 
 #include <QStringList>
@@ -2628,20 +2629,6 @@ bool WalkPinContacts(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjec
 
 } // namespace UlpLoopDetail
 
-bool IsUlpObjectLoopBuilt(int objectType, int member)
-{
-  switch (member) {
-  case umContours:
-  case umFillings:
-  case umPieces:
-    return false;
-  case umWires:
-    return objectType != UL_TEXT;
-  default:
-    return true;
-  }
-}
-
 void ApplyUlpPlacement(const oAny* object, cTransformation& transformation)
 {
   if (!object)
@@ -3237,6 +3224,20 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
   case UL_POLYGON:
     if (member == umWires && target->ToPolygon())
       WalkList(*this, target->ToPolygon()->GetChildren(), IsPlainWire);
+    else if (member == umContours || member == umFillings)
+      LoopUlpPolygonGeometry(*this, record, member == umFillings);
+    return;
+  case UL_ERROR:
+    if (member == umContours)
+      LoopUlpErrorContours(*this, record);
+    return;
+  case UL_TEXT:
+    if (member == umWires)
+      LoopUlpTextWires(*this, record);
+    return;
+  case UL_WIRE:
+    if (member == umPieces)
+      LoopUlpWirePieces(*this, record);
     return;
   default:
     return;

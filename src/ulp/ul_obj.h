@@ -14,6 +14,7 @@
 
 class oAny;
 class oDrawing;
+class oText;
 
 // The members that take an index, and the kind of index, for one object type.
 enum eUlpIndexRule : int {
@@ -32,6 +33,11 @@ QString UlpFrameColumnText(int column);
 QString UlpFrameRowText(int row);
 // The angle of a rotation word in degrees (its low twelve bits).
 double UlpAngle(uint16_t word);
+
+namespace UlpObjectDetail {
+// The text as shown: a placeholder is resolved through the element being placed.
+QString UlpTextValue(const oText* text);
+} // namespace UlpObjectDetail
 
 // What one member access reads: the reference, the object and the index. Catalogue
 // functions take it and store their result through the node.
@@ -145,10 +151,6 @@ private:
 // object expression. False when the pair is none of them.
 bool RunUlpConnectivityLoop(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjectRef* record, int objectType,
                             int member);
-
-// Whether the parser builds an object loop for the member on the type; false for the
-// loops that come with later parts of the interpreter.
-bool IsUlpObjectLoopBuilt(int objectType, int member);
 
 // Composes the placement of a placed object (element, instance, gate, pin, module
 // instance, text) into the transformation; other objects leave it as it is.

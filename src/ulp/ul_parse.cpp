@@ -1521,11 +1521,6 @@ cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const c
       --context.loopDepth;
       symbols.PopScope();
       loopStatementParsed = true;
-      if (!IsUlpObjectLoopBuilt(objectType, member)) {
-        // The loops that come with later parts of the interpreter.
-        Ptr operands(MakeUlpSequence(node.release(), argument.release(), false));
-        return Make<cUlpPlaceholder>(at, name, operands.release(), utVoid);
-      }
       return Make<cUlpObjectLoop>(at, node.release(), member, variable.release(), argument.release(), body.release());
     }
     Ptr index;
