@@ -10,6 +10,7 @@
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
+#include "output/camjob.h"
 #include "ulp/ul_main.h"
 
 #include "../../output/cam_demo.h"
@@ -254,12 +255,20 @@ QString ListSchematic()
 
 class BomLists : public BomEngine {
 protected:
+  // As a job run does: the folders of the files exist before the exporter runs.
+  static void RunAsJob(cBOMEngine& engine)
+  {
+    for (const QString& file : engine.GetOutputFiles())
+      EnsureOutputDirectory(file);
+    engine.Export();
+  }
+
   // The rows of the CSV list, or none with a failure.
   std::vector<QStringList> CsvRows(const QString& listType, bool attributes)
   {
     const std::unique_ptr<oDrawing> board = Board(ListSchematic());
     const auto engine = Engine(board.get(), listType, attributes, QStringLiteral("csv"));
-    engine->Export();
+    RunAsJob(*engine);
     std::vector<QStringList> rows;
     QString error;
     EXPECT_TRUE(output_test::ReadCsvRows(engine->GetOutputFiles().value(0), QLatin1Char(';'), false, &rows, &error))
@@ -268,8 +277,7 @@ protected:
   }
 };
 
-// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
-TEST_F(BomLists, DISABLED_AValuesListGroupsEqualParts)
+TEST_F(BomLists, AValuesListGroupsEqualParts)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("values"), false);
   // Every cell ends with ";", the last empty one too.
@@ -282,8 +290,7 @@ TEST_F(BomLists, DISABLED_AValuesListGroupsEqualParts)
   EXPECT_EQ(rows, expected);
 }
 
-// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
-TEST_F(BomLists, DISABLED_AttributeValuesSplitRows)
+TEST_F(BomLists, AttributeValuesSplitRows)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("values"), true);
   ASSERT_EQ(rows.size(), 5u);
@@ -294,8 +301,7 @@ TEST_F(BomLists, DISABLED_AttributeValuesSplitRows)
   EXPECT_EQ(rows[4].mid(0, 5), (QStringList{"1", "HDR3", "HDR3", "HDR3", "J1"}));
 }
 
-// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
-TEST_F(BomLists, DISABLED_APartsListInLoopOrder)
+TEST_F(BomLists, APartsListInLoopOrder)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("parts"), true);
   std::vector<QString> names;
@@ -306,15 +312,14 @@ TEST_F(BomLists, DISABLED_APartsListInLoopOrder)
   EXPECT_EQ(rows[0], (QStringList{"Part", "Value", "Device", "Package", "Description", "MPN", ""}));
 }
 
-// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
-TEST_F(BomLists, DISABLED_CellsKeepQuotesAndMarkup)
+TEST_F(BomLists, CellsKeepQuotesAndMarkup)
 {
   QString schematic = ListSchematic();
   schematic.replace(QLatin1String("value=\"100n\""), QLatin1String("value=\"0.1&quot; &lt;b&gt; &amp;\""));
   const std::unique_ptr<oDrawing> board = Board(schematic);
   {
     const auto engine = Engine(board.get(), QStringLiteral("parts"), false, QStringLiteral("csv"));
-    engine->Export();
+    RunAsJob(*engine);
     std::vector<QStringList> rows;
     QString error;
     ASSERT_TRUE(output_test::ReadCsvRows(engine->GetOutputFiles().value(0), QLatin1Char(';'), false, &rows, &error))
@@ -323,19 +328,18 @@ TEST_F(BomLists, DISABLED_CellsKeepQuotesAndMarkup)
     EXPECT_EQ(rows[1].value(1), QStringLiteral("0.1\" <b> &"));
   }
   const auto engine = Engine(board.get(), QStringLiteral("parts"), false, QStringLiteral("html"));
-  engine->Export();
+  RunAsJob(*engine);
   const QString html = QString::fromUtf8(ReadFileBytes(engine->GetOutputFiles().value(0)));
   EXPECT_TRUE(html.contains(QStringLiteral("<td>0.1\" &lt;b&gt; &amp;</td>"))) << qPrintable(html);
   EXPECT_TRUE(html.contains(QStringLiteral("<tr><td><b>Part</b></td><td><b>Value</b></td>"))) << qPrintable(html);
   EXPECT_TRUE(html.startsWith(QStringLiteral("<b>Partlist exported from "))) << qPrintable(html);
 }
 
-// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
-TEST_F(BomLists, DISABLED_TxtGivesPlainTextInColumns)
+TEST_F(BomLists, TxtGivesPlainTextInColumns)
 {
   const std::unique_ptr<oDrawing> board = Board(ListSchematic());
   const auto engine = Engine(board.get(), QStringLiteral("values"), false, QStringLiteral("txt"));
-  engine->Export();
+  RunAsJob(*engine);
   const QString path = engine->GetOutputFiles().value(0);
   EXPECT_TRUE(path.endsWith(QStringLiteral("/bom/list.txt"))) << qPrintable(path);
   const QStringList lines = QString::fromUtf8(ReadFileBytes(path)).split(QLatin1Char('\n'));

@@ -244,8 +244,7 @@ TEST_F(CamRun, EveryFileOfTheRunPassesItsOutsideCheck)
   RunAndCheck(false);
 }
 
-// Waits for the interpreter's schematic loops (allparts, attributes) and dlgMessageBox.
-TEST_F(CamRun, DISABLED_EveryFileOfTheRunWithItsBillOfMaterialsPassesItsOutsideCheck)
+TEST_F(CamRun, EveryFileOfTheRunWithItsBillOfMaterialsPassesItsOutsideCheck)
 {
   RunAndCheck(true);
 }
