@@ -3,6 +3,8 @@
 // advanced options, unit conversion through internal units, and the status marks.
 #include "../camwindow_standin.h"
 
+#include "cam_ui/parser/gerberjsonparser.h"
+#include "cam_ui/parser/item/assemblyitemparsers.h"
 #include "cam_ui/parser/item/gerberdetailjsonparser.h"
 
 #include "../../builder/builder_boards.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace JobItemsTest {
@@ -579,7 +582,7 @@ TEST(CamJobItemMarks, StackupWarningAndSchematicFlagSayWhatIsWrong)
   EXPECT_EQ(ItemLabel(&drill)->alignment(), Qt::AlignRight | Qt::AlignVCenter);
 }
 
-TEST(CamJobItemParsers, ItemsThatNeedNoCheckHandOutNoParser)
+TEST(CamJobItemParsers, EachItemHandsOutANewParserOfItsKindOrNone)
 {
   QTreeWidget view;
   TWIDrillJobContainer drill(QJsonObject(), &view);
@@ -587,19 +590,37 @@ TEST(CamJobItemParsers, ItemsThatNeedNoCheckHandOutNoParser)
   TWIAssemblyJobContainer assembly(QJsonObject(), &view);
   TWIOldCamJobContainer legacy(QJsonObject(), &view);
   TWIGerberJobContainer gerber(QJsonObject(), &view);
-  const std::vector<Job*> none = {&drill,
-                                  &drawings,
-                                  &assembly,
-                                  &legacy,
-                                  new TWIExcellonJobDetail(QJsonObject(), &drill),
-                                  new TWIAutoExcellonJobDetail(QJsonObject(), &drill),
-                                  new TWIDxfJobDetail(QJsonObject(), &drawings),
-                                  new TWIOldCamJobDetail(QJsonObject(), &legacy)};
-  for (Job* item : none)
-    EXPECT_EQ(item->CreateParser(), nullptr) << item->type();
-  auto parser = (new TWIGerberJobDetail(QJsonObject(), &gerber))->CreateParser();
-  EXPECT_NE(dynamic_cast<JSONParser::cGerberDetailJsonParser*>(parser.get()), nullptr);
-  EXPECT_FALSE(parser->IsValid());
+  using IsKind = std::function<bool(JSONParser::IOutputParser*)>;
+  const auto none = [](JSONParser::IOutputParser* parser) { return parser == nullptr; };
+  const auto of = [](auto* kind) -> IsKind {
+    using Kind = std::remove_pointer_t<decltype(kind)>;
+    return [](JSONParser::IOutputParser* parser) { return dynamic_cast<Kind*>(parser) != nullptr; };
+  };
+  const std::vector<std::pair<Job*, IsKind>> cases = {
+      {&gerber, of(static_cast<JSONParser::GerberJsonParser*>(nullptr))},
+      {&drill, none},
+      {&drawings, none},
+      {&assembly, none},
+      {&legacy, none},
+      {new TWIGerberJobDetail(QJsonObject(), &gerber), of(static_cast<JSONParser::cGerberDetailJsonParser*>(nullptr))},
+      {new TWIExcellonJobDetail(QJsonObject(), &drill), none},
+      {new TWIAutoExcellonJobDetail(QJsonObject(), &drill), none},
+      {new TWIDxfJobDetail(QJsonObject(), &drawings), none},
+      {new TWIBOMULPJobDetail(QJsonObject(), &assembly), of(static_cast<JSONParser::cBOMULPJsonParser*>(nullptr))},
+      {new TWIPickAndPlaceJobDetail(QJsonObject(), &assembly),
+       of(static_cast<JSONParser::cPickAndPlaceJsonParser*>(nullptr))},
+      {new TWIOldCamJobDetail(QJsonObject(), &legacy), none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first->type());
+    std::unique_ptr<JSONParser::IOutputParser> parser = c.first->CreateParser();
+    EXPECT_TRUE(c.second(parser.get()));
+    if (parser) {
+      // Fresh: never parsed, and a second call makes another.
+      EXPECT_FALSE(parser->IsValid());
+      EXPECT_NE(c.first->CreateParser(), parser);
+    }
+  }
 }
 
 TEST(CamJobUnits, OffsetsPassThroughInternalUnits)

@@ -3,6 +3,7 @@
 #include "../camwindow_standin.h"
 
 #include "file_contents.h"
+#include "settings.h"
 
 #include "../../builder/builder_boards.h"
 #include "message_answers.h"
@@ -136,6 +137,61 @@ TEST(CamJobTreeValidation, GerberDetailsShowTheCopperLayersTheSetupLacks)
     auto* label = qobject_cast<QLabel*>(window.tree.itemWidget(detail, 0));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->pixmap(Qt::ReturnByValue).isNull(), c.tooltip.isEmpty());
+  }
+  EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join(QLatin1Char('\n')));
+}
+
+TEST(CamJobTreeValidation, EveryCheckedItemShowsItsParsersWarnings)
+{
+  cMessageAnswers answers;
+  auto loaded = BuilderTest::SetupBoard(QStringLiteral("(1*16)"));
+  ASSERT_TRUE(loaded.drawing) << qPrintable(loaded.report);
+  const QJsonObject job = Json(R"({"outputs": [
+      {"output_type": "gerber", "filename_prefix": "CAMOutputs/GerberFiles", "version": "RS274X",
+       "format_specifier": {"integer": 3, "decimal": 4},
+       "outputs": [{"type": "gerber_layer", "name": "Top", "polarity": "positive", "layers": [1, 17, 18],
+                    "filename_format": "%PREFIX/copper_top.gbr", "board_outline": false, "milling": false,
+                    "config": {"file_function": "copper", "layer": 1, "layer_details": "signal", "layer_type": "top"}}]},
+      {"output_type": "assembly", "filename_prefix": "CAMOutputs/Assembly",
+       "outputs": [{"type": "bom", "name": "Bill of Material", "filename_format": "%ASSEMBLYPREFIX/%N",
+                    "list_attribute": true, "list_type": "values", "output_format": "txt"},
+                   {"type": "pick_and_place", "name": "Pick and Place", "output_format": "txt",
+                    "filename_format": "%ASSEMBLYPREFIX/PnP_%N_%BOARDSIDE"}]}]})");
+  const QString unreferenced =
+      QStringLiteral("Copper layer 16 specified in layer stack, not referenced by any Gerber output item");
+  struct tCase {
+    const char* variant;
+    int item;
+    QString tooltip;
+  };
+  const std::vector<tCase> cases = {
+      {"", CamItemGerberContainer, unreferenced},
+      {"", CamItemGerberDetail, QString()},
+      {"", CamItemBomDetail, QString()},
+      {"", CamItemPickAndPlaceDetail, QString()},
+      {"", CamItemDrillContainer, QString()},
+      {"Lead-free", CamItemGerberContainer, unreferenced},
+      {"Lead-free", CamItemBomDetail,
+       QStringLiteral("Outputting all objects to BOM, regardless of current variant setting")},
+      {"Lead-free", CamItemPickAndPlaceDetail,
+       QStringLiteral("Outputting all objects to PnP, regardless of current variant setting")},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.item));
+    loaded.drawing->GetSettings().currentVariant = QString::fromLatin1(c.variant);
+    cCamWindow window;
+    window.LoadJob(job);
+    window.Validate(loaded.drawing.get());
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(&window.tree); *it && !item; ++it)
+      if ((*it)->type() == c.item)
+        item = *it;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->toolTip(0), c.tooltip);
+    auto* label = qobject_cast<QLabel*>(window.tree.itemWidget(item, 0));
+    ASSERT_NE(label, nullptr);
+    // The drill container, checked by nobody, keeps its own icon.
+    EXPECT_EQ(label->pixmap(Qt::ReturnByValue).isNull(), c.tooltip.isEmpty() && c.item != CamItemDrillContainer);
   }
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join(QLatin1Char('\n')));
 }

@@ -1,5 +1,7 @@
 #include "cam_ui/UI/treewidgetitem/container/twigerberjobcontainer.h"
 
+#include "cam_ui/parser/gerberjsonparser.h"
+
 #include <QIcon>
 #include <QJsonValue>
 #include <QLatin1String>
@@ -21,6 +23,11 @@ TWIGerberJobContainer::TWIGerberJobContainer(const QJsonObject& group, QTreeWidg
   Initialise(group, QStringLiteral("Gerber"));
   setToolTip(0, QString());
   Job::SetIconWidget(QIcon(CamSourceSetupIconPath()), 15);
+}
+
+std::unique_ptr<JSONParser::IOutputParser> TWIGerberJobContainer::CreateParser() const
+{
+  return std::make_unique<JSONParser::GerberJsonParser>();
 }
 
 void TWIGerberJobContainer::ConvertUnits(const UnitConverterPair& converter)

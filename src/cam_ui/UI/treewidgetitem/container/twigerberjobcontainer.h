@@ -8,6 +8,8 @@ class TWIGerberJobContainer : public JsonJobContainer {
 public:
   TWIGerberJobContainer(const QJsonObject& group, QTreeWidget* view);
 
+  // Checks the group as a whole: copper layers of the board that no item draws.
+  std::unique_ptr<JSONParser::IOutputParser> CreateParser() const override;
   void ConvertUnits(const UnitConverterPair& converter) override;
 
   // Digits of the coordinates; 0 without a "format_specifier" object or number.

@@ -1,5 +1,7 @@
 #include "cam_ui/UI/treewidgetitem/detail/twibomjobulpdetail.h"
 
+#include "cam_ui/parser/item/assemblyitemparsers.h"
+
 #include "kelvoassert.h"
 
 #include <QIcon>
@@ -9,6 +11,11 @@ TWIBOMULPJobDetail::TWIBOMULPJobDetail(const QJsonObject& output, QTreeWidgetIte
     : JsonJobDetail(CamItemBomDetail, output, container)
 {
   UpdateText();
+}
+
+std::unique_ptr<JSONParser::IOutputParser> TWIBOMULPJobDetail::CreateParser() const
+{
+  return std::make_unique<JSONParser::cBOMULPJsonParser>();
 }
 
 void TWIBOMULPJobDetail::ConvertUnits(const UnitConverterPair&) {}

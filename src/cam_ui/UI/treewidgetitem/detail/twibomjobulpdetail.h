@@ -7,6 +7,7 @@ class TWIBOMULPJobDetail : public JsonJobDetail {
 public:
   TWIBOMULPJobDetail(const QJsonObject& output, QTreeWidgetItem* container);
 
+  std::unique_ptr<JSONParser::IOutputParser> CreateParser() const override;
   void ConvertUnits(const UnitConverterPair& converter) override;
 
   QString GetName() const;

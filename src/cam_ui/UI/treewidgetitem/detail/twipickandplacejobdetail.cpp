@@ -1,9 +1,16 @@
 #include "cam_ui/UI/treewidgetitem/detail/twipickandplacejobdetail.h"
 
+#include "cam_ui/parser/item/assemblyitemparsers.h"
+
 TWIPickAndPlaceJobDetail::TWIPickAndPlaceJobDetail(const QJsonObject& output, QTreeWidgetItem* container)
     : JsonJobDetail(CamItemPickAndPlaceDetail, output, container)
 {
   UpdateText();
+}
+
+std::unique_ptr<JSONParser::IOutputParser> TWIPickAndPlaceJobDetail::CreateParser() const
+{
+  return std::make_unique<JSONParser::cPickAndPlaceJsonParser>();
 }
 
 void TWIPickAndPlaceJobDetail::ConvertUnits(const UnitConverterPair&) {}
