@@ -81,7 +81,8 @@ public:
   }
 
   // A new detail under the container of its kind; null for a type the window ignores.
-  Job* AddOutput(const QJsonObject& output)
+  // An Excellon output made for a span of layers takes the span and its name.
+  Job* AddOutput(const QJsonObject& output, int from = 0, int to = 0)
   {
     const QString type = output.value(QLatin1String("type")).toString();
     AdvancedOptionsJobDetail* withUnit = nullptr;
@@ -100,6 +101,10 @@ public:
       detail = new TWIPickAndPlaceJobDetail(output, GetOrCreateContainer(CamItemAssemblyContainer));
     if (withUnit)
       withUnit->SetUnit(units.DisplaySuffix());
+    if (auto* excellon = dynamic_cast<TWIExcellonJobDetail*>(detail); excellon && from > 0 && to > 0) {
+      excellon->SetLayerRange(from, to);
+      excellon->SetName(QStringLiteral("Excellon %1 - %2").arg(from).arg(to));
+    }
     if (type == QLatin1String("bom"))
       for (QTreeWidgetItemIterator it(&tree); *it; ++it)
         if (auto* bom = dynamic_cast<TWIBOMULPJobDetail*>(*it))

@@ -391,6 +391,30 @@ TEST(CamJobDetails, LayerRangeReplacesWhatWasNotAnObject)
   }
 }
 
+TEST(CamJobDetails, AnExcellonOutputForASpanTakesTheSpanAndItsName)
+{
+  struct tCase {
+    int from;
+    int to;
+    const char* text;
+    const char* layers;
+  };
+  const std::vector<tCase> cases = {
+      {1, 2, "Excellon 1 - 2", R"({"from": 1, "to": 2})"},
+      {15, 16, "Excellon 15 - 16", R"({"from": 15, "to": 16})"},
+      {0, 16, "Drill", R"([1, 16])"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    cCamWindow window;
+    Job* excellon = window.AddOutput(Json(R"({"type": "excellon", "name": "Drill", "layers": [1, 16]})"), c.from, c.to);
+    ASSERT_NE(excellon, nullptr);
+    EXPECT_EQ(excellon->text(0), QLatin1String(c.text));
+    const QJsonValue layers = excellon->GetJson().value(QLatin1String("layers"));
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray(c.layers)).toVariant(), layers.toVariant());
+  }
+}
+
 TEST(CamJobDetails, DrillTypesInViaPlatedNonPlatedOrder)
 {
   struct tCase {
