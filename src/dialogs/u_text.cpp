@@ -330,12 +330,12 @@ void cTextWindow::BuildMenus()
 {
   QMenu* file = AddMenu(TR("&File"));
   file->addAction(TR("&New"), this, &cTextWindow::New, QKeySequence::New);
-  file->addAction(GetSvgIcon(QStringLiteral("Open")), TR("&Open..."), this, &cTextWindow::Open, QKeySequence::Open);
+  file->addAction(GetSvgIcon(QStringLiteral("FileOpen")), TR("&Open..."), this, &cTextWindow::Open, QKeySequence::Open);
   recentMenu = new cFileOpenRecentMenu(TR("Open &recent"), this, extension, this);
   file->addMenu(recentMenu);
   file->addSeparator();
   saveAction =
-    file->addAction(GetSvgIcon(QStringLiteral("Save")), TR("&Save"), this, &cTextWindow::Save, QKeySequence::Save);
+    file->addAction(GetSvgIcon(QStringLiteral("FileSave")), TR("&Save"), this, &cTextWindow::Save, QKeySequence::Save);
   file->addAction(TR("Save &as..."), this, &cTextWindow::SaveAs);
   file->addSeparator();
   file->addAction(TR("&Font..."), editor, &cText::SelectFont);
