@@ -1,6 +1,7 @@
 // The text editor window: loading and saving, locks, changes on disk, find and
 // replace messages, Goto, new texts, the window state section and printing.
 #include "cfgparser.h"
+#include "controls/iconset.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "dialogs/u_text.h"
@@ -327,4 +328,29 @@ TEST_F(TextWindow, Screenshot)
   EXPECT_EQ(image.size(), QSize(500, 500));
   EXPECT_EQ(window->GetPositionLabel()->text(), QStringLiteral("    1 : 1  "));
   EXPECT_EQ(window->GetModeLabel()->text(), QStringLiteral("Ins"));
+}
+
+TEST(TextWindowMenus, OpenAndSaveShowTheFileIconsOfTheSet)
+{
+  QTemporaryDir folder;
+  const QString open = folder.filePath(QStringLiteral("FileOpen.svg"));
+  const QString save = folder.filePath(QStringLiteral("FileSave.svg"));
+  const QByteArray picture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>";
+  ASSERT_TRUE(WriteFileBytes(open, picture));
+  ASSERT_TRUE(WriteFileBytes(save, picture));
+  if (SvgIcons::FileOpen.isNull())
+    AddSvgIconFile(SvgIcons::FileOpen, open, 0);
+  if (SvgIcons::FileSave.isNull())
+    AddSvgIconFile(SvgIcons::FileSave, save, 0);
+  cTextWindow window(QString(), true, QString());
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  const auto iconOf = [&window](const QString& text) {
+    for (const QAction* action : window.findChildren<QAction*>())
+      if (action->text() == text)
+        return action->icon().cacheKey();
+    return qint64(-1);
+  };
+  EXPECT_EQ(iconOf(QStringLiteral("&Open...")), SvgIcons::FileOpen.cacheKey());
+  EXPECT_EQ(iconOf(QStringLiteral("&Save")), SvgIcons::FileSave.cacheKey());
+  EXPECT_NE(SvgIcons::FileOpen.cacheKey(), SvgIcons::FileSave.cacheKey());
 }
