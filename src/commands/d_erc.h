@@ -1,22 +1,59 @@
-// ERC: electrical rule check.
+// ERC: the electrical rule check of a schematic. The command takes the schematic of its
+// window (or, in a board editor, the open schematic of the board's name) and runs every
+// pass at once when its command line ends; the program's ERC list takes the findings.
 #pragma once
 
 #include "checks/erc.h"
 #include "commands/commands.h"
 
 #include <QHash>
-#include <QString>
 
-#include <vector>
+#include <cstdint>
+
+class oDrawing;
+class oInstance;
+class oPart;
+class oSchematic;
+class oSchematicBase;
+
+// Where two segments A = (a, b)-(c, d) and B = (h, o)-(m, l) touch: 0 nowhere, 1 at A's
+// start, 2 at its end, 3 at both ends of a point A, 7 at both ends (the point is A's
+// middle), 4 (plus what the ends gave) where collinear axis-parallel segments overlap,
+// 8 where an axis-parallel B crosses an axis-parallel A. The point comes back in x, y.
+int GetSegmentContact(int32_t a, int32_t b, int32_t c, int32_t d, int32_t h, int32_t o, int32_t m, int32_t l,
+                      int32_t& x, int32_t& y);
 
 class cCmdErc : public cCommand
 {
 public:
+  // The gate placement of one schematic or module: part to gate to placed instance.
+  using tGateTable = QHash<const oAny*, oInstance*>;
+  using tPartTable = QHash<const oPart*, tGateTable>;
+
   cCmdErc();
+  ~cCmdErc() override;
   eCommandState Start() override;
-  cErcErrorList& GetErrors() { return m_errors; }
+  eCommandState AfterParameters() override;
+  // The run: every pass in its fixed order, then the program's list takes the findings.
+  void Finish() override;
+
+  // The schematic being checked; null before Start found one.
+  oSchematic* GetSchematic() const;
+  // Fills the gate placement table for the schematic or module, and for a schematic
+  // also for each of its modules.
+  void CollectGateInstances(const oSchematicBase* base);
+  // The instance that places the part's gate on the base's sheets, or null.
+  oInstance* FindGateInstance(const oSchematicBase* base, const oPart* part, const oAny* gate) const;
+  // The run's findings in the order found; empty again once the program's list took them.
+  cErcErrorList& GetErrors() { return findings; }
+
+  // Gates of add level "must" that are not placed (210).
+  void CheckMustGates(const oSchematicBase* base);
+  // Parts that need a value of their own and have none (113).
+  void CheckValues(const oSchematicBase* base);
 
 private:
-  QHash<QString, QString> m_found;
-  cErcErrorList m_errors;
+  oDrawing* drawing = nullptr;
+  QHash<const oSchematicBase*, tPartTable> gateInstances;
+  cErcErrorList findings;
 };

@@ -730,6 +730,7 @@ void oSchematic::NotifyChanged(oAny* object)
     settings->ClearFrameCells();
   ResetSchematicNameTables();
   m_modInstPaths->MarkDirty();
+  m_ercFlag = 0;
   oSchematicBase::NotifyChanged(object);
 }
 

@@ -410,6 +410,9 @@ public:
   // The text forms of the electrical-rule errors the user approved.
   const QStringList& GetApprovedErrors() const { return m_approvedErrors; }
   void SetApprovedErrors(const QStringList& texts) { m_approvedErrors = texts; }
+  // 1 once an electrical rule check ran to its end; any change of the schematic clears it.
+  uint8_t GetErcFlag() const { return m_ercFlag; }
+  void SetErcFlag(uint8_t value) { m_ercFlag = value; }
 
   // Makes the variant of that name current (an empty name: none), with applyToParts
   // on every part too; the drawing's settings take the name as the definition has it.
@@ -533,6 +536,7 @@ private:
   // Replaced when written by the approvals of the program's error list, when that list
   // holds this schematic's findings.
   mutable QStringList m_approvedErrors;
+  uint8_t m_ercFlag = 0;
 };
 
 // The module of that name in the schematic (as oSchematic::FindModule), for code that

@@ -63,8 +63,10 @@ TEST(ErrorsCommand, WithoutAResultTheCheckRunsFirstThenTheWindowShows)
   cErcErrorHandler& list = cErcErrorHandler::Instance();
   list.SetApprovedErrors({}, w.drawing()->GetSchematic());
   w.Type(QStringLiteral("ERRORS;"));
-  EXPECT_TRUE(w.answers.Contains(QStringLiteral("The Erc command is not available yet.")))
-    << "ERC is queued: " << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+  // The check of an empty schematic ran first: it found nothing, so no window.
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(list.IsValid()) << "ERC was queued and ran";
+  EXPECT_EQ(list.GetErrorCount(false), 0);
   EXPECT_FALSE(w.window->GetErrorsWindow());
 
   cErcErrorList run;

@@ -305,7 +305,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
   // Each code builds its own class, and each class but GROUP refuses to start.
   for (int code = FirstCommandCode; code <= LastCommandCode; ++code) {
     if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
-        code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard)
+        code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
+        code == cmdErc)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();

@@ -1,0 +1,282 @@
+// ERC: the command, its run and its summary, and the gate and value passes.
+#include "commands/d_erc.h"
+
+#include "checks/d_errors.h"
+#include "checks/erc.h"
+#include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
+#include "model/o_librar.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/o_symbol.h"
+
+#include "command_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <climits>
+
+using CommandTest::tDrawingWindow;
+
+namespace erc_command_test {
+
+// A schematic editor that keeps every status text it is asked to show.
+class tStatusSpy : public cEditorWindow
+{
+public:
+  tStatusSpy() : cEditorWindow(wkSchematic)
+  {
+    cDocumentManager& manager = cDocumentManager::Instance();
+    document = manager.CreateNewDocument(manager.FindTypeById("schematic"));
+    SetDocument(document);
+    ClearCommandQueue(GetQueue());
+  }
+  ~tStatusSpy() override { EndCommand(true); }
+  bool PerformShowActivity(const QString& message) override
+  {
+    if (!message.isEmpty())
+      texts << message;
+    return cEditorWindow::PerformShowActivity(message);
+  }
+  void Type(const QString& text)
+  {
+    slotCommand(text);
+    ProcessEvents();
+  }
+  cMessageAnswers answers;
+  ManagedRef document;
+  QStringList texts;
+};
+
+// The program's ERC list, emptied before and after.
+struct tListReset {
+  tListReset() { Reset(); }
+  ~tListReset() { Reset(); }
+  static void Reset()
+  {
+    cErcErrorHandler::Instance().ClearErrors(true);
+    cErcErrorHandler::Instance().SetConsistencyChecked(false);
+    cErcErrorHandler::Instance().SetConsistent(false);
+  }
+};
+
+// Parts built straight into the schematic of a window, outside undo: device set "Q" of
+// the gates A to D (add level next) and E (must), device set "R" of one gate that needs
+// a value, "K" of one gate that needs none.
+struct tDesign {
+  oSchematicBase* base;
+  oLibrary* library = nullptr;
+  oSymbol* symbol = nullptr;
+
+  explicit tDesign(oSchematicBase* base) : base(base)
+  {
+    library = new oLibrary(base->GetTopSchematic() ? const_cast<oSchematic*>(base->GetTopSchematic()) : nullptr);
+    library->SetLibraryRef(cLibraryRef(QStringLiteral("erc"), QString()));
+    const_cast<oSchematic*>(base->GetTopSchematic())->Insert(library);
+    symbol = new oSymbol(library);
+    symbol->SetName(QStringLiteral("S"));
+    library->Insert(symbol);
+  }
+  oDevice* Device(const QString& name, const QList<QPair<QString, int>>& gates, bool userValue)
+  {
+    auto* set = new oDeviceSet(library);
+    set->SetName(name);
+    set->AssignUserValue(userValue);
+    library->Insert(set);
+    for (const auto& gate : gates) {
+      auto* added = new oGate(set);
+      added->SetName(gate.first);
+      added->SetSymbol(symbol);
+      added->SetAddLevel(gate.second);
+      set->Insert(added);
+    }
+    auto* device = new oDevice(set);
+    device->SetName(QString(""));
+    set->Insert(device);
+    return device;
+  }
+  oPart* Part(oSchematicBase* owner, const QString& name, oDevice* device, const QString& value = QString())
+  {
+    auto* part = new oPart(owner);
+    part->SetName(name);
+    part->SetDevice(device);
+    if (!value.isNull())
+      part->SetOwnValue(value);
+    owner->Insert(part);
+    return part;
+  }
+  oInstance* Place(oPart* part, const QString& gate, int sheet, int32_t x)
+  {
+    oSheet* holder = part->Parent()->ToSchematicBase()->GetSheet(sheet);
+    auto* instance = new oInstance(holder);
+    instance->Set(x, 0, cRotation(), part, part->GetDeviceSet()->FindGate(gate));
+    holder->Insert(instance);
+    return instance;
+  }
+};
+
+QString Line(const cErcError* finding)
+{
+  return QStringLiteral("%1|%2|%3|%4|%5|%6")
+      .arg(finding->GetCode())
+      .arg(finding->GetSheet().ToString())
+      .arg(finding->GetX() == INT_MIN ? QStringLiteral("-") : QStringLiteral("S"))
+      .arg(finding->GetTextField(1), finding->GetTextField(2), finding->GetTextField(3));
+}
+
+QStringList Lines()
+{
+  QStringList lines;
+  const cErcErrorHandler& list = cErcErrorHandler::Instance();
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    lines << Line(list.GetError(i));
+  return lines;
+}
+
+} // namespace erc_command_test
+
+using namespace erc_command_test;
+
+TEST(ErcCommand, SegmentContactKinds)
+{
+  struct tCase {
+    int32_t a, b, c, d, h, o, m, l;
+    int result;
+    int32_t x, y;
+  };
+  const tCase cases[] = {
+    {0, 0, 10, 0, 20, 5, 30, 5, 0, 0, 0},        // apart
+    {0, 0, 10, 0, 0, 0, -5, -5, 1, 0, 0},        // at A's start
+    {0, 0, 0, 10, 0, 10, 10, 10, 2, 0, 10},      // at A's end
+    {5, 5, 5, 5, 5, 5, 9, 9, 3, 5, 5},           // a point A on B's start
+    {0, 0, 0, 10, 0, 5, 0, 20, 4, 0, 7},         // vertical overlap: its middle
+    {0, 0, 0, 10, 0, 0, 0, 5, 5, 0, 2},          // the overlap starts at A's start
+    {0, 0, 0, 10, 0, 10, 0, 5, 6, 0, 7},         // the overlap ends at A's end
+    {0, 0, 10, 0, 0, 0, 10, 0, 7, 5, 0},         // the same segment: A's middle
+    {0, 0, 0, 10, -5, 4, 5, 4, 8, 0, 4},         // a horizontal B crosses a vertical A
+    {0, 0, 10, 0, 4, -5, 4, 5, 8, 4, 0},         // a vertical B crosses a horizontal A
+    {0, 0, 10, 0, 5, 0, 20, 0, 4, 7, 0},         // horizontal overlap
+    {0, 0, 10, 10, 5, 5, 20, 5, 0, 0, 0},        // slanted A touches only at its ends
+    {0, 0, 0, 10, 0, 20, 0, 30, 0, 0, 0},        // collinear but apart
+  };
+  for (const tCase& c : cases) {
+    int32_t x = 0, y = 0;
+    const int result = GetSegmentContact(c.a, c.b, c.c, c.d, c.h, c.o, c.m, c.l, x, y);
+    SCOPED_TRACE(testing::Message() << c.a << "," << c.b << "-" << c.c << "," << c.d << " against " << c.h << ","
+                                    << c.o << "-" << c.m << "," << c.l);
+    EXPECT_EQ(result, c.result);
+    if (c.result) {
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(y, c.y);
+    }
+  }
+}
+
+TEST(ErcCommand, RunShowsEveryProgressTextInOrderAndTheSummary)
+{
+  tListReset reset;
+  tStatusSpy w;
+  w.Type(QStringLiteral("ERC;"));
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+  const QStringList expected{
+    "Checking pins...", "Checking ports...", "Checking nets...", "Checking busses...", "Checking MUST gates...",
+    "Checking junctions...", "Checking wires...", "Checking pin overlaps...", "Checking values...",
+    "Checking implicit net connectivity...", "Checking nets from busses...", "Checking invisibly connected pins...",
+    "Checking segments connectivity...", "Checking net and bus labeling...", "Checking consistency...",
+    "No errors/warnings."};
+  QStringList shown;
+  for (const QString& text : w.texts)
+    if (shown.isEmpty() || shown.back() != text)
+      shown << text;
+  EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+  EXPECT_EQ(w.GetDrawing()->GetSchematic()->GetErcFlag(), 1);
+  EXPECT_FALSE(w.GetErrorsWindow()) << "no finding, no errors window";
+}
+
+TEST(ErcCommand, MustGatesAndValuesAreFoundTopSchematicFirst)
+{
+  tListReset reset;
+  tDrawingWindow w(wkSchematic, "schematic");
+  oSchematic* schematic = w.drawing()->GetSchematic();
+  schematic->Insert(new oSheet(schematic));
+  tDesign design(schematic);
+  oDevice* quad = design.Device(QStringLiteral("Q"),
+                                {{"A", addNext}, {"B", addNext}, {"C", addNext}, {"D", addNext}}, false);
+  oDevice* quadMust = design.Device(QStringLiteral("QM"),
+                                    {{"A", addNext}, {"B", addNext}, {"E", addMust}, {"F", addRequest},
+                                     {"G", addCan}, {"H", addAlways}},
+                                    false);
+  oDevice* resistor = design.Device(QStringLiteral("R"), {{"G$1", addNext}}, true);
+  oDevice* fixed = design.Device(QStringLiteral("K"), {{"G$1", addNext}}, false);
+  design.Place(design.Part(schematic, QStringLiteral("U1"), quad), QStringLiteral("B"), 1, 0);
+  oPart* u2 = design.Part(schematic, QStringLiteral("U2"), quadMust);
+  design.Place(u2, QStringLiteral("B"), 2, 0);
+  design.Place(u2, QStringLiteral("A"), 2, 2540000);
+  design.Place(design.Part(schematic, QStringLiteral("R1"), resistor), QStringLiteral("G$1"), 1, 5080000);
+  design.Place(design.Part(schematic, QStringLiteral("R2"), resistor, QStringLiteral("10k")), QStringLiteral("G$1"), 1,
+               7620000);
+  design.Place(design.Part(schematic, QStringLiteral("K1"), fixed, QString("")), QStringLiteral("G$1"), 1, 10160000);
+  design.Part(schematic, QStringLiteral("R3"), resistor);  // placed nowhere
+
+  w.Type(QStringLiteral("ERC;"));
+  EXPECT_EQ(Lines().join(QLatin1Char('\n')).toStdString(),
+            QStringList({"210|.s2|S|E|U2|QM", "113|.s1|S|R1||", "113|.s0|-|R3||"}).join(QLatin1Char('\n')).toStdString());
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("3 errors/warnings."));
+  ASSERT_TRUE(w.window->GetErrorsWindow());
+  EXPECT_TRUE(w.window->GetErrorsWindow()->isVisible());
+
+  // Approved, the same findings come back approved and the window stays hidden.
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    list.GetError(i)->SetState(cError::ERROR_STATE_APPROVED);
+  w.Type(QStringLiteral("ERC;"));
+  EXPECT_EQ(list.GetErrorCount(false), 3);
+  EXPECT_EQ(list.GetErrorCount(true), 0);
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("3 approved errors/warnings."));
+  EXPECT_FALSE(w.window->GetErrorsWindow()->isVisible());
+}
+
+TEST(ErcCommand, OnlyASchematicOrABoardWithItsSchematicOpenIsChecked)
+{
+  tListReset reset;
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  list.AddError(new cErcError(113, cSheetID(1, QString()), 0, 0, 1, 1, INT_MIN, 0, 0, 0, QStringLiteral("R9")));
+  for (const auto& kind : {std::make_pair(wkLibrary, "library"), std::make_pair(wkBoard, "board")}) {
+    SCOPED_TRACE(kind.second);
+    tDrawingWindow w(kind.first, kind.second);
+    // Something is being edited, so that the command starts.
+    w.drawing()->SetCurrentObject(w.drawing()->GetRootObject());
+    w.Type(QStringLiteral("ERC;"));
+    EXPECT_TRUE(w.answers.Contains(QStringLiteral("The Erc command can only be used with a schematic!")))
+        << w.answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list.GetErrorCount(false), 1) << "the list stays as it was";
+  }
+}
+
+TEST(ErcCommand, ApprovalsOfAnotherSchematicDoNotCarryOver)
+{
+  tListReset reset;
+  tDrawingWindow a(wkSchematic, "schematic");
+  tDrawingWindow b(wkSchematic, "schematic");
+  for (tDrawingWindow* w : {&a, &b}) {
+    tDesign design(w->drawing()->GetSchematic());
+    oDevice* resistor = design.Device(QStringLiteral("R"), {{"G$1", addNext}}, true);
+    design.Place(design.Part(w->drawing()->GetSchematic(), QStringLiteral("R1"), resistor), QStringLiteral("G$1"), 1, 0);
+  }
+  // B was shown last with its finding approved.
+  b.Type(QStringLiteral("ERC;"));
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  ASSERT_EQ(list.GetErrorCount(false), 1);
+  list.GetError(0)->SetState(cError::ERROR_STATE_APPROVED);
+  ASSERT_EQ(list.GetApprovedErrors().size(), 1);
+
+  a.Type(QStringLiteral("ERC;"));
+  ASSERT_EQ(list.GetErrorCount(false), 1);
+  EXPECT_FALSE(list.GetError(0)->IsApproved()) << "B's approval is not A's";
+  EXPECT_TRUE(list.HoldsApprovalsOf(a.drawing()->GetSchematic()));
+  EXPECT_EQ(a.window->GetStatusLine(), QStringLiteral("1 errors/warnings."));
+}
