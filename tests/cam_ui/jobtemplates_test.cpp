@@ -3,6 +3,8 @@
 #include "output/jsonloader.h"
 #include "qt_print.h"
 
+#include "../output/cam_demo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -136,5 +138,39 @@ TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyDa
     for (const QJsonValue& item : assembly.value("outputs").toArray())
       items << item.toObject().value("type").toString();
     EXPECT_EQ(items, QStringList({"bom", "pick_and_place"}));
+  }
+}
+
+TEST(CamJobTemplates, EveryTemplateParsesOnTheDemonstrationBoard)
+{
+  QString report;
+  const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
+  ASSERT_TRUE(board) << qPrintable(report);
+  for (const QString& name : QDir(kTemplates).entryList(QDir::Files, QDir::Name)) {
+    SCOPED_TRACE(name.toStdString());
+    const QJsonObject root = LoadTemplate(name);
+    cCamJob job;
+    job.SetBoard(board.get());
+    job.SetOutputDirectory(QStringLiteral("/out"));
+    ASSERT_TRUE(job.Parse(root)) << qPrintable(job.GetErrors().join('|'));
+    EXPECT_TRUE(job.GetErrors().isEmpty());
+    // Each section has its parser, and each names files below the output folder.
+    EXPECT_EQ(job.GetOutputParsers().size(), size_t(root.value("outputs").toArray().size()));
+    for (const auto& parser : job.GetOutputParsers()) {
+      EXPECT_TRUE(parser->IsValid());
+      for (const auto& exporter : parser->CreateExporters()) {
+        ASSERT_NE(exporter, nullptr);
+        exporter->SetOutputFileName();
+        for (const QString& file : exporter->GetOutputFiles())
+          EXPECT_TRUE(file.startsWith(QStringLiteral("/out/CAMOutputs/"))) << qPrintable(file);
+      }
+      EXPECT_TRUE(parser->GetErrors().isEmpty()) << qPrintable(parser->GetErrors().join('|'));
+    }
+    // The layer templates draw both copper layers of the board, except the one-layer
+    // template; the empty one draws neither and drills no span.
+    const size_t warnings = name == QLatin1String("template_empty.cam")     ? 3
+                            : name == QLatin1String("template_1_layer.cam") ? 1
+                                                                            : 0;
+    EXPECT_EQ(job.GetWarnings().size(), warnings);
   }
 }

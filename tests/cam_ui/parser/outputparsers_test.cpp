@@ -275,13 +275,13 @@ TEST(AssemblyParser, ParsesItsItemsUpToTheFirstFailureAndSkipsUnknownOnes)
 
   // The prefix reaches the file names of the items.
   const auto replacer = std::make_shared<SymbolReplacer>();
-  replacer->SetBoardName(QStringLiteral("demo"));
+  replacer->SetBoardName(QStringLiteral("stale"));
   auto parser = Make<JSONParser::AssemblyParser>(
       Json(QStringLiteral(R"({"filename_prefix": "CAMOutputs/Assembly", "outputs": [%1]})").arg(placement).toUtf8().constData()),
       board.get(), replacer);
   ASSERT_TRUE(parser->Parse());
   const auto exporters = parser->CreateExporters();
   ASSERT_EQ(exporters.size(), 1u);
-  EXPECT_EQ(exporters[0]->GetOutputFiles(), QStringList({"/out/CAMOutputs/Assembly/PnP_demo_front.txt",
-                                                         "/out/CAMOutputs/Assembly/PnP_demo_back.txt"}));
+  EXPECT_EQ(exporters[0]->GetOutputFiles(), QStringList({"/out/CAMOutputs/Assembly/PnP_cam-demo_front.txt",
+                                                         "/out/CAMOutputs/Assembly/PnP_cam-demo_back.txt"}));
 }

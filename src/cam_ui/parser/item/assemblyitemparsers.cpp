@@ -1,5 +1,6 @@
 #include "cam_ui/parser/item/assemblyitemparsers.h"
 
+#include "cam_ui/builder/camoutputpath.h"
 #include "cam_ui/parser/symbolreplacer.h"
 #include "cam_ui/processor/bomengine.h"
 #include "cam_ui/processor/pickandplaceprocessor.h"
@@ -27,7 +28,13 @@ bool cAssemblyItemParser::Parse()
 QString cAssemblyItemParser::ExpandedFileName(const QString& format) const
 {
   KELVO_ASSERT(symbolReplacer);
-  return symbolReplacer ? symbolReplacer->Expand(format) : format;
+  if (!symbolReplacer)
+    return format;
+  // The board's name as every builder sets it when it names a file: the outputs
+  // checked since the job parsed (a Gerber output, checked without its board) have
+  // left "%N" as they needed it.
+  CamOutputPath::SetBoardSymbols(*symbolReplacer, board);
+  return symbolReplacer->Expand(format);
 }
 
 bool cBOMULPJsonParser::ValidateItem(QStringList& messages) const

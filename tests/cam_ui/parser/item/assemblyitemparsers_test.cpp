@@ -39,7 +39,9 @@ protected:
     board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
     ASSERT_TRUE(board) << qPrintable(report);
     replacer->Set(QStringLiteral("%ASSEMBLYPREFIX"), QStringLiteral("CAMOutputs/Assembly"));
-    replacer->SetBoardName(QStringLiteral("demo"));
+    // What an output checked without its board leaves: the item names its file with the
+    // board's own name all the same.
+    replacer->SetBoardName(QString());
   }
 
   template <typename Parser>
@@ -125,7 +127,7 @@ TEST_F(AssemblyItemParsers, TheBomParserBuildsOneEngineWithTheValuesAsWritten)
     const char* item;
     QStringList arguments;  // after the program's path
   } cases[] = {
-      {Bom, {"PARTS", "true", "CSV", "/out", "CAMOutputs/Assembly/BOM_demo.CSV"}},
+      {Bom, {"PARTS", "true", "CSV", "/out", "CAMOutputs/Assembly/BOM_cam-demo.CSV"}},
       // Refused, yet built: the parser does not check again.
       {WrongBom, {"values", "false", "txt", "/out", "wrong.txt"}},
       {BomWithoutAttribute, {"values", "false", "txt", "/out", "x.txt"}},
@@ -151,7 +153,7 @@ TEST_F(AssemblyItemParsers, ThePlacementParserParsesAgainAndBuildsOnlyAValidItem
     QStringList files;  // empty: no exporter
     QString separator;
   } cases[] = {
-      {Placement, {"/out/CAMOutputs/Assembly/PnP_demo_front.txt", "/out/CAMOutputs/Assembly/PnP_demo_back.txt"}, "\t"},
+      {Placement, {"/out/CAMOutputs/Assembly/PnP_cam-demo_front.txt", "/out/CAMOutputs/Assembly/PnP_cam-demo_back.txt"}, "\t"},
       {R"({"type": "pick_and_place", "name": "p", "output_format": "csv"})", {"/out/.csv", "/out/.csv"}, ", "},
       {PdfPlacement, {}, ""},
   };
