@@ -1,0 +1,599 @@
+// JSON CAM jobs end to end: the built program run on the CAM demonstration board with
+// a job made from the two-layer template, every file it writes read back by an outside
+// reader (gerbv, Python's json, ezdxf), the jobs it refuses, and the run in process.
+#include "application/kelvoapp.h"
+#include "application/kelvoapp_private.h"
+#include "cam_ui/processor/drillcollector.h"
+#include "file_contents.h"
+#include "files.h"
+#include "kelvoopt.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "output/camjob.h"
+#include "output/jsonloader.h"
+#include "process_runner.h"
+#include "qt_print.h"
+#include "seeded_board.h"
+
+#include "../cam_ui/builder/builder_boards.h"
+#include "../cam_ui/processor/dxf_reader.h"
+#include "../output/cam_demo.h"
+#include "../output/gerbv_runner.h"
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace CamJobRunTest {
+
+QJsonObject Template()
+{
+  QFile file(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  cJsonLoader loader;
+  EXPECT_TRUE(loader.LoadFile(file));
+  return loader.GetRootObject();
+}
+
+// The section of the job with that "output_type", changed by the function.
+void ChangeSection(QJsonObject& job, const char* type, const std::function<void(QJsonObject&)>& change)
+{
+  QJsonArray sections = job.value("outputs").toArray();
+  for (int i = 0; i < sections.size(); ++i) {
+    QJsonObject section = sections[i].toObject();
+    if (section.value("output_type").toString() != QLatin1String(type))
+      continue;
+    change(section);
+    sections[i] = section;
+  }
+  job.insert("outputs", sections);
+}
+
+void AppendItem(QJsonObject& section, const QJsonObject& item)
+{
+  QJsonArray items = section.value("outputs").toArray();
+  items.append(item);
+  section.insert("outputs", items);
+}
+
+const QJsonObject Excellon{{"type", "excellon"},
+                           {"name", "Excellon"},
+                           {"filename_format", "%DRILLPREFIX/%NAME_%FROM-%TO.xln"},
+                           {"layers", QJsonObject{{"from", 1}, {"to", 16}}},
+                           {"drills", QJsonObject{{"NPTH", true}, {"PTH", true}, {"VIA", true}}}};
+const QJsonObject Dxf{{"type", "DXF"},
+                      {"name", "Mechanical"},
+                      {"filename_format", "%DRAWINGPREFIX/%N.dxf"},
+                      {"signals_on_individual_layers", false}};
+
+// The template's job with an Excellon item beside the automatic drills and a DXF item,
+// its Gerber files with the X2 attributes; its bill of materials only when asked (the
+// user program it runs needs the interpreter's "allparts").
+QJsonObject DemoJob(bool withBom)
+{
+  QJsonObject job = Template();
+  ChangeSection(job, "gerber", [](QJsonObject& section) { section.insert("version", "X2"); });
+  ChangeSection(job, "drill", [](QJsonObject& section) { AppendItem(section, Excellon); });
+  ChangeSection(job, "drawing", [](QJsonObject& section) { AppendItem(section, Dxf); });
+  if (!withBom) {
+    ChangeSection(job, "assembly", [](QJsonObject& section) {
+      QJsonArray items;
+      for (const QJsonValue& item : section.value("outputs").toArray())
+        if (item.toObject().value("type").toString() != QLatin1String("bom"))
+          items.append(item);
+      section.insert("outputs", items);
+    });
+  }
+  return job;
+}
+
+QString Gerbv()
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  EXPECT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  return gerbv;
+}
+
+// The "%TF.FileFunction" value of a template item's config, as the Gerber X2 format
+// names the functions the templates use.
+QString FileFunctionOf(const QJsonObject& config, int copperLayers)
+{
+  const QString function = config.value("file_function").toString();
+  const QString side = config.value("layer_type").toString() == QLatin1String("top") ? "Top" : "Bot";
+  if (function == QLatin1String("copper")) {
+    const int position = config.value("layer").toInt();
+    const QString place = position == 1 ? "Top" : position == copperLayers ? "Bot" : "Inr";
+    return QStringLiteral("Copper,L%1,%2,Signal").arg(position).arg(place);
+  }
+  if (function == QLatin1String("soldermask"))
+    return "Soldermask," + side;
+  if (function == QLatin1String("paste"))
+    return "Paste," + side;
+  if (function == QLatin1String("legend"))
+    return "Legend," + side;
+  if (function == QLatin1String("profile"))
+    return "Profile,NP";
+  return "?";
+}
+
+// Whether gerbv's picture of the file has a pixel other than the background.
+QString CheckImage(const QString& path)
+{
+  const QString png = path + QStringLiteral(".png");
+  output_test::RunGerbv(Gerbv(), {"-x", "png", "-B", "0", "-D", "200", "-o", png, path});
+  const QImage image(png);
+  if (image.isNull())
+    return "no image of " + path;
+  const QRgb background = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background)
+        return QString();
+  return "blank image of " + path;
+}
+
+// The value of the line that starts with the key, up to its end.
+QString LineOf(const QByteArray& text, const QByteArray& key)
+{
+  for (const QByteArray& line : text.split('\n'))
+    if (line.startsWith(key))
+      return QString::fromLatin1(line.trimmed());
+  return QString();
+}
+
+struct tHole {
+  double x = 0;
+  double y = 0;
+  double diameter = 0;
+};
+
+bool ByPlace(const tHole& a, const tHole& b)
+{
+  return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+// Every hole of the board in millimetres.
+std::vector<tHole> Holes(oDrawing* board)
+{
+  std::vector<tHole> holes;
+  for (const tDrillGroup& group : cDrillCollector(board).GetDrillGroups(-1, {VIA, PTH, NPTH}, 255, 255))
+    for (const tDrill& drill : group)
+      holes.push_back({drill.x / 320000.0, drill.y / 320000.0, drill.diameter / 320000.0});
+  std::sort(holes.begin(), holes.end(), ByPlace);
+  return holes;
+}
+
+std::string Describe(const QStringList& arguments, const cProcessResult& run)
+{
+  return arguments.join(' ').toStdString() + " -> exit " + std::to_string(run.exitCode) +
+         "\nstdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
+}
+
+// The files below the folder, relative to it, sorted.
+QStringList FilesBelow(const QString& folder)
+{
+  QStringList files;
+  QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (walk.hasNext())
+    files << QDir(folder).relativeFilePath(walk.next());
+  files.sort();
+  return files;
+}
+
+class CamJobRun : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir(work.path()).mkpath("board"));
+    ASSERT_TRUE(QDir(work.path()).mkpath("out"));
+    ASSERT_TRUE(QFile::copy(output_test::CamDemoPath(), Path("board/cam-demo.brd")));
+    ASSERT_TRUE(QFile::copy(ReplaceFileExtension(output_test::CamDemoPath(), QStringLiteral(".sch")),
+                            Path("board/cam-demo.sch")));
+  }
+
+  QString Path(const QString& name) const { return work.filePath(name); }
+
+  // Writes the job and runs the program on the board with it.
+  cProcessResult Run(const QJsonObject& job, const QString& output = QStringLiteral("out"),
+                     const QString& board = QStringLiteral("board/cam-demo.brd"))
+  {
+    EXPECT_TRUE(WriteFileBytes(Path("job.cam"), QJsonDocument(job).toJson()));
+    arguments = QStringList{"-X", "-dCAMJOB", "-j", "job.cam", "-o", output, board};
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 120000;
+    // A console run needs no window system.
+    options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const cProcessResult run = RunKelvo(arguments, options);
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut) << Describe(arguments, run);
+    return run;
+  }
+
+  // What the job names, relative to the output folder: the Gerber items with the job
+  // file, the drill files of the board's one span, the DXF and the two sides' placement
+  // lists.
+  static QStringList ExpectedFiles(const QJsonObject& job)
+  {
+    QStringList files{"CAMOutputs/GerberFiles/gerber_job.gbrjob", "CAMOutputs/DrillFiles/drill_1_16.xln",
+                      "CAMOutputs/DrillFiles/Excellon_1-16.xln", "CAMOutputs/DrawingFiles/cam-demo.dxf",
+                      "CAMOutputs/Assembly/PnP_cam-demo_front.txt", "CAMOutputs/Assembly/PnP_cam-demo_back.txt"};
+    for (const QJsonValue& section : job.value("outputs").toArray()) {
+      if (section.toObject().value("output_type").toString() != QLatin1String("gerber"))
+        continue;
+      for (const QJsonValue& item : section.toObject().value("outputs").toArray())
+        files << item.toObject().value("filename_format").toString().replace("%PREFIX", "CAMOutputs/GerberFiles");
+    }
+    files.sort();
+    return files;
+  }
+
+  QTemporaryDir work;
+  QStringList arguments;
+};
+
+}  // namespace CamJobRunTest
+using namespace CamJobRunTest;
+
+TEST_F(CamJobRun, TheTemplateJobWritesEveryFileAndEachPassesItsOutsideReader)
+{
+  const QJsonObject job = DemoJob(false);
+  const cProcessResult run = Run(job);
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.isEmpty()) << Describe(arguments, run);
+  const QString out = Path("out");
+  EXPECT_EQ(FilesBelow(out), ExpectedFiles(job));
+
+  QString report;
+  const std::unique_ptr<oDrawing> board(output_test::LoadBoardText(output_test::CamDemoText(), &report));
+  ASSERT_TRUE(board) << qPrintable(report);
+  const std::vector<tHole> holes = Holes(board.get());
+  ASSERT_FALSE(holes.empty());
+
+  // Gerber files: gerbv reads them without a complaint and draws something; their
+  // format and unit are the job's, their function that of their item.
+  QJsonObject gerber;
+  for (const QJsonValue& section : job.value("outputs").toArray())
+    if (section.toObject().value("output_type").toString() == QLatin1String("gerber"))
+      gerber = section.toObject();
+  for (const QJsonValue& value : gerber.value("outputs").toArray()) {
+    const QJsonObject item = value.toObject();
+    const QString path =
+        out + "/" + item.value("filename_format").toString().replace("%PREFIX", "CAMOutputs/GerberFiles");
+    SCOPED_TRACE(qPrintable(path));
+    QString messages;
+    const auto flashes = output_test::ReadGerbvFlashes(Gerbv(), path, &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_EQ(CheckImage(path), QString());
+    const QByteArray text = ReadFileBytes(path);
+    EXPECT_EQ(LineOf(text, "%FS"), QStringLiteral("%FSLAX34Y34*%"));
+    EXPECT_EQ(LineOf(text, "%MO"), QStringLiteral("%MOMM*%"));
+    EXPECT_EQ(LineOf(text, "%TF.FileFunction"),
+              "%TF.FileFunction," + FileFunctionOf(item.value("config").toObject(), 2) + "*%");
+    // The round pad 1 of J1 (at 60, 40, turned by 90 degrees: -2.54, 0 goes to 0, -2.54)
+    // and the via at 30, 50 are flashed where they lie, on both copper layers.
+    if (item.value("config").toObject().value("file_function").toString() == QLatin1String("copper")) {
+      const auto flashedAt = [&](double x, double y, double diameter) {
+        return std::any_of(flashes.begin(), flashes.end(), [&](const output_test::tGerbvFlash& flash) {
+          return std::abs(flash.x - x) < 0.001 && std::abs(flash.y - y) < 0.001 &&
+                 (diameter == 0 || std::abs(flash.diameter - diameter) < 0.001);
+        });
+      };
+      EXPECT_TRUE(flashedAt(60, 37.46, 1.8));
+      EXPECT_TRUE(flashedAt(30, 50, 0));
+      EXPECT_FALSE(flashedAt(60, 42.54, 1.8)) << "the octagon pad 3 is no round flash";
+    }
+  }
+
+  // Drill files: the flashes gerbv reads are the board's holes, with their diameters.
+  for (const QString& name : {QStringLiteral("drill_1_16.xln"), QStringLiteral("Excellon_1-16.xln")}) {
+    const QString path = out + "/CAMOutputs/DrillFiles/" + name;
+    SCOPED_TRACE(qPrintable(path));
+    QString messages;
+    const auto flashes = output_test::ReadGerbvFlashes(Gerbv(), path, &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_EQ(CheckImage(path), QString());
+    std::vector<tHole> read;
+    for (const auto& flash : flashes)
+      read.push_back({flash.x, flash.y, flash.diameter});
+    std::sort(read.begin(), read.end(), ByPlace);
+    ASSERT_EQ(read.size(), holes.size());
+    for (size_t i = 0; i < holes.size(); ++i) {
+      EXPECT_NEAR(read[i].x, holes[i].x, 0.001);
+      EXPECT_NEAR(read[i].y, holes[i].y, 0.001);
+      EXPECT_NEAR(read[i].diameter, holes[i].diameter, 0.003);
+    }
+  }
+
+  // The Gerber job file, as Python's json reads it.
+  const cProcessResult json = RunProcess(
+      QStringLiteral("/usr/bin/python3"),
+      {"-c",
+       "import json, sys; d = json.load(open(sys.argv[1])); o = d['Overall']; "
+       "print(d['Header']['Part'], d['Header']['GenerationSoftware']['Application'], o['LayerNumber'], "
+       "o['BoardThickness'], o['Size']['X'], o['Size']['Y'], o['Name']['ProjectId'])",
+       out + "/CAMOutputs/GerberFiles/gerber_job.gbrjob"});
+  EXPECT_EQ(json.standardOutput, QByteArray("Single KELVO 2 1.6 100 80 cam-demo\n")) << json.standardError.constData();
+
+  // The DXF file: the outline as a polyline, a circle per hole.
+  if (!DxfReaderTest::EzdxfAvailable()) {
+    ADD_FAILURE() << DxfReaderTest::MissingEzdxf;
+  } else {
+    QString error;
+    const QJsonObject read = DxfReaderTest::ReadDxf(out + "/CAMOutputs/DrawingFiles/cam-demo.dxf", &error);
+    ASSERT_FALSE(read.isEmpty()) << qPrintable(error);
+    double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+    std::vector<tHole> circles;
+    for (const QJsonValue value : read["entities"].toArray()) {
+      const QJsonObject e = value.toObject();
+      if (e["type"].toString() == QLatin1String("CIRCLE") && e["layer"].toString().startsWith("drills")) {
+        const QJsonArray centre = e["center"].toArray();
+        circles.push_back({centre[0].toDouble(), centre[1].toDouble(), 2 * e["radius"].toDouble()});
+      }
+      if (e["type"].toString() != QLatin1String("POLYLINE") || e["layer"].toString() != QLatin1String("outline"))
+        continue;
+      for (const QJsonValue v : e["vertices"].toArray()) {
+        left = std::min(left, v.toArray()[0].toDouble());
+        right = std::max(right, v.toArray()[0].toDouble());
+        bottom = std::min(bottom, v.toArray()[1].toDouble());
+        top = std::max(top, v.toArray()[1].toDouble());
+      }
+    }
+    EXPECT_NEAR(right - left, 100, 1e-6);
+    EXPECT_NEAR(top - bottom, 80, 1e-6);
+    std::sort(circles.begin(), circles.end(), ByPlace);
+    ASSERT_EQ(circles.size(), holes.size());
+    for (size_t i = 0; i < holes.size(); ++i) {
+      EXPECT_NEAR(circles[i].x, holes[i].x, 1e-6);
+      EXPECT_NEAR(circles[i].y, holes[i].y, 1e-6);
+    }
+  }
+
+  // The placement lists: R1 on the top, C10 below; J1 has no SMD pads.
+  const QString front = QString::fromLocal8Bit(ReadFileBytes(out + "/CAMOutputs/Assembly/PnP_cam-demo_front.txt"));
+  const QString back = QString::fromLocal8Bit(ReadFileBytes(out + "/CAMOutputs/Assembly/PnP_cam-demo_back.txt"));
+  EXPECT_TRUE(front.startsWith("R1\t")) << qPrintable(front);
+  EXPECT_EQ(front.count('\n'), 1) << qPrintable(front);
+  EXPECT_TRUE(back.startsWith("C10\t")) << qPrintable(back);
+  EXPECT_EQ(back.count('\n'), 1) << qPrintable(back);
+
+  // A job that asks for an archive writes the same files into the folder: the CAM
+  // window packs them, not the console run.
+  QJsonObject zipJob = job;
+  zipJob.insert("output_type", "zip");
+  ASSERT_TRUE(QDir(Path("zipped")).mkpath("."));
+  const cProcessResult zipped = Run(zipJob, "zipped");
+  EXPECT_EQ(zipped.exitCode, 0) << Describe(arguments, zipped);
+  EXPECT_EQ(FilesBelow(Path("zipped")), ExpectedFiles(job));
+}
+
+TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)
+{
+  const QJsonObject good = DemoJob(false);
+  QJsonObject millimetres = good;
+  millimetres.insert("units", "mm");
+  // The automatic drills and an Excellon item name the same file.
+  QJsonObject twice = good;
+  ChangeSection(twice, "drill", [](QJsonObject& section) {
+    QJsonObject item = Excellon;
+    item.insert("filename_format", "%DRILLPREFIX/drill_%FROM_%TO.xln");
+    AppendItem(section, item);
+  });
+  // A plain file where the Gerber folder belongs: the writer cannot put its files there
+  // (the tests run as root, for whom no folder is read-only).
+  ASSERT_TRUE(QDir().mkpath(Path("blocked/CAMOutputs")));
+  ASSERT_TRUE(WriteFileBytes(Path("blocked/CAMOutputs/GerberFiles"), "in the way"));
+
+  const struct {
+    const char* what;
+    QJsonObject job;
+    QString output;
+    QString board;
+    QByteArray message;  // in standard error
+    bool nothingWritten;
+  } cases[] = {
+      {"units mm", millimetres, "out", "board/cam-demo.brd",
+       "Invalid units option should be a string (imperial, metric)", true},
+      {"missing board", good, "out", "board/none.brd", "Invalid board", true},
+      {"missing output folder", good, "missing", "board/cam-demo.brd", "Output dir doesn't exist.", true},
+      {"same file twice", twice, "out", "board/cam-demo.brd",
+       "Several outputs of the job write the file '" + QDir::toNativeSeparators(Path("out/CAMOutputs/DrillFiles/drill_1_16.xln")).toUtf8() + "'.",
+       true},
+      {"Gerber folder blocked", good, "blocked", "board/cam-demo.brd", "Cannot write to Gerber X2 output.", false},
+  };
+  for (const auto& c : cases) {
+    const cProcessResult run = Run(c.job, c.output, c.board);
+    EXPECT_EQ(run.exitCode, 2) << c.what << ": " << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains(c.message)) << c.what << ": " << Describe(arguments, run);
+    if (c.nothingWritten) {
+      EXPECT_EQ(FilesBelow(Path("out")), QStringList()) << c.what;
+    }
+  }
+  // The other outputs of the blocked run were written all the same.
+  EXPECT_TRUE(QFileInfo(Path("blocked/CAMOutputs/DrillFiles/drill_1_16.xln")).isFile());
+  EXPECT_TRUE(QFileInfo(Path("blocked/CAMOutputs/DrawingFiles/cam-demo.dxf")).isFile());
+}
+
+TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWord)
+{
+  ASSERT_TRUE(QFile::remove(Path("board/cam-demo.sch")));
+  QJsonObject job = Template();
+  job.insert("outputs", QJsonArray{QJsonObject{
+                            {"output_type", "assembly"},
+                            {"filename_prefix", "CAMOutputs/Assembly"},
+                            {"outputs", QJsonArray{QJsonObject{{"type", "bom"},
+                                                               {"name", "Bill of Material"},
+                                                               {"filename_format", "%ASSEMBLYPREFIX/%N"},
+                                                               {"list_type", "values"},
+                                                               {"list_attribute", true},
+                                                               {"output_format", "txt"}}}}}});
+  // Without -o the files go beside the board.
+  EXPECT_TRUE(WriteFileBytes(Path("job.cam"), QJsonDocument(job).toJson()));
+  cProcessOptions options;
+  options.workingDirectory = work.path();
+  options.timeoutMs = 60000;
+  options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+  arguments = QStringList{"-X", "-dCAMJOB", "-j", "job.cam", "board/cam-demo.brd"};
+  const cProcessResult run = RunKelvo(arguments, options);
+  EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.isEmpty()) << Describe(arguments, run);
+  EXPECT_EQ(FilesBelow(Path("board")), QStringList{"cam-demo.brd"});
+}
+
+// Waits for the interpreter's "allparts", which the bill of materials' user program
+// loops over.
+TEST_F(CamJobRun, DISABLED_TheTemplateJobWithItsBillOfMaterialsListsTheParts)
+{
+  const cProcessResult run = Run(DemoJob(true));
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  const QString bom = QString::fromLocal8Bit(ReadFileBytes(Path("out/CAMOutputs/Assembly/cam-demo.txt")));
+  for (const char* part : {"R1", "C10", "J1"})
+    EXPECT_TRUE(bom.contains(QLatin1String(part))) << part << "\n" << qPrintable(bom);
+}
+
+// The run in process, where the jobs need boards the demonstration board is not.
+TEST(CamJobRunInProcess, SharedFilesAreRefusedBeforeWritingAndFailedBuildsAreErrors)
+{
+  auto loaded = BuilderTest::SetupBoard(QStringLiteral("((1*2)+(15*16))"));
+  ASSERT_TRUE(loaded.drawing);
+  const QJsonObject header = Template();
+  const auto job = [&](const QString& sections) {
+    QJsonObject changed = header;
+    changed.insert("outputs", QJsonDocument::fromJson(("[" + sections + "]").toUtf8()).array());
+    return changed;
+  };
+  const QString drill = QStringLiteral(R"({"output_type": "drill", "filename_prefix": "d",
+      "format_specifier": {"integer": 3, "decimal": 3}, "outputs": [{"type": "autodrills", "name": "a",
+      "filename_format": "%1"}]})");
+  const QString placement = QStringLiteral(R"({"output_type": "assembly", "filename_prefix": "a",
+      "outputs": [{"type": "pick_and_place", "name": "p", "output_format": "csv", "filename_format": "pnp"}]})");
+  const QString drawing = QStringLiteral(R"({"output_type": "drawing", "filename_prefix": "m",
+      "outputs": [{"type": "DXF", "name": "bad", "filename_format": "%DRAWINGPREFIX/bad.dxf"}]})");
+  const struct {
+    const char* what;
+    QString sections;
+    int exitCode;
+    QStringList errors;  // placeholders: %1 the output folder
+    QStringList files;
+  } cases[] = {
+      // One file per span of the layer setup.
+      {"spans named apart", drill.arg("%DRILLPREFIX/drill_%FROM_%TO.xln"), 0, {},
+       {"d/drill_1_2.xln", "d/drill_15_16.xln", "d/drill_1_16.xln"}},
+      {"spans in one file", drill.arg("%DRILLPREFIX/drills.xln"), 2,
+       {"Several outputs of the job write the file '%1/d/drills.xln'."}, {}},
+      // One exporter repeating its own name is its own affair: the front, then the back.
+      {"both sides in one list", placement, 0, {}, {"pnp.csv"}},
+      // Checked without the key it needs to build: the other outputs still run.
+      {"drawing that cannot be built", drawing + "," + placement, 2,
+       {"Dxf signals_on_individual_layers attribute should be a boolean"}, {"pnp.csv"}},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    cMessageAnswers answers;
+    QStringList errors;
+    EXPECT_EQ(Application::RunCamJob(job(c.sections), loaded.drawing.get(), out.path(), errors), c.exitCode)
+        << c.what;
+    QStringList expected;
+    for (const QString& error : c.errors)
+      expected << QString(error).replace("%1", QDir::toNativeSeparators(QDir::cleanPath(out.path())));
+    EXPECT_EQ(errors, expected) << c.what;
+    QStringList files = c.files;
+    files.sort();
+    EXPECT_EQ(FilesBelow(out.path()), files) << c.what;
+    EXPECT_TRUE(answers.Texts().isEmpty()) << c.what << qPrintable(answers.Texts().join('|'));
+  }
+}
+
+// An exporter that reports an error makes the run fail, and the runner goes on.
+TEST(CamJobRunInProcess, AnErrorShownWhileTheExportersRunIsAFailure)
+{
+  auto loaded = BuilderTest::SetupBoard(QStringLiteral("(1*16)"));
+  ASSERT_TRUE(loaded.drawing);
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  ASSERT_TRUE(WriteFileBytes(out.filePath("a"), "a file where a folder belongs"));
+  QJsonObject job = Template();
+  job.insert("outputs", QJsonDocument::fromJson(R"([{"output_type": "assembly", "filename_prefix": "a",
+      "outputs": [{"type": "pick_and_place", "name": "p", "output_format": "txt",
+        "filename_format": "%ASSEMBLYPREFIX/pnp_%BOARDSIDE"}]},
+    {"output_type": "drawing", "filename_prefix": "m", "outputs": [{"type": "DXF", "name": "d",
+      "filename_format": "%DRAWINGPREFIX/d.dxf", "signals_on_individual_layers": true}]}])")
+                            .array());
+  cMessageAnswers answers;
+  QStringList errors;
+  EXPECT_EQ(Application::RunCamJob(job, loaded.drawing.get(), out.path(), errors), 2);
+  // The texts were shown; the list holds only the parsers' own.
+  EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('|'));
+  // The file layer's own complaint, then the exporter's, for each side.
+  const QStringList texts = answers.Texts();
+  EXPECT_EQ(texts.filter(QStringLiteral("Cannot write Pick and Place output.")).size(), 2) << qPrintable(texts.join('|'));
+  EXPECT_TRUE(QFileInfo(out.filePath("m/d.dxf")).isFile());
+}
+
+// The 2,000-element seeded board: load and the whole template job, timed in one run.
+TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString boardPath = work.filePath("seeded.brd");
+  ASSERT_TRUE(WriteFileBytes(boardPath, MakeSeededBoardText(1, 2000, 8).toUtf8()));
+  QElapsedTimer timer;
+  timer.start();
+  const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(boardPath, 1, 0));
+  const qint64 loadMs = timer.elapsed();
+  ASSERT_TRUE(board);
+
+  timer.restart();
+  cCamJob job;
+  job.SetBoard(board.get());
+  job.SetOutputDirectory(work.filePath("out"));
+  ASSERT_TRUE(job.Parse(DemoJob(false)));
+  const qint64 parseMs = timer.elapsed();
+  timer.restart();
+  cCamExporterRunner runner;
+  for (const auto& output : job.GetOutputParsers())
+    runner.AddExporters(output->CreateExporters());
+  const qint64 buildMs = timer.elapsed();
+  for (const QString& file : runner.GetOutputFiles())
+    EnsureOutputDirectory(file);
+  cMessageAnswers answers;
+  QStringList exporterTimes;
+  for (const auto& output : job.GetOutputParsers()) {
+    for (const auto& exporter : output->CreateExporters()) {
+      if (!exporter)
+        continue;
+      exporter->SetOutputFileName();
+      timer.restart();
+      exporter->Export();
+      exporterTimes << QStringLiteral("%1 %2 ms").arg(typeid(*exporter).name()).arg(timer.elapsed());
+    }
+  }
+  qint64 bytes = 0;
+  const QStringList files = FilesBelow(work.filePath("out"));
+  for (const QString& file : files)
+    bytes += QFileInfo(work.filePath("out/" + file)).size();
+  std::printf("seeded board, 2000 elements: load %lld ms | job: parse %lld ms, build %lld ms, %s | %d files, %lld "
+              "bytes, %d messages\n",
+              static_cast<long long>(loadMs), static_cast<long long>(parseMs), static_cast<long long>(buildMs),
+              qPrintable(exporterTimes.join(", ")), int(files.size()), static_cast<long long>(bytes),
+              int(answers.Texts().size()));
+}
