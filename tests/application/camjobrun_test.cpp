@@ -4,6 +4,7 @@
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
 #include "cam_ui/processor/drillcollector.h"
+#include "cam_ui/processor/outputzipper.h"
 #include "file_contents.h"
 #include "files.h"
 #include "kelvoopt.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -262,6 +264,20 @@ TEST_F(CamJobRun, TheTemplateJobWritesEveryFileAndEachPassesItsOutsideReader)
   const QString out = Path("out");
   EXPECT_EQ(FilesBelow(out), ExpectedFiles(job));
 
+  // Packed as the CAM window packs the folder: every file, under its path below it.
+  cOutputZipper zipper;
+  zipper.SetSourceFolder(out);
+  zipper.SetZipFilePath(Path("CAM.zip"));
+  ASSERT_TRUE(zipper.CreateArchive());
+  const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+  ASSERT_FALSE(unzip.isEmpty()) << "unzip is missing: run scripts/install-deps.sh";
+  const cProcessResult listed = RunProcess(unzip, {"-Z1", Path("CAM.zip")});
+  QStringList entries = QString::fromUtf8(listed.standardOutput).split('\n', Qt::SkipEmptyParts);
+  entries.sort();
+  EXPECT_EQ(entries, ExpectedFiles(job));
+  const cProcessResult tested = RunProcess(unzip, {"-t", Path("CAM.zip")});
+  EXPECT_EQ(tested.exitCode, 0) << tested.standardOutput.constData();
+
   QString report;
   const std::unique_ptr<oDrawing> board(output_test::LoadBoardText(output_test::CamDemoText(), &report));
   ASSERT_TRUE(board) << qPrintable(report);
@@ -432,7 +448,7 @@ TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)
   EXPECT_TRUE(QFileInfo(Path("blocked/CAMOutputs/DrawingFiles/cam-demo.dxf")).isFile());
 }
 
-TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWord)
+TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWordAndFilesGoBesideTheBoard)
 {
   ASSERT_TRUE(QFile::remove(Path("board/cam-demo.sch")));
   QJsonObject job = Template();
@@ -444,7 +460,11 @@ TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWord)
                                                                {"filename_format", "%ASSEMBLYPREFIX/%N"},
                                                                {"list_type", "values"},
                                                                {"list_attribute", true},
-                                                               {"output_format", "txt"}}}}}});
+                                                               {"output_format", "txt"}},
+                                                   QJsonObject{{"type", "pick_and_place"},
+                                                               {"name", "Pick and Place"},
+                                                               {"filename_format", "%ASSEMBLYPREFIX/PnP_%BOARDSIDE"},
+                                                               {"output_format", "csv"}}}}}});
   // Without -o the files go beside the board.
   EXPECT_TRUE(WriteFileBytes(Path("job.cam"), QJsonDocument(job).toJson()));
   cProcessOptions options;
@@ -455,7 +475,8 @@ TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWord)
   const cProcessResult run = RunKelvo(arguments, options);
   EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
   EXPECT_TRUE(run.standardError.isEmpty()) << Describe(arguments, run);
-  EXPECT_EQ(FilesBelow(Path("board")), QStringList{"cam-demo.brd"});
+  EXPECT_EQ(FilesBelow(Path("board")), QStringList({"CAMOutputs/Assembly/PnP_back.csv",
+                                                    "CAMOutputs/Assembly/PnP_front.csv", "cam-demo.brd"}));
 }
 
 // Waits for the interpreter's "allparts", which the bill of materials' user program
@@ -584,7 +605,9 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
       exporter->SetOutputFileName();
       timer.restart();
       exporter->Export();
-      exporterTimes << QStringLiteral("%1 %2 ms").arg(typeid(*exporter).name()).arg(timer.elapsed());
+      // The mangled name without its length digits.
+      const QString kind = QString::fromLatin1(typeid(*exporter).name()).remove(QRegularExpression("^\\d+"));
+      exporterTimes << QStringLiteral("%1 %2 ms").arg(kind).arg(timer.elapsed());
     }
   }
   qint64 bytes = 0;
