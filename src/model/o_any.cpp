@@ -723,6 +723,12 @@ cLayerSet oAny::GetAllowedLayers() const
   return layers;
 }
 
+bool oAny::IsUsableLayer(int layer) const
+{
+  const cDrawingSettings* settings = GetDrawingSettings();
+  return settings && layer >= 0 && layer <= 255 && (settings->GetLayerInfo().flags[layer] & lfUsable);
+}
+
 bool oAny::IsListedInOwner() const
 {
   return m_owner && m_owner->HasChild(this);

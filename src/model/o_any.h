@@ -195,6 +195,9 @@ public:
   virtual bool ForEach(void* argument, bool (*function)(void* argument, oAny* object));
   virtual bool CanChangeProperty(int kind) const { return false; }
   virtual cLayerSet GetAllowedLayers() const;
+  // Whether the owner drawing marks the layer usable: one member of the base set of
+  // GetAllowedLayers, without building the set.
+  bool IsUsableLayer(int layer) const;
 
   // Property changers; the base changes nothing.
   virtual void ChangeAddLevel(int value) {}

@@ -874,7 +874,7 @@ oWire* oWire::ReadXmlWire(cXmlReadContext& context, oAny* owner)
           wire->SetY2(number);
       }
     } else if (name == QLatin1String("layer")) {
-      valid = ParseXmlInt(value, number) && wire->GetAllowedLayers().Contains(number);
+      valid = ParseXmlInt(value, number) && wire->AllowsLayer(number);
       if (valid)
         wire->layer = number;
     } else if (name == QLatin1String("width")) {
@@ -1379,6 +1379,28 @@ cLayerSet oWire::GetAllowedLayers() const
     return only;
   }
   return allowed;
+}
+
+bool oWire::AllowsLayer(int number) const
+{
+  // The same cases, in the same order, as GetAllowedLayers.
+  for (const oAny* o = Parent(); o; o = o->Parent())
+    if (o->ToLibrary())
+      return IsUsableLayer(number);
+  const oAny* owner = Parent();
+  if (owner && owner->ToPolygon())
+    owner = owner->Parent();
+  if (!owner)
+    return IsUsableLayer(number);
+  if (owner->ToSegment())
+    // A layer set holds 16-bit numbers only.
+    return number == (layer ? layer : (owner->Parent() && owner->Parent()->ToNet() ? 91 : 92)) &&
+           number == int16_t(number);
+  if (!owner->ToSignal())
+    return (IsPolygonEdge() || (number != 91 && number != 92)) && IsUsableLayer(number);
+  if (layer == WireKinds::UnroutedLayer)
+    return number == WireKinds::UnroutedLayer;
+  return IsUsableLayer(number);
 }
 
 void oWire::ChangeWidth(int value)

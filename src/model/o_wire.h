@@ -149,6 +149,9 @@ public:
   // ---- editing with undo
   bool CanChangeProperty(int kind) const override;
   cLayerSet GetAllowedLayers() const override;
+  // GetAllowedLayers().Contains(layer) without building the set, which reading a file
+  // would otherwise do for every wire.
+  bool AllowsLayer(int layer) const;
   void ChangeWidth(int value) override;
   void ChangeStyle(int value) override;
   void ChangeCap(int value) override;

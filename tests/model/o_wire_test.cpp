@@ -1866,8 +1866,11 @@ TEST(WireEditing, AllowedLayersFollowTheOwner)
         expected.Insert(l);
     }
     const cLayerSet allowed = wire->GetAllowedLayers();
-    for (int l = 0; l <= 255; ++l)
+    for (int l = -1; l <= 256; ++l) {
       EXPECT_EQ(allowed.Contains(l), expected.Contains(l)) << c.name << " layer " << l;
+      // The file reader's question for one layer answers alike.
+      EXPECT_EQ(wire->AllowsLayer(l), expected.Contains(l)) << c.name << " layer " << l;
+    }
     // A single allowed layer leaves nothing to change.
     EXPECT_EQ(wire->CanChangeProperty(0), c.rule == All) << c.name;
   }
