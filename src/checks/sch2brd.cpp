@@ -416,7 +416,7 @@ oDrawing* cSch2Brd::CreateBoard(const QString& fileName)
   ArrangeBoard(board);
   ConnectPowerPins(board, m_schematic);
   ConnectNets(board);
-  m_grid.WriteToGrid(drawing->GetGrid());
+  drawing->SetGridFromSnap(m_grid);
   board->SetCurrentVariant(m_schematicDrawing->GetSettings().currentVariant, false);
   ShowStatusMessage(TR("Processing signals..."));
   {

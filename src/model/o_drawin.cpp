@@ -703,6 +703,12 @@ void oDrawing::InstallRoot(oAny* root, int kind)
     filter->SetTypes(m_settings.GetDefaultSelectionTypes());
 }
 
+void oDrawing::SetGridFromSnap(const cGridSnap& grid)
+{
+  grid.WriteToGrid(m_grid);
+  m_settings.GetGridSnap().SetFromGrid(m_grid);
+}
+
 void oDrawing::SetBoard(oBoard* board)
 {
   InstallRoot(board, emBoard);

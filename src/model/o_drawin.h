@@ -207,6 +207,8 @@ public:
   cDocumentSelection* GetSelection() const { return m_selection.get(); }
   oGrid& GetGrid() { return m_grid; }
   const oGrid& GetGrid() const { return m_grid; }
+  // The drawing's grid takes the values, and so does the snapping of its window.
+  void SetGridFromSnap(const cGridSnap& grid);
   cDrawingSettings& GetSettings() { return m_settings; }
   const cDrawingSettings& GetSettings() const { return m_settings; }
   // Refills the settings' via-span table and copper layer set from the layer set-up of

@@ -250,6 +250,7 @@ TEST_F(BoardCommand, AGridServesTheNextCreationOnly)
     ASSERT_TRUE(board) << Shown().toStdString();
     oDrawing* drawing = board->GetDrawing();
     EXPECT_DOUBLE_EQ(GridStep(drawing), c.step);
+    EXPECT_DOUBLE_EQ(drawing->GetSettings().GetGridSnap().GetStep(0), c.step);
     const int32_t step = int32_t(c.step);
     for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements()));
          oAny* object = it.Current(); it.Next()) {

@@ -149,6 +149,11 @@ TEST_F(Sch2BrdTest, ArrangementPutsElementsLeftOfTheOutlineOnTheGrid)
   EXPECT_FALSE(PendingBoardGridValid);
   const int32_t step = 50 * 8128;
   EXPECT_DOUBLE_EQ(run.GetArrangementGrid().GetStep(0), step);
+  // The new board's grid, and the snapping of its window, are the arrangement's.
+  cGridSnap boardGrid;
+  boardGrid.SetFromGrid(drawing->GetGrid());
+  EXPECT_DOUBLE_EQ(boardGrid.GetStep(0), step);
+  EXPECT_DOUBLE_EQ(drawing->GetSettings().GetGridSnap().GetStep(0), step);
   for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements()));
        oAny* object = it.Current(); it.Next()) {
     const oElement* element = object->ToElement();
