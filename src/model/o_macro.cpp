@@ -31,7 +31,7 @@
 namespace PackageDetail {
 
 // Marks a wire or polygon that the copper calculation has given to a contact.
-constexpr uint32_t ofCopperTaken = 0x10000;
+constexpr uint32_t ofCopperTaken = oPackage::ContactCopperFlag;
 
 // Half the side of the area shown around the origin of an empty package being edited.
 constexpr int32_t EmptyEditHalfSide = 4064000;

@@ -69,8 +69,12 @@ public:
   oPackage* CopyIntoLibrary(oLibrary* library, oAny* before) const;
 
   // ---- copper of board packages ----
+  // The flag of a wire or polygon attached to a contact: the contact draws it as part of
+  // its own shape.
+  static constexpr uint32_t ContactCopperFlag = 0x10000;
   // Attaches to each contact the copper wires that reach its centre, directly or
-  // through a chain of wires, and the first polygon of each layer over its centre.
+  // through a chain of wires, and the first polygon of each layer over its centre, and
+  // marks them with ContactCopperFlag.
   void UpdateConnectedCopper();
   // Attaches every wire of the layer not yet taken that continues the chain at the point.
   void FollowWireChain(oContact* contact, int32_t x, int32_t y, int layer);

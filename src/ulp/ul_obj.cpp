@@ -958,6 +958,19 @@ void ReadBus(cUlpMemberRead& r)
     r.SetString(r.object->GetName());
 }
 
+// The device the library editor shows of the device set it edits, with the technology
+// it shows; null for a set that is not being edited or without a device of that name.
+const oDevice* EditedDevice(const oDeviceSet* set, QString* technology)
+{
+  const oDrawing* drawing = set ? set->GetOwnerDrawing() : nullptr;
+  const cDrawingSettings* settings = drawing ? drawing->GetDrawingSettings() : nullptr;
+  if (!settings || drawing->GetCurrentObject() != set)
+    return nullptr;
+  if (technology)
+    *technology = settings->currentTechnology;
+  return set->FindDevice(settings->currentDeviceName);
+}
+
 // The device's name and technologies as the context that reached it gives them.
 void ReadDevice(cUlpMemberRead& r)
 {
@@ -983,9 +996,16 @@ void ReadDevice(cUlpMemberRead& r)
     else
       r.SetString(SortNaturallyUnique(device->GetTechnologies(false)).join(QLatin1Char(' ')));
     break;
-  case umActivetechnology:
-    r.SetString(part ? UlpQuoted(part->GetTechnology()) : QString(QLatin1String("")));
+  case umActivetechnology: {
+    QString technology;
+    if (part)
+      r.SetString(UlpQuoted(part->GetTechnology()));
+    else if (EditedDevice(device->GetDeviceSet(), &technology))
+      r.SetString(UlpQuoted(technology));
+    else
+      r.SetString(QString(QLatin1String("")));
     break;
+  }
   case umDescription:
     r.SetString(device->GetDescription());
     break;
@@ -1930,6 +1950,9 @@ void ReadLibraryObject(cUlpMemberRead& r)
   case umValue:
     r.SetString(set->GetUserValue() ? QStringLiteral("On") : QStringLiteral("Off"));
     break;
+  case umActivedevice:
+    r.SetObject(const_cast<oDevice*>(EditedDevice(set, nullptr)), false);
+    break;
   default:
     break;
   }
@@ -2422,6 +2445,10 @@ bool IsInstance(oAny* o) { return o->ToInstance(); }
 bool IsModInst(oAny* o) { return o->ToModInst(); }
 bool IsNet(oAny* o) { return o->ToNet(); }
 bool IsPackage3d(oAny* o) { return o->ToPackage3d(); }
+// What an element draws of its package: the copper a contact draws as its own shape
+// stays out.
+bool IsElementPolygon(oAny* o) { return o->ToPolygon() && !o->HasFlags(oPackage::ContactCopperFlag); }
+bool IsElementWire(oAny* o) { return IsPlainWire(o) && !o->HasFlags(oPackage::ContactCopperFlag); }
 
 // The primitives every drawing container offers by kind.
 cKind PrimitiveKind(int member)
@@ -3105,6 +3132,8 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
     } else if (member == umTexts) {
       cPlacementScope placement(package, element);
       WalkList(*this, package->GetChildren(), IsText);
+    } else if (element && (member == umPolygons || member == umWires)) {
+      WalkList(*this, package->GetChildren(), member == umPolygons ? IsElementPolygon : IsElementWire);
     } else if (primitive && member != umSplines) {
       WalkList(*this, package->GetChildren(), primitive);
     }

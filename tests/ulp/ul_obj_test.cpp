@@ -1718,3 +1718,81 @@ TEST(UlpLoops, AnUnpopulatedInstanceAddsItsMarkToTheSymbolsWires)
   const cScopedSetting scaling("Option.UnpopulatedMarkScaling", "1");
   EXPECT_EQ(RunProgram(program, variant.get()).result, own + 2) << "the two strokes of the cross follow";
 }
+
+TEST(UlpLibraryMembers, TheDeviceSetEditorsDeviceAndTechnology)
+{
+  // The set LM358*? of the devices D (technologies '' and LS), '' and NP.
+  std::unique_ptr<oDrawing> library = Load(QStringLiteral("devices.lbr"), DataText("model/data/devices.lbr"));
+  ASSERT_TRUE(library && library->GetLibrary());
+  oDeviceSet* set = library->GetLibrary()->FindDeviceSet(QStringLiteral("LM358*?"));
+  ASSERT_TRUE(set);
+  cDrawingSettings* settings = library->GetDrawingSettings();
+  ASSERT_TRUE(settings);
+
+  // The active device's full name as the library reads it, and each device's name (in
+  // natural order) with the technology the editor shows for it.
+  const QByteArray program =
+      "string s; library(L) L.devicesets(D) { s = D.activedevice ? D.activedevice.name + \" \" : \"none \"; "
+      "D.devices(E) s += E.name + \"=\" + E.activetechnology + \",\"; } exit(s);";
+  const struct {
+    const char* what;
+    bool edited;
+    const char* device;
+    const char* technology;
+    const char* expected;
+  } rows[] = {
+      {"the device of the shown name, the technology shown for every device", true, "D", "LS",
+       "LM358D =LS,D=LS,NP=LS,"},
+      {"no technology shown", true, "NP", "", "LM358NP ='',D='',NP='',"},
+      {"the device without a name", true, "", "", "LM358 ='',D='',NP='',"},
+      {"no device of that name", true, "X", "LS", "none =,D=,NP=,"},
+      {"another object is edited", false, "D", "LS", "none =,D=,NP=,"},
+  };
+  for (const auto& row : rows) {
+    library->SetCurrentObject(row.edited ? set : nullptr);
+    settings->currentDeviceName = QLatin1String(row.device);
+    settings->currentTechnology = QLatin1String(row.technology);
+    const tProgramResult outcome = RunProgram(program, library.get());
+    EXPECT_EQ(outcome.message.toStdString(), "") << row.what;
+    EXPECT_EQ(outcome.command.toStdString(), row.expected) << row.what;
+  }
+  library->SetCurrentObject(nullptr);
+}
+
+TEST(UlpLoops, AnElementsPackageLeavesOutTheCopperOfItsContacts)
+{
+  // The resistor's package gets copper: a wire from pad 1 away, a polygon over pad 2 and a
+  // wire that touches no pad.
+  std::unique_ptr<oDrawing> board = Load(
+      QStringLiteral("copper.brd"),
+      Replaced(DataText("output/data/cam-demo.brd"),
+               {{QStringLiteral("<wire x1=\"-0.41\" y1=\"0.635\" x2=\"0.41\" y2=\"0.635\" width=\"0.1524\" "
+                                "layer=\"21\"/>"),
+                 QStringLiteral("<wire x1=\"-0.41\" y1=\"0.635\" x2=\"0.41\" y2=\"0.635\" width=\"0.1524\" "
+                                "layer=\"21\"/>\n"
+                                "<wire x1=\"-0.95\" y1=\"0\" x2=\"-0.95\" y2=\"-2\" width=\"0.2\" layer=\"1\"/>\n"
+                                "<wire x1=\"3\" y1=\"3\" x2=\"4\" y2=\"3\" width=\"0.2\" layer=\"1\"/>\n"
+                                "<polygon width=\"0.1\" layer=\"1\">\n<vertex x=\"0.5\" y=\"-0.5\"/>\n"
+                                "<vertex x=\"1.5\" y=\"-0.5\"/>\n<vertex x=\"1.5\" y=\"0.5\"/>\n"
+                                "<vertex x=\"0.5\" y=\"0.5\"/>\n</polygon>")}}));
+  ASSERT_TRUE(board);
+  const struct {
+    const char* what;
+    const char* body;
+    const char* expected;
+  } rows[] = {
+      {"through the element: the loose wire only",
+       "B.elements(E) if (E.name == \"R1\") { E.package.wires(W) if (W.layer == 1) "
+       "sprintf(s, \"%s%.2f \", s, u2mm(W.x1)); E.package.polygons(P) s += \"polygon\"; }",
+       "23.00 "},
+      {"in the library: all of them",
+       "B.libraries(L) L.packages(P) if (P.name == \"R0805\") { P.wires(W) if (W.layer == 1) "
+       "sprintf(s, \"%s%.2f \", s, u2mm(W.x1)); P.polygons(G) s += \"polygon\"; }",
+       "-0.95 3.00 polygon"},
+  };
+  for (const auto& row : rows) {
+    const tProgramResult outcome = RunProgram(OnBoard(row.body), board.get());
+    EXPECT_EQ(outcome.message.toStdString(), "") << row.what;
+    EXPECT_EQ(outcome.command.toStdString(), row.expected) << row.what;
+  }
+}
