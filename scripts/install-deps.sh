@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev libqt5svg5-dev qttools5-dev-tools qtwebengine5-dev libqt5webchannel5-dev
   libboost-dev libpolyclipping-dev libzip-dev zlib1g-dev libbz2-dev
-  libcryptominisat5-dev libgtest-dev hershey-fonts-data fonts-dejavu-core gerbv
+  libcryptominisat5-dev libgtest-dev hershey-fonts-data fonts-dejavu-core fonts-croscore fonts-open-sans gerbv
   ccache mold xvfb xauth libxml2-utils poppler-utils python3 openssl
 )
 

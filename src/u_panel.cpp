@@ -4,6 +4,7 @@
 #include "checks/o_projec.h"
 #include "checks/sch2brd.h"
 #include "commands/undo.h"
+#include "controls/uiresources.h"
 #include "cstools.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
+#include <QWindow>
 
 namespace ControlPanelState {
 QPointer<cControlPanel>& Panel()
@@ -59,6 +62,15 @@ cControlPanel::cControlPanel()
   UpdateProjectText();
   resize(640, 420);
   RestoreLayout();
+  winId();
+  if (QWindow* native = windowHandle())
+    connect(native, &QWindow::screenChanged, this, &cControlPanel::LoadDPIStyleSheet);
+}
+
+void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
+{
+  if (screen)
+    ApplyStyleSheetForPixelRatio(this, screen->devicePixelRatio());
 }
 
 cControlPanel::~cControlPanel()

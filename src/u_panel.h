@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class QScreen;
 class cCfgParser;
 class cFileLocation;
 class oDrawing;
@@ -43,6 +44,12 @@ public:
 signals:
   // The program's options changed; windows adapt what they show.
   void AdjustUserInterface();
+
+public slots:
+  // The window's native window moved to another screen: the high-DPI sheet above a
+  // pixel ratio of 1.0, else the window sheet. Until then the window keeps the
+  // application's sheet.
+  void LoadDPIStyleSheet(QScreen* screen);
 
 private:
   cControlPanel();

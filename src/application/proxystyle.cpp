@@ -109,13 +109,14 @@ void InstallApplicationStyle()
   auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!application)
     return;
-  ApplyApplicationStyleSheet(application);
+  // The sheet goes on last: once the application has one, its style is the sheet's
+  // wrapper, which owns the platform style and must not be wrapped again.
   const bool singleClick = KelvoRc.GetInt(QStringLiteral("Option.ActivateItemOnSingleClick"), 0) != 0;
   QStyle* current = QApplication::style();
   const bool fusion = current && current->objectName() == QLatin1String("fusion");
-  if (singleClick && !fusion)
-    return;
-  QApplication::setStyle(new cProxyStyle(current, !singleClick, fusion));
+  if (!singleClick || fusion)
+    QApplication::setStyle(new cProxyStyle(current, !singleClick, fusion));
+  ApplyApplicationStyleSheet(application);
 }
 
 }  // namespace Application

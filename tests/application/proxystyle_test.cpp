@@ -16,15 +16,18 @@ namespace ProxyStyleTest {
 // Restores the test program's style and the setting after a test changed them.
 class cStyleScope {
 public:
-  cStyleScope() : oldName(QApplication::style()->objectName()) {}
+  cStyleScope() : oldName(QApplication::style()->objectName()), oldSheet(qApp->styleSheet()) {}
   ~cStyleScope()
   {
+    // Installing the style also sets the application's sheet; later tests expect none.
+    qApp->setStyleSheet(oldSheet);
     QApplication::setStyle(QStyleFactory::create(oldName));
     KelvoRc.Set(QStringLiteral("Option.ActivateItemOnSingleClick"), QStringLiteral("0"));
   }
 
 private:
   QString oldName;
+  QString oldSheet;
 };
 }  // namespace ProxyStyleTest
 using namespace ProxyStyleTest;
@@ -54,7 +57,11 @@ TEST(ProxyStyle, IsInstalledUnlessSingleClickIsWantedUnderAPlatformStyle)
     const int plainAnswer = plain->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick);
     delete plain;
     Application::InstallApplicationStyle();
-    const auto* proxy = qobject_cast<cProxyStyle*>(QApplication::style());
+    // With the application's sheet set, the sheet's wrapper holds the installed style.
+    QStyle* installed = QApplication::style();
+    const auto* proxy = qobject_cast<cProxyStyle*>(installed);
+    if (!proxy && !qApp->styleSheet().isEmpty())
+      proxy = installed->findChild<cProxyStyle*>(QString(), Qt::FindDirectChildrenOnly);
     EXPECT_EQ(proxy != nullptr, c.proxy) << c.style << " " << (c.singleClick ? c.singleClick : "-");
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick),
               c.activateOnSingleClick < 0 ? plainAnswer : c.activateOnSingleClick)
