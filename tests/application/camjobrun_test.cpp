@@ -479,9 +479,8 @@ TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWordAndFiles
                                                     "CAMOutputs/Assembly/PnP_front.csv", "cam-demo.brd"}));
 }
 
-// Waits for the interpreter's "allparts", which the bill of materials' user program
-// loops over.
-TEST_F(CamJobRun, DISABLED_TheTemplateJobWithItsBillOfMaterialsListsTheParts)
+// The bill of materials' user program walks the schematic beside the board.
+TEST_F(CamJobRun, TheTemplateJobWithItsBillOfMaterialsListsTheParts)
 {
   const cProcessResult run = Run(DemoJob(true));
   ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
