@@ -55,6 +55,16 @@
 #include <unistd.h>
 #include <vector>
 
+// The resource bundles are registered by the library when it is loaded; start-up
+// registers them once more, which is harmless, so that a bundle dropped meanwhile is
+// back. The registration functions live outside every namespace.
+static void RegisterResourceBundles()
+{
+  Q_INIT_RESOURCE(cam);
+  Q_INIT_RESOURCE(fonts);
+  Q_INIT_RESOURCE(qss);
+}
+
 namespace Application {
 
 namespace KelvoAppState {
@@ -157,9 +167,9 @@ void cKelvoAppPrivate::DetermineFolders()
 
 void cKelvoAppPrivate::RegisterResources()
 {
-  // The bundles (":/flyouts", ":/sim_ui", ":/cam", ":/qss", ":/resources") are compiled
-  // into the shared library, which registers them when it is loaded; their contents
-  // arrive with the parts of the program that use them.
+  // Of the bundles ":/flyouts", ":/sim_ui", ":/cam", ":/qss" and ":/resources", in this
+  // order, those that hold files so far.
+  RegisterResourceBundles();
 }
 
 void cKelvoAppPrivate::LoadTranslations()

@@ -16,6 +16,15 @@
 #include <cstdio>
 #include <unistd.h>
 
+// Drops the bundles as the library's unloading would; outside every namespace, where
+// the registration functions are.
+static void DropResourceBundles()
+{
+  Q_CLEANUP_RESOURCE(qss);
+  Q_CLEANUP_RESOURCE(fonts);
+  Q_CLEANUP_RESOURCE(cam);
+}
+
 namespace KelvoAppTest {
 // A host that embeds the program: the test's own Qt application object stays the only
 // one, and the arguments are the host's.
@@ -151,4 +160,25 @@ TEST_F(HostedApplication, ASecondObjectIsReportedAndStopsAtTheSecondHelpSystem)
       ::testing::ExitedWithCode(1),
       "first done\n\\[[^]]*File: \\.\\./\\.\\./src/application/kelvoapp_private\\.cpp, Line [^]]*\\]\n"
       "\\[ABORT: Multiple calls to cHelpSystem\\(\\)!\\]");
+}
+
+TEST_F(HostedApplication, StartUpRegistersTheResourceBundlesAgain)
+{
+  const QStringList files = {QStringLiteral(":/qss/hig_master.css"), QStringLiteral(":/qss/fonts/OpenSans-Bold.ttf"),
+                             QStringLiteral(":/cam/fonts/Arimo-Regular.ttf"),
+                             QStringLiteral(":/cam/job_templates/template_empty.cam")};
+  for (const QString& file : files)
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+  DropResourceBundles();
+  for (const QString& file : files)
+    EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+  {
+    Application::cKelvoApp app(host.argc, host.argv, Application::amHosted);
+    for (const QString& file : files)
+      EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+  }
+  // A second start-up registers nothing twice: the files stay, once.
+  Application::cKelvoApp again(host.argc, host.argv, Application::amHosted);
+  for (const QString& file : files)
+    EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 }
