@@ -1248,11 +1248,16 @@ void cDrcRun::Collect(oAny* object)
   m_order.push_back(collected.release());
 }
 
-int cDrcRun::GetFontMode() const
+int GetDrcFontMode(const oDrawing* drawing)
 {
-  if (m_drawing->GetAlwaysVectorFont())
+  if (drawing->GetAlwaysVectorFont())
     return 2;
   return KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0, false) != 0 ? 1 : 0;
+}
+
+int cDrcRun::GetFontMode() const
+{
+  return GetDrcFontMode(m_drawing);
 }
 
 void cDrcRun::CheckObjects()
@@ -1436,7 +1441,12 @@ bool cDrcRun::Run()
     completed = !stopped && CheckUserBreak();
   }
 
+  const size_t approvedBefore = m_board->GetApprovedErrors().size();
   list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);
+  // The signatures that matched nothing left the board: the file must take that too.
+  if (m_board->GetApprovedErrors().size() != approvedBefore)
+    if (cDrawWindow* window = m_drawing->GetWindow())
+      window->GetUndoHandler().SetUnsavedPosition();
   if (completed) {
     const int total = list.GetErrorCount(false);
     const int unapproved = list.GetErrorCount(true);

@@ -220,6 +220,10 @@ private:
   mutable bool m_stopShapeKnown = false;
 };
 
+// Which font findings texts get: 2 none (the drawing forces the vector font), 1 those of
+// texts not really in the vector font (the canvas shows the vector font), else 0.
+int GetDrcFontMode(const oDrawing* drawing);
+
 // The kind of a distance finding from the group's error flags.
 int GetDistanceErrorKind(int flags, bool overlap);
 // Every region where the two contour lists come closer than the distance, as one

@@ -1,11 +1,80 @@
 #include "checks/drcobserver.h"
 
+#include "checks/d_errors.h"
+#include "checks/designrules.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "kelvoassert.h"
 #include "model/o_any.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_list.h"
+#include "model/o_macro.h"
+#include "model/o_rectangle.h"
+#include "model/o_wire.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace {
+
+// Marks an object whose pairs this processing has checked already.
+constexpr uint32_t kLivePairsCheckedFlag = 0x40000;
+// Package objects with this flag stay out of every check.
+constexpr uint32_t kLiveSkipFlag = 0x10000;
+// From this many tPlace and bPlace rectangles on, a package's rectangles are left out.
+constexpr int kLiveRectangleLimit = 50;
+// The layer numbers the neighbour rules name.
+constexpr int kLivePads = 17;
+constexpr int kLiveVias = 18;
+constexpr int kLiveDimension = 20;
+constexpr int kLiveTop = 1;
+constexpr int kLiveBottom = 16;
+// Relation flag bits: vias, pads, and the group of the stop masks.
+constexpr uint32_t kLiveRelationVias = 0x08;
+constexpr uint32_t kLiveRelationPads = 0x02;
+constexpr uint32_t kLiveRelationStop = 0x80;
+
+template <class Call> void ForEachLiveChild(oAny* object, const Call& call)
+{
+  for (cObjectList* list : object->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      call(child);
+}
+
+bool IsLiveAirwire(const oAny* object)
+{
+  const oWire* wire = object->ToWire();
+  return wire && wire->IsAirWire();
+}
+
+} // namespace
 
 cDRCObserver::cDRCObserver(oDrawing* drawing, cDesignRules* rules)
-    : cObserver(okDesignRuleCheck), m_drawing(drawing), m_rules(rules)
+    : cObserver(okDesignRuleCheck), m_drawing(nullptr), m_rules(nullptr)
 {
+  cDrcErrorHandler::Instance().SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  SetDrawing(drawing, rules);
+}
+
+cDRCObserver::~cDRCObserver()
+{
+  for (cDrcObject* record : m_records)
+    delete record;
+}
+
+void cDRCObserver::SetDrawing(oDrawing* drawing, cDesignRules* rules)
+{
+  m_drawing = drawing;
+  m_rules = rules;
+  if (cDrawWindow* window = drawing ? drawing->GetWindow() : nullptr)
+    cDrcErrorHandler::Instance().SetWindow(window);
 }
 
 bool cDRCObserver::NeedsObjectCheck(const oAny* object) const
@@ -13,19 +82,361 @@ bool cDRCObserver::NeedsObjectCheck(const oAny* object) const
   return m_checkAllObjects || !object->HasFlags(m_checkMask);
 }
 
-bool cDRCObserver::IsMarkedForPairs(const oAny* object) const
+namespace {
+
+bool IsLiveMarkedForPairs(const oAny* object, uint32_t mask)
 {
-  if (object->HasFlags(m_checkMask))
+  if (object->HasFlags(mask))
     return true;
   const oElement* element = object->GetOwnerElement();
-  return element && element->HasFlags(m_checkMask);
+  return element && element->HasFlags(mask);
 }
+
+} // namespace
 
 bool cDRCObserver::NeedsPairCheck(const oAny* object, const oAny* other) const
 {
   if (m_checkAllPairs)
     return true;
-  if (IsMarkedForPairs(object) && IsMarkedForPairs(other) && object->IsLocked() == other->IsLocked())
+  if (IsLiveMarkedForPairs(object, m_checkMask) && IsLiveMarkedForPairs(other, m_checkMask) &&
+      object->IsLocked() == other->IsLocked())
     return false;
   return true;
+}
+
+// ---- Collecting
+
+oAny* cDRCObserver::Resolve(oAny* object)
+{
+  if (object && object->ToWire())
+    if (oAny* owner = object->Parent(); owner && owner->ToPolygon())
+      return owner;
+  return object;
+}
+
+void cDRCObserver::CollectObject(oAny* Object, QSet<oAny*>& set)
+{
+  if (!KELVO_ASSERT(Object != nullptr))
+    return;
+  if (oElement* element = Object->ToElement()) {
+    ForEachLiveChild(element, [&set](oAny* child) {
+      if (!child->ToContactRef())
+        set.insert(child);
+    });
+    oPackage* package = element->GetPlacedPackage();
+    if (!package)
+      return;
+    std::vector<oAny*> rectangles;
+    ForEachLiveChild(package, [&set, &rectangles](oAny* child) {
+      if (child->HasFlags(kLiveSkipFlag) || child->ToContactRef())
+        return;
+      if (child->ToRectangle() && (child->GetLayer() == 21 || child->GetLayer() == 22))
+        rectangles.push_back(child);
+      else
+        set.insert(child);
+    });
+    if (int(rectangles.size()) < kLiveRectangleLimit)
+      for (oAny* rectangle : rectangles)
+        set.insert(rectangle);
+    return;
+  }
+  if (Object->ToSignal()) {
+    ForEachLiveChild(Object, [this, &set](oAny* child) { CollectObject(child, set); });
+    return;
+  }
+  if (Object->ToBoard()) {
+    m_fullRecheck = true;
+    return;
+  }
+  if (oDrawing* drawing = Object->ToDrawing()) {
+    OnDesignRulesChanged(drawing->GetDesignRules());
+    return;
+  }
+  if (oContactRef* reference = Object->ToContactRef()) {
+    if (oAny* contact = reference->GetContact())
+      if (cDrcObject* record = GetRecord(contact))
+        record->ForgetSignal();
+    return;
+  }
+  set.insert(Object);
+}
+
+void cDRCObserver::OnObjectAdded(oAny* object)
+{
+  if (!IsEnabled() || !object)
+    return;
+  oAny* resolved = Resolve(object);
+  if (m_removedSet.remove(resolved))
+    CollectObject(resolved, m_changedSet);
+  else
+    CollectObject(resolved, m_insertedSet);
+}
+
+void cDRCObserver::OnObjectRemoved(oAny* object)
+{
+  if (!object)
+    return;
+  oAny* resolved = Resolve(object);
+  m_insertedSet.remove(resolved);
+  m_changedSet.remove(resolved);
+  CollectObject(resolved, m_removedSet);
+}
+
+void cDRCObserver::OnObjectChanged(oAny* object, oAny* oldCopy)
+{
+  if (!object)
+    return;
+  if (const oElement* element = object->ToElement()) {
+    const oElement* old = oldCopy ? oldCopy->ToElement() : nullptr;
+    if (old && old->GetPackage() != element->GetPackage())
+      CollectObject(Resolve(oldCopy), m_removedSet);
+  }
+  if (IsEnabled())
+    CollectObject(Resolve(object), m_changedSet);
+}
+
+void cDRCObserver::OnDesignRulesChanged(cDesignRules* rules)
+{
+  if (rules)
+    m_rules = rules;
+  m_fullRecheck = true;
+}
+
+void cDRCObserver::OnSettingsChanged(cSettingsStore*)
+{
+  m_fullRecheck = true;
+}
+
+void cDRCObserver::ForgetObjects(const cObjects& objects)
+{
+  cObserver::ForgetObjects(objects);
+  for (oAny* object : objects) {
+    m_insertedSet.remove(object);
+    m_changedSet.remove(object);
+    m_removedSet.remove(object);
+    DeleteRecord(object);
+  }
+}
+
+// ---- Records
+
+cDrcObject* cDRCObserver::GetRecord(oAny* object)
+{
+  if (cDrcObject* record = m_records.value(object))
+    return record;
+  if (!m_drawing || !m_rules)
+    return nullptr;
+  if (!m_sharedRules)
+    m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
+  auto* record = new cDrcObject(object, m_rules, m_sharedRules, &m_drawing->GetSettings().copperLayers);
+  record->BuildShapes(cDrcErrorHandler::Instance().GetEnlargedArea());
+  m_records.insert(object, record);
+  ++m_statistics.recordsBuilt;
+  return record;
+}
+
+oSignal* cDRCObserver::GetSignalOfRecord(oAny* object) const
+{
+  const cDrcObject* record = m_records.value(object);
+  return record ? record->GetSignal() : nullptr;
+}
+
+void cDRCObserver::DeleteRecord(oAny* object)
+{
+  delete m_records.take(object);
+}
+
+// ---- Layers
+
+cLayerSet cDRCObserver::NeighbourLayers(const oAny* object) const
+{
+  cLayerSet layers;
+  if (!m_drawing || !m_rules)
+    return layers;
+  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
+  const bool checkStop = m_rules->checkStop;
+  for (int layer = 1; layer <= 46; ++layer) {
+    if (!IsDrcLayer(layer, setupLayers, true) || !object->IsOnLayer(layer))
+      continue;
+    const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+    uint32_t flags = relation.flags & 0xFF;
+    for (int related : relation.layers)
+      if (!(flags & kLiveRelationStop) || checkStop)
+        layers += related;
+    if (flags & kLiveRelationVias)
+      layers += kLiveVias;
+    if (flags & kLiveRelationPads)
+      layers += kLivePads;
+    if ((flags & (kLiveRelationVias | kLiveRelationPads)) && checkStop) {
+      for (int silk : {21, 22, 25, 26, 27, 28})
+        layers += silk;
+      flags |= kLiveRelationStop;
+    }
+    if ((flags & kLiveRelationStop) && checkStop) {
+      layers += kLivePads;
+      layers += kLiveVias;
+      layers += kLiveDimension;
+      layers += (layer == 21 || layer == 25 || layer == 27 || layer == 29) ? kLiveTop : kLiveBottom;
+    }
+  }
+  return layers;
+}
+
+bool cDRCObserver::IsLayerChecked(int layer) const
+{
+  if (layer == 27 || layer == 28)
+    return m_rules->checkValues;
+  if (layer == 25 || layer == 26)
+    return m_rules->checkNames;
+  return true;
+}
+
+int cDRCObserver::ErrorLayerOfPair(int layer, int otherLayer)
+{
+  const auto edge = [](int l) { return l == 20 || l == 46; };
+  const auto stop = [](int l) { return l == 29 || l == 30; };
+  if (edge(layer) && !edge(otherLayer))
+    return otherLayer;
+  if (stop(otherLayer) && !stop(layer))
+    return otherLayer;
+  if (layer == 41 || layer == 42 || layer == 43)
+    return otherLayer;
+  return layer;
+}
+
+// ---- Processing
+
+bool cDRCObserver::CheckPair(cDrcObject& record, cDrcObject& other)
+{
+  ++m_statistics.pairsChecked;
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  const cLayerSet& setupLayers = m_drawing->GetSettings().copperLayers;
+  bool added = false;
+  for (const auto& [layer, shape] : record.GetShapes()) {
+    if (!IsLayerChecked(layer) || !IsDrcLayer(layer, setupLayers, true))
+      continue;
+    const cDrcLayerRelation relation = GetDrcLayerRelation(layer);
+    for (int related : relation.layers) {
+      if (!IsLayerChecked(related))
+        continue;
+      const cDrcShape* otherShape = other.GetShape(related);
+      if (!otherShape || (&other == &record && related == layer))
+        continue;
+      cDrcFindingList findings;
+      CheckShapePair(*shape, *otherShape, *m_rules, uint8_t(relation.flags & 0xFF), findings);
+      shape->CheckUnconnectedWireEnds(*otherShape, *m_rules, findings);
+      for (std::unique_ptr<cDrcPolygon>& finding : findings) {
+        list.AddError(finding.release(), ErrorLayerOfPair(layer, related), record.GetObject(), other.GetObject(),
+                      related);
+        added = true;
+      }
+    }
+  }
+  if (cDrcPolygon* finding = record.CheckDrillDistance(other, *m_rules)) {
+    list.AddError(finding, 20, record.GetObject(), other.GetObject(), 255);
+    added = true;
+  }
+  return added;
+}
+
+void cDRCObserver::ProcessChanges()
+{
+  if (!m_drawing) {
+    m_insertedSet.clear();
+    m_changedSet.clear();
+    m_removedSet.clear();
+    m_fullRecheck = false;
+    ClearChanges();
+    return;
+  }
+  // The drawing replaces its rules object when they change.
+  m_rules = m_drawing->GetDesignRules();
+  m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  const int64_t reach = m_rules->GetMaxClearance();
+
+  std::vector<oAny*> work;
+  if (m_fullRecheck) {
+    work = std::vector<oAny*>(m_records.keyBegin(), m_records.keyEnd());
+  } else {
+    QSet<oAny*> all = m_insertedSet;
+    all.unite(m_changedSet);
+    all.unite(m_removedSet);
+    work = std::vector<oAny*>(all.begin(), all.end());
+  }
+
+  bool removed = false;
+  for (oAny* object : work) {
+    removed = list.RemoveErrorsOfObject(object) || removed;
+    DeleteRecord(object);
+  }
+
+  const cDrawingSettings& settings = m_drawing->GetSettings();
+  const cDrcLayerSetup setup{settings.copperLayers, settings.viaSpans};
+  const int fontMode = GetDrcFontMode(m_drawing);
+  const int countAfterRemoval = list.GetErrorCount(false);
+  std::vector<oAny*> found;
+  for (oAny* object : work) {
+    if (m_removedSet.contains(object))
+      continue;
+    const cLayerSet layers = NeighbourLayers(object);
+    const bool airwire = IsLiveAirwire(object);
+    if (layers.IsEmpty() && !airwire)
+      continue;
+    cDrcObject* record = GetRecord(object);
+    if (!record)
+      continue;
+    if (m_fullRecheck || NeedsObjectCheck(object)) {
+      cDrcObjectFindings findings = record->CheckObject(*m_rules, setup, fontMode, 1);
+      for (auto& [layer, onLayer] : findings)
+        for (std::unique_ptr<cDrcPolygon>& finding : onLayer)
+          list.AddError(finding.release(), layer, object, nullptr, 255);
+    }
+    if (airwire)
+      continue;
+    cBox area = record->GetBox();
+    if (!area.IsEmpty()) {
+      const auto grown = [reach](int64_t side) { return int32_t(std::clamp<int64_t>(side, INT32_MIN, INT32_MAX)); };
+      area = cBox(grown(int64_t(area.left) - reach), grown(int64_t(area.bottom) - reach),
+                  grown(int64_t(area.right) + reach), grown(int64_t(area.top) + reach));
+      found.clear();
+      m_drawing->FindObjectsInBox(area, layers, found);
+      for (oAny* neighbour : found) {
+        if (neighbour == object || neighbour->ToContactRef() || neighbour->HasFlags(kLivePairsCheckedFlag))
+          continue;
+        if (!m_fullRecheck && !NeedsPairCheck(object, neighbour))
+          continue;
+        if (cDrcObject* other = GetRecord(neighbour))
+          CheckPair(*record, *other);
+      }
+    }
+    object->SetFlags(kLivePairsCheckedFlag);
+  }
+  for (oAny* object : work)
+    if (!m_removedSet.contains(object))
+      object->ClearFlags(kLivePairsCheckedFlag);
+
+  if (!work.empty()) {
+    const bool added = list.GetErrorCount(false) != countAfterRemoval;
+    cDrawWindow* window = m_drawing->GetWindow();
+    if (list.GetErrorCount(false) > 0) {
+      list.SetValid(true);
+      list.SetClearedByUser(false);
+      if (window)
+        window->SetErrorOverlay(&list);
+      if (oBoard* board = m_drawing->GetBoard())
+        list.MatchApproved(board->GetApprovedErrors(), false);
+    }
+    if (removed || added) {
+      cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr;
+      cMenuErrors* errors = editor ? editor->GetErrorsWindow() : nullptr;
+      if (errors && errors->isVisible())
+        errors->Refresh(true, true);
+    }
+  }
+  m_insertedSet.clear();
+  m_changedSet.clear();
+  m_removedSet.clear();
+  m_fullRecheck = false;
+  ClearChanges();
 }

@@ -1,31 +1,55 @@
-// The live design-rule check: follows the changes of a board drawing and checks the
-// changed objects against the drawing's design rules when a step ends.
+// The live design-rule check: follows the changes of a board drawing and, when a step
+// ends or is undone or redone, checks the changed objects by themselves and against
+// the objects near them, keeping the program's list of findings current without a
+// full check run.
 #pragma once
 
 #include "Document/Observer.h"
+#include "model/layerset.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class cDesignRules;
+class cDrcObject;
 class oAny;
 class oDrawing;
+class oSignal;
+
+// Counters of the processings, for speed records.
+struct cDrcObserverStatistics {
+  int64_t recordsBuilt = 0;
+  int64_t pairsChecked = 0;
+};
 
 class cDRCObserver : public cObserver
 {
 public:
+  // Findings of the live check are never dropped for their position: the list's area
+  // becomes the whole plane.
   cDRCObserver(oDrawing* drawing, cDesignRules* rules);
+  // Deletes every record.
+  ~cDRCObserver() override;
 
-  // The checks of the changed objects come with the check run itself; until then a
-  // finished step only ends the collection period.
-  void ProcessChanges() override { ClearChanges(); }
-  void ProcessUndoneChanges() override { ClearChanges(); }
+  // Added objects are collected as inserted, or as changed when the same period took
+  // them out; nothing while disabled.
+  void OnObjectAdded(oAny* object) override;
+  // Collected also while disabled, so that their findings go at the next processing.
+  void OnObjectRemoved(oAny* object) override;
+  // A package that was replaced leaves its old objects to be collected as removed.
+  void OnObjectChanged(oAny* object, oAny* oldCopy) override;
+  void OnDesignRulesChanged(cDesignRules* rules) override;
+  void OnSettingsChanged(cSettingsStore* settings) override;
+  void ProcessChanges() override;
+  void ProcessUndoneChanges() override { ProcessChanges(); }
+  void ForgetObjects(const cObjects& objects) override;
 
   // A board made before its drawing is told the drawing when the drawing adopts it.
-  void SetDrawing(oDrawing* drawing, cDesignRules* rules)
-  {
-    m_drawing = drawing;
-    m_rules = rules;
-  }
+  void SetDrawing(oDrawing* drawing, cDesignRules* rules);
   oDrawing* GetDrawing() const { return m_drawing; }
   cDesignRules* GetDesignRules() const { return m_rules; }
 
@@ -46,11 +70,47 @@ public:
   // only when both count as marked and both are locked or both unlocked.
   bool NeedsPairCheck(const oAny* object, const oAny* other) const;
 
+  // Files the object, or what stands for it, into the set: an element's attributes and
+  // package objects (tPlace and bPlace rectangles only while there are fewer than 50),
+  // a signal's objects; a board or the drawing asks for a full re-check instead, and a
+  // contact reference makes its contact look its signal up again.
+  void CollectObject(oAny* object, QSet<oAny*>& set);
+  // The layers whose objects the object is checked against; empty when it needs no
+  // check at all.
+  cLayerSet NeighbourLayers(const oAny* object) const;
+  // The layer a finding between shapes on the two layers is filed under.
+  static int ErrorLayerOfPair(int layer, int otherLayer);
+
+  const QSet<oAny*>& GetInsertedSet() const { return m_insertedSet; }
+  const QSet<oAny*>& GetChangedSet() const { return m_changedSet; }
+  const QSet<oAny*>& GetRemovedSet() const { return m_removedSet; }
+  bool IsFullRecheckPending() const { return m_fullRecheck; }
+  bool HasRecord(oAny* object) const { return m_records.contains(object); }
+  int GetRecordCount() const { return m_records.size(); }
+  // The signal the object's record looks up for the checks; null without a record.
+  oSignal* GetSignalOfRecord(oAny* object) const;
+  const cDrcObserverStatistics& GetStatistics() const { return m_statistics; }
+
 private:
-  bool IsMarkedForPairs(const oAny* object) const;
+  // A wire of a polygon stands for its polygon.
+  static oAny* Resolve(oAny* object);
+  cDrcObject* GetRecord(oAny* object);
+  void DeleteRecord(oAny* object);
+  // Adds the findings between the two records' shapes and drill holes; true when it
+  // added any.
+  bool CheckPair(cDrcObject& record, cDrcObject& other);
+  bool IsLayerChecked(int layer) const;
 
   oDrawing* m_drawing;
   cDesignRules* m_rules;
+  bool m_fullRecheck = false;
+  QSet<oAny*> m_insertedSet;
+  QSet<oAny*> m_changedSet;
+  QSet<oAny*> m_removedSet;
+  QHash<oAny*, cDrcObject*> m_records;
+  // The rules the findings of one processing name their net classes through.
+  std::shared_ptr<const cDesignRules> m_sharedRules;
+  cDrcObserverStatistics m_statistics;
   bool m_checkAllObjects = true;
   bool m_checkAllPairs = true;
   uint32_t m_checkMask = 0xc0f;

@@ -63,6 +63,7 @@ public:
   // Whether the list holds the result of a check: the errors window runs the check
   // first when it does not.
   bool IsValid() const { return m_valid != 0; }
+  void SetValid(bool on) { m_valid = on; }
   bool IsConsistencyChecked() const { return m_consistencyChecked != 0; }
   void SetConsistencyChecked(bool on) { m_consistencyChecked = on; }
   bool IsConsistent() const { return m_consistent != 0; }

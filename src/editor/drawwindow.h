@@ -11,6 +11,8 @@
 #include "geometry/primitiv.h"
 #include "output/drawoptions.h"
 
+#include <algorithm>
+
 class cEditorWindow;
 class cLayerSet;
 class oAny;
@@ -134,6 +136,11 @@ public:
   // Empty while its left and right are both 0.
   const cBox& GetRubberBand() const { return m_rubberBand; }
   bool IsRubberBandWithLine() const { return m_rubberBandWithLine; }
+  // Raised by each living command that drags a rectangle: while it is not 0 the
+  // command's current object is shown as a rubber band over the picture.
+  void RaiseRubberBandCounter() { ++m_rubberBandCounter; }
+  void LowerRubberBandCounter() { m_rubberBandCounter = std::max(0, m_rubberBandCounter - 1); }
+  int GetRubberBandCounter() const { return m_rubberBandCounter; }
 
   // Which persistent groups show their boundary and title: 0 none, 1 every group, 2 the
   // hovered and selected ones.
@@ -187,6 +194,7 @@ private:
   bool m_tracking = false;
   cBox m_rubberBand{0, 0, 0, 0};
   bool m_rubberBandWithLine = false;
+  int m_rubberBandCounter = 0;
   int m_groupAnnotationMode = 1;
 };
 

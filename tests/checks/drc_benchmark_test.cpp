@@ -1,13 +1,20 @@
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "checks/drcobserver.h"
 #include "model/drawfile.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "file_contents.h"
 #include "seeded_board.h"
+
+#include "../commands/command_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <climits>
 #include <cstdio>
@@ -84,4 +91,52 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   for (const auto& [kind, count] : indexed.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
   std::printf("hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(indexed.hash));
+}
+
+// The same board in a window: one element moved in one step is checked by the live
+// check; its time beside the time of the whole check.
+TEST(DrcBenchmark, DISABLED_LiveCheckOfOneMovedElement)
+{
+  QString report;
+  std::unique_ptr<oDrawing> generated(LoadDrawingFromXml(
+      QStringLiteral("seeded.brd"), MakeSeededBoardText(1, 2000, 8, false, true), &report));
+  ASSERT_NE(generated, nullptr) << report.toStdString();
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("seeded.brd"));
+  ASSERT_TRUE(WriteFileBytes(path, generated->WriteString().toUtf8()));
+  generated.reset();
+  const ManagedRef document = cDocumentManager::Instance().OpenDocument(path.toStdString(), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(document);
+  cEditorWindow window(wkBoard);
+  window.SetDocument(document);
+  ClearCommandQueue(window.GetQueue());
+  oDrawing& drawing = *window.GetDrawing();
+
+  const drc_benchmark_test::tDrcRecord full = drc_benchmark_test::TimeDrc(drawing, true);
+  oElement* element = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawing.GetBoard()->GetElements())); oAny* e = it.Current();
+       it.Next())
+    if (!element && e->GetName() == QLatin1String("E1000"))
+      element = e->ToElement();
+  if (!element)
+    element = cObjectListIterator(const_cast<cObjectList&>(drawing.GetBoard()->GetElements())).Current()->ToElement();
+  ASSERT_NE(element, nullptr);
+  const cDRCObserver& observer = *drawing.GetBoard()->GetDrcObserver();
+  const cDrcObserverStatistics before = observer.GetStatistics();
+  QElapsedTimer timer;
+  timer.start();
+  drawing.BeginUndoStep(QStringLiteral("move"));
+  element->TransformUndoable(cTransformation(cRotation(), 32000, 0), false);
+  drawing.EndUndoStep();
+  const double liveMs = timer.nsecsElapsed() / 1e6;
+  const cDrcObserverStatistics& after = observer.GetStatistics();
+  EXPECT_GT(after.recordsBuilt, before.recordsBuilt);
+  std::printf("whole check %.1f ms; live check of one moved element %.2f ms (%.4f x the whole check)\n",
+              full.milliseconds, liveMs, liveMs / full.milliseconds);
+  std::printf("records built %lld, pairs checked %lld, findings now %d\n",
+              static_cast<long long>(after.recordsBuilt - before.recordsBuilt),
+              static_cast<long long>(after.pairsChecked - before.pairsChecked),
+              cDrcErrorHandler::Instance().GetErrorCount(false));
+  cDrcErrorHandler::Instance().ClearErrors(true);
+  window.EndCommand(true);
 }

@@ -1,13 +1,28 @@
 #include "checks/drcobserver.h"
 
+#include "checks/designrules.h"
+#include "checks/drcerrors.h"
+#include "file_contents.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
 #include "model/o_elemen.h"
 #include "model/o_pad.h"
+#include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
+#include "../commands/command_window.h"
+#include "../model/board_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace drcobserver_test {
 
@@ -114,4 +129,414 @@ TEST(DrcCheckFilters, APadCountsAsMarkedThroughItsElementForPairsOnly)
   p.Moving(0xc0f);
   p.via.SetFlags(0x1);
   EXPECT_TRUE(p.observer.NeedsPairCheck(p.pad.get(), &p.via));
+}
+
+// ---------------------------------------------------------------------------------
+// The live check of a board in a window: edits go through the drawing's undoable
+// operations inside undo steps, and the list is read after each step.
+
+namespace drcobserver_live_test {
+
+constexpr int32_t kLiveMm = 320000;
+
+struct tListReset {
+  tListReset() { Reset(); }
+  ~tListReset() { Reset(); }
+  static void Reset()
+  {
+    cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+    list.ClearErrors(true);
+    list.SetClearedByUser(false);
+    list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    list.SetWindow(nullptr);
+  }
+};
+
+// One of the check's fault boards, or a board text, in a window nobody sees.
+class tLiveBoard
+{
+public:
+  explicit tLiveBoard(const char* fixture, const QString& text = QString())
+  {
+    const QString path = folder.filePath(QStringLiteral("live.brd"));
+    if (text.isEmpty()) {
+      QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/%1.brd").arg(QLatin1String(fixture)), path);
+      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+      WriteFileBytes(path, text.toUtf8());
+    }
+    document = cDocumentManager::Instance().OpenDocument(path.toStdString(), cFileLocation(), odEditorMode);
+    window = std::make_unique<cEditorWindow>(wkBoard);
+    window->SetDocument(document);
+    ClearCommandQueue(window->GetQueue());
+  }
+  ~tLiveBoard() { window->EndCommand(true); }
+
+  oDrawing* drawing() const { return window->GetDrawing(); }
+  oBoard* board() const { return drawing()->GetBoard(); }
+  cDRCObserver& observer() const { return *board()->GetDrcObserver(); }
+  cUndoHandler& undo() const { return window->GetDrawWindow()->GetUndoHandler(); }
+  cDesignRules& rules() const { return *drawing()->GetDesignRules(); }
+  // The n-th object of the signal.
+  oAny* Of(const char* signal, int index = 0) const
+  {
+    oSignal* found = board()->FindSignal(QLatin1String(signal));
+    int i = 0;
+    oAny* result = nullptr;
+    if (found)
+      for (cObjectList* list : found->GetChildLists())
+        for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+          if (!child->ToContactRef() && i++ == index && !result)
+            result = child;
+    return result;
+  }
+  oElement* Element(const char* name) const
+  {
+    for (cObjectListIterator it(const_cast<cObjectList&>(board()->GetElements())); oAny* e = it.Current(); it.Next())
+      if (e->GetName() == QLatin1String(name))
+        return e->ToElement();
+    return nullptr;
+  }
+  void Step(const std::function<void(oDrawing&)>& edit)
+  {
+    drawing()->BeginUndoStep(QStringLiteral("edit"));
+    edit(*drawing());
+    drawing()->EndUndoStep();
+  }
+  void MoveWire(oWire* wire, double y1Mm, double y2Mm)
+  {
+    Step([&](oDrawing& d) {
+      d.ModifyObject(wire, [&] {
+        wire->Set(wire->x1, int32_t(y1Mm * kLiveMm), wire->x2, int32_t(y2Mm * kLiveMm), wire->width, wire->layer, 0);
+      });
+    });
+  }
+  // "Kind@layer" of every finding, sorted.
+  static QStringList Findings()
+  {
+    QStringList seen;
+    const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+    for (int i = 0; i < list.GetErrorCount(false); ++i) {
+      int code = 0, layer = 0;
+      seen << QStringLiteral("%1@%2").arg(list.GetError(i)->GetText(code, layer)).arg(layer);
+    }
+    seen.sort();
+    return seen;
+  }
+
+  tListReset reset;
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  ManagedRef document;
+  std::unique_ptr<cEditorWindow> window;
+};
+
+// A board whose element U1 has a package with the given number of rectangles on
+// tPlace and bPlace, beside one wire on tPlace.
+QString PackageWithRectangles(int count)
+{
+  QString rectangles;
+  for (int i = 0; i < count; ++i)
+    rectangles += QStringLiteral("<rectangle x1=\"%1\" y1=\"0\" x2=\"%2\" y2=\"0.5\" layer=\"%3\"/>\n")
+                    .arg(i)
+                    .arg(i + 0.5)
+                    .arg(i % 2 ? 22 : 21);
+  return BoardFileTest::BoardDocument([&rectangles](const QString&) {
+    return QStringLiteral("<plain>\n</plain>\n<libraries>\n<library name=\"fix\">\n<packages>\n"
+                          "<package name=\"P\">\n<wire x1=\"0\" y1=\"-1\" x2=\"5\" y2=\"-1\" width=\"0.2\" layer=\"21\"/>\n") +
+           rectangles +
+           QStringLiteral("</package>\n</packages>\n</library>\n</libraries>\n<elements>\n"
+                          "<element name=\"U1\" library=\"fix\" package=\"P\" value=\"\" x=\"0\" y=\"0\"/>\n"
+                          "</elements>\n<signals>\n</signals>\n");
+  });
+}
+
+} // namespace drcobserver_live_test
+
+using drcobserver_live_test::kLiveMm;
+using drcobserver_live_test::tLiveBoard;
+
+TEST(LiveDrc, AMovedWireIsCheckedAndUndoAndRedoFollow)
+{
+  tLiveBoard b("clearance");
+  oWire* s2 = b.Of("S2")->ToWire();
+  ASSERT_TRUE(s2);
+  b.MoveWire(s2, 2, 2);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+  b.MoveWire(s2, 0.3, 0.3);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  EXPECT_TRUE(list.IsValid());
+  EXPECT_EQ(b.window->GetDrawWindow()->GetErrorOverlay(), &cDrcErrorHandler::Instance());
+  b.undo().Undo(false);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+  b.undo().Redo(false);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+}
+
+TEST(LiveDrc, ADeletedWireTakesItsFindingsAndTheWiresThatStayAreNotCheckedAgain)
+{
+  tLiveBoard b("clearance");
+  oWire* s1 = b.Of("S1")->ToWire();
+  oWire* s2 = b.Of("S2")->ToWire();
+  b.MoveWire(s2, 0.3, 0.3);
+  ASSERT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+  ASSERT_TRUE(b.observer().HasRecord(s1)) << "met as a neighbour";
+  const cDrcObserverStatistics before = b.observer().GetStatistics();
+  b.Step([&](oDrawing& d) { d.RemoveObject(s2, true); });
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+  EXPECT_EQ(b.observer().GetStatistics().pairsChecked, before.pairsChecked);
+  EXPECT_EQ(b.observer().GetStatistics().recordsBuilt, before.recordsBuilt);
+  EXPECT_TRUE(b.observer().HasRecord(s1));
+  EXPECT_FALSE(b.observer().HasRecord(s2));
+  b.undo().Undo(false);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+}
+
+TEST(LiveDrc, ObjectsAreCollectedIntoTheirSets)
+{
+  tLiveBoard b("clearance");
+  cDRCObserver& o = b.observer();
+  oAny* s1 = b.Of("S1");
+  oAny* s2 = b.Of("S2");
+  o.OnObjectRemoved(s1);
+  o.OnObjectAdded(s1);
+  EXPECT_TRUE(o.GetChangedSet().contains(s1)) << "taken out and put back: changed";
+  EXPECT_FALSE(o.GetInsertedSet().contains(s1));
+  EXPECT_FALSE(o.GetRemovedSet().contains(s1));
+  o.OnObjectAdded(s2);
+  o.OnObjectRemoved(s2);
+  EXPECT_TRUE(o.GetRemovedSet().contains(s2));
+  EXPECT_FALSE(o.GetInsertedSet().contains(s2));
+  // A signal stands for its objects, the board for a full re-check.
+  o.OnObjectChanged(b.board()->FindSignal(QStringLiteral("S2")), nullptr);
+  EXPECT_TRUE(o.GetChangedSet().contains(s2));
+  EXPECT_FALSE(o.IsFullRecheckPending());
+  o.OnObjectChanged(b.board(), nullptr);
+  EXPECT_TRUE(o.IsFullRecheckPending());
+  EXPECT_FALSE(o.GetChangedSet().contains(b.board()));
+}
+
+TEST(LiveDrc, ANullObjectIsReportedAndNotCollected)
+{
+  tLiveBoard b("clearance");
+  QSet<oAny*> set;
+  b.observer().CollectObject(nullptr, set);
+  EXPECT_TRUE(set.isEmpty());
+  EXPECT_TRUE(b.answers.Contains(QStringLiteral("Unexpected Condition details: File: ../../src/checks/drcobserver.cpp")))
+    << b.answers.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(LiveDrc, AMovedViaIsCheckedAgainstItsNeighboursButNeverAgainstItself)
+{
+  tLiveBoard b("drill");
+  oVia* via = b.Of("S1", 1)->ToVia();
+  ASSERT_TRUE(via);
+  int32_t x = 0, y = 0;
+  via->GetCenter(x, y);
+  b.Step([&](oDrawing& d) { d.ModifyObject(via, [&] { via->SetCenter(x - 1000, y); }); });
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  int drill = 0;
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* finding = list.GetError(i);
+    EXPECT_NE(finding->GetFirstObject(), finding->GetSecondObject());
+    if (finding->GetKind() == 2) {
+      ++drill;
+      EXPECT_EQ(finding->GetLayer(), 20);
+    }
+  }
+  EXPECT_EQ(drill, 1);
+}
+
+TEST(LiveDrc, AReplacedPackageLeavesItsOldObjectsToBeRemoved)
+{
+  tLiveBoard b("stop");
+  oElement* element = b.Element("U1");
+  ASSERT_TRUE(element && element->GetPlacedPackage());
+  std::unique_ptr<oElement> old(static_cast<oElement*>(element->Duplicate()));
+  cDRCObserver& o = b.observer();
+  o.OnObjectChanged(element, old.get());
+  EXPECT_TRUE(o.GetRemovedSet().isEmpty()) << "the same package";
+  EXPECT_FALSE(o.GetChangedSet().isEmpty());
+  old->SetPackageLink(nullptr);
+  o.OnObjectChanged(element, old.get());
+  EXPECT_FALSE(o.GetRemovedSet().isEmpty()) << "the old package's objects";
+  for (oAny* removed : o.GetRemovedSet())
+    EXPECT_TRUE(o.GetChangedSet().contains(removed)) << "the new package shares them here";
+  o.ProcessChanges();
+}
+
+TEST(LiveDrc, ManyPlaceRectanglesOfAPackageAreLeftOut)
+{
+  const struct {
+    int rectangles;
+    size_t collected;  // the package's wire and the rectangles
+  } cases[] = {{49, 50}, {50, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rectangles);
+    tLiveBoard b(nullptr, drcobserver_live_test::PackageWithRectangles(c.rectangles));
+    oElement* element = b.Element("U1");
+    ASSERT_TRUE(element);
+    QSet<oAny*> set;
+    b.observer().CollectObject(element, set);
+    size_t rectangles = 0;
+    for (oAny* object : set)
+      rectangles += object->ToRectangle() ? 1 : 0;
+    EXPECT_EQ(size_t(set.size()), c.collected);
+    EXPECT_EQ(rectangles, c.collected - 1);
+  }
+}
+
+TEST(LiveDrc, TheNamesAndValuesLayersAreCheckedOnlyWhenTheRulesSaySo)
+{
+  const struct {
+    int layer;
+    bool names;
+    bool values;
+    bool found;
+  } cases[] = {
+    {21, false, false, true}, {25, true, false, true}, {25, false, true, false},
+    {27, false, true, true},  {27, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    tLiveBoard b("stop");
+    b.rules().checkNames = c.names;
+    b.rules().checkValues = c.values;
+    oWire* wire = nullptr;
+    for (cObjectListIterator it(*b.board()->GetChildLists().front()); oAny* object = it.Current(); it.Next())
+      wire = wire ? wire : object->ToWire();
+    ASSERT_TRUE(wire);
+    b.Step([&](oDrawing& d) { d.ModifyObject(wire, [&] { wire->layer = uint8_t(c.layer); }); });
+    EXPECT_EQ(tLiveBoard::Findings(), c.found ? QStringList{QStringLiteral("Stop Mask@29")} : QStringList());
+  }
+}
+
+TEST(LiveDrc, ARulesChangeChecksTheRecordedObjectsOfTheStepAgain)
+{
+  tLiveBoard b("clearance");
+  oWire* s2 = b.Of("S2")->ToWire();
+  b.MoveWire(s2, 0.3, 0.3);
+  ASSERT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+  cDesignRules looser(b.rules());
+  looser.mdWireWire = 0.05 * kLiveMm;
+  b.Step([&](oDrawing& d) { d.ChangeDesignRules(looser, false); });
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+  EXPECT_FALSE(b.observer().IsFullRecheckPending());
+
+  // An object inserted in the step of a rules change has no record and is not checked.
+  cDesignRules tighter(b.rules());
+  tighter.mdWireWire = 0.2 * kLiveMm;
+  auto* wire = new oWire;
+  wire->Set(0, 20 * kLiveMm, 10 * kLiveMm, 20 * kLiveMm, kLiveMm / 5, 1, 0);
+  auto* near = new oWire;
+  near->Set(0, int32_t(20.3 * kLiveMm), 10 * kLiveMm, int32_t(20.3 * kLiveMm), kLiveMm / 5, 1, 0);
+  b.Step([&](oDrawing& d) {
+    d.AddObject(wire, b.board()->FindSignal(QStringLiteral("S1")), nullptr);
+    d.AddObject(near, b.board()->FindSignal(QStringLiteral("S2")), nullptr);
+    d.ChangeDesignRules(tighter, false);
+  });
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")}) << "only the recorded pair";
+  EXPECT_FALSE(b.observer().HasRecord(near));
+}
+
+TEST(LiveDrc, WhileTheOptionIsOffNothingHappensAndRemovalsWaitForItToComeOn)
+{
+  tLiveBoard b("clearance");
+  oWire* s1 = b.Of("S1")->ToWire();
+  oWire* s2 = b.Of("S2")->ToWire();
+  b.MoveWire(s2, 0.3, 0.3);
+  ASSERT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+  b.board()->EnableLiveDrc(false);
+  b.MoveWire(s1, 0.1, 0.1);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")}) << "not processed";
+  b.Step([&](oDrawing& d) { d.RemoveObject(s2, true); });
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+  EXPECT_TRUE(b.observer().GetRemovedSet().contains(s2)) << "removals are collected all the same";
+  EXPECT_FALSE(b.observer().GetChangedSet().contains(s1));
+  b.board()->EnableLiveDrc(true);
+  b.Step([](oDrawing&) {});
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+}
+
+TEST(LiveDrc, NothingIsProcessedWhileSuspended)
+{
+  tLiveBoard b("clearance");
+  oWire* s2 = b.Of("S2")->ToWire();
+  b.MoveWire(s2, 2, 2);
+  b.board()->SetLiveDrcSuspended(true);
+  b.MoveWire(s2, 0.3, 0.3);
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList());
+  b.board()->SetLiveDrcSuspended(false);
+  b.Step([](oDrawing&) {});
+  EXPECT_EQ(tLiveBoard::Findings(), QStringList{QStringLiteral("Clearance@1")});
+}
+
+TEST(LiveDrc, AContactReferenceMakesItsContactLookItsSignalUpAgain)
+{
+  tLiveBoard b("same-signal");
+  oSignal* s1 = b.board()->FindSignal(QStringLiteral("S1"));
+  oContactRef* reference = nullptr;
+  for (cObjectList* list : s1->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      reference = reference ? reference : child->ToContactRef();
+  ASSERT_TRUE(reference && reference->GetContact());
+  oAny* contact = reference->GetContact();
+  QSet<oAny*> set;
+  b.observer().CollectObject(reference, set);
+  EXPECT_TRUE(set.isEmpty()) << "the reference itself is not checked";
+  EXPECT_TRUE(b.observer().HasRecord(contact));
+  EXPECT_EQ(b.observer().GetSignalOfRecord(contact), s1);
+  // Re-signalled: the pad joins another signal.
+  oSignal* other = new oSignal;
+  b.Step([&](oDrawing& d) {
+    d.AddObject(other, b.board(), nullptr);
+    d.MoveObject(reference, other, true);
+  });
+  EXPECT_EQ(b.observer().GetSignalOfRecord(contact), other);
+}
+
+TEST(LiveDrc, NeighbourLayersFollowTheRelationsAndTheStopMaskRule)
+{
+  const struct {
+    int layer;
+    bool checkStop;
+    std::vector<int> layers;
+  } cases[] = {
+    {1, false, {1, 17, 18, 20, 41}},
+    {1, true, {1, 16, 17, 18, 20, 21, 22, 25, 26, 27, 28, 41}},
+    {16, false, {16, 17, 18, 20, 42}},
+    {21, false, {}},
+    {21, true, {1, 17, 18, 20, 21, 25, 27, 29}},
+    {26, true, {16, 17, 18, 20, 22, 26, 28, 30}},
+    {39, false, {39}},
+    {20, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20}},
+  };
+  tLiveBoard b("clearance");
+  b.rules().SetLayerSetup(QStringLiteral("(1*2*3*4*5*6*7*8*9*10*11*12*13*14*15*16)"));
+  b.drawing()->ApplyLayerStack();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    b.rules().checkStop = c.checkStop;
+    oWire wire;
+    wire.Set(0, 0, kLiveMm, 0, kLiveMm / 5, c.layer, 0);
+    const cLayerSet layers = b.observer().NeighbourLayers(&wire);
+    std::vector<int> seen;
+    for (int layer = 1; layer <= 255; ++layer)
+      if (layers.Contains(layer))
+        seen.push_back(layer);
+    EXPECT_EQ(seen, c.layers);
+  }
+}
+
+TEST(LiveDrc, AFindingBetweenTwoLayersIsFiledUnderTheOneThatMatters)
+{
+  const struct {
+    int a, b, layer;
+  } cases[] = {
+    {20, 1, 1}, {46, 16, 16}, {20, 46, 20}, {1, 29, 29}, {29, 30, 29},
+    {41, 1, 1}, {42, 16, 16}, {43, 2, 2},   {1, 41, 1},  {21, 25, 21},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cDRCObserver::ErrorLayerOfPair(c.a, c.b), c.layer) << c.a << " " << c.b;
 }
