@@ -4,6 +4,7 @@
 #include "checks/designrules.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
+#include "geometry/convexsplit.h"
 #include "geometry/geomutils.h"
 #include "geometry/polyengine.h"
 #include "geometry/shapes.h"
@@ -93,6 +94,32 @@ cContour* ObjectOutline(const oAny* object, int layer, int options)
       return united.release();
   }
   return CopyContourList(scratch);
+}
+
+bool HasCustomShape(const oContact* contact)
+{
+  const oContainer* members = contact->GetAttachedWires();
+  return members && !members->GetItems().empty();
+}
+
+// A contact with custom-shape members: first its outline united with its member polygon
+// of the layer, in triangles; then the outline of each member wire on the layer the
+// wire blocks for this one. The members themselves are not collected.
+void AddCustomShapeContours(cDrcShape& shape, const oContact* contact, int layer)
+{
+  const oContainer* members = contact->GetAttachedWires();
+  tContourList united = UnitePolygonOutlines(contact, 0, layer, 0, members, IdentityTransformation);
+  if (united) {
+    if (cContour* pieces = TriangulateContours(united.get(), true))
+      united.reset(pieces);
+    shape.AddContours(united.release());
+  } else {
+    shape.AddContours(ObjectOutline(contact, layer, 1));
+  }
+  for (const oAny* member : members->GetItems())
+    if (const oWire* wire = member ? member->ToWire() : nullptr)
+      if (const int blocking = wire->GetPolygonBlockingLayer(layer))
+        shape.AddContours(ObjectOutline(wire, blocking, 1));
 }
 
 // ---- Clipper helpers
@@ -770,6 +797,8 @@ void cDrcObject::BuildShapes(const cBox& area)
           shape->AddContours(list);
         }
       }
+    } else if (const oContact* contact = m_object->ToContact(); contact && HasCustomShape(contact)) {
+      AddCustomShapeContours(*shape, contact, layer);
     } else if (oText* text = m_object->ToText(); text && text->GetEffectiveFont(true) == tfVector) {
       std::vector<tContourList> strokes;
       cTextPolygonDecomposer decomposer(layer, strokes);

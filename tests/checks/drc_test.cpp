@@ -5,6 +5,8 @@
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_macro.h"
+#include "model/o_elemen.h"
 #include "model/o_wire.h"
 
 #include "../model/board_file.h"
@@ -197,6 +199,8 @@ TEST(DrcRun, EachFaultBoardGivesExactlyItsFindings)
       {"ratio", {At("Blind Via Ratio", 20, 0, 0)}},
       {"font", {On("No Vector Font", 1)}},
       {"polygon", {At("Invalid Polygon", 1, 2, 2)}},
+      // An SMD with a custom shape: its member polygon reaches S2, its member wire S3.
+      {"custom", {At("Clearance", 1, 1.75, 0.575), At("Clearance", 1, 0.175, -3.5)}},
   };
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.fixture);
@@ -217,7 +221,8 @@ TEST(DrcRun, EachFaultBoardGivesExactlyItsFindings)
         unmatched.erase(match);
     }
     for (const tSeen& seen : unmatched)
-      ADD_FAILURE() << "unexpected " << seen.kind.toStdString() << " on " << seen.layer;
+      ADD_FAILURE() << "unexpected " << seen.kind.toStdString() << " on " << seen.layer << " in (" << seen.box.left
+                    << ", " << seen.box.bottom << ")-(" << seen.box.right << ", " << seen.box.top << ")";
   }
 }
 
@@ -423,4 +428,51 @@ TEST(DrcRun, TheVectorFontSettingDecidesTheFontFindings)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(kinds, expected);
   }
+}
+
+TEST(DrcShapes, AContactWithACustomShapeTakesItsMembersIntoItsOwnShape)
+{
+  tDrcRunList guard;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(ReadFixture("custom"));
+  ASSERT_TRUE(loaded.Board());
+  oDrawing& drawing = *loaded.drawing;
+  oElement* element = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(loaded.Board()->GetElements())); oAny* e = it.Current();
+       it.Next())
+    element = e->ToElement();
+  ASSERT_TRUE(element && element->GetPlacedPackage());
+  oAny* contact = nullptr;
+  int members = 0;
+  for (cObjectList* list : element->GetPlacedPackage()->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      if (child->ToContact())
+        contact = child;
+      else if (child->HasFlags(0x10000))
+        ++members;
+    }
+  ASSERT_TRUE(contact);
+  EXPECT_EQ(members, 2) << "the polygon and the wire belong to the SMD and are not collected";
+
+  cDrcObject record(contact, drawing.GetDesignRules(), nullptr, &drawing.GetSettings().copperLayers);
+  record.BuildShapes(cBox(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+  const cDrcShape* shape = record.GetShape(1);
+  ASSERT_TRUE(shape);
+  ASSERT_EQ(shape->GetContours().size(), 2u) << "the united outline, then the member wire";
+  // The SMD and its L-shaped polygon, in convex pieces.
+  int pieces = 0;
+  cBox united;
+  for (const cContour* piece = shape->GetContours()[0].get(); piece && !piece->IsTerminator();
+       piece = piece->Next()) {
+    ++pieces;
+    united.Unite(piece->GetBoundingBox(true));
+  }
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(BoxHolds(united, 4, 2)) << "the polygon's far corner";
+  EXPECT_TRUE(BoxHolds(united, -0.5, -0.5)) << "the SMD's corner";
+  EXPECT_FALSE(BoxHolds(united, 0, -2)) << "the wire is no part of the union";
+  const cBox wire = shape->GetContours()[1]->GetBoundingBox(true);
+  EXPECT_TRUE(BoxHolds(wire, 0, -2));
+  EXPECT_TRUE(BoxHolds(wire, 0, -4));
+  EXPECT_TRUE(BoxHolds(shape->GetBox(), 4, 2));
+  EXPECT_TRUE(BoxHolds(shape->GetBox(), 0, -4));
 }
