@@ -79,6 +79,8 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
   EXPECT_EQ(indexed.statistics.closePairs, allPairs.statistics.closePairs);
   EXPECT_FALSE(indexed.kinds.empty());
+  for (const char* kind : {"Micro Via Size", "Blind Via Ratio", "Layer Setup", "Drill Size"})
+    EXPECT_GE(indexed.kinds.count(QLatin1String(kind)) ? indexed.kinds.at(QLatin1String(kind)) : 0, 1) << kind;
 
   std::printf(
       "load %.1f ms; DRC with the sweep %.1f ms (%.2f x load), with all pairs %.1f ms (%.2f x load)\n",

@@ -3,6 +3,7 @@
 #include "model/o_drawin.h"
 #include "settings.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdlib>
@@ -241,14 +242,18 @@ cDrcExtras DrcExtras(double right, double top)
                                                            Via(x + 0.5, y, QStringLiteral("1-16"), 0.4) +
                                                            Wire(x, y, x + 0.5, y, 1, 0.2));
   extras.signalList += Signal(QStringLiteral("DRC_R"), Via(x, y + 5, QStringLiteral("1-16"), 0.3) +
-                                                           Via(x + 5, y + 5, QStringLiteral("1-2"), 0.4));
+                                                           Via(x + 5, y + 5, QStringLiteral("1-3"), 0.4));
+  // Blind vias of the setup's span 1-2: a micro via with too small a drill, and a via
+  // whose drill is too small for the depth it reaches.
+  extras.signalList += Signal(QStringLiteral("DRC_T"), Via(x, y + 16, QStringLiteral("1-2"), 0.1));
+  extras.signalList += Signal(QStringLiteral("DRC_U"), Via(x + 5, y + 16, QStringLiteral("1-2"), 0.4));
   extras.plain += QStringLiteral("<hole x=\"%1\" y=\"%2\" drill=\"0.3\"/>\n").arg(Number(x), Number(y + 8));
   next();
   extras.plain += Wire(x, y, x + 5, y, 20, 0.1) + Wire(x + 5.000003, y, x + 5.000003, y + 5, 20, 0.1);
   next();
   extras.signalList += Signal(QStringLiteral("DRC_S"),
                               Wire(x, y, x + 5, y, 1, 0.1) + Wire(x, y + 3, x + 4.33, y + 5.5, 1, 0.2));
-  extras.plain += Wire(x, y + 8, x + 5, y + 8, 17, 0.2) + Wire(x, y + 10, x + 5, y + 10, 2, 0.2);
+  extras.plain += Wire(x, y + 8, x + 5, y + 8, 17, 0.2) + Wire(x, y + 10, x + 5, y + 10, 3, 0.2);
   extras.plain += QStringLiteral("<text x=\"%1\" y=\"%2\" size=\"1.27\" layer=\"1\">DRC</text>\n")
                       .arg(Number(x), Number(y + 12));
   return extras;
@@ -354,6 +359,15 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
     for (const char* check : {"checkStop", "checkAngle"})
       text.replace(QStringLiteral("<param name=\"%1\" value=\"0\"/>").arg(QLatin1String(check)),
                    QStringLiteral("<param name=\"%1\" value=\"1\"/>").arg(QLatin1String(check)));
+    // Blind vias 1-2 and 15-16 beside the through vias, and the rules that judge them.
+    const struct {
+      const char* name;
+      const char* value;
+    } rules[] = {{"layerSetup", "[2:(1+(2*15)+16):15]"}, {"msMicroVia", "0.15mm"}, {"msBlindViaRatio", "0.3"}};
+    for (const auto& rule : rules)
+      text.replace(QRegularExpression(QStringLiteral("<param name=\"%1\" value=\"[^\"]*\"/>").arg(QLatin1String(rule.name))),
+                   QStringLiteral("<param name=\"%1\" value=\"%2\"/>")
+                       .arg(QLatin1String(rule.name), QLatin1String(rule.value)));
   }
   text.replace(QLatin1String("<elements>\n</elements>\n"), elements);
   text.replace(QLatin1String("<signals>\n</signals>\n"), signalText);
