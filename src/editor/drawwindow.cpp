@@ -308,6 +308,27 @@ void cDrawWindow::DrawErrorOverlay(AnyPlotDevice& device, const cBox& area)
   device.visibleBox = visible;
 }
 
+void cDrawWindow::DrawMarkerRectangle(AnyPlotDevice& device) const
+{
+  if (m_markerRectangle == cBox(0, 0, 0, 0) || !m_displayDevice)
+    return;
+  const cDisplayDevice& view = *m_displayDevice;
+  const int x1 = RoundToInt(view.WorldToPixelX(m_markerRectangle.left));
+  const int x2 = RoundToInt(view.WorldToPixelX(m_markerRectangle.right));
+  const int y1 = RoundToInt(view.WorldToPixelY(m_markerRectangle.bottom));
+  const int y2 = RoundToInt(view.WorldToPixelY(m_markerRectangle.top));
+  // Pixel rows grow downwards, and a mirrored view swaps left and right.
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  for (int grow = 1; grow <= 2; ++grow) {
+    const int l = left - grow, r = right + grow, t = top - grow, b = bottom + grow;
+    device.DrawDeviceLine(l, t, r, t);
+    device.DrawDeviceLine(r, t, r, b);
+    device.DrawDeviceLine(r, b, l, b);
+    device.DrawDeviceLine(l, b, l, t);
+  }
+}
+
 void cDrawWindow::RemoveOverlayObject(oAny* object)
 {
   const auto matches = [object](const oAny* overlay) { return overlay && (!object || overlay == object); };

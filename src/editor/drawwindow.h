@@ -124,6 +124,10 @@ public:
   const cBox& GetMarkerRectangle() const { return m_markerRectangle; }
   // Paints the findings over the area of the device, on the layers the drawing shows.
   void DrawErrorOverlay(AnyPlotDevice& device, const cBox& area);
+  // Frames the marker rectangle, two pixels wide just outside it so that what it marks
+  // stays in sight, with the device's own thin lines; nothing without a marker or
+  // without a display device to place it.
+  void DrawMarkerRectangle(AnyPlotDevice& device) const;
   // Drops every overlay that is this object; every overlay when it is null.
   void RemoveOverlayObject(oAny* object);
   // Whether the canvas tracks the object a command carries.

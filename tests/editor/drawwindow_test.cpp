@@ -1,3 +1,6 @@
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "cstools.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
 #include "message_answers.h"
@@ -8,9 +11,19 @@
 #include "model/o_wire.h"
 #include "scoped_setting.h"
 
+#include "../model/board_file.h"
+
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 TEST(DisplayDevice, ViewportMapsTheRectangleInsideAOnePixelMargin)
@@ -231,4 +244,99 @@ TEST(DrawWindow, ShowLayersShowsDefinedLayersOfTheSet)
   board.window.ClearPendingRepaint();
   board.window.ShowLayers(cLayerSet({1, 16, cLayerSet::BSEND}));
   EXPECT_EQ(board.window.GetRepaintRequests(), 0);
+}
+
+// ---------------------------------------------------------------------------------
+// The marker rectangle of the errors window, painted on a picture.
+
+namespace drawwindow_marker_test {
+
+// A screen device that paints on a picture: its thin lines white, findings filled in
+// the colour of their layer.
+class tPictureDevice : public cDisplayDevice
+{
+public:
+  tPictureDevice(int width, int height) : picture(width, height, QImage::Format_RGB32)
+  {
+    picture.fill(Qt::black);
+    painter.begin(&picture);
+    painter.setPen(QPen(Qt::white, 1));
+  }
+  ~tPictureDevice() override { painter.end(); }
+  bool IsScreen() override { return true; }
+  void GetLayerColor(QColor& colour, int) override { colour = QColor(200, 40, 40); }
+  void DrawDeviceLine(int x1, int y1, int x2, int y2) override { painter.drawLine(x1, y1, x2, y2); }
+  void FillConvexPolygon(const cContour* contour, uint16_t, int, const QColor& colour) override
+  {
+    QPolygonF polygon;
+    for (int32_t i = 0; i < contour->GetCount(); ++i) {
+      const tPoint p = contour->GetPoint(i);
+      polygon << QPointF(WorldToPixelX(p.x), WorldToPixelY(p.y));
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(polygon);
+    painter.restore();
+  }
+  bool IsWhite(int x, int y) const { return picture.pixelColor(x, y) == QColor(Qt::white); }
+  bool IsBlack(int x, int y) const { return picture.pixelColor(x, y) == QColor(Qt::black); }
+
+  QImage picture;
+  QPainter painter;
+};
+
+} // namespace drawwindow_marker_test
+
+TEST(DrawWindow, TheMarkerRectangleFramesTheFindingItMarks)
+{
+  using drawwindow_marker_test::tPictureDevice;
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  QFile fixture(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/clearance.brd"));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(QString::fromUtf8(fixture.readAll()));
+  ASSERT_TRUE(loaded.Board());
+  cDrawWindow window;
+  window.SetDrawing(loaded.drawing.get());
+  tPictureDevice device(402, 302);
+  window.SetDisplayDevice(&device);
+  window.SetSurfaceSize(402, 302);
+  // 2 mm to 8 mm along the wires, the gap between them in the middle.
+  window.SetViewArea(640000, 2560000, -576000, 864000);
+  {
+    cDrcRun run(loaded.drawing->GetDesignRules(), loaded.drawing.get(),
+                loaded.drawing->GetSettings().GetLayerInfo().flags, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    ASSERT_TRUE(run.Run());
+  }
+  ASSERT_EQ(list.GetErrorCount(false), 1);
+  int32_t left, bottom, right, top;
+  list.GetError(0)->GetBoardArea(left, bottom, right, top);
+  window.SetMarkerRectangle(left, bottom, right, top);
+  window.DrawErrorOverlay(device, window.GetVisibleArea());
+  window.DrawMarkerRectangle(device);
+  device.picture.save(QStringLiteral(KELVO_SCREENSHOT_DIR "/marker-rectangle.png"));
+
+  // The finding runs past both sides of the view; its upper and lower edges are
+  // framed one and two pixels outside.
+  const int middle = 201;
+  const int upper = int(std::lround(device.WorldToPixelY(top)));
+  const int lower = int(std::lround(device.WorldToPixelY(bottom)));
+  ASSERT_LT(upper + 3, lower);
+  for (int row : {upper - 1, upper - 2, lower + 1, lower + 2})
+    EXPECT_TRUE(device.IsWhite(middle, row)) << row;
+  EXPECT_TRUE(device.IsBlack(middle, upper - 4));
+  EXPECT_TRUE(device.IsBlack(middle, lower + 4));
+  EXPECT_EQ(device.picture.pixelColor(middle, (upper + lower) / 2), QColor(200, 40, 40)) << "the finding inside";
+
+  // Without a marker nothing is framed.
+  tPictureDevice clean(402, 302);
+  window.SetDisplayDevice(&clean);
+  window.SetMarkerRectangle(0, 0, 0, 0);
+  window.DrawMarkerRectangle(clean);
+  for (int row : {upper - 1, lower + 1})
+    EXPECT_TRUE(clean.IsBlack(middle, row));
+  window.SetDisplayDevice(nullptr);
+  list.ClearErrors(true);
+  list.SetWindow(nullptr);
 }
