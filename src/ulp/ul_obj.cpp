@@ -2378,9 +2378,7 @@ std::vector<oAny*> NaturalOrder(std::vector<oAny*> items, const oAny* drawingObj
   return sorted;
 }
 
-using cKind = bool (*)(oAny*);
-
-std::vector<oAny*> Collect(const cObjectList& list, cKind kind = nullptr)
+std::vector<oAny*> Collect(const cObjectList& list, cKind kind)
 {
   std::vector<oAny*> items;
   for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())

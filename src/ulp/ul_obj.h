@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class oAny;
 class oDrawing;
@@ -33,6 +34,14 @@ QString UlpFrameColumnText(int column);
 QString UlpFrameRowText(int row);
 // The angle of a rotation word in degrees (its low twelve bits).
 double UlpAngle(uint16_t word);
+
+namespace UlpLoopDetail {
+using cKind = bool (*)(oAny*);
+// The objects of the list that are of the kind; all of them without a kind.
+std::vector<oAny*> Collect(const cObjectList& list, cKind kind = nullptr);
+// The objects of the kind in all the owner's child lists.
+std::vector<oAny*> CollectAll(oAny* owner, cKind kind);
+} // namespace UlpLoopDetail
 
 namespace UlpObjectDetail {
 // The text as shown: a placeholder is resolved through the element being placed.

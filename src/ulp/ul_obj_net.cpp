@@ -76,64 +76,34 @@ bool YieldPinRef(cUlpObjectLoop& loop, oAny* owner, oInstance* instance, oPin* p
   return going;
 }
 
-std::vector<oAny*> Children(oAny* owner, bool (*kind)(const oAny*))
+using UlpLoopDetail::Collect;
+using UlpLoopDetail::CollectAll;
+
+bool IsNet(oAny* o) { return o->ToNet(); }
+bool IsSegment(oAny* o) { return o->ToSegment(); }
+bool IsPinRef(oAny* o) { return o->ToPinRef(); }
+bool IsPortRef(oAny* o) { return o->ToPortRef(); }
+
+// The objects of the list that are of type T, through their conversion.
+template <class T> std::vector<T*> Typed(const cObjectList& list, T* (oAny::*as)())
 {
-  std::vector<oAny*> items;
-  for (cObjectList* list : owner->GetChildLists())
-    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
-      if (kind(child))
-        items.push_back(child);
+  std::vector<T*> items;
+  for (oAny* object : Collect(list))
+    if (T* typed = (object->*as)())
+      items.push_back(typed);
   return items;
 }
 
-std::vector<oAny*> Entries(const cObjectList& list)
-{
-  std::vector<oAny*> items;
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* child = it.Current(); it.Next())
-    items.push_back(child);
-  return items;
-}
+std::vector<oSheet*> SheetsOf(const oSchematicBase* base) { return Typed(base->GetSheets(), &oAny::ToSheet); }
 
-bool IsNet(const oAny* o) { return o->ToNet(); }
-bool IsSegment(const oAny* o) { return o->ToSegment(); }
-bool IsPinRef(const oAny* o) { return o->ToPinRef(); }
-bool IsPortRef(const oAny* o) { return o->ToPortRef(); }
+std::vector<oModule*> ModulesOf(const oSchematic* schematic) { return Typed(schematic->GetModules(), &oAny::ToModule); }
 
-std::vector<oSheet*> SheetsOf(const oSchematicBase* base)
-{
-  std::vector<oSheet*> sheets;
-  for (oAny* sheet : Entries(base->GetSheets()))
-    if (sheet->ToSheet())
-      sheets.push_back(sheet->ToSheet());
-  return sheets;
-}
-
-std::vector<oModule*> ModulesOf(const oSchematic* schematic)
-{
-  std::vector<oModule*> modules;
-  for (oAny* module : Entries(schematic->GetModules()))
-    if (module->ToModule())
-      modules.push_back(module->ToModule());
-  return modules;
-}
-
-std::vector<oPart*> PartsOf(const oSchematicBase* base)
-{
-  std::vector<oPart*> parts;
-  for (oAny* part : Entries(base->GetParts()))
-    if (part->ToPart())
-      parts.push_back(part->ToPart());
-  return parts;
-}
+std::vector<oPart*> PartsOf(const oSchematicBase* base) { return Typed(base->GetParts(), &oAny::ToPart); }
 
 std::vector<oGate*> GatesOf(const oPart* part)
 {
-  std::vector<oGate*> gates;
-  if (const oDeviceSet* set = part->GetDeviceSet())
-    for (oAny* gate : Entries(set->GetGates()))
-      if (gate->ToGate())
-        gates.push_back(gate->ToGate());
-  return gates;
+  const oDeviceSet* set = part->GetDeviceSet();
+  return set ? Typed(set->GetGates(), &oAny::ToGate) : std::vector<oGate*>();
 }
 
 QList<oPin*> PinsOf(const oGate* gate)
@@ -214,7 +184,7 @@ void LoopNets(cUlpObjectLoop& loop, oSchematic* schematic, SheetSupplyList& supp
   cMadeObjects made;
   cNetMap map;
   for (oSheet* sheet : SheetsOf(schematic)) {
-    for (oAny* net : Entries(sheet->GetNets()))
+    for (oAny* net : Collect(sheet->GetNets()))
       if (net->ToNet())
         map[MakeNaturalSortKey(net->GetName())] = net;
     QString name;
@@ -288,7 +258,7 @@ void LoopAllNets(cUlpObjectLoop& loop, oSchematic* schematic, SheetSupplyList& s
     EnterImplicitSupplyNets(nets, schematic, module, moduleSupplies, *cache);
   }
   for (oSheet* sheet : SheetsOf(schematic)) {
-    for (oAny* object : Entries(sheet->GetNets()))
+    for (oAny* object : Collect(sheet->GetNets()))
       if (const oNet* net = object->ToNet())
         nets.Enter(net->GetName(), net->GetNetClass());
     QString name;
@@ -369,7 +339,7 @@ void LoopSegments(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjectRe
     objectNode->ReportError(TR("Can't access net segments without a sheet context"));
     return;
   }
-  for (oAny* segment : Children(net, IsSegment))
+  for (oAny* segment : CollectAll(net, IsSegment))
     if (!loop.Yield(segment))
       return;
 }
@@ -386,8 +356,8 @@ void LoopPortRefs(cUlpObjectLoop& loop, cUlpNode* objectNode, const cUlpObjectRe
     if (!drawn)
       continue;
     loop.State().context = sheet;
-    for (oAny* segment : Children(drawn, IsSegment))
-      for (oAny* reference : Children(segment, IsPortRef))
+    for (oAny* segment : CollectAll(drawn, IsSegment))
+      for (oAny* reference : CollectAll(segment, IsPortRef))
         if (!loop.Yield(reference))
           return;
   }
@@ -416,8 +386,8 @@ bool PinRefsOfDrawnNets(cUlpObjectLoop& loop, const oSchematic* schematic, const
     if (!net)
       continue;
     loop.State().context = sheet;
-    for (oAny* segment : Children(net, IsSegment))
-      for (oAny* object : Children(segment, IsPinRef)) {
+    for (oAny* segment : CollectAll(net, IsSegment))
+      for (oAny* object : CollectAll(segment, IsPinRef)) {
         const oPinRef* reference = object->ToPinRef();
         const oInstance* instance = reference->GetInstance();
         const oPart* part = instance ? instance->GetPart() : nullptr;
@@ -475,12 +445,12 @@ bool PinRefsInsideModules(cUlpObjectLoop& loop, cMadeObjects& made, const oSchem
 {
   for (oModule* module : ModulesOf(schematic))
     for (oSheet* sheet : SheetsOf(module))
-      for (oAny* object : Entries(sheet->GetNets())) {
+      for (oAny* object : Collect(sheet->GetNets())) {
         const oNet* net = object->ToNet();
         if (!net)
           continue;
-        for (oAny* segment : Children(object, IsSegment))
-          for (oAny* child : Children(segment, IsPinRef)) {
+        for (oAny* segment : CollectAll(object, IsSegment))
+          for (oAny* child : CollectAll(segment, IsPinRef)) {
             const oPinRef* reference = child->ToPinRef();
             const oInstance* instance = reference->GetInstance();
             const oPart* part = instance ? instance->GetPart() : nullptr;

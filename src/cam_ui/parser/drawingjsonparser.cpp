@@ -17,14 +17,7 @@ bool cDrawingJsonParser::Parse()
 
 std::vector<std::shared_ptr<CamExporter::ICamExporter>> cDrawingJsonParser::CreateExporters()
 {
-  cCamDrawingsExporterBuilder builder;
-  builder.SetUnits(units);
-  builder.SetSymbolReplacer(symbolReplacer);
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters =
-      builder.Build(element, outputDirectory, board);
-  if (!builder.IsValid())
-    errors << builder.GetErrors();
-  return exporters;
+  return BuildExporters<cCamDrawingsExporterBuilder>();
 }
 
 }  // namespace JSONParser

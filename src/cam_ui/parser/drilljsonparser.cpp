@@ -20,14 +20,7 @@ bool cDrillJsonParser::Parse()
 
 std::vector<std::shared_ptr<CamExporter::ICamExporter>> cDrillJsonParser::CreateExporters()
 {
-  cCamDrillsExporterBuilder builder;
-  builder.SetUnits(units);
-  builder.SetSymbolReplacer(symbolReplacer);
-  std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters =
-      builder.Build(element, outputDirectory, board);
-  if (!builder.IsValid())
-    errors << builder.GetErrors();
-  return exporters;
+  return BuildExporters<cCamDrillsExporterBuilder>();
 }
 
 }  // namespace JSONParser

@@ -29,6 +29,19 @@ public:
   void SetSymbolReplacer(std::shared_ptr<SymbolReplacer> replacer) override { symbolReplacer = std::move(replacer); }
 
 protected:
+  // The exporters a fresh builder makes of the output; a refusal's reasons join the
+  // errors, and what was made before it is still handed back.
+  template <class Builder> std::vector<std::shared_ptr<CamExporter::ICamExporter>> BuildExporters()
+  {
+    Builder builder;
+    builder.SetUnits(units);
+    builder.SetSymbolReplacer(symbolReplacer);
+    std::vector<std::shared_ptr<CamExporter::ICamExporter>> exporters = builder.Build(element, outputDirectory, board);
+    if (!builder.IsValid())
+      errors << builder.GetErrors();
+    return exporters;
+  }
+
   QStringList errors;
   std::vector<CAMJobParserWarning> warnings;
   QJsonObject element;
