@@ -941,23 +941,28 @@ void cMultiLayerDisplay::CrossOut()
 
 // ---- cLayerStackupTableModel ----
 
-cLayerStackupTableModel::cLayerStackupTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent)
-    : QAbstractTableModel(parent), rules(rules), stack(stack)
+namespace {
+const char* const kStackupTitles[] = {"Layer", "Material", "Thickness"};
+const char* const kViaPairTitles[] = {"Type", "From", "To"};
+}  // namespace
+
+cLayerStackTextModel::cLayerStackTextModel(cLayerStack* stack, cDesignRules* rules, const char* const* titles,
+                                           QObject* parent)
+    : QAbstractTableModel(parent), rules(rules), stack(stack), titles(titles)
 {
-  Fill();
 }
 
-int cLayerStackupTableModel::rowCount(const QModelIndex& parent) const
+int cLayerStackTextModel::rowCount(const QModelIndex& parent) const
 {
   return parent.isValid() ? 0 : rows.size();
 }
 
-int cLayerStackupTableModel::columnCount(const QModelIndex& parent) const
+int cLayerStackTextModel::columnCount(const QModelIndex& parent) const
 {
   return parent.isValid() ? 0 : 3;
 }
 
-QVariant cLayerStackupTableModel::data(const QModelIndex& index, int role) const
+QVariant cLayerStackTextModel::data(const QModelIndex& index, int role) const
 {
   if (role != Qt::DisplayRole)
     return QVariant();
@@ -966,12 +971,24 @@ QVariant cLayerStackupTableModel::data(const QModelIndex& index, int role) const
   return rows[index.row()][index.column()];
 }
 
-QVariant cLayerStackupTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant cLayerStackTextModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-  static const char* const titles[] = {"Layer", "Material", "Thickness"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3)
     return QVariant();
   return QString::fromLatin1(titles[section]);
+}
+
+void cLayerStackTextModel::Reset()
+{
+  beginResetModel();
+  Fill();
+  endResetModel();
+}
+
+cLayerStackupTableModel::cLayerStackupTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent)
+    : cLayerStackTextModel(stack, rules, kStackupTitles, parent)
+{
+  Fill();
 }
 
 Qt::ItemFlags cLayerStackupTableModel::flags(const QModelIndex& index) const
@@ -1013,13 +1030,6 @@ int* cLayerStackupTableModel::GetThickness(int row) const
   return &rules->mtIsolate[rows.size() == 2 ? 0 : layer - 1];
 }
 
-void cLayerStackupTableModel::Reset()
-{
-  beginResetModel();
-  Fill();
-  endResetModel();
-}
-
 void cLayerStackupTableModel::Fill()
 {
   rows.clear();
@@ -1050,48 +1060,14 @@ void cLayerStackupTableModel::Fill()
 // ---- cViaPairsTableModel ----
 
 cViaPairsTableModel::cViaPairsTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent)
-    : QAbstractTableModel(parent), rules(rules), stack(stack)
+    : cLayerStackTextModel(stack, rules, kViaPairTitles, parent)
 {
   Fill();
-}
-
-int cViaPairsTableModel::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : rows.size();
-}
-
-int cViaPairsTableModel::columnCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : 3;
-}
-
-QVariant cViaPairsTableModel::data(const QModelIndex& index, int role) const
-{
-  if (role != Qt::DisplayRole)
-    return QVariant();
-  if (!index.isValid() || index.row() >= rows.size() || index.column() >= 3)
-    return QString();
-  return rows[index.row()][index.column()];
-}
-
-QVariant cViaPairsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-  static const char* const titles[] = {"Type", "From", "To"};
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3)
-    return QVariant();
-  return QString::fromLatin1(titles[section]);
 }
 
 Qt::ItemFlags cViaPairsTableModel::flags(const QModelIndex& index) const
 {
   return index.isValid() ? QAbstractTableModel::flags(index) : Qt::NoItemFlags;
-}
-
-void cViaPairsTableModel::Reset()
-{
-  beginResetModel();
-  Fill();
-  endResetModel();
 }
 
 void cViaPairsTableModel::Fill()

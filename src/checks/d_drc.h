@@ -351,22 +351,41 @@ private:
   QFont labelFont;
 };
 
-// The copper layers with the isolation below each: layer, material, thickness.
-// Materials go into the stack, thicknesses into the rules.
-class cLayerStackupTableModel : public QAbstractTableModel {
+// The two layer tables of the page: rows of three texts filled from the stack, with
+// fixed column titles.
+class cLayerStackTextModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  cLayerStackupTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent = nullptr);
+  cLayerStackTextModel(cLayerStack* stack, cDesignRules* rules, const char* const* titles, QObject* parent);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   // Refills every row from the stack.
   void Reset();
+
+protected:
+  virtual void Fill() = 0;
+
+  cDesignRules* rules;
+  QVector<QStringList> rows;
+  cLayerStack* stack;
+
+private:
+  const char* const* titles;
+};
+
+// The copper layers with the isolation below each: layer, material, thickness.
+// Materials go into the stack, thicknesses into the rules.
+class cLayerStackupTableModel : public cLayerStackTextModel {
+  Q_OBJECT
+public:
+  cLayerStackupTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent = nullptr);
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   // Copper rows are the even ones; the layer of an isolation row is the one above it.
   int GetRowLayer(int row) const { return rowLayer.value(row); }
   // +n for the n-th copper row, -n for the isolation below it.
@@ -375,35 +394,22 @@ public:
   int* GetThickness(int row) const;
 
 private:
-  void Fill();
+  void Fill() override;
 
-  cDesignRules* rules;
-  QVector<QStringList> rows;
   QVector<int> rowLayer;
   QVector<int> rowOrdinal;
-  cLayerStack* stack;
 };
 
 // The via pairs of the set-up: kind, from, to.
-class cViaPairsTableModel : public QAbstractTableModel {
+class cViaPairsTableModel : public cLayerStackTextModel {
   Q_OBJECT
 public:
   cViaPairsTableModel(cLayerStack* stack, cDesignRules* rules, QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  void Reset();
-
 private:
-  void Fill();
-
-  cDesignRules* rules;
-  QVector<QStringList> rows;
-  cLayerStack* stack;
+  void Fill() override;
 };
 
 // Edits a material with a choice of the two, a thickness with a length field.

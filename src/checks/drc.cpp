@@ -15,6 +15,7 @@
 #include "model/o_board.h"
 #include "model/o_circle.h"
 #include "model/o_contac.h"
+#include "model/o_macro.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_hole.h"
@@ -37,8 +38,6 @@
 
 namespace {
 
-// An object whose flag bit 16 is set stays out of the check with all it holds.
-constexpr uint32_t kSkipFlag = 0x10000;
 // Room for any single object's outline.
 constexpr int32_t kScratchRecords = 16384;
 // The distance reduction that keeps rounding from turning a gap of exactly the rule
@@ -1213,7 +1212,8 @@ void cDrcProgress::SetStep(int step, int endStep)
 
 bool cDrcDecomposer::Visit(oAny* object, const cTransformation&)
 {
-  if (object->HasFlags(kSkipFlag))
+  // Copper its contact draws as part of its own shape is checked with the contact.
+  if (object->HasFlags(oPackage::ContactCopperFlag))
     return false;
   if (object->ToBoard() || object->ToPackage() || object->ToElement() || object->ToSignal())
     return true;

@@ -26,8 +26,6 @@ namespace {
 
 // Marks an object whose pairs this processing has checked already.
 constexpr uint32_t kLivePairsCheckedFlag = 0x40000;
-// Package objects with this flag stay out of every check.
-constexpr uint32_t kLiveSkipFlag = 0x10000;
 // From this many tPlace and bPlace rectangles on, a package's rectangles are left out.
 constexpr int kLiveRectangleLimit = 50;
 // The layer numbers the neighbour rules name.
@@ -128,7 +126,7 @@ void cDRCObserver::CollectObject(oAny* Object, QSet<oAny*>& set)
       return;
     std::vector<oAny*> rectangles;
     ForEachLiveChild(package, [&set, &rectangles](oAny* child) {
-      if (child->HasFlags(kLiveSkipFlag) || child->ToContactRef())
+      if (child->HasFlags(oPackage::ContactCopperFlag) || child->ToContactRef())
         return;
       if (child->ToRectangle() && (child->GetLayer() == 21 || child->GetLayer() == 22))
         rectangles.push_back(child);
