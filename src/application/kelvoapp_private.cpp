@@ -60,9 +60,14 @@
 // back. The registration functions live outside every namespace.
 static void RegisterResourceBundles()
 {
+  // Fly-outs, simulation page, CAM, style sheets, web pages; the compiled-in fonts
+  // belong to the CAM and style sheet bundles.
+  Q_INIT_RESOURCE(flyouts);
+  Q_INIT_RESOURCE(sim_ui);
   Q_INIT_RESOURCE(cam);
   Q_INIT_RESOURCE(fonts);
   Q_INIT_RESOURCE(qss);
+  Q_INIT_RESOURCE(webpages);
 }
 
 namespace Application {
@@ -167,8 +172,6 @@ void cKelvoAppPrivate::DetermineFolders()
 
 void cKelvoAppPrivate::RegisterResources()
 {
-  // Of the bundles ":/flyouts", ":/sim_ui", ":/cam", ":/qss" and ":/resources", in this
-  // order, those that hold files so far.
   RegisterResourceBundles();
 }
 

@@ -1,6 +1,7 @@
 #include "font/textlayout.h"
 
 #include "application/kelvoapp.h"
+#include "controls/uiresources.h"
 #include "cstools.h"
 #include "font/compatibilityfont.h"
 
@@ -322,9 +323,9 @@ int MeasureTextWidth(const QString &text, int size, int ratio, int fontKind, boo
     // The system fonts need the GUI application, which a CAM run does not have.
     if (fontKind == 1) {
       static cMeasuringFont proportional(QStringLiteral("Helvetica"));
-      // The CAM preview font of the user interface is Helvetica until the interface
-      // settings provide their own.
-      proportional.SetFont(QFont(QStringLiteral("Helvetica")));
+      // Measured as the screen and the printouts draw proportional text: in the CAM
+      // preview font.
+      proportional.SetFont(*cUiResourcesTools::Instance().GetCamFont());
       systemFont = &proportional;
       letter = QLatin1Char('P');
     } else if (fontKind == 2) {

@@ -20,9 +20,12 @@
 // the registration functions are.
 static void DropResourceBundles()
 {
+  Q_CLEANUP_RESOURCE(webpages);
   Q_CLEANUP_RESOURCE(qss);
   Q_CLEANUP_RESOURCE(fonts);
   Q_CLEANUP_RESOURCE(cam);
+  Q_CLEANUP_RESOURCE(sim_ui);
+  Q_CLEANUP_RESOURCE(flyouts);
 }
 
 namespace KelvoAppTest {
@@ -164,9 +167,18 @@ TEST_F(HostedApplication, ASecondObjectIsReportedAndStopsAtTheSecondHelpSystem)
 
 TEST_F(HostedApplication, StartUpRegistersTheResourceBundlesAgain)
 {
-  const QStringList files = {QStringLiteral(":/qss/hig_master.css"), QStringLiteral(":/qss/fonts/OpenSans-Bold.ttf"),
+  // One file under each of the five roots (and both compiled-in font folders).
+  const QStringList files = {QStringLiteral(":/flyouts/icons/Manufacturing.svg"),
+                             QStringLiteral(":/flyouts/icons/HalcynSyncUpToDate.svg"),
+                             QStringLiteral(":/sim_ui/simulation/css/style.css"),
                              QStringLiteral(":/cam/fonts/Arimo-Regular.ttf"),
-                             QStringLiteral(":/cam/job_templates/template_empty.cam")};
+                             QStringLiteral(":/cam/job_templates/template_empty.cam"),
+                             QStringLiteral(":/qss/hig_master.css"),
+                             QStringLiteral(":/qss/fonts/OpenSans-Bold.ttf"),
+                             QStringLiteral(":/resources/release-notes.json"),
+                             QStringLiteral(":/resources/breakout/PlacePadsDiagram.svg"),
+                             QStringLiteral(":/resources/breakout/PlacePinsDiagram.svg"),
+                             QStringLiteral(":/resources/breakout/PlaceSmdsDiagram.svg")};
   for (const QString& file : files)
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
   DropResourceBundles();

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -120,6 +124,50 @@ TEST(UiResources, MenuItemsAreNarrowerUnderTheHighDpiSheet)
   };
   // 10 px right padding against 30 px.
   EXPECT_EQ(menuWidth(ApplyWindowStyleSheet) - menuWidth(ApplyHighDpiWindowStyleSheet), 20);
+}
+
+TEST(UiResources, BundledPicturesDrawAtTheSizesTheirControlsTake)
+{
+  // The side tool bar's buttons are tall tabs; the breakout dialogs show their diagram
+  // at its own size beside a 320 x 268 picture label.
+  const struct {
+    const char* path;
+    QSize size;
+  } pictures[] = {
+      {":/flyouts/icons/Manufacturing.svg", {30, 157}},
+      {":/flyouts/icons/HalcynSyncUpToDate.svg", {30, 157}},
+      {":/flyouts/icons/HalcynSyncPullNeeded.svg", {30, 157}},
+      {":/flyouts/icons/HalcynSyncPushNeeded.svg", {30, 157}},
+      {":/flyouts/icons/HalcynTeam.svg", {30, 157}},
+      {":/resources/breakout/PlacePadsDiagram.svg", {320, 268}},
+      {":/resources/breakout/PlacePinsDiagram.svg", {320, 268}},
+      {":/resources/breakout/PlaceSmdsDiagram.svg", {320, 268}},
+  };
+  for (const auto& picture : pictures) {
+    QSvgRenderer renderer{QString::fromLatin1(picture.path)};
+    EXPECT_TRUE(renderer.isValid()) << picture.path;
+    EXPECT_EQ(renderer.defaultSize(), picture.size) << picture.path;
+  }
+}
+
+TEST(UiResources, TheReleaseNotesAreAnObjectOfLicencesAndNotes)
+{
+  const QByteArray data = ReadFileBytes(QStringLiteral(":/resources/release-notes.json"));
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  ASSERT_TRUE(document.isObject());
+  const QJsonObject notes = document.object();
+  ASSERT_TRUE(notes.value(QStringLiteral("license")).isArray());
+  EXPECT_TRUE(notes.value(QStringLiteral("notes")).isArray());
+  QStringList components;
+  for (const QJsonValue& item : notes.value(QStringLiteral("license")).toArray()) {
+    components << item.toObject().value(QStringLiteral("component")).toString();
+    EXPECT_FALSE(item.toObject().value(QStringLiteral("text")).toString().isEmpty()) << components.last().toStdString();
+  }
+  // The fonts compiled into the program are named with their licences.
+  EXPECT_TRUE(components.contains(QStringLiteral("Arimo")));
+  EXPECT_TRUE(components.contains(QStringLiteral("Open Sans")));
 }
 
 TEST(UiResources, ScreenshotOfStandardControlsUnderTheApplicationSheet)

@@ -1,10 +1,12 @@
 #include "font/textlayout.h"
+#include "controls/uiresources.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QList>
 #include <QString>
@@ -304,6 +306,41 @@ TEST(MeasureTextWidth, TheCacheStaysWithinItsLimitAndWidthsStayTheSame)
   for (int i = 0; i < before.size(); ++i)
     EXPECT_EQ(MeasureTextWidth(text, 640000, 10, fonts[i].kind, fonts[i].legacy), before[i]) << i;
   EXPECT_EQ(before[0], cVectorTextLayout(640000, 10, false, text).textWidth);
+}
+
+TEST(MeasureTextWidth, ProportionalTextIsMeasuredInTheArimoFontOutsideCamRuns)
+{
+  const QFont* camFont = cUiResourcesTools::Instance().GetCamFont();
+  ASSERT_EQ(camFont->family(), QStringLiteral("Arimo"));
+  // Where the system resolves Helvetica to Arimo too, the two fonts would measure
+  // alike; pointed elsewhere, only a measurement in the CAM font gives Arimo's widths.
+  QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans Mono"));
+  const struct {
+    const char* text;
+    int size;
+  } cases[] = {
+      {"Arimo measured WWW", 640000},
+      {"Arimo measured iii", 640000},
+      {"Arimo small R1", 127000},
+      {"Arimo large VCC", 2540000},
+  };
+  for (const auto& c : cases) {
+    QFont arimo(*camFont);
+    arimo.setPixelSize(int(1.4142135623731 * c.size / 2828) + 1);
+    ASSERT_EQ(QFontInfo(arimo).family(), QStringLiteral("Arimo"));
+    const qint64 product = qint64(QFontMetrics(arimo).horizontalAdvance(QString::fromLatin1(c.text))) * 2828;
+    EXPECT_EQ(MeasureTextWidth(QString::fromLatin1(c.text), c.size, 10, 1, false), product + product / 100)
+        << c.text;
+    // A CAM run measures the same text in the vector font instead.
+    SetTextMeasuringForCamRun(true);
+    EXPECT_EQ(MeasureTextWidth(QString::fromLatin1(c.text), c.size, 10, 1, false),
+              cVectorTextLayout(c.size, 10, false, QString::fromLatin1(c.text)).textWidth)
+        << c.text;
+    SetTextMeasuringForCamRun(false);
+  }
+  QFont::removeSubstitutions(QStringLiteral("Helvetica"));
+  // The shared font is left as it was: no size was set on it.
+  EXPECT_EQ(camFont->pixelSize(), -1);
 }
 
 } // namespace
