@@ -10,16 +10,32 @@
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
+#include "geometry/busnames.h"
+#include "model/o_bus.h"
 #include "model/o_instan.h"
+#include "model/o_modinst.h"
 #include "model/o_module.h"
+#include "model/o_net.h"
 #include "model/o_part.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_port.h"
 #include "model/o_schema.h"
+#include "model/o_segmen.h"
 #include "model/o_sheet.h"
+#include "model/o_symbol.h"
+#include "model/o_wire.h"
+#include "settings.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ErcCommandDetail {
 
@@ -29,12 +45,62 @@ template <class F> void ForEachListed(const cObjectList& list, F visit)
     visit(object);
 }
 
+void AppendFinding(cErcErrorList& findings, int code, const cSheetID& sheet, const cErcLocation& area,
+                   const QString& s1, const QString& s2 = QString(), const QString& s3 = QString())
+{
+  findings.push_back(new cErcError(code, sheet, area.x, area.y, area.halfWidth, area.halfHeight, cErcError::NoArea,
+                                   cErcError::NoArea, cErcError::NoArea, cErcError::NoArea, s1, s2, s3));
+}
+
 void AppendFinding(cErcErrorList& findings, int code, const oSheet* sheet, const cErcLocation& area,
                    const QString& s1, const QString& s2 = QString(), const QString& s3 = QString())
 {
-  findings.push_back(new cErcError(code, sheet ? sheet->GetSheetID() : cSheetID(), area.x, area.y, area.halfWidth,
-                                   area.halfHeight, cErcError::NoArea, cErcError::NoArea, cErcError::NoArea,
-                                   cErcError::NoArea, s1, s2, s3));
+  AppendFinding(findings, code, sheet ? sheet->GetSheetID() : cSheetID(), area, s1, s2, s3);
+}
+
+cErcLocation MarkAt(const tPoint& point)
+{
+  cErcLocation area;
+  area.x = point.x;
+  area.y = point.y;
+  area.halfWidth = kErcMarkHalfSize;
+  area.halfHeight = kErcMarkHalfSize;
+  return area;
+}
+
+cErcLocation PinMark(const oInstance* instance, const oPin* pin)
+{
+  return MarkAt(GetPinPosition(instance, pin));
+}
+
+QList<oPin*> PinsOfGate(const oGate* gate)
+{
+  const oSymbol* symbol = gate ? gate->GetSymbol() : nullptr;
+  return symbol ? symbol->GetPins() : QList<oPin*>();
+}
+
+// The net segment that refers to the pin of the placed gate on the gate's own sheet.
+const oSegment* SegmentOfPin(const oInstance* instance, const oPin* pin)
+{
+  const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+  return sheet ? sheet->FindSegmentOfPinRef(instance, pin) : nullptr;
+}
+
+QString DirectionWord(int direction)
+{
+  return direction >= pdNc && direction <= pdSup ? QLatin1String(PinDirectionWords[direction]) : QString();
+}
+
+// A supply symbol's pin has no pad: it stands for a net, not for a connection.
+bool IsPadlessSupplyPin(const oPinRef* reference)
+{
+  const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+  if (!pin || pin->GetDirection() != pdSup)
+    return false;
+  const oInstance* instance = reference->GetInstance();
+  const oPart* part = instance ? instance->GetPart() : nullptr;
+  const oDevice* device = part ? part->GetDevice() : nullptr;
+  return !device || device->GetPadNamesOfPin(instance->GetGate(), pin).isEmpty();
 }
 
 } // namespace ErcCommandDetail
@@ -160,15 +226,16 @@ void cCmdErc::Finish()
   list.ClearErrors(false);
   cBusyCursor busy;
   auto supplies = std::make_unique<SheetSupplyList>(schematic);
+  runSupplies = supplies.get();
   CollectGateInstances(schematic);
 
   const struct {
     const char* text;
     void (cCmdErc::*pass)(const oSchematicBase*);
   } steps[] = {
-    {"Checking pins...", nullptr},
+    {"Checking pins...", &cCmdErc::CheckPins},
     {"Checking ports...", nullptr},
-    {"Checking nets...", nullptr},
+    {"Checking nets...", &cCmdErc::CheckNetsOfRun},
     {"Checking busses...", nullptr},
     {"Checking MUST gates...", &cCmdErc::CheckMustGates},
     {"Checking junctions...", nullptr},
@@ -200,6 +267,7 @@ void cCmdErc::Finish()
   emit ShowErrorWindow(sewHide);
   emit ShowErrorWindow(open ? sewErc : sewRefresh);
   schematic->SetErcFlag(1);
+  runSupplies = nullptr;
   supplies.reset();
   SetProgressText(QString());
 }
@@ -245,4 +313,381 @@ void cCmdErc::CheckValues(const oSchematicBase* base)
   });
   if (const oSchematic* schematic = base->ToSchematic())
     ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckValues(module->ToModule()); });
+}
+
+void cCmdErc::CheckPins(const oSchematicBase* base)
+{
+  CheckUnconnectedPins(base);
+  CheckSupplyPins(base);
+  CheckPinDirections(base, *runSupplies);
+}
+
+void cCmdErc::CheckNetsOfRun(const oSchematicBase* base)
+{
+  CheckNets(base, *runSupplies);
+}
+
+void cCmdErc::CheckUnconnectedPins(const oSchematicBase* base)
+{
+  ForEachListed(base->GetSheets(), [&](oAny* sheet) {
+    ForEachListed(sheet->ToSheet()->GetInstances(), [&](oAny* object) {
+      const oInstance* instance = object->ToInstance();
+      const QList<oPin*> pins = PinsOfGate(instance ? instance->GetGate() : nullptr);
+      if (pins.size() >= 3)
+        return;
+      for (const oPin* pin : pins) {
+        switch (pin->GetDirection()) {
+        case pdNc:
+        case pdIn:
+        case pdPwr:
+        case pdSup:
+          continue;
+        default:
+          break;
+        }
+        if (!SegmentOfPin(instance, pin))
+          AppendFinding(findings, 101, sheet->ToSheet(), PinMark(instance, pin), instance->GetName(),
+                        pin->GetDisplayName());
+      }
+    });
+  });
+  if (const oSchematic* schematic = base->ToSchematic())
+    ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckUnconnectedPins(module->ToModule()); });
+}
+
+void cCmdErc::CheckSupplyPins(const oSchematicBase* base)
+{
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    const oSheet* sheet = sheetObject->ToSheet();
+    // Overwritten supply pins by name, in the order found; a name's entries are
+    // reported latest first.
+    std::vector<std::pair<QString, tPoint>> overwritten;
+    // Per supply name the signals it stands for, each as " name ", in the order seen.
+    QMap<QString, QString> signalTexts;
+    ForEachListed(const_cast<oSheet*>(sheet)->GetInstances(), [&](oAny* object) {
+      const oInstance* instance = object->ToInstance();
+      for (const oPin* pin : PinsOfGate(instance ? instance->GetGate() : nullptr)) {
+        if (pin->GetDirection() != pdSup)
+          continue;
+        const QString name = pin->GetDisplayName();
+        QString signal = name;
+        const oSegment* segment = SegmentOfPin(instance, pin);
+        if (segment && segment->GetName() != name) {
+          signal = segment->GetName();
+          AppendFinding(findings, 102, sheet, PinMark(instance, pin), name, signal);
+          overwritten.emplace_back(name, GetPinPosition(instance, pin));
+        }
+        QString& text = signalTexts[name];
+        const QString piece = QLatin1Char(' ') + signal + QLatin1Char(' ');
+        if (!text.contains(piece))
+          text += piece;
+      }
+    });
+    for (auto it = signalTexts.cbegin(); it != signalTexts.cend(); ++it) {
+      const QStringList names = it.value().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (names.size() < 2)
+        continue;
+      for (auto entry = overwritten.crbegin(); entry != overwritten.crend(); ++entry)
+        if (entry->first == it.key())
+          AppendFinding(findings, 201, sheet, MarkAt(entry->second), it.key(), names.join(QStringLiteral(", ")));
+    }
+  });
+  if (const oSchematic* schematic = base->ToSchematic())
+    ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckSupplyPins(module->ToModule()); });
+}
+
+void cCmdErc::CheckPinDirections(const oSchematicBase* base, SheetSupplyList& supplies)
+{
+  ForEachListed(base->GetParts(), [&](oAny* object) {
+    const oPart* part = object->ToPart();
+    const oDeviceSet* deviceSet = part->GetDeviceSet();
+    if (!deviceSet)
+      return;
+    const oDevice* device = part->GetDevice();
+    const bool external = device && device->IsExternal();
+    bool partSheetKnown = false;
+    oSheet* partSheet = nullptr;
+    const auto sheetOfPart = [&]() {
+      if (!partSheetKnown) {
+        partSheet = base->FindSheetOfPart(part, nullptr);
+        partSheetKnown = true;
+      }
+      return partSheet;
+    };
+    // A part placed nowhere has no sheet and no place to mark its uninvoked gates.
+    const auto appendAtPart = [&](int code, const QString& s1, const QString& s2, const QString& s3) {
+      if (!sheetOfPart())
+        return;
+      cErcLocation area;
+      LocatePart(part, nullptr, area);
+      AppendFinding(findings, code, partSheet, area, s1, s2, s3);
+    };
+    ForEachListed(deviceSet->GetGates(), [&](oAny* gateObject) {
+      const oGate* gate = gateObject->ToGate();
+      const oInstance* instance = FindGateInstance(base, part, gate);
+      const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+      for (const oPin* pin : PinsOfGate(gate)) {
+        const oSegment* segment = instance ? SegmentOfPin(instance, pin) : nullptr;
+        const QString pinName = pin->GetDisplayName();
+        switch (pin->GetDirection()) {
+        case pdOut:
+        case pdOc:
+          if (external && instance && !segment)
+            AppendFinding(findings, 203, sheet, PinMark(instance, pin), instance->GetName(), pinName);
+          break;
+        case pdIn:
+          if (!instance)
+            appendAtPart(114, part->GetName(), gate->GetName(), pinName);
+          else if (!segment)
+            AppendFinding(findings, 202, sheet, PinMark(instance, pin), instance->GetName(), pinName);
+          break;
+        case pdPwr:
+          if (!instance) {
+            if (sheetOfPart() && !supplies.HasSupply(partSheet->GetNumber(), pinName))
+              appendAtPart(205, part->GetName() + gate->GetName(), pinName, QString());
+          } else if (segment) {
+            if (segment->GetName() != pinName)
+              AppendFinding(findings, 104, sheet, PinMark(instance, pin), instance->GetName(), pinName,
+                            segment->GetName());
+          } else if (!supplies.HasSupply(sheet->GetNumber(), pinName)) {
+            AppendFinding(findings, 204, sheet, PinMark(instance, pin), instance->GetName(), pinName);
+          }
+          break;
+        case pdNc:
+          if (segment)
+            AppendFinding(findings, 103, sheet, PinMark(instance, pin), instance->GetName(), pinName,
+                          segment->GetName());
+          break;
+        default:
+          break;
+        }
+      }
+    });
+  });
+  if (const oSchematic* schematic = base->ToSchematic())
+    ForEachListed(schematic->GetModules(), [&](oAny* module) {
+      SheetSupplyList moduleSupplies(module->ToModule());
+      CheckPinDirections(module->ToModule(), moduleSupplies);
+    });
+}
+
+bool cCmdErc::DirectionConflicts(int portDirection, int direction)
+{
+  // Per port direction, the bits of the directions in (1) to hiz (7) that conflict.
+  static const int conflicts[] = {
+    0xFE,                                                       // nc: everything
+    1 << pdOut | 1 << pdIo | 1 << pdOc | 1 << pdPwr | 1 << pdHiz,  // in
+    1 << pdPwr,                                                 // out
+    1 << pdPwr,                                                 // io
+    1 << pdOut | 1 << pdPwr,                                    // oc
+    1 << pdOut | 1 << pdOc,                                     // pwr
+    1 << pdOut | 1 << pdIo | 1 << pdOc | 1 << pdPwr | 1 << pdHiz,  // pas
+    1 << pdOut | 1 << pdPwr,                                    // hiz
+  };
+  if (portDirection < pdNc || portDirection > pdHiz || direction < pdIn || direction > pdHiz)
+    return false;
+  return conflicts[portDirection] & (1 << direction);
+}
+
+void cCmdErc::ReportNetPins(int code, const oSchematicBase* base, const QString& name, int direction1,
+                            int direction2)
+{
+  const auto matches = [&](int direction) {
+    return direction1 < 0 || direction == direction1 || direction == direction2;
+  };
+  const auto argument = [&](int direction) { return direction2 >= 0 ? DirectionWord(direction) : QString(); };
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    const oSheet* sheet = sheetObject->ToSheet();
+    const oNet* net = sheet->FindNet(name);
+    if (!net)
+      return;
+    ForEachListed(net->GetChildren(), [&](oAny* segment) {
+      ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
+        if (const oPinRef* reference = child->ToPinRef()) {
+          const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+          if (pin && matches(pin->GetDirection()))
+            AppendFinding(findings, code, sheet, PinMark(reference->GetInstance(), pin), name,
+                          argument(pin->GetDirection()));
+        } else if (const oPortRef* reference = child->ToPortRef()) {
+          const oPort* port = reference->GetPort();
+          if (port && matches(port->GetDirection())) {
+            tPoint centre;
+            reference->GetCenter(centre.x, centre.y);
+            AppendFinding(findings, code, sheet, MarkAt(centre), name, argument(port->GetDirection()));
+          }
+        }
+      });
+    });
+  });
+}
+
+bool cCmdErc::CheckSupplyPinWithoutNet(const oSchematicBase* base, const QString& name)
+{
+  const oSheet* foundSheet = nullptr;
+  const oInstance* foundInstance = nullptr;
+  const oPin* foundPin = nullptr;
+  ForEachListed(base->GetSheets(), [&](oAny* sheet) {
+    ForEachListed(sheet->ToSheet()->GetInstances(), [&](oAny* object) {
+      const oInstance* instance = object->ToInstance();
+      for (const oPin* pin : PinsOfGate(instance ? instance->GetGate() : nullptr))
+        if (!foundPin && pin->GetDirection() == pdSup && pin->GetName() == name) {
+          foundSheet = sheet->ToSheet();
+          foundInstance = instance;
+          foundPin = pin;
+        }
+    });
+  });
+  if (!foundPin)
+    return false;
+  AppendFinding(findings, 117, foundSheet, PinMark(foundInstance, foundPin), name);
+  return true;
+}
+
+void cCmdErc::CheckNets(const oSchematicBase* base, SheetSupplyList& supplies)
+{
+  QStringList names;
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    const oSheet* sheet = sheetObject->ToSheet();
+    ForEachListed(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* object) {
+      const oNet* net = object->ToNet();
+      names << net->GetName();
+      bool digital = false, analog = false;
+      if (net->CheckAnalogDigital(digital, analog))
+        return;
+      tPoint first;
+      bool found = false;
+      ForEachListed(net->GetChildren(), [&](oAny* segment) {
+        ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
+          if (const oWire* wire = child->ToWire())
+            if (!found) {
+              first = wire->GetEndPoint(false);
+              found = true;
+            }
+        });
+      });
+      AppendFinding(findings, 217, sheet, MarkAt(first), net->GetName());
+    });
+    QString supplyName, netName;
+    while (supplies.NextSupply(sheet->GetNumber(), &supplyName, &netName))
+      names << netName;
+  });
+  names.removeDuplicates();
+  names = SortNatural(names);
+
+  const oModule* module = base->ToModule();
+  for (const QString& name : names) {
+    int pinCount[pdSup + 1] = {};
+    int portCount[pdSup + 1] = {};
+    int pins = 0, ports = 0;
+    const auto countPorts = [&](oAny* segment) {
+      ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
+        if (const oPortRef* reference = child->ToPortRef())
+          if (const oPort* port = reference->GetPort())
+            if (port->GetDirection() >= pdNc && port->GetDirection() <= pdSup) {
+              ++portCount[port->GetDirection()];
+              ++ports;
+            }
+      });
+    };
+    ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+      oSheet* sheet = sheetObject->ToSheet();
+      if (const oNet* net = sheet->FindNet(name))
+        ForEachListed(net->GetChildren(), [&](oAny* segment) {
+          ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
+            if (const oPinRef* reference = child->ToPinRef()) {
+              const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr;
+              if (!pin || pin->GetDirection() < pdNc || pin->GetDirection() > pdSup)
+                return;
+              ++pinCount[pin->GetDirection()];
+              if (!IsPadlessSupplyPin(reference))
+                ++pins;
+            }
+          });
+          countPorts(segment);
+        });
+      ForEachListed(sheet->GetBusses(), [&](oAny* bus) {
+        if (cBusName::ContainsNet(name, bus->GetName()))
+          ForEachListed(bus->ToStructured()->GetChildren(), [&](oAny* segment) { countPorts(segment); });
+      });
+    });
+
+    // Power pins no wire reaches join the net their supply name stands for on their sheet.
+    ForEachListed(base->GetParts(), [&](oAny* object) {
+      const oPart* part = object->ToPart();
+      const oDeviceSet* deviceSet = part->GetDeviceSet();
+      if (!deviceSet)
+        return;
+      bool partSheetKnown = false;
+      const oSheet* partSheet = nullptr;
+      ForEachListed(deviceSet->GetGates(), [&](oAny* gateObject) {
+        const oGate* gate = gateObject->ToGate();
+        const oInstance* instance = FindGateInstance(base, part, gate);
+        const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+        if (!instance) {
+          if (!partSheetKnown) {
+            partSheet = base->FindSheetOfPart(part, nullptr);
+            partSheetKnown = true;
+          }
+          sheet = partSheet;
+        }
+        if (!sheet)
+          return;
+        for (const oPin* pin : PinsOfGate(gate)) {
+          const bool implicit =
+              instance ? supplies.IsImplicitSupplyPin(instance, pin) : IsPowerPin(part, gate, pin);
+          if (implicit && supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName()) == name) {
+            ++pinCount[pdPwr];
+            ++pins;
+          }
+        }
+      });
+    });
+
+    const oPort* modulePort = module ? module->FindPort(name) : nullptr;
+    if (modulePort) {
+      ++ports;
+      for (int direction = pdIn; direction <= pdHiz; ++direction) {
+        if (!DirectionConflicts(modulePort->GetDirection(), direction) ||
+            portCount[direction] + pinCount[direction] <= 0)
+          continue;
+        const oSchematic* top = base->GetTopSchematic();
+        if (const oModInst* instance = top ? top->FindModuleInstance(module, 1) : nullptr) {
+          cTransformation placement;
+          instance->GetTransformation(placement);
+          int side = 0;
+          AppendFinding(findings, 213, instance->GetSheet(), MarkAt(modulePort->GetConnection(placement, side)), name,
+                        DirectionWord(modulePort->GetDirection()));
+        }
+        break;
+      }
+    }
+
+    const int out = pinCount[pdOut] + portCount[pdOut];
+    if (out > 1)
+      ReportNetPins(206, base, name, pdOut, -1);
+    if (out > 0 && pinCount[pdOc] + portCount[pdOc] > 0)
+      ReportNetPins(207, base, name, pdOut, pdOc);
+    if (out > 0 && pinCount[pdSup] > 0)
+      ReportNetPins(208, base, name, pdOut, pdSup);
+
+    const int total = pins + ports;
+    if (total > 0 && pins == pinCount[pdIn] && ports == portCount[pdIn])
+      ReportNetPins(209, base, name, pdIn, -1);
+    if (total == 1) {
+      ReportNetPins(106, base, name, -1, -1);
+    } else if (total == 0) {
+      cSheetID sheet;
+      const cErcLocation area = LocateNet(base, name, sheet);
+      if (!area.IsNone())
+        AppendFinding(findings, 105, sheet, area, name);
+      else if (!CheckSupplyPinWithoutNet(base, name))
+        AppendFinding(findings, 105, cSheetID(), area, name);
+    }
+  }
+
+  if (const oSchematic* schematic = base->ToSchematic())
+    ForEachListed(schematic->GetModules(), [&](oAny* object) {
+      SheetSupplyList moduleSupplies(object->ToModule());
+      CheckNets(object->ToModule(), moduleSupplies);
+    });
 }

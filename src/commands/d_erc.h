@@ -13,8 +13,12 @@
 class oDrawing;
 class oInstance;
 class oPart;
+class oModInst;
+class oModule;
+class oPin;
 class oSchematic;
 class oSchematicBase;
+class SheetSupplyList;
 
 // Where two segments A = (a, b)-(c, d) and B = (h, o)-(m, l) touch: 0 nowhere, 1 at A's
 // start, 2 at its end, 3 at both ends of a point A, 7 at both ends (the point is A's
@@ -47,13 +51,39 @@ public:
   // The run's findings in the order found; empty again once the program's list took them.
   cErcErrorList& GetErrors() { return findings; }
 
+  // Open pins of gates of one or two pins (101).
+  void CheckUnconnectedPins(const oSchematicBase* base);
+  // Supply symbols whose net carries another name (102), and supply names tied on one
+  // sheet to more than one signal (201).
+  void CheckSupplyPins(const oSchematicBase* base);
+  // The direction rules for every pin of every gate of every part, placed or not
+  // (203, 202, 114, 205, 104, 204, 103).
+  void CheckPinDirections(const oSchematicBase* base, SheetSupplyList& supplies);
+  // Every net name judged as a whole over the sheets of the base: mixed simulation
+  // models (217), port directions (213), drivers (206 to 209) and connections (106, 105,
+  // 117).
+  void CheckNets(const oSchematicBase* base, SheetSupplyList& supplies);
+  // One finding of the code at every pin and port reference of the net whose direction
+  // is one of the two (any, when the first is negative).
+  void ReportNetPins(int code, const oSchematicBase* base, const QString& name, int direction1, int direction2);
+  // Finding 117 at the first supply pin of exactly that name; false when there is none.
+  bool CheckSupplyPinWithoutNet(const oSchematicBase* base, const QString& name);
+  // Whether pins or ports of the direction inside a module conflict with a port of the
+  // module of the port direction.
+  static bool DirectionConflicts(int portDirection, int direction);
+
   // Gates of add level "must" that are not placed (210).
   void CheckMustGates(const oSchematicBase* base);
   // Parts that need a value of their own and have none (113).
   void CheckValues(const oSchematicBase* base);
 
 private:
+  // The steps of a run that need the run's supply list.
+  void CheckPins(const oSchematicBase* base);
+  void CheckNetsOfRun(const oSchematicBase* base);
+
   oDrawing* drawing = nullptr;
+  SheetSupplyList* runSupplies = nullptr;
   QHash<const oSchematicBase*, tPartTable> gateInstances;
   cErcErrorList findings;
 };

@@ -500,6 +500,33 @@ oSheet* oSchematicBase::FindSheetOfPart(const oPart* part, const oAny* gate) con
   return sheet;
 }
 
+oModInst* oSchematicBase::FindModuleInstance(const oModule* module, int ownSheetsOnly) const
+{
+  const oSchematic* schematic = ToSchematic();
+  if (!schematic) {
+    const oSchematic* top = ownSheetsOnly ? nullptr : GetTopSchematic();
+    return top ? top->FindModuleInstance(module, 1) : nullptr;
+  }
+  const auto searchSheets = [module](const cObjectList& sheets) -> oModInst* {
+    for (cObjectListIterator it(const_cast<cObjectList&>(sheets)); oAny* sheet = it.Current(); it.Next())
+      for (cObjectListIterator inner(sheet->ToSheet()->GetModInsts()); oAny* object = inner.Current();
+           inner.Next())
+        if (oModInst* instance = object->ToModInst())
+          if (instance->GetModule() == module)
+            return instance;
+    return nullptr;
+  };
+  if (oModInst* found = searchSheets(m_sheets))
+    return found;
+  if (ownSheetsOnly)
+    return nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* object = it.Current();
+       it.Next())
+    if (oModInst* found = searchSheets(object->ToModule()->GetSheets()))
+      return found;
+  return nullptr;
+}
+
 bool oSchematicBase::IsPartNameFree(const QString& name) const
 {
   return !FindPart(name, true);

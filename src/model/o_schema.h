@@ -199,6 +199,10 @@ public:
   // The sheet of FindInstance's answer: the first sheet, in sheet order, that places a
   // gate of the part (that gate when one is given), or null.
   oSheet* FindSheetOfPart(const oPart* part, const oAny* gate) const;
+  // The first instance of the module over the sheets in order. A schematic asked with
+  // ownSheetsOnly 0 goes on to the sheets of its modules in list order; a module asked
+  // with 0 hands the question to its schematic with 1, so its own sheets stay unsearched.
+  oModInst* FindModuleInstance(const oModule* module, int ownSheetsOnly) const;
   // The net of that name over all sheets, or null.
   oNet* FindNet(const QString& name) const;
   // The class of the first net of that name; the default when no sheet has one.
