@@ -401,11 +401,14 @@ bool PinRefsOfDrawnNets(cUlpObjectLoop& loop, const oSchematic* schematic, const
   return true;
 }
 
-bool PinRefsOfImplicitSupplies(cUlpObjectLoop& loop, cMadeObjects& made, cUlpConnectivityCache& cache,
-                               const oSchematic* schematic, const SheetSupplyList& supplies, const QString& name)
+// Visits the gates with power pins of the base's parts with the sheet each stands on:
+// the placed gate's sheet, or for an unplaced gate the part's sheet, looked up once per
+// part. A gate on no sheet is passed over. Stops when the visit answers false.
+template <class Visit>
+bool ForEachPowerGate(cUlpConnectivityCache& cache, const oSchematicBase* base, Visit visit)
 {
-  FillPlacedGates(cache, schematic);
-  for (oPart* part : PartsOf(schematic)) {
+  FillPlacedGates(cache, base);
+  for (oPart* part : PartsOf(base)) {
     bool sheetLookedUp = false;
     oSheet* partSheet = nullptr;
     for (oGate* gate : GatesOf(part)) {
@@ -413,31 +416,46 @@ bool PinRefsOfImplicitSupplies(cUlpObjectLoop& loop, cMadeObjects& made, cUlpCon
         continue;
       oInstance* placed = PlacedGate(cache, part, gate);
       if (!placed && !sheetLookedUp) {
-        partSheet = schematic->FindSheetOfPart(part, nullptr);
+        partSheet = base->FindSheetOfPart(part, nullptr);
         sheetLookedUp = true;
       }
       oSheet* sheet = placed ? placed->GetSheet() : partSheet;
-      if (!sheet)
-        continue;
-      loop.State().context = sheet;
-      oNet* net = made.Add(new oNet(sheet));
-      net->SetNameAndClass(name, 0);
-      oSegment* segment = made.Add(new oSegment(net));
-      oInstance* instance = placed;
-      if (!instance) {
-        instance = made.Add(new oInstance(sheet));
-        instance->Set(0, 0, cRotation(), part, gate);
-      }
-      for (oPin* pin : ImplicitPowerPins(cache, supplies, part, gate, placed)) {
-        if (supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName()) != name ||
-            !IsConnectedToPad(part, gate, pin))
-          continue;
-        if (!YieldPinRef(loop, segment, instance, pin))
-          return false;
-      }
+      if (sheet && !visit(part, gate, placed, sheet))
+        return false;
     }
   }
   return true;
+}
+
+// The segment of a supply net made for the loop on the sheet, which becomes the loop's
+// context.
+oSegment* MakeSupplySegment(cUlpObjectLoop& loop, cMadeObjects& made, oSheet* sheet, const QString& name)
+{
+  loop.State().context = sheet;
+  oNet* net = made.Add(new oNet(sheet));
+  net->SetNameAndClass(name, 0);
+  return made.Add(new oSegment(net));
+}
+
+bool PinRefsOfImplicitSupplies(cUlpObjectLoop& loop, cMadeObjects& made, cUlpConnectivityCache& cache,
+                               const oSchematic* schematic, const SheetSupplyList& supplies, const QString& name)
+{
+  return ForEachPowerGate(cache, schematic, [&](oPart* part, oGate* gate, oInstance* placed, oSheet* sheet) {
+    oSegment* segment = MakeSupplySegment(loop, made, sheet, name);
+    oInstance* instance = placed;
+    if (!instance) {
+      instance = made.Add(new oInstance(sheet));
+      instance->Set(0, 0, cRotation(), part, gate);
+    }
+    for (oPin* pin : ImplicitPowerPins(cache, supplies, part, gate, placed)) {
+      if (supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName()) != name ||
+          !IsConnectedToPad(part, gate, pin))
+        continue;
+      if (!YieldPinRef(loop, segment, instance, pin))
+        return false;
+    }
+    return true;
+  });
 }
 
 bool PinRefsInsideModules(cUlpObjectLoop& loop, cMadeObjects& made, const oSchematic* schematic,
@@ -485,45 +503,31 @@ bool PinRefsOfModuleSupplies(cUlpObjectLoop& loop, cMadeObjects& made, cUlpConne
 {
   for (oModule* module : ModulesOf(schematic)) {
     const SheetSupplyList supplies(module);
-    FillPlacedGates(cache, module);
-    for (oPart* part : PartsOf(module)) {
-      bool sheetLookedUp = false;
-      oSheet* partSheet = nullptr;
-      for (oGate* gate : GatesOf(part)) {
-        if (!HasPowerPin(cache, gate))
-          continue;
-        oInstance* placed = PlacedGate(cache, part, gate);
-        if (!placed && !sheetLookedUp) {
-          partSheet = module->FindSheetOfPart(part, nullptr);
-          sheetLookedUp = true;
-        }
-        oSheet* sheet = placed ? placed->GetSheet() : partSheet;
-        if (!sheet)
-          continue;
-        loop.State().context = sheet;
-        oNet* net = made.Add(new oNet(sheet));
-        net->SetNameAndClass(name, 0);
-        oSegment* segment = made.Add(new oSegment(net));
-        oPart* partCopy = made.Add(part->Duplicate()->ToPart());
-        oInstance* instance = made.Add(placed ? new oInstance(*placed) : new oInstance(sheet));
-        if (!placed)
-          instance->SetPlacement(0, 0, cRotation());
-        instance->SetPartAndGate(partCopy, gate);
-        for (oPin* pin : ImplicitPowerPins(cache, supplies, part, gate, placed)) {
-          const QString supply = supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName());
-          HierarchyNameList entries;
-          module->ResolveNetThroughInstances(entries, supply, part, module->GetNetClass(supply, 0), nullptr,
-                                             nullptr);
-          for (const HierarchyNameEntry& entry : entries) {
-            if (entry.netName != name || !IsConnectedToPad(part, gate, pin))
-              continue;
-            partCopy->SetName(entry.partName);
-            if (!YieldPinRef(loop, segment, instance, pin))
-              return false;
+    const bool going =
+        ForEachPowerGate(cache, module, [&](oPart* part, oGate* gate, oInstance* placed, oSheet* sheet) {
+          oSegment* segment = MakeSupplySegment(loop, made, sheet, name);
+          oPart* partCopy = made.Add(part->Duplicate()->ToPart());
+          oInstance* instance = made.Add(placed ? new oInstance(*placed) : new oInstance(sheet));
+          if (!placed)
+            instance->SetPlacement(0, 0, cRotation());
+          instance->SetPartAndGate(partCopy, gate);
+          for (oPin* pin : ImplicitPowerPins(cache, supplies, part, gate, placed)) {
+            const QString supply = supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName());
+            HierarchyNameList entries;
+            module->ResolveNetThroughInstances(entries, supply, part, module->GetNetClass(supply, 0), nullptr,
+                                               nullptr);
+            for (const HierarchyNameEntry& entry : entries) {
+              if (entry.netName != name || !IsConnectedToPad(part, gate, pin))
+                continue;
+              partCopy->SetName(entry.partName);
+              if (!YieldPinRef(loop, segment, instance, pin))
+                return false;
+            }
           }
-        }
-      }
-    }
+          return true;
+        });
+    if (!going)
+      return false;
   }
   return true;
 }
