@@ -1382,34 +1382,30 @@ void cDesignRulesPageLayers::SetLayerCount(int index)
   for (int i = 0; i < std::abs(difference) / 2; ++i)
     if (difference > 0 ? stack->AddLayerPair() : stack->RemoveLayerPair())
       changed = true;
-  if (!changed)
-    return;
+  if (changed)
+    ShowEditedStack(false);
+}
+
+void cDesignRulesPageLayers::ShowEditedStack(bool updateCountBox)
+{
   stackupModel->Reset();
   Redraw(highlight);
   UpdateThickness();
+  if (updateCountBox)
+    UpdateLayerCountBox();
   WriteSetup();
 }
 
 void cDesignRulesPageLayers::AddLayerPair()
 {
-  if (!stack->AddLayerPair())
-    return;
-  stackupModel->Reset();
-  Redraw(highlight);
-  UpdateThickness();
-  UpdateLayerCountBox();
-  WriteSetup();
+  if (stack->AddLayerPair())
+    ShowEditedStack(true);
 }
 
 void cDesignRulesPageLayers::RemoveLayerPair()
 {
-  if (!stack->RemoveLayerPair())
-    return;
-  stackupModel->Reset();
-  Redraw(highlight);
-  UpdateThickness();
-  UpdateLayerCountBox();
-  WriteSetup();
+  if (stack->RemoveLayerPair())
+    ShowEditedStack(true);
 }
 
 void cDesignRulesPageLayers::AddViaPair()

@@ -505,6 +505,9 @@ private:
   void UpdateThickness();
   void UpdateLayerCountBox();
   void WriteSetup();
+  // Shows a stack whose copper layers were edited and writes its text; the count box
+  // follows when the edit did not come from it.
+  void ShowEditedStack(bool updateCountBox);
 
   cDesignRules* rules;
   std::unique_ptr<cLayerStack> stack;
