@@ -7,11 +7,15 @@
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
+#include "model/o_label.h"
 #include "model/o_librar.h"
+#include "model/o_modinst.h"
+#include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
 #include "model/o_pinref.h"
+#include "model/o_port.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
@@ -42,6 +46,10 @@ struct tFixture {
   tDrawingWindow w{wkSchematic, "schematic"};
   oSchematic* schematic = nullptr;
   oLibrary* library = nullptr;
+  // Where parts, placed gates and nets go: a module, or the schematic when null.
+  oSchematicBase* base = nullptr;
+
+  oSchematicBase* Owner() { return base ? base : schematic; }
 
   explicit tFixture(int sheets = 1)
   {
@@ -88,15 +96,15 @@ struct tFixture {
   }
   oPart* Part(const QString& name, oDevice* device)
   {
-    auto* part = new oPart(schematic);
+    auto* part = new oPart(Owner());
     part->SetName(name);
     part->SetDevice(device);
-    schematic->Insert(part);
+    Owner()->Insert(part);
     return part;
   }
   oInstance* Place(oPart* part, const QString& gate, int sheet, int32_t x, int32_t y = 0)
   {
-    oSheet* holder = schematic->GetSheet(sheet);
+    oSheet* holder = part->Parent()->ToSchematicBase()->GetSheet(sheet);
     auto* instance = new oInstance(holder);
     instance->Set(x, y, cRotation(), part, part->GetDeviceSet()->FindGate(gate));
     holder->Insert(instance);
@@ -108,9 +116,9 @@ struct tFixture {
     return Place(Part(name, device), QStringLiteral("G$1"), sheet, x, y);
   }
   // The net of that name on the sheet, made with one segment when missing.
-  oSegment* Segment(const QString& name, int sheet)
+  oSegment* Segment(const QString& name, int sheet) { return SegmentOn(Owner()->GetSheet(sheet), name); }
+  oSegment* SegmentOn(oSheet* holder, const QString& name)
   {
-    oSheet* holder = schematic->GetSheet(sheet);
     oNet* net = holder->FindNet(name);
     if (!net) {
       net = new oNet(holder);
@@ -124,7 +132,7 @@ struct tFixture {
   // Wires the pin of the placed gate to the net of that name on the gate's sheet.
   void Connect(oInstance* instance, const QString& pin, const QString& net)
   {
-    oSegment* segment = Segment(net, instance->GetSheet()->GetNumber());
+    oSegment* segment = SegmentOn(instance->GetSheet(), net);
     auto* reference = new oPinRef(segment);
     reference->Set(instance, instance->GetGate()->GetSymbol()->FindPin(pin));
     segment->Insert(reference);
@@ -136,6 +144,33 @@ struct tFixture {
     wire->Set(x1, y1, x2, y2, 48768, kNetLayer, 0);
     segment->Insert(wire);
     return wire;
+  }
+  oModule* Module(const QString& name)
+  {
+    auto* module = new oModule(schematic);
+    module->SetName(name);
+    schematic->Insert(module);
+    module->Insert(new oSheet(module));
+    return module;
+  }
+  oPort* Port(oModule* module, const QString& name, int direction)
+  {
+    auto* port = new oPort(module);
+    port->SetName(name);
+    port->SetDirection(direction);
+    module->Insert(port);
+    return port;
+  }
+  // An instance of the module on a sheet of the current owner.
+  oModInst* Instance(oModule* module, const QString& name, int sheet, int32_t x, int32_t y)
+  {
+    oSheet* holder = Owner()->GetSheet(sheet);
+    auto* instance = new oModInst(holder);
+    instance->SetName(name);
+    instance->SetModule(module);
+    instance->SetPlacement(x, y, cRotation());
+    holder->Insert(instance);
+    return instance;
   }
 };
 
@@ -352,5 +387,275 @@ TEST(ErcPins, EveryPinRuleGivesItsFindingsInOrder)
     tFixture f(row.sheets);
     const QStringList expected = row.build(f);
     EXPECT_EQ(RunPinPasses(f).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  }
+}
+
+namespace erc_pins_test {
+
+// The net pass as a run calls it.
+QString RunNetPass(tFixture& f)
+{
+  cCmdErc erc;
+  erc.CollectGateInstances(f.schematic);
+  SheetSupplyList supplies(f.schematic);
+  erc.CheckNets(f.schematic, supplies);
+  return Lines(erc.GetErrors());
+}
+
+// A finding at a point, marked with the usual half size.
+QString AtPoint(int code, const cSheetID& sheet, int32_t x, int32_t y, const QString& s1, const QString& s2 = QString())
+{
+  return QStringLiteral("%1|%2|%3,%4|%5|%6|").arg(code).arg(sheet.ToString()).arg(x).arg(y).arg(s1, s2);
+}
+
+// A gate of pins of every direction a net check looks at, each its own pin name.
+oDevice* Chip(tFixture& f)
+{
+  return f.Device("CHIP", f.Symbol("CHIP", {{"I", pdIn}, {"O", pdOut}, {"C", pdOc}, {"P", pdPas}, {"IO", pdIo},
+                                            {"VCC", pdPwr}}));
+}
+
+} // namespace erc_pins_test
+
+TEST(ErcNets, EveryNetRuleGivesItsFindingsInOrder)
+{
+  const tCase cases[] = {
+    {"two out pins and an in pin", 1,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       oInstance* a = f.Add("U1", chip, 1, 0);
+       oInstance* b = f.Add("U2", chip, 1, 20 * kGrid);
+       f.Connect(a, "O", "N1");
+       f.Connect(a, "I", "N1");
+       f.Connect(b, "O", "N1");
+       f.Add("V1", Supply(f, "VCC"), 1, 40 * kGrid);
+       return QStringList{AtPin(206, a, "O", "N1"), AtPin(206, b, "O", "N1")};
+     }},
+    {"an out pin and an oc pin", 1,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       oInstance* a = f.Add("U1", chip, 1, 0);
+       f.Connect(a, "O", "N1");
+       f.Connect(a, "C", "N1");
+       f.Add("V1", Supply(f, "VCC"), 1, 40 * kGrid);
+       return QStringList{AtPin(207, a, "O", "N1", "out"), AtPin(207, a, "C", "N1", "oc")};
+     }},
+    {"an out pin and a supply symbol", 1,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       oInstance* a = f.Add("U1", chip, 1, 0);
+       oInstance* v = f.Add("V1", Supply(f, "GND"), 1, 40 * kGrid);
+       f.Connect(a, "O", "GND");
+       f.Connect(a, "I", "GND");
+       f.Connect(v, "GND", "GND");
+       return QStringList{AtPin(208, a, "O", "GND", "out"), AtPin(208, v, "GND", "GND", "sup")};
+     }},
+    {"three in pins", 1,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       QStringList expected;
+       for (int i = 0; i < 3; ++i) {
+         oInstance* u = f.Add(QStringLiteral("U%1").arg(i + 1), chip, 1, i * 20 * kGrid);
+         f.Connect(u, "I", "N1");
+         expected << AtPin(209, u, "I", "N1");
+       }
+       f.Add("V1", Supply(f, "VCC"), 1, 80 * kGrid);
+       return expected;
+     }},
+    {"three in pins and a pas pin", 1,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       for (int i = 0; i < 3; ++i)
+         f.Connect(f.Add(QStringLiteral("U%1").arg(i + 1), chip, 1, i * 20 * kGrid), "I", "N1");
+       f.Connect(f.Add("U4", chip, 1, 60 * kGrid), "P", "N1");
+       f.Add("V1", Supply(f, "VCC"), 1, 80 * kGrid);
+       return QStringList();
+     }},
+    {"three in pins and a supply symbol", 1,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       QStringList expected;
+       for (int i = 0; i < 3; ++i) {
+         oInstance* u = f.Add(QStringLiteral("U%1").arg(i + 1), chip, 1, i * 20 * kGrid);
+         f.Connect(u, "I", "GND");
+         expected << AtPin(209, u, "I", "GND");
+       }
+       f.Connect(f.Add("V1", Supply(f, "GND"), 1, 80 * kGrid), "GND", "GND");
+       return expected;
+     }},
+    {"in pins of one name on two sheets are one net", 2,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       oInstance* a = f.Add("U1", chip, 1, 0);
+       oInstance* b = f.Add("U2", chip, 2, 0);
+       f.Connect(a, "I", "N1");
+       f.Connect(b, "I", "N1");
+       f.Add("V1", Supply(f, "VCC"), 1, 80 * kGrid);
+       f.Add("V2", Supply(f, "VCC"), 2, 80 * kGrid);
+       return QStringList{AtPin(209, a, "I", "N1"), AtPin(209, b, "I", "N1")};
+     }},
+    {"a single pin", 1,
+     [](tFixture& f) {
+       oInstance* a = f.Add("U1", Chip(f), 1, 0);
+       f.Connect(a, "IO", "N1");
+       f.Add("V1", Supply(f, "VCC"), 1, 80 * kGrid);
+       return QStringList{AtPin(106, a, "IO", "N1")};
+     }},
+    {"wires and a label only", 1,
+     [](tFixture& f) {
+       f.Wire("N1", 1, 0, kGrid, 2 * kGrid, kGrid);
+       f.Wire("N1", 1, 2 * kGrid, kGrid, 2 * kGrid, 3 * kGrid);
+       oSegment* segment = f.Segment("N1", 1);
+       auto* label = new oLabel(segment);
+       label->Set(kGrid, kGrid, kGrid, 8, 0, cRotation(), kNetLayer, false);
+       segment->Insert(label);
+       return QStringList{AtPoint(105, f.schematic->GetSheet(1)->GetSheetID(), kGrid, kGrid, "N1")};
+     }},
+    {"an unconnected supply symbol that feeds nothing", 1,
+     [](tFixture& f) {
+       oInstance* v = f.Add("V1", Supply(f, "VCC"), 1, 0);
+       return QStringList{AtPin(117, v, "VCC", "VCC")};
+     }},
+    {"a supply symbol alone on a short net", 1,
+     [](tFixture& f) {
+       oInstance* v = f.Add("V1", Supply(f, "VCC"), 1, 0);
+       f.Connect(v, "VCC", "VCC");
+       f.Wire("VCC", 1, 0, 0, 0, 2 * kGrid);
+       return QStringList{AtPoint(105, f.schematic->GetSheet(1)->GetSheetID(), 0, kGrid, "VCC")};
+     }},
+    {"an unconnected supply symbol and one open power pin", 1,
+     [](tFixture& f) {
+       f.Add("V1", Supply(f, "VCC"), 1, 0);
+       f.Add("U1", Chip(f), 1, 20 * kGrid);
+       return QStringList();
+     }},
+    {"a wired supply symbol and one open power pin", 1,
+     [](tFixture& f) {
+       oInstance* v = f.Add("V1", Supply(f, "VCC"), 1, 0);
+       f.Connect(v, "VCC", "VCC");
+       f.Wire("VCC", 1, 0, 0, 0, 2 * kGrid);
+       f.Add("U1", Chip(f), 1, 20 * kGrid);
+       return QStringList{AtPin(106, v, "VCC", "VCC")};
+     }},
+    {"analog and digital pins on one net of two sheets of three", 3,
+     [](tFixture& f) {
+       oDevice* chip = Chip(f);
+       QStringList expected;
+       for (int sheet = 1; sheet <= 3; ++sheet) {
+         oInstance* analog = f.Add(QStringLiteral("A%1").arg(sheet), chip, sheet, 0);
+         analog->SetSpiceFlags(false, true);
+         f.Connect(analog, "IO", "N1");
+         f.Wire("N1", sheet, sheet * kGrid, 3 * kGrid, 9 * kGrid, 3 * kGrid);
+         if (sheet == 3)
+           continue;  // analog alone
+         oInstance* digital = f.Add(QStringLiteral("D%1").arg(sheet), chip, sheet, 20 * kGrid);
+         digital->SetSpiceFlags(true, false);
+         f.Connect(digital, "IO", "N1");
+         expected << AtPoint(217, f.schematic->GetSheet(sheet)->GetSheetID(), sheet * kGrid, 3 * kGrid, "N1");
+       }
+       f.Add("V1", Supply(f, "VCC"), 1, 80 * kGrid);
+       return expected;
+     }},
+  };
+  for (const tCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    tFixture f(row.sheets);
+    const QStringList expected = row.build(f);
+    EXPECT_EQ(RunNetPass(f).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  }
+}
+
+namespace erc_pins_test {
+
+// The expected line of a finding at a module port on a module instance.
+QString AtPort(int code, const oModInst* instance, const oPort* port, const QString& s1, const QString& s2)
+{
+  cTransformation placement;
+  instance->GetTransformation(placement);
+  int side = 0;
+  const tPoint point = port->GetConnection(placement, side);
+  return AtPoint(code, instance->GetSheet()->GetSheetID(), point.x, point.y, s1, s2);
+}
+
+} // namespace erc_pins_test
+
+TEST(ErcNets, ModulePortsAreJudgedAfterTheTopSchematic)
+{
+  const tCase cases[] = {
+    {"a port in with an out pin inside, after the top schematic's finding", 2,
+     [](tFixture& f) {
+       oModule* module = f.Module("M");
+       oPort* port = f.Port(module, "D", pdIn);
+       oInstance* top = f.Add("U9", Chip(f), 1, 0);
+       f.Connect(top, "IO", "N1");
+       oModInst* placed = f.Instance(module, "M1", 2, 10 * kGrid, 5 * kGrid);
+       f.base = module;
+       f.Connect(f.Add("U1", Chip(f), 1, 0), "O", "D");
+       f.base = nullptr;
+       return QStringList{AtPin(106, top, "IO", "N1"), AtPort(213, placed, port, "D", "in")};
+     }},
+    {"a port pas with an io pin inside and one in pin", 1,
+     [](tFixture& f) {
+       oModule* module = f.Module("M");
+       oPort* port = f.Port(module, "D", pdPas);
+       oModInst* placed = f.Instance(module, "M1", 1, 0, 0);
+       f.base = module;
+       oDevice* chip = Chip(f);
+       f.Connect(f.Add("U1", chip, 1, 0), "I", "D");
+       f.Connect(f.Add("U2", chip, 1, 20 * kGrid), "IO", "D");
+       f.base = nullptr;
+       return QStringList{AtPort(213, placed, port, "D", "pas")};
+     }},
+    {"a port out with an out pin inside: no conflict, the port is a connection", 1,
+     [](tFixture& f) {
+       oModule* module = f.Module("M");
+       f.Port(module, "D", pdOut);
+       f.Instance(module, "M1", 1, 0, 0);
+       f.base = module;
+       f.Connect(f.Add("U1", Chip(f), 1, 0), "O", "D");
+       f.base = nullptr;
+       return QStringList();
+     }},
+    {"a module placed only inside another module", 1,
+     [](tFixture& f) {
+       oModule* outer = f.Module("OUTER");
+       oModule* inner = f.Module("INNER");
+       f.Port(inner, "D", pdIn);
+       f.Instance(outer, "M1", 1, 0, 0);
+       f.base = outer;
+       f.Instance(inner, "M2", 1, 0, 0);
+       f.base = inner;
+       f.Connect(f.Add("U1", Chip(f), 1, 0), "O", "D");
+       f.base = nullptr;
+       return QStringList();
+     }},
+  };
+  for (const tCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    tFixture f(row.sheets);
+    const QStringList expected = row.build(f);
+    EXPECT_EQ(RunNetPass(f).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+  }
+}
+
+TEST(ErcNets, PortDirectionConflictsFollowTheirTable)
+{
+  // Per port direction, the pin and port directions in, out, io, oc, pwr, pas, hiz; x
+  // marks a conflict.
+  const struct {
+    int port;
+    const char* marks;
+  } rows[] = {
+    {pdNc, "xxxxxxx"},  {pdIn, ".xxxx.x"},  {pdOut, "....x.."}, {pdIo, "....x.."},
+    {pdOc, ".x..x.."},  {pdPwr, ".x.x..."}, {pdPas, ".xxxx.x"}, {pdHiz, ".x..x.."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.port);
+    QString got;
+    for (int direction = pdIn; direction <= pdHiz; ++direction)
+      got += cCmdErc::DirectionConflicts(row.port, direction) ? QLatin1Char('x') : QLatin1Char('.');
+    EXPECT_EQ(got.toStdString(), row.marks);
+    EXPECT_FALSE(cCmdErc::DirectionConflicts(row.port, pdNc)) << "nc pins are never looked at";
+    EXPECT_FALSE(cCmdErc::DirectionConflicts(row.port, pdSup)) << "supply pins are never looked at";
   }
 }
