@@ -243,14 +243,14 @@ def icon(name):
 
 
 def position(row, col):
-    parts = [rc(2.75, 2.75, 18.5, 18.5, DARK, rx=1.5)]
+    parts = [rc(2.75, 2.75, 18.5, 18.5, DARK, rx=2)]
     for r in range(3):
         for c in range(3):
             x, y = 7 + 5 * c, 7 + 5 * r
             if (r, c) == (row, col):
                 parts.append(cif(x, y, 2.5, ACCENT))
             else:
-                parts.append(cif(x, y, 1, DARK))
+                parts.append(cif(x, y, 1.1, DARK))
     return svg(parts)
 
 
@@ -293,17 +293,18 @@ ICONS["ProjectClosed"] = lambda: project(False)
 ICONS["ProjectOpen"] = lambda: project(True)
 
 
+# Obstacle modes: the routed track in the accent colour, the obstacle as a box.
 @icon("PushObstacles")
 def _():
-    return svg(ln(3, 8, 21, 8, ACCENT, w=2), pl([(3, 14), (7, 14), (10, 18), (14, 18), (17, 14), (21, 14)],
-                                                 DARK),
-               ln(12, 10.5, 12, 14.5, ACCENT), pl([(10.25, 12.75), (12, 14.5), (13.75, 12.75)], ACCENT))
+    # The box is pushed down out of the track's way.
+    return svg(rc(8.5, 11.5, 7, 9.25, DARK), cif(3.25, 7, 1.5, DARK), ln(3.25, 7, 20.75, 7, ACCENT),
+               arrow_head(20.75, 7, 0), pl([(9.75, 14.25), (12, 16.5), (14.25, 14.25)], DARK))
 
 
 @icon("WalkaroundObstacles")
 def _():
-    return svg(cif(12, 15, 3.5, DARK),
-               pa("M3 15H6.5L9.5 8H14.5L17.5 15H21", ACCENT, w=2))
+    return svg(rc(8.5, 10, 7, 10.25, DARK), cif(3.25, 15, 1.5, DARK),
+               pa("M3.25 15H5L6.5 6.5H17.5L19 15H20.75", ACCENT), arrow_head(20.75, 15, 0))
 
 
 def quick_route(body):
@@ -311,8 +312,7 @@ def quick_route(body):
 
 
 ICONS["QuickRouteAirwire"] = lambda: quick_route(
-    [sq_pad(4.5, 19.5), sq_pad(14.5, 19.5), ln(4.5, 19.5, 14.5, 19.5, DARK, w=1, dash="1.5 2"),
-     pl([(4.5, 15), (8, 11.5), (13, 11.5)], ACCENT)])
+    [sq_pad(4.5, 19.5, 3.5), sq_pad(12.5, 11.5, 3.5), ln(4.5, 19.5, 12.5, 11.5, DARK, w=1.2, dash="1.5 2")])
 ICONS["QuickRouteMultiAirwire"] = lambda: quick_route(
     [ln(3, 11, 13, 11, DARK, w=1, dash="1.5 2"), ln(3, 15.5, 13, 15.5, DARK, w=1, dash="1.5 2"),
      ln(3, 20, 13, 20, DARK, w=1, dash="1.5 2"), sq_pad(3.5, 11, 2.5), sq_pad(3.5, 15.5, 2.5),
@@ -388,8 +388,7 @@ ICONS["RipupConnectedCopperOnLayer"] = lambda: ripup(
     [cif(3.5, 17, 1.75), pl([(3.5, 17), (8, 12.5), (14, 12.5)], DARK, w=2), cif(14, 12.5, 1.75),
      ln(3, 21, 16, 21, ACCENT, w=1.2)])
 ICONS["RipupConnectedPath"] = lambda: ripup(
-    [cif(3.5, 20, 1.75), pl([(3.5, 20), (3.5, 14), (8, 9.5), (14, 9.5)], DARK, w=2), cif(14, 9.5, 1.75),
-     pl([(7, 20), (14, 20)], DARK, w=1, dash="1.5 2")])
+    [cif(3.5, 20, 1.75), pl([(3.5, 20), (3.5, 14), (8, 9.5), (14, 9.5)], DARK, w=2), cif(14, 9.5, 1.75)])
 ICONS["RipupSignal"] = lambda: ripup(
     [cif(3.5, 19.5, 1.75), cif(14.5, 19.5, 1.75), cif(3.5, 9, 1.75), pl([(3.5, 9), (3.5, 19.5), (14.5, 19.5)],
                                                                        DARK, w=2)])
@@ -676,8 +675,9 @@ ICONS["TextSpin1"] = lambda: spin(True)
 
 @icon("Unlock")
 def _():
-    return svg(rc(5, 11, 14, 10, DARK, rx=1.5), pa("M8.5 11V7A3.5 3.5 0 0 1 15.5 7V7.5", ACCENT),
-               ln(12, 14.5, 12, 17.5, DARK))
+    # The closed padlock's body with its shackle lifted out on one side.
+    return svg(rc(5.5, 10.58, 13, 10.4, DARK, rx=1), pa("M8.1 10.58V6.25A3.9 3.9 0 0 1 15.9 6.25V7.25", DARK),
+               cif(12, 15.78, 1.17, ACCENT))
 
 
 @icon("Update")
@@ -785,7 +785,7 @@ WIRE_BENDS = {
     4: "M4 18V8H20",                          # vertical, then horizontal
     5: "M4 18A10 10 0 0 1 14 8H20",           # quarter arc, then along the axis
     6: "M4 18H10A10 10 0 0 0 20 8",           # along the axis, then quarter arc
-    7: "M4 18A14 14 0 0 1 20 8",              # one arc from the start
+    7: "M4 18A9.43 9.43 0 0 1 20 8",          # one arc from the start
     8: "M4 18H8.5Q10.5 18 12 16.5L20 8",      # routed with a rounded 45 degree corner
     9: "M4 18H14A6 6 0 0 0 20 12V8",          # routed with a rounded right-angle corner
 }
@@ -794,7 +794,8 @@ for _n, _d in WIRE_BENDS.items():
 
 
 def wire_cap(cap):
-    return svg(pa("M4.5 18A9 9 0 0 1 19.5 18", DARK, w=5, cap=cap), pa("M4.5 18A9 9 0 0 1 19.5 18", ACCENT, w=0.75))
+    arc = "M6 17A6 6 0 0 1 18 17"
+    return svg(pa(arc, DARK, w=6, cap=cap), pa(arc, ACCENT, w=0.75))
 
 
 ICONS["WireCapFlat"] = lambda: wire_cap("butt")
@@ -812,7 +813,7 @@ ICONS["ZoomAll"] = lambda: zoom([pl([(6.5, 9), (6.5, 6.5), (9, 6.5)], ACCENT, w=
                                  pl([(13.5, 11), (13.5, 13.5), (11, 13.5)], ACCENT, w=1.25),
                                  pl([(9, 13.5), (6.5, 13.5), (6.5, 11)], ACCENT, w=1.25)])
 ICONS["ZoomSelect"] = lambda: zoom([rc(7, 7.5, 6, 5, ACCENT, sw=1.25, dash="1.5 1.5")])
-ICONS["ZoomRedraw"] = lambda: zoom(arc_arrow(10, 10, 3, -60, 200))
+ICONS["ZoomRedraw"] = lambda: zoom(arc_arrow(10, 10, 3.25, 0, 270))
 
 
 @icon("ZoomFlip")
