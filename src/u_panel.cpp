@@ -86,7 +86,9 @@ void cControlPanel::SetBoard(oDrawing* board)
 
 void cControlPanel::SetProjectSchematic(oDrawing* schematic)
 {
-  if (project->GetSchematicDrawing() != schematic)
+  // Handed the same schematic again, the project checks the pair again: that is how a
+  // pair found consistent by the ERC gets linked.
+  if (project->GetSchematicDrawing() != schematic || schematic)
     project->SetSchematic(schematic);
 }
 

@@ -1,11 +1,14 @@
 #include "commands/d_erc.h"
 
+#include "checks/consist.h"
+#include "checks/o_projec.h"
 #include "checks/supplylist.h"
 #include "cstools.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
+#include "kelvorc.h"
 #include "messages.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
@@ -13,6 +16,7 @@
 #include "geometry/busnames.h"
 #include "model/o_bus.h"
 #include "model/o_instan.h"
+#include "model/o_label.h"
 #include "model/o_modinst.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
@@ -26,9 +30,11 @@
 #include "model/o_symbol.h"
 #include "model/o_wire.h"
 #include "settings.h"
+#include "u_panel.h"
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -234,20 +240,20 @@ void cCmdErc::Finish()
     void (cCmdErc::*pass)(const oSchematicBase*);
   } steps[] = {
     {"Checking pins...", &cCmdErc::CheckPins},
-    {"Checking ports...", nullptr},
+    {"Checking ports...", &cCmdErc::CheckPorts},
     {"Checking nets...", &cCmdErc::CheckNetsOfRun},
-    {"Checking busses...", nullptr},
+    {"Checking busses...", &cCmdErc::CheckBusses},
     {"Checking MUST gates...", &cCmdErc::CheckMustGates},
     {"Checking junctions...", nullptr},
     {"Checking wires...", nullptr},
     {"Checking pin overlaps...", nullptr},
     {"Checking values...", &cCmdErc::CheckValues},
     {"Checking implicit net connectivity...", nullptr},
-    {"Checking nets from busses...", nullptr},
+    {"Checking nets from busses...", &cCmdErc::CheckNetsFromBusses},
     {"Checking invisibly connected pins...", nullptr},
     {"Checking segments connectivity...", nullptr},
-    {"Checking net and bus labeling...", nullptr},
-    {"Checking consistency...", nullptr},
+    {"Checking net and bus labeling...", &cCmdErc::CheckLabelingOfRun},
+    {"Checking consistency...", &cCmdErc::CheckConsistencyOfRun},
   };
   for (const auto& step : steps) {
     ShowStatusMessageResetProgress(TR(step.text));
@@ -313,6 +319,254 @@ void cCmdErc::CheckValues(const oSchematicBase* base)
   });
   if (const oSchematic* schematic = base->ToSchematic())
     ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckValues(module->ToModule()); });
+}
+
+// ---- Hierarchy: busses, ports, labels ----
+
+namespace ErcCommandDetail {
+
+// The port's connection point as the module instance places it on its sheet.
+cErcLocation PortMark(const oModInst* instance, const oPort* port)
+{
+  cTransformation placement;
+  instance->GetTransformation(placement);
+  int side = 0;
+  return MarkAt(port->GetConnection(placement, side));
+}
+
+// The bus of the sheet that covers every member of the port's bus range; with several,
+// the first or the last in list order.
+const oAny* FindCoveringBus(oSheet* sheet, const QString& portName, bool last)
+{
+  const oAny* found = nullptr;
+  ForEachListed(sheet->GetBusses(), [&](oAny* bus) {
+    if ((last || !found) && cBusName::IsContainedIn(portName, bus->GetName()))
+      found = bus;
+  });
+  return found;
+}
+
+} // namespace ErcCommandDetail
+
+void cCmdErc::CheckBusses(const oSchematicBase* base)
+{
+  QSet<const oModule*> checkedModules;
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    oSheet* sheet = sheetObject->ToSheet();
+    // A module's port names are the same at every instance: judged at the first.
+    ForEachListed(sheet->GetModInsts(), [&](oAny* object) {
+      const oModInst* instance = object->ToModInst();
+      const oModule* module = instance ? instance->GetModule() : nullptr;
+      if (!module || checkedModules.contains(module))
+        return;
+      checkedModules.insert(module);
+      ForEachListed(module->GetPorts(), [&](oAny* portObject) {
+        const oPort* port = portObject->ToPort();
+        if (port && !port->HasValidName())
+          AppendFinding(findings, 215, sheet, PortMark(instance, port), port->GetName());
+      });
+    });
+    ForEachListed(sheet->GetBusses(), [&](oAny* bus) {
+      const QString busName = bus->GetName();
+      const int bracket = busName.indexOf(QLatin1Char('['));
+      const QString range = bracket > 0 ? busName.mid(bracket) : QString();
+      ForEachListed(bus->ToStructured()->GetChildren(), [&](oAny* segment) {
+        ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
+          const oPortRef* reference = child->ToPortRef();
+          const oPort* port = reference ? reference->GetPort() : nullptr;
+          if (!port || (!range.isEmpty() && port->GetName().endsWith(range)))
+            return;
+          tPoint centre;
+          reference->GetCenter(centre.x, centre.y);
+          AppendFinding(findings, 214, sheet, MarkAt(centre), busName, port->GetName());
+        });
+      });
+    });
+  });
+  if (const oSchematic* schematic = base->ToSchematic())
+    ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckBusses(module->ToModule()); });
+}
+
+void cCmdErc::CheckNetsFromBusses(const oSchematicBase* base)
+{
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    const oSheet* sheet = sheetObject->ToSheet();
+    ForEachListed(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* net) {
+      ForEachListed(net->ToStructured()->GetChildren(), [&](oAny* segment) {
+        ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
+          const oWire* wire = child->ToWire();
+          if (!wire)
+            return;
+          // Only the bus at the first end counts when both ends lie on busses.
+          tPoint end(wire->x1, wire->y1);
+          const oBus* bus = sheet->FindBusAt(end.x, end.y);
+          if (!bus) {
+            end = tPoint(wire->x2, wire->y2);
+            bus = sheet->FindBusAt(end.x, end.y);
+          }
+          if (bus && !cBusName::ContainsNet(net->GetName(), bus->GetName()))
+            AppendFinding(findings, 211, sheet, MarkAt(end), net->GetName(), bus->GetName());
+        });
+      });
+    });
+  });
+  if (const oSchematic* schematic = base->ToSchematic())
+    ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckNetsFromBusses(module->ToModule()); });
+}
+
+void cCmdErc::CheckPorts(const oSchematicBase* base)
+{
+  const oSchematic* schematic = base->ToSchematic();
+  // Inside: each port of a placed module names a net or a bus of the module. The
+  // finding shows at the module's first instance in the design.
+  if (schematic)
+    ForEachListed(schematic->GetModules(), [&](oAny* moduleObject) {
+      const oModule* module = moduleObject->ToModule();
+      const oModInst* first = schematic->FindModuleInstance(module, 0);
+      if (!first)
+        return;
+      ForEachListed(module->GetPorts(), [&](oAny* portObject) {
+        const oPort* port = portObject->ToPort();
+        const bool busPort = port->IsBusPort();
+        bool found = false;
+        ForEachListed(module->GetSheets(), [&](oAny* sheet) {
+          if (!found)
+            found = busPort ? FindCoveringBus(sheet->ToSheet(), port->GetName(), false) != nullptr
+                            : sheet->ToSheet()->FindNet(port->GetName()) != nullptr;
+        });
+        if (!found)
+          AppendFinding(findings, 119, first->GetSheet(), PortMark(first, port), busPort ? TR("bus") : TR("net"),
+                        port->GetName());
+      });
+    });
+  // Outside: every instance's input ports are connected.
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    const oSheet* sheet = sheetObject->ToSheet();
+    ForEachListed(const_cast<oSheet*>(sheet)->GetModInsts(), [&](oAny* object) {
+      const oModInst* instance = object->ToModInst();
+      const oModule* module = instance ? instance->GetModule() : nullptr;
+      if (!module)
+        return;
+      ForEachListed(module->GetPorts(), [&](oAny* portObject) {
+        const oPort* port = portObject->ToPort();
+        if (port->GetDirection() == pdIn && !sheet->FindSegmentOfPortRef(instance, port))
+          AppendFinding(findings, 216, sheet, PortMark(instance, port), instance->GetName(), port->GetName(),
+                        DirectionWord(pdIn));
+      });
+    });
+  });
+  if (schematic)
+    ForEachListed(schematic->GetModules(), [&](oAny* module) { CheckPorts(module->ToModule()); });
+}
+
+void cCmdErc::CheckLabeling()
+{
+  const oSchematic* schematic = GetSchematic();
+  if (!schematic)
+    return;
+  // Placed or not, every module is visited once here.
+  ForEachListed(schematic->GetModules(), [&](oAny* moduleObject) {
+    const oModule* module = moduleObject->ToModule();
+    ForEachListed(module->GetPorts(), [&](oAny* portObject) {
+      const oPort* port = portObject->ToPort();
+      cSheetID sheet;
+      cErcLocation area;
+      if (IsPortNetUnlabeled(module, port->GetName(), port->IsBusPort(), sheet, area))
+        AppendFinding(findings, 118, sheet, area, port->IsBusPort() ? TR("Bus") : TR("Net"), port->GetName());
+    });
+  });
+}
+
+bool cCmdErc::IsPortNetUnlabeled(const oModule* module, const QString& portName, bool busPort, cSheetID& sheet,
+                                 cErcLocation& area) const
+{
+  bool unlabeled = false;
+  bool labeled = false;
+  ForEachListed(module->GetSheets(), [&](oAny* sheetObject) {
+    if (labeled)
+      return;
+    oSheet* candidateSheet = sheetObject->ToSheet();
+    const oAny* candidate = busPort ? FindCoveringBus(candidateSheet, portName, true)
+                                    : static_cast<const oAny*>(candidateSheet->FindNet(portName));
+    if (!candidate)
+      return;
+    ForEachListed(const_cast<oAny*>(candidate)->ToStructured()->GetChildren(), [&](oAny* segmentObject) {
+      const oSegment* segment = segmentObject->ToSegment();
+      if (labeled || !segment)
+        return;
+      if (!unlabeled) {
+        sheet = candidateSheet->GetSheetID();
+        area = LocateSegment(segment);
+        unlabeled = true;
+      }
+      ForEachListed(segment->GetChildren(), [&](oAny* child) {
+        if (child->ToLabel())
+          labeled = true;
+      });
+    });
+  });
+  return unlabeled && !labeled;
+}
+
+void cCmdErc::CheckLabelingOfRun(const oSchematicBase*)
+{
+  CheckLabeling();
+}
+
+// ---- The consistency gate ----
+
+void cCmdErc::CheckConsistency(oDrawing* schematicDrawing)
+{
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  list.SetConsistent(false);
+  // An unnamed schematic has no board of its name; an empty name would find any board.
+  const QString path = schematicDrawing ? schematicDrawing->GetFilePath() : QString();
+  auto* window = path.isEmpty() ? nullptr
+                                : qobject_cast<cEditorWindow*>(
+                                      FindWindowForFile(ReplaceFileExtension(path, QStringLiteral(".brd")), false));
+  oDrawing* boardDrawing = window ? window->GetDrawing() : nullptr;
+  if (!boardDrawing || !boardDrawing->GetBoard()) {
+    list.SetConsistencyChecked(false);
+    return;
+  }
+  bool consistent = false;
+  bool implicitPowerMismatch = false;
+  {
+    cConsistencyChecker checker(boardDrawing, schematicDrawing, &findings);
+    consistent = checker.RunConsistencyCheck();
+    implicitPowerMismatch = checker.implicitPowerMismatch;
+  }
+  bool annotate = consistent;
+  if (!consistent && CachedOptions.allowUserOverrideConsistencyCheck)
+    annotate = ShowMessage(mkWarning | mbYes | mbNo,
+                           TR("Board and schematic are not consistent!\nDo you wish to perform "
+                              "forward-/backannotation anyway (at your own risk)?")) == mbYes;
+  list.SetConsistent(consistent);
+  if (annotate) {
+    boardDrawing->PostProjectEvent(true);
+    // A project that is not active ignores the event; the hand-over links it. A drawing
+    // of another pair (a document link) stays with that pair.
+    cControlPanel* panel = cControlPanel::Existing();
+    oAny* owner = schematicDrawing->Parent();
+    if (panel && (!owner || owner == panel->GetProject()))
+      panel->SetProjectSchematic(schematicDrawing);
+    // Only a pair that annotates after all is told that it does.
+    const oProject* project = schematicDrawing->GetProject();
+    if (implicitPowerMismatch && project && project->IsActive())
+      ShowMessage(mkWarning | mbOk,
+                  TR("There is an inconsistency with implicit power pins!\n\nForward-/backannotation will still be "
+                     "performed,\nbut the supply pin configuration needs to be checked!"));
+  } else {
+    boardDrawing->PostProjectEvent(false);
+    ShowMessage(mkWarning | mbOk,
+                TR("Board and schematic are not consistent!\n\nNo forward-/backannotation will be performed!"));
+  }
+  list.SetConsistencyChecked(true);
+}
+
+void cCmdErc::CheckConsistencyOfRun(const oSchematicBase*)
+{
+  CheckConsistency(drawing);
 }
 
 void cCmdErc::CheckPins(const oSchematicBase* base)

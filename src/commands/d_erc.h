@@ -77,10 +77,30 @@ public:
   // Parts that need a value of their own and have none (113).
   void CheckValues(const oSchematicBase* base);
 
+  // Port names of placed modules that are neither a net name nor a bus range (215), and
+  // ports on busses whose range they do not end with (214).
+  void CheckBusses(const oSchematicBase* base);
+  // Net wires ending on a bus that does not hold the net (211).
+  void CheckNetsFromBusses(const oSchematicBase* base);
+  // Ports of placed modules without a net or bus of their name inside (119), and input
+  // ports that a module instance leaves open (216).
+  void CheckPorts(const oSchematicBase* base);
+  // Module nets and busses that a port names but that carry no label (118).
+  void CheckLabeling();
+  // Whether the net or bus the port names exists in the module with no label on any of
+  // its segments; the location is then that of the first segment found.
+  bool IsPortNetUnlabeled(const oModule* module, const QString& portName, bool busPort, cSheetID& sheet,
+                          cErcLocation& area) const;
+  // Compares the schematic with its open board of the same name, lists the differences
+  // and links the pair for annotation, or drops the link.
+  void CheckConsistency(oDrawing* schematicDrawing);
+
 private:
   // The steps of a run that need the run's supply list.
   void CheckPins(const oSchematicBase* base);
   void CheckNetsOfRun(const oSchematicBase* base);
+  void CheckLabelingOfRun(const oSchematicBase* base);
+  void CheckConsistencyOfRun(const oSchematicBase* base);
 
   oDrawing* drawing = nullptr;
   SheetSupplyList* runSupplies = nullptr;
