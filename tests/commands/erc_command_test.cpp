@@ -1,6 +1,7 @@
 // ERC: the command, its run and its summary, and the gate and value passes.
 #include "commands/d_erc.h"
 
+#include "Document/DocumentManager.h"
 #include "checks/d_errors.h"
 #include "checks/erc.h"
 #include "model/o_device.h"
@@ -13,10 +14,13 @@
 #include "model/o_symbol.h"
 
 #include "command_window.h"
+#include "file_contents.h"
+#include "filelocation.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <climits>
 
@@ -255,6 +259,46 @@ TEST(ErcCommand, OnlyASchematicOrABoardWithItsSchematicOpenIsChecked)
         << w.answers.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(list.GetErrorCount(false), 1) << "the list stays as it was";
   }
+}
+
+TEST(ErcCommand, InABoardWindowTheSchematicOfItsNameIsChecked)
+{
+  tListReset reset;
+  QTemporaryDir folder;
+  const QString data = QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base");
+  const QString pair = folder.filePath(QStringLiteral("pair"));
+  for (const char* extension : {".sch", ".brd"})
+    ASSERT_TRUE(WriteFileBytes(pair + QLatin1String(extension), ReadFileBytes(data + QLatin1String(extension))));
+  // Another schematic is open as well; it is not the one checked.
+  tDrawingWindow other(wkSchematic, "schematic");
+  cDocumentManager& manager = cDocumentManager::Instance();
+  const ManagedRef schematicDocument =
+      manager.OpenDocument((pair + QStringLiteral(".sch")).toStdString(), cFileLocation(), odEditorMode);
+  const ManagedRef boardDocument =
+      manager.OpenDocument((pair + QStringLiteral(".brd")).toStdString(), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(schematicDocument && boardDocument);
+  cEditorWindow schematicWindow(wkSchematic);
+  schematicWindow.SetDocument(schematicDocument);
+  ClearCommandQueue(schematicWindow.GetQueue());
+  cEditorWindow boardWindow(wkBoard);
+  boardWindow.SetDocument(boardDocument);
+  ClearCommandQueue(boardWindow.GetQueue());
+  cMessageAnswers answers;
+
+  boardWindow.slotCommand(QStringLiteral("ERC;"));
+  boardWindow.ProcessEvents();
+  oSchematic* schematic = schematicWindow.GetDrawing()->GetSchematic();
+  EXPECT_EQ(schematic->GetErcFlag(), 1);
+  EXPECT_EQ(other.drawing()->GetSchematic()->GetErcFlag(), 0);
+  EXPECT_TRUE(cErcErrorHandler::Instance().HoldsApprovalsOf(schematic));
+  // The pair is the consistency check's consistent one: the board it was compared
+  // with is this board.
+  EXPECT_TRUE(cErcErrorHandler::Instance().IsConsistencyChecked());
+  EXPECT_TRUE(boardWindow.GetStatusLine().endsWith(QStringLiteral(" - board and schematic are consistent.")))
+      << boardWindow.GetStatusLine().toStdString();
+  EXPECT_FALSE(answers.Contains(QStringLiteral("The Erc command can only be used with a schematic!")));
+  boardWindow.EndCommand(true);
+  schematicWindow.EndCommand(true);
 }
 
 TEST(ErcCommand, ApprovalsOfAnotherSchematicDoNotCarryOver)
