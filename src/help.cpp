@@ -377,17 +377,17 @@ cHelpWindow::cHelpWindow() : cBaseWindow(wkHelp, GetSvgIcon(QStringLiteral("Hlp"
   backAction->setEnabled(false);
   forwardAction->setEnabled(false);
 
-  QMenu* file = AddMenu(TR("&File"));
+  QMenu* file = InsertMenu(TR("&File"));
   file->addAction(TR("&Close"), this, &QWidget::close, QKeySequence::Close);
   file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT | Qt::Key_X));
   QAction* reload = file->addAction(QStringLiteral("Reload"), this, &cHelpWindow::slotLoadHelpData,
                                     QKeySequence(Qt::CTRL | Qt::Key_R));
   reload->setVisible(false);
-  QMenu* edit = AddMenu(TR("&Edit"));
+  QMenu* edit = InsertMenu(TR("&Edit"));
   edit->addAction(TR("&Find"), this, &cHelpWindow::slotEditFind, QKeySequence::Find);
   edit->addAction(TR("Find &next"), this, &cHelpWindow::slotEditFindNext, QKeySequence::FindNext);
   edit->addAction(TR("Find &previous"), this, &cHelpWindow::slotEditFindPrevious, QKeySequence::FindPrevious);
-  QMenu* view = AddMenu(TR("&View"));
+  QMenu* view = InsertMenu(TR("&View"));
   view->addActions({backAction, forwardAction, expandAction, collapseAction});
 
   QToolBar* tools = new QToolBar(TR("Tool buttons"), this);

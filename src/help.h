@@ -127,6 +127,8 @@ public:
   ~cHelpWindow() override;
 
   QString GetCaption() const override;
+  // The window keeps its caption.
+  void UpdateTitle() override { setWindowTitle(GetCaption()); }
   bool ShowsFile(const QString& fileName) const override;
 
   // record: the topic enters the history.

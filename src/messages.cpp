@@ -238,7 +238,7 @@ int ShowMessage(int flags, const QString& text, bool richText)
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
     return MessageState::AutomaticAnswer(flags);
   // While commands wait in the queue the user may cancel them instead of answering.
-  bool queueCancelOffered = HasPendingCommands() && !qobject_cast<QDialog*>(GetDialogParent());
+  bool queueCancelOffered = UserCanCancelActivity() && !qobject_cast<QDialog*>(GetDialogParent());
   if (queueCancelOffered)
     flags |= mbCancel;
   int answer;
@@ -254,7 +254,7 @@ int ShowMessage(int flags, const QString& text, bool richText)
     queueCancelOffered = queueCancelOffered && answered;
   }
   if (answer == mbCancel && queueCancelOffered)
-    CancelCommands();
+    CancelActivity();
   return answer;
 }
 
@@ -315,7 +315,7 @@ bool ShowStatusMessage(const QString& text)
 {
   if (StatusTextState::Hook())
     StatusTextState::Hook()(text);
-  return SetWindowStatusText(text, false);
+  return ShowActivityText(text, false);
 }
 
 bool ShowStatusMessageResetProgress(const QString& text)
@@ -323,13 +323,13 @@ bool ShowStatusMessageResetProgress(const QString& text)
   if (StatusTextState::Hook())
     StatusTextState::Hook()(text);
   if (!IsScriptRunning())
-    SetWindowProgress(0, 0);
-  return SetWindowStatusText(text, true);
+    ReportActivityProgress(0, 0);
+  return ShowActivityText(text, true);
 }
 
 bool CheckForCancel()
 {
-  return SetWindowStatusText(QString(), false);
+  return ShowActivityText(QString(), false);
 }
 
 int ProgressEventLock = 0;
@@ -346,7 +346,7 @@ bool ClearStatusMessage()
       QCoreApplication::processEvents();
     }
   }
-  return SetWindowStatusText(QString(), false);
+  return ShowActivityText(QString(), false);
 }
 
 namespace UserBreakState {
@@ -403,18 +403,18 @@ cUserBreakHook SetUserBreakHook(cUserBreakHook hook)
 
 void EndProgress(int)
 {
-  SetWindowProgress(0, 0);
-  SetWindowStatusText(QStringLiteral(""), true);
+  ReportActivityProgress(0, 0);
+  ShowActivityText(QStringLiteral(""), true);
 }
 
 void SetProgressText(const QString& text)
 {
-  SetWindowProgressText(text);
+  SetActivityHeader(text);
 }
 
 void SetProgress(int total, int current)
 {
-  SetWindowProgress(total, current);
+  ReportActivityProgress(total, current);
 }
 
 bool UpdateActiveWindow(int aspect)

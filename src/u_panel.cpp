@@ -49,11 +49,11 @@ constexpr int helpTopic = 3;
 }  // namespace ControlPanelState
 
 cControlPanel::cControlPanel()
-    : cBaseWindow(wkControlPanel, QIcon(), ControlPanelState::helpTopic), project(std::make_unique<oProject>())
+    : cBaseWindow(wkControlPanel, QIcon(), ControlPanelState::helpTopic, true), project(std::make_unique<oProject>())
 {
   setObjectName(QStringLiteral("ControlPanel"));
   setWindowTitle(GetCaption());
-  QMenu* file = AddMenu(TR("&File"));
+  QMenu* file = InsertMenu(TR("&File"));
   file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT | Qt::Key_X));
   projectText = new QLabel;
   projectText->setAlignment(Qt::AlignCenter);

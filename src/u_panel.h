@@ -28,6 +28,8 @@ public:
   ~cControlPanel() override;
 
   QString GetCaption() const override;
+  // The window keeps its caption.
+  void UpdateTitle() override { setWindowTitle(GetCaption()); }
   // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf";
   // otherwise clears "Project.Dir" and returns false.
   bool OpenProject(const QString& folder, bool force);

@@ -230,7 +230,7 @@ TEST(ConsoleQuestion, NoPromptsAnswersCancelWithoutWriting)
 
 TEST(ConsoleProgress, DrawsABarOnlyWhenItsLengthChanges)
 {
-  SetWindowStatusText(QStringLiteral("Plotting"), true);
+  ShowActivityText(QStringLiteral("Plotting"), true);
   cScratchStream output;
   const auto bar = [](int filled) {
     return (QStringLiteral("\rPlotting: ") + QString(filled, QLatin1Char('=')) + QString(30 - filled, QLatin1Char('-')))

@@ -208,7 +208,7 @@ bool cDialog::Execute(const QPoint& position)
     move(position);
   const int result = exec();
   if (result == QDialog::Rejected && IsScriptRunning())
-    CancelCommands();
+    CancelActivity();
   return result == QDialog::Accepted;
 }
 

@@ -328,7 +328,7 @@ cTextWindow::~cTextWindow()
 
 void cTextWindow::BuildMenus()
 {
-  QMenu* file = AddMenu(TR("&File"));
+  QMenu* file = InsertMenu(TR("&File"));
   file->addAction(TR("&New"), this, &cTextWindow::New, QKeySequence::New);
   file->addAction(GetSvgIcon(QStringLiteral("FileOpen")), TR("&Open..."), this, &cTextWindow::Open, QKeySequence::Open);
   recentMenu = new cFileOpenRecentMenu(TR("Open &recent"), this, extension, this);
@@ -346,7 +346,7 @@ void cTextWindow::BuildMenus()
   file->addAction(TR("&Close"), this, &QWidget::close, QKeySequence::Close);
   file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT + Qt::Key_X));
 
-  QMenu* edit = AddMenu(TR("&Edit"));
+  QMenu* edit = InsertMenu(TR("&Edit"));
   edit->addAction(GetSvgIcon(QStringLiteral("Undo")), TR("&Undo"), editor, &QTextEdit::undo, QKeySequence::Undo);
   edit->addAction(GetSvgIcon(QStringLiteral("Redo")), TR("Re&do"), editor, &QTextEdit::redo, QKeySequence::Redo);
   edit->addSeparator();
@@ -371,7 +371,7 @@ QString cTextWindow::GetDocumentTitle(bool full) const
 
 bool cTextWindow::ShowsFile(const QString& name) const
 {
-  return !name.isEmpty() && ComparePaths(name, fileName) == 0;
+  return !name.isEmpty() && (ComparePaths(name, fileName) == 0 || cBaseWindow::ShowsFile(name));
 }
 
 bool cTextWindow::IsReadOnlyResource() const

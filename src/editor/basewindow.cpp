@@ -1,18 +1,38 @@
 #include "editor/basewindow.h"
 
+#include "application/version.h"
+#include "editor/aboutkelvodialog.h"
+#include "editor/dockwidget.h"
+#include "editor/windowfiles.h"
+#include "files.h"
 #include "help.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
+#include "messages.h"
 #include "u_ctrl/bannernotification.h"
+#include "controls/iconset.h"
+#include "webapi/webapi.h"
+#include "webapi/webapiengine.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEvent>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QSet>
+#include <QStatusBar>
+#include <QUrl>
 #include <QVariant>
+
+#include <functional>
 
 QString GetWindowKindName(int kind)
 {
@@ -29,40 +49,107 @@ QList<cBaseWindow*>& Windows()
   static QList<cBaseWindow*> windows;
   return windows;
 }
+QSet<int>& NumbersInUse()
+{
+  static QSet<int> numbers;
+  return numbers;
+}
+int TakeFreeNumber(int from)
+{
+  int number = from;
+  while (NumbersInUse().contains(number))
+    ++number;
+  NumbersInUse().insert(number);
+  return number;
+}
+// Reports and events are let through at most this often.
+constexpr int ActivityPeriod = 500;
 } // namespace BaseWindowState
 
-cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, QWidget* parent)
-    : QMainWindow(parent), kind(kind), helpTopic(helpTopic), serialNumber(++BaseWindowState::lastSerialNumber)
+using namespace BaseWindowState;
+
+cBaseWindow::cBaseWindow(int kind, const QIcon& icon, int helpTopic, bool noNumber)
+    : QMainWindow(nullptr), cCfgParser(), serialNumber(++lastSerialNumber), kind(kind), helpTopic(helpTopic)
 {
-  BaseWindowState::Windows().append(this);
-  setAttribute(Qt::WA_DeleteOnClose);
+  if (!noNumber)
+    windowNumber = TakeFreeNumber(1);
+  Windows().prepend(this);
   setWindowIcon(icon);
-  windowMenu = menuBar()->addMenu(TR("&Window"));
-  if (helpTopic != 0) {
-    helpMenu = menuBar()->addMenu(TR("&Help"));
-    QAction* action = helpMenu->addAction(TR("&Help"));
-    action->setData(0);
-    connect(action, &QAction::triggered, this, [this, action] { Help(action); });
+
+  if (helpTopic != 0)
+    helpMenu = new QMenu(TR("&Help"), this);
+  windowMenu = new QMenu(TR("&Window"), this);
+  statusBar();
+  AddWindowListEntry(this);
+  windowMenuAction = menuBar()->addMenu(windowMenu);
+  connect(windowMenu, &QMenu::aboutToShow, this, qOverload<>(&cBaseWindow::UpdateWindowMenu));
+  connect(windowMenu, &QMenu::triggered, this, &cBaseWindow::SwitchToWindow);
+
+  if (helpMenu) {
+    QAction* general = helpMenu->addAction(GetSvgIcon(QStringLiteral("Help")), TR("&General"));
+    general->setData(1);
+    QAction* context = helpMenu->addAction(GetSvgIcon(QStringLiteral("HelpTopic")), TR("Context"));
+    context->setData(0);
+    context->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* documentation = helpMenu->addAction(TR("Documentation"));
+    documentation->setData(-1);
+    connect(documentation, &QAction::triggered, this, [] {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(ExpandPathVariables(QStringLiteral("$ZAZEREDA/doc"))));
+    });
+    aboutSeparator = helpMenu->addSeparator();
+    AddHelpAction(TR("&About KELVO"), this, SLOT(HelpAboutKelvo()));
+    menuBar()->addSeparator();
+    menuBar()->addMenu(helpMenu);
+    connect(helpMenu, &QMenu::triggered, this, qOverload<QAction*>(&cBaseWindow::Help));
   }
+
+  activityTimer.setSingleShot(true);
+  activityTimer.setInterval(ActivityPeriod);
+  connect(&activityTimer, &QTimer::timeout, this, &cBaseWindow::ShowActivity);
+
+  resize(normalSize);
+  eventClock.start();
+  connect(&cWebAPI::Instance(), &cWebAPI::ConnectionChanged, this, &cBaseWindow::SetTitle);
+  setAttribute(Qt::WA_DeleteOnClose);
 }
 
 cBaseWindow::~cBaseWindow()
 {
-  BaseWindowState::Windows().removeOne(this);
+  RemoveFromWindowList();
+  if (windowNumber != 0)
+    NumbersInUse().remove(windowNumber);
+}
+
+// ---- The window list and numbers ----
+
+const QList<cBaseWindow*>& cBaseWindow::GetWindowList()
+{
+  return Windows();
 }
 
 cBaseWindow* cBaseWindow::FindWindowBySerialNumber(int number)
 {
-  for (cBaseWindow* window : BaseWindowState::Windows())
+  for (cBaseWindow* window : Windows())
     if (window->serialNumber == number)
       return window;
   return nullptr;
 }
 
-QString cBaseWindow::GetSettingsPrefix() const
+void cBaseWindow::RemoveFromWindowList()
 {
-  return QStringLiteral("Window.%1.").arg(GetWindowKindName(kind));
+  Windows().removeAll(this);
 }
+
+void cBaseWindow::SetWindowNumber(int number)
+{
+  if (windowNumber == 0 || windowNumber == number)
+    return;
+  NumbersInUse().remove(windowNumber);
+  windowNumber = TakeFreeNumber(number < 0 ? 10 : number);
+  UpdateTitle();
+}
+
+// ---- Overridable answers ----
 
 QString cBaseWindow::GetCaption() const
 {
@@ -77,8 +164,14 @@ QString cBaseWindow::GetDocumentTitle(bool full) const
 
 bool cBaseWindow::ShowsFile(const QString& fileName) const
 {
-  Q_UNUSED(fileName);
-  return false;
+  // Windows that show a file name it as their file path; a name that starts with "."
+  // asks for any file of that extension.
+  const QString shown = windowFilePath();
+  if (shown.isEmpty() || fileName.isEmpty())
+    return false;
+  if (fileName.startsWith(QLatin1Char('.')))
+    return GetFileExtension(shown).compare(fileName, Qt::CaseInsensitive) == 0;
+  return ComparePaths(shown, fileName) == 0;
 }
 
 bool cBaseWindow::CanClose(int reason, bool ask)
@@ -98,12 +191,71 @@ void cBaseWindow::CheckFileLock(bool force)
   Q_UNUSED(force);
 }
 
-bool cBaseWindow::ParseParameter(const QString& name, const QString& value, const QString& index)
+bool cBaseWindow::MayUseFile(const QString& fileName)
 {
-  Q_UNUSED(name);
-  Q_UNUSED(value);
-  Q_UNUSED(index);
+  Q_UNUSED(fileName);
   return true;
+}
+
+bool cBaseWindow::UserCanCancel()
+{
+  return false;
+}
+
+void cBaseWindow::slotCancelCommand()
+{
+  AbortScript();
+}
+
+// ---- Title ----
+
+QString cBaseWindow::MakeTitle(bool menuForm, bool forceNumber) const
+{
+  QString title;
+  if (windowNumber <= 9) {
+    if (windowNumber > 0 || forceNumber)
+      title = QString::asprintf("%d ", windowNumber);
+    if (menuForm)
+      title.prepend(QLatin1Char('&'));
+  }
+  if (!titleProgress.isEmpty())
+    title += QStringLiteral("(%1) ").arg(titleProgress);
+  title += GetDocumentTitle(true);
+  if (!menuForm) {
+    title += QStringLiteral(" - KELVO ") + GetVersionString();
+    if (cWebAPI::Instance().GetState() != cWebAPI::StateConnected)
+      title += QStringLiteral(" [OFFLINE]");
+    const QString environment = GetDevEnvironment();
+    if (!environment.isEmpty())
+      title += QStringLiteral(" {%1}").arg(environment);
+  }
+  return title;
+}
+
+void cBaseWindow::UpdateTitle()
+{
+  setWindowTitle(MakeTitle(false, false));
+  setWindowIconText(GetDocumentTitle(false));
+}
+
+void cBaseWindow::SetTitleProgress(const QString& text)
+{
+  titleProgress = text;
+  UpdateTitle();
+}
+
+void cBaseWindow::SetTitle()
+{
+  UpdateTitle();
+}
+
+// ---- Menus ----
+
+QMenu* cBaseWindow::InsertMenu(const QString& title)
+{
+  auto* menu = new QMenu(title, this);
+  menuBar()->insertMenu(windowMenuAction, menu);
+  return menu;
 }
 
 void cBaseWindow::AddHelpEntry(const QString& text, int topic)
@@ -111,86 +263,78 @@ void cBaseWindow::AddHelpEntry(const QString& text, int topic)
   if (!helpMenu)
     return;
   if (!helpEntries) {
-    helpMenu->addSeparator();
+    helpMenu->insertSeparator(aboutSeparator);
     helpEntries = true;
   }
-  QAction* action = helpMenu->addAction(text);
+  auto* action = new QAction(text, helpMenu);
   action->setData(topic);
-  connect(action, &QAction::triggered, this, [this, action] { Help(action); });
+  helpMenu->insertAction(aboutSeparator, action);
 }
 
-bool cBaseWindow::PerformShowActivity(const QString& Message)
+void cBaseWindow::AddHelpAction(const QString& text, const QObject* receiver, const char* slot,
+                                const QKeySequence& shortcut)
 {
-  if (!Message.isNull())
-    activityMessage = Message;
-  return true;
-}
-
-void cBaseWindow::UpdateReadOnlyBanner()
-{
-  if (IsReadOnlyResource()) {
-    if (banner)
-      banner->SetMessage(TR("Resources and example files are opened in read-only mode. Choose File->Save As… to "
-                            "save changes to this document."),
-                         false);
-  } else if (banner && !banner->isHidden()) {
-    banner->CloseAction();
+  if (!helpMenu)
+    return;
+  auto* action = new QAction(text, helpMenu);
+  action->setShortcut(shortcut);
+  action->setData(-1);
+  connect(action, SIGNAL(triggered()), receiver, slot);
+  if (firstHelpAction) {
+    helpMenu->insertAction(firstHelpAction, action);
+  } else {
+    helpMenu->addAction(action);
+    firstHelpAction = action;
   }
 }
 
-void cBaseWindow::closeEvent(QCloseEvent* event)
+void cBaseWindow::AddWindowListEntry(cBaseWindow* window)
 {
-  if (CanClose(0, true))
-    event->accept();
-  else
-    event->ignore();
+  const int number = window->windowNumber;
+  QAction* before = nullptr;
+  for (QAction* action : windowMenu->actions()) {
+    const int listed = action->data().toInt();
+    if (listed == number)
+      return;
+    if (number == 0 || listed > number) {
+      before = action;
+      break;
+    }
+  }
+  auto* entry = new QAction(window->windowIcon(), window->MakeTitle(true, false), windowMenu);
+  entry->setData(number);
+  if (number <= 9)
+    entry->setShortcut(QKeySequence(int(Qt::ALT) + int(Qt::Key_0) + number));
+  windowMenu->insertAction(before, entry);
 }
 
-bool cBaseWindow::MayUseFile(const QString& fileName)
+void cBaseWindow::UpdateWindowMenu(bool all)
 {
-  Q_UNUSED(fileName);
-  return true;
+  if (all) {
+    for (cBaseWindow* window : QList<cBaseWindow*>(Windows()))
+      window->UpdateWindowMenu(false);
+    return;
+  }
+  windowMenu->clear();
+  for (cBaseWindow* window : QList<cBaseWindow*>(Windows())) {
+    window->AddWindowListEntry(this);
+    AddWindowListEntry(window);
+  }
 }
 
-QMenu* cBaseWindow::AddMenu(const QString& title)
+void cBaseWindow::UpdateWindowMenu()
 {
-  auto* menu = new QMenu(title, this);
-  menuBar()->insertMenu(windowMenu->menuAction(), menu);
-  return menu;
+  UpdateWindowMenu(false);
 }
 
-void cBaseWindow::RestoreLayout()
+void cBaseWindow::SwitchToWindow(QAction* Action)
 {
-  const QString prefix = GetSettingsPrefix();
-  const QByteArray geometry = QByteArray::fromBase64(KelvoRc.GetString(prefix + QStringLiteral("Position")).toLatin1());
-  if (!geometry.isEmpty())
-    restoreGeometry(geometry);
-  const QByteArray layout = QByteArray::fromBase64(KelvoRc.GetString(prefix + QStringLiteral("Layout")).toLatin1());
-  if (!layout.isEmpty())
-    restoreState(layout);
-}
-
-void cBaseWindow::SaveLayout()
-{
-  for (QObject* child : children())
-    if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->inherits("QDockWidget"))
-      widget->hide();
-  const QString prefix = GetSettingsPrefix();
-  KelvoRc.Set(prefix + QStringLiteral("Layout"), QString::fromLatin1(saveState().toBase64()));
-  KelvoRc.Set(prefix + QStringLiteral("Position"), QString::fromLatin1(saveGeometry().toBase64()));
-}
-
-void cBaseWindow::ShowRestored()
-{
-  if (windowState() & Qt::WindowMaximized)
-    showMaximized();
-  else
-    showNormal();
-}
-
-void cBaseWindow::LeaveProgram()
-{
-  QApplication::closeAllWindows();
+  if (!Action)
+    return;
+  const int number = Action->data().toInt();
+  for (cBaseWindow* window : QList<cBaseWindow*>(Windows()))
+    if (window->windowNumber == number)
+      ActivateWindow(window, false);
 }
 
 void cBaseWindow::Help(int Context)
@@ -207,13 +351,323 @@ void cBaseWindow::Help(QAction* Action)
     Help(Action->data().toInt());
 }
 
-void ActivateWindow(QWidget* window, bool flag)
+void cBaseWindow::HelpAboutKelvo()
 {
-  Q_UNUSED(flag);
+  cAboutKelvoDialog dialog(this);
+  dialog.Run();
+}
+
+// ---- Banner, events and closing ----
+
+void cBaseWindow::UpdateReadOnlyBanner()
+{
+  if (IsReadOnlyResource()) {
+    if (banner)
+      banner->SetMessage(TR("Resources and example files are opened in read-only mode. Choose File->Save As… to "
+                            "save changes to this document."),
+                         false);
+  } else if (banner && !banner->isHidden()) {
+    banner->CloseAction();
+  }
+}
+
+bool cBaseWindow::event(QEvent* event)
+{
+  if (event->type() == QEvent::WindowActivate) {
+    QList<cBaseWindow*>& windows = Windows();
+    if (!windows.isEmpty() && windows.first() != this && windows.contains(this)) {
+      windows.removeAll(this);
+      windows.prepend(this);
+    }
+  } else if (event->type() == QEvent::Polish) {
+    // Once, before the window is first shown: every open window learns of it.
+    UpdateWindowMenu(true);
+    UpdateTitle();
+  }
+  return QMainWindow::event(event);
+}
+
+void cBaseWindow::moveEvent(QMoveEvent* event)
+{
+  QMainWindow::moveEvent(event);
+  if (!isMaximized()) {
+    normalX = pos().x();
+    normalY = pos().y();
+  }
+}
+
+void cBaseWindow::resizeEvent(QResizeEvent* event)
+{
+  if (!isMaximized())
+    normalSize = event->size();
+  QMainWindow::resizeEvent(event);
+}
+
+void cBaseWindow::closeEvent(QCloseEvent* event)
+{
+  if (closingForced || CanClose(0, true)) {
+    event->accept();
+    RemoveFromWindowList();
+  } else {
+    event->ignore();
+  }
+}
+
+void cBaseWindow::LeaveProgram()
+{
+  for (cBaseWindow* window : Windows())
+    if (window->kind == wkControlPanel) {
+      window->close();
+      return;
+    }
+  QApplication::closeAllWindows();
+}
+
+void CloseAllNumberedWindows()
+{
+  QList<QPointer<cBaseWindow>> numbered;
+  for (cBaseWindow* window : Windows())
+    if (window->windowNumber != 0)
+      numbered << window;
+  for (const QPointer<cBaseWindow>& window : numbered) {
+    if (!window)
+      continue;
+    window->closingForced = true;
+    window->close();
+    delete window.data();
+  }
+}
+
+bool QueryCloseAllWindows(int reason, bool ask)
+{
+  ++CloseCounter();
+  bool all = true;
+  QList<QPointer<cBaseWindow>> windows;
+  for (cBaseWindow* window : Windows())
+    windows << window;
+  for (const QPointer<cBaseWindow>& window : windows)
+    if (window && !window->CanClose(reason, ask)) {
+      all = false;
+      break;
+    }
+  ++CloseCounter();
+  return all;
+}
+
+void ActivateWindow(QWidget* window, bool background)
+{
   if (!window)
     return;
-  window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  if (!background || (window->isVisible() && !window->isMinimized())) {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+  } else {
+    window->show();
+    window->setWindowState(window->windowState() | Qt::WindowMinimized | Qt::WindowActive);
+  }
+}
+
+// ---- Layout ----
+
+QString cBaseWindow::MakeSettingsKey() const
+{
+  return QStringLiteral("Window.%1.").arg(GetWindowKindName(kind));
+}
+
+QString cBaseWindow::MakeDockSettingsKey(const QString& dockName) const
+{
+  return QStringLiteral("Window.%1.Dock.%2.").arg(GetWindowKindName(kind), dockName);
+}
+
+void cBaseWindow::SaveLayout()
+{
+  // Document panels are saved as they asked to be shown, not as they happen to be.
+  for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (dock->inherits("DocumentPanelView"))
+      dock->setVisible(dock->IsVisibilityRequested());
+  const QString prefix = MakeSettingsKey();
+  KelvoRc.Set(prefix + QStringLiteral("Layout"), QString::fromLatin1(saveState(0).toBase64()));
+  KelvoRc.Set(prefix + QStringLiteral("Position"), QString::fromLatin1(saveGeometry().toBase64()));
+  SaveDockStates();
+}
+
+void cBaseWindow::SaveDockStates()
+{
+  for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (dock->objectName().isEmpty())
+      continue;
+    const QString prefix = MakeDockSettingsKey(dock->objectName());
+    dock->SaveState([prefix](const QString& key, const QString& value) { KelvoRc.Set(prefix + key, value); });
+  }
+}
+
+void cBaseWindow::RestoreLayout()
+{
+  const QString prefix = MakeSettingsKey();
+  const QStringList keys = KelvoRc.GetList(prefix);
+  const bool wasRestoring = restoring;
+  for (const QString& rest : keys)
+    ParseParameter(rest.toUpper(), KelvoRc.GetString(prefix + rest), QString());
+  restoring = wasRestoring;
+}
+
+bool cBaseWindow::ParseParameter(const QString& name, const QString& value, const QString& index)
+{
+  Q_UNUSED(index);
+  restoring = true;
+  if (isVisible())
+    return true;
+  if (name == QLatin1String("POSITION"))
+    restoreGeometry(QByteArray::fromBase64(value.toLatin1()));
+  else if (name == QLatin1String("LAYOUT"))
+    restoreState(QByteArray::fromBase64(value.toLatin1()), 0);
+  else if (name == QLatin1String("NUMBER"))
+    SetWindowNumber(value.toInt());
+  return true;
+}
+
+void cBaseWindow::ShowRestored()
+{
+  show();
+  if (maximisePending) {
+    setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+    maximisePending = false;
+  }
+  restoring = false;
+}
+
+void cBaseWindow::GetNormalGeometry(int& x, int& y, int& width, int& height, bool& maximised) const
+{
+  x = normalX;
+  y = normalY;
+  width = normalSize.width();
+  height = normalSize.height();
+  maximised = isMaximized();
+}
+
+// ---- Activity ----
+
+int cBaseWindow::ProgressPercent(int total, int current)
+{
+  if (total == 0)
+    return 0;
+  return int(qint64(current) * 100 / total);
+}
+
+void cBaseWindow::ProcessEventsNow(bool allowed)
+{
+  if (allowed && QCoreApplication::instance() && ProgressEventLock == 0 &&
+      eventClock.elapsed() > ActivityPeriod) {
+    QCoreApplication::processEvents();
+    eventClock.restart();
+  }
+}
+
+void cBaseWindow::TakeMessage(const QString& message)
+{
+  if (message.isNull())
+    return;
+  const QString text = header + message;
+  if (text == pendingMessage)
+    return;
+  pendingMessage = text;
+  messagePending = true;
+  if (++messageUpdates <= 3)
+    ShowActivity();
+}
+
+bool cBaseWindow::ReportActivity(const QString& message)
+{
+  TakeMessage(message);
+  ProcessEventsNow(messagePending || message.isNull());
+  return PerformShowActivity(QString());
+}
+
+void cBaseWindow::ShowActivitySlot(QString Message)
+{
+  TakeMessage(Message);
+}
+
+void cBaseWindow::ReportProgress(int total, int current)
+{
+  int newTotal = total;
+  int newCurrent = current;
+  if (total < 0) {
+    accumulatedCurrent += -total;
+    newTotal = requestedTotal;
+    newCurrent = accumulatedCurrent;
+  } else {
+    requestedTotal = total;
+    accumulatedCurrent = 0;
+  }
+  if (shownTotal == 0 || newTotal == 0 ||
+      ProgressPercent(shownTotal, shownCurrent) != ProgressPercent(newTotal, newCurrent)) {
+    shownTotal = newTotal;
+    shownCurrent = newCurrent;
+    progressPending = true;
+    if (++progressUpdates <= 3)
+      ShowActivity();
+  }
+  ProcessEventsNow(progressPending);
+}
+
+void cBaseWindow::ShowActivity()
+{
+  if (!messagePending && !progressPending) {
+    messageUpdates = 0;
+    progressUpdates = 0;
+    return;
+  }
+  activityTimer.start();
+  if (messagePending) {
+    messagePending = false;
+    PerformShowActivity(pendingMessage);
+  }
+  if (progressPending) {
+    progressPending = false;
+    PerformShowProgress(shownTotal, shownCurrent);
+  }
+  ProcessEventsNow(true);
+}
+
+bool cBaseWindow::PerformShowActivity(const QString& Message)
+{
+  if (!Message.isNull())
+    activityMessage = Message;
+  return true;
+}
+
+void cBaseWindow::PerformShowProgress(int Total, int Current)
+{
+  Q_UNUSED(Total);
+  Q_UNUSED(Current);
+}
+
+void cBaseWindow::ShowTip(QString Tip)
+{
+  const QString remembered = activityMessage;
+  ReportActivity(Tip);
+  activityMessage = remembered;
+}
+
+void cBaseWindow::RemoveTip()
+{
+  ReportActivity(activityMessage);
+}
+
+void cBaseWindow::SetHeader(QString Header)
+{
+  header = Header;
+}
+
+void cBaseWindow::ShowProgressSlot(int Total, int Current)
+{
+  PerformShowProgress(Total, Current);
+}
+
+void cBaseWindow::ShowProgressSlot(int Total)
+{
+  PerformShowProgress(Total, 0);
 }

@@ -1,17 +1,26 @@
-// The base of the program's main windows: kind, icon and help topic, the "&Window" and
-// "&Help" menus, the saved layout under "Window.<kind>." and the restored showing.
+// The base of the program's main windows: the process-wide window list and window
+// numbers, the "&Window" and "&Help" menus, the title, the saved layout under
+// "Window.<kind>.", the read-only banner and the reports of long operations.
 #pragma once
 
 #include "cfgparser.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
+#include <QTimer>
 
 class cBannerNotification;
 class QAction;
 class QCloseEvent;
+class QEvent;
 class QMenu;
+class QMoveEvent;
+class QResizeEvent;
 
 enum eWindowKind : int {
   wkBoard = 0,
@@ -30,22 +39,39 @@ enum eWindowKind : int {
 class cBaseWindow : public QMainWindow, public cCfgParser {
   Q_OBJECT
 public:
-  // A help topic of 0 gives the window no "&Help" menu.
-  cBaseWindow(int kind, const QIcon& icon, int helpTopic, QWidget* parent = nullptr);
+  // A help topic of 0 gives the window no "&Help" menu; the control panel is the one
+  // window without a number.
+  cBaseWindow(int kind, const QIcon& icon, int helpTopic, bool noNumber = false);
   ~cBaseWindow() override;
 
-  int GetKind() const { return kind; }
+  int GetWindowKind() const { return kind; }
   int GetHelpTopic() const { return helpTopic; }
-  // Every main window gets the next number of a process-wide count, from 1.
+  // The editor windows set the topic of the command that runs.
+  void SetHelpTopic(int topic) { helpTopic = topic; }
+  // Every main window gets the next number of a process-wide count, from 1; never
+  // reused, so that a queue can refer to a window that may have closed meanwhile.
   int GetSerialNumber() const { return serialNumber; }
-  // The open main window of that number, or null.
+  // The open main window of that serial, or null.
   static cBaseWindow* FindWindowBySerialNumber(int number);
+  // The open main windows, most recently activated first.
+  static const QList<cBaseWindow*>& GetWindowList();
+  // 0 for the control panel; numbers above 9 are neither shown nor get a shortcut.
+  int GetWindowNumber() const { return windowNumber; }
+  // The number a project section asks for, or the next free one above it; a negative
+  // number starts the search at 10.
+  void SetWindowNumber(int number);
+  void RemoveFromWindowList();
+
   // "Window.Brd." and so on: where the window keeps its layout.
-  QString GetSettingsPrefix() const;
+  QString MakeSettingsKey() const;
+  // "Window.Brd.Dock.<name>.": where a dock of the window keeps its own state.
+  QString MakeDockSettingsKey(const QString& dockName) const;
+
   virtual QString GetCaption() const;
   // The document's name: the full form for the title, the short one for the icon.
   virtual QString GetDocumentTitle(bool full) const;
-  // True when the window shows the file.
+  // True when the window shows the file, or with a name that starts with "." a file of
+  // that extension.
   virtual bool ShowsFile(const QString& fileName) const;
   // Asked before the window closes; derived windows ask about unsaved changes when
   // asking is allowed, and otherwise save them.
@@ -61,50 +87,143 @@ public:
   // base window runs neither.
   virtual void AbortScript() {}
 
-  // Every key of the window's section; the base accepts and ignores them, so that
-  // sections of later releases still load.
+  // The number, the progress of a running operation, the document, the program and
+  // its connection: "3 (42%) name - KELVO 9.6.2 [OFFLINE]". The menu form has no
+  // program part and makes the number (or the first letter) the accelerator.
+  QString MakeTitle(bool menuForm, bool forceNumber) const;
+  // Windows with a fixed caption of their own keep it.
+  virtual void UpdateTitle();
+  void SetTitleProgress(const QString& text);
+  const QString& GetTitleProgress() const { return titleProgress; }
+
+  // The keys of the window's section and of its saved layout: POSITION, LAYOUT and
+  // NUMBER; others are accepted and ignored, so that sections of later releases load.
   bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
 
+  // A menu in front of "&Window".
+  QMenu* InsertMenu(const QString& title);
   // Adds an entry with a help topic to the Help menu, after a separator before the
   // first such entry.
   void AddHelpEntry(const QString& text, int topic);
-  const QString& GetActivityMessage() const { return activityMessage; }
+  // An entry of the Help menu with its own slot; each one goes above the ones added
+  // before, so that the first stays last.
+  void AddHelpAction(const QString& text, const QObject* receiver, const char* slot,
+                     const QKeySequence& shortcut = QKeySequence());
+  // Lists the window in this window's "&Window" menu in the order of the numbers.
+  void AddWindowListEntry(cBaseWindow* window);
+  QMenu* GetWindowMenu() const { return windowMenu; }
+  QMenu* GetHelpMenu() const { return helpMenu; }
 
-  // A menu in front of "&Window".
-  QMenu* AddMenu(const QString& title);
-  void RestoreLayout();
   void SaveLayout();
-  // Shows the window maximised when it was left so, else normal.
+  void SaveDockStates();
+  void RestoreLayout();
+  // Shows a window whose layout or section was applied.
   void ShowRestored();
+  void GetNormalGeometry(int& x, int& y, int& width, int& height, bool& maximised) const;
+  // Set while saved values are applied, so that derived windows do not answer them as
+  // if the user had made the changes.
+  bool IsRestoring() const { return restoring; }
+
+  // Takes a message of a long operation; at most three are shown at once, later ones
+  // twice a second. A null message only keeps the window alive. False when the user
+  // asked the operation to stop.
+  virtual bool ReportActivity(const QString& message);
+  // Takes a progress value; a negative total advances the last one by -total.
+  void ReportProgress(int total, int current);
+  // The whole percentage, computed wide: byte counts of scripts pass 21474836 and a
+  // current above the total is not cut.
+  static int ProgressPercent(int total, int current);
+  // The last message that reached the display.
+  const QString& GetActivityMessage() const { return activityMessage; }
+  const QString& GetActivityHeader() const { return header; }
 
 public slots:
-  void LeaveProgram();
-  // Keeps a non-null message as the window's status message.
-  virtual bool PerformShowActivity(const QString& Message);
-  // The banner tells that a resource file is read-only; otherwise it is dismissed.
-  void UpdateReadOnlyBanner();
+  // A passing text; the message shown before comes back with RemoveTip.
+  void ShowTip(QString Tip);
+  void RemoveTip();
   void Help(int Context);
   void Help(QAction* Action);
+  void SwitchToWindow(QAction* Action);
+  // With all set every open window rebuilds its menu.
+  void UpdateWindowMenu(bool all);
+  void UpdateWindowMenu();
+  void ShowActivity();
+  // Keeps a non-null message as the window's status message.
+  virtual bool PerformShowActivity(const QString& Message);
+  // A total of 0 or less ends the display.
+  virtual void PerformShowProgress(int Total, int Current);
+  void HelpAboutKelvo();
+  virtual bool UserCanCancel();
+  virtual void slotCancelCommand();
+  void LeaveProgram();
+  void SetTitle();
+  // The banner tells that a resource file is read-only; otherwise it is dismissed.
+  void UpdateReadOnlyBanner();
+  // A message taken without letting events through.
+  void ShowActivitySlot(QString Message);
+  void SetHeader(QString Header);
+  void ShowProgressSlot(int Total, int Current);
+  void ShowProgressSlot(int Total);
 
 protected:
+  bool event(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Windows whose kind follows the file they show.
   void SetKind(int newKind) { kind = newKind; }
   // Created by the derived windows that show one.
   cBannerNotification* banner = nullptr;
+  // A maximised window that is restored from a project shows minimised first.
+  bool maximisePending = false;
 
 private:
-  int kind;
-  int helpTopic;
+  void TakeMessage(const QString& message);
+  void ProcessEventsNow(bool allowed);
+
+  int normalX = 0;
+  int normalY = 0;
+  QSize normalSize{1200, 800};
   int serialNumber;
-  QMenu* windowMenu = nullptr;
+  int windowNumber = 0;
+  int kind;
+  bool closingForced = false;
+  int helpTopic;
+
+  bool messagePending = false;
+  bool progressPending = false;
+  int messageUpdates = 0;
+  int progressUpdates = 0;
+  int requestedTotal = 0;
+  int accumulatedCurrent = 0;
+  int shownTotal = 0;
+  int shownCurrent = 0;
+  QString header;
+  QString pendingMessage;
+
   QMenu* helpMenu = nullptr;
+  QMenu* windowMenu = nullptr;
+  QAction* windowMenuAction = nullptr;
+  QAction* firstHelpAction = nullptr;
+  QAction* aboutSeparator = nullptr;
   bool helpEntries = false;
+  QTimer activityTimer;
+  QElapsedTimer eventClock;
   QString activityMessage;
+  QString titleProgress;
+  bool restoring = false;
+
+  friend void CloseAllNumberedWindows();
 };
 
 // The three-letter name of a window kind ("Brd", "Cam", ...); empty when out of range.
 QString GetWindowKindName(int kind);
 
-// Clears the minimised state, shows, raises and activates the window.
-void ActivateWindow(QWidget* window, bool flag);
+// Brings the window to the front; in the background a hidden or minimised window is
+// shown minimised, without taking the focus.
+void ActivateWindow(QWidget* window, bool background);
+// Closes and deletes every numbered window without asking.
+void CloseAllNumberedWindows();
+// Asks every window whether it may close, in the order of the window list, and stops
+// at the first that refuses. The close counter is odd meanwhile.
+bool QueryCloseAllWindows(int reason, bool ask);

@@ -5,33 +5,32 @@
 #include "editor/editorwindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
 
 namespace CurrentWindowState {
-QVector<QPointer<QWidget>>& Stack()
+QVector<QPointer<cBaseWindow>>& Stack()
 {
-  static QVector<QPointer<QWidget>> stack;
+  static QVector<QPointer<cBaseWindow>> stack;
   return stack;
 }
 QString consoleStatus;
 int lastBar = -1;
 }  // namespace CurrentWindowState
 
-QWidget* GetCurrentMainWindow()
+cBaseWindow* GetCurrentMainWindow()
 {
   auto& stack = CurrentWindowState::Stack();
   return stack.isEmpty() ? nullptr : stack.last().data();
 }
 
-cCurrentWindowScope::cCurrentWindowScope(QWidget* window)
+ActivityWindowScope::ActivityWindowScope(cBaseWindow* window)
 {
   CurrentWindowState::Stack().append(window);
 }
 
-cCurrentWindowScope::~cCurrentWindowScope()
+ActivityWindowScope::~ActivityWindowScope()
 {
   CurrentWindowState::Stack().removeLast();
 }
@@ -42,64 +41,59 @@ QWidget* GetDialogParent()
     return nullptr;
   if (QWidget* active = QApplication::activeWindow())
     return active;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow*>(widget) && widget->isVisible() && !widget->isMinimized())
-      return widget;
+  // A window not yet shown would hide the dialog and could take it along when it goes.
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (window->isVisible() && !window->isMinimized())
+      return window;
   return nullptr;
 }
 
-namespace CurrentWindowState {
-cEditorWindow* CurrentEditorWindow()
+bool UserCanCancelActivity()
 {
-  return qobject_cast<cEditorWindow*>(GetCurrentMainWindow());
+  cBaseWindow* window = GetCurrentMainWindow();
+  return window && window->UserCanCancel();
 }
-} // namespace CurrentWindowState
 
-// The editor windows answer these; other windows do nothing.
-bool HasPendingCommands()
+void CancelActivity()
 {
-  cEditorWindow* window = CurrentWindowState::CurrentEditorWindow();
-  return window && !window->GetQueue().IsEmpty();
+  if (cBaseWindow* window = GetCurrentMainWindow())
+    window->slotCancelCommand();
 }
 
 int RequestWindowUpdate(int aspect)
 {
-  cEditorWindow* window = CurrentWindowState::CurrentEditorWindow();
+  auto* window = qobject_cast<cEditorWindow*>(GetCurrentMainWindow());
   if (!window)
     return 0;
   window->QueueEventCode(aspect);
   return 1;
 }
 
-void CancelCommands()
+bool ShowActivityText(const QString& text, bool force)
 {
-  if (auto* window = qobject_cast<cBaseWindow*>(GetCurrentMainWindow()))
-    window->AbortScript();
-}
-
-bool SetWindowStatusText(const QString& text, bool force)
-{
-  if (auto* window = qobject_cast<cBaseWindow*>(GetCurrentMainWindow()))
-    return window->PerformShowActivity(text);
-  if (GetCurrentMainWindow())
-    return true;
+  if (cBaseWindow* window = GetCurrentMainWindow())
+    return window->ReportActivity(text);
   if (!text.isNull() || force)
     CurrentWindowState::consoleStatus = text;
   return true;
 }
 
-void SetWindowProgress(int total, int current)
+void ReportActivityProgress(int total, int current)
 {
-  if (GetCurrentMainWindow() || IsGuiApplication())
-    return;
-  WriteConsoleProgress(total, current, stdout);
+  if (cBaseWindow* window = GetCurrentMainWindow())
+    window->ReportProgress(total, current);
+  if (!IsGuiApplication())
+    WriteConsoleProgress(total, current, stdout);
 }
 
-void SetWindowProgressText(const QString& text)
+void SetActivityHeader(const QString& text)
 {
-  if (GetCurrentMainWindow() || IsGuiApplication())
+  if (cBaseWindow* window = GetCurrentMainWindow()) {
+    window->SetHeader(text.isEmpty() ? text : text + QStringLiteral(": "));
     return;
-  WriteConsoleProgressText(text, stdout);
+  }
+  if (!IsGuiApplication())
+    WriteConsoleProgressText(text, stdout);
 }
 
 QString GetConsoleStatusText()
@@ -109,13 +103,14 @@ QString GetConsoleStatusText()
 
 void WriteConsoleProgress(int total, int current, std::FILE* output)
 {
-  const int bar = total == 0 ? 0 : int(qint64(current) * 30 / total);
+  // Wide, so that byte counts past 21474836 do not wrap; a current above the total
+  // still fills the bar, never more.
+  const int bar = total == 0 ? 0 : int(qBound<qint64>(0, qint64(current) * 30 / total, 30));
   if (bar == CurrentWindowState::lastBar)
     return;
   CurrentWindowState::lastBar = bar;
-  const int filled = qBound(0, bar, 30);
-  const QString line = CurrentWindowState::consoleStatus + QStringLiteral(": ") + QString(filled, QLatin1Char('=')) +
-                       QString(30 - filled, QLatin1Char('-'));
+  const QString line = CurrentWindowState::consoleStatus + QStringLiteral(": ") + QString(bar, QLatin1Char('=')) +
+                       QString(30 - bar, QLatin1Char('-'));
   std::fprintf(output, "\r%s", line.leftJustified(75).toLocal8Bit().constData());
   std::fflush(output);
 }

@@ -8,7 +8,7 @@
 int GetWindowKind(const QMainWindow* window)
 {
   const auto* base = qobject_cast<const cBaseWindow*>(window);
-  return base ? base->GetKind() : -1;
+  return base ? base->GetWindowKind() : -1;
 }
 
 void AddDocumentPanel(QMainWindow* window, DocumentPanelView* panel, Qt::DockWidgetArea area)

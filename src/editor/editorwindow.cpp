@@ -26,6 +26,7 @@
 #include "u_ctrl/commandline.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QLabel>
@@ -53,7 +54,7 @@ bool IsRightPressOrRelease(const cEvent& entry)
 
 using namespace EditorWindowDetail;
 
-cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIcon(), 0, parent)
+cEditorWindow::cEditorWindow(int kind) : cBaseWindow(kind, QIcon(), 0)
 {
   m_canvas.SetEditorWindow(this);
   m_canvas.SetDisplayDevice(&m_canvasDevice);
@@ -76,7 +77,7 @@ cEditorWindow::cEditorWindow(int kind, QWidget* parent) : cBaseWindow(kind, QIco
 
 void cEditorWindow::ReadGroupAnnotationMode()
 {
-  if (GetKind() == wkSchematic)
+  if (GetWindowKind() == wkSchematic)
     m_canvas.SetGroupAnnotationMode(KelvoRc.GetInt(QStringLiteral("Sch.GroupAnnotations"), 1, false));
 }
 
@@ -205,7 +206,7 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
     return;
   m_canvas.SetDrawing(drawing);
   setWindowFilePath(drawing->GetFilePath());
-  UpdateTitle(this);
+  UpdateTitle();
   // Boards and footprints have their own palette; the other drawings share one.
   const bool layout = drawing->IsBoardContext();
   m_canvasDevice.SetPaletteType(KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
@@ -214,7 +215,7 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
     observers->enabled = true;
     // A schematic's gates follow their parts' SPICE models; the window keeps its one
     // observer for every drawing it shows.
-    if (GetKind() == wkSchematic) {
+    if (GetWindowKind() == wkSchematic) {
       if (!m_partObserver)
         m_partObserver = std::make_unique<cPartObserver>();
       observers->AddObserver(m_partObserver.get());
@@ -237,6 +238,22 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
 }
 
 // ---- Panels, controls and the file shown ----
+
+QString cEditorWindow::GetDocumentTitle(bool full) const
+{
+  const QString path = windowFilePath();
+  return full ? QDir::toNativeSeparators(path) : GetFileNamePart(path);
+}
+
+bool cEditorWindow::IsReadOnlyResource() const
+{
+  return IsInProgramFolder(windowFilePath());
+}
+
+bool cEditorWindow::UserCanCancel()
+{
+  return !m_queue.IsEmpty();
+}
 
 QDockWidget* cEditorWindow::FindDockWidget(const QString& name) const
 {
@@ -384,7 +401,7 @@ void cEditorWindow::ProcessEvents()
     QTimer::singleShot(50, this, &cEditorWindow::slotActivate);
     return;
   }
-  cCurrentWindowScope current(this);
+  ActivityWindowScope current(this);
   if (m_queueDepth > 0) {
     m_moreWork = true;
     return;
@@ -540,7 +557,7 @@ void cEditorWindow::StartCommand(int code)
           emit CommandChanged(evNone);
           return;
         }
-  SetWindowProgress(0, 0);
+  ReportActivityProgress(0, 0);
   PerformShowActivity(QStringLiteral(""));
   m_command = CreateCommand(&m_queue, code, this, m_command);
   if (!m_command)
@@ -653,7 +670,7 @@ bool cEditorWindow::ReadScriptLine(cEvent* entry)
   cScriptReader* reader = entry->GetScriptReader();
   if (!reader || !PerformShowActivity(TR("Script: ") + reader->GetFileName()))
     return false;
-  SetWindowProgress(reader->GetFileSize(), reader->GetOffset());
+  ReportActivityProgress(reader->GetFileSize(), reader->GetOffset());
   const QString text = reader->ReadCommand(GetSerialNumber());
   if (text.isNull())
     return false;
@@ -669,7 +686,7 @@ bool cEditorWindow::ReadScriptLine(cEvent* entry)
 void cEditorWindow::FinishScript()
 {
   m_canvas.GetUndoHandler().UpdateUndoState(1);
-  SetWindowProgress(0, 0);
+  ReportActivityProgress(0, 0);
   PerformShowActivity(QStringLiteral(""));
 }
 

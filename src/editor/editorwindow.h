@@ -39,7 +39,7 @@ class cEditorWindow : public cBaseWindow
   Q_OBJECT
 public:
   // kind: wkBoard, wkLibrary or wkSchematic.
-  explicit cEditorWindow(int kind, QWidget* parent = nullptr);
+  explicit cEditorWindow(int kind);
   // Ends the commands before the canvas they work on goes.
   ~cEditorWindow() override;
 
@@ -111,6 +111,11 @@ public:
   cPartObserver* GetPartObserver() const { return m_partObserver.get(); }
   // The Stop request of a cancelled question or dialog.
   void AbortScript() override { slotCancelCommand(); }
+  // The file shown: its path in the title, its name in the icon text.
+  QString GetDocumentTitle(bool full) const override;
+  bool IsReadOnlyResource() const override;
+  // Commands wait in the queue.
+  bool UserCanCancel() override;
 
 public slots:
   // A non-null text becomes the main part of the status line. False while the user's
@@ -124,7 +129,7 @@ public slots:
   void slotParameterChanged();
   // The Stop button: ends the running command while the window is idle, else drops the
   // queue to the next end-of-step marker and ends the command at the end of the pass.
-  virtual void slotCancelCommand();
+  void slotCancelCommand() override;
   // The errors window: -1 hide, 0 rebuild while it is shown, 1 the ERC list, 2 the DRC
   // list (made on first use).
   void slotShowErrorWindow(cCommand::eShowErrorWindow show);

@@ -1,93 +1,29 @@
 #include "editor/windowfiles.h"
 
+#include "editor/basewindow.h"
+
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "legacyobserverhelper.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QAction>
-#include <QMainWindow>
-#include <QStatusBar>
-#include <QVariant>
-#include <QWidget>
 
-namespace WindowFiles {
-
-const char* const NoticeProperty = "kelvoReadOnlyNotice";
-
-bool Shows(const QWidget* window, const QString& nameOrExtension)
+cBaseWindow* FindWindowForFile(const QString& nameOrExtension, bool textEditorOnly)
 {
-  const QString shown = window->windowFilePath();
-  if (shown.isEmpty())
-    return false;
-  if (nameOrExtension.startsWith(QLatin1Char('.')))
-    return GetFileExtension(shown).compare(nameOrExtension, Qt::CaseInsensitive) == 0;
-  return ComparePaths(shown, nameOrExtension) == 0;
-}
-
-bool IsTextWindow(const QWidget* window)
-{
-  return window->property("kelvoTextWindow").toBool();
-}
-
-}  // namespace WindowFiles
-
-QWidget* FindWindowForFile(const QString& nameOrExtension, bool textEditorOnly)
-{
-  if (!qApp)
-    return nullptr;
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  for (QWidget* window : windows)
-    if (qobject_cast<QMainWindow*>(window) && (!textEditorOnly || WindowFiles::IsTextWindow(window)) &&
-        WindowFiles::Shows(window, nameOrExtension))
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if ((!textEditorOnly || window->inherits("cTextWindow")) && window->ShowsFile(nameOrExtension))
       return window;
   return nullptr;
 }
 
-QList<QWidget*> FindWindowsForFile(const QString& fileName)
+QList<cBaseWindow*> FindWindowsForFile(const QString& fileName)
 {
-  QList<QWidget*> found;
-  if (!qApp)
-    return found;
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  for (QWidget* window : windows)
-    if (qobject_cast<QMainWindow*>(window) && WindowFiles::Shows(window, fileName))
+  QList<cBaseWindow*> found;
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (window->ShowsFile(fileName))
       found << window;
   return found;
-}
-
-void UpdateTitle(QWidget* window)
-{
-  if (!window || window->windowFilePath().isEmpty())
-    return;
-  const QString title = QDir::toNativeSeparators(window->windowFilePath());
-  window->setWindowTitle(title);
-  window->setWindowIconText(title);
-}
-
-void RefreshReadOnlyNotice(QWidget* window)
-{
-  if (!window)
-    return;
-  const QString notice = IsInProgramFolder(window->windowFilePath())
-                           ? TR("Resources and example files are opened in read-only mode. Choose File->Save As… "
-                                "to save changes to this document.")
-                           : QString();
-  window->setProperty(WindowFiles::NoticeProperty, notice);
-  if (auto* main = qobject_cast<QMainWindow*>(window)) {
-    if (notice.isEmpty())
-      main->statusBar()->clearMessage();
-    else
-      main->statusBar()->showMessage(notice);
-  }
-}
-
-QString GetReadOnlyNotice(const QWidget* window)
-{
-  return window ? window->property(WindowFiles::NoticeProperty).toString() : QString();
 }
 
 QString MakeRecentFilesKey(const QString& extension)
@@ -130,6 +66,24 @@ void AddRecentFile(const QString& extension, const QString& path)
   if (lower == QLatin1String(".brd") || lower == QLatin1String(".sch"))
     AddRecentFile(QStringLiteral(".dsn"), path);
   emit GetSettingsObserver()->RecentFilesChanged(lower);
+}
+
+void RemoveRecentFile(const QString& extension, const QString& path)
+{
+  const QString key = MakeRecentFilesKey(extension);
+  int match = 0;
+  for (int i = 1; i <= 9 && match == 0; ++i)
+    if (KelvoRc.GetString(key.arg(i)) == path)
+      match = i;
+  if (match == 0)
+    return;
+  // Later entries move up until an empty one has moved, which empties the last.
+  for (int i = match; i <= 9; ++i) {
+    const QString next = i < 9 ? KelvoRc.GetString(key.arg(i + 1)) : QString();
+    KelvoRc.Set(key.arg(i), next.isEmpty() ? QString() : next);
+    if (next.isEmpty())
+      break;
+  }
 }
 
 unsigned& CloseCounter()

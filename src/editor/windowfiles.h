@@ -1,5 +1,4 @@
-// Which open window shows a file, its title and read-only notice, the recent-file
-// lists, and the counter of the passes that ask every window whether it may close.
+// Which open window shows a file, the recent-file lists, and the counter of the passes that ask every window whether it may close.
 #pragma once
 
 #include <QList>
@@ -8,24 +7,21 @@
 #include <QStringList>
 
 class QAction;
-class QWidget;
+class cBaseWindow;
 
-// The first open main window that shows the file, or with a name that starts with "."
-// a file of that extension; with textEditorOnly only text windows count. Null when
-// there is none.
-QWidget* FindWindowForFile(const QString& nameOrExtension, bool textEditorOnly);
-QList<QWidget*> FindWindowsForFile(const QString& fileName);
-// The window's title and icon text from the file it shows.
-void UpdateTitle(QWidget* window);
-// Files of the program's own folders are opened read-only: their windows say so.
-void RefreshReadOnlyNotice(QWidget* window);
-QString GetReadOnlyNotice(const QWidget* window);
+// The first main window of the window list that shows the file, or with a name that
+// starts with "." a file of that extension; with textEditorOnly only text windows
+// count. Null when there is none.
+cBaseWindow* FindWindowForFile(const QString& nameOrExtension, bool textEditorOnly);
+QList<cBaseWindow*> FindWindowsForFile(const QString& fileName);
 
 // The recent-file list of an extension: "Recent.Brd.1" is the newest board. At most 9
 // entries; boards and schematics also go into the ".dsn" list.
 QString MakeRecentFilesKey(const QString& extension);
 void AddRecentFile(const QString& extension, const QString& path);
 QStringList ReadRecentFiles(const QString& extension);
+// Takes the entry out whose text is the path exactly; the later ones move up.
+void RemoveRecentFile(const QString& extension, const QString& path);
 
 // Raised before and after the pass that asks every window whether it may close, so
 // it is odd during such a pass.

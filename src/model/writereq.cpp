@@ -86,7 +86,8 @@ bool WriteRequest::Run(bool autoBackupMode, bool legacy)
     if (AskName() && SaveFile(drawing, requestedName, !designBlockMode)) {
       const QString newName = drawing ? drawing->GetFilePath() : requestedName;
       if (!IsInProgramFolder(newName) && IsInProgramFolder(notedName))
-        RefreshReadOnlyNotice(FindWindowForFile(newName, false));
+        if (cBaseWindow* window = FindWindowForFile(newName, false))
+          window->UpdateReadOnlyBanner();
       return true;
     }
     if (cancelled || autoBackup || !WriteReq::CanAskAgain())
@@ -267,8 +268,8 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   }
   if (!autoBackup)
     ShowStatusMessage(TR("'%1' saved.").arg(path));
-  for (QWidget* window : FindWindowsForFile(target->GetFilePath()))
-    UpdateTitle(window);
+  for (cBaseWindow* window : FindWindowsForFile(target->GetFilePath()))
+    window->UpdateTitle();
   if (!autoBackup && !own.isEmpty())
     QFile::remove(backupName);
   bool result = true;
@@ -320,8 +321,8 @@ bool WriteRequest::SaveDesignBlock(const QString& name)
   if (rename || designBlock->IsUntitled())
     designBlock->SetFileName(path);
   for (const char* extension : {".sch", ".brd"})
-    if (QWidget* window = FindWindowForFile(QLatin1String(extension), false))
-      UpdateTitle(window);
+    if (cBaseWindow* window = FindWindowForFile(QLatin1String(extension), false))
+      window->UpdateTitle();
   if (!currentName.isEmpty())
     QFile::remove(backupName);
   if (!sameName && rename)

@@ -1,5 +1,7 @@
 #include "webapi/webapi.h"
 
+#include "webapi/webapiengine.h"
+
 #include <QNetworkProxyFactory>
 
 cWebAPI& cWebAPI::Instance()
@@ -22,6 +24,20 @@ void cWebAPI::ClearSignedInUser()
   firstName.clear();
   lastName.clear();
   address.clear();
+}
+
+void cWebAPI::SetState(int newState)
+{
+  if (state == newState)
+    return;
+  state = newState;
+  emit ConnectionChanged();
+}
+
+cWebAPIEngine& cWebAPI::GetEngine()
+{
+  static cWebAPIEngine engine;
+  return engine;
 }
 
 void ApplyProxySettings()

@@ -1,9 +1,13 @@
 // The owner of the program's web services.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-class cWebAPI {
+class cWebAPIEngine;
+
+class cWebAPI : public QObject {
+  Q_OBJECT
 public:
   // The one owner, created on first use.
   static cWebAPI& Instance();
@@ -17,9 +21,21 @@ public:
   QString GetUserLastName() const { return lastName; }
   QString GetUserAddress() const { return address; }
 
+  // 0 not determined, 1 offline by choice, 2 unreachable, 3 no confirmed session,
+  // 4 signed in and online. Every change is announced.
+  enum : int { StateConnected = 4 };
+  int GetState() const { return state; }
+  void SetState(int newState);
+  // Makes the program's embedded pages.
+  cWebAPIEngine& GetEngine();
+
+signals:
+  void ConnectionChanged();
+
 private:
   cWebAPI() = default;
 
+  int state = 0;
   bool signedIn = false;
   QString firstName;
   QString lastName;

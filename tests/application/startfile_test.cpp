@@ -111,7 +111,7 @@ protected:
   static int EditorKindFor(const QString& path)
   {
     const auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(path, false));
-    return window ? window->GetKind() : -1;
+    return window ? window->GetWindowKind() : -1;
   }
   QTemporaryDir home;
   cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};

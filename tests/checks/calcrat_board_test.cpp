@@ -358,10 +358,10 @@ TEST(Airwires, AllSignalsAndCancel)
       }
     });
     std::unique_ptr<tCancellingWindow> window;
-    std::unique_ptr<cCurrentWindowScope> scope;
+    std::unique_ptr<ActivityWindowScope> scope;
     if (c.cancelAt) {
       window = std::make_unique<tCancellingWindow>(c.cancelAt);
-      scope = std::make_unique<cCurrentWindowScope>(window.get());
+      scope = std::make_unique<ActivityWindowScope>(window.get());
     }
     uint32_t result = 0;
     board.Step([&] { result = CalculateRatsnest(board.Board(), nullptr, nullptr); });

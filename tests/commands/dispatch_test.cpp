@@ -281,11 +281,11 @@ TEST(WindowServices, AQuestionWhileCommandsWaitOffersToCancelThem)
   int offered = 0;
   w.Spy(cmdMark, [&](tSpyCommand& spy) {
     spy.onWord = [&](const QString&) {
-      pendingDuringStep = HasPendingCommands();
+      pendingDuringStep = UserCanCancelActivity();
       w.answers.Answer(mbCancel);
       ShowMessage(mkWarning | mbOk, QStringLiteral("Go on?"));
       offered = w.answers.Messages().last().flags;
-      statusAfterCancel = SetWindowStatusText(QStringLiteral("working"), false);
+      statusAfterCancel = ShowActivityText(QStringLiteral("working"), false);
       return cCommand::csContinue;
     };
   });
@@ -298,11 +298,11 @@ TEST(WindowServices, AQuestionWhileCommandsWaitOffersToCancelThem)
   EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
   EXPECT_FALSE(w.window.IsCancelRequested()) << "only until the end of the pass";
   // Outside the queue's work there is no current window: the console forms answer.
-  EXPECT_FALSE(HasPendingCommands());
-  EXPECT_TRUE(SetWindowStatusText(QStringLiteral("idle"), false));
+  EXPECT_FALSE(UserCanCancelActivity());
+  EXPECT_TRUE(ShowActivityText(QStringLiteral("idle"), false));
   EXPECT_EQ(GetConsoleStatusText(), QStringLiteral("idle"));
   EXPECT_EQ(RequestWindowUpdate(7), 0);
-  CancelCommands();
+  CancelActivity();
 }
 
 TEST(WindowServices, AnUpdateRequestQueuesAnEntryAtTheFront)

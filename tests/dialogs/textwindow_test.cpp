@@ -284,7 +284,7 @@ TEST_F(TextWindow, TheStateSectionGoesAndComesBack)
   std::fclose(stream);
   EXPECT_EQ(window.GetFileName(), Path("state.ulp"));
   EXPECT_EQ(window.GetExtension(), QStringLiteral(".ulp"));
-  EXPECT_EQ(window.GetKind(), wkUlp);
+  EXPECT_EQ(window.GetWindowKind(), wkUlp);
   EXPECT_EQ(window.GetEditor()->toPlainText(), QStringLiteral("int a;\nint b;\nint c;\n"));
   int line = 0, column = 0;
   window.GetEditor()->GetCursorPosition(line, column);

@@ -349,7 +349,7 @@ TEST(DialogCancel, CancellingADialogThatARunningScriptOpenedStopsTheScript)
     void AbortScript() override { ++aborted; }
     int aborted = 0;
   } window;
-  cCurrentWindowScope current(&window);
+  ActivityWindowScope current(&window);
   const struct {
     const char* what;
     bool script;

@@ -1,5 +1,7 @@
 #include "editor/windowfiles.h"
 
+#include "editor/basewindow.h"
+
 #include "files.h"
 #include "kelvorc.h"
 #include "legacyobserverhelper.h"
@@ -58,31 +60,62 @@ TEST(RecentFiles, NewestFirstWithoutDuplicatesAtMostNine)
   QObject::disconnect(connection);
 }
 
+TEST(RecentFiles, RemovingTakesOutTheExactTextOnly)
+{
+  const struct {
+    const char* what;
+    const char* removed;
+    QStringList left;
+  } cases[] = {
+    {"first of three", "/p/a.epf", {"/p/b.epf", "/p/c.epf"}},
+    {"last of three", "/p/c.epf", {"/p/a.epf", "/p/b.epf"}},
+    {"other letter case", "/P/A.epf", {"/p/a.epf", "/p/b.epf", "/p/c.epf"}},
+    {"not listed", "/p/d.epf", {"/p/a.epf", "/p/b.epf", "/p/c.epf"}},
+  };
+  for (const auto& c : cases) {
+    KelvoRc.RemoveWithPrefix(QStringLiteral("Recent."));
+    for (const char* path : {"/p/c.epf", "/p/b.epf", "/p/a.epf"})
+      AddRecentFile(QStringLiteral(".epf"), QLatin1String(path));
+    RemoveRecentFile(QStringLiteral(".epf"), QLatin1String(c.removed));
+    EXPECT_EQ(ReadRecentFiles(QStringLiteral(".epf")), c.left) << c.what;
+    EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Recent.Epf.%1").arg(c.left.size() + 1))) << c.what;
+  }
+  // A full list loses its entry and the ninth place is empty.
+  KelvoRc.RemoveWithPrefix(QStringLiteral("Recent."));
+  for (int i = 9; i >= 1; --i)
+    AddRecentFile(QStringLiteral(".epf"), QStringLiteral("/p/%1.epf").arg(i));
+  RemoveRecentFile(QStringLiteral(".epf"), QStringLiteral("/p/5.epf"));
+  const QStringList left = ReadRecentFiles(QStringLiteral(".epf"));
+  EXPECT_EQ(left.size(), 8);
+  EXPECT_EQ(left.value(3), QStringLiteral("/p/4.epf"));
+  EXPECT_EQ(left.value(4), QStringLiteral("/p/6.epf"));
+  EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Recent.Epf.9")));
+  KelvoRc.RemoveWithPrefix(QStringLiteral("Recent."));
+}
+
 TEST(WindowFiles, WindowsAreFoundByTheirFileOrExtension)
 {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("notes.txt"));
-  QWidget* window = OpenFileWindow(path, 0, QStringLiteral("text"), nullptr);
+  auto* window = qobject_cast<cBaseWindow*>(OpenFileWindow(path, 0, QStringLiteral("text"), nullptr));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(FindWindowForFile(path, true), window);
   EXPECT_EQ(FindWindowForFile(path.toUpper(), false), window);
   EXPECT_EQ(FindWindowForFile(QStringLiteral(".TXT"), true), window);
   EXPECT_EQ(FindWindowForFile(QStringLiteral(".brd"), false), nullptr);
-  EXPECT_EQ(FindWindowsForFile(path), QList<QWidget*>{window});
+  EXPECT_EQ(FindWindowsForFile(path), QList<cBaseWindow*>{window});
+  cBaseWindow other(wkBoard, QIcon(), 0);
+  other.setAttribute(Qt::WA_DeleteOnClose, false);
+  other.setWindowFilePath(folder.filePath(QStringLiteral("notes.txt")));
+  EXPECT_EQ(FindWindowForFile(path, true), window) << "only text windows";
+  EXPECT_EQ(FindWindowForFile(path, false), &other) << "the newest window comes first";
 
   window->setWindowTitle(QString());
-  UpdateTitle(window);
-  EXPECT_EQ(window->windowTitle(), QDir::toNativeSeparators(path));
-
-  RefreshReadOnlyNotice(window);
-  EXPECT_EQ(GetReadOnlyNotice(window), QString());
-  window->setWindowFilePath(GetProgramFolder() + QStringLiteral("/examples/demo.brd"));
-  RefreshReadOnlyNotice(window);
-  EXPECT_EQ(GetReadOnlyNotice(window),
-            QStringLiteral("Resources and example files are opened in read-only mode. Choose File->Save As… to save "
-                           "changes to this document."));
+  window->UpdateTitle();
+  EXPECT_TRUE(window->windowTitle().contains(QDir::toNativeSeparators(path)));
+  EXPECT_EQ(window->windowTitle(), window->MakeTitle(false, false));
   delete window;
-  EXPECT_EQ(FindWindowForFile(path, false), nullptr);
+  EXPECT_EQ(FindWindowForFile(path, true), nullptr);
 }
 
 }  // namespace windowfiles_test

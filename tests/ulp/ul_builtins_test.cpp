@@ -247,7 +247,7 @@ TEST(UlpSystem, AStopRequestEndsSleep)
     bool PerformShowActivity(const QString&) override { return clock.elapsed() < 1500; }
     QElapsedTimer clock;
   } window;
-  cCurrentWindowScope current(&window);
+  ActivityWindowScope current(&window);
   tProgramFolder folder;
   const tBuiltinOutcome outcome = RunBuiltinProgram(folder, "sleep(60);\nexit(\"slept\");\n");
   EXPECT_EQ(outcome.result, -1);
