@@ -127,6 +127,12 @@ public:
 
   // "Text Editor - " and the path, or the file name part only.
   QString GetDocumentTitle(bool full) const override;
+  // The title is the document's alone.
+  void UpdateTitle() override
+  {
+    setWindowTitle(GetDocumentTitle(true));
+    setWindowIconText(GetDocumentTitle(false));
+  }
   bool ShowsFile(const QString& name) const override;
   // Without asking: saved silently.
   bool CanClose(int reason, bool ask) override;

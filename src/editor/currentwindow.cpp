@@ -71,8 +71,10 @@ int RequestWindowUpdate(int aspect)
 
 bool ShowActivityText(const QString& text, bool force)
 {
+  // Status texts of commands reach the status line at once, every one of them; the
+  // window's own reports are the ones it limits.
   if (cBaseWindow* window = GetCurrentMainWindow())
-    return window->ReportActivity(text);
+    return window->PerformShowActivity(text);
   if (!text.isNull() || force)
     CurrentWindowState::consoleStatus = text;
   return true;

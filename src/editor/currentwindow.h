@@ -32,8 +32,8 @@ bool UserCanCancelActivity();
 void CancelActivity();
 int RequestWindowUpdate(int aspect);
 
-// A message for the current window; without one a non-null text (or any with force)
-// becomes the console header. False when the user asked the work to stop.
+// A message for the current window, shown at once; without one a non-null text (or any
+// with force) becomes the console header. False when the user asked the work to stop.
 bool ShowActivityText(const QString& text, bool force);
 // The current window's progress; in a console run the progress bar.
 void ReportActivityProgress(int total, int current);

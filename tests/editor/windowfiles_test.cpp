@@ -112,8 +112,8 @@ TEST(WindowFiles, WindowsAreFoundByTheirFileOrExtension)
 
   window->setWindowTitle(QString());
   window->UpdateTitle();
-  EXPECT_TRUE(window->windowTitle().contains(QDir::toNativeSeparators(path)));
-  EXPECT_EQ(window->windowTitle(), window->MakeTitle(false, false));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Text Editor - ") + QDir::toNativeSeparators(path));
+  EXPECT_EQ(window->windowIconText(), QStringLiteral("Text Editor - notes.txt"));
   delete window;
   EXPECT_EQ(FindWindowForFile(path, true), nullptr);
 }
