@@ -1762,7 +1762,7 @@ cColorSample* cColorSample::Marked()
 
 QColor cColorSample::SampleColor(int entry) const
 {
-  return entries ? QColor::fromRgba(entries[entry]) : GetPaletteColor(entry, paletteNumber);
+  return entries ? QColor::fromRgba(entries[entry]) : PaletteColor(paletteNumber, entry, false);
 }
 
 void cColorSample::paintEvent(QPaintEvent* event)
@@ -1786,7 +1786,7 @@ void cColorSample::paintEvent(QPaintEvent* event)
     painter.fillRect(inner, colour);
   } else {
     painter.setPen(colour);
-    painter.setBrush(fillStyle == 0 ? QBrush() : QBrush(colour, GetFillPattern(fillStyle)));
+    painter.setBrush(fillStyle == 0 ? QBrush() : QBrush(colour, MakeFillPattern(fillStyle, false, 1)));
     painter.drawRect(inner.adjusted(0, 0, -1, -1));
   }
 }
@@ -2137,7 +2137,7 @@ void cColorDialog::SetColor()
   const int focused = array->GetFocused();
   const QRgb colour = shower->GetColor();
   entries[focused] = colour;
-  entries[focused + 64] = MakeHighlightColor(colour | 0xFF000000u, paletteNumber);
+  entries[focused + 64] = HighlightColor(colour | 0xFF000000u);
   array->update();
   for (int i = 0; i < 64; ++i)
     array->GetSample(i)->update();

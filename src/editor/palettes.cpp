@@ -7,41 +7,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 #include <algorithm>
 
-
-const cPalette& GetDefaultPalette()
-{
-  // Background, then the sixteen standard layer colours.
-  static const cPalette palette = {
-    QColor(255, 255, 255), QColor(0, 0, 0),       QColor(0, 0, 180),   QColor(0, 180, 0),
-    QColor(0, 180, 180),   QColor(180, 0, 0),     QColor(180, 0, 180), QColor(180, 180, 0),
-    QColor(180, 180, 180), QColor(80, 80, 80),    QColor(0, 0, 255),   QColor(0, 255, 0),
-    QColor(0, 255, 255),   QColor(255, 0, 0),     QColor(255, 0, 255), QColor(255, 255, 0),
-    QColor(120, 120, 120)};
-  return palette;
-}
-
-QBrush MakePatternBrush(int fillIndex, const QColor& colour)
-{
-  static const Qt::BrushStyle patterns[] = {Qt::NoBrush,          Qt::SolidPattern,    Qt::HorPattern,
-                                            Qt::VerPattern,       Qt::BDiagPattern,    Qt::FDiagPattern,
-                                            Qt::CrossPattern,     Qt::DiagCrossPattern, Qt::Dense4Pattern,
-                                            Qt::Dense5Pattern,    Qt::Dense6Pattern,   Qt::Dense7Pattern};
-  const int patternCount = int(sizeof(patterns) / sizeof(patterns[0]));
-  const Qt::BrushStyle style = fillIndex >= 0 && fillIndex < patternCount ? patterns[fillIndex] : Qt::Dense4Pattern;
-  return QBrush(colour, style);
-}
-
-QPixmap MakeLayerSwatch(int size, int colourIndex, int fillIndex, const cPalette& palette)
-{
-  QPixmap swatch(size, size);
-  swatch.fill(palette.isEmpty() ? QColor(Qt::white) : palette.front());
-  const QColor colour = colourIndex > 0 && colourIndex < palette.size() ? palette[colourIndex] : QColor(Qt::black);
-  QPainter painter(&swatch);
-  painter.fillRect(swatch.rect(), MakePatternBrush(fillIndex, colour));
-  return swatch;
-}
 
 namespace Palettes {
 // Entries 0 to 63 of the three palettes; the highlight half is derived.
@@ -72,7 +40,7 @@ const QRgb Defaults[3][64] = {
      0xC8FDC689, 0xC8D9FF3D, 0xC8E3E3E3, 0xC8D62525, 0xC839D437, 0xC8E6E600, 0xC82C7BCE, 0xC89526DE},
 };
 
-const uchar FillPatterns[16][8] = {
+const uchar FillPatterns[FillPatternCount][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
     {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
     {0x1C, 0x0E, 0x07, 0x83, 0xC1, 0xE0, 0x70, 0x38}, {0x38, 0x70, 0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C},
@@ -81,6 +49,7 @@ const uchar FillPatterns[16][8] = {
     {0x01, 0x00, 0x10, 0x00, 0x01, 0x00, 0x10, 0x00}, {0x11, 0x00, 0x44, 0x00, 0x11, 0x00, 0x44, 0x00},
     {0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00}, {0x55, 0x00, 0x55, 0x00, 0x55, 0x00, 0x55, 0x00},
     {0x00, 0x55, 0x00, 0x55, 0x00, 0x55, 0x00, 0x55}, {0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
 };
 
 // Hue turned by 10 degrees (with high contrast by the hue value, at full brightness),
@@ -126,23 +95,29 @@ namespace Palettes {
 const cInitialTable initialTable;
 }  // namespace Palettes
 
-QColor GetPaletteColor(int index, int palette)
+QColor PaletteColor(int palette, int index, bool highlight)
 {
   if (palette < 0 || palette > 2 || index < 0 || index > 127)
     return QColor(Qt::black);
+  // A highlight value of 0 switches highlighting off altogether.
+  if (highlight && OptionVariables.highlightValue > 0 && index < 64)
+    index += 64;
   return QColor::fromRgba(DisplayPalettes[palette][index]);
+}
+
+QColor PaletteColorFor(int index, int palette, bool monochrome, bool highlight)
+{
+  if (!monochrome)
+    return PaletteColor(palette, index, highlight);
+  const bool background = index == 0;
+  const bool blackBackground = palette == 0;
+  return QColor(background == blackBackground ? Qt::black : Qt::white);
 }
 
 QRgb HighlightColor(QRgb colour)
 {
   return Palettes::Highlight(colour, OptionVariables.highlightValue, OptionVariables.highContrast,
                              OptionVariables.hueValue);
-}
-
-QRgb MakeHighlightColor(QRgb colour, int palette)
-{
-  Q_UNUSED(palette);
-  return HighlightColor(colour);
 }
 
 void LoadPalettes()
@@ -184,21 +159,25 @@ void RecomputeHighlightColours()
   SavePalettes();
 }
 
-QBitmap GetFillPattern(int fillStyle)
+QBitmap MakeFillPattern(int index, bool msbFirst, int scale)
 {
-  const int style = fillStyle >= 0 && fillStyle < 16 ? fillStyle : 0;
-  return QBitmap::fromData(QSize(8, 8), Palettes::FillPatterns[style], QImage::Format_MonoLSB);
+  const int pattern = index >= 0 && index < FillPatternCount ? index : 0;
+  QBitmap bitmap = QBitmap::fromData(QSize(8, 8), Palettes::FillPatterns[pattern],
+                                     msbFirst ? QImage::Format_Mono : QImage::Format_MonoLSB);
+  if (scale > 1)
+    bitmap = bitmap.transformed(QTransform::fromScale(scale, scale));
+  return bitmap;
 }
 
-QPixmap MakeLayerSwatch(int size, int colourIndex, int fillStyle, int palette)
+QPixmap MakeLayerSwatch(int size, int colourIndex, int fillIndex, int palette)
 {
   QImage image(size, size, QImage::Format_RGB32);
   QPainter painter(&image);
-  painter.fillRect(QRect(0, 0, size - 1, size - 1), GetPaletteColor(0, palette));
-  QColor colour = GetPaletteColor(colourIndex, palette);
+  painter.fillRect(QRect(0, 0, size - 1, size - 1), PaletteColor(palette, 0, false));
+  QColor colour = PaletteColor(palette, colourIndex, false);
   colour.setAlpha(255);
   painter.setPen(QPen(colour, 0));
-  painter.setBrush(QBrush(colour, GetFillPattern(fillStyle)));
+  painter.setBrush(QBrush(colour, MakeFillPattern(fillIndex, false, 1)));
   painter.drawRect(QRect(0, 0, size - 1, size - 1));
   painter.end();
   return QPixmap::fromImage(image);

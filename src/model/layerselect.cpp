@@ -143,7 +143,7 @@ QTreeWidgetItem* cLayerSelect::MakeRow(int layer) const
   row->setTextAlignment(number, Qt::AlignRight | Qt::AlignVCenter);
   const int colour = m_layerTable ? m_layerTable->colour[layer] : 0;
   const int fill = m_layerTable ? m_layerTable->fill[layer] : 0;
-  row->setIcon(m_list->SampleColumn(), QIcon(MakeLayerSwatch(LayerSelect::SampleSize, colour, fill, GetDefaultPalette())));
+  row->setIcon(m_list->SampleColumn(), QIcon(MakeLayerSwatch(LayerSelect::SampleSize, colour, fill, 1)));
   row->setText(m_list->NameColumn(), m_names[layer]);
   if (m_fullForm) {
     const oLayer* object = m_drawing ? m_drawing->FindLayerByNumber(layer) : nullptr;

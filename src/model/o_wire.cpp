@@ -30,6 +30,8 @@
 #include "settings.h"
 #include "webapi/googleanalytics.h"
 
+#include <QBrush>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -1183,7 +1185,12 @@ void oWire::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const 
   if (pending) {
     QColor colour;
     device.GetLayerColor(colour, drawLayer);
-    pendingBrush = MakePatternBrush(OptionVariables.pendingRouteFillStyle, colour);
+    // The route in progress shows in the layer colour through the chosen layer fill.
+    const int fill = OptionVariables.pendingRouteFillStyle;
+    if (fill == 1)
+      pendingBrush = QBrush(colour);
+    else if (fill != 0)
+      pendingBrush = QBrush(colour, MakeFillPattern(fill, false, 1));
   }
   if (settings && (settings->GetLayerInfo().flags[drawLayer & 0xFF] & 0x07) != 0x07)
     return;

@@ -64,7 +64,7 @@ TEST_F(ColorDialogs, ANewColourChangesTheFocusedEntryAndItsHighlight)
   EXPECT_EQ(index, 5);
   const QRgb expected = qRgba(10, 20, 30, qAlpha(saved[1][5]));
   EXPECT_EQ(DisplayPalettes[1][5], expected);
-  EXPECT_EQ(DisplayPalettes[1][69], MakeHighlightColor(expected | 0xFF000000u, 1));
+  EXPECT_EQ(DisplayPalettes[1][69], HighlightColor(expected | 0xFF000000u));
   EXPECT_EQ(KelvoRc.GetString("Palette.1.5"), QString::asprintf("0x%06X", expected));
   EXPECT_EQ(KelvoRc.GetString("Palette.1.69"), QString::asprintf("0x%06X", DisplayPalettes[1][69]));
   // Other entries stay.

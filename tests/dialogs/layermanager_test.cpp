@@ -102,7 +102,7 @@ TEST(LayerManager, PresetsSelectionsAndRows)
     EXPECT_EQ(row.number, QString::number(number));
     EXPECT_TRUE(row.name.isEmpty()) << number;
     const QImage icon = row.icon.toImage();
-    EXPECT_EQ(icon.pixelColor(8, 8), GetPaletteColor(0, 1)) << number;
+    EXPECT_EQ(icon.pixelColor(8, 8), PaletteColor(1, 0, false)) << number;
   }
   EXPECT_EQ(manager.MakeLayerInfo(1).name, QStringLiteral("Top"));
 }
@@ -113,10 +113,10 @@ TEST(LayerManager, IconsShowTheFillPatternInTheLayerColour)
   // tStop: fill 3, colour 7.
   const QImage icon = manager.MakeLayerInfo(29).icon.toImage();
   ASSERT_EQ(icon.size(), QSize(16, 16));
-  QColor layer = GetPaletteColor(7, 1);
+  QColor layer = PaletteColor(1, 7, false);
   layer.setAlpha(255);
   EXPECT_EQ(icon.pixelColor(6, 1), layer);
-  EXPECT_EQ(icon.pixelColor(5, 1), GetPaletteColor(0, 1));
+  EXPECT_EQ(icon.pixelColor(5, 1), PaletteColor(1, 0, false));
 }
 
 TEST(LayerManager, TheChooserStartsWithTheSelectionAndTellsTheOutcome)

@@ -3,52 +3,96 @@
 #include "editor/basewindow.h"
 #include "editor/documentpanels.h"
 #include "editor/palettes.h"
+#include "kelvorc.h"
 #include "optionvariables.h"
 #include "scoped_setting.h"
 
+#include <QColor>
 #include <QImage>
+#include <QString>
+#include <QStringList>
 #include <QMainWindow>
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-TEST(LayerSwatch, ColourAndFillOnTheBackground)
+namespace PaletteTest {
+
+// Whether the pixel of a pattern bitmap is set.
+bool IsSet(const QImage& pattern, int x, int y)
 {
-  const cPalette& palette = GetDefaultPalette();
-  const QColor background = palette.front();
-  enum Cover { All, None, Some };
+  return qGray(pattern.pixel(x, y)) < 128;
+}
+
+} // namespace PaletteTest
+
+TEST(LayerSwatch, BackgroundOutlineAndPatternOnEachPalette)
+{
+  using PaletteTest::IsSet;
+  enum Cover { All, Outline, Pattern };
   struct Case {
+    int palette;
     int colour;
     int fill;
-    QColor colourSeen;
-    Cover cover;  // how much of the square shows the colour
+    Cover cover;  // which pixels inside the outline show the colour
   } cases[] = {
-    {4, 1, palette[4], All},                // solid
-    {4, 0, palette[4], None},               // no fill: only the background
-    {2, 3, palette[2], Some},               // lines leave the background between them
-    {99, 1, QColor(Qt::black), All},        // outside the palette
+    {1, 4, 1, All},        // solid
+    {1, 4, 0, Outline},    // no fill: the background inside the outline
+    {0, 2, 3, Pattern},    // the pattern's set pixels, bit 0 leftmost
+    {2, 7, 9, Pattern},
+    {1, 200, 1, All},      // outside the palette: black
   };
+  const int size = 16;
   for (const Case& c : cases) {
-    const QImage image = MakeLayerSwatch(16, c.colour, c.fill, palette).toImage();
-    ASSERT_EQ(image.size(), QSize(16, 16));
-    int coloured = 0, other = 0;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const QColor pixel(image.pixel(x, y));
-        if (pixel == c.colourSeen)
-          ++coloured;
-        else if (pixel == background)
-          ++other;
+    SCOPED_TRACE(testing::Message() << c.palette << "/" << c.colour << "/" << c.fill);
+    const QImage image = MakeLayerSwatch(size, c.colour, c.fill, c.palette).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size));
+    QColor colour = PaletteColor(c.palette, c.colour, false);
+    colour.setAlpha(255);
+    const QColor background = PaletteColor(c.palette, 0, false);
+    const QImage pattern = MakeFillPattern(c.fill, false, 1).toImage();
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+        bool coloured = edge || c.cover == All;
+        if (!edge && c.cover == Pattern)
+          coloured = IsSet(pattern, x % 8, y % 8);
+        ASSERT_EQ(image.pixelColor(x, y), coloured ? colour : background) << x << "," << y;
       }
-    EXPECT_EQ(coloured + other, 256) << "nothing but colour and background";
-    EXPECT_EQ(coloured == 256, c.cover == All) << c.colour << "/" << c.fill;
-    EXPECT_EQ(coloured == 0, c.cover == None) << c.colour << "/" << c.fill;
   }
-  EXPECT_EQ(MakeLayerSwatch(9, 1, 1, palette).size(), QSize(9, 9));
+}
+
+TEST(Palettes, FillPatternsInBothBitOrdersAndScaled)
+{
+  using PaletteTest::IsSet;
+  // Pattern 3, one byte per row from the top.
+  const uchar rows[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  struct Case {
+    int index;
+    bool msbFirst;
+    int scale;
+  } cases[] = {{3, false, 1}, {3, true, 1}, {3, false, 8}, {16, false, 1}, {16, true, 1}, {0, false, 1}, {1, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << (c.msbFirst ? " msb" : " lsb") << " x" << c.scale);
+    const QImage pattern = MakeFillPattern(c.index, c.msbFirst, c.scale).toImage();
+    ASSERT_EQ(pattern.size(), QSize(8 * c.scale, 8 * c.scale));
+    for (int y = 0; y < pattern.height(); ++y)
+      for (int x = 0; x < pattern.width(); ++x) {
+        const int bx = x / c.scale, by = y / c.scale;
+        bool set = c.index == 1;
+        if (c.index == 3)
+          set = (rows[by] >> (c.msbFirst ? 7 - bx : bx)) & 1;
+        ASSERT_EQ(IsSet(pattern, x, y), set) << x << "," << y;
+      }
+  }
+  // The two bit orders of pattern 3 are the two diagonals.
+  EXPECT_TRUE(IsSet(MakeFillPattern(3, false, 1).toImage(), 7, 0));
+  EXPECT_TRUE(IsSet(MakeFillPattern(3, true, 1).toImage(), 0, 0));
 }
 
 TEST(DocumentPanels, WindowKindAndDocking)
@@ -151,4 +195,69 @@ TEST(Palettes, HighlightColoursFollowTheHighlightOptions)
   RecomputeHighlightColours();
   EXPECT_EQ(DisplayPalettes[2][73], HighlightColor(red));
   EXPECT_TRUE(ArePalettesSaved());
+}
+
+TEST(Palettes, ColoursWithHighlightAndInMonochrome)
+{
+  PaletteTest::tPaletteScope scope;
+  OptionVariables.highlightValue = 128;
+  struct Case {
+    int palette, index;
+    bool highlight;
+    int entry;  // the table entry seen
+  } cases[] = {
+    {0, 5, false, 5}, {1, 5, true, 69}, {2, 0, true, 64}, {1, 63, true, 127}, {1, 69, false, 69},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PaletteColor(c.palette, c.index, c.highlight), QColor::fromRgba(DisplayPalettes[c.palette][c.entry]))
+      << c.palette << "/" << c.index << (c.highlight ? " highlighted" : "");
+  EXPECT_EQ(PaletteColor(3, 1, false), QColor(Qt::black)) << "no such palette";
+  EXPECT_EQ(PaletteColor(1, 128, false), QColor(Qt::black)) << "no such entry";
+
+  // A highlight value of 0 never uses the highlight half.
+  OptionVariables.highlightValue = 0;
+  for (int palette = 0; palette < 3; ++palette)
+    for (int index : {0, 1, 17, 63})
+      EXPECT_EQ(PaletteColor(palette, index, true), QColor::fromRgba(DisplayPalettes[palette][index])) << index;
+
+  // Monochrome output: the background and one ink, on white or black.
+  OptionVariables.highlightValue = 128;
+  struct Mono {
+    int palette, index;
+    QColor seen;
+  } mono[] = {
+    {0, 0, Qt::black}, {0, 4, Qt::white}, {0, 63, Qt::white},
+    {1, 0, Qt::white}, {1, 4, Qt::black}, {2, 0, Qt::white}, {2, 9, Qt::black},
+  };
+  for (const Mono& m : mono)
+    for (bool highlight : {false, true})
+      EXPECT_EQ(PaletteColorFor(m.index, m.palette, true, highlight), m.seen) << m.palette << "/" << m.index;
+  EXPECT_EQ(PaletteColorFor(4, 1, false, true), PaletteColor(1, 4, true)) << "in colour, the palette's";
+}
+
+TEST(Palettes, SavingWritesEveryEntryOfTheThreePalettes)
+{
+  PaletteTest::tPaletteScope scope;
+  const QString prefix = QStringLiteral("Palette.");
+  // Whatever the store held is put back afterwards.
+  std::vector<std::pair<QString, QString>> before;
+  for (const QString& rest : KelvoRc.GetList(prefix))
+    before.emplace_back(prefix + rest, KelvoRc.GetString(prefix + rest));
+  KelvoRc.RemoveWithPrefix(prefix);
+  ClearPalettesSaved();
+  DisplayPalettes[2][77] = 0x00123456u;
+  SavePalettes();
+  const QStringList saved = KelvoRc.GetList(prefix);
+  EXPECT_EQ(saved.size(), 3 * 128);
+  EXPECT_TRUE(ArePalettesSaved());
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Palette.2.77")), QStringLiteral("0x123456")) << "at least six digits";
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Palette.0.127")),
+            QString::asprintf("0x%06X", unsigned(DisplayPalettes[0][127])));
+  // Only the first 64 entries of each palette are read back.
+  DisplayPalettes[2][77] = 0;
+  LoadPalettes();
+  EXPECT_EQ(DisplayPalettes[2][77], HighlightColor(DisplayPalettes[2][13]));
+  KelvoRc.RemoveWithPrefix(prefix);
+  for (const auto& entry : before)
+    KelvoRc.Set(entry.first, entry.second);
 }

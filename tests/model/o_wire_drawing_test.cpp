@@ -2,6 +2,7 @@
 
 #include "commands/d_arc.h"
 #include "editor/drawwindow.h"
+#include "editor/palettes.h"
 #include "model/o_board.h"
 #include "model/o_bus.h"
 #include "Document/DocumentSelection.h"
@@ -22,6 +23,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include <vector>
@@ -239,7 +241,12 @@ TEST(WireDrawing, PendingRoutesUseThePatternBrushInTheLayerColour)
       EXPECT_EQ(call.ratio, 100) << c.name; // width
       if (c.brushUsed) {
         EXPECT_EQ(call.layer, 0) << c.name;
-        EXPECT_EQ(call.brushStyle, Qt::BDiagPattern) << c.name;
+        EXPECT_EQ(call.brushStyle, Qt::TexturePattern) << c.name;
+        const QImage pattern = MakeFillPattern(4, false, 1).toImage();
+        ASSERT_EQ(call.texture.size(), pattern.size()) << c.name;
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(call.texture.pixelColor(x, y), pattern.pixelColor(x, y)) << c.name << " " << x << "," << y;
         EXPECT_EQ(call.color, tRecordingDevice::LayerColor(1)) << c.name;
       } else {
         EXPECT_EQ(call.layer, 1) << c.name;

@@ -13,6 +13,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,8 @@ struct tDrawCall {
   // TextColored: the text colour; Line, Arc and Lock: the brush's colour and style.
   QColor color;
   Qt::BrushStyle brushStyle = Qt::NoBrush;
+  // The pattern of a texture brush.
+  QImage texture;
 };
 
 class tRecordingDevice : public cDisplayDevice
@@ -168,6 +172,8 @@ private:
   {
     call.color = brush.color();
     call.brushStyle = brush.style();
+    if (brush.style() == Qt::TexturePattern)
+      call.texture = brush.texture().toImage();
   }
   static tDrawCall Call(const QString& kind, int32_t x, int32_t y, int32_t a, int32_t b, int layer)
   {
