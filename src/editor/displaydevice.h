@@ -1,27 +1,54 @@
-// The screen form of the drawing device: the viewport that maps a rectangle of the
-// drawing onto a pixel area, and the conversions between canvas pixels and drawing
-// units that the canvas and the commands use for mouse positions and pixel distances.
+// The screen form of the drawing device. Objects draw on it in drawing units; it maps
+// them onto pixels itself (the viewport), in the colours and fill patterns of the
+// layers on the current palette. With a painter bound it paints at once; without
+// one, every layer goes into an off-screen buffer of its own that PaintLayers later
+// lays onto a picture, so that translucent layers mix in the drawing's layer order.
+// The canvas, images, thumbnails and previews each make their own device.
 #pragma once
 
+#include "editor/layerbuffers.h"
+#include "editor/matrixpainter.h"
 #include "output/anyplotdevice.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMatrix>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+
+class cLayerInfo;
+class oAny;
+class QPaintDevice;
 
 class cDisplayDevice : public AnyPlotDevice
 {
 public:
-  // The viewport starts as the drawing rectangle (0, 0)-(1000, 1000) on 1000 by 1000
-  // pixels.
-  explicit cDisplayDevice(const cTransformation& deviceTransformation = cTransformation());
+  // Starts in layer-buffer mode, the viewport the drawing rectangle (0, 0)-(1000,
+  // 1000) on 1000 by 1000 pixels. A monochrome device draws black and white only.
+  explicit cDisplayDevice(const cTransformation& deviceTransformation = cTransformation(), bool monochrome = false);
   ~cDisplayDevice() override;
 
   // The magnitudes of the viewport's scales: every scaling of the base, including the
   // one a new plot transformation takes, stays in step with the viewport.
   void GetScale(double& x, double& y) override;
   bool IsMirrored() override { return m_mirrored; }
+  int ScaleX(int value) override;
+  int ScaleY(int value) override;
+  int UnscaleX(int value) override;
+  int UnscaleY(int value) override;
 
+  // ---- viewport
   // Fits the drawing rectangle into the pixel area inside a one-pixel margin. A
-  // mirrored device puts x1 on the right edge.
+  // mirrored device puts x1 on the right edge. The layer tables (null: the default
+  // colours and fills) serve the layers' colours; the layer buffers start anew.
+  void SetViewport(const cLayerInfo* layerTables, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width,
+                   int height, bool highResolution = false);
+  // The same with the layer tables of the last call.
   void SetViewport(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int width, int height);
-  void SetMirrored(bool on) { m_mirrored = on; }
+  void SetMirrored(bool on);
 
   double WorldToPixelX(double x) const { return x * m_xScale + m_offsetX; }
   double WorldToPixelY(double y) const { return y * m_yScale + m_offsetY; }
@@ -37,11 +64,99 @@ public:
   double GetXScale() const { return m_xScale; }
   double GetYScale() const { return m_yScale; }
   void GetOffset(int& x, int& y) const;
+  const QMatrix& GetViewMatrix() const { return m_viewMatrix; }
   // One, three, five and two thousand pixels in drawing units, each at least 1.
   int32_t GetOnePixel() const { return m_onePixel; }
   int32_t GetThreePixels() const { return m_threePixels; }
   int32_t GetFivePixels() const { return m_fivePixels; }
   int32_t GetTwoThousandPixels() const { return m_twoThousandPixels; }
+  // Texts below it are drawn as the rectangles they cover ("Option.MinTextSize"
+  // pixels in drawing units).
+  int32_t GetMinimumTextSize() const { return m_minTextSize; }
+
+  // ---- painting
+  // Binds a painter for direct painting (the device never owns it) or, with null,
+  // goes back to the layer buffers. A pixmap counts as an own output kind only when
+  // asked for; a printer always does.
+  void SetPainter(cMatrixPainter* painter, bool pixmap = false);
+  cMatrixPainter* GetMatrixPainter() const { return m_painter; }
+  bool IsLayerBufferMode() const { return m_layerBufferMode; }
+  // 0 screen, 1 pixmap, 2 printer.
+  int GetOutputKind() const { return m_outputKind; }
+  void SetHighlight(int mode) override;
+  bool IsHighlighting() override { return m_highlight; }
+  void SetDrawMode(int mode);
+  int GetDrawMode() const { return m_drawMode; }
+  // Where the visible area begins inside the layer buffers; fill patterns stay fixed
+  // to the drawing while it scrolls.
+  void SetScrollOrigin(int x, int y);
+  // Re-reads "Option.DisplayMode"; true when drill points changed between shown and
+  // not.
+  bool UpdateDisplayMode();
+  bool IsDisplayModeSet() const { return m_displayMode; }
+  // Re-reads "Interface.VectorFont": every text in the vector font.
+  void ReadInterfaceSettings();
+  // Whether texts are drawn in the vector font whatever their own font.
+  bool UsesVectorFont() const { return drawingTextFlag || m_interfaceVectorFont; }
+  // A small star of thin lines in the layer's colour.
+  void DrawStarMarker(int32_t x, int32_t y, int layer);
+
+  // ---- colours
+  void GetLayerColor(QColor& color, int layer) override;
+  void GetLayerBrush(QBrush& brush, int layer) override;
+  // The palette's indicator colour.
+  void GetBackgroundColor(QColor& color) override;
+  // Pen and brush of the layer for a shape of the width (0: the thinnest line) on the
+  // painter; in layer-buffer mode the painter becomes the layer's buffer painter. The
+  // brush counts only for layer 0.
+  void SelectLayerPen(const QBrush& brush, int layer, int width);
+  // Whether a shape of the width may be one stroke of a pen that wide rather than a
+  // filled outline; when it may, that pen is selected.
+  bool UseStrokedOutline(const QBrush& brush, int layer, int width, bool roundEnds);
+
+  // ---- primitives, in drawing units
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& brush = QBrush()) override;
+  void Rectangle(int x, int y, int width, int height, uint16_t layer, uint8_t roundness, cRotation rotation) override;
+  void Circle(int x, int y, int radius, int width, uint16_t layer) override;
+  void Arc(double x, double y, double radius, int width, double start, double sweep, uint8_t cap, uint16_t layer,
+           const QBrush& brush = QBrush()) override;
+  void Pie(int x, int y, int diameter, uint16_t layer) override;
+  void Dot(int x, int y, int diameter, uint16_t layer) override;
+  void Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation) override;
+  void Spline(const tPoint controls[4], int width, uint16_t layer) override;
+  void Text(int size, uint8_t ratio, int font, const cTransformation& transformation, const QString& text,
+            uint16_t layer, int alignment, int pitch, const QBrush& brush = QBrush()) override;
+  // A drill hole's point: only with a painter and "Option.DisplayMode" 1.
+  void Point(int x, int y, int diameter, uint16_t layer = 0) override;
+  void Drill(int x, int y, int diameter, uint16_t layer, uint8_t span) override;
+  // The layer's first outline, in the fill given for the call (negative: the
+  // layer's own), with the colour for layer 0.
+  void FillConvexPolygon(const cContour* contour, uint16_t layer, int fillOverride, const QColor& color) override;
+  void RawLine(int x1, int y1, int x2, int y2, int width, uint16_t layer) override;
+  void RawCircle(int x, int y, int radius, int width, uint16_t layer) override;
+  void RawPie(int x, int y, int diameter, uint16_t layer) override;
+
+  // ---- layer buffers
+  void ResizeLayerBuffers(int width, int height);
+  void EndLayerPainters();
+  void GetBufferSize(int& width, int& height) const;
+  // Fills the buffer-sized rectangle at the origin with the background.
+  void BeginPaint(const QPoint& origin, QPaintDevice* device);
+  // Lays the layer buffers onto the target in the drawing's layer order: the
+  // palette's colours and alphas, or all opaque, or all black. With dim, every layer
+  // but the current one and its companions shows in the dim colour, faint, and those
+  // come last, on top. False when a buffer could not be made.
+  bool PaintLayers(const QPoint& origin, QImage& target, bool clearFirst, bool highlight, bool orderFlag, bool opaque,
+                   bool black, bool dim, int currentLayer);
+  // The object draws itself with the settings of its drawing; by layers, once per
+  // shown layer of the drawing, the pads and vias after the copper layers only as
+  // their drill points.
+  void DrawObjectByLayers(oAny* object, bool byLayers);
+  bool IsPadsAfterCopper() override { return m_padsAfterCopper; }
+  // Whether the buffer of the layer has been drawn on.
+  bool HasLayerImage(int layer) const { return layer >= 0 && layer < 256 && m_buffers.images[layer] != nullptr; }
+  const QImage* GetLayerImage(int layer) const { return HasLayerImage(layer) ? m_buffers.images[layer].get() : nullptr; }
 
   // Program-wide: raised while a rectangle that a command is creating draws itself, so
   // that rectangles are mapped as whole boxes.
@@ -65,22 +180,59 @@ public:
   // 0 black, 1 white, 2 coloured background; other values are ignored.
   void SetPaletteType(int type);
   int GetPaletteType() const { return m_paletteType; }
+  // Kept for the editor: 0 to 2; other values are ignored.
+  void SetGroupAnnotationMode(int mode);
+  int GetGroupAnnotationMode() const { return m_groupAnnotationMode; }
 
 private:
+  const cLayerInfo& Tables() const;
+  int FillIndex(int layer) const;
+  // The matrix painter the primitives draw with; null without one.
+  cMatrixPainter* CurrentPainter(int layer);
+  void FillContours(const cContour* contours, bool convex);
+  void DrawQtText(int size, int font, const cTransformation& placement, const QString& text, uint16_t layer,
+                  int alignment, int pitch, const QBrush& brush);
+  void ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque, bool black,
+                    bool dimmed);
+
+  cLayerBuffers m_buffers;
+  cMatrixPainter* m_painter = nullptr;
+  bool m_layerBufferMode = true;
+  bool m_highlight = false;
+  bool m_monochrome = false;
+  bool m_padsAfterCopper = false;
+  int m_drawMode = 0;
+  QMatrix m_viewMatrix;
+  QFont m_proportionalFont;
+  QFont m_fixedFont;
+  int m_scrollX = 0;
+  int m_scrollY = 0;
   int m_offsetX = 0;
   int m_offsetY = 0;
   // Pixels per drawing unit; x negative when mirrored, y always negative, since pixel
   // rows grow downwards.
   double m_xScale = 1;
   double m_yScale = -1;
+  int m_cachedPenLayer = -1;
   int32_t m_onePixel = 1;
   int32_t m_threePixels = 1;
   int32_t m_fivePixels = 1;
   int32_t m_twoThousandPixels = 1;
+  int32_t m_minTextSize = 1;
   bool m_mirrored = false;
+  const cLayerInfo* m_layerTables = nullptr;
+  int m_paletteType = 1;
+  int m_groupAnnotationMode = 0;
+  int m_outputKind = 0;
+  bool m_displayMode = true;
+  bool m_interfaceVectorFont = false;
+  // A fill that replaces the layer's own for one call.
+  int m_fillOverrideLayer = -1;
+  int m_fillOverride = 0;
+  QPen m_bufferPen;
+  QPen m_directPen;
   bool m_drawingCarried = false;
   bool m_holesOnly = false;
   bool m_drawsSelectionLinks = false;
   bool m_markerMode = false;
-  int m_paletteType = 1;
 };

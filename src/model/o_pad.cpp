@@ -488,7 +488,10 @@ void oPad::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
       device.DrawMarker(cx, cy, drill, IdentityTransformation);
   };
   const cDesignRules* rules = GetRules();
-  if (shown(17) && device.IsScreen() && device.IsHolesOnly()) {
+  if (shown(17) && device.IsPadsAfterCopper()) {
+    // The copper passes drew the pad; this pass only punches the hole.
+    device.Point(cx, cy, drill, 17);
+  } else if (shown(17) && device.IsScreen() && device.IsHolesOnly()) {
     device.DrawMarker(cx, cy, drill, IdentityTransformation);
   } else if (shown(17)) {
     // Pads without a colour of their own are drawn layer by layer, as vias are.

@@ -14,6 +14,7 @@
 #include "model/layerset.h"
 #include "model/o_drawin.h"
 #include "model/o_wire.h"
+#include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
 #include "output/drawoptions.h"
 #include "model/parsexml.h"
@@ -71,8 +72,8 @@ int oText::GetEffectiveFont(bool forDrawing) const
   // The canvas that shows the drawing writes every text in the vector font when the
   // user asks for it, and while it plots.
   const cDrawWindow* window = drawing->GetWindow();
-  const AnyPlotDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
-  if (canvas && (canvas->mode == 3 || KelvoRc.GetInt(QStringLiteral("Interface.VectorFont"), 0, false) != 0))
+  const cDisplayDevice* canvas = window ? window->GetDisplayDevice() : nullptr;
+  if (canvas && (canvas->mode == 3 || canvas->UsesVectorFont()))
     return tfVector;
   return font;
 }

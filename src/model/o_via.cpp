@@ -495,7 +495,10 @@ void oVia::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const c
   // A via read with a pad shape (long, offset) is drawn stretched as such a pad would be.
   const cShapeStack stretch(true, rules ? rules->psElongationLong : 100, rules ? rules->psElongationOffset : 100);
   if (shown(18)) {
-    if (layerPasses && device.IsScreen() && (settings->passLayer == 17 || settings->passLayer == 18)) {
+    if (layerPasses && device.IsPadsAfterCopper()) {
+      // The copper passes drew the rings; this pass only punches the hole.
+      device.Point(cx, cy, drill, 18);
+    } else if (layerPasses && device.IsScreen() && (settings->passLayer == 17 || settings->passLayer == 18)) {
       // The pass after the copper layers marks the drill on top of the rings drawn
       // before.
       device.DrawMarker(cx, cy, drill, IdentityTransformation);

@@ -118,6 +118,9 @@ public:
   // Whether the device draws the links between selected objects instead of what
   // belongs to them; only the editor canvas may.
   virtual bool DrawsSelectionLinks() { return false; }
+  // Whether the pads and vias are drawn in a pass of their own after the copper
+  // layers, in which they draw nothing but their drill points.
+  virtual bool IsPadsAfterCopper() { return false; }
   // A padlock of the given size, placed and turned by the transformation.
   virtual void DrawLockSymbol(int size, const cTransformation& transformation, const QBrush& brush);
 

@@ -78,6 +78,68 @@ TEST(DisplayDevice, ThresholdsNeverFallBelowOneUnit)
   EXPECT_EQ(device.PixelsToLength(20), 2);
 }
 
+TEST(DisplayDevice, MappingScalesOffsetsAndRounding)
+{
+  // The default view: 1001 units across 998 pixels inside the margin.
+  cDisplayDevice device;
+  device.SetViewport(0, 0, 1000, 1000, 1000, 1000);
+  EXPECT_DOUBLE_EQ(device.GetXScale(), 998.0 / 1001.0);
+  EXPECT_DOUBLE_EQ(device.GetYScale(), -998.0 / 1001.0);
+  int offsetX, offsetY;
+  device.GetOffset(offsetX, offsetY);
+  EXPECT_EQ(offsetX, 1);
+  EXPECT_EQ(offsetY, 999);
+  for (tPoint p : {tPoint(0, 0), tPoint(500, 250), tPoint(1000, 999)}) {
+    EXPECT_EQ(device.PixelToWorldX(device.WorldToPixelX(p.x)), p.x);
+    EXPECT_EQ(device.PixelToWorldY(device.WorldToPixelY(p.y)), p.y);
+  }
+
+  // Conversions that end on a half go away from zero.
+  struct Case {
+    const char* what;
+    int32_t x2;   // the view is (0, 0)-(x2, x2)
+    int pixels;   // on pixels x pixels
+    int (cDisplayDevice::*convert)(int);
+    int argument, expected;
+  } cases[] = {
+    {"unscale 1.5", 9, 22, &cDisplayDevice::UnscaleX, 3, 2},
+    {"unscale -1.5", 9, 22, &cDisplayDevice::UnscaleX, -3, -2},
+    {"unscale y 2.5", 9, 22, &cDisplayDevice::UnscaleY, 5, 3},
+    {"scale 1.5", 19, 12, &cDisplayDevice::ScaleX, 3, 2},
+    {"scale -1.5", 19, 12, &cDisplayDevice::ScaleX, -3, -2},
+    {"scale y 2.5", 19, 12, &cDisplayDevice::ScaleY, 5, 3},
+  };
+  for (const Case& c : cases) {
+    device.SetViewport(0, 0, c.x2, c.x2, c.pixels, c.pixels);
+    EXPECT_EQ((device.*c.convert)(c.argument), c.expected) << c.what;
+  }
+  // Two pixels per unit, x from pixel 1 and y from pixel 21 upwards.
+  device.SetViewport(0, 0, 9, 9, 22, 22);
+  EXPECT_EQ(device.PixelToWorldX(2), 1);
+  EXPECT_EQ(device.PixelToWorldX(0), -1);
+  EXPECT_EQ(device.PixelToWorldY(20), 1);
+  EXPECT_EQ(device.PixelToWorldY(22), -1);
+}
+
+TEST(DisplayDevice, TinyAreasKeepAPositiveScale)
+{
+  // Two pixels leave no room inside the margin, one pixel less than none: the picture
+  // must neither collapse nor turn over.
+  for (int pixels : {1, 2}) {
+    cDisplayDevice device;
+    device.SetViewport(0, 0, 1000, 1000, pixels, pixels);
+    EXPECT_GT(device.GetXScale(), 0) << pixels;
+    EXPECT_LT(device.GetYScale(), 0) << pixels;
+    EXPECT_LT(device.WorldToPixelX(0), device.WorldToPixelX(1000)) << "left stays left";
+    EXPECT_GT(device.WorldToPixelY(0), device.WorldToPixelY(1000)) << "up stays up";
+    EXPECT_GE(device.GetOnePixel(), 1);
+    EXPECT_GT(device.PixelsToLength(1), 0);
+    EXPECT_GT(device.UnscaleX(1), 0);
+    const int32_t x = device.PixelToWorldX(0);
+    EXPECT_GT(x, -2000000) << "a finite drawing position";
+  }
+}
+
 TEST(DrawWindow, ViewIsShownAsRequestedWithoutASurfaceAndWidenedToTheSurface)
 {
   cScopedSetting limit(QStringLiteral("Interface.LimitZoomFactor"), QStringLiteral("1"));

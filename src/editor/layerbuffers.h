@@ -1,0 +1,54 @@
+// The off-screen layers of the screen display device: a one-bit mask for every layer
+// 1 to 255 and a full-colour image for layer 0, made on first use, and the blend that
+// lays a mask onto a picture in a translucent colour.
+#pragma once
+
+#include "editor/matrixpainter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QMatrix>
+#include <QPoint>
+
+#include <array>
+#include <memory>
+
+class cLayerInfo;
+
+struct cLayerBuffers {
+  cLayerBuffers();
+  ~cLayerBuffers();
+  cLayerBuffers(const cLayerBuffers&) = delete;
+  cLayerBuffers& operator=(const cLayerBuffers&) = delete;
+
+  // Frees every buffer and takes the new size and drawing.
+  void Setup(int w, int h, const cLayerInfo* layerTables, const QMatrix& matrix, bool highRes);
+  void Resize(int w, int h);
+  // Ends painting on every layer; what was drawn stays.
+  void EndPainters();
+  void Free();
+  void SetOrigin(int x, int y);
+
+  // The painter of the layer's buffer, made with its image when needed. After a
+  // buffer could not be made, every layer draws on one shared scrap painter whose
+  // picture nobody looks at.
+  cMatrixPainter* GetLayerPainter(int layer);
+  // Whether the painter is the shared scrap painter.
+  static bool IsScrapPainter(const cMatrixPainter* painter);
+
+  int width = 0;
+  int height = 0;
+  const cLayerInfo* tables = nullptr;
+  QMatrix viewMatrix;
+  int originX = 0;
+  int originY = 0;
+  std::array<std::unique_ptr<cImage>, 256> images;
+  std::array<std::unique_ptr<cMatrixPainter>, 256> painters;
+  bool highResolution = false;
+  bool valid = true;
+  bool mirrored = false;
+};
+
+// Lays the set pixels of a one-bit mask onto the target at the origin: red, green and
+// blue become colour x alpha / 255 + pixel x (255 - alpha) / 255, the result opaque.
+void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour);

@@ -1,0 +1,95 @@
+// Painting in drawing units on pixels: a painter that carries the drawing-to-pixel
+// matrix itself and maps every coordinate before it draws with integer Qt calls, so
+// that thin shapes land on whole pixels the same way at every zoom. Also the image
+// that remembers the pixel ratio of the screen it was made for, and the style sheet
+// of editor windows.
+#pragma once
+
+#include <QImage>
+#include <QLineF>
+#include <QMatrix>
+#include <QPainter>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+class QPaintDevice;
+class QWidget;
+
+// The view's quarter turns of 90, 180 and 270 degrees (quarter 1 to 3); identity for
+// any other quarter.
+const QMatrix& GetQuarterTurnMatrix(int quarter);
+// The same turns as texts take them (turning the other way round in pixel space).
+const QMatrix& GetTextQuarterTurnMatrix(int quarter);
+
+class cMatrixPainter
+{
+public:
+  explicit cMatrixPainter(QPaintDevice* device);
+  cMatrixPainter(const cMatrixPainter&) = delete;
+  cMatrixPainter& operator=(const cMatrixPainter&) = delete;
+
+  QPainter& Painter() { return m_painter; }
+  const QMatrix& GetMatrix() const { return m_matrix; }
+  const QMatrix& GetInverse() const { return m_inverse; }
+  bool IsMirrored() const { return m_mirrored; }
+  void SetMirrored(bool on) { m_mirrored = on; }
+
+  // Each change puts its own step in front of the matrix, so it acts on the drawing
+  // units first.
+  void Translate(double dx, double dy);
+  void Scale(double sx, double sy);
+  void Rotate(double degrees);
+  void SetMatrix(const QMatrix& matrix, bool combine);
+
+  QPointF Map(const QPointF& p) const { return m_matrix.map(p); }
+  QPoint MapToPixel(const QPointF& p) const;
+  // The drawing point in the middle of the pixel the point falls on.
+  QPointF SnapPoint(const QPointF& p) const;
+  // A rectangle in drawing units on pixels: centred on its mapped centre, unless the
+  // display device's rectangle mapping asks for the plain bounding box.
+  QRect MapRect(const QRectF& rect) const;
+
+  // A line whose ends fall on one pixel is a step to the next diagonal pixel, so that
+  // nothing drawn vanishes.
+  void DrawLine(const QLineF& line);
+  void DrawPoint(const QPointF& p);
+  void DrawConvexPolygon(const QPolygonF& points);
+  // Odd-even rule.
+  void DrawPolygon(const QPolygonF& points);
+  void DrawPolyline(const QPolygonF& points);
+  // Solid black, whatever the brush.
+  void FillPath(const QPolygonF& points);
+  void DrawRect(const QRectF& rect);
+  void DrawRoundRect(const QRectF& rect, int xRoundness, int yRoundness);
+  void DrawEllipse(const QRectF& rect);
+  void DrawBezier(const QPointF points[4]);
+  // Through the painter's own transformation, which glyphs need.
+  void DrawText(const QPointF& p, const QString& text);
+
+private:
+  QPolygon MapPolygon(const QPolygonF& points) const;
+  void Refresh() { m_inverse = m_matrix.inverted(); }
+
+  QPainter m_painter;
+  QMatrix m_matrix;
+  QMatrix m_inverse;
+  bool m_mirrored = false;
+};
+
+// An image whose pixel size follows the screen's device pixel ratio when it is made
+// for a high-resolution view.
+class cImage : public QImage
+{
+public:
+  cImage(int width, int height, QImage::Format format, bool highResolution);
+  double GetPixelRatio() const { return m_ratio; }
+
+private:
+  double m_ratio = 1;
+};
+
+// The editor windows' style sheet, with the high-resolution additions when asked.
+void SetWindowStyleSheet(QWidget* widget, bool highResolution);
