@@ -1,0 +1,651 @@
+#include "cstools.h"
+#include "editor/displaydevice.h"
+#include "editor/matrixpainter.h"
+#include "editor/palettes.h"
+#include "geometry/contour.h"
+#include "model/dflayers.h"
+#include "model/o_drawin.h"
+#include "optionvariables.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+#include "settings.h"
+
+#include "../model/board_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QColor>
+#include <QDir>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPrinter>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace DisplayTest {
+
+constexpr int32_t Mm = 320000;
+constexpr int Size = 200;
+
+// A translucent colour laid over an opaque one, each channel rounded to the nearest.
+QColor Over(const QColor& under, const QColor& over)
+{
+  const double a = over.alpha() / 255.0;
+  const auto channel = [a](int u, int o) { return int(std::lround(o * a + u * (1 - a))); };
+  return QColor(channel(under.red(), over.red()), channel(under.green(), over.green()),
+                channel(under.blue(), over.blue()));
+}
+
+// Equal within one step of each channel: the blend rounds by its own rule.
+::testing::AssertionResult Near(const QColor& seen, const QColor& expected)
+{
+  if (std::abs(seen.red() - expected.red()) <= 1 && std::abs(seen.green() - expected.green()) <= 1 &&
+      std::abs(seen.blue() - expected.blue()) <= 1)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "seen " << seen.name().toStdString() << ", expected "
+                                       << expected.name().toStdString();
+}
+
+// A device over the drawing square (0, 0)-(10 mm, 10 mm) on 200 x 200 pixels with a
+// layer table of its own, drawing into its layer buffers.
+struct tScreen {
+  cLayerInfo table;
+  cDisplayDevice device;
+
+  explicit tScreen(int palette, bool mirrored = false)
+  {
+    device.SetPaletteType(palette);
+    device.SetMirrored(mirrored);
+    device.SetViewport(&table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+  }
+  QPoint Pixel(double x, double y) const
+  {
+    return QPoint(RoundToInt(device.WorldToPixelX(x)), RoundToInt(device.WorldToPixelY(y)));
+  }
+  QImage Compose(bool dim = false, int current = 2)
+  {
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    EXPECT_TRUE(device.PaintLayers(QPoint(0, 0), image, true, false, true, false, false, dim, current));
+    return image;
+  }
+  QColor Background() const { return PaletteColor(device.GetPaletteType(), 0, false); }
+  QColor LayerColour(int layer) const { return PaletteColor(device.GetPaletteType(), table.colour[layer], false); }
+};
+
+// The bounding box of the pixels that differ from the colour.
+QRect Ink(const QImage& image, const QColor& background)
+{
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).rgb() != background.rgb())
+        box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// A device painting straight onto a picture of the white palette.
+struct tDirect {
+  cLayerInfo table;
+  cDisplayDevice device;
+  QImage picture{Size, Size, QImage::Format_ARGB32};
+  std::unique_ptr<cMatrixPainter> painter;
+
+  explicit tDirect(int palette = 1)
+  {
+    device.SetPaletteType(palette);
+    device.SetViewport(&table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+    picture.fill(PaletteColor(palette, 0, false));
+    painter = std::make_unique<cMatrixPainter>(&picture);
+    device.SetPainter(painter.get());
+  }
+  ~tDirect() { Finish(); }
+  const QImage& Finish()
+  {
+    if (painter) {
+      device.SetPainter(nullptr);
+      painter.reset();
+    }
+    return picture;
+  }
+  QColor Background() const { return PaletteColor(device.GetPaletteType(), 0, false); }
+};
+
+} // namespace DisplayTest
+
+using namespace DisplayTest;
+
+TEST(DisplayDevice, PrimitivesOnTheLayerBuffers)
+{
+  enum Shape { Wire, ThinRectangle, RoundSquare, ThickCircle, OutlineOnly };
+  struct Case {
+    const char* what;
+    Shape shape;
+    std::vector<QPointF> inside, outside;  // drawing points in millimetres
+  } cases[] = {
+    {"0.4 mm wire", Wire, {{5, 5}, {3, 5.15}, {7, 4.85}}, {{5, 5.4}, {5, 4.6}, {1.5, 5}}},
+    {"square of roundness 100", RoundSquare, {{5, 5}, {5, 6.9}, {3.1, 5}}, {{3.15, 3.15}, {6.85, 6.85}}},
+    {"ring", ThickCircle, {{7, 5}, {5, 3}, {3, 5}}, {{5, 5}, {5, 6.3}, {7.5, 5}}},
+    {"outline only", OutlineOnly, {{3, 5}, {5, 7}}, {{5, 5}, {4, 4}}},
+  };
+  for (int palette : {0, 1})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " on palette " << palette);
+      tScreen screen(palette);
+      const int layer = 1;
+      switch (c.shape) {
+      case Wire:
+        screen.device.Line(2 * Mm, 5 * Mm, 8 * Mm, 5 * Mm, int32_t(0.4 * Mm), layer);
+        break;
+      case RoundSquare:
+        screen.device.Rectangle(5 * Mm, 5 * Mm, 4 * Mm, 4 * Mm, layer, 100, cRotation());
+        break;
+      case ThickCircle:
+        // Radius 4 widths: a filled ring even though a pen could draw it.
+        screen.device.Circle(5 * Mm, 5 * Mm, 2 * Mm, Mm / 2, layer);
+        break;
+      case OutlineOnly:
+        screen.table.fill[layer] = 0;
+        screen.device.SetViewport(&screen.table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+        screen.device.Rectangle(5 * Mm, 5 * Mm, 4 * Mm, 4 * Mm, layer, 0, cRotation());
+        break;
+      default:
+        break;
+      }
+      const QImage image = screen.Compose();
+      const QColor ink = Over(screen.Background(), screen.LayerColour(layer));
+      if (c.shape == OutlineOnly) {
+        // The edges of the square, one pixel wide.
+        const QPoint left = screen.Pixel(3 * Mm, 5 * Mm), top = screen.Pixel(5 * Mm, 7 * Mm);
+        bool found = false;
+        for (int dx = -1; dx <= 1; ++dx)
+          found = found || Near(image.pixelColor(left.x() + dx, left.y()), ink);
+        EXPECT_TRUE(found) << "left edge";
+        found = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          found = found || Near(image.pixelColor(top.x(), top.y() + dy), ink);
+        EXPECT_TRUE(found) << "top edge";
+      } else {
+        for (const QPointF& p : c.inside) {
+          const QPoint pixel = screen.Pixel(p.x() * Mm, p.y() * Mm);
+          EXPECT_TRUE(Near(image.pixelColor(pixel), ink)) << p.x() << "," << p.y();
+        }
+      }
+      for (const QPointF& p : c.outside) {
+        const QPoint pixel = screen.Pixel(p.x() * Mm, p.y() * Mm);
+        EXPECT_EQ(image.pixelColor(pixel).rgb(), screen.Background().rgb()) << p.x() << "," << p.y();
+      }
+    }
+}
+
+TEST(DisplayDevice, ThinShapesAndTheLayerOfTheirOwnColour)
+{
+  for (int palette : {0, 1}) {
+    SCOPED_TRACE(palette);
+    // A rectangle a tenth of a pixel wide is a line one pixel wide, not a filled box.
+    {
+      tScreen screen(palette);
+      screen.device.Rectangle(5 * Mm, 5 * Mm, screen.device.GetOnePixel() / 10, 4 * Mm, 1, 0, cRotation());
+      const QRect ink = Ink(screen.Compose(), screen.Background());
+      EXPECT_EQ(ink.width(), 1);
+      EXPECT_NEAR(ink.height(), RoundToInt(screen.device.LengthToPixelsY(4 * Mm)), 2);
+    }
+    // Layer 0 takes the brush of the object; without one it is white on the dark
+    // background and black on the light ones, half transparent when filled.
+    {
+      tScreen screen(palette);
+      screen.device.Line(2 * Mm, 3 * Mm, 8 * Mm, 3 * Mm, Mm / 2, 0, QBrush(QColor(200, 30, 60)));
+      screen.device.Line(2 * Mm, 7 * Mm, 8 * Mm, 7 * Mm, Mm / 2, 0);
+      const QImage image = screen.Compose();
+      EXPECT_TRUE(Near(image.pixelColor(screen.Pixel(5 * Mm, 3 * Mm)), QColor(200, 30, 60)));
+      QColor own = palette == 0 ? QColor(Qt::white) : QColor(Qt::black);
+      own.setAlpha(127);
+      EXPECT_TRUE(Near(image.pixelColor(screen.Pixel(5 * Mm, 7 * Mm)), Over(screen.Background(), own)));
+    }
+  }
+  // A line whose ends fall on one pixel still shows: a step to the next diagonal pixel.
+  tScreen screen(1);
+  screen.device.Line(5 * Mm, 5 * Mm, 5 * Mm + 10, 5 * Mm, 0, 1);
+  const QRect ink = Ink(screen.Compose(), screen.Background());
+  EXPECT_EQ(ink.size(), QSize(2, 2));
+}
+
+TEST(DisplayDevice, FillPatternsStayWithTheDrawingAndPrintersScaleThem)
+{
+  // The checkerboard moves with the drawing when the visible area scrolls by an odd
+  // number of pixels, so the pattern does not flicker while scrolling.
+  QImage pictures[2];
+  for (int scroll : {0, 1}) {
+    tScreen screen(1);
+    screen.table.fill[1] = 9;
+    screen.device.SetViewport(&screen.table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+    screen.device.SetScrollOrigin(3 * scroll, 0);
+    screen.device.Rectangle(5 * Mm, 5 * Mm, 6 * Mm, 6 * Mm, 1, 0, cRotation());
+    pictures[scroll] = screen.Compose();
+  }
+  int compared = 0;
+  for (int y = 60; y < 140; ++y)
+    for (int x = 60; x < 140; ++x, ++compared)
+      ASSERT_EQ(pictures[1].pixel(x - 3, y), pictures[0].pixel(x, y)) << x << "," << y;
+  EXPECT_NE(pictures[0].pixel(100, 100), pictures[0].pixel(101, 100)) << "a pattern, not a fill";
+
+  // Patterns by output kind: the picture's own pixels, a PDF page's enlarged.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(folder.filePath(QStringLiteral("page.pdf")));
+  struct Case {
+    const char* what;
+    QPaintDevice* target;
+    int kind;
+    int textureSize;
+  };
+  QImage picture(Size, Size, QImage::Format_ARGB32);
+  const Case cases[] = {{"picture", &picture, 0, 8}, {"pdf", &printer, 2, 64}};
+  for (const Case& c : cases) {
+    cLayerInfo table;
+    table.fill[1] = 3;
+    cDisplayDevice device;
+    device.SetViewport(&table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+    cMatrixPainter painter(c.target);
+    device.SetPainter(&painter);
+    EXPECT_EQ(device.GetOutputKind(), c.kind) << c.what;
+    QBrush brush;
+    device.GetLayerBrush(brush, 1);
+    EXPECT_EQ(brush.style(), Qt::TexturePattern) << c.what;
+    EXPECT_EQ(brush.texture().size(), QSize(c.textureSize, c.textureSize)) << c.what;
+    device.SetPainter(nullptr);
+  }
+}
+
+TEST(DisplayDevice, DrillPointsFollowTheDisplayMode)
+{
+  struct Case {
+    const char* mode;
+    bool drawn;
+  } cases[] = {{"1", true}, {"0", false}};
+  for (const Case& c : cases) {
+    cScopedSetting mode(QStringLiteral("Option.DisplayMode"), QString::fromLatin1(c.mode));
+    tDirect direct;
+    direct.device.UpdateDisplayMode();
+    direct.device.Point(5 * Mm, 5 * Mm, Mm, 1);
+    const QImage& picture = direct.Finish();
+    EXPECT_EQ(Ink(picture, direct.Background()).isEmpty(), !c.drawn) << c.mode;
+  }
+}
+
+TEST(DisplayDevice, TranslucentLayersMixInTheLayerOrder)
+{
+  // Layers 1 and 16 overlap in the middle; seen from above layer 1 lies on top,
+  // seen from below layer 16. The current layer, which would come last, is another.
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "from above");
+    tScreen screen(0, mirrored);
+    screen.device.Rectangle(4 * Mm, 5 * Mm, 4 * Mm, 4 * Mm, 1, 0, cRotation());
+    screen.device.Rectangle(6 * Mm, 5 * Mm, 4 * Mm, 4 * Mm, 16, 0, cRotation());
+    const QImage image = screen.Compose();
+    const QColor bottom = screen.LayerColour(16), top = screen.LayerColour(1);
+    const QColor oneOnTop = Over(Over(screen.Background(), bottom), top);
+    const QColor sixteenOnTop = Over(Over(screen.Background(), top), bottom);
+    ASSERT_FALSE(Near(oneOnTop, sixteenOnTop)) << "the order must show";
+    const QColor seen = image.pixelColor(screen.Pixel(5 * Mm, 5 * Mm));
+    EXPECT_TRUE(Near(seen, mirrored ? sixteenOnTop : oneOnTop));
+    EXPECT_TRUE(Near(image.pixelColor(screen.Pixel(2.5 * Mm, 5 * Mm)), Over(screen.Background(), top)));
+  }
+}
+
+TEST(DisplayDevice, DimShowsTheCurrentLayerAndItsCompanionsOnTop)
+{
+  tScreen screen(0);
+  // Layer 2 and the pads overlap layer 1 and 21; the current layer is 2.
+  screen.device.Rectangle(5 * Mm, 5 * Mm, 8 * Mm, 2 * Mm, 1, 0, cRotation());
+  screen.device.Rectangle(3 * Mm, 5 * Mm, 2 * Mm, 6 * Mm, 2, 0, cRotation());
+  screen.device.Rectangle(7 * Mm, 5 * Mm, 2 * Mm, 6 * Mm, 17, 0, cRotation());
+  screen.device.Rectangle(5 * Mm, 8 * Mm, 8 * Mm, 1 * Mm, 21, 0, cRotation());
+  const QImage image = screen.Compose(true, 2);
+  QColor dim = PaletteColor(0, OptionVariables.backgrounds[0].dim, false);
+  dim.setAlpha(70);
+  const QColor background = screen.Background();
+  struct Case {
+    const char* what;
+    double x, y;
+    QColor expected;
+  } cases[] = {
+    {"layer 1 alone", 5, 5, Over(background, dim)},
+    {"layer 21 alone", 5, 8, Over(background, dim)},
+    {"current over layer 1", 3, 5, Over(Over(background, dim), screen.LayerColour(2))},
+    {"current alone", 3, 7, Over(background, screen.LayerColour(2))},
+    {"pads over layer 1", 7, 5, Over(Over(background, dim), screen.LayerColour(17))},
+    {"nothing", 5, 2, background},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(Near(image.pixelColor(screen.Pixel(c.x * Mm, c.y * Mm)), c.expected)) << c.what;
+}
+
+TEST(DisplayDevice, BuffersThatCannotBeMadeLeaveTheBackground)
+{
+  tScreen screen(1);
+  // Far more than any memory: every buffer fails.
+  screen.device.ResizeLayerBuffers(4000000, 4000000);
+  screen.device.Line(2 * Mm, 5 * Mm, 8 * Mm, 5 * Mm, Mm, 1);
+  screen.device.Line(2 * Mm, 5 * Mm, 8 * Mm, 5 * Mm, Mm, 0);
+  EXPECT_FALSE(screen.device.HasLayerImage(1));
+  QImage image(Size, Size, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  EXPECT_FALSE(screen.device.PaintLayers(QPoint(0, 0), image, true, false, true, false, false, false, 1));
+  EXPECT_EQ(Ink(image, screen.Background()), QRect()) << "only the background";
+  // A device that once ran out of memory stays with the background.
+  screen.device.SetViewport(&screen.table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+  screen.device.Line(2 * Mm, 5 * Mm, 8 * Mm, 5 * Mm, Mm, 1);
+  EXPECT_FALSE(screen.device.HasLayerImage(1));
+  EXPECT_FALSE(screen.device.PaintLayers(QPoint(0, 0), image, true, false, true, false, false, false, 1));
+}
+
+namespace DisplayTest {
+
+// Notes what is drawn in which layer pass.
+class tPassDevice : public cDisplayDevice
+{
+public:
+  explicit tPassDevice(oDrawing* drawing) : drawing(drawing) {}
+  struct tCall {
+    char kind;
+    int layer;
+    int pass;
+  };
+  void Note(char kind, int layer) { calls.push_back({kind, layer, drawing->GetSettings().passLayer}); }
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& brush) override
+  {
+    Note('L', layer);
+    cDisplayDevice::Line(x1, y1, x2, y2, width, layer, brush);
+  }
+  void Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation) override
+  {
+    Note('O', layer);
+    cDisplayDevice::Octagon(x, y, diameter, layer, rotation);
+  }
+  void Pie(int x, int y, int diameter, uint16_t layer) override
+  {
+    Note('P', layer);
+    cDisplayDevice::Pie(x, y, diameter, layer);
+  }
+  void Rectangle(int x, int y, int w, int h, uint16_t layer, uint8_t roundness, cRotation rotation) override
+  {
+    Note('R', layer);
+    cDisplayDevice::Rectangle(x, y, w, h, layer, roundness, rotation);
+  }
+  void FillConvexPolygon(const cContour* contour, uint16_t layer, int fill, const QColor& colour) override
+  {
+    Note('F', layer);
+    cDisplayDevice::FillConvexPolygon(contour, layer, fill, colour);
+  }
+  void Point(int x, int y, int diameter, uint16_t layer) override
+  {
+    Note('.', layer);
+    cDisplayDevice::Point(x, y, diameter, layer);
+  }
+  std::vector<tCall> In(int pass) const
+  {
+    std::vector<tCall> found;
+    for (const tCall& call : calls)
+      if (call.pass == pass)
+        found.push_back(call);
+    return found;
+  }
+
+  oDrawing* drawing;
+  std::vector<tCall> calls;
+};
+
+} // namespace DisplayTest
+
+TEST(DisplayDevice, ObjectsDrawnByLayersPunchTheirHolesAfterTheCopper)
+{
+  const QString board = BoardFileTest::BoardDocument([](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n<signal name=\"S\">\n"
+                                "<via x=\"5\" y=\"5\" extent=\"1-16\" drill=\"0.8\"/>\n</signal>\n</signals>\n"));
+    return body;
+  });
+  struct Case {
+    const char* what;
+    bool viaLayerShown;
+  } cases[] = {{"vias shown", true}, {"vias hidden", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(board);
+    ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
+    cLayerInfo& table = loaded.drawing->GetSettings().GetLayerInfo();
+    if (!c.viaLayerShown)
+      table.flags[18] &= uint8_t(~0x07);
+    uint8_t before[256];
+    std::copy(table.flags, table.flags + 256, before);
+    tPassDevice device(loaded.drawing.get());
+    device.SetViewport(&table, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+    device.DrawObjectByLayers(loaded.Board(), true);
+    EXPECT_TRUE(std::equal(table.flags, table.flags + 256, before)) << "the layers are shown as before";
+    EXPECT_FALSE(loaded.drawing->GetSettings().layerPass);
+    const auto pass18 = device.In(18);
+    if (c.viaLayerShown) {
+      ASSERT_EQ(pass18.size(), 1u);
+      EXPECT_EQ(pass18[0].kind, '.') << "only the drill point";
+      bool shapeInCopperPass = false;
+      for (const auto& call : device.calls)
+        shapeInCopperPass = shapeInCopperPass || (call.pass >= 1 && call.pass <= 16 && call.kind != '.');
+      EXPECT_TRUE(shapeInCopperPass) << "the via's copper before";
+    } else {
+      EXPECT_TRUE(pass18.empty());
+      for (const auto& call : device.calls)
+        EXPECT_NE(call.kind, '.') << "no hole without the via's pass";
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Texts on the screen.
+
+namespace DisplayTest {
+
+// Counts the strokes a text is made of.
+class tStrokeCounter : public cDisplayDevice
+{
+public:
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint16_t layer,
+            const QBrush& brush) override
+  {
+    ++strokes;
+    cDisplayDevice::Line(x1, y1, x2, y2, width, layer, brush);
+  }
+  void Arc(double x, double y, double r, int width, double start, double sweep, uint8_t cap, uint16_t layer,
+           const QBrush& brush) override
+  {
+    ++strokes;
+    cDisplayDevice::Arc(x, y, r, width, start, sweep, cap, layer, brush);
+  }
+  int strokes = 0;
+};
+
+// The picture of a proportional text on the white palette.
+QImage TextPicture(const QString& text, uint16_t rotation, int alignment, double x, double y, int32_t size,
+                   int32_t pitch)
+{
+  tDirect direct;
+  direct.device.Text(size, 8, 1, cTransformation(cRotation(rotation), int32_t(x * Mm), int32_t(y * Mm)), text, 1,
+                     alignment, pitch);
+  return direct.Finish().copy();
+}
+
+// Rows of ink, grouped into bands separated by empty rows: (first, last) of each.
+std::vector<std::pair<int, int>> InkBands(const QImage& image, const QColor& background)
+{
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x)
+      ink = image.pixelColor(x, y).rgb() != background.rgb();
+    if (!ink)
+      continue;
+    if (!bands.empty() && bands.back().second == y - 1)
+      bands.back().second = y;
+    else
+      bands.emplace_back(y, y);
+  }
+  return bands;
+}
+
+} // namespace DisplayTest
+
+TEST(DisplayText, FontsStrokesAndTinyTexts)
+{
+  // Below the smallest readable size: a filled box of the text's extent, turned with it.
+  for (uint16_t rotation : {uint16_t(0), uint16_t(1024)}) {
+    tScreen screen(1);
+    const int32_t size = 2 * screen.device.GetOnePixel();
+    screen.device.Text(size, 8, 1, cTransformation(cRotation(rotation), 5 * Mm, 5 * Mm), QStringLiteral("HELLO"), 1,
+                       0, size);
+    const QImage image = screen.Compose();
+    const QRect ink = Ink(image, screen.Background());
+    ASSERT_FALSE(ink.isEmpty()) << rotation;
+    EXPECT_EQ(ink.width() > ink.height(), rotation == 0) << rotation;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+      for (int x = ink.left(); x <= ink.right(); ++x)
+        ASSERT_NE(image.pixelColor(x, y).rgb(), screen.Background().rgb()) << "filled at " << x << "," << y;
+  }
+
+  // Proportional texts are written with a font unless the vector font is asked for,
+  // by the drawing or by the user's interface setting.
+  struct Case {
+    const char* what;
+    bool drawingVector;
+    const char* interfaceSetting;
+    bool stroked;
+  } cases[] = {
+    {"font", false, "0", false},
+    {"drawing's vector font", true, "0", true},
+    {"interface setting", false, "1", true},
+  };
+  for (const Case& c : cases) {
+    cScopedSetting setting(QStringLiteral("Interface.VectorFont"), QString::fromLatin1(c.interfaceSetting));
+    tStrokeCounter device;
+    device.drawingTextFlag = c.drawingVector;
+    QImage picture(Size, Size, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    cMatrixPainter painter(&picture);
+    device.SetViewport(nullptr, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+    device.SetPainter(&painter);
+    device.Text(Mm, 8, 1, cTransformation(cRotation(), 2 * Mm, 5 * Mm), QStringLiteral("Abc"), 1, 0, Mm);
+    device.SetPainter(nullptr);
+    EXPECT_EQ(device.strokes > 0, c.stroked) << c.what;
+    EXPECT_FALSE(Ink(picture, Qt::white).isEmpty()) << c.what;
+  }
+}
+
+TEST(DisplayText, TurnedAndAlignedTextsReadNormally)
+{
+  const QColor white(Qt::white);
+  // Turned by 180 degrees the text reads as the unturned one: the same ink.
+  const QImage straight = TextPicture(QStringLiteral("Fgj7"), 0, 0, 5, 5, Mm, Mm);
+  const QImage turned = TextPicture(QStringLiteral("Fgj7"), 2048, 0, 5, 5, Mm, Mm);
+  const QRect a = Ink(straight, white), b = Ink(turned, white);
+  ASSERT_FALSE(a.isEmpty());
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(straight.copy(a), turned.copy(b)) << "readable, not upside down";
+
+  // Three lines aligned top-right: the right ends line up, the block hangs below and
+  // left of the anchor.
+  const QImage block =
+      TextPicture(QStringLiteral("I\nWWWWW\nMM"), 0, alTopRight, 8, 8, int32_t(0.8 * Mm), int32_t(1.3 * Mm));
+  const auto bands = InkBands(block, white);
+  ASSERT_EQ(bands.size(), 3u);
+  std::vector<int> rights;
+  for (const auto& band : bands)
+    rights.push_back(Ink(block.copy(0, band.first, Size, band.second - band.first + 1), white).right());
+  EXPECT_LE(*std::max_element(rights.begin(), rights.end()) - *std::min_element(rights.begin(), rights.end()), 2);
+  const QRect all = Ink(block, white);
+  const int anchorX = RoundToInt(8.0 * Size / 10), anchorY = RoundToInt(Size - 8.0 * Size / 10);
+  EXPECT_LE(all.right(), anchorX + 1);
+  EXPECT_GE(all.top(), anchorY - 1);
+  EXPECT_LT(all.top(), anchorY + 6);
+}
+
+TEST(DisplayText, OverbarsFollowTheirLines)
+{
+  const QColor white(Qt::white);
+  const QImage plain = TextPicture(QStringLiteral("A\nB"), 0, 0, 3, 3, Mm, 2 * Mm);
+  const QImage barred = TextPicture(QStringLiteral("!A!\n!B!"), 0, 0, 3, 3, Mm, 2 * Mm);
+  // The bars are what the second picture has more.
+  QImage bars(plain.size(), QImage::Format_ARGB32);
+  bars.fill(white);
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (plain.pixel(x, y) != barred.pixel(x, y))
+        bars.setPixelColor(x, y, Qt::black);
+  const auto barBands = InkBands(bars, white);
+  const auto lineBands = InkBands(plain, white);
+  ASSERT_EQ(lineBands.size(), 2u);
+  ASSERT_EQ(barBands.size(), 2u);
+  const int pitch = RoundToInt(2.0 * Size / 10 * 198 / 200);
+  EXPECT_NEAR(barBands[1].first - barBands[0].first, pitch, 2) << "one bar per line, a pitch apart";
+  for (int i = 0; i < 2; ++i)
+    EXPECT_LE(barBands[size_t(i)].second, lineBands[size_t(i)].first + 1) << "above line " << i;
+}
+
+// ---------------------------------------------------------------------------------
+// A sheet of every primitive and every fill pattern on the three palettes.
+
+TEST(DisplayDevice, SheetOfPrimitivesAndPatterns)
+{
+  QWidget sheet;
+  auto* grid = new QGridLayout(&sheet);
+  for (int palette = 0; palette < 3; ++palette) {
+    tScreen screen(palette);
+    cDisplayDevice& d = screen.device;
+    d.Line(Mm / 2, 9 * Mm, 3 * Mm, 9 * Mm, Mm / 5, 1);
+    d.Line(Mm / 2, 8 * Mm, 3 * Mm, 7 * Mm, 0, 16);
+    d.Rectangle(5 * Mm, 8.5 * Mm, 2 * Mm, Mm, 2, 0, cRotation());
+    d.Rectangle(8 * Mm, 8.5 * Mm, 2 * Mm, Mm, 3, 50, cRotation(512));
+    d.Circle(2 * Mm, 5 * Mm, Mm, Mm / 10, 4);
+    d.Circle(5 * Mm, 5 * Mm, Mm, Mm / 2, 5);
+    d.Arc(8 * Mm, 5 * Mm, Mm, Mm / 5, 0, 3, 1, 6);
+    d.Pie(Mm, 2 * Mm, Mm, 7);
+    d.Dot(2 * Mm, 2 * Mm, Mm / 50, 8);
+    d.Octagon(3.5 * Mm, 2 * Mm, Mm, 17, cRotation());
+    const tPoint controls[4] = {{5 * Mm, Mm}, {6 * Mm, 3 * Mm}, {7 * Mm, 0}, {8 * Mm, 2 * Mm}};
+    d.Spline(controls, Mm / 8, 18);
+    d.Text(Mm / 2, 8, 1, cTransformation(cRotation(), 5 * Mm, 6.5 * Mm), QStringLiteral("!Ab!c"), 21, 0, Mm);
+    d.Text(Mm / 2, 8, 0, cTransformation(cRotation(1024), 9.5 * Mm, 5.5 * Mm), QStringLiteral("V7"), 22, 0, Mm);
+    d.DrawStarMarker(9 * Mm, Mm, 23);
+    auto* label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(screen.Compose()));
+    grid->addWidget(label, 0, palette);
+
+    // The seventeen fill patterns as squares of a layer each.
+    cLayerInfo patterns;
+    cDisplayDevice p;
+    p.SetPaletteType(palette);
+    for (int fill = 0; fill < FillPatternCount; ++fill)
+      patterns.fill[100 + fill] = uint8_t(fill), patterns.colour[100 + fill] = uint8_t(1 + fill);
+    p.SetViewport(&patterns, 0, 0, 10 * Mm, 10 * Mm, Size, Size, false);
+    for (int fill = 0; fill < FillPatternCount; ++fill)
+      p.Rectangle((fill % 5) * 2 * Mm + Mm, 9 * Mm - (fill / 5) * 2 * Mm, int32_t(1.6 * Mm), int32_t(1.6 * Mm),
+                  uint16_t(100 + fill), 0, cRotation());
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    p.PaintLayers(QPoint(0, 0), image, true, false, true, false, false, false, 1);
+    auto* patternLabel = new QLabel;
+    patternLabel->setPixmap(QPixmap::fromImage(image));
+    grid->addWidget(patternLabel, 1, palette);
+  }
+  const QImage shot = SaveScreenshot(&sheet, QStringLiteral("display-device-sheet"));
+  EXPECT_GE(shot.width(), 3 * Size);
+}
