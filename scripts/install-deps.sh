@@ -12,6 +12,9 @@ packages=(
   ccache mold xvfb xauth libxml2-utils poppler-utils python3 openssl
 )
 
+# The glyph sheets draw Georgian and Coptic letters that DejaVu Sans lacks from Noto Sans
+# Georgian and Noto Sans Coptic, only to look at; the program never uses them.
+packages+=(fonts-noto-core)
 # The DXF output tests read their files back with ezdxf.
 packages+=(python3-ezdxf)
 # The ZIP packer's tests list and check their archives with unzip.

@@ -101,16 +101,25 @@ const double descenderLine = -10;
 
 TEST(ArmenianLetterforms, DescendersStandWhereTheLetterHasThem)
 {
-  // կ and վ descend on the right, ի on the left; ը and ռ do not descend at all.
+  // կ and վ descend on the right; ի, ը and լ on the left; ռ does not descend at all.
   for (char16_t c : {u'\u056F', u'\u057E'}) {
     const cGlyphInk ink(c);
     EXPECT_LE(ink.Bottom(), descenderLine) << Name(c);
     EXPECT_GT(ink.XOfBottom(), ink.Middle()) << Name(c);
   }
-  const cGlyphInk ini(u'\u056B');
-  EXPECT_LE(ini.Bottom(), descenderLine);
-  EXPECT_LT(ini.XOfBottom(), ini.Middle());
-  for (char16_t c : {u'\u0568', u'\u057C', u'\u0585', u'\u0582'})
+  for (char16_t c : {u'\u056B', u'\u0568', u'\u056C'}) {
+    const cGlyphInk ink(c);
+    EXPECT_LE(ink.Bottom(), descenderLine) << Name(c);
+    EXPECT_LT(ink.XOfBottom(), ink.Middle()) << Name(c);
+  }
+  // ը and լ end in a foot to the right on the descender line; լ has no ascender, so it
+  // is no ն or tall u.
+  for (char16_t c : {u'\u0568', u'\u056C'}) {
+    const cGlyphInk ink(c);
+    EXPECT_TRUE(ink.HasInkBetween(-12.5, -11.5, [&](double x) { return x > ink.Right() - 1; })) << Name(c);
+  }
+  EXPECT_LE(cGlyphInk(u'\u056C').Top(), 24.5);
+  for (char16_t c : {u'\u057C', u'\u0585', u'\u0582'})
     EXPECT_GE(cGlyphInk(c).Bottom(), -0.5) << Name(c);
   // ն has its ascender; օ has no stray tick above the x-height.
   EXPECT_GE(cGlyphInk(u'\u0576').Top(), 30);
@@ -137,6 +146,15 @@ TEST(ArmenianLetterforms, CapitalsThatWereTakenForOthers)
   const cGlyphInk ken(u'\u053F'), seh(u'\u054D');
   EXPECT_FALSE(ken.HasInkBetween(-1, 10, [&](double x) { return x < ken.Middle(); }));
   EXPECT_TRUE(seh.HasInkBetween(-1, 10, [&](double x) { return x < seh.Middle(); }));
+  // Ջ is a 2 whose right side comes down to its base bar, with a loop on the left at
+  // the middle; Ձ has neither the bar nor the right side below the middle.
+  const cGlyphInk jheh(u'\u054B');
+  EXPECT_GE(jheh.HorizontalBars(18), 1);
+  EXPECT_TRUE(jheh.HasInkBetween(4, 16, [&](double x) { return x > jheh.Right() - 5; }));
+  EXPECT_TRUE(jheh.HasInkBetween(11, 19, [&](double x) { return x < jheh.Left() + 6; }));
+  EXPECT_FALSE(jheh.HasInkBetween(20, 26, [&](double x) { return x < jheh.Left() + 6; })) << "open above the loop";
+  EXPECT_EQ(dza.HorizontalBars(18), 0);
+  EXPECT_FALSE(dza.HasInkBetween(4, 16, [&](double x) { return x > dza.Right() - 3; }));
   // Փ and Խ differ from the ш they were drawn as: a round body crossed by a stem, and
   // a stem standing apart from its cup.
   EXPECT_GE(cGlyphInk(u'\u0553').Top(), 35.5);
@@ -169,10 +187,48 @@ TEST(GeorgianLetterforms, AscendersAndDescendersOfEverydayLetters)
   EXPECT_GE(xan.Top(), 33);
   EXPECT_LT(xan.XOfTop(), xan.Middle());
   EXPECT_GE(xan.Bottom(), -0.5);
+  // ბ's ascender rises from the top of its bowl, in the middle; ნ's is its left side.
+  EXPECT_GT(ban.XOfTop(), ban.Left() + 3);
+  EXPECT_LT(ban.XOfTop(), ban.Right() - 3);
+  EXPECT_TRUE(nar.HasInkBetween(26, 34, [&](double x) { return x < nar.Left() + 1; }));
+  EXPECT_FALSE(ban.HasInkBetween(26, 37, [&](double x) { return x < ban.Left() + 2; }));
   // კ, გ and ლ reach below the baseline, and კ is no mirrored ვ.
   for (char16_t c : {u'\u10D9', u'\u10D2', u'\u10DA'})
     EXPECT_LE(cGlyphInk(c).Bottom(), -7) << Name(c);
   EXPECT_NE(Bytes(u'\u10D9'), Bytes(u'\u10D5'));
+}
+
+TEST(GeorgianLetterforms, HeightsOfTheLaterLetters)
+{
+  // Where each letter reaches, after the reference letterforms: on the x-height, with an
+  // ascender, or down to the descender line.
+  const double low = -0.5, xHeight = 25, ascender = 33, descender = -10;
+  const struct
+  {
+    char16_t c;
+    double minTop, maxTop, minBottom, maxBottom;
+  } letters[] = {
+    {u'\u10F1', ascender, 37, low, 1},          // ჱ: a stem from the ascender into a bowl
+    {u'\u10F6', 21, xHeight, -12.5, descender}, // ჶ: two bowls over a descending stem
+    {u'\u10F8', 21, xHeight, -12.5, descender}, // ჸ: a stem into a cup below the baseline
+    {u'\u10FA', 21, xHeight, -6, -1},           // ჺ: a bowl on a small inverted v
+    {u'\u10FD', ascender, 37, low, 1},          // ჽ: a tall S
+    {u'\u10FE', xHeight, 29, low, 1},           // ჾ: horns above the x-height
+    {u'\u10FF', 21, xHeight, low, 1},           // ჿ: a round o
+  };
+  for (const auto &l : letters) {
+    const cGlyphInk ink(l.c);
+    EXPECT_GE(ink.Top(), l.minTop) << Name(l.c);
+    EXPECT_LE(ink.Top(), l.maxTop) << Name(l.c);
+    EXPECT_GE(ink.Bottom(), l.minBottom) << Name(l.c);
+    EXPECT_LE(ink.Bottom(), l.maxBottom) << Name(l.c);
+  }
+  // ჶ is no ფ with a bar: no long level stroke below the baseline.
+  const cGlyphInk fi(u'\u10F6');
+  EXPECT_FALSE(fi.HasInkBetween(-11, -1, [&](double x) { return x > fi.Middle() + 3; }));
+  // ჿ is no ო: nothing stands inside its round body.
+  const cGlyphInk hae(u'\u10FF');
+  EXPECT_FALSE(hae.HasInkBetween(4, 20, [&](double x) { return x > hae.Left() + 3 && x < hae.Right() - 3; }));
 }
 
 TEST(OtherLetterforms, MarksAndBowlsWhereTheyBelong)

@@ -57,8 +57,10 @@ const std::map<unsigned, Letter> &ArmenianLetters()
     {0x0549, {5, 5, "M0,27 L0,28 A8,36 L12,36 A20,28 L20,20 A7,4 L1,0"}},
     // A short left leg, the arch, a middle stroke hanging from it and a full right stem.
     {0x054A, {5, 5, Arch(0, 24, 24, 0, 36, 8) + Bar(12, 36, 12, 14)}},
-    // A reversed C on a loop that leaves along the base.
-    {0x054B, {5, 3, "M0,27 L0,28 A8,36 L12,36 A20,28 L20,24 A12,16 L8,16 A2,10 L2,6 A8,0 L23,0"}},
+    // A 2 whose right side comes down to the base bar, with a loop hanging off it to
+    // the left at the middle.
+    {0x054B, {5, 3, "M0,27 L0,28 A8,36 L12,36 A20,28 L20,10 A10,0 "
+                    "M20,19 L8,19 A4,15 A8,11 L10,11 A17,3 M0,5 L0,0 L24,0"}},
     // The arch with a bar to the right low on its right leg.
     {0x054C, {6, 3, Arch(0, 20, 0, 0, 36, 8) + Bar(20, 8, 27, 8)}},
     {0x054D, {6, 6, Cup(0, 20, 36, 36, 8)}},
@@ -90,11 +92,13 @@ const std::map<unsigned, Letter> &ArmenianLetters()
     // The bowl of U+0563 whose stem ends in a foot.
     {0x0566, {5, 3, Bowl(0, 16, 0, 24) + Bar(16, 12, 16, -12) + Line(22, -12)}},
     {0x0567, {6, 4, "M0,36 L0,0 L16,0 M0,18 L13,18"}},
-    {0x0568, {6, 4, "M16,10 L16,18 A10,24 L6,24 A0,18 L0,0 L17,0"}},
+    // An arch whose left leg descends to a foot on the descender line.
+    {0x0568, {6, 4, "M16,10 L16,18 A10,24 L6,24 A0,18 L0,-12 L17,-12"}},
     {0x0569, {6, 4, "M0,-12 L0,18 A6,24 L12,24 A18,18 L18,7 A11,0 A5,7 L5,12 L22,12"}},
     {0x056A, {5, 3, Bowl(0, 16, 0, 24) + Bar(16, 0, 16, 36) + Bar(12, 30, 22, 30)}},
     {0x056B, {6, 6, Bar(0, 36, 0, -12) + Arch(0, 16, 12, 0)}},
-    {0x056C, {6, 4, Cup(0, 16, 36, 12)}},
+    // A stem from the x-height to the descender line with a foot to the right.
+    {0x056C, {6, 4, "M0,24 L0,-12 L10,-12"}},
     // A long stem, then a cup of its own.
     {0x056D, {6, 6, Bar(0, 36, 0, -12) + Cup(6, 20, 24, 24, 6)}},
     {0x056E, {5, 5, Bowl(0, 18, 0, 22) + "M10,22 L4,31 L4,34 L11,36"}},

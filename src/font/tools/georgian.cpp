@@ -71,7 +71,9 @@ const std::map<unsigned, Letter> &GeorgianLetters()
     // Mkhedruli.
     // A small hump that runs on into an open bowl.
     {0x10D0, {5, 5, "M0,12 L0,19 A5,24 A10,19 L10,6 A16,0 A22,6 L22,16"}},
-    {0x10D1, {5, 5, "M8,36 L6,36 A0,30 L0,8 A8,0 A16,8 L16,16 A8,24 A0,16"}},
+    // A round bowl with an ascender rising from its top, bowed to the right and leaning
+    // back to the left.
+    {0x10D1, {5, 5, georgianRound + "M7,22 D8,24 A5,36"}},
     // A small loop on top of a round bowl that hangs below the baseline.
     {0x10D2, {5, 5, "M4,17 L4,18 A10,24 A16,18 A10,12 A0,2 A10,-8 A20,2 A10,12"}},
     // A small loop and a hump, the hump's right side sweeping down to the left.
@@ -129,8 +131,10 @@ const std::map<unsigned, Letter> &GeorgianLetters()
     // A descending 3 with a rising stroke crossed by a slant.
     {0x10EF, {5, 5, georgianZhar + "M5,24 L12,32 " + Bar(0, 13, 20, 21)}},
     {0x10F0, {5, 5, georgianVin + Bar(0, 18, 0, 30) + HookLeft(0, 30)}},
-    // A tall bowl with a small curl at its upper right.
-    {0x10F1, {5, 5, "M0,30 L0,8 A8,0 L12,0 A20,8 L20,14 A14,20 L12,20 A8,24 A12,28 L14,28"}},
+    // A stem from the ascender down into a bowl, the bowl's right side rising in three
+    // lobes with notches between them and a curl at the top.
+    {0x10F1, {5, 5, "M0,36 L0,8 A8,0 A16,8 L16,10 A10,16 L7,16 M7,16 L11,16 A16,21 A11,26 L7,26 "
+                    "M10,26 D11,26 A15,30 A11,34 A9,36"}},
     // A loop whose two legs cross at the foot.
     {0x10F2, {5, 5, "M2,0 L13,9 L16,14 L16,18 L14,22 L10,24 L6,22 L4,18 L4,14 L7,9 L18,0"}},
     // An ezh with a flat top.
@@ -139,21 +143,27 @@ const std::map<unsigned, Letter> &GeorgianLetters()
     {0x10F4, {5, 5, "M12,36 L7,36 A3,32 A7,28 L8,28 " + georgianZhar}},
     // A round bowl with a crossed middle ascender.
     {0x10F5, {5, 5, Bowl(0, 18, 0, 22) + Bar(9, 22, 9, 36) + Bar(4, 30, 14, 30)}},
-    // U+10E4 with a bar across its foot.
-    {0x10F6, {5, 5, Bowl(0, 10, 13, 23) + "M10,18 L10,19 A15,24 A20,19 A15,14 L13,14 "
-                    "M14,14 D15,14 A22,4 L22,-4 A14,-12 L10,-12 A4,-6 " + Bar(8, -6, 24, -6)}},
+    // Two bowls side by side: the left one open at its foot, its right side running on
+    // as a stem into the descender; the right one closed on that stem.
+    {0x10F6, {5, 5, "M8,0 L7,0 A0,7 L0,15 A7,22 A14,15 L14,-6 A8,-12 L6,-12 "
+                    "M14,14 L14,15 A21,22 A28,15 L28,7 A21,0 A14,7"}},
     // A curl at the upper right that swings down into a bowl.
     {0x10F7, {5, 5, "M16,20 L15,23 L12,24 L9,23 L8,20 L10,16 L14,12 L16,8 L16,4 L13,1 L8,0 L4,1 L1,4 L1,8 L4,11 L8,12"}},
-    // A cup with a hooked left arm over a descender.
-    {0x10F8, {5, 5, HookLeft(0, 21) + Cup(0, 16, 21, 24, 8, 6) + "M8,6 L8,-6 A4,-10 L2,-12"}},
+    // A stem from the x-height into a cup below the baseline, with a bowl hanging from
+    // the x-height on its right.
+    {0x10F8, {5, 5, "M0,24 L0,-4 A8,-12 A16,-4 L16,1 M8,24 L9,24 A16,17 L16,15 A9,8 L0,8"}},
     {0x10F9, {5, 5, "@t10D2"}},
-    // A curl over a tail that runs out below the baseline.
-    {0x10FA, {5, 5, "M0,18 L4,23 L10,24 L15,21 L16,16 L12,11 L4,8 L4,4 L10,2 L14,-2"}},
+    // A bowl open to the lower right whose left side runs out to the lower right below
+    // the baseline, crossed there by a short stroke: a bowl on an inverted v.
+    {0x10FA, {5, 5, "M14,11 L14,15 A7,22 A0,15 L0,14 A8,2 L14,-3 M3,-3 L8,2"}},
     // Two dots on the left and one between them on the right.
     {0x10FB, {5, 5, Dot(0, 4) + Dot(0, 18) + Dot(8, 11)}},
-    {0x10FD, {5, 5, "@t10DC"}},
-    {0x10FE, {5, 5, "@m10E7"}},
-    {0x10FF, {5, 5, "@m10DD"}},
+    // A tall S.
+    {0x10FD, {5, 5, "M16,26 L16,27 A9,34 A2,27 A9,19 A18,9 A9,0 A0,9 L0,12"}},
+    // A round bowl whose sides cross at its top and run out into two level horns.
+    {0x10FE, {4, 4, "M22,27 L17,27 L5,18 A17,18 L5,27 L0,27"}},
+    // A wide round o.
+    {0x10FF, {5, 5, "M0,10 L0,14 A20,14 L20,10 A0,10"}},
   };
   return letters;
 }

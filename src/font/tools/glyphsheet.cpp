@@ -1,4 +1,4 @@
-// kelvo_glyphsheet OUTPUT_FOLDER [--reference FONT_FILE] [FIRST-LAST ...]
+// kelvo_glyphsheet OUTPUT_FOLDER [--reference FONT_FILE ...] [FIRST-LAST ...]
 // Renders every glyph of the vector font and of the compatibility font, labelled with its
 // code, into PNG pages: vectorfont-N.png and compatibilityfont.png. The grey lines are the
 // baseline and the capital height, the blue box the ink box of the metrics. Each range of
@@ -6,18 +6,24 @@
 // with the x-height and the descender line, for judging the shapes of one block. With a
 // reference font, each range also goes to reference-FIRST-LAST.png: every glyph beside
 // the same code point of that font at the same capital height, for comparing the
-// letterforms at a glance (the reference is only looked at, never copied).
+// letterforms at a glance (the reference is only looked at, never copied). Several
+// reference fonts may be given: each code point is drawn from the first that has it.
 #include "font/compatibilityfont.h"
 #include "font/strokepen.h"
 #include "font/vectorfont.h"
 #include "font/vectorfontdata.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+#include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <vector>
@@ -128,7 +134,16 @@ bool WriteRangeSheet(const QString &folder, const QString &range, const QFont &l
 
 // Each glyph of the range (left, black) beside the reference font's glyph of the same
 // code (right, red), both on one baseline and at the font's capital height of 36 units.
-bool WriteReferenceSheet(const QString &folder, const QString &range, const QFont &labelFont, const QFont &reference)
+// A reference font with its outlines at hand, so that the sheet can ask whether it has
+// a code point before drawing it.
+struct ReferenceFont
+{
+  QFont font;
+  QRawFont raw;
+};
+
+bool WriteReferenceSheet(const QString &folder, const QString &range, const QFont &labelFont,
+                         const std::vector<ReferenceFont> &references)
 {
   std::vector<const VectorFontData::GlyphRecord *> records;
   if (!RecordsInRange(range, records))
@@ -142,10 +157,15 @@ bool WriteReferenceSheet(const QString &folder, const QString &range, const QFon
   p.setRenderHint(QPainter::Antialiasing);
   QFont label = labelFont;
   label.setPixelSize(12);
-  QFont refFont = reference;
-  refFont.setPixelSize(100);
-  const double capPerPixel = QFontMetricsF(refFont).capHeight() / 100;
-  refFont.setPixelSize(std::max(1, int(36 * scale / capPerPixel + 0.5)));
+  // Each font is sized so that its capitals stand 36 units high, like the stroke font's.
+  std::vector<QFont> refFonts;
+  for (const ReferenceFont &reference : references) {
+    QFont refFont = reference.font;
+    refFont.setPixelSize(100);
+    const double capPerPixel = QFontMetricsF(refFont).capHeight() / 100;
+    refFont.setPixelSize(std::max(1, int(36 * scale / capPerPixel + 0.5)));
+    refFonts.push_back(refFont);
+  }
   for (size_t i = 0; i < records.size(); ++i) {
     const VectorFontData::GlyphRecord &r = *records[i];
     const QRectF box((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
@@ -158,9 +178,12 @@ bool WriteReferenceSheet(const QString &folder, const QString &range, const QFon
     p.drawRect(right);
     for (double y : {0.0, 24.0, 36.0, -12.0})
       p.drawLine(QPointF(right.left(), baseY - y * scale), QPointF(right.right(), baseY - y * scale));
-    p.setPen(QColor(190, 30, 30));
-    p.setFont(refFont);
     const char32_t code = char32_t(r.code);
+    size_t which = 0;
+    while (which + 1 < references.size() && !references[which].raw.supportsCharacter(uint(code)))
+      ++which;
+    p.setPen(QColor(190, 30, 30));
+    p.setFont(refFonts[which]);
     p.drawText(QPointF(right.left() + 6, baseY), QString::fromUcs4(&code, 1));
   }
   p.end();
@@ -222,26 +245,35 @@ int main(int argc, char **argv)
   }
   p.end();
   image.save(folder + QStringLiteral("/compatibilityfont.png"));
-  QFont reference;
-  bool withReference = false;
+  std::vector<ReferenceFont> references;
+  QStringList ranges;
   for (int i = 2; i < argc; ++i) {
     if (QByteArray(argv[i]) == "--reference" && i + 1 < argc) {
-      const int id = QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[++i]));
+      const QString file = QString::fromLocal8Bit(argv[++i]);
+      const int id = QFontDatabase::addApplicationFont(file);
       const QStringList families = QFontDatabase::applicationFontFamilies(id);
-      if (families.isEmpty()) {
+      QRawFont raw(file, 100);
+      if (families.isEmpty() || !raw.isValid()) {
         std::fprintf(stderr, "kelvo_glyphsheet: cannot load the reference font '%s'\n", argv[i]);
         return 1;
       }
-      reference = QFont(families.first());
-      withReference = true;
+      // Only this file's family, so that a code point it lacks is not drawn from
+      // whatever the system would substitute.
+      QFont font(families.first());
+      font.setStyleStrategy(QFont::NoFontMerging);
+      references.push_back({font, raw});
       continue;
     }
-    if (withReference && !WriteReferenceSheet(folder, QString::fromLocal8Bit(argv[i]), labelFont, reference)) {
-      std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' or the page cannot be written\n", argv[i]);
+    ranges << QString::fromLocal8Bit(argv[i]);
+  }
+  for (const QString &range : ranges) {
+    if (!references.empty() && !WriteReferenceSheet(folder, range, labelFont, references)) {
+      std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' or the page cannot be written\n", qPrintable(range));
       return 1;
     }
-    if (!WriteRangeSheet(folder, QString::fromLocal8Bit(argv[i]), labelFont)) {
-      std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' (hexadecimal FIRST-LAST) or the page cannot be written\n", argv[i]);
+    if (!WriteRangeSheet(folder, range, labelFont)) {
+      std::fprintf(stderr, "kelvo_glyphsheet: bad range '%s' (hexadecimal FIRST-LAST) or the page cannot be written\n",
+                   qPrintable(range));
       return 1;
     }
   }
