@@ -231,6 +231,42 @@ TEST(GeorgianLetterforms, HeightsOfTheLaterLetters)
   EXPECT_FALSE(hae.HasInkBetween(4, 20, [&](double x) { return x > hae.Left() + 3 && x < hae.Right() - 3; }));
 }
 
+TEST(GeorgianLetterforms, RoundCapitalsThatWereTakenForOthers)
+{
+  // Ⴀ and Ⴃ hang from a top bar, Ⴀ's round body open at its upper right, Ⴃ's closed; Ⴢ,
+  // the other round capital, has no bar. None of them is a 9 with a stem on the right.
+  const cGlyphInk an(u'\u10A0'), don(u'\u10A3'), wie(u'\u10C2');
+  for (const cGlyphInk *ink : {&an, &don}) {
+    EXPECT_GE(ink->HorizontalBars(20), 1) << Name(ink->code);
+    EXPECT_TRUE(ink->HasInkBetween(8, 20, [&](double x) { return x < ink->Left() + 1; })) << Name(ink->code);
+  }
+  EXPECT_FALSE(an.HasInkBetween(24, 33, [&](double x) { return x > an.Right() - 2; }));
+  EXPECT_TRUE(don.HasInkBetween(24, 29, [&](double x) { return x > don.Right() - 2; }));
+  EXPECT_EQ(wie.HorizontalBars(10), 0);
+  // Ⴍ and Ⴓ are both a Q: a round body over a tail, Ⴍ's under the middle, Ⴓ's at the
+  // lower right.
+  const cGlyphInk on(u'\u10AD'), tar(u'\u10B3');
+  for (const cGlyphInk *ink : {&on, &tar}) {
+    EXPECT_TRUE(ink->HasInkBetween(14, 30, [&](double x) { return x < ink->Left() + 1; })) << Name(ink->code);
+    EXPECT_TRUE(ink->HasInkBetween(14, 30, [&](double x) { return x > ink->Right() - 1; })) << Name(ink->code);
+    EXPECT_GE(ink->Top(), 35.5) << Name(ink->code);
+    EXPECT_LE(ink->Bottom(), 0.5) << Name(ink->code);
+  }
+  EXPECT_NE(Bytes(u'\u10AD'), Bytes(u'\u10B3'));
+  // Ⴆ is a b under a flag, its bowl at the foot; Ⴒ is a P on a foot, its bowl at the top.
+  const cGlyphInk zen(u'\u10A6'), par(u'\u10B2');
+  EXPECT_TRUE(zen.HasInkBetween(4, 20, [&](double x) { return x > zen.Right() - 1; }));
+  EXPECT_FALSE(zen.HasInkBetween(30, 35, [&](double x) { return x > zen.Right() - 3; }));
+  EXPECT_TRUE(par.HasInkBetween(22, 32, [&](double x) { return x > par.Right() - 1; }));
+  EXPECT_FALSE(par.HasInkBetween(4, 14, [&](double x) { return x > par.Right() - 3; }));
+  // Ⴎ's right arm rises to the top; Ⴠ's stops short, and Ⴠ's flag has a leg down.
+  const cGlyphInk un(u'\u10AE'), hoe(u'\u10C0');
+  EXPECT_TRUE(un.HasInkBetween(32, 37, [&](double x) { return x > un.Right() - 1; }));
+  EXPECT_FALSE(hoe.HasInkBetween(32, 37, [&](double x) { return x > hoe.Right() - 1; }));
+  EXPECT_TRUE(hoe.HasInkBetween(24, 34, [&](double x) { return x < hoe.Left() + 1; }));
+  EXPECT_FALSE(un.HasInkBetween(24, 34, [&](double x) { return x < un.Left() + 1; }));
+}
+
 TEST(OtherLetterforms, MarksAndBowlsWhereTheyBelong)
 {
   // ˇ is a modifier at the top, not at the baseline.

@@ -26,47 +26,87 @@ const std::string georgianRound = Bowl(0, 16, 0, 24);
 const std::map<unsigned, Letter> &GeorgianLetters()
 {
   static const std::map<unsigned, Letter> letters = {
-    // Asomtavruli.
-    {0x10A0, {5, 6, Bowl(0, 16, 16, 36) + Bar(16, 26, 16, 0)}},
-    {0x10A1, {6, 5, Bar(0, 36, 0, 0) + Bowl(0, 18, 14, 36) + Bar(0, 0, 10, 0)}},
-    {0x10A2, {5, 6, "M0,24 L0,36 L18,36 L18,0 L8,0"}},
-    {0x10A3, {5, 4, Bowl(0, 18, 0, 18) + Bar(18, 9, 18, 36) + Line(8, 36)}},
-    {0x10A4, {6, 3, "M0,36 L0,0 L20,0 L20,36 M20,18 L26,18"}},
-    {0x10A5, {5, 5, Bowl(0, 18, 18, 36) + Bar(9, 18, 9, 0) + Bar(3, 0, 15, 0)}},
-    {0x10A6, {5, 5, Bar(0, 36, 18, 36) + Bar(9, 36, 9, 18) + Bowl(0, 18, 0, 18)}},
-    {0x10A7, {4, 4, Bowl(0, 24, 6, 30) + Bar(12, 36, 12, 0) + Bar(0, 18, 24, 18)}},
-    {0x10A8, {4, 6, HookLeft(10, 30, 4) + Bar(10, 30, 10, 0) + Bar(4, 0, 16, 0)}},
-    {0x10A9, {5, 4, Bowl(0, 18, 18, 36) + Bar(18, 27, 18, 0) + Line(8, 0)}},
-    {0x10AA, {5, 5, Arch(0, 20, 0, 0, 36, 10) + Bar(0, 14, 20, 14)}},
-    {0x10AB, {6, 5, Bar(0, 36, 0, 0) + Bowl(0, 18, 0, 18)}},
-    {0x10AC, {4, 6, "M0,36 L18,36 L18,0 M18,18 L6,18"}},
-    {0x10AD, {5, 5, "M0,10 L0,26 A20,26 L20,10 A0,10 " + Bar(10, 36, 10, 26)}},
-    {0x10AE, {5, 5, Cup(0, 20, 36, 36, 10) + Bar(0, 24, 20, 24)}},
-    {0x10AF, {5, 5, Bar(0, 36, 20, 36) + Bar(10, 36, 10, 20) + Cup(0, 20, 20, 20, 10)}},
-    {0x10B0, {6, 5, "M0,0 L0,36 L10,36 A20,26 L20,24 A10,14 L0,14"}},
-    {0x10B1, {6, 4, "M20,36 L0,36 L0,0 L20,0 L20,18 L8,18"}},
-    {0x10B2, {5, 5, Bowl(0, 18, 0, 18) + Bar(9, 18, 9, 36) + Bar(3, 36, 15, 36)}},
-    {0x10B3, {4, 4, "M0,36 L10,18 L20,36 M10,18 L10,0 " + Bar(4, 0, 16, 0)}},
+    // Asomtavruli, on the capital height; a few letters of the reference reach above it
+    // or below the baseline, and are drawn within the two lines here.
+    // A round body open at its upper right, hanging from a top bar.
+    {0x10A0, {4, 4, Bar(0, 36, 24, 36) + "M12,36 L4,30 A0,22 L0,12 A12,0 A24,12 L24,20"}},
+    // A stem with a foot, a bowl hanging from the left of its middle.
+    {0x10A1, {4, 3, "M19,36 L19,0 L26,0 M9,36 L5,32 L3,28 L2,24 L3,20 L6,17 L10,15 L14,15 L19,17"}},
+    // An arch hooked down on its left; the right leg steps out into a foot with a tick.
+    {0x10A2, {5, 4, "M5,24 L2,28 " + Arch(2, 16, 28, 6, 36, 7) + "L23,6 L23,0"}},
+    // A round body under a top bar, the two joined in the middle.
+    {0x10A3, {4, 4, Bowl(0, 24, 0, 30) + Bar(0, 36, 24, 36) + Bar(12, 36, 12, 30)}},
+    // An arch hooked down on its left over a long right leg.
+    {0x10A4, {5, 5, "M6,18 L2,24 " + Arch(2, 18, 24, 0, 36, 8)}},
+    // A small hooked arch on a stem with a flag to the right.
+    {0x10A5, {5, 4, "M4,22 L1,27 " + Arch(1, 14, 27, 0, 36, 6) + Bar(14, 28, 24, 28) + Line(24, 12)}},
+    // A b whose stem starts with a flag to the left.
+    {0x10A6, {5, 5, "M0,36 L8,36 L8,8 A16,0 A24,8 L24,20 A16,28 L8,28"}},
+    // A big bowl closed by a stem on its right, the stem with a flag.
+    {0x10A7, {5, 4, "M17,36 L12,36 A0,24 L0,12 A12,0 L17,0 " + Bar(17, 36, 17, 0) + Bar(17, 28, 25, 28) + Line(25, 12)}},
+    // A 7: a small tick, a short bar and the stem.
+    {0x10A8, {5, 5, "M0,38 L0,34 L12,34 L12,0"}},
+    // A stem with a loop at its middle that runs on down into a second stem.
+    {0x10A9, {6, 5, "M0,36 L0,14 A8,6 A16,14 L16,22 A8,30 L0,28 " + Bar(16, 14, 16, 0)}},
+    // U+10A6 with a leg down from the left of its flag.
+    {0x10AA, {5, 5, "M0,24 L0,36 L8,36 L8,8 A16,0 A24,8 L24,20 A16,28 L8,28"}},
+    // U+10BB with a bar to the left of its top.
+    {0x10AB, {5, 5, "M5,36 L16,36 L16,8 A8,0 A0,8 L0,18 A8,26 L24,26 L24,0"}},
+    // An h whose stem bends over into a bar to the right at the top.
+    {0x10AC, {6, 5, "M0,0 L0,31 A5,36 L16,36 " + Arch(0, 16, 22, 0, 27, 8)}},
+    // A Q: a round body above a tail that hooks to the right under its middle.
+    {0x10AD, {4, 4, Bowl(0, 22, 8, 36) + "M11,8 L11,4 A15,0 A19,4 L19,6"}},
+    // A u with a flag to the left at the top of its left arm.
+    {0x10AE, {5, 5, "M0,36 L9,36 " + Cup(9, 23, 36, 36, 7)}},
+    // A stem with a bowl hanging from a short bar at the top of its left.
+    {0x10AF, {5, 5, "M0,36 L9,36 L5,32 L2,27 L2,23 L4,19 L8,16 L12,15 L18,18 " + Bar(18, 36, 18, 0)}},
+    // A stem that ends in a hook turned up on the left, with a flag to the right.
+    {0x10B0, {5, 4, "M16,36 L16,8 A8,0 A0,8 L0,14 L4,21 " + Bar(16, 28, 24, 28) + Line(24, 3)}},
+    // A u whose left arm is tall and whose right arm turns in at its end.
+    {0x10B1, {6, 5, Cup(0, 17, 36, 18, 8) + Line(15, 23)}},
+    // A P on a foot.
+    {0x10B2, {6, 4, "M16,0 L0,0 L0,36 L10,36 A19,27 A10,18 L0,18"}},
+    // A Q: a round body with a tail at its lower right that curls back under it.
+    {0x10B3, {4, 4, Bowl(0, 22, 8, 36) + "M18,11 L21,8 A17,0 L14,0"}},
     {0x10B4, {4, 4, Bowl(0, 20, 8, 28) + Bar(10, 36, 10, 0)}},
-    {0x10B5, {6, 5, Bowl(0, 16, 0, 16) + Bar(0, 8, 0, 36) + Line(12, 36)}},
-    {0x10B6, {6, 5, "M0,0 L0,36 L20,36 L20,18 L0,18"}},
-    {0x10B7, {5, 5, "M6,36 L20,36 L20,10 A0,10 L0,14"}},
-    {0x10B8, {5, 5, Cup(0, 20, 36, 36, 10) + Bar(10, 36, 10, 18)}},
+    // A stem crossed by a bar turned up on the left and down on the right.
+    {0x10B5, {5, 5, "M0,31 L0,25 L22,25 L22,16 " + Bar(12, 36, 12, 0)}},
+    // An arch.
+    {0x10B6, {6, 6, Arch(0, 20, 0, 0, 36, 10)}},
+    // A cup on the left that rises into a full stem on the right.
+    {0x10B7, {5, 5, "M0,36 L0,24 A8,16 L12,16 L20,19 " + Bar(20, 36, 20, 0)}},
+    // U+10B7 whose stem ends in a hook turned up on the left.
+    {0x10B8, {5, 5, "M0,36 L0,24 A8,16 L12,16 L20,19 M20,36 L20,8 A12,0 L8,0 A0,8 L0,11"}},
     {0x10B9, {6, 6, Bar(0, 36, 0, 0) + "M0,20 L20,20 L20,0"}},
-    {0x10BA, {5, 5, "M0,36 L20,36 L20,18 L0,18 L0,0 L20,0"}},
-    {0x10BB, {5, 5, Bowl(0, 16, 20, 36) + Bar(8, 20, 8, 0) + Bar(0, 8, 16, 8)}},
-    {0x10BC, {6, 6, "M0,36 L0,0 L20,0 L20,36 M10,0 L10,24"}},
-    {0x10BD, {6, 6, "M0,0 L0,36 L20,36 L20,0 M10,36 L10,12"}},
-    {0x10BE, {5, 5, Bowl(0, 20, 2, 34) + Bar(0, 18, 20, 18)}},
-    {0x10BF, {4, 4, Bar(10, 36, 10, 0) + Bar(0, 36, 20, 36) + Bar(0, 18, 20, 18)}},
-    {0x10C0, {5, 5, Cup(0, 20, 36, 24, 10) + Bar(0, 24, 20, 24)}},
-    {0x10C1, {4, 4, Bowl(0, 14, 0, 14) + Bowl(14, 28, 0, 14) + Bar(14, 7, 14, 36)}},
-    {0x10C2, {5, 6, Bowl(0, 18, 0, 18) + Bar(18, 9, 18, 36)}},
-    {0x10C3, {5, 5, "M0,36 L18,36 L9,18 " + Bowl(0, 18, 0, 18)}},
-    {0x10C4, {4, 4, "M0,36 L10,18 L20,36 M0,0 L10,18 L20,0 " + Bar(0, 18, 20, 18)}},
-    {0x10C5, {5, 4, Bowl(0, 16, 20, 36) + Bar(8, 20, 8, 0) + Line(18, 0)}},
-    {0x10C7, {6, 4, Bar(10, 36, 10, 6) + HookUnderLeft(10, 6, 4)}},
-    {0x10CD, {5, 5, Bowl(0, 20, 0, 20) + Bar(0, 10, 0, 36) + Bar(20, 10, 20, 36)}},
+    // A C with its top turned down and a short stem at its lower right.
+    {0x10BA, {5, 5, "M20,30 L20,31 A15,36 L8,36 A0,28 L0,8 A8,0 L12,0 A20,6 " + Bar(20, 19, 20, 0)}},
+    // A stem that runs down into a bowl on its left, with a flag to the right.
+    {0x10BB, {5, 5, "M16,36 L16,8 A8,0 A0,8 L0,18 A8,26 L24,26 L24,0"}},
+    // A P with a second arm below its bowl, turned down.
+    {0x10BC, {6, 5, "M0,0 L0,36 L10,36 A18,28 A10,20 L0,20 M0,13 L14,13 L14,6"}},
+    // An S with its ends turned in.
+    {0x10BD, {5, 5, "M18,28 L18,29 A11,36 A4,29 A11,21 A20,10 A10,0 A0,10 L0,14"}},
+    // An L with an arm coming down from the upper right to its middle.
+    {0x10BE, {6, 5, "M0,36 L0,0 L16,0 M20,36 L20,25 A12,17 L0,17"}},
+    // A top bar over a cross, one leg shorter than the other.
+    {0x10BF, {4, 4, "M0,36 L24,36 M5,36 L18,3 M22,36 L2,0"}},
+    // A u hanging from a flag with a leg; its right arm is short.
+    {0x10C0, {5, 5, "M0,23 L0,36 L9,36 " + Cup(9, 23, 36, 28, 7)}},
+    // A stem with a shoulder that ends in a small foot.
+    {0x10C1, {6, 4, "M0,36 L0,0 M0,27 L6,27 A12,21 L12,15 L17,15"}},
+    // A small loop at the top and a large open bowl below it, joined by a spine.
+    {0x10C2, {5, 5, "M14,31 L14,32 A10,36 A6,32 A11,26 A21,12 A10,0 A0,10 L0,14 A5,21"}},
+    // A stem with a cup on its left that starts from a flag.
+    {0x10C3, {5, 5, "M0,28 L7,28 L7,23 A13,17 L18,17 " + Bar(18, 36, 18, 0)}},
+    // A u on a stem.
+    {0x10C4, {5, 5, Cup(0, 16, 36, 36, 8, 16) + Bar(8, 16, 8, 0)}},
+    // A stem with a bowl to the right at its top and one to the left at its foot, each
+    // closed by a bar that runs on past the stem.
+    {0x10C5, {5, 4, "M3,24 L15,24 A21,30 A15,36 A10,31 L10,5 A5,0 A0,5 L0,9 A5,14 L20,14"}},
+    // A reversed S with its ends turned in.
+    {0x10C7, {5, 5, "M2,28 L2,29 A9,36 A16,29 A9,21 A0,10 A10,0 A20,10 L20,14"}},
+    // A Z with a tick down from its top.
+    {0x10CD, {5, 5, "M0,31 L0,36 L20,36 L0,0 L21,0"}},
 
     // Mkhedruli.
     // A small hump that runs on into an open bowl.
