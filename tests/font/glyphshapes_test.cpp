@@ -294,6 +294,72 @@ TEST(OtherLetterforms, MarksAndBowlsWhereTheyBelong)
   EXPECT_EQ(cGlyphInk(u'\u22CD').HorizontalBars(20), 1);
 }
 
+TEST(OtherLetterforms, WhereRedrawnLettersStand)
+{
+  // Capitals on the baseline at full height, small letters on the x-height, modifiers
+  // high, and the letters with a tail below the baseline.
+  const struct
+  {
+    char16_t c;
+    double minTop, maxTop, minBottom, maxBottom;
+  } letters[] = {
+    {u'\u018F', 35.5, 36.5, -0.5, 0.5},   // Ə, no small ə hung from the capital line
+    {u'\u04D8', 35.5, 36.5, -0.5, 0.5},   // Ә
+    {u'\u04DA', 37, 44, -0.5, 0.5},       // Ӛ, its diaeresis above
+    {u'\u01B1', 35.5, 36.5, -0.5, 0.5},   // Ʊ
+    {u'\u0281', 23.5, 24.5, -0.5, 0.5},   // ʁ
+    {u'\u0277', 23.5, 24.5, -0.5, 0.5},   // ɷ
+    {u'\u02AE', 28, 36.5, -12.5, -11.5},  // ʮ, its fishhook above the x-height
+    {u'\u02AF', 28, 36.5, -12.5, -11.5},  // ʯ
+    {u'\u02C5', 35.5, 36.5, 24, 30},      // ˅, as high as ˄
+    {u'\u03E4', 35.5, 36.5, -12.5, -8},   // Ϥ
+    {u'\u03E5', 23.5, 24.5, -12.5, -11.5}, // ϥ
+    {u'\u03F1', 23.5, 24.5, -12.5, -11.5}, // ϱ
+    {u'\u03DB', 23.5, 24.5, -12.5, -6},   // ϛ
+  };
+  for (const auto &l : letters) {
+    const cGlyphInk ink(l.c);
+    EXPECT_GE(ink.Top(), l.minTop) << Name(l.c);
+    EXPECT_LE(ink.Top(), l.maxTop) << Name(l.c);
+    EXPECT_GE(ink.Bottom(), l.minBottom) << Name(l.c);
+    EXPECT_LE(ink.Bottom(), l.maxBottom) << Name(l.c);
+  }
+}
+
+TEST(OtherLetterforms, RedrawnLettersHaveTheirOwnShape)
+{
+  // Ʊ's arms curl out at the top on both sides.
+  const cGlyphInk upsilon(u'\u01B1');
+  EXPECT_TRUE(upsilon.HasInkBetween(35, 37, [&](double x) { return x < upsilon.Left() + 1; }));
+  EXPECT_TRUE(upsilon.HasInkBetween(35, 37, [&](double x) { return x > upsilon.Right() - 1; }));
+  // ɷ is closed at the top and notched at the foot, not a turned ω.
+  const cGlyphInk omega(u'\u0277');
+  EXPECT_TRUE(omega.HasInkBetween(22, 25, [&](double x) { return std::fabs(x - omega.Middle()) < 2; }));
+  EXPECT_TRUE(omega.HasInkBetween(4, 10, [&](double x) { return std::fabs(x - omega.Middle()) < 1; }));
+  // Ͷ and ͷ are И: the diagonal reaches the right stem at the top, not the left.
+  for (char16_t c : {u'\u0376', u'\u0377'}) {
+    const cGlyphInk ink(c);
+    const double top = ink.Top();
+    EXPECT_TRUE(ink.HasInkBetween(top - 6, top - 2, [&](double x) { return x > ink.Middle() && x < ink.Right() - 2; })) << Name(c);
+    EXPECT_FALSE(ink.HasInkBetween(top - 6, top - 2, [&](double x) { return x > ink.Left() + 2 && x < ink.Middle(); })) << Name(c);
+  }
+  // ϱ's tail turns to the right along the descender line; ρ's stem just stops.
+  const cGlyphInk rho(u'\u03F1'), plainRho(u'\u03C1');
+  EXPECT_TRUE(rho.HasInkBetween(-12.5, -11.5, [&](double x) { return x > rho.Middle(); }));
+  EXPECT_FALSE(plainRho.HasInkBetween(-12.5, -11.5, [&](double x) { return x > plainRho.Middle(); }));
+  // Ϫ stands on a base bar.
+  EXPECT_GE(cGlyphInk(u'\u03EA').HorizontalBars(20), 1);
+  // ⏥ leans to the right: its top edge stands further right than its bottom edge.
+  const cGlyphInk flatness(u'\u23E5');
+  EXPECT_GT(flatness.XOfTop(), flatness.XOfBottom());
+  // ⁖ has one dot on the left, at the middle, and two on the right.
+  const cGlyphInk dots(u'\u2056');
+  EXPECT_GT(dots.YOfLeft(), 12);
+  EXPECT_LT(dots.YOfLeft(), 22);
+  EXPECT_GT(dots.XOfTop(), dots.Middle());
+  EXPECT_GT(dots.XOfBottom(), dots.Middle());
+}
+
 TEST(OtherLetterforms, TiesAreArcs)
 {
   // ‿ sags below the baseline, ⁀ bulges above the capitals, ⁔ bulges up at the baseline.
