@@ -774,7 +774,7 @@ def _():
 
 # Wire bends: the same start and end point, the way between them drawn as the bend style runs.
 def bend(path, extra=()):
-    return svg(pa(path, ACCENT), list(extra), cif(4, 18, 2, DARK), cif(20, 8, 2, DARK))
+    return svg(pa(path, ACCENT, w=2), list(extra), cif(4, 18, 2, DARK), cif(20, 8, 2, DARK))
 
 
 WIRE_BENDS = {
