@@ -275,17 +275,24 @@ bool oVia::Ripup()
 
 cBox oVia::RingBox(int32_t start) const
 {
+  // The rules give one ring to the outer layers and one to all inner layers, so one layer
+  // of each kind in the span gives every diameter there is. Every board box of a via asks
+  // for this while a board loads, hence the single look-up of the rules and the via kind.
+  const cDesignRules* rules = GetRules();
+  const bool microVia = rules && rules->IsMicroViaSpan(span, rules->GetSetupLayers(), drill);
+  const auto diameterOn = [&](int layer) {
+    return rules ? rules->GetViaDiameter(layer, drill, diameter, microVia) : diameter;
+  };
+  const int first = (span & 0x0F) + 1, last = (span >> 4) + 1;
   int32_t m = start;
-  for (int layer = (span & 0x0F) + 1; layer <= (span >> 4) + 1; ++layer)
-    m = std::max(m, GetDiameter(layer));
-  if (HasStopMask()) {
-    const cDesignRules* rules = GetRules();
-    for (int outer : {1, 16})
-      if (SpansLayer(outer)) {
-        const int32_t d = GetDiameter(outer);
-        m = std::max(m, d + 2 * (rules ? rules->GetStopMaskFrame(d) : 0));
-      }
-  }
+  const bool outer = first <= 1 || last >= 16;
+  const int32_t outerDiameter = outer ? diameterOn(1) : 0;
+  if (outer)
+    m = std::max(m, outerDiameter);
+  if (std::max(first, 2) <= std::min(last, 15))
+    m = std::max(m, diameterOn(2));
+  if (outer && (alwaysStop || drill > (rules ? rules->mlViaStopLimit : 0)))
+    m = std::max(m, outerDiameter + 2 * (rules ? rules->GetStopMaskFrame(outerDiameter) : 0));
   return cBox(x - m / 2, y - m / 2, x + m / 2, y + m / 2);
 }
 

@@ -66,13 +66,54 @@ char* WriteCoordinateBackwards(int value, char* end)
   return p;
 }
 
+// Reads the plain decimals that design files are made of ("-12.7", "0.2032") without the
+// locale-aware conversion, which is the larger part of reading a coordinate. Up to 15
+// significant digits the digits form an exact integer and 10^k (k <= 22) is exact, so one
+// division gives the correctly rounded double, the very value the full conversion gives.
+// Anything else (exponents, signs other than a leading minus, blanks, long digit runs) is
+// left to the full conversion.
+double ToDouble(const QStringRef& text, bool* ok)
+{
+  static const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const QChar* p = text.unicode();
+  const QChar* const end = p + text.size();
+  const bool negative = p != end && *p == QLatin1Char('-');
+  if (negative)
+    ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, intDigits = 0, fractionDigits = 0;
+  bool point = false, plain = p != end;
+  for (; p != end && plain; ++p) {
+    const ushort c = p->unicode();
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + (c - '0');
+      if (mantissa != 0)
+        ++digits;
+      (point ? fractionDigits : intDigits) += 1;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      plain = false;
+    }
+  }
+  if (plain && intDigits > 0 && (!point || fractionDigits > 0) && digits <= 15 && fractionDigits <= 22) {
+    if (ok)
+      *ok = true;
+    const double value = double(mantissa) / kPowersOfTen[fractionDigits];
+    return negative ? -value : value;
+  }
+  return text.toDouble(ok);
+}
+
 // Converts a length text in millimetres. The scaled number is checked in double
 // precision first: only a finite number that fits 32 bits is rounded and stored, and
 // the answer is whether it lies in [low, high].
 bool ParseLength(const QString& value, int& result, double low, double high)
 {
   bool ok = false;
-  const double units = value.toDouble(&ok) * kUnitsPerMm;
+  const double units = ToDouble(QStringRef(&value), &ok) * kUnitsPerMm;
   if (!ok || !std::isfinite(units) || units <= double(INT_MIN) - 0.5 ||
       units >= double(INT_MAX) + 0.5)
     return false;
@@ -514,7 +555,7 @@ bool XmlRefToString(const QString& value, QString& result)
 bool ParseXmlReal(const QString& value, double& result)
 {
   bool ok = false;
-  result = value.toDouble(&ok);
+  result = pxml::ToDouble(QStringRef(&value), &ok);
   if (!ok || !std::isfinite(result)) {
     result = 0;
     ok = false;
@@ -530,7 +571,7 @@ bool ParseXmlCoordinate(const QString& value, int& result)
 bool ParseXmlDistance(const QStringRef& value, int& result, int maximum)
 {
   bool ok = false;
-  const double units = value.toDouble(&ok) * pxml::kUnitsPerMm;
+  const double units = pxml::ToDouble(value, &ok) * pxml::kUnitsPerMm;
   // A length beyond 32 bits (an infinite one too) rounds to the one value no length
   // can have, which no maximum lets through.
   result = RoundToInt(units);

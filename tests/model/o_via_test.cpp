@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -237,6 +238,49 @@ TEST(Via, BoxesCoverTheLargestRingAndTheStopFrame)
   oVia* empty = d.Add(320000, 0, InvalidViaSpan);
   EXPECT_EQ(empty->GetExtent(), cBox(0, 0, 0, 0));
   EXPECT_FALSE(empty->IsOnLayer(1));
+}
+
+// Whichever ring the rules make widest, outer or inner, the box spans it, but only for the
+// layers the via joins; the stop frame grows only an outer ring the via reaches.
+TEST(Via, BoxesSpanTheWidestRingOfTheLayersInTheSpan)
+{
+  struct Case {
+    const char* name;
+    cViaSpan span;
+    bool innerWidest;
+    int32_t stopLimit;
+  };
+  const Case cases[] = {
+      {"through, outer widest", ThroughViaSpan, false, 0},
+      {"through, inner widest", ThroughViaSpan, true, 0},
+      {"through, inner widest, no stop", ThroughViaSpan, true, 1000000},
+      {"top pair, inner widest", MakeViaSpan(0, 1), true, 0},
+      {"buried, outer widest", MakeViaSpan(1, 14), false, 0},
+      {"buried, inner widest", MakeViaSpan(2, 4), true, 0},
+      {"blind from the bottom, inner widest", MakeViaSpan(7, 15), true, 0},
+      {"blind from the bottom, outer widest", MakeViaSpan(7, 15), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViaDrawing d;
+    cDesignRules& rules = d.Rules();
+    rules.mlViaStopLimit = c.stopLimit;
+    int32_t& minimum = c.innerWidest ? rules.rlMinViaInner : rules.rlMinViaOuter;
+    minimum = 2000000;
+    if (c.innerWidest)
+      rules.rlMaxViaInner = 2000000;
+    else
+      rules.rlMaxViaOuter = 2000000;
+    oVia* via = d.Add(320000, 0, c.span);
+    int32_t widest = 0;
+    for (int layer = 1; layer <= 16; ++layer)
+      if (via->SpansLayer(layer))
+        widest = std::max(widest, via->GetDiameter(layer));
+    for (int outer : {1, 16})
+      if (via->HasStopMask() && via->SpansLayer(outer))
+        widest = std::max(widest, via->GetDiameter(outer) + 2 * rules.GetStopMaskFrame(via->GetDiameter(outer)));
+    EXPECT_EQ(via->GetExtent(), cBox(-widest / 2, -widest / 2, widest / 2, widest / 2));
+  }
 }
 
 TEST(Via, TransformationsMoveOnlyTheCentre)

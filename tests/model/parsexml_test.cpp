@@ -1,5 +1,6 @@
 #include "model/parsexml.h"
 
+#include "cstools.h"
 #include "test_objects.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <QXmlStreamReader>
 
 #include <climits>
+#include <vector>
+#include <cstring>
+#include <cmath>
 #include <random>
 
 namespace parsexml_test {
@@ -281,6 +285,48 @@ TEST(XmlAttributeParsers, RealsStoreZeroWhenInvalid)
                                       {"x", false, 0},     {"nan", false, 0},        {"inf", false, 0},
                                       {"1e999", false, 0}, {"2,5", false, 0}};
   ExpectParser(ParseXmlReal, cases, 99.0);
+}
+
+// Numbers are read on a short path for plain decimals; whatever the text, the value must be
+// the one the full conversion gives, bit for bit, and a text it refuses stays refused.
+TEST(XmlAttributeParsers, RealsAndLengthsEqualTheFullConversion)
+{
+  std::vector<QString> texts = {"0", "-0", "12.7", "-12.7", "0.1", "0.2032", "1.", ".5", "-", "", "+3", "1e3",
+                                " 1", "1 ", "1.2.3", "0x10", "inf", "nan", "00012.500", "-640000000",
+                                "123456789012345", "1234567890123456", "0.0000000000000000000001",
+                                "0.00000000000000000000001", "2000.0000001", "99999999999999999999"};
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    QString text = random() % 3 == 0 ? QStringLiteral("-") : QString();
+    const int whole = 1 + int(random() % 9), fraction = int(random() % 14);
+    for (int d = 0; d < whole; ++d)
+      text += QChar('0' + int(random() % 10));
+    if (fraction > 0) {
+      text += QLatin1Char('.');
+      for (int d = 0; d < fraction; ++d)
+        text += QChar('0' + int(random() % 10));
+    }
+    texts.push_back(text);
+  }
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    bool expectedOk = false;
+    const double expected = text.toDouble(&expectedOk);
+    double real = -1;
+    const bool realOk = ParseXmlReal(text, real);
+    EXPECT_EQ(realOk, expectedOk && std::isfinite(expected));
+    if (realOk) {
+      EXPECT_EQ(std::memcmp(&real, &expected, sizeof real), 0) << real << " " << expected;
+    }
+    int length = 0;
+    const bool lengthOk = ParseXmlPosition(text, length);
+    if (!expectedOk) {
+      EXPECT_FALSE(lengthOk);
+    } else if (std::fabs(expected) < 1000) {
+      EXPECT_TRUE(lengthOk);
+      EXPECT_EQ(length, RoundToInt(expected * 320000.0));
+    }
+  }
 }
 
 TEST(XmlAttributeParsers, KeywordsStringsAndText)
