@@ -46,6 +46,7 @@ void ForEachChild(const oPackage& package, Function function)
 std::vector<oContact*> Contacts(const oPackage& package)
 {
   std::vector<oContact*> contacts;
+  contacts.reserve(16);
   ForEachChild(package, [&](oAny* child) {
     if (oContact* contact = child->ToContact())
       contacts.push_back(contact);
@@ -342,10 +343,19 @@ void FollowChain(const cWireEnds& ends, oContact* contact, tPoint start, int lay
 
 void oPackage::UpdateConnectedCopper()
 {
-  ClearFlagsRecursive(PackageDetail::ofCopperTaken);
+  // Only this calculation marks copper, and only among the package's own children; every
+  // placed element runs it while a board loads, so nothing deeper is visited.
+  ClearFlags(PackageDetail::ofCopperTaken);
+  bool copper = false;
+  PackageDetail::ForEachChild(*this, [&](oAny* child) {
+    child->ClearFlags(PackageDetail::ofCopperTaken);
+    copper = copper || ((child->ToWire() || child->ToPolygon()) && PackageDetail::IsCopperLayer(child->GetLayer()));
+  });
   const std::vector<oContact*> contacts = PackageDetail::Contacts(*this);
   for (oContact* contact : contacts)
     contact->ClearAttachedWires();
+  if (!copper)
+    return;
   const PackageDetail::cWireEnds ends(*this);
   std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> centres;
   for (size_t i = 0; i < contacts.size(); ++i) {
