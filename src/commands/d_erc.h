@@ -95,12 +95,37 @@ public:
   // and links the pair for annotation, or drops the link.
   void CheckConsistency(oDrawing* schematicDrawing);
 
+  // The drawn geometry, sheet by sheet, the top schematic's sheets first, then those of
+  // each module. Junction dots touching another net's wire (107) and points where three
+  // connections of a net meet without a dot (108).
+  void CheckJunctions(const oSchematicBase* base);
+  // Wire ends close to a wire they do not connect to: of the same net (109), of
+  // another (110).
+  void CheckWires(const oSchematicBase* base);
+  // Net wires on the line of a pin they do not belong to (111), pins of different placed
+  // gates whose lines touch (112).
+  void CheckPinOverlaps(const oSchematicBase* base);
+  // Bus (120) and net (121) wires on the line of a module instance's port that they do
+  // not belong to.
+  void CheckPortOverlaps(const oSchematicBase* base);
+  // Segments of nets of several segments that show nothing tying them to the others: no
+  // label, no free wire end on a bus, no supply pin (115). One name table for the
+  // schematic, one for each module.
+  void CheckImplicitNetConnectivity(const oSchematicBase* base);
+  // Every piece of a segment whose wires fell apart, except the largest (212).
+  void CheckSegmentConnectivity(const oSchematicBase* base);
+  // Pin and port references that no wire, junction or other pin of the segment reaches
+  // (116).
+  void CheckInvisiblyConnectedPins(const oSchematicBase* base);
+
 private:
   // The steps of a run that need the run's supply list.
   void CheckPins(const oSchematicBase* base);
   void CheckNetsOfRun(const oSchematicBase* base);
   void CheckLabelingOfRun(const oSchematicBase* base);
   void CheckConsistencyOfRun(const oSchematicBase* base);
+  // Pin overlaps, then port overlaps: one step of the run.
+  void CheckOverlaps(const oSchematicBase* base);
 
   oDrawing* drawing = nullptr;
   SheetSupplyList* runSupplies = nullptr;

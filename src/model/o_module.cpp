@@ -73,7 +73,7 @@ oPort* oModule::FindPortAt(int side, int32_t coord) const
   return nullptr;
 }
 
-tPoint oModule::GetPortPosition(int side, int32_t coord) const
+tPoint oModule::GetFramePoint(int side, int32_t coord) const
 {
   switch (side) {
   case psBottom:

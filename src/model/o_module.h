@@ -57,7 +57,7 @@ public:
   oPort* FindPort(const QString& name) const;
   oPort* FindPortAt(int side, int32_t coord) const;
   // The point of the frame where a port of that side and coordinate sits.
-  tPoint GetPortPosition(int side, int32_t coord) const;
+  tPoint GetFramePoint(int side, int32_t coord) const;
   void ChangePrefix(const QString& prefix);
   // Resizes the frame under undo, never below what its ports need; the wire ends at
   // the ports of every instance move with the sides.

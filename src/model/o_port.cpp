@@ -203,9 +203,9 @@ tPoint oPort::SidePerpendicular(int side)
 tPoint oPort::GetFramePoint() const
 {
   if (const oModule* module = GetModule())
-    return module->GetPortPosition(m_side, m_coord);
+    return module->GetFramePoint(m_side, m_coord);
   oModule defaults;
-  return defaults.GetPortPosition(m_side, m_coord);
+  return defaults.GetFramePoint(m_side, m_coord);
 }
 
 void oPort::GetCenter(int32_t& x, int32_t& y) const

@@ -1104,6 +1104,14 @@ cXmlChildReaders& oSheet::ChildReaders()
   return readers;
 }
 
+oSheet* FindOwnerSheet(const oAny* object)
+{
+  for (oAny* owner = object ? object->Parent() : nullptr; owner; owner = owner->Parent())
+    if (oSheet* sheet = owner->ToSheet())
+      return sheet;
+  return nullptr;
+}
+
 void ReadXmlSheet(cXmlReadContext& reader, oAny* owner)
 {
   using SheetDetail::kSheetLists;

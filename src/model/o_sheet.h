@@ -185,7 +185,11 @@ public:
   oSegment* MergeSegments(oSegment* first, oSegment* second, bool swap);
   // Folds together busses whose bus names list the same members.
   void MergeTwinBusses();
-  // The bus segment on which a loose wire end of the net segment lies, with that end.
+  // The bus segment on which a loose wire end (one no other wire end of the segment
+  // meets) of the net segment lies, with that end; null for a bus segment or a segment
+  // without wires. Busses, their segments and wires are searched in list order, the
+  // ends in the order of the segment's wires.
+  oSegment* FindBusContact(const oSegment* segment, int32_t* x = nullptr, int32_t* y = nullptr) const;
   oSegment* FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const;
   // Puts the segment into the sheet's net of the name, made when missing; an empty name
   // makes a fresh generated one.
@@ -328,6 +332,9 @@ uint16_t MakeFrameCell(int column, int row);
 // and corners, 4 for a placed gate or module instance); stale tables are filled by the
 // whole design first. 0 for an object without entry or outside a drawing.
 uint16_t GetFrameCell(const oAny* object, int kind);
+
+// The nearest sheet up the object's owner chain, starting with its owner; null when none.
+oSheet* FindOwnerSheet(const oAny* object);
 
 // Reads <sheet> into a new sheet appended to the schematic or module.
 void ReadXmlSheet(cXmlReadContext& reader, oAny* owner);

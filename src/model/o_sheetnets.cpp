@@ -33,9 +33,11 @@
 #include "settings.h"
 
 #include <QHash>
+#include <QPair>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace SheetNets {
@@ -347,44 +349,57 @@ void oSheet::MergeTwinBusses()
   }
 }
 
-oSegment* oSheet::FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const
+oSegment* oSheet::FindBusContact(const oSegment* segment, int32_t* x, int32_t* y) const
 {
   if (!segment || !segment->Parent() || !segment->Parent()->ToNet())
     return nullptr;
-  QHash<QPair<int32_t, int32_t>, int> ends;
+  // The ends in the order the wires give them, so that the first free end found on a
+  // bus wire is the same from one call to the next.
+  std::vector<std::pair<tPoint, int>> ends;
+  QHash<QPair<int32_t, int32_t>, size_t> index;
   SheetNets::ForEachChild(segment, [&](oAny* child) {
-    if (const oWire* wire = child->ToWire()) {
-      ++ends[qMakePair(wire->x1, wire->y1)];
-      ++ends[qMakePair(wire->x2, wire->y2)];
-    }
+    if (const oWire* wire = child->ToWire())
+      for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()}) {
+        const auto key = qMakePair(end.x, end.y);
+        const auto found = index.constFind(key);
+        if (found != index.cend()) {
+          ++ends[*found].second;
+        } else {
+          index.insert(key, ends.size());
+          ends.emplace_back(end, 1);
+        }
+      }
   });
-  if (ends.isEmpty())
+  if (ends.empty())
     return nullptr;
   for (oAny* bus : SheetNets::ListOf(m_busses))
     for (oAny* busSegment : SheetNets::ListOf(bus->ToBus()->GetChildren())) {
-      oSegment* found = nullptr;
+      const tPoint* hit = nullptr;
       SheetNets::ForEachChild(busSegment, [&](oAny* child) {
         const oWire* wire = child->ToWire();
-        if (!wire || found)
+        if (!wire || hit)
           return;
-        for (auto it = ends.begin(); it != ends.end();) {
-          if (it.value() > 1) {
-            it = ends.erase(it);
-            continue;
-          }
-          if (IsPointOnSegment(it.key().first, it.key().second, wire->x1, wire->y1, wire->x2, wire->y2)) {
-            x = it.key().first;
-            y = it.key().second;
-            found = busSegment->ToSegment();
+        for (const auto& end : ends)
+          if (end.second == 1 &&
+              IsPointOnSegment(end.first.x, end.first.y, wire->x1, wire->y1, wire->x2, wire->y2)) {
+            hit = &end.first;
             return;
           }
-          ++it;
-        }
       });
-      if (found)
-        return found;
+      if (hit) {
+        if (x)
+          *x = hit->x;
+        if (y)
+          *y = hit->y;
+        return busSegment->ToSegment();
+      }
     }
   return nullptr;
+}
+
+oSegment* oSheet::FindBusAtDanglingEnd(const oSegment* segment, int32_t& x, int32_t& y) const
+{
+  return FindBusContact(segment, &x, &y);
 }
 
 int oSheet::JoinTouchingNets(oNet* net)
