@@ -10,6 +10,7 @@
 #include "file_contents.h"
 #include "filelocation.h"
 #include "message_answers.h"
+#include "model/o_bus.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"
@@ -201,6 +202,15 @@ TEST(ErcBusses, PortNamesOfPlacedModulesAndPortsOnBusses)
      Sheet(Instance("X1", "M", "50.8", "25.4"),
            Bus("DATA", Segment(BusWire(66.04, 25.4, 76.2, 25.4) + PortRef("X1", "D[0..7]")))),
      {"214|.s1|66.04,25.40|DATA|D[0..7]|"}},
+    {"a bus name that starts with its range fits no port",
+     Module("M", Port("D[0..7]", "right", "0", "io"), Sheet(QString())),
+     Sheet(Instance("X1", "M", "50.8", "25.4"),
+           Bus("B[0..7]", Segment(BusWire(66.04, 25.4, 76.2, 25.4) + PortRef("X1", "D[0..7]")))),
+     {"214|.s1|66.04,25.40|[0..7]|D[0..7]|"},
+     // No file holds such a name.
+     [](oSchematic& schematic) {
+       schematic.GetSheet(1)->GetBusses().First()->ToBus()->SetName(QStringLiteral("[0..7]"));
+     }},
     {"the bus D[0..7] fits DATA[0..7] and not D[0..3]",
      Module("M", Port("DATA[0..7]", "right", "0", "io") + Port("D[0..3]", "right", "5.08", "io"), Sheet(QString())),
      Sheet(Instance("X1", "M", "50.8", "25.4"),

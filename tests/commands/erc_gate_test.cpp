@@ -24,6 +24,7 @@
 #include "message_answers.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
+#include "screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,7 @@ TEST_F(ErcGate, AUserMendsAnInconsistentPairAndTheSecondErcLinksIt)
       section = tree->topLevelItem(i);
   ASSERT_TRUE(section) << "no consistency section with one finding";
   ASSERT_EQ(section->childCount(), 1);
+  SaveScreenshot(errors, QStringLiteral("erc_gate_errors"));
   EXPECT_TRUE(section->child(0)->text(0).contains(QStringLiteral("R1"))) << section->child(0)->text(0).toStdString();
   EXPECT_EQ(ConsistencyFindings(), QStringList{QStringLiteral("307|R1|10k|22k|||")});
   EXPECT_FALSE(Project()->IsActive());
