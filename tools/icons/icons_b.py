@@ -238,7 +238,7 @@ simple("KilnorProject",
        cloud_badge())
 
 simple("KilnorFolder",
-       path("M2.75 4.75 V19.25 H12.5 M19.25 13.5 V7.25 H11.5 L9.5 4.75 Z"),
+       path("M12.5 19.25 H2.75 V4.75 H9.5 L11.5 7.25 H19.25 V13.5"),
        cloud_badge())
 
 simple("KilnorDesign",
@@ -248,7 +248,7 @@ simple("KilnorDesign",
        cloud_badge())
 
 simple("KilnorFile",
-       path("M4.25 2.75 H12.25 L16.25 6.75 V13.5 M11.5 21.25 H4.25 Z M12.25 2.75 V6.75 H16.25"),
+       path("M16.25 13.5 V6.75 L12.25 2.75 H4.25 V21.25 H11.5 M12.25 2.75 V6.75 H16.25"),
        cloud_badge())
 
 
@@ -420,8 +420,8 @@ ICONS["MirrorVertical"] = lambda: group([
 
 simple("Miter",
        line(6, 21.25, 6, 11.5), line(11.5, 6, 21.25, 6),
-       path("M6 11.5 V6 H11.5", dash="1.5,2"),
-       line(6, 11.5, 11.5, 6, ACCENT), path("M6 11.5 A5.5 5.5 0 0 1 11.5 6", ACCENT))
+       path("M6 11.5 V6 H11.5", dash="1.5,2.5"),
+       line(6, 11.5, 11.5, 6, ACCENT))
 
 simple("MiterRound",
        line(6, 21.25, 6, 12.5), line(12.5, 6, 21.25, 6),
@@ -617,7 +617,7 @@ simple("Pattern",
 # Persistent groups ---------------------------------------------------------------
 
 def pgroup_small(frame=DARK, contents=True):
-    out = [rect(2.75, 2.75, 13, 13, frame, rx=1.5)]
+    out = [rect(2.75, 2.75, 12.5, 12.5, frame, rx=1.5)]
     if contents:
         out += [rect(5.25, 5.25, 3.75, 3.75), circle(11.5, 11.5, 2)]
     return "".join(out)
@@ -630,12 +630,12 @@ simple("PersistentGroup",
 simple("PersistentGroupAddTo", pgroup_small(), plus_badge())
 simple("PersistentGroupRemoveFrom", pgroup_small(), minus_badge())
 simple("PersistentGroupEdit", pgroup_small(), pencil_badge())
-simple("PersistentGroupLock", pgroup_small(), padlock(18, 18.5, 3.5, DARK, None))
+simple("PersistentGroupLock", pgroup_small(), padlock(18.75, 19, 3, DARK, None))
 simple("PersistentGroupClear",
        pgroup_small(contents=False),
        path("M14.5 21.25 L13.25 19.5 L18.75 14 L21.5 16.75 L17 21.25 Z M16 16.75 L18.75 19.5", ACCENT))
 simple("PersistentGroupNew",
-       rect(2.75, 2.75, 13, 13, ACCENT, rx=1.5, dash="2,2"),
+       rect(2.75, 2.75, 12.5, 12.5, ACCENT, rx=1.5, dash="2,2"),
        rect(5.25, 5.25, 3.75, 3.75), circle(11.5, 11.5, 2),
        plus_badge())
 simple("PersistentGroupUngroup",
@@ -698,8 +698,8 @@ simple("PinVisibleBoth", pin_visible(True, True))
 
 simple("Pinswap",
        path("M21.25 3.75 H17 V20.25 H21.25"),
-       line(2.75, 6.5, 17, 6.5), line(2.75, 17.5, 17, 17.5),
-       arrow(9.5, 9, 9.5, 15, both=True, head=2.5))
+       line(2.75, 5.5, 17, 5.5), line(2.75, 18.5, 17, 18.5),
+       arrow(9.5, 8.5, 9.5, 15.5, both=True, head=2.5))
 
 
 # Plus --------------------------------------------------------------------------------
