@@ -205,6 +205,8 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   if (!drawing || drawing == previous)
     return;
   m_canvas.SetDrawing(drawing);
+  // The user may have asked for the vector font since the canvas was made.
+  m_canvasDevice.ReadInterfaceSettings();
   setWindowFilePath(drawing->GetFilePath());
   UpdateTitle();
   // Boards and footprints have their own palette; the other drawings share one.

@@ -1,3 +1,4 @@
+#include "controls/uiresources.h"
 #include "cstools.h"
 #include "editor/displaydevice.h"
 #include "editor/matrixpainter.h"
@@ -20,9 +21,11 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMatrix>
 #include <QPixmap>
 #include <QPrinter>
 #include <QRect>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -478,9 +481,10 @@ public:
 
 // The picture of a proportional text on the white palette.
 QImage TextPicture(const QString& text, uint16_t rotation, int alignment, double x, double y, int32_t size,
-                   int32_t pitch)
+                   int32_t pitch, bool keepOrientation = false)
 {
   tDirect direct;
+  direct.device.keepMirroredText = keepOrientation;
   direct.device.Text(size, 8, 1, cTransformation(cRotation(rotation), int32_t(x * Mm), int32_t(y * Mm)), text, 1,
                      alignment, pitch);
   return direct.Finish().copy();
@@ -554,18 +558,53 @@ TEST(DisplayText, FontsStrokesAndTinyTexts)
 TEST(DisplayText, TurnedAndAlignedTextsReadNormally)
 {
   const QColor white(Qt::white);
-  // Turned by 180 degrees the text reads as the unturned one: the same ink.
+  // Turned by 180 degrees or mirrored, a text reads as the unturned one: the same
+  // ink. A drawing that keeps the orientation shows it as placed.
   const QImage straight = TextPicture(QStringLiteral("Fgj7"), 0, 0, 5, 5, Mm, Mm);
-  const QImage turned = TextPicture(QStringLiteral("Fgj7"), 2048, 0, 5, 5, Mm, Mm);
-  const QRect a = Ink(straight, white), b = Ink(turned, white);
+  const QRect a = Ink(straight, white);
   ASSERT_FALSE(a.isEmpty());
-  ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(straight.copy(a), turned.copy(b)) << "readable, not upside down";
+  const QImage reading = straight.copy(a);
+  enum Seen { Readable, UpsideDown, Mirrored };
+  struct Case {
+    const char* what;
+    uint16_t rotation;
+    bool keep;
+    Seen seen;
+  } cases[] = {
+    {"R180", 2048, false, Readable},
+    {"MR0", 0x1000, false, Readable},
+    {"MR180", 0x1000 | 2048, false, Readable},
+    {"SR180 kept", 0x4000 | 2048, true, UpsideDown},
+    {"MR0 kept", 0x1000, true, Mirrored},
+  };
+  // Pixels that differ between two crops of the same size.
+  const auto mismatch = [](const QImage& x, const QImage& y) {
+    int count = 0;
+    for (int j = 0; j < x.height(); ++j)
+      for (int i = 0; i < x.width(); ++i)
+        count += x.pixel(i, j) != y.pixel(i, j);
+    return count;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage picture = TextPicture(QStringLiteral("Fgj7"), c.rotation, 0, 5, 5, Mm, Mm, c.keep);
+    const QRect b = Ink(picture, white);
+    ASSERT_NEAR(b.width(), a.width(), c.seen == Readable ? 0 : 2);
+    ASSERT_NEAR(b.height(), a.height(), c.seen == Readable ? 0 : 2);
+    const QImage crop = picture.copy(b).scaled(a.size());
+    if (c.seen == Readable) {
+      EXPECT_EQ(crop, reading);
+      continue;
+    }
+    const QImage placed = c.seen == UpsideDown ? reading.mirrored(true, true) : reading.mirrored(true, false);
+    EXPECT_LT(mismatch(crop, placed), mismatch(crop, reading)) << "shown as placed";
+  }
 
   // Three lines aligned top-right: the right ends line up, the block hangs below and
   // left of the anchor.
   const QImage block =
       TextPicture(QStringLiteral("I\nWWWWW\nMM"), 0, alTopRight, 8, 8, int32_t(0.8 * Mm), int32_t(1.3 * Mm));
+  block.save(QStringLiteral(KELVO_SCREENSHOT_DIR "/display-text-top-right.png"));
   const auto bands = InkBands(block, white);
   ASSERT_EQ(bands.size(), 3u);
   std::vector<int> rights;
@@ -584,6 +623,7 @@ TEST(DisplayText, OverbarsFollowTheirLines)
   const QColor white(Qt::white);
   const QImage plain = TextPicture(QStringLiteral("A\nB"), 0, 0, 3, 3, Mm, 2 * Mm);
   const QImage barred = TextPicture(QStringLiteral("!A!\n!B!"), 0, 0, 3, 3, Mm, 2 * Mm);
+  barred.save(QStringLiteral(KELVO_SCREENSHOT_DIR "/display-text-overbars.png"));
   // The bars are what the second picture has more.
   QImage bars(plain.size(), QImage::Format_ARGB32);
   bars.fill(white);
@@ -648,4 +688,68 @@ TEST(DisplayDevice, SheetOfPrimitivesAndPatterns)
   }
   const QImage shot = SaveScreenshot(&sheet, QStringLiteral("display-device-sheet"));
   EXPECT_GE(shot.width(), 3 * Size);
+}
+
+TEST(MatrixPainter, RectanglesStayCentredUnlessMappedExactly)
+{
+  // Two pixels per unit, y upwards, the drawing origin on pixel (50, 50).
+  const QMatrix view(2, 0, 0, -2, 50, 50);
+  struct Case {
+    const char* what;
+    QRectF rect;  // left, bottom, width, height in drawing units
+  } cases[] = {
+    {"even", QRectF(1, 1, 4, 3)},
+    {"odd", QRectF(1, 1, 2.5, 3.5)},
+    {"off the pixel grid", QRectF(0.25, -2.75, 2.5, 1.5)},
+    {"one pixel", QRectF(-3, -3, 0.5, 0.5)},
+  };
+  for (const Case& c : cases) {
+    for (bool exact : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (exact ? " exact" : " centred"));
+      QImage image(100, 100, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        cMatrixPainter painter(&image);
+        painter.SetMatrix(view, false);
+        painter.Painter().setPen(Qt::NoPen);
+        painter.Painter().setBrush(Qt::black);
+        const bool saved = cDisplayDevice::RectangleMapping;
+        cDisplayDevice::RectangleMapping = exact;
+        painter.DrawRect(c.rect);
+        cDisplayDevice::RectangleMapping = saved;
+      }
+      const QRect ink = Ink(image, Qt::white);
+      ASSERT_FALSE(ink.isEmpty());
+      const QRectF mapped = view.mapRect(c.rect);
+      if (exact) {
+        // The plain box between the mapped corners.
+        EXPECT_EQ(ink.left(), RoundToInt(mapped.left()));
+        EXPECT_EQ(ink.top(), RoundToInt(mapped.top()));
+        EXPECT_EQ(ink.right(), RoundToInt(mapped.right()) - 1);
+        EXPECT_EQ(ink.bottom(), RoundToInt(mapped.bottom()) - 1);
+      } else {
+        // As many pixels on either side of the pixel the centre maps to.
+        const QPointF centre = view.map(c.rect.center());
+        EXPECT_EQ(ink.left() + ink.right() + 1, 2 * RoundToInt(centre.x()));
+        EXPECT_EQ(ink.top() + ink.bottom() + 1, 2 * RoundToInt(centre.y()));
+        EXPECT_NEAR(ink.width(), mapped.width(), 1.0);
+        EXPECT_NEAR(ink.height(), mapped.height(), 1.0);
+      }
+    }
+  }
+}
+
+TEST(MatrixPainter, EditorWindowsTakeTheStyleSheetsOfTheBundle)
+{
+  const QString master = cUiResourcesTools::GetMasterStyleSheet();
+  const QString highDpi = cUiResourcesTools::GetHighDpiStyleSheet();
+  ASSERT_FALSE(master.isEmpty());
+  ASSERT_FALSE(highDpi.isEmpty());
+  QWidget window;
+  SetWindowStyleSheet(&window, false);
+  EXPECT_TRUE(window.styleSheet().startsWith(master));
+  EXPECT_TRUE(window.styleSheet().contains(cUiResourcesTools::GetWindowsStyleSheet()));
+  EXPECT_FALSE(window.styleSheet().contains(highDpi));
+  SetWindowStyleSheet(&window, true);
+  EXPECT_TRUE(window.styleSheet().endsWith(highDpi));
 }

@@ -357,6 +357,9 @@ TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
     int mode;
     int setting;
     int expected;
+    // The setting changes after the canvas was made, and the canvas is told or not.
+    bool late = false;
+    bool told = false;
   };
   const Case cases[] = {
       {"stored font", false, true, 0, 0, tfFixed},
@@ -365,6 +368,8 @@ TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
       {"user's request without a canvas", false, false, 0, 1, tfFixed},
       {"canvas plotting", false, true, 3, 0, tfVector},
       {"canvas in another mode", false, true, 1, 0, tfFixed},
+      {"request after the canvas was made", false, true, 0, 1, tfFixed, true, false},
+      {"request the canvas was told of", false, true, 0, 1, tfVector, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,9 +377,15 @@ TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
     oText* text = texts.Add(320000);
     text->Set(100000, 200000, 320000, 8, tfFixed, cRotation(), 21, QStringLiteral("R1"), 0);
     texts.drawing.AssignAlwaysVectorFont(c.alwaysVector);
-    KelvoRc.SetInt(QStringLiteral("Interface.VectorFont"), c.setting);
+    if (!c.late)
+      KelvoRc.SetInt(QStringLiteral("Interface.VectorFont"), c.setting);
     tRecordingDevice canvas;
     canvas.mode = c.mode;
+    if (c.late) {
+      KelvoRc.SetInt(QStringLiteral("Interface.VectorFont"), c.setting);
+      if (c.told)
+        canvas.ReadInterfaceSettings();
+    }
     cDrawWindow window;
     window.SetDrawing(&texts.drawing);
     if (c.canvas)
