@@ -12,6 +12,7 @@
 #include "operations/async/updatemanagedfoldersinformation.h"
 #include "u_panel.h"
 
+#include "controls/iconset.h"
 #include "controls/uiresources.h"
 #include "cstools.h"
 #include "drillsymbols.h"
@@ -188,9 +189,18 @@ void cKelvoAppPrivate::LoadTranslations()
 
 void cKelvoAppPrivate::CheckIconSet()
 {
-  // The installation carries no pictures of the icon set yet: looking for them would
-  // report all of them missing at every start (and wait on that box where there is a
-  // display), so the icons stay empty until the pictures are installed.
+  LoadIconSet(programDirectory);
+}
+
+bool cKelvoAppPrivate::LoadIconSet(const QString& programDirectory)
+{
+  if (LoadSvgIcons(programDirectory))
+    return true;
+  // The program goes on: controls whose picture is missing show none.
+  ShowError(TR("Could not load the full set of SVG icons from\n'%1'.\nSubstitutes are taken from the "
+               "non-scalable 'Classic icons'.")
+              .arg(programDirectory + QStringLiteral("/bin/icons/")));
+  return false;
 }
 
 cKelvoAppPrivate::~cKelvoAppPrivate()

@@ -35,6 +35,10 @@ public:
   // argument, the program path included, is exactly "-X".
   static int ChooseMode(int requested, int argc, char** argv);
 
+  // Fills the icon set from "bin/icons" of the program directory; when a file is
+  // missing, tells the user once which folder lacks pictures. True when complete.
+  static bool LoadIconSet(const QString& programDirectory);
+
   cKelvoApp& q;
   int& argc;
   char** argv;

@@ -1,19 +1,28 @@
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
+#include "controls/iconset.h"
 #include "drillsymbols.h"
 #include "files.h"
 #include "log_capture.h"
 #include "message_answers.h"
 #include "optionvariables.h"
+#include "process_runner.h"
 #include "kelvorc.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSize>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 // Drops the bundles as the library's unloading would; outside every namespace, where
@@ -36,6 +45,16 @@ struct cHost {
   char program[16] = "host";
   char* argv[2] = {program, nullptr};
 };
+
+QImage RenderSvg(const QString& path, int size)
+{
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer(path);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  return image;
+}
 }  // namespace KelvoAppTest
 using namespace KelvoAppTest;
 
@@ -113,7 +132,7 @@ TEST_F(HostedApplication, RunsStartUpWithoutAQtObjectAndExecuteReturns255)
               QStringList{QStringLiteral("Called Application::cKelvoApp::Execute but no Qt application object was created!")});
   }
   EXPECT_EQ(Application::GetApplicationObject(), nullptr);
-  // The icon table lists no file yet, so start-up showed nothing.
+  // The whole icon set lies beside the test program, so start-up showed nothing.
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -193,4 +212,62 @@ TEST_F(HostedApplication, StartUpRegistersTheResourceBundlesAgain)
   Application::cKelvoApp again(host.argc, host.argv, Application::amHosted);
   for (const QString& file : files)
     EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+TEST_F(HostedApplication, StartUpFillsTheIconSetWithoutAMessage)
+{
+  // The installed program's own folder is complete.
+  EXPECT_TRUE(LoadSvgIcons(QFileInfo(KelvoBinary()).absolutePath()));
+
+  cMessageAnswers answers;
+  cLogCapture log;
+  QString icons;
+  {
+    Application::cKelvoApp app(host.argc, host.argv, Application::amHosted);
+    icons = app.GetProgramDirectory() + QStringLiteral("/bin/icons/");
+  }
+  EXPECT_FALSE(answers.Contains(QStringLiteral("SVG icons"))) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(log.Warnings().filter(QStringLiteral("Missing SVG icon")).isEmpty());
+  EXPECT_EQ(GetMissingSvgIconCount(), 0);
+
+  struct Case {
+    const QIcon* icon;
+    QIcon::Mode mode;
+    const char* file;
+  };
+  const Case cases[] = {
+    {&SvgIcons::Undo, QIcon::Normal, "Undo.svg"},
+    // Drawn pale, not derived from the normal picture by the style.
+    {&SvgIcons::Undo, QIcon::Disabled, "Undo_D.svg"},
+    {&SvgIcons::Annotation, QIcon::Active, "Annotation_A.svg"},
+    {&SvgIcons::Annotation, QIcon::Selected, "Annotation_S.svg"},
+    {&SvgIcons::ZoomSelect, QIcon::Normal, "ZoomSelect.svg"},
+  };
+  for (const Case& c : cases) {
+    const QImage drawn = RenderSvg(icons + QString::fromLatin1(c.file), 20);
+    EXPECT_EQ(c.icon->pixmap(QSize(20, 20), c.mode).toImage().convertToFormat(drawn.format()), drawn) << c.file;
+  }
+}
+
+// A folder without pictures: start-up tells the user once which folder it looked in
+// and goes on. Run apart, as the count of missing files lasts for the whole process.
+TEST(IconSetStartUp, AnEmptyIconFolderIsReportedOnceByName)
+{
+  EXPECT_EXIT(
+      {
+        QTemporaryDir program;
+        int shown = 0;
+        SetMessageHook([&shown](int, const QString& text) {
+          ++shown;
+          std::fprintf(stderr, "[%s]\n", text.toLocal8Bit().constData());
+          return mbOk;
+        });
+        const bool complete = Application::cKelvoAppPrivate::LoadIconSet(program.path());
+        std::fprintf(stderr, "complete=%d shown=%d missing=%d\n", int(complete), shown, GetMissingSvgIconCount());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[Could not load the full set of SVG icons from\n'/[^']*/bin/icons/'\\.\n"
+      "Substitutes are taken from the non-scalable 'Classic icons'\\.\\]\n"
+      "complete=0 shown=1 missing=361\n");
 }
