@@ -12,11 +12,15 @@
 #include "messages.h"
 #include "scoped_environment.h"
 #include "screenshot.h"
+#include "editor/aboutkelvodialog.h"
 #include "u_ctrl/bannernotification.h"
+#include "webapi/googleanalytics.h"
 #include "webapi/webapi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,11 +310,21 @@ TEST(BaseWindow, DialogParentAndActivationFollowTheWindowList)
   for (auto& window : windows)
     window->showMinimized();
   QApplication::processEvents();
-  if (!QApplication::activeWindow())
-    EXPECT_EQ(GetDialogParent(), nullptr) << "all windows minimised";
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(GetDialogParent(), nullptr) << "all windows minimised";
   windows[0]->showNormal();
-  if (!QApplication::activeWindow())
-    EXPECT_EQ(GetDialogParent(), windows[0].get());
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(GetDialogParent(), windows[0].get());
+  windows[1]->showNormal();
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(GetDialogParent(), windows[1].get()) << "the newest window comes first";
+
+  // Activating a window puts it first in the list.
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(windows[0].get(), &activate);
+  EXPECT_EQ(cBaseWindow::GetWindowList(), (QList<cBaseWindow*>{windows[0].get(), windows[1].get()}));
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(GetDialogParent(), windows[0].get());
 
   // In the background a hidden window comes up minimised; in front it is restored.
   const struct {
@@ -408,6 +422,49 @@ TEST(BaseWindow, ReadOnlyBannerShowsForResourceFilesOnly)
   }
   EXPECT_TRUE(window.Banner()->GetMessageLabel()->text().startsWith(
       QStringLiteral("Resources and example files are opened in read-only mode.")));
+}
+
+TEST(BaseWindow, AboutDialogShowsTheAboutPageAndEscapeClosesIt)
+{
+  tWindow window;
+  window.show();
+  GoogleAnalytics::Instance().TakePendingHits();
+  GoogleAnalytics::Instance().SetEnabled(true);
+  cAboutKelvoDialog dialog(&window);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About KELVO"));
+  EXPECT_EQ(dialog.minimumSize(), QSize(800, 400));
+  EXPECT_EQ(dialog.maximumSize(), QSize(800, 400));
+  ASSERT_NE(dialog.GetPage(), nullptr);
+  EXPECT_EQ(dialog.GetPage()->windowTitle(), QStringLiteral("About KELVO"));
+  EXPECT_EQ(dialog.GetOkButton(), nullptr);
+  EXPECT_EQ(dialog.GetCancelButton(), nullptr);
+  bool closedByEscape = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &release);
+    closedByEscape = !dialog.isVisible();
+  });
+  QTimer::singleShot(2000, &dialog, &QDialog::reject);  // stops a dialog Escape did not close
+  dialog.Run();
+  EXPECT_TRUE(closedByEscape);
+  const QStringList hits = GoogleAnalytics::Instance().TakePendingHits();
+  GoogleAnalytics::Instance().SetEnabled(false);
+  ASSERT_EQ(hits.size(), 1);
+  EXPECT_EQ(hits[0], QStringLiteral("t=event&ec=controlpanel&ea=click&el=about-kelvo&ev=0"));
+}
+
+TEST(BaseWindow, LeavingTheProgramClosesTheControlPanelFirst)
+{
+  tWindow editor;
+  tWindow panel(wkControlPanel, QStringLiteral("Control Panel"), true);
+  editor.show();
+  panel.show();
+  editor.LeaveProgram();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_TRUE(editor.isVisible()) << "the control panel's close handles the others";
+  EXPECT_FALSE(cBaseWindow::GetWindowList().contains(&panel));
+  editor.LeaveProgram();
+  EXPECT_FALSE(editor.isVisible()) << "without control panel every window closes";
 }
 
 // ---- Activity ----
