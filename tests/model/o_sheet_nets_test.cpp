@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace o_sheet_nets_test {
 
@@ -1005,6 +1006,54 @@ TEST(SheetDeletion, CancellingAtAMustGateStopsAGroupDeletion)
     EXPECT_TRUE(s.Sheet()->GetInstances().Contains(second));
     EXPECT_EQ(s.Sheet()->GetInstances().Contains(resistor), answer == mbCancel);
   }
+}
+
+} // namespace o_sheet_nets_test
+
+namespace o_sheet_nets_test {
+
+TEST(SheetNetChanges, TheBusContactOfASegmentIsItsFirstFreeEndOnABusWireInWireOrder)
+{
+  // Two free ends of the segment lie on the one bus wire: the first wire's end answers,
+  // whichever of the two comes first.
+  struct Case {
+    const char* name;
+    bool upperFirst;
+    tPoint expected;
+  } cases[] = {
+    {"upper wire first", true, tPoint(4 * g, g)},
+    {"lower wire first", false, tPoint(4 * g, -g)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tNets s;
+    oSegment* busSegment = s.Segment(s.Bus(QStringLiteral("D0,D1")));
+    s.Wire(busSegment, 4 * g, -4 * g, 4 * g, 4 * g, kBusLayer);
+    oSegment* segment = s.Segment(s.Net(QStringLiteral("D0")));
+    for (const int32_t y : c.upperFirst ? std::vector<int32_t>{g, -g} : std::vector<int32_t>{-g, g})
+      s.Wire(segment, 0, y, 4 * g, y);
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(s.Sheet()->FindBusContact(segment, &x, &y), busSegment);
+    EXPECT_EQ(tPoint(x, y), c.expected);
+    // The point is optional.
+    EXPECT_EQ(s.Sheet()->FindBusContact(segment), busSegment);
+    // A segment without wires and a bus segment have no contact.
+    EXPECT_EQ(s.Sheet()->FindBusContact(s.Segment(s.Net(QStringLiteral("D1")))), nullptr);
+    EXPECT_EQ(s.Sheet()->FindBusContact(busSegment), nullptr);
+  }
+}
+
+TEST(SheetNetChanges, AnObjectsSheetIsTheFirstSheetUpItsOwners)
+{
+  tNets s(2);
+  oNet* net = s.Net(QStringLiteral("N"), 0, 2);
+  oSegment* segment = s.Segment(net);
+  oWire* wire = s.Wire(segment, 0, 0, g, 0);
+  EXPECT_EQ(FindOwnerSheet(wire), s.Sheet(2));
+  EXPECT_EQ(FindOwnerSheet(segment), s.Sheet(2));
+  EXPECT_EQ(FindOwnerSheet(s.Sheet(2)), nullptr) << "the search starts at the owner";
+  EXPECT_EQ(FindOwnerSheet(s.Schematic()), nullptr);
+  EXPECT_EQ(FindOwnerSheet(nullptr), nullptr);
 }
 
 } // namespace o_sheet_nets_test
