@@ -715,17 +715,32 @@ void cDisplayDevice::FillConvexPolygon(const cContour* contour, uint16_t layer, 
   }
   const QBrush brush = color.isValid() ? QBrush(color) : QBrush();
   SelectLayerPen(brush, layer, 0);
-  if (m_painter && fillOverride >= 0 && !m_layerBufferMode) {
-    // The fill of this call, not the layer's.
-    QBrush own;
-    if ((layer & 0xFF) == 0 && color.isValid())
-      own = brush;
-    else
-      GetLayerBrush(own, layer);
-    m_painter->Painter().setBrush(own);
-    m_cachedPenLayer = -1;
+  if (m_painter) {
+    QPainter& qt = m_painter->Painter();
+    const QBrush before = qt.brush();
+    if (fillOverride >= 0 && !((layer & 0xFF) == 0 && color.isValid())) {
+      // The fill of this call, not the layer's; buffers of layers other than 0 are
+      // masks and take white.
+      QBrush own;
+      if (m_layerBufferMode) {
+        QColor colour(Qt::white);
+        if ((layer & 0xFF) == 0)
+          GetLayerColor(colour, 0);
+        if (fillOverride == 1)
+          own = QBrush(colour);
+        else if (fillOverride != 0)
+          own = QBrush(colour, MakeFillPattern(fillOverride, false, 1));
+      } else {
+        GetLayerBrush(own, layer);
+      }
+      qt.setBrush(own);
+    }
+    FillContours(contour, true);
+    qt.setBrush(before);
   }
-  FillContours(contour, true);
+  if (fillOverride >= 0)
+    // The pen was chosen in the fill of the call; the next shape chooses afresh.
+    m_cachedPenLayer = -1;
   m_fillOverrideLayer = savedLayer;
   m_fillOverride = savedFill;
 }

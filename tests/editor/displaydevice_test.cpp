@@ -753,3 +753,30 @@ TEST(MatrixPainter, EditorWindowsTakeTheStyleSheetsOfTheBundle)
   SetWindowStyleSheet(&window, true);
   EXPECT_TRUE(window.styleSheet().endsWith(highDpi));
 }
+
+TEST(DisplayDevice, PolygonsTakeTheFillOfTheCall)
+{
+  struct Case {
+    const char* what;
+    int fill;  // negative: the layer's own, solid
+    bool centreInked;
+  } cases[] = {{"outline only", 0, false}, {"solid", 1, true}, {"the layer's own", -1, true}, {"empty pattern", 16, false}};
+  for (bool direct : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (direct ? " painted at once" : " in the buffers"));
+      tScreen buffered(1);
+      tDirect painted(1);
+      cDisplayDevice& device = direct ? painted.device : buffered.device;
+      tContourList square(NewContour(8));
+      ASSERT_TRUE(square);
+      square->SetRectangle(2 * Mm, 2 * Mm, 4 * Mm, 4 * Mm);
+      device.FillConvexPolygon(square.get(), 1, c.fill, QColor());
+      // The layer's own fill comes back after the call.
+      device.Rectangle(7 * Mm, 7 * Mm, 2 * Mm, 2 * Mm, 1, 0, cRotation());
+      const QImage image = direct ? painted.Finish() : buffered.Compose();
+      const QRgb background = PaletteColor(1, 0, false).rgb();
+      EXPECT_EQ(image.pixel(buffered.Pixel(3 * Mm, 3 * Mm)) != background, c.centreInked) << "centre";
+      EXPECT_NE(image.pixel(buffered.Pixel(2 * Mm, 3 * Mm)), background) << "edge";
+      EXPECT_NE(image.pixel(buffered.Pixel(7 * Mm, 7 * Mm)), background) << "the next shape solid";
+    }
+}
