@@ -15,7 +15,11 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 class QPaintDevice;
+class cTransformation;
+class oAny;
 class QWidget;
 
 // The view's quarter turns of 90, 180 and 270 degrees (quarter 1 to 3); identity for
@@ -85,6 +89,10 @@ class cImage : public QImage
 {
 public:
   cImage(int width, int height, QImage::Format format, bool highResolution);
+  // The drill preview of a board (drillpreview.cpp): outline, cut-outs and the holes of
+  // the drill types between the two layers; empty (0 by 0) without object or drawing.
+  cImage(oAny* object, int width, int height, bool outline, bool cutouts, const cTransformation& transformation,
+         bool light, int firstLayer, int lastLayer, const std::vector<int>& drillTypes);
   double GetPixelRatio() const { return m_ratio; }
 
 private:
