@@ -723,6 +723,36 @@ TEST(Layout, AMaximisedWindowKeepsItsNormalPosition)
   EXPECT_TRUE(maximised);
 }
 
+TEST(Layout, AWindowOnScreenKeepsItsPlaceAndARestoredOneShowsAsLeft)
+{
+  tWindow saved;
+  saved.resize(640, 480);
+  const QString position = QString::fromLatin1(saved.saveGeometry().toBase64());
+  struct tRestoredWindow : tWindow {
+    void AskMaximised() { maximisePending = true; }
+  };
+  const struct {
+    bool shown;
+    bool maximised;
+    QSize size;
+  } cases[] = {{false, false, QSize(640, 480)}, {true, false, QSize(1200, 800)}, {false, true, QSize(640, 480)}};
+  for (const auto& c : cases) {
+    tRestoredWindow window;
+    if (c.shown)
+      window.show();
+    if (c.maximised)
+      window.AskMaximised();
+    EXPECT_TRUE(window.ParseParameter(QStringLiteral("POSITION"), position, QString()));
+    EXPECT_EQ(window.size(), c.size) << c.shown << c.maximised;
+    EXPECT_TRUE(window.IsRestoring());
+    window.ShowRestored();
+    EXPECT_FALSE(window.IsRestoring());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.isMinimized(), c.maximised) << "a maximised window comes up minimised first";
+    EXPECT_EQ(bool(window.windowState() & Qt::WindowMaximized), c.maximised);
+  }
+}
+
 // ---- A look at it ----
 
 TEST(Screenshot, WindowWithTabbedAndFloatingDocksAndItsWindowMenu)
