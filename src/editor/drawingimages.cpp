@@ -154,6 +154,18 @@ void DrawScaleBar(QPainter& qt, int32_t onePixel, int width, int height)
   qt.drawText(QRect(5, n, m, 10), Qt::AlignCenter, bar.inchLabel);
 }
 
+// A request without an area (x1 equal to x2) pictures the object's whole box.
+void TakeObjectBoxWhenNoArea(const oAny& object, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
+{
+  if (x1 != x2)
+    return;
+  const cBox box = object.GetBoundingBox();
+  x1 = box.left;
+  y1 = box.bottom;
+  x2 = box.right;
+  y2 = box.top;
+}
+
 } // namespace
 
 double NiceNumber(double x)
@@ -232,13 +244,7 @@ cImage RenderObjectImage(oAny* object, int width, int height, bool margin, bool 
   if (!object)
     return image;
 
-  if (x1 == x2) {
-    const cBox box = object->GetBoundingBox();
-    x1 = box.left;
-    y1 = box.bottom;
-    x2 = box.right;
-    y2 = box.top;
-  }
+  TakeObjectBoxWhenNoArea(*object, x1, y1, x2, y2);
   int32_t ax1 = std::min(x1, x2), ay1 = std::min(y1, y2), ax2 = std::max(x1, x2), ay2 = std::max(y1, y2);
   if (margin) {
     ax1 -= PictureMargin;
@@ -351,13 +357,7 @@ cImage RenderBoardImage(oAny* object, int width, int height, cLayerSet layers, i
   if (!object)
     return image;
 
-  if (x1 == x2) {
-    const cBox box = object->GetBoundingBox();
-    x1 = box.left;
-    y1 = box.bottom;
-    x2 = box.right;
-    y2 = box.top;
-  }
+  TakeObjectBoxWhenNoArea(*object, x1, y1, x2, y2);
   int32_t ax1 = x1, ay1 = y1, ax2 = x2, ay2 = y2;
   placement.TransformPoint(ax1, ay1);
   placement.TransformPoint(ax2, ay2);

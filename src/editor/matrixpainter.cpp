@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QTransform>
 #include <QScreen>
 #include <QWidget>
 
@@ -154,9 +155,9 @@ void cMatrixPainter::DrawBezier(const QPointF points[4])
 
 void cMatrixPainter::DrawText(const QPointF& p, const QString& text)
 {
-  m_painter.setWorldMatrix(m_matrix);
+  m_painter.setWorldTransform(QTransform(m_matrix));
   m_painter.drawText(p, text);
-  m_painter.resetMatrix();
+  m_painter.resetTransform();
 }
 
 cImage::cImage(int width, int height, QImage::Format format, bool highResolution)

@@ -3,6 +3,7 @@
 #include "controls/iconset.h"
 #include "drillsymbols.h"
 #include "files.h"
+#include "icon_sheet.h"
 #include "log_capture.h"
 #include "message_answers.h"
 #include "optionvariables.h"
@@ -46,15 +47,6 @@ struct cHost {
   char* argv[2] = {program, nullptr};
 };
 
-QImage RenderSvg(const QString& path, int size)
-{
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QSvgRenderer renderer(path);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  return image;
-}
 }  // namespace KelvoAppTest
 using namespace KelvoAppTest;
 
@@ -244,7 +236,7 @@ TEST_F(HostedApplication, StartUpFillsTheIconSetWithoutAMessage)
     {&SvgIcons::ZoomSelect, QIcon::Normal, "ZoomSelect.svg"},
   };
   for (const Case& c : cases) {
-    const QImage drawn = RenderSvg(icons + QString::fromLatin1(c.file), 20);
+    const QImage drawn = RenderSvgFile(icons + QString::fromLatin1(c.file), 20);
     EXPECT_EQ(c.icon->pixmap(QSize(20, 20), c.mode).toImage().convertToFormat(drawn.format()), drawn) << c.file;
   }
 }

@@ -24,6 +24,7 @@
 
 #include "../application/window_cleanup.h"
 #include "file_contents.h"
+#include "file_windows.h"
 #include "message_answers.h"
 #include "sch2brd_fixture.h"
 #include "scoped_environment.h"
@@ -85,20 +86,8 @@ protected:
   QString SchematicPath() const { return home.filePath(QStringLiteral("t.sch")); }
   QString BoardPath() const { return home.filePath(QStringLiteral("t.brd")); }
 
-  cEditorWindow* Open(const QString& path)
-  {
-    auto* window = qobject_cast<cEditorWindow*>(
-        OpenFileWindow(cControlPanel::Instance(), path, 0, 0, nullptr, 0, QString(), nullptr, 0));
-    // No start-up script: it would still count as running after the window went.
-    if (window)
-      ClearCommandQueue(window->GetQueue());
-    return window;
-  }
-  static void Type(cEditorWindow* window, const QString& text)
-  {
-    window->slotCommand(text);
-    window->ProcessEvents();
-  }
+  cEditorWindow* Open(const QString& path) { return OpenFileEditorWindow(path); }
+  static void Type(cEditorWindow* window, const QString& text) { TypeCommandLine(window, text); }
   cEditorWindow* BoardWindow() const
   {
     return qobject_cast<cEditorWindow*>(FindWindowForFile(BoardPath(), false));

@@ -168,7 +168,7 @@ struct tCase {
   QString sheets;
   QStringList findings;
   // What a file cannot hold, done to the loaded schematic.
-  std::function<void(oSchematic&)> edit;
+  std::function<void(oSchematic&)> edit = {};
 };
 
 void RunCases(const std::vector<tCase>& cases, const QSet<int>& codes)

@@ -2,6 +2,7 @@
 // unlinks the pair for annotation. The pairs are the consistency check's fixture files,
 // opened in windows through the control panel as a user opens them.
 #include "commands/d_erc.h"
+#include "file_windows.h"
 
 #include "checks/d_errors.h"
 #include "checks/erc.h"
@@ -113,20 +114,8 @@ protected:
     ASSERT_TRUE(WriteFileBytes(Path(".brd"), board.toUtf8()));
     ASSERT_TRUE(WriteFileBytes(Path(".sch"), FixtureText("consist-base.sch").toUtf8()));
   }
-  cEditorWindow* Open(const char* extension)
-  {
-    auto* window = qobject_cast<cEditorWindow*>(
-        OpenFileWindow(cControlPanel::Instance(), Path(extension), 0, 0, nullptr, 0, QString(), nullptr, 0));
-    // No start-up script: it would still count as running after the window went.
-    if (window)
-      ClearCommandQueue(window->GetQueue());
-    return window;
-  }
-  static void Type(cEditorWindow* window, const QString& text)
-  {
-    window->slotCommand(text);
-    window->ProcessEvents();
-  }
+  cEditorWindow* Open(const char* extension) { return OpenFileEditorWindow(Path(extension)); }
+  static void Type(cEditorWindow* window, const QString& text) { TypeCommandLine(window, text); }
   static int State(cEditorWindow* window) { return window->GetAnnotationIndicator()->GetState(); }
   static QString Tip(cEditorWindow* window) { return window->GetAnnotationIndicator()->toolTip(); }
   static oProject* Project() { return cControlPanel::Instance()->GetProject(); }
@@ -233,8 +222,9 @@ TEST_F(ErcGate, LinksConsistentPairsAndStopsAnnotationOfInconsistentOnes)
     WritePair(c.plants);
     cScopedSetting allowOverride("Erc.AllowUserOverrideConsistencyCheck", c.allowOverride);
     tOpenPair pair;
-    if (c.withBoard)
+    if (c.withBoard) {
       ASSERT_TRUE(pair.board = Open(".brd"));
+    }
     ASSERT_TRUE(pair.schematic = Open(".sch"));
     if (c.prepare)
       c.prepare(pair);

@@ -129,16 +129,6 @@ QStringList ExpectedNames()
   return names;
 }
 
-// The picture as a widget would get it at that size, on a transparent ground.
-QImage Render(const QString& path, int size)
-{
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QSvgRenderer renderer(path);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  return image;
-}
 
 // Pixels at least half covered.
 std::vector<bool> OpaqueMask(const QImage& image)
@@ -233,7 +223,7 @@ TEST(IconFiles, EveryKeyDrawsAPictureOfItsOwnAtTwentyPixels)
 {
   std::map<QByteArray, QString> byPicture;
   for (const QString& key : GetSvgIconKeys()) {
-    const QImage image = Render(BuiltFolder() + key + QStringLiteral(".svg"), 20);
+    const QImage image = RenderSvgFile(BuiltFolder() + key + QStringLiteral(".svg"), 20);
     const std::vector<bool> mask = OpaqueMask(image);
     EXPECT_GT(std::count(mask.begin(), mask.end(), true), 0) << key.toStdString() << " draws nothing";
     const QByteArray hash = QCryptographicHash::hash(
@@ -250,8 +240,8 @@ TEST(IconFiles, DisabledPicturesAreTheNormalDrawingInPaleGrey)
   const int tolerance = 6;
   for (const char* key : DisabledKeys) {
     const QString normalPath = BuiltFolder() + QString::fromLatin1(key) + QStringLiteral(".svg");
-    const QImage normal = Render(normalPath, 20);
-    const QImage disabled = Render(BuiltFolder() + QString::fromLatin1(key) + QStringLiteral("_D.svg"), 20);
+    const QImage normal = RenderSvgFile(normalPath, 20);
+    const QImage disabled = RenderSvgFile(BuiltFolder() + QString::fromLatin1(key) + QStringLiteral("_D.svg"), 20);
     EXPECT_LT(MeanSaturation(disabled), MeanSaturation(normal)) << key;
     const std::vector<bool> a = OpaqueMask(normal);
     const std::vector<bool> b = OpaqueMask(disabled);
@@ -264,9 +254,9 @@ TEST(IconFiles, DisabledPicturesAreTheNormalDrawingInPaleGrey)
 
 TEST(IconFiles, AnnotationHasActiveAndSelectedLooksOfItsOwn)
 {
-  const QImage normal = Render(BuiltFolder() + QStringLiteral("Annotation.svg"), 20);
-  const QImage active = Render(BuiltFolder() + QStringLiteral("Annotation_A.svg"), 20);
-  const QImage selected = Render(BuiltFolder() + QStringLiteral("Annotation_S.svg"), 20);
+  const QImage normal = RenderSvgFile(BuiltFolder() + QStringLiteral("Annotation.svg"), 20);
+  const QImage active = RenderSvgFile(BuiltFolder() + QStringLiteral("Annotation_A.svg"), 20);
+  const QImage selected = RenderSvgFile(BuiltFolder() + QStringLiteral("Annotation_S.svg"), 20);
   EXPECT_NE(active, normal);
   EXPECT_NE(selected, normal);
   EXPECT_NE(selected, active);
@@ -331,7 +321,7 @@ TEST(IconFiles, ToolBarOfTwentyIconsUnderTheApplicationSheet)
   application->setStyleSheet(previousSheet);
 
   // The disabled buttons show the drawn pale picture, not one the style derives.
-  const QImage pale = Render(BuiltFolder() + QStringLiteral("Undo_D.svg"), 20);
+  const QImage pale = RenderSvgFile(BuiltFolder() + QStringLiteral("Undo_D.svg"), 20);
   EXPECT_EQ(icons[6].pixmap(QSize(20, 20), QIcon::Disabled).toImage().convertToFormat(pale.format()), pale);
   EXPECT_EQ(shot.size(), bar.size());
 }

@@ -95,6 +95,22 @@ QByteArray Bytes(char16_t c)
   return QByteArray(reinterpret_cast<const char *>(s.bytes), s.length);
 }
 
+// Where a letter's ink reaches, and the band its top and its bottom must each lie in.
+struct tInkBand
+{
+  char16_t c;
+  double minTop, maxTop, minBottom, maxBottom;
+};
+
+void ExpectInkWithin(const tInkBand &l)
+{
+  const cGlyphInk ink(l.c);
+  EXPECT_GE(ink.Top(), l.minTop) << Name(l.c);
+  EXPECT_LE(ink.Top(), l.maxTop) << Name(l.c);
+  EXPECT_GE(ink.Bottom(), l.minBottom) << Name(l.c);
+  EXPECT_LE(ink.Bottom(), l.maxBottom) << Name(l.c);
+}
+
 const double descenderLine = -10;
 
 } // namespace
@@ -203,11 +219,7 @@ TEST(GeorgianLetterforms, HeightsOfTheLaterLetters)
   // Where each letter reaches, after the reference letterforms: on the x-height, with an
   // ascender, or down to the descender line.
   const double low = -0.5, xHeight = 25, ascender = 33, descender = -10;
-  const struct
-  {
-    char16_t c;
-    double minTop, maxTop, minBottom, maxBottom;
-  } letters[] = {
+  const tInkBand letters[] = {
     {u'\u10F1', ascender, 37, low, 1},          // ჱ: a stem from the ascender into a bowl
     {u'\u10F6', 21, xHeight, -12.5, descender}, // ჶ: two bowls over a descending stem
     {u'\u10F8', 21, xHeight, -12.5, descender}, // ჸ: a stem into a cup below the baseline
@@ -216,13 +228,8 @@ TEST(GeorgianLetterforms, HeightsOfTheLaterLetters)
     {u'\u10FE', xHeight, 29, low, 1},           // ჾ: horns above the x-height
     {u'\u10FF', 21, xHeight, low, 1},           // ჿ: a round o
   };
-  for (const auto &l : letters) {
-    const cGlyphInk ink(l.c);
-    EXPECT_GE(ink.Top(), l.minTop) << Name(l.c);
-    EXPECT_LE(ink.Top(), l.maxTop) << Name(l.c);
-    EXPECT_GE(ink.Bottom(), l.minBottom) << Name(l.c);
-    EXPECT_LE(ink.Bottom(), l.maxBottom) << Name(l.c);
-  }
+  for (const auto &l : letters)
+    ExpectInkWithin(l);
   // ჶ is no ფ with a bar: no long level stroke below the baseline.
   const cGlyphInk fi(u'\u10F6');
   EXPECT_FALSE(fi.HasInkBetween(-11, -1, [&](double x) { return x > fi.Middle() + 3; }));
@@ -298,11 +305,7 @@ TEST(OtherLetterforms, WhereRedrawnLettersStand)
 {
   // Capitals on the baseline at full height, small letters on the x-height, modifiers
   // high, and the letters with a tail below the baseline.
-  const struct
-  {
-    char16_t c;
-    double minTop, maxTop, minBottom, maxBottom;
-  } letters[] = {
+  const tInkBand letters[] = {
     {u'\u018F', 35.5, 36.5, -0.5, 0.5},   // Ə, no small ə hung from the capital line
     {u'\u04D8', 35.5, 36.5, -0.5, 0.5},   // Ә
     {u'\u04DA', 37, 44, -0.5, 0.5},       // Ӛ, its diaeresis above
@@ -317,13 +320,8 @@ TEST(OtherLetterforms, WhereRedrawnLettersStand)
     {u'\u03F1', 23.5, 24.5, -12.5, -11.5}, // ϱ
     {u'\u03DB', 23.5, 24.5, -12.5, -6},   // ϛ
   };
-  for (const auto &l : letters) {
-    const cGlyphInk ink(l.c);
-    EXPECT_GE(ink.Top(), l.minTop) << Name(l.c);
-    EXPECT_LE(ink.Top(), l.maxTop) << Name(l.c);
-    EXPECT_GE(ink.Bottom(), l.minBottom) << Name(l.c);
-    EXPECT_LE(ink.Bottom(), l.maxBottom) << Name(l.c);
-  }
+  for (const auto &l : letters)
+    ExpectInkWithin(l);
 }
 
 TEST(OtherLetterforms, RedrawnLettersHaveTheirOwnShape)

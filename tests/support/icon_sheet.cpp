@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <utility>
@@ -62,4 +63,14 @@ QImage SaveIconContactSheet(const QString& iconFolder, const QStringList& keys, 
 {
   IconSheetSupport::cContactSheet sheet(iconFolder, keys);
   return SaveScreenshot(&sheet, name);
+}
+
+QImage RenderSvgFile(const QString& path, int size)
+{
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer(path);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  return image;
 }

@@ -20,3 +20,7 @@ struct cIconSheetLayout {
 // with its name. Saved with SaveScreenshot under the given name.
 QImage SaveIconContactSheet(const QString& iconFolder, const QStringList& keys,
                             const QString& name = QStringLiteral("icon-contact-sheet"));
+
+// The picture of one SVG file as a widget would get it at that size, on a transparent
+// ground.
+QImage RenderSvgFile(const QString& path, int size);

@@ -1,0 +1,13 @@
+// Editor windows opened and typed into the way a user does it, for tests that go
+// through the control panel.
+#pragma once
+
+class QString;
+class cEditorWindow;
+
+// Opens the file in an editor window through the control panel. Any start-up script the
+// window queued is dropped: it would still count as running after the window went.
+cEditorWindow* OpenFileEditorWindow(const QString& path);
+
+// Types a command line into the window and lets the window run it.
+void TypeCommandLine(cEditorWindow* window, const QString& text);
