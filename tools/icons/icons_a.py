@@ -12,14 +12,7 @@ import os
 import re
 import sys
 
-DARK = "#3C3C3C"
-ACCENT = "#0696D7"
-RED = "#D32F2F"
-AMBER = "#F2A900"
-GREEN = "#2E9E44"
-GREY = "#8C8C8C"
-LIGHT = "#B0B0B0"
-WHITE = "#FFFFFF"
+from iconkit import DARK, ACCENT, RED, AMBER, GREEN, GREY, LIGHT, WHITE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICON_DIR = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "icons"))

@@ -11,13 +11,7 @@ import math
 import os
 import sys
 
-DARK = "#3C3C3C"
-ACCENT = "#0696D7"
-RED = "#D32F2F"
-AMBER = "#F2A900"
-GREEN = "#2E9E44"
-GREY = "#8C8C8C"
-WHITE = "#FFFFFF"
+from iconkit import DARK, ACCENT, RED, AMBER, GREEN, GREY, WHITE, ICONS, icon
 
 
 def n(v):
@@ -193,16 +187,6 @@ def question(cx, top, size, c=ACCENT):
 
 
 # ---------------------------------------------------------------- icon table
-
-ICONS = {}
-
-
-def icon(name):
-    def deco(fn):
-        ICONS[name] = fn
-        return fn
-    return deco
-
 
 def simple(name, *items):
     ICONS[name] = lambda: "".join(items)

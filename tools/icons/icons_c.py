@@ -10,13 +10,7 @@ import os
 import re
 import sys
 
-DARK = "#3C3C3C"
-ACCENT = "#0696D7"
-RED = "#D32F2F"
-AMBER = "#F2A900"
-GREEN = "#2E9E44"
-GREY = "#8C8C8C"
-WHITE = "#FFFFFF"
+from iconkit import DARK, ACCENT, RED, AMBER, GREEN, GREY, WHITE, ICONS, icon
 
 HEAD = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" '
         'width="24" height="24">\n')
@@ -231,16 +225,6 @@ def resistor_zigzag(x0, x1, y, c=DARK, amp=2.5):
 
 
 # ---------------------------------------------------------------- the pictures
-
-ICONS = {}
-
-
-def icon(name):
-    def wrap(fn):
-        ICONS[name] = fn
-        return fn
-    return wrap
-
 
 def position(row, col):
     parts = [rc(2.75, 2.75, 18.5, 18.5, DARK, rx=2)]
