@@ -13,6 +13,7 @@
 
 #include "../commands/command_window.h"
 #include "../model/board_file.h"
+#include "drc_list_reset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,19 +140,6 @@ namespace drcobserver_live_test {
 
 constexpr int32_t kLiveMm = 320000;
 
-struct tListReset {
-  tListReset() { Reset(); }
-  ~tListReset() { Reset(); }
-  static void Reset()
-  {
-    cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-    list.ClearErrors(true);
-    list.SetClearedByUser(false);
-    list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-    list.SetWindow(nullptr);
-  }
-};
-
 // One of the check's fault boards, or a board text, in a window nobody sees.
 class tLiveBoard
 {
@@ -224,7 +212,7 @@ public:
     return seen;
   }
 
-  tListReset reset;
+  tDrcListReset reset;
   cMessageAnswers answers;
   QTemporaryDir folder;
   ManagedRef document;

@@ -6,6 +6,7 @@
 #include "checks/designrules.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "drc_list_reset.h"
 #include "checks/errorsignature.h"
 #include "dialogs/filedialog.h"
 #include "editor/basewindow.h"
@@ -31,20 +32,6 @@
 #include <memory>
 
 namespace d_drc_command_test {
-
-// The program's list, emptied before and after each test.
-struct tDrcListReset {
-  tDrcListReset() { Reset(); }
-  ~tDrcListReset() { Reset(); }
-  static void Reset()
-  {
-    cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-    list.ClearErrors(true);
-    list.SetClearedByUser(false);
-    list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-    list.SetWindow(nullptr);
-  }
-};
 
 // A board of the check's fault boards (or a new one) in a window nobody sees. DRC is
 // built as the program builds it, with its requests to the errors window recorded.
@@ -364,7 +351,7 @@ namespace d_drc_process_test {
 // it, and a stale one among its approved findings; written into the folder.
 QString WriteApprovedWidthBoard(const QString& folder, QString& signature)
 {
-  d_drc_command_test::tDrcListReset reset;
+  tDrcListReset reset;
   QFile fixture(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/width.brd"));
   if (!fixture.open(QIODevice::ReadOnly))
     return QString();
