@@ -13,6 +13,7 @@
 #include "model/o_drawin.h"
 #include "optionvariables.h"
 #include "qt_print.h"
+#include "file_windows.h"
 
 #include <QMouseEvent>
 #include <QStringList>
@@ -158,8 +159,7 @@ public:
   // Types the text on the command line and works it off.
   void Type(const QString& text)
   {
-    window.slotCommand(text);
-    window.ProcessEvents();
+    TypeCommandLine(&window, text);
   }
   void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int px, int py,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -212,8 +212,7 @@ public:
   void Type(const QString& text)
   {
     answers.Clear();
-    window->slotCommand(text);
-    window->ProcessEvents();
+    TypeCommandLine(window.get(), text);
   }
   oDrawing* drawing() { return window->GetDrawing(); }
   cMessageAnswers answers;

@@ -6,6 +6,7 @@
 #include "checks/designrules.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "file_windows.h"
 #include "drc_list_reset.h"
 #include "checks/errorsignature.h"
 #include "dialogs/filedialog.h"
@@ -70,8 +71,7 @@ public:
   }
   void Type(const QString& text)
   {
-    window->slotCommand(text);
-    window->ProcessEvents();
+    TypeCommandLine(window.get(), text);
   }
   oDrawing* drawing() { return window->GetDrawing(); }
   cDesignRules& rules() { return *drawing()->GetDesignRules(); }

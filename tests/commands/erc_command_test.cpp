@@ -16,6 +16,7 @@
 #include "command_window.h"
 #include "file_contents.h"
 #include "filelocation.h"
+#include "file_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ public:
   }
   void Type(const QString& text)
   {
-    slotCommand(text);
-    ProcessEvents();
+    TypeCommandLine(this, text);
   }
   cMessageAnswers answers;
   ManagedRef document;

@@ -7,6 +7,7 @@
 #include "Document/DocumentManager.h"
 #include "checks/erc.h"
 #include "editor/editorwindow.h"
+#include "file_windows.h"
 #include "filelocation.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
@@ -601,8 +602,7 @@ public:
   }
   void Type(const QString& text)
   {
-    window->slotCommand(text);
-    window->ProcessEvents();
+    TypeCommandLine(window.get(), text);
   }
   QStringList Findings() const
   {

@@ -4,6 +4,7 @@
 // script.
 #include "Document/DocumentManager.h"
 #include "Document/DocumentLink.h"
+#include "file_windows.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "editor/editorwindow.h"
@@ -156,8 +157,7 @@ protected:
   }
   void Type(const QString& text)
   {
-    window->slotCommand(text);
-    window->ProcessEvents();
+    TypeCommandLine(window.get(), text);
   }
 
   FileDialogContextHandler fileDialogs;

@@ -5,6 +5,7 @@
 #include "dialogs/filedialog.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
+#include "file_windows.h"
 #include "filelocation.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
@@ -47,8 +48,7 @@ protected:
   }
   void Type(const QString& text)
   {
-    window->slotCommand(text);
-    window->ProcessEvents();
+    TypeCommandLine(window.get(), text);
   }
   oDrawing* drawing() { return window->GetDrawing(); }
 
