@@ -306,7 +306,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
   for (int code = FirstCommandCode; code <= LastCommandCode; ++code) {
     if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
         code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
-        code == cmdErc || code == cmdDrc)
+        code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();

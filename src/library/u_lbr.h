@@ -1,0 +1,90 @@
+// The ADD dialog in its least form: devices (schematic) or footprints (board) of the
+// libraries in use, listed under their library, a lookup by name and a modal choice.
+// ADD and REPLACE share one instance per kind, so that the list survives from one
+// command to the next.
+#pragma once
+
+#include "dialogs/u_dialog.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class oDevice;
+class oLibrary;
+class oPackage;
+class oPackage3d;
+
+// The library files that the lookups read: the libraries in use, then every library
+// file of the library folders (until the library manager keeps marks of its own, a
+// listed library counts as in use). Each path once, in that order.
+QStringList GetLibraryFilesInUse();
+// The library of the file, read once and kept for the rest of the run; read again when
+// the file changed on disk. Null when the file can't be read or holds no library.
+oLibrary* GetLoadedLibrary(const QString& path);
+
+class cDeviceDialog : public cDialog {
+  Q_OBJECT
+public:
+  // schematic: devices (each package variant in each technology), else footprints.
+  cDeviceDialog(QWidget* parent, const QString& title, bool schematic);
+  ~cDeviceDialog() override;
+
+  bool IsSchematic() const { return schematic; }
+
+  // The text before "@" is a name pattern ("*" and "?" as wildcards, letters compared
+  // without regard to case), the text after it the library (its file name with or
+  // without folder and extension); a 3D package name keeps the rows that have a 3D
+  // package of that name. -1 for an invalid request, 0 when nothing matches, 1 when
+  // exactly one row matches (it is then the selection), else the number of matches.
+  int SelectByName(const QString& name, const QString& package3d);
+  // Runs the dialog modally; (-1, -1) places it automatically. True when accepted.
+  bool Exec(const QPoint& position = QPoint(-1, -1));
+  // Fills the list afresh from the libraries in use.
+  void RebuildTree();
+  QTreeWidget* GetTree() const { return tree; }
+
+  // The selected device with its technology and 3D package; null without a device
+  // selection.
+  oDevice* GetSelectedDevice(QString* technology, oPackage3d** package3d) const;
+  // The selected footprint with its 3D package; null without a footprint selection.
+  oPackage* GetSelectedPackage(oPackage3d** package3d) const;
+
+signals:
+  // Sent by OK with Accept true; a receiver may set it to false to keep the dialog open.
+  void AcceptSelection(bool& Accept);
+
+public slots:
+  void accept() override;
+
+private:
+  struct tRow {
+    oLibrary* library = nullptr;
+    oDevice* device = nullptr;
+    QString technology;
+    oPackage* package = nullptr;
+    oPackage3d* package3d = nullptr;
+    QString name;
+  };
+
+  // Every row of the libraries in use; with a library text only those of that library.
+  std::vector<tRow> CollectRows(const QString& library) const;
+
+  bool schematic;
+  QTreeWidget* tree = nullptr;
+  // The listed rows; each tree item holds its index.
+  std::vector<tRow> rows;
+  // The row chosen by OK or by a lookup with one match.
+  tRow selection;
+  bool hasSelection = false;
+};
+
+// The shared instances of ADD and REPLACE: made on first use, given the title and the
+// parent window on every use.
+cDeviceDialog* GetBoardDeviceDialog(QWidget* parent, const QString& title);
+cDeviceDialog* GetSchematicDeviceDialog(QWidget* parent, const QString& title);
+void DeleteSharedDeviceDialogs();
