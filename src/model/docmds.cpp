@@ -197,6 +197,9 @@ void oDrawing::InsertObject(oAny* object, oAny* parent, oAny* before)
   if (!located)
     AddToLocator(object);
   parent->Insert(object, before);
+  // Undo and redo put layers back through here: the number lookup must find them.
+  if (parent == this && object->ToLayer())
+    AfterChildInserted(object);
   parent->NotifyChanged(nullptr);
   if (object->HasFlags(ofSelected) && object->IsVisible(m_settings.GetLayerInfo().flags))
     SelectTree(object);
@@ -218,6 +221,8 @@ oAny* oDrawing::TakeObject(oAny* object, bool deselect)
     TakeOutOfLocator(object);
   if (oSchematicGroup* group = object->ToSchematicGroup())
     group->RemoveSheetGroup();
+  if (owner == this && object->ToLayer())
+    BeforeChildRemoved(object);
   oAny* next = owner->Take(object);
   if (deselect) {
     DeselectTree(object);

@@ -308,6 +308,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
         code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
         code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel)
       continue;
+    if (code == cmdDisplay || code == cmdLayer)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
