@@ -1,6 +1,7 @@
 #include "commands/d_add.h"
 
 #include "editor/drawwindow.h"
+#include "geometry/nametable.h"
 #include "editor/editorwindow.h"
 #include "editor/objectviewer.h"
 #include "kelvoassert.h"
@@ -125,6 +126,9 @@ cCommand::eCommandState cCmdAdd::Start()
     return csError;
   drawing->GetSettings().rotation = cRotation();
   if (drawing->GetBoard()) {
+    // The name tables are the program's, not the board's: what another board left in
+    // them must not decide this board's names.
+    ResetLookupTables();
     deviceDialog = GetBoardDeviceDialog(editorWindow, TR("ADD"));
   } else if (oSheet* sheet = GetShownSheet(drawing)) {
     targetSchematic = sheet->GetSchematicBase();

@@ -129,6 +129,22 @@ protected:
       editor->ProcessEvents();
     }
   }
+  // A press and release of the button at the point in millimetres.
+  static void Press(cEditorWindow* editor, Qt::MouseButton button, double x, double y)
+  {
+    cDrawWindow& canvas = *editor->GetDrawWindow();
+    const cDisplayDevice* device = canvas.GetDisplayDevice();
+    const int px = RoundToInt(device->WorldToPixelX(int32_t(x * kMm)));
+    const int py = RoundToInt(device->WorldToPixelY(int32_t(y * kMm)));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const QMouseEvent event(type, QPointF(px, py), button,
+                              type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                              Qt::NoModifier);
+      canvas.SetCursorPosition(px, py, true);
+      QueueCommand(editor->GetQueue(), new cEvent(event, px, py), false);
+      editor->ProcessEvents();
+    }
+  }
   static void Escape(cEditorWindow* editor)
   {
     QueueCommand(editor->GetQueue(), new cEvent(evCancel), false);
@@ -250,6 +266,12 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
      {QStringLiteral("Device not found: 7400@lib (w/ 3d package: NONE)")},
      {},
      {}},
+    {"check connects refuses a device with a pin without pad",
+     {QStringLiteral("ADD OPEN@lib (0 0)")},
+     {},
+     {QStringLiteral("Device OPEN has unconnected pin (G/2)!")},
+     {},
+     {}},
     {"a gate the device does not have",
      {QStringLiteral("ADD 7400@lib IC3 Q (0 0)")},
      {},
@@ -261,6 +283,7 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
     SCOPED_TRACE(c.what);
     cEditorWindow* editor = Sheet();
     Forget();
+    OptionVariables.checkConnects = savedCheckConnects;
     for (const QString& line : c.lines)
       Type(editor, line);
     for (const tClick& click : c.clicks)
@@ -383,6 +406,35 @@ TEST_F(AddFixture, AFailedClickTakesItsNewPartAwayAgain)
   EXPECT_EQ(Xml(editor), before);
 }
 
+TEST_F(AddFixture, TheValueIsTheDeviceNameWhenTheSettingSaysSo)
+{
+  cScopedSetting always{"Sch.Cmd.Add.AlwaysUseDeviceNameAsValue", "1"};
+  cEditorWindow* editor = Sheet();
+  Type(editor, QStringLiteral("ADD 7400@lib (0 0)"));
+  EXPECT_EQ(Parts(editor), QStringList(QStringLiteral("IC1 7400")));
+}
+
+TEST_F(AddFixture, TheMiddleButtonMirrorsAndTheRightButtonTurnsWhatFollowsTheMouse)
+{
+  const struct {
+    const char* what;
+    Qt::MouseButton button;
+    QStringList placed;
+  } cases[] = {
+    {"middle button", Qt::MiddleButton, {QStringLiteral("R1.G1 (0 0) MR0"), QStringLiteral("R1.G2 (0 -10.16) MR0")}},
+    {"right button", Qt::RightButton, {QStringLiteral("R1.G1 (0 0) R90"), QStringLiteral("R1.G2 (10.16 0) R90")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cEditorWindow* editor = Sheet();
+    Type(editor, QStringLiteral("ADD R@lib"));
+    Press(editor, c.button, 20, 20);
+    Click(editor, 0, 0);
+    EXPECT_EQ(Placed(editor), c.placed);
+    window.reset();
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // Boards
 
@@ -402,6 +454,19 @@ TEST_F(AddFixture, PlacesFootprintsOnABoardUnderTheNextFreeName)
   EXPECT_EQ(xml.count(QStringLiteral("<package name=\"DIL14\"")), 1) << "the footprint is kept once";
   EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<element name=\"E\\$1\" library=\"lib\"[^>]* package=\"DIL14\""))))
     << xml.toStdString();
+}
+
+TEST_F(AddFixture, AnElementNameInUseIsDroppedForTheNextFreeOne)
+{
+  cEditorWindow* editor = Board();
+  Type(editor, QStringLiteral("ADD DIL14@lib E$1 (0 0)"));
+  Type(editor, QStringLiteral("ADD DIL14@lib E$1 (20 0)"));
+  EXPECT_EQ(Shown(), QStringList(QStringLiteral("Element name 'E$1' already exists!")));
+  oBoard* board = editor->GetDrawing()->GetBoard();
+  ASSERT_TRUE(board->FindElement(QStringLiteral("E$2")));
+  int32_t x = 0, y = 0;
+  board->FindElement(QStringLiteral("E$2"))->GetCenter(x, y);
+  EXPECT_EQ(Mm(x), QStringLiteral("20"));
 }
 
 TEST_F(AddFixture, RefusesWordsAndFootprintsABoardCannotTake)
@@ -455,6 +520,30 @@ TEST_F(AddFixture, ABoardWithASchematicTakesOnlyFootprintsWithoutContacts)
             QStringList(QStringLiteral("Can't backannotate this operation.\n\nPlease do this in the schematic!")));
   EXPECT_FALSE(dynamic_cast<cCmdAdd*>(board->GetCurrentCommand()));
   EXPECT_EQ(board->GetDrawing()->GetBoard()->GetElements().Count(), before + 1);
+
+  // Chosen in the dialog, a footprint with contacts is refused and the dialog stays.
+  answers.Clear();
+  cModalDriver driver;
+  bool openAfterRefusal = false;
+  driver.Queue([&](QWidget* dialog) {
+    auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DeviceTree"));
+    ASSERT_TRUE(tree);
+    const auto choose = [tree](const char* name) {
+      tree->setCurrentItem(tree->findItems(QLatin1String(name), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    };
+    choose("DIL14");
+    ClickButton(dialog, QStringLiteral("OK"));
+    openAfterRefusal = dialog->isVisible();
+    choose("LOGO");
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  Type(board, QStringLiteral("ADD"));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_EQ(answers.Texts(),
+            QStringList(QStringLiteral("Can't backannotate this operation.\n\nPlease do this in the schematic!")));
+  Click(board, 10, 10);
+  EXPECT_EQ(board->GetDrawing()->GetBoard()->GetElements().Count(), before + 2);
 }
 
 // ---------------------------------------------------------------------------------
@@ -489,6 +578,20 @@ TEST_F(AddInLibrary, AddsGatesToTheEditedDeviceSet)
   const QString xml = Xml(editor);
   EXPECT_TRUE(xml.contains(QStringLiteral("<gate name=\"G$1\" symbol=\"SYM1\" x=\"0\" y=\"0\"/>"))) << xml.toStdString();
   EXPECT_TRUE(xml.contains(QStringLiteral("<gate name=\"G$2\" symbol=\"SYM1\" x=\"10\" y=\"0\"/>"))) << xml.toStdString();
+}
+
+TEST_F(AddInLibrary, LevelsAfterTheSymbolNameGoToTheNewGates)
+{
+  cEditorWindow* editor = OpenLibrary();
+  ASSERT_TRUE(editor);
+  Edit(editor, Set(editor, "EDIT"));
+  Type(editor, QStringLiteral("ADD SYM1 must 3 (0 0)"));
+  const QString xml = Xml(editor);
+  EXPECT_TRUE(xml.contains(QStringLiteral("<gate name=\"G$1\" symbol=\"SYM1\" x=\"0\" y=\"0\" addlevel=\"must\" swaplevel=\"3\"/>")))
+    << xml.toStdString();
+  const cRotation before = editor->GetDrawing()->GetSettings().rotation;
+  Press(editor, Qt::RightButton, 20, 20);
+  EXPECT_EQ(editor->GetDrawing()->GetSettings().rotation, before) << "the right button does not turn gates";
 }
 
 TEST_F(AddInLibrary, AGateNameInUseIsDroppedWithItsMessage)

@@ -1,0 +1,178 @@
+// The ADD dialog's lookup by name over the libraries of the library folder, its
+// selection getters, the shared instances, and libraries read again after a change.
+#include "library/u_lbr.h"
+
+#include "model/o_device.h"
+#include "model/o_drawin.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+
+#include "file_contents.h"
+#include "message_answers.h"
+#include "scoped_environment.h"
+#include "scoped_setting.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace DeviceDialogTest {
+
+class DeviceDialog : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("libs")));
+    Install(QStringLiteral("lib.lbr"));
+  }
+  QString Folder() const { return home.filePath(QStringLiteral("libs")); }
+  void Install(const QString& name)
+  {
+    const QString target = Folder() + QLatin1Char('/') + name;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/lib.lbr"), target));
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+
+  QTemporaryDir home;
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cScopedSetting folders{QStringLiteral("Directories.Lbr"), home.filePath(QStringLiteral("libs"))};
+  cScopedSetting system{"Directories.UseSystemDirs", "0"};
+  cMessageAnswers answers;
+};
+
+TEST_F(DeviceDialog, LooksDevicesUpByPatternLibraryAndThreeDPackage)
+{
+  const struct {
+    const char* what;
+    QString name;
+    const char* package3d;
+    int found;
+    const char* device;  // the selection's full name when exactly one matched
+    const char* selected3d;
+  } cases[] = {
+    {"the name in the library named by its base name", QStringLiteral("7400@lib"), "", 1, "7400", ""},
+    {"letters in any case", QStringLiteral("r@LIB"), "", 1, "R", ""},
+    {"the library by its file name", QStringLiteral("NOPKG@lib.lbr"), "", 1, "NOPKG", ""},
+    {"the library by its path", QStringLiteral("7400@") + QStringLiteral("%1/lib.lbr"), "", 1, "7400", ""},
+    {"no library of that name", QStringLiteral("7400@other"), "", 0, nullptr, nullptr},
+    {"no device of that name", QStringLiteral("7401@lib"), "", 0, nullptr, nullptr},
+    {"a name is whole, not a prefix", QStringLiteral("740@lib"), "", 0, nullptr, nullptr},
+    {"a wildcard for one match", QStringLiteral("74*@lib"), "", 1, "7400", ""},
+    {"a wildcard for every device", QStringLiteral("*@lib"), "", 5, nullptr, nullptr},
+    {"one letter wildcard", QStringLiteral("?@lib"), "", 1, "R", ""},
+    {"with a 3D package of the device, in any case", QStringLiteral("7400@lib"), "x", 1, "7400", "X"},
+    {"with a 3D package the device lacks", QStringLiteral("R@lib"), "X", 0, nullptr, nullptr},
+    {"an empty pattern", QStringLiteral("@lib"), "", -1, nullptr, nullptr},
+  };
+  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = c.name.contains(QLatin1String("%1")) ? c.name.arg(Folder()) : c.name;
+    EXPECT_EQ(dialog.SelectByName(name, QLatin1String(c.package3d)), c.found);
+    QString technology = QStringLiteral("unset");
+    oPackage3d* package3d = nullptr;
+    oDevice* device = dialog.GetSelectedDevice(&technology, &package3d);
+    if (!c.device) {
+      EXPECT_EQ(device, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->GetFullName(technology, false), QLatin1String(c.device));
+    EXPECT_EQ(technology, QString());
+    EXPECT_EQ(package3d ? package3d->GetName() : QString(), QLatin1String(c.selected3d));
+    EXPECT_EQ(dialog.GetSelectedPackage(nullptr), nullptr) << "a device dialog selects no footprints";
+  }
+}
+
+TEST_F(DeviceDialog, LooksFootprintsUpInABoardDialog)
+{
+  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), false);
+  const struct {
+    const char* name;
+    const char* package3d;
+    int found;
+    const char* selected3d;
+  } cases[] = {
+    {"DIL14@lib", "", 1, ""},
+    {"dil14@lib", "X", 1, "X"},
+    {"LOGO@lib", "X", 0, nullptr},
+    {"*@lib", "", 2, nullptr},
+    {"7400@lib", "", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dialog.SelectByName(QLatin1String(c.name), QLatin1String(c.package3d)), c.found);
+    oPackage3d* package3d = nullptr;
+    const oPackage* package = dialog.GetSelectedPackage(&package3d);
+    EXPECT_EQ(package != nullptr, c.found == 1);
+    if (package)
+      EXPECT_EQ(package3d ? package3d->GetName() : QString(), QLatin1String(c.selected3d));
+    EXPECT_EQ(dialog.GetSelectedDevice(nullptr, nullptr), nullptr);
+  }
+}
+
+TEST_F(DeviceDialog, TheSameDeviceInTwoLibrariesMatchesTwice)
+{
+  Install(QStringLiteral("other.lbr"));
+  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
+  EXPECT_EQ(dialog.SelectByName(QStringLiteral("7400"), QString()), 2);
+  EXPECT_EQ(dialog.GetSelectedDevice(nullptr, nullptr), nullptr) << "several matches select nothing";
+  EXPECT_EQ(dialog.SelectByName(QStringLiteral("7400@other"), QString()), 1);
+  const oDevice* device = dialog.GetSelectedDevice(nullptr, nullptr);
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(device->GetOwnerDrawing()->GetFilePath().endsWith(QLatin1String("/other.lbr")));
+}
+
+TEST_F(DeviceDialog, ALibraryChangedOnDiskIsReadAgain)
+{
+  const QString path = Folder() + QStringLiteral("/lib.lbr");
+  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
+  ASSERT_EQ(dialog.SelectByName(QStringLiteral("NOPKG@lib"), QString()), 1);
+  const oDevice* before = dialog.GetSelectedDevice(nullptr, nullptr);
+  QString text = QString::fromUtf8(ReadFileBytes(path));
+  text.replace(QStringLiteral("<deviceset name=\"NOPKG\">"), QStringLiteral("<deviceset name=\"NOPKG2\">"));
+  ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(dialog.SelectByName(QStringLiteral("NOPKG@lib"), QString()), 0);
+  EXPECT_EQ(dialog.SelectByName(QStringLiteral("NOPKG2@lib"), QString()), 1);
+  EXPECT_EQ(before->GetDeviceSet()->GetName(), QStringLiteral("NOPKG")) << "a device chosen before stays valid";
+}
+
+TEST_F(DeviceDialog, SharedInstancesKeepTheirKindAndFollowTheirWindow)
+{
+  auto first = std::make_unique<QWidget>();
+  auto second = std::make_unique<QWidget>();
+  QPointer<cDeviceDialog> board = GetBoardDeviceDialog(first.get(), QStringLiteral("ADD"));
+  ASSERT_TRUE(board);
+  EXPECT_FALSE(board->IsSchematic());
+  board->setWindowTitle(QStringLiteral("REPLACE"));
+  EXPECT_EQ(GetBoardDeviceDialog(second.get(), QStringLiteral("ADD")), board.data());
+  EXPECT_EQ(board->windowTitle(), QStringLiteral("ADD"));
+  EXPECT_EQ(board->parentWidget(), second.get());
+  cDeviceDialog* schematic = GetSchematicDeviceDialog(first.get(), QStringLiteral("ADD"));
+  EXPECT_NE(schematic, board.data());
+  EXPECT_TRUE(schematic->IsSchematic());
+  // The window the board dialog was last given takes it along when it goes.
+  second.reset();
+  EXPECT_TRUE(board.isNull());
+  QPointer<cDeviceDialog> again = GetBoardDeviceDialog(first.get(), QStringLiteral("ADD"));
+  EXPECT_TRUE(again);
+  DeleteSharedDeviceDialogs();
+  EXPECT_TRUE(again.isNull());
+}
+
+} // namespace DeviceDialogTest
