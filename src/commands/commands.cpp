@@ -997,7 +997,7 @@ cCommand::eCommandState cCommand::HandleMouseMove(cEvent* event)
   if (mouse->buttons() != Qt::NoButton || (dragPlacing && attached)) {
     dragPlacing = DragMove(point.x, point.y, modifiers);
     if (!dragPlacing) {
-      if (GroupAction.state && GroupAction.command == cmdMove && GroupAction.origin == cmdGroup) {
+      if (GroupAction.state == 1 && GroupAction.command == cmdMove && GroupAction.origin == cmdGroup) {
         // Dragging a group that was just defined moves it.
         QueueEvent(cmdMove);
         QueueEvent(evEndOfCommand);

@@ -397,7 +397,8 @@ bool TokenizeCommandLine(cCommandTokenizer& tokenizer, const cGridSnap* grid, Co
 // starts MOVE, the window's Delete and copy keys their commands). Program-wide.
 
 struct cGroupAction {
-  bool state = false;
+  // 0 none, 1 requested, 2 taken up by the command that acts on the group.
+  int state = 0;
   // The follow-up command and the command that set it.
   int command = 0;
   int origin = 0;

@@ -391,6 +391,11 @@ void cEditorWindow::slotParameterChanged()
   ProcessEvents();
 }
 
+void cEditorWindow::slotGridChanged()
+{
+  UpdateStatusLine();
+}
+
 // ---- Working off the queue ----
 
 void cEditorWindow::ProcessEvents()
@@ -698,6 +703,33 @@ void cEditorWindow::RunStartupScript()
   if (IsScriptRunning() || (arguments && !arguments->command.isNull()))
     return;
   QueueEventFirst(new cEvent(new cScriptReader(QString(), GetDrawing())));
+}
+
+void cEditorWindow::QueueCommandFirst(int code, const QString& word)
+{
+  if (isVisible()) {
+    raise();
+    activateWindow();
+  }
+  CommandQueue entries;
+  QueueCommand(entries, new cEvent(code), false);
+  if (!word.isEmpty())
+    QueueCommand(entries, new cEvent(evWord, word), false);
+  QueueCommand(entries, new cEvent(evEndOfLine), false);
+  QueueCommandsFirst(m_queue, entries);
+  if (!m_activationScheduled) {
+    m_activationScheduled = true;
+    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
+  }
+}
+
+cEditorWindow* cEditorWindow::GetPartnerWindow() const
+{
+  const oDrawing* drawing = GetDrawing();
+  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  cDrawWindow* canvas = partner ? partner->GetWindow() : nullptr;
+  cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
+  return window != this ? window : nullptr;
 }
 
 void cEditorWindow::TakeOverQueue(CommandQueue* other)

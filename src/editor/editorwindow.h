@@ -82,6 +82,15 @@ public:
   void RunStartupScript();
   // Moves another window's queue behind this one's, leaving the other an end marker.
   void TakeOverQueue(CommandQueue* other);
+  // Raises the window and puts the command, the word (when there is one) and an end of
+  // line at the front of the queue.
+  void QueueCommandFirst(int code, const QString& word);
+  // The editor window of the partner drawing (the board's schematic or the schematic's
+  // board), or null.
+  cEditorWindow* GetPartnerWindow() const;
+  // Set while a design-block selection goes on in the partner window.
+  void SetWaitingForPartner(bool on) { m_waitingForPartner = on; }
+  bool IsWaitingForPartner() const { return m_waitingForPartner; }
 
   // ---- Status line
   // The detail part: prompts and object choice.
@@ -127,6 +136,8 @@ public slots:
   void slotCommandPrepend(const QString& text);
   void slotActivate();
   void slotParameterChanged();
+  // The mark or the grid changed: what the window shows relative to them is refreshed.
+  void slotGridChanged();
   // The Stop button: ends the running command while the window is idle, else drops the
   // queue to the next end-of-step marker and ends the command at the end of the pass.
   void slotCancelCommand() override;
@@ -184,6 +195,7 @@ private:
   bool m_stopProcessing = false;
   int m_endCommandDepth = 0;
   bool m_activationScheduled = false;
+  bool m_waitingForPartner = false;
   QString m_statusMessage;
   QString m_statusDetail;
   QLabel* m_statusLabel = nullptr;
