@@ -3,12 +3,68 @@
 
 #include "commands/commands.h"
 
+#include <memory>
+
+class cMover;
+
+// Picks up an object, named objects one after the other, or the group, and carries
+// it: every pointer movement really moves it inside an undo step that the next
+// movement takes back, so that only the placement stays in the undo log ("Move").
 class cCmdMove : public cCommand
 {
 public:
   cCmdMove();
+  ~cCmdMove() override;
+
+  bool TakesRightClick(int32_t x, int32_t y) override;
   eCommandState Start() override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState Click(int32_t x, int32_t y, uint32_t flags) override;
+  eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation rotation) override;
+  eCommandState MiddleClick(int32_t x, int32_t y, uint32_t flags) override;
+  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  eCommandState Release(int32_t x, int32_t y, uint32_t flags, cRotation rotation, int button) override;
+  bool DragMove(int32_t x, int32_t y, uint32_t flags) override;
+  void Suspend(bool takesCanvas) override;
+  void Reset(bool first, bool discard) override;
+  void SetPoint(int32_t x, int32_t y, uint32_t flags) override;
+  bool RawMouseMove(tPoint point, uint32_t modifiers) override;
+  void KeyPress(int key, uint32_t modifiers) override;
+  void LayerChanged() override;
+  // Escape while carrying puts the objects back; MOVE itself goes on.
+  bool IsEmptyHanded() override;
+  bool IsCarrying() override;
+  cRotation GetAttachedRotation() override;
+  void CancelObjectChoice() override;
+  void Resume() override;
+
+  // The drawing's move mode in a board, 1 ("Free") elsewhere.
+  int GetMoveMode() const;
+  cRotation GetCarriedRotation() const { return m_carriedRotation; }
+  cMover* GetMover() const { return m_mover.get(); }
 
 private:
-  uint16_t m_value = 0;
+  void SetDefaultPrompt();
+  void StartCarrying(int32_t x, int32_t y, oAny* object, uint32_t flags);
+  void MoveTo(int32_t x, int32_t y, uint32_t flags);
+  void RevertLastMove(bool hold);
+  void DropCarried();
+  cRotation BuildRotation() const;
+  // The ratsnest observer of the board, if it has one.
+  void SetRatsnestObserver(bool on);
+
+  oAny* m_picked = nullptr;
+  int32_t m_grabX = 0;
+  int32_t m_grabY = 0;
+  int32_t m_lastX = 0;
+  int32_t m_lastY = 0;
+  bool m_tentative = false;
+  bool m_exact = false;
+  bool m_rotated = false;
+  bool m_dragged = false;
+  bool m_suspending = false;
+  cRotation m_carriedRotation;
+  std::unique_ptr<cMover> m_mover;
+  bool m_ratsnestWasOn = false;
+  bool m_started = false;
 };

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -252,6 +253,10 @@ public:
   std::shared_ptr<oBoardShape> GetBoardShape() const { return m_boardShape; }
   cDRCObserver* GetDrcObserver() const { return m_drcObserver.get(); }
   cRatsNestObserver* GetRatsNestObserver() const { return m_ratsNestObserver.get(); }
+  // Holds the board's routing work while a change is taken back and made again (a
+  // carried object's tentative moves); counted, and never lowered below 0.
+  void HoldRouting(bool hold) { m_routingHold = hold ? m_routingHold + 1 : std::max(0, m_routingHold - 1); }
+  int GetRoutingHold() const { return m_routingHold; }
   const cMfgPreviewColors* GetPreviewColors() const { return m_previewColors.get(); }
   bool GetDrcState() const { return m_drcState; }
   void SetDrcState(bool completed) { m_drcState = completed; }
@@ -304,6 +309,7 @@ private:
   oPolygon* m_outlinePolygon = nullptr;
   std::unique_ptr<cDRCObserver> m_drcObserver;
   std::unique_ptr<cRatsNestObserver> m_ratsNestObserver;
+  int m_routingHold = 0;
   std::shared_ptr<oBoardShape> m_boardShape;
   std::unique_ptr<cMfgPreviewColors> m_previewColors;
 };

@@ -298,15 +298,15 @@ TEST(CommandClasses, ANewGridCommandHoldsFiftyMil)
 TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
 {
   tCommandWindow w;
-  w.Type(QStringLiteral("move a b"));
-  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Move command is not available yet.")});
+  w.Type(QStringLiteral("ripup a b"));
+  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Ripup command is not available yet.")});
   EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
   w.answers.Clear();
   // Each code builds its own class, and each class but GROUP refuses to start.
   for (int code = FirstCommandCode; code <= LastCommandCode; ++code) {
     if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
         code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
-        code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel)
+        code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel || code == cmdMove || code == cmdMark)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;

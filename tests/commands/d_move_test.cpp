@@ -1,0 +1,210 @@
+// MOVE through an editor window: named objects placed exactly, the one "Move" step and
+// its undo and redo, rotation while carrying, Escape, the group taken up by a right
+// click or by GROUP's drag, a refused placement, and the console run of a script.
+#include "edit_board.h"
+
+#include "commands/d_group.h"
+#include "commands/d_move.h"
+#include "file_contents.h"
+#include "headless_run.h"
+#include "model/o_rectangle.h"
+#include "status_texts.h"
+
+#include <gtest/gtest.h>
+
+using namespace EditBoard;
+
+namespace MoveTest {
+
+tPoint OriginOf(oAny* object)
+{
+  int32_t x = 0, y = 0;
+  object->GetCenter(x, y);
+  return tPoint(x, y);
+}
+
+void Escape(tEditBoard& fixture)
+{
+  QueueCommand(fixture.window->GetQueue(), new cEvent(evCancel), false);
+  fixture.window->ProcessEvents();
+}
+
+// A plain object whose owner never lets it stay where it was moved.
+class tRefusingRectangle : public oRectangle
+{
+public:
+  using oRectangle::oRectangle;
+  bool ApplyConnections(oAny*) override { return false; }
+  oAny* Duplicate() const override { return new tRefusingRectangle(*this); }
+};
+
+} // namespace MoveTest
+
+using namespace MoveTest;
+
+TEST(MoveCommand, ANamedObjectLandsExactlyAndLeavesOneUndoStep)
+{
+  tEditBoard fixture(false);
+  const QString before = fixture.BoardXml();
+  const int steps = fixture.UndoSteps();
+  // Off the 1-mm grid: typed points are not snapped.
+  fixture.Type(QStringLiteral("MOVE R1 (12.34 25.5);"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(12.34), Mm(25.5)));
+  oWire* track = fixture.WireFrom(fixture.Signal("S1"), 13.34, 25.5);
+  ASSERT_TRUE(track) << "the track's end at the pad came along";
+  EXPECT_EQ(track->GetEndPoint(true), tPoint(Mm(29), Mm(20))) << "its other end stayed";
+  const QString moved = fixture.BoardXml();
+  EXPECT_NE(moved, before);
+
+  cUndoHandler& log = fixture.canvas().GetUndoHandler();
+  ASSERT_EQ(fixture.UndoSteps(), steps + 1);
+  int current = 0;
+  const QStringList list = log.GetStepList(current);
+  ASSERT_FALSE(list.isEmpty());
+  EXPECT_TRUE(list.last().contains(QStringLiteral("Move"))) << list.last().toStdString();
+  // The stored text is the time, the description and the document mark.
+  EXPECT_EQ(log.GetStep(log.GetStepCount() - 1)->text.split(QLatin1Char('\t')).value(1), QStringLiteral("Move"));
+
+  // UNDO and REDO are the log's own steps.
+  log.Undo(false);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  log.Redo(false);
+  EXPECT_EQ(fixture.BoardXml(), moved);
+}
+
+TEST(MoveCommand, AnUnknownNameIsReportedAndNothingChanges)
+{
+  tEditBoard fixture(false);
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MOVE XX"));
+  EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Unknown element: XX")))
+      << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move) << "MOVE waits for a pick";
+  EXPECT_FALSE(move->IsCarrying());
+}
+
+TEST(MoveCommand, RightClicksTurnTheCarriedObjectAQuarterEach)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QStringLiteral("MOVE R1"));
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move && move->IsCarrying());
+  const int start = fixture.Element("R1")->GetRotation().word;
+  for (int turn = 1; turn <= 4; ++turn) {
+    SCOPED_TRACE(turn);
+    fixture.ClickAt(10, 20, Qt::RightButton);
+    EXPECT_EQ(fixture.Element("R1")->GetRotation().word, (start + turn * 1024) % 4096)
+        << "the turn shows before the pointer moves";
+    EXPECT_TRUE(move->IsCarrying());
+  }
+  EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(10), Mm(20)));
+}
+
+TEST(MoveCommand, EscapePutsEverythingBackWithoutAnUndoStep)
+{
+  tEditBoard fixture(false);
+  const QString before = fixture.BoardXml();
+
+  fixture.Type(QStringLiteral("MOVE R1"));
+  fixture.MoveTo(33, 7);
+  ASSERT_NE(fixture.BoardXml(), before) << "the carried object really moves";
+  Escape(fixture);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+  EXPECT_EQ(fixture.canvas().GetUndoHandler().GetStepCount(), 0) << "no step to redo either";
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move) << "MOVE waits for the next pick";
+  EXPECT_FALSE(move->IsCarrying());
+  EXPECT_EQ(fixture.drawing()->GetSettings().rotation.word, 0);
+}
+
+TEST(MoveCommand, CtrlRightClickWithoutGroupCarriesNothing)
+{
+  tEditBoard fixture(false);
+  cStatusTexts status;
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MOVE"));
+  fixture.Mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, fixture.PX(10), fixture.PY(20),
+                Qt::ControlModifier);
+  fixture.Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, fixture.PX(10), fixture.PY(20),
+                Qt::ControlModifier);
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("No group defined!"))) << status.texts.join('|').toStdString();
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move);
+  EXPECT_FALSE(move->IsCarrying());
+  EXPECT_EQ(fixture.BoardXml(), before);
+}
+
+TEST(MoveCommand, TheGroupFollowsFromTheRightClickPoint)
+{
+  tEditBoard fixture(false);
+  oWire* silk = fixture.WireFrom(5, 5);
+  // The area holds only the silk wire's first end: only that end moves.
+  fixture.Type(QStringLiteral("GROUP (0 0) (10 0) (10 10) (0 10 >); MOVE (>5 5) (25 5);"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(silk->GetEndPoint(false), tPoint(Mm(25), Mm(5)));
+  EXPECT_EQ(silk->GetEndPoint(true), tPoint(Mm(20), Mm(5)));
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+  EXPECT_EQ(silk->GetFlags() & ofSelected, 0x1u) << "the group survives the move";
+  EXPECT_EQ(silk->GetFlags() & 0x3F0, 0u) << "no mark of the move is left";
+}
+
+TEST(MoveCommand, ADragInTheIdleGroupMovesTheObjectAndGroupRunsAgain)
+{
+  tEditBoard fixture(true);
+  fixture.MoveTo(45, 45);
+  ASSERT_TRUE(fixture.running() && fixture.running()->GetCode() == cmdGroup) << "the idle GROUP runs";
+  fixture.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, fixture.PX(10), fixture.PY(20));
+  fixture.MoveTo(11, 21, Qt::LeftButton);
+  ASSERT_TRUE(fixture.running() && fixture.running()->GetCode() == cmdMove) << "the drag handed over to MOVE";
+  fixture.MoveTo(16, 23, Qt::LeftButton);
+  fixture.MoveTo(20, 25, Qt::LeftButton);
+  fixture.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, fixture.PX(20), fixture.PY(25));
+  EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(20), Mm(25)));
+  EXPECT_EQ(OriginOf(fixture.Element("R2")), tPoint(Mm(30), Mm(20))) << "only the dragged object moved";
+  ASSERT_TRUE(fixture.running());
+  EXPECT_EQ(fixture.running()->GetCode(), cmdGroup) << "the idle GROUP runs again";
+  EXPECT_EQ(GroupAction.state, 0);
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+}
+
+TEST(MoveCommand, ARefusedPlacementLeavesTheDrawingAsBeforeThePick)
+{
+  tEditBoard fixture(false);
+  auto* refusing = new tRefusingRectangle(fixture.board());
+  refusing->Set(Mm(40), Mm(2), Mm(45), Mm(4), 21, DefaultRotation);
+  fixture.drawing()->InsertObject(refusing, fixture.board(), nullptr);
+  const QString before = fixture.BoardXml();
+  ASSERT_TRUE(before.contains(QStringLiteral("x1=\"40\""))) << before.toStdString();
+  fixture.Type(QStringLiteral("MOVE (42.5 3)"));
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move && move->IsCarrying()) << "the rectangle was picked";
+  fixture.MoveTo(20, 40);
+  ASSERT_NE(fixture.BoardXml(), before) << "carried away";
+  fixture.ClickAt(20, 40);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+  EXPECT_EQ(fixture.canvas().GetUndoHandler().GetStepCount(), 0);
+  EXPECT_EQ(fixture.running(), nullptr) << "a refused placement ends MOVE with an error";
+}
+
+TEST(MoveCommand, AConsoleScriptGroupsMovesAndWrites)
+{
+  QTemporaryDir home;
+  tEditBoard fixture(false);
+  const QString board = fixture.dir.filePath(QStringLiteral("console.brd"));
+  ASSERT_TRUE(QFile::copy(fixture.path, board));
+  const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
+      {QStringLiteral("-C"), QStringLiteral("GROUP (0 0) (10 0) (10 10) (0 10 >); MOVE (>5 5) (25 5); WRITE; QUIT"),
+       board},
+      commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QByteArray written = ReadFileBytes(board);
+  EXPECT_TRUE(written.contains("<wire x1=\"25\" y1=\"5\" x2=\"20\" y2=\"5\" width=\"0.254\" layer=\"21\"/>"))
+      << written.constData();
+  EXPECT_TRUE(written.contains("<wire x1=\"2\" y1=\"2\" x2=\"3\" y2=\"3\" width=\"0.254\" layer=\"51\"/>"));
+}
