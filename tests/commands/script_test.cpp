@@ -4,6 +4,7 @@
 #include "commands/scriptreader.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
+#include "dialogs/widgets/treewidget.h"
 #include "model/o_board.h"
 #include "model/o_wire.h"
 #include "scoped_setting.h"
