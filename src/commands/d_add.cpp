@@ -28,10 +28,12 @@
 #include "optionvariables.h"
 #include "settings.h"
 #include "texttools.h"
+#include "u_ctrl/commandpopup.h"
 #include "u_ctrl/commandtext.h"
 #include "u_ctrl/textbrowser.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QSet>
 #include <QSplitter>
@@ -89,6 +91,24 @@ QString NextFreeGateName(const oDeviceSet* set)
 } // namespace AddDetail
 
 using namespace AddDetail;
+
+cMenuCommandPopup* GetAddHistory(cEditorWindow* window)
+{
+  if (!window)
+    return nullptr;
+  const int kind = window->GetWindowKind();
+  const QString prefix = kind == wkBoard       ? QStringLiteral("Brd.")
+                         : kind == wkSchematic ? QStringLiteral("Sch.")
+                                               : QStringLiteral("Lbr.");
+  const QString key = prefix + QStringLiteral("CommandPopup.Add");
+  if (auto* popup = window->findChild<cMenuCommandPopup*>(key, Qt::FindDirectChildrenOnly))
+    return popup;
+  auto* popup = new cMenuCommandPopup;
+  popup->setParent(window, popup->windowFlags());
+  popup->setObjectName(key);
+  cMenuCommandPopup::Init(popup, window, key, QStringLiteral("add %1"), true, nullptr, false);
+  return popup;
+}
 
 oSheet* GetShownSheet(const oDrawing* drawing)
 {
@@ -291,14 +311,27 @@ cCommand::eCommandState cCmdAdd::Prepare()
     DropPrepared(true);
     return state;
   }
-  // The recent entries of the command menu are not there yet; the name is what
-  // the prompt shows and what a following name resolves again.
   if (symbol)
     deviceName = symbol->GetName();
   else if (package)
     deviceName = package->GetName();
   else if (device)
     deviceName = device->GetFullName(technology, false);
+  if (cMenuCommandPopup* history = GetAddHistory(editorWindow)) {
+    const oLibrary* library = GetPreparedLibrary();
+    const oDrawing* holder = library ? library->GetOwnerDrawing() : nullptr;
+    if (symbol) {
+      history->AddAlias(deviceName, QString());
+    } else if (holder) {
+      const QString path = holder->GetFilePath();
+      history->AddAlias(QStringLiteral("%1 %2(%3)")
+                          .arg(deviceName, package3d ? package3d->GetName() + QLatin1Char(' ') : QString(),
+                               QFileInfo(path).fileName()),
+                        QStringLiteral("'%1@%2'%3")
+                          .arg(deviceName, path,
+                               package3d ? QStringLiteral(" P3D=") + package3d->GetName() : QString()));
+    }
+  }
   SetPrompt(TR("Left-click to place '%1'").arg(deviceName));
   return csContinue;
 }

@@ -12,6 +12,8 @@
 class QTreeWidget;
 class QUrl;
 class cDeviceDialog;
+class cEditorWindow;
+class cMenuCommandPopup;
 class cObjectViewer;
 class cTextBrowser;
 class oDevice;
@@ -29,6 +31,9 @@ class oSymbol;
 // The sheet the drawing's window shows: the current object when it is a sheet, the
 // first sheet while the schematic itself is current; null outside schematics.
 oSheet* GetShownSheet(const oDrawing* drawing);
+
+// The window's menu of the objects ADD placed most recently, made on first use.
+cMenuCommandPopup* GetAddHistory(cEditorWindow* window);
 
 class cCmdAdd : public cCommand
 {

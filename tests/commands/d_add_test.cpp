@@ -19,6 +19,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "optionvariables.h"
+#include "u_ctrl/commandpopup.h"
 #include "u_ctrl/textbrowser.h"
 
 #include "../application/window_cleanup.h"
@@ -33,6 +34,7 @@
 #include "scoped_setting.h"
 #include "screenshot.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -431,6 +433,42 @@ TEST_F(AddFixture, TheMiddleButtonMirrorsAndTheRightButtonTurnsWhatFollowsTheMou
     Press(editor, c.button, 20, 20);
     Click(editor, 0, 0);
     EXPECT_EQ(Placed(editor), c.placed);
+    window.reset();
+  }
+}
+
+TEST_F(AddFixture, EachPreparedObjectIsRememberedAndItsEntryAddsItAgain)
+{
+  const struct {
+    const char* what;
+    bool board;
+    const char* line;
+    const char* label;
+    QString parameters;  // %1: the library's path
+  } cases[] = {
+    {"a device with its 3D package", false, "ADD 7400@lib p3d=x", "7400 X (lib.lbr)",
+     QStringLiteral("'7400@%1' P3D=X")},
+    {"a footprint", true, "ADD DIL14@lib", "DIL14 (lib.lbr)", QStringLiteral("'DIL14@%1'")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cEditorWindow* editor = c.board ? Board() : Sheet();
+    Type(editor, QLatin1String(c.line));
+    editor->EndCommand(true);
+    cMenuCommandPopup* history = GetAddHistory(editor);
+    ASSERT_TRUE(history);
+    ASSERT_FALSE(history->GetLabels().isEmpty());
+    EXPECT_EQ(history->GetLabels().first(), QLatin1String(c.label));
+    EXPECT_EQ(history->GetParameters(QLatin1String(c.label)), c.parameters.arg(LibraryPath()));
+    // The entry sends its command to the window, which prepares the same object again.
+    for (QAction* entry : history->actions())
+      if (entry->text() == QLatin1String(c.label))
+        history->Action(entry);
+    editor->ProcessEvents();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    cCommand* command = editor->GetCurrentCommand();
+    ASSERT_TRUE(dynamic_cast<cCmdAdd*>(command));
+    EXPECT_TRUE(command->IsCarrying());
     window.reset();
   }
 }

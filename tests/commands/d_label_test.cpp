@@ -153,6 +153,25 @@ TEST(LabelCommand, RefusesWordsAndPicksItCannotUse)
   }
 }
 
+TEST(LabelCommand, EscapeDropsTheLabelAndWaitsForTheNextSegment)
+{
+  tSheet s;
+  s.Type(QStringLiteral("LABEL (5 0)"));
+  cCommand* command = s.w.window->GetCurrentCommand();
+  ASSERT_TRUE(dynamic_cast<cCmdLabel*>(command));
+  ASSERT_TRUE(command->IsCarrying());
+  EXPECT_EQ(s.w.window->GetDrawWindow()->GetPseudoObject(), s.netSegment) << "the chosen segment is highlighted";
+  QueueCommand(s.w.window->GetQueue(), new cEvent(evCancel), false);
+  s.w.window->ProcessEvents();
+  EXPECT_EQ(s.w.window->GetCurrentCommand(), command);
+  EXPECT_FALSE(command->IsCarrying());
+  EXPECT_EQ(s.w.window->GetDrawWindow()->GetPseudoObject(), nullptr);
+  s.Type(QStringLiteral("(5 10) (5 12);"));
+  EXPECT_EQ(s.Labels().size(), 1);
+  EXPECT_NE(s.busSegment->FindFirstLabel(), nullptr);
+  EXPECT_EQ(s.CurrentLayer(), 91);
+}
+
 TEST(LabelCommand, OnlyInSchematics)
 {
   tDrawingWindow board(wkBoard, "board");
