@@ -143,7 +143,7 @@ QTreeWidgetItem* cLayerSelect::MakeRow(int layer) const
   row->setTextAlignment(number, Qt::AlignRight | Qt::AlignVCenter);
   const int colour = m_layerTable ? m_layerTable->colour[layer] : 0;
   const int fill = m_layerTable ? m_layerTable->fill[layer] : 0;
-  row->setIcon(m_list->SampleColumn(), QIcon(MakeLayerSwatch(LayerSelect::SampleSize, colour, fill, 1)));
+  row->setIcon(m_list->SampleColumn(), QIcon(MakeLayerSwatch(LayerSelect::SampleSize, colour, fill, m_palette)));
   row->setText(m_list->NameColumn(), m_names[layer]);
   if (m_fullForm) {
     const oLayer* object = m_drawing ? m_drawing->FindLayerByNumber(layer) : nullptr;
@@ -193,6 +193,31 @@ void cLayerSelect::MakeCurrentRowOf(int layer)
         m_list->setCurrentItem(m_list->topLevelItem(i));
       return;
     }
+}
+
+void cLayerSelect::InsertSelectable(int layer)
+{
+  if (m_selectableCount >= 256)
+    return;
+  int position = 0;
+  while (position < m_selectableCount && m_selectable[position] <= layer) {
+    if (m_selectable[position] == layer)
+      return;
+    ++position;
+  }
+  for (int k = m_selectableCount; k > position; --k)
+    m_selectable[k] = m_selectable[k - 1];
+  m_selectable[position] = layer;
+  ++m_selectableCount;
+}
+
+void cLayerSelect::RemoveSelectable(int layer)
+{
+  int kept = 0;
+  for (int k = 0; k < m_selectableCount; ++k)
+    if (m_selectable[k] != layer)
+      m_selectable[kept++] = m_selectable[k];
+  m_selectableCount = kept;
 }
 
 void cLayerSelect::SetLayers(const cLayerSet& layers)

@@ -72,10 +72,17 @@ protected:
   void showEvent(QShowEvent* event) override;
   // The choice of a dialog built on this one.
   void SetCurrentLayer(int layer) { m_current = layer; }
+  // The working names, which a dialog built on this one may edit.
+  QString* GetLayerNames() { return m_names; }
+  // Adds the layer to the listed ones before the first higher number, or takes it out.
+  void InsertSelectable(int layer);
+  void RemoveSelectable(int layer);
+  // The palette of the samples (1 until set).
+  void SetPaletteIndex(int palette) { m_palette = palette; }
+  QTreeWidgetItem* MakeRow(int layer) const;
 
 private:
   void ReadLayers(const cLayerSet& layers);
-  QTreeWidgetItem* MakeRow(int layer) const;
   void MakeCurrentRowOf(int layer);
 
   QString m_names[256];
@@ -86,5 +93,6 @@ private:
   int m_selectableCount = 0;
   int m_current = 0;
   bool m_fullForm;
+  int m_palette = 1;
   cLayerSelectList* m_list;
 };

@@ -13,12 +13,19 @@
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "process_runner.h"
+#include "screenshot.h"
+#include "editor/palettes.h"
+#include "editor/displaydevice.h"
+#include "model/layerselect.h"
 #include "scoped_environment.h"
 #include "settings.h"
 #include "u_ctrl/commandpopup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QTreeWidgetItem>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -29,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -412,4 +420,498 @@ TEST(LayerCommandsProcess, DisplayAndLayerFromTheCommandLineReachTheWrittenFile)
   EXPECT_TRUE(written.contains(QStringLiteral("<layer number=\"200\" name=\"mylayer\"")));
   EXPECT_EQ(XmlLintErrors(board), QString());
 }
+}  // namespace DisplayTest
+
+namespace DisplayTest {
+
+// The layer numbers of the dialog's rows, in row order.
+QString ListedLayers(const cMenuDisplay* dialog)
+{
+  QStringList numbers;
+  const cLayerSelectList* list = dialog->GetList();
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    numbers << QString::number(cLayerSelectList::GetRowLayer(list->topLevelItem(i)));
+  return numbers.join(QLatin1Char(' '));
+}
+
+QStringList ComboTexts(const QComboBox* box)
+{
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i)
+    texts << box->itemText(i);
+  return texts;
+}
+
+void SelectLayers(cMenuDisplay* dialog, const std::vector<int>& layers)
+{
+  dialog->GetList()->clearSelection();
+  for (int layer : layers)
+    if (QTreeWidgetItem* row = dialog->FindRow(layer))
+      row->setSelected(true);
+}
+
+// The board fixture with two user layers: 200 holds a wire, 201 is empty.
+QByteArray BoardWithUserLayers()
+{
+  QByteArray text = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+  text.replace("</layers>", "<layer number=\"200\" name=\"user\" color=\"5\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+                            "<layer number=\"201\" name=\"spare\" color=\"6\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
+                            "</layers>");
+  text.replace("<plain>", "<plain>\n<wire x1=\"5\" y1=\"5\" x2=\"10\" y2=\"5\" width=\"0.2\" layer=\"200\"/>");
+  return text;
+}
+
+class DisplayDialog : public LayerCommands
+{
+protected:
+  cEditorWindow* OpenUserLayers()
+  {
+    const QString path = home.filePath(QStringLiteral("user.brd"));
+    EXPECT_TRUE(WriteFileBytes(path, BoardWithUserLayers()));
+    window = OpenFileEditorWindow(path);
+    EXPECT_NE(window, nullptr);
+    return window;
+  }
+  // Types DISPLAY and runs the action on its dialog, then OK (or Cancel); the
+  // messages of the whole line.
+  QStringList RunDialog(const std::function<void(cMenuDisplay*)>& action, bool accept,
+                        const std::vector<std::function<void(QWidget*)>>& nested = {})
+  {
+    cModalDriver driver;
+    bool ran = false;
+    driver.Queue([&](QWidget* widget) {
+      auto* dialog = qobject_cast<cMenuDisplay*>(widget);
+      ASSERT_NE(dialog, nullptr);
+      ran = true;
+      action(dialog);
+      if (accept)
+        dialog->GetOkButton()->click();
+      else
+        dialog->GetCancelButton()->click();
+    });
+    for (const auto& step : nested)
+      driver.Queue(step);
+    const QStringList messages = Type({"DISPLAY"});
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(driver.TimedOut(), 0);
+    EXPECT_EQ(window->GetCurrentCommand(), nullptr);
+    return messages;
+  }
+};
+
+// Fills in the properties dialog and confirms it.
+std::function<void(QWidget*)> LayerProperties(const QString& name, int colour, int fill,
+                                              QStringList* numbers = nullptr)
+{
+  return [=](QWidget* widget) {
+    auto* dialog = qobject_cast<cMenuEditLayer*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    if (numbers)
+      *numbers = ComboTexts(dialog->GetNumberBox());
+    dialog->GetNameEdit()->setText(name);
+    if (colour >= 0)
+      dialog->SetColour(colour, fill);
+    dialog->GetOkButton()->click();
+  };
+}
+
+std::function<void(QWidget*)> PromptAnswer(const QString& text)
+{
+  return [text](QWidget* widget) {
+    auto* prompt = qobject_cast<cDialog*>(widget);
+    ASSERT_NE(prompt, nullptr);
+    prompt->findChild<QLineEdit*>()->setText(text);
+    prompt->GetOkButton()->click();
+  };
+}
+
+TEST_F(DisplayDialog, ListsTheUsableLayersAndFiltersThem)
+{
+  const struct {
+    const char* fixture;
+    QStringList filters;
+    QStringList listed;  // per filter, in filter order
+  } cases[] = {
+    {"design.brd",
+     {"All Layers", "Used Layers", "Unused Layers", "Routable Layers"},
+     {"1 16 17 18 19 20 44 45", "1 16 20", "17 18 19 44 45", "1 16"}},
+    {"design.sch", {"All Layers", "Used Layers", "Unused Layers"}, {"91 92 94 95 96 97", "91 92 94 95 96 97", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ASSERT_NE(Open(c.fixture), nullptr);
+    QStringList filters, listed;
+    QString title;
+    RunDialog(
+        [&](cMenuDisplay* dialog) {
+          title = dialog->windowTitle();
+          filters = ComboTexts(dialog->GetFilterBox());
+          for (int index = 0; index < dialog->GetFilterBox()->count(); ++index) {
+            dialog->GetFilterBox()->setCurrentIndex(index);
+            listed << ListedLayers(dialog);
+          }
+        },
+        false);
+    EXPECT_EQ(title, QStringLiteral("Visible Layers"));
+    EXPECT_EQ(filters, c.filters);
+    EXPECT_EQ(listed, c.listed);
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+TEST_F(DisplayDialog, ANewLayerGetsItsNameAndColourAndStaysHidden)
+{
+  ASSERT_NE(Open("design.brd"), nullptr);
+  QStringList numbers;
+  int filterAfter = -1;
+  bool rowVisible = true;
+  QString shot;
+  const QStringList messages = RunDialog(
+      [&](cMenuDisplay* dialog) {
+        dialog->GetFilterBox()->setCurrentIndex(1);
+        dialog->New();
+        filterAfter = dialog->GetFilterBox()->currentIndex();
+        rowVisible = dialog->IsRowVisible(100);
+        SaveScreenshot(dialog, QStringLiteral("display_dialog"));
+      },
+      true, {LayerProperties(QStringLiteral("foo"), 3, 1, &numbers)});
+  EXPECT_EQ(messages, QStringList());
+  ASSERT_GE(numbers.size(), 2);
+  EXPECT_EQ(numbers.first(), QStringLiteral("100"));
+  EXPECT_EQ(numbers.last(), QStringLiteral("255"));
+  EXPECT_EQ(numbers.size(), 156);
+  EXPECT_EQ(filterAfter, 0);
+  EXPECT_FALSE(rowVisible);
+  const oLayer* layer = Drawing()->FindLayer(100);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetName(), QStringLiteral("foo"));
+  EXPECT_EQ(layer->GetColour(), 3);
+  EXPECT_FALSE(layer->IsLayerVisible());
+  EXPECT_TRUE(Drawing()->WriteString().contains(
+      QStringLiteral("<layer number=\"100\" name=\"foo\" color=\"3\" fill=\"1\" visible=\"no\" active=\"yes\"/>")));
+  EXPECT_EQ(Log().GetStep(Log().GetStepCount() - 1)->text.section(QLatin1Char('\t'), 1, 1), QStringLiteral("Display"));
+}
+
+TEST_F(DisplayDialog, DeletesUserLayersAndRefusesCoreLayersAndLayersWithObjects)
+{
+  const struct {
+    const char* what;
+    std::vector<int> selected;
+    QStringList messages;
+    const char* layers;
+  } cases[] = {
+    {"core layers and an empty user layer", {1, 16, 201}, {"Some layers (1 16) are core Kelvo layers and cannot be deleted!"},
+     "1:Top 16:Bottom 17:Pads 18:Vias 19:Unrouted 20:Dimension 21:tPlace 25:tNames 27:tValues 44:Drills 45:Holes "
+     "200:user"},
+    {"one core layer", {17}, {"Layer '17' is a core Kelvo layer and cannot be deleted!"},
+     "1:Top 16:Bottom 17:Pads 18:Vias 19:Unrouted 20:Dimension 21:tPlace 25:tNames 27:tValues 44:Drills 45:Holes "
+     "200:user 201:spare"},
+    {"a user layer that holds objects", {200}, {"Layer '200 user' is not empty.\nPlease clear the layer before deletion."},
+     "1:Top 16:Bottom 17:Pads 18:Vias 19:Unrouted 20:Dimension 21:tPlace 25:tNames 27:tValues 44:Drills 45:Holes "
+     "200:user 201:spare"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(OpenUserLayers(), nullptr);
+    QString listed;
+    const QStringList messages = RunDialog(
+        [&](cMenuDisplay* dialog) {
+          SelectLayers(dialog, c.selected);
+          dialog->DeleteLayers();
+          listed = ListedLayers(dialog);
+        },
+        true);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(LayerNames(Drawing()->WriteString()), QLatin1String(c.layers));
+    EXPECT_EQ(listed.split(QLatin1Char(' ')).contains(QStringLiteral("201")),
+              QString::fromLatin1(c.layers).contains(QStringLiteral("201:")));
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+TEST_F(DisplayDialog, DeletingTheCurrentLayerMakesTheFallbackCurrent)
+{
+  ASSERT_NE(OpenUserLayers(), nullptr);
+  Type({"LAYER 201"});
+  ASSERT_EQ(CurrentLayer(), 201);
+  RunDialog([](cMenuDisplay* dialog) { dialog->HandleClick(dialog->FindRow(201), 4); }, true);
+  EXPECT_EQ(Drawing()->FindLayer(201), nullptr);
+  EXPECT_EQ(CurrentLayer(), 16);
+}
+
+TEST_F(DisplayDialog, KeepsLayerSetsInTheSettings)
+{
+  const struct {
+    const char* what;
+    QStringList stored;
+    std::function<void(cMenuDisplay*)> action;
+    std::vector<std::function<void(QWidget*)>> nested;
+    bool accept;
+    QStringList messages;
+    QStringList sets;
+    const char* visible;  // null: not checked
+  } cases[] = {
+    {"a new set of the selected layers, then the same name again",
+     {},
+     [](cMenuDisplay* dialog) {
+       SelectLayers(dialog, {1, 16});
+       dialog->AddNewLayerSet();
+       dialog->AddNewLayerSet();
+     },
+     {PromptAnswer(QStringLiteral("top2")), PromptAnswer(QStringLiteral("Top2"))},
+     true,
+     {"Alias name 'top2' already exists!"},
+     {"1=top2; None 1 16"},
+     "1 16"},
+    {"a new set takes the number after the highest stored one",
+     {"x;None", "a;None 17"},
+     [](cMenuDisplay* dialog) {
+       SelectLayers(dialog, {20});
+       dialog->AddNewLayerSet();
+     },
+     {PromptAnswer(QStringLiteral("b"))},
+     true,
+     {},
+     {"1=x;None", "2=a;None 17", "3=b; None 20"},
+     "20"},
+    {"Cancel rewrites the sets of the opening sorted and keeps those it did not list",
+     {"x;None", "zeta;None 17", "alpha;None Top 16"},
+     [](cMenuDisplay* dialog) {
+       SelectLayers(dialog, {20});
+       dialog->AddNewLayerSet();
+     },
+     {PromptAnswer(QStringLiteral("b"))},
+     false,
+     {},
+     {"1=alpha; None 1 16", "2=zeta; None 17", "3=x;None"},
+     kStart},
+    {"the presets of the start-up script stay",
+     {"Preset_Top;None 1 17 18"},
+     [](cMenuDisplay* dialog) {
+       dialog->GetLayerSetBox()->setCurrentText(QStringLiteral("Preset_Top"));
+       dialog->RemoveLayerSet();
+     },
+     {},
+     true,
+     {"Please edit or remove preset layer groups in kelvo.scr"},
+     {"1=Preset_Top;None 1 17 18"},
+     nullptr},
+    {"removing the middle set moves the last one down",
+     {"a;None 1", "b;None 16", "c;None 17"},
+     [](cMenuDisplay* dialog) {
+       dialog->GetLayerSetBox()->setCurrentText(QStringLiteral("b"));
+       dialog->RemoveLayerSet();
+     },
+     {},
+     true,
+     {"Are you sure you want to remove layer set 'b' from all projects?"},
+     {"1=a;None 1", "2=c;None 17"},
+     nullptr},
+    {"choosing a set shows its layers",
+     {"pair;None 1 16"},
+     [](cMenuDisplay* dialog) { dialog->SetLayersByName(QStringLiteral("pair")); },
+     {},
+     true,
+     {},
+     {"1=pair;None 1 16"},
+     "1 16"},
+    {"a set of layer names chooses no layer in the dialog",
+     {"named;None Top Bottom"},
+     [](cMenuDisplay* dialog) { dialog->SetLayersByName(QStringLiteral("named")); },
+     {},
+     true,
+     {},
+     {"1=named;None Top Bottom"},
+     ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSets();
+    for (int k = 0; k < c.stored.size(); ++k)
+      KelvoRc.Set(QStringLiteral("%1.%2").arg(QLatin1String(kBoardSets)).arg(k + 1), c.stored[k]);
+    ASSERT_NE(Open("design.brd"), nullptr);
+    EXPECT_EQ(RunDialog(c.action, c.accept, c.nested), c.messages);
+    EXPECT_EQ(StoredSets(QLatin1String(kBoardSets)), c.sets);
+    if (c.visible)
+      EXPECT_EQ(Visible(), QLatin1String(c.visible));
+    EXPECT_TRUE(DisplayLayers::DeferredCreations.isEmpty());
+    EXPECT_TRUE(DisplayLayers::DeferredRemovals.isEmpty());
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+TEST_F(DisplayDialog, PresetsMadeInTheDialogReachThePopupAtOk)
+{
+  KelvoRc.Set(QStringLiteral("Brd.CommandPopup.Display.1"), QStringLiteral("old;None 1"));
+  ASSERT_NE(Open("design.brd"), nullptr);
+  ASSERT_EQ(Popup()->GetLabels(), QStringList({"old", "Last"}));
+  RunDialog(
+      [](cMenuDisplay* dialog) {
+        dialog->GetLayerSetBox()->setCurrentText(QStringLiteral("old"));
+        dialog->RemoveLayerSet();
+        SelectLayers(dialog, {16});
+        dialog->AddNewLayerSet();
+      },
+      true, {PromptAnswer(QStringLiteral("fresh"))});
+  EXPECT_EQ(Popup()->GetLabels(), QStringList({"fresh", "Last"}));
+  EXPECT_EQ(Popup()->GetParameters(QStringLiteral("fresh")), QStringLiteral(" None 16"));
+  EXPECT_EQ(StoredSets(QLatin1String(kBoardSets)), QStringList{"1=fresh; None 16"});
+}
+
+TEST_F(DisplayDialog, CancelPutsEverythingBackAsItWasAtOpening)
+{
+  KelvoRc.Set(QStringLiteral("Brd.CommandPopup.Display.1"), QStringLiteral("keep;None 1 16"));
+  ASSERT_NE(OpenUserLayers(), nullptr);
+  const QString before = Drawing()->WriteString();
+  const int current = CurrentLayer();
+  const int palette = window->GetDrawWindow()->GetDisplayDevice()->GetPaletteType();
+  const QRgb colour = DisplayPalettes[palette][5];
+  cLayerInfo table = Drawing()->GetSettings().GetLayerInfo();
+  const QStringList messages = RunDialog(
+      [&](cMenuDisplay* dialog) {
+        dialog->ChangeItem(dialog->FindRow(44));
+        dialog->New();
+        dialog->HandleClick(dialog->FindRow(201), 4);
+        dialog->HandleClick(dialog->FindRow(1), 0);
+        dialog->Apply();
+        DisplayPalettes[palette][5] = qRgb(1, 2, 3);
+        SelectLayers(dialog, {17});
+        dialog->AddNewLayerSet();
+        EXPECT_EQ(Drawing()->FindLayer(44)->GetName(), QStringLiteral("Bores"));
+        EXPECT_NE(Drawing()->FindLayer(100), nullptr);
+        EXPECT_EQ(Drawing()->FindLayer(201), nullptr);
+        EXPECT_FALSE(Drawing()->FindLayer(1)->IsLayerVisible());
+      },
+      false,
+      {LayerProperties(QStringLiteral("Bores"), 9, 2), LayerProperties(QStringLiteral("extra"), -1, 0),
+       PromptAnswer(QStringLiteral("later"))});
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(Drawing()->WriteString(), before);
+  EXPECT_EQ(CurrentLayer(), current);
+  EXPECT_EQ(DisplayPalettes[palette][5], colour);
+  const cLayerInfo& after = Drawing()->GetSettings().GetLayerInfo();
+  for (int layer = 0; layer <= 255; ++layer) {
+    EXPECT_EQ(after.flags[layer], table.flags[layer]) << layer;
+    EXPECT_EQ(after.colour[layer], table.colour[layer]) << layer;
+    EXPECT_EQ(after.fill[layer], table.fill[layer]) << layer;
+  }
+  EXPECT_EQ(StoredSets(QLatin1String(kBoardSets)), QStringList{"1=keep; None 1 16"});
+  EXPECT_EQ(Popup()->GetLabels(), QStringList({"keep", "Last"}));
+}
+
+TEST_F(DisplayDialog, VisibilityWaitsForOkAndAppliesThen)
+{
+  ASSERT_NE(Open("design.brd"), nullptr);
+  bool tableBeforeOk = false;
+  RunDialog(
+      [&](cMenuDisplay* dialog) {
+        SelectLayers(dialog, {17, 18});
+        dialog->None();
+        tableBeforeOk = Drawing()->GetSettings().GetLayerInfo().IsShown(17);
+      },
+      true);
+  EXPECT_TRUE(tableBeforeOk);
+  EXPECT_EQ(Visible(), QStringLiteral("1 16 19 20"));
+  EXPECT_EQ(Popup()->GetParameters(QStringLiteral("Last")), QLatin1String(kStartShown));
+}
+
+TEST(LayerProperties, OffersFreeNumbersAndChecksTheName)
+{
+  cLayerInfo table;
+  QString names[256];
+  names[1] = QStringLiteral("Top");
+  names[16] = QStringLiteral("Bottom");
+  names[100] = QStringLiteral("used");
+  table.colour[1] = 4;
+  table.fill[1] = 1;
+  const struct {
+    const char* what;
+    int layer;
+    const char* name;
+    int colour;  // -1: left as it is
+    bool accepted;
+    QStringList messages;
+    QString storedName;  // at the chosen number
+    bool nameChanged;
+    int storedColour;
+  } cases[] = {
+    {"a new layer", -1, "foo", 3, true, {}, "foo", true, 3},
+    {"own name in another case", 1, "TOP", -1, true, {}, "TOP", true, 4},
+    {"colour alone", 1, "Top", 9, true, {}, "Top", false, 9},
+    {"an empty name", 1, "", -1, false, {"The layer has no name.\n\nPlease enter a name in the 'Name' field."}, "Top",
+     false, 4},
+    {"the name of another layer", 1, "bottom", -1, false, {"The name 'bottom' is already used for layer 16."}, "Top",
+     false, 4},
+    {"a new layer with a used name", -1, "USED", -1, false, {"The name 'USED' is already used for layer 100."}, "",
+     false, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cLayerInfo working = table;
+    QString workingNames[256];
+    for (int k = 0; k < 256; ++k)
+      workingNames[k] = names[k];
+    cMessageAnswers answers;
+    cMenuEditLayer dialog(nullptr, &working, workingNames, c.layer, 1);
+    const QStringList numbers = ComboTexts(dialog.GetNumberBox());
+    if (c.layer < 0) {
+      EXPECT_TRUE(dialog.GetNumberBox()->isEnabled());
+      ASSERT_EQ(numbers.size(), 155);
+      EXPECT_EQ(numbers.first(), QStringLiteral("101"));
+      EXPECT_EQ(numbers.last(), QStringLiteral("255"));
+    } else {
+      EXPECT_FALSE(dialog.GetNumberBox()->isEnabled());
+      EXPECT_EQ(numbers, QStringList{QString::number(c.layer)});
+      EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Change layer properties"));
+    }
+    dialog.GetNameEdit()->setText(QLatin1String(c.name));
+    if (c.colour >= 0)
+      dialog.SetColour(c.colour, 1);
+    dialog.setResult(QDialog::Rejected);
+    dialog.Ok();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(answers.Texts(), c.messages);
+    const int number = c.layer < 0 ? 101 : c.layer;
+    EXPECT_EQ(workingNames[number], c.storedName);
+    EXPECT_EQ(working.colour[number], c.accepted ? c.storedColour : table.colour[number]);
+    EXPECT_EQ(dialog.IsNameChanged(), c.nameChanged);
+    if (c.accepted) {
+      EXPECT_EQ(dialog.GetNumber(), number);
+      EXPECT_EQ(working.flags[number], c.layer < 0 ? 15 : table.flags[number]);
+    }
+  }
+}
+
+TEST(LayerProperties, WithEveryUserNumberNamedOkStoresNothing)
+{
+  cLayerInfo table;
+  const cLayerInfo before = table;
+  QString names[256];
+  for (int layer = 100; layer <= 255; ++layer)
+    names[layer] = QStringLiteral("L%1").arg(layer);
+  cMessageAnswers answers;
+  cMenuEditLayer dialog(nullptr, &table, names, -1, 1);
+  EXPECT_EQ(dialog.GetNumberBox()->count(), 0);
+  dialog.GetNameEdit()->setText(QStringLiteral("more"));
+  dialog.setResult(QDialog::Accepted);
+  dialog.Ok();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(std::memcmp(table.flags, before.flags, sizeof table.flags), 0);
+  EXPECT_EQ(std::memcmp(table.colour, before.colour, sizeof table.colour), 0);
+  for (int layer = 0; layer < 100; ++layer)
+    EXPECT_TRUE(names[layer].isEmpty()) << layer;
+}
+
+TEST(LayerProperties, Screenshot)
+{
+  cLayerInfo table;
+  QString names[256];
+  names[1] = QStringLiteral("Top");
+  table.colour[1] = 4;
+  cMenuEditLayer dialog(nullptr, &table, names, 1, 1);
+  const QImage picture = SaveScreenshot(&dialog, QStringLiteral("layer_properties_dialog"));
+  EXPECT_GT(picture.width(), 100);
+  EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("HighlightSwatch")) != nullptr, true);
+}
+
 }  // namespace DisplayTest
