@@ -60,6 +60,8 @@ public:
   bool SetLocked(bool on) override;
   // The radius becomes the distance to the point; answers the new radius.
   int32_t SetSecondPoint(int32_t px, int32_t py) override;
+  // The cursor of a command that carries the object moves that same point.
+  void DragTo(int32_t px, int32_t py, int) override { SetSecondPoint(px, py); }
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("Circle"); }
   void GetCenter(int32_t& cx, int32_t& cy) const override;

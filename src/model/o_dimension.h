@@ -75,6 +75,8 @@ public:
   // The same with the snap target and follow flag of the DIMENSION command that is
   // placing it (none and off without one).
   int32_t SetSecondPoint(int32_t px, int32_t py) override;
+  // The cursor of a command that carries the object moves that same point.
+  void DragTo(int32_t px, int32_t py, int) override { SetSecondPoint(px, py); }
 
   // ---- oAny ----
   bool CanChangeProperty(int kind) const override;

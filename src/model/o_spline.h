@@ -67,6 +67,9 @@ public:
   cBox GetExtent() const override { return GetBoundingBox(); }
   void GetProperties(cPropertySet& record) const override;
   int32_t SetSecondPoint(int32_t px, int32_t py) override;
+  // The cursor of the command that draws the spline gives its next point; an unsnapped
+  // carry (a negative mode) leaves the fixed points where they are.
+  void DragTo(int32_t px, int32_t py, int mode) override { SetSecondPoint(px, py, mode); }
   void TransformUndoable(const cTransformation& transformation, bool keep) override;
   QString GetTypeName() const override { return QStringLiteral("Spline"); }
   // The point given in the outputs becomes the handle nearest to it.
