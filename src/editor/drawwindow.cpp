@@ -3,10 +3,15 @@
 #include "checks/drcerrors.h"
 #include "cstools.h"
 #include "editor/displaydevice.h"
+#include "editor/matrixpainter.h"
+#include "editor/palettes.h"
 #include "kelvorc.h"
 #include "model/layerset.h"
 #include "model/o_drawin.h"
 
+#include <QColor>
+#include <QPainter>
+#include <QPen>
 #include <QString>
 
 #include <algorithm>
@@ -327,6 +332,69 @@ void cDrawWindow::DrawMarkerRectangle(AnyPlotDevice& device) const
     device.DrawDeviceLine(r, b, l, b);
     device.DrawDeviceLine(l, b, l, t);
   }
+}
+
+namespace {
+
+// Half the side of the snap marker, in pixels.
+constexpr int kSnapMarkerHalfSide = 5;
+
+} // namespace
+
+void cDrawWindow::ShowSnapMarker(int32_t x, int32_t y)
+{
+  if (m_snapMarkerShown && m_snapMarker == tPoint(x, y))
+    return;
+  HideSnapMarker();
+  m_snapMarker = tPoint(x, y);
+  m_snapMarkerShown = true;
+  if (m_displayDevice) {
+    const int32_t r = m_displayDevice->PixelsToLength(kSnapMarkerHalfSide + 2);
+    RepaintArea(cBox(x - r, y - r, x + r, y + r));
+  }
+}
+
+void cDrawWindow::HideSnapMarker()
+{
+  if (!m_snapMarkerShown)
+    return;
+  m_snapMarkerShown = false;
+  if (m_displayDevice) {
+    const int32_t r = m_displayDevice->PixelsToLength(kSnapMarkerHalfSide + 2);
+    RepaintArea(cBox(m_snapMarker.x - r, m_snapMarker.y - r, m_snapMarker.x + r, m_snapMarker.y + r));
+  }
+}
+
+void cDrawWindow::DrawSnapMarker(AnyPlotDevice& device) const
+{
+  if (!m_snapMarkerShown || !m_displayDevice)
+    return;
+  const int x = RoundToInt(m_displayDevice->WorldToPixelX(m_snapMarker.x));
+  const int y = RoundToInt(m_displayDevice->WorldToPixelY(m_snapMarker.y));
+  const int l = x - kSnapMarkerHalfSide, r = x + kSnapMarkerHalfSide;
+  const int t = y - kSnapMarkerHalfSide, b = y + kSnapMarkerHalfSide;
+  auto* display = dynamic_cast<cDisplayDevice*>(&device);
+  if (cMatrixPainter* bound = display ? display->GetMatrixPainter() : nullptr) {
+    // Straight onto the screen's painter, in the colour that stands out most from the
+    // palette's background.
+    QPainter& painter = bound->Painter();
+    painter.save();
+    painter.resetTransform();
+    const QColor background = QColor::fromRgb(DisplayPalettes[display->GetPaletteType()][0]);
+    painter.setPen(QPen(background.lightness() > 127 ? Qt::black : Qt::white, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(l, t, r - l, b - t);
+    painter.drawLine(l, t, r, b);
+    painter.drawLine(l, b, r, t);
+    painter.restore();
+    return;
+  }
+  device.DrawDeviceLine(l, t, r, t);
+  device.DrawDeviceLine(r, t, r, b);
+  device.DrawDeviceLine(r, b, l, b);
+  device.DrawDeviceLine(l, b, l, t);
+  device.DrawDeviceLine(l, t, r, b);
+  device.DrawDeviceLine(l, b, r, t);
 }
 
 void cDrawWindow::RemoveOverlayObject(oAny* object)

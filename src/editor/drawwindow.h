@@ -130,6 +130,16 @@ public:
   void DrawMarkerRectangle(AnyPlotDevice& device) const;
   // Drops every overlay that is this object; every overlay when it is null.
   void RemoveOverlayObject(oAny* object);
+  // The snap marker: the point a command would snap the pointer to, shown over the
+  // drawing until it is hidden. Both repaint where the marker was and where it is.
+  void ShowSnapMarker(int32_t x, int32_t y);
+  void HideSnapMarker();
+  bool IsSnapMarkerShown() const { return m_snapMarkerShown; }
+  tPoint GetSnapMarker() const { return m_snapMarker; }
+  // Draws the shown marker as a square with a cross in it, a few pixels wide whatever
+  // the zoom, with the device's own thin lines; nothing while it is hidden or without a
+  // display device to place it.
+  void DrawSnapMarker(AnyPlotDevice& device) const;
   // Whether the canvas tracks the object a command carries.
   bool IsTracking() const { return m_tracking; }
   void SetTracking(bool on) { m_tracking = on; }
@@ -195,6 +205,8 @@ private:
   int m_highlightMode = 0;
   oAny* m_errorOverlay = nullptr;
   cBox m_markerRectangle{0, 0, 0, 0};
+  tPoint m_snapMarker;
+  bool m_snapMarkerShown = false;
   bool m_tracking = false;
   cBox m_rubberBand{0, 0, 0, 0};
   bool m_rubberBandWithLine = false;
