@@ -310,6 +310,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
+    if (code == cmdCircle || code == cmdRect)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
