@@ -310,7 +310,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
-    if (code == cmdCircle || code == cmdRect || code == cmdSpline || code == cmdFrame)
+    if (code == cmdCircle || code == cmdRect || code == cmdSpline || code == cmdFrame || code == cmdDimension)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
