@@ -94,6 +94,9 @@ oProject::~oProject()
   m_board = nullptr;
   m_schematic = nullptr;
   SetDesignBlock(nullptr);
+  // A lone board names its elements and signals from its own tables again.
+  if (m_active)
+    SelectSharedNameTables(false);
 }
 
 int oProject::GetStartState()

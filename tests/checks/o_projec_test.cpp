@@ -244,6 +244,21 @@ TEST(ProjectPair, AProjectThatGoesUnpairsTheUndoLogs)
   EXPECT_EQ(windows.Board()->Parent(), nullptr);
 }
 
+TEST(ProjectPair, AnActiveProjectThatGoesLeavesTheBoardItsOwnNameTables)
+{
+  tWindows windows(QStringLiteral("/p/a.brd"), QStringLiteral("/p/a.sch"));
+  {
+    oProject project;
+    project.SetSchematic(windows.Schematic());
+    project.SetBoard(windows.Board());
+    ASSERT_TRUE(project.IsActive());
+    EXPECT_EQ(&CurrentPartTable(), &PartNameTable()) << "elements named like parts while paired";
+    EXPECT_EQ(&CurrentNetTable(), &NetNameTable());
+  }
+  EXPECT_EQ(&CurrentPartTable(), &ElementNameTable()) << "a lone board's elements are E$ again";
+  EXPECT_EQ(&CurrentNetTable(), &SignalNameTable());
+}
+
 TEST(ProjectPair, HostedModeShowsNoBoxAndReportOffAlwaysEndsInactive)
 {
   tPairedWindows pair(QStringLiteral("/p/a.brd"), QStringLiteral("/p/a.sch"));
