@@ -223,7 +223,7 @@ cCommand::eCommandState cCmdAdd::AfterParameters()
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return csError;
-  if (oDeviceSet* set = drawing->GetCurrentDeviceSet()) {
+  if (drawing->GetCurrentDeviceSet()) {
     if (deviceName.isEmpty() || redo) {
       oLibrary* library = drawing->GetLibrary();
       if (!library)
@@ -236,7 +236,6 @@ cCommand::eCommandState cCmdAdd::AfterParameters()
         return csError;
       deviceName = chosen;
     }
-    Q_UNUSED(set);
     return Prepare();
   }
   if (!deviceDialog)

@@ -676,7 +676,8 @@ TEST_F(AddInLibrary, TheSymbolBrowserListsSymbolsByNameAndItsChoiceFollowsTheMou
     for (int y = preview.top() + 6; y < preview.bottom() - 6 && !previewPainted; ++y)
       for (int x = preview.left() + 6; x < preview.right() - 6 && !previewPainted; ++x)
         previewPainted = picture.pixel(x, y) != background;
-    ClickButton(dialog, QStringLiteral("OK"));
+    // A double click (or Enter) on the row takes it as OK does.
+    emit list->itemActivated(list->currentItem(), 0);
   });
   Type(editor, QStringLiteral("ADD"));
   EXPECT_EQ(driver.Handled(), 1);

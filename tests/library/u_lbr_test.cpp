@@ -8,6 +8,7 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 
+#include "dialog_driver.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,31 @@ TEST_F(DeviceDialog, LooksFootprintsUpInABoardDialog)
       EXPECT_EQ(package3d ? package3d->GetName() : QString(), QLatin1String(c.selected3d));
     EXPECT_EQ(dialog.GetSelectedDevice(nullptr, nullptr), nullptr);
   }
+}
+
+TEST_F(DeviceDialog, OkTakesADeviceRowAndRefusesALibraryRow)
+{
+  cDeviceDialog dialog(nullptr, QStringLiteral("ADD"), true);
+  cModalDriver driver;
+  bool openAfterRefusal = false;
+  QStringList libraries;
+  driver.Queue([&](QWidget* shown) {
+    QTreeWidget* tree = dialog.GetTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      libraries << tree->topLevelItem(i)->text(0);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    ClickButton(shown, QStringLiteral("OK"));
+    openAfterRefusal = shown->isVisible();
+    tree->setCurrentItem(tree->findItems(QStringLiteral("NOPKG"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    ClickButton(shown, QStringLiteral("OK"));
+  });
+  EXPECT_TRUE(dialog.Exec());
+  EXPECT_EQ(libraries, QStringList(QStringLiteral("lib.lbr")));
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_EQ(answers.Texts(), QStringList(QStringLiteral("No valid assets have been selected. Footprints required.")));
+  const oDevice* device = dialog.GetSelectedDevice(nullptr, nullptr);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->GetDeviceSet()->GetName(), QStringLiteral("NOPKG"));
 }
 
 TEST_F(DeviceDialog, TheSameDeviceInTwoLibrariesMatchesTwice)
