@@ -915,3 +915,73 @@ TEST(LayerProperties, Screenshot)
 }
 
 }  // namespace DisplayTest
+
+namespace DisplayTest {
+
+TEST_F(DisplayDialog, ADefinitionEndedByEnterTakesTheDialogsResult)
+{
+  ASSERT_NE(Open("design.brd"), nullptr);
+  cModalDriver driver;
+  driver.Queue([](QWidget* widget) {
+    auto* dialog = qobject_cast<cMenuDisplay*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    SelectLayers(dialog, {17, 18, 19, 20});
+    dialog->None();
+    dialog->GetOkButton()->click();
+  });
+  EXPECT_EQ(Type({"DISPLAY = top 1 16"}), QStringList());
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(StoredSets(QLatin1String(kBoardSets)), QStringList{"1=top;None 1 16"});
+  // Define mode stores the set; the drawing's table keeps its layers.
+  const cLayerInfo& table = Drawing()->GetSettings().GetLayerInfo();
+  for (int layer : {1, 16, 17, 18, 19, 20})
+    EXPECT_TRUE(table.IsShown(layer)) << layer;
+}
+
+TEST_F(DisplayDialog, SpaceShowsOrHidesTheSelectedRowsAndTheSizeIsKeptPerEditor)
+{
+  const struct {
+    const char* fixture;
+    const char* name;
+    std::vector<int> selected;
+    const char* hidden;  // listed layers without the visibility icon after Space
+  } cases[] = {
+    {"design.brd", "Dialog.Display.Brd", {17, 18}, "17 18 44 45"},
+    {"design.sch", "Dialog.Display.Sch", {91, 92}, "91 92"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ASSERT_NE(Open(c.fixture), nullptr);
+    QString name, hidden, shownAgain;
+    RunDialog(
+        [&](cMenuDisplay* dialog) {
+          name = dialog->objectName();
+          SelectLayers(dialog, c.selected);
+          dialog->GetList()->setCurrentItem(dialog->FindRow(c.selected.front()), 0, QItemSelectionModel::NoUpdate);
+          PressKey(dialog->GetList(), Qt::Key_Space);
+          QStringList rows;
+          for (const QString& layer : ListedLayers(dialog).split(QLatin1Char(' ')))
+            if (!dialog->IsRowVisible(layer.toInt()))
+              rows << layer;
+          hidden = rows.join(QLatin1Char(' '));
+          PressKey(dialog->GetList(), Qt::Key_Space);
+          shownAgain = dialog->IsRowVisible(c.selected.back()) ? QStringLiteral("yes") : QStringLiteral("no");
+        },
+        false);
+    EXPECT_EQ(name, QLatin1String(c.name));
+    EXPECT_EQ(hidden, QLatin1String(c.hidden));
+    EXPECT_EQ(shownAgain, QStringLiteral("yes"));
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+TEST_F(DisplayDialog, ANewSetNameMustBeAnAliasName)
+{
+  ASSERT_NE(Open("design.brd"), nullptr);
+  const QStringList messages = RunDialog([](cMenuDisplay* dialog) { dialog->AddNewLayerSet(); }, true,
+                                         {PromptAnswer(QStringLiteral("9lives"))});
+  EXPECT_EQ(messages, QStringList{"Invalid alias name: '9lives'"});
+  EXPECT_EQ(StoredSets(QLatin1String(kBoardSets)), QStringList());
+}
+
+}  // namespace DisplayTest
