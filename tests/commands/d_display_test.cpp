@@ -228,8 +228,8 @@ TEST_F(LayerCommands, DisplayDefinesAndDeletesLayerPresets)
   } cases[] = {
     {"@ stores the layers shown at the end", "design.brd", {}, nullptr,
      {"DISPLAY NONE 1 16", "DISPLAY = top @"}, {}, kBoardSets, {"1=top;None 1 16"}},
-    {"@ after the words of the same line", "design.brd", {}, nullptr, {"DISPLAY NONE 16 = top @"}, {}, kBoardSets,
-     {"1=top;None 16"}},
+    {"@ after the words of the same line, which never reach the drawing", "design.brd", {}, nullptr,
+     {"DISPLAY NONE 16 = top @"}, {}, kBoardSets, {"1=top;None 16"}},
     {"typed words up to ;", "design.brd", {}, nullptr, {"DISPLAY = pair 1 16;"}, {}, kBoardSets,
      {"1=pair; 1 16"}},
     {"a name with nothing after it, ended by ;, deletes", "design.brd", {"top;None 1", "other;None 16"}, nullptr,
@@ -264,6 +264,9 @@ TEST_F(LayerCommands, DisplayDefinesAndDeletesLayerPresets)
     EXPECT_EQ(Type(c.lines), c.messages);
     EXPECT_EQ(StoredSets(QLatin1String(c.prefix)), c.sets);
     EXPECT_EQ(driver.TimedOut(), 0);
+    // Only a plain DISPLAY line before the definition changes the drawing.
+    if (c.lines.size() == 1 && QLatin1String(c.fixture) == QLatin1String("design.brd"))
+      EXPECT_EQ(Visible(), QLatin1String(kStart));
     CloseEditorWindowsAndPanel();
   }
 }
@@ -911,7 +914,10 @@ TEST(LayerProperties, Screenshot)
   cMenuEditLayer dialog(nullptr, &table, names, 1, 1);
   const QImage picture = SaveScreenshot(&dialog, QStringLiteral("layer_properties_dialog"));
   EXPECT_GT(picture.width(), 100);
-  EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("HighlightSwatch")) != nullptr, true);
+  const QWidget* highlight = dialog.findChild<QWidget*>(QStringLiteral("HighlightSwatch"));
+  ASSERT_NE(highlight, nullptr);
+  EXPECT_TRUE(highlight->toolTip().startsWith(QStringLiteral("The color of selected objects on this layer.")));
+  EXPECT_EQ(dialog.GetNameEdit(), dialog.focusWidget());
 }
 
 }  // namespace DisplayTest
