@@ -48,6 +48,8 @@ public:
   // The style the automatic rule would pick; nothing in a plain bend.
   virtual void UpdateStyle() {}
 
+  // The wire from the last fixed point to the cursor that the pieces are made from.
+  oWire* GetMainWire() const { return templateWire; }
   int GetStyle() const { return style; }
   int GetPendingMode() const { return pendingMode; }
   double GetPendingCurve() const { return pendingCurve; }

@@ -3,6 +3,7 @@
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
+#include "model/o_bend.h"
 #include "model/o_drawin.h"
 #include "model/picklist.h"
 #include "commands/scriptreader.h"
@@ -653,6 +654,20 @@ oWire* oStructured::ReplaceWires(const std::vector<oWire*>& oldWires, const std:
 oWire* oStructured::ReplaceWires(oWire* oldWire, const std::vector<oWire*>& route, bool reverse)
 {
   return ReplaceWires(std::vector<oWire*>{oldWire}, route, reverse);
+}
+
+bool oBounded::InsertBendWires(oBend* bend)
+{
+  if (!bend)
+    return false;
+  // The bend hands out one work wire that each call overwrites.
+  std::vector<oWire*> pieces;
+  for (oWire* piece = bend->FirstPiece(); piece; piece = bend->NextPiece())
+    pieces.push_back(static_cast<oWire*>(piece->Duplicate()));
+  const bool inserted = InsertRoutedWires(pieces);
+  for (oWire* piece : pieces)
+    delete piece;
+  return inserted;
 }
 
 bool oBounded::InsertRoutedWires(const std::vector<oWire*>& route)

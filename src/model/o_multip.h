@@ -130,6 +130,9 @@ public:
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   void NotifyChanged(oAny* object) override;
   bool InsertRoutedWires(const std::vector<oWire*>& route);
+  // Copies of the wires the bend carries, inserted and tidied as a route is; false
+  // without a bend.
+  bool InsertBendWires(oBend* bend);
 
   bool HasValidBox() const { return m_stamp == BoxStamp; }
 

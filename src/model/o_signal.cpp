@@ -18,7 +18,7 @@
 #include "model/o_wire.h"
 #include "model/parsexml.h"
 #include "model/properties.h"
-#include "commands/connectsignals.h"
+#include "commands/netstuff.h"
 #include "geometry/geomutils.h"
 #include "geometry/signaloverlap.h"
 #include "model/boardconnections.h"

@@ -1,6 +1,7 @@
 // The splitter and the tree widget that remember their layout, the tree search and
 // the popup menu.
 #include "dialogs/widgets/popupmenu.h"
+#include "popup_answer.h"
 #include "dialogs/widgets/splitter.h"
 #include "dialogs/widgets/treewidget.h"
 #include "kelvorc.h"
@@ -236,28 +237,9 @@ TEST(TreeWidgetSearch, HidesTopLevelItemsWithoutTheNeedle)
   EXPECT_TRUE(gnd->isHidden());
 }
 
-namespace PopupMenuTest {
-// Chooses the entry of this index of the open popup with the keyboard, or dismisses
-// the popup for -1.
-void Choose(int index)
-{
-  QTimer::singleShot(50, [index]() {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      ADD_FAILURE() << "no popup";
-      return;
-    }
-    if (index >= 0)
-      menu->setActiveAction(menu->actions()[index]);
-    QKeyEvent press(QEvent::KeyPress, index >= 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(menu, &press);
-  });
-}
-}  // namespace PopupMenuTest
 
 TEST(PopupMenu, TitleEntriesAndTheChosenIndex)
 {
-  using namespace PopupMenuTest;
   const char* const entries[] = {"Copy", "Move", "Delete", nullptr};
   cPopupMenu menu(entries, "Part R1");
   const QList<QAction*> actions = menu.actions();
@@ -265,11 +247,11 @@ TEST(PopupMenu, TitleEntriesAndTheChosenIndex)
   EXPECT_FALSE(actions[0]->isEnabled());
   EXPECT_EQ(actions[0]->text(), QStringLiteral("Part R1"));
   EXPECT_TRUE(actions[1]->isSeparator());
-  Choose(4);
+  AnswerPopup(4);
   EXPECT_TRUE(menu.Execute());
   EXPECT_EQ(menu.GetIndex(), 2);
   EXPECT_EQ(menu.GetText(), QStringLiteral("Delete"));
-  Choose(-1);
+  AnswerPopup(-1);
   EXPECT_FALSE(menu.Execute());
   EXPECT_EQ(menu.GetIndex(), -1);
   EXPECT_TRUE(menu.GetText().isNull());
