@@ -306,7 +306,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
   for (int code = FirstCommandCode; code <= LastCommandCode; ++code) {
     if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
         code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
-        code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel || code == cmdMove || code == cmdMark)
+        code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel || code == cmdMove || code == cmdMark ||
+        code == cmdSignal)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
