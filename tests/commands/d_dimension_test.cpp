@@ -276,3 +276,62 @@ TEST(DimensionCommand, TheSnapMarkerShowsWhereTheObjectUnderTheCursorSnaps)
   w.window().EndCommand(true);
   EXPECT_FALSE(w.canvas().IsSnapMarkerShown()) << "the command takes its marker with it";
 }
+
+TEST(DimensionCommand, HolesElementsAndInstancesOfADesign)
+{
+  const struct {
+    eEditor editor;
+    const char* file;
+    const char* what;
+    const char* line;
+    const char* summary;
+    QList<int> allowed;
+  } cases[] = {
+    {edBoard, "design.brd", "a hole's diameter", "DIMENSION (4.6 3) (10 3)", "3 4.6 3 1.4 diameter", {0, 1, 2, 4}},
+    {edBoard, "design.brd", "an element's origin", "DIMENSION (10 10) (20 10) (15 15)", "10 10 20 10 parallel",
+     {0, 1, 2, 6}},
+    {edSheet, "design.sch", "a gate instance's origin", "DIMENSION (12.7 25.4) (20 25.4) (15 30)",
+     "12.7 25.4 20 25.4 parallel", {0, 1, 2, 6}},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(c.editor, QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(c.file));
+    // The file hides the Holes layer, and what is hidden cannot be picked.
+    w.canvas().ShowLayers(cLayerSet(45));
+    // The allowed types while the dimension still waits for its last click.
+    const QString line = QString::fromLatin1(c.line);
+    w.Type(line.left(line.lastIndexOf(QLatin1Char('('))).trimmed());
+    ASSERT_NE(dynamic_cast<cCmdDimension*>(w.command()), nullptr) << c.what;
+    QList<int> allowed;
+    for (int type = 0; type <= 6; ++type)
+      if (dynamic_cast<cCmdDimension*>(w.command())->GetAllowedTypes().Contains(type))
+        allowed << type;
+    EXPECT_EQ(allowed, c.allowed) << c.what;
+    w.window().EndCommand(true);
+
+    const QString inserted = RunAndUndo(w, {line}, 1, c.what);
+    EXPECT_EQ(Summary(inserted), QString::fromLatin1(c.summary)) << c.what << "\n" << inserted.toStdString();
+    EXPECT_TRUE(w.messages().isEmpty()) << c.what;
+  }
+}
+
+TEST(DimensionCommand, AFirstClickOnSeveralObjectsWaitsForTheChoice)
+{
+  tDimensionBoard w;
+  // A second circle whose rim crosses the first one's at (55 50).
+  auto* other = new oCircle(w.editObject());
+  other->Set(60 * mm, 50 * mm, 5 * mm, mm / 5, 21);
+  w.editObject()->Insert(other);
+  w.Type(QStringLiteral("DIMENSION"));
+  cCmdDimension* command = w.command();
+  ASSERT_NE(command, nullptr);
+  w.Click(55 * mm, 50 * mm);
+  EXPECT_EQ(command->GetDimension(), nullptr) << "nothing starts while the user chooses";
+  EXPECT_TRUE(w.window().GetStatusDetail().startsWith(QStringLiteral("Select "))) << w.window().GetStatusDetail().toStdString();
+  oAny* offered = w.canvas().GetHighlightObject();
+  ASSERT_TRUE(offered == w.circle || offered == other);
+  // A left click takes the offered circle.
+  w.Click(55 * mm, 50 * mm);
+  ASSERT_NE(command->GetDimension(), nullptr);
+  EXPECT_EQ(command->snapTarget, offered);
+  EXPECT_EQ(w.settings().dimensionType, oDimension::dtDiameter);
+}

@@ -129,8 +129,14 @@ TEST(SplineCommand, ClicksDoubleClickAndEscape)
   EXPECT_TRUE(w.undo().Undo(false).startsWith(QStringLiteral("Spline")));
   EXPECT_EQ(w.Xml(), before);
 
-  // Escape with the start point only drops the spline from the cursor.
+  // The middle button chooses among the command's layers, which are Dimension alone.
   w.Click(30 * mm, 30 * mm);
+  w.settings().SetCurrentLayer(1);
+  w.Click(30 * mm, 30 * mm, Qt::MiddleButton);
+  EXPECT_EQ(w.settings().GetCurrentLayer(), 20);
+  EXPECT_EQ(command->GetSpline()->GetLayer(), 20);
+
+  // Escape with the start point only drops the spline from the cursor.
   w.Escape();
   EXPECT_EQ(command->GetAttached(), nullptr);
   EXPECT_EQ(w.Xml(), before);

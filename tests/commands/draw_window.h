@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace DrawCommandTest {
 
 constexpr int32_t mm = 320000;
@@ -36,10 +38,21 @@ inline const char* EditorName(eEditor editor)
 class tDrawWindow
 {
 public:
-  explicit tDrawWindow(eEditor editor)
-      : w(editor == edBoard ? wkBoard : editor == edSheet ? wkSchematic : wkLibrary,
-          editor == edBoard ? "board" : editor == edSheet ? "schematic" : "library")
+  // A new drawing of the kind.
+  explicit tDrawWindow(eEditor editor) : tDrawWindow(editor, QString()) {}
+  // The drawing of the file, or a new one for an empty path.
+  tDrawWindow(eEditor editor, const QString& path)
   {
+    cDocumentManager& manager = cDocumentManager::Instance();
+    document = path.isEmpty() ? manager.CreateNewDocument(manager.FindTypeById(
+                                  editor == edBoard ? "board" : editor == edSheet ? "schematic" : "library"))
+                              : manager.OpenDocumentByPath(path.toStdString(), 0);
+    EXPECT_TRUE(document) << path.toStdString();
+    editorWindow = std::make_unique<cEditorWindow>(editor == edBoard  ? wkBoard
+                                                   : editor == edSheet ? wkSchematic
+                                                                       : wkLibrary);
+    editorWindow->SetDocument(document);
+    ClearCommandQueue(editorWindow->GetQueue());
     // No GROUP between commands: the tests look at the command they started.
     OptionVariables.groupDefault = false;
     if (editor == edPackage) {
@@ -62,19 +75,27 @@ public:
     canvas().SetViewArea(-50 * mm, 150 * mm, -50 * mm, 150 * mm);
     canvas().SetCursorPosition(0, 0, true);
   }
-  ~tDrawWindow() { OptionVariables.groupDefault = savedGroupDefault; }
+  ~tDrawWindow()
+  {
+    editorWindow->EndCommand(true);
+    OptionVariables.groupDefault = savedGroupDefault;
+  }
 
-  oDrawing* drawing() { return w.drawing(); }
-  cDrawWindow& canvas() { return *w.window->GetDrawWindow(); }
-  cEditorWindow& window() { return *w.window; }
-  cCommand* command() { return w.window->GetCurrentCommand(); }
+  oDrawing* drawing() { return editorWindow->GetDrawing(); }
+  cDrawWindow& canvas() { return *editorWindow->GetDrawWindow(); }
+  cEditorWindow& window() { return *editorWindow; }
+  cCommand* command() { return editorWindow->GetCurrentCommand(); }
   cUndoHandler& undo() { return canvas().GetUndoHandler(); }
   oAny* editObject() { return drawing()->GetCurrentObject(); }
   cDrawingSettings& settings() { return drawing()->GetSettings(); }
   // The messages shown since the last typed line.
-  QStringList messages() const { return w.answers.Texts(); }
+  QStringList messages() const { return answers.Texts(); }
 
-  void Type(const QString& text) { w.Type(text); }
+  void Type(const QString& text)
+  {
+    answers.Clear();
+    TypeCommandLine(editorWindow.get(), text);
+  }
 
   // The canvas pixel of a drawing point.
   int PX(int32_t x) { return RoundToInt(canvas().GetDisplayDevice()->WorldToPixelX(x)); }
@@ -86,8 +107,8 @@ public:
     const int px = PX(x), py = PY(y);
     const QMouseEvent event(type, QPointF(px, py), button, buttons, modifiers);
     canvas().SetCursorPosition(px, py, true);
-    QueueCommand(w.window->GetQueue(), new cEvent(event, px, py), false);
-    w.window->ProcessEvents();
+    QueueCommand(editorWindow->GetQueue(), new cEvent(event, px, py), false);
+    editorWindow->ProcessEvents();
   }
   // The pointer moves to the drawing point with no button held.
   void Move(int32_t x, int32_t y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -104,8 +125,8 @@ public:
   }
   void Escape()
   {
-    QueueCommand(w.window->GetQueue(), new cEvent(evCancel), false);
-    w.window->ProcessEvents();
+    QueueCommand(editorWindow->GetQueue(), new cEvent(evCancel), false);
+    editorWindow->ProcessEvents();
   }
 
   // What the edited object writes.
@@ -119,9 +140,10 @@ public:
     return text;
   }
 
-  CommandTest::tDrawingWindow w;
-
 private:
+  cMessageAnswers answers;
+  ManagedRef document;
+  std::unique_ptr<cEditorWindow> editorWindow;
   bool savedGroupDefault = OptionVariables.groupDefault;
 };
 
