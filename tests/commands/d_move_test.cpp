@@ -208,3 +208,28 @@ TEST(MoveCommand, AConsoleScriptGroupsMovesAndWrites)
       << written.constData();
   EXPECT_TRUE(written.contains("<wire x1=\"2\" y1=\"2\" x2=\"3\" y2=\"3\" width=\"0.254\" layer=\"51\"/>"));
 }
+
+TEST(MoveCommand, MiddleClickMirrorsAndAltSnapsToTheAlternateGrid)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QStringLiteral("MOVE R1"));
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move && move->IsCarrying());
+  // The pointer off both grids: the 1-mm grid takes it first.
+  fixture.MoveTo(15.33, 22.47);
+  EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(15), Mm(22)));
+  // Alt pressed while carrying: the same pointer position on the 0.1-mm grid.
+  QueueCommand(fixture.window->GetQueue(), new cEvent(evKey, 0, 0, pmAlt, Qt::Key_Alt), false);
+  fixture.window->ProcessEvents();
+  EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(15.3), Mm(22.5)));
+  EXPECT_FALSE(fixture.Element("R1")->GetRotation().IsMirrored());
+  fixture.Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, fixture.PX(15), fixture.PY(22));
+  fixture.Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, fixture.PX(15), fixture.PY(22));
+  EXPECT_TRUE(fixture.Element("R1")->GetRotation().IsMirrored()) << "mirrored at once";
+  EXPECT_TRUE(move->IsCarrying());
+  fixture.ClickAt(15, 22);
+  EXPECT_FALSE(move->IsCarrying());
+  EXPECT_TRUE(fixture.Element("R1")->GetRotation().IsMirrored());
+  EXPECT_EQ(fixture.drawing()->GetSettings().rotation.word, 0) << "the rotation box shows 0 again after placing";
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+}
