@@ -181,8 +181,10 @@ TEST(LabelCommand, OnlyInSchematics)
 
 TEST(LabelCommand, AsTheChainedStepOneLabelHandsBackToTheCommandThatChained)
 {
-  tSheet s;
+  // The spy that the window still runs at the end writes into the log when the window
+  // deletes it: the log must outlive the window.
   QStringList log;
+  tSheet s;
   cCommandBuilder previous = SetCommandBuilderHook([&log](int code) -> cCommand* {
     if (code != cmdBus)
       return nullptr;
