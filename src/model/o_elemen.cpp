@@ -855,13 +855,15 @@ bool oElement::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool s
         at.InsertRange(1, 16);
       int32_t cx, cy;
       contact->GetCenter(cx, cy);
-      entry->MarkAtPoint(cx, cy, at, selectedOnly, options, outFlag);
+      // What lies at a contact follows the element, whether the group holds it or not:
+      // the signal marks by the point.
+      entry->MarkAtPoint(cx, cy, at, false, options, outFlag);
       if (const oContainer* wires = contact->GetAttachedWires())
         for (const oAny* object : wires->GetItems())
           if (const oWire* wire = object->ToWire()) {
             cLayerSet ends{18, 19, wire->layer, cLayerSet::BSEND};
             for (const tPoint& point : wire->GetEndPoints())
-              entry->MarkAtPoint(point.x, point.y, ends, selectedOnly, options, outFlag);
+              entry->MarkAtPoint(point.x, point.y, ends, false, options, outFlag);
           }
     }
   return any;

@@ -166,6 +166,9 @@ TEST(MoveCommand, ADragInTheIdleGroupMovesTheObjectAndGroupRunsAgain)
   fixture.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, fixture.PX(20), fixture.PY(25));
   EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(20), Mm(25)));
   EXPECT_EQ(OriginOf(fixture.Element("R2")), tPoint(Mm(30), Mm(20))) << "only the dragged object moved";
+  oWire* track = fixture.WireFrom(fixture.Signal("S1"), 21, 25);
+  ASSERT_TRUE(track) << "the track's end on the moved pad followed";
+  EXPECT_EQ(track->GetEndPoint(true), tPoint(Mm(29), Mm(20)));
   ASSERT_TRUE(fixture.running());
   EXPECT_EQ(fixture.running()->GetCode(), cmdGroup) << "the idle GROUP runs again";
   EXPECT_EQ(GroupAction.state, 0);
