@@ -4,6 +4,7 @@
 #include "edit_board.h"
 
 #include "Document/DocumentSelection.h"
+#include "command_window.h"
 #include "commands/d_group.h"
 #include "model/o_group.h"
 #include "status_texts.h"
@@ -216,4 +217,25 @@ TEST(GroupCommand, PartnerContinuationWithoutPairIsRefused)
   fixture.Type(QStringLiteral("GROUP @@CON (> 1 1)"));
   EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("No consistent drawing pair loaded.")));
   EXPECT_EQ(fixture.running(), nullptr);
+}
+
+TEST(GroupCommand, ANestedCommandThatTakesTheCanvasRestartsTheDefinition)
+{
+  CommandTest::tCommandWindow window;
+  window.Spy(cmdRatsnest);
+  window.Type(QStringLiteral("GROUP @CON (0 0)"));
+  auto* group = dynamic_cast<cCmdGroup*>(window.window.GetCurrentCommand());
+  ASSERT_TRUE(group);
+  const int enabled = window.drawing()->GetSettings().GetGridSnap().GetEnableCount();
+  EXPECT_EQ(enabled, 0) << "GROUP works unsnapped";
+  window.Type(QStringLiteral("RATSNEST"));
+  ASSERT_EQ(window.window.GetCurrentCommand(), window.last);
+  EXPECT_EQ(window.drawing()->GetSettings().GetGridSnap().GetEnableCount(), 1) << "the nested command snaps";
+  window.Type(QStringLiteral(";"));
+  ASSERT_EQ(window.window.GetCurrentCommand(), group) << "GROUP resumes";
+  EXPECT_EQ(window.drawing()->GetSettings().GetGridSnap().GetEnableCount(), 0);
+  EXPECT_EQ(window.window.GetStatusDetail(),
+            QStringLiteral("Left-click & drag to define group (or left-click to start defining a group polygon). "
+                           "Ctrl right-click to finish selection."));
+  EXPECT_EQ(window.canvas().GetHighlightObject(), nullptr) << "the polygon started before is gone";
 }
