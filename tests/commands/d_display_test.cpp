@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QDialog>
 #include <QFile>
@@ -988,6 +990,43 @@ TEST_F(DisplayDialog, ANewSetNameMustBeAnAliasName)
                                          {PromptAnswer(QStringLiteral("9lives"))});
   EXPECT_EQ(messages, QStringList{"Invalid alias name: '9lives'"});
   EXPECT_EQ(StoredSets(QLatin1String(kBoardSets)), QStringList());
+}
+
+}  // namespace DisplayTest
+
+namespace DisplayTest {
+
+TEST_F(DisplayDialog, TheContextMenuOffersPropertiesForOneSelectedRowOnly)
+{
+  ASSERT_NE(Open("design.brd"), nullptr);
+  QStringList menus;
+  // Reads the entries of the menu that opens, then closes it.
+  const auto readMenu = [&menus] {
+    QTimer::singleShot(0, [&menus] {
+      ProcessEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) {
+        menus << QStringLiteral("no menu");
+        return;
+      }
+      QStringList entries;
+      for (const QAction* action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      menus << entries.join(QLatin1Char('|'));
+      menu->close();
+    });
+  };
+  RunDialog(
+      [&](cMenuDisplay* dialog) {
+        SelectLayers(dialog, {1});
+        readMenu();
+        dialog->ShowContextMenu(QPoint(10, 10));
+        SelectLayers(dialog, {1, 16});
+        readMenu();
+        dialog->ShowContextMenu(QPoint(10, 10));
+      },
+      false);
+  EXPECT_EQ(menus, QStringList({"Show Layers|Hide Layers|-|Properties|-|Delete", "Show Layers|Hide Layers|-|Delete"}));
 }
 
 }  // namespace DisplayTest
