@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -327,6 +329,97 @@ TEST(SignalCommandProcess, AConsoleRunWritesTheSignal)
   }
   EXPECT_EQ(references, 3);
   EXPECT_EQ(airwires, 2);
+}
+
+} // namespace SignalCommandTest
+
+namespace SignalCommandTest {
+
+TEST_F(SignalCommand, ClickingAPadOfAnotherSignalAsksAndCancelLeavesNothing)
+{
+  cModalDriver driver;
+  driver.Queue([](QWidget* modal) {
+    auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    QStringList rows;
+    for (int row = 0; row < dialog->GetNameList()->count(); ++row)
+      rows << dialog->GetNameList()->item(row)->text();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("GND"), QStringLiteral("VCC")}));
+    ASSERT_NE(dialog->GetClassButtons(), nullptr) << "GND and VCC are of different classes";
+    dialog->GetCancelButton()->click();
+  });
+  Type(QStringLiteral("SIGNAL GND"));
+  Click(9.05, 30);
+  Click(10.95, 20);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(Board()->FindSignal(QStringLiteral("GND")), nullptr);
+  EXPECT_EQ(Written(), before);
+  EXPECT_EQ(window->GetCurrentCommand(), nullptr) << "the refusal ends the command";
+}
+
+} // namespace SignalCommandTest
+
+namespace SignalCommandTest {
+
+// Joining into a hierarchical name of the partner schematic: the board of the checks'
+// pair, whose schematic places the module DIV as M1 and M2.
+TEST_F(SignalCommand, HierarchicalNamesOfThePartnerSchematic)
+{
+  const struct {
+    const char* what;
+    bool loose;
+    const char* names;
+    bool forced;
+    int answer;
+    bool joined;
+    const char* message;
+  } cases[] = {
+      {"a board signal joins after OK", true, "LOOSE M1:OUT", false, mbOk, true,
+       "OK to add signal(s) to hierarchical signal 'M1:OUT' ?"},
+      {"Cancel refuses", true, "LOOSE M1:OUT", false, mbCancel, false,
+       "OK to add signal(s) to hierarchical signal 'M1:OUT' ?"},
+      {"a missing partner of a hierarchical name", false, "LOOSE M1:OUT", false, mbOk, false,
+       "Can't backannotate this operation.\n\nPlease do this in the schematic!"},
+      {"forced with the hierarchical name not first", true, "LOOSE M1:OUT", true, mbOk, false, nullptr},
+      {"two schematic nets", true, "SIG OUT", false, mbOk, false,
+       "Can't backannotate this operation.\n\nPlease do this in the schematic!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseEditorWindowsAndPanel();
+    const QString pair = home.filePath(QStringLiteral("pair.brd"));
+    ASSERT_TRUE(WriteFileBytes(pair, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.brd"))));
+    ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("pair.sch")),
+                               ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.sch"))));
+    window = OpenFileEditorWindow(pair);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(OpenFileEditorWindow(home.filePath(QStringLiteral("pair.sch"))), nullptr);
+    oDrawing* drawing = window->GetDrawing();
+    if (c.loose) {
+      auto* loose = new oSignal(Board());
+      loose->SetName(QStringLiteral("LOOSE"));
+      auto* wire = new oWire(loose);
+      wire->Set(0, 0, kMm, 0, 25400, 1, 0);
+      loose->Insert(wire);
+      Board()->Insert(loose);
+    }
+    before = Written();
+    answers.Clear();
+    answers.Answer(c.answer);
+    QString name = QStringLiteral("LOOSE");
+    drawing->BeginUndoStep(QStringLiteral("Name"));
+    const bool joined = ConnectSignals(Board(), QString::fromLatin1(c.names), name, c.forced);
+    drawing->EndUndoStep();
+    EXPECT_EQ(joined, c.joined);
+    EXPECT_EQ(answers.Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+    if (c.joined) {
+      EXPECT_EQ(name, QStringLiteral("M1:OUT"));
+      EXPECT_EQ(Board()->FindSignal(QStringLiteral("LOOSE")), nullptr);
+      EXPECT_NE(Board()->FindSignal(QStringLiteral("M1:OUT")), nullptr);
+    } else {
+      EXPECT_EQ(Written(), before);
+    }
+  }
 }
 
 } // namespace SignalCommandTest
