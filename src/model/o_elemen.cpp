@@ -1058,13 +1058,17 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
 {
   reader.GetVariantNamesOfPart().clear();
   auto* element = new oElement(board);
-  QXmlStreamAttributes attributes = reader.attributes();
+  const QXmlStreamAttributes attributes = reader.attributes();
   cLibraryRef reference;
-  const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"));
+  cLibraryRef::cTakenAttributes libraryAttributes;
+  const bool hasLibrary =
+      cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"), libraryAttributes);
   // The overrides wait until the package is bound, which would take them for a local edit.
   QString packageName, package3dUrn, override3dUrn, overrideUrn, groupRefs;
   bool smashed = false;
   for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
+    if (libraryAttributes.Contains(i))
+      continue;
     const QString name = attributes.at(i).qualifiedName().toString();
     const QString value = attributes.at(i).value().toString();
     bool valid = true;

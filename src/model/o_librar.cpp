@@ -23,6 +23,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace LibraryDetail {
@@ -100,26 +101,44 @@ bool cLibraryRef::operator==(const cLibraryRef& other) const
 bool cLibraryRef::ReadXmlAttributes(cXmlReadContext& reader, QXmlStreamAttributes& attributes, cLibraryRef& reference,
                                     const QString& prefix)
 {
-  const QString nameAttribute = prefix.isEmpty() ? QStringLiteral("name") : prefix;
-  const QString urnAttribute = prefix.isEmpty() ? QStringLiteral("urn") : prefix + QStringLiteral("_urn");
-  auto find = [&](const QString& attribute) {
-    for (int i = 0; i < attributes.size(); ++i)
-      if (attributes[i].name() == attribute)
-        return i;
-    return -1;
+  cTakenAttributes taken;
+  if (!ReadXmlAttributes(reader, attributes, reference, prefix, taken))
+    return false;
+  // The later entry first, so that the earlier keeps its index.
+  for (const int index : {std::max(taken.name, taken.urn), std::min(taken.name, taken.urn)})
+    if (index >= 0)
+      attributes.remove(index);
+  return true;
+}
+
+bool cLibraryRef::ReadXmlAttributes(cXmlReadContext& reader, const QXmlStreamAttributes& attributes,
+                                    cLibraryRef& reference, const QString& prefix, cTakenAttributes& taken)
+{
+  taken = cTakenAttributes();
+  const QLatin1String urnSuffix("_urn");
+  const auto isName = [&](const QStringRef& name) {
+    return prefix.isEmpty() ? name == QLatin1String("name") : name == prefix;
   };
-  const int nameIndex = find(nameAttribute);
-  if (nameIndex < 0) {
+  const auto isUrn = [&](const QStringRef& name) {
+    return prefix.isEmpty() ? name == QLatin1String("urn")
+                            : name.size() == prefix.size() + urnSuffix.size() && name.startsWith(prefix) &&
+                                  name.endsWith(urnSuffix);
+  };
+  for (int i = 0; i < attributes.size(); ++i) {
+    const QStringRef name = attributes.at(i).name();
+    if (taken.name < 0 && isName(name))
+      taken.name = i;
+    else if (taken.urn < 0 && isUrn(name))
+      taken.urn = i;
+  }
+  if (taken.name < 0) {
+    taken.urn = -1;
     if (!prefix.isEmpty())
       reader.WarnXmlMissingAttribute(prefix);
     return false;
   }
-  reference.name = attributes[nameIndex].value().toString();
-  attributes.remove(nameIndex);
-  const int urnIndex = find(urnAttribute);
-  reference.urn = urnIndex < 0 ? QString("") : attributes[urnIndex].value().toString();
-  if (urnIndex >= 0)
-    attributes.remove(urnIndex);
+  reference.name = attributes.at(taken.name).value().toString();
+  reference.urn = taken.urn < 0 ? QString("") : attributes.at(taken.urn).value().toString();
   return true;
 }
 

@@ -38,6 +38,16 @@ public:
   // non-empty prefix reports as a missing attribute.
   static bool ReadXmlAttributes(cXmlReadContext& reader, QXmlStreamAttributes& attributes, cLibraryRef& reference,
                                 const QString& prefix);
+  // Where in the list the reference's attributes stand, -1 for one that is absent.
+  struct cTakenAttributes {
+    int name = -1;
+    int urn = -1;
+    bool Contains(int index) const { return index >= 0 && (index == name || index == urn); }
+  };
+  // The same, leaving the list as it is and telling which entries it took: a reader
+  // that only skips them saves copying the list for every element of a board.
+  static bool ReadXmlAttributes(cXmlReadContext& reader, const QXmlStreamAttributes& attributes,
+                                cLibraryRef& reference, const QString& prefix, cTakenAttributes& taken);
   // The name attribute (the given name in place of the reference's when one is given)
   // and, unless suppressed, the URN attribute when there is a URN.
   QString WriteXmlAttributes(const QString& prefix, bool suppressUrn, const QString& writtenName = QString()) const;

@@ -852,14 +852,18 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
 {
   auto* part = new oPart(owner);
   reader.GetVariantNamesOfPart().clear();
-  QXmlStreamAttributes attributes = reader.attributes();
+  const QXmlStreamAttributes attributes = reader.attributes();
   cLibraryRef reference;
-  const bool hasLibrary = cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"));
+  cLibraryRef::cTakenAttributes libraryAttributes;
+  const bool hasLibrary =
+      cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library"), libraryAttributes);
   const cXmlFileVersion version = reader.GetFileVersion();
   const int nameMode = GetRoundedMajorVersion(version.major, version.minor) >= 7 ? 1 : 0;
   QString deviceSetName, deviceName, package3dUrn, overridePackage3dUrn, overridePackageUrn;
   bool locallyModified = false;
   for (int i = attributes.size() - 1; i >= 0 && !reader.hasError(); --i) {
+    if (libraryAttributes.Contains(i))
+      continue;
     const QString attribute = attributes.at(i).qualifiedName().toString();
     const QString value = attributes.at(i).value().toString();
     QString text;

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -261,6 +262,54 @@ TEST(LibraryReference, ReadingTakesItsAttributesOutOfTheList)
   EXPECT_FALSE(cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QStringLiteral("library")));
   EXPECT_EQ(reference.GetName(), QStringLiteral("rcl"));
   EXPECT_EQ(reader.GetWarnings(), QStringList{QStringLiteral("line 1: missing attribute 'library' in tag <part>")});
+}
+
+// The reader of elements and parts leaves the list alone and skips what the reference
+// took: the indices must name exactly the reference's two attributes, wherever they stand.
+TEST(LibraryReference, ReadingInPlaceTellsWhichAttributesItTook)
+{
+  const struct {
+    const char* tag;
+    const char* prefix;
+    bool named;
+    const char* name;
+    const char* urn;
+    QStringList left;
+  } cases[] = {
+      {"<e name=\"R1\" library=\"rcl\" library_urn=\"urn:x:l:1\" value=\"1k\"/>", "library", true, "rcl",
+       "urn:x:l:1", {"name", "value"}},
+      {"<e library_urn=\"urn:x:l:2\" x=\"1\" library=\"rcl\"/>", "library", true, "rcl", "urn:x:l:2", {"x"}},
+      {"<e library=\"rcl\"/>", "library", true, "rcl", "", {}},
+      {"<e library=\"a\" libraryXurn=\"v\" xlibrary_urn=\"w\" library_ur=\"z\"/>", "library", true, "a", "",
+       {"libraryXurn", "xlibrary_urn", "library_ur"}},
+      {"<library name=\"a\" urn=\"u\" library=\"x\"/>", "", true, "a", "u", {"library"}},
+      {"<e library_urn=\"urn:x:l:3\" name=\"R1\"/>", "library", false, "", "", {"library_urn", "name"}},
+  };
+  for (const auto& c : cases) {
+    cXmlReadContext reader(QString::fromLatin1(c.tag));
+    reader.readNextStartElement();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    cLibraryRef reference;
+    cLibraryRef::cTakenAttributes taken;
+    EXPECT_EQ(cLibraryRef::ReadXmlAttributes(reader, attributes, reference, QLatin1String(c.prefix), taken), c.named)
+        << c.tag;
+    EXPECT_EQ(attributes.size(), reader.attributes().size()) << c.tag;
+    QStringList left;
+    for (int i = 0; i < attributes.size(); ++i)
+      if (!taken.Contains(i))
+        left << attributes.at(i).name().toString();
+    EXPECT_EQ(left, c.left) << c.tag;
+    EXPECT_EQ(reference.GetName(), QLatin1String(c.name)) << c.tag;
+    EXPECT_EQ(reference.GetUrn(), QLatin1String(c.urn)) << c.tag;
+    // The removing form agrees with the indices.
+    QXmlStreamAttributes removed = reader.attributes();
+    cLibraryRef again;
+    cLibraryRef::ReadXmlAttributes(reader, removed, again, QLatin1String(c.prefix));
+    QStringList kept;
+    for (const QXmlStreamAttribute& attribute : removed)
+      kept << attribute.name().toString();
+    EXPECT_EQ(kept, c.left) << c.tag;
+  }
 }
 
 TEST(LibraryReference, NamePairIsTheOwnReferenceElseTheFileLocations)
