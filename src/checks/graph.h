@@ -30,9 +30,9 @@ struct tFnv1aHash {
   }
 };
 
-// Objects of one graph handed out from chunks of growing size: the addresses stay put
-// while the graph lives, and a graph of a few dozen vertices costs a few allocations
-// instead of one per vertex and edge. Freed objects are reset and used again.
+// Objects of one graph handed out from chunks of sixteen: the addresses stay put while
+// the graph lives, and a graph of a few dozen vertices costs a few allocations instead
+// of one per vertex and edge. Freed objects are reset and used again.
 template <class T>
 class tGraphPool
 {
@@ -44,9 +44,8 @@ public:
       m_free.pop_back();
       return object;
     }
-    if (m_chunks.empty() || m_used == m_chunkSize) {
-      m_chunkSize = m_chunks.empty() ? kFirstChunk : std::min<std::size_t>(m_chunkSize * 2, kLargestChunk);
-      m_chunks.push_back(std::make_unique<T[]>(m_chunkSize));
+    if (m_chunks.empty() || m_used == kChunk) {
+      m_chunks.push_back(std::make_unique<T[]>(kChunk));
       m_used = 0;
     }
     return &m_chunks.back()[m_used++];
@@ -60,17 +59,17 @@ public:
   {
     m_chunks.clear();
     m_free.clear();
-    m_used = m_chunkSize = 0;
+    m_used = 0;
   }
 
 private:
-  // A pad brings sixteen vertices and fifteen layer steps.
-  static constexpr std::size_t kFirstChunk = 16;
-  static constexpr std::size_t kLargestChunk = 1024;
+  // A pad or a through via brings sixteen vertices and fifteen layer steps, and they
+  // make most of a board's graphs: chunks of their size leave next to nothing unused,
+  // where chunks that doubled left up to half of the last one empty in every signal.
+  static constexpr std::size_t kChunk = 16;
   std::vector<std::unique_ptr<T[]>> m_chunks;
   std::vector<T*> m_free;
   std::size_t m_used = 0;
-  std::size_t m_chunkSize = 0;
 };
 
 template <class tKey, class tData, class tWeight, class tKeyHash = std::hash<tKey>>
@@ -90,18 +89,33 @@ public:
   struct cEdge {
     cGraphVertex* from = nullptr;
     cGraphVertex* to = nullptr;
-    tWeight weight{};
     tData data{};
-    std::size_t index = 0;  // place in the graph's edge list
+    tWeight weight{};
+    uint32_t index = 0;  // place in the graph's edge list
 
     tEdgeRecord Record() const { return tEdgeRecord{from->key, to->key, weight, data}; }
   };
 
   // The edges at one vertex. Most vertices have one to three, kept inside the vertex;
-  // more move to the heap. An edge from a vertex to itself is listed once.
+  // more move to the heap, whose pointer takes the place of the inner ones. An edge from
+  // a vertex to itself is listed once.
   class tEdgeList
   {
   public:
+    tEdgeList() = default;
+    tEdgeList(const tEdgeList&) = delete;
+    tEdgeList& operator=(const tEdgeList&) = delete;
+    tEdgeList(tEdgeList&& other) noexcept { TakeFrom(other); }
+    tEdgeList& operator=(tEdgeList&& other) noexcept
+    {
+      if (this != &other) {
+        Release();
+        TakeFrom(other);
+      }
+      return *this;
+    }
+    ~tEdgeList() { Release(); }
+
     cEdge* const* begin() const { return Data(); }
     cEdge* const* end() const { return Data() + m_size; }
     std::size_t size() const { return m_size; }
@@ -111,10 +125,13 @@ public:
     {
       if (m_size == m_capacity) {
         const uint32_t capacity = m_capacity * 2;
-        auto grown = std::make_unique<cEdge*[]>(capacity);
-        std::copy(begin(), end(), grown.get());
-        m_heap = std::move(grown);
+        const uint32_t size = m_size;
+        cEdge** grown = new cEdge*[capacity];
+        std::copy(begin(), end(), grown);
+        Release();
+        m_heap = grown;
         m_capacity = capacity;
+        m_size = size;
       }
       Data()[m_size++] = edge;
     }
@@ -131,10 +148,32 @@ public:
 
   private:
     static constexpr uint32_t kInline = 3;
-    cEdge** Data() { return m_heap ? m_heap.get() : m_inline; }
-    cEdge* const* Data() const { return m_heap ? m_heap.get() : m_inline; }
-    cEdge* m_inline[kInline] = {};
-    std::unique_ptr<cEdge*[]> m_heap;
+    bool OnHeap() const { return m_capacity > kInline; }
+    cEdge** Data() { return OnHeap() ? m_heap : m_inline; }
+    cEdge* const* Data() const { return OnHeap() ? m_heap : m_inline; }
+    void Release()
+    {
+      if (OnHeap())
+        delete[] m_heap;
+      m_capacity = kInline;
+      m_size = 0;
+    }
+    // Leaves the other list empty, with its inner room.
+    void TakeFrom(tEdgeList& other)
+    {
+      if (other.OnHeap())
+        m_heap = other.m_heap;
+      else
+        std::copy(other.m_inline, other.m_inline + other.m_size, m_inline);
+      m_size = other.m_size;
+      m_capacity = other.m_capacity;
+      other.m_size = 0;
+      other.m_capacity = kInline;
+    }
+    union {
+      cEdge* m_inline[kInline] = {};
+      cEdge** m_heap;
+    };
     uint32_t m_size = 0;
     uint32_t m_capacity = kInline;
   };
@@ -215,7 +254,9 @@ public:
     edge->to = to;
     edge->weight = weight;
     edge->data = data;
-    edge->index = m_edges.size();
+    edge->index = uint32_t(m_edges.size());
+    if (m_edges.empty())
+      m_edges.reserve(16);
     m_edges.push_back(edge);
     from->incident.push_back(edge);
     if (to != from)

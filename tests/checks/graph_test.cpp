@@ -304,4 +304,49 @@ TEST(Graph, ManyVerticesComeAndGo)
   EXPECT_EQ(edges, 2 * graph.EdgeCount()) << "every edge is seen from both ends";
 }
 
+TEST(Graph, AHubKeepsItsEdgesAsItsListGrowsShrinksAndIsUsedAgain)
+{
+  // A vertex holds a few edges in itself and more on the heap: every count across those
+  // steps, with edges taken out between, must leave exactly the spokes still joined.
+  const struct {
+    int spokes;
+    std::vector<int> removed;
+  } cases[] = {
+      {1, {}}, {3, {2}}, {4, {}}, {4, {1, 4}}, {7, {3, 5, 6}}, {13, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+  };
+  for (const auto& c : cases) {
+    tIntGraph graph;
+    graph.AddVertex(0, 0);
+    for (int spoke = 1; spoke <= c.spokes; ++spoke) {
+      graph.AddVertex(spoke, 0);
+      graph.AddEdge(0, spoke, uint32_t(spoke), nullptr);
+    }
+    std::set<int> joined;
+    for (int spoke = 1; spoke <= c.spokes; ++spoke)
+      joined.insert(spoke);
+    for (int spoke : c.removed) {
+      graph.RemoveEdge(spoke, 0);
+      joined.erase(spoke);
+    }
+    std::set<int> seen;
+    for (auto* vertex : graph.GetNeighbours(*graph.FindVertex(0)))
+      seen.insert(vertex->key);
+    EXPECT_EQ(seen, joined) << c.spokes << " spokes";
+    EXPECT_EQ(graph.EdgeCount(), joined.size()) << c.spokes << " spokes";
+    for (int spoke : joined) {
+      tIntGraph::tEdgeRecord record;
+      ASSERT_TRUE(graph.FindEdge(spoke, 0, record)) << spoke;
+      EXPECT_EQ(record.weight, uint32_t(spoke));
+    }
+    // The hub's place is handed out again: the new vertex starts without edges.
+    graph.RemoveVertex(0);
+    EXPECT_EQ(graph.EdgeCount(), 0u) << c.spokes << " spokes";
+    graph.AddVertex(100, 0);
+    EXPECT_EQ(graph.GetIncidentEdges(100), nullptr) << c.spokes << " spokes";
+    graph.AddEdge(100, 1, 5, nullptr);
+    ASSERT_NE(graph.GetIncidentEdges(100), nullptr);
+    EXPECT_EQ(graph.GetIncidentEdges(100)->size(), 1u) << c.spokes << " spokes";
+  }
+}
+
 }  // namespace
