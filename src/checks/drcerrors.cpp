@@ -249,7 +249,7 @@ void cDrcErrorHandler::Unlink(cDrcPolygon* finding)
 void cDrcErrorHandler::RepaintBox(const cBox& box)
 {
   if (m_window && !box.IsEmpty())
-    m_window->RepaintArea(box);
+    m_window->InvalidateBox(box, true);
 }
 
 void cDrcErrorHandler::SetArea(int32_t left, int32_t bottom, int32_t right, int32_t top)

@@ -1,4 +1,5 @@
-// WINDOW: select the visible drawing area.
+// WINDOW: select the visible drawing area. For now it fits the drawing (FIT) and zooms
+// by a factor; points, rubber bands, FLIP and named views are still refused.
 #pragma once
 
 #include "commands/commands.h"
@@ -8,4 +9,6 @@ class cCmdWindow : public cCommand
 public:
   cCmdWindow();
   eCommandState Start() override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState AfterParameters() override;
 };

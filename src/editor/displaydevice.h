@@ -142,7 +142,7 @@ public:
   void EndLayerPainters();
   void GetBufferSize(int& width, int& height) const;
   // Fills the buffer-sized rectangle at the origin with the background.
-  void BeginPaint(const QPoint& origin, QPaintDevice* device);
+  virtual void BeginPaint(const QPoint& origin, QPaintDevice* device);
   // Lays the layer buffers onto the target in the drawing's layer order: the
   // palette's colours and alphas, or all opaque, or all black. With dim, every layer
   // but the current one and its companions shows in the dim colour, faint, and those

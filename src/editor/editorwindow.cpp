@@ -56,14 +56,15 @@ using namespace EditorWindowDetail;
 
 cEditorWindow::cEditorWindow(int kind) : cBaseWindow(kind, QIcon(), 0)
 {
-  m_canvas.SetEditorWindow(this);
-  m_canvas.SetDisplayDevice(&m_canvasDevice);
   auto* centre = new QWidget(this);
   auto* layout = new QVBoxLayout(centre);
   layout->setContentsMargins(0, 0, 0, 0);
   m_commandLineBar = new cCommandLineBar(centre);
   layout->addWidget(m_commandLineBar);
-  layout->addStretch(1);
+  m_canvas = new cDrawWindow(centre);
+  m_canvas->SetEditorWindow(this);
+  layout->addWidget(m_canvas, 1);
+  connect(m_canvas, &cDrawWindow::MouseEvent, this, &cEditorWindow::slotMouseEvent);
   setCentralWidget(centre);
   m_statusLabel = new QLabel(this);
   m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
@@ -78,7 +79,7 @@ cEditorWindow::cEditorWindow(int kind) : cBaseWindow(kind, QIcon(), 0)
 void cEditorWindow::ReadGroupAnnotationMode()
 {
   if (GetWindowKind() == wkSchematic)
-    m_canvas.SetGroupAnnotationMode(KelvoRc.GetInt(QStringLiteral("Sch.GroupAnnotations"), 1, false));
+    m_canvas->SetGroupAnnotationMode(KelvoRc.GetInt(QStringLiteral("Sch.GroupAnnotations"), 1, false));
 }
 
 cEditorWindow::~cEditorWindow()
@@ -97,7 +98,7 @@ cEditorWindow::~cEditorWindow()
       manager->RemoveObserver(m_partObserver.get());
     m_partObserver.reset();
   }
-  m_canvas.SetDrawing(nullptr);
+  m_canvas->SetDrawing(nullptr);
   // The panels go with the window; they must not reach the drawing on their way.
   if (oDrawing* drawing = GetDrawing())
     for (int i = drawing->GetViewCount() - 1; i >= 0; --i)
@@ -114,7 +115,7 @@ oDrawing* cEditorWindow::GetDrawing() const
 
 void cEditorWindow::EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second)
 {
-  const oDrawing* drawing = m_canvas.GetDrawing();
+  const oDrawing* drawing = m_canvas->GetDrawing();
   const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
   // The findings follow the sheets they lie on, when they are this schematic's.
   cErcErrorHandler& findings = cErcErrorHandler::Instance();
@@ -138,7 +139,7 @@ bool cEditorWindow::EditSheet(const cSheetID& sheetID)
     return false;
   if (drawing->GetCurrentSheet() != sheet) {
     drawing->SetCurrentObject(sheet);
-    m_canvas.InvalidateAll(false);
+    m_canvas->InvalidateAll(false);
     EmitSheetOrganisation(SheetShown, sheetID, sheetID);
   }
   return true;
@@ -165,9 +166,9 @@ void cEditorWindow::slotShowErrorWindow(cCommand::eShowErrorWindow show)
   }
   if (!m_errorsWindow && show > 0) {
     if (show == cCommand::sewErc)
-      m_errorsWindow = new cMenuErcErrors(&m_canvas);
+      m_errorsWindow = new cMenuErcErrors(m_canvas);
     else
-      m_errorsWindow = new cMenuDrcErrors(&m_canvas);
+      m_errorsWindow = new cMenuDrcErrors(m_canvas);
   }
   if (!m_errorsWindow)
     return;
@@ -200,18 +201,18 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   oDrawing* previous = GetDrawing();
   oDrawing* drawing = document ? document->GetDrawing() : nullptr;
   if (drawing != previous)
-    m_canvas.SetDrawing(nullptr);
+    m_canvas->SetDrawing(nullptr);
   m_document = document;
   if (!drawing || drawing == previous)
     return;
-  m_canvas.SetDrawing(drawing);
+  m_canvas->SetDrawing(drawing);
   // The user may have asked for the vector font since the canvas was made.
-  m_canvasDevice.ReadInterfaceSettings();
+  m_canvas->ReadInterfaceSettings();
   setWindowFilePath(drawing->GetFilePath());
   UpdateTitle();
   // Boards and footprints have their own palette; the other drawings share one.
   const bool layout = drawing->IsBoardContext();
-  m_canvasDevice.SetPaletteType(KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
+  m_canvas->SetPaletteType(KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
                                                layout ? 0 : 1, true));
   if (cObserverManager* observers = drawing->GetObserverManager()) {
     observers->enabled = true;
@@ -327,7 +328,7 @@ void cEditorWindow::RefreshCommandControls()
   // A script that runs commands keeps the controls still until it ends.
   if (IsScriptRunning())
     return;
-  m_canvas.GetUndoHandler().UpdateUndoState(1);
+  m_canvas->GetUndoHandler().UpdateUndoState(1);
   UpdateStatusLine();
 }
 
@@ -377,6 +378,14 @@ void cEditorWindow::slotCommandPrepend(const QString& text)
     m_activationScheduled = true;
     QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
   }
+}
+
+void cEditorWindow::slotMouseEvent(cEvent* entry)
+{
+  if (!entry)
+    return;
+  QueueCommand(m_queue, entry, false);
+  ProcessEvents();
 }
 
 void cEditorWindow::slotActivate()
@@ -611,7 +620,7 @@ void cEditorWindow::EndCommand(bool all)
       outer->RestorePrompt();
     }
     emit CommandChanged(m_command ? Events(m_command->GetCode()) : evEndOfCommand);
-    m_canvas.GetUndoHandler().UpdateUndoState(1);
+    m_canvas->GetUndoHandler().UpdateUndoState(1);
   } while (all && m_command);
   --m_endCommandDepth;
 }
@@ -692,7 +701,7 @@ bool cEditorWindow::ReadScriptLine(cEvent* entry)
 
 void cEditorWindow::FinishScript()
 {
-  m_canvas.GetUndoHandler().UpdateUndoState(1);
+  m_canvas->GetUndoHandler().UpdateUndoState(1);
   ReportActivityProgress(0, 0);
   PerformShowActivity(QStringLiteral(""));
 }

@@ -50,7 +50,7 @@ public:
   const ManagedRef& GetDocument() const { return m_document; }
   oDrawing* GetDrawing() const;
 
-  cDrawWindow* GetDrawWindow() { return &m_canvas; }
+  cDrawWindow* GetDrawWindow() { return m_canvas; }
 
   // ---- Panels and controls
   // The document panel docked here under that name; null when the window has none.
@@ -135,6 +135,8 @@ public slots:
   // Command text ahead of the queued entries.
   void slotCommandPrepend(const QString& text);
   void slotActivate();
+  // A mouse entry of the canvas joins the queue, which is then worked off.
+  void slotMouseEvent(cEvent* entry);
   void slotParameterChanged();
   // The mark or the grid changed: what the window shows relative to them is refreshed.
   void slotGridChanged();
@@ -185,8 +187,7 @@ private:
 
   ManagedRef m_document;
   bool m_panelsCreated = false;
-  cDisplayDevice m_canvasDevice;
-  cDrawWindow m_canvas;
+  cDrawWindow* m_canvas = nullptr;
   CommandQueue m_queue;
   cCommand* m_command = nullptr;
   int m_queueDepth = 0;

@@ -906,7 +906,7 @@ void oDrawing::Redraw(const cTransformation& transformation, cDrawWindow* window
 void RepaintWindowArea(cDrawWindow* window, const cBox& area)
 {
   if (window)
-    window->RepaintArea(area);
+    window->InvalidateBox(area, true);
 }
 
 bool oDrawing::IsNetClassInUse(int netClass) const

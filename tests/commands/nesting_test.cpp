@@ -311,6 +311,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
+    // WINDOW fits and zooms.
+    if (code == cmdWindow)
+      continue;
     if (code == cmdCircle || code == cmdRect || code == cmdSpline || code == cmdFrame || code == cmdDimension)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);

@@ -316,10 +316,12 @@ TEST(SmdBox, WidenedByTheLabelOnlyOnAnOrdinaryCanvas)
     tRecordingDevice device;
     device.mode = c.mode;
     device.unitsPerPixel = c.unitsPerPixel;
+    // A canvas is always a display device: without one the drawing is in no window.
     cDrawWindow window;
-    window.SetDrawing(&pads.drawing);
-    if (c.canvas)
+    if (c.canvas) {
+      window.SetDrawing(&pads.drawing);
       window.SetDisplayDevice(&device);
+    }
     EXPECT_EQ(smd->GetBoundingBox(), c.expected);
     EXPECT_EQ(smd->GetExtent().left, 1000000 - (c.rotation ? c.dy : c.dx) / 2); // the extent never grows
     window.SetDrawing(nullptr);

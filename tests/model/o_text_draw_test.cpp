@@ -365,7 +365,7 @@ TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
       {"stored font", false, true, 0, 0, tfFixed},
       {"drawing forces the vector font", true, false, 0, 0, tfVector},
       {"canvas on the user's request", false, true, 0, 1, tfVector},
-      {"user's request without a canvas", false, false, 0, 1, tfFixed},
+      {"user's request in no window", false, false, 0, 1, tfFixed},
       {"canvas plotting", false, true, 3, 0, tfVector},
       {"canvas in another mode", false, true, 1, 0, tfFixed},
       {"request after the canvas was made", false, true, 0, 1, tfFixed, true, false},
@@ -386,10 +386,12 @@ TEST(TextDraw, TheCanvasOrTheDrawingCanAskForTheVectorFont)
       if (c.told)
         canvas.ReadInterfaceSettings();
     }
+    // A canvas is always a display device: without one the drawing is in no window.
     cDrawWindow window;
-    window.SetDrawing(&texts.drawing);
-    if (c.canvas)
+    if (c.canvas) {
+      window.SetDrawing(&texts.drawing);
       window.SetDisplayDevice(&canvas);
+    }
     EXPECT_EQ(text->GetEffectiveFont(true), c.expected);
     EXPECT_EQ(text->GetEffectiveFont(false), tfFixed);
     // The text is drawn, and decomposed, in the font it shows.

@@ -484,7 +484,7 @@ TEST(WireBoundingBox, RoomForTrackNamesOnTheScreen)
       {"nearly horizontal", true, true, 0, 40000, 349, 1000, true},
       {"diagonal", true, true, 0, 40000, 40000, 1000, false},
       {"option off", false, true, 0, 40000, 0, 1000, false},
-      {"no display device", true, false, 0, 40000, 0, 1000, false},
+      {"drawing in no window", true, false, 0, 40000, 0, 1000, false},
       {"plot mode", true, true, 3, 40000, 0, 1000, false},
       {"narrow", true, true, 0, 40000, 0, 900, false},
   };
@@ -495,9 +495,11 @@ TEST(WireBoundingBox, RoomForTrackNamesOnTheScreen)
     cDrawWindow window;
     tWireScreen device;
     device.mode = c.mode;
-    window.SetDrawing(&setup.drawing);
-    if (c.withDevice)
+    // A canvas is always a display device: without one the drawing is in no window.
+    if (c.withDevice) {
+      window.SetDrawing(&setup.drawing);
       window.SetDisplayDevice(&device);
+    }
     cBox expected = wire->GetExtent();
     if (c.grown)
       expected.Inflate(c.width * 15 / 100);

@@ -1,0 +1,663 @@
+// The canvas as a widget: its view, zoom and scroll bars, what it paints, and how it
+// turns the mouse into queue entries. The canvas is never shown; it gets a fixed
+// surface size, and synthetic events go to its surface.
+#include "commands/commands.h"
+#include "cstools.h"
+#include "editor/drawwindow.h"
+#include "editor/palettes.h"
+#include "geometry/units.h"
+#include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_boardshape.h"
+#include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/o_group.h"
+#include "model/o_wire.h"
+#include "optionvariables.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+
+#include "../model/board_file.h"
+#include "../model/recording_device.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace DrawCanvasTest {
+
+constexpr int32_t OneMm = 320000;
+
+// The board fixture of the model tests, shown on a canvas of the size given.
+struct tCanvasBoard {
+  cMessageAnswers answers;
+  BoardFileTest::tLoadedBoard loaded;
+  cDrawWindow canvas;
+  std::vector<std::unique_ptr<cEvent>> entries;
+
+  explicit tCanvasBoard(int width = 800, int height = 600)
+  {
+    QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    loaded = BoardFileTest::LoadBoard(QString::fromUtf8(file.readAll()));
+    EXPECT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    canvas.SetSurfaceSize(width, height);
+    canvas.SetDrawing(loaded.drawing.get());
+    QObject::connect(&canvas, &cDrawWindow::MouseEvent, [this](cEvent* entry) { entries.emplace_back(entry); });
+  }
+  ~tCanvasBoard() { canvas.SetDrawing(nullptr); }
+
+  oDrawing& Drawing() { return *loaded.drawing; }
+  QWidget* Surface() { return canvas.GetSurface(); }
+  int32_t HalfWidth()
+  {
+    int32_t x1, x2, y1, y2;
+    canvas.GetViewArea(x1, x2, y1, y2);
+    return int32_t((int64_t(x2) - x1) / 2);
+  }
+  tPoint Centre()
+  {
+    int32_t x1, x2, y1, y2;
+    canvas.GetViewArea(x1, x2, y1, y2);
+    return tPoint(int32_t((int64_t(x1) + x2) / 2), int32_t((int64_t(y1) + y2) / 2));
+  }
+  // The surface pixel of a drawing point.
+  QPoint SurfacePixel(int32_t x, int32_t y)
+  {
+    return QPoint(RoundToInt(canvas.WorldToPixelX(x)) - canvas.GetHorizontalPosition(),
+                  RoundToInt(canvas.WorldToPixelY(y)) - canvas.GetVerticalPosition());
+  }
+  tPoint DrawingPoint(const QPoint& surface)
+  {
+    return tPoint(canvas.PixelToWorldX(surface.x() + canvas.GetHorizontalPosition()),
+                  canvas.PixelToWorldY(surface.y() + canvas.GetVerticalPosition()));
+  }
+  void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const QPoint& at,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(Surface()->mapToGlobal(at)), button, buttons,
+                      modifiers);
+    QApplication::sendEvent(Surface(), &event);
+  }
+  void Wheel(const QPoint& at, int delta)
+  {
+    QWheelEvent event(QPointF(at), QPointF(Surface()->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Qt hands synthetic wheel events to no parent: straight to the canvas, whose
+    // surface lies at its top-left corner.
+    QApplication::sendEvent(&canvas, &event);
+  }
+  std::vector<QEvent::Type> EntryTypes() const
+  {
+    std::vector<QEvent::Type> types;
+    for (const auto& entry : entries)
+      types.push_back(entry->GetMouseEvent()->type());
+    return types;
+  }
+};
+
+// A board of 50 by 30 mm with a cut-out of 4 by 4 mm around (12, 22), or without
+// any outline.
+struct tOutlinedBoard {
+  cMessageAnswers answers;
+  oDrawing drawing;
+  explicit tOutlinedBoard(bool outline)
+  {
+    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+    if (!outline)
+      return;
+    const auto rectangle = [this](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+      const tPoint corners[] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+      for (int i = 0; i < 4; ++i) {
+        oWire* wire = new oWire();
+        const tPoint a = corners[i], b = corners[(i + 1) % 4];
+        wire->Set(a.x, a.y, b.x, b.y, 0, 20, 0);
+        drawing.GetBoard()->Add(wire);
+      }
+    };
+    rectangle(0, 0, 50 * OneMm, 30 * OneMm);
+    rectangle(10 * OneMm, 20 * OneMm, 14 * OneMm, 24 * OneMm);
+  }
+};
+
+QByteArray Hash(const QImage& image)
+{
+  return QCryptographicHash::hash(
+    QByteArray(reinterpret_cast<const char*>(image.constBits()), int(image.sizeInBytes())),
+    QCryptographicHash::Sha1);
+}
+
+// An object without extent at one point, like a hole of no size.
+class tPointObject : public oAnyPseudo
+{
+public:
+  tPointObject(int32_t x, int32_t y) : m_x(x), m_y(y) {}
+  void GetCenter(int32_t& x, int32_t& y) const override
+  {
+    x = m_x;
+    y = m_y;
+  }
+
+private:
+  int32_t m_x, m_y;
+};
+
+} // namespace DrawCanvasTest
+
+using namespace DrawCanvasTest;
+
+TEST(CanvasView, ZoomLimitsCentreClampAndFits)
+{
+  cScopedSetting limit("Interface.LimitZoomFactor", "1");
+  // The zoom limit keeps 1 mm across the wider side; the other side follows the
+  // surface's proportions.
+  {
+    tCanvasBoard board(800, 600);
+    board.canvas.SetViewSize(10, 10);
+    int32_t x1, x2, y1, y2;
+    board.canvas.GetViewArea(x1, x2, y1, y2);
+    EXPECT_EQ(x2 - board.Centre().x, 160000);
+    EXPECT_EQ(y2 - board.Centre().y, 10);
+    int32_t left, right, bottom, top;
+    board.canvas.GetViewRect(left, right, bottom, top);
+    EXPECT_GE(right - left, 320000) << "at least 1 mm across";
+    EXPECT_NEAR(double(top - bottom) / (right - left), 600.0 / 800.0, 0.01) << "the height follows the width";
+  }
+  // The centre is clamped to the drawing area and told.
+  {
+    tCanvasBoard board;
+    std::vector<int> told;
+    QObject::connect(&board.canvas, &cDrawWindow::ViewChanged,
+                     [&told](int x1, int y1, int x2, int y2) { told = {x1, y1, x2, y2}; });
+    board.canvas.SetViewCenter(-700000000, 0);
+    EXPECT_EQ(board.Centre().x, -640000000);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ((int64_t(told[0]) + told[2]) / 2, -640000000);
+  }
+  // A drawing without anything to show fits one square inch with a fiftieth around it.
+  {
+    cDrawWindow canvas;
+    oDrawing empty;
+    canvas.SetSurfaceSize(400, 400);
+    canvas.SetDrawing(&empty);
+    canvas.FitDrawing(false);
+    EXPECT_EQ(canvas.GetExtents(), cBox(-162560, -162560, 8128000 + 162560, 8128000 + 162560));
+    canvas.SetDrawing(nullptr);
+  }
+}
+
+TEST(CanvasView, FitZoomToObjectsAndPanning)
+{
+  tCanvasBoard board(800, 600);
+  // The first fit with keepView fits, since the view is still the initial one; a
+  // second one keeps what was chosen since.
+  board.canvas.FitDrawing(true);
+  const tPoint fitted = board.Centre();
+  const cBox outline = board.Drawing().GetBoard()->GetBoundingBox();
+  EXPECT_EQ(fitted, tPoint(outline.GetCenterX(), outline.GetCenterY()));
+  board.canvas.SetViewCenter(1000000, 1000000);
+  board.canvas.FitDrawing(true);
+  EXPECT_EQ(board.Centre(), tPoint(1000000, 1000000));
+  board.canvas.FitDrawing(false);
+  EXPECT_EQ(board.Centre(), fitted);
+
+  struct Case {
+    const char* what;
+    double fraction;
+    double used;
+  } cases[] = {
+    {"half", 0.5, 0.5},
+    {"more than the view", 1.5, 0.97},
+    {"none", 0, 0.97},
+    {"negative", -2, 0.97},
+  };
+  // Without the room for track names the wire's box does not follow the zoom.
+  TestObjects::tScopedValue<bool> names(OptionVariables.signalNamesOnTraces, false);
+  oWire* wire = new oWire();
+  wire->Set(0, 0, 20 * OneMm, 0, OneMm / 2, 1, 0);
+  board.Drawing().GetBoard()->Add(wire);
+  const cBox box = wire->GetBoundingBox();
+  for (const Case& c : cases) {
+    board.canvas.ZoomToObjects(wire, c.fraction);
+    EXPECT_EQ(board.HalfWidth(), RoundToInt((double(box.right) - box.left) / (c.used * 2))) << c.what;
+    EXPECT_EQ(board.Centre(), tPoint(box.GetCenterX(), box.GetCenterY())) << c.what;
+  }
+  // Nothing to contribute keeps the view rather than zooming to the origin.
+  oAnyPseudo emptyGroup;
+  const tPoint before = board.Centre();
+  const int32_t halfWidth = board.HalfWidth();
+  board.canvas.ZoomToObjects(&emptyGroup, 0.5);
+  EXPECT_EQ(board.Centre(), before);
+  EXPECT_EQ(board.HalfWidth(), halfWidth);
+
+  // Panning: a point well inside the extents scrolls the view there; one near the
+  // edge recentres on it.
+  board.canvas.FitDrawing(false);
+  board.canvas.ZoomBy(4);
+  board.canvas.Redraw(true);
+  const cBox extents = board.canvas.GetExtents();
+  const tPoint inside(extents.GetCenterX() + 2 * OneMm, extents.GetCenterY() + OneMm);
+  const int hBefore = board.canvas.GetHorizontalPosition();
+  board.canvas.PanTo(inside.x, inside.y);
+  EXPECT_NE(board.canvas.GetHorizontalPosition(), hBefore) << "scrolled";
+  EXPECT_NEAR(board.Centre().x, inside.x, board.canvas.PixelsToLength(3));
+  EXPECT_NEAR(board.Centre().y, inside.y, board.canvas.PixelsToLength(3));
+  const tPoint edge(extents.left + OneMm / 10, extents.bottom + OneMm / 10);
+  board.canvas.PanTo(edge.x, edge.y);
+  EXPECT_EQ(board.Centre(), edge) << "recentred";
+}
+
+TEST(CanvasView, CollapsedSurfaceKeepsTheView)
+{
+  struct Case {
+    int width, height;
+  } cases[] = {{0, 300}, {400, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    tCanvasBoard board(400, 300);
+    board.canvas.FitDrawing(false);
+    int32_t left, right, bottom, top;
+    board.canvas.GetViewRect(left, right, bottom, top);
+    const double scale = board.canvas.GetXScale();
+    board.canvas.SetSurfaceSize(c.width, c.height);
+    board.canvas.Redraw(true);
+    EXPECT_EQ(board.canvas.GetXScale(), scale) << c.width << "x" << c.height << ": no new mapping";
+    EXPECT_TRUE(std::isfinite(board.canvas.GetYScale()));
+    int32_t x1, x2, y1, y2;
+    board.canvas.GetViewArea(x1, x2, y1, y2);
+    EXPECT_EQ(board.canvas.GetVisibleArea(), cBox(x1, y1, x2, y2)) << "the view as requested";
+  }
+}
+
+TEST(CanvasWheel, OneStepPerEventAndThePointUnderThePointerStays)
+{
+  struct Case {
+    const char* setting;
+    int delta;
+    double factor; // the half width is divided by it
+  } cases[] = {
+    {"1.2", -240, 1 / 1.2},
+    {"1.2", 120, 1.2},
+    {"-1.2", 120, 1 / 1.2},
+    {"2", 480, 2},
+  };
+  for (const Case& c : cases) {
+    cScopedSetting zoom("Interface.MouseWheelZoom", c.setting);
+    tCanvasBoard board(800, 600);
+    board.canvas.FitDrawing(false);
+    board.canvas.Redraw(true);
+    const QPoint at(600, 150);
+    const tPoint under = board.DrawingPoint(at);
+    const int32_t before = board.HalfWidth();
+    board.Wheel(at, c.delta);
+    EXPECT_NEAR(board.HalfWidth(), before / c.factor, 1) << c.setting << " " << c.delta;
+    const QPoint after = board.SurfacePixel(under.x, under.y);
+    EXPECT_LE(std::abs(after.x() - at.x()), 1) << c.setting << " " << c.delta;
+    EXPECT_LE(std::abs(after.y() - at.y()), 1) << c.setting << " " << c.delta;
+  }
+  // With 0 the wheel scrolls: a notch moves the bar by 1.2 single steps.
+  cScopedSetting zoom("Interface.MouseWheelZoom", "0");
+  tCanvasBoard board(800, 600);
+  board.canvas.FitDrawing(false);
+  board.canvas.ZoomBy(8);
+  board.canvas.Redraw(true);
+  QScrollBar* bar = board.canvas.GetVerticalBar();
+  bar->setValue((bar->minimum() + bar->maximum()) / 2);
+  const int value = bar->value(), step = bar->singleStep();
+  ASSERT_GT(step, 1);
+  const int32_t halfWidth = board.HalfWidth();
+  board.Wheel(QPoint(100, 100), -120);
+  EXPECT_EQ(bar->value(), value + 120 * step / 100);
+  EXPECT_EQ(board.HalfWidth(), halfWidth);
+}
+
+TEST(CanvasInput, MiddleButtonPansAndClicks)
+{
+  struct Case {
+    const char* what;
+    int drag;
+    std::vector<QEvent::Type> emitted;
+  } cases[] = {
+    {"drag of 30 pixels", 30, {QEvent::MouseButtonPress}},
+    {"click", 0, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}},
+  };
+  for (const Case& c : cases) {
+    tCanvasBoard board(800, 600);
+    board.canvas.FitDrawing(false);
+    board.canvas.ZoomBy(4);
+    board.canvas.Redraw(true);
+    const QPoint start(300, 300), end(300 + c.drag, 300);
+    const tPoint grabbed = board.DrawingPoint(start);
+    board.Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, start);
+    if (c.drag)
+      board.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::MiddleButton, end);
+    board.Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, end);
+    EXPECT_EQ(board.EntryTypes(), c.emitted) << c.what;
+    // The drawing moved with the pointer.
+    const QPoint now = board.SurfacePixel(grabbed.x, grabbed.y);
+    EXPECT_LE(std::abs(now.x() - end.x()), 1) << c.what;
+    EXPECT_EQ(now.y(), start.y()) << c.what;
+  }
+}
+
+TEST(CanvasInput, EntriesCarryCanvasPixels)
+{
+  tCanvasBoard board(800, 600);
+  board.canvas.FitDrawing(false);
+  board.canvas.ZoomBy(4);
+  board.canvas.Redraw(true);
+  board.canvas.GetHorizontalBar()->setValue(board.canvas.GetHorizontalBar()->value() + 37);
+  board.canvas.GetVerticalBar()->setValue(board.canvas.GetVerticalBar()->value() + 21);
+  const int h = board.canvas.GetHorizontalPosition(), v = board.canvas.GetVerticalPosition();
+  ASSERT_NE(h, 0);
+  board.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(50, 60), Qt::ShiftModifier);
+  // Back and forward buttons: the press is ignored, the release counts.
+  board.Mouse(QEvent::MouseButtonPress, Qt::BackButton, Qt::BackButton, QPoint(70, 80));
+  board.Mouse(QEvent::MouseButtonRelease, Qt::BackButton, Qt::NoButton, QPoint(70, 80));
+  ASSERT_EQ(board.entries.size(), 2u);
+  const cEvent& press = *board.entries[0];
+  EXPECT_EQ(press.code, int(evMouse));
+  EXPECT_EQ(press.x, 50 + h);
+  EXPECT_EQ(press.y, 60 + v);
+  EXPECT_EQ(press.flags, uint32_t(Qt::ShiftModifier));
+  EXPECT_EQ(press.extra, 0);
+  EXPECT_EQ(press.GetMouseEvent()->button(), Qt::LeftButton);
+  EXPECT_EQ(press.GetMouseEvent()->type(), QEvent::MouseButtonPress);
+  EXPECT_EQ(board.entries[1]->GetMouseEvent()->type(), QEvent::MouseButtonRelease);
+  EXPECT_EQ(board.entries[1]->x, 70 + h);
+
+  // A move outside the surface emits nothing but still moves the crosshair.
+  board.canvas.SetLargeCursor(true);
+  board.entries.clear();
+  board.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(200, 100));
+  EXPECT_EQ(board.entries.size(), 1u);
+  board.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(900, 100));
+  EXPECT_EQ(board.entries.size(), 1u);
+  EXPECT_EQ(board.canvas.GetCrosshairPosition(), QPoint(900, 100));
+}
+
+TEST(CanvasInput, CoordinateTextsAndTipPlacement)
+{
+  tCanvasBoard board(800, 600);
+  board.canvas.FitDrawing(false);
+  board.canvas.Redraw(true);
+  struct Case {
+    int multiple;
+    bool prefixed;
+  } cases[] = {{1, false}, {5, true}};
+  for (const Case& c : cases) {
+    oGrid& grid = board.Drawing().GetGrid();
+    grid.Set(1, c.multiple, unitMm, unitMm, 0.1, unitMm, unitMm);
+    QString coordinates, relative;
+    board.canvas.GetCoordinateTexts(300, 300, coordinates, relative, 0);
+    EXPECT_EQ(coordinates.startsWith(QStringLiteral("5x ")), c.prefixed) << coordinates.toStdString();
+    EXPECT_TRUE(coordinates.contains(QLatin1Char('('))) << coordinates.toStdString();
+    EXPECT_TRUE(relative.isEmpty()) << "no mark";
+  }
+  board.canvas.SetMark(0, 0);
+  QString coordinates, relative;
+  board.canvas.GetCoordinateTexts(300, 300, coordinates, relative, 0);
+  EXPECT_FALSE(relative.isEmpty()) << "relative to the mark";
+
+  // Near the bottom-right corner of the screen the tip goes above and to the left.
+  cTipLabel tip(QStringLiteral("Some tip text"), &board.canvas);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QPoint corner = screen.bottomRight() - QPoint(3, 3);
+  tip.PlaceTipAt(corner);
+  EXPECT_LT(tip.geometry().right(), corner.x());
+  EXPECT_LT(tip.geometry().bottom(), corner.y());
+  const QPoint middle = screen.center();
+  tip.PlaceTipAt(middle);
+  EXPECT_EQ(tip.pos(), middle + QPoint(2, 21)) << "below and right when there is room";
+  tip.close();
+}
+
+TEST(CanvasPainting, DirtyRectanglesMerge)
+{
+  struct Case {
+    const char* what;
+    std::vector<QRect> added;
+    std::vector<QRect> list;
+  } cases[] = {
+    {"contained", {QRect(0, 0, 100, 100), QRect(10, 10, 20, 20)}, {QRect(0, 0, 100, 100)}},
+    {"apart", {QRect(0, 0, 10, 10), QRect(50, 50, 10, 10)}, {QRect(0, 0, 10, 10), QRect(50, 50, 10, 10)}},
+    {"bridging two",
+     {QRect(0, 0, 10, 10), QRect(50, 0, 10, 10), QRect(5, 0, 50, 5)},
+     {QRect(0, 0, 60, 10)}},
+  };
+  for (const Case& c : cases) {
+    tCanvasBoard board(200, 200);
+    board.canvas.RenderPicture();
+    ASSERT_TRUE(board.canvas.GetDirtyList().empty());
+    for (const QRect& rect : c.added)
+      board.canvas.AddDirtyRect(rect);
+    EXPECT_EQ(board.canvas.GetDirtyList(), c.list) << c.what;
+  }
+}
+
+TEST(CanvasPainting, OverlaysLeaveTheBackBufferAlone)
+{
+  tCanvasBoard board(400, 300);
+  board.canvas.FitDrawing(false);
+  board.canvas.Redraw(true);
+  const QImage first = board.canvas.RenderPicture();
+  ASSERT_TRUE(board.canvas.GetBackBuffer());
+  const QByteArray rendered = Hash(*board.canvas.GetBackBuffer());
+  oWire* wire = new oWire();
+  wire->Set(0, 0, 10 * OneMm, 0, OneMm, 1, 0);
+  board.Drawing().GetBoard()->Add(wire);
+  board.canvas.RenderPicture();
+  const QByteArray withWire = Hash(*board.canvas.GetBackBuffer());
+  cTransformation placement;
+  for (int step = 1; step <= 3; ++step) {
+    placement.offsetX = step * 2 * OneMm;
+    placement.offsetY = step * OneMm;
+    board.canvas.SetTrackedObject(wire, placement, true);
+    EXPECT_TRUE(board.canvas.GetDirtyList().empty()) << "moving a tracked object renders nothing";
+    const QImage picture = board.canvas.RenderPicture();
+    EXPECT_EQ(Hash(*board.canvas.GetBackBuffer()), withWire);
+    EXPECT_NE(Hash(picture), withWire) << "the overlay shows in the picture";
+  }
+  Q_UNUSED(first);
+  Q_UNUSED(rendered);
+
+  // Null drops every overlay and the rubber band.
+  board.canvas.SetHighlightObject(wire, 1);
+  board.canvas.SetPseudoObject(wire, false, true, IdentityTransformation, true);
+  EXPECT_FALSE(board.canvas.GetRubberBand() == cBox(0, 0, 0, 0));
+  board.canvas.SetTrackedWire(wire, IdentityTransformation);
+  board.canvas.RemoveOverlayObject(nullptr);
+  EXPECT_EQ(board.canvas.GetTrackedObject(), nullptr);
+  EXPECT_EQ(board.canvas.GetHighlightObject(), nullptr);
+  EXPECT_EQ(board.canvas.GetPseudoObject(), nullptr);
+  EXPECT_EQ(board.canvas.GetTrackedWire(), nullptr);
+  EXPECT_TRUE(board.canvas.GetRubberBand() == cBox(0, 0, 0, 0));
+}
+
+TEST(CanvasPainting, GridShowsFromFivePixelsWithOneDotPerIntersection)
+{
+  struct Case {
+    double pixelsPerMm;
+    bool shown;
+  } cases[] = {{4.2, false}, {5.3, true}, {12.5, true}};
+  for (const Case& c : cases) {
+    cDrawWindow canvas;
+    oDrawing drawing;
+    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+    oGrid& grid = drawing.GetGrid();
+    grid.Set(1, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
+    grid.SetDisplay(true);
+    grid.SetStyle(1);
+    drawing.GetSettings().GetGridSnap().Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
+    canvas.SetSurfaceSize(302, 202);
+    canvas.SetDrawing(&drawing);
+    const int32_t halfWidth = RoundToInt(150 / c.pixelsPerMm * OneMm);
+    const int32_t halfHeight = RoundToInt(100 / c.pixelsPerMm * OneMm);
+    canvas.SetViewArea(-halfWidth, halfWidth, -halfHeight, halfHeight);
+    canvas.Redraw(true);
+    EXPECT_EQ(canvas.IsGridVisible(), c.shown) << c.pixelsPerMm;
+    const QImage picture = canvas.RenderPicture();
+    const int palette = canvas.GetPaletteType();
+    const QRgb dot = PaletteColor(palette, OptionVariables.backgrounds[palette].gridDots, false).rgb();
+    int dots = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        dots += picture.pixel(x, y) == dot;
+    if (!c.shown) {
+      EXPECT_EQ(dots, 0) << c.pixelsPerMm;
+      continue;
+    }
+    // Every whole millimetre in sight, once.
+    const auto count = [](int32_t low, int32_t high) {
+      return int(std::floor(double(high) / OneMm) - std::ceil(double(low) / OneMm)) + 1;
+    };
+    int32_t left, right, bottom, top;
+    canvas.GetViewRect(left, right, bottom, top);
+    const int columns = count(canvas.PixelToWorldX(canvas.GetHorizontalPosition()),
+                              canvas.PixelToWorldX(canvas.GetHorizontalPosition() + picture.width() - 1));
+    const int rows = count(canvas.PixelToWorldY(canvas.GetVerticalPosition() + picture.height() - 1),
+                           canvas.PixelToWorldY(canvas.GetVerticalPosition()));
+    EXPECT_NEAR(dots, columns * rows, columns + rows) << c.pixelsPerMm;
+    EXPECT_GT(dots, 0);
+    canvas.SetDrawing(nullptr);
+  }
+  // A step below one internal unit draws nothing instead of never advancing.
+  cDrawWindow canvas;
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+  drawing.GetGrid().Set(0.0001, 1, unitMic, unitMic, 0.1, unitMm, unitMm);
+  drawing.GetGrid().SetDisplay(true);
+  canvas.SetSurfaceSize(100, 100);
+  canvas.SetDrawing(&drawing);
+  OptionVariables.minGridSize = 0;
+  EXPECT_FALSE(canvas.IsGridVisible());
+  canvas.RenderPicture();
+  OptionVariables.minGridSize = 5;
+  canvas.SetDrawing(nullptr);
+}
+
+TEST(CanvasPainting, BoardOutlineAndOutsideColours)
+{
+  struct Case {
+    const char* what;
+    bool outline;
+  } cases[] = {{"board with an outline", true}, {"board without outline", false}};
+  for (const Case& c : cases) {
+    tOutlinedBoard board(c.outline);
+    cDrawWindow canvas;
+    canvas.SetSurfaceSize(400, 300);
+    canvas.SetDrawing(&board.drawing);
+    canvas.SetViewArea(-10 * OneMm, 60 * OneMm, -10 * OneMm, 40 * OneMm);
+    canvas.Redraw(true);
+    canvas.ResizeLayerBuffers(400, 300);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    canvas.BeginPaint(QPoint(0, 0), &image);
+    const int palette = canvas.GetPaletteType();
+    const QRgb background = PaletteColor(palette, 0, false).rgb();
+    const QRgb outside = PaletteColor(palette, OptionVariables.backgrounds[palette].canvas, false).rgb();
+    const auto at = [&canvas](int32_t x, int32_t y) {
+      return QPoint(RoundToInt(canvas.WorldToPixelX(x)) - canvas.GetHorizontalPosition(),
+                    RoundToInt(canvas.WorldToPixelY(y)) - canvas.GetVerticalPosition());
+    };
+    EXPECT_EQ(image.pixel(at(25 * OneMm, 15 * OneMm)), background) << c.what;
+    EXPECT_EQ(image.pixel(at(55 * OneMm, 35 * OneMm)), c.outline ? outside : background) << c.what;
+    EXPECT_EQ(image.pixel(at(12 * OneMm, 22 * OneMm)), c.outline ? outside : background) << c.what << ": the cut-out";
+    canvas.SetDrawing(nullptr);
+  }
+}
+
+TEST(CanvasPainting, PointObjectScreenRectangle)
+{
+  tCanvasBoard board(400, 300);
+  board.canvas.FitDrawing(false);
+  board.canvas.Redraw(true);
+  tPointObject point(25 * OneMm, 15 * OneMm);
+  const QRect rect = board.canvas.GetObjectScreenRect(&point);
+  EXPECT_NEAR(rect.width(), 40, 2);
+  EXPECT_NEAR(rect.height(), 40, 2);
+  const QPoint centre = board.Surface()->mapToGlobal(board.SurfacePixel(25 * OneMm, 15 * OneMm));
+  EXPECT_LE((rect.center() - centre).manhattanLength(), 2);
+}
+
+TEST(CanvasScreenshots, FittedBoardWithHighlightBandAndGrid)
+{
+  tCanvasBoard board(640, 480);
+  board.canvas.resize(640 + board.canvas.GetVerticalBar()->sizeHint().width(),
+                      480 + board.canvas.GetHorizontalBar()->sizeHint().height());
+  board.canvas.SetSurfaceSize(640, 480);
+  board.canvas.FitDrawing(false);
+  board.canvas.Redraw(true);
+  const int palette = board.canvas.GetPaletteType();
+  const QColor background = PaletteColor(palette, 0, false);
+  const QColor outside = PaletteColor(palette, OptionVariables.backgrounds[palette].canvas, false).rgb();
+  const int colourIndex = board.Drawing().GetSettings().GetLayerInfo().colour[1];
+  const auto blended = [&background](QColor colour) {
+    const double a = colour.alphaF();
+    return QColor(RoundToInt(colour.red() * a + background.red() * (1 - a)),
+                  RoundToInt(colour.green() * a + background.green() * (1 - a)),
+                  RoundToInt(colour.blue() * a + background.blue() * (1 - a)));
+  };
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+  };
+  // A point of the layer-1 wire from (9.05, 5) to (30, 5).
+  const QPoint onWire = board.SurfacePixel(20 * OneMm, 5 * OneMm);
+  const QPoint beside = board.SurfacePixel(20 * OneMm, -OneMm / 2);
+  board.Drawing().GetGrid().SetDisplay(false);
+  board.canvas.Redraw(false);
+  QImage picture = SaveScreenshot(board.Surface(), QStringLiteral("canvas-board-fitted"));
+  const QColor wireColour = blended(PaletteColor(palette, colourIndex, false));
+  EXPECT_TRUE(near(picture.pixelColor(onWire), wireColour))
+    << picture.pixelColor(onWire).name().toStdString() << " " << wireColour.name().toStdString();
+  EXPECT_NE(picture.pixelColor(beside).rgb(), wireColour.rgb());
+
+  // The same wire as the highlight object.
+  oWire* wire = nullptr;
+  for (cObjectList* list : board.Drawing().GetBoard()->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      for (cObjectList* inner : object->GetChildLists())
+        for (cObjectListIterator in(*inner); oAny* child = in.Current(); in.Next())
+          if (oWire* w = child->ToWire(); w && w->layer == 1 && w->y1 == 5 * OneMm && w->y2 == 5 * OneMm)
+            wire = w;
+  ASSERT_TRUE(wire);
+  board.canvas.SetHighlightObject(wire, 1);
+  picture = SaveScreenshot(board.Surface(), QStringLiteral("canvas-board-highlight"));
+  const QColor highlight = blended(PaletteColor(palette, colourIndex, true));
+  EXPECT_TRUE(near(picture.pixelColor(onWire), highlight))
+    << picture.pixelColor(onWire).name().toStdString() << " " << highlight.name().toStdString();
+  board.canvas.SetHighlightObject(nullptr, 0);
+
+  // A rubber band over the grid.
+  board.Drawing().GetGrid().SetDisplay(true);
+  board.canvas.SetRubberBand(5 * OneMm, 5 * OneMm, 20 * OneMm, 20 * OneMm);
+  picture = SaveScreenshot(board.Surface(), QStringLiteral("canvas-board-band-grid"));
+  const QPoint corner = board.SurfacePixel(5 * OneMm, 20 * OneMm) - QPoint(5, 5);
+  const QColor band = board.canvas.GetPaletteType() == 1 ? Qt::black : Qt::white;
+  EXPECT_EQ(picture.pixelColor(corner + QPoint(0, 20)).rgb(), band.rgb());
+
+  // Around a board with an outline the outside colour shows.
+  tOutlinedBoard outlined(true);
+  cDrawWindow canvas;
+  canvas.SetSurfaceSize(640, 480);
+  canvas.SetDrawing(&outlined.drawing);
+  canvas.FitDrawing(false);
+  canvas.ZoomBy(0.8);
+  canvas.Redraw(true);
+  picture = SaveScreenshot(canvas.GetSurface(), QStringLiteral("canvas-board-outline"));
+  EXPECT_EQ(picture.pixelColor(5, 5).rgb(), outside.rgb());
+  EXPECT_EQ(picture.pixelColor(320, 240).rgb(), background.rgb());
+  canvas.SetDrawing(nullptr);
+}
+
