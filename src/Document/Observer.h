@@ -27,6 +27,7 @@ enum : int {
   okParts = 5,
   okDrawingChange = 6,
   okRatsnest = 7,
+  okCanvasOverlays = 8,
 };
 
 class cObserver

@@ -1,5 +1,6 @@
 #include "editor/drawwindow.h"
 
+#include "Document/Observer.h"
 #include "checks/drcerrors.h"
 #include "commands/commands.h"
 #include "cstools.h"
@@ -71,6 +72,26 @@ int32_t ClampToArea(double value)
 
 using namespace DrawWindowDetail;
 
+// Hears of the objects that leave the shown drawing and of those about to be deleted,
+// so that no overlay outlives its object.
+class cOverlayObserver : public cObserver
+{
+public:
+  explicit cOverlayObserver(cDrawWindow* canvas) : cObserver(okCanvasOverlays), m_canvas(canvas) {}
+  void OnObjectAdded(oAny*) override {}
+  void OnObjectChanged(oAny*, oAny*) override {}
+  void OnObjectRemoved(oAny* object) override { m_canvas->ForgetObject(object); }
+  void ForgetObjects(const cObjects& objects) override
+  {
+    for (oAny* object : objects)
+      m_canvas->ForgetObject(object);
+    cObserver::ForgetObjects(objects);
+  }
+
+private:
+  cDrawWindow* m_canvas;
+};
+
 // ---- Surface ----
 
 cDrawWidget::cDrawWidget(cDrawWindow* canvas) : QWidget(canvas), m_canvas(canvas)
@@ -109,7 +130,8 @@ void cDrawWidget::resizeEvent(QResizeEvent* event)
 // ---- Canvas ----
 
 cDrawWindow::cDrawWindow(QWidget* parent)
-    : QWidget(parent), cDisplayDevice(IdentityTransformation), DocumentView(), m_undoHandler(this)
+    : QWidget(parent), cDisplayDevice(IdentityTransformation), DocumentView(), m_undoHandler(this),
+      m_overlayObserver(std::make_unique<cOverlayObserver>(this))
 {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QGridLayout(this);
@@ -161,9 +183,10 @@ void cDrawWindow::SetDrawing(oDrawing* drawing)
     return;
   if (m_drawing && m_drawing->GetWindow() == this)
     m_drawing->SetWindow(nullptr);
+  if (cObserverManager* observers = m_overlayObserver->GetManager())
+    observers->RemoveObserver(m_overlayObserver.get());
   // The old drawing's objects are no business of this canvas any more.
   RemoveOverlayObject(nullptr);
-  m_selectionGroup = nullptr;
   // The old drawing's observers forget what the old steps held before it goes.
   m_undoHandler.Clear(true);
   m_drawing = drawing;
@@ -171,6 +194,8 @@ void cDrawWindow::SetDrawing(oDrawing* drawing)
   m_undoHandler.SetDocumentMark(drawing ? drawing->GetRootObject() : nullptr);
   if (drawing) {
     drawing->SetWindow(this);
+    if (cObserverManager* observers = drawing->GetObserverManager())
+      observers->AddObserver(m_overlayObserver.get());
     // The table the canvas and the commands read starts as the layers say.
     drawing->RefreshLayerTable();
     m_boardSide = drawing->IsBoardContext();
@@ -894,7 +919,7 @@ void cDrawWindow::SetErrorOverlay(oAny* object)
 
 bool cDrawWindow::ShowsSelectionGroup() const
 {
-  return m_pseudoObject && m_pseudoObject == m_selectionGroup;
+  return m_pseudoObject && m_drawing && m_pseudoObject == m_drawing->GetGroup();
 }
 
 void cDrawWindow::SetMarkerRectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)
@@ -1039,8 +1064,6 @@ void cDrawWindow::ForgetObject(const oAny* object)
   }
   if (within(m_trackedObject))
     m_trackedObject = nullptr;
-  if (within(m_selectionGroup))
-    m_selectionGroup = nullptr;
   m_surface->update();
 }
 

@@ -22,10 +22,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 class cDrawWindow;
 class cEditorWindow;
+class cOverlayObserver;
 class cEvent;
 class cLayerSet;
 class oAny;
@@ -410,7 +412,8 @@ private:
   bool m_snapMarkerShown = false;
   bool m_tracking = false;
   int m_groupAnnotationMode = 1;
-  oAny* m_selectionGroup = nullptr;
+  // Tells the canvas of objects that leave its drawing or are deleted.
+  std::unique_ptr<cOverlayObserver> m_overlayObserver;
 };
 
 // The canvas of the board being edited, which the design-rule check and the autorouter

@@ -2,6 +2,7 @@
 // and at every paint the overlays, the grid and the crosses composed over a copy.
 #include "editor/drawwindow.h"
 
+#include "Document/DocumentSelection.h"
 #include "cstools.h"
 #include "editor/displaydevice.h"
 #include "editor/palettes.h"
@@ -475,24 +476,30 @@ void cDrawWindow::DrawKeySymbol(int size, int layer, const cTransformation& plac
 
 void cDrawWindow::OnSelectionChanged(const iDocumentSelection& selected, const iDocumentSelection& deselected)
 {
-  Q_UNUSED(selected);
-  Q_UNUSED(deselected);
-  if (!m_drawing)
+  oAny* top = m_drawing ? m_drawing->GetCurrentObject() : nullptr;
+  if (!top)
     return;
-  if (oAny* top = m_drawing->GetCurrentObject())
-    top->SetFlags(1024);
-  m_surface->update();
+  // The selection shows as an overlay: the drawing's group over its top object,
+  // carried as the tracked object.
+  if (!m_drawing->GetGroup())
+    m_drawing->SetGroup(new oGroup(top, true));
+  for (oAny* object : selected.GetObjects())
+    m_drawing->RegisterTree(object);
+  for (oAny* object : deselected.GetObjects())
+    m_drawing->UnregisterTree(object);
+  top->SetFlags(1024);
+  SetTrackedObject(m_drawing->GetGroup(), IdentityTransformation, false);
 }
 
 void cDrawWindow::OnSelectionCleared()
 {
-  if (!m_drawing)
+  oAny* top = m_drawing ? m_drawing->GetCurrentObject() : nullptr;
+  if (!top)
     return;
-  if (oAny* top = m_drawing->GetCurrentObject()) {
-    top->ClearFlags(0xC0F);
-    top->ClearFlagsRecursive(0xC0F);
-  }
-  if (m_trackedObject && m_trackedObject == m_selectionGroup)
-    SetTrackedObject(nullptr, IdentityTransformation, true);
+  top->ClearFlags(0xC0F);
+  top->ClearFlagsRecursive(0xC0F);
+  m_drawing->ClearSelection();
+  SetTrackedObject(nullptr, IdentityTransformation, true);
+  m_drawing->SetGroup(nullptr);
   m_surface->update();
 }

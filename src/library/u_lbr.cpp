@@ -2,6 +2,7 @@
 
 #include "directories.h"
 #include "filelocation.h"
+#include "files.h"
 #include "kelvoassert.h"
 #include "library/librariesinuse.h"
 #include "messages.h"

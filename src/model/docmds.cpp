@@ -423,6 +423,18 @@ void oDrawing::DeselectObjects(const std::vector<oAny*>& objects)
   m_observers->NotifyObjectsDeselected(objects);
 }
 
+void oDrawing::RegisterTree(oAny* object)
+{
+  if (object && m_observers)
+    m_observers->NotifyInserted(object);
+}
+
+void oDrawing::UnregisterTree(oAny* object)
+{
+  if (object && m_observers)
+    m_observers->NotifyRemoved(object);
+}
+
 void oDrawing::ClearSelection()
 {
   if (m_selection->IsEmpty())

@@ -365,6 +365,10 @@ public:
   void SelectObjects(const std::vector<oAny*>& objects);
   void DeselectObjects(const std::vector<oAny*>& objects);
   void ClearSelection();
+  // The observers hear of the object as inserted into the drawing, or as taken out of
+  // it, without any change of the drawing itself.
+  void RegisterTree(oAny* object);
+  void UnregisterTree(oAny* object);
   bool IsObjectChildSelected(oAny* object);
   std::vector<oAny*> GetSelectedObjects(int type) const;
   void GetSelectedObjects(int type, std::vector<oAny*>& result) const;

@@ -150,6 +150,10 @@ void ShowPolygonFault(const oAny* board, const oPolygon* polygon, tPoint p, tPoi
   if (!window)
     return;
   const int32_t dx = std::abs(p.x - q.x), dy = std::abs(p.y - q.y);
+  // On the screen the faulty polygon shows over the drawing; the canvas drops it when
+  // the polygon leaves the drawing.
+  if (window->GetDisplayDevice()->GetOutputKind() == 0)
+    window->SetPseudoObject(const_cast<oPolygon*>(polygon), false, false, IdentityTransformation, true);
   window->SetViewCenter(int32_t((int64_t(p.x) + q.x) / 2), int32_t((int64_t(p.y) + q.y) / 2));
   window->SetViewSize(2 * polygon->width + dx / 20 + dx / 2, 2 * polygon->width + dy / 20 + dy / 2);
   cLayerSet layers;

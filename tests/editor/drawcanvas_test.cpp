@@ -10,6 +10,7 @@
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
+#include "Document/DocumentSelection.h"
 #include "model/o_grid.h"
 #include "model/o_group.h"
 #include "model/o_wire.h"
@@ -661,3 +662,26 @@ TEST(CanvasScreenshots, FittedBoardWithHighlightBandAndGrid)
   canvas.SetDrawing(nullptr);
 }
 
+
+TEST(CanvasSelection, TheSelectionShowsAsTheDrawingsGroupUntilCleared)
+{
+  tCanvasBoard board(400, 300);
+  oAny* top = board.Drawing().GetCurrentObject();
+  ASSERT_TRUE(top);
+  oWire* wire = new oWire();
+  wire->Set(0, 0, 10 * OneMm, 0, OneMm, 1, 0);
+  board.Drawing().GetBoard()->Add(wire);
+  cDocumentSelection selected, none;
+  selected.Add(wire);
+  board.canvas.OnSelectionChanged(selected, none);
+  ASSERT_TRUE(board.Drawing().GetGroup());
+  EXPECT_EQ(board.canvas.GetTrackedObject(), board.Drawing().GetGroup());
+  EXPECT_TRUE(top->HasFlags(1024));
+  board.canvas.RenderPicture();
+  board.canvas.OnSelectionChanged(selected, none);
+  EXPECT_EQ(board.canvas.GetTrackedObject(), board.Drawing().GetGroup()) << "one group for the selection";
+  board.canvas.OnSelectionCleared();
+  EXPECT_EQ(board.canvas.GetTrackedObject(), nullptr);
+  EXPECT_EQ(board.Drawing().GetGroup(), nullptr);
+  EXPECT_FALSE(top->HasFlags(0xC0F));
+}

@@ -1,3 +1,4 @@
+#include "Document/Observer.h"
 #include "checks/designrules.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
@@ -377,6 +378,47 @@ TEST_F(BoardPour, AnInvalidContourAcceptedFailsAtItsSignal)
   EXPECT_TRUE(board.Polygon("A")->IsCalculated());
   EXPECT_FALSE(board.Polygon("BAD")->IsCalculated());
   EXPECT_FALSE(board.Polygon("C")->IsCalculated());
+}
+
+// The fault shows the polygon on the canvas, which drops it as soon as the polygon
+// leaves the drawing: deleted, or its insertion undone.
+TEST_F(BoardPour, TheFaultShowsThePolygonUntilItLeavesTheDrawing)
+{
+  enum eLeave { Deleted, InsertionUndone, Unregistered };
+  for (const eLeave leave : {Deleted, InsertionUndone, Unregistered}) {
+    SCOPED_TRACE(int(leave));
+    answers.Clear();
+    Load(Signal("A", SquarePolygon(0, 0, 5, 5, 1, "")) + Signal("BAD", BowTie(1)));
+    cDrawWindow window;
+    window.SetSurfaceSize(400, 300);
+    window.SetDrawing(board.drawing.get());
+    board.drawing->GetObserverManager()->enabled = true;
+    oPolygon* polygon = board.Polygon("BAD");
+    ASSERT_NE(polygon, nullptr);
+    if (leave == InsertionUndone) {
+      oAny* signal = polygon->Parent();
+      board.drawing->TakeObject(polygon, true);
+      board.drawing->BeginUndoStep(QStringLiteral("polygon"));
+      board.drawing->AddObject(polygon, signal, nullptr);
+      board.drawing->EndUndoStep();
+    }
+    answers.Answer(mbOk);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(window.GetPseudoObject(), polygon);
+    if (leave == Deleted) {
+      board.drawing->BeginUndoStep(QStringLiteral("delete"));
+      board.drawing->RemoveObject(polygon, true);
+      board.drawing->EndUndoStep();
+    } else if (leave == InsertionUndone) {
+      window.GetUndoHandler().Undo(false);
+    } else {
+      board.drawing->UnregisterTree(polygon->Parent());
+    }
+    EXPECT_EQ(window.GetPseudoObject(), nullptr);
+    // Painting reaches no dropped object.
+    window.RenderPicture();
+    window.SetDrawing(nullptr);
+  }
 }
 
 TEST_F(BoardPour, AnInvalidFootprintPolygonIsReportedOncePerPackage)
