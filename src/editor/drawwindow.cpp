@@ -11,6 +11,7 @@
 #include "kelvorc.h"
 #include "model/layerset.h"
 #include "model/o_drawin.h"
+#include "model/o_schematicgroup.h"
 #include "model/o_wire.h"
 #include "optionvariables.h"
 
@@ -751,8 +752,6 @@ void cDrawWindow::ZoomAt(const QPoint& canvasPixel, double factor)
   m_busy = false;
   if (changed)
     Redraw(true);
-  else
-    UpdateScrollBars(QSize(GetSurfaceWidth(), GetSurfaceHeight()));
 }
 
 void cDrawWindow::wheelEvent(QWheelEvent* event)
@@ -875,6 +874,9 @@ void cDrawWindow::SetPseudoObject(oAny* object, bool notifyPartner, bool showBox
 void cDrawWindow::SetTrackedObject(oAny* object, const cTransformation& placement, bool setCursor)
 {
   InvalidateObject(m_trackedObject, m_trackedPlacement, false);
+  // A sheet's stand-in of a schematic group shows the group itself.
+  if (oSheetGroup* sheetGroup = object ? object->ToSheetGroup() : nullptr)
+    object = sheetGroup->GetGroup();
   m_trackedObject = object;
   m_trackedPlacement = placement;
   InvalidateObject(object, placement, false);

@@ -685,3 +685,58 @@ TEST(CanvasSelection, TheSelectionShowsAsTheDrawingsGroupUntilCleared)
   EXPECT_EQ(board.Drawing().GetGroup(), nullptr);
   EXPECT_FALSE(top->HasFlags(0xC0F));
 }
+
+TEST(CanvasPainting, ScrollingRendersOnlyTheUncoveredStrip)
+{
+  struct Case {
+    int dx, dy;
+    QRect strip;
+  } cases[] = {
+    {100, 0, QRect(0, 0, 100, 300)},
+    {-40, 0, QRect(360, 0, 40, 300)},
+    {0, 25, QRect(0, 0, 400, 25)},
+    {0, -30, QRect(0, 270, 400, 30)},
+  };
+  for (const Case& c : cases) {
+    tCanvasBoard board(400, 300);
+    board.canvas.FitDrawing(false);
+    board.canvas.ZoomBy(4);
+    board.canvas.Redraw(true);
+    const QImage before = board.canvas.RenderPicture();
+    const tPoint middle = board.DrawingPoint(QPoint(200, 150));
+    board.canvas.ScrollBy(c.dx, c.dy, true);
+    EXPECT_EQ(board.canvas.GetDirtyList(), std::vector<QRect>{c.strip}) << c.dx << " " << c.dy;
+    // The drawing moved with the content, and the kept part is the old picture moved.
+    const QPoint now = board.SurfacePixel(middle.x, middle.y);
+    EXPECT_LE((now - QPoint(200 + c.dx, 150 + c.dy)).manhattanLength(), 1) << c.dx << " " << c.dy;
+    const QImage after = board.canvas.RenderPicture();
+    const QRect kept = QRect(0, 0, 400, 300) & QRect(0, 0, 400, 300).translated(c.dx, c.dy);
+    EXPECT_EQ(after.copy(kept), before.copy(kept.translated(-c.dx, -c.dy))) << c.dx << " " << c.dy;
+  }
+}
+
+TEST(CanvasPainting, TheRubberBandJoinsTheCornerOnlyFromInsideTheSurface)
+{
+  struct Case {
+    const char* what;
+    int32_t left;
+    bool line;
+  } cases[] = {{"inside", 10 * OneMm, true}, {"past the left edge", -40 * OneMm, false}};
+  for (const Case& c : cases) {
+    tCanvasBoard board(400, 300);
+    board.Drawing().GetGrid().SetDisplay(false);
+    board.canvas.SetViewArea(-10 * OneMm, 60 * OneMm, -10 * OneMm, 40 * OneMm);
+    board.canvas.Redraw(true);
+    board.canvas.SetRubberBand(c.left, 5 * OneMm, 30 * OneMm, 20 * OneMm);
+    const QImage picture = board.Surface()->grab().toImage();
+    const QColor band = board.canvas.GetPaletteType() == 1 ? Qt::black : Qt::white;
+    const QPoint corner = board.SurfacePixel(10 * OneMm, 20 * OneMm) - QPoint(5, 5);
+    // Halfway along the joining line from the surface's corner.
+    const QPoint half(corner.x() / 2, corner.y() / 2);
+    int bandPixels = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        bandPixels += picture.pixelColor(half + QPoint(dx, dy)).rgb() == band.rgb();
+    EXPECT_EQ(bandPixels > 0, c.line) << c.what;
+  }
+}
