@@ -126,6 +126,10 @@ cCommand::eCommandState cCmdLabel::Click(int32_t x, int32_t y, uint32_t)
     oSegment* chosen = picked->ToSegment();
     if (!chosen && picked->Parent())
       chosen = picked->Parent()->ToSegment();
+    // A whole net or bus (BUS hands over the bus it drew) is labelled at its segment
+    // nearest to the click.
+    if (!chosen && (picked->ToNet() || picked->ToBus()))
+      chosen = oSheet::FindNearestSegment(picked, tPoint(x, y));
     if (chosen && drawing) {
       segment = chosen;
       RefreshLabel();

@@ -369,6 +369,7 @@ TEST_F(AddFixture, TheDialogChoiceIsPlacedWhenSeveralDevicesMatch)
   driver.Queue([](QWidget* dialog) {
     auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DeviceTree"));
     ASSERT_TRUE(tree);
+    SaveScreenshot(dialog, QStringLiteral("add-device-dialog"));
     const QList<QTreeWidgetItem*> rows = tree->findItems(QStringLiteral("R"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(rows.size(), 1);
     tree->setCurrentItem(rows.first());
@@ -630,6 +631,31 @@ TEST_F(AddInLibrary, LevelsAfterTheSymbolNameGoToTheNewGates)
   const cRotation before = editor->GetDrawing()->GetSettings().rotation;
   Press(editor, Qt::RightButton, 20, 20);
   EXPECT_EQ(editor->GetDrawing()->GetSettings().rotation, before) << "the right button does not turn gates";
+}
+
+TEST_F(AddInLibrary, EscapeOpensTheSymbolBrowserAndItsChoiceFollowsTheMouse)
+{
+  cEditorWindow* editor = OpenLibrary();
+  ASSERT_TRUE(editor);
+  Edit(editor, Set(editor, "EDIT"));
+  Type(editor, QStringLiteral("ADD SYM1"));
+  cCommand* command = editor->GetCurrentCommand();
+  ASSERT_TRUE(dynamic_cast<cCmdAdd*>(command));
+  ASSERT_TRUE(command->GetAttached());
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) {
+    auto* browser = qobject_cast<cMenuSymbol*>(dialog);
+    ASSERT_TRUE(browser);
+    browser->GetList()->setCurrentItem(browser->GetList()->findItems(QStringLiteral("RES"), Qt::MatchExactly).value(0));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  Escape(editor);
+  EXPECT_EQ(driver.Handled(), 1);
+  ASSERT_EQ(editor->GetCurrentCommand(), command);
+  ASSERT_TRUE(command->GetAttached());
+  EXPECT_EQ(command->GetAttached()->GetName(), QStringLiteral("RES"));
+  Click(editor, 0, 0);
+  EXPECT_TRUE(Xml(editor).contains(QStringLiteral("<gate name=\"G$1\" symbol=\"RES\" x=\"0\" y=\"0\"/>")));
 }
 
 TEST_F(AddInLibrary, AGateNameInUseIsDroppedWithItsMessage)

@@ -172,6 +172,17 @@ TEST(LabelCommand, EscapeDropsTheLabelAndWaitsForTheNextSegment)
   EXPECT_EQ(s.CurrentLayer(), 91);
 }
 
+TEST(LabelCommand, AHandedOverBusIsLabelledWhereverTheFirstPointLies)
+{
+  tSheet s;
+  HandOverObject(s.busSegment->Parent());
+  KeepHandedOverObject();
+  s.Type(QStringLiteral("LABEL (40 40) (5 12);"));
+  EXPECT_TRUE(s.w.answers.Texts().isEmpty()) << s.w.answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(s.busSegment->FindFirstLabel(), nullptr);
+  EXPECT_EQ(GetHandedOverObject(), nullptr) << "the pick used the object up";
+}
+
 TEST(LabelCommand, OnlyInSchematics)
 {
   tDrawingWindow board(wkBoard, "board");
