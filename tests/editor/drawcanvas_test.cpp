@@ -740,3 +740,29 @@ TEST(CanvasPainting, TheRubberBandJoinsTheCornerOnlyFromInsideTheSurface)
     EXPECT_EQ(bandPixels > 0, c.line) << c.what;
   }
 }
+
+TEST(CanvasInput, CtrlPanningNeverSwallowsTheRelease)
+{
+  cScopedSetting ctrl("Interface.UseCtrlForPanning", "1");
+  struct Case {
+    const char* what;
+    Qt::KeyboardModifiers modifiers;
+    bool pans;
+  } cases[] = {{"with Ctrl", Qt::ControlModifier, true}, {"without", Qt::NoModifier, false}};
+  for (const Case& c : cases) {
+    tCanvasBoard board(800, 600);
+    board.canvas.FitDrawing(false);
+    board.canvas.ZoomBy(4);
+    board.canvas.Redraw(true);
+    const QPoint start(300, 300), end(340, 300);
+    const tPoint grabbed = board.DrawingPoint(start);
+    board.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start, c.modifiers);
+    board.Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end, c.modifiers);
+    board.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end, c.modifiers);
+    const std::vector<QEvent::Type> panned{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+    const std::vector<QEvent::Type> moved{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease};
+    EXPECT_EQ(board.EntryTypes(), c.pans ? panned : moved) << c.what;
+    const QPoint now = board.SurfacePixel(grabbed.x, grabbed.y);
+    EXPECT_LE(std::abs(now.x() - (c.pans ? end : start).x()), 1) << c.what;
+  }
+}
