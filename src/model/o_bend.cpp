@@ -141,6 +141,27 @@ bool oBend::ParseCurveOption(const QString& text)
   return true;
 }
 
+oBend::tPending oBend::GetPending() const
+{
+  tPending pending;
+  pending.mode = pendingMode;
+  pending.curve = pendingCurve;
+  pending.radius = pendingRadius;
+  pending.centreSign = pendingCentreSign;
+  pending.centre = pendingCentre;
+  return pending;
+}
+
+void oBend::RestorePending(const tPending& pending)
+{
+  pendingMode = pending.mode;
+  pendingCurve = pending.curve;
+  pendingRadius = pending.radius;
+  pendingCentreSign = pending.centreSign;
+  pendingCentre = pending.centre;
+  TakePending();
+}
+
 void oBend::SetCentre(int32_t x, int32_t y)
 {
   pendingCentre = tPoint(x, y);

@@ -36,6 +36,18 @@ public:
   // Ctrl while the old right-click behaviour is off.
   bool FlipCurve(int modifiers);
 
+  // A typed curve, radius or radius point, taken out before a reset and put back after
+  // it, so that it holds for the following segments of a chain.
+  struct tPending {
+    int mode = 0;
+    double curve = 0;
+    double radius = 0;
+    int centreSign = 0;
+    tPoint centre;
+  };
+  tPending GetPending() const;
+  void RestorePending(const tPending& pending);
+
   // The pieces one by one in the work wire, which the next call overwrites (callers
   // duplicate what they keep); then the follow-on wire; null at the end.
   oWire* FirstPiece();
@@ -63,6 +75,8 @@ public:
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   cBox GetBoundingBox() const override;
   int32_t SetSecondPoint(int32_t x, int32_t y) override;
+  // Carried by a line command: the cursor end follows the mouse.
+  void DragTo(int32_t x, int32_t y, int) override { SetSecondPoint(x, y); }
   QString GetTypeName() const override { return QStringLiteral("Bend"); }
 
 protected:

@@ -1705,8 +1705,13 @@ bool oWire::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool sele
 
 void oWire::DragTo(int32_t x, int32_t y, int gridFlags)
 {
-  if (!IsArc()) {
+  // The ARC command's wire has no length and so no arc before the first move: its
+  // circle starts there.
+  const bool arcCircle = ArcDragState.phase == 2 && HasFlags(0x2000);
+  if ((!IsArc() && !arcCircle) || (arcCircle && tPoint(x, y) == OneEnd())) {
     SetEnd(tPoint(x, y));
+    if (arcCircle)
+      curve = 0;
     return;
   }
   const int direction = IsCounterClockwise() ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "filelocation.h"
 #include "message_answers.h"
 #include "model/o_bus.h"
+#include "model/o_drawin.h"
 #include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"

@@ -1,0 +1,349 @@
+// LINE and WIRE typed and clicked in a package, a board and a sheet: the wires, signals,
+// nets and busses they make, one undo step per committed click, their options and the
+// bend styles the right button walks through.
+#include "commands/d_wire.h"
+#include "draw_window.h"
+#include "kelvorc.h"
+#include "model/o_bend.h"
+#include "model/o_board.h"
+#include "model/o_device.h"
+#include "model/o_list.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+#include "settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace DrawCommandTest;
+
+namespace {
+
+// The wires directly in the object, in their order.
+std::vector<const oWire*> WiresOf(const oAny* owner)
+{
+  std::vector<const oWire*> wires;
+  const oBounded* bounded = owner ? owner->ToBounded() : nullptr;
+  if (!bounded)
+    return wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(bounded->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oWire* wire = child->ToWire())
+      wires.push_back(wire);
+  return wires;
+}
+
+cCmdWire* WireCommandOf(tDrawWindow& w)
+{
+  return dynamic_cast<cCmdWire*>(w.command());
+}
+
+} // namespace
+
+TEST(WireCommand, TypedChainsInAPackageCommitOneStepPerSegment)
+{
+  const struct {
+    const char* line;
+    int steps;
+    const char* inserted;
+  } cases[] = {
+    {"LINE 0.2 (0 0) (10 0) (10 10)", 2,
+     "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"21\"/>\n"
+     "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"10\" width=\"0.2\" layer=\"21\"/>"},
+    // A collinear follower is joined with the segment before it.
+    {"LINE 0.2 (0 0) (10 0) (20 0)", 2, "<wire x1=\"0\" y1=\"0\" x2=\"20\" y2=\"0\" width=\"0.2\" layer=\"21\"/>"},
+    // The repeated point ends the chain; the next point starts a new one.
+    {"WIRE 0.2 (0 0) (10 0) (10 0) (20 0) (20 5)", 2,
+     "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"21\"/>\n"
+     "<wire x1=\"20\" y1=\"0\" x2=\"20\" y2=\"5\" width=\"0.2\" layer=\"21\"/>"},
+    // A right angle drawn in one click: the bend's two pieces go in one step.
+    {"LINE 0.2 (0 0) (10 10)", 1,
+     "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"21\"/>\n"
+     "<wire x1=\"10\" y1=\"0\" x2=\"10\" y2=\"10\" width=\"0.2\" layer=\"21\"/>"},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edPackage);
+    w.settings().SetCurrentLayer(21);
+    const QString inserted = RunAndUndo(w, {QString::fromLatin1(c.line)}, c.steps, c.line);
+    EXPECT_EQ(inserted, QString::fromLatin1(c.inserted)) << c.line;
+    EXPECT_TRUE(w.messages().isEmpty()) << c.line << ": " << w.messages().join(QLatin1Char('|')).toStdString();
+  }
+}
+
+TEST(WireCommand, ARadiusBendsSegmentsUpToTwiceItsLength)
+{
+  tDrawWindow w(edPackage);
+  w.settings().SetCurrentLayer(21);
+  RunAndUndo(w, {QStringLiteral("WIRE @+5 (0 0) (6 0) (18 0)")}, 2, "radius");
+  const std::vector<const oWire*> wires = WiresOf(w.editObject());
+  ASSERT_EQ(wires.size(), 2u);
+  // A chord of 6 on a radius of 5.
+  const double expected = 2 * std::asin(6.0 / 10.0) * 180 / M_PI;
+  EXPECT_NEAR(wires[0]->GetCurve(), expected, 1e-5);
+  EXPECT_EQ(wires[0]->OtherEnd(), tPoint(6 * mm, 0));
+  EXPECT_EQ(wires[1]->GetCurve(), 0) << "a chord of 12 is longer than the diameter";
+  EXPECT_EQ(wires[1]->OtherEnd(), tPoint(18 * mm, 0));
+
+  // A curve angle holds for every segment of the chain, a minus turning the other way.
+  tDrawWindow v(edPackage);
+  v.settings().SetCurrentLayer(21);
+  v.Type(QStringLiteral("WIRE -90 (0 0) (10 0) (20 0)"));
+  const std::vector<const oWire*> arcs = WiresOf(v.editObject());
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_NEAR(arcs[0]->GetCurve(), -90, 1e-6);
+  EXPECT_NEAR(arcs[1]->GetCurve(), -90, 1e-6);
+}
+
+TEST(WireCommand, BadWordsAreReportedAndDrawNothing)
+{
+  const struct {
+    const char* line;
+    const char* messageStart;
+  } cases[] = {
+    {"LINE xyz (0 0) (10 0)", "Invalid option: xyz"},
+    {"WIRE 99999 (0 0) (10 0)", "Invalid wire width: '99999'"},
+    {"LINE 'a b' (0 0) (10 0)", "Invalid or reserved character ' ' in name: 'a b'"},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edPackage);
+    w.settings().SetCurrentLayer(21);
+    const int width = w.settings().wireWidth.GetCurrent();
+    const QString xml = w.Xml();
+    w.Type(QString::fromLatin1(c.line));
+    ASSERT_EQ(w.messages().size(), 1) << c.line;
+    EXPECT_TRUE(w.messages()[0].startsWith(QString::fromLatin1(c.messageStart))) << w.messages()[0].toStdString();
+    EXPECT_EQ(w.Xml(), xml) << c.line;
+    EXPECT_EQ(w.undo().GetStepCount(), 0) << c.line;
+    EXPECT_EQ(w.settings().wireWidth.GetCurrent(), width) << c.line;
+  }
+}
+
+TEST(WireCommand, ADeviceSetIsRefused)
+{
+  for (const char* line : {"LINE", "WIRE (0 0) (10 0)"}) {
+    tDrawWindow w(edPackage);
+    oLibrary* library = w.drawing()->GetLibrary();
+    auto* set = new oDeviceSet(library);
+    set->SetName(QStringLiteral("D"));
+    library->Insert(set);
+    w.drawing()->SetCurrentObject(set);
+    w.Type(QString::fromLatin1(line));
+    EXPECT_EQ(w.messages(), QStringList{"The Line command can't be used in a device set!"}) << line;
+    EXPECT_EQ(w.command(), nullptr) << line;
+  }
+}
+
+TEST(WireCommand, BoardCopperWiresGoIntoTheNamedOrANewSignal)
+{
+  tDrawWindow w(edBoard);
+  w.settings().SetCurrentLayer(1);
+  oBoard* board = w.drawing()->GetBoard();
+  ASSERT_NE(board, nullptr);
+  RunAndUndo(w, {QStringLiteral("WIRE 'gnd' 0.4 (0 0) (10 0)")}, 1, "named");
+  oSignal* gnd = board->FindSignal(QStringLiteral("GND"));
+  ASSERT_NE(gnd, nullptr) << "the name is upper-cased";
+  const std::vector<const oWire*> wires = WiresOf(gnd);
+  ASSERT_EQ(wires.size(), 1u);
+  EXPECT_EQ(wires[0]->OneEnd(), tPoint(0, 0));
+  EXPECT_EQ(wires[0]->OtherEnd(), tPoint(10 * mm, 0));
+  EXPECT_EQ(wires[0]->width, int32_t(0.4 * mm));
+  EXPECT_EQ(wires[0]->GetLayer(), 1);
+
+  // Without a name a chain in empty space makes one new signal for all its segments.
+  tDrawWindow v(edBoard);
+  v.settings().SetCurrentLayer(1);
+  v.Type(QStringLiteral("WIRE (0 0) (10 0) (10 10)"));
+  oBoard* other = v.drawing()->GetBoard();
+  ASSERT_EQ(other->GetSignals().Count(), 1);
+  oSignal* made = other->GetSignalByIndex(1);
+  EXPECT_FALSE(made->GetName().isEmpty());
+  EXPECT_EQ(WiresOf(made).size(), 2u);
+
+  // A second chain that starts on the first one's wire continues its signal.
+  v.Type(QStringLiteral("WIRE (10 10) (20 10)"));
+  EXPECT_EQ(other->GetSignals().Count(), 1);
+  EXPECT_EQ(WiresOf(made).size(), 3u);
+
+  // Off copper the board takes plain wires.
+  v.settings().SetCurrentLayer(21);
+  const QString before = v.Xml();
+  v.Type(QStringLiteral("WIRE 0.2 (0 50) (10 50)"));
+  EXPECT_EQ(InsertedLines(before, v.Xml()),
+            QStringLiteral("<wire x1=\"0\" y1=\"50\" x2=\"10\" y2=\"50\" width=\"0.2\" layer=\"21\"/>"));
+}
+
+TEST(WireCommand, SheetLayersMakeNetAndBusSegments)
+{
+  {
+    tDrawWindow w(edSheet);
+    w.settings().SetCurrentLayer(91);
+    RunAndUndo(w, {QStringLiteral("LINE (0 0) (10 0)")}, 1, "net");
+    oSheet* sheet = w.editObject()->ToSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->GetNets().Count(), 1);
+    EXPECT_EQ(sheet->FindNetAt(5 * mm, 0), sheet->FindNetAt(10 * mm, 0));
+    EXPECT_NE(sheet->FindNetAt(5 * mm, 0), nullptr);
+    EXPECT_EQ(sheet->GetBusses().Count(), 0);
+  }
+  {
+    tDrawWindow w(edSheet);
+    w.settings().SetCurrentLayer(92);
+    RunAndUndo(w, {QStringLiteral("LINE (0 0) (10 0)")}, 1, "bus");
+    oSheet* sheet = w.editObject()->ToSheet();
+    ASSERT_EQ(sheet->GetBusses().Count(), 1);
+    EXPECT_NE(sheet->FindBusAt(5 * mm, 0), nullptr);
+    EXPECT_EQ(sheet->GetNets().Count(), 0);
+  }
+}
+
+TEST(WireCommand, LineForcesARoundCapWhileItRunsAndGivesTheOldOneBack)
+{
+  const struct {
+    int before;
+    const char* line;
+    int running;
+  } cases[] = {
+    {0, "LINE", 1},
+    {1, "LINE", 1},
+    // A cap typed in the command holds until it ends.
+    {1, "LINE flat", 0},
+    {0, "WIRE round", 1},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edPackage);
+    w.settings().wireCap = c.before;
+    w.Type(QString::fromLatin1(c.line));
+    ASSERT_NE(WireCommandOf(w), nullptr) << c.line;
+    EXPECT_EQ(w.settings().wireCap, c.running) << c.line;
+    w.window().EndCommand(true);
+    EXPECT_EQ(w.settings().wireCap, c.before) << c.line;
+  }
+}
+
+TEST(WireCommand, ClicksDrawAChainThatAlternatesItsBendAndEndsOnADoubleClick)
+{
+  tDrawWindow w(edPackage);
+  w.settings().SetCurrentLayer(21);
+  w.settings().wireBend = 0;
+  w.Type(QStringLiteral("WIRE 0.2"));
+  cCmdWire* command = WireCommandOf(w);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(w.window().GetStatusDetail(), QStringLiteral("Left-click to start line"));
+
+  w.Click(0, 0);
+  EXPECT_EQ(command->GetAttached(), command->GetBend());
+  EXPECT_EQ(w.window().GetStatusDetail(), QStringLiteral("Left-click to draw line (double-click ends line)"));
+  w.Move(10 * mm, 0);
+  EXPECT_EQ(command->GetTempWire()->OtherEnd(), tPoint(10 * mm, 0)) << "the bend follows the cursor";
+  w.Click(10 * mm, 0);
+  EXPECT_EQ(w.undo().GetStepCount(), 1);
+  EXPECT_EQ(w.settings().wireBend, 4) << "successive segments alternate their first direction";
+  EXPECT_EQ(command->GetStart(), tPoint(10 * mm, 0));
+  w.Click(20 * mm, 10 * mm);
+  EXPECT_EQ(w.undo().GetStepCount(), 2);
+  EXPECT_EQ(w.settings().wireBend, 0);
+  // Style 4 went up first from (10 0), then across.
+  const std::vector<const oWire*> wires = WiresOf(w.editObject());
+  ASSERT_EQ(wires.size(), 3u);
+  EXPECT_EQ(wires[1]->OtherEnd(), tPoint(10 * mm, 10 * mm));
+
+  // The second click of a double click lands on the committed point and ends the chain.
+  w.Click(20 * mm, 10 * mm);
+  EXPECT_EQ(w.undo().GetStepCount(), 2);
+  EXPECT_EQ(command->GetAttached(), nullptr);
+  EXPECT_EQ(w.window().GetStatusDetail(), QStringLiteral("Left-click to start line"));
+  EXPECT_EQ(w.command(), command) << "the command waits for the next chain";
+
+  // Escape abandons a started chain and commits nothing.
+  const QString before = w.Xml();
+  w.Click(30 * mm, 30 * mm);
+  w.Move(40 * mm, 30 * mm);
+  w.Escape();
+  EXPECT_EQ(command->GetAttached(), nullptr);
+  EXPECT_EQ(w.Xml(), before);
+  EXPECT_EQ(w.window().GetStatusDetail(), QStringLiteral("Left-click to start line"));
+}
+
+TEST(WireCommand, RightClicksCycleTheBendStyle)
+{
+  const struct {
+    int mask;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int> styles;
+  } cases[] = {
+    {0, Qt::NoModifier, {4, 0}},
+    {0, Qt::ControlModifier, {1, 2, 5, 6, 7, 0}},
+    {0, Qt::ControlModifier | Qt::ShiftModifier, {7}},
+    {1 << 2, Qt::ControlModifier, {2, 2}},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edPackage);
+    w.settings().SetCurrentLayer(21);
+    w.settings().wireBend = 0;
+    w.settings().allowedBends = c.mask;
+    w.Type(QStringLiteral("LINE"));
+    w.Click(0, 0);
+    std::vector<int> styles;
+    for (size_t i = 0; i < c.styles.size(); ++i) {
+      w.Click(5 * mm, 5 * mm, Qt::RightButton, c.modifiers);
+      styles.push_back(w.settings().wireBend);
+    }
+    EXPECT_EQ(styles, c.styles) << "mask " << c.mask << " modifiers " << int(c.modifiers);
+    EXPECT_EQ(w.undo().GetStepCount(), 0);
+  }
+}
+
+TEST(WireCommand, StartingTakesARoutingStyleBackToTheFirst)
+{
+  const struct {
+    int before;
+    int after;
+  } cases[] = {{8, 0}, {9, 0}, {5, 5}, {7, 7}};
+  for (const auto& c : cases) {
+    tDrawWindow w(edPackage);
+    w.settings().wireBend = c.before;
+    w.Type(QStringLiteral("LINE"));
+    EXPECT_EQ(w.settings().wireBend, c.after) << c.before;
+  }
+}
+
+TEST(WireCommand, ARightClickAfterACurveTurnsTheArcInsteadOfTheStyle)
+{
+  tDrawWindow w(edPackage);
+  w.settings().SetCurrentLayer(21);
+  w.settings().wireBend = 0;
+  w.Type(QStringLiteral("LINE +90"));
+  w.Click(0, 0);
+  w.Click(5 * mm, 5 * mm, Qt::RightButton);
+  EXPECT_EQ(w.settings().wireBend, 0) << "the style stays";
+  w.Click(10 * mm, 0);
+  const std::vector<const oWire*> wires = WiresOf(w.editObject());
+  ASSERT_EQ(wires.size(), 1u);
+  EXPECT_NEAR(wires[0]->GetCurve(), -90, 1e-6);
+}
+
+TEST(WireCommand, CtrlClickContinuesFromTheNearerEndOfAWire)
+{
+  tDrawWindow w(edBoard);
+  w.settings().SetCurrentLayer(16);
+  // A track with an end off the grid: the chain starts there exactly, not at the snapped click.
+  w.Type(QStringLiteral("LINE 0.4 (0 0) (10.3 0)"));
+  w.Type(QStringLiteral("LINE 0.1"));
+  w.settings().SetCurrentLayer(21);
+  cCmdWire* command = WireCommandOf(w);
+  ASSERT_NE(command, nullptr);
+  w.Click(10 * mm, 0, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(command->GetStart(), tPoint(int32_t(10.3 * mm), 0));
+  EXPECT_EQ(w.settings().GetCurrentLayer(), 16);
+  EXPECT_EQ(w.settings().wireWidth.GetCurrent(), int32_t(0.4 * mm));
+  EXPECT_EQ(command->GetAttached(), command->GetBend());
+
+  // Ctrl on empty space starts nothing.
+  w.Escape();
+  w.Click(50 * mm, 50 * mm, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(command->GetAttached(), nullptr);
+}
