@@ -3,8 +3,11 @@
 // bend styles the right button walks through.
 #include "commands/d_wire.h"
 #include "draw_window.h"
+#include "edit_board.h"
 #include "kelvorc.h"
 #include "model/o_bend.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
 #include "model/o_board.h"
 #include "model/o_device.h"
 #include "model/o_list.h"
@@ -346,4 +349,45 @@ TEST(WireCommand, CtrlClickContinuesFromTheNearerEndOfAWire)
   w.Escape();
   w.Click(50 * mm, 50 * mm, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(command->GetAttached(), nullptr);
+}
+
+TEST(WireCommand, BoardWiresTakeTheSignalOrTheLoosePadTheyStartOn)
+{
+  // R1's pad 2 belongs to S1; R1's pad 1 and R2's pad 2 belong to no signal.
+  const struct {
+    const char* line;
+    const char* signal;
+    const char* references;
+  } cases[] = {
+    {"WIRE (11 20) (11 30)", "S1", "R1.2 R2.1"},
+    {"WIRE (31 20) (40 20)", "", "R2.2"},
+    {"WIRE (0 20) (9 20)", "", "R1.1"},
+  };
+  for (const auto& c : cases) {
+    EditBoard::tEditBoard b(false);
+    b.drawing()->GetSettings().SetCurrentLayer(1);
+    const int signalsBefore = b.board()->GetSignals().Count();
+    b.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << c.line;
+    oSignal* signal = nullptr;
+    const QString name = QString::fromLatin1(c.signal);
+    if (!name.isEmpty()) {
+      signal = b.Signal(c.signal);
+      EXPECT_EQ(b.board()->GetSignals().Count(), signalsBefore) << c.line;
+    } else {
+      EXPECT_EQ(b.board()->GetSignals().Count(), signalsBefore + 1) << c.line << ": a new signal";
+      for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetSignals())); oAny* entry = it.Current();
+           it.Next())
+        if (entry->GetName() != QLatin1String("S1"))
+          signal = entry->ToSignal();
+    }
+    ASSERT_NE(signal, nullptr) << c.line;
+    QStringList references;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oContactRef* reference = child->ToContactRef())
+        references << reference->GetElement()->GetName() + QLatin1Char('.') + reference->GetContact()->GetName();
+    references.sort();
+    EXPECT_EQ(references.join(QLatin1Char(' ')), QString::fromLatin1(c.references)) << c.line;
+    EXPECT_EQ(WiresOf(signal).size(), name.isEmpty() ? 1u : 2u) << c.line;
+  }
 }

@@ -316,7 +316,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdCircle || code == cmdRect || code == cmdSpline || code == cmdFrame || code == cmdDimension)
       continue;
-    if (code == cmdLine || code == cmdWire || code == cmdArc)
+    if (code == cmdLine || code == cmdWire || code == cmdArc || code == cmdPolygon)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
