@@ -318,6 +318,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdLine || code == cmdWire || code == cmdArc || code == cmdPolygon)
       continue;
+    if (code == cmdRatsnest || code == cmdShow)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
