@@ -520,6 +520,10 @@ TEST(ConnectivityGraph, FrozenGraphsCopiesAndPathsOnASquare)
   EXPECT_TRUE(graph.FindAllPaths({0, 0, 1}, [](const tVertexPosition& key) { return key == tVertexPosition{0, 0, 1}; })
                 .empty());
 
+  // Copies point at the wire lists of the graph they came from, so every source here
+  // is declared before the copy that takes from it and outlives it.
+  cConnectivityGraph other;
+  other.AddObject(w1.get());
   cConnectivityGraph copy(graph);
   EXPECT_EQ(copy.VertexCount(), graph.VertexCount());
   EXPECT_EQ(At(copy, 0, 0, 5), std::vector<oAny*>{pad.get()}) << "the contacts come along";
@@ -530,8 +534,6 @@ TEST(ConnectivityGraph, FrozenGraphsCopiesAndPathsOnASquare)
   copy.RemoveEdge({0, 0, 1}, {1000, 0, 1});
   EXPECT_TRUE(graph.FindEdge({0, 0, 1}, {1000, 0, 1}, own)) << "pruning a copy leaves the source";
 
-  cConnectivityGraph other;
-  other.AddObject(w1.get());
   copy.CopyFrom(other);
   EXPECT_EQ(copy.EdgeCount(), 1u);
   EXPECT_EQ(At(copy, 0, 0, 5), std::vector<oAny*>{pad.get()}) << "CopyFrom leaves the contacts";
