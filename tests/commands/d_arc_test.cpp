@@ -61,11 +61,7 @@ TEST(ArcCommand, BadWordsAndDeviceSetsAreRefused)
     EXPECT_EQ(w.Xml(), xml) << c.line;
   }
   tDrawWindow w(edPackage);
-  oLibrary* library = w.drawing()->GetLibrary();
-  auto* set = new oDeviceSet(library);
-  set->SetName(QStringLiteral("D"));
-  library->Insert(set);
-  w.drawing()->SetCurrentObject(set);
+  w.EditDeviceSet();
   w.Type(QStringLiteral("ARC"));
   EXPECT_EQ(w.messages(), QStringList{"The Arc command can't be used in a device set!"});
   EXPECT_EQ(w.command(), nullptr);

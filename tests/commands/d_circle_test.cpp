@@ -65,11 +65,7 @@ TEST(CircleCommand, AWordThatIsNoWidthIsReportedAndEndsTheCommand)
 TEST(CircleCommand, ADeviceSetIsRefused)
 {
   tDrawWindow w(edPackage);
-  oLibrary* library = w.drawing()->GetLibrary();
-  auto* set = new oDeviceSet(library);
-  set->SetName(QStringLiteral("D"));
-  library->Insert(set);
-  w.drawing()->SetCurrentObject(set);
+  w.EditDeviceSet();
   w.Type(QStringLiteral("CIRCLE (0 0) (3 4)"));
   EXPECT_EQ(w.messages(), QStringList{"The Circle command can't be used in a device set!"});
   EXPECT_EQ(w.command(), nullptr);

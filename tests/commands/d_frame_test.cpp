@@ -76,11 +76,7 @@ TEST(FrameCommand, RefusedWordsEndTheCommandAndLeaveTheirParameter)
   }
 
   tDrawWindow w(edPackage);
-  oLibrary* library = w.drawing()->GetLibrary();
-  auto* set = new oDeviceSet(library);
-  set->SetName(QStringLiteral("D"));
-  library->Insert(set);
-  w.drawing()->SetCurrentObject(set);
+  w.EditDeviceSet();
   w.Type(QStringLiteral("FRAME (0 0) (10 10)"));
   EXPECT_EQ(w.messages(), QStringList{"The Frame command can't be used in a device set!"});
   EXPECT_EQ(w.command(), nullptr);

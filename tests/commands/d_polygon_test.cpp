@@ -98,11 +98,7 @@ TEST(PolygonCommand, RefusedOutlinesAndNamesLeaveNothing)
     EXPECT_EQ(w.Xml(), xml) << c.line;
   }
   tDrawWindow w(edPackage);
-  oLibrary* library = w.drawing()->GetLibrary();
-  auto* set = new oDeviceSet(library);
-  set->SetName(QStringLiteral("D"));
-  library->Insert(set);
-  w.drawing()->SetCurrentObject(set);
+  w.EditDeviceSet();
   w.Type(QStringLiteral("POLYGON"));
   EXPECT_EQ(w.messages(), QStringList{"The Polygon command can't be used in a device set!"});
 }

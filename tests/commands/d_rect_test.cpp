@@ -80,11 +80,7 @@ TEST(RectCommand, WordsOtherThanARotationAreRefused)
   }
 
   tDrawWindow w(edPackage);
-  oLibrary* library = w.drawing()->GetLibrary();
-  auto* set = new oDeviceSet(library);
-  set->SetName(QStringLiteral("D"));
-  library->Insert(set);
-  w.drawing()->SetCurrentObject(set);
+  w.EditDeviceSet();
   w.Type(QStringLiteral("RECT (0 0) (10 5)"));
   EXPECT_EQ(w.messages(), QStringList{"The Rectangle command can't be used in a device set!"});
   EXPECT_EQ(w.command(), nullptr);

@@ -129,11 +129,7 @@ TEST(WireCommand, ADeviceSetIsRefused)
 {
   for (const char* line : {"LINE", "WIRE (0 0) (10 0)"}) {
     tDrawWindow w(edPackage);
-    oLibrary* library = w.drawing()->GetLibrary();
-    auto* set = new oDeviceSet(library);
-    set->SetName(QStringLiteral("D"));
-    library->Insert(set);
-    w.drawing()->SetCurrentObject(set);
+    w.EditDeviceSet();
     w.Type(QString::fromLatin1(line));
     EXPECT_EQ(w.messages(), QStringList{"The Line command can't be used in a device set!"}) << line;
     EXPECT_EQ(w.command(), nullptr) << line;

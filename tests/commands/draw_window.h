@@ -7,6 +7,7 @@
 #include "command_window.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
 #include "model/o_librar.h"
@@ -88,6 +89,16 @@ public:
   cUndoHandler& undo() { return canvas().GetUndoHandler(); }
   oAny* editObject() { return drawing()->GetCurrentObject(); }
   cDrawingSettings& settings() { return drawing()->GetSettings(); }
+  // Makes a new device set "D" of the library the edited object, where the drawing
+  // commands are refused.
+  void EditDeviceSet()
+  {
+    oLibrary* library = drawing()->GetLibrary();
+    auto* set = new oDeviceSet(library);
+    set->SetName(QStringLiteral("D"));
+    library->Insert(set);
+    drawing()->SetCurrentObject(set);
+  }
   // The messages shown since the last typed line.
   QStringList messages() const { return answers.Texts(); }
 
