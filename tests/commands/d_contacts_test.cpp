@@ -30,7 +30,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace ContactsTest {
 
 using PlacingTest::Elements;
 using PlacingTest::Mm;
@@ -257,4 +257,4 @@ TEST(PinCommand, APinFollowsTheCursorOnTheScreen)
   EXPECT_EQ(CountColour(alone, pin, 0, 150), 0);
 }
 
-} // namespace
+} // namespace ContactsTest

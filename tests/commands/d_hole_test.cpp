@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace HoleTest {
 
 using PlacingTest::Elements;
 using PlacingTest::Mm;
@@ -69,4 +69,4 @@ TEST(HoleCommand, FootprintsTakeHolesAndSymbolsRefuseThem)
   EXPECT_EQ(w.running(), nullptr);
 }
 
-} // namespace
+} // namespace HoleTest

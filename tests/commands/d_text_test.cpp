@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace TextTest {
 
 using PlacingTest::Elements;
 using PlacingTest::Mm;
@@ -183,4 +183,4 @@ TEST(TextCommand, TheDeviceSetRefusesTheCommand)
   EXPECT_EQ(w.running(), nullptr);
 }
 
-} // namespace
+} // namespace TextTest
