@@ -170,6 +170,41 @@ TEST(TextCommand, ClicksPlaceCopiesWhereTheMouseIs)
   EXPECT_TRUE(texts[1].startsWith(QStringLiteral("<text x=\"4\" y=\"3\""))) << texts[1].toStdString();
 }
 
+TEST(TextCommand, MirroringATextMovesItToTheOtherSideAndTheOtherSideMirrorsIt)
+{
+  const struct {
+    const char* what;
+    bool mirror;
+    int layer;
+    int placedLayer;
+    const char* rotation;
+  } cases[] = {
+    {"the user mirrors the text", true, 0, 22, " rot=\"MR0\""},
+    {"the user chooses the bottom layer", false, 22, 22, " rot=\"MR0\""},
+    {"the user chooses another top layer", false, 25, 25, ""},
+  };
+  for (const auto& c : cases) {
+    tLibraryWindow w;
+    w.EditPackage();
+    w.settings().SetCurrentLayer(21);
+    w.Type(QStringLiteral("TEXT t"));
+    // What the parameter bar does.
+    if (c.mirror)
+      w.settings().rotation.word ^= cRotation::MirrorBit;
+    if (c.layer)
+      w.settings().SetCurrentLayer(c.layer);
+    QueueCommand(w.window->GetQueue(), new cEvent(evParameterChanged), false);
+    w.window->ProcessEvents();
+    EXPECT_EQ(w.settings().GetCurrentLayer(), c.placedLayer) << c.what;
+    w.Type(QStringLiteral("(0 0)"));
+    EXPECT_EQ(Elements(w.Xml(), QStringLiteral("text")),
+              QStringList{QStringLiteral("<text x=\"0\" y=\"0\" size=\"1.778\" layer=\"%1\"%2>t</text>")
+                            .arg(c.placedLayer)
+                            .arg(QLatin1String(c.rotation))})
+      << c.what;
+  }
+}
+
 TEST(TextCommand, TheDeviceSetRefusesTheCommand)
 {
   tLibraryWindow w;

@@ -320,7 +320,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdRatsnest || code == cmdShow)
       continue;
-    if (code == cmdText || code == cmdPad || code == cmdSmd || code == cmdPin || code == cmdHole)
+    if (code == cmdText || code == cmdPad || code == cmdSmd || code == cmdPin || code == cmdHole ||
+        code == cmdVia || code == cmdJunction)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();

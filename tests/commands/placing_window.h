@@ -18,10 +18,13 @@
 #include "command_window.h"
 #include "file_windows.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,19 +41,31 @@ class tPlacingWindow
 public:
   tPlacingWindow(int kind, const char* type)
   {
+    cDocumentManager& manager = cDocumentManager::Instance();
+    Open(kind, manager.CreateNewDocument(manager.FindTypeById(type)));
+    CommandTest::UseMillimetres(drawing());
+  }
+  // A copy of the design file, so that every window has a document of its own.
+  tPlacingWindow(int kind, const QString& path)
+  {
+    const QString copy = folder.filePath(QFileInfo(path).fileName());
+    QFile::copy(path, copy);
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Open(kind, cDocumentManager::Instance().OpenDocumentByPath(copy.toStdString(), 0));
+  }
+  void Open(int kind, ManagedRef opened)
+  {
     OptionVariables.groupDefault = false;
     // Automatic names must not continue from what an earlier test typed.
     PadNameTable().Reset(true);
     PinNameTable().Reset(true);
-    cDocumentManager& manager = cDocumentManager::Instance();
-    document = manager.CreateNewDocument(manager.FindTypeById(type));
+    document = opened;
     window = std::make_unique<cEditorWindow>(kind);
     window->SetDocument(document);
     ClearCommandQueue(window->GetQueue());
     canvas().SetSurfaceSize(1001, 1001);
     // 32000 units, a tenth of a millimetre, to the pixel, the origin in the middle.
     canvas().SetViewArea(-16000000, 16000000, -16000000, 16000000);
-    CommandTest::UseMillimetres(drawing());
   }
   ~tPlacingWindow()
   {
@@ -95,6 +110,7 @@ public:
   }
 
   cMessageAnswers answers;
+  QTemporaryDir folder;
   ManagedRef document;
   std::unique_ptr<cEditorWindow> window;
 
