@@ -60,6 +60,7 @@ cCommand::eCommandState cCmdJunction::PlaceAttached(int32_t x, int32_t y, uint32
         junction->Set(x, y, 91);
         if (!collector.AddObject(junction)) {
           drawing->EndUndoStep();
+          sheet->ClearFlagsRecursive(NetEndMark);
           return csError;
         }
         junction->Redraw(IdentityTransformation, nullptr);
@@ -69,6 +70,8 @@ cCommand::eCommandState cCmdJunction::PlaceAttached(int32_t x, int32_t y, uint32
       }
     }
     drawing->EndUndoStep();
+    // A net that was found but not joined keeps no search mark for later look-ups.
+    sheet->ClearFlagsRecursive(NetEndMark);
   }
   if (!junction)
     NewJunction(flags);

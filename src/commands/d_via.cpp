@@ -102,7 +102,6 @@ cCommand::eCommandState cCmdVia::PlaceAttached(int32_t x, int32_t y, uint32_t fl
 bool cCmdVia::Place(int32_t x, int32_t y)
 {
   oDrawing* drawing = GetDrawing();
-  oBoard* board = drawing->GetBoard();
   oSignal* signal = FindSignalFor(x, y);
   if (!signal)
     return false;
@@ -113,7 +112,6 @@ bool cCmdVia::Place(int32_t x, int32_t y)
   signal->Add(via);
   via->Redraw(IdentityTransformation, nullptr);
   via = nullptr;
-  (void)board;
   return true;
 }
 

@@ -2,7 +2,10 @@
 // refusals on a junction and on a bus, and the editors that refuse the command.
 #include "commands/d_junction.h"
 #include "dialogs/u_dialog.h"
+#include "commands/netstuff.h"
 #include "model/o_schema.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
 
 #include "dialog_driver.h"
 #include "file_contents.h"
@@ -109,6 +112,14 @@ TEST_F(JunctionCommand, WhereTwoNetsCrossTheJoinIsAskedAndDecliningPlacesNothing
   TypeAndCheckUndo(w, QStringLiteral("JUNCTION (5 0)"), 0);
   EXPECT_EQ(driver.Handled(), 1) << "joining N1 and N2 is asked";
   EXPECT_TRUE(Elements(w.Xml(), QStringLiteral("junction")).isEmpty());
+  // Both nets are there for the next command that looks at the point.
+  oSheet* sheet = w.drawing()->GetCurrentSheet();
+  const int32_t mm = PlacingTest::Mm;
+  oSegment* first = sheet->FindSegmentObjectAt(5 * mm, 0, cLayerSet(91));
+  ASSERT_NE(first, nullptr);
+  first->SetFlags(NetEndMark);
+  EXPECT_NE(sheet->FindSegmentObjectAt(5 * mm, 0, cLayerSet(91)), nullptr) << "the other net is marked as seen";
+  first->ClearFlags(NetEndMark);
 }
 
 TEST_F(JunctionCommand, AnAcceptedJoinTakesTheDotAndASecondOneIsRefused)
