@@ -411,10 +411,10 @@ QRect cDrawWindow::GetObjectScreenRect(const oAny* object) const
     box = cBox(x - half, y - half, x + half, y + half);
   }
   const int h = GetHorizontalPosition(), v = GetVerticalPosition();
-  const int x1 = int(std::clamp(WorldToPixelX(box.left), -PixelLimit, PixelLimit));
-  const int x2 = int(std::clamp(WorldToPixelX(box.right), -PixelLimit, PixelLimit));
-  const int y1 = int(std::clamp(WorldToPixelY(box.top), -PixelLimit, PixelLimit));
-  const int y2 = int(std::clamp(WorldToPixelY(box.bottom), -PixelLimit, PixelLimit));
+  const int x1 = int(std::clamp(WorldToPixelX(box.left), -DrawWindowPaint::PixelLimit, DrawWindowPaint::PixelLimit));
+  const int x2 = int(std::clamp(WorldToPixelX(box.right), -DrawWindowPaint::PixelLimit, DrawWindowPaint::PixelLimit));
+  const int y1 = int(std::clamp(WorldToPixelY(box.top), -DrawWindowPaint::PixelLimit, DrawWindowPaint::PixelLimit));
+  const int y2 = int(std::clamp(WorldToPixelY(box.bottom), -DrawWindowPaint::PixelLimit, DrawWindowPaint::PixelLimit));
   QRect rect = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
                  .translated(-h, -v) &
                m_surface->rect();
