@@ -2,6 +2,7 @@
 // signal on copper, Escape taking back corners, and the outline the canvas shows.
 #include "commands/d_polygon.h"
 #include "draw_window.h"
+#include "model/o_bend.h"
 #include "model/o_board.h"
 #include "model/o_device.h"
 #include "model/o_list.h"

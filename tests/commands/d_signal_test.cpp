@@ -15,6 +15,7 @@
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
+#include "model/drawfile.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
