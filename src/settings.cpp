@@ -494,6 +494,20 @@ void cDrawingSettings::ResetPadFlags(bool forVias)
   }
 }
 
+void cDrawingSettings::ResetChangeFlags()
+{
+  first = false;
+  cream = true;
+  // In a board, where vias are the usual target, stop starts off and the thermals stay
+  // as they were.
+  if (mode == emBoard) {
+    stop = false;
+  } else {
+    stop = true;
+    thermals = true;
+  }
+}
+
 int cDrawingSettings::GetPadFlags() const
 {
   return (stop ? 0 : 1) | (cream ? 0 : 2) | (thermals ? 0 : 4) | (first ? 8 : 0);
@@ -1028,7 +1042,7 @@ bool SetNetClass(cDrawingSettings& settings, const QString& text, const cDesignR
     for (int i = 0; i < count && index < 0; ++i) {
       const QString& name = rules->GetNetClassConst(i)->GetName();
       if (name.startsWith(text, Qt::CaseInsensitive) ||
-          text == QString::number(i) + QLatin1Char(' ') + name)
+          text.compare(QString::number(i) + QLatin1Char(' ') + name, Qt::CaseInsensitive) == 0)
         index = i;
     }
   }

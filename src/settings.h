@@ -389,6 +389,9 @@ public:
 
   // First off and cream on; pads and SMDs also stop and thermals on, vias stop off.
   void ResetPadFlags(bool forVias);
+  // What CHANGE starts from: first off, cream on; stop on and thermals on, except in a
+  // board, where stop is off and the thermals are left alone.
+  void ResetChangeFlags();
   // 1 stop off, 2 cream off, 4 thermals off, 8 first on.
   int GetPadFlags() const;
   // Layers of the current via span; 0 for an invalid span.

@@ -1,0 +1,222 @@
+// CHANGE's popup menu built for a board, a board with its schematic, a sheet and a
+// device set, and CHANGE of package, 3D package and technology on the parts of a
+// schematic and of the board beside it.
+#include "../application/window_cleanup.h"
+#include "commands/d_change.h"
+#include "commands/menuchange.h"
+#include "commands/undo.h"
+#include "draw_window.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "message_answers.h"
+#include "model/o_device.h"
+#include "model/o_drawin.h"
+#include "model/o_part.h"
+#include "model/o_schema.h"
+#include "model/properties.h"
+#include "popup_answer.h"
+#include "settings.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DrawCommandTest;
+
+namespace {
+
+QByteArray ModelData(const char* name)
+{
+  return ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name));
+}
+
+QStringList Split(const char* texts)
+{
+  return QString::fromLatin1(texts).split(QLatin1Char('|'));
+}
+
+QByteArray CheckData(const char* name)
+{
+  return ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/") + QLatin1String(name));
+}
+
+// A board and its schematic opened as a pair: the parts R1, R2 (device 0805), R3, IC1
+// and the module instances M1 and M2 that place R5 as M1:R5 and M2:R5.
+class tDesignPair : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(home.isValid());
+    const QString board = home.filePath(QStringLiteral("pair.brd"));
+    const QString schematic = home.filePath(QStringLiteral("pair.sch"));
+    ASSERT_TRUE(WriteFileBytes(board, CheckData("consist-base.brd")));
+    ASSERT_TRUE(WriteFileBytes(schematic, CheckData("consist-base.sch")));
+    boardWindow = OpenFileEditorWindow(board);
+    ASSERT_NE(boardWindow, nullptr);
+    schematicWindow = OpenFileEditorWindow(schematic);
+    ASSERT_NE(schematicWindow, nullptr);
+    ASSERT_NE(boardWindow->GetDrawing()->GetPartner(), nullptr);
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+
+  void Type(cEditorWindow* window, const QString& line)
+  {
+    answers.Clear();
+    TypeCommandLine(window, line);
+  }
+
+  cMessageAnswers answers;
+  QTemporaryDir home;
+  cEditorWindow* boardWindow = nullptr;
+  cEditorWindow* schematicWindow = nullptr;
+};
+
+} // namespace
+
+TEST(ChangeMenu, TheFullMenuListsThePropertiesOfTheEditedObjectInAlphabeticalOrder)
+{
+  {
+    tDrawWindow w(edBoard);
+    cMenuChange menu(w.settings(), pkSelf, w.drawing());
+    EXPECT_EQ(menu.GetEntryTexts(),
+              Split("Align|Cap|Class|Diameter|Display|Dline|Drill|Dtype|Dunit|Font|Isolate|Layer...|"
+                    "Line Distance...|Orphans|Populate|Pour|Rank|Ratio...|Shape|Size|Spacing|Stop|Style|Text|"
+                    "Thermals|Via|Width"))
+      << "a board without a schematic";
+  }
+  {
+    tDrawWindow w(edSheet);
+    cMenuChange menu(w.settings(), pkSelf, w.drawing());
+    EXPECT_EQ(menu.GetEntryTexts(),
+              Split("3D Package|Align|Cap|Class|Display|Dline|Dtype|Dunit|Font|Layer...|Line Distance...|"
+                    "Package|Pour|Ratio...|Size|Spacing|Style|Technology|Text|Width|Xref"))
+      << "a sheet";
+  }
+  {
+    tDrawWindow w(edPackage);
+    oLibrary* library = w.drawing()->GetLibrary();
+    auto* set = new oDeviceSet(library);
+    set->SetName(QStringLiteral("D"));
+    library->Insert(set);
+    w.drawing()->SetCurrentObject(set);
+    cMenuChange menu(w.settings(), pkSelf, w.drawing());
+    EXPECT_EQ(menu.GetEntryTexts(), Split("AddLevel|SwapLevel...")) << "a device set";
+  }
+}
+
+TEST(ChangeMenu, APropertyGivesItsValuesInTheTopMenu)
+{
+  tDrawWindow w(edBoard);
+  // The pour words: cutout only in a board or package.
+  cMenuChange pour(w.settings(), pkPour, w.drawing());
+  EXPECT_EQ(pour.GetEntryTexts(), Split("solid|hatch|cutout"));
+  cMenuChange dline(w.settings(), pkDline, w.drawing());
+  EXPECT_EQ(dline.GetEntryTexts(), Split("Width|Extension"));
+  w.settings().textAlign = 7;
+  cMenuChange align(w.settings(), pkAlign, w.drawing());
+  QStringList marked;
+  for (QAction* action : align.actions())
+    if (action->isChecked())
+      marked << action->text();
+  EXPECT_EQ(marked, QStringList{"top-center"}) << "the current value is checked";
+  // Ratio has no entries: the menu is not shown and counts as chosen with no value.
+  cMenuChange ratio(w.settings(), pkRatio, w.drawing());
+  EXPECT_TRUE(ratio.GetEntryTexts().isEmpty());
+  EXPECT_TRUE(ratio.Exec(QPoint(0, 0)));
+  EXPECT_TRUE(ratio.GetValue().isEmpty());
+  EXPECT_EQ(ratio.GetKind(), pkRatio);
+}
+
+TEST(ChangeMenu, ADismissalAfterHoveringASubmenuTitleLeavesKindZero)
+{
+  tDrawWindow w(edBoard);
+  cMenuChange menu(w.settings(), pkSelf, w.drawing());
+  QAction* width = nullptr;
+  for (QAction* action : menu.actions())
+    if (action->text() == QLatin1String("Width"))
+      width = action;
+  ASSERT_NE(width, nullptr);
+  ASSERT_NE(width->menu(), nullptr);
+  menu.SetChangeType(width);
+  AnswerPopup(-1);
+  EXPECT_FALSE(menu.Exec(QPoint(10, 10)));
+  EXPECT_EQ(menu.GetKind(), 0);
+}
+
+TEST(ChangeMenu, AValueChosenInTheMenuBecomesCurrent)
+{
+  tDrawWindow w(edBoard);
+  // The pour list in the top menu: its third entry is cutout.
+  AnswerPopup(2);
+  w.Type(QStringLiteral("CHANGE POUR"));
+  ASSERT_NE(w.command(), nullptr);
+  EXPECT_EQ(w.settings().polygonPour, 2);
+  EXPECT_EQ(w.window().GetStatusDetail(), QStringLiteral("Left-click on object to change Pour"));
+}
+
+// A schematic alone: R1 (device 0805, no technology), R2 (0805, HP) and Q1.
+TEST(ChangePackage, TechnologyOfANamedPartInOneUndoStep)
+{
+  cMessageAnswers answers;
+  QTemporaryDir home;
+  const QString path = home.filePath(QStringLiteral("design.sch"));
+  ASSERT_TRUE(WriteFileBytes(path, ModelData("design.sch")));
+  cEditorWindow* window = OpenFileEditorWindow(path);
+  ASSERT_NE(window, nullptr);
+  oPart* r1 = window->GetDrawing()->GetSchematic()->FindPart(QStringLiteral("R1"));
+  ASSERT_NE(r1, nullptr);
+  ASSERT_EQ(r1->GetTechnology(), QString());
+  const QString before = window->GetDrawing()->WriteString();
+  for (const char* line : {"CHANGE TECHNOLOGY 'HP' R1;", "CHANGE TECHNOLOGY R1 'HP';", "CHANGE TECHNOLOGY R1 hp;"}) {
+    answers.Clear();
+    TypeCommandLine(window, QString::fromLatin1(line));
+    EXPECT_TRUE(answers.Texts().isEmpty()) << line << answers.Texts().join('|').toStdString();
+    EXPECT_EQ(r1->GetTechnology(), QStringLiteral("HP")) << line;
+    cUndoHandler& log = window->GetDrawWindow()->GetUndoHandler();
+    log.Undo(false);
+    EXPECT_EQ(window->GetDrawing()->WriteString(), before) << line;
+  }
+  answers.Clear();
+  TypeCommandLine(window, QStringLiteral("CHANGE TECHNOLOGY 'HP' R9;"));
+  EXPECT_EQ(answers.Texts(), QStringList{"Part 'R9' not found!"});
+  EXPECT_EQ(window->GetDrawing()->WriteString(), before);
+  CloseEditorWindowsAndPanel();
+}
+
+TEST_F(tDesignPair, AnElementOfAModuleInstanceIsRefused)
+{
+  Type(boardWindow, QStringLiteral("CHANGE PACKAGE 'X' R1;"));
+  EXPECT_EQ(answers.Texts(),
+            QStringList{"Change of package, 3d package, or technology is only possible in the default assembly variant!"})
+    << "the pair's current variant is LITE";
+  boardWindow->GetDrawing()->GetSettings().currentVariant.clear();
+  const QString before = boardWindow->GetDrawing()->WriteString();
+  Type(boardWindow, QStringLiteral("CHANGE PACKAGE 'X' M1:R5;"));
+  EXPECT_EQ(answers.Texts(), QStringList{"Part 'M1:R5' not found!"}) << "typed names are parts of the schematic";
+  EXPECT_EQ(boardWindow->GetDrawing()->WriteString(), before);
+}
+
+TEST_F(tDesignPair, PopulateIsForABoardWithoutSchematic)
+{
+  const QString before = boardWindow->GetDrawing()->WriteString();
+  Type(boardWindow, QStringLiteral("CHANGE POPULATE OFF"));
+  EXPECT_EQ(answers.Texts(), QStringList{"This operation is only possible in a board without active f/b annotation!"
+                                         "\n\nThe VARIANT command has to be used in the schematic instead."});
+  EXPECT_EQ(boardWindow->GetCurrentCommand(), nullptr);
+  EXPECT_EQ(boardWindow->GetDrawing()->WriteString(), before);
+
+  cMenuChange menu(boardWindow->GetDrawing()->GetSettings(), pkSelf, boardWindow->GetDrawing());
+  const QStringList entries = menu.GetEntryTexts();
+  EXPECT_TRUE(entries.contains(QStringLiteral("3D Package")));
+  EXPECT_TRUE(entries.contains(QStringLiteral("Package")));
+  EXPECT_TRUE(entries.contains(QStringLiteral("Technology")));
+  EXPECT_FALSE(entries.contains(QStringLiteral("Populate")));
+}
