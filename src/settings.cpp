@@ -1042,7 +1042,7 @@ bool SetNetClass(cDrawingSettings& settings, const QString& text, const cDesignR
     for (int i = 0; i < count && index < 0; ++i) {
       const QString& name = rules->GetNetClassConst(i)->GetName();
       if (name.startsWith(text, Qt::CaseInsensitive) ||
-          text.compare(QString::number(i) + QLatin1Char(' ') + name, Qt::CaseInsensitive) == 0)
+          text == QString::number(i) + QLatin1Char(' ') + name)
         index = i;
     }
   }

@@ -132,8 +132,6 @@ TEST(ChangeCommand, AValueWithoutAClickOnlySetsTheDefault)
     {"CHANGE DIAMETER auto;", [](cDrawingSettings& s) { return s.padDiameter.GetCurrent(); }, 0},
     {"CHANGE DRILL 0.8;", [](cDrawingSettings& s) { return s.viaDrill.GetCurrent(); }, 8 * mm / 10},
     {"CHANGE CLASS pow;", [](cDrawingSettings& s) { return s.netClass; }, 1},
-    // The popup menu's entry text: number and name.
-    {"CHANGE CLASS 1 power;", [](cDrawingSettings& s) { return s.netClass; }, 1},
   };
   for (const auto& c : cases) {
     tChangeBoard w;

@@ -316,6 +316,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdCircle || code == cmdRect || code == cmdSpline || code == cmdFrame || code == cmdDimension)
       continue;
+    // CHANGE opens its popup menu.
+    if (code == cmdChange)
+      continue;
     if (code == cmdLine || code == cmdWire || code == cmdArc || code == cmdPolygon)
       continue;
     if (code == cmdRatsnest || code == cmdShow)
