@@ -103,13 +103,14 @@ inline QString XmlOf(const oAny* object)
 class tEditBoard
 {
 public:
-  explicit tEditBoard(bool groupDefault)
+  // A test may give a board text of its own.
+  explicit tEditBoard(bool groupDefault, const char* text = BoardText())
   {
     OptionVariables.groupDefault = groupDefault;
     path = dir.filePath(QStringLiteral("edit.brd"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-      file.write(BoardText());
+      file.write(text);
     file.close();
     document = cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0);
     window = std::make_unique<cEditorWindow>(wkBoard);

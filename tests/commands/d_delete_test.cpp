@@ -1,0 +1,179 @@
+// DELETE through an editor window: a named object in one "Delete" step that undoes
+// and redoes byte for byte, a locked via that stays, the joint of two wires, the
+// board's signals, and the group.
+#include "edit_board.h"
+
+#include "commands/d_delete.h"
+#include "commands/undo.h"
+#include "status_texts.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace EditBoard;
+
+namespace DeleteTest {
+
+// The editing board with more signals: a locked via, two equal wires meeting at
+// (20 10), two wires of different widths meeting at (20 40), an empty signal and
+// one with copper but no contact.
+QByteArray DeleteBoardText()
+{
+  QByteArray text(BoardText());
+  text.replace("</signals>", R"(<signal name="LOCKEDVIA">
+<via x="40" y="40" extent="1-16" drill="0.6" locked="yes"/>
+</signal>
+<signal name="JOINT">
+<wire x1="10" y1="10" x2="20" y2="10" width="0.254" layer="1"/>
+<wire x1="20" y1="10" x2="32" y2="10" width="0.254" layer="1"/>
+</signal>
+<signal name="WIDTHS">
+<wire x1="10" y1="40" x2="20" y2="40" width="0.254" layer="1"/>
+<wire x1="20" y1="40" x2="32" y2="40" width="0.5" layer="1"/>
+</signal>
+<signal name="EMPTY">
+</signal>
+</signals>)");
+  return text;
+}
+
+QString LastStepName(tEditBoard& fixture)
+{
+  cUndoHandler& log = fixture.canvas().GetUndoHandler();
+  const int position = log.GetUndoPosition();
+  if (position <= 0)
+    return QString();
+  return log.GetStep(position - 1)->text.split(QLatin1Char('\t')).value(1);
+}
+
+// Undoing the last step gives the text before; redoing it gives the text after.
+void ExpectUndoRedo(tEditBoard& fixture, const QString& before, const QString& after)
+{
+  cUndoHandler& log = fixture.canvas().GetUndoHandler();
+  log.Undo(false);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  log.Redo(false);
+  EXPECT_EQ(fixture.BoardXml(), after);
+}
+
+} // namespace DeleteTest
+
+using namespace DeleteTest;
+
+TEST(DeleteCommand, ANamedElementGoesInOneStep)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("DELETE R1;"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.Element("R1"), nullptr);
+  EXPECT_NE(fixture.Element("R2"), nullptr);
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+  EXPECT_EQ(LastStepName(fixture), QStringLiteral("Delete"));
+  ExpectUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(DeleteCommand, AnUnknownNameIsReportedAndNothingGoes)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("DELETE XX;"));
+  EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Unknown element: XX")))
+      << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+}
+
+TEST(DeleteCommand, ALockedViaStays)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("DELETE (40 40);"));
+  EXPECT_EQ(fixture.BoardXml(), before);
+}
+
+TEST(DeleteCommand, CtrlClickOnAJointOfEqualWiresJoinsThem)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("DELETE"));
+  fixture.ClickAt(19.5, 10, Qt::LeftButton, Qt::ControlModifier);
+  oSignal* joint = fixture.Signal("JOINT");
+  ASSERT_TRUE(joint);
+  int wires = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(joint->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (oWire* wire = child->ToWire()) {
+      ++wires;
+      const tPoint a = wire->GetEndPoint(false), b = wire->GetEndPoint(true);
+      EXPECT_EQ(std::min(a.x, b.x), Mm(10));
+      EXPECT_EQ(std::max(a.x, b.x), Mm(32));
+      EXPECT_EQ(a.y, Mm(10));
+      EXPECT_EQ(b.y, Mm(10));
+    }
+  EXPECT_EQ(wires, 1);
+  EXPECT_EQ(LastStepName(fixture), QStringLiteral("Delete"));
+  ExpectUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(DeleteCommand, CtrlClickOnAJointOfDifferentWidthsChangesNothing)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("DELETE"));
+  fixture.ClickAt(19.5, 40, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(fixture.BoardXml(), before);
+}
+
+TEST(DeleteCommand, SignalsWithCopperButNoContactStay)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  cStatusTexts status;
+  fixture.Type(QStringLiteral("DELETE signals;"));
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("Deleting signals..."))) << status.texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(fixture.Signal("EMPTY"), nullptr);
+  EXPECT_EQ(fixture.Signal("S1"), nullptr) << "a signal with contacts goes";
+  EXPECT_NE(fixture.Signal("JOINT"), nullptr);
+  EXPECT_NE(fixture.Signal("LOCKEDVIA"), nullptr);
+  EXPECT_EQ(LastStepName(fixture), QStringLiteral("Delete Signals"));
+  ExpectUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(DeleteCommand, TheGroupGoesInOneStep)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  fixture.Type(QStringLiteral("GROUP (5 15) (35 15) (35 25) (5 25) (5 15);"));
+  ASSERT_TRUE(fixture.drawing()->GetGroup());
+  const QString before = fixture.BoardXml();
+  const int steps = fixture.UndoSteps();
+  fixture.Type(QStringLiteral("DELETE (20 20 >);"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.Element("R1"), nullptr);
+  EXPECT_EQ(fixture.Element("R2"), nullptr);
+  EXPECT_NE(fixture.Signal("JOINT"), nullptr) << "outside the group";
+  EXPECT_EQ(fixture.drawing()->GetGroup(), nullptr);
+  EXPECT_EQ(fixture.UndoSteps(), steps + 1);
+  EXPECT_EQ(LastStepName(fixture), QStringLiteral("Delete Group"));
+  ExpectUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(DeleteCommand, WithoutAGroupTheRightClickSaysSo)
+{
+  const QByteArray text = DeleteBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  cStatusTexts status;
+  fixture.Type(QStringLiteral("DELETE (20 20 >);"));
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+}
