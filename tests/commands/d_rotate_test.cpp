@@ -1,0 +1,143 @@
+// ROTATE and MIRROR through an editor window: relative and absolute rotation words,
+// a named object, the inspector's turn of a selection, and the 12-bit angle of a drag.
+#include "edit_board.h"
+
+#include "commands/d_mirror.h"
+#include "commands/d_rotate.h"
+#include "commands/undo.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+using namespace EditBoard;
+
+namespace RotateTest {
+
+// The editing board with R1 at R30 and a third resistor.
+QByteArray RotateBoardText()
+{
+  QByteArray text(BoardText());
+  text.replace(R"(value="10k" x="10" y="20"/>)", R"(value="10k" x="10" y="20" rot="R30"/>)");
+  text.replace("</elements>", R"(<element name="R3" library="fix" package="R0805" value="1k" x="30" y="40"/>
+</elements>)");
+  return text;
+}
+
+QString LastTurnStep(tEditBoard& fixture)
+{
+  cUndoHandler& log = fixture.canvas().GetUndoHandler();
+  const int position = log.GetUndoPosition();
+  return position > 0 ? log.GetStep(position - 1)->text.split(QLatin1Char('\t')).value(1) : QString();
+}
+
+tPoint TurnedOrigin(oAny* object)
+{
+  int32_t x = 0, y = 0;
+  object->GetCenter(x, y);
+  return tPoint(x, y);
+}
+
+void ExpectTurnUndoRedo(tEditBoard& fixture, const QString& before, const QString& after)
+{
+  cUndoHandler& log = fixture.canvas().GetUndoHandler();
+  log.Undo(false);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  log.Redo(false);
+  EXPECT_EQ(fixture.BoardXml(), after);
+}
+
+} // namespace RotateTest
+
+using namespace RotateTest;
+
+TEST(RotateCommand, ARotationWordTurnsByOrTo)
+{
+  const struct {
+    const char* line;
+    const char* rotation;
+  } cases[] = {
+      {"ROTATE R45 (10 20);", "R75"},
+      {"ROTATE =R45 (10 20);", "R45"},
+      {"ROTATE (10 20);", "R120"},
+      // A bare R1 would be a rotation word; quoted it is a name.
+      {"ROTATE R45 'R1';", "R75"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const QByteArray text = RotateBoardText();
+    tEditBoard fixture(false, text.constData());
+    const QString before = fixture.BoardXml();
+    fixture.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FormatRotation(fixture.Element("R1")->GetRotation()), QString::fromLatin1(c.rotation));
+    EXPECT_EQ(TurnedOrigin(fixture.Element("R1")), tPoint(Mm(10), Mm(20))) << "turned about its origin";
+    EXPECT_EQ(fixture.UndoSteps(), 1);
+    EXPECT_EQ(LastTurnStep(fixture), QStringLiteral("Rotate"));
+    ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
+  }
+}
+
+TEST(RotateCommand, MirrorTakesEveryWordAsAName)
+{
+  const QByteArray text = RotateBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MIRROR R3;"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(fixture.Element("R3")->GetRotation().IsMirrored());
+  EXPECT_EQ(TurnedOrigin(fixture.Element("R3")), tPoint(Mm(30), Mm(40)));
+  EXPECT_EQ(LastTurnStep(fixture), QStringLiteral("Mirror"));
+  ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(RotateCommand, AnUnknownNameIsReported)
+{
+  const QByteArray text = RotateBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MIRROR XX;"));
+  EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Unknown element: XX")))
+      << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), before);
+}
+
+TEST(RotateCommand, TheInspectorMirrorsEachSelectedPartAboutItsOwnOriginInOneStep)
+{
+  const QByteArray text = RotateBoardText();
+  tEditBoard fixture(false, text.constData());
+  const QString before = fixture.BoardXml();
+  const char* names[] = {"R1", "R2", "R3"};
+  std::vector<oAny*> parts;
+  std::vector<tPoint> origins;
+  for (const char* name : names) {
+    parts.push_back(fixture.Element(name));
+    origins.push_back(TurnedOrigin(fixture.Element(name)));
+  }
+  fixture.drawing()->SelectObjects(parts);
+  const cRotation saved = fixture.drawing()->GetSettings().rotation;
+  MirrorSelectionOfDrawing(fixture.drawing());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_TRUE(fixture.Element(names[i])->GetRotation().IsMirrored());
+    EXPECT_EQ(TurnedOrigin(fixture.Element(names[i])), origins[i]);
+  }
+  EXPECT_EQ(fixture.drawing()->GetSettings().rotation, saved) << "the rotation box is left as it was";
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+  EXPECT_EQ(LastTurnStep(fixture), QStringLiteral("Mirror"));
+  ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(RotateCommand, ADragAngleRoundsToTheNearestTwelveBitStep)
+{
+  const struct {
+    double degrees;
+    int word;
+  } cases[] = {
+      {89.96, 1024}, {90, 1024}, {0.0439, 0}, {0.0440, 1}, {-0.0440, 4095}, {-90, 3072}, {359.99, 0}, {45, 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    EXPECT_EQ(cCmdRotate::DragAngleWord(c.degrees), c.word);
+  }
+}
