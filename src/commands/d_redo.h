@@ -7,4 +7,5 @@ class cCmdRedo : public cCmdUndo
 {
 public:
   cCmdRedo();
+  eCommandState Start() override;
 };

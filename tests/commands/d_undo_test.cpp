@@ -1,0 +1,151 @@
+// UNDO and REDO through an editor window and the undo list: status texts, a word that
+// is no option, and the list moving the log and going back on Cancel.
+#include "edit_board.h"
+
+#include "commands/d_redo.h"
+#include "commands/d_undo.h"
+#include "commands/undo.h"
+#include "dialog_driver.h"
+#include "screenshot.h"
+#include "status_texts.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace EditBoard;
+
+namespace UndoTest {
+
+// Ten "Move" steps of R1, each one millimetre farther right; the XML after each.
+QStringList MakeTenSteps(tEditBoard& fixture)
+{
+  QStringList states;
+  states << fixture.BoardXml();
+  for (int i = 1; i <= 10; ++i) {
+    fixture.Type(QStringLiteral("MOVE R1 (%1 20);").arg(10 + i));
+    states << fixture.BoardXml();
+  }
+  return states;
+}
+
+// The log's description of a step may add its age after the name.
+bool Shown(const QStringList& texts, const QString& start)
+{
+  for (const QString& text : texts)
+    if (text == start || text.startsWith(start + QLatin1Char(' ')))
+      return true;
+  return false;
+}
+
+bool WaitForDelimiterRow(cUndoMenu& menu, int row)
+{
+  return ProcessEventsUntil([&menu, row] { return menu.GetDelimiterRow() == row; }, 5000);
+}
+
+} // namespace UndoTest
+
+using namespace UndoTest;
+
+TEST(UndoCommand, UndoAndRedoReportTheStepOrThatThereIsNone)
+{
+  tEditBoard fixture(false);
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MOVE R1 (12 25);"));
+  const QString moved = fixture.BoardXml();
+  ASSERT_NE(moved, before);
+
+  cStatusTexts status;
+  fixture.Type(QStringLiteral("UNDO;"));
+  EXPECT_TRUE(Shown(status.texts, QStringLiteral("Undo: Move"))) << status.texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), before);
+  fixture.Type(QStringLiteral("UNDO;"));
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("Nothing to undo."))) << status.texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), before);
+  fixture.Type(QStringLiteral("REDO;"));
+  EXPECT_TRUE(Shown(status.texts, QStringLiteral("Redo: Move"))) << status.texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), moved);
+  fixture.Type(QStringLiteral("REDO;"));
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("Nothing to redo."))) << status.texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), moved);
+}
+
+TEST(UndoCommand, AWordOtherThanListIsRefusedAndNothingIsUndone)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QStringLiteral("MOVE R1 (12 25);"));
+  const QString moved = fixture.BoardXml();
+  fixture.Type(QStringLiteral("UNDO XYZ;"));
+  EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Invalid option: XYZ")))
+      << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), moved);
+}
+
+TEST(UndoCommand, UndoListEndsWithoutAStep)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QStringLiteral("MOVE R1 (12 25);"));
+  const QString moved = fixture.BoardXml();
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) {
+    auto* menu = qobject_cast<cUndoMenu*>(dialog);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->windowTitle(), QStringLiteral("Undo/Redo"));
+    menu->reject();
+  });
+  fixture.Type(QStringLiteral("UNDO list;"));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(fixture.BoardXml(), moved);
+}
+
+TEST(UndoList, TheDelimiterAndButtonsFollowThePosition)
+{
+  tEditBoard fixture(false);
+  const QStringList states = MakeTenSteps(fixture);
+  ASSERT_EQ(fixture.UndoSteps(), 10);
+  cUndoMenu menu(&fixture.canvas());
+  QListWidget* list = menu.GetList();
+  ASSERT_EQ(list->count(), 11);
+  EXPECT_EQ(menu.GetDelimiterRow(), 10);
+  EXPECT_EQ(menu.GetDelimiterText(), QStringLiteral("^  Undo"));
+  EXPECT_TRUE(menu.GetUndoButton()->isEnabled());
+  EXPECT_FALSE(menu.GetRedoButton()->isEnabled());
+  EXPECT_EQ(list->item(0)->text().contains(QStringLiteral("Move")), true) << list->item(0)->text().toStdString();
+  SaveScreenshot(&menu, QStringLiteral("undo_list"));
+
+  // All the way up.
+  list->setCurrentRow(0);
+  ASSERT_TRUE(WaitForDelimiterRow(menu, 0));
+  EXPECT_EQ(fixture.BoardXml(), states[0]);
+  EXPECT_EQ(menu.GetDelimiterText(), QStringLiteral("v  Redo"));
+  EXPECT_FALSE(menu.GetUndoButton()->isEnabled());
+  EXPECT_TRUE(menu.GetRedoButton()->isEnabled());
+
+  // One down with the button redoes the first step.
+  menu.GetRedoButton()->click();
+  ASSERT_TRUE(WaitForDelimiterRow(menu, 1));
+  EXPECT_EQ(fixture.BoardXml(), states[1]);
+  EXPECT_EQ(menu.GetDelimiterText(), QStringLiteral("^  Undo    v  Redo"));
+  menu.reject();
+  EXPECT_EQ(fixture.BoardXml(), states[10]);
+}
+
+TEST(UndoList, CancelGoesBackToTheOpeningAndOkKeepsTheChoice)
+{
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    tEditBoard fixture(false);
+    const QStringList states = MakeTenSteps(fixture);
+    cUndoMenu menu(&fixture.canvas());
+    menu.GetList()->setCurrentRow(3);
+    ASSERT_TRUE(WaitForDelimiterRow(menu, 3));
+    EXPECT_EQ(fixture.BoardXml(), states[3]);
+    if (ok)
+      menu.accept();
+    else
+      menu.reject();
+    EXPECT_EQ(fixture.BoardXml(), ok ? states[3] : states[10]);
+    EXPECT_EQ(fixture.UndoSteps(), ok ? 3 : 10);
+  }
+}
