@@ -17,6 +17,7 @@
 #include "model/o_connec.h"
 #include "model/drawfile.h"
 #include "model/o_contac.h"
+#include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_signal.h"
