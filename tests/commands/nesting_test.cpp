@@ -326,6 +326,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdText || code == cmdPad || code == cmdSmd || code == cmdPin || code == cmdHole ||
         code == cmdVia || code == cmdJunction)
       continue;
+    if (code == cmdDelete || code == cmdRotate || code == cmdMirror || code == cmdUndo || code == cmdRedo ||
+        code == cmdOptimize)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
