@@ -475,8 +475,9 @@ cCommand::eCommandState cCmdChange::AfterParameters()
         text = dialog.GetText();
         break;
       }
+      // A class entry reads "number name" and names keep their case, so it is matched as shown.
       if (m_kind != NoKind)
-        ParseValue(m_kind, ToUpperAscii(text));
+        ParseValue(m_kind, m_kind == pkClass ? text : ToUpperAscii(text));
     }
   }
   if (m_kind >= 0 && m_kind <= pkLastKeyword)

@@ -248,6 +248,17 @@ TEST(ChangeCommand, AClassGoesToTheSignalOfTheClickedWire)
   EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join(QLatin1Char('|')).toStdString();
 }
 
+TEST(ChangeCommand, AClassChosenInTheMenuBecomesCurrentWhateverTheCaseOfItsName)
+{
+  tChangeBoard w;
+  // The class list holds "0 default", "1 power" and the typed-value entry.
+  AnswerPopup(1);
+  w.Type(QStringLiteral("CHANGE CLASS"));
+  ASSERT_NE(w.command(), nullptr);
+  EXPECT_EQ(w.settings().netClass, 1);
+  EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join(QLatin1Char('|')).toStdString();
+}
+
 TEST(ChangeCommand, TheGroupTakesTheValueInOneStepNamedChangeGroup)
 {
   tChangeBoard w;
