@@ -1054,6 +1054,16 @@ bool SetNetClass(cDrawingSettings& settings, const QString& text, const cDesignR
   return false;
 }
 
+bool SetCurrentNetClass(cDrawingSettings& settings, int netClass, const cDesignRules* rules)
+{
+  if (!rules || netClass < 0 || netClass >= rules->GetNetClassCount() ||
+      rules->GetNetClassConst(netClass)->GetName().isEmpty())
+    return false;
+  settings.netClass = netClass;
+  UpdateActiveWindow(7);
+  return true;
+}
+
 bool SetAttributeDisplay(cDrawingSettings& settings, const QString& text)
 {
   return SetWord(text, AttributeDisplayWords, settings.attributeDisplay);

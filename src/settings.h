@@ -469,6 +469,9 @@ bool SetSwapLevel(cDrawingSettings& settings, const QString& text);
 bool SetAddLevel(cDrawingSettings& settings, const QString& text);
 // rules: the drawing's design rules; without them no class name is known.
 bool SetNetClass(cDrawingSettings& settings, const QString& text, const cDesignRules* rules);
+// Makes the class the current one when the rules hold it under a name, and has the
+// controls that show it refresh; false, with nothing changed, otherwise.
+bool SetCurrentNetClass(cDrawingSettings& settings, int netClass, const cDesignRules* rules);
 bool SetAttributeDisplay(cDrawingSettings& settings, const QString& text);
 bool SetNameValueDisplay(cDrawingSettings& settings, const QString& text);
 bool SetReplaceMode(cDrawingSettings& settings, const QString& text);

@@ -702,6 +702,28 @@ TEST(OptionSetters, NetClassByNumberOrName)
   EXPECT_FALSE(SetNetClass(settings, QStringLiteral("0"), nullptr));
 }
 
+TEST(OptionSetters, CurrentNetClassOnlyForNamedClasses)
+{
+  cDesignRules rules;
+  rules.GetNetClass(2)->SetName(QStringLiteral("Power"));
+  const struct {
+    int netClass;
+    bool ok;
+    int expected;
+  } cases[] = {
+    {2, true, 2}, {0, true, 0}, {1, false, 5}, {-1, false, 5}, {rules.GetNetClassCount(), false, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.netClass);
+    cDrawingSettings settings(emSchematic);
+    settings.netClass = 5;
+    EXPECT_EQ(SetCurrentNetClass(settings, c.netClass, &rules), c.ok);
+    EXPECT_EQ(settings.netClass, c.expected);
+  }
+  cDrawingSettings settings(emSchematic);
+  EXPECT_FALSE(SetCurrentNetClass(settings, 0, nullptr));
+}
+
 TEST(OptionSetters, IntegerWithSuffix)
 {
   struct Case {
