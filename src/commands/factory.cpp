@@ -401,9 +401,9 @@ cCommand* Build(int code)
   case cmdVia:
     return new cCmdVia();
   case cmdVprobe:
-    return new cCmdProbe(1);
+    return new cCmdProbe(QStringLiteral("V"));
   case cmdVpprobe:
-    return new cCmdProbe(2);
+    return new cCmdProbe(QStringLiteral("Vp"));
   case cmdWindow:
     return new cCmdWindow();
   case cmdWrite:

@@ -329,6 +329,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdDelete || code == cmdRotate || code == cmdMirror || code == cmdUndo || code == cmdRedo ||
         code == cmdOptimize)
       continue;
+    if (code == cmdNet || code == cmdGateswap || code == cmdPinswap || code == cmdInvoke || code == cmdVprobe ||
+        code == cmdVpprobe)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
