@@ -191,7 +191,9 @@ bool cCmdRotate::DragMove(int32_t x, int32_t y, uint32_t flags)
     if (!IsDrag(x, y))
       return false;
     m_dragging = true;
-    const tPoint press = GetPressPoint();
+    // The press snaps like the drag points, so that a press on the origin's grid point
+    // is exactly on the pivot and every angle is measured between snapped points.
+    const tPoint press = SnapPoint(GetPressPoint().x, GetPressPoint().y, flags, snapGrid);
     m_pivotX = press.x;
     m_pivotY = press.y;
     m_object->GetCenter(m_pivotX, m_pivotY);
@@ -201,7 +203,11 @@ bool cCmdRotate::DragMove(int32_t x, int32_t y, uint32_t flags)
     uint8_t unused = 0;
     m_set->MarkAtPoint(m_pivotX, m_pivotY, cLayerSet(), false, 0, unused);
     m_step = drawing->GetSettings().rotation;
+    // The drag starts at angle 0: until the pointer turns, the object keeps its own
+    // rotation, also when it is let go where the drag began.
     m_lastDragAngle = 0;
+    drawing->GetSettings().rotation = m_object->GetRotation();
+    QueueEvent(evParameterChanged);
     ShowStatusMessage(m_object->GetInfoText());
     return true;
   }

@@ -5,8 +5,15 @@
 #include "commands/d_mirror.h"
 #include "commands/d_rotate.h"
 #include "commands/undo.h"
+#include "geometry/gridsnap.h"
+#include "geometry/units.h"
+#include "settings.h"
 
 #include <QByteArray>
+#include <QMouseEvent>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,5 +146,52 @@ TEST(RotateCommand, ADragAngleRoundsToTheNearestTwelveBitStep)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.degrees);
     EXPECT_EQ(cCmdRotate::DragAngleWord(c.degrees), c.word);
+  }
+}
+
+TEST(RotateCommand, ADragAroundAnElementTurnsItByTheDragAngle)
+{
+  // R2's origin is (30 20); points in tenths of a millimetre from it. The drag from the
+  // first to the second point sweeps 89.96 degrees, the second alone lies at 142.9.
+  const struct {
+    const char* what;
+    double pressX, pressY;
+    std::vector<std::pair<int, int>> path;
+    const char* rotation;
+  } cases[] = {
+      {"a press on the origin takes the direction from the first drag point", 30, 20, {{40, 53}, {-86, 65}}, "R90"},
+      {"a press on a pad takes the direction from the press", 31, 20, {{10, 20}, {0, 50}}, "R90"},
+      {"a drag that turns and comes back leaves the rotation", 31, 20, {{10, 20}, {0, 50}, {50, 0}}, nullptr},
+      {"a drag let go at its start direction leaves the rotation", 31, 20, {{0, 50}, {50, 0}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tEditBoard fixture(false);
+    // A grid of a tenth of a millimetre, about two pixels of the canvas: the pointer's
+    // points are the grid points only once snapped.
+    fixture.drawing()->GetSettings().GetGridSnap().Set(unitMm, unitMm, 0.1, unitMm, unitMm, 0.01);
+    const QString before = fixture.BoardXml();
+    fixture.Type(QStringLiteral("ROTATE"));
+    fixture.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, fixture.PX(c.pressX), fixture.PY(c.pressY));
+    for (const auto& point : c.path)
+      fixture.MoveTo(30 + point.first / 10.0, 20 + point.second / 10.0, Qt::LeftButton);
+    EXPECT_TRUE(cCmdRotate::DragActive) << "the rotation box shows the exact angle";
+    const auto& last = c.path.back();
+    fixture.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, fixture.PX(30 + last.first / 10.0),
+                  fixture.PY(20 + last.second / 10.0));
+    oElement* r2 = fixture.Element("R2");
+    ASSERT_NE(r2, nullptr);
+    EXPECT_EQ(TurnedOrigin(r2), tPoint(Mm(30), Mm(20))) << "turned about its origin";
+    if (!c.rotation) {
+      EXPECT_EQ(fixture.BoardXml(), before);
+      continue;
+    }
+    EXPECT_EQ(FormatRotation(r2->GetRotation()), QString::fromLatin1(c.rotation));
+    EXPECT_EQ(fixture.UndoSteps(), 1);
+    EXPECT_EQ(LastTurnStep(fixture), QStringLiteral("Rotate"));
+    EXPECT_EQ(fixture.drawing()->GetSettings().rotation.word, cRotation::QuarterTurn)
+        << "the rotation box shows ROTATE's step again";
+    EXPECT_FALSE(cCmdRotate::DragActive);
+    ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
   }
 }
