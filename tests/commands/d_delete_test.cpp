@@ -3,8 +3,12 @@
 // board's signals, and the group.
 #include "edit_board.h"
 
+#include "../application/window_cleanup.h"
+#include "beep_count.h"
 #include "commands/d_delete.h"
 #include "commands/undo.h"
+#include "file_contents.h"
+#include "file_windows.h"
 #include "status_texts.h"
 
 #include <QByteArray>
@@ -94,8 +98,12 @@ TEST(DeleteCommand, ALockedViaStays)
   const QByteArray text = DeleteBoardText();
   tEditBoard fixture(false, text.constData());
   const QString before = fixture.BoardXml();
+  cBeepCount beeps;
   fixture.Type(QStringLiteral("DELETE (40 40);"));
+  EXPECT_EQ(beeps.Count(), 1);
   EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_FALSE(fixture.canvas().GetUndoHandler().CanUndo()) << "the empty step is dropped";
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(DeleteCommand, CtrlClickOnAJointOfEqualWiresJoinsThem)
@@ -128,8 +136,11 @@ TEST(DeleteCommand, CtrlClickOnAJointOfDifferentWidthsChangesNothing)
   tEditBoard fixture(false, text.constData());
   const QString before = fixture.BoardXml();
   fixture.Type(QStringLiteral("DELETE"));
+  cBeepCount beeps;
   fixture.ClickAt(19.5, 40, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(beeps.Count(), 1);
   EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_NE(fixture.running(), nullptr) << "DELETE waits for the next click";
 }
 
 TEST(DeleteCommand, SignalsWithCopperButNoContactStay)
@@ -176,4 +187,68 @@ TEST(DeleteCommand, WithoutAGroupTheRightClickSaysSo)
   fixture.Type(QStringLiteral("DELETE (20 20 >);"));
   EXPECT_EQ(fixture.BoardXml(), before);
   EXPECT_EQ(fixture.UndoSteps(), 0);
+}
+
+TEST(DeleteCommand, SignalsOfABoardWithASchematicAreLeftToTheSchematic)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString board = home.filePath(QStringLiteral("pair.brd"));
+  ASSERT_TRUE(WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.brd"))));
+  ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("pair.sch")),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.sch"))));
+  cMessageAnswers answers;
+  cEditorWindow* window = OpenFileEditorWindow(board);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(OpenFileEditorWindow(home.filePath(QStringLiteral("pair.sch"))), nullptr);
+  ASSERT_NE(window->GetDrawing()->GetPartner(), nullptr);
+  const QString before = window->GetDrawing()->WriteString();
+  TypeCommandLine(window, QStringLiteral("DELETE SIGNALS;"));
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_EQ(answers.Messages()[0].text, QStringLiteral("Can't backannotate this operation.\n\nPlease do this in the schematic!"));
+  EXPECT_TRUE(answers.Messages()[0].flags & mkError) << "an error box";
+  EXPECT_EQ(window->GetDrawing()->WriteString(), before);
+  EXPECT_FALSE(window->GetDrawWindow()->GetUndoHandler().CanUndo());
+  CloseEditorWindowsAndPanel();
+}
+
+TEST(DeleteCommand, AChainedDeleteTakesTheGroupAtOnce)
+{
+  // The request the window's Delete key and CUT make: the Delete key's goes back to
+  // the idle GROUP, CUT's is left taken up for CUT.
+  const struct {
+    const char* what;
+    int origin;
+    bool idleGroup;
+  } cases[] = {
+      {"the Delete key", 0, true},
+      {"CUT", cmdCut, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray text = DeleteBoardText();
+    tEditBoard fixture(true, text.constData());
+    fixture.Type(QStringLiteral("GROUP (5 15) (35 15) (35 25) (5 25) (5 15);"));
+    ASSERT_TRUE(fixture.drawing()->GetGroup());
+    const QString before = fixture.BoardXml();
+    const int steps = fixture.UndoSteps();
+    GroupAction.state = 1;
+    GroupAction.command = cmdDelete;
+    GroupAction.origin = c.origin;
+    fixture.Type(QStringLiteral("DELETE"));
+    EXPECT_EQ(fixture.Element("R1"), nullptr);
+    EXPECT_EQ(fixture.Element("R2"), nullptr);
+    EXPECT_NE(fixture.Signal("JOINT"), nullptr) << "outside the group";
+    EXPECT_EQ(fixture.drawing()->GetGroup(), nullptr);
+    EXPECT_EQ(fixture.UndoSteps(), steps + 1);
+    EXPECT_EQ(LastStepName(fixture), QStringLiteral("Delete Group"));
+    EXPECT_EQ(GroupAction.state, c.idleGroup ? 0 : 2);
+    if (c.idleGroup) {
+      const cCommand* running = fixture.running();
+      ASSERT_NE(running, nullptr);
+      EXPECT_EQ(running->GetCode(), cmdGroup);
+    }
+    ExpectUndoRedo(fixture, before, fixture.BoardXml());
+    GroupAction = cGroupAction();
+  }
 }

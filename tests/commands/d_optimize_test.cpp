@@ -3,6 +3,7 @@
 #include "edit_board.h"
 
 #include "commands/d_optimize.h"
+#include "draw_window.h"
 #include "commands/undo.h"
 #include "kelvorc.h"
 #include "scoped_setting.h"
@@ -101,4 +102,23 @@ TEST(OptimizeCommand, AClickJoinsTheWiresOfTheClickedSignalOnly)
   EXPECT_EQ(WireCount(fixture.Signal("SECOND")), 2);
   fixture.Type(QStringLiteral(";"));
   EXPECT_EQ(WireCount(fixture.Signal("SECOND")), 2) << "after a click the end of the command joins nothing more";
+}
+
+TEST(OptimizeCommand, ANameInAPackageIsNoObjectToOptimize)
+{
+  cScopedSetting setting("Option.Optimizing", "0");
+  DrawCommandTest::tDrawWindow w(DrawCommandTest::edPackage);
+  w.settings().SetCurrentLayer(21);
+  // Two wires in line that OPTIMIZE alone would join.
+  w.Type(QStringLiteral("SET OPTIMIZING OFF; LINE 0.2 (0 0) (10 0) (20 0);"));
+  ASSERT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("0"));
+  const QString before = w.Xml();
+  const int steps = w.undo().GetStepCount();
+  w.Type(QStringLiteral("OPTIMIZE GND;"));
+  EXPECT_EQ(w.messages(), QStringList{QStringLiteral("No object to optimize: GND")});
+  EXPECT_EQ(w.Xml(), before);
+  EXPECT_EQ(w.undo().GetStepCount(), steps);
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("0"));
+  w.Type(QStringLiteral("OPTIMIZE;"));
+  EXPECT_NE(w.Xml(), before) << "without a name the package's wires join";
 }

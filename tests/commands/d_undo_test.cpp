@@ -2,6 +2,8 @@
 // is no option, and the list moving the log and going back on Cancel.
 #include "edit_board.h"
 
+#include "beep_count.h"
+#include "commands/d_move.h"
 #include "commands/d_redo.h"
 #include "commands/d_undo.h"
 #include "commands/undo.h"
@@ -57,18 +59,23 @@ TEST(UndoCommand, UndoAndRedoReportTheStepOrThatThereIsNone)
   ASSERT_NE(moved, before);
 
   cStatusTexts status;
+  cBeepCount beeps;
   fixture.Type(QStringLiteral("UNDO;"));
   EXPECT_TRUE(Shown(status.texts, QStringLiteral("Undo: Move"))) << status.texts.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(beeps.Count(), 0);
   fixture.Type(QStringLiteral("UNDO;"));
   EXPECT_TRUE(status.texts.contains(QStringLiteral("Nothing to undo."))) << status.texts.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(beeps.Count(), 1);
   fixture.Type(QStringLiteral("REDO;"));
   EXPECT_TRUE(Shown(status.texts, QStringLiteral("Redo: Move"))) << status.texts.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(fixture.BoardXml(), moved);
+  EXPECT_EQ(beeps.Count(), 1);
   fixture.Type(QStringLiteral("REDO;"));
   EXPECT_TRUE(status.texts.contains(QStringLiteral("Nothing to redo."))) << status.texts.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(fixture.BoardXml(), moved);
+  EXPECT_EQ(beeps.Count(), 2);
 }
 
 TEST(UndoCommand, AWordOtherThanListIsRefusedAndNothingIsUndone)
@@ -79,6 +86,31 @@ TEST(UndoCommand, AWordOtherThanListIsRefusedAndNothingIsUndone)
   fixture.Type(QStringLiteral("UNDO XYZ;"));
   EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Invalid option: XYZ")))
       << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), moved);
+}
+
+TEST(UndoCommand, UndoWhileMoveCarriesPutsTheObjectBackFirst)
+{
+  tEditBoard fixture(false);
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MOVE R1 (12 25);"));
+  const QString moved = fixture.BoardXml();
+  ASSERT_NE(moved, before);
+  fixture.Type(QStringLiteral("MOVE R1"));
+  auto* move = dynamic_cast<cCmdMove*>(fixture.running());
+  ASSERT_TRUE(move && move->IsCarrying());
+  fixture.MoveTo(30, 35);
+  ASSERT_NE(fixture.BoardXml(), moved) << "R1 follows the pointer";
+
+  fixture.Type(QStringLiteral("UNDO;"));
+  EXPECT_EQ(fixture.BoardXml(), before) << "the carried R1 went back, then the first move was undone";
+  EXPECT_EQ(fixture.running(), move) << "MOVE resumes";
+  EXPECT_FALSE(move->IsCarrying());
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+  // Nothing is carried: a click on empty space places nothing.
+  fixture.ClickAt(40, 45);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  fixture.Type(QStringLiteral("REDO;"));
   EXPECT_EQ(fixture.BoardXml(), moved);
 }
 
