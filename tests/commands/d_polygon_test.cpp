@@ -1,6 +1,8 @@
 // POLYGON typed and clicked: the outline it closes, the polygons that are refused, the
 // signal on copper, Escape taking back corners, and the outline the canvas shows.
 #include "commands/d_polygon.h"
+#include "dialog_driver.h"
+#include "dialogs/u_dialog.h"
 #include "draw_window.h"
 #include "model/o_bend.h"
 #include "model/o_board.h"
@@ -11,6 +13,8 @@
 #include "model/o_wire.h"
 #include "settings.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 
@@ -165,4 +169,71 @@ TEST(PolygonCommand, EscapeTakesBackOneCornerAtATime)
   EXPECT_EQ(command->GetTempPolygon()->Vertices().size(), 0u);
   EXPECT_EQ(w.canvas().GetHighlightObject(), nullptr);
   EXPECT_EQ(w.undo().GetStepCount(), 1);
+}
+
+TEST(PolygonCommand, AnUnnamedPolygonOnBoardCopperAsksForItsSignal)
+{
+  const struct {
+    const char* what;
+    int confirm;
+    const char* typed;  // nullptr: the prompt is cancelled
+    const char* signal;  // empty: a new signal of a generated name
+  } cases[] = {
+    {"a typed name", cmOff, "vcc", "VCC"},
+    {"the name of an existing signal", cmOff, "gnd", "GND"},
+    {"cancelled", cmOff, nullptr, ""},
+    {"confirmed without asking", cmYes, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edBoard);
+    w.settings().SetCurrentLayer(1);
+    w.settings().wireBend = 2;
+    // GND exists already, with a wire.
+    w.Type(QStringLiteral("WIRE 'GND' 0.2 (0 30) (10 30);"));
+    oBoard* board = w.drawing()->GetBoard();
+    const int signalsBefore = board->GetSignals().Count();
+    SetConfirmMode(c.confirm);
+    cModalDriver driver;
+    QString title, label;
+    driver.Queue([&](QWidget* modal) {
+      auto* prompt = qobject_cast<cStringDialog*>(modal);
+      ASSERT_NE(prompt, nullptr) << c.what;
+      title = prompt->windowTitle();
+      for (QLabel* text : prompt->findChildren<QLabel*>())
+        if (!text->text().isEmpty())
+          label = text->text();
+      if (!c.typed) {
+        static_cast<QDialog*>(modal)->reject();
+        return;
+      }
+      QLineEdit* edit = prompt->findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      TypeText(edit, QString::fromLatin1(c.typed));
+      prompt->Ok();
+    });
+    RunAndUndo(w, {QStringLiteral("POLYGON (0 0) (10 0) (5 8) (0 0)")}, 1, c.what);
+    SetConfirmMode(cmOff);
+    EXPECT_EQ(driver.Handled(), c.confirm == cmYes ? 0 : 1) << c.what;
+    if (c.confirm != cmYes) {
+      EXPECT_EQ(title, QStringLiteral("Signal")) << c.what;
+      EXPECT_EQ(label, QStringLiteral("Signal Name:")) << c.what;
+    }
+    EXPECT_TRUE(w.messages().isEmpty()) << c.what << ": " << w.messages().join(QLatin1Char('|')).toStdString();
+    const QString name = QString::fromLatin1(c.signal);
+    oSignal* signal = nullptr;
+    if (!name.isEmpty()) {
+      signal = board->FindSignal(name);
+      EXPECT_EQ(board->GetSignals().Count(), signalsBefore + (name == QLatin1String("GND") ? 0 : 1)) << c.what;
+    } else {
+      ASSERT_EQ(board->GetSignals().Count(), signalsBefore + 1) << c.what;
+      for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+        if (entry->GetName() != QLatin1String("GND"))
+          signal = entry->ToSignal();
+      ASSERT_NE(signal, nullptr) << c.what;
+      EXPECT_FALSE(signal->GetName().isEmpty()) << c.what;
+    }
+    ASSERT_NE(signal, nullptr) << c.what;
+    EXPECT_NE(PolygonIn(signal), nullptr) << c.what;
+  }
 }

@@ -2,9 +2,17 @@
 // nets and busses they make, one undo step per committed click, their options and the
 // bend styles the right button walks through.
 #include "commands/d_wire.h"
+#include "../application/window_cleanup.h"
+#include "checks/dfvias.h"
+#include "commands/menulayer.h"
+#include "commands/netstuff.h"
+#include "dialog_driver.h"
 #include "draw_window.h"
 #include "edit_board.h"
+#include "file_contents.h"
+#include "file_windows.h"
 #include "kelvorc.h"
+#include "scoped_setting.h"
 #include "model/o_bend.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
@@ -12,11 +20,17 @@
 #include "model/o_device.h"
 #include "model/o_list.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/o_wire.h"
 #include "settings.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -385,5 +399,306 @@ TEST(WireCommand, BoardWiresTakeTheSignalOrTheLoosePadTheyStartOn)
     references.sort();
     EXPECT_EQ(references.join(QLatin1Char(' ')), QString::fromLatin1(c.references)) << c.line;
     EXPECT_EQ(WiresOf(signal).size(), name.isEmpty() ? 1u : 2u) << c.line;
+  }
+}
+
+TEST(WireCommand, CollinearSegmentsStayApartWithOptimizingOff)
+{
+  const struct {
+    const char* optimizing;
+    const char* inserted;
+  } cases[] = {
+    {"ON", "<wire x1=\"0\" y1=\"0\" x2=\"20\" y2=\"0\" width=\"0.2\" layer=\"21\"/>"},
+    {"OFF",
+     "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"21\"/>\n"
+     "<wire x1=\"10\" y1=\"0\" x2=\"20\" y2=\"0\" width=\"0.2\" layer=\"21\"/>"},
+  };
+  for (const auto& c : cases) {
+    cScopedSetting optimizing("Option.Optimizing", "1");
+    tDrawWindow w(edPackage);
+    w.settings().SetCurrentLayer(21);
+    w.Type(QStringLiteral("SET OPTIMIZING %1;").arg(QLatin1String(c.optimizing)));
+    const QString inserted = RunAndUndo(w, {QStringLiteral("LINE 0.2 (0 0) (10 0) (20 0)")}, 2, c.optimizing);
+    EXPECT_EQ(inserted, QString::fromLatin1(c.inserted)) << c.optimizing;
+  }
+}
+
+TEST(WireCommand, CtrlClickGivesTheSegmentARadiusPoint)
+{
+  // The segment runs from (0 0) to (6 0); the radius point's distance from the start is
+  // the radius, its side the direction.
+  const double shortArc = 2 * std::asin(6.0 / 10.0) * 180 / M_PI;
+  const struct {
+    double pointY;
+    bool flip;
+    double curve;
+  } cases[] = {
+    {5, false, shortArc},
+    {-5, false, -shortArc},
+    // A right click takes the long way round.
+    {5, true, shortArc - 360},
+    // A radius below half the chord draws no arc.
+    {2, false, 0},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edPackage);
+    w.settings().SetCurrentLayer(21);
+    w.settings().wireBend = 0;
+    w.Type(QStringLiteral("WIRE 0.2"));
+    w.Click(0, 0);
+    w.Click(0, int32_t(c.pointY * mm), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(w.undo().GetStepCount(), 0) << c.pointY << ": the radius point commits nothing";
+    EXPECT_TRUE(WiresOf(w.editObject()).empty()) << c.pointY;
+    if (c.flip)
+      w.Click(3 * mm, 3 * mm, Qt::RightButton);
+    w.Click(6 * mm, 0);
+    const std::vector<const oWire*> wires = WiresOf(w.editObject());
+    ASSERT_EQ(wires.size(), 1u) << c.pointY;
+    EXPECT_EQ(wires[0]->OneEnd(), tPoint(0, 0)) << c.pointY;
+    EXPECT_EQ(wires[0]->OtherEnd(), tPoint(6 * mm, 0)) << c.pointY;
+    EXPECT_NEAR(wires[0]->GetCurve(), c.curve, 1e-5) << c.pointY << (c.flip ? " flipped" : "");
+    EXPECT_EQ(w.undo().GetStepCount(), 1) << c.pointY;
+  }
+}
+
+TEST(WireCommand, TheMiddleButtonChoosesTheLayerOfTheNextSegment)
+{
+  tDrawWindow w(edPackage);
+  w.settings().SetCurrentLayer(21);
+  w.settings().wireBend = 0;
+  w.Type(QStringLiteral("WIRE 0.2"));
+  cCmdWire* command = WireCommandOf(w);
+  ASSERT_NE(command, nullptr);
+  w.Click(0, 0);
+  w.Move(10 * mm, 0);
+
+  cModalDriver driver;
+  bool offered = false;
+  driver.Queue([&offered](QWidget* dialog) {
+    auto* popup = qobject_cast<cMenuLayer*>(dialog);
+    ASSERT_NE(popup, nullptr);
+    QTreeWidget* list = popup->GetList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (cLayerSelectList::GetRowLayer(list->topLevelItem(i)) == 22) {
+        list->setCurrentItem(list->topLevelItem(i));
+        offered = true;
+      }
+    popup->Ok();
+  });
+  w.Click(10 * mm, 0, Qt::MiddleButton);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(offered) << "bPlace is among the layers";
+  EXPECT_EQ(w.settings().GetCurrentLayer(), 22);
+  EXPECT_EQ(command->GetTempWire()->GetLayer(), 22) << "the segment under the cursor changes at once";
+  EXPECT_EQ(command->GetStart(), tPoint(0, 0)) << "the chain goes on";
+
+  // Cancelled, the popup leaves the layer.
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  w.Click(10 * mm, 0, Qt::MiddleButton);
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(w.settings().GetCurrentLayer(), 22);
+
+  w.Click(10 * mm, 0);
+  EXPECT_TRUE(w.Xml().contains(QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.2\" layer=\"22\"/>")))
+    << w.Xml().toStdString();
+  EXPECT_EQ(w.undo().GetStepCount(), 1);
+}
+
+namespace {
+
+// The editing board with a signal GND at R1's first pad (9 20) and a signal VCC with a
+// through via at (20 30).
+QByteArray JoinBoardText()
+{
+  QByteArray text(EditBoard::BoardText());
+  text.replace("</signals>", R"(<signal name="GND">
+<contactref element="R1" pad="1"/>
+</signal>
+<signal name="VCC">
+<via x="20" y="30" extent="1-16" drill="0.6"/>
+</signal>
+</signals>)");
+  return text;
+}
+
+} // namespace
+
+TEST(WireCommand, AWireFromOneSignalToAnotherAsksToJoinThem)
+{
+  const struct {
+    bool accept;
+    const char* what;
+  } cases[] = {{false, "refused"}, {true, "joined"}};
+  for (const auto& c : cases) {
+    const QByteArray text = JoinBoardText();
+    EditBoard::tEditBoard b(false, text.constData());
+    b.drawing()->GetSettings().SetCurrentLayer(1);
+    b.drawing()->GetSettings().wireBend = 2;
+    const QString before = b.BoardXml();
+    cModalDriver driver;
+    driver.Queue([&](QWidget* modal) {
+      auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
+      ASSERT_NE(dialog, nullptr) << c.what;
+      QStringList rows;
+      for (int row = 0; row < dialog->GetNameList()->count(); ++row)
+        rows << dialog->GetNameList()->item(row)->text();
+      EXPECT_EQ(rows, (QStringList{QStringLiteral("GND"), QStringLiteral("VCC")})) << c.what;
+      if (c.accept)
+        dialog->GetOkButton()->click();
+      else
+        dialog->GetCancelButton()->click();
+    });
+    b.Type(QStringLiteral("WIRE 0.4"));
+    b.ClickAt(9, 20);
+    b.ClickAt(20, 30);
+    EXPECT_EQ(driver.Handled(), 1) << c.what;
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << c.what << ": " << b.answers.Texts().join(QLatin1Char('|')).toStdString();
+    if (!c.accept) {
+      EXPECT_EQ(b.BoardXml(), before) << c.what;
+      EXPECT_EQ(b.UndoSteps(), 0) << c.what;
+      EXPECT_NE(b.Signal("GND"), nullptr);
+      EXPECT_NE(b.Signal("VCC"), nullptr);
+      continue;
+    }
+    EXPECT_EQ(b.UndoSteps(), 1) << c.what;
+    const bool gnd = b.Signal("GND") != nullptr, vcc = b.Signal("VCC") != nullptr;
+    EXPECT_NE(gnd, vcc) << "one signal is left";
+    oSignal* joined = b.Signal(gnd ? "GND" : "VCC");
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(WiresOf(joined).size(), 1u);
+    const QString after = b.BoardXml();
+    b.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(b.BoardXml(), before);
+    b.canvas().GetUndoHandler().Redo(false);
+    EXPECT_EQ(b.BoardXml(), after);
+  }
+}
+
+TEST(WireCommand, ALoosePadOfABoardWithASchematicIsRefused)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString board = home.filePath(QStringLiteral("pair.brd"));
+  ASSERT_TRUE(WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.brd"))));
+  ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("pair.sch")),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.sch"))));
+  cMessageAnswers answers;
+  cEditorWindow* window = OpenFileEditorWindow(board);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(OpenFileEditorWindow(home.filePath(QStringLiteral("pair.sch"))), nullptr);
+  ASSERT_NE(window->GetDrawing()->GetPartner(), nullptr);
+  window->GetDrawing()->GetSettings().SetCurrentLayer(1);
+  const QString before = window->GetDrawing()->WriteString();
+  // IC1's pad 5 belongs to no signal.
+  TypeCommandLine(window, QStringLiteral("WIRE 0.4 (31.905 32.6) (40 32.6);"));
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("Can't backannotate this operation.\n\nPlease do this in the schematic!")});
+  EXPECT_EQ(window->GetDrawing()->WriteString(), before);
+  EXPECT_FALSE(window->GetDrawWindow()->GetUndoHandler().CanUndo());
+  // A wire between two points of nothing needs no schematic and goes in.
+  answers.Clear();
+  TypeCommandLine(window, QStringLiteral("WIRE 0.4 (5 5) (10 5);"));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(window->GetDrawing()->WriteString(), before);
+  CloseEditorWindowsAndPanel();
+}
+
+namespace {
+
+// A board of sixteen copper layers whose signal S passes (10 10) on the given layers;
+// the other signal T holds what else is there.
+QByteArray ViaBoardText(const std::vector<int>& passing, const QString& other)
+{
+  QString layers;
+  for (int layer = 1; layer <= 21; ++layer)
+    layers += QStringLiteral("<layer number=\"%1\" name=\"L%1\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n")
+                .arg(layer);
+  QString wires;
+  for (const int layer : passing)
+    wires += QStringLiteral("<wire x1=\"10\" y1=\"5\" x2=\"10\" y2=\"15\" width=\"0.2\" layer=\"%1\"/>\n").arg(layer);
+  return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+%1</layers>
+<board>
+<signals>
+<signal name="S">
+%2</signal>
+<signal name="T">
+%3</signal>
+</signals>
+</board>
+</drawing>
+</kelvo>
+)")
+    .arg(layers, wires, other)
+    .toUtf8();
+}
+
+QStringList ViaSpansOf(const oSignal* signal)
+{
+  QStringList spans;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oVia* via = child->ToVia()) {
+      int32_t x, y;
+      via->GetCenter(x, y);
+      spans << QStringLiteral("%1@%2,%3").arg(FormatViaSpan(via->GetSpan())).arg(x / mm).arg(y / mm);
+    }
+  return spans;
+}
+
+} // namespace
+
+TEST(WireCommand, TheEndOfABoardWireGetsTheViaOfFewestNewLayers)
+{
+  const struct {
+    const char* what;
+    std::vector<cViaSpan> types;  // in the order the layer setup lists them
+    std::vector<int> passing;
+    QString other;
+    int layer;
+    QStringList vias;
+  } cases[] = {
+    {"one new layer either way: upwards wins", {MakeViaSpan(0, 2), MakeViaSpan(2, 4)}, {1, 5}, QString(), 3,
+     {QStringLiteral("3-5@10,10")}},
+    {"the same types listed the other way round", {MakeViaSpan(2, 4), MakeViaSpan(0, 2)}, {1, 5}, QString(), 3,
+     {QStringLiteral("3-5@10,10")}},
+    {"one new layer in each type of one direction: the first listed wins",
+     {MakeViaSpan(0, 2), MakeViaSpan(1, 3)}, {3}, QString(), 2, {QStringLiteral("1-3@10,10")}},
+    {"the same, listed the other way round", {MakeViaSpan(1, 3), MakeViaSpan(0, 2)}, {3}, QString(), 2,
+     {QStringLiteral("2-4@10,10")}},
+    {"another signal's via at the point keeps out a via that adds layers",
+     {MakeViaSpan(0, 2), MakeViaSpan(2, 4)}, {1, 5},
+     QStringLiteral("<via x=\"10\" y=\"10\" extent=\"14-16\" drill=\"0.3\"/>\n"), 3, {}},
+  };
+  for (const auto& c : cases) {
+    const QByteArray text = ViaBoardText(c.passing, c.other);
+    EditBoard::tEditBoard b(false, text.constData());
+    ASSERT_NE(b.board(), nullptr) << c.what;
+    cDrawingSettings& settings = b.drawing()->GetSettings();
+    InitViaSpanTable(settings.viaSpans);
+    for (const cViaSpan span : c.types)
+      AddViaSpan(settings.viaSpans, span, false);
+    for (int layer = 1; layer <= 16; ++layer) {
+      settings.GetLayerInfo().flags[layer] |= 0x0F;
+      settings.copperLayers.Insert(layer);
+    }
+    settings.SetCurrentLayer(c.layer);
+    settings.wireBend = 2;
+    const QString before = b.BoardXml();
+    b.Type(QStringLiteral("WIRE 'S' 0.2 (0 10) (10 10);"));
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << c.what << ": " << b.answers.Texts().join(QLatin1Char('|')).toStdString();
+    oSignal* signal = b.Signal("S");
+    ASSERT_NE(signal, nullptr);
+    EXPECT_EQ(ViaSpansOf(signal), c.vias) << c.what;
+    EXPECT_EQ(b.UndoSteps(), 1) << c.what;
+    const QString after = b.BoardXml();
+    b.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(b.BoardXml(), before) << c.what;
+    b.canvas().GetUndoHandler().Redo(false);
+    EXPECT_EQ(b.BoardXml(), after) << c.what;
   }
 }

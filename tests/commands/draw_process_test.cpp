@@ -1,7 +1,12 @@
 // The built program draws into a board without anybody at it: the drawing commands of
 // -C run in the board's window, WRITE saves and QUIT ends the run.
+#include "../application/window_cleanup.h"
 #include "draw_window.h"
 #include "file_contents.h"
+#include "file_windows.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "editor/editorwindow.h"
 #include "headless_run.h"
 #include "process_runner.h"
 
@@ -37,4 +42,39 @@ TEST(DrawHeadless, TypedCircleAndRectangleAreSavedWithTheBoard)
     << lines[1].toStdString();
   EXPECT_EQ(lines[0].section(QLatin1Char('"'), 9, 9), lines[1].section(QLatin1Char('"'), 9, 9))
     << "both on the current layer";
+}
+
+TEST(DrawHeadless, ATypedWireMakesItsSignalAsInTheWindow)
+{
+  QTemporaryDir work, home;
+  ASSERT_TRUE(work.isValid() && home.isValid());
+  // The design fixture, which the program saves byte for byte, without a signal GND.
+  QByteArray fixture = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+  ASSERT_TRUE(fixture.contains("<signal name=\"GND\" class=\"1\">"));
+  fixture.replace("<signal name=\"GND\" class=\"1\">", "<signal name=\"AGND\" class=\"1\">");
+  const QString board = work.filePath(QStringLiteral("b.brd"));
+  ASSERT_TRUE(WriteFileBytes(board, fixture));
+  const QString line = QStringLiteral("WIRE 'GND' 0.4 (0 0) (10 0)");
+
+  const cProcessResult run = commands_test::ExpectRunEnded(
+    RunKelvo({QStringLiteral("-C"), line + QStringLiteral("; WRITE; QUIT"), board},
+             commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QByteArray written = ReadFileBytes(board);
+  // A board window starts on the Bottom layer.
+  EXPECT_EQ(DrawCommandTest::InsertedLines(QString::fromUtf8(fixture), QString::fromUtf8(written)),
+            QStringLiteral("<signal name=\"GND\">\n"
+                           "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.4\" layer=\"16\"/>\n"
+                           "</signal>"));
+
+  // The same line typed into a window of the fixture gives the same file text.
+  const QString inProcess = work.filePath(QStringLiteral("w.brd"));
+  ASSERT_TRUE(WriteFileBytes(inProcess, fixture));
+  cMessageAnswers answers;
+  cEditorWindow* window = OpenFileEditorWindow(inProcess);
+  ASSERT_NE(window, nullptr);
+  TypeCommandLine(window, line + QLatin1Char(';'));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(window->GetDrawing()->WriteString().toUtf8(), written);
+  CloseEditorWindowsAndPanel();
 }

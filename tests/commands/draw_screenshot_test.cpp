@@ -127,3 +127,52 @@ TEST(DrawScreenshot, AFrameBeingStretchedAndADimensionFollowingTheCursor)
   EXPECT_GT(CountPixels(dragging, frameColour.rgb()), CountPixels(stretched, frameColour.rgb()))
     << "the placed frame and the dimension on Top";
 }
+
+TEST(DrawScreenshot, AHalfDrawnPolygonWithTheBendToTheCursor)
+{
+  tDrawWindow w(edPackage);
+  w.settings().SetCurrentLayer(21);
+  w.settings().wireBend = 2;
+  cDisplayDevice* device = w.canvas().GetDisplayDevice();
+  ASSERT_NE(device, nullptr);
+  QColor edgeColour;
+  device->GetLayerColor(edgeColour, 21);
+
+  const QImage empty = w.canvas().RenderPicture();
+  ASSERT_EQ(empty.size(), QSize(1000, 1000));
+  const QRgb background = empty.pixel(500, 500);
+  ASSERT_NE(qGray(background), qGray(edgeColour.rgb())) << "the edges stand out from the background";
+  // A pixel nearer to the edge colour than to the background, smoothing included.
+  const auto isEdge = [&](QRgb pixel) {
+    const auto distance = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    return distance(pixel, edgeColour.rgb()) < distance(pixel, background);
+  };
+  int emptyEdges = 0;
+  for (int y = 0; y < empty.height(); ++y)
+    for (int x = 0; x < empty.width(); ++x)
+      emptyEdges += isEdge(empty.pixel(x, y));
+  EXPECT_EQ(emptyEdges, 0) << "nothing drawn yet";
+
+  w.Type(QStringLiteral("POLYGON 0.5"));
+  w.Click(0, 0);
+  w.Click(100 * mm, 0);
+  w.Click(100 * mm, 100 * mm);
+  w.Move(0, 60 * mm);
+  const QImage half = Screenshot(w.canvas().RenderPicture(), QStringLiteral("draw_polygon_half_drawn"));
+  EXPECT_EQ(half.size(), QSize(1000, 1000));
+  // Somewhere across each line a pixel of the edge colour: the two edges drawn and the
+  // bend from the last corner to the cursor; none on the closing side.
+  const auto across = [&](int32_t x, int32_t y, bool vertical) {
+    int hits = 0;
+    for (int d = -2; d <= 2; ++d)
+      hits += vertical ? isEdge(half.pixel(w.PX(x) + d, w.PY(y))) : isEdge(half.pixel(w.PX(x), w.PY(y) + d));
+    return hits;
+  };
+  EXPECT_GT(across(50 * mm, 0, false), 0) << "the first edge";
+  EXPECT_GT(across(100 * mm, 50 * mm, true), 0) << "the second edge";
+  EXPECT_GT(across(50 * mm, 80 * mm, false), 0) << "the bend towards the cursor";
+  EXPECT_EQ(across(0, 30 * mm, true), 0) << "the outline is not closed yet";
+  EXPECT_EQ(w.undo().GetStepCount(), 0);
+}
