@@ -9,6 +9,7 @@
 #include "legacyobserverhelper.h"
 
 #include "board_file.h"
+#include "file_contents.h"
 #include "library_objects.h"
 #include "scoped_setting.h"
 
@@ -18,6 +19,8 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -303,4 +306,60 @@ TEST(BoardShape, EditsOnTheOutlineLayersMakeItStaleAndHeldContoursStayReadable)
   QPainterPath path;
   shape->AddToPainterPath(path);
   EXPECT_EQ(path.boundingRect(), QRectF(0, 0, 100 * kShapeMm, 80 * kShapeMm));
+}
+
+TEST(BoardShape, AnOutlineClosedByAnArcIsFoundUnlessAHoleCrossesTheArc)
+{
+  // Three straight sides and a quarter arc from (0 30) back to (0 0) whose middle lies
+  // 15 (sqrt 2 - 1) mm inside the left side, as in the design fixture, whose hole at
+  // (3 3) of 3.2 mm reaches over the arc.
+  const double depth = 15 * (std::sqrt(2.0) - 1);
+  const struct {
+    const char* name;
+    int32_t holeX, holeY;  // in millimetres; no hole for 0 0
+    bool hasOutline;
+  } cases[] = {
+      {"the arc alone", 0, 0, true},
+      {"a hole well inside", 10, 15, true},
+      {"the fixture's hole, crossing the arc", 3, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    oDrawing drawing;
+    drawing.InitNewDrawing(QStringLiteral("b"), emBoard);
+    oBoard* board = drawing.GetBoard();
+    AddWire(*board, 0, 0, 50 * kShapeMm, 0, 20);
+    AddWire(*board, 50 * kShapeMm, 0, 50 * kShapeMm, 30 * kShapeMm, 20);
+    AddWire(*board, 50 * kShapeMm, 30 * kShapeMm, 0, 30 * kShapeMm, 20);
+    AddArc(board, 0, 30 * kShapeMm, 0, 0, -90, 20);
+    if (c.holeX || c.holeY)
+      AddHole(board, c.holeX * kShapeMm, c.holeY * kShapeMm, int32_t(3.2 * kShapeMm));
+    const std::shared_ptr<oBoardShape> shape = board->GetBoardShape();
+    shape->Invalidate();
+    const oBoardShape::tContour outline = shape->GetOutline();
+    EXPECT_EQ(shape->GetInnerContours().size(), size_t(c.holeX || c.holeY ? 1 : 0));
+    ASSERT_EQ(bool(outline), c.hasOutline);
+    if (!outline)
+      continue;
+    const cBox box = outline->GetBoundingBox();
+    EXPECT_NEAR(box.left, 0, 0.02 * kShapeMm);
+    EXPECT_NEAR(box.bottom, 0, 0.02 * kShapeMm);
+    EXPECT_NEAR(box.right, 50 * kShapeMm, 0.02 * kShapeMm);
+    EXPECT_NEAR(box.top, 30 * kShapeMm, 0.02 * kShapeMm);
+    int32_t deepest = 0;
+    for (const tPoint& point : Corners(outline.get()))
+      if (point.y > 10 * kShapeMm && point.y < 20 * kShapeMm)
+        deepest = std::max(deepest, point.x);
+    EXPECT_NEAR(deepest, depth * kShapeMm, 0.05 * kShapeMm) << "the arc bulges into the board";
+  }
+
+  // The fixture itself: the same outline and hole, so no outline, but the hole and the
+  // one of Q1's package.
+  const QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+  ASSERT_NE(loaded.Board(), nullptr) << loaded.report.toStdString();
+  const std::shared_ptr<oBoardShape> shape = loaded.Board()->GetBoardShape();
+  shape->Invalidate();
+  EXPECT_EQ(shape->GetOutline(), nullptr);
+  EXPECT_EQ(shape->GetInnerContours().size(), 2u);
 }
