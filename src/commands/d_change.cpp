@@ -6,14 +6,19 @@
 #include "cstools.h"
 #include "dialogs/u_dialog.h"
 #include "editor/displaydevice.h"
+#include "dialogs/widgets/splitter.h"
 #include "editor/drawwindow.h"
+#include "editor/objectviewer.h"
 #include "editor/editorwindow.h"
 #include "geometry/primitiv.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/layerset.h"
 #include "model/o_any.h"
+#include "model/o_device.h"
 #include "model/o_drawin.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
 #include "model/o_elemen.h"
 #include "model/o_group.h"
 #include "model/o_instan.h"
@@ -24,8 +29,14 @@
 #include "model/properties.h"
 #include "settings.h"
 #include "texttools.h"
+#include "u_ctrl/textbrowser.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMenu>
@@ -789,8 +800,18 @@ void cCmdChange::ChangePackage(oAny* target, int kind)
   oPart* part = target->ToPart();
   if (!part)
     return;
-  if (!m_variant.isEmpty())
+  if (!m_variant.isEmpty()) {
     ApplyToPart(part, kind);
+    return;
+  }
+  if (oDrawing* owner = part->GetOwnerDrawing())
+    owner->SyncBoardLayersFromPartner();
+  cMenuPackageVariant chooser(drawWindow, part, kind);
+  if (!chooser.Execute())
+    return;
+  const cMenuPackageVariant::Selection chosen = chooser.GetSelection();
+  if (chosen.device)
+    part->ChangeFootprint(chosen.device, chosen.technology, chosen.package3d);
 }
 
 // ---------------------------------------------------------------------------------
@@ -1132,4 +1153,212 @@ bool cMenuChange::Exec(const QPoint& position)
     return false;
   m_value = dialog.GetText();
   return true;
+}
+
+// ---------------------------------------------------------------------------------
+// The package-variant chooser
+
+namespace {
+
+QString ChangeObjectWord(int kind)
+{
+  if (kind == pkPackage)
+    return TR("package");
+  if (kind == pkPackage3d)
+    return TR("3d package");
+  return TR("technology");
+}
+
+} // namespace
+
+cPackageVariantListItem::cPackageVariantListItem(QTreeWidget* parent, oDevice* device, oPackage3d* package3d,
+                                                 const QString& technology)
+    : QTreeWidgetItem(parent), device(device), package3d(package3d), technology(technology)
+{
+  SetTexts();
+}
+
+cPackageVariantListItem::cPackageVariantListItem(QTreeWidgetItem* parent, oDevice* device, oPackage3d* package3d,
+                                                 const QString& technology)
+    : QTreeWidgetItem(parent), device(device), package3d(package3d), technology(technology)
+{
+  SetTexts();
+}
+
+void cPackageVariantListItem::SetTexts()
+{
+  setText(0, device ? device->GetFullName(technology, false) : QString());
+  setText(1, device && device->GetPackage() ? device->GetPackage()->GetName() : QString());
+  setText(2, package3d ? package3d->GetName() : QString());
+}
+
+cMenuPackageVariant::cMenuPackageVariant(QWidget* parent, oPart* part, int kind)
+    : cDialog(parent, TR("Change %1 of %2").arg(ChangeObjectWord(kind), part ? part->GetName() : QString())),
+      part(part), kind(kind)
+{
+  auto* horizontal = new cSplitter(Qt::Horizontal, this, QStringLiteral("Dialog.ChangePackage.Splitter1"));
+  GetContentLayout()->addWidget(horizontal, 1);
+  auto* left = new QWidget(horizontal);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  tree = new QTreeWidget(left);
+  tree->setColumnCount(3);
+  tree->setHeaderLabels({TR("Device"), TR("Footprint"), TR("3D Package")});
+  tree->setSortingEnabled(true);
+  tree->sortByColumn(0, Qt::AscendingOrder);
+  tree->setAlternatingRowColors(true);
+  leftLayout->addWidget(tree);
+  showAll = new QCheckBox(TR("&Show all device variations"), left);
+  leftLayout->addWidget(showAll);
+  horizontal->addWidget(left);
+  auto* right = new cSplitter(Qt::Vertical, horizontal, QStringLiteral("Dialog.ChangePackage.Splitter2"));
+  auto* previews = new cSplitter(right);
+  previews->setOrientation(Qt::Horizontal);
+  viewer = new cObjectViewer(nullptr, false, 0, 0);
+  previews->addWidget(viewer);
+  thumbnail = new cAssetThumbnailViewer(previews);
+  previews->addWidget(thumbnail);
+  previews->setSizes({1, 1});
+  right->addWidget(previews);
+  description = new cTextBrowser(right);
+  description->setOpenExternalLinks(true);
+  // The link goes out through OpenLink alone; the view itself never navigates.
+  description->setOpenLinks(false);
+  right->addWidget(description);
+  horizontal->addWidget(right);
+  connect(showAll, &QCheckBox::toggled, this, &cMenuPackageVariant::SetList);
+  connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { SetViewer(item); });
+  connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { DoubleClicked(item); });
+  connect(description, &QTextBrowser::anchorClicked, this, &cMenuPackageVariant::OpenLink);
+  tree->setFocus();
+  SetList(false);
+  SetDialogName(QStringLiteral("ChangePackage"), QSize(576, 768));
+}
+
+void cMenuPackageVariant::SetList(bool ShowAll)
+{
+  tree->clear();
+  tree->setRootIsDecorated(false);
+  oDevice* currentDevice = part ? part->GetDevice() : nullptr;
+  oDeviceSet* deviceSet = currentDevice ? currentDevice->GetDeviceSet() : nullptr;
+  if (!deviceSet)
+    return;
+  const QString currentTechnology = part->GetTechnology();
+  oPackage3d* currentPackage3d = part->GetPackage3d();
+  const QString currentName = currentDevice->GetFullName(currentTechnology, false);
+  std::vector<oDevice*> devices;
+  for (cObjectListIterator it(deviceSet->GetDevices()); oAny* object = it.Current(); it.Next())
+    if (oDevice* device = object->ToDevice())
+      devices.push_back(device);
+  const int deviceCount = int(devices.size());
+  QTreeWidgetItem* current = nullptr;
+  for (oDevice* device : devices) {
+    const bool takeDevice = ShowAll || (kind == pkPackage ? device->HasTechnology(currentTechnology)
+                                                          : device == currentDevice);
+    if (!takeDevice)
+      continue;
+    const QStringList technologies = device->GetTechnologies();
+    for (const QString& technology : technologies) {
+      if (!ShowAll && kind != pkTechnology && technology != currentTechnology)
+        continue;
+      const QString name = device->GetFullName(technology, false);
+      const QList<oPackage3d*>& packages = device->GetPackages3d();
+      const int count = packages.size();
+      bool withParent = false;
+      if (ShowAll)
+        withParent = !(count == 1 || (count >= 2 && technologies.size() <= 1 && deviceCount <= 1));
+      else if (kind == pkPackage)
+        withParent = count == 0 || (count >= 2 && deviceCount >= 2);
+      else if (kind == pkTechnology)
+        withParent = true;
+      cPackageVariantListItem* parentRow = nullptr;
+      if (withParent) {
+        oPackage3d* shown = nullptr;
+        if (currentPackage3d)
+          for (oPackage3d* package : packages)
+            if (package->GetUrn() == currentPackage3d->GetUrn()) {
+              shown = package;
+              break;
+            }
+        if (!currentPackage3d && count == 1)
+          shown = packages.first();
+        parentRow = new cPackageVariantListItem(tree, device, shown, technology);
+        parentRow->setExpanded(true);
+        if (name == currentName && shown == currentPackage3d)
+          current = parentRow;
+      }
+      if (ShowAll || kind != pkTechnology) {
+        for (oPackage3d* package : packages) {
+          cPackageVariantListItem* row = parentRow ? new cPackageVariantListItem(parentRow, device, package, technology)
+                                                   : new cPackageVariantListItem(tree, device, package, technology);
+          if (parentRow) {
+            tree->setRootIsDecorated(true);
+            parentRow->setText(1, QString());
+            parentRow->setText(2, QString());
+          }
+          if (name == currentName && package == currentPackage3d)
+            current = row;
+        }
+      }
+    }
+  }
+  if (current) {
+    tree->setCurrentItem(current);
+    SetViewer(current);
+    tree->scrollToItem(current);
+  }
+  for (int column = 0; column < tree->columnCount(); ++column)
+    tree->resizeColumnToContents(column);
+  tree->sortByColumn(0, Qt::AscendingOrder);
+}
+
+void cMenuPackageVariant::SetViewer(QTreeWidgetItem* Item)
+{
+  const auto* row = dynamic_cast<cPackageVariantListItem*>(Item);
+  if (!row)
+    return;
+  if (oPackage* package = row->GetDevice() ? row->GetDevice()->GetPackage() : nullptr) {
+    viewer->SetObject(package);
+    description->setHtml(package->GetDescription());
+  }
+  SetPackage3dThumbnail(row->GetPackage3d());
+}
+
+void cMenuPackageVariant::SetPackage3dThumbnail(oPackage3d* Package3d)
+{
+  if (Package3d && Package3d->GetType() == QLatin1String("model")) {
+    thumbnail->show();
+    RequestThumbnail(thumbnail, Package3d->GetUrn());
+  } else {
+    thumbnail->hide();
+  }
+}
+
+void cMenuPackageVariant::DoubleClicked(QTreeWidgetItem*)
+{
+  Ok();
+}
+
+void cMenuPackageVariant::OpenLink(const QUrl& Link)
+{
+  QDesktopServices::openUrl(Link);
+  description->setSource(QUrl());
+}
+
+void cMenuPackageVariant::Ok()
+{
+  QTreeWidgetItem* row = tree->currentItem();
+  if (row && row->childCount() == 0)
+    cDialog::Ok();
+}
+
+cMenuPackageVariant::Selection cMenuPackageVariant::GetSelection() const
+{
+  Selection selection;
+  if (const auto* row = dynamic_cast<const cPackageVariantListItem*>(tree->currentItem())) {
+    selection.device = row->GetDevice();
+    selection.package3d = row->GetPackage3d();
+    selection.technology = row->GetTechnology();
+  }
+  return selection;
 }

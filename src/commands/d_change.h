@@ -2,12 +2,22 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "dialogs/u_dialog.h"
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTreeWidgetItem>
 
+class QCheckBox;
+class QTreeWidget;
+class QUrl;
+class cAssetThumbnailViewer;
+class cObjectViewer;
+class cTextBrowser;
 class oAny;
+class oDevice;
 class oElement;
+class oPackage3d;
 class oPart;
 
 class cCmdChange : public cCommand
@@ -66,4 +76,63 @@ private:
   // Restarted when the popup menu is dismissed: the click that dismissed it must not
   // change the object under it.
   QElapsedTimer m_clickTimer;
+};
+
+// One row of the package-variant chooser: a device with a technology and a 3D package.
+class cPackageVariantListItem : public QTreeWidgetItem
+{
+public:
+  cPackageVariantListItem(QTreeWidget* parent, oDevice* device, oPackage3d* package3d, const QString& technology);
+  cPackageVariantListItem(QTreeWidgetItem* parent, oDevice* device, oPackage3d* package3d,
+                          const QString& technology);
+
+  oDevice* GetDevice() const { return device; }
+  oPackage3d* GetPackage3d() const { return package3d; }
+  const QString& GetTechnology() const { return technology; }
+
+private:
+  void SetTexts();
+
+  oDevice* device;
+  oPackage3d* package3d;
+  QString technology;
+};
+
+// Chooses another device, 3D package or technology for a part when CHANGE PACKAGE,
+// PACKAGE3D or TECHNOLOGY was given no name.
+class cMenuPackageVariant : public cDialog
+{
+  Q_OBJECT
+public:
+  cMenuPackageVariant(QWidget* parent, oPart* part, int kind);
+
+  struct Selection {
+    oDevice* device = nullptr;
+    oPackage3d* package3d = nullptr;
+    QString technology;
+  };
+  // The current row's choice; no device without a current row.
+  Selection GetSelection() const;
+  QTreeWidget* GetTree() const { return tree; }
+  QCheckBox* GetShowAll() const { return showAll; }
+  cAssetThumbnailViewer* GetThumbnailViewer() const { return thumbnail; }
+  cTextBrowser* GetDescription() const { return description; }
+
+public slots:
+  void SetList(bool ShowAll);
+  void SetViewer(QTreeWidgetItem* Item);
+  void SetPackage3dThumbnail(oPackage3d* Package3d);
+  void DoubleClicked(QTreeWidgetItem* Item);
+  void OpenLink(const QUrl& Link);
+  // Only a row without rows below it closes the chooser.
+  void Ok() override;
+
+private:
+  oPart* part;
+  int kind;
+  QTreeWidget* tree = nullptr;
+  QCheckBox* showAll = nullptr;
+  cObjectViewer* viewer = nullptr;
+  cAssetThumbnailViewer* thumbnail = nullptr;
+  cTextBrowser* description = nullptr;
 };
