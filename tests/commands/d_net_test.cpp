@@ -4,6 +4,7 @@
 #include "commands/d_net.h"
 #include "commands/netstuff.h"
 #include "editor/drawwindow.h"
+#include "geometry/busnames.h"
 #include "geometry/gridsnap.h"
 #include "messages.h"
 #include "model/o_bend.h"
@@ -18,6 +19,7 @@
 #include "gates_window.h"
 #include "headless_run.h"
 #include "placing_window.h"
+#include "popup_answer.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
 
@@ -149,6 +151,44 @@ TEST(NetCommand, ANetStartedOnABusLinksTheBusWithItsMember)
   w.undo().Undo(false);
   EXPECT_EQ(w.sheet()->FindNet(QStringLiteral("D3")), nullptr);
   EXPECT_TRUE(bus->GetOutgoingLinks().isEmpty()) << "the link goes with the step that made it";
+}
+
+TEST(NetCommand, AnUnnamedNetOnABusTakesTheMemberChosenFromItsMenu)
+{
+  tGatesWindow w;
+  // The menu of D[0..7] lists D0 to D7; the fourth is D3.
+  AnswerPopup(3);
+  TypeAndCheckUndo(w, QStringLiteral("NET (0 20.32) (0 10) (10 10) (10 10)"), 2);
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << Joined(w.answers.Texts()).toStdString();
+  oNet* net = w.sheet()->FindNet(QStringLiteral("D3"));
+  ASSERT_NE(net, nullptr);
+  EXPECT_TRUE(w.sheet()->FindBusAt(0, int32_t(20.32 * Mm))->GetOutgoingLinks().contains(net));
+}
+
+TEST(NetCommand, NothingChosenFromTheMemberMenuRefusesThePoint)
+{
+  tGatesWindow w;
+  AnswerPopup(-1);
+  TypeAndCheckUndo(w, QStringLiteral("NET (0 20.32) (0 10) (10 10) (10 10)"), 0);
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << Joined(w.answers.Texts()).toStdString();
+}
+
+TEST(NetCommand, ABusNameThatDoesNotParseShowsWhereItFails)
+{
+  tGatesWindow w;
+  oBus* bus = w.sheet()->FindBusAt(0, int32_t(20.32 * Mm));
+  ASSERT_NE(bus, nullptr);
+  bus->SetName(QStringLiteral("D[0..x]"));
+  cBusName parsed(bus->GetName());
+  ASSERT_FALSE(parsed.Parse());
+  TypeAndCheckUndo(w, QStringLiteral("NET (0 20.32) (0 10)"), 0);
+  ASSERT_EQ(w.answers.Texts().size(), 1);
+  const QString shown = w.answers.Texts()[0];
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("<pre>") + parsed.GetText() + QLatin1Char('\n'))) << shown.toStdString();
+  // The caret stands under the character where the parse stopped.
+  const QString caretLine = shown.section(QLatin1Char('\n'), 1).section(QStringLiteral("</pre>"), 0, 0);
+  EXPECT_EQ(caretLine, QString(parsed.GetErrorPosition(), QLatin1Char(' ')) + QLatin1Char('^'));
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("</pre><br>") + parsed.GetErrorText())) << shown.toStdString();
 }
 
 TEST(NetCommand, AutomaticEndsFollowTheOption)
