@@ -118,6 +118,22 @@ TEST(PinswapCommand, ABoardWithoutSchematicSwapsAnyTwoPadsOfOneElement)
   }
 }
 
+TEST(PinswapCommand, ClickedPadsOfOneElementSwapTheirSignals)
+{
+  tBoardWindow w;
+  w.ShowAllLayers();
+  w.Type(QStringLiteral("PINSWAP"));
+  ASSERT_NE(dynamic_cast<cCmdPinswap*>(w.running()), nullptr);
+  w.Click(int32_t(12.38 * Mm), int32_t(16.19 * Mm));
+  EXPECT_EQ(w.window->GetStatusDetail(), QStringLiteral("Left-click to select second pin to swap"));
+  EXPECT_NE(w.canvas().GetPseudoObject(), nullptr) << "the first pad is highlighted";
+  w.Click(int32_t(14.92 * Mm), int32_t(16.19 * Mm));
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << Joined(w.answers.Texts()).toStdString();
+  EXPECT_EQ(w.undo().GetUndoPosition(), 1);
+  EXPECT_EQ(Joined(SignalPads(w.Xml(), QStringLiteral("CLK"))), QStringLiteral("IC1.2"));
+  EXPECT_EQ(Joined(SignalPads(w.Xml(), QStringLiteral("N$3"))), QStringLiteral("IC1.1"));
+}
+
 TEST(PinswapCommand, PadsOfAPairAreCheckedAgainstTheSchematic)
 {
   const struct {

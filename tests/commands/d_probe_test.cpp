@@ -7,8 +7,10 @@
 #include "model/o_list.h"
 #include "model/o_module.h"
 #include "model/o_schema.h"
+#include "model/o_segmen.h"
 #include "model/o_sheet.h"
 #include "settings.h"
+#include "editor/drawwindow.h"
 
 #include "file_contents.h"
 #include "gates_window.h"
@@ -72,6 +74,29 @@ TEST(ProbeCommand, ProbesGoOnTheClickedNetWithTheKindItsModelsAllow)
     ASSERT_NE(dynamic_cast<cCmdProbe*>(w.running()), nullptr) << "the command waits for the next probe";
     EXPECT_EQ(w.running()->GetAttached(), nullptr);
   }
+}
+
+TEST(ProbeCommand, ClicksPickTheNetThenPlaceTheProbeThatFollowsTheCursor)
+{
+  tGatesWindow w;
+  w.ShowAllLayers();
+  w.settings().rotation = cRotation();
+  w.Type(QStringLiteral("VPROBE"));
+  auto* command = dynamic_cast<cCmdProbe*>(w.running());
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(w.window->GetStatusDetail(), QStringLiteral("Left-click to select net or bus"));
+  w.Click(int32_t(10.16 * PlacingTest::Mm), 0);
+  ASSERT_NE(command->GetSegment(), nullptr);
+  EXPECT_NE(command->GetAttached(), nullptr) << "the probe follows the cursor";
+  EXPECT_EQ(w.canvas().GetPseudoObject(), static_cast<const oAny*>(command->GetSegment())) << "the picked segment is shown";
+  EXPECT_EQ(w.window->GetStatusDetail(), QStringLiteral("Left-click to place probe"));
+  w.Click(int32_t(12.7 * PlacingTest::Mm), int32_t(5.08 * PlacingTest::Mm));
+  EXPECT_EQ(command->GetSegment(), nullptr);
+  EXPECT_EQ(w.undo().GetUndoPosition(), 1);
+  const QStringList probes = Elements(NetXml(w.Xml(), QStringLiteral("Y")), QStringLiteral("probe"));
+  ASSERT_EQ(probes.size(), 1);
+  EXPECT_TRUE(probes[0].contains(QStringLiteral("x=\"12.7\" y=\"5.08\""))) << probes[0].toStdString();
+  EXPECT_EQ(w.window->GetStatusDetail(), QStringLiteral("Left-click to select net or bus"));
 }
 
 TEST(ProbeCommand, AChangedKindStaysForTheNextProbes)
