@@ -332,6 +332,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdNet || code == cmdGateswap || code == cmdPinswap || code == cmdInvoke || code == cmdVprobe ||
         code == cmdVpprobe)
       continue;
+    // ATTRIBUTE waits for an object.
+    if (code == cmdAttribute)
+      continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
     const QString name = GetCommandName(code);
