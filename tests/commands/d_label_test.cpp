@@ -10,6 +10,7 @@
 #include "model/o_bus.h"
 #include "model/o_drawin.h"
 #include "model/o_net.h"
+#include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
 #include "model/o_wire.h"
