@@ -252,3 +252,37 @@ TEST(DeleteCommand, AChainedDeleteTakesTheGroupAtOnce)
     GroupAction = cGroupAction();
   }
 }
+
+TEST(DeleteCommand, WithJointsWithoutCtrlOnlyAClickNextToTheJointJoins)
+{
+  // JOINT's wires run from 10 to 20 and from 20 to 32 at y = 10; the first is picked.
+  // Typed points: a click this close to two wires would first offer the choice.
+  const struct {
+    const char* setting;
+    double x;
+    const char* wires;  // what JOINT keeps, as first and last x of each wire
+  } cases[] = {
+      {"1", 19.5, "10-32"},  // within the quarter next to the joint
+      {"1", 14, "20-32"},    // farther out: the wire goes
+      {"0", 19.5, "20-32"},  // without the setting a plain click deletes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting << " at " << c.x);
+    cScopedSetting joints("Cmd.Delete.WireJointsWithoutCtrl", c.setting);
+    const QByteArray text = DeleteBoardText();
+    tEditBoard fixture(false, text.constData());
+    const QString before = fixture.BoardXml();
+    fixture.Type(QStringLiteral("DELETE (%1 10);").arg(c.x));
+    QStringList wires;
+    for (cObjectListIterator it(const_cast<cObjectList&>(fixture.Signal("JOINT")->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (oWire* wire = child->ToWire()) {
+        const tPoint a = wire->GetEndPoint(false), b = wire->GetEndPoint(true);
+        wires << QStringLiteral("%1-%2").arg(std::min(a.x, b.x) / Mm(1)).arg(std::max(a.x, b.x) / Mm(1));
+      }
+    EXPECT_EQ(wires.join(QLatin1Char(' ')), QString::fromLatin1(c.wires));
+    EXPECT_EQ(fixture.UndoSteps(), 1);
+    EXPECT_EQ(LastStepName(fixture), QStringLiteral("Delete"));
+    ExpectUndoRedo(fixture, before, fixture.BoardXml());
+  }
+}

@@ -122,3 +122,22 @@ TEST(OptimizeCommand, ANameInAPackageIsNoObjectToOptimize)
   w.Type(QStringLiteral("OPTIMIZE;"));
   EXPECT_NE(w.Xml(), before) << "without a name the package's wires join";
 }
+
+TEST(OptimizeCommand, TheOptionIsOnWhileTheCommandRuns)
+{
+  for (const char* option : {"0", "1"}) {
+    SCOPED_TRACE(option);
+    cScopedSetting setting("Option.Optimizing", option);
+    const QByteArray text = OptimizeBoardText();
+    tEditBoard fixture(false, text.constData());
+    fixture.Type(QStringLiteral("OPTIMIZE"));
+    ASSERT_NE(fixture.running(), nullptr);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("1"));
+    fixture.ClickAt(7, 30);
+    EXPECT_EQ(WireCount(fixture.Signal("STRAIGHT")), 1);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("1"));
+    fixture.Type(QStringLiteral(";"));
+    EXPECT_EQ(fixture.running(), nullptr);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QString::fromLatin1(option));
+  }
+}
