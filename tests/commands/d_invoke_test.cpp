@@ -72,6 +72,23 @@ TEST(InvokeCommand, NamedGatesArePlacedWhereThePointSays)
   }
 }
 
+TEST(InvokeCommand, TheMiddleButtonMirrorsTheCarriedGate)
+{
+  tGatesWindow w;
+  w.ShowAllLayers();
+  w.settings().rotation = cRotation();
+  w.Type(QStringLiteral("INVOKE IC1 D"));
+  ASSERT_NE(w.running()->GetAttached(), nullptr);
+  const int32_t x = int32_t(50.8 * Mm), y = int32_t(20.32 * Mm);
+  w.MoveTo(x, y);
+  w.Mouse(QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, w.PX(x), w.PY(y));
+  w.Mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, w.PX(x), w.PY(y));
+  const QString before = w.Xml();
+  w.Click(x, y);
+  EXPECT_EQ(NewInstances(before, w.Xml()),
+            QStringList{QStringLiteral("<instance part=\"IC1\" gate=\"D\" x=\"50.8\" y=\"20.32\" smashed=\"yes\" rot=\"MR0\"/>")});
+}
+
 TEST(InvokeCommand, APlacedGateJoinsTheNetEndingOnItsPin)
 {
   tGatesWindow w;
