@@ -319,6 +319,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // CHANGE opens its popup menu.
     if (code == cmdChange)
       continue;
+    // NAME and VALUE wait for a click.
+    if (code == cmdName || code == cmdValue)
+      continue;
     if (code == cmdLine || code == cmdWire || code == cmdArc || code == cmdPolygon)
       continue;
     if (code == cmdRatsnest || code == cmdShow)
