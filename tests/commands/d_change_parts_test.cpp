@@ -11,7 +11,13 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
 #include "model/o_device.h"
+#include "model/o_elemen.h"
+#include "model/o_macro.h"
+#include "model/o_signal.h"
 #include "model/o_drawin.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
@@ -25,6 +31,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -219,4 +227,114 @@ TEST_F(tDesignPair, PopulateIsForABoardWithoutSchematic)
   EXPECT_TRUE(entries.contains(QStringLiteral("Package")));
   EXPECT_TRUE(entries.contains(QStringLiteral("Technology")));
   EXPECT_FALSE(entries.contains(QStringLiteral("Populate")));
+}
+
+TEST_F(tDesignPair, AGroupNeedsAQuotedVariantName)
+{
+  boardWindow->GetDrawing()->GetSettings().currentVariant.clear();
+  const QString board = boardWindow->GetDrawing()->WriteString();
+  for (const char* keyword : {"PACKAGE", "PACKAGE3D", "TECHNOLOGY"}) {
+    SCOPED_TRACE(keyword);
+    Type(boardWindow, QStringLiteral("GROUP ALL;"));
+    ASSERT_NE(boardWindow->GetDrawing()->GetGroup(), nullptr);
+    ASSERT_FALSE(boardWindow->GetDrawing()->GetGroup()->Empty());
+    Type(boardWindow, QStringLiteral("CHANGE %1 (>0 0)").arg(QLatin1String(keyword)));
+    EXPECT_EQ(answers.Texts(),
+              QStringList{QStringLiteral("<nobr>The 'CHANGE %1' command can only work with groups<br>if a package "
+                                         "variant is given in quotes, as in<br><br><tt>CHANGE %1 'FK'</tt></nobr>")
+                            .arg(QLatin1String(keyword))});
+  }
+  EXPECT_EQ(boardWindow->GetDrawing()->WriteString(), board);
+}
+
+// The pair with a further device FK of the resistor set, whose package RFK has the pads
+// A and B, pin 1 on B and pin 2 on A: the board's contacts must follow the pins, not the
+// pad order.
+class tDesignPairWithFk : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(home.isValid());
+    const QString board = home.filePath(QStringLiteral("pair.brd"));
+    const QString schematic = home.filePath(QStringLiteral("pair.sch"));
+    QByteArray text = CheckData("consist-base.sch");
+    const int package = text.indexOf("<package name=\"R3\">");
+    ASSERT_GE(package, 0);
+    text.insert(package, "<package name=\"RFK\">\n<smd name=\"A\" x=\"-2\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n"
+                         "<smd name=\"B\" x=\"2\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n</package>\n");
+    const int device = text.indexOf("</devices>");
+    ASSERT_GE(device, 0);
+    text.insert(device, "<device name=\"FK\" package=\"RFK\">\n<connects>\n"
+                        "<connect gate=\"G$1\" pin=\"1\" pad=\"B\"/>\n<connect gate=\"G$1\" pin=\"2\" pad=\"A\"/>\n"
+                        "</connects>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n");
+    ASSERT_TRUE(WriteFileBytes(board, CheckData("consist-base.brd")));
+    ASSERT_TRUE(WriteFileBytes(schematic, text));
+    boardWindow = OpenFileEditorWindow(board);
+    ASSERT_NE(boardWindow, nullptr);
+    schematicWindow = OpenFileEditorWindow(schematic);
+    ASSERT_NE(schematicWindow, nullptr);
+    ASSERT_NE(boardWindow->GetDrawing()->GetPartner(), nullptr);
+    for (cEditorWindow* window : {boardWindow, schematicWindow})
+      window->GetDrawing()->GetSettings().currentVariant.clear();
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+
+  // "element pad" of every contact of the signal, sorted.
+  QStringList Contacts(const char* signalName) const
+  {
+    QStringList contacts;
+    const oSignal* signal = boardWindow->GetDrawing()->GetBoard()->FindSignal(QLatin1String(signalName));
+    if (!signal)
+      return contacts;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oContactRef* reference = child->ToContactRef())
+        contacts << (reference->GetElement() ? reference->GetElement()->GetName() : QString()) + QLatin1Char(' ') +
+                      (reference->GetContact() ? reference->GetContact()->GetName() : QString());
+    contacts.sort();
+    return contacts;
+  }
+
+  cMessageAnswers answers;
+  QTemporaryDir home;
+  cEditorWindow* boardWindow = nullptr;
+  cEditorWindow* schematicWindow = nullptr;
+};
+
+TEST_F(tDesignPairWithFk, NamedPartsTakeTheVariantAndTheBoardsPadsFollowThePins)
+{
+  const QString board = boardWindow->GetDrawing()->WriteString();
+  const QString schematic = schematicWindow->GetDrawing()->WriteString();
+  const QStringList signalNames = {QStringLiteral("VCC"), QStringLiteral("GND"), QStringLiteral("SIG")};
+  std::map<QString, QStringList> before;
+  for (const QString& name : signalNames)
+    before[name] = Contacts(name.toLatin1().constData());
+  TypeCommandLine(schematicWindow, QStringLiteral("CHANGE PACKAGE 'FK' R1 R2;"));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+  oBoard* brd = boardWindow->GetDrawing()->GetBoard();
+  for (const char* name : {"R1", "R2"}) {
+    SCOPED_TRACE(name);
+    const oPart* part = schematicWindow->GetDrawing()->GetSchematic()->FindPart(QLatin1String(name));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetDevice()->GetName(), QStringLiteral("FK"));
+    const oElement* element = brd->FindElement(QLatin1String(name));
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->GetPackage(), nullptr);
+    EXPECT_EQ(element->GetPackage()->GetName(), QStringLiteral("RFK"));
+  }
+  for (const QString& name : signalNames) {
+    QStringList expected;
+    for (QString contact : before[name]) {
+      if (contact.startsWith(QLatin1String("R1 ")) || contact.startsWith(QLatin1String("R2 ")))
+        contact = contact.left(3) + (contact.endsWith(QLatin1Char('1')) ? QLatin1Char('B') : QLatin1Char('A'));
+      expected << contact;
+    }
+    expected.sort();
+    EXPECT_EQ(Contacts(name.toLatin1().constData()), expected) << name.toStdString();
+  }
+  // One step for each part named.
+  schematicWindow->GetDrawWindow()->GetUndoHandler().Undo(false);
+  schematicWindow->GetDrawWindow()->GetUndoHandler().Undo(false);
+  EXPECT_EQ(schematicWindow->GetDrawing()->WriteString(), schematic);
+  EXPECT_EQ(boardWindow->GetDrawing()->WriteString(), board);
 }
