@@ -210,6 +210,9 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
   Q_UNUSED(b);
   Q_UNUSED(text);
   Q_UNUSED(c);
+  // Queue runs wait until the window is there: a run in a dialog's event loop would
+  // meet a half-opened window.
+  cQueueRunBlock block;
   const int kind = ControlPanelState::EditorKindOfFile(fileName);
   if (kind < 0) {
     // Text files open in windows of their own, which the control panel does not start.

@@ -583,7 +583,7 @@ cCommand::eCommandState cCmdGroup::RightClick(int32_t x, int32_t y, uint32_t fla
       UpdateSelection();
       ShowGroup();
       if (partnerWindow)
-        partnerWindow->QueueCommandFirst(cmdGroup, QStringLiteral("@@CON"));
+        partnerWindow->QueueCommandWithName(cmdGroup, QStringLiteral("@@CON"));
       if (editorWindow)
         editorWindow->SetWaitingForPartner(true);
       return csFinished;

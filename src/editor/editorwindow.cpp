@@ -43,6 +43,33 @@ constexpr int MaxExtraPasses = 10;
 // The command of the command line runs once, in the first editor window activated.
 bool startCommandTaken = false;
 
+// A left press this soon after activation only activated the window.
+constexpr int ActivationGuardMs = 100;
+// While a queue run block is held, a scheduled run tries again after this.
+constexpr int BlockedRunRetryMs = 1;
+
+// The help topic of each editor kind while no command runs.
+int DefaultHelpTopic(int kind)
+{
+  switch (kind) {
+  case wkBoard:
+    return 26;
+  case wkSchematic:
+    return 27;
+  case wkLibrary:
+    return 24;
+  default:
+    return 0;
+  }
+}
+
+bool IsLeftPress(const cEvent& entry)
+{
+  const QMouseEvent* mouse = entry.GetMouseEvent();
+  return mouse && mouse->button() == Qt::LeftButton &&
+         (mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick);
+}
+
 bool IsRightPressOrRelease(const cEvent& entry)
 {
   const QMouseEvent* mouse = entry.GetMouseEvent();
@@ -54,8 +81,13 @@ bool IsRightPressOrRelease(const cEvent& entry)
 
 using namespace EditorWindowDetail;
 
-cEditorWindow::cEditorWindow(int kind) : cBaseWindow(kind, QIcon(), 0)
+int cQueueRunBlock::count = 0;
+
+cEditorWindow::cEditorWindow(int kind) : cBaseWindow(kind, QIcon(), DefaultHelpTopic(kind))
 {
+  m_defaultHelpTopic = DefaultHelpTopic(kind);
+  m_activationGuard.setSingleShot(true);
+  m_activationGuard.setInterval(ActivationGuardMs);
   auto* centre = new QWidget(this);
   auto* layout = new QVBoxLayout(centre);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -255,7 +287,7 @@ bool cEditorWindow::IsReadOnlyResource() const
 
 bool cEditorWindow::UserCanCancel()
 {
-  return !m_queue.IsEmpty();
+  return HasMoreParameters(m_queue);
 }
 
 QDockWidget* cEditorWindow::FindDockWidget(const QString& name) const
@@ -283,6 +315,8 @@ bool cEditorWindow::CanClose(int reason, bool ask)
 
 bool cEditorWindow::event(QEvent* event)
 {
+  if (event->type() == QEvent::WindowActivate)
+    m_activationGuard.start();
   if (event->type() == QEvent::WindowActivate && !startCommandTaken && !isMinimized()) {
     startCommandTaken = true;
     const cArgsKelvo* arguments = GetArgsKelvo();
@@ -334,13 +368,19 @@ void cEditorWindow::RefreshCommandControls()
 
 // ---- Queueing ----
 
-void cEditorWindow::QueueEventFirst(cEvent* entry)
+void cEditorWindow::ScheduleActivation()
 {
-  QueueCommand(m_queue, entry, true);
+  // Texts that arrive in one pass of the event loop are worked off in one run.
   if (!m_activationScheduled) {
     m_activationScheduled = true;
     QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
   }
+}
+
+void cEditorWindow::QueueEventFirst(cEvent* entry)
+{
+  QueueCommand(m_queue, entry, true);
+  ScheduleActivation();
 }
 
 void cEditorWindow::QueueEventCode(int code)
@@ -353,10 +393,7 @@ void cEditorWindow::slotCommand(const QString& text)
   oDrawing* drawing = GetDrawing();
   cCommandTokenizer tokenizer;
   TokenizeCommandLine(tokenizer, drawing ? &drawing->GetSettings().GetGridSnap() : nullptr, m_queue, text, false);
-  if (!m_activationScheduled) {
-    m_activationScheduled = true;
-    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
-  }
+  ScheduleActivation();
 }
 
 void cEditorWindow::slotCommandPrepend(const QString& text)
@@ -374,22 +411,37 @@ void cEditorWindow::slotCommandPrepend(const QString& text)
     delete last;
   }
   QueueCommandsFirst(m_queue, list);
-  if (!m_activationScheduled) {
-    m_activationScheduled = true;
-    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
-  }
+  ScheduleActivation();
 }
 
 void cEditorWindow::slotMouseEvent(cEvent* entry)
 {
   if (!entry)
     return;
+  // The click that brought the window to the front only activated it. Entries that
+  // commands and scripts queue themselves are never taken for it.
+  if (IsLeftPress(*entry) && m_activationGuard.isActive()) {
+    m_commandLineBar->TakeFocus();
+    delete entry;
+    return;
+  }
+  // A move that still waits is outdated by whatever the mouse did next; a move with
+  // the middle button pans and every step of it counts.
+  if (cEvent* last = GetLastQueued(m_queue); last && last->code == evMouse && IsPlainMouseMove(*last)) {
+    RemoveQueued(m_queue, last);
+    delete last;
+  }
   QueueCommand(m_queue, entry, false);
   ProcessEvents();
 }
 
 void cEditorWindow::slotActivate()
 {
+  if (cQueueRunBlock::GetCount() > 0) {
+    m_activationScheduled = true;
+    QTimer::singleShot(BlockedRunRetryMs, this, &cEditorWindow::slotActivate);
+    return;
+  }
   m_activationScheduled = false;
   ProcessEvents();
 }
@@ -399,6 +451,20 @@ void cEditorWindow::slotParameterChanged()
   QueueCommand(m_queue, new cEvent(evParameterChanged), true);
   ProcessEvents();
 }
+
+void cEditorWindow::slotSetCommandTexts(QStringList* CommandTexts)
+{
+  if (CommandTexts)
+    m_commandTexts = *CommandTexts;
+  KelvoRc.Set(QStringLiteral("Interface.CommandTexts"), QStringLiteral("1"));
+}
+
+void cEditorWindow::slotRefreshEditorWindowCore(bool Clear)
+{
+  Q_UNUSED(Clear);
+}
+
+void cEditorWindow::slotRefreshEditorWindowCoreLists() {}
 
 void cEditorWindow::slotGridChanged()
 {
@@ -427,12 +493,16 @@ void cEditorWindow::ProcessEvents()
     m_moreWork = false;
     int last = 0;
     while (cEvent* entry = GetFirstQueued(m_queue, true)) {
+      if (IsLeftPress(*entry))
+        m_commandLineBar->TakeFocus();
       last = DispatchEvent(entry);
       if (last != 1)
         delete entry;
       if (m_stopProcessing)
         break;
     }
+    if (!m_command)
+      EnableStopButton(false);
     m_cancelRequested = false;
     if (last == 2 || !m_moreWork || m_stopProcessing)
       break;
@@ -502,7 +572,9 @@ void cEditorWindow::ActOnAnswer(int code, cEvent* entry)
   oDrawing* drawing = GetDrawing();
   switch (code) {
   case evMouse:
-    if (!IsPlainMouseMove(*entry) && IsRightPressOrRelease(*entry))
+    if (IsPlainMouseMove(*entry))
+      ShowCursorCoordinates(entry);
+    else if (IsRightPressOrRelease(*entry))
       OpenObjectContextMenu(entry);
     return;
   case evParameterChanged:
@@ -548,12 +620,33 @@ void cEditorWindow::ExecuteQueuedText(cEvent* entry)
 
 void cEditorWindow::ConnectCommand(cCommand* command)
 {
+  connect(command, &cCommand::EnableButton, this, &cEditorWindow::EnableButton);
   connect(command, &cCommand::RequestHelp, this, qOverload<int>(&cBaseWindow::Help));
-  connect(command, &cCommand::ShowErrorWindow, this, &cEditorWindow::slotShowErrorWindow);
+  connect(command, &cCommand::RefreshEditorWindowCore, this, &cEditorWindow::slotRefreshEditorWindowCore);
+  connect(command, &cCommand::RefreshEditorWindowCoreLists, this, &cEditorWindow::slotRefreshEditorWindowCoreLists);
+}
+
+void cEditorWindow::EnableStopButton(bool on)
+{
+  if (on == m_stopButtonOn)
+    return;
+  m_stopButtonOn = on;
+  emit EnableButton(StopButtonCode, on);
+}
+
+void cEditorWindow::ShowCursorCoordinates(cEvent* entry)
+{
+  QString coordinates;
+  QString relative;
+  m_canvas->GetCoordinateTexts(entry->x, entry->y, coordinates, relative, int(entry->flags));
+  emit CoordinatesChanged(coordinates, relative);
 }
 
 void cEditorWindow::StartCommand(int code)
 {
+  // A group across the windows of a pair is being made: nothing else starts meanwhile.
+  if (m_waitingForPartner)
+    return;
   const cCommandTableEntry* record = FindCommandByCode(code);
   if (!record)
     return;
@@ -579,17 +672,28 @@ void cEditorWindow::StartCommand(int code)
   if (!m_command)
     return;
   ConnectCommand(m_command);
+  connect(m_command, &cCommand::ShowErrorWindow, this, &cEditorWindow::slotShowErrorWindow);
   emit CommandChanged(Events(code));
+  EnableStopButton(true);
+  // MENU hands the command text bar its texts, when it offers them.
+  if (code == cmdMenu && m_command->metaObject()->indexOfSignal("SetCommandTexts(QStringList*)") >= 0)
+    connect(m_command, SIGNAL(SetCommandTexts(QStringList*)), this, SLOT(slotSetCommandTexts(QStringList*)));
+  if (code != cmdHelp)
+    SetHelpTopic(record->helpTopic);
 }
 
 void cEditorWindow::StartGroupCommand()
 {
+  if (m_waitingForPartner)
+    return;
   SkipToEndOfCommand(m_queue);
   m_command = CreateCommand(&m_queue, cmdGroup, this, m_command);
   if (!m_command)
     return;
   ConnectCommand(m_command);
   emit CommandChanged(cmdGroup);
+  EnableStopButton(true);
+  SetHelpTopic(GetCommandHelpTopic(cmdGroup));
 }
 
 void cEditorWindow::ContinueWithGroup()
@@ -612,16 +716,22 @@ void cEditorWindow::EndCommand(bool all)
     cCommand* outer = m_command->TakeOuterCommand();
     if (!outer)
       m_command->SetEndButtonEnabled(false);
+    const bool queueEmpty = m_queue.IsEmpty();
     cCommand* ending = m_command;
     m_command = outer;
     delete ending;
     if (outer) {
+      if (const cCommandTableEntry* record = outer->GetEntry())
+        SetHelpTopic(record->helpTopic);
       outer->Resume();
       outer->RestorePrompt();
     }
     emit CommandChanged(m_command ? Events(m_command->GetCode()) : evEndOfCommand);
+    EnableStopButton(m_command || !queueEmpty);
     m_canvas->GetUndoHandler().UpdateUndoState(1);
   } while (all && m_command);
+  if (!m_command)
+    SetHelpTopic(m_defaultHelpTopic);
   --m_endCommandDepth;
 }
 
@@ -635,6 +745,10 @@ bool cEditorWindow::StopIfIdle()
 
 void cEditorWindow::HandleIdleEntry(cEvent* entry)
 {
+  if (m_waitingForPartner) {
+    SkipToEndOfCommand(m_queue);
+    return;
+  }
   switch (entry->code) {
   case evPoint:
     SkipToEndOfCommand(m_queue);
@@ -657,7 +771,7 @@ void cEditorWindow::HandleIdleEntry(cEvent* entry)
 
 void cEditorWindow::OpenObjectContextMenu(cEvent* entry)
 {
-  if (m_command)
+  if (m_command || m_waitingForPartner)
     return;
   // A passing INFO command offers the menu of the object under the pointer.
   cCommand* info = CreateCommand(&m_queue, cmdInfo, this, nullptr);
@@ -702,6 +816,7 @@ bool cEditorWindow::ReadScriptLine(cEvent* entry)
 void cEditorWindow::FinishScript()
 {
   m_canvas->GetUndoHandler().UpdateUndoState(1);
+  EnableStopButton(false);
   ReportActivityProgress(0, 0);
   PerformShowActivity(QStringLiteral(""));
 }
@@ -714,22 +829,12 @@ void cEditorWindow::RunStartupScript()
   QueueEventFirst(new cEvent(new cScriptReader(QString(), GetDrawing())));
 }
 
-void cEditorWindow::QueueCommandFirst(int code, const QString& word)
+void cEditorWindow::QueueCommandWithName(int code, const QString& name)
 {
-  if (isVisible()) {
-    raise();
-    activateWindow();
-  }
-  CommandQueue entries;
-  QueueCommand(entries, new cEvent(code), false);
-  if (!word.isEmpty())
-    QueueCommand(entries, new cEvent(evWord, word), false);
-  QueueCommand(entries, new cEvent(evEndOfLine), false);
-  QueueCommandsFirst(m_queue, entries);
-  if (!m_activationScheduled) {
-    m_activationScheduled = true;
-    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
-  }
+  ActivateWindow(this, false);
+  QueueEventFirst(new cEvent(evEndOfLine));
+  QueueEventFirst(new cEvent(evWord, name));
+  QueueEventFirst(new cEvent(code));
 }
 
 cEditorWindow* cEditorWindow::GetPartnerWindow() const
@@ -747,8 +852,5 @@ void cEditorWindow::TakeOverQueue(CommandQueue* other)
     return;
   QueueCommandsLast(m_queue, *other);
   QueueCommand(*other, new cEvent(evQueueHandedOver), false);
-  if (!m_activationScheduled) {
-    m_activationScheduled = true;
-    QTimer::singleShot(0, this, &cEditorWindow::slotActivate);
-  }
+  ScheduleActivation();
 }

@@ -11,6 +11,8 @@
 #include "editor/drawwindow.h"
 
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -32,6 +34,24 @@ enum eSheetOrganisation : int {
   SheetMoved = 2,
   SheetShown = 3,
   SheetChanged = 4,
+};
+
+// The code under which the Stop button of the action bar is enabled and disabled.
+constexpr Events StopButtonCode = Events(9);
+
+// Held by code whose work must not be interleaved with queue runs (opening a file):
+// while any block is held, a scheduled run waits and tries again a moment later.
+class cQueueRunBlock
+{
+public:
+  cQueueRunBlock() { ++count; }
+  ~cQueueRunBlock() { --count; }
+  cQueueRunBlock(const cQueueRunBlock&) = delete;
+  cQueueRunBlock& operator=(const cQueueRunBlock&) = delete;
+  static int GetCount() { return count; }
+
+private:
+  static int count;
 };
 
 class cEditorWindow : public cBaseWindow
@@ -82,15 +102,24 @@ public:
   void RunStartupScript();
   // Moves another window's queue behind this one's, leaving the other an end marker.
   void TakeOverQueue(CommandQueue* other);
-  // Raises the window and puts the command, the word (when there is one) and an end of
-  // line at the front of the queue.
-  void QueueCommandFirst(int code, const QString& word);
+  // Brings the window to the front and puts the command, a word of the name and an end
+  // of line at the front of the queue, so that the command runs with that one argument.
+  virtual void QueueCommandWithName(int code, const QString& name);
   // The editor window of the partner drawing (the board's schematic or the schematic's
   // board), or null.
   cEditorWindow* GetPartnerWindow() const;
-  // Set while a design-block selection goes on in the partner window.
+  // Set while a design-block selection goes on in the partner window: no command
+  // starts meanwhile, and stray entries are consumed without a word.
   void SetWaitingForPartner(bool on) { m_waitingForPartner = on; }
   bool IsWaitingForPartner() const { return m_waitingForPartner; }
+  // The Stop button follows whether anything can still be stopped; only changes are
+  // sent to the action bar.
+  void EnableStopButton(bool on);
+  bool IsStopButtonOn() const { return m_stopButtonOn; }
+  // A left press this soon after the window was activated only activated it.
+  bool IsActivationGuardRunning() const { return m_activationGuard.isActive(); }
+  // The topic that help shows while no command runs.
+  int GetDefaultHelpTopic() const { return m_defaultHelpTopic; }
 
   // ---- Status line
   // The detail part: prompts and object choice.
@@ -123,7 +152,7 @@ public:
   // The file shown: its path in the title, its name in the icon text.
   QString GetDocumentTitle(bool full) const override;
   bool IsReadOnlyResource() const override;
-  // Commands wait in the queue.
+  // A script runs, or commands wait in the queue.
   bool UserCanCancel() override;
 
 public slots:
@@ -135,9 +164,15 @@ public slots:
   // Command text ahead of the queued entries.
   void slotCommandPrepend(const QString& text);
   void slotActivate();
-  // A mouse entry of the canvas joins the queue, which is then worked off.
+  // A mouse entry of the canvas joins the queue, which is then worked off; a left press
+  // right after the window was activated is dropped.
   void slotMouseEvent(cEvent* entry);
   void slotParameterChanged();
+  // The menu's command texts for the command text bar, which is shown from now on.
+  void slotSetCommandTexts(QStringList* CommandTexts);
+  // What a command asks the core to show anew; the lists of the library editor.
+  void slotRefreshEditorWindowCore(bool Clear);
+  void slotRefreshEditorWindowCoreLists();
   // The mark or the grid changed: what the window shows relative to them is refreshed.
   void slotGridChanged();
   // The Stop button: ends the running command while the window is idle, else drops the
@@ -150,6 +185,11 @@ public slots:
 signals:
   // The parameter bar changed.
   void ParameterChanged();
+  // The two coordinate texts of the status bar: the pointer's position and its offset
+  // from the mark.
+  void CoordinatesChanged(const QString& coordinates, const QString& relative);
+  // A button of the action bar by its code; 9 is the Stop button.
+  void EnableButton(Events code, bool enabled);
   // The code of the command that now runs; 20 when none runs, 0 when a start was
   // refused.
   void CommandChanged(Events code);
@@ -179,6 +219,8 @@ private:
   void ContinueWithGroup();
   void HandleIdleEntry(cEvent* entry);
   void OpenObjectContextMenu(cEvent* entry);
+  void ShowCursorCoordinates(cEvent* entry);
+  void ScheduleActivation();
   void ExecuteQueuedText(cEvent* entry);
   void ConnectCommand(cCommand* command);
   // The schematic canvas keeps the user's choice of group annotations.
@@ -197,6 +239,11 @@ private:
   int m_endCommandDepth = 0;
   bool m_activationScheduled = false;
   bool m_waitingForPartner = false;
+  // The state last sent for the Stop button; the first request to switch it off is sent.
+  bool m_stopButtonOn = true;
+  int m_defaultHelpTopic = 0;
+  QTimer m_activationGuard;
+  QStringList m_commandTexts;
   QString m_statusMessage;
   QString m_statusDetail;
   QLabel* m_statusLabel = nullptr;

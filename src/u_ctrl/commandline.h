@@ -33,6 +33,8 @@ public:
   cCommandLine* GetCommandLine() const { return commandLine; }
   void ActivateCommandLine(bool on) { commandLine->SetActive(on); }
   void ToggleCommandLine() { commandLine->ToggleActive(); }
+  // A press on the canvas hands the keyboard back to the command line.
+  void TakeFocus() { commandLine->setFocus(Qt::OtherFocusReason); }
 
 private:
   cCommandLine* commandLine;
