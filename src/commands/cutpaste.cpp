@@ -22,7 +22,9 @@ namespace CutPasteDetail {
 
 QString ReferenceLine(int32_t x, int32_t y, int32_t m)
 {
-  return QStringLiteral("<reference") + m2s("x", x) + m2s("y", y) + XmlIntAttribute("m", m) + QStringLiteral(">\n");
+  // The modifier word is unsigned: a right click typed as ">" carries bit 31 too.
+  return QStringLiteral("<reference") + m2s("x", x) + m2s("y", y) +
+         QStringLiteral(" m=\"%1\">\n").arg(uint32_t(m));
 }
 
 } // namespace CutPasteDetail
@@ -111,7 +113,12 @@ oDrawing* cGroupBuffer::ReadClipboardText(QString text)
     // Values the parsers refuse leave what they leave: the paste goes on.
     ParseXmlCoordinate(match.captured(1), x);
     ParseXmlCoordinate(match.captured(2), y);
-    ParseXmlIntKeeping(match.captured(3), m);
+    bool unsignedWord = false;
+    const uint32_t word = match.captured(3).toUInt(&unsignedWord);
+    if (unsignedWord)
+      m = int32_t(word);
+    else
+      ParseXmlIntKeeping(match.captured(3), m);
     text.remove(0, match.capturedLength(0));
   }
   cXmlReadContext reader(text);

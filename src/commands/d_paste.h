@@ -2,15 +2,97 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "commands/cutpaste.h"
+#include "geometry/gridsnap.h"
+#include "geometry/primitiv.h"
 #include "model/o_any.h"
 
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class oDrawing;
+
+// Reads the group that COPY or CUT put on the clipboard into a drawing of its own,
+// carries its content at the cursor and inserts it with a click (or at a point typed
+// on the command line) in one undo step. Around the insertion it brings the target's
+// libraries up to date from the pasted ones, settles conflicting net classes, and
+// arranges the board elements that a paste into a schematic creates.
 class cCmdPaste : public cCommand
 {
 public:
   cCmdPaste();
+  ~cCmdPaste() override;
+
+  void Finish() override;
   eCommandState Start() override;
+  eCommandState AfterParameters() override;
+  eCommandState QuotedParameter(const QString& text) override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation rotation) override;
+  void Reset(bool first, bool discard) override;
+
+  // The name with its trailing number raised by n ("R5" and 100 give "R105"; a name
+  // without a number gets n appended).
+  static QString AddNameOffset(const QString& name, int n);
+
+  // ---- Steps around the insertion ----
+  // 1 goes on, 0 abandons the paste.
+  int CheckNetClassConflicts();
+  void OverwriteNetClasses();
+  bool ConfirmCoarseGrid();
+  void PlaceNewElements();
+  // False abandons the paste.
+  bool UpdateLibrariesFromPastedDrawing(oDrawing* source, oDrawing* target);
+
+  oAny* GetContentObject() const { return m_contentObject; }
+  const cGroupBuffer& GetPasteContext() const { return m_pasteContext; }
 
 private:
+  bool LoadContent();
+  oAny* FindContentObject() const;
+  bool CheckBackannotation();
+  void RenameCollidingPins();
+  void ReplicateArray();
+  // Gives the pasted parts and elements their names raised by the number option.
+  void ApplyNameOffset();
+  // Closes the undo step that is open in the target, undoes it and forgets it, once.
+  void AbandonOpenStep();
+  void CompletePlacement();
+  void PasteSingle();
+
+  oDrawing* m_targetDrawing = nullptr;
+  oDrawing* m_boardDrawing = nullptr;
+  oDrawing* m_schematicDrawing = nullptr;
+  std::unique_ptr<oDrawing> m_sourceDrawing;
+  oAny* m_contentObject = nullptr;
+  oAnyPseudo m_placeholder;
+  cGroupBuffer m_pasteContext;
+  cBox m_boardBoxBefore;
+  int m_elementCountBefore = 0;
+  cGridSnap m_boardGrid;
+  QSet<int> m_overwriteClasses;
+  int m_nameOffset = 0;
+  int m_arrayColumns = -1;
+  int m_arrayRows = -1;
+  int m_arrayColumnStep = -1;
+  int m_arrayRowStep = -1;
+  int m_arrayValues = 0;
+  bool m_arrayColumnsLeft = false;
+  bool m_arrayRowsUp = false;
+  bool m_committed = false;
+  // Finish has a step open that it must close.
+  bool m_stepOpen = false;
+  cTransformation m_placement;
+  int32_t m_placeX = 0;
+  int32_t m_placeY = 0;
+  cRotation m_placeRotation;
+  bool m_cancelled = false;
+  bool m_designBlockMode = false;
+  bool m_arrayMode = false;
+  bool m_arrayReplicated = false;
   // While the command runs, copies of locked objects follow the cursor.
   cLockOverride m_lockOverride;
 };

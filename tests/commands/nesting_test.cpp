@@ -304,6 +304,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
   w.answers.Clear();
   // Each code builds its own class, and each class but GROUP refuses to start.
   for (int code = FirstCommandCode; code <= LastCommandCode; ++code) {
+    // COPY and CUT act on an empty drawing's nothing; PASTE reads the clipboard.
+    if (code == cmdCopy || code == cmdCut || code == cmdPaste)
+      continue;
     if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
         code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
         code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel || code == cmdMove || code == cmdMark ||

@@ -1,0 +1,395 @@
+// CUT and PASTE through an editor window and the clipboard: the reference line that
+// CUT writes, PASTE's options and refusals, a pasted group that keeps its signal's
+// contact references, the array paste, and the whole paste undone and redone byte for
+// byte.
+#include "edit_board.h"
+
+#include "checks/designrules.h"
+#include "commands/cutpaste.h"
+#include "commands/d_paste.h"
+#include "commands/undo.h"
+#include "geometry/nametable.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace EditBoard;
+
+namespace PasteTest {
+
+// The group text on the clipboard, empty when there is none.
+QString ClipboardText()
+{
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data ? QString::fromUtf8(data->data(QString::fromLatin1(DrawingMimeType))) : QString();
+}
+
+// The reference line's three values as written.
+struct tReference {
+  QString x, y, m;
+};
+
+tReference ReferenceOf(const QString& text)
+{
+  static const QRegularExpression line(QStringLiteral("^<reference x=\"([^\"]*)\" y=\"([^\"]*)\" m=\"([^\"]*)\">\n"));
+  const QRegularExpressionMatch match = line.match(text);
+  return match.hasMatch() ? tReference{match.captured(1), match.captured(2), match.captured(3)} : tReference();
+}
+
+const char* const GroupBoth = "GROUP (5 15) (35 15) (35 25) (5 25) (5 15);";
+
+// The contact references of a signal as "element.pad", in their order.
+QStringList ContactsOf(const oSignal* signal)
+{
+  QStringList contacts;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef())
+      contacts << QStringLiteral("%1.%2").arg(reference->GetElement() ? reference->GetElement()->GetName() : QString(),
+                                             reference->GetContact() ? reference->GetContact()->GetName() : QString());
+  return contacts;
+}
+
+int ElementCount(tEditBoard& fixture)
+{
+  int count = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(fixture.board()->GetElements())); it.Current(); it.Next())
+    ++count;
+  return count;
+}
+
+// Undo of the last step gives the text before, redo the text after.
+void ExpectUndoRedo(tEditBoard& fixture, const QString& before, const QString& after)
+{
+  cUndoHandler& log = fixture.canvas().GetUndoHandler();
+  log.Undo(false);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  log.Redo(false);
+  EXPECT_EQ(fixture.BoardXml(), after);
+}
+
+} // namespace PasteTest
+
+using namespace PasteTest;
+
+TEST(CutCommand, WritesTheGroupWithTheReferenceItWasGiven)
+{
+  const struct {
+    const char* line;
+    const char* x;
+    const char* y;
+    uint32_t mBits;
+  } cases[] = {
+      {"CUT (-3.5 4);", "-3.5", "4", 0},
+      // A right click: its point is snapped and its word carries the button.
+      {"CUT (>3.2 4);", "3", "4", pmRightButton},
+      {"CUT (C 7 -2.25);", "7", "-2.25", pmControl},
+  };
+  for (const auto& c : cases) {
+    tEditBoard fixture(false);
+    fixture.Type(QString::fromLatin1(GroupBoth));
+    QGuiApplication::clipboard()->clear();
+    const QString before = fixture.BoardXml();
+    fixture.Type(QString::fromLatin1(c.line));
+    const tReference reference = ReferenceOf(ClipboardText());
+    EXPECT_EQ(reference.x, QLatin1String(c.x)) << c.line;
+    EXPECT_EQ(reference.y, QLatin1String(c.y)) << c.line;
+    bool isNumber = false;
+    const uint32_t m = reference.m.toUInt(&isNumber);
+    EXPECT_TRUE(isNumber) << c.line << ": m is written unsigned, got " << reference.m.toStdString();
+    EXPECT_EQ(m & (pmRightButton | pmControl), c.mBits) << c.line;
+    EXPECT_EQ(fixture.BoardXml(), before) << c.line << ": CUT removes nothing";
+    EXPECT_EQ(fixture.UndoSteps(), 0) << c.line;
+  }
+}
+
+TEST(CutCommand, WithoutAPointTheGroupCentreOnTheGridIsTheReference)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  const cBox box = fixture.drawing()->GetGroup()->GetBoundingBox();
+  fixture.Type(QStringLiteral("CUT;"));
+  const tReference reference = ReferenceOf(ClipboardText());
+  EXPECT_EQ(reference.m, QStringLiteral("0"));
+  bool okX = false, okY = false;
+  const double x = reference.x.toDouble(&okX), y = reference.y.toDouble(&okY);
+  ASSERT_TRUE(okX && okY) << ClipboardText().left(80).toStdString();
+  // On the millimetre grid, within half a step of the box's centre.
+  EXPECT_DOUBLE_EQ(x, std::round(x));
+  EXPECT_DOUBLE_EQ(y, std::round(y));
+  EXPECT_LE(std::abs(x - (double(box.left) + box.right) / 2 / 320000), 0.5);
+  EXPECT_LE(std::abs(y - (double(box.bottom) + box.top) / 2 / 320000), 0.5);
+}
+
+TEST(CutCommand, WithoutAGroupNothingIsWritten)
+{
+  tEditBoard fixture(false);
+  QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+  fixture.Type(QStringLiteral("CUT (1 1);"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+TEST(PasteCommand, AnEmptyClipboardIsReportedAndChangesNothing)
+{
+  tEditBoard fixture(false);
+  QGuiApplication::clipboard()->clear();
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("PASTE (10 10);"));
+  EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Clipboard buffer is empty!")))
+      << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), 0);
+}
+
+TEST(PasteCommand, TheGroupComesBackAtThePointWithItsSignalConnected)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  fixture.Type(QStringLiteral("CUT (20 20);"));
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("PASTE (20 40);"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  // The copies of R1 and R2 lie 20 mm above them under new names.
+  oElement* first = nullptr;
+  oElement* second = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(fixture.board()->GetElements())); oAny* entry = it.Current();
+       it.Next()) {
+    int32_t x = 0, y = 0;
+    entry->GetCenter(x, y);
+    if (x == Mm(10) && y == Mm(40))
+      first = entry->ToElement();
+    if (x == Mm(30) && y == Mm(40))
+      second = entry->ToElement();
+  }
+  ASSERT_TRUE(first && second) << fixture.BoardXml().toStdString();
+  EXPECT_NE(first->GetName(), QStringLiteral("R1"));
+  EXPECT_NE(second->GetName(), QStringLiteral("R2"));
+  EXPECT_EQ(first->GetValue(), QStringLiteral("10k"));
+  // The pasted wire's signal leads to the pasted elements' pads.
+  oWire* wire = fixture.WireFrom(11, 40);
+  ASSERT_TRUE(wire);
+  const oSignal* signal = wire->Parent()->ToSignal();
+  ASSERT_TRUE(signal);
+  EXPECT_NE(signal->GetName(), QStringLiteral("S1"));
+  EXPECT_EQ(ContactsOf(signal), (QStringList{first->GetName() + QStringLiteral(".2"),
+                                             second->GetName() + QStringLiteral(".1")}));
+  EXPECT_EQ(ContactsOf(fixture.Signal("S1")), (QStringList{QStringLiteral("R1.2"), QStringLiteral("R2.1")}));
+  EXPECT_EQ(fixture.UndoSteps(), 1);
+  ExpectUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(PasteCommand, NumberAndRotationWordsAreOptions)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  fixture.Type(QStringLiteral("CUT (20 20);"));
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("PASTE 12 R90 (10 10);"));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  // R1 lay 10 mm left of the reference: turned by 90 degrees it lies 10 mm below.
+  const struct {
+    const char* name;
+    double x, y;
+  } placed[] = {{"R13", 10, 0}, {"R14", 10, 20}};
+  for (const auto& p : placed) {
+    oElement* element = fixture.Element(p.name);
+    ASSERT_TRUE(element) << p.name << "\n" << fixture.BoardXml().toStdString();
+    int32_t x = 0, y = 0;
+    element->GetCenter(x, y);
+    EXPECT_EQ(x, Mm(p.x)) << p.name;
+    EXPECT_EQ(y, Mm(p.y)) << p.name;
+    EXPECT_EQ(element->GetRotation().GetAngle(), cRotation::QuarterTurn) << p.name;
+  }
+  ExpectUndoRedo(fixture, before, fixture.BoardXml());
+}
+
+TEST(PasteCommand, BadOptionsAreReportedAndPasteNothing)
+{
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"PASTE -3 (10 10);", "Invalid option: -3"},
+      {"PASTE @ARRAY@ x (10 10);", "Invalid option: x"},
+      {"PASTE @array@ 2 1 y (10 10);", "Invalid option: y"},
+      // Copies whose offsets would leave the drawing area.
+      {"PASTE @array@ 2 1 700000000 0 (10 10);", "Invalid option: 700000000"},
+      {"PASTE @array@ 1 5 0 2000000000 (10 10);", "Invalid option: 2000000000"},
+  };
+  for (const auto& c : cases) {
+    tEditBoard fixture(false);
+    fixture.Type(QString::fromLatin1(GroupBoth));
+    fixture.Type(QStringLiteral("CUT (20 20);"));
+    const QString before = fixture.BoardXml();
+    const int steps = fixture.UndoSteps();
+    fixture.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(fixture.answers.Contains(QString::fromLatin1(c.message)))
+        << c.line << ": " << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(fixture.BoardXml(), before) << c.line;
+    EXPECT_EQ(fixture.UndoSteps(), steps) << c.line;
+  }
+}
+
+TEST(PasteCommand, ABadArrayValueUndoesTheStepThatIsOpen)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  fixture.Type(QStringLiteral("CUT (20 20);"));
+  const QString before = fixture.BoardXml();
+  const int steps = fixture.UndoSteps();
+  // A user program's step, with a change in it, that the array paste was to close.
+  fixture.drawing()->BeginUndoStep(QStringLiteral("Run"));
+  fixture.Type(QStringLiteral("DELETE R1;"));
+  ASSERT_EQ(fixture.Element("R1"), nullptr);
+  fixture.Type(QStringLiteral("PASTE @array@ q;"));
+  EXPECT_TRUE(fixture.answers.Contains(QStringLiteral("Invalid option: q")));
+  EXPECT_FALSE(fixture.canvas().GetUndoHandler().IsRecording());
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), steps);
+}
+
+TEST(PasteCommand, AnArrayRepeatsTheContentInColumnsAndRows)
+{
+  const struct {
+    const char* line;
+    int elements;
+  } cases[] = {
+      // Two columns 5 mm apart to the right, two rows 3 mm apart downward.
+      {"PASTE @array@ 2 2 1600000 960000 (20 40);", 2 + 2 * 4},
+      {"PASTE @array@ 1 1 0 0 (20 40);", 2 + 2},
+      // No rows: nothing is left of the content.
+      {"PASTE @array@ 3 0 0 0 (20 40);", 2},
+  };
+  for (const auto& c : cases) {
+    tEditBoard fixture(false);
+    fixture.Type(QString::fromLatin1(GroupBoth));
+    fixture.Type(QStringLiteral("CUT (20 20);"));
+    const QString before = fixture.BoardXml();
+    const int steps = fixture.UndoSteps();
+    fixture.Type(QString::fromLatin1(c.line));
+    EXPECT_EQ(ElementCount(fixture), c.elements) << c.line;
+    if (c.elements == 10) {
+      // The last column and row: 5 mm right of and 3 mm below the first copy.
+      bool found = false;
+      for (cObjectListIterator it(const_cast<cObjectList&>(fixture.board()->GetElements())); oAny* entry = it.Current();
+           it.Next()) {
+        int32_t x = 0, y = 0;
+        entry->GetCenter(x, y);
+        found = found || (x == Mm(35) && y == Mm(37));
+      }
+      EXPECT_TRUE(found) << fixture.BoardXml().toStdString();
+    }
+    // An empty array changes nothing, and its step goes with nothing in it.
+    EXPECT_EQ(fixture.UndoSteps(), steps + (c.elements > 2 ? 1 : 0)) << c.line;
+    ExpectUndoRedo(fixture, before, fixture.BoardXml());
+  }
+}
+
+namespace PasteTest {
+
+// The fixture's board with net classes (number, name, width in mm) and S1 in the
+// class given; no elements and signals when bare.
+QByteArray BoardWithClasses(const std::vector<std::tuple<int, const char*, double>>& classes, int signalClass,
+                            bool bare)
+{
+  QByteArray text(BoardText());
+  QByteArray list("<classes>\n");
+  for (const auto& [number, name, width] : classes)
+    list += QStringLiteral("<class number=\"%1\" name=\"%2\" width=\"%3\" drill=\"0\">\n</class>\n")
+                .arg(number)
+                .arg(QLatin1String(name))
+                .arg(width)
+                .toUtf8();
+  list += "</classes>\n";
+  text.replace("</plain>\n", "</plain>\n" + list);
+  text.replace("<signal name=\"S1\">", QStringLiteral("<signal name=\"S1\" class=\"%1\">").arg(signalClass).toUtf8());
+  if (bare) {
+    const int from = text.indexOf("<elements>");
+    const int to = text.indexOf("</signals>") + int(strlen("</signals>"));
+    text.replace(from, to - from, "<elements>\n</elements>\n<signals>\n</signals>");
+  }
+  return text;
+}
+
+QString ClassName(tEditBoard& fixture, int number)
+{
+  return fixture.drawing()->GetDesignRules()->GetNetClass(number)->GetName();
+}
+
+} // namespace PasteTest
+
+TEST(PasteCommand, AGroupPastedIntoAnotherBoardWritesAlike)
+{
+  tEditBoard source(false);
+  const QByteArray bare = BoardWithClasses({{0, "default", 0}}, 0, true);
+  tEditBoard target(false, bare.constData());
+  // Names that earlier pastes took are free again in this board.
+  ResetLookupTables();
+  source.Type(QString::fromLatin1(GroupBoth));
+  source.Type(QStringLiteral("CUT (20 20);"));
+  target.Type(QStringLiteral("PASTE (20 20);"));
+  EXPECT_TRUE(target.answers.Messages().isEmpty()) << target.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  for (const char* name : {"R1", "R2"}) {
+    ASSERT_TRUE(target.Element(name)) << name << "\n" << target.BoardXml().toStdString();
+    EXPECT_EQ(XmlOf(target.Element(name)), XmlOf(source.Element(name))) << name;
+  }
+  ASSERT_TRUE(target.Signal("S1"));
+  EXPECT_EQ(XmlOf(target.Signal("S1")), XmlOf(source.Signal("S1")));
+}
+
+TEST(PasteCommand, NetClassesOfTheBufferAreSettledBeforeThePaste)
+{
+  const struct {
+    const char* what;
+    std::vector<std::tuple<int, const char*, double>> target;
+    int answer;
+    bool asked;
+    const char* error;
+    bool pasted;
+    const char* classTwo;
+  } cases[] = {
+      {"a name of another number", {{0, "default", 0}, {5, "power", 0}}, 0, false,
+       "Can't paste due to conflicting net class numbers/names!", false, ""},
+      {"an unnamed slot", {{0, "default", 0}}, 0, false, nullptr, true, "POWER"},
+      {"equal but for case", {{0, "default", 0}, {2, "Power", 0.3}}, 0, false, nullptr, true, "Power"},
+      {"kept", {{0, "default", 0}, {2, "slow", 0}}, mbNo, true, nullptr, true, "slow"},
+      {"overwritten", {{0, "default", 0}, {2, "slow", 0}}, mbYes, true, nullptr, true, "POWER"},
+      {"cancelled", {{0, "default", 0}, {2, "slow", 0}}, mbCancel, true, nullptr, false, "slow"},
+  };
+  for (const auto& c : cases) {
+    const QByteArray sourceText = BoardWithClasses({{0, "default", 0}, {2, "POWER", 0.3}}, 2, false);
+    tEditBoard source(false, sourceText.constData());
+    const QByteArray targetText = BoardWithClasses(c.target, 0, true);
+    tEditBoard target(false, targetText.constData());
+    source.Type(QString::fromLatin1(GroupBoth));
+    source.Type(QStringLiteral("CUT (20 20);"));
+    const QString before = target.BoardXml();
+    if (c.answer)
+      target.answers.Answer(c.answer);
+    target.Type(QStringLiteral("PASTE (20 20);"));
+    EXPECT_EQ(target.answers.Contains(QStringLiteral("Overwrite net class in drawing")), c.asked) << c.what;
+    if (c.error) {
+      EXPECT_TRUE(target.answers.Contains(QString::fromLatin1(c.error)))
+          << c.what << ": " << target.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(ElementCount(target) > 0, c.pasted)
+        << c.what << ": " << target.answers.Texts().join(QLatin1Char('\n')).toStdString() << "\n"
+        << target.BoardXml().mid(target.BoardXml().indexOf(QLatin1String("<elements>"))).toStdString();
+    EXPECT_EQ(ClassName(target, 2), QLatin1String(c.classTwo)) << c.what;
+    if (!c.pasted) {
+      EXPECT_EQ(target.BoardXml(), before) << c.what;
+    }
+  }
+}
