@@ -8,7 +8,12 @@
 #include "commands/cutpaste.h"
 #include "commands/d_copy.h"
 #include "commands/undo.h"
+#include "file_contents.h"
+#include "model/o_device.h"
+#include "model/o_gate.h"
+#include "model/o_instan.h"
 #include "model/o_net.h"
+#include "model/o_part.h"
 #include "model/o_segmen.h"
 
 #include <QClipboard>
@@ -16,6 +21,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +184,69 @@ TEST(CopyCommand, TheCopyAndCutKeysWriteTheGroupAtTheCursor)
     EXPECT_EQ(fixture.Element("R1") == nullptr, c.deleted) << c.line;
     EXPECT_EQ(fixture.Element("R2") == nullptr, c.deleted) << c.line;
   }
+}
+
+namespace CopyTest {
+
+// The fixture schematic with a part U1 of four gates, placed by its gate A at
+// (50.8 50.8): B is added always, C can be added, D on request.
+QString QuadSchematic(const QString& folder)
+{
+  QByteArray text = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"));
+  text.replace("</devicesets>", R"(<deviceset name="QUAD" prefix="U">
+<gates>
+<gate name="A" symbol="R" x="0" y="0" addlevel="must"/>
+<gate name="B" symbol="R" x="10.16" y="0" addlevel="always"/>
+<gate name="C" symbol="R" x="20.32" y="0" addlevel="can"/>
+<gate name="D" symbol="R" x="30.48" y="0" addlevel="request"/>
+</gates>
+<devices>
+<device name="">
+<technologies>
+<technology name=""/>
+</technologies>
+</device>
+</devices>
+</deviceset>
+</devicesets>)");
+  text.replace("<parts>\n", "<parts>\n<part name=\"U1\" library=\"fix\" deviceset=\"QUAD\" device=\"\"/>\n");
+  text.replace("<instances>\n", "<instances>\n<instance part=\"U1\" gate=\"A\" x=\"50.8\" y=\"50.8\"/>\n");
+  const QString path = folder + QStringLiteral("/quad.sch");
+  WriteFileBytes(path, text);
+  return path;
+}
+
+} // namespace CopyTest
+
+TEST(CopyCommand, AGateInstanceBecomesANewPartWithItsMustAndAlwaysGates)
+{
+  QTemporaryDir folder;
+  DrawCommandTest::tDrawWindow w(DrawCommandTest::edSheet, QuadSchematic(folder.path()));
+  oSheet* sheet = w.editObject()->ToSheet();
+  ASSERT_TRUE(sheet);
+  const QString before = w.drawing()->WriteString();
+  // Ctrl: carried by the instance's own origin.
+  w.Type(QStringLiteral("COPY (C 50.8 50.8) (50.8 70.8);"));
+  EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join(QLatin1Char('\n')).toStdString();
+  QStringList placed;
+  QString newPart;
+  for (cObjectListIterator it(const_cast<cObjectList&>(sheet->GetInstances())); oAny* entry = it.Current(); it.Next()) {
+    const oInstance* instance = entry->ToInstance();
+    if (!instance->GetPart() || instance->GetPart()->GetName() == QLatin1String("U1") ||
+        instance->GetPart()->GetDevice()->GetDeviceSet()->GetName() != QLatin1String("QUAD"))
+      continue;
+    newPart = instance->GetPart()->GetName();
+    int32_t x = 0, y = 0;
+    instance->GetCenter(x, y);
+    placed << QStringLiteral("%1 %2 %3").arg(instance->GetGate()->GetName()).arg(x).arg(y);
+  }
+  placed.sort();
+  EXPECT_EQ(placed, (QStringList{QStringLiteral("A %1 %2").arg(int32_t(50.8 * 320000 + 0.5)).arg(int32_t(70.8 * 320000 + 0.5)),
+                                 QStringLiteral("B %1 %2").arg(int32_t(60.96 * 320000 + 0.5)).arg(int32_t(70.8 * 320000 + 0.5))}));
+  EXPECT_TRUE(newPart.startsWith(QLatin1String("U")) && newPart != QLatin1String("U1")) << newPart.toStdString();
+  const QString after = w.drawing()->WriteString();
+  w.undo().Undo(false);
+  EXPECT_EQ(w.drawing()->WriteString(), before);
+  w.undo().Redo(false);
+  EXPECT_EQ(w.drawing()->WriteString(), after);
 }

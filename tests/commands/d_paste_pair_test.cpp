@@ -171,3 +171,16 @@ TEST(PastePair, ACoarseBoardGridIsQuestionedAbove50Mil)
     EXPECT_EQ(pair.SchematicText() != schematic, c.pasted) << c.mil;
   }
 }
+
+TEST(PastePair, ACopiedElementWithPadsIsNotPlacedInAPairedBoard)
+{
+  tPair pair;
+  const QString board = pair.BoardText();
+  // R1 sits at (20 60); Ctrl carries it by its origin.
+  TypeCommandLine(pair.boardWindow.get(), QStringLiteral("COPY (C 20 60) (20 50)"));
+  EXPECT_TRUE(pair.answers.Contains(QString::fromLatin1(BackAnnotation)))
+      << pair.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(pair.BoardText(), board);
+  ASSERT_TRUE(pair.boardWindow->GetCurrentCommand()) << "COPY goes on";
+  EXPECT_FALSE(pair.boardWindow->GetCurrentCommand()->IsCarrying()) << "the copy is no longer shown";
+}

@@ -393,3 +393,39 @@ TEST(PasteCommand, NetClassesOfTheBufferAreSettledBeforeThePaste)
     }
   }
 }
+
+TEST(PasteCommand, ThePastedBoardsLibraryUpdatesTheTargetsPackages)
+{
+  const struct {
+    const char* what;
+    const char* sourceLibrary;
+    const char* sourceSmd;
+    bool warned;
+    const char* targetSmd;
+  } cases[] = {
+      {"the same package", "fix", "dx=\"1.3\"", false, "dx=\"1.3\""},
+      {"a changed package", "fix", "dx=\"2.2\"", true, "dx=\"2.2\""},
+      {"a library of another name", "other", "dx=\"2.2\"", false, "dx=\"1.3\""},
+  };
+  for (const auto& c : cases) {
+    QByteArray sourceText(BoardText());
+    sourceText.replace("<library name=\"fix\">", QStringLiteral("<library name=\"%1\">").arg(QLatin1String(c.sourceLibrary)).toUtf8());
+    sourceText.replace("library=\"fix\"", QStringLiteral("library=\"%1\"").arg(QLatin1String(c.sourceLibrary)).toUtf8());
+    sourceText.replace("dx=\"1.3\"", c.sourceSmd);
+    tEditBoard source(false, sourceText.constData());
+    tEditBoard target(false);
+    source.Type(QString::fromLatin1(GroupBoth));
+    source.Type(QStringLiteral("CUT (20 20);"));
+    const QString before = target.BoardXml();
+    target.Type(QStringLiteral("PASTE (20 40);"));
+    EXPECT_EQ(target.answers.Contains(QStringLiteral("The library update from the pasted drawing has modified the board.")),
+              c.warned)
+        << c.what << ": " << target.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    // The target's own R1 uses its library's package, which the update may replace.
+    const QString library = target.BoardXml().section(QStringLiteral("<library name=\"fix\">"), 1).section(QStringLiteral("</library>"), 0, 0);
+    EXPECT_TRUE(library.contains(QLatin1String(c.targetSmd))) << c.what << "\n" << library.toStdString();
+    // The update and the paste are one step.
+    target.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(target.BoardXml(), before) << c.what;
+  }
+}
