@@ -9,6 +9,7 @@
 #include "commands/d_copy.h"
 #include "commands/undo.h"
 #include "file_contents.h"
+#include "geometry/nametable.h"
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
@@ -249,4 +250,45 @@ TEST(CopyCommand, AGateInstanceBecomesANewPartWithItsMustAndAlwaysGates)
   EXPECT_EQ(w.drawing()->WriteString(), before);
   w.undo().Redo(false);
   EXPECT_EQ(w.drawing()->WriteString(), after);
+}
+
+TEST(CopyCommand, AClickOnEmptySpaceDropsTheCarriedObjectSoTheRightClickCopiesTheGroup)
+{
+  const struct {
+    const char* line;
+    bool pasting;
+  } cases[] = {
+      // The placed copy's original is still remembered: the right click turns.
+      {"COPY (10 5) (10 8) (> 20 20)", false},
+      {"COPY (10 5) (10 8) (45 45) (> 20 20)", true},
+  };
+  for (const auto& c : cases) {
+    tEditBoard fixture(false);
+    fixture.Type(QString::fromLatin1(GroupBoth));
+    fixture.Type(QString::fromLatin1(c.line));
+    ASSERT_TRUE(fixture.running()) << c.line;
+    EXPECT_EQ(fixture.running()->GetCode() == int(cmdPaste), c.pasting) << c.line;
+  }
+}
+
+TEST(CopyCommand, ASheetCutInOneWindowIsPastedAlikeInAnother)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("design.sch"));
+  WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch")));
+  DrawCommandTest::tDrawWindow source(DrawCommandTest::edSheet, path);
+  DrawCommandTest::tDrawWindow target(DrawCommandTest::edSheet);
+  source.Type(QStringLiteral("GROUP ALL;"));
+  source.Type(QStringLiteral("CUT (0 0);"));
+  // Names that earlier pastes took are free again in the new schematic.
+  ResetLookupTables();
+  target.Type(QStringLiteral("PASTE (0 0);"));
+  // The parts' gates, the busses and the nets with their pin references; what the
+  // sheet's plain objects become is the sheet's own paste rules' affair.
+  const auto withoutPlain = [](QString xml) {
+    const int from = xml.indexOf(QLatin1String("<plain>"));
+    const int to = xml.indexOf(QLatin1String("</plain>"));
+    return from < 0 || to < from ? xml : xml.remove(from, to - from);
+  };
+  EXPECT_EQ(withoutPlain(target.Xml()), withoutPlain(source.Xml()));
 }

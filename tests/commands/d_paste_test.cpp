@@ -2,7 +2,9 @@
 // CUT writes, PASTE's options and refusals, a pasted group that keeps its signal's
 // contact references, the array paste, and the whole paste undone and redone byte for
 // byte.
+#include "draw_window.h"
 #include "edit_board.h"
+#include "screenshot.h"
 
 #include "checks/designrules.h"
 #include "commands/cutpaste.h"
@@ -427,5 +429,55 @@ TEST(PasteCommand, ThePastedBoardsLibraryUpdatesTheTargetsPackages)
     // The update and the paste are one step.
     target.canvas().GetUndoHandler().Undo(false);
     EXPECT_EQ(target.BoardXml(), before) << c.what;
+  }
+}
+
+TEST(PasteCommand, TheContentFollowsTheMouseUntilTheClick)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  fixture.Type(QStringLiteral("CUT (20 20);"));
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("PASTE"));
+  auto* paste = dynamic_cast<cCmdPaste*>(fixture.running());
+  ASSERT_TRUE(paste);
+  ASSERT_TRUE(paste->GetContentObject());
+  fixture.MoveTo(20, 40);
+  EXPECT_EQ(fixture.canvas().GetTrackedObject(), paste->GetContentObject());
+  // The reference point is drawn under the cursor; nothing is inserted yet.
+  EXPECT_EQ(fixture.canvas().GetTrackedPlacement().TransformPoint(tPoint(Mm(20), Mm(20))), tPoint(Mm(20), Mm(40)));
+  EXPECT_EQ(fixture.BoardXml(), before);
+  SaveScreenshot(&fixture.canvas(), QStringLiteral("paste_carrying_group"));
+  fixture.ClickAt(20, 40);
+  EXPECT_EQ(fixture.running(), nullptr);
+  EXPECT_NE(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.canvas().GetTrackedObject(), nullptr);
+}
+
+TEST(PasteCommand, EscapeWhileCarryingInsertsNothing)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  fixture.Type(QStringLiteral("CUT (20 20);"));
+  const QString before = fixture.BoardXml();
+  const int steps = fixture.UndoSteps();
+  fixture.Type(QStringLiteral("PASTE"));
+  fixture.MoveTo(20, 40);
+  QueueCommand(fixture.window->GetQueue(), new cEvent(evCancel), false);
+  fixture.window->ProcessEvents();
+  EXPECT_EQ(fixture.running(), nullptr);
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.UndoSteps(), steps);
+}
+
+TEST(PasteCommand, CutAndPasteAreRefusedInADeviceSet)
+{
+  for (const char* line : {"CUT (1 1);", "PASTE (1 1);"}) {
+    DrawCommandTest::tDrawWindow w(DrawCommandTest::edPackage);
+    w.EditDeviceSet();
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    w.Type(QString::fromLatin1(line));
+    EXPECT_EQ(w.messages(), QStringList{QStringLiteral("Can't Cut/Paste devices!")}) << line;
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched")) << line;
   }
 }

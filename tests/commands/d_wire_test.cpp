@@ -26,6 +26,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QListWidget>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
