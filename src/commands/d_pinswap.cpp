@@ -86,6 +86,13 @@ cCommand::eCommandState cCmdPinswap::RightClick(int32_t x, int32_t y, uint32_t f
   return cCommand::RightClick(x, y, flags);
 }
 
+bool cCmdPinswap::TakesRightClick(int32_t, int32_t)
+{
+  // While the user chooses among the pads under a click, the right button moves on
+  // instead of opening the context menu.
+  return m_picker.IsChoosing();
+}
+
 void cCmdPinswap::Reset(bool first, bool discard)
 {
   if (!(first && discard))

@@ -22,6 +22,7 @@ public:
   eCommandState Start() override;
   eCommandState Click(int32_t x, int32_t y, uint32_t flags) override;
   eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  bool TakesRightClick(int32_t x, int32_t y) override;
   void Reset(bool first, bool discard) override;
 
   const cPadPicker& GetPadPicker() const { return m_picker; }

@@ -2,6 +2,7 @@
 // that exchange their nets and signals, with the partner following, and the refusals.
 #include "commands/d_pinswap.h"
 #include "messages.h"
+#include "model/o_contac.h"
 
 #include "file_contents.h"
 #include "gates_window.h"
@@ -132,6 +133,32 @@ TEST(PinswapCommand, ClickedPadsOfOneElementSwapTheirSignals)
   EXPECT_EQ(w.undo().GetUndoPosition(), 1);
   EXPECT_EQ(Joined(SignalPads(w.Xml(), QStringLiteral("CLK"))), QStringLiteral("IC1.2"));
   EXPECT_EQ(Joined(SignalPads(w.Xml(), QStringLiteral("N$3"))), QStringLiteral("IC1.1"));
+}
+
+TEST(PinswapCommand, ARightClickMovesTheChoiceAmongThePadsUnderTheClick)
+{
+  tBoardWindow w;
+  w.ShowAllLayers();
+  w.Type(QStringLiteral("PINSWAP"));
+  auto* command = dynamic_cast<cCmdPinswap*>(w.running());
+  ASSERT_NE(command, nullptr);
+  // Midway between pads 1 and 2 of IC1.
+  const int32_t x = int32_t(13.65 * Mm), y = int32_t(16.19 * Mm);
+  w.Click(x, y);
+  ASSERT_TRUE(command->GetPadPicker().IsChoosing());
+  ASSERT_EQ(command->GetPadPicker().GetCandidates().size(), 2u);
+  const oContact* first = command->GetPadPicker().GetCurrentPad();
+  w.Click(x, y, Qt::RightButton);
+  const oContact* second = command->GetPadPicker().GetCurrentPad();
+  ASSERT_NE(second, first);
+  EXPECT_EQ(w.canvas().GetHighlightObject(), static_cast<const oAny*>(second));
+  // The left button takes the highlighted pad; the other one is clicked directly.
+  w.Click(x, y);
+  EXPECT_FALSE(command->GetPadPicker().IsChoosing());
+  const bool secondIsPad2 = second->GetName() == QLatin1String("2");
+  w.Click(int32_t((secondIsPad2 ? 12.38 : 14.92) * Mm), y);
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << Joined(w.answers.Texts()).toStdString();
+  EXPECT_EQ(Joined(SignalPads(w.Xml(), QStringLiteral("CLK"))), QStringLiteral("IC1.2"));
 }
 
 TEST(PinswapCommand, PadsOfAPairAreCheckedAgainstTheSchematic)
