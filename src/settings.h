@@ -316,6 +316,9 @@ struct cDrawingSettingsValues {
   int viaPattern = 0;
   int moveMode = 0;
   int ripupMode = 0;
+  // What SLICE removes besides cutting: 0 nothing, 1 the pieces left of the slice line,
+  // 2 those right of it.
+  int sliceMode = 0;
   int frameColumns = 8;
   int frameRows = 5;
   int frameBorder = 15;

@@ -341,7 +341,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ATTRIBUTE waits for an object.
     if (code == cmdAttribute)
       continue;
-    if (code == cmdMiter || code == cmdSplit)
+    if (code == cmdMiter || code == cmdSplit || code == cmdSlice)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();

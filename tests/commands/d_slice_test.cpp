@@ -1,0 +1,309 @@
+// SLICE on boards and a sheet: the tracks it cuts where the slice line crosses them in
+// one undo step, the pieces it removes on the left or the right of the line, the wires
+// it leaves alone, its words, the rotation it gives back, and a run of the program
+// that slices and saves.
+#include "commands/d_slice.h"
+#include "draw_window.h"
+#include "file_contents.h"
+#include "headless_run.h"
+#include "model/o_board.h"
+#include "model/o_list.h"
+#include "model/o_multip.h"
+#include "model/o_net.h"
+#include "model/o_segmen.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+#include "process_runner.h"
+#include "settings.h"
+#include "status_texts.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace DrawCommandTest;
+
+namespace SliceTest {
+
+// A board with the given signals (each a line of XML) on Top, with Bottom hidden.
+QByteArray SliceBoardWith(const char* signalXml, const char* plain = "")
+{
+  return QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="16" name="Bottom" color="1" fill="1" visible="no" active="yes"/>
+<layer number="17" name="Pads" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="18" name="Vias" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="19" name="Unrouted" color="6" fill="1" visible="yes" active="yes"/>
+<layer number="20" name="Dimension" color="24" fill="1" visible="yes" active="yes"/>
+<layer number="21" name="tPlace" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<board>
+<plain>
+)") + plain +
+         "</plain>\n<signals>\n" + signalXml + "</signals>\n</board>\n</drawing>\n</kelvo>\n";
+}
+
+const char* SliceThreeTracks()
+{
+  return R"(<signal name="A">
+<wire x1="0" y1="0" x2="10" y2="0" width="0.2" layer="1"/>
+</signal>
+<signal name="B">
+<wire x1="0" y1="5" x2="10" y2="5" width="0.2" layer="1"/>
+</signal>
+<signal name="C">
+<wire x1="0" y1="10" x2="10" y2="10" width="0.2" layer="1"/>
+</signal>
+)";
+}
+
+// A board window on a copy of the text.
+class tSliceBoardFile
+{
+public:
+  explicit tSliceBoardFile(const QByteArray& text) : path(folder.filePath(QStringLiteral("tracks.brd")))
+  {
+    EXPECT_TRUE(WriteFileBytes(path, text));
+  }
+  QTemporaryDir folder;
+  QString path;
+};
+
+std::vector<const oWire*> SliceWiresOf(const oAny* owner)
+{
+  std::vector<const oWire*> wires;
+  const oStructured* structured = owner ? owner->ToStructured() : nullptr;
+  if (!structured)
+    return wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(structured->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (const oWire* wire = child->ToWire())
+      wires.push_back(wire);
+  return wires;
+}
+
+// The wires of the signal as "x1 y1 x2 y2" in millimetres.
+QStringList SliceTrackEnds(tDrawWindow& w, const char* signal)
+{
+  QStringList ends;
+  const oSignal* found = w.drawing()->GetBoard()->FindSignal(QString::fromLatin1(signal));
+  for (const oWire* wire : SliceWiresOf(found))
+    ends << QStringLiteral("%1 %2 %3 %4")
+              .arg(wire->x1 / double(mm))
+              .arg(wire->y1 / double(mm))
+              .arg(wire->x2 / double(mm))
+              .arg(wire->y2 / double(mm));
+  return ends;
+}
+
+} // namespace SliceTest
+
+using namespace SliceTest;
+
+TEST(SliceCommand, TracksAreCutAndTheChosenSideRemovedInOneStep)
+{
+  const struct {
+    const char* line;
+    // The pieces of signal B, at y = 5; A and C alike.
+    QStringList pieces;
+  } cases[] = {
+    {"SLICE (5 -5) (5 15)", {"0 5 5 5", "5 5 10 5"}},
+    // Drawn upwards, the west is on the left of the line.
+    {"SLICE L (5 -5) (5 15)", {"5 5 10 5"}},
+    {"SLICE R (5 -5) (5 15)", {"0 5 5 5"}},
+    // Drawn downwards, left and right change places.
+    {"SLICE L (5 15) (5 -5)", {"0 5 5 5"}},
+    {"SLICE None (5 -5) (5 15)", {"0 5 5 5", "5 5 10 5"}},
+  };
+  for (const auto& c : cases) {
+    tSliceBoardFile file(SliceBoardWith(SliceThreeTracks()));
+    tDrawWindow w(edBoard, file.path);
+    RunAndUndo(w, {QString::fromLatin1(c.line)}, 1, c.line);
+    EXPECT_TRUE(w.messages().isEmpty()) << c.line << ": " << w.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(SliceTrackEnds(w, "B"), c.pieces) << c.line;
+    QStringList shifted;
+    for (const QString& piece : c.pieces) {
+      QStringList numbers = piece.split(QLatin1Char(' '));
+      numbers[1] = numbers[3] = QStringLiteral("0");
+      shifted << numbers.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(SliceTrackEnds(w, "A"), shifted) << c.line;
+    EXPECT_EQ(SliceTrackEnds(w, "C").size(), c.pieces.size()) << c.line;
+  }
+}
+
+TEST(SliceCommand, WiresOutOfReachAreNotCut)
+{
+  // Bottom is hidden; the other tracks are locked, an airwire and a polygon's edges.
+  const char* outOfReach = R"(<signal name="HIDDEN">
+<wire x1="0" y1="2" x2="10" y2="2" width="0.2" layer="16"/>
+</signal>
+<signal name="LOCKED">
+<wire x1="0" y1="4" x2="10" y2="4" width="0.2" layer="1" locked="yes"/>
+</signal>
+<signal name="AIR">
+<wire x1="0" y1="6" x2="10" y2="6" width="0" layer="19"/>
+</signal>
+<signal name="POUR">
+<polygon width="0.2" layer="1">
+<vertex x="2" y="8"/>
+<vertex x="8" y="8"/>
+<vertex x="8" y="12"/>
+<vertex x="2" y="12"/>
+</polygon>
+</signal>
+)";
+  tSliceBoardFile file(SliceBoardWith(outOfReach));
+  tDrawWindow w(edBoard, file.path);
+  const QString before = w.Xml();
+  cStatusTexts status;
+  w.Type(QStringLiteral("SLICE (5 -5) (5 15)"));
+  EXPECT_EQ(w.Xml(), before);
+  EXPECT_EQ(w.undo().GetStepCount(), 0);
+  EXPECT_TRUE(w.messages().isEmpty()) << "no command error";
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("No lines sliced!"))) << status.texts.join(QLatin1Char('|')).toStdString();
+  auto* slice = dynamic_cast<cCmdSlice*>(w.command());
+  ASSERT_NE(slice, nullptr) << "ready for a new line";
+  EXPECT_TRUE(slice->GetOutline()->Points().empty());
+  EXPECT_EQ(slice->GetAttached(), nullptr);
+  // A line through empty space says the same.
+  status.texts.clear();
+  w.Type(QStringLiteral("SLICE (40 40) (50 50)"));
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("No lines sliced!")));
+  EXPECT_TRUE(w.messages().isEmpty());
+}
+
+TEST(SliceCommand, AnArcCrossedTwiceIsCutAtBothPoints)
+{
+  // A half circle about (5 0) from (0 0) through (5 -5) to (10 0).
+  tSliceBoardFile file(SliceBoardWith("", R"(<wire x1="0" y1="0" x2="10" y2="0" width="0.2" layer="21" curve="180"/>
+)"));
+  tDrawWindow w(edBoard, file.path);
+  RunAndUndo(w, {QStringLiteral("SLICE (-5 -3) (15 -3)")}, 1, "arc");
+  const std::vector<const oWire*> wires = SliceWiresOf(w.editObject());
+  ASSERT_EQ(wires.size(), 3u);
+  double total = 0;
+  for (const oWire* wire : wires) {
+    EXPECT_TRUE(wire->IsArc());
+    total += wire->GetCurve();
+  }
+  EXPECT_NEAR(total, 180, 1e-3) << "the pieces make up the half circle";
+  // The cuts lie on the line y = -3, at x = 1 and x = 9.
+  int onLine = 0;
+  for (const oWire* wire : wires)
+    for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()})
+      if (std::abs(end.y + 3 * mm) <= 2 && (std::abs(end.x - mm) <= 2 || std::abs(end.x - 9 * mm) <= 2))
+        ++onLine;
+  EXPECT_EQ(onLine, 4) << "each cut point ends two pieces";
+}
+
+TEST(SliceCommand, ANetPieceIsRemovedInsideItsSegment)
+{
+  tDrawWindow w(edSheet);
+  w.settings().SetCurrentLayer(91);
+  w.Type(QStringLiteral("WIRE 0.1524 (0 0) (10 0)"));
+  RunAndUndo(w, {QStringLiteral("SLICE R (5 -5) (5 15)")}, 1, "net");
+  std::vector<const oWire*> left;
+  const oAny* sheet = w.editObject();
+  for (cObjectList* list : const_cast<oAny*>(sheet)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (const oNet* net = child->ToNet())
+        for (cObjectList* segments : const_cast<oNet*>(net)->GetChildLists())
+          for (cObjectListIterator s(*segments); oAny* segment = s.Current(); s.Next())
+            for (const oWire* wire : SliceWiresOf(segment))
+              left.push_back(wire);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->OneEnd(), tPoint(0, 0));
+  EXPECT_EQ(left[0]->OtherEnd(), tPoint(5 * mm, 0));
+}
+
+TEST(SliceCommand, WordsAreExact)
+{
+  const struct {
+    const char* line;
+    int mode;
+    QStringList messages;
+  } cases[] = {
+    {"SLICE L", 1, {}},
+    {"SLICE R", 2, {}},
+    {"SLICE None", 0, {}},
+    {"SLICE l", 0, {"unexpected parameter: l"}},
+    {"SLICE none", 0, {"unexpected parameter: none"}},
+  };
+  for (const auto& c : cases) {
+    tDrawWindow w(edBoard);
+    w.Type(QString::fromLatin1(c.line));
+    EXPECT_EQ(w.settings().sliceMode, c.mode) << c.line;
+    EXPECT_EQ(w.messages(), c.messages) << c.line;
+  }
+  tDrawWindow w(edBoard);
+  w.Type(QStringLiteral("SLICE 0.5"));
+  EXPECT_EQ(w.settings().wireWidth.GetCurrent(), 160000);
+  w.Type(QStringLiteral("SLICE 99999"));
+  ASSERT_EQ(w.messages().size(), 1);
+  EXPECT_TRUE(w.messages()[0].startsWith(QStringLiteral("Invalid wire width"))) << w.messages()[0].toStdString();
+}
+
+TEST(SliceCommand, ClickedLinesCutAndTheRotationComesBack)
+{
+  tSliceBoardFile file(SliceBoardWith(SliceThreeTracks()));
+  tDrawWindow w(edBoard, file.path);
+  const cRotation before = w.settings().rotation;
+  const int overlays = w.canvas().GetOverlayCounter();
+  w.Type(QStringLiteral("SLICE"));
+  EXPECT_EQ(w.canvas().GetOverlayCounter(), overlays + 1) << "the canvas counts the running slice";
+  auto* slice = dynamic_cast<cCmdSlice*>(w.command());
+  ASSERT_NE(slice, nullptr);
+  w.Click(5 * mm, -5 * mm);
+  ASSERT_EQ(slice->GetAttached(), &slice->GetSliceWire()) << "the line follows the cursor";
+  EXPECT_EQ(w.command()->GetPrompt(), QStringLiteral("Left-click to define slice line"));
+  // Right clicks turn the rotation while the line is drawn.
+  w.Click(5 * mm, 5 * mm, Qt::RightButton);
+  w.Click(5 * mm, 5 * mm, Qt::RightButton);
+  EXPECT_NE(w.settings().rotation.word, before.word);
+  w.Click(5 * mm, 15 * mm);
+  EXPECT_EQ(SliceTrackEnds(w, "B"), (QStringList{"0 5 5 5", "5 5 10 5"}));
+  EXPECT_EQ(w.undo().GetStepCount(), 1);
+  EXPECT_EQ(slice->GetAttached(), nullptr) << "the next click starts a new line";
+  EXPECT_TRUE(slice->GetOutline()->Points().empty());
+  // The release of the committing click adds no point.
+  w.Click(7 * mm, -5 * mm);
+  EXPECT_EQ(slice->GetOutline()->Points().size(), 1u);
+  w.Escape();
+  EXPECT_TRUE(slice->GetOutline()->Points().empty());
+  EXPECT_EQ(slice->GetAttached(), nullptr);
+  w.Type(QStringLiteral("MITER"));
+  EXPECT_EQ(w.settings().rotation.word, before.word);
+  EXPECT_EQ(w.canvas().GetOverlayCounter(), overlays);
+}
+
+TEST(SliceCommand, AHeadlessRunSlicesAndSaves)
+{
+  QTemporaryDir home;
+  tSliceBoardFile file(SliceBoardWith(SliceThreeTracks()));
+  const cProcessResult run = commands_test::ExpectRunEnded(
+    RunKelvo({QStringLiteral("-C"), QStringLiteral("SLICE (5 -5) (5 15); WRITE; QUIT"), file.path},
+             commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString saved = QString::fromUtf8(ReadFileBytes(file.path));
+  for (const char* y : {"0", "5", "10"}) {
+    EXPECT_TRUE(saved.contains(QStringLiteral("<wire x1=\"0\" y1=\"%1\" x2=\"5\" y2=\"%1\" width=\"0.2\" layer=\"1\"/>")
+                                 .arg(QLatin1String(y))))
+      << y << "\n" << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("<wire x1=\"5\" y1=\"%1\" x2=\"10\" y2=\"%1\" width=\"0.2\" layer=\"1\"/>")
+                                 .arg(QLatin1String(y))))
+      << y;
+  }
+  EXPECT_FALSE(saved.contains(QStringLiteral("<wire x1=\"0\" y1=\"5\" x2=\"10\" y2=\"5\"")))
+    << "the whole track is gone";
+}
