@@ -341,7 +341,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ATTRIBUTE waits for an object.
     if (code == cmdAttribute)
       continue;
-    if (code == cmdMiter || code == cmdSplit || code == cmdSlice)
+    if (code == cmdMiter || code == cmdSplit || code == cmdSlice || code == cmdPolygonize || code == cmdPolygonizeCopy ||
+        code == cmdPolygonizeReplace)
       continue;
     QueueCommand(w.window.GetQueue(), new cEvent(code), false);
     w.window.ProcessEvents();
