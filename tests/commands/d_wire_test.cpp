@@ -25,6 +25,7 @@
 #include "settings.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QListWidget>
 #include <QString>
