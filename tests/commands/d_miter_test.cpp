@@ -4,6 +4,7 @@
 // style and the drag that sets the radius with the mouse.
 #include "commands/d_miter.h"
 #include "Document/DocumentSelection.h"
+#include "beep_count.h"
 #include "draw_window.h"
 #include "model/o_bend.h"
 #include "model/o_list.h"
@@ -139,7 +140,9 @@ TEST(MiterCommand, JointsThatAreNoPlainCornerAreRefused)
     w.Type(QStringLiteral("MITER"));
     const QString before = w.drawing()->WriteString();
     const int steps = w.undo().GetStepCount();
+    cBeepCount beeps;
     w.Type(QString::fromLatin1(c.line));
+    EXPECT_EQ(beeps.Count(), 1) << c.name;
     EXPECT_EQ(w.drawing()->WriteString(), before) << c.name;
     EXPECT_EQ(w.undo().GetStepCount(), steps) << c.name;
     EXPECT_TRUE(w.messages().isEmpty()) << c.name << ": " << w.messages().join(QLatin1Char('|')).toStdString();

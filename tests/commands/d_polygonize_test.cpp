@@ -5,6 +5,7 @@
 #include "commands/menulayer.h"
 #include "dialog_driver.h"
 #include "Document/DocumentSelection.h"
+#include "beep_count.h"
 #include "draw_window.h"
 #include "file_contents.h"
 #include "model/layerselect.h"
@@ -157,6 +158,7 @@ TEST(PolygonizeCommand, ACopyKeepsTheWiresAndAsksForTheLayer)
     const int steps = w.undo().GetStepCount();
     cModalDriver driver;
     PolygonizeAnswerLayerPopup(driver, c.layer);
+    cBeepCount beeps;
     if (c.alt) {
       w.Type(QStringLiteral("POLYGONIZE"));
       w.Click(5 * mm, 0, Qt::LeftButton, Qt::AltModifier);
@@ -169,6 +171,7 @@ TEST(PolygonizeCommand, ACopyKeepsTheWiresAndAsksForTheLayer)
     EXPECT_EQ(driver.Handled(), 1) << c.name;
     EXPECT_EQ(PolygonizeCountWires(w.editObject()), 4) << c.name;
     const std::vector<oPolygon*> polygons = PolygonizePolygonsOf(w.editObject());
+    EXPECT_EQ(beeps.Count(), c.layer == 0 ? 1 : 0) << c.name;
     if (c.layer == 0) {
       EXPECT_TRUE(polygons.empty()) << c.name;
       EXPECT_EQ(w.Xml(), before) << c.name;
@@ -212,7 +215,9 @@ TEST(PolygonizeCommand, ChainsWithoutExactlyOneLoopAreRefused)
     w.Type(QStringLiteral("LINE"));
     const QString before = w.Xml();
     const int steps = w.undo().GetStepCount();
+    cBeepCount beeps;
     w.Type(QString::fromLatin1(c.line));
+    EXPECT_EQ(beeps.Count(), 1) << c.name;
     EXPECT_EQ(w.Xml(), before) << c.name;
     EXPECT_EQ(w.undo().GetStepCount(), steps) << c.name;
     EXPECT_TRUE(w.messages().isEmpty()) << c.name << ": " << w.messages().join(QLatin1Char('|')).toStdString();

@@ -3,6 +3,7 @@
 // it leaves alone, its words, the rotation it gives back, and a run of the program
 // that slices and saves.
 #include "commands/d_slice.h"
+#include "beep_count.h"
 #include "draw_window.h"
 #include "file_contents.h"
 #include "headless_run.h"
@@ -167,7 +168,9 @@ TEST(SliceCommand, WiresOutOfReachAreNotCut)
   tDrawWindow w(edBoard, file.path);
   const QString before = w.Xml();
   cStatusTexts status;
+  cBeepCount beeps;
   w.Type(QStringLiteral("SLICE (5 -5) (5 15)"));
+  EXPECT_EQ(beeps.Count(), 1);
   EXPECT_EQ(w.Xml(), before);
   EXPECT_EQ(w.undo().GetStepCount(), 0);
   EXPECT_TRUE(w.messages().isEmpty()) << "no command error";

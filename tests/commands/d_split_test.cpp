@@ -4,6 +4,7 @@
 // the halves following the cursor.
 #include "commands/d_split.h"
 #include "Document/DocumentSelection.h"
+#include "beep_count.h"
 #include "draw_window.h"
 #include "editor/displaydevice.h"
 #include "editor/matrixpainter.h"
@@ -156,11 +157,14 @@ TEST(SplitCommand, RefusalsLeaveTheDrawingAlone)
     auto* wire = const_cast<oWire*>(SplitWiresOf(w.editObject()).front());
     wire->locked = true;
     const QString before = w.Xml();
-    w.Type(QStringLiteral("SPLIT (5 0) (5 5) (5 5)"));
+    cBeepCount beeps;
+    w.Type(QStringLiteral("SPLIT (5 0)"));
+    EXPECT_EQ(beeps.Count(), 1);
     EXPECT_TRUE(w.messages().isEmpty());
     EXPECT_EQ(w.Xml(), before) << "a locked wire is not split";
     ASSERT_NE(SplitSplitOf(w), nullptr);
     EXPECT_EQ(SplitSplitOf(w)->GetSplitWire(), nullptr);
+    EXPECT_EQ(w.command()->GetAttached(), nullptr) << "nothing follows the cursor";
   }
   {
     tDrawWindow w(edPackage);
