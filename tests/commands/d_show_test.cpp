@@ -88,6 +88,23 @@ TEST(ShowCommand, EachLineStartsAfreshAndEndingRemovesTheHighlight)
   EXPECT_EQ(fixture.canvas().GetPseudoObject(), nullptr);
 }
 
+TEST(ShowCommand, EscapeDropsTheHighlightAndTheStatusText)
+{
+  tEditBoard fixture(false);
+  cStatusTexts status;
+  fixture.Type(QStringLiteral("SHOW R1"));
+  ASSERT_EQ(Shown(fixture), std::set<oAny*>{fixture.Element("R1")});
+  ASSERT_FALSE(LastStatus(status).isEmpty());
+  QueueCommand(fixture.window->GetQueue(), new cEvent(evCancel), false);
+  fixture.window->ProcessEvents();
+  EXPECT_EQ(fixture.canvas().GetPseudoObject(), nullptr);
+  EXPECT_EQ(LastStatus(status), QString());
+  ASSERT_TRUE(fixture.running());
+  EXPECT_EQ(fixture.running()->GetCode(), cmdShow) << "SHOW waits for the next name";
+  fixture.Type(QStringLiteral("R2"));
+  EXPECT_EQ(Shown(fixture), std::set<oAny*>{fixture.Element("R2")});
+}
+
 TEST(ShowCommand, CtrlClicksToggleAndAPlainClickReplaces)
 {
   tEditBoard fixture(false);
