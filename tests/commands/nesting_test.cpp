@@ -322,8 +322,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // CHANGE opens its popup menu.
     if (code == cmdChange)
       continue;
-    // NAME, VALUE and LOCK wait for a click.
-    if (code == cmdName || code == cmdValue || code == cmdLock)
+    // NAME, VALUE, LOCK and PAINTROLLER wait for a click.
+    if (code == cmdName || code == cmdValue || code == cmdLock || code == cmdPaintroller)
       continue;
     if (code == cmdLine || code == cmdWire || code == cmdArc || code == cmdPolygon)
       continue;

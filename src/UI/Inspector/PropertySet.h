@@ -31,6 +31,9 @@ public:
   void Mark(int kind) { present.Insert(kind); }
   // Takes the kind out of the record; whether it was there.
   bool Take(int kind);
+  // Takes the other record's values. The changed set becomes the kinds whose values
+  // differ, and a point that differs becomes the movement from where it was here.
+  void Compare(const cPropertySet& other);
 
   // Store a value and mark its kind.
   void SetFirst(bool on);

@@ -1,0 +1,213 @@
+// PAINTROLLER in a board: keywords choose what goes from the first object picked to
+// each later one of its kind, one undo step per target; objects of another kind are
+// left alone, locked elements keep their place, the keywords that paint nothing do
+// nothing, and without keywords the dialog chooses.
+#include "commands/d_paint.h"
+#include "commands/undo.h"
+#include "dialog_driver.h"
+#include "edit_board.h"
+#include "file_contents.h"
+#include "headless_run.h"
+#include "message_answers.h"
+#include "screenshot.h"
+#include "u_ctrl/paintproperties.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace PaintTest {
+
+using EditBoard::tEditBoard;
+
+// A source wire from (0 0) to (10 0), 0.6 wide in short dashes, a target wire from
+// (20 5) to (30 5), a circle at (40 40) and the elements R1 at (10 20) and R2, locked
+// and turned, at (30 20).
+const char* const PaintBoard = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="16" name="Bottom" color="1" fill="1" visible="yes" active="yes"/>
+<layer number="19" name="Unrouted" color="6" fill="1" visible="yes" active="yes"/>
+<layer number="21" name="tPlace" color="7" fill="1" visible="yes" active="yes"/>
+<layer number="22" name="bPlace" color="7" fill="1" visible="yes" active="yes"/>
+<layer number="25" name="tNames" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<board>
+<plain>
+<wire x1="0" y1="0" x2="10" y2="0" width="0.6" layer="22" style="shortdash"/>
+<wire x1="20" y1="5" x2="30" y2="5" width="0.254" layer="21"/>
+<circle x="40" y="40" radius="2" width="0.254" layer="21"/>
+</plain>
+<libraries>
+<library name="fix">
+<packages>
+<package name="R0805">
+<smd name="1" x="-1" y="0" dx="1.3" dy="1.5" layer="1"/>
+<smd name="2" x="1" y="0" dx="1.3" dy="1.5" layer="1"/>
+</package>
+</packages>
+</library>
+</libraries>
+<elements>
+<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>
+<element name="R2" library="fix" package="R0805" value="22k" x="30" y="20" locked="yes" rot="R90"/>
+<element name="R3" library="fix" package="R0805" value="1k" x="30" y="30" rot="R180"/>
+</elements>
+<signals>
+</signals>
+</board>
+</drawing>
+</kelvo>
+)";
+
+tPoint ElementOrigin(oAny* object)
+{
+  int32_t x = 0, y = 0;
+  object->GetCenter(x, y);
+  return tPoint(x, y);
+}
+
+} // namespace PaintTest
+
+using namespace PaintTest;
+
+TEST(PaintCommand, KeywordsPaintTargetsOfTheSourcesKindInOneStepEach)
+{
+  const struct {
+    const char* line;
+    int steps;
+    const char* changed;  // the target wire as written afterwards
+  } cases[] = {
+    {"PAINTROLLER WIDTH (5 0) (25 5)", 1, "<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.6\" layer=\"21\"/>"},
+    {"PAINTROLLER width style (5 0) (25 5)", 1,
+     "<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.6\" layer=\"21\" style=\"shortdash\"/>"},
+    {"PAINTROLLER LAYER (5 0) (25 5)", 1, "<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.254\" layer=\"22\"/>"},
+    {"PAINTROLLER FROMX (5 0) (25 5)", 1, "<wire x1=\"0\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.254\" layer=\"21\"/>"},
+    {"PAINTROLLER TOY (5 0) (25 5)", 1, "<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"0\" width=\"0.254\" layer=\"21\"/>"},
+    {"PAINTROLLER ANGLE CURVE LENGTH (5 0) (25 5)", 0,
+     "<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.254\" layer=\"21\"/>"},
+    {"PAINTROLLER WIDTH (5 0) (40 42)", 0, "<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.254\" layer=\"21\"/>"},
+  };
+  for (const auto& c : cases) {
+    tEditBoard b(false, PaintBoard);
+    cModalDriver driver;
+    driver.Queue([](QWidget* dialog) { dialog->close(); });
+    const QString before = b.BoardXml();
+    b.Type(QString::fromLatin1(c.line));
+    EXPECT_EQ(driver.Handled(), 0) << c.line << ": keywords and typed points open no dialog";
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << c.line << b.answers.Texts().join('|').toStdString();
+    const QString after = b.BoardXml();
+    EXPECT_TRUE(after.contains(QString::fromLatin1(c.changed))) << c.line << "\n" << after.toStdString();
+    EXPECT_EQ(b.UndoSteps(), c.steps) << c.line;
+    EXPECT_TRUE(after.contains(QStringLiteral("<circle x=\"40\" y=\"40\" radius=\"2\" width=\"0.254\" layer=\"21\"/>")))
+      << c.line << ": the circle is of another kind";
+    if (c.steps) {
+      EXPECT_EQ(b.canvas().GetUndoHandler().Undo(false).section(QStringLiteral(" ("), 0, 0), QStringLiteral("PaintRoller"));
+      EXPECT_EQ(b.BoardXml(), before) << c.line << ": undo";
+      b.canvas().GetUndoHandler().Redo(false);
+      EXPECT_EQ(b.BoardXml(), after) << c.line << ": redo";
+    }
+  }
+}
+
+TEST(PaintCommand, ALockedElementKeepsItsPlaceAndRotation)
+{
+  tEditBoard b(false, PaintBoard);
+  b.Type(QStringLiteral("PAINTROLLER FROMX ROTATION (10 20) (30 20) (30 30)"));
+  EXPECT_EQ(b.Element("R2")->GetRotation().word, cRotation(0x400).word) << "locked";
+  EXPECT_EQ(ElementOrigin(b.Element("R2")), tPoint(EditBoard::Mm(30), EditBoard::Mm(20)));
+  EXPECT_EQ(b.Element("R3")->GetRotation().word, 0) << "turned as R1";
+  EXPECT_EQ(ElementOrigin(b.Element("R3")), tPoint(EditBoard::Mm(10), EditBoard::Mm(30))) << "R1's x, its own y";
+  EXPECT_EQ(b.UndoSteps(), 1) << "only the unlocked element changed";
+}
+
+TEST(PaintCommand, WithoutKeywordsTheDialogChoosesAndCancelEnds)
+{
+  {
+    tEditBoard b(false, PaintBoard);
+    cModalDriver driver;
+    QString title;
+    QStringList labels;
+    driver.Queue([&](QWidget* dialog) {
+      title = dialog->windowTitle();
+      auto* paint = dynamic_cast<cDlgPaintProperties*>(dialog);
+      ASSERT_NE(paint, nullptr);
+      labels = paint->GetRowLabels();
+      SaveScreenshot(dialog, QStringLiteral("paint-properties"));
+      // Only the width goes.
+      for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        if (box->text() == QLatin1String(" "))
+          box->setChecked(false);
+      const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+      ASSERT_FALSE(paint->GetOkButton()->isEnabled()) << "nothing to copy";
+      int row = labels.indexOf(QStringLiteral("Width"));
+      ASSERT_GE(row, 0);
+      int seen = 0;
+      for (QCheckBox* box : boxes)
+        if (box->text() == QLatin1String(" ") && seen++ == row)
+          box->setChecked(true);
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    b.Type(QStringLiteral("PAINTROLLER"));
+    b.ClickAt(5, 0);
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(title, QStringLiteral("Select properties to copy"));
+    EXPECT_EQ(labels, QStringList({"From X", "From Y", "To X", "To Y", "Width", "Style", "Cap", "Layer", "Curve"}));
+    b.ClickAt(25, 5);
+    EXPECT_TRUE(b.BoardXml().contains(QStringLiteral("<wire x1=\"20\" y1=\"5\" x2=\"30\" y2=\"5\" width=\"0.6\" layer=\"21\"/>")))
+      << b.BoardXml().toStdString();
+  }
+  tEditBoard b(false, PaintBoard);
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Cancel")); });
+  b.Type(QStringLiteral("PAINTROLLER"));
+  b.ClickAt(5, 0);
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(b.running(), nullptr) << "Cancel ends the command";
+}
+
+TEST(PaintCommand, TheDialogsInitialTicksWithoutShowingIt)
+{
+  tEditBoard b(false, PaintBoard);
+  oAny* wire = b.WireFrom(0, 0);
+  ASSERT_NE(wire, nullptr);
+  cDlgPaintProperties dialog(nullptr, wire);
+  QStringList ticked;
+  const char* names[] = {"ALIGN", "ANGLE", "CAP", "CURVE", "3D", "DIAMETER", "DISPLAY", "DRILL", "FONT",
+                         "LAYER", "LENGTH", "LINEDISTANCE", "FROMX", "FROMY", "TOX", "TOY", "RADIUS",
+                         "RATIO", "ROTATION", "ROUNDNESS", "SHAPE", "SIZE", "SMDSIZE", "STYLE", "VIALENGTH",
+                         "WIDTH", "WIRECURVE"};
+  for (int i = 0; i < cDlgPaintProperties::IncludeCount; ++i)
+    if (dialog.IsIncluded(i))
+      ticked << QString::fromLatin1(names[i]);
+  EXPECT_EQ(ticked, QStringList({"CAP", "LAYER", "STYLE", "WIDTH", "WIRECURVE"}))
+    << "a wire's rows, the coordinates left out";
+}
+
+TEST(PaintCommand, TheProgramPaintsAsTheWindowDoes)
+{
+  QTemporaryDir work, home;
+  const QString line = QStringLiteral("PAINTROLLER WIDTH FROMX (5 0) (25 5)");
+  const QString written = work.filePath(QStringLiteral("window.brd"));
+  {
+    tEditBoard b(false, PaintBoard);
+    b.Type(line);
+    ASSERT_EQ(b.UndoSteps(), 1);
+    QString error;
+    ASSERT_TRUE(b.drawing()->Save(written, false, false, error, false, false)) << error.toStdString();
+  }
+  const QString copy = work.filePath(QStringLiteral("paint.brd"));
+  ASSERT_TRUE(WriteFileBytes(copy, PaintBoard));
+  const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
+    {QStringLiteral("-C"), line + QStringLiteral("; WRITE; QUIT"), copy}, commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(written));
+}
