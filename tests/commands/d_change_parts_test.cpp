@@ -23,6 +23,7 @@
 #include "model/o_schema.h"
 #include "model/properties.h"
 #include "popup_answer.h"
+#include "screenshot.h"
 #include "settings.h"
 
 #include <QAction>
@@ -227,6 +228,7 @@ TEST_F(tDesignPair, PopulateIsForABoardWithoutSchematic)
   EXPECT_TRUE(entries.contains(QStringLiteral("Package")));
   EXPECT_TRUE(entries.contains(QStringLiteral("Technology")));
   EXPECT_FALSE(entries.contains(QStringLiteral("Populate")));
+  EXPECT_FALSE(SaveScreenshot(&menu, QStringLiteral("change-menu-paired-board")).isNull());
 }
 
 TEST_F(tDesignPair, AGroupNeedsAQuotedVariantName)

@@ -2,6 +2,7 @@
 // parses into the drawing's settings, a click that changes one object in one undo step,
 // the group road and the value that does not parse.
 #include "commands/d_change.h"
+#include "dialog_driver.h"
 #include "draw_window.h"
 #include "popup_answer.h"
 #include "model/o_board.h"
@@ -9,6 +10,8 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -257,6 +260,41 @@ TEST(ChangeCommand, AClassChosenInTheMenuBecomesCurrentWhateverTheCaseOfItsName)
   ASSERT_NE(w.command(), nullptr);
   EXPECT_EQ(w.settings().netClass, 1);
   EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ChangeCommand, RatioWithoutAValueAsksForItAndACancelEndsTheCommand)
+{
+  tChangeBoard w;
+  w.settings().textRatio = 12;
+  const QString before = w.Xml();
+  struct Prompt {
+    QString title, label, initial;
+  } prompt;
+  cModalDriver driver;
+  driver.Queue([&](QWidget* dialog) {
+    prompt.title = dialog->windowTitle();
+    if (auto* label = dialog->findChild<QLabel*>())
+      prompt.label = label->text();
+    auto* edit = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    prompt.initial = edit->text();
+    edit->setText(QStringLiteral("20"));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  w.Type(QStringLiteral("CHANGE RATIO"));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(prompt.title, QStringLiteral("Change Ratio"));
+  EXPECT_EQ(prompt.label, QStringLiteral("New Ratio:"));
+  EXPECT_EQ(prompt.initial, QStringLiteral("12"));
+  EXPECT_EQ(w.settings().textRatio, 20);
+  EXPECT_NE(w.change(), nullptr) << "an answered prompt leaves the command waiting for clicks";
+
+  driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Cancel")); });
+  w.Type(QStringLiteral("CHANGE RATIO"));
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(w.settings().textRatio, 20);
+  EXPECT_EQ(w.change(), nullptr) << "a cancelled prompt ends the command";
+  EXPECT_EQ(w.Xml(), before);
 }
 
 TEST(ChangeCommand, TheGroupTakesTheValueInOneStepNamedChangeGroup)

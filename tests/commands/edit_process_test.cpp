@@ -71,6 +71,9 @@ TEST(EditRun, TheProgramEditsAsTheWindowDoes)
       "MIRROR R2",
       "MOVE R1 (12 25); MOVE R2 (30 25); UNDO; UNDO; REDO",
       "OPTIMIZE",
+      "CHANGE WIDTH 0.4 (7.5 30)",
+      "CHANGE LAYER 16 (12.5 30)",
+      "CHANGE ALIGN center top; TEXT 'ALIGNED' (20 40)",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -105,6 +108,7 @@ TEST(EditRun, ARefusedLineIsReportedAndTheFileStaysAsItWas)
       {"UNDO XYZ", "Invalid option: XYZ"},
       {"DELETE XX", "Unknown element: XX"},
       {"MIRROR R45", "Unknown element: R45"},
+      {"CHANGE THERMALS o (7.5 30)", "Invalid thermals: O"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
