@@ -7,6 +7,9 @@
 #include "Document/DocumentSelection.h"
 #include "dialogs/u_attribute.h"
 #include "dialogs/widgets/treewidget.h"
+#include "model/o_basegroup.h"
+#include "model/o_boardgroup.h"
+#include "model/o_schematicgroup.h"
 
 #include "attribute_windows.h"
 #include "dialog_driver.h"
@@ -242,6 +245,93 @@ TEST(AttributeDialogs, TheInspectorsActionOpensTheListOfTheOneSelectedObject)
   EXPECT_EQ(driver.Handled(), 2);
   EXPECT_EQ(opened, QStringLiteral("TOL"));
   EXPECT_EQ(pair.Xml(), before) << "cancelled: nothing changes";
+}
+
+TEST(AttributeDialogs, AGroupsListAddsAtItsReferencePointAndABoardGroupShowsNothing)
+{
+  const struct {
+    bool inBoard;
+    const char* group;
+    int display;
+  } cases[] = {{false, "SG", 3}, {true, "BG", adOff}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.group);
+    tPair pair;
+    ASSERT_TRUE(pair.IsLinked());
+    cEditorWindow* window = test.inBoard ? pair.boardWindow.get() : pair.schematicWindow.get();
+    oAny* found = test.inBoard ? static_cast<oAny*>(pair.Board()->FindGroup(QLatin1String(test.group)))
+                               : pair.Schematic()->FindGroup(QLatin1String(test.group));
+    oBaseGroup* group = found ? found->ToBaseGroup() : nullptr;
+    ASSERT_TRUE(group);
+    tPoint origin;
+    if (const oBoardGroup* boardGroup = group->ToBoardGroup())
+      origin = tPoint(boardGroup->GetOriginX(), boardGroup->GetOriginY());
+    else
+      origin = group->ToSchematicGroup()->GetTitleAnchor();
+    const QString before = pair.Xml();
+    cModalDriver driver;
+    driver.Queue([](QWidget* dialog) {
+      auto* list = qobject_cast<cMenuAttributes*>(dialog);
+      ASSERT_TRUE(list);
+      ASSERT_TRUE(list->GetItem(0));
+      EXPECT_EQ(list->GetItem(0)->GetName(), QStringLiteral("NOTE"));
+      list->GetTree()->setCurrentItem(list->GetItem(0));
+      ClickButton(dialog, QStringLiteral("&Change"));
+    });
+    driver.Queue(FillChange(QString(), QStringLiteral("b"), 3));
+    driver.Queue(Click(QStringLiteral("&New")));
+    driver.Queue(FillChange(QStringLiteral("OWNER"), QStringLiteral("me"), 3));
+    driver.Queue(Click(QStringLiteral("OK")));
+    pair.Type(window, QStringLiteral("ATTRIBUTE %1").arg(QLatin1String(test.group)));
+    EXPECT_EQ(driver.Handled(), 5);
+    const oAttribute* note = tPair::Text(group, "NOTE");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->GetOwnValue(), QStringLiteral("b"));
+    EXPECT_EQ(note->GetDisplay(), test.display);
+    const oAttribute* owner = tPair::Text(group, "OWNER");
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->GetOwnValue(), QStringLiteral("me"));
+    EXPECT_EQ(owner->GetDisplay(), test.display);
+    EXPECT_EQ(owner->GetLayer(), 96);
+    int32_t x = 0, y = 0;
+    owner->GetCenter(x, y);
+    EXPECT_EQ(tPoint(x, y), origin);
+    ExpectUndoAndRedo(pair, window, before, pair.Xml());
+  }
+}
+
+TEST(AttributeDialogs, AClickOnAPartsTextOpensItsListWithTheChangeDialogOfThatText)
+{
+  tPair pair;
+  ASSERT_TRUE(pair.IsLinked());
+  cEditorWindow* window = pair.schematicWindow.get();
+  cDrawWindow& canvas = *window->GetDrawWindow();
+  canvas.SetSurfaceSize(1001, 1001);
+  canvas.SetViewArea(-50 * kMm, 50 * kMm, -50 * kMm, 50 * kMm);
+  pair.Type(window, QStringLiteral("ATTRIBUTE"));
+  cModalDriver driver;
+  QString opened;
+  driver.Queue([&opened](QWidget* dialog) {
+    auto* change = qobject_cast<cMenuAttrChange*>(dialog);
+    ASSERT_TRUE(change) << dialog->windowTitle().toStdString();
+    opened = change->GetNameEdit()->text();
+    ClickButton(dialog, QStringLiteral("Cancel"));
+  });
+  QString title;
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    ClickButton(dialog, QStringLiteral("Cancel"));
+  });
+  const QString before = pair.Xml();
+  // The point of C10's TOL text.
+  pair.Type(window, QStringLiteral("(17.78 5.08)"));
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(opened, QStringLiteral("TOL"));
+  EXPECT_EQ(title, QStringLiteral("Attributes of C10"));
+  EXPECT_EQ(pair.Xml(), before);
+  auto* command = dynamic_cast<cCmdAttribute*>(window->GetCurrentCommand());
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->GetTarget(), nullptr) << "back to choosing an object";
 }
 
 // ---------------------------------------------------------------------------------

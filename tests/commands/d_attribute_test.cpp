@@ -5,6 +5,7 @@
 #include "commands/d_attribute.h"
 
 #include "attribute_windows.h"
+#include "dialog_driver.h"
 #include "headless_run.h"
 #include "process_runner.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,100 @@ TEST(AttributeCommand, AClickPlacesTheCarriedTextOnTheCurrentLayer)
   EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join(QLatin1Char('\n')).toStdString();
   // The next command starts on the layer this one ended on: back to the usual one.
   window->GetDrawing()->GetSettings().SetCurrentLayer(96);
+}
+
+TEST(AttributeCommand, RotationsGroupsAndTheBoardsOwnValues)
+{
+  const struct tCase {
+    const char* what;
+    bool inBoard;
+    const char* line;
+    std::vector<int> answers;
+    QStringList messages;
+    bool changes;
+    std::function<void(tPair&)> check;
+    // The titles of the dialogs the line opens, each cancelled.
+    QStringList dialogs = QStringList();
+  } cases[] = {
+    {"a rotation after the value turns the carried text", false, "ATTRIBUTE R1 TOL '5%' R90 (30 40)", {}, {}, true,
+     [](tPair& pair) {
+       const oAttribute* text = tPair::Text(pair.Gate("R1"), "TOL");
+       ASSERT_TRUE(text);
+       EXPECT_EQ(FormatRotation(text->GetRotation()), QStringLiteral("R90"));
+     }},
+    {"a word that is no rotation", false, "ATTRIBUTE R1 TOL '5%' SIDEWAYS", {},
+     {QStringLiteral("Invalid rotation: 'SIDEWAYS'")}, false, nullptr},
+    {"a value that only the board's element has is overwritten only after Yes", false,
+     "ATTRIBUTE R1 SUPPLIER 'X' (30 40)", {mbNo},
+     {QStringLiteral("The attribute 'SUPPLIER' is already defined in the board with value 'ACME'!\n\nOverwrite?")}, false,
+     nullptr},
+    {"a group's new attribute is placed by the point", false, "ATTRIBUTE SG OWNER 'me' (10 10)", {}, {}, true,
+     [](tPair& pair) {
+       EXPECT_EQ(Describe(tPair::Text(pair.Schematic()->FindGroup(QStringLiteral("SG")), "OWNER")),
+                 QStringLiteral("OWNER layer 96 at (10 10) display 1"));
+     }},
+    {"DELETE leaves a group's attributes to its dialog, which the line's end opens", false,
+     "ATTRIBUTE SG NOTE DELETE", {}, {}, false,
+     [](tPair& pair) { EXPECT_TRUE(tPair::Text(pair.Schematic()->FindGroup(QStringLiteral("SG")), "NOTE")); },
+     {QStringLiteral("Change attribute"), QStringLiteral("Attributes of SG")}},
+    {"an element's shown constant value changes after Yes, and the schematic hears of it", true,
+     "ATTRIBUTE C10 TOL '5%'", {mbYes},
+     {QStringLiteral("The attribute 'TOL' is defined constant.\n\nForce overwrite?")}, true,
+     [](tPair& pair) {
+       EXPECT_EQ(tPair::Text(pair.Element("C10"), "TOL")->GetOwnValue(), QStringLiteral("5%"));
+       EXPECT_EQ(pair.Part("C10")->GetAttribute(QStringLiteral("TOL"), true), QStringLiteral("5%"));
+     }},
+    {"a board group's new attribute", true, "ATTRIBUTE BG OWNER 'me' (50 50)", {}, {}, true,
+     [](tPair& pair) {
+       EXPECT_EQ(Describe(tPair::Text(pair.Board()->FindGroup(QStringLiteral("BG")), "OWNER")),
+                 QStringLiteral("OWNER layer 27 at (50 50) display 1"));
+     }},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    tPair pair;
+    ASSERT_TRUE(pair.IsLinked());
+    const QString before = pair.Xml();
+    for (int answer : test.answers)
+      pair.answers.Answer(answer);
+    cEditorWindow* window = test.inBoard ? pair.boardWindow.get() : pair.schematicWindow.get();
+    cModalDriver driver;
+    QStringList opened;
+    for (int i = 0; i < test.dialogs.size(); ++i)
+      driver.Queue([&opened](QWidget* dialog) {
+        opened << dialog->windowTitle();
+        ClickButton(dialog, QStringLiteral("Cancel"));
+      });
+    pair.Type(window, QString::fromLatin1(test.line));
+    EXPECT_EQ(opened, test.dialogs);
+    EXPECT_EQ(pair.answers.Texts(), test.messages);
+    const QString after = pair.Xml();
+    EXPECT_EQ(after != before, test.changes);
+    if (test.check)
+      test.check(pair);
+    if (test.changes)
+      ExpectUndoAndRedo(pair, window, before, after);
+  }
+}
+
+TEST(AttributeCommand, EscapeGivesUpTheCarriedText)
+{
+  tPair pair;
+  ASSERT_TRUE(pair.IsLinked());
+  cEditorWindow* window = pair.schematicWindow.get();
+  const QString before = pair.Xml();
+  pair.Type(window, QStringLiteral("ATTRIBUTE R1 TOL '5%'"));
+  auto* command = dynamic_cast<cCmdAttribute*>(window->GetCurrentCommand());
+  ASSERT_TRUE(command && command->GetPendingText());
+  QueueCommand(window->GetQueue(), new cEvent(evCancel), false);
+  window->ProcessEvents();
+  ASSERT_EQ(window->GetCurrentCommand(), command) << "the command waits for the next object";
+  EXPECT_EQ(command->GetPendingText(), nullptr);
+  EXPECT_EQ(command->GetTarget(), nullptr);
+  EXPECT_TRUE(command->GetAttributeValue().isNull());
+  EXPECT_EQ(command->GetPrompt(), QStringLiteral("Left-click to select part"));
+  EXPECT_EQ(pair.Xml(), before);
+  EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // ---------------------------------------------------------------------------------
