@@ -292,3 +292,22 @@ TEST(CopyCommand, ASheetCutInOneWindowIsPastedAlikeInAnother)
   };
   EXPECT_EQ(withoutPlain(target.Xml()), withoutPlain(source.Xml()));
 }
+
+TEST(CopyCommand, PastedPartsTakeTheNumberOptionAsAnOffset)
+{
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("design.sch"));
+  WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch")));
+  DrawCommandTest::tDrawWindow source(DrawCommandTest::edSheet, path);
+  DrawCommandTest::tDrawWindow target(DrawCommandTest::edSheet);
+  source.Type(QStringLiteral("GROUP ALL;"));
+  source.Type(QStringLiteral("CUT (0 0);"));
+  ResetLookupTables();
+  target.Type(QStringLiteral("PASTE 100 (0 0);"));
+  QStringList parts;
+  for (cObjectListIterator it(const_cast<cObjectList&>(target.drawing()->GetSchematic()->GetParts()));
+       oAny* part = it.Current(); it.Next())
+    parts << part->GetName();
+  parts.sort();
+  EXPECT_EQ(parts, (QStringList{QStringLiteral("Q101"), QStringLiteral("R101"), QStringLiteral("R102")}));
+}

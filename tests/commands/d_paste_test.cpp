@@ -481,3 +481,31 @@ TEST(PasteCommand, CutAndPasteAreRefusedInADeviceSet)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched")) << line;
   }
 }
+
+TEST(PasteCommand, WiresMeetThePadsOfElementsPastedAtAnOddAngle)
+{
+  tEditBoard fixture(false);
+  fixture.Type(QString::fromLatin1(GroupBoth));
+  fixture.Type(QStringLiteral("CUT (20 20);"));
+  fixture.Type(QStringLiteral("PASTE R45 (20 40);"));
+  oWire* wire = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(fixture.board()->GetSignals())); oAny* entry = it.Current();
+       it.Next())
+    if (entry->GetName() != QLatin1String("S1"))
+      for (cObjectListIterator children(const_cast<cObjectList&>(entry->ToSignal()->GetChildren()));
+           oAny* child = children.Current(); children.Next())
+        if (child->ToWire())
+          wire = child->ToWire();
+  ASSERT_TRUE(wire) << fixture.BoardXml().toStdString();
+  const oSignal* signal = wire->Parent()->ToSignal();
+  QVector<tPoint> contacts;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef()) {
+      int32_t x = 0, y = 0;
+      reference->GetCenter(x, y);
+      contacts.append(tPoint(x, y));
+    }
+  ASSERT_EQ(contacts.size(), 2);
+  EXPECT_TRUE(contacts.contains(wire->GetEndPoint(false))) << wire->x1 << " " << wire->y1;
+  EXPECT_TRUE(contacts.contains(wire->GetEndPoint(true))) << wire->x2 << " " << wire->y2;
+}
