@@ -7,6 +7,7 @@
 #include "controls/uiresources.h"
 #include "cstools.h"
 #include "editor/editorwindow.h"
+#include "editor/editorwindows.h"
 #include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
@@ -176,7 +177,8 @@ void JoinProject(cControlPanel* panel, cEditorWindow* window, int kind)
 
 namespace ControlPanelState {
 // The editor window that shows the file, opened for it when there is none.
-QWidget* OpenEditorWindow(cControlPanel* panel, const QString& path, int kind, const cFileLocation* location)
+QWidget* OpenEditorWindow(cControlPanel* panel, const QString& path, int kind, const cFileLocation* location,
+                          bool checkForUpdates)
 {
   if (QWidget* open = FindWindowForFile(path, false)) {
     ActivateWindow(open, false);
@@ -187,8 +189,13 @@ QWidget* OpenEditorWindow(cControlPanel* panel, const QString& path, int kind, c
       path.toStdString(), location ? *location : cFileLocation(), odEditorMode | odAddToRecentFiles);
   if (!document)
     return nullptr;
-  auto* window = new cEditorWindow(kind);
-  window->SetDocument(document);
+  cEditorWindow* window = nullptr;
+  if (kind == wkBoard)
+    window = new cBoardEditorWindow(document);
+  else if (kind == wkSchematic)
+    window = new cSchematicEditorWindow(document, 1);
+  else
+    window = new cLibraryEditorWindow(document, checkForUpdates);
   window->ShowRestored();
   JoinProject(panel, window, kind);
   ActivateWindow(window, false);
@@ -223,7 +230,8 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
   const QString path = QFileInfo(ExpandPathVariables(fileName)).absoluteFilePath();
   if (kind == wkBoard)
     return OpenBoardFile(panel, path);
-  return ControlPanelState::OpenEditorWindow(panel, path, kind, location);
+  // A library opened with follow-up items is not checked for a newer version.
+  return ControlPanelState::OpenEditorWindow(panel, path, kind, location, !names || names->isEmpty());
 }
 
 oDrawing* PendingNewBoard = nullptr;
@@ -264,15 +272,14 @@ QWidget* OpenBoardFile(cControlPanel* panel, const QString& path)
   if (!PrepareBoard(panel, path))
     return nullptr;
   if (!PendingNewBoard)
-    return ControlPanelState::OpenEditorWindow(panel, path, wkBoard, nullptr);
+    return ControlPanelState::OpenEditorWindow(panel, path, wkBoard, nullptr, false);
   oDrawing* drawing = PendingNewBoard;
   PendingNewBoard = nullptr;
   cDocumentManager& manager = cDocumentManager::Instance();
   const ManagedRef document = manager.CreateDocument(drawing, manager.FindTypeById("board"));
   if (!document)
     return nullptr;
-  auto* window = new cEditorWindow(wkBoard);
-  window->SetDocument(document);
+  auto* window = new cBoardEditorWindow(document);
   // The board exists in memory only: closing it unsaved must ask, and WRITE must write.
   drawing->SetChangedSinceSave(true);
   if (cUndoHandler* log = drawing->GetWindowUndoHandler()) {

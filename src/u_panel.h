@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -42,6 +43,8 @@ public:
   void SetBoard(oDrawing* board);
   void SetProjectSchematic(oDrawing* schematic);
   oProject* GetProject() const { return project.get(); }
+  // Every editor window writes its pending backup when this timer fires.
+  QTimer* GetBackupTimer() { return &backupTimer; }
 
 signals:
   // The program's options changed; windows adapt what they show.
@@ -59,6 +62,7 @@ private:
 
   QLabel* projectText = nullptr;
   std::unique_ptr<oProject> project;
+  QTimer backupTimer;
 };
 
 // Opens (or activates) the editor window the file's extension calls for and loads the

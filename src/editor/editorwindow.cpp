@@ -22,10 +22,29 @@
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
+#include "commands/d_display.h"
+#include "controls/iconset.h"
+#include "controls/uiresources.h"
+#include "editor/editorwindowcore.h"
+#include "u_ctrl/actionbar.h"
 #include "u_ctrl/annotationindicator.h"
+#include "u_ctrl/bannernotification.h"
 #include "u_ctrl/commandline.h"
+#include "u_ctrl/parameterbar.h"
+#include "u_ctrl/pulldownmenu.h"
+#include "u_ctrl/statusindicators.h"
+#include "u_panel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QToolBar>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QWindow>
 #include <QDir>
 #include <QDockWidget>
 #include <QEvent>
@@ -63,6 +82,54 @@ int DefaultHelpTopic(int kind)
   }
 }
 
+// 1 board, 2 schematic, 4 library: the editor mask of the command table.
+int EditorBitsOfKind(int kind)
+{
+  return kind == wkBoard ? 1 : kind == wkSchematic ? 2 : 4;
+}
+
+QString SettingsPrefixOfBits(int editorBits)
+{
+  return editorBits == 1 ? QStringLiteral("Brd.") : editorBits == 2 ? QStringLiteral("Sch.") : QStringLiteral("Lbr.");
+}
+
+QIcon KindIcon(int kind)
+{
+  return GetSvgIcon(kind == wkBoard ? QStringLiteral("Brd") : kind == wkSchematic ? QStringLiteral("Sch") : QStringLiteral("Lbr"));
+}
+
+QString DrawingExtensionOfBits(int editorBits)
+{
+  return editorBits == 1 ? QStringLiteral(".brd") : editorBits == 2 ? QStringLiteral(".sch") : QStringLiteral(".lbr");
+}
+
+// The command pop-ups of the command buttons: settings key after the prefix, command
+// template, history list (else named parameter sets), the value words, no editing.
+const char* const GridWords[] = {"On", "Off", "Dots", "Lines", "Finest", "Default", "Alt", nullptr};
+const char* const WindowWords[] = {"FIT", "FLIP", nullptr};
+const char* const BusWords[] = {"?", nullptr};
+
+struct tPopupSetup {
+  const char* key;
+  const char* command;
+  bool history;
+  const char* const* words;
+  bool noEdit;
+};
+
+const tPopupSetup PopupSetups[10] = {
+  {"CommandPopup.Add", "add %1", true, nullptr, false},
+  {"CommandPopup.Replace", "replace %1", true, nullptr, false},
+  {"CommandPopup.EditDev", "edit %1.dev", true, nullptr, false},
+  {"CommandPopup.EditPac", "edit %1.fpt", true, nullptr, false},
+  {"CommandPopup.EditSym", "edit %1.sym", true, nullptr, false},
+  {"CommandPopup.Value", "value %1", true, nullptr, false},
+  {"CommandPopup.Display", "display %1", false, cCmdDisplay::OptionKeywords, false},
+  {"CommandPopup.Grid", "grid %1", false, GridWords, false},
+  {"CommandPopup.Window", "window %1", false, WindowWords, false},
+  {"CommandPopup.Bus", "bus %1", false, BusWords, true},
+};
+
 bool IsLeftPress(const cEvent& entry)
 {
   const QMouseEvent* mouse = entry.GetMouseEvent();
@@ -83,30 +150,300 @@ using namespace EditorWindowDetail;
 
 int cQueueRunBlock::count = 0;
 
-cEditorWindow::cEditorWindow(int kind) : cBaseWindow(kind, QIcon(), DefaultHelpTopic(kind))
+cEditorWindow::cEditorWindow(int kind)
+  : cBaseWindow(kind, KindIcon(kind), DefaultHelpTopic(kind)), m_editorBits(EditorBitsOfKind(kind)),
+    m_prefix(SettingsPrefixOfBits(m_editorBits))
 {
   m_defaultHelpTopic = DefaultHelpTopic(kind);
   m_activationGuard.setSingleShot(true);
   m_activationGuard.setInterval(ActivationGuardMs);
-  auto* centre = new QWidget(this);
-  auto* layout = new QVBoxLayout(centre);
-  layout->setContentsMargins(0, 0, 0, 0);
-  m_commandLineBar = new cCommandLineBar(centre);
-  layout->addWidget(m_commandLineBar);
-  m_canvas = new cDrawWindow(centre);
+  setDockOptions(AnimatedDocks | AllowNestedDocks | AllowTabbedDocks | GroupedDragging);
+  setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+  setAttribute(Qt::WA_NativeWindow);
+  SetUpCommandPopups();
+  m_recentDrawings = new cFileOpenRecentMenu(TR("Open recent"), this, DrawingExtensionOfBits(m_editorBits), this);
+  m_recentScripts = new cFileOpenRecentMenu(TR("Open recent"), this, QStringLiteral(".scr"), this);
+  m_recentUlps = new cFileOpenRecentMenu(TR("Open recent"), this, QStringLiteral(".ulp"), this);
+  m_routePopup.setParent(this, m_routePopup.windowFlags());
+  connect(&m_routePopup, &cMenuCommandPopup::Command, this, &cEditorWindow::slotCommand);
+  connect(&m_routePopup, &cMenuCommandPopup::CommandPrepend, this, &cEditorWindow::slotCommandPrepend);
+  m_routePopup.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&m_routePopup, &QWidget::customContextMenuRequested, &m_routePopup,
+          &cRouteMenuCommandPopup::ActionContextMenu);
+  connect(&m_routePopup, &QMenu::triggered, &m_routePopup, &cMenuCommandPopup::Action);
+
+  m_core = new cEditorWindowCore(this, m_canvas, m_editorBits);
+  setCentralWidget(m_core);
+  banner = m_core->GetBanner();
+  m_commandLineBar = m_core->GetCommandLineBar();
   m_canvas->SetEditorWindow(this);
-  layout->addWidget(m_canvas, 1);
+  m_canvas->SetDropTarget(this);
   connect(m_canvas, &cDrawWindow::MouseEvent, this, &cEditorWindow::slotMouseEvent);
-  setCentralWidget(centre);
-  m_statusLabel = new QLabel(this);
-  m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
-  statusBar()->addWidget(m_statusLabel, 1);
-  m_annotationIndicator = new cAnnotationIndicator(this);
-  statusBar()->addPermanentWidget(m_annotationIndicator);
+
+  BuildToolBars();
+  BuildStatusBar();
+
+  if (cControlPanel* panel = cControlPanel::Existing()) {
+    connect(panel, &cControlPanel::AdjustUserInterface, this, &cEditorWindow::slotAdjustUserInterface);
+    connect(panel->GetBackupTimer(), &QTimer::timeout, this, &cEditorWindow::slotBackupTimeout);
+  }
+  connect(m_actionBar->toggleViewAction(), &QAction::toggled, this, &cEditorWindow::slotToggleActionToolbar);
+  connect(m_parameterBar->toggleViewAction(), &QAction::toggled, this, &cEditorWindow::slotToggleParameterToolbar);
+  connect(m_commandButtons->toggleViewAction(), &QAction::toggled, this, &cEditorWindow::slotToggleCommandButtons);
+  connect(m_commandTextBar->toggleViewAction(), &QAction::toggled, this, &cEditorWindow::slotToggleCommandTexts);
+  connect(m_canvas, &cDrawWindow::ViewChanged, this, &cEditorWindow::slotWindowLast);
+  connect(this, &cEditorWindow::RunCommand, this, &cEditorWindow::slotCommand);
+  connect(this, qOverload<bool, bool>(&cEditorWindow::IsManagedChanged), this, &cEditorWindow::ManagedStateChanged);
+  connect(this, &cEditorWindow::EnableButton, m_actionBar, &cActionBar::SetEnabled);
+
+  slotUndoStateChanged(false, false, false);
+  connect(&m_canvas->GetUndoHandler(), &cUndoHandler::StateChanged, this, &cEditorWindow::slotUndoStateChanged);
+  EnableStopButton(false);
+  emit EnableButton(evEndOfCommand, false);
+
+  winId();
+  if (QWindow* native = windowHandle())
+    connect(native, &QWindow::screenChanged, this, &cEditorWindow::LoadDPIStyleSheet);
+  slotAdjustUserInterface();
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &cEditorWindow::OrganizeDockWindows);
+
   ReadGroupAnnotationMode();
   connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
           [this](cSettingsStore*) { ReadGroupAnnotationMode(); });
 }
+
+void cEditorWindow::SetUpCommandPopups()
+{
+  for (int i = 0; i < 10; ++i) {
+    const tPopupSetup& setup = PopupSetups[i];
+    const QString key = m_prefix + QLatin1String(setup.key);
+    cMenuCommandPopup& popup = m_popups[i];
+    popup.setParent(this, popup.windowFlags());
+    // The commands find their pop-up by its settings key.
+    popup.setObjectName(key);
+    cMenuCommandPopup::Init(&popup, this, key, QLatin1String(setup.command), setup.history, setup.words,
+                            setup.noEdit);
+  }
+}
+
+cMenuCommandPopup* cEditorWindow::GetCommandPopup(int index)
+{
+  if (index == 10)
+    return &m_routePopup;
+  return index >= 0 && index < 10 ? &m_popups[index] : nullptr;
+}
+
+void cEditorWindow::BuildToolBars()
+{
+  m_pulldownMenu = new cPulldownMenu(this, m_editorBits);
+  m_actionBar = new cActionBar(m_prefix, this, m_editorBits);
+  m_actionBar->setObjectName(QStringLiteral("ActionBar"));
+  m_parameterBar = new cParameterBar(m_prefix, this, m_editorBits, m_canvas);
+  m_parameterBar->setObjectName(QStringLiteral("ParameterBar"));
+  m_commandButtons = new cCommandButtonMenu(m_prefix, this, m_editorBits);
+  m_commandButtons->setObjectName(QStringLiteral("CommandButtonMenu"));
+  m_commandTextBar = new cCommandTextMenu(m_prefix, this, m_editorBits);
+  m_commandTextBar->setObjectName(QStringLiteral("CommandTextMenu"));
+  slotRestoreDefaultState();
+}
+
+void cEditorWindow::BuildStatusBar()
+{
+  m_statusLabel = new QLabel(QStringLiteral("<nobr></nobr>"), this);
+  m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
+  statusBar()->addWidget(m_statusLabel, 1);
+  m_progressBar = new QProgressBar(this);
+  m_progressBar->setFixedWidth(100);
+  m_progressBar->hide();
+  statusBar()->addPermanentWidget(m_progressBar);
+  m_annotationIndicator = new cAnnotationIndicator(this);
+  statusBar()->addPermanentWidget(m_annotationIndicator);
+  m_managedIndicator = new cManagedIndicator(this);
+  statusBar()->addPermanentWidget(m_managedIndicator);
+  m_modifiedIndicator = new cStatusIndicator(GetSvgIcon(QStringLiteral("Modified")),
+                                             TR("Drawing is unmodified"), TR("Drawing was modified"), this);
+  statusBar()->addPermanentWidget(m_modifiedIndicator);
+}
+
+void cEditorWindow::slotRestoreDefaultState()
+{
+  for (QToolBar* bar : {static_cast<QToolBar*>(m_actionBar), static_cast<QToolBar*>(m_commandTextBar),
+                        static_cast<QToolBar*>(m_parameterBar), static_cast<QToolBar*>(m_commandButtons)})
+    removeToolBar(bar);
+  addToolBar(Qt::TopToolBarArea, m_actionBar);
+  addToolBar(Qt::TopToolBarArea, m_commandTextBar);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, m_parameterBar);
+  addToolBar(Qt::LeftToolBarArea, m_commandButtons);
+  for (QToolBar* bar : {static_cast<QToolBar*>(m_actionBar), static_cast<QToolBar*>(m_commandTextBar),
+                        static_cast<QToolBar*>(m_parameterBar), static_cast<QToolBar*>(m_commandButtons)})
+    bar->show();
+  ShowBar(menuBar(), true);
+  ShowBar(m_actionBar, true);
+  ShowBar(m_parameterBar, true);
+  ShowBar(m_commandButtons, true);
+  ShowBar(m_commandTextBar, true);
+  slotAdjustUserInterface();
+}
+
+void cEditorWindow::ShowBar(QWidget* bar, bool on)
+{
+  if (!bar)
+    return;
+  if (!on)
+    bar->hide();
+  else if (!(testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden)) && bar->isHidden())
+    bar->show();
+}
+
+void cEditorWindow::slotAdjustUserInterface()
+{
+  auto flag = [](const char* key, int defaultValue) {
+    return KelvoRc.GetInt(QLatin1String(key), defaultValue, true) != 0;
+  };
+  ShowBar(menuBar(), flag("Interface.PulldownMenu", 1));
+  ShowBar(m_actionBar, flag("Interface.ActionToolbar", 1));
+  ShowBar(m_parameterBar, flag("Interface.ParameterToolbar", 1));
+  ShowBar(m_commandButtons, flag("Interface.CommandButtons", 1));
+  ShowBar(m_commandTextBar, flag("Interface.CommandTexts", 0));
+  oDrawing* drawing = m_canvas ? m_canvas->GetDrawing() : nullptr;
+  if (!drawing)
+    return;
+  emit AdjustSchUserInterface();
+  // Boards and footprints have their own palette and cursor; the other drawings share
+  // the schematic's.
+  const bool layout = drawing->IsBoardContext();
+  bool redraw = false;
+  const int palette = KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
+                                     layout ? 0 : 1, true);
+  if (palette != m_canvas->GetPaletteType()) {
+    m_canvas->SetPaletteType(palette);
+    emit PaletteTypeChanged();
+    redraw = true;
+  }
+  const bool largeCursor = flag(layout ? "Brd.LargeCursor" : "Sch.LargeCursor", 0);
+  if (largeCursor != m_canvas->IsLargeCursor())
+    m_canvas->SetLargeCursor(largeCursor);
+  const int groupAnnotations = KelvoRc.GetInt(QStringLiteral("Sch.GroupAnnotations"), 1, true);
+  if (groupAnnotations != m_canvas->GetGroupAnnotationMode()) {
+    m_canvas->SetGroupAnnotationMode(groupAnnotations);
+    emit AnnotationsDisplayChanged();
+    redraw = true;
+  }
+  if (m_canvas->UpdateDisplayMode())
+    redraw = true;
+  // The drawing may demand the vector font whatever the user chose.
+  const bool vectorFont = m_canvas->UsesVectorFont();
+  const int32_t verticalText = m_canvas->verticalTextMode;
+  m_canvas->ReadInterfaceSettings();
+  drawing->FillDrawOptions(*m_canvas);
+  m_canvas->RefillDrawOptions();
+  if (m_canvas->UsesVectorFont() != vectorFont || m_canvas->verticalTextMode != verticalText)
+    redraw = true;
+  if (redraw)
+    m_canvas->Redraw(false);
+  if (cObserverManager* observers = drawing->GetObserverManager())
+    observers->NotifyStepDone();
+}
+
+void cEditorWindow::StoreToggle(const char* key, bool on)
+{
+  // Bars shown and hidden while the window is built and laid out are no choice of the
+  // user's.
+  if (m_polished)
+    KelvoRc.Set(QLatin1String(key), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void cEditorWindow::slotToggleActionToolbar(bool Checked)
+{
+  StoreToggle("Interface.ActionToolbar", Checked);
+}
+
+void cEditorWindow::slotToggleParameterToolbar(bool Checked)
+{
+  StoreToggle("Interface.ParameterToolbar", Checked);
+}
+
+void cEditorWindow::slotToggleCommandButtons(bool Checked)
+{
+  StoreToggle("Interface.CommandButtons", Checked);
+}
+
+void cEditorWindow::slotToggleCommandTexts(bool Checked)
+{
+  StoreToggle("Interface.CommandTexts", Checked);
+}
+
+void cEditorWindow::ToggleViewAction(bool Checked, const char* Name)
+{
+  if (Name)
+    StoreToggle(Name, Checked);
+}
+
+void cEditorWindow::slotUndoStateChanged(bool Undo, bool Redo, bool Modified)
+{
+  // A script's steps would make the buttons flicker; its end brings them up to date.
+  if (IsScriptRunning())
+    return;
+  emit EnableButton(cmdUndo, Undo);
+  emit EnableButton(cmdRedo, Redo);
+  if (m_modifiedIndicator)
+    m_modifiedIndicator->SetModified(Modified);
+}
+
+void cEditorWindow::LoadDPIStyleSheet(QScreen* Screen)
+{
+  if (Screen)
+    ApplyStyleSheetForPixelRatio(this, Screen->devicePixelRatio());
+}
+
+void cEditorWindow::SlotEditNetClasses()
+{
+  if (const cCommandTableEntry* record = FindCommandByCode(cmdClass))
+    emit RunCommand(record->GetName());
+}
+
+QStringList cEditorWindow::GetKeyAssignments() const
+{
+  return m_pulldownMenu ? m_pulldownMenu->GetKeyAssignments() : QStringList();
+}
+
+void cEditorWindow::HandleBannerLink(const QString& link)
+{
+  Q_UNUSED(link);
+}
+
+void cEditorWindow::slotBackupTimeout() {}
+void cEditorWindow::slotOptionsUserInterface() {}
+void cEditorWindow::slotPrinterSetup() {}
+void cEditorWindow::slotSaveAll() {}
+void cEditorWindow::slotWindowLast(int, int, int, int) {}
+void cEditorWindow::slotCreateManagedLibrary() {}
+void cEditorWindow::slotCopyManagedLibrary() {}
+void cEditorWindow::slotUpdateManagedLibrary() {}
+void cEditorWindow::slotUpdateManagedAssets() {}
+void cEditorWindow::slotRevertManagedLibrary() {}
+void cEditorWindow::slotCopyUrnToClipboard() {}
+void cEditorWindow::slotViewOnWeb() {}
+bool cEditorWindow::slotSelectNext(bool)
+{
+  return false;
+}
+void cEditorWindow::OpenRecentFile(QString) {}
+void cEditorWindow::ManagedStateChanged(bool, bool) {}
+void cEditorWindow::AnnotationStateChanged(cAnnotationIndicator::eAnnotationState State)
+{
+  SetAnnotationState(int(State));
+}
+void cEditorWindow::HalcynSyncStateChanged() {}
+void cEditorWindow::HalcynPushToHalcynFinished() {}
+void cEditorWindow::HalcynPollPushStatusError() {}
+void cEditorWindow::HalcynPushToHalcynError() {}
+void cEditorWindow::slotUpdateLists() {}
+void cEditorWindow::slotCamProcessor() {}
+void cEditorWindow::slotDirectCamProcessor() {}
+void cEditorWindow::slotCamProcessorInCommand() {}
+void cEditorWindow::OrganizeDockWindows(QWindow*) {}
 
 void cEditorWindow::ReadGroupAnnotationMode()
 {
@@ -237,15 +574,14 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   m_document = document;
   if (!drawing || drawing == previous)
     return;
+  slotShowErrorWindow(cCommand::sewHide);
+  m_core->SetSearchPath(QFileInfo(drawing->GetFilePath()).absolutePath());
+  // The commands worked on the drawing that goes.
+  EndCommand(true);
+  m_canvas->GetUndoHandler().SetSavedPosition();
   m_canvas->SetDrawing(drawing);
-  // The user may have asked for the vector font since the canvas was made.
-  m_canvas->ReadInterfaceSettings();
   setWindowFilePath(drawing->GetFilePath());
   UpdateTitle();
-  // Boards and footprints have their own palette; the other drawings share one.
-  const bool layout = drawing->IsBoardContext();
-  m_canvas->SetPaletteType(KelvoRc.GetInt(layout ? QStringLiteral("Brd.Palette") : QStringLiteral("Sch.Palette"),
-                                               layout ? 0 : 1, true));
   if (cObserverManager* observers = drawing->GetObserverManager()) {
     observers->enabled = true;
     // A schematic's gates follow their parts' SPICE models; the window keeps its one
@@ -269,6 +605,10 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
         drawing->AddView(panel);
       }
   }
+  if (previous)
+    m_canvas->GetUndoHandler().UpdateUndoState(1);
+  slotAdjustUserInterface();
+  emit GetSettingsObserver()->EditorWindowDrawingChanged(this, drawing);
   RunStartupScript();
 }
 
@@ -317,6 +657,8 @@ bool cEditorWindow::event(QEvent* event)
 {
   if (event->type() == QEvent::WindowActivate)
     m_activationGuard.start();
+  if (event->type() == QEvent::PolishRequest || event->type() == QEvent::Polish)
+    m_polished = true;
   if (event->type() == QEvent::WindowActivate && !startCommandTaken && !isMinimized()) {
     startCommandTaken = true;
     const cArgsKelvo* arguments = GetArgsKelvo();
@@ -346,15 +688,15 @@ bool cEditorWindow::PerformShowActivity(const QString& text)
 
 QString cEditorWindow::GetStatusLine() const
 {
-  return m_statusLabel->text();
+  QString text = m_statusMessage;
+  if (!m_statusDetail.isEmpty())
+    text += QStringLiteral(" %1").arg(m_statusDetail);
+  return text;
 }
 
 void cEditorWindow::UpdateStatusLine()
 {
-  QString text = m_statusMessage;
-  if (!m_statusDetail.isEmpty())
-    text += QStringLiteral(" %1").arg(m_statusDetail);
-  m_statusLabel->setText(text);
+  m_statusLabel->setText(GetStatusLine());
 }
 
 void cEditorWindow::RefreshCommandControls()
@@ -455,8 +797,9 @@ void cEditorWindow::slotParameterChanged()
 void cEditorWindow::slotSetCommandTexts(QStringList* CommandTexts)
 {
   if (CommandTexts)
-    m_commandTexts = *CommandTexts;
+    m_commandTextBar->SetTexts(*CommandTexts);
   KelvoRc.Set(QStringLiteral("Interface.CommandTexts"), QStringLiteral("1"));
+  ShowBar(m_commandTextBar, true);
 }
 
 void cEditorWindow::slotRefreshEditorWindowCore(bool Clear)

@@ -9,6 +9,9 @@
 #include "editor/basewindow.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
+#include "u_ctrl/annotationindicator.h"
+#include "u_ctrl/commandbuttonmenu.h"
+#include "u_ctrl/commandpopup.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,19 @@
 
 class QDockWidget;
 class QLabel;
+class QProgressBar;
+class QScreen;
+class QWindow;
+class cActionBar;
+class cCommandButtonMenu;
+class cCommandTextMenu;
+class cEditorWindowCore;
+class cFileOpenRecentMenu;
+class cManagedIndicator;
+class cParameterBar;
+class cPulldownMenu;
+class cStatusIndicator;
+class oAny;
 class cAnnotationIndicator;
 class cPartObserver;
 class cCommand;
@@ -58,7 +74,8 @@ class cEditorWindow : public cBaseWindow
 {
   Q_OBJECT
 public:
-  // kind: wkBoard, wkLibrary or wkSchematic.
+  // kind: wkBoard, wkLibrary or wkSchematic. The window is built hidden, around a core
+  // of the kind's widgets, with its tool bars, status bar and command pop-ups.
   explicit cEditorWindow(int kind);
   // Ends the commands before the canvas they work on goes.
   ~cEditorWindow() override;
@@ -66,11 +83,38 @@ public:
   // Holds the document while it is shown and wakes its drawing's observers. The
   // first document builds the window's panels; later ones are handed to them. The
   // canvas shows the document's drawing, and the window names its file.
-  void SetDocument(const ManagedRef& document);
+  virtual void SetDocument(const ManagedRef& document);
   const ManagedRef& GetDocument() const { return m_document; }
   oDrawing* GetDrawing() const;
 
   cDrawWindow* GetDrawWindow() { return m_canvas; }
+  // 1 board, 2 schematic, 4 library.
+  int GetEditorBits() const { return m_editorBits; }
+  // "Brd.", "Sch." or "Lbr.": the prefix of the window's own settings keys.
+  const QString& GetSettingsPrefix() const { return m_prefix; }
+  cEditorWindowCore* GetCore() const { return m_core; }
+  cActionBar* GetActionBar() const { return m_actionBar; }
+  cParameterBar* GetParameterBar() const { return m_parameterBar; }
+  cCommandButtonMenu* GetCommandButtonMenu() const { return m_commandButtons; }
+  cCommandTextMenu* GetCommandTextMenu() const { return m_commandTextBar; }
+  cPulldownMenu* GetPulldownMenu() const { return m_pulldownMenu; }
+  QLabel* GetStatusMessageLabel() const { return m_statusLabel; }
+  QProgressBar* GetProgressBar() const { return m_progressBar; }
+  cManagedIndicator* GetManagedIndicator() const { return m_managedIndicator; }
+  cStatusIndicator* GetModifiedIndicator() const { return m_modifiedIndicator; }
+  // The key assignments of the window's menu; the ASSIGN dialog edits them.
+  QStringList GetKeyAssignments() const;
+  // The command pop-ups of the command buttons, in the order ADD, REPLACE, EDIT of a
+  // device set, a footprint and a symbol, VALUE, DISPLAY, GRID, WINDOW, BUS; 10 is the
+  // routing pop-up.
+  cMenuCommandPopup* GetCommandPopup(int index);
+  // Tool bar toggles reach the settings only once the window has been polished.
+  bool IsPolished() const { return m_polished; }
+  // Shows or hides a bar of the window; showing waits while the window itself has been
+  // hidden on purpose.
+  void ShowBar(QWidget* bar, bool on);
+  // A link of the core's banner.
+  virtual void HandleBannerLink(const QString& link);
 
   // ---- Panels and controls
   // The document panel docked here under that name; null when the window has none.
@@ -181,8 +225,60 @@ public slots:
   // The errors window: -1 hide, 0 rebuild while it is shown, 1 the ERC list, 2 the DRC
   // list (made on first use).
   void slotShowErrorWindow(cCommand::eShowErrorWindow show);
+  // Applies the interface settings: bars, palette, cursor, group annotations, display
+  // mode and fonts; the canvas is drawn again only when something changed.
+  void slotAdjustUserInterface();
+  // The tool bars' view toggles.
+  void slotToggleActionToolbar(bool Checked);
+  void slotToggleParameterToolbar(bool Checked);
+  void slotToggleCommandButtons(bool Checked);
+  void slotToggleCommandTexts(bool Checked);
+  void ToggleViewAction(bool Checked, const char* Name);
+  // The tool bars in their default places, then the interface settings.
+  void slotRestoreDefaultState();
+  // The undo log changed: the UNDO and REDO buttons and the modification indicator.
+  void slotUndoStateChanged(bool Undo, bool Redo, bool Modified);
+  // The high-DPI style sheet above a pixel ratio of 1, else the normal one.
+  void LoadDPIStyleSheet(QScreen* Screen);
+  // Runs CLASS in this window.
+  void SlotEditNetClasses();
+  // Operations whose work comes with the window files, panels, managed libraries, CAM
+  // and the MCAD link; here they are reachable and do nothing yet.
+  void slotBackupTimeout();
+  void slotOptionsUserInterface();
+  void slotPrinterSetup();
+  void slotSaveAll();
+  void slotWindowLast(int x1, int y1, int x2, int y2);
+  virtual void slotCreateManagedLibrary();
+  virtual void slotCopyManagedLibrary();
+  virtual void slotUpdateManagedLibrary();
+  virtual void slotUpdateManagedAssets();
+  virtual void slotRevertManagedLibrary();
+  void slotCopyUrnToClipboard();
+  void slotViewOnWeb();
+  virtual bool slotSelectNext(bool Forward);
+  void OpenRecentFile(QString Name);
+  void ManagedStateChanged(bool IsManaged, bool LocallyModified);
+  void AnnotationStateChanged(cAnnotationIndicator::eAnnotationState State);
+  void HalcynSyncStateChanged();
+  void HalcynPushToHalcynFinished();
+  void HalcynPollPushStatusError();
+  void HalcynPushToHalcynError();
+  void slotUpdateLists();
+  void slotCamProcessor();
+  void slotDirectCamProcessor();
+  void slotCamProcessorInCommand();
+  void OrganizeDockWindows(QWindow* Window);
 
 signals:
+  // The schematic editor applies its own interface settings.
+  void AdjustSchUserInterface();
+  // Runs the command text in this window.
+  void RunCommand(const QString& text);
+  // 4: the library editor edits no object.
+  void DrawingTypeChanged(int type);
+  void IsManagedChanged(bool IsManaged, bool LocallyModified, bool ReadOnly);
+  void IsManagedChanged(bool IsManaged, bool LocallyModified);
   // The parameter bar changed.
   void ParameterChanged();
   // The two coordinate texts of the status bar: the pointer's position and its offset
@@ -193,8 +289,15 @@ signals:
   // The code of the command that now runs; 20 when none runs, 0 when a start was
   // refused.
   void CommandChanged(Events code);
+  void DeviceChanged(oAny* object, bool editing);
+  void StateChange(int state);
   // Colours or visibility of the drawing's layers changed.
   void LayerVisibilityChanged();
+  void CommandLineToggleShortcutChanged(QString ShortcutName);
+  // The canvas draws with another palette.
+  void PaletteTypeChanged();
+  void AnnotationsDisplayChanged();
+  void WindowEvent(QEvent* Event, bool* Accept);
   // Sheets were inserted, removed, moved, shown or changed.
   void SheetOrganisation(eSheetOrganisation kind, const cSheetID& SheetID1, const cSheetID& SheetID2,
                          const oSchematic* Schematic);
@@ -220,6 +323,10 @@ private:
   void HandleIdleEntry(cEvent* entry);
   void OpenObjectContextMenu(cEvent* entry);
   void ShowCursorCoordinates(cEvent* entry);
+  void SetUpCommandPopups();
+  void BuildToolBars();
+  void BuildStatusBar();
+  void StoreToggle(const char* key, bool on);
   void ScheduleActivation();
   void ExecuteQueuedText(cEvent* entry);
   void ConnectCommand(cCommand* command);
@@ -227,7 +334,25 @@ private:
   void ReadGroupAnnotationMode();
   void UpdateStatusLine();
 
+  int m_editorBits = 1;
+  QString m_prefix;
   ManagedRef m_document;
+  cEditorWindowCore* m_core = nullptr;
+  cPulldownMenu* m_pulldownMenu = nullptr;
+  cActionBar* m_actionBar = nullptr;
+  cParameterBar* m_parameterBar = nullptr;
+  cCommandButtonMenu* m_commandButtons = nullptr;
+  cCommandTextMenu* m_commandTextBar = nullptr;
+  QProgressBar* m_progressBar = nullptr;
+  cManagedIndicator* m_managedIndicator = nullptr;
+  cStatusIndicator* m_modifiedIndicator = nullptr;
+  cFileOpenRecentMenu* m_recentDrawings = nullptr;
+  cFileOpenRecentMenu* m_recentScripts = nullptr;
+  cFileOpenRecentMenu* m_recentUlps = nullptr;
+  cMenuCommandPopup m_popups[10];
+  cRouteMenuCommandPopup m_routePopup;
+  bool m_polished = false;
+  bool m_screenConnected = false;
   bool m_panelsCreated = false;
   cDrawWindow* m_canvas = nullptr;
   CommandQueue m_queue;
@@ -243,7 +368,6 @@ private:
   bool m_stopButtonOn = true;
   int m_defaultHelpTopic = 0;
   QTimer m_activationGuard;
-  QStringList m_commandTexts;
   QString m_statusMessage;
   QString m_statusDetail;
   QLabel* m_statusLabel = nullptr;

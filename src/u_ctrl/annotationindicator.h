@@ -8,6 +8,14 @@
 class cAnnotationIndicator : public QLabel {
   Q_OBJECT
 public:
+  enum eAnnotationState : int {
+    asNotAvailable = 0,
+    asActive = 1,
+    asNotPossible = 2,
+    asNotActive = 3,
+    asSevered = 4,
+  };
+
   explicit cAnnotationIndicator(QWidget* parent = nullptr);
 
   // 1 active, 2 not possible, 3 not active, 4 severed; any other value: not

@@ -61,10 +61,10 @@ TEST(DrawHeadless, ATypedWireMakesItsSignalAsInTheWindow)
              commands_test::HeadlessRunOptions(home.path())));
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
   const QByteArray written = ReadFileBytes(board);
-  // A board window starts on the Bottom layer.
+  // A board window starts on the Top layer, which the fixture has in use.
   EXPECT_EQ(DrawCommandTest::InsertedLines(QString::fromUtf8(fixture), QString::fromUtf8(written)),
             QStringLiteral("<signal name=\"GND\">\n"
-                           "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.4\" layer=\"16\"/>\n"
+                           "<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0.4\" layer=\"1\"/>\n"
                            "</signal>"));
 
   // The same line typed into a window of the fixture gives the same file text.

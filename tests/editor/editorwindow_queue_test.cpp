@@ -62,9 +62,6 @@ struct tCommandChanges {
   QObject context;
 };
 
-} // namespace EditorQueueTest
-
-using namespace EditorQueueTest;
 
 TEST(EditorQueue, TextAfterASemicolonWaitsUntilTheCommandBeforeItIsDone)
 {
@@ -425,3 +422,5 @@ TEST(EditorQueue, CancellingIsOfferedWhileAScriptRunsOrCommandsWait)
   EXPECT_TRUE(w.window.UserCanCancel());
   ClearCommandQueue(w.window.GetQueue());
 }
+
+} // namespace EditorQueueTest
