@@ -1,10 +1,18 @@
 // SHOW through an editor window on a board: names and patterns, the status line, the
-// message for names found nowhere (a line without ";" leaves SHOW running), clicks with and without Ctrl, and "@".
+// message for names found nowhere (a line without ";" leaves SHOW running), clicks with and without Ctrl, "@",
+// and SHOW in a script or on the program's command line, which changes nothing.
 #include "edit_board.h"
 
 #include "commands/d_show.h"
+#include "dialogs/filedialog.h"
 #include "model/o_multip.h"
+#include "file_contents.h"
+#include "headless_run.h"
+#include "process_runner.h"
 #include "status_texts.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +144,43 @@ TEST(ShowCommand, TheAtSignFitsTheViewToTheShownObjects)
   EXPECT_GE(x2, box.right);
   EXPECT_LE(y1, box.bottom);
   EXPECT_GE(y2, box.top);
+}
+
+// A ";" ends SHOW through Finish, and its highlight goes with it; a script that shows
+// something changes nothing in the design either.
+TEST(ShowCommand, AScriptedShowEndsAtItsSemicolonAndChangesNothing)
+{
+  tEditBoard fixture(false);
+  // The program keeps one; SCRIPT asks its file name through it.
+  FileDialogContextHandler fileDialogs;
+  QTemporaryDir folder;
+  const QString script = folder.filePath(QStringLiteral("show.scr"));
+  ASSERT_TRUE(WriteFileBytes(script, "SHOW R1;\n"));
+  const QString before = fixture.BoardXml();
+  const int undoPosition = fixture.canvas().GetUndoHandler().GetUndoPosition();
+  fixture.Type(QStringLiteral("SCRIPT '%1'").arg(script));
+  EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join('|').toStdString();
+  EXPECT_EQ(fixture.running(), nullptr);
+  EXPECT_EQ(fixture.canvas().GetPseudoObject(), nullptr) << "the ended command's set is no longer drawn";
+  EXPECT_EQ(fixture.BoardXml(), before);
+  EXPECT_EQ(fixture.canvas().GetUndoHandler().GetUndoPosition(), undoPosition) << "nothing to undo";
+}
+
+TEST(ShowCommand, TheProgramWritesTheSameBoardWithOrWithoutShow)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  QByteArray written[2];
+  const char* lines[] = {"WRITE; QUIT", "SHOW R1; WRITE; QUIT"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[i]);
+    const QString board = home.filePath(QStringLiteral("show%1.brd").arg(i));
+    ASSERT_TRUE(WriteFileBytes(board, QByteArray(BoardText())));
+    const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), QString::fromLatin1(lines[i]), board}, commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    written[i] = ReadFileBytes(board);
+  }
+  EXPECT_FALSE(written[0].isEmpty());
+  EXPECT_EQ(written[1], written[0]);
 }
