@@ -9,6 +9,7 @@
 #include "commands/undo.h"
 #include "dialog_driver.h"
 #include "draw_window.h"
+#include "edit_board.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
@@ -433,4 +434,29 @@ TEST(NameCommand, TheProgramRenamesAsTheWindowDoesAndReportsABadName)
   EXPECT_TRUE(refused.standardError.contains("Invalid or reserved character ' ' in name: 'A B'"))
     << refused.standardError.constData();
   EXPECT_EQ(ReadFileBytes(bad), QByteArray(NetSheets));
+}
+
+TEST(NameCommand, AClickedBoardSignalTakesTheNewName)
+{
+  const struct {
+    const char* line;
+    QStringList expected;
+  } cases[] = {
+    {"NAME GND (20 20)", {"GND"}},
+    {"NAME s1 (20 20)", {"S1"}},
+  };
+  for (const auto& c : cases) {
+    EditBoard::tEditBoard b(false);
+    const QString before = b.BoardXml();
+    b.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << c.line << b.answers.Texts().join('|').toStdString();
+    QStringList names;
+    for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetSignals())); oAny* each = it.Current(); it.Next())
+      names << each->GetName();
+    EXPECT_EQ(names, c.expected) << c.line;
+    if (names != QStringList{"S1"}) {
+      b.canvas().GetUndoHandler().Undo(false);
+      EXPECT_EQ(b.BoardXml(), before) << c.line;
+    }
+  }
 }

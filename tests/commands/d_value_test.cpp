@@ -14,7 +14,9 @@
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_part.h"
+#include "model/o_instan.h"
 #include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "popup_answer.h"
 #include "screenshot.h"
 #include "u_ctrl/commandpopup.h"
@@ -333,4 +335,30 @@ TEST(ValueCommand, TheProgramSetsValuesAsTheWindowDoesAndReportsAnUnknownPart)
              commands_test::HeadlessRunOptions(home.path())));
   EXPECT_TRUE(refused.standardError.contains("Unknown part: R5")) << refused.standardError.constData();
   EXPECT_EQ(ReadFileBytes(bad), QByteArray(Parts));
+}
+
+TEST(ValueCommand, TheInspectorsEntryPromptsForTheOneSelectedPart)
+{
+  tPartsSheet s;
+  cModalDriver driver;
+  QString text;
+  driver.Queue([&](QWidget* dialog) {
+    QLineEdit* edit = dialog->findChild<QLineEdit*>();
+    text = edit->text();
+    edit->setText(QStringLiteral("2k2"));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  oSheet* sheet = s.drawing()->GetCurrentSheet();
+  oInstance* r3 = sheet->FindInstanceByPartName(QStringLiteral("R3"));
+  ASSERT_NE(r3, nullptr);
+  s.drawing()->SetObjectSelected(r3, true);
+  EditValueOfSelection(s.drawing());
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(text, QStringLiteral("1k"));
+  EXPECT_EQ(s.Value("R3"), QStringLiteral("2k2"));
+  EXPECT_EQ(s.undo().GetStepCount(), 1);
+  // Two selected objects: nothing to prompt for.
+  s.drawing()->SetObjectSelected(sheet->FindInstanceByPartName(QStringLiteral("R4")), true);
+  EditValueOfSelection(s.drawing());
+  EXPECT_EQ(driver.Handled(), 1);
 }
