@@ -12,6 +12,8 @@
 #include "model/o_sheet.h"
 #include "settings.h"
 
+#include <algorithm>
+
 namespace LabelDetail {
 
 // At most one LABEL is registered: the one that changed the current layer and puts
@@ -205,4 +207,210 @@ void cCmdLabel::Reset(bool, bool discard)
   delete label;
   label = nullptr;
   SetPrompt(TR("Left-click to select net or bus"));
+}
+
+// ---------------------------------------------------------------------------------
+// Command scripts
+
+cCommandScriptBuilder::cCommandScriptBuilder(oDrawing* drawing, CommandQueue* queue) : drawing(drawing), queue(queue)
+{
+}
+
+cCommandScriptBuilder::~cCommandScriptBuilder()
+{
+  for (cEvent* entry : entries)
+    delete entry;
+}
+
+void cCommandScriptBuilder::AddCommand(int code)
+{
+  Append(new cEvent(code));
+}
+
+void cCommandScriptBuilder::AddWord(const QString& word)
+{
+  Append(new cEvent(evWord, word));
+}
+
+void cCommandScriptBuilder::AddQuoted(const QString& text)
+{
+  Append(new cEvent(evQuoted, text));
+}
+
+void cCommandScriptBuilder::AddPoint(int32_t x, int32_t y, uint32_t flags)
+{
+  Append(new cEvent(evPoint, x, y, flags));
+}
+
+void cCommandScriptBuilder::AddEnd()
+{
+  Append(new cEvent(evEndOfCommand));
+}
+
+void cCommandScriptBuilder::AddEndOfLine()
+{
+  Append(new cEvent(evEndOfLine));
+}
+
+void cCommandScriptBuilder::AddCancel()
+{
+  Append(new cEvent(evCancel));
+}
+
+void cCommandScriptBuilder::AddMarker(const QString& description)
+{
+  Append(new cEvent(evBeginUndoStep, description));
+}
+
+void cCommandScriptBuilder::AddEndMarker()
+{
+  Append(new cEvent(evEndUndoStep));
+}
+
+void cCommandScriptBuilder::Flush()
+{
+  // Each entry goes in front of the ones queued after it, so the last goes first.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (queue)
+      QueueCommand(*queue, *it, true);
+    else
+      delete *it;
+  }
+  entries.clear();
+}
+
+void cCommandScriptBuilder::AddChange(const QStringList& words)
+{
+  if (words.isEmpty())
+    return;
+  AddCommand(cmdChange);
+  for (const QString& word : words)
+    AddWord(word.toUpper());
+  AddEnd();
+}
+
+void cCommandScriptBuilder::AddChangeAt(const QStringList& words, int32_t x, int32_t y)
+{
+  if (words.isEmpty())
+    return;
+  AddCommand(cmdChange);
+  for (const QString& word : words)
+    AddWord(word.toUpper());
+  AddPoint(x, y, TypedPoint);
+  AddEnd();
+}
+
+void cCommandScriptBuilder::AddChangeXref(bool on)
+{
+  AddCommand(cmdChange);
+  AddWord(QStringLiteral("XREF"));
+  AddWord(on ? QStringLiteral("on") : QStringLiteral("off"));
+  AddEnd();
+}
+
+void cCommandScriptBuilder::AddGroup(const QVector<tPoint>& points)
+{
+  AddCommand(cmdGroup);
+  for (int i = 0; i < points.size(); ++i)
+    AddPoint(points[i].x, points[i].y, i == 0 ? TypedPoint : TypedControlPoint);
+  AddEnd();
+}
+
+void cCommandScriptBuilder::AddNetLabels(const QVector<tPoint>& points, const QStringList& rotations,
+                                         const QVector<QStringList>& changes, bool withChanges)
+{
+  if (points.isEmpty())
+    return;
+  AddCommand(cmdLabel);
+  for (int i = 0; i < points.size(); ++i) {
+    if (i < rotations.size())
+      AddWord(rotations[i]);
+    AddPoint(points[i].x, points[i].y, TypedPoint);
+    AddPoint(points[i].x, points[i].y, TypedPoint);
+  }
+  AddEnd();
+  if (!withChanges)
+    return;
+  for (int i = 0; i < points.size() && i < changes.size(); ++i)
+    AddChangeAt(changes[i], points[i].x, points[i].y);
+}
+
+void cCommandScriptBuilder::AddNets(const QVector<tPoint>& points, const QStringList& names, int pointsPerNet)
+{
+  if (points.isEmpty() || pointsPerNet < 1)
+    return;
+  AddCommand(cmdNet);
+  for (int first = 0; first < points.size(); first += pointsPerNet) {
+    const int net = first / pointsPerNet;
+    if (net < names.size())
+      AddWord(names[net]);
+    const int end = std::min(int(points.size()), first + pointsPerNet);
+    for (int i = first; i < end; ++i)
+      AddPoint(points[i].x, points[i].y, TypedPoint);
+    AddPoint(points[end - 1].x, points[end - 1].y, TypedPoint);
+  }
+  AddEnd();
+}
+
+void cCommandScriptBuilder::AddPads(const QVector<tPoint>& points, const QStringList& names, const QString& word,
+                                   bool pads)
+{
+  if (points.isEmpty() || points.size() != names.size())
+    return;
+  for (int i = 0; i < points.size(); ++i) {
+    AddCommand(pads ? cmdPad : cmdSmd);
+    AddWord(word);
+    AddQuoted(names[i]);
+    AddPoint(points[i].x, points[i].y, TypedPoint);
+    AddEnd();
+  }
+}
+
+void cCommandScriptBuilder::AddPins(const QVector<tPoint>& points, const QStringList& names, const QStringList& words)
+{
+  if (points.isEmpty() || points.size() != names.size())
+    return;
+  for (int i = 0; i < points.size(); ++i) {
+    AddCommand(cmdPin);
+    AddQuoted(names[i]);
+    if (i < words.size())
+      AddWord(words[i]);
+    AddPoint(points[i].x, points[i].y, TypedPoint);
+    AddEnd();
+  }
+}
+
+void cCommandScriptBuilder::AddSet(const char* option, const QString& value)
+{
+  AddCommand(cmdSet);
+  AddWord(QString::fromLatin1(option));
+  AddWord(value);
+  AddEnd();
+}
+
+void cCommandScriptBuilder::SetAutoEndNet(bool on)
+{
+  AddSet("AUTO_END_NET", on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void cCommandScriptBuilder::SetGroupDefault(bool on)
+{
+  AddSet("Group_Default", on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void cCommandScriptBuilder::SetOptimizing(bool on)
+{
+  AddSet("Optimizing", on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void cCommandScriptBuilder::SetWireBend(int bend)
+{
+  AddSet("WIRE_BEND", QString::number(bend));
+}
+
+void cCommandScriptBuilder::AddLayer(int layer)
+{
+  AddCommand(cmdLayer);
+  AddWord(QString::number(layer));
+  AddEnd();
 }
