@@ -600,7 +600,9 @@ uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, 
 {
   if (!keep)
     object->ClearFlags(ofSelected);
-  if (!object->IsVisible(layerFlags) || !PointInRect(px, py, x1, y1, x2, y2) || !PointInPolygon(px, py, polygon))
+  // Without a polygon the rectangle alone decides, as it does for wires.
+  if (!object->IsVisible(layerFlags) || !PointInRect(px, py, x1, y1, x2, y2) ||
+      (polygon && !PointInPolygon(px, py, polygon)))
     return 0;
   object->SetFlags(ofSelected);
   return 1024;
@@ -614,7 +616,8 @@ uint32_t SelectPointsInPolygon(oAny* object, const tPoint* points, int count, in
   if (!object->IsVisible(layerFlags))
     return 0;
   for (int i = 0; i < count; ++i)
-    if (PointInRect(points[i].x, points[i].y, x1, y1, x2, y2) && PointInPolygon(points[i].x, points[i].y, polygon))
+    if (PointInRect(points[i].x, points[i].y, x1, y1, x2, y2) &&
+        (!polygon || PointInPolygon(points[i].x, points[i].y, polygon)))
       object->SetFlags(1u << i);
   return object->HasFlags(ofSelected) ? 1024 : 0;
 }

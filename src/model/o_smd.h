@@ -93,7 +93,8 @@ private:
 int GetMaskRoundness(int size, int roundness, int frame);
 
 // Area selection of an object by one point: unless keep is set its selection is
-// cleared first; a visible object whose point lies in the rectangle and the polygon is
+// cleared first; a visible object whose point lies in the rectangle and the polygon (a
+// null polygon leaves the rectangle alone to decide) is
 // selected and the answer is 1024, else 0.
 uint32_t SelectPointInPolygon(oAny* object, int32_t px, int32_t py, int32_t x1, int32_t x2, int32_t y1,
                               int32_t y2, const cContour* polygon, const uint8_t* layerFlags, bool keep);
