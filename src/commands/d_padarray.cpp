@@ -1,10 +1,966 @@
 #include "commands/d_padarray.h"
 
-cCmdPadArray::cCmdPadArray(int singleCode) : m_singleCode(singleCode)
+#include "checks/designrules.h"
+#include "commands/d_label.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "geometry/gridsnap.h"
+#include "geometry/primitiv.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/o_list.h"
+#include "model/o_macro.h"
+#include "model/o_text.h"
+#include "settings.h"
+
+#include <QBitmap>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace PadArrayDetail {
+
+// The largest coordinate a drawing holds, as the command line checks typed points.
+constexpr int64_t CoordinateLimit = 640000000;
+
+// Positions are tried this many grid steps to the right before the search gives up.
+constexpr int FreePlaceTries = 10000;
+
+// Internal units per unit: micron, millimetre, mil, inch.
+const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
+
+// The step of the undo log that the last array script opened, so that taking the
+// array back never takes back an edit of the user's in its place: the log and the
+// undo position at which the script's step was to begin.
+struct tGeneratedStep {
+  const cUndoHandler* log = nullptr;
+  int position = -1;
+};
+tGeneratedStep generatedStep;
+
+// A single-precision product truncated towards zero, held in 64 bits.
+int64_t TruncatedProduct(float value, int factor)
 {
+  const float product = value * float(factor);
+  if (!std::isfinite(product))
+    return product < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  if (std::fabs(product) >= 9.0e18f)
+    return product < 0 ? -int64_t(9.0e18) : int64_t(9.0e18);
+  return int64_t(product);
+}
+
+bool InCoordinateRange(int64_t x, int64_t y)
+{
+  return std::llabs(x) <= CoordinateLimit && std::llabs(y) <= CoordinateLimit;
+}
+
+QString ArrayText(const char* text)
+{
+  return Translate("d_padarray", text, nullptr);
+}
+
+QString FormText(const char* text)
+{
+  return Translate("cPadPlacementDialog", text, nullptr);
+}
+
+} // namespace PadArrayDetail
+
+using namespace PadArrayDetail;
+
+// ---------------------------------------------------------------------------------
+// The command
+
+cCmdPadArray::cCmdPadArray(int contactCode) : kind(contactCode == cmdSmd ? cmdSmd : cmdPad) {}
+
+cCmdPadArray::~cCmdPadArray()
+{
+  DropGroup();
+  delete dialog.data();
+}
+
+QString cCmdPadArray::GetKindName() const
+{
+  return IsPadKind() ? QStringLiteral("Padarray") : QStringLiteral("Smdarray");
 }
 
 cCommand::eCommandState cCmdPadArray::Start()
 {
-  return NotAvailable();
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !drawing->GetCurrentPackage())
+    return Error(ArrayText("The %1 command can only be used in a footprint!").arg(GetKindName()));
+  QueueEvent(evParameterChanged);
+  if (drawWindow)
+    drawWindow->ShowLayers(cLayerSet(ContactLayer()));
+  drawing->GetSettings().ResetPadFlags(false);
+  applyMode = placed = fromCommandLine = backToContact = returned = false;
+  words.clear();
+  carriedGroup = nullptr;
+  dialogPending = true;
+  state = 0;
+  SaveSettings();
+  return csContinue;
+}
+
+void cCmdPadArray::SaveSettings()
+{
+  oDrawing* drawing = GetDrawing();
+  savedGroupDefault = KelvoRc.GetInt(QStringLiteral("Option.GroupDefault"), 1) != 0;
+  savedLayer = drawing->GetSettings().GetCurrentLayer();
+  SetCurrentLayer(ContactLayer(), true);
+}
+
+cCommand::eCommandState cCmdPadArray::QuotedParameter(const QString& text)
+{
+  if (text == QLatin1String("WasApplyMode"))
+    applyMode = true;
+  else if (text == QLatin1String("BackToPad") || text == QLatin1String("BackToSmd"))
+    backToContact = true;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdPadArray::WordParameter(const QString& text)
+{
+  if (words.size() >= 11)
+    return Error(ArrayText("Invalid option: %1").arg(text));
+  words << text;
+  if (words.size() < 11)
+    return csContinue;
+  // A word after the eleventh refuses the whole line: nothing is made before it came.
+  if (queue && !queue->IsEmpty() && queue->entries.front()->code == evWord)
+    return csContinue;
+  if (!OpenDialog() || !dialog->Validate())
+    return csError;
+  applyMode = false;
+  fromCommandLine = true;
+  return Generate();
+}
+
+cCommand::eCommandState cCmdPadArray::AfterParameters()
+{
+  if (dialogPending) {
+    if (!OpenDialog())
+      return csError;
+    dialogPending = false;
+    if (dialog->Execute())
+      return Generate();
+  }
+  ReturnToContact();
+  return csError;
+}
+
+bool cCmdPadArray::OpenDialog()
+{
+  delete dialog.data();
+  dialog = new cCmdPadArrayDialog(editorWindow, this, kind);
+  dialog->ClearLayout();
+  if (words.size() == 11) {
+    if (!dialog->ParseOptions(words))
+      return false;
+  } else {
+    dialog->UnitFromGrid();
+  }
+  dialog->LoadControls();
+  return true;
+}
+
+cCommand::eCommandState cCmdPadArray::Generate()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !dialog)
+    return csError;
+  drawing->BeginUndoStep(GetCommandLine(QStringLiteral("Delete Pads")));
+  if (dialog->IsDeleteExisting())
+    DeleteExisting();
+  drawing->EndUndoStep();
+
+  const int angle = drawing->GetSettings().rotation.word & cRotation::AngleMask;
+  const QString rotationWord = angle == 0      ? QStringLiteral("R0")
+                               : angle == 1024 ? QStringLiteral("R90")
+                               : angle == 2048 ? QStringLiteral("R180")
+                                               : QStringLiteral("R270");
+  const QVector<tPoint> positions = dialog->GetPositions();
+  QVector<tPoint> groupPoints = dialog->GetGroupPoints();
+
+  cCommandScriptBuilder script(drawing, queue);
+  script.AddMarker(GetCommandLine(IsPadKind() ? QStringLiteral("Add Pads") : QStringLiteral("Add Smds")));
+  script.AddLayer(ContactLayer());
+  script.AddPads(positions, dialog->GetNames(), rotationWord, IsPadKind());
+  script.AddLayer(21);
+  if (dialog->IsDrawRectangle())
+    AddBorder(script, groupPoints);
+  AddLabels(script, groupPoints);
+  script.SetGroupDefault(true);
+  script.AddGroup(groupPoints);
+  script.AddEndMarker();
+  script.AddLayer(savedLayer);
+  script.SetGroupDefault(savedGroupDefault);
+  if (!fromCommandLine && !positions.isEmpty()) {
+    script.AddCommand(IsPadKind() ? cmdPadarray : cmdSmdarray);
+    if (applyMode)
+      script.AddQuoted(QStringLiteral("WasApplyMode"));
+    if (backToContact)
+      script.AddQuoted(IsPadKind() ? QStringLiteral("BackToPad") : QStringLiteral("BackToSmd"));
+    // No end of line: the new instance picks the group up and waits for the click.
+    script.AddPoint(positions.first().x, positions.first().y, pmRightClick | cCommandScriptBuilder::TypedPoint);
+  }
+  // Only a script that hands the array to the cursor can be taken back by Escape.
+  const cUndoHandler* log = fromCommandLine ? nullptr : drawing->GetWindowUndoHandler();
+  generatedStep = {log, log ? log->GetUndoPosition() : -1};
+  script.Flush();
+  return csFinished;
+}
+
+void cCmdPadArray::DeleteExisting()
+{
+  oPackage* package = GetDrawing()->GetCurrentPackage();
+  std::vector<oAny*> contacts, wires, labels;
+  for (cObjectListIterator it(const_cast<cObjectList&>(package->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (child->ToContact())
+      contacts.push_back(child);
+    else if (child->ToWire())
+      wires.push_back(child);
+    else if (const oText* text = child->ToText())
+      if (text->GetText().compare(QLatin1String(">NAME"), Qt::CaseInsensitive) == 0 ||
+          text->GetText().compare(QLatin1String(">VALUE"), Qt::CaseInsensitive) == 0)
+        labels.push_back(child);
+  }
+  for (const std::vector<oAny*>* list : {&contacts, &wires, &labels})
+    for (oAny* child : *list)
+      package->DeleteChild(child);
+}
+
+void cCmdPadArray::AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+{
+  const int64_t l = dialog->GetOutlineLeft(), t = dialog->GetOutlineTop();
+  const int64_t w = dialog->GetOutlineWidth(), h = dialog->GetOutlineHeight();
+  const auto point = [](int64_t x, int64_t y) { return tPoint(int32_t(x), int32_t(y)); };
+  script.AddCommand(cmdLine);
+  for (const tPoint& corner : {point(l, t), point(l + w, t), point(l + w, t - h), point(l, t - h), point(l, t)})
+    script.AddPoint(corner.x, corner.y, cCommandScriptBuilder::TypedPoint);
+  script.AddEnd();
+  // One point inside each side, so that GROUP hits the lines and not their corners.
+  groupPoints << point(l, t - h / 10) << point(l + 9 * w / 10, t) << point(l + w, t - 9 * h / 10)
+              << point(l + w / 10, t - h);
+}
+
+void cCmdPadArray::AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+{
+  oDrawing* drawing = GetDrawing();
+  cDrawingSettings& settings = drawing->GetSettings();
+  oPackage* package = drawing->GetCurrentPackage();
+  const int64_t size = settings.textSize.GetCurrent();
+  const int64_t l = dialog->GetOutlineLeft(), t = dialog->GetOutlineTop(), h = dialog->GetOutlineHeight();
+  const int alignment = settings.textAlign;
+  // The texts of the script go on bottom-left; the script puts the alignment back.
+  settings.textAlign = 0;
+  const auto addLabel = [&](int layer, const QString& text, int64_t x, int64_t y) {
+    script.AddLayer(layer);
+    script.AddCommand(cmdText);
+    script.AddQuoted(text);
+    script.AddPoint(int32_t(x), int32_t(y), cCommandScriptBuilder::TypedPoint);
+    script.AddEnd();
+    groupPoints << tPoint(int32_t(x), int32_t(y));
+  };
+  if (dialog->IsIncludeName() && !package->FindText(QStringLiteral(">NAME")))
+    addLabel(25, QStringLiteral(">NAME"), l, t + size / 6);
+  if (dialog->IsIncludeValue() && !package->FindText(QStringLiteral(">VALUE")))
+    addLabel(27, QStringLiteral(">VALUE"), l, t - h - 7 * size / 6);
+  QStringList restore{QStringLiteral("ALIGN")};
+  const int index = alignment >= 0 && alignment < 9 ? alignment : 0;
+  for (const QString& part : QString::fromLatin1(TextAlignNames[index]).split(QLatin1Char('-')))
+    restore << part.toUpper();
+  script.AddChange(restore);
+}
+
+cCommand::eCommandState cCmdPadArray::RightClick(int32_t x, int32_t y, uint32_t)
+{
+  if (state == 1 || !CheckGroup(false)) {
+    if (drawWindow)
+      drawWindow->Redraw(false);
+    return csContinue;
+  }
+  oDrawing* drawing = GetDrawing();
+  carriedGroup = drawing ? drawing->GetGroup() : nullptr;
+  if (!carriedGroup)
+    return csError;
+  uint8_t unused = 0;
+  carriedGroup->MarkAtPoint(x, y, cLayerSet(), false, 0, unused);
+  SetCurrentObject(carriedGroup, x, y, DefaultRotation, false, 0, true);
+  groupAnchorX = x;
+  groupAnchorY = y;
+  SetPrompt(ArrayText("Left-click to place group"));
+  if (drawWindow)
+    drawWindow->Redraw(false);
+  state = 1;
+  dialogPending = false;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdPadArray::Release(int32_t x, int32_t y, uint32_t flags, cRotation, int button)
+{
+  if (state != 1 || button != Qt::LeftButton) {
+    if (drawWindow)
+      drawWindow->Redraw(false);
+    return csContinue;
+  }
+  oDrawing* drawing = GetDrawing();
+  placed = true;
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  PlaceGroup(x, y, flags);
+  drawing->EndUndoStep();
+  DropInteraction();
+  if (drawWindow)
+    drawWindow->Redraw(false);
+  if (!applyMode)
+    return csFinished;
+  // Apply: the next array starts at once from a fresh dialog.
+  SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  const eCommandState started = Start();
+  if (started != csContinue)
+    return started;
+  return AfterParameters();
+}
+
+void cCmdPadArray::PlaceGroup(int32_t x, int32_t y, uint32_t)
+{
+  if (!carriedGroup)
+    return;
+  const tPoint snapped = SnapPoint(x, y, 0, snapGrid);
+  cRotation none;
+  carriedGroup->PlaceTransformed(none, groupAnchorX, groupAnchorY, snapped.x - groupAnchorX, snapped.y - groupAnchorY,
+                                 false, carriedGroup);
+  SetCurrentObject(carriedGroup, snapped.x, snapped.y, DefaultRotation, false, 0, true);
+  groupAnchorX = snapped.x;
+  groupAnchorY = snapped.y;
+}
+
+void cCmdPadArray::DropInteraction()
+{
+  DropGroup();
+  if (!placed) {
+    UndoGenerated();
+    applyMode = false;
+  }
+  ReturnToContact();
+  state = 0;
+  cCommand::DropInteraction();
+}
+
+void cCmdPadArray::UndoGenerated()
+{
+  oDrawing* drawing = GetDrawing();
+  cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr;
+  const tGeneratedStep generated = generatedStep;
+  generatedStep = tGeneratedStep();
+  if (!log || log->IsLocked() || log->IsRecording() || !log->CanUndo())
+    return;
+  // Only the step that the script opened goes. When the script added nothing its
+  // empty step was dropped, and the step before is the user's own.
+  const int position = log->GetUndoPosition();
+  if (generated.log != log || position != generated.position + 1 || position < 1)
+    return;
+  const QString description = GetCommandLine(IsPadKind() ? QStringLiteral("Add Pads") : QStringLiteral("Add Smds"));
+  if (log->GetStep(position - 1)->text.section(QLatin1Char('\t'), 1, 1) != description)
+    return;
+  log->Undo(false);
+}
+
+void cCmdPadArray::ReturnToContact()
+{
+  if (!backToContact || applyMode || returned)
+    return;
+  returned = true;
+  // In front of the queue, so in reverse: end of line, the contact command, end of line.
+  QueueEvent(evEndOfLine);
+  QueueEvent(kind);
+  QueueEvent(evEndOfLine);
+}
+
+void cCmdPadArray::DropGroup()
+{
+  if (attached && attached == carriedGroup)
+    SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  carriedGroup = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// The dialog and the layout
+
+const char* const cCmdPadArrayDialog::UnitNames[] = {"mic", "mm", "mil", "inch", nullptr};
+
+cCmdPadArrayDialog::cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* command, int kind)
+    : cDialog(window,
+              kind == cmdSmd ? FormText("Place Smds") : FormText("Place Pads"),
+              DialogNoOk | DialogNoCancel, false),
+      window(window), command(command), kind(kind)
+{
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (drawing) {
+    const oGrid& grid = drawing->GetGrid();
+    gridDistance = grid.GetDistance();
+    gridUnit = grid.GetUnitDist();
+    const double factor = gridUnit >= 0 && gridUnit <= 3 ? UnitFactors[gridUnit] : UnitFactors[0];
+    gridStep = int32_t(std::lround(gridDistance * factor));
+    rotation = drawing->GetSettings().rotation;
+  }
+  BuildControls();
+  ClearLayout();
+}
+
+void cCmdPadArrayDialog::BuildControls()
+{
+  const bool smd = kind == cmdSmd;
+  setFixedSize(671, 395);
+  const QString nameTip =
+    FormText("Pad/Smd names will start with the base name followed by a\nnumber that is incremented for each pad/smd "
+             "placed, starting\nwith the start index, and continuing to (start + count - 1) ");
+
+  auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(2);
+  grid->addWidget(new QLabel(FormText("Base Name"), this), 0, 0);
+  nameEdit = new QLineEdit(this);
+  nameEdit->setObjectName(QStringLiteral("name"));
+  nameEdit->setToolTip(nameTip);
+  grid->addWidget(nameEdit, 0, 1);
+
+  grid->addWidget(new QLabel(FormText("Sides"), this), 1, 0, Qt::AlignTop);
+  sidesList = new QListWidget(this);
+  sidesList->setObjectName(QStringLiteral("sidesList"));
+  sidesList->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (const char* row : {"Left", "Right", "Left and Right", "Top", "Bottom", "Top and Bottom"})
+    sidesList->addItem(FormText(row));
+  // All six rows in view, without a scroll bar.
+  sidesList->setFixedHeight(sidesList->sizeHintForRow(0) * 6 + 2 * sidesList->frameWidth() + 6);
+  sidesList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->addWidget(sidesList, 1, 1);
+
+  grid->addWidget(new QLabel(smd ? FormText("Smd Count") : FormText("Pad Count"), this), 2, 0);
+  countEdit = new QLineEdit(this);
+  countEdit->setObjectName(QStringLiteral("numPads"));
+  countEdit->setToolTip(nameTip);
+  grid->addWidget(countEdit, 2, 1);
+
+  grid->addWidget(new QLabel(FormText("Start Index"), this), 3, 0);
+  startEdit = new QLineEdit(this);
+  startEdit->setObjectName(QStringLiteral("startIndex"));
+  startEdit->setToolTip(nameTip);
+  grid->addWidget(startEdit, 3, 1);
+
+  auto* spacing = new QHBoxLayout;
+  spacing->addWidget(new QLabel(smd ? FormText("Smd Spacing") : FormText("Pad Spacing"), this));
+  spacing->addWidget(new QLabel(FormText("dX"), this));
+  dxEdit = new QLineEdit(this);
+  dxEdit->setObjectName(QStringLiteral("padDx"));
+  dxEdit->setToolTip(FormText("Distance in x direction between placed pads/smds"));
+  spacing->addWidget(dxEdit);
+  spacing->addWidget(new QLabel(FormText("dY"), this));
+  dyEdit = new QLineEdit(this);
+  dyEdit->setObjectName(QStringLiteral("padDy"));
+  dyEdit->setToolTip(FormText("Distance in y direction between placed pads/smds"));
+  spacing->addWidget(dyEdit);
+  unitsBox = new QComboBox(this);
+  unitsBox->setObjectName(QStringLiteral("units"));
+  unitsBox->setToolTip(FormText("Units corresponding to dX and dY"));
+  for (int i = 0; UnitNames[i]; ++i)
+    unitsBox->addItem(ArrayText(UnitNames[i]));
+  spacing->addWidget(unitsBox);
+  grid->addLayout(spacing, 4, 0, 1, 2);
+
+  const auto addBox = [&](int row, const char* text, const char* name, const char* tip) {
+    auto* box = new QCheckBox(FormText(text), this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(FormText(tip));
+    box->setMaximumHeight(box->fontMetrics().height() + 4);
+    grid->addWidget(box, row, 1);
+    return box;
+  };
+  deleteBox = addBox(8, "Delete existing", "deleteObjsCheckbox",
+                     "Delete all pads/smds, lines, and text objects whose values are >VALUE and >NAME");
+  rectangleBox = addBox(9, "Generate rectangle", "genRectCheckbox", "Draw a border around the pads in the tPlace layer");
+  nameBox = addBox(10, "Include >NAME", "includeNameCheckbox", "Include special label with this value");
+  valueBox = addBox(11, "Include >VALUE", "includeValueCheckbox", "Include special label with this value");
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(2);
+  left->addLayout(grid);
+  left->addStretch(1);
+  applyButton = new QPushButton(FormText("Apply"), this);
+  applyButton->setObjectName(QStringLiteral("btn_apply"));
+  applyButton->setAutoDefault(false);
+  auto* applyRow = new QHBoxLayout;
+  applyRow->addWidget(applyButton);
+  applyRow->addStretch(1);
+  left->addLayout(applyRow);
+
+  picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("imgLabel"));
+  picture->setMinimumSize(320, 268);
+  picture->setStyleSheet(QStringLiteral("padding:0; margin:0;"));
+  picture->setAlignment(Qt::AlignCenter);
+  cancelButton = new QPushButton(FormText("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+  cancelButton->setAutoDefault(false);
+  okButton = new QPushButton(FormText("  Ok  "), this);
+  okButton->setObjectName(QStringLiteral("btn_ok"));
+  okButton->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancelButton);
+  buttons->addWidget(okButton);
+  auto* right = new QVBoxLayout;
+  right->addWidget(picture);
+  right->addStretch(1);
+  right->addLayout(buttons);
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(8, 6, 8, 6);
+  outer->addLayout(left, 1);
+  outer->addLayout(right);
+
+  setTabOrder(nameEdit, countEdit);
+  setTabOrder(countEdit, startEdit);
+  setTabOrder(startEdit, deleteBox);
+  setTabOrder(deleteBox, rectangleBox);
+  setTabOrder(rectangleBox, nameBox);
+  setTabOrder(nameBox, valueBox);
+  setTabOrder(valueBox, okButton);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, applyButton);
+}
+
+bool cCmdPadArrayDialog::ParseOptions(const QStringList& words)
+{
+  if (words.size() != 11)
+    return false;
+  QString errors;
+  const int sides = ParseSides(words[0]);
+  if (sides != 1 && sides != 2 && sides != 3 && sides != 4 && sides != 8 && sides != 12)
+    errors += ArrayText("Sides must be one of: L, R, LR, T, B, or TB\n");
+  sideMask = sides;
+  baseName = words[1];
+  bool ok = false;
+  startIndex = words[2].toInt(&ok, 10);
+  if (!ok)
+    errors += ArrayText("Start index must be an integer\n");
+  count = words[3].toInt(&ok, 10);
+  if (!ok)
+    errors += ArrayText("Number of pads must be an integer\n");
+  // The unit first: the spacing is read in it.
+  if (!SetUnitByName(words[6]))
+    UnitFromGrid();
+  bool dxOk = false, dyOk = false;
+  SetSpacing(words[4], words[5], &dxOk, &dyOk);
+  if (!dxOk || !dyOk)
+    errors += ArrayText("DX and DY must be numeric values\n");
+  const struct {
+    bool* flag;
+    const char* message;
+  } switches[] = {
+    {&drawRectangle, "Drawrect must be ON or OFF\n"},
+    {&includeName, "Includename must be ON or OFF\n"},
+    {&includeValue, "Includevalue must be ON or OFF\n"},
+    {&deleteExisting, "Deletepads must be ON or OFF\n"},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const QString& word = words[7 + i];
+    const bool on = word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    if (!on && word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
+      errors += ArrayText(switches[i].message);
+    *switches[i].flag = on;
+  }
+  if (errors.isEmpty())
+    return true;
+  ShowError(errors);
+  return false;
+}
+
+void cCmdPadArrayDialog::UnitFromGrid()
+{
+  unit = gridUnit >= 0 && gridUnit <= 3 ? gridUnit : 0;
+  SetUnitFactor(unit);
+}
+
+bool cCmdPadArrayDialog::SetUnitByName(const QString& word)
+{
+  for (int i = 0; UnitNames[i]; ++i)
+    if (word.compare(QLatin1String(UnitNames[i]), Qt::CaseInsensitive) == 0) {
+      unit = i;
+      SetUnitFactor(unit);
+      return true;
+    }
+  return false;
+}
+
+void cCmdPadArrayDialog::SetUnitFactor(int newUnit)
+{
+  unitFactor = int(std::lround(UnitFactors[newUnit >= 0 && newUnit <= 3 ? newUnit : 0]));
+}
+
+void cCmdPadArrayDialog::SetSpacing(const QString& dxText, const QString& dyText, bool* dxOk, bool* dyOk)
+{
+  dX = dxText.toFloat(dxOk);
+  dY = dyText.toFloat(dyOk);
+  stepX = TruncatedProduct(dX, unitFactor);
+  stepY = TruncatedProduct(dY, unitFactor);
+}
+
+void cCmdPadArrayDialog::LoadControls()
+{
+  const QString file = kind == cmdSmd ? QStringLiteral(":/resources/breakout/PlaceSmdsDiagram.svg")
+                                      : QStringLiteral(":/resources/breakout/PlacePadsDiagram.svg");
+  QSvgRenderer renderer(file);
+  if (renderer.isValid()) {
+    QPixmap pixmap(renderer.defaultSize());
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    picture->setPixmap(pixmap);
+    picture->setMask(pixmap.mask());
+  }
+  unitsBox->setCurrentIndex(unit);
+  dxEdit->setText(QString::number(double(dX), 'g', 6));
+  dyEdit->setText(QString::number(double(dY), 'g', 6));
+  nameEdit->setText(baseName);
+  countEdit->setText(QString::number(count));
+  startEdit->setText(QString::number(startIndex));
+  ShowSides();
+  deleteBox->setChecked(deleteExisting);
+  rectangleBox->setChecked(drawRectangle);
+  nameBox->setChecked(includeName);
+  valueBox->setChecked(includeValue);
+  if (controlsConnected)
+    return;
+  controlsConnected = true;
+  connect(applyButton, &QPushButton::released, this, &cCmdPadArrayDialog::ApplyBtn);
+  connect(cancelButton, &QPushButton::released, this, &cCmdPadArrayDialog::CancelBtn);
+  connect(okButton, &QPushButton::released, this, &cCmdPadArrayDialog::OkBtn);
+  connect(nameEdit, &QLineEdit::textEdited, this, &cCmdPadArrayDialog::ChangeName);
+}
+
+bool cCmdPadArrayDialog::Validate()
+{
+  for (QLineEdit* edit : {nameEdit, startEdit, countEdit})
+    edit->setText(edit->text().trimmed());
+  baseName = nameEdit->text();
+  unit = std::max(0, unitsBox->currentIndex());
+  SetUnitFactor(unit);
+  SetSpacing(dxEdit->text(), dyEdit->text(), &dxValid, &dyValid);
+  startIndex = startEdit->text().toInt(&startValid, 10);
+  count = countEdit->text().toInt(&countValid, 10);
+  sideMask = SidesFromList();
+  deleteExisting = deleteBox->isChecked();
+  drawRectangle = rectangleBox->isChecked();
+  includeName = nameBox->isChecked();
+  includeValue = valueBox->isChecked();
+
+  const bool leftOrRight = (sideMask & (sideLeft | sideRight)) != 0;
+  const bool topOrBottom = (sideMask & (sideTop | sideBottom)) != 0;
+  const bool bothColumns = (sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight);
+  const bool bothRows = (sideMask & (sideTop | sideBottom)) == (sideTop | sideBottom);
+  const char* failure = nullptr;
+  if (baseName.isEmpty())
+    failure = "Name field cannot be empty";
+  else if (sideMask == 0)
+    failure = "You must choose the sides";
+  else if (!dxValid || !dyValid)
+    failure = "X and Y-direction increment (dX, dY) have to be a valid floating point numbers (example:  dX = 1.0, "
+              "dY = 0.2)";
+  else if (stepX == 0 && stepY == 0 && count >= 2)
+    failure = "X and Y-direction increment (dX, dY) cannot both be zero";
+  else if ((bothColumns || bothRows) && (stepX == 0 || stepY == 0))
+    failure = "Both X and Y-direction increment (dX, dY) have to be non-zero for this selection";
+  else if (leftOrRight && stepY == 0 && count > 1)
+    failure = "Y-direction increment dY has to be a valid numeric value for this selection (example:  1.0)";
+  else if (topOrBottom && stepX == 0 && count > 1)
+    failure = "X-direction increment dX has to be a valid numeric value for this selection (example:  1.0)";
+  else if (!startValid || startIndex < 0)
+    failure = "Start index must be an integer >= 0";
+  else if (!countValid || count < 1)
+    failure = "Number of pads must be an integer >= 1";
+  if (failure) {
+    ShowError(ArrayText(failure));
+    return false;
+  }
+
+  ComputeLayout();
+  if (!LayoutInRange())
+    return false;
+  if (deleteExisting)
+    return true;
+  if (!NamesAreFree()) {
+    ShowError(ArrayText("Some pads already exist with the same name.  Delete these pads first or use the Delete "
+                        "Existing objects option."));
+    return false;
+  }
+  if (!FindFreePlace()) {
+    ShowError(ArrayText("Cannot place pads, use the Delete Existing objects option or move existing pads prior to "
+                        "starting this command. "));
+    return false;
+  }
+  return LayoutInRange();
+}
+
+bool cCmdPadArrayDialog::LayoutInRange() const
+{
+  std::vector<tLongPoint> points = positions;
+  points.push_back({outlineLeft, outlineTop});
+  points.push_back({outlineLeft + outlineWidth, outlineTop - outlineHeight});
+  for (const tLongPoint& point : points) {
+    if (InCoordinateRange(point.x, point.y))
+      continue;
+    const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+    const cGridSnap* grid = drawing ? &drawing->GetSettings().GetGridSnap() : nullptr;
+    const QString shown = grid ? QStringLiteral("(%1 %2)").arg(grid->FormatUnitValue(double(point.x)),
+                                                                grid->FormatUnitValue(double(point.y)))
+                               : QStringLiteral("(%1 %2)").arg(point.x).arg(point.y);
+    const QString limit =
+      grid ? grid->FormatUnitValue(int32_t(CoordinateLimit)) : QString::number(CoordinateLimit);
+    const QString unitName = grid ? QString::fromLatin1(grid->GetUnitName()) : QString();
+    ShowError(ArrayText("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
+                .arg(shown, limit, unitName));
+    return false;
+  }
+  return true;
+}
+
+void cCmdPadArrayDialog::ComputeLayout()
+{
+  ClearLayout();
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (!drawing)
+    return;
+  const cDrawingSettings& settings = drawing->GetSettings();
+  const bool pads = kind != cmdSmd;
+  int64_t h = 0, v = 0;
+  if (pads) {
+    const int drill = settings.padDrill.GetCurrent();
+    const int diameter = settings.padDiameter.GetCurrent();
+    const cDesignRules* rules = drawing->GetDesignRules();
+    h = v = rules ? rules->GetPadDiameter(1, drill, diameter) : diameter;
+  } else {
+    h = settings.smdSize.GetCurrentX();
+    v = settings.smdSize.GetCurrentY();
+  }
+  const int r = rotation.word;
+  const bool elongated = pads && (settings.padShape == 3 || settings.padShape == 4);
+  const int64_t ex = elongated && (r & ~2048) == 0 ? 1 : 0;
+  const int64_t ey = elongated && ((r - 1024) & ~2048) == 0 ? 1 : 0;
+  const int64_t n = count, dx = stepX, dy = stepY;
+
+  outlineLeft = ex == 1 && r == 2048 ? -2 * h : -h;
+  outlineTop = ey == 1 && r == 1024 ? 2 * v : v;
+  int index = startIndex;
+  if (sideMask == sideLeft || sideMask == sideRight) {
+    outlineWidth = (2 + ex) * h;
+    outlineHeight = (2 + ey) * v + (n - 1) * dy;
+    AddSideContacts(count, index, 0, 0, 0, -dy);
+  } else if (sideMask == sideTop || sideMask == sideBottom) {
+    outlineWidth = (2 + ex) * h + (n - 1) * dx;
+    outlineHeight = (2 + ey) * v;
+    AddSideContacts(count, index, 0, 0, dx, 0);
+  } else {
+    const int sides = SidesText().size();
+    const int perSide = sides == 1 ? count : (count + sides - 1) / sides;
+    const int64_t k = perSide;
+    if ((sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight)) {
+      outlineWidth = (2 + ex) * h + dx;
+      outlineHeight = (2 + ey) * v + (k - 1) * dy;
+      AddSideContacts(perSide, index, 0, 0, 0, -dy);
+      AddSideContacts(perSide, index, dx, -(k - 1) * dy, 0, dy);
+    } else {
+      outlineHeight = dy + (2 + ey) * v;
+      outlineWidth = (2 + ex) * h + (k - 1) * dx;
+      AddSideContacts(perSide, index, 0, -dy, dx, 0);
+      AddSideContacts(perSide, index, (k - 1) * dx, 0, -dx, 0);
+    }
+  }
+}
+
+void cCmdPadArrayDialog::AddSideContacts(int sideCount, int& index, int64_t x, int64_t y, int64_t stepX,
+                                         int64_t stepY)
+{
+  for (int i = 0; i < sideCount && int(positions.size()) < count; ++i) {
+    positions.push_back({x, y});
+    groupPoints.push_back({x, y});
+    names << (baseName + QString::number(index)).toUpper();
+    ++index;
+    x += stepX;
+    y += stepY;
+  }
+}
+
+bool cCmdPadArrayDialog::NamesAreFree() const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  const oPackage* package = drawing ? drawing->GetCurrentPackage() : nullptr;
+  if (!package)
+    return true;
+  return std::none_of(names.begin(), names.end(), [&](const QString& name) { return package->FindContact(name); });
+}
+
+bool cCmdPadArrayDialog::FindFreePlace()
+{
+  for (int i = 0; i < FreePlaceTries; ++i) {
+    if (IsPlaceFree())
+      return true;
+    ShiftRight();
+  }
+  return false;
+}
+
+bool cCmdPadArrayDialog::IsPlaceFree() const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  const oPackage* package = drawing ? drawing->GetCurrentPackage() : nullptr;
+  if (!package)
+    return true;
+  const cLayerSet layer(drawing->GetSettings().GetCurrentLayer());
+  for (const tLongPoint& point : positions)
+    // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
+    if (InCoordinateRange(point.x, point.y) && package->FindContactAt(int32_t(point.x), int32_t(point.y), layer))
+      return false;
+  return true;
+}
+
+void cCmdPadArrayDialog::ShiftRight()
+{
+  for (tLongPoint& point : positions)
+    point.x += gridStep;
+  for (tLongPoint& point : groupPoints)
+    point.x += gridStep;
+  outlineLeft += gridStep;
+}
+
+void cCmdPadArrayDialog::ClearLayout()
+{
+  groupPoints.clear();
+  positions.clear();
+  names.clear();
+}
+
+int cCmdPadArrayDialog::ParseSides(const QString& word)
+{
+  int mask = 0;
+  for (const QChar c : word.toUpper()) {
+    switch (c.unicode()) {
+    case 'L': mask |= sideLeft; break;
+    case 'R': mask |= sideRight; break;
+    case 'T': mask |= sideTop; break;
+    case 'B': mask |= sideBottom; break;
+    default: break;
+    }
+  }
+  return mask;
+}
+
+int cCmdPadArrayDialog::SidesFromList() const
+{
+  static const int rowMasks[] = {sideLeft,   sideRight,  sideLeft | sideRight,
+                                 sideTop,    sideBottom, sideTop | sideBottom};
+  int mask = 0;
+  for (int row = 0; row < 6; ++row)
+    if (sidesList->item(row)->isSelected())
+      mask |= rowMasks[row];
+  return mask;
+}
+
+void cCmdPadArrayDialog::ShowSides()
+{
+  sidesList->clearSelection();
+  const auto select = [&](int row, bool on) { sidesList->item(row)->setSelected(on); };
+  if ((sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight)) {
+    select(2, true);
+  } else if ((sideMask & (sideTop | sideBottom)) == (sideTop | sideBottom)) {
+    select(5, true);
+  } else {
+    select(0, (sideMask & sideLeft) != 0);
+    select(1, (sideMask & sideRight) != 0);
+    select(3, (sideMask & sideTop) != 0);
+    select(4, (sideMask & sideBottom) != 0);
+  }
+}
+
+QString cCmdPadArrayDialog::SidesText() const
+{
+  QString text;
+  if (sideMask & sideLeft)
+    text += QLatin1Char('L');
+  if (sideMask & sideRight)
+    text += QLatin1Char('R');
+  if (sideMask & sideTop)
+    text += QLatin1Char('T');
+  if (sideMask & sideBottom)
+    text += QLatin1Char('B');
+  return text;
+}
+
+QVector<tPoint> cCmdPadArrayDialog::GetPositions() const
+{
+  QVector<tPoint> list;
+  for (const tLongPoint& point : positions)
+    list << tPoint(int32_t(point.x), int32_t(point.y));
+  return list;
+}
+
+QVector<tPoint> cCmdPadArrayDialog::GetGroupPoints() const
+{
+  QVector<tPoint> list;
+  for (const tLongPoint& point : groupPoints)
+    list << tPoint(int32_t(point.x), int32_t(point.y));
+  return list;
+}
+
+void cCmdPadArrayDialog::ApplyBtn()
+{
+  if (command)
+    command->SetApplyMode(true);
+  if (Validate())
+    accept();
+  else
+    ClearLayout();
+}
+
+void cCmdPadArrayDialog::CancelBtn()
+{
+  if (command)
+    command->SetApplyMode(false);
+  reject();
+}
+
+void cCmdPadArrayDialog::OkBtn()
+{
+  if (command)
+    command->SetApplyMode(false);
+  if (Validate())
+    accept();
+  else
+    ClearLayout();
+}
+
+void cCmdPadArrayDialog::ChangeName(const QString& text)
+{
+  QString name = text.simplified().toUpper();
+  name.remove(QLatin1Char(' '));
+  nameEdit->setText(name);
 }

@@ -1,15 +1,224 @@
-// PADARRAY and SMDARRAY: draw a pad array.
+// PADARRAY and SMDARRAY: a row or double row of pads or SMDs of a footprint in one
+// step, named from a base name and a running number, with an outline on tPlace and the
+// >NAME and >VALUE labels when asked. The command draws nothing itself: its dialog
+// works out the layout, and the command has it carried out by a script of ordinary
+// commands at the front of the window's queue, one undo step. From the dialog the new
+// array then hangs on the cursor until a left click puts it down.
 #pragma once
 
 #include "commands/commands.h"
+#include "dialogs/u_dialog.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class cCmdPadArrayDialog;
+class cCommandScriptBuilder;
+class cEditorWindow;
+class oAny;
 
 class cCmdPadArray : public cCommand
 {
 public:
-  explicit cCmdPadArray(int singleCode = 0);
+  // contactCode: PAD (94) or SMD (140), the command that draws each contact.
+  explicit cCmdPadArray(int contactCode = cmdPad);
+  ~cCmdPadArray() override;
+
   eCommandState Start() override;
-  int GetSingleCode() const { return m_singleCode; }
+  eCommandState AfterParameters() override;
+  eCommandState QuotedParameter(const QString& text) override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  eCommandState Release(int32_t x, int32_t y, uint32_t flags, cRotation rotation, int button) override;
+  void DropInteraction() override;
+
+  int GetSingleCode() const { return kind; }
+  bool IsPadKind() const { return kind == cmdPad; }
+  // The name in messages and undo steps: "Padarray" or "Smdarray".
+  QString GetKindName() const;
+  void SetApplyMode(bool on) { applyMode = on; }
+  bool IsApplyMode() const { return applyMode; }
+  // The dialog of the present run; null before the first one.
+  cCmdPadArrayDialog* GetDialog() const { return dialog; }
+  bool IsCarryingGroup() const { return state == 1; }
 
 private:
-  int m_singleCode;
+  bool OpenDialog();
+  void SaveSettings();
+  eCommandState Generate();
+  void DeleteExisting();
+  void AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
+  void AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
+  void ReturnToContact();
+  void PlaceGroup(int32_t x, int32_t y, uint32_t flags);
+  void UndoGenerated();
+  void DropGroup();
+  // The layer the contacts go on: Pads (17) or Top (1).
+  int ContactLayer() const { return IsPadKind() ? 17 : 1; }
+
+  QPointer<cCmdPadArrayDialog> dialog;
+  oAny* carriedGroup = nullptr;
+  QStringList words;
+  bool savedGroupDefault = true;
+  int savedLayer = 0;
+  int32_t groupAnchorX = 0;
+  int32_t groupAnchorY = 0;
+  bool applyMode = false;
+  bool dialogPending = false;
+  bool fromCommandLine = false;
+  bool backToContact = false;
+  // The contact command was queued already: once per run is enough.
+  bool returned = false;
+  int kind;
+  // 0 idle, 1 the group hangs on the cursor.
+  int state = 0;
+  bool placed = false;
+};
+
+// The options of the array, the dialog that edits them, and the layout computed from
+// them. Lengths are internal units; the layout is computed in 64 bits, so that a large
+// spacing is reported instead of wrapping round.
+class cCmdPadArrayDialog : public cDialog
+{
+  Q_OBJECT
+public:
+  struct tLongPoint {
+    int64_t x = 0;
+    int64_t y = 0;
+  };
+
+  // Side bits.
+  enum : int {
+    sideLeft = 1,
+    sideRight = 2,
+    sideTop = 4,
+    sideBottom = 8,
+  };
+
+  cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* command, int kind);
+
+  // The eleven option words of the command line; every word that does not read is
+  // reported, all in one message box.
+  bool ParseOptions(const QStringList& words);
+  void UnitFromGrid();
+  // False, leaving the unit, for a word that is no unit name.
+  bool SetUnitByName(const QString& word);
+  void SetUnitFactor(int unit);
+  void SetSpacing(const QString& dxText, const QString& dyText, bool* dxOk, bool* dyOk);
+  void LoadControls();
+  // Reads the controls back, checks them, computes the layout and looks for a free
+  // place; the first failing check is shown and answers false.
+  bool Validate();
+  void ComputeLayout();
+  void AddSideContacts(int count, int& index, int64_t x, int64_t y, int64_t stepX, int64_t stepY);
+  bool NamesAreFree() const;
+  bool FindFreePlace();
+  bool IsPlaceFree() const;
+  void ShiftRight();
+  void ClearLayout();
+  // The side bits of the letters in the word, whatever else it holds.
+  static int ParseSides(const QString& word);
+  int SidesFromList() const;
+  void ShowSides();
+  QString SidesText() const;
+
+  // ---- The layout, read by the command after Validate
+  QVector<tPoint> GetPositions() const;
+  QVector<tPoint> GetGroupPoints() const;
+  const QStringList& GetNames() const { return names; }
+  int32_t GetOutlineLeft() const { return int32_t(outlineLeft); }
+  int32_t GetOutlineTop() const { return int32_t(outlineTop); }
+  int32_t GetOutlineWidth() const { return int32_t(outlineWidth); }
+  int32_t GetOutlineHeight() const { return int32_t(outlineHeight); }
+  cRotation GetRotation() const { return rotation; }
+  bool IsDeleteExisting() const { return deleteExisting; }
+  bool IsDrawRectangle() const { return drawRectangle; }
+  bool IsIncludeName() const { return includeName; }
+  bool IsIncludeValue() const { return includeValue; }
+
+  // ---- The options as they stand
+  int GetUnit() const { return unit; }
+  int GetUnitFactor() const { return unitFactor; }
+  int64_t GetStepX() const { return stepX; }
+  int64_t GetStepY() const { return stepY; }
+  int GetSideMask() const { return sideMask; }
+  int32_t GetGridStep() const { return gridStep; }
+
+  // The unit names in index order: "mic", "mm", "mil", "inch".
+  static const char* const UnitNames[];
+
+public slots:
+  void ApplyBtn();
+  void CancelBtn();
+  void OkBtn();
+  void ChangeName(const QString& text);
+
+private:
+  void BuildControls();
+  // Shows the coordinate message for the first point of the layout beyond the range
+  // the drawing can hold; true when there is none.
+  bool LayoutInRange() const;
+
+  cEditorWindow* window;
+  cCmdPadArray* command;
+  int kind;
+
+  std::vector<tLongPoint> groupPoints;
+  std::vector<tLongPoint> positions;
+  QStringList names;
+  int64_t outlineLeft = 0;
+  int64_t outlineTop = 0;
+  int64_t outlineWidth = 0;
+  int64_t outlineHeight = 0;
+
+  double gridDistance = 0;
+  int gridUnit = 0;
+  int32_t gridStep = 0;
+  cRotation rotation;
+  QString baseName;
+  int startIndex = 0;
+  int count = 1;
+  int sideMask = 0;
+  float dX = 0;
+  float dY = 0;
+  int64_t stepX = 0;
+  int64_t stepY = 0;
+  bool dxValid = true;
+  bool dyValid = true;
+  bool startValid = true;
+  bool countValid = true;
+  int unit = 0;
+  int unitFactor = 320;
+  bool deleteExisting = false;
+  bool drawRectangle = false;
+  bool includeName = false;
+  bool includeValue = false;
+
+  QLineEdit* nameEdit = nullptr;
+  QListWidget* sidesList = nullptr;
+  QLineEdit* countEdit = nullptr;
+  QLineEdit* startEdit = nullptr;
+  QLineEdit* dxEdit = nullptr;
+  QLineEdit* dyEdit = nullptr;
+  QComboBox* unitsBox = nullptr;
+  QCheckBox* deleteBox = nullptr;
+  QCheckBox* rectangleBox = nullptr;
+  QCheckBox* nameBox = nullptr;
+  QCheckBox* valueBox = nullptr;
+  QLabel* picture = nullptr;
+  QPushButton* applyButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPushButton* okButton = nullptr;
+  bool controlsConnected = false;
 };

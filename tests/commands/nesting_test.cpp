@@ -332,6 +332,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdText || code == cmdPad || code == cmdSmd || code == cmdPin || code == cmdHole ||
         code == cmdVia || code == cmdJunction)
       continue;
+    if (code == cmdPadarray || code == cmdSmdarray)
+      continue;
     if (code == cmdDelete || code == cmdRotate || code == cmdMirror || code == cmdUndo || code == cmdRedo ||
         code == cmdOptimize)
       continue;
