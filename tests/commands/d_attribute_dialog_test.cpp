@@ -13,6 +13,7 @@
 
 #include "attribute_windows.h"
 #include "dialog_driver.h"
+#include "popup_answer.h"
 #include "screenshot.h"
 
 #include <QComboBox>
@@ -417,6 +418,49 @@ TEST(AttributeDialogs, DeletingAColumnRemovesTheNameFromEveryTechnology)
   EXPECT_EQ(library.answers.Texts(), QStringList{QStringLiteral("Delete attribute 'POWER'?")});
   EXPECT_EQ(tLibraryWindow::Table(device),
             (QStringList{QStringLiteral("'': ROHS=V"), QStringLiteral("'HT': ROHS=V"), QStringLiteral("'LF': ROHS=Vyes")}));
+}
+
+TEST(AttributeDialogs, TheTablesContextMenuDeletesAColumnAndAddsOneForItsRow)
+{
+  tLibraryWindow library;
+  oDevice* device = library.Edit(QStringLiteral(""));
+  ASSERT_TRUE(device);
+  cModalDriver driver;
+  QString scope;
+  driver.Queue([](QWidget* dialog) {
+    auto* table = qobject_cast<cMenuDevAttributes*>(dialog);
+    ASSERT_TRUE(table);
+    QTableWidget* cells = table->GetTable();
+    // Entries: New, Change, Del on an attribute column.
+    AnswerPopup(2);
+    table->ContextMenu(cells->visualItemRect(cells->item(0, ColumnOf(table, QStringLiteral("ROHS")))).center());
+    EXPECT_EQ(Columns(table), QStringList{QStringLiteral("POWER")});
+    // On the technology column only New, for the technology of the row.
+    int lf = -1;
+    for (int row = 0; row < cells->rowCount(); ++row)
+      if (cells->item(row, 0)->text() == QLatin1String("LF"))
+        lf = row;
+    ASSERT_GE(lf, 0);
+    AnswerPopup(0);
+    table->ContextMenu(cells->visualItemRect(cells->item(lf, 0)).center());
+    EXPECT_EQ(Columns(table), (QStringList{QStringLiteral("POWER"), QStringLiteral("TOL")}));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  driver.Queue([&scope](QWidget* dialog) {
+    auto* change = qobject_cast<cMenuDevAttrChange*>(dialog);
+    ASSERT_TRUE(change);
+    scope = change->GetScopeBox()->currentText();
+    change->GetNameEdit()->setText(QStringLiteral("TOL"));
+    change->GetValueEdit()->setText(QStringLiteral("1%"));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  library.Type(QStringLiteral("ATTRIBUTE"));
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(scope, QStringLiteral("current (LF)"));
+  EXPECT_EQ(library.answers.Texts(), QStringList{QStringLiteral("Delete attribute 'ROHS'?")});
+  EXPECT_EQ(tLibraryWindow::Table(device),
+            (QStringList{QStringLiteral("'': POWER=C0.1W TOL=V"), QStringLiteral("'HT': POWER=C0.25W TOL=V"),
+                         QStringLiteral("'LF': POWER=C0.1W TOL=V1%")}));
 }
 
 TEST(AttributeDialogs, ANameTheDeviceLacksGetsAColumnThatCancelRemovesAgain)
