@@ -94,20 +94,7 @@ using namespace AddDetail;
 
 cMenuCommandPopup* GetAddHistory(cEditorWindow* window)
 {
-  if (!window)
-    return nullptr;
-  const int kind = window->GetWindowKind();
-  const QString prefix = kind == wkBoard       ? QStringLiteral("Brd.")
-                         : kind == wkSchematic ? QStringLiteral("Sch.")
-                                               : QStringLiteral("Lbr.");
-  const QString key = prefix + QStringLiteral("CommandPopup.Add");
-  if (auto* popup = window->findChild<cMenuCommandPopup*>(key, Qt::FindDirectChildrenOnly))
-    return popup;
-  auto* popup = new cMenuCommandPopup;
-  popup->setParent(window, popup->windowFlags());
-  popup->setObjectName(key);
-  cMenuCommandPopup::Init(popup, window, key, QStringLiteral("add %1"), true, nullptr, false);
-  return popup;
+  return FindCommandPopup(window, QStringLiteral("Add"), QStringLiteral("add %1"), nullptr, true);
 }
 
 oSheet* GetShownSheet(const oDrawing* drawing)

@@ -1,5 +1,6 @@
 #include "commands/d_drawline.h"
 
+#include "geometry/primitiv.h"
 #include "kelvoassert.h"
 #include "model/o_bend.h"
 #include "model/o_drawin.h"
@@ -7,6 +8,8 @@
 #include "settings.h"
 
 #include <QString>
+
+#include <algorithm>
 
 cCmdDrawLine::cCmdDrawLine(bool autoBend) : m_bend(autoBend ? new oAutoBend : new oBend) {}
 
@@ -122,4 +125,45 @@ void cCmdDrawLine::Reset(bool first, bool discard)
 void cCmdDrawLine::LayerChanged()
 {
   UpdateTempWire(false);
+}
+
+void cCmdDrawLine::StartNextSegment(int32_t x, int32_t y)
+{
+  m_startX = x;
+  m_startY = y;
+  GetBend()->FinishPath(true);
+  UpdateTempWire(true);
+  if (auto* autoBend = dynamic_cast<oAutoBend*>(GetBend())) {
+    autoBend->ToggleStyle();
+    if (oDrawing* drawing = GetDrawing())
+      drawing->GetSettings().wireBend = autoBend->GetStyle();
+  }
+  UpdateTempWire(false);
+}
+
+void DrawWireChain(oAny* owner, size_t count, const WireChainSegment& segment, AnyPlotDevice& device,
+                   const cDrawingSettings* settings, const cTransformation& transformation)
+{
+  for (size_t i = 1; i < count; ++i) {
+    oWire wire(owner);
+    segment(i, wire);
+    wire.Draw(device, settings, transformation);
+  }
+}
+
+cBox WireChainBox(oAny* owner, size_t count, const WireChainSegment& segment)
+{
+  cBox box;
+  box.left = box.bottom = 640000000;
+  box.right = box.top = -640000000;
+  for (size_t i = 1; i < count; ++i) {
+    oWire wire(owner);
+    segment(i, wire);
+    const cBox part = wire.GetBoundingBox();
+    box.left = std::min(box.left, part.left);
+    box.bottom = std::min(box.bottom, part.bottom);
+    box.right = std::max(box.right, part.right);
+    box.top = std::max(box.top, part.top);
+  }
+  return box;
 }

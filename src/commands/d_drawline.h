@@ -5,11 +5,26 @@
 
 #include "commands/commands.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+class AnyPlotDevice;
+class cBox;
+class cDrawingSettings;
+class cTransformation;
+class oAny;
 class oBend;
 class oWire;
+
+// Builds segment i (1 .. count - 1) of a chain of corners into the wire.
+using WireChainSegment = std::function<void(size_t index, oWire& segment)>;
+// Draws and bounds the segments of a chain drawn as wires of the owner, as the
+// temporary objects of the drawing commands show them.
+void DrawWireChain(oAny* owner, size_t count, const WireChainSegment& segment, AnyPlotDevice& device,
+                   const cDrawingSettings* settings, const cTransformation& transformation);
+cBox WireChainBox(oAny* owner, size_t count, const WireChainSegment& segment);
 
 class cCmdDrawLine : public cCommand
 {
@@ -39,6 +54,9 @@ public:
 protected:
   // Forgets a typed curve, radius or radius point: the chain they belonged to is over.
   void DropPendingCurve();
+  // After a committed segment: the next one starts at the point, and an automatic bend
+  // takes its other style, which the drawing keeps as its current one.
+  void StartNextSegment(int32_t x, int32_t y);
 
   int32_t m_startX = 0;
   int32_t m_startY = 0;

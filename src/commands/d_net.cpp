@@ -319,15 +319,7 @@ cCommand::eCommandState cCmdNet::PlaceAttached(int32_t x, int32_t y, uint32_t, c
     return EndNet();
   }
   ShowStatusMessageResetProgress(m_netEnd->Describe());
-  m_startX = x;
-  m_startY = y;
-  GetBend()->FinishPath(true);
-  UpdateTempWire(true);
-  if (auto* autoBend = dynamic_cast<oAutoBend*>(GetBend())) {
-    autoBend->ToggleStyle();
-    drawing->GetSettings().wireBend = autoBend->GetStyle();
-  }
-  UpdateTempWire(false);
+  StartNextSegment(x, y);
   SelectObject(GetBend(), true);
   if (m_bus && !m_member.isEmpty())
     m_bus->AddMemberReference(m_member, true);

@@ -53,28 +53,14 @@ void cTempPolygonObject::MakeEdge(size_t index, oWire& edge) const
 void cTempPolygonObject::Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
                               const cTransformation& transformation)
 {
-  for (size_t i = 1; i < m_vertices.size(); ++i) {
-    oWire edge(Parent());
-    MakeEdge(i, edge);
-    edge.Draw(device, settings, transformation);
-  }
+  DrawWireChain(
+    Parent(), m_vertices.size(), [this](size_t i, oWire& edge) { MakeEdge(i, edge); }, device, settings,
+    transformation);
 }
 
 cBox cTempPolygonObject::GetBoundingBox() const
 {
-  cBox box;
-  box.left = box.bottom = 640000000;
-  box.right = box.top = -640000000;
-  for (size_t i = 1; i < m_vertices.size(); ++i) {
-    oWire edge(Parent());
-    MakeEdge(i, edge);
-    const cBox part = edge.GetBoundingBox();
-    box.left = std::min(box.left, part.left);
-    box.bottom = std::min(box.bottom, part.bottom);
-    box.right = std::max(box.right, part.right);
-    box.top = std::max(box.top, part.top);
-  }
-  return box;
+  return WireChainBox(Parent(), m_vertices.size(), [this](size_t i, oWire& edge) { MakeEdge(i, edge); });
 }
 
 // ---- the command

@@ -1,5 +1,6 @@
 #include "commands/d_slice.h"
 
+#include "commands/d_drawline.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
 #include "geometry/geomutils.h"
@@ -79,28 +80,14 @@ void cTempSliceObject::MakeSegment(size_t index, oWire& segment) const
 void cTempSliceObject::Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
                             const cTransformation& transformation)
 {
-  for (size_t i = 1; i < m_points.size(); ++i) {
-    oWire segment(Parent());
-    MakeSegment(i, segment);
-    segment.Draw(device, settings, transformation);
-  }
+  DrawWireChain(
+    Parent(), m_points.size(), [this](size_t i, oWire& segment) { MakeSegment(i, segment); }, device, settings,
+    transformation);
 }
 
 cBox cTempSliceObject::GetBoundingBox() const
 {
-  cBox box;
-  box.left = box.bottom = 640000000;
-  box.right = box.top = -640000000;
-  for (size_t i = 1; i < m_points.size(); ++i) {
-    oWire segment(Parent());
-    MakeSegment(i, segment);
-    const cBox part = segment.GetBoundingBox();
-    box.left = std::min(box.left, part.left);
-    box.bottom = std::min(box.bottom, part.bottom);
-    box.right = std::max(box.right, part.right);
-    box.top = std::max(box.top, part.top);
-  }
-  return box;
+  return WireChainBox(Parent(), m_points.size(), [this](size_t i, oWire& segment) { MakeSegment(i, segment); });
 }
 
 // ---- the command

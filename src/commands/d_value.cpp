@@ -28,21 +28,8 @@ namespace {
 // The window's popup of the values given last; made and loaded on first use.
 cMenuCommandPopup* FindValuePopup(cEditorWindow* window)
 {
-  if (!window)
-    return nullptr;
-  const int kind = window->GetWindowKind();
-  const QString prefix = kind == wkBoard       ? QStringLiteral("Brd.")
-                         : kind == wkSchematic ? QStringLiteral("Sch.")
-                                               : QStringLiteral("Lbr.");
-  const QString key = prefix + QStringLiteral("CommandPopup.Value");
-  if (auto* popup = window->findChild<cMenuCommandPopup*>(key, Qt::FindDirectChildrenOnly))
-    return popup;
-  auto* popup = new cMenuCommandPopup;
-  popup->setParent(window, popup->windowFlags());
-  popup->setObjectName(key);
   // A history of values: any text is one, also one that starts with a digit.
-  cMenuCommandPopup::Init(popup, window, key, QStringLiteral("value %1"), true, nullptr, false);
-  return popup;
+  return FindCommandPopup(window, QStringLiteral("Value"), QStringLiteral("value %1"), nullptr, true);
 }
 
 } // namespace

@@ -149,15 +149,7 @@ cCommand::eCommandState cCmdWire::PlaceAttached(int32_t x, int32_t y, uint32_t f
   eCommandState state = csContinue;
   if (inserted) {
     const tPoint end = wire->OtherEnd();
-    m_startX = end.x;
-    m_startY = end.y;
-    GetBend()->FinishPath(true);
-    UpdateTempWire(true);
-    if (auto* autoBend = dynamic_cast<oAutoBend*>(GetBend())) {
-      autoBend->ToggleStyle();
-      drawing->GetSettings().wireBend = autoBend->GetStyle();
-    }
-    UpdateTempWire(false);
+    StartNextSegment(end.x, end.y);
   } else {
     state = Error(QString());
   }

@@ -233,7 +233,7 @@ void cMenuCommandPopup::Action(QAction* action)
 }
 
 cMenuCommandPopup* FindCommandPopup(cEditorWindow* window, const QString& name, const QString& commandFormat,
-                                    const char* const* optionKeywords)
+                                    const char* const* optionKeywords, bool history)
 {
   if (!window)
     return nullptr;
@@ -247,6 +247,6 @@ cMenuCommandPopup* FindCommandPopup(cEditorWindow* window, const QString& name, 
   auto* popup = new cMenuCommandPopup;
   popup->setParent(window, popup->windowFlags());
   popup->setObjectName(key);
-  cMenuCommandPopup::Init(popup, window, key, commandFormat, false, optionKeywords, false);
+  cMenuCommandPopup::Init(popup, window, key, commandFormat, history, optionKeywords, false);
   return popup;
 }

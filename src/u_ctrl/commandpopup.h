@@ -80,4 +80,4 @@ private:
 // "Display", "Grid", "Window"), made and loaded on first use and kept with the window.
 // The key prefix follows the window's kind: "Brd.", "Sch." or "Lbr.".
 cMenuCommandPopup* FindCommandPopup(cEditorWindow* window, const QString& name, const QString& commandFormat,
-                                    const char* const* optionKeywords);
+                                    const char* const* optionKeywords, bool history = false);
