@@ -22,10 +22,12 @@
 #include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_schema.h"
+#include "scoped_setting.h"
 #include "screenshot.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -33,6 +35,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -457,6 +461,237 @@ TEST(NameCommand, AClickedBoardSignalTakesTheNewName)
     if (names != QStringList{"S1"}) {
       b.canvas().GetUndoHandler().Undo(false);
       EXPECT_EQ(b.BoardXml(), before) << c.line;
+    }
+  }
+}
+
+namespace NameTest {
+
+// The fixture board with a copper polygon of S1 at (40 0) to (45 5) on the top layer.
+std::string PolygonBoard()
+{
+  std::string text = EditBoard::BoardText();
+  const std::string polygon = "<polygon width=\"0.254\" layer=\"1\">\n<vertex x=\"40\" y=\"0\"/>\n"
+                              "<vertex x=\"45\" y=\"0\"/>\n<vertex x=\"45\" y=\"5\"/>\n<vertex x=\"40\" y=\"5\"/>\n"
+                              "</polygon>\n";
+  text.insert(text.find("</signal>"), polygon);
+  return text;
+}
+
+// "name:wires:polygons" of each signal, in board order.
+QStringList SignalsOf(oBoard* board)
+{
+  QStringList names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = it.Current(); it.Next()) {
+    int wires = 0, polygons = 0;
+    for (cObjectList* list : signal->GetChildLists())
+      for (cObjectListIterator child(*list); oAny* each = child.Current(); child.Next()) {
+        wires += each->ToWire() != nullptr;
+        polygons += each->ToPolygon() != nullptr;
+      }
+    names << QStringLiteral("%1:%2:%3").arg(signal->GetName()).arg(wires).arg(polygons);
+  }
+  return names;
+}
+
+} // namespace NameTest
+
+TEST(NameCommand, APolygonTakesTheNewNameAloneOrWithItsWholeSignal)
+{
+  const std::string board = PolygonBoard();
+  const struct {
+    const char* what;
+    int entireByDefault;
+    int confirm;       // cmOff shows the prompt
+    int choose;        // the option the user ticks; -1 keeps the default
+    QStringList offered;
+    QStringList signalsAfter;
+  } cases[] = {
+    {"default: this polygon joins a new signal", 0, cmOff, -1, {"this &Polygon *", "the entire &Signal"},
+     {"S1:1:0", "GND:0:1"}},
+    {"the setting ticks the whole signal", 1, cmOff, -1, {"this &Polygon", "the entire &Signal *"}, {"GND:1:1"}},
+    {"the user ticks the whole signal", 0, cmOff, 1, {"this &Polygon *", "the entire &Signal"}, {"GND:1:1"}},
+    {"Opt1 without a prompt: the polygon", 1, 3, -1, {}, {"S1:1:0", "GND:0:1"}},
+    {"Opt2 without a prompt: the signal", 0, 4, -1, {}, {"GND:1:1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cScopedSetting setting(QStringLiteral("Cmd.Name.RenameEntireSignalByDefault"), QString::number(c.entireByDefault));
+    EditBoard::tEditBoard b(false, board.c_str());
+    ASSERT_EQ(SignalsOf(b.board()), QStringList{"S1:1:1"});
+    const QString before = b.BoardXml();
+    QStringList offered;
+    QString label;
+    cModalDriver driver;
+    driver.Queue([&](QWidget* dialog) {
+      for (QRadioButton* button : dialog->findChildren<QRadioButton*>())
+        offered << button->text() + (button->isChecked() ? QStringLiteral(" *") : QString());
+      if (c.choose >= 0)
+        dialog->findChildren<QRadioButton*>().value(c.choose)->setChecked(true);
+      for (QLabel* text : dialog->findChildren<QLabel*>())
+        if (text->text().startsWith(QLatin1String("New name")))
+          label = text->text();
+      dialog->findChild<QLineEdit*>()->setText(QStringLiteral("GND"));
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    // The confirm mode lasts for one typed line, so the point is typed with it.
+    SetConfirmMode(c.confirm);
+    if (c.confirm == cmOff) {
+      b.Type(QStringLiteral("NAME"));
+      b.ClickAt(40, 2.5);
+    } else {
+      b.Type(QStringLiteral("NAME GND (40 2.5)"));
+    }
+    SetConfirmMode(cmOff);
+    EXPECT_EQ(driver.Handled(), c.confirm == cmOff ? 1 : 0);
+    EXPECT_EQ(offered, c.offered);
+    if (c.confirm == cmOff)
+      EXPECT_EQ(label, QStringLiteral("New name:")) << "the choice is still open";
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+    EXPECT_EQ(SignalsOf(b.board()), c.signalsAfter);
+    EXPECT_EQ(b.UndoSteps(), 1);
+    b.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
+
+TEST(NameCommand, TheWholeNetSettingTicksTheWidestScope)
+{
+  cScopedSetting setting("Cmd.Name.RenameEntireNetByDefault", "1");
+  const struct {
+    double y;
+    QStringList offered;
+  } cases[] = {
+    {0, {"&this Segment", "&every Segment on this Sheet *"}},
+    {60, {"&this Segment", "&all Segments on all Sheets *"}},
+  };
+  for (const auto& c : cases) {
+    tNetSheet s;
+    QStringList offered;
+    cModalDriver driver;
+    driver.Queue([&](QWidget* dialog) {
+      for (QRadioButton* button : dialog->findChildren<QRadioButton*>())
+        offered << button->text() + (button->isChecked() ? QStringLiteral(" *") : QString());
+      ClickButton(dialog, QStringLiteral("Cancel"));
+    });
+    s.Type(QStringLiteral("NAME"));
+    s.Click(5 * mm, c.y * mm);
+    EXPECT_EQ(driver.Handled(), 1) << c.y;
+    EXPECT_EQ(offered, c.offered) << c.y;
+  }
+}
+
+namespace NameTest {
+
+// One sheet: the bus D[0..1] from (0 0) to (20 0) with its nets D0 and D1 ending on it
+// at x = 5 and x = 10, and a second bus E[0..3] further down.
+const char* const BusSheet = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="91" name="Nets" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="92" name="Busses" color="1" fill="1" visible="yes" active="yes"/>
+<layer number="94" name="Symbols" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="95" name="Names" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<schematic>
+<parts>
+</parts>
+<sheets>
+<sheet>
+<busses>
+<bus name="D[0..1]">
+<segment>
+<wire x1="0" y1="0" x2="20" y2="0" width="0.762" layer="92"/>
+</segment>
+</bus>
+<bus name="E[0..3]">
+<segment>
+<wire x1="0" y1="40" x2="20" y2="40" width="0.762" layer="92"/>
+</segment>
+</bus>
+</busses>
+<nets>
+<net name="D0" class="0">
+<segment>
+<wire x1="5" y1="0" x2="5" y2="10" width="0.1524" layer="91"/>
+</segment>
+</net>
+<net name="D1" class="0">
+<segment>
+<wire x1="10" y1="0" x2="10" y2="10" width="0.1524" layer="91"/>
+</segment>
+</net>
+</nets>
+</sheet>
+</sheets>
+</schematic>
+</drawing>
+</kelvo>
+)";
+
+struct tBusFile {
+  tBusFile()
+  {
+    path = dir.filePath(QStringLiteral("bus.sch"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BusSheet);
+  }
+  QTemporaryDir dir;
+  QString path;
+};
+
+class tBusSheet : private tBusFile, public tDrawWindow
+{
+public:
+  tBusSheet() : tBusFile(), tDrawWindow(edSheet, path) {}
+  QStringList Busses()
+  {
+    QStringList names;
+    oSheet* sheet = drawing()->GetSchematic()->GetSheet(1);
+    for (cObjectListIterator it(const_cast<cObjectList&>(sheet->GetBusses())); oAny* bus = it.Current(); it.Next())
+      names << bus->GetName();
+    return names;
+  }
+};
+
+} // namespace NameTest
+
+TEST(NameCommand, ABusKeepsItsNameWhenTheNewOneFailsOrLeavesItsNetsOutside)
+{
+  const struct {
+    const char* line;
+    QStringList busses;
+    const char* message; // the start of the one message shown, or empty
+    int steps;
+  } cases[] = {
+    {"NAME D[0..3] (15 0)", {"D[0..3]", "E[0..3]"}, "", 1},
+    {"NAME 'D[0..1' (15 0)", {"D[0..1]", "E[0..3]"}, "<pre>D[0..1\n", 0},
+    {"NAME F[0..1] (15 0)", {"D[0..1]", "E[0..3]"},
+     "You cannot have nets physically connected to the bus that are not part of the bus specification You must "
+     "rename these nets, or remove their connection to this bus. ",
+     0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tBusSheet s;
+    const QString before = s.drawing()->WriteString();
+    s.Type(QString::fromLatin1(c.line));
+    const QStringList shown = s.messages();
+    if (*c.message) {
+      ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+      EXPECT_TRUE(shown[0].startsWith(QString::fromLatin1(c.message))) << shown[0].toStdString();
+    } else {
+      EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+    }
+    EXPECT_EQ(s.Busses(), c.busses);
+    EXPECT_EQ(s.undo().GetStepCount(), c.steps) << "a refused rename leaves no step to undo or redo";
+    if (c.steps == 0) {
+      EXPECT_EQ(s.drawing()->WriteString(), before);
+      EXPECT_FALSE(s.undo().CanRedo());
     }
   }
 }

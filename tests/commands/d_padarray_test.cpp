@@ -57,15 +57,6 @@ public:
     settings().SetCurrentLayer(21);
     EditAsFootprint(drawing());
   }
-  // What opening a footprint in the library editor sets: the footprint editor's mode
-  // and the kinds of object a click picks there.
-  static void EditAsFootprint(oDrawing* drawing)
-  {
-    cDrawingSettings& settings = drawing->GetSettings();
-    settings.SetMode(emFootprint);
-    if (cSelectionFilter* filter = settings.GetSelectionFilter().data())
-      filter->SetTypes(settings.GetDefaultSelectionTypes());
-  }
   oPackage* package() { return drawing()->GetCurrentPackage(); }
   cCmdPadArray* array() { return dynamic_cast<cCmdPadArray*>(command()); }
   // The pads and SMDs of the footprint in their order: kind, name, position, and the
@@ -625,7 +616,7 @@ TEST(PadArrayCommand, AScriptInAFootprintWindowSavesTheArray)
   oPackage* package = drawing->GetLibrary()->FindPackage(QStringLiteral("P"));
   ASSERT_NE(package, nullptr);
   drawing->SetCurrentObject(package);
-  tArrayWindow::EditAsFootprint(drawing);
+  EditAsFootprint(drawing);
   {
     cScopedSetting groupDefault("Option.GroupDefault", "0");
     // The application keeps one; SCRIPT resolves its file name through it.

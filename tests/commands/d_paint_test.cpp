@@ -5,6 +5,7 @@
 #include "commands/d_paint.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
+#include "draw_window.h"
 #include "edit_board.h"
 #include "file_contents.h"
 #include "headless_run.h"
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace PaintTest {
 
@@ -210,4 +213,154 @@ TEST(PaintCommand, TheProgramPaintsAsTheWindowDoes)
     {QStringLiteral("-C"), line + QStringLiteral("; WRITE; QUIT"), copy}, commands_test::HeadlessRunOptions(home.path())));
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
   EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(written));
+}
+
+namespace PaintTest {
+
+// Pairs of one kind, the source first: texts at (0 0) and (0 10), rectangles from
+// (20 0) and (20 10), holes at (40 0) and (40 10), vias of S at (60 0) and (60 10).
+const char* const KindsBoard = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="2" name="Route2" color="1" fill="3" visible="yes" active="yes"/>
+<layer number="16" name="Bottom" color="1" fill="1" visible="yes" active="yes"/>
+<layer number="17" name="Pads" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="18" name="Vias" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="21" name="tPlace" color="7" fill="1" visible="yes" active="yes"/>
+<layer number="22" name="bPlace" color="7" fill="1" visible="yes" active="yes"/>
+<layer number="45" name="Holes" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<board>
+<plain>
+<text x="0" y="0" size="2.54" layer="22" ratio="15" rot="R90" align="center">SRC</text>
+<text x="0" y="10" size="1.27" layer="21" font="vector">DST</text>
+<rectangle x1="20" y1="0" x2="24" y2="2" layer="22" rot="R45"/>
+<rectangle x1="20" y1="10" x2="22" y2="11" layer="21"/>
+<hole x="40" y="0" drill="1.2"/>
+<hole x="40" y="10" drill="0.8"/>
+</plain>
+<signals>
+<signal name="S">
+<via x="60" y="0" extent="1-2" drill="0.6" diameter="1.4" shape="octagon"/>
+<via x="60" y="10" extent="1-16" drill="0.3"/>
+</signal>
+</signals>
+</board>
+</drawing>
+</kelvo>
+)";
+
+} // namespace PaintTest
+
+TEST(PaintCommand, EachKindTakesTheChosenPropertiesOfItsSource)
+{
+  const struct {
+    const char* line;
+    const char* before; // the target as written before and after
+    const char* after;
+  } cases[] = {
+    // The stroke ratio reaches a vector-font text only.
+    {"PAINTROLLER SIZE RATIO (0 0) (0 10)",
+     "<text x=\"0\" y=\"10\" size=\"1.27\" layer=\"21\" font=\"vector\">DST</text>",
+     "<text x=\"0\" y=\"10\" size=\"2.54\" layer=\"21\" font=\"vector\" ratio=\"15\">DST</text>"},
+    {"PAINTROLLER LAYER ROTATION ALIGN FONT (0 0) (0 10)",
+     "<text x=\"0\" y=\"10\" size=\"1.27\" layer=\"21\" font=\"vector\">DST</text>",
+     "<text x=\"0\" y=\"10\" size=\"1.27\" layer=\"22\" rot=\"R90\" align=\"center\">DST</text>"},
+    {"PAINTROLLER LAYER ROTATION (22 1) (21 10.5)", "<rectangle x1=\"20\" y1=\"10\" x2=\"22\" y2=\"11\" layer=\"21\"/>",
+     "<rectangle x1=\"20\" y1=\"10\" x2=\"22\" y2=\"11\" layer=\"22\" rot=\"R45\"/>"},
+    {"PAINTROLLER DRILL (40 0) (40 10)", "<hole x=\"40\" y=\"10\" drill=\"0.8\"/>", "<hole x=\"40\" y=\"10\" drill=\"1.2\"/>"},
+    {"PAINTROLLER DRILL DIAMETER SHAPE VIALENGTH (60 0) (60 10)",
+     "<via x=\"60\" y=\"10\" extent=\"1-16\" drill=\"0.3\"/>",
+     "<via x=\"60\" y=\"10\" extent=\"1-2\" drill=\"0.6\" diameter=\"1.4\" shape=\"octagon\"/>"},
+    {"PAINTROLLER DRILL (40 0) (60 10)", "<via x=\"60\" y=\"10\" extent=\"1-16\" drill=\"0.3\"/>",
+     "<via x=\"60\" y=\"10\" extent=\"1-16\" drill=\"0.3\"/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tEditBoard b(false, KindsBoard);
+    const QString before = b.BoardXml();
+    ASSERT_TRUE(before.contains(QString::fromLatin1(c.before))) << before.toStdString();
+    b.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << b.answers.Texts().join('|').toStdString();
+    const QString after = b.BoardXml();
+    EXPECT_TRUE(after.contains(QString::fromLatin1(c.after))) << after.toStdString();
+    const bool changed = std::strcmp(c.before, c.after) != 0;
+    EXPECT_EQ(b.UndoSteps(), changed ? 1 : 0);
+    if (changed) {
+      b.canvas().GetUndoHandler().Undo(false);
+      EXPECT_EQ(b.BoardXml(), before) << "undo";
+    }
+  }
+}
+
+namespace PaintTest {
+
+// The package PADS: pads 1 (source) at (0 0) and 2 at (0 10), SMDs 3 (source) at (20 0)
+// and 4 at (20 10).
+const char* const PadLibrary = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
+<layer number="16" name="Bottom" color="1" fill="1" visible="yes" active="yes"/>
+<layer number="17" name="Pads" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="21" name="tPlace" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<library>
+<packages>
+<package name="PADS">
+<pad name="1" x="0" y="0" drill="1" diameter="2" shape="square" rot="R90"/>
+<pad name="2" x="0" y="10" drill="0.6"/>
+<smd name="3" x="20" y="0" dx="2" dy="1" layer="16" roundness="50"/>
+<smd name="4" x="20" y="10" dx="1" dy="1" layer="1"/>
+</package>
+</packages>
+</library>
+</drawing>
+</kelvo>
+)";
+
+} // namespace PaintTest
+
+TEST(PaintCommand, PadsAndSmdsOfAPackageTakeTheirSourcesShapeAndSize)
+{
+  const struct {
+    const char* line;
+    const char* after;
+  } cases[] = {
+    {"PAINTROLLER DRILL DIAMETER SHAPE (0 0) (0 10)",
+     "<pad name=\"2\" x=\"0\" y=\"10\" drill=\"1\" diameter=\"2\" shape=\"square\"/>"},
+    {"PAINTROLLER ROTATION FROMX (0 0) (0 10)", "<pad name=\"2\" x=\"0\" y=\"10\" drill=\"0.6\" rot=\"R90\"/>"},
+    {"PAINTROLLER SMDSIZE LAYER ROUNDNESS (20 0) (20 10)",
+     "<smd name=\"4\" x=\"20\" y=\"10\" dx=\"2\" dy=\"1\" layer=\"16\" roundness=\"50\"/>"},
+    {"PAINTROLLER FROMY (20 0) (20 10)", "<smd name=\"4\" x=\"20\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>"},
+    {"PAINTROLLER DRILL (0 0) (20 10)", "<smd name=\"4\" x=\"20\" y=\"10\" dx=\"1\" dy=\"1\" layer=\"1\"/>"},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("pads.lbr"));
+  ASSERT_TRUE(WriteFileBytes(path, PadLibrary));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    DrawCommandTest::tDrawWindow w(DrawCommandTest::edPackage, path);
+    oAny* package = w.drawing()->GetLibrary()->FindPackage(QStringLiteral("PADS"));
+    ASSERT_NE(package, nullptr);
+    w.drawing()->SetCurrentObject(package);
+    DrawCommandTest::EditAsFootprint(w.drawing());
+    const QString before = EditBoard::XmlOf(package);
+    w.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
+    const QString after = EditBoard::XmlOf(package);
+    EXPECT_TRUE(after.contains(QString::fromLatin1(c.after))) << after.toStdString();
+    if (after != before) {
+      EXPECT_EQ(w.undo().GetStepCount(), 1);
+      w.undo().Undo(false);
+      EXPECT_EQ(EditBoard::XmlOf(package), before) << "undo";
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "command_window.h"
+#include "Document/DocumentSelection.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "model/o_device.h"
@@ -30,6 +31,16 @@ namespace DrawCommandTest {
 constexpr int32_t mm = 320000;
 
 enum eEditor { edBoard, edSheet, edPackage };
+
+// What opening a footprint in the library editor sets: the footprint editor's mode
+// and the kinds of object a click picks there.
+inline void EditAsFootprint(oDrawing* drawing)
+{
+  cDrawingSettings& settings = drawing->GetSettings();
+  settings.SetMode(emFootprint);
+  if (cSelectionFilter* filter = settings.GetSelectionFilter().data())
+    filter->SetTypes(settings.GetDefaultSelectionTypes());
+}
 
 inline const char* EditorName(eEditor editor)
 {
