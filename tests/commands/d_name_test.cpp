@@ -695,3 +695,35 @@ TEST(NameCommand, ABusKeepsItsNameWhenTheNewOneFailsOrLeavesItsNetsOutside)
     }
   }
 }
+
+TEST(NameCommand, ANameAModuleInstanceGivesItsPartIsTaken)
+{
+  // M1 numbers the parts of its module DIV from 100: its R5 is R105 in the schematic.
+  QString text = QString::fromUtf8(CheckData("consist-base.sch"));
+  const QString instance = QStringLiteral("<moduleinst name=\"M1\" module=\"DIV\" x=\"101.6\" y=\"50.8\"");
+  ASSERT_TRUE(text.contains(instance));
+  text.replace(instance, instance + QStringLiteral(" offset=\"100\""));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("offset.sch"));
+  ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+    {"NAME R1 R105", "'R105' leads to a name conflict with 'R5' of module 'DIV' used in instance 'M1'!"},
+    {"NAME R1 R205", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tDrawWindow w(edSheet, path);
+    const QString before = w.drawing()->WriteString();
+    w.Type(QString::fromLatin1(c.line));
+    if (*c.message) {
+      EXPECT_EQ(w.messages(), QStringList{QString::fromLatin1(c.message)});
+      EXPECT_EQ(w.drawing()->WriteString(), before);
+    } else {
+      EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
+      EXPECT_NE(w.drawing()->GetSchematic()->FindPart(QStringLiteral("R205")), nullptr);
+    }
+  }
+}

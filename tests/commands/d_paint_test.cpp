@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace PaintTest {
 
@@ -363,4 +364,37 @@ TEST(PaintCommand, PadsAndSmdsOfAPackageTakeTheirSourcesShapeAndSize)
       EXPECT_EQ(EditBoard::XmlOf(package), before) << "undo";
     }
   }
+}
+
+TEST(PaintCommand, TheDialogCopiesAnElementsOwn3dPackageToItsPackageTwin)
+{
+  std::string board = PaintBoard;
+  const std::string r1 = "<element name=\"R1\" library=\"fix\" package=\"R0805\" value=\"10k\" x=\"10\" y=\"20\"";
+  board.insert(board.find(r1) + r1.size(), " override_package3d_urn=\"urn:kelvo:package3d:7/1\"");
+  tEditBoard b(false, board.c_str());
+  ASSERT_EQ(b.Element("R1")->GetOverridePackage3dUrn(), QStringLiteral("urn:kelvo:package3d:7/1"));
+  cModalDriver driver;
+  QStringList labels;
+  driver.Queue([&](QWidget* dialog) {
+    auto* paint = dynamic_cast<cDlgPaintProperties*>(dialog);
+    ASSERT_NE(paint, nullptr);
+    labels = paint->GetRowLabels();
+    const int row = labels.indexOf(QStringLiteral("Custom Package 3d"));
+    ASSERT_GE(row, 0);
+    int seen = 0;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+      if (box->text() == QLatin1String(" "))
+        box->setChecked(seen++ == row);
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  b.Type(QStringLiteral("PAINTROLLER"));
+  b.ClickAt(10, 20);
+  ASSERT_EQ(driver.Handled(), 1);
+  b.ClickAt(30, 30);
+  EXPECT_EQ(b.Element("R3")->GetOverridePackage3dUrn(), QStringLiteral("urn:kelvo:package3d:7/1"));
+  EXPECT_EQ(ElementOrigin(b.Element("R3")), tPoint(EditBoard::Mm(30), EditBoard::Mm(30))) << "only the 3D package went";
+  EXPECT_EQ(b.Element("R3")->GetRotation().word, cRotation(0x800).word);
+  EXPECT_EQ(b.UndoSteps(), 1);
+  b.canvas().GetUndoHandler().Undo(false);
+  EXPECT_TRUE(b.Element("R3")->GetOverridePackage3dUrn().isEmpty()) << "undo";
 }
