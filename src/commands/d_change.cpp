@@ -507,6 +507,16 @@ cCommand::eCommandState cCmdChange::Click(int32_t x, int32_t y, uint32_t)
   return csContinue;
 }
 
+// A command run inside CHANGE may have changed the settings the value went to, so the
+// value is asked for again at the next end of a line.
+void cCmdChange::Reset(bool, bool discard)
+{
+  if (!discard)
+    return;
+  SetPrompt(QStringLiteral(""));
+  m_valueValid = false;
+}
+
 cCommand::eCommandState cCmdChange::RightClick(int32_t, int32_t, uint32_t)
 {
   if (!CheckGroup(false))

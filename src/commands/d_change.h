@@ -31,6 +31,7 @@ public:
   eCommandState WordParameter(const QString& text) override;
   eCommandState Click(int32_t x, int32_t y, uint32_t flags) override;
   eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  void Reset(bool first, bool discard) override;
 
   // The chosen property kind; 116 while none is chosen.
   int GetKind() const { return m_kind; }

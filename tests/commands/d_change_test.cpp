@@ -345,3 +345,25 @@ TEST(ChangeCommand, StartResetsThePadFlagsForTheEditor)
     EXPECT_EQ(s.thermals, editor != edBoard) << EditorName(editor) << ": a board keeps its thermals";
   }
 }
+
+TEST(ChangeCommand, ACommandRunInsideClearsThePromptAndTheNextLineAsksForTheValueAgain)
+{
+  tChangeBoard w;
+  const QString before = w.Xml();
+  w.Type(QStringLiteral("CHANGE WIDTH 0.5"));
+  ASSERT_NE(w.change(), nullptr);
+  EXPECT_EQ(w.window().GetStatusDetail(), QStringLiteral("Left-click on object to change Width"));
+  w.Click(20 * mm, 20 * mm);
+  ASSERT_EQ(w.undo().GetStepCount(), 1);
+  // UNDO runs inside CHANGE and takes the canvas.
+  w.Type(QStringLiteral("UNDO"));
+  EXPECT_EQ(w.Xml(), before);
+  ASSERT_NE(w.change(), nullptr) << "UNDO ran inside CHANGE";
+  EXPECT_TRUE(w.window().GetStatusDetail().isEmpty()) << w.window().GetStatusDetail().toStdString();
+  // The next line that ends in CHANGE asks for the value again; dismissed, it leaves
+  // the settings' width, which the typed point still gives the wire.
+  AnswerPopup(-1);
+  w.Type(QStringLiteral("(20 20)"));
+  ASSERT_NE(w.change(), nullptr);
+  EXPECT_TRUE(w.Xml().contains(QStringLiteral("width=\"0.5\""))) << w.Xml().toStdString();
+}
