@@ -1,10 +1,869 @@
 #include "commands/d_pinarray.h"
 
-cCmdPinArray::cCmdPinArray()
+#include "commands/d_label.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "geometry/gridsnap.h"
+#include "geometry/primitiv.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+#include "model/o_grid.h"
+#include "model/o_list.h"
+#include "model/o_pin.h"
+#include "model/o_symbol.h"
+#include "model/o_text.h"
+#include "settings.h"
+
+#include <QBitmap>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace PinArrayDetail {
+
+// The largest coordinate a drawing holds, as the command line checks typed points.
+constexpr int64_t CoordinateLimit = 640000000;
+
+// Positions are tried this many pitches to the right before the search gives up.
+constexpr int FreePlaceTries = 10000;
+
+// Internal units per unit: micron, millimetre, mil, inch.
+const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
+
+// The layers the array draws on.
+constexpr int PinsLayer = 93;
+constexpr int SymbolsLayer = 94;
+constexpr int NamesLayer = 95;
+constexpr int ValuesLayer = 96;
+
+// The bend style of the outline: one straight segment from point to point.
+constexpr int StraightBend = 2;
+
+// The step of the undo log that the last array script opened, so that taking the
+// array back never takes back an edit of the user's in its place: the log and the
+// undo position at which the script's step was to begin.
+struct tGeneratedStep {
+  const cUndoHandler* log = nullptr;
+  int position = -1;
+};
+tGeneratedStep generatedStep;
+
+bool InCoordinateRange(int64_t x, int64_t y)
 {
+  return std::llabs(x) <= CoordinateLimit && std::llabs(y) <= CoordinateLimit;
+}
+
+QString ArrayText(const char* text)
+{
+  return Translate("d_pinarray", text, nullptr);
+}
+
+QString FormText(const char* text)
+{
+  return Translate("cPinPlacementDialog", text, nullptr);
+}
+
+} // namespace PinArrayDetail
+
+
+// ---------------------------------------------------------------------------------
+// The command
+
+cCmdPinArray::cCmdPinArray() = default;
+
+cCmdPinArray::~cCmdPinArray()
+{
+  DropGroup();
+  delete dialog.data();
+}
+
+int32_t cCmdPinArray::PinLengthUnits(int lengthCode)
+{
+  switch (lengthCode) {
+  case plShort: return 812800;
+  case plMiddle: return 1625600;
+  case plLong: return 2438400;
+  default: return 0;
+  }
 }
 
 cCommand::eCommandState cCmdPinArray::Start()
 {
-  return NotAvailable();
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !drawing->GetCurrentSymbol())
+    return Error(PinArrayDetail::ArrayText("The Pinarray command can only be used in a symbol!"));
+  if (drawWindow)
+    drawWindow->ShowLayers(cLayerSet{PinArrayDetail::PinsLayer, PinArrayDetail::SymbolsLayer, PinArrayDetail::NamesLayer});
+  applyMode = placed = fromCommandLine = backToPin = returned = false;
+  words.clear();
+  carriedGroup = nullptr;
+  dialogPending = true;
+  state = 0;
+  pinLength = PinLengthUnits(drawing->GetSettings().pinLength);
+  SaveSettings();
+  return csContinue;
+}
+
+void cCmdPinArray::SaveSettings()
+{
+  cDrawingSettings& settings = GetDrawing()->GetSettings();
+  savedBendStyle = settings.wireBend;
+  settings.wireBend = PinArrayDetail::StraightBend;
+  savedGroupDefault = KelvoRc.GetInt(QStringLiteral("Option.GroupDefault"), 1) != 0;
+  savedLayer = settings.GetCurrentLayer();
+  SetCurrentLayer(PinArrayDetail::SymbolsLayer, true);
+  QueueEvent(evParameterChanged);
+}
+
+cCommand::eCommandState cCmdPinArray::QuotedParameter(const QString& text)
+{
+  if (text == QLatin1String("WasApplyMode"))
+    applyMode = true;
+  else if (text == QLatin1String("BackToPin"))
+    backToPin = true;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdPinArray::WordParameter(const QString& text)
+{
+  if (words.size() >= 8)
+    return Error(PinArrayDetail::ArrayText("Invalid option: %1").arg(text));
+  words << text;
+  if (words.size() < 8)
+    return csContinue;
+  // A word after the eighth refuses the whole line: nothing is made before it came.
+  if (queue && !queue->IsEmpty() && queue->entries.front()->code == evWord)
+    return csContinue;
+  if (!OpenDialog() || !dialog->Validate())
+    return csError;
+  applyMode = false;
+  fromCommandLine = true;
+  return Generate();
+}
+
+cCommand::eCommandState cCmdPinArray::AfterParameters()
+{
+  if (dialogPending) {
+    if (!OpenDialog())
+      return csError;
+    dialogPending = false;
+    if (dialog->Execute())
+      return Generate();
+  }
+  ReturnToPin();
+  return csError;
+}
+
+bool cCmdPinArray::OpenDialog()
+{
+  delete dialog.data();
+  dialog = new cCmdPinArrayDialog(editorWindow, this);
+  dialog->ClearLayout();
+  if (words.size() == 8 && !dialog->ParseOptions(words))
+    return false;
+  dialog->LoadControls();
+  return true;
+}
+
+cCommand::eCommandState cCmdPinArray::Generate()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !dialog)
+    return csError;
+  drawing->BeginUndoStep(GetCommandLine(QStringLiteral("Delete Pins")));
+  if (dialog->IsDeleteExisting())
+    DeleteExisting();
+  drawing->EndUndoStep();
+
+  const QVector<tPoint> pins = dialog->GetPinPoints();
+  QVector<tPoint> groupPoints = dialog->GetGroupPoints();
+
+  cCommandScriptBuilder script(drawing, queue);
+  script.AddMarker(GetCommandLine(QStringLiteral("Add Pins")));
+  script.AddPins(pins, dialog->GetNames(), dialog->GetRotations());
+  script.AddLayer(PinArrayDetail::SymbolsLayer);
+  if (dialog->IsDrawRectangle())
+    AddBorder(script, groupPoints);
+  AddLabels(script, groupPoints);
+  script.SetGroupDefault(true);
+  script.AddGroup(groupPoints);
+  script.AddEndMarker();
+  script.AddLayer(savedLayer);
+  script.SetWireBend(savedBendStyle);
+  script.SetGroupDefault(savedGroupDefault);
+  if (!fromCommandLine && !pins.isEmpty()) {
+    script.AddCommand(cmdPinarray);
+    if (applyMode)
+      script.AddQuoted(QStringLiteral("WasApplyMode"));
+    if (backToPin)
+      script.AddQuoted(QStringLiteral("BackToPin"));
+    // No end of line: the new instance picks the group up and waits for the click.
+    script.AddPoint(pins.first().x, pins.first().y, pmRightClick | cCommandScriptBuilder::TypedPoint);
+  }
+  // Only a script that hands the array to the cursor can be taken back by Escape.
+  const cUndoHandler* log = fromCommandLine ? nullptr : drawing->GetWindowUndoHandler();
+  PinArrayDetail::generatedStep = {log, log ? log->GetUndoPosition() : -1};
+  script.Flush();
+  return csFinished;
+}
+
+void cCmdPinArray::DeleteExisting()
+{
+  oSymbol* symbol = GetDrawing()->GetCurrentSymbol();
+  std::vector<oAny*> pins, labels, wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(symbol->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    if (child->ToPin())
+      pins.push_back(child);
+    else if (child->ToWire())
+      wires.push_back(child);
+    else if (const oText* text = child->ToText())
+      if (text->GetText().compare(QLatin1String(">NAME"), Qt::CaseInsensitive) == 0 ||
+          text->GetText().compare(QLatin1String(">VALUE"), Qt::CaseInsensitive) == 0)
+        labels.push_back(child);
+  }
+  // A pin that a device connects to a pad is refused by the symbol and stays.
+  for (const std::vector<oAny*>* list : {&pins, &labels, &wires})
+    for (oAny* child : *list)
+      symbol->DeleteChild(child);
+}
+
+void cCmdPinArray::AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+{
+  int64_t x = dialog->GetOriginX(), y = dialog->GetOriginY();
+  int64_t w = dialog->GetWidth(), h = dialog->GetHeight();
+  if (pinLength == 0) {
+    // Point pins have no line to reach the body: the body shrinks to half a pitch
+    // inside them.
+    const int64_t p = dialog->GetPitch();
+    x += p / 2;
+    y -= p / 2;
+    w -= p;
+    h -= p;
+  }
+  const auto point = [](int64_t px, int64_t py) { return tPoint(int32_t(px), int32_t(py)); };
+  script.AddCommand(cmdLine);
+  for (const tPoint& corner : {point(x, y), point(x + w, y), point(x + w, y - h), point(x, y - h), point(x, y)})
+    script.AddPoint(corner.x, corner.y, cCommandScriptBuilder::TypedPoint);
+  script.AddEnd();
+  // One point inside each side, so that GROUP hits the lines and not their corners.
+  groupPoints << point(x, y - h / 10) << point(x + 9 * w / 10, y) << point(x + w, y - 9 * h / 10)
+              << point(x + w / 10, y - h);
+}
+
+void cCmdPinArray::AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+{
+  oDrawing* drawing = GetDrawing();
+  cDrawingSettings& settings = drawing->GetSettings();
+  oSymbol* symbol = drawing->GetCurrentSymbol();
+  const int64_t x = dialog->GetOriginX(), y = dialog->GetOriginY(), h = dialog->GetHeight();
+  const int64_t p = dialog->GetPitch();
+  const int alignment = settings.textAlign;
+  // The texts of the script go on bottom-left; the script puts the alignment back.
+  settings.textAlign = 0;
+  const auto addLabel = [&](int layer, const QString& text, int64_t lx, int64_t ly) {
+    script.AddLayer(layer);
+    script.AddCommand(cmdText);
+    script.AddQuoted(text);
+    script.AddPoint(int32_t(lx), int32_t(ly), cCommandScriptBuilder::TypedPoint);
+    script.AddEnd();
+    groupPoints << tPoint(int32_t(lx), int32_t(ly));
+  };
+  if (dialog->IsIncludeName() && !symbol->FindText(QStringLiteral(">NAME")))
+    addLabel(PinArrayDetail::NamesLayer, QStringLiteral(">NAME"), x, y + p / 10);
+  if (dialog->IsIncludeValue() && !symbol->FindText(QStringLiteral(">VALUE")))
+    addLabel(PinArrayDetail::ValuesLayer, QStringLiteral(">VALUE"), x, y - p - h);
+  QStringList restore{QStringLiteral("ALIGN")};
+  const int index = alignment >= 0 && alignment < 9 ? alignment : 0;
+  for (const QString& part : QString::fromLatin1(TextAlignNames[index]).split(QLatin1Char('-')))
+    restore << part.toUpper();
+  script.AddChange(restore);
+}
+
+cCommand::eCommandState cCmdPinArray::RightClick(int32_t x, int32_t y, uint32_t)
+{
+  if (state == 1 || !CheckGroup(false)) {
+    if (drawWindow)
+      drawWindow->Redraw(false);
+    return csContinue;
+  }
+  oDrawing* drawing = GetDrawing();
+  carriedGroup = drawing ? drawing->GetGroup() : nullptr;
+  if (!carriedGroup)
+    return csError;
+  uint8_t unused = 0;
+  carriedGroup->MarkAtPoint(x, y, cLayerSet(), false, 0, unused);
+  SetCurrentObject(carriedGroup, x, y, DefaultRotation, false, 0, true);
+  groupAnchorX = x;
+  groupAnchorY = y;
+  SetPrompt(PinArrayDetail::ArrayText("Left-click to place group"));
+  if (drawWindow)
+    drawWindow->Redraw(false);
+  state = 1;
+  dialogPending = false;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdPinArray::Release(int32_t x, int32_t y, uint32_t, cRotation, int button)
+{
+  if (state != 1 || button != Qt::LeftButton) {
+    if (drawWindow)
+      drawWindow->Redraw(false);
+    return csContinue;
+  }
+  oDrawing* drawing = GetDrawing();
+  placed = true;
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  PlaceGroup(x, y);
+  drawing->EndUndoStep();
+  DropInteraction();
+  if (drawWindow)
+    drawWindow->Redraw(false);
+  if (!applyMode)
+    return csFinished;
+  // Apply: the next array starts at once from a fresh dialog.
+  SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  const eCommandState started = Start();
+  if (started != csContinue)
+    return started;
+  return AfterParameters();
+}
+
+void cCmdPinArray::PlaceGroup(int32_t x, int32_t y)
+{
+  if (!carriedGroup)
+    return;
+  const tPoint snapped = SnapPoint(x, y, 0, snapGrid);
+  cRotation none;
+  carriedGroup->PlaceTransformed(none, groupAnchorX, groupAnchorY, snapped.x - groupAnchorX, snapped.y - groupAnchorY,
+                                 false, carriedGroup);
+  SetCurrentObject(carriedGroup, snapped.x, snapped.y, DefaultRotation, false, 0, true);
+  groupAnchorX = snapped.x;
+  groupAnchorY = snapped.y;
+}
+
+void cCmdPinArray::DropInteraction()
+{
+  DropGroup();
+  if (!placed) {
+    UndoGenerated();
+    applyMode = false;
+  }
+  ReturnToPin();
+  state = 0;
+  cCommand::DropInteraction();
+}
+
+void cCmdPinArray::UndoGenerated()
+{
+  oDrawing* drawing = GetDrawing();
+  cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr;
+  const PinArrayDetail::tGeneratedStep generated = PinArrayDetail::generatedStep;
+  PinArrayDetail::generatedStep = PinArrayDetail::tGeneratedStep();
+  if (!log || log->IsLocked() || log->IsRecording() || !log->CanUndo())
+    return;
+  // Only the step that the script opened goes. When the script added nothing its
+  // empty step was dropped, and the step before is the user's own.
+  const int position = log->GetUndoPosition();
+  if (generated.log != log || position != generated.position + 1 || position < 1)
+    return;
+  if (log->GetStep(position - 1)->text.section(QLatin1Char('\t'), 1, 1) != GetCommandLine(QStringLiteral("Add Pins")))
+    return;
+  log->Undo(false);
+}
+
+void cCmdPinArray::ReturnToPin()
+{
+  if (!backToPin || applyMode || returned)
+    return;
+  returned = true;
+  // In front of the queue, so in reverse: end of line, PIN, end of line.
+  QueueEvent(evEndOfLine);
+  QueueEvent(cmdPin);
+  QueueEvent(evEndOfLine);
+}
+
+void cCmdPinArray::DropGroup()
+{
+  if (attached && attached == carriedGroup)
+    SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  carriedGroup = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// The dialog and the layout
+
+cCmdPinArrayDialog::cCmdPinArrayDialog(cEditorWindow* window, cCmdPinArray* command)
+    : cDialog(window, PinArrayDetail::FormText("Place Pins"), DialogNoOk | DialogNoCancel, false), window(window), command(command)
+{
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (drawing) {
+    const oGrid& grid = drawing->GetGrid();
+    gridDistance = grid.GetDistance();
+    gridUnit = grid.GetUnitDist();
+    const double factor = gridUnit >= 0 && gridUnit <= 3 ? PinArrayDetail::UnitFactors[gridUnit] : PinArrayDetail::UnitFactors[0];
+    pitch = int32_t(std::lround(gridDistance * factor));
+  }
+  BuildControls();
+  ClearLayout();
+}
+
+void cCmdPinArrayDialog::BuildControls()
+{
+  setFixedSize(659, 360);
+  const QString nameTip =
+    PinArrayDetail::FormText("Pin names will start with the base name followed by a\nnumber that is incremented for each pin placed, "
+             "starting\nwith the start index, and continuing to (start + count - 1) ");
+
+  auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(4);
+  grid->addWidget(new QLabel(PinArrayDetail::FormText("Base Name"), this), 0, 0);
+  nameEdit = new QLineEdit(this);
+  nameEdit->setObjectName(QStringLiteral("name"));
+  nameEdit->setToolTip(nameTip);
+  grid->addWidget(nameEdit, 0, 1);
+
+  grid->addWidget(new QLabel(PinArrayDetail::FormText("Sides"), this), 1, 0, Qt::AlignTop);
+  auto* sides = new QVBoxLayout;
+  sides->setSpacing(2);
+  const struct {
+    const char* text;
+    const char* name;
+  } sideRows[] = {{"Left", "checkBoxL"}, {"Right", "checkBoxR"}, {"Top", "checkBoxT"}, {"Bottom", "checkBoxB"}};
+  for (int i = 0; i < 4; ++i) {
+    sideBoxes[i] = new QCheckBox(PinArrayDetail::FormText(sideRows[i].text), this);
+    sideBoxes[i]->setObjectName(QString::fromLatin1(sideRows[i].name));
+    sides->addWidget(sideBoxes[i]);
+  }
+  grid->addLayout(sides, 1, 1);
+
+  grid->addWidget(new QLabel(PinArrayDetail::FormText("Pin count"), this), 2, 0);
+  countEdit = new QLineEdit(this);
+  countEdit->setObjectName(QStringLiteral("numPins"));
+  countEdit->setToolTip(nameTip);
+  grid->addWidget(countEdit, 2, 1);
+
+  grid->addWidget(new QLabel(PinArrayDetail::FormText("Start Index"), this), 3, 0);
+  startEdit = new QLineEdit(this);
+  startEdit->setObjectName(QStringLiteral("startIndex"));
+  startEdit->setToolTip(nameTip);
+  grid->addWidget(startEdit, 3, 1);
+
+  const auto addBox = [&](int row, const char* text, const char* name, const char* tip) {
+    auto* box = new QCheckBox(PinArrayDetail::FormText(text), this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setToolTip(PinArrayDetail::FormText(tip));
+    grid->addWidget(box, row, 1);
+    return box;
+  };
+  deleteBox = addBox(4, "Delete existing", "deleteObjsCheckbox",
+                     "Delete all pins, lines, and text objects whose values are >VALUE and >NAME");
+  rectangleBox = addBox(5, "Generate rectangle", "genRectCheckbox", "Draw a border around the pins in the Symbols layer");
+  nameBox = addBox(6, "Include >NAME", "includeNameCheckbox", "Include special label with this value");
+  valueBox = addBox(7, "Include >VALUE", "includeValueCheckbox", "Include special label with this value");
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(grid);
+  left->addStretch(1);
+  applyButton = new QPushButton(PinArrayDetail::FormText("Apply"), this);
+  applyButton->setObjectName(QStringLiteral("btn_apply"));
+  applyButton->setAutoDefault(false);
+  auto* applyRow = new QHBoxLayout;
+  applyRow->addWidget(applyButton);
+  applyRow->addStretch(1);
+  left->addLayout(applyRow);
+
+  picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("imgLabel"));
+  picture->setMinimumSize(320, 268);
+  picture->setStyleSheet(QStringLiteral("padding:0; margin:0;"));
+  picture->setAlignment(Qt::AlignCenter);
+  cancelButton = new QPushButton(PinArrayDetail::FormText("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+  cancelButton->setAutoDefault(false);
+  okButton = new QPushButton(PinArrayDetail::FormText("  Ok  "), this);
+  okButton->setObjectName(QStringLiteral("btn_ok"));
+  okButton->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancelButton);
+  buttons->addWidget(okButton);
+  auto* right = new QVBoxLayout;
+  right->addWidget(picture);
+  right->addStretch(1);
+  right->addLayout(buttons);
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(8, 6, 8, 6);
+  outer->addLayout(left, 1);
+  outer->addLayout(right);
+
+  setTabOrder(nameEdit, countEdit);
+  setTabOrder(countEdit, startEdit);
+  setTabOrder(startEdit, deleteBox);
+  setTabOrder(deleteBox, rectangleBox);
+  setTabOrder(rectangleBox, nameBox);
+  setTabOrder(nameBox, valueBox);
+  setTabOrder(valueBox, okButton);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, applyButton);
+}
+
+bool cCmdPinArrayDialog::ParseOptions(const QStringList& words)
+{
+  if (words.size() != 8)
+    return false;
+  QString errors;
+  sideMask = ParseSides(words[0]);
+  if (sideMask == 0)
+    errors += PinArrayDetail::ArrayText("Sides must be one of: L, R, T, B, or any combination of those\n");
+  baseName = words[1];
+  bool ok = false;
+  startIndex = words[2].toInt(&ok, 10);
+  if (!ok)
+    errors += PinArrayDetail::ArrayText("Start index must be an integer\n");
+  count = words[3].toInt(&ok, 10);
+  if (!ok)
+    errors += PinArrayDetail::ArrayText("Number of pins must be an integer\n");
+  const struct {
+    bool* flag;
+    const char* message;
+  } switches[] = {
+    {&drawRectangle, "Drawrect must be ON or OFF\n"},
+    {&includeName, "Includename must be ON or OFF\n"},
+    {&includeValue, "Includevalue must be ON or OFF\n"},
+    {&deleteExisting, "Deletepins must be ON or OFF\n"},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const QString& word = words[4 + i];
+    const bool on = word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    if (!on && word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
+      errors += PinArrayDetail::ArrayText(switches[i].message);
+    *switches[i].flag = on;
+  }
+  if (errors.isEmpty())
+    return true;
+  ShowError(errors);
+  return false;
+}
+
+void cCmdPinArrayDialog::LoadControls()
+{
+  QSvgRenderer renderer(QStringLiteral(":/resources/breakout/PlacePinsDiagram.svg"));
+  if (renderer.isValid()) {
+    QPixmap pixmap(renderer.defaultSize());
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    picture->setPixmap(pixmap);
+    picture->setMask(pixmap.mask());
+  }
+  nameEdit->setText(baseName);
+  countEdit->setText(QString::number(count));
+  startEdit->setText(QString::number(startIndex));
+  const int bits[] = {sideLeft, sideRight, sideTop, sideBottom};
+  for (int i = 0; i < 4; ++i)
+    sideBoxes[i]->setChecked((sideMask & bits[i]) != 0);
+  deleteBox->setChecked(deleteExisting);
+  rectangleBox->setChecked(drawRectangle);
+  nameBox->setChecked(includeName);
+  valueBox->setChecked(includeValue);
+  if (controlsConnected)
+    return;
+  controlsConnected = true;
+  connect(applyButton, &QPushButton::released, this, &cCmdPinArrayDialog::ApplyBtn);
+  connect(cancelButton, &QPushButton::released, this, &cCmdPinArrayDialog::CancelBtn);
+  connect(okButton, &QPushButton::released, this, &cCmdPinArrayDialog::OkBtn);
+  connect(nameEdit, &QLineEdit::textEdited, this, &cCmdPinArrayDialog::ChangeName);
+}
+
+bool cCmdPinArrayDialog::Validate()
+{
+  for (QLineEdit* edit : {nameEdit, startEdit, countEdit})
+    edit->setText(edit->text().trimmed());
+  baseName = nameEdit->text();
+  startIndex = startEdit->text().toInt(&startValid, 10);
+  count = countEdit->text().toInt(&countValid, 10);
+  const int bits[] = {sideLeft, sideRight, sideTop, sideBottom};
+  sideMask = 0;
+  for (int i = 0; i < 4; ++i)
+    if (sideBoxes[i]->isChecked())
+      sideMask |= bits[i];
+  deleteExisting = deleteBox->isChecked();
+  drawRectangle = rectangleBox->isChecked();
+  includeName = nameBox->isChecked();
+  includeValue = valueBox->isChecked();
+  ClearLayout();
+
+  const char* failure = nullptr;
+  if (baseName.isEmpty())
+    failure = "Name field cannot be empty";
+  else if (sideMask == 0)
+    failure = "You must choose the sides";
+  else if (!startValid || startIndex < 0)
+    failure = "Start index must be an integer >= 0";
+  else if (!countValid || count < 1)
+    failure = "Number of pins must be an integer >= 1";
+  if (failure) {
+    ShowError(PinArrayDetail::ArrayText(failure));
+    return false;
+  }
+
+  ComputeLayout();
+  if (!LayoutInRange())
+    return false;
+  if (deleteExisting)
+    return true;
+  if (!NamesAreFree()) {
+    ShowError(PinArrayDetail::ArrayText("Some pins already exist with the same name.  Delete these pins first or use the Delete "
+                        "Existing objects option."));
+    return false;
+  }
+  if (!FindFreePlace()) {
+    ShowError(PinArrayDetail::ArrayText("Cannot place pins near the origin, use the Delete Existing objects option or move pins "
+                        "prior to starting this command."));
+    return false;
+  }
+  return LayoutInRange();
+}
+
+bool cCmdPinArrayDialog::LayoutInRange() const
+{
+  std::vector<tLongPoint> points = pinPoints;
+  points.push_back({originX, originY});
+  points.push_back({originX + width, originY - height});
+  for (const tLongPoint& point : points) {
+    if (PinArrayDetail::InCoordinateRange(point.x, point.y))
+      continue;
+    const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+    const cGridSnap* grid = drawing ? &drawing->GetSettings().GetGridSnap() : nullptr;
+    const QString shown = grid ? QStringLiteral("(%1 %2)").arg(grid->FormatUnitValue(double(point.x)),
+                                                                grid->FormatUnitValue(double(point.y)))
+                               : QStringLiteral("(%1 %2)").arg(point.x).arg(point.y);
+    const QString limit = grid ? grid->FormatUnitValue(int32_t(PinArrayDetail::CoordinateLimit)) : QString::number(PinArrayDetail::CoordinateLimit);
+    const QString unitName = grid ? QString::fromLatin1(grid->GetUnitName()) : QString();
+    ShowError(PinArrayDetail::ArrayText("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
+                .arg(shown, limit, unitName));
+    return false;
+  }
+  return true;
+}
+
+int32_t cCmdPinArrayDialog::MeasureName(const QString& text) const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  if (!drawing)
+    return 0;
+  const cDrawingSettings& settings = drawing->GetSettings();
+  oText measure;
+  measure.Set(0, 0, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, cRotation(),
+              settings.GetCurrentLayer(), text, 0);
+  const cBox box = measure.GetBoundingBox();
+  return box.right >= box.left ? int32_t(int64_t(box.right) - box.left) : 0;
+}
+
+int64_t cCmdPinArrayDialog::OutwardLength() const
+{
+  return command ? command->GetPinLength() : 0;
+}
+
+void cCmdPinArrayDialog::ComputeLayout()
+{
+  ClearLayout();
+  const int64_t p = pitch, n = count;
+  // The widest name is the last one's, before it is upper-cased.
+  const int64_t c = p > 0 ? MeasureName(baseName + QString::number(int64_t(startIndex) + n - 1)) / p : 0;
+  int64_t index = startIndex;
+  const int64_t length = OutwardLength();
+  for (int bit : {sideLeft, sideRight, sideTop, sideBottom}) {
+    if (sideMask != bit)
+      continue;
+    const bool column = bit == sideLeft || bit == sideRight;
+    width = column ? p * (c + 3) : p * (n + 1);
+    height = column ? p * (n + 1) : p * (c + 3);
+    tLongPoint first, step;
+    switch (bit) {
+    case sideLeft: first = {0, -p}, step = {0, -p}; break;
+    case sideRight: first = {width, -p}, step = {0, -p}; break;
+    case sideTop: first = {p, 0}, step = {p, 0}; break;
+    default: first = {p, -height}, step = {p, 0}; break;
+    }
+    // Beyond the drawing area the pins are not even listed: the range check reports
+    // the body's corner, whatever the count.
+    if (PinArrayDetail::InCoordinateRange(width + length, height + length))
+      AddSidePins(bit, count, index, first, step);
+    return;
+  }
+  int sides = 0;
+  for (int bit : {sideLeft, sideRight, sideTop, sideBottom})
+    if (sideMask & bit)
+      ++sides;
+  if (sides == 0)
+    return;
+  const int64_t k = (n + sides - 1) / sides;
+  width = height = p * (2 * c + k + 3);
+  const int64_t m = c + 2;
+  if (!PinArrayDetail::InCoordinateRange(width + length, height + length))
+    return;
+  // Left, bottom, right, top: the pins run counter-clockwise from the top of the left side.
+  const struct {
+    int bit;
+    tLongPoint first;
+    tLongPoint step;
+  } order[] = {
+    {sideLeft, {0, -m * p}, {0, -p}},
+    {sideBottom, {m * p, -height}, {p, 0}},
+    {sideRight, {width, m * p - height}, {0, p}},
+    {sideTop, {width - m * p, 0}, {-p, 0}},
+  };
+  for (const auto& side : order)
+    if (sideMask & side.bit)
+      AddSidePins(side.bit, int(k), index, side.first, side.step);
+}
+
+void cCmdPinArrayDialog::AddSidePins(int side, int k, int64_t& index, tLongPoint point, tLongPoint step)
+{
+  const int64_t length = OutwardLength();
+  const char* rotation = "R0";
+  switch (side) {
+  case sideLeft: point.x -= length, rotation = "R0"; break;
+  case sideRight: point.x += length, rotation = "R180"; break;
+  case sideTop: point.y += length, rotation = "R270"; break;
+  default: point.y -= length, rotation = "R90"; break;
+  }
+  for (int i = 0; i < k && int(pinPoints.size()) < count; ++i) {
+    pinPoints.push_back(point);
+    groupPoints.push_back(point);
+    names << (baseName + QString::number(index)).toUpper();
+    rotations << QString::fromLatin1(rotation);
+    ++index;
+    point.x += step.x;
+    point.y += step.y;
+  }
+}
+
+bool cCmdPinArrayDialog::NamesAreFree() const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  const oSymbol* symbol = drawing ? drawing->GetCurrentSymbol() : nullptr;
+  if (!symbol)
+    return true;
+  return std::none_of(names.begin(), names.end(), [&](const QString& name) { return symbol->FindPin(name); });
+}
+
+bool cCmdPinArrayDialog::FindFreePlace()
+{
+  for (int i = 0; i < PinArrayDetail::FreePlaceTries; ++i) {
+    if (IsPlaceFree())
+      return true;
+    ShiftRight();
+  }
+  return false;
+}
+
+bool cCmdPinArrayDialog::IsPlaceFree() const
+{
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  const oSymbol* symbol = drawing ? drawing->GetCurrentSymbol() : nullptr;
+  if (!symbol)
+    return true;
+  for (const tLongPoint& point : pinPoints)
+    // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
+    if (PinArrayDetail::InCoordinateRange(point.x, point.y) && symbol->FindPinAt(int32_t(point.x), int32_t(point.y)))
+      return false;
+  return true;
+}
+
+void cCmdPinArrayDialog::ShiftRight()
+{
+  for (tLongPoint& point : pinPoints)
+    point.x += pitch;
+  for (tLongPoint& point : groupPoints)
+    point.x += pitch;
+  originX += pitch;
+}
+
+void cCmdPinArrayDialog::ClearLayout()
+{
+  groupPoints.clear();
+  pinPoints.clear();
+  names.clear();
+  rotations.clear();
+  originX = originY = 0;
+  width = height = 0;
+}
+
+int cCmdPinArrayDialog::ParseSides(const QString& word)
+{
+  int mask = 0;
+  for (const QChar c : word.toUpper()) {
+    switch (c.unicode()) {
+    case 'L': mask |= sideLeft; break;
+    case 'R': mask |= sideRight; break;
+    case 'T': mask |= sideTop; break;
+    case 'B': mask |= sideBottom; break;
+    default: break;
+    }
+  }
+  return mask;
+}
+
+QVector<tPoint> cCmdPinArrayDialog::GetPinPoints() const
+{
+  QVector<tPoint> list;
+  for (const tLongPoint& point : pinPoints)
+    list << tPoint(int32_t(point.x), int32_t(point.y));
+  return list;
+}
+
+QVector<tPoint> cCmdPinArrayDialog::GetGroupPoints() const
+{
+  QVector<tPoint> list;
+  for (const tLongPoint& point : groupPoints)
+    list << tPoint(int32_t(point.x), int32_t(point.y));
+  return list;
+}
+
+void cCmdPinArrayDialog::ApplyBtn()
+{
+  if (command)
+    command->SetApplyMode(true);
+  if (Validate())
+    accept();
+}
+
+void cCmdPinArrayDialog::CancelBtn()
+{
+  if (command)
+    command->SetApplyMode(false);
+  reject();
+}
+
+void cCmdPinArrayDialog::OkBtn()
+{
+  if (command)
+    command->SetApplyMode(false);
+  if (Validate())
+    accept();
+}
+
+void cCmdPinArrayDialog::ChangeName(const QString& text)
+{
+  QString name = text.simplified().toUpper();
+  name.remove(QLatin1Char(' '));
+  nameEdit->setText(name);
 }

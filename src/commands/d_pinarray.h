@@ -1,18 +1,200 @@
-// PINARRAY: draw an array of pins.
+// PINARRAY: a row of pins along one or more sides of a rectangular symbol body in one
+// step, named from a base name and a running number, pointing outwards, one grid step
+// apart, with the body outline on Symbols and the >NAME and >VALUE labels when asked.
+// The command draws nothing itself: its dialog works out the layout, and the command
+// has it carried out by a script of ordinary commands at the front of the window's
+// queue, one undo step. From the dialog the new array then hangs on the cursor until a
+// left click puts it down.
 #pragma once
 
 #include "commands/commands.h"
+#include "dialogs/u_dialog.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class cCmdPinArrayDialog;
+class cCommandScriptBuilder;
+class cEditorWindow;
+class oAny;
 
 class cCmdPinArray : public cCommand
 {
 public:
   cCmdPinArray();
+  ~cCmdPinArray() override;
+
   eCommandState Start() override;
+  eCommandState AfterParameters() override;
+  eCommandState QuotedParameter(const QString& text) override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  eCommandState Release(int32_t x, int32_t y, uint32_t flags, cRotation rotation, int button) override;
+  void DropInteraction() override;
+
+  void SetApplyMode(bool on) { applyMode = on; }
+  bool IsApplyMode() const { return applyMode; }
+  // How far each pin's connection point lies outside the body: the current pin length.
+  int32_t GetPinLength() const { return pinLength; }
+  // The dialog of the present run; null before the first one.
+  cCmdPinArrayDialog* GetDialog() const { return dialog; }
+  bool IsCarryingGroup() const { return state == 1; }
+
+  // Internal units of the pin lengths Point, Short, Middle and Long; 0 for any other.
+  static int32_t PinLengthUnits(int lengthCode);
 
 private:
-  oAny* m_object = nullptr;
-  QStringList m_list;
+  bool OpenDialog();
+  void SaveSettings();
+  eCommandState Generate();
+  void DeleteExisting();
+  void AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
+  void AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
+  void ReturnToPin();
+  void PlaceGroup(int32_t x, int32_t y);
+  void UndoGenerated();
+  void DropGroup();
+
+  QPointer<cCmdPinArrayDialog> dialog;
+  oAny* carriedGroup = nullptr;
+  QStringList words;
+  int savedBendStyle = 0;
+  bool savedGroupDefault = true;
+  int savedLayer = 0;
+  int32_t groupAnchorX = 0;
+  int32_t groupAnchorY = 0;
+  bool applyMode = false;
+  int32_t pinLength = 0;
+  bool dialogPending = false;
+  bool fromCommandLine = false;
+  bool backToPin = false;
+  // PIN was queued already: once per run is enough.
+  bool returned = false;
+  // 0 idle, 1 the group hangs on the cursor.
+  int state = 0;
+  bool placed = false;
+};
+
+// The options of the array, the dialog that edits them, and the layout computed from
+// them. The layout is computed in 64 bits, so that a long count is reported instead of
+// wrapping round.
+class cCmdPinArrayDialog : public cDialog
+{
+  Q_OBJECT
+public:
+  struct tLongPoint {
+    int64_t x = 0;
+    int64_t y = 0;
+  };
+
+  // Side bits.
+  enum : int {
+    sideLeft = 1,
+    sideRight = 2,
+    sideTop = 4,
+    sideBottom = 8,
+  };
+
+  cCmdPinArrayDialog(cEditorWindow* window, cCmdPinArray* command);
+
+  // The eight option words of the command line; every word that does not read is
+  // reported, all in one message box. Fewer words leave the defaults.
+  bool ParseOptions(const QStringList& words);
+  void LoadControls();
+  // Reads the controls back, checks them, computes the layout and looks for a free
+  // place; the first failing check is shown and answers false. Every validation
+  // starts from an empty layout at the origin.
+  bool Validate();
+  void ComputeLayout();
+  void AddSidePins(int side, int k, int64_t& index, tLongPoint first, tLongPoint step);
+  // The width of the text in the drawing's current text settings.
+  int32_t MeasureName(const QString& text) const;
+  bool NamesAreFree() const;
+  bool FindFreePlace();
+  bool IsPlaceFree() const;
+  void ShiftRight();
+  void ClearLayout();
+  // The side bits of the letters L, R, T and B in the word, whatever else it holds.
+  static int ParseSides(const QString& word);
+
+  // ---- The layout, read by the command after Validate
+  QVector<tPoint> GetPinPoints() const;
+  QVector<tPoint> GetGroupPoints() const;
+  const QStringList& GetNames() const { return names; }
+  const QStringList& GetRotations() const { return rotations; }
+  int32_t GetOriginX() const { return int32_t(originX); }
+  int32_t GetOriginY() const { return int32_t(originY); }
+  int32_t GetWidth() const { return int32_t(width); }
+  int32_t GetHeight() const { return int32_t(height); }
+  int32_t GetPitch() const { return pitch; }
+  bool IsDeleteExisting() const { return deleteExisting; }
+  bool IsDrawRectangle() const { return drawRectangle; }
+  bool IsIncludeName() const { return includeName; }
+  bool IsIncludeValue() const { return includeValue; }
+  int GetSideMask() const { return sideMask; }
+  const QString& GetBaseName() const { return baseName; }
+  int GetStartIndex() const { return startIndex; }
+  int GetCount() const { return count; }
+
+public slots:
+  void ApplyBtn();
+  void CancelBtn();
+  void OkBtn();
+  void ChangeName(const QString& text);
+
+private:
+  void BuildControls();
+  // Shows the coordinate message for the first point of the layout beyond the range
+  // the drawing can hold; true when there is none.
+  bool LayoutInRange() const;
+  int64_t OutwardLength() const;
+
+  cEditorWindow* window;
+  cCmdPinArray* command;
+
+  std::vector<tLongPoint> groupPoints;
+  std::vector<tLongPoint> pinPoints;
+  QStringList names;
+  QStringList rotations;
+  int64_t originX = 0;
+  int64_t originY = 0;
+  int64_t width = 0;
+  int64_t height = 0;
+
+  double gridDistance = 0;
+  int gridUnit = 0;
+  int32_t pitch = 0;
+  QString baseName;
+  int startIndex = 0;
+  int count = 1;
+  int sideMask = 0;
+  bool startValid = true;
+  bool countValid = true;
+  bool deleteExisting = false;
+  bool drawRectangle = false;
+  bool includeName = false;
+  bool includeValue = false;
+
+  QLineEdit* nameEdit = nullptr;
+  QCheckBox* sideBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
+  QLineEdit* countEdit = nullptr;
+  QLineEdit* startEdit = nullptr;
+  QCheckBox* deleteBox = nullptr;
+  QCheckBox* rectangleBox = nullptr;
+  QCheckBox* nameBox = nullptr;
+  QCheckBox* valueBox = nullptr;
+  QLabel* picture = nullptr;
+  QPushButton* applyButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPushButton* okButton = nullptr;
+  bool controlsConnected = false;
 };

@@ -334,6 +334,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdPadarray || code == cmdSmdarray)
       continue;
+    if (code == cmdPinarray || code == cmdPattern)
+      continue;
     if (code == cmdDelete || code == cmdRotate || code == cmdMirror || code == cmdUndo || code == cmdRedo ||
         code == cmdOptimize)
       continue;
