@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
+#include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_device.h"
 #include "model/o_elemen.h"
