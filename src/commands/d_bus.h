@@ -10,6 +10,10 @@ public:
   eCommandState Start() override;
   int GetMode() const { return m_mode; }
 
+  // The words that are options, not bus alias names; closed by a null pointer and
+  // shared with the command's popup.
+  static const char* const OptionKeywords[];
+
 private:
   int m_mode;
 };

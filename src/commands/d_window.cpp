@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+const char* const cCmdWindow::OptionKeywords[] = {"FIT", "FLIP", nullptr};
+
 cCmdWindow::cCmdWindow() = default;
 
 cCommand::eCommandState cCmdWindow::Start()

@@ -11,4 +11,8 @@ public:
   eCommandState Start() override;
   eCommandState WordParameter(const QString& text) override;
   eCommandState AfterParameters() override;
+
+  // The words that are options, not alias names; closed by a null pointer and shared
+  // with the command's popup.
+  static const char* const OptionKeywords[];
 };

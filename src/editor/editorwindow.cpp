@@ -22,7 +22,10 @@
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
+#include "commands/d_bus.h"
 #include "commands/d_display.h"
+#include "commands/d_grid.h"
+#include "commands/d_window.h"
 #include "controls/iconset.h"
 #include "controls/uiresources.h"
 #include "editor/editorwindowcore.h"
@@ -105,10 +108,6 @@ QString DrawingExtensionOfBits(int editorBits)
 
 // The command pop-ups of the command buttons: settings key after the prefix, command
 // template, history list (else named parameter sets), the value words, no editing.
-const char* const GridWords[] = {"On", "Off", "Dots", "Lines", "Finest", "Default", "Alt", nullptr};
-const char* const WindowWords[] = {"FIT", "FLIP", nullptr};
-const char* const BusWords[] = {"?", nullptr};
-
 struct tPopupSetup {
   const char* key;
   const char* command;
@@ -125,9 +124,9 @@ const tPopupSetup PopupSetups[10] = {
   {"CommandPopup.EditSym", "edit %1.sym", true, nullptr, false},
   {"CommandPopup.Value", "value %1", true, nullptr, false},
   {"CommandPopup.Display", "display %1", false, cCmdDisplay::OptionKeywords, false},
-  {"CommandPopup.Grid", "grid %1", false, GridWords, false},
-  {"CommandPopup.Window", "window %1", false, WindowWords, false},
-  {"CommandPopup.Bus", "bus %1", false, BusWords, true},
+  {"CommandPopup.Grid", "grid %1", false, cCmdGrid::OptionKeywords, false},
+  {"CommandPopup.Window", "window %1", false, cCmdWindow::OptionKeywords, false},
+  {"CommandPopup.Bus", "bus %1", false, cCmdBus::OptionKeywords, true},
 };
 
 bool IsLeftPress(const cEvent& entry)
@@ -165,12 +164,7 @@ cEditorWindow::cEditorWindow(int kind)
   m_recentScripts = new cFileOpenRecentMenu(TR("Open recent"), this, QStringLiteral(".scr"), this);
   m_recentUlps = new cFileOpenRecentMenu(TR("Open recent"), this, QStringLiteral(".ulp"), this);
   m_routePopup.setParent(this, m_routePopup.windowFlags());
-  connect(&m_routePopup, &cMenuCommandPopup::Command, this, &cEditorWindow::slotCommand);
-  connect(&m_routePopup, &cMenuCommandPopup::CommandPrepend, this, &cEditorWindow::slotCommandPrepend);
-  m_routePopup.setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(&m_routePopup, &QWidget::customContextMenuRequested, &m_routePopup,
-          &cRouteMenuCommandPopup::ActionContextMenu);
-  connect(&m_routePopup, &QMenu::triggered, &m_routePopup, &cMenuCommandPopup::Action);
+  cRouteMenuCommandPopup::Init(&m_routePopup, this);
 
   m_core = new cEditorWindowCore(this, m_canvas, m_editorBits);
   setCentralWidget(m_core);

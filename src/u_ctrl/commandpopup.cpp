@@ -6,10 +6,14 @@
 #include "kelvorc.h"
 #include "messages.h"
 #include "texttools.h"
+#include "commands/commands.h"
+#include "dialogs/u_dialog.h"
+#include "model/namecheck.h"
 
 #include <QAction>
 #include <QList>
 #include <QStringList>
+#include <QToolButton>
 #include <QVariant>
 
 cMenuCommandPopup::cMenuCommandPopup() = default;
@@ -44,10 +48,17 @@ void cMenuCommandPopup::Init(cMenuCommandPopup* popup, cEditorWindow* window, co
     popup->placeholder = popup->addAction(TR("(empty)"));
     popup->placeholder->setEnabled(false);
   }
+  Connect(popup, window);
+}
+
+void cMenuCommandPopup::Connect(cMenuCommandPopup* popup, cEditorWindow* window)
+{
   if (window) {
     connect(popup, &cMenuCommandPopup::Command, window, &cEditorWindow::slotCommand);
     connect(popup, &cMenuCommandPopup::CommandPrepend, window, &cEditorWindow::slotCommandPrepend);
   }
+  popup->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(popup, &QWidget::customContextMenuRequested, popup, &cMenuCommandPopup::ActionContextMenu);
   connect(popup, &QMenu::triggered, popup, &cMenuCommandPopup::Action);
 }
 
@@ -131,7 +142,9 @@ bool cMenuCommandPopup::IsValidAliasName(const QString& name) const
 {
   if (history)
     return true;
-  if (name.isEmpty() || name.at(0).isDigit()) {
+  // A ";" would end the label in the stored form: after a restart the rest of the name
+  // would run as parameters.
+  if (name.isEmpty() || name.at(0).isDigit() || name.contains(QLatin1Char(';'))) {
     ShowError(TR("Invalid alias name '%1'!").arg(name));
     return false;
   }
@@ -231,6 +244,165 @@ void cMenuCommandPopup::Action(QAction* action)
   }
   emit Command(text);
 }
+
+QAction* cMenuCommandPopup::AddCommandEntry(cMenuCommandPopup* popup, const QIcon& icon, const QString& label,
+                                            const QString& parameters)
+{
+  if (!KELVO_ASSERT(popup))
+    return nullptr;
+  QAction* entry = popup->addAction(icon, label);
+  entry->setData(parameters);
+  return entry;
+}
+
+QAction* cMenuCommandPopup::EntryAt(const QPoint& position) const
+{
+  for (QAction* entry : actions())
+    if (entry->isVisible() && actionGeometry(entry).contains(position))
+      return entry;
+  return nullptr;
+}
+
+bool cMenuCommandPopup::OffersContextMenu(QAction* entry) const
+{
+  if (!entry || history || entry == lastEntry)
+    return false;
+  for (const QAction* walked : actions()) {
+    if (walked == entry)
+      break;
+    if (walked == lastEntry || walked->isSeparator())
+      return false;
+  }
+  if (entry->isSeparator() || !actions().contains(entry))
+    return false;
+  if (settingsKey.contains(QLatin1String("CommandPopup.Display"))) {
+    const QString label = entry->text();
+    if (label == QLatin1String("Preset_Top") || label == QLatin1String("Preset_Bottom") ||
+        label == QLatin1String("Preset_Standard")) {
+      // Defined by the start-up script, which would bring them back anyway.
+      ShowError(TR("Please edit or remove preset layer groups in kelvo.scr"));
+      return false;
+    }
+  }
+  return !noEdit;
+}
+
+void cMenuCommandPopup::ActionContextMenu(const QPoint& position)
+{
+  contextEntry = EntryAt(position);
+  if (!OffersContextMenu(contextEntry)) {
+    contextEntry = nullptr;
+    return;
+  }
+  QMenu menu;
+  connect(menu.addAction(TR("Edit")), &QAction::triggered, this, &cMenuCommandPopup::EditCurrentAction);
+  connect(menu.addAction(TR("Rename")), &QAction::triggered, this, &cMenuCommandPopup::RenameCurrentAction);
+  connect(menu.addAction(TR("Delete")), &QAction::triggered, this, &cMenuCommandPopup::DeleteCurrentAction);
+  menu.exec(mapToGlobal(position));
+  contextEntry = nullptr;
+}
+
+void cMenuCommandPopup::EditCurrentAction()
+{
+  if (!contextEntry)
+    return;
+  cStringDialog dialog(this, TR("Edit alias"), TR("New alias parameters:"), contextEntry->data().toString());
+  if (!dialog.Execute())
+    return;
+  contextEntry->setData(dialog.GetText());
+  Save();
+}
+
+void cMenuCommandPopup::RenameCurrentAction()
+{
+  if (!contextEntry)
+    return;
+  QString name = contextEntry->text();
+  for (;;) {
+    cStringDialog dialog(this, TR("Rename alias"), TR("New alias name:"), name, -1, cAliasNameValidator::Instance());
+    if (!dialog.Execute())
+      return;
+    name = dialog.GetText();
+    if (!IsValidAliasName(name))
+      continue;
+    const QAction* clash = nullptr;
+    for (const QAction* entry : actions())
+      if (entry != contextEntry && !entry->isSeparator() && entry->text().compare(name, Qt::CaseInsensitive) == 0) {
+        clash = entry;
+        break;
+      }
+    if (clash) {
+      ShowError(TR("Alias name '%1' already exists!").arg(clash->text()));
+      continue;
+    }
+    contextEntry->setText(name);
+    Save();
+    return;
+  }
+}
+
+void cMenuCommandPopup::DeleteCurrentAction()
+{
+  if (!contextEntry)
+    return;
+  QAction* entry = contextEntry;
+  contextEntry = nullptr;
+  removeAction(entry);
+  delete entry;
+  Save();
+}
+
+// ---------------------------------------------------------------------------------
+
+const QVector<int32_t>& cRouteMenuCommandPopup::GetCodes()
+{
+  static const QVector<int32_t> codes = {cmdRoute, cmdRoutemulti, cmdRoutediff, 0, cmdQrouteairwire,
+                                         cmdQroutesignal, cmdQroutemulti, 0, cmdReroute, cmdQroutesmooth};
+  return codes;
+}
+
+void cRouteMenuCommandPopup::Init(cRouteMenuCommandPopup* popup, cEditorWindow* window)
+{
+  if (!KELVO_ASSERT(popup))
+    return;
+  popup->noEdit = true;
+  popup->FillFromCommands();
+  Connect(popup, window);
+}
+
+void cRouteMenuCommandPopup::FillFromCommands()
+{
+  for (const int32_t code : GetCodes()) {
+    if (code == 0) {
+      addSeparator();
+      continue;
+    }
+    const cCommandTableEntry* record = FindCommandByCode(code);
+    if (!record) {
+      ReportAssertion(QStringLiteral("Cmd"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
+      continue;
+    }
+    AddCommandEntry(this, record->icon ? *record->icon : QIcon(), record->GetDescription(),
+                    QLatin1Char(';') + record->GetName());
+  }
+}
+
+bool cRouteMenuCommandPopup::HandlesCommand(int code) const
+{
+  return code != 0 && GetCodes().contains(code);
+}
+
+void AttachPopupToButton(QToolButton* button, cMenuCommandPopup* popup)
+{
+  if (!button || !popup)
+    return;
+  button->setMenu(popup);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  button->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(button, &QWidget::customContextMenuRequested, button, &QToolButton::showMenu);
+}
+
+// ---------------------------------------------------------------------------------
 
 cMenuCommandPopup* FindCommandPopup(cEditorWindow* window, const QString& name, const QString& commandFormat,
                                     const char* const* optionKeywords, bool history)

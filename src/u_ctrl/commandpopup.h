@@ -2,16 +2,19 @@
 // (aliases, with "Last" and "New...") or the names the command used most recently.
 // Entries are kept in the settings store per editor kind, under
 // "<prefix>CommandPopup.<name>.<n>" with the value "label;parameters".
-//
-// This is the part that commands rely on: loading, adding, removing, running an alias
-// by name, remembering the last parameters and saving. The entries' own context menu
-// and the route popup are not here yet.
+// The aliases above "Last" have a context menu to edit, rename and delete them.
 #pragma once
 
+#include <QIcon>
 #include <QMenu>
+#include <QPoint>
 #include <QString>
+#include <QVector>
+
+#include <cstdint>
 
 class QAction;
+class QToolButton;
 class cEditorWindow;
 
 class cMenuCommandPopup : public QMenu
@@ -32,8 +35,9 @@ public:
   void AddAlias(const QString& label, const QString& parameters, bool atEnd = false);
   // Removes the entry of exactly that label (never "Last") and saves.
   void RemoveEntry(const QString& label);
-  // Refuses, with a message, empty names, names that begin with a digit and option
-  // keywords; history popups take every name.
+  // Refuses, with a message, empty names, names that begin with a digit, names with a
+  // ";" (which the stored form takes for the end of the label) and option keywords;
+  // history popups take every name.
   bool IsValidAliasName(const QString& name) const;
   // Finds the alias of that name, or the first that begins with it (any case), among
   // the entries above the separator, and sends its parameters ahead of the queued
@@ -45,6 +49,16 @@ public:
   virtual bool HandlesCommand(int code) const;
   // Rewrites the stored form from the entries above the separator, "Last" excluded.
   void Save();
+  // Appends an entry with an icon.
+  static QAction* AddCommandEntry(cMenuCommandPopup* popup, const QIcon& icon, const QString& label,
+                                  const QString& parameters);
+  // The entry whose area holds the point of the popup, or null.
+  QAction* EntryAt(const QPoint& position) const;
+  // Whether an entry has the context menu: an alias above "Last" of a popup that allows
+  // editing; a preset layer group of the Display popup is refused with a message.
+  bool OffersContextMenu(QAction* entry) const;
+  QAction* GetContextEntry() const { return contextEntry; }
+  bool IsNoEdit() const { return noEdit; }
 
   const QString& GetSettingsKey() const { return settingsKey; }
   bool IsHistory() const { return history; }
@@ -62,6 +76,15 @@ signals:
 
 public slots:
   void Action(QAction* action);
+  void ActionContextMenu(const QPoint& position);
+  void DeleteCurrentAction();
+  void EditCurrentAction();
+  void RenameCurrentAction();
+
+protected:
+  // Connects the popup's own signals and, with a window, its command text to the window.
+  static void Connect(cMenuCommandPopup* popup, cEditorWindow* window);
+  bool noEdit = false;
 
 private:
   bool IsEmptyOfEntries() const;
@@ -72,9 +95,31 @@ private:
   QString previousParameters;
   QAction* lastEntry = nullptr;
   QAction* placeholder = nullptr;
-  bool noEdit = false;
+  QAction* contextEntry = nullptr;
   const char* const* optionKeywords = nullptr;
 };
+
+// The routing commands of the ROUTE button. Choosing one starts it; a running routing
+// command makes the button that carries this popup its own.
+class cRouteMenuCommandPopup : public cMenuCommandPopup
+{
+  Q_OBJECT
+public:
+  cRouteMenuCommandPopup() = default;
+
+  // No editing; the entries come from the command table.
+  static void Init(cRouteMenuCommandPopup* popup, cEditorWindow* window);
+  // One entry per code of the list, 0 a separator; each sends ";" and the name.
+  void FillFromCommands();
+  bool HandlesCommand(int code) const override;
+
+  // In display order; 0 stands for a separator.
+  static const QVector<int32_t>& GetCodes();
+};
+
+// The popup drops down from the button's arrow, and a right-click on the button opens it
+// as well.
+void AttachPopupToButton(QToolButton* button, cMenuCommandPopup* popup);
 
 // The alias popup of a command in the editor window (name as in the settings key:
 // "Display", "Grid", "Window"), made and loaded on first use and kept with the window.
