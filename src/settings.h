@@ -298,6 +298,8 @@ struct cDrawingSettingsValues {
   int netClass = 0;
   int attributeDisplay = 1;
   int nameValueDisplay = 0;
+  // The REPOSITION button chosen: 0 none, 2 to 10 top-left to bottom-right.
+  int repositionPosition = 0;
   bool populate = true;
   cRotation rotation;
   int pinDirection = 3;

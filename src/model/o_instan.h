@@ -172,6 +172,8 @@ public:
   void SelectContents() override;
   // A gate placed by a command gets its attribute objects as it goes onto the sheet.
   oAny* AfterInserted() override;
+  // The attribute texts made anew from the symbol's placeholders (Smash).
+  bool RepositionAttributes() override { return Smash(); }
   // The layer holds an object of the gate's symbol (a mirrored gate shows its layers
   // mirrored) or an attribute of the instance.
   bool IsOnLayer(int layer) const override;

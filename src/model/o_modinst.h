@@ -143,6 +143,8 @@ public:
   void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
   // Replaces the NAME attribute by a fresh default one.
   bool Smash();
+  // The NAME text made anew at the instance's origin (Smash).
+  bool RepositionAttributes() override { return Smash(); }
   bool Transform(const cTransformation* transformation) override;
   void WriteXml(cXmlWriter& writer) const override;
 

@@ -72,6 +72,7 @@ public:
   void TransformUndoable(const cTransformation& transformation, bool flag) override;
   QString GetTypeName() const override { return QStringLiteral("SchematicGroup"); }
   oAny* AfterInserted() override;
+  bool RepositionAttributes() override { return UpdateAttributesFromPlaceholders(); }
   // The title anchor of a selectable group; the point stays for another.
   void GetCenter(int32_t& x, int32_t& y) const override;
   cLayerSet GetSupportedProperties() const override;
@@ -255,6 +256,7 @@ public:
   uint32_t GetPickMask() const override { return m_group->GetPickMask(); }
   void SetFlags(uint32_t bits) override { m_group->SetFlags(bits); }
   void SelectContents() override { m_group->SelectContents(); }
+  bool RepositionAttributes() override { return m_group->RepositionAttributes(); }
 
 private:
   friend class oSchematicGroup;
