@@ -345,8 +345,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ATTRIBUTE waits for an object.
     if (code == cmdAttribute)
       continue;
-    // REPOSITION and SMASH wait for a part.
-    if (code == cmdReposition || code == cmdSmash)
+    // ALIGN needs a group; REPOSITION and SMASH wait for a part.
+    if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
       continue;
     if (code == cmdMiter || code == cmdSplit || code == cmdSlice || code == cmdPolygonize || code == cmdPolygonizeCopy ||
         code == cmdPolygonizeReplace)
