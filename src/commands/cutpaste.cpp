@@ -184,3 +184,14 @@ void cGroupBuffer::ReportRenamedPins()
   report->Show();
   ShowMessage(mkInfo | mbOk, TR("Some pins have been renamed, please see report for details"));
 }
+
+bool cGroupBuffer::TakesLayer(int layer) const
+{
+  const bool toLayout = toBoard || toPackage;
+  const bool toSchematic = toSheet || toSymbol;
+  if (layer >= 100)
+    return toLayout || toSchematic;
+  if (layer >= 91)
+    return toSchematic;
+  return layer >= 1 && toLayout;
+}

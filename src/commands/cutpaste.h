@@ -119,6 +119,11 @@ public:
   QHash<oBaseGroup*, oBaseGroup*>* groupMap = nullptr;
   QHash<oVariantDef*, oVariantDef*>* variantMap = nullptr;
 
+  // Whether an object on the layer suits the paste target: board layers go to boards
+  // and packages, schematic layers (91 to 99) to sheets and symbols, user layers to
+  // either.
+  bool TakesLayer(int layer) const;
+
   // The target of a source object, null for an absent map or a key it lacks.
   template <class T> static T* Lookup(const QHash<T*, T*>* map, const T* key)
   {

@@ -740,6 +740,11 @@ bool oAny::IsIncludedInCopy(cGroupBuffer& buffer) const
   return false;
 }
 
+bool oAny::IsIncludedOnLayer(cGroupBuffer& buffer, int layer) const
+{
+  return buffer.TakesLayer(layer) || oAny::IsIncludedInCopy(buffer);
+}
+
 oAny* oAny::CopyTo(const cTransformation& transformation) const
 {
   cUndoHandler* handler = GetUndoHandler();

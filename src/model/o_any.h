@@ -265,6 +265,8 @@ public:
   // Whether the object goes into a copy made through the buffer; what is left out is
   // noted in the buffer.
   virtual bool IsIncludedInCopy(cGroupBuffer& buffer) const;
+  // The copy test of the plain objects: taken when the paste target takes their layer.
+  bool IsIncludedOnLayer(cGroupBuffer& buffer, int layer) const;
   virtual bool Accept(cDecomposer& visitor, const cTransformation& transformation);
   virtual void RemoveChild(oAny* child, bool keepEmptyOwner = false);
   virtual void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,

@@ -330,3 +330,8 @@ void ReadXmlCircle(cXmlReadContext& reader, oAny* owner)
   circle->SetLockedFlag(locked);
   InsertXmlLayerObject(reader, owner, circle, groupRefs);
 }
+
+bool oCircle::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return IsIncludedOnLayer(buffer, GetLayer());
+}

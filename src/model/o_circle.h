@@ -40,6 +40,7 @@ public:
   bool IsCircumferenceMove() const;
 
   // ---- oAny ----
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void ChangeLayer(int aLayer) override;

@@ -870,3 +870,8 @@ void ReadXmlDimension(cXmlReadContext& reader, oAny* owner)
   dimension->SetLockedFlag(locked);
   InsertXmlLayerObject(reader, owner, dimension, groupRefs);
 }
+
+bool oDimension::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return IsIncludedOnLayer(buffer, GetLayer());
+}

@@ -79,6 +79,7 @@ public:
   void DragTo(int32_t px, int32_t py, int) override { SetSecondPoint(px, py); }
 
   // ---- oAny ----
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeDtype(int value) override;
   void ChangeDline(int32_t aWidth, int32_t aExtWidth, int32_t aExtLength, int32_t aExtOffset, int mask) override;

@@ -536,3 +536,8 @@ void ReadXmlFrame(cXmlReadContext& reader, oAny* owner)
   frame->SetLockedFlag(locked);
   InsertXmlLayerObject(reader, owner, frame, groupRefs);
 }
+
+bool oFrame::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return IsIncludedOnLayer(buffer, GetLayer());
+}

@@ -75,6 +75,7 @@ public:
   static void FindField(const FieldLayout& layout, int32_t px, int32_t py, int& column, int& row);
 
   // ---- oAny ----
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeBorder(int value) override;
   void ChangeColumns(int value) override;

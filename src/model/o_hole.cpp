@@ -3,6 +3,7 @@
 #include "UI/Inspector/PropertySet.h"
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
+#include "commands/cutpaste.h"
 #include "drillsymbols.h"
 #include "geometry/contour.h"
 #include "geometry/decomposer.h"
@@ -257,4 +258,9 @@ void ReadXmlHole(cXmlReadContext& reader, oAny* owner)
   hole->SetLockedFlag(locked);
   hole->SetGroupRefsFromNamesAfterLoad(groupRefs);
   owner->Insert(hole);
+}
+
+bool oHole::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return buffer.toBoard || buffer.toPackage || oAny::IsIncludedInCopy(buffer);
 }

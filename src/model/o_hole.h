@@ -25,6 +25,7 @@ public:
 
   // ---- oAny ----
   int GetDisplayLayer() const override { return 45; }
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeDrill(int value) override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }

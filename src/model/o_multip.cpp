@@ -1,5 +1,6 @@
 #include "model/o_multip.h"
 
+#include "commands/cutpaste.h"
 #include "commands/undo.h"
 #include "geometry/decomposer.h"
 #include "geometry/geomutils.h"
@@ -14,6 +15,7 @@
 #include "model/o_text.h"
 #include "model/o_wire.h"
 #include "output/anyplotdevice.h"
+#include "texttools.h"
 
 #include <algorithm>
 
@@ -690,4 +692,30 @@ bool oBounded::InsertRoutedWires(const std::vector<oWire*>& route)
     Optimize(layer);
   }
   return true;
+}
+
+void oStructured::PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation)
+{
+  const oStructured* structured = source ? source->ToStructured() : nullptr;
+  if (!structured)
+    return;
+  for (cObjectListIterator it(const_cast<cObjectList&>(structured->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    if (!child->IsIncludedInCopy(buffer)) {
+      if (child->ToStructured())
+        oStructured::PasteFrom(buffer, child, transformation);
+      continue;
+    }
+    oAny* copy = child->CopyTo(transformation);
+    copy->SetOwner(nullptr);
+    if (copy->ToContact() || copy->ToPin()) {
+      QString name = copy->GetName();
+      while (!AcceptsChild(copy, name))
+        name = MakeUniqueNameSuffix(name);
+      if (name != copy->GetName())
+        copy->SetName(name);
+    }
+    Add(copy);
+    copy->Redraw(IdentityTransformation, nullptr);
+  }
 }

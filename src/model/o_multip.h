@@ -93,6 +93,9 @@ public:
   // The first text child whose string equals the text, ignoring case.
   oAny* FindText(const QString& text) const;
   void CopyMatching(AnyPlotDevice& filter, oAny* source, const cTransformation& transformation) override;
+  // Copies each child of the source that the paste takes, descending into the others;
+  // a pad or pin whose name is taken here gets a free one.
+  void PasteFrom(cGroupBuffer& buffer, oAny* source, const cTransformation& transformation) override;
   // Derived containers add end points beyond their own wires for the wire optimisation.
   virtual void CollectOptimizeEnds(cPointTable& table, const cLayerSet& layers) {}
 

@@ -4,6 +4,7 @@
 #include "autorouter/shapestack.h"
 #include "checks/designrules.h"
 #include "checks/dfvias.h"
+#include "commands/cutpaste.h"
 #include "editor/drawwindow.h"
 #include "geometry/contour.h"
 #include "geometry/convexsplit.h"
@@ -624,4 +625,9 @@ void ReadXmlPad(cXmlReadContext& reader, oAny* owner)
     return;
   }
   delete pad;
+}
+
+bool oPad::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return buffer.toPackage || oAny::IsIncludedInCopy(buffer);
 }

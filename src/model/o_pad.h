@@ -41,6 +41,7 @@ public:
   // ---- oAny ----
   bool IsVisible(const uint8_t* layerFlags) const override;
   int GetDisplayLayer() const override { return 17; }
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeDiameter(int value) override;
   void ChangeDrill(int value) override;

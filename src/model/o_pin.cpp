@@ -1,6 +1,7 @@
 #include "model/o_pin.h"
 
 #include "UI/Inspector/PropertySet.h"
+#include "commands/cutpaste.h"
 #include "editor/drawwindow.h"
 #include "font/textlayout.h"
 #include "geometry/decomposer.h"
@@ -537,4 +538,9 @@ bool IsPinConnectedOnSheet(const oInstance* instance, const oPin* pin, const cDr
       }
   }
   return false;
+}
+
+bool oPin::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return buffer.toSymbol || oAny::IsIncludedInCopy(buffer);
 }

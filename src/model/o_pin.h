@@ -34,6 +34,7 @@ public:
   QString GetName() const override { return m_name; }
   cRotation GetRotation() const override { return m_rotation; }
   void SetName(const QString& name) override { m_name = name; }
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeDirection(int value) override;
   void ChangeFunction(int value) override;

@@ -949,3 +949,8 @@ oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner)
     owner->Insert(polygon);
   return polygon;
 }
+
+bool oPolygon::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return IsIncludedOnLayer(buffer, GetLayer());
+}

@@ -32,6 +32,7 @@ public:
   // Membership is held by the outline wires, so they are what the groups must let go.
   void RegisterInGroups() override;
   void SetOwner(oAny* owner) override;
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   // Wherever a wire of the polygon's width may go.
   cLayerSet GetAllowedLayers() const override;

@@ -419,3 +419,8 @@ void ReadXmlRectangle(cXmlReadContext& reader, oAny* owner)
   rectangle->SetLockedFlag(locked);
   InsertXmlLayerObject(reader, owner, rectangle, groupRefs);
 }
+
+bool oRectangle::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return IsIncludedOnLayer(buffer, GetLayer());
+}

@@ -47,6 +47,7 @@ public:
 
   // ---- oAny ----
   cRotation GetRotation() const override { return rotation; }
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void ChangeLayer(int aLayer) override;

@@ -2,6 +2,7 @@
 
 #include "checks/designrules.h"
 #include "UI/Inspector/PropertySet.h"
+#include "commands/cutpaste.h"
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
@@ -626,4 +627,9 @@ uint32_t oSmd::SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, c
                                const uint8_t* layerFlags, bool keep)
 {
   return SelectPointInPolygon(this, x, y, x1, x2, y1, y2, polygon, layerFlags, keep);
+}
+
+bool oSmd::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return buffer.toPackage || oAny::IsIncludedInCopy(buffer);
 }

@@ -37,6 +37,7 @@ public:
 
   // ---- oAny ----
   bool IsVisible(const uint8_t* layerFlags) const override;
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   cLayerSet GetAllowedLayers() const override;
   void ChangeCream(bool on) override;

@@ -693,3 +693,7 @@ bool oText::ApplyPaintRoller(cPropertySet& record)
   return placed && ownerResult;
 }
 
+bool oText::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  return IsIncludedOnLayer(buffer, GetLayer());
+}

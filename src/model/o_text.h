@@ -52,6 +52,7 @@ public:
   // ---- oAny ----
   cRotation GetRotation() const override { return rotation; }
   QString GetValue() const override;
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeAlign(int value) override;
   void ChangeFont(int value) override;

@@ -1,6 +1,7 @@
 #include "model/o_wire.h"
 
 #include "checks/dfvias.h"
+#include "commands/cutpaste.h"
 #include "commands/d_arc.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
@@ -1917,4 +1918,14 @@ void oWire::GetProperties(cPropertySet& record, int mode) const
     record.groupNames = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
+}
+
+bool oWire::IsIncludedInCopy(cGroupBuffer& buffer) const
+{
+  // A wire of the Nets or Busses layer travels with its net or bus; alone it would
+  // arrive as a drawing line.
+  const int layer = GetLayer();
+  if (buffer.netsAndBussesAsMembers && (layer == 91 || layer == 92) && !(Parent() && Parent()->ToSegment()))
+    return oAny::IsIncludedInCopy(buffer);
+  return IsIncludedOnLayer(buffer, layer);
 }

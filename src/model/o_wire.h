@@ -111,6 +111,7 @@ public:
   // ---- object interface
   int GetLayer() const override { return layer; }
   bool IsOnLayer(int aLayer) const override { return layer == aLayer; }
+  bool IsIncludedInCopy(cGroupBuffer& buffer) const override;
   bool IsLocked() const override;
   bool Empty() const override;
   bool Equals(const oAny* other) const override;

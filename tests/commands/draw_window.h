@@ -32,14 +32,19 @@ constexpr int32_t mm = 320000;
 
 enum eEditor { edBoard, edSheet, edPackage };
 
-// What opening a footprint in the library editor sets: the footprint editor's mode
-// and the kinds of object a click picks there.
-inline void EditAsFootprint(oDrawing* drawing)
+// What opening a library object in the library editor sets: the editor's mode for its
+// kind (emFootprint, emSymbol) and the kinds of object a click picks there.
+inline void EditInMode(oDrawing* drawing, int mode)
 {
   cDrawingSettings& settings = drawing->GetSettings();
-  settings.SetMode(emFootprint);
+  settings.SetMode(mode);
   if (cSelectionFilter* filter = settings.GetSelectionFilter().data())
     filter->SetTypes(settings.GetDefaultSelectionTypes());
+}
+
+inline void EditAsFootprint(oDrawing* drawing)
+{
+  EditInMode(drawing, emFootprint);
 }
 
 inline const char* EditorName(eEditor editor)
