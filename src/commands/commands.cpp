@@ -14,7 +14,9 @@
 #include "model/o_modinst.h"
 #include "optionvariables.h"
 #include "texttools.h"
+#include "model/o_basegroup.h"
 #include "u_ctrl/objectcontextmenu.h"
+#include "u_ctrl/objectproperties.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -1481,6 +1483,22 @@ bool cCommand::IsDrag(int32_t x, int32_t y) const
   const double dx = double(x) - pressX, dy = double(y) - pressY;
   const int64_t distance = int64_t(std::sqrt(dx * dx + dy * dy));
   return distance > device->PixelsToLength(20);
+}
+
+void cCommand::ShowObjectInfo(oAny* object)
+{
+  if (!object)
+    return;
+  const oBaseGroup* group = object->ToBaseGroup();
+  const bool shown = drawWindow && !object->ToPort() && (!group || group->IsSelectable());
+  if (shown)
+    drawWindow->SetPseudoObject(object, false, false, IdentityTransformation, false);
+  {
+    cMenuObjectProperties dialog(editorWindow, object);
+    dialog.Execute();
+  }
+  if (shown)
+    drawWindow->SetPseudoObject(nullptr, false, false, IdentityTransformation, false);
 }
 
 void cCommand::FlashObject(oAny* object)

@@ -535,6 +535,9 @@ public:
   // Farther than 20 pixels from where the button went down.
   bool IsDrag(int32_t x, int32_t y) const;
   void FlashObject(oAny* object);
+  // The object's Properties dialog, with the object shown on the canvas while it is
+  // open (not a port; a group only when it is selectable).
+  void ShowObjectInfo(oAny* object);
   oDrawing* GetDrawing() const;
   // No script runs and the user is the next to say something.
   bool IsInteractive() const;

@@ -327,7 +327,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdLine || code == cmdWire || code == cmdArc || code == cmdPolygon)
       continue;
-    if (code == cmdRatsnest || code == cmdShow)
+    if (code == cmdRatsnest || code == cmdShow || code == cmdInfo)
       continue;
     if (code == cmdText || code == cmdPad || code == cmdSmd || code == cmdPin || code == cmdHole ||
         code == cmdVia || code == cmdJunction)

@@ -1,0 +1,49 @@
+#include "u_ctrl/objectproperties.h"
+
+#include "UI/Inspector/inspector.h"
+#include "editor/drawwindow.h"
+#include "kelvoassert.h"
+#include "model/o_any.h"
+#include "model/properties.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The kinds the dialog's page is bound to.
+cLayerSet DialogKinds()
+{
+  cLayerSet kinds;
+  for (int kind : {0, 1, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 23, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37})
+    kinds.Insert(kind);
+  return kinds;
+}
+
+} // namespace
+
+cMenuObjectProperties::cMenuObjectProperties(QWidget* parent, oAny* object)
+  : cDialog(parent, TR("Properties")), object(object)
+{
+  QPushButton* apply = AddButton(TR("&Apply"), QDialogButtonBox::ApplyRole);
+  connect(apply, &QPushButton::clicked, this, &cMenuObjectProperties::Apply);
+  if (cDrawWindow* canvas = object ? object->GetDrawWindow() : nullptr)
+    SetSavedRect(canvas->GetObjectScreenRect(object));
+  content = CreateInspector(object, DialogKinds(), true);
+  if (QVBoxLayout* layout = GetContentLayout())
+    layout->addWidget(content);
+}
+
+void cMenuObjectProperties::Apply()
+{
+  // The page applies and stays; only an answer that it may close ends the dialog.
+  if (content && content->ApplyAndRebuild())
+    accept();
+}
+
+void cMenuObjectProperties::Ok()
+{
+  if (!content || content->Apply())
+    cDialog::Ok();
+}
