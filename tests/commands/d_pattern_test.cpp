@@ -288,6 +288,80 @@ TEST(PatternSheet, EachCopyOfAGateIsANewPartWithItsMustGates)
   EXPECT_EQ(w.Xml(), before);
 }
 
+// The gates schematic and its board as one project, IC1 with the attribute MPN in both.
+class tAttributePair
+{
+public:
+  tAttributePair()
+  {
+    OptionVariables.groupDefault = false;
+    QString board = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/gates.brd")));
+    QString schematic = QString::fromUtf8(ReadFileBytes(GatesTest::GatesFixture()));
+    board.replace(QStringLiteral("value=\"7400\" x=\"20\" y=\"20\"/>"),
+                  QStringLiteral("value=\"7400\" x=\"20\" y=\"20\">\n<attribute name=\"MPN\" value=\"X-1\" x=\"20\" "
+                                 "y=\"20\" size=\"1.778\" layer=\"27\" display=\"off\"/>\n</element>"));
+    schematic.replace(QStringLiteral("<part name=\"IC1\" library=\"q\" deviceset=\"7400\" device=\"\"/>"),
+                      QStringLiteral("<part name=\"IC1\" library=\"q\" deviceset=\"7400\" device=\"\">\n<attribute "
+                                     "name=\"MPN\" value=\"X-1\"/>\n</part>"));
+    WriteFileBytes(dir.filePath(QStringLiteral("gates.brd")), board.toUtf8());
+    WriteFileBytes(dir.filePath(QStringLiteral("gates.sch")), schematic.toUtf8());
+    boardWindow = OpenFileEditorWindow(dir.filePath(QStringLiteral("gates.brd")));
+    schematicWindow = OpenFileEditorWindow(dir.filePath(QStringLiteral("gates.sch")));
+    answers.Clear();
+  }
+  ~tAttributePair()
+  {
+    CloseEditorWindowsAndPanel();
+    OptionVariables.groupDefault = savedGroupDefault;
+  }
+
+  cMessageAnswers answers;
+  QTemporaryDir dir;
+  cEditorWindow* boardWindow = nullptr;
+  cEditorWindow* schematicWindow = nullptr;
+
+private:
+  bool savedGroupDefault = OptionVariables.groupDefault;
+};
+
+TEST(PatternSheet, TheBoardOfTheProjectGetsTheNewPartsWithTheirAttributes)
+{
+  tAttributePair pair;
+  ASSERT_TRUE(pair.boardWindow && pair.schematicWindow);
+  ASSERT_NE(pair.boardWindow->GetDrawing()->GetPartner(), nullptr);
+  ASSERT_TRUE(pair.schematicWindow->GetDrawing()->WriteString().contains(QStringLiteral("name=\"MPN\"")));
+  TypeCommandLine(pair.schematicWindow, QStringLiteral("PATTERN LINEAR 2 10 MM 0 MM (0 0) (0 101.6)"));
+  EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join(QLatin1Char('|')).toStdString();
+  const QString board = pair.boardWindow->GetDrawing()->WriteString();
+  for (const char* name : {"IC3", "IC4"}) {
+    const QRegularExpression element(
+      QStringLiteral("<element name=\"%1\"[^>]*>(.*?)</element>").arg(QLatin1String(name)),
+      QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = element.match(board);
+    ASSERT_TRUE(match.hasMatch()) << name << board.section(QStringLiteral("<elements>"), 1).left(1200).toStdString();
+    EXPECT_TRUE(match.captured(1).contains(QStringLiteral("name=\"MPN\" value=\"X-1\""))) << name;
+  }
+}
+
+TEST(PatternSheet, AGateHangsOnTheCursorAsItsWholeDevice)
+{
+  tMustGateWindow w;
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) { LinearFromDialog(dialog, 1, 0, 0); });
+  w.Type(QStringLiteral("PATTERN"));
+  w.Click(0, 0);
+  const cCommand* running = w.running();
+  ASSERT_NE(running, nullptr);
+  ASSERT_NE(running->GetAttached(), nullptr);
+  EXPECT_NE(running->GetAttached()->ToDevice(), nullptr);
+  w.Click(0, 101.6 * PlacingTest::Mm);
+  QStringList added;
+  for (const QString& instance : Placed(w.Xml(), "instance", {"part", "gate"}))
+    if (instance.contains(QStringLiteral(" IC3 ")))
+      added << instance;
+  EXPECT_EQ(added, QStringList({"(0 101.6) IC3 A", "(40.64 101.6) IC3 P"}));
+}
+
 TEST(PatternBoard, AnElementWithPadsIsRefusedInABoardWithASchematic)
 {
   GatesTest::tGatesPair pair;
