@@ -10,8 +10,11 @@
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_pin.h"
 #include "model/o_symbol.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -198,4 +201,25 @@ TEST(PastePlain, ObjectsWhoseLayerDoesNotSuitTheTargetAreLeftOutWithAWarning)
   const QString inserted = RunAndUndo(w, {QStringLiteral("PASTE (0 20);")}, 1, "board line into a footprint");
   EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
   EXPECT_EQ(inserted, QStringLiteral("<wire x1=\"5\" y1=\"25\" x2=\"20\" y2=\"25\" width=\"0.254\" layer=\"21\"/>"));
+}
+
+TEST(PastePlain, APinListInASymbolRenamesThePinsInItsWay)
+{
+  tPlainWindow w(edPackage, "plain.lbr", LibraryBody);
+  w.EditLibraryObject(false);
+  QGuiApplication::clipboard()->setText(QStringLiteral("A\nB\nC\n"));
+  const QString before = w.Xml();
+  w.Type(QStringLiteral("PASTE (20 0);"));
+  EXPECT_EQ(w.messages(), QStringList{"Some pins have been renamed, please see report for details"});
+  QStringList pins;
+  for (cObjectListIterator it(const_cast<cObjectList&>(w.drawing()->GetCurrentSymbol()->GetChildren()));
+       oAny* child = it.Current(); it.Next())
+    if (child->ToPin())
+      pins << child->GetName();
+  pins.sort();
+  // The symbol's own A and B make way as A@1 and B@1; the pasted ones are numbered on.
+  EXPECT_EQ(pins, QStringList({"A@1", "A@2", "B@1", "B@2", "C"}));
+  EXPECT_EQ(w.undo().GetStepCount(), 1);
+  w.undo().Undo(false);
+  EXPECT_EQ(w.Xml(), before) << "the renames and the pasted pins are one step";
 }
