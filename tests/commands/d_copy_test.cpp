@@ -16,6 +16,7 @@
 #include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_segmen.h"
+#include "scoped_setting.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -138,6 +139,25 @@ TEST(CopyCommand, TheGroupGoesToTheClipboardAtItsCentreWhenCopyStarts)
   fixture.Type(QStringLiteral("COPY"));
   EXPECT_TRUE(ReferenceOnClipboard().endsWith(QLatin1String(" 0"))) << ClipboardText().left(80).toStdString();
   fixture.window->EndCommand(true);
+}
+
+TEST(CopyCommand, InTheClassicModeTheGroupStaysOffTheClipboardAndThePromptOffersIt)
+{
+  cScopedSetting classic("Cmd.Copy.ClassicKelvoMode", "1");
+  for (const bool group : {false, true}) {
+    tEditBoard fixture(false);
+    if (group)
+      fixture.Type(QString::fromLatin1(GroupBoth));
+    QGuiApplication::clipboard()->clear();
+    // Started as a button starts it: a typed line's end would set the plain prompt.
+    QueueCommand(fixture.window->GetQueue(), new cEvent(cmdCopy), false);
+    fixture.window->ProcessEvents();
+    EXPECT_TRUE(ClipboardText().isEmpty()) << group;
+    EXPECT_EQ(fixture.window->GetStatusDetail(),
+              group ? QStringLiteral("Left-click to select object to copy (Ctrl+right-click to copy group)")
+                    : QStringLiteral("Left-click to select object to copy"));
+    fixture.window->EndCommand(true);
+  }
 }
 
 TEST(CopyCommand, ARightClickWithNothingCarriedCutsAndPastesTheGroup)
