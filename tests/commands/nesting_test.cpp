@@ -314,6 +314,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
+    // GRID waits for its words.
+    if (code == cmdGrid)
+      continue;
     // WINDOW fits and zooms.
     if (code == cmdWindow)
       continue;
