@@ -1,4 +1,4 @@
-// HELP: get help.
+// HELP: open the help page of a command, or the general help.
 #pragma once
 
 #include "commands/commands.h"
@@ -9,8 +9,11 @@ class cCmdHelp : public cCommand
 {
 public:
   cCmdHelp();
-  eCommandState Start() override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState AfterParameters() override;
+  void Finish() override;
 
 private:
+  // The command asked for; empty for the general help.
   QString m_text;
 };

@@ -314,8 +314,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
-    // GRID waits for its words.
-    if (code == cmdGrid)
+    // GRID, HELP and MENU wait for their words.
+    if (code == cmdGrid || code == cmdHelp || code == cmdMenu)
       continue;
     // WINDOW fits and zooms.
     if (code == cmdWindow)
