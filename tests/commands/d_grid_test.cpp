@@ -238,6 +238,66 @@ TEST_F(GridCommand, AliasesAreStoredRunAndRemoved)
   }
 }
 
+TEST_F(GridCommand, NewAsksForTheNameUntilThePopupTakesIt)
+{
+  const struct {
+    const char* what;
+    QStringList answers;  // typed into the prompts in turn; an empty one cancels
+    QStringList after;
+    QStringList messages;
+  } cases[] = {
+    {"a unit is refused and asked again",
+     {"inch", "coarse"},
+     {"1=coarse;mil 50 1 Lines Off mil alt mil 5 mil"},
+     {"'inch' is an option keyword and can't be used as an alias name!"}},
+    {"cancel stores nothing", {""}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = Open(edBoard);
+    cModalDriver driver;
+    for (const QString& answer : c.answers)
+      driver.Queue([answer](QWidget* dialog) {
+        auto* prompt = qobject_cast<cDialog*>(dialog);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("New alias"));
+        if (answer.isEmpty()) {
+          prompt->GetCancelButton()->click();
+          return;
+        }
+        prompt->findChild<QLineEdit*>()->setText(answer);
+        prompt->GetOkButton()->click();
+      });
+    w->Type(QStringLiteral("GRID = ?"));
+    EXPECT_EQ(driver.Handled(), c.answers.size());
+    EXPECT_EQ(w->messages(), c.messages);
+    EXPECT_EQ(StoredAliases(), c.after);
+    EXPECT_EQ(Grid(*w), QLatin1String(kBoardDefault));
+    EXPECT_EQ(w->command(), nullptr);
+  }
+}
+
+TEST_F(GridCommand, AGridBelowOneUnitFromTheFileIsNotTakenOver)
+{
+  const struct {
+    double distance, altDistance;  // in mic
+    const char* message;
+  } cases[] = {
+    {0.001, 5, "Grid size too small: 0.001."},
+    {5, 0.0001, "Alternate grid size too small: 0.0001."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto w = Open(edBoard);
+    oGrid& grid = w->drawing()->GetGrid();
+    grid.Set(c.distance, 1, unitMic, unitMic, c.altDistance, unitMic, unitMic);
+    const QString before = Grid(*w);
+    w->Type(QStringLiteral("GRID ON;"));
+    EXPECT_EQ(w->messages(), QStringList{QLatin1String(c.message) + kTooSmallHint});
+    EXPECT_EQ(Grid(*w), before);
+  }
+}
+
 TEST_F(GridCommand, DefaultFollowsTheKindOfTheEditedObject)
 {
   const char* const schematicDefault = "<grid distance=\"0.1\" unitdist=\"inch\" unit=\"inch\" style=\"lines\" "

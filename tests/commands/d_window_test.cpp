@@ -2,6 +2,7 @@
 // extents), its named views in the WINDOW popup and what it puts back at its end.
 #include "commands/commands.h"
 #include "commands/d_window.h"
+#include "dialog_driver.h"
 #include "draw_window.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
@@ -16,6 +17,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -371,6 +373,46 @@ TEST_F(WindowCommand, ClickedPointsShowAsCrossesOnTheCanvas)
   w->Type(QStringLiteral(";"));
   EXPECT_EQ(w->canvas().GetHighlightObject(), nullptr) << "the marker goes with the command";
   EXPECT_EQ(ViewOf(w->canvas()), (tView{(a.x + b.x) / 2, (a.y + b.y) / 2, (b.x - a.x) / 2, (b.y - a.y) / 2}));
+}
+
+TEST_F(WindowCommand, NewAskForTheNameUntilThePopupTakesIt)
+{
+  const struct {
+    const char* what;
+    QStringList answers;  // typed into the prompts in turn; an empty one cancels
+    QStringList after;
+    QStringList messages;
+  } cases[] = {
+    {"a keyword is refused and asked again",
+     {"flip", "wide"},
+     {"1=wide;(-40100.3mic -30100.3mic) (40100.3mic 30100.3mic);"},
+     {"'flip' is an option keyword and can't be used as an alias name!"}},
+    {"cancel stores nothing", {""}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearViews();
+    auto w = Open(edBoard);
+    cModalDriver driver;
+    for (const QString& answer : c.answers)
+      driver.Queue([answer](QWidget* dialog) {
+        auto* prompt = qobject_cast<cDialog*>(dialog);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("New alias"));
+        if (answer.isEmpty()) {
+          prompt->GetCancelButton()->click();
+          return;
+        }
+        prompt->findChild<QLineEdit*>()->setText(answer);
+        prompt->GetOkButton()->click();
+      });
+    w->Type(QStringLiteral("WINDOW = ?"));
+    EXPECT_EQ(driver.Handled(), c.answers.size());
+    EXPECT_EQ(w->messages(), c.messages);
+    EXPECT_EQ(StoredViews(), c.after);
+    EXPECT_EQ(w->command(), nullptr);
+    EXPECT_EQ(ViewOf(w->canvas()), kStart);
+  }
 }
 
 } // namespace WindowCommandTest
