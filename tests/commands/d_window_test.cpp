@@ -415,4 +415,31 @@ TEST_F(WindowCommand, NewAskForTheNameUntilThePopupTakesIt)
   }
 }
 
+TEST_F(WindowCommand, ACommandThatTakesTheCanvasInBetweenEndsTheClicksOfTheWindow)
+{
+  const struct {
+    const char* what;
+    const char* between;  // null: nothing runs between the clicks
+    tView view;           // to a pixel
+  } cases[] = {
+    {"two clicks span the rectangle", nullptr, {0, 0, 10 * mm, 10 * mm}},
+    // The click before stays; the one after is not taken, so GO only centres.
+    {"RATSNEST between the clicks", "RATSNEST;", {-10 * mm, -10 * mm, 40 * mm, 30 * mm}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto w = Open(edBoard);
+    w->Type(QStringLiteral("WINDOW"));
+    w->Click(-10 * mm, -10 * mm);
+    if (c.between)
+      w->Type(QLatin1String(c.between));
+    ASSERT_NE(w->command(), nullptr);
+    EXPECT_EQ(w->command()->GetCode(), cmdWindow);
+    w->Click(10 * mm, 10 * mm);
+    w->Type(QStringLiteral(";"));
+    EXPECT_EQ(w->command(), nullptr);
+    ExpectNearView(ViewOf(w->canvas()), c.view, mm / 10);
+  }
+}
+
 } // namespace WindowCommandTest
