@@ -356,4 +356,27 @@ TEST(AlignCommand, TheProgramRefusesAParameterAndLeavesTheFile)
   EXPECT_EQ(ReadFileBytes(path), QByteArray(AlignBoardText));
 }
 
+TEST(AlignCommand, BackFromAnotherCommandItTakesTheGroupAnew)
+{
+  tAlignBoard b;
+  b.Type(QStringLiteral("GROUP (0 0) (30 0) (30 25) (0 25) (0 0);"));
+  b.Type(QStringLiteral("ALIGN"));
+  cCmdAlign* align = b.command();
+  ASSERT_NE(align, nullptr);
+  EXPECT_EQ(align->GetArranger()->Count(), 2);
+  // Meanwhile R3 joins the group.
+  b.Element("R3")->SetFlags(ofSelected);
+  align->Suspend(false);
+  EXPECT_EQ(align->GetArranger()->Count(), 2);
+  align->Resume();
+  ASSERT_NE(align->GetArranger(), nullptr);
+  EXPECT_EQ(align->GetArranger()->Count(), 3);
+  EXPECT_EQ(b.running()->GetPrompt(), QStringLiteral("Aligning 3 objects"));
+  align->Suspend(true);
+  EXPECT_EQ(align->GetArranger(), nullptr) << "a command that takes the canvas drops the items";
+  align->Resume();
+  ASSERT_NE(align->GetArranger(), nullptr);
+  EXPECT_EQ(align->GetArranger()->Count(), 3);
+}
+
 } // namespace AlignTest

@@ -702,4 +702,61 @@ TEST(RepositionCommand, OnlyABoardOrASheetIsRepositioned)
   EXPECT_EQ(Stored("Brd.CommandRepositionAttr.Selection"), QStringLiteral("13"));
 }
 
+// A module 30 by 20 mm placed as M1 at (50 50), with its NAME text at the origin.
+const char* const RepositionModuleText = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="90" name="Modules" color="5" fill="1" visible="yes" active="yes"/>
+<layer number="91" name="Nets" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="95" name="Names" color="7" fill="1" visible="yes" active="yes"/>
+</layers>
+<schematic>
+<modules>
+<module name="M" dx="30" dy="20">
+<sheets>
+<sheet>
+</sheet>
+</sheets>
+</module>
+</modules>
+<sheets>
+<sheet>
+<moduleinsts>
+<moduleinst name="M1" module="M" x="50" y="50">
+<attribute name="NAME" x="50" y="50" size="2.032" layer="95"/>
+</moduleinst>
+</moduleinsts>
+</sheet>
+</sheets>
+</schematic>
+</drawing>
+</kelvo>
+)";
+
+TEST(RepositionCommand, AModuleInstancesNameLandsOutsideTheRoomOfItsPortNames)
+{
+  tStoredChoice stored("2", "13", "0");
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("module.sch"));
+  ASSERT_TRUE(WriteFileBytes(path, RepositionModuleText));
+  DrawCommandTest::tDrawWindow s(DrawCommandTest::edSheet, path);
+  oModInst* instance = s.drawing()->GetCurrentSheet()->FindModInst(QStringLiteral("M1"));
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(instance->GetRight() - instance->GetLeft(), Mm(30));
+  const QString before = s.Xml();
+  s.Type(QStringLiteral("REPOSITION M1"));
+  EXPECT_TRUE(s.messages().isEmpty()) << s.messages().join(QLatin1Char('|')).toStdString();
+  // The module has no VALUE text: the name is placed alone, above the frame's left corner,
+  // as far outside the frame as the port names may reach.
+  const cBox name = instance->FindAttribute(QStringLiteral("NAME"), false)->GetExtent();
+  EXPECT_EQ(name.bottom, instance->GetTop() + 2576576);
+  EXPECT_EQ(name.left, instance->GetLeft() - 2576576);
+  ASSERT_EQ(s.undo().GetStepCount(), 1);
+  s.undo().Undo(false);
+  EXPECT_EQ(s.Xml(), before);
+}
+
 } // namespace RepositionTest
