@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -269,7 +271,9 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
   const std::vector<cPackage> packages = Packages();
 
   std::vector<cPlaced> placed;
-  const int columns = 50;
+  // Fifty columns up to 2,500 elements, then a square: a board of 50 columns would leave
+  // the coordinate range of a design file (2 m) beyond some 8,000 elements.
+  const int columns = std::max(50, int(std::ceil(std::sqrt(double(elementCount)))));
   QString elements = QStringLiteral("<elements>\n");
   for (int i = 0; i < elementCount; ++i) {
     const int package = pick(int(packages.size()));
