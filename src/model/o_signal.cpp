@@ -97,18 +97,24 @@ int GetViaSpanLayer(uint8_t span, bool last)
 
 oSignal::oSignal(oAny* owner) : oBounded(owner), m_graph(std::make_shared<cConnectivityGraph>()) {}
 
+oSignal::oSignal(oAny* owner, cGraphPending) : oBounded(owner), m_graphPending(true) {}
+
 oSignal::~oSignal() = default;
 
 // ---- Copies ----
 
 oAny* oSignal::Duplicate() const
 {
-  oSignal* copy = new oSignal(*this);
   if (SignalGraphDetail::nextCopyGetsOwnGraph) {
     SignalGraphDetail::nextCopyGetsOwnGraph = false;
+    oSignal* copy = new oSignal(*this);
     copy->m_graph = std::make_shared<cConnectivityGraph>();
+    copy->m_graphPending = false;
+    return copy;
   }
-  return copy;
+  // A copy shares the graph, so there must be one to share.
+  Graph();
+  return new oSignal(*this);
 }
 
 oAny* oSignal::DuplicateTree() const
@@ -135,6 +141,9 @@ void oSignal::Exchange(oAny* other)
   oSignal* signal = other ? other->ToSignal() : nullptr;
   if (!signal || signal == this)
     return;
+  // Each graph goes with the children it was built from.
+  Graph();
+  signal->Graph();
   const oSignal saved(*this);
   const auto assign = [](oSignal& target, const oSignal& source) {
     target.oAny::operator=(source);
@@ -144,6 +153,7 @@ void oSignal::Exchange(oAny* other)
     target.netClass = source.netClass;
     target.airwiresHidden = source.airwiresHidden;
     target.m_graph = source.m_graph;
+    target.m_graphPending = source.m_graphPending;
   };
   assign(*this, *signal);
   assign(*signal, saved);
@@ -155,7 +165,10 @@ void oSignal::Insert(oAny* object, oAny* before)
 {
   if (oContact* contact = ReferencedContact(object))
     contact->SetContactRef(object);
-  m_graph->AddObject(object);
+  // An object appended to a signal that waits for its graph is entered with the rest;
+  // one put in between would come earlier in the list than in the graph.
+  if (!m_graphPending || before)
+    Graph().AddObject(object);
   oBounded::Insert(object, before);
 }
 
@@ -163,7 +176,7 @@ oAny* oSignal::Take(oAny* object)
 {
   if (oBoard* board = Parent() ? Parent()->ToBoard() : nullptr)
     board->ForgetOutlinePolygonOf(object);
-  m_graph->RemoveObject(object);
+  Graph().RemoveObject(object);
   if (oContact* contact = ReferencedContact(object))
     if (contact->GetContactRef() == object)
       contact->SetContactRef(nullptr);
@@ -236,21 +249,33 @@ bool oSignal::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool se
 
 // ---- Graph ----
 
+cConnectivityGraph& oSignal::Graph() const
+{
+  if (m_graphPending) {
+    m_graphPending = false;
+    m_graph = std::make_shared<cConnectivityGraph>();
+    for (cObjectListIterator it(const_cast<oSignal*>(this)->ChildList()); oAny* child = it.Current(); it.Next())
+      m_graph->AddObject(child);
+  }
+  return *m_graph;
+}
+
 void oSignal::AddToGraph(const oAny* object)
 {
-  m_graph->AddObject(object);
+  Graph().AddObject(object);
 }
 
 bool oSignal::RemoveFromGraph(const oAny* object)
 {
-  return m_graph->RemoveObject(object);
+  return Graph().RemoveObject(object);
 }
 
 void oSignal::RebuildConnectivityGraph()
 {
-  m_graph->Reset();
+  cConnectivityGraph& graph = Graph();
+  graph.Reset();
   for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
-    m_graph->AddObject(child);
+    graph.AddObject(child);
 }
 
 bool oSignal::HasAirwireEndAt(int32_t x, int32_t y) const
@@ -265,7 +290,7 @@ bool oSignal::HasAirwireEndAt(int32_t x, int32_t y) const
 
 int oSignal::WireChanged(oWire* wire)
 {
-  return m_graph->ObjectChanged(wire) ? 1 : 0;
+  return Graph().ObjectChanged(wire) ? 1 : 0;
 }
 
 // ---- Properties ----
@@ -581,7 +606,7 @@ bool oSignal::IsPointLocked(int32_t x, int32_t y, int layer, bool ignoreContacts
   }
   const auto lockedAt = [this, x, y](int on) {
     std::vector<oAny*> objects;
-    m_graph->CollectObjectsAt(x, y, on, objects);
+    Graph().CollectObjectsAt(x, y, on, objects);
     for (const oAny* object : objects)
       if (object->IsLocked())
         return true;
@@ -725,7 +750,7 @@ oWire* oSignal::FindNearestAirwire(int32_t x, int32_t y) const
 bool oSignal::IsAirwireNeeded(const oWire* wire) const
 {
   if (wire && wire->IsAirWire() && wire->Parent() == this && wire->x1 == wire->x2 && wire->y1 == wire->y2)
-    return m_graph->NeedsLayerAirwire(wire);
+    return Graph().NeedsLayerAirwire(wire);
   return true;
 }
 
@@ -741,11 +766,12 @@ oWire* oSignal::FindAirwireFor(const oAny* object) const
         return wire;
     return nullptr;
   };
-  const std::vector<tVertexPosition> keys = m_graph->GetGraphPositions(object, true);
+  const cConnectivityGraph& graph = Graph();
+  const std::vector<tVertexPosition> keys = graph.GetGraphPositions(object, true);
   std::vector<oWire*> found;
   for (const tVertexPosition& key : keys) {
     const std::vector<tVertexPosition> path =
-      m_graph->FindShortestPath(key, [&](const tVertexPosition& node) { return firstAirwireAt(node) != nullptr; });
+      graph.FindShortestPath(key, [&](const tVertexPosition& node) { return firstAirwireAt(node) != nullptr; });
     if (path.empty())
       continue;
     found.push_back(firstAirwireAt(path.back()));
@@ -912,7 +938,9 @@ void oSignal::WriteXml(cXmlWriter& writer) const
 
 oSignal* oSignal::ReadXmlSignal(cXmlReadContext& reader, oAny* board)
 {
-  auto* signal = new oSignal(board);
+  // Most signals of a board are never asked about before they change; their graphs
+  // are built when one is.
+  auto* signal = new oSignal(board, cGraphPending());
   ReadXmlAttributes(reader, [&](const QString& attribute, const QString& value, bool& valid) {
     if (attribute == QLatin1String("name")) {
       QString text;

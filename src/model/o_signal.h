@@ -139,7 +139,8 @@ public:
 
   // Where the signal's objects meet. The graph follows the child list: insertion adds,
   // taking out removes, and the drawing takes a changed object out and puts it back.
-  const cConnectivityGraph& GetConnectivityGraph() const { return *m_graph; }
+  // A signal read from a file builds its graph at the first question instead.
+  const cConnectivityGraph& GetConnectivityGraph() const { return Graph(); }
   void AddToGraph(const oAny* object);
   // Whether the graph held the object.
   bool RemoveFromGraph(const oAny* object);
@@ -171,8 +172,16 @@ public:
 
 private:
   std::vector<oWire*> Airwires() const;
+  // A signal whose graph waits for its children to be read.
+  struct cGraphPending {};
+  oSignal(oAny* owner, cGraphPending);
+  // The graph, built from the children in list order first if it waits for that.
+  cConnectivityGraph& Graph() const;
 
-  std::shared_ptr<cConnectivityGraph> m_graph;
+  mutable std::shared_ptr<cConnectivityGraph> m_graph;
+  // No graph yet: the children were appended while the file was read, and entering
+  // them in list order later gives the graph that entering them one by one would have.
+  mutable bool m_graphPending = false;
 };
 
 // |dx| + |dy|.

@@ -7,6 +7,7 @@
 #include "model/loccache.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
+#include "model/o_elemen.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
@@ -14,6 +15,8 @@
 #include "message_answers.h"
 #include "pour_board.h"
 #include "test_schematic.h"
+
+#include <functional>
 
 using namespace PourTest;
 
@@ -457,6 +460,146 @@ TEST(ConnectivityGraphPath, FindsTheCheapestRouteToAGoal)
   // An estimate that never overrates keeps the cheapest route.
   const auto estimate = [](const tVertexPosition& key) { return uint32_t(std::abs(20 - key.x)); };
   EXPECT_EQ(graph.FindPath(start, at(20), estimate), path);
+}
+
+
+// What the graphs of the board's signals answer at every wire end, via and contact on
+// the signal layers 1, 2 and 16, each object told by its kind, box and layer.
+QStringList GraphAnswers(const oBoard* board)
+{
+  std::vector<tPoint> points;
+  for (cObjectListIterator s(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = s.Current(); s.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren()));
+         oAny* child = it.Current(); it.Next()) {
+      const oContactRef* reference = child->ToContactRef();
+      const oAny* centred = child->ToVia() ? child : reference ? reference->GetContact() : nullptr;
+      tPoint centre;
+      if (const oWire* wire = child->ToWire()) {
+        points.push_back(wire->OneEnd());
+        points.push_back(wire->OtherEnd());
+      } else if (centred) {
+        centred->GetCenter(centre.x, centre.y);
+        points.push_back(centre);
+      }
+    }
+  const auto describe = [](const oAny* object) {
+    const cBox box = object->GetBoundingBox();
+    const char* kind = object->ToWire() ? "wire" : object->ToVia() ? "via" : object->ToContact() ? "contact" : "other";
+    return QStringLiteral("%1 %2 %3 %4 %5 on %6")
+      .arg(QLatin1String(kind))
+      .arg(box.left)
+      .arg(box.bottom)
+      .arg(box.right)
+      .arg(box.top)
+      .arg(object->GetLayer());
+  };
+  QStringList answers;
+  for (cObjectListIterator s(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = s.Current(); s.Next())
+    for (const tPoint& point : points)
+      for (int layer : {1, 2, 16}) {
+        std::vector<oAny*> found;
+        signal->ToSignal()->GetConnectivityGraph().CollectObjectsAt(point.x, point.y, layer, found);
+        QStringList objects;
+        for (const oAny* object : found)
+          objects << describe(object);
+        answers << QStringLiteral("%1 at %2,%3 on %4: %5")
+                     .arg(signal->ToSignal()->name)
+                     .arg(point.x)
+                     .arg(point.y)
+                     .arg(layer)
+                     .arg(objects.join(QLatin1String("; ")));
+      }
+  return answers;
+}
+
+TEST(SignalGraphOfALoadedBoard, AnswersAsOneBuiltRightAfterLoadingThroughEditsUndoAndRedo)
+{
+  // A signal read from a file builds its graph only when first asked; edits, undo and
+  // redo before that question must leave it answering as a graph built at once.
+  cMessageAnswers answers;
+  const QString elements = Element("E1", "TH", 0, 0) + Element("E2", "SM", 10, 0) + Element("E3", "TH", 20, 10);
+  const QString signalText =
+    Signal("A", "<contactref element=\"E1\" pad=\"1\"/>\n<contactref element=\"E2\" pad=\"1\"/>\n" +
+                  Wire(0, 0, 10, 0, 1) + Wire(10, 0, 20, 0, 1) +
+                  "<via x=\"20\" y=\"0\" extent=\"1-16\" drill=\"0.4\"/>\n" + Wire(20, 0, 20, 10, 16) +
+                  "<contactref element=\"E3\" pad=\"1\"/>\n") +
+    Signal("B", Wire(30, 0, 40, 0, 1));
+  const auto child = [](const tPourBoard& board, const char* signal, int index) {
+    cObjectListIterator it(const_cast<cObjectList&>(board.Signal(QLatin1String(signal))->GetChildren()));
+    for (int i = 0; i < index; ++i)
+      it.Next();
+    return it.Current();
+  };
+  const auto newWire = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int layer) {
+    auto* wire = new oWire();
+    wire->Set(x1 * Mm, y1 * Mm, x2 * Mm, y2 * Mm, Mm / 5, layer, 0);
+    return wire;
+  };
+  struct tCase {
+    const char* name;
+    std::function<void(tPourBoard&)> edit;
+  } const cases[] = {
+    {"an element moved",
+     [](tPourBoard& board) {
+       board.Board()->FindElement(QStringLiteral("E1"))->TransformWithUndo(cTransformation(cRotation(), 5 * Mm, 0));
+     }},
+    {"a wire appended",
+     [&](tPourBoard& board) { board.drawing->AddObject(newWire(10, 0, 10, 5, 1), board.Signal("A"), nullptr); }},
+    {"a wire put first",
+     [&](tPourBoard& board) {
+       board.drawing->AddObject(newWire(10, 0, 10, 5, 1), board.Signal("A"), child(board, "A", 0));
+     }},
+    {"a wire deleted", [&](tPourBoard& board) { board.drawing->RemoveObject(child(board, "A", 3), true); }},
+    {"a wire changed",
+     [&](tPourBoard& board) {
+       oWire* wire = child(board, "A", 2)->ToWire();
+       board.drawing->ModifyObject(wire, [wire] { wire->Set(0, 0, 10 * Mm, 5 * Mm, Mm / 5, 16, 0); });
+     }},
+    {"a via deleted", [&](tPourBoard& board) { board.drawing->RemoveObject(child(board, "A", 4), true); }},
+    {"a wire moved to another signal",
+     [&](tPourBoard& board) { board.drawing->MoveObject(child(board, "A", 3), board.Signal("B"), true); }},
+  };
+  for (const tCase& test : cases) {
+    tPourBoard built = LoadPourBoard("", elements, signalText);
+    tPourBoard waiting = LoadPourBoard("", elements, signalText);
+    ASSERT_TRUE(built.Board() && waiting.Board()) << test.name << built.report.toStdString();
+    cDrawWindow builtWindow, waitingWindow;
+    builtWindow.SetDrawing(built.drawing.get());
+    waitingWindow.SetDrawing(waiting.drawing.get());
+    const QStringList loaded = GraphAnswers(built.Board());
+    ASSERT_TRUE(loaded.join(QLatin1Char('\n')).contains(QLatin1String("contact"))) << "the contacts are in the graph";
+    for (tPourBoard* board : {&built, &waiting}) {
+      board->drawing->BeginUndoStep(QStringLiteral("edit"));
+      test.edit(*board);
+      board->drawing->EndUndoStep();
+    }
+    const QStringList edited = GraphAnswers(built.Board());
+    EXPECT_NE(edited, loaded) << test.name << ": the edit reaches the graph";
+    EXPECT_EQ(GraphAnswers(waiting.Board()), edited) << test.name;
+    // Undo and redo give back what was there, though a changed object may come later
+    // among those at a point than before.
+    const auto sorted = [](QStringList answers) {
+      for (QString& answer : answers) {
+        QStringList objects = answer.section(QLatin1String(": "), 1).split(QLatin1String("; "));
+        objects.sort();
+        answer = answer.section(QLatin1String(": "), 0, 0) + QLatin1String(": ") + objects.join(QLatin1String("; "));
+      }
+      return answers;
+    };
+    for (cDrawWindow* window : {&builtWindow, &waitingWindow})
+      window->GetUndoHandler().Undo(true);
+    const QStringList undone = GraphAnswers(built.Board());
+    EXPECT_EQ(sorted(undone), sorted(loaded)) << test.name << ", undone";
+    EXPECT_EQ(GraphAnswers(waiting.Board()), undone) << test.name << ", undone";
+    for (cDrawWindow* window : {&builtWindow, &waitingWindow})
+      window->GetUndoHandler().Redo(true);
+    const QStringList redone = GraphAnswers(built.Board());
+    EXPECT_EQ(sorted(redone), sorted(edited)) << test.name << ", redone";
+    EXPECT_EQ(GraphAnswers(waiting.Board()), redone) << test.name << ", redone";
+    builtWindow.SetDrawing(nullptr);
+    waitingWindow.SetDrawing(nullptr);
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join("|").toStdString();
 }
 
 } // namespace SignalEditingTest
