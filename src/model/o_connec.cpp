@@ -232,8 +232,10 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
   }
   reference->Set(element, contact, tag);
   if (oSignal* signal = owner ? owner->ToSignal() : nullptr) {
-    const QPair<const oAny*, const oAny*> key(element, contact);
-    oAny*& recorded = reader.GetContactSignals()[key];
+    // The contacts of the file's elements point back at the last reference a signal
+    // took them with, so the contact itself tells which signal named it last.
+    const oAny* taken = contact->GetContactRef();
+    const oAny* recorded = taken ? taken->Parent() : nullptr;
     if (recorded == signal) {
       delete reference;
       return nullptr;
@@ -241,7 +243,6 @@ oContactRef* ReadXmlContactRef(cXmlReadContext& reader, oAny* owner)
     if (recorded)
       reader.AddXmlWarning(TR("Contact '%1' of element '%2' is connected to several signals: '%3' and '%4'")
                              .arg(padName, elementName, recorded->GetName(), signal->GetName()));
-    recorded = signal;
   }
   if (owner)
     owner->Insert(reference);

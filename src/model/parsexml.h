@@ -71,8 +71,6 @@ public:
   void RemoveUnplacedPart(oAny* part) { unplacedParts.remove(part); }
   // In the order of their lines.
   QVector<QPair<qint64, oAny*>> GetUnplacedParts() const;
-  // The signal that last referred to each contact (element, contact) of the file.
-  QHash<QPair<const oAny*, const oAny*>, oAny*>& GetContactSignals() { return contactSignals; }
   // The tables of objects already read, kept under the object: the pads of each
   // package and the pins of each symbol, which the devices read later look names up in.
   QHash<QString, oAny*> GetObjectNameTable(eXmlNameTable table, const oAny* object) const
@@ -136,7 +134,6 @@ private:
   qint64 moreWarnings = 0;
   QHash<QString, oAny*> nameTables[xntCount];
   QHash<oAny*, qint64> unplacedParts;
-  QHash<QPair<const oAny*, const oAny*>, oAny*> contactSignals;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
   QSet<QString> variantNamesOfPart;
 };
