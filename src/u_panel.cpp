@@ -13,9 +13,11 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
+#include "model/o_designblock.h"
 #include "model/o_drawin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -77,6 +79,45 @@ void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
 cControlPanel::~cControlPanel()
 {
   SaveLayout();
+}
+
+void cControlPanel::closeEvent(QCloseEvent* event)
+{
+  if (!QueryCloseAllWindows(0, true)) {
+    ProgramQuitting = false;
+    event->ignore();
+    return;
+  }
+  CloseAllNumberedWindows();
+  cBaseWindow::closeEvent(event);
+}
+
+void cControlPanel::BeginDesignBlockEdit(oDesignblock* block)
+{
+  if (designBlock)
+    EndDesignBlockEdit(nullptr, nullptr);
+  designBlock.reset(block);
+}
+
+oDesignblock* cControlPanel::FindDesignBlockEdit(const oDrawing* drawing) const
+{
+  return drawing && designBlock && designBlock->HasDrawing(drawing) ? designBlock.get() : nullptr;
+}
+
+void cControlPanel::EndDesignBlockEdit(oDrawing* drawing, QWidget* window)
+{
+  Q_UNUSED(drawing);
+  // Taken first: the windows closed here ask about the block no more.
+  std::unique_ptr<oDesignblock> block = std::move(designBlock);
+  if (!block)
+    return;
+  QList<QPointer<cEditorWindow>> others;
+  for (cBaseWindow* open : cBaseWindow::GetWindowList())
+    if (auto* editor = qobject_cast<cEditorWindow*>(open); editor && editor != window && block->HasDrawing(editor->GetDrawing()))
+      others << editor;
+  for (const QPointer<cEditorWindow>& other : others)
+    if (other)
+      other->close();
 }
 
 void cControlPanel::SetBoard(oDrawing* board)

@@ -16,6 +16,7 @@ class QLabel;
 class QScreen;
 class cCfgParser;
 class cFileLocation;
+class oDesignblock;
 class oDrawing;
 class oProject;
 
@@ -46,6 +47,15 @@ public:
   // Every editor window writes its pending backup when this timer fires.
   QTimer* GetBackupTimer() { return &backupTimer; }
 
+  // ---- The design block whose board and schematic the editor windows show
+  // The panel takes the block; a block edited before is ended first.
+  void BeginDesignBlockEdit(oDesignblock* block);
+  oDesignblock* GetDesignBlockEdit() const { return designBlock.get(); }
+  // The block being edited when the drawing is one of its drawings, else null.
+  oDesignblock* FindDesignBlockEdit(const oDrawing* drawing) const;
+  // Frees the block and closes the windows of its drawings other than the window.
+  void EndDesignBlockEdit(oDrawing* drawing, QWidget* window);
+
 signals:
   // The program's options changed; windows adapt what they show.
   void AdjustUserInterface();
@@ -56,12 +66,18 @@ public slots:
   // application's sheet.
   void LoadDPIStyleSheet(QScreen* screen);
 
+protected:
+  // Closing the control panel ends the program: every window is asked first, and a
+  // refusal keeps everything open and the program running.
+  void closeEvent(QCloseEvent* event) override;
+
 private:
   cControlPanel();
   void UpdateProjectText();
 
   QLabel* projectText = nullptr;
   std::unique_ptr<oProject> project;
+  std::unique_ptr<oDesignblock> designBlock;
   QTimer backupTimer;
 };
 

@@ -1,5 +1,7 @@
 #include "dialogs/u_text.h"
 
+#include "dialogs/filelockbox.h"
+
 #include "UI/textwindow.h"
 #include "controls/iconset.h"
 #include "dialogs/filedialog.h"
@@ -465,33 +467,25 @@ void cTextWindow::CheckFileLock(bool force)
     QString message;
     if (lock->Lock(status, message))
       return;
-    QMessageBox box(QMessageBox::NoIcon, TR("File locking"),
-                    message + QLatin1Char('\n') +
-                      TR("Please select one of the options below. With 'Ignore' or cancelling the dialog you can "
-                         "continue editing the file and save it later under a different name."),
-                    QMessageBox::NoButton, this);
-    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
-    QPushButton* saveAs = box.addButton(TR("Save as..."), QMessageBox::AcceptRole);
-    QPushButton* retry = box.addButton(TR("Retry"), QMessageBox::AcceptRole);
-    QPushButton* ignore = box.addButton(TR("Ignore"), QMessageBox::RejectRole);
-    QPushButton* remove = status == 1 ? box.addButton(TR("Delete lock"), QMessageBox::DestructiveRole) : nullptr;
-    box.setDefaultButton(saveAs);
-    box.setEscapeButton(ignore);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked == saveAs) {
+    const int answer = RunFileLockBox(
+      this,
+      message + QLatin1Char('\n') +
+        TR("Please select one of the options below. With 'Ignore' or cancelling the dialog you can "
+           "continue editing the file and save it later under a different name."),
+      status == 1);
+    if (answer == flaSaveAs) {
       SaveFile(tsSaveAs);
       return;
     }
-    if (clicked == ignore)
+    if (answer == flaIgnore)
       return;
-    if (remove && clicked == remove) {
+    if (answer == flaDeleteLock) {
       QString error;
       if (!lock->BreakLock(error))
         ShowError(error);
       continue;
     }
-    if (clicked == retry)
+    if (answer == flaRetry)
       continue;
     ShowError(QStringLiteral("Unexpected dialog return."));
     return;

@@ -12,7 +12,10 @@
 #include "Document/Observer.h"
 #include "checks/partobserver.h"
 #include "commands/commands.h"
+#include "commands/d_group.h"
 #include "commands/scriptreader.h"
+#include "dialogs/filelockbox.h"
+#include "dialogs/optionsuserinterface.h"
 #include "editor/currentwindow.h"
 #include "editor/windowfiles.h"
 #include "kelvoassert.h"
@@ -20,9 +23,12 @@
 #include "kelvorc.h"
 #include "legacyobserverhelper.h"
 #include "messages.h"
+#include "model/o_designblock.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
 #include "commands/d_bus.h"
+#include "print/print.h"
+#include "texttools.h"
 #include "commands/d_display.h"
 #include "commands/d_grid.h"
 #include "commands/d_window.h"
@@ -40,6 +46,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStatusTipEvent>
+#include <QUrl>
 #include <QFileInfo>
 #include <QToolBar>
 #include <QGuiApplication>
@@ -148,6 +161,7 @@ bool IsRightPressOrRelease(const cEvent& entry)
 using namespace EditorWindowDetail;
 
 int cQueueRunBlock::count = 0;
+bool ProgramQuitting = false;
 
 cEditorWindow::cEditorWindow(int kind)
   : cBaseWindow(kind, KindIcon(kind), DefaultHelpTopic(kind)), m_editorBits(EditorBitsOfKind(kind)),
@@ -407,11 +421,55 @@ void cEditorWindow::HandleBannerLink(const QString& link)
   Q_UNUSED(link);
 }
 
-void cEditorWindow::slotBackupTimeout() {}
-void cEditorWindow::slotOptionsUserInterface() {}
-void cEditorWindow::slotPrinterSetup() {}
-void cEditorWindow::slotSaveAll() {}
-void cEditorWindow::slotWindowLast(int, int, int, int) {}
+void cEditorWindow::slotBackupTimeout()
+{
+  m_backupPending = true;
+  // Another user's file is theirs to back up.
+  oDrawing* drawing = GetDrawing();
+  if (drawing && !drawing->GetFilePath().isEmpty() && drawing->GetLockFile()->IsLockedByOther())
+    m_backupPending = false;
+  ProcessEvents();
+}
+
+void cEditorWindow::WritePendingBackup()
+{
+  if (!m_backupPending)
+    return;
+  cEditorWindow* partner = GetPartnerWindow();
+  // The partner's drawing is saved along with this one; it must not be in the middle
+  // of a step.
+  if (partner && partner->m_queueDepth > 0)
+    return;
+  CanClose(2, false);
+  m_backupPending = false;
+}
+
+void cEditorWindow::slotOptionsUserInterface()
+{
+  cOptionsUserInterface dialog(this, GetDrawing());
+  if (dialog.exec() == QDialog::Accepted)
+    if (cControlPanel* panel = cControlPanel::Existing())
+      emit panel->AdjustUserInterface();
+}
+
+void cEditorWindow::slotPrinterSetup()
+{
+  oDrawing* drawing = GetDrawing();
+  PrintWithDialog(this, drawing ? drawing->GetCurrentObject() : nullptr, QString(), 0, 1, 0, 0, 0);
+}
+
+void cEditorWindow::slotSaveAll()
+{
+  if (cControlPanel* panel = cControlPanel::Existing())
+    panel->CanClose(1, false);
+  else
+    QueryCloseAllWindows(1, false);
+}
+
+void cEditorWindow::slotWindowLast(int, int, int, int)
+{
+  m_popups[8].RememberCommand(QString());
+}
 void cEditorWindow::slotCreateManagedLibrary() {}
 void cEditorWindow::slotCopyManagedLibrary() {}
 void cEditorWindow::slotUpdateManagedLibrary() {}
@@ -423,7 +481,93 @@ bool cEditorWindow::slotSelectNext(bool)
 {
   return false;
 }
-void cEditorWindow::OpenRecentFile(QString) {}
+void cEditorWindow::OpenRecentFile(QString Name)
+{
+  const QString extension = GetFileExtension(Name).toLower();
+  QString command = QStringLiteral("edit ");
+  if (extension == QLatin1String(".lbr") || extension == QLatin1String(".sch") || extension == QLatin1String(".brd"))
+    command = QStringLiteral("open ");
+  else if (extension == QLatin1String(".scr"))
+    command = QStringLiteral("script ");
+  else if (extension == QLatin1String(".ulp"))
+    command = QStringLiteral("run ");
+  slotCommand(command + QuoteForScript(Name));
+}
+
+bool cEditorWindow::CanDropFile(const QString& name, int action)
+{
+  if (action != Qt::CopyAction && action != Qt::MoveAction)
+    return false;
+  const oDrawing* drawing = GetDrawing();
+  const bool library = drawing && drawing->GetLibrary();
+  const bool board = drawing && drawing->GetBoard();
+  const bool sheet = drawing && drawing->GetCurrentSheet();
+  const QString extension = GetFileExtension(name).toLower();
+  if (extension == QLatin1String(".ulp") || extension == QLatin1String(".scr"))
+    return true;
+  if (extension == QLatin1String(".lbr") || extension == QLatin1String(".sym"))
+    return library;
+  if (extension == QLatin1String(".sch"))
+    return sheet;
+  if (extension == QLatin1String(".brd") || extension == QLatin1String(".dru"))
+    return board;
+  if (extension == QLatin1String(".pac") || extension == QLatin1String(".fpt"))
+    return library || board;
+  if (extension == QLatin1String(".dev"))
+    return library || sheet;
+  return false;
+}
+
+bool cEditorWindow::OpenDroppedFile(const QString& name, int action)
+{
+  oDrawing* drawing = GetDrawing();
+  const bool library = drawing && drawing->GetLibrary();
+  const bool board = drawing && drawing->GetBoard();
+  const bool sheet = drawing && drawing->GetCurrentSheet();
+  const QString extension = GetFileExtension(name).toLower();
+  const bool footprint = extension == QLatin1String(".pac") || extension == QLatin1String(".fpt");
+  if (extension == QLatin1String(".ulp")) {
+    QueueCommandWithName(cmdRun, name);
+    return true;
+  }
+  if (extension == QLatin1String(".scr")) {
+    QueueCommandWithName(cmdScript, name);
+    return true;
+  }
+  if (extension == QLatin1String(".dru") && board) {
+    // A file that cannot be read changes nothing; the drop still counts as taken.
+    drawing->LoadDesignRules(name, false);
+    ActivateWindow(this, false);
+    return true;
+  }
+  // Library objects dragged from the control panel: a leading character, maybe a
+  // marker, the object's name and "@" with its library.
+  auto objectName = [&] { return StripFileExtension(name).mid(1); };
+  if ((footprint && board) || (extension == QLatin1String(".dev") && sheet)) {
+    QueueCommandWithName(cmdAdd, objectName());
+    return true;
+  }
+  if ((footprint || extension == QLatin1String(".sym") || extension == QLatin1String(".dev")) && library) {
+    QString text = objectName();
+    if (text.startsWith(QChar(0x0001)))
+      text.remove(0, 1);
+    const int at = text.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+      text.insert(at, GetFileExtension(name));
+    const bool deviceSet = drawing->GetCurrentDeviceSet() != nullptr;
+    QueueCommandWithName(footprint && deviceSet ? cmdPackage : cmdCopy, text);
+    return true;
+  }
+  if (extension == QLatin1String(".lbr") && library) {
+    QueueCommandWithName(cmdOpen, name);
+    return true;
+  }
+  if (extension == QLatin1String(".sch") || extension == QLatin1String(".brd")) {
+    QueueCommandWithName(action == Qt::MoveAction ? cmdEdit : cmdPaste, name);
+    return true;
+  }
+  return false;
+}
 void cEditorWindow::ManagedStateChanged(bool, bool) {}
 void cEditorWindow::AnnotationStateChanged(cAnnotationIndicator::eAnnotationState State)
 {
@@ -556,7 +700,7 @@ void cEditorWindow::SetAnnotationState(int state)
     m_statusMessage = severed;
   else if (m_statusMessage == severed)
     m_statusMessage.clear();
-  UpdateStatusLine();
+  UpdateStatusMessage();
 }
 
 void cEditorWindow::SetDocument(const ManagedRef& document)
@@ -610,8 +754,107 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
 
 QString cEditorWindow::GetDocumentTitle(bool full) const
 {
-  const QString path = windowFilePath();
-  return full ? QDir::toNativeSeparators(path) : GetFileNamePart(path);
+  const oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return QString();
+  const QString path = drawing->GetFilePath();
+  if (!full)
+    return GetFileNamePart(path);
+  if (drawing->GetLibrary()) {
+    QString title;
+    const cFileLocation location = drawing->GetLibraryLocation();
+    if (location.IsManaged())
+      title = TR("Managed Library ") + GetFileNamePart(path) +
+              TR(" Version %1%2").arg(location.number).arg(location.flag ? TR(" + Edits") : QString());
+    else
+      title = TR("Library - ") + QDir::toNativeSeparators(path);
+    if (const oAny* object = drawing->GetCurrentObject())
+      title += QStringLiteral(" (") + object->GetName() + object->GetFileExtension() + QLatin1Char(')');
+    return title;
+  }
+  const QString kindText = drawing->GetBoard() ? TR("Board - ") : TR("Schematic - ");
+  if (const cControlPanel* panel = cControlPanel::Existing())
+    if (const oDesignblock* block = panel->FindDesignBlockEdit(drawing))
+      return TR("Design Block ") + kindText + QDir::toNativeSeparators(block->GetFileName());
+  return kindText + QDir::toNativeSeparators(path);
+}
+
+void cEditorWindow::CheckFileLock(bool force)
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || IsEditedForDesignBlock(drawing)) {
+    m_pairLockCheck = false;
+    return;
+  }
+  oDrawing* partner = drawing->GetPartner();
+  cEditorWindow* partnerWindow = GetPartnerWindow();
+  // The partner window checks both drawings itself (it may be showing its box now).
+  if (partnerWindow && partnerWindow->m_pairLockCheck)
+    return;
+  if (!partner && partnerWindow)
+    partner = partnerWindow->GetDrawing();
+  QString text;
+  auto check = [&text](oDrawing* checked, int& status) {
+    cLockFile* lock = checked->GetLockFile();
+    const bool problem = !lock->Lock(status, text);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+      text += QLatin1Char('\n');
+    return problem;
+  };
+  cLockFile* lock = drawing->GetLockFile();
+  const bool known = lock->WasAttempted();
+  int status = 0;
+  bool problem = check(drawing, status);
+  oDrawing* checkedPartner = m_pairLockCheck ? partner : nullptr;
+  int partnerStatus = 0;
+  if (checkedPartner && check(checkedPartner, partnerStatus))
+    problem = true;
+  // A problem already reported is told again only when asked to.
+  if (problem && (force || !known)) {
+    text += TR("Please select one of the options below. With 'Ignore' or cancelling the dialog you can continue "
+               "editing the drawing(s) and save later under a different name.");
+    switch (RunFileLockBox(this, text, status == 1 || partnerStatus == 1)) {
+    case flaSaveAs: {
+      WriteRequest save(drawing, QString(QChar(0x0001)) + drawing->GetFilePath(), false);
+      save.Run(false, false);
+      if (partner && !drawing->GetPartner()) {
+        WriteRequest savePartner(partner, QString(QChar(0x0001)) + partner->GetFilePath(), false);
+        savePartner.Run(false, false);
+      }
+      break;
+    }
+    case flaDeleteLock: {
+      QString errors;
+      lock->BreakLock(errors);
+      if (checkedPartner)
+        checkedPartner->GetLockFile()->BreakLock(errors);
+      if (!errors.isEmpty())
+        ShowError(errors);
+      CheckFileLock(true);
+      break;
+    }
+    case flaRetry:
+      CheckFileLock(true);
+      break;
+    case flaIgnore:
+      break;
+    default:
+      ShowError(QStringLiteral("Unexpected dialog return."));
+      break;
+    }
+  }
+  m_pairLockCheck = false;
+}
+
+bool cEditorWindow::ShowsFile(const QString& fileName) const
+{
+  const oDrawing* drawing = GetDrawing();
+  if (!drawing || fileName.isEmpty())
+    return false;
+  // The bare extension finds the first window of a kind.
+  if (fileName.compare(DrawingExtensionOfBits(m_editorBits), Qt::CaseInsensitive) == 0)
+    return true;
+  return ComparePaths(QDir::toNativeSeparators(drawing->GetFilePath()), QDir::toNativeSeparators(fileName)) == 0;
 }
 
 bool cEditorWindow::IsReadOnlyResource() const
@@ -637,29 +880,256 @@ void cEditorWindow::ToggleCommandLine()
   m_commandLineBar->ToggleCommandLine();
 }
 
-bool cEditorWindow::CanClose(int reason, bool ask)
+bool IsEditedForDesignBlock(const oDrawing* drawing)
 {
-  Q_UNUSED(reason);
-  if (CheckUnsavedChanges(GetDrawing(), ask, false))
+  const cControlPanel* panel = cControlPanel::Existing();
+  return panel && panel->FindDesignBlockEdit(drawing);
+}
+
+bool cEditorWindow::CanClose(int type, bool ask)
+{
+  if (m_closing)
     return true;
-  // A refused close (QUIT or CLOSE) leaves the window working.
-  m_stopProcessing = false;
-  return false;
+  oDrawing* drawing = GetDrawing();
+  if (ask) {
+    if (!StopIfIdle()) {
+      if (ShowMessage(mkError | mbYes | mbNo, TR("Can't close window while command is running!\n\nStop now?")) == mbYes)
+        slotCancelCommand();
+      return false;
+    }
+    cEditorWindow* partnerWindow = GetPartnerWindow();
+    if (partnerWindow && !partnerWindow->StopIfIdle()) {
+      if (ShowMessage(mkError | mbYes | mbNo,
+                      TR("Can't close window while command is running in other window!\n\nStop now?")) == mbYes)
+        partnerWindow->slotCancelCommand();
+      return false;
+    }
+  }
+  if (!drawing)
+    return true;
+  oDrawing* partner = drawing->GetPartner();
+  if (!HasUnsavedChanges(drawing)) {
+    // The two halves of a design block are saved together.
+    const bool blockPartnerModified = IsEditedForDesignBlock(drawing) && partner && HasUnsavedChanges(partner);
+    if (!blockPartnerModified)
+      return true;
+  }
+  if (type != 2) {
+    StopIfIdle();
+    return CheckUnsavedChanges(drawing, type == 0 || type == 3, type == 3);
+  }
+  if (drawing->IsChangedSinceBackup()) {
+    WriteRequest backup(drawing, QString(), false);
+    backup.Run(true, false);
+    // The partner was backed up along with this drawing.
+    if (partner && !partner->IsChangedSinceBackup())
+      if (cEditorWindow* partnerWindow = GetPartnerWindow())
+        partnerWindow->m_backupPending = false;
+  }
+  return true;
 }
 
 bool cEditorWindow::event(QEvent* event)
 {
-  if (event->type() == QEvent::WindowActivate)
+  switch (event->type()) {
+  case QEvent::WindowActivate:
     m_activationGuard.start();
-  if (event->type() == QEvent::PolishRequest || event->type() == QEvent::Polish)
+    if (m_pulldownMenu)
+      qApp->installEventFilter(m_pulldownMenu);
+    // A window that comes up minimised leaves the command for the next activation.
+    if (!startCommandTaken && !isMinimized()) {
+      startCommandTaken = true;
+      const cArgsKelvo* arguments = GetArgsKelvo();
+      if (arguments && !arguments->command.isEmpty())
+        slotCommand(arguments->command);
+    }
+    break;
+  case QEvent::WindowDeactivate:
+    if (m_pulldownMenu)
+      qApp->removeEventFilter(m_pulldownMenu);
+    break;
+  case QEvent::PolishRequest:
+  case QEvent::Polish:
     m_polished = true;
-  if (event->type() == QEvent::WindowActivate && !startCommandTaken && !isMinimized()) {
-    startCommandTaken = true;
-    const cArgsKelvo* arguments = GetArgsKelvo();
-    if (arguments && !arguments->command.isEmpty())
-      slotCommand(arguments->command);
+    break;
+  default:
+    break;
   }
-  return cBaseWindow::event(event);
+  bool result = cBaseWindow::event(event);
+  if (!m_stopProcessing)
+    emit WindowEvent(event, &result);
+  return result;
+}
+
+// ---- Keys and drops ----
+
+void cEditorWindow::keyPressEvent(QKeyEvent* event)
+{
+  HandleKeyPress(event);
+}
+
+void cEditorWindow::HandleKeyPress(QKeyEvent* event)
+{
+  const int running = m_command ? m_command->GetCode() : 0;
+  const bool groupRuns = running == cmdGroup;
+  oDrawing* drawing = GetDrawing();
+  const oAny* group = drawing ? drawing->GetGroup() : nullptr;
+  const bool groupFilled = group && !group->Empty();
+  const int key = event->key();
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  if (key == Qt::Key_Escape && running != cmdRipup) {
+    if (m_command) {
+      if (m_command->IsChoosingObject())
+        m_command->CancelObjectChoice();
+      else
+        QueueCommand(m_queue, new cEvent(evCancel), false);
+      if (groupRuns && IsGroupDefaultOn() && drawing) {
+        if (cDocumentSelection* selection = drawing->GetSelection())
+          selection->Clear();
+        drawing->SetGroup(nullptr);
+        QueueCommand(m_queue, new cEvent(evStart), false);
+        QueueCommand(m_queue, new cEvent(evFinishToGroup), false);
+        GroupDeselectionDone = true;
+      }
+    }
+    event->accept();
+    ProcessEvents();
+    return;
+  }
+  // Delete comes first: Ctrl+Delete deletes the group too.
+  if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && groupRuns && groupFilled) {
+    GroupAction = cGroupAction{1, cmdDelete, 0};
+    event->accept();
+    emit RunCommand(QStringLiteral("DELETE"));
+    return;
+  }
+  if (ctrl && key != Qt::Key_Delete && key != Qt::Key_Backspace) {
+    switch (key) {
+    case Qt::Key_A:
+      event->accept();
+      emit RunCommand(QStringLiteral("GROUP ALL"));
+      return;
+    case Qt::Key_C:
+    case Qt::Key_X:
+      if (groupFilled) {
+        const bool copy = key == Qt::Key_C;
+        GroupAction = cGroupAction{1, copy ? cmdCopy : cmdCut, 0};
+        event->accept();
+        emit RunCommand(copy ? QStringLiteral("COPY") : QStringLiteral("CUT"));
+        return;
+      }
+      // The clipboard keys of other widgets stay theirs while there is no group.
+      event->ignore();
+      return;
+    case Qt::Key_V:
+      event->accept();
+      emit RunCommand(QStringLiteral("PASTE"));
+      return;
+    case Qt::Key_Space:
+      break;
+    default:
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+  QueueCommand(m_queue, new cEvent(evKey, 0, 0, uint32_t(event->modifiers()), key), false);
+  ProcessEvents();
+}
+
+namespace EditorWindowDetail {
+
+// The local file of the first URL of a drop; empty without URLs.
+QString GetDroppedFileName(const QMimeData* data)
+{
+  if (!data || !data->hasUrls() || data->urls().isEmpty())
+    return QString();
+  return data->urls().first().toLocalFile();
+}
+
+} // namespace EditorWindowDetail
+
+void cEditorWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+  const QString name = GetDroppedFileName(event->mimeData());
+  if (!name.isEmpty() && CanDropFile(name, int(event->proposedAction()))) {
+    event->setDropAction(event->proposedAction());
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void cEditorWindow::dropEvent(QDropEvent* event)
+{
+  const QString name = GetDroppedFileName(event->mimeData());
+  if (!name.isEmpty() && OpenDroppedFile(name, int(event->proposedAction()))) {
+    event->setDropAction(event->proposedAction());
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- Closing ----
+
+bool cEditorWindow::HandleCloseEntry()
+{
+  cScriptReader* reader = FindQueuedScript(m_queue);
+  if (!reader)
+    return false;
+  auto* home = qobject_cast<cEditorWindow*>(FindWindowBySerialNumber(reader->GetOwnerWindow()));
+  if (home && home != this) {
+    if (!CanClose(0, false))
+      return true;
+    // The script goes on where it was started; this window retires.
+    home->TakeOverQueue(&m_queue);
+    m_closing = true;
+    m_stopProcessing = true;
+    hide();
+    RemoveFromWindowList();
+    return false;
+  }
+  DropQueuedCommands(m_queue);
+  return false;
+}
+
+void cEditorWindow::RequestClose(int code)
+{
+  QWidget* target = code == evQuit ? static_cast<QWidget*>(cControlPanel::Existing()) : this;
+  cScriptReader* script = code == evQuit ? FindQueuedScript(m_queue) : nullptr;
+  if (!target || !CanClose(0, false))
+    return;
+  if (!script) {
+    const cEvent* next = m_queue.IsEmpty() ? nullptr : m_queue.At(0);
+    if (next && next->code == evCommandText && !next->GetText().isEmpty()) {
+      ShowError(TR("Can't close window while command is running!"));
+      return;
+    }
+  }
+  m_closing = true;
+  if (oDrawing* drawing = GetDrawing()) {
+    if (IsEditedForDesignBlock(drawing))
+      cControlPanel::Existing()->EndDesignBlockEdit(drawing, this);
+    drawing->ReleaseLockFile();
+  }
+  if (code == evQuit)
+    ProgramQuitting = true;
+  QTimer::singleShot(0, target, &QWidget::close);
+}
+
+void cEditorWindow::closeEvent(QCloseEvent* event)
+{
+  cBaseWindow::closeEvent(event);
+  m_stopProcessing = event->isAccepted();
+  // A design block is edited as a whole: its other window closes along.
+  oDrawing* drawing = GetDrawing();
+  if (event->isAccepted() && IsEditedForDesignBlock(drawing)) {
+    oDesignblock* block = cControlPanel::Existing()->FindDesignBlockEdit(drawing);
+    const bool board = drawing->GetBoard();
+    if (board ? block->GetSchematic(false) != nullptr : block->GetBoardCount() > 0)
+      cControlPanel::Existing()->EndDesignBlockEdit(drawing, this);
+  }
 }
 
 // ---- Status line ----
@@ -667,7 +1137,7 @@ bool cEditorWindow::event(QEvent* event)
 void cEditorWindow::SetStatusDetail(const QString& text)
 {
   m_statusDetail = text;
-  UpdateStatusLine();
+  UpdateStatusMessage();
 }
 
 bool cEditorWindow::PerformShowActivity(const QString& text)
@@ -675,7 +1145,7 @@ bool cEditorWindow::PerformShowActivity(const QString& text)
   cBaseWindow::PerformShowActivity(text);
   if (!text.isNull()) {
     m_statusMessage = text;
-    UpdateStatusLine();
+    UpdateStatusMessage();
   }
   return !m_cancelRequested;
 }
@@ -688,9 +1158,42 @@ QString cEditorWindow::GetStatusLine() const
   return text;
 }
 
-void cEditorWindow::UpdateStatusLine()
+void cEditorWindow::UpdateStatusMessage()
 {
-  m_statusLabel->setText(GetStatusLine());
+  const QString text = GetStatusLine();
+  // A passing tip of a menu entry would otherwise cover the new message.
+  if (!text.isEmpty()) {
+    QStatusTipEvent tip{QString()};
+    QApplication::sendEvent(this, &tip);
+  }
+  m_statusLabel->setObjectName(QStringLiteral("StatusMessage"));
+  m_statusLabel->setText(text);
+}
+
+void cEditorWindow::PerformShowProgress(int Total, int Current)
+{
+  if (Total <= 0) {
+    m_progressBar->hide();
+    SetTitleProgress(QString());
+    return;
+  }
+  m_progressBar->setMaximum(Total);
+  m_progressBar->setValue(Current);
+  m_progressBar->show();
+  // Byte counts of long scripts overflow 32 bits once multiplied by 100.
+  SetTitleProgress(QStringLiteral("%1%").arg(qint64(Current) * 100 / Total));
+}
+
+void cEditorWindow::RefreshParameterBar()
+{
+  cParameterBar* ParameterBar = m_parameterBar;
+  if (KELVO_ASSERT(ParameterBar))
+    ParameterBar->update();
+}
+
+bool cEditorWindow::IsErrorWindowVisible() const
+{
+  return m_errorsWindow && !m_errorsWindow->isHidden();
 }
 
 void cEditorWindow::RefreshCommandControls()
@@ -699,7 +1202,7 @@ void cEditorWindow::RefreshCommandControls()
   if (IsScriptRunning())
     return;
   m_canvas->GetUndoHandler().UpdateUndoState(1);
-  UpdateStatusLine();
+  UpdateStatusMessage();
 }
 
 // ---- Queueing ----
@@ -798,14 +1301,26 @@ void cEditorWindow::slotSetCommandTexts(QStringList* CommandTexts)
 
 void cEditorWindow::slotRefreshEditorWindowCore(bool Clear)
 {
-  Q_UNUSED(Clear);
+  if (Clear)
+    ResetEditObject();
 }
+
+void cEditorWindow::ResetEditObject() {}
 
 void cEditorWindow::slotRefreshEditorWindowCoreLists() {}
 
 void cEditorWindow::slotGridChanged()
 {
-  UpdateStatusLine();
+  // The old texts go first: the pointer may lie outside the canvas.
+  emit CoordinatesChanged(QString(), QString());
+  int x = 0;
+  int y = 0;
+  m_canvas->GetCursorPosition(x, y);
+  QString coordinates;
+  QString relative;
+  m_canvas->GetCoordinateTexts(x, y, coordinates, relative, 0);
+  emit CoordinatesChanged(coordinates, relative);
+  emit ParameterChanged();
 }
 
 // ---- Working off the queue ----
@@ -841,6 +1356,9 @@ void cEditorWindow::ProcessEvents()
     if (!m_command)
       EnableStopButton(false);
     m_cancelRequested = false;
+    // Between passes no command is in the middle of a step.
+    if (!m_stopProcessing)
+      WritePendingBackup();
     if (last == 2 || !m_moreWork || m_stopProcessing)
       break;
   }
@@ -854,25 +1372,12 @@ int cEditorWindow::DispatchEvent(cEvent* entry)
 {
   switch (entry->code) {
   case evClose:
+    if (HandleCloseEntry())
+      return 0;
+    RequestClose(evClose);
+    return 2;
   case evQuit:
-    if (entry->code == evClose && IsScriptRunning()) {
-      // The scripts that another window started go on there.
-      cScriptReader* reader = FindQueuedScript(m_queue);
-      auto* owner = reader ? qobject_cast<cEditorWindow*>(FindWindowBySerialNumber(reader->GetOwnerWindow())) : nullptr;
-      if (owner && owner != this) {
-        owner->TakeOverQueue(&m_queue);
-        m_stopProcessing = true;
-        hide();
-        close();
-        return 2;
-      }
-      DropQueuedCommands(m_queue);
-    }
-    m_stopProcessing = true;
-    if (entry->code == evQuit)
-      QTimer::singleShot(0, qApp, &QApplication::closeAllWindows);
-    else
-      QTimer::singleShot(0, this, &QWidget::close);
+    RequestClose(evQuit);
     return 2;
   case evCommandText:
     ExecuteQueuedText(entry);
@@ -1177,9 +1682,17 @@ void cEditorWindow::QueueCommandWithName(int code, const QString& name)
 cEditorWindow* cEditorWindow::GetPartnerWindow() const
 {
   const oDrawing* drawing = GetDrawing();
-  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  if (!drawing || drawing->GetLibrary())
+    return nullptr;
+  const oDrawing* partner = drawing->GetPartner();
   cDrawWindow* canvas = partner ? partner->GetWindow() : nullptr;
   cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
+  // Without a link the partner is the window of the same name with the other kind.
+  if (!window && !drawing->GetFilePath().isEmpty()) {
+    const QString name = ReplaceFileExtension(
+      drawing->GetFilePath(), drawing->GetBoard() ? QStringLiteral(".sch") : QStringLiteral(".brd"));
+    window = qobject_cast<cEditorWindow*>(FindWindowForFile(name, false));
+  }
   return window != this ? window : nullptr;
 }
 

@@ -19,7 +19,11 @@
 
 #include <memory>
 
+class QCloseEvent;
 class QDockWidget;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QScreen;
@@ -51,6 +55,13 @@ enum eSheetOrganisation : int {
   SheetShown = 3,
   SheetChanged = 4,
 };
+
+// Set by QUIT: the program ends once every window has agreed to close. The control
+// panel clears it when one refuses.
+extern bool ProgramQuitting;
+
+// Whether the drawing is one of the design block that the control panel edits.
+bool IsEditedForDesignBlock(const oDrawing* drawing);
 
 // The code under which the Stop button of the action bar is enabled and disabled.
 constexpr Events StopButtonCode = Events(9);
@@ -123,8 +134,30 @@ public:
   // Switches the command line in and out of command line mode.
   void ToggleCommandLine();
 
-  // Asks about unsaved changes of the drawing (and its partner) when asking is allowed.
-  bool CanClose(int reason, bool ask) override;
+  // type 0 closing (asks to save), 1 save all (saves without asking), 2 backup
+  // (writes the backup when one is due), 3 closing without a No. With ask, a busy
+  // window or a busy partner window offers to stop its command and refuses.
+  bool CanClose(int type, bool ask) override;
+  // Keys: Escape cancels, Delete deletes a group while GROUP runs, the Ctrl keys of
+  // the clipboard run their commands, every other key goes to the running command.
+  // Ctrl keys without a meaning here are left to the parents.
+  void HandleKeyPress(QKeyEvent* event);
+  // A CLOSE entry; true when closing was refused. A window that a script of another
+  // window opened hands the rest of the queue back there.
+  bool HandleCloseEntry();
+  // CLOSE (10) closes this window, QUIT (11) the control panel and with it the program.
+  void RequestClose(int code);
+  // Set once the window agreed to close; every later question then agrees at once.
+  bool IsClosing() const { return m_closing; }
+  // A backup waits for the end of a pass, and for the partner window to be idle.
+  bool IsBackupPending() const { return m_backupPending; }
+  void SetBackupPending(bool on) { m_backupPending = on; }
+  // Set by the control panel when a board and its schematic were opened together: the
+  // next lock check covers both.
+  void SetPairLockCheck(bool on) { m_pairLockCheck = on; }
+  bool IsPairLockCheck() const { return m_pairLockCheck; }
+  // Stopped for good: closed, or retired after handing its queue over.
+  bool IsProcessingStopped() const { return m_stopProcessing; }
 
   // ---- The command queue
   CommandQueue& GetQueue() { return m_queue; }
@@ -151,7 +184,13 @@ public:
   virtual void QueueCommandWithName(int code, const QString& name);
   // The editor window of the partner drawing (the board's schematic or the schematic's
   // board), or null.
-  cEditorWindow* GetPartnerWindow() const;
+  virtual cEditorWindow* GetPartnerWindow() const;
+  // Whether a file dropped with the action (1 copy, 2 move) is taken, and opening it:
+  // by its extension, as a command of this window.
+  virtual bool CanDropFile(const QString& name, int action);
+  virtual bool OpenDroppedFile(const QString& name, int action);
+  // The library editor forgets the object it edited; the others keep theirs.
+  virtual void ResetEditObject();
   // Set while a design-block selection goes on in the partner window: no command
   // starts meanwhile, and stray entries are consumed without a word.
   void SetWaitingForPartner(bool on) { m_waitingForPartner = on; }
@@ -171,6 +210,11 @@ public:
   const QString& GetStatusDetail() const { return m_statusDetail; }
   // What the status line shows: the main text, a blank and the detail.
   QString GetStatusLine() const;
+  const QString& GetStatusMessage() const { return m_statusMessage; }
+  // Puts the status line into its label; a non-empty line first clears a passing tip.
+  void UpdateStatusMessage();
+  // The parameter bar follows the running command's parameters anew.
+  void RefreshParameterBar();
   // After undo and redo: the controls that depend on the commands and the undo state.
   virtual void RefreshCommandControls();
   // Sends SheetOrganisation with the schematic of the window's drawing (null for
@@ -183,6 +227,9 @@ public:
   cMenuErrors* GetErrorsWindow() const { return m_errorsWindow; }
   // Rebuilds the errors window, if there is one, without showing it.
   void RefreshErrorsWindow();
+  void RefreshErrorWindow() { RefreshErrorsWindow(); }
+  // Whether the errors window exists and is shown.
+  bool IsErrorWindowVisible() const;
   // Sends VariantOrganisation with the window's drawing.
   void EmitVariantOrganisation();
   // Shows the state of forward and back annotation (0 to 4); a severed link is also
@@ -195,6 +242,13 @@ public:
   void AbortScript() override { slotCancelCommand(); }
   // The file shown: its path in the title, its name in the icon text.
   QString GetDocumentTitle(bool full) const override;
+  // The drawing's file, or with the bare extension of the window's kind any window of
+  // that kind.
+  bool ShowsFile(const QString& fileName) const override;
+  // Locks the drawing's file (and with a pair check its partner's) and offers what can
+  // be done when another user holds a lock or none can be made. A problem already
+  // reported is shown again only when forced.
+  void CheckFileLock(bool force) override;
   bool IsReadOnlyResource() const override;
   // A script runs, or commands wait in the queue.
   bool UserCanCancel() override;
@@ -203,6 +257,8 @@ public slots:
   // A non-null text becomes the main part of the status line. False while the user's
   // request to stop holds.
   bool PerformShowActivity(const QString& text) override;
+  // The progress bar and the percentage in the title; a total of 0 or less hides both.
+  void PerformShowProgress(int Total, int Current) override;
   // Tokenizes command text behind the queued entries and schedules the queue.
   void slotCommand(const QString& text);
   // Command text ahead of the queued entries.
@@ -242,13 +298,17 @@ public slots:
   void LoadDPIStyleSheet(QScreen* Screen);
   // Runs CLASS in this window.
   void SlotEditNetClasses();
-  // Operations whose work comes with the window files, panels, managed libraries, CAM
-  // and the MCAD link; here they are reachable and do nothing yet.
+  // The backup timer: a backup is due unless another user holds the file.
   void slotBackupTimeout();
+  // The interface options dialog; its acceptance reaches every window.
   void slotOptionsUserInterface();
   void slotPrinterSetup();
+  // Every window saves its modified drawing, then the project and settings are written.
   void slotSaveAll();
+  // The WINDOW pop-up keeps the view that was pending as its "Last".
   void slotWindowLast(int x1, int y1, int x2, int y2);
+  // Operations whose work comes with the panels, managed libraries, CAM and the MCAD
+  // link; here they are reachable and do nothing yet.
   virtual void slotCreateManagedLibrary();
   virtual void slotCopyManagedLibrary();
   virtual void slotUpdateManagedLibrary();
@@ -307,6 +367,11 @@ signals:
 protected:
   // The first activation of any editor window runs the command of the command line.
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // An accepted close stops the queue for good.
+  void closeEvent(QCloseEvent* event) override;
   // Reads the next command text of the script at the front of the queue; false when
   // the script has ended.
   virtual bool ReadScriptLine(cEvent* entry);
@@ -330,9 +395,10 @@ private:
   void ScheduleActivation();
   void ExecuteQueuedText(cEvent* entry);
   void ConnectCommand(cCommand* command);
+  // At the end of a pass: the backup waits while the partner window is busy.
+  void WritePendingBackup();
   // The schematic canvas keeps the user's choice of group annotations.
   void ReadGroupAnnotationMode();
-  void UpdateStatusLine();
 
   int m_editorBits = 1;
   QString m_prefix;
@@ -361,6 +427,9 @@ private:
   bool m_moreWork = false;
   bool m_cancelRequested = false;
   bool m_stopProcessing = false;
+  bool m_closing = false;
+  bool m_backupPending = false;
+  bool m_pairLockCheck = false;
   int m_endCommandDepth = 0;
   bool m_activationScheduled = false;
   bool m_waitingForPartner = false;

@@ -3,6 +3,7 @@
 #include "cstools.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "model/o_any.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,6 +37,19 @@ bool ShowPrintDialog(QWidget* parent, const QString& documentName, bool printing
   }
   QPrintDialog dialog(&printer, parent);
   return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrintWithDialog(QWidget* parent, oAny* object, const QString& text, int a, int b, int c, int d, int e)
+{
+  Q_UNUSED(a);
+  Q_UNUSED(b);
+  Q_UNUSED(c);
+  Q_UNUSED(d);
+  Q_UNUSED(e);
+  QString name = text;
+  if (name.isEmpty() && object)
+    name = object->GetName();
+  return ShowPrintDialog(parent, name, true);
 }
 
 bool PrintText(const QString& fileName, const QString& text, const QFont& font)

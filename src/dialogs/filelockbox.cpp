@@ -1,0 +1,30 @@
+#include "dialogs/filelockbox.h"
+
+#include "messages.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+int RunFileLockBox(QWidget* parent, const QString& text, bool offerDelete)
+{
+  QMessageBox box(QMessageBox::NoIcon, TR("File locking"), text, QMessageBox::NoButton, parent);
+  box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+  QPushButton* retry = box.addButton(TR("Retry"), QMessageBox::AcceptRole);
+  QPushButton* saveAs = box.addButton(TR("Save as..."), QMessageBox::AcceptRole);
+  QPushButton* ignore = box.addButton(TR("Ignore"), QMessageBox::RejectRole);
+  QPushButton* remove = offerDelete ? box.addButton(TR("Delete lock"), QMessageBox::DestructiveRole) : nullptr;
+  box.setDefaultButton(saveAs);
+  box.setEscapeButton(ignore);
+  box.exec();
+  const QAbstractButton* clicked = box.clickedButton();
+  if (!clicked || clicked == ignore)
+    return flaIgnore;
+  if (clicked == retry)
+    return flaRetry;
+  if (clicked == saveAs)
+    return flaSaveAs;
+  if (remove && clicked == remove)
+    return flaDeleteLock;
+  return flaUnexpected;
+}
