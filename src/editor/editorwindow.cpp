@@ -173,6 +173,8 @@ cEditorWindow::cEditorWindow(int kind)
   setDockOptions(AnimatedDocks | AllowNestedDocks | AllowTabbedDocks | GroupedDragging);
   setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
   setAttribute(Qt::WA_NativeWindow);
+  // The canvas hands its drags on to the window, which decides by the file.
+  setAcceptDrops(true);
   SetUpCommandPopups();
   m_recentDrawings = new cFileOpenRecentMenu(TR("Open recent"), this, DrawingExtensionOfBits(m_editorBits), this);
   m_recentScripts = new cFileOpenRecentMenu(TR("Open recent"), this, QStringLiteral(".scr"), this);

@@ -121,8 +121,9 @@ TEST(EditorClose, CloseEntriesAskWhatTheWindowNeeds)
     } else {
       EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
     }
-    if (board.window)
+    if (board.window) {
       EXPECT_FALSE(board.window->IsClosing());
+    }
   }
 }
 

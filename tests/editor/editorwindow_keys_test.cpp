@@ -130,8 +130,9 @@ TEST(EditorKeys, KeysBecomeCommandsOrKeyEntries)
     EXPECT_EQ(GroupAction.command, c.action.command);
     EXPECT_EQ(GroupAction.origin, c.action.origin);
     // A command the key runs waits in the queue for the window's next run.
-    if (!c.run.isEmpty())
+    if (!c.run.isEmpty()) {
       EXPECT_EQ(k.Queued().front(), FindCommandByName(qPrintable(c.run.front().section(QLatin1Char(' '), 0, 0)))->code);
+    }
     GroupAction = cGroupAction();
   }
 }
