@@ -161,8 +161,14 @@ void cUndoEvent::Apply(cDrawWindow* window)
   case ProjectLinkUndone:
     kind = ProjectLinked;
     break;
+  case ShowSheet:
+    // Only a schematic editor window shows the sheet it recorded.
+    if (cEditorWindow* editor = window ? window->GetEditorWindow() : nullptr)
+      if (const oSheet* sheet = first ? first->ToSheet() : nullptr)
+        editor->ReplaySheetSwitch(sheet->GetSheetID());
+    break;
   default:
-    // Placeholders, and sheet switches that only a schematic editor window shows.
+    // Placeholders.
     break;
   }
 }

@@ -639,8 +639,15 @@ void cEditorWindow::EmitSheetOrganisation(eSheetOrganisation kind, const cSheetI
   emit SheetOrganisation(kind, first, second, schematic);
 }
 
-bool cEditorWindow::EditSheet(const cSheetID& sheetID)
+void cEditorWindow::ReplaySheetSwitch(const cSheetID& sheet)
 {
+  Q_UNUSED(sheet);
+}
+
+bool cEditorWindow::EditSheet(const cSheetID& sheetID, bool record, bool ownStep)
+{
+  Q_UNUSED(record);
+  Q_UNUSED(ownStep);
   oDrawing* drawing = GetDrawing();
   oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
   oSheet* sheet = schematic ? schematic->GetSheetByID(sheetID) : nullptr;

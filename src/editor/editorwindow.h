@@ -221,8 +221,12 @@ public:
   // other drawings).
   void EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second);
   // Shows the sheet of a schematic drawing named by the identity; false when there is
-  // none.
-  bool EditSheet(const cSheetID& sheet);
+  // none. The schematic editor records the switch (record) in an undo step of its own
+  // (ownStep) and makes a missing sheet; the plain form does both.
+  virtual bool EditSheet(const cSheetID& sheet, bool record, bool ownStep);
+  bool EditSheet(const cSheetID& sheet) { return EditSheet(sheet, true, true); }
+  // Undo and redo show the sheets they recorded; only a schematic editor follows.
+  virtual void ReplaySheetSwitch(const cSheetID& sheet);
   // The errors window of this window; null until it was first asked for.
   cMenuErrors* GetErrorsWindow() const { return m_errorsWindow; }
   // Rebuilds the errors window, if there is one, without showing it.

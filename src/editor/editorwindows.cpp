@@ -12,11 +12,21 @@
 #include "model/layerset.h"
 #include "model/o_list.h"
 #include "model/o_drawin.h"
+#include "model/o_module.h"
+#include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "commands/scriptreader.h"
+#include "commands/undo.h"
+#include "messages.h"
+#include "u_panel.h"
 #include "u_ctrl/actionbar.h"
 #include "u_ctrl/statusindicators.h"
 
+#include <QAction>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <vector>
 
 // ---- Board ----
 
@@ -82,11 +92,26 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
 
 void cBoardEditorWindow::UpdateWindowIcon()
 {
-  setWindowIcon(GetSvgIcon(QStringLiteral("Brd")));
+  const bool block = IsEditedForDesignBlock(GetDrawing());
+  setWindowIcon(GetSvgIcon(block ? QStringLiteral("Dbl") : QStringLiteral("Brd")));
   UpdateTitle();
 }
 
 // ---- Schematic ----
+
+namespace SchematicWindowDetail {
+
+// Puts the object into its owner without a record in the undo log.
+void AddUnrecorded(oDrawing* drawing, oAny* object, oAny* parent)
+{
+  parent->BeforeChildInserted(object);
+  object->SetOwner(parent);
+  drawing->InsertObject(object, parent, nullptr);
+  parent->AfterChildInserted(object);
+  object->AfterInserted();
+}
+
+} // namespace SchematicWindowDetail
 
 cSchematicEditorWindow::cSchematicEditorWindow(ManagedRef document, int sheet) : cEditorWindow(wkSchematic)
 {
@@ -105,8 +130,7 @@ cSchematicEditorWindow::cSchematicEditorWindow(ManagedRef document, int sheet) :
   connect(this, &cEditorWindow::AdjustSchUserInterface, this, &cSchematicEditorWindow::slotAdjustSchUserInterface);
   if (document) {
     SetDocument(document);
-    if (EditSheet(cSheetID(sheet, QString())) || GetDrawing())
-      canvas->FitDrawing(false);
+    EditSheet(cSheetID(sheet, QString()), false, true);
   }
   addToolBar(Qt::TopToolBarArea, simulationMenu);
   slotAdjustUserInterface();
@@ -119,10 +143,214 @@ cSchematicEditorWindow::~cSchematicEditorWindow()
   SaveLayout();
 }
 
-void cSchematicEditorWindow::UpdateWindowIcon()
+void cSchematicEditorWindow::SetDocument(const ManagedRef& document)
 {
-  setWindowIcon(GetSvgIcon(QStringLiteral("Sch")));
-  UpdateTitle();
+  const oDrawing* previous = GetDrawing();
+  cEditorWindow::SetDocument(document);
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || drawing == previous)
+    return;
+  slotShowErrorWindow(cCommand::sewHide);
+  // The findings that ERC lists and approves are this schematic's from now on.
+  drawing->ResetCheckErrors();
+  EmitVariantOrganisation();
+  if (cObserverManager* observers = drawing->GetObserverManager())
+    observers->enabled = true;
+  drawing->NotifyObservers(0);
+  ResetLookupTables();
+  UpdateWindowIcon();
+  UpdateReadOnlyBanner();
+  ConfigureFirstActiveLayer();
+}
+
+void cSchematicEditorWindow::ConfigureFirstActiveLayer()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return;
+  cDrawingSettings& settings = drawing->GetSettings();
+  uint8_t* flags = settings.GetLayerInfo().flags;
+  for (int layer = 1; layer <= 80; ++layer)
+    flags[layer] &= uint8_t(~lfUsable);
+  for (int layer = 88; layer <= 99; ++layer)
+    flags[layer] &= uint8_t(~lfUsable);
+  for (int layer = 81; layer <= 255; ++layer)
+    flags[layer] |= lfUsable;
+  constexpr uint8_t shown = lfUsable | lfActive | lfDisplay | lfDisplay2;
+  constexpr int NetsLayer = 91;
+  if ((flags[NetsLayer] & shown) == shown) {
+    settings.SetCurrentLayer(NetsLayer);
+    return;
+  }
+  int SelectedLayer = -1;
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetLayers())); oAny* layer = it.Current(); it.Next())
+    if ((flags[layer->GetLayer() & 0xFF] & shown) == shown) {
+      SelectedLayer = layer->GetLayer();
+      break;
+    }
+  if (KELVO_ASSERT(SelectedLayer >= 0))
+    settings.SetCurrentLayer(SelectedLayer);
+}
+
+QString cSchematicEditorWindow::MakeSheetViewKey(const cSheetID& sheet) const
+{
+  cSheetID key = sheet;
+  const oDrawing* drawing = GetDrawing();
+  if (key.number == 0 && drawing && drawing->GetCurrentSheet())
+    key = drawing->GetCurrentSheet()->GetSheetID();
+  const QString module = key.module.isEmpty() ? QString() : key.module + QLatin1Char('@');
+  return QStringLiteral("%2%3:%1").arg(key.number).arg(module, drawing ? drawing->GetFilePath() : QString());
+}
+
+bool cSchematicEditorWindow::GetSheetView(const cSheetID& sheet, int& x1, int& y1, int& x2, int& y2) const
+{
+  const auto found = sheetViews.constFind(MakeSheetViewKey(sheet));
+  if (found == sheetViews.constEnd() || found->x1 >= found->x2)
+    return false;
+  x1 = found->x1;
+  y1 = found->y1;
+  x2 = found->x2;
+  y2 = found->y2;
+  return true;
+}
+
+void cSchematicEditorWindow::SaveViewSettings(int x1, int y1, int x2, int y2)
+{
+  const oDrawing* drawing = GetDrawing();
+  if (drawing && drawing->GetCurrentSheet())
+    sheetViews.insert(MakeSheetViewKey(cSheetID()), tView{x1, y1, x2, y2});
+}
+
+void cSchematicEditorWindow::ConnectViewSaving(bool on)
+{
+  cDrawWindow* canvas = GetDrawWindow();
+  if (on)
+    connect(canvas, &cDrawWindow::ViewChanged, this, &cSchematicEditorWindow::SaveViewSettings, Qt::UniqueConnection);
+  else
+    disconnect(canvas, &cDrawWindow::ViewChanged, this, &cSchematicEditorWindow::SaveViewSettings);
+}
+
+bool cSchematicEditorWindow::EditSheet(const cSheetID& sheetID, bool record, bool ownStep)
+{
+  if (!sheetID.module.isEmpty())
+    return EditModuleSheet(sheetID.module, sheetID.number, record, ownStep);
+  oDrawing* drawing = GetDrawing();
+  oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  if (!schematic)
+    return false;
+  ConnectViewSaving(false);
+  GetDrawWindow()->RemoveOverlayObject(nullptr);
+  const int number = std::max(sheetID.number, 1);
+  oSheet* shown = drawing->GetCurrentSheet();
+  cUndoHandler* undo = drawing->GetWindowUndoHandler();
+  oSheet* sheet = number <= schematic->GetSheetCount() ? schematic->GetSheet(number) : nullptr;
+  if (sheet) {
+    if (record && shown) {
+      if (ownStep)
+        drawing->BeginUndoStep(TR("Edit sheet"));
+      if (undo) {
+        undo->AddShowSheetEvent(shown);
+        undo->AddShowSheetEvent(sheet);
+      }
+    } else {
+      ownStep = false;
+    }
+  } else {
+    // Any number beyond the last asks for one more sheet.
+    if (ownStep)
+      drawing->BeginUndoStep(TR("New sheet"));
+    if (record && shown && undo)
+      undo->AddShowSheetEvent(shown);
+    sheet = new oSheet(nullptr);
+    if (record) {
+      drawing->AddObject(sheet, schematic, nullptr);
+      if (undo)
+        undo->AddShowSheetEvent(sheet);
+    } else {
+      SchematicWindowDetail::AddUnrecorded(drawing, sheet, schematic);
+    }
+  }
+  return ShowSheet(sheet, ownStep);
+}
+
+bool cSchematicEditorWindow::EditModuleSheet(const QString& moduleName, int number, bool record, bool ownStep)
+{
+  oDrawing* drawing = GetDrawing();
+  oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  if (!schematic || moduleName.isEmpty())
+    return false;
+  ConnectViewSaving(false);
+  GetDrawWindow()->RemoveOverlayObject(nullptr);
+  oModule* module = schematic->FindModule(moduleName);
+  if (!module) {
+    const bool asked = IsRestoring() || (!IsScriptRunning() &&
+                                         ShowMessage(mkWarning | mbYes | mbNo,
+                                                     TR("Create new module '%1'?").arg(moduleName)) != mbYes);
+    if (asked) {
+      ConnectViewSaving(true);
+      return false;
+    }
+    // A module on its own is no change the undo log could take back.
+    module = new oModule(schematic);
+    QString name = moduleName;
+    if (name.endsWith(QLatin1String(".mod"), Qt::CaseInsensitive))
+      name.chop(4);
+    module->SetName(name);
+    SchematicWindowDetail::AddUnrecorded(drawing, module, schematic);
+  }
+  const int wanted = std::max(number, 1);
+  oSheet* shown = drawing->GetCurrentSheet();
+  cUndoHandler* undo = drawing->GetWindowUndoHandler();
+  oSheet* sheet = wanted <= module->GetSheetCount() ? module->GetSheet(wanted) : nullptr;
+  if (sheet) {
+    if (record && shown) {
+      if (ownStep)
+        drawing->BeginUndoStep(TR("Edit sheet (from module)"));
+      if (undo) {
+        undo->AddShowSheetEvent(shown);
+        undo->AddShowSheetEvent(sheet);
+      }
+    } else {
+      ownStep = false;
+    }
+  } else {
+    if (ownStep)
+      drawing->BeginUndoStep(TR("New sheet"));
+    sheet = new oSheet(nullptr);
+    if (record) {
+      drawing->AddObject(sheet, module, nullptr);
+      if (undo)
+        undo->AddShowSheetEvent(sheet);
+    } else {
+      SchematicWindowDetail::AddUnrecorded(drawing, sheet, module);
+    }
+  }
+  return ShowSheet(sheet, ownStep);
+}
+
+bool cSchematicEditorWindow::ShowSheet(oSheet* sheet, bool ownStep)
+{
+  oDrawing* drawing = GetDrawing();
+  if (ownStep)
+    drawing->EndUndoStep();
+  drawing->SetCurrentObject(sheet);
+  EmitSheetOrganisation(SheetShown, cSheetID(), sheet->GetSheetID());
+  EmitVariantOrganisation();
+  UpdateWindowIcon();
+  cDrawWindow* canvas = GetDrawWindow();
+  canvas->FitDrawing(IsRestoring());
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+  // A sheet seen before comes back as it was last shown.
+  if (!IsRestoring() && GetSheetView(sheet->GetSheetID(), x1, y1, x2, y2)) {
+    canvas->SetViewCenter((x1 + x2) / 2, (y1 + y2) / 2);
+    canvas->SetViewSize((x2 - x1) / 2, (y2 - y1) / 2);
+  }
+  canvas->Redraw(!IsRestoring());
+  ConnectViewSaving(true);
+  return true;
 }
 
 void cSchematicEditorWindow::slotToggleSimulationMenu(bool Checked)
@@ -133,6 +361,37 @@ void cSchematicEditorWindow::slotToggleSimulationMenu(bool Checked)
 void cSchematicEditorWindow::slotAdjustSchUserInterface()
 {
   ShowBar(simulationMenu, KelvoRc.GetInt(QStringLiteral("Simulation.ShowMenu"), 1, true) != 0);
+}
+
+void cSchematicEditorWindow::ReplaySheetSwitch(const cSheetID& sheet)
+{
+  // Replaying never makes a sheet: a switch to one that is gone is left out.
+  const oDrawing* drawing = GetDrawing();
+  const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  if (schematic && sheet.number >= 1 && schematic->GetSheetByID(sheet))
+    EditSheet(sheet, false, true);
+}
+
+bool cSchematicEditorWindow::slotSelectNext(bool Forward)
+{
+  const oDrawing* drawing = GetDrawing();
+  const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  if (!schematic)
+    return false;
+  const std::vector<oSheet*> sheets = schematic->GetAllSheets();
+  const auto at = std::find(sheets.begin(), sheets.end(), drawing->GetCurrentSheet());
+  const int position = at == sheets.end() ? 0 : int(at - sheets.begin()) + 1;
+  const int index = Forward ? position : position - 2;
+  if (index < 0 || index >= int(sheets.size()))
+    return false;
+  return EditSheet(sheets[size_t(index)]->GetSheetID(), true, true);
+}
+
+void cSchematicEditorWindow::UpdateWindowIcon()
+{
+  const bool block = IsEditedForDesignBlock(GetDrawing());
+  setWindowIcon(GetSvgIcon(block ? QStringLiteral("Dbl") : QStringLiteral("Sch")));
+  UpdateTitle();
 }
 
 // ---- Library ----

@@ -6,11 +6,13 @@
 #include "editor/editorwindow.h"
 #include "u_ctrl/commandpopup.h"
 
+#include <QHash>
 #include <QString>
 
 class cAutorouterIndicator;
 class cSimulationMenu;
 class oAny;
+class oSheet;
 
 class cBoardEditorWindow : public cEditorWindow {
   Q_OBJECT
@@ -37,16 +39,51 @@ public:
   cSchematicEditorWindow(ManagedRef document, int sheet);
   ~cSchematicEditorWindow() override;
 
+  // Checks the drawing against the project, attaches it, makes its error list the one
+  // shown, prepares it for drawing with the start-up script, wakes its observers and
+  // sets up its layers.
+  void SetDocument(const ManagedRef& document) override;
   virtual void UpdateWindowIcon();
   cSimulationMenu* GetSimulationMenu() const { return simulationMenu; }
   cMenuCommandPopup& GetSimulationPopup() { return simulationPopup; }
+
+  using cEditorWindow::EditSheet;
+  // Shows the sheet, creating one at the end when the number is beyond the last.
+  // record writes the switch and a creation into the undo log; ownStep brackets them
+  // in an undo step of their own. A sheet seen before shows its last view, a new one
+  // the whole drawing.
+  bool EditSheet(const cSheetID& sheet, bool record, bool ownStep) override;
+  // The same for a sheet of a module; a missing module is made after asking (without
+  // asking while a script runs; never while a window state is restored).
+  bool EditModuleSheet(const QString& module, int number, bool record, bool ownStep);
+  void ReplaySheetSwitch(const cSheetID& sheet) override;
+  // "<module>@<file>:<number>" for the view map; number 0 stands for the sheet shown.
+  QString MakeSheetViewKey(const cSheetID& sheet) const;
+  // The last view of the sheet (x1 < x2), or an empty rectangle.
+  bool GetSheetView(const cSheetID& sheet, int& x1, int& y1, int& x2, int& y2) const;
 
 public slots:
   void slotToggleSimulationMenu(bool Checked);
   // "Simulation.ShowMenu" shows or hides the simulation bar.
   void slotAdjustSchUserInterface();
+  // The view shown on the current sheet, in drawing units.
+  void SaveViewSettings(int x1, int y1, int x2, int y2);
+  // The next or the previous sheet over the main sheets and then every module's;
+  // false at either end.
+  bool slotSelectNext(bool Forward) override;
+  // The schematic layers become the editor's own, and the net layer (or the first
+  // shown layer) current.
+  void ConfigureFirstActiveLayer();
 
 private:
+  // Shows the sheet found or made, as the last steps of both switches.
+  bool ShowSheet(oSheet* sheet, bool ownStep);
+  void ConnectViewSaving(bool on);
+
+  struct tView {
+    int x1, y1, x2, y2;
+  };
+  QHash<QString, tView> sheetViews;
   cSimulationMenu* simulationMenu = nullptr;
   cMenuCommandPopup simulationPopup;
 };
