@@ -1,5 +1,6 @@
 #include "dialogs/filelockbox.h"
 
+#include "kelvoassert.h"
 #include "messages.h"
 
 #include <QAbstractButton>

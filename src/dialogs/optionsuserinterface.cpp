@@ -1,6 +1,7 @@
 #include "dialogs/optionsuserinterface.h"
 
 #include "kelvorc.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 
