@@ -10,9 +10,11 @@
 #include "queued_text.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
+#include "u_ctrl/toolbar.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLayout>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -258,4 +261,60 @@ TEST(CommandButtonMenu, StoredBusesComeBackAndBrokenOnesAreSkipped)
   EXPECT_EQ(popup->GetLabels(), (QStringList{"KX", "KY", "Last"})) << "what the popup itself loaded";
   EXPECT_EQ(popup->GetParameters(QStringLiteral("KX")), QStringLiteral("KX:D[0..3]"));
   EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Sch.CommandPopup.Bus.3"))) << "no defaults over stored buses";
+}
+
+TEST(CommandButton, TheTwoFormsAndTheirDefaults)
+{
+  tPanelWindow board(wkBoard);
+  cToolBar bar(QStringLiteral("Test"), QStringLiteral("Brd.ToolBar.Test"), board.window.get());
+  QAction receiver(nullptr);
+  int called = 0;
+  QObject::connect(&receiver, &QAction::triggered, [&called] { ++called; });
+  struct Case {
+    const char* name;
+    std::function<cCommandButton*()> make;
+    const char* text;
+    const char* toolTip;
+    const char* statusTip;
+    bool checkable;
+    QStringList queued;  // after a click
+    int calls;
+  };
+  const Case cases[] = {
+      {"defaults of a command",
+       [&bar] { return AddCommandButton(&bar, QIcon(), cmdMove, QString(), QString(), QString()); }, "Move", "Move",
+       "Move an object", true, {"Move"}, 0},
+      {"a text of its own",
+       [&bar] {
+         return AddCommandButton(&bar, QIcon(), cmdPaste, QStringLiteral("Add a Design Block"),
+                                 QStringLiteral("Add a Design Block"), QStringLiteral("paste dbl *"));
+       },
+       "Add a Design Block", "Add a Design Block", "Add a Design Block", true, {"Paste dbl *"}, 0},
+      {"a slot",
+       [&bar, &receiver] {
+         return AddSlotButton(&bar, QIcon(), 8, QStringLiteral("CAM"), QStringLiteral("Generate"), &receiver,
+                              SLOT(trigger()));
+       },
+       "CAM", "CAM", "Generate", false, {}, 1},
+      // Without a slot it is a command button whose text is empty: an empty line.
+      {"no slot given",
+       [&bar] { return AddSlotButton(&bar, QIcon(), 2, QString(), QString(), nullptr, nullptr); }, "", "", "", true,
+       {""}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    called = 0;
+    cCommandButton* button = c.make();
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(bar.widgetForAction(bar.actions().last()), nullptr);
+    EXPECT_EQ(bar.widgetForAction(bar.actions().last()), button) << "added to the tool bar";
+    EXPECT_EQ(button->text(), QLatin1String(c.text));
+    EXPECT_EQ(button->toolTip(), QLatin1String(c.toolTip));
+    EXPECT_EQ(button->statusTip(), QLatin1String(c.statusTip));
+    EXPECT_EQ(button->isCheckable(), c.checkable);
+    button->click();
+    EXPECT_EQ(button->isChecked(), c.checkable);
+    EXPECT_EQ(board.Queued(), c.queued);
+    EXPECT_EQ(called, c.calls);
+  }
 }

@@ -1,12 +1,15 @@
 #include "u_ctrl/commandline.h"
 
 #include "commands/commands.h"
+#include "commands/cutpaste.h"
 #include "dialog_driver.h"
 #include "editor/editorwindow.h"
 #include "optionvariables.h"
 #include "queued_text.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -16,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -214,6 +219,20 @@ TEST(CommandLine, KeysHistoryCompletionAndTheWindowsCommands)
          l.Key(Qt::Key_A, Qt::ControlModifier);
        },
        "xyz", "xyz", [](tLine& l) { EXPECT_TRUE(l.recorder.keys.isEmpty()); }},
+      {"Ctrl+V with drawing objects on the clipboard goes to the window",
+       [](tLine& l) {
+         auto* data = new QMimeData;
+         data->setData(QLatin1String(DrawingMimeType), QByteArray("<drawing/>"));
+         QApplication::clipboard()->setMimeData(data);
+         l.Key(Qt::Key_V, Qt::ControlModifier);
+       },
+       "", "", [](tLine& l) { EXPECT_EQ(l.recorder.keys, QStringList{"Ctrl+V"}); }},
+      {"Ctrl+V pastes a text into the line",
+       [](tLine& l) {
+         QApplication::clipboard()->setText(QStringLiteral("kz q"));
+         l.Key(Qt::Key_V, Qt::ControlModifier);
+       },
+       "kz q", "", [](tLine& l) { EXPECT_TRUE(l.recorder.keys.isEmpty()); }},
       {"starting MOVE drops a half-typed line",
        [](tLine& l) {
          l.Type(QStringLiteral("xy"));
@@ -324,6 +343,47 @@ TEST(CommandLine, ToggledThroughSetWithoutAShownWindowFollowsTheRequest)
   EXPECT_EQ(l.line->styleSheet(), QStringLiteral("QComboBox { background-color: white; }"));
   l.window.ToggleCommandLine();
   EXPECT_EQ(l.line->styleSheet(), QStringLiteral("QComboBox { background-color: lightGray; }"));
+}
+
+TEST(CommandLine, InAShownWindowTheFocusDecidesTheMode)
+{
+  QWidget top;
+  auto* layout = new QVBoxLayout(&top);
+  auto* bar = new cCommandLineBar(&top);
+  auto* other = new QLineEdit(&top);
+  layout->addWidget(bar);
+  layout->addWidget(other);
+  cCommandLine* line = bar->GetCommandLine();
+  EXPECT_FALSE(line->IsActive()) << "the window has not been shown yet";
+  top.show();
+  top.activateWindow();
+  ASSERT_TRUE(ProcessEventsUntil([line] { return line->hasFocus(); })) << "the bar asked for the focus";
+  EXPECT_TRUE(line->IsActive());
+
+  // Tab without a command name to complete is the ordinary move to the next widget.
+  TypeText(line, QStringLiteral("xyz"));
+  PressKey(line, Qt::Key_Tab);
+  ASSERT_TRUE(ProcessEventsUntil([other] { return other->hasFocus(); }));
+  EXPECT_FALSE(line->IsActive());
+  EXPECT_EQ(line->currentText(), QString());
+  EXPECT_EQ(line->GetSavedText(), QStringLiteral("xyz"));
+
+  line->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(ProcessEventsUntil([line] { return line->hasFocus(); }));
+  EXPECT_TRUE(line->IsActive());
+  EXPECT_EQ(line->currentText(), QStringLiteral("xyz"));
+  EXPECT_TRUE(line->GetSavedText().isEmpty());
+
+  // A completion on show when the line is left becomes part of the kept text.
+  line->clearEditText();
+  TypeText(line, QStringLiteral("mo"));
+  other->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(ProcessEventsUntil([other] { return other->hasFocus(); }));
+  EXPECT_EQ(line->GetSavedText(), QStringLiteral("module"));
+  line->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(ProcessEventsUntil([line] { return line->hasFocus(); }));
+  EXPECT_EQ(line->currentText(), QStringLiteral("module"));
+  EXPECT_TRUE(line->lineEdit()->selectedText().isEmpty());
 }
 
 TEST(CoordinateDisplay, LabelsKeepTheirWidthWhileTheyShowTextAndGiveItBackWhenBlank)
