@@ -298,13 +298,18 @@ bool cCommandLine::eventFilter(QObject* watched, QEvent* event)
 void cCommandLine::focusInEvent(QFocusEvent* event)
 {
   QComboBox::focusInEvent(event);
+  // Back from the history list, which never ended the mode: the entry chosen there
+  // stays in the line.
+  if (active && event->reason() == Qt::PopupFocusReason)
+    return;
   Activate();
 }
 
 void cCommandLine::focusOutEvent(QFocusEvent* event)
 {
   QComboBox::focusOutEvent(event);
-  // A popup of the line's own (its history or completion list) does not end the mode.
+  // The history list dropping down takes the focus for a moment; that does not end the
+  // mode, or the entry chosen there would be replaced by the text kept aside.
   if (event->reason() == Qt::PopupFocusReason)
     return;
   Deactivate();

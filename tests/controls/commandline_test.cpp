@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QSet>
@@ -233,6 +234,18 @@ TEST(CommandLine, KeysHistoryCompletionAndTheWindowsCommands)
          l.Key(Qt::Key_V, Qt::ControlModifier);
        },
        "kz q", "", [](tLine& l) { EXPECT_TRUE(l.recorder.keys.isEmpty()); }},
+      {"an entry chosen from the history list stays in the line",
+       [](tLine& l) {
+         l.SendAll({"k1", "k2"});
+         l.Type(QStringLiteral("kx"));
+         // What the list does when it drops down and is closed by a choice.
+         QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+         QApplication::sendEvent(l.line, &out);
+         l.line->setCurrentIndex(1);
+         QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+         QApplication::sendEvent(l.line, &in);
+       },
+       "k1", "", [](tLine& l) { EXPECT_TRUE(l.line->IsActive()); }},
       {"starting MOVE drops a half-typed line",
        [](tLine& l) {
          l.Type(QStringLiteral("xy"));
