@@ -52,6 +52,15 @@ cCommand::eCommandState cCmdInfo::Click(int32_t x, int32_t y, uint32_t flags)
   return csContinue;
 }
 
+// While the user steps through the objects at a point, a module instance learns which
+// of its ports lies there, so that a Ctrl+click takes that port.
+void cCmdInfo::PromptObjectChoice(oAny* object)
+{
+  if (oModInst* instance = object ? object->ToModInst() : nullptr)
+    instance->HitTestPorts(GetPressPoint());
+  cCommand::PromptObjectChoice(object);
+}
+
 cCommand::eCommandState cCmdInfo::WordParameter(const QString& text)
 {
   oDrawing* drawing = GetDrawing();
