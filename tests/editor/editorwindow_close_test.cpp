@@ -164,6 +164,43 @@ TEST(EditorClose, ABusyWindowOffersToStopAndStaysOpen)
   }
 }
 
+TEST(EditorClose, ABusyPartnerWindowOffersToStopItsCommand)
+{
+  struct tCase {
+    const char* name;
+    int answer;
+    bool stopped;
+  };
+  const tCase cases[] = {
+    {"No", mbNo, false},
+    {"Yes", mbYes, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tCommandWindow board;
+    board.drawing()->SetFilePath(QStringLiteral("/data/pair.brd"));
+    tDrawingWindow schematic(wkSchematic, "schematic");
+    schematic.drawing()->SetFilePath(QStringLiteral("/data/pair.sch"));
+    ASSERT_EQ(schematic.window->GetPartnerWindow(), &board.window);
+    bool canClose = true;
+    board.Spy(cmdMove, [&](tSpyCommand& spy) {
+      spy.onWord = [&](const QString&) {
+        schematic.answers.Answer(c.answer);
+        canClose = schematic.window->CanClose(0, true);
+        return cCommand::csContinue;
+      };
+    });
+    // The schematic window's answers were set up last: they take the questions.
+    board.Type(QStringLiteral("MOVE a"));
+    EXPECT_FALSE(canClose);
+    ASSERT_EQ(schematic.answers.Messages().size(), 1);
+    EXPECT_EQ(schematic.answers.Messages()[0].text,
+              QStringLiteral("Can't close window while command is running in other window!\n\nStop now?"));
+    EXPECT_EQ(board.running() == nullptr, c.stopped);
+    EXPECT_FALSE(schematic.window->IsClosing());
+  }
+}
+
 TEST(EditorClose, ABackupWaitsForTheEndOfThePassAndSkipsAnotherUsersFile)
 {
   struct tCase {
