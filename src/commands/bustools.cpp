@@ -175,10 +175,10 @@ QVector<tPredefinedBus> ListPredefinedBuses(cMenuCommandPopup* popup)
     if (isListed(builtIn.alias))
       continue;
     StorePredefinedBus(FindPredefinedBusIndex(builtIn.alias), builtIn.alias, builtIn.specification);
-    const QString specification = Normalised(builtIn.specification);
+    // The popup writes the store anew from its entries: it keeps the value as stored.
     if (popup && popup->GetParameters(builtIn.alias).isNull())
-      popup->AddAlias(builtIn.alias, specification);
-    listed.push_back({builtIn.alias, specification});
+      popup->AddAlias(builtIn.alias, builtIn.specification);
+    listed.push_back({builtIn.alias, Normalised(builtIn.specification)});
   }
   return listed;
 }

@@ -1,6 +1,6 @@
 // A small schematic for the bus tests: the busses D[0..7] (0 20 to 40 20 mm) and
-// DATA:D0,D1 (0 30 to 40 30), the nets A (50 0 to 50 10), B (60 0 to 60 10) and C
-// (0 60 to 10 60) on its one sheet, opened in a window in millimetres; and a guard that
+// DATA:D0,D1 (0 30 to 40 30), the nets A (50 0 to 50 10), B (60 0 to 60 10), C (0 60
+// to 10 60), D0 (ending on D[0..7] at 5 20), D1 and D2 (at x 80 and 90) on its one sheet, opened in a window in millimetres; and a guard that
 // gives each test an empty set of predefined busses and puts the user's back after it.
 #pragma once
 
