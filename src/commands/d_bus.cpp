@@ -212,7 +212,8 @@ cCommand::eCommandState cCmdBus::BracedWord(const QString& text)
     return csError;
   }
   const int number = FindPredefinedBusIndex(name.GetSynonym());
-  if (number <= CountPredefinedBuses() && !FindPredefinedBusSpec(name.GetSynonym(), QString()).isEmpty())
+  // A stored alias keeps its buses: nothing is redefined.
+  if (number <= CountPredefinedBuses())
     return csContinue;
   const QString normalised = name.ComposeText(QString(), QString(), QString());
   StorePredefinedBus(number, name.GetSynonym(), normalised);

@@ -160,6 +160,43 @@ TEST(BusCommand, ClicksOnTheCanvasDrawTheSameBus)
   ExpectUndoneAll(w, before, position);
 }
 
+TEST(BusCommand, WithoutPlaceLabelTheDialogEndsTheCommandWithNoLabel)
+{
+  tPredefinedBusses store;
+  PlacingTest::tPlacingWindow w(wkSchematic, "schematic");
+  cModalDriver driver;
+  AnswerDialog(driver, true, [](cCmdBusDialog* dialog) { dialog->Form().checkbox_placeLabel->setChecked(false); });
+  w.Type(QStringLiteral("BUS D[0..7] (0 0) (20 0) (20 0)"));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(w.running(), nullptr);
+  EXPECT_TRUE(BusXml(w.Xml(), QStringLiteral("D[0..7]")).contains(BusWire("0", "0", "20", "0")));
+}
+
+TEST(BusCommand, ABoardRefusesTheCommand)
+{
+  PlacingTest::tPlacingWindow w(wkBoard, "board");
+  w.Type(QStringLiteral("BUS D[0..7] (0 0) (10 0)"));
+  EXPECT_EQ(w.answers.Texts(), QStringList{QStringLiteral("The Bus command can only be used in a schematic!")});
+  EXPECT_EQ(w.running(), nullptr);
+}
+
+TEST(BusCommand, EscapeDropsTheBusUnderWayAndItsName)
+{
+  tPredefinedBusses store;
+  tBusWindow w;
+  w.Type(QStringLiteral("BUS Q[0..3] (0 90) (20 90)"));
+  cCmdBus* command = BusCommandOf(w);
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(command->GetSegment(), nullptr);
+  w.Escape();
+  ASSERT_EQ(BusCommandOf(w), command) << "the command waits for the next bus";
+  EXPECT_EQ(command->GetSegment(), nullptr);
+  EXPECT_EQ(command->GetBusName(), QString());
+  EXPECT_EQ(command->GetAttached(), nullptr);
+  EXPECT_TRUE(BusXml(w.Xml(), QStringLiteral("Q[0..3]")).contains(BusWire("0", "90", "20", "90")));
+  EXPECT_TRUE(w.answers.Texts().isEmpty()) << Joined(w.answers.Texts()).toStdString();
+}
+
 TEST(BusCommand, AWireEndingWhereTheBusIsConnectedEndsItUnlessTheOptionIsOff)
 {
   for (const char* autoEnd : {"1", "0"}) {

@@ -47,6 +47,16 @@ QTreeWidgetItem* Item(const QTreeWidget* tree, const QString& text)
   return nullptr;
 }
 
+// "n=ALIAS" for every stored predefined bus: the built-in ones may be stored by the
+// window's popup or by the dialog, which write their members in different orders.
+QStringList EntryAliases()
+{
+  QStringList aliases;
+  for (const QString& entry : tPredefinedBusses::Entries())
+    aliases << entry.section(QLatin1Char(';'), 0, 0);
+  return aliases;
+}
+
 // The dialog of the window's design, as the property inspector or a test holds it:
 // without a command.
 class tBusDialogWindow : public tBusWindow
@@ -192,8 +202,7 @@ TEST(BusDialog, TheContextMenuOfTheBusListIsOnlyForPredefinedBusses)
   AnswerPopup(0);
   EXPECT_TRUE(w.dialog->BusListRightClickMenu(onItem));
   EXPECT_EQ(Items(list), QStringList({QStringLiteral("CAN=CAN:CAN_H,CAN_L"), QStringLiteral("SPI=SPI:CLK,CS,MISO,MOSI")}));
-  EXPECT_EQ(tPredefinedBusses::Entries(),
-            QStringList({QStringLiteral("1=CAN;CAN:CAN_L,CAN_H"), QStringLiteral("2=SPI;SPI:MISO,MOSI,CLK,CS")}));
+  EXPECT_EQ(EntryAliases(), QStringList({QStringLiteral("1=CAN"), QStringLiteral("2=SPI")}));
   w.form().filterDrop->setCurrentIndex(1);
   list->topLevelItem(0)->setSelected(true);
   EXPECT_FALSE(w.dialog->BusListRightClickMenu(list->visualItemRect(list->topLevelItem(0)).center()));
@@ -237,9 +246,8 @@ TEST(BusDialog, RemovingAndSavingKeepEveryOtherEntryAndThePopupInStep)
   w.dialog->RemovePdbFromKelvoRc();
   w.form().line_name->setText(QStringLiteral("ctl:rd,wr"));
   ClickButton(w.dialog.get(), QStringLiteral("Save as Predfined Bus"));
-  EXPECT_EQ(tPredefinedBusses::Entries(),
-            QStringList({QStringLiteral("1=I2C;I2C:SDA,SCL"), QStringLiteral("2=SPI;SPI:MISO,MOSI,CLK,CS"),
-                         QStringLiteral("3=CTL;CTL:RD,WR")}));
+  EXPECT_EQ(EntryAliases(), QStringList({QStringLiteral("1=I2C"), QStringLiteral("2=SPI"), QStringLiteral("3=CTL")}));
+  EXPECT_EQ(FindPredefinedBusSpec(QStringLiteral("CTL"), QString()), QStringLiteral("CTL:RD,WR"));
   EXPECT_EQ(popup->GetParameters(QStringLiteral("CAN")), QString());
   EXPECT_EQ(popup->GetParameters(QStringLiteral("CTL")), QStringLiteral("CTL:RD,WR"));
   EXPECT_EQ(Items(list), QStringList({QStringLiteral("I2C=I2C:SCL,SDA"), QStringLiteral("SPI=SPI:CLK,CS,MISO,MOSI"),
