@@ -343,7 +343,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
         code == cmdOptimize)
       continue;
     if (code == cmdNet || code == cmdGateswap || code == cmdPinswap || code == cmdInvoke || code == cmdVprobe ||
-        code == cmdVpprobe)
+        code == cmdVpprobe || code == cmdBus || code == cmdBusfromsel)
       continue;
     // ATTRIBUTE waits for an object.
     if (code == cmdAttribute)
