@@ -8,7 +8,6 @@
 #include "geometry/gridsnap.h"
 #include "geometry/primitiv.h"
 #include "kelvoassert.h"
-#include "kelvorc.h"
 #include "messages.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
@@ -48,14 +47,8 @@ constexpr int FreePlaceTries = 10000;
 // Internal units per unit: micron, millimetre, mil, inch.
 const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
 
-// The step of the undo log that the last array script opened, so that taking the
-// array back never takes back an edit of the user's in its place: the log and the
-// undo position at which the script's step was to begin.
-struct tGeneratedStep {
-  const cUndoHandler* log = nullptr;
-  int position = -1;
-};
-tGeneratedStep generatedStep;
+// The undo step the last pad or SMD array script opened.
+cCmdContactArray::tGeneratedStep generatedStep;
 
 // A single-precision product truncated towards zero, held in 64 bits.
 int64_t TruncatedProduct(float value, int factor)
@@ -103,69 +96,46 @@ QString cCmdPadArray::GetKindName() const
   return IsPadKind() ? QStringLiteral("Padarray") : QStringLiteral("Smdarray");
 }
 
-cCommand::eCommandState cCmdPadArray::Start()
+QString cCmdPadArray::WrongPlace() const
 {
-  oDrawing* drawing = GetDrawing();
+  const oDrawing* drawing = GetDrawing();
   if (!drawing || !drawing->GetCurrentPackage())
-    return Error(ArrayText("The %1 command can only be used in a footprint!").arg(GetKindName()));
+    return ArrayText("The %1 command can only be used in a footprint!").arg(GetKindName());
+  return QString();
+}
+
+void cCmdPadArray::PrepareRun()
+{
   QueueEvent(evParameterChanged);
   if (drawWindow)
     drawWindow->ShowLayers(cLayerSet(ContactLayer()));
-  drawing->GetSettings().ResetPadFlags(false);
-  applyMode = placed = fromCommandLine = backToContact = returned = false;
-  words.clear();
-  carriedGroup = nullptr;
-  dialogPending = true;
-  state = 0;
-  SaveSettings();
-  return csContinue;
+  GetDrawing()->GetSettings().ResetPadFlags(false);
+  SaveGroupAndLayer(ContactLayer());
 }
 
-void cCmdPadArray::SaveSettings()
+bool cCmdPadArray::IsBackWord(const QString& text) const
 {
-  oDrawing* drawing = GetDrawing();
-  savedGroupDefault = KelvoRc.GetInt(QStringLiteral("Option.GroupDefault"), 1) != 0;
-  savedLayer = drawing->GetSettings().GetCurrentLayer();
-  SetCurrentLayer(ContactLayer(), true);
+  return text == QLatin1String("BackToPad") || text == QLatin1String("BackToSmd");
 }
 
-cCommand::eCommandState cCmdPadArray::QuotedParameter(const QString& text)
+QString cCmdPadArray::BackWord() const
 {
-  if (text == QLatin1String("WasApplyMode"))
-    applyMode = true;
-  else if (text == QLatin1String("BackToPad") || text == QLatin1String("BackToSmd"))
-    backToContact = true;
-  return csContinue;
+  return IsPadKind() ? QStringLiteral("BackToPad") : QStringLiteral("BackToSmd");
 }
 
-cCommand::eCommandState cCmdPadArray::WordParameter(const QString& text)
+int cCmdPadArray::ArrayCode() const
 {
-  if (words.size() >= 11)
-    return Error(ArrayText("Invalid option: %1").arg(text));
-  words << text;
-  if (words.size() < 11)
-    return csContinue;
-  // A word after the eleventh refuses the whole line: nothing is made before it came.
-  if (queue && !queue->IsEmpty() && queue->entries.front()->code == evWord)
-    return csContinue;
-  if (!OpenDialog() || !dialog->Validate())
-    return csError;
-  applyMode = false;
-  fromCommandLine = true;
-  return Generate();
+  return IsPadKind() ? cmdPadarray : cmdSmdarray;
 }
 
-cCommand::eCommandState cCmdPadArray::AfterParameters()
+QString cCmdPadArray::DeleteStepName() const
 {
-  if (dialogPending) {
-    if (!OpenDialog())
-      return csError;
-    dialogPending = false;
-    if (dialog->Execute())
-      return Generate();
-  }
-  ReturnToContact();
-  return csError;
+  return QStringLiteral("Delete Pads");
+}
+
+QString cCmdPadArray::AddStepName() const
+{
+  return IsPadKind() ? QStringLiteral("Add Pads") : QStringLiteral("Add Smds");
 }
 
 bool cCmdPadArray::OpenDialog()
@@ -183,51 +153,53 @@ bool cCmdPadArray::OpenDialog()
   return true;
 }
 
-cCommand::eCommandState cCmdPadArray::Generate()
+bool cCmdPadArray::ValidateDialog()
 {
-  oDrawing* drawing = GetDrawing();
-  if (!drawing || !dialog)
-    return csError;
-  drawing->BeginUndoStep(GetCommandLine(QStringLiteral("Delete Pads")));
-  if (dialog->IsDeleteExisting())
-    DeleteExisting();
-  drawing->EndUndoStep();
+  return dialog->Validate();
+}
 
-  const int angle = drawing->GetSettings().rotation.word & cRotation::AngleMask;
+bool cCmdPadArray::ExecuteDialog()
+{
+  return dialog->Execute();
+}
+
+bool cCmdPadArray::DeletesExisting() const
+{
+  return dialog->IsDeleteExisting();
+}
+
+bool cCmdPadArray::DrawsRectangle() const
+{
+  return dialog->IsDrawRectangle();
+}
+
+bool cCmdPadArray::IncludesName() const
+{
+  return dialog->IsIncludeName();
+}
+
+bool cCmdPadArray::IncludesValue() const
+{
+  return dialog->IsIncludeValue();
+}
+
+QVector<tPoint> cCmdPadArray::GroupPoints() const
+{
+  return dialog->GetGroupPoints();
+}
+
+QVector<tPoint> cCmdPadArray::AddContacts(cCommandScriptBuilder& script)
+{
+  const int angle = GetDrawing()->GetSettings().rotation.word & cRotation::AngleMask;
   const QString rotationWord = angle == 0      ? QStringLiteral("R0")
                                : angle == 1024 ? QStringLiteral("R90")
                                : angle == 2048 ? QStringLiteral("R180")
                                                : QStringLiteral("R270");
   const QVector<tPoint> positions = dialog->GetPositions();
-  QVector<tPoint> groupPoints = dialog->GetGroupPoints();
-
-  cCommandScriptBuilder script(drawing, queue);
-  script.AddMarker(GetCommandLine(IsPadKind() ? QStringLiteral("Add Pads") : QStringLiteral("Add Smds")));
   script.AddLayer(ContactLayer());
   script.AddPads(positions, dialog->GetNames(), rotationWord, IsPadKind());
   script.AddLayer(21);
-  if (dialog->IsDrawRectangle())
-    AddBorder(script, groupPoints);
-  AddLabels(script, groupPoints);
-  script.SetGroupDefault(true);
-  script.AddGroup(groupPoints);
-  script.AddEndMarker();
-  script.AddLayer(savedLayer);
-  script.SetGroupDefault(savedGroupDefault);
-  if (!fromCommandLine && !positions.isEmpty()) {
-    script.AddCommand(IsPadKind() ? cmdPadarray : cmdSmdarray);
-    if (applyMode)
-      script.AddQuoted(QStringLiteral("WasApplyMode"));
-    if (backToContact)
-      script.AddQuoted(IsPadKind() ? QStringLiteral("BackToPad") : QStringLiteral("BackToSmd"));
-    // No end of line: the new instance picks the group up and waits for the click.
-    script.AddPoint(positions.first().x, positions.first().y, pmRightClick | cCommandScriptBuilder::TypedPoint);
-  }
-  // Only a script that hands the array to the cursor can be taken back by Escape.
-  const cUndoHandler* log = fromCommandLine ? nullptr : drawing->GetWindowUndoHandler();
-  generatedStep = {log, log ? log->GetUndoPosition() : -1};
-  script.Flush();
-  return csFinished;
+  return positions;
 }
 
 void cCmdPadArray::DeleteExisting()
@@ -249,158 +221,31 @@ void cCmdPadArray::DeleteExisting()
       package->DeleteChild(child);
 }
 
-void cCmdPadArray::AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+cCmdContactArray::tArrayRect cCmdPadArray::BorderRect() const
 {
-  const int64_t l = dialog->GetOutlineLeft(), t = dialog->GetOutlineTop();
-  const int64_t w = dialog->GetOutlineWidth(), h = dialog->GetOutlineHeight();
-  const auto point = [](int64_t x, int64_t y) { return tPoint(int32_t(x), int32_t(y)); };
-  script.AddCommand(cmdLine);
-  for (const tPoint& corner : {point(l, t), point(l + w, t), point(l + w, t - h), point(l, t - h), point(l, t)})
-    script.AddPoint(corner.x, corner.y, cCommandScriptBuilder::TypedPoint);
-  script.AddEnd();
-  // One point inside each side, so that GROUP hits the lines and not their corners.
-  groupPoints << point(l, t - h / 10) << point(l + 9 * w / 10, t) << point(l + w, t - 9 * h / 10)
-              << point(l + w / 10, t - h);
+  return {dialog->GetOutlineLeft(), dialog->GetOutlineTop(), dialog->GetOutlineWidth(), dialog->GetOutlineHeight()};
 }
 
-void cCmdPadArray::AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+cCmdContactArray::tLabelPlaces cCmdPadArray::LabelPlaces() const
 {
-  oDrawing* drawing = GetDrawing();
-  cDrawingSettings& settings = drawing->GetSettings();
-  oPackage* package = drawing->GetCurrentPackage();
-  const int64_t size = settings.textSize.GetCurrent();
+  const int64_t size = GetDrawing()->GetSettings().textSize.GetCurrent();
   const int64_t l = dialog->GetOutlineLeft(), t = dialog->GetOutlineTop(), h = dialog->GetOutlineHeight();
-  const int alignment = settings.textAlign;
-  // The texts of the script go on bottom-left; the script puts the alignment back.
-  settings.textAlign = 0;
-  const auto addLabel = [&](int layer, const QString& text, int64_t x, int64_t y) {
-    script.AddLayer(layer);
-    script.AddCommand(cmdText);
-    script.AddQuoted(text);
-    script.AddPoint(int32_t(x), int32_t(y), cCommandScriptBuilder::TypedPoint);
-    script.AddEnd();
-    groupPoints << tPoint(int32_t(x), int32_t(y));
-  };
-  if (dialog->IsIncludeName() && !package->FindText(QStringLiteral(">NAME")))
-    addLabel(25, QStringLiteral(">NAME"), l, t + size / 6);
-  if (dialog->IsIncludeValue() && !package->FindText(QStringLiteral(">VALUE")))
-    addLabel(27, QStringLiteral(">VALUE"), l, t - h - 7 * size / 6);
-  QStringList restore{QStringLiteral("ALIGN")};
-  const int index = alignment >= 0 && alignment < 9 ? alignment : 0;
-  for (const QString& part : QString::fromLatin1(TextAlignNames[index]).split(QLatin1Char('-')))
-    restore << part.toUpper();
-  script.AddChange(restore);
+  return {25, l, t + size / 6, 27, l, t - h - 7 * size / 6};
 }
 
-cCommand::eCommandState cCmdPadArray::RightClick(int32_t x, int32_t y, uint32_t)
+bool cCmdPadArray::HasLabel(const QString& text) const
 {
-  if (state == 1 || !CheckGroup(false)) {
-    if (drawWindow)
-      drawWindow->Redraw(false);
-    return csContinue;
-  }
-  oDrawing* drawing = GetDrawing();
-  carriedGroup = drawing ? drawing->GetGroup() : nullptr;
-  if (!carriedGroup)
-    return csError;
-  uint8_t unused = 0;
-  carriedGroup->MarkAtPoint(x, y, cLayerSet(), false, 0, unused);
-  SetCurrentObject(carriedGroup, x, y, DefaultRotation, false, 0, true);
-  groupAnchorX = x;
-  groupAnchorY = y;
-  SetPrompt(ArrayText("Left-click to place group"));
-  if (drawWindow)
-    drawWindow->Redraw(false);
-  state = 1;
-  dialogPending = false;
-  return csContinue;
+  return GetDrawing()->GetCurrentPackage()->FindText(text);
 }
 
-cCommand::eCommandState cCmdPadArray::Release(int32_t x, int32_t y, uint32_t flags, cRotation, int button)
+cCmdContactArray::tGeneratedStep& cCmdPadArray::GeneratedStep() const
 {
-  if (state != 1 || button != Qt::LeftButton) {
-    if (drawWindow)
-      drawWindow->Redraw(false);
-    return csContinue;
-  }
-  oDrawing* drawing = GetDrawing();
-  placed = true;
-  drawing->BeginUndoStep(GetCommandLine(QString()));
-  PlaceGroup(x, y, flags);
-  drawing->EndUndoStep();
-  DropInteraction();
-  if (drawWindow)
-    drawWindow->Redraw(false);
-  if (!applyMode)
-    return csFinished;
-  // Apply: the next array starts at once from a fresh dialog.
-  SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
-  const eCommandState started = Start();
-  if (started != csContinue)
-    return started;
-  return AfterParameters();
+  return generatedStep;
 }
 
-void cCmdPadArray::PlaceGroup(int32_t x, int32_t y, uint32_t)
+QString cCmdPadArray::ArrayText(const char* text) const
 {
-  if (!carriedGroup)
-    return;
-  const tPoint snapped = SnapPoint(x, y, 0, snapGrid);
-  cRotation none;
-  carriedGroup->PlaceTransformed(none, groupAnchorX, groupAnchorY, snapped.x - groupAnchorX, snapped.y - groupAnchorY,
-                                 false, carriedGroup);
-  SetCurrentObject(carriedGroup, snapped.x, snapped.y, DefaultRotation, false, 0, true);
-  groupAnchorX = snapped.x;
-  groupAnchorY = snapped.y;
-}
-
-void cCmdPadArray::DropInteraction()
-{
-  DropGroup();
-  if (!placed) {
-    UndoGenerated();
-    applyMode = false;
-  }
-  ReturnToContact();
-  state = 0;
-  cCommand::DropInteraction();
-}
-
-void cCmdPadArray::UndoGenerated()
-{
-  oDrawing* drawing = GetDrawing();
-  cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr;
-  const tGeneratedStep generated = generatedStep;
-  generatedStep = tGeneratedStep();
-  if (!log || log->IsLocked() || log->IsRecording() || !log->CanUndo())
-    return;
-  // Only the step that the script opened goes. When the script added nothing its
-  // empty step was dropped, and the step before is the user's own.
-  const int position = log->GetUndoPosition();
-  if (generated.log != log || position != generated.position + 1 || position < 1)
-    return;
-  const QString description = GetCommandLine(IsPadKind() ? QStringLiteral("Add Pads") : QStringLiteral("Add Smds"));
-  if (log->GetStep(position - 1)->text.section(QLatin1Char('\t'), 1, 1) != description)
-    return;
-  log->Undo(false);
-}
-
-void cCmdPadArray::ReturnToContact()
-{
-  if (!backToContact || applyMode || returned)
-    return;
-  returned = true;
-  // In front of the queue, so in reverse: end of line, the contact command, end of line.
-  QueueEvent(evEndOfLine);
-  QueueEvent(kind);
-  QueueEvent(evEndOfLine);
-}
-
-void cCmdPadArray::DropGroup()
-{
-  if (attached && attached == carriedGroup)
-    SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
-  carriedGroup = nullptr;
+  return PadArrayDetail::ArrayText(text);
 }
 
 // ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "commands/contactarray.h"
 #include "dialogs/u_dialog.h"
 
 #include <QPointer>
@@ -26,64 +27,52 @@ class QPushButton;
 class cCmdPadArrayDialog;
 class cCommandScriptBuilder;
 class cEditorWindow;
-class oAny;
 
-class cCmdPadArray : public cCommand
+class cCmdPadArray : public cCmdContactArray
 {
 public:
   // contactCode: PAD (94) or SMD (140), the command that draws each contact.
   explicit cCmdPadArray(int contactCode = cmdPad);
   ~cCmdPadArray() override;
 
-  eCommandState Start() override;
-  eCommandState AfterParameters() override;
-  eCommandState QuotedParameter(const QString& text) override;
-  eCommandState WordParameter(const QString& text) override;
-  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
-  eCommandState Release(int32_t x, int32_t y, uint32_t flags, cRotation rotation, int button) override;
-  void DropInteraction() override;
-
   int GetSingleCode() const { return kind; }
   bool IsPadKind() const { return kind == cmdPad; }
   // The name in messages and undo steps: "Padarray" or "Smdarray".
   QString GetKindName() const;
-  void SetApplyMode(bool on) { applyMode = on; }
-  bool IsApplyMode() const { return applyMode; }
   // The dialog of the present run; null before the first one.
   cCmdPadArrayDialog* GetDialog() const { return dialog; }
-  bool IsCarryingGroup() const { return state == 1; }
 
 private:
-  bool OpenDialog();
-  void SaveSettings();
-  eCommandState Generate();
-  void DeleteExisting();
-  void AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
-  void AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
-  void ReturnToContact();
-  void PlaceGroup(int32_t x, int32_t y, uint32_t flags);
-  void UndoGenerated();
-  void DropGroup();
+  QString WrongPlace() const override;
+  void PrepareRun() override;
+  int OptionWordCount() const override { return 11; }
+  bool IsBackWord(const QString& text) const override;
+  QString BackWord() const override;
+  int ContactCode() const override { return kind; }
+  int ArrayCode() const override;
+  QString DeleteStepName() const override;
+  QString AddStepName() const override;
+  bool OpenDialog() override;
+  bool HasDialog() const override { return dialog; }
+  bool ValidateDialog() override;
+  bool ExecuteDialog() override;
+  bool DeletesExisting() const override;
+  bool DrawsRectangle() const override;
+  bool IncludesName() const override;
+  bool IncludesValue() const override;
+  void DeleteExisting() override;
+  QVector<tPoint> GroupPoints() const override;
+  QVector<tPoint> AddContacts(cCommandScriptBuilder& script) override;
+  tArrayRect BorderRect() const override;
+  tLabelPlaces LabelPlaces() const override;
+  bool HasLabel(const QString& text) const override;
+  tGeneratedStep& GeneratedStep() const override;
+  QString ArrayText(const char* text) const override;
   // The layer the contacts go on: Pads (17) or Top (1).
   int ContactLayer() const { return IsPadKind() ? 17 : 1; }
 
   QPointer<cCmdPadArrayDialog> dialog;
-  oAny* carriedGroup = nullptr;
-  QStringList words;
-  bool savedGroupDefault = true;
-  int savedLayer = 0;
-  int32_t groupAnchorX = 0;
-  int32_t groupAnchorY = 0;
-  bool applyMode = false;
-  bool dialogPending = false;
-  bool fromCommandLine = false;
-  bool backToContact = false;
-  // The contact command was queued already: once per run is enough.
-  bool returned = false;
   int kind;
-  // 0 idle, 1 the group hangs on the cursor.
-  int state = 0;
-  bool placed = false;
 };
 
 // The options of the array, the dialog that edits them, and the layout computed from

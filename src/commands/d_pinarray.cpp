@@ -7,7 +7,6 @@
 #include "geometry/gridsnap.h"
 #include "geometry/primitiv.h"
 #include "kelvoassert.h"
-#include "kelvorc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
@@ -53,14 +52,8 @@ constexpr int ValuesLayer = 96;
 // The bend style of the outline: one straight segment from point to point.
 constexpr int StraightBend = 2;
 
-// The step of the undo log that the last array script opened, so that taking the
-// array back never takes back an edit of the user's in its place: the log and the
-// undo position at which the script's step was to begin.
-struct tGeneratedStep {
-  const cUndoHandler* log = nullptr;
-  int position = -1;
-};
-tGeneratedStep generatedStep;
+// The undo step the last pin array script opened.
+cCmdContactArray::tGeneratedStep generatedStep;
 
 bool InCoordinateRange(int64_t x, int64_t y)
 {
@@ -101,71 +94,44 @@ int32_t cCmdPinArray::PinLengthUnits(int lengthCode)
   }
 }
 
-cCommand::eCommandState cCmdPinArray::Start()
+QString cCmdPinArray::WrongPlace() const
 {
-  oDrawing* drawing = GetDrawing();
+  const oDrawing* drawing = GetDrawing();
   if (!drawing || !drawing->GetCurrentSymbol())
-    return Error(PinArrayDetail::ArrayText("The Pinarray command can only be used in a symbol!"));
-  if (drawWindow)
-    drawWindow->ShowLayers(cLayerSet{PinArrayDetail::PinsLayer, PinArrayDetail::SymbolsLayer, PinArrayDetail::NamesLayer});
-  applyMode = placed = fromCommandLine = backToPin = returned = false;
-  words.clear();
-  carriedGroup = nullptr;
-  dialogPending = true;
-  state = 0;
-  pinLength = PinLengthUnits(drawing->GetSettings().pinLength);
-  SaveSettings();
-  return csContinue;
+    return ArrayText("The Pinarray command can only be used in a symbol!");
+  return QString();
 }
 
-void cCmdPinArray::SaveSettings()
+void cCmdPinArray::PrepareRun()
 {
+  if (drawWindow)
+    drawWindow->ShowLayers(cLayerSet{PinArrayDetail::PinsLayer, PinArrayDetail::SymbolsLayer, PinArrayDetail::NamesLayer});
   cDrawingSettings& settings = GetDrawing()->GetSettings();
+  pinLength = PinLengthUnits(settings.pinLength);
   savedBendStyle = settings.wireBend;
   settings.wireBend = PinArrayDetail::StraightBend;
-  savedGroupDefault = KelvoRc.GetInt(QStringLiteral("Option.GroupDefault"), 1) != 0;
-  savedLayer = settings.GetCurrentLayer();
-  SetCurrentLayer(PinArrayDetail::SymbolsLayer, true);
+  SaveGroupAndLayer(PinArrayDetail::SymbolsLayer);
   QueueEvent(evParameterChanged);
 }
 
-cCommand::eCommandState cCmdPinArray::QuotedParameter(const QString& text)
+bool cCmdPinArray::IsBackWord(const QString& text) const
 {
-  if (text == QLatin1String("WasApplyMode"))
-    applyMode = true;
-  else if (text == QLatin1String("BackToPin"))
-    backToPin = true;
-  return csContinue;
+  return text == QLatin1String("BackToPin");
 }
 
-cCommand::eCommandState cCmdPinArray::WordParameter(const QString& text)
+QString cCmdPinArray::BackWord() const
 {
-  if (words.size() >= 8)
-    return Error(PinArrayDetail::ArrayText("Invalid option: %1").arg(text));
-  words << text;
-  if (words.size() < 8)
-    return csContinue;
-  // A word after the eighth refuses the whole line: nothing is made before it came.
-  if (queue && !queue->IsEmpty() && queue->entries.front()->code == evWord)
-    return csContinue;
-  if (!OpenDialog() || !dialog->Validate())
-    return csError;
-  applyMode = false;
-  fromCommandLine = true;
-  return Generate();
+  return QStringLiteral("BackToPin");
 }
 
-cCommand::eCommandState cCmdPinArray::AfterParameters()
+QString cCmdPinArray::DeleteStepName() const
 {
-  if (dialogPending) {
-    if (!OpenDialog())
-      return csError;
-    dialogPending = false;
-    if (dialog->Execute())
-      return Generate();
-  }
-  ReturnToPin();
-  return csError;
+  return QStringLiteral("Delete Pins");
+}
+
+QString cCmdPinArray::AddStepName() const
+{
+  return QStringLiteral("Add Pins");
 }
 
 bool cCmdPinArray::OpenDialog()
@@ -179,46 +145,52 @@ bool cCmdPinArray::OpenDialog()
   return true;
 }
 
-cCommand::eCommandState cCmdPinArray::Generate()
+bool cCmdPinArray::ValidateDialog()
 {
-  oDrawing* drawing = GetDrawing();
-  if (!drawing || !dialog)
-    return csError;
-  drawing->BeginUndoStep(GetCommandLine(QStringLiteral("Delete Pins")));
-  if (dialog->IsDeleteExisting())
-    DeleteExisting();
-  drawing->EndUndoStep();
+  return dialog->Validate();
+}
 
+bool cCmdPinArray::ExecuteDialog()
+{
+  return dialog->Execute();
+}
+
+bool cCmdPinArray::DeletesExisting() const
+{
+  return dialog->IsDeleteExisting();
+}
+
+bool cCmdPinArray::DrawsRectangle() const
+{
+  return dialog->IsDrawRectangle();
+}
+
+bool cCmdPinArray::IncludesName() const
+{
+  return dialog->IsIncludeName();
+}
+
+bool cCmdPinArray::IncludesValue() const
+{
+  return dialog->IsIncludeValue();
+}
+
+QVector<tPoint> cCmdPinArray::GroupPoints() const
+{
+  return dialog->GetGroupPoints();
+}
+
+QVector<tPoint> cCmdPinArray::AddContacts(cCommandScriptBuilder& script)
+{
   const QVector<tPoint> pins = dialog->GetPinPoints();
-  QVector<tPoint> groupPoints = dialog->GetGroupPoints();
-
-  cCommandScriptBuilder script(drawing, queue);
-  script.AddMarker(GetCommandLine(QStringLiteral("Add Pins")));
   script.AddPins(pins, dialog->GetNames(), dialog->GetRotations());
   script.AddLayer(PinArrayDetail::SymbolsLayer);
-  if (dialog->IsDrawRectangle())
-    AddBorder(script, groupPoints);
-  AddLabels(script, groupPoints);
-  script.SetGroupDefault(true);
-  script.AddGroup(groupPoints);
-  script.AddEndMarker();
-  script.AddLayer(savedLayer);
+  return pins;
+}
+
+void cCmdPinArray::RestoreSettings(cCommandScriptBuilder& script) const
+{
   script.SetWireBend(savedBendStyle);
-  script.SetGroupDefault(savedGroupDefault);
-  if (!fromCommandLine && !pins.isEmpty()) {
-    script.AddCommand(cmdPinarray);
-    if (applyMode)
-      script.AddQuoted(QStringLiteral("WasApplyMode"));
-    if (backToPin)
-      script.AddQuoted(QStringLiteral("BackToPin"));
-    // No end of line: the new instance picks the group up and waits for the click.
-    script.AddPoint(pins.first().x, pins.first().y, pmRightClick | cCommandScriptBuilder::TypedPoint);
-  }
-  // Only a script that hands the array to the cursor can be taken back by Escape.
-  const cUndoHandler* log = fromCommandLine ? nullptr : drawing->GetWindowUndoHandler();
-  PinArrayDetail::generatedStep = {log, log ? log->GetUndoPosition() : -1};
-  script.Flush();
-  return csFinished;
 }
 
 void cCmdPinArray::DeleteExisting()
@@ -241,166 +213,41 @@ void cCmdPinArray::DeleteExisting()
       symbol->DeleteChild(child);
 }
 
-void cCmdPinArray::AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+cCmdContactArray::tArrayRect cCmdPinArray::BorderRect() const
 {
-  int64_t x = dialog->GetOriginX(), y = dialog->GetOriginY();
-  int64_t w = dialog->GetWidth(), h = dialog->GetHeight();
+  tArrayRect body{dialog->GetOriginX(), dialog->GetOriginY(), dialog->GetWidth(), dialog->GetHeight()};
   if (pinLength == 0) {
     // Point pins have no line to reach the body: the body shrinks to half a pitch
     // inside them.
     const int64_t p = dialog->GetPitch();
-    x += p / 2;
-    y -= p / 2;
-    w -= p;
-    h -= p;
+    body.left += p / 2;
+    body.top -= p / 2;
+    body.width -= p;
+    body.height -= p;
   }
-  const auto point = [](int64_t px, int64_t py) { return tPoint(int32_t(px), int32_t(py)); };
-  script.AddCommand(cmdLine);
-  for (const tPoint& corner : {point(x, y), point(x + w, y), point(x + w, y - h), point(x, y - h), point(x, y)})
-    script.AddPoint(corner.x, corner.y, cCommandScriptBuilder::TypedPoint);
-  script.AddEnd();
-  // One point inside each side, so that GROUP hits the lines and not their corners.
-  groupPoints << point(x, y - h / 10) << point(x + 9 * w / 10, y) << point(x + w, y - 9 * h / 10)
-              << point(x + w / 10, y - h);
+  return body;
 }
 
-void cCmdPinArray::AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+cCmdContactArray::tLabelPlaces cCmdPinArray::LabelPlaces() const
 {
-  oDrawing* drawing = GetDrawing();
-  cDrawingSettings& settings = drawing->GetSettings();
-  oSymbol* symbol = drawing->GetCurrentSymbol();
   const int64_t x = dialog->GetOriginX(), y = dialog->GetOriginY(), h = dialog->GetHeight();
   const int64_t p = dialog->GetPitch();
-  const int alignment = settings.textAlign;
-  // The texts of the script go on bottom-left; the script puts the alignment back.
-  settings.textAlign = 0;
-  const auto addLabel = [&](int layer, const QString& text, int64_t lx, int64_t ly) {
-    script.AddLayer(layer);
-    script.AddCommand(cmdText);
-    script.AddQuoted(text);
-    script.AddPoint(int32_t(lx), int32_t(ly), cCommandScriptBuilder::TypedPoint);
-    script.AddEnd();
-    groupPoints << tPoint(int32_t(lx), int32_t(ly));
-  };
-  if (dialog->IsIncludeName() && !symbol->FindText(QStringLiteral(">NAME")))
-    addLabel(PinArrayDetail::NamesLayer, QStringLiteral(">NAME"), x, y + p / 10);
-  if (dialog->IsIncludeValue() && !symbol->FindText(QStringLiteral(">VALUE")))
-    addLabel(PinArrayDetail::ValuesLayer, QStringLiteral(">VALUE"), x, y - p - h);
-  QStringList restore{QStringLiteral("ALIGN")};
-  const int index = alignment >= 0 && alignment < 9 ? alignment : 0;
-  for (const QString& part : QString::fromLatin1(TextAlignNames[index]).split(QLatin1Char('-')))
-    restore << part.toUpper();
-  script.AddChange(restore);
+  return {PinArrayDetail::NamesLayer, x, y + p / 10, PinArrayDetail::ValuesLayer, x, y - p - h};
 }
 
-cCommand::eCommandState cCmdPinArray::RightClick(int32_t x, int32_t y, uint32_t)
+bool cCmdPinArray::HasLabel(const QString& text) const
 {
-  if (state == 1 || !CheckGroup(false)) {
-    if (drawWindow)
-      drawWindow->Redraw(false);
-    return csContinue;
-  }
-  oDrawing* drawing = GetDrawing();
-  carriedGroup = drawing ? drawing->GetGroup() : nullptr;
-  if (!carriedGroup)
-    return csError;
-  uint8_t unused = 0;
-  carriedGroup->MarkAtPoint(x, y, cLayerSet(), false, 0, unused);
-  SetCurrentObject(carriedGroup, x, y, DefaultRotation, false, 0, true);
-  groupAnchorX = x;
-  groupAnchorY = y;
-  SetPrompt(PinArrayDetail::ArrayText("Left-click to place group"));
-  if (drawWindow)
-    drawWindow->Redraw(false);
-  state = 1;
-  dialogPending = false;
-  return csContinue;
+  return GetDrawing()->GetCurrentSymbol()->FindText(text);
 }
 
-cCommand::eCommandState cCmdPinArray::Release(int32_t x, int32_t y, uint32_t, cRotation, int button)
+cCmdContactArray::tGeneratedStep& cCmdPinArray::GeneratedStep() const
 {
-  if (state != 1 || button != Qt::LeftButton) {
-    if (drawWindow)
-      drawWindow->Redraw(false);
-    return csContinue;
-  }
-  oDrawing* drawing = GetDrawing();
-  placed = true;
-  drawing->BeginUndoStep(GetCommandLine(QString()));
-  PlaceGroup(x, y);
-  drawing->EndUndoStep();
-  DropInteraction();
-  if (drawWindow)
-    drawWindow->Redraw(false);
-  if (!applyMode)
-    return csFinished;
-  // Apply: the next array starts at once from a fresh dialog.
-  SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
-  const eCommandState started = Start();
-  if (started != csContinue)
-    return started;
-  return AfterParameters();
+  return PinArrayDetail::generatedStep;
 }
 
-void cCmdPinArray::PlaceGroup(int32_t x, int32_t y)
+QString cCmdPinArray::ArrayText(const char* text) const
 {
-  if (!carriedGroup)
-    return;
-  const tPoint snapped = SnapPoint(x, y, 0, snapGrid);
-  cRotation none;
-  carriedGroup->PlaceTransformed(none, groupAnchorX, groupAnchorY, snapped.x - groupAnchorX, snapped.y - groupAnchorY,
-                                 false, carriedGroup);
-  SetCurrentObject(carriedGroup, snapped.x, snapped.y, DefaultRotation, false, 0, true);
-  groupAnchorX = snapped.x;
-  groupAnchorY = snapped.y;
-}
-
-void cCmdPinArray::DropInteraction()
-{
-  DropGroup();
-  if (!placed) {
-    UndoGenerated();
-    applyMode = false;
-  }
-  ReturnToPin();
-  state = 0;
-  cCommand::DropInteraction();
-}
-
-void cCmdPinArray::UndoGenerated()
-{
-  oDrawing* drawing = GetDrawing();
-  cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr;
-  const PinArrayDetail::tGeneratedStep generated = PinArrayDetail::generatedStep;
-  PinArrayDetail::generatedStep = PinArrayDetail::tGeneratedStep();
-  if (!log || log->IsLocked() || log->IsRecording() || !log->CanUndo())
-    return;
-  // Only the step that the script opened goes. When the script added nothing its
-  // empty step was dropped, and the step before is the user's own.
-  const int position = log->GetUndoPosition();
-  if (generated.log != log || position != generated.position + 1 || position < 1)
-    return;
-  if (log->GetStep(position - 1)->text.section(QLatin1Char('\t'), 1, 1) != GetCommandLine(QStringLiteral("Add Pins")))
-    return;
-  log->Undo(false);
-}
-
-void cCmdPinArray::ReturnToPin()
-{
-  if (!backToPin || applyMode || returned)
-    return;
-  returned = true;
-  // In front of the queue, so in reverse: end of line, PIN, end of line.
-  QueueEvent(evEndOfLine);
-  QueueEvent(cmdPin);
-  QueueEvent(evEndOfLine);
-}
-
-void cCmdPinArray::DropGroup()
-{
-  if (attached && attached == carriedGroup)
-    SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
-  carriedGroup = nullptr;
+  return PinArrayDetail::ArrayText(text);
 }
 
 // ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "commands/contactarray.h"
 #include "dialogs/u_dialog.h"
 
 #include <QPointer>
@@ -25,63 +26,52 @@ class QPushButton;
 class cCmdPinArrayDialog;
 class cCommandScriptBuilder;
 class cEditorWindow;
-class oAny;
 
-class cCmdPinArray : public cCommand
+class cCmdPinArray : public cCmdContactArray
 {
 public:
   cCmdPinArray();
   ~cCmdPinArray() override;
 
-  eCommandState Start() override;
-  eCommandState AfterParameters() override;
-  eCommandState QuotedParameter(const QString& text) override;
-  eCommandState WordParameter(const QString& text) override;
-  eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
-  eCommandState Release(int32_t x, int32_t y, uint32_t flags, cRotation rotation, int button) override;
-  void DropInteraction() override;
-
-  void SetApplyMode(bool on) { applyMode = on; }
-  bool IsApplyMode() const { return applyMode; }
   // How far each pin's connection point lies outside the body: the current pin length.
   int32_t GetPinLength() const { return pinLength; }
   // The dialog of the present run; null before the first one.
   cCmdPinArrayDialog* GetDialog() const { return dialog; }
-  bool IsCarryingGroup() const { return state == 1; }
 
   // Internal units of the pin lengths Point, Short, Middle and Long; 0 for any other.
   static int32_t PinLengthUnits(int lengthCode);
 
 private:
-  bool OpenDialog();
-  void SaveSettings();
-  eCommandState Generate();
-  void DeleteExisting();
-  void AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
-  void AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const;
-  void ReturnToPin();
-  void PlaceGroup(int32_t x, int32_t y);
-  void UndoGenerated();
-  void DropGroup();
+  QString WrongPlace() const override;
+  void PrepareRun() override;
+  int OptionWordCount() const override { return 8; }
+  bool IsBackWord(const QString& text) const override;
+  QString BackWord() const override;
+  int ContactCode() const override { return cmdPin; }
+  int ArrayCode() const override { return cmdPinarray; }
+  QString DeleteStepName() const override;
+  QString AddStepName() const override;
+  bool OpenDialog() override;
+  bool HasDialog() const override { return dialog; }
+  bool ValidateDialog() override;
+  bool ExecuteDialog() override;
+  bool DeletesExisting() const override;
+  bool DrawsRectangle() const override;
+  bool IncludesName() const override;
+  bool IncludesValue() const override;
+  void DeleteExisting() override;
+  QVector<tPoint> GroupPoints() const override;
+  QVector<tPoint> AddContacts(cCommandScriptBuilder& script) override;
+  void RestoreSettings(cCommandScriptBuilder& script) const override;
+  tArrayRect BorderRect() const override;
+  tLabelPlaces LabelPlaces() const override;
+  bool HasLabel(const QString& text) const override;
+  tGeneratedStep& GeneratedStep() const override;
+  QString ArrayText(const char* text) const override;
 
   QPointer<cCmdPinArrayDialog> dialog;
-  oAny* carriedGroup = nullptr;
-  QStringList words;
   int savedBendStyle = 0;
-  bool savedGroupDefault = true;
-  int savedLayer = 0;
-  int32_t groupAnchorX = 0;
-  int32_t groupAnchorY = 0;
-  bool applyMode = false;
   int32_t pinLength = 0;
-  bool dialogPending = false;
-  bool fromCommandLine = false;
-  bool backToPin = false;
-  // PIN was queued already: once per run is enough.
-  bool returned = false;
-  // 0 idle, 1 the group hangs on the cursor.
-  int state = 0;
-  bool placed = false;
 };
 
 // The options of the array, the dialog that edits them, and the layout computed from

@@ -1,0 +1,262 @@
+#include "commands/contactarray.h"
+
+#include "commands/d_label.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "kelvorc.h"
+#include "model/o_drawin.h"
+#include "model/o_text.h"
+#include "settings.h"
+
+#include <QLatin1Char>
+#include <QLatin1String>
+
+cCommand::eCommandState cCmdContactArray::Start()
+{
+  const QString wrongPlace = WrongPlace();
+  if (!wrongPlace.isEmpty())
+    return Error(wrongPlace);
+  applyMode = placed = fromCommandLine = backToContact = returned = false;
+  words.clear();
+  carriedGroup = nullptr;
+  dialogPending = true;
+  state = 0;
+  PrepareRun();
+  return csContinue;
+}
+
+void cCmdContactArray::SaveGroupAndLayer(int layer)
+{
+  savedGroupDefault = KelvoRc.GetInt(QStringLiteral("Option.GroupDefault"), 1) != 0;
+  savedLayer = GetDrawing()->GetSettings().GetCurrentLayer();
+  SetCurrentLayer(layer, true);
+}
+
+cCommand::eCommandState cCmdContactArray::QuotedParameter(const QString& text)
+{
+  if (text == QLatin1String("WasApplyMode"))
+    applyMode = true;
+  else if (IsBackWord(text))
+    backToContact = true;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdContactArray::WordParameter(const QString& text)
+{
+  const int wordCount = OptionWordCount();
+  if (words.size() >= wordCount)
+    return Error(ArrayText("Invalid option: %1").arg(text));
+  words << text;
+  if (words.size() < wordCount)
+    return csContinue;
+  // A word after the last option refuses the whole line: nothing is made before it came.
+  if (queue && !queue->IsEmpty() && queue->entries.front()->code == evWord)
+    return csContinue;
+  if (!OpenDialog() || !ValidateDialog())
+    return csError;
+  applyMode = false;
+  fromCommandLine = true;
+  return Generate();
+}
+
+cCommand::eCommandState cCmdContactArray::AfterParameters()
+{
+  if (dialogPending) {
+    if (!OpenDialog())
+      return csError;
+    dialogPending = false;
+    if (ExecuteDialog())
+      return Generate();
+  }
+  ReturnToContact();
+  return csError;
+}
+
+cCommand::eCommandState cCmdContactArray::Generate()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !HasDialog())
+    return csError;
+  drawing->BeginUndoStep(GetCommandLine(DeleteStepName()));
+  if (DeletesExisting())
+    DeleteExisting();
+  drawing->EndUndoStep();
+
+  QVector<tPoint> groupPoints = GroupPoints();
+  cCommandScriptBuilder script(drawing, queue);
+  script.AddMarker(GetCommandLine(AddStepName()));
+  const QVector<tPoint> contacts = AddContacts(script);
+  if (DrawsRectangle())
+    AddBorder(script, groupPoints);
+  AddLabels(script, groupPoints);
+  script.SetGroupDefault(true);
+  script.AddGroup(groupPoints);
+  script.AddEndMarker();
+  script.AddLayer(savedLayer);
+  RestoreSettings(script);
+  script.SetGroupDefault(savedGroupDefault);
+  if (!fromCommandLine && !contacts.isEmpty()) {
+    script.AddCommand(ArrayCode());
+    if (applyMode)
+      script.AddQuoted(QStringLiteral("WasApplyMode"));
+    if (backToContact)
+      script.AddQuoted(BackWord());
+    // No end of line: the new instance picks the group up and waits for the click.
+    script.AddPoint(contacts.first().x, contacts.first().y, pmRightClick | cCommandScriptBuilder::TypedPoint);
+  }
+  // Only a script that hands the array to the cursor can be taken back by Escape.
+  const cUndoHandler* log = fromCommandLine ? nullptr : drawing->GetWindowUndoHandler();
+  GeneratedStep() = {log, log ? log->GetUndoPosition() : -1};
+  script.Flush();
+  return csFinished;
+}
+
+void cCmdContactArray::AddBorder(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+{
+  const tArrayRect border = BorderRect();
+  const int64_t l = border.left, t = border.top, w = border.width, h = border.height;
+  const auto point = [](int64_t x, int64_t y) { return tPoint(int32_t(x), int32_t(y)); };
+  script.AddCommand(cmdLine);
+  for (const tPoint& corner : {point(l, t), point(l + w, t), point(l + w, t - h), point(l, t - h), point(l, t)})
+    script.AddPoint(corner.x, corner.y, cCommandScriptBuilder::TypedPoint);
+  script.AddEnd();
+  // One point inside each side, so that GROUP hits the lines and not their corners.
+  groupPoints << point(l, t - h / 10) << point(l + 9 * w / 10, t) << point(l + w, t - 9 * h / 10)
+              << point(l + w / 10, t - h);
+}
+
+void cCmdContactArray::AddLabels(cCommandScriptBuilder& script, QVector<tPoint>& groupPoints) const
+{
+  cDrawingSettings& settings = GetDrawing()->GetSettings();
+  const tLabelPlaces places = LabelPlaces();
+  const int alignment = settings.textAlign;
+  // The texts of the script go on bottom-left; the script puts the alignment back.
+  settings.textAlign = 0;
+  const auto addLabel = [&](int layer, const QString& text, int64_t x, int64_t y) {
+    script.AddLayer(layer);
+    script.AddCommand(cmdText);
+    script.AddQuoted(text);
+    script.AddPoint(int32_t(x), int32_t(y), cCommandScriptBuilder::TypedPoint);
+    script.AddEnd();
+    groupPoints << tPoint(int32_t(x), int32_t(y));
+  };
+  if (IncludesName() && !HasLabel(QStringLiteral(">NAME")))
+    addLabel(places.nameLayer, QStringLiteral(">NAME"), places.nameX, places.nameY);
+  if (IncludesValue() && !HasLabel(QStringLiteral(">VALUE")))
+    addLabel(places.valueLayer, QStringLiteral(">VALUE"), places.valueX, places.valueY);
+  QStringList restore{QStringLiteral("ALIGN")};
+  const int index = alignment >= 0 && alignment < 9 ? alignment : 0;
+  for (const QString& part : QString::fromLatin1(TextAlignNames[index]).split(QLatin1Char('-')))
+    restore << part.toUpper();
+  script.AddChange(restore);
+}
+
+cCommand::eCommandState cCmdContactArray::RightClick(int32_t x, int32_t y, uint32_t)
+{
+  if (state == 1 || !CheckGroup(false)) {
+    if (drawWindow)
+      drawWindow->Redraw(false);
+    return csContinue;
+  }
+  oDrawing* drawing = GetDrawing();
+  carriedGroup = drawing ? drawing->GetGroup() : nullptr;
+  if (!carriedGroup)
+    return csError;
+  uint8_t unused = 0;
+  carriedGroup->MarkAtPoint(x, y, cLayerSet(), false, 0, unused);
+  SetCurrentObject(carriedGroup, x, y, DefaultRotation, false, 0, true);
+  groupAnchorX = x;
+  groupAnchorY = y;
+  SetPrompt(ArrayText("Left-click to place group"));
+  if (drawWindow)
+    drawWindow->Redraw(false);
+  state = 1;
+  dialogPending = false;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdContactArray::Release(int32_t x, int32_t y, uint32_t, cRotation, int button)
+{
+  if (state != 1 || button != Qt::LeftButton) {
+    if (drawWindow)
+      drawWindow->Redraw(false);
+    return csContinue;
+  }
+  oDrawing* drawing = GetDrawing();
+  placed = true;
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  PlaceGroup(x, y);
+  drawing->EndUndoStep();
+  DropInteraction();
+  if (drawWindow)
+    drawWindow->Redraw(false);
+  if (!applyMode)
+    return csFinished;
+  // Apply: the next array starts at once from a fresh dialog.
+  SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  const eCommandState started = Start();
+  if (started != csContinue)
+    return started;
+  return AfterParameters();
+}
+
+void cCmdContactArray::PlaceGroup(int32_t x, int32_t y)
+{
+  if (!carriedGroup)
+    return;
+  const tPoint snapped = SnapPoint(x, y, 0, snapGrid);
+  cRotation none;
+  carriedGroup->PlaceTransformed(none, groupAnchorX, groupAnchorY, snapped.x - groupAnchorX, snapped.y - groupAnchorY,
+                                 false, carriedGroup);
+  SetCurrentObject(carriedGroup, snapped.x, snapped.y, DefaultRotation, false, 0, true);
+  groupAnchorX = snapped.x;
+  groupAnchorY = snapped.y;
+}
+
+void cCmdContactArray::DropInteraction()
+{
+  DropGroup();
+  if (!placed) {
+    UndoGenerated();
+    applyMode = false;
+  }
+  ReturnToContact();
+  state = 0;
+  cCommand::DropInteraction();
+}
+
+void cCmdContactArray::UndoGenerated()
+{
+  oDrawing* drawing = GetDrawing();
+  cUndoHandler* log = drawing ? drawing->GetWindowUndoHandler() : nullptr;
+  const tGeneratedStep generated = GeneratedStep();
+  GeneratedStep() = tGeneratedStep();
+  if (!log || log->IsLocked() || log->IsRecording() || !log->CanUndo())
+    return;
+  // Only the step that the script opened goes. When the script added nothing its
+  // empty step was dropped, and the step before is the user's own.
+  const int position = log->GetUndoPosition();
+  if (generated.log != log || position != generated.position + 1 || position < 1)
+    return;
+  if (log->GetStep(position - 1)->text.section(QLatin1Char('\t'), 1, 1) != GetCommandLine(AddStepName()))
+    return;
+  log->Undo(false);
+}
+
+void cCmdContactArray::ReturnToContact()
+{
+  if (!backToContact || applyMode || returned)
+    return;
+  returned = true;
+  // In front of the queue, so in reverse: end of line, the contact command, end of line.
+  QueueEvent(evEndOfLine);
+  QueueEvent(ContactCode());
+  QueueEvent(evEndOfLine);
+}
+
+void cCmdContactArray::DropGroup()
+{
+  if (attached && attached == carriedGroup)
+    SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  carriedGroup = nullptr;
+}
