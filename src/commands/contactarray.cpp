@@ -3,13 +3,30 @@
 #include "commands/d_label.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "geometry/gridsnap.h"
 #include "kelvorc.h"
+#include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_text.h"
 #include "settings.h"
 
 #include <QLatin1Char>
 #include <QLatin1String>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace ContactArrayDetail {
+
+// The largest coordinate a drawing holds, as the command line checks typed points.
+constexpr int64_t CoordinateLimit = 640000000;
+
+// Positions are tried this many steps to the right before the search gives up.
+constexpr int FreePlaceTries = 10000;
+
+} // namespace ContactArrayDetail
 
 cCommand::eCommandState cCmdContactArray::Start()
 {
@@ -259,4 +276,135 @@ void cCmdContactArray::DropGroup()
   if (attached && attached == carriedGroup)
     SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
   carriedGroup = nullptr;
+}
+
+// ---------------------------------------------------------------------------------
+// The dialog
+
+cContactArrayDialog::cContactArrayDialog(cEditorWindow* window, cCmdContactArray* command, const QString& title)
+    : cDialog(window, title, DialogNoOk | DialogNoCancel, false), window(window), arrayCommand(command)
+{
+}
+
+bool cContactArrayDialog::InCoordinateRange(int64_t x, int64_t y)
+{
+  return std::llabs(x) <= ContactArrayDetail::CoordinateLimit && std::llabs(y) <= ContactArrayDetail::CoordinateLimit;
+}
+
+bool cContactArrayDialog::LayoutInRange() const
+{
+  std::vector<tLongPoint> points = contactPoints;
+  points.push_back({boxLeft, boxTop});
+  points.push_back({boxLeft + boxWidth, boxTop - boxHeight});
+  for (const tLongPoint& point : points) {
+    if (InCoordinateRange(point.x, point.y))
+      continue;
+    const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+    const cGridSnap* grid = drawing ? &drawing->GetSettings().GetGridSnap() : nullptr;
+    const QString shown = grid ? QStringLiteral("(%1 %2)").arg(grid->FormatUnitValue(double(point.x)),
+                                                                grid->FormatUnitValue(double(point.y)))
+                               : QStringLiteral("(%1 %2)").arg(point.x).arg(point.y);
+    const QString limit =
+      grid ? grid->FormatUnitValue(int32_t(ContactArrayDetail::CoordinateLimit)) : QString::number(ContactArrayDetail::CoordinateLimit);
+    const QString unitName = grid ? QString::fromLatin1(grid->GetUnitName()) : QString();
+    ShowError(ArrayText("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
+                .arg(shown, limit, unitName));
+    return false;
+  }
+  return true;
+}
+
+bool cContactArrayDialog::FindFreePlace()
+{
+  for (int i = 0; i < ContactArrayDetail::FreePlaceTries; ++i) {
+    if (IsPlaceFree())
+      return true;
+    ShiftRight();
+  }
+  return false;
+}
+
+void cContactArrayDialog::ShiftRight()
+{
+  const int64_t step = ShiftStep();
+  for (tLongPoint& point : contactPoints)
+    point.x += step;
+  for (tLongPoint& point : groupPoints)
+    point.x += step;
+  boxLeft += step;
+}
+
+void cContactArrayDialog::ClearLayout()
+{
+  groupPoints.clear();
+  contactPoints.clear();
+  names.clear();
+}
+
+int cContactArrayDialog::ParseSides(const QString& word)
+{
+  int mask = 0;
+  for (const QChar c : word.toUpper()) {
+    switch (c.unicode()) {
+    case 'L': mask |= sideLeft; break;
+    case 'R': mask |= sideRight; break;
+    case 'T': mask |= sideTop; break;
+    case 'B': mask |= sideBottom; break;
+    default: break;
+    }
+  }
+  return mask;
+}
+
+QVector<tPoint> cContactArrayDialog::GetGroupPoints() const
+{
+  QVector<tPoint> list;
+  for (const tLongPoint& point : groupPoints)
+    list << tPoint(int32_t(point.x), int32_t(point.y));
+  return list;
+}
+
+void cContactArrayDialog::ConnectControls()
+{
+  if (controlsConnected)
+    return;
+  controlsConnected = true;
+  connect(applyButton, &QPushButton::released, this, &cContactArrayDialog::ApplyBtn);
+  connect(cancelButton, &QPushButton::released, this, &cContactArrayDialog::CancelBtn);
+  connect(okButton, &QPushButton::released, this, &cContactArrayDialog::OkBtn);
+  connect(nameEdit, &QLineEdit::textEdited, this, &cContactArrayDialog::ChangeName);
+}
+
+void cContactArrayDialog::ApplyBtn()
+{
+  if (arrayCommand)
+    arrayCommand->SetApplyMode(true);
+  if (Validate())
+    accept();
+  else
+    ValidationFailed();
+}
+
+void cContactArrayDialog::CancelBtn()
+{
+  if (arrayCommand)
+    arrayCommand->SetApplyMode(false);
+  reject();
+}
+
+void cContactArrayDialog::OkBtn()
+{
+  if (arrayCommand)
+    arrayCommand->SetApplyMode(false);
+  if (Validate())
+    accept();
+  else
+    ValidationFailed();
+}
+
+void cContactArrayDialog::ChangeName(const QString& text)
+{
+  QString name = text.simplified().toUpper();
+  name.remove(QLatin1Char(' '));
+  nameEdit->setText(name);
 }

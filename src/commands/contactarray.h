@@ -6,14 +6,19 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "dialogs/u_dialog.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
+class QLineEdit;
+class QPushButton;
 class cCommandScriptBuilder;
+class cEditorWindow;
 class cUndoHandler;
 class oAny;
 
@@ -124,4 +129,80 @@ private:
   // 0 idle, 1 the group hangs on the cursor.
   int state = 0;
   bool placed = false;
+};
+
+// What the dialogs of the array commands share: the layout's points and names, the
+// search for a free place to the right, the range check of the layout, the side
+// letters and the buttons. Lengths are internal units, computed in 64 bits, so that
+// a layout too large for the drawing is reported instead of wrapping round.
+class cContactArrayDialog : public cDialog
+{
+  Q_OBJECT
+public:
+  struct tLongPoint {
+    int64_t x = 0;
+    int64_t y = 0;
+  };
+
+  // Side bits.
+  enum : int {
+    sideLeft = 1,
+    sideRight = 2,
+    sideTop = 4,
+    sideBottom = 8,
+  };
+
+  // Reads the controls back, checks them, computes the layout and looks for a free
+  // place; the first failing check is shown and answers false.
+  virtual bool Validate() = 0;
+  bool FindFreePlace();
+  virtual bool IsPlaceFree() const = 0;
+  void ShiftRight();
+  void ClearLayout();
+  // The side bits of the letters L, R, T and B in the word, whatever else it holds.
+  static int ParseSides(const QString& word);
+
+  QVector<tPoint> GetGroupPoints() const;
+  const QStringList& GetNames() const { return names; }
+
+public slots:
+  void ApplyBtn();
+  void CancelBtn();
+  void OkBtn();
+  void ChangeName(const QString& text);
+
+protected:
+  cContactArrayDialog(cEditorWindow* window, cCmdContactArray* command, const QString& title);
+
+  static bool InCoordinateRange(int64_t x, int64_t y);
+  // Shows the coordinate message for the first point of the layout beyond the range
+  // the drawing can hold; true when there is none.
+  bool LayoutInRange() const;
+  // How far ShiftRight moves the layout.
+  virtual int64_t ShiftStep() const = 0;
+  virtual void ValidationFailed() {}
+  // The translated message text of the command.
+  virtual QString ArrayText(const char* text) const = 0;
+  // Connects the buttons and the name once, however often the controls are loaded.
+  void ConnectControls();
+
+  cEditorWindow* window;
+  cCmdContactArray* arrayCommand;
+
+  std::vector<tLongPoint> groupPoints;
+  std::vector<tLongPoint> contactPoints;
+  QStringList names;
+  // The body or outline: top left corner and size.
+  int64_t boxLeft = 0;
+  int64_t boxTop = 0;
+  int64_t boxWidth = 0;
+  int64_t boxHeight = 0;
+
+  QLineEdit* nameEdit = nullptr;
+  QPushButton* applyButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPushButton* okButton = nullptr;
+
+private:
+  bool controlsConnected = false;
 };

@@ -38,12 +38,6 @@
 
 namespace PadArrayDetail {
 
-// The largest coordinate a drawing holds, as the command line checks typed points.
-constexpr int64_t CoordinateLimit = 640000000;
-
-// Positions are tried this many grid steps to the right before the search gives up.
-constexpr int FreePlaceTries = 10000;
-
 // Internal units per unit: micron, millimetre, mil, inch.
 const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
 
@@ -59,11 +53,6 @@ int64_t TruncatedProduct(float value, int factor)
   if (std::fabs(product) >= 9.0e18f)
     return product < 0 ? -int64_t(9.0e18) : int64_t(9.0e18);
   return int64_t(product);
-}
-
-bool InCoordinateRange(int64_t x, int64_t y)
-{
-  return std::llabs(x) <= CoordinateLimit && std::llabs(y) <= CoordinateLimit;
 }
 
 QString ArrayText(const char* text)
@@ -254,10 +243,8 @@ QString cCmdPadArray::ArrayText(const char* text) const
 const char* const cCmdPadArrayDialog::UnitNames[] = {"mic", "mm", "mil", "inch", nullptr};
 
 cCmdPadArrayDialog::cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* command, int kind)
-    : cDialog(window,
-              kind == cmdSmd ? FormText("Place Smds") : FormText("Place Pads"),
-              DialogNoOk | DialogNoCancel, false),
-      window(window), command(command), kind(kind)
+    : cContactArrayDialog(window, command, kind == cmdSmd ? FormText("Place Smds") : FormText("Place Pads")),
+      kind(kind)
 {
   oDrawing* drawing = window ? window->GetDrawing() : nullptr;
   if (drawing) {
@@ -494,13 +481,7 @@ void cCmdPadArrayDialog::LoadControls()
   rectangleBox->setChecked(drawRectangle);
   nameBox->setChecked(includeName);
   valueBox->setChecked(includeValue);
-  if (controlsConnected)
-    return;
-  controlsConnected = true;
-  connect(applyButton, &QPushButton::released, this, &cCmdPadArrayDialog::ApplyBtn);
-  connect(cancelButton, &QPushButton::released, this, &cCmdPadArrayDialog::CancelBtn);
-  connect(okButton, &QPushButton::released, this, &cCmdPadArrayDialog::OkBtn);
-  connect(nameEdit, &QLineEdit::textEdited, this, &cCmdPadArrayDialog::ChangeName);
+  ConnectControls();
 }
 
 bool cCmdPadArrayDialog::Validate()
@@ -566,29 +547,6 @@ bool cCmdPadArrayDialog::Validate()
   return LayoutInRange();
 }
 
-bool cCmdPadArrayDialog::LayoutInRange() const
-{
-  std::vector<tLongPoint> points = positions;
-  points.push_back({outlineLeft, outlineTop});
-  points.push_back({outlineLeft + outlineWidth, outlineTop - outlineHeight});
-  for (const tLongPoint& point : points) {
-    if (InCoordinateRange(point.x, point.y))
-      continue;
-    const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-    const cGridSnap* grid = drawing ? &drawing->GetSettings().GetGridSnap() : nullptr;
-    const QString shown = grid ? QStringLiteral("(%1 %2)").arg(grid->FormatUnitValue(double(point.x)),
-                                                                grid->FormatUnitValue(double(point.y)))
-                               : QStringLiteral("(%1 %2)").arg(point.x).arg(point.y);
-    const QString limit =
-      grid ? grid->FormatUnitValue(int32_t(CoordinateLimit)) : QString::number(CoordinateLimit);
-    const QString unitName = grid ? QString::fromLatin1(grid->GetUnitName()) : QString();
-    ShowError(ArrayText("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
-                .arg(shown, limit, unitName));
-    return false;
-  }
-  return true;
-}
-
 void cCmdPadArrayDialog::ComputeLayout()
 {
   ClearLayout();
@@ -613,29 +571,29 @@ void cCmdPadArrayDialog::ComputeLayout()
   const int64_t ey = elongated && ((r - 1024) & ~2048) == 0 ? 1 : 0;
   const int64_t n = count, dx = stepX, dy = stepY;
 
-  outlineLeft = ex == 1 && r == 2048 ? -2 * h : -h;
-  outlineTop = ey == 1 && r == 1024 ? 2 * v : v;
+  boxLeft = ex == 1 && r == 2048 ? -2 * h : -h;
+  boxTop = ey == 1 && r == 1024 ? 2 * v : v;
   int index = startIndex;
   if (sideMask == sideLeft || sideMask == sideRight) {
-    outlineWidth = (2 + ex) * h;
-    outlineHeight = (2 + ey) * v + (n - 1) * dy;
+    boxWidth = (2 + ex) * h;
+    boxHeight = (2 + ey) * v + (n - 1) * dy;
     AddSideContacts(count, index, 0, 0, 0, -dy);
   } else if (sideMask == sideTop || sideMask == sideBottom) {
-    outlineWidth = (2 + ex) * h + (n - 1) * dx;
-    outlineHeight = (2 + ey) * v;
+    boxWidth = (2 + ex) * h + (n - 1) * dx;
+    boxHeight = (2 + ey) * v;
     AddSideContacts(count, index, 0, 0, dx, 0);
   } else {
     const int sides = SidesText().size();
     const int perSide = sides == 1 ? count : (count + sides - 1) / sides;
     const int64_t k = perSide;
     if ((sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight)) {
-      outlineWidth = (2 + ex) * h + dx;
-      outlineHeight = (2 + ey) * v + (k - 1) * dy;
+      boxWidth = (2 + ex) * h + dx;
+      boxHeight = (2 + ey) * v + (k - 1) * dy;
       AddSideContacts(perSide, index, 0, 0, 0, -dy);
       AddSideContacts(perSide, index, dx, -(k - 1) * dy, 0, dy);
     } else {
-      outlineHeight = dy + (2 + ey) * v;
-      outlineWidth = (2 + ex) * h + (k - 1) * dx;
+      boxHeight = dy + (2 + ey) * v;
+      boxWidth = (2 + ex) * h + (k - 1) * dx;
       AddSideContacts(perSide, index, 0, -dy, dx, 0);
       AddSideContacts(perSide, index, (k - 1) * dx, 0, -dx, 0);
     }
@@ -645,8 +603,8 @@ void cCmdPadArrayDialog::ComputeLayout()
 void cCmdPadArrayDialog::AddSideContacts(int sideCount, int& index, int64_t x, int64_t y, int64_t stepX,
                                          int64_t stepY)
 {
-  for (int i = 0; i < sideCount && int(positions.size()) < count; ++i) {
-    positions.push_back({x, y});
+  for (int i = 0; i < sideCount && int(contactPoints.size()) < count; ++i) {
+    contactPoints.push_back({x, y});
     groupPoints.push_back({x, y});
     names << (baseName + QString::number(index)).toUpper();
     ++index;
@@ -664,16 +622,6 @@ bool cCmdPadArrayDialog::NamesAreFree() const
   return std::none_of(names.begin(), names.end(), [&](const QString& name) { return package->FindContact(name); });
 }
 
-bool cCmdPadArrayDialog::FindFreePlace()
-{
-  for (int i = 0; i < FreePlaceTries; ++i) {
-    if (IsPlaceFree())
-      return true;
-    ShiftRight();
-  }
-  return false;
-}
-
 bool cCmdPadArrayDialog::IsPlaceFree() const
 {
   const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
@@ -681,42 +629,11 @@ bool cCmdPadArrayDialog::IsPlaceFree() const
   if (!package)
     return true;
   const cLayerSet layer(drawing->GetSettings().GetCurrentLayer());
-  for (const tLongPoint& point : positions)
+  for (const tLongPoint& point : contactPoints)
     // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
     if (InCoordinateRange(point.x, point.y) && package->FindContactAt(int32_t(point.x), int32_t(point.y), layer))
       return false;
   return true;
-}
-
-void cCmdPadArrayDialog::ShiftRight()
-{
-  for (tLongPoint& point : positions)
-    point.x += gridStep;
-  for (tLongPoint& point : groupPoints)
-    point.x += gridStep;
-  outlineLeft += gridStep;
-}
-
-void cCmdPadArrayDialog::ClearLayout()
-{
-  groupPoints.clear();
-  positions.clear();
-  names.clear();
-}
-
-int cCmdPadArrayDialog::ParseSides(const QString& word)
-{
-  int mask = 0;
-  for (const QChar c : word.toUpper()) {
-    switch (c.unicode()) {
-    case 'L': mask |= sideLeft; break;
-    case 'R': mask |= sideRight; break;
-    case 'T': mask |= sideTop; break;
-    case 'B': mask |= sideBottom; break;
-    default: break;
-    }
-  }
-  return mask;
 }
 
 int cCmdPadArrayDialog::SidesFromList() const
@@ -763,49 +680,12 @@ QString cCmdPadArrayDialog::SidesText() const
 QVector<tPoint> cCmdPadArrayDialog::GetPositions() const
 {
   QVector<tPoint> list;
-  for (const tLongPoint& point : positions)
+  for (const tLongPoint& point : contactPoints)
     list << tPoint(int32_t(point.x), int32_t(point.y));
   return list;
 }
 
-QVector<tPoint> cCmdPadArrayDialog::GetGroupPoints() const
+QString cCmdPadArrayDialog::ArrayText(const char* text) const
 {
-  QVector<tPoint> list;
-  for (const tLongPoint& point : groupPoints)
-    list << tPoint(int32_t(point.x), int32_t(point.y));
-  return list;
-}
-
-void cCmdPadArrayDialog::ApplyBtn()
-{
-  if (command)
-    command->SetApplyMode(true);
-  if (Validate())
-    accept();
-  else
-    ClearLayout();
-}
-
-void cCmdPadArrayDialog::CancelBtn()
-{
-  if (command)
-    command->SetApplyMode(false);
-  reject();
-}
-
-void cCmdPadArrayDialog::OkBtn()
-{
-  if (command)
-    command->SetApplyMode(false);
-  if (Validate())
-    accept();
-  else
-    ClearLayout();
-}
-
-void cCmdPadArrayDialog::ChangeName(const QString& text)
-{
-  QString name = text.simplified().toUpper();
-  name.remove(QLatin1Char(' '));
-  nameEdit->setText(name);
+  return PadArrayDetail::ArrayText(text);
 }

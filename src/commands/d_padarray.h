@@ -8,7 +8,6 @@
 
 #include "commands/commands.h"
 #include "commands/contactarray.h"
-#include "dialogs/u_dialog.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,14 +15,12 @@
 #include <QVector>
 
 #include <cstdint>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 class cCmdPadArrayDialog;
 class cCommandScriptBuilder;
 class cEditorWindow;
@@ -76,25 +73,11 @@ private:
 };
 
 // The options of the array, the dialog that edits them, and the layout computed from
-// them. Lengths are internal units; the layout is computed in 64 bits, so that a large
-// spacing is reported instead of wrapping round.
-class cCmdPadArrayDialog : public cDialog
+// them.
+class cCmdPadArrayDialog : public cContactArrayDialog
 {
   Q_OBJECT
 public:
-  struct tLongPoint {
-    int64_t x = 0;
-    int64_t y = 0;
-  };
-
-  // Side bits.
-  enum : int {
-    sideLeft = 1,
-    sideRight = 2,
-    sideTop = 4,
-    sideBottom = 8,
-  };
-
   cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* command, int kind);
 
   // The eleven option words of the command line; every word that does not read is
@@ -106,30 +89,21 @@ public:
   void SetUnitFactor(int unit);
   void SetSpacing(const QString& dxText, const QString& dyText, bool* dxOk, bool* dyOk);
   void LoadControls();
-  // Reads the controls back, checks them, computes the layout and looks for a free
-  // place; the first failing check is shown and answers false.
-  bool Validate();
+  bool Validate() override;
   void ComputeLayout();
   void AddSideContacts(int count, int& index, int64_t x, int64_t y, int64_t stepX, int64_t stepY);
   bool NamesAreFree() const;
-  bool FindFreePlace();
-  bool IsPlaceFree() const;
-  void ShiftRight();
-  void ClearLayout();
-  // The side bits of the letters in the word, whatever else it holds.
-  static int ParseSides(const QString& word);
+  bool IsPlaceFree() const override;
   int SidesFromList() const;
   void ShowSides();
   QString SidesText() const;
 
   // ---- The layout, read by the command after Validate
   QVector<tPoint> GetPositions() const;
-  QVector<tPoint> GetGroupPoints() const;
-  const QStringList& GetNames() const { return names; }
-  int32_t GetOutlineLeft() const { return int32_t(outlineLeft); }
-  int32_t GetOutlineTop() const { return int32_t(outlineTop); }
-  int32_t GetOutlineWidth() const { return int32_t(outlineWidth); }
-  int32_t GetOutlineHeight() const { return int32_t(outlineHeight); }
+  int32_t GetOutlineLeft() const { return int32_t(boxLeft); }
+  int32_t GetOutlineTop() const { return int32_t(boxTop); }
+  int32_t GetOutlineWidth() const { return int32_t(boxWidth); }
+  int32_t GetOutlineHeight() const { return int32_t(boxHeight); }
   cRotation GetRotation() const { return rotation; }
   bool IsDeleteExisting() const { return deleteExisting; }
   bool IsDrawRectangle() const { return drawRectangle; }
@@ -147,29 +121,14 @@ public:
   // The unit names in index order: "mic", "mm", "mil", "inch".
   static const char* const UnitNames[];
 
-public slots:
-  void ApplyBtn();
-  void CancelBtn();
-  void OkBtn();
-  void ChangeName(const QString& text);
-
 private:
   void BuildControls();
-  // Shows the coordinate message for the first point of the layout beyond the range
-  // the drawing can hold; true when there is none.
-  bool LayoutInRange() const;
+  int64_t ShiftStep() const override { return gridStep; }
+  // A failed check leaves no layout behind.
+  void ValidationFailed() override { ClearLayout(); }
+  QString ArrayText(const char* text) const override;
 
-  cEditorWindow* window;
-  cCmdPadArray* command;
   int kind;
-
-  std::vector<tLongPoint> groupPoints;
-  std::vector<tLongPoint> positions;
-  QStringList names;
-  int64_t outlineLeft = 0;
-  int64_t outlineTop = 0;
-  int64_t outlineWidth = 0;
-  int64_t outlineHeight = 0;
 
   double gridDistance = 0;
   int gridUnit = 0;
@@ -194,7 +153,6 @@ private:
   bool includeName = false;
   bool includeValue = false;
 
-  QLineEdit* nameEdit = nullptr;
   QListWidget* sidesList = nullptr;
   QLineEdit* countEdit = nullptr;
   QLineEdit* startEdit = nullptr;
@@ -206,8 +164,4 @@ private:
   QCheckBox* nameBox = nullptr;
   QCheckBox* valueBox = nullptr;
   QLabel* picture = nullptr;
-  QPushButton* applyButton = nullptr;
-  QPushButton* cancelButton = nullptr;
-  QPushButton* okButton = nullptr;
-  bool controlsConnected = false;
 };

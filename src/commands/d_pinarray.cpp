@@ -34,12 +34,6 @@
 
 namespace PinArrayDetail {
 
-// The largest coordinate a drawing holds, as the command line checks typed points.
-constexpr int64_t CoordinateLimit = 640000000;
-
-// Positions are tried this many pitches to the right before the search gives up.
-constexpr int FreePlaceTries = 10000;
-
 // Internal units per unit: micron, millimetre, mil, inch.
 const double UnitFactors[] = {320.0, 320000.0, 8128.0, 8128000.0};
 
@@ -54,11 +48,6 @@ constexpr int StraightBend = 2;
 
 // The undo step the last pin array script opened.
 cCmdContactArray::tGeneratedStep generatedStep;
-
-bool InCoordinateRange(int64_t x, int64_t y)
-{
-  return std::llabs(x) <= CoordinateLimit && std::llabs(y) <= CoordinateLimit;
-}
 
 QString ArrayText(const char* text)
 {
@@ -254,7 +243,7 @@ QString cCmdPinArray::ArrayText(const char* text) const
 // The dialog and the layout
 
 cCmdPinArrayDialog::cCmdPinArrayDialog(cEditorWindow* window, cCmdPinArray* command)
-    : cDialog(window, PinArrayDetail::FormText("Place Pins"), DialogNoOk | DialogNoCancel, false), window(window), command(command)
+    : cContactArrayDialog(window, command, PinArrayDetail::FormText("Place Pins")), command(command)
 {
   oDrawing* drawing = window ? window->GetDrawing() : nullptr;
   if (drawing) {
@@ -429,13 +418,7 @@ void cCmdPinArrayDialog::LoadControls()
   rectangleBox->setChecked(drawRectangle);
   nameBox->setChecked(includeName);
   valueBox->setChecked(includeValue);
-  if (controlsConnected)
-    return;
-  controlsConnected = true;
-  connect(applyButton, &QPushButton::released, this, &cCmdPinArrayDialog::ApplyBtn);
-  connect(cancelButton, &QPushButton::released, this, &cCmdPinArrayDialog::CancelBtn);
-  connect(okButton, &QPushButton::released, this, &cCmdPinArrayDialog::OkBtn);
-  connect(nameEdit, &QLineEdit::textEdited, this, &cCmdPinArrayDialog::ChangeName);
+  ConnectControls();
 }
 
 bool cCmdPinArrayDialog::Validate()
@@ -488,28 +471,6 @@ bool cCmdPinArrayDialog::Validate()
   return LayoutInRange();
 }
 
-bool cCmdPinArrayDialog::LayoutInRange() const
-{
-  std::vector<tLongPoint> points = pinPoints;
-  points.push_back({originX, originY});
-  points.push_back({originX + width, originY - height});
-  for (const tLongPoint& point : points) {
-    if (PinArrayDetail::InCoordinateRange(point.x, point.y))
-      continue;
-    const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
-    const cGridSnap* grid = drawing ? &drawing->GetSettings().GetGridSnap() : nullptr;
-    const QString shown = grid ? QStringLiteral("(%1 %2)").arg(grid->FormatUnitValue(double(point.x)),
-                                                                grid->FormatUnitValue(double(point.y)))
-                               : QStringLiteral("(%1 %2)").arg(point.x).arg(point.y);
-    const QString limit = grid ? grid->FormatUnitValue(int32_t(PinArrayDetail::CoordinateLimit)) : QString::number(PinArrayDetail::CoordinateLimit);
-    const QString unitName = grid ? QString::fromLatin1(grid->GetUnitName()) : QString();
-    ShowError(PinArrayDetail::ArrayText("Coordinates %1 are out of range!\n\nMaximum allowed range is +/-%2 %3")
-                .arg(shown, limit, unitName));
-    return false;
-  }
-  return true;
-}
-
 int32_t cCmdPinArrayDialog::MeasureName(const QString& text) const
 {
   const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
@@ -540,18 +501,18 @@ void cCmdPinArrayDialog::ComputeLayout()
     if (sideMask != bit)
       continue;
     const bool column = bit == sideLeft || bit == sideRight;
-    width = column ? p * (c + 3) : p * (n + 1);
-    height = column ? p * (n + 1) : p * (c + 3);
+    boxWidth = column ? p * (c + 3) : p * (n + 1);
+    boxHeight = column ? p * (n + 1) : p * (c + 3);
     tLongPoint first, step;
     switch (bit) {
     case sideLeft: first = {0, -p}, step = {0, -p}; break;
-    case sideRight: first = {width, -p}, step = {0, -p}; break;
+    case sideRight: first = {boxWidth, -p}, step = {0, -p}; break;
     case sideTop: first = {p, 0}, step = {p, 0}; break;
-    default: first = {p, -height}, step = {p, 0}; break;
+    default: first = {p, -boxHeight}, step = {p, 0}; break;
     }
     // Beyond the drawing area the pins are not even listed: the range check reports
     // the body's corner, whatever the count.
-    if (PinArrayDetail::InCoordinateRange(width + length, height + length))
+    if (InCoordinateRange(boxWidth + length, boxHeight + length))
       AddSidePins(bit, count, index, first, step);
     return;
   }
@@ -562,9 +523,9 @@ void cCmdPinArrayDialog::ComputeLayout()
   if (sides == 0)
     return;
   const int64_t k = (n + sides - 1) / sides;
-  width = height = p * (2 * c + k + 3);
+  boxWidth = boxHeight = p * (2 * c + k + 3);
   const int64_t m = c + 2;
-  if (!PinArrayDetail::InCoordinateRange(width + length, height + length))
+  if (!InCoordinateRange(boxWidth + length, boxHeight + length))
     return;
   // Left, bottom, right, top: the pins run counter-clockwise from the top of the left side.
   const struct {
@@ -573,9 +534,9 @@ void cCmdPinArrayDialog::ComputeLayout()
     tLongPoint step;
   } order[] = {
     {sideLeft, {0, -m * p}, {0, -p}},
-    {sideBottom, {m * p, -height}, {p, 0}},
-    {sideRight, {width, m * p - height}, {0, p}},
-    {sideTop, {width - m * p, 0}, {-p, 0}},
+    {sideBottom, {m * p, -boxHeight}, {p, 0}},
+    {sideRight, {boxWidth, m * p - boxHeight}, {0, p}},
+    {sideTop, {boxWidth - m * p, 0}, {-p, 0}},
   };
   for (const auto& side : order)
     if (sideMask & side.bit)
@@ -592,8 +553,8 @@ void cCmdPinArrayDialog::AddSidePins(int side, int k, int64_t& index, tLongPoint
   case sideTop: point.y += length, rotation = "R270"; break;
   default: point.y -= length, rotation = "R90"; break;
   }
-  for (int i = 0; i < k && int(pinPoints.size()) < count; ++i) {
-    pinPoints.push_back(point);
+  for (int i = 0; i < k && int(contactPoints.size()) < count; ++i) {
+    contactPoints.push_back(point);
     groupPoints.push_back(point);
     names << (baseName + QString::number(index)).toUpper();
     rotations << QString::fromLatin1(rotation);
@@ -612,105 +573,36 @@ bool cCmdPinArrayDialog::NamesAreFree() const
   return std::none_of(names.begin(), names.end(), [&](const QString& name) { return symbol->FindPin(name); });
 }
 
-bool cCmdPinArrayDialog::FindFreePlace()
-{
-  for (int i = 0; i < PinArrayDetail::FreePlaceTries; ++i) {
-    if (IsPlaceFree())
-      return true;
-    ShiftRight();
-  }
-  return false;
-}
-
 bool cCmdPinArrayDialog::IsPlaceFree() const
 {
   const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
   const oSymbol* symbol = drawing ? drawing->GetCurrentSymbol() : nullptr;
   if (!symbol)
     return true;
-  for (const tLongPoint& point : pinPoints)
+  for (const tLongPoint& point : contactPoints)
     // Nothing can lie beyond what a coordinate holds; the range check reports such a place.
-    if (PinArrayDetail::InCoordinateRange(point.x, point.y) && symbol->FindPinAt(int32_t(point.x), int32_t(point.y)))
+    if (InCoordinateRange(point.x, point.y) && symbol->FindPinAt(int32_t(point.x), int32_t(point.y)))
       return false;
   return true;
 }
 
-void cCmdPinArrayDialog::ShiftRight()
-{
-  for (tLongPoint& point : pinPoints)
-    point.x += pitch;
-  for (tLongPoint& point : groupPoints)
-    point.x += pitch;
-  originX += pitch;
-}
-
 void cCmdPinArrayDialog::ClearLayout()
 {
-  groupPoints.clear();
-  pinPoints.clear();
-  names.clear();
+  cContactArrayDialog::ClearLayout();
   rotations.clear();
-  originX = originY = 0;
-  width = height = 0;
-}
-
-int cCmdPinArrayDialog::ParseSides(const QString& word)
-{
-  int mask = 0;
-  for (const QChar c : word.toUpper()) {
-    switch (c.unicode()) {
-    case 'L': mask |= sideLeft; break;
-    case 'R': mask |= sideRight; break;
-    case 'T': mask |= sideTop; break;
-    case 'B': mask |= sideBottom; break;
-    default: break;
-    }
-  }
-  return mask;
+  boxLeft = boxTop = 0;
+  boxWidth = boxHeight = 0;
 }
 
 QVector<tPoint> cCmdPinArrayDialog::GetPinPoints() const
 {
   QVector<tPoint> list;
-  for (const tLongPoint& point : pinPoints)
+  for (const tLongPoint& point : contactPoints)
     list << tPoint(int32_t(point.x), int32_t(point.y));
   return list;
 }
 
-QVector<tPoint> cCmdPinArrayDialog::GetGroupPoints() const
+QString cCmdPinArrayDialog::ArrayText(const char* text) const
 {
-  QVector<tPoint> list;
-  for (const tLongPoint& point : groupPoints)
-    list << tPoint(int32_t(point.x), int32_t(point.y));
-  return list;
-}
-
-void cCmdPinArrayDialog::ApplyBtn()
-{
-  if (command)
-    command->SetApplyMode(true);
-  if (Validate())
-    accept();
-}
-
-void cCmdPinArrayDialog::CancelBtn()
-{
-  if (command)
-    command->SetApplyMode(false);
-  reject();
-}
-
-void cCmdPinArrayDialog::OkBtn()
-{
-  if (command)
-    command->SetApplyMode(false);
-  if (Validate())
-    accept();
-}
-
-void cCmdPinArrayDialog::ChangeName(const QString& text)
-{
-  QString name = text.simplified().toUpper();
-  name.remove(QLatin1Char(' '));
-  nameEdit->setText(name);
+  return PinArrayDetail::ArrayText(text);
 }

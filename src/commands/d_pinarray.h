@@ -9,7 +9,6 @@
 
 #include "commands/commands.h"
 #include "commands/contactarray.h"
-#include "dialogs/u_dialog.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,12 +16,10 @@
 #include <QVector>
 
 #include <cstdint>
-#include <vector>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class cCmdPinArrayDialog;
 class cCommandScriptBuilder;
 class cEditorWindow;
@@ -75,56 +72,35 @@ private:
 };
 
 // The options of the array, the dialog that edits them, and the layout computed from
-// them. The layout is computed in 64 bits, so that a long count is reported instead of
-// wrapping round.
-class cCmdPinArrayDialog : public cDialog
+// them.
+class cCmdPinArrayDialog : public cContactArrayDialog
 {
   Q_OBJECT
 public:
-  struct tLongPoint {
-    int64_t x = 0;
-    int64_t y = 0;
-  };
-
-  // Side bits.
-  enum : int {
-    sideLeft = 1,
-    sideRight = 2,
-    sideTop = 4,
-    sideBottom = 8,
-  };
-
   cCmdPinArrayDialog(cEditorWindow* window, cCmdPinArray* command);
 
   // The eight option words of the command line; every word that does not read is
   // reported, all in one message box. Fewer words leave the defaults.
   bool ParseOptions(const QStringList& words);
   void LoadControls();
-  // Reads the controls back, checks them, computes the layout and looks for a free
-  // place; the first failing check is shown and answers false. Every validation
-  // starts from an empty layout at the origin.
-  bool Validate();
+  // Every validation starts from an empty layout at the origin.
+  bool Validate() override;
   void ComputeLayout();
   void AddSidePins(int side, int k, int64_t& index, tLongPoint first, tLongPoint step);
   // The width of the text in the drawing's current text settings.
   int32_t MeasureName(const QString& text) const;
   bool NamesAreFree() const;
-  bool FindFreePlace();
-  bool IsPlaceFree() const;
-  void ShiftRight();
+  bool IsPlaceFree() const override;
+  // Also puts the body back at the origin with no size.
   void ClearLayout();
-  // The side bits of the letters L, R, T and B in the word, whatever else it holds.
-  static int ParseSides(const QString& word);
 
   // ---- The layout, read by the command after Validate
   QVector<tPoint> GetPinPoints() const;
-  QVector<tPoint> GetGroupPoints() const;
-  const QStringList& GetNames() const { return names; }
   const QStringList& GetRotations() const { return rotations; }
-  int32_t GetOriginX() const { return int32_t(originX); }
-  int32_t GetOriginY() const { return int32_t(originY); }
-  int32_t GetWidth() const { return int32_t(width); }
-  int32_t GetHeight() const { return int32_t(height); }
+  int32_t GetOriginX() const { return int32_t(boxLeft); }
+  int32_t GetOriginY() const { return int32_t(boxTop); }
+  int32_t GetWidth() const { return int32_t(boxWidth); }
+  int32_t GetHeight() const { return int32_t(boxHeight); }
   int32_t GetPitch() const { return pitch; }
   bool IsDeleteExisting() const { return deleteExisting; }
   bool IsDrawRectangle() const { return drawRectangle; }
@@ -135,30 +111,15 @@ public:
   int GetStartIndex() const { return startIndex; }
   int GetCount() const { return count; }
 
-public slots:
-  void ApplyBtn();
-  void CancelBtn();
-  void OkBtn();
-  void ChangeName(const QString& text);
-
 private:
   void BuildControls();
-  // Shows the coordinate message for the first point of the layout beyond the range
-  // the drawing can hold; true when there is none.
-  bool LayoutInRange() const;
   int64_t OutwardLength() const;
+  int64_t ShiftStep() const override { return pitch; }
+  QString ArrayText(const char* text) const override;
 
-  cEditorWindow* window;
   cCmdPinArray* command;
 
-  std::vector<tLongPoint> groupPoints;
-  std::vector<tLongPoint> pinPoints;
-  QStringList names;
   QStringList rotations;
-  int64_t originX = 0;
-  int64_t originY = 0;
-  int64_t width = 0;
-  int64_t height = 0;
 
   double gridDistance = 0;
   int gridUnit = 0;
@@ -174,7 +135,6 @@ private:
   bool includeName = false;
   bool includeValue = false;
 
-  QLineEdit* nameEdit = nullptr;
   QCheckBox* sideBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
   QLineEdit* countEdit = nullptr;
   QLineEdit* startEdit = nullptr;
@@ -183,8 +143,4 @@ private:
   QCheckBox* nameBox = nullptr;
   QCheckBox* valueBox = nullptr;
   QLabel* picture = nullptr;
-  QPushButton* applyButton = nullptr;
-  QPushButton* cancelButton = nullptr;
-  QPushButton* okButton = nullptr;
-  bool controlsConnected = false;
 };
