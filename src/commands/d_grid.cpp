@@ -8,7 +8,6 @@
 #include "geometry/units.h"
 #include "kelvoassert.h"
 #include "messages.h"
-#include "model/namecheck.h"
 #include "model/o_drawin.h"
 #include "settings.h"
 #include "texttools.h"
@@ -304,17 +303,9 @@ cCommand::eCommandState cCmdGrid::AliasWord(const QString& word)
 {
   if (m_text1.isEmpty()) {
     if (word == QLatin1String("?")) {
-      cMenuCommandPopup* popup = GetPopup();
       QString name;
-      for (;;) {
-        cStringDialog prompt(editorWindow, TR("New alias"), TR("Alias for current grid settings:"), name, -1,
-                             cAliasNameValidator::Instance());
-        if (!prompt.Execute())
-          return Error(QString());
-        name = prompt.GetText();
-        if (!popup || popup->IsValidAliasName(name))
-          break;
-      }
+      if (!AskNewAliasName(editorWindow, GetPopup(), TR("Alias for current grid settings:"), name))
+        return Error(QString());
       m_text1 = name;
       m_text2 = QStringLiteral("@");
       return csFinished;

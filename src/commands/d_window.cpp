@@ -6,7 +6,6 @@
 #include "editor/drawwindow.h"
 #include "geometry/gridsnap.h"
 #include "kelvoassert.h"
-#include "model/namecheck.h"
 #include "model/o_drawin.h"
 #include "model/o_rectangle.h"
 #include "output/anyplotdevice.h"
@@ -193,17 +192,9 @@ cCommand::eCommandState cCmdWindow::DefineWord(const QString& word)
 {
   if (m_aliasName.isEmpty()) {
     if (word == QLatin1String("?")) {
-      cMenuCommandPopup* popup = GetPopup();
       QString name;
-      for (;;) {
-        cStringDialog prompt(editorWindow, TR("New alias"), TR("Alias for current window selection:"), name, -1,
-                             cAliasNameValidator::Instance());
-        if (!prompt.Execute())
-          return Error(QString());
-        name = prompt.GetText();
-        if (!popup || popup->IsValidAliasName(name))
-          break;
-      }
+      if (!AskNewAliasName(editorWindow, GetPopup(), TR("Alias for current window selection:"), name))
+        return Error(QString());
       m_aliasName = name;
       m_aliasDefinition = QStringLiteral("@");
       return csFinished;

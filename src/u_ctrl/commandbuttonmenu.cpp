@@ -1,5 +1,6 @@
 #include "u_ctrl/commandbuttonmenu.h"
 
+#include "commands/bustools.h"
 #include "commands/commands.h"
 #include "commands/scriptreader.h"
 #include "controls/iconset.h"
@@ -134,9 +135,6 @@ const tPanelItem PanelItems[] = {
     {dtAll, 52, 0, "DRC", false, tpDefault, nullptr, puNone},                         // DRC
     {dtAll, 56, 0, nullptr, false, tpDefault, nullptr, puNone},                       // ERRORS
 };
-
-// The buses a new settings store offers: name ";" bus text.
-const char* const DefaultBuses[] = {"CAN;CAN:CAN_L,CAN_H", "I2C;I2C:SDA,SCL", "SPI;SPI:MISO,MOSI,CLK,CS"};
 
 const QString& BusPopupKey()
 {
@@ -349,10 +347,10 @@ void cCommandButtonMenu::SetUpBusPopup(cCommandButton* button)
   QString composed;
   if (keys.isEmpty()) {
     int n = 0;
-    for (const char* bus : DefaultBuses) {
+    // The buses a new settings store offers.
+    for (const tPredefinedBus& bus : DefaultPredefinedBuses()) {
       ++n;
-      const QString text = QLatin1String(bus);
-      if (!ParseBus(text.mid(text.indexOf(QLatin1Char(';')) + 1), name, composed))
+      if (!ParseBus(bus.specification, name, composed))
         continue;
       KelvoRc.Set(BusPopupKey() + QStringLiteral(".%1").arg(n), name + QLatin1Char(';') + composed);
       popup->AddAlias(name, composed);

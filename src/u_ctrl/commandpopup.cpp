@@ -402,6 +402,18 @@ void AttachPopupToButton(QToolButton* button, cMenuCommandPopup* popup)
   QObject::connect(button, &QWidget::customContextMenuRequested, button, &QToolButton::showMenu);
 }
 
+bool AskNewAliasName(QWidget* parent, cMenuCommandPopup* popup, const QString& label, QString& name)
+{
+  for (;;) {
+    cStringDialog prompt(parent, TR("New alias"), label, name, -1, cAliasNameValidator::Instance());
+    if (!prompt.Execute())
+      return false;
+    name = prompt.GetText();
+    if (!popup || popup->IsValidAliasName(name))
+      return true;
+  }
+}
+
 // ---------------------------------------------------------------------------------
 
 cMenuCommandPopup* FindCommandPopup(cEditorWindow* window, const QString& name, const QString& commandFormat,

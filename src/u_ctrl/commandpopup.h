@@ -121,6 +121,11 @@ public:
 // as well.
 void AttachPopupToButton(QToolButton* button, cMenuCommandPopup* popup);
 
+// Asks for the name of a new alias ("= ?" of a command) until the popup takes it (any
+// name without a popup); false when the user cancels. The label says what the alias
+// keeps.
+bool AskNewAliasName(QWidget* parent, cMenuCommandPopup* popup, const QString& label, QString& name);
+
 // The alias popup of a command in the editor window (name as in the settings key:
 // "Display", "Grid", "Window"), made and loaded on first use and kept with the window.
 // The key prefix follows the window's kind: "Brd.", "Sch." or "Lbr.".

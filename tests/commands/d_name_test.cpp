@@ -104,13 +104,14 @@ const char* const NetSheets = R"(<?xml version="1.0" encoding="utf-8"?>
 </kelvo>
 )";
 
+// A schematic file of the text, in a folder of its own.
 struct tSheetFile {
-  tSheetFile()
+  tSheetFile(const char* name, const char* text)
   {
-    path = dir.filePath(QStringLiteral("nets.sch"));
+    path = dir.filePath(QString::fromLatin1(name));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(NetSheets);
+    file.write(text);
   }
   QTemporaryDir dir;
   QString path;
@@ -119,7 +120,7 @@ struct tSheetFile {
 class tNetSheet : private tSheetFile, public tDrawWindow
 {
 public:
-  tNetSheet() : tSheetFile(), tDrawWindow(edSheet, path) {}
+  tNetSheet() : tSheetFile("nets.sch", NetSheets), tDrawWindow(edSheet, path) {}
   ~tNetSheet() { SetConfirmMode(cmOff); }
 
   // The whole schematic, both sheets, as the file holds it.
@@ -632,22 +633,10 @@ const char* const BusSheet = R"(<?xml version="1.0" encoding="utf-8"?>
 </kelvo>
 )";
 
-struct tBusFile {
-  tBusFile()
-  {
-    path = dir.filePath(QStringLiteral("bus.sch"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(BusSheet);
-  }
-  QTemporaryDir dir;
-  QString path;
-};
-
-class tBusSheet : private tBusFile, public tDrawWindow
+class tBusSheet : private tSheetFile, public tDrawWindow
 {
 public:
-  tBusSheet() : tBusFile(), tDrawWindow(edSheet, path) {}
+  tBusSheet() : tSheetFile("bus.sch", BusSheet), tDrawWindow(edSheet, path) {}
   QStringList Busses()
   {
     QStringList names;
