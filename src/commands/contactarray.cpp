@@ -11,10 +11,18 @@
 #include "model/o_text.h"
 #include "settings.h"
 
+#include <QBitmap>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLatin1Char>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 
@@ -373,6 +381,102 @@ void cContactArrayDialog::ConnectControls()
   connect(cancelButton, &QPushButton::released, this, &cContactArrayDialog::CancelBtn);
   connect(okButton, &QPushButton::released, this, &cContactArrayDialog::OkBtn);
   connect(nameEdit, &QLineEdit::textEdited, this, &cContactArrayDialog::ChangeName);
+}
+
+void cContactArrayDialog::FinishControls(QVBoxLayout* left)
+{
+  applyButton = new QPushButton(FormText("Apply"), this);
+  applyButton->setObjectName(QStringLiteral("btn_apply"));
+  applyButton->setAutoDefault(false);
+  auto* applyRow = new QHBoxLayout;
+  applyRow->addWidget(applyButton);
+  applyRow->addStretch(1);
+  left->addLayout(applyRow);
+
+  picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("imgLabel"));
+  picture->setMinimumSize(320, 268);
+  picture->setStyleSheet(QStringLiteral("padding:0; margin:0;"));
+  picture->setAlignment(Qt::AlignCenter);
+  cancelButton = new QPushButton(FormText("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+  cancelButton->setAutoDefault(false);
+  okButton = new QPushButton(FormText("  Ok  "), this);
+  okButton->setObjectName(QStringLiteral("btn_ok"));
+  okButton->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancelButton);
+  buttons->addWidget(okButton);
+  auto* right = new QVBoxLayout;
+  right->addWidget(picture);
+  right->addStretch(1);
+  right->addLayout(buttons);
+
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(8, 6, 8, 6);
+  outer->addLayout(left, 1);
+  outer->addLayout(right);
+
+  setTabOrder(nameEdit, countEdit);
+  setTabOrder(countEdit, startEdit);
+  setTabOrder(startEdit, deleteBox);
+  setTabOrder(deleteBox, rectangleBox);
+  setTabOrder(rectangleBox, nameBox);
+  setTabOrder(nameBox, valueBox);
+  setTabOrder(valueBox, okButton);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, applyButton);
+}
+
+void cContactArrayDialog::LoadPicture(const QString& file)
+{
+  QSvgRenderer renderer(file);
+  if (!renderer.isValid())
+    return;
+  QPixmap pixmap(renderer.defaultSize());
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  renderer.render(&painter);
+  painter.end();
+  picture->setPixmap(pixmap);
+  picture->setMask(pixmap.mask());
+}
+
+void cContactArrayDialog::ReadSwitches(const QStringList& words, int first, const char* deleteMessage, QString& errors)
+{
+  const struct {
+    bool* flag;
+    const char* message;
+  } switches[] = {
+    {&drawRectangle, "Drawrect must be ON or OFF\n"},
+    {&includeName, "Includename must be ON or OFF\n"},
+    {&includeValue, "Includevalue must be ON or OFF\n"},
+    {&deleteExisting, deleteMessage},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const QString& word = words[first + i];
+    const bool on = word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    if (!on && word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
+      errors += ArrayText(switches[i].message);
+    *switches[i].flag = on;
+  }
+}
+
+void cContactArrayDialog::ShowSwitches()
+{
+  deleteBox->setChecked(deleteExisting);
+  rectangleBox->setChecked(drawRectangle);
+  nameBox->setChecked(includeName);
+  valueBox->setChecked(includeValue);
+}
+
+void cContactArrayDialog::ReadSwitchBoxes()
+{
+  deleteExisting = deleteBox->isChecked();
+  drawRectangle = rectangleBox->isChecked();
+  includeName = nameBox->isChecked();
+  includeValue = valueBox->isChecked();
 }
 
 void cContactArrayDialog::ApplyBtn()

@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <vector>
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class cCommandScriptBuilder;
 class cEditorWindow;
 class cUndoHandler;
@@ -164,6 +167,10 @@ public:
 
   QVector<tPoint> GetGroupPoints() const;
   const QStringList& GetNames() const { return names; }
+  bool IsDeleteExisting() const { return deleteExisting; }
+  bool IsDrawRectangle() const { return drawRectangle; }
+  bool IsIncludeName() const { return includeName; }
+  bool IsIncludeValue() const { return includeValue; }
 
 public slots:
   void ApplyBtn();
@@ -183,8 +190,19 @@ protected:
   virtual void ValidationFailed() {}
   // The translated message text of the command.
   virtual QString ArrayText(const char* text) const = 0;
+  // The translated text of the dialog's controls.
+  virtual QString FormText(const char* text) const = 0;
   // Connects the buttons and the name once, however often the controls are loaded.
   void ConnectControls();
+  // Adds Apply below the options on the left, the picture over Cancel and Ok on the
+  // right, and sets the tab order.
+  void FinishControls(QVBoxLayout* left);
+  void LoadPicture(const QString& file);
+  // The four ON/OFF words from words[first] on: rectangle, name, value and deletion.
+  // Every word that does not read adds its message to errors.
+  void ReadSwitches(const QStringList& words, int first, const char* deleteMessage, QString& errors);
+  void ShowSwitches();
+  void ReadSwitchBoxes();
 
   cEditorWindow* window;
   cCmdContactArray* arrayCommand;
@@ -198,7 +216,19 @@ protected:
   int64_t boxWidth = 0;
   int64_t boxHeight = 0;
 
+  bool deleteExisting = false;
+  bool drawRectangle = false;
+  bool includeName = false;
+  bool includeValue = false;
+
   QLineEdit* nameEdit = nullptr;
+  QLineEdit* countEdit = nullptr;
+  QLineEdit* startEdit = nullptr;
+  QCheckBox* deleteBox = nullptr;
+  QCheckBox* rectangleBox = nullptr;
+  QCheckBox* nameBox = nullptr;
+  QCheckBox* valueBox = nullptr;
+  QLabel* picture = nullptr;
   QPushButton* applyButton = nullptr;
   QPushButton* cancelButton = nullptr;
   QPushButton* okButton = nullptr;

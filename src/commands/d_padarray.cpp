@@ -17,7 +17,6 @@
 #include "model/o_text.h"
 #include "settings.h"
 
-#include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,10 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPixmap>
-#include <QPushButton>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -336,48 +331,7 @@ void cCmdPadArrayDialog::BuildControls()
   left->setSpacing(2);
   left->addLayout(grid);
   left->addStretch(1);
-  applyButton = new QPushButton(FormText("Apply"), this);
-  applyButton->setObjectName(QStringLiteral("btn_apply"));
-  applyButton->setAutoDefault(false);
-  auto* applyRow = new QHBoxLayout;
-  applyRow->addWidget(applyButton);
-  applyRow->addStretch(1);
-  left->addLayout(applyRow);
-
-  picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("imgLabel"));
-  picture->setMinimumSize(320, 268);
-  picture->setStyleSheet(QStringLiteral("padding:0; margin:0;"));
-  picture->setAlignment(Qt::AlignCenter);
-  cancelButton = new QPushButton(FormText("Cancel"), this);
-  cancelButton->setObjectName(QStringLiteral("btn_cancel"));
-  cancelButton->setAutoDefault(false);
-  okButton = new QPushButton(FormText("  Ok  "), this);
-  okButton->setObjectName(QStringLiteral("btn_ok"));
-  okButton->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cancelButton);
-  buttons->addWidget(okButton);
-  auto* right = new QVBoxLayout;
-  right->addWidget(picture);
-  right->addStretch(1);
-  right->addLayout(buttons);
-
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(8, 6, 8, 6);
-  outer->addLayout(left, 1);
-  outer->addLayout(right);
-
-  setTabOrder(nameEdit, countEdit);
-  setTabOrder(countEdit, startEdit);
-  setTabOrder(startEdit, deleteBox);
-  setTabOrder(deleteBox, rectangleBox);
-  setTabOrder(rectangleBox, nameBox);
-  setTabOrder(nameBox, valueBox);
-  setTabOrder(valueBox, okButton);
-  setTabOrder(okButton, cancelButton);
-  setTabOrder(cancelButton, applyButton);
+  FinishControls(left);
 }
 
 bool cCmdPadArrayDialog::ParseOptions(const QStringList& words)
@@ -404,22 +358,7 @@ bool cCmdPadArrayDialog::ParseOptions(const QStringList& words)
   SetSpacing(words[4], words[5], &dxOk, &dyOk);
   if (!dxOk || !dyOk)
     errors += ArrayText("DX and DY must be numeric values\n");
-  const struct {
-    bool* flag;
-    const char* message;
-  } switches[] = {
-    {&drawRectangle, "Drawrect must be ON or OFF\n"},
-    {&includeName, "Includename must be ON or OFF\n"},
-    {&includeValue, "Includevalue must be ON or OFF\n"},
-    {&deleteExisting, "Deletepads must be ON or OFF\n"},
-  };
-  for (int i = 0; i < 4; ++i) {
-    const QString& word = words[7 + i];
-    const bool on = word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
-    if (!on && word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
-      errors += ArrayText(switches[i].message);
-    *switches[i].flag = on;
-  }
+  ReadSwitches(words, 7, "Deletepads must be ON or OFF\n", errors);
   if (errors.isEmpty())
     return true;
   ShowError(errors);
@@ -460,16 +399,7 @@ void cCmdPadArrayDialog::LoadControls()
 {
   const QString file = kind == cmdSmd ? QStringLiteral(":/resources/breakout/PlaceSmdsDiagram.svg")
                                       : QStringLiteral(":/resources/breakout/PlacePadsDiagram.svg");
-  QSvgRenderer renderer(file);
-  if (renderer.isValid()) {
-    QPixmap pixmap(renderer.defaultSize());
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    picture->setPixmap(pixmap);
-    picture->setMask(pixmap.mask());
-  }
+  LoadPicture(file);
   unitsBox->setCurrentIndex(unit);
   dxEdit->setText(QString::number(double(dX), 'g', 6));
   dyEdit->setText(QString::number(double(dY), 'g', 6));
@@ -477,10 +407,7 @@ void cCmdPadArrayDialog::LoadControls()
   countEdit->setText(QString::number(count));
   startEdit->setText(QString::number(startIndex));
   ShowSides();
-  deleteBox->setChecked(deleteExisting);
-  rectangleBox->setChecked(drawRectangle);
-  nameBox->setChecked(includeName);
-  valueBox->setChecked(includeValue);
+  ShowSwitches();
   ConnectControls();
 }
 
@@ -495,10 +422,7 @@ bool cCmdPadArrayDialog::Validate()
   startIndex = startEdit->text().toInt(&startValid, 10);
   count = countEdit->text().toInt(&countValid, 10);
   sideMask = SidesFromList();
-  deleteExisting = deleteBox->isChecked();
-  drawRectangle = rectangleBox->isChecked();
-  includeName = nameBox->isChecked();
-  includeValue = valueBox->isChecked();
+  ReadSwitchBoxes();
 
   const bool leftOrRight = (sideMask & (sideLeft | sideRight)) != 0;
   const bool topOrBottom = (sideMask & (sideTop | sideBottom)) != 0;
@@ -688,4 +612,9 @@ QVector<tPoint> cCmdPadArrayDialog::GetPositions() const
 QString cCmdPadArrayDialog::ArrayText(const char* text) const
 {
   return PadArrayDetail::ArrayText(text);
+}
+
+QString cCmdPadArrayDialog::FormText(const char* text) const
+{
+  return PadArrayDetail::FormText(text);
 }

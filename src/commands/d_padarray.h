@@ -105,10 +105,6 @@ public:
   int32_t GetOutlineWidth() const { return int32_t(boxWidth); }
   int32_t GetOutlineHeight() const { return int32_t(boxHeight); }
   cRotation GetRotation() const { return rotation; }
-  bool IsDeleteExisting() const { return deleteExisting; }
-  bool IsDrawRectangle() const { return drawRectangle; }
-  bool IsIncludeName() const { return includeName; }
-  bool IsIncludeValue() const { return includeValue; }
 
   // ---- The options as they stand
   int GetUnit() const { return unit; }
@@ -127,6 +123,7 @@ private:
   // A failed check leaves no layout behind.
   void ValidationFailed() override { ClearLayout(); }
   QString ArrayText(const char* text) const override;
+  QString FormText(const char* text) const override;
 
   int kind;
 
@@ -148,20 +145,9 @@ private:
   bool countValid = true;
   int unit = 0;
   int unitFactor = 320;
-  bool deleteExisting = false;
-  bool drawRectangle = false;
-  bool includeName = false;
-  bool includeValue = false;
 
   QListWidget* sidesList = nullptr;
-  QLineEdit* countEdit = nullptr;
-  QLineEdit* startEdit = nullptr;
   QLineEdit* dxEdit = nullptr;
   QLineEdit* dyEdit = nullptr;
   QComboBox* unitsBox = nullptr;
-  QCheckBox* deleteBox = nullptr;
-  QCheckBox* rectangleBox = nullptr;
-  QCheckBox* nameBox = nullptr;
-  QCheckBox* valueBox = nullptr;
-  QLabel* picture = nullptr;
 };

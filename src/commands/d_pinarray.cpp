@@ -16,16 +16,10 @@
 #include "model/o_text.h"
 #include "settings.h"
 
-#include <QBitmap>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
-#include <QPushButton>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -314,48 +308,7 @@ void cCmdPinArrayDialog::BuildControls()
   auto* left = new QVBoxLayout;
   left->addLayout(grid);
   left->addStretch(1);
-  applyButton = new QPushButton(PinArrayDetail::FormText("Apply"), this);
-  applyButton->setObjectName(QStringLiteral("btn_apply"));
-  applyButton->setAutoDefault(false);
-  auto* applyRow = new QHBoxLayout;
-  applyRow->addWidget(applyButton);
-  applyRow->addStretch(1);
-  left->addLayout(applyRow);
-
-  picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("imgLabel"));
-  picture->setMinimumSize(320, 268);
-  picture->setStyleSheet(QStringLiteral("padding:0; margin:0;"));
-  picture->setAlignment(Qt::AlignCenter);
-  cancelButton = new QPushButton(PinArrayDetail::FormText("Cancel"), this);
-  cancelButton->setObjectName(QStringLiteral("btn_cancel"));
-  cancelButton->setAutoDefault(false);
-  okButton = new QPushButton(PinArrayDetail::FormText("  Ok  "), this);
-  okButton->setObjectName(QStringLiteral("btn_ok"));
-  okButton->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cancelButton);
-  buttons->addWidget(okButton);
-  auto* right = new QVBoxLayout;
-  right->addWidget(picture);
-  right->addStretch(1);
-  right->addLayout(buttons);
-
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(8, 6, 8, 6);
-  outer->addLayout(left, 1);
-  outer->addLayout(right);
-
-  setTabOrder(nameEdit, countEdit);
-  setTabOrder(countEdit, startEdit);
-  setTabOrder(startEdit, deleteBox);
-  setTabOrder(deleteBox, rectangleBox);
-  setTabOrder(rectangleBox, nameBox);
-  setTabOrder(nameBox, valueBox);
-  setTabOrder(valueBox, okButton);
-  setTabOrder(okButton, cancelButton);
-  setTabOrder(cancelButton, applyButton);
+  FinishControls(left);
 }
 
 bool cCmdPinArrayDialog::ParseOptions(const QStringList& words)
@@ -374,22 +327,7 @@ bool cCmdPinArrayDialog::ParseOptions(const QStringList& words)
   count = words[3].toInt(&ok, 10);
   if (!ok)
     errors += PinArrayDetail::ArrayText("Number of pins must be an integer\n");
-  const struct {
-    bool* flag;
-    const char* message;
-  } switches[] = {
-    {&drawRectangle, "Drawrect must be ON or OFF\n"},
-    {&includeName, "Includename must be ON or OFF\n"},
-    {&includeValue, "Includevalue must be ON or OFF\n"},
-    {&deleteExisting, "Deletepins must be ON or OFF\n"},
-  };
-  for (int i = 0; i < 4; ++i) {
-    const QString& word = words[4 + i];
-    const bool on = word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
-    if (!on && word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
-      errors += PinArrayDetail::ArrayText(switches[i].message);
-    *switches[i].flag = on;
-  }
+  ReadSwitches(words, 4, "Deletepins must be ON or OFF\n", errors);
   if (errors.isEmpty())
     return true;
   ShowError(errors);
@@ -398,26 +336,14 @@ bool cCmdPinArrayDialog::ParseOptions(const QStringList& words)
 
 void cCmdPinArrayDialog::LoadControls()
 {
-  QSvgRenderer renderer(QStringLiteral(":/resources/breakout/PlacePinsDiagram.svg"));
-  if (renderer.isValid()) {
-    QPixmap pixmap(renderer.defaultSize());
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    picture->setPixmap(pixmap);
-    picture->setMask(pixmap.mask());
-  }
+  LoadPicture(QStringLiteral(":/resources/breakout/PlacePinsDiagram.svg"));
   nameEdit->setText(baseName);
   countEdit->setText(QString::number(count));
   startEdit->setText(QString::number(startIndex));
   const int bits[] = {sideLeft, sideRight, sideTop, sideBottom};
   for (int i = 0; i < 4; ++i)
     sideBoxes[i]->setChecked((sideMask & bits[i]) != 0);
-  deleteBox->setChecked(deleteExisting);
-  rectangleBox->setChecked(drawRectangle);
-  nameBox->setChecked(includeName);
-  valueBox->setChecked(includeValue);
+  ShowSwitches();
   ConnectControls();
 }
 
@@ -433,10 +359,7 @@ bool cCmdPinArrayDialog::Validate()
   for (int i = 0; i < 4; ++i)
     if (sideBoxes[i]->isChecked())
       sideMask |= bits[i];
-  deleteExisting = deleteBox->isChecked();
-  drawRectangle = rectangleBox->isChecked();
-  includeName = nameBox->isChecked();
-  includeValue = valueBox->isChecked();
+  ReadSwitchBoxes();
   ClearLayout();
 
   const char* failure = nullptr;
@@ -605,4 +528,9 @@ QVector<tPoint> cCmdPinArrayDialog::GetPinPoints() const
 QString cCmdPinArrayDialog::ArrayText(const char* text) const
 {
   return PinArrayDetail::ArrayText(text);
+}
+
+QString cCmdPinArrayDialog::FormText(const char* text) const
+{
+  return PinArrayDetail::FormText(text);
 }

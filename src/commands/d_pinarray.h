@@ -102,10 +102,6 @@ public:
   int32_t GetWidth() const { return int32_t(boxWidth); }
   int32_t GetHeight() const { return int32_t(boxHeight); }
   int32_t GetPitch() const { return pitch; }
-  bool IsDeleteExisting() const { return deleteExisting; }
-  bool IsDrawRectangle() const { return drawRectangle; }
-  bool IsIncludeName() const { return includeName; }
-  bool IsIncludeValue() const { return includeValue; }
   int GetSideMask() const { return sideMask; }
   const QString& GetBaseName() const { return baseName; }
   int GetStartIndex() const { return startIndex; }
@@ -116,6 +112,7 @@ private:
   int64_t OutwardLength() const;
   int64_t ShiftStep() const override { return pitch; }
   QString ArrayText(const char* text) const override;
+  QString FormText(const char* text) const override;
 
   cCmdPinArray* command;
 
@@ -130,17 +127,6 @@ private:
   int sideMask = 0;
   bool startValid = true;
   bool countValid = true;
-  bool deleteExisting = false;
-  bool drawRectangle = false;
-  bool includeName = false;
-  bool includeValue = false;
 
   QCheckBox* sideBoxes[4] = {nullptr, nullptr, nullptr, nullptr};
-  QLineEdit* countEdit = nullptr;
-  QLineEdit* startEdit = nullptr;
-  QCheckBox* deleteBox = nullptr;
-  QCheckBox* rectangleBox = nullptr;
-  QCheckBox* nameBox = nullptr;
-  QCheckBox* valueBox = nullptr;
-  QLabel* picture = nullptr;
 };
