@@ -256,18 +256,7 @@ TEST_F(GridCommand, NewAsksForTheNameUntilThePopupTakesIt)
     SCOPED_TRACE(c.what);
     auto w = Open(edBoard);
     cModalDriver driver;
-    for (const QString& answer : c.answers)
-      driver.Queue([answer](QWidget* dialog) {
-        auto* prompt = qobject_cast<cDialog*>(dialog);
-        ASSERT_NE(prompt, nullptr);
-        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("New alias"));
-        if (answer.isEmpty()) {
-          prompt->GetCancelButton()->click();
-          return;
-        }
-        prompt->findChild<QLineEdit*>()->setText(answer);
-        prompt->GetOkButton()->click();
-      });
+    QueuePromptAnswers(driver, c.answers, QStringLiteral("New alias"));
     w->Type(QStringLiteral("GRID = ?"));
     EXPECT_EQ(driver.Handled(), c.answers.size());
     EXPECT_EQ(w->messages(), c.messages);

@@ -394,18 +394,7 @@ TEST_F(WindowCommand, NewAskForTheNameUntilThePopupTakesIt)
     ClearViews();
     auto w = Open(edBoard);
     cModalDriver driver;
-    for (const QString& answer : c.answers)
-      driver.Queue([answer](QWidget* dialog) {
-        auto* prompt = qobject_cast<cDialog*>(dialog);
-        ASSERT_NE(prompt, nullptr);
-        EXPECT_EQ(prompt->windowTitle(), QStringLiteral("New alias"));
-        if (answer.isEmpty()) {
-          prompt->GetCancelButton()->click();
-          return;
-        }
-        prompt->findChild<QLineEdit*>()->setText(answer);
-        prompt->GetOkButton()->click();
-      });
+    QueuePromptAnswers(driver, c.answers, QStringLiteral("New alias"));
     w->Type(QStringLiteral("WINDOW = ?"));
     EXPECT_EQ(driver.Handled(), c.answers.size());
     EXPECT_EQ(w->messages(), c.messages);

@@ -1,10 +1,14 @@
 #include "dialog_driver.h"
 
+#include "dialogs/u_dialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -111,4 +115,20 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs)
     loop.exec();
   }
   return done();
+}
+
+void QueuePromptAnswers(cModalDriver& driver, const QStringList& answers, const QString& title)
+{
+  for (const QString& answer : answers)
+    driver.Queue([answer, title](QWidget* dialog) {
+      auto* prompt = qobject_cast<cDialog*>(dialog);
+      ASSERT_NE(prompt, nullptr);
+      EXPECT_EQ(prompt->windowTitle(), title);
+      if (answer.isEmpty()) {
+        prompt->GetCancelButton()->click();
+        return;
+      }
+      prompt->findChild<QLineEdit*>()->setText(answer);
+      prompt->GetOkButton()->click();
+    });
 }

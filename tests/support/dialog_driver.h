@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -46,6 +47,10 @@ private:
 
 // Clicks the dialog's button that shows this text.
 void ClickButton(QWidget* dialog, const QString& text);
+
+// Answers a run of the kit's text prompts of the title, one a dialog: a text is typed
+// and taken with OK, an empty one cancels.
+void QueuePromptAnswers(cModalDriver& driver, const QStringList& answers, const QString& title);
 
 // Sends a key press and release to the widget as the keyboard would: an ignored
 // press travels on to the parents.
