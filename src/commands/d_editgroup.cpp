@@ -135,6 +135,7 @@ cCommand::eCommandState cCmdEditGroup::WordParameter(const QString& text)
   if (!editable)
     return csContinue;
   const QString word = ToUpperAscii(text);
+  m_pending = true;
   if (word == QLatin1String("ADD")) {
     m_edit->mode = 1;
     return csContinue;
@@ -147,6 +148,7 @@ cCommand::eCommandState cCmdEditGroup::WordParameter(const QString& text)
     m_groupPart = true;
     const int wanted = word == QLatin1String("TO") ? 1 : 2;
     if (m_edit->mode != wanted) {
+      m_pending = false;
       Error(QStringLiteral("CLI command format error!"));
       return csFinishedToIdle;
     }
@@ -172,8 +174,15 @@ cCommand::eCommandState cCmdEditGroup::WordParameter(const QString& text)
   return csContinue;
 }
 
+void cCmdEditGroup::Finish()
+{
+  if (m_pending)
+    AfterParameters();
+}
+
 cCommand::eCommandState cCmdEditGroup::AfterParameters()
 {
+  m_pending = false;
   oDrawing* drawing = GetDrawing();
   if (drawing && !m_edit->objects.empty() && !m_edit->groups.empty()) {
     drawing->BeginUndoStep(GetCommandLine(QString()));

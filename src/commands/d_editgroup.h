@@ -30,6 +30,8 @@ public:
   cCmdEditGroup();
   ~cCmdEditGroup() override;
 
+  // A ";" ends the line as its end does: the words given since are edited.
+  void Finish() override;
   eCommandState Start() override;
   eCommandState AfterParameters() override;
   eCommandState WordParameter(const QString& text) override;
@@ -41,6 +43,8 @@ private:
   std::unique_ptr<tGroupEditData> m_edit;
   // Behind TO or FROM the names are those of groups.
   bool m_groupPart = false;
+  // Words have come since the last end of a line, and no format error ended them.
+  bool m_pending = false;
 };
 
 // The entry points of the group menus; the caller holds the undo step. Objects of types

@@ -73,6 +73,7 @@ cCommand::eCommandState cCmdUngroup::Start()
     return Error(TR("The UNGROUP command can only be performed in schematic or board!"));
   SetPrompt(TR("Left-click group to ungroup"));
   m_picked = nullptr;
+  m_lineOpen = true;
   return csContinue;
 }
 
@@ -85,11 +86,14 @@ cCommand::eCommandState cCmdUngroup::WordParameter(const QString& text)
     return csContinue;
   const QString name = ToUpperAscii(text);
   QString message;
+  m_lineOpen = true;
   m_picked = editable->FindObjectByName(name, message);
   if (!m_picked)
     m_picked = UngroupDetail::FindGroupByName(drawing, name);
-  if (!m_picked)
+  if (!m_picked) {
+    m_lineOpen = false;
     return Error(message);
+  }
   ResolveSheetGroup(m_picked);
   if (!m_picked->ToBaseGroup()) {
     ShowError(UngroupDetail::NotAGroup());
@@ -116,8 +120,15 @@ cCommand::eCommandState cCmdUngroup::Release(int32_t x, int32_t y, uint32_t flag
   return csContinue;
 }
 
+void cCmdUngroup::Finish()
+{
+  if (m_lineOpen)
+    AfterParameters();
+}
+
 cCommand::eCommandState cCmdUngroup::AfterParameters()
 {
+  m_lineOpen = false;
   if (!m_picked) {
     oDrawing* drawing = GetDrawing();
     if (drawing) {

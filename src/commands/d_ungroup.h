@@ -16,6 +16,8 @@ public:
   cCmdUngroup();
   ~cCmdUngroup() override;
 
+  // A ";" ends the line as its end does.
+  void Finish() override;
   eCommandState Start() override;
   eCommandState AfterParameters() override;
   eCommandState WordParameter(const QString& text) override;
@@ -31,6 +33,8 @@ private:
   void UngroupInStep(bool selected);
 
   oAny* m_picked = nullptr;
+  // The present line has not ended yet.
+  bool m_lineOpen = false;
 };
 
 // Deletes the groups in ungroup mode, inside the caller's undo step: their members stay.

@@ -22,7 +22,7 @@
 
 namespace NewGroupTest {
 
-using namespace GroupTest;
+using namespace PersistentGroups;
 
 // The schematic's own objects by a short word: parts by name, "text" the note on
 // sheet 1, "edge" the polygon's first edge.

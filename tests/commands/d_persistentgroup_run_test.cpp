@@ -13,7 +13,7 @@
 
 namespace PersistentGroupRunTest {
 
-using namespace GroupTest;
+using namespace PersistentGroups;
 
 cProcessResult RunLines(const QString& lines, const QString& schematic, const QTemporaryDir& home)
 {

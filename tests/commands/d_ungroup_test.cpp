@@ -13,7 +13,7 @@
 
 namespace UngroupTest {
 
-using namespace GroupTest;
+using namespace PersistentGroups;
 
 // Sheet 1 with groups made by the command line: G1 of R1 and R2, G2 of R2, and the
 // non-selectable NS of R1 and R3 (two sheets).

@@ -33,7 +33,7 @@
 #include <memory>
 #include <vector>
 
-namespace GroupTest {
+namespace PersistentGroups {
 
 inline QString Fixture(const char* name)
 {
@@ -185,4 +185,4 @@ inline void ExpectOneStep(tGroupWindow& w, const QString& before, int steps, con
   EXPECT_EQ(w.Xml(), after) << what.toStdString();
 }
 
-} // namespace GroupTest
+} // namespace PersistentGroups
