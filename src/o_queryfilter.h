@@ -2,12 +2,66 @@
 // objects, kept in a schematic's or board's filter list and stored with the design.
 #pragma once
 
+#include "geometry/decomposer.h"
 #include "model/o_any.h"
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
+class cPropertySet;
 class cXmlReadContext;
+class oBoard;
+class oSchematic;
+class oSchematicBase;
+struct FilterPropertyInfo;
+
+// One condition of an expression: the property in the registry's spelling, the
+// operator ("=", "!=", "<", "<=", ">", ">="), the value and the text it was read from.
+struct QueryCondition {
+  QString name;
+  QString op;
+  QString value;
+  QString text;
+};
+
+// An object a filter found, with the element, gate instance, module instance, signal,
+// net or bus it was found under (null for objects found on their own).
+struct FilterResult {
+  oAny* object = nullptr;
+  oAny* parent = nullptr;
+};
+
+// The nets of schematic objects, the signals of board objects.
+using ObjectNetMap = QHash<const oAny*, QSet<oAny*>>;
+using ObjectSignalMap = ObjectNetMap;
+
+// Collects the objects a filter tests, in the order the drawing holds them.
+class QueryFilterDecomposer : public cDecomposer
+{
+public:
+  explicit QueryFilterDecomposer(oDrawing* drawing);
+  // True only for a sheet, whose objects are to be shown next.
+  bool Visit(oAny* object, const cTransformation& transformation) override;
+  bool VisitSchematicObject(oAny* object);
+  bool VisitBoardObject(oAny* object);
+
+  QList<FilterResult> collected;
+  ObjectNetMap netMap;
+  ObjectSignalMap signalMap;
+
+private:
+  void Record(oAny* object, oAny* parent);
+
+  oDrawing* m_drawing = nullptr;
+  oSchematic* m_schematic = nullptr;
+  oBoard* m_board = nullptr;
+};
 
 class oQueryFilter : public oAny
 {
@@ -42,12 +96,54 @@ public:
   cLayerSet GetSupportedProperties() const override;
   void WriteXml(cXmlWriter& writer) const override;
 
+  // ---- The expression language ----
+  // Splits the expression into its conditions and the index expression, in which each
+  // condition is replaced by its number. False for an unknown property, a value in a
+  // form the property does not take, an unknown object type, no condition at all or
+  // more than 1001, and for anything but numbers, parentheses, AND, OR and "!" left.
+  static bool ParseConditions(const QString& expression, QList<QueryCondition>& conditions, const oDrawing* drawing,
+                              QString& indexExpression);
+  // The conditions split off, and what is left balanced and joined so that it parses.
+  static bool IsValidExpression(const QString& text, const oDrawing* drawing);
+
+  // ---- Evaluation ----
+  // Every object of the drawing for which the expression holds; the empty expression
+  // takes all, "None" nothing.
+  void Apply(QList<FilterResult>& results);
+  void Evaluate(QList<FilterResult>& results, const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+                const ObjectSignalMap& signalMap);
+  std::vector<bool> EvaluateConditions(const QList<QueryCondition>& conditions, oAny* object,
+                                       const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+                                       const ObjectSignalMap& signalMap);
+  bool EvaluateCondition(const cPropertySet& record, const QString& name, const QString& op, const QString& value,
+                         oAny* object, const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+                         const ObjectSignalMap& signalMap);
+  // A wildcard pattern against the whole text, ignoring case; "=" asks for a match,
+  // any other operator for none.
+  static bool MatchPattern(const QString& op, const QString& pattern, const QString& text);
+  // A length with an optional unit (mil, mic, mm, inch), else in the drawing's unit;
+  // 0 for no number.
+  int32_t ParseLength(const QString& text) const;
+  void CollectSchematic(QueryFilterDecomposer& visitor, oSchematicBase* base);
+  static bool IsPropertyApplicable(bool schematic, bool board, const FilterPropertyInfo& info);
+
+  // ---- Global filters ----
+  // "Sch.Filter" or "Brd.Filter": the settings under which the global filters of the
+  // drawing's kind are kept, one per name.
+  static QString GetGlobalFilterPrefix(const oDrawing* drawing);
+  // The expression of the global filter of the name, ignoring case; a null text for
+  // none. The name as stored goes to foundName.
+  static QString FindGlobalFilter(const oDrawing* drawing, const QString& name, QString* foundName = nullptr);
+
   // Reads one <filter> into a new filter at the end of the drawing's filter list; a
   // filter without name or expression refuses the file.
   static void ReadXml(cXmlReadContext& reader, oAny* drawing);
 
 private:
   void CheckDrawing() const;
+  bool EvaluateNestedFilter(const QString& op, const QString& value, oAny* object,
+                            const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+                            const ObjectSignalMap& signalMap);
 
   oDrawing* m_drawing = nullptr;
   oSchematic* m_schematic = nullptr;

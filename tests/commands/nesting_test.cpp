@@ -351,8 +351,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ALIGN needs a group; REPOSITION and SMASH wait for a part.
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
       continue;
-    // NEWGROUP asks for a name, EDITGROUP finds no group, UNGROUP waits for a group.
-    if (code == cmdNewgroup || code == cmdEditgroup || code == cmdUngroup)
+    // NEWGROUP asks for a name, EDITGROUP finds no group, UNGROUP waits for a group,
+    // FILTER for its filter.
+    if (code == cmdNewgroup || code == cmdEditgroup || code == cmdUngroup || code == cmdFilter)
       continue;
     if (code == cmdMiter || code == cmdSplit || code == cmdSlice || code == cmdPolygonize || code == cmdPolygonizeCopy ||
         code == cmdPolygonizeReplace)

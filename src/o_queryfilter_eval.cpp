@@ -1,0 +1,617 @@
+// Applying a query filter: the drawing's objects are collected with the parents they
+// were found under and the nets or signals they belong to, and each is tested against
+// the expression's conditions.
+#include "o_queryfilter.h"
+
+#include "UI/Inspector/PropertySet.h"
+#include "booleanexpression.h"
+#include "cstools.h"
+#include "filterproperties.h"
+#include "geometry/gridsnap.h"
+#include "geometry/units.h"
+#include "kelvorc.h"
+#include "model/o_attribute.h"
+#include "model/o_board.h"
+#include "model/o_boardgroup.h"
+#include "model/o_bus.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
+#include "model/o_device.h"
+#include "model/o_dimension.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_frame.h"
+#include "model/o_gate.h"
+#include "model/o_hole.h"
+#include "model/o_instan.h"
+#include "model/o_junction.h"
+#include "model/o_label.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_modinst.h"
+#include "model/o_net.h"
+#include "model/o_pad.h"
+#include "model/o_part.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_polygo.h"
+#include "model/o_probe.h"
+#include "model/o_schema.h"
+#include "model/o_schematicgroup.h"
+#include "model/o_segmen.h"
+#include "model/o_sheet.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "model/properties.h"
+#include "texttools.h"
+
+#include <QLocale>
+#include <QRegExp>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace QueryFilterEvaluation {
+
+std::vector<oAny*> Children(oAny* container)
+{
+  std::vector<oAny*> children;
+  if (!container)
+    return children;
+  for (cObjectList* list : container->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      children.push_back(child);
+  return children;
+}
+
+template <typename T>
+bool Compare(const QString& op, T a, T b)
+{
+  if (op == QLatin1String("="))
+    return a == b;
+  if (op == QLatin1String("!="))
+    return a != b;
+  if (op == QLatin1String("<"))
+    return a < b;
+  if (op == QLatin1String("<="))
+    return a <= b;
+  if (op == QLatin1String(">"))
+    return a > b;
+  if (op == QLatin1String(">="))
+    return a >= b;
+  return false;
+}
+
+bool Negated(const QString& op, bool answer)
+{
+  return op == QLatin1String("!=") ? !answer : answer;
+}
+
+// A value with an optional SPICE unit and scale suffix as a number.
+bool ScaleSpiceValue(QString text, double& number)
+{
+  text = text.trimmed();
+  for (const char* unit : {"V", "A", "F", "Hz", "H", "s"})
+    if (text.endsWith(QLatin1String(unit), Qt::CaseInsensitive)) {
+      text.chop(int(qstrlen(unit)));
+      break;
+    }
+  struct tScale {
+    const char* suffix;
+    double factor;
+  };
+  static const tScale scales[] = {{"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3},
+                                  {"K", 1e3},   {"Meg", 1e6}, {"G", 1e9},  {"T", 1e12}};
+  double factor = 1;
+  for (const tScale& scale : scales)
+    if (text.endsWith(QLatin1String(scale.suffix), Qt::CaseInsensitive)) {
+      text.chop(int(qstrlen(scale.suffix)));
+      factor = scale.factor;
+      break;
+    }
+  bool ok = false;
+  const double value = ParseDouble(text, &ok);
+  number = value * factor;
+  return ok && !text.isEmpty();
+}
+
+// The number of a value text; a resistor's 4R7 reads as 4.7.
+bool ValueNumber(QString text, const QString& objectName, double& number, QString* replaced = nullptr)
+{
+  if (ScaleSpiceValue(text, number))
+    return true;
+  if (objectName.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) && text.contains(QLatin1Char('R'), Qt::CaseInsensitive)) {
+    text.replace(QLatin1Char('R'), QLatin1Char('.'), Qt::CaseInsensitive);
+    if (replaced)
+      *replaced = text;
+    return ScaleSpiceValue(text, number);
+  }
+  return false;
+}
+
+} // namespace QueryFilterEvaluation
+
+using namespace QueryFilterEvaluation;
+
+// ---- Collection ----
+
+QueryFilterDecomposer::QueryFilterDecomposer(oDrawing* drawing) : m_drawing(drawing)
+{
+  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  m_schematic = root ? root->ToSchematic() : nullptr;
+  m_board = root ? root->ToBoard() : nullptr;
+}
+
+bool QueryFilterDecomposer::Visit(oAny* object, const cTransformation&)
+{
+  if (!object)
+    return false;
+  if (m_schematic)
+    return VisitSchematicObject(object);
+  if (m_board)
+    return VisitBoardObject(object);
+  return false;
+}
+
+void QueryFilterDecomposer::Record(oAny* object, oAny* parent)
+{
+  collected.append(FilterResult{object, parent});
+}
+
+bool QueryFilterDecomposer::VisitBoardObject(oAny* object)
+{
+  if (oElement* element = object->ToElement()) {
+    Record(element, nullptr);
+    for (oAny* child : Children(element))
+      if (child->ToAttribute())
+        Record(child, element);
+    for (oAny* child : Children(element->GetPackage()))
+      if (child->ToContact() || child->ToHole())
+        Record(child, element);
+  } else if (object->ToBaseGroup() || object->ToDimension() || object->ToWire() || object->ToHole() ||
+             object->ToFrame() || object->ToCircle() || object->ToRectangle() || object->ToText()) {
+    Record(object, nullptr);
+  } else if (oSignal* signal = object->ToSignal()) {
+    Record(signal, nullptr);
+    for (oAny* child : Children(signal)) {
+      if (child->ToWire() || child->ToCircle() || child->ToRectangle() || child->ToText() || child->ToVia())
+        Record(child, signal);
+      else if (child->ToPolygon())
+        for (oAny* wire : Children(child))
+          if (wire->ToWire()) {
+            Record(wire, signal);
+            signalMap[wire].insert(signal);
+          }
+      if (const oContactRef* reference = child->ToContactRef()) {
+        if (reference->GetContact())
+          signalMap[reference->GetContact()].insert(signal);
+      } else {
+        signalMap[child].insert(signal);
+      }
+    }
+  }
+  return false;
+}
+
+bool QueryFilterDecomposer::VisitSchematicObject(oAny* object)
+{
+  if (object->ToSheet())
+    return true;
+  if (oSchematicBase* base = object->ToSchematicBase()) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(base->GetGroups())); oAny* group = it.Current(); it.Next())
+      Record(group, nullptr);
+  } else if (oInstance* instance = object->ToInstance()) {
+    Record(instance, nullptr);
+    for (oPin* pin : instance->GetPins())
+      Record(pin, instance);
+    for (oAny* child : Children(instance))
+      if (child->ToAttribute())
+        Record(child, instance);
+  } else if (oBus* bus = object->ToBus()) {
+    for (oAny* segment : Children(bus))
+      for (oAny* child : Children(segment))
+        if (child->ToWire() || child->ToLabel())
+          Record(child, bus);
+  } else if (object->ToFrame() || object->ToBaseGroup() || object->ToCircle() || object->ToRectangle() ||
+             object->ToText()) {
+    Record(object, nullptr);
+  } else if (oWire* wire = object->ToWire()) {
+    if (!wire->IsBusWire() && !wire->IsNetWire())
+      Record(wire, nullptr);
+  } else if (object->ToPolygon()) {
+    for (oAny* child : Children(object))
+      if (child->ToWire())
+        Record(child, nullptr);
+  } else if (object->ToDimension()) {
+    Record(object, nullptr);
+  } else if (object->ToModInst()) {
+    Record(object, nullptr);
+  } else if (oNet* net = object->ToNet()) {
+    std::vector<oAny*> probes;
+    for (oAny* segment : Children(net)) {
+      for (oAny* child : Children(segment)) {
+        const oLabel* label = child->ToLabel();
+        if (child->ToWire() || child->ToJunction() || (label && !label->IsXref() && !child->ToProbe()))
+          Record(child, net);
+        if (child->ToProbe())
+          probes.push_back(child);
+        if (const oPinRef* reference = child->ToPinRef()) {
+          if (reference->GetPin())
+            netMap[reference->GetPin()].insert(net);
+        } else {
+          netMap[child].insert(net);
+        }
+      }
+    }
+    for (oAny* probe : probes)
+      Record(probe, net);
+  }
+  return false;
+}
+
+void oQueryFilter::CollectSchematic(QueryFilterDecomposer& visitor, oSchematicBase* base)
+{
+  if (!base)
+    return;
+  visitor.Visit(base, IdentityTransformation);
+  for (cObjectListIterator it(const_cast<cObjectList&>(base->GetSheets())); oAny* sheet = it.Current(); it.Next())
+    if (visitor.Visit(sheet, IdentityTransformation))
+      for (oAny* child : Children(sheet))
+        visitor.Visit(child, IdentityTransformation);
+  if (oSchematic* schematic = base->ToSchematic())
+    for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* module = it.Current();
+         it.Next())
+      CollectSchematic(visitor, module->ToSchematicBase());
+}
+
+// ---- Evaluation ----
+
+void oQueryFilter::Apply(QList<FilterResult>& results)
+{
+  results.clear();
+  m_recursionDetected = false;
+  if (m_expression == QLatin1String("None"))
+    return;
+  QueryFilterDecomposer visitor(m_drawing);
+  if (m_schematic)
+    CollectSchematic(visitor, m_schematic);
+  else if (m_board)
+    for (oAny* child : Children(m_board))
+      visitor.Visit(child, IdentityTransformation);
+  if (m_expression.isEmpty()) {
+    results = visitor.collected;
+    return;
+  }
+  Evaluate(results, visitor.collected, visitor.netMap, visitor.signalMap);
+}
+
+void oQueryFilter::Evaluate(QList<FilterResult>& results, const QList<FilterResult>& collected,
+                            const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
+{
+  QList<QueryCondition> conditions;
+  QString indexExpression;
+  if (!ParseConditions(m_expression, conditions, m_drawing, indexExpression))
+    return;
+  BooleanExpressionParser parser;
+  parser.SetText(indexExpression);
+  BooleanExpression* tree = parser.Parse();
+  if (!tree)
+    return;
+  for (const FilterResult& entry : collected) {
+    parser.SetTerminalValues(EvaluateConditions(conditions, entry.object, collected, netMap, signalMap));
+    if (tree->Evaluate())
+      results.append(entry);
+  }
+}
+
+std::vector<bool> oQueryFilter::EvaluateConditions(const QList<QueryCondition>& conditions, oAny* object,
+                                                   const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+                                                   const ObjectSignalMap& signalMap)
+{
+  cPropertySet record;
+  object->GetProperties(record);
+  std::vector<bool> values;
+  values.reserve(size_t(conditions.size()));
+  for (const QueryCondition& condition : conditions)
+    values.push_back(EvaluateCondition(record, condition.name.trimmed(), condition.op, condition.value, object,
+                                       collected, netMap, signalMap));
+  return values;
+}
+
+bool oQueryFilter::MatchPattern(const QString& op, const QString& pattern, const QString& text)
+{
+  const QRegExp expression(pattern, Qt::CaseInsensitive, QRegExp::Wildcard);
+  const bool matches = expression.exactMatch(text);
+  return op == QLatin1String("=") ? matches : !matches;
+}
+
+int32_t oQueryFilter::ParseLength(const QString& text) const
+{
+  QString rest = text.trimmed();
+  int unit = m_drawing ? m_drawing->GetSettings().GetGridSnap().GetDisplayUnit() : unitMm;
+  struct tSuffix {
+    const char* text;
+    int unit;
+  };
+  static const tSuffix suffixes[] = {{"mil", unitMil}, {"mic", unitMic}, {"mm", unitMm}, {"inch", unitInch}};
+  for (const tSuffix& suffix : suffixes)
+    if (rest.endsWith(QLatin1String(suffix.text), Qt::CaseInsensitive)) {
+      rest.chop(int(qstrlen(suffix.text)));
+      unit = suffix.unit;
+      break;
+    }
+  rest.remove(QLatin1Char(' '));
+  bool ok = false;
+  const float number = QLocale::c().toFloat(rest, &ok);
+  if (!ok)
+    return 0;
+  const float factor = unit == unitMic ? 320.0f : unit == unitMil ? 8128.0f : unit == unitMm ? 320000.0f : 8128000.0f;
+  return RoundToInt(double(number * factor));
+}
+
+bool oQueryFilter::IsPropertyApplicable(bool schematic, bool board, const FilterPropertyInfo& info)
+{
+  if (schematic)
+    return info.applicability == FilterPropertyInfo::faSchematic || info.applicability == FilterPropertyInfo::faBoth;
+  if (board)
+    return info.applicability == FilterPropertyInfo::faBoard || info.applicability == FilterPropertyInfo::faBoth;
+  return false;
+}
+
+bool oQueryFilter::EvaluateCondition(const cPropertySet& record, const QString& name, const QString& op,
+                                     const QString& value, oAny* object, const QList<FilterResult>& collected,
+                                     const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
+{
+  const FilterPropertyInfo* info = FilterPropertyRegistry::Instance().Find(name);
+  if (!info || !IsPropertyApplicable(m_schematic != nullptr, m_board != nullptr, *info))
+    return false;
+  oInstance* instance = object->ToInstance();
+  oElement* element = object->ToElement();
+  switch (info->code) {
+  case 1: {
+    bool ok = false;
+    const int code = value.toInt(&ok, 10);
+    return (object->GetTypeId() == code) == (op == QLatin1String("="));
+  }
+  case 2: {
+    if (!record.Has(pkValue))
+      return false;
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+      return MatchPattern(op, value.mid(1, value.size() - 2), object->GetValue());
+    double wanted = 0;
+    QString replaced = value;
+    if (!ValueNumber(value, object->GetName(), wanted, &replaced))
+      return MatchPattern(op, replaced, object->GetValue());
+    QString text = object->GetValue();
+    if (text.isEmpty())
+      return false;
+    bool ok = false;
+    float own = QLocale::c().toFloat(text, &ok);
+    if (!ok) {
+      if (QRegExp(QStringLiteral("[\\w]+[\\s]+[\\w%]+")).indexIn(text) >= 0)
+        text = text.section(QLatin1Char(' '), 0, 0);
+      double number = 0;
+      if (!ValueNumber(text, object->GetName(), number))
+        return false;
+      own = float(number);
+    }
+    return Compare(op, own, float(wanted));
+  }
+  case 3: {
+    if (!record.Has(pkName))
+      return false;
+    QString own = object->GetName();
+    if (own.isEmpty() && object->Parent())
+      own = object->Parent()->GetName();
+    return MatchPattern(op, value, own);
+  }
+  case 4: {
+    const oPart* part = instance ? instance->GetPart() : nullptr;
+    const oDeviceSet* set = part ? part->GetDeviceSet() : nullptr;
+    return set && MatchPattern(op, value, set->GetName());
+  }
+  case 5:
+    return record.Has(pkWidth) && Compare<int64_t>(op, record.width, ParseLength(value));
+  case 6: {
+    if (!record.Has(pkWireLength))
+      return false;
+    bool a = false, b = false;
+    const float wanted = QLocale::c().toFloat(value, &a);
+    const float own = QLocale::c().toFloat(record.lengthText, &b);
+    return a && b && Compare(op, own, wanted);
+  }
+  case 7:
+  case 8:
+    if (!record.Has(pkPosition) && !record.Has(pkX))
+      return false;
+    return Compare<int64_t>(op, info->code == 7 ? record.position.x : record.position.y, ParseLength(value));
+  case 9: {
+    if (!record.Has(pkRotation))
+      return false;
+    bool ok = false;
+    const double wanted = QLocale::c().toDouble(value, &ok);
+    return ok && Compare(op, cRotation(record.rotation).GetDegrees(), wanted);
+  }
+  case 10: {
+    bool ok = false;
+    const float wanted = QLocale::c().toFloat(value, &ok);
+    if (!element || !ok || !element->GetPackage())
+      return false;
+    return Compare(op, element->GetPackage()->CountContacts(), int(wanted));
+  }
+  case 11:
+  case 12: {
+    const char* const shapes[] = {"square", "round", "octagon", "long", "offset"};
+    int wanted = -1;
+    for (int i = 0; i < 5 && wanted < 0 && !value.trimmed().isEmpty(); ++i)
+      if (QLatin1String(shapes[i]).startsWith(value.trimmed(), Qt::CaseInsensitive))
+        wanted = i;
+    if (wanted < 0)
+      return false;
+    if (info->code == 11)
+      return object->ToVia() && Compare(op, object->ToVia()->GetShape(1), wanted);
+    return object->ToPad() && Compare(op, object->ToPad()->GetShape(1), wanted);
+  }
+  case 13: {
+    const oLibrary* library = nullptr;
+    if (instance && instance->GetPart() && instance->GetPart()->GetDeviceSet())
+      library = instance->GetPart()->GetDeviceSet()->GetLibrary();
+    else if (element)
+      library = element->GetLibrary();
+    else
+      return false;
+    return Negated(op, library && MatchPattern(QStringLiteral("="), value, library->GetName()));
+  }
+  case 15:
+    return EvaluateNestedFilter(op, value, object, collected, netMap, signalMap);
+  case 16:
+    return record.Has(pkLocked) && Negated(op, record.locked);
+  case 20:
+    return record.Has(pkRotation) && Negated(op, (record.rotation & 0x1000) != 0);
+  case 21: {
+    if (!record.Has(pkLayer))
+      return false;
+    const oLayer* layer = m_drawing ? m_drawing->FindLayer(record.layer) : nullptr;
+    return Negated(op, layer && MatchPattern(QStringLiteral("="), value, layer->GetName()));
+  }
+  case 22:
+  case 23: {
+    const ObjectNetMap& map = info->code == 22 ? netMap : signalMap;
+    const auto it = map.find(object);
+    if (it == map.end())
+      return false;
+    bool found = false;
+    for (const oAny* net : it.value())
+      found = found || MatchPattern(QStringLiteral("="), value, net->GetName());
+    return Negated(op, found);
+  }
+  case 24: {
+    const oSheet* sheet = object->GetSheet();
+    if (!sheet)
+      return Negated(op, false);
+    if (value.trimmed() == QLatin1String("*"))
+      return Negated(op, true);
+    QString text = QString::number(sheet->GetNumber());
+    if (const oAny* owner = sheet->Parent(); owner && owner->ToModule())
+      text = owner->GetName() + QLatin1Char(':') + text;
+    return Negated(op, MatchPattern(QStringLiteral("="), value, text));
+  }
+  case 26: {
+    bool found = false;
+    if (instance || element || object->ToBaseGroup())
+      for (oAny* child : Children(object))
+        if (child->ToAttribute() && !IsReservedAttributeName(child->GetName()))
+          found = found || MatchPattern(QStringLiteral("="), value, child->GetName());
+    if (instance && instance->GetPart())
+      for (const QString& attribute : instance->GetPart()->GetAllAttributes(false, nullptr).keys())
+        found = found || MatchPattern(QStringLiteral("="), value, attribute);
+    if (!instance && !element && !object->ToBaseGroup())
+      return false;
+    return Negated(op, found);
+  }
+  case 28: {
+    const oPackage* package = nullptr;
+    if (element)
+      package = element->GetPackage();
+    else if (instance && instance->GetPart() && instance->GetPart()->GetDevice())
+      package = instance->GetPart()->GetDevice()->GetPackage();
+    else
+      return false;
+    return Negated(op, package && MatchPattern(QStringLiteral("="), value, package->GetName()));
+  }
+  case 29:
+    if (instance && instance->GetPart())
+      return Negated(op, instance->GetPart()->GetPackage3d() != nullptr);
+    if (element)
+      return Negated(op, element->GetPackage3d() != nullptr);
+    return false;
+  case 30: {
+    if (!instance)
+      return false;
+    bool found = false;
+    for (const oPin* pin : instance->GetPins())
+      found = found || MatchPattern(QStringLiteral("="), value, pin->GetDisplayName());
+    return Negated(op, found);
+  }
+  case 31: {
+    if (!element || !element->GetPackage())
+      return false;
+    bool found = false;
+    for (oAny* child : Children(element->GetPackage()))
+      if (child->ToPad())
+        found = found || MatchPattern(QStringLiteral("="), value, child->GetName());
+    return Negated(op, found);
+  }
+  default:
+    // Net classes, bus membership, modules and simulation models are not known to the
+    // filter yet: such conditions hold for no object.
+    return false;
+  }
+}
+
+bool oQueryFilter::EvaluateNestedFilter(const QString& op, const QString& value, oAny* object,
+                                        const QList<FilterResult>& collected, const ObjectNetMap& netMap,
+                                        const ObjectSignalMap& signalMap)
+{
+  if (value.compare(m_name, Qt::CaseInsensitive) == 0) {
+    m_recursionDetected = true;
+    return false;
+  }
+  QString expression;
+  QString name;
+  if (const oQueryFilter* found = m_drawing ? m_drawing->FindQueryFilter(value) : nullptr) {
+    expression = found->GetExpression();
+    name = found->GetName();
+  } else {
+    const QString global = FindGlobalFilter(m_drawing, value, &name);
+    if (global.isNull())
+      return false;
+    expression = global;
+  }
+  for (const QString& outer : m_nestingGuard)
+    if (outer.compare(value, Qt::CaseInsensitive) == 0) {
+      m_recursionDetected = true;
+      return false;
+    }
+  m_nestingGuard.append(value);
+  oQueryFilter nested(m_drawing, expression);
+  nested.SetName(name);
+  nested.m_nestingGuard = m_nestingGuard;
+  bool answer = false;
+  QList<QueryCondition> conditions;
+  QString indexExpression;
+  if (nested.ParseConditions(expression, conditions, m_drawing, indexExpression)) {
+    BooleanExpressionParser parser;
+    parser.SetText(indexExpression);
+    if (BooleanExpression* tree = parser.Parse()) {
+      parser.SetTerminalValues(nested.EvaluateConditions(conditions, object, collected, netMap, signalMap));
+      answer = tree->Evaluate();
+    }
+  }
+  m_recursionDetected = m_recursionDetected || nested.m_recursionDetected;
+  m_nestingGuard.removeLast();
+  return Negated(op, answer);
+}
+
+QString oQueryFilter::GetGlobalFilterPrefix(const oDrawing* drawing)
+{
+  const oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  return root && root->ToBoard() ? QStringLiteral("Brd.Filter") : QStringLiteral("Sch.Filter");
+}
+
+QString oQueryFilter::FindGlobalFilter(const oDrawing* drawing, const QString& name, QString* foundName)
+{
+  const QString prefix = GetGlobalFilterPrefix(drawing);
+  for (QString entry : KelvoRc.GetList(prefix)) {
+    if (entry.startsWith(QLatin1Char('.')))
+      entry.remove(0, 1);
+    if (entry.compare(name, Qt::CaseInsensitive) != 0)
+      continue;
+    if (foundName)
+      *foundName = entry;
+    return KelvoRc.GetString(prefix + QLatin1Char('.') + entry, QString(""));
+  }
+  return QString();
+}
