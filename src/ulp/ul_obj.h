@@ -4,6 +4,7 @@
 // units people use.
 #pragma once
 
+#include "model/o_list.h"
 #include "ulp/ul_nodes.h"
 #include "ulp/ul_sym.h"
 
