@@ -150,7 +150,7 @@ cCommand::eCommandState cCmdInvoke::Start()
   if (!EditShownSheet(editorWindow, GetDrawing()))
     return Error(TR("The Invoke command can only be used in a schematic!"));
   mirrorOnMiddleClick = true;
-  SetPrompt(StartPrompt());
+  SetPrompt(InvokeCommand::StartPrompt());
   return csContinue;
 }
 
@@ -302,7 +302,7 @@ cCommand::eCommandState cCmdInvoke::PlaceAttached(int32_t x, int32_t y, uint32_t
     instance->Redraw(IdentityTransformation, nullptr);
   }
   Clear();
-  SetPrompt(StartPrompt());
+  SetPrompt(InvokeCommand::StartPrompt());
   return state;
 }
 
@@ -311,5 +311,5 @@ void cCmdInvoke::Reset(bool first, bool discard)
   if (!(first && discard))
     return;
   Clear();
-  SetPrompt(StartPrompt());
+  SetPrompt(InvokeCommand::StartPrompt());
 }

@@ -155,7 +155,7 @@ cCommand::eCommandState cCmdNet::Start()
   m_marker = std::make_unique<oCircle>(sheet);
   if (drawWindow)
     drawWindow->ShowLayers(cLayerSet(kNetLayer));
-  SetPrompt(StartPrompt());
+  SetPrompt(NetCommand::StartPrompt());
   return csContinue;
 }
 
@@ -351,7 +351,7 @@ cCommand::eCommandState cCmdNet::EndNet()
     return Error(QString());
   }
   ResetNet();
-  SetPrompt(StartPrompt());
+  SetPrompt(NetCommand::StartPrompt());
   return csContinue;
 }
 
@@ -409,7 +409,7 @@ void cCmdNet::Reset(bool first, bool discard)
   }
   cCmdDrawLine::Reset(first, discard);
   ResetNet();
-  SetPrompt(StartPrompt());
+  SetPrompt(NetCommand::StartPrompt());
 }
 
 void cCmdNet::SnapToPin(int32_t rawX, int32_t rawY, int32_t snappedX, int32_t snappedY)

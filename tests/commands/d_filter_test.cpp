@@ -4,6 +4,8 @@
 #include "commands/d_filter.h"
 
 #include "group_windows.h"
+#include "Document/DocumentSelection.h"
+#include "model/o_signal.h"
 #include "o_queryfilter.h"
 #include "scoped_setting.h"
 #include "status_texts.h"

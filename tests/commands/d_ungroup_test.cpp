@@ -5,6 +5,8 @@
 
 #include "group_windows.h"
 #include "model/o_boardgroup.h"
+#include "model/o_elemen.h"
+#include "model/o_signal.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/d_window.h"
 #include "dialog_driver.h"
+#include "dialogs/u_dialog.h"
 #include "draw_window.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
