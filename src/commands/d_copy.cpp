@@ -72,6 +72,42 @@ bool IsAtEnd(int32_t x, int32_t y, const oWire* wire)
 
 using namespace CopyDetail;
 
+bool PlaceGatesOfCopiedPart(oSheet* sheet, oInstance* copied, oGate* copiedGate, oPart* fresh, const oDeviceSet* set)
+{
+  int32_t copiedX = 0, copiedY = 0;
+  if (copiedGate)
+    copiedGate->GetCenter(copiedX, copiedY);
+  int32_t baseX = 0, baseY = 0;
+  copied->GetCenter(baseX, baseY);
+  const cRotation placed = copied->GetRotation();
+  // The other gates keep their places in the device set relative to the copied one.
+  const cTransformation around(placed, baseX, baseY);
+  bool accepted = true;
+  for (oAny* entry : set ? Entries(set->GetGates()) : std::vector<oAny*>()) {
+    oGate* gate = entry->ToGate();
+    oInstance* added = nullptr;
+    if (gate == copiedGate) {
+      added = copied;
+    } else if (gate && (gate->GetAddLevel() == addMust || gate->GetAddLevel() == addAlways)) {
+      int32_t gx = 0, gy = 0;
+      gate->GetCenter(gx, gy);
+      int32_t px = 0, py = 0;
+      around.TransformPoint(gx - copiedX, gy - copiedY, px, py);
+      added = new oInstance(sheet);
+      added->Set(px, py, placed, fresh, gate);
+      added->SetOwner(nullptr);
+    } else {
+      continue;
+    }
+    sheet->Add(added);
+    if (sheet->ApplyConnections(added))
+      added->Redraw(IdentityTransformation, nullptr);
+    else
+      accepted = false;
+  }
+  return accepted;
+}
+
 cCmdCopy::cCmdCopy()
 {
 }
@@ -314,9 +350,6 @@ oAny* cCmdCopy::PlaceGateCopy(oInstance* instance, int32_t x, int32_t y, cRotati
   cTransformation placement;
   placement.Init(rotation, x, y, m_referenceX, m_referenceY);
   oInstance* copied = nullptr;
-  int32_t copiedX = 0, copiedY = 0;
-  if (CopiedGate)
-    CopiedGate->GetCenter(copiedX, copiedY);
   const oDeviceSet* set = part->GetDevice()->GetDeviceSet();
   std::vector<oAny*> gates = set ? Entries(set->GetGates()) : std::vector<oAny*>();
   // The clicked gate first: the others are placed relative to its copy.
@@ -330,34 +363,10 @@ oAny* cCmdCopy::PlaceGateCopy(oInstance* instance, int32_t x, int32_t y, cRotati
     ok = false;
     return nullptr;
   }
-  int32_t baseX = 0, baseY = 0;
-  copied->GetCenter(baseX, baseY);
-  const cRotation placed = copied->GetRotation();
-  const cTransformation around(placed, baseX, baseY);
-  for (oAny* entry : gates) {
-    oGate* gate = entry->ToGate();
-    oInstance* added = nullptr;
-    if (gate == CopiedGate) {
-      added = copied;
-    } else if (gate->GetAddLevel() == addMust || gate->GetAddLevel() == addAlways) {
-      int32_t gx = 0, gy = 0;
-      gate->GetCenter(gx, gy);
-      int32_t px = 0, py = 0;
-      around.TransformPoint(gx - copiedX, gy - copiedY, px, py);
-      added = new oInstance(sheet);
-      added->Set(px, py, placed, fresh, gate);
-      added->SetOwner(nullptr);
-    } else {
-      continue;
-    }
-    sheet->Add(added);
-    // Any instance that the sheet refuses makes the whole placement fail, not only
-    // the last one.
-    if (sheet->ApplyConnections(added))
-      added->Redraw(IdentityTransformation, nullptr);
-    else
-      ok = false;
-  }
+  // Any instance that the sheet refuses makes the whole placement fail, not only the
+  // last one.
+  if (!PlaceGatesOfCopiedPart(sheet, copied, CopiedGate, fresh, set))
+    ok = false;
   if (oDrawing* partner = drawing ? drawing->GetPartner() : nullptr)
     if (oBoard* board = partner->GetRootObject() ? partner->GetRootObject()->ToBoard() : nullptr)
       if (oElement* element = board->FindElement(fresh->GetName())) {

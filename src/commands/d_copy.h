@@ -9,8 +9,15 @@
 #include <cstdint>
 
 class oDevice;
+class oSheet;
+class oPart;
+class oDeviceSet;
 class oGate;
 class oInstance;
+
+// Places the copy of a gate instance and, around it as in the device set, the must and
+// always gates of its new part; false when the sheet refuses any of them.
+bool PlaceGatesOfCopiedPart(oSheet* sheet, oInstance* copied, oGate* copiedGate, oPart* fresh, const oDeviceSet* set);
 
 // Duplicates the object picked with a left click and inserts a duplicate at every
 // further left click, each in its own undo step. With nothing picked, a right click

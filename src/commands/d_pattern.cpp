@@ -1,6 +1,7 @@
 #include "commands/d_pattern.h"
 
 #include "checks/o_projec.h"
+#include "commands/d_copy.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
@@ -380,36 +381,10 @@ void cCmdPattern::CopyGate(oInstance* instance, int32_t x, int32_t y, cRotation 
 
   cTransformation placement;
   placement.Init(turn, x, y, referenceX, referenceY);
-  int32_t pickedX = 0, pickedY = 0;
-  pickedGate->GetCenter(pickedX, pickedY);
   oInstance* copied = instance->CopyTo(placement)->ToInstance();
   copied->SetOwner(nullptr);
   copied->SetPartAndGate(fresh, pickedGate);
-  int32_t baseX = 0, baseY = 0;
-  copied->GetCenter(baseX, baseY);
-  const cRotation placed = copied->GetRotation();
-  // The other gates keep their places in the device set relative to the copied one.
-  const cTransformation around(placed, baseX, baseY);
-  for (oAny* entry : PatternDetail::Entries(set->GetGates())) {
-    oGate* gate = entry->ToGate();
-    oInstance* added = nullptr;
-    if (gate == pickedGate) {
-      added = copied;
-    } else if (gate && (gate->GetAddLevel() == addMust || gate->GetAddLevel() == addAlways)) {
-      int32_t gateX = 0, gateY = 0;
-      gate->GetCenter(gateX, gateY);
-      int32_t px = 0, py = 0;
-      around.TransformPoint(gateX - pickedX, gateY - pickedY, px, py);
-      added = new oInstance(sheet);
-      added->Set(px, py, placed, fresh, gate);
-      added->SetOwner(nullptr);
-    } else {
-      continue;
-    }
-    sheet->Add(added);
-    if (sheet->ApplyConnections(added))
-      added->Redraw(IdentityTransformation, nullptr);
-  }
+  PlaceGatesOfCopiedPart(sheet, copied, pickedGate, fresh, set);
   if (oDrawing* drawing = GetDrawing())
     if (drawing->GetPartner())
       if (oProject* project = fresh->GetProject()) {
