@@ -24,20 +24,20 @@ QString EntryKey(int number)
   return QLatin1String(PredefinedBusKey) + QStringLiteral(".%1").arg(number);
 }
 
-// The alias and specification of a stored entry; false when it is malformed.
-bool ReadEntry(int number, QString& alias, QString& specification)
+// The alias and bus text of a stored entry; false when it is malformed.
+bool ReadEntry(int number, QString& alias, QString& busText)
 {
   const QStringList parts = KelvoRc.GetString(EntryKey(number)).split(QLatin1Char(';'));
   if (parts.size() < 2)
     return false;
   alias = parts.at(0);
-  specification = parts.at(1);
+  busText = parts.at(1);
   return true;
 }
 
-QString Normalised(const QString& specification)
+QString Normalised(const QString& busText)
 {
-  cBusName name(specification);
+  cBusName name(busText);
   name.Parse();
   return name.ComposeText(QString(), QString(), QString());
 }
@@ -118,9 +118,9 @@ QString FindPredefinedBusSpec(const QString& alias, const QString& defaultValue)
 {
   const int count = CountPredefinedBuses();
   for (int number = 1; number <= count; ++number) {
-    QString storedAlias, specification;
-    if (ReadEntry(number, storedAlias, specification) && storedAlias == alias)
-      return specification;
+    QString storedAlias, busText;
+    if (ReadEntry(number, storedAlias, busText) && storedAlias == alias)
+      return busText;
   }
   return defaultValue;
 }
@@ -129,10 +129,10 @@ int FindPredefinedBusIndex(const QString& alias)
 {
   const int count = CountPredefinedBuses();
   for (int number = 1; number <= count; ++number) {
-    QString storedAlias, specification;
-    if (!ReadEntry(number, storedAlias, specification))
+    QString storedAlias, busText;
+    if (!ReadEntry(number, storedAlias, busText))
       continue;
-    cBusName name(specification);
+    cBusName name(busText);
     name.Parse();
     if (name.GetSynonym() == alias)
       return number;
@@ -140,9 +140,9 @@ int FindPredefinedBusIndex(const QString& alias)
   return count + 1;
 }
 
-void StorePredefinedBus(int number, const QString& alias, const QString& specification)
+void StorePredefinedBus(int number, const QString& alias, const QString& busText)
 {
-  KelvoRc.Set(EntryKey(number), alias + QLatin1Char(';') + specification);
+  KelvoRc.Set(EntryKey(number), alias + QLatin1Char(';') + busText);
 }
 
 bool RemovePredefinedBus(int number)
@@ -167,18 +167,18 @@ QVector<tPredefinedBus> ListPredefinedBuses(cMenuCommandPopup* popup)
   };
   const int count = CountPredefinedBuses();
   for (int number = 1; number <= count; ++number) {
-    QString alias, specification;
-    if (ReadEntry(number, alias, specification) && !isListed(alias))
-      listed.push_back({alias, Normalised(specification)});
+    QString alias, busText;
+    if (ReadEntry(number, alias, busText) && !isListed(alias))
+      listed.push_back({alias, Normalised(busText)});
   }
   for (const tPredefinedBus& builtIn : DefaultPredefinedBuses()) {
     if (isListed(builtIn.alias))
       continue;
-    StorePredefinedBus(FindPredefinedBusIndex(builtIn.alias), builtIn.alias, builtIn.specification);
+    StorePredefinedBus(FindPredefinedBusIndex(builtIn.alias), builtIn.alias, builtIn.busText);
     // The popup writes the store anew from its entries: it keeps the value as stored.
     if (popup && popup->GetParameters(builtIn.alias).isNull())
-      popup->AddAlias(builtIn.alias, builtIn.specification);
-    listed.push_back({builtIn.alias, Normalised(builtIn.specification)});
+      popup->AddAlias(builtIn.alias, builtIn.busText);
+    listed.push_back({builtIn.alias, Normalised(builtIn.busText)});
   }
   return listed;
 }

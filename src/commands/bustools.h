@@ -38,26 +38,26 @@ extern const char* const PredefinedBusKey;
 
 struct tPredefinedBus {
   QString alias;
-  QString specification;
+  QString busText;
 };
 
 // The built-in set, in alias order, as their stored values would read.
 QVector<tPredefinedBus> DefaultPredefinedBuses();
 // The number of stored entries.
 int CountPredefinedBuses();
-// The specification of the first well-formed entry whose alias is exactly the alias;
+// The bus text of the first well-formed entry whose alias is exactly the alias;
 // the default when there is none.
 QString FindPredefinedBusSpec(const QString& alias, const QString& defaultValue);
-// The number of the first entry whose specification has the alias as its synonym; the
+// The number of the first entry whose bus text has the alias as its synonym; the
 // count plus one when none has, which is where a new entry of that alias goes.
 int FindPredefinedBusIndex(const QString& alias);
-// Stores "alias;specification" under the number.
-void StorePredefinedBus(int number, const QString& alias, const QString& specification);
+// Stores "alias;bus text" under the number.
+void StorePredefinedBus(int number, const QString& alias, const QString& busText);
 // Removes the entry and moves those above it down by one; false for a number that is
 // not stored.
 bool RemovePredefinedBus(int number);
 // What the bus dialog lists: each well-formed stored entry once per alias, its
-// specification normalised, then every built-in bus whose alias is missing, which is
+// bus text normalised, then every built-in bus whose alias is missing, which is
 // stored at the next free number (and given to the popup, when there is one, so that
 // the popup and the store keep the same entries).
 QVector<tPredefinedBus> ListPredefinedBuses(cMenuCommandPopup* popup);

@@ -1,6 +1,6 @@
 // BUS and BUSFROMSEL: draw a bus. Every wire goes onto the Busses layer with the bus
 // wire width and into a segment of a bus through the bus connection rules; the name
-// (a bus specification, typed, braced for a predefined bus, taken from the bus clicked
+// (a bus text, typed, braced for a predefined bus, taken from the bus clicked
 // first or from the selected nets) is checked against its scope, and a bus ends with
 // the bus dialog, which may label it.
 #pragma once

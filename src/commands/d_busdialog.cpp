@@ -289,7 +289,7 @@ bool cCmdBusDialog::IsPlaceLabelChecked() const
 
 void cCmdBusDialog::SetSpecification(const QString& text)
 {
-  m_specification = text;
+  m_busText = text;
   if (m_command)
     m_command->SetBusName(text);
 }
@@ -323,17 +323,17 @@ void cCmdBusDialog::RefreshLists(bool writeField)
   m_form.tree_included->clear();
   oDrawing* drawing = GetDrawingOfParent();
   if (oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr) {
-    const oBus* bus = sheet->FindBusByName(m_specification, nullptr);
+    const oBus* bus = sheet->FindBusByName(m_busText, nullptr);
     if (bus && bus->HasPlaceholderName()) {
-      m_excludedNet = m_specification;
-      m_specification.clear();
+      m_excludedNet = m_busText;
+      m_busText.clear();
     }
     FillBusList();
     FillAvailable();
-    cBusName name(m_specification);
+    cBusName name(m_busText);
     name.Parse();
     if (writeField)
-      m_form.line_name->setText(m_specification);
+      m_form.line_name->setText(m_busText);
     m_form.line_alias->setText(name.GetSynonym());
     FillIncluded(writeField);
   }
@@ -345,7 +345,7 @@ void cCmdBusDialog::FillBusList()
 {
   if (m_form.filterDrop->currentIndex() == 0) {
     for (const tPredefinedBus& bus : ListPredefinedBuses(FindBusCommandPopup(m_editor)))
-      new QTreeWidgetItem(m_form.tree_busList, QStringList{bus.alias, bus.specification});
+      new QTreeWidgetItem(m_form.tree_busList, QStringList{bus.alias, bus.busText});
     return;
   }
   oDrawing* drawing = GetDrawingOfParent();
@@ -386,7 +386,7 @@ void cCmdBusDialog::FillAvailable()
 
 void cCmdBusDialog::FillIncluded(bool writeField)
 {
-  cBusName name(m_specification);
+  cBusName name(m_busText);
   name.Parse();
   QList<QTreeWidgetItem*> marked;
   for (const auto& member : name.GetMembers())
@@ -408,18 +408,18 @@ void cCmdBusDialog::FillIncluded(bool writeField)
 
 QString cCmdBusDialog::AddNetToSpecification(const QString& net)
 {
-  cBusName name(m_specification);
+  cBusName name(m_busText);
   if (name.Parse())
     for (const auto& member : name.GetMembers())
       for (const QString& memberNet : member->GetNetNames())
         if (memberNet.compare(net, Qt::CaseInsensitive) == 0)
-          return m_specification;
+          return m_busText;
   QString separator;
   if (!name.GetMembers().empty())
     separator = QStringLiteral(",");
-  else if (!m_specification.isEmpty() && !m_specification.contains(QLatin1Char(':')))
+  else if (!m_busText.isEmpty() && !m_busText.contains(QLatin1Char(':')))
     separator = QStringLiteral(":");
-  QString candidate = m_specification + separator + net;
+  QString candidate = m_busText + separator + net;
   if (!ValidateBusSpecification(candidate, false, false))
     return QString();
   return candidate;
@@ -427,7 +427,7 @@ QString cCmdBusDialog::AddNetToSpecification(const QString& net)
 
 void cCmdBusDialog::MoveToIncluded(const QList<QTreeWidgetItem*>& items, bool writeField)
 {
-  const QString start = m_specification;
+  const QString start = m_busText;
   int moved = 0;
   for (QTreeWidgetItem* item : items) {
     if (AddNetToSpecification(item->text(0)).isNull())
@@ -443,13 +443,13 @@ void cCmdBusDialog::MoveToAvailable(const QList<QTreeWidgetItem*>& items)
 {
   for (QTreeWidgetItem* item : items) {
     MoveItem(m_form.tree_included, m_form.tree_availNets, item);
-    BuildBusFromIncludedList(m_specification, true);
+    BuildBusFromIncludedList(m_busText, true);
   }
 }
 
-void cCmdBusDialog::BuildBusFromIncludedList(const QString& specification, bool writeField)
+void cCmdBusDialog::BuildBusFromIncludedList(const QString& busText, bool writeField)
 {
-  cBusName given(specification);
+  cBusName given(busText);
   const bool parsed = given.Parse();
   QString text = parsed && !given.GetSynonym().isEmpty() ? given.GetSynonym() + QLatin1Char(':') : QString();
   QStringList names;
@@ -509,7 +509,7 @@ void cCmdBusDialog::NameFieldChanged()
   m_form.line_name->setText(text);
   if (!ValidateBusSpecification(text, true, false))
     return;
-  m_specification = text;
+  m_busText = text;
   m_form.line_name->setText(text);
   emit Changed();
 }
@@ -536,7 +536,7 @@ bool cCmdBusDialog::ChangeName(const QString& typed)
     m_form.line_name->setText(copy);
     m_form.line_name->setCursorPosition(std::min(cursor, int(copy.size())));
   }
-  if (text == m_specification)
+  if (text == m_busText)
     return true;
   text = RemoveTrailing(text, QStringLiteral(",.["));
   const int open = text.lastIndexOf(QLatin1Char('['));
@@ -544,7 +544,7 @@ bool cCmdBusDialog::ChangeName(const QString& typed)
     text = text.left(open);
   if (!ValidateBusSpecification(text, true, true))
     return false;
-  m_specification = text;
+  m_busText = text;
   RefreshLists(false);
   return true;
 }
@@ -557,21 +557,21 @@ bool cCmdBusDialog::ChangeAlias(const QString& typed)
   text = text.trimmed();
   if (text != typed)
     m_form.line_alias->setText(text);
-  cBusName name(m_specification);
+  cBusName name(m_busText);
   name.Parse();
   const QString old = name.GetSynonym();
   if (text == old)
     return true;
-  const int colon = m_specification.indexOf(QLatin1Char(':'));
-  QString specification;
+  const int colon = m_busText.indexOf(QLatin1Char(':'));
+  QString busText;
   if (!text.isEmpty() && !old.isEmpty())
-    specification = text + m_specification.mid(colon);
+    busText = text + m_busText.mid(colon);
   else if (!text.isEmpty())
-    specification = text + QLatin1Char(':') + m_specification;
+    busText = text + QLatin1Char(':') + m_busText;
   else
-    specification = m_specification.mid(colon + 1);
-  m_form.line_name->setText(specification);
-  SetSpecification(specification);
+    busText = m_busText.mid(colon + 1);
+  m_form.line_name->setText(busText);
+  SetSpecification(busText);
   SetPrefixCheckBox();
   return true;
 }
@@ -586,9 +586,9 @@ void cCmdBusDialog::BusListItemClicked(QTreeWidgetItem* item, int)
   const QString alias = parts.size() == 2 ? parts.at(0) : QString();
   const QString members = parts.size() == 2 ? parts.at(1) : parts.at(0);
   m_form.line_alias->setText(alias);
-  const QString specification = alias.isEmpty() ? members : alias + QLatin1Char(':') + members;
-  m_form.line_name->setText(specification);
-  SetSpecification(specification);
+  const QString busText = alias.isEmpty() ? members : alias + QLatin1Char(':') + members;
+  m_form.line_name->setText(busText);
+  SetSpecification(busText);
   SetPrefixCheckBox();
   RefreshLists(false);
   emit Changed();
@@ -660,7 +660,7 @@ void cCmdBusDialog::RemovePdbFromKelvoRc()
 
 bool cCmdBusDialog::AllNetsHavePrefix() const
 {
-  const QString text = m_specification.trimmed();
+  const QString text = m_busText.trimmed();
   if (text.isEmpty())
     return false;
   cBusName name(text);

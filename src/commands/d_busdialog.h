@@ -1,4 +1,4 @@
-// The bus dialog: edits a bus specification, its alias and its member nets, typed,
+// The bus dialog: edits a bus text, its alias and its member nets, typed,
 // picked from the predefined buses or the buses of the design, or composed by moving
 // net names of the schematic between "Available" and "Included". It ends a bus drawn
 // with BUS (OK names the bus), manages the predefined buses for BUS ? (reduced form),
@@ -66,18 +66,18 @@ public:
   cCmdBusDialog(cDrawWindow* parent, cEditorWindow* editor, cCmdBus* command, int flags, QObject* inspector);
   ~cCmdBusDialog() override;
 
-  // The working specification; also the command's bus name when there is a command.
+  // The working bus text; also the command's bus name when there is a command.
   void SetSpecification(const QString& text);
-  const QString& GetSpecification() const { return m_specification; }
+  const QString& GetSpecification() const { return m_busText; }
   // Rebuilds the bus list, "Available" and "Included" from the design, the store and
-  // the working specification; with writeField "Specification" shows it too.
+  // the working bus text; with writeField the name field shows it too.
   void RefreshLists(bool writeField);
-  // The inspector's apply: names the segment's bus after "Specification" as OK does,
+  // The inspector's apply: names the segment's bus after the name field as OK does,
   // in a step "Change Properties", without closing. False outside the inspector form
   // and when nothing was applied.
   bool ApplyToSelectedBus(oWire* wire, oSegment* segment);
-  // The working specification with the net added, validated and normalised; a null
-  // text when that is no valid specification.
+  // The working bus text with the net added, validated and normalised; a null
+  // text when that is no valid bus text.
   QString AddNetToSpecification(const QString& net);
   bool IsPlaceLabelChecked() const;
   bool IsReduced() const { return m_reduced; }
@@ -106,14 +106,14 @@ public slots:
   void FilterChanged(int index);
   // True when the menu was offered: only for an item of the predefined buses.
   bool BusListRightClickMenu(const QPoint& point);
-  void BuildBusFromIncludedList(const QString& specification, bool writeField = true);
+  void BuildBusFromIncludedList(const QString& busText, bool writeField = true);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   oDrawing* GetDrawingOfParent() const;
-  // Validates and applies the field's specification to the segment's bus, taking the
+  // Validates and applies the field's bus text to the segment's bus, taking the
   // step back when nets that are no members touch the bus.
   bool ApplyField(oSegment* segment, const QString& description);
   void FillBusList();
@@ -127,7 +127,7 @@ private:
   cCmdBus* m_command = nullptr;
   cDrawWindow* m_parentWindow = nullptr;
   cEditorWindow* m_editor = nullptr;
-  QString m_specification;
+  QString m_busText;
   QString m_excludedNet;
   bool m_firstRefresh = true;
   bool m_prefixGuard = false;

@@ -350,7 +350,7 @@ void cCommandButtonMenu::SetUpBusPopup(cCommandButton* button)
     // The buses a new settings store offers.
     for (const tPredefinedBus& bus : DefaultPredefinedBuses()) {
       ++n;
-      if (!ParseBus(bus.specification, name, composed))
+      if (!ParseBus(bus.busText, name, composed))
         continue;
       KelvoRc.Set(BusPopupKey() + QStringLiteral(".%1").arg(n), name + QLatin1Char(';') + composed);
       popup->AddAlias(name, composed);

@@ -130,7 +130,7 @@ TEST(PredefinedBusses, TheFirstListingStoresTheBuiltInSetInAliasOrder)
   const QVector<tPredefinedBus> listed = ListPredefinedBuses(nullptr);
   QStringList texts;
   for (const tPredefinedBus& bus : listed)
-    texts << bus.alias + QLatin1Char('=') + bus.specification;
+    texts << bus.alias + QLatin1Char('=') + bus.busText;
   EXPECT_EQ(texts, QStringList({QStringLiteral("CAN=CAN:CAN_H,CAN_L"), QStringLiteral("I2C=I2C:SCL,SDA"),
                                 QStringLiteral("SPI=SPI:CLK,CS,MISO,MOSI")}));
   EXPECT_EQ(tPredefinedBusses::Entries(),
@@ -148,7 +148,7 @@ TEST(PredefinedBusses, StoredEntriesComeFirstOncePerAliasAndTheMissingDefaultsFo
                             QStringLiteral("DATA;data:d1,d0"), QStringLiteral("I2C;I2C:X")});
   QStringList texts;
   for (const tPredefinedBus& bus : ListPredefinedBuses(nullptr))
-    texts << bus.alias + QLatin1Char('=') + bus.specification;
+    texts << bus.alias + QLatin1Char('=') + bus.busText;
   EXPECT_EQ(texts, QStringList({QStringLiteral("I2C=I2C:SCL2,SDA2"), QStringLiteral("DATA=DATA:D0,D1"),
                                 QStringLiteral("CAN=CAN:CAN_H,CAN_L"), QStringLiteral("SPI=SPI:CLK,CS,MISO,MOSI")}));
   EXPECT_EQ(tPredefinedBusses::Entries().mid(4),

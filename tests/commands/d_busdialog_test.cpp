@@ -1,4 +1,4 @@
-// The bus dialog on the small schematic of busses: typing the specification and the
+// The bus dialog on the small schematic of busses: typing the bus text and the
 // alias, moving nets between "Available" and "Included", the prefix box, the bus list
 // and its context menu, saving and removing predefined busses, and pictures of the
 // full and the reduced form.
@@ -62,10 +62,10 @@ QStringList EntryAliases()
 class tBusDialogWindow : public tBusWindow
 {
 public:
-  explicit tBusDialogWindow(const QString& specification)
+  explicit tBusDialogWindow(const QString& busText)
   {
     dialog = std::make_unique<cCmdBusDialog>(&canvas(), window.get(), nullptr, 0, nullptr);
-    dialog->SetSpecification(specification);
+    dialog->SetSpecification(busText);
     dialog->RefreshLists(true);
   }
   cBusDialog& form() { return dialog->Form(); }
@@ -94,7 +94,7 @@ TEST(BusDialog, TypingDropsBlanksSemicolonsAndASecondColon)
   const struct {
     const char* typed;
     const char* field;
-    const char* specification;
+    const char* busText;
   } cases[] = {
     {"A, B", "A,B", "A,B"},
     {"A;B", "AB", "AB"},
@@ -107,7 +107,7 @@ TEST(BusDialog, TypingDropsBlanksSemicolonsAndASecondColon)
     tBusDialogWindow w{QString()};
     TypeText(w.form().line_name, QString::fromLatin1(c.typed));
     EXPECT_EQ(w.field(), QString::fromLatin1(c.field));
-    EXPECT_EQ(w.dialog->GetSpecification(), QString::fromLatin1(c.specification));
+    EXPECT_EQ(w.dialog->GetSpecification(), QString::fromLatin1(c.busText));
   }
 }
 
