@@ -17,6 +17,7 @@
 class cPropertySet;
 class cXmlReadContext;
 class oBoard;
+class oPart;
 class oSchematic;
 class oSchematicBase;
 struct FilterPropertyInfo;
@@ -141,6 +142,8 @@ public:
 
 private:
   void CheckDrawing() const;
+  // The part of a gate instance, or of an element the part in the partner schematic.
+  oPart* FilterPart(oAny* object) const;
   bool EvaluateNestedFilter(const QString& op, const QString& value, oAny* object,
                             const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                             const ObjectSignalMap& signalMap);

@@ -7,6 +7,7 @@
 #include "booleanexpression.h"
 #include "cstools.h"
 #include "filterproperties.h"
+#include "geometry/busnames.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
 #include "kelvorc.h"
@@ -29,6 +30,7 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_modinst.h"
+#include "model/o_module.h"
 #include "model/o_net.h"
 #include "model/o_pad.h"
 #include "model/o_part.h"
@@ -44,6 +46,8 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 #include "model/properties.h"
+#include "model/o_spicepinmapping.h"
+#include "checks/designrules.h"
 #include "texttools.h"
 
 #include <QLocale>
@@ -226,8 +230,11 @@ bool QueryFilterDecomposer::VisitSchematicObject(oAny* object)
         Record(child, nullptr);
   } else if (object->ToDimension()) {
     Record(object, nullptr);
-  } else if (object->ToModInst()) {
-    Record(object, nullptr);
+  } else if (oModInst* instance = object->ToModInst()) {
+    Record(instance, nullptr);
+    if (const oModule* module = instance->GetModule())
+      for (cObjectListIterator it(const_cast<cObjectList&>(module->GetPorts())); oAny* port = it.Current(); it.Next())
+        Record(port, instance);
   } else if (oNet* net = object->ToNet()) {
     std::vector<oAny*> probes;
     for (oAny* segment : Children(net)) {
@@ -255,11 +262,9 @@ void oQueryFilter::CollectSchematic(QueryFilterDecomposer& visitor, oSchematicBa
 {
   if (!base)
     return;
-  visitor.Visit(base, IdentityTransformation);
+  base->Accept(visitor, IdentityTransformation);
   for (cObjectListIterator it(const_cast<cObjectList&>(base->GetSheets())); oAny* sheet = it.Current(); it.Next())
-    if (visitor.Visit(sheet, IdentityTransformation))
-      for (oAny* child : Children(sheet))
-        visitor.Visit(child, IdentityTransformation);
+    sheet->Accept(visitor, IdentityTransformation);
   if (oSchematic* schematic = base->ToSchematic())
     for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* module = it.Current();
          it.Next())
@@ -278,8 +283,7 @@ void oQueryFilter::Apply(QList<FilterResult>& results)
   if (m_schematic)
     CollectSchematic(visitor, m_schematic);
   else if (m_board)
-    for (oAny* child : Children(m_board))
-      visitor.Visit(child, IdentityTransformation);
+    m_board->Accept(visitor, IdentityTransformation);
   if (m_expression.isEmpty()) {
     results = visitor.collected;
     return;
@@ -544,11 +548,99 @@ bool oQueryFilter::EvaluateCondition(const cPropertySet& record, const QString& 
         found = found || MatchPattern(QStringLiteral("="), value, child->GetName());
     return Negated(op, found);
   }
+  case 14: {
+    int number = -1;
+    if (const oNet* net = object->ToNet())
+      number = net->GetNetClass();
+    else if (const oSignal* signal = object->ToSignal())
+      number = signal->netClass;
+    else if (object->ToWire()) {
+      const oAny* owner = object->Parent();
+      if (const oNet* net = owner && owner->ToSegment() ? owner->GetNet() : nullptr)
+        number = net->GetNetClass();
+      else if (const oSignal* signal = owner ? owner->ToSignal() : nullptr)
+        number = signal->netClass;
+    }
+    const cDesignRules* rules = m_drawing && number >= 0 ? m_drawing->GetDesignRules() : nullptr;
+    const cNetClass* netClass = rules ? rules->GetNetClassConst(number) : nullptr;
+    if (!netClass)
+      return false;
+    return Negated(op, MatchPattern(QStringLiteral("="), value, netClass->GetName()));
+  }
+  case 18: {
+    const oPart* part = FilterPart(object);
+    if (!part)
+      return false;
+    const auto mapping = part->GetSpicePinMapping();
+    const oDevice* device = part->GetDevice();
+    return Negated(op, (mapping && mapping->IsComplete()) || part->IsSpiceGround() ||
+                         (device && device->IsGroundSupply(part)));
+  }
+  case 25: {
+    const oAny* owner = nullptr;
+    if (instance && instance->GetSheet())
+      owner = instance->GetSheet()->Parent();
+    else if (element)
+      if (const oPart* part = FilterPart(object))
+        owner = part->Parent();
+    if (!instance && !element)
+      return false;
+    return Negated(op, owner && owner->ToModule() && MatchPattern(QStringLiteral("="), value, owner->GetName()));
+  }
+  case 17: {
+    if (!object->ToWire())
+      return false;
+    const oAny* owner = object->Parent();
+    const oNet* net = nullptr;
+    if (owner && owner->ToSegment())
+      net = owner->GetNet();
+    else if (owner && owner->ToSignal()) {
+      oDrawing* partner = object->GetPartnerDrawing(nullptr);
+      const oSchematicBase* base = partner ? partner->GetCurrentSchematicBase() : nullptr;
+      net = base ? base->FindNet(owner->GetName()) : nullptr;
+    }
+    if (!net)
+      return false;
+    bool found = false;
+    for (oAny* referrer : net->GetIncomingLinks()) {
+      const oBus* bus = referrer->ToBus();
+      if (!bus)
+        continue;
+      cBusName busName(bus->GetName());
+      if (!busName.Parse())
+        continue;
+      const QString text = busName.GetSynonym().isEmpty() ? bus->GetName() : busName.GetSynonym();
+      found = found || MatchPattern(QStringLiteral("="), value, text);
+    }
+    return Negated(op, found);
+  }
+  case 19: {
+    const oPart* part = FilterPart(object);
+    return part && Negated(op, part->RequiresSpiceModel());
+  }
+  case 27: {
+    const oPart* part = FilterPart(object);
+    if (!part)
+      return false;
+    const QString model = part->GetSpiceModelName();
+    if (!part->RequiresSpiceModel() && model.isEmpty())
+      return false;
+    return Negated(op, !model.isEmpty() && MatchPattern(QStringLiteral("="), value, model));
+  }
   default:
-    // Net classes, bus membership, modules and simulation models are not known to the
-    // filter yet: such conditions hold for no object.
     return false;
   }
+}
+
+oPart* oQueryFilter::FilterPart(oAny* object) const
+{
+  if (const oInstance* instance = object->ToInstance())
+    return instance->GetPart();
+  const oElement* element = object->ToElement();
+  oDrawing* partner = element ? object->GetPartnerDrawing(nullptr) : nullptr;
+  oAny* root = partner ? partner->GetRootObject() : nullptr;
+  const oSchematic* schematic = root ? root->ToSchematic() : nullptr;
+  return schematic ? schematic->FindPart(element->GetName()) : nullptr;
 }
 
 bool oQueryFilter::EvaluateNestedFilter(const QString& op, const QString& value, oAny* object,

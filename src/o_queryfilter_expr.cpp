@@ -129,7 +129,7 @@ bool PassesIndexCheck(const QString& indexExpression)
       copy.replace(token, QStringLiteral(" "), Qt::CaseInsensitive);
   }
   const QRegExp number(QStringLiteral("^[0-9]+$"));
-  for (const QString& part : copy.split(QLatin1Char(' '), QString::SkipEmptyParts))
+  for (const QString& part : copy.split(QLatin1Char(' '), Qt::SkipEmptyParts))
     if (!number.exactMatch(part))
       return false;
   return true;

@@ -247,6 +247,41 @@ TEST(QueryFilterEvaluation, SchematicObjectsAndNestedFilters)
   }
 }
 
+TEST(QueryFilterEvaluation, BussesNetClassesModulesAndSimulation)
+{
+  cMessageAnswers answers;
+  const std::unique_ptr<oDrawing> schematic = Load("filters.sch");
+  struct tCase {
+    const char* expression;
+    QStringList found;
+  } const cases[] = {
+    // A bus with an alias answers to the alias, one without to its name.
+    {"(IsMemberOfBus DATA)", {"Wire@D0"}},
+    // Brackets are pattern characters, so the name is matched through wildcards; D0 is
+    // carried by both busses.
+    {"(IsMemberOfBus D?0*)", {"Wire@D0", "Wire@D3"}},
+    {"(IsMemberOfBus D*)", {"Wire@D0", "Wire@D3"}},
+    {"(IsMemberOfBus != DATA) AND (ObjectType = Wire)", {"Wire@D3", "Wire@VCC"}},
+    {"(InNetClass Power)", {"Wire@VCC"}},
+    {"(InNetClass != Power) AND (ObjectType = Wire)", {"Wire@D0", "Wire@D3"}},
+    {"(InModule AMP)", {"R5"}},
+    {"(InModule != AMP) AND (ObjectType = Part)", {"G1", "Q1", "R1", "X1"}},
+    // The prefix comes from SPICEPREFIX or the first letter; grounds need no model.
+    {"(RequiresSpiceModel)", {"Q1"}},
+    {"(IsSimReady)", {"G1"}},
+    // Only a part that needs a model (or names one) answers; Q1 names none.
+    {"(HasSpiceModel *)", {}},
+    {"(HasSpiceModel != BC547)", {"Q1"}},
+  };
+  for (const tCase& c : cases)
+    EXPECT_EQ(Found(schematic.get(), QLatin1String(c.expression)), c.found) << c.expression;
+  // A module instance brings its module's ports along; the module's own sheet is walked too.
+  const QStringList all = Found(schematic.get(), QString());
+  EXPECT_TRUE(all.contains(QStringLiteral("A1")) && all.contains(QStringLiteral("IN@A1")) &&
+              all.contains(QStringLiteral("OUT@A1")) && all.contains(QStringLiteral("R5")))
+    << all.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST(QueryFilterEvaluation, LengthsReadTheirUnitOrTheDrawingsUnit)
 {
   cMessageAnswers answers;

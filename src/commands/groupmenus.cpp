@@ -81,7 +81,7 @@ void Build(tMenu* menu, QList<oAny*>& objects, void (tMenu::*slot)(const QString
   }
   std::sort(entries.begin(), entries.end(), [](const QAction* a, const QAction* b) { return a->text() < b->text(); });
   menu->addActions(entries);
-  QObject::connect(mapper, QOverload<const QString&>::of(&QSignalMapper::mapped), menu, slot);
+  QObject::connect(mapper, &QSignalMapper::mappedString, menu, slot);
 }
 
 // One undo step of the drawing of the first object with the edit on the named group.

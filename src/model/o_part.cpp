@@ -1095,7 +1095,7 @@ bool oPart::IsSpiceGround() const
   return GetAllAttributes(false, nullptr).contains(QStringLiteral("SPICEGROUND"));
 }
 
-bool oPart::NeedsSpiceModel() const
+bool oPart::RequiresSpiceModel() const
 {
   if (IsSpiceGround())
     return false;

@@ -162,7 +162,7 @@ public:
   bool IsDigitalSourceModel() const;
   bool IsDigitalModel() const;
   bool IsSpiceGround() const;
-  bool NeedsSpiceModel() const;
+  bool RequiresSpiceModel() const;
   // Whether the prefix and the pin counts of the gates let the part be simulated as it
   // is; each problem is shown.
   bool CheckSpicePrefix() const;

@@ -25,6 +25,8 @@ const char* const kLines[] = {
   "NEWGROUP G1; NEWGROUP g2 0; UNGROUP G1",
   "NEWGROUP G1 0; NEWGROUP G2; EDITGROUP ADD R1 R2 TO G1; EDITGROUP ADD R2 TO G2; EDITGROUP REMOVE R1 FROM G1",
   "NEWGROUP G1 0; EDITGROUP ADD R1 R2 TO G1; NEWGROUP G2 0; EDITGROUP ADD G1 TO G2; UNGROUP G2",
+  // A filter's results are the selection that the new group is made of.
+  "FILTER '(ObjectType = Part) AND (Name != R3)'; NEWGROUP G1",
 };
 
 TEST(PersistentGroupRun, TheProgramWritesWhatTheEditorWritesForTheSameLines)
@@ -61,6 +63,7 @@ TEST(PersistentGroupRun, TheProgramReportsABadParameterAndLeavesTheFileAsItWas)
     {"NEWGROUP R1", "Name 'R1' already exists"},
     {"NEWGROUP 'A B'", "Invalid or reserved character ' ' in group name: 'A B'"},
     {"UNGROUP R2", "Object is not a group!"},
+    {"FILTER RUN G NOSUCH", "not found, operation cancelled."},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -265,7 +265,7 @@ TEST(PartSpice, ThePrefixIsCheckedAgainstThePinsOfEveryGate)
     cMessageAnswers answers;
     EXPECT_EQ(s.part->CheckSpicePrefix(), c.fits);
     EXPECT_EQ(answers.Texts().join(QLatin1Char('|')), QLatin1String(c.message));
-    EXPECT_EQ(s.part->NeedsSpiceModel(), c.needsModel);
+    EXPECT_EQ(s.part->RequiresSpiceModel(), c.needsModel);
   }
 }
 
