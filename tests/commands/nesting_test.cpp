@@ -310,7 +310,7 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdScript || code == cmdRun || code == cmdGroup || code == cmdSet || code == cmdWrite ||
         code == cmdQuit || code == cmdSnake || code == cmdErrors || code == cmdClass || code == cmdBoard ||
         code == cmdErc || code == cmdDrc || code == cmdAdd || code == cmdLabel || code == cmdMove || code == cmdMark ||
-        code == cmdSignal)
+        code == cmdSignal || code == cmdVariant)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
