@@ -718,9 +718,14 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   oDrawing* drawing = document ? document->GetDrawing() : nullptr;
   if (drawing != previous)
     m_canvas->SetDrawing(nullptr);
+  // Held until the new drawing has taken over the parameter values of the old one.
+  const ManagedRef old = m_document;
   m_document = document;
   if (!drawing || drawing == previous)
     return;
+  // Widths, shapes and bends chosen for one drawing stay chosen for the next.
+  if (previous)
+    drawing->GetSettings().CopyEditingParameters(previous->GetSettings());
   slotShowErrorWindow(cCommand::sewHide);
   m_core->SetSearchPath(QFileInfo(drawing->GetFilePath()).absolutePath());
   // The commands worked on the drawing that goes.

@@ -53,6 +53,11 @@ cBoardEditorWindow::~cBoardEditorWindow()
 void cBoardEditorWindow::SetDocument(const ManagedRef& document)
 {
   const oDrawing* previous = GetDrawing();
+  // A design block being edited ends when its board window turns to another drawing.
+  if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
+                                                         panel->GetDesignBlockEdit() &&
+                                                         !panel->FindDesignBlockEdit(document->GetDrawing()))
+    panel->EndDesignBlockEdit(document->GetDrawing(), this);
   cEditorWindow::SetDocument(document);
   oDrawing* drawing = GetDrawing();
   if (!drawing || drawing == previous)
@@ -81,6 +86,7 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
     if (KELVO_ASSERT(SelectedLayer >= 0))
       settings.SetCurrentLayer(SelectedLayer);
   }
+  settings.wireBend = 1;
   ResetLookupTables();
   UpdateWindowIcon();
   UpdateWindowMenu(true);
@@ -146,6 +152,11 @@ cSchematicEditorWindow::~cSchematicEditorWindow()
 void cSchematicEditorWindow::SetDocument(const ManagedRef& document)
 {
   const oDrawing* previous = GetDrawing();
+  // A design block being edited ends when its board window turns to another drawing.
+  if (cControlPanel* panel = cControlPanel::Existing(); panel && document && document->GetDrawing() &&
+                                                         panel->GetDesignBlockEdit() &&
+                                                         !panel->FindDesignBlockEdit(document->GetDrawing()))
+    panel->EndDesignBlockEdit(document->GetDrawing(), this);
   cEditorWindow::SetDocument(document);
   oDrawing* drawing = GetDrawing();
   if (!drawing || drawing == previous)

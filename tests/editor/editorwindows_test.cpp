@@ -13,6 +13,7 @@
 #include "kelvorc.h"
 #include "message_answers.h"
 #include "model/dflayers.h"
+#include "model/o_designblock.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_list.h"
@@ -23,6 +24,7 @@
 #include "u_ctrl/parameterbar.h"
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
+#include "u_panel.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QToolBar>
@@ -324,6 +327,74 @@ TEST(EditorWindows, ABoardWindowLeavesItsGeometryToTheNextOne)
   second.ShowRestored();
   QCoreApplication::processEvents();
   EXPECT_EQ(second.size(), first);
+}
+
+TEST(EditorWindows, TheNextDrawingKeepsTheParameterValuesAndABoardStartsWithBendOne)
+{
+  cMessageAnswers answers;
+  tLayoutKeys keys(QStringLiteral("Brd"));
+  const ManagedRef first = NewDocument("board");
+  first->GetDrawing()->GetSettings().wireBend = 5;
+  cBoardEditorWindow window(first);
+  ClearCommandQueue(window.GetQueue());
+  EXPECT_EQ(first->GetDrawing()->GetSettings().wireBend, 1);
+  cDrawingSettings& old = first->GetDrawing()->GetSettings();
+  old.wireBend = 4;
+  old.padShape = 3;
+  old.viaShape = 2;
+  old.wireStyle = 1;
+
+  const ManagedRef second = NewDocument("board");
+  window.SetDocument(second);
+  ClearCommandQueue(window.GetQueue());
+  const cDrawingSettings& next = second->GetDrawing()->GetSettings();
+  EXPECT_EQ(next.padShape, 3);
+  EXPECT_EQ(next.viaShape, 2);
+  EXPECT_EQ(next.wireStyle, 1);
+  EXPECT_EQ(next.wireBend, 1) << "the board window's own start";
+
+  // A window that is no board editor hands the bend on as it was.
+  cEditorWindow plain(wkSchematic);
+  const ManagedRef sheetA = NewDocument("schematic");
+  sheetA->GetDrawing()->GetSettings().wireBend = 4;
+  plain.SetDocument(sheetA);
+  ClearCommandQueue(plain.GetQueue());
+  const ManagedRef sheetB = NewDocument("schematic");
+  plain.SetDocument(sheetB);
+  ClearCommandQueue(plain.GetQueue());
+  EXPECT_EQ(sheetB->GetDrawing()->GetSettings().wireBend, 4);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
+}
+
+TEST(EditorWindows, ABoardWindowTurningToAnotherDrawingEndsTheDesignBlockEdit)
+{
+  cControlPanel* panel = cControlPanel::Instance();
+  cMessageAnswers answers;
+  tLayoutKeys keys(QStringLiteral("Brd"));
+  QPointer<cEditorWindow> schematicWindow = new cEditorWindow(wkSchematic);
+  schematicWindow->SetDocument(NewDocument("schematic"));
+  ClearCommandQueue(schematicWindow->GetQueue());
+  auto* boardWindow = new cBoardEditorWindow(NewDocument("board"));
+  ClearCommandQueue(boardWindow->GetQueue());
+  auto* block = new oDesignblock;
+  block->SetFileName(QStringLiteral("/blocks/amp.dbl"));
+  ASSERT_TRUE(block->SetSchematic(schematicWindow->GetDrawing(), false));
+  ASSERT_TRUE(block->AddDrawing(boardWindow->GetDrawing(), false));
+  panel->BeginDesignBlockEdit(block);
+
+  // Its own drawing again: the edit goes on.
+  boardWindow->SetDocument(boardWindow->GetDocument());
+  EXPECT_EQ(panel->GetDesignBlockEdit(), block);
+
+  boardWindow->SetDocument(NewDocument("board"));
+  ClearCommandQueue(boardWindow->GetQueue());
+  EXPECT_EQ(panel->GetDesignBlockEdit(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(schematicWindow.isNull() || !schematicWindow->isVisible()) << "the block's other window went with it";
+  EXPECT_FALSE(IsEditedForDesignBlock(boardWindow->GetDrawing()));
+  delete boardWindow;
+  delete schematicWindow.data();
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
 }
 
 } // namespace EditorWindowsTest
