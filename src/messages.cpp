@@ -59,10 +59,13 @@ QString WithScriptPosition(int flags, const QString& text)
   return QStringLiteral("%1, %2 %3:\n\n%4").arg(reader->GetFileName(), TR("Line")).arg(reader->GetLineNumber()).arg(text);
 }
 
-int ShowMessageBox(int flags, const QString& text, bool richText)
+int ShowMessageBox(int flags, const QString& text, bool richText, QWidget* parent,
+                   const QMap<int, QString>& buttonTexts = {})
 {
-  QWidget* parent = GetDialogParent();
   QMessageBox* box = BuildMessageBox(flags, text, richText, parent);
+  for (auto it = buttonTexts.constBegin(); it != buttonTexts.constEnd(); ++it)
+    if (QAbstractButton* button = box->button(QMessageBox::StandardButton(it.key())))
+      button->setText(it.value());
   PlaceWidgetOnScreen(box, true, QRect());
   int answer;
   {
@@ -245,7 +248,7 @@ int ShowMessage(int flags, const QString& text, bool richText)
   if (MessageState::Hook()) {
     answer = MessageState::Hook()(flags, shown);
   } else if (CanShowWindows()) {
-    answer = MessageState::ShowMessageBox(flags, shown, richText);
+    answer = MessageState::ShowMessageBox(flags, shown, richText, GetDialogParent());
   } else {
     bool answered = false;
     answer = AskOnConsole(flags, shown, stdin, stderr, stdout, &answered);
@@ -256,6 +259,13 @@ int ShowMessage(int flags, const QString& text, bool richText)
   if (answer == mbCancel && queueCancelOffered)
     CancelActivity();
   return answer;
+}
+
+int AskWithButtonTexts(int flags, const QString& text, const QMap<int, QString>& buttonTexts)
+{
+  if (MessageState::Hook())
+    return MessageState::Hook()(flags, text);
+  return MessageState::ShowMessageBox(flags, text, false, nullptr, buttonTexts);
 }
 
 int ShowError(const QString& text)

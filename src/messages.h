@@ -2,6 +2,7 @@
 // status line and progress display of the current main window, and the fatal stop.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -42,6 +43,10 @@ bool GetNoPrompts();
 // without a button and offered no Cancel.
 int ShowMessage(int flags, const QString& text, bool richText = false);
 int ShowError(const QString& text);
+// A question in a box without parent whose buttons read as the texts given for their
+// bits (the others keep their standard texts); the first button is the default, No or
+// Cancel the escape button. A test's hook answers it like any other question.
+int AskWithButtonTexts(int flags, const QString& text, const QMap<int, QString>& buttonTexts);
 bool ConfirmWarning(const QString& text);
 int ShowOutOfMemory();
 // Sees the error messages shown while it is in scope, whether in a box, on the

@@ -3,6 +3,7 @@
 #include "commands/cutpaste.h"
 #include "Document/DocumentSelection.h"
 #include "cstools.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 

@@ -13,6 +13,7 @@
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
 #include "model/o_modinst.h"
+#include "model/o_port.h"
 #include "model/o_schema.h"
 #include "model/o_schematicgroup.h"
 #include "model/o_sheet.h"

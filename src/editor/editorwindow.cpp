@@ -204,7 +204,6 @@ cEditorWindow::cEditorWindow(int kind)
   connect(m_canvas, &cDrawWindow::ViewChanged, this, &cEditorWindow::slotWindowLast);
   connect(this, &cEditorWindow::RunCommand, this, &cEditorWindow::slotCommand);
   connect(this, qOverload<bool, bool>(&cEditorWindow::IsManagedChanged), this, &cEditorWindow::ManagedStateChanged);
-  connect(this, &cEditorWindow::EnableButton, m_actionBar, &cActionBar::SetEnabled);
 
   slotUndoStateChanged(false, false, false);
   connect(&m_canvas->GetUndoHandler(), &cUndoHandler::StateChanged, this, &cEditorWindow::slotUndoStateChanged);
@@ -398,7 +397,7 @@ void cEditorWindow::slotUndoStateChanged(bool Undo, bool Redo, bool Modified)
   emit EnableButton(cmdUndo, Undo);
   emit EnableButton(cmdRedo, Redo);
   if (m_modifiedIndicator)
-    m_modifiedIndicator->SetModified(Modified);
+    m_modifiedIndicator->SetState(Modified);
 }
 
 void cEditorWindow::LoadDPIStyleSheet(QScreen* Screen)
@@ -570,7 +569,13 @@ bool cEditorWindow::OpenDroppedFile(const QString& name, int action)
   }
   return false;
 }
-void cEditorWindow::ManagedStateChanged(bool, bool) {}
+void cEditorWindow::ManagedStateChanged(bool IsManaged, bool LocallyModified)
+{
+  m_managedIndicator->SetState(!IsManaged ? cManagedIndicator::msNotManaged
+                                          : LocallyModified ? cManagedIndicator::msManagedDraft
+                                                            : cManagedIndicator::msManaged);
+  UpdateTitle();
+}
 void cEditorWindow::AnnotationStateChanged(cAnnotationIndicator::eAnnotationState State)
 {
   SetAnnotationState(int(State));
@@ -580,6 +585,7 @@ void cEditorWindow::HalcynPushToHalcynFinished() {}
 void cEditorWindow::HalcynPollPushStatusError() {}
 void cEditorWindow::HalcynPushToHalcynError() {}
 void cEditorWindow::slotUpdateLists() {}
+// The CAM processor and the direct output come with the manufacturing windows.
 void cEditorWindow::slotCamProcessor() {}
 void cEditorWindow::slotDirectCamProcessor() {}
 void cEditorWindow::slotCamProcessorInCommand() {}

@@ -113,6 +113,10 @@ public:
   QProgressBar* GetProgressBar() const { return m_progressBar; }
   cManagedIndicator* GetManagedIndicator() const { return m_managedIndicator; }
   cStatusIndicator* GetModifiedIndicator() const { return m_modifiedIndicator; }
+  // The "Open recent" menus of the drawing kind, of scripts and of user programs.
+  cFileOpenRecentMenu* GetRecentDrawingsMenu() const { return m_recentDrawings; }
+  cFileOpenRecentMenu* GetRecentScriptsMenu() const { return m_recentScripts; }
+  cFileOpenRecentMenu* GetRecentUlpsMenu() const { return m_recentUlps; }
   // The key assignments of the window's menu; the ASSIGN dialog edits them.
   QStringList GetKeyAssignments() const;
   // The command pop-ups of the command buttons, in the order ADD, REPLACE, EDIT of a
@@ -329,8 +333,8 @@ public slots:
   void HalcynPollPushStatusError();
   void HalcynPushToHalcynError();
   void slotUpdateLists();
-  void slotCamProcessor();
-  void slotDirectCamProcessor();
+  virtual void slotCamProcessor();
+  virtual void slotDirectCamProcessor();
   void slotCamProcessorInCommand();
   void OrganizeDockWindows(QWindow* Window);
 

@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "u_panel.h"
 #include "u_ctrl/actionbar.h"
+#include "u_ctrl/simulationmenu.h"
 #include "u_ctrl/statusindicators.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ cBoardEditorWindow::cBoardEditorWindow(ManagedRef document) : cEditorWindow(wkBo
     SetDocument(document);
   autorouterIndicator = new cAutorouterIndicator(this, TR("Autorouter job pending"));
   statusBar()->addPermanentWidget(autorouterIndicator);
-  autorouterIndicator->SetState(1);
+  autorouterIndicator->SetState(true);
   RestoreLayout();
   document.Reset();
 }
@@ -96,6 +97,11 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
   drawing->NotifyObservers(0);
 }
 
+void cBoardEditorWindow::EvaluateAutorouterJob()
+{
+  // Reading a job's results back into the board comes with the autorouter's job files.
+}
+
 void cBoardEditorWindow::UpdateWindowIcon()
 {
   const bool block = IsEditedForDesignBlock(GetDrawing());
@@ -125,7 +131,7 @@ cSchematicEditorWindow::cSchematicEditorWindow(ManagedRef document, int sheet) :
   simulationPopup.setObjectName(QStringLiteral("Sch.CommandPopup.Simulate"));
   cMenuCommandPopup::Init(&simulationPopup, this, QStringLiteral("Sch.CommandPopup.Simulate"),
                           QStringLiteral("simulation"), true, nullptr, false);
-  simulationMenu = new cSimulationMenu(QStringLiteral("Sch."), this, 2);
+  simulationMenu = new cSimulationMenu(this, 2);
   simulationMenu->setObjectName(QStringLiteral("SimulationMenu"));
   cDrawWindow* canvas = GetDrawWindow();
   canvas->SetPaletteType(KelvoRc.GetInt(QStringLiteral("Sch.Palette"), 1, true));

@@ -1,45 +1,48 @@
 #include "u_ctrl/annotationindicator.h"
 
+#include "controls/iconset.h"
 #include "kelvoassert.h"
+#include "u_ctrl/toolbar.h"
 
-#include <QPalette>
+#include <QPixmap>
+#include <QString>
 
-cAnnotationIndicator::cAnnotationIndicator(QWidget* parent) : QLabel(parent)
+cAnnotationIndicator::cAnnotationIndicator(QWidget* parent)
+  : QLabel(parent), icon(GetSvgIcon(QStringLiteral("Annotation")))
 {
   setObjectName(QStringLiteral("AnnotationIndicator"));
-  setText(QStringLiteral("F/B"));
-  SetState(0);
+  hide();
 }
 
-void cAnnotationIndicator::SetState(int newState)
+void cAnnotationIndicator::SetState(int State)
 {
-  state = newState;
+  state = State;
   QString tip;
-  switch (newState) {
-  case 1:
+  switch (State) {
+  case asActive:
     mode = QIcon::Active;
     tip = TR("f/b annotation is active");
     break;
-  case 2:
+  case asNotPossible:
     mode = QIcon::Normal;
     tip = TR("f/b annotation is not possible");
     break;
-  case 3:
+  case asNotActive:
     mode = QIcon::Selected;
     tip = TR("f/b annotation is not active");
     break;
-  case 4:
+  case asSevered:
     mode = QIcon::Selected;
     tip = TR("f/b annotation has been severed");
     break;
   default:
+    // The icon set has no greyed picture of its own; the toolkit greys the normal one.
     mode = QIcon::Disabled;
     tip = TR("f/b annotation is not available");
     break;
   }
   setToolTip(tip);
-  setEnabled(mode != QIcon::Disabled);
-  // Selected states stand out from the plain ones.
-  setForegroundRole(mode == QIcon::Selected ? QPalette::Highlight : QPalette::WindowText);
+  const int size = cToolBar::GetSharedIconSize();
+  setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(size, size, mode));
   show();
 }

@@ -1,4 +1,4 @@
-// The status-bar label of an editor window that tells whether forward and back
+// The status-bar icon of an editor window that tells whether forward and back
 // annotation links its drawing with a partner drawing.
 #pragma once
 
@@ -16,15 +16,21 @@ public:
     asSevered = 4,
   };
 
+  // Hidden until the first state arrives.
   explicit cAnnotationIndicator(QWidget* parent = nullptr);
 
-  // 1 active, 2 not possible, 3 not active, 4 severed; any other value: not
-  // available. The tool tip says which.
-  void SetState(int state);
   int GetState() const { return state; }
+  // The mode of the icon whose picture is shown.
   QIcon::Mode GetIconMode() const { return mode; }
 
+public slots:
+  // 1 active, 2 not possible, 3 not active, 4 severed; any other value looks like 0,
+  // not available (the greyed picture). The tooltip says which; the indicator is shown
+  // from now on.
+  void SetState(int State);
+
 private:
+  QIcon icon;
   int state = 0;
   QIcon::Mode mode = QIcon::Disabled;
 };

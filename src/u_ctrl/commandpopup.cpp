@@ -392,7 +392,7 @@ bool cRouteMenuCommandPopup::HandlesCommand(int code) const
   return code != 0 && GetCodes().contains(code);
 }
 
-void AttachPopupToButton(QToolButton* button, cMenuCommandPopup* popup)
+void AttachPopupToButton(QToolButton* button, QMenu* popup)
 {
   if (!button || !popup)
     return;

@@ -119,7 +119,7 @@ public:
 
 // The popup drops down from the button's arrow, and a right-click on the button opens it
 // as well.
-void AttachPopupToButton(QToolButton* button, cMenuCommandPopup* popup);
+void AttachPopupToButton(QToolButton* button, QMenu* popup);
 
 // Asks for the name of a new alias ("= ?" of a command) until the popup takes it (any
 // name without a popup); false when the user cancels. The label says what the alias
