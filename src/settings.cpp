@@ -356,6 +356,14 @@ bool IsBendStyleInScheme(int scheme, int style)
   return false;
 }
 
+cWireBendTable GetWireBendTable(int scheme)
+{
+  cWireBendTable table;
+  for (const SettingsBends::Group& group : SettingsBends::GetScheme(scheme))
+    table.append({QStringLiteral("WireBend%1").arg(group.first()), group});
+  return table;
+}
+
 QString GetSettingsKeyPrefix(int mode)
 {
   if (mode & emBoard)

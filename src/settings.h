@@ -215,12 +215,29 @@ enum : int {
   ocMiterRadius = 59,
   ocRouteRadius = 60,
   ocNameValueDisplay = 109,
+  // Sent by the picture-only boxes of the parameter bar after they stored their value
+  // themselves; the block takes it without a change.
+  paIconParameter = 116,
 };
+
+// The code a parameter control sends with its text: one of the option codes above.
+using ePrimitiveAttributes = int;
 
 // Wire bend styles grouped on the parameter bar's buttons; scheme 0 for the line
 // commands, 1 for single-track routing, 2 for multi-track routing.
 enum : int { BendSchemeCount = 3 };
 bool IsBendStyleInScheme(int scheme, int style);
+
+// One entry of a wire-bend table: the key of its picture in the icon set and the bend
+// styles it stands for, its own first.
+struct tWireBendEntry {
+  QString iconKey;
+  QVector<int> bends;
+};
+using cWireBendTable = QVector<tWireBendEntry>;
+// The entries of the scheme, in the order the bend box shows them; an unknown scheme
+// gives the nearest one.
+cWireBendTable GetWireBendTable(int scheme);
 
 // "Brd." for boards, "Sch." for schematics, "Lbr." for every other mode.
 QString GetSettingsKeyPrefix(int mode);
@@ -321,6 +338,15 @@ struct cDrawingSettingsValues {
   // What SLICE removes besides cutting: 0 nothing, 1 the pieces left of the slice line,
   // 2 those right of it.
   int sliceMode = 0;
+  // FANOUT: the target (0 device, 1 signal, 2 BGA autorouter), where the vias go (0
+  // outside, 1 inside, 2 alternating) and whether design rule violations are allowed.
+  int fanoutTarget = 0;
+  int fanoutViaPlacement = 0;
+  uint8_t allowViolations = 0;
+  // LOCK: 0 lock all, 1 unlock all, 2 lock the current layer.
+  int lockMode = 0;
+  // EDIT3D: 0 edit, 1 add a custom 3D package, 2 remove the custom one.
+  int package3dMode = 0;
   int frameColumns = 8;
   int frameRows = 5;
   int frameBorder = 15;
@@ -407,6 +433,8 @@ public:
   void CopyEditingParameters(const cDrawingSettings& other);
 
   void SetBendScheme(int scheme);
+  // A copy of the table of the scheme in use.
+  cWireBendTable GetWireBendTable() const { return ::GetWireBendTable(bendScheme); }
   void ResetBendStyle();
   // The right click of the line and route commands; false when no style is allowed.
   bool NextBendStyle(int modifiers);

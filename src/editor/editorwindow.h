@@ -9,6 +9,7 @@
 #include "editor/basewindow.h"
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
+#include "settings.h"
 #include "u_ctrl/annotationindicator.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/commandpopup.h"
@@ -62,6 +63,10 @@ extern bool ProgramQuitting;
 
 // Whether the drawing is one of the design block that the control panel edits.
 bool IsEditedForDesignBlock(const oDrawing* drawing);
+
+class cEditorWindow;
+// Whether the window's panel "Selection Filter" exists and is not hidden.
+bool IsSelectionFilterVisible(const cEditorWindow* window);
 
 // The code under which the Stop button of the action bar is enabled and disabled.
 constexpr Events StopButtonCode = Events(9);
@@ -219,6 +224,9 @@ public:
   void UpdateStatusMessage();
   // The parameter bar follows the running command's parameters anew.
   void RefreshParameterBar();
+  // The parameter bar builds its controls anew for the command it was last asked for;
+  // a window without a bar reports it as an internal error.
+  void RepopulateParameterBar();
   // After undo and redo: the controls that depend on the commands and the undo state.
   virtual void RefreshCommandControls();
   // Sends SheetOrganisation with the schematic of the window's drawing (null for
@@ -276,6 +284,10 @@ public slots:
   // right after the window was activated is dropped.
   void slotMouseEvent(cEvent* entry);
   void slotParameterChanged();
+  // A parameter control's choice: the drawing settings take the text for the code
+  // (checking and reporting it themselves), a new current layer is made visible, the
+  // controls show the values in force and the running command takes them up at once.
+  void slotParameterSet(ePrimitiveAttributes Parameter, const QString& Value);
   // The menu's command texts for the command text bar, which is shown from now on.
   void slotSetCommandTexts(QStringList* CommandTexts);
   // What a command asks the core to show anew; the lists of the library editor.
