@@ -6,6 +6,7 @@
 #include "group_windows.h"
 #include "model/o_boardgroup.h"
 #include "model/o_elemen.h"
+#include "model/o_signal.h"
 
 #include <QString>
 #include <QStringList>
