@@ -85,6 +85,9 @@ public:
   oPort* GetHitPort() const { return m_hitPort; }
   // Stores the port and sets flag 0x80 with it, or clears both.
   void SetHitPort(oPort* port);
+  // A port not yet in the module, shown on the frame where the cursor would put it
+  // while PORT places it: it is carried like a grabbed port. Null removes it.
+  void SetPreviewPort(oPort* port) { SetHitPort(port); }
   // Draws the instance, or with a collector hands its frame wires and attribute texts
   // over as new objects.
   void DrawOrCollect(cFrameCollector* collector, AnyPlotDevice* device, const cDrawingSettings* settings,
