@@ -1,11 +1,15 @@
 #include "commands/d_board.h"
 
 #include "checks/sch2brd.h"
+#include "editor/editorwindow.h"
 #include "files.h"
+#include "geometry/gridsnap.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "u_panel.h"
+
+#include <QWidget>
 
 namespace BoardCommandDetail {
 
@@ -13,6 +17,23 @@ namespace BoardCommandDetail {
 constexpr double LargestGrid = 3200000;
 
 } // namespace BoardCommandDetail
+
+cGridSnap* cCmdBoard::GetBoardGrid()
+{
+  return &PendingBoardGrid;
+}
+
+void cCmdBoard::ClearBoardGrid()
+{
+  PendingBoardGridValid = false;
+}
+
+bool cCmdBoard::ParseBoardGrid(const QString& text)
+{
+  PendingBoardGridValid =
+      PendingBoardGrid.ParseStep(text) && PendingBoardGrid.GetStep(0) <= BoardCommandDetail::LargestGrid;
+  return PendingBoardGridValid;
+}
 
 cCmdBoard::cCmdBoard() = default;
 
@@ -41,16 +62,16 @@ void cCmdBoard::Finish()
   oDrawing* drawing = GetDrawing();
   if (!drawing || !drawing->GetSchematic())
     return;
-  if (!m_text.isEmpty()) {
-    PendingBoardGridValid =
-        PendingBoardGrid.ParseStep(m_text) && PendingBoardGrid.GetStep(0) <= BoardCommandDetail::LargestGrid;
-    if (!PendingBoardGridValid) {
-      Error(TR("Invalid grid size: %1").arg(m_text));
-      return;
-    }
+  if (!m_text.isEmpty() && !ParseBoardGrid(m_text)) {
+    Error(TR("Invalid grid size: %1").arg(m_text));
+    return;
   }
   const QString boardFile = ReplaceFileExtension(drawing->GetFilePath(), QStringLiteral(".brd"));
-  OpenFileWindow(cControlPanel::Instance(), boardFile, 0, 0, nullptr, 0, QString(), nullptr, 0);
+  QWidget* opened = OpenFileWindow(cControlPanel::Instance(), boardFile, 0, 0, nullptr, 0, QString(), nullptr, 0);
+  // The rest of the line or script goes on in the board.
+  if (auto* board = qobject_cast<cEditorWindow*>(opened))
+    if (board != editorWindow && queue)
+      board->TakeOverQueue(queue);
   // A grid serves only the creation that this command may have led to.
-  PendingBoardGridValid = false;
+  ClearBoardGrid();
 }

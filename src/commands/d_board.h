@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class cGridSnap;
+
 class cCmdBoard : public cCommand {
 public:
   cCmdBoard();
@@ -15,6 +17,16 @@ public:
   eCommandState WordParameter(const QString& text) override;
   eCommandState AfterParameters() override;
   void Finish() override;
+
+  const QString& GetGridText() const { return m_text; }
+
+  // The grid that the next board creation arranges its elements on, while the flag is
+  // set; the creation clears it.
+  static cGridSnap* GetBoardGrid();
+  static void ClearBoardGrid();
+  // Parses a number with a unit into the record; the flag tells whether it succeeded
+  // and the size is no more than 10 mm.
+  static bool ParseBoardGrid(const QString& text);
 
 private:
   QString m_text;
