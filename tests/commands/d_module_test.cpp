@@ -103,6 +103,18 @@ TEST(ModuleCommand, LinesPlaceInstancesAndMakeModules)
   }
 }
 
+TEST(ModuleCommand, APortLandingOnANetEndJoinsIt)
+{
+  // CLK of an instance at (0 -50.8) ends at (20.32 -48.26), where SIG starts.
+  tModulesWindow w;
+  TypeAndCheckUndo(w, QStringLiteral("MODULE AMP (0 -50.8)"), 1);
+  QString sig;
+  for (const QString& net : PlacingTest::Elements(w.Xml(), QStringLiteral("net")))
+    if (net.startsWith(QStringLiteral("<net name=\"SIG\"")))
+      sig = net;
+  EXPECT_TRUE(sig.contains(QStringLiteral("<portref moduleinst=\"AMP2\" port=\"CLK\"/>"))) << sig.toStdString();
+}
+
 TEST(ModuleCommand, ANewModuleComesWithOneEmptySheet)
 {
   tModulesWindow w;

@@ -1,8 +1,8 @@
 // A hierarchical schematic for the MODULE and PORT commands: module AMP (assembly
 // variant FILTER, port CLK on its right side, nets CLK and IN and bus D[0..3]), an
 // empty module AMP2, a module USER that places AMP as X1, and a top sheet with the
-// instance AMP1 of AMP and the part U1; in millimetres, opened in a window that shows
-// the top sheet.
+// instance AMP1 of AMP, the part U1 and the net SIG from (20.32 -48.26) to
+// (30.48 -48.26); in millimetres, opened in a window that shows the top sheet.
 #pragma once
 
 #include "editor/editorwindow.h"

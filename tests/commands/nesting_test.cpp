@@ -348,6 +348,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ATTRIBUTE waits for an object.
     if (code == cmdAttribute)
       continue;
+    // MODULE and PORT are built; they refuse outside a schematic.
+    if (code == cmdModule || code == cmdPort)
+      continue;
     // ALIGN needs a group; REPOSITION and SMASH wait for a part.
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
       continue;
