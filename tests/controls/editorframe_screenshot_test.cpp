@@ -90,6 +90,17 @@ void Check(cEditorWindow* window, const QString& name)
   EXPECT_GE(gaps.size(), 3);
   for (const QColor& colour : gaps)
     EXPECT_EQ(colour.name(), QStringLiteral("#d9d9d9"));
+  // Nothing in the bar is darker than the icons' darkest grey: the menu parts of the
+  // buttons are no black blocks.
+  const QRect barRect = InWindow(bar, window);
+  int black = 0;
+  for (int y = barRect.top(); y <= barRect.bottom(); ++y)
+    for (int x = barRect.left(); x <= barRect.right(); ++x) {
+      const QColor colour = picture.pixelColor(x, y);
+      if (colour.red() < 0x28 && colour.green() < 0x28 && colour.blue() < 0x28)
+        ++black;
+    }
+  EXPECT_EQ(black, 0);
   const QWidget* lastButton = bar->GetButtons().last();
   EXPECT_TRUE(picture.rect().contains(InWindow(lastButton, window))) << "Help is not cut off";
 }
