@@ -1,4 +1,5 @@
 #include "editor/editorwindow.h"
+#include "UI/textwindow.h"
 
 #include "checks/d_errors.h"
 #include "checks/erc.h"
@@ -734,6 +735,9 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
     drawing->GetSettings().CopyEditingParameters(previous->GetSettings());
   slotShowErrorWindow(cCommand::sewHide);
   m_core->SetSearchPath(QFileInfo(drawing->GetFilePath()).absolutePath());
+  // The old file's update report no longer describes what the window shows.
+  if (previous && previous->GetFilePath().compare(drawing->GetFilePath(), Qt::CaseInsensitive) != 0)
+    CloseReportWindow(previous->GetFilePath());
   // The commands worked on the drawing that goes.
   EndCommand(true);
   m_canvas->GetUndoHandler().SetSavedPosition();

@@ -25,6 +25,7 @@
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
 #include "u_panel.h"
+#include "UI/textwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -395,6 +396,26 @@ TEST(EditorWindows, ABoardWindowTurningToAnotherDrawingEndsTheDesignBlockEdit)
   delete boardWindow;
   delete schematicWindow.data();
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
+}
+
+TEST(EditorWindows, TurningToAnotherFileClosesTheOldFilesUpdateReport)
+{
+  cMessageAnswers answers;
+  const ManagedRef first = OpenFixture("design.brd");
+  ASSERT_TRUE(first);
+  cEditorWindow window(wkBoard);
+  window.SetDocument(first);
+  ClearCommandQueue(window.GetQueue());
+  const QString path = first->GetDrawing()->GetFilePath();
+  QPointer<QWidget> report = OpenFileWindow(path + QStringLiteral(".rpt"), fwReadOnly, QStringLiteral("report"), nullptr);
+  ASSERT_TRUE(report);
+  // The same drawing again keeps its report.
+  window.SetDocument(first);
+  EXPECT_TRUE(FindTextWindow(path + QStringLiteral(".rpt")));
+  window.SetDocument(NewDocument("board"));
+  ClearCommandQueue(window.GetQueue());
+  EXPECT_FALSE(FindTextWindow(path + QStringLiteral(".rpt")));
+  EXPECT_TRUE(report.isNull());
 }
 
 } // namespace EditorWindowsTest
