@@ -430,7 +430,7 @@ int cParameterBar::CountGroupMembers() const
   int members = 0;
   for (cObjectList* list : group->GetChildLists())
     for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
-      if (object->GetFlags() & 0x0C0F)
+      if (object->GetFlags() & ofAllSelection)
         ++members;
   return members;
 }

@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QButtonGroup>
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -381,4 +384,84 @@ TEST(ParameterBar, ScreenshotOfWiresLayerBox)
         matching += swatch.pixel(x, y) == colour;
     EXPECT_GT(matching, 0) << "layer " << layer;
   }
+}
+
+TEST(ParameterBar, CountGroupMembersCountsTheMarkedObjectsOfTheGroup)
+{
+  tDrawWindow board(DrawCommandTest::edBoard);
+  cParameterBar& bar = BarOf(board);
+  EXPECT_EQ(bar.CountGroupMembers(), 0) << "no group";
+  board.Type(QStringLiteral("layer 21; wire 0.2 (0 0) (10 0);"));
+  board.Type(QStringLiteral("wire 0.2 (0 20) (10 20);"));
+  board.Type(QStringLiteral("wire 0.2 (60 60) (70 60);"));
+  board.Type(QStringLiteral("group (-5 -5) (15 -5) (15 25) (-5 25) (-5 -5);"));
+  ASSERT_NE(board.drawing()->GetGroup(), nullptr);
+  EXPECT_EQ(bar.CountGroupMembers(), 2) << "the wire outside the polygon is no member";
+}
+
+TEST(ParameterBar, AttributeSectionsOnlyInBoardsAndSchematics)
+{
+  // ATTRIBUTE's mask selects the rotation controls; a library shows only the head.
+  tDrawWindow board(DrawCommandTest::edBoard);
+  BuildFor(board, 33);
+  EXPECT_TRUE(Layout(BarOf(board)).contains(QStringLiteral("[Select or enter rotation angle]")));
+  tDrawWindow library(DrawCommandTest::edPackage);
+  emit library.window().DrawingTypeChanged(16);
+  BuildFor(library, 33);
+  EXPECT_EQ(Layout(BarOf(library)),
+            QStringLiteral("Layer Settings, Grid, Selection Filter, |, \" Layer:\", [Select layer]"));
+  BuildFor(library, 127);
+  EXPECT_TRUE(Layout(BarOf(library)).contains(QStringLiteral("[Select or enter rotation angle]")))
+    << "ROTATE has its sections in a package";
+}
+
+TEST(ParameterBar, HelpersLayOutRunsOfButtonsAndBoxes)
+{
+  tDrawWindow board(DrawCommandTest::edBoard);
+  cParameterBar& bar = BarOf(board);
+  BuildFor(board, 20);
+  cDrawingSettings& settings = board.settings();
+  settings.sliceMode = 1;
+  settings.allowViolations = 0;
+
+  bar.NewButtonGroup(true);
+  cParameterButton* first = bar.AddFirstButton(QIcon(), 0, QStringLiteral("Slice without ripup"),
+                                               QStringLiteral("Slice mode"), 4, &settings.sliceMode, -1);
+  cParameterButton* kept = bar.AddButton(QIcon(), 1, QStringLiteral("Left"), true);
+  cParameterButton* own = bar.AddButton(QIcon(), 2, QStringLiteral("Right"), false);
+  bar.AddLabelledWidget(QStringLiteral("Size"), new QLabel(QStringLiteral("box 1")), true);
+  bar.AddLabelledWidget(QStringLiteral("Ratio"), new QLabel(QStringLiteral("box 2")), false);
+  bar.NewButtonGroup(false);
+  cParameterButton* push = bar.AddPushButton(QIcon(), 3, QStringLiteral("Push"), QString(), false, false);
+  cParameterButton* toggle = bar.AddToggleButton(QIcon(), QStringLiteral("Allow Violations"),
+                                                 QStringLiteral("Allow Design Rule Violations"),
+                                                 &settings.allowViolations);
+  bar.AddLabelledWidget(QStringLiteral("Width"), new QLabel(QStringLiteral("box 3")), true);
+
+  EXPECT_EQ(Layout(bar), QStringLiteral("Layer Settings, Grid, Selection Filter, |, \" Layer:\", [Select layer], |, "
+                                        "Slice without ripup, Left, Right, |, \" Size:\", \"box 1\", \"box 2\", |, "
+                                        "Push, Allow Violations, |, \" Width:\", \"box 3\""));
+  EXPECT_EQ(kept->statusTip(), QStringLiteral("Slice mode")) << "the run's status tip";
+  EXPECT_EQ(own->statusTip(), QStringLiteral("Right"));
+  ASSERT_NE(first->group(), nullptr);
+  EXPECT_TRUE(first->group()->exclusive());
+  EXPECT_EQ(first->group(), own->group());
+  EXPECT_TRUE(first->isChecked() == false && kept->isChecked());
+  EXPECT_FALSE(push->group()->exclusive());
+  EXPECT_FALSE(push->isCheckable());
+  EXPECT_FALSE(push->isEnabled());
+  EXPECT_EQ(toggle->group(), nullptr);
+  toggle->click();
+  EXPECT_EQ(settings.allowViolations, 1);
+  own->click();
+  EXPECT_EQ(settings.sliceMode, 2);
+  EXPECT_FALSE(kept->isChecked());
+
+  // The menu of a command button opens from its arrow and on a right click.
+  QToolButton button;
+  QMenu menu;
+  cParameterBar::AttachCommandPopup(&button, &menu);
+  EXPECT_EQ(button.menu(), &menu);
+  EXPECT_EQ(button.popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_EQ(button.contextMenuPolicy(), Qt::CustomContextMenu);
 }
