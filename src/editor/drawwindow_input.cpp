@@ -119,10 +119,12 @@ void cDrawWindow::leaveEvent(QEvent* event)
   QWidget::leaveEvent(event);
 }
 
+// The drag events go straight to the window's handlers: sent through the application,
+// a drop would return to the widget that took the drag enter, this canvas, for ever.
 void cDrawWindow::dragEnterEvent(QDragEnterEvent* event)
 {
   if (m_dropTarget)
-    QApplication::sendEvent(m_dropTarget, event);
+    static_cast<QObject*>(m_dropTarget)->event(event);
   else
     event->ignore();
 }
@@ -130,7 +132,7 @@ void cDrawWindow::dragEnterEvent(QDragEnterEvent* event)
 void cDrawWindow::dropEvent(QDropEvent* event)
 {
   if (m_dropTarget)
-    QApplication::sendEvent(m_dropTarget, event);
+    static_cast<QObject*>(m_dropTarget)->event(event);
   else
     event->ignore();
 }

@@ -479,9 +479,9 @@ void cEditorWindow::slotUpdateManagedAssets() {}
 void cEditorWindow::slotRevertManagedLibrary() {}
 void cEditorWindow::slotCopyUrnToClipboard() {}
 void cEditorWindow::slotViewOnWeb() {}
-bool cEditorWindow::slotSelectNext(bool)
+bool cEditorWindow::slotSelectNext(bool Forward)
 {
-  return false;
+  return SelectNextLibraryObject(Forward);
 }
 void cEditorWindow::OpenRecentFile(QString Name)
 {
@@ -585,7 +585,6 @@ void cEditorWindow::HalcynSyncStateChanged() {}
 void cEditorWindow::HalcynPushToHalcynFinished() {}
 void cEditorWindow::HalcynPollPushStatusError() {}
 void cEditorWindow::HalcynPushToHalcynError() {}
-void cEditorWindow::slotUpdateLists() {}
 // The CAM processor and the direct output come with the manufacturing windows.
 void cEditorWindow::slotCamProcessor() {}
 void cEditorWindow::slotDirectCamProcessor() {}
@@ -1330,8 +1329,6 @@ void cEditorWindow::slotRefreshEditorWindowCore(bool Clear)
 }
 
 void cEditorWindow::ResetEditObject() {}
-
-void cEditorWindow::slotRefreshEditorWindowCoreLists() {}
 
 void cEditorWindow::slotGridChanged()
 {

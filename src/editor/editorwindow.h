@@ -14,6 +14,7 @@
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/commandpopup.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -200,6 +201,23 @@ public:
   virtual bool OpenDroppedFile(const QString& name, int action);
   // The library editor forgets the object it edited; the others keep theirs.
   virtual void ResetEditObject();
+
+  // ---- Library objects
+  // Makes the device set, footprint or symbol of that name the library's edit object,
+  // after asking to create it when there is none (without asking while restoring or
+  // while a script runs), and prepares the canvas for its kind. False without a
+  // library or when the user did not want it created.
+  bool EditDeviceSet(QString name);
+  bool EditFootprint(QString name);
+  bool EditSymbol(QString name);
+  // The next or previous object of the edited one's kind in natural name order; false
+  // at either end.
+  bool SelectNextLibraryObject(bool Forward);
+  // Asks whether to remove the objects (named by the first one and the extension, or
+  // for several by the plural kind word) and removes them in one undo step; false when
+  // the user said No.
+  bool RemoveLibraryObjects(const QString& extension, const QList<oAny*>& objects, const QString& kind,
+                            const QString& kindPlural);
   // Set while a design-block selection goes on in the partner window: no command
   // starts meanwhile, and stray entries are consumed without a word.
   void SetWaitingForPartner(bool on) { m_waitingForPartner = on; }

@@ -5,18 +5,33 @@
 #include "editor/assetpreviewwidget.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
+#include "editor/editorwindows.h"
 #include "editor/liblistwidget.h"
+#include "editor/libraryitems.h"
 #include "kelvoassert.h"
+#include "library/u_lbr.h"
+#include "model/o_device.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "model/o_symbol.h"
+#include "texttools.h"
 #include "u_ctrl/bannernotification.h"
 #include "u_ctrl/commandline.h"
 #include "u_ctrl/devicedisplay.h"
 #include "u_ctrl/textbrowser.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace EditorWindowCoreState {
 enum : int { DeviceSets = 0, Footprints = 1, Packages3d = 2, Symbols = 3 };
@@ -109,7 +124,7 @@ QWidget* cEditorWindowCore::MakeListPane(int kind, const QString& title, const Q
   auto* layout = new QVBoxLayout(pane);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  lists[kind] = new cLibListWidget(title, pane);
+  lists[kind] = new cLibListWidget(canvas, title, pane);
   layout->addWidget(lists[kind], 100);
   buttons[kind] = new QPushButton(buttonText, pane);
   buttons[kind]->setObjectName(QStringLiteral("LbrEditorPushBtn"));
@@ -152,26 +167,353 @@ void cEditorWindowCore::slotBannerHidden()
 
 void cEditorWindowCore::show(bool on)
 {
+  if (!splitterH)
+    return;
+  splitterVL->setVisible(!on);
+  canvas->setVisible(!on);
   for (int kind = 0; kind < 4; ++kind)
-    if (lists[kind] && lists[kind]->parentWidget())
-      lists[kind]->parentWidget()->setVisible(on);
+    lists[kind]->parentWidget()->setVisible(on);
+  if (on) {
+    preview->Clear();
+    preview->show();
+    splitterH->setSizes(QList<int>{10000, 10000, 10000, 10000, 10000, 10000});
+  } else {
+    preview->hide();
+    // The canvas takes the width the lists had; the device pane keeps what it needs.
+    int total = 0;
+    for (int size : splitterH->sizes())
+      total += size;
+    QList<int> sizes;
+    sizes << std::max(total, 1);
+    while (sizes.size() < splitterH->count())
+      sizes << 0;
+    splitterH->setSizes(sizes);
+  }
 }
 
-// The library lists come to life with the library contents panel.
-void cEditorWindowCore::slotDevicesListItemActivated(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotDevicesListItemSelectionChanged() {}
-void cEditorWindowCore::slotDeviceSetListItemDoubleClicked(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotPackagesListItemActivated(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotPackagesListItemSelectionChanged() {}
-void cEditorWindowCore::slotPackageListItemDoubleClicked(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotPackages3dListItemSelectionChanged() {}
-void cEditorWindowCore::slotPackage3dListItemDoubleClicked(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotSymbolsListItemActivated(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotSymbolsListItemSelectionChanged() {}
-void cEditorWindowCore::slotSymbolListItemDoubleClicked(QTreeWidgetItem*, int) {}
-void cEditorWindowCore::slotManageDevicesButtonClicked() {}
-void cEditorWindowCore::slotManagePackagesButtonClicked() {}
-void cEditorWindowCore::slotManageSymbolsButtonClicked() {}
-void cEditorWindowCore::SlotImport3dPackageLocal() {}
+QColor cEditorWindowCore::RelatedRowColour()
+{
+  return QColor(217, 217, 217, 255);
+}
+
+// ---- Filling the lists ----
+
+namespace EditorWindowCoreState {
+
+// Sorting off, the list emptied, a row per object, the marker column sized; the row
+// of the name is handed back.
+template <class Row, class Object>
+QTreeWidgetItem* FillRows(cLibListWidget* list, const QList<Object*>& objects, oLibrary* library,
+                          cEditorWindowCore* core, const QString& name, void (cEditorWindowCore::*updateSlot)())
+{
+  list->setSortingEnabled(false);
+  list->clear();
+  QTreeWidgetItem* remembered = nullptr;
+  for (Object* object : objects) {
+    auto* row = new Row(list, object, library, core);
+    row->setToolTip(0, GetFirstPlainTextLine(object->GetDescription()).trimmed());
+    QObject::connect(row, &Row::UpdateRequested, core, updateSlot);
+    if (!remembered && object->GetName() == name)
+      remembered = row;
+  }
+  list->resizeColumnToContents(1);
+  list->setSortingEnabled(true);
+  return remembered;
+}
+
+} // namespace EditorWindowCoreState
+
+void cEditorWindowCore::FillLibraryLists(oLibrary* library)
+{
+  if (!splitterH || !library)
+    return;
+  FillDeviceSetList(library, lastNames[DeviceSets]);
+  FillFootprintList(library, lastNames[Footprints]);
+  FillPackage3dList(library, lastNames[Packages3d]);
+  FillSymbolList(library, lastNames[Symbols]);
+}
+
+void cEditorWindowCore::FillDeviceSetList(oLibrary* library, const QString& name)
+{
+  cLibListWidget* list = lists[DeviceSets];
+  QTreeWidgetItem* row = FillRows<cListItemDeviceSets>(list, library->GetDeviceSets(), library, this, name,
+                                                       &cEditorWindowCore::slotDeviceSetUpdateRequested);
+  list->sortByColumn(0, Qt::AscendingOrder);
+  // The device set list always has a current row while it has rows.
+  if (!row)
+    row = list->topLevelItem(0);
+  if (row)
+    list->setCurrentItem(row);
+}
+
+void cEditorWindowCore::FillFootprintList(oLibrary* library, const QString& name)
+{
+  cLibListWidget* list = lists[Footprints];
+  QTreeWidgetItem* row = FillRows<cListItemPackage>(list, library->GetPackages(), library, this, name,
+                                                    &cEditorWindowCore::slotPackageUpdateRequested);
+  if (row)
+    list->setCurrentItem(row);
+  list->sortByColumn(0, Qt::AscendingOrder);
+}
+
+void cEditorWindowCore::FillPackage3dList(oLibrary* library, const QString& name)
+{
+  cLibListWidget* list = lists[Packages3d];
+  QTreeWidgetItem* row = FillRows<cListItemPackage3d>(list, library->GetPackages3d(), library, this, name,
+                                                      &cEditorWindowCore::slotPackage3dUpdateRequested);
+  if (row)
+    list->setCurrentItem(row);
+  list->sortByColumn(0, Qt::AscendingOrder);
+}
+
+void cEditorWindowCore::FillSymbolList(oLibrary* library, const QString& name)
+{
+  cLibListWidget* list = lists[Symbols];
+  QTreeWidgetItem* row = FillRows<cListItemSymbol>(list, library->GetSymbols(), library, this, name,
+                                                   &cEditorWindowCore::slotSymbolUpdateRequested);
+  if (row)
+    list->setCurrentItem(row);
+  list->sortByColumn(0, Qt::AscendingOrder);
+}
+
+// ---- Selection, activation and double-click ----
+
+namespace {
+
+// The whole row text is the name, taken literally, with nothing after it but marks.
+bool RowIsNamed(const QTreeWidgetItem* row, const QString& name)
+{
+  const QString text = row->text(0);
+  if (!text.startsWith(name))
+    return false;
+  QString rest = text.mid(name.size());
+  while (rest.startsWith(QLatin1String(" *")))
+    rest.remove(0, 2);
+  return rest.isEmpty();
+}
+
+void GreyNamedRows(QTreeWidget* list, const QStringList& names)
+{
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    for (const QString& name : names)
+      if (RowIsNamed(row, name)) {
+        row->setBackground(0, cEditorWindowCore::RelatedRowColour());
+        break;
+      }
+  }
+}
+
+void GreyPackage3dRows(QTreeWidget* list, const QList<oPackage3d*>& packages)
+{
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (auto* row = dynamic_cast<cListItemPackage3d*>(list->topLevelItem(i)))
+      if (packages.contains(row->GetPackage3d()))
+        row->setBackground(0, cEditorWindowCore::RelatedRowColour());
+}
+
+} // namespace
+
+void cEditorWindowCore::ListSelectionChanged(int kind)
+{
+  cLibListWidget* list = lists[kind];
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (!selected.isEmpty()) {
+    // Their own handlers take back the grey of what they had selected.
+    for (int other = 0; other < 4; ++other)
+      if (other != kind)
+        lists[other]->clearSelection();
+    QTreeWidgetItem* first = selected.first();
+    if (auto* row = dynamic_cast<cListItemDeviceSets*>(first))
+      preview->FillPackageVariants(row->GetDeviceSet());
+    else if (auto* row = dynamic_cast<cListItemPackage*>(first))
+      preview->ShowPackage(row->GetPackage(), true);
+    else if (auto* row = dynamic_cast<cListItemPackage3d*>(first))
+      preview->ShowPackage3d(row->GetPackage3d(), true);
+    else if (auto* row = dynamic_cast<cListItemSymbol*>(first))
+      preview->ShowSymbol(row->GetSymbol(), true);
+  }
+  static const QList<int> related[4] = {
+    {Footprints, Packages3d, Symbols}, {DeviceSets, Packages3d}, {DeviceSets, Footprints}, {DeviceSets}};
+  for (int other : related[kind])
+    for (int i = 0; i < lists[other]->topLevelItemCount(); ++i)
+      lists[other]->topLevelItem(i)->setBackground(0, QBrush(Qt::transparent));
+  for (QTreeWidgetItem* item : selected) {
+    if (auto* row = dynamic_cast<cListItemDeviceSets*>(item)) {
+      GreyNamedRows(lists[Footprints], row->GetUsedFootprintNames());
+      GreyPackage3dRows(lists[Packages3d], row->GetUsedPackages3d());
+      GreyNamedRows(lists[Symbols], row->GetUsedSymbolNames());
+    } else if (auto* row = dynamic_cast<cListItemPackage*>(item)) {
+      GreyNamedRows(lists[DeviceSets], row->GetDeviceSetNamesUsingFootprint());
+      GreyPackage3dRows(lists[Packages3d], row->GetPackages3dOfFootprint());
+    } else if (auto* row = dynamic_cast<cListItemPackage3d*>(item)) {
+      GreyNamedRows(lists[DeviceSets], row->GetDeviceSetNamesUsing3dPackage());
+      GreyNamedRows(lists[Footprints], row->GetInstanceFootprintNames());
+    } else if (auto* row = dynamic_cast<cListItemSymbol*>(item)) {
+      GreyNamedRows(lists[DeviceSets], row->GetDeviceSetNamesUsingSymbol());
+    }
+  }
+}
+
+void cEditorWindowCore::ListItemActivated(int kind, QTreeWidgetItem* item)
+{
+  if (auto* row = dynamic_cast<cListItemBase*>(item))
+    lastNames[kind] = row->GetObjectName();
+}
+
+void cEditorWindowCore::ListItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+  if (column == 1) {
+    if (auto* row = dynamic_cast<cListItemDeviceSets*>(item)) {
+      if (row->GetDeviceSet()->IsUpdateAvailable())
+        emit DeviceSetUpdateRequested(row->GetDeviceSet());
+    } else if (auto* row = dynamic_cast<cListItemPackage*>(item)) {
+      if (row->GetPackage()->IsUpdateAvailable())
+        emit PackageUpdateRequested(row->GetPackage());
+    } else if (auto* row = dynamic_cast<cListItemPackage3d*>(item)) {
+      if (row->GetPackage3d()->IsUpdateAvailable())
+        emit Package3dUpdateRequested(row->GetPackage3d());
+    } else if (auto* row = dynamic_cast<cListItemSymbol*>(item)) {
+      if (row->GetSymbol()->IsUpdateAvailable())
+        emit SymbolUpdateRequested(row->GetSymbol());
+    }
+  } else if (column == 0) {
+    if (auto* row = dynamic_cast<cListItemDeviceSets*>(item))
+      row->OpenInLibrary();
+    else if (auto* row = dynamic_cast<cListItemPackage*>(item))
+      row->OpenInLibrary();
+    else if (auto* row = dynamic_cast<cListItemPackage3d*>(item))
+      row->SetupPackageView();
+    else if (auto* row = dynamic_cast<cListItemSymbol*>(item))
+      row->OpenInLibrary();
+  }
+}
+
+void cEditorWindowCore::slotDevicesListItemActivated(QTreeWidgetItem* item, int)
+{
+  ListItemActivated(DeviceSets, item);
+}
+void cEditorWindowCore::slotDevicesListItemSelectionChanged()
+{
+  ListSelectionChanged(DeviceSets);
+}
+void cEditorWindowCore::slotDeviceSetListItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+  ListItemDoubleClicked(item, column);
+}
+void cEditorWindowCore::slotPackagesListItemActivated(QTreeWidgetItem* item, int)
+{
+  ListItemActivated(Footprints, item);
+}
+void cEditorWindowCore::slotPackagesListItemSelectionChanged()
+{
+  ListSelectionChanged(Footprints);
+}
+void cEditorWindowCore::slotPackageListItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+  ListItemDoubleClicked(item, column);
+}
+void cEditorWindowCore::slotPackages3dListItemSelectionChanged()
+{
+  ListSelectionChanged(Packages3d);
+}
+void cEditorWindowCore::slotPackage3dListItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+  ListItemDoubleClicked(item, column);
+}
+void cEditorWindowCore::slotSymbolsListItemActivated(QTreeWidgetItem* item, int)
+{
+  ListItemActivated(Symbols, item);
+}
+void cEditorWindowCore::slotSymbolsListItemSelectionChanged()
+{
+  ListSelectionChanged(Symbols);
+}
+void cEditorWindowCore::slotSymbolListItemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+  ListItemDoubleClicked(item, column);
+}
+
+// ---- Updates asked for by the rows ----
+
+void cEditorWindowCore::slotDeviceSetUpdateRequested()
+{
+  if (auto* row = qobject_cast<cListItemDeviceSets*>(sender()))
+    emit DeviceSetUpdateRequested(row->GetDeviceSet());
+}
+void cEditorWindowCore::slotPackageUpdateRequested()
+{
+  if (auto* row = qobject_cast<cListItemPackage*>(sender()))
+    emit PackageUpdateRequested(row->GetPackage());
+}
+void cEditorWindowCore::slotPackage3dUpdateRequested()
+{
+  if (auto* row = qobject_cast<cListItemPackage3d*>(sender()))
+    emit Package3dUpdateRequested(row->GetPackage3d());
+}
+void cEditorWindowCore::slotSymbolUpdateRequested()
+{
+  if (auto* row = qobject_cast<cListItemSymbol*>(sender()))
+    emit SymbolUpdateRequested(row->GetSymbol());
+}
+void cEditorWindowCore::slotDeviceSetUpdateRejected()
+{
+  if (auto* row = qobject_cast<cListItemDeviceSets*>(sender()))
+    emit DeviceSetUpdateRejected(row->GetDeviceSet());
+}
+void cEditorWindowCore::slotPackageUpdateRejected()
+{
+  if (auto* row = qobject_cast<cListItemPackage*>(sender()))
+    emit PackageUpdateRejected(row->GetPackage());
+}
+void cEditorWindowCore::slotSymbolUpdateRejected()
+{
+  if (auto* row = qobject_cast<cListItemSymbol*>(sender()))
+    emit SymbolUpdateRejected(row->GetSymbol());
+}
+
+// ---- Buttons ----
+
+void cEditorWindowCore::slotManageDevicesButtonClicked()
+{
+  if (cEditorWindow* window = LibraryItems::FindLibraryEditorWindow())
+    window->QueueCommandWithName(cmdEdit, QStringLiteral("*.dev+"));
+}
+void cEditorWindowCore::slotManagePackagesButtonClicked()
+{
+  if (cEditorWindow* window = LibraryItems::FindLibraryEditorWindow())
+    window->QueueCommandWithName(cmdEdit, QStringLiteral("*.fpt+"));
+}
+void cEditorWindowCore::slotManageSymbolsButtonClicked()
+{
+  if (cEditorWindow* window = LibraryItems::FindLibraryEditorWindow())
+    window->QueueCommandWithName(cmdEdit, QStringLiteral("*.sym+"));
+}
+
+void cEditorWindowCore::SlotImport3dPackageLocal()
+{
+  cEditorWindow* window = LibraryItems::FindLibraryEditorWindow();
+  if (!window)
+    return;
+  cDeviceDialog dialog(window, TR("Import Package"), cDeviceDialog::ImportPackages3d);
+  if (!dialog.Exec())
+    return;
+  const QMap<QString, QString> chosen = dialog.GetChosenEntries();
+  for (auto it = chosen.begin(); it != chosen.end(); ++it)
+    window->QueueCommandWithName(cmdCopy, it.key() + QLatin1Char('@') + it.value());
+}
 void cEditorWindowCore::SlotImport3dPackage(const QString&) {}
-void cEditorWindowCore::ShowManagedFolderSelectionFrom3dPackage(const QString&, const QString&) {}
+
+void cEditorWindowCore::ShowManagedFolderSelectionFrom3dPackage(const QString& command,
+                                                                const QString& DefaultManagedFolder)
+{
+  auto* window = qobject_cast<cLibraryEditorWindow*>(LibraryItems::FindLibraryEditorWindow());
+  if (!window)
+    return;
+  ActivateWindow(window, false);
+  window->QueueEventFirst(new cEvent(evEndOfLine));
+  window->QueueEventFirst(new cEvent(evWord, DefaultManagedFolder));
+  window->QueueEventFirst(new cEvent(evWord, QString()));
+  window->QueueEventFirst(new cEvent(evWord, command));
+  window->QueueEventFirst(new cEvent(cmdLaunch));
+}

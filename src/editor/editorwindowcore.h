@@ -3,6 +3,7 @@
 // its objects, the description browser, the preview and the device pane.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class cLibListWidget;
 class cSplitter;
 class cTextBrowser;
 class oDeviceSet;
+class oLibrary;
 class oPackage;
 class oPackage3d;
 class oSymbol;
@@ -50,6 +52,18 @@ public:
   void ToggleCommandLineFocus();
   using QWidget::show;
 
+  // The library's objects into the four lists; the rows activated last become current
+  // again.
+  void FillLibraryLists(oLibrary* library);
+  void FillDeviceSetList(oLibrary* library, const QString& name);
+  void FillFootprintList(oLibrary* library, const QString& name);
+  void FillPackage3dList(oLibrary* library, const QString& name);
+  void FillSymbolList(oLibrary* library, const QString& name);
+  // The name of the row activated last in the list of the kind.
+  const QString& GetLastName(int kind) const { return lastNames[kind & 3]; }
+  // The grey of rows related to the selection.
+  static QColor RelatedRowColour();
+
 signals:
   void DeviceSetUpdateRequested(oDeviceSet* DeviceSet);
   void PackageUpdateRequested(oPackage* Package);
@@ -80,7 +94,15 @@ public slots:
   void slotBannerHidden();
   void SlotImport3dPackageLocal();
   void SlotImport3dPackage(const QString& command);
-  void ShowManagedFolderSelectionFrom3dPackage(const QString& command, const QString& DefaultManagedFolder);
+  void ShowManagedFolderSelectionFrom3dPackage(const QString& command, const QString& DefaultManagedFolder = QString());
+  // A row asks for the update of its object.
+  void slotDeviceSetUpdateRequested();
+  void slotPackageUpdateRequested();
+  void slotPackage3dUpdateRequested();
+  void slotSymbolUpdateRequested();
+  void slotDeviceSetUpdateRejected();
+  void slotPackageUpdateRejected();
+  void slotSymbolUpdateRejected();
   // Shows or hides the library contents beside the canvas.
   void show(bool on);
 
@@ -88,8 +110,14 @@ private:
   void BuildLibraryPanes(int editorBits);
   QWidget* MakeListPane(int kind, const QString& title, const QString& buttonText);
   void HidePartnerBanner();
+  // The selection of the list of the kind changed: the first selected object into the
+  // preview, the related rows of the other lists grey.
+  void ListSelectionChanged(int kind);
+  void ListItemActivated(int kind, QTreeWidgetItem* item);
+  void ListItemDoubleClicked(QTreeWidgetItem* item, int column);
 
   QString texts[4];
+  QString lastNames[4];
   QString searchPath;
   cCommandLineBar* commandLineBar = nullptr;
   cBannerNotification* banner = nullptr;

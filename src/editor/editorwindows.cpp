@@ -20,8 +20,16 @@
 #include "messages.h"
 #include "u_panel.h"
 #include "u_ctrl/actionbar.h"
+#include "u_ctrl/bannernotification.h"
 #include "u_ctrl/simulationmenu.h"
 #include "u_ctrl/statusindicators.h"
+#include "Document/DocumentSelection.h"
+#include "checks/designrules.h"
+#include "editor/editorwindowcore.h"
+#include "filelocation.h"
+#include "library/web3dpackage.h"
+#include "model/o_librar.h"
+#include "settings.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -419,6 +427,8 @@ cLibraryEditorWindow::cLibraryEditorWindow(ManagedRef document, bool checkForUpd
   if (document) {
     SetDocument(document);
     slotAdjustUserInterface();
+    if (oLibrary* library = GetDrawing() ? GetDrawing()->GetLibrary() : nullptr)
+      GetCore()->FillLibraryLists(library);
   }
   RestoreLayout();
   document.Reset();
@@ -430,10 +440,65 @@ cLibraryEditorWindow::~cLibraryEditorWindow()
   SaveLayout();
 }
 
+bool cLibraryEditorWindow::IsReadOnly() const
+{
+  const oDrawing* drawing = GetDrawing();
+  return IsReadOnlyResource() || (drawing && !IsLibraryEditable(drawing->GetLibraryLocation()));
+}
+
 void cLibraryEditorWindow::SetDocument(const ManagedRef& document)
 {
   const oDrawing* previous = GetDrawing();
+  cBannerNotification* banner = GetCore()->GetBanner();
+  if (banner->isVisible())
+    banner->CloseAction();
+  emit StateChange(-1);
+  emit DeviceChanged(nullptr, false);
   cEditorWindow::SetDocument(document);
-  if (GetDrawing() && GetDrawing() != previous)
-    emit DrawingTypeChanged(4);
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || drawing == previous)
+    return;
+  emit DrawingTypeChanged(4);
+  const cFileLocation location = drawing->GetLibraryLocation();
+  emit IsManagedChanged(location.IsManaged(), location.flag != 0, IsReadOnly());
+  GetCore()->show(true);
+  // With no object open every layer of the library is the editor's.
+  uint8_t* flags = drawing->GetSettings().GetLayerInfo().flags;
+  for (int layer = 1; layer < 256; ++layer)
+    flags[layer] |= lfUsable;
+  UpdateTitle();
+  if (IsReadOnly())
+    banner->SetMessage(TR("Library is opened in read-only mode. Choose File->Save As… to save changes to this "
+                          "document."),
+                       false);
+  drawing->GetSettings().GetGridSnap().SetFromGrid(drawing->GetGrid());
+  if (const cDesignRules* rules = drawing->GetDesignRules()) {
+    const cDesignRules copy(*rules);
+    drawing->SetDesignRules(copy, false);
+  }
+  if (cObserverManager* observers = drawing->GetObserverManager())
+    observers->enabled = true;
+  drawing->NotifyObservers(0);
+}
+
+void cLibraryEditorWindow::ResetEditObject()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return;
+  const bool wasEditing = drawing->GetCurrentObject() != nullptr;
+  drawing->SetCurrentObject(nullptr);
+  cDrawingSettings& settings = drawing->GetSettings();
+  settings.SetMode(emLibrary);
+  if (cSelectionFilter* filter = settings.GetSelectionFilter().data())
+    filter->SetTypes(settings.GetDefaultSelectionTypes());
+  GetDrawWindow()->GetUndoHandler().Clear(false);
+  UpdateTitle();
+  emit StateChange(-1);
+  emit DeviceChanged(nullptr, false);
+  emit DrawingTypeChanged(4);
+  GetCore()->show(true);
+  slotRefreshEditorWindowCoreLists();
+  if (wasEditing && !IsRestoring())
+    RunStartupScript();
 }

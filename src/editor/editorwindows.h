@@ -98,8 +98,15 @@ public:
   cLibraryEditorWindow(ManagedRef document, bool checkForUpdates);
   ~cLibraryEditorWindow() override;
 
+  // Attaches the library: the contents panel instead of the canvas, the library's
+  // layers, the start-up script, the title with the read-only notice, the grid snap,
+  // the design rules and the observers.
   void SetDocument(const ManagedRef& document) override;
   bool IsCheckingForUpdates() const { return checkForUpdates; }
+  // A managed library the user may not edit, or a file of the program's own.
+  bool IsReadOnly() const;
+  // No object is edited any more: the panel shows the library again.
+  void ResetEditObject() override;
 
 signals:
   void LibraryUpdated(int value, QString status);

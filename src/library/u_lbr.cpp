@@ -13,6 +13,7 @@
 #include "model/o_libraryasset.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
+#include "model/o_symbol.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -155,6 +156,14 @@ cDeviceDialog::cDeviceDialog(QWidget* parent, const QString& title, bool schemat
   SetDialogName(schematic ? QStringLiteral("Add.Sch") : QStringLiteral("Add.Brd"), QSize(1028, 720));
 }
 
+cDeviceDialog::cDeviceDialog(QWidget* parent, const QString& title, eImportKind kind)
+    : cDeviceDialog(parent, title, kind == ImportDeviceSets)
+{
+  importKind = kind;
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  SetDialogName(QStringLiteral("Import.%1").arg(int(kind)), QSize(1028, 720));
+}
+
 cDeviceDialog::~cDeviceDialog()
 {
   using namespace DeviceDialogDetail;
@@ -173,7 +182,23 @@ std::vector<cDeviceDialog::tRow> cDeviceDialog::CollectRows(const QString& libra
     oLibrary* library = GetLoadedLibrary(path);
     if (!library)
       continue;
-    if (schematic) {
+    if (importKind == ImportPackages3d || importKind == ImportSymbols) {
+      if (importKind == ImportPackages3d)
+        for (oPackage3d* package3d : library->GetPackages3d()) {
+          tRow row;
+          row.library = library;
+          row.package3d = package3d;
+          row.name = package3d->GetName();
+          result.push_back(row);
+        }
+      else
+        for (oSymbol* symbol : library->GetSymbols()) {
+          tRow row;
+          row.library = library;
+          row.name = symbol->GetName();
+          result.push_back(row);
+        }
+    } else if (schematic) {
       for (oDeviceSet* set : library->GetDeviceSets())
         for (oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices())) {
           for (const QString& technology : device->GetTechnologies()) {
@@ -219,6 +244,8 @@ void cDeviceDialog::RebuildTree()
       item->setText(1, row.device->GetDeviceSet() ? row.device->GetDeviceSet()->GetDescription() : QString());
     else if (row.package)
       item->setText(1, row.package->GetDescription());
+    else if (row.package3d)
+      item->setText(1, row.package3d->GetDescription());
     item->setData(0, Qt::UserRole, int(i));
   }
   tree->expandAll();
@@ -260,6 +287,28 @@ bool cDeviceDialog::Exec(const QPoint& position)
 
 void cDeviceDialog::accept()
 {
+  if (importKind) {
+    chosen.clear();
+    for (QTreeWidgetItem* item : tree->selectedItems()) {
+      const QVariant index = item->data(0, Qt::UserRole);
+      if (!index.isValid() || index.toInt() < 0 || index.toInt() >= int(rows.size()))
+        continue;
+      const tRow& row = rows[size_t(index.toInt())];
+      const oDrawing* drawing = row.library->GetOwnerDrawing();
+      // A device set is imported whole, whichever of its variants was chosen.
+      const QString name =
+        row.device && row.device->GetDeviceSet() ? row.device->GetDeviceSet()->GetName() : row.name;
+      chosen.insert(name, drawing ? drawing->GetFilePath() : row.library->GetName());
+    }
+    if (chosen.isEmpty()) {
+      static const char* const kinds[] = {"", "Devices", "Footprints", "Symbols"};
+      ShowError(TR("No valid assets have been selected. %1 required.")
+                  .arg(importKind == ImportPackages3d ? TR("3D packages") : TR(kinds[importKind])));
+      return;
+    }
+    cDialog::accept();
+    return;
+  }
   QTreeWidgetItem* item = tree->currentItem();
   const QVariant index = item ? item->data(0, Qt::UserRole) : QVariant();
   if (!index.isValid() || index.toInt() < 0 || index.toInt() >= int(rows.size())) {

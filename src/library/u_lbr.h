@@ -6,6 +6,7 @@
 
 #include "dialogs/u_dialog.h"
 
+#include <QMap>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,11 @@ class cDeviceDialog : public cDialog {
 public:
   // schematic: devices (each package variant in each technology), else footprints.
   cDeviceDialog(QWidget* parent, const QString& title, bool schematic);
+  // The library editor's import of several objects of one kind: device sets with their
+  // variants, footprints, symbols or (ImportPackages3d) 3D packages, several chosen at
+  // once.
+  enum eImportKind : int { ImportDeviceSets = 1, ImportFootprints = 2, ImportSymbols = 3, ImportPackages3d = 62 };
+  cDeviceDialog(QWidget* parent, const QString& title, eImportKind kind);
   ~cDeviceDialog() override;
 
   bool IsSchematic() const { return schematic; }
@@ -53,6 +59,8 @@ public:
   oDevice* GetSelectedDevice(QString* technology, oPackage3d** package3d) const;
   // The selected footprint with its 3D package; null without a footprint selection.
   oPackage* GetSelectedPackage(oPackage3d** package3d) const;
+  // Of an import: the chosen objects' names, each with the file of its library.
+  QMap<QString, QString> GetChosenEntries() const { return chosen; }
 
 signals:
   // Sent by OK with Accept true; a receiver may set it to false to keep the dialog open.
@@ -75,6 +83,9 @@ private:
   std::vector<tRow> CollectRows(const QString& library) const;
 
   bool schematic;
+  // 0 for ADD and REPLACE, else the kind of an import.
+  int importKind = 0;
+  QMap<QString, QString> chosen;
   QTreeWidget* tree = nullptr;
   // The listed rows; each tree item holds its index.
   std::vector<tRow> rows;

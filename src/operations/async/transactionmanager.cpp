@@ -24,3 +24,24 @@ int cTransactionManager::GetCount(const QString& name) const
   const auto it = transactions.find(name);
   return it == transactions.end() ? 0 : int(it->second.size());
 }
+
+cTransaction* cTransactionManager::GetFirst(const QString& name) const
+{
+  const auto it = transactions.find(name);
+  return it == transactions.end() || it->second.empty() ? nullptr : it->second.front().get();
+}
+
+void cTransactionManager::Finish(cTransaction* transaction)
+{
+  for (auto it = transactions.begin(); it != transactions.end(); ++it) {
+    auto& list = it->second;
+    for (auto entry = list.begin(); entry != list.end(); ++entry)
+      if (entry->get() == transaction) {
+        entry->release()->deleteLater();
+        list.erase(entry);
+        if (list.empty())
+          transactions.erase(it);
+        return;
+      }
+  }
+}

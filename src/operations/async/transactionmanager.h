@@ -21,6 +21,11 @@ public:
   // under a name announces the name.
   int Register(const QString& name, cTransaction* transaction, int flags);
   int GetCount(const QString& name) const;
+  // The first transaction still registered under the name, or null.
+  cTransaction* GetFirst(const QString& name) const;
+  // A transaction that has done its work leaves the manager; it is deleted once control
+  // returns to the event loop, so that it may call this from its own signals.
+  void Finish(cTransaction* transaction);
 
 signals:
   void TransactionAnnounced(const QString& name);

@@ -1,0 +1,38 @@
+#include "library/web3dpackage.h"
+
+#include "filelocation.h"
+#include "library/managedlibraries.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "urns.h"
+
+#include <QString>
+
+bool IsLibraryEditable(const cFileLocation& location)
+{
+  return !location.IsManaged() || IsManagedLibraryEditable(location.GetUrn());
+}
+
+bool OpenWeb3dPackageEditor(oPackage3d* package3d)
+{
+  if (!package3d)
+    return false;
+  for (const oPackage* package : package3d->GetPackages())
+    if (!package->GetUrn().isEmpty() && package->IsLocallyModified()) {
+      ShowError(TR("This 3D package references a footprint with local edits. Please create a new version of this "
+                   "managed library before editing the 3D package."));
+      return false;
+    }
+  return true;
+}
+
+void ShowWeb3dPackageViewer(oPackage3d*) {}
+
+QString GetPackage3dPagePath(const oPackage3d* package3d)
+{
+  return QStringLiteral("/packages/%1-%2").arg(SplitAssetIdFromUrn(package3d->GetUrn()), package3d->GetName());
+}
+
+void ViewPackage3dOnWeb(const oPackage3d*) {}

@@ -1,0 +1,20 @@
+// The web pages of 3D packages: the library service's 3D package editor and viewer and
+// the package page of an asset. The service's addresses come with the web services;
+// until a library site is known, only the checks made before opening a page run.
+#pragma once
+
+#include <QString>
+
+class cFileLocation;
+class oPackage3d;
+
+// A local library file is editable; a managed library when the user may edit it.
+bool IsLibraryEditable(const cFileLocation& location);
+
+// Refuses, with a message, a 3D package that references a footprint with local edits;
+// does nothing for none. True when the editor was (or would be) opened.
+bool OpenWeb3dPackageEditor(oPackage3d* package3d);
+void ShowWeb3dPackageViewer(oPackage3d* package3d);
+// "/packages/<asset id>-<name>" on the library site.
+QString GetPackage3dPagePath(const oPackage3d* package3d);
+void ViewPackage3dOnWeb(const oPackage3d* package3d);
