@@ -1,5 +1,6 @@
 // The actions of the library rows: their menus, removal of several device sets,
 // duplicating, the buttons below the lists and editing a description.
+#include "Document/DocumentManager.h"
 #include "dialog_driver.h"
 #include "dialogs/u_dialog.h"
 #include "editor/editorwindowcore.h"
@@ -290,6 +291,40 @@ TEST(LibraryActions, DescriptionChangesAreOneUndoStep)
     EXPECT_EQ(driver.Handled(), 1);
     EXPECT_EQ(lbr.undoSteps(), c.steps);
     EXPECT_EQ(lbr.library()->FindPackage(QStringLiteral("R0805"))->GetDescription(), QLatin1String(c.description));
+  }
+}
+
+TEST(LibraryActions, AddingToABoardOrASchematicNamesTheLibrary)
+{
+  tLibraryWindow lbr;
+  struct tCase {
+    const char* what;
+    const char* type;
+    int kind;
+    const char* row;
+    QString word;
+  };
+  const tCase cases[] = {
+    {"footprint to a board", "board", wkBoard, "R0805", QStringLiteral("R0805@") + ContentsLibraryPath()},
+    {"device set to a schematic", "schematic", wkSchematic, "B", QChar(0x0001) + QStringLiteral("B@") + ContentsLibraryPath()},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDocumentManager& manager = cDocumentManager::Instance();
+    const ManagedRef document = manager.CreateNewDocument(manager.FindTypeById(c.type));
+    ASSERT_TRUE(document);
+    cEditorWindow target(c.kind);
+    target.SetDocument(document);
+    ClearCommandQueue(target.GetQueue());
+    const int list = c.kind == wkBoard ? Footprints : DeviceSets;
+    std::unique_ptr<QMenu> menu(Row(lbr, list, QLatin1String(c.row))->BuildContextMenu());
+    QAction* add = FindAction(menu.get(), c.kind == wkBoard ? QStringLiteral("Add to Board") : QStringLiteral("Add to Schematic"));
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(add->isEnabled());
+    add->trigger();
+    EXPECT_EQ(QueueTexts(target.GetQueue()), (QStringList{"ADD", c.word, "EOL"}));
+    EXPECT_TRUE(QueueTexts(lbr.window->GetQueue()).isEmpty());
+    ClearCommandQueue(target.GetQueue());
   }
 }
 

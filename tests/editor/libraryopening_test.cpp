@@ -7,9 +7,11 @@
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindowcore.h"
+#include "editor/liblistwidget.h"
 #include "editor/editorwindows.h"
 #include "filelocation.h"
 #include "kelvorc.h"
+#include "library/managedlibraries.h"
 #include "library_window.h"
 #include "message_answers.h"
 #include "messages.h"
@@ -22,8 +24,10 @@
 #include "model/o_symbol.h"
 #include "scoped_setting.h"
 #include "settings.h"
+#include "u_ctrl/bannernotification.h"
 #include "u_ctrl/commandpopup.h"
 
+#include <QLabel>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -256,6 +260,80 @@ TEST(LibraryOpening, NoLibraryNoObject)
   // Nothing is being edited yet: there is nothing to step from.
   EXPECT_FALSE(lbr.window->slotSelectNext(true));
   EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+TEST(LibraryOpening, UpdatingTheListsEndsTheEditing)
+{
+  tLibraryWindow lbr;
+  ASSERT_TRUE(lbr.window->EditFootprint(QStringLiteral("R0805")));
+  ClearCommandQueue(lbr.window->GetQueue());
+  lbr.drawing()->BeginUndoStep(QStringLiteral("Change"));
+  oAny* footprint = lbr.drawing()->GetCurrentObject();
+  lbr.drawing()->GetWindowUndoHandler()->AddChangeEvent(footprint, footprint->Duplicate());
+  lbr.drawing()->EndUndoStep();
+  QStringList heard;
+  QObject listener;
+  QObject::connect(lbr.window.get(), &cEditorWindow::DrawingTypeChanged, &listener,
+                   [&](int type) { heard << QString::number(type); });
+  lbr.window->slotUpdateLists();
+  ClearCommandQueue(lbr.window->GetQueue());
+  EXPECT_EQ(lbr.drawing()->GetCurrentObject(), nullptr);
+  EXPECT_EQ(heard, QStringList{QStringLiteral("4")});
+  EXPECT_EQ(lbr.undoSteps(), 0);
+  cEditorWindowCore* core = lbr.window->GetCore();
+  EXPECT_TRUE(core->GetList(1)->parentWidget()->isVisibleTo(lbr.window.get()));
+  EXPECT_FALSE(lbr.window->GetDrawWindow()->isVisibleTo(lbr.window.get()));
+  EXPECT_EQ(core->GetList(1)->topLevelItemCount(), 6);
+}
+
+TEST(LibraryOpening, AttachingAManagedLibraryTellsItsState)
+{
+  struct tCase {
+    const char* what;
+    bool managed;
+    bool editable;
+    bool readOnly;
+  };
+  const tCase cases[] = {
+    {"a local library", false, true, false},
+    {"an editable managed library", true, true, false},
+    {"a managed library the user may not edit", true, false, true},
+  };
+  const QString urn = QStringLiteral("urn:velm.kelvo:library:77/4");
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cScopedSetting layout("Window.Lbr.Layout", nullptr);
+    cScopedSetting position("Window.Lbr.Position", nullptr);
+    const ManagedRef document = OpenContentsLibrary();
+    ASSERT_TRUE(document);
+    if (c.managed) {
+      cFileLocation location(document->GetDrawing()->GetFilePath());
+      location.kind = cFileLocation::flManagedItem;
+      location.urn = urn;
+      location.displayName = QStringLiteral("contents");
+      document->GetDrawing()->GetLibrary()->SetFileLocation(location);
+      RegisterManagedLibrary(urn, c.editable);
+    }
+    cLibraryEditorWindow window(ManagedRef(), false);
+    QStringList heard;
+    QObject listener;
+    QObject::connect(&window, qOverload<bool, bool, bool>(&cEditorWindow::IsManagedChanged), &listener,
+                     [&](bool managed, bool, bool readOnly) {
+                       heard << QStringLiteral("managed %1 read-only %2").arg(managed).arg(readOnly);
+                     });
+    QObject::connect(&window, &cEditorWindow::DrawingTypeChanged, &listener,
+                     [&](int type) { heard << QStringLiteral("type %1").arg(type); });
+    window.SetDocument(document);
+    ClearCommandQueue(window.GetQueue());
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("type 4"),
+                                  QStringLiteral("managed %1 read-only %2").arg(c.managed).arg(c.readOnly)}));
+    EXPECT_EQ(window.IsReadOnly(), c.readOnly);
+    const QString notice = window.GetCore()->GetBanner()->GetMessageLabel()->text();
+    EXPECT_EQ(notice.contains(QLatin1String("Library is opened in read-only mode.")), c.readOnly)
+      << notice.toStdString();
+    EXPECT_TRUE(window.GetCore()->GetList(0)->parentWidget()->isVisibleTo(&window));
+    ForgetManagedLibrary(urn);
+  }
 }
 
 } // namespace LibraryOpeningTest
