@@ -94,6 +94,9 @@ public:
   bool toSymbol = false;
   bool keepNetNames = false;
   bool withBoardHalf = false;
+  // A schematic's single sheet goes into the sheet being edited even where the
+  // placement leaves it where it was.
+  bool intoCurrentSheet = false;
   // Set by a copy test that left an object out.
   bool skippedUnsuitable = false;
   int64_t pasteValues[9] = {};

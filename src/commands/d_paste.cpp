@@ -1,10 +1,22 @@
 #include "commands/d_paste.h"
 
+#include "application/kelvoapp.h"
+#include "checks/consist.h"
 #include "checks/designrules.h"
+#include "checks/o_projec.h"
 #include "checks/sch2brd.h"
+#include "commands/pastedbldialog.h"
+#include "commands/pastenetnames.h"
+#include "commands/scriptreader.h"
 #include "commands/undo.h"
 #include "cstools.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/basewindow.h"
+#include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
+#include "editor/windowfiles.h"
+#include "files.h"
 #include "geometry/nametable.h"
 #include "geometry/units.h"
 #include "kelvoassert.h"
@@ -13,13 +25,17 @@
 #include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
+#include "model/o_designblock.h"
 #include "model/o_device.h"
 #include "model/o_elemen.h"
+#include "model/o_gate.h"
 #include "model/o_grid.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_modinst.h"
 #include "model/o_module.h"
+#include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
 #include "model/o_schema.h"
@@ -30,12 +46,16 @@
 #include "settings.h"
 #include "texttools.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace PasteDetail {
@@ -72,7 +92,84 @@ QString ClassRow(const cNetClass& netClass)
            FormatLengthAuto(netClass.GetDrill()));
 }
 
+// A board's bounding box as the place below which a board half goes; false for an
+// empty board, whose box has no edges.
+bool HasEdges(const cBox& box)
+{
+  return box.left <= box.right && box.bottom <= box.top;
+}
+
+// Adds the layers of the source's drawing that the target lacks. Only then: the merge
+// also reaches a schematic's board.
+void MergeMissingLayers(oDrawing* target, oDrawing* source)
+{
+  if (!target || !source || !source->GetRootObject())
+    return;
+  for (oAny* layer : Entries(source->GetLayers()))
+    if (!target->FindLayer(layer->GetLayer())) {
+      target->MergeLayers(source->GetRootObject());
+      return;
+    }
+}
+
+// Names of the power pins of the schematic that no net reaches: of every gate's symbol
+// whose gate is not placed, or whose placed pin lies on no net segment of its sheet.
+QSet<QString> CollectUnconnectedPowerPinNames(const oSchematic* schematic)
+{
+  QSet<QString> names;
+  for (oAny* entry : Entries(schematic->GetParts())) {
+    const oPart* part = entry->ToPart();
+    const oDeviceSet* set = part->GetDeviceSet();
+    if (!set)
+      continue;
+    for (oAny* object : Entries(set->GetGates())) {
+      oGate* gate = object->ToGate();
+      const oSymbol* symbol = gate->GetSymbol();
+      if (!symbol)
+        continue;
+      const oInstance* instance = schematic->FindInstance(part, gate);
+      const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+      for (oPin* pin : symbol->GetPins())
+        if (pin->GetDirection() == pdPwr && (!sheet || !sheet->FindSegmentOfPinRef(instance, pin)))
+          names.insert(pin->GetName());
+    }
+  }
+  return names;
+}
+
+// Annotation between the drawings of a pair waits while both halves of a file are
+// pasted, so that the schematic half makes no board elements of its own.
+class cAnnotationPause
+{
+public:
+  explicit cAnnotationPause(oAny* schematic) : schematic(schematic)
+  {
+    if (schematic) {
+      cProjectEvent event(peSuspendAnnotation);
+      schematic->HandleEvent(event);
+    }
+  }
+  ~cAnnotationPause()
+  {
+    if (schematic) {
+      cProjectEvent event(peResumeAnnotation);
+      schematic->HandleEvent(event);
+    }
+  }
+  cAnnotationPause(const cAnnotationPause&) = delete;
+  cAnnotationPause& operator=(const cAnnotationPause&) = delete;
+
+private:
+  oAny* schematic;
+};
+
 } // namespace PasteDetail
+
+cPendingDrop& PendingDrop()
+{
+  static cPendingDrop drop;
+  return drop;
+}
 
 using namespace PasteDetail;
 
@@ -86,15 +183,16 @@ cCmdPaste::~cCmdPaste()
     AbandonOpenStep();
   if (attached)
     SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
+  ClearFileContent();
 }
 
-QString cCmdPaste::AddNameOffset(const QString& name, int n)
+void cCmdPaste::ClearFileContent()
 {
-  int start = name.size();
-  while (start > 0 && name.at(start - 1).isDigit())
-    --start;
-  const qlonglong number = start < name.size() ? name.mid(start).toLongLong() : 0;
-  return name.left(start) + QString::number(number + n);
+  m_sourceDrawing = m_clipboardDrawing.get();
+  m_pastedBoard = m_pastedSchematic = nullptr;
+  m_ownedBoard.reset();
+  m_ownedSchematic.reset();
+  m_block.reset();
 }
 
 // ---- Parameters ----
@@ -113,6 +211,7 @@ cCommand::eCommandState cCmdPaste::Start()
   m_arrayColumnsLeft = m_arrayRowsUp = false;
   m_committed = false;
   m_designBlockMode = m_arrayMode = false;
+  m_intoCurrentSheet = m_secondDrop = m_firstDrop = m_boardHalfSkipped = false;
   if (BoardOf(drawing)) {
     m_boardDrawing = drawing;
     m_schematicDrawing = drawing->GetPartner();
@@ -155,8 +254,12 @@ cCommand::eCommandState cCmdPaste::WordParameter(const QString& text)
     *fields[m_arrayValues - 1] = value;
     return csContinue;
   }
-  if (text.compare(QLatin1String("@secondDrop@"), Qt::CaseInsensitive) == 0)
-    return Error(TR("There is no Design Block to drop here!"));
+  if (text.compare(QLatin1String("@secondDrop@"), Qt::CaseInsensitive) == 0) {
+    if (!PendingDrop().pending)
+      return Error(TR("There is no Design Block to drop here!"));
+    m_secondDrop = true;
+    return csContinue;
+  }
   if (text.compare(QLatin1String("dbl"), Qt::CaseInsensitive) == 0) {
     if (!m_boardDrawing && !m_schematicDrawing)
       return Error(TR("PASTE DBL is only possible in a board or a schematic!"));
@@ -195,20 +298,222 @@ cCommand::eCommandState cCmdPaste::WordParameter(const QString& text)
 
 cCommand::eCommandState cCmdPaste::QuotedParameter(const QString& text)
 {
-  // Board and schematic files and design blocks are read by their own road, which
-  // this command does not take yet.
-  return Error(TR("Can't paste from a file: %1").arg(text));
+  if (!m_boardDrawing && !m_schematicDrawing)
+    return Error(TR("PASTE from a file is only possible in a board or a schematic!"));
+  if (m_designBlockMode && HasWildcards(text)) {
+    cPasteDblDialog dialog(drawWindow);
+    if (!dialog.Execute(QPoint(-1, -1)))
+      return Error(QString());
+    m_fileName = dialog.GetFileName();
+    return PasteFromFile();
+  }
+  if (!ResolveFileName(text))
+    return Error(QString());
+  return PasteFromFile();
+}
+
+bool cCmdPaste::ResolveFileName(const QString& text)
+{
+  QString name;
+  if (m_designBlockMode) {
+    // Without a design block of that name the paste ends: a board or schematic file of
+    // the name is no design block and must not be read as one.
+    if (!AskFileName(name, TR("Paste from file"), QStringLiteral("Directories.Dbl"), GetDesignBlockDirectories(),
+                     text, QStringLiteral(".dbl"), afMustExist) ||
+        name.isEmpty())
+      return false;
+    m_fileName = name;
+    return true;
+  }
+  const bool toBoard = BoardOf(m_targetDrawing) != nullptr;
+  const QString own = toBoard ? QStringLiteral(".brd") : QStringLiteral(".sch");
+  const QString other = toBoard ? QStringLiteral(".sch") : QStringLiteral(".brd");
+  // The other kind is allowed here only so that the refusal below can name the file.
+  if (!AskFileName(name, TR("Paste from file"), QStringLiteral("Project.Dir"), GetProjectDirectory(), text,
+                   own + other, afMustExist) ||
+      name.isEmpty())
+    return false;
+  if (GetFileExtension(text).compare(other, Qt::CaseInsensitive) == 0) {
+    Error(toBoard ? TR("Can't paste file %1 into a board!").arg(name)
+                  : TR("Can't paste file %1 into a schematic!").arg(name));
+    return false;
+  }
+  m_fileName = AddFileExtension(name, own);
+  return true;
+}
+
+cEditorWindow* cCmdPaste::FindPartnerWindow() const
+{
+  if (editorWindow)
+    if (cEditorWindow* partner = editorWindow->GetPartnerWindow())
+      return partner;
+  const bool toBoard = BoardOf(m_targetDrawing) != nullptr;
+  return qobject_cast<cEditorWindow*>(
+      FindWindowForFile(toBoard ? QStringLiteral(".sch") : QStringLiteral(".brd"), false));
+}
+
+void cCmdPaste::QueueDrop(cEditorWindow* window, bool second) const
+{
+  if (!window)
+    return;
+  // In front of the queue, so the entries go in from the last to the first.
+  window->QueueEventFirst(new cEvent(evEndOfLine));
+  window->QueueEventFirst(new cEvent(evWord, m_fileName));
+  if (second)
+    window->QueueEventFirst(new cEvent(evWord, QStringLiteral("@secondDrop@")));
+  window->QueueEventFirst(new cEvent(evWord, QStringLiteral("dbl")));
+  window->QueueEventFirst(new cEvent(cmdPaste));
+  ActivateWindow(window, false);
+}
+
+void cCmdPaste::GetPlacementBelowBoard(int32_t& x, int32_t& y) const
+{
+  x = y = 0;
+  const oBoard* target = BoardOf(m_boardDrawing);
+  const oBoard* pasted = BoardOf(m_pastedBoard);
+  if (!target || !pasted)
+    return;
+  const cBox box = target->GetBoundingBox();
+  const cBox pastedBox = pasted->GetBoundingBox();
+  // An empty board or board half has no edge to go below; the half stays where it is.
+  if (!HasEdges(box) || !HasEdges(pastedBox))
+    return;
+  x = box.left;
+  y = int32_t(int64_t(box.bottom) - pastedBox.top);
+  m_boardGrid.SnapPoint(x, y, 0);
+}
+
+cCommand::eCommandState cCmdPaste::PasteFromFile()
+{
+  ClearFileContent();
+  const bool toBoard = BoardOf(m_targetDrawing) != nullptr;
+  if (m_designBlockMode) {
+    m_block.reset(LoadDesignBlockFile(m_fileName, false));
+    if (!m_block)
+      return Error(QString());
+    oDrawing* blockBoard = m_block->GetBoard(0, false);
+    oDrawing* blockSchematic = m_block->GetSchematic(false);
+    m_pastedBoard = m_boardDrawing ? blockBoard : nullptr;
+    m_pastedSchematic = m_schematicDrawing ? blockSchematic : nullptr;
+    if (toBoard ? !m_pastedBoard : !m_pastedSchematic) {
+      const bool partnerHalf = m_targetDrawing->GetPartner() && (toBoard ? blockSchematic : blockBoard);
+      cEditorWindow* partner = partnerHalf ? FindPartnerWindow() : nullptr;
+      if (partner) {
+        // The block belongs to the other editor: it runs the paste there.
+        QueueDrop(partner, false);
+        return Error(QString());
+      }
+      return Error(blockBoard ? TR("%1 can only be added to a %2 or a consistent pair.").arg(TR("Board"), TR("board"))
+                              : TR("%1 can only be added to a %2 or a consistent pair.")
+                                    .arg(TR("Schematic"), TR("schematic")));
+    }
+    m_sourceDrawing = toBoard ? m_pastedBoard : m_pastedSchematic;
+    const oSchematic* schematic = SchematicOf(blockSchematic);
+    const bool oneSheet = schematic && schematic->GetTotalSheetCount() == 1;
+    if (!toBoard && oneSheet)
+      m_intoCurrentSheet = true;
+    if (!m_secondDrop && m_boardDrawing && m_schematicDrawing && blockBoard && blockSchematic && oneSheet)
+      m_firstDrop = true;
+  } else {
+    oDrawing* file = Application::OpenDrawingFile(m_fileName, 0, 0);
+    if (!file)
+      return Error(QString());
+    if (toBoard ? !file->GetBoard() : !file->GetSchematic()) {
+      delete file;
+      return Error(toBoard ? TR("Can't paste file %1 into a board!").arg(m_fileName)
+                           : TR("Can't paste file %1 into a schematic!").arg(m_fileName));
+    }
+    if (toBoard) {
+      m_ownedBoard.reset(file);
+      m_pastedBoard = file;
+      const QString companion = ReplaceFileExtension(m_fileName, QStringLiteral(".sch"));
+      if (m_schematicDrawing && QFileInfo::exists(companion)) {
+        m_ownedSchematic.reset(Application::OpenDrawingFile(companion, 0, 0));
+        m_pastedSchematic = m_ownedSchematic.get();
+        if (!m_pastedSchematic)
+          return Error(QString());
+      }
+    } else {
+      m_ownedSchematic.reset(file);
+      m_pastedSchematic = file;
+      const QString companion = ReplaceFileExtension(m_fileName, QStringLiteral(".brd"));
+      if (m_boardDrawing && QFileInfo::exists(companion)) {
+        m_ownedBoard.reset(Application::OpenDrawingFile(companion, 0, 0));
+        m_pastedBoard = m_ownedBoard.get();
+        if (!m_pastedBoard)
+          return Error(QString());
+      }
+    }
+    m_sourceDrawing = file;
+  }
+
+  // ---- The halves ----
+  oModule* module = m_schematicDrawing ? m_schematicDrawing->GetCurrentModule() : nullptr;
+  if (m_pastedBoard && m_pastedSchematic && module) {
+    m_pastedBoard = nullptr;
+    m_ownedBoard.reset();
+    if (toBoard)
+      m_sourceDrawing = nullptr;
+    if (!m_secondDrop) {
+      const QString question =
+          TR("A schematic/board pair cannot be imported into a module ('%1' currently edited). Import of a pair is "
+             "only possible to main schematic. If you continue, the import of the board will be skipped.")
+              .arg(module->GetName());
+      if (ShowMessage(mbOk | mbCancel, question) != mbOk)
+        return Error(QString());
+    }
+    if (toBoard)
+      m_boardHalfSkipped = true;
+    else
+      m_firstDrop = false;
+  }
+  if (m_pastedBoard && m_pastedSchematic &&
+      !cConsistencyChecker(m_pastedBoard, m_pastedSchematic, nullptr).RunConsistencyCheck()) {
+    ShowError(TR("The files\n\n  %1\n\nand\n\n  %2\n\nare inconsistent and can't be pasted!")
+                  .arg(m_pastedBoard->GetFilePath(), m_pastedSchematic->GetFilePath()));
+    return Error(QString());
+  }
+  if (m_pastedSchematic && !m_schematicDrawing) {
+    ShowError(TR("No schematic loaded to paste file to!"));
+    return Error(QString());
+  }
+  if (m_pastedBoard && !m_boardDrawing) {
+    ShowError(TR("No board loaded to paste file to!"));
+    return Error(QString());
+  }
+  if (!m_boardHalfSkipped && m_boardDrawing && m_schematicDrawing && m_sourceDrawing) {
+    m_contentObject = FindContentObject();
+    if (m_contentObject && !CheckBackannotation())
+      return Error(QString());
+  }
+
+  // ---- Carried, or pasted at once ----
+  if (m_intoCurrentSheet)
+    return csContinue;
+  if (toBoard && m_pastedBoard)
+    return csContinue;
+  if (!m_pastedBoard || !m_boardDrawing)
+    return csFinished;
+  // A schematic with its board: the board half goes below the board without a click.
+  GetPlacementBelowBoard(m_placeX, m_placeY);
+  m_placeRotation = DefaultRotation;
+  return csFinished;
 }
 
 cCommand::eCommandState cCmdPaste::AfterParameters()
 {
   if (m_cancelled)
     return csError;
-  if (!LoadContent())
+  // The second drop found its content when it loaded the block again.
+  if (!m_secondDrop && !LoadContent())
     return csError;
-  const oBoard* sourceBoard = BoardOf(m_sourceDrawing.get());
-  const oSchematic* sourceSchematic = SchematicOf(m_sourceDrawing.get());
+  if (m_boardHalfSkipped || !m_sourceDrawing)
+    return csFinished;
+  const oBoard* sourceBoard = BoardOf(m_sourceDrawing);
+  const oSchematic* sourceSchematic = SchematicOf(m_sourceDrawing);
   if (sourceBoard ? sourceBoard->Empty() : sourceSchematic && sourceSchematic->Empty())
+    return csFinished;
+  if (!m_fileName.isEmpty() && !m_intoCurrentSheet && (!BoardOf(m_targetDrawing) || !m_pastedBoard))
     return csFinished;
   m_contentObject = FindContentObject();
   if (!m_contentObject)
@@ -218,6 +523,19 @@ cCommand::eCommandState cCmdPaste::AfterParameters()
   mirrorOnMiddleClick = true;
   SetPrompt(TR("Left-click to place objects"));
   oDrawing* drawing = GetDrawing();
+  if (m_designBlockMode && drawing) {
+    // The block is held at its lower left corner, on the grid.
+    const cBox box = m_contentObject->GetBoundingBox();
+    cGridSnap grid;
+    grid.SetFromGrid(drawing->GetGrid());
+    const int64_t step = std::llround(grid.GetStep(0));
+    if (HasEdges(box) && step > 0) {
+      const int64_t x = int64_t(m_pasteContext.x) + box.left;
+      const int64_t y = int64_t(m_pasteContext.y) + box.bottom;
+      m_pasteContext.x = int32_t(x - x % step);
+      m_pasteContext.y = int32_t(y - y % step);
+    }
+  }
   SetCurrentObject(m_contentObject, m_pasteContext.x, m_pasteContext.y,
                    drawing ? drawing->GetSettings().rotation : DefaultRotation, false,
                    uint32_t(m_pasteContext.m) | pmUnsnapped, true);
@@ -246,8 +564,10 @@ void cCmdPaste::Reset(bool, bool discard)
 
 bool cCmdPaste::LoadContent()
 {
-  if (!m_sourceDrawing)
-    m_sourceDrawing.reset(m_pasteContext.ReadClipboard(m_targetDrawing));
+  if (!m_sourceDrawing && m_fileName.isEmpty()) {
+    m_clipboardDrawing.reset(m_pasteContext.ReadClipboard(m_targetDrawing));
+    m_sourceDrawing = m_clipboardDrawing.get();
+  }
   if (m_sourceDrawing) {
     if (!m_contentObject)
       m_contentObject = FindContentObject();
@@ -257,6 +577,9 @@ bool cCmdPaste::LoadContent()
     }
   }
   if (!m_sourceDrawing || !m_contentObject) {
+    // A file without content pastes nothing; that is no clipboard matter.
+    if (!m_fileName.isEmpty())
+      return false;
     const QString text = m_pasteContext.GetErrorText();
     Error(text.isEmpty() ? TR("Clipboard buffer is empty!") : text);
     return false;
@@ -290,8 +613,8 @@ oAny* cCmdPaste::FindContentObject() const
 
 bool cCmdPaste::CheckBackannotation()
 {
-  const oBoard* source = BoardOf(m_sourceDrawing.get());
-  if (!source || !BoardOf(m_boardDrawing))
+  const oBoard* source = BoardOf(m_sourceDrawing);
+  if (!source || m_pastedSchematic || !BoardOf(m_boardDrawing))
     return true;
   bool contacts = false;
   for (oAny* entry : Entries(source->GetElements())) {
@@ -310,10 +633,10 @@ void cCmdPaste::ApplyNameOffset()
 {
   if (m_nameOffset < 1)
     return;
-  if (oSchematic* schematic = SchematicOf(m_sourceDrawing.get()))
+  if (oSchematic* schematic = SchematicOf(m_sourceDrawing))
     for (oAny* part : Entries(schematic->GetParts()))
       part->SetName(AddNameOffset(part->GetName(), m_nameOffset));
-  if (oBoard* board = BoardOf(m_sourceDrawing.get()))
+  if (oBoard* board = BoardOf(m_sourceDrawing))
     for (oAny* element : Entries(board->GetElements()))
       element->SetName(AddNameOffset(element->GetName(), m_nameOffset));
 }
@@ -457,7 +780,7 @@ void cCmdPaste::PasteSingle()
     lacksLayers = lacksLayers || !target->FindLayer(layer->GetLayer());
   if (lacksLayers)
     target->MergeLayers(m_contentObject);
-  if (!UpdateLibrariesFromPastedDrawing(m_sourceDrawing.get(), target))
+  if (!UpdateLibrariesFromPastedDrawing(m_sourceDrawing, target))
     return;
   CompletePlacement();
   ApplyNameOffset();
@@ -498,20 +821,25 @@ void cCmdPaste::PasteSingle()
       return;
     }
   }
+  AfterMerge();
+}
+
+void cCmdPaste::AfterMerge()
+{
   PlaceNewElements();
   if (editorWindow) {
     editorWindow->EmitVariantOrganisation();
     if (cEditorWindow* partner = editorWindow->GetPartnerWindow())
       partner->EmitVariantOrganisation();
   }
-  if (context.skippedUnsuitable)
+  if (m_pasteContext.skippedUnsuitable)
     ShowMessage(mkWarning | mbOk, TR("Skipped unsuitable objects!"));
 }
 
 void cCmdPaste::Finish()
 {
   SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
-  if (!LoadContent())
+  if (!m_boardHalfSkipped && !LoadContent())
     return;
   oDrawing* target = m_targetDrawing;
   if (!target)
@@ -533,7 +861,15 @@ void cCmdPaste::Finish()
   if (CheckNetClassConflicts() == 1 && ConfirmCoarseGrid()) {
     const cBusyCursor busy;
     OverwriteNetClasses();
-    PasteSingle();
+    if (m_pastedSchematic) {
+      CompletePlacement();
+      if (MergePastedSchematic(m_placement, m_intoCurrentSheet))
+        AfterMerge();
+      else
+        ResetLookupTables();
+    } else {
+      PasteSingle();
+    }
   }
   if (m_stepOpen)
     target->EndUndoStep(0);
@@ -581,8 +917,8 @@ bool cCmdPaste::UpdateLibrariesFromPastedDrawing(oDrawing* source, oDrawing* tar
 int cCmdPaste::CheckNetClassConflicts()
 {
   oDrawing* target = m_targetDrawing;
-  oDrawing* source = m_sourceDrawing.get();
-  if (!target || !source || (!BoardOf(target) && !target->GetCurrentSheet()))
+  oDrawing* source = m_sourceDrawing;
+  if (m_firstDrop || !target || !source || (!BoardOf(target) && !target->GetCurrentSheet()))
     return 1;
   const cDesignRules* targetRules = target->GetDesignRules();
   const cDesignRules* sourceRules = source->GetDesignRules();
@@ -695,6 +1031,9 @@ void cCmdPaste::PlaceNewElements()
         board->SnapSignalsToContacts(element);
     return;
   }
+  // Elements of a pasted board half have their places already.
+  if (m_pastedBoard)
+    return;
   cPlacementList boxes;
   for (oElement* element : added) {
     int32_t x = 0, y = 0;
@@ -718,4 +1057,293 @@ void cCmdPaste::PlaceNewElements()
         child->TransformUndoable(shift, true);
     element->Redraw(IdentityTransformation, nullptr);
   }
+}
+
+// ---- Merging a pasted schematic and its board ----
+
+bool cCmdPaste::MergePastedSchematic(const cTransformation& placement, bool intoCurrentSheet)
+{
+  oSchematic* targetSchematic = SchematicOf(m_schematicDrawing);
+  oBoard* targetBoard = BoardOf(m_boardDrawing);
+  oSchematic* pasted = SchematicOf(m_pastedSchematic);
+  // A board half goes only into a board.
+  oBoard* pastedBoard = targetBoard ? BoardOf(m_pastedBoard) : nullptr;
+  if (!pasted || !targetSchematic)
+    return false;
+
+  // 1. The container the parts and nets go into.
+  oModule* module = m_schematicDrawing->GetCurrentModule();
+  if (module && !pasted->GetModules().IsEmpty()) {
+    ShowError(TR("Can't paste hierarchical schematics into a module!"));
+    return false;
+  }
+  oSchematicBase* container = module ? static_cast<oSchematicBase*>(module) : targetSchematic;
+
+  // 2. Layers.
+  MergeMissingLayers(m_schematicDrawing, m_pastedSchematic);
+  if (pastedBoard)
+    MergeMissingLayers(m_boardDrawing, m_pastedBoard);
+
+  // 3. Parts. The renames act on the pasted drawings only, so a failure before the
+  // halves are pasted leaves the target as it was.
+  QHash<QString, QString> partMap;
+  for (oAny* part : Entries(pasted->GetParts())) {
+    QString name = part->GetName();
+    if (m_nameOffset >= 1) {
+      name = AddNameOffset(name, m_nameOffset);
+      if (!container->CheckNameWithInstances(part, name, nullptr)) {
+        ShowError(TR("Part naming conflict: '%1' already exists!").arg(name));
+        return false;
+      }
+    }
+    const QString unique = container->MakeUniqueName(part, name);
+    partMap.insert(part->GetName(), unique);
+    part->SetName(unique);
+  }
+
+  // 4. Module instances; the board's elements inside them follow their new names.
+  for (oAny* sheet : Entries(pasted->GetSheets()))
+    for (oAny* entry : Entries(sheet->ToSheet()->GetModInsts())) {
+      oModInst* instance = entry->ToModInst();
+      std::unique_ptr<oAny> before(instance->Duplicate());
+      instance->SetName(container->MakeUniqueName(instance, instance->GetName()));
+      instance->SetOffset(0);
+      if (pastedBoard)
+        pasted->RenameForModInstChange(pastedBoard, instance, before->ToModInst(), true);
+    }
+
+  // 5. Elements.
+  if (pastedBoard) {
+    cHierarchicalPartMap hierarchical;
+    pasted->CollectHierarchicalParts(hierarchical, nullptr, nullptr, nullptr);
+    for (oAny* element : Entries(pastedBoard->GetElements())) {
+      const QString old = element->GetName();
+      if (partMap.contains(old)) {
+        element->SetName(partMap.value(old));
+        continue;
+      }
+      QString name = old;
+      if (m_nameOffset >= 1 && hierarchical.find(old) == hierarchical.end()) {
+        name = AddNameOffset(name, m_nameOffset);
+        if (!targetBoard->AcceptsChild(element, name)) {
+          ShowError(TR("Element naming conflict: '%1' already exists!").arg(name));
+          return false;
+        }
+      }
+      element->SetName(targetBoard->MakeUniqueName(element, name));
+    }
+  }
+
+  // 6. The names of the target's nets and signals, with their classes.
+  QHash<QString, int> existing;
+  for (oAny* sheet : Entries(container->GetSheets()))
+    for (oAny* net : Entries(sheet->ToSheet()->GetNets()))
+      existing.insert(net->GetName(), net->ToNet()->GetNetClass());
+  if (targetBoard)
+    for (oAny* signal : Entries(targetBoard->GetSignals()))
+      existing.insert(signal->GetName(), signal->ToSignal()->netClass);
+
+  // 7. Nets that keep their names: with a label, a supply pin or in a bus.
+  cNetNameMap netMap;
+  QSet<QString> labelNets, supplyNets, busNets;
+  const std::vector<oAny*> pastedSheets = Entries(pasted->GetSheets());
+  for (oAny* sheet : pastedSheets)
+    for (oAny* entry : Entries(sheet->ToSheet()->GetNets())) {
+      const oNet* net = entry->ToNet();
+      const QString name = net->GetName();
+      const bool label = net->HasLabel();
+      const bool supply = net->HasSupplyPin();
+      const bool bus = pasted->IsBusMemberName(name);
+      if (label)
+        labelNets.insert(name);
+      if (supply)
+        supplyNets.insert(name);
+      if (bus)
+        busNets.insert(name);
+      if (label || supply || bus)
+        netMap.insert(name, name);
+    }
+
+  // 8. The other nets get names of their own.
+  for (oAny* sheet : pastedSheets)
+    for (oAny* net : Entries(sheet->ToSheet()->GetNets())) {
+      if (netMap.contains(net->GetName()))
+        continue;
+      QString name = net->GetName();
+      if (m_nameOffset >= 1) {
+        name = AddNameOffset(name, m_nameOffset);
+        if (!container->CheckNameWithInstances(net, name, nullptr)) {
+          ShowError(TR("Net naming conflict: '%1' already exists!").arg(name));
+          return false;
+        }
+      }
+      netMap.insert(net->GetName(), container->MakeUniqueName(net, name));
+    }
+
+  // 9. Signals of the board half that no pasted net names.
+  QSet<QString> powerPins;
+  if (pastedBoard) {
+    powerPins = CollectUnconnectedPowerPinNames(pasted);
+    for (oAny* signal : Entries(pastedBoard->GetSignals())) {
+      const QString old = signal->GetName();
+      if (netMap.contains(old))
+        continue;
+      QString name = old;
+      if (!pasted->HasHierarchicalName(old) && !powerPins.contains(old)) {
+        if (m_nameOffset >= 1) {
+          name = AddNameOffset(name, m_nameOffset);
+          if (!targetBoard->AcceptsChild(signal, name)) {
+            ShowError(TR("Signal naming conflict: '%1' already exists!").arg(name));
+            return false;
+          }
+        }
+        name = targetBoard->MakeUniqueName(signal, name);
+      }
+      netMap.insert(old, name);
+    }
+  }
+
+  // 10. The user reviews the names.
+  const bool interactive = !IsScriptRunning() && !m_firstDrop;
+  if (interactive) {
+    QSet<QString> existingNames;
+    for (auto it = existing.constBegin(); it != existing.constEnd(); ++it)
+      existingNames.insert(it.key());
+    cPasteFromFileDialog dialog(drawWindow, existingNames, netMap, labelNets, supplyNets, busNets, powerPins);
+    if (!dialog.Execute(QPoint(-1, -1)))
+      return false;
+    netMap = dialog.GetNetNameMap();
+  }
+
+  // 11. The names are given; a net that joins one of the target takes its class.
+  bool classChanged = false;
+  for (oAny* sheet : pastedSheets)
+    for (oAny* entry : Entries(sheet->ToSheet()->GetNets())) {
+      oNet* net = entry->ToNet();
+      const QString name = netMap.value(net->GetName(), net->GetName());
+      int netClass = net->GetNetClass();
+      if (existing.contains(name) && existing.value(name) != netClass) {
+        netClass = existing.value(name);
+        classChanged = true;
+      }
+      net->SetNameAndClass(name, uint8_t(netClass));
+    }
+  if (pastedBoard)
+    for (oAny* entry : Entries(pastedBoard->GetSignals())) {
+      oSignal* signal = entry->ToSignal();
+      const QString name = netMap.value(signal->GetName(), signal->GetName());
+      signal->SetName(name);
+      if (existing.contains(name) && existing.value(name) != signal->netClass) {
+        signal->netClass = uint8_t(existing.value(name));
+        classChanged = true;
+      }
+    }
+  if (classChanged && interactive &&
+      ShowMessage(mkWarning | mbOk | mbCancel,
+                  TR("The paste buffer contains nets/signals that will change their netclass due to connection with "
+                     "existing net/signal !")) != mbOk)
+    return false;
+
+  // 12. Libraries.
+  if (!UpdateLibrariesFromPastedDrawing(m_pastedSchematic, m_schematicDrawing))
+    return false;
+  if (pastedBoard && !UpdateLibrariesFromPastedDrawing(m_pastedBoard, m_boardDrawing))
+    return false;
+
+  // 13. The schematic half.
+  cGroupBuffer& context = m_pasteContext;
+  context.toSheet = true;
+  context.keepNames = true;
+  context.withBoardHalf = pastedBoard != nullptr;
+  context.intoCurrentSheet = intoCurrentSheet;
+  context.targetModule = module;
+  context.sourceModule = nullptr;
+  oSheet* contentSheet = m_contentObject ? m_contentObject->ToSheet() : nullptr;
+  oAny* schematicSource = pasted;
+  if (intoCurrentSheet && contentSheet && m_targetDrawing->GetCurrentSheet()) {
+    schematicSource = contentSheet->Parent();
+    context.sourceModule = schematicSource ? schematicSource->ToModule() : nullptr;
+    context.targetModule = m_targetDrawing->GetCurrentModule();
+    if (context.targetModule && !oModule::CanPasteToModule(context.targetModule, schematicSource, true))
+      return false;
+  }
+  const cTransformation schematicPlacement = intoCurrentSheet ? placement : IdentityTransformation;
+  // Both halves go in before the pair compares them again.
+  std::optional<cAnnotationPause> pause;
+  if (pastedBoard)
+    pause.emplace(targetSchematic);
+  const auto pasteSchematic = [&](cGroupBuffer& buffer, const cTransformation& transformation, oAny* source) {
+    buffer.toBoard = false;
+    buffer.toSheet = true;
+    buffer.keepNames = true;
+    buffer.receivingContainer = buffer.targetModule;
+    targetSchematic->CopyContentFrom(buffer, source, transformation);
+    buffer.receivingContainer = nullptr;
+  };
+  const auto pasteBoard = [&](cGroupBuffer& buffer, const cTransformation& transformation) {
+    buffer.toBoard = true;
+    buffer.toSheet = false;
+    buffer.keepNames = true;
+    buffer.copyContactRefs = true;
+    targetBoard->PasteFrom(buffer, pastedBoard, transformation);
+  };
+  const bool secondWithBoard = m_secondDrop && pastedBoard;
+  if (!m_firstDrop && !secondWithBoard)
+    pasteSchematic(context, schematicPlacement, schematicSource);
+  context.targetModule = nullptr;
+  if (!intoCurrentSheet && !m_firstDrop && !m_secondDrop && m_schematicDrawing->GetWindow())
+    if (cEditorWindow* window = m_schematicDrawing->GetWindow()->GetEditorWindow())
+      if (oSheet* last = container->GetSheet(container->GetSheetCount()))
+        window->EditSheet(last->GetSheetID());
+
+  // 14. The board half.
+  if (pastedBoard) {
+    cTransformation boardPlacement = placement;
+    if (intoCurrentSheet) {
+      int32_t x = 0, y = 0;
+      GetPlacementBelowBoard(x, y);
+      boardPlacement = cTransformation(DefaultRotation, x, y);
+    }
+    if (!m_firstDrop && !m_secondDrop) {
+      pasteBoard(context, boardPlacement);
+    } else if (m_secondDrop) {
+      cGroupBuffer stored = PendingDrop().context;
+      const cTransformation storedPlacement = PendingDrop().placement;
+      if (BoardOf(m_targetDrawing)) {
+        pasteBoard(context, boardPlacement);
+        stored.targetModule = nullptr;
+        pasteSchematic(stored, storedPlacement, pasted);
+      } else {
+        pasteSchematic(context, schematicPlacement, schematicSource);
+        pasteBoard(stored, storedPlacement);
+      }
+      PendingDrop().pending = false;
+    }
+  }
+  pause.reset();
+  if (!m_firstDrop) {
+    if (pastedBoard && !cConsistencyChecker(m_boardDrawing, m_schematicDrawing, nullptr).RunConsistencyCheck()) {
+      m_boardDrawing->PostProjectEvent(false);
+      ShowError(TR("Consistency lost during PASTE from file!\nNo forward-/backannotation will be performed!\n\n"
+                   "Please contact Velmonte."));
+      return false;
+    }
+    return true;
+  }
+
+  // 15. The first drop: the partner's window drops the other half.
+  if (m_targetDrawing->GetPartner()) {
+    cPendingDrop& drop = PendingDrop();
+    drop.pending = true;
+    drop.fileName = m_fileName;
+    drop.context = context;
+    drop.placement = placement;
+    if (cEditorWindow* partner = FindPartnerWindow()) {
+      QueueDrop(partner, true);
+      return true;
+    }
+    drop.pending = false;
+  }
+  Error(TR("No consistent schematic board pair loaded. Command was canceled."));
+  return false;
 }

@@ -13,7 +13,21 @@
 #include <cstdint>
 #include <memory>
 
+class oDesignblock;
 class oDrawing;
+class oSchematicBase;
+class cEditorWindow;
+
+// The first of the two drops of a design block into a board/schematic pair: the block,
+// the context and the placement that the partner window's second drop pastes the first
+// half with. Program-wide; a later first drop replaces it.
+struct cPendingDrop {
+  bool pending = false;
+  QString fileName;
+  cGroupBuffer context;
+  cTransformation placement;
+};
+cPendingDrop& PendingDrop();
 
 // Reads the group that COPY or CUT put on the clipboard into a drawing of its own,
 // carries its content at the cursor and inserts it with a click (or at a point typed
@@ -34,10 +48,6 @@ public:
   eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation rotation) override;
   void Reset(bool first, bool discard) override;
 
-  // The name with its trailing number raised by n ("R5" and 100 give "R105"; a name
-  // without a number gets n appended).
-  static QString AddNameOffset(const QString& name, int n);
-
   // ---- Steps around the insertion ----
   // 1 goes on, 0 abandons the paste.
   int CheckNetClassConflicts();
@@ -46,6 +56,15 @@ public:
   void PlaceNewElements();
   // False abandons the paste.
   bool UpdateLibrariesFromPastedDrawing(oDrawing* source, oDrawing* target);
+
+  // ---- Files and design blocks ----
+  // Loads the board and schematic halves of the file that fit the target's pair and
+  // checks them; 0 error, 1 carry the content, 3 paste at once.
+  eCommandState PasteFromFile();
+  // Renames the pasted drawings' parts, instances, elements, nets and signals so that
+  // they fit into the target, lets the user review the net names, and pastes both
+  // halves. False abandons the paste.
+  bool MergePastedSchematic(const cTransformation& placement, bool intoCurrentSheet);
 
   oAny* GetContentObject() const { return m_contentObject; }
   const cGroupBuffer& GetPasteContext() const { return m_pasteContext; }
@@ -62,11 +81,30 @@ private:
   void AbandonOpenStep();
   void CompletePlacement();
   void PasteSingle();
+  // What follows a successful insertion on both roads.
+  void AfterMerge();
+  // The open editor window of the partner drawing, found by the kind of file it shows.
+  cEditorWindow* FindPartnerWindow() const;
+  // Puts PASTE DBL with the words and the file in front of the window's queue.
+  void QueueDrop(cEditorWindow* window, bool second) const;
+  // Where a board half goes when no click places it: below the target board.
+  void GetPlacementBelowBoard(int32_t& x, int32_t& y) const;
+  bool ResolveFileName(const QString& text);
+  void ClearFileContent();
 
   oDrawing* m_targetDrawing = nullptr;
   oDrawing* m_boardDrawing = nullptr;
   oDrawing* m_schematicDrawing = nullptr;
-  std::unique_ptr<oDrawing> m_sourceDrawing;
+  // The drawing whose content is pasted: the clipboard's, or one half of a file.
+  oDrawing* m_sourceDrawing = nullptr;
+  std::unique_ptr<oDrawing> m_clipboardDrawing;
+  // The halves of a file or design block; the block owns its own drawings.
+  oDrawing* m_pastedBoard = nullptr;
+  oDrawing* m_pastedSchematic = nullptr;
+  std::unique_ptr<oDrawing> m_ownedBoard;
+  std::unique_ptr<oDrawing> m_ownedSchematic;
+  std::unique_ptr<oDesignblock> m_block;
+  QString m_fileName;
   oAny* m_contentObject = nullptr;
   oAnyPseudo m_placeholder;
   cGroupBuffer m_pasteContext;
@@ -93,6 +131,10 @@ private:
   bool m_designBlockMode = false;
   bool m_arrayMode = false;
   bool m_arrayReplicated = false;
+  bool m_intoCurrentSheet = false;
+  bool m_secondDrop = false;
+  bool m_firstDrop = false;
+  bool m_boardHalfSkipped = false;
   // While the command runs, copies of locked objects follow the cursor.
   cLockOverride m_lockOverride;
 };

@@ -338,6 +338,15 @@ QString MakeHierarchicalName(const QString& text, const QString& parent, int off
   return parent + QLatin1Char(':') + text;
 }
 
+QString AddNameOffset(const QString& name, int n)
+{
+  int start = name.size();
+  while (start > 0 && name.at(start - 1) >= QLatin1Char('0') && name.at(start - 1) <= QLatin1Char('9'))
+    --start;
+  const qlonglong number = start < name.size() ? name.mid(start).toLongLong() : 0;
+  return name.left(start) + QString::number(number + n);
+}
+
 QString StripInstanceOffset(const QString& text, int offset)
 {
   int start = 0;

@@ -101,6 +101,10 @@ int LeadingZeroWidth(const QString& digits);
 // offset and no ':' in the name, its number plus the offset (R1 and 100 give R101, X
 // gives X100); otherwise the instance name and ':' in front (M1:R1).
 QString MakeHierarchicalName(const QString& text, const QString& parent, int offset);
+// The name without its trailing run of digits, followed by the value of those digits
+// (0 without any) plus n: R5 and 100 give R105, GND gives GND100, R007 and 1 give R8.
+// Unlike MakeHierarchicalName it never qualifies a name with ':'.
+QString AddNameOffset(const QString& name, int n);
 // The inverse for offset names: R101 and 100 give R1, R100 gives R; a null text when
 // the name cannot come from that offset (R50, M1:R1, no offset).
 QString StripInstanceOffset(const QString& text, int offset);

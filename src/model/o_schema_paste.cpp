@@ -132,8 +132,8 @@ void oSchematicBase::CopyContentFrom(cGroupBuffer& buffer, oAny* source, const c
   buffer.variantMap = &variants;
 
   // One sheet pasted at another place lands on the sheet being edited.
-  const bool singleSheetMoved =
-    from->ToSchematic() && from->GetSheetCount() == 1 && SchematicPaste::MovesAway(transformation);
+  const bool singleSheetMoved = from->ToSchematic() && from->GetSheetCount() == 1 &&
+                                (buffer.intoCurrentSheet || SchematicPaste::MovesAway(transformation));
 
   QHash<oPart*, oPart*> parts;
   for (oAny* object : Entries(from->GetParts())) {

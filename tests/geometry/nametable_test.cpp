@@ -373,3 +373,18 @@ TEST(HierarchicalNames, OffsetAndPrefixFormsAndTheirInverses)
     EXPECT_EQ(GetOffsetBetweenNames(QString::fromLatin1(c.hierarchical), QString::fromLatin1(c.own)), c.offset)
         << c.hierarchical;
 }
+
+// The name offset of a pasted file: the trailing number goes up, a name without one
+// gets the offset, and unlike the hierarchical form a ':' stays where it is.
+TEST(NameTable, AddNameOffsetRaisesTheTrailingNumber)
+{
+  struct Offset {
+    const char* name;
+    int n;
+    const char* result;
+  };
+  for (const Offset& c : {Offset{"R5", 100, "R105"}, Offset{"GND", 100, "GND100"}, Offset{"R007", 1, "R8"},
+                          Offset{"N$1", 100, "N$101"}, Offset{"M1:R1", 100, "M1:R101"}, Offset{"12", 3, "15"},
+                          Offset{"", 4, "4"}})
+    EXPECT_EQ(AddNameOffset(QString::fromLatin1(c.name), c.n), QString::fromLatin1(c.result)) << c.name;
+}
