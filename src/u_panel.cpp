@@ -15,6 +15,11 @@
 #include "messages.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
+#include "model/o_librar.h"
+#include "model/o_macro.h"
+#include "model/o_symbol.h"
+#include "model/o_device.h"
+#include "editor/basewindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -185,6 +190,35 @@ int EditorKindOfFile(const QString& fileName)
     return wkLibrary;
   return -1;
 }
+
+// A library object named with its kind ("R.dev", "R0805.fpt", "R.sym"), without a
+// folder: the first open library editor edits that object of its library. False when
+// the name is none of these or nothing edits it.
+bool EditLibraryObject(const QString& name)
+{
+  const QString extension = GetFileExtension(name).toLower();
+  if (extension != QLatin1String(".dev") && extension != QLatin1String(".fpt") &&
+      extension != QLatin1String(".sym"))
+    return false;
+  auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
+  oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
+  if (!library)
+    return false;
+  const QString bare = StripFileExtension(name);
+  oAny* object = nullptr;
+  if (extension == QLatin1String(".dev"))
+    object = library->FindDeviceSet(bare);
+  else if (extension == QLatin1String(".fpt"))
+    object = library->FindPackage(bare);
+  else
+    object = library->FindSymbol(bare);
+  if (!object)
+    return false;
+  drawing->SetCurrentObject(object);
+  ActivateWindow(window, false);
+  return true;
+}
 }  // namespace ControlPanelState
 
 namespace ControlPanelState {
@@ -262,6 +296,8 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
   // meet a half-opened window.
   cQueueRunBlock block;
   const int kind = ControlPanelState::EditorKindOfFile(fileName);
+  if (kind < 0 && ControlPanelState::EditLibraryObject(fileName))
+    return FindWindowForFile(QStringLiteral(".lbr"), false);
   if (kind < 0) {
     // Text files open in windows of their own, which the control panel does not start.
     ShowError(TR("Can't open '%1': there is no editor window for this kind of file yet.")

@@ -31,6 +31,8 @@
 #include "model/o_wire.h"
 #include "model/properties.h"
 #include "model/writereq.h"
+#include "model/namecheck.h"
+#include "texttools.h"
 
 #include <QString>
 
@@ -156,13 +158,31 @@ cCommand::eCommandState cCmdCopy::WordParameter(const QString& text)
   oAny* root = drawing ? drawing->GetRootObject() : nullptr;
   if (!root || !(root->ToBoard() || root->ToSchematic() || root->ToLibrary()))
     return Error(TR("The Copy command is not supported in this window!"));
-  // Copies of library objects are made by their own road, which this command does not
-  // take yet.
-  return Error(TR("Unexpected parameter: %1").arg(text));
+  ++m_words;
+  if (root->ToLibrary()) {
+    if (m_words == 1) {
+      m_objectName = text;
+      return csContinue;
+    }
+    if (!m_destinationName.isEmpty())
+      return Error(TR("Unexpected parameter: %1").arg(text));
+    if (!IsValidObjectName(text, TR("library object name")))
+      return Error(QString());
+    m_destinationName = ToUpperAscii(text);
+    return csContinue;
+  }
+  if (m_words == 1)
+    m_keyword = ToUpperAscii(text);
+  else if (m_words == 2)
+    m_objectName = ToUpperAscii(text);
+  return csContinue;
 }
 
 cCommand::eCommandState cCmdCopy::AfterParameters()
 {
+  // A named library object is copied at once.
+  if (!m_objectName.isEmpty())
+    return csFinished;
   SetPrompt(TR("Left-click to select object to copy"));
   return csContinue;
 }
@@ -275,6 +295,17 @@ cCommand::eCommandState cCmdCopy::Click(int32_t x, int32_t y, uint32_t flags)
     const QString refusal = set ? set->CheckSymbolFitsPackages(gate->GetSymbol()) : QString();
     if (!refusal.isEmpty())
       return Error(refusal);
+  }
+  if (!m_keyword.isEmpty()) {
+    // With a keyword the click names the part or element whose library object is
+    // copied.
+    if (!picked->ToInstance() && !picked->ToElement()) {
+      ShowError(TR("Can only copy parts and elements to libraries."));
+      return csError;
+    }
+    m_objectName = picked->ToInstance() && picked->ToInstance()->GetPart() ? picked->ToInstance()->GetPart()->GetName()
+                                                                            : picked->GetName();
+    return csFinished;
   }
   m_carried = picked->GetPropertyOwner(TurningOwnerKind, false);
   if (!m_carried)

@@ -8,7 +8,12 @@
 
 #include <cstdint>
 
+class QNetworkReply;
 class oDevice;
+class oDrawing;
+class oLibrary;
+class oPackage;
+class oSymbol;
 class oSheet;
 class oPart;
 class oDeviceSet;
@@ -30,6 +35,7 @@ public:
   cCmdCopy();
   ~cCmdCopy() override;
 
+  void Finish() override;
   eCommandState Start() override;
   eCommandState AfterParameters() override;
   eCommandState WordParameter(const QString& text) override;
@@ -50,16 +56,42 @@ public:
   // Queues CUT at the point and PASTE, so that a copy of the group hangs on the cursor.
   void CopyGroupAndPaste(int32_t x, int32_t y, uint32_t flags);
 
+  // ---- Library objects ----
+  // name@library: the object of another library, or of the one being edited, into the
+  // library being edited; a URN: a 3D package of the content server.
+  void CopyByLibraryName();
+  void CopyLibraryObject(oDrawing* source, const QString& name, bool fromOtherLibrary, int mapperFlag);
+  // Each answers the copy's name with ".dev", ".fpt" or ".sym", or an empty text when
+  // nothing was copied.
+  QString CopyDeviceSet(oDeviceSet* deviceSet, oLibrary* target);
+  QString CopyFootprint(oPackage* footprint, oLibrary* target, const QString& newName);
+  QString CopySymbol(oSymbol* symbol, oLibrary* target, const QString& newName);
+  void OpenCopiedObject(const QString& result, oDrawing* source, oDrawing* target);
+  void ReceiveDownloaded3dPackage(QNetworkReply* reply);
+
+  const QString& GetObjectName() const { return m_objectName; }
+  const QString& GetDestinationName() const { return m_destinationName; }
+  const QString& GetKeyword() const { return m_keyword; }
   oAny* GetCarried() const { return m_carried; }
   tPoint GetReference() const { return tPoint(m_referenceX, m_referenceY); }
 
 private:
+  // The keyword forms in a board or schematic.
+  void CopyFromDrawing();
+  void RequestPackage3d();
+  // The target's symbol that stands for the source's: an equal one, else a copy under
+  // a free name.
+  oSymbol* MapSymbolForCopy(oSymbol* symbol, oLibrary* target);
   oAny* PlaceGateCopy(oInstance* instance, int32_t x, int32_t y, cRotation rotation, bool& ok);
 
   oAny* m_carried = nullptr;
   oDevice* m_copiedDevice = nullptr;
   int32_t m_referenceX = 0;
   int32_t m_referenceY = 0;
+  QString m_objectName;
+  QString m_destinationName;
+  QString m_keyword;
+  int m_words = 0;
   // While the command runs, copies of locked objects follow the cursor.
   cLockOverride m_lockOverride;
 };

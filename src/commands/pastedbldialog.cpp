@@ -285,6 +285,11 @@ cPasteDblDialog::cPasteDblDialog(cDrawWindow* window)
   SetDialogName(QStringLiteral("AddDesignblock"), QSize(768, 720));
 }
 
+cPasteDblDialog::~cPasteDblDialog()
+{
+  preview->SetObject(nullptr);
+}
+
 void cPasteDblDialog::Fill()
 {
   tree->clear();
@@ -512,7 +517,6 @@ void cPasteDblDialog::Ok()
 
 void cPasteDblDialog::reject()
 {
-  // The preview shows objects of the blocks, which go with the tree.
   preview->SetObject(nullptr);
   cDialog::reject();
 }

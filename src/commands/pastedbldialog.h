@@ -92,6 +92,8 @@ class cPasteDblDialog : public cDialog
   Q_OBJECT
 public:
   explicit cPasteDblDialog(cDrawWindow* window);
+  // The preview shows objects of the blocks, which go with the tree.
+  ~cPasteDblDialog() override;
 
   QString GetFileName() const { return chosenPath; }
   QTreeWidget* GetTree() const { return tree; }
