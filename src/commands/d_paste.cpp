@@ -1244,10 +1244,10 @@ bool cCmdPaste::MergePastedSchematic(const cTransformation& placement, bool into
                      "existing net/signal !")) != mbOk)
     return false;
 
-  // 12. Libraries.
-  if (!UpdateLibrariesFromPastedDrawing(m_pastedSchematic, m_schematicDrawing))
+  // 12. Libraries; the first drop leaves them to the second, which pastes.
+  if (!m_firstDrop && !UpdateLibrariesFromPastedDrawing(m_pastedSchematic, m_schematicDrawing))
     return false;
-  if (pastedBoard && !UpdateLibrariesFromPastedDrawing(m_pastedBoard, m_boardDrawing))
+  if (!m_firstDrop && pastedBoard && !UpdateLibrariesFromPastedDrawing(m_pastedBoard, m_boardDrawing))
     return false;
 
   // 13. The schematic half.

@@ -199,3 +199,25 @@ TEST(CopyLibrary, KeywordsOfTheOtherEditorAreRefused)
     CloseEditorWindowsAndPanel();
   }
 }
+
+TEST(CopyLibrary, ADifferentSymbolOfTheSameNameIsCopiedUnderTheNextFreeNumber)
+{
+  tLibraries libraries;
+  ASSERT_TRUE(libraries.editor);
+  CloseEditorWindowsAndPanel();
+  // lib1's R-US is drawn otherwise, and R-US-1 is taken by another symbol.
+  const QString target = QDir(libraries.folder).filePath(QStringLiteral("lib1.lbr"));
+  QByteArray text = ReadFileBytes(target);
+  text.replace("<wire x1=\"-2.54\" y1=\"0\" x2=\"2.54\" y2=\"0\"", "<wire x1=\"-2.54\" y1=\"1\" x2=\"2.54\" y2=\"1\"");
+  text.replace("</symbols>", "<symbol name=\"R-US-1\">\n<pin name=\"A\" x=\"0\" y=\"0\"/>\n</symbol>\n</symbols>");
+  WriteFileBytes(target, text);
+  libraries.editor = OpenFileEditorWindow(target);
+  ASSERT_TRUE(libraries.editor);
+  TypeCommandLine(libraries.editor, QStringLiteral("COPY R-US.dev@lib2"));
+  oDeviceSet* copied = libraries.Library()->FindDeviceSet(QStringLiteral("R-US"));
+  ASSERT_TRUE(copied) << libraries.answers.Texts().join('\n').toStdString();
+  EXPECT_TRUE(libraries.Library()->FindSymbol(QStringLiteral("R-US-2")));
+  EXPECT_EQ(libraries.Library()->GetSymbols().size(), 3);
+  EXPECT_TRUE(libraries.Xml().contains(QStringLiteral("<gate name=\"G$1\" symbol=\"R-US-2\"")))
+      << libraries.Xml().toStdString();
+}

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace PasteFileTest {
@@ -251,4 +252,61 @@ TEST(PasteFile, ADesignBlockDropsIntoTheBoardThenTheSchematicInOneStep)
   pair.schematicWindow->GetDrawWindow()->GetUndoHandler().Undo(false);
   EXPECT_EQ(pair.SchematicText(), schematic);
   EXPECT_EQ(pair.BoardText(), board);
+}
+
+TEST(PasteFile, ANetThatChangesItsClassIsAskedAboutAndCancelLeavesTheTarget)
+{
+  tFilePair pair;
+  // The drawing's GND is of class 1; the pasted GND of class 0 joins it.
+  for (oSheet* sheet : pair.schematic_()->GetAllSheets())
+    if (oNet* net = sheet->FindNet(QStringLiteral("GND")))
+      net->SetNameAndClass(net->GetName(), 1);
+  pair.board()->GetBoard()->FindSignal(QStringLiteral("GND"))->netClass = 1;
+  const QString board = pair.BoardText();
+  const QString schematic = pair.SchematicText();
+  pair.AcceptNextDialog();
+  pair.answers.Answer(mbCancel);
+  TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("PASTE '%1';").arg(pair.Path("pair")));
+  EXPECT_TRUE(pair.answers.Contains(QStringLiteral(
+      "The paste buffer contains nets/signals that will change their netclass due to connection with existing "
+      "net/signal !")))
+      << pair.Shown().toStdString();
+  EXPECT_EQ(pair.SchematicText(), schematic);
+  EXPECT_EQ(pair.BoardText(), board);
+
+  // Ok pastes, and the pasted GND has the drawing's class.
+  pair.answers.Clear();
+  pair.AcceptNextDialog();
+  TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("PASTE '%1';").arg(pair.Path("pair")));
+  EXPECT_TRUE(pair.schematic_()->FindPart(QStringLiteral("R2")));
+  for (oSheet* sheet : pair.schematic_()->GetAllSheets())
+    if (oNet* net = sheet->FindNet(QStringLiteral("GND")))
+      EXPECT_EQ(net->GetNetClass(), 1);
+  EXPECT_EQ(pair.board()->GetBoard()->FindSignal(QStringLiteral("GND"))->netClass, 1);
+  EXPECT_TRUE(pair.Consistent());
+}
+
+TEST(PasteFile, ASchematicBlockStartedInTheBoardIsPastedByTheSchematicWindow)
+{
+  tFilePair pair;
+  // The block without its board.
+  QByteArray text = ReadFileBytes(pair.Path("block.dbl"));
+  const int board = text.indexOf("<drawing>", text.indexOf("</drawing>"));
+  text.remove(board, text.indexOf("</drawing>", board) + int(strlen("</drawing>")) - board);
+  WriteFileBytes(pair.Path("sheet-only.dbl"), text);
+  const QString boardText = pair.BoardText();
+  TypeCommandLine(pair.boardWindow.get(), QStringLiteral("PASTE DBL '%1';").arg(pair.Path("sheet-only")));
+  EXPECT_EQ(pair.BoardText(), boardText);
+  EXPECT_FALSE(pair.boardWindow->GetCurrentCommand() &&
+               pair.boardWindow->GetCurrentCommand()->GetCode() == int(cmdPaste));
+
+  pair.schematicWindow->ProcessEvents();
+  cCommand* paste = pair.schematicWindow->GetCurrentCommand();
+  ASSERT_TRUE(paste) << pair.Shown().toStdString();
+  EXPECT_TRUE(paste->IsCarrying());
+  pair.AcceptNextDialog();
+  TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("(50.8 50.8);"));
+  EXPECT_TRUE(pair.schematic_()->FindPart(QStringLiteral("R2")));
+  EXPECT_TRUE(pair.board()->GetBoard()->FindElement(QStringLiteral("R2"))) << "the board follows the schematic";
+  EXPECT_TRUE(pair.Consistent());
 }
