@@ -504,10 +504,14 @@ cCommand::eCommandState cCmdPaste::AfterParameters()
 {
   if (m_cancelled)
     return csError;
+  // Without its board half a pair pasted in the board window has nothing to carry
+  // there: its schematic half is pasted at once.
+  if (m_boardHalfSkipped)
+    return csFinished;
   // The second drop found its content when it loaded the block again.
   if (!m_secondDrop && !LoadContent())
     return csError;
-  if (m_boardHalfSkipped || !m_sourceDrawing)
+  if (!m_sourceDrawing)
     return csFinished;
   const oBoard* sourceBoard = BoardOf(m_sourceDrawing);
   const oSchematic* sourceSchematic = SchematicOf(m_sourceDrawing);

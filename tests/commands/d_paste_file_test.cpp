@@ -8,6 +8,7 @@
 #include "checks/o_projec.h"
 #include "commands/commands.h"
 #include "commands/d_paste.h"
+#include "commands/pastedbldialog.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
@@ -25,11 +26,14 @@
 #include "model/o_sheet.h"
 #include "model/o_signal.h"
 #include "optionvariables.h"
+#include "scoped_setting.h"
 
 #include <QDialog>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -309,4 +313,24 @@ TEST(PasteFile, ASchematicBlockStartedInTheBoardIsPastedByTheSchematicWindow)
   EXPECT_TRUE(pair.schematic_()->FindPart(QStringLiteral("R2")));
   EXPECT_TRUE(pair.board()->GetBoard()->FindElement(QStringLiteral("R2"))) << "the board follows the schematic";
   EXPECT_TRUE(pair.Consistent());
+}
+
+TEST(PasteFile, AWildcardChoosesTheBlockInTheChooser)
+{
+  tFilePair pair(false);
+  cScopedSetting folders(QStringLiteral("Directories.Dbl"), pair.dir.path());
+  cScopedSetting noSystemFolders("Directories.UseSystemDirs", "0");
+  pair.driver.Queue([](QWidget* dialog) {
+    auto* chooser = qobject_cast<cPasteDblDialog*>(dialog);
+    ASSERT_TRUE(chooser) << dialog->windowTitle().toStdString();
+    const QList<QTreeWidgetItem*> found = chooser->GetTree()->findItems(QStringLiteral("block"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    chooser->GetTree()->setCurrentItem(found.first());
+    chooser->Ok();
+  });
+  pair.AcceptNextDialog();
+  TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("PASTE DBL * (50.8 50.8);"));
+  EXPECT_EQ(pair.driver.Handled(), 2) << "the chooser, then the net names";
+  EXPECT_TRUE(pair.schematic_()->FindPart(QStringLiteral("R2"))) << pair.Shown().toStdString();
+  EXPECT_EQ(pair.schematic_()->GetSheetCount(), 1);
 }
