@@ -331,20 +331,9 @@ cCommand::eCommandState cCmdPort::PlaceAttached(int32_t x, int32_t y, uint32_t, 
   if (attached)
     SetCurrentObject(nullptr, 0, 0, DefaultRotation, false, 0, false);
   PreparePort();
-  // The side is chosen in the module's own frame, centred on the origin: a turned or
-  // mirrored instance has the point turned back first.
-  int32_t px = x, py = y;
-  if (m_instance) {
-    int32_t cx = 0, cy = 0;
-    m_instance->GetCenter(cx, cy);
-    cTransformation back(m_instance->GetRotation(), cx, cy);
-    back.Invert();
-    back.TransformPoint(px, py);
-  }
-  const int32_t halfWidth = m_module->GetDx() / 2, halfHeight = m_module->GetDy() / 2;
   int side = 0;
   int32_t position = 0;
-  GetNearestBoxSide(px, py, -halfWidth, -halfHeight, halfWidth, halfHeight, side, position);
+  FindPortPlace(x, y, side, position);
   if (oPort* taken = m_module->FindPortAt(side, position)) {
     drawing->EndUndoStep();
     const QString message = TR("Can't place port %1 on port %2!").arg(m_portName, taken->GetName());
@@ -362,6 +351,36 @@ cCommand::eCommandState cCmdPort::PlaceAttached(int32_t x, int32_t y, uint32_t, 
     m_instance->Redraw(IdentityTransformation, nullptr);
   SetPortName(QString());
   return csContinue;
+}
+
+void cCmdPort::FindPortPlace(int32_t x, int32_t y, int& side, int32_t& position) const
+{
+  // A turned or mirrored instance has the point turned back first.
+  if (m_instance) {
+    int32_t cx = 0, cy = 0;
+    m_instance->GetCenter(cx, cy);
+    cTransformation back(m_instance->GetRotation(), cx, cy);
+    back.Invert();
+    back.TransformPoint(x, y);
+  }
+  const int32_t halfWidth = m_module->GetDx() / 2, halfHeight = m_module->GetDy() / 2;
+  GetNearestBoxSide(x, y, -halfWidth, -halfHeight, halfWidth, halfHeight, side, position);
+}
+
+bool cCmdPort::RawMouseMove(tPoint point, uint32_t modifiers)
+{
+  if (!m_instance || !m_module || !m_preview || m_instance->GetPreviewPort() != m_preview)
+    return false;
+  const tPoint snapped = SnapPoint(point.x, point.y, modifiers, snapGrid);
+  int side = 0;
+  int32_t position = 0;
+  FindPortPlace(snapped.x, snapped.y, side, position);
+  if (side != m_preview->GetSide() || position != m_preview->GetCoord()) {
+    m_instance->Redraw(IdentityTransformation, nullptr);
+    m_preview->AssignPlacement(side, position);
+    m_instance->Redraw(IdentityTransformation, nullptr);
+  }
+  return false;
 }
 
 cCommand::eCommandState cCmdPort::RightClick(int32_t, int32_t, uint32_t)

@@ -52,6 +52,8 @@ public:
   eCommandState Click(int32_t x, int32_t y, uint32_t flags) override;
   eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation rotation) override;
   eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;
+  // The preview port moves along the frame with the cursor.
+  bool RawMouseMove(tPoint point, uint32_t modifiers) override;
   void Reset(bool first, bool discard) override;
   void Finish() override;
 
@@ -66,6 +68,9 @@ private:
   void PreparePort();
   void SetPortName(const QString& name);
   void ChooseInstance(oModInst* instance, oModule* module);
+  // The frame side nearest to the point and the position along it, in the module's
+  // own frame centred on the origin.
+  void FindPortPlace(int32_t x, int32_t y, int& side, int32_t& position) const;
   // The drawing's direction as a port takes it: supply is none of a port's.
   int GetPortDirection() const;
 

@@ -659,6 +659,8 @@ void oModInst::DrawOrCollect(cFrameCollector* collector, AnyPlotDevice* device, 
     object->ToPort()->DrawOrCollect(nullptr, device, settings, portPlacement);
   if (draggedPort)
     draggedPort->DrawOrCollect(nullptr, device, settings, portPlacement);
+  if (m_previewPort)
+    m_previewPort->DrawOrCollect(nullptr, device, settings, portPlacement);
 }
 
 void oModInst::WriteXml(cXmlWriter& writer) const

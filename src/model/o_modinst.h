@@ -85,9 +85,10 @@ public:
   oPort* GetHitPort() const { return m_hitPort; }
   // Stores the port and sets flag 0x80 with it, or clears both.
   void SetHitPort(oPort* port);
-  // A port not yet in the module, shown on the frame where the cursor would put it
-  // while PORT places it: it is carried like a grabbed port. Null removes it.
-  void SetPreviewPort(oPort* port) { SetHitPort(port); }
+  // A port not yet in the module, drawn on the frame where the next click would put it
+  // while PORT places it. Null removes it.
+  void SetPreviewPort(oPort* port) { m_previewPort = port; }
+  oPort* GetPreviewPort() const { return m_previewPort; }
   // Draws the instance, or with a collector hands its frame wires and attribute texts
   // over as new objects.
   void DrawOrCollect(cFrameCollector* collector, AnyPlotDevice* device, const cDrawingSettings* settings,
@@ -165,6 +166,7 @@ private:
   int32_t m_y = 0;
   cRotation m_rotation;
   oPort* m_hitPort = nullptr;
+  oPort* m_previewPort = nullptr;
 };
 
 // Reads <moduleinst> into the sheet, bound by name to its module.
