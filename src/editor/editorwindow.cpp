@@ -941,11 +941,13 @@ bool cEditorWindow::CanClose(int type, bool ask)
     StopIfIdle();
     return CheckUnsavedChanges(drawing, type == 0 || type == 3, type == 3);
   }
-  if (drawing->IsChangedSinceBackup()) {
+  // Every save, the automatic backup too, clears the flag: an unchanged drawing is not
+  // written again at the next tick.
+  if (drawing->IsChangedSinceSave()) {
     WriteRequest backup(drawing, QString(), false);
     backup.Run(true, false);
     // The partner was backed up along with this drawing.
-    if (partner && !partner->IsChangedSinceBackup())
+    if (partner && !partner->IsChangedSinceSave())
       if (cEditorWindow* partnerWindow = GetPartnerWindow())
         partnerWindow->m_backupPending = false;
   }

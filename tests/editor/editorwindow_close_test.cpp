@@ -225,7 +225,7 @@ TEST(EditorClose, ABackupWaitsForTheEndOfThePassAndSkipsAnotherUsersFile)
     cMessageAnswers answers;
     tBoardWindow board(path);
     board.Modify();
-    ASSERT_TRUE(board.window->GetDrawing()->IsChangedSinceBackup());
+    ASSERT_TRUE(board.window->GetDrawing()->IsChangedSinceSave());
     // A long step lets events through; the timer fires in the middle of it.
     bool writtenMidStep = true;
     QObject context;
@@ -240,6 +240,15 @@ TEST(EditorClose, ABackupWaitsForTheEndOfThePassAndSkipsAnotherUsersFile)
     EXPECT_EQ(QFile::exists(backup), c.backup);
     EXPECT_FALSE(board.window->IsBackupPending());
     EXPECT_TRUE(QFile::exists(path) == false) << "the drawing itself is not saved";
+    if (c.backup) {
+      // Unchanged since, the next tick writes nothing; a change is backed up again.
+      ASSERT_TRUE(QFile::remove(backup));
+      board.window->slotBackupTimeout();
+      EXPECT_FALSE(QFile::exists(backup));
+      TypeCommandLine(board.window, QStringLiteral("WIRE (40 40) (50 50);"));
+      board.window->slotBackupTimeout();
+      EXPECT_TRUE(QFile::exists(backup));
+    }
     EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
   }
 }
