@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <Qt>
 
@@ -115,4 +116,46 @@ int ParseFunctionKey(const QString& text, bool report, bool allowPlain)
     if (key.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
       return modifiers + named.code;
   return Refuse(report, TR("Unknown key: '%1'").arg(text));
+}
+
+QString FormatKeyModifiers(int key, bool shortForm)
+{
+  static const struct {
+    int bit;
+    const char* longWord;
+    char letter;
+  } Modifiers[] = {
+    {Qt::ShiftModifier, "Shift+", 'S'},
+    {Qt::ControlModifier, "Ctrl+", 'C'},
+    {Qt::AltModifier, "Alt+", 'A'},
+  };
+  QString text;
+  for (const auto& modifier : Modifiers) {
+    if (!(key & modifier.bit))
+      continue;
+    if (shortForm)
+      text += QLatin1Char(modifier.letter);
+    else
+      text += QLatin1String(modifier.longWord);
+  }
+  if (shortForm && !text.isEmpty())
+    text += QLatin1Char('+');
+  const int code = key & ~int(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  for (const tNamedKey& named : NamedKeys)
+    if (named.code == code)
+      return text + QLatin1String(named.name);
+  const QChar character = code > 0 && code < 0x10000 ? QChar(code) : QChar();
+  return text + (character.isPrint() && !character.isNull() ? QString(character) : QStringLiteral("?"));
+}
+
+QStringList GetKeyNames()
+{
+  QStringList names;
+  for (const tNamedKey& named : NamedKeys)
+    names << QLatin1String(named.name);
+  for (char c = '0'; c <= '9'; ++c)
+    names << QString(QLatin1Char(c));
+  for (char c = 'A'; c <= 'Z'; ++c)
+    names << QString(QLatin1Char(c));
+  return names;
 }

@@ -255,6 +255,7 @@ void cEditorWindow::BuildToolBars()
   m_commandTextBar = new cCommandTextMenu(m_prefix, this, m_editorBits);
   m_commandTextBar->setObjectName(QStringLiteral("CommandTextMenu"));
   slotRestoreDefaultState();
+  ToggleCommandLineShortcut();
 }
 
 void cEditorWindow::BuildStatusBar()
@@ -415,7 +416,20 @@ void cEditorWindow::SlotEditNetClasses()
 
 QStringList cEditorWindow::GetKeyAssignments() const
 {
-  return m_pulldownMenu ? m_pulldownMenu->GetKeyAssignments() : QStringList();
+  return m_pulldownMenu ? m_pulldownMenu->ListAssignedKeys() : QStringList();
+}
+
+void cEditorWindow::ApplyKeyAssignments(const QStringList& pairs, bool add)
+{
+  if (m_pulldownMenu)
+    ::ApplyKeyAssignments(m_pulldownMenu, m_prefix, pairs, add);
+  ToggleCommandLineShortcut();
+}
+
+void cEditorWindow::ToggleCommandLineShortcut()
+{
+  emit CommandLineToggleShortcutChanged(
+    m_pulldownMenu ? m_pulldownMenu->GetKeyTextOfCommand(QStringLiteral("Set Toggle_CLI;")) : QString());
 }
 
 void cEditorWindow::HandleBannerLink(const QString& link)

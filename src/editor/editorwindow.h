@@ -123,8 +123,14 @@ public:
   cFileOpenRecentMenu* GetRecentDrawingsMenu() const { return m_recentDrawings; }
   cFileOpenRecentMenu* GetRecentScriptsMenu() const { return m_recentScripts; }
   cFileOpenRecentMenu* GetRecentUlpsMenu() const { return m_recentUlps; }
-  // The key assignments of the window's menu; the ASSIGN dialog edits them.
+  // The key assignments of the window's menu, long key text and command text
+  // alternately; the ASSIGN dialog edits them.
   QStringList GetKeyAssignments() const;
+  // Stores the pairs (key text, command text) as the kind's key assignments and binds
+  // them: added to the stored ones, or replacing every user binding.
+  void ApplyKeyAssignments(const QStringList& pairs, bool add);
+  // Tells the command line which key toggles it.
+  void ToggleCommandLineShortcut();
   // The command pop-ups of the command buttons, in the order ADD, REPLACE, EDIT of a
   // device set, a footprint and a symbol, VALUE, DISPLAY, GRID, WINDOW, BUS; 10 is the
   // routing pop-up.

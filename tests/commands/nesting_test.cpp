@@ -345,8 +345,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdNet || code == cmdGateswap || code == cmdPinswap || code == cmdInvoke || code == cmdVprobe ||
         code == cmdVpprobe || code == cmdBus || code == cmdBusfromsel)
       continue;
-    // ATTRIBUTE waits for an object.
-    if (code == cmdAttribute)
+    // ATTRIBUTE waits for an object, ASSIGN for its key.
+    if (code == cmdAttribute || code == cmdAssign)
       continue;
     // MODULE and PORT are built; they refuse outside a schematic.
     if (code == cmdModule || code == cmdPort)

@@ -55,4 +55,44 @@ TEST(FunctionKeys, NamesBecomeKeyCodesWithModifiers)
   }
 }
 
+TEST(FunctionKeys, KeyCodesAreWrittenLongOrShortAndTheShortFormParsesBack)
+{
+  const struct {
+    int key;
+    const char* longText;
+    const char* shortText;
+  } cases[] = {
+    {Qt::SHIFT | Qt::CTRL | Qt::Key_F7, "Shift+Ctrl+F7", "SC+F7"},
+    {Qt::Key_F3, "F3", "F3"},
+    {Qt::ALT | Qt::Key_F2, "Alt+F2", "A+F2"},
+    {Qt::CTRL | Qt::Key_L, "Ctrl+L", "C+L"},
+    {Qt::ALT | Qt::CTRL | Qt::SHIFT | Qt::Key_F12, "Shift+Ctrl+Alt+F12", "SCA+F12"},
+    {Qt::CTRL | Qt::Key_Backspace, "Ctrl+BS", "C+BS"},
+    {Qt::ALT | Qt::Key_5, "Alt+5", "A+5"},
+    // Meta is kept in the code but never written.
+    {Qt::META | Qt::Key_F5, "F5", "F5"},
+    {Qt::CTRL | Qt::Key_Escape, "Ctrl+?", "C+?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.longText);
+    EXPECT_EQ(FormatKeyModifiers(c.key, false), QLatin1String(c.longText));
+    EXPECT_EQ(FormatKeyModifiers(c.key, true), QLatin1String(c.shortText));
+    // The stored short form reads back as the key it was written from.
+    if (!(c.key & Qt::META) && QLatin1String(c.shortText).back() != QLatin1Char('?'))
+      EXPECT_EQ(ParseFunctionKey(QLatin1String(c.shortText), false, false), c.key);
+  }
+}
+
+TEST(FunctionKeys, KeyNamesListTheNamedKeysThenDigitsThenLetters)
+{
+  const QStringList names = GetKeyNames();
+  ASSERT_EQ(names.size(), 49);
+  EXPECT_EQ(names.mid(0, 13), QString("F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 BS").split(' '));
+  EXPECT_EQ(names.mid(13, 10).join(QString()), QStringLiteral("0123456789"));
+  EXPECT_EQ(names.mid(23).join(QString()), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  // Every name is a key the dialog can parse.
+  for (const QString& name : names)
+    EXPECT_NE(ParseFunctionKey(name, false, true), 0) << name.toStdString();
+}
+
 } // namespace FunctionKeyTest

@@ -293,6 +293,8 @@ TEST(CommandLine, KeysHistoryCompletionAndTheWindowsCommands)
        "", "", [](tLine& l) { EXPECT_EQ(l.window.steps, (QList<bool>{true, false})); }},
       {"leaving keeps the text aside and shows the hint",
        [](tLine& l) {
+         // A window whose toggle text has no key (Ctrl+L bound to something else).
+         emit l.window.CommandLineToggleShortcutChanged(QString());
          l.Type(QStringLiteral("move"));
          l.line->SetActive(false);
        },
