@@ -267,6 +267,23 @@ QString FindProgramFile(const QString& nameOrExtension)
   return QString();
 }
 
+QString LocateFile(const QString& name)
+{
+  if (name.isEmpty())
+    return QString();
+  QStringList candidates;
+  if (IsExplicitPath(name)) {
+    candidates << name;
+  } else {
+    candidates << GetHomeFolder() + QLatin1Char('/') + name << GetProgramFolder() + QLatin1Char('/') + name
+               << GetProgramFolder() + QStringLiteral("/bin/") + name;
+  }
+  for (const QString& candidate : candidates)
+    if (QFileInfo(candidate).isFile())
+      return QFileInfo(candidate).absoluteFilePath();
+  return QString();
+}
+
 void ShowInExplorer(const QString& path)
 {
   const QString file = ExpandPathVariables(path);

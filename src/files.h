@@ -53,6 +53,9 @@ bool CreateFolder(const QString& path);
 // A support file of the program, looked for in the working folder, the program folder
 // and its "bin" folder; empty when none exists.
 QString FindProgramFile(const QString& nameOrExtension);
+// The full path of an existing file of that name in the user's folder, the program
+// folder or its "bin" folder; empty when none exists.
+QString LocateFile(const QString& name);
 // Starts the desktop's file manager showing the file (never through a shell).
 void ShowInExplorer(const QString& path);
 

@@ -395,28 +395,3 @@ void ApplyKeyAssignments(cPulldownMenu* menu, const QString& editorPrefix, const
   }
   menu->AssignKeyIfFree(Qt::ControlModifier | Qt::Key_L, QLatin1String(ToggleCommandLineText));
 }
-
-cCommandTextMenu::cCommandTextMenu(const QString& prefix, cEditorWindow* window, int editorBits)
-  : cToolBar(TR("Command texts"), prefix + QStringLiteral("CommandTextMenu"), window)
-{
-  Q_UNUSED(editorBits);
-  if (window)
-    connect(this, &cCommandTextMenu::Command, window, &cEditorWindow::slotCommand);
-}
-
-void cCommandTextMenu::SetTexts(const QStringList& texts)
-{
-  clear();
-  for (const QString& text : texts) {
-    QAction* action = addAction(text);
-    connect(action, &QAction::triggered, this, [this, text] { emit Command(text); });
-  }
-}
-
-QStringList cCommandTextMenu::GetTexts() const
-{
-  QStringList texts;
-  for (const QAction* action : actions())
-    texts << action->text();
-  return texts;
-}

@@ -1,8 +1,7 @@
-// The menu bar builder of an editor window, with the key assignments of its kind, and
-// the command text bar that holds the texts MENU defines.
+// The menu bar builder of an editor window, with the key assignments of its kind.
 #pragma once
 
-#include "u_ctrl/toolbar.h"
+#include "u_ctrl/commandtextmenu.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -115,16 +114,3 @@ QString EditorSettingsPrefix(int drawingType);
 // the pairs join the stored ones (the first time the menu's current bindings are stored
 // with them); without, they replace every user binding.
 void ApplyKeyAssignments(cPulldownMenu* menu, const QString& editorPrefix, const QStringList& pairs, bool add);
-
-class cCommandTextMenu : public cToolBar {
-  Q_OBJECT
-public:
-  cCommandTextMenu(const QString& prefix, cEditorWindow* window, int editorBits);
-
-  // One button per text; a button sends its text as a command.
-  void SetTexts(const QStringList& texts);
-  QStringList GetTexts() const;
-
-signals:
-  void Command(const QString& text);
-};

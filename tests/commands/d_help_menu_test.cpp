@@ -83,7 +83,12 @@ TEST(MenuCommand, HandsTheWindowItsTextsInOrder)
     bool running;
   } cases[] = {
     {"words and a quoted text", {"MENU Move Copy 'Grid mm'"}, {"Move", "Copy", "Grid mm"}, false},
-    {"MENU; gives the default contents", {"MENU Move", "MENU;"}, {}, false},
+    {"MENU; gives the default contents",
+     {"MENU Move", "MENU;"},
+     QString("Add Change Copy Delete Display Grid Group Move Name Quit Rect Route Script Show Signal Slice Split Text "
+             "Value Via Window ; Wire Write Edit")
+       .split(' '),
+     false},
     {"MENU ended by Enter keeps waiting", {"MENU"}, {"Old"}, true},
     {"and takes the entries of the next line", {"MENU", "'Move' Delete"}, {"Move", "Delete"}, false},
   };

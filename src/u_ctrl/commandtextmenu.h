@@ -1,0 +1,94 @@
+// The command text bar: buttons and drop-down menus that the user defines with MENU,
+// each sending one command text to the window. The texts stay in the settings store per
+// editor kind.
+#pragma once
+
+#include "u_ctrl/toolbar.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+
+class QAction;
+class QMenu;
+class QPixmap;
+class cEditorWindow;
+enum Events : int;
+
+// Finds the file in the program's standard folders and loads it; false when it is not
+// there or is no image.
+bool LoadIconFile(const QString& name, QPixmap& pixmap);
+
+// A button with the image of its icon file, or "[name]" when that cannot be loaded, or
+// else the label.
+class cCommandTextButtonBase : public QToolButton {
+  Q_OBJECT
+public:
+  cCommandTextButtonBase(const QString& iconName, const QString& label, QWidget* parent = nullptr);
+};
+
+class cCommandTextMenu;
+
+class cCommandTextButton : public cCommandTextButtonBase {
+  Q_OBJECT
+public:
+  cCommandTextButton(const QString& iconName, const QString& label, cCommandTextMenu* bar, int index);
+  int GetIndex() const { return index; }
+  // The command its label names; 0 when the label starts no command name.
+  int GetCode() const { return code; }
+
+signals:
+  void ButtonClicked(int Id);
+
+public slots:
+  void SendId();
+
+private:
+  int index;
+  int code;
+};
+
+class cCommandTextMenu : public cToolBar {
+  Q_OBJECT
+public:
+  // The text that runs the schematic's service program; a schematic's bar always ends
+  // with it.
+  static const char* const PcbServiceText;
+
+  cCommandTextMenu(const QString& prefix, cEditorWindow* window, int drawingType);
+
+  // Replaces the bar and its stored texts; an empty list gives the default texts.
+  void SetTexts(const QStringList& texts);
+  // Empties the bar and removes its stored texts.
+  void Clear();
+  // Adds the entries of a MENU text, to the bar or, given one, to a drop-down menu.
+  // A text for the bar is stored first. Answers the number of characters used.
+  int ParseMenuText(const QString& text, QMenu* menu = nullptr);
+  void AddDefaultTexts();
+  // The bar's icons as large as the largest image of a button without text.
+  void AdjustIconSize();
+
+  // What each entry sends, by index.
+  QStringList GetTexts() const { return commandTexts; }
+  const QString& GetSettingsPrefix() const { return settingsPrefix; }
+
+signals:
+  void Command(const QString& text);
+
+public slots:
+  void Update(Events CommandCode);
+  void SendCommand(int Id);
+  void SendCommand(QAction* Action);
+
+private:
+  int ParseEntries(const QString& whole, int position, QMenu* menu);
+  void AddEntry(const QString& iconName, const QString& label, const QString& commandText, QMenu* menu);
+  QMenu* AddSubMenu(const QString& iconName, const QString& title, QMenu* menu);
+
+  int counter = 0;
+  QString settingsPrefix;
+  QStringList commandTexts;
+  int drawingType;
+  QList<QMenu*> barMenus;
+};

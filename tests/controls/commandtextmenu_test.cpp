@@ -1,0 +1,251 @@
+// The command text bar that MENU fills: its syntax, what its entries send, and the
+// texts it keeps in the settings store per editor kind.
+#include "u_ctrl/commandtextmenu.h"
+
+#include "commands/commands.h"
+#include "control_windows.h"
+#include "editor/editorwindow.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "scoped_prefix.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace CommandTextMenuTest {
+
+using namespace ControlWindows;
+
+QStringList TextPrefixes()
+{
+  return {QStringLiteral("Brd.MenuText."), QStringLiteral("Sch.MenuText."), QStringLiteral("Lbr.MenuText.")};
+}
+
+QString DescribeMenu(const QMenu* menu, const QStringList& texts)
+{
+  QStringList parts;
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator())
+      parts << QStringLiteral("---");
+    else if (action->menu())
+      parts << action->menu()->title() + DescribeMenu(action->menu(), texts);
+    else
+      parts << action->text() + QLatin1Char('=') + texts.value(action->data().toInt());
+  }
+  return QLatin1Char('{') + parts.join(QLatin1Char('|')) + QLatin1Char('}');
+}
+
+// The bar as text: "label=sent" for a button, "title{...}" for a button with a menu,
+// "---" for a separator, joined by " | ".
+QString DescribeBar(cCommandTextMenu* bar)
+{
+  const QStringList texts = bar->GetTexts();
+  QStringList parts;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) {
+      parts << QStringLiteral("---");
+      continue;
+    }
+    auto* button = qobject_cast<cCommandTextButtonBase*>(bar->widgetForAction(action));
+    if (!button) {
+      parts << QStringLiteral("?");
+      continue;
+    }
+    EXPECT_EQ(button->objectName(), QStringLiteral("UserQTB"));
+    if (auto* entry = qobject_cast<cCommandTextButton*>(button))
+      parts << entry->text() + QLatin1Char('=') + texts.value(entry->GetIndex());
+    else
+      parts << button->text() + DescribeMenu(button->menu(), texts);
+  }
+  return parts.join(QStringLiteral(" | "));
+}
+
+// The texts the bar sends.
+struct tSent : QObject {
+  explicit tSent(cCommandTextMenu* bar)
+  {
+    connect(bar, &cCommandTextMenu::Command, this, [this](const QString& text) { texts << text; });
+  }
+  QStringList texts;
+};
+
+TEST(CommandTextMenu, MenuTextsBecomeButtonsMenusAndSeparators)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  tBoardWindow window;
+  cCommandTextMenu* bar = window->GetCommandTextMenu();
+  const struct {
+    const char* text;
+    const char* bar;
+    const char* message;  // the first line; null: none
+  } cases[] = {
+    {"Move", "Move=Move", nullptr},
+    {"Grid:Grid 1", "Grid=Grid 1", nullptr},
+    {"Info:Info:x", "Info=Info:x", nullptr},
+    {"  Fit  :  Window Fit  ", "Fit=Window Fit", nullptr},
+    {"Display{All:DISPLAY ALL|None:DISPLAY NONE}", "Display{All=DISPLAY ALL|None=DISPLAY NONE}", nullptr},
+    {"A|---|B", "A=A | --- | B=B", nullptr},
+    {"A|---|---|B", "A=A | --- | --- | B=B", nullptr},
+    {"[nowhere.png] Fit : Window Fit", "[nowhere.png]=Window Fit", nullptr},
+    {"Outer{In{Deep:d}|---|[gone.png] Y:y}|Z", "Outer{In{Deep=d}|---|[gone.png] Y=y} | Z=Z", nullptr},
+    {"Tools{[gone.png]Sub{S:s}}", "Tools{[gone.png] Sub{S=s}}", nullptr},
+    {"Sub{X:x", "Sub{X=x}", nullptr},
+    {"A|}|B", "A=A", "Unexpected closing '}' in MENU command"},
+    {"A|[icon B:b", "A=A", "Missing closing ']' in MENU command"},
+    {"A|L:{X}", "A=A", "No valid button description before '{' in MENU command"},
+    {"{X}", "", "No valid button description before '{' in MENU command"},
+    {"S{A|}|B}", "S{A=A}", "Unexpected closing '}' in MENU command"},
+    {" \t |  | ", "", nullptr},
+    {";", ";=;", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    cMessageAnswers answers;
+    bar->SetTexts({QString::fromUtf8(c.text)});
+    EXPECT_EQ(DescribeBar(bar), QString::fromUtf8(c.bar));
+    if (c.message) {
+      // The message ends with a blank line and the whole text.
+      EXPECT_EQ(answers.Texts(),
+                QStringList{QString::fromUtf8(c.message) + QStringLiteral("\n\n") + QString::fromUtf8(c.text)});
+    } else {
+      EXPECT_EQ(answers.Texts(), QStringList());
+    }
+    // Stored as given, errors included.
+    EXPECT_EQ(cScopedPrefixes::Stored(QStringLiteral("Brd.MenuText.")),
+              QStringList{QStringLiteral("01=") + QString::fromUtf8(c.text)});
+  }
+}
+
+TEST(CommandTextMenu, EntriesSendTheirTextAndTheRunningCommandsButtonIsChecked)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  tBoardWindow window;
+  cCommandTextMenu* bar = window->GetCommandTextMenu();
+  bar->SetTexts({QStringLiteral("Move"), QStringLiteral("Grid:Grid 1"), QStringLiteral(";"),
+                 QStringLiteral("Display{All:DISPLAY ALL|None:DISPLAY NONE}")});
+  tSent sent(bar);
+  const QList<cCommandTextButton*> buttons = bar->findChildren<cCommandTextButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  for (cCommandTextButton* button : buttons)
+    button->click();
+  EXPECT_EQ(sent.texts, (QStringList{QStringLiteral("Move"), QStringLiteral("Grid 1"), QStringLiteral(";")}));
+
+  QMenu* display = nullptr;
+  for (QToolButton* button : bar->findChildren<QToolButton*>())
+    if (button->text() == QLatin1String("Display"))
+      display = button->menu();
+  ASSERT_NE(display, nullptr);
+  sent.texts.clear();
+  display->actions().at(0)->trigger();
+  EXPECT_EQ(sent.texts, QStringList{QStringLiteral("DISPLAY ALL")});
+
+  const auto checked = [&buttons] {
+    QStringList labels;
+    for (const cCommandTextButton* button : buttons)
+      if (button->isChecked())
+        labels << button->text();
+    return labels;
+  };
+  emit window->CommandChanged(Events(GetCommandCode(QStringLiteral("Move"))));
+  EXPECT_EQ(checked(), QStringList{QStringLiteral("Move")});
+  emit window->CommandChanged(Events(GetCommandCode(QStringLiteral("Grid"))));
+  EXPECT_EQ(checked(), QStringList{QStringLiteral("Grid")});
+  emit window->CommandChanged(Events(0));
+  EXPECT_EQ(checked(), QStringList{QStringLiteral(";")}) << "no command running";
+}
+
+QStringList DefaultTexts()
+{
+  return QString("Add Change Copy Delete Display Grid Group Move Name Quit Rect Route Script Show Signal Slice Split "
+                 "Text Value Via Window ; Wire Write Edit")
+    .split(QLatin1Char(' '));
+}
+
+TEST(CommandTextMenu, MenuStoresItsTextsPerEditorKindAndAloneGivesTheDefaults)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  tBoardWindow window;
+  // A new editor starts with the defaults, stored at once.
+  EXPECT_EQ(window->GetCommandTextMenu()->GetTexts(), DefaultTexts());
+  EXPECT_EQ(KelvoRc.GetList(QStringLiteral("Brd.MenuText.")).size(), 25);
+
+  window->slotCommand(QStringLiteral("MENU A 'B C';"));
+  window->ProcessEvents();
+  EXPECT_EQ(cScopedPrefixes::Stored(QStringLiteral("Brd.MenuText.")),
+            (QStringList{QStringLiteral("01=A"), QStringLiteral("02=B C")}));
+  EXPECT_EQ(DescribeBar(window->GetCommandTextMenu()), QStringLiteral("A=A | B C=B C"));
+  EXPECT_TRUE(KelvoRc.GetList(QStringLiteral("Sch.MenuText.")).isEmpty());
+
+  window->slotCommand(QStringLiteral("MENU;"));
+  window->ProcessEvents();
+  EXPECT_EQ(window->GetCommandTextMenu()->GetTexts(), DefaultTexts());
+}
+
+TEST(CommandTextMenu, TheSchematicBarEndsWithPcbServiceOnce)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  const QString service = QLatin1String(cCommandTextMenu::PcbServiceText);
+  {
+    tSchematicWindow window;
+    cCommandTextMenu* bar = window->GetCommandTextMenu();
+    EXPECT_EQ(bar->GetTexts(), DefaultTexts() << QStringLiteral("Run pcb-service.ulp;"));
+    bar->SetTexts({QStringLiteral("Move"), service});
+    // Given again or not, the bar appends it.
+    EXPECT_EQ(bar->GetTexts(), (QStringList{QStringLiteral("Move"), QStringLiteral("Run pcb-service.ulp;"),
+                                            QStringLiteral("Run pcb-service.ulp;")}));
+    bar->SetTexts({QStringLiteral("Move")});
+    // Its icon is installed with the program.
+    const QList<cCommandTextButton*> buttons = bar->findChildren<cCommandTextButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons.at(1)->text().isEmpty());
+    EXPECT_FALSE(buttons.at(1)->icon().isNull());
+    EXPECT_EQ(buttons.at(1)->toolTip(), QStringLiteral("PCB Service"));
+  }
+  tSchematicWindow reopened;
+  EXPECT_EQ(reopened->GetCommandTextMenu()->GetTexts(),
+            (QStringList{QStringLiteral("Move"), QStringLiteral("Run pcb-service.ulp;")}));
+}
+
+TEST(CommandTextMenu, StoredTextsKeepTheirOrderAndAnEmptyOneLeavesNoDoubleBehind)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  QStringList many;
+  for (int i = 1; i <= 101; ++i)
+    many << QStringLiteral("T%1").arg(i);
+  {
+    tBoardWindow window;
+    window->GetCommandTextMenu()->SetTexts(many);
+    EXPECT_TRUE(KelvoRc.Contains(QStringLiteral("Brd.MenuText.101")));
+    EXPECT_TRUE(KelvoRc.Contains(QStringLiteral("Brd.MenuText.09")));
+  }
+  for (int start = 1; start <= 2; ++start) {
+    tBoardWindow window;
+    EXPECT_EQ(window->GetCommandTextMenu()->GetTexts(), many) << "start " << start;
+  }
+
+  {
+    tBoardWindow window;
+    window->slotCommand(QStringLiteral("MENU '' A;"));
+    window->ProcessEvents();
+    EXPECT_EQ(cScopedPrefixes::Stored(QStringLiteral("Brd.MenuText.")),
+              (QStringList{QStringLiteral("01="), QStringLiteral("02=A")}));
+  }
+  for (int start = 1; start <= 2; ++start) {
+    tBoardWindow window;
+    EXPECT_EQ(DescribeBar(window->GetCommandTextMenu()), QStringLiteral("A=A")) << "start " << start;
+    EXPECT_EQ(cScopedPrefixes::Stored(QStringLiteral("Brd.MenuText.")), QStringList{QStringLiteral("01=A")});
+  }
+}
+
+}  // namespace CommandTextMenuTest
