@@ -87,8 +87,6 @@ void cPulldownMenu::ValidateDrawingType()
   SetAssignedKeys();
 }
 
-void cPulldownMenu::BuildMenus() {}
-
 void cPulldownMenu::BeginMenu(const QString& title, eMenuSlot slot)
 {
   entriesSinceSeparator = 0;

@@ -3,7 +3,10 @@
 
 #include "u_ctrl/commandtextmenu.h"
 
+#include <QHash>
 #include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +17,6 @@
 class QAction;
 class QEvent;
 class QIcon;
-class QMenu;
 class cEditorWindow;
 enum Events : int;
 
@@ -90,6 +92,7 @@ public slots:
 private:
   cPulldownMenuEntry* FindEntryOfKey(int key) const;
   void GiveKey(cPulldownMenuEntry* entry, int key);
+  // The seven menus for the built type.
   void BuildMenus();
 
   cEditorWindow* window;
@@ -103,6 +106,26 @@ private:
   QMenu* currentMenu = nullptr;
   QAction* viewSeparator = nullptr;
   quint16 entriesSinceSeparator = 0;
+  QPointer<QMenu> descriptionMenu;
+};
+
+// The schematic's Description sub-menu: the schematic, its module when the edited
+// sheet is one of a module, and the sheet; refilled each time it opens.
+class cEditDescriptionMenu : public QMenu {
+  Q_OBJECT
+public:
+  explicit cEditDescriptionMenu(cEditorWindow* window);
+
+signals:
+  void Command(const QString& s);
+
+public slots:
+  void SlotTriggered(QAction* Action);
+  void SlotUpdate();
+
+private:
+  QHash<QAction*, QString> texts;
+  cEditorWindow* window;
 };
 
 // The settings prefix of an editor's key assignments and menu texts: "Brd." for

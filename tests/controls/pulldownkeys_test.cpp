@@ -111,7 +111,8 @@ TEST(PulldownKeys, DefaultKeysSendTheirTextOnceWhereverTheFocusIs)
     Qt::KeyboardModifiers modifiers;
     const char* text;
   } cases[] = {
-    {Qt::Key_F2, Qt::AltModifier, "Window Fit"},   {Qt::Key_F2, Qt::NoModifier, "Window;"},
+    // The key joins the entry "Zoom to fit", which sends its own spelling.
+    {Qt::Key_F2, Qt::AltModifier, "Window fit"},   {Qt::Key_F2, Qt::NoModifier, "Window;"},
     {Qt::Key_F3, Qt::NoModifier, "Window 2"},      {Qt::Key_F4, Qt::NoModifier, "Window 0.5"},
     {Qt::Key_F5, Qt::NoModifier, "Window (@);"},   {Qt::Key_F6, Qt::NoModifier, "Grid;"},
     {Qt::Key_L, Qt::ControlModifier, "SET TOGGLE_CLI;"},
@@ -164,19 +165,37 @@ TEST(PulldownKeys, UnboundKeysAndAltAloneAreLeftAloneOrKeptFromTheMenuBar)
   EXPECT_TRUE(sent.Take().isEmpty());
 }
 
-// A File menu with the save entries, as the menus of a board carry them.
+// The save entries of a window's File menu.
 struct tFileMenu {
   explicit tFileMenu(cPulldownMenu* menu)
   {
-    menu->BeginMenu(QStringLiteral("&File"), cPulldownMenu::msFile);
-    save = menu->AddEntry(QStringLiteral("&Save"), QStringLiteral("Write"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                          QString());
-    menu->AddSeparator();
-    saveAll = menu->AddEntry(QStringLiteral("Save a&ll"), QString(), QKeySequence(), QString());
+    QMenu* file = menu->GetMenu(cPulldownMenu::msFile);
+    EXPECT_NE(file, nullptr);
+    if (!file)
+      return;
+    for (QAction* action : file->actions()) {
+      if (action->text() == QLatin1String("&Save"))
+        save = action;
+      if (action->text() == QLatin1String("Save a&ll"))
+        saveAll = action;
+    }
+    EXPECT_NE(save, nullptr);
+    EXPECT_NE(saveAll, nullptr);
   }
-  QAction* save;
-  QAction* saveAll;
+  QAction* save = nullptr;
+  QAction* saveAll = nullptr;
 };
+
+// The bindings that are not the menus' own.
+QStringList UserBindings(const cPulldownMenu* menu)
+{
+  const QStringList all = menu->ListAssignedKeys();
+  QStringList user;
+  for (int i = 0; i + 1 < all.size(); i += 2)
+    if (!all.at(i + 1).endsWith(cPulldownMenu::ShortcutMarker))
+      user << all.at(i) << all.at(i + 1);
+  return user;
+}
 
 TEST(PulldownKeys, AssigningAKeyOfAMenuEntryMovesItAndAnEmptyTextFreesIt)
 {
@@ -185,6 +204,7 @@ TEST(PulldownKeys, AssigningAKeyOfAMenuEntryMovesItAndAnEmptyTextFreesIt)
   tBoardWindow window;
   cPulldownMenu* menu = window->GetPulldownMenu();
   tFileMenu file(menu);
+  ASSERT_TRUE(file.save && file.saveAll);
   tSentTexts sent(menu);
   tActive active(window.window.get());
   QWidget* canvas = window->GetDrawWindow();
@@ -235,7 +255,7 @@ TEST(PulldownKeys, TheFirstAssignmentStoresTheDefaultsAndAReplaceDropsEveryUserB
 
   window->ApplyKeyAssignments({QStringLiteral("SC+F7"), QStringLiteral("Grid mm")}, true);
   EXPECT_EQ(cScopedPrefixes::Stored(QStringLiteral("Brd.Key.")),
-            (QStringList{QStringLiteral("A+F2=Window Fit"), QStringLiteral("C+L=SET TOGGLE_CLI;"),
+            (QStringList{QStringLiteral("A+F2=Window fit"), QStringLiteral("C+L=SET TOGGLE_CLI;"),
                          QStringLiteral("F2=Window;"), QStringLiteral("F3=Window 2"), QStringLiteral("F4=Window 0.5"),
                          QStringLiteral("F5=Window (@);"), QStringLiteral("F6=Grid;"),
                          QStringLiteral("SC+F7=Grid mm")}));
@@ -252,10 +272,11 @@ TEST(PulldownKeys, TheFirstAssignmentStoresTheDefaultsAndAReplaceDropsEveryUserB
   menu->AssignKey(Qt::ControlModifier | Qt::Key_L, QStringLiteral("Show"));
   window->ApplyKeyAssignments({}, false);
   EXPECT_TRUE(KelvoRc.GetList(QStringLiteral("Brd.Key.")).isEmpty());
-  EXPECT_EQ(menu->ListAssignedKeys(),
-            (QStringList{QStringLiteral("Ctrl+S"), QStringLiteral("Write") + cPulldownMenu::ShortcutMarker,
-                         QStringLiteral("Ctrl+L"), QStringLiteral("SET TOGGLE_CLI;")}));
+  EXPECT_EQ(UserBindings(menu), (QStringList{QStringLiteral("Ctrl+L"), QStringLiteral("SET TOGGLE_CLI;")}));
+  ASSERT_NE(file.save, nullptr);
   EXPECT_EQ(file.save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  // The defaults that had joined menu entries are gone from them too.
+  EXPECT_EQ(menu->FindKeyOfCommand(QStringLiteral("Window;")), 0);
   EXPECT_EQ(window->GetCommandLineBar()->GetCommandLine()->GetShortcutName(), QStringLiteral("Ctrl+L"));
 
   // Marked pairs of a full list are the menus' own and are never stored.
