@@ -6,6 +6,7 @@
 // unplaced gates) is made for the loop and destroyed when it ends.
 #include "ulp/ul_obj.h"
 
+#include "kelvoassert.h"
 #include "checks/supplylist.h"
 #include "messages.h"
 #include "model/o_bus.h"
