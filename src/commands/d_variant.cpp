@@ -1,5 +1,6 @@
 #include "commands/d_variant.h"
 
+#include "commands/d_variantdialog.h"
 #include "commands/scriptreader.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
@@ -153,7 +154,16 @@ cCommand::eCommandState cCmdVariant::AfterParameters()
 
 void cCmdVariant::RunDialog()
 {
-  Error(TR("The assembly variants dialog is not available yet."));
+  oDrawing* drawing = GetDrawing();
+  cMenuVariants dialog(nullptr, drawing, !IsMainSchematic());
+  if (!dialog.Execute())
+    return;
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  RecordVariantState();
+  dialog.Apply();
+  RecordVariantState();
+  drawing->EndUndoStep();
+  NotifyVariantChange();
 }
 
 void cCmdVariant::Finish()
