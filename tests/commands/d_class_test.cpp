@@ -8,10 +8,10 @@
 #include "model/o_board.h"
 #include "model/o_signal.h"
 
-#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -134,6 +134,7 @@ TEST_F(ClassCommand, CancelAppliesNothing)
 
 TEST_F(ClassCommand, UnnamedChosenOrRepeatedNamesKeepTheDialogOpen)
 {
+  // Class 1 "Power" holds VCC; a class 2 "Other" is added on the first page.
   const struct {
     const char* what;
     const char* second;
@@ -141,9 +142,10 @@ TEST_F(ClassCommand, UnnamedChosenOrRepeatedNamesKeepTheDialogOpen)
     int chosen;
     const char* message;
   } cases[] = {
-      {"the chosen class unnamed", "", "Other", 1, "Can't use unnamed net class 1"},
-      {"a name repeated in another case", "Power", "POWER", 0, "Duplicate net class name: 'Power'"},
-      {"an unnamed class not chosen", "", "Other", 0, nullptr},
+    {"the chosen class unnamed", "Power", "", 2, "Can't use unnamed net class 2"},
+    {"a name repeated in another case", "Power", "POWER", 0, "Duplicate net class name: 'Power'"},
+    {"a class in use unnamed", "", "Other", 0, "Net class 1 is in use\n(name must not be empty!)"},
+    {"an unnamed class not chosen", "Power", "", 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,7 +158,7 @@ TEST_F(ClassCommand, UnnamedChosenOrRepeatedNamesKeepTheDialogOpen)
       model->setData(model->index(1, 0), QString::fromLatin1(c.second));
       model->setData(model->index(2, 0), QString::fromLatin1(c.third));
       dialog->GetTabWidget()->setCurrentIndex(1);
-      dialog->GetRulesWidget()->GetClassBox()->setCurrentIndex(c.chosen);
+      dialog->GetRulesWidget()->GetRadioButton(c.chosen)->setChecked(true);
       w.answers.Clear();
       dialog->GetOkButton()->click();
       if (c.message) {
@@ -167,12 +169,11 @@ TEST_F(ClassCommand, UnnamedChosenOrRepeatedNamesKeepTheDialogOpen)
     });
     w.Type(QStringLiteral("class"));
     EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(Rules().GetNetClassConst(1)->GetName(), QStringLiteral("Power"));
     if (!c.message) {
       EXPECT_TRUE(w.answers.Texts().isEmpty());
-      EXPECT_EQ(Rules().GetNetClassConst(1)->GetName(), QString()) << "applied as an unnamed class";
-      EXPECT_EQ(Rules().GetNetClassConst(1)->GetWidth(), 0);
-    } else {
-      EXPECT_EQ(Rules().GetNetClassConst(1)->GetName(), QStringLiteral("Power"));
+      EXPECT_EQ(Rules().GetNetClassConst(2)->GetName(), QString()) << "applied as an unnamed class";
+      EXPECT_EQ(Rules().GetNetClassConst(2)->GetWidth(), 0);
     }
   }
 }

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegExp>
 #include <QTabWidget>
 
@@ -385,37 +386,50 @@ TEST(NetClassManagerOther, NoBoardNoSchematicNoEntries)
   EXPECT_TRUE(GetNetClassCandidates(&drawing.drawing).empty());
 }
 
-TEST(NetClassRulesWidget, EditsTheChosenClassAndFollowsTheList)
+TEST(NetClassRulesWidget, EditsEveryClassInOneGridAndFollowsTheList)
 {
   cMessageAnswers answers;
   tNetClassList classes{QSharedPointer<cNetClass>::create(0, QStringLiteral("default")),
                         QSharedPointer<cNetClass>::create(2, QStringLiteral("B"))};
   classes[1]->SetWidth(8128);
   classes[1]->SetClearance(0, 16256);
-  cNetClassRulesWidget rules(classes);
-  ASSERT_EQ(rules.GetClassBox()->count(), 2);
-  EXPECT_EQ(rules.GetChosenRow(), 0);
-  rules.GetClassBox()->setCurrentIndex(1);
-  EXPECT_EQ(rules.GetWidthEdit()->GetValue(), 8128);
-  EXPECT_EQ(rules.GetClearanceEdit(0)->GetValue(), 16256) << "held by the higher class under the lower number";
+  cNetClassRulesWidget rules(classes, 2);
+  EXPECT_EQ(rules.GetCurrentClass(), 2);
+  ASSERT_NE(rules.GetLengthEdit(2, 2), nullptr);
+  EXPECT_EQ(rules.GetLengthEdit(2, 2)->GetValue(), 8128);
+  // A clearance to a lower class opens the matrix; the higher class holds the pair's
+  // entry, so the lower class's row has no field for it.
+  EXPECT_TRUE(rules.IsMatrixShown());
+  ASSERT_NE(rules.GetMatrixEdit(2, 0), nullptr);
+  EXPECT_EQ(rules.GetMatrixEdit(2, 0)->GetValue(), 16256);
+  EXPECT_EQ(rules.GetMatrixEdit(0, 2), nullptr);
   bool ok = true;
-  rules.GetDrillEdit()->setText(QStringLiteral("20mil"));
-  rules.GetDrillEdit()->Accept(&ok, true);
+  rules.GetLengthEdit(2, 3)->setText(QStringLiteral("20mil"));
+  rules.GetLengthEdit(2, 3)->Accept(&ok, true);
   EXPECT_TRUE(ok);
   EXPECT_EQ(classes[1]->GetDrill(), 20 * 8128);
-  // From the default class's side the pair's clearance is the same entry.
-  rules.GetClassBox()->setCurrentIndex(0);
-  EXPECT_EQ(rules.GetClearanceEdit(1)->GetValue(), 16256);
-  rules.GetClearanceEdit(1)->setText(QStringLiteral("3mil"));
-  rules.GetClearanceEdit(1)->Accept(&ok, true);
+  rules.GetMatrixEdit(2, 0)->setText(QStringLiteral("3mil"));
+  rules.GetMatrixEdit(2, 0)->Accept(&ok, true);
   EXPECT_EQ(classes[1]->GetClearance(0), 3 * 8128);
   EXPECT_EQ(classes[0]->GetClearance(2), 0);
-  // A class added on the other page shows after a refresh.
+  // The diagonal cell and the Clearance column edit the same value; a field whose value
+  // did not change does not store its stale one.
+  rules.GetMatrixEdit(2, 2)->setText(QStringLiteral("5mil"));
+  rules.GetMatrixEdit(2, 2)->Accept(&ok, true);
+  rules.GetLengthEdit(2, 4)->Accept(&ok, true);
+  EXPECT_EQ(classes[1]->GetClearance(2), 5 * 8128);
+  // A class added on the other page shows after a rebuild, the matrix still open.
   classes.append(QSharedPointer<cNetClass>::create(5, QStringLiteral("New Class")));
-  rules.Refresh();
-  EXPECT_EQ(rules.GetClassBox()->count(), 3);
-  EXPECT_NE(rules.GetClearanceEdit(2), nullptr);
-  EXPECT_EQ(rules.GetChosenRow(), 0);
+  rules.Rebuild();
+  EXPECT_NE(rules.GetNameEdit(5), nullptr);
+  EXPECT_NE(rules.GetMatrixEdit(5, 2), nullptr);
+  EXPECT_TRUE(rules.IsMatrixShown());
+  EXPECT_EQ(rules.GetCurrentClass(), 2);
+  // Emptying a name greys out the rest of its row.
+  rules.GetNameEdit(5)->setText(QString());
+  EXPECT_FALSE(rules.GetLengthEdit(5, 2)->isEnabled());
+  EXPECT_FALSE(rules.GetRadioButton(5)->isEnabled());
+  EXPECT_TRUE(rules.GetNameEdit(5)->isEnabled());
 }
 
 }  // namespace NetClassManagerTest
