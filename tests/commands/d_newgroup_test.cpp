@@ -10,6 +10,7 @@
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
 #include "model/o_schematicgroup.h"
+#include "model/o_signal.h"
 #include "model/o_text.h"
 #include "model/o_signal.h"
 #include "screenshot.h"
