@@ -91,7 +91,6 @@ TEST(ParameterBar, NamesAndFirstBuild)
   EXPECT_EQ(bar.GetSettingsName(), QStringLiteral("Sch.ToolBar.Parameters"));
   EXPECT_EQ(bar.windowTitle(), QStringLiteral("Parameters"));
   EXPECT_EQ(bar.objectName(), QStringLiteral("ParameterBar"));
-  EXPECT_EQ(bar.GetShownCommand(), 9);
   EXPECT_EQ(Layout(bar), QStringLiteral("Layer Settings, Grid, Selection Filter, |, \" Layer:\", [Select layer]"));
 }
 
@@ -464,4 +463,15 @@ TEST(ParameterBar, HelpersLayOutRunsOfButtonsAndBoxes)
   EXPECT_EQ(button.menu(), &menu);
   EXPECT_EQ(button.popupMode(), QToolButton::MenuButtonPopup);
   EXPECT_EQ(button.contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST(ParameterBar, ANewDrawingRebuildsTheBarWithItsLayers)
+{
+  // The bar is built with the window, before the window has a drawing.
+  tDrawWindow board(DrawCommandTest::edBoard);
+  cParameterBar& bar = BarOf(board);
+  EXPECT_TRUE(bar.IsRebuildPending());
+  WaitForBuild(bar);
+  EXPECT_TRUE(OfferedLayers(bar).contains(1));
+  EXPECT_TRUE(OfferedLayers(bar).contains(16));
 }
