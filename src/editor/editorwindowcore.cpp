@@ -116,6 +116,11 @@ void cEditorWindowCore::BuildLibraryPanes(int editorBits)
   connect(deviceDisplay, &cDeviceDisplay::SearchForPackage, this,
           [this] { SlotImport3dPackage(QStringLiteral("package3d-web-search")); });
   connect(deviceDisplay, &cDeviceDisplay::EditorWindowCoreShow, this, qOverload<bool>(&cEditorWindowCore::show));
+  // Both splitters keep their sizes whenever the window turns to another kind of object.
+  if (auto* window = qobject_cast<cEditorWindow*>(parentWidget())) {
+    connect(window, &cEditorWindow::StateChange, splitterH, &cSplitter::SaveState);
+    connect(window, &cEditorWindow::StateChange, splitterVL, &cSplitter::SaveState);
+  }
 }
 
 QWidget* cEditorWindowCore::MakeListPane(int kind, const QString& title, const QString& buttonText)

@@ -31,7 +31,6 @@ public:
   // Same texts and flags, and the same packages by name with equal contents, in any order.
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
-  QString GetFileExtension() const override { return QStringLiteral(".p3d"); }
   QString GetTypeName() const override { return QStringLiteral("Package3d"); }
   void WriteXml(cXmlWriter& writer) const override;
 
