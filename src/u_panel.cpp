@@ -191,9 +191,9 @@ int EditorKindOfFile(const QString& fileName)
   return -1;
 }
 
-// A library object named with its kind ("R.dev", "R0805.fpt", "R.sym"), without a
-// folder: the first open library editor edits that object of its library. False when
-// the name is none of these or nothing edits it.
+// A library object named with its kind ("R.dev", "R0805.fpt", "R.sym"): the first
+// open library editor edits that object of its library. False when the name is none
+// of these or the library has no such object: nothing is created here.
 bool EditLibraryObject(const QString& name)
 {
   const QString extension = GetFileExtension(name).toLower();
@@ -206,18 +206,16 @@ bool EditLibraryObject(const QString& name)
   if (!library)
     return false;
   const QString bare = StripFileExtension(name);
-  oAny* object = nullptr;
+  bool edited = false;
   if (extension == QLatin1String(".dev"))
-    object = library->FindDeviceSet(bare);
+    edited = library->FindDeviceSet(bare) && window->EditDeviceSet(bare);
   else if (extension == QLatin1String(".fpt"))
-    object = library->FindPackage(bare);
+    edited = library->FindPackage(bare) && window->EditFootprint(bare);
   else
-    object = library->FindSymbol(bare);
-  if (!object)
-    return false;
-  drawing->SetCurrentObject(object);
-  ActivateWindow(window, false);
-  return true;
+    edited = library->FindSymbol(bare) && window->EditSymbol(bare);
+  if (edited)
+    ActivateWindow(window, false);
+  return edited;
 }
 }  // namespace ControlPanelState
 
