@@ -345,6 +345,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdNet || code == cmdGateswap || code == cmdPinswap || code == cmdInvoke || code == cmdVprobe ||
         code == cmdVpprobe || code == cmdBus || code == cmdBusfromsel)
       continue;
+    // The bus breakouts and PINTOBUS refuse a board in words of their own.
+    if (code == cmdBreakoutbus || code == cmdBreakoutsel || code == cmdBreakoutsng || code == cmdPintobus)
+      continue;
     // ATTRIBUTE waits for an object, ASSIGN for its key.
     if (code == cmdAttribute || code == cmdAssign)
       continue;
