@@ -437,16 +437,30 @@ cCmdBusBreakout::cCmdBusBreakout(int mode) : m_mode(mode)
 
 cCmdBusBreakout::~cCmdBusBreakout()
 {
-  if (m_phase != 0 && !m_placed) {
-    if (oDrawing* drawing = GetDrawing()) {
-      drawing->EndUndoStep();
-      UndoBreakout();
-      BB::WriteOption("Option.Optimizing", m_savedOptimizing);
-      BB::WriteOption("Option.AutoEndNet", m_savedAutoEndNet);
-      drawing->GetSettings().GetGridSnap().Disable();
-    }
-    BreakoutInProgress = false;
+  TakeBackUnplaced();
+}
+
+void cCmdBusBreakout::Finish()
+{
+  // A ";" ends the command where it stands: a breakout still on the cursor goes, before
+  // whatever the next command does with the drawing.
+  TakeBackUnplaced();
+}
+
+void cCmdBusBreakout::TakeBackUnplaced()
+{
+  if (m_phase == 0 || m_placed)
+    return;
+  if (oDrawing* drawing = GetDrawing()) {
+    drawing->EndUndoStep();
+    UndoBreakout();
+    drawing->GetSettings().GetGridSnap().Disable();
   }
+  BB::WriteOption("Option.Optimizing", m_savedOptimizing);
+  BB::WriteOption("Option.AutoEndNet", m_savedAutoEndNet);
+  BreakoutInProgress = false;
+  m_phase = 0;
+  m_records.clear();
 }
 
 cCommand::eCommandState cCmdBusBreakout::Start()
@@ -674,6 +688,13 @@ void cCmdBusBreakout::CollectStubs()
     stub.side = inside ? 1 : 2;
     m_records.push_back(stub);
   }
+  // The selection keeps no order of its own; reversing needs the stubs in their order
+  // along the bus, which is the order the nets were broken out in.
+  const bool horizontal = m_horizontal;
+  std::stable_sort(m_records.begin(), m_records.end(), [horizontal](const tBreakoutStub& a, const tBreakoutStub& b) {
+    const tPoint pa = BB::LabelPoint(a.label), pb = BB::LabelPoint(b.label);
+    return horizontal ? pa.x < pb.x : pa.y > pb.y;
+  });
 }
 
 bool cCmdBusBreakout::RawMouseMove(tPoint point, uint32_t modifiers)
@@ -808,7 +829,7 @@ void cCmdBusBreakout::ResetBreakout()
   oDrawing* drawing = GetDrawing();
   const bool arranging = m_phase != 0;
   if (arranging && drawing) {
-    SnapStubs();
+  SnapStubs();
     drawing->EndUndoStep();
     if (!m_placed)
       UndoBreakout();

@@ -136,6 +136,7 @@ public:
   bool RawMouseMove(tPoint point, uint32_t modifiers) override;
   // Escape.
   void DropInteraction() override;
+  void Finish() override;
   // Clicks go to Click and Release also while the group hangs on the cursor.
   bool IsCarrying() override { return false; }
   // A right click starts or reverses the arrangement, never the context menu.
@@ -183,6 +184,8 @@ private:
   // The end of the breakout: snapped and closed when placed, else taken back.
   void ResetBreakout();
   void UndoBreakout();
+  // Leaving the command while the stubs are being arranged takes the breakout back.
+  void TakeBackUnplaced();
 
   int m_mode;
   int m_phase = 0;

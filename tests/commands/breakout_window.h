@@ -2,8 +2,9 @@
 // D[0..7] with a horizontal segment (0 50.8 to 50.8 50.8), a vertical one (-25.4 0 to
 // -25.4 40.64) and a vertical one beside the part U1 (-20.32 -60.96 to -20.32 -30.48);
 // the empty bus B$1 (0 76.2 to 25.4 76.2) and the diagonal bus X[0..1]; U1 at (0 -50.8)
-// with the pins D0, D1, D2 and d3 on its left (x -7.62, y -43.18 down to -50.8) facing
-// that bus, and U2 at (-40.64 -50.8) facing away from it. No nets.
+// with the pins D0 to D3 on its left (x -7.62, y -43.18 down to -50.8) facing that bus,
+// U2 at (-40.64 -50.8) facing away from it, and U3 there turned by 180 degrees, its pins
+// (x -33.02, y -58.42 up to -50.8) facing the bus from the left. No nets.
 #pragma once
 
 #include "commands/undo.h"
@@ -130,7 +131,11 @@ public:
           if (const oWire* wire = child->ToWire())
             text += QStringLiteral(" ") + point(wire->OneEnd()) + QStringLiteral("-") + point(wire->OtherEnd());
           else if (const oLabel* label = child->ToLabel())
+          {
             text += QStringLiteral(" label ") + point(LabelPoint(label));
+            if (label->GetAlignment() != 0)
+              text += QStringLiteral(" align %1").arg(label->GetAlignment());
+          }
         }
         stubs << text;
       }
