@@ -438,6 +438,10 @@ cCmdBusBreakout::cCmdBusBreakout(int mode) : m_mode(mode)
 cCmdBusBreakout::~cCmdBusBreakout()
 {
   TakeBackUnplaced();
+  // Only the instance that the script starts clears the flag after its arrangement;
+  // one that never handed the stubs to a script must not leave it set for NAME and BUS.
+  if (!m_scriptQueued)
+    BreakoutInProgress = false;
 }
 
 void cCmdBusBreakout::Finish()
@@ -544,6 +548,7 @@ cCommand::eCommandState cCmdBusBreakout::BusClick(int32_t x, int32_t y)
   request.length = StubLength(busName.GetMaxLabelWidth(*drawing, m_filter), m_grid);
   if (!ComputeStubs(request, sheet, m_stubs)) {
     m_stubs.Clear();
+    BreakoutInProgress = false;
     SetPrompt(TR("Could not find location to breakout nets, please try again. "));
     return csContinue;
   }
@@ -609,6 +614,7 @@ void cCmdBusBreakout::QueueScript()
   const tPoint last = m_stubs.stubPoints.last();
   script.AddPoint(last.x, last.y, pmRightClick | cCommandScriptBuilder::TypedPoint);
   script.Flush();
+  m_scriptQueued = true;
 }
 
 cCommand::eCommandState cCmdBusBreakout::RightClick(int32_t x, int32_t y, uint32_t)

@@ -196,6 +196,7 @@ private:
   std::vector<tBreakoutStub> m_records;
   tBreakoutStubs m_stubs;
   bool m_placed = false;
+  bool m_scriptQueued = false;
   bool m_panMode = false;
   bool m_horizontal = true;
   bool m_side = false;

@@ -53,7 +53,7 @@ void SaveOptions()
 }
 
 // Only a run that turned them off writes them back, so that an Escape later on cannot
-// put back values the user has changed since.
+// put back values the user has changed since. The run is over then.
 void RestoreOptions()
 {
   if (!savedOptions.pending)
@@ -61,6 +61,7 @@ void RestoreOptions()
   savedOptions.pending = false;
   WriteOption("Option.Optimizing", savedOptions.optimizing);
   WriteOption("Option.AutoEndNet", savedOptions.autoEndNet);
+  BreakoutInProgress = false;
 }
 
 bool Spans(int32_t a, int32_t b, int32_t value)

@@ -94,6 +94,10 @@ public:
     canvas().SetViewArea(-60 * Mm, 140 * Mm, -60 * Mm, 140 * Mm);
     ShowAllLayers();
     answers.Clear();
+    // A follow-up that an earlier window's command left for the next one is no part of
+    // these tests.
+    GroupAction = cGroupAction();
+    ClearHandedOverObject();
   }
   oSheet* sheet() { return drawing()->GetCurrentSheet(); }
   tValues Values()

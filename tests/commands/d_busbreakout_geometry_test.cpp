@@ -2,6 +2,7 @@
 // for a horizontal and a vertical bus, the search for a free offset on a sheet, and the
 // flip and reversal of drawn stubs.
 #include "commands/d_busbreakout.h"
+#include "commands/d_name.h"
 #include "Document/Document.h"
 #include "Document/DocumentManager.h"
 #include "geometry/units.h"
@@ -28,6 +29,14 @@
 namespace BreakoutTest {
 
 namespace {
+
+// The search sets the program-wide flag that NAME and BUS read; each test puts it back.
+class BusBreakoutSearch : public ::testing::Test
+{
+protected:
+  ~BusBreakoutSearch() override { BreakoutInProgress = saved; }
+  bool saved = BreakoutInProgress;
+};
 
 QString Point(tPoint p)
 {
@@ -186,7 +195,7 @@ QString NetWire(double x1, double y1, double x2, double y2)
     .arg(y2);
 }
 
-TEST(BusBreakoutGeometry, TheSearchTakesTheFirstOffsetWhoseStubsMeetNoNet)
+TEST_F(BusBreakoutSearch, TheSearchTakesTheFirstOffsetWhoseStubsMeetNoNet)
 {
   struct Row {
     const char* what;
@@ -228,7 +237,7 @@ TEST(BusBreakoutGeometry, TheSearchTakesTheFirstOffsetWhoseStubsMeetNoNet)
   }
 }
 
-TEST(BusBreakoutGeometry, NoNamesFindNoLocation)
+TEST_F(BusBreakoutSearch, NoNamesFindNoLocation)
 {
   tSheetWithNets fixture{QString()};
   tBreakoutRequest request;

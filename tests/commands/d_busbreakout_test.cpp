@@ -169,6 +169,7 @@ TEST(BusBreakoutCommand, ClicksThatCannotBreakOutChangeNothing)
     EXPECT_FALSE(run.changed) << row.what;
     EXPECT_EQ(run.stubs, stubsBefore) << row.what;
     EXPECT_EQ(w.Values(), values) << row.what;
+    EXPECT_FALSE(BreakoutInProgress) << row.what << ": BUS and NAME would go on without their labels";
     if (row.prompt) {
       ASSERT_NE(BreakoutOf(w), nullptr) << row.what << ": the command waits for another click";
       EXPECT_EQ(run.prompt, QString::fromLatin1(row.prompt)) << row.what;

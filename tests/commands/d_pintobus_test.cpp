@@ -245,6 +245,7 @@ TEST(PinToBusCommand, AFollowUpThatCannotStartStillPutsTheOptionsBack)
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("1"));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.AutoEndNet")), QStringLiteral("1"));
   EXPECT_FALSE(cCmdPinToBus::HasSavedOptions());
+  EXPECT_FALSE(BreakoutInProgress);
 }
 
 TEST(PinToBusCommand, TheProgramConnectsAPartFromTheCommandLine)
