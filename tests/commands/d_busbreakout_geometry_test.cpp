@@ -28,8 +28,6 @@
 
 namespace BreakoutTest {
 
-namespace {
-
 // The search sets the program-wide flag that NAME and BUS read; each test puts it back.
 class BusBreakoutSearch : public ::testing::Test
 {
@@ -37,6 +35,8 @@ protected:
   ~BusBreakoutSearch() override { BreakoutInProgress = saved; }
   bool saved = BreakoutInProgress;
 };
+
+namespace {
 
 QString Point(tPoint p)
 {

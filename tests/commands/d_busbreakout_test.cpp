@@ -16,6 +16,8 @@
 #include "screenshot.h"
 
 #include <QImage>
+#include <QMouseEvent>
+#include <QPointF>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 #include <QString>
@@ -365,6 +367,72 @@ TEST(BusBreakoutCommand, ABreakoutOnTheCanvasLooksRight)
   w.canvas().SetViewArea(-5 * Mm, 60 * Mm, 30 * Mm, 60 * Mm);
   const QImage picture = SaveScreenshot(&w.canvas(), QStringLiteral("busbreakout_placed"));
   EXPECT_FALSE(picture.isNull());
+}
+
+namespace {
+
+// A pointer move over the canvas with the keyboard modifiers held.
+void MoveWith(tBreakoutWindow& w, int32_t x, int32_t y, Qt::KeyboardModifiers modifiers)
+{
+  const QMouseEvent event(QEvent::MouseMove, QPointF(w.PX(x), w.PY(y)), Qt::NoButton, Qt::NoButton, modifiers);
+  w.canvas().SetCursorPosition(w.PX(x), w.PY(y), true);
+  QueueCommand(w.window->GetQueue(), new cEvent(event, w.PX(x), w.PY(y)), false);
+  w.window->ProcessEvents();
+}
+
+} // namespace
+
+TEST(BusBreakoutCommand, WithShiftHeldTheNetsPanAlongTheBusOnly)
+{
+  tBreakoutWindow w;
+  w.Type(QStringLiteral("BREAKOUTBUS (10.16 50.8)"));
+  cCmdBusBreakout* breakout = BreakoutOf(w);
+  ASSERT_NE(breakout, nullptr);
+  // Where the script's right click left the group: the last stub's end.
+  MoveWith(w, 10 * G, 16 * G, Qt::ShiftModifier);
+  EXPECT_TRUE(breakout->IsPanMode());
+  EXPECT_EQ(breakout->GetPrompt(), QStringLiteral("Pan mode - move nets into position along bus"));
+  const QStringList anchored = w.Stubs();
+  MoveWith(w, 13 * G, 12 * G, Qt::ShiftModifier);
+  EXPECT_EQ(w.Stubs(), anchored) << "the nets stay while Shift is held";
+  MoveWith(w, 13 * G, 12 * G, Qt::NoModifier);
+  EXPECT_FALSE(breakout->IsPanMode());
+  EXPECT_EQ(breakout->GetPrompt(), QStringLiteral("Move nets into position"));
+  // Three steps along the bus, none across it.
+  QStringList expected;
+  for (int d = 0; d < 8; ++d)
+    expected << QStringLiteral("D%1: (%2 20)-(%3 19) (%3 19)-(%3 16) label (%3 17)").arg(d).arg(4 + d).arg(6 + d);
+  EXPECT_EQ(w.Stubs(), expected);
+}
+
+TEST(BusBreakoutCommand, ThePointerBeyondTheBusFlipsTheNetsToTheOtherSide)
+{
+  tBreakoutWindow w;
+  const QString before = w.Xml();
+  w.Type(QStringLiteral("BREAKOUTBUS (10.16 50.8)"));
+  cCmdBusBreakout* breakout = BreakoutOf(w);
+  ASSERT_NE(breakout, nullptr);
+  w.MoveTo(10 * G, 16 * G);
+  // One step above the bus is not beyond it yet.
+  w.MoveTo(10 * G, 21 * G);
+  for (const QString& stub : w.Stubs())
+    EXPECT_TRUE(stub.endsWith(QStringLiteral("17)"))) << stub.toStdString();
+  w.MoveTo(10 * G, 22 * G);
+  EXPECT_EQ(breakout->GetPrompt(), QStringLiteral("Move nets into position"));
+  const QStringList flipped = w.Stubs();
+  ASSERT_EQ(flipped.size(), 8);
+  for (int d = 0; d < 8; ++d) {
+    // Still on the bus where it was, the label now above it.
+    EXPECT_TRUE(flipped[d].startsWith(QStringLiteral("D%1: (%2 20)-").arg(d).arg(4 + d))) << flipped[d].toStdString();
+    const double labelY = flipped[d].section(QLatin1Char(' '), -1).chopped(1).toDouble();
+    EXPECT_GT(labelY, 20) << flipped[d].toStdString();
+  }
+  PlaceAt(w, 10 * G, 22 * G);
+  EXPECT_EQ(w.running(), nullptr);
+  EXPECT_EQ(w.Stubs(), flipped);
+  w.undo().Undo(false);
+  w.undo().Undo(false);
+  EXPECT_EQ(FirstDifference(w.Xml(), before), "");
 }
 
 TEST(BusBreakoutCommand, TheProgramRefusesADiagonalBusAndLeavesTheFile)
