@@ -5,11 +5,19 @@
 
 #include <QString>
 
+#include <vector>
+
 class oBoard;
+class oPart;
 class oDrawing;
 class oSchematic;
 class oSchematicBase;
 class oVariantDef;
+
+namespace VariantCommand {
+// The parts of a schematic or module in list order.
+std::vector<oPart*> PartsOf(const oSchematicBase* base);
+} // namespace VariantCommand
 
 class cCmdVariant : public cCommand
 {

@@ -1,4 +1,5 @@
 #include "commands/d_variantdialog.h"
+#include "commands/d_variant.h"
 
 #include "kelvoassert.h"
 #include "messages.h"
@@ -35,15 +36,6 @@
 #include <vector>
 
 namespace VariantDialog {
-
-std::vector<oPart*> PartsOf(const oSchematicBase* base)
-{
-  std::vector<oPart*> parts;
-  for (cObjectListIterator it(const_cast<cObjectList&>(base->GetParts())); oAny* object = it.Current(); it.Next())
-    if (oPart* part = object->ToPart())
-      parts.push_back(part);
-  return parts;
-}
 
 QTableWidgetItem* ReadOnlyItem(const QString& text)
 {
@@ -280,7 +272,7 @@ cMenuVariants::cMenuVariants(QWidget* parent, oDrawing* drawing, bool moduleVari
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   if (schematicBase) {
-    const std::vector<oPart*> parts = VariantDialog::PartsOf(schematicBase);
+    const std::vector<oPart*> parts = VariantCommand::PartsOf(schematicBase);
     for (oPart* part : parts) {
       const oDevice* device = part->GetDevice();
       if (!device || !device->GetPackage())
@@ -590,7 +582,7 @@ void cMenuVariants::Apply()
       continue;
     if (mainSchematic) {
       if (settings.currentVariant.compare(definition->GetName(), Qt::CaseInsensitive) == 0) {
-        for (oPart* part : VariantDialog::PartsOf(schematic))
+        for (oPart* part : VariantCommand::PartsOf(schematic))
           part->SetVariant(nullptr, true, true);
         schematic->GetOwnerDrawing()->SetCurrentVariant(QString(""), true, true, true);
       }
@@ -599,7 +591,7 @@ void cMenuVariants::Apply()
         if (instance->GetVariantDef() == definition)
           instance->ChangeModuleVariant(nullptr);
     }
-    for (oPart* part : VariantDialog::PartsOf(schematicBase))
+    for (oPart* part : VariantCommand::PartsOf(schematicBase))
       if (oVariant* entry = part->FindVariantOfDef(definition))
         part->RemoveChild(entry, true);
     schematicBase->RemoveChild(definition, true);
@@ -641,7 +633,7 @@ void cMenuVariants::Apply()
     board->ReorderVariantDefs(names);
   if (mainSchematic) {
     oVariantDef* current = schematic->FindVariantDef(settings.currentVariant);
-    for (oPart* part : VariantDialog::PartsOf(schematic))
+    for (oPart* part : VariantCommand::PartsOf(schematic))
       part->SetVariant(current, true, true);
     schematic->SetCurrentVariant(settings.currentVariant, true, true);
   }
