@@ -17,6 +17,8 @@
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
+#include "model/o_module.h"
+#include "model/o_sheet.h"
 #include "model/o_symbol.h"
 #include "model/o_device.h"
 #include "editor/basewindow.h"
@@ -249,17 +251,43 @@ void JoinProject(cControlPanel* panel, cEditorWindow* window, int kind)
 }  // namespace ControlPanelState
 
 namespace ControlPanelState {
+// The library window shows one library at a time: another library replaces the one it
+// shows once the window agreed to give it up. A request from the window's own queue
+// is the window's own wish and is not refused for the command it runs.
+QWidget* ReplaceLibrary(cEditorWindow* window, const QString& path, const cFileLocation* location, bool newDocument,
+                        const CommandQueue* queue)
+{
+  if (queue != &window->GetQueue() && !window->StopIfIdle()) {
+    ShowError(TR("Can't open '%1'\nwhile command is running in library window!").arg(QDir::toNativeSeparators(path)));
+    return nullptr;
+  }
+  if (!window->CanClose(0, false))
+    return nullptr;
+  const ManagedRef document = cDocumentManager::Instance().OpenDocument(
+      path.toStdString(), location ? *location : cFileLocation(),
+      odEditorMode | odAddToRecentFiles | (newDocument ? odNewDocument : 0));
+  if (!document)
+    return nullptr;
+  window->SetDocument(document);
+  ActivateWindow(window, false);
+  return window;
+}
+
 // The editor window that shows the file, opened for it when there is none.
 QWidget* OpenEditorWindow(cControlPanel* panel, const QString& path, int kind, const cFileLocation* location,
-                          bool checkForUpdates)
+                          bool checkForUpdates, bool newDocument = false, const CommandQueue* queue = nullptr)
 {
-  if (QWidget* open = FindWindowForFile(path, false)) {
+  if (QWidget* open = newDocument ? nullptr : FindWindowForFile(path, false)) {
     ActivateWindow(open, false);
     return open;
   }
+  if (kind == wkLibrary)
+    if (auto* library = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false)))
+      return ReplaceLibrary(library, path, location, newDocument, queue);
   // A file that cannot be read has been reported by the loader.
   const ManagedRef document = cDocumentManager::Instance().OpenDocument(
-      path.toStdString(), location ? *location : cFileLocation(), odEditorMode | odAddToRecentFiles);
+      path.toStdString(), location ? *location : cFileLocation(),
+      odEditorMode | odAddToRecentFiles | (newDocument ? odNewDocument : 0));
   if (!document)
     return nullptr;
   cEditorWindow* window = nullptr;
@@ -281,20 +309,76 @@ cEditorWindow* EditorWindowForFile(const QString& path)
 }
 }  // namespace ControlPanelState
 
-QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
-                        int b, const QString& text, const cFileLocation* location, int c)
+namespace ControlPanelState {
+// The file the request names: a name that starts with U+0001 is a new drawing, which
+// carries the name without the mark in the folder given with it.
+QString WorkingPath(const QString& fileName, bool& newDocument)
 {
-  Q_UNUSED(options);
-  Q_UNUSED(a);
-  Q_UNUSED(names);
-  Q_UNUSED(b);
-  Q_UNUSED(text);
-  Q_UNUSED(c);
+  const QString name = GetFileNamePart(fileName);
+  newDocument = name.startsWith(QChar(1));
+  const QString path = newDocument ? ConcatPath(GetDirectoryPart(fileName), name.mid(1)) : fileName;
+  return QFileInfo(ExpandPathVariables(path)).absoluteFilePath();
+}
+
+void HandOverQueue(QWidget* window, CommandQueue* queue)
+{
+  if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && queue && queue != &editor->GetQueue())
+    editor->TakeOverQueue(queue);
+}
+
+// A sheet of a schematic (".s2", "name.s2") or of one of its modules ("AMP.m2",
+// "AMP.mod"): a bare sheet extension and every module sheet address the open
+// schematic; the schematic of a named sheet is opened when it is not shown yet.
+QWidget* OpenSchematicSheet(cControlPanel* panel, const QString& fileName, bool topSheet, int number,
+                            CommandQueue* queue)
+{
+  const QString extension = GetFileExtension(fileName);
+  const QString name = GetFileNamePart(fileName);
+  auto* shown = qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
+  QString path;
+  if (!topSheet || name.size() == extension.size()) {
+    if (!shown || !shown->GetDrawing()) {
+      ShowError(TR("No schematic loaded!"));
+      return nullptr;
+    }
+    path = shown->GetDrawing()->GetFilePath();
+  } else {
+    bool newDocument = false;
+    path = ReplaceFileExtension(WorkingPath(fileName, newDocument), QStringLiteral(".sch"));
+  }
+  auto* window = qobject_cast<cSchematicEditorWindow*>(FindWindowForFile(path, false));
+  if (!window)
+    window = qobject_cast<cSchematicEditorWindow*>(OpenEditorWindow(panel, path, wkSchematic, nullptr, false));
+  if (!window)
+    return nullptr;
+  ActivateWindow(window, false);
+  if (topSheet) {
+    window->EditSheet(cSheetID(number, QString()));
+  } else {
+    QString module = name.left(name.size() - extension.size());
+    if (module.isEmpty())
+      if (const oModule* current = window->GetDrawing()->GetCurrentModule())
+        module = current->GetName();
+    window->EditModuleSheet(module.toUpper(), number, true, true);
+  }
+  HandOverQueue(window, queue);
+  return window;
+}
+
+QWidget* OpenDesignFile(cControlPanel* panel, const QString& fileName, const QStringList* names,
+                        const cFileLocation* location, CommandQueue* queue)
+{
   // Queue runs wait until the window is there: a run in a dialog's event loop would
   // meet a half-opened window.
   cQueueRunBlock block;
-  const int kind = ControlPanelState::EditorKindOfFile(fileName);
-  if (kind < 0 && ControlPanelState::EditLibraryObject(fileName))
+  bool moduleSheet = false;
+  int sheetNumber = 1;
+  const QString extension = GetFileExtension(fileName);
+  const bool sheetRequest = ParseSheetExtension(extension, &moduleSheet, &sheetNumber);
+  if (sheetRequest || extension.compare(QLatin1String(".mod"), Qt::CaseInsensitive) == 0)
+    return OpenSchematicSheet(panel, fileName, sheetRequest && !moduleSheet, sheetNumber, queue);
+  const int kind = EditorKindOfFile(fileName);
+  if (kind < 0 && EditLibraryObject(fileName))
     return FindWindowForFile(QStringLiteral(".lbr"), false);
   if (kind < 0) {
     // Text files open in windows of their own, which the control panel does not start.
@@ -302,11 +386,40 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int optio
                   .arg(QDir::toNativeSeparators(fileName)));
     return nullptr;
   }
-  const QString path = QFileInfo(ExpandPathVariables(fileName)).absoluteFilePath();
+  bool newDocument = false;
+  const QString path = WorkingPath(fileName, newDocument);
+  QWidget* window = nullptr;
   if (kind == wkBoard)
-    return OpenBoardFile(panel, path);
-  // A library opened with follow-up items is not checked for a newer version.
-  return ControlPanelState::OpenEditorWindow(panel, path, kind, location, !names || names->isEmpty());
+    window = OpenBoardFile(panel, path, newDocument);
+  else
+    // A library opened with follow-up items is not checked for a newer version.
+    window = OpenEditorWindow(panel, path, kind, location,
+                              (!names || names->isEmpty()) && (!queue || queue->IsEmpty()), newDocument, queue);
+  // What the caller still had queued (the rest of a script) goes on in the window that
+  // now shows the file.
+  HandOverQueue(window, queue);
+  return window;
+}
+}  // namespace ControlPanelState
+
+QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
+                        int b, const QString& text, const cFileLocation* location, int c)
+{
+  Q_UNUSED(options);
+  Q_UNUSED(a);
+  Q_UNUSED(b);
+  Q_UNUSED(text);
+  Q_UNUSED(c);
+  return ControlPanelState::OpenDesignFile(panel, fileName, names, location, nullptr);
+}
+
+QWidget* OpenFileWindow(const QString& fileName, int flags, bool activate, CommandQueue* queue, int line,
+                        const cFileLocation* location)
+{
+  Q_UNUSED(flags);
+  Q_UNUSED(activate);
+  Q_UNUSED(line);
+  return ControlPanelState::OpenDesignFile(cControlPanel::Instance(), fileName, nullptr, location, queue);
 }
 
 oDrawing* PendingNewBoard = nullptr;
@@ -340,14 +453,15 @@ bool PrepareBoard(cControlPanel* panel, const QString& boardPath)
   return PendingNewBoard != nullptr;
 }
 
-QWidget* OpenBoardFile(cControlPanel* panel, const QString& path)
+QWidget* OpenBoardFile(cControlPanel* panel, const QString& path, bool newDocument)
 {
   delete PendingNewBoard;
   PendingNewBoard = nullptr;
-  if (!PrepareBoard(panel, path))
+  // A new board is made empty, never from a schematic of its name.
+  if (!newDocument && !PrepareBoard(panel, path))
     return nullptr;
   if (!PendingNewBoard)
-    return ControlPanelState::OpenEditorWindow(panel, path, wkBoard, nullptr, false);
+    return ControlPanelState::OpenEditorWindow(panel, path, wkBoard, nullptr, false, newDocument);
   oDrawing* drawing = PendingNewBoard;
   PendingNewBoard = nullptr;
   cDocumentManager& manager = cDocumentManager::Instance();

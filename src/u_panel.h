@@ -14,6 +14,7 @@
 
 class QLabel;
 class QScreen;
+class CommandQueue;
 class cCfgParser;
 class cFileLocation;
 class oDesignblock;
@@ -86,13 +87,22 @@ private:
 QWidget* OpenFileWindow(cControlPanel* panel, const QString& fileName, int options, int a, const QStringList* names,
                         int b, const QString& text, const cFileLocation* location, int c);
 
+// The form the editor windows' commands use. A name that starts with U+0001 opens a
+// new, untitled drawing under the rest of the name. With the caller's queue, the
+// window that shows the file takes over the entries still waiting there (the rest of a
+// script goes on in that window). Another library replaces the one the library window
+// shows once that window agreed to give it up.
+QWidget* OpenFileWindow(const QString& fileName, int flags, bool activate, CommandQueue* queue, int line,
+                        const cFileLocation* location);
+
 // Whether the board file may be opened. A missing board whose schematic exists is
 // offered to be created from that schematic; on Yes the new drawing waits in
 // PendingNewBoard for OpenBoardFile. False when the user declined or the creation failed.
 bool PrepareBoard(cControlPanel* panel, const QString& boardPath);
 // The board editor window for the file, with a board created from its schematic when
-// the file is missing and the user agrees; null when nothing is shown.
-QWidget* OpenBoardFile(cControlPanel* panel, const QString& path);
+// the file is missing and the user agrees; null when nothing is shown. A new document
+// opens empty under the path even when a file of that name exists.
+QWidget* OpenBoardFile(cControlPanel* panel, const QString& path, bool newDocument = false);
 // The board that PrepareBoard created and OpenBoardFile has not yet shown.
 extern oDrawing* PendingNewBoard;
 

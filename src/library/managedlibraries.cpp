@@ -10,6 +10,13 @@ QHash<QString, bool>& ManagedLibraries()
   return libraries;
 }
 
+// By URN in lower case: URNs are compared without regard to case.
+QHash<QString, QList<cFileLocation>>& ManagedLocations()
+{
+  static QHash<QString, QList<cFileLocation>> locations;
+  return locations;
+}
+
 } // namespace
 
 bool IsManagedLibraryEditable(const QString& urn)
@@ -27,4 +34,22 @@ void RegisterManagedLibrary(const QString& urn, bool editable)
 void ForgetManagedLibrary(const QString& urn)
 {
   ManagedLibraries().remove(urn);
+  ManagedLocations().remove(urn.toLower());
+}
+
+void AddManagedLibraryLocation(const QString& urn, const cFileLocation& location)
+{
+  ManagedLocations()[urn.toLower()].append(location);
+}
+
+QList<cFileLocation> FindLibrariesByUrn(const QString& urn)
+{
+  return ManagedLocations().value(urn.toLower());
+}
+
+QString GetLibraryDisplayName(const cFileLocation& location)
+{
+  if (location.IsManaged() && !location.displayName.isEmpty())
+    return location.displayName;
+  return location.GetFilePath();
 }

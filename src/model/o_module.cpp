@@ -158,6 +158,11 @@ QSet<oModule*> oModule::CollectDependentModules(oModule* module, bool withItself
   return set;
 }
 
+bool oModule::CheckSheetMove(oSheet* sheet)
+{
+  return CanMoveToModule(this, sheet, true);
+}
+
 bool oModule::CanMoveToModule(oModule* target, oAny* object, bool report)
 {
   if (!object || !target)

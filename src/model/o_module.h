@@ -76,6 +76,9 @@ public:
   // Whether a sheet, or a group with the sheet that holds it, may go into the target
   // without the target coming to instantiate itself; the refusal is shown when asked.
   static bool CanMoveToModule(oModule* target, oAny* object, bool report);
+  // Whether the module takes the sheet, which then may not bring along an instance of
+  // a module that depends on this one; a refusal is shown.
+  bool CheckSheetMove(oSheet* sheet);
   // The same for pasted content from another drawing, by module names.
   static bool CanPasteToModule(oModule* target, const oAny* pasted, bool report);
 

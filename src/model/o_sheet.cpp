@@ -127,6 +127,24 @@ bool cSheetID::FromString(const QString& text)
   return true;
 }
 
+bool ParseSheetExtension(const QString& extension, bool* module, int* number)
+{
+  static const QRegularExpression form(QStringLiteral("^\\.([sSmM])(\\d+)$"));
+  const QRegularExpressionMatch match = form.match(extension);
+  if (!match.hasMatch())
+    return false;
+  // Digits beyond what a number holds are beyond 1000 too.
+  bool ok = false;
+  const qlonglong value = match.captured(2).toLongLong(&ok);
+  if (ok && value < 1)
+    return false;
+  if (module)
+    *module = match.captured(1).compare(QLatin1String("m"), Qt::CaseInsensitive) == 0;
+  if (number)
+    *number = ok ? int(std::min<qlonglong>(value, 1000)) : 1000;
+  return true;
+}
+
 oSheet::~oSheet()
 {
   cThumbnails::ForgetSheet(this);

@@ -44,6 +44,11 @@ public:
 
 Q_DECLARE_METATYPE(cSheetID)
 
+// A sheet extension of a file name: ".s" (a sheet) or ".m" (a module's sheet) in any
+// case and a number of at least 1, which counts as 1000 above that. False for .s0 and
+// for anything that is no number.
+bool ParseSheetExtension(const QString& extension, bool* module = nullptr, int* number = nullptr);
+
 // Objects owned elsewhere, lent to a sheet as one of its child lists: it never deletes
 // what it holds, and a copy of the sheet starts with it empty.
 class cLentObjectList : public cObjectList
