@@ -33,6 +33,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <memory>
+
 namespace ControlPanelState {
 QPointer<cControlPanel>& Panel()
 {
@@ -316,8 +318,66 @@ QString WorkingPath(const QString& fileName, bool& newDocument)
 {
   const QString name = GetFileNamePart(fileName);
   newDocument = name.startsWith(QChar(1));
-  const QString path = newDocument ? ConcatPath(GetDirectoryPart(fileName), name.mid(1)) : fileName;
+  const QString path = newDocument ? ConcatPath(GetDirectoryPart(fileName, true), name.mid(1)) : fileName;
   return QFileInfo(ExpandPathVariables(path)).absoluteFilePath();
+}
+
+// Shows one drawing of the design block in the window of its kind, which gives up the
+// drawing it showed; a new window when there is none.
+cEditorWindow* ShowBlockDrawing(cControlPanel* panel, oDrawing* drawing, int kind)
+{
+  cDocumentManager& manager = cDocumentManager::Instance();
+  const ManagedRef document =
+    manager.CreateDocument(drawing, manager.FindTypeById(kind == wkBoard ? "board" : "schematic"));
+  if (!document)
+    return nullptr;
+  auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(kind == wkBoard ? QStringLiteral(".brd")
+                                                                                 : QStringLiteral(".sch"), false));
+  if (window) {
+    window->SetDocument(document);
+  } else {
+    window = kind == wkBoard ? static_cast<cEditorWindow*>(new cBoardEditorWindow(document))
+                             : static_cast<cEditorWindow*>(new cSchematicEditorWindow(document, 1));
+    window->ShowRestored();
+  }
+  if (kind == wkBoard)
+    panel->SetBoard(drawing);
+  else
+    panel->SetProjectSchematic(drawing);
+  return window;
+}
+
+// The design block of the file (a new one holding an empty board and schematic when
+// the file does not exist) in the board and schematic windows, once they agreed to give
+// up what they show. The windows then edit the block; null when nothing was shown.
+QWidget* OpenDesignBlock(cControlPanel* panel, const QString& path)
+{
+  if (const oDesignblock* edited = panel->GetDesignBlockEdit(); edited && ComparePaths(edited->GetFileName(), path) == 0)
+    return nullptr;
+  std::unique_ptr<oDesignblock> block(QFileInfo::exists(path) ? LoadDesignBlockFile(path, false)
+                                                               : CreateDesignBlock(path));
+  if (!block)
+    return nullptr;
+  for (const char* extension : {".sch", ".brd"})
+    if (auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(extension), false)))
+      if (!window->CanClose(0, false))
+        return window;
+  oDrawing* schematic = block->GetSchematic(true);
+  oDrawing* board = block->GetBoard(0, true);
+  oDesignblock* edited = block.release();
+  panel->BeginDesignBlockEdit(edited);
+  cEditorWindow* shown = nullptr;
+  if (board) {
+    board->SetFilePath(edited->GetFileName() + QStringLiteral(".brd"));
+    shown = ShowBlockDrawing(panel, board, wkBoard);
+  }
+  if (schematic) {
+    schematic->SetFilePath(edited->GetFileName() + QStringLiteral(".sch"));
+    shown = ShowBlockDrawing(panel, schematic, wkSchematic);
+  }
+  if (shown)
+    ActivateWindow(shown, false);
+  return shown;
 }
 
 void HandOverQueue(QWidget* window, CommandQueue* queue)
@@ -377,6 +437,10 @@ QWidget* OpenDesignFile(cControlPanel* panel, const QString& fileName, const QSt
   const bool sheetRequest = ParseSheetExtension(extension, &moduleSheet, &sheetNumber);
   if (sheetRequest || extension.compare(QLatin1String(".mod"), Qt::CaseInsensitive) == 0)
     return OpenSchematicSheet(panel, fileName, sheetRequest && !moduleSheet, sheetNumber, queue);
+  if (extension.compare(QLatin1String(".dbl"), Qt::CaseInsensitive) == 0) {
+    bool newBlock = false;
+    return OpenDesignBlock(panel, WorkingPath(fileName, newBlock));
+  }
   const int kind = EditorKindOfFile(fileName);
   if (kind < 0 && EditLibraryObject(fileName))
     return FindWindowForFile(QStringLiteral(".lbr"), false);

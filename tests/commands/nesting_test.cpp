@@ -314,8 +314,8 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
-    // OPEN asks for a library, CLOSE closes the window.
-    if (code == cmdOpen || code == cmdClose)
+    // EDIT and OPEN ask for a file, CLOSE closes the window.
+    if (code == cmdEdit || code == cmdOpen || code == cmdClose)
       continue;
     // GRID, HELP and MENU wait for their words.
     if (code == cmdGrid || code == cmdHelp || code == cmdMenu)

@@ -1,0 +1,338 @@
+// EDIT through the control panel's windows, on copies of the design fixtures: the
+// drawing, sheet and module forms, the sheet rearrangement, the names it refuses, the
+// library's edit dialog with its add form and its import, and a script that goes on
+// in the window EDIT opened.
+#include "../application/window_cleanup.h"
+#include "commands/d_edit.h"
+#include "commands/undo.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "message_answers.h"
+#include "model/o_device.h"
+#include "model/o_drawin.h"
+#include "model/o_librar.h"
+#include "model/o_module.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
+#include "model/writereq.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+#include "u_panel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace EditCommandTest {
+
+QString Fixture(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+// The editor windows that show a drawing, by the file they show.
+QStringList OpenFiles()
+{
+  QStringList files;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* editor = qobject_cast<cEditorWindow*>(widget))
+      if (!editor->IsClosing() && editor->GetDrawing())
+        files << QDir::cleanPath(editor->GetDrawing()->GetFilePath());
+  files.sort();
+  return files;
+}
+
+cEditorWindow* WindowOf(const QString& path)
+{
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* editor = qobject_cast<cEditorWindow*>(widget))
+      if (!editor->IsClosing() && editor->GetDrawing() && QDir::cleanPath(editor->GetDrawing()->GetFilePath()) == path)
+        return editor;
+  return nullptr;
+}
+
+// A command that notes the words it is given, built in place of COPY and PACKAGE.
+class tNotingCommand : public cCommand
+{
+public:
+  explicit tNotingCommand(QStringList* log) : log(log) {}
+  eCommandState WordParameter(const QString& text) override
+  {
+    log->append(GetCommandName(GetCode()).toUpper() + QLatin1Char(' ') + text);
+    // As COPY does, the copied device set becomes the one edited, which PACKAGE needs.
+    if (GetCode() == cmdCopy)
+      if (const oLibrary* library = GetDrawing()->GetLibrary())
+        if (oDeviceSet* set = library->FindDeviceSet(text.section(QLatin1Char('.'), 0, 0)))
+          GetDrawing()->SetCurrentObject(set);
+    return csNotForMe;
+  }
+
+private:
+  QStringList* log;
+};
+
+class EditCommand : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"design.brd", "design.sch", "design.lbr", "two_sheets.sch", "modules.sch"})
+      ASSERT_TRUE(WriteFileBytes(Path(name), ReadFileBytes(Fixture(name))));
+    // The pair that the consistency check accepts.
+    for (const char* name : {"brd", "sch"})
+      ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("pair.") + QLatin1String(name)),
+                                 ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.") +
+                                               QLatin1String(name))));
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+
+  QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
+  cEditorWindow* Open(const char* name)
+  {
+    cEditorWindow* window = OpenFileEditorWindow(Path(name));
+    EXPECT_NE(window, nullptr) << name;
+    return window;
+  }
+  static int ShownSheet(cEditorWindow* window)
+  {
+    const oSheet* sheet = window->GetDrawing()->GetCurrentSheet();
+    return sheet ? sheet->GetNumber() : 0;
+  }
+
+  FileDialogContextHandler contexts;
+  QTemporaryDir folder;
+  cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
+  cScopedSetting libraries{QStringLiteral("Directories.Lbr"), folder.path()};
+  cScopedSetting blocks{QStringLiteral("Directories.Dbl"), folder.path()};
+  cMessageAnswers answers;
+};
+
+} // namespace EditCommandTest
+
+using EditCommandTest::EditCommand;
+
+TEST_F(EditCommand, TheOtherHalfOfThePairOpensByItsExtension)
+{
+  const struct {
+    const char* from;
+    const char* line;
+    QStringList opened;
+  } cases[] = {
+      {"pair.sch", "EDIT .brd", {"pair.brd", "pair.sch"}},
+      {"pair.brd", "EDIT .sch", {"pair.brd", "pair.sch"}},
+      // The board's own extension in a board: nothing to do.
+      {"pair.brd", "EDIT .brd", {"pair.brd"}},
+      {"design.lbr", "EDIT two_sheets.sch", {"design.lbr", "two_sheets.sch"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    cEditorWindow* window = Open(c.from);
+    ASSERT_NE(window, nullptr);
+    TypeCommandLine(window, QLatin1String(c.line));
+    QStringList expected;
+    for (const QString& name : c.opened)
+      expected << Path(name.toLatin1().constData());
+    EXPECT_EQ(EditCommandTest::OpenFiles(), expected);
+    EXPECT_EQ(answers.Texts(), QStringList());
+    CloseEditorWindowsAndPanel();
+  }
+}
+
+TEST_F(EditCommand, ABoardAskedForInALibraryAloneIsANewUntitledOne)
+{
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  TypeCommandLine(library, QStringLiteral("EDIT .brd"));
+  cEditorWindow* board = EditCommandTest::WindowOf(Path("untitled.brd"));
+  ASSERT_NE(board, nullptr) << EditCommandTest::OpenFiles().join(' ').toStdString();
+  EXPECT_NE(board->GetDrawing()->GetBoard(), nullptr);
+  EXPECT_TRUE(board->GetDrawing()->IsFileNameUnconfirmed());
+  EXPECT_FALSE(QFileInfo::exists(Path("untitled.brd")));
+}
+
+TEST_F(EditCommand, SheetsAreShownAndRearrangedInOneStep)
+{
+  cEditorWindow* window = Open("two_sheets.sch");
+  ASSERT_NE(window, nullptr);
+  oSchematic* schematic = window->GetDrawing()->GetSchematic();
+  const QString second = schematic->GetSheet(2)->GetDescription();
+  ASSERT_FALSE(second.isEmpty());
+
+  const struct {
+    const char* line;
+    int shown;
+    // Not a sheet: the name of a schematic file, which opens in a window of its own.
+    const char* opened;
+  } shows[] = {{"EDIT .s2", 2, nullptr}, {"EDIT .S1", 1, nullptr}, {"EDIT .s0", 1, ".s0.sch"}, {"EDIT .sx", 1, ".sx.sch"}};
+  for (const auto& c : shows) {
+    TypeCommandLine(window, QLatin1String(c.line));
+    EXPECT_EQ(ShownSheet(window), c.shown) << c.line;
+    if (c.opened) {
+      cEditorWindow* other = EditCommandTest::WindowOf(Path(c.opened));
+      ASSERT_NE(other, nullptr) << c.line;
+      // Its start-up script would outlive the test.
+      ClearCommandQueue(other->GetQueue());
+    }
+  }
+  EXPECT_EQ(schematic->GetSheetCount(), 2);
+
+  cUndoHandler& log = window->GetDrawWindow()->GetUndoHandler();
+  TypeCommandLine(window, QStringLiteral("EDIT .s2 .s1"));
+  EXPECT_EQ(schematic->GetSheet(1)->GetDescription(), second);
+  EXPECT_EQ(ShownSheet(window), 1);
+  TypeCommandLine(window, QStringLiteral("UNDO"));
+  EXPECT_EQ(schematic->GetSheet(2)->GetDescription(), second);
+  EXPECT_TRUE(schematic->GetSheet(1)->GetDescription().isEmpty());
+  EXPECT_FALSE(log.CanUndo() && log.DescribeStep(QString(), false).contains(QStringLiteral("Rearrange sheets")));
+
+  // An invalid reference changes nothing.
+  TypeCommandLine(window, QStringLiteral("EDIT .s2 x"));
+  EXPECT_EQ(schematic->GetSheet(2)->GetDescription(), second);
+  EXPECT_EQ(answers.Texts(), QStringList());
+}
+
+TEST_F(EditCommand, AModuleSheetIsShownByItsName)
+{
+  cEditorWindow* window = Open("modules.sch");
+  ASSERT_NE(window, nullptr);
+  TypeCommandLine(window, QStringLiteral("EDIT amp.m1"));
+  const oModule* module = window->GetDrawing()->GetCurrentModule();
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->GetName(), QStringLiteral("AMP"));
+  EXPECT_EQ(ShownSheet(window), 1);
+  EXPECT_EQ(answers.Texts(), QStringList());
+}
+
+TEST_F(EditCommand, NamesAndKindsItCannotUseAreReported)
+{
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"EDIT 'a b'", "Invalid or reserved character ' ' in library object name: 'a b'"},
+      {"EDIT x.foo", "Unknown drawing type: .foo"},
+      {"EDIT nothing", "Don't know what to edit!"},
+  };
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  for (const auto& c : cases) {
+    answers.Clear();
+    TypeCommandLine(library, QLatin1String(c.line));
+    EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(c.message)}) << c.line;
+    EXPECT_EQ(library->GetCurrentCommand(), nullptr) << c.line;
+  }
+}
+
+TEST_F(EditCommand, AScriptGoesOnInTheWindowItOpened)
+{
+  cEditorWindow* window = Open("design.brd");
+  ASSERT_NE(window, nullptr);
+  TypeCommandLine(window, QStringLiteral("EDIT other.brd; DISPLAY NONE 1; WRITE"));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo::exists(Path("other.brd")); }));
+  const QByteArray written = ReadFileBytes(Path("other.brd"));
+  EXPECT_TRUE(written.contains("<layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\" visible=\"yes\""));
+  EXPECT_TRUE(written.contains("<layer number=\"16\" name=\"Bottom\" color=\"1\" fill=\"1\" visible=\"no\""));
+  // The first window saw none of it.
+  EXPECT_EQ(ReadFileBytes(Path("design.brd")), ReadFileBytes(EditCommandTest::Fixture("design.brd")));
+  EXPECT_FALSE(HasUnsavedChanges(window->GetDrawing()));
+}
+
+TEST_F(EditCommand, TheLibraryDialogListsEachKindAndNamesTheChoice)
+{
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  cMenuEditLibrary dialog(library, library->GetDrawing()->GetLibrary(), 1, QStringLiteral("TO92"), false);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit"));
+  const auto names = [&dialog](int index) {
+    QStringList texts;
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("list%1").arg(index));
+    for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+      texts << list->topLevelItem(row)->text(0);
+    return texts;
+  };
+  EXPECT_EQ(names(0), (QStringList{"BC547", "R"}));
+  EXPECT_EQ(names(1), (QStringList{"R0805", "TO92"}));
+  EXPECT_EQ(names(2), (QStringList{"NPN", "R"}));
+  // The object being edited is current in its list, and is the result.
+  EXPECT_EQ(dialog.GetResult(), QStringLiteral("TO92.fpt"));
+  // A typed name on another tab gets that tab's extension, in the validator's form.
+  dialog.EditTabChanged(0);
+  auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("name0"));
+  ASSERT_NE(field, nullptr);
+  TypeText(field, QStringLiteral("74 00.dev"));
+  EXPECT_EQ(dialog.GetResult(), QStringLiteral("7400.dev"));
+  SaveScreenshot(&dialog, QStringLiteral("edit-library"));
+
+  cMenuEditLibrary add(library, library->GetDrawing()->GetLibrary(), 2, QString(), true);
+  EXPECT_EQ(add.windowTitle(), QStringLiteral("Add Symbol"));
+  EXPECT_EQ(add.findChild<QTreeWidget*>(), nullptr);
+  TypeText(add.findChild<QLineEdit*>(QStringLiteral("name2")), QStringLiteral("op amp"));
+  EXPECT_EQ(add.GetResult(), QStringLiteral("OPAMP.sym"));
+}
+
+TEST_F(EditCommand, ImportCommandsRunFromTheLastOneQueued)
+{
+  const struct {
+    const char* what;
+    int type;
+    cLibraryImportChoice choice;
+    QStringList listed;
+    QStringList run;
+  } cases[] = {
+      {"two symbols",
+       2,
+       {{{"A", "/l/x.lbr"}, {"B.sym", "/l/y.lbr"}}, {}},
+       {"COPY A.sym@/l/x.lbr", "COPY B.sym@/l/y.lbr"},
+       {"COPY B.sym@/l/y.lbr", "COPY A.sym@/l/x.lbr", "EDIT"}},
+      {"one symbol", 2, {{{"A", "/l/x.lbr"}}, {}}, {"COPY A.sym@/l/x.lbr"}, {"COPY A.sym@/l/x.lbr"}},
+      {"a device set with one of two variants",
+       0,
+       {{{"R", "/l/x.lbr"}}, {{"R", {"V2"}}}},
+       {"PACKAGE -V2#", "COPY R.dev@/l/x.lbr"},
+       {"COPY R.dev@/l/x.lbr", "PACKAGE -V2#"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList listed;
+    for (const auto& command : BuildLibraryImportCommands(c.type, c.choice))
+      listed << GetCommandName(command.first).toUpper() + QLatin1Char(' ') + command.second;
+    EXPECT_EQ(listed, c.listed);
+
+    cEditorWindow* library = Open("design.lbr");
+    ASSERT_NE(library, nullptr);
+    QStringList run;
+    const cCommandBuilder previousBuilder = SetCommandBuilderHook([&run](int code) -> cCommand* {
+      if (code == cmdCopy || code == cmdPackage)
+        return new EditCommandTest::tNotingCommand(&run);
+      if (code == cmdEdit)
+        run << QStringLiteral("EDIT");
+      return nullptr;
+    });
+    const cLibraryImportChooser previousChooser =
+      SetLibraryImportChooserHook([&c](QWidget*, int type, const QString&, cLibraryImportChoice& choice) {
+        EXPECT_EQ(type, c.type);
+        choice = c.choice;
+        return true;
+      });
+    cModalDriver driver;
+    driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Import...")); });
+    TypeCommandLine(library, c.type == 0 ? QStringLiteral("EDIT *.dev") : QStringLiteral("EDIT *.sym"));
+    ProcessEventsUntil([&] { return library->GetQueue().IsEmpty(); }, 2000);
+    SetLibraryImportChooserHook(previousChooser);
+    SetCommandBuilderHook(previousBuilder);
+    // The EDIT that ran the dialog comes first.
+    EXPECT_EQ(run, QStringList{QStringLiteral("EDIT")} + c.run);
+    CloseEditorWindowsAndPanel();
+  }
+}
