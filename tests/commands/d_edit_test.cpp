@@ -11,6 +11,7 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "message_answers.h"
+#include "model/o_designblock.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
@@ -86,6 +87,8 @@ class EditCommand : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // Windows another test left open would count among the files shown.
+    CloseEditorWindowsAndPanel();
     ASSERT_TRUE(folder.isValid());
     for (const char* name : {"design.brd", "design.sch", "design.lbr", "two_sheets.sch", "modules.sch"})
       ASSERT_TRUE(WriteFileBytes(Path(name), ReadFileBytes(Fixture(name))));
@@ -335,4 +338,37 @@ TEST_F(EditCommand, ImportCommandsRunFromTheLastOneQueued)
     EXPECT_EQ(run, QStringList{QStringLiteral("EDIT")} + c.run);
     CloseEditorWindowsAndPanel();
   }
+}
+
+TEST_F(EditCommand, ADesignBlockIsConfirmedWrittenAndOpened)
+{
+  for (const char* name : {"pair.brd", "pair.sch"})
+    ASSERT_NE(Open(name), nullptr);
+  TypeCommandLine(EditCommandTest::WindowOf(Path("pair.brd")), QStringLiteral("WRITE DBL b.dbl"));
+  ASSERT_TRUE(QFileInfo::exists(Path("b.dbl")));
+  CloseEditorWindowsAndPanel();
+
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  QString title;
+  cModalDriver driver;
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  TypeCommandLine(library, QStringLiteral("EDIT b.dbl"));
+  EXPECT_EQ(title, QStringLiteral("Modify Design block"));
+  ASSERT_NE(cControlPanel::Existing(), nullptr);
+  const oDesignblock* block = cControlPanel::Existing()->GetDesignBlockEdit();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(QDir::cleanPath(block->GetFileName()), Path("b.dbl"));
+  cEditorWindow* board = EditCommandTest::WindowOf(Path("b.dbl") + QStringLiteral(".brd"));
+  cEditorWindow* schematic = EditCommandTest::WindowOf(Path("b.dbl") + QStringLiteral(".sch"));
+  ASSERT_NE(board, nullptr) << EditCommandTest::OpenFiles().join(' ').toStdString();
+  ASSERT_NE(schematic, nullptr);
+  // The start-up scripts, newest first as they nest.
+  for (cEditorWindow* window : {schematic, board})
+    ClearCommandQueue(window->GetQueue());
+  EXPECT_NE(board->GetDrawing()->GetBoard(), nullptr);
+  EXPECT_NE(schematic->GetDrawing()->GetSchematic(), nullptr);
 }

@@ -66,6 +66,8 @@ class OpenClose : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // Windows another test left open would count among the files shown.
+    CloseEditorWindowsAndPanel();
     ASSERT_TRUE(folder.isValid());
     for (const char* name : {"design.brd", "design.sch", "design.lbr"})
       ASSERT_TRUE(WriteFileBytes(Path(name), ReadFileBytes(Fixture(name))));

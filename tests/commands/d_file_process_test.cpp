@@ -1,0 +1,80 @@
+// The built program opens, switches, saves and closes drawings without anybody at it:
+// the command of -C runs in the window of the file it names and goes on in the windows
+// it opens, and only its QUIT ends the run.
+#include "file_contents.h"
+#include "headless_run.h"
+#include "process_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace FileProcessTest {
+
+class FileCommandsHeadless : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(work.isValid() && home.isValid());
+    const QString data = QStringLiteral(KELVO_TEST_DATA_DIR);
+    for (const auto& [source, target] : {std::pair{"/model/data/design.brd", "design.brd"},
+                                        std::pair{"/model/data/design.sch", "design.sch"},
+                                        std::pair{"/checks/data/consist-base.brd", "pair.brd"},
+                                        std::pair{"/checks/data/consist-base.sch", "pair.sch"}})
+      ASSERT_TRUE(WriteFileBytes(Path(target), ReadFileBytes(data + QLatin1String(source))));
+  }
+  QString Path(const char* name) const { return QDir::cleanPath(work.filePath(QLatin1String(name))); }
+  cProcessResult Run(const QString& command, const char* file)
+  {
+    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, Path(file)},
+                                        commands_test::HeadlessRunOptions(home.path()));
+    return commands_test::ExpectRunEnded(run);
+  }
+
+  QTemporaryDir work;
+  QTemporaryDir home;
+};
+
+} // namespace FileProcessTest
+
+using FileProcessTest::FileCommandsHeadless;
+
+TEST_F(FileCommandsHeadless, AVersion7CopyIsWellFormed)
+{
+  const cProcessResult run = Run(QStringLiteral("WRITE 7 %1; QUIT").arg(Path("old.brd")), "design.brd");
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_EQ(XmlLintErrors(Path("old.brd")), QString());
+  EXPECT_TRUE(ReadFileBytes(Path("old.brd")).contains("<kelvo version=\"7.7.0\">"));
+  EXPECT_EQ(ReadFileBytes(Path("design.brd")),
+            ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+}
+
+TEST_F(FileCommandsHeadless, TheRestOfTheLineGoesOnInTheWindowEditOpened)
+{
+  const QByteArray board = ReadFileBytes(Path("design.brd"));
+  // The layer display is no change that WRITE would save by itself: the schematic is
+  // saved under a name.
+  const cProcessResult run =
+    Run(QStringLiteral("EDIT .sch; DISPLAY NONE 91; WRITE @%1; QUIT").arg(Path("shown.sch")), "design.brd");
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QByteArray schematic = ReadFileBytes(Path("shown.sch"));
+  EXPECT_TRUE(schematic.contains("<layer number=\"91\" name=\"Nets\" color=\"2\" fill=\"1\" visible=\"yes\""));
+  EXPECT_TRUE(schematic.contains("<layer number=\"94\" name=\"Symbols\" color=\"4\" fill=\"1\" visible=\"no\""));
+  EXPECT_EQ(XmlLintErrors(Path("shown.sch")), QString());
+  EXPECT_EQ(ReadFileBytes(Path("design.brd")), board);
+}
+
+TEST_F(FileCommandsHeadless, SavingAsRenamesBothHalvesOfThePair)
+{
+  const cProcessResult run = Run(QStringLiteral("EDIT .sch; EDIT .brd; WRITE @%1; QUIT").arg(Path("b2.brd")), "pair.brd");
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  EXPECT_TRUE(QFileInfo::exists(Path("b2.brd")));
+  EXPECT_TRUE(QFileInfo::exists(Path("b2.sch")));
+  EXPECT_EQ(XmlLintErrors(Path("b2.sch")), QString());
+}
