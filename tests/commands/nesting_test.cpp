@@ -314,8 +314,10 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
       continue;
     if (code == cmdDisplay || code == cmdLayer)
       continue;
-    // EDIT and OPEN ask for a file, CLOSE closes the window.
-    if (code == cmdEdit || code == cmdOpen || code == cmdClose)
+    // EDIT and OPEN ask for a file, CLOSE closes the window; HALCYNTEAM checks the board's
+    // files and HALCYNSYNC opens its window.
+    if (code == cmdEdit || code == cmdOpen || code == cmdClose || code == cmdHalcynteam || code == cmdHalcynsync ||
+        code == cmdHalcynlink)
       continue;
     // GRID, HELP and MENU wait for their words.
     if (code == cmdGrid || code == cmdHelp || code == cmdMenu)

@@ -1,0 +1,182 @@
+// The MCAD commands on a board window: the board and file checks with their questions,
+// and the sync window's changes as one undo step.
+#include "../application/window_cleanup.h"
+#include "command_window.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "files.h"
+#include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_list.h"
+#include "model/writereq.h"
+#include "scoped_setting.h"
+#include "u_panel.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace McadTest {
+
+QString Fixture(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+class McadCommands : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteFileBytes(Path("design.brd"), ReadFileBytes(McadTest::Fixture("design.brd"))));
+  }
+  void TearDown() override
+  {
+    CloseEditorWindowsAndPanel();
+  }
+  QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
+
+  FileDialogContextHandler contexts;
+  QTemporaryDir folder;
+  cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
+  cMessageAnswers answers;
+};
+
+} // namespace McadTest
+
+using McadTest::McadCommands;
+
+TEST_F(McadCommands, OnlyABoardTakesThem)
+{
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"HALCYNSYNC", "The Halcyn360 command can only be used in a board!"},
+      {"HALCYNLINK", "The Halcyn360 command can only be used in a board!"},
+      {"HALCYNTEAM", "The HalcynTeam command can only be used in a board!"},
+  };
+  CommandTest::tDrawingWindow schematic(wkSchematic, "schematic");
+  for (const auto& c : cases) {
+    schematic.Type(QLatin1String(c.line));
+    EXPECT_EQ(schematic.answers.Texts(), QStringList{QLatin1String(c.message)}) << c.line;
+    EXPECT_EQ(schematic.window->GetCurrentCommand(), nullptr) << c.line;
+  }
+}
+
+TEST_F(McadCommands, AWordAfterTheCommandSuppressesItsWork)
+{
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  cModalDriver driver(2000);
+  for (const char* line : {"HALCYNTEAM x", "HALCYNSYNC x"}) {
+    TypeCommandLine(board, QLatin1String(line));
+    EXPECT_EQ(board->GetCurrentCommand(), nullptr) << line;
+  }
+  ProcessEventsUntil([] { return false; }, 200);
+  EXPECT_EQ(driver.Handled() + driver.TimedOut(), 0);
+  EXPECT_EQ(answers.Texts(), QStringList());
+}
+
+TEST_F(McadCommands, PublishingChecksTheFilesFirst)
+{
+  // A board shipped with the program is to be saved elsewhere first.
+  const QString example = GetProgramFolder() + QStringLiteral("/mcad-example-%1.brd").arg(QCoreApplication::applicationPid());
+  ASSERT_TRUE(WriteFileBytes(example, ReadFileBytes(McadTest::Fixture("design.brd"))));
+  cEditorWindow* board = OpenFileEditorWindow(example);
+  ASSERT_NE(board, nullptr);
+  {
+    cModalDriver driver(2000);
+    answers.Answer(mbCancel);
+    TypeCommandLine(board, QStringLiteral("HALCYNTEAM"));
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral(
+                                 "The example files are opened in read-only mode, please save as new file before proceeding!")});
+    EXPECT_EQ(driver.Handled(), 0) << "no publish window";
+  }
+  CloseEditorWindowsAndPanel();
+  QFile::remove(example);
+  EXPECT_EQ(ReadFileBytes(Path("design.brd")), ReadFileBytes(McadTest::Fixture("design.brd")));
+
+  // A file that may not be written; an administrator may write every file.
+  if (geteuid() == 0)
+    return;
+  QFile::setPermissions(Path("design.brd"), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+  board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  cModalDriver driver(2000);
+  answers.Clear();
+  answers.Answer(mbCancel);
+  TypeCommandLine(board, QStringLiteral("HALCYNTEAM"));
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("The design file is read-only, you can save as new file before proceeding!")});
+  EXPECT_EQ(driver.Handled(), 0) << "no publish window";
+}
+
+TEST_F(McadCommands, ANewEmptyBoardIsNotPublished)
+{
+  CommandTest::tDrawingWindow board(wkBoard, "board");
+  cModalDriver driver(2000);
+  board.Type(QStringLiteral("HALCYNTEAM"));
+  EXPECT_EQ(board.answers.Texts(),
+            QStringList{QStringLiteral("Your design is empty and has not yet been saved, please save it before proceed!")});
+  EXPECT_EQ(driver.Handled(), 0);
+}
+
+TEST_F(McadCommands, APublishedBoardIsSavedAndTheWindowOpens)
+{
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  TypeCommandLine(board, QStringLiteral("WIRE 0.4 (5 5) (10 5);"));
+  QString title;
+  cModalDriver driver;
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  TypeCommandLine(board, QStringLiteral("HALCYNTEAM"));
+  EXPECT_EQ(title, QStringLiteral("Publish to Halcyn Team"));
+  EXPECT_FALSE(HasUnsavedChanges(board->GetDrawing()));
+  EXPECT_NE(ReadFileBytes(Path("design.brd")), ReadFileBytes(McadTest::Fixture("design.brd")));
+  EXPECT_EQ(answers.Texts(), QStringList());
+}
+
+TEST_F(McadCommands, WhatTheSyncWindowChangesIsOneUndoStep)
+{
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  const QString before = board->GetDrawing()->WriteString();
+  cModalDriver driver;
+  // Changes pulled into the board while the window is open: two elements go.
+  driver.Queue([board](QWidget* dialog) {
+    oDrawing* drawing = board->GetDrawing();
+    std::vector<oAny*> pulled;
+    for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements()));
+         oAny* element = it.Current(); it.Next())
+      pulled.push_back(element);
+    ASSERT_GE(pulled.size(), 2u);
+    drawing->RemoveObject(pulled[0], false);
+    drawing->RemoveObject(pulled[1], false);
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  TypeCommandLine(board, QStringLiteral("HALCYNSYNC"));
+  ASSERT_EQ(driver.Handled(), 1);
+  EXPECT_NE(board->GetDrawing()->WriteString(), before);
+  TypeCommandLine(board, QStringLiteral("UNDO"));
+  EXPECT_EQ(board->GetDrawing()->WriteString(), before);
+}
+
