@@ -441,6 +441,24 @@ QWidget* OpenDesignFile(cControlPanel* panel, const QString& fileName, const QSt
     bool newBlock = false;
     return OpenDesignBlock(panel, WorkingPath(fileName, newBlock));
   }
+  const QString lower = extension.toLower();
+  if (lower == QLatin1String(".pac") || lower == QLatin1String(".fpt") || lower == QLatin1String(".sym") ||
+      lower == QLatin1String(".dev")) {
+    auto* library = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
+    if (!library) {
+      ShowError(TR("No library opened!"));
+      return nullptr;
+    }
+    const QString name = GetFileNamePart(fileName).chopped(extension.size());
+    ActivateWindow(library, false);
+    if (lower == QLatin1String(".sym"))
+      library->EditSymbol(name);
+    else if (lower == QLatin1String(".dev"))
+      library->EditDeviceSet(name);
+    else
+      library->EditFootprint(name);
+    return library;
+  }
   const int kind = EditorKindOfFile(fileName);
   if (kind < 0 && EditLibraryObject(fileName))
     return FindWindowForFile(QStringLiteral(".lbr"), false);

@@ -370,9 +370,13 @@ void cCmdEdit::Finish()
   }
   if (IsUrn(m_name)) {
     const oAny* found = FindLibraryObjectByUrn(drawing->GetLibrary(), m_name);
+    // A URN that names nothing here is no name to create an object under.
+    if (!found) {
+      ShowError(TR("Don't know what to edit!"));
+      return;
+    }
     m_extension = LibraryObjectExtension(found);
-    if (found)
-      m_name = found->GetName();
+    m_name = found->GetName();
   } else {
     m_extension = GetFileExtension(m_name);
     if (IsKnownExtension(m_extension) || !IsKnownExtension(m_name)) {

@@ -372,3 +372,73 @@ TEST_F(EditCommand, ADesignBlockIsConfirmedWrittenAndOpened)
   EXPECT_NE(board->GetDrawing()->GetBoard(), nullptr);
   EXPECT_NE(schematic->GetDrawing()->GetSchematic(), nullptr);
 }
+
+TEST_F(EditCommand, LibraryObjectsOpenByNameKindOrUrn)
+{
+  // A device set that shares the footprint TO92's name.
+  QByteArray shared = ReadFileBytes(EditCommandTest::Fixture("design.lbr"));
+  shared.replace("<deviceset name=\"BC547\"", "<deviceset name=\"TO92\"");
+  shared.replace("<package name=\"TO92\"", "<package name=\"TO92\" urn=\"urn:velm.kelvo:footprint:77/2\"");
+  ASSERT_TRUE(WriteFileBytes(Path("design.lbr"), shared));
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  oDrawing* drawing = library->GetDrawing();
+  const auto edited = [drawing]() -> QString {
+    const oAny* object = drawing->GetCurrentObject();
+    if (!object)
+      return QStringLiteral("library");
+    const char* kind = object->ToPackage() ? "footprint" : object->ToSymbol() ? "symbol" : object->ToDeviceSet() ? "device set" : "?";
+    return QLatin1String(kind) + QLatin1Char(' ') + object->GetName();
+  };
+  const struct {
+    const char* line;
+    const char* edited;
+  } cases[] = {
+      {"EDIT r0805.fpt", "footprint R0805"},
+      {"EDIT R.sym", "symbol R"},
+      // The kind comes from the object being edited.
+      {"EDIT NPN", "symbol NPN"},
+      {"EDIT;", "library"},
+      // Then from the library: the footprint before the device set of its name.
+      {"EDIT TO92", "footprint TO92"},
+      {"EDIT R.sym", "symbol R"},
+      {"EDIT urn:velm.kelvo:footprint:77/2", "footprint TO92"},
+      // A URN of nothing in the library opens nothing.
+      {"EDIT urn:velm.kelvo:footprint:78/1", "footprint TO92"},
+      {"EDIT TO92.dev", "device set TO92"},
+      {"EDIT R.pac", "footprint R"},
+  };
+  for (const auto& c : cases) {
+    answers.Clear();
+    TypeCommandLine(library, QLatin1String(c.line));
+    EXPECT_EQ(edited(), QLatin1String(c.edited)) << c.line << " " << answers.Texts().join('|').toStdString();
+  }
+}
+
+TEST_F(EditCommand, ANewObjectIsAskedForInUpperCase)
+{
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  TypeCommandLine(library, QStringLiteral("EDIT 7400.dev"));
+  ASSERT_EQ(answers.Texts().size(), 1);
+  EXPECT_TRUE(answers.Texts()[0].contains(QStringLiteral("7400"))) << answers.Texts()[0].toStdString();
+  const oAny* object = library->GetDrawing()->GetCurrentObject();
+  ASSERT_NE(object, nullptr);
+  EXPECT_NE(object->ToDeviceSet(), nullptr);
+  EXPECT_EQ(object->GetName(), QStringLiteral("7400"));
+
+  // The add form names a new symbol.
+  cModalDriver driver;
+  QString title;
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    TypeText(dialog->findChild<QLineEdit*>(QStringLiteral("name2")), QStringLiteral("op amp"));
+    ClickButton(dialog, QStringLiteral("OK"));
+  });
+  TypeCommandLine(library, QStringLiteral("EDIT *.sym+"));
+  EXPECT_EQ(title, QStringLiteral("Add Symbol"));
+  object = library->GetDrawing()->GetCurrentObject();
+  ASSERT_NE(object, nullptr);
+  EXPECT_NE(object->ToSymbol(), nullptr);
+  EXPECT_EQ(object->GetName(), QStringLiteral("OPAMP"));
+}
