@@ -3,6 +3,7 @@
 #include "dialogs/filedialog.h"
 #include "directories.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "filelocation.h"
 #include "library/managedlibraries.h"
 #include "messages.h"
