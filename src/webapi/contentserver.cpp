@@ -2,6 +2,8 @@
 
 #include "kelvorc.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -46,4 +48,28 @@ QNetworkReply* cContentServer::ExportPackage(const QString& assetId, int version
   QNetworkRequest request(url);
   request.setRawHeader("Accept", "application/xml");
   return manager->get(request);
+}
+
+QNetworkReply* cContentServer::CheckHealth()
+{
+  QNetworkRequest request(QUrl(QStringLiteral("%1/Health").arg(GetAddress())));
+  request.setRawHeader("Accept", "application/json");
+  return manager->get(request);
+}
+
+bool cContentServer::CheckReply(QNetworkReply* reply)
+{
+  return reply && reply->error() == QNetworkReply::NoError;
+}
+
+bool cContentServer::ParseJsonReply(QNetworkReply* reply, QJsonObject& object)
+{
+  if (!reply)
+    return false;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject())
+    return false;
+  object = document.object();
+  return true;
 }

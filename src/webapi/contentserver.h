@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QJsonObject;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -21,6 +22,14 @@ public:
   // newest. The reply belongs to the caller, who deletes it (deleteLater) once it has
   // finished; its body is the library file as UTF-8 text.
   QNetworkReply* ExportPackage(const QString& assetId, int version);
+  // Starts the GET of "<address>/Health", whose JSON answer tells in its member
+  // "status" whether the service works; the reply is the caller's, as above.
+  QNetworkReply* CheckHealth();
+  // Whether the finished reply came without a network error (an HTTP error status is
+  // one too).
+  static bool CheckReply(QNetworkReply* reply);
+  // The finished reply's body as a JSON object; false when it is none.
+  static bool ParseJsonReply(QNetworkReply* reply, QJsonObject& object);
 
 private:
   cContentServer();

@@ -1,5 +1,6 @@
 // The MCAD commands on a board window: the board and file checks with their questions,
-// and the sync window's changes as one undo step.
+// the sync window's changes as one undo step, and EXPORTSTEP against a small health
+// service on 127.0.0.1 that answers as each case asks.
 #include "../application/window_cleanup.h"
 #include "command_window.h"
 #include "dialog_driver.h"
@@ -7,6 +8,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "synchalcyn_ui/make3djobs.h"
 #include "files.h"
 #include "message_answers.h"
 #include "model/o_board.h"
@@ -21,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,6 +34,33 @@
 #include <vector>
 
 namespace McadTest {
+
+// Answers every request with the status line and body it was given, and counts them.
+class tHealthService
+{
+public:
+  tHealthService()
+  {
+    server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [this]() {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket]() {
+          const QByteArray request = socket->readAll();
+          paths << QString::fromLatin1(request.split(' ').value(1));
+          socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                        "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+  QString Address() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort()); }
+
+  QByteArray status = "200 OK";
+  QByteArray body;
+  QStringList paths;
+  QTcpServer server;
+};
 
 QString Fixture(const char* name)
 {
@@ -70,6 +101,7 @@ TEST_F(McadCommands, OnlyABoardTakesThem)
       {"HALCYNSYNC", "The Halcyn360 command can only be used in a board!"},
       {"HALCYNLINK", "The Halcyn360 command can only be used in a board!"},
       {"HALCYNTEAM", "The HalcynTeam command can only be used in a board!"},
+      {"EXPORTSTEP", "The Exportstep command can only be used in a board!"},
   };
   CommandTest::tDrawingWindow schematic(wkSchematic, "schematic");
   for (const auto& c : cases) {
@@ -180,3 +212,67 @@ TEST_F(McadCommands, WhatTheSyncWindowChangesIsOneUndoStep)
   EXPECT_EQ(board->GetDrawing()->WriteString(), before);
 }
 
+TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
+{
+  const struct {
+    const char* what;
+    QByteArray status;
+    QByteArray body;
+    int answer;
+    int jobs;
+    bool couldNotConnect;
+  } cases[] = {
+      {"good, in any case, and OK", "200 OK", "{\"status\": \"GOOD\"}", mbOk, 1, false},
+      {"good and Cancel", "200 OK", "{\"status\": \"good\"}", mbCancel, 0, false},
+      {"another status", "200 OK", "{\"status\": \"busy\"}", mbOk, 0, true},
+      {"not JSON", "200 OK", "good", mbOk, 0, true},
+      {"a server error", "500 Internal Server Error", "{\"status\": \"good\"}", mbOk, 0, true},
+  };
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    McadTest::tHealthService service;
+    service.status = c.status;
+    service.body = c.body;
+    cScopedSetting address{QStringLiteral("Web.ContentServer"), service.Address()};
+    cMake3dJobs::Instance().Clear();
+    answers.Clear();
+    answers.Answer(c.answer);
+    TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
+    EXPECT_EQ(service.paths, QStringList{QStringLiteral("/api/Health")});
+    EXPECT_EQ(cMake3dJobs::Instance().GetJobs().size(), c.jobs);
+    EXPECT_EQ(answers.Texts().value(0) ==
+                QStringLiteral("Kelvo could not connect to the web service. Please try again later."),
+              c.couldNotConnect);
+    board->EndCommand(true);
+  }
+  // Refused: nobody listens on the port any more.
+  quint16 port = 0;
+  {
+    QTcpServer closed;
+    closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    port = closed.serverPort();
+  }
+  cScopedSetting address{QStringLiteral("Web.ContentServer"), QStringLiteral("http://127.0.0.1:%1").arg(port)};
+  answers.Clear();
+  TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Kelvo could not connect to the web service. Please try again later.")});
+}
+
+TEST_F(McadCommands, AReplyAfterAnotherCommandIsDropped)
+{
+  McadTest::tHealthService service;
+  service.body = "{\"status\": \"good\"}";
+  cScopedSetting address{QStringLiteral("Web.ContentServer"), service.Address()};
+  cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
+  ASSERT_NE(board, nullptr);
+  TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
+  TypeCommandLine(board, QStringLiteral("MOVE"));
+  ProcessEventsUntil([&] { return !service.paths.isEmpty(); }, 2000);
+  ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(answers.Texts(), QStringList());
+  EXPECT_EQ(cMake3dJobs::Instance().GetJobs().size(), 0);
+}

@@ -315,9 +315,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     if (code == cmdDisplay || code == cmdLayer)
       continue;
     // EDIT and OPEN ask for a file, CLOSE closes the window; HALCYNTEAM checks the board's
-    // files and HALCYNSYNC opens its window.
+    // files, HALCYNSYNC opens its window and EXPORTSTEP asks the web service.
     if (code == cmdEdit || code == cmdOpen || code == cmdClose || code == cmdHalcynteam || code == cmdHalcynsync ||
-        code == cmdHalcynlink)
+        code == cmdHalcynlink || code == cmdExportstep)
       continue;
     // GRID, HELP and MENU wait for their words.
     if (code == cmdGrid || code == cmdHelp || code == cmdMenu)
