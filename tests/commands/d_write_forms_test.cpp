@@ -133,7 +133,7 @@ TEST_F(WriteForms, ACopyOfAPairAsksForThePartnerAndKeepsTheName)
     ASSERT_NE(board, nullptr);
     answers.Clear();
     answers.Answer(c.answer);
-    TypeCommandLine(board, QStringLiteral("WRITE copy.brd"));
+    TypeCommandLine(board, QStringLiteral("WRITE '%1'").arg(Path("copy.brd")));
     EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Do you also want to save the schematic?")});
     EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Path("copy.brd"))), board->GetDrawing()->WriteString());
     EXPECT_EQ(QFileInfo::exists(Path("copy.sch")), c.schematicCopied);
@@ -149,7 +149,7 @@ TEST_F(WriteForms, AnAtRenamesBothDrawingsOfThePair)
   cEditorWindow* board = OpenPair();
   ASSERT_NE(board, nullptr);
   oDrawing* schematic = board->GetDrawing()->GetPartnerDrawing(nullptr);
-  TypeCommandLine(board, QStringLiteral("WRITE @new.brd"));
+  TypeCommandLine(board, QStringLiteral("WRITE @%1").arg(Path("new.brd")));
   EXPECT_EQ(answers.Texts(), QStringList());
   EXPECT_EQ(board->GetDrawing()->GetFilePath(), Path("new.brd"));
   EXPECT_EQ(schematic->GetFilePath(), Path("new.sch"));
@@ -164,7 +164,7 @@ TEST_F(WriteForms, AVersion7CopyLeavesTheDrawingAsItIs)
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
   ASSERT_NE(board, nullptr);
   Change(board);
-  TypeCommandLine(board, QStringLiteral("WRITE 7 old.brd"));
+  TypeCommandLine(board, QStringLiteral("WRITE 7 '%1'").arg(Path("old.brd")));
   EXPECT_EQ(answers.Texts(), QStringList());
   EXPECT_TRUE(ReadFileBytes(Path("old.brd")).contains("<kelvo version=\"7.7.0\">"));
   EXPECT_EQ(board->GetDrawing()->GetFilePath(), Path("design.brd"));
@@ -173,7 +173,7 @@ TEST_F(WriteForms, AVersion7CopyLeavesTheDrawingAsItIs)
 
   // Onto its own file the copy asks first; Cancel writes nothing.
   answers.Answer(mbCancel);
-  TypeCommandLine(board, QStringLiteral("WRITE 7 design.brd"));
+  TypeCommandLine(board, QStringLiteral("WRITE 7 '%1'").arg(Path("design.brd")));
   ASSERT_EQ(answers.Texts().size(), 1);
   EXPECT_TRUE(answers.Texts()[0].startsWith(QStringLiteral("Are you sure you want to save the KELVO 7.x copy")));
   EXPECT_EQ(ReadFileBytes(Path("design.brd")), ReadFileBytes(WriteFormsTest::Fixture("design.brd")));
@@ -183,7 +183,7 @@ TEST_F(WriteForms, ALibraryWrittenUnderANewNameGoesOnThere)
 {
   QPointer<cEditorWindow> library = OpenFileEditorWindow(Path("design.lbr"));
   ASSERT_TRUE(library);
-  TypeCommandLine(library, QStringLiteral("WRITE renamed.lbr"));
+  TypeCommandLine(library, QStringLiteral("WRITE '%1'").arg(Path("renamed.lbr")));
   EXPECT_TRUE(ProcessEventsUntil([&] {
     return library && library->GetDrawing()->GetFilePath() == Path("renamed.lbr") && !library->IsClosing();
   }));
