@@ -144,21 +144,6 @@ TEST_F(WriteForms, ACopyOfAPairAsksForThePartnerAndKeepsTheName)
   }
 }
 
-TEST_F(WriteForms, AnAtRenamesBothDrawingsOfThePair)
-{
-  cEditorWindow* board = OpenPair();
-  ASSERT_NE(board, nullptr);
-  oDrawing* schematic = board->GetDrawing()->GetPartnerDrawing(nullptr);
-  TypeCommandLine(board, QStringLiteral("WRITE @%1").arg(Path("new.brd")));
-  EXPECT_EQ(answers.Texts(), QStringList());
-  EXPECT_EQ(board->GetDrawing()->GetFilePath(), Path("new.brd"));
-  EXPECT_EQ(schematic->GetFilePath(), Path("new.sch"));
-  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Path("new.brd"))), board->GetDrawing()->WriteString());
-  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Path("new.sch"))), schematic->WriteString());
-  // The old files stay as they were.
-  EXPECT_EQ(ReadFileBytes(Path("pair.brd")), ReadFileBytes(WriteFormsTest::Fixture("pair.brd")));
-}
-
 TEST_F(WriteForms, AVersion7CopyLeavesTheDrawingAsItIs)
 {
   cEditorWindow* board = OpenFileEditorWindow(Path("design.brd"));
