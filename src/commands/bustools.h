@@ -31,7 +31,7 @@ QString ForeignNetsMessage();
 // ---- Predefined buses
 
 // The entries are "<key>.<n>" for n from 1 to the number of keys that begin with the
-// key, each "ALIAS;SPECIFICATION". A removal moves the entries above it down, so the
+// key, each the alias, ";" and the bus text. A removal moves the entries above it down, so the
 // numbers always run from 1 without a gap, as the command popup of the BUS button
 // writes them too.
 extern const char* const PredefinedBusKey;

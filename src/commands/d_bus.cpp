@@ -74,16 +74,7 @@ oSheet* cCmdBus::GetSheet() const
 
 void cCmdBus::UpdateTempWire(bool reset)
 {
-  cCmdDrawLine::UpdateTempWire(reset);
-  oDrawing* drawing = GetDrawing();
-  oWire* wire = GetTempWire();
-  if (!drawing || !wire)
-    return;
-  const cDrawingSettings& settings = drawing->GetSettings();
-  wire->Set(m_startX, m_startY, m_startX, m_startY, OptionVariables.busWireWidth, kBusLayer, settings.wireStyle);
-  const oBend::tPending pending = GetBend()->GetPending();
-  GetBend()->Attach(wire, nullptr, settings.wireBend, reset);
-  GetBend()->RestorePending(pending);
+  UpdateTempWireAs(reset, OptionVariables.busWireWidth, kBusLayer);
 }
 
 QString cCmdBus::CollectSelectedNetNames() const

@@ -69,7 +69,7 @@ public:
 
 private:
   oSheet* GetSheet() const;
-  // The word in braces: {ALIAS} takes a predefined bus, {ALIAS=SPEC} defines one.
+  // The word in braces: {ALIAS} takes a predefined bus, {ALIAS=bus text} defines one.
   eCommandState BracedWord(const QString& text);
   // The nets of the selected net wires, in the order of the sheet's nets.
   QString CollectSelectedNetNames() const;

@@ -42,6 +42,20 @@ cCommand::eCommandState cCmdDrawLine::Start()
   return csContinue;
 }
 
+void cCmdDrawLine::UpdateTempWireAs(bool reset, int width, int layer)
+{
+  cCmdDrawLine::UpdateTempWire(reset);
+  oDrawing* drawing = GetDrawing();
+  oWire* wire = GetTempWire();
+  if (!drawing || !wire)
+    return;
+  const cDrawingSettings& settings = drawing->GetSettings();
+  wire->Set(m_startX, m_startY, m_startX, m_startY, width, layer, settings.wireStyle);
+  const oBend::tPending pending = GetBend()->GetPending();
+  GetBend()->Attach(wire, nullptr, settings.wireBend, reset);
+  GetBend()->RestorePending(pending);
+}
+
 void cCmdDrawLine::UpdateTempWire(bool reset)
 {
   oDrawing* drawing = GetDrawing();

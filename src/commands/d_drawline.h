@@ -52,6 +52,9 @@ public:
   tPoint GetStart() const { return tPoint(m_startX, m_startY); }
 
 protected:
+  // The base's reset, then the temporary wire with the given width on the given layer
+  // (the net and bus wires of a schematic keep their own), its bend state kept.
+  void UpdateTempWireAs(bool reset, int width, int layer);
   // Forgets a typed curve, radius or radius point: the chain they belonged to is over.
   void DropPendingCurve();
   // After a committed segment: the next one starts at the point, and an automatic bend

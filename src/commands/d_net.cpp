@@ -131,16 +131,7 @@ oSheet* cCmdNet::GetSheet() const
 
 void cCmdNet::UpdateTempWire(bool reset)
 {
-  cCmdDrawLine::UpdateTempWire(reset);
-  oDrawing* drawing = GetDrawing();
-  oWire* wire = GetTempWire();
-  if (!drawing || !wire)
-    return;
-  const cDrawingSettings& settings = drawing->GetSettings();
-  wire->Set(m_startX, m_startY, m_startX, m_startY, OptionVariables.netWireWidth, kNetLayer, settings.wireStyle);
-  const oBend::tPending pending = GetBend()->GetPending();
-  GetBend()->Attach(wire, nullptr, settings.wireBend, reset);
-  GetBend()->RestorePending(pending);
+  UpdateTempWireAs(reset, OptionVariables.netWireWidth, kNetLayer);
 }
 
 cCommand::eCommandState cCmdNet::Start()
