@@ -1,16 +1,39 @@
 // The program's rich-text viewer for descriptions and previews: link clicks become a
-// signal of its own, and a layout may shrink it to nothing.
+// signal of its own, a layout may shrink it to nothing, and images and other resources
+// at web addresses are fetched by the browser itself into one cache of the process.
 #pragma once
 
+#include <QByteArray>
+#include <QCache>
 #include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVariant>
+
+#include <memory>
+
+class cNetworkAccessManager;
 
 class cTextBrowser : public QTextBrowser {
   Q_OBJECT
 public:
   explicit cTextBrowser(QWidget* parent = nullptr);
+  ~cTextBrowser() override;
   QSize minimumSizeHint() const override;
+  // Web resources come from the cache, or are fetched one at a time per browser;
+  // until one has arrived the document has nothing to show for it.
+  QVariant loadResource(int type, const QUrl& name) override;
+
+  // The last 100 resources fetched by any browser, by their URL text; an empty entry
+  // is a resource that came back empty and is not asked for again.
+  static QCache<QString, QByteArray>& ResourceCache();
+  // The URL texts waiting for a download, each once, in the order of first request;
+  // whichever browser finishes a download starts the next.
+  static QStringList& PendingUrls();
+  // The URL this browser is fetching; empty when idle.
+  QString GetDownloadUrl() const { return downloadUrl; }
 
 signals:
   void HyperlinkClicked(const QUrl& Link);
@@ -18,4 +41,12 @@ signals:
 public slots:
   // Subclasses act on links themselves here; the base tells HyperlinkClicked.
   virtual void AnchorClicked(const QUrl& Link);
+  void LoadResourceFinished();
+
+private:
+  QString WrittenAddress(const QUrl& name) const;
+  void StartDownload(const QString& url);
+
+  std::unique_ptr<cNetworkAccessManager> download;
+  QString downloadUrl;
 };

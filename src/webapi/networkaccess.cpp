@@ -120,6 +120,13 @@ void cNetworkAccessManager::Finish()
     NetworkState::lastError = text;
   }
   finished = true;
+  if (onFinished)
+    onFinished();
+}
+
+void cNetworkAccessManager::SuppressProgress()
+{
+  progressDelay->stop();
 }
 
 QString cNetworkAccessManager::Decode(const QByteArray& bytes) const

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -26,6 +27,12 @@ public:
   ~cNetworkAccessManager();
   cNetworkAccessManager(const cNetworkAccessManager&) = delete;
   cNetworkAccessManager& operator=(const cNetworkAccessManager&) = delete;
+
+  // For callers that do not wait: told once when the request has ended, from inside
+  // the network layer's signal, so the object must not be deleted right there.
+  void SetFinishedHandler(std::function<void()> handler) { onFinished = std::move(handler); }
+  // Background requests never put a progress dialog in front of the user.
+  void SuppressProgress();
 
   bool IsFinished() const { return finished; }
   bool HasFailed() const { return failed; }
@@ -63,4 +70,5 @@ private:
   QStringList sslErrors;
   bool finished = false;
   bool failed = false;
+  std::function<void()> onFinished;
 };
