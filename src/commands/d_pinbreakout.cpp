@@ -1,5 +1,7 @@
 #include "commands/d_pinbreakout.h"
 
+QString PinBreakoutFormat;
+
 cCmdPinBreakout::cCmdPinBreakout()
 {
 }

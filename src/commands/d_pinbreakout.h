@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <vector>
 
+// The naming of the nets PINBREAKOUT draws, as the object context menu's option text
+// chose it for the next run.
+extern QString PinBreakoutFormat;
+
 class cCmdPinBreakout : public cCommand
 {
 public:

@@ -22,10 +22,10 @@
 #include "optionvariables.h"
 #include "settings.h"
 #include "texttools.h"
+#include "u_ctrl/objectcontextmenu.h"
 #include "u_panel.h"
 
 #include <QDockWidget>
-#include <QRegularExpression>
 #include <QVector>
 
 #include <cstdlib>
@@ -95,11 +95,8 @@ bool ToInteger(const QString& word, int& value)
 // The menu text of a stored context entry: its first quoted part.
 QString ContextEntryText(const QString& value)
 {
-  static const QRegularExpression pattern(QStringLiteral("'(.*)' = '(.*)'"));
-  const QRegularExpressionMatch match = pattern.match(value);
-  if (!match.hasMatch())
-    return QString();
-  return UnquoteScriptString(QLatin1Char('\'') + match.captured(1) + QLatin1Char('\''));
+  QString label, command;
+  return SplitContextMenuEntry(value, label, command) ? label : QString();
 }
 
 // The one value list of an option that sets a single list.

@@ -1,5 +1,9 @@
 #include "library/lbrtoc.h"
 
+#include "library/managedlibraries.h"
+
+#include <QFileInfo>
+
 cLbrTocDevice* cLbrTocDeviceSet::AddDevice(const QString& deviceName, const QString& packageName,
                                            const QString& technology, const QStringList& packages3dUrns)
 {
@@ -65,4 +69,62 @@ bool& LbrTocScanTechnologies()
 {
   static bool scan = true;
   return scan;
+}
+
+cLbrToc& cLbrToc::Instance()
+{
+  static cLbrToc toc;
+  return toc;
+}
+
+void cLbrToc::AddLocation(const cFileLocation& location, const QString& localFile, bool presentLocally,
+                          std::unique_ptr<cLbrTocLibrary> contents)
+{
+  entries.push_back({location, localFile, presentLocally, std::move(contents)});
+}
+
+bool cLbrToc::TakesPart(const tEntry& entry, int flags) const
+{
+  return flags != 0 || !entry.location.IsManaged() || entry.presentLocally;
+}
+
+QList<cFileLocation> cLbrToc::FindLibrariesByName(const QString& name, int flags) const
+{
+  QList<cFileLocation> found;
+  QString wanted = name;
+  if (wanted.endsWith(QLatin1String(".lbr"), Qt::CaseInsensitive))
+    wanted.chop(4);
+  for (const tEntry& entry : entries) {
+    const QString own = entry.location.IsManaged() ? entry.location.displayName
+                                                   : QFileInfo(entry.location.GetFilePath()).completeBaseName();
+    if (TakesPart(entry, flags) && own.compare(wanted, Qt::CaseInsensitive) == 0)
+      found << entry.location;
+  }
+  return found;
+}
+
+QList<cFileLocation> cLbrToc::FindLibrariesByUrn(const QString& urn, int flags) const
+{
+  QList<cFileLocation> found;
+  for (const tEntry& entry : entries)
+    if (TakesPart(entry, flags) && entry.location.MatchesUrn(urn))
+      found << entry.location;
+  return found;
+}
+
+QString cLbrToc::GetLibraryDisplayName(const cFileLocation& location) const
+{
+  if (location.IsManaged())
+    for (const tEntry& entry : entries)
+      if (entry.location == location && !entry.localFile.isEmpty())
+        return entry.localFile;
+  return ::GetLibraryDisplayName(location);
+}
+
+const cLbrTocLibrary* cLbrToc::GetContents(const cFileLocation& location) const
+{
+  for (const tEntry& entry : entries)
+    if (entry.location == location)
+      return entry.contents.get();
+  return nullptr;
 }

@@ -2,6 +2,9 @@
 // the library paths, gathered by a quick scan of the files.
 #pragma once
 
+#include "filelocation.h"
+
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -85,3 +88,36 @@ public:
 // Whether the scan lists every technology of a device (on at start; the library
 // manager turns it off for scans that need no devices).
 bool& LbrTocScanTechnologies();
+
+// The table of contents of the process: the library locations the program knows, each
+// with what was gathered of it. Managed libraries take part in look-ups only while a
+// local copy of them is present.
+class cLbrToc {
+public:
+  static cLbrToc& Instance();
+
+  // A location and its contents; a managed location is shown and opened by the local
+  // file given here.
+  void AddLocation(const cFileLocation& location, const QString& localFile = QString(), bool presentLocally = true,
+                   std::unique_ptr<cLbrTocLibrary> contents = nullptr);
+  void Clear() { entries.clear(); }
+
+  // With flags 0 only local libraries and managed ones present locally, in the order
+  // the locations were added. Names and URNs are compared without regard to case.
+  QList<cFileLocation> FindLibrariesByName(const QString& name, int flags = 0) const;
+  QList<cFileLocation> FindLibrariesByUrn(const QString& urn, int flags = 0) const;
+  // The local file the table holds for a managed library, else the location's path.
+  QString GetLibraryDisplayName(const cFileLocation& location) const;
+  const cLbrTocLibrary* GetContents(const cFileLocation& location) const;
+
+private:
+  struct tEntry {
+    cFileLocation location;
+    QString localFile;
+    bool presentLocally = true;
+    std::unique_ptr<cLbrTocLibrary> contents;
+  };
+  bool TakesPart(const tEntry& entry, int flags) const;
+
+  std::vector<tEntry> entries;
+};
