@@ -19,6 +19,8 @@ packages+=(fonts-noto-core)
 packages+=(python3-ezdxf)
 # The ZIP packer's tests list and check their archives with unzip.
 packages+=(unzip)
+# The simulation tests run the analysis statements they build in ngspice.
+packages+=(ngspice)
 
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

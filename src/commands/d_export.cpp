@@ -1,10 +1,171 @@
 #include "commands/d_export.h"
 
-cCmdExport::cCmdExport()
+#include "cstools.h"
+#include "dialogs/filedialog.h"
+#include "dialogs/widgets/popupmenu.h"
+#include "expimg.h"
+#include "expnet.h"
+#include "files.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+#include "texttools.h"
+#include "UI/textwindow.h"
+
+namespace ExportCommand {
+const char* const Keywords[] = {"Script",   "Directory", "Netlist",   "SpiceNetList", "Partlist",
+                                "Pinlist",  "NetScript", "Image",     nullptr};
+
+// What the root object of the drawing is.
+bool IsLibrary(const oDrawing* drawing)
 {
+  return drawing && drawing->GetLibrary() && !drawing->GetBoard() && !drawing->GetSchematic();
 }
+bool IsSchematic(const oDrawing* drawing)
+{
+  return drawing && drawing->GetSchematic();
+}
+bool IsBoardOrSchematic(const oDrawing* drawing)
+{
+  return drawing && (drawing->GetBoard() || drawing->GetSchematic());
+}
+}  // namespace ExportCommand
+
+cCmdExport::cCmdExport() = default;
 
 cCommand::eCommandState cCmdExport::Start()
 {
-  return NotAvailable();
+  kind = kindNone;
+  monochrome = windowOnly = ask = done = false;
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdExport::WordParameter(const QString& text)
+{
+  if (kind == kindNone) {
+    const int found = text.isEmpty() ? -1 : FindStringInTablePrefix(ExportCommand::Keywords, text);
+    if (found < 0)
+      return Error(TR("Invalid option: %1").arg(text));
+    kind = found;
+    return csContinue;
+  }
+  if (kind != kindImage) {
+    fileName = text;
+    return Export();
+  }
+  if (text.compare(QLatin1String("monochrome"), Qt::CaseInsensitive) == 0) {
+    monochrome = true;
+    return csContinue;
+  }
+  if (text.compare(QLatin1String("window"), Qt::CaseInsensitive) == 0) {
+    windowOnly = true;
+    return csContinue;
+  }
+  if (fileName.isEmpty()) {
+    fileName = text;
+    return csContinue;
+  }
+  resolution = text;
+  return Export();
+}
+
+cCommand::eCommandState cCmdExport::AfterParameters()
+{
+  if (kind == kindNone) {
+    using ExportCommand::IsBoardOrSchematic;
+    using ExportCommand::IsLibrary;
+    using ExportCommand::IsSchematic;
+    const oDrawing* drawing = GetDrawing();
+    cPopupMenu menu(ExportCommand::Keywords);
+    const bool library = IsLibrary(drawing);
+    SetMenuEntryEnabled(&menu, kindScript, library);
+    SetMenuEntryEnabled(&menu, kindDirectory, library);
+    for (int entry : {kindNetlist, kindSpiceNetlist, kindPartlist, kindPinlist})
+      SetMenuEntryEnabled(&menu, entry, IsBoardOrSchematic(drawing));
+    SetMenuEntryEnabled(&menu, kindNetScript, IsSchematic(drawing));
+    if (!menu.Execute() || menu.GetIndex() < 0)
+      return Error(QString());
+    kind = menu.GetIndex();
+  }
+  ask = true;
+  return Export();
+}
+
+void cCmdExport::Finish()
+{
+  if (!done && kind != kindNone)
+    Export();
+}
+
+cCommand::eCommandState cCmdExport::Export()
+{
+  done = true;
+  if (kind == kindImage) {
+    oDrawing* drawing = GetDrawing();
+    if (!drawing || !drawing->GetCurrentObject())
+      return Error(TR("You need to edit an object before you can export an image!"));
+    return ExportImage(fileName, resolution, monochrome, GetDrawWindow(), ask, windowOnly ? 1 : 0) ? csFinished
+                                                                                                   : Error(QString());
+  }
+  return ExportFile();
+}
+
+cCommand::eCommandState cCmdExport::ExportFile()
+{
+  using ExportCommand::IsBoardOrSchematic;
+  using ExportCommand::IsLibrary;
+  using ExportCommand::IsSchematic;
+  const QString keyword = QString::fromLatin1(ExportCommand::Keywords[kind]);
+  const QString extension = kind == kindScript || kind == kindNetScript ? QStringLiteral(".scr") : QString();
+  QString chosen;
+  const int flags = afSave | afAskOverwrite | (HasWildcards(fileName) || fileName.isEmpty() ? afShowDialog : 0);
+  if (!AskFileName(chosen, TR("Export ") + keyword, QStringLiteral("Project.Dir"),
+                   KelvoRc.GetString(QStringLiteral("Project.Dir")), fileName, extension, flags) ||
+      chosen.isEmpty())
+    return csFinished;
+  oDrawing* drawing = GetDrawing();
+  if ((kind == kindScript || kind == kindDirectory) && !IsLibrary(drawing))
+    return Error(TR("This Export option can only be used in a library!"));
+  if ((kind == kindNetlist || kind == kindPartlist || kind == kindPinlist) && !IsBoardOrSchematic(drawing))
+    return Error(TR("This Export option can only be used in a board or schematic!"));
+  if ((kind == kindSpiceNetlist || kind == kindNetScript) && !IsSchematic(drawing))
+    return Error(TR("This Export option can only be used in a schematic!"));
+  cFile file(chosen, "wt");
+  // The file access has said why the file did not open.
+  if (!file.stream)
+    return Error(QString());
+  bool written = false;
+  {
+    cBusyCursor busy(true);
+    oAny* editObject = drawing->GetCurrentObject();
+    switch (kind) {
+    case kindScript:
+      written = ExportLibraryScript(file, drawing);
+      break;
+    case kindDirectory:
+      written = ExportLibraryDirectory(file, drawing);
+      break;
+    case kindNetlist:
+      written = ExportNetlist(file, editObject);
+      break;
+    case kindSpiceNetlist:
+      written = ExportSpiceNetlist(file, editObject);
+      break;
+    case kindPartlist:
+      written = ExportPartList(file, editObject);
+      break;
+    case kindPinlist:
+      written = ExportPinList(file, editObject);
+      break;
+    case kindNetScript:
+      written = ExportNetScript(file, drawing);
+      break;
+    default:
+      break;
+    }
+  }
+  const bool closed = file.Close() == 0;
+  NotifyFileChanged(chosen);
+  return written && closed ? csFinished : Error(QString());
 }

@@ -8,6 +8,7 @@
 #include "geometry/units.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "model/namecheck.h"
 #include "model/o_drawin.h"
 #include "settings.h"
 #include "texttools.h"

@@ -1,10 +1,224 @@
 #include "commands/d_mfg.h"
 
-cCmdMfg::cCmdMfg()
+#include "application/kelvoapp.h"
+#include "cam_ui/oneclickmfgoverview.h"
+#include "cam_ui/processor/drillcollector.h"
+#include "cam_ui/processor/outputzipper.h"
+#include "dialogs/filedialog.h"
+#include "editor/drillpreview.h"
+#include "editor/editorwindow.h"
+#include "files.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+#include "model/writereq.h"
+#include "output/camjob.h"
+#include "output/jsonloader.h"
+#include "webapi/googleanalytics.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace MfgCommand {
+const char* const TemplateFolder = ":/cam/job_templates/";
+
+bool IsDesignBlockBoard(const oDrawing* drawing)
 {
+  if (!IsEditedForDesignBlock(drawing))
+    return false;
+  ShowError(TR("The CAM exporter cannot be launched from a Design Block."));
+  return true;
 }
+}  // namespace MfgCommand
+
+QString ChooseOneClickTemplate(const std::vector<int>& copperLayers)
+{
+  return ChooseCamJobTemplate(copperLayers);
+}
+
+QString DefaultArchiveName(const QString& boardFile)
+{
+  return StripFileExtension(boardFile) + QLatin1Char('_') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+         QStringLiteral(".zip");
+}
+
+cCmdMfg::cCmdMfg() = default;
 
 cCommand::eCommandState cCmdMfg::Start()
 {
-  return NotAvailable();
+  mode = 0;
+  const oDrawing* drawing = GetDrawing();
+  if (!drawing || !drawing->GetBoard())
+    return Error(TR("The Manufacturing command can only be used in the board editor!"));
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdMfg::WordParameter(const QString& text)
+{
+  const QString word = text.toUpper();
+  mode = word == QLatin1String("CAM") ? 1 : word == QLatin1String("EXPORT") ? 2 : 0;
+  return csFinished;
+}
+
+void cCmdMfg::Finish()
+{
+  switch (mode) {
+  case 1:
+    OpenCamProcessor();
+    break;
+  case 2:
+    OneClickExport();
+    break;
+  default:
+    KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("1"));
+    if (cEditorWindow* window = GetEditorWindow())
+      window->ShowManufacturingFlyOut();
+    break;
+  }
+}
+
+bool cCmdMfg::Save()
+{
+  WriteRequest request(GetDrawing(), QString(), false);
+  return request.Run(false, false);
+}
+
+bool cCmdMfg::ConfirmSavedForCam()
+{
+  const oDrawing* drawing = GetDrawing();
+  if (!HasUnsavedChanges(drawing))
+    return true;
+  const QString question =
+    drawing->IsFileNameUnconfirmed()
+      ? TR("<p>Your design has not yet been saved. Save your board now to use it for CAM?</p>Selecting No will open "
+           "up CAM without a board source.")
+      : TR("<p>Your design has changed. Save your design now?</p>The CAM output will be based on the saved "
+           "version.");
+  const int flags = drawing->IsFileNameUnconfirmed() ? mkInfo : mkWarning;
+  switch (ShowMessage(flags | mbYes | mbNo | mbCancel, question, true)) {
+  case mbYes:
+    return Save();
+  case mbNo:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool cCmdMfg::ConfirmSavedForExport()
+{
+  const oDrawing* drawing = GetDrawing();
+  const bool changed = HasUnsavedChanges(drawing);
+  if (!changed && drawing->IsFileNameUnconfirmed()) {
+    ShowMessage(mkInfo | mbOk, TR("<p>Empty design.</p>"), true);
+    return false;
+  }
+  if (!changed)
+    return true;
+  if (ShowMessage(mkWarning | mbYes | mbCancel,
+                  TR("<p>Your design has changed and must be saved to generate CAM data.</p> Save your design now?"),
+                  true) != mbYes)
+    return false;
+  return Save();
+}
+
+void cCmdMfg::OpenCamProcessor()
+{
+  if (MfgCommand::IsDesignBlockBoard(GetDrawing()) || !ConfirmSavedForCam())
+    return;
+  if (cEditorWindow* window = GetEditorWindow())
+    window->slotCamProcessorInCommand();
+}
+
+void cCmdMfg::OneClickExport()
+{
+  oDrawing* drawing = GetDrawing();
+  if (MfgCommand::IsDesignBlockBoard(drawing) || !ConfirmSavedForExport())
+    return;
+  std::vector<int> copper;
+  {
+    cDrillCollector collector(drawing);
+    for (uint32_t layer : collector.GetCopperLayers())
+      copper.push_back(int(layer));
+  }
+  const QString templateFile = ChooseOneClickTemplate(copper);
+  if (templateFile.isEmpty()) {
+    ShowMessage(mkWarning | mbOk, TR("This stackup is not supported by one-click CAM export."));
+    if (cEditorWindow* window = GetEditorWindow())
+      window->slotCamProcessorInCommand();
+    return;
+  }
+  // Everything is written here first; the folder goes when the export ends, whatever
+  // its outcome.
+  QTemporaryDir temporary;
+  if (!temporary.isValid()) {
+    ShowError(TR("Could not create temporary directory for CAM export"));
+    return;
+  }
+  const QString folder = QDir::cleanPath(temporary.path());
+  QFile jobFile(templateFile);
+  cJsonLoader loader;
+  loader.LoadFile(jobFile);
+  // The output is made from the saved file, not from what the editor holds.
+  const std::unique_ptr<oDrawing> board(
+    Application::OpenDrawingFile(QFileInfo(drawing->GetFilePath()).absoluteFilePath(), 1, 0));
+  if (!board)
+    return;
+  cCamJob job;
+  job.SetBoard(board.get());
+  job.SetOutputDirectory(folder);
+  if (!loader.IsValid() || !job.Parse(loader.GetRootObject())) {
+    ShowError(TR("Error: Could not generate CAM export"));
+    return;
+  }
+  cCamExporterRunner runner;
+  for (const auto& output : job.GetOutputParsers())
+    runner.AddExporters(output->CreateExporters());
+  for (const QString& directory : runner.GetOutputDirectories()) {
+    if (!QDir().mkpath(directory)) {
+      ShowError(TR("Could not create temporary directory for CAM export"));
+      return;
+    }
+  }
+  QStringList files;
+  for (const QString& file : runner.GetOutputFiles()) {
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    files << (path.startsWith(folder + QLatin1Char('/')) ? path.mid(folder.size() + 1) : path);
+  }
+  OneClickMfgOverview overview(GetEditorWindow());
+  overview.AddFiles(files);
+  QString templateName = templateFile;
+  templateName.remove(QLatin1String(MfgCommand::TemplateFolder));
+  overview.SetTemplateText(QStringLiteral("%1 %2.").arg(TR("These outputs will be generated based on"), templateName));
+  if (overview.exec() != QDialog::Accepted || runner.GetExporterCount() == 0)
+    return;
+
+  FileDialogContext* context = FileDialogContextHandler::GetContext(QString(), QString());
+  context->title = TR("Create ZIP CAM archive");
+  context->directory = GetDirectoryPart(drawing->GetFilePath());
+  context->filters = TR("ZIP archive (*.zip)");
+  context->fileName = DefaultArchiveName(drawing->GetFilePath());
+  context->flags = afSave | afOneFile;
+  const QStringList chosen = context->Run();
+  if (chosen.isEmpty() || chosen.first().isEmpty())
+    return;
+  const QString archive = chosen.first();
+  runner.Run();
+  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  if (analytics.IsEnabled())
+    analytics.SendEvent(QStringLiteral("cam"), QStringLiteral("processed"), QStringLiteral("PCB_ZIP"),
+                        int(files.size()));
+  cOutputZipper zipper;
+  zipper.SetSourceFolder(folder);
+  zipper.SetZipFilePath(archive);
+  if (zipper.CreateArchive())
+    ShowInExplorer(archive);
+  else
+    ShowMessage(mkWarning | mbOk, TR("Error while creating ZIP archive."));
 }

@@ -44,6 +44,9 @@
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
 #include "u_panel.h"
+#include "cam_ui/camexportwidget.h"
+#include "cam_ui/mfgflyout.h"
+#include "Document/DocumentSelection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -602,7 +605,26 @@ void cEditorWindow::HalcynPushToHalcynError() {}
 // The CAM processor and the direct output come with the manufacturing windows.
 void cEditorWindow::slotCamProcessor() {}
 void cEditorWindow::slotDirectCamProcessor() {}
-void cEditorWindow::slotCamProcessorInCommand() {}
+void cEditorWindow::slotCamProcessorInCommand()
+{
+  const oDrawing* drawing = GetDrawing();
+  if (drawing && drawing->GetBoard())
+    OpenCamProcessorWindow(drawing->IsFileNameUnconfirmed() ? QString() : drawing->GetFilePath());
+}
+
+void cEditorWindow::ShowManufacturingFlyOut()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing || !drawing->GetBoard())
+    return;
+  // A child of the window, so that it goes with it.
+  auto* flyOut = static_cast<cManufacturingFlyOut*>(m_mfgFlyOut);
+  if (!flyOut)
+    m_mfgFlyOut = flyOut = new cManufacturingFlyOut(this);
+  flyOut->SetBoard(drawing);
+  flyOut->show();
+  flyOut->raise();
+}
 void cEditorWindow::OrganizeDockWindows(QWindow*) {}
 
 void cEditorWindow::ReadGroupAnnotationMode()

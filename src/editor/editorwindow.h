@@ -172,6 +172,10 @@ public:
   // next lock check covers both.
   void SetPairLockCheck(bool on) { m_pairLockCheck = on; }
   bool IsPairLockCheck() const { return m_pairLockCheck; }
+  // Shows the board window's manufacturing fly-out; other windows have none.
+  void ShowManufacturingFlyOut();
+  // Null until the fly-out was first shown.
+  QWidget* GetManufacturingFlyOut() const { return m_mfgFlyOut; }
   // Stopped for good: closed, or retired after handing its queue over.
   bool IsProcessingStopped() const { return m_stopProcessing; }
 
@@ -488,4 +492,5 @@ private:
   std::unique_ptr<cPartObserver> m_partObserver;
   cCommandLineBar* m_commandLineBar = nullptr;
   cMenuErrors* m_errorsWindow = nullptr;
+  QWidget* m_mfgFlyOut = nullptr;
 };

@@ -1,0 +1,274 @@
+#include "expimg.h"
+
+#include "cstools.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/displaydevice.h"
+#include "editor/drawingimages.h"
+#include "editor/drawwindow.h"
+#include "files.h"
+#include "kelvoassert.h"
+#include "messages.h"
+#include "model/o_drawin.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ImageExport {
+constexpr int MinimumResolution = 1;
+constexpr int MaximumResolution = 2400;
+// Drawing units of an inch.
+constexpr double UnitsPerInch = 8128000.0;
+
+oAny* EditObject(cDrawWindow* canvas)
+{
+  oDrawing* drawing = canvas ? canvas->GetDrawing() : nullptr;
+  return drawing ? drawing->GetCurrentObject() : nullptr;
+}
+}  // namespace ImageExport
+
+tImageExportOptions& GetImageExportOptions()
+{
+  static tImageExportOptions options;
+  return options;
+}
+
+QSize ImagePixelSize(int x1, int y1, int x2, int y2, int resolution)
+{
+  const double width = std::ceil(std::fabs(double(x2) - x1) / ImageExport::UnitsPerInch * resolution) + 2;
+  const double height = std::ceil(std::fabs(double(y2) - y1) / ImageExport::UnitsPerInch * resolution) + 2;
+  return QSize(int(std::min(width, 1e9)), int(std::min(height, 1e9)));
+}
+
+void UpdateImageArea(cDrawWindow* canvas)
+{
+  tImageExportOptions& options = GetImageExportOptions();
+  if (options.area == 1 && canvas) {
+    int32_t left = 0, right = 0, bottom = 0, top = 0;
+    canvas->GetViewRect(left, right, bottom, top);
+    options.x1 = std::min(left, right);
+    options.x2 = std::max(left, right);
+    options.y1 = bottom;
+    options.y2 = top;
+    return;
+  }
+  if (oAny* object = ImageExport::EditObject(canvas)) {
+    const cBox box = object->GetBoundingBox();
+    options.x1 = box.left;
+    options.y1 = box.bottom;
+    options.x2 = box.right;
+    options.y2 = box.top;
+  }
+}
+
+void PromoteImageExtension(const QString& extension)
+{
+  if (extension.isEmpty())
+    return;
+  tImageExportOptions& options = GetImageExportOptions();
+  options.extensions.remove(QRegularExpression(QRegularExpression::escape(extension) + QStringLiteral("(?=\\.|$)")));
+  options.extensions.prepend(extension);
+}
+
+QString AskImageFileName(QString& fileName, bool ask)
+{
+  const tImageExportOptions& options = GetImageExportOptions();
+  QString chosen;
+  int flags = afSave | afAskOverwrite;
+  if (ask || fileName.isEmpty())
+    flags |= afShowDialog;
+  if (!AskFileName(chosen, QStringLiteral("Export Image"), QString(), GetProjectDirectory(), fileName,
+                   options.extensions, flags) ||
+      chosen.isEmpty())
+    return QString();
+  const QString extension = GetFileExtension(chosen);
+  if (extension.isEmpty() ||
+      !(options.extensions + QLatin1Char('.')).contains(extension + QLatin1Char('.'), Qt::CaseInsensitive)) {
+    QString list = options.extensions;
+    list.replace(QLatin1Char('.'), QStringLiteral(" ."));
+    ShowError(TR("Invalid image file type: '%1'\n\nValid types are:\n  %2").arg(extension, list));
+    return QString();
+  }
+  fileName = chosen;
+  return extension.mid(1).toUpper();
+}
+
+bool ExportImage(const QString& fileName, const QString& resolution, bool monochrome, cDrawWindow* canvas, bool ask,
+                 int area)
+{
+  tImageExportOptions& options = GetImageExportOptions();
+  QString file = fileName;
+  if (!file.isEmpty()) {
+    options.clipboard = file.compare(QLatin1String("clipboard"), Qt::CaseInsensitive) == 0;
+    if (options.clipboard)
+      file.clear();
+  }
+  if (!resolution.isEmpty()) {
+    bool number = false;
+    const int dpi = resolution.trimmed().toInt(&number);
+    if (!number || dpi < ImageExport::MinimumResolution || dpi > ImageExport::MaximumResolution) {
+      ShowError(TR("Invalid image resolution: %1\n\nValid range [dpi]: %2..%3")
+                  .arg(resolution)
+                  .arg(ImageExport::MinimumResolution)
+                  .arg(ImageExport::MaximumResolution));
+      return false;
+    }
+    options.resolution = dpi;
+  }
+  options.monochrome = monochrome;
+  options.area = area;
+  UpdateImageArea(canvas);
+  if (ask || (file.isEmpty() && !options.clipboard)) {
+    cImageDialog dialog(canvas, file);
+    if (dialog.exec() != QDialog::Accepted)
+      return false;
+  }
+  QString format;
+  if (!options.clipboard) {
+    format = AskImageFileName(file, false);
+    if (format.isNull())
+      return false;
+    PromoteImageExtension(GetFileExtension(file));
+  }
+  cBusyCursor busy(true);
+  const QSize size = ImagePixelSize(options.x1, options.y1, options.x2, options.y2, options.resolution);
+  const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
+  QImage image = RenderObjectImage(ImageExport::EditObject(canvas), size.width(), size.height(), false, false, false,
+                                   false, palette, options.monochrome, cLayerSet(), options.x1, options.y1,
+                                   options.x2, options.y2, false);
+  if (image.isNull() || image.width() != size.width()) {
+    ShowError(TR("Bitmap allocation failed"));
+    return false;
+  }
+  if (options.clipboard) {
+    QApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+    return true;
+  }
+  const int dotsPerMetre = int(std::ceil(options.resolution * 39.37007874015748));
+  image.setDotsPerMeterX(dotsPerMetre);
+  image.setDotsPerMeterY(dotsPerMetre);
+  QImageWriter writer(file, format.toLatin1());
+  writer.setCompression(1);
+  if (!writer.write(image)) {
+    const QString reason = writer.errorString();
+    QFile::remove(file);
+    ShowError(reason);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------
+
+cImageDialog::cImageDialog(cDrawWindow* canvas, QString& fileName) : canvas(canvas), fileName(fileName)
+{
+  const tImageExportOptions& options = GetImageExportOptions();
+  setWindowTitle(QStringLiteral("Export Image"));
+  auto* grid = new QGridLayout(this);
+  fileEdit = new QLineEdit(fileName, this);
+  fileEdit->setObjectName(QStringLiteral("fileName"));
+  auto* fileLabel = new QLabel(TR("&File"), this);
+  fileLabel->setBuddy(fileEdit);
+  browseButton = new QPushButton(TR("&Browse..."), this);
+  connect(browseButton, &QPushButton::clicked, this, &cImageDialog::Browse);
+  grid->addWidget(fileLabel, 0, 0);
+  grid->addWidget(fileEdit, 0, 1);
+  grid->addWidget(browseButton, 0, 2);
+  clipboardBox = new QCheckBox(TR("&Clipboard"), this);
+  clipboardBox->setChecked(options.clipboard);
+  connect(clipboardBox, &QCheckBox::toggled, this, &cImageDialog::UseClipBoardToggled);
+  monochromeBox = new QCheckBox(TR("&Monochrome"), this);
+  monochromeBox->setChecked(options.monochrome);
+  grid->addWidget(clipboardBox, 1, 1);
+  grid->addWidget(monochromeBox, 1, 2);
+  resolutionBox = new QSpinBox(this);
+  resolutionBox->setRange(ImageExport::MinimumResolution, ImageExport::MaximumResolution);
+  resolutionBox->setValue(options.resolution);
+  auto* resolutionLabel = new QLabel(TR("&Resolution"), this);
+  resolutionLabel->setBuddy(resolutionBox);
+  connect(resolutionBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &cImageDialog::PropagateResolution);
+  grid->addWidget(resolutionLabel, 2, 0);
+  grid->addWidget(resolutionBox, 2, 1);
+  grid->addWidget(new QLabel(QStringLiteral("dpi"), this), 2, 2);
+  sizeField = new QLineEdit(this);
+  sizeField->setEnabled(false);
+  grid->addWidget(new QLabel(TR("Image Size"), this), 3, 0);
+  grid->addWidget(sizeField, 3, 1);
+  grid->addWidget(new QLabel(QStringLiteral("pixel"), this), 3, 2);
+  areaBox = new QComboBox(this);
+  areaBox->addItems({TR("Full"), TR("Window")});
+  areaBox->setCurrentIndex(options.area == 1 ? 1 : 0);
+  auto* areaLabel = new QLabel(TR("&Area"), this);
+  areaLabel->setBuddy(areaBox);
+  connect(areaBox, QOverload<int>::of(&QComboBox::activated), this, &cImageDialog::PropagateArea);
+  grid->addWidget(areaLabel, 4, 0);
+  grid->addWidget(areaBox, 4, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &cImageDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  grid->addWidget(buttons, 5, 0, 1, 3);
+  PropagateResolution(options.resolution);
+  UseClipBoardToggled(options.clipboard);
+  fileEdit->setFocus();
+}
+
+void cImageDialog::Browse()
+{
+  QString name = fileEdit->text();
+  if (!AskImageFileName(name, true).isNull())
+    fileEdit->setText(name);
+}
+
+void cImageDialog::PropagateResolution(int resolution)
+{
+  const tImageExportOptions& options = GetImageExportOptions();
+  const double width = (double(options.x2) - options.x1) / ImageExport::UnitsPerInch * resolution;
+  const double height = (double(options.y2) - options.y1) / ImageExport::UnitsPerInch * resolution;
+  sizeField->setText(QStringLiteral("%1 x %2").arg(RoundToInt(width)).arg(RoundToInt(height)));
+}
+
+void cImageDialog::PropagateArea(int area)
+{
+  GetImageExportOptions().area = area;
+  UpdateImageArea(canvas);
+  PropagateResolution(resolutionBox->value());
+}
+
+void cImageDialog::UseClipBoardToggled(bool on)
+{
+  fileEdit->setEnabled(!on);
+  browseButton->setEnabled(!on);
+}
+
+void cImageDialog::accept()
+{
+  if (clipboardBox->isChecked())
+    fileEdit->clear();
+  if (!clipboardBox->isChecked() && fileEdit->text().trimmed().isEmpty()) {
+    ShowError(TR("Specify a filename or select Clipboard!"));
+    fileEdit->setFocus();
+    return;
+  }
+  tImageExportOptions& options = GetImageExportOptions();
+  options.clipboard = clipboardBox->isChecked();
+  options.monochrome = monochromeBox->isChecked();
+  options.resolution = resolutionBox->value();
+  options.area = areaBox->currentIndex();
+  fileName = fileEdit->text().trimmed();
+  UpdateImageArea(canvas);
+  QDialog::accept();
+}

@@ -1,0 +1,71 @@
+// Images of the drawing an editor edits, into a file of one of the image formats or
+// onto the clipboard, with the Export Image dialog for what was not given.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class cDrawWindow;
+
+// The options of image export, kept while the program runs.
+struct tImageExportOptions {
+  bool clipboard = false;
+  bool monochrome = false;
+  int resolution = 150;
+  // 0 the whole edit object, 1 the part the canvas shows.
+  int area = 0;
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+  QString extensions = QStringLiteral(".png.bmp.pbm.pgm.ppm.tif.tiff.xbm.xpm");
+};
+tImageExportOptions& GetImageExportOptions();
+
+// fileName "clipboard" (any case) means the clipboard; an empty resolution keeps the
+// last one. The dialog comes when asked, or when neither a file nor the clipboard is
+// named. False, after the reason was shown, when nothing was exported.
+bool ExportImage(const QString& fileName, const QString& resolution, bool monochrome, cDrawWindow* canvas, bool ask,
+                 int area);
+// The area box of the options for the canvas's drawing.
+void UpdateImageArea(cDrawWindow* canvas);
+// The format name (such as "PNG") of the file, which the user may choose when asked;
+// a null text when cancelled or the extension is not one of the list.
+QString AskImageFileName(QString& fileName, bool ask);
+void PromoteImageExtension(const QString& extension);
+// The pixel size of the area at the resolution, two pixels more each way than the
+// area covers.
+QSize ImagePixelSize(int x1, int y1, int x2, int y2, int resolution);
+
+class cImageDialog : public QDialog
+{
+  Q_OBJECT
+public:
+  cImageDialog(cDrawWindow* canvas, QString& fileName);
+
+  QLineEdit* GetFileEdit() const { return fileEdit; }
+  QLineEdit* GetSizeField() const { return sizeField; }
+
+public slots:
+  void Browse();
+  void PropagateResolution(int resolution);
+  void PropagateArea(int area);
+  void UseClipBoardToggled(bool on);
+  void accept() override;
+
+private:
+  cDrawWindow* canvas;
+  QString& fileName;
+  QLineEdit* fileEdit = nullptr;
+  QPushButton* browseButton = nullptr;
+  QCheckBox* clipboardBox = nullptr;
+  QCheckBox* monochromeBox = nullptr;
+  QSpinBox* resolutionBox = nullptr;
+  QLineEdit* sizeField = nullptr;
+  QComboBox* areaBox = nullptr;
+};
