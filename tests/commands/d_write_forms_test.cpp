@@ -9,6 +9,7 @@
 #include "file_windows.h"
 #include "message_answers.h"
 #include "messages.h"
+#include "model/o_board.h"
 #include "model/o_designblock.h"
 #include "model/o_drawin.h"
 #include "model/writereq.h"
