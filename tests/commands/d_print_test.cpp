@@ -1,0 +1,243 @@
+// PRINT on a schematic of five sheets and on a board: the options of a line, the file
+// name rules, the sheet range, and the settings a line changes for one print only. The
+// PDF files are read by pdfinfo.
+#include "../application/window_cleanup.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "application/kelvoapp.h"
+#include "editor/editorwindow.h"
+#include "expimg.h"
+#include "model/o_drawin.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "print/print.h"
+#include "process_runner.h"
+#include "scoped_setting.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace PrintTest {
+
+QString ModelFixture(const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + QLatin1String(name);
+}
+
+// pdfinfo's page count and the first page's size line ("... pts (A3)"), empty when the
+// file is no PDF.
+struct tPdf {
+  int pages = 0;
+  QString size;
+};
+tPdf ReadPdf(const QString& path)
+{
+  tPdf pdf;
+  const cProcessResult info = RunProcess(QStringLiteral("pdfinfo"), {path});
+  if (info.exitCode != 0)
+    return pdf;
+  const QString text = QString::fromUtf8(info.standardOutput);
+  const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+  const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+(.*)")).match(text);
+  pdf.pages = pages.captured(1).toInt();
+  pdf.size = size.captured(1).trimmed();
+  return pdf;
+}
+
+class PrintCommand : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(folder.isValid());
+    QByteArray text = ReadFileBytes(ModelFixture("two_sheets.sch"));
+    text.replace("</sheets>", "<sheet>\n</sheet>\n<sheet>\n</sheet>\n<sheet>\n</sheet>\n</sheets>");
+    ASSERT_TRUE(WriteFileBytes(Path("five.sch"), text));
+    ASSERT_TRUE(WriteFileBytes(Path("board.brd"), ReadFileBytes(ModelFixture("design.brd"))));
+    schematic = OpenFileEditorWindow(Path("five.sch"));
+    ASSERT_NE(schematic, nullptr);
+    // Nothing a test leaves behind reaches the next one.
+    for (const char* key : {"Printer.Name", "Printer.Paper", "Printer.Orientation", "Printer.PageLimit",
+                            "Printer.ScaleFactor", "Printer.Mirror", "Printer.Align.Hor", "Printer.Align.Ver"})
+      KelvoRc.Remove(QLatin1String(key));
+    previousHook = SetFileDialogHook([this](const QString& caption, const QString&, const QString&) {
+      asked << caption;
+      return dialogAnswer;
+    });
+  }
+  void TearDown() override
+  {
+    SetFileDialogHook(previousHook);
+    CloseEditorWindowsAndPanel();
+  }
+  QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
+  void Type(cEditorWindow* window, const QString& line)
+  {
+    answers.Clear();
+    TypeCommandLine(window, line);
+  }
+
+  FileDialogContextHandler contexts;
+  QTemporaryDir folder;
+  cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
+  cMessageAnswers answers;
+  cEditorWindow* schematic = nullptr;
+  QStringList asked;
+  QString dialogAnswer;
+  cFileDialogHook previousHook;
+};
+
+}  // namespace PrintTest
+
+using PrintTest::PrintCommand;
+
+TEST_F(PrintCommand, LinesEndedBySemicolonPrintAtOnce)
+{
+  const struct {
+    const char* line;
+    const char* message;
+    const char* file;
+    int pages;
+    const char* size;
+  } cases[] = {
+      {"PRINT SHEETS 5-2 FILE o.pdf;", nullptr, "o.pdf", 4, "595 x 842 pts (A4)"},
+      {"PRINT SHEETS 3-1200 FILE p.pdf;", nullptr, "p.pdf", 3, nullptr},
+      {"PRINT SH all FILE all.pdf;", nullptr, "all.pdf", 5, nullptr},
+      {"PRINT FILE one.pdf;", nullptr, "one.pdf", 1, nullptr},
+      {"PRINT PAPER A3 LANDSCAPE FILE x.pdf;", nullptr, "x.pdf", 1, "1191 x 842 pts (A3)"},
+      {"PRINT PA 100x50mm PO FILE free.pdf;", nullptr, "free.pdf", 1, "283 x 142 pts"},
+      {"PRINT FILE .pdf;", nullptr, "five.pdf", 1, nullptr},
+      {"PRINT FILE %N-%E%%.pdf;", nullptr, "five-sch%.pdf", 1, nullptr},
+      {"PRINT SHEETS 0 FILE q.pdf;", "Invalid sheet range: '0'", "q.pdf", 0, nullptr},
+      {"PRINT SHEETS 2- FILE q.pdf;", "Invalid sheet range: '2-'", "q.pdf", 0, nullptr},
+      {"PRINT ALIGN TB FILE q.pdf;", "Invalid ALIGN option: TB", "q.pdf", 0, nullptr},
+      {"PRINT P x FILE q.pdf;", "Invalid printer name: 'x'", "q.pdf", 0, nullptr},
+      {"PRINT PAPER Z9 FILE q.pdf;", "Invalid paper: 'Z9'", "q.pdf", 0, nullptr},
+      {"PRINT 0.0005 FILE q.pdf;", "Scale factor must be in the range 0.001...1000!", "q.pdf", 0, nullptr},
+      {"PRINT nan FILE q.pdf;", "Scale factor must be in the range 0.001...1000!", "q.pdf", 0, nullptr},
+      {"PRINT -1e20 FILE q.pdf;", "Invalid print option: -1e20", "q.pdf", 0, nullptr},
+      {"PRINT xyz FILE q.pdf;", "Invalid print option: xyz", "q.pdf", 0, nullptr},
+      {"PRINT FILE x.brd;", "Invalid suffix for output filename: x.brd", "x.brd", 0, nullptr},
+      {"PRINT FILE %N%Q.pdf;", "Unknown placeholder '%Q' in print filename", "five%Q.pdf", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    Type(schematic, QLatin1String(c.line));
+    EXPECT_EQ(answers.Texts(), c.message ? QStringList{QLatin1String(c.message)} : QStringList()) << c.line;
+    EXPECT_TRUE(asked.isEmpty()) << c.line;
+    const PrintTest::tPdf pdf = PrintTest::ReadPdf(Path(c.file));
+    EXPECT_EQ(pdf.pages, c.pages) << c.line;
+    if (c.size)
+      EXPECT_EQ(pdf.size, QLatin1String(c.size)) << c.line;
+    QFile::remove(Path(c.file));
+    EXPECT_EQ(schematic->GetCurrentCommand(), nullptr) << c.line;
+  }
+}
+
+TEST_F(PrintCommand, OptionsOfALineApplyToItsPrintOnly)
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  Type(schematic, QStringLiteral("PRINT MIRROR -2 ALIGN L S FILE m.pdf;"));
+  EXPECT_EQ(PrintTest::ReadPdf(Path("m.pdf")).pages, 1);
+  EXPECT_FALSE(setup.mirror);
+  EXPECT_FALSE(setup.solid);
+  EXPECT_EQ(setup.pageLimit, 0);
+  EXPECT_EQ(setup.alignHorizontal, 0);
+
+  // The dialog sees what the line set; Cancel puts it back and prints nothing, but the
+  // paper named on the line stays stored.
+  cModalDriver driver;
+  struct {
+    int pageLimit = -1;
+    int horizontal = 9;
+    int vertical = 9;
+    bool solid = false;
+    bool mirror = true;
+    QString title;
+  } seen;
+  driver.Queue([&](QWidget* dialog) {
+    seen = {setup.pageLimit, setup.alignHorizontal, setup.alignVertical, setup.solid, setup.mirror,
+            dialog->windowTitle()};
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Type(schematic, QStringLiteral("PRINT -2 ALIGN L S - PAPER A5 FILE c.pdf"));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(seen.title, QStringLiteral("Print"));
+  EXPECT_EQ(seen.pageLimit, 2);
+  EXPECT_EQ(seen.horizontal, -1);
+  EXPECT_EQ(seen.vertical, 0);
+  EXPECT_FALSE(seen.solid);
+  EXPECT_FALSE(seen.mirror);
+  EXPECT_EQ(setup.pageLimit, 0);
+  EXPECT_EQ(setup.alignHorizontal, 0);
+  EXPECT_FALSE(QFile::exists(Path("c.pdf")));
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Printer.Paper")), QStringLiteral("A5"));
+
+  // Confirmed, it prints and keeps what the dialog left.
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+  Type(schematic, QStringLiteral("PRINT ALIGN BR FILE d.pdf"));
+  EXPECT_EQ(PrintTest::ReadPdf(Path("d.pdf")).size, QStringLiteral("420 x 595 pts (A5)"));
+  EXPECT_EQ(setup.alignHorizontal, 1);
+  EXPECT_EQ(setup.alignVertical, -1);
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+}
+
+TEST_F(PrintCommand, FileWithoutANameAsksForIt)
+{
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+  dialogAnswer = Path("chosen.pdf");
+  Type(schematic, QStringLiteral("PRINT FILE"));
+  EXPECT_EQ(asked, QStringList{"Print to file"});
+  EXPECT_EQ(PrintTest::ReadPdf(Path("chosen.pdf")).pages, 1);
+  // A cancelled file dialog prints nothing and ends the command.
+  asked.clear();
+  dialogAnswer.clear();
+  Type(schematic, QStringLiteral("PRINT FILE;"));
+  EXPECT_EQ(asked, QStringList{"Print to file"});
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(schematic->GetCurrentCommand(), nullptr);
+}
+
+TEST_F(PrintCommand, AFailedPrintIsAnError)
+{
+  QDir(folder.path()).mkdir(QStringLiteral("taken.pdf"));
+  Type(schematic, QStringLiteral("PRINT FILE taken.pdf;"));
+  ASSERT_EQ(answers.Texts().size(), 1);
+  EXPECT_TRUE(answers.Texts()[0].startsWith(QStringLiteral("Can't write output file"))) << answers.Texts()[0].toStdString();
+}
+
+TEST_F(PrintCommand, TheBoardPrintsFromTheCommandLineOfAProcess)
+{
+  const QString board = Path("board.brd");
+  const QString image = Path("x.png");
+  // The windows stay open until the commands have run.
+  cProcessOptions options;
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  const cProcessResult run = RunKelvo(
+    {QStringLiteral("-C"), QStringLiteral("PRINT FILE .pdf LANDSCAPE; EXPORT IMAGE %1 100; QUIT").arg(image), board},
+    options);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  const PrintTest::tPdf pdf = PrintTest::ReadPdf(Path("board.pdf"));
+  EXPECT_EQ(pdf.pages, 1);
+  EXPECT_EQ(pdf.size, QStringLiteral("842 x 595 pts (A4)"));
+  QImage png(image);
+  ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.dotsPerMeterX(), 3938);
+  const std::unique_ptr<oDrawing> loaded(Application::OpenDrawingFile(board, 1, 1));
+  ASSERT_NE(loaded, nullptr);
+  const cBox box = loaded->GetRootObject()->GetBoundingBox();
+  EXPECT_EQ(png.size(), ImagePixelSize(box.left, box.bottom, box.right, box.top, 100));
+}
