@@ -1,4 +1,5 @@
-// PREFIX: define default prefix for this deviceset.
+// PREFIX: the default prefix of a device set's part names, or the instance-name prefix
+// of the module whose sheet a schematic editor shows.
 #pragma once
 
 #include "commands/commands.h"
@@ -10,6 +11,11 @@ class cCmdPrefix : public cCommand
 public:
   cCmdPrefix();
   eCommandState Start() override;
+  // The first word is the prefix and ends the command; the rest of the line is dropped.
+  eCommandState WordParameter(const QString& text) override;
+  // No word: asks for the prefix.
+  eCommandState AfterParameters() override;
+  void Finish() override;
 
 private:
   QString m_text;
