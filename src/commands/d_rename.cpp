@@ -35,6 +35,12 @@ QString KindOfExtension(const QString& extension)
   return QString();
 }
 
+// 3D packages are named by ".p3d" here, though no editor opens them by that name.
+QString ExtensionOf(const oAny* object)
+{
+  return object->ToPackage3d() ? QStringLiteral(".p3d") : object->GetFileExtension();
+}
+
 } // namespace RenameCommand
 
 using namespace RenameCommand;
@@ -59,7 +65,7 @@ QString cCmdRename::KindOf(const oAny* object) const
 {
   if (m_schematic)
     return TR("Module");
-  return KindOfExtension(object ? object->GetFileExtension() : QString());
+  return KindOfExtension(object ? ExtensionOf(object) : QString());
 }
 
 cCommand::eCommandState cCmdRename::WordParameter(const QString& text)
@@ -121,7 +127,7 @@ bool cCmdRename::RenameObject(const QString& typed)
     return false;
   if (!IsValidObjectName(typed, TR("name"), nullptr, m_schematic ? ncmNoAmpersand : ncmPlain))
     return false;
-  const QString extension = m_object->GetFileExtension();
+  const QString extension = ExtensionOf(m_object);
   QString name = typed;
   if (m_library && GetFileExtension(name).toLower() != extension)
     name += extension;

@@ -32,7 +32,6 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   QString GetTypeName() const override { return QStringLiteral("Package3d"); }
-  QString GetFileExtension() const override { return QStringLiteral(".p3d"); }
   void WriteXml(cXmlWriter& writer) const override;
 
   // ---- fields ----

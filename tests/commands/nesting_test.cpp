@@ -361,6 +361,10 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // ATTRIBUTE waits for an object, ASSIGN for its key.
     if (code == cmdAttribute || code == cmdAssign)
       continue;
+    // PREFIX, RENAME and LAUNCH refuse a board in words of their own; DESCRIPTION opens
+    // the board's description and REMOVE asks for a name.
+    if (code == cmdPrefix || code == cmdDescription || code == cmdRename || code == cmdRemove || code == cmdLaunch)
+      continue;
     // MODULE and PORT are built; they refuse outside a schematic.
     if (code == cmdModule || code == cmdPort)
       continue;
