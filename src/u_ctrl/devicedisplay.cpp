@@ -276,7 +276,7 @@ QString cDeviceDisplay::MakeDescriptionHtml(const oAny* object, const oDevice* v
 
 void cDeviceDisplay::SlotAnchorClicked(const QUrl& link)
 {
-  const QString text = link.toString(QUrl::FullyDecoded);
+  const QString text = QUrl::fromPercentEncoding(link.toEncoded());
   if (text.startsWith(LinkPrefix)) {
     // Only the links the panel writes itself become commands.
     const QString command = text.mid(LinkPrefix.size());
@@ -404,6 +404,8 @@ void cDeviceDisplay::SlotDelPackageVariant()
   deletion.Execute();
   if (drawing)
     drawing->EndUndoStep(0);
+  // The tree no longer matches the device set, whatever pick came before.
+  keepTree = false;
   if (window)
     window->slotRefreshEditorWindowCore(false);
   Refresh(false);
