@@ -43,3 +43,8 @@ cLibraryRef cFileLocation::ToLibraryRef() const
 {
   return cLibraryRef(baseName, kind == flManagedItem ? urn : QString());
 }
+
+QString cFileLocation::GetDisplayText() const
+{
+  return QStringLiteral("%1 (%2)").arg(baseName, GetId());
+}

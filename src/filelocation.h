@@ -25,6 +25,9 @@ public:
   // The URN of a managed item, the path of a local file.
   QString GetId() const { return kind == flManagedItem ? urn : filePath; }
   bool IsManaged() const { return kind == flManagedItem; }
+  // How lists and messages name it: the base name and, in parentheses, the URN of a
+  // managed item or the path of a file.
+  QString GetDisplayText() const;
   bool IsEmpty() const { return kind == flManagedItem ? displayName.isEmpty() : filePath.isEmpty(); }
 
   // Local files are the same when their paths are (ignoring case and the kind of

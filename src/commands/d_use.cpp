@@ -1,10 +1,72 @@
 #include "commands/d_use.h"
 
+#include "UI/textwindow.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/editorwindow.h"
+#include "filelocation.h"
+#include "kelvoassert.h"
+#include "library/lbrtoc.h"
+#include "library/librarydialogs.h"
+
+#include <QList>
+
 cCmdUse::cCmdUse()
 {
 }
 
 cCommand::eCommandState cCmdUse::Start()
 {
-  return NotAvailable();
+  return csContinue;
+}
+
+cCommand::eCommandState cCmdUse::WordParameter(const QString& text)
+{
+  m_list << text;
+  return csNotForMe;
+}
+
+cCommand::eCommandState cCmdUse::AfterParameters()
+{
+  cManageLibrariesDialog dialog(GetEditorWindow());
+  dialog.Exec();
+  return csFinished;
+}
+
+void cCmdUse::Finish()
+{
+  bool options = true;
+  for (const QString& word : m_list) {
+    if (word == QLatin1String("*") || word == QLatin1String("-*")) {
+      SetLibraryUse(word == QLatin1String("*"), cFileLocation());
+      continue;
+    }
+    if (word == QLatin1String("--")) {
+      // From here on a leading "-" belongs to the name.
+      options = false;
+      continue;
+    }
+    QString name = word;
+    bool use = true;
+    if (options && name.startsWith(QLatin1Char('-'))) {
+      name.remove(0, 1);
+      use = false;
+      if (name.isEmpty())
+        continue;
+    }
+    QList<cFileLocation> locations;
+    if (!FindLibraries(locations, name, 0, true)) {
+      Error(TR("Can't open %1").arg(name));
+      continue;
+    }
+    for (const cFileLocation& location : locations)
+      SetLibraryUse(use, location);
+  }
+  NotifyFileChanged(QString());
+}
+
+bool AskLibrariesToUse(QStringList& names)
+{
+  return AskFileNames(names, TR("Use"), QStringLiteral("Directories.Lbr"), GetLibraryDirectories(), QString(),
+                      QStringLiteral(".lbr"), afMustExist);
 }

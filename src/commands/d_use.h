@@ -1,4 +1,5 @@
-// USE: open library manager.
+// USE: marks libraries in use by name, path, URN or pattern; without words the library
+// manager.
 #pragma once
 
 #include "commands/commands.h"
@@ -11,7 +12,14 @@ class cCmdUse : public cCommand
 public:
   cCmdUse();
   eCommandState Start() override;
+  eCommandState WordParameter(const QString& text) override;
+  eCommandState AfterParameters() override;
+  void Finish() override;
 
 private:
   QStringList m_list;
 };
+
+// The file dialog through which the library manager's lists take library files: existing
+// ".lbr" files of the library folders. True when the user confirmed.
+bool AskLibrariesToUse(QStringList& names);

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+class cLibraryRef;
+class QWidget;
+
 struct cLbrTocPackage {
   QString name;
   QString description;
@@ -90,25 +93,54 @@ public:
 bool& LbrTocScanTechnologies();
 
 // The table of contents of the process: the library locations the program knows, each
-// with what was gathered of it. Managed libraries take part in look-ups only while a
-// local copy of them is present.
+// with what was gathered of it and its in-use mark, which is what every window's ADD
+// dialog and library lists offer. The library files of the library folders come in by
+// themselves; other files and managed libraries are added. Managed libraries take part
+// in look-ups only while a local copy of them is present.
 class cLbrToc {
 public:
   static cLbrToc& Instance();
 
   // A location and its contents; a managed location is shown and opened by the local
-  // file given here.
+  // file given here. A location that is there keeps its mark and contents.
   void AddLocation(const cFileLocation& location, const QString& localFile = QString(), bool presentLocally = true,
-                   std::unique_ptr<cLbrTocLibrary> contents = nullptr);
+                   std::unique_ptr<cLbrTocLibrary> contents = nullptr, bool inUse = true);
   void Clear() { entries.clear(); }
 
+  // Takes the library files of the library folders in (marked used: a library found in
+  // a library folder is in use until it is marked otherwise) and lets go of files that
+  // left the folders without having been added. Every look-up does this first, so that
+  // a changed folder setting shows at once.
+  void Refresh();
+  // Every entry; with flags 0 only local files and managed libraries present locally.
+  QList<cFileLocation> GetEntries(int flags = 0);
+
+  // A URN (any case) selects managed libraries by their identifier; a text without
+  // folder part (not an existing folder when patterns are allowed) selects by name; a
+  // path selects the entry of that path, else with patterns the matching library files
+  // of its folder, without them a location for the path itself.
+  QList<cFileLocation> FindLibraries(const QString& text, int flags, bool patterns);
   // With flags 0 only local libraries and managed ones present locally, in the order
-  // the locations were added. Names and URNs are compared without regard to case.
-  QList<cFileLocation> FindLibrariesByName(const QString& name, int flags = 0) const;
-  QList<cFileLocation> FindLibrariesByUrn(const QString& urn, int flags = 0) const;
+  // the locations were added. Names (without ".lbr") and URNs are compared without
+  // regard to case; with patterns "*" and "?" in a name are wildcards.
+  QList<cFileLocation> FindLibrariesByName(const QString& name, int flags = 0, bool patterns = false);
+  QList<cFileLocation> FindLibrariesByUrn(const QString& urn, int flags = 0);
+  // The entries that stand for the identity: by URN when the entry is managed or the
+  // identity has a URN, else by base name ignoring case.
+  QList<cFileLocation> FindLibrariesByRef(const cLibraryRef& reference, int flags = 0);
   // The local file the table holds for a managed library, else the location's path.
   QString GetLibraryDisplayName(const cFileLocation& location) const;
   const cLbrTocLibrary* GetContents(const cFileLocation& location) const;
+
+  bool IsInUse(const cFileLocation& location);
+  // False when the location is no entry.
+  bool SetInUse(const cFileLocation& location, bool inUse);
+  // Every entry; files added by path that are gone from the disk are dropped.
+  void SetAllInUse(bool inUse);
+  // The libraries in use, in the order they were taken into use.
+  QList<cFileLocation> GetLibrariesInUse();
+  // Exactly these are in use afterwards, in this order; unknown ones are added.
+  void SetLibrariesInUse(const QList<cFileLocation>& locations);
 
 private:
   struct tEntry {
@@ -116,8 +148,30 @@ private:
     QString localFile;
     bool presentLocally = true;
     std::unique_ptr<cLbrTocLibrary> contents;
+    bool inUse = true;
+    // Added rather than found in a library folder: stays when the folders change.
+    bool kept = true;
+    // When it was last taken into use.
+    quint64 useOrder = 0;
   };
   bool TakesPart(const tEntry& entry, int flags) const;
+  tEntry* Find(const cFileLocation& location);
+  // The name the entry is looked up by.
+  static QString NameOf(const tEntry& entry);
 
   std::vector<tEntry> entries;
+  quint64 useCounter = 0;
 };
+
+// The free form of the look-up: the locations of the libraries the text names; with
+// files allowed a name may be a pattern and a path the files of a folder. True when
+// one was found.
+bool FindLibraries(QList<cFileLocation>& locations, const QString& text, int flag, bool filesAllowed);
+// Resets the library lists of open ADD dialogs, then marks: a file location; every
+// ".lbr" file of a folder location; with an empty location every library (with use,
+// the library folders' files are taken in first).
+void SetLibraryUse(bool use, const cFileLocation& location);
+// 0 for an empty list, 1 for one entry or one picked from a list of their display
+// texts, -1 when cancelled.
+int PickLibraryLocation(const QList<cFileLocation>& locations, QWidget* parent, const QString& title,
+                        const QString& text, cFileLocation& location);

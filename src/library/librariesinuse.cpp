@@ -1,21 +1,15 @@
 #include "library/librariesinuse.h"
 
-namespace {
+#include "library/lbrtoc.h"
 
-QList<cFileLocation>& InUse()
-{
-  static QList<cFileLocation> locations;
-  return locations;
-}
-
-} // namespace
-
+// The marks live in the table of contents, so that USE, the library manager and the
+// user language see one set.
 QList<cFileLocation> GetLibrariesInUse()
 {
-  return InUse();
+  return cLbrToc::Instance().GetLibrariesInUse();
 }
 
 void SetLibrariesInUse(const QList<cFileLocation>& locations)
 {
-  InUse() = locations;
+  cLbrToc::Instance().SetLibrariesInUse(locations);
 }

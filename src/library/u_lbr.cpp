@@ -93,22 +93,25 @@ oPackage3d* FindNamed3d(const QList<oPackage3d*>& candidates, const QString& nam
 QStringList GetLibraryFilesInUse()
 {
   QStringList files;
-  const auto add = [&files](const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const QString& known : files)
-      if (ComparePaths(known, absolute) == 0)
-        return;
-    files << absolute;
-  };
-  for (const cFileLocation& location : GetLibrariesInUse())
-    if (!location.IsManaged() && !location.GetFilePath().isEmpty())
-      add(location.GetFilePath());
-  cPathList list;
-  if (list.Set(GetLibraryDirectories(), QStringLiteral("*.lbr"), false))
-    do
-      add(list.GetCurrentPath());
-    while (list.Next());
+  for (const cFileLocation& location : GetLibrariesInUse()) {
+    if (location.IsManaged() || location.GetFilePath().isEmpty())
+      continue;
+    const QString absolute = QFileInfo(location.GetFilePath()).absoluteFilePath();
+    bool known = false;
+    for (const QString& file : files)
+      known = known || ComparePaths(file, absolute) == 0;
+    if (!known)
+      files << absolute;
+  }
   return files;
+}
+
+void ResetSharedDeviceDialogLists()
+{
+  using namespace DeviceDialogDetail;
+  for (cDeviceDialog* dialog : {BoardInstance().data(), SchematicInstance().data()})
+    if (dialog)
+      dialog->RebuildTree();
 }
 
 oLibrary* GetLoadedLibrary(const QString& path)

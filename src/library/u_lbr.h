@@ -20,9 +20,9 @@ class oLibrary;
 class oPackage;
 class oPackage3d;
 
-// The library files that the lookups read: the libraries in use, then every library
-// file of the library folders (until the library manager keeps marks of its own, a
-// listed library counts as in use). Each path once, in that order.
+// The library files that the lookups read: the local libraries in use (a library of
+// the library folders is in use until it is marked otherwise), each path once, in the
+// order they were taken into use.
 QStringList GetLibraryFilesInUse();
 // The library of the file, read once and kept for the rest of the run; read again when
 // the file changed on disk. Null when the file can't be read or holds no library.
@@ -99,3 +99,5 @@ private:
 cDeviceDialog* GetBoardDeviceDialog(QWidget* parent, const QString& title);
 cDeviceDialog* GetSchematicDeviceDialog(QWidget* parent, const QString& title);
 void DeleteSharedDeviceDialogs();
+// The shared instances that exist list the libraries in use afresh.
+void ResetSharedDeviceDialogLists();

@@ -1,0 +1,133 @@
+// USE typed into a schematic: names, patterns, folders and the option words mark the
+// libraries of the table of contents in use for every window; without words it opens
+// the library manager; and a kelvo -C run reports a word that names no library.
+#include "commands/d_use.h"
+#include "library/lbrtoc.h"
+#include "library/librarydialogs.h"
+#include "library/librariesinuse.h"
+
+#include "dialog_driver.h"
+#include "headless_run.h"
+#include "process_runner.h"
+#include "screenshot.h"
+#include "update_pair.h"
+
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace UseTest {
+
+using UpdateTest::NamesInUse;
+using UpdateTest::tUpdatePair;
+
+TEST(UseCommand, WordsMarkExactlyTheNamedLibraries)
+{
+  const struct {
+    const char* line;
+    const char* inUse;  // base names, sorted, joined by blanks
+    const char* messages;
+  } cases[] = {
+    {"USE -* rcl ref-packages", "rcl ref-packages", ""},
+    // Names and patterns ignore case and the extension.
+    {"USE -* RCL.lbr r*", "rcl rcl2 ref-packages", ""},
+    {"USE -rcl", "rcl2 ref-packages spare", ""},
+    {"USE -* -rcl", "", ""},
+    {"USE - nothing* rcl", "rcl rcl2 ref-packages spare", "Can't open nothing*"},
+    {"USE -* - nothing* rcl", "rcl", "Can't open nothing*"},
+    // A folder with a pattern, a folder alone.
+    {"USE -* $DIR/a/s*", "spare", ""},
+    {"USE -* $DIR/b", "rcl", ""},
+    {"USE -* $DIR/b/nothing", "", "Can't open $DIR/b/nothing"},
+    {"USE -* * -spare", "rcl rcl2 ref-packages", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tUpdatePair pair(false);
+    const QString before = pair.SchematicXml();
+    const QString line = QString::fromLatin1(c.line).replace(QStringLiteral("$DIR"), pair.dir.path());
+    pair.TypeInSchematic(line);
+    EXPECT_EQ(NamesInUse().join(QLatin1Char(' ')), QString::fromLatin1(c.inUse));
+    EXPECT_EQ(pair.Messages(), QString::fromLatin1(c.messages).replace(QStringLiteral("$DIR"), pair.dir.path()));
+    EXPECT_EQ(pair.SchematicXml(), before);
+    EXPECT_FALSE(pair.Log(pair.schematicWindow).CanUndo());
+  }
+}
+
+TEST(UseCommand, AfterTwoDashesALeadingDashBelongsToTheName)
+{
+  tUpdatePair pair(false);
+  pair.Copy(QStringLiteral("a/rcl.lbr"));
+  WriteFileBytes(pair.Path(QStringLiteral("a/-old.lbr")), ReadFileBytes(pair.Path(QStringLiteral("a/spare.lbr"))));
+  pair.TypeInSchematic(QStringLiteral("USE -*"));
+  pair.TypeInSchematic(QStringLiteral("USE -- -old"));
+  EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("-old")});
+  EXPECT_EQ(pair.Messages(), QString());
+  // Without the two dashes the same word takes a library named old out of use.
+  pair.TypeInSchematic(QStringLiteral("USE -old"));
+  EXPECT_EQ(pair.Messages(), QStringLiteral("Can't open old"));
+  EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("-old")});
+}
+
+TEST(UseCommand, TheMarksAreWhatTheAddDialogOffers)
+{
+  tUpdatePair pair(false);
+  pair.TypeInSchematic(QStringLiteral("USE -* rcl2"));
+  ASSERT_EQ(GetLibrariesInUse().size(), 1);
+  EXPECT_EQ(GetLibrariesInUse().first().GetFilePath(), QFileInfo(pair.Path(QStringLiteral("a/rcl2.lbr"))).absoluteFilePath());
+  // A file taken in by its path stays in the table of contents outside the folders.
+  pair.TypeInSchematic(QStringLiteral("USE ") + pair.Path(QStringLiteral("b/rcl.lbr")));
+  EXPECT_EQ(NamesInUse(), (QStringList{QStringLiteral("rcl"), QStringLiteral("rcl2")}));
+  EXPECT_EQ(pair.Messages(), QString());
+}
+
+TEST(UseCommand, WithoutWordsTheLibraryManagerOpensAndCancelChangesNothing)
+{
+  tUpdatePair pair(false);
+  pair.TypeInSchematic(QStringLiteral("USE -* rcl"));
+  cModalDriver driver;
+  int rows = -1;
+  driver.Queue([&rows](QWidget* modal) {
+    auto* manager = qobject_cast<cManageLibrariesDialog*>(modal);
+    ASSERT_NE(manager, nullptr);
+    rows = manager->GetList()->count();
+    SaveScreenshot(manager, QStringLiteral("use_library_manager"));
+    // Unticked, but not taken over.
+    manager->GetList()->item(0)->setCheckState(Qt::Unchecked);
+    manager->GetCancelButton()->click();
+  });
+  pair.TypeInSchematic(QStringLiteral("USE"));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("rcl")});
+
+  // OK takes the ticks over.
+  driver.Queue([](QWidget* modal) {
+    auto* manager = qobject_cast<cManageLibrariesDialog*>(modal);
+    ASSERT_NE(manager, nullptr);
+    for (int row = 0; row < manager->GetList()->count(); ++row) {
+      QListWidgetItem* item = manager->GetList()->item(row);
+      item->setCheckState(item->text().startsWith(QLatin1String("spare ")) ? Qt::Checked : Qt::Unchecked);
+    }
+    manager->GetOkButton()->click();
+  });
+  pair.TypeInSchematic(QStringLiteral("USE"));
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("spare")});
+}
+
+TEST(UseCommand, TheProgramReportsAWordThatNamesNoLibrary)
+{
+  tUpdatePair pair(false);
+  const cProcessResult run = commands_test::ExpectRunEnded(
+    RunKelvo({QStringLiteral("-C"), QStringLiteral("USE -* nosuch rcl; WRITE; QUIT"), pair.Path(QStringLiteral("pair.sch"))},
+             pair.RunOptions()));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  const QString output = QString::fromUtf8(run.standardOutput + run.standardError);
+  EXPECT_TRUE(output.contains(QStringLiteral("Can't open nosuch"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("Can't open rcl"))) << output.toStdString();
+}
+
+} // namespace UseTest
