@@ -327,6 +327,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // GRID, HELP and MENU wait for their words.
     if (code == cmdGrid || code == cmdHelp || code == cmdMenu)
       continue;
+    // USE, UPDATE and REPLACE wait for their words.
+    if (code == cmdUse || code == cmdUpdate || code == cmdReplace)
+      continue;
     // WINDOW fits and zooms.
     if (code == cmdWindow)
       continue;
