@@ -83,13 +83,16 @@ QMimeData* cTreeWidgetConnect::mimeData(const QList<QTreeWidgetItem*> items) con
   return data;
 }
 
+bool cTreeWidgetConnect::IsFromOtherList(const QMimeData* data) const
+{
+  return data && data->hasFormat(QLatin1String(SourceFormat)) &&
+         QString::fromUtf8(data->data(QLatin1String(SourceFormat))) != objectName();
+}
+
 bool cTreeWidgetConnect::AcceptsDrag(const QMimeData* data, const QPoint& position) const
 {
-  if (!data || !data->hasFormat(QLatin1String(SourceFormat)))
-    return false;
-  if (QString::fromUtf8(data->data(QLatin1String(SourceFormat))) == objectName())
-    return false;
-  return columnCount() == 1 || itemAt(position);
+  // A drop on the connections needs the connection it joins.
+  return IsFromOtherList(data) && (columnCount() == 1 || itemAt(position));
 }
 
 void cTreeWidgetConnect::dragEnterEvent(QDragEnterEvent* event)

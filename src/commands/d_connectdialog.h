@@ -37,6 +37,7 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  bool IsFromOtherList(const QMimeData* data) const;
   bool AcceptsDrag(const QMimeData* data, const QPoint& position) const;
 };
 

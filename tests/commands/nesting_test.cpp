@@ -371,6 +371,10 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // MODULE and PORT are built; they refuse outside a schematic.
     if (code == cmdModule || code == cmdPort)
       continue;
+    // CONNECT refuses outside a device set; PACKAGE and TECHNOLOGY hand a board's line
+    // to CHANGE.
+    if (code == cmdConnect || code == cmdPackage || code == cmdTechnology)
+      continue;
     // ALIGN needs a group; REPOSITION and SMASH wait for a part.
     if (code == cmdAlign || code == cmdReposition || code == cmdSmash)
       continue;
