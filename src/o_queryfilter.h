@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class cPropertySet;
+class PrimitiveAttributeValues;
 class cXmlReadContext;
 class oBoard;
 class oPart;
@@ -116,7 +116,7 @@ public:
   std::vector<bool> EvaluateConditions(const QList<QueryCondition>& conditions, oAny* object,
                                        const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                                        const ObjectSignalMap& signalMap);
-  bool EvaluateCondition(const cPropertySet& record, const QString& name, const QString& op, const QString& value,
+  bool EvaluateCondition(const PrimitiveAttributeValues& record, const QString& name, const QString& op, const QString& value,
                          oAny* object, const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                          const ObjectSignalMap& signalMap);
   // A wildcard pattern against the whole text, ignoring case; "=" asks for a match,

@@ -314,7 +314,7 @@ std::vector<bool> oQueryFilter::EvaluateConditions(const QList<QueryCondition>& 
                                                    const QList<FilterResult>& collected, const ObjectNetMap& netMap,
                                                    const ObjectSignalMap& signalMap)
 {
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   object->GetProperties(record);
   std::vector<bool> values;
   values.reserve(size_t(conditions.size()));
@@ -364,7 +364,7 @@ bool oQueryFilter::IsPropertyApplicable(bool schematic, bool board, const Filter
   return false;
 }
 
-bool oQueryFilter::EvaluateCondition(const cPropertySet& record, const QString& name, const QString& op,
+bool oQueryFilter::EvaluateCondition(const PrimitiveAttributeValues& record, const QString& name, const QString& op,
                                      const QString& value, oAny* object, const QList<FilterResult>& collected,
                                      const ObjectNetMap& netMap, const ObjectSignalMap& signalMap)
 {
@@ -423,14 +423,14 @@ bool oQueryFilter::EvaluateCondition(const cPropertySet& record, const QString& 
       return false;
     bool a = false, b = false;
     const float wanted = QLocale::c().toFloat(value, &a);
-    const float own = QLocale::c().toFloat(record.lengthText, &b);
+    const float own = QLocale::c().toFloat(record.wireLength, &b);
     return a && b && Compare(op, own, wanted);
   }
   case 7:
   case 8:
     if (!record.Has(pkPosition) && !record.Has(pkX))
       return false;
-    return Compare<int64_t>(op, info->code == 7 ? record.position.x : record.position.y, ParseLength(value));
+    return Compare<int64_t>(op, info->code == 7 ? record.x1 : record.y1, ParseLength(value));
   case 9: {
     if (!record.Has(pkRotation))
       return false;

@@ -1,5 +1,7 @@
 #include "commands/d_fanout.h"
 
+int cCmdFanout::requestedMode = -1;
+
 cCmdFanout::cCmdFanout()
 {
 }
@@ -7,4 +9,14 @@ cCmdFanout::cCmdFanout()
 cCommand::eCommandState cCmdFanout::Start()
 {
   return NotAvailable();
+}
+
+void SetFanoutModeFromLabel(const QString& label)
+{
+  if (label == TR("Fanout Device"))
+    cCmdFanout::requestedMode = 0;
+  else if (label == TR("Fanout Signal"))
+    cCmdFanout::requestedMode = 1;
+  else
+    cCmdFanout::requestedMode = -1;
 }

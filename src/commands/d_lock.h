@@ -46,7 +46,7 @@ public:
   void LockObject(oAny* object, bool lock);
   // Every object of the drawing; the buttons of the parameter bar call these.
   void LockAll(bool lock);
-  void LockAllOnLayer(int layer, bool lock);
+  void LockLayer(int layer, bool lock);
   void LockCurrentLayer();
   void LockByName(const QString& name, bool lock);
   // The layer the text names, by number (1 to 255) or name; 0 otherwise, with a

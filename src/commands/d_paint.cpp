@@ -200,7 +200,7 @@ cCommand::eCommandState cCmdPaint::Click(int32_t x, int32_t y, uint32_t)
     return csContinue;
   }
   m_source = object;
-  m_sourceProperties = cPropertySet();
+  m_sourceProperties = PrimitiveAttributeValues();
   object->GetProperties(m_sourceProperties);
   m_sourceKind = GetKind(object);
   FlashObject(object);
@@ -227,7 +227,7 @@ cCommand::eCommandState cCmdPaint::Click(int32_t x, int32_t y, uint32_t)
 void cCmdPaint::Paint(oAny* target)
 {
   m_target = target;
-  m_targetProperties = cPropertySet();
+  m_targetProperties = PrimitiveAttributeValues();
   target->GetProperties(m_targetProperties);
   m_targetKind = GetKind(target);
   if (m_targetKind != m_sourceKind || m_targetKind == knNone)
@@ -244,19 +244,19 @@ void cCmdPaint::PaintPlacement(oAny* target, bool first, bool second, bool rotat
 {
   if (!first && !second && !rotation)
     return;
-  const cPropertySet& source = m_sourceProperties;
-  cPropertySet wanted = m_targetProperties;
+  const PrimitiveAttributeValues& source = m_sourceProperties;
+  PrimitiveAttributeValues wanted = m_targetProperties;
   if (first) {
-    wanted.position.x = IsSelected(sFromX) ? source.position.x : m_targetProperties.position.x;
-    wanted.position.y = IsSelected(sFromY) ? source.position.y : m_targetProperties.position.y;
-    wanted.position.dx = wanted.position.dy = 0;
+    wanted.x1 = IsSelected(sFromX) ? source.x1 : m_targetProperties.x1;
+    wanted.y1 = IsSelected(sFromY) ? source.y1 : m_targetProperties.y1;
+    wanted.dx1 = wanted.dy1 = 0;
     for (int kind : {pkX, pkY, pkPosition})
       wanted.Mark(kind);
   }
   if (second) {
-    wanted.point2.x = IsSelected(sToX) ? source.point2.x : m_targetProperties.point2.x;
-    wanted.point2.y = IsSelected(sToY) ? source.point2.y : m_targetProperties.point2.y;
-    wanted.point2.dx = wanted.point2.dy = 0;
+    wanted.x2 = IsSelected(sToX) ? source.x2 : m_targetProperties.x2;
+    wanted.y2 = IsSelected(sToY) ? source.y2 : m_targetProperties.y2;
+    wanted.dx2 = wanted.dy2 = 0;
     for (int kind : {pkX2, pkY2, pkPosition2})
       wanted.Mark(kind);
   }
@@ -264,11 +264,11 @@ void cCmdPaint::PaintPlacement(oAny* target, bool first, bool second, bool rotat
     wanted.rotation = source.rotation;
     wanted.Mark(pkRotation);
   }
-  cPropertySet record = m_targetProperties;
+  PrimitiveAttributeValues record = m_targetProperties;
   record.Compare(wanted);
   cLayerSet apply;
   for (int kind : {pkPosition, pkPosition2, pkRotation})
-    if (record.changed.Contains(kind) && wanted.Has(kind))
+    if (record.toChange.Contains(kind) && wanted.Has(kind))
       apply.Insert(kind);
   if (IsEmpty(apply))
     return;
@@ -278,7 +278,7 @@ void cCmdPaint::PaintPlacement(oAny* target, bool first, bool second, bool rotat
 
 void cCmdPaint::PaintKind(oAny* target)
 {
-  const cPropertySet& s = m_sourceProperties;
+  const PrimitiveAttributeValues& s = m_sourceProperties;
   const bool locked = target->IsLocked();
   const bool position = IsSelected(sFromX) || IsSelected(sFromY);
   const bool second = IsSelected(sToX) || IsSelected(sToY);
@@ -346,13 +346,13 @@ void cCmdPaint::PaintKind(oAny* target)
     if (IsSelected(sRatio))
       target->ChangeRatio(s.ratio);
     if (IsSelected(sSize))
-      target->ChangeSize(s.size);
+      target->ChangeSize(s.textSize);
     if (IsSelected(sDisplay) && m_source->ToAttribute())
       target->ChangeDisplay(s.display);
     break;
   case knWire:
     if (IsSelected(sWireCurve)) {
-      cPropertySet curve;
+      PrimitiveAttributeValues curve;
       curve.curve = s.curve;
       curve.Mark(pkCurve);
       target->ApplyPaintRoller(curve);
@@ -374,7 +374,7 @@ void cCmdPaint::PaintKind(oAny* target)
     if (IsSelected(sDrill))
       target->ChangeDrill(s.drill);
     if (IsSelected(sViaLength))
-      target->ChangeViaLength(s.span);
+      target->ChangeViaLength(s.viaSpan);
     if (!locked)
       PaintPlacement(target, position, false, false);
     if (IsSelected(sShape))
@@ -402,7 +402,7 @@ void cCmdPaint::PaintKind(oAny* target)
         target->ChangeShape(s.shape);
     } else {
       if (IsSelected(sSmdSize))
-        target->ChangeSmdSize(s.smdDx, s.smdDy);
+        target->ChangeSmdSize(s.smdWidth, s.smdHeight);
       if (IsSelected(sLayer))
         target->ChangeLayer(s.layer);
       if (IsSelected(sRoundness))

@@ -57,8 +57,8 @@ private:
 
   oAny* m_source = nullptr;
   oAny* m_target = nullptr;
-  cPropertySet m_sourceProperties;
-  cPropertySet m_targetProperties;
+  PrimitiveAttributeValues m_sourceProperties;
+  PrimitiveAttributeValues m_targetProperties;
   int m_sourceKind = 0;
   int m_targetKind = 0;
   std::array<bool, SelectionCount> m_selection{};

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+int DeferredObjectUpdate = 0;
+
 // ---- cUndoEvent ----
 
 cUndoEvent::cUndoEvent(int32_t kind, oAny* first, oAny* second) : first(first), second(second), kind(kind)

@@ -16,6 +16,11 @@ class cDrawWindow;
 class oAny;
 class oDrawing;
 
+// Whether polygon recalculation and wire optimising after changes wait: 0 they run at
+// once; -1 they wait and nothing is pending; 1 they wait and work is pending. A dialog
+// that edits an object through several steps sets it and resets it when it closes.
+extern int DeferredObjectUpdate;
+
 // One recorded change. Applying it performs the reverse of what it describes and
 // rewrites it into the reverse of that, so one operation serves undo and redo.
 class cUndoEvent

@@ -28,7 +28,7 @@ class cDrawingSettings;
 class cGroupBuffer;
 class cPickList;
 class cProjectEvent;
-class cPropertySet;
+class PrimitiveAttributeValues;
 class cUndoHandler;
 class cXmlWriter;
 class oAny;
@@ -158,7 +158,7 @@ public:
   // A property record's rotation and position applied as one placement, so a turn and a move
   // make one step and drag the same things along; the current rotation and position stand in
   // for the one the record leaves out. True when the record asks for neither or it went through.
-  bool PlaceFromRecord(cPropertySet& record, cRotation current, int32_t x, int32_t y, bool connect);
+  bool PlaceFromRecord(PrimitiveAttributeValues& record, cRotation current, int32_t x, int32_t y, bool connect);
 
   // ---- The virtual interface, in slot order. ----
   bool IsVisible(const uint8_t* layerFlags) const override;
@@ -234,7 +234,7 @@ public:
   virtual void ChangeNetClass(int value) {}
   virtual void ChangeOrphans(bool on) {}
   virtual void ChangePopulate(bool on) {}
-  virtual bool ApplyPaintRoller(cPropertySet& record) { return true; }
+  virtual bool ApplyPaintRoller(PrimitiveAttributeValues& record) { return true; }
   virtual void ChangePour(int value) {}
   virtual void ChangeRank(int value) {}
   virtual void ChangeRatio(int value) {}
@@ -303,7 +303,10 @@ public:
   virtual QString GetTextVariable(const QString& name, int* mode, bool option) const { return QString(); }
   virtual oProject* GetProject() const;
   virtual oSchematicBase* GetSchematicBase() const;
-  virtual void GetProperties(cPropertySet& record) const {}
+  // Fills the record with the object's properties and marks their kinds; most classes
+  // first ask their owner. The brief form leaves out the texts only the inspector shows
+  // (derived angles and lengths, library names, URNs and versions, descriptions).
+  virtual void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const {}
   virtual oSheet* GetSheet() const;
   virtual oBoard* GetBoard() const;
   virtual bool IsConnectedTo(const oAny* object) const { return false; }

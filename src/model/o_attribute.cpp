@@ -127,7 +127,7 @@ void oAttribute::ChangeName(const QString& text)
     ModifyObjectUndoable(this, [this, text] { SetName(text); });
 }
 
-bool oAttribute::ApplyPaintRoller(cPropertySet& record)
+bool oAttribute::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkDisplay))
     ChangeDisplay(record.display);
@@ -205,9 +205,9 @@ QString oAttribute::GetInfoText()
   return QStringLiteral("Attribute of ") + owner;
 }
 
-void oAttribute::GetProperties(cPropertySet& record) const
+void oAttribute::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  oText::GetProperties(record);
+  oText::GetProperties(record, brief);
   record.attributeName = name;
   record.Mark(pkAttributeName);
   record.attributeValue = GetEffectiveValue();

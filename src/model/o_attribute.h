@@ -52,7 +52,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeDisplay(int value) override;
   void ChangeName(const QString& text) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeText(const QString&) override {}
   void ChangeValue(const QString& text) override { SetNameAndValue(QString(), text); }
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
@@ -61,7 +61,7 @@ public:
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   QString GetTypeName() const override { return QStringLiteral("Attribute"); }

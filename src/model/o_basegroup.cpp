@@ -106,10 +106,10 @@ QString oBaseGroup::GetInfoText()
   return TR("Persistent Group: ") + m_name;
 }
 
-void oBaseGroup::GetProperties(cPropertySet& record) const
+void oBaseGroup::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   record.name = m_name;
   record.Mark(pkName);
 }

@@ -37,7 +37,7 @@ public:
   // Members are not compared.
   bool Equals(const oAny* other) const override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   QString GetTypeName() const override { return QStringLiteral("BaseGroup"); }
   // The callers test whether the name is free.
   void ChangeName(const QString& name) override;

@@ -91,7 +91,7 @@ void oBoardGroup::SetSelectable(bool on)
     m_originX = m_originY = 0;
 }
 
-bool oBoardGroup::ApplyPaintRoller(cPropertySet& record)
+bool oBoardGroup::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkName)) {
@@ -104,23 +104,26 @@ bool oBoardGroup::ApplyPaintRoller(cPropertySet& record)
     }
   }
   if (record.Take(pkGroupSelectable))
-    ChangeGroupSelectable(record.groupSelectable);
+    ChangeGroupSelectable(record.selectable);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return result;
 }
 
-void oBoardGroup::GetProperties(cPropertySet& record) const
+void oBoardGroup::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   record.name = GetName();
-  record.groupSelectable = IsSelectable();
-  record.description = m_description;
-  for (int kind : {pkName, pkGroupSelectable, pkDescription})
+  record.selectable = IsSelectable();
+  for (int kind : {pkName, pkGroupSelectable})
     record.Mark(kind);
+  if (!brief) {
+    record.description = m_description;
+    record.Mark(pkDescription);
+  }
   if (IsGroupableType() && !GetGroupRefs().isEmpty()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }

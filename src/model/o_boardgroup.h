@@ -26,7 +26,7 @@ public:
   void ChangeDescription(const QString& text) override;
   // Leaves every group whose name is not listed; never joins one.
   void ChangeGroupRefs(const QStringList& names) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ClearFlags(uint32_t bits) override;
   void SetFlags(uint32_t bits) override;
   // The visitor sees the group, and when it asks for more, its children (not its
@@ -44,7 +44,7 @@ public:
   // The members' boxes, recomputed on every call.
   cBox GetBoundingBox() const override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   bool MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool selectedOnly, int options,
                    uint8_t& outFlag) override;
   // An area marks the group through its children only.

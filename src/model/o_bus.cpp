@@ -158,7 +158,7 @@ QString MakeBusNameErrorText(const QString& name, int position, const QString& e
     .arg(name.toHtmlEscaped(), QStringLiteral("^").rightJustified(position + 1), error.toHtmlEscaped());
 }
 
-bool oBus::ApplyPaintRoller(cPropertySet& record)
+bool oBus::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   const bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   const QString newName = record.GetName();
@@ -210,7 +210,7 @@ QString oBus::GetInfoText()
   return TR("Bus: ") + name;
 }
 
-void oBus::GetProperties(cPropertySet& record) const
+void oBus::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = name;
   record.Mark(BusDetail::kNameKind);

@@ -35,7 +35,7 @@ public:
   void SetName(const QString& text) override;
   bool CanChangeProperty(int kind) const override;
   void ChangeName(const QString& text) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oBus(*this); }
   bool Empty() const override { return GetChildren().IsEmpty(); }
@@ -43,7 +43,7 @@ public:
   void Exchange(oAny* other) override;
   cObjectList* FindList(const oAny* object) override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
   void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;

@@ -111,9 +111,9 @@ int32_t oCircle::SetSecondPoint(int32_t px, int32_t py)
   return radius;
 }
 
-void oCircle::GetProperties(cPropertySet& record) const
+void oCircle::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = x, record.position.y = y;
+  record.x1 = x, record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.locked = locked;
@@ -125,12 +125,12 @@ void oCircle::GetProperties(cPropertySet& record) const
   record.width = width;
   record.Mark(pkWidth);
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oCircle::ApplyPaintRoller(cPropertySet& record)
+bool oCircle::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkLayer))
     ChangeLayer(record.layer);
@@ -142,7 +142,7 @@ bool oCircle::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return true;
 }
 

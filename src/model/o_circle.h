@@ -44,7 +44,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void ChangeLayer(int aLayer) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeWidth(int value) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
@@ -53,7 +53,7 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   bool IsLocked() const override { return locked; }

@@ -56,7 +56,7 @@ void oContact::GrowBoxTo(cBox& box, int64_t width, int64_t height)
   grow(box.bottom, box.top, height);
 }
 
-void oContact::ApplyPlacement(cPropertySet& record)
+void oContact::ApplyPlacement(PrimitiveAttributeValues& record)
 {
   PlaceFromRecord(record, rotation, x, y, true);
 }

@@ -46,7 +46,7 @@ public:
   bool RenameIfFree(const QString& text);
   // Turns and moves the contact as the record's Rotation and Position ask, in one step,
   // taking both kinds out of the record.
-  void ApplyPlacement(cPropertySet& record);
+  void ApplyPlacement(PrimitiveAttributeValues& record);
 
   // ---- attached package wires ----
   oContainer* GetAttachedWires() const { return attachedWires; }

@@ -584,11 +584,11 @@ bool oDimension::SetLocked(bool on)
   return true;
 }
 
-void oDimension::GetProperties(cPropertySet& record) const
+void oDimension::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = x1, record.position.y = y1;
-  record.point2.x = x2, record.point2.y = y2;
-  record.point3.x = x3, record.point3.y = y3;
+  record.x1 = x1, record.y1 = y1;
+  record.x2 = x2, record.y2 = y2;
+  record.x3 = x3, record.y3 = y3;
   for (int kind : {pkPosition, pkX, pkY, pkPosition2, pkX2, pkY2, pkPosition3, pkX3, pkY3})
     record.Mark(kind);
   record.locked = locked;
@@ -596,43 +596,43 @@ void oDimension::GetProperties(cPropertySet& record) const
   if (dtype != dtLeader) {
     record.ratio = textratio;
     record.Mark(pkRatio);
-    record.size = textsize;
+    record.textSize = textsize;
     record.Mark(pkSize);
   }
   record.layer = layer;
   record.Mark(pkLayer);
-  record.dimensionLines[0] = width, record.dimensionLines[1] = extwidth;
-  record.dimensionLines[2] = extlength, record.dimensionLines[3] = extoffset;
+  record.dimensionWidth = width, record.dimensionExtWidth = extwidth;
+  record.dimensionExtLength = extlength, record.dimensionExtOffset = extoffset;
   record.Mark(pkDline);
   record.dimensionType = dtype;
   record.Mark(pkDtype);
   if (dtype != dtAngle && dtype != dtLeader) {
-    record.dimensionUnit[0] = unit, record.dimensionUnit[1] = visible, record.dimensionUnit[2] = precision;
+    record.dimensionUnit = unit, record.dimensionVisible = visible, record.dimensionPrecision = precision;
     record.Mark(pkDunit);
   }
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oDimension::ApplyPaintRoller(cPropertySet& record)
+bool oDimension::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkLayer))
     ChangeLayer(record.layer);
   if (record.Take(pkDtype))
     ChangeDtype(record.dimensionType);
   if (record.Take(pkDline)) {
-    const int32_t* lines = record.dimensionLines;
-    ChangeDline(lines[0], lines[1], lines[2], lines[3], -1);
+    ChangeDline(record.dimensionWidth, record.dimensionExtWidth, record.dimensionExtLength, record.dimensionExtOffset,
+                -1);
   }
   if (record.Take(pkDunit))
-    ChangeDunit(record.dimensionUnit[0], record.dimensionUnit[1] != 0, record.dimensionUnit[2], -1);
+    ChangeDunit(record.dimensionUnit, record.dimensionVisible, record.dimensionPrecision, -1);
   const bool first = record.Take(pkPosition), second = record.Take(pkPosition2), third = record.Take(pkPosition3);
   if (first || second || third) {
-    const tPoint p1(record.position.NewX(), record.position.NewY());
-    const tPoint p2(record.point2.NewX(), record.point2.NewY());
-    const tPoint p3(record.point3.NewX(), record.point3.NewY());
+    const tPoint p1(record.GetPoint(1).NewX(), record.GetPoint(1).NewY());
+    const tPoint p2(record.GetPoint(2).NewX(), record.GetPoint(2).NewY());
+    const tPoint p3(record.GetPoint(3).NewX(), record.GetPoint(3).NewY());
     ModifyObjectUndoable(this, [=] {
       SetPoints(p1, p2, p3);
       Normalize();
@@ -641,11 +641,11 @@ bool oDimension::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkRatio))
     ChangeRatio(record.ratio);
   if (record.Take(pkSize))
-    ChangeSize(record.size);
+    ChangeSize(record.textSize);
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return true;
 }
 

@@ -86,7 +86,7 @@ public:
   void ChangeDunit(int aUnit, bool aVisible, int aPrecision, int mask) override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void ChangeLayer(int value) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeRatio(int value) override;
   void ChangeSize(int value) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
@@ -96,7 +96,7 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   bool IsLocked() const override { return locked; }

@@ -464,14 +464,14 @@ bool oElement::CanChangeProperty(int kind) const
   }
 }
 
-bool oElement::ApplyPaintRoller(cPropertySet& record)
+bool oElement::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   cLockOverride override;
   bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkValue))
     ChangeValue(record.value);
   if (record.Take(pkPopulate))
-    ChangePopulate(record.visible);
+    ChangePopulate(record.populate);
   if (record.Take(pkName)) {
     if (!Parent() || Parent()->AcceptsChild(this, record.name) || record.name == m_name) {
       ChangeName(record.name);
@@ -485,28 +485,28 @@ bool oElement::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return result;
 }
 
-void oElement::GetProperties(cPropertySet& record, bool brief) const
+void oElement::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = m_x, record.position.y = m_y;
+  record.x1 = m_x, record.y1 = m_y;
   record.name = m_name;
   record.value = m_value;
   record.rotation = m_rotation.word;
   record.locked = m_locked;
-  record.visible = m_populate;
+  record.populate = m_populate;
   for (int kind : {pkPosition, pkX, pkY, pkName, pkValue, pkRotation, pkLocked, pkPopulate})
     record.Mark(kind);
   GetLibraryProperties(record, brief);
   if (IsGroupableType() && !GetGroupRefs().isEmpty()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-void oElement::GetLibraryProperties(cPropertySet& record, bool brief) const
+void oElement::GetLibraryProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   const QString edits = TR(" + Edits");
   const oLibrary* library = GetLibrary();

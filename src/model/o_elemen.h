@@ -64,7 +64,7 @@ public:
   void ChangeName(const QString& name) override;
   void ChangeValue(const QString& value) override;
   void ChangePopulate(bool on) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   // The last attribute going leaves the element on its board.
   void RemoveChild(oAny* child, bool keepEmptyOwner = false) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
@@ -91,11 +91,10 @@ public:
   // (unless skipped), then from its owner.
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
   // With the read-only texts of the package, 3D package, libraries and partner part.
-  void GetProperties(cPropertySet& record) const override { GetProperties(record, false); }
   // Brief: the placement, name, value, lock, populate flag, package version and groups
   // only, without the library texts and the partner part.
-  void GetProperties(cPropertySet& record, bool brief) const;
-  void GetLibraryProperties(cPropertySet& record, bool brief) const;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
+  void GetLibraryProperties(PrimitiveAttributeValues& record, bool brief) const;
   void GetTransformation(cTransformation& transformation) const override;
   bool IsLocked() const override { return m_locked; }
   bool SetLocked(bool on) override;

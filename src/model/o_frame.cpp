@@ -304,12 +304,12 @@ int32_t oFrame::SetSecondPoint(int32_t px, int32_t py)
   return 0;
 }
 
-void oFrame::GetProperties(cPropertySet& record) const
+void oFrame::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = x1, record.position.y = y1;
+  record.x1 = x1, record.y1 = y1;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
-  record.point2.x = x2, record.point2.y = y2;
+  record.x2 = x2, record.y2 = y2;
   for (int kind : {pkPosition2, pkX2, pkY2})
     record.Mark(kind);
   record.locked = locked;
@@ -323,12 +323,12 @@ void oFrame::GetProperties(cPropertySet& record) const
   record.border = GetBorderMask();
   record.Mark(pkBorder);
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oFrame::ApplyPaintRoller(cPropertySet& record)
+bool oFrame::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkLayer))
     ChangeLayer(record.layer);
@@ -341,13 +341,13 @@ bool oFrame::ApplyPaintRoller(cPropertySet& record)
   const bool first = record.Take(pkPosition);
   const bool second = record.Take(pkPosition2);
   if (first || second) {
-    const cPropertyPoint a = record.position, b = record.point2;
+    const cPropertyPoint a = record.GetPoint(1), b = record.GetPoint(2);
     ModifyObjectUndoable(this, [this, a, b] { SetCorners(a.NewX(), a.NewY(), b.NewX(), b.NewY()); });
   }
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return true;
 }
 

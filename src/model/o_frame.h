@@ -81,7 +81,7 @@ public:
   void ChangeColumns(int value) override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   void ChangeLayer(int aLayer) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeRows(int value) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
@@ -90,7 +90,7 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t ax1, int32_t ax2, int32_t ay1, int32_t ay2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   bool IsLocked() const override { return locked; }

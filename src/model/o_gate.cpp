@@ -56,7 +56,7 @@ void oGate::ChangeName(const QString& name)
     ModifyObjectUndoable(this, [this, name] { SetName(name); });
 }
 
-bool oGate::ApplyPaintRoller(cPropertySet& record)
+bool oGate::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkAddLevel))
@@ -73,7 +73,7 @@ bool oGate::ApplyPaintRoller(cPropertySet& record)
   }
   if (record.Take(pkPosition)) {
     cRotation none;
-    result = PlaceTransformed(none, record.position.x, record.position.y, record.position.dx, record.position.dy, true,
+    result = PlaceTransformed(none, record.x1, record.y1, record.dx1, record.dy1, true,
                               nullptr) &&
              result;
   }
@@ -176,24 +176,24 @@ QString oGate::GetTextVariable(const QString& name, int*, bool) const
   return QString();
 }
 
-void oGate::GetProperties(cPropertySet& record) const
+void oGate::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   record.Mark(pkName);
   record.name = m_name;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
-  record.position.x = m_x;
-  record.position.y = m_y;
+  record.x1 = m_x;
+  record.y1 = m_y;
   if (m_symbol) {
     record.Mark(pkSymbolName);
-    record.symbolName = m_symbol->GetName();
+    record.symbol = m_symbol->GetName();
     if (!m_symbol->GetUrn().isEmpty()) {
       record.Mark(pkSymbolUrn);
       record.symbolUrn = m_symbol->GetUrn();
     }
-    if (m_symbol->GetVersionNumber() != -1) {
+    if (!brief && m_symbol->GetVersionNumber() != -1) {
       record.Mark(pkSymbolVersion);
       record.symbolVersion = QString::number(m_symbol->GetVersionNumber());
     }

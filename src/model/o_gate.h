@@ -34,7 +34,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeAddLevel(int value) override;
   void ChangeName(const QString& name) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeSwapLevel(int value) override;
   // The visitor sees the gate, then its symbol.
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
@@ -48,7 +48,7 @@ public:
   QString GetInfoText() override;
   // NAME and GATE give the gate's name.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   void TransformUndoable(const cTransformation& transformation, bool flag) override;

@@ -961,14 +961,14 @@ void oGroup::MoveMembersToSheet(oSheet* source, oSheet* target, const cTransform
 
 // ---- Placing one object ----
 
-bool oAny::PlaceFromRecord(cPropertySet& record, cRotation current, int32_t x, int32_t y, bool connect)
+bool oAny::PlaceFromRecord(PrimitiveAttributeValues& record, cRotation current, int32_t x, int32_t y, bool connect)
 {
   const bool turn = record.Take(pkRotation);
   const bool move = record.Take(pkPosition);
   if (!turn && !move)
     return true;
   cRotation target = turn ? cRotation(record.rotation) : current;
-  const cPropertyPoint at = move ? record.position : cPropertyPoint{x, y, 0, 0};
+  const cPropertyPoint at = move ? record.GetPoint(1) : cPropertyPoint{x, y, 0, 0};
   return PlaceTransformed(target, at.x, at.y, at.dx, at.dy, connect, nullptr);
 }
 

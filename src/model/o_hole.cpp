@@ -69,9 +69,9 @@ bool oHole::SetLocked(bool on)
   return true;
 }
 
-void oHole::GetProperties(cPropertySet& record) const
+void oHole::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = x, record.position.y = y;
+  record.x1 = x, record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.drill = drill;
@@ -79,24 +79,24 @@ void oHole::GetProperties(cPropertySet& record) const
   record.locked = locked;
   record.Mark(pkLocked);
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oHole::ApplyPaintRoller(cPropertySet& record)
+bool oHole::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkDrill))
     ChangeDrill(record.drill);
   if (record.Take(pkPosition)) {
     cRotation upright;
-    PlaceTransformed(upright, record.position.x, record.position.y, record.position.dx, record.position.dy, false,
+    PlaceTransformed(upright, record.x1, record.y1, record.dx1, record.dy1, false,
                      nullptr);
   }
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return true;
 }
 

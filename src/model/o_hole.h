@@ -29,7 +29,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeDrill(int value) override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;
@@ -37,7 +37,7 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   bool IsLocked() const override { return locked; }

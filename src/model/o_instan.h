@@ -140,13 +140,12 @@ public:
   bool CanChangeProperty(int kind) const override;
   // Kinds the part knows are the part's.
   oAny* GetPropertyOwner(int kind, bool strict) override;
-  // The full record: also where the part comes from.
-  void GetProperties(cPropertySet& record) const override { GetProperties(record, false); }
-  // Brief: name, value, levels, placement and groups only.
-  void GetProperties(cPropertySet& record, bool brief) const;
+  // The full record: also where the part comes from. Brief: name, value, levels,
+  // placement and groups only.
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   cLayerSet GetSupportedProperties() const override;
   // Value and name go to the part; a name in use is refused with a message.
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   // Only leaves groups: an instance joins groups through the group commands.
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
   // The last attribute leaving keeps the instance.
@@ -183,7 +182,7 @@ private:
   // The instance name carries the gate name.
   bool NamesGate() const;
   // Device, device set, gate, library and packages with their URNs and versions.
-  void GetLibraryProperties(cPropertySet& record) const;
+  void GetLibraryProperties(PrimitiveAttributeValues& record) const;
 
   oPart* m_part = nullptr;
   oGate* m_gate = nullptr;

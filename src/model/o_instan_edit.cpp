@@ -149,10 +149,10 @@ oAny* oInstance::GetPropertyOwner(int kind, bool strict)
   return oAny::GetPropertyOwner(kind, strict);
 }
 
-void oInstance::GetProperties(cPropertySet& record, bool brief) const
+void oInstance::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   const oDeviceSet* set = m_part ? m_part->GetDeviceSet() : nullptr;
   if (m_gate && HasSeveralGates(set)) {
     record.swapLevel = m_gate->GetSwapLevel();
@@ -172,18 +172,18 @@ void oInstance::GetProperties(cPropertySet& record, bool brief) const
   }
   record.rotation = m_rotation.word;
   record.Mark(pkRotation);
-  record.position.x = m_x, record.position.y = m_y;
+  record.x1 = m_x, record.y1 = m_y;
   for (int kind : {pkX, pkY, pkPosition})
     record.Mark(kind);
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
   if (!brief)
     GetLibraryProperties(record);
 }
 
-void oInstance::GetLibraryProperties(cPropertySet& record) const
+void oInstance::GetLibraryProperties(PrimitiveAttributeValues& record) const
 {
   const oDevice* device = m_part ? m_part->GetDevice() : nullptr;
   const oDeviceSet* set = device ? device->GetDeviceSet() : nullptr;
@@ -243,7 +243,7 @@ cLayerSet oInstance::GetSupportedProperties() const
   return kinds;
 }
 
-bool oInstance::ApplyPaintRoller(cPropertySet& record)
+bool oInstance::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkValue) && m_part)
@@ -265,7 +265,7 @@ bool oInstance::ApplyPaintRoller(cPropertySet& record)
   // Placed with what it drags along: the net wire ends at its pins follow.
   result = PlaceFromRecord(record, m_rotation, m_x, m_y, true) && result;
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return result;
 }
 

@@ -23,16 +23,16 @@ bool oJunction::CanChangeProperty(int kind) const
   return Parent() && Parent()->CanChangeProperty(kind);
 }
 
-bool oJunction::ApplyPaintRoller(cPropertySet& record)
+bool oJunction::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool placed = true;
   if (record.Take(pkPosition)) {
     cRotation rotation;
-    placed = PlaceTransformed(rotation, record.position.x, record.position.y, record.position.dx, record.position.dy,
+    placed = PlaceTransformed(rotation, record.x1, record.y1, record.dx1, record.dy1,
                               true, nullptr);
   }
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   const bool ownerResult = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   return placed && ownerResult;
 }
@@ -70,16 +70,16 @@ cBox oJunction::GetBoundingBox() const
   return cBox(x - kDiameter, y - kDiameter, x + kDiameter, y + kDiameter);
 }
 
-void oJunction::GetProperties(cPropertySet& record) const
+void oJunction::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
-  record.position.x = x;
-  record.position.y = y;
+    Parent()->GetProperties(record, brief);
+  record.x1 = x;
+  record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }

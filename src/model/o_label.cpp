@@ -122,7 +122,7 @@ void oLabel::ChangeXref(bool on)
     ChangeFieldUndoable(this, m_xref, on);
 }
 
-bool oLabel::ApplyPaintRoller(cPropertySet& record)
+bool oLabel::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (GetNet() && record.Take(pkXref))
     ChangeXref(record.xref);
@@ -255,9 +255,9 @@ cBox oLabel::GetBoundingBox() const
   return box;
 }
 
-void oLabel::GetProperties(cPropertySet& record) const
+void oLabel::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  oText::GetProperties(record);
+  oText::GetProperties(record, brief);
   if (GetNet()) {
     record.xref = m_xref;
     record.Mark(pkXref);

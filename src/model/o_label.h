@@ -49,14 +49,14 @@ public:
   void ChangeLineDistance(int) override {}
   void ChangeText(const QString&) override {}
   void ChangeXref(bool on) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oLabel(*this); }
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   // The label with the wiring it belongs to.
   cBox GetBoundingBox() const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   bool IsConnectedTo(const oAny* object) const override;
   QString GetTypeName() const override { return QStringLiteral("Label"); }
   cLayerSet GetSupportedProperties() const override;

@@ -208,7 +208,7 @@ bool oModInst::CanChangeProperty(int kind) const
   }
 }
 
-bool oModInst::ApplyPaintRoller(cPropertySet& record)
+bool oModInst::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = m_module ? m_module->ApplyPaintRoller(record) : true;
   if (record.Take(pkName)) {
@@ -235,14 +235,14 @@ bool oModInst::ApplyPaintRoller(cPropertySet& record)
   const bool move = record.Take(pkPosition);
   if (rotate || move) {
     cRotation rotation = rotate ? cRotation(record.rotation) : m_rotation;
-    const int32_t x = move ? record.position.NewX() : m_x;
-    const int32_t y = move ? record.position.NewY() : m_y;
+    const int32_t x = move ? record.GetPoint(1).NewX() : m_x;
+    const int32_t y = move ? record.GetPoint(1).NewY() : m_y;
     result = PlaceTransformed(rotation, m_x, m_y, int32_t(int64_t(x) - m_x), int32_t(int64_t(y) - m_y), false,
                               nullptr) &&
              result;
   }
   if (record.Take(pkGroupRefs))
-    SetGroupsByName(record.groupNames);
+    SetGroupsByName(record.groups);
   return result;
 }
 
@@ -308,20 +308,20 @@ QString oModInst::GetAttributeValue(const QString& name, bool skipOwnAttributes)
   return GetTextVariable(name, nullptr, false);
 }
 
-void oModInst::GetProperties(cPropertySet& record) const
+void oModInst::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = m_name;
   record.Mark(pkName);
   record.SetOffset(m_offset);
   record.SetModuleVariantIndex(m_module ? m_module->GetVariantIndex(GetModuleVariantName()) : 0);
-  record.position.x = m_x;
-  record.position.y = m_y;
+  record.x1 = m_x;
+  record.y1 = m_y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.rotation = m_rotation.word;
   record.Mark(pkRotation);
   if (IsGroupableType() && !GetGroupRefNames().isEmpty()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
   if (m_module)

@@ -105,7 +105,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeGroupRefs(const QStringList& names) override { SetGroupsByName(names); }
   void ChangeName(const QString& name) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   // The last child never takes the instance with it.
   void RemoveChild(oAny* child, bool keepEmptyOwner = false) override;
   // The children are visited only when the visitor asks to go into the instance.
@@ -123,7 +123,7 @@ public:
   // NAME is the instance's name; nothing else is known here.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
   QString GetAttributeValue(const QString& name, bool skipOwnAttributes) const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   int GetLayer() const override { return 90; }
   // Selected when the origin lies in the area; contains a selection when a child does.
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,

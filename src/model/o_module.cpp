@@ -275,7 +275,7 @@ void oModule::ChangeName(const QString& name)
     ModifyObjectUndoable(this, [this, name] { SetName(name); });
 }
 
-bool oModule::ApplyPaintRoller(cPropertySet& record)
+bool oModule::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkModule)) {
     ChangePrefix(record.modulePrefix);
@@ -331,7 +331,7 @@ QString oModule::GetTextVariable(const QString& name, int* mode, bool option) co
   return Parent() ? Parent()->GetTextVariable(name, mode, option) : QString();
 }
 
-void oModule::GetModuleProperties(cPropertySet& record, bool brief) const
+void oModule::GetModuleProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.moduleName = m_name;
   record.modulePrefix = m_prefix;

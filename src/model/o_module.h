@@ -128,7 +128,7 @@ public:
   oModule* CreateInstanceCopy(const cModInstPath& path) const;
 
   // Name, prefix and size, and with the long form the description.
-  void GetModuleProperties(cPropertySet& record, bool brief) const;
+  void GetModuleProperties(PrimitiveAttributeValues& record, bool brief) const;
 
   // ---- oAny ----
   // Renames of parts inside the module become element renames, one per instance path.
@@ -138,7 +138,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeDescription(const QString& text) override;
   void ChangeName(const QString& name) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   oAny* Duplicate() const override { return new oModule(*this); }
   bool Empty() const override { return oSchematicBase::Empty() && m_ports.IsEmpty(); }
   bool Equals(const oAny* other) const override;
@@ -149,7 +149,10 @@ public:
   cObjectListList GetChildLists() override;
   // ASSEMBLY_VARIANT is the module variant of the instance a print copy stands for.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
-  void GetProperties(cPropertySet& record) const override { GetModuleProperties(record, false); }
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override
+  {
+    GetModuleProperties(record, brief);
+  }
   QString GetTypeName() const override { return QStringLiteral("Module"); }
   void AfterChildInserted(oAny* child) override;
   // A module source brings its ports along.

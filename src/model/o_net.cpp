@@ -131,7 +131,7 @@ void oNet::ChangeNetClass(int value)
   SendProjectEvent(this, peNetClassChanged);
 }
 
-bool oNet::ApplyPaintRoller(cPropertySet& record)
+bool oNet::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(NetDetail::kNetClassKind))
     ChangeNetClass(record.netClass);
@@ -260,7 +260,7 @@ QString oNet::GetInfoText()
   return TR("Net: ") + name + TR(", Class: %1 %2").arg(netClass).arg(className);
 }
 
-void oNet::GetProperties(cPropertySet& record) const
+void oNet::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = name;
   record.Mark(NetDetail::kNameKind);

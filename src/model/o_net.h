@@ -48,7 +48,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeName(const QString& text) override;
   void ChangeNetClass(int value) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oNet(*this); }
   bool Empty() const override { return GetChildren().IsEmpty(); }
@@ -56,7 +56,7 @@ public:
   void Exchange(oAny* other) override;
   cObjectList* FindList(const oAny* object) override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   QString GetTypeName() const override { return QStringLiteral("Net"); }
   // A segment that leaves takes its pins and ports off the board side first.
   void BeforeChildRemoved(oAny* child) override;

@@ -180,11 +180,11 @@ void oPad::ChangeFirst(bool on)
   ChangeFieldUndoable(this, first, on);
 }
 
-void oPad::GetProperties(cPropertySet& record) const
+void oPad::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = name;
   record.Mark(pkName);
-  record.position.x = x, record.position.y = y;
+  record.x1 = x, record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.SetFirst(first);
@@ -204,7 +204,7 @@ void oPad::GetProperties(cPropertySet& record) const
   record.Mark(pkShape);
 }
 
-bool oPad::ApplyPaintRoller(cPropertySet& record)
+bool oPad::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = true;
   if (record.Take(pkFirst))

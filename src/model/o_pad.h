@@ -46,7 +46,7 @@ public:
   void ChangeDiameter(int value) override;
   void ChangeDrill(int value) override;
   void ChangeFirst(bool on) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeShape(int value) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
@@ -61,7 +61,7 @@ public:
   bool GetThermalSpokePoint(int& state, int32_t& px, int32_t& py, int width, int layer, int32_t& cx, int32_t& cy,
                             int32_t& length) const;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   int GetLayer() const override { return 17; }

@@ -146,10 +146,10 @@ QString oPin::GetInfoText()
   return TR("Pin: %1, %2, %3").arg(m_name, QLatin1String(PinDirectionWords[m_direction])).arg(m_swapLevel);
 }
 
-void oPin::GetProperties(cPropertySet& record) const
+void oPin::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = m_x;
-  record.position.y = m_y;
+  record.x1 = m_x;
+  record.y1 = m_y;
   for (int kind : {pkPosition, pkX, pkY, pkName, pkDirection, pkFunction, pkLength, pkRotation, pkSwapLevel, pkVisible})
     record.Mark(kind);
   record.name = m_name;
@@ -158,7 +158,7 @@ void oPin::GetProperties(cPropertySet& record) const
   record.length = m_length;
   record.rotation = m_rotation.word;
   record.swapLevel = m_swapLevel;
-  record.visibleMode = m_visible;
+  record.visible = m_visible;
 }
 
 bool oPin::ContainsObject(const oAny* object, bool) const
@@ -307,7 +307,7 @@ void oPin::TransformUndoable(const cTransformation& transformation, bool)
   ModifyObjectUndoable(this, [this, transformation] { Transform(&transformation); });
 }
 
-bool oPin::ApplyPaintRoller(cPropertySet& record)
+bool oPin::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = true;
   if (record.Take(pkDirection))
@@ -319,7 +319,7 @@ bool oPin::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkSwapLevel))
     ChangeSwapLevel(record.swapLevel);
   if (record.Take(pkVisible))
-    ChangeVisible(record.visibleMode);
+    ChangeVisible(record.visible);
   if (record.Take(pkName)) {
     if (!Parent() || Parent()->AcceptsChild(this, record.name)) {
       ChangeName(record.name);

@@ -41,7 +41,7 @@ public:
   // The inner end of the pin line stays where it is; the connection point moves.
   void ChangeLength(int value) override;
   void ChangeName(const QString& name) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeSwapLevel(int value) override;
   void ChangeVisible(int value) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
@@ -52,7 +52,7 @@ public:
   cBox GetBoundingBox() const override;
   cBox GetExtent() const override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   // A pin lies on the layers Pins, Symbols and Names.

@@ -361,10 +361,10 @@ cLayerSet oPolygon::GetContextCommands() const
   return cLayerSet{74, 126, 134, cLayerSet::BSEND};
 }
 
-void oPolygon::GetProperties(cPropertySet& record) const
+void oPolygon::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   record.layer = layer;
   record.pour = pour;
   record.width = width;
@@ -501,7 +501,7 @@ bool oPolygon::SetLocked(bool on)
   return true;
 }
 
-bool oPolygon::ApplyPaintRoller(cPropertySet& record)
+bool oPolygon::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   const bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkIsolate))

@@ -39,7 +39,7 @@ public:
   void ChangeIsolate(int value) override;
   void ChangeLayer(int newLayer) override;
   void ChangeOrphans(bool on) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangePour(int value) override;
   void ChangeRank(int value) override;
   void ChangeSpacing(int value) override;
@@ -53,7 +53,7 @@ public:
   bool Empty() const override;
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   bool IsLocked() const override { return locked; }
   int GetLayer() const override { return layer; }
   bool IsOnLayer(int aLayer) const override { return layer == aLayer; }

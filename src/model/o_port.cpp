@@ -293,7 +293,7 @@ void oPort::ChangeName(const QString& name)
   NotifyChanged(nullptr);
 }
 
-bool oPort::ApplyPaintRoller(cPropertySet& record)
+bool oPort::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkDirection))
     ChangeDirection(record.direction);
@@ -345,7 +345,7 @@ QString oPort::GetInfoText()
   return TR("Port: %1, %2").arg(m_name, QLatin1String(PortDetail::kDirectionWords[direction]));
 }
 
-void oPort::GetProperties(cPropertySet& record) const
+void oPort::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = m_name;
   record.Mark(pkName);

@@ -95,13 +95,13 @@ public:
   bool CanChangeProperty(int kind) const override;
   void ChangeDirection(int value) override;
   void ChangeName(const QString& name) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
   oAny* Duplicate() const override { return new oPort(*this); }
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   // Every instance of the module is told.
   void NotifyChanged(oAny* object) override;
   int GetLayer() const override { return 90; }

@@ -161,12 +161,12 @@ int32_t oRectangle::SetSecondPoint(int32_t px, int32_t py)
   return 0;
 }
 
-void oRectangle::GetProperties(cPropertySet& record, bool withoutSizeTexts) const
+void oRectangle::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  record.position.x = x1, record.position.y = y1;
+  record.x1 = x1, record.y1 = y1;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
-  record.point2.x = x2, record.point2.y = y2;
+  record.x2 = x2, record.y2 = y2;
   for (int kind : {pkPosition2, pkX2, pkY2})
     record.Mark(kind);
   record.locked = locked;
@@ -176,26 +176,26 @@ void oRectangle::GetProperties(cPropertySet& record, bool withoutSizeTexts) cons
   record.rotation = rotation.word;
   record.Mark(pkRotation);
   const oDrawing* drawing = GetOwnerDrawing();
-  if (drawing && !withoutSizeTexts) {
+  if (drawing && !brief) {
     cGridSnap snap;
     snap.SetFromGrid(drawing->GetGrid());
     record.SetWidthText(snap.FormatUnitValue(int32_t(int64_t(x2) - x1)));
     record.SetHeightText(snap.FormatUnitValue(int32_t(int64_t(y2) - y1)));
   }
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oRectangle::ApplyPaintRoller(cPropertySet& record)
+bool oRectangle::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (record.Take(pkLayer))
     ChangeLayer(record.layer);
   const bool first = record.Take(pkPosition);
   const bool second = record.Take(pkPosition2);
   if (first || second) {
-    const cPropertyPoint a = record.position, b = record.point2;
+    const cPropertyPoint a = record.GetPoint(1), b = record.GetPoint(2);
     ModifyObjectUndoable(this, [this, a, b] { SetCorners(a.NewX(), a.NewY(), b.NewX(), b.NewY()); });
   }
   if (record.Take(pkRotation)) {
@@ -205,7 +205,7 @@ bool oRectangle::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return true;
 }
 

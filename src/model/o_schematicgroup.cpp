@@ -187,7 +187,7 @@ void oSchematicGroup::ChangeWidth(int value)
     ChangeFieldUndoable(this, m_width, value);
 }
 
-bool oSchematicGroup::ApplyPaintRoller(cPropertySet& record)
+bool oSchematicGroup::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkName)) {
@@ -210,24 +210,26 @@ bool oSchematicGroup::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkShowAnnotations))
     ChangeShowAnnotations(record.showAnnotations);
   if (record.Take(pkGroupSelectable))
-    ChangeGroupSelectable(record.groupSelectable);
+    ChangeGroupSelectable(record.selectable);
   if (record.Take(pkGroupLayer))
     ChangeGroupLayer(record.groupLayer);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return result;
 }
 
-void oSchematicGroup::GetProperties(cPropertySet& record) const
+void oSchematicGroup::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   record.name = GetName();
   record.Mark(pkName);
-  record.groupSelectable = IsSelectable();
+  record.selectable = IsSelectable();
   record.Mark(pkGroupSelectable);
-  record.description = m_description;
-  record.Mark(pkDescription);
+  if (!brief) {
+    record.description = m_description;
+    record.Mark(pkDescription);
+  }
   if (IsSelectable()) {
     record.width = m_width;
     record.style = m_style;
@@ -241,7 +243,7 @@ void oSchematicGroup::GetProperties(cPropertySet& record) const
   if (IsGroupableType()) {
     const QStringList names = GetGroupRefNames();
     if (!names.isEmpty()) {
-      record.groupNames = names;
+      record.groups = names;
       record.Mark(pkGroupRefs);
     }
   }

@@ -46,7 +46,7 @@ public:
   void ChangeGroupRefs(const QStringList& names) override;
   void ChangeGroupTitleFont(int value) override;
   void ChangeGroupTitleSize(int value) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeShowAnnotations(bool on) override;
   void ChangeStyle(int value) override;
   void ChangeWidth(int value) override;
@@ -64,7 +64,7 @@ public:
   QString GetInfoText() override;
   // NAME is the group's name; other names are its attributes, then the owner's.
   QString GetTextVariable(const QString& name, int* mode, bool option) const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override;
   int GetLayer() const override { return m_layer; }
@@ -213,7 +213,7 @@ public:
   const cGroupSet& GetGroupRefs() const override { return m_group->GetGroupRefs(); }
   QString GetName() const override { return m_group->GetName(); }
   bool CanChangeProperty(int kind) const override { return m_group->CanChangeProperty(kind); }
-  bool ApplyPaintRoller(cPropertySet& record) override { return m_group->ApplyPaintRoller(record); }
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override { return m_group->ApplyPaintRoller(record); }
   void ClearFlags(uint32_t bits) override { m_group->ClearFlags(bits); }
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override
   {
@@ -227,7 +227,10 @@ public:
   cBox GetBoundingBox() const override { return m_group->GetBoundingBox(); }
   QString GetInfoText() override { return m_group->GetInfoText(); }
   cObjectListList GetChildLists() override { return m_group->GetChildLists(); }
-  void GetProperties(cPropertySet& record) const override { m_group->GetProperties(record); }
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override
+  {
+    m_group->GetProperties(record, brief);
+  }
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,
                            const uint8_t* layerFlags, bool keep) override
   {

@@ -232,7 +232,7 @@ void oSegment::ChangeName(const QString& name)
     Parent()->ChangeName(name);
 }
 
-bool oSegment::ApplyPaintRoller(cPropertySet& record)
+bool oSegment::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   return Parent() ? Parent()->ApplyPaintRoller(record) : true;
 }
@@ -265,10 +265,10 @@ cBox oSegment::GetBoundingBox() const
   return box;
 }
 
-void oSegment::GetProperties(cPropertySet& record) const
+void oSegment::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
 }
 
 bool oSegment::ContainsObject(const oAny* object, bool direct) const

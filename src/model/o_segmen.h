@@ -63,7 +63,7 @@ public:
   bool HasConnectionAt(int32_t x, int32_t y, int layer, int flag) const override;
   bool CanChangeProperty(int kind) const override;
   void ChangeName(const QString& name) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   oAny* Duplicate() const override { return new oSegment(*this); }
   // Not strict: a segment holding nothing but labels and at most one reference has
   // nothing left to connect.
@@ -71,7 +71,7 @@ public:
   bool IsEmpty(bool strict) const;
   // A segment without wires is as large as its first pin's pick circle.
   cBox GetBoundingBox() const override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   // A reference counts only while something else of the segment connects at its point.
   bool ContainsObject(const oAny* object, bool direct) const override;
   void AfterChildInserted(oAny* child) override;

@@ -337,7 +337,7 @@ void oSignal::SetAirwiresHidden(bool on)
   ChangeFieldUndoable(this, airwiresHidden, on);
 }
 
-bool oSignal::ApplyPaintRoller(cPropertySet& record)
+bool oSignal::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkAirwiresHidden))
@@ -381,7 +381,7 @@ QString oSignal::GetInfoText()
   return TR("Signal: ") + name + TR(", Class: %1 %2").arg(netClass).arg(className);
 }
 
-void oSignal::GetProperties(cPropertySet& record) const
+void oSignal::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = name;
   record.airwiresHidden = airwiresHidden;

@@ -34,7 +34,7 @@ public:
   void ChangeName(const QString& text) override;
   void ChangeNetClass(int value) override;
   void SetAirwiresHidden(bool on);
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   oAny* Duplicate() const override;
   // Copies with children of their own get a graph of their own.
   oAny* DuplicateTree() const override;
@@ -44,7 +44,7 @@ public:
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
   QString GetInfoText() override;
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   cLayerSet GetSupportedProperties() const override;
   cLayerSet GetContextCommands() const override;
   void Insert(oAny* object, oAny* before = nullptr) override;

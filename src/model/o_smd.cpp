@@ -219,11 +219,11 @@ void oSmd::ChangeSmdSize(int adx, int ady)
   ModifyObjectUndoable(this, [this, adx, ady] { dx = adx, dy = ady; });
 }
 
-void oSmd::GetProperties(cPropertySet& record) const
+void oSmd::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   record.name = name;
   record.Mark(pkName);
-  record.position.x = x, record.position.y = y;
+  record.x1 = x, record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.cream = cream;
@@ -238,13 +238,13 @@ void oSmd::GetProperties(cPropertySet& record) const
   record.Mark(pkLocked);
   record.roundness = roundness;
   record.Mark(pkRoundness);
-  record.smdDx = dx, record.smdDy = dy;
+  record.smdWidth = dx, record.smdHeight = dy;
   record.Mark(pkSmd);
   record.thermals = thermals;
   record.Mark(pkThermals);
 }
 
-bool oSmd::ApplyPaintRoller(cPropertySet& record)
+bool oSmd::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   bool result = true;
   if (record.Take(pkCream))
@@ -260,7 +260,7 @@ bool oSmd::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkRoundness))
     ChangeRoundness(record.roundness);
   if (record.Take(pkSmd))
-    ChangeSmdSize(record.smdDx, record.smdDy);
+    ChangeSmdSize(record.smdWidth, record.smdHeight);
   if (record.Take(pkName) && !RenameIfFree(record.name))
     result = false;
   ApplyPlacement(record);

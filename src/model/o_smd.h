@@ -44,8 +44,8 @@ public:
   void ChangeLayer(int aLayer) override;
   void ChangeRoundness(int value) override;
   void ChangeSmdSize(int adx, int ady) override;
-  void GetProperties(cPropertySet& record) const override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;

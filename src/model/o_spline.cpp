@@ -289,11 +289,11 @@ cLayerSet oSpline::GetContextCommands() const
   return commands;
 }
 
-void oSpline::GetProperties(cPropertySet& record) const
+void oSpline::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
-  oWire::GetProperties(record);
-  record.position.x = controls[0].x, record.position.y = controls[0].y;
-  record.point2.x = controls[3].x, record.point2.y = controls[3].y;
+  oWire::GetProperties(record, brief);
+  record.x1 = controls[0].x, record.y1 = controls[0].y;
+  record.x2 = controls[3].x, record.y2 = controls[3].y;
   for (int kind : {pkPosition, pkX, pkY, pkPosition2, pkX2, pkY2})
     record.Mark(kind);
   record.locked = IsLocked();
@@ -304,7 +304,7 @@ void oSpline::GetProperties(cPropertySet& record) const
   record.Mark(pkWidth);
 }
 
-bool oSpline::ApplyPaintRoller(cPropertySet& record)
+bool oSpline::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   if (InPolygon())
     return oWire::ApplyPaintRoller(record);
@@ -316,18 +316,18 @@ bool oSpline::ApplyPaintRoller(cPropertySet& record)
   const bool turn = record.Take(pkRotation);
   if (record.Take(pkPosition) || turn) {
     cRotation upright;
-    placed = PlaceTransformed(upright, record.position.x, record.position.y, record.position.dx,
-                              record.position.dy, false, nullptr) && placed;
+    placed = PlaceTransformed(upright, record.x1, record.y1, record.dx1,
+                              record.dy1, false, nullptr) && placed;
   }
   if (record.Take(pkPosition2)) {
     cRotation upright;
-    placed = PlaceTransformed(upright, record.point2.x, record.point2.y, record.point2.dx, record.point2.dy, false,
+    placed = PlaceTransformed(upright, record.x2, record.y2, record.dx2, record.dy2, false,
                               nullptr) && placed;
   }
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return placed;
 }
 

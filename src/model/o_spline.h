@@ -56,7 +56,7 @@ public:
   bool CanChangeProperty(int kind) const override;
   cLayerSet GetAllowedLayers() const override;
   void ChangeLayer(int newLayer) override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   void ChangeWidth(int value) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation) override;
@@ -65,7 +65,7 @@ public:
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
   cBox GetExtent() const override { return GetBoundingBox(); }
-  void GetProperties(cPropertySet& record) const override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   int32_t SetSecondPoint(int32_t px, int32_t py) override;
   // The cursor of the command that draws the spline gives its next point; an unsnapped
   // carry (a negative mode) leaves the fixed points where they are.

@@ -632,13 +632,13 @@ bool oText::MarkAtPoint(int32_t px, int32_t py, const cLayerSet& layers, bool se
   return oAny::MarkAtPoint(px, py, copy, selectedOnly, options, outFlag);
 }
 
-void oText::GetProperties(cPropertySet& record) const
+void oText::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   record.align = alignment;
   record.Mark(pkAlign);
-  record.position.x = x, record.position.y = y;
+  record.x1 = x, record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.font = font;
@@ -651,7 +651,7 @@ void oText::GetProperties(cPropertySet& record) const
   record.Mark(pkRatio);
   record.rotation = rotation.word;
   record.Mark(pkRotation);
-  record.size = size;
+  record.textSize = size;
   record.Mark(pkSize);
   const bool attribute = ToAttribute() != nullptr;
   if (!attribute) {
@@ -659,16 +659,16 @@ void oText::GetProperties(cPropertySet& record) const
     record.Mark(pkLocked);
   }
   if (!attribute && !ToLabel() && !ToProbe()) {
-    record.text = text;
+    record.value = text;
     record.Mark(pkValue);
   }
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oText::ApplyPaintRoller(cPropertySet& record)
+bool oText::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   const bool placed = PlaceFromRecord(record, rotation, x, y, true);
   const bool ownerResult = Parent() ? Parent()->ApplyPaintRoller(record) : true;
@@ -683,13 +683,13 @@ bool oText::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkRatio))
     ChangeRatio(record.ratio);
   if (record.Take(pkSize))
-    ChangeSize(record.size);
+    ChangeSize(record.textSize);
   if (record.Take(pkValue) && !ToAttribute())
-    ChangeText(record.text);
+    ChangeText(record.value);
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return placed && ownerResult;
 }
 

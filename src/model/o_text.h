@@ -63,8 +63,8 @@ public:
   void ChangeText(const QString& aText) override;
   void ChangeRotation(cRotation value);
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
-  void GetProperties(cPropertySet& record) const override;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   // True while the owner is locked and selected and the text is not itself marked for
   // the running operation (unless the lock override is raised): the text stays put.

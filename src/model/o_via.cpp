@@ -46,27 +46,27 @@ void oVia::Set(int32_t ax, int32_t ay, int32_t aDiameter, int32_t aDrill, int aS
   alwaysStop = aAlwaysStop;
 }
 
-void oVia::RecordDiameter(cPropertySet& record, int32_t value)
+void oVia::RecordDiameter(PrimitiveAttributeValues& record, int32_t value)
 {
   record.diameter = value;
   record.Mark(pkDiameter);
 }
 
-void oVia::RecordDrill(cPropertySet& record, int32_t value)
+void oVia::RecordDrill(PrimitiveAttributeValues& record, int32_t value)
 {
   record.drill = value;
   record.Mark(pkDrill);
 }
 
-void oVia::RecordShape(cPropertySet& record, int value)
+void oVia::RecordShape(PrimitiveAttributeValues& record, int value)
 {
   record.shape = value;
   record.Mark(pkShape);
 }
 
-void oVia::RecordSpan(cPropertySet& record, cViaSpan value)
+void oVia::RecordSpan(PrimitiveAttributeValues& record, cViaSpan value)
 {
-  record.span = value;
+  record.viaSpan = value;
   record.Mark(pkVia);
 }
 
@@ -342,11 +342,11 @@ bool oVia::AddToPolygonCalculator(cContour& calculator, int extension, int layer
   }
 }
 
-void oVia::GetProperties(cPropertySet& record, int mode) const
+void oVia::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
-  record.position.x = x, record.position.y = y;
+    Parent()->GetProperties(record, brief);
+  record.x1 = x, record.y1 = y;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
   record.diameter = diameter;
@@ -357,26 +357,26 @@ void oVia::GetProperties(cPropertySet& record, int mode) const
   record.Mark(pkShape);
   record.stop = alwaysStop;
   record.Mark(pkStop);
-  record.span = span;
+  record.viaSpan = span;
   record.Mark(pkVia);
   const cDesignRules* rules = GetRules();
-  if (mode == 0 && rules) {
+  if (!brief && rules) {
     cGridSnap snap;
     snap.SetFromGrid(GetOwnerDrawing()->GetGrid());
     const bool micro = IsMicroVia();
-    record.outerDiameterText = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(1, drill, diameter, micro)));
-    record.innerDiameterText = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(2, drill, diameter, micro)));
+    record.name = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(1, drill, diameter, micro)));
+    record.viaInnerDiameter = snap.FormatUnitValue(int32_t(rules->GetViaDiameter(2, drill, diameter, micro)));
     record.Mark(pkViaDiameters);
   }
   record.locked = IsLocked();
   record.Mark(pkLocked);
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }
 
-bool oVia::ApplyPaintRoller(cPropertySet& record)
+bool oVia::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   const bool ownerResult = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   if (record.Take(pkDiameter))
@@ -388,17 +388,17 @@ bool oVia::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkStop))
     ChangeStop(record.stop);
   if (record.Take(pkVia))
-    ChangeViaLength(record.span);
+    ChangeViaLength(record.viaSpan);
   bool placed = true;
   if (record.Take(pkPosition)) {
     cRotation upright;
-    placed = PlaceTransformed(upright, record.position.x, record.position.y, record.position.dx, record.position.dy,
+    placed = PlaceTransformed(upright, record.x1, record.y1, record.dx1, record.dy1,
                               true, nullptr);
   }
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
   return ownerResult && placed;
 }
 

@@ -35,10 +35,10 @@ public:
   void SetAlwaysStop(bool on) { alwaysStop = on; }
   void SetLockedFlag(bool on) { locked = on; }
   // Put a value into a property record (VIA's parameters) and add its kind.
-  static void RecordDiameter(cPropertySet& record, int32_t value);
-  static void RecordDrill(cPropertySet& record, int32_t value);
-  static void RecordShape(cPropertySet& record, int value);
-  static void RecordSpan(cPropertySet& record, cViaSpan value);
+  static void RecordDiameter(PrimitiveAttributeValues& record, int32_t value);
+  static void RecordDrill(PrimitiveAttributeValues& record, int32_t value);
+  static void RecordShape(PrimitiveAttributeValues& record, int value);
+  static void RecordSpan(PrimitiveAttributeValues& record, cViaSpan value);
   // Whether the layer (1..16) lies in the span.
   bool SpansLayer(int layer) const;
 
@@ -60,10 +60,9 @@ public:
   void ChangeShape(int value) override;
   void ChangeStop(bool on) override;
   void ChangeViaLength(int value) override;
-  void GetProperties(cPropertySet& record) const override { GetProperties(record, 0); }
-  // A mode other than 0 leaves out the diameters the rules compute.
-  void GetProperties(cPropertySet& record, int mode) const;
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  // The brief form leaves out the diameters the rules compute.
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   bool Accept(cDecomposer& visitor, const cTransformation& transformation) override;
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,
             const cTransformation& transformation) override;

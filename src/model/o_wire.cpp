@@ -1792,15 +1792,15 @@ bool PointIsOccupied(const oWire* wire, tPoint p)
 
 } // namespace WireDetail
 
-bool oWire::ApplyPaintRoller(cPropertySet& record)
+bool oWire::ApplyPaintRoller(PrimitiveAttributeValues& record)
 {
   const bool moveFirst = record.Has(pkPosition);
   const bool moveSecond = record.Has(pkPosition2);
   const tPoint oldFirst = OneEnd(), oldSecond = OtherEnd();
   const tPoint newFirst =
-    moveFirst ? tPoint(record.position.NewX(), record.position.NewY()) : oldFirst;
+    moveFirst ? tPoint(record.GetPoint(1).NewX(), record.GetPoint(1).NewY()) : oldFirst;
   const tPoint newSecond =
-    moveSecond ? tPoint(record.point2.NewX(), record.point2.NewY()) : oldSecond;
+    moveSecond ? tPoint(record.GetPoint(2).NewX(), record.GetPoint(2).NewY()) : oldSecond;
   if ((moveFirst || moveSecond) && newFirst == newSecond) {
     ShowError(TR("'From' and 'To' coordinates can't be identical"));
     return false;
@@ -1854,45 +1854,46 @@ bool oWire::ApplyPaintRoller(cPropertySet& record)
   if (record.Take(pkLocked))
     SetLocked(record.locked);
   if (record.Take(pkGroupRefs))
-    ChangeGroupRefs(record.groupNames);
+    ChangeGroupRefs(record.groups);
 
   // The owner (a signal, a polygon) takes what is left.
   const bool ownerApplied = Parent() ? Parent()->ApplyPaintRoller(record) : true;
   return ownerApplied && moved;
 }
 
-void oWire::GetProperties(cPropertySet& record, int mode) const
+void oWire::GetProperties(PrimitiveAttributeValues& record, bool brief) const
 {
   if (Parent())
-    Parent()->GetProperties(record);
+    Parent()->GetProperties(record, brief);
   if (IsArc()) {
     double cx, cy, radius;
     GetArcCenter(cx, cy, &radius);
     record.radius = int32_t(radius);
     record.Mark(pkRadius);
-    if (mode == 0) {
+    if (!brief) {
       double start, end;
       GetArcAnglesDegrees(start, end);
-      record.arcTexts.clear();
-      for (double number : {std::trunc(cx), std::trunc(cy), start, end})
-        record.arcTexts << QStringLiteral("%1").arg(number, 0, 'g', -1, QLatin1Char(' '));
+      record.arcCenterX = int32_t(std::trunc(cx));
+      record.arcCenterY = int32_t(std::trunc(cy));
+      record.arcStartAngle = QStringLiteral("%1").arg(start, 0, 'g', -1, QLatin1Char(' '));
+      record.arcEndAngle = QStringLiteral("%1").arg(end, 0, 'g', -1, QLatin1Char(' '));
       record.Mark(pkArc);
     }
-  } else if (mode == 0) {
-    record.directionText = StripFractionZeros(QString::asprintf("%.3f", GetDirection()));
+  } else if (!brief) {
+    record.wireAngle = StripFractionZeros(QString::asprintf("%.3f", GetDirection()));
     record.Mark(pkWireDirection);
   }
-  record.position.x = x1, record.position.y = y1;
+  record.x1 = x1, record.y1 = y1;
   for (int kind : {pkPosition, pkX, pkY})
     record.Mark(kind);
-  record.point2.x = x2, record.point2.y = y2;
+  record.x2 = x2, record.y2 = y2;
   for (int kind : {pkPosition2, pkX2, pkY2})
     record.Mark(kind);
 
   cGridSnap snap;
   const oDrawing* drawing = GetOwnerDrawing();
   snap.SetFromGrid(drawing ? drawing->GetGrid() : DefaultGrid);
-  record.lengthText = StripFractionZeros(
+  record.wireLength = StripFractionZeros(
     QString::number(InternalToUnit(GetLength(), snap.GetDisplayUnit()), 'f', snap.GetPrecision()));
   record.Mark(pkWireLength);
 
@@ -1915,7 +1916,7 @@ void oWire::GetProperties(cPropertySet& record, int mode) const
     record.Mark(pkLocked);
   }
   if (IsGroupableType() && HasGroupRefs()) {
-    record.groupNames = GetGroupRefNames();
+    record.groups = GetGroupRefNames();
     record.Mark(pkGroupRefs);
   }
 }

@@ -160,13 +160,11 @@ public:
   bool SetLocked(bool on) override;
   // Applies the kinds the record holds, taking each out; false when the new ends
   // would be identical.
-  bool ApplyPaintRoller(cPropertySet& record) override;
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override;
   // Leaves every group whose name is not listed; never joins one.
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }
-  void GetProperties(cPropertySet& record) const override { GetProperties(record, 0); }
-  // Mode 0 adds the texts of an arc's centre and angles and of a straight wire's
-  // direction.
-  void GetProperties(cPropertySet& record, int mode) const;
+  // The full form adds an arc's centre and angles and a straight wire's direction.
+  void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   void TransformUndoable(const cTransformation& transformation, bool keep) override;
   int MakeAirwire(const tPoint* newStart = nullptr, const tPoint* newEnd = nullptr, const int32_t* newCurve = nullptr);
   bool Ripup();

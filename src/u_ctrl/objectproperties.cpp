@@ -1,6 +1,7 @@
 #include "u_ctrl/objectproperties.h"
 
 #include "UI/Inspector/inspector.h"
+#include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "kelvoassert.h"
 #include "model/o_any.h"
@@ -30,9 +31,13 @@ cMenuObjectProperties::cMenuObjectProperties(QWidget* parent, oAny* object)
   connect(apply, &QPushButton::clicked, this, &cMenuObjectProperties::Apply);
   if (cDrawWindow* canvas = object ? object->GetDrawWindow() : nullptr)
     SetSavedRect(canvas->GetObjectScreenRect(object));
+  delete content;
   content = CreateInspector(object, DialogKinds(), true);
   if (QVBoxLayout* layout = GetContentLayout())
     layout->addWidget(content);
+  // Polygons and wires are brought up to date once the user is done with the object,
+  // not after every applied value.
+  DeferredObjectUpdate = 1;
 }
 
 void cMenuObjectProperties::Apply()
@@ -46,4 +51,10 @@ void cMenuObjectProperties::Ok()
 {
   if (!content || content->Apply())
     cDialog::Ok();
+}
+
+void cMenuObjectProperties::done(int result)
+{
+  cDialog::done(result);
+  DeferredObjectUpdate = 0;
 }

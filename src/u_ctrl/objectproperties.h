@@ -18,6 +18,7 @@ public:
 public slots:
   void Apply();
   void Ok() override;
+  void done(int result) override;
 
 private:
   oAny* object;

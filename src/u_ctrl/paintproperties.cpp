@@ -182,12 +182,12 @@ void cDlgPaintProperties::BuildRows()
     const oDrawing* drawing = object->GetOwnerDrawing();
     if (offered.Contains(pkPosition)) {
       const bool two = offered.Contains(pkPosition2);
-      AddRow(fFromX, two ? TR("From X") : TR("Position X"), LengthText(values.position.x));
-      AddRow(fFromY, two ? TR("From Y") : TR("Position Y"), LengthText(values.position.y));
+      AddRow(fFromX, two ? TR("From X") : TR("Position X"), LengthText(values.x1));
+      AddRow(fFromY, two ? TR("From Y") : TR("Position Y"), LengthText(values.y1));
     }
     if (offered.Contains(pkPosition2)) {
-      AddRow(fToX, TR("To X"), LengthText(values.point2.x));
-      AddRow(fToY, TR("To Y"), LengthText(values.point2.y));
+      AddRow(fToX, TR("To X"), LengthText(values.x2));
+      AddRow(fToY, TR("To Y"), LengthText(values.y2));
     }
     if (offered.Contains(pkRotation)) {
       const cRotation rotation(values.rotation);
@@ -218,9 +218,9 @@ void cDlgPaintProperties::BuildRows()
     if (offered.Contains(pkCap))
       AddRow(fCap, TR("Cap"), Pick(caps, 2, values.cap));
     if (offered.Contains(pkSmd))
-      AddRow(fSmdSize, TR("Smd Size"), LengthText(values.smdDx) + QStringLiteral(" x ") + LengthText(values.smdDy));
+      AddRow(fSmdSize, TR("Smd Size"), LengthText(values.smdWidth) + QStringLiteral(" x ") + LengthText(values.smdHeight));
     if (offered.Contains(pkSize))
-      AddRow(fSize, TR("Size"), LengthText(values.size));
+      AddRow(fSize, TR("Size"), LengthText(values.textSize));
     if (offered.Contains(pkRatio))
       AddRow(fRatio, TR("Ratio"), QStringLiteral("%1%").arg(values.ratio));
     if (offered.Contains(pkLineDistance))
@@ -249,7 +249,7 @@ void cDlgPaintProperties::BuildRows()
     if (offered.Contains(pkRoundness))
       AddRow(fRoundness, TR("&Roundness"), QStringLiteral("%1%").arg(values.roundness));
     if (offered.Contains(pkVia))
-      AddRow(fViaLength, TR("Layer"), QStringLiteral("%1-%2").arg((values.span & 0x0F) + 1).arg(((values.span >> 4) & 0x0F) + 1));
+      AddRow(fViaLength, TR("Layer"), QStringLiteral("%1-%2").arg((values.viaSpan & 0x0F) + 1).arg(((values.viaSpan >> 4) & 0x0F) + 1));
     if (values.present.Contains(CodePackage3d))
       AddRow(fPackage3d, TR("Custom Package 3d"), QString());
     for (int n = 0; n < 256; ++n)

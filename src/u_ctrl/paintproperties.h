@@ -40,7 +40,7 @@ private:
   QString LengthText(int32_t value) const;
 
   oAny* object;
-  cPropertySet values;
+  PrimitiveAttributeValues values;
   std::array<bool, IncludeCount> include{};
   QWidget* content = nullptr;
   QGridLayout* grid = nullptr;

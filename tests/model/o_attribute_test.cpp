@@ -241,7 +241,7 @@ TEST(Attribute, ChangesRecordUndoOnlyWhenSomethingChanges)
   EXPECT_EQ(attribute->GetOwnValue(), QStringLiteral("9"));
   EXPECT_EQ(attribute->GetDisplay(), adName);
 
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   attribute->GetProperties(record);
   EXPECT_EQ(record.attributeName, QStringLiteral("PARTNO"));
   EXPECT_EQ(record.attributeValue, QStringLiteral("9"));

@@ -235,9 +235,9 @@ TEST_F(tBoardGroupBoard, PaintRollerRefusesTakenNamesAndKeepsTheRest)
   CurrentPartTable().Reset(true);
 
   for (const char* name : {"R1", "OTHER"}) {
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.name = QLatin1String(name);
-    record.groupSelectable = false;
+    record.selectable = false;
     for (int kind : {pkName, pkGroupSelectable})
       record.Mark(kind);
     drawing.BeginUndoStep(QStringLiteral("paint"));
@@ -248,7 +248,7 @@ TEST_F(tBoardGroupBoard, PaintRollerRefusesTakenNamesAndKeepsTheRest)
     EXPECT_FALSE(group->IsSelectable()) << "the other kinds still apply";
     group->SetSelectable(true);
   }
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.name = QStringLiteral("FRESH");
   record.Mark(pkName);
   EXPECT_TRUE(group->ApplyPaintRoller(record));
@@ -305,6 +305,14 @@ TEST(BoardGroup, BoxCentreAndInfo)
   EXPECT_TRUE(copy->Equals(&group));
   static_cast<oBoardGroup*>(copy.get())->SetDescription(QStringLiteral("d"));
   EXPECT_FALSE(copy->Equals(&group));
+  // The description is the inspector's: the brief form leaves it out.
+  for (bool brief : {false, true}) {
+    PrimitiveAttributeValues record;
+    copy->GetProperties(record, brief);
+    EXPECT_EQ(record.Has(pkDescription), !brief) << brief;
+    EXPECT_EQ(record.description, brief ? QString() : QStringLiteral("d")) << brief;
+    EXPECT_TRUE(record.Has(pkGroupSelectable)) << brief;
+  }
 }
 
 TEST_F(tBoardGroupBoard, PlaceholdersBecomeAttributesOnceAndNameIsTheGroups)

@@ -62,7 +62,7 @@ TEST(Bus, MembersReferToTheFirstNetOfTheirNameInSheetOrder)
   oBus* plain = AddBus(s.Sheet(1), QStringLiteral("D1,CLK"));
   cMessageAnswers answers;
   oNet* d1 = s.Sheet(1)->FindNet(QStringLiteral("D1"));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.name = QStringLiteral("D7");
   record.Mark(48);
   s.Step([&] { EXPECT_TRUE(d1->ApplyPaintRoller(record)); });
@@ -126,7 +126,7 @@ TEST(Bus, ThePaintRollerComposesTheNameOrExplainsTheError)
   tSchematicDrawing s;
   oBus* bus = AddBus(s.Sheet(), QStringLiteral("X"));
   cMessageAnswers answers;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.name = QStringLiteral("a,b,a");
   record.Mark(48);
   bool applied = false;
@@ -135,7 +135,7 @@ TEST(Bus, ThePaintRollerComposesTheNameOrExplainsTheError)
   EXPECT_EQ(bus->GetName(), QStringLiteral("A,B"));
   EXPECT_TRUE(answers.Messages().isEmpty());
 
-  cPropertySet bad;
+  PrimitiveAttributeValues bad;
   bad.name = QStringLiteral("A;B");
   bad.Mark(48);
   s.Step([&] { applied = bus->ApplyPaintRoller(bad); });

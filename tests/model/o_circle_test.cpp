@@ -243,18 +243,18 @@ TEST(Circle, PaintRollerCarriesItsValuesToAnotherCircle)
   source->Set(2 * mm, 3 * mm, 5 * mm, mm / 2, 25);
   oCircle* target = sheet.Make<oCircle>();
   target->Set(0, 0, mm, 0, 21);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   source->GetProperties(record);
   for (int kind : {pkPosition, pkX, pkY, pkLocked, pkRadius, pkLayer, pkWidth})
     EXPECT_TRUE(record.Has(kind)) << kind;
   // The record's position is the target's, the offset moves it to the source's.
-  record.position = cPropertyPoint{0, 0, 2 * mm, 3 * mm};
+  record.SetPoint(1, cPropertyPoint{0, 0, 2 * mm, 3 * mm});
   EXPECT_TRUE(target->ApplyPaintRoller(record));
   EXPECT_TRUE(target->Equals(source));
   for (int kind : {pkPosition, pkLocked, pkRadius, pkLayer, pkWidth})
     EXPECT_FALSE(record.Has(kind)) << kind;
 
-  cPropertySet tooLarge;
+  PrimitiveAttributeValues tooLarge;
   tooLarge.radius = 400000000;
   tooLarge.Mark(pkRadius);
   target->ApplyPaintRoller(tooLarge);

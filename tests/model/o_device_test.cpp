@@ -84,17 +84,23 @@ TEST(Gate, BoxPropertiesAndPaintRoller)
   oGate bare;
   EXPECT_EQ(bare.GetBoundingBox(), small);
 
-  cPropertySet properties;
+  PrimitiveAttributeValues properties;
   g1->GetProperties(properties);
-  EXPECT_EQ(properties.symbolName, QStringLiteral("S"));
+  EXPECT_EQ(properties.symbol, QStringLiteral("S"));
   EXPECT_EQ(properties.symbolUrn, QStringLiteral("urn:x:symbol:1/4"));
   EXPECT_EQ(properties.symbolVersion, QStringLiteral("4"));
+  // The brief form keeps the symbol's name and URN but not its version.
+  PrimitiveAttributeValues brief;
+  g1->GetProperties(brief, true);
+  EXPECT_EQ(brief.symbol, QStringLiteral("S"));
+  EXPECT_TRUE(brief.Has(pkSymbolUrn));
+  EXPECT_FALSE(brief.Has(pkSymbolVersion));
   EXPECT_EQ(properties.addLevel, addNext);
   EXPECT_EQ(g1->GetInfoText(), QStringLiteral("Gate: G1, S, 0, next, "));
   EXPECT_EQ(g1->GetTextVariable(QStringLiteral("GATE"), nullptr, false), QStringLiteral("G1"));
   EXPECT_TRUE(g1->GetTextVariable(QStringLiteral("VALUE"), nullptr, false).isNull());
 
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkName);
   record.name = QStringLiteral("G2");
   record.Mark(pkSwapLevel);

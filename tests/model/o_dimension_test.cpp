@@ -400,7 +400,7 @@ TEST(Dimension, PropertiesAndTheirLocks)
   EXPECT_FALSE(dimension->Equals(&twin));
 
   // The record carries the values to another dimension.
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   twin.SetLines(64000, 1, 2, 3);
   twin.GetProperties(record);
   oDimension* target =

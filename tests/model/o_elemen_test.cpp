@@ -768,7 +768,7 @@ TEST(ElementFile, PropertiesShowTheLibraryObjects)
   const tLoadedBoard loaded = LoadBoard(text);
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   element->GetProperties(record);
   const struct {
     int kind;
@@ -933,9 +933,9 @@ TEST_F(tLoadedElementBoard, ThePaintRollerTurnsAndMovesInOneStepEvenWhenLocked)
 
   // Turned to R90 about the origin and moved by 5 mm: contact 2 goes from (12, 0) to
   // (15, 2) and takes the wire's end with it.
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.rotation = cRotation::QuarterTurn;
-  record.position = cPropertyPoint{10 * kMm, 0, 5 * kMm, 0};
+  record.SetPoint(1, cPropertyPoint{10 * kMm, 0, 5 * kMm, 0});
   record.Mark(pkRotation);
   record.Mark(pkPosition);
   const int before = Log().GetStepCount();
@@ -959,7 +959,7 @@ TEST_F(tLoadedElementBoard, ThePaintRollerTurnsAndMovesInOneStepEvenWhenLocked)
   cRotation requested(cRotation::HalfTurn);
   Step([&] { element->PlaceTransformed(requested, 10 * kMm, 0, 0, 0, true, nullptr); });
   EXPECT_EQ(element->GetRotation().word, 0) << "no lock override: the group skips it";
-  cPropertySet turn;
+  PrimitiveAttributeValues turn;
   turn.rotation = cRotation::HalfTurn;
   turn.Mark(pkRotation);
   Step([&] { EXPECT_TRUE(element->ApplyPaintRoller(turn)); });
@@ -1012,7 +1012,7 @@ TEST(Element, AModulePartsElementKeepsTheNameTheSchematicGivesIt)
     board->Insert(element);
     EXPECT_EQ(element->CanChangeProperty(pkName), c.renamable) << c.name;
     EXPECT_EQ(element->CanChangeProperty(pkValue), c.valueChangeable) << c.name;
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     element->GetProperties(record);
     EXPECT_EQ(record.Has(pkModuleLocation), c.location != nullptr) << c.name;
     if (c.location) {
@@ -1035,7 +1035,7 @@ TEST(ElementFile, TheBriefPropertiesLeaveOutTheLibraryTexts)
   const tLoadedBoard loaded = LoadBoard(text);
   ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
   const oElement* element = loaded.Board()->FindElement(QStringLiteral("R1"));
-  cPropertySet brief, full;
+  PrimitiveAttributeValues brief, full;
   element->GetProperties(brief, true);
   element->GetProperties(full);
   for (int kind : {pkPosition, pkX, pkY, pkName, pkValue, pkRotation, pkLocked, pkPopulate, pkPackageVersion}) {
@@ -1047,13 +1047,13 @@ TEST(ElementFile, TheBriefPropertiesLeaveOutTheLibraryTexts)
     EXPECT_TRUE(full.Has(kind)) << kind;
   }
   EXPECT_EQ(brief.GetInfoText(pkPackageVersion), QStringLiteral("4"));
-  EXPECT_EQ(brief.position.x, 5 * kMm);
-  EXPECT_EQ(brief.position.y, 6 * kMm);
+  EXPECT_EQ(brief.x1, 5 * kMm);
+  EXPECT_EQ(brief.y1, 6 * kMm);
   EXPECT_EQ(brief.name, QStringLiteral("R1"));
   EXPECT_EQ(brief.value, QStringLiteral("1k"));
   EXPECT_EQ(brief.rotation, cRotation::QuarterTurn);
   EXPECT_TRUE(brief.locked);
-  EXPECT_FALSE(brief.visible) << "populate";
+  EXPECT_FALSE(brief.populate) << "populate";
 }
 
 TEST(ElementFile, OlderFilesWithoutSmashedBuildTheAttributesFromThePlaceholders)

@@ -269,13 +269,13 @@ TEST(Frame, PaintRollerAndLockedProperties)
   tPrimitiveSheet sheet;
   oFrame* frame = sheet.Make<oFrame>();
   frame->Set(0, 0, 10 * mm, 10 * mm, 94, 2, 2, oFrame::AllBorders);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   frame->GetProperties(record);
   EXPECT_EQ(record.border, oFrame::AllBorders);
   record.columns = -5;
   record.rows = 7;
   record.border = oFrame::BorderTop;
-  record.point2.dx = mm;
+  record.dx2 = mm;
   frame->ApplyPaintRoller(record);
   EXPECT_EQ(frame->GetColumns(), -5);
   EXPECT_EQ(frame->GetRows(), 7);

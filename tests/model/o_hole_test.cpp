@@ -163,11 +163,11 @@ TEST(Hole, PropertiesAndPaintRoller)
   tPrimitiveSheet sheet;
   oHole* hole = sheet.Make<oHole>();
   hole->Set(mm, 2 * mm, mm);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   hole->GetProperties(record);
   EXPECT_EQ(record.drill, mm);
   record.drill = 2 * mm;
-  record.position.dx = 3 * mm;
+  record.dx1 = 3 * mm;
   EXPECT_TRUE(hole->ApplyPaintRoller(record));
   int32_t x = 0, y = 0;
   hole->GetCenter(x, y);

@@ -93,7 +93,7 @@ TEST(InstanceProperties, TheRecordHoldsNameValueLevelsAndPlacement)
     {s.c1Gate, "C1", "", false},
   };
   for (const auto& c : cases) {
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     c.instance->GetProperties(record);
     EXPECT_EQ(record.name, QLatin1String(c.name));
     EXPECT_EQ(record.Has(pkValue), c.value != nullptr) << c.name;
@@ -106,11 +106,11 @@ TEST(InstanceProperties, TheRecordHoldsNameValueLevelsAndPlacement)
       EXPECT_TRUE(record.Has(kind)) << c.name << " " << kind;
     EXPECT_FALSE(record.Has(pkGroupRefs));
   }
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   s.ic1A->GetProperties(record);
   EXPECT_EQ(record.rotation, 1024);
-  EXPECT_EQ(record.position.x, 9600000);
-  EXPECT_EQ(record.position.y, 320000);
+  EXPECT_EQ(record.x1, 9600000);
+  EXPECT_EQ(record.y1, 320000);
   EXPECT_EQ(record.addLevel, addNext);
 
   const struct {
@@ -137,7 +137,7 @@ TEST(InstancePaintRoller, NameAndValueGoToThePartAndATakenNameIsRefused)
 {
   tEdited s;
   cMessageAnswers answers;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkName);
   record.name = QStringLiteral("R2");
   record.Mark(pkValue);
@@ -151,7 +151,7 @@ TEST(InstancePaintRoller, NameAndValueGoToThePartAndATakenNameIsRefused)
   EXPECT_FALSE(record.Has(pkName));
   EXPECT_FALSE(record.Has(pkValue));
 
-  cPropertySet rename;
+  PrimitiveAttributeValues rename;
   rename.Mark(pkName);
   rename.name = QStringLiteral("C9");
   s.Step([&] { EXPECT_TRUE(s.c1Gate->ApplyPaintRoller(rename)); });
@@ -163,11 +163,11 @@ TEST(InstancePaintRoller, NameAndValueGoToThePartAndATakenNameIsRefused)
 TEST(InstancePaintRoller, TurningAndMovingTakeTheNetWireEndsAtThePinsAlong)
 {
   tEdited s;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkRotation);
   record.rotation = 1024;
   record.Mark(pkPosition);
-  record.position = cPropertyPoint{3200000, 0, 0, 640000};
+  record.SetPoint(1, cPropertyPoint{3200000, 0, 0, 640000});
   s.Step([&] { EXPECT_TRUE(s.r1Gate->ApplyPaintRoller(record)); });
   int32_t x = 0, y = 0;
   s.r1Gate->GetCenter(x, y);
@@ -298,7 +298,7 @@ TEST(InstanceProperties, TheFullRecordSaysWhereThePartComesFromAndTheBriefOneDoe
     {pkPackage3dUrn, "urn:velm.kelvo:package3d:99/4"},
     {pkPackage3dVersion, "4"},
   };
-  cPropertySet full;
+  PrimitiveAttributeValues full;
   s.r1Gate->GetProperties(full);
   for (const auto& row : rows) {
     EXPECT_TRUE(full.Has(row.kind)) << row.kind;
@@ -309,7 +309,7 @@ TEST(InstanceProperties, TheFullRecordSaysWhereThePartComesFromAndTheBriefOneDoe
   EXPECT_FALSE(full.Has(pkOverridden3dPackage));
   EXPECT_FALSE(full.Has(pkCustom3dPackage));
 
-  cPropertySet brief;
+  PrimitiveAttributeValues brief;
   s.r1Gate->GetProperties(brief, true);
   for (const auto& row : rows)
     EXPECT_FALSE(brief.Has(row.kind)) << row.kind;
@@ -324,7 +324,7 @@ TEST(InstanceProperties, TheFullRecordSaysWhereThePartComesFromAndTheBriefOneDoe
                    {"urn:velm.kelvo:package3d:55/1", pkCustom3dPackage}};
   for (const auto& c : overrides) {
     s.r1->SetOverrides(QLatin1String(c.urn), QString(), false);
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     s.r1Gate->GetProperties(record);
     EXPECT_TRUE(record.Has(c.kind)) << c.urn;
     EXPECT_FALSE(record.Has(c.kind == pkCustom3dPackage ? pkOverridden3dPackage : pkCustom3dPackage)) << c.urn;

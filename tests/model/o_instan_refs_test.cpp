@@ -98,7 +98,7 @@ TEST(InstancePaintRoller, ANameThatAModuleInstanceGivesAModulePartIsRefusedNamin
     oInstance* gate = c.inModule ? s.moduleGate : s.topGate;
     const QString before = gate->GetPart()->GetName();
     cMessageAnswers answers;
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.Mark(pkName);
     record.name = QLatin1String(c.name);
     bool applied = false;
@@ -449,7 +449,7 @@ TEST(BusFile, RenamingAMemberNetAfterLoadingRewritesTheBus)
   ASSERT_TRUE(drawing) << report.toStdString();
   oSheet* sheet = drawing->GetSchematic()->GetSheet(1);
   cMessageAnswers answers;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkName);
   record.name = QStringLiteral("X0");
   EXPECT_TRUE(sheet->FindNet(QStringLiteral("D0"))->ApplyPaintRoller(record));

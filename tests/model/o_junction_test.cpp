@@ -159,11 +159,11 @@ TEST(Junction, ADragTakesTheWiresAlongUnlessAPinHoldsTheJunction)
 TEST(Junction, PropertiesMovesAndUndoKeepTheLayer)
 {
   tJunctionNet net;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   net.junction->GetProperties(record);
   EXPECT_TRUE(record.Has(pkPosition));
   EXPECT_TRUE(record.Has(pkName));
-  EXPECT_EQ(record.position.x, 2 * mm);
+  EXPECT_EQ(record.x1, 2 * mm);
   EXPECT_TRUE(net.junction->CanChangeProperty(pkPosition));
   EXPECT_TRUE(net.junction->CanChangeProperty(pkName));
   EXPECT_FALSE(net.junction->CanChangeProperty(pkWidth));

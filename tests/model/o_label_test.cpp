@@ -325,7 +325,7 @@ TEST(Label, OnlyNetLabelsChangeTheirCrossReferenceAndThatUnderUndo)
   label->Set(0, 0, 568960, 8, tfProportional, cRotation(), 95, false);
   segment->Insert(label);
   EXPECT_TRUE(label->CanChangeProperty(pkXref));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   label->GetProperties(record);
   EXPECT_TRUE(record.Has(pkXref));
   EXPECT_FALSE(record.Has(pkValue));
@@ -333,7 +333,7 @@ TEST(Label, OnlyNetLabelsChangeTheirCrossReferenceAndThatUnderUndo)
   s.Step([&] {
     label->ChangeText(QStringLiteral("X"));
     label->ChangeLineDistance(80);
-    cPropertySet change;
+    PrimitiveAttributeValues change;
     change.xref = true;
     change.Mark(pkXref);
     label->ApplyPaintRoller(change);
@@ -348,7 +348,7 @@ TEST(Label, OnlyNetLabelsChangeTheirCrossReferenceAndThatUnderUndo)
   EXPECT_FALSE(loose.CanChangeProperty(pkXref));
   loose.ChangeXref(true);
   EXPECT_FALSE(loose.IsXref());
-  cPropertySet none;
+  PrimitiveAttributeValues none;
   loose.GetProperties(none);
   EXPECT_FALSE(none.Has(pkXref));
 }

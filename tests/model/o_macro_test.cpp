@@ -137,7 +137,7 @@ TEST(Package, RefusesASecondContactOfOneName)
   EXPECT_FALSE(package->AcceptsChild(two, QStringLiteral("1")));
   EXPECT_TRUE(package->AcceptsChild(one, QStringLiteral("1"))) << "its own name";
   EXPECT_TRUE(package->AcceptsChild(&wire, QStringLiteral("1")));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkName);
   record.name = QStringLiteral("1");
   EXPECT_FALSE(two->ApplyPaintRoller(record));

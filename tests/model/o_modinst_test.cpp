@@ -316,7 +316,7 @@ TEST(ModInst, ThePaintRollerRefusesATakenNameAndABadOffsetButAppliesTheRest)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     answers.Clear();
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.name = QLatin1String(c.name);
     record.Mark(pkName);
     record.SetOffset(c.offset);
@@ -341,7 +341,7 @@ TEST(ModInst, PropertiesCarryTheInstanceAndTheModuleButKeepTheInstanceName)
   s.module->Insert(low);
   s.instance->SetVariantDef(low);
   s.instance->SetOffset(100);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   s.instance->GetProperties(record);
   for (int kind : {pkName, pkOffset, pkModuleVariant, pkPosition, pkX, pkY, pkRotation, pkModule})
     EXPECT_TRUE(record.Has(kind)) << kind;
@@ -349,7 +349,7 @@ TEST(ModInst, PropertiesCarryTheInstanceAndTheModuleButKeepTheInstanceName)
   EXPECT_EQ(record.name, QStringLiteral("M1"));
   EXPECT_EQ(record.GetOffset(), 100);
   EXPECT_EQ(record.GetModuleVariantIndex(), 1);
-  EXPECT_EQ(record.position.x, 2 * kInstMm);
+  EXPECT_EQ(record.x1, 2 * kInstMm);
   EXPECT_EQ(record.rotation, 1024);
   EXPECT_EQ(record.moduleDx, oModule::kDefaultDx);
   EXPECT_TRUE(s.instance->CanChangeProperty(pkModule)) << "asked of the module";

@@ -395,7 +395,7 @@ TEST(Port, PaintingTheNameChecksItAndRenamesWithTheReferenceEvents)
     answers.Clear();
     s.recorder.events.clear();
     const QString before = c.port->GetName();
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.name = QLatin1String(c.name);
     record.Mark(pkName);
     bool result = false;
@@ -492,7 +492,7 @@ TEST(Module, PrefixNameAndSizeComeFromThePaintRollerButNotTheName)
 {
   tSchematicDrawing s;
   oModule* module = AddTestModule(s.Schematic(), QStringLiteral("M"));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   oModule source;
   source.SetName(QStringLiteral("OTHER"));
   source.SetPrefix(QStringLiteral("X"));

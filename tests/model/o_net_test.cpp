@@ -223,7 +223,7 @@ TEST(Net, ThePaintRollerChangesTheClassEvenWhenTheRenameIsRefused)
     s.Sheet(1)->Insert(bus);
     // The bus refers to the nets its bus name names.
     bus->SetName(c.linkedBus ? QStringLiteral("A,X") : QStringLiteral("Q,X"));
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.name = QStringLiteral("B");
     record.Mark(48);
     record.netClass = 3;
@@ -270,7 +270,7 @@ TEST(Net, BussesFollowEveryRenameOfTheirMemberNetInOneUndoStep)
   const int steps = s.Log().GetStepCount();
   for (int i = 1; i < 3; ++i) {
     answers.Answer(mbOk);
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.name = QLatin1String(states[i].net);
     record.Mark(48);
     bool applied = false;
@@ -294,7 +294,7 @@ TEST(Net, InfoTextPropertiesAndEquality)
   tSheets s(3);
   oNet* net = s.AddNet(QStringLiteral("N$4"));
   EXPECT_EQ(net->GetInfoText(), QStringLiteral("Net: N$4, Class: 0 default"));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   net->GetProperties(record);
   EXPECT_EQ(record.GetName(), QStringLiteral("N$4"));
   EXPECT_TRUE(record.Has(29));

@@ -317,12 +317,12 @@ TEST(Pad, PaintRollerRefusesANameInUseAndAppliesTheRest)
   smd->Set(0, 0, mm, mm, 1, 0, cRotation(), QStringLiteral("S1"), true, true, true);
   sheet.footprint->children.InsertBefore(smd, nullptr);
   oPad* pad = sheet.Pad(QStringLiteral("1"));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   pad->GetProperties(record);
   record.name = QStringLiteral("S1");
   record.drill = 3 * mm;
   record.shape = psOctagon;
-  record.position.dx = mm;
+  record.dx1 = mm;
   sheet.drawing.BeginUndoStep(QStringLiteral("paint"));
   EXPECT_FALSE(pad->ApplyPaintRoller(record));
   sheet.drawing.EndUndoStep();
@@ -334,7 +334,7 @@ TEST(Pad, PaintRollerRefusesANameInUseAndAppliesTheRest)
   EXPECT_EQ(x, mm);
   EXPECT_TRUE(sheet.answers.Contains(QStringLiteral("Pad name 'S1' already exists!")));
 
-  record = cPropertySet();
+  record = PrimitiveAttributeValues();
   record.name = QStringLiteral("2");
   record.Mark(pkName);
   EXPECT_TRUE(pad->ApplyPaintRoller(record));

@@ -264,7 +264,7 @@ TEST(Pin, PaintRollerRefusesATakenName)
   tSymbolDrawing s;
   s.AddPin(QStringLiteral("A"), plLong, pfNone);
   oPin* b = s.AddPin(QStringLiteral("B"), plLong, pfNone);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkName);
   record.name = QStringLiteral("A");
   record.Mark(pkDirection);
@@ -273,7 +273,7 @@ TEST(Pin, PaintRollerRefusesATakenName)
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Pin name 'A' already exists!")});
   EXPECT_EQ(b->GetName(), QStringLiteral("B"));
   EXPECT_EQ(b->GetDirection(), pdPwr) << "the rest applies";
-  cPropertySet filled;
+  PrimitiveAttributeValues filled;
   b->GetProperties(filled);
   EXPECT_EQ(filled.direction, pdPwr);
   EXPECT_TRUE(filled.Has(pkVisible));

@@ -318,11 +318,11 @@ TEST_F(tPolygonBoard, PolygonPropertyChangesFollowTheirGuards)
   for (const oWire* wire : Edges(plain))
     EXPECT_EQ(wire->width, 6400);
 
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   inSignal->GetProperties(record);
   EXPECT_FALSE(record.Has(pkSpacing)) << "a cutout has no spacing";
   EXPECT_TRUE(record.Has(pkName)) << "the signal's kinds come first";
-  cPropertySet plainRecord;
+  PrimitiveAttributeValues plainRecord;
   plain->GetProperties(plainRecord);
   EXPECT_EQ(plainRecord.present, (cLayerSet{pkLayer, pkWidth, pkSpacing, pkPour, pkLocked, cLayerSet::BSEND}));
 

@@ -160,15 +160,15 @@ TEST(Rectangle, PropertiesFollowTheLockAndTheRotation)
   }
   rectangle->SetLockedFlag(false);
   rectangle->SetRotation(cRotation());
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   rectangle->GetProperties(record);
   // In the drawing's unit, mil by default.
-  EXPECT_EQ(record.widthText, QStringLiteral("39.37008"));
-  EXPECT_EQ(record.heightText, QStringLiteral("78.74016"));
+  EXPECT_EQ(record.name, QStringLiteral("39.37008"));
+  EXPECT_EQ(record.rectHeight, QStringLiteral("78.74016"));
   EXPECT_TRUE(record.Has(pkWidthText) && record.Has(pkHeightText) && record.Has(pkPosition2));
 
   // Turning through the record keeps the centre.
-  cPropertySet turn;
+  PrimitiveAttributeValues turn;
   turn.rotation = 1024;
   turn.Mark(pkRotation);
   rectangle->ApplyPaintRoller(turn);

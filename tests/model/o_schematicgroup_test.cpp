@@ -445,7 +445,7 @@ TEST(SchematicGroupRules, PaintRollerRefusesATakenNameAndAppliesTheRest)
   oSchematicGroup* target = s.Group(QStringLiteral("G1"));
   source->SetWidth(int32_t(0.254 * Mm));
   source->SetStyle(0);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   source->GetProperties(record);
   EXPECT_TRUE(record.present.Contains(pkWidth));
   s.Step([&] { EXPECT_FALSE(target->ApplyPaintRoller(record)); });
@@ -454,7 +454,7 @@ TEST(SchematicGroupRules, PaintRollerRefusesATakenNameAndAppliesTheRest)
   EXPECT_EQ(target->GetWidth(), int32_t(0.254 * Mm));
   EXPECT_EQ(target->GetStyle(), 0);
 
-  cPropertySet own;
+  PrimitiveAttributeValues own;
   target->GetProperties(own);
   s.Step([&] { EXPECT_TRUE(target->ApplyPaintRoller(own)); }) ;
   EXPECT_EQ(s.answers.Texts().size(), 1) << "its own name is no clash";

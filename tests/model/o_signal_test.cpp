@@ -258,7 +258,7 @@ TEST_F(tSignalXml, EqualityPropertiesAndInfoText)
   lower.netClass = 1;
   EXPECT_FALSE(gnd->Equals(&lower));
 
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   gnd->GetProperties(record);
   EXPECT_EQ(record.present, (cLayerSet{pkClass, pkName, pkAirwiresHidden, cLayerSet::BSEND}));
   EXPECT_EQ(record.name, QStringLiteral("GND"));

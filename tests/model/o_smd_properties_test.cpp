@@ -43,7 +43,7 @@ using o_smd_properties_test::tSmdPackage;
 TEST(SmdProperties, FillTheRecordWithEveryKind)
 {
   tSmdPackage p;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   p.smd->GetProperties(record);
   std::vector<int> kinds;
   for (int n = 0; n < 256; ++n)
@@ -52,13 +52,13 @@ TEST(SmdProperties, FillTheRecordWithEveryKind)
   EXPECT_EQ(kinds, (std::vector<int>{pkLayer, pkSmd, pkThermals, pkCream, pkStop, pkRoundness, pkName, pkRotation,
                                      pkLocked, pkX, pkY, pkPosition}));
   EXPECT_EQ(record.GetName(), QStringLiteral("A1"));
-  EXPECT_EQ(record.position.x, 1000);
-  EXPECT_EQ(record.position.y, 2000);
+  EXPECT_EQ(record.x1, 1000);
+  EXPECT_EQ(record.y1, 2000);
   EXPECT_EQ(record.layer, 1);
   EXPECT_EQ(record.rotation, 1024);
   EXPECT_EQ(record.roundness, 25);
-  EXPECT_EQ(record.smdDx, 400);
-  EXPECT_EQ(record.smdDy, 200);
+  EXPECT_EQ(record.smdWidth, 400);
+  EXPECT_EQ(record.smdHeight, 200);
   EXPECT_TRUE(record.cream);
   EXPECT_TRUE(record.stop);
   EXPECT_FALSE(record.thermals);
@@ -70,28 +70,28 @@ TEST(SmdProperties, PaintRollerAppliesAndTakesEachKind)
   struct Case {
     const char* what;
     int kind;
-    void (*fill)(cPropertySet&);
+    void (*fill)(PrimitiveAttributeValues&);
     bool (*check)(const oSmd&);
   };
   const Case cases[] = {
-      {"cream", pkCream, [](cPropertySet& r) { r.cream = false; }, [](const oSmd& s) { return !s.GetCream(); }},
-      {"stop", pkStop, [](cPropertySet& r) { r.stop = false; }, [](const oSmd& s) { return !s.GetStop(); }},
-      {"thermals", pkThermals, [](cPropertySet& r) { r.thermals = true; }, [](const oSmd& s) { return s.GetThermals(); }},
-      {"layer", pkLayer, [](cPropertySet& r) { r.layer = 16; }, [](const oSmd& s) { return s.GetLayer() == 16; }},
-      {"layer outside copper", pkLayer, [](cPropertySet& r) { r.layer = 21; }, [](const oSmd& s) { return s.GetLayer() == 1; }},
-      {"roundness", pkRoundness, [](cPropertySet& r) { r.roundness = 60; }, [](const oSmd& s) { return s.GetRoundness() == 60; }},
-      {"size", pkSmd, [](cPropertySet& r) { r.smdDx = 500, r.smdDy = 700; },
+      {"cream", pkCream, [](PrimitiveAttributeValues& r) { r.cream = false; }, [](const oSmd& s) { return !s.GetCream(); }},
+      {"stop", pkStop, [](PrimitiveAttributeValues& r) { r.stop = false; }, [](const oSmd& s) { return !s.GetStop(); }},
+      {"thermals", pkThermals, [](PrimitiveAttributeValues& r) { r.thermals = true; }, [](const oSmd& s) { return s.GetThermals(); }},
+      {"layer", pkLayer, [](PrimitiveAttributeValues& r) { r.layer = 16; }, [](const oSmd& s) { return s.GetLayer() == 16; }},
+      {"layer outside copper", pkLayer, [](PrimitiveAttributeValues& r) { r.layer = 21; }, [](const oSmd& s) { return s.GetLayer() == 1; }},
+      {"roundness", pkRoundness, [](PrimitiveAttributeValues& r) { r.roundness = 60; }, [](const oSmd& s) { return s.GetRoundness() == 60; }},
+      {"size", pkSmd, [](PrimitiveAttributeValues& r) { r.smdWidth = 500, r.smdHeight = 700; },
        [](const oSmd& s) { return s.GetDx() == 500 && s.GetDy() == 700; }},
-      {"name", pkName, [](cPropertySet& r) { r.name = QStringLiteral("B2"); },
+      {"name", pkName, [](PrimitiveAttributeValues& r) { r.name = QStringLiteral("B2"); },
        [](const oSmd& s) { return s.GetName() == QLatin1String("B2"); }},
-      {"locked only in libraries", pkLocked, [](cPropertySet& r) { r.locked = true; },
+      {"locked only in libraries", pkLocked, [](PrimitiveAttributeValues& r) { r.locked = true; },
        [](const oSmd& s) { return !s.GetLockedFlag(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     cMessageAnswers answers;
     tSmdPackage p;
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.Mark(c.kind);
     c.fill(record);
     EXPECT_TRUE(p.smd->ApplyPaintRoller(record));
@@ -105,11 +105,11 @@ TEST(SmdProperties, TakenNameIsRefusedButTheRestApplies)
 {
   cMessageAnswers answers;
   tSmdPackage p;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkName);
   record.name = QStringLiteral("taken");
   record.Mark(pkSmd);
-  record.smdDx = 900, record.smdDy = 300;
+  record.smdWidth = 900, record.smdHeight = 300;
   EXPECT_FALSE(p.smd->ApplyPaintRoller(record));
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Pad name 'taken' already exists!")});
   EXPECT_EQ(p.smd->GetName(), QStringLiteral("A1"));
@@ -134,14 +134,14 @@ TEST(SmdProperties, RotationAndPositionPlaceThePad)
     SCOPED_TRACE(c.what);
     cMessageAnswers answers;
     tSmdPackage p;
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     if (c.turn) {
       record.Mark(pkRotation);
       record.rotation = c.rotation;
     }
     if (c.move) {
       record.Mark(pkPosition);
-      record.position = {1000, 2000, 500, -300};
+      record.SetPoint(1, cPropertyPoint{1000, 2000, 500, -300});
     }
     EXPECT_TRUE(p.smd->ApplyPaintRoller(record));
     int32_t x, y;

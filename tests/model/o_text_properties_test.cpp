@@ -38,7 +38,7 @@ using o_text_properties_test::tTextSheet;
 TEST(TextProperties, FillTheRecordWithEveryKind)
 {
   tTextSheet t;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   t.text->GetProperties(record);
   std::vector<int> kinds;
   for (int n = 0; n < 256; ++n)
@@ -46,10 +46,10 @@ TEST(TextProperties, FillTheRecordWithEveryKind)
       kinds.push_back(n);
   EXPECT_EQ(kinds, (std::vector<int>{pkLayer, pkSize, pkRatio, pkFont, pkAlign, pkLineDistance, pkValue, pkRotation,
                                      pkLocked, pkX, pkY, pkPosition}));
-  EXPECT_EQ(record.text, QStringLiteral("hello"));
-  EXPECT_EQ(record.position.x, 1000);
-  EXPECT_EQ(record.position.y, 2000);
-  EXPECT_EQ(record.size, 50000);
+  EXPECT_EQ(record.value, QStringLiteral("hello"));
+  EXPECT_EQ(record.x1, 1000);
+  EXPECT_EQ(record.y1, 2000);
+  EXPECT_EQ(record.textSize, 50000);
   EXPECT_EQ(record.ratio, 10);
   EXPECT_EQ(record.font, tfVector);
   EXPECT_EQ(record.align, 3);
@@ -64,27 +64,27 @@ TEST(TextProperties, PaintRollerAppliesAndTakesEachKind)
   struct Case {
     const char* what;
     std::vector<int> kinds;
-    void (*fill)(cPropertySet&);
+    void (*fill)(PrimitiveAttributeValues&);
     bool (*check)(const oText&);
   };
   const Case cases[] = {
-      {"align", {pkAlign}, [](cPropertySet& r) { r.align = 5; }, [](const oText& t) { return t.GetAlignment() == 5; }},
-      {"font", {pkFont}, [](cPropertySet& r) { r.font = tfFixed; }, [](const oText& t) { return t.GetFont() == tfFixed; }},
-      {"layer", {pkLayer}, [](cPropertySet& r) { r.layer = 25; }, [](const oText& t) { return t.GetLayer() == 25; }},
-      {"line distance", {pkLineDistance}, [](cPropertySet& r) { r.lineDistance = 80; },
+      {"align", {pkAlign}, [](PrimitiveAttributeValues& r) { r.align = 5; }, [](const oText& t) { return t.GetAlignment() == 5; }},
+      {"font", {pkFont}, [](PrimitiveAttributeValues& r) { r.font = tfFixed; }, [](const oText& t) { return t.GetFont() == tfFixed; }},
+      {"layer", {pkLayer}, [](PrimitiveAttributeValues& r) { r.layer = 25; }, [](const oText& t) { return t.GetLayer() == 25; }},
+      {"line distance", {pkLineDistance}, [](PrimitiveAttributeValues& r) { r.lineDistance = 80; },
        [](const oText& t) { return t.GetLineDistance() == 80; }},
-      {"ratio", {pkRatio}, [](cPropertySet& r) { r.ratio = 15; }, [](const oText& t) { return t.GetRatio() == 15; }},
-      {"size", {pkSize}, [](cPropertySet& r) { r.size = 70000; }, [](const oText& t) { return t.GetSize() == 70000; }},
-      {"string", {pkValue}, [](cPropertySet& r) { r.text = QStringLiteral("world"); },
+      {"ratio", {pkRatio}, [](PrimitiveAttributeValues& r) { r.ratio = 15; }, [](const oText& t) { return t.GetRatio() == 15; }},
+      {"size", {pkSize}, [](PrimitiveAttributeValues& r) { r.textSize = 70000; }, [](const oText& t) { return t.GetSize() == 70000; }},
+      {"string", {pkValue}, [](PrimitiveAttributeValues& r) { r.value = QStringLiteral("world"); },
        [](const oText& t) { return t.GetText() == QLatin1String("world"); }},
-      {"locked", {pkLocked}, [](cPropertySet& r) { r.locked = true; }, [](const oText& t) { return t.IsLocked(); }},
-      {"turn keeps the origin", {pkRotation}, [](cPropertySet& r) { r.rotation = 2048; },
+      {"locked", {pkLocked}, [](PrimitiveAttributeValues& r) { r.locked = true; }, [](const oText& t) { return t.IsLocked(); }},
+      {"turn keeps the origin", {pkRotation}, [](PrimitiveAttributeValues& r) { r.rotation = 2048; },
        [](const oText& t) {
          int32_t x, y;
          t.GetCenter(x, y);
          return t.GetRotation().word == 2048 && x == 1000 && y == 2000;
        }},
-      {"move keeps the rotation", {pkPosition}, [](cPropertySet& r) { r.position = {1000, 2000, 100, 200}; },
+      {"move keeps the rotation", {pkPosition}, [](PrimitiveAttributeValues& r) { r.SetPoint(1, {1000, 2000, 100, 200}); },
        [](const oText& t) {
          int32_t x, y;
          t.GetCenter(x, y);
@@ -95,7 +95,7 @@ TEST(TextProperties, PaintRollerAppliesAndTakesEachKind)
     SCOPED_TRACE(c.what);
     cMessageAnswers answers;
     tTextSheet t;
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     for (int kind : c.kinds)
       record.Mark(kind);
     c.fill(record);
@@ -259,7 +259,7 @@ TEST(TextProperties, GroupsAreListedWrittenAndLeft)
   auto* text = new oText(board);
   text->Set(0, 0, 320000, 8, tfVector, cRotation(), 21, QStringLiteral("t"), 0);
   board->Add(text);
-  cPropertySet none;
+  PrimitiveAttributeValues none;
   text->GetProperties(none);
   EXPECT_FALSE(none.Has(pkGroupRefs));
   EXPECT_EQ(TestObjects::WrittenXml(*text).indexOf(QStringLiteral("grouprefs")), -1);
@@ -271,10 +271,10 @@ TEST(TextProperties, GroupsAreListedWrittenAndLeft)
     ASSERT_TRUE(group->AddMember(text));
     ASSERT_TRUE(text->InsertToGroupsList(group));
   }
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   text->GetProperties(record);
   ASSERT_TRUE(record.Has(pkGroupRefs));
-  QStringList names = record.groupNames;
+  QStringList names = record.groups;
   names.sort();
   EXPECT_EQ(names, (QStringList{"G1", "G2"}));
   QString xml;

@@ -25,7 +25,7 @@ struct tViaBoard {
   }
 };
 
-std::vector<int> RecordKinds(const cPropertySet& record)
+std::vector<int> RecordKinds(const PrimitiveAttributeValues& record)
 {
   std::vector<int> kinds;
   for (int n = 0; n < 256; ++n)
@@ -41,27 +41,27 @@ using o_via_properties_test::tViaBoard;
 TEST(ViaProperties, FillTheRecordAndTheRuleDiameters)
 {
   tViaBoard b;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   b.via->GetProperties(record);
   EXPECT_EQ(o_via_properties_test::RecordKinds(record),
             (std::vector<int>{pkDiameter, pkDrill, pkShape, pkStop, pkVia, pkLocked, pkX, pkY, pkPosition,
                               pkViaDiameters}));
-  EXPECT_EQ(record.position.x, 1000);
-  EXPECT_EQ(record.position.y, 2000);
+  EXPECT_EQ(record.x1, 1000);
+  EXPECT_EQ(record.y1, 2000);
   EXPECT_EQ(record.diameter, 640000);
   EXPECT_EQ(record.drill, 320000);
   EXPECT_EQ(record.shape, psRound);
   EXPECT_FALSE(record.stop);
-  EXPECT_EQ(record.span, ThroughViaSpan);
+  EXPECT_EQ(record.viaSpan, ThroughViaSpan);
   // The own diameter counts on the outer layers only.
   cGridSnap snap;
   snap.SetFromGrid(b.drawing.GetGrid());
-  EXPECT_EQ(record.outerDiameterText, snap.FormatUnitValue(int32_t(640000)));
-  EXPECT_EQ(record.innerDiameterText, snap.FormatUnitValue(int32_t(480000)));
-  EXPECT_NE(record.outerDiameterText, record.innerDiameterText);
+  EXPECT_EQ(record.name, snap.FormatUnitValue(int32_t(640000)));
+  EXPECT_EQ(record.viaInnerDiameter, snap.FormatUnitValue(int32_t(480000)));
+  EXPECT_NE(record.name, record.viaInnerDiameter);
 
-  cPropertySet quiet;
-  b.via->GetProperties(quiet, 1);
+  PrimitiveAttributeValues quiet;
+  b.via->GetProperties(quiet, true);
   EXPECT_FALSE(quiet.Has(pkViaDiameters));
   EXPECT_TRUE(quiet.Has(pkVia));
 }
@@ -71,26 +71,26 @@ TEST(ViaProperties, PaintRollerAppliesAndTakesEachKind)
   struct Case {
     const char* what;
     int kind;
-    void (*fill)(cPropertySet&);
+    void (*fill)(PrimitiveAttributeValues&);
     bool (*check)(const oVia&);
   };
   const Case cases[] = {
-      {"diameter", pkDiameter, [](cPropertySet& r) { r.diameter = 800000; },
+      {"diameter", pkDiameter, [](PrimitiveAttributeValues& r) { r.diameter = 800000; },
        [](const oVia& v) { return v.GetNominalDiameter() == 800000; }},
-      {"drill", pkDrill, [](cPropertySet& r) { r.drill = 400000; }, [](const oVia& v) { return v.GetDrill() == 400000; }},
-      {"shape", pkShape, [](cPropertySet& r) { r.shape = psOctagon; },
+      {"drill", pkDrill, [](PrimitiveAttributeValues& r) { r.drill = 400000; }, [](const oVia& v) { return v.GetDrill() == 400000; }},
+      {"shape", pkShape, [](PrimitiveAttributeValues& r) { r.shape = psOctagon; },
        [](const oVia& v) { return v.GetNominalShape() == psOctagon; }},
-      {"stop", pkStop, [](cPropertySet& r) { r.stop = true; }, [](const oVia& v) { return v.GetAlwaysStop(); }},
-      {"span", pkVia, [](cPropertySet& r) { r.span = MakeViaSpan(0, 1); },
+      {"stop", pkStop, [](PrimitiveAttributeValues& r) { r.stop = true; }, [](const oVia& v) { return v.GetAlwaysStop(); }},
+      {"span", pkVia, [](PrimitiveAttributeValues& r) { r.viaSpan = MakeViaSpan(0, 1); },
        [](const oVia& v) { return v.GetSpan() == MakeViaSpan(0, 1); }},
-      {"position moves without turning", pkPosition, [](cPropertySet& r) { r.position = {1000, 2000, 300, -500}; },
+      {"position moves without turning", pkPosition, [](PrimitiveAttributeValues& r) { r.SetPoint(1, {1000, 2000, 300, -500}); },
        [](const oVia& v) {
          int32_t x, y;
          v.GetCenter(x, y);
          return x == 1300 && y == 1500;
        }},
   };
-  const Case locking{"locked", pkLocked, [](cPropertySet& r) { r.locked = true; },
+  const Case locking{"locked", pkLocked, [](PrimitiveAttributeValues& r) { r.locked = true; },
                      [](const oVia& v) { return v.IsLocked(); }};
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back(locking);
@@ -98,7 +98,7 @@ TEST(ViaProperties, PaintRollerAppliesAndTakesEachKind)
     SCOPED_TRACE(c.what);
     cMessageAnswers answers;
     tViaBoard b;
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.Mark(c.kind);
     c.fill(record);
     EXPECT_TRUE(b.via->ApplyPaintRoller(record));
@@ -110,7 +110,7 @@ TEST(ViaProperties, PaintRollerAppliesAndTakesEachKind)
 
 TEST(ViaProperties, RecordSettersStoreTheValueAndItsKind)
 {
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   oVia::RecordDiameter(record, 700000);
   oVia::RecordDrill(record, 300000);
   oVia::RecordShape(record, psOctagon);

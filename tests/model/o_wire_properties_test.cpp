@@ -66,12 +66,12 @@ std::vector<int> KindsOf(const cLayerSet& set)
 class tInspectedOwner : public TestObjects::tBox
 {
 public:
-  bool ApplyPaintRoller(cPropertySet& record) override
+  bool ApplyPaintRoller(PrimitiveAttributeValues& record) override
   {
     left = record.present;
     return answer;
   }
-  void GetProperties(cPropertySet& record) const override
+  void GetProperties(PrimitiveAttributeValues& record, bool brief) const override
   {
     record.name = QStringLiteral("owner");
     record.Mark(pkName);
@@ -87,7 +87,7 @@ using namespace o_wire_properties_test;
 
 TEST(PropertySet, NameIsReadOnlyWhenTheKindIsPresent)
 {
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.name = QStringLiteral("GND");
   EXPECT_EQ(record.GetName(), QString());
   record.Mark(pkName);
@@ -126,21 +126,21 @@ TEST(WireInspector, KindsAndValuesFollowTheWireKind)
   };
   for (const auto& c : cases) {
     oWire* wire = AddInspectedWire(c.owner, 1000, 0, 0, 1000, c.layer, c.degrees);
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     wire->GetProperties(record);
     std::vector<int> expected = common;
     expected.insert(expected.end(), c.extra.begin(), c.extra.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(KindsOf(record.present), expected) << c.what;
-    EXPECT_TRUE(record.changed.IsEmpty()) << c.what;
-    EXPECT_EQ(record.position.x, 1000) << c.what;
-    EXPECT_EQ(record.point2.y, 1000) << c.what;
+    EXPECT_TRUE(record.toChange.IsEmpty()) << c.what;
+    EXPECT_EQ(record.x1, 1000) << c.what;
+    EXPECT_EQ(record.y2, 1000) << c.what;
   }
 
   // A polygon edge of the cut-out style does not show its style.
   oWire* cutout = AddInspectedWire(polygon, 0, 0, 500, 0, 1);
   cutout->style = WireKinds::CutoutStyle;
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   cutout->GetProperties(record);
   EXPECT_FALSE(record.Has(pkStyle));
 }
@@ -151,7 +151,7 @@ TEST(WireInspector, TextsOfArcsDirectionsAndLengths)
   const struct {
     int32_t x1, y1, x2, y2;
     double degrees;
-    QStringList arcTexts;
+    QStringList arcTexts; // centre x and y, start and end angle
     QString direction;
     int32_t radius;
     QString length; // in the grid's millimetres
@@ -165,17 +165,21 @@ TEST(WireInspector, TextsOfArcsDirectionsAndLengths)
   };
   for (const auto& c : cases) {
     oWire* wire = AddInspectedWire(setup.board, c.x1, c.y1, c.x2, c.y2, 21, c.degrees);
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     wire->GetProperties(record);
-    EXPECT_EQ(record.arcTexts, c.arcTexts) << c.x2;
-    EXPECT_EQ(record.directionText, c.direction) << c.x2;
+    const QStringList arcTexts =
+      record.Has(pkArc) ? QStringList{QString::number(record.arcCenterX), QString::number(record.arcCenterY),
+                                      record.arcStartAngle, record.arcEndAngle}
+                        : QStringList();
+    EXPECT_EQ(arcTexts, c.arcTexts) << c.x2;
+    EXPECT_EQ(record.wireAngle, c.direction) << c.x2;
     EXPECT_EQ(record.Has(pkRadius), c.radius != 0) << c.x2;
     EXPECT_EQ(record.radius, c.radius) << c.x2;
-    EXPECT_EQ(record.lengthText, c.length) << c.x2;
+    EXPECT_EQ(record.wireLength, c.length) << c.x2;
     EXPECT_DOUBLE_EQ(record.curve, c.degrees) << c.x2;
-    // Mode 1 leaves the centre, angles and direction out.
-    cPropertySet brief;
-    wire->GetProperties(brief, 1);
+    // The brief form leaves the centre, angles and direction out.
+    PrimitiveAttributeValues brief;
+    wire->GetProperties(brief, true);
     EXPECT_FALSE(brief.Has(pkArc));
     EXPECT_FALSE(brief.Has(pkWireDirection));
     EXPECT_EQ(brief.Has(pkRadius), c.radius != 0);
@@ -186,17 +190,17 @@ TEST(WireInspector, OwnerFillsFirstAndTakesWhatIsLeft)
 {
   tInspectedOwner owner;
   oWire* wire = AddInspectedWire(&owner, 0, 0, 1000, 0, 21);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   wire->GetProperties(record);
   EXPECT_EQ(record.GetName(), QStringLiteral("owner"));
 
-  cPropertySet roller;
+  PrimitiveAttributeValues roller;
   for (int kind : {pkWidth, pkName, pkCap})
     roller.Mark(kind);
   roller.width = 300;
   for (bool answer : {true, false}) {
     owner.answer = answer;
-    cPropertySet copy = roller;
+    PrimitiveAttributeValues copy = roller;
     EXPECT_EQ(wire->ApplyPaintRoller(copy), answer);
     EXPECT_EQ(KindsOf(owner.left), std::vector<int>{pkName});
     EXPECT_EQ(wire->width, 300);
@@ -208,31 +212,31 @@ TEST(WirePaintRoller, AppliesEachKindAndTakesItOut)
   const struct {
     const char* what;
     int kind;
-    void (*fill)(cPropertySet&);
+    void (*fill)(PrimitiveAttributeValues&);
     bool (*check)(const oWire&);
   } cases[] = {
-    {"width", pkWidth, [](cPropertySet& r) { r.width = 250; }, [](const oWire& w) { return w.width == 250; }},
-    {"style", pkStyle, [](cPropertySet& r) { r.style = 2; }, [](const oWire& w) { return w.style == 2; }},
-    {"layer", pkLayer, [](cPropertySet& r) { r.layer = 22; }, [](const oWire& w) { return w.layer == 22; }},
-    {"curve", pkCurve, [](cPropertySet& r) { r.curve = 45.5; },
+    {"width", pkWidth, [](PrimitiveAttributeValues& r) { r.width = 250; }, [](const oWire& w) { return w.width == 250; }},
+    {"style", pkStyle, [](PrimitiveAttributeValues& r) { r.style = 2; }, [](const oWire& w) { return w.style == 2; }},
+    {"layer", pkLayer, [](PrimitiveAttributeValues& r) { r.layer = 22; }, [](const oWire& w) { return w.layer == 22; }},
+    {"curve", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = 45.5; },
      [](const oWire& w) { return w.curve == 45500000; }},
-    {"invalid curve", pkCurve, [](cPropertySet& r) { r.curve = 360; }, [](const oWire& w) { return w.curve == 0; }},
-    {"below a turn", pkCurve, [](cPropertySet& r) { r.curve = -359.999999; },
+    {"invalid curve", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = 360; }, [](const oWire& w) { return w.curve == 0; }},
+    {"below a turn", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = -359.999999; },
      [](const oWire& w) { return w.curve == -359999999; }},
-    {"rounds to a whole turn", pkCurve, [](cPropertySet& r) { r.curve = 359.9999996; },
+    {"rounds to a whole turn", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = 359.9999996; },
      [](const oWire& w) { return w.curve == 0; }},
-    {"rounds to a whole turn backwards", pkCurve, [](cPropertySet& r) { r.curve = -359.9999996; },
+    {"rounds to a whole turn backwards", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = -359.9999996; },
      [](const oWire& w) { return w.curve == 0; }},
-    {"more than a turn", pkCurve, [](cPropertySet& r) { r.curve = -400; },
+    {"more than a turn", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = -400; },
      [](const oWire& w) { return w.curve == 0; }},
-    {"not a number", pkCurve, [](cPropertySet& r) { r.curve = std::nan(""); },
+    {"not a number", pkCurve, [](PrimitiveAttributeValues& r) { r.curve = std::nan(""); },
      [](const oWire& w) { return w.curve == 0; }},
-    {"locked", pkLocked, [](cPropertySet& r) { r.locked = true; }, [](const oWire& w) { return w.locked; }},
+    {"locked", pkLocked, [](PrimitiveAttributeValues& r) { r.locked = true; }, [](const oWire& w) { return w.locked; }},
   };
   for (const auto& c : cases) {
     tInspectedBoard setup;
     oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.Mark(c.kind);
     c.fill(record);
     EXPECT_TRUE(wire->ApplyPaintRoller(record)) << c.what;
@@ -243,12 +247,12 @@ TEST(WirePaintRoller, AppliesEachKindAndTakesItOut)
   // The cap of an arc, and the round cap that a straightened arc gets.
   tInspectedBoard setup;
   oWire* arc = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21, 90);
-  cPropertySet cap;
+  PrimitiveAttributeValues cap;
   cap.Mark(pkCap);
   cap.cap = 0;
   arc->ApplyPaintRoller(cap);
   EXPECT_EQ(arc->cap, 0);
-  cPropertySet straighten;
+  PrimitiveAttributeValues straighten;
   straighten.Mark(pkCurve);
   straighten.curve = 0;
   arc->ApplyPaintRoller(straighten);
@@ -259,7 +263,7 @@ TEST(WirePaintRoller, AppliesEachKindAndTakesItOut)
   oSignal* signal = setup.AddSignal(QStringLiteral("A"));
   oWire* airwire = AddInspectedWire(signal, 0, 0, 1000, 0, 19);
   airwire->width = 0;
-  cPropertySet refused;
+  PrimitiveAttributeValues refused;
   refused.Mark(pkWidth);
   refused.width = 500;
   refused.Mark(pkLocked);
@@ -288,14 +292,14 @@ TEST(WirePaintRoller, MovesTheEnds)
   for (const auto& c : cases) {
     tInspectedBoard setup;
     oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     if (c.first) {
       record.Mark(pkPosition);
-      record.position = {0, 0, c.firstTarget.x, c.firstTarget.y};
+      record.SetPoint(1, cPropertyPoint{0, 0, c.firstTarget.x, c.firstTarget.y});
     }
     if (c.second) {
       record.Mark(pkPosition2);
-      record.point2 = {320000, 0, c.secondTarget.x - 320000, c.secondTarget.y};
+      record.SetPoint(2, cPropertyPoint{320000, 0, c.secondTarget.x - 320000, c.secondTarget.y});
     }
     EXPECT_TRUE(wire->ApplyPaintRoller(record)) << c.what;
     EXPECT_EQ(wire->OneEnd(), c.wantFirst) << c.what;
@@ -310,9 +314,9 @@ TEST(WirePaintRoller, IdenticalEndsAreRefused)
   cMessageAnswers answers;
   tInspectedBoard setup;
   oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.Mark(pkPosition);
-  record.position = {0, 0, 320000, 0};
+  record.SetPoint(1, cPropertyPoint{0, 0, 320000, 0});
   record.Mark(pkWidth);
   record.width = 999;
   EXPECT_FALSE(wire->ApplyPaintRoller(record));
@@ -359,9 +363,9 @@ TEST(WireGroups, ChangeGroupRefsLeavesUnlistedGroupsOnly)
     EXPECT_EQ(other->GetGroupRefs().size(), 3);
 
     // The paint roller passes its name list on; groups are never joined.
-    cPropertySet record;
+    PrimitiveAttributeValues record;
     record.Mark(pkGroupRefs);
-    record.groupNames = QStringList{"A", "B", "C"};
+    record.groups = QStringList{"A", "B", "C"};
     wire->ApplyPaintRoller(record);
     kept = wire->GetGroupRefNames();
     kept.sort();
@@ -375,17 +379,17 @@ TEST(WireGroups, InspectorListsTheGroupsOfAWire)
   cMessageAnswers answers;
   tInspectedBoard setup;
   oWire* wire = AddInspectedWire(setup.board, 0, 0, 320000, 0, 21);
-  cPropertySet none;
+  PrimitiveAttributeValues none;
   wire->GetProperties(none);
   EXPECT_FALSE(none.Has(pkGroupRefs));
   oBaseGroup* group = new oBaseGroup;
   group->SetName(QStringLiteral("G1"));
   setup.drawing.AddObject(group, setup.board, nullptr);
   ASSERT_TRUE(wire->InsertToGroupsList(group));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   wire->GetProperties(record);
   EXPECT_TRUE(record.Has(pkGroupRefs));
-  EXPECT_EQ(record.groupNames, QStringList{QStringLiteral("G1")});
+  EXPECT_EQ(record.groups, QStringList{QStringLiteral("G1")});
 
   // Removing an object that is no member answers false.
   oWire* stranger = AddInspectedWire(setup.board, 0, 0, 0, 320000, 21);

@@ -120,7 +120,7 @@ TEST_F(SignalEditing, MergingWithItselfFailsButBracketsTheAnnotation)
 TEST_F(SignalEditing, PaintingATakenNameAsksToConnect)
 {
   Load(Signal("A", Wire(0, 0, 5, 0, 1)) + Signal("B", Wire(5, 0, 9, 0, 1)));
-  cPropertySet record;
+  PrimitiveAttributeValues record;
   record.name = QStringLiteral("B");
   record.Mark(pkName);
   answers.Answer(mbNo);

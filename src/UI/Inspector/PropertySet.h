@@ -1,11 +1,12 @@
-// The property record of the inspector and the paint roller: which property kinds it
-// holds, which of them the user changed, and one value per kind. Objects fill it from
-// their fields and apply it back, taking each kind out as they apply it.
+// The record into which a design object reports its properties, read by the inspector,
+// the paint roller and its dialog, and the design managers: which property kinds it holds
+// (present), which the object may change (changeable, filled by the reader) and which an
+// editor of the record is applying (toChange), and one value per kind. Objects fill it
+// from their fields and apply it back, taking each kind out as they apply it.
 #pragma once
 
 #include "model/layerset.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,9 +22,7 @@ struct cPropertyPoint {
   int32_t NewY() const { return int32_t(int64_t(y) + dy); }
 };
 
-class cPropertySet
-{
-public:
+struct PrimitiveAttributeValues {
   // The name (kind 48); empty when the record holds none.
   QString GetName() const;
 
@@ -31,101 +30,122 @@ public:
   void Mark(int kind) { present.Insert(kind); }
   // Takes the kind out of the record; whether it was there.
   bool Take(int kind);
-  // Takes the other record's values. The changed set becomes the kinds whose values
+  // Takes the other record's values. The set to change becomes the kinds whose values
   // differ, and a point that differs becomes the movement from where it was here.
-  void Compare(const cPropertySet& other);
+  void Compare(const PrimitiveAttributeValues& other);
+
+  // The first, second or third point with its offset, as one value.
+  cPropertyPoint GetPoint(int point) const;
+  void SetPoint(int point, const cPropertyPoint& value);
 
   // Store a value and mark its kind.
   void SetFirst(bool on);
+  // A rectangle's width and height texts (kinds 106 and 107); the width shares the
+  // name's field, as rectangles have no name.
   void SetWidthText(const QString& text);
   void SetHeightText(const QString& text);
-  // A read-only text of its kind.
-  void SetInfoText(int kind, const QString& text)
-  {
-    infoTexts[kind] = text;
-    Mark(kind);
-  }
-  QString GetInfoText(int kind) const { return infoTexts.value(kind); }
+  // The read-only texts of library objects and partners (kinds 83 to 97 and 108, the
+  // location of 108 apart), by kind; other kinds hold no text here.
+  void SetInfoText(int kind, const QString& text);
+  QString GetInfoText(int kind) const;
+  int GetOffset() const { return moduleOffset; }
+  void SetOffset(int value);
+  int GetModuleVariantIndex() const { return moduleVariant; }
+  void SetModuleVariantIndex(int index);
 
   cLayerSet present;
-  cLayerSet changed;
+  cLayerSet changeable;
+  cLayerSet toChange;
 
-  QString name, value, text;
-  QString attributeName, attributeValue; // kinds 78 and 79
-  cPropertyPoint position; // the first point (kinds 67, 68, 69)
-  cPropertyPoint point2;   // kinds 70, 71, 72
-  cPropertyPoint point3;   // kinds 73, 74, 75
-  uint16_t rotation = 0;
-  int layer = 0;
-  int32_t width = 0;
-  int style = 0;
-  int cap = 0;
-  double curve = 0; // degrees
-  int32_t radius = 0;
-  int32_t size = 0;
-  int ratio = 0;
-  int font = 0;
-  int align = 0;
-  int display = 0;
-  bool xref = false; // kind 38
-  bool locked = false, first = false, stop = false, thermals = false, visible = false;
-  int32_t diameter = 0, drill = 0;
-  bool cream = false;
-  int roundness = 0;
-  int32_t smdDx = 0, smdDy = 0; // an SMD's size (kind 7)
-  int lineDistance = 0;
-  int span = 0;                 // a via's layer span (kind 33)
-  uint8_t netClass = 0;         // kind 29
-  // A via's diameters that the rules give on the outer and on the inner layers (kind 105).
-  QString outerDiameterText, innerDiameterText;
-  int shape = 0;
-  // Derived values shown as texts: an arc's centre x, centre y, start and end angle
-  // (kind 101), a straight wire's direction (103), a length (104).
-  QStringList arcTexts;
-  QString directionText;
-  QString lengthText;
-  QString widthText, heightText;
-  int dimensionType = 0;
-  int32_t dimensionLines[4] = {0, 0, 0, 0}; // width, extension width, length, offset
-  int dimensionUnit[3] = {0, 0, 0};         // unit, visible, precision
-  int columns = 0, rows = 0, border = 0;
-  QStringList groupNames;
-  // Signals (kinds 66 and 29) and polygons (kinds 8 to 13).
-  bool airwiresHidden = false;
-  // Board and schematic groups (kinds 102 and 111).
-  QString description;
-  bool groupSelectable = false;
-  // The boundary and title of schematic groups (kinds 110, 113 to 115).
-  bool showAnnotations = false;
-  int32_t titleSize = 0;
-  int titleFont = 0;
-  int groupLayer = 0;
-  int32_t spacing = 0, isolate = 0;
-  int pour = 0, rank = 0;
-  bool orphans = false;
-  // Modules (kind 80: the name, prefix and frame size) and module instances (81 the
-  // part-name offset, 82 the 1-based position of the module variant, 0 for none).
-  QString moduleName, modulePrefix;
-  int32_t moduleDx = 0, moduleDy = 0;
-  int offset = 0;
-  int moduleVariantIndex = 0;
-  int GetOffset() const { return offset; }
-  void SetOffset(int value)
-  {
-    offset = value;
-    Mark(81);
-  }
-  int GetModuleVariantIndex() const { return moduleVariantIndex; }
-  void SetModuleVariantIndex(int index)
-  {
-    moduleVariantIndex = index;
-    Mark(82);
-  }
-  // Pins and gates: the keyword fields (kinds 22 to 25, 27) and the swap level (26);
-  // a gate's symbol by name, URN and version (kinds 98 to 100).
-  int direction = 0, function = 0, length = 0, visibleMode = 0, swapLevel = 0, addLevel = 0;
-  QString symbolName, symbolUrn, symbolVersion;
-  // The read-only texts of an element's library objects and partner part (kinds 83, 87
-  // to 97, 108).
-  QHash<int, QString> infoTexts;
+  bool airwiresHidden = false;      // 66
+  bool thermals = false;            // 12
+  bool orphans = false;             // 13
+  bool cream = false;               // 14
+  bool stop = false;                // 15
+  bool first = false;               // 16
+  bool locked = false;              // 61
+  bool populate = false;            // 43
+  bool showAnnotations = false;     // 110
+  bool selectable = false;          // 111
+  bool dimensionVisible = false;    // 41
+  int dimensionPrecision = 0;       // 41
+  int rank = 0;                     // 11
+  int32_t width = 0;                // 1
+  int32_t diameter = 0;             // 4
+  int32_t drill = 0;                // 5
+  int32_t titleSize = 0;            // 113
+  int32_t x1 = 0, y1 = 0;           // 67, 68, 69
+  int32_t x2 = 0, y2 = 0;           // 70, 71, 72
+  int32_t x3 = 0, y3 = 0;           // 73, 74, 75
+  // Offsets of the three points; the inspector fills them when it moves a point.
+  int32_t dx1 = 0, dy1 = 0, dx2 = 0, dy2 = 0, dx3 = 0, dy3 = 0;
+  int32_t smdWidth = 0, smdHeight = 0; // 7
+  int32_t spacing = 0;              // 8
+  int32_t isolate = 0;              // 9
+  int32_t textSize = 0;             // 17
+  int32_t radius = 0;               // 77
+  // A dimension's line width, extension line width, length and offset (40).
+  int32_t dimensionWidth = 0, dimensionExtWidth = 0, dimensionExtLength = 0, dimensionExtOffset = 0;
+  uint8_t layer = 0;                // 0
+  uint8_t groupLayer = 0;           // 115
+  int align = 0;                    // 21
+  int addLevel = 0;                 // 27
+  int cap = 0;                      // 3
+  int direction = 0;                // 22
+  int font = 0;                     // 19
+  int function = 0;                 // 23
+  int titleFont = 0;                // 114
+  int length = 0;                   // 24
+  int lineDistance = 0;             // 42
+  int netClass = 0;                 // 29
+  int pour = 0;                     // 10
+  int ratio = 0;                    // 18
+  int roundness = 0;                // 28
+  int shape = 0;                    // 6
+  int style = 0;                    // 2
+  int swapLevel = 0;                // 26
+  int visible = 0;                  // 25
+  int display = 0;                  // 34
+  int dimensionType = 0;            // 39
+  int dimensionUnit = 0;            // 41
+  uint16_t rotation = 0;            // 50
+  // A via's span: the first layer index in the low four bits, the last in the high four.
+  uint8_t viaSpan = 1;              // 33
+  double curve = 0;                 // 76, degrees
+  int columns = 0, rows = 0, border = 0; // 35, 36, 37
+  int xref = 0;                     // 38
+  // The name (48); a via's copper diameter on the outer layers (105); a rectangle's
+  // width text (106).
+  QString name;
+  QString value;                    // 49: a text's content, an element's or instance's value
+  QString attributeName;            // 78
+  QString attributeValue;           // 79
+  QString moduleName, modulePrefix; // 80
+  int32_t moduleDx = 0, moduleDy = 0; // 80
+  int moduleOffset = 0;             // 81
+  int moduleVariant = 0;            // 82: 1-based position of the module variant, 0 for none
+  int32_t arcCenterX = 0, arcCenterY = 0; // 101
+  QString description;              // 102
+  QString wireLength;               // 104
+  QString wireAngle;                // 103
+  QString arcStartAngle, arcEndAngle; // 101
+  QString device;                   // 83
+  QString deviceSetUrn, deviceSetVersion; // 84, 85
+  QString gate;                     // 86
+  QString package, packageUrn, packageVersion; // 90, 91, 92
+  QString package3d, package3dUrn, package3dVersion; // 93, 94, 95
+  QString libraryPackage3d;         // 96
+  QString customPackage3d;          // 97
+  QString library, libraryUrn, libraryVersion; // 87, 88, 89
+  QString symbol, symbolUrn, symbolVersion; // 98, 99, 100
+  QString viaInnerDiameter;         // 105
+  QString rectHeight;               // 107
+  QString partnerPart, partnerLocation; // 108
+  QStringList groups;               // 112
 };
+
+// A fresh record: the three sets empty, rotation 0, the via span 1, every text and the
+// group list empty, the other values zero.
+void InitPrimitiveAttributeValues(PrimitiveAttributeValues& record);
+// Lets go of the record's texts, group list and sets.
+void FreePrimitiveAttributeValues(PrimitiveAttributeValues& record);

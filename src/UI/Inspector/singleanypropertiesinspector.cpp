@@ -40,8 +40,8 @@ cSingleAnyPropertiesInspector::cSingleAnyPropertiesInspector(QWidget* parent, oA
   if (values.Has(pkValue))
     AddRow(QStringLiteral("Value"), values.value);
   if (values.Has(pkPosition)) {
-    AddRow(QStringLiteral("X"), length(values.position.x));
-    AddRow(QStringLiteral("Y"), length(values.position.y));
+    AddRow(QStringLiteral("X"), length(values.x1));
+    AddRow(QStringLiteral("Y"), length(values.y1));
   }
   if (values.Has(pkRotation))
     AddRow(QStringLiteral("Angle"), QString::number(cRotation(values.rotation).GetDegrees()));
@@ -53,7 +53,7 @@ cSingleAnyPropertiesInspector::cSingleAnyPropertiesInspector(QWidget* parent, oA
   if (values.Has(pkWidth))
     AddRow(QStringLiteral("Width"), length(values.width));
   if (values.Has(pkSize))
-    AddRow(QStringLiteral("Size"), length(values.size));
+    AddRow(QStringLiteral("Size"), length(values.textSize));
   if (values.Has(pkDiameter))
     AddRow(QStringLiteral("Diameter"), values.diameter ? length(values.diameter) : QStringLiteral("auto"));
   if (values.Has(pkDrill))

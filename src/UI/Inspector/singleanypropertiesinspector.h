@@ -31,7 +31,7 @@ private:
   oAny* object;
   cLayerSet kinds;
   bool dialogMode;
-  cPropertySet values;
+  PrimitiveAttributeValues values;
   QGridLayout* grid = nullptr;
   int row = 0;
   QStringList rowLabels;

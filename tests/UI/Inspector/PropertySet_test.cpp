@@ -25,32 +25,32 @@ TEST(PropertySetCompare, RecordsTheKindsThatDifferAndMovesPoints)
 {
   const struct {
     const char* what;
-    std::function<void(cPropertySet&)> change;
+    std::function<void(PrimitiveAttributeValues&)> change;
     std::vector<int> changed;
   } cases[] = {
-    {"nothing", [](cPropertySet&) {}, {}},
-    {"x of the first point", [](cPropertySet& r) { r.position.x = 15; }, {pkX, pkPosition}},
-    {"both coordinates of the second point", [](cPropertySet& r) { r.point2 = {1, 2, 0, 0}; },
+    {"nothing", [](PrimitiveAttributeValues&) {}, {}},
+    {"x of the first point", [](PrimitiveAttributeValues& r) { r.x1 = 15; }, {pkX, pkPosition}},
+    {"both coordinates of the second point", [](PrimitiveAttributeValues& r) { r.SetPoint(2, {1, 2, 0, 0}); },
      {pkX2, pkY2, pkPosition2}},
-    {"the rotation", [](cPropertySet& r) { r.rotation = 0x400; }, {pkRotation}},
-    {"width and layer", [](cPropertySet& r) { r.width = 7; r.layer = 16; }, {pkLayer, pkWidth}},
+    {"the rotation", [](PrimitiveAttributeValues& r) { r.rotation = 0x400; }, {pkRotation}},
+    {"width and layer", [](PrimitiveAttributeValues& r) { r.width = 7; r.layer = 16; }, {pkLayer, pkWidth}},
   };
   for (const auto& c : cases) {
-    cPropertySet record;
-    record.position = {10, 20, 0, 0};
-    record.point2 = {30, 40, 0, 0};
+    PrimitiveAttributeValues record;
+    record.SetPoint(1, {10, 20, 0, 0});
+    record.SetPoint(2, {30, 40, 0, 0});
     record.width = 5;
     record.layer = 1;
     for (int kind : {pkPosition, pkPosition2, pkRotation, pkWidth, pkLayer})
       record.Mark(kind);
-    cPropertySet copy = record;
+    PrimitiveAttributeValues copy = record;
     c.change(copy);
     record.Compare(copy);
-    EXPECT_EQ(Kinds(record.changed), c.changed) << c.what;
+    EXPECT_EQ(Kinds(record.toChange), c.changed) << c.what;
     // Points stay where they were and carry the way to the new place.
-    EXPECT_EQ(record.position.x, 10) << c.what;
-    EXPECT_EQ(record.position.NewX(), copy.position.x) << c.what;
-    EXPECT_EQ(record.point2.NewY(), copy.point2.y) << c.what;
+    EXPECT_EQ(record.x1, 10) << c.what;
+    EXPECT_EQ(record.GetPoint(1).NewX(), copy.x1) << c.what;
+    EXPECT_EQ(record.GetPoint(2).NewY(), copy.y2) << c.what;
     EXPECT_EQ(record.width, copy.width) << c.what;
     EXPECT_EQ(record.rotation, copy.rotation) << c.what;
   }
