@@ -26,6 +26,8 @@ OneClickMfgOverview::OneClickMfgOverview(QWidget* parent) : QDialog(parent)
   inner->addWidget(heading);
   auto* explanation = new QLabel(tr("Kelvo will create a ZIP archive containing the following manufacturing files:"), this);
   explanation->setObjectName(QStringLiteral("label_2"));
+  // The dialog keeps its width; long texts wrap instead of being cut.
+  explanation->setWordWrap(true);
   inner->addWidget(explanation);
   listFiles = new QListWidget(this);
   listFiles->setObjectName(QStringLiteral("listFiles"));
@@ -34,6 +36,7 @@ OneClickMfgOverview::OneClickMfgOverview(QWidget* parent) : QDialog(parent)
   outer->addLayout(inner);
   lblTemplate = new QLabel(this);
   lblTemplate->setObjectName(QStringLiteral("lblTemplate"));
+  lblTemplate->setWordWrap(true);
   outer->addWidget(lblTemplate);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
   buttons->setObjectName(QStringLiteral("buttonBox"));

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace MfgCommand {
@@ -165,9 +166,14 @@ void cCmdMfg::OneClickExport()
   QFile jobFile(templateFile);
   cJsonLoader loader;
   loader.LoadFile(jobFile);
-  // The output is made from the saved file, not from what the editor holds.
-  const std::unique_ptr<oDrawing> board(
-    Application::OpenDrawingFile(QFileInfo(drawing->GetFilePath()).absoluteFilePath(), 1, 0));
+  // The output is made from the saved file, not from what the editor holds. The loader
+  // leaves a missing file to its caller: the file access says why it cannot be read.
+  const QString saved = QFileInfo(drawing->GetFilePath()).absoluteFilePath();
+  std::FILE* probe = OpenFile(saved, "rt");
+  if (!probe)
+    return;
+  std::fclose(probe);
+  const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(saved, 1, 0));
   if (!board)
     return;
   cCamJob job;

@@ -15,6 +15,7 @@
 #include "print/print.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
+#include "screenshot.h"
 
 #include <QDialog>
 #include <QDir>
@@ -170,6 +171,7 @@ TEST_F(PrintCommand, OptionsOfALineApplyToItsPrintOnly)
   driver.Queue([&](QWidget* dialog) {
     seen = {setup.pageLimit, setup.alignHorizontal, setup.alignVertical, setup.solid, setup.mirror,
             dialog->windowTitle()};
+    SaveScreenshot(dialog, QStringLiteral("print_dialog"));
     static_cast<QDialog*>(dialog)->reject();
   });
   Type(schematic, QStringLiteral("PRINT -2 ALIGN L S - PAPER A5 FILE c.pdf"));

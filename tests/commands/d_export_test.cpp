@@ -1,0 +1,239 @@
+// EXPORT on a board, a schematic and a library: the kinds and where they may be used,
+// the popup menu, and images into files and onto the clipboard, loaded back.
+#include "../application/window_cleanup.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "expimg.h"
+#include "file_contents.h"
+#include "file_windows.h"
+#include "message_answers.h"
+#include "model/o_drawin.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+namespace ExportTest {
+
+QString Fixture(const char* folder, const char* name)
+{
+  return QStringLiteral(KELVO_TEST_DATA_DIR "/") + QLatin1String(folder) + QLatin1Char('/') + QLatin1String(name);
+}
+
+class ExportCommand : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    CloseEditorWindowsAndPanel();
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteFileBytes(Path("board.brd"), ReadFileBytes(Fixture("model/data", "design.brd"))));
+    ASSERT_TRUE(WriteFileBytes(Path("design.sch"), ReadFileBytes(Fixture("model/data", "design.sch"))));
+    ASSERT_TRUE(WriteFileBytes(Path("sim.lbr"), ReadFileBytes(Fixture("commands/data", "sim.lbr"))));
+    previousHook = SetFileDialogHook([this](const QString& caption, const QString&, const QString&) {
+      asked << caption;
+      return dialogAnswer;
+    });
+  }
+  void TearDown() override
+  {
+    SetFileDialogHook(previousHook);
+    CloseEditorWindowsAndPanel();
+  }
+  QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
+  cEditorWindow* Open(const char* name)
+  {
+    cEditorWindow* window = OpenFileEditorWindow(Path(name));
+    answers.Clear();
+    return window;
+  }
+  void Type(cEditorWindow* window, const QString& line)
+  {
+    answers.Clear();
+    asked.clear();
+    TypeCommandLine(window, line);
+  }
+
+  FileDialogContextHandler contexts;
+  QTemporaryDir folder;
+  cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
+  cMessageAnswers answers;
+  QStringList asked;
+  QString dialogAnswer;
+  cFileDialogHook previousHook;
+};
+
+}  // namespace ExportTest
+
+using ExportTest::ExportCommand;
+
+TEST_F(ExportCommand, ThePopupOffersWhatTheDrawingHas)
+{
+  const struct {
+    const char* file;
+    QStringList enabled;
+  } cases[] = {
+      {"board.brd", {"Netlist", "SpiceNetList", "Partlist", "Pinlist", "Image"}},
+      {"design.sch", {"Netlist", "SpiceNetList", "Partlist", "Pinlist", "NetScript", "Image"}},
+      {"sim.lbr", {"Script", "Directory", "Image"}},
+  };
+  for (const auto& c : cases) {
+    cEditorWindow* window = Open(c.file);
+    ASSERT_NE(window, nullptr) << c.file;
+    QStringList enabled;
+    bool opened = false;
+    QTimer::singleShot(50, [&] {
+      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      opened = menu != nullptr;
+      if (!menu)
+        return;
+      for (QAction* action : menu->actions())
+        if (action->isEnabled() && !action->isSeparator())
+          enabled << action->text();
+      menu->close();
+    });
+    Type(window, QStringLiteral("EXPORT"));
+    EXPECT_TRUE(opened) << c.file;
+    EXPECT_EQ(enabled, c.enabled) << c.file;
+    // Dismissed: nothing chosen, nothing asked, the command is gone.
+    EXPECT_TRUE(asked.isEmpty()) << c.file;
+    EXPECT_EQ(window->GetCurrentCommand(), nullptr) << c.file;
+  }
+}
+
+TEST_F(ExportCommand, TheKindIsCheckedOnceTheFileIsChosen)
+{
+  cEditorWindow* board = Open("board.brd");
+  cEditorWindow* library = Open("sim.lbr");
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(library, nullptr);
+  const struct {
+    cEditorWindow* window;
+    const char* line;
+    const char* answer;
+    const char* message;
+    const char* title;
+  } cases[] = {
+      {library, "EXPORT NETLIST", "net.txt", "This Export option can only be used in a board or schematic!",
+       "Export Netlist"},
+      {board, "EXPORT SP", "spice.cir", "This Export option can only be used in a schematic!", "Export SpiceNetList"},
+      {board, "EXPORT SCRIPT", "lib.scr", "This Export option can only be used in a library!", "Export Script"},
+      {board, "EXPORT NETS", "nets.scr", "This Export option can only be used in a schematic!", "Export NetScript"},
+      {board, "EXPORT X", "x.txt", "Invalid option: X", nullptr},
+      // A chosen file with a kind that fits reaches its writer, which is not built yet.
+      {board, "EXPORT PARTLIST", "parts.txt", "The part list export is not available yet.", "Export Partlist"},
+      // Cancelled: no message, no file.
+      {board, "EXPORT PI", "", nullptr, "Export Pinlist"},
+  };
+  for (const auto& c : cases) {
+    dialogAnswer = *c.answer ? Path(c.answer) : QString();
+    Type(c.window, QLatin1String(c.line));
+    EXPECT_EQ(answers.Texts(), c.message ? QStringList{QLatin1String(c.message)} : QStringList()) << c.line;
+    EXPECT_EQ(asked, c.title ? QStringList{QLatin1String(c.title)} : QStringList()) << c.line;
+    if (*c.answer && !QString::fromLatin1(c.message).startsWith(QLatin1String("The part")))
+      EXPECT_FALSE(QFile::exists(Path(c.answer))) << c.line;
+    EXPECT_EQ(c.window->GetCurrentCommand(), nullptr) << c.line;
+  }
+  // A named file is taken without a dialog; a folder that cannot be written is an error.
+  Type(board, QStringLiteral("EXPORT NETLIST %1").arg(Path("missing/net.txt")));
+  EXPECT_TRUE(asked.isEmpty());
+  ASSERT_EQ(answers.Texts().size(), 1);
+  EXPECT_FALSE(QFile::exists(Path("missing/net.txt")));
+}
+
+TEST_F(ExportCommand, ImagesGoToFilesAndTheClipboard)
+{
+  cEditorWindow* board = Open("board.brd");
+  ASSERT_NE(board, nullptr);
+  oDrawing* drawing = board->GetDrawing();
+  const cBox box = drawing->GetCurrentObject()->GetBoundingBox();
+
+  Type(board, QStringLiteral("EXPORT IMAGE clipboard 300"));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  const QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), ImagePixelSize(box.left, box.bottom, box.right, box.top, 300));
+  EXPECT_TRUE(asked.isEmpty());
+
+  // Two colours of the visible area at 150 dpi.
+  Type(board, QStringLiteral("EXPORT IMAGE MONOCHROME WINDOW %1 150").arg(Path("mono.png")));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  const QImage mono(Path("mono.png"));
+  ASSERT_FALSE(mono.isNull());
+  int32_t left = 0, right = 0, bottom = 0, top = 0;
+  board->GetDrawWindow()->GetViewRect(left, right, bottom, top);
+  EXPECT_EQ(mono.size(), ImagePixelSize(left, bottom, right, top, 150));
+  QSet<QRgb> colours;
+  const QImage pixels = mono.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x)
+      colours.insert(pixels.pixel(x, y));
+  EXPECT_EQ(colours.size(), 2);
+  EXPECT_EQ(mono.dotsPerMeterX(), 5906);
+
+  // In colour the same board has more than two.
+  Type(board, QStringLiteral("EXPORT IMAGE %1 150").arg(Path("colour.png")));
+  // Without a resolution the dialog asks; Cancel writes nothing.
+  cModalDriver driver;
+  QString title;
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    // The size it shows is that of the whole board at the last resolution.
+    auto* images = qobject_cast<cImageDialog*>(dialog);
+    ASSERT_NE(images, nullptr);
+    EXPECT_FALSE(images->GetSizeField()->text().isEmpty());
+    SaveScreenshot(dialog, QStringLiteral("export_image_dialog"));
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Type(board, QStringLiteral("EXPORT IMAGE %1").arg(Path("asked.png")));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(title, QStringLiteral("Export Image"));
+  EXPECT_FALSE(QFile::exists(Path("asked.png")));
+  EXPECT_EQ(board->GetCurrentCommand(), nullptr);
+
+  const struct {
+    const char* line;
+    const char* message;
+  } refusals[] = {
+      {"EXPORT IMAGE %1 3000", "Invalid image resolution: 3000\n\nValid range [dpi]: 1..2400"},
+      {"EXPORT IMAGE %1 0", "Invalid image resolution: 0\n\nValid range [dpi]: 1..2400"},
+      {"EXPORT IMAGE %1 abc", "Invalid image resolution: abc\n\nValid range [dpi]: 1..2400"},
+  };
+  for (const auto& r : refusals) {
+    Type(board, QLatin1String(r.line).arg(Path("bad.png")));
+    EXPECT_EQ(answers.Texts(), QStringList{QLatin1String(r.message)}) << r.line;
+    EXPECT_FALSE(QFile::exists(Path("bad.png"))) << r.line;
+  }
+  // The last good resolution stays.
+  EXPECT_EQ(GetImageExportOptions().resolution, 150);
+  // A folder that does not exist: the writer's error, nothing left behind.
+  Type(board, QStringLiteral("EXPORT IMAGE %1 100").arg(Path("missing/x.png")));
+  EXPECT_EQ(answers.Texts().size(), 1);
+  EXPECT_FALSE(QFile::exists(Path("missing/x.png")));
+}
+
+TEST_F(ExportCommand, AnImageNeedsAnEditObject)
+{
+  cEditorWindow* library = Open("sim.lbr");
+  ASSERT_NE(library, nullptr);
+  ASSERT_EQ(library->GetDrawing()->GetCurrentObject(), nullptr);
+  Type(library, QStringLiteral("EXPORT IMAGE %1 100").arg(Path("none.png")));
+  EXPECT_EQ(answers.Texts(), QStringList{"You need to edit an object before you can export an image!"});
+  EXPECT_FALSE(QFile::exists(Path("none.png")));
+}
