@@ -203,7 +203,7 @@ cMenuConnect::cMenuConnect(QWidget* parent, oDevice* device, const QString& pack
   connect(connectionTree, &QTreeWidget::itemClicked, this, &cMenuConnect::SlotClicked);
   connect(connectionTree, &QTreeWidget::itemCollapsed, this, &cMenuConnect::SlotItemCollapsed);
   connect(connectionTree, &QTreeWidget::itemExpanded, this, &cMenuConnect::SlotItemExpanded);
-  connect(copyBox, QOverload<const QString&>::of(&QComboBox::activated), this, &cMenuConnect::SlotCopy);
+  connect(copyBox, &QComboBox::textActivated, this, &cMenuConnect::SlotCopy);
 
   pinList->setFocus();
   changed = false;

@@ -11,16 +11,10 @@
 #include "model/o_librar.h"
 #include "model/variantsoperations.h"
 #include "texttools.h"
+#include "u_ctrl/commandtext.h"
 #include "urns.h"
 
 #include <memory>
-
-QString UnquoteEmptyName(const QString& text)
-{
-  if (text.isEmpty() || text == QLatin1String("''"))
-    return QString(QLatin1String(""));
-  return text;
-}
 
 void HandOverToChange(cCommand& command, const QString& keyword)
 {
@@ -72,7 +66,7 @@ cCommand::eCommandState cCmdPackage::QuotedParameter(const QString& text)
 
 cCommand::eCommandState cCmdPackage::NameParameter(const QString& text)
 {
-  const QString name = UnquoteEmptyName(text);
+  const QString name = UnquoteEmptyText(text);
   if (!m_hasText1) {
     m_text1 = name;
     m_hasText1 = true;
@@ -101,7 +95,7 @@ cCommand::eCommandState cCmdPackage::AfterParameters()
   } else {
     m_text1 = dialog.GetPackageName();
     m_hasText1 = true;
-    m_text2 = ToUpperAscii(UnquoteEmptyName(dialog.GetVariantName()));
+    m_text2 = ToUpperAscii(UnquoteEmptyText(dialog.GetVariantName()));
     m_hasText2 = true;
   }
   return csFinished;
@@ -128,7 +122,7 @@ bool cCmdPackage::EnsureFreeVariantName()
     const QString answer = prompt.GetText();
     if (answer.isNull())
       continue;
-    m_text2 = ToUpperAscii(UnquoteEmptyName(answer));
+    m_text2 = ToUpperAscii(UnquoteEmptyText(answer));
     m_hasText2 = true;
   }
 }

@@ -37,7 +37,3 @@ private:
 // of the typed line goes to CHANGE with the keyword in front. Queues CHANGE and the
 // keyword behind an end of line that the failing command's error handling drops.
 void HandOverToChange(cCommand& command, const QString& keyword);
-
-// The empty name as command text writes it ("''") or as a quoted empty text: a
-// non-null empty text. Other texts stay as they are.
-QString UnquoteEmptyName(const QString& text);

@@ -6,6 +6,7 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "texttools.h"
+#include "u_ctrl/commandtext.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -76,8 +77,7 @@ QString cMenuPackage::GetVariantName() const
 {
   if (!variantName)
     return QString();
-  const QString text = variantName->text().trimmed();
-  return text == QLatin1String("''") ? QString(QLatin1String("")) : text;
+  return UnquoteEmptyText(variantName->text().trimmed());
 }
 
 void cMenuPackage::Ok()

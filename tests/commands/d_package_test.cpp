@@ -7,6 +7,8 @@
 #include "dialog_driver.h"
 #include "headless_run.h"
 #include "library/packagevariantdialog.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "process_runner.h"
 #include "screenshot.h"
 
@@ -204,5 +206,17 @@ TEST(PackageCommand, OutsideALibraryTheLineGoesToChangePackage)
                                   "AfterParameters"}))
         << line;
     EXPECT_TRUE(w.answers.Texts().isEmpty()) << line;
+  }
+}
+
+TEST(PackageCommand, InASchematicChangeTakesTheRestOfTheLine)
+{
+  for (const char* keyword : {"PACKAGE", "TECHNOLOGY"}) {
+    CommandTest::tDrawingWindow w(wkSchematic, "schematic");
+    w.drawing()->SetCurrentObject(w.drawing()->GetSchematic()->GetSheet(1));
+    w.Type(QStringLiteral("%1 R9 SO14").arg(QLatin1String(keyword)));
+    // CHANGE looked for the part the line names.
+    EXPECT_EQ(w.answers.Texts(), QStringList{"Part 'R9' not found!"}) << keyword;
+    EXPECT_EQ(w.window->GetCurrentCommand(), nullptr) << keyword;
   }
 }
