@@ -1,9 +1,13 @@
 #include "lbrupdate.h"
 
+#include "checks/o_projec.h"
 #include "dialogs/u_dialog.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "model/o_board.h"
 #include "model/o_contac.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
@@ -21,6 +25,8 @@
 #include "urns.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace LibraryUpdate {
 
@@ -547,6 +553,22 @@ cLibraryUpdateContext::cLibraryUpdateContext(oAny* container, oLibrary* embedded
     m_schematic = schematic;
 }
 
+cLibraryUpdateContext::cLibraryUpdateContext(oSchematic* schematic, oPart* part, const oDevice* device,
+                                             const oPackage3d* package3d)
+    : m_part(part), m_device(device), m_package3d(package3d), m_single(true)
+{
+  m_embedded = part && part->GetDeviceSet() ? part->GetDeviceSet()->GetLibrary() : nullptr;
+  m_library = device && device->GetDeviceSet() ? device->GetDeviceSet()->GetLibrary() : nullptr;
+  if (schematic && m_embedded && m_library && m_embedded->Parent() == schematic)
+    m_schematic = schematic;
+}
+
+struct cLibraryUpdateContext::tMovedPart {
+  oPart* part;
+  oDevice* oldDevice;
+  oPackage3d* oldPackage3d;
+};
+
 std::vector<oPart*> cLibraryUpdateContext::PartsUsing(const oDeviceSet* set) const
 {
   std::vector<oPart*> parts;
@@ -556,13 +578,14 @@ std::vector<oPart*> cLibraryUpdateContext::PartsUsing(const oDeviceSet* set) con
   return parts;
 }
 
-QString cLibraryUpdateContext::CheckMapping(const oDeviceSet* old, const oDeviceSet* incoming) const
+QString cLibraryUpdateContext::CheckMapping(const std::vector<oPart*>& parts, const oDeviceSet* incoming) const
 {
   using namespace LibraryUpdateDetail;
-  for (const oPart* part : PartsUsing(old)) {
-    if (!incoming->FindDevice(part->GetDevice()->GetName()))
+  for (const oPart* part : parts) {
+    const QString device = m_part ? m_device->GetName() : part->GetDevice()->GetName();
+    if (!incoming->FindDevice(device))
       return TR("Package variant '%1' of part %2 can't be found in the new version of device %3.")
-        .arg(part->GetDevice()->GetName(), part->GetName(), incoming->GetName());
+        .arg(device, part->GetName(), incoming->GetName());
     for (const oInstance* instance : part->GetPlacedInstances())
       if (!instance->GetGate() || !incoming->FindGate(instance->GetGate()->GetName()))
         return TR("Gate '%1' of part %2 can't be found in the new version of device %3.")
@@ -571,8 +594,8 @@ QString cLibraryUpdateContext::CheckMapping(const oDeviceSet* old, const oDevice
   QString reason;
   ForEachPinRef(m_schematic, [&](const oPinRef* reference, const oAny* net) {
     const oInstance* instance = reference->GetInstance();
-    if (!reason.isEmpty() || !instance || !instance->GetPart() || instance->GetPart()->GetDeviceSet() != old ||
-        MappedPin(reference, incoming))
+    if (!reason.isEmpty() || !instance || !instance->GetPart() ||
+        std::find(parts.begin(), parts.end(), instance->GetPart()) == parts.end() || MappedPin(reference, incoming))
       return;
     reason = TR("Pin %1 of part %2 is connected to net %3, but can't be mapped\nto any pin in the new version of "
                 "device %4.")
@@ -610,13 +633,16 @@ void cLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
 bool cLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
 {
   using namespace LibraryUpdateDetail;
+  if (m_part)
+    return ReplacePartDeviceSet(old, incoming);
   if (!IsValid() || !old || !incoming || old->GetLibrary() != m_embedded) {
     m_flags |= lucFailed;
     return false;
   }
   if (old->Equals(incoming))
     return true;
-  const QString reason = CheckMapping(old, incoming);
+  const std::vector<oPart*> parts = PartsUsing(old);
+  const QString reason = CheckMapping(parts, incoming);
   if (!reason.isEmpty()) {
     ShowError(reason);
     m_flags |= lucFailed;
@@ -645,31 +671,95 @@ bool cLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* i
   old->ChangeName(aside);
   oDeviceSet* copy = incoming->CopyIntoLibrary(m_embedded, old);
 
-  for (oPart* part : PartsUsing(old)) {
-    oDevice* device = copy->FindDevice(part->GetDevice()->GetName());
-    oPackage3d* package3d = part->GetPackage3d();
-    if (package3d) {
-      oPackage3d* mapped = device->FindPackage3dByUrn(package3d->GetUrn(), false);
-      package3d = mapped ? mapped : package3d;
-    }
-    for (oInstance* instance : part->GetPlacedInstances()) {
-      oGate* gate = copy->FindGate(instance->GetGate()->GetName());
-      ModifyObjectUndoable(instance, [instance, part, gate] { instance->SetPartAndGate(part, gate); });
-    }
-    ModifyObjectUndoable(part, [part, device, package3d] {
-      part->SetDevice(device);
-      part->SetPackage3d(package3d);
-    });
-  }
-  ForEachPinRef(m_schematic, [&](oPinRef* reference, const oAny*) {
-    const oInstance* instance = reference->GetInstance();
-    if (instance && instance->GetGate() && instance->GetGate()->Parent() == copy)
-      if (oPin* pin = MappedPin(reference, copy))
-        reference->SetPin(pin);
-  });
+  std::vector<tMovedPart> moved;
+  for (oPart* part : parts)
+    moved.push_back(MovePart(part, copy, part->GetDevice()->GetName()));
+  RemapPinReferences(copy);
+  TellPartner(moved);
   m_embedded->RemoveChild(old, true);
   m_flags |= lucSchematicModified;
   return true;
+}
+
+bool cLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
+{
+  if (!IsValid() || !old || !incoming || m_part->GetDeviceSet() != old) {
+    m_flags |= lucFailed;
+    return false;
+  }
+  const QString reason = CheckMapping({m_part}, incoming);
+  if (!reason.isEmpty()) {
+    ShowError(reason);
+    m_flags |= lucFailed;
+    return false;
+  }
+  oLibrary* target = ProvideDesignLibrary(m_schematic, incoming->GetLibrary(), nullptr);
+  if (!target) {
+    m_flags |= lucFailed;
+    return false;
+  }
+  // What the copy pushes aside goes at the end when nothing uses it any more.
+  m_embedded = target;
+  MakeRoomFor(incoming);
+  oDeviceSet* copy = incoming->CopyIntoLibrary(target, nullptr);
+  std::vector<tMovedPart> moved{MovePart(m_part, copy, m_device->GetName())};
+  RemapPinReferences(copy);
+  TellPartner(moved);
+  if (PartsUsing(old).empty() && old->GetLibrary())
+    old->GetLibrary()->RemoveChild(old);
+  m_flags |= lucSchematicModified;
+  return true;
+}
+
+cLibraryUpdateContext::tMovedPart cLibraryUpdateContext::MovePart(oPart* part, oDeviceSet* set,
+                                                                  const QString& deviceName)
+{
+  const tMovedPart moved{part, part->GetDevice(), part->GetPackage3d()};
+  const QHash<QString, QString> attributes = part->GetTechnologyAttributes(part->GetTechnology());
+  oDevice* device = set->FindDevice(deviceName);
+  const oPackage3d* wanted = m_part ? m_package3d : part->GetPackage3d();
+  oPackage3d* package3d = wanted ? device->FindPackage3dByUrn(wanted->GetUrn(), false) : nullptr;
+  if (!package3d && !m_part)
+    package3d = part->GetPackage3d();
+  for (oInstance* instance : part->GetPlacedInstances()) {
+    oGate* gate = set->FindGate(instance->GetGate()->GetName());
+    ModifyObjectUndoable(instance, [instance, part, gate] { instance->SetPartAndGate(part, gate); });
+  }
+  ModifyObjectUndoable(part, [part, device, package3d] {
+    part->SetDevice(device);
+    part->SetPackage3d(package3d);
+  });
+  // The attributes the technology gives follow the new device.
+  part->UpdateTechnologyAttributes(attributes, true, nullptr);
+  return moved;
+}
+
+void cLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set)
+{
+  using namespace LibraryUpdateDetail;
+  ForEachPinRef(m_schematic, [&](oPinRef* reference, const oAny*) {
+    const oInstance* instance = reference->GetInstance();
+    if (instance && instance->GetGate() && instance->GetGate()->Parent() == set)
+      if (oPin* pin = MappedPin(reference, set))
+        reference->SetPin(pin);
+  });
+}
+
+void cLibraryUpdateContext::TellPartner(const std::vector<tMovedPart>& moved)
+{
+  const oDrawing* drawing = m_schematic->GetOwnerDrawing();
+  const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
+  const oBoard* board = partner ? partner->GetBoard() : nullptr;
+  for (const tMovedPart& entry : moved) {
+    const oElement* element = board ? board->FindElement(entry.part->GetName()) : nullptr;
+    const oPackage* before = element ? element->GetPackage() : nullptr;
+    cProjectEvent event(pePartDeviceChanged, entry.part);
+    event.object2 = entry.oldDevice;
+    event.object3 = entry.oldPackage3d;
+    entry.part->HandleEvent(event);
+    if (element && element->GetPackage() != before)
+      m_flags |= lucBoardModified;
+  }
 }
 
 bool cLibraryUpdateContext::Finish(int& flags)

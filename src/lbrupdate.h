@@ -21,6 +21,7 @@
 #include <vector>
 
 class oAny;
+class oDevice;
 class oDeviceSet;
 class oLibrary;
 class oLibraryAsset;
@@ -189,9 +190,13 @@ tPadMappingStep SetPadMappingStep(tPadMappingStep step);
 // One update of a schematic's embedded library from another library: device sets of the
 // embedded library are exchanged for their namesakes, the parts that use them keep their
 // places. Every part, placed gate and pin reference moves onto the device, gate and pin of
-// the same name in the new set; the old set goes, and so does every symbol and package
-// that the exchange left unused. The caller holds the undo step. The partner board is not
-// told yet: its elements keep their packages until the board is updated itself.
+// the same name in the new set, keeps the attributes its technology gives, and the
+// partner board follows each part (its element takes the new device's footprint); the
+// old set goes, and so does every symbol and package that the exchange left unused. The
+// caller holds the undo step.
+//
+// Made for one part (REPLACE), the run moves that part alone onto the chosen device of
+// another device set, copied into the schematic's library of the chosen one's library.
 class cLibraryUpdateContext
 {
 public:
@@ -206,15 +211,19 @@ public:
   // container: the schematic; embedded: one of its libraries; library: the new version;
   // single: only one device set is to be updated.
   cLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single);
+  // The part moves onto the device (of a library file or another embedded library) and
+  // takes the 3D package of the device of that URN.
+  cLibraryUpdateContext(oSchematic* schematic, oPart* part, const oDevice* device, const oPackage3d* package3d);
   cLibraryUpdateContext(const cLibraryUpdateContext&) = delete;
   cLibraryUpdateContext& operator=(const cLibraryUpdateContext&) = delete;
 
   // False when the run cannot be set up: no schematic, no new library, or an embedded
   // library that is not the schematic's own.
   bool IsValid() const { return m_schematic != nullptr; }
-  // Exchanges the embedded set for a copy of the incoming one. Nothing changes, and the
-  // answer is false with the reason shown, when a part's device, a placed gate or a
-  // connected pin has no namesake in the incoming set. An equal set is no change.
+  // Exchanges the embedded set for a copy of the incoming one (for one part: the part's
+  // set for the chosen one). Nothing changes, and the answer is false with the reason
+  // shown, when a part's device, a placed gate or a connected pin has no namesake in the
+  // incoming set. An equal set is no change.
   bool UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
   // The whole library is brought up to date: the embedded library also takes the new
   // one's description when the run is finished.
@@ -226,15 +235,27 @@ public:
   bool IsSingleDeviceSet() const { return m_single; }
 
 private:
+  struct tMovedPart;
   // The parts of the schematic and its modules that use the set.
   std::vector<oPart*> PartsUsing(const oDeviceSet* set) const;
-  // The reason the set's users cannot move onto the incoming set; empty when they can.
-  QString CheckMapping(const oDeviceSet* old, const oDeviceSet* incoming) const;
+  // The reason the parts cannot move onto the incoming set; empty when they can.
+  QString CheckMapping(const std::vector<oPart*>& parts, const oDeviceSet* incoming) const;
   // Renames the embedded assets of the incoming set's symbol and package names out of
   // the way when they differ, and remembers them.
   void MakeRoomFor(const oDeviceSet* incoming);
+  // The part and its placed gates onto the device of that name in the set.
+  tMovedPart MovePart(oPart* part, oDeviceSet* set, const QString& deviceName);
+  // The pin references of gates of the set onto the set's pins of their names.
+  void RemapPinReferences(const oDeviceSet* set);
+  // Annotation carries each device change to the partner board, while the old devices
+  // are still there to pair the pads.
+  void TellPartner(const std::vector<tMovedPart>& moved);
+  bool ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
 
   oSchematic* m_schematic = nullptr;
+  oPart* m_part = nullptr;
+  const oDevice* m_device = nullptr;
+  const oPackage3d* m_package3d = nullptr;
   oLibrary* m_embedded = nullptr;
   const oLibrary* m_library = nullptr;
   bool m_single = false;

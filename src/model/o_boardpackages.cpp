@@ -83,6 +83,11 @@ void oBoard::PlaceElementPackage(oElement* element, oPackage* package, const QHa
   if (package->Equals(old) && GetNamePair(package->GetLibrary()) == GetNamePair(old->GetLibrary()) &&
       IsIdentityMap(padMap))
     return;
+  // A namesake of another make in the board's library steps aside, so that the copy keeps
+  // the name and the elements that follow find it.
+  if (oLibrary* own = package->GetLibrary() ? FindLibrary(GetNamePair(package->GetLibrary())) : nullptr)
+    if (own != package->GetLibrary())
+      own->RenameClashingPackage(package);
   oPackage* placed = package->CopyIntoDrawing(this, nullptr);
   if (!placed)
     return;

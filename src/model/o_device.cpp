@@ -920,16 +920,23 @@ void oDevice::SetConnects(const QStringList& lines)
 QHash<QString, QString> oDevice::MapConnectsTo(const oDevice* other) const
 {
   QHash<QString, QString> map;
-  if (!other || !GetDeviceSet() || other->GetDeviceSet() != GetDeviceSet())
+  if (!other || !GetDeviceSet() || !other->GetDeviceSet())
     return map;
+  const bool sameSet = other->GetDeviceSet() == GetDeviceSet();
   auto describe = [](const oDevice* device, const oGate* gate, const oPin* pin) {
     QString label;
     const QStringList names = SortNaturally(device->GetPadNamesOfPin(gate, pin, &label));
     return label + QLatin1Char(' ') + names.join(QLatin1Char(' '));
   };
-  for (auto gate = m_connects.constBegin(); gate != m_connects.constEnd(); ++gate)
-    for (auto pin = gate->constBegin(); pin != gate->constEnd(); ++pin)
-      map.insert(describe(this, gate.key(), pin.key()), describe(other, gate.key(), pin.key()));
+  for (auto gate = m_connects.constBegin(); gate != m_connects.constEnd(); ++gate) {
+    const oGate* otherGate = sameSet ? gate.key() : other->GetDeviceSet()->FindGate(gate.key()->GetName());
+    const oSymbol* symbol = otherGate ? otherGate->GetSymbol() : nullptr;
+    for (auto pin = gate->constBegin(); pin != gate->constEnd(); ++pin) {
+      const oPin* otherPin = sameSet ? pin.key() : symbol ? symbol->FindPin(pin.key()->GetName()) : nullptr;
+      if (otherPin)
+        map.insert(describe(this, gate.key(), pin.key()), describe(other, otherGate, otherPin));
+    }
+  }
   return map;
 }
 

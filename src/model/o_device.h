@@ -252,7 +252,8 @@ public:
   // Under undo: the connects from such lines; unknown gates, pins and pads are passed over.
   void SetConnects(const QStringList& lines);
   // Label and pads of each connect of this device to those of the other's for the same
-  // gate and pin; empty unless both belong to one set.
+  // gate and pin; a device of another set stands in through its gates and pins of the
+  // same names (REPLACE and library updates move parts across sets).
   QHash<QString, QString> MapConnectsTo(const oDevice* other) const;
   // Without undo: the gate's connects onto the pins of its present symbol by the table.
   void RemapPinsOfGate(const oGate* gate, const QHash<QString, QString>* pinNames);
