@@ -1,5 +1,8 @@
 #include "u_ctrl/paintproperties.h"
 
+#include "comboboxsetups/comboboxsetups.h"
+#include "commands/undo.h"
+
 #include "editor/drawwindow.h"
 #include "geometry/primitiv.h"
 #include "geometry/units.h"
@@ -12,6 +15,7 @@
 #include "model/o_module.h"
 #include "model/o_part.h"
 #include "model/properties.h"
+#include "settings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -23,7 +27,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cfloat>
+#include <cmath>
+#include <climits>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -71,48 +79,73 @@ bool InitiallyTicked(int flag)
   return !(flag == fPackage3d || flag == fFromX || flag == fFromY || flag == fToX || flag == fToY);
 }
 
-QString Pick(const char* const* words, int count, int index)
-{
-  return index >= 0 && index < count ? QString::fromLatin1(words[index]) : QString::number(index);
-}
+// The keyword tables of the shown values, closed by a null entry.
+const char* const Styles[] = {"continuous", "longdash", "shortdash", "dashdot", nullptr};
+const char* const Caps[] = {"flat", "round", nullptr};
+const char* const Fonts[] = {"vector", "proportional", "fixed", nullptr};
+const char* const Aligns[] = {"bottom-left", "bottom-center", "bottom-right", "center-left", "center",
+                              "center-right", "top-left", "top-center", "top-right", nullptr};
+const char* const Displays[] = {"off", "value", "name", "both", nullptr};
+const char* const Shapes[] = {"square", "round", "octagon", "long", "offset", nullptr};
 
 } // namespace
 
 cDlgPaintProperties::cDlgPaintProperties(QWidget* parent, oAny* object)
   : cDialog(parent, TR("Select properties to copy")), object(object)
 {
-  if (object)
-    object->GetProperties(values);
-  if (const oDrawing* drawing = object ? object->GetOwnerDrawing() : nullptr)
-    unit = drawing->GetGrid().GetUnit();
-  else
-    unit = unitMm;
+  if (object) {
+    object->GetProperties(values, false);
+    values.changeable = GetChangeableProperties(object, values.present);
+    settings = object->GetDrawingSettings();
+  }
   if (cDrawWindow* canvas = object ? object->GetDrawWindow() : nullptr)
     SetSavedRect(canvas->GetObjectScreenRect(object));
   BuildRows();
+  // The copies are made through several steps; polygons follow once at the end.
+  DeferredObjectUpdate = -1;
 }
 
-QString cDlgPaintProperties::LengthText(int32_t value) const
-{
-  return FormatLengthInUnit(value, unit);
-}
-
-void cDlgPaintProperties::AddRow(int flag, const QString& label, const QString& value)
+void cDlgPaintProperties::AddRow(int flag, const QString& label, QWidget* field, const QString& shown)
 {
   if (flag >= 0) {
-    auto* box = new QCheckBox(QStringLiteral(" "), content);
     include[size_t(flag)] = InitiallyTicked(flag);
-    box->setChecked(include[size_t(flag)]);
+    auto* box = new cCheckBox(&include[size_t(flag)], QStringLiteral(" "));
     connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { Toggle(flag, on); });
     grid->addWidget(box, row, 0);
   }
-  auto* field = new QLineEdit(value, content);
-  field->setEnabled(false);
   auto* text = new cBuddyLabel(label, field, content);
   grid->addWidget(text, row, 1);
-  grid->addWidget(field, row, 2);
+  if (field) {
+    field->setEnabled(false);
+    grid->addWidget(field, row, 2);
+  }
   rowLabels << label;
+  rowValues << shown;
   ++row;
+}
+
+void cDlgPaintProperties::AddTextRow(int flag, const QString& label, QComboBox* box)
+{
+  const std::unique_ptr<QComboBox> made(box);
+  texts.push_back(box->currentText());
+  AddRow(flag, label, new cStringEdit(&texts.back()), texts.back());
+}
+
+void cDlgPaintProperties::AddUnitRow(int flag, const QString& label, int* value)
+{
+  auto* edit = new cUnitEdit(value, INT_MIN, INT_MAX);
+  // In the drawing's unit, as the lengths of the other rows.
+  if (settings) {
+    edit->fixedUnitSource = &settings->grid;
+    edit->SetValue(*value);
+  }
+  AddRow(flag, label, edit, edit->text());
+}
+
+void cDlgPaintProperties::AddRealRow(int flag, const QString& label, double* value)
+{
+  auto* edit = new cRealEdit(value, -DBL_MAX, DBL_MAX);
+  AddRow(flag, label, edit, edit->text());
 }
 
 void cDlgPaintProperties::BuildRows()
@@ -179,79 +212,89 @@ void cDlgPaintProperties::BuildRows()
       grid->addWidget(new QLabel(TR("Include"), content), row, 0);
       ++row;
     }
-    const oDrawing* drawing = object->GetOwnerDrawing();
+    cDrawWindow* canvas = object->GetDrawWindow();
     if (offered.Contains(pkPosition)) {
       const bool two = offered.Contains(pkPosition2);
-      AddRow(fFromX, two ? TR("From X") : TR("Position X"), LengthText(values.x1));
-      AddRow(fFromY, two ? TR("From Y") : TR("Position Y"), LengthText(values.y1));
+      AddUnitRow(fFromX, two ? TR("From X") : TR("Position X"), &values.x1);
+      AddUnitRow(fFromY, two ? TR("From Y") : TR("Position Y"), &values.y1);
     }
     if (offered.Contains(pkPosition2)) {
-      AddRow(fToX, TR("To X"), LengthText(values.x2));
-      AddRow(fToY, TR("To Y"), LengthText(values.y2));
+      AddUnitRow(fToX, TR("To X"), &values.x2);
+      AddUnitRow(fToY, TR("To Y"), &values.y2);
     }
     if (offered.Contains(pkRotation)) {
       const cRotation rotation(values.rotation);
-      AddRow(fRotation, TR("Angle"), QString::number(rotation.GetDegrees()));
-      auto* mirror = new QCheckBox(TR("Mirror"), content);
-      mirror->setChecked(rotation.IsMirrored());
-      mirror->setEnabled(false);
-      grid->addWidget(mirror, row, 1);
+      angle = rotation.GetDegrees();
+      mirror = rotation.IsMirrored();
+      spin = rotation.IsSpin();
+      if (anyAngle) {
+        AddRealRow(fRotation, TR("Angle"), &angle);
+      } else {
+        angleStep = (int(std::lround(angle)) % 360 + 360) % 360;
+        AddTextRow(fRotation, TR("Angle"), new cComboBox4Numbers(false, 0, 270, 0, &angleStep, nullptr, 90));
+      }
+      auto* mirrorBox = new cCheckBox(&mirror, TR("Mirror"));
+      mirrorBox->setEnabled(false);
+      grid->addWidget(mirrorBox, row, 1);
       if (anyAngle && (object->ToElement() || object->ToText())) {
-        auto* spin = new QCheckBox(TR("Spin"), content);
-        spin->setChecked(rotation.IsSpin());
-        spin->setEnabled(false);
-        grid->addWidget(spin, row, 2);
+        auto* spinBox = new cCheckBox(&spin, TR("Spin"));
+        spinBox->setEnabled(false);
+        grid->addWidget(spinBox, row, 2);
       }
       ++row;
     }
-    static const char* const styles[] = {"continuous", "longdash", "shortdash", "dashdot"};
-    static const char* const caps[] = {"flat", "round"};
-    static const char* const fonts[] = {"vector", "proportional", "fixed"};
-    static const char* const aligns[] = {"bottom-left", "bottom-center", "bottom-right", "center-left", "center",
-                                         "center-right", "top-left", "top-center", "top-right"};
-    static const char* const displays[] = {"off", "value", "name", "both"};
-    static const char* const shapes[] = {"square", "round", "octagon", "long", "offset"};
     if (offered.Contains(pkWidth))
-      AddRow(fWidth, TR("Width"), LengthText(values.width));
+      AddTextRow(fWidth, TR("Width"), new cComboBox4Sizes(false, settings ? &settings->wireWidth : nullptr, &values.width));
     if (offered.Contains(pkStyle))
-      AddRow(fStyle, TR("Style"), Pick(styles, 4, values.style));
+      AddTextRow(fStyle, TR("Style"), new cComboBox4Strings(false, Styles, &values.style, -1));
     if (offered.Contains(pkCap))
-      AddRow(fCap, TR("Cap"), Pick(caps, 2, values.cap));
-    if (offered.Contains(pkSmd))
-      AddRow(fSmdSize, TR("Smd Size"), LengthText(values.smdWidth) + QStringLiteral(" x ") + LengthText(values.smdHeight));
+      AddTextRow(fCap, TR("Cap"), new cComboBox4Strings(false, Caps, &values.cap, -1));
+    if (offered.Contains(pkSmd)) {
+      int pair[2] = {values.smdWidth, values.smdHeight};
+      AddTextRow(fSmdSize, TR("Smd Size"), new cComboBox4Sizes2(false, settings ? &settings->smdSize : nullptr, pair));
+    }
     if (offered.Contains(pkSize))
-      AddRow(fSize, TR("Size"), LengthText(values.textSize));
+      AddTextRow(fSize, TR("Size"), new cComboBox4Sizes(false, settings ? &settings->textSize : nullptr, &values.textSize));
     if (offered.Contains(pkRatio))
-      AddRow(fRatio, TR("Ratio"), QStringLiteral("%1%").arg(values.ratio));
+      AddTextRow(fRatio, TR("Ratio"), new cComboBox4Numbers(false, 0, 31, 0, &values.ratio, "%", 1));
     if (offered.Contains(pkLineDistance))
-      AddRow(fLineDistance, TR("Line Distance"), QStringLiteral("%1%").arg(values.lineDistance));
+      AddTextRow(fLineDistance, TR("Line Distance"),
+                 new cComboBox4Numbers(false, 0, 250, 0, &values.lineDistance, "%", 1));
     if (offered.Contains(pkFont))
-      AddRow(fFont, TR("Font"), Pick(fonts, 3, values.font));
+      AddTextRow(fFont, TR("Font"), new cComboBox4Strings(false, Fonts, &values.font, -1));
     if (offered.Contains(pkAlign))
-      AddRow(fAlign, TR("Align"), Pick(aligns, 9, values.align));
+      AddTextRow(fAlign, TR("Align"), new cComboBox4Strings(false, Aligns, &values.align, -1));
     if (offered.Contains(pkLayer)) {
-      const oLayer* layer = drawing ? drawing->FindLayer(values.layer) : nullptr;
-      AddRow(fLayer, TR("Layer"),
-             layer ? QStringLiteral("%1 %2").arg(values.layer).arg(layer->GetName()) : QString::number(values.layer));
+      cLayerSet layers = object->GetAllowedLayers();
+      layers.Insert(values.layer);
+      AddTextRow(fLayer, TR("Layer"), new cComboBox4Layers(false, canvas, layers, &values.layer));
     }
     if (offered.Contains(pkCurve))
-      AddRow(fWireCurve, TR("Curve"), QString::number(values.curve));
+      AddRealRow(fWireCurve, TR("Curve"), &values.curve);
     if (offered.Contains(pkRadius))
-      AddRow(fRadius, TR("Radius"), LengthText(values.radius));
+      AddUnitRow(fRadius, TR("Radius"), &values.radius);
     if (offered.Contains(pkDisplay))
-      AddRow(fDisplay, TR("Display"), Pick(displays, 4, values.display));
+      AddTextRow(fDisplay, TR("Display"), new cComboBox4Strings(false, Displays, &values.display, -1));
+    const bool pad = current->ToPad() != nullptr;
+    const bool via = current->ToVia() != nullptr;
     if (offered.Contains(pkDiameter))
-      AddRow(fDiameter, TR("Diameter"), values.diameter ? LengthText(values.diameter) : QStringLiteral("auto"));
-    if (offered.Contains(pkDrill))
-      AddRow(fDrill, TR("Drill"), LengthText(values.drill));
+      AddTextRow(fDiameter, TR("Diameter"),
+                 new cComboBox4Sizes(false, settings ? (pad ? &settings->padDiameter : &settings->viaDiameter) : nullptr,
+                                     &values.diameter));
+    if (offered.Contains(pkDrill)) {
+      cParameterList* drills = nullptr;
+      if (settings)
+        drills = pad ? &settings->padDrill : via ? &settings->viaDrill : &settings->holeDrill;
+      AddTextRow(fDrill, TR("Drill"), new cComboBox4Sizes(false, drills, &values.drill));
+    }
     if (offered.Contains(pkShape))
-      AddRow(fShape, TR("Shape"), Pick(shapes, 5, values.shape));
+      AddTextRow(fShape, TR("Shape"), new cComboBox4Strings(false, Shapes, &values.shape, -1));
     if (offered.Contains(pkRoundness))
-      AddRow(fRoundness, TR("&Roundness"), QStringLiteral("%1%").arg(values.roundness));
+      AddTextRow(fRoundness, TR("&Roundness"), new cComboBox4Numbers(false, 0, 100, 0, &values.roundness, "%", 1));
     if (offered.Contains(pkVia))
-      AddRow(fViaLength, TR("Layer"), QStringLiteral("%1-%2").arg((values.viaSpan & 0x0F) + 1).arg(((values.viaSpan >> 4) & 0x0F) + 1));
+      AddTextRow(fViaLength, TR("Layer"), new cComboBox4ViaLength(false, settings, &values.viaSpan));
     if (values.present.Contains(CodePackage3d))
-      AddRow(fPackage3d, TR("Custom Package 3d"), QString());
+      AddRow(fPackage3d, TR("Custom Package 3d"), nullptr, QString());
     for (int n = 0; n < 256; ++n)
       if (offered.Contains(n))
         remaining.Remove(n);

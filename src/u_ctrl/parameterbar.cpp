@@ -49,22 +49,8 @@ enum : int {
   ptDeviceSet = 32,
 };
 
-// Bits of a command's parameter mask.
-enum : uint32_t {
-  pmWireBend = 0x00004000,
-  pmWidth = 0x00008000,
-  pmRotationSpin = 0x00020000,
-  pmRotationMirror = 0x00040000,
-  pmRotation = 0x00080000,
-};
-
 constexpr int FirstDelayMs = 50;
 constexpr int RepeatDelayMs = 200;
-
-bool IsRoutingCommand(int code)
-{
-  return code >= 128 && code <= 130;
-}
 
 void StyleToolButton(QToolButton* button)
 {
@@ -184,6 +170,8 @@ void cParameterBar::Populate()
 
   PopulateHead();
   AddLayerComboBox(Events(code));
+  if (settings)
+    PopulateCommandSection(code, *settings);
   if (mask && settings)
     PopulateMaskSections(code, mask, *settings);
   adjustSize();
@@ -264,72 +252,6 @@ void cParameterBar::AddLayerComboBox(Events code)
   });
   layerBox = box;
   AddLabelledWidget(TR("Layer"), box, true);
-}
-
-void cParameterBar::PopulateMaskSections(int code, uint32_t mask, cDrawingSettings& settings)
-{
-  if (mask & pmWireBend)
-    PopulateWireBend(code, settings);
-  if (mask & pmWidth)
-    AddLabelledWidget(TR("Width"),
-                      new cParameterComboBox4Sizes(this, &settings, ocWidth, &settings.wireWidth,
-                                                   TR("Select or enter width")),
-                      true);
-  if ((mask & (pmRotation | pmRotationSpin | pmRotationMirror)) && drawingType != ptDeviceSet)
-    PopulateRotation(mask, settings);
-}
-
-void cParameterBar::PopulateWireBend(int code, cDrawingSettings& settings)
-{
-  if (IsRoutingCommand(code)) {
-    NewButtonGroup(true);
-    AddFirstButton(GetSvgIcon(QStringLiteral("IgnoreObstacles")), 0, TR("Ignore Obstacles"),
-                   TR("Ignore Obstacles"), sizeof(settings.obstacleMode), &settings.obstacleMode, -1);
-    AddButton(GetSvgIcon(QStringLiteral("WalkaroundObstacles")), 1, TR("Walkaround Obstacles"), false);
-    AddButton(GetSvgIcon(QStringLiteral("PushObstacles")), 2, TR("Push Obstacles"), false);
-    if (code == 128) {
-      NewButtonGroup(true);
-      static_assert(sizeof(settings.removeLoops) == 1, "the loop flag is one byte");
-      AddToggleButton(GetSvgIcon(QStringLiteral("LoopRemove")), TR("Loop Remove"), TR("Loop Remove"),
-                      reinterpret_cast<uint8_t*>(&settings.removeLoops));
-    }
-  }
-  AddLabelledWidget(QString(),
-                    new cParameterComboBox4WireBendShapes(this, &settings, TR("Select Wire Bend"),
-                                                          settings.GetWireBendTable()),
-                    false);
-}
-
-void cParameterBar::PopulateRotation(uint32_t mask, cDrawingSettings& settings)
-{
-  uint16_t* word = &settings.rotation.word;
-  if (drawingType & (ptSchematic | ptSymbol)) {
-    // Right angles only; the mirror and spin bits stay.
-    NewButtonGroup(true);
-    AddFirstButton(GetSvgIcon(QStringLiteral("Orientation0")), 0, TR("No rotation"), TR("Orientation"), 2, word,
-                   cRotation::AngleMask);
-    AddButton(GetSvgIcon(QStringLiteral("Orientation90")), cRotation::QuarterTurn, TR("Rotation by 90 degrees"),
-              true);
-    AddButton(GetSvgIcon(QStringLiteral("Orientation180")), cRotation::HalfTurn, TR("Rotation by 180 degrees"),
-              true);
-    AddButton(GetSvgIcon(QStringLiteral("Orientation270")), 3 * cRotation::QuarterTurn,
-              TR("Rotation by 270 degrees"), true);
-  } else {
-    AddLabelledWidget(TR("Angle"), new cParameterComboBoxRotation(this, &settings), true);
-    if (mask & pmRotationSpin) {
-      NewButtonGroup(true);
-      AddFirstButton(GetSvgIcon(QStringLiteral("TextSpin0")), 0, TR("Without spin flag"),
-                     TR("Align rotated text to make it better readable"), 2, word, cRotation::SpinBit);
-      AddButton(GetSvgIcon(QStringLiteral("TextSpin1")), cRotation::SpinBit, TR("With spin flag"),
-                TR("Apply plain rotation to text (no readability alignment)"));
-    }
-  }
-  if (mask & pmRotationMirror) {
-    NewButtonGroup(true);
-    AddFirstButton(GetSvgIcon(QStringLiteral("OrientationNormal")), 0, TR("Unmirrored"), TR("Orientation"), 2, word,
-                   cRotation::MirrorBit);
-    AddButton(GetSvgIcon(QStringLiteral("OrientationMirror")), cRotation::MirrorBit, TR("Mirrored"), true);
-  }
 }
 
 // ---------------------------------------------------------------------------------

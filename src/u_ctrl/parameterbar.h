@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <vector>
 
 class QButtonGroup;
 class QEvent;
@@ -99,10 +100,26 @@ private slots:
 private:
   cEditorWindow* GetWindow() const;
   void PopulateHead();
-  // The sections of the command's parameter mask.
+  struct tButton;
+  // A new group of buttons on the field; with eachFirst every button starts a run of
+  // its own whose mask is its value (each toggles its own bits).
+  void AddButtonGroup(bool exclusive, void* field, uint8_t size, int mask, const tButton* buttons, int count,
+                      bool eachFirst, std::vector<cParameterButton*>* made = nullptr);
+  // The section of the five commands that have one by their code; false for others.
+  bool PopulateCommandSection(int code, cDrawingSettings& settings);
+  void PopulateCmdAlign(cDrawingSettings& settings);
+  void PopulateCmdEdit3d(cDrawingSettings& settings);
+  void PopulateCmdLock(cDrawingSettings& settings);
+  void PopulateCmdRepositionAttributes(cDrawingSettings& settings);
+  void PopulateCmdRipup(cDrawingSettings& settings);
+  // The sections of the command's parameter mask, in their order.
   void PopulateMaskSections(int code, uint32_t mask, cDrawingSettings& settings);
   void PopulateWireBend(int code, cDrawingSettings& settings);
+  void PopulateDrills(int code, uint32_t mask, cDrawingSettings& settings);
   void PopulateRotation(uint32_t mask, cDrawingSettings& settings);
+  void PopulateTextSizes(uint32_t mask, cDrawingSettings& settings);
+  void PopulatePin(cDrawingSettings& settings);
+  void PopulatePolygon(cDrawingSettings& settings);
 
   cDrawWindow* canvas;
   int drawingType;

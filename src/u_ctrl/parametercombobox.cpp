@@ -290,11 +290,11 @@ void cParameterComboBox4Sizes2::Update()
 
 cParameterComboBox4Strings::cParameterComboBox4Strings(QWidget* creator, cDrawingSettings* settings,
                                                        ePrimitiveAttributes code, const char* const* texts,
-                                                       const int* index, const QString& toolTip)
+                                                       const int* index, const QString& toolTip, int maxCount)
   : cParameterComboBox(false, creator, code, toolTip, QString())
 {
   Q_UNUSED(settings);
-  FillStringList(this, texts, index);
+  FillStringList(this, texts, index, maxCount);
 }
 
 void cParameterComboBox4Strings::Update() {}

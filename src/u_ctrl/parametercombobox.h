@@ -143,8 +143,10 @@ class cParameterComboBox4Strings : public cParameterComboBox
 {
   Q_OBJECT
 public:
+  // maxCount: at most that many keywords, all with a negative count.
   cParameterComboBox4Strings(QWidget* creator, cDrawingSettings* settings, ePrimitiveAttributes code,
-                             const char* const* texts, const int* index, const QString& toolTip);
+                             const char* const* texts, const int* index, const QString& toolTip,
+                             int maxCount = -1);
 
 public slots:
   // The keywords stay as they were chosen: a later change of the parameter is not

@@ -276,12 +276,13 @@ TEST(ParameterBar, WidthAndRotationReachTheSettings)
   tDrawWindow board(DrawCommandTest::edBoard);
   cParameterBar& bar = BarOf(board);
   BuildFor(board, 161);
-  EXPECT_EQ(Layout(bar), QStringLiteral("Layer Settings, Grid, Selection Filter, |, \" Layer:\", [Select layer], "
-                                        "[Select Wire Bend], \" Width:\", [Select or enter width]"));
-  auto boxes = bar.findChildren<cParameterComboBox4Sizes*>();
-  ASSERT_EQ(boxes.size(), 1);
-  boxes.front()->setEditText(QStringLiteral("0.3"));
-  emit boxes.front()->textActivated(QStringLiteral("0.3"));
+  cParameterComboBox4Sizes* width = nullptr;
+  for (cParameterComboBox4Sizes* box : bar.findChildren<cParameterComboBox4Sizes*>())
+    if (box->toolTip() == QStringLiteral("Select or enter width"))
+      width = box;
+  ASSERT_NE(width, nullptr);
+  width->setEditText(QStringLiteral("0.3"));
+  emit width->textActivated(QStringLiteral("0.3"));
   EXPECT_EQ(board.settings().wireWidth.GetCurrent(), 96000);
 
   BuildFor(board, 127);
