@@ -231,6 +231,19 @@ bool cEditorWindow::RemoveLibraryObjects(const QString& extension, const QList<o
     if (oAny* owner = object->Parent())
       owner->RemoveChild(object);
   drawing->EndUndoStep();
+  // The removed objects live on only in the undo log, which is cleared below: the
+  // window must not go on editing one of them.
+  if (objects.contains(drawing->GetCurrentObject())) {
+    ResetEditObject();
+    if (objects.contains(drawing->GetCurrentObject()))
+      drawing->SetCurrentObject(nullptr);
+  }
+  // A removal cannot be undone: what refers to the objects by name elsewhere would
+  // not follow them back.
+  if (cUndoHandler* undo = drawing->GetWindowUndoHandler()) {
+    undo->Clear(false);
+    undo->UpdateUndoState(2);
+  }
   slotRefreshEditorWindowCore(false);
   slotRefreshEditorWindowCoreLists();
   m_canvas->Redraw(true);

@@ -387,8 +387,9 @@ void ApplyKeyAssignments(cPulldownMenu* menu, const QString& editorPrefix, const
     const int key = ParseFunctionKey(pairs.at(i), false, true);
     if (!key)
       continue;
-    // An empty text is kept as such: it unbinds the key now and at every start.
-    KelvoRc.Set(prefix + FormatKeyModifiers(key, true), text.isNull() ? QStringLiteral("") : text);
+    // No text at all takes the key's setting away; an empty one is kept and unbinds the
+    // key at every start.
+    KelvoRc.Set(prefix + FormatKeyModifiers(key, true), text);
     menu->AssignKey(key, text);
   }
   menu->AssignKeyIfFree(Qt::ControlModifier | Qt::Key_L, QLatin1String(ToggleCommandLineText));

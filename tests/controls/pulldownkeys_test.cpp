@@ -262,11 +262,15 @@ TEST(PulldownKeys, TheFirstAssignmentStoresTheDefaultsAndAReplaceDropsEveryUserB
   EXPECT_TRUE(KelvoRc.GetList(QStringLiteral("Sch.Key.")).isEmpty()) << "other editor kinds keep their own";
   EXPECT_EQ(menu->FindKeyOfCommand(QStringLiteral("grid MM")), int(Qt::SHIFT | Qt::CTRL | Qt::Key_F7));
 
-  // A second assignment adds only itself; an empty text unbinds and stays so.
-  window->ApplyKeyAssignments({QStringLiteral("F3"), QString()}, true);
+  // A second assignment adds only itself; an empty text unbinds and stays so, no text
+  // at all takes the setting away.
+  window->ApplyKeyAssignments({QStringLiteral("F3"), QStringLiteral("")}, true);
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Brd.Key.F3")), QString());
   EXPECT_TRUE(KelvoRc.Contains(QStringLiteral("Brd.Key.F3")));
   EXPECT_FALSE(menu->IsKeyAssigned(Qt::Key_F3));
+  window->ApplyKeyAssignments({QStringLiteral("F4"), QString()}, true);
+  EXPECT_FALSE(KelvoRc.Contains(QStringLiteral("Brd.Key.F4")));
+  EXPECT_FALSE(menu->IsKeyAssigned(Qt::Key_F4));
 
   // The dialog's OK with an empty list.
   menu->AssignKey(Qt::ControlModifier | Qt::Key_L, QStringLiteral("Show"));

@@ -125,14 +125,9 @@ TEST(LibraryRemoval, UnusedObjectsGoAfterTheQuestion)
     for (const QString& name : c.names)
       if (!name.startsWith(QLatin1String("NOPE")) && !name.startsWith(QLatin1String("GONE")))
         EXPECT_EQ(Exists(lbr.library(), name), !c.removed) << name.toStdString();
-    EXPECT_EQ(lbr.undoSteps(), c.removed ? 1 : 0);
-    if (c.removed) {
-      // One step takes every removed object back.
-      lbr.window->GetDrawWindow()->GetUndoHandler().Undo(true);
-      for (const QString& name : c.names)
-        if (!name.startsWith(QLatin1String("NOPE")))
-          EXPECT_TRUE(Exists(lbr.library(), name)) << name.toStdString();
-    }
+    // A removal cannot be undone: the log is cleared with it.
+    EXPECT_EQ(lbr.undoSteps(), 0);
+    EXPECT_FALSE(lbr.window->GetDrawWindow()->GetUndoHandler().CanUndo());
   }
 }
 
