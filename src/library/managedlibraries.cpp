@@ -1,5 +1,7 @@
 #include "library/managedlibraries.h"
 
+#include "kelvorc.h"
+
 #include <QHash>
 
 namespace {
@@ -52,4 +54,12 @@ QString GetLibraryDisplayName(const cFileLocation& location)
   if (location.IsManaged() && !location.displayName.isEmpty())
     return location.displayName;
   return location.GetFilePath();
+}
+
+bool CanWriteManagedFolder(const QString& folder)
+{
+  cSettingsStore& store = GetDefaultSettingsStore();
+  const QString key = QStringLiteral("Lbr.Folder.") + folder;
+  return store.GetInt(key + QStringLiteral(".user_is_owner"), 0, false) != 0 ||
+         store.GetInt(key + QStringLiteral(".user_is_member"), 0, false) != 0;
 }

@@ -20,3 +20,7 @@ QList<cFileLocation> FindLibrariesByUrn(const QString& urn);
 // The name a location is shown with: a managed library's own display name, else its
 // path.
 QString GetLibraryDisplayName(const cFileLocation& location);
+
+// Whether the user may add content to the managed folder of that identifier: the
+// settings mark the user as its owner or as a member.
+bool CanWriteManagedFolder(const QString& folder);

@@ -13,6 +13,7 @@
 #include "headless_run.h"
 #include "names_window.h"
 #include "process_runner.h"
+#include "variants_pair.h"
 
 #include <QLabel>
 #include <QString>
@@ -245,6 +246,23 @@ TEST(RenameCommand, TheEditedObjectIsRenamedThroughThePromptAndShownUnderItsNewN
   EXPECT_TRUE(w.window->GetDocumentTitle(true).contains(QStringLiteral("RES.dev")))
     << w.window->GetDocumentTitle(true).toStdString();
   EXPECT_FALSE(w.undo().CanUndo());
+}
+
+TEST(RenameCommand, AfterARenameThePartnerBoardCannotUndoEither)
+{
+  VariantsTest::tVariantsPair pair;
+  ASSERT_TRUE(pair.IsLinked());
+  pair.TypeInSchematic(QStringLiteral("MODULE NEWM (0 0)"));
+  ASSERT_NE(pair.schematic()->GetSchematic()->FindModule(QStringLiteral("NEWM")), nullptr)
+    << pair.answers.Texts().join('|').toStdString();
+  pair.Type(pair.boardWindow, QStringLiteral("DESCRIPTION * Board"));
+  cUndoHandler& boardLog = pair.boardWindow->GetDrawWindow()->GetUndoHandler();
+  ASSERT_TRUE(boardLog.CanUndo());
+  ASSERT_TRUE(pair.SchematicLog().CanUndo());
+  pair.TypeInSchematic(QStringLiteral("RENAME NEWM LATER"));
+  EXPECT_NE(pair.schematic()->GetSchematic()->FindModule(QStringLiteral("LATER")), nullptr);
+  EXPECT_FALSE(pair.SchematicLog().CanUndo());
+  EXPECT_FALSE(boardLog.CanUndo());
 }
 
 TEST(RenameCommand, OnlyLibrariesAndSchematicsHaveNamesToChange)

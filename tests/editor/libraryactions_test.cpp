@@ -174,7 +174,8 @@ TEST(LibraryActions, RemoveAllRemovesTheSelectedDeviceSetsAfterOneQuestion)
   EXPECT_EQ(answers.Messages().first().text, QStringLiteral("Remove all the selected devices?"));
   EXPECT_TRUE(lbr.library()->GetDeviceSets().isEmpty());
   EXPECT_EQ(List(lbr, DeviceSets)->topLevelItemCount(), 0);
-  EXPECT_EQ(lbr.undoSteps(), 1);
+  // A removal cannot be undone: the log is cleared with it.
+  EXPECT_EQ(lbr.undoSteps(), 0);
 }
 
 TEST(LibraryActions, DuplicateQueuesCopyAndEdit)

@@ -1,0 +1,53 @@
+#include "webapi/libraryservice.h"
+
+#include "kelvoassert.h"
+#include "kelvorc.h"
+#include "messages.h"
+#include "webapi/webapi.h"
+
+#include <QString>
+
+namespace LibraryService {
+
+const char* const AddressKey = "Web.LibraryService";
+const char* const DefaultAddress = "https://library.velmonte.com";
+
+bool IsSignedInAndOnline()
+{
+  const cWebAPI& api = cWebAPI::Instance();
+  return api.IsSignedIn() && api.GetState() == cWebAPI::StateConnected;
+}
+
+} // namespace LibraryService
+
+using namespace LibraryService;
+
+QString GetLibraryServiceUrl()
+{
+  QString address = KelvoRc.GetStringWithDefault(QString::fromLatin1(AddressKey), DefaultAddress);
+  while (address.endsWith(QLatin1Char('/')))
+    address.chop(1);
+  return address;
+}
+
+QString GetPackageGeneratorUrl()
+{
+  return GetLibraryServiceUrl() + QStringLiteral("/package-generator/index.html?mode=3");
+}
+
+QString GetPackageSearchUrl()
+{
+  return GetLibraryServiceUrl() + QStringLiteral("/package-search/index.html");
+}
+
+bool cLoginMessageDialog::Exec(const QPoint& position)
+{
+  Q_UNUSED(position);
+  if (IsSignedInAndOnline())
+    return true;
+  // The sign-in itself belongs to the account page of the web services; this prompt
+  // only tells the user what is missing.
+  ShowMessage(mkInfo | mbOk, TR("This function needs a connection to the web services.\n\n"
+                               "Please sign in to your account and try again."));
+  return IsSignedInAndOnline();
+}

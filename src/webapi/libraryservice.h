@@ -1,0 +1,23 @@
+// The library web service as the program reaches it: the addresses of the service and
+// of its package generator and package search pages, and the sign-in that its pages
+// need. The setting "Web.LibraryService" replaces the service's address.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+// Without a trailing "/".
+QString GetLibraryServiceUrl();
+// The page that makes a new package with its 3D model in a managed folder.
+QString GetPackageGeneratorUrl();
+// The page that searches the service's packages.
+QString GetPackageSearchUrl();
+
+// The prompt for the pages that need a signed-in user.
+class cLoginMessageDialog
+{
+public:
+  // True at once when the user is signed in and online; otherwise says that the user
+  // must sign in first and answers whether the user is signed in and online then.
+  static bool Exec(const QPoint& position = QPoint(-1, -1));
+};
