@@ -161,6 +161,15 @@ TEST(ConnectDialog, ConnectAppendAndDisconnect)
   ASSERT_TRUE(dialog.GetConnection(0, pin, pads, route));
   EXPECT_EQ(QStringList({pin, pads, QString::number(route)}), QStringList({"A.I1", "1 3", "0"}));
   EXPECT_FALSE(dialog.GetConnection(1, pin, pads, route));
+
+  // A double click on a pad connects it to the current pin, one on a connection takes
+  // it apart.
+  SelectPads(dialog, {"2"});
+  emit dialog.GetPadList()->itemActivated(Find(dialog.GetPadList(), QStringLiteral("2")), 0);
+  EXPECT_EQ(d.Connections().remove(QLatin1Char('*')), QStringLiteral("A.I0:2 A.I1:1 3[1 3]"));
+  emit dialog.GetConnectionTree()->itemActivated(dialog.GetConnectionTree()->currentItem(), 0);
+  EXPECT_EQ(d.Connections().remove(QLatin1Char('*')), QStringLiteral("A.I1:1 3[1 3]"));
+  EXPECT_EQ(d.Pins(), QStringLiteral("A.I0* P.GND"));
 }
 
 TEST(ConnectDialog, RouteIconsAndTheQuestionBeforeChangesAreDropped)
