@@ -408,8 +408,11 @@ bool PaintPages(QPrinter& printer, const cPrintSetup& setup, const std::vector<o
     }
     const int width = std::max(1, int(std::lround(double(area.width()) * RenderDpi / resolution)));
     const int height = std::max(1, int(std::lround(double(area.height()) * RenderDpi / resolution)));
-    const cImage image = RenderObjectImage(object, width, height, true, setup.mirror, false, false, 1, setup.black,
-                                           cLayerSet(), 0, 0, 0, 0, false);
+    // The window area is given as left, top, right, bottom.
+    const bool window = setup.areaMode == 1;
+    const cImage image = RenderObjectImage(object, width, height, !window, setup.mirror, false, false, 1, setup.black,
+                                           cLayerSet(), window ? setup.windowArea[0] : 0, window ? setup.windowArea[3] : 0,
+                                           window ? setup.windowArea[2] : 0, window ? setup.windowArea[1] : 0, false);
     if (image.isNull()) {
       ok = false;
       break;

@@ -7,6 +7,7 @@
 #include "editor/editorwindow.h"
 #include "expimg.h"
 #include "file_contents.h"
+#include "file_dialog_answer.h"
 #include "file_windows.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
@@ -47,14 +48,9 @@ protected:
     ASSERT_TRUE(WriteFileBytes(Path("board.brd"), ReadFileBytes(Fixture("model/data", "design.brd"))));
     ASSERT_TRUE(WriteFileBytes(Path("design.sch"), ReadFileBytes(Fixture("model/data", "design.sch"))));
     ASSERT_TRUE(WriteFileBytes(Path("sim.lbr"), ReadFileBytes(Fixture("commands/data", "sim.lbr"))));
-    previousHook = SetFileDialogHook([this](const QString& caption, const QString&, const QString&) {
-      asked << caption;
-      return dialogAnswer;
-    });
   }
   void TearDown() override
   {
-    SetFileDialogHook(previousHook);
     CloseEditorWindowsAndPanel();
   }
   QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
@@ -75,9 +71,9 @@ protected:
   QTemporaryDir folder;
   cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
   cMessageAnswers answers;
-  QStringList asked;
-  QString dialogAnswer;
-  cFileDialogHook previousHook;
+  cFileDialogAnswer dialogs;
+  QStringList& asked = dialogs.asked;
+  QString& dialogAnswer = dialogs.answer;
 };
 
 }  // namespace ExportTest

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -346,4 +347,40 @@ TEST_F(ManufacturingCommand, DISABLED_OneClickExportOfALargeBoard)
   Application::RunCamJob(loader.GetRootObject(), loaded.get(), direct, errors);
   std::printf("one-click export: %lld ms; job run directly: %lld ms\n", static_cast<long long>(oneClick),
               static_cast<long long>(clock.elapsed()));
+}
+
+TEST_F(ManufacturingCommand, CamOpensTheProcessorOnTheSavedBoard)
+{
+  cEditorWindow* board = OpenBoard();
+  ASSERT_NE(board, nullptr);
+  delete GetCamProcessorWindow();
+  Type(board, "MANUFACTURING CAM");
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  ASSERT_NE(GetCamProcessorWindow(), nullptr);
+  EXPECT_EQ(GetCamProcessorWindow()->GetBoardFile(), Path("board.brd"));
+  EXPECT_EQ(GetCamProcessorWindow()->windowTitle(), QStringLiteral("CAM Processor"));
+  delete GetCamProcessorWindow();
+
+  // A changed board: Cancel opens nothing, No opens it on the file as it was saved.
+  const char* const changed =
+    "<p>Your design has changed. Save your design now?</p>The CAM output will be based on the saved version.";
+  Type(board, "GRID MM; HOLE 1 (10 10);");
+  const QByteArray before = ReadFileBytes(Path("board.brd"));
+  answers.Answer(mbCancel);
+  Type(board, "MANUFACTURING CAM");
+  EXPECT_EQ(answers.Texts(), QStringList{changed});
+  EXPECT_EQ(GetCamProcessorWindow(), nullptr);
+  answers.Answer(mbNo);
+  Type(board, "MANUFACTURING CAM");
+  EXPECT_EQ(answers.Texts(), QStringList{changed});
+  ASSERT_NE(GetCamProcessorWindow(), nullptr);
+  EXPECT_EQ(ReadFileBytes(Path("board.brd")), before);
+  // Opening it again replaces the window.
+  QPointer<CAMExportWidget> first = GetCamProcessorWindow();
+  answers.Answer(mbYes);
+  Type(board, "MANUFACTURING CAM");
+  EXPECT_TRUE(first.isNull());
+  ASSERT_NE(GetCamProcessorWindow(), nullptr);
+  EXPECT_NE(ReadFileBytes(Path("board.brd")), before);
+  delete GetCamProcessorWindow();
 }

@@ -9,6 +9,7 @@
 #include "expimg.h"
 #include "model/o_drawin.h"
 #include "file_contents.h"
+#include "file_dialog_answer.h"
 #include "file_windows.h"
 #include "kelvorc.h"
 #include "message_answers.h"
@@ -73,14 +74,9 @@ protected:
     for (const char* key : {"Printer.Name", "Printer.Paper", "Printer.Orientation", "Printer.PageLimit",
                             "Printer.ScaleFactor", "Printer.Mirror", "Printer.Align.Hor", "Printer.Align.Ver"})
       KelvoRc.Remove(QLatin1String(key));
-    previousHook = SetFileDialogHook([this](const QString& caption, const QString&, const QString&) {
-      asked << caption;
-      return dialogAnswer;
-    });
   }
   void TearDown() override
   {
-    SetFileDialogHook(previousHook);
     CloseEditorWindowsAndPanel();
   }
   QString Path(const char* name) const { return QDir::cleanPath(folder.filePath(QLatin1String(name))); }
@@ -95,9 +91,9 @@ protected:
   cScopedSetting project{QStringLiteral("Project.Dir"), folder.path()};
   cMessageAnswers answers;
   cEditorWindow* schematic = nullptr;
-  QStringList asked;
-  QString dialogAnswer;
-  cFileDialogHook previousHook;
+  cFileDialogAnswer dialogs;
+  QStringList& asked = dialogs.asked;
+  QString& dialogAnswer = dialogs.answer;
 };
 
 }  // namespace PrintTest
@@ -242,4 +238,36 @@ TEST_F(PrintCommand, TheBoardPrintsFromTheCommandLineOfAProcess)
   ASSERT_NE(loaded, nullptr);
   const cBox box = loaded->GetRootObject()->GetBoundingBox();
   EXPECT_EQ(png.size(), ImagePixelSize(box.left, box.bottom, box.right, box.top, 100));
+}
+
+TEST_F(PrintCommand, WindowPrintsTheVisibleAreaOnly)
+{
+  cEditorWindow* board = OpenFileEditorWindow(Path("board.brd"));
+  ASSERT_NE(board, nullptr);
+  // Dark pixels of the first page, rendered by pdftoppm.
+  const auto inked = [this](const char* file) {
+    const QString prefix = Path("page");
+    const cProcessResult run = RunProcess(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"),
+                                                                      QStringLiteral("-gray"), QStringLiteral("-png"),
+                                                                      QStringLiteral("-singlefile"), Path(file), prefix});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QImage page(prefix + QStringLiteral(".png"));
+    EXPECT_FALSE(page.isNull()) << file;
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        count += qGray(page.pixel(x, y)) < 200;
+    return count;
+  };
+  Type(board, QStringLiteral("PRINT FILE full.pdf;"));
+  EXPECT_GT(inked("full.pdf"), 0);
+  // A view far beside the board shows nothing of it.
+  Type(board, QStringLiteral("GRID MM; WINDOW (900 900) (910 910);"));
+  Type(board, QStringLiteral("PRINT WINDOW FILE window.pdf;"));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(PrintTest::ReadPdf(Path("window.pdf")).pages, 1);
+  EXPECT_EQ(inked("window.pdf"), 0);
+  // The next print shows the whole board again.
+  Type(board, QStringLiteral("PRINT FILE again.pdf;"));
+  EXPECT_GT(inked("again.pdf"), 0);
 }

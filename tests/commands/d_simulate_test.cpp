@@ -6,7 +6,10 @@
 #include "commands/d_removespice.h"
 #include "commands/d_simoptoggle.h"
 #include "commands/d_simulate.h"
+#include "cstools.h"
 #include "dialogs/filedialog.h"
+#include "editor/displaydevice.h"
+#include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
@@ -24,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -337,4 +341,37 @@ TEST_F(SimulationCommands, RemoveModelInADeviceSetDropsItsMappingInOneStep)
   TypeCommandLine(library, QStringLiteral("UNDO"));
   ASSERT_NE(set->GetSpicePinMapping(), nullptr);
   EXPECT_TRUE(set->GetSpicePinMapping()->IsComplete());
+}
+
+TEST_F(SimulationCommands, RemoveModelTakesThePartClickedOn)
+{
+  cDrawWindow& canvas = *window->GetDrawWindow();
+  canvas.SetSurfaceSize(1002, 1002);
+  // 320000 drawing units to the millimetre, 1000 units to the pixel.
+  canvas.SetViewArea(0, 999999 * 20, 0, 999999 * 20);
+  const auto click = [&](double xMm, double yMm) {
+    const int px = RoundToInt(canvas.GetDisplayDevice()->WorldToPixelX(int32_t(xMm * 320000)));
+    const int py = RoundToInt(canvas.GetDisplayDevice()->WorldToPixelY(int32_t(yMm * 320000)));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const QMouseEvent event(type, QPointF(px, py), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      canvas.SetCursorPosition(px, py, true);
+      QueueCommand(window->GetQueue(), new cEvent(event, px, py), false);
+      window->ProcessEvents();
+    }
+  };
+  // A name that is no object drops the rest of the line and leaves the command waiting.
+  Type("REMOVEMODEL NOPE R2");
+  ASSERT_NE(window->GetCurrentCommand(), nullptr);
+  EXPECT_TRUE(Part("R2")->HasOwnSpicePinMapping());
+  // Empty paper: the command goes on waiting.
+  click(45, 45);
+  EXPECT_TRUE(answers.Texts().isEmpty());
+  EXPECT_NE(window->GetCurrentCommand(), nullptr);
+  EXPECT_TRUE(Part("R2")->HasOwnSpicePinMapping());
+  // R2's origin; the data file is not there, so nothing is asked.
+  click(30.48, 25.4);
+  EXPECT_EQ(answers.Texts(), QStringList{"SPICE mapping removed"});
+  EXPECT_FALSE(Part("R2")->HasOwnSpicePinMapping());
+  EXPECT_EQ(window->GetCurrentCommand(), nullptr);
 }
