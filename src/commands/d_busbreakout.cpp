@@ -78,7 +78,21 @@ void WriteOption(const char* key, bool on)
   KelvoRc.Set(QString::fromLatin1(key), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void SetFont(QWidget* widget, int size, bool bold)
+tPoint LabelPoint(const oLabel* label)
+{
+  tPoint point;
+  label->GetCenter(point.x, point.y);
+  return point;
+}
+
+} // namespace BusBreakoutDetail
+
+namespace BB = BusBreakoutDetail;
+
+// ---------------------------------------------------------------------------------
+// The look of the breakout dialogs' lists
+
+static void SetFont(QWidget* widget, int size, bool bold)
 {
   QFont font = widget->font();
   if (size > 0)
@@ -87,7 +101,7 @@ void SetFont(QWidget* widget, int size, bool bold)
   widget->setFont(font);
 }
 
-QTreeWidget* MakeList(QWidget* parent, const QString& header)
+QTreeWidget* MakeBreakoutList(QWidget* parent, const QString& header)
 {
   auto* tree = new QTreeWidget(parent);
   tree->setHeaderLabels({header});
@@ -99,21 +113,21 @@ QTreeWidget* MakeList(QWidget* parent, const QString& header)
   return tree;
 }
 
-QPushButton* MakeArrow(QWidget* parent, const QString& text)
+QPushButton* MakeBreakoutArrow(QWidget* parent, const QString& text)
 {
   auto* button = new QPushButton(text, parent);
   SetFont(button, 0, true);
   return button;
 }
 
-void AddNet(QTreeWidget* tree, const QString& name)
+void AddBreakoutNet(QTreeWidget* tree, const QString& name)
 {
   auto* item = new QTreeWidgetItem(tree, QStringList{name});
   item->setIcon(0, GetSvgIcon(QStringLiteral("Net")));
 }
 
 // Moves the items, in the given order, to the end of the other list.
-void MoveItems(QTreeWidget* from, QTreeWidget* to, const QList<QTreeWidgetItem*>& items)
+void MoveBreakoutItems(QTreeWidget* from, QTreeWidget* to, const QList<QTreeWidgetItem*>& items)
 {
   for (QTreeWidgetItem* item : items) {
     const int index = from->indexOfTopLevelItem(item);
@@ -123,24 +137,13 @@ void MoveItems(QTreeWidget* from, QTreeWidget* to, const QList<QTreeWidgetItem*>
   }
 }
 
-QList<QTreeWidgetItem*> AllItems(const QTreeWidget* tree)
+QList<QTreeWidgetItem*> AllBreakoutItems(const QTreeWidget* tree)
 {
   QList<QTreeWidgetItem*> items;
   for (int i = 0; i < tree->topLevelItemCount(); ++i)
     items << tree->topLevelItem(i);
   return items;
 }
-
-tPoint LabelPoint(const oLabel* label)
-{
-  tPoint point;
-  label->GetCenter(point.x, point.y);
-  return point;
-}
-
-} // namespace BusBreakoutDetail
-
-namespace BB = BusBreakoutDetail;
 
 QStringList TextAlignmentWords(int index)
 {
@@ -190,18 +193,18 @@ void tBreakoutStubs::Clear()
 void cBusbreakoutDialog::SetupUi(QWidget* dialog, QVBoxLayout* layout)
 {
   auto* top = new QHBoxLayout;
-  tree_available = BB::MakeList(dialog, TR("Available"));
+  tree_available = MakeBreakoutList(dialog, TR("Available"));
   tree_available->setObjectName(QStringLiteral("tree_available"));
   auto* arrows = new QVBoxLayout;
-  btn_add = BB::MakeArrow(dialog, TR(" > "));
-  btn_remove = BB::MakeArrow(dialog, TR(" < "));
-  btn_addAll = BB::MakeArrow(dialog, TR(" >> "));
-  btn_removeAll = BB::MakeArrow(dialog, TR("<<"));
+  btn_add = MakeBreakoutArrow(dialog, TR(" > "));
+  btn_remove = MakeBreakoutArrow(dialog, TR(" < "));
+  btn_addAll = MakeBreakoutArrow(dialog, TR(" >> "));
+  btn_removeAll = MakeBreakoutArrow(dialog, TR("<<"));
   arrows->addStretch(1);
   for (QPushButton* button : {btn_add, btn_remove, btn_addAll, btn_removeAll})
     arrows->addWidget(button);
   arrows->addStretch(1);
-  tree_selected = BB::MakeList(dialog, TR("Selected"));
+  tree_selected = MakeBreakoutList(dialog, TR("Selected"));
   tree_selected->setObjectName(QStringLiteral("tree_selected"));
   top->addWidget(tree_available, 1);
   top->addLayout(arrows);
@@ -243,36 +246,36 @@ cCmdBusBreakoutDialog::cCmdBusBreakoutDialog(cDrawWindow* parent, const QString&
     const QStringList nets = member->HasIndex() ? member->GetNetNames() : QStringList{member->GetName()};
     for (const QString& net : nets)
       if (!net.trimmed().isEmpty())
-        BB::AddNet(form.tree_available, net);
+        AddBreakoutNet(form.tree_available, net);
   }
 }
 
 QStringList cCmdBusBreakoutDialog::GetSelectedNames() const
 {
   QStringList names;
-  for (const QTreeWidgetItem* item : BB::AllItems(form.tree_selected))
+  for (const QTreeWidgetItem* item : AllBreakoutItems(form.tree_selected))
     names << item->text(0);
   return names;
 }
 
 void cCmdBusBreakoutDialog::AddObjects()
 {
-  BB::MoveItems(form.tree_available, form.tree_selected, form.tree_available->selectedItems());
+  MoveBreakoutItems(form.tree_available, form.tree_selected, form.tree_available->selectedItems());
 }
 
 void cCmdBusBreakoutDialog::RemoveObjects()
 {
-  BB::MoveItems(form.tree_selected, form.tree_available, form.tree_selected->selectedItems());
+  MoveBreakoutItems(form.tree_selected, form.tree_available, form.tree_selected->selectedItems());
 }
 
 void cCmdBusBreakoutDialog::AddAllObjects()
 {
-  BB::MoveItems(form.tree_available, form.tree_selected, BB::AllItems(form.tree_available));
+  MoveBreakoutItems(form.tree_available, form.tree_selected, AllBreakoutItems(form.tree_available));
 }
 
 void cCmdBusBreakoutDialog::RemoveAllObjects()
 {
-  BB::MoveItems(form.tree_selected, form.tree_available, BB::AllItems(form.tree_selected));
+  MoveBreakoutItems(form.tree_selected, form.tree_available, AllBreakoutItems(form.tree_selected));
 }
 
 void cCmdBusBreakoutDialog::OkBtn()

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "dialogs/u_dialog.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,6 +19,7 @@
 
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class cDrawWindow;
 class oGrid;
@@ -33,6 +35,17 @@ int32_t ComputeGridStep(const oGrid& grid);
 // "ALIGN" and the words of the text alignment name of the index, upper-cased, which
 // CHANGE takes to put an alignment back (ALIGN BOTTOM LEFT).
 QStringList TextAlignmentWords(int index);
+
+// The lists of the breakout dialogs: one column under the header, entries chosen one
+// by one, alternating rows, a large font.
+QTreeWidget* MakeBreakoutList(QWidget* parent, const QString& header);
+// The bold arrow buttons between the lists.
+QPushButton* MakeBreakoutArrow(QWidget* parent, const QString& text);
+// A net entry with the net icon.
+void AddBreakoutNet(QTreeWidget* tree, const QString& name);
+// Moves the items, in the given order, to the end of the other list.
+void MoveBreakoutItems(QTreeWidget* from, QTreeWidget* to, const QList<QTreeWidgetItem*>& items);
+QList<QTreeWidgetItem*> AllBreakoutItems(const QTreeWidget* tree);
 
 // The bus wire of the last breakout click, which the arrangement that the script
 // starts slides the stubs along.

@@ -276,20 +276,10 @@ QStringList cBusName::GetAllNetNames() const
 
 int32_t cBusName::GetMaxLabelWidth(oDrawing& drawing, const QStringList& filter) const
 {
-  const cDrawingSettings& settings = drawing.GetSettings();
-  // Owned by the drawing but never inserted, so the drawing's font choices apply
-  // without the drawing seeing a new object.
-  oText probe(&drawing);
-  probe.SetLineDistance(settings.lineDistance);
   int32_t widest = 0;
-  for (const QString& name : GetAllNetNames()) {
-    if (!filter.isEmpty() && !filter.contains(name))
-      continue;
-    probe.Set(0, 0, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, cRotation(),
-              settings.currentLayer, name, settings.textAlign);
-    const cBox box = probe.GetBoundingBox();
-    widest = std::max(widest, box.right - box.left);
-  }
+  for (const QString& name : GetAllNetNames())
+    if (filter.isEmpty() || filter.contains(name))
+      widest = std::max(widest, MeasureNewTextWidth(drawing, name));
   return widest;
 }
 

@@ -697,3 +697,16 @@ bool oText::IsIncludedInCopy(cGroupBuffer& buffer) const
 {
   return IsIncludedOnLayer(buffer, GetLayer());
 }
+
+int32_t MeasureNewTextWidth(oDrawing& drawing, const QString& text)
+{
+  const cDrawingSettings& settings = drawing.GetSettings();
+  // Owned by the drawing but never inserted, so the drawing's font choices apply
+  // without the drawing seeing a new object.
+  oText probe(&drawing);
+  probe.SetLineDistance(settings.lineDistance);
+  probe.Set(0, 0, settings.textSize.GetCurrent(), settings.textRatio, settings.textFont, cRotation(),
+            settings.currentLayer, text, settings.textAlign);
+  const cBox box = probe.GetBoundingBox();
+  return box.right - box.left;
+}

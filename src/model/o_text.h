@@ -150,3 +150,10 @@ private:
 
 // Reads one <text> element into the owner.
 void ReadXmlText(cXmlReadContext& reader, oAny* owner);
+
+class oDrawing;
+
+// The width of the text as a new text of the drawing would show it: at the origin,
+// unturned, in the drawing's current text size, ratio, font, layer, alignment and
+// line distance. The breakouts make their stubs long enough for labels of this width.
+int32_t MeasureNewTextWidth(oDrawing& drawing, const QString& text);

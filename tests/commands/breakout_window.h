@@ -85,7 +85,7 @@ inline tPoint LabelPoint(const oLabel* label)
 class tBreakoutWindow : private tScopedOptions, public PlacingTest::tPlacingWindow
 {
 public:
-  tBreakoutWindow() : tPlacingWindow(wkSchematic, BreakoutFixture())
+  explicit tBreakoutWindow(const QString& fixture = BreakoutFixture()) : tPlacingWindow(wkSchematic, fixture)
   {
     cObjectListIterator it(const_cast<cObjectList&>(drawing()->GetSchematic()->GetSheets()));
     if (oAny* sheet = it.Current())
