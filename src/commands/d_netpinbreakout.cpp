@@ -177,7 +177,8 @@ cCmdNetPinBreakoutDialog::cCmdNetPinBreakoutDialog(cDrawWindow* parent, tNetBrea
     : cDialog(parent, TR("Breakout Pins"), DialogNoButtons), options(options), checkLabel(std::move(checkLabel))
 {
   form.SetupUi(this, GetContentLayout());
-  resize(336, 251);
+  // The length row's padded text needs more room than the usual width in larger fonts.
+  resize(std::max(336, sizeHint().width()), 251);
   setMinimumSize(330, 250);
   form.btn_cancel->setAutoDefault(false);
   form.radioCustom->setChecked(true);

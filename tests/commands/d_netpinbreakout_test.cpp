@@ -12,6 +12,8 @@
 #include "process_runner.h"
 #include "screenshot.h"
 
+#include "kelvorc.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -457,6 +459,149 @@ TEST(NetPinBreakoutCommand, TheProgramBreaksOutAPinFromTheCommandLine)
     << saved.toStdString();
   EXPECT_TRUE(saved.contains(QStringLiteral("<layer number=\"93\" name=\"Pins\" color=\"2\" fill=\"1\" visible=\"no\"")))
     << saved.toStdString();
+}
+
+TEST(NetPinBreakoutDialog, TheRadiosAndTheLengthFieldKeepTheirControlsInStep)
+{
+  tPinBreakoutWindow w;
+  tNetBreakoutOptions options;
+  QStringList checked;
+  cCmdNetPinBreakoutDialog dialog(&w.canvas(), &options, [&](const QString& label) {
+    checked << label;
+    return true;
+  });
+  const cAnyPinDialog& form = dialog.Form();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Breakout Pins"));
+  EXPECT_EQ(dialog.minimumSize(), QSize(330, 250));
+  EXPECT_TRUE(form.radioCustom->isChecked());
+  EXPECT_TRUE(form.customValue->isEnabled());
+  EXPECT_TRUE(form.autoIncCheckBox->isEnabled());
+
+  form.customValue->setText(QStringLiteral("X1"));
+  form.autoIncCheckBox->setChecked(true);
+  form.radioPinNames->setChecked(true);
+  EXPECT_FALSE(form.customValue->isEnabled());
+  EXPECT_EQ(form.customValue->text(), QString());
+  EXPECT_FALSE(form.autoIncCheckBox->isEnabled());
+  EXPECT_FALSE(form.autoIncCheckBox->isChecked());
+  form.radioCustom->setChecked(true);
+  EXPECT_TRUE(form.customValue->isEnabled());
+  EXPECT_TRUE(form.autoIncCheckBox->isEnabled());
+
+  // Typing ticks the length box, clearing the field unticks it; unticking empties it.
+  TypeText(form.numGrids, QStringLiteral("12"));
+  EXPECT_TRUE(form.wireLenCheckBox->isChecked());
+  form.numGrids->selectAll();
+  PressKey(form.numGrids, Qt::Key_Backspace);
+  EXPECT_FALSE(form.wireLenCheckBox->isChecked());
+  TypeText(form.numGrids, QStringLiteral("7"));
+  form.wireLenCheckBox->setChecked(false);
+  EXPECT_EQ(form.numGrids->text(), QString());
+  form.customValue->setText(QStringLiteral("AB"));
+  // Laid out as it opens: the length row is wider than the default size.
+  dialog.show();
+  EXPECT_GE(dialog.width(), 336);
+  EXPECT_FALSE(SaveScreenshot(&dialog, QStringLiteral("netpinbreakout_dialog")).isNull());
+  dialog.hide();
+}
+
+TEST(NetPinBreakoutDialog, OkChecksTheLabelAndTheLengthBeforeItCloses)
+{
+  struct Row {
+    const char* what;
+    const char* label;
+    bool autoIncrement;
+    const char* length;
+    bool labelPasses;
+    QStringList messages;
+    bool accepted;
+    const char* format;
+    bool optionIncrement;
+    int minLength;
+  };
+  const char* const number = "Custom label value must end with a whole number when auto-increment is enabled";
+  const Row rows[] = {
+    {"a custom label", " vcc1 ", true, "", true, {}, true, "vcc1", true, 0},
+    {"a refused label", "A1", false, "", false, {}, false, "", false, 0},
+    {"no number to count", "ABC", true, "", true, {number}, false, "", false, 0},
+    {"a short length", "A1", false, "2", true, {LengthMessage}, false, "", false, 0},
+    {"letters for a length", "A1", false, "4x", true, {LengthMessage}, false, "", false, 0},
+    {"a good length", "A1", false, " 50 ", true, {}, true, "A1", false, 50},
+  };
+  for (const Row& row : rows) {
+    tPinBreakoutWindow w;
+    tNetBreakoutOptions options;
+    options.minLength = -1;
+    cCmdNetPinBreakoutDialog dialog(&w.canvas(), &options, [&](const QString&) { return row.labelPasses; });
+    const cAnyPinDialog& form = dialog.Form();
+    form.customValue->setText(QString::fromLatin1(row.label));
+    form.autoIncCheckBox->setChecked(row.autoIncrement);
+    if (*row.length) {
+      TypeText(form.numGrids, QString::fromLatin1(row.length));
+      ASSERT_TRUE(form.wireLenCheckBox->isChecked()) << row.what;
+    }
+    dialog.open();
+    w.answers.Clear();
+    ClickButton(&dialog, QStringLiteral("  Ok  "));
+    EXPECT_EQ(w.answers.Texts(), row.messages) << row.what;
+    EXPECT_EQ(dialog.isVisible(), !row.accepted) << row.what;
+    EXPECT_EQ(dialog.result(), row.accepted ? 1 : 0) << row.what;
+    EXPECT_EQ(options.format, QString::fromLatin1(row.format)) << row.what;
+    EXPECT_EQ(options.autoIncrement, row.optionIncrement) << row.what;
+    if (row.minLength)
+      EXPECT_EQ(options.minLength, row.minLength) << row.what;
+    EXPECT_EQ(options.minLengthOn, row.minLength > 0) << row.what;
+    if (QString::fromLatin1(row.length) == QLatin1String("2"))
+      EXPECT_EQ(form.numGrids->text(), QString()) << row.what;
+    dialog.close();
+  }
+}
+
+TEST(NetPinBreakoutDialog, OkWithAFixedFormatTakesItsText)
+{
+  struct Row {
+    const char* radio;
+    const char* format;
+  };
+  const Row rows[] = {{"radioPinNames", PinBreakoutPinNames}, {"radioUnique", PinBreakoutUnique}};
+  for (const Row& row : rows) {
+    tPinBreakoutWindow w;
+    tNetBreakoutOptions options;
+    int checks = 0;
+    cCmdNetPinBreakoutDialog dialog(&w.canvas(), &options, [&](const QString&) { return ++checks > 0; });
+    dialog.findChild<QRadioButton*>(QString::fromLatin1(row.radio))->setChecked(true);
+    dialog.open();
+    ClickButton(&dialog, QStringLiteral("  Ok  "));
+    EXPECT_EQ(dialog.result(), 1) << row.radio;
+    EXPECT_EQ(checks, 0) << row.radio;
+    EXPECT_EQ(options.format, QLatin1String(row.format)) << row.radio;
+  }
+}
+
+TEST(NetPinBreakoutCommand, OptimizingIsOffWhileTheCommandsPrepareAndTheUsersForTheScript)
+{
+  for (const char* user : {"1", "0"}) {
+    tPinBreakoutWindow w;
+    KelvoRc.Set(QStringLiteral("Option.Optimizing"), QString::fromLatin1(user));
+    // The LABEL of a script is built after its NET has drawn the stubs.
+    QStringList seen;
+    const cCommandBuilder previous = SetCommandBuilderHook([&](int code) -> cCommand* {
+      if (code == cmdLabel)
+        seen << KelvoRc.GetString(QStringLiteral("Option.Optimizing"));
+      return nullptr;
+    });
+    w.Type(QStringLiteral("NETBREAKOUT PIN"));
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("0")) << user;
+    w.ClickAt(-3, 1);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QStringLiteral("0")) << "chained, " << user;
+    w.window->EndCommand(true);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QString::fromLatin1(user));
+    w.Type(QStringLiteral("PINBREAKOUT U1 2"));
+    SetCommandBuilderHook(previous);
+    EXPECT_EQ(seen, (QStringList{QString::fromLatin1(user), QString::fromLatin1(user)})) << user;
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Option.Optimizing")), QString::fromLatin1(user));
+    EXPECT_EQ(w.sheet()->GetNets().Count(), 4) << user;
+  }
 }
 
 } // namespace PinBreakoutTest

@@ -215,7 +215,11 @@ TEST(PinBreakoutCommand, AClickedSelectedGateTakesTheOtherSelectedGatesAlong)
       },
       row.what);
     EXPECT_EQ(run.messages, QStringList()) << row.what;
-    EXPECT_EQ(w.Nets(), row.nets) << row.what;
+    // The gates go in the selection's order, which is no order of the user's.
+    QStringList nets = w.Nets(), expected = row.nets;
+    nets.sort();
+    expected.sort();
+    EXPECT_EQ(nets, expected) << row.what;
     EXPECT_TRUE(PinBreakoutFormat.isEmpty()) << row.what;
   }
 }

@@ -361,6 +361,9 @@ TEST(CommandClasses, CommandsWithoutTheirWorkSayItAndGroupWaits)
     // The bus breakouts and PINTOBUS refuse a board in words of their own.
     if (code == cmdBreakoutbus || code == cmdBreakoutsel || code == cmdBreakoutsng || code == cmdPintobus)
       continue;
+    // NETBREAKOUT and PINBREAKOUT refuse a board in words of their own.
+    if (code == cmdNetbreakout || code == cmdPinbreakout)
+      continue;
     // ATTRIBUTE waits for an object, ASSIGN for its key.
     if (code == cmdAttribute || code == cmdAssign)
       continue;
