@@ -325,6 +325,8 @@ struct cDrawingSettingsValues {
   int pinVisible = 3;
   int swapLevel = 0;
   int addLevel = 2;
+  // Kept with the window's state in a project file.
+  int padsSameType = 0;
   int replaceMode = 0;
   // Modes of the routing and editing commands, set by SET and the parameter bar:
   // obstacles 0 ignore, 1 walk around, 2 push; the via pattern 0 to 3 of multi-track

@@ -1,11 +1,13 @@
 #include "u_panel.h"
 
 #include "Document/DocumentManager.h"
+#include "application/version.h"
 #include "checks/o_projec.h"
 #include "checks/sch2brd.h"
 #include "commands/undo.h"
 #include "controls/uiresources.h"
 #include "cstools.h"
+#include "dialogs/u_text.h"
 #include "editor/editorwindow.h"
 #include "editor/editorwindows.h"
 #include "editor/windowfiles.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRect>
 #include <QScreen>
 #include <QWindow>
 
@@ -97,6 +100,9 @@ void cControlPanel::closeEvent(QCloseEvent* event)
     event->ignore();
     return;
   }
+  // The project remembers the windows as they are now, before they close.
+  if (const QString folder = GetProjectFolder(); !folder.isEmpty())
+    SaveProject(folder);
   CloseAllNumberedWindows();
   cBaseWindow::closeEvent(event);
 }
@@ -158,8 +164,37 @@ bool cControlPanel::OpenProject(const QString& folder, bool force)
   Q_UNUSED(force);
   const bool isProject = !folder.isEmpty() && QFileInfo::exists(ExpandPathVariables(folder) + QStringLiteral("/kelvo.epf"));
   KelvoRc.Set(QStringLiteral("Project.Dir"), isProject ? folder : QString(QLatin1String("")));
+  const bool loaded = isProject && LoadProjectFile(this, folder);
+  if (isProject && !loaded)
+    KelvoRc.Set(QStringLiteral("Project.Dir"), QString(QLatin1String("")));
   UpdateProjectText();
-  return isProject;
+  return loaded;
+}
+
+bool cControlPanel::SaveProject(const QString& folder)
+{
+  return WriteProjectFile(folder);
+}
+
+bool cControlPanel::CanClose(int type, bool ask)
+{
+  if (type != 1)
+    return true;
+  QList<QPointer<cBaseWindow>> windows;
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (window != this)
+      windows << window;
+  for (const QPointer<cBaseWindow>& window : windows)
+    if (window && !window->CanClose(type, ask))
+      return false;
+  const QString folder = GetProjectFolder();
+  return folder.isEmpty() || SaveProject(folder);
+}
+
+bool cControlPanel::WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type)
+{
+  Q_UNUSED(type);
+  return cBaseWindow::WriteSectionHeader(stream, label, QStringLiteral("Control Panel"));
 }
 
 void cControlPanel::UpdateProjectText()
@@ -571,7 +606,7 @@ bool ConfirmCloseFile(const QString& path)
   return !window || window->MayUseFile(path);
 }
 
-bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows)
+bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows, int* written)
 {
   int number = 0;
   for (cCfgParser* window : windows) {
@@ -585,18 +620,142 @@ bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows)
     }
     ++number;
   }
+  if (written)
+    *written = number;
   return !std::ferror(stream);
 }
 
-bool WriteProjectFile(const QString& folder)
+namespace ControlPanelState {
+const QString MainLabel = QStringLiteral("Kelvo");
+const QString GlobalsLabel = QStringLiteral("Globals");
+const QString DesktopLabel = QStringLiteral("Desktop");
+
+void WriteText(std::FILE* stream, const QString& text)
+{
+  std::fputs(text.toUtf8().constData(), stream);
+}
+
+// The windows of the project file: the main windows from the least recently activated
+// on, then other windows that keep a section (the CAM processor).
+QList<cCfgParser*> ProjectWindows()
 {
   QList<cCfgParser*> windows;
+  const QList<cBaseWindow*>& list = cBaseWindow::GetWindowList();
+  for (auto it = list.crbegin(); it != list.crend(); ++it)
+    windows << *it;
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (cCfgParser* window = dynamic_cast<cCfgParser*>(widget))
+    if (cCfgParser* window = dynamic_cast<cCfgParser*>(widget); window && !qobject_cast<cBaseWindow*>(widget))
       windows << window;
+  return windows;
+}
+
+// The window a section's type asks for; null for a type that makes none.
+cBaseWindow* CreateSectionWindow(cControlPanel* panel, const QString& type)
+{
+  const QString upper = type.toUpper();
+  if (upper == QLatin1String("CONTROL PANEL"))
+    return panel;
+  if (upper == QLatin1String("BOARD EDITOR"))
+    return new cBoardEditorWindow(ManagedRef());
+  if (upper == QLatin1String("SCHEMATIC EDITOR"))
+    return new cSchematicEditorWindow(ManagedRef(), 1);
+  if (upper == QLatin1String("LIBRARY EDITOR"))
+    return new cLibraryEditorWindow(ManagedRef(), true);
+  if (upper == QLatin1String("TEXT EDITOR"))
+    return new cTextWindow(QString(), true);
+  return nullptr;
+}
+
+// Reads the window section of that label: the window its Type asks for reads the rest.
+void ReadWindowSection(cControlPanel* panel, cCfgParser& reader, const QString& label)
+{
+  if (!reader.SeekLabel(label, true))
+    return;
+  QString name, value, index;
+  if (reader.ReadParameterLine(name, value, index) != 1 || name != QLatin1String("TYPE"))
+    return;
+  cBaseWindow* window = CreateSectionWindow(panel, value);
+  if (!window)
+    return;
+  const bool read = window->ReadParameters(&reader);
+  if (window == panel)
+    return;
+  auto* editor = qobject_cast<cEditorWindow*>(window);
+  if (!read || (editor && !editor->GetDrawing())) {
+    delete window;
+    return;
+  }
+  window->ShowRestored();
+  if (editor) {
+    const int kind = editor->GetWindowKind();
+    if (kind == wkBoard || kind == wkSchematic)
+      JoinProject(panel, editor, kind);
+  }
+}
+}  // namespace ControlPanelState
+
+bool WriteProjectFile(const QString& folder)
+{
+  using namespace ControlPanelState;
   cFile file(ExpandPathVariables(folder) + QStringLiteral("/kelvo.epf"), "wtS");
   if (!file.stream)
     return false;
-  const bool written = WriteProjectWindows(file.stream, windows);
-  return file.Close() == feNone && written;
+  std::FILE* stream = file.stream;
+  WriteText(stream, QStringLiteral("[%1]\n").arg(MainLabel));
+  WriteText(stream, QString::asprintf("Version=\"%02u %02u %02u\"\n", unsigned(KelvoVersionMajor),
+                                      unsigned(KelvoVersionMinor), unsigned(KelvoVersionPatch)));
+  WriteText(stream, QStringLiteral("Platform=\"Linux\"\nGlobals=\"%1\"\nDesktop=\"%2\"\n").arg(GlobalsLabel, DesktopLabel));
+  WriteText(stream, QStringLiteral("\n[%1]\nAutoSaveProject=1\n").arg(GlobalsLabel));
+  int sections = 0;
+  const bool written = WriteProjectWindows(stream, ProjectWindows(), &sections);
+  const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->virtualGeometry() : QRect();
+  WriteText(stream, QStringLiteral("\n[%1]\nScreen=\"%2 %3\"\n").arg(DesktopLabel).arg(desktop.width()).arg(desktop.height()));
+  for (int i = 1; i <= sections; ++i)
+    WriteText(stream, QStringLiteral("Window=\"Win_%1\"\n").arg(i));
+  const bool closed = file.Close() == feNone;
+  if (cControlPanel* panel = cControlPanel::Existing(); panel && closed && written)
+    panel->SetProjectFileVersion(int(KelvoVersionMajor) * 256 + int(KelvoVersionMinor));
+  return closed && written;
+}
+
+bool LoadProjectFile(cControlPanel* panel, const QString& folder)
+{
+  using namespace ControlPanelState;
+  if (!panel || folder.isEmpty())
+    return false;
+  cBusyCursor busy;
+  const QString path = MakeAbsolutePath(QStringLiteral("kelvo.epf"), ExpandPathVariables(folder));
+  std::FILE* stream = OpenStream(path, "rb");
+  if (!stream)
+    return false;
+  cCfgParser reader(stream, path);
+  panel->SetProjectFileVersion(0);
+  QString desktop;
+  bool read = reader.SeekLabel(MainLabel, true);
+  if (read) {
+    QString name, value, index;
+    int result;
+    while ((result = reader.ReadParameterLine(name, value, index)) == 1) {
+      if (name == QLatin1String("VERSION")) {
+        const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        panel->SetProjectFileVersion(parts.value(0).toInt() * 256 + parts.value(1).toInt());
+      } else if (name == QLatin1String("DESKTOP")) {
+        desktop = value;
+      }
+    }
+    read = result == 0;
+  }
+  QStringList labels;
+  if (read && !desktop.isEmpty() && reader.SeekLabel(desktop, true)) {
+    QString name, value, index;
+    while (reader.ReadParameterLine(name, value, index) == 1)
+      if (name == QLatin1String("WINDOW"))
+        labels << value;
+  }
+  // Each window reads its own section; the list is read whole first, since the
+  // windows move the reader about in the file.
+  for (const QString& label : labels)
+    ReadWindowSection(panel, reader, label);
+  std::fclose(stream);
+  return read;
 }

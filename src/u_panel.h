@@ -33,10 +33,21 @@ public:
   QString GetCaption() const override;
   // The window keeps its caption.
   void UpdateTitle() override { setWindowTitle(GetCaption()); }
-  // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf";
-  // otherwise clears "Project.Dir" and returns false.
+  // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf"
+  // and opens the windows its sections describe; otherwise clears "Project.Dir" and
+  // returns false.
   bool OpenProject(const QString& folder, bool force);
+  // Writes the folder's "kelvo.epf" with a section per window.
+  bool SaveProject(const QString& folder);
+  // Save all (type 1): every window saves, then the project file is written.
+  bool CanClose(int type, bool ask) override;
+  // The panel's own section: header, type and number.
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
   QString GetProjectFolder() const;
+  // The version of the project file read last (major * 256 + minor; 0 without a
+  // Version line), the running release's once the file was written.
+  int GetProjectFileVersion() const { return projectFileVersion; }
+  void SetProjectFileVersion(int version) { projectFileVersion = version; }
   // Locks the files of the open editor windows, or unlocks them, as the setting
   // Option.FileLocking now says.
   void ApplyFileLocking();
@@ -80,6 +91,7 @@ private:
   std::unique_ptr<oProject> project;
   std::unique_ptr<oDesignblock> designBlock;
   QTimer backupTimer;
+  int projectFileVersion = 0;
 };
 
 // Opens (or activates) the editor window the file's extension calls for and loads the
@@ -108,9 +120,15 @@ extern oDrawing* PendingNewBoard;
 
 // Writes the section of each window into a project file, labelled "Win_1", "Win_2", ...
 // in order; a window that has nothing to keep writes nothing and takes no number.
-bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows);
-// Writes "kelvo.epf" into the folder (a safe write) with the program's windows.
+// written, when given, gets the number of sections written.
+bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows, int* written = nullptr);
+// Writes "kelvo.epf" into the folder (a safe write): the main section with the
+// program's version, the globals, a section per window (the least recently activated
+// first) and the desktop section that lists them.
 bool WriteProjectFile(const QString& folder);
+// Reads the folder's "kelvo.epf" and makes a window for each window section of its
+// desktop; a window whose section fails is deleted. False when the file cannot be read.
+bool LoadProjectFile(cControlPanel* panel, const QString& folder);
 
 // Whether a file may be used (run as a script or user program): the window that shows
 // it is asked, and one with unsaved changes may refuse. True without a window and in

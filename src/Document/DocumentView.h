@@ -70,6 +70,9 @@ public:
   void OnViewActivated() override {}
   virtual int GetWindowKind() const { return m_windowKind; }
   virtual void SetWindowKind(int kind) { m_windowKind = kind; }
+  // Whether the window's menu offers the panel's toggle, and the window keeps whether
+  // the user closed it.
+  virtual bool OffersMenuToggle() const { return true; }
 
   void setVisible(bool visible) override;
   void ReapplyVisibility() { setVisible(m_visibilityRequested); }

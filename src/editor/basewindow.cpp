@@ -528,6 +528,13 @@ bool cBaseWindow::ParseParameter(const QString& name, const QString& value, cons
   return true;
 }
 
+bool cBaseWindow::WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type)
+{
+  cCfgParser::WriteSectionHeader(stream, label, type);
+  WriteLine(QStringLiteral("Number=%1").arg(windowNumber));
+  return true;
+}
+
 void cBaseWindow::ShowRestored()
 {
   show();

@@ -99,6 +99,8 @@ public:
   // The keys of the window's section and of its saved layout: POSITION, LAYOUT and
   // NUMBER; others are accepted and ignored, so that sections of later releases load.
   bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
+  // The section's header and Type line, then the window's number.
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
 
   // A menu in front of "&Window".
   QMenu* InsertMenu(const QString& title);
@@ -172,6 +174,8 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   // Windows whose kind follows the file they show.
   void SetKind(int newKind) { kind = newKind; }
+  // Set while a project section is read, until the window is shown.
+  void SetRestoring(bool on) { restoring = on; }
   // Created by the derived windows that show one.
   cBannerNotification* banner = nullptr;
   // A maximised window that is restored from a project shows minimised first.

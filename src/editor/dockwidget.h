@@ -70,6 +70,11 @@ public:
   DockTitleWidget* GetTitleWidget() const { return titleWidget; }
   bool IsTabbed() const { return tabbed; }
   bool IsClosed() const { return closed; }
+  // The user closed the dock; the window keeps it closed when it shows its panels.
+  void SetClosed(bool on) { closed = on; }
+  // Hidden by its window only: the next show brings the dock back as it was.
+  void SetKeepVisibility(bool on) { keepVisibility = on; }
+  bool IsKeepingVisibility() const { return keepVisibility; }
   bool IsInGroupWindow() const { return inGroupWindow; }
 
 public slots:

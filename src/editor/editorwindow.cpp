@@ -625,7 +625,6 @@ void cEditorWindow::ShowManufacturingFlyOut()
   flyOut->show();
   flyOut->raise();
 }
-void cEditorWindow::OrganizeDockWindows(QWindow*) {}
 
 void cEditorWindow::ReadGroupAnnotationMode()
 {
@@ -651,12 +650,7 @@ cEditorWindow::~cEditorWindow()
   }
   m_canvas->SetDrawing(nullptr);
   // The panels go with the window; they must not reach the drawing on their way.
-  if (oDrawing* drawing = GetDrawing())
-    for (int i = drawing->GetViewCount() - 1; i >= 0; --i)
-      if (auto* panel = dynamic_cast<DocumentPanelView*>(drawing->GetView(i)); panel && panel->parent() == this) {
-        drawing->RemoveView(panel);
-        panel->SetDocument(nullptr);
-      }
+  RemoveDocumentPanels();
 }
 
 oDrawing* cEditorWindow::GetDrawing() const

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class QAction;
 class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
@@ -46,6 +47,7 @@ class cCommand;
 class cCommandLineBar;
 class cMenuErrors;
 class cSheetID;
+class DocumentPanelView;
 class oDrawing;
 class oSchematic;
 
@@ -146,6 +148,18 @@ public:
   // ---- Panels and controls
   // The document panel docked here under that name; null when the window has none.
   QDockWidget* FindDockWidget(const QString& name) const;
+  // The document's panels docked here, in the order they came.
+  const QList<DocumentPanelView*>& GetDocumentPanels() const { return m_documentPanels; }
+  void InsertDocumentPanel(DocumentPanelView* panel);
+  // The first panel whose view name is the text; null when none.
+  DocumentPanelView* FindDocumentPanel(const QString& name) const;
+  // Stores whether the user closed each panel, for the next window of the kind.
+  void SaveDocumentPanelStates();
+  // Saves the states, then lets every panel go: without its document, undocked and
+  // deleted later.
+  void RemoveDocumentPanels();
+  // A panel's toggle in the window's View menu.
+  void AddPanelToggleAction(QAction* action);
   cCommandLineBar* GetCommandLineBar() const { return m_commandLineBar; }
   // Switches the command line in and out of command line mode.
   void ToggleCommandLine();
@@ -297,6 +311,13 @@ public:
   // A script runs, or commands wait in the queue.
   bool UserCanCancel() override;
 
+  // ---- The window's section of the project file
+  // No section for a transient drawing or a file of the program's own folders; else
+  // the file, the view and the drawing's parameter lists and settings.
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
+  // VIEW, the parameter lists and the integer settings; other keys go to the base.
+  bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
+
 public slots:
   // A non-null text becomes the main part of the status line. False while the user's
   // request to stop holds.
@@ -376,6 +397,8 @@ public slots:
   virtual void slotCamProcessor();
   virtual void slotDirectCamProcessor();
   void slotCamProcessorInCommand();
+  // Floating panels follow the focus: they hide while a window of another kind (or
+  // the control panel) is in front and come back with a window of their kind.
   void OrganizeDockWindows(QWindow* Window);
 
 signals:
@@ -493,4 +516,5 @@ private:
   cCommandLineBar* m_commandLineBar = nullptr;
   cMenuErrors* m_errorsWindow = nullptr;
   QWidget* m_mfgFlyOut = nullptr;
+  QList<DocumentPanelView*> m_documentPanels;
 };

@@ -148,6 +148,7 @@ cSchematicEditorWindow::cSchematicEditorWindow(ManagedRef document, int sheet) :
   connect(simulationMenu->toggleViewAction(), &QAction::toggled, this,
           &cSchematicEditorWindow::slotToggleSimulationMenu);
   connect(this, &cEditorWindow::AdjustSchUserInterface, this, &cSchematicEditorWindow::slotAdjustSchUserInterface);
+  connect(this, &cEditorWindow::SheetOrganisation, this, &cSchematicEditorWindow::UpdateViewSettings);
   if (document) {
     SetDocument(document);
     EditSheet(cSheetID(sheet, QString()), false, true);
@@ -370,8 +371,7 @@ bool cSchematicEditorWindow::ShowSheet(oSheet* sheet, bool ownStep)
   int y2 = 0;
   // A sheet seen before comes back as it was last shown.
   if (!IsRestoring() && GetSheetView(sheet->GetSheetID(), x1, y1, x2, y2)) {
-    canvas->SetViewCenter((x1 + x2) / 2, (y1 + y2) / 2);
-    canvas->SetViewSize((x2 - x1) / 2, (y2 - y1) / 2);
+    canvas->SetViewArea(x1, x2, y1, y2);
   }
   canvas->Redraw(!IsRestoring());
   ConnectViewSaving(true);

@@ -31,6 +31,10 @@ public:
   // changes in the current drawing are lost.
   virtual void EvaluateAutorouterJob();
 
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
+  // FILE: a board file, or a design block whose board the window takes.
+  bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
+
 private:
   cAutorouterIndicator* autorouterIndicator = nullptr;
 };
@@ -64,6 +68,13 @@ public:
   QString MakeSheetViewKey(const cSheetID& sheet) const;
   // The last view of the sheet (x1 < x2), or an empty rectangle.
   bool GetSheetView(const cSheetID& sheet, int& x1, int& y1, int& x2, int& y2) const;
+  // How many sheets have a stored view.
+  int GetSheetViewCount() const { return sheetViews.size(); }
+
+  // Adds the stored views and the sheet shown.
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
+  // FILE, SHEET and VIEWS; the rest as every editor.
+  bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
 
 public slots:
   void slotToggleSimulationMenu(bool Checked);
@@ -77,6 +88,9 @@ public slots:
   // The schematic layers become the editor's own, and the net layer (or the first
   // shown layer) current.
   void ConfigureFirstActiveLayer();
+  // The stored views follow their sheets when sheets are removed or moved.
+  void UpdateViewSettings(eSheetOrganisation Kind, const cSheetID& From, const cSheetID& To,
+                          const oSchematic* Schematic);
 
 private:
   // Shows the sheet found or made, as the last steps of both switches.
@@ -107,6 +121,11 @@ public:
   bool IsReadOnly() const;
   // No object is edited any more: the panel shows the library again.
   void ResetEditObject() override;
+
+  // Adds the package, symbol or device set being edited.
+  bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
+  // FILE, PACKAGE, SYMBOL and DEVICE; the rest as every editor.
+  bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
 
 signals:
   void LibraryUpdated(int value, QString status);

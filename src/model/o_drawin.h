@@ -233,6 +233,9 @@ public:
   void SetChangedSinceSave(bool on) { m_changedSinceSave = on; }
   bool IsLoading() const { return m_loading; }
   void SetLoading(bool on) { m_loading = on; }
+  // Made for a passing purpose (a preview, a copy to look at): never kept in a project.
+  bool IsTransient() const { return m_transient; }
+  void SetTransient(bool on) { m_transient = on; }
   // An action that works on an object names it as its subject: an object discarded
   // while its file is read takes the actions of its own and of what it holds with it.
   struct cPostLoadAction {
@@ -465,6 +468,7 @@ private:
   bool m_autorouterView = false;
   uint32_t m_closeQueryStamp = 0;
   bool m_loading = false;
+  bool m_transient = false;
   std::vector<cPostLoadAction> m_postLoadActions;
   std::shared_ptr<cDocumentSelection> m_selection;
   QHash<uint8_t, oLayer*> m_layerIndex;

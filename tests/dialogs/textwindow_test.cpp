@@ -271,8 +271,9 @@ TEST_F(TextWindow, TheStateSectionGoesAndComesBack)
     std::fclose(stream);
   }
   const QByteArray written = ReadFileBytes(sectionFile);
-  EXPECT_TRUE(written.startsWith("[Win_1]\nType=\"Text Editor\"\nFile=\"state.ulp\"\nCursorPos=\"2 4\"\nFont=\""))
-      << written.toStdString();
+  // Every main window writes its number after the type.
+  EXPECT_TRUE(written.startsWith("[Win_1]\nType=\"Text Editor\"\nNumber=")) << written.toStdString();
+  EXPECT_TRUE(written.contains("\nFile=\"state.ulp\"\nCursorPos=\"2 4\"\nFont=\"")) << written.toStdString();
   EXPECT_FALSE(written.contains("Win_2"));
   std::FILE* stream = std::fopen(QFile::encodeName(sectionFile).constData(), "r");
   ASSERT_NE(stream, nullptr);
