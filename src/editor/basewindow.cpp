@@ -511,6 +511,7 @@ void cBaseWindow::RestoreLayout()
   for (const QString& rest : keys)
     ParseParameter(rest.toUpper(), KelvoRc.GetString(prefix + rest), QString());
   restoring = wasRestoring;
+  KeepPanelStates();
 }
 
 bool cBaseWindow::ParseParameter(const QString& name, const QString& value, const QString& index)
@@ -521,8 +522,10 @@ bool cBaseWindow::ParseParameter(const QString& name, const QString& value, cons
     return true;
   if (name == QLatin1String("POSITION"))
     restoreGeometry(QByteArray::fromBase64(value.toLatin1()));
-  else if (name == QLatin1String("LAYOUT"))
+  else if (name == QLatin1String("LAYOUT")) {
     restoreState(QByteArray::fromBase64(value.toLatin1()), 0);
+    KeepPanelStates();
+  }
   else if (name == QLatin1String("NUMBER"))
     SetWindowNumber(value.toInt());
   return true;

@@ -119,6 +119,9 @@ public:
   void SaveLayout();
   void SaveDockStates();
   void RestoreLayout();
+  // A restored layout shows docks as they were placed; windows with panels the user
+  // closed keep them closed.
+  virtual void KeepPanelStates() {}
   // Shows a window whose layout or section was applied.
   void ShowRestored();
   void GetNormalGeometry(int& x, int& y, int& width, int& height, bool& maximised) const;

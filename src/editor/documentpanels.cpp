@@ -53,13 +53,8 @@ void AddDocumentPanel(QMainWindow* window, DocumentPanelView* panel, Qt::DockWid
   panel->SetWindowKind(GetWindowKind(window));
   if (!editor)
     return;
-  const QString closed =
-    store->value(editor->MakeDockSettingsKey(panel->objectName()), QStringLiteral("false")).toString();
   if (panel->OffersMenuToggle()) {
-    panel->SetClosed(closed == QLatin1String("true"));
-    // A panel the user closed stays closed until its toggle brings it back.
-    if (panel->IsClosed())
-      panel->hide();
+    panel->SetClosed(editor->IsDocumentPanelStoredClosed(*store, panel));
     editor->AddPanelToggleAction(panel->toggleViewAction());
   }
   QObject::connect(panel, &QDockWidget::visibilityChanged, editor, &cEditorWindow::ParameterChanged);
@@ -80,6 +75,22 @@ DocumentPanelView* cEditorWindow::FindDocumentPanel(const QString& name) const
     if (panel->GetName() == wanted)
       return panel;
   return nullptr;
+}
+
+bool cEditorWindow::IsDocumentPanelStoredClosed(QSettings& store, const DocumentPanelView* panel) const
+{
+  return store.value(MakeDockSettingsKey(panel->objectName()), QStringLiteral("false")).toString() ==
+         QLatin1String("true");
+}
+
+void cEditorWindow::KeepClosedDocumentPanelsClosed()
+{
+  const std::unique_ptr<QSettings> store = OpenPanelStateStore();
+  for (DocumentPanelView* panel : m_documentPanels)
+    if (panel->OffersMenuToggle() && IsDocumentPanelStoredClosed(*store, panel)) {
+      panel->hide();
+      panel->SetClosed(true);
+    }
 }
 
 void cEditorWindow::SaveDocumentPanelStates()

@@ -787,6 +787,7 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   if (!m_panelsCreated) {
     m_panelsCreated = true;
     drawing->CreatePanelViews(this);
+    KeepClosedDocumentPanelsClosed();
   } else {
     for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
       if (auto* panel = dynamic_cast<DocumentPanelView*>(dock)) {

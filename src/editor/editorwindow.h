@@ -30,6 +30,7 @@ class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QScreen;
+class QSettings;
 class QWindow;
 class cActionBar;
 class cCommandButtonMenu;
@@ -155,6 +156,11 @@ public:
   DocumentPanelView* FindDocumentPanel(const QString& name) const;
   // Stores whether the user closed each panel, for the next window of the kind.
   void SaveDocumentPanelStates();
+  // Whether the store says the user closed the panel in the last window of the kind.
+  bool IsDocumentPanelStoredClosed(QSettings& store, const DocumentPanelView* panel) const;
+  // Docking and tabbing show the panels; those the user closed are hidden again.
+  void KeepClosedDocumentPanelsClosed();
+  void KeepPanelStates() override { KeepClosedDocumentPanelsClosed(); }
   // Saves the states, then lets every panel go: without its document, undocked and
   // deleted later.
   void RemoveDocumentPanels();

@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QIcon>
+#include <QIconEngine>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -44,6 +45,40 @@ constexpr int PinsLayer = 93;
 constexpr int LabelHeight = 24;
 // The width miniatures are rendered in.
 constexpr int RenderWidth = 250;
+
+// A miniature is rendered once, at the render size; the view shows it at whatever
+// picture size the strip has, larger or smaller.
+class cMiniatureIconEngine : public QIconEngine
+{
+public:
+  explicit cMiniatureIconEngine(const QPixmap& picture) : picture(picture) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+  {
+    Q_UNUSED(mode);
+    Q_UNUSED(state);
+    const QSize fitted = picture.size().scaled(rect.size(), Qt::KeepAspectRatio);
+    QRect target(QPoint(0, 0), fitted);
+    target.moveCenter(rect.center());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(target, picture);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+  {
+    Q_UNUSED(mode);
+    Q_UNUSED(state);
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+  {
+    Q_UNUSED(mode);
+    Q_UNUSED(state);
+    return picture.size().scaled(size, Qt::KeepAspectRatio);
+  }
+  QIconEngine* clone() const override { return new cMiniatureIconEngine(picture); }
+
+private:
+  QPixmap picture;
+};
 
 cLayerSet MiniatureLayers()
 {
@@ -270,7 +305,7 @@ void cThumbnails::slotUpdateTimeout()
     const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
     const QPixmap picture = RenderObjectPixmap(sheet, size.width(), size.height(), false, false, false, palette, false,
                                                MiniatureLayers(), 0, 0, 0, 0, true);
-    entry->setIcon(QIcon(picture));
+    entry->setIcon(QIcon(new cMiniatureIconEngine(picture)));
     ++renderCount;
   }
   pending.remove(sheet);

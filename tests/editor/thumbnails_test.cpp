@@ -10,6 +10,7 @@
 #include "editor/editorwindows.h"
 #include "editor/palettes.h"
 #include "editor/thumbnails.h"
+#include "file_contents.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_module.h"
@@ -17,6 +18,7 @@
 #include "model/o_sheet.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
+#include "u_panel.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -301,9 +304,47 @@ TEST(Thumbnails, APaletteChangeRestylesAndRendersEverySheet)
   ASSERT_FALSE(miniature.isNull());
   EXPECT_NE(miniature.pixelColor(miniature.width() / 2, miniature.height() / 2), QColor(Qt::white));
 
-  QWidget* panel = s.window->FindDocumentPanel(QStringLiteral("Sheets"));
+}
+
+TEST(Thumbnails, TheSheetsPanelShowsTheFixturesMiniatures)
+{
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("modules.sch"));
+  ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/modules.sch"))));
+  auto* window = qobject_cast<cSchematicEditorWindow*>(
+    OpenFileWindow(cControlPanel::Instance(), path, 0, 1, nullptr, 0, QString(), nullptr, 0));
+  ASSERT_TRUE(window);
+  ClearCommandQueue(window->GetQueue());
+  window->resize(900, 1100);
+  auto* panel = qobject_cast<cDocumentSheetsView*>(window->FindDocumentPanel(QStringLiteral("Sheets")));
+  ASSERT_TRUE(panel);
+  panel->show();
+  panel->raise();
+  for (int i = 0; i < 200 && !cThumbnails::GetScheduledSheets().isEmpty(); ++i)
+    QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  cThumbnails* strip = panel->GetThumbnails();
+  const oSchematic* schematic = window->GetDrawing()->GetSchematic();
+  ASSERT_EQ(strip->count(), schematic->GetTotalSheetCount());
+  EXPECT_GE(strip->GetRenderCount(), strip->count());
+  // A taller strip stacks its miniatures.
+  EXPECT_EQ(strip->flow(), strip->width() < strip->height() ? QListView::TopToBottom : QListView::LeftToRight);
   const QImage picture = SaveScreenshot(panel, QStringLiteral("thumbnails-sheets-panel"));
-  EXPECT_FALSE(picture.isNull());
+  ASSERT_FALSE(picture.isNull());
+  // Each miniature shows the drawing of its sheet: more than the background.
+  for (int row = 0; row < strip->count(); ++row) {
+    SCOPED_TRACE(row);
+    const QImage miniature = strip->item(row)->icon().pixmap(QSize(250, 187)).toImage();
+    ASSERT_FALSE(miniature.isNull());
+    const QColor background = miniature.pixelColor(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < miniature.height(); y += 2)
+      for (int x = 0; x < miniature.width(); x += 2)
+        drawn += miniature.pixelColor(x, y) != background;
+    EXPECT_GT(drawn, 20);
+  }
+  CloseEditorWindowsAndPanel();
 }
 
 } // namespace ThumbnailsTest
