@@ -801,7 +801,9 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
     m_canvas->GetUndoHandler().UpdateUndoState(1);
   slotAdjustUserInterface();
   emit GetSettingsObserver()->EditorWindowDrawingChanged(this, drawing);
-  RunStartupScript();
+  // A window restored from a project shows the drawing as it was left.
+  if (!IsRestoring())
+    RunStartupScript();
 }
 
 // ---- Panels, controls and the file shown ----

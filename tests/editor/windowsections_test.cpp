@@ -508,8 +508,10 @@ TEST_F(WindowSections, AHandWrittenProjectOpensAndKeepsItsViewBetweenPanels)
 
   // WINDOW 2 halves the view around its centre.
   board->slotCommand(QStringLiteral("WINDOW 2;"));
-  for (int i = 0; i < 20 && (!board->GetQueue().IsEmpty() || board->GetCurrentCommand()); ++i)
+  // A restored window runs no start-up script: the queue holds the command alone.
+  for (int i = 0; i < 1000 && (!board->GetQueue().IsEmpty() || board->GetCurrentCommand()); ++i)
     QCoreApplication::processEvents();
+  ASSERT_TRUE(board->GetQueue().IsEmpty());
   EXPECT_EQ(viewOf(board), (QList<int>{15 * OneMm, 25 * OneMm / 2, 25 * OneMm, 35 * OneMm / 2}));
   ASSERT_TRUE(panel->CanClose(1, false));
   CloseEditorWindowsAndPanel();
