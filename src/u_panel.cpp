@@ -731,8 +731,10 @@ bool LoadProjectFile(cControlPanel* panel, const QString& folder)
   cCfgParser reader(stream, path);
   panel->SetProjectFileVersion(0);
   QString desktop;
-  bool read = reader.SeekLabel(MainLabel, true);
-  if (read) {
+  // A file without the main section still marks its folder as a project; it just
+  // opens no windows.
+  bool read = true;
+  if (reader.SeekLabel(MainLabel, false)) {
     QString name, value, index;
     int result;
     while ((result = reader.ReadParameterLine(name, value, index)) == 1) {

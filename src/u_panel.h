@@ -127,7 +127,8 @@ bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows, i
 // first) and the desktop section that lists them.
 bool WriteProjectFile(const QString& folder);
 // Reads the folder's "kelvo.epf" and makes a window for each window section of its
-// desktop; a window whose section fails is deleted. False when the file cannot be read.
+// desktop; a window whose section fails is deleted. False when the file cannot be read;
+// a file without the main section opens no windows.
 bool LoadProjectFile(cControlPanel* panel, const QString& folder);
 
 // Whether a file may be used (run as a script or user program): the window that shows
