@@ -13,12 +13,15 @@
 #include "screenshot.h"
 #include "update_pair.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace UpdateCommandTest {
 
@@ -419,6 +422,50 @@ TEST(UpdateCommand, TheProgramUpdatesAPairFromTheCommandLine)
     EXPECT_EQ(PadWidths(savedSchematic), QStringList{QString::fromLatin1(c.width)});
     EXPECT_EQ(PadWidths(savedBoard), QStringList{QString::fromLatin1(c.width)}) << savedBoard.toStdString();
   }
+}
+
+// A pair of the given number of resistors, the schematic's parts on a grid of gates and
+// the board's elements on a grid of their own.
+void WriteLargePair(const QString& schematicPath, const QString& boardPath, int count)
+{
+  QString schematic = QString::fromUtf8(ReadFileBytes(UpdateTest::FixturePath(QStringLiteral("pair.sch"))));
+  QString board = QString::fromUtf8(ReadFileBytes(UpdateTest::FixturePath(QStringLiteral("pair.brd"))));
+  QString parts, instances, elements;
+  for (int i = 3; i <= count; ++i) {
+    parts += QStringLiteral("<part name=\"R%1\" library=\"rcl\" deviceset=\"R\" device=\"\" value=\"1k\"/>\n").arg(i);
+    instances += QStringLiteral("<instance part=\"R%1\" gate=\"G$1\" x=\"%2\" y=\"%3\"/>\n")
+                   .arg(i).arg((i % 50) * 15.24).arg((i / 50) * 7.62 + 20.32);
+    elements += QStringLiteral("<element name=\"R%1\" library=\"rcl\" package=\"R0805\" value=\"1k\" x=\"%2\" y=\"%3\"/>\n")
+                  .arg(i).arg((i % 50) * 3 + 50).arg((i / 50) * 3 + 50);
+  }
+  schematic.replace(QStringLiteral("</parts>"), parts + QStringLiteral("</parts>"));
+  schematic.replace(QStringLiteral("</instances>"), instances + QStringLiteral("</instances>"));
+  board.replace(QStringLiteral("</elements>"), elements + QStringLiteral("</elements>"));
+  WriteFileBytes(schematicPath, schematic.toUtf8());
+  WriteFileBytes(boardPath, board.toUtf8());
+}
+
+// A record, not a check: the time of UPDATE on a pair of 2,000 parts beside the time
+// of loading the same two files.
+TEST(UpdateCommand, DISABLED_UpdatingALargePairTakes)
+{
+  tUpdatePair pair(false, false);
+  const QString schematic = pair.Path(QStringLiteral("large.sch"));
+  const QString board = pair.Path(QStringLiteral("large.brd"));
+  WriteLargePair(schematic, board, 2000);
+  QElapsedTimer clock;
+  clock.start();
+  cEditorWindow* boardWindow = OpenFileEditorWindow(board);
+  cEditorWindow* schematicWindow = OpenFileEditorWindow(schematic);
+  const qint64 load = clock.elapsed();
+  ASSERT_NE(boardWindow, nullptr);
+  ASSERT_NE(schematicWindow, nullptr);
+  clock.restart();
+  pair.Type(schematicWindow, QStringLiteral("UPDATE rcl"));
+  const qint64 update = clock.elapsed();
+  EXPECT_EQ(pair.status.texts.value(pair.status.texts.size() - 1), QStringLiteral("finished - schematic and board modified!"));
+  std::printf("UPDATE of 2000 parts: %lld ms; loading the pair: %lld ms\n", static_cast<long long>(update),
+              static_cast<long long>(load));
 }
 
 } // namespace UpdateCommandTest

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "commands/undo.h"
+#include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
+#include "geometry/units.h"
 #include "editor/editorwindow.h"
 #include "library/lbrtoc.h"
 #include "message_answers.h"
@@ -14,6 +16,7 @@
 #include "optionvariables.h"
 
 #include "../application/window_cleanup.h"
+#include "dialog_driver.h"
 #include "file_contents.h"
 #include "file_windows.h"
 #include "headless_run.h"
@@ -24,6 +27,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -99,6 +103,26 @@ public:
   void TypeInSchematic(const QString& text) { Type(schematicWindow, text); }
   void TypeInBoard(const QString& text) { Type(boardWindow, text); }
   cUndoHandler& Log(cEditorWindow* window) { return window->GetDrawWindow()->GetUndoHandler(); }
+  // A left click at the point, in millimetres, on the window's canvas, which shows a
+  // square of 200 mm around the origin.
+  void ClickAt(cEditorWindow* window, double x, double y)
+  {
+    // A press while the window's activation guard runs would only activate it.
+    ProcessEventsUntil([window] { return !window->IsActivationGuardRunning(); });
+    cDrawWindow& canvas = *window->GetDrawWindow();
+    canvas.SetSurfaceSize(1001, 1001);
+    const int32_t half = int32_t(UnitToInternal(100, unitMm));
+    canvas.SetViewArea(-half, half, -half, half);
+    const int px = int(canvas.GetDisplayDevice()->WorldToPixelX(UnitToInternal(x, unitMm)) + 0.5);
+    const int py = int(canvas.GetDisplayDevice()->WorldToPixelY(UnitToInternal(y, unitMm)) + 0.5);
+    canvas.SetCursorPosition(px, py, true);
+    for (const bool press : {true, false}) {
+      const QMouseEvent event(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(px, py),
+                              Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QueueCommand(window->GetQueue(), new cEvent(event, px, py), false);
+      window->ProcessEvents();
+    }
+  }
   // A kelvo -C run whose library folder holds the files of "a".
   cProcessOptions RunOptions()
   {
