@@ -563,6 +563,7 @@ void oElement::GetLibraryProperties(PrimitiveAttributeValues& record, bool brief
   if (const oModule* module = part->GetModule()) {
     const std::vector<oInstance*> placed = part->GetPlacedInstances();
     const oSheet* sheet = placed.empty() || !placed.front()->Parent() ? nullptr : placed.front()->Parent()->ToSheet();
+    record.partnerPart = part->GetName();
     record.SetInfoText(pkModuleLocation,
                        sheet ? sheet->GetSheetID().ToString(QStringLiteral("%2:%1")) : module->GetName());
   }

@@ -5,6 +5,7 @@
 #include "u_ctrl/paintproperties.h"
 
 #include "../commands/draw_window.h"
+#include "UI/Inspector/drawinginspector.h"
 #include "../commands/edit_board.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
@@ -16,6 +17,7 @@
 #include "screenshot.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -254,4 +256,30 @@ TEST(ObjectPropertiesDialog, ApplyKeepsItOpenOkClosesAndUpdatesWaitMeanwhile)
   EXPECT_EQ(whileOpen, 1);
   EXPECT_TRUE(openAfterApply);
   EXPECT_EQ(DeferredObjectUpdate, 0);
+}
+
+TEST(ObjectPropertiesDialog, TheInspectorByObjectAndWhetherOkCloses)
+{
+  tEditBoard b(false, DialogBoard);
+  const struct {
+    const char* what;
+    oAny* object;
+    bool drawingPage;
+    bool closes;
+  } cases[] = {
+    {"a wire", b.WireFrom(0, 0), false, true},
+    // Nothing on a drawing's page is applied: OK never closes it, only Cancel does.
+    {"the drawing", b.board()->GetOwnerDrawing(), true, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.object, nullptr) << c.what;
+    cMenuObjectProperties dialog(nullptr, c.object);
+    EXPECT_EQ(dynamic_cast<cDrawingInspector*>(dialog.GetInspector()) != nullptr, c.drawingPage) << c.what;
+    dialog.Apply();
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted)) << c.what << ": Apply never closes";
+    dialog.Ok();
+    EXPECT_EQ(dialog.result() == int(QDialog::Accepted), c.closes) << c.what;
+    dialog.done(QDialog::Rejected);
+    EXPECT_EQ(DeferredObjectUpdate, 0) << c.what;
+  }
 }

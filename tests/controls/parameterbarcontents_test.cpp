@@ -733,6 +733,8 @@ TEST(ParameterBarContents, Screenshots)
   };
   for (const auto& b : bars) {
     tDrawWindow window(b.editor);
+    // Wide enough for every control of the longest bar.
+    window.window().resize(2400, 600);
     if (b.editor == edPackage)
       EditLibraryObject(window, b.drawingType);
     BuildFor(window, b.code);

@@ -1017,6 +1017,7 @@ TEST(Element, AModulePartsElementKeepsTheNameTheSchematicGivesIt)
     EXPECT_EQ(record.Has(pkModuleLocation), c.location != nullptr) << c.name;
     if (c.location) {
       EXPECT_EQ(record.GetInfoText(pkModuleLocation).toStdString(), c.location) << c.name;
+      EXPECT_EQ(record.partnerPart, QStringLiteral("R1")) << "the part inside the module";
     }
   }
   oElement alone;

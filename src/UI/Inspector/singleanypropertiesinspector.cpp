@@ -1,5 +1,6 @@
 #include "UI/Inspector/singleanypropertiesinspector.h"
 
+#include "UI/Inspector/drawinginspector.h"
 #include "dialogs/u_dialog.h"
 #include "geometry/primitiv.h"
 #include "geometry/units.h"
@@ -79,5 +80,7 @@ void cSingleAnyPropertiesInspector::AddRow(const QString& label, const QString& 
 
 cInspector* CreateInspector(oAny* object, const cLayerSet& kinds, bool dialogMode)
 {
+  if (oDrawing* drawing = object ? object->ToDrawing() : nullptr)
+    return new cDrawingInspector(nullptr, drawing, kinds);
   return new cSingleAnyPropertiesInspector(nullptr, object, kinds, dialogMode);
 }
