@@ -164,6 +164,7 @@ TEST(RenameCommand, LibraryObjectsAreRenamedAndNothingCanBeUndoneAfterwards)
     {"RENAME R.dev res.dev", "R.dev", "RES.dev"},
     {"RENAME SPARE.sym spare2", "SPARE.sym", "SPARE2.sym"},
     {"RENAME P2.fpt P3", "P2.fpt", "P3.fpt"},
+    {"RENAME BODY.p3d shell", "BODY.p3d", "SHELL.p3d"},
   };
   for (const auto& row : cases) {
     tNamesLibrary w;

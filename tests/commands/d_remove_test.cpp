@@ -71,6 +71,22 @@ TEST(RemoveCommand, ASheetGoesAndTheShownSheetKeepsShowing)
   EXPECT_EQ(SheetNets(w.schematic()), QStringLiteral("S1 S2 S3"));
 }
 
+TEST(RemoveCommand, TheSheetViewsHearOfTheRemovalAndOfTheSheetShownAfterIt)
+{
+  tNamesSchematic w;
+  w.Show(3, QString());
+  QStringList heard;
+  QObject::connect(w.window.get(), &cEditorWindow::SheetOrganisation,
+                   [&heard](eSheetOrganisation kind, const cSheetID& first, const cSheetID& second, const oSchematic*) {
+                     heard << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(first.ToString(), second.ToString());
+                   });
+  w.Type(QStringLiteral("REMOVE .s1"));
+  ASSERT_GE(heard.size(), 2) << heard.join('|').toStdString();
+  EXPECT_EQ(heard.first(), QStringLiteral("1 .s1 .s0")) << heard.join('|').toStdString();
+  EXPECT_EQ(heard.last(), QStringLiteral("3 .s2 .s2")) << heard.join('|').toStdString();
+  EXPECT_EQ(w.Shown(), cSheetID(2, QString()));
+}
+
 TEST(RemoveCommand, ModuleSheetsGoAndTheWindowFollows)
 {
   const struct {
@@ -216,6 +232,7 @@ TEST(RemoveCommand, UnusedLibraryObjectsGoAndTheUndoLogIsCleared)
     {"REMOVE SPARE.sym", "Remove Symbol SPARE.sym?", "SPARE.sym"},
     {"REMOVE p2.fpt", "Remove Footprint P2.fpt?", "P2.fpt"},
     {"REMOVE R.dev", "Remove Device R.dev?", "R.dev"},
+    {"REMOVE urn:velm.kelvo:package:901/1", "Remove 3D Package BODY?", "BODY.p3d"},
   };
   for (const auto& row : cases) {
     tNamesLibrary w;

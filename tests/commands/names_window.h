@@ -1,6 +1,7 @@
 // The fixtures of the commands on names, descriptions and files: a library with the
 // device sets R (prefix X, symbol RES, footprint P1) and C (symbol RES, no device), the
-// unused symbol SPARE and footprint P2; a schematic with three top sheets (nets S1 to
+// unused symbol SPARE and footprint P2, and the 3D package BODY of P1 that no device
+// uses; a schematic with three top sheets (nets S1 to
 // S3, the instance AMP1 of AMP on sheet 1), the module AMP with three sheets (nets A1
 // to A3) and the empty modules M1 and M2. Each window works on a copy of its file.
 #pragma once
