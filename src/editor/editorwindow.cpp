@@ -40,6 +40,7 @@
 #include "u_ctrl/annotationindicator.h"
 #include "u_ctrl/bannernotification.h"
 #include "u_ctrl/commandline.h"
+#include "u_ctrl/devicedisplay.h"
 #include "u_ctrl/parameterbar.h"
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
@@ -1361,6 +1362,10 @@ void cEditorWindow::slotRefreshEditorWindowCore(bool Clear)
 {
   if (Clear)
     ResetEditObject();
+  // The device pane shows what the command changed of the device set; while a script
+  // runs only its footprint preview follows.
+  if (cDeviceDisplay* display = m_core ? m_core->GetDeviceDisplay() : nullptr)
+    display->Refresh(IsScriptRunning());
 }
 
 void cEditorWindow::ResetEditObject() {}

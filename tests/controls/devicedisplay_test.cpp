@@ -3,11 +3,15 @@
 // controls send; only the deletion of variants is done by the panel itself.
 #include "u_ctrl/devicedisplay.h"
 
+#include "../application/window_cleanup.h"
 #include "controls/iconset.h"
 #include "control_windows.h"
 #include "editor/assetpreviewwidget.h"
+#include "editor/editorwindow.h"
+#include "editor/editorwindowcore.h"
 #include "editor/objectviewer.h"
 #include "file_contents.h"
+#include "file_windows.h"
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_device.h"
@@ -27,6 +31,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -293,6 +298,68 @@ TEST_F(DeviceDisplay, DeletingOneAsksNothingSeveralAskOnceInOneUndoStep)
   EXPECT_EQ(answers.Texts(), QStringList({"Delete packages variants (A, B, C)?"}));
   for (const char* name : {"A", "B", "C"})
     EXPECT_EQ(deviceSet->FindDevice(QLatin1String(name)), nullptr) << name;
+}
+
+
+// The pane in a library window: what its controls send runs as commands, and the pane
+// shows what they changed.
+class DeviceDisplayInWindow : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("parts.lbr"));
+    ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/controls/data/deviceset.lbr"))));
+    window = OpenFileEditorWindow(path);
+    ASSERT_NE(window, nullptr);
+    TypeCommandLine(window, QStringLiteral("EDIT R.dev;"));
+    panel = window->GetCore()->GetDeviceDisplay();
+    deviceSet = window->GetDrawing()->GetLibrary()->FindDeviceSet(QStringLiteral("R"));
+    ASSERT_NE(deviceSet, nullptr);
+  }
+  void TearDown() override { CloseEditorWindowsAndPanel(); }
+  QTreeWidgetItem* Item(const QString& variant) const
+  {
+    QTreeWidget* tree = panel->GetVariantTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->topLevelItem(i)->text(2) == variant)
+        return tree->topLevelItem(i);
+    return nullptr;
+  }
+
+  ControlWindows::tIcons icons;
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  cEditorWindow* window = nullptr;
+  cDeviceDisplay* panel = nullptr;
+  oDeviceSet* deviceSet = nullptr;
+};
+
+TEST_F(DeviceDisplayInWindow, TheDeviceSetIsEditedFromItsPanelByCommandText)
+{
+  ASSERT_TRUE(panel->isEnabled());
+  EXPECT_TRUE(panel->GetValueOnButton()->isChecked());
+  panel->GetValueOffButton()->click();
+  window->ProcessEvents();
+  EXPECT_FALSE(deviceSet->GetUserValue());
+  EXPECT_TRUE(panel->GetValueOffButton()->isChecked());
+  // Commands from elsewhere show in the pane as well.
+  TypeCommandLine(window, QStringLiteral("VALUE ON;"));
+  EXPECT_TRUE(panel->GetValueOnButton()->isChecked());
+  TypeCommandLine(window, QStringLiteral("PREFIX IC;"));
+  EXPECT_EQ(panel->GetPrefixLabel()->text(), QStringLiteral("IC"));
+
+  panel->GetVariantTree()->clearSelection();
+  for (const char* name : {"A", "B", "C"})
+    Item(QLatin1String(name))->setSelected(true);
+  answers.Answer(mbYes);
+  panel->SlotDelPackageVariant();
+  EXPECT_EQ(panel->GetVariantTree()->topLevelItemCount(), 1);
+  // One step brings all three back.
+  TypeCommandLine(window, QStringLiteral("UNDO;"));
+  for (const char* name : {"A", "B", "C"})
+    EXPECT_NE(deviceSet->FindDevice(QLatin1String(name)), nullptr) << name;
+  EXPECT_TRUE(answers.Texts().filter(QStringLiteral("Delete packages")).size() == 1) << answers.Texts().join('\n').toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "commands/d_busbreakout.h"
 #include "commands/d_pinbreakout.h"
+#include "dialog_driver.h"
 #include "directories.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
@@ -32,11 +33,13 @@
 #include "model/o_wire.h"
 #include "screenshot.h"
 #include "texttools.h"
+#include "u_ctrl/objectproperties.h"
 #include "scoped_setting.h"
 #include "control_windows.h"
 #include "../model/library_objects.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -553,6 +556,21 @@ TEST_F(ObjectContextMenu, TheTableOfContentsFindsLibrariesElsewhere)
   cLbrToc::Instance().Clear();
   EXPECT_FALSE(failed);
   EXPECT_EQ(command, QStringLiteral("open %1; edit R0805.fpt;").arg(QuoteForScript(file)));
+}
+
+TEST_F(ObjectContextMenu, PropertiesOpensTheObjectsDialogAndQueuesNothing)
+{
+  cModalDriver driver;
+  bool propertiesShown = false;
+  driver.Queue([&propertiesShown](QWidget* dialog) {
+    propertiesShown = dynamic_cast<cMenuObjectProperties*>(dialog) != nullptr;
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  cObjectContextMenu menu(nullptr, Element("R1"), nullptr, false, false, true);
+  ASSERT_TRUE(Choose(menu, QStringLiteral("Properties")));
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_TRUE(propertiesShown);
+  EXPECT_EQ(menu.GetResultCode(), 0);
 }
 
 } // namespace
