@@ -218,7 +218,9 @@ void cDeviceDisplay::SlotDeviceChanged(oAny* object, bool showDescription)
   prefixLabel->clear();
   if (deviceSet && !keepTree && !deviceSet->GetDevices().IsEmpty()) {
     cPackageVariantItem* chosen = BuildTree(deviceSet, variant);
-    if (!chosen && tree->topLevelItemCount() > 0) {
+    // A current variant without package stays current: the pane shows what the
+    // drawing's commands act on and never changes it behind them.
+    if (!chosen && !variant && tree->topLevelItemCount() > 0) {
       chosen = AsVariantItem(tree->topLevelItem(0));
       variant = deviceSet->FindDevice(UnquoteEmptyText(chosen->text(ColumnVariant)));
     }

@@ -2,7 +2,9 @@
 
 #include "commands/commands.h"
 #include "commands/d_busbreakout.h"
+#include "commands/d_fanout.h"
 #include "commands/d_pinbreakout.h"
+#include "commands/d_ripup.h"
 #include "commands/groupmenus.h"
 #include "controls/iconset.h"
 #include "Document/DocumentSelection.h"
@@ -470,6 +472,10 @@ void cObjectContextMenu::Action(QAction* action)
     return;
   }
   m_resultCode = code;
+  if (code == cmdRipup)
+    SetRipupModeFromLabel(action->text());
+  else if (code == cmdFanout)
+    SetFanoutModeFromLabel(action->text());
 }
 
 // ---------------------------------------------------------------------------------

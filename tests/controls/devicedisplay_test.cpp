@@ -137,6 +137,11 @@ TEST_F(DeviceDisplay, TheTreeListsVariantsByPackageWithTheirThreeDPackagesAndSta
   Show(QStringLiteral("GONE"));
   EXPECT_EQ(Tree()->currentItem(), Item(QStringLiteral("A")));
   EXPECT_EQ(deviceSet->GetDrawingSettings()->currentDeviceName, QStringLiteral("A"));
+  // A variant without package is listed nowhere but stays the current one.
+  Show(QStringLiteral("X"));
+  EXPECT_EQ(Tree()->currentItem(), nullptr);
+  EXPECT_EQ(deviceSet->GetDrawingSettings()->currentDeviceName, QStringLiteral("X"));
+  EXPECT_EQ(panel->GetPackageViewer()->GetObject(), nullptr);
   // Another kind of object hides the panel and shows its description alone.
   panel->SlotDeviceChanged(drawing->GetLibrary()->FindPackage(QStringLiteral("TO92")), false);
   EXPECT_TRUE(panel->isHidden());
@@ -343,6 +348,10 @@ TEST_F(DeviceDisplayInWindow, TheDeviceSetIsEditedFromItsPanelByCommandText)
   window->ProcessEvents();
   EXPECT_FALSE(deviceSet->GetUserValue());
   EXPECT_TRUE(panel->GetValueOffButton()->isChecked());
+  panel->GetVariantTree()->setCurrentItem(Item(QStringLiteral("B")));
+  window->ProcessEvents();
+  EXPECT_EQ(window->GetDrawing()->GetSettings().currentDeviceName, QStringLiteral("B"));
+  EXPECT_EQ(panel->GetVariantTree()->currentItem(), Item(QStringLiteral("B")));
   // Commands from elsewhere show in the pane as well.
   TypeCommandLine(window, QStringLiteral("VALUE ON;"));
   EXPECT_TRUE(panel->GetValueOnButton()->isChecked());

@@ -5,7 +5,9 @@
 #include "../application/window_cleanup.h"
 #include "commands/commands.h"
 #include "commands/d_busbreakout.h"
+#include "commands/d_fanout.h"
 #include "commands/d_pinbreakout.h"
+#include "commands/d_ripup.h"
 #include "dialog_driver.h"
 #include "directories.h"
 #include "editor/editorwindow.h"
@@ -14,7 +16,10 @@
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "message_answers.h"
+#include "model/drawfile.h"
 #include "model/o_attribute.h"
+#include "model/o_device.h"
+#include "model/o_modinst.h"
 #include "model/o_board.h"
 #include "model/o_boardgroup.h"
 #include "model/o_bus.h"
@@ -94,13 +99,16 @@ QAction* FindEntry(const QMenu& menu, const QString& label)
   return nullptr;
 }
 
-// Chooses the entry as a click on it does.
+// Chooses the entry as a click on it does: the action triggers, and the menu that
+// was opened hears of it also when the entry lies in a submenu.
 bool Choose(cObjectContextMenu& menu, const QString& label)
 {
   QAction* action = FindEntry(menu, label);
   if (!action)
     return false;
-  emit menu.triggered(action);
+  action->trigger();
+  if (!menu.actions().contains(action))
+    emit menu.triggered(action);
   return true;
 }
 
@@ -434,17 +442,24 @@ TEST_F(ObjectContextMenu, ChoicesGiveCodesTextsAndModifiers)
     int code;
     int modifiers;
     QString text;
+    int ripupMode;
+    int fanoutMode;
   } cases[] = {
-    {track, "It's", 18, 0, "move"},
-    {track, "Connected copper", 126, 0, ""},
-    {track, "Fanout Signal", 58, 0, ""},
-    {track, "Lock", 74, 0, ""},
-    {Element("R1"), "Restore Position", 124, 0x02000000, ""},
-    {Element("R1"), "Fanout Device", 58, 0, ""},
+    {track, "It's", 18, 0, "move", 3, -1},
+    {track, "Connected copper", 126, 0, "", 1, -1},
+    {track, "Trace, via, or polygon", 126, 0, "", 0, -1},
+    {track, "Fanout Signal", 58, 0, "", 3, 1},
+    {track, "Lock", 74, 0, "", 3, -1},
+    {Element("R1"), "Restore Position", 124, 0x02000000, "", 3, -1},
+    {Element("R1"), "Fanout Device", 58, 0, "", 3, 0},
   };
   for (const tCase& c : cases) {
     cObjectContextMenu menu(nullptr, c.object, nullptr, false, false, true);
+    SetRipupModeFromLabel(QStringLiteral("Signal"));
+    SetFanoutModeFromLabel(QString());
     ASSERT_TRUE(Choose(menu, QLatin1String(c.label))) << c.label;
+    EXPECT_EQ(cCmdRipup::GetRequestedMode(), c.ripupMode) << c.label;
+    EXPECT_EQ(cCmdFanout::GetRequestedMode(), c.fanoutMode) << c.label;
     EXPECT_EQ(menu.GetResultCode(), c.code) << c.label;
     EXPECT_EQ(menu.GetResultModifiers(), c.modifiers) << c.label;
     EXPECT_EQ(menu.GetResultText(), c.text) << c.label;
@@ -556,6 +571,91 @@ TEST_F(ObjectContextMenu, TheTableOfContentsFindsLibrariesElsewhere)
   cLbrToc::Instance().Clear();
   EXPECT_FALSE(failed);
   EXPECT_EQ(command, QStringLiteral("open %1; edit R0805.fpt;").arg(QuoteForScript(file)));
+}
+
+TEST_F(ObjectContextMenu, GroupMenusAddTheObjectAndGiveNoCommand)
+{
+  auto* group = new oBoardGroup(Board());
+  group->SetName(QStringLiteral("G"));
+  Board()->Insert(group);
+  oElement* r1 = Element("R1");
+  {
+    cObjectContextMenu menu(nullptr, r1, nullptr, false, false, true);
+    const QStringList entries = Entries(menu);
+    EXPECT_EQ(entries.filter(QStringLiteral("Add To>")).size(), 1) << entries.join('\n').toStdString();
+    EXPECT_EQ(entries.filter(QStringLiteral("Remove From>")).size(), 0) << "an empty menu is left out";
+    ASSERT_TRUE(Choose(menu, QStringLiteral("G")));
+    EXPECT_EQ(menu.GetResultCode(), 0);
+  }
+  EXPECT_TRUE(r1->GetGroupRefs().contains(group));
+  cObjectContextMenu menu(nullptr, r1, nullptr, false, false, true);
+  const QStringList entries = Entries(menu);
+  EXPECT_EQ(entries.filter(QStringLiteral("Add To>")).size(), 0) << entries.join('\n').toStdString();
+  EXPECT_EQ(entries.filter(QStringLiteral("Remove From>")).size(), 1);
+}
+
+TEST_F(ObjectContextMenu, ModulesGatesAndSelectionsAddTheirEntries)
+{
+  // A module instance edits its module.
+  oAny* module = Sheet()->FindModInst(QStringLiteral("M1"));
+  ASSERT_NE(module, nullptr);
+  {
+    cObjectContextMenu menu(nullptr, module, nullptr, false, false, false);
+    EXPECT_TRUE(Entries(menu).contains(QStringLiteral("Edit Module=\"edit DIV.mod;\"")))
+      << Entries(menu).join('\n').toStdString();
+  }
+  // A gate of a device set edits its symbol.
+  std::unique_ptr<oDrawing> library(LoadDrawingFile(QStringLiteral(KELVO_TEST_DATA_DIR "/controls/data/deviceset.lbr"),
+                                                    cFileLocation(), false, true));
+  ASSERT_NE(library, nullptr);
+  oAny* gate = library->GetLibrary()->FindDeviceSet(QStringLiteral("R"))->FindGate(QStringLiteral("G$1"));
+  {
+    cObjectContextMenu menu(nullptr, gate, nullptr, false, false, false);
+    EXPECT_TRUE(Entries(menu).contains(QStringLiteral("Edit Symbol=\"edit R.sym;\"")))
+      << Entries(menu).join('\n').toStdString();
+  }
+  // With another gate instance selected the naming options stand in Breakout Pins
+  // itself; a selected bus wire offers to connect pins to the bus.
+  oDrawing* drawing = schematic->GetDrawing();
+  drawing->SetObjectSelected(Instance("R1"), true);
+  oWire* busWire = FirstWire(AddBus(QStringLiteral("D[0..3]")));
+  drawing->SetObjectSelected(busWire, true);
+  cObjectContextMenu menu(nullptr, Instance("R2"), nullptr, false, false, false);
+  const QStringList entries = Entries(menu);
+  EXPECT_EQ(entries.filter(QStringLiteral("Breakout Pins>")),
+            QStringList({"Breakout Pins>Unique (<part>_<gate>_<pin>)=101", "Breakout Pins>Pin names (<pin>)=101",
+                         "Breakout Pins>Default (N$1)=101", "Breakout Pins>None=101"}));
+  EXPECT_TRUE(entries.contains(QStringLiteral("Connect pins to bus=103"))) << entries.join('\n').toStdString();
+}
+
+TEST_F(ObjectContextMenu, AManagedLibraryIsOpenedByItsUrnFromItsLocalFile)
+{
+  QTemporaryDir cache;
+  const QString local = cache.filePath(QStringLiteral("fix.lbr"));
+  ASSERT_TRUE(WriteFileBytes(local, Fixture("design.lbr")));
+  oLibrary* source = Element("R1")->GetPackage()->GetLibrary();
+  source->SetLibraryRef(cLibraryRef(QStringLiteral("fix"), QStringLiteral("urn:velm.kelvo:library:42")));
+  cFileLocation managed;
+  managed.kind = cFileLocation::flManagedItem;
+  managed.urn = QStringLiteral("urn:velm.kelvo:library:42");
+  managed.displayName = QStringLiteral("fix");
+  struct tCase {
+    bool present;
+    bool opens;
+  } cases[] = {{true, true}, {false, false}};
+  for (const tCase& c : cases) {
+    cLbrToc::Instance().Clear();
+    cLbrToc::Instance().AddLocation(managed, local, c.present);
+    answers.Clear();
+    bool failed = false;
+    QString command;
+    MakeOpenLibraryCommand(Element("R1"), QStringLiteral("_OpenLbrPac"), failed, command);
+    EXPECT_EQ(failed, !c.opens);
+    // The library beside the drawing does not count for a managed library.
+    EXPECT_EQ(command, c.opens ? QStringLiteral("open 'urn:velm.kelvo:library:42'; edit R0805.fpt;") : QString());
+    EXPECT_EQ(answers.Messages().size(), c.opens ? 0 : 1);
+  }
+  cLbrToc::Instance().Clear();
 }
 
 TEST_F(ObjectContextMenu, PropertiesOpensTheObjectsDialogAndQueuesNothing)
