@@ -13,6 +13,8 @@
 #include "model/o_any.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
+#include "model/o_librar.h"
+#include "model/o_symbol.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/variantsoperations.h"
@@ -82,6 +84,29 @@ QString TechnologyRows(const oDevice& variant)
     rows += QStringLiteral("</tr>");
   }
   return rows;
+}
+
+// By address alone: the object may be gone already.
+bool HeldByLibrary(const oDrawing* drawing, const oAny* object)
+{
+  const oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
+  if (!library)
+    return false;
+  if (object == library)
+    return true;
+  for (const oAny* held : library->GetDeviceSets())
+    if (held == object)
+      return true;
+  for (const oAny* held : library->GetSymbols())
+    if (held == object)
+      return true;
+  for (const oAny* held : library->GetPackages())
+    if (held == object)
+      return true;
+  for (const oAny* held : library->GetPackages3d())
+    if (held == object)
+      return true;
+  return false;
 }
 
 cPackageVariantItem* AsVariantItem(QTreeWidgetItem* item)
@@ -295,6 +320,11 @@ void cDeviceDisplay::SlotAnchorClicked(const QUrl& link)
 
 void cDeviceDisplay::Refresh(bool scriptRunning)
 {
+  // A command may have removed the edited object (REMOVE) or the window may show
+  // another drawing: an object its library no longer holds is not looked at again.
+  if (auto* editor = qobject_cast<cEditorWindow*>(window()))
+    if (current && !HeldByLibrary(editor->GetDrawing(), current))
+      current = nullptr;
   if (!scriptRunning) {
     SlotDeviceChanged(current, descriptions && descriptions->isVisible());
     return;

@@ -369,6 +369,12 @@ TEST_F(DeviceDisplayInWindow, TheDeviceSetIsEditedFromItsPanelByCommandText)
   for (const char* name : {"A", "B", "C"})
     EXPECT_NE(deviceSet->FindDevice(QLatin1String(name)), nullptr) << name;
   EXPECT_TRUE(answers.Texts().filter(QStringLiteral("Delete packages")).size() == 1) << answers.Texts().join('\n').toStdString();
+  // The edited device set removed: the pane lets go of it.
+  answers.Answer(mbYes);
+  TypeCommandLine(window, QStringLiteral("REMOVE R.dev;"));
+  ASSERT_EQ(window->GetDrawing()->GetLibrary()->FindDeviceSet(QStringLiteral("R")), nullptr);
+  EXPECT_FALSE(panel->isEnabled());
+  EXPECT_TRUE(panel->isHidden());
 }
 
 } // namespace
