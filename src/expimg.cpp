@@ -87,6 +87,22 @@ void PromoteImageExtension(const QString& extension)
 QString AskImageFileName(QString& fileName, bool ask)
 {
   const tImageExportOptions& options = GetImageExportOptions();
+  // ".tif" is not ".tiff": the extension is compared with its end.
+  const auto valid = [&options](const QString& extension) {
+    return !extension.isEmpty() &&
+           (options.extensions + QLatin1Char('.')).contains(extension + QLatin1Char('.'), Qt::CaseInsensitive);
+  };
+  const auto refuse = [&options](const QString& extension) {
+    QString list = options.extensions;
+    list.replace(QLatin1Char('.'), QStringLiteral(" ."));
+    ShowError(TR("Invalid image file type: '%1'\n\nValid types are:\n  %2").arg(extension, list));
+    return QString();
+  };
+  // The file dialog would give a name of another type the first extension of the list
+  // and write what the user did not name.
+  const QString proposed = GetFileExtension(fileName);
+  if (!proposed.isEmpty() && !valid(proposed))
+    return refuse(proposed);
   QString chosen;
   int flags = afSave | afAskOverwrite;
   if (ask || fileName.isEmpty())
@@ -96,13 +112,8 @@ QString AskImageFileName(QString& fileName, bool ask)
       chosen.isEmpty())
     return QString();
   const QString extension = GetFileExtension(chosen);
-  if (extension.isEmpty() ||
-      !(options.extensions + QLatin1Char('.')).contains(extension + QLatin1Char('.'), Qt::CaseInsensitive)) {
-    QString list = options.extensions;
-    list.replace(QLatin1Char('.'), QStringLiteral(" ."));
-    ShowError(TR("Invalid image file type: '%1'\n\nValid types are:\n  %2").arg(extension, list));
-    return QString();
-  }
+  if (!valid(extension))
+    return refuse(extension);
   fileName = chosen;
   return extension.mid(1).toUpper();
 }

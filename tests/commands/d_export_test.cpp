@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -232,4 +233,27 @@ TEST_F(ExportCommand, AnImageNeedsAnEditObject)
   Type(library, QStringLiteral("EXPORT IMAGE %1 100").arg(Path("none.png")));
   EXPECT_EQ(answers.Texts(), QStringList{"You need to edit an object before you can export an image!"});
   EXPECT_FALSE(QFile::exists(Path("none.png")));
+}
+
+TEST_F(ExportCommand, ImageTypesComeFromTheExtensionList)
+{
+  cEditorWindow* board = Open("board.brd");
+  ASSERT_NE(board, nullptr);
+  Type(board, QStringLiteral("EXPORT IMAGE %1 50").arg(Path("x.jpg")));
+  ASSERT_EQ(answers.Texts().size(), 1);
+  EXPECT_TRUE(answers.Texts()[0].startsWith(QStringLiteral("Invalid image file type: '.jpg'\n\nValid types are:\n   .")))
+      << answers.Texts()[0].toStdString();
+  EXPECT_FALSE(QFile::exists(Path("x.jpg")));
+  // A type used moves to the front of the list; the file is one of that type.
+  Type(board, QStringLiteral("EXPORT IMAGE %1 50").arg(Path("x.bmp")));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_TRUE(GetImageExportOptions().extensions.startsWith(QStringLiteral(".bmp.")));
+  EXPECT_EQ(GetImageExportOptions().extensions.count(QStringLiteral(".bmp")), 1);
+  QImageReader reader(Path("x.bmp"));
+  EXPECT_EQ(reader.format(), QByteArray("bmp"));
+  // ".tif" and ".tiff" are told apart.
+  PromoteImageExtension(QStringLiteral(".tif"));
+  EXPECT_TRUE(GetImageExportOptions().extensions.contains(QStringLiteral(".tiff")));
+  EXPECT_EQ(GetImageExportOptions().extensions.count(QStringLiteral(".tif.")), 1);
+  PromoteImageExtension(QStringLiteral(".png"));
 }
