@@ -145,6 +145,31 @@ QList<QTreeWidgetItem*> AllBreakoutItems(const QTreeWidget* tree)
   return items;
 }
 
+QVBoxLayout* MakeBreakoutArrows(QWidget* dialog, QPushButton*& add, QPushButton*& remove, QPushButton*& addAll,
+                                QPushButton*& removeAll)
+{
+  auto* arrows = new QVBoxLayout;
+  add = MakeBreakoutArrow(dialog, TR(" > "));
+  remove = MakeBreakoutArrow(dialog, TR(" < "));
+  addAll = MakeBreakoutArrow(dialog, TR(" >> "));
+  removeAll = MakeBreakoutArrow(dialog, TR("<<"));
+  arrows->addStretch(1);
+  for (QPushButton* button : {add, remove, addAll, removeAll})
+    arrows->addWidget(button);
+  arrows->addStretch(1);
+  return arrows;
+}
+
+void MakeBreakoutButtons(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel)
+{
+  ok = new QPushButton(TR("  Ok  "), dialog);
+  ok->setObjectName(QStringLiteral("btn_ok"));
+  ok->setDefault(true);
+  cancel = new QPushButton(TR("Cancel"), dialog);
+  cancel->setObjectName(QStringLiteral("btn_cancel"));
+  cancel->setMaximumHeight(32);
+}
+
 QStringList TextAlignmentWords(int index)
 {
   QStringList words{QStringLiteral("ALIGN")};
@@ -195,15 +220,7 @@ void cBusbreakoutDialog::SetupUi(QWidget* dialog, QVBoxLayout* layout)
   auto* top = new QHBoxLayout;
   tree_available = MakeBreakoutList(dialog, TR("Available"));
   tree_available->setObjectName(QStringLiteral("tree_available"));
-  auto* arrows = new QVBoxLayout;
-  btn_add = MakeBreakoutArrow(dialog, TR(" > "));
-  btn_remove = MakeBreakoutArrow(dialog, TR(" < "));
-  btn_addAll = MakeBreakoutArrow(dialog, TR(" >> "));
-  btn_removeAll = MakeBreakoutArrow(dialog, TR("<<"));
-  arrows->addStretch(1);
-  for (QPushButton* button : {btn_add, btn_remove, btn_addAll, btn_removeAll})
-    arrows->addWidget(button);
-  arrows->addStretch(1);
+  QVBoxLayout* arrows = MakeBreakoutArrows(dialog, btn_add, btn_remove, btn_addAll, btn_removeAll);
   tree_selected = MakeBreakoutList(dialog, TR("Selected"));
   tree_selected->setObjectName(QStringLiteral("tree_selected"));
   top->addWidget(tree_available, 1);
@@ -212,12 +229,7 @@ void cBusbreakoutDialog::SetupUi(QWidget* dialog, QVBoxLayout* layout)
   layout->addLayout(top, 1);
 
   auto* bottom = new QHBoxLayout;
-  btn_ok = new QPushButton(TR("  Ok  "), dialog);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
-  btn_ok->setDefault(true);
-  btn_cancel = new QPushButton(TR("Cancel"), dialog);
-  btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-  btn_cancel->setMaximumHeight(32);
+  MakeBreakoutButtons(dialog, btn_ok, btn_cancel);
   bottom->addStretch(1);
   bottom->addWidget(btn_ok);
   bottom->addWidget(btn_cancel);

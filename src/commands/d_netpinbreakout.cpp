@@ -158,12 +158,7 @@ void cAnyPinDialog::SetupUi(QWidget* dialog, QVBoxLayout* layout)
   layout->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
-  btn_ok = new QPushButton(TR("  Ok  "), dialog);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
-  btn_ok->setDefault(true);
-  btn_cancel = new QPushButton(TR("Cancel"), dialog);
-  btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-  btn_cancel->setMaximumHeight(32);
+  MakeBreakoutButtons(dialog, btn_ok, btn_cancel);
   for (QPushButton* button : {btn_ok, btn_cancel})
     NPB::SetPointSize(button, 13);
   buttons->addStretch(1);

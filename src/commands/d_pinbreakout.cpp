@@ -240,19 +240,11 @@ void cPinbreakoutDialog::SetupUi(QWidget* dialog, QVBoxLayout* layout)
   auto* top = new QHBoxLayout;
   tree_avail = MakeBreakoutList(dialog, TR("Available Pins"));
   tree_avail->setObjectName(QStringLiteral("tree_avail"));
-  auto* arrows = new QVBoxLayout;
-  btn_availAdd1 = MakeBreakoutArrow(dialog, TR(" > "));
+  QVBoxLayout* arrows = MakeBreakoutArrows(dialog, btn_availAdd1, btn_availRemove1, btn_availAddAll, btn_availRemoveAll);
   btn_availAdd1->setObjectName(QStringLiteral("btn_availAdd1"));
-  btn_availRemove1 = MakeBreakoutArrow(dialog, TR(" < "));
   btn_availRemove1->setObjectName(QStringLiteral("btn_availRemove1"));
-  btn_availAddAll = MakeBreakoutArrow(dialog, TR(" >> "));
   btn_availAddAll->setObjectName(QStringLiteral("btn_availAddAll"));
-  btn_availRemoveAll = MakeBreakoutArrow(dialog, TR("<<"));
   btn_availRemoveAll->setObjectName(QStringLiteral("btn_availRemoveAll"));
-  arrows->addStretch(1);
-  for (QPushButton* button : {btn_availAdd1, btn_availRemove1, btn_availAddAll, btn_availRemoveAll})
-    arrows->addWidget(button);
-  arrows->addStretch(1);
   tree_included = MakeBreakoutList(dialog, TR("Selected Pins"));
   tree_included->setObjectName(QStringLiteral("tree_included"));
   top->addWidget(tree_avail);
@@ -268,12 +260,7 @@ void cPinbreakoutDialog::SetupUi(QWidget* dialog, QVBoxLayout* layout)
   drop_labelType->setObjectName(QStringLiteral("drop_labelType"));
   for (const QString& format : PinBreakoutFormats())
     drop_labelType->addItem(TR(format.toLatin1().constData()), format);
-  btn_ok = new QPushButton(TR("  Ok  "), dialog);
-  btn_ok->setObjectName(QStringLiteral("btn_ok"));
-  btn_ok->setDefault(true);
-  btn_cancel = new QPushButton(TR("Cancel"), dialog);
-  btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-  btn_cancel->setMaximumHeight(32);
+  MakeBreakoutButtons(dialog, btn_ok, btn_cancel);
   bottom->addWidget(lbl_name_2);
   bottom->addWidget(drop_labelType);
   bottom->addStretch(1);

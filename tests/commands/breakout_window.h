@@ -26,6 +26,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace BreakoutTest {
 
 using PlacingTest::Mm;
@@ -128,22 +130,29 @@ public:
     const auto point = [](tPoint p) {
       return QStringLiteral("(%1 %2)").arg(double(p.x) / G).arg(double(p.y) / G);
     };
+    ForEachNetChild([&](const oAny* net, const oAny* child) {
+      if (!child)
+        stubs << net->GetName() + QStringLiteral(":");
+      else if (const oWire* wire = child->ToWire())
+        stubs.last() += QStringLiteral(" ") + point(wire->OneEnd()) + QStringLiteral("-") + point(wire->OtherEnd());
+      else if (const oLabel* label = child->ToLabel()) {
+        stubs.last() += QStringLiteral(" label ") + point(LabelPoint(label));
+        if (label->GetAlignment() != 0)
+          stubs.last() += QStringLiteral(" align %1").arg(label->GetAlignment());
+      }
+    });
+    return stubs;
+  }
+  // For every net segment of the sheet, in the order of the sheet's nets: the visitor
+  // with its net and no child first, then with each child of the segment in turn.
+  void ForEachNetChild(const std::function<void(const oAny* net, const oAny* child)>& visit)
+  {
     for (cObjectListIterator ni(sheet()->GetNets()); oAny* net = ni.Current(); ni.Next())
       for (cObjectListIterator si(Children(net->ToNet())); oAny* segment = si.Current(); si.Next()) {
-        QString text = net->GetName() + QStringLiteral(":");
-        for (cObjectListIterator ci(Children(segment->ToSegment())); oAny* child = ci.Current(); ci.Next()) {
-          if (const oWire* wire = child->ToWire())
-            text += QStringLiteral(" ") + point(wire->OneEnd()) + QStringLiteral("-") + point(wire->OtherEnd());
-          else if (const oLabel* label = child->ToLabel())
-          {
-            text += QStringLiteral(" label ") + point(LabelPoint(label));
-            if (label->GetAlignment() != 0)
-              text += QStringLiteral(" align %1").arg(label->GetAlignment());
-          }
-        }
-        stubs << text;
+        visit(net, nullptr);
+        for (cObjectListIterator ci(Children(segment->ToSegment())); oAny* child = ci.Current(); ci.Next())
+          visit(net, child);
       }
-    return stubs;
   }
 };
 

@@ -3,6 +3,7 @@
 // label that counts up; the chain of commands that waits for the next pin; the
 // refusals; the dialog; and a run through kelvo -C.
 #include "commands/d_netpinbreakout.h"
+#include "model/namecheck.h"
 #include "model/o_pin.h"
 
 #include "dialog_driver.h"
@@ -222,6 +223,20 @@ TEST(NetPinBreakoutCommand, LengthWordsAreCheckedAndOthersAreCustomLabels)
     }
     EXPECT_EQ(w.All(), before) << row.word;
   }
+}
+
+TEST(NetPinBreakoutCommand, ACustomLabelMustBeANetName)
+{
+  tPinBreakoutWindow w;
+  QString message;
+  ASSERT_FALSE(IsValidObjectName(QStringLiteral("A:B"), QStringLiteral("net name"), &message, ncmNoColon));
+  const tAllValues before = w.All();
+  w.answers.Clear();
+  w.Type(QStringLiteral("NETBREAKOUT PIN a:b (-7.62 2.54)"));
+  EXPECT_EQ(w.answers.Texts(), QStringList{message});
+  EXPECT_EQ(w.running(), nullptr);
+  EXPECT_EQ(w.All(), before);
+  EXPECT_EQ(w.Nets(), QStringList());
 }
 
 TEST(NetPinBreakoutCommand, ACustomLabelCountsUpOrStaysTheSame)

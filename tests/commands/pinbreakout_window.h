@@ -124,20 +124,17 @@ public:
   {
     const auto point = [](tPoint p) { return QStringLiteral("(%1 %2)").arg(double(p.x) / G).arg(double(p.y) / G); };
     QStringList nets;
-    for (cObjectListIterator ni(sheet()->GetNets()); oAny* net = ni.Current(); ni.Next())
-      for (cObjectListIterator si(Children(net->ToNet())); oAny* segment = si.Current(); si.Next()) {
-        QString text = net->GetName() + QStringLiteral(":");
-        for (cObjectListIterator ci(Children(segment->ToSegment())); oAny* child = ci.Current(); ci.Next()) {
-          if (const oWire* wire = child->ToWire())
-            text += QStringLiteral(" ") + point(wire->OneEnd()) + QStringLiteral("-") + point(wire->OtherEnd());
-          else if (const oLabel* label = child->ToLabel())
-            text += QStringLiteral(" %1 %2 align %3%4")
-                      .arg(FormatRotation(label->GetRotation()), point(LabelPoint(label)))
-                      .arg(label->GetAlignment())
-                      .arg(label->IsXref() ? QStringLiteral(" xref") : QString());
-        }
-        nets << text;
-      }
+    ForEachNetChild([&](const oAny* net, const oAny* child) {
+      if (!child)
+        nets << net->GetName() + QStringLiteral(":");
+      else if (const oWire* wire = child->ToWire())
+        nets.last() += QStringLiteral(" ") + point(wire->OneEnd()) + QStringLiteral("-") + point(wire->OtherEnd());
+      else if (const oLabel* label = child->ToLabel())
+        nets.last() += QStringLiteral(" %1 %2 align %3%4")
+                         .arg(FormatRotation(label->GetRotation()), point(LabelPoint(label)))
+                         .arg(label->GetAlignment())
+                         .arg(label->IsXref() ? QStringLiteral(" xref") : QString());
+    });
     return nets;
   }
 };
