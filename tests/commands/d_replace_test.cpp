@@ -3,6 +3,7 @@
 // restores both drawings; pads are matched by name or position; the refusals change
 // nothing; and a run through kelvo -C.
 #include "commands/d_replace.h"
+#include "library/u_lbr.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 
@@ -13,6 +14,8 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -217,6 +220,36 @@ TEST(ReplaceCommand, TheProgramReplacesAPartFromTheCommandLine)
   EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
   EXPECT_EQ(PartLine(QString::fromUtf8(ReadFileBytes(schematic)), QStringLiteral("R1")), QString::fromLatin1(R1Replaced));
   EXPECT_EQ(ElementLine(QString::fromUtf8(ReadFileBytes(board)), QStringLiteral("R1")), QString::fromLatin1(R1Element));
+}
+
+
+TEST(ReplaceCommand, TheSelectionIsReplacedInOneStepWithTheChoiceOfTheChooser)
+{
+  tUpdatePair pair;
+  pair.TypeInSchematic(QStringLiteral("GROUP ALL"));
+  const QString before = pair.BothXml();
+  cModalDriver driver;
+  driver.Queue([](QWidget* modal) {
+    auto* chooser = qobject_cast<cDeviceDialog*>(modal);
+    ASSERT_NE(chooser, nullptr);
+    const QList<QTreeWidgetItem*> found =
+      chooser->GetTree()->findItems(QStringLiteral("R-EU_0207/10"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    chooser->GetTree()->setCurrentItem(found.first());
+    chooser->GetOkButton()->click();
+  });
+  RunReplaceOnSelection(pair.schematic());
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(pair.Messages(), QString());
+  const QString schematic = pair.SchematicXml();
+  EXPECT_EQ(PartLine(schematic, QStringLiteral("R1")), QString::fromLatin1(R1Replaced));
+  EXPECT_TRUE(PartLine(schematic, QStringLiteral("R2")).contains(QStringLiteral("deviceset=\"R-EU_\"")));
+  EXPECT_TRUE(ElementLine(pair.BoardXml(), QStringLiteral("R2")).contains(QStringLiteral("package=\"0207/10\"")));
+  // C1 has no pin 1 and 2 of another name: it takes the resistor too.
+  EXPECT_TRUE(PartLine(schematic, QStringLiteral("C1")).contains(QStringLiteral("deviceset=\"R-EU_\"")));
+  EXPECT_EQ(pair.Log(pair.schematicWindow).GetStepCount(), 1);
+  pair.Log(pair.schematicWindow).Undo(false);
+  EXPECT_EQ(pair.BothXml(), before);
 }
 
 } // namespace ReplaceCommandTest

@@ -424,6 +424,27 @@ TEST(UpdateCommand, TheProgramUpdatesAPairFromTheCommandLine)
   }
 }
 
+
+TEST(UpdateCommand, ASchematicWithoutBoardIsUpdatedAlone)
+{
+  tUpdatePair pair(false);
+  const QString before = pair.SchematicXml();
+  pair.TypeInSchematic(QStringLiteral("UPDATE rcl"));
+  EXPECT_EQ(pair.Messages(), QString()) << "no reminder without a board";
+  EXPECT_EQ(pair.status.texts.last(), QStringLiteral("finished - schematic modified!"));
+  EXPECT_EQ(PadWidths(pair.SchematicXml()), QStringList{QStringLiteral("1.4")});
+  pair.Log(pair.schematicWindow).Undo(false);
+  EXPECT_EQ(pair.SchematicXml(), before);
+
+  // A board alone updates its footprints, the elements taking them.
+  tUpdatePair board(true, false);
+  board.TypeInBoard(QStringLiteral("UPDATE rcl"));
+  EXPECT_EQ(board.Messages(), QString::fromLatin1(Reminder));
+  EXPECT_EQ(board.status.texts.last(), QStringLiteral("finished - board modified!"));
+  EXPECT_EQ(PadWidths(board.BoardXml()), QStringList{QStringLiteral("1.4")});
+  EXPECT_TRUE(board.BoardXml().contains(QStringLiteral("<contactref element=\"R1\" pad=\"2\"/>")));
+}
+
 // A pair of the given number of resistors, the schematic's parts on a grid of gates and
 // the board's elements on a grid of their own.
 void WriteLargePair(const QString& schematicPath, const QString& boardPath, int count)

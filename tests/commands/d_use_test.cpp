@@ -2,6 +2,7 @@
 // libraries of the table of contents in use for every window; without words it opens
 // the library manager; and a kelvo -C run reports a word that names no library.
 #include "commands/d_use.h"
+#include "dialogs/filedialog.h"
 #include "library/lbrtoc.h"
 #include "library/librarydialogs.h"
 #include "library/librariesinuse.h"
@@ -128,6 +129,30 @@ TEST(UseCommand, TheProgramReportsAWordThatNamesNoLibrary)
   const QString output = QString::fromUtf8(run.standardOutput + run.standardError);
   EXPECT_TRUE(output.contains(QStringLiteral("Can't open nosuch"))) << output.toStdString();
   EXPECT_FALSE(output.contains(QStringLiteral("Can't open rcl"))) << output.toStdString();
+}
+
+
+TEST(UseCommand, TheManagersFileQuestionTakesExistingLibraryFiles)
+{
+  tUpdatePair pair(false, false);
+  // The program's folder memory of file questions, which the application holds.
+  FileDialogContextHandler contexts;
+  const QString existing = pair.Path(QStringLiteral("b/rcl.lbr"));
+  QString caption;
+  QString answer = existing;
+  const cFileDialogHook previous = SetFileDialogHook([&](const QString& title, const QString&, const QString&) {
+    caption = title;
+    return answer;
+  });
+  QStringList names;
+  EXPECT_TRUE(AskLibrariesToUse(names));
+  EXPECT_EQ(caption, QStringLiteral("Use"));
+  EXPECT_EQ(names, QStringList{existing});
+  answer = QString();
+  names.clear();
+  EXPECT_FALSE(AskLibrariesToUse(names)) << "cancelled";
+  EXPECT_TRUE(names.isEmpty());
+  SetFileDialogHook(previous);
 }
 
 } // namespace UseTest
