@@ -7,6 +7,10 @@
 #include "commands/d_ripup.h"
 #include "controls/iconset.h"
 #include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_list.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
 #include "model/o_symbol.h"
 #include "parameter_window.h"
 #include "process_runner.h"
@@ -683,6 +687,50 @@ TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
   const QString signals_ = xml.mid(xml.indexOf(QStringLiteral("<signals>")));
   EXPECT_EQ(signals_.count(QStringLiteral("layer=\"19\"")), 1) << signals_.toStdString();
   EXPECT_EQ(signals_.count(QStringLiteral("layer=\"1\"")), 0) << "the track became an airwire";
+  board.window().EndCommand(true);
+  SetCommandBuilderHook(previous);
+}
+
+TEST(ParameterBarContents, RipupOfVisiblePolygonsDropsTheirFillOnly)
+{
+  // S2 pours a polygon on the shown top layer and one on the hidden bottom layer.
+  const QString text = QString::fromLatin1(RipupBoard).replace(
+    QStringLiteral("</signals>"),
+    QStringLiteral("<signal name=\"S2\">\n"
+                   "<polygon width=\"0.254\" layer=\"1\"><vertex x=\"40\" y=\"0\"/><vertex x=\"45\" y=\"0\"/>"
+                   "<vertex x=\"45\" y=\"5\"/><vertex x=\"40\" y=\"5\"/></polygon>\n"
+                   "<polygon width=\"0.254\" layer=\"16\"><vertex x=\"40\" y=\"10\"/><vertex x=\"45\" y=\"10\"/>"
+                   "<vertex x=\"45\" y=\"15\"/><vertex x=\"40\" y=\"15\"/></polygon>\n"
+                   "</signal>\n</signals>"));
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("polygons.brd"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+  }
+  tDrawWindow board(edBoard, path);
+  oSignal* signal = board.drawing()->GetBoard()->FindSignal(QStringLiteral("S2"));
+  ASSERT_NE(signal, nullptr);
+  std::vector<oPolygon*> polygons;
+  for (cObjectList* list : signal->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oPolygon* polygon = child->ToPolygon())
+        polygons.push_back(polygon);
+  ASSERT_EQ(polygons.size(), 2u);
+  for (oPolygon* polygon : polygons)
+    ASSERT_TRUE(polygon->Recalculate()) << polygon->layer;
+  board.settings().GetLayerInfo().flags[16] &= uint8_t(~0x0C);
+
+  const cCommandBuilder previous = SetCommandBuilderHook([](int code) -> cCommand* {
+    return code == 126 ? new tRunningRipup() : nullptr;
+  });
+  board.Type(QStringLiteral("ripup"));
+  WaitForBuild(BarOf(board));
+  FindButton(board, QStringLiteral("All visible polygons"))->click();
+  EXPECT_EQ(board.settings().ripupMode, 6);
+  for (oPolygon* polygon : polygons)
+    EXPECT_EQ(polygon->IsCalculated(), polygon->layer == 16) << polygon->layer;
   board.window().EndCommand(true);
   SetCommandBuilderHook(previous);
 }
