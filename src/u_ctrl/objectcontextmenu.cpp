@@ -55,9 +55,6 @@ namespace ObjectMenuDetail {
 
 constexpr int Shift = 0x02000000;
 
-const char* const PinBreakoutOptions[] = {"Unique (<part>_<gate>_<pin>)", "Pin names (<pin>)", "Default (N$1)",
-                                          "None"};
-
 oDrawing* DrawingOf(const oAny* object)
 {
   return object ? object->GetOwnerDrawing() : nullptr;
@@ -290,11 +287,11 @@ void cObjectContextMenu::AddPinBreakout()
     const oDrawing* drawing = DrawingOf(instance);
     const std::vector<oAny*> selected = drawing ? drawing->GetSelectedObjects(otInstance) : std::vector<oAny*>();
     if (selected.empty() || (selected.size() == 1 && selected.front() == instance)) {
-      breakout->addAction(QStringLiteral("Select pins ..."))->setData(int(cmdPinbreakout));
+      breakout->addAction(QLatin1String(PinBreakoutSelectPins))->setData(int(cmdPinbreakout));
       options = breakout->addMenu(QStringLiteral("All Pins"));
     }
-    for (const char* option : PinBreakoutOptions)
-      options->addAction(QString::fromLatin1(option))->setData(int(cmdPinbreakout));
+    for (const QString& format : PinBreakoutFormats())
+      options->addAction(format)->setData(int(cmdPinbreakout));
   }
   // Pins are connected to a bus only when a selected wire belongs to one.
   if (const oDrawing* drawing = DrawingOf(instance)) {

@@ -464,10 +464,13 @@ TEST_F(ObjectContextMenu, ChoicesGiveCodesTextsAndModifiers)
     EXPECT_EQ(menu.GetResultModifiers(), c.modifiers) << c.label;
     EXPECT_EQ(menu.GetResultText(), c.text) << c.label;
   }
-  cObjectContextMenu menu(nullptr, Instance("R2"), nullptr, false, false, false);
-  ASSERT_TRUE(Choose(menu, QStringLiteral("Pin names (<pin>)")));
-  EXPECT_EQ(PinBreakoutFormat, QStringLiteral("Pin names (<pin>)"));
-  EXPECT_EQ(menu.GetResultCode(), 0);
+  for (const char* choice : {"Pin names (<pin>)", "Select pins ..."}) {
+    cObjectContextMenu menu(nullptr, Instance("R2"), nullptr, false, false, false);
+    ASSERT_TRUE(Choose(menu, QLatin1String(choice)));
+    EXPECT_EQ(PinBreakoutFormat, QLatin1String(choice));
+    EXPECT_EQ(menu.GetResultCode(), 0);
+  }
+  PinBreakoutFormat.clear();
 }
 
 TEST_F(ObjectContextMenu, CopyEntriesNeedALibraryWindowAndQuoteTheName)
