@@ -5,6 +5,7 @@
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "local_http_server.h"
 #include "message_answers.h"
 #include "scoped_setting.h"
 
@@ -22,8 +23,6 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QString>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,36 +36,21 @@ QString CopyFixture(const char* name)
 
 // A content service on 127.0.0.1 that exports one asset as a library file and answers
 // every other request with 404.
-class cFakeContentService : public QObject
+class cFakeContentService
 {
 public:
-  cFakeContentService(const QString& assetId, const QByteArray& library) : assetId(assetId), library(library)
+  cFakeContentService(const QString& assetId, const QByteArray& library)
+      : server([assetId, library](const tHttpRequest& request) {
+          if (request.path.contains(QStringLiteral("/assets/%1/export").arg(assetId)))
+            return HttpReply("200 OK", "Content-Type: application/xml\r\n", library);
+          return HttpReply("404 Not Found", "Content-Type: application/xml\r\n", "unknown asset");
+        })
   {
-    server.listen(QHostAddress::LocalHost, 0);
-    connect(&server, &QTcpServer::newConnection, this, [this] {
-      QTcpSocket* socket = server.nextPendingConnection();
-      connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-          return;
-        const QByteArray line = request.left(request.indexOf("\r\n"));
-        request.clear();
-        const bool known = line.contains(("/assets/" + this->assetId + "/export").toUtf8());
-        const QByteArray body = known ? this->library : QByteArray("unknown asset");
-        socket->write((known ? QByteArray("HTTP/1.1 200 OK\r\n") : QByteArray("HTTP/1.1 404 Not Found\r\n")) +
-                      "Content-Type: application/xml\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-      });
-    });
   }
-  QString Address() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort()); }
+  QString Address() const { return server.Url(QStringLiteral("/api")); }
 
 private:
-  QTcpServer server;
-  QString assetId;
-  QByteArray library;
-  QByteArray request;
+  tHttpServer server;
 };
 
 // lib1 open in a library editor; lib2 beside it in the library folder.

@@ -8,6 +8,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "local_http_server.h"
 #include "synchalcyn_ui/make3djobs.h"
 #include "files.h"
 #include "message_answers.h"
@@ -23,8 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,27 +38,14 @@ namespace McadTest {
 class tHealthService
 {
 public:
-  tHealthService()
-  {
-    server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    QObject::connect(&server, &QTcpServer::newConnection, [this]() {
-      while (QTcpSocket* socket = server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket]() {
-          const QByteArray request = socket->readAll();
-          paths << QString::fromLatin1(request.split(' ').value(1));
-          socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                        "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-          socket->disconnectFromHost();
-        });
-      }
-    });
-  }
-  QString Address() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort()); }
+  QString Address() const { return server.Url(QStringLiteral("/api")); }
+  QStringList Paths() const { return server.Paths(); }
 
   QByteArray status = "200 OK";
   QByteArray body;
-  QStringList paths;
-  QTcpServer server;
+
+private:
+  tHttpServer server{[this](const tHttpRequest&) { return HttpReply(status, "Content-Type: application/json\r\n", body); }};
 };
 
 QString Fixture(const char* name)
@@ -241,21 +227,15 @@ TEST_F(McadCommands, ExportStepStartsAJobOnlyForAHealthyService)
     answers.Answer(c.answer);
     TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
-    EXPECT_EQ(service.paths, QStringList{QStringLiteral("/api/Health")});
+    EXPECT_EQ(service.Paths(), QStringList{QStringLiteral("/api/Health")});
     EXPECT_EQ(cMake3dJobs::Instance().GetJobs().size(), c.jobs);
     EXPECT_EQ(answers.Texts().value(0) ==
                 QStringLiteral("Kelvo could not connect to the web service. Please try again later."),
               c.couldNotConnect);
     board->EndCommand(true);
   }
-  // Refused: nobody listens on the port any more.
-  quint16 port = 0;
-  {
-    QTcpServer closed;
-    closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    port = closed.serverPort();
-  }
-  cScopedSetting address{QStringLiteral("Web.ContentServer"), QStringLiteral("http://127.0.0.1:%1").arg(port)};
+  // Refused: nobody listens on the port.
+  cScopedSetting address{QStringLiteral("Web.ContentServer"), QStringLiteral("http://127.0.0.1:%1").arg(UnusedLocalPort())};
   answers.Clear();
   TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
   EXPECT_TRUE(ProcessEventsUntil([&] { return !answers.Texts().isEmpty(); }));
@@ -271,7 +251,7 @@ TEST_F(McadCommands, AReplyAfterAnotherCommandIsDropped)
   ASSERT_NE(board, nullptr);
   TypeCommandLine(board, QStringLiteral("EXPORTSTEP"));
   TypeCommandLine(board, QStringLiteral("MOVE"));
-  ProcessEventsUntil([&] { return !service.paths.isEmpty(); }, 2000);
+  ProcessEventsUntil([&] { return !service.Paths().isEmpty(); }, 2000);
   ProcessEventsUntil([] { return false; }, 300);
   EXPECT_EQ(answers.Texts(), QStringList());
   EXPECT_EQ(cMake3dJobs::Instance().GetJobs().size(), 0);

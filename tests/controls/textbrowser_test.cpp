@@ -1,9 +1,9 @@
 // The text browser's web resources: one download per browser at a time, a shared cache
 // of the last hundred resources, nothing cached for a failure, and the picture shown
 // once it arrived.
+#include "dialog_driver.h"
 #include "u_ctrl/textbrowser.h"
 
-#include "../editor/thumbnail_server.h"
 #include "resource_server.h"
 #include "screenshot.h"
 
@@ -43,7 +43,7 @@ protected:
   }
   bool Settle()
   {
-    return WaitUntil([this] { return browser.GetDownloadUrl().isEmpty() && cTextBrowser::PendingUrls().isEmpty(); });
+    return ProcessEventsUntil([this] { return browser.GetDownloadUrl().isEmpty() && cTextBrowser::PendingUrls().isEmpty(); });
   }
   static int RedPixels(const QImage& image)
   {
@@ -99,14 +99,14 @@ TEST_F(TextBrowserResources, SchemesTakenAreLowerCaseHttpAndHttps)
   browser.setHtml(QStringLiteral("<img src=\"%1\">").arg(server.Url(QStringLiteral("/red.png"), "HTTP")));
   EXPECT_TRUE(browser.GetDownloadUrl().isEmpty());
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(server.connections, 0);
+  EXPECT_EQ(server.Connections(), 0);
   // A secure address is fetched; the handshake fails against the plain server and
   // nothing is cached.
   const QString secure = server.Url(QStringLiteral("/red.png"), "https");
   browser.setHtml(QStringLiteral("<img src=\"%1\">").arg(secure));
   EXPECT_EQ(browser.GetDownloadUrl(), secure);
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(server.connections, 1);
+  EXPECT_EQ(server.Connections(), 1);
   EXPECT_EQ(server.Requests(QStringLiteral("/red.png")), 0);
   EXPECT_EQ(cTextBrowser::ResourceCache().object(secure), nullptr);
 }

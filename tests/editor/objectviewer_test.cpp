@@ -5,6 +5,7 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "operations/async/assetthumbnailmanager.h"
+#include "dialog_driver.h"
 #include "file_contents.h"
 #include "screenshot.h"
 #include "thumbnail_server.h"
@@ -197,7 +198,7 @@ TEST(AssetThumbnailViewer, DownloadsShowsAndFollowsItsSize)
   viewer.show();
   const QString address = server.Url("/thumb.png");
   RequestThumbnail(&viewer, address);
-  ASSERT_TRUE(WaitUntil([&] { return !viewer.GetImage().isNull(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !viewer.GetImage().isNull(); }));
   EXPECT_EQ(viewer.GetImage().size(), QSize(40, 20));
   EXPECT_FALSE(cAssetThumbnailManager::Instance()->IsDownloading(address));
   const QSize first = viewer.GetLabel()->pixmap(Qt::ReturnByValue).size();
@@ -221,14 +222,14 @@ TEST(AssetThumbnailViewer, AnErrorOffersARetryThatStartsAgain)
   const QString address = server.Url("/missing.png");
   RequestThumbnail(&viewer, address);
   const auto failed = [&] { return viewer.GetLabel()->text().startsWith(QStringLiteral("Error downloading thumbnail: ")); };
-  ASSERT_TRUE(WaitUntil(failed));
+  ASSERT_TRUE(ProcessEventsUntil(failed));
   EXPECT_TRUE(viewer.GetLabel()->text().endsWith(
       QStringLiteral(".<br> <a href=\"#retry_thumbnail_download\">Retry</a>")));
   EXPECT_EQ(server.Requests("/missing.png"), 1);
   viewer.ErrorLinkActivated(QStringLiteral("#anything"));
   EXPECT_TRUE(cAssetThumbnailManager::Instance()->IsDownloading(address));
   EXPECT_FALSE(failed()) << "the message gives way";
-  ASSERT_TRUE(WaitUntil(failed));
+  ASSERT_TRUE(ProcessEventsUntil(failed));
   EXPECT_EQ(server.Requests("/missing.png"), 2);
 }
 
@@ -239,7 +240,7 @@ TEST(AssetThumbnailViewer, HidingCancelsTheDownload)
   viewer.show();
   const QString address = server.Url("/slow.png");
   RequestThumbnail(&viewer, address);
-  const bool seen = WaitUntil([&] { return viewer.GetLabel()->text().startsWith(QStringLiteral("Downloading Thumbnail... (")); });
+  const bool seen = ProcessEventsUntil([&] { return viewer.GetLabel()->text().startsWith(QStringLiteral("Downloading Thumbnail... (")); });
   ASSERT_TRUE(seen);
   cAssetThumbnailManager* manager = cAssetThumbnailManager::Instance();
   EXPECT_TRUE(manager->IsDownloading(address));

@@ -10,6 +10,7 @@
 #include "model/o_schema.h"
 #include "model/o_variant.h"
 #include "../model/drawing_pair.h"
+#include "local_http_server.h"
 #include "message_answers.h"
 #include "ulp_fixture.h"
 #include "webapi/networkaccess.h"
@@ -21,17 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QIcon>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QSslSocket>
 #include <QString>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <functional>
 
@@ -315,114 +312,11 @@ TEST(UlpXml, MalformedXmlIsReportedAndOkGoesOn)
 // ---------------------------------------------------------------------------------
 // Web requests against a server on this machine
 
-namespace {
-
-// Answers each request (headers and body read) with what the handler returns for its
-// path; an empty answer leaves the connection silent.
-class tHttpServer : public QTcpServer {
-public:
-  using tHandler = std::function<QByteArray(const QString& path, const QByteArray& body)>;
-
-  explicit tHttpServer(tHandler handler) : handler(std::move(handler)) { listen(QHostAddress::LocalHost); }
-  QString Url(const QString& path) const
-  {
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(Scheme()).arg(serverPort()).arg(path);
-  }
-  int Requests() const { return requests; }
-  QByteArray LastBody() const { return lastBody; }
-
-protected:
-  virtual QString Scheme() const { return QStringLiteral("http"); }
-  virtual QTcpSocket* Accept(qintptr descriptor)
-  {
-    auto* socket = new QTcpSocket(this);
-    socket->setSocketDescriptor(descriptor);
-    return socket;
-  }
-  void incomingConnection(qintptr descriptor) override
-  {
-    QTcpSocket* socket = Accept(descriptor);
-    auto* buffer = new QByteArray;
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
-      *buffer += socket->readAll();
-      const int end = buffer->indexOf("\r\n\r\n");
-      if (end < 0)
-        return;
-      const QRegularExpressionMatch length =
-          QRegularExpression(QStringLiteral("Content-Length: *(\\d+)"), QRegularExpression::CaseInsensitiveOption)
-              .match(QString::fromLatin1(buffer->left(end)));
-      const int bodySize = length.hasMatch() ? length.captured(1).toInt() : 0;
-      if (buffer->size() < end + 4 + bodySize)
-        return;
-      ++requests;
-      lastBody = buffer->mid(end + 4, bodySize);
-      const QString path = QString::fromLatin1(buffer->left(buffer->indexOf("\r\n"))).section(QLatin1Char(' '), 1, 1);
-      buffer->clear();
-      const QByteArray answer = handler(path, lastBody);
-      if (!answer.isEmpty()) {
-        socket->write(answer);
-        socket->disconnectFromHost();
-      }
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [socket, buffer] {
-      delete buffer;
-      socket->deleteLater();
-    });
-  }
-
-private:
-  tHandler handler;
-  int requests = 0;
-  QByteArray lastBody;
-};
-
-class tHttpsServer : public tHttpServer {
-public:
-  tHttpsServer(tHandler handler, const QSslCertificate& certificate, const QSslKey& key)
-      : tHttpServer(std::move(handler)), certificate(certificate), key(key)
-  {
-  }
-
-protected:
-  QString Scheme() const override { return QStringLiteral("https"); }
-  QTcpSocket* Accept(qintptr descriptor) override
-  {
-    auto* socket = new QSslSocket(this);
-    socket->setSocketDescriptor(descriptor);
-    socket->setLocalCertificate(certificate);
-    socket->setPrivateKey(key);
-    socket->startServerEncryption();
-    return socket;
-  }
-
-private:
-  QSslCertificate certificate;
-  QSslKey key;
-};
-
-QByteArray HttpReply(const QByteArray& status, const QByteArray& headers, const QByteArray& body)
-{
-  return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// A port on which nothing listens.
-quint16 UnusedLocalPort()
-{
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
-
-} // namespace
-
 TEST(UlpNet, RepliesFillStringsArraysAndCharArrays)
 {
-  tHttpServer server([](const QString& path, const QByteArray& body) {
-    if (path == QLatin1String("/post"))
-      return HttpReply("200 OK", "Content-Type: text/plain\r\n", "got " + body);
+  tHttpServer server([](const tHttpRequest& request) {
+    if (request.path == QLatin1String("/post"))
+      return HttpReply("200 OK", "Content-Type: text/plain\r\n", "got " + request.body);
     return HttpReply("200 OK", "Content-Type: text/plain; charset=utf-8\r\n", "l1\nl2\n\xc3\xa4\n");
   });
   tProgramFolder folder;
@@ -439,7 +333,7 @@ TEST(UlpNet, RepliesFillStringsArraysAndCharArrays)
 
 TEST(UlpNet, FailuresGiveMinusOneAndTheErrorText)
 {
-  tHttpServer silent([](const QString&, const QByteArray&) { return QByteArray(); });
+  tHttpServer silent([](const tHttpRequest&) { return QByteArray(); });
   tProgramFolder folder;
   const QString unreachable = QStringLiteral("http://127.0.0.1:%1/x").arg(UnusedLocalPort());
   const tBuiltinOutcome outcome = RunBuiltinProgram(folder,
@@ -456,7 +350,8 @@ TEST(UlpNet, FailuresGiveMinusOneAndTheErrorText)
 
 TEST(UlpNet, OneRedirectionIsFollowedAndASecondIsNot)
 {
-  tHttpServer server([](const QString& path, const QByteArray&) {
+  tHttpServer server([](const tHttpRequest& request) {
+    const QString& path = request.path;
     if (path == QLatin1String("/one"))
       return HttpReply("302 Found", "Location: /end\r\n", "");
     if (path == QLatin1String("/two"))
@@ -485,9 +380,9 @@ TEST(UlpNet, HttpsGoesOnOnlyAfterYesAndIsNeverRedirectedToPlainHttp)
   const QSslKey key(ReadWholeFile(keyFile), QSsl::Rsa);
   ASSERT_FALSE(certificate.isNull());
 
-  tHttpServer plain([](const QString&, const QByteArray&) { return HttpReply("200 OK", "", "clear"); });
+  tHttpServer plain([](const tHttpRequest&) { return HttpReply("200 OK", "", "clear"); });
   const QString target = plain.Url(QStringLiteral("/secret"));
-  tHttpsServer secure([target](const QString&, const QByteArray&) {
+  tHttpsServer secure([target](const tHttpRequest&) {
     return HttpReply("302 Found", "Location: " + target.toLatin1() + "\r\n", "");
   }, certificate, key);
 
