@@ -495,8 +495,6 @@ void cEditorWindow::slotCopyManagedLibrary() {}
 void cEditorWindow::slotUpdateManagedLibrary() {}
 void cEditorWindow::slotUpdateManagedAssets() {}
 void cEditorWindow::slotRevertManagedLibrary() {}
-void cEditorWindow::slotCopyUrnToClipboard() {}
-void cEditorWindow::slotViewOnWeb() {}
 bool cEditorWindow::slotSelectNext(bool Forward)
 {
   return SelectNextLibraryObject(Forward);

@@ -29,6 +29,7 @@
 #include "filelocation.h"
 #include "library/web3dpackage.h"
 #include "model/o_librar.h"
+#include "operations/async/libraryassets.h"
 #include "settings.h"
 
 #include <QAction>
@@ -424,11 +425,34 @@ void cSchematicEditorWindow::UpdateWindowIcon()
 cLibraryEditorWindow::cLibraryEditorWindow(ManagedRef document, bool checkForUpdates)
   : cEditorWindow(wkLibrary), checkForUpdates(checkForUpdates)
 {
+  assetUpdateManager = new cAssetUpdateManager(this);
+  cEditorWindowCore* core = GetCore();
+  connect(core, &cEditorWindowCore::DeviceSetUpdateRequested, this,
+          qOverload<oDeviceSet*>(&cLibraryEditorWindow::UpdateAsset));
+  connect(core, &cEditorWindowCore::PackageUpdateRequested, this,
+          qOverload<oPackage*>(&cLibraryEditorWindow::UpdateAsset));
+  connect(core, &cEditorWindowCore::Package3dUpdateRequested, this,
+          qOverload<oPackage3d*>(&cLibraryEditorWindow::UpdateAsset));
+  connect(core, &cEditorWindowCore::SymbolUpdateRequested, this,
+          qOverload<oSymbol*>(&cLibraryEditorWindow::UpdateAsset));
+  connect(this, qOverload<bool, bool, bool>(&cEditorWindow::IsManagedChanged), this,
+          &cLibraryEditorWindow::slotShowNewVersionTip);
+  connect(assetUpdateManager, &cAssetUpdateManager::AssetUpdated, this, [this] {
+    if (oLibrary* library = GetDrawing() ? GetDrawing()->GetLibrary() : nullptr)
+      GetCore()->FillLibraryLists(library);
+  });
+  connect(assetUpdateManager, &cAssetUpdateManager::NotifyUpdateInformation, this,
+          [](const QString& info) { ShowStatusMessage(info); });
   if (document) {
     SetDocument(document);
     slotAdjustUserInterface();
     if (oLibrary* library = GetDrawing() ? GetDrawing()->GetLibrary() : nullptr)
       GetCore()->FillLibraryLists(library);
+    if (const oDrawing* drawing = GetDrawing()) {
+      RequestLibraryAssetData();
+      const cFileLocation location = drawing->GetLibraryLocation();
+      slotShowNewVersionTip(location.IsManaged(), location.flag != 0);
+    }
   }
   RestoreLayout();
   document.Reset();
@@ -461,6 +485,8 @@ void cLibraryEditorWindow::SetDocument(const ManagedRef& document)
   emit DrawingTypeChanged(4);
   const cFileLocation location = drawing->GetLibraryLocation();
   emit IsManagedChanged(location.IsManaged(), location.flag != 0, IsReadOnly());
+  // The managed-state indicator and the title follow the two-value form.
+  emit IsManagedChanged(location.IsManaged(), location.flag != 0);
   GetCore()->show(true);
   // With no object open every layer of the library is the editor's.
   uint8_t* flags = drawing->GetSettings().GetLayerInfo().flags;
@@ -479,6 +505,7 @@ void cLibraryEditorWindow::SetDocument(const ManagedRef& document)
   if (cObserverManager* observers = drawing->GetObserverManager())
     observers->enabled = true;
   drawing->NotifyObservers(0);
+  AttachManaged(drawing);
 }
 
 void cLibraryEditorWindow::ResetEditObject()

@@ -4,15 +4,26 @@
 
 #include "Document/ManagedRef.h"
 #include "editor/editorwindow.h"
+#include "filelocation.h"
 #include "u_ctrl/commandpopup.h"
 
 #include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 
+class cAssetUpdateManager;
 class cAutorouterIndicator;
 class cSimulationMenu;
+class cUpdateManagedLibraryDialog;
+class LibraryAssetMonitor;
 class oAny;
+class oDeviceSet;
+class oPackage;
+class oPackage3d;
 class oSheet;
+class oSymbol;
+struct cLibraryAssetData;
 
 class cBoardEditorWindow : public cEditorWindow {
   Q_OBJECT
@@ -126,11 +137,55 @@ public:
   bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;
   // FILE, PACKAGE, SYMBOL and DEVICE; the rest as every editor.
   bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
+  // A new monitor of the library's assets in place of the last one.
+  void RequestLibraryAssetData();
+  LibraryAssetMonitor* GetAssetMonitor() const { return assetMonitor; }
+  cAssetUpdateManager& GetAssetUpdateManager() const { return *assetUpdateManager; }
+
+public slots:
+  // Makes a managed library of this one, or copies it into another managed folder
+  // (then the folder that holds it now is not offered); -3 hides no folder.
+  void CreateManagedLibrary(int ManagedFolderIdToHide);
+  void CreateManagedLibrary();
+  void slotCreateManagedLibrary() override;
+  void slotCopyManagedLibrary() override;
+  void slotUpdateManagedLibrary() override;
+  void slotRevertManagedLibrary() override;
+  // Before the service replaces the file: saves unsaved changes, then keeps a copy.
+  void DoBackup();
+  void UpdateAsset(oDeviceSet* DeviceSet);
+  void UpdateAsset(oPackage* Package);
+  void UpdateAsset(oPackage3d* Package3d);
+  void UpdateAsset(oSymbol* Symbol);
+  // Marks the assets the service has newer versions of.
+  void LibraryAssetsData(const QList<cLibraryAssetData>& data);
+  void slotShowNewVersionTip(bool IsOnline, bool LocallyModified);
+  void slotUpdateManagedAssets() override;
+  // The check found a newer version of the whole library.
+  void LibraryUpdateAvailable(int Version);
 
 signals:
   void LibraryUpdated(int value, QString status);
 
+protected:
+  // The first paint makes a managed library of a file that transactions wait for.
+  bool event(QEvent* event) override;
+
 private:
+  // The managed steps of the attach: the update check, the asset monitor, the menu.
+  void AttachManaged(oDrawing* drawing);
+
   bool checkForUpdates = false;
   bool firstPaintHandled = false;
+  LibraryAssetMonitor* assetMonitor = nullptr;
+  cAssetUpdateManager* assetUpdateManager = nullptr;
+  QMetaObject::Connection tipHandler;
 };
+
+// Runs an update dialog of the managed library the window shows: performs the merge it
+// asks for in one undo step, and reopens the library it made when it went through.
+// True when accepted.
+bool RunUpdateDialog(cEditorWindow* window, cUpdateManagedLibraryDialog& dialog);
+// Opens the library in a library editor as soon as the window is idle; the wait ends
+// with the window.
+void ReopenLibrary(cEditorWindow* window, const QString& fileName, const cFileLocation& location);

@@ -257,6 +257,23 @@ const cLbrTocLibrary* cLbrToc::GetContents(const cFileLocation& location) const
   return nullptr;
 }
 
+int cLbrToc::GetManagedFolderId(const cFileLocation& location) const
+{
+  for (const tEntry& entry : entries)
+    if (entry.location == location)
+      return entry.managedFolderId;
+  return -2;
+}
+
+bool cLbrToc::SetManagedFolderId(const cFileLocation& location, int folderId)
+{
+  tEntry* entry = Find(location);
+  if (!entry)
+    return false;
+  entry->managedFolderId = folderId;
+  return true;
+}
+
 bool cLbrToc::IsInUse(const cFileLocation& location)
 {
   Refresh();

@@ -131,6 +131,11 @@ public:
   // The local file the table holds for a managed library, else the location's path.
   QString GetLibraryDisplayName(const cFileLocation& location) const;
   const cLbrTocLibrary* GetContents(const cFileLocation& location) const;
+  // The managed folder that holds a managed library, as the service reported it; -2
+  // when the table has no entry for the location or knows no folder of it.
+  int GetManagedFolderId(const cFileLocation& location) const;
+  // False when the location is no entry.
+  bool SetManagedFolderId(const cFileLocation& location, int folderId);
 
   bool IsInUse(const cFileLocation& location);
   // False when the location is no entry.
@@ -149,6 +154,7 @@ private:
     bool presentLocally = true;
     std::unique_ptr<cLbrTocLibrary> contents;
     bool inUse = true;
+    int managedFolderId = -2;
     // Added rather than found in a library folder: stays when the folders change.
     bool kept = true;
     // When it was last taken into use.

@@ -55,6 +55,17 @@ public:
   void SetLatestVersion(int version) { m_latestVersion = version; }
   int GetHandledVersion() const { return m_handledVersion; }
   void SetHandledVersion(int version) { m_handledVersion = version; }
+  // The managed folder that holds the 3D package, as the library service last
+  // reported it; never stored.
+  struct tManagedFolder {
+    int id = -1;
+    bool userIsOwner = false;
+    bool userIsMember = false;
+    // Whether the service reported folder data at all.
+    bool present = false;
+  };
+  const tManagedFolder& GetManagedFolder() const { return m_managedFolder; }
+  void SetManagedFolder(const tManagedFolder& folder) { m_managedFolder = folder; }
   // The library views' state: a number and three flags, never stored.
   int32_t viewState = 0;
   bool viewFlags[3] = {false, false, false};
@@ -88,6 +99,7 @@ private:
   int32_t m_latestVersion = -1;
   int32_t m_handledVersion = -1;
   bool m_locallyModified = false;
+  tManagedFolder m_managedFolder;
 };
 
 // Reads one <package3d> element into the library; its packages must have been read.

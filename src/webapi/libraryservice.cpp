@@ -6,6 +6,7 @@
 #include "webapi/webapi.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace LibraryService {
 
@@ -38,6 +39,12 @@ QString GetPackageGeneratorUrl()
 QString GetPackageSearchUrl()
 {
   return GetLibraryServiceUrl() + QStringLiteral("/package-search/index.html");
+}
+
+QString GetLibraryEditorUrl(const QString& assetId)
+{
+  return GetLibraryServiceUrl() + QStringLiteral("/library-editor/") +
+         QString::fromLatin1(QUrl::toPercentEncoding(assetId));
 }
 
 bool cLoginMessageDialog::Exec(const QPoint& position)

@@ -12,6 +12,13 @@ QString GetLibraryServiceUrl();
 QString GetPackageGeneratorUrl();
 // The page that searches the service's packages.
 QString GetPackageSearchUrl();
+// The service's online editor page of a managed library, by its asset id.
+QString GetLibraryEditorUrl(const QString& assetId);
+
+namespace LibraryService {
+// The service answers only a signed-in user with a connection.
+bool IsSignedInAndOnline();
+}
 
 // The prompt for the pages that need a signed-in user.
 class cLoginMessageDialog

@@ -1,6 +1,66 @@
 #include "operations/async/updatemanagedfoldersinformation.h"
 
-// The library service is not reached yet, so there is nothing to refresh.
+#include "kelvorc.h"
+#include "webapi/assetrecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSet>
+#include <QStringList>
+
+namespace ManagedFolders {
+const char* const Prefix = "Lbr.Folder.";
+
+QString FolderId(const QJsonValue& value)
+{
+  return value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
+}
+} // namespace ManagedFolders
+
 cUpdateManagedFolderInformation::cUpdateManagedFolderInformation() = default;
 
 cUpdateManagedFolderInformation::~cUpdateManagedFolderInformation() = default;
+
+QUrl cUpdateManagedFolderInformation::GetUrl() const
+{
+  return GetLibraryServiceApiUrl(QStringLiteral("/folders"));
+}
+
+bool cUpdateManagedFolderInformation::TakeReply(const QByteArray& reply, QString& error)
+{
+  using namespace ManagedFolders;
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+    error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                          : QStringLiteral("the reply is no list of folders");
+    return false;
+  }
+  cSettingsStore& store = GetDefaultSettingsStore();
+  const QString prefix = QLatin1String(Prefix);
+  QSet<QString> listed;
+  for (const QJsonValue& value : document.array()) {
+    const QJsonObject folder = value.toObject();
+    const QString id = FolderId(folder.value(QLatin1String("hub")));
+    // An id becomes part of a settings key: only plain ones are taken.
+    bool numeric = false;
+    id.toLongLong(&numeric);
+    if (!numeric || folder.value(QLatin1String("hub_deleted")).toBool())
+      continue;
+    listed.insert(id);
+    const QString key = prefix + id;
+    store.Set(key + QStringLiteral(".name"), folder.value(QLatin1String("hub_name")).toString(), 0);
+    store.Set(key + QStringLiteral(".user_is_owner"),
+              folder.value(QLatin1String("is_hub_owner")).toBool() ? QStringLiteral("1") : QStringLiteral("0"), 0);
+    store.Set(key + QStringLiteral(".user_is_member"),
+              folder.value(QLatin1String("is_hub_member")).toBool() ? QStringLiteral("1") : QStringLiteral("0"), 0);
+  }
+  for (const QString& key : store.GetList(prefix)) {
+    const QString id = key.section(QLatin1Char('.'), 0, 0);
+    if (!listed.contains(id))
+      store.Set(prefix + key, QString(), 0);
+  }
+  return true;
+}

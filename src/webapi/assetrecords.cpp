@@ -1,0 +1,88 @@
+#include "webapi/assetrecords.h"
+
+#include "urns.h"
+#include "webapi/libraryservice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+namespace AssetRecords {
+
+// Ids and numbers come as texts from some parts of the service and as numbers from
+// others.
+QString Text(const QJsonValue& value)
+{
+  if (value.isDouble())
+    return QString::number(qint64(value.toDouble()));
+  return value.toString();
+}
+
+int Number(const QJsonValue& value, int fallback)
+{
+  if (value.isDouble())
+    return int(value.toDouble());
+  bool ok = false;
+  const int number = value.toString().toInt(&ok);
+  return ok ? number : fallback;
+}
+
+} // namespace AssetRecords
+
+using namespace AssetRecords;
+
+bool ParseLibraryAssetRecords(const QByteArray& reply, QList<cLibraryAssetData>& records, QString& error)
+{
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    error = parseError.errorString();
+    return false;
+  }
+  if (!document.isArray()) {
+    error = QStringLiteral("the reply is no list of assets");
+    return false;
+  }
+  for (const QJsonValue& value : document.array()) {
+    if (!value.isObject()) {
+      error = QStringLiteral("the reply is no list of assets");
+      return false;
+    }
+    const QJsonObject record = value.toObject();
+    const QString id = Text(record.value(QLatin1String("id")));
+    if (id.isEmpty())
+      continue;
+    cLibraryAssetData data;
+    data.type = record.value(QLatin1String("type")).toString();
+    data.name = record.value(QLatin1String("name")).toString();
+    data.userName = record.value(QLatin1String("user")).toString();
+    data.userId = Text(record.value(QLatin1String("user_id")));
+    data.summary = record.value(QLatin1String("summary")).toString();
+    data.description = record.value(QLatin1String("description")).toString();
+    for (const QJsonValue& snapshot : record.value(QLatin1String("savedSnapshot")).toArray())
+      data.latestVersion = qMax(data.latestVersion, Number(snapshot.toObject().value(QLatin1String("version")), -1));
+    const QString urnBase = QStringLiteral("%1:%2:%3").arg(QLatin1String(UrnNamespace), data.type, id);
+    data.urn = data.latestVersion < 0 ? urnBase : BuildUrn(data.type, id, data.latestVersion);
+    const QJsonValue folder = record.value(QLatin1String("hub"));
+    data.folderPresent = !folder.isUndefined() && !folder.isNull();
+    if (data.folderPresent) {
+      data.folderId = Number(folder, -1);
+      data.folderName = record.value(QLatin1String("hub_name")).toString();
+      data.userIsOwner = record.value(QLatin1String("is_hub_owner")).toBool();
+      data.userIsMember = record.value(QLatin1String("is_hub_member")).toBool();
+      data.folderDeleted = record.value(QLatin1String("hub_deleted")).toBool();
+    }
+    records << data;
+  }
+  return true;
+}
+
+QUrl GetLibraryServiceApiUrl(const QString& path, const QUrlQuery& query)
+{
+  QUrl url(GetLibraryServiceUrl() + QStringLiteral("/api/v1") + path);
+  if (!query.isEmpty())
+    url.setQuery(query);
+  return url;
+}

@@ -1,0 +1,214 @@
+// A stand-in for the library web service on 127.0.0.1, for tests of the program's
+// dealings with it. While it is in scope the setting "Web.LibraryService" points at it
+// and a user is signed in and online (both are put back afterwards).
+//
+// It answers, under "/api/v1":
+//   GET /assets?type=<type>&ids=<id>,<id>   the records of the listed assets of that type
+//   GET /folders                             the folder records
+//   GET /assets/<type>/<id>/<version>/library  the library file stored for that version
+// Any other request, and a path made to fail, gets the status set for it (404 without).
+// Held downloads get no answer until released (or the fake goes).
+#pragma once
+
+#include "kelvorc.h"
+#include "webapi/webapi.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+// A managed folder as the service reports it.
+struct tLibraryServiceFolder {
+  int id = -1;
+  QString name;
+  bool owner = false;
+  bool member = false;
+  bool deleted = false;
+};
+
+class tLibraryServiceFake {
+public:
+  using tFolder = tLibraryServiceFolder;
+
+  tLibraryServiceFake()
+  {
+    server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    QObject::connect(&server, &QTcpServer::newConnection, [this]() {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        sockets << socket;
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket]() { Read(socket); });
+      }
+    });
+    hadAddress = KelvoRc.Contains(AddressKey());
+    if (hadAddress)
+      oldAddress = KelvoRc.GetString(AddressKey());
+    KelvoRc.Set(AddressKey(), Url());
+    cWebAPI& api = cWebAPI::Instance();
+    oldState = api.GetState();
+    wasSignedIn = api.IsSignedIn();
+    api.SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
+    api.SetState(cWebAPI::StateConnected);
+  }
+  ~tLibraryServiceFake()
+  {
+    for (const QPointer<QTcpSocket>& socket : sockets)
+      if (socket)
+        socket->abort();
+    KelvoRc.Set(AddressKey(), hadAddress ? oldAddress : QString());
+    cWebAPI& api = cWebAPI::Instance();
+    if (!wasSignedIn)
+      api.ClearSignedInUser();
+    api.SetState(oldState);
+  }
+  tLibraryServiceFake(const tLibraryServiceFake&) = delete;
+  tLibraryServiceFake& operator=(const tLibraryServiceFake&) = delete;
+
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+
+  // An asset the service knows, with its save points 1 to latestVersion (none for -1)
+  // and the folder that holds it (none for a folder id of -1).
+  void SetAsset(const QString& type, const QString& id, const QString& name, int latestVersion,
+                const tFolder& folder = tFolder())
+  {
+    QJsonObject record{{QStringLiteral("id"), id},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("user"), QStringLiteral("Ada Byron")},
+                       {QStringLiteral("user_id"), QStringLiteral("7")}};
+    QJsonArray snapshots;
+    for (int version = 1; version <= latestVersion; ++version)
+      snapshots.append(QJsonObject{{QStringLiteral("version"), version}});
+    record.insert(QStringLiteral("savedSnapshot"), snapshots);
+    if (folder.id != -1) {
+      record.insert(QStringLiteral("hub"), QString::number(folder.id));
+      record.insert(QStringLiteral("hub_name"), folder.name);
+      record.insert(QStringLiteral("is_hub_owner"), folder.owner);
+      record.insert(QStringLiteral("is_hub_member"), folder.member);
+      record.insert(QStringLiteral("hub_deleted"), folder.deleted);
+    }
+    assets[type + QLatin1Char(':') + id] = record;
+  }
+  void SetFolders(const QList<tFolder>& list)
+  {
+    folders = QJsonArray();
+    for (const tFolder& folder : list)
+      folders.append(QJsonObject{{QStringLiteral("hub"), QString::number(folder.id)},
+                                 {QStringLiteral("hub_name"), folder.name},
+                                 {QStringLiteral("is_hub_owner"), folder.owner},
+                                 {QStringLiteral("is_hub_member"), folder.member},
+                                 {QStringLiteral("hub_deleted"), folder.deleted}});
+  }
+  // The library file the download of that asset version answers.
+  void SetLibraryFile(const QString& type, const QString& id, int version, const QByteArray& contents)
+  {
+    files[QStringLiteral("/api/v1/assets/%1/%2/%3/library").arg(type, id).arg(version)] = contents;
+  }
+  // Requests whose path starts with the prefix get this status (0 takes it away).
+  void SetFailure(const QString& pathPrefix, int status)
+  {
+    if (status == 0)
+      failures.remove(pathPrefix);
+    else
+      failures[pathPrefix] = status;
+  }
+  // Downloads of library files wait for Release.
+  void HoldDownloads(bool on) { hold = on; }
+  void Release()
+  {
+    hold = false;
+    const QList<QPair<QPointer<QTcpSocket>, QString>> waiting = held;
+    held.clear();
+    for (const auto& entry : waiting)
+      if (entry.first)
+        Answer(entry.first, entry.second);
+  }
+  int HeldCount() const { return held.size(); }
+
+  // The paths with their queries, in the order they came.
+  const QStringList& Requests() const { return requests; }
+  int CountRequests(const QString& pathPrefix) const
+  {
+    int count = 0;
+    for (const QString& request : requests)
+      if (request.startsWith(pathPrefix))
+        ++count;
+    return count;
+  }
+
+private:
+  static QString AddressKey() { return QStringLiteral("Web.LibraryService"); }
+
+  void Read(QTcpSocket* socket)
+  {
+    QByteArray& buffer = partial[socket];
+    buffer += socket->readAll();
+    if (!buffer.contains("\r\n\r\n"))
+      return;
+    const QString target = QString::fromLatin1(buffer.split(' ').value(1));
+    buffer.clear();
+    requests << target;
+    const QString path = QUrl(target).path();
+    if (hold && files.contains(path)) {
+      held << qMakePair(QPointer<QTcpSocket>(socket), target);
+      return;
+    }
+    Answer(socket, target);
+  }
+
+  void Answer(QTcpSocket* socket, const QString& target)
+  {
+    const QUrl url(target);
+    const QString path = url.path();
+    for (auto it = failures.begin(); it != failures.end(); ++it)
+      if (path.startsWith(it.key()))
+        return Reply(socket, it.value(), "text/plain", "failed");
+    if (path == QLatin1String("/api/v1/assets")) {
+      const QUrlQuery query(url);
+      const QString type = query.queryItemValue(QStringLiteral("type"));
+      QJsonArray records;
+      for (const QString& id : query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (assets.contains(type + QLatin1Char(':') + id))
+          records.append(assets.value(type + QLatin1Char(':') + id));
+      return Reply(socket, 200, "application/json", QJsonDocument(records).toJson());
+    }
+    if (path == QLatin1String("/api/v1/folders"))
+      return Reply(socket, 200, "application/json", QJsonDocument(folders).toJson());
+    if (files.contains(path))
+      return Reply(socket, 200, "application/xml", files.value(path));
+    Reply(socket, 404, "text/plain", "not found");
+  }
+
+  static void Reply(QTcpSocket* socket, int status, const char* type, const QByteArray& body)
+  {
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") +
+                  "\r\nContent-Type: " + type + "\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+  }
+
+  QTcpServer server;
+  QList<QPointer<QTcpSocket>> sockets;
+  QHash<QTcpSocket*, QByteArray> partial;
+  QHash<QString, QJsonObject> assets;
+  QJsonArray folders;
+  QHash<QString, QByteArray> files;
+  QMap<QString, int> failures;
+  bool hold = false;
+  QList<QPair<QPointer<QTcpSocket>, QString>> held;
+  QStringList requests;
+  bool hadAddress = false;
+  QString oldAddress;
+  int oldState = 0;
+  bool wasSignedIn = false;
+};
