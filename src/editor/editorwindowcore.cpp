@@ -9,7 +9,11 @@
 #include "editor/liblistwidget.h"
 #include "editor/libraryitems.h"
 #include "kelvoassert.h"
+#include "library/lbrtoc.h"
 #include "library/u_lbr.h"
+#include "messages.h"
+#include "operations/async/updatemanagedfoldersinformation.h"
+#include "webapi/libraryservice.h"
 #include "model/o_device.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
@@ -507,7 +511,68 @@ void cEditorWindowCore::SlotImport3dPackageLocal()
   for (auto it = chosen.begin(); it != chosen.end(); ++it)
     window->QueueCommandWithName(cmdCopy, it.key() + QLatin1Char('@') + it.value());
 }
-void cEditorWindowCore::SlotImport3dPackage(const QString&) {}
+namespace EditorWindowCoreState {
+
+// The folder the library's 3D packages share among those the user may write to; -1
+// when they lie in different folders or none is known.
+int SharedPackage3dFolder(const oLibrary* library)
+{
+  int shared = -1;
+  bool first = true;
+  for (const oPackage3d* package3d : library->GetPackages3d()) {
+    const oPackage3d::tManagedFolder& folder = package3d->GetManagedFolder();
+    if (!folder.present || !(folder.userIsOwner || folder.userIsMember))
+      continue;
+    if (first)
+      shared = folder.id;
+    else if (shared != folder.id)
+      return -1;
+    first = false;
+  }
+  return shared;
+}
+
+} // namespace EditorWindowCoreState
+
+void cEditorWindowCore::SlotImport3dPackage(const QString& command)
+{
+  auto* window = qobject_cast<cLibraryEditorWindow*>(LibraryItems::FindLibraryEditorWindow());
+  const oDrawing* drawing = window ? window->GetDrawing() : nullptr;
+  const oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
+  if (!library)
+    return;
+  const cFileLocation location = drawing->GetLibraryLocation();
+  if (location.IsManaged()) {
+    // A library the user may not change gets no folder: LAUNCH then asks for one.
+    const QString folder =
+        window->IsReadOnly() ? QString() : QString::number(cLbrToc::Instance().GetManagedFolderId(location));
+    ActivateWindow(window, false);
+    window->QueueEventFirst(new cEvent(evEndOfCommand));
+    window->QueueEventFirst(new cEvent(evWord, QString()));
+    window->QueueEventFirst(new cEvent(evWord, folder));
+    window->QueueEventFirst(new cEvent(evWord, command));
+    window->QueueEventFirst(new cEvent(cmdLaunch));
+    return;
+  }
+  if (command == QLatin1String("package3d-web-search")) {
+    ShowManagedFolderSelectionFrom3dPackage(command, QString());
+    return;
+  }
+  if (!cLoginMessageDialog::Exec())
+    return;
+  const int folder = EditorWindowCoreState::SharedPackage3dFolder(library);
+  // The folder choice offers the user's folders as the service knows them now.
+  auto* request = new cUpdateManagedFolderInformation;
+  connect(request, &cServiceRequest::Fail, this, [request](const QString& error) {
+    request->deleteLater();
+    ShowError(TR("Managed Folder information request failed: %1").arg(error));
+  });
+  connect(request, &cServiceRequest::Success, this, [this, request, command, folder] {
+    request->deleteLater();
+    ShowManagedFolderSelectionFrom3dPackage(command, QString::number(folder));
+  });
+  request->Execute();
+}
 
 void cEditorWindowCore::ShowManagedFolderSelectionFrom3dPackage(const QString& command,
                                                                 const QString& DefaultManagedFolder)

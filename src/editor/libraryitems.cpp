@@ -2,7 +2,9 @@
 
 #include "commands/commands.h"
 #include "controls/iconset.h"
+#include "dialogs/filedialog.h"
 #include "dialogs/u_dialog.h"
+#include "directories.h"
 #include "editor/editorwindow.h"
 #include "editor/editorwindowcore.h"
 #include "editor/editorwindows.h"
@@ -536,8 +538,19 @@ void cListItemPackage::Remove()
 
 void cListItemPackage::Update()
 {
-  // Updating the footprints of boards from this library comes with the library update
-  // of boards; the entry is offered and does nothing yet.
+  cEditorWindow* window = FindLibraryEditorWindow();
+  if (!window)
+    return;
+  QStringList names;
+  if (!AskFileNames(names, TR("Update Footprint From Library"), QStringLiteral("Directories.Lbr"),
+                    GetLibraryDirectories(), QString(), QStringLiteral(".lbr"), afMustExist | afShowDialog) ||
+      names.isEmpty())
+    return;
+  // One library is asked for; of several chosen files the first counts.
+  ActivateWindow(window, false);
+  window->QueueEventFirst(new cEvent(evEndOfCommand));
+  window->QueueEventFirst(new cEvent(evWord, package->GetName() + QLatin1Char('@') + names.first()));
+  window->QueueEventFirst(new cEvent(cmdUpdate));
 }
 
 void cListItemPackage::Description()
