@@ -10,6 +10,8 @@ namespace ServiceRequest {
 const int TimeoutSeconds = 30;
 }
 
+cServiceRequest::cServiceRequest() = default;
+
 cServiceRequest::~cServiceRequest() = default;
 
 void cServiceRequest::Execute()

@@ -16,6 +16,7 @@ class cNetworkAccessManager;
 class cServiceRequest : public cTransaction {
   Q_OBJECT
 public:
+  cServiceRequest();
   ~cServiceRequest() override;
   // Starts the request; one at a time, a new start drops a running one.
   void Execute();
