@@ -485,8 +485,6 @@ void cLibraryEditorWindow::SetDocument(const ManagedRef& document)
   emit DrawingTypeChanged(4);
   const cFileLocation location = drawing->GetLibraryLocation();
   emit IsManagedChanged(location.IsManaged(), location.flag != 0, IsReadOnly());
-  // The managed-state indicator and the title follow the two-value form.
-  emit IsManagedChanged(location.IsManaged(), location.flag != 0);
   GetCore()->show(true);
   // With no object open every layer of the library is the editor's.
   uint8_t* flags = drawing->GetSettings().GetLayerInfo().flags;

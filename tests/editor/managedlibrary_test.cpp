@@ -10,6 +10,7 @@
 #include "library/managedlibrarydialogs.h"
 #include "managed_window.h"
 #include "message_answers.h"
+#include "operations/async/transactionmanager.h"
 #include "model/o_macro.h"
 #include "u_ctrl/statusindicators.h"
 #include "urns.h"
@@ -327,6 +328,33 @@ TEST(ManagedLibraryActions, ViewOnWebOpensTheEditorPageOfTheAssetAndCopyUrnTakes
             QStringLiteral("http://127.0.0.1:9/library-editor/%1").arg(SplitAssetIdFromUrn(w.urn)));
   w.window->slotCopyUrnToClipboard();
   EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), w.urn);
+}
+
+// The first paint of a library that transactions wait for makes it a managed library;
+// later paints, and libraries without transactions, do not.
+TEST(ManagedLibraryActions, FirstPaintCreatesAManagedLibraryWhileTransactionsWait)
+{
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "transactions wait" : "no transactions");
+    tManagedWindowOptions options;
+    options.managed = false;
+    tManagedWindow w(options);
+    tCreateAnswer create;
+    cTransaction* transaction = nullptr;
+    if (waiting) {
+      transaction = new cTransaction;
+      cTransactionManager::Instance().Register(w.path, transaction, 0);
+    }
+    w.window->show();
+    w.window->repaint();
+    w.window->repaint();
+    ProcessEventsUntil([&] { return create.runs > 0; }, waiting ? 5000 : 200);
+    EXPECT_EQ(create.runs, waiting ? 1 : 0);
+    if (waiting)
+      EXPECT_EQ(create.hidden, -3);
+    if (transaction)
+      cTransactionManager::Instance().Finish(transaction);
+  }
 }
 
 } // namespace ManagedLibraryTest
