@@ -235,7 +235,9 @@ void cLibraryEditorWindow::DoBackup()
     return;
   const QString name = cLbrToc::Instance().GetLibraryDisplayName(drawing->GetLibraryLocation());
   if (GetDrawWindow()->GetUndoHandler().IsModified()) {
-    WriteRequest request(drawing, QStringLiteral("@") + name, false);
+    // The drawing's own file is saved as any save would; another name is taken as given.
+    const bool ownFile = ComparePaths(name, drawing->GetFilePath()) == 0;
+    WriteRequest request(drawing, ownFile ? QString() : QStringLiteral("@") + name, false);
     request.Run(false, false);
   }
   MakeBackupCopy(name);

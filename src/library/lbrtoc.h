@@ -154,11 +154,12 @@ private:
     bool presentLocally = true;
     std::unique_ptr<cLbrTocLibrary> contents;
     bool inUse = true;
-    int managedFolderId = -2;
     // Added rather than found in a library folder: stays when the folders change.
     bool kept = true;
     // When it was last taken into use.
     quint64 useOrder = 0;
+    // Last, so that the entries listed field by field leave it at its default.
+    int managedFolderId = -2;
   };
   bool TakesPart(const tEntry& entry, int flags) const;
   tEntry* Find(const cFileLocation& location);

@@ -265,6 +265,7 @@ TEST(ManagedLibraryActions, BackupSavesAModifiedLibraryFirst)
     tManagedWindow w;
     cScopedSetting level("Option.MaxBackupLevel", "9");
     FileDialogContextHandler contexts;
+    cMessageAnswers answers;
     const QByteArray before = ReadFileBytes(w.path);
     // The dialog asks for the backup while it works, after the drawing may have changed.
     tUpdateAnswer update([&](cUpdateManagedLibraryDialog& dialog) {
@@ -281,6 +282,7 @@ TEST(ManagedLibraryActions, BackupSavesAModifiedLibraryFirst)
     const QString newest = w.dir.filePath(QStringLiteral("managed.l#1"));
     EXPECT_FALSE(QFileInfo::exists(w.dir.filePath(QStringLiteral("managed.l##"))));
     EXPECT_EQ(ReadFileBytes(newest), after);
+    EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
     if (modified) {
       EXPECT_TRUE(after.contains("edited before backup"));
       EXPECT_FALSE(w.window->GetDrawWindow()->GetUndoHandler().IsModified());
