@@ -41,7 +41,7 @@ cEditorWindow* EditorWindowOf(const oDrawing* drawing)
 void SetIndicator(const oDrawing* drawing, int state)
 {
   if (cEditorWindow* editor = EditorWindowOf(drawing))
-    editor->SetAnnotationState(state);
+    editor->AnnotationStateChanged(state);
 }
 
 void Warn(const QString& text)

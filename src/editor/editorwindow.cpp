@@ -593,10 +593,6 @@ void cEditorWindow::ManagedStateChanged(bool IsManaged, bool LocallyModified)
                                                             : cManagedIndicator::msManaged);
   UpdateTitle();
 }
-void cEditorWindow::AnnotationStateChanged(cAnnotationIndicator::eAnnotationState State)
-{
-  SetAnnotationState(int(State));
-}
 void cEditorWindow::HalcynSyncStateChanged() {}
 void cEditorWindow::HalcynPushToHalcynFinished() {}
 void cEditorWindow::HalcynPollPushStatusError() {}
@@ -736,15 +732,11 @@ void cEditorWindow::EmitVariantOrganisation()
   emit VariantOrganisation(GetDrawing());
 }
 
-void cEditorWindow::SetAnnotationState(int state)
+void cEditorWindow::AnnotationStateChanged(int state)
 {
   m_annotationIndicator->SetState(state);
-  const QString severed = TR("F/B Annotation has been severed!");
-  if (state == 4)
-    m_statusMessage = severed;
-  else if (m_statusMessage == severed)
-    m_statusMessage.clear();
-  UpdateStatusMessage();
+  if (m_core)
+    m_core->SetAlertText(state == cAnnotationIndicator::asSevered ? TR("F/B Annotation has been severed!") : QString());
 }
 
 void cEditorWindow::SetDocument(const ManagedRef& document)

@@ -296,9 +296,6 @@ public:
   bool IsErrorWindowVisible() const;
   // Sends VariantOrganisation with the window's drawing.
   void EmitVariantOrganisation();
-  // Shows the state of forward and back annotation (0 to 4); a severed link is also
-  // told in the status line.
-  void SetAnnotationState(int state);
   cAnnotationIndicator* GetAnnotationIndicator() const { return m_annotationIndicator; }
   // The observer that keeps the SPICE flags of a schematic's gates; null elsewhere.
   cPartObserver* GetPartObserver() const { return m_partObserver.get(); }
@@ -394,7 +391,10 @@ public slots:
   virtual bool slotSelectNext(bool Forward);
   void OpenRecentFile(QString Name);
   void ManagedStateChanged(bool IsManaged, bool LocallyModified);
-  void AnnotationStateChanged(cAnnotationIndicator::eAnnotationState State);
+  // The state of forward and back annotation (1 active, 2 not possible, 3 not active,
+  // 4 severed, else not available) into the status-bar indicator; a severed link also
+  // raises the alert strip, every other state takes it down.
+  void AnnotationStateChanged(int state);
   void HalcynSyncStateChanged();
   void HalcynPushToHalcynFinished();
   void HalcynPollPushStatusError();

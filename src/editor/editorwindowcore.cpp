@@ -66,6 +66,12 @@ cEditorWindowCore::cEditorWindowCore(QWidget* parent, cDrawWindow*& canvasOut, i
   canvasOut = canvas;
 }
 
+void cEditorWindowCore::SetAlertText(const QString& text)
+{
+  if (alertDisplay)
+    alertDisplay->SetText(text);
+}
+
 void cEditorWindowCore::BuildLibraryPanes(int editorBits)
 {
   Q_UNUSED(editorBits);

@@ -36,6 +36,8 @@ public:
   cDrawWindow* GetCanvas() const { return canvas; }
   // Board and schematic editors only.
   cAlertDisplay* GetAlertDisplay() const { return alertDisplay; }
+  // Into the alert strip; the library editor has none and ignores it.
+  void SetAlertText(const QString& text);
   // Library editor only; null elsewhere.
   cSplitter* GetHorizontalSplitter() const { return splitterH; }
   cSplitter* GetVerticalSplitter() const { return splitterVL; }

@@ -2,7 +2,9 @@
 #include "application/kelvoapp.h"
 #include "checks/o_projec.h"
 #include "commands/commands.h"
+#include "editor/alertdisplay.h"
 #include "editor/editorwindow.h"
+#include "editor/editorwindowcore.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
@@ -69,7 +71,7 @@ TEST_F(PanelProject, ABoardAndSchematicOpenedThroughThePanelPairUntilOneWindowCl
   EXPECT_EQ(project->GetBoardDrawing(), nullptr);
   EXPECT_FALSE(project->IsActive());
   EXPECT_EQ(State(schematic), kAnnotationSevered);
-  EXPECT_EQ(schematic->GetStatusLine(), QStringLiteral("F/B Annotation has been severed!"));
+  EXPECT_EQ(schematic->GetCore()->GetAlertDisplay()->GetText(), QStringLiteral("F/B Annotation has been severed!"));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
 
   delete schematic;

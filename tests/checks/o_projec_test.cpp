@@ -2,7 +2,9 @@
 
 #include "Document/DocumentManager.h"
 #include "commands/undo.h"
+#include "editor/alertdisplay.h"
 #include "editor/editorwindow.h"
+#include "editor/editorwindowcore.h"
 #include "geometry/nametable.h"
 #include "model/o_board.h"
 #include "model/o_contac.h"
@@ -185,10 +187,10 @@ TEST(ProjectPair, TheIndicatorShowsEachStateWithItsToolTip)
   cEditorWindow window(wkBoard);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    window.SetAnnotationState(c.state);
+    window.AnnotationStateChanged(c.state);
     EXPECT_EQ(window.GetAnnotationIndicator()->toolTip(), QLatin1String(c.tip));
     EXPECT_EQ(window.GetAnnotationIndicator()->GetIconMode(), c.mode);
-    EXPECT_EQ(window.GetStatusLine(), c.state == 4 ? QStringLiteral("F/B Annotation has been severed!") : QString());
+    EXPECT_EQ(window.GetCore()->GetAlertDisplay()->GetText(), c.state == 4 ? QStringLiteral("F/B Annotation has been severed!") : QString());
   }
 }
 
@@ -224,7 +226,7 @@ TEST(ProjectPair, LosingAMemberSeversTheLink)
     EXPECT_EQ(pair.project.GetBoardDrawing(), nullptr);
     EXPECT_FALSE(pair.project.IsActive());
     EXPECT_EQ(pair.SchematicState(), kAnnotationSevered);
-    EXPECT_EQ(pair.schematicWindow.GetStatusLine(), QStringLiteral("F/B Annotation has been severed!"));
+    EXPECT_EQ(pair.schematicWindow.GetCore()->GetAlertDisplay()->GetText(), QStringLiteral("F/B Annotation has been severed!"));
     EXPECT_EQ(pair.SchematicLog().GetPartner(), nullptr);
     EXPECT_EQ(oProject::GetStartState(), kAnnotationSevered);
   }

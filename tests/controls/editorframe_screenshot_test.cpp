@@ -122,14 +122,14 @@ TEST_F(EditorFrame, BoardAndSchematicWindows)
     wire->Set(0, 0, 2540000, 1270000, 254000, 1, 0);
     board->GetDrawing()->GetBoard()->Insert(wire);
     board->GetModifiedIndicator()->SetState(true);
-    board->SetAnnotationState(1);
+    board->AnnotationStateChanged(1);
     Check(board.window.get(), QStringLiteral("board"));
     SaveScreenshot(board->GetActionBar(), QStringLiteral("editorframe_board_actionbar"));
     const QImage status = SaveScreenshot(board->statusBar(), QStringLiteral("editorframe_board_statusbar"));
     EXPECT_FALSE(status.isNull());
   }
   tSchematicWindow schematic;
-  schematic->SetAnnotationState(3);
+  schematic->AnnotationStateChanged(3);
   Check(schematic.window.get(), QStringLiteral("schematic"));
   SaveScreenshot(schematic->GetActionBar(), QStringLiteral("editorframe_schematic_actionbar"));
   cBannerNotification* banner = schematic->GetCore()->GetBanner();

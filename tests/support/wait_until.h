@@ -1,0 +1,24 @@
+// Waits on a condition while the event loop runs, for results that come from timers,
+// queued signals or sockets; the bound is generous, it only ends a test that hangs.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include <functional>
+
+// Runs the event loop until the condition holds, at most the time given.
+inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
