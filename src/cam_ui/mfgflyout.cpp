@@ -4,6 +4,7 @@
 #include "kelvoassert.h"
 
 #include <QLabel>
+#include <QPoint>
 #include <QVBoxLayout>
 
 cManufacturingFlyOut::cManufacturingFlyOut(QWidget* parent) : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -37,4 +38,15 @@ void cManufacturingFlyOut::SetBoard(oDrawing* board)
 QString cManufacturingFlyOut::GetSummary() const
 {
   return summary->text();
+}
+
+void cManufacturingFlyOut::Place()
+{
+  if (!anchor)
+    return;
+  // A hidden fly-out takes the size of its content before it is placed.
+  if (!isVisible())
+    adjustSize();
+  const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
+  move(corner.x() - frameGeometry().width(), corner.y() + 5);
 }

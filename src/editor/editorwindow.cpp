@@ -224,6 +224,7 @@ cEditorWindow::cEditorWindow(int kind)
   ReadGroupAnnotationMode();
   connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
           [this](cSettingsStore*) { ReadGroupAnnotationMode(); });
+  BuildSideToolBar();
 }
 
 void cEditorWindow::SetUpCommandPopups()
@@ -593,32 +594,11 @@ void cEditorWindow::ManagedStateChanged(bool IsManaged, bool LocallyModified)
                                                             : cManagedIndicator::msManaged);
   UpdateTitle();
 }
-void cEditorWindow::HalcynSyncStateChanged() {}
-void cEditorWindow::HalcynPushToHalcynFinished() {}
-void cEditorWindow::HalcynPollPushStatusError() {}
-void cEditorWindow::HalcynPushToHalcynError() {}
-// The CAM processor and the direct output come with the manufacturing windows.
-void cEditorWindow::slotCamProcessor() {}
-void cEditorWindow::slotDirectCamProcessor() {}
 void cEditorWindow::slotCamProcessorInCommand()
 {
   const oDrawing* drawing = GetDrawing();
   if (drawing && drawing->GetBoard())
     OpenCamProcessorWindow(drawing->IsFileNameUnconfirmed() ? QString() : drawing->GetFilePath());
-}
-
-void cEditorWindow::ShowManufacturingFlyOut()
-{
-  oDrawing* drawing = GetDrawing();
-  if (!drawing || !drawing->GetBoard())
-    return;
-  // A child of the window, so that it goes with it.
-  auto* flyOut = static_cast<cManufacturingFlyOut*>(m_mfgFlyOut);
-  if (!flyOut)
-    m_mfgFlyOut = flyOut = new cManufacturingFlyOut(this);
-  flyOut->SetBoard(drawing);
-  flyOut->show();
-  flyOut->raise();
 }
 
 void cEditorWindow::ReadGroupAnnotationMode()
@@ -791,6 +771,7 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   if (previous)
     m_canvas->GetUndoHandler().UpdateUndoState(1);
   slotAdjustUserInterface();
+  BindSyncModel(drawing);
   emit GetSettingsObserver()->EditorWindowDrawingChanged(this, drawing);
   // A window restored from a project shows the drawing as it was left.
   if (!IsRestoring())

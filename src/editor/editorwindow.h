@@ -10,11 +10,14 @@
 #include "editor/displaydevice.h"
 #include "editor/drawwindow.h"
 #include "settings.h"
+#include "synchalcyn_ui/halcynmodels.h"
 #include "u_ctrl/annotationindicator.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/commandpopup.h"
 
 #include <QList>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -43,6 +46,9 @@ class cPulldownMenu;
 class cStatusIndicator;
 class oAny;
 class cAnnotationIndicator;
+class cManufacturingFlyOut;
+class MainWindow;
+class QStateMachine;
 class cPartObserver;
 class cCommand;
 class cCommandLineBar;
@@ -192,10 +198,13 @@ public:
   // next lock check covers both.
   void SetPairLockCheck(bool on) { m_pairLockCheck = on; }
   bool IsPairLockCheck() const { return m_pairLockCheck; }
-  // Shows the board window's manufacturing fly-out; other windows have none.
+  // Shows or hides the board window's manufacturing fly-out, as its button does; other
+  // windows have none.
   void ShowManufacturingFlyOut();
-  // Null until the fly-out was first shown.
-  QWidget* GetManufacturingFlyOut() const { return m_mfgFlyOut; }
+  // The board editor's fly-out and the form of its side tool bar; null elsewhere.
+  cManufacturingFlyOut* GetManufacturingFlyOut() const { return m_mfgFlyOut; }
+  MainWindow* GetSideToolBarHost() const { return m_sideToolBarHost; }
+  QStateMachine* GetFlyOutMachine() const { return m_flyOutMachine; }
   // Stopped for good: closed, or retired after handing its queue over.
   bool IsProcessingStopped() const { return m_stopProcessing; }
 
@@ -395,10 +404,13 @@ public slots:
   // 4 severed, else not available) into the status-bar indicator; a severed link also
   // raises the alert strip, every other state takes it down.
   void AnnotationStateChanged(int state);
-  void HalcynSyncStateChanged();
+  // The board's MCAD sync state on the "Halcyn" button.
+  void HalcynSyncStateChanged(oHalcynSyncModel::eActionRequired PushState, oHalcynSyncModel::eActionRequired PullState,
+                              bool SyncLineageError);
   void HalcynPushToHalcynFinished();
-  void HalcynPollPushStatusError();
-  void HalcynPushToHalcynError();
+  // A cancelled request is silent; every other failure is told.
+  void HalcynPollPushStatusError(std::exception_ptr eptr);
+  void HalcynPushToHalcynError(std::exception_ptr eptr);
   void slotUpdateLists();
   virtual void slotCamProcessor();
   virtual void slotDirectCamProcessor();
@@ -468,6 +480,11 @@ private:
   void SetUpCommandPopups();
   void BuildToolBars();
   void BuildStatusBar();
+  // The board editor's side tool bar with the fly-out and the MCAD buttons.
+  void BuildSideToolBar();
+  void UpdateFlyOutVisibility();
+  // The sync state and pushes of a board shown here report to this window.
+  void BindSyncModel(oDrawing* drawing);
   void StoreToggle(const char* key, bool on);
   void ScheduleActivation();
   void ExecuteQueuedText(cEvent* entry);
@@ -521,6 +538,10 @@ private:
   std::unique_ptr<cPartObserver> m_partObserver;
   cCommandLineBar* m_commandLineBar = nullptr;
   cMenuErrors* m_errorsWindow = nullptr;
-  QWidget* m_mfgFlyOut = nullptr;
+  cManufacturingFlyOut* m_mfgFlyOut = nullptr;
+  MainWindow* m_sideToolBarHost = nullptr;
+  QStateMachine* m_flyOutMachine = nullptr;
+  QPointer<oHalcynSyncModel> m_syncModel;
+  QMetaObject::Connection m_settingsConnection;
   QList<DocumentPanelView*> m_documentPanels;
 };

@@ -11,6 +11,8 @@
 #include "command_window.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
+#include "cam_ui/mfgflyout.h"
+#include "wait_until.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
@@ -140,17 +142,19 @@ TEST_F(ManufacturingCommand, AnyOtherWordOpensTheFlyOut)
   // Alone it waits for a word or a ";".
   Type(board, "MANUFACTURING");
   EXPECT_NE(board->GetCurrentCommand(), nullptr);
-  EXPECT_EQ(board->GetManufacturingFlyOut(), nullptr);
+  ASSERT_NE(board->GetManufacturingFlyOut(), nullptr);
+  EXPECT_FALSE(board->GetManufacturingFlyOut()->isVisible());
   Type(board, ";");
   EXPECT_EQ(board->GetCurrentCommand(), nullptr);
-  ASSERT_NE(board->GetManufacturingFlyOut(), nullptr);
-  EXPECT_TRUE(board->GetManufacturingFlyOut()->isVisible());
+  EXPECT_TRUE(WaitUntil([board]() { return board->GetManufacturingFlyOut()->isVisible(); }));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Mfg.ShowFlyOut")), QStringLiteral("1"));
-  board->GetManufacturingFlyOut()->hide();
+  Type(board, "MANUFACTURING;");
+  EXPECT_TRUE(WaitUntil([board]() { return !board->GetManufacturingFlyOut()->isVisible(); }))
+    << "again: the button's second click";
   KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("0"));
   Type(board, "MANUFACTURING XYZ");
   EXPECT_EQ(board->GetCurrentCommand(), nullptr);
-  EXPECT_TRUE(board->GetManufacturingFlyOut()->isVisible());
+  EXPECT_TRUE(WaitUntil([board]() { return board->GetManufacturingFlyOut()->isVisible(); }));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Mfg.ShowFlyOut")), QStringLiteral("1"));
   EXPECT_TRUE(answers.Texts().isEmpty());
 }

@@ -1,0 +1,341 @@
+// The board editor's side tool bar: the manufacturing fly-out and when it shows, the
+// MCAD buttons, their sync state and the messages of a push.
+#include "Document/DocumentManager.h"
+#include "cam_ui/mainwindow.h"
+#include "cam_ui/mfgflyout.h"
+#include "editor/alertdisplay.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "editor/editorwindowcore.h"
+#include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+#include "synchalcyn_ui/halcynerrors.h"
+#include "synchalcyn_ui/halcynmodels.h"
+#include "wait_until.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QStateMachine>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace SideFlyOutTest {
+
+ManagedRef NewBoard()
+{
+  cDocumentManager& manager = cDocumentManager::Instance();
+  return manager.CreateNewDocument(manager.FindTypeById("board"));
+}
+
+// Lets every event and timer due before it be handled first.
+void RunPast(int milliseconds)
+{
+  bool done = false;
+  QTimer::singleShot(milliseconds, [&done]() { done = true; });
+  ASSERT_TRUE(WaitUntil([&done]() { return done; }, milliseconds + 5000));
+}
+
+// A shown board editor with a new board, its state machine running.
+struct tBoardEditor {
+  tBoardEditor() : window(wkBoard)
+  {
+    window.SetDocument(NewBoard());
+    window.resize(900, 640);
+    window.show();
+    host = window.GetSideToolBarHost();
+    EXPECT_TRUE(host);
+    EXPECT_TRUE(WaitUntil([this]() { return window.GetFlyOutMachine()->isRunning(); }));
+  }
+  QToolBar* Bar() const { return host->GetSideToolBar(); }
+  cManufacturingFlyOut* FlyOut() const { return window.GetManufacturingFlyOut(); }
+  oHalcynSyncModel* Model() const { return window.GetDrawing()->GetBoard()->GetSyncModel(); }
+  void Click() { host->GetManufacturingAction()->trigger(); }
+
+  cScopedSetting mfg{"Mfg.ShowFlyOut", "1"};
+  cScopedSetting halcyn{"Halcyn.ShowFlyOut", "1"};
+  cEditorWindow window;
+  MainWindow* host = nullptr;
+};
+
+QImage Picture(const QIcon& icon)
+{
+  return icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace SideFlyOutTest
+
+using namespace SideFlyOutTest;
+
+TEST(SideFlyOuts, OnlyTheBoardEditorHasTheSideToolBar)
+{
+  for (int kind : {wkSchematic, wkLibrary}) {
+    SCOPED_TRACE(kind);
+    cEditorWindow window(kind);
+    EXPECT_EQ(window.GetSideToolBarHost(), nullptr);
+    EXPECT_EQ(window.GetManufacturingFlyOut(), nullptr);
+    EXPECT_EQ(window.GetDrawWindow()->findChild<QToolBar*>(QStringLiteral("sideToolBar")), nullptr);
+    window.ShowManufacturingFlyOut();
+    EXPECT_EQ(window.GetManufacturingFlyOut(), nullptr);
+  }
+  tBoardEditor board;
+  EXPECT_EQ(board.Bar()->parentWidget(), board.window.GetDrawWindow());
+  EXPECT_EQ(board.Bar()->objectName(), QStringLiteral("sideToolBar"));
+  EXPECT_TRUE(board.Bar()->isVisible());
+  EXPECT_FALSE(board.FlyOut()->isVisible()) << "the machine starts hidden";
+}
+
+TEST(SideFlyOuts, TheBarKeepsToTheRightEdgeOfTheCanvas)
+{
+  tBoardEditor board;
+  cDrawWidget* surface = board.window.GetDrawWindow()->GetSurface();
+  for (int width : {900, 1200, 700}) {
+    SCOPED_TRACE(width);
+    board.window.resize(width, 640);
+    EXPECT_TRUE(WaitUntil([&]() { return board.Bar()->x() == surface->width() - 32; }));
+    EXPECT_EQ(board.Bar()->y(), 0);
+    EXPECT_EQ(board.Bar()->width(), 32);
+    EXPECT_EQ(board.Bar()->height(), 499);
+  }
+}
+
+TEST(SideFlyOuts, TheManufacturingButtonAndTheCommandToggleTheFlyOut)
+{
+  tBoardEditor board;
+  const std::function<void()> clicks[] = {[&]() { board.Click(); }, [&]() { board.window.ShowManufacturingFlyOut(); }};
+  for (const auto& click : clicks) {
+    click();
+    EXPECT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); })) << "the first click shows it";
+    click();
+    EXPECT_TRUE(WaitUntil([&]() { return !board.FlyOut()->isVisible(); })) << "the second hides it";
+  }
+  board.Click();
+  ASSERT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); }));
+  emit board.FlyOut()->Accepted();
+  EXPECT_TRUE(WaitUntil([&]() { return !board.FlyOut()->isVisible(); }));
+}
+
+TEST(SideFlyOuts, TheFlyOutLeavesWhenTheUserWorksElsewhere)
+{
+  struct Case {
+    const char* name;
+    bool list;      // the focus on a list view, as a combo box's drop-down has it
+    bool other;     // the focus in another top-level window
+    bool switchOff;  // the fly-out switched off in the settings
+    bool hides;
+  } cases[] = {
+      {"another window", false, true, false, true},
+      {"a drop-down list", true, true, false, false},
+      {"still in the editor", false, false, false, false},
+      {"switched off", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tBoardEditor board;
+    QWidget other;
+    auto* layout = new QVBoxLayout(&other);
+    QWidget* target = c.list ? static_cast<QWidget*>(new QListView(&other)) : new QLineEdit(&other);
+    layout->addWidget(target);
+    board.Click();
+    ASSERT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); }));
+    if (c.other) {
+      other.show();
+      QApplication::setActiveWindow(&other);
+      target->setFocus();
+    } else {
+      QApplication::setActiveWindow(&board.window);
+      board.window.GetDrawWindow()->setFocus();
+    }
+    ASSERT_TRUE(QApplication::focusWidget());
+    if (c.switchOff)
+      KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("0"));
+    // The next event of the editor window decides.
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&board.window, &event);
+    if (c.hides) {
+      EXPECT_TRUE(WaitUntil([&]() { return !board.FlyOut()->isVisible(); }));
+    } else {
+      RunPast(100);
+      EXPECT_TRUE(board.FlyOut()->isVisible());
+    }
+  }
+}
+
+TEST(SideFlyOuts, TheFlyOutHangsFromTheBarWhereverTheWindowGoes)
+{
+  tBoardEditor board;
+  board.Click();
+  ASSERT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); }));
+  const auto attached = [&]() {
+    const QPoint corner = board.Bar()->mapToGlobal(QPoint(0, 0));
+    return board.FlyOut()->x() == corner.x() - board.FlyOut()->frameGeometry().width() &&
+           board.FlyOut()->y() == corner.y() + 5;
+  };
+  EXPECT_TRUE(attached()) << "from the first showing";
+  for (QPoint to : {QPoint(300, 200), QPoint(40, 60)}) {
+    SCOPED_TRACE(to.x());
+    const QPoint before = board.FlyOut()->pos();
+    board.window.move(to);
+    EXPECT_TRUE(WaitUntil([&]() { return board.FlyOut()->pos() != before && attached(); }));
+  }
+  board.window.resize(1500, 640);
+  EXPECT_TRUE(WaitUntil([&]() { return attached() && board.window.GetDrawWindow()->width() > 700; }));
+  board.window.GetCore()->GetAlertDisplay()->SetText(QStringLiteral("F/B Annotation has been severed!"));
+  ASSERT_TRUE(WaitUntil([&]() { return board.window.GetCore()->GetAlertDisplay()->isVisible(); }));
+  SaveScreenshot(&board.window, QStringLiteral("sideflyouts_board"));
+  SaveScreenshot(board.FlyOut(), QStringLiteral("sideflyouts_flyout"));
+}
+
+TEST(SideFlyOuts, TheMcadSettingShowsTheButtonsAndSwitchesPolling)
+{
+  tBoardEditor board;
+  QAction* halcyn = board.host->GetHalcynAction();
+  QAction* publish = board.host->GetPublishToHalcynTeamAction();
+  EXPECT_TRUE(board.host->GetManufacturingAction()->isVisible());
+  for (const char* value : {"1", "0", "1"}) {
+    SCOPED_TRACE(value);
+    const bool on = *value == '1';
+    KelvoRc.Set(QStringLiteral("Halcyn.ShowFlyOut"), QString::fromLatin1(value));
+    EXPECT_EQ(halcyn->isVisible(), on);
+    EXPECT_EQ(publish->isVisible(), on);
+    EXPECT_EQ(board.Model()->IsPolling(), on);
+  }
+  KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("0"));
+  EXPECT_FALSE(board.host->GetManufacturingAction()->isVisible());
+}
+
+TEST(SideFlyOuts, TheMcadButtonsQueueTheirCommands)
+{
+  tBoardEditor board;
+  struct Case {
+    QAction* action;
+    int command;
+  } cases[] = {
+      {board.host->GetHalcynAction(), cmdHalcynsync},
+      {board.host->GetPublishToHalcynTeamAction(), cmdHalcynteam},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    c.action->trigger();
+    // Queued as a line of its own, not run at once.
+    std::vector<int> codes;
+    for (int i = 0; i < board.window.GetQueue().Count(); ++i)
+      codes.push_back(board.window.GetQueue().At(i)->code);
+    EXPECT_EQ(codes, (std::vector<int>{c.command, evEndOfLine}));
+    ClearCommandQueue(board.window.GetQueue());
+  }
+}
+
+TEST(SideFlyOuts, TheHalcynButtonShowsTheSyncState)
+{
+  using A = oHalcynSyncModel;
+  const QString upToDate = QStringLiteral(":/flyouts/icons/HalcynSyncUpToDate.svg");
+  const QString pull = QStringLiteral(":/flyouts/icons/HalcynSyncPullNeeded.svg");
+  const QString push = QStringLiteral(":/flyouts/icons/HalcynSyncPushNeeded.svg");
+  struct Case {
+    A::eActionRequired push;
+    A::eActionRequired pull;
+    bool lineageError;
+    bool pushJob;
+    QString icon;
+    const char* tip;
+  } cases[] = {
+      {A::arRequired, A::arRequired, true, false, upToDate, "Problem retrieving sync status"},
+      {A::arRequired, A::arRequired, false, false, pull, "Pull required"},
+      {A::arDocumentNeedsPush, A::arNotRequired, false, false, push, "Push required"},
+      {A::arNotRequired, A::arNotRequired, false, true, push, "Push required"},
+      {A::arNotRequired, A::arNotRequired, false, false, upToDate, "No syncing required"},
+      {A::arNotLinked, A::arPending, false, false, upToDate, "Sync status unknown"},
+  };
+  tBoardEditor board;
+  QAction* halcyn = board.host->GetHalcynAction();
+  ASSERT_NE(Picture(QIcon(pull)), Picture(QIcon(upToDate)));
+  ASSERT_NE(Picture(QIcon(push)), Picture(QIcon(upToDate)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    board.Model()->SetPushJobId(c.pushJob ? QStringLiteral("job-1") : QString());
+    emit board.Model()->SyncStateChanged(c.push, c.pull, c.lineageError);
+    EXPECT_EQ(halcyn->toolTip(), QLatin1String(c.tip));
+    EXPECT_EQ(Picture(halcyn->icon()), Picture(QIcon(c.icon)));
+  }
+}
+
+TEST(SideFlyOuts, APushTellsItsOutcome)
+{
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* poll;
+    const char* push;
+  } cases[] = {
+      {"host not found", [] { throw cKilnorReplyError(QStringLiteral("x"), 3, 0); },
+       "Error retrieving status of push to Halcyn: No network connection.",
+       "Error pushing to Halcyn: No network connection."},
+      {"cancelled", [] { throw cKilnorReplyError(QStringLiteral("x"), 5, 0); }, nullptr, nullptr},
+      {"network failure", [] { throw cKilnorReplyError(QStringLiteral("x"), 99, 0); },
+       "Error retrieving status of push to Halcyn: No network connection.",
+       "Error pushing to Halcyn: No network connection."},
+      {"not signed in", [] { throw cKilnorReplyError(QStringLiteral("x"), 204, 401); },
+       "Error retrieving status of push to Halcyn: Not authenticated.", "Error pushing to Halcyn: Not authenticated."},
+      {"server failure", [] { throw cKilnorReplyError(QStringLiteral("Gateway"), 499, 504); },
+       "Error retrieving status of push to Halcyn.\nHTTP 504: Gateway.",
+       "Initializing push to Halcyn took too long, please try again."},
+      {"other reply", [] { throw cKilnorReplyError(QStringLiteral("Gone"), 203, 404); },
+       "Error retrieving status of push to Halcyn.\nHTTP 404: Gone.",
+       "Error pushing to Halcyn, please try again later.\nHTTP 404: Gone"},
+      {"translation", [] { throw cTranslationFailedError(QStringLiteral("no outline")); },
+       "Error retrieving status of push to Halcyn.", "Error pushing to Halcyn: no outline."},
+      {"other exception", [] { throw std::runtime_error("boom"); }, "Error retrieving status of push to Halcyn.",
+       "Error pushing to Halcyn."},
+  };
+  tBoardEditor board;
+  cMessageAnswers answers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::exception_ptr eptr;
+    try {
+      c.fail();
+    } catch (...) {
+      eptr = std::current_exception();
+    }
+    // Through the board's model, as the network layer reports.
+    answers.Clear();
+    emit board.Model()->PollPushStatusError(eptr);
+    EXPECT_EQ(answers.Texts(), c.poll ? QStringList{QString::fromUtf8(c.poll)} : QStringList());
+    answers.Clear();
+    emit board.Model()->PushToHalcynError(eptr);
+    EXPECT_EQ(answers.Texts(), c.push ? QStringList{QString::fromUtf8(c.push)} : QStringList());
+    if (c.push)
+      EXPECT_TRUE(answers.Messages().front().flags & mkError);
+  }
+  answers.Clear();
+  emit board.Model()->PushToHalcynFinished();
+  ASSERT_EQ(answers.Messages().size(), 1);
+  EXPECT_EQ(answers.Messages().front().text, QStringLiteral("Your KELVO board has been successfully pushed to Halcyn."));
+  EXPECT_EQ(answers.Messages().front().flags & (mkInfo | mkWarning | mkError), 0) << "no kind icon";
+  EXPECT_TRUE(answers.Messages().front().flags & mbOk);
+}
+
+TEST(SideFlyOuts, TheCamEntriesRunTheManufacturingCommand)
+{
+  tBoardEditor board;
+  // The texts only: running them is the command's business.
+  QObject::disconnect(&board.window, &cEditorWindow::RunCommand, &board.window, &cEditorWindow::slotCommand);
+  QStringList run;
+  QObject::connect(&board.window, &cEditorWindow::RunCommand, [&run](const QString& text) { run << text; });
+  board.window.slotCamProcessor();
+  board.window.slotDirectCamProcessor();
+  EXPECT_EQ(run, (QStringList{QStringLiteral("MANUFACTURING CAM"), QStringLiteral("MANUFACTURING EXPORT")}));
+}
