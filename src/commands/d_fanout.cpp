@@ -1,4 +1,5 @@
 #include "commands/d_fanout.h"
+#include "kelvoassert.h"
 
 int cCmdFanout::requestedMode = -1;
 

@@ -1,4 +1,5 @@
 #include "commands/d_module.h"
+#include "kelvoassert.h"
 
 #include "commands/d_net.h"
 #include "commands/undo.h"

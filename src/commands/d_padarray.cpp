@@ -246,7 +246,7 @@ cCmdPadArrayDialog::cCmdPadArrayDialog(cEditorWindow* window, cCmdPadArray* comm
     const oGrid& grid = drawing->GetGrid();
     gridDistance = grid.GetDistance();
     gridUnit = grid.GetUnitDist();
-    const double factor = gridUnit >= 0 && gridUnit <= 3 ? UnitFactors[gridUnit] : UnitFactors[0];
+    const double factor = gridUnit >= 0 && gridUnit <= 3 ? PadArrayDetail::UnitFactors[gridUnit] : PadArrayDetail::UnitFactors[0];
     gridStep = int32_t(std::lround(gridDistance * factor));
     rotation = drawing->GetSettings().rotation;
   }
@@ -384,7 +384,7 @@ bool cCmdPadArrayDialog::SetUnitByName(const QString& word)
 
 void cCmdPadArrayDialog::SetUnitFactor(int newUnit)
 {
-  unitFactor = int(std::lround(UnitFactors[newUnit >= 0 && newUnit <= 3 ? newUnit : 0]));
+  unitFactor = int(std::lround(PadArrayDetail::UnitFactors[newUnit >= 0 && newUnit <= 3 ? newUnit : 0]));
 }
 
 void cCmdPadArrayDialog::SetSpacing(const QString& dxText, const QString& dyText, bool* dxOk, bool* dyOk)
