@@ -2,6 +2,7 @@
 // command-line flags and the two high-DPI switches of the per-version settings file.
 #include "application/kelvoapp_private.h"
 #include "file_contents.h"
+#include "platform_settings.h"
 #include "scoped_environment.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ protected:
   }
   void TearDown() override
   {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestPlatformSettingsPath());
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
   }
   QString FilePath() const { return folder.filePath(QStringLiteral("Velmonte/KELVO 9.6.2.conf")); }

@@ -1,10 +1,23 @@
 // Shared main of every test executable: a widget application on whatever platform
 // the environment names (test.sh chooses "offscreen"), then GoogleTest.
+#include "platform_settings.h"
+
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+QString platformSettingsPath;
+}
+
+const QString& TestPlatformSettingsPath()
+{
+  return platformSettingsPath;
+}
 
 int main(int argc, char* argv[])
 {
@@ -16,5 +29,10 @@ int main(int argc, char* argv[])
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kelvo"));
   QStandardPaths::setTestModeEnabled(true);
+  // The platform's settings store is one file per user: test executables that CTest
+  // runs side by side would read each other's panel states out of it.
+  QTemporaryDir platformSettings;
+  platformSettingsPath = platformSettings.path();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, platformSettingsPath);
   return RUN_ALL_TESTS();
 }
