@@ -47,6 +47,8 @@
 #include "u_panel.h"
 #include "cam_ui/camexportwidget.h"
 #include "cam_ui/mfgflyout.h"
+#include "editor/librarystatusmonitor.h"
+#include "webapi/webapi.h"
 #include "Document/DocumentSelection.h"
 
 #include <QAction>
@@ -225,6 +227,12 @@ cEditorWindow::cEditorWindow(int kind)
   connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
           [this](cSettingsStore*) { ReadGroupAnnotationMode(); });
   BuildSideToolBar();
+  // Designs use managed libraries; a library editor has its own update handling.
+  if (m_editorBits == 1 || m_editorBits == 2) {
+    m_libraryStatusMonitor = std::make_unique<cDesignEditorLibraryStatusMonitor>(this);
+    connect(&cWebAPI::Instance(), &cWebAPI::ConnectionChanged, m_libraryStatusMonitor.get(),
+            &cDesignEditorLibraryStatusMonitor::CheckLibrariesStatus);
+  }
 }
 
 void cEditorWindow::SetUpCommandPopups()
@@ -439,7 +447,8 @@ void cEditorWindow::ToggleCommandLineShortcut()
 
 void cEditorWindow::HandleBannerLink(const QString& link)
 {
-  Q_UNUSED(link);
+  if (m_libraryStatusMonitor)
+    m_libraryStatusMonitor->HandleBannerAction(link);
 }
 
 void cEditorWindow::slotBackupTimeout()
@@ -728,6 +737,9 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   // Held until the new drawing has taken over the parameter values of the old one.
   const ManagedRef old = m_document;
   m_document = document;
+  // The panels must not keep the old drawing when it goes with its last handle.
+  if (!drawing && previous && m_panelsCreated)
+    MoveDocumentPanels(previous, nullptr);
   if (!drawing || drawing == previous)
     return;
   // Widths, shapes and bends chosen for one drawing stay chosen for the next.
@@ -760,25 +772,33 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
     drawing->CreatePanelViews(this);
     KeepClosedDocumentPanelsClosed();
   } else {
-    for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (auto* panel = dynamic_cast<DocumentPanelView*>(dock)) {
-        if (previous)
-          previous->RemoveView(panel);
-        panel->SetDocument(drawing);
-        drawing->AddView(panel);
-      }
+    MoveDocumentPanels(previous, drawing);
   }
   if (previous)
     m_canvas->GetUndoHandler().UpdateUndoState(1);
   slotAdjustUserInterface();
   BindSyncModel(drawing);
   emit GetSettingsObserver()->EditorWindowDrawingChanged(this, drawing);
+  if (m_libraryStatusMonitor)
+    m_libraryStatusMonitor->CheckLibrariesStatus();
   // A window restored from a project shows the drawing as it was left.
   if (!IsRestoring())
     RunStartupScript();
 }
 
 // ---- Panels, controls and the file shown ----
+
+void cEditorWindow::MoveDocumentPanels(oDrawing* previous, oDrawing* drawing)
+{
+  for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* panel = dynamic_cast<DocumentPanelView*>(dock)) {
+      if (previous)
+        previous->RemoveView(panel);
+      panel->SetDocument(drawing);
+      if (drawing)
+        drawing->AddView(panel);
+    }
+}
 
 QString cEditorWindow::GetDocumentTitle(bool full) const
 {

@@ -55,6 +55,7 @@ class cCommandLineBar;
 class cMenuErrors;
 class cSheetID;
 class DocumentPanelView;
+class cDesignEditorLibraryStatusMonitor;
 class oDrawing;
 class oSchematic;
 
@@ -116,6 +117,7 @@ public:
   cDrawWindow* GetDrawWindow() { return m_canvas; }
   // 1 board, 2 schematic, 4 library.
   int GetEditorBits() const { return m_editorBits; }
+  cDesignEditorLibraryStatusMonitor* GetLibraryStatusMonitor() const { return m_libraryStatusMonitor.get(); }
   // "Brd.", "Sch." or "Lbr.": the prefix of the window's own settings keys.
   const QString& GetSettingsPrefix() const { return m_prefix; }
   cEditorWindowCore* GetCore() const { return m_core; }
@@ -170,6 +172,8 @@ public:
   // Saves the states, then lets every panel go: without its document, undocked and
   // deleted later.
   void RemoveDocumentPanels();
+  // Takes the panels off one drawing and onto another; either may be null.
+  void MoveDocumentPanels(oDrawing* previous, oDrawing* drawing);
   // A panel's toggle in the window's View menu.
   void AddPanelToggleAction(QAction* action);
   cCommandLineBar* GetCommandLineBar() const { return m_commandLineBar; }
@@ -536,6 +540,8 @@ private:
   QLabel* m_statusLabel = nullptr;
   cAnnotationIndicator* m_annotationIndicator = nullptr;
   std::unique_ptr<cPartObserver> m_partObserver;
+  // Board and schematic editors only.
+  std::unique_ptr<cDesignEditorLibraryStatusMonitor> m_libraryStatusMonitor;
   cCommandLineBar* m_commandLineBar = nullptr;
   cMenuErrors* m_errorsWindow = nullptr;
   cManufacturingFlyOut* m_mfgFlyOut = nullptr;

@@ -45,6 +45,13 @@ void cManageLibrariesDialog::Fill()
   }
 }
 
+cManageLibrariesDialog::cManageLibrariesDialog(bool showDownload, bool showUpdate, QWidget* parent)
+    : cManageLibrariesDialog(parent)
+{
+  this->showDownload = showDownload;
+  this->showUpdate = showUpdate;
+}
+
 bool cManageLibrariesDialog::Exec(const QPoint& position)
 {
   Fill();

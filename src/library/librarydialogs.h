@@ -31,6 +31,11 @@ class cManageLibrariesDialog : public cDialog {
   Q_OBJECT
 public:
   explicit cManageLibrariesDialog(QWidget* parent = nullptr);
+  // Opened from a notice about the design's libraries: with the libraries still to be
+  // downloaded, with those that have updates in view.
+  cManageLibrariesDialog(bool showDownload, bool showUpdate, QWidget* parent = nullptr);
+  bool GetDownloadFlag() const { return showDownload; }
+  bool GetUpdateFlag() const { return showUpdate; }
   // Lists the libraries afresh and runs the dialog modally; true when accepted.
   bool Exec(const QPoint& position = QPoint(-1, -1));
   QListWidget* GetList() const { return list; }
@@ -40,4 +45,6 @@ private:
 
   QListWidget* list;
   QList<cFileLocation> entries;
+  bool showDownload = false;
+  bool showUpdate = false;
 };

@@ -20,14 +20,6 @@ namespace AlertDisplayTest {
 
 const QString kSevered = QStringLiteral("F/B Annotation has been severed!");
 
-// Lets every timer that was started before it, with a shorter delay, fire first.
-void RunPast(int milliseconds)
-{
-  bool done = false;
-  QTimer::singleShot(milliseconds, [&done]() { done = true; });
-  ASSERT_TRUE(WaitUntil([&done]() { return done; }, milliseconds + 5000));
-}
-
 bool IsBlack(QRgb pixel)
 {
   return qRed(pixel) < 64 && qGreen(pixel) < 64 && qBlue(pixel) < 64;

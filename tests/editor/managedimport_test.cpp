@@ -1,6 +1,7 @@
 // Importing 3D packages into the open library editor (in which managed folder the
 // package generator or search starts) and updating a footprint from another library.
 #include "commands/commands.h"
+#include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "editor/editorwindowcore.h"
 #include "editor/libraryitems.h"

@@ -40,14 +40,6 @@ ManagedRef NewBoard()
   return manager.CreateNewDocument(manager.FindTypeById("board"));
 }
 
-// Lets every event and timer due before it be handled first.
-void RunPast(int milliseconds)
-{
-  bool done = false;
-  QTimer::singleShot(milliseconds, [&done]() { done = true; });
-  ASSERT_TRUE(WaitUntil([&done]() { return done; }, milliseconds + 5000));
-}
-
 // A shown board editor with a new board, its state machine running.
 struct tBoardEditor {
   tBoardEditor() : window(wkBoard)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -21,4 +22,12 @@ inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds =
     QThread::msleep(2);
   }
   return true;
+}
+
+// Lets every timer that was started before it, with a shorter delay, fire first.
+inline bool RunPast(int milliseconds)
+{
+  bool done = false;
+  QTimer::singleShot(milliseconds, [&done]() { done = true; });
+  return WaitUntil([&done]() { return done; }, milliseconds + 5000);
 }
