@@ -74,12 +74,6 @@ void AreaOfBox(const cBox& box, int32_t& x, int32_t& y, int32_t& halfWidth, int3
   halfHeight = int32_t((int64_t(box.top) - box.bottom) / 2);
 }
 
-template <class F> void ForEachObject(const cObjectList& list, F visit)
-{
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    visit(object);
-}
-
 } // namespace ConsistDetail
 
 using namespace ConsistDetail;

@@ -92,6 +92,15 @@ private:
   std::list<oAny*>::iterator m_entry;
 };
 
+// Visits every object of the list under the iterator's rules. Reading a list needs
+// no write access: the pin the iterator sets is the list's own bookkeeping.
+template <class Visit>
+void ForEachObject(const cObjectList& list, Visit visit)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
+    visit(object);
+}
+
 // A list whose entries are all of one class.
 template <class T>
 class cObjectListOf : public cObjectList

@@ -27,13 +27,6 @@
 
 namespace NetClassManager {
 
-template <typename Visit>
-void ForEachObject(const cObjectList& list, Visit visit)
-{
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    visit(object);
-}
-
 QString FormText(const char* text)
 {
   return Translate("NetClass", text, nullptr);
@@ -43,7 +36,6 @@ QString FormText(const char* text)
 
 std::vector<oAny*> GetNetClassCandidates(const oDrawing* drawing)
 {
-  using NetClassManager::ForEachObject;
   std::vector<oAny*> candidates;
   oAny* root = drawing ? drawing->GetRootObject() : nullptr;
   if (!root)

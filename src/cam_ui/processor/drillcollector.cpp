@@ -29,12 +29,6 @@ namespace DrillCollection {
 // The fly-out keeps a group per row of its drill table in the row's item data.
 const int DrillGroupMetaType = qRegisterMetaType<tDrillGroup>("tDrillGroup");
 
-template <typename Visit> void ForEachObject(const cObjectList& list, Visit visit)
-{
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    visit(object);
-}
-
 // Every object of a package, whichever of its lists holds it.
 template <typename Visit> void ForEachPackageObject(oPackage* package, Visit visit)
 {

@@ -41,12 +41,6 @@ constexpr int32_t MinimumPourWidth = 319;
 // Room for the finest rounded outline a single object gives.
 constexpr int32_t OutlineRecords = 16384;
 
-template <typename Visit> void ForEachObject(const cObjectList& list, Visit visit)
-{
-  for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
-    visit(object);
-}
-
 // The contacts of every element's placed package on the layer: per element first its
 // SMDs, then its pads.
 template <typename Visit> void ForEachContact(const oBoard& board, int layer, Visit visit)
