@@ -165,7 +165,7 @@ TEST(PredefinedBusses, LookupsByAliasSkipMalformedEntries)
     int index;
   } cases[] = {
     {"SPI", "SPI:MISO,MOSI", 2},
-    // The spec is found by the alias written before ";", the index by the synonym.
+    // The bus text is found by the alias written before ";", the index by the synonym.
     {"X", "Y:A,B", 4},
     {"Y", "-", 3},
     {"spi", "-", 4},

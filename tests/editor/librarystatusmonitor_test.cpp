@@ -141,7 +141,7 @@ TEST(LibraryStatus, TheNoticeTellsWhatTheServiceKnowsOfTheDesignsLibraries)
     EXPECT_EQ(service.Requests().size(), c.requests) << service.Requests().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(editor.BannerText(), c.text);
     if (c.text == kBothText) {
-      editor.window.resize(1000, 500);
+      editor.window.resize(1700, 500);
       SaveScreenshot(&editor.window, QStringLiteral("librarystatus_schematic_notice"));
     }
   }
