@@ -1,6 +1,7 @@
 #include "u_panel.h"
 
 #include "Document/DocumentManager.h"
+#include "cam_ui/camexporterinterface.h"
 #include "application/version.h"
 #include "checks/o_projec.h"
 #include "checks/sch2brd.h"
@@ -56,6 +57,27 @@ cControlPanel* cControlPanel::Instance()
 cControlPanel* cControlPanel::Existing()
 {
   return ControlPanelState::Panel();
+}
+
+namespace ControlPanelState {
+QPointer<cCamExporterInterface>& CamWindow()
+{
+  static QPointer<cCamExporterInterface> window;
+  return window;
+}
+}  // namespace ControlPanelState
+
+cCamExporterInterface* cControlPanel::CreateCamExporterInterface(const tCamJobRecord& record, QWidget* parent)
+{
+  QPointer<cCamExporterInterface>& kept = ControlPanelState::CamWindow();
+  delete kept.data();
+  kept = new cCamExporterInterface(record, parent);
+  return kept.data();
+}
+
+cCamExporterInterface* cControlPanel::GetCamWindow()
+{
+  return ControlPanelState::CamWindow().data();
 }
 
 namespace ControlPanelState {

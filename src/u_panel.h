@@ -21,6 +21,9 @@ class oDesignblock;
 class oDrawing;
 class oProject;
 
+class cCamExporterInterface;
+struct tCamJobRecord;
+
 class cControlPanel : public cBaseWindow {
   Q_OBJECT
 public:
@@ -29,6 +32,12 @@ public:
   // The control panel when it exists, without creating it.
   static cControlPanel* Existing();
   ~cControlPanel() override;
+
+  // The CAM processor window, one at a time: a new one replaces (deletes) the one kept
+  // before. The kept one is null once the user closed it. Neither needs the control
+  // panel to exist: editors open CAM windows without it.
+  static cCamExporterInterface* CreateCamExporterInterface(const tCamJobRecord& record, QWidget* parent);
+  static cCamExporterInterface* GetCamWindow();
 
   QString GetCaption() const override;
   // The window keeps its caption.

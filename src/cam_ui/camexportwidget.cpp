@@ -11,14 +11,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace CamProcessorWindow {
-QPointer<CAMExportWidget>& Current()
-{
-  static QPointer<CAMExportWidget> window;
-  return window;
-}
-}  // namespace CamProcessorWindow
-
 CAMExportWidget::CAMExportWidget(QWidget* parent) : QMainWindow(parent)
 {
   setObjectName(QStringLiteral("CAMExportWidget"));
@@ -41,10 +33,10 @@ void CAMExportWidget::SetBoard(const QString& file)
   boardLabel->setText(QDir::toNativeSeparators(file));
 }
 
-void CAMExportWidget::LoadJobFromCamFolders()
+void CAMExportWidget::LoadJobFromFolders(const QString& folders)
 {
   jobFile = QString::fromLatin1(EmptyCamJobTemplate);
-  for (const QString& folder : GetCamDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+  for (const QString& folder : folders.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     const QStringList jobs = QDir(folder).entryList({QStringLiteral("*.cam")}, QDir::Files, QDir::Name);
     if (!jobs.isEmpty()) {
       jobFile = QDir(folder).filePath(jobs.first());
@@ -52,20 +44,4 @@ void CAMExportWidget::LoadJobFromCamFolders()
     }
   }
   jobLabel->setText(QDir::toNativeSeparators(jobFile));
-}
-
-CAMExportWidget* OpenCamProcessorWindow(const QString& boardFile)
-{
-  QPointer<CAMExportWidget>& current = CamProcessorWindow::Current();
-  delete current.data();
-  current = new CAMExportWidget;
-  current->SetBoard(boardFile);
-  current->LoadJobFromCamFolders();
-  current->show();
-  return current.data();
-}
-
-CAMExportWidget* GetCamProcessorWindow()
-{
-  return CamProcessorWindow::Current().data();
 }

@@ -16,8 +16,9 @@ public:
   // The board's file and its folder, which the job's outputs are written beside.
   void SetBoard(const QString& boardFile);
   QString GetBoardFile() const { return boardFile; }
-  // The first job (".cam") of the CAM folders, else the built-in empty job.
-  void LoadJobFromCamFolders();
+  // The first job (".cam") of the folders, separated by ";", else the built-in empty
+  // job.
+  void LoadJobFromFolders(const QString& folders);
   QString GetJobFile() const { return jobFile; }
 
 private:
@@ -27,8 +28,3 @@ private:
   QLabel* jobLabel = nullptr;
 };
 
-// Replaces the CAM processor window by a new one on the board, loads the job and shows
-// it; the window answered is the one shown.
-CAMExportWidget* OpenCamProcessorWindow(const QString& boardFile);
-// The window shown last, or null once it was closed.
-CAMExportWidget* GetCamProcessorWindow();

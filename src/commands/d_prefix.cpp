@@ -1,6 +1,7 @@
 #include "commands/d_prefix.h"
 
 #include "dialogs/u_dialog.h"
+#include "editor/editorwindow.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/namecheck.h"

@@ -45,7 +45,8 @@
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
 #include "u_panel.h"
-#include "cam_ui/camexportwidget.h"
+#include "cam_ui/camexporterinterface.h"
+#include "directories.h"
 #include "cam_ui/mfgflyout.h"
 #include "editor/librarystatusmonitor.h"
 #include "webapi/webapi.h"
@@ -606,8 +607,16 @@ void cEditorWindow::ManagedStateChanged(bool IsManaged, bool LocallyModified)
 void cEditorWindow::slotCamProcessorInCommand()
 {
   const oDrawing* drawing = GetDrawing();
-  if (drawing && drawing->GetBoard())
-    OpenCamProcessorWindow(drawing->IsFileNameUnconfirmed() ? QString() : drawing->GetFilePath());
+  if (!drawing || !drawing->GetBoard())
+    return;
+  tCamJobRecord record;
+  // A board never saved has no file the CAM job could read.
+  record.path = drawing->IsFileNameUnconfirmed() ? QString() : drawing->GetFilePath();
+  record.flags = tCamJobRecord::FromEditor;
+  record.name = drawing->GetName();
+  cCamExporterInterface* window = cControlPanel::CreateCamExporterInterface(record, this);
+  window->SetCamFolderText(GetCamDirectories());
+  window->show();
 }
 
 void cEditorWindow::ReadGroupAnnotationMode()

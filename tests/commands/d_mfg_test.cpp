@@ -6,7 +6,9 @@
 #include "../output/gerbv_runner.h"
 #include "application/kelvoapp.h"
 #include "application/kelvoapp_private.h"
-#include "cam_ui/camexportwidget.h"
+#include "cam_ui/camexporterinterface.h"
+#include "directories.h"
+#include "u_panel.h"
 #include "commands/d_mfg.h"
 #include "command_window.h"
 #include "dialog_driver.h"
@@ -193,13 +195,13 @@ TEST_F(ManufacturingCommand, StackupsChooseTheTemplateOrTheCamProcessor)
       for (const QString& file : listed)
         EXPECT_FALSE(QFileInfo(file).isAbsolute()) << file.toStdString();
       EXPECT_TRUE(answers.Texts().isEmpty()) << c.setup;
-      EXPECT_EQ(GetCamProcessorWindow(), nullptr);
+      EXPECT_EQ(cControlPanel::GetCamWindow(), nullptr);
     } else {
       EXPECT_EQ(driver.Handled(), 0) << c.setup;
       EXPECT_EQ(answers.Texts(), QStringList{"This stackup is not supported by one-click CAM export."});
-      ASSERT_NE(GetCamProcessorWindow(), nullptr);
-      EXPECT_EQ(GetCamProcessorWindow()->GetBoardFile(), Path("board.brd"));
-      delete GetCamProcessorWindow();
+      ASSERT_NE(cControlPanel::GetCamWindow(), nullptr);
+      EXPECT_EQ(cControlPanel::GetCamWindow()->GetBoardFile(), Path("board.brd"));
+      delete cControlPanel::GetCamWindow();
     }
     // Cancelled: no archive asked for, nothing left in the temporary folder.
     EXPECT_TRUE(requests.isEmpty()) << c.setup;
@@ -357,13 +359,20 @@ TEST_F(ManufacturingCommand, CamOpensTheProcessorOnTheSavedBoard)
 {
   cEditorWindow* board = OpenBoard();
   ASSERT_NE(board, nullptr);
-  delete GetCamProcessorWindow();
+  delete cControlPanel::GetCamWindow();
   Type(board, "MANUFACTURING CAM");
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
-  ASSERT_NE(GetCamProcessorWindow(), nullptr);
-  EXPECT_EQ(GetCamProcessorWindow()->GetBoardFile(), Path("board.brd"));
-  EXPECT_EQ(GetCamProcessorWindow()->windowTitle(), QStringLiteral("CAM Processor"));
-  delete GetCamProcessorWindow();
+  ASSERT_NE(cControlPanel::GetCamWindow(), nullptr);
+  EXPECT_EQ(cControlPanel::GetCamWindow()->GetBoardFile(), Path("board.brd"));
+  EXPECT_EQ(cControlPanel::GetCamWindow()->windowTitle(), QStringLiteral("CAM Processor"));
+  // Started from the editor, on the drawing's name, with the job of the CAM folders; it
+  // goes with the editor.
+  EXPECT_EQ(cControlPanel::GetCamWindow()->GetRecord().flags, 0x100);
+  EXPECT_EQ(cControlPanel::GetCamWindow()->GetRecord().name, board->GetDrawing()->GetName());
+  EXPECT_EQ(cControlPanel::GetCamWindow()->GetCamFolderText(), GetCamDirectories());
+  EXPECT_EQ(cControlPanel::GetCamWindow()->parent(), board);
+  EXPECT_TRUE(cControlPanel::GetCamWindow()->isWindow());
+  delete cControlPanel::GetCamWindow();
 
   // A changed board: Cancel opens nothing, No opens it on the file as it was saved.
   const char* const changed =
@@ -373,18 +382,18 @@ TEST_F(ManufacturingCommand, CamOpensTheProcessorOnTheSavedBoard)
   answers.Answer(mbCancel);
   Type(board, "MANUFACTURING CAM");
   EXPECT_EQ(answers.Texts(), QStringList{changed});
-  EXPECT_EQ(GetCamProcessorWindow(), nullptr);
+  EXPECT_EQ(cControlPanel::GetCamWindow(), nullptr);
   answers.Answer(mbNo);
   Type(board, "MANUFACTURING CAM");
   EXPECT_EQ(answers.Texts(), QStringList{changed});
-  ASSERT_NE(GetCamProcessorWindow(), nullptr);
+  ASSERT_NE(cControlPanel::GetCamWindow(), nullptr);
   EXPECT_EQ(ReadFileBytes(Path("board.brd")), before);
   // Opening it again replaces the window.
-  QPointer<CAMExportWidget> first = GetCamProcessorWindow();
+  QPointer<CAMExportWidget> first = cControlPanel::GetCamWindow();
   answers.Answer(mbYes);
   Type(board, "MANUFACTURING CAM");
   EXPECT_TRUE(first.isNull());
-  ASSERT_NE(GetCamProcessorWindow(), nullptr);
+  ASSERT_NE(cControlPanel::GetCamWindow(), nullptr);
   EXPECT_NE(ReadFileBytes(Path("board.brd")), before);
-  delete GetCamProcessorWindow();
+  delete cControlPanel::GetCamWindow();
 }

@@ -141,7 +141,7 @@ TEST(LibraryStatus, TheNoticeTellsWhatTheServiceKnowsOfTheDesignsLibraries)
     EXPECT_EQ(service.Requests().size(), c.requests) << service.Requests().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(editor.BannerText(), c.text);
     if (c.text == kBothText) {
-      editor.window.resize(1700, 500);
+      editor.window.resize(2400, 500);
       SaveScreenshot(&editor.window, QStringLiteral("librarystatus_schematic_notice"));
     }
   }
@@ -227,4 +227,18 @@ TEST(LibraryStatus, ASignedOutUserIsNotCheckedUntilTheConnectionChanges)
   emit api.ConnectionChanged();
   EXPECT_TRUE(WaitUntil([&]() { return editor.BannerText() == kDownloadText; }));
   EXPECT_GE(service.Requests().size(), 1);
+}
+
+TEST(LibraryStatus, ACheckStartedWhileOneRunsAsksAgainAndEachReplyCounts)
+{
+  tLibraryServiceFake service;
+  tDesignEditor editor;
+  editor.Use(QStringLiteral("cloud"), Urn(QStringLiteral("701"), 1));
+  service.SetAsset(QLatin1String(kType), QStringLiteral("701"), QStringLiteral("cloud"), 1);
+  editor.Monitor()->CheckLibrariesStatus();
+  editor.Monitor()->CheckLibrariesStatus();
+  EXPECT_TRUE(WaitUntil([&]() { return service.Requests().size() == 2; }));
+  RunPast(200);
+  EXPECT_EQ(service.Requests().size(), 2);
+  EXPECT_EQ(editor.BannerText(), kDownloadText);
 }
