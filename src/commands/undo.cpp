@@ -290,9 +290,16 @@ oDrawing* cUndoHandler::GetDrawing() const
 
 void cUndoHandler::SetPartner(cUndoHandler* partner)
 {
+  // A pair is kept on both sides, so that whichever log goes first, or is let go by
+  // its project, leaves no pointer at it behind.
+  if (m_partner && m_partner != partner && m_partner->m_partner == this)
+    m_partner->m_partner = nullptr;
   m_partner = partner;
   if (!partner)
     return;
+  if (partner->m_partner && partner->m_partner != this && partner->m_partner->m_partner == partner)
+    partner->m_partner->m_partner = nullptr;
+  partner->m_partner = this;
   KELVO_ASSERT(m_recordingLevel <= partner->m_recordingLevel);
   m_recordingLevel = partner->m_recordingLevel;
 }

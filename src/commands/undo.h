@@ -102,6 +102,7 @@ public:
   cDrawWindow* GetWindow() const { return m_window; }
 
   // ---- Pairing ----
+  // Pairs both logs (and unpairs the ones they had); null unpairs both sides.
   void SetPartner(cUndoHandler* partner);
   cUndoHandler* GetPartner() const { return m_partner; }
   // The mark of the top-level object of the window's drawing: 'B', 'S', 'L' or 'X'.

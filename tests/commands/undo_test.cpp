@@ -411,6 +411,21 @@ TEST_F(PartnerLogFixture, UndoWhenThePartnerHasNothingLeftUndoesOnlyHere)
   EXPECT_EQ(board.GetUndoPosition(), 0);
 }
 
+TEST_F(PartnerLogFixture, PairingAndLettingGoHoldForBothSides)
+{
+  board.SetPartner(nullptr);
+  EXPECT_EQ(schematic.GetPartner(), nullptr) << "the schematic's log would point at a log that may go first";
+  board.SetPartner(&schematic);
+  EXPECT_EQ(schematic.GetPartner(), &board);
+  // A third log taking the schematic's leaves the board unpaired.
+  cUndoHandler third(nullptr);
+  schematic.SetPartner(&third);
+  EXPECT_EQ(board.GetPartner(), nullptr);
+  EXPECT_EQ(third.GetPartner(), &schematic);
+  third.SetPartner(nullptr);
+  EXPECT_EQ(schematic.GetPartner(), nullptr);
+}
+
 TEST_F(PartnerLogFixture, DestroyingOneLogUnpairsTheOther)
 {
   auto* window = new cDrawWindow;
