@@ -628,6 +628,10 @@ void cEditorWindow::ReadGroupAnnotationMode()
 cEditorWindow::~cEditorWindow()
 {
   m_stopProcessing = true;
+  // Child dialogs still save their sizes into the settings while the base classes
+  // delete them, after the canvas has gone: the window must no longer hear of it.
+  disconnect(GetSettingsObserver(), nullptr, this, nullptr);
+  disconnect(qApp, nullptr, this, nullptr);
   // The errors window marks findings on the canvas; it goes before the canvas does.
   delete m_errorsWindow;
   m_errorsWindow = nullptr;
