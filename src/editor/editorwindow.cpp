@@ -1015,6 +1015,9 @@ bool cEditorWindow::event(QEvent* event)
   case QEvent::Polish:
     m_polished = true;
     break;
+  case QEvent::DeferredDelete:
+    // QObject::event deletes the window for this one: nothing of it may be touched after.
+    return cBaseWindow::event(event);
   default:
     break;
   }
