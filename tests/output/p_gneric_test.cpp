@@ -23,12 +23,19 @@ const QByteArray Base = "LONG = \"Test generic device\"\n"
 
 class GenericTest : public LegacyDeviceTest {
 protected:
+  // The command line is there before any device of the test: a device keeps the pen
+  // table of the command line it was made under, so that one must outlive it.
+  void SetUp() override
+  {
+    LegacyDeviceTest::SetUp();
+    UseOptions({});
+  }
   QByteArray Output() const { return ReadFileBytes(InFolder(QStringLiteral("demo.gen"))); }
   // Opens a device of the description over a drawing of 1000 by 1000 mil, lets the
   // test draw and closes it; false when it does not open.
   bool Run(GenericDevice& device, const QByteArray& description, const std::function<void(GenericDevice&)>& draw)
   {
-    UseOptions({});
+    EXPECT_EQ(device.layerPens, args->plotParameters.penTable);
     if (!Describe(device, Base + description))
       return false;
     if (!device.Open(drawing, nullptr, 0, 0, 1000 * Mil, 1000 * Mil))
