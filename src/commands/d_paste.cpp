@@ -707,13 +707,15 @@ void cCmdPaste::ReplicateArray()
         copies.insert(copy);
       }
     }
-  for (oAny* original : originals) {
-    original->Parent()->Take(original);
-    delete original;
-  }
+  // The signals go first: taking one lets its contacts go of its contact references,
+  // and those contacts belong to the original elements.
   for (oAny* entry : signalList) {
     board->Take(entry);
     delete entry;
+  }
+  for (oAny* original : originals) {
+    original->Parent()->Take(original);
+    delete original;
   }
   for (oAny* copy : copies)
     copy->ApplyConnections(nullptr);
