@@ -59,8 +59,10 @@ bool DeviceUses(const oDevice* device, const oAny* asset)
 {
   if (device->GetPackage() == asset)
     return true;
+  // Only a footprint can be one that a 3D package fits.
+  oPackage* footprint = asset ? const_cast<oPackage*>(asset->ToPackage()) : nullptr;
   for (const oPackage3d* package3d : device->GetPackages3d())
-    if (package3d == asset || package3d->GetPackages().contains(static_cast<oPackage*>(const_cast<oAny*>(asset))))
+    if (package3d == asset || (footprint && package3d->GetPackages().contains(footprint)))
       return true;
   return false;
 }
