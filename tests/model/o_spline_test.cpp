@@ -203,7 +203,10 @@ TEST(Spline, ReadsAndWritesTheElement)
     read.object->WriteXml(writer);
   }
   EXPECT_FALSE(old.contains(QStringLiteral("<spline")));
-  EXPECT_EQ(old.count(QStringLiteral("<wire ")), int(read.object->ToWires().size()));
+  const std::vector<oWire*> wires = read.object->ToWires();
+  EXPECT_EQ(old.count(QStringLiteral("<wire ")), int(wires.size()));
+  for (oWire* wire : wires)
+    delete wire;
 }
 
 TEST(Spline, APolygonEdgeIsDrawnDashed)
