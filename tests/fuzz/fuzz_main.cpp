@@ -24,8 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Fonts measure through the widget application, as in the program.
-  static QApplication application(*argc, *argv);
+  // Fonts measure through the widget application, as in the program. It stays for the
+  // life of the process: destroyed among the exit handlers, after libFuzzer's last run,
+  // it would tear down the platform's rendering contexts in an order Qt does not survive.
+  static QApplication* application = new QApplication(*argc, *argv);
+  Q_UNUSED(application);
   QStandardPaths::setTestModeEnabled(true);
   // Messages go to the error stream and are answered at once; a fatal one still ends
   // the run, which libFuzzer keeps as a finding.
