@@ -14,6 +14,8 @@
 #include "model/o_modinst.h"
 #include "model/o_module.h"
 #include "model/o_part.h"
+#include "model/o_text.h"
+#include "model/o_via.h"
 #include "model/properties.h"
 #include "settings.h"
 
@@ -78,15 +80,6 @@ bool InitiallyTicked(int flag)
 {
   return !(flag == fPackage3d || flag == fFromX || flag == fFromY || flag == fToX || flag == fToY);
 }
-
-// The keyword tables of the shown values, closed by a null entry.
-const char* const Styles[] = {"continuous", "longdash", "shortdash", "dashdot", nullptr};
-const char* const Caps[] = {"flat", "round", nullptr};
-const char* const Fonts[] = {"vector", "proportional", "fixed", nullptr};
-const char* const Aligns[] = {"bottom-left", "bottom-center", "bottom-right", "center-left", "center",
-                              "center-right", "top-left", "top-center", "top-right", nullptr};
-const char* const Displays[] = {"off", "value", "name", "both", nullptr};
-const char* const Shapes[] = {"square", "round", "octagon", "long", "offset", nullptr};
 
 } // namespace
 
@@ -246,9 +239,9 @@ void cDlgPaintProperties::BuildRows()
     if (offered.Contains(pkWidth))
       AddTextRow(fWidth, TR("Width"), new cComboBox4Sizes(false, settings ? &settings->wireWidth : nullptr, &values.width));
     if (offered.Contains(pkStyle))
-      AddTextRow(fStyle, TR("Style"), new cComboBox4Strings(false, Styles, &values.style, -1));
+      AddTextRow(fStyle, TR("Style"), new cComboBox4Strings(false, WireStyleWords, &values.style, -1));
     if (offered.Contains(pkCap))
-      AddTextRow(fCap, TR("Cap"), new cComboBox4Strings(false, Caps, &values.cap, -1));
+      AddTextRow(fCap, TR("Cap"), new cComboBox4Strings(false, WireCapWords, &values.cap, -1));
     if (offered.Contains(pkSmd)) {
       int pair[2] = {values.smdWidth, values.smdHeight};
       AddTextRow(fSmdSize, TR("Smd Size"), new cComboBox4Sizes2(false, settings ? &settings->smdSize : nullptr, pair));
@@ -261,9 +254,9 @@ void cDlgPaintProperties::BuildRows()
       AddTextRow(fLineDistance, TR("Line Distance"),
                  new cComboBox4Numbers(false, 0, 250, 0, &values.lineDistance, "%", 1));
     if (offered.Contains(pkFont))
-      AddTextRow(fFont, TR("Font"), new cComboBox4Strings(false, Fonts, &values.font, -1));
+      AddTextRow(fFont, TR("Font"), new cComboBox4Strings(false, TextFontWords, &values.font, -1));
     if (offered.Contains(pkAlign))
-      AddTextRow(fAlign, TR("Align"), new cComboBox4Strings(false, Aligns, &values.align, -1));
+      AddTextRow(fAlign, TR("Align"), new cComboBox4Strings(false, TextAlignNames, &values.align, -1));
     if (offered.Contains(pkLayer)) {
       cLayerSet layers = object->GetAllowedLayers();
       layers.Insert(values.layer);
@@ -274,7 +267,7 @@ void cDlgPaintProperties::BuildRows()
     if (offered.Contains(pkRadius))
       AddUnitRow(fRadius, TR("Radius"), &values.radius);
     if (offered.Contains(pkDisplay))
-      AddTextRow(fDisplay, TR("Display"), new cComboBox4Strings(false, Displays, &values.display, -1));
+      AddTextRow(fDisplay, TR("Display"), new cComboBox4Strings(false, AttributeDisplayWords, &values.display, -1));
     const bool pad = current->ToPad() != nullptr;
     const bool via = current->ToVia() != nullptr;
     if (offered.Contains(pkDiameter))
@@ -288,7 +281,7 @@ void cDlgPaintProperties::BuildRows()
       AddTextRow(fDrill, TR("Drill"), new cComboBox4Sizes(false, drills, &values.drill));
     }
     if (offered.Contains(pkShape))
-      AddTextRow(fShape, TR("Shape"), new cComboBox4Strings(false, Shapes, &values.shape, -1));
+      AddTextRow(fShape, TR("Shape"), new cComboBox4Strings(false, ViaShapeNames, &values.shape, -1));
     if (offered.Contains(pkRoundness))
       AddTextRow(fRoundness, TR("&Roundness"), new cComboBox4Numbers(false, 0, 100, 0, &values.roundness, "%", 1));
     if (offered.Contains(pkVia))

@@ -9,9 +9,12 @@
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "geometry/primitiv.h"
+#include "geometry/units.h"
 #include "kelvoassert.h"
 #include "model/o_any.h"
 #include "model/o_drawin.h"
+#include "model/o_text.h"
+#include "settings.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/parameterbuttons.h"
 #include "u_ctrl/parametercombobox.h"
@@ -73,16 +76,9 @@ enum : int {
   pbCodeVPProbe = 159,
 };
 
-// The keyword tables of the boxes, closed by a null entry; never translated.
-const char* const pbWireStyles[] = {"continuous", "longdash", "shortdash", "dashdot", nullptr};
-const char* const pbTextFonts[] = {"vector", "proportional", "fixed", nullptr};
-const char* const pbTextAligns[] = {"bottom-left", "bottom-center", "bottom-right", "center-left", "center",
-                                  "center-right", "top-left", "top-center", "top-right", nullptr};
-const char* const pbDimensionUnits[] = {"mic", "mm", "mil", "inch", nullptr};
+// The keyword tables of the boxes of their own, closed by a null entry; never
+// translated. The others are the option keywords of the settings and the model.
 const char* const pbOffOn[] = {"off", "on", nullptr};
-const char* const pbPinDirections[] = {"nc", "in", "out", "io", "oc", "pwr", "pas", "hiz", "sup", nullptr};
-const char* const pbAddLevels[] = {"must", "can", "next", "request", "always", nullptr};
-const char* const pbReplaceModes[] = {"Names", "Coords", nullptr};
 const char* const pbRepositionAttributes[] = {"Restore Default", "Name", "Value", "Name & Value", nullptr};
 
 bool pbIsRoutingCommand(int code)
@@ -384,7 +380,7 @@ void cParameterBar::PopulateMaskSections(int code, uint32_t mask, cDrawingSettin
   // 7. Style.
   if (mask & pbBitStyle)
     AddLabelledWidget(TR("Style"),
-                      new cParameterComboBox4Strings(this, &settings, ocStyle, pbWireStyles, &settings.wireStyle,
+                      new cParameterComboBox4Strings(this, &settings, ocStyle, WireStyleWords, &settings.wireStyle,
                                                      TR("Select style")),
                       true);
   // 8. Arc direction and caps.
@@ -427,12 +423,12 @@ void cParameterBar::PopulateMaskSections(int code, uint32_t mask, cDrawingSettin
   // 13. Text font and layout.
   if ((mask & pbBitText) && code != pbCodeVProbe && code != pbCodeVPProbe) {
     AddLabelledWidget(TR("Font"),
-                      new cParameterComboBox4Strings(this, &settings, ocFont, pbTextFonts, &settings.textFont,
+                      new cParameterComboBox4Strings(this, &settings, ocFont, TextFontWords, &settings.textFont,
                                                      TR("Select font")),
                       true);
     if (code != pbCodeLabel)
       AddLabelledWidget(TR("Align"),
-                        new cParameterComboBox4Strings(this, &settings, ocAlign, pbTextAligns, &settings.textAlign,
+                        new cParameterComboBox4Strings(this, &settings, ocAlign, TextAlignNames, &settings.textAlign,
                                                        TR("Select text alignment")),
                         true);
     if (code == pbCodeText)
@@ -449,7 +445,7 @@ void cParameterBar::PopulateMaskSections(int code, uint32_t mask, cDrawingSettin
   if (mask & (pbBitPin | pbBitPorts)) {
     // Ports know no supply direction.
     AddLabelledWidget(TR("Direction"),
-                      new cParameterComboBox4Strings(this, &settings, ocDirection, pbPinDirections,
+                      new cParameterComboBox4Strings(this, &settings, ocDirection, PinDirectionWords,
                                                      &settings.pinDirection, TR("Select direction"),
                                                      (mask & pbBitPorts) ? 8 : -1),
                       true);
@@ -458,7 +454,7 @@ void cParameterBar::PopulateMaskSections(int code, uint32_t mask, cDrawingSettin
   if (!(drawingType & (pbDtBoard | pbDtSchematic))) {
     if (mask & pbBitAddLevel)
       AddLabelledWidget(TR("Addlevel"),
-                        new cParameterComboBox4Strings(this, &settings, ocAddLevel, pbAddLevels, &settings.addLevel,
+                        new cParameterComboBox4Strings(this, &settings, ocAddLevel, AddLevelWords, &settings.addLevel,
                                                        TR("Select addlevel")),
                         true);
     if (mask & (pbBitAddLevel | pbBitPin))
@@ -473,7 +469,7 @@ void cParameterBar::PopulateMaskSections(int code, uint32_t mask, cDrawingSettin
   // 18. Replace mode, in boards.
   if ((mask & pbBitReplace) && drawingType == pbDtBoard)
     AddLabelledWidget(TR("Replace pads with same"),
-                      new cParameterComboBox4Strings(this, &settings, ocReplaceMode, pbReplaceModes,
+                      new cParameterComboBox4Strings(this, &settings, ocReplaceMode, ReplaceModeWords,
                                                      &settings.replaceMode, TR("Select replace mode")),
                       true);
   // 19. Net class.
@@ -641,7 +637,7 @@ void cParameterBar::PopulateTextSizes(uint32_t mask, cDrawingSettings& settings)
   if (!(mask & pbBitDimension))
     return;
   AddLabelledWidget(TR("Unit"),
-                    new cParameterComboBox4Strings(this, &settings, ocDunit, pbDimensionUnits, &settings.dimensionUnit,
+                    new cParameterComboBox4Strings(this, &settings, ocDunit, UnitNames, &settings.dimensionUnit,
                                                    TR("Select unit")),
                     true);
   AddLabelledWidget(TR("Precision"),
