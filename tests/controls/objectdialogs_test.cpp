@@ -16,6 +16,7 @@
 #include "model/o_text.h"
 #include "screenshot.h"
 
+#include <QByteArray>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -34,40 +35,11 @@ using DrawCommandTest::mm;
 using DrawCommandTest::tDrawWindow;
 using EditBoard::tEditBoard;
 
-// A straight top-side wire of the signal S1 and the element R1 whose 3D package is a
-// custom one of its own.
-const char* const DialogBoard = R"(<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
-<kelvo version="9.6.2">
-<drawing>
-<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
-<layers>
-<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
-<layer number="16" name="Bottom" color="1" fill="1" visible="yes" active="yes"/>
-<layer number="21" name="tPlace" color="7" fill="1" visible="yes" active="yes"/>
-</layers>
-<board>
-<libraries>
-<library name="fix">
-<packages>
-<package name="R0805">
-<smd name="1" x="-1" y="0" dx="1.3" dy="1.5" layer="1"/>
-</package>
-</packages>
-</library>
-</libraries>
-<elements>
-<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20" override_package3d_urn="urn:x:package3d:7/1"/>
-</elements>
-<signals>
-<signal name="S1">
-<wire x1="0" y1="0" x2="10" y2="0" width="0.254" layer="1"/>
-</signal>
-</signals>
-</board>
-</drawing>
-</kelvo>
-)";
+// The board of the editing commands, whose element R1 has a custom 3D package of its
+// own; the straight top-side wire of the signal S1 starts at (11, 20).
+const QByteArray DialogBoard = QByteArray(EditBoard::BoardText())
+                                 .replace(R"(value="10k" x="10" y="20"/>)",
+                                          R"(value="10k" x="10" y="20" override_package3d_urn="urn:x:package3d:7/1"/>)");
 
 // The include boxes in row order.
 QList<QCheckBox*> IncludeBoxes(QWidget& dialog)
@@ -112,8 +84,8 @@ oText* AddText(oAny* owner, bool label, int layer)
 
 TEST(PaintPropertiesDialog, AStraightBoardWire)
 {
-  tEditBoard b(false, DialogBoard);
-  oWire* wire = b.WireFrom(0, 0);
+  tEditBoard b(false, DialogBoard.constData());
+  oWire* wire = b.WireFrom(11, 20);
   ASSERT_NE(wire, nullptr);
   cDlgPaintProperties dialog(nullptr, wire);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select properties to copy"));
@@ -215,7 +187,7 @@ TEST(PaintPropertiesDialog, OkNeedsAFlagOtherThanSmdSizeRoundnessOr3d)
 
 TEST(PaintPropertiesDialog, AnElementWithACustom3dPackage)
 {
-  tEditBoard b(false, DialogBoard);
+  tEditBoard b(false, DialogBoard.constData());
   oElement* element = b.Element("R1");
   ASSERT_NE(element, nullptr);
   ASSERT_TRUE(element->UsesCustom3dPackage());
@@ -230,8 +202,8 @@ TEST(PaintPropertiesDialog, AnElementWithACustom3dPackage)
 
 TEST(ObjectPropertiesDialog, ApplyKeepsItOpenOkClosesAndUpdatesWaitMeanwhile)
 {
-  tEditBoard b(false, DialogBoard);
-  oWire* wire = b.WireFrom(0, 0);
+  tEditBoard b(false, DialogBoard.constData());
+  oWire* wire = b.WireFrom(11, 20);
   ASSERT_NE(wire, nullptr);
   DeferredObjectUpdate = 0;
   cModalDriver driver;
@@ -260,14 +232,14 @@ TEST(ObjectPropertiesDialog, ApplyKeepsItOpenOkClosesAndUpdatesWaitMeanwhile)
 
 TEST(ObjectPropertiesDialog, TheInspectorByObjectAndWhetherOkCloses)
 {
-  tEditBoard b(false, DialogBoard);
+  tEditBoard b(false, DialogBoard.constData());
   const struct {
     const char* what;
     oAny* object;
     bool drawingPage;
     bool closes;
   } cases[] = {
-    {"a wire", b.WireFrom(0, 0), false, true},
+    {"a wire", b.WireFrom(11, 20), false, true},
     // Nothing on a drawing's page is applied: OK never closes it, only Cancel does.
     {"the drawing", b.board()->GetOwnerDrawing(), true, false},
   };

@@ -3,6 +3,7 @@
 // REPOSITION do besides writing their values.
 #include "u_ctrl/parameterbar.h"
 
+#include "../commands/edit_board.h"
 #include "commands/d_lock.h"
 #include "commands/d_ripup.h"
 #include "controls/iconset.h"
@@ -596,44 +597,6 @@ public:
   eCommandState Start() override { return csContinue; }
 };
 
-// A board with one signal: a routed top wire between the pads of R1 and R2.
-const char* const RipupBoard = R"(<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
-<kelvo version="9.6.2">
-<drawing>
-<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
-<layers>
-<layer number="1" name="Top" color="4" fill="1" visible="yes" active="yes"/>
-<layer number="16" name="Bottom" color="1" fill="1" visible="yes" active="yes"/>
-<layer number="19" name="Unrouted" color="6" fill="1" visible="yes" active="yes"/>
-</layers>
-<board>
-<libraries>
-<library name="fix">
-<packages>
-<package name="R0805">
-<smd name="1" x="-1" y="0" dx="1.3" dy="1.5" layer="1"/>
-<smd name="2" x="1" y="0" dx="1.3" dy="1.5" layer="1"/>
-</package>
-</packages>
-</library>
-</libraries>
-<elements>
-<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>
-<element name="R2" library="fix" package="R0805" value="22k" x="30" y="20"/>
-</elements>
-<signals>
-<signal name="S1">
-<contactref element="R1" pad="2"/>
-<contactref element="R2" pad="1"/>
-<wire x1="11" y1="20" x2="29" y2="20" width="0.254" layer="1"/>
-</signal>
-</signals>
-</board>
-</drawing>
-</kelvo>
-)";
-
 } // namespace
 
 TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
@@ -643,7 +606,8 @@ TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
   {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(RipupBoard);
+    // One signal: a routed top wire between the pads of R1 and R2.
+    file.write(EditBoard::BoardText());
   }
   tDrawWindow board(edBoard, path);
   const cCommandBuilder previous = SetCommandBuilderHook([](int code) -> cCommand* {
@@ -694,7 +658,7 @@ TEST(ParameterBarContents, RipupHintsAndAllSignalsAfterAsking)
 TEST(ParameterBarContents, RipupOfVisiblePolygonsDropsTheirFillOnly)
 {
   // S2 pours a polygon on the shown top layer and one on the hidden bottom layer.
-  const QString text = QString::fromLatin1(RipupBoard).replace(
+  const QString text = QString::fromLatin1(EditBoard::BoardText()).replace(
     QStringLiteral("</signals>"),
     QStringLiteral("<signal name=\"S2\">\n"
                    "<polygon width=\"0.254\" layer=\"1\"><vertex x=\"40\" y=\"0\"/><vertex x=\"45\" y=\"0\"/>"
