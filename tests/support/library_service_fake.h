@@ -11,6 +11,7 @@
 #pragma once
 
 #include "kelvorc.h"
+#include "local_http_server.h"
 #include "webapi/webapi.h"
 
 #include <QByteArray>
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
@@ -43,13 +43,6 @@ public:
 
   tLibraryServiceFake()
   {
-    server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-    QObject::connect(&server, &QTcpServer::newConnection, [this]() {
-      while (QTcpSocket* socket = server.nextPendingConnection()) {
-        sockets << socket;
-        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket]() { Read(socket); });
-      }
-    });
     hadAddress = KelvoRc.Contains(AddressKey());
     if (hadAddress)
       oldAddress = KelvoRc.GetString(AddressKey());
@@ -62,9 +55,6 @@ public:
   }
   ~tLibraryServiceFake()
   {
-    for (const QPointer<QTcpSocket>& socket : sockets)
-      if (socket)
-        socket->abort();
     KelvoRc.Set(AddressKey(), hadAddress ? oldAddress : QString());
     cWebAPI& api = cWebAPI::Instance();
     if (!wasSignedIn)
@@ -74,7 +64,7 @@ public:
   tLibraryServiceFake(const tLibraryServiceFake&) = delete;
   tLibraryServiceFake& operator=(const tLibraryServiceFake&) = delete;
 
-  QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+  QString Url() const { return server.Url(QString()); }
 
   // An asset the service knows, with its save points 1 to latestVersion (none for -1)
   // and the folder that holds it (none for a folder id of -1).
@@ -130,17 +120,19 @@ public:
     const QList<QPair<QPointer<QTcpSocket>, QString>> waiting = held;
     held.clear();
     for (const auto& entry : waiting)
-      if (entry.first)
-        Answer(entry.first, entry.second);
+      if (entry.first) {
+        entry.first->write(Answer(entry.second));
+        entry.first->disconnectFromHost();
+      }
   }
   int HeldCount() const { return held.size(); }
 
   // The paths with their queries, in the order they came.
-  const QStringList& Requests() const { return requests; }
+  QStringList Requests() const { return server.Paths(); }
   int CountRequests(const QString& pathPrefix) const
   {
     int count = 0;
-    for (const QString& request : requests)
+    for (const QString& request : server.Paths())
       if (request.startsWith(pathPrefix))
         ++count;
     return count;
@@ -149,30 +141,22 @@ public:
 private:
   static QString AddressKey() { return QStringLiteral("Web.LibraryService"); }
 
-  void Read(QTcpSocket* socket)
+  QByteArray Take(const tHttpRequest& request)
   {
-    QByteArray& buffer = partial[socket];
-    buffer += socket->readAll();
-    if (!buffer.contains("\r\n\r\n"))
-      return;
-    const QString target = QString::fromLatin1(buffer.split(' ').value(1));
-    buffer.clear();
-    requests << target;
-    const QString path = QUrl(target).path();
-    if (hold && files.contains(path)) {
-      held << qMakePair(QPointer<QTcpSocket>(socket), target);
-      return;
+    if (hold && files.contains(QUrl(request.path).path())) {
+      held << qMakePair(QPointer<QTcpSocket>(request.socket), request.path);
+      return QByteArray();
     }
-    Answer(socket, target);
+    return Answer(request.path);
   }
 
-  void Answer(QTcpSocket* socket, const QString& target)
+  QByteArray Answer(const QString& target) const
   {
     const QUrl url(target);
     const QString path = url.path();
     for (auto it = failures.begin(); it != failures.end(); ++it)
       if (path.startsWith(it.key()))
-        return Reply(socket, it.value(), "text/plain", "failed");
+        return Reply(it.value(), "text/plain", "failed");
     if (path == QLatin1String("/api/v1/assets")) {
       const QUrlQuery query(url);
       const QString type = query.queryItemValue(QStringLiteral("type"));
@@ -180,33 +164,28 @@ private:
       for (const QString& id : query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (assets.contains(type + QLatin1Char(':') + id))
           records.append(assets.value(type + QLatin1Char(':') + id));
-      return Reply(socket, 200, "application/json", QJsonDocument(records).toJson());
+      return Reply(200, "application/json", QJsonDocument(records).toJson());
     }
     if (path == QLatin1String("/api/v1/folders"))
-      return Reply(socket, 200, "application/json", QJsonDocument(folders).toJson());
+      return Reply(200, "application/json", QJsonDocument(folders).toJson());
     if (files.contains(path))
-      return Reply(socket, 200, "application/xml", files.value(path));
-    Reply(socket, 404, "text/plain", "not found");
+      return Reply(200, "application/xml", files.value(path));
+    return Reply(404, "text/plain", "not found");
   }
 
-  static void Reply(QTcpSocket* socket, int status, const char* type, const QByteArray& body)
+  static QByteArray Reply(int status, const char* type, const QByteArray& body)
   {
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") +
-                  "\r\nContent-Type: " + type + "\r\nConnection: close\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket->disconnectFromHost();
+    return HttpReply(QByteArray::number(status) + (status == 200 ? " OK" : " Error"),
+                     QByteArray("Content-Type: ") + type + "\r\n", body);
   }
 
-  QTcpServer server;
-  QList<QPointer<QTcpSocket>> sockets;
-  QHash<QTcpSocket*, QByteArray> partial;
+  tHttpServer server{[this](const tHttpRequest& request) { return Take(request); }};
   QHash<QString, QJsonObject> assets;
   QJsonArray folders;
   QHash<QString, QByteArray> files;
   QMap<QString, int> failures;
   bool hold = false;
   QList<QPair<QPointer<QTcpSocket>, QString>> held;
-  QStringList requests;
   bool hadAddress = false;
   QString oldAddress;
   int oldState = 0;
