@@ -11,9 +11,11 @@
 #include "operations/async/libraryassets.h"
 #include "u_ctrl/bannernotification.h"
 #include "urns.h"
-#include "webapi/webapi.h"
+#include "webapi/libraryservice.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 cDesignEditorLibraryStatusMonitor::cDesignEditorLibraryStatusMonitor(cEditorWindow* window)
   : editorWindow(window)
@@ -22,8 +24,7 @@ cDesignEditorLibraryStatusMonitor::cDesignEditorLibraryStatusMonitor(cEditorWind
 
 void cDesignEditorLibraryStatusMonitor::CheckLibrariesStatus()
 {
-  const cWebAPI& api = cWebAPI::Instance();
-  if (!api.IsSignedIn() || api.GetState() != cWebAPI::StateConnected)
+  if (!LibraryService::IsSignedInAndOnline())
     return;
   if (!editorWindow->GetDrawing())
     return;
@@ -51,6 +52,7 @@ void cDesignEditorLibraryStatusMonitor::Collect()
   if (!libraries)
     return;
   cLbrToc& toc = cLbrToc::Instance();
+  const QList<cFileLocation> tocEntries = toc.GetEntries(1);
   for (cObjectListIterator it(*libraries); oAny* object = it.Current(); it.Next()) {
     const oLibrary* library = object->ToLibrary();
     const QString urn = library->GetLibraryRef().GetUrn();
@@ -58,15 +60,14 @@ void cDesignEditorLibraryStatusMonitor::Collect()
     if (urn.isEmpty())
       continue;
     // The table's entry of the library in whatever version was downloaded.
-    QList<cFileLocation> entries;
-    for (const cFileLocation& candidate : toc.GetEntries(1))
-      if (candidate.IsManaged() && UrnsMatch(candidate.GetUrn(), urn, false))
-        entries << candidate;
-    if (entries.isEmpty()) {
+    const auto found = std::find_if(tocEntries.begin(), tocEntries.end(), [&urn](const cFileLocation& candidate) {
+      return candidate.IsManaged() && UrnsMatch(candidate.GetUrn(), urn, false);
+    });
+    if (found == tocEntries.end()) {
       unlistedLibraries << urn;
       continue;
     }
-    const cFileLocation& location = entries.first();
+    const cFileLocation& location = *found;
     if (QFileInfo::exists(toc.GetLibraryDisplayName(location)))
       knownLibraries.insert(SplitAssetIdFromUrn(location.GetUrn()), location);
     else
