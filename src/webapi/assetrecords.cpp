@@ -9,16 +9,14 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
-namespace AssetRecords {
-
-// Ids and numbers come as texts from some parts of the service and as numbers from
-// others.
-QString Text(const QJsonValue& value)
+QString LibraryServiceText(const QJsonValue& value)
 {
   if (value.isDouble())
     return QString::number(qint64(value.toDouble()));
   return value.toString();
 }
+
+namespace AssetRecords {
 
 int Number(const QJsonValue& value, int fallback)
 {
@@ -51,14 +49,14 @@ bool ParseLibraryAssetRecords(const QByteArray& reply, QList<cLibraryAssetData>&
       return false;
     }
     const QJsonObject record = value.toObject();
-    const QString id = Text(record.value(QLatin1String("id")));
+    const QString id = LibraryServiceText(record.value(QLatin1String("id")));
     if (id.isEmpty())
       continue;
     cLibraryAssetData data;
     data.type = record.value(QLatin1String("type")).toString();
     data.name = record.value(QLatin1String("name")).toString();
     data.userName = record.value(QLatin1String("user")).toString();
-    data.userId = Text(record.value(QLatin1String("user_id")));
+    data.userId = LibraryServiceText(record.value(QLatin1String("user_id")));
     data.summary = record.value(QLatin1String("summary")).toString();
     data.description = record.value(QLatin1String("description")).toString();
     for (const QJsonValue& snapshot : record.value(QLatin1String("savedSnapshot")).toArray())

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,10 @@ struct cLibraryAssetData {
 // The records of the reply; false with the error text for a reply that is no JSON
 // array of objects. Records without an id are left out.
 bool ParseLibraryAssetRecords(const QByteArray& reply, QList<cLibraryAssetData>& records, QString& error);
+
+// An id or number of a record as a text: the service sends them as texts from some of
+// its parts and as numbers from others.
+QString LibraryServiceText(const QJsonValue& value);
 
 // An address of the service's programming interface: the service address from the
 // settings, "/api/v1" and the path, with the query.

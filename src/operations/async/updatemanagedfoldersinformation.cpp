@@ -12,11 +12,6 @@
 
 namespace ManagedFolders {
 const char* const Prefix = "Lbr.Folder.";
-
-QString FolderId(const QJsonValue& value)
-{
-  return value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
-}
 } // namespace ManagedFolders
 
 cUpdateManagedFolderInformation::cUpdateManagedFolderInformation() = default;
@@ -43,7 +38,7 @@ bool cUpdateManagedFolderInformation::TakeReply(const QByteArray& reply, QString
   QSet<QString> listed;
   for (const QJsonValue& value : document.array()) {
     const QJsonObject folder = value.toObject();
-    const QString id = FolderId(folder.value(QLatin1String("hub")));
+    const QString id = LibraryServiceText(folder.value(QLatin1String("hub")));
     // An id becomes part of a settings key: only plain ones are taken.
     bool numeric = false;
     id.toLongLong(&numeric);
@@ -52,10 +47,8 @@ bool cUpdateManagedFolderInformation::TakeReply(const QByteArray& reply, QString
     listed.insert(id);
     const QString key = prefix + id;
     store.Set(key + QStringLiteral(".name"), folder.value(QLatin1String("hub_name")).toString(), 0);
-    store.Set(key + QStringLiteral(".user_is_owner"),
-              folder.value(QLatin1String("is_hub_owner")).toBool() ? QStringLiteral("1") : QStringLiteral("0"), 0);
-    store.Set(key + QStringLiteral(".user_is_member"),
-              folder.value(QLatin1String("is_hub_member")).toBool() ? QStringLiteral("1") : QStringLiteral("0"), 0);
+    store.SetBool(key + QStringLiteral(".user_is_owner"), folder.value(QLatin1String("is_hub_owner")).toBool());
+    store.SetBool(key + QStringLiteral(".user_is_member"), folder.value(QLatin1String("is_hub_member")).toBool());
   }
   for (const QString& key : store.GetList(prefix)) {
     const QString id = key.section(QLatin1Char('.'), 0, 0);
