@@ -413,8 +413,7 @@ void cLibraryEditorWindow::slotShowNewVersionTip(bool IsOnline, bool LocallyModi
   // One handler at a time: the tip may be shown again before the banner went.
   disconnect(tipHandler);
   tipHandler = connect(banner, &cBannerNotification::BannerHidden, this, [this, banner] {
-    KelvoRc.Set(QLatin1String(ShutUpTipsKey),
-                                  QString::number(banner->IsDontShowAgainChecked() ? 1 : 0, 16).toUpper());
+    KelvoRc.SetBool(QLatin1String(ShutUpTipsKey), banner->IsDontShowAgainChecked());
     disconnect(tipHandler);
   });
 }

@@ -241,7 +241,7 @@ void cAssetUpdateManager::Queue(const QString& type, const QString& kindWord, co
   if ((current && same(job)) || std::any_of(pending.begin(), pending.end(), same))
     return;
   requested << tRequested{urn, version};
-  pending.push_back(tJob{type, urn, name, kindWord, version, latest});
+  pending.push_back(tJob{type, urn, name, kindWord, latest});
   if (!current)
     Next();
 }

@@ -115,7 +115,6 @@ private:
     QString urn;
     QString name;
     QString kindWord;
-    int version = -1;
     int latest = -1;
   };
   class cDownload;
