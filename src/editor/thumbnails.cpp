@@ -152,6 +152,11 @@ cThumbnails::cThumbnails(cDrawWindow* canvas) : QListWidget(nullptr), canvas(can
 
 cThumbnails::~cThumbnails() = default;
 
+int cThumbnails::PaletteType() const
+{
+  return canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
+}
+
 const oSchematic* cThumbnails::GetSchematic() const
 {
   return drawing ? drawing->GetSchematic() : nullptr;
@@ -217,7 +222,7 @@ void cThumbnails::Restyle()
   for (oSheet* sheet : GetSheets())
     pending.insert(sheet);
   UpdateTimer().start(0);
-  const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
+  const int palette = PaletteType();
   const QColor background = PaletteColor(palette, 0, false);
   const QColor text = PaletteColor(palette, 15, false);
   const auto rgb = [](const QColor& colour) {
@@ -302,7 +307,7 @@ void cThumbnails::slotUpdateTimeout()
   }
   oSheet* sheet = sheets[size_t(row)];
   if (QListWidgetItem* entry = item(row)) {
-    const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
+    const int palette = PaletteType();
     const QPixmap picture = RenderObjectPixmap(sheet, size.width(), size.height(), false, false, false, palette, false,
                                                MiniatureLayers(), 0, 0, 0, 0, true);
     entry->setIcon(QIcon(new cMiniatureIconEngine(picture)));
@@ -541,7 +546,7 @@ void cThumbnails::startDrag(Qt::DropActions supportedActions)
     QPainter painter(&picture);
     QColor frame = Qt::white;
     if (drawing) {
-      const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
+      const int palette = PaletteType();
       const QColor background = PaletteColor(palette, 0, false);
       if (11 * background.red() + 16 * background.green() + 5 * background.blue() >= 4096)
         frame = Qt::black;

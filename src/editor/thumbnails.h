@@ -105,6 +105,8 @@ protected:
 
 private:
   static QSet<oSheet*>& Scheduled();
+  // The canvas's palette; 0 without a canvas.
+  int PaletteType() const;
   const oSchematic* GetSchematic() const;
   std::vector<oSheet*> GetSheets() const;
   QListWidgetItem* NewItem() const;
