@@ -41,7 +41,6 @@ int GetFocusKindOfTitle(const QString& title)
 
 void AddDocumentPanel(QMainWindow* window, DocumentPanelView* panel, Qt::DockWidgetArea area)
 {
-  const std::unique_ptr<QSettings> store = OpenPanelStateStore();
   if (!window || !panel)
     return;
   if (!window->restoreDockWidget(panel))
@@ -54,6 +53,7 @@ void AddDocumentPanel(QMainWindow* window, DocumentPanelView* panel, Qt::DockWid
   if (!editor)
     return;
   if (panel->OffersMenuToggle()) {
+    const std::unique_ptr<QSettings> store = OpenPanelStateStore();
     panel->SetClosed(editor->IsDocumentPanelStoredClosed(*store, panel));
     editor->AddPanelToggleAction(panel->toggleViewAction());
   }
