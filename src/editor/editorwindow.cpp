@@ -803,14 +803,13 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
 
 void cEditorWindow::MoveDocumentPanels(oDrawing* previous, oDrawing* drawing)
 {
-  for (DockWidget* dock : findChildren<DockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (auto* panel = dynamic_cast<DocumentPanelView*>(dock)) {
-      if (previous)
-        previous->RemoveView(panel);
-      panel->SetDocument(drawing);
-      if (drawing)
-        drawing->AddView(panel);
-    }
+  for (DocumentPanelView* panel : m_documentPanels) {
+    if (previous)
+      previous->RemoveView(panel);
+    panel->SetDocument(drawing);
+    if (drawing)
+      drawing->AddView(panel);
+  }
 }
 
 QString cEditorWindow::GetDocumentTitle(bool full) const
