@@ -14,7 +14,6 @@
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
 #include "cam_ui/mfgflyout.h"
-#include "wait_until.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
@@ -148,15 +147,15 @@ TEST_F(ManufacturingCommand, AnyOtherWordOpensTheFlyOut)
   EXPECT_FALSE(board->GetManufacturingFlyOut()->isVisible());
   Type(board, ";");
   EXPECT_EQ(board->GetCurrentCommand(), nullptr);
-  EXPECT_TRUE(WaitUntil([board]() { return board->GetManufacturingFlyOut()->isVisible(); }));
+  EXPECT_TRUE(ProcessEventsUntil([board]() { return board->GetManufacturingFlyOut()->isVisible(); }));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Mfg.ShowFlyOut")), QStringLiteral("1"));
   Type(board, "MANUFACTURING;");
-  EXPECT_TRUE(WaitUntil([board]() { return !board->GetManufacturingFlyOut()->isVisible(); }))
+  EXPECT_TRUE(ProcessEventsUntil([board]() { return !board->GetManufacturingFlyOut()->isVisible(); }))
     << "again: the button's second click";
   KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("0"));
   Type(board, "MANUFACTURING XYZ");
   EXPECT_EQ(board->GetCurrentCommand(), nullptr);
-  EXPECT_TRUE(WaitUntil([board]() { return board->GetManufacturingFlyOut()->isVisible(); }));
+  EXPECT_TRUE(ProcessEventsUntil([board]() { return board->GetManufacturingFlyOut()->isVisible(); }));
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Mfg.ShowFlyOut")), QStringLiteral("1"));
   EXPECT_TRUE(answers.Texts().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "editor/editorwindowcore.h"
 #include "screenshot.h"
 #include "u_ctrl/annotationindicator.h"
+#include "dialog_driver.h"
 #include "wait_until.h"
 
 #include <QColor>
@@ -79,7 +80,7 @@ TEST(AlertDisplay, ATextShowsHalfASecondLaterAndAnEmptyOneHidesAtOnce)
   clock.start();
   shown.alert->SetText(kSevered);
   QCoreApplication::processEvents();
-  ASSERT_TRUE(WaitUntil([&]() { return shown.alert->isVisible(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return shown.alert->isVisible(); }));
   EXPECT_GE(clock.elapsed(), 490);
 
   shown.alert->SetText(QString());
@@ -114,7 +115,7 @@ TEST(AlertDisplay, OnlyAReleaseInsideTheStripHidesItAndTheTextStays)
     tShownAlert shown;
     shown.alert->resize(200, 50);
     shown.alert->SetText(kSevered);
-    ASSERT_TRUE(WaitUntil([&]() { return shown.alert->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&]() { return shown.alert->isVisible(); }));
     Release(shown.alert, QEvent::MouseButtonPress, QPoint(10, 10));
     Release(shown.alert, QEvent::MouseButtonRelease, c.release);
     EXPECT_EQ(shown.alert->isHidden(), c.hidden);
@@ -191,7 +192,7 @@ TEST(AlertDisplay, ASeveredAnnotationRaisesTheStripAndAnyOtherStateTakesItDown)
     window.AnnotationStateChanged(c.state);
     EXPECT_EQ(window.GetAnnotationIndicator()->toolTip(), QLatin1String(c.tip));
     EXPECT_EQ(alert->GetText(), c.shown ? kSevered : QString());
-    EXPECT_TRUE(WaitUntil([&]() { return alert->isVisible() == c.shown; }));
+    EXPECT_TRUE(ProcessEventsUntil([&]() { return alert->isVisible() == c.shown; }));
     if (c.shown)
       SaveScreenshot(&window, QStringLiteral("alertdisplay_board_severed"));
   }

@@ -135,7 +135,7 @@ TEST(LibraryStatus, TheNoticeTellsWhatTheServiceKnowsOfTheDesignsLibraries)
     if (c.requests == 0) {
       RunPast(200);
     } else {
-      EXPECT_TRUE(WaitUntil([&]() { return service.Requests().size() >= c.requests; }));
+      EXPECT_TRUE(ProcessEventsUntil([&]() { return service.Requests().size() >= c.requests; }));
       RunPast(200);
     }
     EXPECT_EQ(service.Requests().size(), c.requests) << service.Requests().join(QLatin1Char(' ')).toStdString();
@@ -155,12 +155,12 @@ TEST(LibraryStatus, AnUpdateOnceFoundIsOfferedForTheLifeOfTheWindow)
   editor.List(QStringLiteral("401"), 1, true);
   service.SetAsset(QLatin1String(kType), QStringLiteral("401"), QStringLiteral("old"), 2);
   editor.Monitor()->CheckLibrariesStatus();
-  ASSERT_TRUE(WaitUntil([&]() { return editor.BannerText() == kUpdateText; }));
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return editor.BannerText() == kUpdateText; }));
   // The service no longer offers anything newer, and the banner was closed.
   service.SetAsset(QLatin1String(kType), QStringLiteral("401"), QStringLiteral("old"), 1);
   editor.window.GetCore()->GetBanner()->SetMessage(QString(), false);
   editor.Monitor()->CheckLibrariesStatus();
-  EXPECT_TRUE(WaitUntil([&]() { return editor.BannerText() == kUpdateText; }));
+  EXPECT_TRUE(ProcessEventsUntil([&]() { return editor.BannerText() == kUpdateText; }));
   EXPECT_EQ(service.Requests().size(), 2);
   EXPECT_TRUE(editor.Monitor()->AreUpdatesAvailable());
 }
@@ -172,7 +172,7 @@ TEST(LibraryStatus, AFailedRequestShowsNothing)
   editor.Use(QStringLiteral("cloud"), Urn(QStringLiteral("501"), 1));
   service.SetFailure(QStringLiteral("/api/v1/assets"), 500);
   editor.Monitor()->CheckLibrariesStatus();
-  ASSERT_TRUE(WaitUntil([&]() { return service.Requests().size() == 1; }));
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return service.Requests().size() == 1; }));
   RunPast(200);
   EXPECT_EQ(editor.BannerText(), QString());
   EXPECT_FALSE(editor.Monitor()->AreLibrariesNotDownloaded());
@@ -225,7 +225,7 @@ TEST(LibraryStatus, ASignedOutUserIsNotCheckedUntilTheConnectionChanges)
   EXPECT_TRUE(service.Requests().isEmpty());
   api.SetSignedInUser(QStringLiteral("Ada"), QStringLiteral("Byron"), QStringLiteral("ada@example.org"));
   emit api.ConnectionChanged();
-  EXPECT_TRUE(WaitUntil([&]() { return editor.BannerText() == kDownloadText; }));
+  EXPECT_TRUE(ProcessEventsUntil([&]() { return editor.BannerText() == kDownloadText; }));
   EXPECT_GE(service.Requests().size(), 1);
 }
 
@@ -237,7 +237,7 @@ TEST(LibraryStatus, ACheckStartedWhileOneRunsAsksAgainAndEachReplyCounts)
   service.SetAsset(QLatin1String(kType), QStringLiteral("701"), QStringLiteral("cloud"), 1);
   editor.Monitor()->CheckLibrariesStatus();
   editor.Monitor()->CheckLibrariesStatus();
-  EXPECT_TRUE(WaitUntil([&]() { return service.Requests().size() == 2; }));
+  EXPECT_TRUE(ProcessEventsUntil([&]() { return service.Requests().size() == 2; }));
   RunPast(200);
   EXPECT_EQ(service.Requests().size(), 2);
   EXPECT_EQ(editor.BannerText(), kDownloadText);

@@ -14,6 +14,7 @@
 #include "screenshot.h"
 #include "synchalcyn_ui/halcynerrors.h"
 #include "synchalcyn_ui/halcynmodels.h"
+#include "dialog_driver.h"
 #include "wait_until.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ struct tBoardEditor {
     window.show();
     host = window.GetSideToolBarHost();
     EXPECT_TRUE(host);
-    EXPECT_TRUE(WaitUntil([this]() { return window.GetFlyOutMachine()->isRunning(); }));
+    EXPECT_TRUE(ProcessEventsUntil([this]() { return window.GetFlyOutMachine()->isRunning(); }));
   }
   QToolBar* Bar() const { return host->GetSideToolBar(); }
   cManufacturingFlyOut* FlyOut() const { return window.GetManufacturingFlyOut(); }
@@ -96,7 +97,7 @@ TEST(SideFlyOuts, TheBarKeepsToTheRightEdgeOfTheCanvas)
   for (int width : {900, 1200, 700}) {
     SCOPED_TRACE(width);
     board.window.resize(width, 640);
-    EXPECT_TRUE(WaitUntil([&]() { return board.Bar()->x() == surface->width() - 32; }));
+    EXPECT_TRUE(ProcessEventsUntil([&]() { return board.Bar()->x() == surface->width() - 32; }));
     EXPECT_EQ(board.Bar()->y(), 0);
     EXPECT_EQ(board.Bar()->width(), 32);
     EXPECT_EQ(board.Bar()->height(), 499);
@@ -109,14 +110,14 @@ TEST(SideFlyOuts, TheManufacturingButtonAndTheCommandToggleTheFlyOut)
   const std::function<void()> clicks[] = {[&]() { board.Click(); }, [&]() { board.window.ShowManufacturingFlyOut(); }};
   for (const auto& click : clicks) {
     click();
-    EXPECT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); })) << "the first click shows it";
+    EXPECT_TRUE(ProcessEventsUntil([&]() { return board.FlyOut()->isVisible(); })) << "the first click shows it";
     click();
-    EXPECT_TRUE(WaitUntil([&]() { return !board.FlyOut()->isVisible(); })) << "the second hides it";
+    EXPECT_TRUE(ProcessEventsUntil([&]() { return !board.FlyOut()->isVisible(); })) << "the second hides it";
   }
   board.Click();
-  ASSERT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return board.FlyOut()->isVisible(); }));
   emit board.FlyOut()->Accepted();
-  EXPECT_TRUE(WaitUntil([&]() { return !board.FlyOut()->isVisible(); }));
+  EXPECT_TRUE(ProcessEventsUntil([&]() { return !board.FlyOut()->isVisible(); }));
 }
 
 TEST(SideFlyOuts, TheFlyOutLeavesWhenTheUserWorksElsewhere)
@@ -141,7 +142,7 @@ TEST(SideFlyOuts, TheFlyOutLeavesWhenTheUserWorksElsewhere)
     QWidget* target = c.list ? static_cast<QWidget*>(new QListView(&other)) : new QLineEdit(&other);
     layout->addWidget(target);
     board.Click();
-    ASSERT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&]() { return board.FlyOut()->isVisible(); }));
     if (c.other) {
       other.show();
       QApplication::setActiveWindow(&other);
@@ -157,7 +158,7 @@ TEST(SideFlyOuts, TheFlyOutLeavesWhenTheUserWorksElsewhere)
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&board.window, &event);
     if (c.hides) {
-      EXPECT_TRUE(WaitUntil([&]() { return !board.FlyOut()->isVisible(); }));
+      EXPECT_TRUE(ProcessEventsUntil([&]() { return !board.FlyOut()->isVisible(); }));
     } else {
       RunPast(100);
       EXPECT_TRUE(board.FlyOut()->isVisible());
@@ -169,7 +170,7 @@ TEST(SideFlyOuts, TheFlyOutHangsFromTheBarWhereverTheWindowGoes)
 {
   tBoardEditor board;
   board.Click();
-  ASSERT_TRUE(WaitUntil([&]() { return board.FlyOut()->isVisible(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return board.FlyOut()->isVisible(); }));
   const auto attached = [&]() {
     const QPoint corner = board.Bar()->mapToGlobal(QPoint(0, 0));
     return board.FlyOut()->x() == corner.x() - board.FlyOut()->frameGeometry().width() &&
@@ -180,12 +181,12 @@ TEST(SideFlyOuts, TheFlyOutHangsFromTheBarWhereverTheWindowGoes)
     SCOPED_TRACE(to.x());
     const QPoint before = board.FlyOut()->pos();
     board.window.move(to);
-    EXPECT_TRUE(WaitUntil([&]() { return board.FlyOut()->pos() != before && attached(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&]() { return board.FlyOut()->pos() != before && attached(); }));
   }
   board.window.resize(1500, 640);
-  EXPECT_TRUE(WaitUntil([&]() { return attached() && board.window.GetDrawWindow()->width() > 700; }));
+  EXPECT_TRUE(ProcessEventsUntil([&]() { return attached() && board.window.GetDrawWindow()->width() > 700; }));
   board.window.GetCore()->GetAlertDisplay()->SetText(QStringLiteral("F/B Annotation has been severed!"));
-  ASSERT_TRUE(WaitUntil([&]() { return board.window.GetCore()->GetAlertDisplay()->isVisible(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return board.window.GetCore()->GetAlertDisplay()->isVisible(); }));
   SaveScreenshot(&board.window, QStringLiteral("sideflyouts_board"));
   SaveScreenshot(board.FlyOut(), QStringLiteral("sideflyouts_flyout"));
 }
