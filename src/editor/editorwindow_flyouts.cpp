@@ -71,8 +71,6 @@ QString HalcynErrorText(std::exception_ptr eptr, bool push)
     if (push)
       return TR("Error pushing to Halcyn: %1.").arg(QString::fromStdString(error.what()));
     return other;
-  } catch (const std::exception&) {
-    return other;
   } catch (...) {
     // Whatever the network layer threw, the user learns that it failed.
     return other;
@@ -154,7 +152,6 @@ void cEditorWindow::BuildSideToolBar()
     }
   });
 
-  manufacturing->setVisible(false);
   m_settingsConnection = connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
                                  [this](cSettingsStore*) { UpdateFlyOutVisibility(); });
   manufacturing->setVisible(KelvoRc.GetInt(QStringLiteral("Mfg.ShowFlyOut"), 1) != 0);
@@ -252,10 +249,8 @@ void cEditorWindow::HalcynSyncStateChanged(oHalcynSyncModel::eActionRequired Pus
   } else {
     tip = TR("Sync status unknown");
   }
-  QIcon picture;
-  picture.addFile(icon, QSize(), QIcon::Normal, QIcon::Off);
   QAction* action = m_sideToolBarHost->GetHalcynAction();
-  action->setIcon(picture);
+  action->setIcon(QIcon(icon));
   action->setToolTip(tip);
 }
 
