@@ -38,14 +38,6 @@ QList<cLibraryRef> LibraryRefsOf(const cObjectList& libraries)
   return references;
 }
 
-oLibrary* FindEmbedded(const oSchematic* schematic, const oBoard* board, const cLibraryRef& reference)
-{
-  if (schematic)
-    if (oLibrary* library = schematic->FindLibrary(reference))
-      return library;
-  return board ? board->FindLibrary(reference) : nullptr;
-}
-
 void Store(tLibraryNameTable& table, const cLibraryRef& reference, const QStringList& names)
 {
   if (!names.isEmpty())
