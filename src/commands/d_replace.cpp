@@ -46,12 +46,6 @@ const oLibrary* SourceLibrary(const oAny* asset)
   return library && library->IsTopLevel() ? library : nullptr;
 }
 
-// The drawing's undo log, for undoing a refused exchange at once.
-cUndoHandler* UndoLog(oDrawing* drawing)
-{
-  return drawing ? drawing->GetUndoHandler() : nullptr;
-}
-
 } // namespace ReplaceDetail
 
 cCmdReplace::cCmdReplace()
@@ -224,7 +218,8 @@ void cCmdReplace::ReplacePart(oPart* part)
   if (!m_device || !m_schematic)
     return;
   oDrawing* drawing = m_schematic->GetOwnerDrawing();
-  cUndoHandler* log = ReplaceDetail::UndoLog(drawing);
+  // The undo log, for undoing a refused exchange at once.
+  cUndoHandler* log = drawing->GetUndoHandler();
   const int steps = log ? log->GetStepCount() : 0;
   const QString description = GetCommandLine(QString());
   drawing->BeginUndoStep(description);
