@@ -385,16 +385,16 @@ void cCmdNetPinBreakout::BreakoutAt(int32_t x, int32_t y)
   if (m_options.minLengthOn)
     width = std::max(width, m_grid * m_options.minLength);
   const int length = PinBreakoutStubLength(width, m_grid, m_xref);
-  m_lists.Clear();
-  ComputeBreakoutGeometry(point, rotation.GetAngle(), length, m_grid, m_xref, true, m_lists);
-  m_lists.names << name;
-  if (!ArePinBreakoutPointsFree(m_lists, sheet)) {
-    m_lists.Clear();
+  tPinBreakoutLists lists;
+  ComputeBreakoutGeometry(point, rotation.GetAngle(), length, m_grid, m_xref, true, lists);
+  lists.names << name;
+  if (!ArePinBreakoutPointsFree(lists, sheet)) {
     ShowError(TR("Net breakout not allowed here. Cannot place new nets on top of existing nets."));
     return;
   }
   const QStringList words = FollowUpWords();
-  QueuePinBreakoutScript(drawing, queue, m_lists, m_undoDescription, m_saved.wireBend, m_saved.textAlign,
+  // No description: the script's step carries none of its own.
+  QueuePinBreakoutScript(drawing, queue, lists, QString(), m_saved.wireBend, m_saved.textAlign,
                          [&words](cCommandScriptBuilder& script) {
                            // No ";": the new NETBREAKOUT waits for the next pin.
                            script.AddCommand(cmdNetbreakout);
@@ -402,7 +402,6 @@ void cCmdNetPinBreakout::BreakoutAt(int32_t x, int32_t y)
                              script.AddWord(word);
                          });
   m_queued = true;
-  m_lists.Clear();
 }
 
 QStringList cCmdNetPinBreakout::FollowUpWords() const

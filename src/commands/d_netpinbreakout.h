@@ -121,9 +121,6 @@ private:
   int32_t m_grid = 0;
   bool m_xref = false;
   tPinBreakoutValues m_saved;
-  tPinBreakoutLists m_lists;
-  // Empty: the script's step carries no description of its own.
-  QString m_undoDescription;
   std::unique_ptr<cNetEnd> m_netEnd;
   std::unique_ptr<cCmdNetPinBreakoutDialog> m_dialog;
 };

@@ -445,7 +445,7 @@ cCommand::eCommandState cCmdPinBreakout::ClickInstance(oInstance* instance)
   return csFinished;
 }
 
-void cCmdPinBreakout::LayOut(const oInstance* instance, const QString& format, bool xref)
+void cCmdPinBreakout::LayOut(const oInstance* instance, const QString& format, bool xref, tPinBreakoutLists& lists)
 {
   oDrawing* drawing = GetDrawing();
   const oGate* gate = instance ? instance->GetGate() : nullptr;
@@ -478,10 +478,10 @@ void cCmdPinBreakout::LayOut(const oInstance* instance, const QString& format, b
   const int length = PinBreakoutStubLength(widest, m_grid, xref);
   const bool labels = PinBreakoutHasLabels(format);
   for (const tStub& stub : stubs) {
-    if (!ComputeBreakoutGeometry(stub.point, stub.angle, length, m_grid, xref, labels, m_lists))
+    if (!ComputeBreakoutGeometry(stub.point, stub.angle, length, m_grid, xref, labels, lists))
       continue;
     if (!stub.name.isEmpty())
-      m_lists.names << stub.name;
+      lists.names << stub.name;
   }
 }
 
@@ -494,30 +494,29 @@ void cCmdPinBreakout::Breakout()
   if (std::find(m_instances.begin(), m_instances.end(), m_chosen) == m_instances.end())
     m_instances = {m_chosen};
   Error(QString());
-  m_lists.Clear();
   tPinBreakoutValues saved;
   saved.SaveAndSet(drawing);
   const bool xref = drawing->GetSettings().xref;
   const QString format = PinBreakoutFormat;
+  tPinBreakoutLists lists;
   for (const oInstance* instance : m_instances)
-    LayOut(instance, format, xref);
+    LayOut(instance, format, xref, lists);
 
   const auto giveBack = [&]() {
     saved.RestoreOptimizing();
     saved.RestoreDrawing(drawing);
-    m_lists.Clear();
   };
   // Nothing left to break out: no step, and the values as they were.
-  if (m_lists.IsEmpty()) {
+  if (lists.IsEmpty()) {
     giveBack();
     return;
   }
-  if (!ArePinBreakoutPointsFree(m_lists, sheet)) {
+  if (!ArePinBreakoutPointsFree(lists, sheet)) {
     ShowError(TR("Part breakout not allowed here. Cannot place new nets on top of existing nets."));
     giveBack();
     return;
   }
-  const QStringList duplicates = FindDuplicateNames(m_lists.names, sheet);
+  const QStringList duplicates = FindDuplicateNames(lists.names, sheet);
   if (!duplicates.isEmpty()) {
     const QString text = TR("The breakout operation will create duplicate names for the following nets: \n%1\n\nNets "
                             "with the same names will automatically be connected.  Continue?")
@@ -529,11 +528,10 @@ void cCmdPinBreakout::Breakout()
       return;
     }
   }
-  QueuePinBreakoutScript(drawing, queue, m_lists, GetCommandLine(QString()), saved.wireBend, saved.textAlign,
+  QueuePinBreakoutScript(drawing, queue, lists, GetCommandLine(QString()), saved.wireBend, saved.textAlign,
                          nullptr);
   // Before the script runs, so that its NET draws with the user's setting.
   saved.RestoreOptimizing();
-  m_lists.Clear();
 }
 
 QStringList cCmdPinBreakout::FindDuplicateNames(const QStringList& names, const oSheet* sheet)

@@ -174,13 +174,12 @@ private:
   // Breaks out the pins of the instances that pass the pin filter in the format of
   // PinBreakoutFormat.
   void Breakout();
-  // Adds the stubs of the instance's unconnected pins.
-  void LayOut(const oInstance* instance, const QString& format, bool xref);
+  // Adds the stubs of the instance's unconnected pins to the lists.
+  void LayOut(const oInstance* instance, const QString& format, bool xref, tPinBreakoutLists& lists);
 
   oInstance* m_chosen = nullptr;
   std::vector<oInstance*> m_instances;
   QStringList m_filter;
   int32_t m_grid = 0;
-  tPinBreakoutLists m_lists;
   std::unique_ptr<cCmdPinBreakoutDialog> m_dialog;
 };
