@@ -113,14 +113,16 @@ QTreeWidget* MakeBreakoutList(QWidget* parent, const QString& header)
   return tree;
 }
 
-QPushButton* MakeBreakoutArrow(QWidget* parent, const QString& text)
+// The bold arrow buttons between the lists.
+static QPushButton* MakeBreakoutArrow(QWidget* parent, const QString& text)
 {
   auto* button = new QPushButton(text, parent);
   SetFont(button, 0, true);
   return button;
 }
 
-void AddBreakoutNet(QTreeWidget* tree, const QString& name)
+// A net entry with the net icon.
+static void AddBreakoutNet(QTreeWidget* tree, const QString& name)
 {
   auto* item = new QTreeWidgetItem(tree, QStringList{name});
   item->setIcon(0, GetSvgIcon(QStringLiteral("Net")));

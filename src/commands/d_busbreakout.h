@@ -40,15 +40,11 @@ QStringList TextAlignmentWords(int index);
 // The lists of the breakout dialogs: one column under the header, entries chosen one
 // by one, alternating rows, a large font.
 QTreeWidget* MakeBreakoutList(QWidget* parent, const QString& header);
-// The bold arrow buttons between the lists.
-QPushButton* MakeBreakoutArrow(QWidget* parent, const QString& text);
 // The column of the four arrows between the lists: " > ", " < ", " >> " and "<<".
 QVBoxLayout* MakeBreakoutArrows(QWidget* dialog, QPushButton*& add, QPushButton*& remove, QPushButton*& addAll,
                                 QPushButton*& removeAll);
 // "  Ok  ", the default button, and "Cancel", at most 32 pixels high.
 void MakeBreakoutButtons(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel);
-// A net entry with the net icon.
-void AddBreakoutNet(QTreeWidget* tree, const QString& name);
 // Moves the items, in the given order, to the end of the other list.
 void MoveBreakoutItems(QTreeWidget* from, QTreeWidget* to, const QList<QTreeWidgetItem*>& items);
 QList<QTreeWidgetItem*> AllBreakoutItems(const QTreeWidget* tree);
