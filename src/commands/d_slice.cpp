@@ -65,6 +65,24 @@ bool CollectHit(void* argument, oAny* object)
   return true;
 }
 
+// The wire of the segment that stands for the piece: the piece itself, a wire equal to
+// it, or else the wire that took it over (both its ends lie on it); null for none.
+oWire* WireInSegment(oSegment* segment, const oWire* piece)
+{
+  oWire* target = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    oWire* wire = child->ToWire();
+    if (!wire)
+      continue;
+    if (wire == piece || wire->Equals(piece))
+      return wire;
+    if (!target && wire->GetDistanceTo(piece->x1, piece->y1) == 0 && wire->GetDistanceTo(piece->x2, piece->y2) == 0)
+      target = wire;
+  }
+  return target;
+}
+
 } // namespace SliceCommand
 
 // ---- the outline
@@ -246,10 +264,8 @@ cCommand::eCommandState cCmdSlice::AddPoint(int32_t x, int32_t y)
   drawing->BeginUndoStep(GetCommandLine(QString()) + QLatin1Char(' '));
   for (const tHit& hit : m_hits)
     Cut(hit);
-  std::vector<oWire*>& doomed = settings.sliceMode == 1 ? m_left : m_right;
   if (settings.sliceMode == 1 || settings.sliceMode == 2)
-    for (oWire* piece : doomed)
-      RemovePiece(piece);
+    RemovePieces(settings.sliceMode == 1 ? m_left : m_right);
   drawing->EndUndoStep();
   emit RefreshEditorWindowCore(false);
   ResetLookupTables();
@@ -308,32 +324,37 @@ void cCmdSlice::Cut(const tHit& hit)
   }
 }
 
-void cCmdSlice::RemovePiece(oWire* piece)
+void cCmdSlice::RemovePieces(const std::vector<oWire*>& pieces)
 {
-  oAny* owner = piece->Parent();
-  if (!owner)
-    return;
-  if (oSegment* segment = owner->ToSegment()) {
-    // The segment may have tidied its wires since the cut: the piece, or the wire that
-    // took it over, goes.
-    oWire* target = nullptr;
-    for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current();
-         it.Next()) {
-      oWire* wire = child->ToWire();
-      if (!wire)
-        continue;
-      if (wire == piece || wire->Equals(piece)) {
-        target = wire;
-        break;
-      }
-      if (!target && wire->GetDistanceTo(piece->x1, piece->y1) == 0 && wire->GetDistanceTo(piece->x2, piece->y2) == 0)
-        target = wire;
-    }
-    if (target)
-      segment->DeleteChild(target, 1, false);
-    return;
+  // Removing a wire lets a signal or a net segment join and split what is left, which
+  // would change or free the pieces not yet removed: each owner loses all its pieces in
+  // one go.
+  std::vector<std::pair<oAny*, std::vector<oWire*>>> byOwner;
+  for (oWire* piece : pieces) {
+    oAny* owner = piece->Parent();
+    if (!owner)
+      continue;
+    oWire* target = piece;
+    if (oSegment* segment = owner->ToSegment())
+      target = SliceCommand::WireInSegment(segment, piece);
+    if (!target)
+      continue;
+    auto entry = std::find_if(byOwner.begin(), byOwner.end(), [owner](const auto& e) { return e.first == owner; });
+    if (entry == byOwner.end())
+      entry = byOwner.insert(byOwner.end(), {owner, {}});
+    if (std::find(entry->second.begin(), entry->second.end(), target) == entry->second.end())
+      entry->second.push_back(target);
   }
-  owner->DeleteChild(piece, 1, false);
+  for (auto& [owner, wires] : byOwner) {
+    if (oSegment* segment = owner->ToSegment()) {
+      segment->DeleteWires(wires);
+    } else if (oSignal* signal = owner->ToSignal()) {
+      signal->DeleteChildren(std::vector<oAny*>(wires.begin(), wires.end()), true);
+    } else {
+      for (oWire* wire : wires)
+        owner->DeleteChild(wire, 1, false);
+    }
+  }
 }
 
 void cCmdSlice::Reset(bool first, bool discard)

@@ -63,7 +63,8 @@ private:
   void CollectHits();
   // Cuts the wire at its crossings and sorts the pieces by their side of the line.
   void Cut(const tHit& hit);
-  void RemovePiece(oWire* piece);
+  // Removes the pieces from their signals, net segments or other owners.
+  void RemovePieces(const std::vector<oWire*>& pieces);
   void ShowOutline(bool on);
   void ClearOutline();
   void EnsureSnapping();

@@ -361,40 +361,14 @@ int oSegment::DeleteChild(oAny* child, int single, bool wholePart)
       Parent()->RemoveChild(this, false);
     return 1;
   }
-  oSheet* sheet = GetSheet();
-  const oNet* net = Parent() ? Parent()->ToNet() : nullptr;
-  bool supply = false;
-  // A reference that nothing else of the segment meets any more has lost its meaning.
-  const auto dropLooseReferences = [&](tPoint point) {
-    if (net)
-      if (oPinRef* reference = FindPinRefAt(point.x, point.y); reference && !reference->IsInOwner()) {
-        supply |= SegmentDetail::NamesTheNet(reference, this);
-        RemoveChild(reference, true);
-      }
-    if (oPortRef* reference = FindPortRefAt(point.x, point.y); reference && !reference->IsInOwner())
-      RemoveChild(reference, true);
-  };
+  if (oWire* wire = child->ToWire())
+    return DeleteWires({wire});
   child->RedrawBeforeChange(IdentityTransformation, nullptr);
-  if (const oWire* wire = child->ToWire()) {
-    const int layer = wire->layer;
-    const tPoint ends[2] = {wire->OneEnd(), wire->OtherEnd()};
-    RemoveChild(child, true);
-    if (!Empty()) {
-      for (const tPoint end : ends) {
-        dropLooseReferences(end);
-        if (net)
-          UpdateJunctionAt(end.x, end.y, 0, true);
-      }
-      if (!Empty()) {
-        Optimize(cLayerSet(layer));
-        if (sheet)
-          sheet->SplitSegment(this, supply);
-      }
-    }
-  } else if (const oJunction* junction = child->ToJunction()) {
+  if (const oJunction* junction = child->ToJunction()) {
     const tPoint point(junction->x, junction->y);
     RemoveChild(child, true);
-    if (!Empty() && net) {
+    if (!Empty() && GetNet()) {
+      bool supply = false;
       // The two halves of the run through the dot become one wire again, whatever the
       // user's optimising switch says.
       const QString key = QStringLiteral("Option.Optimizing");
@@ -407,13 +381,61 @@ int oSegment::DeleteChild(oAny* child, int single, bool wholePart)
       if (off)
         KelvoRc.Set(key, QStringLiteral("0"));
       if (!Empty())
-        dropLooseReferences(point);
-      if (!Empty() && sheet)
+        DropLooseReferencesAt(point, supply);
+      if (oSheet* sheet = GetSheet(); !Empty() && sheet)
         sheet->SplitSegment(this, supply);
     }
   } else {
     RemoveChild(child, true);
   }
+  return TidyAfterDeletion();
+}
+
+int oSegment::DeleteWires(const std::vector<oWire*>& wires)
+{
+  if (wires.empty())
+    return 1;
+  // All of them go before the segment joins and splits what is left, which would
+  // change or free wires not yet removed.
+  std::vector<tPoint> ends;
+  cLayerSet layers;
+  for (oWire* wire : wires) {
+    wire->RedrawBeforeChange(IdentityTransformation, nullptr);
+    ends.push_back(wire->OneEnd());
+    ends.push_back(wire->OtherEnd());
+    layers.Insert(wire->layer);
+    RemoveChild(wire, true);
+  }
+  if (!Empty()) {
+    bool supply = false;
+    for (const tPoint end : ends) {
+      DropLooseReferencesAt(end, supply);
+      if (GetNet())
+        UpdateJunctionAt(end.x, end.y, 0, true);
+    }
+    if (!Empty()) {
+      Optimize(layers);
+      if (oSheet* sheet = GetSheet())
+        sheet->SplitSegment(this, supply);
+    }
+  }
+  return TidyAfterDeletion();
+}
+
+void oSegment::DropLooseReferencesAt(tPoint point, bool& supply)
+{
+  // A reference that nothing else of the segment meets any more has lost its meaning.
+  if (GetNet())
+    if (oPinRef* reference = FindPinRefAt(point.x, point.y); reference && !reference->IsInOwner()) {
+      supply |= SegmentDetail::NamesTheNet(reference, this);
+      RemoveChild(reference, true);
+    }
+  if (oPortRef* reference = FindPortRefAt(point.x, point.y); reference && !reference->IsInOwner())
+    RemoveChild(reference, true);
+}
+
+int oSegment::TidyAfterDeletion()
+{
   if (!FindChild(this, [](const oAny* object) { return object->ToWire() != nullptr; })) {
     std::vector<oAny*> stray;
     CollectProbes(stray);

@@ -83,6 +83,9 @@ public:
   // and probes of a segment without wires go and an emptied segment leaves its owner.
   // With wholePart the segment itself goes. Always 1.
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
+  // DeleteChild for several wires of the segment at once: all go before the segment
+  // tidies up once. Always 1.
+  int DeleteWires(const std::vector<oWire*>& wires);
   void DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation) override;
   QString GetTypeName() const override { return QStringLiteral("Segment"); }
   // Simulation-value labels are never written.
@@ -92,6 +95,12 @@ public:
 
   // The readers of the children of <segment> by tag.
   static cXmlChildReaders& ChildReaders();
+
+private:
+  void DropLooseReferencesAt(tPoint point, bool& supply);
+  // Labels and probes of a segment without wires go, and an emptied segment leaves
+  // its owner. Always 1.
+  int TidyAfterDeletion();
 };
 
 // How the connected groups of the overlap code see the objects of a net or bus segment:

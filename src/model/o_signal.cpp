@@ -457,17 +457,28 @@ int oSignal::CountConnectedPieces()
 
 int oSignal::CheckDeleteChild(oAny* child, bool single)
 {
+  return DeleteChildren({child}, single);
+}
+
+int oSignal::DeleteChildren(const std::vector<oAny*>& children, bool single)
+{
+  if (children.empty())
+    return 1;
   // Beside a schematic the netlist changes there; copper is only ripped up here.
   if (GetPartnerDrawing(nullptr) && HasContactRefs()) {
-    bool rippedUp = false;
-    if (oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
-      rippedUp = wire->Ripup();
-    else if (oVia* via = child->ToVia())
-      rippedUp = via->Ripup();
-    if (rippedUp)
-      return 1;
-    ShowError(TR("Can't backannotate this operation.\nPlease do this in the schematic!"));
-    return -1;
+    int result = 1;
+    for (oAny* child : children) {
+      bool rippedUp = false;
+      if (oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
+        rippedUp = wire->Ripup();
+      else if (oVia* via = child->ToVia())
+        rippedUp = via->Ripup();
+      if (!rippedUp)
+        result = -1;
+    }
+    if (result < 0)
+      ShowError(TR("Can't backannotate this operation.\nPlease do this in the schematic!"));
+    return result;
   }
   if (CountConnectedPieces() >= 2) {
     QString text = TR("Deleting this object might cause the signal to be split into more\nthan two segments. Please "
@@ -479,7 +490,11 @@ int oSignal::CheckDeleteChild(oAny* child, bool single)
     }
     return ShowMessage(mkError | buttons, text) == mbCancel ? -2 : -1;
   }
-  const int result = oAny::DeleteChild(child, 1, false);
+  // All of them go before the signal joins its wires and splits, which would change or
+  // free children not yet removed.
+  int result = 1;
+  for (oAny* child : children)
+    result = oAny::DeleteChild(child, 1, false);
   if (!Empty() && IsInBoard()) {
     cLayerSet all;
     all.InsertRange(0, 255);

@@ -62,6 +62,9 @@ public:
   // 1 deleted or ripped up in its place, -1 refused with a message, -2 cancelled.
   int DeleteChild(oAny* child, int single = 1, bool wholePart = false) override;
   int CheckDeleteChild(oAny* child, bool single);
+  // CheckDeleteChild for several children at once: all go (or are ripped up) before
+  // the signal joins its wires and splits once.
+  int DeleteChildren(const std::vector<oAny*>& children, bool single);
   // The connected clusters of the signal's connection points on the copper layers and
   // the airwire layer that hold something besides polygons.
   int CountConnectedPieces();

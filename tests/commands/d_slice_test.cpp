@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using namespace DrawCommandTest;
@@ -309,4 +312,160 @@ TEST(SliceCommand, AHeadlessRunSlicesAndSaves)
   }
   EXPECT_FALSE(saved.contains(QStringLiteral("<wire x1=\"0\" y1=\"5\" x2=\"10\" y2=\"5\"")))
     << "the whole track is gone";
+}
+
+namespace SliceTest {
+
+// Every wire below the object (signals, nets and their segments alike) but the
+// airwires, as "x1 y1 x2 y2" in millimetres, each from its lower end, sorted.
+QStringList SliceAllWires(const oAny* object)
+{
+  QStringList found;
+  for (cObjectList* list : const_cast<oAny*>(object)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next()) {
+      if (const oWire* wire = child->ToWire()) {
+        if (wire->IsAirWire())
+          continue;
+        tPoint a = wire->OneEnd(), b = wire->OtherEnd();
+        if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y))
+          std::swap(a, b);
+        found << QStringLiteral("%1 %2 %3 %4")
+                   .arg(a.x / double(mm))
+                   .arg(a.y / double(mm))
+                   .arg(b.x / double(mm))
+                   .arg(b.y / double(mm));
+      } else if (child->ToStructured()) {
+        found << SliceAllWires(child);
+      }
+    }
+  found.sort();
+  return found;
+}
+
+// A track up, across and down again: a slice across both legs cuts two wires of one
+// signal, and the pieces of one side go.
+const char* SliceUTrack()
+{
+  return R"(<signal name="A">
+<wire x1="30" y1="28" x2="30" y2="36" width="0.2" layer="1"/>
+<wire x1="30" y1="36" x2="40" y2="36" width="0.2" layer="1"/>
+<wire x1="40" y1="36" x2="40" y2="28" width="0.2" layer="1"/>
+</signal>
+)";
+}
+
+} // namespace SliceTest
+
+TEST(SliceCommand, BothLegsOfOneSignalOrNetLoseOnlyTheChosenSide)
+{
+  const QString top = QStringLiteral("30 36 40 36");
+  const struct {
+    eEditor editor;
+    const char* line;
+    QStringList kept;
+    QStringList messages;
+  } cases[] = {
+    // Left of a line drawn eastwards is north. The signal left in three pieces is
+    // not split (airwires join them) and says so.
+    {edBoard, "SLICE L (25 32) (45 32)", {"30 28 30 32", top, "40 28 40 32"}, {"Use ratsnest before deleting airwires!"}},
+    {edBoard, "SLICE R (25 32) (45 32)", {"30 32 30 36", top, "40 32 40 36"}, {}},
+    {edSheet, "SLICE L (25 32) (45 32)", {"30 28 30 32", top, "40 28 40 32"}, {}},
+    {edSheet, "SLICE R (25 32) (45 32)", {"30 32 30 36", top, "40 32 40 36"}, {}},
+  };
+  for (const auto& c : cases) {
+    const char* what = c.editor == edBoard ? c.line : "sheet";
+    std::unique_ptr<tSliceBoardFile> file;
+    if (c.editor == edBoard)
+      file = std::make_unique<tSliceBoardFile>(SliceBoardWith(SliceUTrack()));
+    tDrawWindow w(c.editor, file ? file->path : QString());
+    if (c.editor == edSheet) {
+      w.settings().SetCurrentLayer(91);
+      w.Type(QStringLiteral("SET WIRE_BEND 2; LINE 0.1524 (30 28) (30 36) (40 36) (40 28)"));
+      ASSERT_EQ(SliceAllWires(w.editObject()),
+                (QStringList{"30 28 30 36", "30 36 40 36", "40 28 40 36"}))
+        << "one net segment of three wires";
+    }
+    RunAndUndo(w, {QString::fromLatin1(c.line)}, 1, what);
+    EXPECT_EQ(SliceAllWires(w.editObject()), c.kept) << what << " " << c.line;
+    EXPECT_EQ(w.messages(), c.messages) << what;
+  }
+}
+
+TEST(SliceCommand, AHeadlessRunAcrossBothLegsSavesTheKeptPieces)
+{
+  // The net N1 as one segment of the same three wires as the track.
+  const QByteArray sheet = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="1" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.1" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="91" name="Nets" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="94" name="Symbols" color="4" fill="1" visible="yes" active="yes"/>
+</layers>
+<schematic>
+<sheets>
+<sheet>
+<plain>
+</plain>
+<instances>
+</instances>
+<busses>
+</busses>
+<nets>
+<net name="N1" class="0">
+<segment>
+<wire x1="30" y1="28" x2="30" y2="36" width="0.1524" layer="91"/>
+<wire x1="30" y1="36" x2="40" y2="36" width="0.1524" layer="91"/>
+<wire x1="40" y1="36" x2="40" y2="28" width="0.1524" layer="91"/>
+</segment>
+</net>
+</nets>
+</sheet>
+</sheets>
+</schematic>
+</drawing>
+</kelvo>
+)";
+  const struct {
+    const char* file;
+    QByteArray text;
+    const char* line;
+    const char* width;
+    const char* layer;
+    std::vector<const char*> kept, gone;
+  } cases[] = {
+    {"u.brd",
+     SliceBoardWith(SliceUTrack()),
+     "SLICE R (25 32) (45 32)",
+     "0.2",
+     "1",
+     {R"(x1="30" y1="32" x2="30" y2="36")", R"(x1="30" y1="36" x2="40" y2="36")", R"(x1="40" y1="36" x2="40" y2="32")"},
+     {R"(y1="28")", R"(y2="28")"}},
+    {"u.sch",
+     sheet,
+     "SLICE L (25 32) (45 32)",
+     "0.1524",
+     "91",
+     {R"(x1="30" y1="28" x2="30" y2="32")", R"(x1="30" y1="36" x2="40" y2="36")", R"(x1="40" y1="32" x2="40" y2="28")"},
+     {R"(x1="30" y1="32" x2="30" y2="36")", R"(x1="40" y1="36" x2="40" y2="32")", R"(x2="30" y2="36" width)"}},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir home, work;
+    const QString path = work.filePath(QLatin1String(c.file));
+    ASSERT_TRUE(WriteFileBytes(path, c.text));
+    const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), QLatin1String(c.line) + QStringLiteral("; WRITE; QUIT"), path},
+               commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, 0) << c.file << run.standardError.constData();
+    EXPECT_FALSE(run.standardError.contains("ABORT")) << run.standardError.constData();
+    const QString saved = QString::fromUtf8(ReadFileBytes(path));
+    for (const char* wire : c.kept)
+      EXPECT_TRUE(saved.contains(QStringLiteral("<wire %1 width=\"%2\" layer=\"%3\"/>")
+                                   .arg(QLatin1String(wire), QLatin1String(c.width), QLatin1String(c.layer))))
+        << c.file << " keeps " << wire << "\n" << saved.toStdString();
+    for (const char* gone : c.gone)
+      EXPECT_FALSE(saved.contains(QLatin1String(gone))) << c.file << " still has " << gone;
+    EXPECT_EQ(saved.count(QStringLiteral("<wire ")), 3) << c.file;
+  }
 }
