@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <zip.h>
@@ -37,6 +38,12 @@ bool cOutputZipper::CreateArchive()
     files << walk.next();
   // The same folder gives the same archive.
   files.sort();
+  // The library writes nothing for an archive without entries, and would remove an
+  // earlier file of that name: the end record alone is the empty archive.
+  if (files.isEmpty()) {
+    DiscardArchive();
+    return WriteEmptyArchive();
+  }
   for (const QString& file : files) {
     zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
     if (!source)
@@ -54,5 +61,16 @@ bool cOutputZipper::CreateArchive()
   if (zip_close(archive) < 0)
     return false;
   archive = nullptr;
-  return true;
+  return QFileInfo(zipFilePath).isFile();
+}
+
+bool cOutputZipper::WriteEmptyArchive() const
+{
+  // The end of central directory record of an archive with no entries: its signature
+  // and eighteen zero bytes (no disks, no entries, no directory, no comment).
+  const QByteArray record = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+  QSaveFile file(zipFilePath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size())
+    return false;
+  return file.commit() && QFileInfo(zipFilePath).isFile();
 }

@@ -19,13 +19,14 @@ public:
   QString GetZipFilePath() const { return zipFilePath; }
 
   // A new archive each time, one Deflate entry per file, named by its path relative
-  // to the source folder. False when the archive could not be made or a file not be
-  // added; it shows nothing, its callers do.
+  // to the source folder; an empty folder gives an empty archive. False when the
+  // archive could not be made or a file not be added; it shows nothing, its callers do.
   bool CreateArchive();
 
 private:
   // Drops an archive that a failed packing left open.
   void DiscardArchive();
+  bool WriteEmptyArchive() const;
 
   QString zipFilePath;
   QString sourceFolder;

@@ -122,3 +122,30 @@ TEST(OutputZipper, AnArchiveThatCannotBeWrittenAnswersFalse)
     EXPECT_EQ(zipper.CreateArchive(), c.packed) << c.what;
   }
 }
+
+// An empty folder packs into an empty archive: the file is there for the caller to
+// hand on, unzip finds its end record, and an earlier archive of that name is gone.
+TEST(OutputZipper, AnEmptyFolderGivesAnEmptyArchive)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("empty/sub")));
+  const QString archive = work.filePath(QStringLiteral("CAM.zip"));
+  ASSERT_TRUE(WriteFileBytes(archive, "an earlier archive"));
+  for (int round = 0; round < 2; ++round) {
+    cOutputZipper zipper;
+    zipper.SetSourceFolder(work.filePath(QStringLiteral("empty")));
+    zipper.SetZipFilePath(archive);
+    ASSERT_TRUE(zipper.CreateArchive()) << round;
+    ASSERT_TRUE(QFileInfo(archive).isFile()) << round;
+    // unzip's word for an archive without entries; exit code 1 is its warning.
+    const cProcessResult listed = RunProcess(Unzip(), {QStringLiteral("-Z1"), archive});
+    EXPECT_EQ(listed.exitCode, 1) << round;
+    EXPECT_EQ(listed.standardOutput + listed.standardError, QByteArray("Empty zipfile.\n")) << round;
+    const cProcessResult tested = RunProcess(Unzip(), {QStringLiteral("-t"), archive});
+    const QByteArray said = tested.standardOutput + tested.standardError;
+    EXPECT_TRUE(said.contains("zipfile is empty")) << said.constData();
+    EXPECT_FALSE(said.contains("End-of-central-directory")) << said.constData();
+    EXPECT_FALSE(said.contains("earlier")) << said.constData();
+  }
+}
