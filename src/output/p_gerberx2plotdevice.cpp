@@ -45,7 +45,8 @@ void ReportCondition(const char* condition, int line)
   ReportAssertion(QString::fromLatin1(condition), QString::fromLatin1(KELVO_SOURCE_FILE), line);
 }
 
-// The image name as it may stand in the "%IN" statement: "*" and "%" would end it.
+// A text as it may stand in a statement (the image name of "%IN", the value of an
+// attribute, also in its comment form): "*" and "%" would end it.
 QString StatementText(QString text)
 {
   text.remove(QLatin1Char('*'));
@@ -442,7 +443,18 @@ void GerberX2PlotDevice::RawArc(int x, int y, int radius, int width, double star
     StrokeArc(ScaleX(x), ScaleY(y), ScaleX(radius), start, sweep);
     return;
   }
-  // A thin pen fills the band and keeps its ends flat.
+  // Flat ends are no aperture's: the band is one area, as a turned rectangle is.
+  // Passes of a thin pen along polylines would sag between their points and leave
+  // slivers without copper; the area's outer points lie out so far that its edges
+  // touch the arc.
+  if (ScaleX(width) > 1) {
+    const double pen = penDiameter;
+    penDiameter = 0;
+    AnyPlotDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
+    penDiameter = pen;
+    return;
+  }
+  // A band of about one device unit is its centre line.
   const int pen = std::max(width / 10, UnscaleX(1));
   if (UseAperture(apDraw, pen))
     DrawingDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
@@ -688,9 +700,10 @@ QByteArray GerberX2PlotDevice::AttributeLines() const
   values << QStringLiteral("CreationDate,") + QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   const bool comments = header.outputType == cGerberX2ConfigHeader::RS274X_X2COMMENTS;
   QString text;
+  // The file function and the part text come from the job, whatever they hold.
   for (const QString& value : values)
-    text += comments ? QStringLiteral("G04 #@! %TF.") + value + QStringLiteral("*\n")
-                     : QStringLiteral("%TF.") + value + QStringLiteral("*%\n");
+    text += comments ? QStringLiteral("G04 #@! %TF.") + GerberX2::StatementText(value) + QStringLiteral("*\n")
+                     : QStringLiteral("%TF.") + GerberX2::StatementText(value) + QStringLiteral("*%\n");
   return text.toLatin1();
 }
 

@@ -36,7 +36,9 @@ constexpr int Mm = 320000;
 
 class cFileFunction : public GerberX2FileFunctionType {
 public:
-  QString GetAttributeValue() const override { return QStringLiteral("Copper,L1,Top"); }
+  explicit cFileFunction(const QString& value = QStringLiteral("Copper,L1,Top")) : value(value) {}
+  QString GetAttributeValue() const override { return value; }
+  QString value;
 };
 
 struct tRun {
@@ -287,6 +289,44 @@ TEST_F(GerbvCheck, PictureShowsPoursCutOutsAndTracks)
   };
   for (const auto& c : cases)
     EXPECT_EQ(at(c.x, c.y) > 128, c.white) << c.place;
+}
+
+// Texts of the job (an Other function's description, the part text) with the
+// characters that end a Gerber statement: the attributes lose them, so that gerbv
+// reads the whole file, in both forms of the attributes.
+TEST_F(GerbvCheck, AttributeValuesKeepTheFileWellFormed)
+{
+  const struct {
+    const char* name;
+    int outputType;
+    QByteArray function;  // the attribute lines as written
+    QByteArray part;
+  } cases[] = {
+      {"x2-attributes", cGerberX2ConfigHeader::X2, "%TF.FileFunction,Other,Gluedots 50*%\n",
+       "%TF.Part,Other,Panel 1*%\n"},
+      {"comment-attributes", cGerberX2ConfigHeader::RS274X_X2COMMENTS,
+       "G04 #@! %TF.FileFunction,Other,Gluedots 50*\n", "G04 #@! %TF.Part,Other,Panel 1*\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    header.outputType = c.outputType;
+    header.part = cGerberX2ConfigHeader::PartOther;
+    header.partText = QStringLiteral("Panel* 1%");
+    layer.fileFunction = std::make_shared<cFileFunction>(QStringLiteral("Other,Glue*dots 50%"));
+    const QString path = Plot(QString::fromLatin1(c.name), [](GerberX2PlotDevice& d) {
+      d.Line(0, 0, 10 * Mm, 0, 81280, 1);
+      d.Dot(2 * Mm, Mm, Mm, 1);
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\n" + c.function)) << text.constData();
+    EXPECT_TRUE(text.contains("\n" + c.part)) << text.constData();
+    EXPECT_FALSE(text.contains("Glue*")) << text.constData();
+    EXPECT_FALSE(text.contains("50%")) << text.constData();
+    EXPECT_FALSE(text.contains("Panel*")) << text.constData();
+    RoundTrip(path);
+  }
 }
 
 } // namespace gerbv_test

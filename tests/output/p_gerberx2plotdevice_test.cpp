@@ -16,12 +16,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointF>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -407,6 +411,132 @@ TEST_F(GerberX2Device, FillsATurnedRectangleAsAnArea)
         corner = corner || (std::fabs(cx - x) < 30 && std::fabs(cy - y) < 30);
       }
     EXPECT_TRUE(corner) << body[i].constData();
+  }
+}
+
+// What a body puts on the film, in device units: draws with the radius of their
+// aperture and the outlines of its G36/G37 regions.
+struct tFilm {
+  struct tStroke {
+    double x1, y1, x2, y2, radius;
+  };
+  std::vector<tStroke> strokes;
+  std::vector<std::vector<QPointF>> regions;
+
+  static double SegmentDistance(const tStroke& s, double x, double y)
+  {
+    const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+    const double length = dx * dx + dy * dy;
+    const double t = length > 0 ? std::clamp(((x - s.x1) * dx + (y - s.y1) * dy) / length, 0.0, 1.0) : 0;
+    return std::hypot(x - (s.x1 + t * dx), y - (s.y1 + t * dy));
+  }
+  static bool Inside(const std::vector<QPointF>& ring, double x, double y)
+  {
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+      if ((ring[i].y() > y) != (ring[j].y() > y) &&
+          x < (ring[j].x() - ring[i].x()) * (y - ring[i].y()) / (ring[j].y() - ring[i].y()) + ring[i].x())
+        inside = !inside;
+    return inside;
+  }
+  bool Covers(double x, double y) const
+  {
+    for (const tStroke& s : strokes)
+      if (SegmentDistance(s, x, y) <= s.radius)
+        return true;
+    for (const auto& ring : regions)
+      if (Inside(ring, x, y))
+        return true;
+    return false;
+  }
+};
+
+// The film of a file in millimetres written with four decimals: 10000 units per mm.
+tFilm ReadFilm(const QByteArray& file)
+{
+  tFilm film;
+  std::map<int, double> radii;
+  static const QRegularExpression definition(QStringLiteral("^%ADD(\\d+)C,([0-9.]+)\\*%$"));
+  static const QRegularExpression select(QStringLiteral("^D(\\d+)\\*$"));
+  static const QRegularExpression point(QStringLiteral("^X(-?\\d+)Y(-?\\d+)D0([12])\\*$"));
+  double radius = 0, x = 0, y = 0;
+  bool inRegion = false;
+  for (const QByteArray& bytes : file.split('\n')) {
+    const QString line = QString::fromLatin1(bytes);
+    QRegularExpressionMatch m = definition.match(line);
+    if (m.hasMatch()) {
+      radii[m.captured(1).toInt()] = m.captured(2).toDouble() * 10000 / 2;
+    } else if ((m = select.match(line)).hasMatch()) {
+      radius = radii[m.captured(1).toInt()];
+    } else if (line == QLatin1String("G36*")) {
+      inRegion = true;
+      film.regions.emplace_back();
+    } else if (line == QLatin1String("G37*")) {
+      inRegion = false;
+    } else if ((m = point.match(line)).hasMatch()) {
+      const double px = m.captured(1).toDouble(), py = m.captured(2).toDouble();
+      if (inRegion)
+        film.regions.back().emplace_back(px, py);
+      else if (m.captured(3) == QLatin1String("1"))
+        film.strokes.push_back({x, y, px, py, radius});
+      x = px;
+      y = py;
+    }
+  }
+  return film;
+}
+
+// A flat-ended arc band is copper all over: no point of it lies outside every stroke
+// and region; and none reaches far beyond it.
+TEST_F(GerberX2Device, CoversFlatEndedArcBandsWholly)
+{
+  const struct {
+    const char* what;
+    double radius, width;  // mm
+    double start, sweep;
+  } cases[] = {
+      {"quarter, thin band", 5, 0.5, 0, M_PI / 2},
+      {"three quarters, turned", 5, 0.5, 0.7, 3 * M_PI / 2},
+      {"clockwise", 3, 0.8, M_PI, -M_PI / 3},
+      {"wide band near its centre", 2, 3, 0.2, 2.5},
+      {"small arc", 0.5, 0.2, 0, M_PI},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray file = Plot([&c](GerberX2PlotDevice& d) {
+      d.Arc(20 * Mm, 20 * Mm, c.radius * Mm, int(c.width * Mm), c.start, c.sweep, 0, 1);
+    });
+    const tFilm film = ReadFilm(file);
+    ASSERT_FALSE(film.strokes.empty() && film.regions.empty()) << file.constData();
+    // A region's contour ends where it starts, as the format asks.
+    for (const auto& ring : film.regions) {
+      ASSERT_GE(ring.size(), 4u);
+      EXPECT_EQ(ring.front(), ring.back());
+    }
+    const double cx = 200000, cy = 200000, r = c.radius * 10000, half = c.width * 10000 / 2;
+    const double from = std::min(c.start, c.start + c.sweep), sweep = std::fabs(c.sweep);
+    // One device unit inside the band's edges: the coordinates are whole units.
+    int uncovered = 0, sampled = 0;
+    for (int i = 0; i <= 40; ++i) {
+      const double rho = r - half + 1 + (2 * half - 2) * i / 40;
+      for (int k = 0; k <= 200; ++k) {
+        const double angle = from + (sweep - 2 / rho) * k / 200 + 1 / rho;
+        ++sampled;
+        if (!film.Covers(cx + rho * std::cos(angle), cy + rho * std::sin(angle)))
+          ++uncovered;
+      }
+    }
+    EXPECT_EQ(uncovered, 0) << "of " << sampled;
+    // Beyond the band by a twentieth of its width: outside, inside and past the ends.
+    const double margin = c.width * 10000 / 20;
+    for (int k = 0; k <= 100; ++k) {
+      const double angle = from + sweep * k / 100;
+      for (const double rho : {r + half + margin, r - half - margin})
+        EXPECT_FALSE(rho > 0 && film.Covers(cx + rho * std::cos(angle), cy + rho * std::sin(angle)))
+            << rho << " " << angle;
+    }
+    for (const double angle : {from - margin / r, from + sweep + margin / r})
+      EXPECT_FALSE(film.Covers(cx + r * std::cos(angle), cy + r * std::sin(angle))) << angle;
   }
 }
 
