@@ -3,6 +3,8 @@
 #include "application/kelvosplashscreen.h"
 #include "application/proxystyle.h"
 #include "application/version.h"
+#include "cam_ui/builder/camoutputpath.h"
+#include "cam_ui/processor/pickandplaceprocessor.h"
 #include "dialogs/filedialog.h"
 #include "model/o_drawin.h"
 #include "operations/async/transactionmanager.h"
@@ -399,20 +401,23 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
 }
 
 namespace ConsoleCamRun {
-// The files that more than one exporter writes, each once: the later would replace
-// the earlier. A name that one exporter repeats (one pick-and-place file for both
-// sides) is that exporter's own affair.
-QStringList FilesOfSeveralExporters(const std::vector<std::shared_ptr<CamExporter::ICamExporter>>& exporters)
+// The files written more than once, each once: the later write would replace the
+// earlier, within one exporter too (the layer files and the job file of one Gerber
+// output). Only the pick-and-place list may name one file for both sides, as its
+// format asks: the back then replaces the front.
+QStringList FilesWrittenTwice(const std::vector<std::shared_ptr<CamExporter::ICamExporter>>& exporters)
 {
   QHash<QString, int> writer;
   QStringList shared;
   for (int index = 0; index < int(exporters.size()); ++index) {
-    for (const QString& file : exporters[size_t(index)]->GetOutputFiles()) {
+    const CamExporter::ICamExporter* exporter = exporters[size_t(index)].get();
+    const bool bothSidesInOne = dynamic_cast<const cPickAndPlaceProcessor*>(exporter) != nullptr;
+    for (const QString& file : exporter->GetOutputFiles()) {
       const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
       const auto found = writer.constFind(path);
       if (found == writer.constEnd())
         writer.insert(path, index);
-      else if (found.value() != index && !shared.contains(path))
+      else if ((found.value() != index || !bothSidesInOne) && !shared.contains(path))
         shared << path;
     }
   }
@@ -434,10 +439,25 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
   cCamJob camJob;
   camJob.SetBoard(board);
   camJob.SetOutputDirectory(folder);
-  if (!camJob.Parse(job)) {
+  const bool parsed = camJob.Parse(job);
+  // What the job window would show beside its outputs: on the console, before the
+  // run's own texts.
+  QStringList warnings;
+  for (const JSONParser::CAMJobParserWarning& warning : camJob.GetWarnings())
+    if (!warning.text.isEmpty())
+      warnings << TR("Warning: %1").arg(warning.text);
+  if (!warnings.isEmpty())
+    WriteOnConsole(warnings.join(QLatin1Char('\n')));
+  if (!parsed) {
     errors.append(camJob.GetErrors());
     return 2;
   }
+  // The exporters say themselves what went wrong, also while they are made; that they
+  // did decides the exit code.
+  cErrorRecorder shownErrors;
+  // A file name that leads out of the output folder refuses the whole job: the job
+  // comes from outside, and nothing of it is written.
+  CamOutputPath::cRefusedNames refusedNames;
   // A parse that succeeded can still fail to build: such an output adds its reasons
   // or hands no exporter, and the run must not then end as a success.
   bool buildFailed = false;
@@ -459,7 +479,17 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
     }
     runner.AddExporters(made);
   }
-  const QStringList shared = ConsoleCamRun::FilesOfSeveralExporters(exporters);
+  if (!refusedNames.IsEmpty())
+    return 2;
+  // Every builder names its files through the one check; what an exporter reports it
+  // will write is checked again before a folder is made.
+  const QStringList outside = CamOutputPath::FilesOutside(folder, runner.GetOutputFiles());
+  if (!outside.isEmpty()) {
+    for (const QString& file : outside)
+      errors.append(TR("The file '%1' lies outside the output folder.").arg(QDir::toNativeSeparators(file)));
+    return 2;
+  }
+  const QStringList shared = ConsoleCamRun::FilesWrittenTwice(exporters);
   if (!shared.isEmpty()) {
     for (const QString& file : shared)
       errors.append(TR("Several outputs of the job write the file '%1'.").arg(QDir::toNativeSeparators(file)));
@@ -467,10 +497,8 @@ int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFold
   }
   for (const QString& outputFile : runner.GetOutputFiles())
     EnsureOutputDirectory(outputFile);
-  // The exporters say themselves what went wrong; that they did decides the exit code.
-  cErrorRecorder exportErrors;
   runner.Run();
-  return buildFailed || exportErrors.HasErrors() ? 2 : 0;
+  return buildFailed || shownErrors.HasErrors() ? 2 : 0;
 }
 
 // ---------------------------------------------------------------------------------

@@ -105,9 +105,11 @@ bool RunConsoleCam(cKelvoAppPrivate& startup);
 int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, const QString& jobFile,
                              const QString& jobText, const QString& outputFolder, QStringList& errors);
 // Runs a parsed job on a board into the folder (the board's folder when empty): 0
-// when every output was built and written; 2 when the job did not parse, when
-// outputs would write the same file (then nothing is written), or when an output
-// could not be built or an exporter reported an error (the others still run).
+// when every output was built and written; 2 when the job did not parse, when a file
+// name leads out of the folder or one file would be written twice (then nothing is
+// written), or when an output could not be built or an error was shown while the
+// outputs were made or ran (the others still run). The job's warnings go to the
+// console.
 int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors);
 void ClearProjectDir();
 QString GetProjectDir();

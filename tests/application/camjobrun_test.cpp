@@ -479,6 +479,292 @@ TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWordAndFiles
                                                     "CAMOutputs/Assembly/PnP_front.csv", "cam-demo.brd"}));
 }
 
+// A job comes from outside: no name of it may lead out of the output folder, in any
+// kind of output. The run is refused before anything is written, inside or outside,
+// and says which output and which name; no folder is made either.
+TEST_F(CamJobRun, FileNamesLeadingOutOfTheOutputFolderAreRefusedBeforeAnythingIsWritten)
+{
+  ASSERT_TRUE(QDir(work.path()).mkpath("nest/out"));
+  // An absolute name, still inside the temporary folder, with one separator before it
+  // that would take it as a name below the output folder.
+  const QString absolute = "/" + Path("nest/abs");
+  const auto gerber = [](const QString& prefix, const QString& format, bool jobFile) {
+    return QStringLiteral(R"({"output_type": "gerber", "filename_prefix": "%1", "version": "X2",
+        "format_specifier": {"integer": 3, "decimal": 4}, "generate_job_file": %3, "outputs": [
+        {"type": "gerber_layer", "name": "Top Copper", "polarity": "positive", "layers": [1],
+         "config": {"file_function": "copper", "layer": 1, "layer_type": "top", "layer_details": "signal"},
+         "filename_format": "%2"}]})")
+        .arg(prefix, format, jobFile ? "true" : "false");
+  };
+  const auto drill = [](const QString& prefix, const QString& item) {
+    return QStringLiteral(R"({"output_type": "drill", "filename_prefix": "%1",
+        "format_specifier": {"integer": 3, "decimal": 3}, "outputs": [%2]})")
+        .arg(prefix, item);
+  };
+  const QString excellon = QStringLiteral(R"({"type": "excellon", "name": "Excellon",
+      "filename_format": "%DRILLPREFIX/../../escaped.xln", "layers": {"from": 1, "to": 16},
+      "drills": {"NPTH": true, "PTH": true, "VIA": true}})");
+  const QString autodrills = QStringLiteral(R"({"type": "autodrills", "name": "Auto Drill",
+      "filename_format": "%DRILLPREFIX/drill_%FROM_%TO.xln"})");
+  const auto drawing = [](const QString& name, const QString& format) {
+    return QStringLiteral(R"({"output_type": "drawing", "filename_prefix": "m", "outputs": [{"type": "DXF",
+        "name": "%1", "filename_format": "%2", "signals_on_individual_layers": false}]})")
+        .arg(name, format);
+  };
+  const auto assembly = [](const QString& prefix, const QString& item) {
+    return QStringLiteral(R"({"output_type": "assembly", "filename_prefix": "%1", "outputs": [%2]})")
+        .arg(prefix, item);
+  };
+  const QString placement = QStringLiteral(R"({"type": "pick_and_place", "name": "Pick and Place",
+      "output_format": "txt", "filename_format": "%ASSEMBLYPREFIX/PnP_%BOARDSIDE"})");
+  const QString bom = QStringLiteral(R"({"type": "bom", "name": "Bill of Material", "list_type": "values",
+      "list_attribute": true, "output_format": "txt", "filename_format": "../../%N"})");
+  const struct {
+    const char* what;
+    QString section;
+    QString output;  // the output and the name the error gives
+    QString name;
+  } cases[] = {
+      {"Gerber layer, ../", gerber("g", "../escaped.gbr", false), "Top Copper", "../escaped.gbr"},
+      {"Gerber layer, //", gerber("g", absolute + "/escaped.gbr", false), "Top Copper",
+       absolute + "/escaped.gbr"},
+      {"Gerber job file, ../../", gerber("../../g", "top.gbr", true), "Gerber job file",
+       "../../g/gerber_job.gbrjob"},
+      {"Gerber prefix, //", gerber(absolute, "%PREFIX/top.gbr", true), "Top Copper", absolute + "/top.gbr"},
+      {"Excellon, ../ after cleaning", drill("d", excellon), "Excellon", "d/../../escaped.xln"},
+      {"automatic drills, ../../", drill("../../d", autodrills), "Auto Drill", "../../d/drill_1_16.xln"},
+      {"DXF, ../", drawing("Outline", "../%N.dxf"), "Outline", "../cam-demo.dxf"},
+      {"pick and place, ../", assembly("..", placement), "Pick and Place", "../PnP_%BOARDSIDE.txt"},
+      {"bill of materials, ../../", assembly("a", bom), "Bill of Material", "../../cam-demo.txt"},
+  };
+  // The board and its schematic, and the job that each run writes beside them.
+  const QStringList before{"board/cam-demo.brd", "board/cam-demo.sch", "job.cam"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A good output before the refused one: it is not written either.
+    QJsonObject job = Template();
+    job.insert("outputs", QJsonDocument::fromJson(
+                              ("[" + drawing("Good", "%DRAWINGPREFIX/good.dxf") + "," + c.section + "]").toUtf8())
+                              .array());
+    ASSERT_EQ(job.value("outputs").toArray().size(), 2);
+    const cProcessResult run = Run(job, "nest/out");
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    const QByteArray message = QStringLiteral("The output '%1' names the file '%2' outside the output folder.")
+                                   .arg(c.output, c.name)
+                                   .toUtf8();
+    EXPECT_TRUE(run.standardError.contains(message)) << message.constData() << "\n" << Describe(arguments, run);
+    EXPECT_EQ(FilesBelow(work.path()), before);
+    QStringList folders;
+    QDirIterator walk(work.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+      folders << QDir(work.path()).relativeFilePath(walk.next());
+    folders.sort();
+    EXPECT_EQ(folders, QStringList({"board", "nest", "nest/out", "out"}));
+  }
+}
+
+// One Gerber output is one exporter for all its layer files and its job file: two of
+// them with one name would leave one layer, so the run is refused before it writes.
+TEST_F(CamJobRun, TwoFilesOfOneGerberOutputWithOneNameAreRefused)
+{
+  const auto renamed = [](const QString& item, const QString& format) {
+    QJsonObject job = DemoJob(false);
+    ChangeSection(job, "gerber", [&](QJsonObject& section) {
+      QJsonArray items = section.value("outputs").toArray();
+      for (int i = 0; i < items.size(); ++i) {
+        QJsonObject changed = items[i].toObject();
+        if (changed.value("name").toString() == item)
+          changed.insert("filename_format", format);
+        items[i] = changed;
+      }
+      section.insert("outputs", items);
+    });
+    return job;
+  };
+  const struct {
+    const char* what;
+    QJsonObject job;
+    QString file;
+  } cases[] = {
+      {"bottom copper named as the top", renamed("Bottom Copper", "%PREFIX/copper_top.gbr"),
+       "out/CAMOutputs/GerberFiles/copper_top.gbr"},
+      {"a layer named as the job file", renamed("Top Copper", "%PREFIX/gerber_job.gbrjob"),
+       "out/CAMOutputs/GerberFiles/gerber_job.gbrjob"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const cProcessResult run = Run(c.job);
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    const QByteArray message =
+        "Several outputs of the job write the file '" + QDir::toNativeSeparators(Path(c.file)).toUtf8() + "'.";
+    EXPECT_TRUE(run.standardError.contains(message)) << Describe(arguments, run);
+    EXPECT_EQ(FilesBelow(Path("out")), QStringList());
+  }
+}
+
+// A board copy whose layer setup is the one given.
+QString BoardWithSetup(const QString& folder, const QString& setup)
+{
+  QString text = output_test::CamDemoText();
+  const QString original = QStringLiteral(R"x(<param name="layerSetup" value="(1*16)"/>)x");
+  EXPECT_TRUE(text.contains(original));
+  text.replace(original, QStringLiteral(R"x(<param name="layerSetup" value="%1"/>)x").arg(setup));
+  const QString path = folder + "/cam-demo.brd";
+  EXPECT_TRUE(WriteFileBytes(path, text.toUtf8()));
+  return path;
+}
+
+// "autodrills" writes a file for each span of the layer setup and of the board's
+// holes: pads and holes reach from 1 to 16 whatever the setup names, and none of them
+// is left out of every file.
+TEST_F(CamJobRun, AutomaticDrillsTakeEveryHoleWhateverTheLayerSetup)
+{
+  QString report;
+  const std::unique_ptr<oDrawing> demo(output_test::LoadBoardText(output_test::CamDemoText(), &report));
+  ASSERT_TRUE(demo) << qPrintable(report);
+  const std::vector<tHole> holes = Holes(demo.get());
+  ASSERT_EQ(holes.size(), 5u);
+  const struct {
+    const char* setup;
+    QStringList files;
+  } cases[] = {
+      {"1", {"drill_1_16.xln"}},
+      {"1*16", {"drill_1_16.xln"}},
+      {"(1*2)+(15*16)", {"drill_15_16.xln", "drill_1_16.xln", "drill_1_2.xln"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    const QString folder = Path(QStringLiteral("setup%1").arg(&c - cases));
+    ASSERT_TRUE(QDir().mkpath(folder + "/out"));
+    QJsonObject job = Template();
+    QJsonArray sections;
+    for (const QJsonValue& section : job.value("outputs").toArray())
+      if (section.toObject().value("output_type").toString() == QLatin1String("drill"))
+        sections.append(section);
+    job.insert("outputs", sections);
+    const cProcessResult run = Run(job, folder + "/out", BoardWithSetup(folder, QString::fromLatin1(c.setup)));
+    EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    QStringList expected;
+    for (const QString& file : c.files)
+      expected << "CAMOutputs/DrillFiles/" + file;
+    EXPECT_EQ(FilesBelow(folder + "/out"), expected);
+    std::vector<tHole> read;
+    for (const QString& file : expected) {
+      QString messages;
+      for (const auto& flash : output_test::ReadGerbvFlashes(Gerbv(), folder + "/out/" + file, &messages))
+        read.push_back({flash.x, flash.y, flash.diameter});
+      EXPECT_EQ(messages, QString()) << qPrintable(file);
+    }
+    std::sort(read.begin(), read.end(), ByPlace);
+    ASSERT_EQ(read.size(), holes.size());
+    for (size_t i = 0; i < holes.size(); ++i) {
+      EXPECT_NEAR(read[i].x, holes[i].x, 0.001);
+      EXPECT_NEAR(read[i].y, holes[i].y, 0.001);
+    }
+  }
+
+  // Files that leave holes out are written as asked, and the run says which are left.
+  QJsonObject job = Template();
+  job.insert("outputs", QJsonDocument::fromJson(R"([{"output_type": "drill", "filename_prefix": "d",
+      "format_specifier": {"integer": 3, "decimal": 3}, "outputs": [{"type": "excellon", "name": "vias",
+      "filename_format": "%DRILLPREFIX/vias.xln", "layers": {"from": 1, "to": 16},
+      "drills": {"NPTH": false, "PTH": false, "VIA": true}}]}])")
+                            .array());
+  const cProcessResult run = Run(job);
+  EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_EQ(FilesBelow(Path("out")), QStringList{"d/vias.xln"});
+  EXPECT_TRUE(run.standardError.contains(
+      "Warning: Holes of kind PTH between layers 1 and 16 that no drill file takes: 3.\n"))
+      << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.contains(
+      "Warning: Holes of kind NPTH between layers 1 and 16 that no drill file takes: 1.\n"))
+      << Describe(arguments, run);
+  EXPECT_FALSE(run.standardError.contains("kind VIA")) << Describe(arguments, run);
+}
+
+// Each digit count in its range, the sum of both not one the Excellon writer takes:
+// the drill section is refused as the job is read, and nothing is written.
+TEST_F(CamJobRun, ADrillFormatTheExcellonWriterCannotTakeIsRefused)
+{
+  for (const auto& digits : {std::make_pair(6, 5), std::make_pair(0, 2)}) {
+    SCOPED_TRACE(digits.first * 10 + digits.second);
+    QJsonObject job = DemoJob(false);
+    ChangeSection(job, "drill", [&](QJsonObject& section) {
+      section.insert("format_specifier", QJsonObject{{"integer", digits.first}, {"decimal", digits.second}});
+    });
+    const cProcessResult run = Run(job);
+    EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+    EXPECT_TRUE(run.standardError.contains("Output precision of drills section is invalid"))
+        << Describe(arguments, run);
+    EXPECT_FALSE(run.standardError.contains("Excellon: Unsupported output format")) << Describe(arguments, run);
+    EXPECT_EQ(FilesBelow(Path("out")), QStringList());
+  }
+}
+
+// An item of an unknown type is left out, and the run says so; the others are written.
+TEST_F(CamJobRun, AnUnknownAssemblyItemIsReportedAndTheOthersWritten)
+{
+  QJsonObject job = Template();
+  job.insert("outputs", QJsonDocument::fromJson(R"([{"output_type": "assembly", "filename_prefix": "a",
+      "outputs": [{"type": "gerber", "name": "g"}, {"type": "pick_and_place", "name": "p",
+        "output_format": "txt", "filename_format": "%ASSEMBLYPREFIX/pnp_%BOARDSIDE"}]}])")
+                            .array());
+  const cProcessResult run = Run(job);
+  EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_EQ(run.standardError, QByteArray("\nWarning: Invalid output type (gerber)\n")) << Describe(arguments, run);
+  EXPECT_EQ(FilesBelow(Path("out")), QStringList({"a/pnp_back.txt", "a/pnp_front.txt"}));
+}
+
+// The words the checks take in any case mean what their lower case means: CSV is
+// written as CSV into a file ending in .csv, a values list is a values list.
+TEST_F(CamJobRun, WordsInUpperCaseMeanWhatTheirLowerCaseMeans)
+{
+  QJsonObject job = Template();
+  job.insert("outputs", QJsonDocument::fromJson(R"([{"output_type": "assembly", "filename_prefix": "a",
+      "outputs": [{"type": "pick_and_place", "name": "p", "output_format": "CSV",
+        "filename_format": "%ASSEMBLYPREFIX/pnp_%BOARDSIDE"},
+      {"type": "bom", "name": "b", "list_type": "VALUES", "list_attribute": false, "output_format": "CSV",
+        "filename_format": "%ASSEMBLYPREFIX/bom"}]}])")
+                            .array());
+  const cProcessResult run = Run(job);
+  EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_EQ(FilesBelow(Path("out")), QStringList({"a/bom.csv", "a/pnp_back.csv", "a/pnp_front.csv"}));
+  const QString front = QString::fromLocal8Bit(ReadFileBytes(Path("out/a/pnp_front.csv")));
+  EXPECT_TRUE(front.startsWith("R1, ")) << qPrintable(front);
+  EXPECT_FALSE(front.contains('\t')) << qPrintable(front);
+  const QString bom = QString::fromLocal8Bit(ReadFileBytes(Path("out/a/bom.csv")));
+  EXPECT_TRUE(bom.startsWith("\"Qty\";\"Value\";")) << qPrintable(bom);
+  EXPECT_FALSE(bom.contains("Partlist exported")) << qPrintable(bom);
+}
+
+// A description with the characters that end a Gerber statement, in both forms of
+// the attributes: gerbv reads the whole file without a complaint.
+TEST_F(CamJobRun, AFreeDescriptionKeepsTheGerberFileWellFormed)
+{
+  for (const char* version : {"X2", "RS274X_X2COMMENTS"}) {
+    SCOPED_TRACE(version);
+    QJsonObject job = Template();
+    job.insert("outputs", QJsonDocument::fromJson(QStringLiteral(R"([{"output_type": "gerber",
+        "filename_prefix": "g", "version": "%1", "format_specifier": {"integer": 3, "decimal": 4},
+        "generate_job_file": false, "outputs": [{"name": "Glue", "polarity": "positive", "layers": [1],
+        "config": {"file_function": "other", "description": "Glue*dots 50%"},
+        "filename_format": "%PREFIX/glue.gbr"}]}])")
+                                                      .arg(QLatin1String(version))
+                                                      .toUtf8())
+                              .array());
+    const cProcessResult run = Run(job);
+    EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    const QString path = Path("out/g/glue.gbr");
+    const QByteArray text = ReadFileBytes(path);
+    EXPECT_TRUE(text.contains("%TF.FileFunction,Other,Gluedots 50*")) << text.constData();
+    EXPECT_FALSE(text.contains("Glue*dots")) << text.constData();
+    QString messages;
+    output_test::ReadGerbvFlashes(Gerbv(), path, &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_EQ(CheckImage(path), QString());
+  }
+}
+
 // The bill of materials' user program walks the schematic beside the board.
 TEST_F(CamJobRun, TheTemplateJobWithItsBillOfMaterialsListsTheParts)
 {

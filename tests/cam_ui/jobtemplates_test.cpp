@@ -167,8 +167,9 @@ TEST(CamJobTemplates, EveryTemplateParsesOnTheDemonstrationBoard)
       EXPECT_TRUE(parser->GetErrors().isEmpty()) << qPrintable(parser->GetErrors().join('|'));
     }
     // The layer templates draw both copper layers of the board, except the one-layer
-    // template; the empty one draws neither and drills no span.
-    const size_t warnings = name == QLatin1String("template_empty.cam")     ? 3
+    // template; the empty one draws neither, drills no span and leaves the holes of
+    // each kind (vias, plated and non-plated) out of every drill file.
+    const size_t warnings = name == QLatin1String("template_empty.cam")     ? 6
                             : name == QLatin1String("template_1_layer.cam") ? 1
                                                                             : 0;
     EXPECT_EQ(job.GetWarnings().size(), warnings);

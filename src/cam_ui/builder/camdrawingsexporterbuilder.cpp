@@ -92,6 +92,13 @@ cCamDrawingsExporterBuilder::Build(const QJsonObject& section, const QString& ou
       refusal = TR("Name of DXF output is not defined");
     else if (!output.value(SignalsOnIndividualLayers).isBool())
       refusal = TR("Dxf signals_on_individual_layers attribute should be a boolean");
+    QString path;
+    if (refusal.isEmpty()) {
+      const QString fileName = FileName(output, prefix, board);
+      path = CamOutputPath::ResolveBelow(outputDirectory, fileName);
+      if (path.isEmpty())
+        refusal = CamOutputPath::RefuseName(output.value(Name).toString(), fileName);
+    }
     if (!refusal.isEmpty()) {
       errors << refusal;
       valid = false;
@@ -100,14 +107,14 @@ cCamDrawingsExporterBuilder::Build(const QJsonObject& section, const QString& ou
     auto* options = new cDxfOptions;
     options->unit = UnitCode(units);
     options->signalsOnIndividualLayers = output.value(SignalsOnIndividualLayers).toBool();
-    options->device = new QFile(FilePath(output, prefix, outputDirectory, board));
+    options->device = new QFile(path);
     exporters.push_back(std::make_shared<cDxf>(board, options));
   }
   return exporters;
 }
 
-QString cCamDrawingsExporterBuilder::FilePath(const QJsonObject& output, const QString& prefix,
-                                              const QString& outputDirectory, oDrawing* board) const
+QString cCamDrawingsExporterBuilder::FileName(const QJsonObject& output, const QString& prefix,
+                                              oDrawing* board) const
 {
   using namespace DrawingsBuilderKeys;
   const QString format = output.value(FilenameFormat).toString();
@@ -123,5 +130,5 @@ QString cCamDrawingsExporterBuilder::FilePath(const QJsonObject& output, const Q
   } else {
     fileName = format;
   }
-  return CamOutputPath::JoinOutputPath(outputDirectory, fileName);
+  return fileName;
 }

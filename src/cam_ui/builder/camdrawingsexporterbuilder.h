@@ -38,8 +38,8 @@ public:
   QStringList GetErrors() const { return errors; }
 
 private:
-  QString FilePath(const QJsonObject& output, const QString& prefix, const QString& outputDirectory,
-                   oDrawing* board) const;
+  // The element's file name below the output folder, its placeholders expanded.
+  QString FileName(const QJsonObject& output, const QString& prefix, oDrawing* board) const;
 
   QStringList errors;
   bool valid = false;

@@ -13,6 +13,8 @@
 #include <QLatin1String>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace DrillsBuilderKeys {
 const QLatin1String OutputType("output_type");
@@ -88,6 +90,9 @@ bool cCamDrillsExporterBuilder::Validate(const QJsonObject& section, oDrawing* b
   else if (sectionGood)
     verdict = CheckOutputs(outputs.toArray());
   CheckSpans(board, outputs.toArray());
+  // What a refused section would leave out says nothing: its job does not run.
+  if (verdict)
+    CheckHoles(board, outputs.toArray());
   return verdict;
 }
 
@@ -105,7 +110,10 @@ bool cCamDrillsExporterBuilder::CheckSection(const QJsonObject& section)
   }
   const int integer = format.toObject().value(Integer).toInt(0);
   const int decimal = format.toObject().value(Decimal).toInt(0);
-  if (integer > 6 || decimal < 2 || decimal > 5) {
+  // The Excellon writer takes 3 to 9 digits in all, which each count in its range
+  // does not make sure of.
+  const int width = integer + decimal;
+  if (integer > 6 || decimal < 2 || decimal > 5 || width < 3 || width > 9) {
     errors << TR("Output precision of drills section is invalid");
     return false;
   }
@@ -260,6 +268,72 @@ void cCamDrillsExporterBuilder::CheckSpans(oDrawing* board, const QJsonArray& ou
   }
 }
 
+void cCamDrillsExporterBuilder::CheckHoles(oDrawing* board, const QJsonArray& outputs)
+{
+  using namespace DrillsBuilderKeys;
+  if (!board)
+    return;
+  // A file takes the holes of its element's kinds whose span is its element's span.
+  struct tTaker {
+    int32_t from, to;
+    bool vias, nonPlated, plated;
+  };
+  std::vector<tTaker> takers;
+  for (const QJsonValue& element : outputs) {
+    const QJsonObject output = element.toObject();
+    const QString type = output.value(Type).toString();
+    if (type == Autodrills)
+      return;
+    if (type != Excellon)
+      continue;
+    const QJsonObject layers = output.value(Layers).toObject();
+    const QJsonObject drills = output.value(Drills).toObject();
+    takers.push_back({layers.value(From).toInt(), layers.value(To).toInt(), drills.value(Via).toBool(),
+                      drills.value(Npth).toBool(), drills.value(Pth).toBool()});
+  }
+  const auto takes = [](const tTaker& taker, const tDrill& drill) {
+    if (taker.from != drill.startLayer || taker.to != drill.endLayer)
+      return false;
+    return drill.type == VIA ? taker.vias : drill.type == NPTH ? taker.nonPlated : taker.plated;
+  };
+  // Kind and span of the holes left out, with their count.
+  std::map<std::tuple<int32_t, int32_t, int32_t>, int> missed;
+  cDrillCollector collector(board);
+  for (const tDrillGroup& group : collector.GetDrillGroups(-1, {VIA, PTH, NPTH}, 255, 255))
+    for (const tDrill& drill : group)
+      if (std::none_of(takers.begin(), takers.end(), [&](const tTaker& taker) { return takes(taker, drill); }))
+        ++missed[{drill.type, drill.startLayer, drill.endLayer}];
+  for (const auto& holes : missed) {
+    const int32_t kind = std::get<0>(holes.first);
+    const QString kindName = kind == VIA ? QString(Via) : kind == NPTH ? QString(Npth) : QString(Pth);
+    warnings.push_back({0, TR("Holes of kind %1 between layers %2 and %3 that no drill file takes: %4.")
+                               .arg(kindName)
+                               .arg(std::get<1>(holes.first))
+                               .arg(std::get<2>(holes.first))
+                               .arg(holes.second)});
+  }
+}
+
+std::vector<std::pair<int32_t, int32_t>> cCamDrillsExporterBuilder::AutodrillSpans(oDrawing* board)
+{
+  cDrillCollector collector(board);
+  std::vector<std::pair<int32_t, int32_t>> spans = collector.GetLayerSpans();
+  // Pads and holes reach from 1 to 16 and vias may span what the setup does not name:
+  // every span of a hole gets its file, after those of the setup.
+  std::vector<std::pair<int32_t, int32_t>> more;
+  for (const tDrillGroup& group : collector.GetDrillGroups(-1, {VIA, PTH, NPTH}, 255, 255)) {
+    for (const tDrill& drill : group) {
+      const std::pair<int32_t, int32_t> span(drill.startLayer, drill.endLayer);
+      if (std::find(spans.begin(), spans.end(), span) == spans.end() &&
+          std::find(more.begin(), more.end(), span) == more.end())
+        more.push_back(span);
+    }
+  }
+  std::sort(more.begin(), more.end());
+  spans.insert(spans.end(), more.begin(), more.end());
+  return spans;
+}
+
 std::vector<std::shared_ptr<CamExporter::ICamExporter>>
 cCamDrillsExporterBuilder::Build(const QJsonObject& section, const QString& outputDirectory, oDrawing* board)
 {
@@ -277,23 +351,29 @@ cCamDrillsExporterBuilder::Build(const QJsonObject& section, const QString& outp
       const QJsonObject drills = output.value(Drills).toObject();
       const int32_t from = layers.value(From).toInt();
       const int32_t to = layers.value(To).toInt();
+      const QString path = FilePath(format, name, type, board, outputDirectory, from, to, prefix);
+      if (path.isEmpty())
+        continue;
       ExcellonSettings* settings = CreateSettings(section, output);
       settings->fromLayer = uint32_t(from);
       settings->toLayer = uint32_t(to);
       settings->nonPlatedHoles = drills.value(Npth).toBool();
       settings->platedHoles = drills.value(Pth).toBool();
       settings->vias = drills.value(Via).toBool();
-      settings->outputDevice = new QFile(FilePath(format, name, board, outputDirectory, from, to, prefix));
+      settings->outputDevice = new QFile(path);
       exporters.push_back(std::make_shared<cExcellon>(board, settings));
     } else if (type == Autodrills && board) {
       // Without a board there is no layer setup and so no span.
-      cDrillCollector collector(board);
-      for (const auto& span : collector.GetLayerSpans()) {
+      for (const auto& span : AutodrillSpans(board)) {
+        const QString path =
+            FilePath(format, name, type, board, outputDirectory, span.first, span.second, prefix);
+        // One refusal says it for every span.
+        if (path.isEmpty())
+          break;
         ExcellonSettings* settings = CreateSettings(section, output);
         settings->fromLayer = uint32_t(span.first);
         settings->toLayer = uint32_t(span.second);
-        settings->outputDevice =
-            new QFile(FilePath(format, name, board, outputDirectory, span.first, span.second, prefix));
+        settings->outputDevice = new QFile(path);
         exporters.push_back(std::make_shared<cExcellon>(board, settings));
       }
     }
@@ -336,9 +416,9 @@ void cCamDrillsExporterBuilder::ReadAdvancedOptions(const QJsonObject& output, E
   settings.upsideDown = options.value(UpsideDown).toBool();
 }
 
-QString cCamDrillsExporterBuilder::FilePath(const QString& format, const QString& name, oDrawing* board,
-                                            const QString& outputDirectory, int32_t from, int32_t to,
-                                            const QString& prefix) const
+QString cCamDrillsExporterBuilder::FilePath(const QString& format, const QString& name, const QString& type,
+                                            oDrawing* board, const QString& outputDirectory, int32_t from,
+                                            int32_t to, const QString& prefix)
 {
   QString fileName;
   if (!format.isEmpty() && symbolReplacer) {
@@ -355,5 +435,10 @@ QString cCamDrillsExporterBuilder::FilePath(const QString& format, const QString
   } else {
     fileName = name + QStringLiteral(".xln");
   }
-  return CamOutputPath::JoinOutputPath(outputDirectory, fileName);
+  const QString path = CamOutputPath::ResolveBelow(outputDirectory, fileName);
+  if (path.isEmpty()) {
+    valid = false;
+    errors << CamOutputPath::RefuseName(name.isEmpty() ? type : name, fileName);
+  }
+  return path;
 }

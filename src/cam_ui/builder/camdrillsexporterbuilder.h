@@ -1,6 +1,7 @@
 // Turns the "drill" output of a JSON CAM job into its Excellon exporters: checks the
 // section and its elements, warns when the files asked for leave drill spans of the
-// board's layer setup uncovered, and makes one cExcellon per file.
+// board's layer setup or holes of the board uncovered, and makes one cExcellon per
+// file: "autodrills" one per span of the layer setup and of the board's holes.
 #pragma once
 
 #include "cam_ui/parser/ioutputparser.h"
@@ -39,10 +40,11 @@ public:
   void SetUnits(const QString& units);
   void SetSymbolReplacer(std::shared_ptr<SymbolReplacer> replacer) { symbolReplacer = std::move(replacer); }
 
-  // With a board, also warns about uncovered drill spans.
+  // With a board, also warns about uncovered drill spans and, for a good section, holes.
   bool Validate(const QJsonObject& section, oDrawing* board);
   // The exporters are made even when the section is refused: whatever a failed check
-  // rejected falls back to the defaults.
+  // rejected falls back to the defaults. A file name outside the output directory
+  // gets no exporter.
   std::vector<std::shared_ptr<CamExporter::ICamExporter>>
   Build(const QJsonObject& section, const QString& outputDirectory, oDrawing* board);
 
@@ -57,11 +59,16 @@ private:
   bool CheckAutodrills(const QJsonObject& output);
   bool CheckAdvancedOptions(const QJsonObject& output);
   void CheckSpans(oDrawing* board, const QJsonArray& outputs);
+  // Warns of the holes of the board that no element of the section takes.
+  void CheckHoles(oDrawing* board, const QJsonArray& outputs);
+  static std::vector<std::pair<int32_t, int32_t>> AutodrillSpans(oDrawing* board);
 
   ExcellonSettings* CreateSettings(const QJsonObject& section, const QJsonObject& output);
   void ReadAdvancedOptions(const QJsonObject& output, ExcellonSettings& settings);
-  QString FilePath(const QString& format, const QString& name, oDrawing* board,
-                   const QString& outputDirectory, int32_t from, int32_t to, const QString& prefix) const;
+  // The file below the output directory; empty, with the error, when the expanded name
+  // would lie outside it.
+  QString FilePath(const QString& format, const QString& name, const QString& type, oDrawing* board,
+                   const QString& outputDirectory, int32_t from, int32_t to, const QString& prefix);
 
   QStringList errors;
   std::vector<JSONParser::CAMJobParserWarning> warnings;

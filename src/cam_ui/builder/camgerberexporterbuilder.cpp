@@ -1,8 +1,10 @@
 #include "cam_ui/builder/camgerberexporterbuilder.h"
 
+#include "cam_ui/builder/camoutputpath.h"
 #include "cam_ui/parser/item/gerberitemreader.h"
 #include "cam_ui/parser/item/gerberx2jsonparserconfigheader.h"
 #include "dialogs/widgets/unitconverter.h"
+#include "kelvoassert.h"
 #include "output/gerberx2export.h"
 #include "output/p_gerberx2plotdevice.h"
 
@@ -29,8 +31,8 @@ QString cCamGerberExporterBuilder::JobFilePath(const QString& prefix)
 {
   if (prefix.isEmpty())
     return QStringLiteral("gerber_job.gbrjob");
-  return QStringLiteral("%1/gerber_job.gbrjob")
-      .arg(prefix.startsWith(QLatin1Char('/')) ? prefix.mid(1) : prefix);
+  // The one leading separator of the prefix is dropped where the name is resolved.
+  return QStringLiteral("%1/gerber_job.gbrjob").arg(prefix);
 }
 
 std::optional<std::vector<cGerberX2LayerConfig>>
@@ -68,9 +70,16 @@ cCamGerberExporterBuilder::Build(oDrawing* board, const QJsonObject& output, con
   headerParser.SetDefaultUnit(units);
   std::unique_ptr<cGerberX2ConfigHeader> header = headerParser.Parse(output);
   unitConverter = headerParser.CreateUnitConverter();
-  if (header && header->generateJobFile)
-    header->jobFile = std::make_shared<QFile>(
-        QDir::cleanPath(this->outputDirectory.absoluteFilePath(JobFilePath(GetFilenamePrefix(output)))));
+  if (header && header->generateJobFile) {
+    const QString name = JobFilePath(GetFilenamePrefix(output));
+    const QString path = CamOutputPath::ResolveBelow(outputDirectory, name);
+    if (path.isEmpty()) {
+      valid = false;
+      errors << CamOutputPath::RefuseName(TR("Gerber job file"), name);
+    } else {
+      header->jobFile = std::make_shared<QFile>(path);
+    }
+  }
   std::optional<std::vector<cGerberX2LayerConfig>> records = ParseOutputs(output);
   if (!records)
     valid = false;

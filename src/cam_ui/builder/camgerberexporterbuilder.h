@@ -47,8 +47,8 @@ public:
   std::optional<std::vector<cGerberX2LayerConfig>> ParseOutputs(const QJsonObject& output);
   // "filename_prefix" without white space at its ends; empty when it is no text.
   static QString GetFilenamePrefix(const QJsonObject& output);
-  // The job file below the output directory, from the prefix as written: no
-  // placeholder in it is replaced.
+  // The name of the job file below the output directory, from the prefix as written:
+  // no placeholder in it is replaced.
   static QString JobFilePath(const QString& prefix);
 
 private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class oDrawing;
 class SymbolReplacer;
@@ -10,9 +11,38 @@ namespace CamOutputPath {
 // "%E" (the suffix of the board's file, without its dot) and "%N" (the board
 // drawing's name); both empty without a board.
 void SetBoardSymbols(SymbolReplacer& replacer, const oDrawing* board);
-// The file name below the output directory, absolute; a name that starts with a
-// separator still lands inside the directory.
-QString JoinOutputPath(const QString& outputDirectory, const QString& fileName);
+// The file of an expanded name below the output directory, absolute and cleaned. A job
+// comes from outside, so its names may point anywhere: one leading separator stands
+// for the directory itself (an empty prefix before "/"), but a name that is absolute
+// beyond it, or whose cleaned path climbs out of the directory, has no file there and
+// the answer is empty.
+QString ResolveBelow(const QString& outputDirectory, const QString& fileName);
+// Whether the path, made absolute and cleaned, is the directory or lies below it.
+bool LiesInside(const QString& outputDirectory, const QString& path);
+// The files of the list that do not lie inside the directory, in list order.
+QStringList FilesOutside(const QString& outputDirectory, const QStringList& files);
+// The error of an output whose expanded file name ResolveBelow refused; every
+// recorder in scope notes it.
+QString RefuseName(const QString& output, const QString& fileName);
 // For a message whose arguments are filled in before it is translated.
 QString TranslateFilled(const char* context, const QString& text);
+
+// Sees the file names refused while it is in scope, so that a run that builds all its
+// outputs before it writes any can stop when one of them was refused. Recorders nest:
+// each sees every refusal of its scope.
+class cRefusedNames {
+public:
+  cRefusedNames();
+  ~cRefusedNames();
+  cRefusedNames(const cRefusedNames&) = delete;
+  cRefusedNames& operator=(const cRefusedNames&) = delete;
+
+  bool IsEmpty() const { return names.isEmpty(); }
+  QStringList GetNames() const { return names; }
+
+private:
+  friend QString RefuseName(const QString& output, const QString& fileName);
+  cRefusedNames* outer;
+  QStringList names;
+};
 } // namespace CamOutputPath

@@ -42,6 +42,9 @@ bool AssemblyParser::ParseItems()
     std::unique_ptr<IOutputParser> parser(CreateOutputParser(itemFactory, type));
     if (!parser) {
       errors << QStringLiteral("Invalid output type (%1)").arg(type);
+      // A job that parses passes its errors on to nobody: the warning tells the user
+      // that this item is left out.
+      warnings.push_back({0, TR("Invalid output type (%1)").arg(type)});
       continue;
     }
     parser->SetBoard(board);
@@ -69,6 +72,8 @@ std::vector<std::shared_ptr<CamExporter::ICamExporter>> AssemblyParser::CreateEx
   for (const auto& item : items) {
     const auto made = item->CreateExporters();
     exporters.insert(exporters.end(), made.begin(), made.end());
+    // An accepted item has no errors of its parse: what it has now, building said.
+    errors << item->GetErrors();
   }
   return exporters;
 }

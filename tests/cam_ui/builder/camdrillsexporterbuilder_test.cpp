@@ -3,6 +3,9 @@
 // makes with their settings, and their file names through the job's placeholders.
 #include "cam_ui/builder/camdrillsexporterbuilder.h"
 
+#include "cam_ui/builder/camoutputpath.h"
+#include "checks/designrules.h"
+
 #include "cam_ui/processor/drillcollector.h"
 #include "cam_ui/processor/excellon.h"
 
@@ -88,9 +91,35 @@ TEST(CamDrillsExporterBuilder, ChecksTheSectionAndItsElements)
                               "\"decimal\": 3}")),
        false,
        {"Output precision of drills section is invalid"}},
+      // The Excellon writer takes 3 to 9 digits in all: each digit count may be in its
+      // range and the sum still not.
       {"integer 0, decimal 2",
        Section(Excellon(1, 16),
                QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 0, "
+                              "\"decimal\": 2}")),
+       false,
+       {"Output precision of drills section is invalid"}},
+      {"integer 6, decimal 5",
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 6, "
+                              "\"decimal\": 5}")),
+       false,
+       {"Output precision of drills section is invalid"}},
+      {"integer 5, decimal 5",
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 5, "
+                              "\"decimal\": 5}")),
+       false,
+       {"Output precision of drills section is invalid"}},
+      {"integer 6, decimal 3",
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 6, "
+                              "\"decimal\": 3}")),
+       true,
+       {}},
+      {"integer 1, decimal 2",
+       Section(Excellon(1, 16),
+               QStringLiteral("\"output_type\": \"drill\", \"format_specifier\": {\"integer\": 1, "
                               "\"decimal\": 2}")),
        true,
        {}},
@@ -222,6 +251,56 @@ TEST(CamDrillsExporterBuilder, WarnsWhenAFileLeavesADrillSpanUncovered)
   }
 }
 
+// The demonstration board's holes: a via, three pads and a hole, all from 1 to 16.
+TEST(CamDrillsExporterBuilder, WarnsOfTheHolesNoFileTakes)
+{
+  QString report;
+  const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
+  ASSERT_TRUE(board) << qPrintable(report);
+  const auto kinds = [](int from, int to, bool npth, bool pth, bool via) {
+    return QStringLiteral("{\"type\": \"excellon\", \"name\": \"d\", \"filename_format\": \"\", "
+                          "\"layers\": {\"from\": %1, \"to\": %2}, "
+                          "\"drills\": {\"NPTH\": %3, \"PTH\": %4, \"VIA\": %5}}")
+        .arg(from)
+        .arg(to)
+        .arg(npth ? "true" : "false", pth ? "true" : "false", via ? "true" : "false");
+  };
+  const QString pth = QStringLiteral("Holes of kind PTH between layers 1 and 16 that no drill file takes: 3.");
+  const QString npth = QStringLiteral("Holes of kind NPTH between layers 1 and 16 that no drill file takes: 1.");
+  const QString via = QStringLiteral("Holes of kind VIA between layers 1 and 16 that no drill file takes: 1.");
+  const struct {
+    const char* what;
+    QString elements;
+    QStringList warnings;
+  } cases[] = {
+      {"automatic drills take all", QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}"), {}},
+      {"one file of every kind", kinds(1, 16, true, true, true), {}},
+      {"kinds in files of their own", kinds(1, 16, true, false, false) + "," + kinds(1, 16, false, true, true), {}},
+      {"vias only", kinds(1, 16, false, false, true), {pth, npth}},
+      {"another span", kinds(1, 2, true, true, true), {pth, npth, via}},
+      {"no file", QString(), {pth, npth, via}},
+  };
+  for (const auto& c : cases) {
+    cCamDrillsExporterBuilder builder;
+    builder.SetSymbolReplacer(std::make_shared<SymbolReplacer>());
+    EXPECT_TRUE(builder.Validate(Section(c.elements), board.get())) << c.what;
+    QStringList texts;
+    for (const JSONParser::CAMJobParserWarning& warning : builder.GetWarnings())
+      if (!warning.text.isEmpty())
+        texts << warning.text;
+    EXPECT_EQ(texts, c.warnings) << c.what;
+  }
+  // A refused section, or one checked without its board, says nothing of holes.
+  cCamDrillsExporterBuilder refused;
+  refused.SetSymbolReplacer(std::make_shared<SymbolReplacer>());
+  EXPECT_FALSE(refused.Validate(Section(QString(), QStringLiteral("\"output_type\": \"drill\"")), board.get()));
+  for (const JSONParser::CAMJobParserWarning& warning : refused.GetWarnings())
+    EXPECT_TRUE(warning.text.isEmpty()) << qPrintable(warning.text);
+  cCamDrillsExporterBuilder boardless;
+  boardless.Validate(Section(QString()), nullptr);
+  EXPECT_TRUE(boardless.GetWarnings().empty());
+}
+
 class CamDrillsBuild : public testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(folder.isValid()); }
@@ -273,6 +352,60 @@ TEST_F(CamDrillsBuild, AutodrillsMakesOneFilePerSpanInSpanOrder)
   }
   EXPECT_EQ(BuilderTest::Symbol(*replacer, "%FROM"), QStringLiteral("%FROM"));
   EXPECT_EQ(BuilderTest::Symbol(*replacer, "%DRILLPREFIX"), QStringLiteral("CAMOutputs/DrillFiles"));
+}
+
+// Pads and holes reach from 1 to 16 on every board: whatever the layer setup names,
+// the automatic drills have a file for that span, after the setup's own.
+TEST_F(CamDrillsBuild, AutodrillsAlsoMakeAFileForEachSpanOfTheBoardsHoles)
+{
+  QString report;
+  const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
+  ASSERT_TRUE(board) << qPrintable(report);
+  const struct {
+    const char* setup;
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+  } cases[] = {
+      {"(1*16)", {{1, 16}}},
+      {"1", {{1, 16}}},
+      {"1*16", {{1, 16}}},
+      {"(1*2)+(15*16)", {{1, 2}, {15, 16}, {1, 16}}},
+  };
+  for (const auto& c : cases) {
+    board->GetDesignRules()->SetLayerSetup(QString::fromLatin1(c.setup));
+    board->ApplyLayerStack();
+    const auto exporters =
+        Build(Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"d_%FROM_%TO.xln\"}")),
+              board.get());
+    EXPECT_TRUE(valid) << c.setup;
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    for (const auto& exporter : exporters)
+      spans.emplace_back(Settings(exporter).fromLayer, Settings(exporter).toLayer);
+    EXPECT_EQ(spans, c.spans) << c.setup;
+  }
+}
+
+// A name that leads out of the output folder gets no exporter and says so; the other
+// elements are built.
+TEST_F(CamDrillsBuild, RefusesFileNamesOutsideTheOutputFolder)
+{
+  QString report;
+  const auto board = output_test::LoadBoardText(output_test::CamDemoText(), &report);
+  ASSERT_TRUE(board) << qPrintable(report);
+  CamOutputPath::cRefusedNames refused;
+  const auto exporters = Build(
+      Section(QStringLiteral("{\"type\": \"autodrills\", \"name\": \"Auto\", \"filename_format\": "
+                             "\"../%FROM_%TO.xln\"}, ") +
+                  Excellon(1, 16) +
+                  QStringLiteral(", {\"type\": \"excellon\", \"filename_format\": \"//x.xln\", \"name\": \"\", "
+                                 "\"layers\": {\"from\": 1, \"to\": 16}, "
+                                 "\"drills\": {\"NPTH\": true, \"PTH\": true, \"VIA\": true}}")),
+      board.get());
+  EXPECT_FALSE(valid);
+  EXPECT_EQ(errors, QStringList({"The output 'Auto' names the file '../1_16.xln' outside the output folder.",
+                                 "The output 'excellon' names the file '//x.xln' outside the output folder."}));
+  ASSERT_EQ(exporters.size(), 1u);
+  EXPECT_EQ(BuilderTest::OutputFiles(*exporters[0]), QStringList{InFolder("drill_1-16.xln")});
+  EXPECT_EQ(refused.GetNames(), QStringList({"../1_16.xln", "//x.xln"}));
 }
 
 TEST_F(CamDrillsBuild, NamesTheFilesThroughThePlaceholders)

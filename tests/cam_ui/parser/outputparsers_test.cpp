@@ -249,7 +249,9 @@ TEST(AssemblyParser, ParsesItsItemsUpToTheFirstFailureAndSkipsUnknownOnes)
        {bomWarning, placementWarning}, {"bom", "pnp"}},
       {"unknown type in between",
        QStringLiteral(R"({"filename_prefix": "A", "outputs": [%1, {"type": "gerber"}, %2]})").arg(bom, placement),
-       true, {"Invalid output type (gerber)"}, {bomWarning, placementWarning}, {"bom", "pnp"}},
+       // Skipped, and said where the user sees it: among the warnings, in item order.
+       true, {"Invalid output type (gerber)"}, {bomWarning, "0:Invalid output type (gerber)", placementWarning},
+       {"bom", "pnp"}},
       {"empty object and a number skipped",
        QStringLiteral(R"({"filename_prefix": "A", "outputs": [{}, 7, %1]})").arg(placement), true, {},
        {placementWarning}, {"pnp"}},

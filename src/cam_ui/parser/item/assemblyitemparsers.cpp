@@ -37,6 +37,15 @@ QString cAssemblyItemParser::ExpandedFileName(const QString& format) const
   return symbolReplacer->Expand(format);
 }
 
+bool cAssemblyItemParser::NamesFileInside(const QString& fileName, const QString& format)
+{
+  const QString file = fileName + QLatin1Char('.') + format;
+  if (!CamOutputPath::ResolveBelow(outputDirectory, file).isEmpty())
+    return true;
+  errors << CamOutputPath::RefuseName(element.value(QLatin1String("name")).toString(), file);
+  return false;
+}
+
 bool cBOMULPJsonParser::ValidateItem(QStringList& messages) const
 {
   cBOMULPEngineValidator validator;
@@ -53,12 +62,18 @@ QString cBOMULPJsonParser::VariantWarning() const
 
 std::vector<std::shared_ptr<CamExporter::ICamExporter>> cBOMULPJsonParser::CreateExporters()
 {
-  auto engine = std::make_shared<cBOMEngine>(board);
   cBOMULPEngineValidator reader;
   reader.SetJson(element);
-  engine->SetName(ExpandedFileName(reader.GetFilenameFormat()));
-  engine->SetOutputFormat(reader.GetOutputFormat());
-  engine->SetListType(reader.GetListType());
+  const QString fileName = ExpandedFileName(reader.GetFilenameFormat());
+  // The validator takes these words in any case: the engine and its program know
+  // them in lower case only.
+  const QString format = reader.GetOutputFormat().toLower();
+  if (!NamesFileInside(fileName, format))
+    return {};
+  auto engine = std::make_shared<cBOMEngine>(board);
+  engine->SetName(fileName);
+  engine->SetOutputFormat(format);
+  engine->SetListType(reader.GetListType().toLower());
   engine->SetListAttributes(reader.GetListAttribute());
   engine->SetOutputFolder(outputDirectory);
   return {engine};
@@ -82,11 +97,16 @@ std::vector<std::shared_ptr<CamExporter::ICamExporter>> cPickAndPlaceJsonParser:
 {
   if (!Parse())
     return {};
-  auto processor = std::make_shared<cPickAndPlaceProcessor>(board);
   cPickAndPlaceValidator reader;
   reader.SetJson(element);
-  processor->SetName(ExpandedFileName(reader.GetFilenameFormat()));
-  processor->SetOutputFormat(reader.GetOutputFormat());
+  // "%BOARDSIDE" stays in the name: "front" or "back" for it takes no file elsewhere.
+  const QString fileName = ExpandedFileName(reader.GetFilenameFormat());
+  const QString format = reader.GetOutputFormat().toLower();
+  if (!NamesFileInside(fileName, format))
+    return {};
+  auto processor = std::make_shared<cPickAndPlaceProcessor>(board);
+  processor->SetName(fileName);
+  processor->SetOutputFormat(format);
   processor->SetOutputFolder(outputDirectory);
   return {processor};
 }

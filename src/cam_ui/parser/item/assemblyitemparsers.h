@@ -22,11 +22,15 @@ protected:
   virtual QString VariantWarning() const = 0;
   // The item's "filename_format" with the job's placeholders replaced.
   QString ExpandedFileName(const QString& format) const;
+  // Whether the file of the name and format lies in the output directory; when not,
+  // the error says so.
+  bool NamesFileInside(const QString& fileName, const QString& format);
 };
 
 class cBOMULPJsonParser : public cAssemblyItemParser {
 public:
-  // One exporter, refused item or not: it is not checked again.
+  // One exporter, refused item or not: it is not checked again; none for a file outside
+  // the output directory. The words it accepts in any case are handed on in lower case.
   std::vector<std::shared_ptr<CamExporter::ICamExporter>> CreateExporters() override;
 
 protected:
@@ -36,7 +40,8 @@ protected:
 
 class cPickAndPlaceJsonParser : public cAssemblyItemParser {
 public:
-  // Parses again first: a refused item makes none.
+  // Parses again first: a refused item makes none, nor one whose file lies outside the
+  // output directory.
   std::vector<std::shared_ptr<CamExporter::ICamExporter>> CreateExporters() override;
 
 protected:

@@ -155,7 +155,14 @@ bool cGerberItemReader::ReadFilenameFormat(const QJsonObject& item, cGerberX2Lay
         KELVO_SOURCE_FILE, QStringLiteral("Can't Parse %1 attribute").arg(KeyFilenameFormat));
     return false;
   }
-  config.output = std::make_shared<QFile>(ExpandFilename(format, item.value(KeyName).toString()));
+  const QString itemName = item.value(KeyName).toString();
+  const QString fileName = ExpandFilename(format, itemName);
+  const QString path = CamOutputPath::ResolveBelow(outputDirectory.path(), fileName);
+  if (path.isEmpty()) {
+    errors << CamOutputPath::RefuseName(itemName.isEmpty() ? fileFunctionName : itemName, fileName);
+    return false;
+  }
+  config.output = std::make_shared<QFile>(path);
   return true;
 }
 
@@ -222,16 +229,13 @@ bool cGerberItemReader::ReadAdvancedOptions(const QJsonObject& item, cGerberX2La
 
 QString cGerberItemReader::ExpandFilename(const QString& format, const QString& itemName)
 {
-  QString fileName = format;
-  if (symbolReplacer) {
-    symbolReplacer->SetName(itemName.isEmpty() ? fileFunctionName : itemName);
-    CamOutputPath::SetBoardSymbols(*symbolReplacer, board);
-    symbolReplacer->SetFileFunction(fileFunctionName);
-    symbolReplacer->SetPrefix(filenamePrefix);
-    fileName = symbolReplacer->Expand(format);
-    symbolReplacer->RemoveFileFunction();
-  }
-  if (fileName.startsWith(QLatin1Char('/')))
-    fileName.remove(0, 1);
-  return QDir::cleanPath(outputDirectory.absoluteFilePath(fileName));
+  if (!symbolReplacer)
+    return format;
+  symbolReplacer->SetName(itemName.isEmpty() ? fileFunctionName : itemName);
+  CamOutputPath::SetBoardSymbols(*symbolReplacer, board);
+  symbolReplacer->SetFileFunction(fileFunctionName);
+  symbolReplacer->SetPrefix(filenamePrefix);
+  const QString fileName = symbolReplacer->Expand(format);
+  symbolReplacer->RemoveFileFunction();
+  return fileName;
 }

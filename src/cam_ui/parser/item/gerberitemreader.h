@@ -30,7 +30,8 @@ public:
   bool IsValid() const { return valid; }
   QStringList GetErrors() const { return errors; }
 
-  // The absolute path of the file a format names; "%FF" is set only while expanding.
+  // The file name a format expands to, below the output directory; "%FF" is set only
+  // while expanding.
   QString ExpandFilename(const QString& format, const QString& itemName);
 
 private:

@@ -1,6 +1,6 @@
 // The bill of materials and pick-and-place items of an assembly output: their verdict
 // and errors, the variant warning, and the one exporter each builds with its file name
-// expanded and its values handed on as written.
+// expanded and its words handed on in the lower case that gives them their meaning.
 #include "cam_ui/parser/item/assemblyitemparsers.h"
 #include "cam_ui/parser/symbolreplacer.h"
 #include "cam_ui/processor/bomengine.h"
@@ -121,13 +121,15 @@ TEST_F(AssemblyItemParsers, VerdictErrorsAndTheVariantWarning)
   }
 }
 
-TEST_F(AssemblyItemParsers, TheBomParserBuildsOneEngineWithTheValuesAsWritten)
+// The validator takes "CSV" and "PARTS" as csv and parts; so does the engine, for its
+// file name and its program.
+TEST_F(AssemblyItemParsers, TheBomParserBuildsOneEngineWithItsWordsInLowerCase)
 {
   const struct {
     const char* item;
     QStringList arguments;  // after the program's path
   } cases[] = {
-      {Bom, {"PARTS", "true", "CSV", "/out", "CAMOutputs/Assembly/BOM_cam-demo.CSV"}},
+      {Bom, {"parts", "true", "csv", "/out", "CAMOutputs/Assembly/BOM_cam-demo.csv"}},
       // Refused, yet built: the parser does not check again.
       {WrongBom, {"values", "false", "txt", "/out", "wrong.txt"}},
       {BomWithoutAttribute, {"values", "false", "txt", "/out", "x.txt"}},
@@ -143,6 +145,8 @@ TEST_F(AssemblyItemParsers, TheBomParserBuildsOneEngineWithTheValuesAsWritten)
     ASSERT_NE(engine, nullptr) << c.item;
     EXPECT_EQ(engine->GetUserProgramArguments(QStringLiteral("bom.ulp")), QStringList("bom.ulp") + c.arguments)
         << c.item;
+    // The file the run reports is the one the program writes.
+    EXPECT_EQ(engine->GetOutputFiles(), QStringList("/out/" + c.arguments.last())) << c.item;
   }
 }
 
@@ -155,6 +159,9 @@ TEST_F(AssemblyItemParsers, ThePlacementParserParsesAgainAndBuildsOnlyAValidItem
   } cases[] = {
       {Placement, {"/out/CAMOutputs/Assembly/PnP_cam-demo_front.txt", "/out/CAMOutputs/Assembly/PnP_cam-demo_back.txt"}, "\t"},
       {R"({"type": "pick_and_place", "name": "p", "output_format": "csv"})", {"/out/.csv", "/out/.csv"}, ", "},
+      // Accepted as csv, written as csv.
+      {R"({"type": "pick_and_place", "name": "p", "output_format": "CSV", "filename_format": "p_%BOARDSIDE"})",
+       {"/out/p_front.csv", "/out/p_back.csv"}, ", "},
       {PdfPlacement, {}, ""},
   };
   for (const auto& c : cases) {
