@@ -164,7 +164,8 @@ public:
   // Objects marked for moving whose pick mask has bit 0x80 are left to the command
   // that carries them.
   bool skipMarked = false;
-  // 0 to 2 on the editor canvas (0: ordinary drawing); plot devices set 3.
+  // What the device draws for: 0 the screen, 1 an image, 2 a printer, 3 a file device
+  // (set when it is made). Screen-only drawing and the clip tests key on 0.
   int32_t mode = 0;
   // The kinds of objects an output leaves out; the objects' hidden tests read them.
   bool objectFilter[4] = {false, false, false, false};

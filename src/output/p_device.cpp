@@ -414,6 +414,9 @@ unsigned char* RunPenTable()
 
 cPlotDevice::cPlotDevice() : layerPens(PDevice::RunPenTable())
 {
+  // A file device is never the screen: what only the screen shows (names on pads and
+  // tracks, origin crosses, outlines of pours not yet filled) must not reach a file.
+  mode = 3;
   InitViaSpanTable(drillSpans);
   AddViaSpan(drillSpans, ThroughViaSpan, false);
 }

@@ -40,8 +40,10 @@
 #include <cstdio>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace CamJobRunTest {
@@ -222,6 +224,7 @@ protected:
     cProcessOptions options;
     options.workingDirectory = work.path();
     options.timeoutMs = 120000;
+    options.home = home;
     // A console run needs no window system.
     options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     const cProcessResult run = RunKelvo(arguments, options);
@@ -250,6 +253,8 @@ protected:
 
   QTemporaryDir work;
   QStringList arguments;
+  // The home of the runs; empty: a new user's, fresh for each run.
+  QString home;
 };
 
 }  // namespace CamJobRunTest
@@ -399,6 +404,127 @@ TEST_F(CamJobRun, TheTemplateJobWritesEveryFileAndEachPassesItsOutsideReader)
   const cProcessResult zipped = Run(zipJob, "zipped");
   EXPECT_EQ(zipped.exitCode, 0) << Describe(arguments, zipped);
   EXPECT_EQ(FilesBelow(Path("zipped")), ExpectedFiles(job));
+}
+
+// The aperture definitions of a Gerber file, without their codes, sorted.
+QStringList ApertureShapes(const QByteArray& text)
+{
+  static const QRegularExpression definition(QStringLiteral("^%ADD\\d+(.*)\\*%$"));
+  QStringList shapes;
+  for (const QByteArray& line : text.split('\n')) {
+    const QRegularExpressionMatch match = definition.match(QString::fromLatin1(line.trimmed()));
+    if (match.hasMatch())
+      shapes << match.captured(1);
+  }
+  shapes.removeDuplicates();
+  shapes.sort();
+  return shapes;
+}
+
+// The points a Gerber file moves to or draws to (D01, D02, D03), in its units.
+std::vector<std::pair<int, int>> GerberPoints(const QByteArray& text)
+{
+  static const QRegularExpression point(QStringLiteral("^X(-?\\d+)Y(-?\\d+)D0[123]\\*$"));
+  std::vector<std::pair<int, int>> points;
+  for (const QByteArray& line : text.split('\n')) {
+    const QRegularExpressionMatch match = point.match(QString::fromLatin1(line.trimmed()));
+    if (match.hasMatch())
+      points.emplace_back(match.captured(1).toInt(), match.captured(2).toInt());
+  }
+  return points;
+}
+
+// The file without the line that says when it was made.
+QByteArray WithoutCreationDate(const QByteArray& text)
+{
+  QByteArrayList kept;
+  for (const QByteArray& line : text.split('\n'))
+    if (!line.startsWith("%TF.CreationDate"))
+      kept << line;
+  return kept.join('\n');
+}
+
+TEST_F(CamJobRun, WhatOnlyTheScreenShowsNeverReachesAFile)
+{
+  // Pads, SMDs, a via, a wide track, a cutout and a pour that its calculation empties,
+  // with a new user's settings: every label and mark of the editor is on.
+  ASSERT_TRUE(WriteFileBytes(Path("board/cam-demo.brd"), output_test::CamDemoWithScreenOnlyDrawing().toUtf8()));
+  const QJsonObject job = DemoJob(false);
+  ASSERT_TRUE(QDir(work.path()).mkpath("shown"));
+  ASSERT_TRUE(QDir(work.path()).mkpath("hidden"));
+  const cProcessResult shown = Run(job, QStringLiteral("shown"));
+  ASSERT_EQ(shown.exitCode, 0) << Describe(arguments, shown);
+  EXPECT_TRUE(shown.standardError.isEmpty()) << Describe(arguments, shown);
+  // The same run by a user who has switched all of them off.
+  ASSERT_TRUE(QDir(work.path()).mkpath("home/data/Kelvo/settings/9.6.2"));
+  ASSERT_TRUE(WriteFileBytes(Path("home/data/Kelvo/settings/9.6.2/kelvorc"),
+                             "Option.PadNames = \"0\"\nOption.SignalNamesOnPads = \"0\"\n"
+                             "Option.SignalNamesOnTraces = \"0\"\nOption.ViaLength = \"0\"\n"
+                             "Option.ShowTextOrigins = \"0\"\n"));
+  home = Path("home");
+  const cProcessResult hidden = Run(job, QStringLiteral("hidden"));
+  ASSERT_EQ(hidden.exitCode, 0) << Describe(arguments, hidden);
+
+  // What each file may be made of: its layers' pads, SMDs, tracks, vias and pours
+  // (solid ones as regions, hatched ones in strokes of their width), its texts and
+  // wires; the outline of the board for the profile.
+  const std::map<QString, QStringList> apertures = {
+      {"copper_top.gbr",
+       {"C,0.406400", "C,1.006400", "C,1.500000", "C,1.800000", "P,1.948302X8X112.500000", "R,1.300000X1.500000"}},
+      {"copper_bottom.gbr",
+       {"C,0.254000", "C,0.406400", "C,1.006400", "C,1.800000", "P,1.948302X8X112.500000", "R,1.300000X1.500000"}},
+      {"soldermask_top.gbr",
+       {"C,1.209600", "C,2.003200", "C,3.403200", "P,2.168244X8X112.500000", "R,1.503200X1.703200"}},
+      {"soldermask_bottom.gbr",
+       {"C,1.209600", "C,2.003200", "C,3.403200", "P,2.168244X8X112.500000", "R,1.503200X1.703200"}},
+      {"solderpaste_top.gbr", {"R,1.300000X1.500000"}},
+      {"solderpaste_bottom.gbr", {"R,1.300000X1.500000"}},
+      {"silkscreen_top.gbr", {"C,0.152400", "C,0.203200"}},
+      {"silkscreen_bottom.gbr", {"C,0.101600"}},
+      {"profile.gbr", {"C,0.254000"}},
+  };
+  const QString folder = QStringLiteral("/CAMOutputs/GerberFiles/");
+  for (const auto& file : apertures) {
+    SCOPED_TRACE(qPrintable(file.first));
+    const QString path = Path("shown") + folder + file.first;
+    const QByteArray text = ReadFileBytes(path);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(ApertureShapes(text), file.second) << text.constData();
+    QString messages;
+    output_test::ReadGerbvFlashes(Gerbv(), path, &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_EQ(CheckImage(path), QString());
+    // The settings of the screen change nothing in a file.
+    EXPECT_EQ(WithoutCreationDate(text), WithoutCreationDate(ReadFileBytes(Path("hidden") + folder + file.first)));
+  }
+
+  // The profile is the outline and nothing else: four draws around 100 mm x 80 mm.
+  const QByteArray profile = ReadFileBytes(Path("shown") + folder + "profile.gbr");
+  const std::vector<std::pair<int, int>> outline = {{0, 0}, {0, 800000}, {1000000, 800000}, {1000000, 0}, {0, 0}};
+  EXPECT_EQ(GerberPoints(profile), outline) << profile.constData();
+  // gerbv's picture of it is ink along its edges alone: no text inside the board.
+  const QString png = Path("profile.png");
+  output_test::RunGerbv(Gerbv(), {"-x", "png", "-B", "0", "-D", "200", "-o", png, Path("shown") + folder + "profile.gbr"});
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  const QRgb background = image.pixel(image.width() / 2, image.height() / 2);
+  int inside = 0;
+  for (int y = 6; y < image.height() - 6; ++y)
+    for (int x = 6; x < image.width() - 6; ++x)
+      inside += image.pixel(x, y) != background;
+  EXPECT_EQ(inside, 0) << "pixels inked inside the board's outline";
+
+  // Neither the cutout's outline nor the emptied pour's is drawn: no point of the
+  // copper files lies on their corners.
+  const std::vector<std::pair<int, int>> top = GerberPoints(ReadFileBytes(Path("shown") + folder + "copper_top.gbr"));
+  const std::vector<std::pair<int, int>> bottom =
+      GerberPoints(ReadFileBytes(Path("shown") + folder + "copper_bottom.gbr"));
+  for (const std::pair<int, int>& corner :
+       std::vector<std::pair<int, int>>{{540000, 280000}, {630000, 280000}, {630000, 340000}, {540000, 340000}})
+    EXPECT_EQ(std::count(top.begin(), top.end(), corner), 0) << corner.first << "," << corner.second;
+  for (const std::pair<int, int>& corner :
+       std::vector<std::pair<int, int>>{{188000, 197000}, {193000, 197000}, {193000, 203000}, {188000, 203000}})
+    EXPECT_EQ(std::count(bottom.begin(), bottom.end(), corner), 0) << corner.first << "," << corner.second;
 }
 
 TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)
@@ -897,11 +1023,16 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
   }
   qint64 bytes = 0;
   const QStringList files = FilesBelow(work.filePath("out"));
-  for (const QString& file : files)
-    bytes += QFileInfo(work.filePath("out/" + file)).size();
+  QStringList sizes;
+  for (const QString& file : files) {
+    const qint64 size = QFileInfo(work.filePath("out/" + file)).size();
+    bytes += size;
+    sizes << QStringLiteral("%1 %2").arg(QFileInfo(file).fileName()).arg(size);
+  }
   std::printf("seeded board, 2000 elements: load %lld ms | job: parse %lld ms, build %lld ms, %s | %d files, %lld "
               "bytes, %d messages\n",
               static_cast<long long>(loadMs), static_cast<long long>(parseMs), static_cast<long long>(buildMs),
               qPrintable(exporterTimes.join(", ")), int(files.size()), static_cast<long long>(bytes),
               int(answers.Texts().size()));
+  std::printf("file sizes in bytes: %s\n", qPrintable(sizes.join(", ")));
 }

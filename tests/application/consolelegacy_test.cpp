@@ -216,6 +216,40 @@ TEST_F(ConsoleLegacyRun, ThePhotoplotterFileReadsInGerbv)
     EXPECT_EQ(CountNear(flashes, at), 1) << at.first << " " << at.second << "\n" << theirs.constData();
 }
 
+TEST_F(ConsoleLegacyRun, AWheelOfTheBoardsOwnAperturesIsEnough)
+{
+  // Exactly what the copper, pads and vias of the board are made of: the pour's fill
+  // strokes, the pads, the track, the via and the SMDs. The editor's labels on pads and
+  // vias (a new user's settings show them) need none of it.
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("tiny.whl")), "D10 draw 10mil\n"
+                                                                        "D11 round 1.8mm\n"
+                                                                        "D12 draw 1.8mm\n"
+                                                                        "D13 octagon 1.8mm\n"
+                                                                        "D14 draw 16mil\n"
+                                                                        "D15 round 1.0064mm\n"
+                                                                        "D16 rectangle 1.3mm x 1.5mm\n"));
+  const QStringList arguments{"-X", "-dGERBER_WHEEL", "-otop.gbr", "board.brd", "1", "17", "18"};
+  const cProcessResult run = Run(arguments);
+  EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardOutput.contains("finished.")) << Describe(arguments, run);
+  const QString info = QString::fromLatin1(ReadFileBytes(work.filePath(QStringLiteral("top.gpi"))));
+  EXPECT_FALSE(info.contains(QStringLiteral("Missing Apertures"))) << qPrintable(info);
+  // A file for a wheel names the apertures by their codes alone: the five pads, SMDs and
+  // the via are flashed, and nothing else is selected than the wheel's codes.
+  const QByteArray plot = ReadFileBytes(work.filePath(QStringLiteral("top.gbr")));
+  EXPECT_EQ(plot.count("D03*"), 5) << plot.constData();
+  static const QRegularExpression selection(QStringLiteral("^(?:G54)?D(\\d+)\\*$"));
+  QStringList selected;
+  for (const QByteArray& line : plot.split('\n')) {
+    const QRegularExpressionMatch match = selection.match(QString::fromLatin1(line.trimmed()));
+    if (match.hasMatch())
+      selected << match.captured(1);
+  }
+  selected.removeDuplicates();
+  selected.sort();
+  EXPECT_EQ(selected, (QStringList{"10", "11", "12", "13", "14", "15", "16"})) << plot.constData();
+}
+
 TEST_F(ConsoleLegacyRun, TheDrillFileReadsInGerbvAsExcellon)
 {
   const QStringList arguments{"-X", "-dEXCELLON", "-c-", "-oboard.drd", "board.brd", "Drills"};

@@ -1,4 +1,4 @@
-// A plot device that draws nothing and keeps a list of the high-level calls the
+// A device that draws nothing and keeps a list of the high-level calls the
 // objects make on it, with a settable scale for the screen's minimum text size and a
 // distinct colour per layer. It can stand for a canvas's display device; its own
 // scale stays 1.
@@ -39,10 +39,13 @@ struct tDrawCall {
   QImage texture;
 };
 
-class tRecordingDevice : public cDisplayDevice
+// The recording over any device class: the canvas's display device for the model's
+// tests, a file device for the plot's.
+template <class Base>
+class tCallRecorder : public Base
 {
 public:
-  tRecordingDevice() { GetScale(scaleX, scaleY); }
+  tCallRecorder() { GetScale(this->scaleX, this->scaleY); }
   void GetScale(double& x, double& y) override { x = y = 1; }
   int UnscaleX(int value) override { return value * unitsPerPixel; }
   bool IsScreen() override { return screen; }
@@ -183,6 +186,10 @@ private:
     call.layer = layer;
     return call;
   }
+};
+
+class tRecordingDevice : public tCallRecorder<cDisplayDevice>
+{
 };
 
 // Gives a program-wide variable a value for the length of a test.

@@ -296,6 +296,13 @@ TEST_F(GerberX2Device, KeepsTheImageNameLiterallyWithoutStatementEnds)
   EXPECT_TRUE(file.contains("\n%INA\\nB*%\n")) << file.constData();
 }
 
+TEST_F(GerberX2Device, IsMadeAsAFileDeviceNotAScreen)
+{
+  const GerberX2PlotDevice device(drawing, header, layer);
+  EXPECT_EQ(device.mode, 3);
+  EXPECT_FALSE(device.IsScreenMode());
+}
+
 TEST_F(GerberX2Device, ReportsInvalidDigitsAndGoesOn)
 {
   const struct {

@@ -45,6 +45,9 @@ TEST_F(CreatePlotDeviceTest, TheTypeChoosesTheClass)
          return dynamic_cast<CALCOMPDevice*>(d) != nullptr && dynamic_cast<CALCOMPEDevice*>(d) == nullptr;
        }},
       {"Type = CalCompE", [](cPlotDevice* d) { return dynamic_cast<CALCOMPEDevice*>(d) != nullptr; }},
+      {"Type = PhotoPlotter\nWheel = \"board.whl\"", [](cPlotDevice* d) {
+         return dynamic_cast<PhotoPlotDevice*>(d) != nullptr;
+       }},
   };
   for (const auto& c : cases) {
     UseOptions({});
@@ -55,6 +58,9 @@ TEST_F(CreatePlotDeviceTest, TheTypeChoosesTheClass)
     ASSERT_TRUE(device) << c.type << ": " << qPrintable(answers.Texts().join('|'));
     EXPECT_TRUE(c.isClass(device.get())) << c.type;
     EXPECT_EQ(device->description, QStringLiteral("Mine")) << c.type;
+    // A file device is made as one: what only the screen shows stays off it.
+    EXPECT_EQ(device->mode, 3) << c.type;
+    EXPECT_FALSE(device->IsScreenMode()) << c.type;
     EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
   }
 }

@@ -3,6 +3,7 @@
 // that draws holes and the pours calculated for the plotted layers only.
 #include "output/plotting.h"
 
+#include "../model/recording_device.h"
 #include "cam_demo.h"
 #include "legacy_device.h"
 
@@ -14,6 +15,8 @@
 #include "model/o_signal.h"
 #include "output/camjob.h"
 #include "output/jobfile.h"
+#include "kelvorc.h"
+#include "optionvariables.h"
 #include "settings.h"
 
 #include <QDateTime>
@@ -23,6 +26,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -470,6 +474,148 @@ TEST_F(PlotRunTest, TheDescriptionFileIsFoundInTheWorkingFolder)
   EXPECT_TRUE(GetDeviceDescriptionFile().endsWith(QStringLiteral("kelvo.def")));
   EXPECT_TRUE(QFileInfo(GetDeviceDescriptionFile()).exists());
   QDir::setCurrent(saved);
+}
+
+// A file device that keeps the calls the objects make on it, pours among them.
+class tPlotRecorder : public TestObjects::tCallRecorder<cPlotDevice> {
+public:
+  void DrawDeviceLine(int, int, int, int) override {}
+  bool Open(const QString&, void*, int, int, int, int) override { return true; }
+  bool FlushItems() override { return true; }
+  void Close() override {}
+  // The first point of the first contour, the contour count in a and the fill mode in ratio.
+  void Polygon(const cContour* contours, int width, int, uint16_t layer, int fillMode) override
+  {
+    TestObjects::tDrawCall call;
+    call.kind = QStringLiteral("Polygon");
+    call.layer = layer;
+    call.b = width;
+    call.ratio = fillMode;
+    if (contours && !contours->IsTerminator()) {
+      call.x = contours->GetPoint(0).x;
+      call.y = contours->GetPoint(0).y;
+    }
+    for (const cContour* c = contours; c && !c->IsTerminator(); c = c->Next())
+      ++call.a;
+    calls.push_back(call);
+  }
+};
+
+// The corners of the cutout and of the pour that its calculation leaves empty.
+const std::vector<std::pair<int, int>> CutoutCorners = {{54 * Mm, 28 * Mm}, {63 * Mm, 28 * Mm}, {63 * Mm, 34 * Mm},
+                                                        {54 * Mm, 34 * Mm}};
+const std::vector<std::pair<int, int>> EmptyPourCorners = {
+    {188 * Mm / 10, 197 * Mm / 10}, {193 * Mm / 10, 197 * Mm / 10}, {193 * Mm / 10, 203 * Mm / 10},
+    {188 * Mm / 10, 203 * Mm / 10}};
+
+// The points moved as the plot moves the board: its outline's lower left corner, at the
+// origin of the drawing, is where the plot starts.
+std::vector<std::pair<int, int>> AsPlotted(const std::vector<std::pair<int, int>>& points,
+                                           const std::vector<TestObjects::tDrawCall>& calls)
+{
+  int dx = INT_MAX, dy = INT_MAX;
+  for (const TestObjects::tDrawCall& call : calls)
+    if (call.kind == QLatin1String("Line") && call.layer == 20) {
+      dx = std::min({dx, call.x, call.a});
+      dy = std::min({dy, call.y, call.b});
+    }
+  EXPECT_NE(dx, INT_MAX) << "no outline";
+  std::vector<std::pair<int, int>> moved;
+  for (const auto& p : points)
+    moved.emplace_back(p.first + dx, p.second + dy);
+  return moved;
+}
+
+// The lines that end at one of the points.
+std::vector<TestObjects::tDrawCall> LinesEndingAt(const std::vector<TestObjects::tDrawCall>& calls,
+                                                  const std::vector<std::pair<int, int>>& points)
+{
+  std::vector<TestObjects::tDrawCall> found;
+  for (const TestObjects::tDrawCall& call : calls)
+    if (call.kind == QLatin1String("Line"))
+      for (const auto& p : points)
+        if ((call.x == p.first && call.y == p.second) || (call.a == p.first && call.b == p.second)) {
+          found.push_back(call);
+          break;
+        }
+  return found;
+}
+
+QStringList TextsOf(const std::vector<TestObjects::tDrawCall>& calls)
+{
+  QStringList texts;
+  for (const TestObjects::tDrawCall& call : calls)
+    texts << call.text;
+  texts.sort();
+  return texts;
+}
+
+TEST_F(PlotRunTest, WhatOnlyTheScreenShowsNeverReachesAFileDevice)
+{
+  const QString board = Put(QStringLiteral("board.brd"), output_test::CamDemoWithScreenOnlyDrawing().toUtf8());
+  UseOptions({QStringLiteral("board.brd"), QStringLiteral("1"), QStringLiteral("16"), QStringLiteral("17"),
+              QStringLiteral("18"), QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("29")});
+  // Every label and mark the editor can show is switched on.
+  const TestObjects::tScopedValue<bool> padNames(OptionVariables.padNames, true);
+  const TestObjects::tScopedValue<bool> signalNames(OptionVariables.signalNamesOnPads, true);
+  const TestObjects::tScopedValue<bool> trackNames(OptionVariables.signalNamesOnTraces, true);
+  const TestObjects::tScopedValue<bool> viaLength(OptionVariables.viaLength, true);
+  const TestObjects::tScopedValue<bool> textOrigins(CachedOptions.showTextOrigins, true);
+
+  tPlotRecorder device;
+  EXPECT_EQ(device.mode, 3);
+  cPlotContext context;
+  ASSERT_TRUE(context.Load(board, &device));
+  cLayerSet layers;
+  ASSERT_TRUE(context.SelectLayers(layers, nullptr));
+  ASSERT_TRUE(cPlotHandler(context, &device).Plot());
+
+  // The pour inside C10's pad was calculated and left empty.
+  oPolygon* emptied = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(context.GetDrawing()->GetBoard()->GetSignals()));
+       oAny* signal = it.Current(); it.Next())
+    for (cObjectList* list : signal->GetChildLists())
+      for (cObjectListIterator child(*list); oAny* object = child.Current(); child.Next())
+        if (oPolygon* polygon = object->ToPolygon())
+          if (polygon->layer == 16 && polygon->pour == ppSolid)
+            emptied = polygon;
+  ASSERT_TRUE(emptied);
+  ASSERT_TRUE(emptied->IsCalculated());
+  EXPECT_TRUE(emptied->GetCalculatedData()->IsTerminator());
+
+  EXPECT_EQ(TextsOf(device.Of(QStringLiteral("TextColored"))), QStringList()) << "pad, SMD, track and via labels";
+  for (const TestObjects::tDrawCall& line : device.Of(QStringLiteral("Line")))
+    if (line.ratio == 0)
+      EXPECT_EQ(line.layer, 20) << "a hairline that is no outline, as a text's origin cross, at " << line.x << ","
+                                << line.y;
+  EXPECT_TRUE(LinesEndingAt(device.calls, AsPlotted(CutoutCorners, device.calls)).empty()) << "the cutout's outline";
+  EXPECT_TRUE(LinesEndingAt(device.calls, AsPlotted(EmptyPourCorners, device.calls)).empty())
+      << "the empty pour's outline";
+  // The two pours with copper, and nothing for the empty one.
+  QStringList pours;
+  for (const TestObjects::tDrawCall& call : device.Of(QStringLiteral("Polygon")))
+    pours << QStringLiteral("%1 on %2").arg(call.ratio == 0 ? "solid" : "hatch").arg(call.layer);
+  EXPECT_EQ(pours, (QStringList{QStringLiteral("solid on 1"), QStringLiteral("hatch on 16")}));
+  // The legend's own text is drawn, as a text of the drawing.
+  EXPECT_TRUE(TextsOf(device.Of(QStringLiteral("Text"))).contains(QStringLiteral("KELVO CAM DEMO")));
+
+  // The same drawing on the screen shows all of it.
+  TestObjects::tRecordingDevice screen;
+  screen.screen = true;
+  ASSERT_EQ(screen.mode, 0);
+  oDrawing* drawing = context.GetDrawing();
+  drawing->GetBoard()->Draw(screen, &drawing->GetSettings(), IdentityTransformation);
+  const QStringList labels = TextsOf(screen.Of(QStringLiteral("TextColored")));
+  for (const QString& label : {QStringLiteral("1-16"), QStringLiteral("SIG")})
+    EXPECT_TRUE(labels.contains(label)) << qPrintable(labels.join(QLatin1Char('|')));
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QString& l) { return l.contains("GND"); }))
+      << qPrintable(labels.join(QLatin1Char('|')));
+  EXPECT_FALSE(LinesEndingAt(screen.calls, CutoutCorners).empty());
+  EXPECT_FALSE(LinesEndingAt(screen.calls, EmptyPourCorners).empty());
+  const auto screenLines = screen.Of(QStringLiteral("Line"));
+  EXPECT_TRUE(std::any_of(screenLines.begin(), screenLines.end(), [](const TestObjects::tDrawCall& line) {
+    return line.ratio == 0 && line.layer == 21;
+  })) << "the origin cross of the legend's text";
 }
 
 }  // namespace plotting_run_test
