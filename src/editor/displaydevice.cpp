@@ -226,16 +226,16 @@ void cDisplayDevice::SetPainter(cMatrixPainter* painter, bool pixmap)
 {
   m_painter = painter;
   m_layerBufferMode = painter == nullptr;
-  m_outputKind = 0;
+  mode = 0;
   m_cachedPenLayer = -1;
   if (!painter)
     return;
   const QPaintDevice* target = painter->Painter().device();
   const int type = target ? target->devType() : 0;
   if (type == QInternal::Pixmap)
-    m_outputKind = pixmap ? 1 : 0;
+    mode = pixmap ? 1 : 0;
   else if (type == QInternal::Printer)
-    m_outputKind = 2;
+    mode = 2;
   painter->SetMatrix(m_viewMatrix, true);
   painter->Painter().setBrushOrigin(-m_scrollX, -m_scrollY);
   painter->SetMirrored(IsMirrored());
@@ -305,7 +305,7 @@ void cDisplayDevice::GetLayerColor(QColor& color, int layer)
     color = IsDark(PaletteColor(m_paletteType, 0, false)) ? QColor(Qt::white) : QColor(Qt::black);
     if (FillIndex(0) == 1)
       color.setAlpha(127);
-  } else if (m_outputKind == 2) {
+  } else if (mode == 2) {
     if (m_monochrome)
       color = QColor(Qt::black);
     else
@@ -331,7 +331,7 @@ void cDisplayDevice::GetLayerBrush(QBrush& brush, int layer)
     brush = QBrush();
   } else if (fill == 1) {
     brush = QBrush(colour);
-  } else if (m_outputKind == 2) {
+  } else if (mode == 2) {
     const auto* printer = dynamic_cast<const QPrinter*>(m_painter->Painter().device());
     // PDF pixels are too fine for an 8 x 8 pattern to show, so each pattern pixel is
     // made 8 x 8.
@@ -681,7 +681,7 @@ void cDisplayDevice::Point(int x, int y, int diameter, uint16_t layer)
   if (!painter)
     return;
   int size = diameter;
-  if (m_outputKind == 0)
+  if (mode == 0)
     size -= 2 * m_onePixel;
   if (size <= m_onePixel)
     return;

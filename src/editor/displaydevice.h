@@ -81,8 +81,8 @@ public:
   void SetPainter(cMatrixPainter* painter, bool pixmap = false);
   cMatrixPainter* GetMatrixPainter() const { return m_painter; }
   bool IsLayerBufferMode() const { return m_layerBufferMode; }
-  // 0 screen, 1 pixmap, 2 printer.
-  int GetOutputKind() const { return m_outputKind; }
+  // 0 screen, 1 pixmap, 2 printer; the device mode the objects read.
+  int GetOutputKind() const { return mode; }
   void SetHighlight(int mode) override;
   bool IsHighlighting() override { return m_highlight; }
   void SetDrawMode(int mode);
@@ -223,7 +223,6 @@ private:
   const cLayerInfo* m_layerTables = nullptr;
   int m_paletteType = 1;
   int m_groupAnnotationMode = 0;
-  int m_outputKind = 0;
   bool m_displayMode = true;
   bool m_interfaceVectorFont = false;
   // A fill that replaces the layer's own for one call.
