@@ -612,8 +612,15 @@ void oPolygon::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, con
     if (!device.IsBoxVisible(box.left, box.bottom, box.right, box.top, 0))
       return;
   }
+  const bool filled = m_fill && !m_fill->IsTerminator();
+  if (!device.IsScreenMode() && BelongsToSignal() && (!filled || HasFlags(ofCalculatingFill))) {
+    // Off the screen a pour is the copper its calculation left: none when it left none
+    // or has not finished. Its outline would be a ring of copper across every net it
+    // passes.
+    return;
+  }
   const bool withFill = !HasFlags(ofCalculatingFill) && pour != ppCutout &&
-                        (!BelongsToSignal() || (m_fill && !m_fill->IsTerminator()) || !device.IsScreenMode());
+                        (!BelongsToSignal() || filled || !device.IsScreenMode());
   if (withFill) {
     const tFill fill = Calculate(transformation, false);
     if (fill.contours) {

@@ -4,6 +4,7 @@
 #include "model/o_polygo.h"
 #include "model/properties.h"
 
+#include "recording_device.h"
 #include "signal_board.h"
 #include "test_objects.h"
 
@@ -286,6 +287,66 @@ TEST_F(tPolygonBoard, LayerChangesMoveThePolygonBetweenSignalAndBoard)
   EXPECT_EQ(polygon->Parent(), signal);
   EXPECT_EQ(polygon->layer, 1);
   EXPECT_EQ(Edges(polygon)[0]->style, WireKinds::CutoutStyle);
+}
+
+// Records a pour's fill as one call instead of its strokes.
+class tPourRecorder : public TestObjects::tRecordingDevice {
+public:
+  void Polygon(const cContour*, int, int, uint16_t layer, int) override
+  {
+    TestObjects::tDrawCall call;
+    call.kind = QStringLiteral("Polygon");
+    call.layer = layer;
+    calls.push_back(call);
+  }
+};
+
+TEST_F(tPolygonBoard, OffTheScreenAPourIsItsCalculatedCopperAlone)
+{
+  enum eFill { None, Empty, Filled };
+  enum eDrawn { Nothing, Outline, Fill };
+  const struct {
+    const char* what;
+    int mode;
+    eFill fill;
+    bool cutout;
+    eDrawn drawn;
+  } cases[] = {
+      // The screen shows where copper will go, or went.
+      {"screen, never calculated", 0, None, false, Outline},
+      {"screen, left empty", 0, Empty, false, Outline},
+      {"screen, filled", 0, Filled, false, Fill},
+      {"screen, cutout", 0, None, true, Outline},
+      // A file gets copper only where the calculation left some: never the outline as a
+      // ring, never the outline's whole area for a pour that failed.
+      {"file, never calculated", 3, None, false, Nothing},
+      {"file, left empty", 3, Empty, false, Nothing},
+      {"file, filled", 3, Filled, false, Fill},
+      {"file, cutout", 3, None, true, Nothing},
+      {"printer, left empty", 2, Empty, false, Nothing},
+  };
+  for (const auto& c : cases) {
+    oPolygon* polygon = Read(QString::fromLatin1(Square).arg(1), signal);
+    ASSERT_TRUE(polygon);
+    if (c.cutout)
+      polygon->pour = ppCutout;
+    if (c.fill == Empty)
+      polygon->SetCalculatedData(NewContour(0));
+    else if (c.fill == Filled)
+      polygon->SetCalculatedData(polygon->GetContour(nullptr).release());
+    tPourRecorder device;
+    device.mode = c.mode;
+    polygon->Draw(device, &drawing.GetSettings(), IdentityTransformation);
+    QStringList kinds = device.Kinds();
+    kinds.removeDuplicates();
+    const QStringList expected = c.drawn == Nothing ? QStringList()
+                                 : c.drawn == Outline ? QStringList{QStringLiteral("Line@1")}
+                                                      : QStringList{QStringLiteral("Polygon@1")};
+    EXPECT_EQ(kinds, expected) << c.what;
+    if (c.drawn == Fill)
+      EXPECT_EQ(device.calls.size(), 1u) << c.what;
+    polygon->SetCalculatedData(nullptr);
+  }
 }
 
 TEST_F(tPolygonBoard, PolygonPropertyChangesFollowTheirGuards)
