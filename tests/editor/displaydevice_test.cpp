@@ -262,6 +262,8 @@ TEST(DisplayDevice, FillPatternsStayWithTheDrawingAndPrintersScaleThem)
     cMatrixPainter painter(c.target);
     device.SetPainter(&painter);
     EXPECT_EQ(device.GetOutputKind(), c.kind) << c.what;
+    // Only the screen shows what the editor adds to the drawing.
+    EXPECT_EQ(device.IsScreenMode(), c.kind == 0) << c.what;
     QBrush brush;
     device.GetLayerBrush(brush, 1);
     EXPECT_EQ(brush.style(), Qt::TexturePattern) << c.what;
