@@ -31,6 +31,20 @@ bool CanShowWindows()
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+namespace UnattendedRunState {
+bool on = false;
+}  // namespace UnattendedRunState
+
+void SetUnattendedRun(bool on)
+{
+  UnattendedRunState::on = on;
+}
+
+bool IsUnattendedRun()
+{
+  return UnattendedRunState::on;
+}
+
 namespace BusyCursorState {
 int nesting = 0;
 

@@ -29,6 +29,12 @@ bool IsGuiApplication();
 // them. The offscreen and minimal platforms draw into memory only, where a message box
 // would wait for ever for an answer nobody can give.
 bool CanShowWindows();
+// The program itself runs where nobody sees its windows (set at start-up): modal
+// dialogs are refused at once and a command-line run ends when its commands are
+// done. Test programs on the offscreen platform drive their dialogs and windows
+// themselves and leave it off.
+void SetUnattendedRun(bool on);
+bool IsUnattendedRun();
 
 // The scope of a busy section. Busy scopes show the wait cursor and nest; a normal
 // scope shows the normal cursor inside a busy section (around message boxes) and gives

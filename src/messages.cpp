@@ -24,6 +24,8 @@
 namespace MessageState {
 int confirmMode = cmOff;
 bool noPrompts = false;
+// Questions the console form answered itself, for lack of input or of prompts.
+int unansweredQuestions = 0;
 // The innermost error recorder in scope; each links to the one it hides.
 cErrorRecorder* innermostRecorder = nullptr;
 
@@ -201,8 +203,20 @@ int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* er
     std::fprintf(errors, "[%s](%c): ", list.constData(), defaultLetter);
     std::fflush(errors);
     char line[10];
-    if (!std::fgets(line, sizeof line, input))
-      continue;
+    if (!std::fgets(line, sizeof line, input)) {
+      // No more answers will come: asking again would only keep a run from a script
+      // or a build waiting. The safe way out is taken and shown where the answer goes.
+      const bool cancelOffered = flags & mbCancel;
+      std::fprintf(errors, "%s\n", cancelOffered ? "Cancel" : defaultChoice.constData());
+      std::fflush(errors);
+      if (cancelOffered)
+        return mbCancel;
+      int button = mbOk;
+      for (const Choice& choice : choices)
+        if (defaultChoice == choice.name)
+          button = choice.button;
+      return button;
+    }
     char letter = line[0];
     if (letter == '\n' || letter == '\r' || letter == '\0')
       letter = defaultLetter;
@@ -252,6 +266,8 @@ int ShowMessage(int flags, const QString& text, bool richText)
   } else {
     bool answered = false;
     answer = AskOnConsole(flags, shown, stdin, stderr, stdout, &answered);
+    if (!answered)
+      ++MessageState::unansweredQuestions;
     // Without an answer (no input) the Cancel is the question's, not a wish to drop
     // the waiting commands: a run from the command line goes on to its end.
     queueCancelOffered = queueCancelOffered && answered;
@@ -259,6 +275,11 @@ int ShowMessage(int flags, const QString& text, bool richText)
   if (answer == mbCancel && queueCancelOffered)
     CancelActivity();
   return answer;
+}
+
+int UnansweredQuestionCount()
+{
+  return MessageState::unansweredQuestions;
 }
 
 int AskWithButtonTexts(int flags, const QString& text, const QMap<int, QString>& buttonTexts)

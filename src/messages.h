@@ -42,6 +42,9 @@ bool GetNoPrompts();
 // Shows the message and returns the bit of the chosen button; 0 when a box was closed
 // without a button and offered no Cancel.
 int ShowMessage(int flags, const QString& text, bool richText = false);
+// How many messages so far got their answer from the console form itself, for lack
+// of input or because prompts are off: nobody chose those answers.
+int UnansweredQuestionCount();
 int ShowError(const QString& text);
 // A question in a box without parent whose buttons read as the texts given for their
 // bits (the others keep their standard texts); the first button is the default, No or
@@ -114,8 +117,10 @@ void Beep();
 QString EscapeForRichText(const QString& text);
 
 // The console form of a question: the text on errors, then up to 42 prompts such as
-// "[Yes No](n): " answered from input. Returns the bit of the answer, Cancel when no
-// answer came; answered tells which.
+// "[Yes No](n): " answered from input. At the end of input it stops asking and takes
+// Cancel when offered, else the default, and writes that choice after the prompt.
+// Returns the bit of the answer, Cancel when no valid answer came; answered tells
+// whether the input gave it.
 int AskOnConsole(int flags, const QString& text, std::FILE* input, std::FILE* errors, std::FILE* output,
                  bool* answered = nullptr);
 // The console form of a text that asks nothing: what standard output holds so far

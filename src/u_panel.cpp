@@ -117,9 +117,15 @@ cControlPanel::~cControlPanel()
 
 void cControlPanel::closeEvent(QCloseEvent* event)
 {
+  const int unanswered = UnansweredQuestionCount();
   if (!QueryCloseAllWindows(0, true)) {
+    const bool quitting = ProgramQuitting;
     ProgramQuitting = false;
     event->ignore();
+    if (quitting && UnansweredQuestionCount() != unanswered)
+      EndUnattendedRunUnsaved();
+    else
+      CheckEndOfUnattendedRun();
     return;
   }
   // The project remembers the windows as they are now, before they close.

@@ -164,6 +164,9 @@ TEST(ScriptPosition, FileNamesAreEscapedInRichTextMessages)
   EXPECT_EQ(EscapeForRichText(QStringLiteral("a<b>\"c\"&")), QStringLiteral("a&lt;b&gt;&quot;c&quot;&amp;"));
 }
 
+// The answer comes from the input; at its end nobody will answer, so the question is
+// not asked again and the answer taken (Cancel when offered, else the default) is
+// written where a typed one would be.
 TEST(ConsoleQuestion, PromptsOnStandardErrorAndReadsTheAnswer)
 {
   const struct {
@@ -171,49 +174,76 @@ TEST(ConsoleQuestion, PromptsOnStandardErrorAndReadsTheAnswer)
     const char* input;
     int answer;
     const char* prompts;
+    bool answered;
   } cases[] = {
-      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "\n", mbNo, "[Yes No](n): "},
-      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "Yes please\n", mbYes, "[Yes No](n): "},
-      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "y\n", mbYes, "[Yes No](n): "},
-      {mkWarning | mbYes | mbNo, "\n", mbYes, "[Yes No](y): "},
-      {mkWarning | mbYes | mbYesToAll | mbNo | mbCancel, "c\n", mbCancel, "[Yes No Cancel](y): "},
-      {mkError | mbOk, "\n", mbOk, "[Ok](o): "},
-      {mkInfo, "\n", mbOk, "[Ok](o): "},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "\n", mbNo, "[Yes No](n): ", true},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "Yes please\n", mbYes, "[Yes No](n): ", true},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "y\n", mbYes, "[Yes No](n): ", true},
+      {mkWarning | mbYes | mbNo, "\n", mbYes, "[Yes No](y): ", true},
+      {mkWarning | mbYes | mbYesToAll | mbNo | mbCancel, "c\n", mbCancel, "[Yes No Cancel](y): ", true},
+      {mkError | mbOk, "\n", mbOk, "[Ok](o): ", true},
+      {mkInfo, "\n", mbOk, "[Ok](o): ", true},
       // Only one button: the modifier does not move the default.
-      {mkWarning | mkSecondIsDefault | mbOk, "\n", mbOk, "[Ok](o): "},
-      {mbAbort | mbRetry | mbIgnore, "I\n", mbIgnore, "[Abort Retry Ignore](a): "},
+      {mkWarning | mkSecondIsDefault | mbOk, "\n", mbOk, "[Ok](o): ", true},
+      {mbAbort | mbRetry | mbIgnore, "I\n", mbIgnore, "[Abort Retry Ignore](a): ", true},
       // Unknown letters are failed attempts; letters of buttons not offered count.
-      {mkWarning | mbYes | mbNo, "x\n?\nr\n", mbRetry, "[Yes No](y): [Yes No](y): [Yes No](y): "},
+      {mkWarning | mbYes | mbNo, "x\n?\nr\n", mbRetry, "[Yes No](y): [Yes No](y): [Yes No](y): ", true},
+      // The end of input.
+      {mkWarning | mbYes | mbNo | mbCancel, "", mbCancel, "[Yes No Cancel](y): Cancel\n", false},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo | mbCancel, "", mbCancel, "[Yes No Cancel](n): Cancel\n", false},
+      {mkWarning | mbYes | mbNo, "", mbYes, "[Yes No](y): Yes\n", false},
+      {mkWarning | mkSecondIsDefault | mbYes | mbNo, "", mbNo, "[Yes No](n): No\n", false},
+      {mkError | mbOk, "", mbOk, "[Ok](o): Ok\n", false},
+      {mkInfo, "", mbOk, "[Ok](o): Ok\n", false},
+      {mbAbort | mbRetry | mbIgnore, "", mbAbort, "[Abort Retry Ignore](a): Abort\n", false},
+      // Failed attempts before the end are asked again, the end is not.
+      {mkWarning | mbOk | mbCancel, "x\n", mbCancel, "[Ok Cancel](o): [Ok Cancel](o): Cancel\n", false},
   };
   for (const auto& c : cases) {
     cScratchStream input(c.input);
     cScratchStream errors;
     cScratchStream output;
-    EXPECT_EQ(AskOnConsole(c.flags, QStringLiteral("Save changes?"), input.get(), errors.get(), output.get()), c.answer)
-        << c.input;
+    bool answered = !c.answered;
+    EXPECT_EQ(AskOnConsole(c.flags, QStringLiteral("Save changes?"), input.get(), errors.get(), output.get(), &answered),
+              c.answer)
+        << c.input << c.prompts;
+    EXPECT_EQ(answered, c.answered) << c.input << c.prompts;
     EXPECT_EQ(errors.Written(), QByteArray("\nSave changes?\n") + c.prompts) << c.input;
     EXPECT_TRUE(output.Written().isEmpty());
   }
 }
 
-TEST(ConsoleQuestion, EndOfInputGivesCancelAfter42Prompts)
+TEST(ConsoleQuestion, FortyTwoFailedAttemptsGiveCancel)
 {
-  cScratchStream input;
+  cScratchStream input(QByteArray("x\n").repeated(50));
   cScratchStream errors;
   cScratchStream output;
   bool answered = true;
   EXPECT_EQ(AskOnConsole(mkWarning | mbYes | mbNo, QStringLiteral("Q"), input.get(), errors.get(), output.get(),
                          &answered),
             mbCancel);
-  EXPECT_FALSE(answered) << "nobody chose Cancel";
-  const QByteArray written = errors.Written();
-  EXPECT_EQ(written.count("[Yes No](y): "), 42);
-  EXPECT_TRUE(written.startsWith("\nQ\n[Yes No](y): "));
-  cScratchStream typed("c\n");
-  cScratchStream more;
-  EXPECT_EQ(AskOnConsole(mkWarning | mbYes | mbNo, QStringLiteral("Q"), typed.get(), more.get(), output.get(), &answered),
-            mbCancel);
-  EXPECT_TRUE(answered);
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(errors.Written(), "\nQ\n" + QByteArray("[Yes No](y): ").repeated(42));
+}
+
+// A QUIT that nobody could answer ends a run without a window: the count tells such
+// answers from chosen ones.
+TEST(ConsoleQuestion, AnswersNobodyChoseAreCounted)
+{
+  SetNoPrompts(true);
+  const int before = UnansweredQuestionCount();
+  EXPECT_EQ(ShowMessage(mkWarning | mbYes | mbNo | mbCancel, QStringLiteral("Save?")), mbCancel);
+  EXPECT_EQ(UnansweredQuestionCount(), before + 1);
+  {
+    cMessageAnswers answers;
+    answers.Answer(mbCancel);
+    EXPECT_EQ(ShowMessage(mkWarning | mbYes | mbNo | mbCancel, QStringLiteral("Save?")), mbCancel);
+  }
+  SetConfirmMode(cmYes);
+  EXPECT_EQ(ShowMessage(mkWarning | mbYes | mbNo, QStringLiteral("Save?")), mbYes);
+  SetConfirmMode(cmOff);
+  SetNoPrompts(false);
+  EXPECT_EQ(UnansweredQuestionCount(), before + 1) << "a test's answer and the confirm mode are chosen answers";
 }
 
 TEST(ConsoleQuestion, NoPromptsAnswersCancelWithoutWriting)

@@ -105,8 +105,10 @@ int cKelvoAppPrivate::ChooseMode(int requested, int argc, char** argv)
 void cKelvoAppPrivate::Init()
 {
   mode = ChooseMode(mode, argc, argv);
-  if (mode != amHosted)
+  if (mode != amHosted) {
     CreateApplicationObject();
+    SetUnattendedRun(!CanShowWindows());
+  }
   DetermineFolders();
   RegisterResources();
   LoadTranslations();

@@ -19,6 +19,7 @@
 #include "dialogs/optionsuserinterface.h"
 #include "editor/currentwindow.h"
 #include "editor/windowfiles.h"
+#include "cstools.h"
 #include "kelvoassert.h"
 #include "kelvoopt.h"
 #include "kelvorc.h"
@@ -170,6 +171,64 @@ using namespace EditorWindowDetail;
 
 int cQueueRunBlock::count = 0;
 bool ProgramQuitting = false;
+
+namespace EditorWindowDetail {
+
+bool endCheckScheduled = false;
+
+// The run was started for a command of the command line, and that command was taken.
+bool RunsStartCommand()
+{
+  const cArgsKelvo* arguments = GetArgsKelvo();
+  return startCommandTaken && arguments && !arguments->command.isEmpty();
+}
+
+// No window has anything left to do, nor will get anything: the run waits for a user.
+bool UnattendedRunIsIdle()
+{
+  if (ProgramQuitting || cQueueRunBlock::GetCount() > 0 || IsPolygonCalculationRunning() ||
+      QApplication::activeModalWidget())
+    return false;
+  for (cBaseWindow* window : cBaseWindow::GetWindowList())
+    if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && !editor->IsQueueIdle())
+      return false;
+  return true;
+}
+
+} // namespace EditorWindowDetail
+
+void CheckEndOfUnattendedRun()
+{
+  if (!IsUnattendedRun() || !RunsStartCommand() || endCheckScheduled)
+    return;
+  endCheckScheduled = true;
+  // From the event loop: what the last command set in motion (a window that opens, a
+  // close that QUIT asked for) comes first.
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    endCheckScheduled = false;
+    if (UnattendedRunIsIdle())
+      QCoreApplication::exit(1);
+  });
+}
+
+void EndUnattendedRunUnsaved()
+{
+  if (!IsUnattendedRun())
+    return;
+  for (cBaseWindow* window : cBaseWindow::GetWindowList()) {
+    auto* editor = qobject_cast<cEditorWindow*>(window);
+    if (!editor)
+      continue;
+    DropQueuedCommands(editor->GetQueue());
+    const oDrawing* drawing = editor->GetDrawing();
+    if (drawing && HasUnsavedChanges(drawing))
+      std::fprintf(stderr, "%s\n",
+                   TR("%1 not saved").arg(QDir::toNativeSeparators(drawing->GetFilePath())).toLocal8Bit().constData());
+  }
+  std::fflush(stderr);
+  ProgramQuitting = false;
+  QCoreApplication::exit(1);
+}
 
 cEditorWindow::cEditorWindow(int kind)
   : cBaseWindow(kind, KindIcon(kind), DefaultHelpTopic(kind)), m_editorBits(EditorBitsOfKind(kind)),
@@ -1163,8 +1222,12 @@ void cEditorWindow::RequestClose(int code)
 {
   QWidget* target = code == evQuit ? static_cast<QWidget*>(cControlPanel::Existing()) : this;
   cScriptReader* script = code == evQuit ? FindQueuedScript(m_queue) : nullptr;
-  if (!target || !CanClose(0, false))
+  const int unanswered = UnansweredQuestionCount();
+  if (!target || !CanClose(0, false)) {
+    if (code == evQuit && UnansweredQuestionCount() != unanswered)
+      EndUnattendedRunUnsaved();
     return;
+  }
   if (!script) {
     const cEvent* next = m_queue.IsEmpty() ? nullptr : m_queue.At(0);
     if (next && next->code == evCommandText && !next->GetText().isEmpty()) {
@@ -1433,6 +1496,8 @@ void cEditorWindow::ProcessEvents()
   if (!IsScriptRunning())
     SetConfirmMode(cmOff);
   --m_queueDepth;
+  if (m_queueDepth == 0)
+    CheckEndOfUnattendedRun();
 }
 
 int cEditorWindow::DispatchEvent(cEvent* entry)

@@ -72,6 +72,16 @@ enum eSheetOrganisation : int {
 // panel clears it when one refuses.
 extern bool ProgramQuitting;
 
+// A command-line run ("-C") that nobody attends has only its own commands: once they
+// are done or were cancelled and no QUIT ended the program, the run ends with exit
+// code 1 instead of waiting for a user. Called when a window has worked off its
+// queue; the check runs once the event loop is free.
+void CheckEndOfUnattendedRun();
+// The QUIT of such a run whose question about unsaved changes nobody could answer:
+// each drawing with changes is named as "<file> not saved" on standard error, nothing
+// more runs and the run ends with exit code 1, so that no file is touched.
+void EndUnattendedRunUnsaved();
+
 // Whether the drawing is one of the design block that the control panel edits.
 bool IsEditedForDesignBlock(const oDrawing* drawing);
 
@@ -214,6 +224,8 @@ public:
 
   // ---- The command queue
   CommandQueue& GetQueue() { return m_queue; }
+  // Nothing queued, nothing scheduled and no pass over the queue running.
+  bool IsQueueIdle() const { return m_queue.IsEmpty() && !m_activationScheduled && m_queueDepth == 0; }
   cCommand* GetCurrentCommand() const { return m_command; }
   // Until the end of the present pass over the queue.
   bool IsCancelRequested() const { return m_cancelRequested; }

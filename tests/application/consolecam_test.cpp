@@ -19,13 +19,10 @@ std::string DescribeCamRun(const QStringList& arguments, const cProcessResult& r
 }
 
 // The message service's console form with standard input closed: the text, then its
-// prompt repeated until it gives up.
+// prompt once, answered by the end of input with its only button.
 QByteArray ConsoleError(const QByteArray& text)
 {
-  QByteArray expected = "\n" + text + "\n";
-  for (int i = 0; i < 42; ++i)
-    expected += "[Ok](o): ";
-  return expected;
+  return "\n" + text + "\n[Ok](o): Ok\n";
 }
 }  // namespace ConsoleCamTest
 using namespace ConsoleCamTest;
