@@ -4,6 +4,8 @@
 #include "checks/o_projec.h"
 #include "checks/supplylist.h"
 #include "cstools.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "editor/windowfiles.h"
 #include "files.h"
@@ -262,6 +264,7 @@ void cCmdErc::Finish()
   }
 
   list.TakeOverErrors(findings, schematic);
+  KeepApprovalsOfRun(schematic, list.GetApprovedErrors());
   const int total = list.GetErrorCount(false);
   const int open = list.GetErrorCount(true);
   const QString summary =
@@ -276,6 +279,25 @@ void cCmdErc::Finish()
   runSupplies = nullptr;
   supplies.reset();
   SetProgressText(QString());
+}
+
+void cCmdErc::KeepApprovalsOfRun(oSchematic* schematic, const QStringList& kept)
+{
+  QStringList before = schematic->GetApprovedErrors();
+  QStringList after = kept;
+  before.sort();
+  after.sort();
+  if (before == after)
+    return;
+  // Approvals of findings that did not come back are gone from the file as well: the
+  // schematic changed, in a step of its own that undo takes back.
+  drawing->BeginUndoStep(GetCommandLine(QString()));
+  if (cDrawWindow* window = drawing->GetWindow())
+    window->GetUndoHandler().AddApprovalChangeEvent(schematic);
+  else
+    drawing->SetChangedSinceSave(true);
+  schematic->SetApprovedErrors(kept);
+  drawing->EndUndoStep();
 }
 
 void cCmdErc::CheckMustGates(const oSchematicBase* base)

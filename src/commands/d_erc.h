@@ -50,6 +50,9 @@ public:
   oInstance* FindGateInstance(const oSchematicBase* base, const oPart* part, const oAny* gate) const;
   // The run's findings in the order found; empty again once the program's list took them.
   cErcErrorList& GetErrors() { return findings; }
+  // The schematic stores the approvals that survived the run; a different set marks it
+  // changed in an undo step, the same set in another order changes nothing.
+  void KeepApprovalsOfRun(oSchematic* schematic, const QStringList& kept);
 
   // Open pins of gates of one or two pins (101).
   void CheckUnconnectedPins(const oSchematicBase* base);

@@ -4,6 +4,9 @@
 #include "Document/DocumentManager.h"
 #include "checks/d_errors.h"
 #include "checks/erc.h"
+#include "commands/undo.h"
+#include "editor/drawwindow.h"
+#include "model/writereq.h"
 #include "model/o_device.h"
 #include "model/o_gate.h"
 #include "model/o_instan.h"
@@ -323,4 +326,58 @@ TEST(ErcCommand, ApprovalsOfAnotherSchematicDoNotCarryOver)
   EXPECT_FALSE(list.GetError(0)->IsApproved()) << "B's approval is not A's";
   EXPECT_TRUE(list.HoldsApprovalsOf(a.drawing()->GetSchematic()));
   EXPECT_EQ(a.window->GetStatusLine(), QStringLiteral("1 errors/warnings."));
+}
+
+// The run keeps in the schematic the approvals of the findings that came back: dropping
+// others is a change of the drawing, recorded in an undo step; keeping them all is none.
+TEST(ErcCommand, ARunThatDropsApprovalsChangesTheSchematicUndoably)
+{
+  const QString stale = QStringLiteral("113\t1\t50.8\t20.32\tR9\t\t\t\t\t");
+  const struct {
+    const char* name;
+    bool approveFound;
+    bool approveStale;
+    bool changed;
+  } cases[] = {
+      {"a stale approval among recurring ones", true, true, true},
+      {"only a stale approval", false, true, true},
+      {"only recurring approvals", true, false, false},
+      {"no approvals", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tListReset reset;
+    tDrawingWindow w(wkSchematic, "schematic");
+    oSchematic* schematic = w.drawing()->GetSchematic();
+    tDesign design(schematic);
+    oDevice* resistor = design.Device(QStringLiteral("R"), {{"G$1", addNext}}, true);
+    design.Place(design.Part(schematic, QStringLiteral("R1"), resistor), QStringLiteral("G$1"), 1, 0);
+    w.Type(QStringLiteral("ERC;"));
+    cErcErrorHandler& list = cErcErrorHandler::Instance();
+    ASSERT_EQ(list.GetErrorCount(false), 1);
+    const QString found = list.GetError(0)->GetTextForm();
+    ASSERT_NE(found, stale);
+    cUndoHandler& undo = w.window->GetDrawWindow()->GetUndoHandler();
+    ASSERT_FALSE(HasUnsavedChanges(w.drawing()));
+    const int steps = undo.GetStepCount();
+
+    // As reading the file and showing it in the window leave them.
+    QStringList approved;
+    if (c.approveStale)
+      approved << stale;
+    if (c.approveFound)
+      approved << found;
+    schematic->SetApprovedErrors(approved);
+    list.SetApprovedErrors(approved, schematic);
+    w.Type(QStringLiteral("ERC;"));
+    EXPECT_EQ(schematic->GetApprovedErrors(), c.approveFound ? QStringList{found} : QStringList());
+    EXPECT_EQ(list.GetApprovedErrors(), schematic->GetApprovedErrors());
+    EXPECT_EQ(HasUnsavedChanges(w.drawing()), c.changed);
+    EXPECT_EQ(undo.GetStepCount(), steps + (c.changed ? 1 : 0));
+    if (c.changed) {
+      undo.Undo(false);
+      EXPECT_EQ(schematic->GetApprovedErrors(), approved);
+      EXPECT_FALSE(HasUnsavedChanges(w.drawing()));
+    }
+  }
 }

@@ -1,12 +1,11 @@
 // kelvo -C "ERC; WRITE ...; QUIT" checks a schematic without a window and keeps in the
-// written file the approvals of the findings that came back. The check changes nothing
-// of the drawing, and WRITE without a name leaves an unchanged file alone: the run
-// writes under a name.
+// written file the approvals of the findings that came back. Dropping an approval
+// changes the drawing, so that a plain WRITE saves it; a check that drops nothing
+// leaves the drawing unchanged.
 #include "file_contents.h"
 #include "headless_run.h"
 #include "process_runner.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -61,21 +60,51 @@ QStringList ApprovedHashes(const QByteArray& text)
 
 TEST(ErcHeadless, OnlyTheApprovalsOfRecurringFindingsAreWritten)
 {
+  const QString recurring = QStringLiteral("210,1,10.16,20.32,E,U1,M,,,");
+  const struct {
+    const char* commands;
+    // The file that holds the result: the schematic itself, or the one named.
+    bool named;
+    // A copy under a name leaves the schematic's own change unsaved, and QUIT can't
+    // ask about it.
+    int exitCode;
+  } cases[] = {{"ERC; WRITE '%1'; QUIT", true, 1}, {"ERC; WRITE; QUIT", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    QTemporaryDir work;
+    QTemporaryDir home;
+    ASSERT_TRUE(work.isValid() && home.isValid());
+    const QString copy = work.filePath(QStringLiteral("copy.sch"));
+    ASSERT_TRUE(WriteFileBytes(copy, kSchematic));
+    ASSERT_EQ(ApprovedHashes(ReadFileBytes(copy)).size(), 2);
+    const QString written = work.filePath(QStringLiteral("written.sch"));
+    const QString commands = QString::fromLatin1(c.commands);
+    const cProcessResult run = commands_test::ExpectRunEnded(
+        RunKelvo({QStringLiteral("-C"), c.named ? commands.arg(written) : commands, copy},
+                 commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.constData();
+    EXPECT_EQ(ApprovedHashes(ReadFileBytes(c.named ? written : copy)), QStringList{recurring})
+        << run.standardError.constData();
+    if (c.named)
+      EXPECT_EQ(ReadFileBytes(copy), QByteArray(kSchematic));
+  }
+}
+
+// Every approval comes back: the drawing is not changed, QUIT asks nothing and the
+// file stays as it was.
+TEST(ErcHeadless, ACheckThatKeepsEveryApprovalChangesNothing)
+{
   QTemporaryDir work;
   QTemporaryDir home;
   ASSERT_TRUE(work.isValid() && home.isValid());
+  QByteArray schematic(kSchematic);
+  schematic.replace("<approved hash=\"113,1,50.8,20.32,R9,,,,,\"/>\n", "");
+  ASSERT_EQ(ApprovedHashes(schematic).size(), 1);
   const QString copy = work.filePath(QStringLiteral("copy.sch"));
-  {
-    QFile file(copy);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kSchematic);
-  }
-  ASSERT_EQ(ApprovedHashes(ReadFileBytes(copy)).size(), 2);
-  const QString written = work.filePath(QStringLiteral("written.sch"));
-  const cProcessResult run = commands_test::ExpectRunEnded(
-      RunKelvo({QStringLiteral("-C"), QStringLiteral("ERC; WRITE '%1'; QUIT").arg(written), copy},
-               commands_test::HeadlessRunOptions(home.path())));
+  ASSERT_TRUE(WriteFileBytes(copy, schematic));
+  const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
+      {QStringLiteral("-C"), QStringLiteral("ERC; QUIT"), copy}, commands_test::HeadlessRunOptions(home.path())));
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
-  EXPECT_EQ(ApprovedHashes(ReadFileBytes(written)), QStringList{QStringLiteral("210,1,10.16,20.32,E,U1,M,,,")})
-      << run.standardError.constData();
+  EXPECT_FALSE(run.standardError.contains("not saved")) << run.standardError.constData();
+  EXPECT_EQ(ReadFileBytes(copy), schematic);
 }
