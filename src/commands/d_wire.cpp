@@ -208,29 +208,38 @@ bool cCmdWire::InsertSignalWires()
       m_signal->netClass = uint8_t(netClass);
       board->Add(m_signal);
     }
-  } else if (!m_signal) {
-    const tBoardEnd start = LookAt(board, wire->OneEnd(), layer);
+  } else {
+    // The chain's start counts for its first segment only; the end of every segment is
+    // looked at, so that a later one ending on another signal or a loose contact
+    // connects it as the first would.
+    tBoardEnd start;
+    if (m_signal)
+      start.signal = m_signal;
+    else
+      start = LookAt(board, wire->OneEnd(), layer);
     const tBoardEnd end = LookAt(board, wire->OtherEnd(), layer);
     for (const tBoardEnd& point : {start, end})
       if (point.contact)
         loose.push_back(point);
     if (!loose.empty() && !RefuseBackAnnotation(drawing))
       return false;
+    oSignal* signal = nullptr;
     if (start.signal && end.signal && start.signal != end.signal) {
       QString joined;
       if (!ConnectSignals(board, start.signal->GetName() + QLatin1Char(' ') + end.signal->GetName(), joined, false))
         return false;
-      m_signal = board->FindSignal(joined);
+      signal = board->FindSignal(joined);
     } else if (start.signal || end.signal) {
-      m_signal = start.signal ? start.signal : end.signal;
+      signal = start.signal ? start.signal : end.signal;
     } else {
-      m_signal = new oSignal();
-      m_signal->SetName(board->MakeUniqueName(m_signal, QString(), QStringLiteral("S$")));
-      m_signal->netClass = uint8_t(netClass);
-      board->Add(m_signal);
+      signal = new oSignal();
+      signal->SetName(board->MakeUniqueName(signal, QString(), QStringLiteral("S$")));
+      signal->netClass = uint8_t(netClass);
+      board->Add(signal);
     }
-    if (!m_signal)
+    if (!signal)
       return false;
+    m_signal = signal;
   }
   for (const tBoardEnd& point : loose) {
     auto* reference = new oContactRef();

@@ -11,6 +11,7 @@
 #include "edit_board.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "headless_run.h"
 #include "kelvorc.h"
 #include "scoped_setting.h"
 #include "model/o_bend.h"
@@ -22,6 +23,7 @@
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "process_runner.h"
 #include "settings.h"
 
 #include <QDialog>
@@ -602,6 +604,16 @@ TEST(WireCommand, ALoosePadOfABoardWithASchematicIsRefused)
   TypeCommandLine(window, QStringLiteral("WIRE 0.4 (5 5) (10 5);"));
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
   EXPECT_NE(window->GetDrawing()->WriteString(), before);
+  // A later segment of a chain that ends on the pad is refused as the first would be;
+  // the segment before it stays.
+  answers.Clear();
+  const QString oneWire = window->GetDrawing()->WriteString();
+  TypeCommandLine(window, QStringLiteral("WIRE 0.4 (40 40) (40 32.6) (31.905 32.6);"));
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("Can't backannotate this operation.\n\nPlease do this in the schematic!")});
+  const QString written = window->GetDrawing()->WriteString();
+  EXPECT_TRUE(written.contains(QStringLiteral("x1=\"40\" y1=\"40\" x2=\"40\" y2=\"32.6\""))) << "the first segment";
+  EXPECT_FALSE(written.contains(QStringLiteral("x2=\"31.905\" y2=\"32.6\""))) << "nothing onto the pad";
   CloseEditorWindowsAndPanel();
 }
 
@@ -703,4 +715,109 @@ TEST(WireCommand, TheEndOfABoardWireGetsTheViaOfFewestNewLayers)
     b.canvas().GetUndoHandler().Redo(false);
     EXPECT_EQ(b.BoardXml(), after) << c.what;
   }
+}
+
+namespace {
+
+// The contact references of the signal as "R1.2", sorted.
+QStringList ContactsOf(const oSignal* signal)
+{
+  QStringList references;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef())
+      references << reference->GetElement()->GetName() + QLatin1Char('.') + reference->GetContact()->GetName();
+  references.sort();
+  return references;
+}
+
+// The names of the board's signals, sorted, with "S$" for a generated name (its number
+// depends on the names handed out before).
+QStringList SignalNames(oBoard* board)
+{
+  QStringList names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+    names << (entry->GetName().startsWith(QLatin1String("S$")) ? QStringLiteral("S$") : entry->GetName());
+  names.sort();
+  return names;
+}
+
+oSignal* SignalNamed(oBoard* board, const QString& name)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+    if (entry->GetName() == name || (name == QLatin1String("S$") && entry->GetName().startsWith(name)))
+      return entry->ToSignal();
+  return nullptr;
+}
+
+} // namespace
+
+TEST(WireCommand, ALaterSegmentOfAChainLooksAtWhatItEndsOn)
+{
+  // The chain starts in empty space, so its first segment makes a new signal; only the
+  // second segment ends on something: VCC's via, or R2's pad 2, which has no signal.
+  const struct {
+    const char* what;
+    const char* chain;
+    int answer;  // the join dialog: 1 OK, 0 Cancel, -1 not shown
+    QStringList signalsAfter;
+    const char* holder;
+    size_t wires;
+    QStringList contacts;
+  } cases[] = {
+    {"onto another signal's via, joined", "WIRE 0.4 (30 40) (30 30) (20 30)", 1, {"GND", "S1", "VCC"}, "VCC", 2, {}},
+    {"onto another signal's via, refused", "WIRE 0.4 (30 40) (30 30) (20 30)", 0, {"GND", "S$", "S1", "VCC"}, "S$", 1, {}},
+    {"onto a loose pad", "WIRE 0.4 (40 30) (40 20) (31 20)", -1, {"GND", "S$", "S1", "VCC"}, "S$", 2, {"R2.2"}},
+  };
+  for (const auto& c : cases) {
+    const QByteArray text = JoinBoardText();
+    EditBoard::tEditBoard b(false, text.constData());
+    b.drawing()->GetSettings().SetCurrentLayer(1);
+    b.drawing()->GetSettings().wireBend = 2;
+    cModalDriver driver;
+    if (c.answer >= 0)
+      driver.Queue([&](QWidget* modal) {
+        auto* dialog = qobject_cast<cCombineNetsDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << c.what;
+        QStringList rows;
+        for (int row = 0; row < dialog->GetNameList()->count(); ++row)
+          rows << dialog->GetNameList()->item(row)->text();
+        ASSERT_EQ(rows.size(), 2) << c.what;
+        EXPECT_TRUE(rows[0].startsWith(QStringLiteral("S$"))) << c.what << ": the chain's own signal first";
+        EXPECT_EQ(rows[1], QStringLiteral("VCC")) << c.what;
+        if (c.answer == 1)
+          dialog->GetOkButton()->click();
+        else
+          dialog->GetCancelButton()->click();
+      });
+    b.Type(QString::fromLatin1(c.chain));
+    EXPECT_EQ(driver.Handled(), c.answer >= 0 ? 1 : 0) << c.what;
+    EXPECT_TRUE(b.answers.Texts().isEmpty()) << c.what << ": " << b.answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(SignalNames(b.board()), c.signalsAfter) << c.what;
+    const oSignal* holder = SignalNamed(b.board(), QString::fromLatin1(c.holder));
+    ASSERT_NE(holder, nullptr) << c.what;
+    EXPECT_EQ(WiresOf(holder).size(), c.wires) << c.what;
+    EXPECT_EQ(ContactsOf(holder), c.contacts) << c.what;
+  }
+}
+
+TEST(WireCommand, AHeadlessChainEndingOnAnotherSignalsViaJoinsIt)
+{
+  QTemporaryDir home, work;
+  const QString path = work.filePath(QStringLiteral("join.brd"));
+  ASSERT_TRUE(WriteFileBytes(path, JoinBoardText()));
+  // Confirmation on: the join takes the name the question would offer, VCC.
+  const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
+    {QStringLiteral("-C"),
+     QStringLiteral("SET CONFIRM YES; SET WIRE_BEND 2; LAYER 1; WIRE 0.4 (30 40) (30 30) (20 30); WRITE; QUIT"), path},
+    commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString saved = QString::fromUtf8(ReadFileBytes(path));
+  const int vcc = saved.indexOf(QStringLiteral("<signal name=\"VCC\">"));
+  ASSERT_GE(vcc, 0) << saved.toStdString();
+  const QString joined = saved.mid(vcc, saved.indexOf(QStringLiteral("</signal>"), vcc) - vcc);
+  EXPECT_TRUE(joined.contains(QStringLiteral("<wire x1=\"30\" y1=\"40\" x2=\"30\" y2=\"30\" width=\"0.4\" layer=\"1\"/>")))
+    << joined.toStdString();
+  EXPECT_TRUE(joined.contains(QStringLiteral("<wire x1=\"30\" y1=\"30\" x2=\"20\" y2=\"30\" width=\"0.4\" layer=\"1\"/>")))
+    << joined.toStdString();
+  EXPECT_FALSE(saved.contains(QStringLiteral("<signal name=\"S$"))) << "no signal of its own beside VCC";
 }
