@@ -391,8 +391,14 @@ void oElement::ApplyLocked(bool on)
 
 bool oElement::SetLocked(bool on)
 {
-  if (on != m_locked)
-    ModifyObjectUndoable(this, [this, on] { ApplyLocked(on); });
+  if (on == m_locked)
+    return true;
+  // The texts are objects of their own to the undo log: each changes in its own
+  // record, which the element's record of its fields would not restore.
+  ChangeFieldUndoable(this, m_locked, on);
+  for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next())
+    if (oText* text = child->ToText())
+      text->SetLocked(on);
   return true;
 }
 

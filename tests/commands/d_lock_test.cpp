@@ -272,3 +272,72 @@ TEST(LockCommand, TheProgramLocksAsTheWindowDoesAndReportsABadCommand)
   EXPECT_TRUE(refused.standardError.contains("Invalid Lock command.")) << refused.standardError.constData();
   EXPECT_EQ(ReadFileBytes(bad), QByteArray(LockBoard));
 }
+
+namespace LockTest {
+
+// The lock board with R1 smashed: its NAME and VALUE texts stand apart from it.
+QByteArray SmashedLockBoard()
+{
+  QByteArray text(LockBoard);
+  text.replace(R"(<layer number="45")", R"(<layer number="27" name="tValues" color="7" fill="1" visible="yes" active="yes"/>
+<layer number="45")");
+  text.replace(R"(<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>)",
+               R"(<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20" smashed="yes">
+<attribute name="NAME" x="9" y="22" size="1.27" layer="25"/>
+<attribute name="VALUE" x="9" y="17" size="1.27" layer="27"/>
+</element>)");
+  return text;
+}
+
+} // namespace LockTest
+
+TEST(LockCommand, UndoUnlocksTheTextsOfALockedElementToo)
+{
+  const struct {
+    const char* setup;
+    const char* line;
+  } cases[] = {
+    {"", "LOCK R1"},
+    {"", "LOCK *"},
+    {"", "LOCK LAYER Top"},
+    {"GROUP (5 15) (15 15) (15 25) (5 25) (5 15);", "LOCK (10 20 >)"},
+  };
+  for (const auto& c : cases) {
+    const QByteArray text = SmashedLockBoard();
+    tEditBoard b(false, text.constData());
+    b.Type(QString::fromLatin1(c.setup));
+    const QString before = b.BoardXml();
+    ASSERT_EQ(before.count(QStringLiteral("locked=")), 0) << c.line;
+    const int steps = b.UndoSteps();
+    b.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(Locked(b.BoardXml()).contains(QStringLiteral("element R1"))) << c.line;
+    EXPECT_EQ(Locked(b.BoardXml()).count(QStringLiteral("attribute")), 2) << c.line << ": NAME and VALUE with it";
+    ExpectOneUndoStep(b, before, steps, c.line);
+    b.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(b.BoardXml(), before) << c.line;
+    EXPECT_TRUE(Locked(b.BoardXml()).isEmpty()) << c.line;
+  }
+}
+
+TEST(LockCommand, AHeadlessLockAndUndoGivesTheFileBack)
+{
+  QTemporaryDir work, home;
+  const auto run = [&](const QString& name, const QString& lines) {
+    const QString path = work.filePath(name);
+    EXPECT_TRUE(WriteFileBytes(path, SmashedLockBoard()));
+    const cProcessResult result = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), lines + QStringLiteral("; WRITE; QUIT"), path},
+               commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(result.exitCode, 0) << lines.toStdString() << result.standardError.constData();
+    return ReadFileBytes(path);
+  };
+  const QByteArray saved = run(QStringLiteral("saved.brd"), QStringLiteral("GRID MM"));
+  ASSERT_FALSE(saved.contains("locked=")) << saved.constData();
+  for (const char* lines : {"GRID MM; LOCK R1; UNDO", "GRID MM; LOCK *; UNDO"})
+    EXPECT_EQ(run(QStringLiteral("undone.brd"), QLatin1String(lines)), saved) << lines;
+  // Undone, the lock keeps nothing behind: R1's texts go with it.
+  const QByteArray moved = run(QStringLiteral("moved.brd"), QStringLiteral("GRID MM; MOVE R1 (20 40)"));
+  EXPECT_TRUE(moved.contains(R"(<attribute name="NAME" x="19" y="42")")) << moved.constData();
+  EXPECT_TRUE(moved.contains(R"(<attribute name="VALUE" x="19" y="37")")) << moved.constData();
+  EXPECT_EQ(run(QStringLiteral("lockedmoved.brd"), QStringLiteral("GRID MM; LOCK R1; UNDO; MOVE R1 (20 40)")), moved);
+}
