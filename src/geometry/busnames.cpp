@@ -336,6 +336,41 @@ QString cBusName::ComposeText(const QString& oldMemberText, const QString& newNa
   return synonym.isEmpty() ? joined : synonym + QLatin1Char(':') + joined;
 }
 
+QString cBusName::RenameNet(const QString& oldNet, const QString& newNet) const
+{
+  QStringList texts;
+  bool carried = false;
+  const auto add = [&texts](const QString& memberText) {
+    if (!texts.contains(memberText))
+      texts << memberText;
+  };
+  for (const auto& member : members) {
+    const QStringList nets = member->GetNetNames();
+    const int index = nets.indexOf(oldNet);
+    if (index < 0) {
+      add(member->GetText());
+      continue;
+    }
+    carried = true;
+    if (!member->HasIndex())
+      continue;
+    // What is left of the range on either side of the net.
+    const int number = member->GetLow() + index;
+    const auto addPiece = [&](int low, int high) {
+      if (low == high)
+        add(member->GetName() + QString::number(low));
+      else if (low < high)
+        add(cBusMember(member->GetName(), low, high).GetText());
+    };
+    addPiece(member->GetLow(), number - 1);
+    addPiece(number + 1, member->GetHigh());
+  }
+  if (carried)
+    add(newNet);
+  const QString joined = SortNatural(texts).join(QLatin1Char(','));
+  return synonym.isEmpty() ? joined : synonym + QLatin1Char(':') + joined;
+}
+
 QStringList cBusName::GetMemberTexts() const
 {
   QStringList texts;

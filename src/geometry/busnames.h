@@ -68,6 +68,11 @@ public:
   // extraText, without repeats, in natural order, after the synonym. Each argument may
   // be a null string.
   QString ComposeText(const QString& oldMemberText, const QString& newName, const QString& extraText);
+  // The member texts with the net oldNet taken out of the member that carries it (a
+  // range around it stays as the ranges or single nets left over) and newNet added,
+  // without repeats, in natural order, after the synonym. A net the bus does not carry
+  // leaves the texts as they are.
+  QString RenameNet(const QString& oldNet, const QString& newNet) const;
   QStringList GetMemberTexts() const;
   QStringList GetRangedMemberNames() const;
   // Folds runs of consecutively numbered nets into ranges, for the bases that the

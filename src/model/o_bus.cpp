@@ -48,7 +48,8 @@ void oBus::RenameMember(const QString& oldName, const QString& newName)
   cBusName busName(name);
   if (!busName.Parse())
     return;
-  ChangeName(busName.ComposeText(oldName, newName, QString()));
+  // The net may be one of a range: the range then gives it up.
+  ChangeName(busName.RenameNet(oldName, newName));
 }
 
 bool oBus::UpdateMemberReferences(bool undoable)

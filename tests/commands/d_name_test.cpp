@@ -685,6 +685,39 @@ TEST(NameCommand, ABusKeepsItsNameWhenTheNewOneFailsOrLeavesItsNetsOutside)
   }
 }
 
+TEST(NameCommand, ANetNamedByABusRangeLeavesTheRange)
+{
+  const struct {
+    const char* bus;
+    const char* line;
+    QStringList busses;
+  } cases[] = {
+    {"DATA:D[0..1]", "NAME N9 (5 5)", {"DATA:D1,N9", "E[0..3]"}},
+    {"D[0..1]", "NAME N9 (10 5)", {"D0,N9", "E[0..3]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    QByteArray text(BusSheet);
+    text.replace("<bus name=\"D[0..1]\">", QByteArray("<bus name=\"") + c.bus + "\">");
+    tSheetFile file("range.sch", text.constData());
+    tDrawWindow w(edSheet, file.path);
+    const QString before = w.drawing()->WriteString();
+    w.Type(QString::fromLatin1(c.line));
+    EXPECT_EQ(w.messages(), QStringList{QStringLiteral("Changing the name of this net will also change its name in any "
+                                                       "bus specifications this net is associated with. Do you wish to "
+                                                       "proceed?")});
+    QStringList busses;
+    oSheet* sheet = w.drawing()->GetSchematic()->GetSheet(1);
+    for (cObjectListIterator it(const_cast<cObjectList&>(sheet->GetBusses())); oAny* bus = it.Current(); it.Next())
+      busses << bus->GetName();
+    EXPECT_EQ(busses, c.busses);
+    EXPECT_NE(sheet->FindNet(QStringLiteral("N9")), nullptr);
+    EXPECT_EQ(w.undo().GetStepCount(), 1);
+    w.undo().Undo(false);
+    EXPECT_EQ(w.drawing()->WriteString(), before) << "one step takes net and bus back";
+  }
+}
+
 TEST(NameCommand, ANameAModuleInstanceGivesItsPartIsTaken)
 {
   // M1 numbers the parts of its module DIV from 100: its R5 is R105 in the schematic.

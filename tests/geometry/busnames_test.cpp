@@ -214,6 +214,35 @@ TEST(BusNameText, ComposesNormalisedTexts)
   }
 }
 
+TEST(BusNameText, ARenamedNetLeavesTheRangeThatCarriedIt)
+{
+  const struct {
+    const char* bus;
+    const char* oldNet;
+    const char* newNet;
+    const char* result;
+  } cases[] = {
+      {"DATA:D[0..1]", "D0", "N9", "DATA:D1,N9"},
+      {"D[0..1]", "D1", "N9", "D0,N9"},
+      {"D[0..7],A", "D3", "X", "A,D[0..2],D[4..7],X"},
+      {"D[0..7]", "D0", "X", "D[1..7],X"},
+      {"D[0..7]", "D7", "X", "D[0..6],X"},
+      {"D[5],B", "D5", "X", "B,X"},
+      // A plain member is renamed as it is.
+      {"A,B", "A", "C", "B,C"},
+      // The new name already in the bus is not repeated.
+      {"D[0..1],N9", "D0", "N9", "D1,N9"},
+      // A net the bus does not carry changes nothing.
+      {"D[0..1]", "E0", "X", "D[0..1]"},
+  };
+  for (const auto& c : cases) {
+    cBusName bus(QString::fromUtf8(c.bus));
+    ASSERT_TRUE(bus.Parse()) << c.bus;
+    EXPECT_EQ(bus.RenameNet(QString::fromUtf8(c.oldNet), QString::fromUtf8(c.newNet)), QString::fromUtf8(c.result))
+        << c.bus << " " << c.oldNet;
+  }
+}
+
 TEST(BusNameText, CompactsRunsOfNumberedNets)
 {
   struct Case {
