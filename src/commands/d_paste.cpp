@@ -660,10 +660,13 @@ void cCmdPaste::ReplicateArray()
         originals.push_back(child);
   oBoard* board = m_contentObject->ToBoard();
   const std::vector<oAny*> signalList = board ? Entries(board->GetSignals()) : std::vector<oAny*>();
+  // The steps are signed lengths; one not given (the third and fourth values) is 0.
+  const int64_t columnStep = m_arrayValues >= 3 ? m_arrayColumnStep : 0;
+  const int64_t rowStep = m_arrayValues >= 4 ? m_arrayRowStep : 0;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
-      int64_t dx = int64_t(c) * std::max(m_arrayColumnStep, 0);
-      int64_t dy = int64_t(r) * std::max(m_arrayRowStep, 0);
+      int64_t dx = c * columnStep;
+      int64_t dy = r * rowStep;
       if (m_arrayColumnsLeft)
         dx = -dx;
       if (!m_arrayRowsUp)

@@ -264,15 +264,26 @@ TEST(PasteCommand, ABadArrayValueUndoesTheStepThatIsOpen)
 
 TEST(PasteCommand, AnArrayRepeatsTheContentInColumnsAndRows)
 {
+  // R1 and R2 at (10 20) and (30 20) stay; the content, taken at (20 20), is pasted at
+  // (20 40). The positions are those of all elements, in millimetres.
+  const QStringList kept = {"10 20", "30 20"};
   const struct {
     const char* line;
     int elements;
+    QStringList positions;
   } cases[] = {
       // Two columns 5 mm apart to the right, two rows 3 mm apart downward.
-      {"PASTE @array@ 2 2 1600000 960000 (20 40);", 2 + 2 * 4},
-      {"PASTE @array@ 1 1 0 0 (20 40);", 2 + 2},
+      {"PASTE @array@ 2 2 1600000 960000 (20 40);", 2 + 2 * 4,
+       kept + QStringList{"10 37", "10 40", "15 37", "15 40", "30 37", "30 40", "35 37", "35 40"}},
+      // Negative steps go the other ways: to the left and upward.
+      {"PASTE @array@ 2 2 -1600000 -960000 (20 40);", 2 + 2 * 4,
+       kept + QStringList{"10 40", "10 43", "30 40", "30 43", "5 40", "5 43", "25 40", "25 43"}},
+      // The flags turn the signed steps round once more.
+      {"PASTE @array@ 2 2 -1600000 -960000 1 1 (20 40);", 2 + 2 * 4,
+       kept + QStringList{"10 37", "10 40", "15 37", "15 40", "30 37", "30 40", "35 37", "35 40"}},
+      {"PASTE @array@ 1 1 0 0 (20 40);", 2 + 2, kept + QStringList{"10 40", "30 40"}},
       // No rows: nothing is left of the content.
-      {"PASTE @array@ 3 0 0 0 (20 40);", 2},
+      {"PASTE @array@ 3 0 0 0 (20 40);", 2, kept},
   };
   for (const auto& c : cases) {
     tEditBoard fixture(false);
@@ -282,17 +293,17 @@ TEST(PasteCommand, AnArrayRepeatsTheContentInColumnsAndRows)
     const int steps = fixture.UndoSteps();
     fixture.Type(QString::fromLatin1(c.line));
     EXPECT_EQ(ElementCount(fixture), c.elements) << c.line;
-    if (c.elements == 10) {
-      // The last column and row: 5 mm right of and 3 mm below the first copy.
-      bool found = false;
-      for (cObjectListIterator it(const_cast<cObjectList&>(fixture.board()->GetElements())); oAny* entry = it.Current();
-           it.Next()) {
-        int32_t x = 0, y = 0;
-        entry->GetCenter(x, y);
-        found = found || (x == Mm(35) && y == Mm(37));
-      }
-      EXPECT_TRUE(found) << fixture.BoardXml().toStdString();
+    QStringList positions;
+    for (cObjectListIterator it(const_cast<cObjectList&>(fixture.board()->GetElements())); oAny* entry = it.Current();
+         it.Next()) {
+      int32_t x = 0, y = 0;
+      entry->GetCenter(x, y);
+      positions << QStringLiteral("%1 %2").arg(x / double(Mm(1))).arg(y / double(Mm(1)));
     }
+    positions.sort();
+    QStringList expected = c.positions;
+    expected.sort();
+    EXPECT_EQ(positions, expected) << c.line;
     // An empty array changes nothing, and its step goes with nothing in it.
     EXPECT_EQ(fixture.UndoSteps(), steps + (c.elements > 2 ? 1 : 0)) << c.line;
     ExpectUndoRedo(fixture, before, fixture.BoardXml());
