@@ -195,6 +195,7 @@ void cCmdMove::MoveTo(int32_t x, int32_t y, uint32_t flags)
   m_lastX = x;
   m_lastY = y;
   const tPoint target = m_exact ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
+  m_target = target;
   cUndoHandler* log = drawing->GetWindowUndoHandler();
   const int before = log ? log->GetStepCount() : 0;
   drawing->BeginUndoStep(GetCommandLine(QString()));
@@ -287,8 +288,10 @@ void cCmdMove::SetPoint(int32_t x, int32_t y, uint32_t flags)
   if (object && !object->ToGroup()) {
     int32_t cx = 0, cy = 0;
     object->GetCenter(cx, cy);
-    targetX = int32_t(int64_t(m_lastX) + x - cx);
-    targetY = int32_t(int64_t(m_lastY) + y - cy);
+    // From the point the object was moved to, which the grid may have snapped away from
+    // the last point.
+    targetX = int32_t(int64_t(m_target.x) + x - cx);
+    targetY = int32_t(int64_t(m_target.y) + y - cy);
   }
   RawMouseMove(tPoint(targetX, targetY), flags);
   m_exact = false;

@@ -58,6 +58,8 @@ private:
   int32_t m_grabY = 0;
   int32_t m_lastX = 0;
   int32_t m_lastY = 0;
+  // Where the last tentative move took the grab point: the last point as snapped.
+  tPoint m_target;
   bool m_tentative = false;
   bool m_exact = false;
   bool m_rotated = false;

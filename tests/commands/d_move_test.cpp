@@ -73,6 +73,30 @@ TEST(MoveCommand, ANamedObjectLandsExactlyAndLeavesOneUndoStep)
   EXPECT_EQ(fixture.BoardXml(), moved);
 }
 
+TEST(MoveCommand, ATypedPointAfterARightClickLandsExactly)
+{
+  // The right click turns R1 where the pointer is; the grid snaps that point, and the
+  // typed point after it must not be off by what the snap took away.
+  const struct {
+    const char* line;
+    int turns;
+  } cases[] = {
+    {"GRID MM 1.27; MOVE R1 (>1 1) (30 20);", 1},
+    {"MOVE R1 (>0.6 0.4) (30 20);", 1},
+    {"GRID MM 1.27; MOVE R1 (>1 1) (>1 1) (12.34 25.5);", 2},
+  };
+  for (const auto& c : cases) {
+    tEditBoard fixture(false);
+    const int start = fixture.Element("R1")->GetRotation().word;
+    fixture.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << c.line;
+    const QString target = QString::fromLatin1(c.line).section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+    const tPoint origin = OriginOf(fixture.Element("R1"));
+    EXPECT_EQ(QStringLiteral("%1 %2").arg(origin.x / double(Mm(1))).arg(origin.y / double(Mm(1))), target) << c.line;
+    EXPECT_EQ(fixture.Element("R1")->GetRotation().word, (start + c.turns * 1024) % 4096) << c.line;
+  }
+}
+
 TEST(MoveCommand, AnUnknownNameIsReportedAndNothingChanges)
 {
   tEditBoard fixture(false);
