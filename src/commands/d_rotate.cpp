@@ -165,6 +165,9 @@ cCommand::eCommandState cCmdRotate::RightClick(int32_t x, int32_t y, uint32_t fl
   m_pivotX = pivot.x;
   m_pivotY = pivot.y;
   m_step = drawing->GetSettings().rotation;
+  // A typed point has no release to wait for: it turns the group at once.
+  if (typedPoint)
+    return Release(x, y, flags, DefaultRotation, 2);
   return csContinue;
 }
 

@@ -5,13 +5,17 @@
 #include "commands/d_mirror.h"
 #include "commands/d_rotate.h"
 #include "commands/undo.h"
+#include "file_contents.h"
+#include "headless_run.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
 #include "settings.h"
 
 #include <QByteArray>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -193,5 +197,74 @@ TEST(RotateCommand, ADragAroundAnElementTurnsItByTheDragAngle)
         << "the rotation box shows ROTATE's step again";
     EXPECT_FALSE(cCmdRotate::DragActive);
     ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
+  }
+}
+
+TEST(RotateCommand, ATypedRightPointTurnsTheGroupAsTheMouseDoes)
+{
+  // R1 at (10 20) and R2 at (30 20) in the group, turned about (20 20).
+  const char* group = "GROUP (5 15) (35 15) (35 25) (5 25 >);";
+  const struct {
+    const char* command;
+    bool typed;
+    tPoint r1, r2;
+    bool mirrored;
+    const char* step;
+  } cases[] = {
+    {"ROTATE", true, {Mm(20), Mm(10)}, {Mm(20), Mm(30)}, false, "Rotate Group"},
+    {"ROTATE", false, {Mm(20), Mm(10)}, {Mm(20), Mm(30)}, false, "Rotate Group"},
+    {"MIRROR", true, {Mm(30), Mm(20)}, {Mm(10), Mm(20)}, true, "Mirror Group"},
+    {"MIRROR", false, {Mm(30), Mm(20)}, {Mm(10), Mm(20)}, true, "Mirror Group"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.typed ? " typed" : " Ctrl+right click"));
+    tEditBoard fixture(false);
+    fixture.Type(QString::fromLatin1(group));
+    ASSERT_NE(fixture.drawing()->GetGroup(), nullptr);
+    const QString before = fixture.BoardXml();
+    const int steps = fixture.UndoSteps();
+    if (c.typed) {
+      fixture.Type(QString::fromLatin1(c.command) + QStringLiteral(" (>20 20);"));
+    } else {
+      fixture.Type(QString::fromLatin1(c.command));
+      fixture.ClickAt(20, 20, Qt::RightButton, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(TurnedOrigin(fixture.Element("R1")), c.r1);
+    EXPECT_EQ(TurnedOrigin(fixture.Element("R2")), c.r2);
+    EXPECT_EQ(fixture.Element("R1")->GetRotation().IsMirrored(), c.mirrored);
+    EXPECT_EQ(fixture.UndoSteps(), steps + 1) << "one step";
+    EXPECT_EQ(LastTurnStep(fixture), QString::fromLatin1(c.step));
+    ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
+  }
+}
+
+TEST(RotateCommand, AHeadlessRunTurnsTheGroupAboutATypedRightPoint)
+{
+  const struct {
+    const char* command;
+    const char* r1;
+    const char* r2;
+  } cases[] = {
+    {"ROTATE", R"(<element name="R1" library="fix" package="R0805" value="10k" x="20" y="10" smashed="yes" rot="R90"/>)",
+     R"(<element name="R2" library="fix" package="R0805" value="22k" x="20" y="30" smashed="yes" rot="R90"/>)"},
+    {"MIRROR", R"(<element name="R1" library="fix" package="R0805" value="10k" x="30" y="20" smashed="yes" rot="MR0"/>)",
+     R"(<element name="R2" library="fix" package="R0805" value="22k" x="10" y="20" smashed="yes" rot="MR0"/>)"},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir home, work;
+    const QString path = work.filePath(QStringLiteral("turn.brd"));
+    ASSERT_TRUE(WriteFileBytes(path, BoardText()));
+    const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"),
+                QStringLiteral("GROUP (5 15) (35 15) (35 25) (5 25 >); %1 (>20 20); WRITE; QUIT")
+                  .arg(QLatin1String(c.command)),
+                path},
+               commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QByteArray saved = ReadFileBytes(path);
+    EXPECT_TRUE(saved.contains(c.r1)) << c.command << "\n" << saved.constData();
+    EXPECT_TRUE(saved.contains(c.r2)) << c.command;
+    EXPECT_FALSE(saved.contains(R"(value="10k" x="10" y="20")")) << c.command << ": R1 is no longer where it was";
   }
 }
