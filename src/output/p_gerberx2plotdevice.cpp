@@ -443,21 +443,24 @@ void GerberX2PlotDevice::RawArc(int x, int y, int radius, int width, double star
     StrokeArc(ScaleX(x), ScaleY(y), ScaleX(radius), start, sweep);
     return;
   }
-  // Flat ends are no aperture's: the band is one area, as a turned rectangle is.
-  // Passes of a thin pen along polylines would sag between their points and leave
-  // slivers without copper; the area's outer points lie out so far that its edges
-  // touch the arc.
-  if (ScaleX(width) > 1) {
-    const double pen = penDiameter;
-    penDiameter = 0;
-    AnyPlotDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
-    penDiameter = pen;
+  // A thin pen is selected, as a turned rectangle selects its aperture: a file of such
+  // bands alone still defines one, which readers expect.
+  const int pen = std::max(width / 10, UnscaleX(1));
+  if (!UseAperture(apDraw, pen))
+    return;
+  // A band of about one device unit is its centre line.
+  if (ScaleX(width) <= 1) {
+    DrawingDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
     return;
   }
-  // A band of about one device unit is its centre line.
-  const int pen = std::max(width / 10, UnscaleX(1));
-  if (UseAperture(apDraw, pen))
-    DrawingDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
+  // Flat ends are no aperture's: the band is one area, as a turned rectangle is.
+  // Passes of the pen along polylines would sag between their points and leave
+  // slivers without copper; the area's outer points lie out so far that its edges
+  // touch the arc.
+  const double diameter = penDiameter;
+  penDiameter = 0;
+  AnyPlotDevice::RawArc(x, y, radius, width, start, sweep, cap, layer);
+  penDiameter = diameter;
 }
 
 void GerberX2PlotDevice::RawCircle(int x, int y, int radius, int width, uint16_t)

@@ -291,6 +291,54 @@ TEST_F(GerbvCheck, PictureShowsPoursCutOutsAndTracks)
     EXPECT_EQ(at(c.x, c.y) > 128, c.white) << c.place;
 }
 
+// A flat-ended arc band as gerbv draws it at 100 pixels per millimetre: every pixel of
+// the band, two pixels in from its edges, is copper, and so is no pixel a little
+// beyond it.
+TEST_F(GerbvCheck, PictureShowsAFlatEndedArcBandWithoutGaps)
+{
+  // Centre (8, 8) mm, radius 5 mm, 0.5 mm wide, a quarter turn and a bit.
+  const double cx = 8, cy = 8, radius = 5, width = 0.5, start = 0.1, sweep = 1.7;
+  const QString path = Plot(QStringLiteral("arc"), [&](GerberX2PlotDevice& d) {
+    d.Arc(cx * Mm, cy * Mm, radius * Mm, int(width * Mm), start, sweep, 0, 1);
+  });
+  const QString png = folder.filePath(QStringLiteral("arc.png"));
+  const QString messages = Run(
+      {QStringLiteral("-x"), QStringLiteral("png"), QStringLiteral("-B"), QStringLiteral("0"),
+       QStringLiteral("-D"), QStringLiteral("2540"), QStringLiteral("-O"), QStringLiteral("0x0"),
+       QStringLiteral("-W"), QStringLiteral("0.6299x0.6299"), QStringLiteral("-b"), QStringLiteral("#000000"),
+       QStringLiteral("-f"), QStringLiteral("#FFFFFFFF"), QStringLiteral("-o"), png, path});
+  EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  ASSERT_GE(image.width(), 1590);
+  ASSERT_GE(image.height(), 1590);
+  const auto white = [&image](double xMm, double yMm) {
+    const int x = int(std::lround(xMm * 100)), y = image.height() - 1 - int(std::lround(yMm * 100));
+    return QColor(image.pixel(x, y)).lightness() > 128;
+  };
+  const double inset = 0.02, beyond = 0.05;
+  int gaps = 0, sampled = 0;
+  for (int i = 0; i <= 20; ++i) {
+    const double rho = radius - width / 2 + inset + (width - 2 * inset) * i / 20;
+    for (int k = 0; k <= 400; ++k) {
+      const double angle = start + inset / rho + (sweep - 2 * inset / rho) * k / 400;
+      ++sampled;
+      if (!white(cx + rho * std::cos(angle), cy + rho * std::sin(angle)))
+        ++gaps;
+    }
+  }
+  EXPECT_EQ(gaps, 0) << "of " << sampled;
+  int outside = 0;
+  for (int k = 0; k <= 400; ++k) {
+    const double angle = start + sweep * k / 400;
+    for (const double rho : {radius + width / 2 + beyond, radius - width / 2 - beyond})
+      outside += white(cx + rho * std::cos(angle), cy + rho * std::sin(angle)) ? 1 : 0;
+  }
+  for (const double angle : {start - beyond / radius, start + sweep + beyond / radius})
+    outside += white(cx + radius * std::cos(angle), cy + radius * std::sin(angle)) ? 1 : 0;
+  EXPECT_EQ(outside, 0);
+}
+
 // Texts of the job (an Other function's description, the part text) with the
 // characters that end a Gerber statement: the attributes lose them, so that gerbv
 // reads the whole file, in both forms of the attributes.
