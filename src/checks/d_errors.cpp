@@ -423,10 +423,9 @@ void cMenuErrors::ClearMarkers()
 cDrawWindow* cMenuErrors::FindBoardCanvas() const
 {
   const oDrawing* drawing = m_canvas ? m_canvas->GetDrawing() : nullptr;
-  if (!drawing || !drawing->GetSchematic() || drawing->GetFilePath().isEmpty())
+  if (!drawing || !drawing->GetSchematic())
     return nullptr;
-  auto* window = qobject_cast<cEditorWindow*>(
-    FindWindowForFile(ReplaceFileExtension(drawing->GetFilePath(), QStringLiteral(".brd")), false));
+  cEditorWindow* window = FindNamesakeEditorWindow(drawing, QStringLiteral(".brd"));
   return window ? window->GetDrawWindow() : nullptr;
 }
 
@@ -522,10 +521,17 @@ void cMenuErrors::ToggleEntry(cMenuErrorItem* item)
   finding->SetState(approve ? cError::ERROR_STATE_APPROVED : cError::ERROR_STATE_ACTIVE);
   if (schematic) {
     QStringList texts = schematic->GetApprovedErrors();
-    if (approve)
-      texts.append(finding->GetSignatureText());
-    else
-      texts.removeOne(finding->GetSignatureText());
+    const QString text = finding->GetSignatureText();
+    if (approve) {
+      texts.append(text);
+    } else {
+      // The file may hold the approval in an equivalent form of its own.
+      const auto stored = std::find_if(texts.begin(), texts.end(), [&text](const QString& candidate) {
+        return cErcError::CanonicalTextForm(candidate) == text;
+      });
+      if (stored != texts.end())
+        texts.erase(stored);
+    }
     schematic->SetApprovedErrors(texts);
   } else if (board) {
     if (const auto* drc = dynamic_cast<const cDrcPolygon*>(finding)) {
@@ -628,7 +634,11 @@ void cMenuErcErrors::ShowError(QTreeWidgetItem* item)
   const auto* finding = row && IsLeaf(item) ? dynamic_cast<const cErcError*>(m_list->GetError(row->GetIndex())) : nullptr;
   const oDrawing* drawing = m_canvas ? m_canvas->GetDrawing() : nullptr;
   const oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
-  if (finding && sheet && sheet->GetSheetID() != finding->GetSheet())
+  const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  // Switching to a sheet or module that is gone would make it: selecting a finding never
+  // changes the design, so such a finding is shown where the window is.
+  if (finding && sheet && sheet->GetSheetID() != finding->GetSheet() && schematic &&
+      schematic->GetSheetByID(finding->GetSheet()))
     if (cEditorWindow* window = m_canvas->GetEditorWindow())
       window->EditSheet(finding->GetSheet());
   cMenuErrors::ShowError(item);

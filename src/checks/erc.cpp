@@ -16,6 +16,7 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -127,7 +128,7 @@ cErcError::cErcError(int code, const cSheetID& sheet, int32_t x, int32_t y, int3
 {
 }
 
-cErcError::cErcError(const QString& textForm) : m_state(ERROR_STATE_APPROVED), m_textForm(textForm)
+cErcError::cErcError(const QString& textForm) : m_state(ERROR_STATE_APPROVED)
 {
   QStringList fields = textForm.split(QLatin1Char('\t'));
   while (fields.size() < 10)
@@ -144,21 +145,24 @@ cErcError::cErcError(const QString& textForm) : m_state(ERROR_STATE_APPROVED), m
   m_y = ReadMillimetres(fields[3]);
   for (int i = 0; i < 6; ++i)
     m_args[i] = fields[4 + i];
-  if (m_textForm.isNull())
-    m_textForm = QLatin1String("");
 }
 
 QString cErcError::GetTextForm() const
 {
-  if (!m_textForm.isNull())
-    return m_textForm;
   QString sheet = QString::number(m_sheet.number);
   if (!m_sheet.module.isEmpty())
     sheet += QLatin1Char('@') + m_sheet.module;
-  return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
-      .arg(QString::number(m_code), sheet, FormatMillimetres(m_x), FormatMillimetres(m_y), m_args[0], m_args[1],
-           m_args[2], m_args[3], m_args[4])
-      .arg(m_args[5]);
+  // Joined as they are: filling a template would take a "%2" inside an argument for a
+  // place of its own.
+  QStringList fields{QString::number(m_code), sheet, FormatMillimetres(m_x), FormatMillimetres(m_y)};
+  for (const QString& argument : m_args)
+    fields << argument;
+  return fields.join(QLatin1Char('\t'));
+}
+
+QString cErcError::CanonicalTextForm(const QString& textForm)
+{
+  return cErcError(textForm).GetTextForm();
 }
 
 QString cErcError::GetTextField(int index) const
@@ -247,8 +251,6 @@ QString cErcError::GetTableText(int row)
 void cErcError::SetSheet(const cSheetID& sheet)
 {
   m_sheet = sheet;
-  // A text form kept as it was read no longer names the sheet.
-  m_textForm = QString();
 }
 
 cErcErrorHandler& cErcErrorHandler::Instance()
@@ -319,9 +321,12 @@ void cErcErrorHandler::SetApprovedErrors(const QStringList& texts, const oSchema
 
 void cErcErrorHandler::ApplyApprovedErrors(const QStringList& texts)
 {
+  QSet<QString> approved;
+  for (const QString& text : texts)
+    approved.insert(cErcError::CanonicalTextForm(text));
   for (cErcError* error : m_errors)
-    error->SetState(texts.contains(error->GetTextForm()) ? cError::ERROR_STATE_APPROVED
-                                                          : cError::ERROR_STATE_ACTIVE);
+    error->SetState(approved.contains(error->GetTextForm()) ? cError::ERROR_STATE_APPROVED
+                                                             : cError::ERROR_STATE_ACTIVE);
 }
 
 void cErcErrorHandler::ForgetSchematic(const oSchematic* schematic)

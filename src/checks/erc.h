@@ -28,11 +28,14 @@ public:
             int32_t boardX, int32_t boardY, int32_t boardHalfWidth, int32_t boardHalfHeight,
             const QString& s1 = QString(), const QString& s2 = QString(), const QString& s3 = QString(),
             const QString& s4 = QString(), const QString& s5 = QString(), const QString& s6 = QString());
-  // A finding rebuilt from its text form is approved. The text it came from stays its
-  // text form, so that an approval read from a file is written back as it was.
+  // A finding rebuilt from its text form is approved. Its own text form is made from the
+  // fields read, so that an approval stored in an equivalent form ("43.180", fewer
+  // fields) matches the finding of a run and is written in the form a run gives.
   explicit cErcError(const QString& textForm);
 
   QString GetTextForm() const;
+  // The text form of the finding that the text describes.
+  static QString CanonicalTextForm(const QString& textForm);
   int GetCode() const { return m_code; }
   const cSheetID& GetSheet() const { return m_sheet; }
   int32_t GetX() const { return m_x; }
@@ -75,7 +78,6 @@ private:
   int32_t m_boardHalfHeight = 0;
   QString m_args[6];
   int m_state = ERROR_STATE_ACTIVE;
-  QString m_textForm;  // null unless rebuilt from a text form
 };
 
 // The findings of one check run. The list owns what it holds; the error handler takes

@@ -179,8 +179,7 @@ cCommand::eCommandState cCmdErc::Start()
   }
   if (root && root->ToBoard()) {
     // Typed in the board editor, the check still runs on the schematic of its name.
-    const QString name = ReplaceFileExtension(shown->GetFilePath(), QStringLiteral(".sch"));
-    auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(name, false));
+    cEditorWindow* window = FindNamesakeEditorWindow(shown, QStringLiteral(".sch"));
     oDrawing* partner = window ? window->GetDrawing() : nullptr;
     if (partner && partner->GetSchematic()) {
       drawing = partner;
@@ -232,6 +231,8 @@ void cCmdErc::Finish()
   if (!list.HoldsApprovalsOf(schematic))
     list.SetApprovedErrors(schematic->GetApprovedErrors(), schematic);
   list.ClearErrors(false);
+  // What the user cleared before is no reason to hide what this run finds.
+  list.SetClearedByUser(false);
   cBusyCursor busy;
   auto supplies = std::make_unique<SheetSupplyList>(schematic);
   runSupplies = supplies.get();
@@ -541,11 +542,7 @@ void cCmdErc::CheckConsistency(oDrawing* schematicDrawing)
 {
   cErcErrorHandler& list = cErcErrorHandler::Instance();
   list.SetConsistent(false);
-  // An unnamed schematic has no board of its name; an empty name would find any board.
-  const QString path = schematicDrawing ? schematicDrawing->GetFilePath() : QString();
-  auto* window = path.isEmpty() ? nullptr
-                                : qobject_cast<cEditorWindow*>(
-                                      FindWindowForFile(ReplaceFileExtension(path, QStringLiteral(".brd")), false));
+  cEditorWindow* window = FindNamesakeEditorWindow(schematicDrawing, QStringLiteral(".brd"));
   oDrawing* boardDrawing = window ? window->GetDrawing() : nullptr;
   if (!boardDrawing || !boardDrawing->GetBoard()) {
     list.SetConsistencyChecked(false);

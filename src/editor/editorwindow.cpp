@@ -721,8 +721,9 @@ void cEditorWindow::EmitSheetOrganisation(eSheetOrganisation kind, const cSheetI
   // The findings follow the sheets they lie on, when they are this schematic's.
   cErcErrorHandler& findings = cErcErrorHandler::Instance();
   if (findings.HoldsApprovalsOf(schematic)) {
+    // An insertion names the new sheet in the second identity.
     if (kind == SheetInserted)
-      findings.SheetInserted(first);
+      findings.SheetInserted(second);
     else if (kind == SheetRemoved)
       findings.SheetRemoved(first);
     else if (kind == SheetMoved)
@@ -764,8 +765,7 @@ void cEditorWindow::slotShowErrorWindow(cCommand::eShowErrorWindow show)
   oDrawing* drawing = GetDrawing();
   if (drawing && drawing->GetBoard() && show == cCommand::sewErc) {
     // The ERC list belongs to the schematic's window.
-    auto* schematicWindow = qobject_cast<cEditorWindow*>(
-      FindWindowForFile(ReplaceFileExtension(drawing->GetFilePath(), QStringLiteral(".sch")), false));
+    cEditorWindow* schematicWindow = FindNamesakeEditorWindow(drawing, QStringLiteral(".sch"));
     if (schematicWindow && schematicWindow != this) {
       schematicWindow->slotShowErrorWindow(cCommand::sewHide);
       schematicWindow->slotShowErrorWindow(cCommand::sewErc);
@@ -997,6 +997,14 @@ QDockWidget* cEditorWindow::FindDockWidget(const QString& name) const
 void cEditorWindow::ToggleCommandLine()
 {
   m_commandLineBar->ToggleCommandLine();
+}
+
+cEditorWindow* FindNamesakeEditorWindow(const oDrawing* drawing, const QString& extension)
+{
+  const QString path = drawing ? drawing->GetFilePath() : QString();
+  if (path.isEmpty())
+    return nullptr;
+  return qobject_cast<cEditorWindow*>(FindWindowForFile(ReplaceFileExtension(path, extension), false));
 }
 
 bool IsEditedForDesignBlock(const oDrawing* drawing)

@@ -89,6 +89,12 @@ class cEditorWindow;
 // Whether the window's panel "Selection Filter" exists and is not hidden.
 bool IsSelectionFilterVisible(const cEditorWindow* window);
 
+// The editor window of the file of the drawing's name with the other extension (".sch"
+// for the schematic of a board, ".brd" for the board of a schematic). A drawing without
+// a file name has none: its name with the extension would be the bare extension, which
+// finds the first window of that kind, whatever its drawing.
+cEditorWindow* FindNamesakeEditorWindow(const oDrawing* drawing, const QString& extension);
+
 // The code under which the Stop button of the action bar is enabled and disabled.
 constexpr Events StopButtonCode = Events(9);
 

@@ -6,6 +6,7 @@
 #include "editor/drawwindow.h"
 #include "files.h"
 #include "kelvorc.h"
+#include "erc_list_reset.h"
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -46,21 +47,7 @@ struct tErcList {
     list.SetConsistencyChecked(false);
     list.SetCurrentError(-1);
   }
-  // "code@sheet[@module]" of every finding, in list order, approved ones marked "+".
-  QStringList Contents() const
-  {
-    QStringList texts;
-    for (int i = 0; i < list.GetErrorCount(false); ++i) {
-      const cErcError* e = list.GetError(i);
-      QString text = QStringLiteral("%1@%2").arg(e->GetCode()).arg(e->GetSheet().number);
-      if (!e->GetSheet().module.isEmpty())
-        text += QLatin1Char('@') + e->GetSheet().module;
-      if (e->IsApproved())
-        text += QLatin1Char('+');
-      texts << text;
-    }
-    return texts;
-  }
+  QStringList Contents() const { return ErcListContents(); }
   cErcErrorHandler& list = cErcErrorHandler::Instance();
 };
 
@@ -138,6 +125,36 @@ TEST(ErcFindingList, ARunKeepsAnApprovalExactlyWhenItsTextFormRecurs)
   erc.list.TakeOverErrors(none, nullptr);
   EXPECT_EQ(erc.list.GetErrorCount(false), 0);
   EXPECT_TRUE(erc.list.IsValid());
+}
+
+TEST(ErcFindingList, AnApprovalInAnEquivalentFormIsKeptAndWrittenInItsOwnForm)
+{
+  const QString canonical = QStringLiteral("202\t1\t43.18\t50.8\tU1\tIN\t\t\t\t");
+  const struct {
+    const char* what;
+    const char* stored;
+  } cases[] = {
+    {"a trailing zero", "202\t1\t43.180\t50.8\tU1\tIN\t\t\t\t"},
+    {"fewer fields", "202\t1\t43.18\t50.8\tU1\tIN"},
+    {"the form itself", "202\t1\t43.18\t50.8\tU1\tIN\t\t\t\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tErcList erc;
+    erc.list.SetApprovedErrors({QLatin1String(c.stored)}, nullptr);
+    EXPECT_EQ(erc.list.GetApprovedErrors(), QStringList{canonical});
+    cErcErrorList run;
+    run.push_back(new cErcError(202, kTop, 13817600, 16256000, 10, 10, INT_MIN, INT_MIN, INT_MIN, INT_MIN,
+                                QStringLiteral("U1"), QStringLiteral("IN")));
+    erc.list.TakeOverErrors(run, nullptr);
+    EXPECT_EQ(erc.Contents(), QStringList{QStringLiteral("202@1+")});
+    EXPECT_EQ(erc.list.GetApprovedErrors(), QStringList{canonical});
+    // The same when an undo hands the stored approvals back.
+    erc.list.ApplyApprovedErrors({});
+    ASSERT_EQ(erc.Contents(), QStringList{QStringLiteral("202@1")});
+    erc.list.ApplyApprovedErrors({QLatin1String(c.stored)});
+    EXPECT_EQ(erc.Contents(), QStringList{QStringLiteral("202@1+")});
+  }
 }
 
 TEST(ErcFindingList, ClearingKeepsApprovedFindingsAndMarksTheListChecked)
@@ -332,6 +349,25 @@ TEST(ErrorsWindow, ApprovingAnEntryMovesItAndRecordsItInTheSchematicUndoably)
   for (int i = 0; i < w.erc.list.GetErrorCount(false); ++i)
     active += w.erc.list.GetError(i)->GetCode() == 101 && !w.erc.list.GetError(i)->IsApproved();
   EXPECT_EQ(active, 1) << "undo gives the finding back its state";
+}
+
+TEST(ErrorsWindow, DisapprovingTakesAnApprovalOutOfTheSchematicWhateverItsStoredForm)
+{
+  tErcWindow w;
+  ASSERT_TRUE(w.drawing) << w.report.toStdString();
+  // As a file may hold it: without the empty fields at the end.
+  oSchematic* schematic = w.drawing->GetSchematic();
+  schematic->SetApprovedErrors({QStringLiteral("113\t1\t10.16\t5.08\tR9")});
+  w.erc.list.SetApprovedErrors(schematic->GetApprovedErrors(), schematic);
+  w.window->Refresh(true, true);
+  ASSERT_EQ(w.Entries(cMenuErrors::SectionApproved), QStringList{QStringLiteral("Part R9 has no value")});
+  w.window->GetTree()->setCurrentItem(w.window->GetSection(cMenuErrors::SectionApproved)->child(0));
+  EXPECT_EQ(w.window->GetApproveButton()->text(), QStringLiteral("Dis&approve"));
+  w.window->ToggleApproved();
+  EXPECT_TRUE(schematic->GetApprovedErrors().isEmpty()) << schematic->GetApprovedErrors().join('|').toStdString();
+  // An undo of another approval step hands the schematic's approvals to the list.
+  w.erc.list.ApplyApprovedErrors(schematic->GetApprovedErrors());
+  EXPECT_EQ(w.erc.list.GetErrorCount(true), w.erc.list.GetErrorCount(false)) << "nothing comes back approved";
 }
 
 TEST(ErrorsWindow, ApprovingASectionAsksAndTogglesEveryEntry)

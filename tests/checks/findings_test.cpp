@@ -194,14 +194,20 @@ TEST(CheckFindings, ErcTextFormsWriteAndReadBack)
     const char* module;
     int32_t x, y;
     const char* s1;
+    const char* written;  // null: the text itself
   } read[] = {
-    {"113\t2\t10.16\t5.08\tR1\t\t\t\t\t", 113, 2, "", 3251200, 1625600, "R1"},
-    {"106\t1@AMP\t?\t1\tN1", 106, 1, "AMP", INT_MIN, 320000, "N1"},
-    {"106\t@AMP\t1\t2", 106, 0, "", 320000, 640000, ""},
-    {"106\t3@\t1\t2", 106, 3, "", 320000, 640000, ""},
-    {"106\t3@A@B\t1\t2", 106, 3, "A@B", 320000, 640000, ""},
-    {"201\t1\t0.000001", 201, 1, "", 0, 0, ""},  // three fields: y reads as 0, not as "?"
-    {"x\ty\tz", 0, 0, "", 0, 0, ""},
+    {"113\t2\t10.16\t5.08\tR1\t\t\t\t\t", 113, 2, "", 3251200, 1625600, "R1", nullptr},
+    {"106\t1@AMP\t?\t1\tN1", 106, 1, "AMP", INT_MIN, 320000, "N1", "106\t1@AMP\t?\t1\tN1\t\t\t\t\t"},
+    {"106\t@AMP\t1\t2", 106, 0, "", 320000, 640000, "", "106\t0\t1\t2\t\t\t\t\t\t"},
+    {"106\t3@\t1\t2", 106, 3, "", 320000, 640000, "", "106\t3\t1\t2\t\t\t\t\t\t"},
+    {"106\t3@A@B\t1\t2", 106, 3, "A@B", 320000, 640000, "", "106\t3@A@B\t1\t2\t\t\t\t\t\t"},
+    // Three fields: y reads as 0, not as "?".
+    {"201\t1\t0.000001", 201, 1, "", 0, 0, "", "201\t1\t0\t0\t\t\t\t\t\t"},
+    {"x\ty\tz", 0, 0, "", 0, 0, "", "0\t0\t0\t0\t\t\t\t\t\t"},
+    {"202\t1\t43.180\t50.8\tU1\tIN\t\t\t\t", 202, 1, "", 13817600, 16256000, "U1",
+     "202\t1\t43.18\t50.8\tU1\tIN\t\t\t\t"},
+    // Fields after the tenth are dropped.
+    {"113\t1\t1\t2\tR1\t\t\t\t\t\tmore", 113, 1, "", 320000, 640000, "R1", "113\t1\t1\t2\tR1\t\t\t\t\t"},
   };
   for (const auto& c : read) {
     cErcError back{QLatin1String(c.text)};
@@ -212,13 +218,25 @@ TEST(CheckFindings, ErcTextFormsWriteAndReadBack)
     EXPECT_EQ(back.GetY(), c.y) << c.text;
     EXPECT_EQ(back.GetTextField(1), QLatin1String(c.s1)) << c.text;
     EXPECT_EQ(back.GetState(), cError::ERROR_STATE_APPROVED) << c.text;
-    // What was read is what is written back, so that the file keeps its approvals.
-    EXPECT_EQ(back.GetTextForm(), QLatin1String(c.text));
+    // The text form is made from the fields read, so that an equal finding of a run
+    // matches it whatever form the file held.
+    EXPECT_EQ(back.GetTextForm(), QLatin1String(c.written ? c.written : c.text)) << c.text;
+    EXPECT_EQ(cErcError(back.GetTextForm()).GetTextForm(), back.GetTextForm()) << c.text;
     int32_t left = 1, bottom = 1, right = 1, top = 1;
     EXPECT_EQ(back.GetBoardArea(left, bottom, right, top), true) << c.text;
     EXPECT_EQ(left, 0);
     EXPECT_EQ(top, 0);
   }
+}
+
+TEST(CheckFindings, ErcTextFormsTakeArgumentsAsTheyAre)
+{
+  // Placeholders in an argument stay in the text form.
+  const cErcError finding(105, cSheetID(1, QString()), 320000, 640000, 0, 0, cErcError::NoArea, 0, 0, 0,
+                          QStringLiteral("%2"), QStringLiteral("B"), QStringLiteral("%1"), QString(),
+                          QStringLiteral("%9"), QStringLiteral("Z"));
+  EXPECT_EQ(finding.GetTextForm(), QStringLiteral("105\t1\t1\t2\t%2\tB\t%1\t\t%9\tZ"));
+  EXPECT_EQ(cErcError(finding.GetTextForm()).GetTextForm(), finding.GetTextForm());
 }
 
 TEST(DrcSignatures, TextFormsReadBack)

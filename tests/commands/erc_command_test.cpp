@@ -17,6 +17,7 @@
 #include "model/o_symbol.h"
 
 #include "command_window.h"
+#include "erc_list_reset.h"
 #include "file_contents.h"
 #include "filelocation.h"
 #include "file_windows.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <functional>
 
 using CommandTest::tDrawingWindow;
 
@@ -59,17 +61,7 @@ public:
   QStringList texts;
 };
 
-// The program's ERC list, emptied before and after.
-struct tListReset {
-  tListReset() { Reset(); }
-  ~tListReset() { Reset(); }
-  static void Reset()
-  {
-    cErcErrorHandler::Instance().ClearErrors(true);
-    cErcErrorHandler::Instance().SetConsistencyChecked(false);
-    cErcErrorHandler::Instance().SetConsistent(false);
-  }
-};
+using tListReset = tErcListReset;
 
 // Parts built straight into the schematic of a window, outside undo: device set "Q" of
 // the gates A to D (add level next) and E (must), device set "R" of one gate that needs
@@ -125,6 +117,15 @@ struct tDesign {
     return instance;
   }
 };
+
+// R1 placed on sheet 1 without the value its device set asks for: a schematic with one
+// finding ("Part R1 has no value").
+void PlaceResistorWithoutValue(oSchematic* schematic)
+{
+  tDesign design(schematic);
+  oDevice* resistor = design.Device(QStringLiteral("R"), {{"G$1", addNext}}, true);
+  design.Place(design.Part(schematic, QStringLiteral("R1"), resistor), QStringLiteral("G$1"), 1, 0);
+}
 
 QString Line(const cErcError* finding)
 {
@@ -309,11 +310,8 @@ TEST(ErcCommand, ApprovalsOfAnotherSchematicDoNotCarryOver)
   tListReset reset;
   tDrawingWindow a(wkSchematic, "schematic");
   tDrawingWindow b(wkSchematic, "schematic");
-  for (tDrawingWindow* w : {&a, &b}) {
-    tDesign design(w->drawing()->GetSchematic());
-    oDevice* resistor = design.Device(QStringLiteral("R"), {{"G$1", addNext}}, true);
-    design.Place(design.Part(w->drawing()->GetSchematic(), QStringLiteral("R1"), resistor), QStringLiteral("G$1"), 1, 0);
-  }
+  for (tDrawingWindow* w : {&a, &b})
+    PlaceResistorWithoutValue(w->drawing()->GetSchematic());
   // B was shown last with its finding approved.
   b.Type(QStringLiteral("ERC;"));
   cErcErrorHandler& list = cErcErrorHandler::Instance();
@@ -349,9 +347,7 @@ TEST(ErcCommand, ARunThatDropsApprovalsChangesTheSchematicUndoably)
     tListReset reset;
     tDrawingWindow w(wkSchematic, "schematic");
     oSchematic* schematic = w.drawing()->GetSchematic();
-    tDesign design(schematic);
-    oDevice* resistor = design.Device(QStringLiteral("R"), {{"G$1", addNext}}, true);
-    design.Place(design.Part(schematic, QStringLiteral("R1"), resistor), QStringLiteral("G$1"), 1, 0);
+    PlaceResistorWithoutValue(schematic);
     w.Type(QStringLiteral("ERC;"));
     cErcErrorHandler& list = cErcErrorHandler::Instance();
     ASSERT_EQ(list.GetErrorCount(false), 1);
@@ -380,4 +376,57 @@ TEST(ErcCommand, ARunThatDropsApprovalsChangesTheSchematicUndoably)
       EXPECT_FALSE(HasUnsavedChanges(w.drawing()));
     }
   }
+}
+
+TEST(ErcCommand, ARunAfterTheUserClearedTheListShowsWhatItFound)
+{
+  tListReset reset;
+  tDrawingWindow w(wkSchematic, "schematic");
+  oSchematic* schematic = w.drawing()->GetSchematic();
+  PlaceResistorWithoutValue(schematic);
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  // ERRORS CLEAR, and the window's "Cl&ear all" after the second run.
+  const std::function<void()> clearings[] = {
+    [&w] { w.Type(QStringLiteral("ERRORS CLEAR;")); },
+    [&w] { w.window->GetErrorsWindow()->ClearErrors(); },
+  };
+  for (const auto& clear : clearings) {
+    w.Type(QStringLiteral("ERC;"));
+    ASSERT_TRUE(w.window->GetErrorsWindow());
+    clear();
+    ASSERT_TRUE(list.IsClearedByUser());
+    w.Type(QStringLiteral("ERC;"));
+    EXPECT_FALSE(list.IsClearedByUser()) << "a run starts a list of its own";
+    cMenuErrors* window = w.window->GetErrorsWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->GetSection(cMenuErrors::SectionConsistency)->text(0),
+              QStringLiteral("Consistency not checked (no board loaded)"));
+    EXPECT_FALSE(window->GetSection(cMenuErrors::SectionWarnings)->isHidden());
+    EXPECT_EQ(window->GetSection(cMenuErrors::SectionWarnings)->text(0), QStringLiteral("Warnings (1)"));
+    ASSERT_EQ(window->GetSection(cMenuErrors::SectionWarnings)->childCount(), 1);
+    window->GetTree()->setCurrentItem(window->GetSection(cMenuErrors::SectionWarnings)->child(0));
+    EXPECT_TRUE(window->GetApproveButton()->isEnabled());
+  }
+}
+
+TEST(ErcCommand, ABoardWithoutAFileNameHasNoSchematicOfItsName)
+{
+  tListReset reset;
+  // An open schematic with a finding that is not the board's.
+  tDrawingWindow schematicWindow(wkSchematic, "schematic");
+  oSchematic* schematic = schematicWindow.drawing()->GetSchematic();
+  PlaceResistorWithoutValue(schematic);
+  tDrawingWindow board(wkBoard, "board");
+  ASSERT_TRUE(board.drawing()->GetFilePath().isEmpty());
+  board.drawing()->SetCurrentObject(board.drawing()->GetRootObject());
+
+  board.Type(QStringLiteral("ERC;"));
+  EXPECT_TRUE(board.answers.Contains(QStringLiteral("The Erc command can only be used with a schematic!")))
+      << board.answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(schematic->GetErcFlag(), 0) << "the unrelated schematic is not checked";
+  EXPECT_EQ(cErcErrorHandler::Instance().GetErrorCount(false), 0);
+
+  // Nor does the board hand the ERC list's window on to that schematic's window.
+  board.window->slotShowErrorWindow(cCommand::sewErc);
+  EXPECT_FALSE(schematicWindow.window->GetErrorsWindow());
 }

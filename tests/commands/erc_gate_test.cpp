@@ -21,6 +21,7 @@
 #include "u_panel.h"
 
 #include "../application/window_cleanup.h"
+#include "erc_list_reset.h"
 #include "file_contents.h"
 #include "message_answers.h"
 #include "scoped_environment.h"
@@ -96,10 +97,7 @@ protected:
   void Close()
   {
     CloseEditorWindowsAndPanel();
-    cErcErrorHandler& list = cErcErrorHandler::Instance();
-    list.ClearErrors(true);
-    list.SetConsistencyChecked(false);
-    list.SetConsistent(false);
+    tErcListReset::Reset();
   }
 
   QString Path(const char* extension) const { return home.filePath(QStringLiteral("pair") + QLatin1String(extension)); }

@@ -16,6 +16,7 @@
 #include "model/o_sheet.h"
 
 #include "command_window.h"
+#include "erc_list_reset.h"
 #include "file_contents.h"
 
 #include <gtest/gtest.h>
@@ -594,12 +595,7 @@ public:
     window->EndCommand(true);
     Reset();
   }
-  static void Reset()
-  {
-    cErcErrorHandler::Instance().ClearErrors(true);
-    cErcErrorHandler::Instance().SetConsistencyChecked(false);
-    cErcErrorHandler::Instance().SetConsistent(false);
-  }
+  static void Reset() { tErcListReset::Reset(); }
   void Type(const QString& text)
   {
     TypeCommandLine(window.get(), text);

@@ -108,3 +108,24 @@ TEST(ErcHeadless, ACheckThatKeepsEveryApprovalChangesNothing)
   EXPECT_FALSE(run.standardError.contains("not saved")) << run.standardError.constData();
   EXPECT_EQ(ReadFileBytes(copy), schematic);
 }
+
+// A new module inserts a sheet of its own: the approvals of the top schematic's
+// findings stay on their sheet.
+TEST(ErcHeadless, ANewModuleLeavesTheApprovalsOnTheirSheets)
+{
+  QTemporaryDir work;
+  QTemporaryDir home;
+  ASSERT_TRUE(work.isValid() && home.isValid());
+  const QString copy = work.filePath(QStringLiteral("copy.sch"));
+  ASSERT_TRUE(WriteFileBytes(copy, kSchematic));
+  const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), QStringLiteral("ERC; MODULE NEWMOD; WRITE; QUIT"), copy},
+               commands_test::HeadlessRunOptions(home.path())));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QByteArray text = ReadFileBytes(copy);
+  EXPECT_TRUE(text.contains("<module name=\"NEWMOD\"")) << run.standardError.constData();
+  const QStringList hashes = ApprovedHashes(text);
+  EXPECT_EQ(hashes, QStringList{QStringLiteral("210,1,10.16,20.32,E,U1,M,,,")}) << run.standardError.constData();
+  for (const QString& hash : hashes)
+    EXPECT_EQ(hash.section(QLatin1Char(','), 1, 1), QStringLiteral("1")) << "the schematic has no sheet 2";
+}

@@ -2,10 +2,13 @@
 // missing one, modules made on the way, stepping through all sheets, the views kept per
 // sheet, and what the window shows meanwhile.
 #include "Document/DocumentManager.h"
+#include "checks/d_errors.h"
+#include "checks/erc.h"
 #include "commands/scriptreader.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindows.h"
+#include "erc_list_reset.h"
 #include "file_windows.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
@@ -24,6 +27,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,44 @@ TEST(SchematicSheets, AMissingModuleIsMadeWhenAScriptRunsOrTheUserAgrees)
     EXPECT_EQ(s.Current(), QLatin1String(c.made ? "AMP.m1" : ".s1"));
     // The sheet's step holds the new sheet; the module itself is in no step.
     EXPECT_EQ(undo.GetStepCount() - steps, c.made ? 1 : 0);
+  }
+}
+
+TEST(SchematicSheets, SelectingAFindingSwitchesOnlyToASheetThatExists)
+{
+  struct tCase {
+    const char* name;
+    cSheetID sheet;
+    const char* shown;
+  };
+  const tCase cases[] = {
+    {"a sheet of the schematic", cSheetID(2, QString()), ".s2"},
+    {"a module's sheet", cSheetID(2, QStringLiteral("MEM")), "MEM.m2"},
+    {"a sheet removed since the run", cSheetID(5, QString()), ".s1"},
+    {"a module renamed since the run", cSheetID(1, QStringLiteral("OLD")), ".s1"},
+    {"a module's sheet removed since the run", cSheetID(3, QStringLiteral("MEM")), ".s1"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tErcListReset reset;
+    tSheets s;
+    cErcErrorList run;
+    run.push_back(new cErcError(113, c.sheet, 0, 0, 10, 10, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN,
+                                QStringLiteral("R1")));
+    cErcErrorHandler::Instance().TakeOverErrors(run, s.schematic());
+    s.window->slotShowErrorWindow(cCommand::sewErc);
+    cMenuErrors* errors = s.window->GetErrorsWindow();
+    ASSERT_TRUE(errors);
+    QTreeWidgetItem* warnings = errors->GetSection(cMenuErrors::SectionWarnings);
+    ASSERT_EQ(warnings->childCount(), 1);
+    const QString before = s.drawing()->WriteString();
+    errors->GetTree()->setCurrentItem(warnings->child(0));
+    EXPECT_EQ(s.Current(), QLatin1String(c.shown));
+    EXPECT_TRUE(s.answers.Texts().isEmpty()) << s.answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(s.schematic()->GetSheetCount(), 3);
+    EXPECT_EQ(s.schematic()->GetModules().Count(), 1);
+    EXPECT_EQ(s.drawing()->WriteString(), before) << "selecting changes nothing of the design";
+    EXPECT_EQ(cErcErrorHandler::Instance().GetCurrentError(), 0) << "the finding is shown all the same";
   }
 }
 

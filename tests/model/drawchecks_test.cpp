@@ -353,12 +353,15 @@ TEST(CheckErrors, ResettingTheListsKeepsOnlyWhatTheDrawingStores)
   EXPECT_EQ(drc.GetErrorCount(false), 0) << "approved findings go too";
 
   TestSchematic::tSchematicDrawing schematic;
-  schematic.Schematic()->SetApprovedErrors({QStringLiteral("E1"), QStringLiteral("E2")});
+  // Text forms of "no value" findings of the parts E1, E2 and OLD.
+  const QString e1 = QStringLiteral("113\t1\t1\t1\tE1\t\t\t\t\t");
+  const QString e2 = QStringLiteral("113\t1\t1\t1\tE2\t\t\t\t\t");
+  schematic.Schematic()->SetApprovedErrors({e1, e2});
   cErcErrorHandler& erc = cErcErrorHandler::Instance();
-  erc.AddError(new cErcError(QStringLiteral("OLD")));
+  erc.AddError(new cErcError(QStringLiteral("113\t1\t1\t1\tOLD\t\t\t\t\t")));
   erc.GetError(0)->SetState(cErcError::ERROR_STATE_ACTIVE);
   schematic.drawing.ResetCheckErrors();
-  EXPECT_EQ(erc.GetApprovedErrors(), QStringList({QStringLiteral("E1"), QStringLiteral("E2")}));
+  EXPECT_EQ(erc.GetApprovedErrors(), QStringList({e1, e2}));
   EXPECT_EQ(erc.GetErrorCount(false), 2);
   EXPECT_TRUE(erc.HoldsApprovalsOf(schematic.Schematic()));
   erc.ClearErrors(true);

@@ -219,21 +219,42 @@ TEST(SchematicFile, ApprovedHashesAreEncodedAndReadBack)
                                          "<approved hash=\"113,2\"/>\n</errors>\n</schematic>\n")));
 }
 
+namespace {
+
+// The text form of a "no value" finding of the part at (1 1) on sheet 1.
+QString NoValue(const char* part)
+{
+  return QStringLiteral("113\t1\t1\t1\t%1\t\t\t\t\t").arg(QLatin1String(part));
+}
+
+// The element <approved> that stores it in a file.
+QString Approved(const char* part)
+{
+  return QStringLiteral("<approved hash=\"%1\"/>").arg(EncodeApprovedErrorHash(NoValue(part)));
+}
+
+QString ErrorsElement(const char* part)
+{
+  return QStringLiteral("<errors>\n%1\n</errors>\n").arg(Approved(part));
+}
+
+} // namespace
+
 TEST(SchematicFile, TheErrorListReplacesTheApprovalsOnlyOfTheSchematicItWasHanded)
 {
   cErcErrorHandler& errors = cErcErrorHandler::Instance();
-  const tSchematicLoaded shown = LoadSchematicFile(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"1\"/>\n</errors>\n")));
-  const tSchematicLoaded other = LoadSchematicFile(SchematicFile(QStringLiteral("<errors>\n<approved hash=\"2\"/>\n</errors>\n")));
+  const tSchematicLoaded shown = LoadSchematicFile(SchematicFile(ErrorsElement("R1")));
+  const tSchematicLoaded other = LoadSchematicFile(SchematicFile(ErrorsElement("R2")));
   ASSERT_TRUE(shown.Schematic() && other.Schematic());
   errors.SetApprovedErrors(shown.Schematic()->GetApprovedErrors(), shown.Schematic());
-  errors.AddError(new cErcError(QStringLiteral("3")));
+  errors.AddError(new cErcError(NoValue("R3")));
   // Saving another schematic loses nothing of its own.
-  EXPECT_TRUE(WrittenSchematic(*other.drawing).contains(QLatin1String("<approved hash=\"2\"/>")));
-  EXPECT_EQ(other.Schematic()->GetApprovedErrors(), QStringList{QStringLiteral("2")});
+  EXPECT_TRUE(WrittenSchematic(*other.drawing).contains(Approved("R2")));
+  EXPECT_EQ(other.Schematic()->GetApprovedErrors(), QStringList{NoValue("R2")});
   // The shown schematic stores what the list approves now.
   const QString written = WrittenSchematic(*shown.drawing);
-  EXPECT_TRUE(written.contains(QLatin1String("<approved hash=\"1\"/>\n<approved hash=\"3\"/>"))) << written.toStdString();
-  EXPECT_EQ(shown.Schematic()->GetApprovedErrors(), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
+  EXPECT_TRUE(written.contains(Approved("R1") + QLatin1Char('\n') + Approved("R3"))) << written.toStdString();
+  EXPECT_EQ(shown.Schematic()->GetApprovedErrors(), QStringList({NoValue("R1"), NoValue("R3")}));
   // A schematic that goes leaves the list to no one.
   oSchematic* gone = shown.Schematic();
   shown.drawing->InstallRootObject(new oSchematic);
@@ -245,18 +266,18 @@ TEST(SchematicFile, UndoingAnApprovalChangeAppliesTheApprovalsToTheErrorList)
 {
   tUndoableSchematic s;
   cErcErrorHandler& errors = cErcErrorHandler::Instance();
-  s.Schematic()->SetApprovedErrors({QStringLiteral("A")});
+  s.Schematic()->SetApprovedErrors({NoValue("RA")});
   errors.SetApprovedErrors(s.Schematic()->GetApprovedErrors(), s.Schematic());
-  errors.AddError(new cErcError(QStringLiteral("B")));
+  errors.AddError(new cErcError(NoValue("RB")));
   errors.GetError(1)->SetState(cErcError::ERROR_STATE_ACTIVE);
   s.Step([&] {
     s.Log().AddApprovalChangeEvent(s.Schematic());
-    s.Schematic()->SetApprovedErrors({QStringLiteral("A"), QStringLiteral("B")});
+    s.Schematic()->SetApprovedErrors({NoValue("RA"), NoValue("RB")});
     errors.ApplyApprovedErrors(s.Schematic()->GetApprovedErrors());
   });
   EXPECT_TRUE(errors.GetError(1)->IsApproved());
   s.Log().Undo(false);
-  EXPECT_EQ(s.Schematic()->GetApprovedErrors(), QStringList{QStringLiteral("A")});
+  EXPECT_EQ(s.Schematic()->GetApprovedErrors(), QStringList{NoValue("RA")});
   EXPECT_TRUE(errors.GetError(0)->IsApproved());
   EXPECT_FALSE(errors.GetError(1)->IsApproved());
   s.Log().Redo(false);
