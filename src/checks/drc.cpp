@@ -464,7 +464,9 @@ void cDrcShape::AddContours(cContour* list)
     std::free(list);
     return;
   }
-  m_box.Unite(list->GetBoundingBox(true));
+  // Contour by contour: a list's compact shape answers for itself alone.
+  for (const cContour* contour = list; !contour->IsTerminator(); contour = contour->Next())
+    m_box.Unite(contour->GetBoundingBox(false));
   m_contours.emplace_back(list);
 }
 
@@ -804,8 +806,12 @@ void cDrcObject::BuildShapes(const cBox& area)
       gDecomposingText = true;
       text->Accept(decomposer, IdentityTransformation);
       gDecomposingText = false;
-      for (tContourList& stroke : strokes)
-        shape->AddContours(stroke.release());
+      // One contour list for the text: a neighbour it comes too close to gives one
+      // finding with a region per stroke, not one finding per stroke.
+      std::vector<const cContour*> lists;
+      for (const tContourList& stroke : strokes)
+        lists.push_back(stroke.get());
+      shape->AddContours(JoinContourLists(lists));
     } else {
       shape->AddContours(ObjectOutline(m_object, layer, 1));
     }
@@ -915,9 +921,9 @@ cDrcPolygon* cDrcObject::CheckDrillDistance(const cDrcObject& other, const cDesi
 
 // ---- checks of single objects
 
-cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind)
+cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind, int options)
 {
-  cContour* outline = ObjectOutline(object, layer, 0);
+  cContour* outline = ObjectOutline(object, layer, options);
   return outline ? new cDrcPolygon(kind, outline) : nullptr;
 }
 
@@ -1050,14 +1056,17 @@ void cDrcObject::CheckText(const oText* text, const cDesignRules& rules, int fon
     return;
   const int layer = text->GetLayer();
   const bool vector = text->GetFont() == tfVector;
+  // The text's box whatever its font: a text drawn in the vector font has no outline of
+  // its own, its strokes being its copper, and a thin stroke must not pass unreported.
+  const int anyFont = 2;
   if (rules.checkFont && fontMode != 2 && !vector)
     AddFinding(findings, layer,
-               MakeObjectError(text, layer, fontMode == 0 ? dkNoVectorFont : dkNoRealVectorFont));
+               MakeObjectError(text, layer, fontMode == 0 ? dkNoVectorFont : dkNoRealVectorFont, anyFont));
   if (!vector && fontMode == 0)
     return;
   const int32_t stroke = int32_t(int64_t(text->GetRatio()) * text->GetSize() / 100);
   if (stroke < minWidth)
-    AddFinding(findings, layer, MakeObjectError(text, layer, dkWidth));
+    AddFinding(findings, layer, MakeObjectError(text, layer, dkWidth, anyFont));
 }
 
 void cDrcObject::CheckVia(const cDesignRules& rules, const cDrcLayerSetup& setup,

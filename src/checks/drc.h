@@ -237,8 +237,9 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
 // Whether the wire ends nowhere: one end connects to something, the other to nothing and
 // lies in none of the signal's polygons.
 bool IsWireStub(const oWire* wire);
-// A finding with the object's outline on the layer; null when it has none there.
-cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind);
+// A finding with the object's outline on the layer, as the polygon calculator gets it
+// with the options; null when it has none there.
+cDrcPolygon* MakeObjectError(const oAny* object, int layer, int kind, int options = 0);
 
 // Nested progress ranges of a run: each range spans its parent's current step.
 class cDrcProgress {

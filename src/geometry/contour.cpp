@@ -250,6 +250,28 @@ cContour* CopyContourList(const cContour* list, bool firstPolygonOnly)
   return result;
 }
 
+cContour* JoinContourLists(const std::vector<const cContour*>& lists)
+{
+  size_t records = 0;
+  for (const cContour* list : lists)
+    if (list)
+      records += UsedRecords(list) - 1;
+  cContour* joined = NewContour(int32_t(records));
+  if (!joined)
+    return nullptr;
+  auto* next = reinterpret_cast<char*>(joined);
+  for (const cContour* list : lists)
+    if (list) {
+      const size_t bytes = (UsedRecords(list) - 1) * 8;
+      std::memcpy(next, list, bytes);
+      next += bytes;
+    }
+  auto* terminator = reinterpret_cast<int32_t*>(next);
+  terminator[0] = 0;
+  terminator[1] = 0;
+  return joined;
+}
+
 cContour* FindNextPolygon(cContour* list)
 {
   if (list->IsTerminator())

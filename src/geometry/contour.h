@@ -142,6 +142,10 @@ size_t GetContourListSize(const cContour* list);
 // A malloc'd copy; with firstPolygonOnly the copy ends where the second polygon
 // begins. Null when the allocation fails.
 cContour* CopyContourList(const cContour* list, bool firstPolygonOnly = false);
+// One malloc'd list of the contours of the lists, one list after the other; null when
+// the allocation fails. Compact shapes keep their form: readers that walk the list
+// contour by contour see each of them.
+cContour* JoinContourLists(const std::vector<const cContour*>& lists);
 // The first contour after the list's first one that begins a polygon, or null.
 cContour* FindNextPolygon(cContour* list);
 const cContour* FindNextPolygon(const cContour* list);

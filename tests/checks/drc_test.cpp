@@ -198,6 +198,11 @@ TEST(DrcRun, EachFaultBoardGivesExactlyItsFindings)
       {"micro", {At("Micro Via Size", 20, 0, 0)}},
       {"ratio", {At("Blind Via Ratio", 20, 0, 0)}},
       {"font", {On("No Vector Font", 1)}},
+      // Strokes of 0.142 mm: the finding covers the text's box.
+      {"thin-vector-text", {At("Width", 1, 1, 0.8)}},
+      // The strokes of a text are one shape: one finding with a region per stroke.
+      {"strokes-wire", {WithRegions(On("Clearance", 1), 6)}},
+      {"strokes-stop", {WithRegions(On("Stop Mask", 29), 6)}},
       {"polygon", {At("Invalid Polygon", 1, 2, 2)}},
       // An SMD with a custom shape: its member polygon reaches S2, its member wire S3.
       {"custom", {At("Clearance", 1, 1.75, 0.575), At("Clearance", 1, 0.175, -3.5)}},
@@ -375,14 +380,15 @@ TEST(DrcRun, TheStopGroupsFollowTheirSwitches)
   text.replace(QLatin1String("<param name=\"checkStop\" value=\"1\"/>"),
                QLatin1String("<param name=\"checkStop\" value=\"0\"/>"));
   EXPECT_TRUE(RunDrc(text).findings.empty());
-  // A name text over the opening counts only with checkNames: each of its strokes that
-  // crosses the opening is a finding of its own.
+  // A name text over the opening counts only with checkNames: its strokes that cross the
+  // opening are the regions of one finding.
   QString names = ReadFixture("stop");
   names.replace(
       QLatin1String("<wire x1=\"-2\" y1=\"0\" x2=\"2\" y2=\"0\" width=\"0.2\" layer=\"21\"/>"),
       QLatin1String("<text x=\"-0.2\" y=\"-0.2\" size=\"0.5\" layer=\"25\" font=\"vector\">N</text>"));
   const tOutcome withNames = RunDrc(names);
-  ASSERT_FALSE(withNames.findings.empty());
+  ASSERT_EQ(withNames.findings.size(), 1u);
+  EXPECT_GT(withNames.findings[0].regions, 1);
   for (const tSeen& seen : withNames.findings) {
     EXPECT_EQ(seen.kind, QLatin1String("Stop Mask"));
     EXPECT_EQ(seen.layer, 29);
@@ -413,8 +419,7 @@ TEST(DrcRun, TheVectorFontSettingDecidesTheFontFindings)
        "1",
        shownOnly,
        {QStringLiteral("No real Vector Font"), QStringLiteral("Width")}},
-      // The strokes are the text's copper here: it has no outline of its own for a finding.
-      {"the drawing's vector font", "0", persistent, {}},
+      {"the drawing's vector font", "0", persistent, {QStringLiteral("Width")}},
   };
   for (const tCase& row : cases) {
     SCOPED_TRACE(row.name);

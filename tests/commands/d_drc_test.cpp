@@ -448,6 +448,44 @@ TEST(DrcCommandProcess, RulesFilesAreSavedAndLoadedByTheConsoleRun)
   EXPECT_TRUE(written.contains("<clearance class=\"1\" value=\"0.3\"/>"));
 }
 
+TEST(DrcCommandProcess, TheFindingsOfVectorTextsAsAUserProgramListsThem)
+{
+  // Every finding the console run leaves, as "kind|layer" lines.
+  const QByteArray program = "board(B) {\n  output(argv[1], \"wt\") {\n"
+                             "    B.errors(E) printf(\"%s|%d\\n\", E.description, E.layer);\n  }\n}\n";
+  const struct {
+    const char* fixture;
+    const char* before;
+    const char* lines;
+  } cases[] = {
+    // Strokes of 0.142 mm against a minimum of 0.1524 mm.
+    {"thin-vector-text", "", "Width|1\n"},
+    // A proportional text of thin strokes that the drawing shows in the vector font.
+    {"font", "SET VECTOR_FONT ON; ", "Width|1\n"},
+    // Three letters H over a wire, two letters N over an SMD's stop opening: one
+    // finding for each text.
+    {"strokes-wire", "", "Clearance|1\n"},
+    {"strokes-stop", "", "Stop Mask|29\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    QTemporaryDir folder;
+    const QString board = folder.filePath(QLatin1String(c.fixture) + QStringLiteral(".brd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/%1.brd").arg(QLatin1String(c.fixture)),
+                            board));
+    QFile::setPermissions(board, QFile::ReadOwner | QFile::WriteOwner);
+    const QString list = folder.filePath(QStringLiteral("list.ulp"));
+    ASSERT_TRUE(WriteFileBytes(list, program));
+    const QString found = folder.filePath(QStringLiteral("found.txt"));
+    const cProcessResult run =
+      RunKelvo({QStringLiteral("-C"),
+                QStringLiteral("%1DRC; RUN '%2' '%3'; WRITE; QUIT").arg(QLatin1String(c.before), list, found), board},
+               d_drc_process_test::KeepWindows());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(found).toStdString(), std::string(c.lines)) << run.standardError.constData();
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // The command with its dialog.
 
