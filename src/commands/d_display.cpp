@@ -9,6 +9,7 @@
 #include "model/layerset.h"
 #include "model/namecheck.h"
 #include "model/o_drawin.h"
+#include "model/writereq.h"
 #include "model/o_list.h"
 #include "texttools.h"
 #include "controls/iconset.h"
@@ -403,9 +404,14 @@ void cCmdDisplay::Finish()
   else
     CopyTable(m_layers, drawing->GetSettings().GetLayerInfo());
   if (!SameTable(m_layers, m_startLayers)) {
-    for (int layer = 0; layer <= 255 && !m_changed; ++layer)
-      if (m_layers.IsShown(layer) != m_startLayers.IsShown(layer))
-        m_changed = true;
+    bool shownChanged = false;
+    for (int layer = 0; layer <= 255 && !shownChanged; ++layer)
+      shownChanged = m_layers.IsShown(layer) != m_startLayers.IsShown(layer);
+    if (shownChanged) {
+      m_changed = true;
+      // The file keeps the shown layers: a plain WRITE must save them.
+      MarkUnsavedWithoutUndoStep(drawing);
+    }
     if (editorWindow)
       emit editorWindow->LayerVisibilityChanged();
   }

@@ -1,6 +1,5 @@
 #include "commands/d_grid.h"
 
-#include "commands/undo.h"
 #include "dialogs/u_dialog.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
@@ -10,6 +9,7 @@
 #include "messages.h"
 #include "model/namecheck.h"
 #include "model/o_drawin.h"
+#include "model/writereq.h"
 #include "settings.h"
 #include "texttools.h"
 #include "u_ctrl/commandpopup.h"
@@ -141,16 +141,9 @@ bool ApplyToDrawing(oDrawing* drawing, const oGrid& grid)
   const bool changed = coordinatesChanged || grid.GetAltDistance() != target.GetAltDistance() ||
                        grid.GetAltUnitDist() != target.GetAltUnitDist() || grid.GetAltUnit() != target.GetAltUnit();
   CopyValues(target, grid);
-  // The grid is saved with the drawing but is no undo step: without this a changed
-  // grid alone would not be written.
-  if (changed) {
-    if (cUndoHandler* undo = drawing->GetWindowUndoHandler()) {
-      undo->SetUnsavedPosition();
-      undo->UpdateUndoState(0);
-    } else {
-      drawing->SetChangedSinceSave(true);
-    }
-  }
+  // Without this a changed grid alone would not be written.
+  if (changed)
+    MarkUnsavedWithoutUndoStep(drawing);
   if (shownChanged)
     if (cDrawWindow* canvas = drawing->GetWindow())
       canvas->InvalidateAll(false);

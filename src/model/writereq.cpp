@@ -58,6 +58,18 @@ bool HasUnsavedChanges(const oDrawing* drawing)
   return drawing->IsChangedSinceSave();
 }
 
+void MarkUnsavedWithoutUndoStep(oDrawing* drawing)
+{
+  if (!drawing)
+    return;
+  if (cUndoHandler* undo = drawing->GetWindowUndoHandler()) {
+    undo->SetUnsavedPosition();
+    undo->UpdateUndoState(0);
+  } else {
+    drawing->SetChangedSinceSave(true);
+  }
+}
+
 WriteRequest::WriteRequest(oDrawing* drawing, const QString& requestedName, bool programDirectoriesAllowed)
     : drawing(drawing),
       currentName(drawing ? drawing->GetFilePath() : QString()),

@@ -11,6 +11,9 @@ class oDrawing;
 // A drawing has unsaved changes when its undo log has moved since the last save; a
 // drawing that no window shows counts its own changed-since-save mark.
 bool HasUnsavedChanges(const oDrawing* drawing);
+// For what is saved with a drawing but is no step of its undo log (the grid, the shown
+// layers): the drawing then has unsaved changes, and its log no step more.
+void MarkUnsavedWithoutUndoStep(oDrawing* drawing);
 
 class WriteRequest {
 public:

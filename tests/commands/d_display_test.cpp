@@ -6,12 +6,14 @@
 #include "commands/d_display.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
+#include "dialogs/filedialog.h"
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
 #include "kelvorc.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
+#include "model/writereq.h"
 #include "process_runner.h"
 #include "screenshot.h"
 #include "editor/palettes.h"
@@ -216,6 +218,40 @@ TEST_F(LayerCommands, DisplayShowsHidesAndRemembersTheLastState)
   }
 }
 
+TEST_F(LayerCommands, ADisplayThatChangesTheShownLayersIsSavedByAPlainWrite)
+{
+  // WRITE goes through the file chooser, whose contexts the program sets up at start.
+  FileDialogContextHandler fileDialogs;
+  const struct {
+    const char* line;
+    bool changed;
+    const char* written;
+  } cases[] = {
+    {"DISPLAY NONE 1 16 20", true, "1 16 20"},
+    {"DISPLAY -1", true, "16 17 18 19 20"},
+    {"DISPLAY;", false, kStart},
+    {"DISPLAY 1 16", false, kStart},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_NE(Open("design.brd"), nullptr);
+    const QString path = Drawing()->GetFilePath();
+    const QByteArray before = ReadFileBytes(path);
+    ASSERT_EQ(VisibleLayers(QString::fromUtf8(before)), QLatin1String(kStart));
+    const int steps = Log().GetStepCount();
+    EXPECT_EQ(Type({QLatin1String(c.line)}), QStringList());
+    EXPECT_EQ(HasUnsavedChanges(Drawing()), c.changed);
+    EXPECT_EQ(Log().GetStepCount(), steps) << "showing layers is no undo step";
+    EXPECT_EQ(Type({QStringLiteral("WRITE")}), QStringList());
+    const QByteArray written = ReadFileBytes(path);
+    EXPECT_EQ(VisibleLayers(QString::fromUtf8(written)), QLatin1String(c.written));
+    if (!c.changed)
+      EXPECT_EQ(written, before) << "an unchanged drawing is not written";
+    EXPECT_FALSE(HasUnsavedChanges(Drawing()));
+    CloseEditorWindowsAndPanel();
+  }
+}
+
 TEST_F(LayerCommands, DisplayDefinesAndDeletesLayerPresets)
 {
   const struct {
@@ -408,22 +444,33 @@ TEST_F(LayerCommands, LayerAloneOffersTheChooserAndCancelChangesNothing)
   EXPECT_EQ(window->GetCurrentCommand(), nullptr);
 }
 
-TEST(LayerCommandsProcess, DisplayAndLayerFromTheCommandLineReachTheWrittenFile)
+// The board fixture written by a console run of the commands; empty when the run failed.
+QString WrittenByConsoleRun(const QString& commands)
 {
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
   const QString board = dir.filePath(QStringLiteral("design.brd"));
-  ASSERT_TRUE(WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))));
+  if (!dir.isValid() ||
+      !WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))))
+    return QString();
   cProcessOptions options;
   options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
-  const cProcessResult run =
-      RunKelvo({QStringLiteral("-C"), QStringLiteral("DISPLAY NONE 1 16; LAYER 200 mylayer; WRITE; QUIT"), board},
-               options);
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), commands, board}, options);
   EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
-  const QString written = QString::fromUtf8(ReadFileBytes(board));
+  EXPECT_EQ(XmlLintErrors(board), QString());
+  return run.exitCode == 0 ? QString::fromUtf8(ReadFileBytes(board)) : QString();
+}
+
+TEST(LayerCommandsProcess, DisplayAndLayerFromTheCommandLineReachTheWrittenFile)
+{
+  const QString written = WrittenByConsoleRun(QStringLiteral("DISPLAY NONE 1 16; LAYER 200 mylayer; WRITE; QUIT"));
   EXPECT_EQ(VisibleLayers(written), QStringLiteral("1 16 200"));
   EXPECT_TRUE(written.contains(QStringLiteral("<layer number=\"200\" name=\"mylayer\"")));
-  EXPECT_EQ(XmlLintErrors(board), QString());
+}
+
+TEST(LayerCommandsProcess, DisplayAloneIsSavedByAPlainWrite)
+{
+  EXPECT_EQ(VisibleLayers(WrittenByConsoleRun(QStringLiteral("DISPLAY NONE 1 16 20; WRITE; QUIT"))),
+            QStringLiteral("1 16 20"));
 }
 }  // namespace DisplayTest
 
