@@ -965,7 +965,8 @@ void oElement::CreateAttributesFromPart(oElement* element, const oPart* part, co
   const int font = settings ? settings->textFont : 1;
   int32_t x = 0, y = 0;
   element->GetCenter(x, y);
-  const QHash<QString, QString> attributes = part->GetAllAttributes(false, entry);
+  // The technology's and the part's own: the schematic's global attributes stay global.
+  const QHash<QString, QString> attributes = part->GetAllAttributes(true, entry);
   QStringList names = attributes.keys();
   // A stable order, so that a board written twice reads the same.
   std::sort(names.begin(), names.end());

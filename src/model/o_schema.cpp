@@ -1993,8 +1993,21 @@ void RebindBusMembers(oDrawing* drawing)
         bus->ToBus()->UpdateMemberReferences(false);
 }
 
+// The file names the variant current but keeps each part's own values: the parts show
+// the variant's, as the board of the pair holds them, or the pair would not match.
+void ApplyReadVariant(oDrawing* drawing)
+{
+  oSchematic* schematic = drawing->GetSchematic();
+  const QString name = drawing->GetSettings().currentVariant;
+  if (schematic && !name.isEmpty())
+    schematic->SetCurrentVariant(name, false, true);
+}
+
 const bool kSchematicReaderRegistered = [] {
-  RegisterSchematicPostLoadUpdate(RebindBusMembers);
+  RegisterSchematicPostLoadUpdate([](oDrawing* drawing) {
+    RebindBusMembers(drawing);
+    ApplyReadVariant(drawing);
+  });
   RegisterDrawingElementReader(QStringLiteral("schematic"),
                                [](cXmlReadContext& reader, oDrawing* drawing, const cFileLocation&) {
                                  ReadXmlSchematic(reader, drawing);

@@ -12,6 +12,7 @@
 #include "filelocation.h"
 #include "geometry/gridsnap.h"
 #include "model/drawfile.h"
+#include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
@@ -140,6 +141,37 @@ TEST_F(BoardCommand, CreatesThePairedBoardThatWriteSaves)
   };
   EXPECT_EQ(PadSignals(written->GetBoard()), expected);
   EXPECT_EQ(PadSignals(drawing->GetBoard()), expected);
+}
+
+TEST_F(BoardCommand, ElementsTakeThePartsAttributesButNotTheSchematicsGlobalOnes)
+{
+  const QString parts = QStringLiteral("<part name=\"R1\" library=\"lib\" deviceset=\"R\" device=\"-T\">\n"
+                                       "<attribute name=\"OWN\" value=\"x\"/>\n</part>\n") +
+                        Part("R2", "R", "-T");
+  const QString globals =
+      QStringLiteral("<attributes>\n<attribute name=\"AUTHOR\" value=\"me\"/>\n</attributes>\n");
+  ASSERT_TRUE(WriteFileBytes(
+      SchematicPath(),
+      SchematicText(globals, parts, Sheet(Instance("R1", "G$1", 0) + Instance("R2", "G$1", 20), QString())).toUtf8()));
+  cEditorWindow* schematic = Open(SchematicPath());
+  ASSERT_TRUE(schematic);
+  ASSERT_EQ(schematic->GetDrawing()->GetSchematic()->GetGlobalAttribute(QStringLiteral("AUTHOR")),
+            QStringLiteral("me"));
+  Type(schematic, QStringLiteral("BOARD"));
+  cEditorWindow* board = BoardWindow();
+  ASSERT_TRUE(board) << Shown().toStdString();
+  const oBoard* created = board->GetDrawing()->GetBoard();
+  ASSERT_EQ(created->GetElements().Count(), 2);
+  for (const char* name : {"R1", "R2"}) {
+    SCOPED_TRACE(name);
+    const oElement* element = created->FindElement(QLatin1String(name));
+    ASSERT_TRUE(element);
+    EXPECT_FALSE(element->FindAttribute(QStringLiteral("AUTHOR"), false)) << "the global attribute stays global";
+  }
+  const oAttribute* own = created->FindElement(QStringLiteral("R1"))->FindAttribute(QStringLiteral("OWN"), false);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->GetOwnValue(), QStringLiteral("x"));
+  EXPECT_FALSE(board->GetDrawing()->WriteString().contains(QStringLiteral("name=\"AUTHOR\"")));
 }
 
 TEST_F(BoardCommand, DecliningCreatesNothing)

@@ -89,6 +89,19 @@ protected:
 
   QString LibraryPath() const { return home.filePath(QStringLiteral("libs/lib.lbr")); }
 
+  // A copy of the consistency check's pair, the schematic and the board in windows.
+  void OpenPair(cEditorWindow*& schematic, cEditorWindow*& board)
+  {
+    const QString brd = home.filePath(QStringLiteral("pair.brd")), sch = home.filePath(QStringLiteral("pair.sch"));
+    for (const auto& copy : {std::make_pair(QStringLiteral("consist-base.brd"), brd),
+                             std::make_pair(QStringLiteral("consist-base.sch"), sch)}) {
+      QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/") + copy.first, copy.second);
+      QFile(copy.second).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    schematic = OpenFileEditorWindow(sch);
+    board = OpenFileEditorWindow(brd);
+  }
+
   // A new schematic in a window whose canvas maps 0.1 mm to a pixel around (0 0).
   cEditorWindow* Sheet()
   {
@@ -531,13 +544,9 @@ TEST_F(AddFixture, RefusesWordsAndFootprintsABoardCannotTake)
 
 TEST_F(AddFixture, ABoardWithASchematicTakesOnlyFootprintsWithoutContacts)
 {
-  const QString brd = home.filePath(QStringLiteral("pair.brd")), sch = home.filePath(QStringLiteral("pair.sch"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.brd"), brd));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base.sch"), sch));
-  QFile(brd).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  QFile(sch).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  cEditorWindow* schematic = OpenFileEditorWindow(sch);
-  cEditorWindow* board = OpenFileEditorWindow(brd);
+  cEditorWindow* schematic = nullptr;
+  cEditorWindow* board = nullptr;
+  OpenPair(schematic, board);
   ASSERT_TRUE(schematic && board);
   ASSERT_TRUE(board->GetDrawing()->GetPartner());
   Prepare(board);
@@ -583,6 +592,32 @@ TEST_F(AddFixture, ABoardWithASchematicTakesOnlyFootprintsWithoutContacts)
             QStringList(QStringLiteral("Can't backannotate this operation.\n\nPlease do this in the schematic!")));
   Click(board, 10, 10);
   EXPECT_EQ(board->GetDrawing()->GetBoard()->GetElements().Count(), before + 2);
+}
+
+TEST_F(AddFixture, APartAddedToAPairGivesAnElementWithoutTheSchematicsGlobalAttributes)
+{
+  cEditorWindow* schematic = nullptr;
+  cEditorWindow* board = nullptr;
+  OpenPair(schematic, board);
+  ASSERT_TRUE(schematic && board);
+  ASSERT_TRUE(board->GetDrawing()->GetPartner());
+  Prepare(schematic);
+  ASSERT_TRUE(schematic->GetDrawing()->SetCurrentVariant(QString(), false, true, true));
+  schematic->GetDrawing()->GetSchematic()->GetGlobalAttributes().insert(QStringLiteral("AUTHOR"), QStringLiteral("me"));
+  QStringList before;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetDrawing()->GetBoard()->GetElements()));
+       oAny* element = it.Current(); it.Next())
+    before << element->GetName();
+  answers.Clear();
+  Type(schematic, QStringLiteral("ADD R@lib (0 0)"));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  const oElement* added = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetDrawing()->GetBoard()->GetElements()));
+       oAny* element = it.Current(); it.Next())
+    if (!before.contains(element->GetName()))
+      added = element->ToElement();
+  ASSERT_TRUE(added) << "the part's element reached the board";
+  EXPECT_FALSE(added->FindAttribute(QStringLiteral("AUTHOR"), false));
 }
 
 // ---------------------------------------------------------------------------------

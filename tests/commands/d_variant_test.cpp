@@ -4,6 +4,7 @@
 #include "commands/d_variant.h"
 #include "messages.h"
 #include "model/o_board.h"
+#include "model/o_part.h"
 #include "model/o_schema.h"
 
 #include "dialogs/filedialog.h"
@@ -220,6 +221,28 @@ TEST(VariantCommand, WithoutABoardTheSchematicAloneChanges)
   EXPECT_TRUE(pair.answers.Texts().isEmpty()) << Joined(pair.answers.Texts()).toStdString();
   EXPECT_EQ(pair.schematic()->GetSettings().currentVariant, QStringLiteral("A"));
   EXPECT_TRUE(PartXml(pair.SchematicXml(), QStringLiteral("C1")).contains(QStringLiteral("<variant name=\"A\" populate=\"no\"/>")));
+}
+
+TEST(VariantCommand, APairSavedWithAVariantCurrentPairsAgainWhenOpened)
+{
+  FileDialogContextHandler fileDialogs;
+  tVariantsPair pair;
+  ASSERT_TRUE(pair.IsLinked());
+  pair.TypeInSchematic(QStringLiteral("VARIANT +A; VARIANT A; VARIANT A C1 NoPopulate; VARIANT A R1 POP 10k; WRITE"));
+  ASSERT_TRUE(pair.answers.Texts().isEmpty()) << Joined(pair.answers.Texts()).toStdString();
+  pair.Reopen();
+  ASSERT_TRUE(pair.boardWindow && pair.schematicWindow);
+  EXPECT_TRUE(pair.answers.Texts().isEmpty()) << Joined(pair.answers.Texts()).toStdString();
+  EXPECT_TRUE(pair.IsLinked()) << "annotation goes on";
+  EXPECT_EQ(pair.schematic()->GetSettings().currentVariant, QStringLiteral("A"));
+  const oSchematic* schematic = pair.schematic()->GetSchematic();
+  const oPart* r1 = schematic->FindPart(QStringLiteral("R1"));
+  const oPart* c1 = schematic->FindPart(QStringLiteral("C1"));
+  ASSERT_TRUE(r1 && c1);
+  EXPECT_EQ(r1->GetValue(), QStringLiteral("10k")) << "the part shows the current variant's value";
+  EXPECT_FALSE(c1->GetPopulate());
+  // Reading made no change to save.
+  EXPECT_FALSE(pair.SchematicLog().IsModified());
 }
 
 TEST(VariantCommand, TheProgramWritesVariantsFromTheCommandLine)

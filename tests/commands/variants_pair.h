@@ -46,6 +46,14 @@ public:
     CloseEditorWindowsAndPanel();
     OptionVariables.groupDefault = savedGroupDefault;
   }
+  // Closes both windows and opens the written files again, the board first.
+  void Reopen()
+  {
+    CloseEditorWindowsAndPanel();
+    answers.Clear();
+    boardWindow = OpenFileEditorWindow(dir.filePath(QStringLiteral("variants.brd")));
+    schematicWindow = OpenFileEditorWindow(dir.filePath(QStringLiteral("variants.sch")));
+  }
   bool IsLinked() const { return boardWindow && schematicWindow && boardWindow->GetDrawing()->GetPartner(); }
   oDrawing* schematic() { return schematicWindow->GetDrawing(); }
   oDrawing* board() { return boardWindow->GetDrawing(); }
