@@ -7,7 +7,6 @@
 #include "cstools.h"
 #include "dialogs/placewidget.h"
 #include "editor/drawwindow.h"
-#include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"

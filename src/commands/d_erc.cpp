@@ -7,7 +7,6 @@
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
-#include "editor/windowfiles.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"

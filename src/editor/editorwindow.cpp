@@ -1828,11 +1828,8 @@ cEditorWindow* cEditorWindow::GetPartnerWindow() const
   cDrawWindow* canvas = partner ? partner->GetWindow() : nullptr;
   cEditorWindow* window = canvas ? canvas->GetEditorWindow() : nullptr;
   // Without a link the partner is the window of the same name with the other kind.
-  if (!window && !drawing->GetFilePath().isEmpty()) {
-    const QString name = ReplaceFileExtension(
-      drawing->GetFilePath(), drawing->GetBoard() ? QStringLiteral(".sch") : QStringLiteral(".brd"));
-    window = qobject_cast<cEditorWindow*>(FindWindowForFile(name, false));
-  }
+  if (!window)
+    window = FindNamesakeEditorWindow(drawing, drawing->GetBoard() ? QStringLiteral(".sch") : QStringLiteral(".brd"));
   return window != this ? window : nullptr;
 }
 
