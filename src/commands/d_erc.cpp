@@ -283,7 +283,10 @@ void cCmdErc::Finish()
 
 void cCmdErc::KeepApprovalsOfRun(oSchematic* schematic, const QStringList& kept)
 {
-  QStringList before = schematic->GetApprovedErrors();
+  // The file may hold an approval in an equivalent form of its own, which is no change.
+  QStringList before;
+  for (const QString& text : schematic->GetApprovedErrors())
+    before << cErcError::CanonicalTextForm(text);
   QStringList after = kept;
   before.sort();
   after.sort();

@@ -378,6 +378,32 @@ TEST(ErcCommand, ARunThatDropsApprovalsChangesTheSchematicUndoably)
   }
 }
 
+// A file may hold an approval in a form of its own (here without the empty fields at its
+// end): the run finds it again, and nothing changed.
+TEST(ErcCommand, ARecurringApprovalInAnEquivalentFormChangesNothing)
+{
+  tListReset reset;
+  tDrawingWindow w(wkSchematic, "schematic");
+  oSchematic* schematic = w.drawing()->GetSchematic();
+  PlaceResistorWithoutValue(schematic);
+  w.Type(QStringLiteral("ERC;"));
+  cErcErrorHandler& list = cErcErrorHandler::Instance();
+  ASSERT_EQ(list.GetErrorCount(false), 1);
+  QString stored = list.GetError(0)->GetTextForm();
+  while (stored.endsWith(QLatin1Char('\t')))
+    stored.chop(1);
+  schematic->SetApprovedErrors({stored});
+  list.SetApprovedErrors({stored}, schematic);
+  cUndoHandler& undo = w.window->GetDrawWindow()->GetUndoHandler();
+  const int steps = undo.GetStepCount();
+  w.Type(QStringLiteral("ERC;"));
+  ASSERT_EQ(list.GetErrorCount(false), 1);
+  EXPECT_TRUE(list.GetError(0)->IsApproved());
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("1 approved errors/warnings."));
+  EXPECT_FALSE(HasUnsavedChanges(w.drawing()));
+  EXPECT_EQ(undo.GetStepCount(), steps);
+}
+
 TEST(ErcCommand, ARunAfterTheUserClearedTheListShowsWhatItFound)
 {
   tListReset reset;
