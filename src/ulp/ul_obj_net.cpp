@@ -323,9 +323,15 @@ void LoopAllParts(cUlpObjectLoop& loop, oSchematic* schematic)
       continue;
     }
     oPart* copy = made.Add(entry.part->Duplicate()->ToPart());
+    // Named and switched while detached: as a part of its module the copy would reach
+    // the drawing, whose undo log and saved state a program that only reads must leave
+    // alone. The owner comes back for what the program reads through it.
+    oAny* owner = copy->Parent();
+    copy->SetOwner(nullptr);
     copy->SetName(name.second);
     if (entry.inInstance)
       copy->SetVariant(entry.variant ? entry.variant->GetDefinition() : nullptr, false, false);
+    copy->SetOwner(owner);
     loop.State().context = entry.part;
     if (!loop.Yield(copy))
       return;

@@ -4,8 +4,14 @@
 // without a pad and whose power gate is not placed, and a module AMP (one resistor
 // between its port IN and an inner net OUT) placed twice, MI1 and MI2, both inputs on
 // SIG, MI2 with the module's variant LOW that gives the resistor another value.
+#include "../application/window_cleanup.h"
+#include "commands/undo.h"
+#include "dialogs/filedialog.h"
+#include "editor/drawwindow.h"
 #include "file_contents.h"
+#include "file_windows.h"
 #include "message_answers.h"
+#include "model/writereq.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 #include "model/o_instan.h"
@@ -23,6 +29,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -410,6 +417,37 @@ TEST(UlpConnectivityLoops, TheLookupTablesLiveUntilALoopOverTheSchematicEnds)
               cache.wiredPowerPins.isEmpty())
       << "a loop over a schematic member emptied them";
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The parts inside module instances are yielded as copies under their hierarchical
+// names (MI2's in its module variant): a program that only reads them leaves the
+// drawing in its window as it was, unchanged and without an undo step.
+TEST(UlpConnectivityLoops, WalkingThePartsOfModuleInstancesChangesNothing)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(QStringLiteral("connectivity.sch"));
+  ASSERT_TRUE(WriteFileBytes(path, ConnectivityText().toUtf8()));
+  tProgramFolder programs;
+  const QString program = programs.Write(QStringLiteral("parts.ulp"), "schematic(S) S.allparts(P) { int x; }\n");
+  cMessageAnswers answers;
+  // RUN looks for the program through the file chooser, whose contexts the program
+  // sets up at start.
+  FileDialogContextHandler contexts;
+  cEditorWindow* window = OpenFileEditorWindow(path);
+  ASSERT_TRUE(window && window->GetDrawing());
+  oDrawing* drawing = window->GetDrawing();
+  cUndoHandler& undo = window->GetDrawWindow()->GetUndoHandler();
+  ASSERT_FALSE(HasUnsavedChanges(drawing));
+  const int steps = undo.GetStepCount();
+  const QString before = drawing->WriteString();
+  TypeCommandLine(window, QStringLiteral("RUN '%1'").arg(program));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(HasUnsavedChanges(drawing));
+  EXPECT_EQ(undo.GetStepCount(), steps);
+  EXPECT_EQ(drawing->WriteString(), before);
+  EXPECT_EQ(ReadFileBytes(path), ConnectivityText().toUtf8());
+  CloseEditorWindowsAndPanel();
 }
 
 } // namespace UlpConnectivityTest
