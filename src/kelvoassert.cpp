@@ -14,20 +14,38 @@ QString Translate(const char* context, const char* text, const char* disambiguat
   return QObject::tr(text, disambiguation);
 }
 
-QByteArray MakeSourceContext(const char* compilerPath)
+QByteArray MakeSourceContext(const char* compilerPath, const char* sourceRoot)
 {
   QByteArray path(compilerPath ? compilerPath : "");
   path.replace('\\', '/');
-  // The last folder named "src" is the root of the program's sources.
-  int start = -1;
-  if (path.startsWith("src/"))
-    start = 4;
-  const int last = path.lastIndexOf("/src/");
-  if (last >= 0)
-    start = last + 5;
-  QByteArray below = start >= 0 ? path.mid(start) : path.mid(path.lastIndexOf('/') + 1);
+  QByteArray root(sourceRoot ? sourceRoot : "");
+  root.replace('\\', '/');
+  while (root.endsWith('/'))
+    root.chop(1);
+  QByteArray below;
+  if (!root.isEmpty() && path.startsWith(root + '/')) {
+    below = path.mid(root.size() + 1);
+  } else {
+    // A compiler that was given paths relative to the build folder: the steps up lead
+    // into the checkout, whose source folder is "src".
+    const bool absolute = path.startsWith('/') || (path.size() > 1 && path[1] == ':');
+    QByteArray relative = absolute ? QByteArray() : path;
+    while (relative.startsWith("./") || relative.startsWith("../"))
+      relative = relative.mid(relative.indexOf('/') + 1);
+    if (relative.startsWith("src/"))
+      below = relative.mid(4);
+    else
+      below = path.mid(path.lastIndexOf('/') + 1);
+  }
   below.replace('/', '\\');
   return QByteArray("..\\..\\src\\") + below;
+}
+
+QByteArray MakeSourceContext(const char* compilerPath)
+{
+  // Where the checkout lies (a parent folder named "src" among others) plays no part:
+  // the build names the program's source folder.
+  return MakeSourceContext(compilerPath, KELVO_PROGRAM_SOURCE_DIR);
 }
 
 bool ReportAssertion(const QString& condition, const QString& file, int line)

@@ -14,9 +14,12 @@ QString Translate(const char* context, const char* text, const char* disambiguat
 bool ReportAssertion(const QString& condition, const QString& file, int line);
 
 // Turns a compiler file path (absolute, relative to the build folder, either kind of
-// separator) into the catalogue form: two parent steps, "src", the folders below it
-// and the file name, all joined by backslashes.
+// separator) into the catalogue form: two parent steps, "src", the folders below the
+// program's source folder and the file name, all joined by backslashes. A file outside
+// that folder keeps only its name. The source folder is the one the build names; the
+// second form takes it as given.
 QByteArray MakeSourceContext(const char* compilerPath);
+QByteArray MakeSourceContext(const char* compilerPath, const char* sourceRoot);
 
 // The catalogue context of the file in which the macro is written; computed once per
 // call site.

@@ -12,21 +12,36 @@
 TEST(SourceContext, TurnsCompilerPathsIntoCatalogueForm)
 {
   const struct {
+    const char* root;
     const char* path;
     const char* context;
   } cases[] = {
-      {"/work/kelvo/src/primitiv.cpp", "..\\..\\src\\primitiv.cpp"},
-      {"/work/kelvo/src/application/kelvoapp_private.cpp", "..\\..\\src\\application\\kelvoapp_private.cpp"},
-      {"../src/geometry/units.cpp", "..\\..\\src\\geometry\\units.cpp"},
-      {"src/messages.cpp", "..\\..\\src\\messages.cpp"},
-      {"C:\\build\\src\\UI\\panel.cpp", "..\\..\\src\\UI\\panel.cpp"},
-      // The last "src" folder is the root of the sources.
-      {"/home/src/kelvo/src/files.cpp", "..\\..\\src\\files.cpp"},
+      {"/work/kelvo/src", "/work/kelvo/src/primitiv.cpp", "..\\..\\src\\primitiv.cpp"},
+      {"/work/kelvo/src", "/work/kelvo/src/application/kelvoapp_private.cpp",
+       "..\\..\\src\\application\\kelvoapp_private.cpp"},
+      {"/work/kelvo/src/", "/work/kelvo/src/files.cpp", "..\\..\\src\\files.cpp"},
+      // Paths relative to the build folder.
+      {"/work/kelvo/src", "../src/geometry/units.cpp", "..\\..\\src\\geometry\\units.cpp"},
+      {"/work/kelvo/src", "src/messages.cpp", "..\\..\\src\\messages.cpp"},
+      {"/work/kelvo/src", "../tests/x_test.cpp", "..\\..\\src\\x_test.cpp"},
+      {"C:\\build\\src", "C:\\build\\src\\UI\\panel.cpp", "..\\..\\src\\UI\\panel.cpp"},
+      // Folders named "src" above the checkout, and blanks, play no part.
+      {"/home/src/kelvo/src", "/home/src/kelvo/src/files.cpp", "..\\..\\src\\files.cpp"},
+      {"/tmp/x y/src/kelvo/src", "/tmp/x y/src/kelvo/src/model/o_part.cpp", "..\\..\\src\\model\\o_part.cpp"},
       // Outside the sources only the file name is kept.
-      {"/work/kelvo/tests/x_test.cpp", "..\\..\\src\\x_test.cpp"},
+      {"/work/kelvo/src", "/work/kelvo/tests/x_test.cpp", "..\\..\\src\\x_test.cpp"},
+      {"/home/src/kelvo/src", "/home/src/kelvo/tests/x_test.cpp", "..\\..\\src\\x_test.cpp"},
+      {"/tmp/x y/src/kelvo/src", "/tmp/x y/src/kelvo/tests/ulp/ul_run_test.cpp", "..\\..\\src\\ul_run_test.cpp"},
+      {"/work/kelvo/src", "/work/kelvo/src2/x.cpp", "..\\..\\src\\x.cpp"},
+      // A folder named "src" below the source folder is one of its folders.
+      {"/work/kelvo/src", "/work/kelvo/src/font/src/glyphs.cpp", "..\\..\\src\\font\\src\\glyphs.cpp"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MakeSourceContext(c.path), QByteArray(c.context)) << c.path;
+    EXPECT_EQ(MakeSourceContext(c.path, c.root), QByteArray(c.context)) << c.root << " " << c.path;
+  // The build names the program's source folder, wherever the checkout lies.
+  EXPECT_EQ(MakeSourceContext(KELVO_SOURCE_ROOT "/src/ulp/ul_main.cpp"), QByteArray("..\\..\\src\\ulp\\ul_main.cpp"));
+  EXPECT_EQ(MakeSourceContext(KELVO_SOURCE_ROOT "/tests/kelvoassert_test.cpp"),
+            QByteArray("..\\..\\src\\kelvoassert_test.cpp"));
 }
 
 namespace {
