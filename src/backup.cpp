@@ -62,7 +62,7 @@ bool CreateBackupCopy(const QString& fileName)
          mbOk;
 }
 
-bool MakeBackupCopy(const QString& fileName)
+bool KeepBackupCopy(const QString& fileName)
 {
   if (fileName.isEmpty())
     return false;

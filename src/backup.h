@@ -20,7 +20,7 @@ bool RotateBackups(const QString& fileName);
 // (true) and giving up (false).
 bool CreateBackupCopy(const QString& fileName);
 // Puts a copy of the file into its series without touching the file.
-bool MakeBackupCopy(const QString& fileName);
+bool KeepBackupCopy(const QString& fileName);
 // Undoes the last step of a rotation: when the file's own name is free, its level 1
 // copy gets it back. Used when the new version could not be put in its place.
 bool RestoreLatestBackup(const QString& fileName);

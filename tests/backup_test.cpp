@@ -241,7 +241,7 @@ TEST(KeepBackup, CopiesIntoTheSeriesWithoutTouchingTheFile)
   {
     QTemporaryDir dir;
     WriteFolder(dir.path(), {{"board.lbr", "current"}, {"board.l#1", "earlier"}});
-    EXPECT_TRUE(MakeBackupCopy(dir.filePath(QStringLiteral("board.lbr"))));
+    EXPECT_TRUE(KeepBackupCopy(dir.filePath(QStringLiteral("board.lbr"))));
     const cFolderState expected = {
         {"board.lbr", "current"}, {"board.l#1", "current"}, {"board.l#2", "earlier"}};
     EXPECT_EQ(ReadFolder(dir.path()), expected) << Describe(ReadFolder(dir.path()));
@@ -251,10 +251,10 @@ TEST(KeepBackup, CopiesIntoTheSeriesWithoutTouchingTheFile)
     QTemporaryDir dir;
     const cFolderState state = {{"board.lbr", "current"}, {"board.l##", "stale"}};
     WriteFolder(dir.path(), state);
-    EXPECT_FALSE(MakeBackupCopy(dir.filePath(QStringLiteral("board.lbr"))));
+    EXPECT_FALSE(KeepBackupCopy(dir.filePath(QStringLiteral("board.lbr"))));
     EXPECT_EQ(ReadFolder(dir.path()), state);
   }
-  EXPECT_FALSE(MakeBackupCopy(QString()));
+  EXPECT_FALSE(KeepBackupCopy(QString()));
 }
 
 TEST(KeepBackup, KeptCopiesJoinTheFilesOwnSeriesWhateverItsExtension)
@@ -273,7 +273,7 @@ TEST(KeepBackup, KeptCopiesJoinTheFilesOwnSeriesWhateverItsExtension)
   for (const auto& c : cases) {
     QTemporaryDir dir;
     WriteFolder(dir.path(), {{c.file, "current"}, {c.first, "earlier"}});
-    EXPECT_TRUE(MakeBackupCopy(dir.filePath(QString::fromLatin1(c.file)))) << c.file;
+    EXPECT_TRUE(KeepBackupCopy(dir.filePath(QString::fromLatin1(c.file)))) << c.file;
     const cFolderState expected = {{c.file, "current"}, {c.first, "current"}, {c.second, "earlier"}};
     EXPECT_EQ(ReadFolder(dir.path()), expected) << c.file << ": " << Describe(ReadFolder(dir.path()));
     // The series the saves rotate is the same one.

@@ -88,7 +88,7 @@ cCommand::eCommandState cCmdLock::AfterParameters()
       LockByName(last, lock);
   } else if (m_words.size() == 2 && m_words.first().compare(QLatin1String("layer"), Qt::CaseInsensitive) == 0) {
     if (const int layer = ParseLayer(last))
-      LockLayer(layer, lock);
+      LockAllOnLayer(layer, lock);
   } else {
     ShowError(TR("Invalid Lock command."));
   }
@@ -164,10 +164,10 @@ void cCmdLock::LockObject(oAny* object, bool lock)
 
 void cCmdLock::LockAll(bool lock)
 {
-  LockLayer(0, lock);
+  LockAllOnLayer(0, lock);
 }
 
-void cCmdLock::LockLayer(int layer, bool lock)
+void cCmdLock::LockAllOnLayer(int layer, bool lock)
 {
   oDrawing* drawing = GetDrawing();
   if (!drawing)
@@ -185,7 +185,7 @@ void cCmdLock::LockLayer(int layer, bool lock)
 void cCmdLock::LockCurrentLayer()
 {
   if (const oDrawing* drawing = GetDrawing())
-    LockLayer(drawing->GetSettings().GetCurrentLayer(), true);
+    LockAllOnLayer(drawing->GetSettings().GetCurrentLayer(), true);
 }
 
 void cCmdLock::LockByName(const QString& name, bool lock)

@@ -44,9 +44,10 @@ public:
 
   // One object, or the drawing's group object, in one undo step with a status text.
   void LockObject(oAny* object, bool lock);
-  // Every object of the drawing; the buttons of the parameter bar call these.
+  // Every object of the drawing, or every object on the layer (0: on any layer); the
+  // buttons of the parameter bar call these.
   void LockAll(bool lock);
-  void LockLayer(int layer, bool lock);
+  void LockAllOnLayer(int layer, bool lock);
   void LockCurrentLayer();
   void LockByName(const QString& name, bool lock);
   // The layer the text names, by number (1 to 255) or name; 0 otherwise, with a

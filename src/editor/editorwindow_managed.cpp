@@ -240,7 +240,7 @@ void cLibraryEditorWindow::DoBackup()
     WriteRequest request(drawing, ownFile ? QString() : QStringLiteral("@") + name, false);
     request.Run(false, false);
   }
-  MakeBackupCopy(name);
+  KeepBackupCopy(name);
 }
 
 // ---- Small actions of every editor window ----

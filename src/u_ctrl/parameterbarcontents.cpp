@@ -215,7 +215,7 @@ void cParameterBar::PopulateCmdLock(cDrawingSettings& settings)
       if (!lock)
         return;
       if (mode == 2)
-        lock->LockLayer(values->GetCurrentLayer(), true);
+        lock->LockAllOnLayer(values->GetCurrentLayer(), true);
       else
         lock->LockAll(mode == 0);
     });

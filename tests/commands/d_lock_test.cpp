@@ -245,7 +245,12 @@ TEST(LockCommand, TheParameterBarsButtons)
   EXPECT_EQ(Locked(b.BoardXml()), Everything);
   lock->LockAll(false);
   EXPECT_TRUE(Locked(b.BoardXml()).isEmpty());
-  EXPECT_EQ(b.UndoSteps(), 3);
+  // What the layer button runs with the bar's layer; the via lies on both.
+  lock->LockAllOnLayer(1, true);
+  EXPECT_EQ(Locked(b.BoardXml()), QStringList({"element R1", "element R2", "via", "wire"}));
+  lock->LockAllOnLayer(16, false);
+  EXPECT_EQ(Locked(b.BoardXml()), QStringList({"element R1", "element R2", "wire"}));
+  EXPECT_EQ(b.UndoSteps(), 5);
 }
 
 TEST(LockCommand, TheProgramLocksAsTheWindowDoesAndReportsABadCommand)
