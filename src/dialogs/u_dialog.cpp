@@ -201,6 +201,8 @@ void cDialog::resize(int width, int height)
 
 bool cDialog::Execute(const QPoint& position)
 {
+  if (IsUnattendedRun())
+    return exec() == QDialog::Accepted;
   cBusyCursor normalCursor(false);
   if (position == QPoint(-1, -1))
     PlaceWidgetOnScreen(this, !sizeGiven, savedRect);
@@ -210,6 +212,16 @@ bool cDialog::Execute(const QPoint& position)
   if (result == QDialog::Rejected && IsScriptRunning())
     CancelActivity();
   return result == QDialog::Accepted;
+}
+
+int cDialog::exec()
+{
+  if (!IsUnattendedRun())
+    return QDialog::exec();
+  // The event loop of a modal dialog nobody sees would wait for ever.
+  WriteOnConsole(TR("Dialog '%1' rejected: no window can be shown.").arg(windowTitle()));
+  setResult(QDialog::Rejected);
+  return QDialog::Rejected;
 }
 
 bool cDialog::AcceptItems(bool report)

@@ -84,6 +84,10 @@ public:
   // busy cursor gives way to the normal one while the dialog is open, and cancelling
   // a dialog that a running script opened stops the script.
   virtual bool Execute(const QPoint& position = QPoint(-1, -1));
+  // Where nobody can see a window (a run without a display) the dialog is rejected at
+  // once, says so on standard error and stops nothing: the caller takes its refusal
+  // path and the commands that wait go on.
+  int exec() override;
   // Names the dialog "Dialog." + name for the settings, and takes the size remembered
   // under that name, else the default size.
   virtual void SetDialogName(const QString& name, const QSize& defaultSize);

@@ -99,3 +99,49 @@ TEST(UnattendedRun, EveryQuestionIsAskedOnceAndTheRunEndsWithoutTouchingTheFiles
     EXPECT_EQ(FolderEntries(work), expected);
   }
 }
+
+// A command that reaches a modal dialog: nobody can answer it, so it is rejected at
+// once with a note on standard error, the command takes its refusal path and the
+// rest of the line runs. Rejecting the connection of two generated nets and the name
+// of a new package variant changes nothing; a rejected bus dialog keeps the bus it
+// ends, under the command's name, as Cancel in a window does.
+TEST(UnattendedRun, ModalDialogsAreRejectedAndTheRunGoesOn)
+{
+  const QByteArray schematic = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"));
+  QByteArray twoGenerated = schematic;
+  twoGenerated.replace("<net name=\"GND\" class=\"0\">",
+                       "<net name=\"N$2\" class=\"0\">\n<segment>\n<wire x1=\"50.8\" y1=\"25.4\" x2=\"60.96\" "
+                       "y2=\"25.4\" width=\"0.1524\" layer=\"91\"/>\n</segment>\n</net>\n<net name=\"GND\" class=\"0\">");
+  const QByteArray drawnBus = "<bus name=\"D[0..3]\">\n<segment>\n<wire x1=\"25.4\" y1=\"101.6\" x2=\"76.2\" "
+                              "y2=\"101.6\" width=\"0.762\" layer=\"92\"/>\n</segment>\n</bus>\n";
+  QByteArray withBus = schematic;
+  withBus.replace("</busses>", drawnBus + "</busses>");
+  const struct {
+    const char* file;
+    QByteArray content;
+    const char* commands;
+    const char* dialog;
+    QByteArray saved;
+  } cases[] = {
+      // From the end of N$1 to the end of N$2.
+      {"two.sch", twoGenerated, "NET (1.2 1) (2 1); WRITE; QUIT", "Connect Net Segments?", twoGenerated},
+      {"bus.sch", schematic, "BUS D[0..3] (1 4) (3 4) (3 4); WRITE; QUIT", "Bus", withBus},
+      // The variant 0805 exists: the command asks for another name.
+      {"lib.lbr", ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.lbr")),
+       "EDIT R.dev; PACKAGE R0805 0805; WRITE; QUIT", "Package Variant", QByteArray()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    QTemporaryDir work, home;
+    ASSERT_TRUE(work.isValid() && home.isValid());
+    const QString path = work.filePath(QLatin1String(c.file));
+    ASSERT_TRUE(WriteFileBytes(path, c.content));
+    const cProcessResult run = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), QLatin1String(c.commands), path}, commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QByteArray note = QByteArray("\nDialog '") + c.dialog + "' rejected: no window can be shown.\n";
+    EXPECT_EQ(run.standardError.count(note), 1) << run.standardError.constData();
+    EXPECT_FALSE(run.standardError.contains("](")) << "nothing else was asked\n" << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(path), c.saved.isEmpty() ? c.content : c.saved);
+  }
+}

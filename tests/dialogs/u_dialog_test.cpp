@@ -8,6 +8,7 @@
 #include "message_answers.h"
 #include "qt_print.h"
 #include "scoped_setting.h"
+#include "std_streams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -342,13 +343,20 @@ TEST(DialogCancel, RefreshShowsTheVariablesWithoutTellingAnyone)
   EXPECT_TRUE(setting->isChecked());
 }
 
+namespace DialogCancelTest {
+// The window of the running activity, counting the scripts it was told to stop.
+struct tScriptWindow : cBaseWindow {
+  tScriptWindow() : cBaseWindow(wkBoard, QIcon(), 0) {}
+  void AbortScript() override { ++aborted; }
+  int aborted = 0;
+};
+}  // namespace DialogCancelTest
+
+using DialogCancelTest::tScriptWindow;
+
 TEST(DialogCancel, CancellingADialogThatARunningScriptOpenedStopsTheScript)
 {
-  struct cScriptWindow : cBaseWindow {
-    cScriptWindow() : cBaseWindow(wkBoard, QIcon(), 0) {}
-    void AbortScript() override { ++aborted; }
-    int aborted = 0;
-  } window;
+  tScriptWindow window;
   ActivityWindowScope current(&window);
   const struct {
     const char* what;
@@ -375,4 +383,32 @@ TEST(DialogCancel, CancellingADialogThatARunningScriptOpenedStopsTheScript)
     EXPECT_EQ(dialog.Execute(), c.accept) << c.what;
     EXPECT_EQ(window.aborted, c.aborted) << c.what;
   }
+}
+
+// Where nobody sees the windows a modal dialog would wait for ever: it is rejected at
+// once, says so on standard error, and stops no script, so that the commands that wait
+// go on after the caller's refusal.
+TEST(DialogCancel, WhereNobodyCanSeeItADialogIsRejectedAtOnce)
+{
+  tScriptWindow window;
+  ActivityWindowScope current(&window);
+  cScriptReader outer(QStringLiteral("outer.scr"));
+  cScriptReader inner(QStringLiteral("inner.scr"));
+  ASSERT_TRUE(IsScriptRunning());
+  cDialog dialog(nullptr, QStringLiteral("Package Variant"), 0, true);
+  // Shown, the dialog would be accepted.
+  cModalDriver driver;
+  driver.Queue([&](QWidget*) { dialog.Ok(); });
+  cStderrCapture errors;
+  SetUnattendedRun(true);
+  const bool accepted = dialog.Execute();
+  const int direct = dialog.exec();
+  SetUnattendedRun(false);
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(direct, int(QDialog::Rejected));
+  EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(window.aborted, 0) << "the script goes on";
+  EXPECT_EQ(driver.Handled(), 0);
+  EXPECT_EQ(errors.Text(), QByteArray("\nDialog 'Package Variant' rejected: no window can be shown.\n").repeated(2));
 }
