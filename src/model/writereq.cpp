@@ -287,7 +287,12 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   bool result = true;
   if (partner && !(sameName && !HasUnsavedChanges(partner) && !legacyCopy)) {
     interactive = false;
-    result = SaveFile(partner, ReplaceFileExtension(path, partnerExtension), false);
+    // Saved in place, the partner keeps its own file: the pair's names may differ in
+    // letter case (b.brd and B.sch), which the file system does not ignore.
+    const QString partnerPath = sameName && !partner->GetFilePath().isEmpty()
+                                  ? partner->GetFilePath()
+                                  : ReplaceFileExtension(path, partnerExtension);
+    result = SaveFile(partner, partnerPath, false);
   }
   if (!sameName && rename) {
     AddRecentFile(GetFileExtension(path), path);

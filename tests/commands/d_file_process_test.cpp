@@ -78,3 +78,46 @@ TEST_F(FileCommandsHeadless, SavingAsRenamesBothHalvesOfThePair)
   EXPECT_TRUE(QFileInfo::exists(Path("b2.sch")));
   EXPECT_EQ(XmlLintErrors(Path("b2.sch")), QString());
 }
+
+// b.brd and B.sch pair up, their names compared without letter case. A plain WRITE
+// saves each half into its own file; WRITE under a new name gives the partner that
+// name too.
+TEST_F(FileCommandsHeadless, APairWhoseNamesDifferInCaseIsSavedIntoItsOwnFiles)
+{
+  const struct {
+    const char* commands;
+    // The files of the folder after the run.
+    QStringList files;
+    // The files that hold the new name, which annotation gave both halves.
+    QStringList changed;
+  } cases[] = {
+      {"EDIT b.brd; NAME R1 R9; WRITE; EDIT B.sch; WRITE; QUIT", {"B.s#1", "B.sch", "b.b#1", "b.brd"},
+       {"B.sch", "b.brd"}},
+      {"EDIT b.brd; NAME R1 R9; WRITE @c.brd; QUIT", {"B.sch", "b.brd", "c.brd", "c.sch"}, {"c.brd", "c.sch"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    QTemporaryDir pair;
+    ASSERT_TRUE(pair.isValid());
+    const QString data = QStringLiteral(KELVO_TEST_DATA_DIR "/checks/data/consist-base");
+    const QByteArray board = ReadFileBytes(data + QLatin1String(".brd"));
+    const QByteArray schematic = ReadFileBytes(data + QLatin1String(".sch"));
+    ASSERT_TRUE(WriteFileBytes(pair.filePath(QStringLiteral("b.brd")), board));
+    ASSERT_TRUE(WriteFileBytes(pair.filePath(QStringLiteral("B.sch")), schematic));
+    cProcessOptions options = commands_test::HeadlessRunOptions(home.path());
+    options.workingDirectory = pair.path();
+    const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
+      {QStringLiteral("-C"), QString::fromLatin1(c.commands), pair.filePath(QStringLiteral("B.sch"))}, options));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_EQ(QDir(pair.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+    for (const QString& name : {QStringLiteral("b.brd"), QStringLiteral("B.sch"), QStringLiteral("c.brd"),
+                                QStringLiteral("c.sch")}) {
+      const QString path = pair.filePath(name);
+      if (!QFileInfo::exists(path))
+        continue;
+      const QString written = QString::fromUtf8(ReadFileBytes(path));
+      EXPECT_EQ(written.contains(QLatin1String("name=\"R9\"")), c.changed.contains(name)) << name.toStdString();
+      EXPECT_EQ(XmlLintErrors(path), QString()) << name.toStdString();
+    }
+  }
+}
