@@ -1010,7 +1010,9 @@ bool cCmdPaste::ConfirmCoarseGrid()
   m_elementCountBefore = int(Entries(board->GetElements()).size());
   m_boardGrid.SetFromGrid(m_boardDrawing->GetGrid());
   const cGridSnap::cBlock& grid = m_boardGrid.GetBlock(0);
-  if (m_targetDrawing && m_targetDrawing->GetCurrentSheet() && grid.step > 406400) {
+  // A board half brings its footprints' places along: only elements made by forward
+  // annotation go onto the grid.
+  if (m_targetDrawing && m_targetDrawing->GetCurrentSheet() && !m_pastedBoard && grid.step > 406400) {
     const QString step = QString::number(InternalToUnit(grid.step, grid.distanceUnit)) +
                          QLatin1String(GetUnitName(grid.distanceUnit));
     const int answer = ShowMessage(mkWarning | mbYes | mbNo,

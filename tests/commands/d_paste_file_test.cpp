@@ -16,6 +16,7 @@
 #include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "file_windows.h"
+#include "geometry/units.h"
 #include "message_answers.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
@@ -333,4 +334,19 @@ TEST(PasteFile, AWildcardChoosesTheBlockInTheChooser)
   EXPECT_EQ(pair.driver.Handled(), 2) << "the chooser, then the net names";
   EXPECT_TRUE(pair.schematic_()->FindPart(QStringLiteral("R2"))) << pair.Shown().toStdString();
   EXPECT_EQ(pair.schematic_()->GetSheetCount(), 1);
+}
+
+TEST(PasteFile, APairWithItsBoardHalfAsksNothingAboutACoarseBoardGrid)
+{
+  // The board half brings its own places: the footprints are not put on the grid.
+  tFilePair pair;
+  pair.board()->GetGrid().Set(100, 1, unitMil, unitMil, 10, unitMil, unitMil);
+  const QString schematic = pair.SchematicText();
+  pair.AcceptNextDialog();
+  pair.answers.Answer(mbNo);
+  TypeCommandLine(pair.schematicWindow.get(), QStringLiteral("PASTE '%1';").arg(pair.Path("pair")));
+  EXPECT_FALSE(pair.answers.Contains(QStringLiteral("which is larger than '50 mil'"))) << pair.Shown().toStdString();
+  EXPECT_NE(pair.SchematicText(), schematic);
+  EXPECT_NE(pair.board()->GetBoard()->FindElement(QStringLiteral("R2")), nullptr) << "the board half came along";
+  EXPECT_TRUE(pair.Consistent());
 }
