@@ -459,7 +459,8 @@ void cCommandTokenizer::EmitWord()
 
 void cCommandTokenizer::ParseQuotedString()
 {
-  QString collected;
+  // '' is an empty text, which is a value; a null text would stand for none given.
+  QString collected(QLatin1String(""));
   while (position < end) {
     const QChar c = text[position++];
     if (c == QLatin1Char('\'')) {

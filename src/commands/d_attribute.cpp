@@ -293,7 +293,8 @@ cCommand::eCommandState cCmdAttribute::WordParameter(const QString& word)
     return ObjectWord(word);
   if (name.isEmpty())
     return NameWord(word);
-  if (target && !value.isEmpty()) {
+  // A value given, an empty one too: the word turns its text.
+  if (target && !value.isNull()) {
     oDrawing* drawing = GetDrawing();
     if (!ParseOrthogonalRotation(drawing->GetSettings(), word))
       return Error(TR("Invalid rotation: '%1'").arg(word));
@@ -631,7 +632,8 @@ cCommand::eCommandState cCmdAttribute::AfterParameters()
 {
   if (IsLibrary() && !name.isEmpty() && (!value.isNull() || option != optNone))
     return csFinished;
-  if (!value.isEmpty())
+  // A value given (an empty one is a value): its text is being placed.
+  if (!value.isNull())
     return csContinue;
   if (global && option == optDelete)
     return csFinished;

@@ -96,7 +96,10 @@ QStringList Dump(const CommandQueue& queue)
   for (const cEvent* entry : queue.entries) {
     switch (entry->code) {
     case evWord: lines << QStringLiteral("word ") + entry->GetText(); break;
-    case evQuoted: lines << QStringLiteral("quoted <%1>").arg(entry->GetText()); break;
+    // A quoted entry always holds a text, '' an empty one; "none" would be no text at all.
+    case evQuoted:
+      lines << (entry->GetText().isNull() ? QStringLiteral("quoted none") : QStringLiteral("quoted <%1>").arg(entry->GetText()));
+      break;
     case evCommandText: lines << QStringLiteral("text ") + entry->GetText(); break;
     case evPoint:
       lines << QStringLiteral("point %1 %2 0x%3").arg(entry->x).arg(entry->y).arg(entry->flags, 0, 16);
@@ -139,6 +142,7 @@ TEST(Tokenizer, CutsCommandTextIntoEntries)
     {"move R1", false, {"Move", "word R1", "19"}},
     {"'it''s'", false, {"quoted <it's>", "19"}},
     {"''", false, {"quoted <>", "19"}},
+    {"attribute * x '';", false, {"Attribute", "word *", "word x", "quoted <>", "20"}},
     {"text 'a\tb'", false, {"Text", "quoted <a b>", "19"}},
     {"text 'open", false, {"Text", "quoted <open>", "19"}},
     {"move (s 1 2)", false, {"Move", "point 320000 640000 0x2000000", "19"}},

@@ -9,6 +9,7 @@
 #include "headless_run.h"
 #include "process_runner.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QString>
@@ -159,6 +160,32 @@ TEST(AttributeCommand, CommandLinesChangeOrRefuseAsTheyShould)
        EXPECT_EQ(Describe(tPair::Text(pair.Gate("R1"), "MPN")), QStringLiteral("MPN layer 96 at (20.32 30.48) display 1"));
        EXPECT_EQ(pair.Part("R1")->GetOwnAttributes().value(QStringLiteral("MPN")), QStringLiteral("RC0805"));
      }},
+    {"an empty value is a value: a global one is set with it",
+     {{inSchematic, "ATTRIBUTE * AUTHOR ''"}},
+     {},
+     {},
+     true,
+     [](tPair& pair) {
+       const QString value = pair.Schematic()->GetGlobalAttribute(QStringLiteral("AUTHOR"));
+       EXPECT_FALSE(value.isNull());
+       EXPECT_TRUE(value.isEmpty());
+     }},
+    {"an empty value ended by ';' goes to the gate's centre",
+     {{inSchematic, "ATTRIBUTE R1 MPN '';"}},
+     {},
+     {},
+     true,
+     [](tPair& pair) {
+       EXPECT_EQ(Describe(tPair::Text(pair.Gate("R1"), "MPN")), QStringLiteral("MPN layer 96 at (20.32 30.48) display 1"));
+       ASSERT_TRUE(pair.Part("R1")->GetOwnAttributes().contains(QStringLiteral("MPN")));
+       EXPECT_TRUE(pair.Part("R1")->GetOwnAttributes().value(QStringLiteral("MPN")).isEmpty());
+     }},
+    {"an empty value is the one value of the line",
+     {{inSchematic, "ATTRIBUTE R1 TOL '' '2'"}},
+     {},
+     {QStringLiteral("Value of attribute 'TOL' already set to ''")},
+     false,
+     nullptr},
     {"';' without a value",
      {{inSchematic, "ATTRIBUTE R1 TOL;"}},
      {},
@@ -186,6 +213,31 @@ TEST(AttributeCommand, CommandLinesChangeOrRefuseAsTheyShould)
     if (test.lines.size() == 1 && test.changes)
       ExpectUndoAndRedo(pair, last, before, after);
   }
+}
+
+TEST(AttributeCommand, AnEmptyValueIsCarriedAndTurnedAsAnyOther)
+{
+  tPair pair;
+  ASSERT_TRUE(pair.IsLinked());
+  cEditorWindow* window = pair.schematicWindow.get();
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+  // The end of the line opens no dialog: the empty value's text hangs at the cursor.
+  pair.Type(window, QStringLiteral("ATTRIBUTE R1 TOL ''"));
+  EXPECT_EQ(driver.Handled(), 0);
+  auto* command = dynamic_cast<cCmdAttribute*>(window->GetCurrentCommand());
+  ASSERT_TRUE(command);
+  ASSERT_TRUE(command->GetPendingText());
+  EXPECT_EQ(command->GetPrompt(), QStringLiteral("Left-click to place attribute"));
+  // A rotation word after it turns the text, and the point places it.
+  pair.Type(window, QStringLiteral("R90 (30 40)"));
+  EXPECT_TRUE(pair.answers.Texts().isEmpty()) << pair.answers.Texts().join('|').toStdString();
+  const oAttribute* text = tPair::Text(pair.Gate("R1"), "TOL");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(Describe(text), QStringLiteral("TOL layer 96 at (30 40) display 1"));
+  EXPECT_EQ(FormatRotation(text->GetRotation()), QStringLiteral("R90"));
+  ASSERT_TRUE(pair.Part("R1")->GetOwnAttributes().contains(QStringLiteral("TOL")));
+  EXPECT_TRUE(pair.Part("R1")->GetOwnAttributes().value(QStringLiteral("TOL")).isEmpty());
 }
 
 TEST(AttributeCommand, AClickPlacesTheCarriedTextOnTheCurrentLayer)
