@@ -157,7 +157,8 @@ public:
   bool FindViaSpan(int32_t x, int32_t y, int layer, cViaSpan& oldSpan, cViaSpan& newSpan, bool& viaInPad);
   // Removes the vias at the point that share a layer with the old span, then places one
   // of the new span (drill 0: the first via drill of the settings) and splits the wires
-  // passing through the point there. The new via, or null.
+  // passing through the point there. The new via, or null; a locked via among those to
+  // remove leaves everything as it is.
   oVia* CreateVia(int32_t x, int32_t y, cViaSpan oldSpan, cViaSpan newSpan, bool viaInPad, int32_t drill);
   // Places or removes vias at both ends of a wire that was added or moved, then joins
   // the signal's wires.

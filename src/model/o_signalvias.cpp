@@ -191,8 +191,13 @@ oVia* oSignal::CreateVia(int32_t x, int32_t y, cViaSpan oldSpan, cViaSpan newSpa
       if (const oVia* via = child->ToVia()) {
         int32_t cx, cy;
         via->GetCenter(cx, cy);
-        if (cx == x && cy == y && ViaSpanOverlap(via->GetSpan(), oldSpan) != 0)
+        if (cx == x && cy == y && ViaSpanOverlap(via->GetSpan(), oldSpan) != 0) {
+          // A locked via keeps its place and its span: nothing here replaces it, and no
+          // second via goes on top of it.
+          if (via->IsLocked())
+            return nullptr;
           vias.push_back(child);
+        }
       }
     for (oAny* via : vias) {
       via->Redraw(IdentityTransformation, nullptr);

@@ -9,6 +9,7 @@
 #include "headless_run.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
+#include "model/o_via.h"
 #include "settings.h"
 
 #include <QByteArray>
@@ -266,5 +267,50 @@ TEST(RotateCommand, AHeadlessRunTurnsTheGroupAboutATypedRightPoint)
     EXPECT_TRUE(saved.contains(c.r1)) << c.command << "\n" << saved.constData();
     EXPECT_TRUE(saved.contains(c.r2)) << c.command;
     EXPECT_FALSE(saved.contains(R"(value="10k" x="10" y="20")")) << c.command << ": R1 is no longer where it was";
+  }
+}
+
+TEST(RotateCommand, MirroringAnElementKeepsALockedViaOnItsTrack)
+{
+  // R1's pad 2 at (11 20) has a top track to a via at (15 20), where a bottom track goes
+  // on to (25 20). Mirrored, R1 goes to the bottom with the track to it: the via then
+  // joins nothing that needs it, and goes unless it is locked.
+  const struct {
+    bool locked;
+    QStringList vias;
+  } cases[] = {
+    {true, {"15 20 drill 0.6 locked"}},
+    {false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locked ? "locked" : "unlocked");
+    QByteArray text(BoardText());
+    text.replace(R"(<contactref element="R2" pad="1"/>
+<wire x1="11" y1="20" x2="29" y2="20" width="0.254" layer="1"/>)",
+                 QByteArray(R"(<wire x1="11" y1="20" x2="15" y2="20" width="0.254" layer="1"/>
+<via x="15" y="20" extent="1-16" drill="0.6")") +
+                   (c.locked ? " locked=\"yes\"" : "") + R"(/>
+<wire x1="15" y1="20" x2="25" y2="20" width="0.254" layer="16"/>)");
+    tEditBoard fixture(false, text.constData());
+    ASSERT_NE(fixture.Signal("S1"), nullptr);
+    const QString before = fixture.BoardXml();
+    fixture.Type(QStringLiteral("MIRROR R1;"));
+    EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fixture.Element("R1")->GetRotation().IsMirrored());
+    QStringList vias;
+    for (cObjectListIterator it(const_cast<cObjectList&>(fixture.Signal("S1")->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oVia* via = child->ToVia()) {
+        int32_t x = 0, y = 0;
+        via->GetCenter(x, y);
+        vias << QStringLiteral("%1 %2 drill %3%4")
+                  .arg(x / double(Mm(1)))
+                  .arg(y / double(Mm(1)))
+                  .arg(via->GetDrill() / double(Mm(1)))
+                  .arg(via->IsLocked() ? QStringLiteral(" locked") : QString());
+      }
+    EXPECT_EQ(vias, c.vias);
+    EXPECT_EQ(LastTurnStep(fixture), QStringLiteral("Mirror"));
+    ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
   }
 }
