@@ -1444,15 +1444,6 @@ QSize cUlpListView::sizeHint() const
   return QSize(width, QAbstractScrollArea::sizeHint().height());
 }
 
-void cUlpListView::keyPressEvent(QKeyEvent* event)
-{
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->ignore();
-    return;
-  }
-  cTreeWidget::keyPressEvent(event);
-}
-
 // ---------------------------------------------------------------------------------
 // Edits
 

@@ -437,9 +437,6 @@ public slots:
   void Action(QTreeWidgetItem* item);
   void LayoutChanged();
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   int CurrentIndex() const;
   cUlpListViewItem* FindRow(int index) const;

@@ -14,7 +14,9 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTreeWidgetItem>
 
@@ -352,6 +354,49 @@ TEST(ConnectDialog, WhatTheCommandWritesWhenTheDialogCloses)
     if (c.moved)
       expected.prepend(QStringLiteral("B.O 0 6"));
     EXPECT_EQ(w.Connects(QStringLiteral("N")), expected);
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
+  }
+}
+
+TEST(ConnectDialog, ReturnInAListConnectsNothingAndReachesTheDialog)
+{
+  // Return activates no item of any list: it goes to the dialog, whose default button
+  // accepts it with the connections as they were.
+  for (const char* list : {"pins", "pads", "connections"}) {
+    SCOPED_TRACE(list);
+    tDeviceWindow w;
+    w.Type(QStringLiteral("PACKAGE DIL14 N; CONNECT A.I0 1 A.I1 2"));
+    const QStringList connects = w.Connects(QStringLiteral("N"));
+    ASSERT_EQ(connects, (QStringList{QStringLiteral("A.I0 0 1"), QStringLiteral("A.I1 0 2")}));
+    cModalDriver driver;
+    QStringList before, after;
+    bool changed = true;
+    int result = -1;
+    driver.Queue([&](QWidget* widget) {
+      auto* dialog = qobject_cast<cMenuConnect*>(widget);
+      ASSERT_NE(dialog, nullptr);
+      QTreeWidget* lists[] = {dialog->GetPinList(), dialog->GetPadList(), dialog->GetConnectionTree()};
+      for (QTreeWidget* tree : lists)
+        before << Texts(tree);
+      QTreeWidget* tree = dialog->findChild<QTreeWidget*>(QLatin1String(list));
+      ASSERT_NE(tree, nullptr);
+      ASSERT_NE(tree->currentItem(), nullptr);
+      tree->setFocus();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QApplication::sendEvent(tree, &press);
+      for (QTreeWidget* shown : lists)
+        after << Texts(shown);
+      changed = dialog->IsChanged();
+      result = dialog->result();
+      if (dialog->isVisible())
+        ClickButton(widget, QStringLiteral("Cancel"));
+    });
+    w.Type(QStringLiteral("CONNECT"));
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(after, before) << "no pin or pad moved";
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(result, int(QDialog::Accepted)) << "the key reached the default button";
+    EXPECT_EQ(w.Connects(QStringLiteral("N")), connects);
     EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join('|').toStdString();
   }
 }

@@ -195,25 +195,41 @@ TEST(TreeWidget, StoredValuesThatDoNotFitHarmNothing)
   EXPECT_FALSE(KelvoRc.Contains(QString()));
 }
 
-TEST(TreeWidget, SpaceAndReturnActivateTheCurrentItem)
+TEST(TreeWidget, SpaceActivatesTheCurrentItemOnceAndReturnGoesToTheWindow)
 {
   using namespace TreeWidgetTest;
   auto tree = MakeTree(QString());
   tree->setCurrentItem(tree->topLevelItem(1));
+  tree->clearSelection();
   QList<QTreeWidgetItem*> activated;
   QObject::connect(tree.get(), &QTreeWidget::itemActivated,
                    [&](QTreeWidgetItem* item, int column) {
                      activated << item;
                      EXPECT_EQ(column, 0);
                    });
-  for (int key : {Qt::Key_Space, Qt::Key_Return}) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+  const struct {
+    int key;
+    const char* text;
+    bool accepted;  // taken by the tree, or left for the window
+    int activations;
+  } cases[] = {
+    {Qt::Key_Space, " ", true, 1},
+    {Qt::Key_Return, "\r", false, 0},
+    {Qt::Key_Enter, "\r", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    activated.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QLatin1String(c.text));
     QApplication::sendEvent(tree.get(), &press);
-    if (key == Qt::Key_Return) {
-      EXPECT_FALSE(press.isAccepted());
-    }
+    EXPECT_EQ(press.isAccepted(), c.accepted);
+    EXPECT_EQ(activated.size(), c.activations);
+    for (QTreeWidgetItem* item : activated)
+      EXPECT_EQ(item, tree->topLevelItem(1));
+    // What the tree acted on is not handed to the item view's own keys as well.
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
   }
-  EXPECT_EQ(activated, QList<QTreeWidgetItem*>({tree->topLevelItem(1), tree->topLevelItem(1)}));
 }
 
 TEST(TreeWidgetSearch, HidesTopLevelItemsWithoutTheNeedle)

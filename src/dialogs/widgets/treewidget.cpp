@@ -68,19 +68,22 @@ void cTreeWidget::RestoreHeader()
 
 void cTreeWidget::keyPressEvent(QKeyEvent* event)
 {
+  // A key the tree acts on itself does not go on to the item view, whose own handling
+  // would act a second time (select on Space; activate on Return before the dialog's
+  // default button takes it too).
   switch (event->key()) {
   case Qt::Key_Space:
     if (currentItem())
       emit itemActivated(currentItem(), 0);
-    break;
+    event->accept();
+    return;
   case Qt::Key_Return:
   case Qt::Key_Enter:
     event->ignore();
-    break;
+    return;
   default:
-    break;
+    QTreeWidget::keyPressEvent(event);
   }
-  QTreeWidget::keyPressEvent(event);
 }
 
 cTreeWidgetSearch::cTreeWidgetSearch(QTreeWidget* tree, int column, const QString& placeholder)

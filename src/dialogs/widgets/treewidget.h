@@ -17,8 +17,8 @@ public:
   explicit cTreeWidget(QWidget* parent = nullptr, const QString& name = QString());
   ~cTreeWidget() override;
 
-  // Space activates the current item; Return and Enter also reach the dialog's
-  // default button.
+  // Space activates the current item; Return and Enter activate nothing and go on to
+  // the window (a dialog's default button).
 protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
