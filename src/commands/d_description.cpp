@@ -43,6 +43,7 @@ cCommand::eCommandState cCmdDescription::WordParameter(const QString& text)
     m_text += QLatin1Char(' ');
   // A command line holds no line breaks; "\n" stands for one.
   m_text += QString(text).replace(QLatin1String("\\n"), QLatin1String("\n"));
+  m_given = true;
   return csNotForMe;
 }
 
@@ -61,13 +62,15 @@ cCommand::eCommandState cCmdDescription::AfterParameters()
   if (edited == current)
     return Error(QString());
   m_text = edited;
+  m_given = true;
   return csFinished;
 }
 
 void cCmdDescription::Finish()
 {
   oDrawing* drawing = GetDrawing();
-  if (!m_target || !drawing)
+  // "DESCRIPTION;" ends before any text was given or edited: the description stays.
+  if (!m_target || !drawing || !m_given)
     return;
   drawing->BeginUndoStep(GetCommandLine(QString()));
   m_target->ChangeDescription(m_text.trimmed());

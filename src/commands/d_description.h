@@ -23,4 +23,6 @@ public:
 private:
   oAny* m_target = nullptr;
   QString m_text;
+  // A text word or the editor gave the description (which may be empty).
+  bool m_given = false;
 };

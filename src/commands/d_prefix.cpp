@@ -43,6 +43,7 @@ cCommand::eCommandState cCmdPrefix::WordParameter(const QString& text)
   if (!IsValidPrefix(text))
     return csError;
   m_text = text;
+  m_given = true;
   return csFinished;
 }
 
@@ -56,13 +57,15 @@ cCommand::eCommandState cCmdPrefix::AfterParameters()
   if (!prompt.Execute(QPoint(-1, -1)))
     return Error(QString());
   m_text = prompt.GetText();
+  m_given = true;
   return csFinished;
 }
 
 void cCmdPrefix::Finish()
 {
   oDrawing* drawing = GetDrawing();
-  if (!drawing || !IsValidPrefix(m_text))
+  // "PREFIX;" ends before any prefix was given or asked for: nothing is cleared.
+  if (!drawing || !m_given || !IsValidPrefix(m_text))
     return;
   oDeviceSet* deviceSet = drawing->GetCurrentDeviceSet();
   oModule* module = deviceSet ? nullptr : drawing->GetCurrentModule();

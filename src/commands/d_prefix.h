@@ -19,4 +19,6 @@ public:
 
 private:
   QString m_text;
+  // A word or the prompt gave the prefix (which may be empty).
+  bool m_given = false;
 };

@@ -128,10 +128,13 @@ bool cCmdRename::RenameObject(const QString& typed)
   if (!IsValidObjectName(typed, TR("name"), nullptr, m_schematic ? ncmNoAmpersand : ncmPlain))
     return false;
   const QString extension = ExtensionOf(m_object);
-  QString name = typed;
-  if (m_library && GetFileExtension(name).toLower() != extension)
-    name += extension;
+  // A footprint is named with ".pac" or ".fpt": the new name may carry either.
+  const QString typedExtension = GetFileExtension(typed);
   const QString kind = KindOf(m_object);
+  const bool carried = m_library && !kind.isEmpty() && KindOfExtension(typedExtension) == kind;
+  QString name = typed;
+  if (m_library && !carried)
+    name += extension;
   QString foundKind;
   const bool taken =
     m_library ? m_library->FindAssetByFileName(name, foundKind) != nullptr : m_schematic->FindModule(name) != nullptr;
@@ -139,7 +142,9 @@ bool cCmdRename::RenameObject(const QString& typed)
     ShowError(TR("%1 %2 already exists!").arg(kind, typed));
     return false;
   }
-  if (!extension.isEmpty() && name.endsWith(extension, Qt::CaseInsensitive))
+  if (carried)
+    name.chop(typedExtension.length());
+  else if (!extension.isEmpty() && name.endsWith(extension, Qt::CaseInsensitive))
     name.chop(extension.length());
   name = ToUpperAscii(name);
   const bool shown = m_library && drawing->GetCurrentObject() == m_object;

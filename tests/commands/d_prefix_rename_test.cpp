@@ -43,6 +43,8 @@ TEST(PrefixCommand, LinesSetTheDeviceSetPrefix)
     {"PREFIX R X", "<deviceset name=\"R\" prefix=\"R\">", ""},
     {"PREFIX 'a-1'", "<deviceset name=\"R\" prefix=\"A-1\">", ""},
     {"PREFIX ''", "<deviceset name=\"R\">", ""},
+    // No word, and ";" leaves no room for the prompt: the prefix stays.
+    {"PREFIX;", nullptr, nullptr},
     {"PREFIX 'A&B'", nullptr, "Invalid or reserved character '&' in prefix: 'A&B'"},
     {"PREFIX 'A B'", nullptr, "Invalid or reserved character ' ' in prefix: 'A B'"},
   };
@@ -55,7 +57,10 @@ TEST(PrefixCommand, LinesSetTheDeviceSetPrefix)
       EXPECT_TRUE(w.answers.Texts().isEmpty()) << row.line;
     } else {
       TypeRefused(w, QLatin1String(row.line));
-      EXPECT_EQ(w.answers.Texts(), QStringList{QLatin1String(row.message)}) << row.line;
+      EXPECT_EQ(w.answers.Texts(), row.message ? QStringList{QLatin1String(row.message)} : QStringList()) << row.line;
+      EXPECT_EQ(Tag(w.Xml(), QStringLiteral("deviceset"), QStringLiteral("R")),
+                QStringLiteral("<deviceset name=\"R\" prefix=\"X\">"))
+        << row.line;
     }
     EXPECT_EQ(w.running(), nullptr) << row.line;
   }
@@ -114,6 +119,16 @@ TEST(DescriptionCommand, TextLinesReplaceTheDescriptionOfTheirTarget)
   EXPECT_EQ(deviceSet->GetDescription(), QStringLiteral("A B"));
   TypeAndUndoOnce(w, QStringLiteral("DESCRIPTION * 'The library'"));
   EXPECT_EQ(w.library()->GetDescription(), QStringLiteral("The library"));
+  // Without a text, ";" opens no editor and deletes nothing.
+  for (const char* line : {"DESCRIPTION;", "DESCRIPTION *;"}) {
+    TypeRefused(w, QLatin1String(line));
+    EXPECT_TRUE(w.answers.Texts().isEmpty()) << line;
+  }
+  EXPECT_EQ(deviceSet->GetDescription(), QStringLiteral("A B"));
+  EXPECT_EQ(w.library()->GetDescription(), QStringLiteral("The library"));
+  // An empty quoted text is a text: it empties the description.
+  TypeAndUndoOnce(w, QStringLiteral("DESCRIPTION ''"));
+  EXPECT_EQ(deviceSet->GetDescription(), QString());
 
   tNamesSchematic s;
   const QString refusal = QStringLiteral("A module description can only be edited in a module context!");
@@ -164,6 +179,11 @@ TEST(RenameCommand, LibraryObjectsAreRenamedAndNothingCanBeUndoneAfterwards)
     {"RENAME R.dev res.dev", "R.dev", "RES.dev"},
     {"RENAME SPARE.sym spare2", "SPARE.sym", "SPARE2.sym"},
     {"RENAME P2.fpt P3", "P2.fpt", "P3.fpt"},
+    // A footprint is named with either extension, the new name too.
+    {"RENAME P2.pac P3.pac", "P2.fpt", "P3.fpt"},
+    {"RENAME P2.pac p3.fpt", "P2.fpt", "P3.fpt"},
+    {"RENAME P2.fpt P3.PAC", "P2.fpt", "P3.fpt"},
+    {"RENAME P2.pac P3", "P2.fpt", "P3.fpt"},
     {"RENAME BODY.p3d shell", "BODY.p3d", "SHELL.p3d"},
   };
   for (const auto& row : cases) {
