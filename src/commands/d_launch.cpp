@@ -155,11 +155,15 @@ cCommand::eCommandState cCmdLaunch::AfterParameters()
   if (!page.Execute(QPoint(-1, -1)))
     return Error(QString());
   m_text2 = page.GetSelectedAsset();
+  m_launched = true;
   return csFinished;
 }
 
 void cCmdLaunch::Finish()
 {
+  // A line ended by ";" finishes without the launch: there is nothing to hand on.
+  if (!m_launched)
+    return;
   if (m_deviceSet) {
     if (editorWindow)
       editorWindow->QueueCommandWithName(cmdPackage, m_text2);

@@ -39,5 +39,7 @@ private:
   bool m_search = false;
   bool m_library = false;
   bool m_deviceSet = false;
+  // The page ran and reported what was picked.
+  bool m_launched = false;
   std::function<eCommandState(const QString&)> m_handler;
 };

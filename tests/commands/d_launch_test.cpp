@@ -196,6 +196,36 @@ TEST(LaunchCommand, AGivenFolderOrTheSearchNeedsNoChoice)
   }
 }
 
+TEST(LaunchCommand, ALineEndedBySemicolonLaunchesNothingAndHandsNothingOn)
+{
+  // ";" finishes the command before the launch: no page, and no PACKAGE or COPY with an
+  // empty word for whatever command comes next.
+  const struct {
+    bool deviceSet;
+    const char* line;
+  } cases[] = {
+    {true, "LAUNCH package3d-generator F1;"},
+    {true, "LAUNCH package3d-web-search;"},
+    {false, "LAUNCH package3d-web-search;"},
+  };
+  for (const auto& row : cases) {
+    tLaunchScope scope;
+    tNamesLibrary w;
+    if (row.deviceSet)
+      ASSERT_TRUE(w.window->EditDeviceSet(QStringLiteral("R")));
+    cModalDriver driver;
+    tPage page;
+    AnswerPage(driver, page, QStringLiteral("P-7"));
+    const QString before = w.Xml();
+    w.Type(QLatin1String(row.line));
+    EXPECT_FALSE(ProcessEventsUntil([&scope] { return !scope.handed.isEmpty(); }, 300)) << row.line;
+    EXPECT_EQ(scope.handed, QStringList()) << row.line;
+    EXPECT_EQ(driver.Handled(), 0) << row.line << ": no page";
+    EXPECT_EQ(w.Xml(), before) << row.line;
+    EXPECT_EQ(w.running(), nullptr) << row.line;
+  }
+}
+
 TEST(LaunchCommand, SeveralFoldersAreChosenInThePrompt)
 {
   tLaunchScope scope;
