@@ -535,13 +535,30 @@ void cCmdUpdate::RenameVersionedLibraries()
       work << found;
     }
   }
-  // Only local libraries are known by their names.
-  const auto localNamed = [&libraries](const QString& name) {
-    for (const cLibraryRef& reference : UpdateDetail::LibraryRefsOf(libraries))
+  // The other half of a board/schematic pair embeds the same libraries: its copy takes
+  // every new name in the same step, so that the pair stays consistent and a later
+  // UPDATE of the library finds it in both.
+  oDrawing* partner = drawing->GetPartner();
+  oSchematic* partnerSchematic = partner && board ? partner->GetSchematic() : nullptr;
+  oBoard* partnerBoard = partner && schematic ? partner->GetBoard() : nullptr;
+  const cObjectList* partnerLibraries = partnerSchematic ? &partnerSchematic->GetLibraries()
+                                        : partnerBoard   ? &partnerBoard->GetLibraries()
+                                                         : nullptr;
+  const auto counterpart = [&](const QString& name) -> oLibrary* {
+    const cLibraryRef local(name, QString());
+    return partnerSchematic ? partnerSchematic->FindLibrary(local)
+           : partnerBoard   ? partnerBoard->FindLibrary(local)
+                            : nullptr;
+  };
+  // Only local libraries are known by their names; a new name must be free in both.
+  const auto namedIn = [](const cObjectList& list, const QString& name) {
+    for (const cLibraryRef& reference : UpdateDetail::LibraryRefsOf(list))
       if (reference.GetUrn().isEmpty() && reference.GetName().compare(name, Qt::CaseInsensitive) == 0)
         return true;
     return false;
   };
+  const auto partnerNamed = [&](const QString& name) { return partnerLibraries && namedIn(*partnerLibraries, name); };
+  const auto localNamed = [&](const QString& name) { return namedIn(libraries, name) || partnerNamed(name); };
   const QRegularExpression suffix(QStringLiteral("@[0-9]+$"));
   int count = 0;
   for (const cLibraryRef& reference : work) {
@@ -562,6 +579,8 @@ void cCmdUpdate::RenameVersionedLibraries()
           continue;
         }
         library->ChangeName(plain);
+        if (oLibrary* other = counterpart(name))
+          other->ChangeName(plain);
         ++count;
       } else if (named &&
                  ShowMessage(mkError | mbOk | mbCancel, TR("Library %1 has no '@'").arg(FormatLibraryId(reference))) !=
@@ -570,8 +589,17 @@ void cCmdUpdate::RenameVersionedLibraries()
       }
     } else {
       if (!match.hasMatch()) {
-        const bool renamed = schematic ? schematic->RenameLibraryToFreeName(reference) : board->RenameLibraryAside(reference);
-        count += renamed ? 1 : 0;
+        const auto renameAside = [&](const cLibraryRef& from) {
+          return schematic ? schematic->RenameLibraryToFreeName(from) : board->RenameLibraryAside(from);
+        };
+        if (renameAside(reference)) {
+          // Free here, the name may still be taken in the other half: count on.
+          while (partnerNamed(library->GetName()) && renameAside(cLibraryRef(library->GetName(), QString())))
+            ;
+          if (oLibrary* other = counterpart(name))
+            other->ChangeName(library->GetName());
+          ++count;
+        }
       } else if (named && ShowMessage(mkError | mbOk | mbCancel,
                                       TR("Library %1 already has '@'").arg(FormatLibraryId(reference))) != mbOk) {
         break;

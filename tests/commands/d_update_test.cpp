@@ -314,6 +314,39 @@ TEST(UpdateCommand, VersionSuffixesComeAndGo)
   }
 }
 
+TEST(UpdateCommand, ASuffixInOneHalfOfAPairRenamesTheOthersLibraryInTheSameStep)
+{
+  const struct {
+    bool inBoard;
+    const char* line;
+    const char* libraries;  // in the schematic and in the board alike
+  } cases[] = {
+    {false, "UPDATE +@", "rcl@1 lib@2"},
+    {true, "UPDATE +@ rcl", "rcl@1 lib@2"},
+    {false, "UPDATE -@", "rcl lib"},
+    {true, "UPDATE -@ lib@2", "rcl lib"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tUpdatePair pair;
+    ASSERT_TRUE(pair.IsLinked());
+    cEditorWindow* window = c.inBoard ? pair.boardWindow : pair.schematicWindow;
+    const QString schematic = pair.SchematicXml();
+    const QString board = pair.BoardXml();
+    pair.Type(window, QString::fromLatin1(c.line));
+    EXPECT_EQ(pair.Messages(), QString());
+    EXPECT_EQ(LibraryNames(pair.SchematicXml()).join(QLatin1Char(' ')), QString::fromLatin1(c.libraries));
+    EXPECT_EQ(LibraryNames(pair.BoardXml()).join(QLatin1Char(' ')), QString::fromLatin1(c.libraries));
+    // Parts and elements follow their library's name.
+    const QString first = QString::fromLatin1(c.libraries).section(QLatin1Char(' '), 0, 0);
+    EXPECT_TRUE(pair.SchematicXml().contains(QStringLiteral("<part name=\"R1\" library=\"%1\"").arg(first)));
+    EXPECT_TRUE(pair.BoardXml().contains(QStringLiteral("<element name=\"R1\" library=\"%1\"").arg(first)));
+    pair.Log(window).Undo(false);
+    EXPECT_EQ(pair.SchematicXml(), schematic) << "one UNDO takes both back";
+    EXPECT_EQ(pair.BoardXml(), board);
+  }
+}
+
 TEST(UpdateCommand, ASuffixOnANamedLibraryThatIsNotThereAsksToGoOn)
 {
   tUpdatePair pair;
