@@ -33,6 +33,7 @@
 #include <clipper.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -1319,15 +1320,55 @@ void cDrcRun::CheckDrillDistances()
     if (object->GetDrill())
       drilled.push_back(object);
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  while (!drilled.empty()) {
-    cDrcObject* last = drilled.back();
-    drilled.pop_back();
-    for (cDrcObject* other : drilled) {
-      ++m_statistics.drillPairs;
-      if (cDrcPolygon* finding = last->CheckDrillDistance(*other, *m_rules))
-        list.AddError(finding, 20, last->GetObject(), other->GetObject(), 255);
+  // The last drill of the list against each one before it, then the one before it, and
+  // so on: the order the findings come in.
+  const auto check = [this, &drilled, &list](size_t last, size_t other) {
+    ++m_statistics.drillPairs;
+    if (cDrcPolygon* finding = drilled[last]->CheckDrillDistance(*drilled[other], *m_rules))
+      list.AddError(finding, 20, drilled[last]->GetObject(), drilled[other]->GetObject(), 255);
+  };
+  const size_t count = drilled.size();
+  if (!m_useIndex) {
+    for (size_t last = count; last-- > 0;)
+      for (size_t other = 0; other < last; ++other)
+        check(last, other);
+    return;
+  }
+  // Two holes break the distance only when their centres lie closer than the distance
+  // plus both radii, so along x and along y too: a scan forward over the drills sorted
+  // by x meets every such partner, and the exact check then decides as in the plain
+  // loop.
+  struct tHole {
+    int64_t x, y, radius;
+    uint32_t index;
+  };
+  std::vector<tHole> holes(count);
+  int64_t largestRadius = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const cDrcDrill* drill = drilled[i]->GetDrill();
+    holes[i] = {drill->x, drill->y, std::abs(int64_t(drill->radius)), uint32_t(i)};
+    largestRadius = std::max(largestRadius, holes[i].radius);
+  }
+  std::sort(holes.begin(), holes.end(), [](const tHole& a, const tHole& b) {
+    return a.x != b.x ? a.x < b.x : a.index < b.index;
+  });
+  const int64_t distance = std::abs(int64_t(m_rules->mdDrill));
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  for (size_t k = 0; k < count; ++k) {
+    const tHole& a = holes[k];
+    const int64_t reachRight = a.x + a.radius + distance + largestRadius;
+    for (size_t l = k + 1; l < count && holes[l].x <= reachRight; ++l) {
+      const tHole& b = holes[l];
+      const int64_t reach = distance + a.radius + b.radius;
+      if (b.x - a.x <= reach && std::abs(b.y - a.y) <= reach)
+        pairs.emplace_back(std::max(a.index, b.index), std::min(a.index, b.index));
     }
   }
+  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  for (const auto& [last, other] : pairs)
+    check(last, other);
 }
 
 bool cDrcRun::ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b)
@@ -1407,6 +1448,12 @@ bool cDrcRun::Run()
   cBusyCursor busy;
   SetProgressText(TR("DRC"));
 
+  auto stageStart = std::chrono::steady_clock::now();
+  const auto stageEnd = [&stageStart](int64_t& nanoseconds) {
+    const auto now = std::chrono::steady_clock::now();
+    nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(now - stageStart).count();
+    stageStart = now;
+  };
   cDrcDecomposer collector(*this);
   m_board->Accept(collector, IdentityTransformation);
 
@@ -1438,8 +1485,11 @@ bool cDrcRun::Run()
   {
     cDrcProgress outer(&m_progress, 25);
     ShowStatusMessage(TR("Processing..."));
+    stageEnd(m_statistics.collectNs);
     CheckDrillDistances();
+    stageEnd(m_statistics.drillNs);
     CheckObjects();
+    stageEnd(m_statistics.objectsNs);
     outer.SetStep(1);
     const auto checkGroup = [this, &groups](int layer) {
       return CheckLayerGroup(layer, uint8_t(GetDrcLayerRelation(layer).flags & 0xFF), groups[layer]);
@@ -1456,6 +1506,7 @@ bool cDrcRun::Run()
         outer.SetStep(4);
     }
     outer.SetStep(5);
+    stageEnd(m_statistics.maskGroupsNs);
     bool stopped = false;
     {
       cDrcProgress inner(&m_progress, copperLayers);
@@ -1477,6 +1528,7 @@ bool cDrcRun::Run()
       }
     }
     completed = !stopped && CheckUserBreak();
+    stageEnd(m_statistics.copperGroupsNs);
   }
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();

@@ -270,6 +270,14 @@ struct cDrcStatistics {
   int64_t shapes = 0;
   int64_t closePairs = 0;
   int64_t drillPairs = 0;
+  // Nanoseconds of each stage of a whole run: collecting the shapes and grouping them,
+  // the drill distances, the checks of single objects, the keepout and stop-mask
+  // groups, the copper groups.
+  int64_t collectNs = 0;
+  int64_t drillNs = 0;
+  int64_t objectsNs = 0;
+  int64_t maskGroupsNs = 0;
+  int64_t copperGroupsNs = 0;
 };
 
 // One check of a board, or of a selected area of it.
@@ -289,8 +297,8 @@ public:
   void CheckDrillDistances();
   void CheckObjects();
 
-  // Close pairs found through boxes sorted by their left side, or with this off by
-  // trying every pair; both give the same pairs in the same order.
+  // Close pairs found through boxes sorted by their left side and drills sorted by x, or
+  // with this off by trying every pair; both give the same pairs in the same order.
   void SetUseIndex(bool on) { m_useIndex = on; }
   const cDrcStatistics& GetStatistics() const { return m_statistics; }
 

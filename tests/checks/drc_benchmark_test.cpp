@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <map>
@@ -56,22 +57,55 @@ tDrcRecord TimeDrc(oDrawing& drawing, bool useIndex)
 
 } // namespace drc_benchmark_test
 
-// The seeded board of 2,000 elements with an outline, vector-font names and one of each
-// fault, saved and loaded again, checked with the sweep over sorted boxes and with every
-// pair; both must find the same.
-TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
+namespace drc_benchmark_test {
+
+// Each stage's share of the whole check.
+void PrintStages(const tDrcRecord& record)
+{
+  const cDrcStatistics& s = record.statistics;
+  const double total = double(std::max<int64_t>(
+      1, s.collectNs + s.drillNs + s.objectsNs + s.maskGroupsNs + s.copperGroupsNs));
+  const auto share = [total](int64_t ns) { return 100.0 * double(ns) / total; };
+  std::printf("  stages: collecting %.1f ms (%.0f %%), drill distances %.1f ms (%.0f %%), single objects %.1f ms "
+              "(%.0f %%), keepout and stop-mask groups %.1f ms (%.0f %%), copper groups %.1f ms (%.0f %%)\n",
+              s.collectNs / 1e6, share(s.collectNs), s.drillNs / 1e6, share(s.drillNs), s.objectsNs / 1e6,
+              share(s.objectsNs), s.maskGroupsNs / 1e6, share(s.maskGroupsNs), s.copperGroupsNs / 1e6,
+              share(s.copperGroupsNs));
+  std::printf("  shapes %lld, close pairs checked %lld, drill pairs compared %lld\n",
+              static_cast<long long>(s.shapes), static_cast<long long>(s.closePairs),
+              static_cast<long long>(s.drillPairs));
+}
+
+// The board as written by the program, and the time to load that text.
+std::unique_ptr<oDrawing> LoadTimed(const QString& text, double& loadMs)
 {
   QString report;
-  std::unique_ptr<oDrawing> generated(LoadDrawingFromXml(
-      QStringLiteral("seeded.brd"), MakeSeededBoardText(1, 2000, 8, false, true), &report));
-  ASSERT_NE(generated, nullptr) << report.toStdString();
+  std::unique_ptr<oDrawing> generated(LoadDrawingFromXml(QStringLiteral("seeded.brd"), text, &report));
+  EXPECT_NE(generated, nullptr) << report.toStdString();
+  if (!generated)
+    return nullptr;
   const QString saved = generated->WriteString();
   generated.reset();
   QElapsedTimer timer;
   timer.start();
   std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("seeded.brd"), saved, &report));
-  const double loadMs = timer.nsecsElapsed() / 1e6;
-  ASSERT_NE(drawing, nullptr) << report.toStdString();
+  loadMs = timer.nsecsElapsed() / 1e6;
+  EXPECT_NE(drawing, nullptr) << report.toStdString();
+  return drawing;
+}
+
+} // namespace drc_benchmark_test
+
+// The seeded board of 2,000 elements with an outline, vector-font names and one of each
+// fault, saved and loaded again, checked with the sweeps over sorted boxes and drills and
+// with every pair; both must find the same. Then the regular board of 10,000 elements,
+// with the sweeps only: every pair of it would take minutes.
+TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
+{
+  double loadMs = 0;
+  std::unique_ptr<oDrawing> drawing =
+      drc_benchmark_test::LoadTimed(MakeSeededBoardText(1, 2000, 8, false, true), loadMs);
+  ASSERT_NE(drawing, nullptr);
 
   const drc_benchmark_test::tDrcRecord indexed = drc_benchmark_test::TimeDrc(*drawing, true);
   const drc_benchmark_test::tDrcRecord allPairs = drc_benchmark_test::TimeDrc(*drawing, false);
@@ -79,20 +113,31 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   EXPECT_EQ(indexed.kinds, allPairs.kinds);
   EXPECT_EQ(indexed.statistics.closePairs, allPairs.statistics.closePairs);
   EXPECT_FALSE(indexed.kinds.empty());
-  for (const char* kind : {"Micro Via Size", "Blind Via Ratio", "Layer Setup", "Drill Size"})
+  for (const char* kind : {"Micro Via Size", "Blind Via Ratio", "Layer Setup", "Drill Size", "Drill Distance"})
     EXPECT_GE(indexed.kinds.count(QLatin1String(kind)) ? indexed.kinds.at(QLatin1String(kind)) : 0, 1) << kind;
 
   std::printf(
-      "load %.1f ms; DRC with the sweep %.1f ms (%.2f x load), with all pairs %.1f ms (%.2f x load)\n",
+      "seeded board of 2000 elements: load %.1f ms; DRC with the sweeps %.1f ms (%.2f x load), with all pairs "
+      "%.1f ms (%.2f x load)\n",
       loadMs, indexed.milliseconds, indexed.milliseconds / loadMs, allPairs.milliseconds,
       allPairs.milliseconds / loadMs);
-  std::printf("shapes %lld, close pairs checked %lld, drill pairs compared %lld\n",
-              static_cast<long long>(indexed.statistics.shapes),
-              static_cast<long long>(indexed.statistics.closePairs),
-              static_cast<long long>(indexed.statistics.drillPairs));
+  drc_benchmark_test::PrintStages(indexed);
+  std::printf("  all pairs:\n");
+  drc_benchmark_test::PrintStages(allPairs);
   for (const auto& [kind, count] : indexed.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
-  std::printf("hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(indexed.hash));
+  std::printf("  hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(indexed.hash));
+  drawing.reset();
+
+  double gridLoadMs = 0;
+  std::unique_ptr<oDrawing> grid = drc_benchmark_test::LoadTimed(MakeGridBoardText(10000), gridLoadMs);
+  ASSERT_NE(grid, nullptr);
+  const drc_benchmark_test::tDrcRecord large = drc_benchmark_test::TimeDrc(*grid, true);
+  std::printf("grid board of 10000 elements: load %.1f ms; DRC with the sweeps %.1f ms (%.2f x load)\n",
+              gridLoadMs, large.milliseconds, large.milliseconds / gridLoadMs);
+  drc_benchmark_test::PrintStages(large);
+  for (const auto& [kind, count] : large.kinds)
+    std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
 }
 
 // The same board in a window: one element moved in one step is checked by the live

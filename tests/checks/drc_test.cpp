@@ -260,6 +260,71 @@ TEST(DrcRun, BothPairSearchesGiveTheSameList)
 
 namespace drc_test {
 
+// Vias and holes scattered over a few millimetres, some on top of each other, some in
+// a row at one x, blind ones among them, one hole far larger than the rest and a few
+// right of the 200 mm limit: the drill pass's hard cases at once.
+QString ScatteredDrills()
+{
+  return BoardFileTest::BoardDocument([](const QString& inside) {
+    QString vias, holes;
+    uint32_t state = 12345;
+    const auto next = [&state](int range) {
+      state = state * 1103515245u + 12345u;
+      return int((state >> 8) % uint32_t(range));
+    };
+    for (int i = 0; i < 160; ++i) {
+      const double x = i % 16 == 0 ? 2.5 : -5 + next(1000) / 100.0;
+      const double y = -5 + next(1000) / 100.0;
+      const char* extent = i % 7 == 0 ? "1-2" : i % 11 == 0 ? "15-16" : "1-16";
+      vias += QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"%4\"/>\n")
+                  .arg(x, 0, 'f', 4)
+                  .arg(y, 0, 'f', 4)
+                  .arg(QLatin1String(extent))
+                  .arg(0.2 + next(30) / 100.0, 0, 'f', 2);
+    }
+    for (int i = 0; i < 20; ++i)
+      holes += QStringLiteral("<hole x=\"%1\" y=\"%2\" drill=\"%3\"/>\n")
+                   .arg(-5 + next(1000) / 100.0, 0, 'f', 4)
+                   .arg(-5 + next(1000) / 100.0, 0, 'f', 4)
+                   .arg(i == 0 ? 8.0 : 0.5, 0, 'f', 1);
+    for (double x : {200.0, 200.3, 200.6})
+      holes += QStringLiteral("<hole x=\"%1\" y=\"0\" drill=\"0.5\"/>\n").arg(x, 0, 'f', 1);
+    QString text = inside;
+    text.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n%1</plain>\n").arg(holes));
+    text.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n<signal name=\"S1\">\n%1</signal>\n</signals>\n").arg(vias));
+    return text;
+  });
+}
+
+} // namespace drc_test
+
+// The drill pass scans the drills sorted by x; every pair tried against every other is
+// the reference, finding for finding and in the same order.
+TEST(DrcRun, TheDrillSweepFindsWhatEveryPairFinds)
+{
+  tDrcRunList guard;
+  const QString text = drc_test::ScatteredDrills();
+  const tOutcome indexed = RunDrc(text, true);
+  const tOutcome plain = RunDrc(text, false);
+  ASSERT_TRUE(indexed.loaded);
+  const auto drillFindings = [](const tOutcome& outcome) {
+    return std::count_if(outcome.findings.begin(), outcome.findings.end(),
+                         [](const tSeen& seen) { return seen.kind == QLatin1String("Drill Distance"); });
+  };
+  EXPECT_GT(drillFindings(plain), 100);
+  ASSERT_EQ(indexed.findings.size(), plain.findings.size());
+  for (size_t i = 0; i < indexed.findings.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(indexed.findings[i].kind, plain.findings[i].kind);
+    EXPECT_EQ(indexed.findings[i].layer, plain.findings[i].layer);
+    EXPECT_EQ(indexed.findings[i].signature, plain.findings[i].signature);
+    EXPECT_EQ(indexed.findings[i].box, plain.findings[i].box);
+  }
+}
+
+namespace drc_test {
+
 // Two wires of S1 and S2 along x from 0 to 10 mm, 0.2 mm wide, the given gap apart in
 // internal units.
 QString TwoWires(int32_t gap)

@@ -378,6 +378,91 @@ QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool
   return text;
 }
 
+QString MakeGridBoardText(int elementCount)
+{
+  using SeededBoard::Number;
+  using SeededBoard::Wire;
+  constexpr double pitch = 5.08, half = 1.27;
+  const int columns = std::max(1, int(std::ceil(std::sqrt(double(elementCount)))));
+  const int rows = (elementCount + columns - 1) / columns;
+  const double origin = 5;
+  const auto place = [&](int i, double& x, double& y) {
+    x = origin + (i % columns) * pitch;
+    y = origin + (i / columns) * pitch;
+  };
+  const QString library = QStringLiteral(
+      "<libraries>\n<library name=\"grid\">\n<packages>\n<package name=\"P2\">\n"
+      "<pad name=\"1\" x=\"-1.27\" y=\"0\" drill=\"0.8\"/>\n"
+      "<pad name=\"2\" x=\"1.27\" y=\"0\" drill=\"0.8\"/>\n"
+      "<wire x1=\"-2.2\" y1=\"-1\" x2=\"2.2\" y2=\"-1\" width=\"0.1524\" layer=\"21\"/>\n"
+      "<wire x1=\"2.2\" y1=\"-1\" x2=\"2.2\" y2=\"1\" width=\"0.1524\" layer=\"21\"/>\n"
+      "<wire x1=\"2.2\" y1=\"1\" x2=\"-2.2\" y2=\"1\" width=\"0.1524\" layer=\"21\"/>\n"
+      "<wire x1=\"-2.2\" y1=\"1\" x2=\"-2.2\" y2=\"-1\" width=\"0.1524\" layer=\"21\"/>\n"
+      "<text x=\"-2\" y=\"1.3\" size=\"0.8\" layer=\"25\" font=\"vector\">&gt;NAME</text>\n"
+      "<text x=\"-2\" y=\"-2.1\" size=\"0.8\" layer=\"27\" font=\"vector\">&gt;VALUE</text>\n"
+      "</package>\n</packages>\n</library>\n</libraries>\n");
+  QString elements = QStringLiteral("<elements>\n");
+  for (int i = 0; i < elementCount; ++i) {
+    double x = 0, y = 0;
+    place(i, x, y);
+    elements += QStringLiteral("<element name=\"E%1\" library=\"grid\" package=\"P2\" value=\"%2k\" x=\"%3\" "
+                               "y=\"%4\"/>\n")
+                    .arg(i + 1)
+                    .arg(1 + i % 97)
+                    .arg(Number(x), Number(y));
+  }
+  elements += QStringLiteral("</elements>\n");
+
+  const double right = origin + columns * pitch, top = origin + rows * pitch;
+  QString ground = QStringLiteral("<signal name=\"GND\">\n");
+  QString signalText;
+  int signal = 0;
+  for (int row = 0; row < rows; ++row) {
+    const int first = row * columns, last = std::min(elementCount, first + columns) - 1;
+    ground += QStringLiteral("<contactref element=\"E%1\" pad=\"1\"/>\n").arg(first + 1);
+    const double bottom = origin + row * pitch - pitch / 2 + 0.2, ceiling = bottom + pitch - 0.4;
+    ground += QStringLiteral("<polygon width=\"0.254\" layer=\"16\" isolate=\"0.3\">\n");
+    for (const auto& [vx, vy] : {std::pair<double, double>{origin - pitch / 2 + 0.2, bottom},
+                                 {right - pitch / 2 - 0.2, bottom},
+                                 {right - pitch / 2 - 0.2, ceiling},
+                                 {origin - pitch / 2 + 0.2, ceiling}})
+      ground += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Number(vx), Number(vy));
+    ground += QStringLiteral("</polygon>\n");
+    for (int i = first; i < last; ++i) {
+      double x = 0, y = 0;
+      place(i, x, y);
+      const double from = x + half, to = x + pitch - half;
+      QString body = QStringLiteral("<contactref element=\"E%1\" pad=\"2\"/>\n"
+                                    "<contactref element=\"E%2\" pad=\"1\"/>\n")
+                         .arg(i + 1)
+                         .arg(i + 2);
+      if (++signal % 5 == 0) {
+        const double middle = (from + to) / 2;
+        body += Wire(from, y, middle, y, 1, 0.254) + Wire(middle, y, to, y, 16, 0.254) +
+                QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\"/>\n")
+                    .arg(Number(middle), Number(y));
+      } else {
+        body += Wire(from, y, to, y, 1, 0.254);
+      }
+      signalText += QStringLiteral("<signal name=\"N%1\">\n%2</signal>\n").arg(signal).arg(body);
+    }
+  }
+  ground += QStringLiteral("</signal>\n");
+  const double left = origin - pitch, bottom = origin - pitch;
+  const QString outline = Wire(left, bottom, right, bottom, 20, 0) + Wire(right, bottom, right, top, 20, 0) +
+                          Wire(right, top, left, top, 20, 0) + Wire(left, top, left, bottom, 20, 0);
+
+  oDrawing drawing;
+  drawing.InitNewDrawing(QStringLiteral("grid"), emBoard);
+  QString text = drawing.WriteString();
+  text.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n") + outline + QStringLiteral("</plain>\n"));
+  text.replace(QLatin1String("<libraries>\n</libraries>\n"), library);
+  text.replace(QLatin1String("<elements>\n</elements>\n"), elements);
+  text.replace(QLatin1String("<signals>\n</signals>\n"),
+               QStringLiteral("<signals>\n") + ground + signalText + QStringLiteral("</signals>\n"));
+  return text;
+}
+
 uint64_t HashText(const QString& text)
 {
   uint64_t hash = 1469598103934665603ull;

@@ -19,5 +19,12 @@
 QString MakeSeededBoardText(uint32_t seed, int elementCount, int pourCount, bool supplies = false,
                             bool drcContent = false);
 
+// A regular board as large boards are often laid out: one two-pad package (names and
+// values in the vector font) on a 5.08 mm grid in rows of about the square root of the
+// count, a signal on the top layer between neighbours of a row, every fifth of them
+// through a via and on along the bottom, and a pour of GND on the bottom layer under
+// each row. The same count always gives the same text.
+QString MakeGridBoardText(int elementCount);
+
 // FNV-1a over the UTF-8 of the text: a short fingerprint to print beside a time.
 uint64_t HashText(const QString& text);
