@@ -337,6 +337,9 @@ oDrawing* ReadXmlDrawing(cXmlReadContext& reader, oAny* owner, const QString& fi
       ReadXmlListElement(reader, QStringLiteral("setting"), [&] { ReadXmlSetting(drawing, reader); });
     } else if (tag == QLatin1String("layers")) {
       ReadXmlListElement(reader, QStringLiteral("layer"), [&] { oLayer::ReadXmlLayer(reader, drawing); });
+      // Layers that come after the board or schematic follow the same rule as those the
+      // root found when it was installed, so that the order of the file changes nothing.
+      drawing->HideForeignLayers();
     } else if (tag == QLatin1String("filters")) {
       ReadXmlListElement(reader, QStringLiteral("filter"),
                                 [&] { DrawFile::ReadRegisteredElement(reader, drawing, location); });

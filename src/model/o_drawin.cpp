@@ -687,20 +687,28 @@ void oDrawing::InstallRoot(oAny* root, int kind)
   InstallRootObject(root);
   if (kind == emBoard || kind == emSchematic) {
     SetCurrentObject(root);
-    const cLayerSet& foreign = kind == emBoard ? SchematicLayers : BoardLayers;
-    for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
-      oLayer* layer = entry->ToLayer();
-      if (layer && foreign.Contains(layer->GetLayer())) {
-        layer->SetActive(false);
-        layer->SetVisible(false);
-        layer->UpdateTable();
-      }
-    }
+    HideForeignLayers();
   }
   m_settings.SetMode(kind);
   // The current assembly variant is made current again by the variants' own code.
   if (cSelectionFilter* filter = m_settings.GetSelectionFilter().data())
     filter->SetTypes(m_settings.GetDefaultSelectionTypes());
+}
+
+void oDrawing::HideForeignLayers()
+{
+  const oAny* root = GetRootObject();
+  if (!root || (!root->ToBoard() && !root->ToSchematic()))
+    return;
+  const cLayerSet& foreign = root->ToBoard() ? SchematicLayers : BoardLayers;
+  for (cObjectListIterator it(m_layers); oAny* entry = it.Current(); it.Next()) {
+    oLayer* layer = entry->ToLayer();
+    if (layer && foreign.Contains(layer->GetLayer())) {
+      layer->SetActive(false);
+      layer->SetVisible(false);
+      layer->UpdateTable();
+    }
+  }
 }
 
 void oDrawing::SetGridFromSnap(const cGridSnap& grid)

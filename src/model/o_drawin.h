@@ -181,6 +181,9 @@ public:
   // ---- Root object and current edit object ----
   // Deletes the present root object and makes the object the root.
   void InstallRootObject(oAny* root);
+  // The layers of the other kind (schematic layers in a board, board layers in a
+  // schematic) are inactive and invisible; a library keeps all of them.
+  void HideForeignLayers();
   oAny* GetRootObject() const;
   oSchematic* GetSchematic() const;
   oLibrary* GetLibrary() const;

@@ -535,7 +535,8 @@ void oText::WriteXmlTextElement(cXmlWriter& writer, bool attribute) const
     writer << XmlGroupRefsAttribute("grouprefs", QStringLiteral(" "), this);
     writer.SetUsed(xuPersistentGroups);
   }
-  if (text.contains(QLatin1Char('\n')))
+  // A carriage return is written as it is, and every reader makes it a line feed.
+  if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
     writer.SetUsed(xuMultiLineText);
   writer << ">" << XmlEscapeText(text) << "</text>\n";
 }

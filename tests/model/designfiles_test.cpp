@@ -59,6 +59,58 @@ TEST(DesignFiles, TheBoardFixtureHoldsWhatItShows)
   EXPECT_EQ(q1->GetValue(), QStringLiteral("BC547"));
 }
 
+// Files whose elements come in an order of their own, or whose texts hold what the
+// writer changes, still write the same the second time as the first: written, read
+// and written again, nothing moves.
+TEST(DesignFiles, OrderAndTextsOfTheFileDoNotChangeTheSecondWrite)
+{
+  cMessageAnswers answers;
+  const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<kelvo version=\"9.6.2\"><drawing>");
+  const QString guide =
+      QStringLiteral("<layers><layer number=\"1\" name=\"Top\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>"
+                     "<layer number=\"98\" name=\"Guide\" color=\"6\" fill=\"1\" visible=\"yes\" active=\"yes\"/></layers>");
+  const struct {
+    const char* what;
+    QString text;
+    // What the first write holds, and what it must not.
+    const char* holds;
+    const char* lacks;
+  } cases[] = {
+      {"a board before its layers: the schematic layer is hidden as when the layers come first",
+       head + QStringLiteral("<board/>") + guide + QStringLiteral("</drawing></kelvo>"),
+       "<layer number=\"98\" name=\"Guide\" color=\"6\" fill=\"1\" visible=\"no\" active=\"no\"/>",
+       "name=\"Guide\" color=\"6\" fill=\"1\" visible=\"yes\""},
+      {"the layers before the board, as written",
+       head + guide + QStringLiteral("<board/></drawing></kelvo>"),
+       "<layer number=\"98\" name=\"Guide\" color=\"6\" fill=\"1\" visible=\"no\" active=\"no\"/>",
+       "name=\"Guide\" color=\"6\" fill=\"1\" visible=\"yes\""},
+      {"a text whose only line break is a carriage return reference: the file says it has two lines",
+       head + QStringLiteral("<board><plain><text x=\"0\" y=\"0\" size=\"1\" layer=\"25\">a&#13;b</text></plain>"
+                             "</board></drawing></kelvo>"),
+       "<note version=\"6.3\" minversion=\"6.2.2\" severity=\"warning\">", "&#13;"},
+      {"a text on one line has no note",
+       head + QStringLiteral("<board><plain><text x=\"0\" y=\"0\" size=\"1\" layer=\"25\">a b</text></plain>"
+                             "</board></drawing></kelvo>"),
+       "<text x=\"0\" y=\"0\" size=\"1\" layer=\"25\">a b</text>", "<compatibility>"},
+  };
+  for (const auto& c : cases) {
+    QString report;
+    const std::unique_ptr<oDrawing> first(LoadDrawingFromXml(QStringLiteral("t.brd"), c.text, &report));
+    ASSERT_TRUE(first) << c.what << report.toStdString();
+    const QString written = first->WriteString();
+    EXPECT_TRUE(written.contains(QLatin1String(c.holds))) << c.what << "\n" << written.left(700).toStdString();
+    EXPECT_FALSE(written.contains(QLatin1String(c.lacks))) << c.what;
+    const std::unique_ptr<oDrawing> second(LoadDrawingFromXml(QStringLiteral("t.brd"), written, &report));
+    ASSERT_TRUE(second) << c.what << report.toStdString();
+    // What an XML reader makes of a carriage return in element text is a line feed.
+    QString expected = written;
+    expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString rewritten = second->WriteString();
+    EXPECT_TRUE(rewritten == expected) << c.what << ": the second write differs from the first";
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
 namespace {
 
 // The resident set's high-water mark and its present size in kB, from the kernel's own
