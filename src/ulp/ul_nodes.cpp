@@ -1372,25 +1372,54 @@ cUlpBinaryExpr::cUlpBinaryExpr(cUlpNode* leftNode, int binaryOp, cUlpNode* right
   const uint8_t result = left->CheckBinaryOperator(op, right, true);
   const bool constant = left->IsConstant() && right->IsConstant();
   SetKind(MakeUlpKind(result, ufExpression | (constant ? ufConstant : 0)));
+  if (auto* below = dynamic_cast<cUlpBinaryExpr*>(left)) {
+    below->chainParent = this;
+    chained = true;
+  }
 }
 
 cUlpBinaryExpr::~cUlpBinaryExpr()
 {
-  delete left;
   delete right;
+  // The chain below is taken apart from the top, each node left with nothing of it.
+  cUlpNode* below = left;
+  bool belowChained = chained;
+  while (belowChained) {
+    auto* node = static_cast<cUlpBinaryExpr*>(below);
+    below = node->left;
+    belowChained = node->chained;
+    node->left = nullptr;
+    node->chained = false;
+    delete node;
+  }
+  delete below;
 }
 
 bool cUlpBinaryExpr::Execute()
 {
+  // Down the left spine to the first operand of the chain, then up again, each node
+  // completed with the truth of the one below it: the same order as a recursive walk.
+  cUlpBinaryExpr* node = this;
+  while (node->chained)
+    node = static_cast<cUlpBinaryExpr*>(node->left);
+  bool truth = node->left->Execute();
+  for (;;) {
+    truth = node->Combine(truth);
+    if (node == this)
+      return truth;
+    node = node->chainParent;
+  }
+}
+
+bool cUlpBinaryExpr::Combine(bool leftTruth)
+{
   if (op == utOr || op == utAnd) {
-    const bool first = left->Execute();
-    bool result = first;
-    if (op == utOr ? !first : first)
+    bool result = leftTruth;
+    if (op == utOr ? !leftTruth : leftTruth)
       result = right->Execute();
     SetInt(result ? 1 : 0, false);
     return result;
   }
-  left->Execute();
   right->Execute();
   EvaluateBinary(left, op, right);
   return IsTrue();

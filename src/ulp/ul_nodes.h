@@ -265,7 +265,9 @@ private:
 };
 
 // '&&' and '||' evaluate their right operand only when the left one leaves the result
-// open.
+// open. Left-associative operators nest a chain one level per operator, as deep as the
+// program is long: a chain is evaluated and freed in a loop over its left spine, never
+// by recursion.
 class cUlpBinaryExpr : public cUlpNode {
 public:
   cUlpBinaryExpr(cUlpNode* left, int op, cUlpNode* right);
@@ -273,9 +275,16 @@ public:
   bool Execute() override;
 
 private:
+  // Completes this node once its left operand has been evaluated to the given truth.
+  bool Combine(bool leftTruth);
+
   int op;
   cUlpNode* left;
   cUlpNode* right;
+  // The node whose left operand this one is; null at the top of a chain.
+  cUlpBinaryExpr* chainParent = nullptr;
+  // The left operand is a binary node of the same chain.
+  bool chained = false;
 };
 
 class cUlpTernaryExpr : public cUlpNode {

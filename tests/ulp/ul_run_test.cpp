@@ -186,3 +186,73 @@ TEST(UlpParser, NestingBeyondTheParsersStackIsMemoryExhausted)
   const QByteArray nested = "int x = " + QByteArray(500, '(') + "1" + QByteArray(500, ')') + ";\nexit(x + 1);\n";
   EXPECT_EQ(RunProgram(nested).result, 2) << "moderate nesting is fine";
 }
+
+namespace {
+
+// "first op first op ... first" with the given number of terms.
+QByteArray Chain(const QByteArray& first, const QByteArray& op, int terms)
+{
+  QByteArray text;
+  text.reserve(terms * (first.size() + op.size()));
+  for (int k = 0; k < terms; ++k) {
+    if (k > 0)
+      text += op;
+    text += first;
+  }
+  return text;
+}
+
+} // namespace
+
+// A chain of left-associative operators nests its tree one level per operator; however
+// long, it runs, and it is freed also when the program never runs.
+TEST(UlpParser, LongOperatorChainsRunAndAreFreedWithoutEndingTheProcess)
+{
+  const struct {
+    const char* what;
+    QByteArray program;
+    int result;
+    QString error;
+  } cases[] = {
+      {"300,000 sums", "int a = " + Chain("1", " + ", 300000) + ";\nexit(a);\n", 300000, QString()},
+      {"150,000 sums", "int a = " + Chain("1", " + ", 150000) + ";\nexit(a);\n", 150000, QString()},
+      {"operators of every level alternate",
+       "int a = " + Chain("2 * 3 - 5", " + ", 100000) + ";\nexit(a == 100000 && 1 << 2 + 1 == 8);\n", 1, QString()},
+      {"|| stops at its first true operand",
+       "int n = 0;\nint a = " + Chain("0", " || ", 200000) + " || 1 || (n = 5);\nexit(a * 10 + n);\n", 10,
+       QString()},
+      {"&& stops at its first false operand",
+       "int n = 0;\nint a = " + Chain("1", " && ", 200000) + " && 0 && (n = 5);\nexit(a * 10 + n + 2);\n", 2,
+       QString()},
+      {"a syntax error after the chain frees it",
+       "int a = " + Chain("1", " + ", 300000) + ";\nint b = ;\n", -1, QStringLiteral("syntax error")},
+      {"a type error in the chain: the program never runs",
+       "int a = " + Chain("1", " + ", 300000) + " + \"x\";\nexit(1);\n", -1,
+       QStringLiteral("Invalid combination of operator and operands")},
+  };
+  for (const auto& c : cases) {
+    const tOutcome outcome = RunProgram(c.program);
+    EXPECT_EQ(outcome.result, c.result) << c.what << ": " << outcome.messages.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(outcome.error.text, c.error) << c.what;
+  }
+}
+
+TEST(UlpUsage, TheUsageTextOfAProgramWithALongChainIsRead)
+{
+  tProgramFolder folder;
+  cMessageAnswers answers;
+  tRun run({folder.Write(QStringLiteral("p.ulp"), "int a = " + Chain("1", " + ", 300000) + ";\n#usage \"Sums\"\n")});
+  EXPECT_EQ(GetUlpUsageText(run.scope), QStringLiteral("Sums"));
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+// Conditional expressions nest to the right, as parentheses do: beyond the parser's
+// stack they are memory exhausted, below it they run.
+TEST(UlpParser, LongConditionalChainsAreMemoryExhaustedBeyondTheParsersStack)
+{
+  const tOutcome deep = RunProgram("int a = " + Chain("0 ? 1 :", " ", 300000) + " 7;\nexit(a);\n");
+  EXPECT_EQ(deep.result, -1);
+  EXPECT_EQ(deep.error.text, QStringLiteral("memory exhausted"));
+  const tOutcome moderate = RunProgram("int a = " + Chain("0 ? 1 :", " ", 2000) + " 7;\nexit(a);\n");
+  EXPECT_EQ(moderate.result, 7) << moderate.messages.join(QStringLiteral("\n")).toStdString();
+}
