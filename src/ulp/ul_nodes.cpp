@@ -789,10 +789,10 @@ bool cUlpNode::CheckArgument(int functionToken, int argument, uint8_t requiredTy
 // ---------------------------------------------------------------------------------
 // Evaluation
 
-bool cUlpNode::Divide(int op, int32_t a, int32_t b, int32_t* result) const
+bool cUlpNode::Divide(int op, int32_t a, int32_t b, int32_t* result, const cUlpNode* reporter)
 {
   if (b == 0) {
-    ReportError(TR("Division by zero"));
+    reporter->ReportError(TR("Division by zero"));
     return false;
   }
   // The one quotient that does not fit: the smallest int divided by -1 stays the
@@ -827,7 +827,7 @@ void cUlpNode::EvaluateBinary(cUlpNode* left, int op, cUlpNode* right)
       break;
     case '/':
     case '%':
-      if (!Divide(op, a, b, &result))
+      if (!Divide(op, a, b, &result, this))
         return;
       break;
     case '&':
@@ -966,10 +966,12 @@ void cUlpNode::EvaluateUnary(int op, cUlpNode* operand)
   StoreValue();
 }
 
-void cUlpNode::ApplyAssignment(cUlpNode* source, int op)
+void cUlpNode::ApplyAssignment(cUlpNode* source, int op, const cUlpNode* reporter)
 {
   if (!source)
     return;
+  // A variable's definition is assigned to from wherever the program stands.
+  const cUlpNode* at = reporter ? reporter : this;
   if (op == '=') {
     AssignFrom(source, true);
     return;
@@ -988,7 +990,7 @@ void cUlpNode::ApplyAssignment(cUlpNode* source, int op)
     case '/':
     case '%': {
       int32_t result = d;
-      if (Divide(base, d, e, &result))
+      if (Divide(base, d, e, &result, at))
         d = result;
       break;
     }
@@ -1026,7 +1028,7 @@ void cUlpNode::ApplyAssignment(cUlpNode* source, int op)
       break;
     case '/':
       if (e == 0)
-        ReportError(TR("Division by zero"));
+        at->ReportError(TR("Division by zero"));
       else
         d /= e;
       break;
@@ -1045,7 +1047,7 @@ void cUlpNode::ApplyAssignment(cUlpNode* source, int op)
     source->FetchValue();
     const QString* text = source->GetStringValue();
     const int64_t length = static_cast<int64_t>(value.s->size()) + (text ? text->size() : 1);
-    if (!CheckStringSize(length))
+    if (!at->CheckStringSize(length))
       return;
     try {
       if (text)
@@ -1054,7 +1056,7 @@ void cUlpNode::ApplyAssignment(cUlpNode* source, int op)
         value.s->append(QChar(static_cast<ushort>(source->GetInt(false))));
     } catch (const std::bad_alloc&) {
       if (cUlpContext* context = GetUlpContext())
-        context->ReportOutOfMemory(this);
+        context->ReportOutOfMemory(at);
       return;
     }
     StoreValue();
@@ -1493,7 +1495,7 @@ bool cUlpAssign::Execute()
   source->Execute();
   if (!variable)
     return false;
-  variable->ApplyAssignment(source, op);
+  variable->ApplyAssignment(source, op, this);
   return AssignFrom(variable, false);
 }
 

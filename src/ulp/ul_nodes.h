@@ -173,7 +173,8 @@ public:
   // ---- Run time ----
   void EvaluateUnary(int op, cUlpNode* operand);
   void EvaluateBinary(cUlpNode* left, int op, cUlpNode* right);
-  void ApplyAssignment(cUlpNode* source, int op);
+  // Failures are reported at the reporter, the node itself without one.
+  void ApplyAssignment(cUlpNode* source, int op, const cUlpNode* reporter = nullptr);
 
   // ---- Elements (on the array definition that owns the store) ----
   bool ReadElement(int index, cUlpNode* destination, const cUlpNode* reporter = nullptr);
@@ -207,7 +208,7 @@ private:
   void FreeValue();
   void AllocateValue();
   void SetNumeric(int32_t v);
-  bool Divide(int op, int32_t a, int32_t b, int32_t* result) const;
+  static bool Divide(int op, int32_t a, int32_t b, int32_t* result, const cUlpNode* reporter);
 };
 
 // A list of nodes joined through their next links. A typed list (expressions joined

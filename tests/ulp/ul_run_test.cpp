@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 
@@ -255,4 +256,36 @@ TEST(UlpParser, LongConditionalChainsAreMemoryExhaustedBeyondTheParsersStack)
   EXPECT_EQ(deep.error.text, QStringLiteral("memory exhausted"));
   const tOutcome moderate = RunProgram("int a = " + Chain("0 ? 1 :", " ", 2000) + " 7;\nexit(a);\n");
   EXPECT_EQ(moderate.result, 7) << moderate.messages.join(QStringLiteral("\n")).toStdString();
+}
+
+// A compound assignment that fails while it runs reports where it stands, not where
+// its variable was declared (here in an included file).
+TEST(UlpAssignments, ARunTimeErrorOfACompoundAssignmentIsReportedAtTheAssignment)
+{
+  const struct {
+    const char* declaration;
+    const char* assignment;
+  } cases[] = {
+      {"int total = 6;", "total /= count;"},
+      {"int total = 6;", "total %= count;"},
+      {"real total = 6;", "total /= count;"},
+      {"int total[];", "total[1] /= count;"},
+  };
+  for (const auto& c : cases) {
+    tProgramFolder folder;
+    cMessageAnswers answers;
+    folder.Write(QStringLiteral("globals.ulp"), QByteArray(c.declaration) + "\nint count = 0;\n");
+    const QString program =
+        folder.Write(QStringLiteral("m.ulp"), QByteArray("#include \"globals.ulp\"\nint x = 1;\n\n  ") + c.assignment +
+                                                  "\nexit(\"after\");\n");
+    tRun run({program});
+    EXPECT_EQ(RunUlp(run.scope), -1) << c.assignment;
+    EXPECT_EQ(GetUlpExitCommand(run.scope), QString()) << c.assignment;
+    const cUlpErrorRecord& error = run.Context().GetLastError();
+    EXPECT_EQ(error.text, QStringLiteral("Division by zero")) << c.assignment;
+    EXPECT_EQ(QFileInfo(error.fileName).fileName().toStdString(), "m.ulp") << c.assignment;
+    EXPECT_EQ(error.line, 4) << c.assignment;
+    EXPECT_EQ(error.column, 3) << c.assignment;
+    EXPECT_EQ(answers.Messages().size(), 1) << c.assignment;
+  }
 }
