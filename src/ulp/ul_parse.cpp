@@ -1502,8 +1502,9 @@ cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const c
     const QString name = symbols.GetMemberName(member);
     const uint8_t memberType = cUlpSymbolTable::GetMemberType(member);
     Next();
-    if ((memberType & 0x80) && token == '(') {
-      // A member loop: name ( variable [, argument] ) statement.
+    if (token == '(') {
+      // A member loop: name ( variable [, argument] ) statement. A member that is no
+      // loop member is built all the same, so that the loop node says what it is.
       symbols.PushScope();
       Next();
       context.declarationType = memberType & 0x7f;
