@@ -369,9 +369,10 @@ bool ClearStatusMessage()
 {
   // A running user program asks before every statement; events are processed twice a
   // second at most, which is enough for the Stop button and costs the program little.
+  // The progress lock does not hold them back: a dialog's block that loops must still
+  // see the Stop button, and its window is not shown while the block builds it.
   static QElapsedTimer lastEvents;
-  if (ProgressEventLock == 0 && QCoreApplication::instance() &&
-      QThread::currentThread() == QCoreApplication::instance()->thread()) {
+  if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
     if (!lastEvents.isValid() || lastEvents.elapsed() >= 500) {
       lastEvents.start();
       QCoreApplication::processEvents();

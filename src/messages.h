@@ -95,9 +95,10 @@ bool ClearStatusMessage();
 // pending events, at most every 500 ms, and answers false once the user has asked the
 // running operation to stop; the status line keeps its text.
 bool CheckUserBreak();
-// While not 0, neither CheckUserBreak nor ClearStatusMessage lets pending window events
-// through: a user program's dialog raises it while its block builds the widgets, so
-// that no event reaches a half-built window.
+// While not 0, the progress reports (CheckUserBreak and the windows' own activity
+// reports) let no pending window events through: a user program's dialog raises it
+// while its block builds the widgets. The statement poll of user programs
+// (ClearStatusMessage) still does, so that the Stop button ends a block that loops.
 extern int ProgressEventLock;
 // Asks the running operation to stop; it sees the request at its next CheckUserBreak.
 void RequestUserBreak();

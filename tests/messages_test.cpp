@@ -428,7 +428,7 @@ TEST(ErrorRecorder, CountsTheErrorsOfItsScopeOnly)
   EXPECT_EQ(answers.Messages().size(), 6);
 }
 
-TEST(ProgressEventLock, WhileRaisedProgressChecksLetNoEventThrough)
+TEST(ProgressEventLock, WhileRaisedProgressChecksLetNoEventThroughButTheStatementPollDoes)
 {
   int asked = 0;
   const cUserBreakHook previous = SetUserBreakHook([&]() {
@@ -438,17 +438,18 @@ TEST(ProgressEventLock, WhileRaisedProgressChecksLetNoEventThrough)
   bool fired = false;
   QTimer::singleShot(0, [&]() { fired = true; });
   ++ProgressEventLock;
-  EXPECT_TRUE(CheckUserBreak());
-  // Past the half second that ClearStatusMessage waits between two event passes.
+  // Past the half second that CheckUserBreak waits between two event passes.
   std::this_thread::sleep_for(std::chrono::milliseconds(510));
-  ClearStatusMessage();
+  EXPECT_TRUE(CheckUserBreak());
   EXPECT_EQ(asked, 0) << "the stand-in for events is not asked either";
   EXPECT_FALSE(fired);
-  --ProgressEventLock;
-  EXPECT_TRUE(CheckUserBreak());
-  EXPECT_EQ(asked, 1);
+  // A user program's statement poll is how its Stop button is seen, also while the
+  // lock is raised by a dialog that is being built.
   std::this_thread::sleep_for(std::chrono::milliseconds(510));
   ClearStatusMessage();
   EXPECT_TRUE(fired);
+  --ProgressEventLock;
+  EXPECT_TRUE(CheckUserBreak());
+  EXPECT_EQ(asked, 1);
   SetUserBreakHook(previous);
 }

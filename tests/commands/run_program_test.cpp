@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,6 +121,43 @@ TEST_F(RunProgram, TheStopButtonStopsAnEndlessLoop)
   Type(QStringLiteral("run loop"));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
   EXPECT_EQ(window->GetStatusLine(), QStringLiteral("loop.ulp: canceled"));
+}
+
+// The Stop button reaches a loop however the program got there: also while a dialog's
+// block is still building the window, which is not shown yet. Each loop would end by
+// itself after five seconds and hand back a command; stopped, it hands back nothing.
+TEST_F(RunProgram, TheStopButtonEndsALoopWithinASecondAlsoWhileADialogIsBuilt)
+{
+  const struct {
+    const char* what;
+    QByteArray program;
+  } cases[] = {
+      {"at top level", "int t = timems();\nwhile (timems() - t < 5000) ;\nexit(\"SET VECTOR_FONT ON;\");\n"},
+      {"in a dialog block",
+       "int r = dlgDialog(\"T\") {\n  dlgLabel(\"Busy\");\n  int t = timems();\n"
+       "  while (timems() - t < 5000) ;\n  exit(\"SET VECTOR_FONT ON;\");\n};\n"},
+      {"in a function called from a dialog block",
+       "void Work() { int t = timems(); while (timems() - t < 5000) ; }\n"
+       "int r = dlgDialog(\"T\") { dlgLabel(\"Busy\"); Work(); exit(\"SET VECTOR_FONT ON;\"); };\n"},
+  };
+  for (const auto& c : cases) {
+    Write(QStringLiteral("loop.ulp"), c.program);
+    bool asked = false;
+    QElapsedTimer run;
+    run.start();
+    QTimer::singleShot(200, window.get(), [&] {
+      asked = true;
+      window->slotCancelCommand();
+    });
+    Type(QStringLiteral("run loop"));
+    const qint64 took = run.elapsed();
+    ASSERT_TRUE(asked) << c.what << ": the program ended before it was asked to stop";
+    EXPECT_LT(took, 200 + 1000) << c.what << ": the stop request came at 200 ms";
+    EXPECT_EQ(window->GetStatusLine(), QStringLiteral("loop.ulp: canceled")) << c.what;
+    EXPECT_FALSE(drawing()->GetAlwaysVectorFont()) << c.what << ": the command of the stopped program ran";
+    EXPECT_TRUE(answers.Messages().isEmpty()) << c.what << answers.Texts().join(QStringLiteral("\n")).toStdString();
+    drawing()->AssignAlwaysVectorFont(false);
+  }
 }
 
 TEST_F(RunProgram, TheEditorShowsTheGroupAProgramMade)
