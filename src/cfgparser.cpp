@@ -266,8 +266,9 @@ void cCfgParser::WriteLine(const QString& line)
   text.replace(closingQuote, QStringLiteral("\""));
   if (!stream)
     return;
-  std::fputs(text.toUtf8().constData(), stream);
-  std::fputs("\n", stream);
+  // All of it: a value read from a file may hold a zero character.
+  const QByteArray bytes = text.toUtf8() + '\n';
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 void cCfgParser::WriteParameter(const QString& name, const QString& value)

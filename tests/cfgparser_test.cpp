@@ -346,6 +346,29 @@ TEST(CfgParser, WrittenFilesReadBack)
   EXPECT_EQ(result.parameters, expected);
 }
 
+// A value may hold a zero character, as the reader takes it from a file; the line is
+// written whole, so that the file reads back, its closing quote and all.
+TEST(CfgParser, AValueWithAZeroCharacterIsWrittenWhole)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("zero.cfg"));
+  std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+  ASSERT_NE(out, nullptr);
+  cCfgParser writer;
+  const QString value = QStringLiteral("T") + QChar(0) + QStringLiteral("x");
+  EXPECT_TRUE(writer.WriteSectionHeader(out, QStringLiteral("MAIN")));
+  writer.WriteParameter(QStringLiteral("Name"), value);
+  writer.WriteParameter(QStringLiteral("After"), QStringLiteral("a"));
+  std::fclose(out);
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("[MAIN]\nName=\"T\0x\"\nAfter=\"a\"\n", 28));
+  const cReadResult result = ReadSection(ReadFileBytes(path));
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(QStringLiteral("\n")).toStdString();
+  ASSERT_EQ(result.parameters.size(), 2u);
+  EXPECT_TRUE(result.parameters[0].value == value) << result.parameters[0];
+  EXPECT_EQ(result.parameters[1], P("AFTER", "a", 3));
+}
+
 TEST(CfgParser, SmallParsers)
 {
   const struct {
