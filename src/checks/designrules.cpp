@@ -577,6 +577,23 @@ bool cDesignRules::ReadDruFile(const QString& path)
   return true;
 }
 
+namespace {
+
+// The file is read byte by byte as ISO 8859-1, where 0x85 and 0xA0 are white space;
+// as the last byte of a description's UTF-8 they belong to its text.
+QString TrimFileBlanks(const QString& text)
+{
+  const auto blank = [](QChar c) { return c.unicode() == ' ' || (c.unicode() >= '\t' && c.unicode() <= '\r'); };
+  int first = 0, last = text.size();
+  while (first < last && blank(text[first]))
+    ++first;
+  while (last > first && blank(text[last - 1]))
+    --last;
+  return text.mid(first, last - first);
+}
+
+} // namespace
+
 bool cDesignRules::ReadDruLines(const QStringList& lines, int& errorLine)
 {
   // A bad thickness does not stop the reading; it fails the file at its end.
@@ -590,8 +607,8 @@ bool cDesignRules::ReadDruLines(const QStringList& lines, int& errorLine)
     if (equals <= 0)
       return false;
     QString language;
-    const QString key = DesignRuleKeys::SplitLanguageSuffix(line.left(equals).trimmed(), &language);
-    QString value = line.mid(equals + 1).trimmed();
+    const QString key = DesignRuleKeys::SplitLanguageSuffix(TrimFileBlanks(line.left(equals)), &language);
+    QString value = TrimFileBlanks(line.mid(equals + 1));
     if (key.isEmpty() || value.isEmpty())
       return false;
     if (key == QLatin1String("description")) {

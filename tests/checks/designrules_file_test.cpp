@@ -288,6 +288,28 @@ TEST_F(DruFiles, DescriptionsPerLanguage)
   EXPECT_TRUE(answers.Texts().isEmpty());
 }
 
+// The last byte of a description's UTF-8 may read as white space of ISO 8859-1 (0xA0
+// no-break space, 0x85 next line); only the file's own blanks are trimmed, so the
+// character stays whole.
+TEST_F(DruFiles, ADescriptionEndingInAnyCharacterReadsBackTheSame)
+{
+  for (const QString& text : {QStringLiteral("Ma\u00df \u00e0"), QStringLiteral("\u00c5"), QStringLiteral("x \u2020 \u00e0 ")}) {
+    cDesignRules rules;
+    rules.SetDescription(text);
+    const QString path = folder.filePath(QStringLiteral("utf.dru"));
+    ASSERT_TRUE(rules.WriteDruFile(path));
+    cDesignRules read;
+    ASSERT_TRUE(read.ReadDruFile(path)) << text.toStdString();
+    EXPECT_EQ(SelectLanguageText(read.GetDescription(), GetUiLanguage()).toStdString(), text.trimmed().toStdString());
+  }
+  // Blanks, tabs and carriage returns around the value are the file's, not the text's.
+  cDesignRules rules;
+  ASSERT_TRUE(rules.ReadDruFile(Write("description = \t x\xc3\xa0 \t\r\nmdDrill =\t1mil \n")));
+  EXPECT_EQ(SelectLanguageText(rules.GetDescription(), GetUiLanguage()), QStringLiteral("x\u00e0"));
+  EXPECT_EQ(rules.mdDrill, 8128);
+  EXPECT_TRUE(answers.Texts().isEmpty());
+}
+
 TEST_F(DruFiles, AnEmptyFileNamesTheRulesAndKeepsTheRest)
 {
   cDesignRules rules;
