@@ -1,8 +1,15 @@
 #include "fuzz_targets.h"
 
+#include "UI/textwindow.h"
+#include "cam_ui/parser/ioutputparser.h"
 #include "cfgparser.h"
 #include "checks/designrules.h"
+#include "commands/commands.h"
+#include "commands/scriptreader.h"
+#include "editor/basewindow.h"
+#include "editor/currentwindow.h"
 #include "filelocation.h"
+#include "files.h"
 #include "font/textlayout.h"
 #include "geometry/busnames.h"
 #include "geometry/contour.h"
@@ -15,12 +22,24 @@
 #include "model/o_list.h"
 #include "model/parsexml.h"
 #include "options.h"
+#include "output/aperture.h"
+#include "output/camjob.h"
+#include "output/drill.h"
+#include "output/jobfile.h"
+#include "output/jsonloader.h"
+#include "output/p_device.h"
+#include "output/plotting.h"
+#include "ulp/ul_main.h"
+#include "ulp/ul_scan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -496,6 +515,335 @@ QString RunPolygonEngine(const QByteArray& input)
   return QString();
 }
 
+
+// ---- Readers of the plot, CAM, check, command and language files ----
+
+// File names in the input stay inside the scratch folder: no separator reaches a
+// reader, so that no input opens a device or a file of the machine.
+QByteArray WithoutFolders(const QByteArray& input)
+{
+  QByteArray bytes = input;
+  for (char& c : bytes)
+    if (c == '/' || c == '\\')
+      c = '_';
+  return bytes;
+}
+
+// Runs the work with the scratch folder as the working folder, where the names of the
+// input resolve.
+template <typename Work>
+QString InScratchFolder(Work work)
+{
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QFileInfo(ScratchPath(QStringLiteral("x"))).path());
+  const QString problem = work();
+  QDir::setCurrent(previous);
+  return problem;
+}
+
+// The board that the CAM jobs and the user programs read: the tests' small design,
+// freshly loaded for every input, since programs set groups and variants.
+std::unique_ptr<oDrawing> SmallBoard()
+{
+  static const QByteArray text = [] {
+    QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  QString report;
+  std::unique_ptr<oDrawing> board(
+      LoadDrawingFromXml(ScratchPath(QStringLiteral("design.brd")), QString::fromUtf8(text), &report));
+  return board;
+}
+
+// A JSON CAM job on the small board: loaded, its header checked, its outputs parsed and
+// validated, their exporters built and named but never run.
+QString RunCamJob(const QByteArray& input)
+{
+  cJsonLoader loader;
+  if (!loader.Parse(QString::fromUtf8(WithoutFolders(input))))
+    return QString();
+  std::unique_ptr<oDrawing> board = SmallBoard();
+  if (!board)
+    return QStringLiteral("the small board does not load");
+  cCamJob job;
+  job.SetBoard(board.get());
+  job.SetOutputDirectory(ScratchPath(QStringLiteral("cam")));
+  job.SetHeaderObject(loader.GetRootObject());
+  job.ParseHeader();
+  job.GetDescription();
+  job.GetUnits();
+  // A header without an author fails without a text of its own, so a refused job may
+  // give no reason.
+  if (!job.Parse(loader.GetRootObject()))
+    return QString();
+  for (const auto& output : job.GetOutputParsers()) {
+    if (!output)
+      return QStringLiteral("a parsed job holds a null output");
+    for (const auto& exporter : output->CreateExporters())
+      if (exporter)
+        exporter->GetOutputFiles();
+    output->GetWarnings();
+  }
+  return QString();
+}
+
+// A legacy sectioned CAM job: read, written and read again, it writes the same text.
+QString RunLegacyCamJob(const QByteArray& input)
+{
+  return InScratchFolder([&] {
+    const QString source = ScratchPath(QStringLiteral("job.cam"));
+    const QString first = ScratchPath(QStringLiteral("job.first"));
+    if (!WriteScratch(source, WithoutFolders(input)))
+      return QStringLiteral("can't write %1").arg(source);
+    cJobHandler job(source);
+    job.Read();
+    if (!job.IsLoaded())
+      return QString();
+    job.GetDescription(true);
+    for (int k = 0; k < job.GetSectionCount(); ++k) {
+      cJobSection* section = job.GetSection(k);
+      section->GetPrompt();
+      section->Checksum();
+    }
+    auto writeTo = [](cJobHandler& handler, const QString& path) {
+      std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "w");
+      if (!stream)
+        return false;
+      const bool written = handler.Write(stream);
+      return std::fclose(stream) == 0 && written;
+    };
+    if (!writeTo(job, first))
+      return QStringLiteral("can't write the job that was read");
+    cJobHandler again(first);
+    again.Read();
+    if (!again.IsLoaded())
+      return QStringLiteral("what the job wrote does not read:\n") + QString::fromUtf8(ReadScratch(first));
+    const QString second = ScratchPath(QStringLiteral("job.second"));
+    if (!writeTo(again, second))
+      return QStringLiteral("can't write the job that was read again");
+    const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
+    return a == b ? QString() : QStringLiteral("written, read and written again, the job changed ") + FirstDifference(a, b);
+  });
+}
+
+// A ".dru" file: read, written and read again, it writes the same text.
+QString RunDesignRulesFile(const QByteArray& input)
+{
+  const QString source = ScratchPath(QStringLiteral("rules.dru"));
+  const QString first = ScratchPath(QStringLiteral("first.dru"));
+  const QString second = ScratchPath(QStringLiteral("second.dru"));
+  if (!WriteScratch(source, input))
+    return QStringLiteral("can't write %1").arg(source);
+  cDesignRules rules;
+  if (!rules.ReadDruFile(source))
+    return QString();
+  for (int k = 0; k < rules.GetNetClassCount(); ++k)
+    rules.GetNetClass(k);
+  rules.GetSetupLayers();
+  if (!rules.WriteDruFile(first))
+    return QStringLiteral("can't write the rules that were read");
+  cDesignRules again;
+  if (!again.ReadDruFile(first))
+    return QStringLiteral("what the rules wrote does not read:\n") + QString::fromUtf8(ReadScratch(first));
+  if (!again.WriteDruFile(second))
+    return QStringLiteral("can't write the rules that were read again");
+  // The rules take their name from the file.
+  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
+  return a == b ? QString() : QStringLiteral("written, read and written again, the rules changed ") + FirstDifference(a, b);
+}
+
+// A device description file: every section made into its device.
+QString RunDeviceFile(const QByteArray& input)
+{
+  return InScratchFolder([&] {
+    const QString path = ScratchPath(QStringLiteral("devices.def"));
+    if (!WriteScratch(path, WithoutFolders(input)))
+      return QStringLiteral("can't write %1").arg(path);
+    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "r");
+    if (!stream)
+      return QStringLiteral("can't open %1").arg(path);
+    QStringList labels;
+    {
+      tAnyParameter parser(stream, path);
+      labels = parser.ListSections();
+    }
+    std::fclose(stream);
+    for (const QString& label : labels.mid(0, 20))
+      CreatePlotDevice(path, label, 0);
+    return QString();
+  });
+}
+
+// An aperture wheel: read, written and read again, it writes the same text.
+QString RunApertureWheel(const QByteArray& input)
+{
+  const QString source = ScratchPath(QStringLiteral("wheel.whl"));
+  const QString first = ScratchPath(QStringLiteral("first.whl"));
+  const QString second = ScratchPath(QStringLiteral("second.whl"));
+  if (!WriteScratch(source, input))
+    return QStringLiteral("can't write %1").arg(source);
+  cApertureTable wheel;
+  if (!wheel.Read(source))
+    return QString();
+  for (int k = 0; k < wheel.GetCount(); ++k) {
+    const cAperture& aperture = wheel[k];
+    cApertureTable::Describe(aperture.shape, aperture.size, aperture.size2);
+    wheel.FindBestFit(aperture.shape, aperture.size, aperture.size2);
+    wheel.FindNearestDraw(aperture.size);
+  }
+  wheel.SortByCode();
+  auto writeTo = [](const cApertureTable& table, const QString& path) {
+    cFile file(path, "w");
+    return file.stream && table.Write(&file) && file.Close() == feNone;
+  };
+  if (!writeTo(wheel, first))
+    return QStringLiteral("can't write the wheel that was read");
+  cApertureTable again;
+  if (!again.Read(first))
+    return QStringLiteral("what the wheel wrote does not read:\n") + QString::fromUtf8(ReadScratch(first));
+  if (!writeTo(again, second))
+    return QStringLiteral("can't write the wheel that was read again");
+  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
+  return a == b ? QString() : QStringLiteral("written, read and written again, the wheel changed ") + FirstDifference(a, b);
+}
+
+// A drill rack: every tool found again by its own diameter.
+QString RunDrillRack(const QByteArray& input)
+{
+  const QString source = ScratchPath(QStringLiteral("rack.drl"));
+  if (!WriteScratch(source, input))
+    return QStringLiteral("can't write %1").arg(source);
+  cDrillRack rack;
+  if (!rack.Read(source))
+    return QString();
+  rack.SetTolerances(0.1, 0.1);
+  for (int k = 0; k < rack.GetCount(); ++k) {
+    const cDrill& drill = rack[k];
+    cDrillRack::Describe(drill.diameter);
+    if (rack.FindExact(drill.diameter) < 0 || rack.FindBestFit(drill.diameter) < 0)
+      return QStringLiteral("tool %1 of the rack is not found by its own diameter").arg(drill.code);
+  }
+  rack.SortByCode();
+  rack.SortByDiameter();
+  return QString();
+}
+
+// The input up to its first zero byte is a command line, the rest a script file read
+// for a board: every command of both is tokenized, with and without comments.
+QString RunCommands(const QByteArray& input)
+{
+  const int split = input.indexOf('\0');
+  const QString line = QString::fromUtf8(split < 0 ? input : input.left(split));
+  const QString script = ScratchPath(QStringLiteral("commands.scr"));
+  if (!WriteScratch(script, split < 0 ? QByteArray() : input.mid(split + 1)))
+    return QStringLiteral("can't write %1").arg(script);
+  cGridSnap grid;
+  auto tokenize = [&](const QString& text) {
+    for (const bool comments : {false, true}) {
+      cCommandTokenizer tokenizer;
+      CommandQueue queue;
+      TokenizeCommandLine(tokenizer, &grid, queue, text, comments);
+      ClearCommandQueue(queue);
+    }
+  };
+  tokenize(line);
+  if (split < 0)
+    return QString();
+  std::unique_ptr<oDrawing> board = SmallBoard();
+  cScriptReader reader(script, board.get());
+  int commands = 0;
+  for (QString command = reader.ReadCommand(1); !command.isNull() && commands < 10000;
+       command = reader.ReadCommand(1), ++commands)
+    tokenize(command);
+  if (commands >= 10000)
+    return QStringLiteral("a script of %1 bytes gave more than 10000 commands").arg(input.size() - split - 1);
+  return QString();
+}
+
+// A window that stands for the user's Stop button: it asks a running program to stop
+// once the program has polled it often enough.
+class tStepBudget : public cBaseWindow {
+public:
+  tStepBudget() : cBaseWindow(0, QIcon(), 0, true) {}
+  bool PerformShowActivity(const QString&) override { return ++steps <= 20000; }
+  int steps = 0;
+};
+
+// Built-ins that reach beyond the run (processes, the network, files, settings, the
+// clock, modal windows): a program that names one is parsed and checked, not run.
+bool ReachesBeyondTheRun(int token)
+{
+  switch (token) {
+  case kwSystem:
+  case kwOutput:
+  case kwCfgset:
+  case kwFileglob:
+  case kwFileread:
+  case kwNetget:
+  case kwNetpost:
+  case kwSleep:
+  case kwPrintf:
+  case kwDlgFileOpen:
+  case kwDlgFileSave:
+  case kwDlgDirectory:
+  case kwDlgMessageBox:
+  case kwDlgDialog:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A user program: scanned, parsed and type-checked; when it reaches nothing outside
+// the run and includes no file, run on the small board with a budget of steps and of
+// memory. A run that stopped for its budget is no finding.
+QString RunUserProgram(const QByteArray& input)
+{
+  static const bool limited = [] {
+    KelvoRc.Set(QStringLiteral("Option.UlpMemoryLimit"), QStringLiteral("64"));
+    return true;
+  }();
+  Q_UNUSED(limited);
+  const QString program = ScratchPath(QStringLiteral("program.ulp"));
+  if (!WriteScratch(program, input))
+    return QStringLiteral("can't write %1").arg(program);
+  bool runnable = !input.contains("include");
+  {
+    cUlpRunScope scope;
+    CreateUlpRunContext(scope, {program}, nullptr, nullptr);
+    scope.context->SetCheckOnly(true);
+    for (int token = UlpScanAction(), count = 0; token != utEnd && count < 200000; token = UlpScanAction(), ++count)
+      if (ReachesBeyondTheRun(token))
+        runnable = false;
+    ReleaseUlpRunContext(scope);
+  }
+  std::unique_ptr<oDrawing> board = SmallBoard();
+  {
+    cUlpRunScope scope;
+    CreateUlpRunContext(scope, {program}, board.get(), nullptr);
+    GetUlpUsageText(scope);
+    ReleaseUlpRunContext(scope);
+  }
+  if (runnable) {
+    static tStepBudget* budget = new tStepBudget;
+    budget->steps = 0;
+    ActivityWindowScope current(budget);
+    cUlpRunScope scope;
+    CreateUlpRunContext(scope, {program, ScratchPath(QStringLiteral("argument"))}, board.get(), nullptr);
+    RunUlp(scope);
+    GetUlpExitCommand(scope);
+    ReleaseUlpRunContext(scope);
+  }
+  if (QWidget* window = FindTextWindow(program)) {
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->close();
+    delete window;
+  }
+  if (IsUlpRunning())
+    return QStringLiteral("a run context outlived its run");
+  return QString();
+}
+
 } // namespace
 
 const std::vector<tFuzzTarget>& FuzzTargets()
@@ -504,6 +852,9 @@ const std::vector<tFuzzTarget>& FuzzTargets()
       {"designfile", RunDesignFile}, {"settings", RunSettings},     {"cfgfile", RunCfgFile},
       {"arguments", RunArguments},   {"busnames", RunBusNames},     {"lengths", RunLengths},
       {"rotations", RunRotations},   {"textmarkup", RunTextMarkup}, {"polygonengine", RunPolygonEngine},
+      {"camjob", RunCamJob},         {"legacycamjob", RunLegacyCamJob}, {"designrules", RunDesignRulesFile},
+      {"devicefile", RunDeviceFile}, {"aperturewheel", RunApertureWheel}, {"drillrack", RunDrillRack},
+      {"commands", RunCommands},     {"userprogram", RunUserProgram},
   };
   return targets;
 }
