@@ -93,6 +93,14 @@ QString FirstDifference(const QString& a, const QString& b)
       .arg(Visible(a.mid(at, 40)), Visible(b.mid(at, 40)));
 }
 
+// The two writes of a round trip: empty when the second wrote what the first did, else
+// the lead text and where they part.
+QString CompareWrites(const QString& first, const QString& second, const QString& lead)
+{
+  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
+  return a == b ? QString() : lead + QLatin1Char(' ') + FirstDifference(a, b);
+}
+
 oDrawing* ReadDesign(const QString& text, QString& report, bool& refused)
 {
   cXmlReadContext reader(text);
@@ -170,10 +178,7 @@ QString RunSettings(const QByteArray& input)
   reread.SetFileName(second);
   if (!reread.Save())
     return QStringLiteral("can't save %1").arg(second);
-  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
-  return a == b
-             ? QString()
-             : QStringLiteral("saved, read and saved again, the settings changed ") + FirstDifference(a, b);
+  return CompareWrites(first, second, QStringLiteral("saved, read and saved again, the settings changed"));
 }
 
 class tAnyParameter : public cCfgParser {
@@ -621,8 +626,7 @@ QString RunLegacyCamJob(const QByteArray& input)
     const QString second = ScratchPath(QStringLiteral("job.second"));
     if (!writeTo(again, second))
       return QStringLiteral("can't write the job that was read again");
-    const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
-    return a == b ? QString() : QStringLiteral("written, read and written again, the job changed ") + FirstDifference(a, b);
+    return CompareWrites(first, second, QStringLiteral("written, read and written again, the job changed"));
   });
 }
 
@@ -647,9 +651,7 @@ QString RunDesignRulesFile(const QByteArray& input)
     return QStringLiteral("what the rules wrote does not read:\n") + QString::fromUtf8(ReadScratch(first));
   if (!again.WriteDruFile(second))
     return QStringLiteral("can't write the rules that were read again");
-  // The rules take their name from the file.
-  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
-  return a == b ? QString() : QStringLiteral("written, read and written again, the rules changed ") + FirstDifference(a, b);
+  return CompareWrites(first, second, QStringLiteral("written, read and written again, the rules changed"));
 }
 
 // A device description file: every section made into its device.
@@ -703,8 +705,7 @@ QString RunApertureWheel(const QByteArray& input)
     return QStringLiteral("what the wheel wrote does not read:\n") + QString::fromUtf8(ReadScratch(first));
   if (!writeTo(again, second))
     return QStringLiteral("can't write the wheel that was read again");
-  const QString a = QString::fromUtf8(ReadScratch(first)), b = QString::fromUtf8(ReadScratch(second));
-  return a == b ? QString() : QStringLiteral("written, read and written again, the wheel changed ") + FirstDifference(a, b);
+  return CompareWrites(first, second, QStringLiteral("written, read and written again, the wheel changed"));
 }
 
 // A drill rack: every tool found again by its own diameter.
