@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <new>
 
 namespace UlpState {
@@ -315,9 +316,20 @@ void cUlpContext::ReportOutOfMemory(const cUlpNode* reporter)
   runFlags |= urError;
 }
 
+bool cUlpContext::FitsWithStrings(int64_t bytes)
+{
+  if (bytes < 0)
+    return false;
+  if (memoryUsed + stringBytes + bytes <= memoryLimit)
+    return true;
+  // The charge only grows between counts: what it says may be long freed.
+  stringBytes = CountUlpStringBytes();
+  return memoryUsed + stringBytes + bytes <= memoryLimit;
+}
+
 bool cUlpContext::ReserveMemory(int64_t bytes, const cUlpNode* reporter)
 {
-  if (bytes < 0 || memoryUsed + bytes > memoryLimit) {
+  if (!FitsWithStrings(bytes)) {
     ReportOutOfMemory(reporter);
     return false;
   }
@@ -327,11 +339,20 @@ bool cUlpContext::ReserveMemory(int64_t bytes, const cUlpNode* reporter)
 
 bool cUlpContext::CheckStringSize(int64_t bytes, const cUlpNode* reporter)
 {
-  if (bytes < 0 || memoryUsed + bytes > memoryLimit) {
+  if (!FitsWithStrings(bytes)) {
     ReportOutOfMemory(reporter);
     return false;
   }
   return true;
+}
+
+bool cUlpContext::ChargeStrings(int64_t bytes, const cUlpNode* reporter)
+{
+  stringBytes = std::max<int64_t>(0, stringBytes + bytes);
+  if (FitsWithStrings(0))
+    return true;
+  ReportOutOfMemory(reporter);
+  return false;
 }
 
 // ---------------------------------------------------------------------------------

@@ -145,7 +145,11 @@ public:
   // megabytes. Growth beyond it is reported at the node and ends the program.
   int64_t GetMemoryLimit() const { return memoryLimit; }
   bool ReserveMemory(int64_t bytes, const cUlpNode* reporter);
+  // Whether a string of that many bytes would fit beside what the run holds.
   bool CheckStringSize(int64_t bytes, const cUlpNode* reporter);
+  // What a string that was made, grew or shrank adds to the run's strings (negative
+  // when it gives back); false after the report when the run then holds too much.
+  bool ChargeStrings(int64_t bytes, const cUlpNode* reporter);
   void ReportOutOfMemory(const cUlpNode* reporter);
 
   // Declaration state of the parser.
@@ -222,6 +226,12 @@ private:
   QStringList arguments;
   int64_t memoryLimit = 0;
   int64_t memoryUsed = 0;
+  // The strings of the run, as charged since they were last counted: never less than
+  // what they hold, since what they give back is known only when they are counted.
+  int64_t stringBytes = 0;
+  // Counts the strings when the charge says the budget would be exceeded; whether the
+  // bytes then fit.
+  bool FitsWithStrings(int64_t bytes);
   cUlpErrorRecord lastError;
 
   friend class cUlpTestAccess;

@@ -8,12 +8,14 @@
 #include "ulp/ul_sym.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <climits>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------
 // Object reference records
@@ -135,10 +137,62 @@ int64_t ElementSize(uint8_t type)
   }
 }
 
+// Every string a node or a string array holds, for the count of the memory budget.
+std::unordered_set<const QString*>& LiveNodeStrings()
+{
+  static std::unordered_set<const QString*> strings;
+  return strings;
+}
+
+std::unordered_set<const cUlpElementStore*>& LiveStringStores()
+{
+  static std::unordered_set<const cUlpElementStore*> stores;
+  return stores;
+}
+
+// The allocation of a text; 0 for the shared empty and literal texts.
+int64_t TextBytes(const QString& text)
+{
+  return text.capacity() > 0 ? (static_cast<int64_t>(text.capacity()) + 1) * static_cast<int64_t>(sizeof(QChar)) : 0;
+}
+
 } // namespace
+
+int64_t CountUlpStringBytes()
+{
+  int64_t total = 0;
+  QSet<const void*> shared;
+  const auto add = [&](const QString& text) {
+    const int64_t bytes = TextBytes(text);
+    if (bytes == 0)
+      return;
+    // A text that no other string holds is counted where it is; a shared one once.
+    if (text.isDetached()) {
+      total += bytes;
+    } else if (!shared.contains(text.constData())) {
+      shared.insert(text.constData());
+      total += bytes;
+    }
+  };
+  for (const QString* text : LiveNodeStrings())
+    add(*text);
+  for (const cUlpElementStore* store : LiveStringStores())
+    for (const QString& text : store->strings)
+      add(text);
+  return total;
+}
+
+int64_t UlpStringGrowth(const QString& old, const QString& text)
+{
+  if (!text.isDetached())
+    return 0;
+  return TextBytes(text) - (old.isDetached() ? TextBytes(old) : 0);
+}
 
 cUlpElementStore::cUlpElementStore(uint8_t type, bool numeric) : type(type), numeric(numeric)
 {
+  if (type == utString)
+    LiveStringStores().insert(this);
   // A new store has room for ten elements; it is charged to no budget.
   capacity = 10;
   switch (type) {
@@ -165,6 +219,7 @@ cUlpElementStore::cUlpElementStore(uint8_t type, bool numeric) : type(type), num
 
 cUlpElementStore::~cUlpElementStore()
 {
+  LiveStringStores().erase(this);
   for (cUlpObjectRef* record : objects)
     ReleaseObjectRef(record);
 }
@@ -273,8 +328,10 @@ void cUlpNode::AllocateValue()
   value.r = 0;
   if (flags & ufArray)
     return;  // the definition makes its store
-  if (type == utString)
+  if (type == utString) {
     value.s = new QString;
+    LiveNodeStrings().insert(value.s);
+  }
 }
 
 void cUlpNode::FreeValue()
@@ -282,6 +339,7 @@ void cUlpNode::FreeValue()
   if (flags & ufArray) {
     delete value.store;
   } else if (type == utString) {
+    LiveNodeStrings().erase(value.s);
     delete value.s;
   } else if (IsUlpObjectType(type)) {
     ReleaseObjectRef(value.o);
@@ -503,8 +561,10 @@ bool cUlpNode::AssignFrom(cUlpNode* source, bool copy)
     value.r = source->value.r;
     break;
   case utString:
-    if (source != this)
+    if (source != this) {
+      ChargeStringChange(*source->value.s);
       *value.s = *source->value.s;
+    }
     break;
   default:
     if (IsUlpObjectType(type) && source != this)
@@ -532,6 +592,14 @@ bool cUlpNode::CheckStringSize(int64_t length) const
 {
   cUlpContext* context = GetUlpContext();
   return !context || context->CheckStringSize(length * static_cast<int64_t>(sizeof(QChar)), this);
+}
+
+void cUlpNode::ChargeStringChange(const QString& text) const
+{
+  cUlpContext* context = GetUlpContext();
+  const QString* old = GetStringValue();
+  if (context && old)
+    context->ChargeStrings(UlpStringGrowth(*old, text), this);
 }
 
 // ---------------------------------------------------------------------------------
@@ -904,6 +972,7 @@ void cUlpNode::EvaluateBinary(cUlpNode* left, int op, cUlpNode* right)
           result += *b;
         else
           result += QChar(static_cast<ushort>(right->GetInt(false)));
+        ChargeStringChange(result);
         *value.s = result;
       } catch (const std::bad_alloc&) {
         if (cUlpContext* context = GetUlpContext())
@@ -1049,6 +1118,8 @@ void cUlpNode::ApplyAssignment(cUlpNode* source, int op, const cUlpNode* reporte
     const int64_t length = static_cast<int64_t>(value.s->size()) + (text ? text->size() : 1);
     if (!at->CheckStringSize(length))
       return;
+    const int64_t before = TextBytes(*value.s);
+    const bool wasShared = !value.s->isDetached();
     try {
       if (text)
         value.s->append(*text);
@@ -1059,6 +1130,9 @@ void cUlpNode::ApplyAssignment(cUlpNode* source, int op, const cUlpNode* reporte
         context->ReportOutOfMemory(at);
       return;
     }
+    // A shared text was copied before it grew; one of its own grew in place.
+    if (cUlpContext* context = GetUlpContext())
+      context->ChargeStrings(TextBytes(*value.s) - (wasShared ? 0 : before), at);
     StoreValue();
   }
 }
@@ -1127,8 +1201,11 @@ bool cUlpNode::WriteElement(int index, cUlpNode* source, const cUlpNode* reporte
   case utString:
     if (index >= elements->GetUsed())
       elements->SetUsed(index + 1);
-    if (const QString* text = source->GetStringValue())
+    if (const QString* text = source->GetStringValue()) {
+      if (cUlpContext* context = GetUlpContext())
+        context->ChargeStrings(UlpStringGrowth(elements->strings[index], *text), at);
       elements->strings[index] = *text;
+    }
     break;
   default: {
     cUlpObjectRef*& slot = elements->objects[index];
@@ -1300,7 +1377,10 @@ bool Lengthen(QString* text, int index, const cUlpNode* reporter)
   if (!reporter->CheckStringSize(static_cast<int64_t>(index) + 1))
     return false;
   // The gap is filled with blanks: a zero character would end the string.
+  const int64_t added = static_cast<int64_t>(index) + 1 - text->size();
   text->append(QString(index + 1 - text->size(), QLatin1Char(' ')));
+  if (cUlpContext* context = GetUlpContext())
+    return context->ChargeStrings(added * static_cast<int64_t>(sizeof(QChar)), reporter);
   return true;
 }
 

@@ -182,8 +182,12 @@ public:
   bool ReadElementChecked(cUlpNode* indexNode, cUlpNode* destination);
   bool WriteElementChecked(cUlpNode* indexNode, cUlpNode* source);
 
-  // A string value that grew: within the run's memory budget, else reported here.
+  // Whether a string of this many characters would fit the run's memory budget; else
+  // reported here.
   bool CheckStringSize(int64_t length) const;
+  // The node's string is about to take the text: what that adds to the strings of the
+  // run is charged to its budget (the old text goes when nothing else holds it).
+  void ChargeStringChange(const QString& text) const;
 
 protected:
   union {
@@ -232,6 +236,13 @@ private:
 };
 
 cUlpNode* MakeUlpSequence(cUlpNode* list, cUlpNode* item, bool typed);
+
+// The bytes that the strings of all live nodes and string arrays hold, each shared
+// text counted once.
+int64_t CountUlpStringBytes();
+// The bytes a text adds when a slot that held old takes it: nothing for a text held
+// elsewhere already, less what old frees when nothing else holds it.
+int64_t UlpStringGrowth(const QString& old, const QString& text);
 
 struct cUlpSymbol;
 

@@ -167,6 +167,7 @@ bool SetStringResult(cUlpNode* node, const QString& text)
     return false;
   if (!node->CheckStringSize(text.size()))
     return false;
+  node->ChargeStringChange(text);
   *value = text;
   return true;
 }
@@ -450,6 +451,7 @@ bool cUlpStrJoin::Execute()
   }
   if (n > 0 && separator.unicode() == 10)
     text += separator;
+  ChargeStringChange(text);
   *value.s = text;
   return IsTrue();
 }

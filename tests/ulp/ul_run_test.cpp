@@ -5,6 +5,8 @@
 #include "ulp/ul_sym.h"
 
 #include "message_answers.h"
+#include "peak_probe.h"
+#include "scoped_setting.h"
 #include "ulp_fixture.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +290,46 @@ TEST(UlpAssignments, ARunTimeErrorOfACompoundAssignmentIsReportedAtTheAssignment
     EXPECT_EQ(error.column, 3) << c.assignment;
     EXPECT_EQ(answers.Messages().size(), 1) << c.assignment;
   }
+}
+
+// Strings count against the memory budget as arrays do: forty strings of 16 MB each
+// (UTF-16) are far beyond a budget of 64 MB, and the program ends with the budget's
+// message while the process holds little more than the budget.
+TEST(UlpMemory, StringsAProgramHoldsCountAgainstItsBudget)
+{
+  cScopedSetting limit{"Option.UlpMemoryLimit", "64"};
+  const cPeakProbe probe;
+  const tOutcome outcome = RunProgram("string big = \"x\";\n"
+                                      "while (strlen(big) < 8 * 1024 * 1024)\n"
+                                      "  big += big;\n"
+                                      "string keep[];\n"
+                                      "int i;\n"
+                                      "for (i = 0; i < 40; i++)\n"
+                                      "  keep[i] = big + \"y\";\n"
+                                      "exit(\"kept\");\n");
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.command, QString());
+  EXPECT_EQ(outcome.error.text, QStringLiteral("Out of memory: a user program may use at most 64 MB"));
+  EXPECT_EQ(outcome.error.line, 7);
+  EXPECT_LT(probe.Added(), 2 * 64 * 1024) << "kB added to the resident set at its peak";
+}
+
+// What a run frees is given back: strings of 4 MB, made and dropped in turn, stay within
+// the budget however often (the program holds a few at a time, each expression its
+// last value).
+TEST(UlpMemory, StringsThatAreFreedAreGivenBack)
+{
+  cScopedSetting limit{"Option.UlpMemoryLimit", "64"};
+  const tOutcome outcome = RunProgram("string big = \"x\";\n"
+                                      "while (strlen(big) < 2 * 1024 * 1024)\n"
+                                      "  big += big;\n"
+                                      "string keep[];\n"
+                                      "int i;\n"
+                                      "for (i = 0; i < 200; i++) {\n"
+                                      "  keep[i % 3] = big + \"y\";\n"
+                                      "  string s = big + \"z\";\n"
+                                      "}\n"
+                                      "exit(strlen(keep[0]));\n");
+  EXPECT_EQ(outcome.result, 2 * 1024 * 1024 + 1) << outcome.error.line << ": " << outcome.error.text.toStdString();
+  EXPECT_TRUE(outcome.messages.isEmpty());
 }
