@@ -1172,8 +1172,11 @@ void ReadXmlElement(cXmlReadContext& reader, oAny* board)
   }
   element->SetGroupRefsFromNamesAfterLoad(groupRefs);
   board->Insert(element);
-  const cXmlFileVersion version = reader.GetFileVersion();
-  if (!smashed && (version.major < 9 || (version.major == 9 && version.minor < 2)))
+  // Only a smashed element's attributes are stored in the file. The placeholder texts of a
+  // placed package show nothing themselves (the element's attributes show its name and
+  // value), so an element not marked smashed, in a file of any version, gets its
+  // attributes built at its package's placeholders, or they would show nowhere.
+  if (!smashed)
     element->RepositionAttributes();
   element->m_attributesApplied = true;
   elements.insert(element->GetName(), element);

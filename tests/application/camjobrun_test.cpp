@@ -40,8 +40,10 @@
 #include <cstdio>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -479,7 +481,7 @@ TEST_F(CamJobRun, WhatOnlyTheScreenShowsNeverReachesAFile)
        {"C,1.209600", "C,2.003200", "C,3.403200", "P,2.168244X8X112.500000", "R,1.503200X1.703200"}},
       {"solderpaste_top.gbr", {"R,1.300000X1.500000"}},
       {"solderpaste_bottom.gbr", {"R,1.300000X1.500000"}},
-      {"silkscreen_top.gbr", {"C,0.152400", "C,0.203200"}},
+      {"silkscreen_top.gbr", {"C,0.101600", "C,0.152400", "C,0.203200"}},
       {"silkscreen_bottom.gbr", {"C,0.101600"}},
       {"profile.gbr", {"C,0.254000"}},
   };
@@ -525,6 +527,86 @@ TEST_F(CamJobRun, WhatOnlyTheScreenShowsNeverReachesAFile)
   for (const std::pair<int, int>& corner :
        std::vector<std::pair<int, int>>{{188000, 197000}, {193000, 197000}, {193000, 203000}, {188000, 203000}})
     EXPECT_EQ(std::count(bottom.begin(), bottom.end(), corner), 0) << corner.first << "," << corner.second;
+}
+
+namespace CamJobRunTest {
+
+// The draws of a file as gerbv reads it, rounded to 0.1 um and sorted, so that two files
+// drawing the same strokes in another order compare equal.
+std::vector<std::tuple<long, long, long, long, long>> SortedStrokes(const std::vector<output_test::tGerbvStroke>& strokes)
+{
+  const auto at = [](double mm) { return std::lround(mm * 10000); };
+  std::vector<std::tuple<long, long, long, long, long>> sorted;
+  for (const output_test::tGerbvStroke& s : strokes) {
+    // A stroke is the same drawn from either end.
+    const bool forward = std::make_pair(at(s.x1), at(s.y1)) <= std::make_pair(at(s.x2), at(s.y2));
+    sorted.emplace_back(forward ? at(s.x1) : at(s.x2), forward ? at(s.y1) : at(s.y2), forward ? at(s.x2) : at(s.x1),
+                        forward ? at(s.y2) : at(s.y1), at(s.diameter));
+  }
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
+// The strokes of the silkscreen file as gerbv reads it, which must read it without a word.
+std::vector<output_test::tGerbvStroke> SilkscreenStrokes(const QString& folder, const QString& side)
+{
+  const QString path = folder + "/CAMOutputs/GerberFiles/silkscreen_" + side + ".gbr";
+  QString messages;
+  const output_test::tGerbvRead read = output_test::ReadGerbvExport(Gerbv(), path, &messages);
+  EXPECT_EQ(messages, QString()) << qPrintable(path);
+  return read.strokes;
+}
+
+}  // namespace CamJobRunTest
+
+// J1 is not smashed and has no attributes: reading builds its name (25 tNames) and value
+// (27 tValues) at its package's placeholders, as for a file of before attributes were
+// stored. R1 and C10 are smashed: their attributes are what the file stores, a hidden
+// part number alone, so they show neither name nor value.
+TEST_F(CamJobRun, TheTopSilkscreenCarriesTheNameOfTheHeaderWhereItsPackagePutsIt)
+{
+  const QJsonObject job = DemoJob(false);
+  ASSERT_TRUE(QDir(work.path()).mkpath("placeholders"));
+  const cProcessResult run = Run(job, QStringLiteral("placeholders"));
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.isEmpty()) << Describe(arguments, run);
+
+  // The same board whose header package writes the name and value as plain texts: what
+  // the placeholders must give, stroke for stroke.
+  QString literal = output_test::CamDemoText();
+  const QString name = QStringLiteral("<text x=\"-3.81\" y=\"1.905\" size=\"1.27\" layer=\"25\">");
+  const QString value = QStringLiteral("<text x=\"-3.81\" y=\"-3.175\" size=\"1.27\" layer=\"27\">");
+  ASSERT_EQ(literal.count(name + "&gt;NAME</text>"), 1);
+  ASSERT_EQ(literal.count(value + "&gt;VALUE</text>"), 1);
+  literal.replace(name + "&gt;NAME</text>", name + "J1</text>");
+  literal.replace(value + "&gt;VALUE</text>", value + "HDR3</text>");
+  ASSERT_TRUE(WriteFileBytes(Path("board/literal.brd"), literal.toUtf8()));
+  ASSERT_TRUE(QDir(work.path()).mkpath("literal"));
+  const cProcessResult plain = Run(job, QStringLiteral("literal"), QStringLiteral("board/literal.brd"));
+  ASSERT_EQ(plain.exitCode, 0) << Describe(arguments, plain);
+
+  const std::vector<output_test::tGerbvStroke> top = SilkscreenStrokes(Path("placeholders"), "top");
+  const std::vector<output_test::tGerbvStroke> bottom = SilkscreenStrokes(Path("placeholders"), "bottom");
+  EXPECT_EQ(SortedStrokes(top), SortedStrokes(SilkscreenStrokes(Path("literal"), "top")));
+  EXPECT_EQ(SortedStrokes(bottom), SortedStrokes(SilkscreenStrokes(Path("literal"), "bottom")));
+
+  // The 1.27 mm texts (ratio 8, a 0.1016 mm pen) of the top all lie where J1's name
+  // stands: R1 has no name there and no value (layer 27) is on a silkscreen.
+  const std::vector<output_test::tGerbvStroke> names = output_test::StrokesOfDiameter(top, 0.1016);
+  EXPECT_GE(names.size(), 3u) << "the strokes of J and 1";
+  const output_test::tGerbvBox box = output_test::BoxOf(names);
+  EXPECT_TRUE(box.Within(output_test::J1NameBox))
+      << box.left << " " << box.bottom << " " << box.right << " " << box.top;
+  EXPECT_GT(box.right - box.left, 0.6) << "letters stand across the reading direction";
+
+  // The bottom carries C10's two legend wires (mirrored onto 22 bPlace) and nothing else:
+  // C10's stored attributes show no name.
+  ASSERT_EQ(bottom.size(), 2u);
+  for (const output_test::tGerbvStroke& s : bottom) {
+    EXPECT_NEAR(std::abs(s.x2 - s.x1), 0.762, 0.001);
+    EXPECT_NEAR(s.y1, s.y2, 0.001);
+    EXPECT_NEAR(std::abs(s.y1 - 20), 0.66, 0.001);
+  }
 }
 
 TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include "legacy_devices.h"
 
+#include "../output/cam_demo.h"
+#include "../output/gerbv_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +217,46 @@ TEST_F(ConsoleLegacyRun, ThePhotoplotterFileReadsInGerbv)
   EXPECT_EQ(flashes.size(), flashed.size()) << theirs.constData();
   for (const auto& at : flashed)
     EXPECT_EQ(CountNear(flashes, at), 1) << at.first << " " << at.second << "\n" << theirs.constData();
+}
+
+// A legacy plot draws the layers in use only: with the legend layers of the board in use,
+// the names layer 25 carries J1's name where its package's placeholder stands (J1 is not
+// smashed), and a plot without it carries no name. R1 is smashed and stores no name.
+TEST_F(ConsoleLegacyRun, ThePlotOfTheNamesLayerDrawsTheNameOfTheHeader)
+{
+  QString board = QString::fromUtf8(ReadFileBytes(work.filePath(QStringLiteral("board.brd"))));
+  for (const char* layer : {"tPlace", "tNames"})
+    board.replace(QStringLiteral("name=\"%1\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"no\"").arg(layer),
+                  QStringLiteral("name=\"%1\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"").arg(layer));
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("legend.brd")), board.toUtf8()));
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  const struct {
+    QStringList layers;
+    bool legend;  // the 0.1524 mm wires of tPlace
+    bool name;
+  } cases[] = {
+      {{"21", "25"}, true, true},
+      {{"tNames"}, false, true},
+      {{"21"}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layers.join(' ').toStdString());
+    const QStringList arguments = QStringList{"-X", "-dGERBER_RS274X", "-c-", "-olegend.gbr", "legend.brd"} + c.layers;
+    const cProcessResult run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    QString messages;
+    const std::vector<output_test::tGerbvStroke> strokes =
+        output_test::ReadGerbvExport(gerbv, work.filePath(QStringLiteral("legend.gbr")), &messages).strokes;
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+    EXPECT_EQ(output_test::StrokesOfDiameter(strokes, 0.1524).empty(), !c.legend);
+    // 1.27 mm texts of ratio 8: a 0.1016 mm pen, which nothing else of these layers uses.
+    const std::vector<output_test::tGerbvStroke> names = output_test::StrokesOfDiameter(strokes, 0.1016);
+    EXPECT_EQ(names.size() >= 3, c.name) << names.size();
+    const output_test::tGerbvBox box = output_test::BoxOf(names);
+    EXPECT_TRUE(names.empty() || box.Within(output_test::J1NameBox))
+        << box.left << " " << box.bottom << " " << box.right << " " << box.top;
+  }
 }
 
 TEST_F(ConsoleLegacyRun, AWheelOfTheBoardsOwnAperturesIsEnough)

@@ -57,8 +57,8 @@ const char* const LockBoard = R"(<?xml version="1.0" encoding="utf-8"?>
 </library>
 </libraries>
 <elements>
-<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>
-<element name="R2" library="fix" package="R0805" value="22k" x="30" y="20"/>
+<element name="R1" library="fix" package="R0805" smashed="yes" value="10k" x="10" y="20"/>
+<element name="R2" library="fix" package="R0805" smashed="yes" value="22k" x="30" y="20"/>
 </elements>
 <signals>
 <signal name="S1">

@@ -73,8 +73,8 @@ inline const char* BoardText()
 </library>
 </libraries>
 <elements>
-<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>
-<element name="R2" library="fix" package="R0805" value="22k" x="30" y="20"/>
+<element name="R1" library="fix" package="R0805" smashed="yes" value="10k" x="10" y="20"/>
+<element name="R2" library="fix" package="R0805" smashed="yes" value="22k" x="30" y="20"/>
 </elements>
 <signals>
 <signal name="S1">

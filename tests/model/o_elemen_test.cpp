@@ -412,9 +412,9 @@ TEST_F(tLoadedElementBoard, SetContactMovesTheBackLinkAndTheGraphWithUndo)
 TEST(ElementFile, ACompleteBoardSavesTheSameTheSecondTime)
 {
   const QString elements = QStringLiteral(
-      "<element name=\"R1\" library=\"lib\" package=\"P\" value=\"10k\" x=\"0\" y=\"0\">\n"
+      "<element name=\"R1\" library=\"lib\" package=\"P\" value=\"10k\" x=\"0\" y=\"0\" smashed=\"yes\">\n"
       "<variant name=\"PROTO\" value=\"22k\"/>\n</element>\n"
-      "<element name=\"R2\" library=\"lib\" package=\"P\" value=\"1k\" x=\"10\" y=\"0\">\n"
+      "<element name=\"R2\" library=\"lib\" package=\"P\" value=\"1k\" x=\"10\" y=\"0\" smashed=\"yes\">\n"
       "<variant name=\"OTHER\" populate=\"no\"/>\n</element>\n");
   const QString signalText = QStringLiteral(
       "<signal name=\"A\">\n<contactref element=\"R1\" pad=\"2\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n"
@@ -1057,7 +1057,10 @@ TEST(ElementFile, TheBriefPropertiesLeaveOutTheLibraryTexts)
   EXPECT_FALSE(brief.populate) << "populate";
 }
 
-TEST(ElementFile, OlderFilesWithoutSmashedBuildTheAttributesFromThePlaceholders)
+// Only an element marked smashed stores its attributes: any other has its name and value
+// built at its package's placeholders, whatever the version of the file, or it would show
+// them nowhere.
+TEST(ElementFile, ElementsNotMarkedSmashedBuildTheAttributesFromThePlaceholders)
 {
   const struct {
     const char* version;
@@ -1067,8 +1070,10 @@ TEST(ElementFile, OlderFilesWithoutSmashedBuildTheAttributesFromThePlaceholders)
       {"9.1.3", "", true},
       {"9.1.3", " smashed=\"no\"", true},
       {"9.1.3", " smashed=\"yes\"", false},
-      {"9.2.0", "", false},
-      {"9.6.2", "", false},
+      {"9.2.0", "", true},
+      {"9.6.2", "", true},
+      {"9.6.2", " smashed=\"no\"", true},
+      {"9.6.2", " smashed=\"yes\"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.version) + c.smashed);

@@ -61,4 +61,15 @@ inline QString CamDemoWithScreenOnlyDrawing()
   return text;
 }
 
+// Where J1's name stands: its package's >NAME at (-3.81, 1.905), 1.27 mm high, turned by
+// 90 degrees with J1 about (60, 40), reads upwards from (58.095, 36.19) with its letters
+// standing to the left of x = 58.095. The limits leave room for the strokes' ends.
+struct tCamDemoNameBox {
+  double left = 58.095 - 1.27 - 0.2;
+  double bottom = 36.19 - 0.2;
+  double right = 58.095 + 0.2;
+  double top = 36.19 + 3;
+};
+constexpr tCamDemoNameBox J1NameBox;
+
 }  // namespace output_test

@@ -2,6 +2,8 @@
 // later CAM tests rely on.
 #include "cam_demo.h"
 
+#include "../model/recording_device.h"
+
 #include "cam_ui/processor/drillcollector.h"
 #include "message_answers.h"
 #include "model/o_board.h"
@@ -11,6 +13,9 @@
 #include "model/o_schema.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -72,6 +77,54 @@ TEST(CamDemoFixture, TheSchematicHoldsTheSameParts)
     EXPECT_EQ(part->GetAttribute(QStringLiteral("MPN"), true), QLatin1String(p.mpn)) << p.name;
   }
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
+}
+
+// With its legend layers in use, the board shows on the screen J1's name and value where
+// its package's placeholders stand, turned with it: J1 is not smashed, so reading built
+// them from the placeholders. R1 and C10 are smashed: they show what their stored
+// attributes show, which is nothing (a hidden part number each).
+TEST(CamDemoFixture, TheScreenShowsTheHeadersNameAndValueAndOfTheSmashedPartsWhatTheyStore)
+{
+  cMessageAnswers answers;
+  QString text = output_test::CamDemoText();
+  for (const char* layer : {"tPlace", "tNames", "bNames", "tValues", "bValues"})
+    text.replace(QStringLiteral("name=\"%1\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"no\"").arg(layer),
+                 QStringLiteral("name=\"%1\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"").arg(layer));
+  QString report;
+  const std::unique_ptr<oDrawing> drawing = output_test::LoadBoardText(text, &report);
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+
+  constexpr int32_t mm = 320000;
+  TestObjects::tRecordingDevice device;
+  device.mode = 0;
+  device.visibleBox = cBox(-mm, -mm, 101 * mm, 81 * mm);
+  drawing->GetBoard()->Draw(device, &drawing->GetSettings(), IdentityTransformation);
+
+  const struct {
+    const char* text;
+    int layer;
+    double x, y;  // mm
+    uint16_t rotation;
+  } shown[] = {
+      // The package's (-3.81, 1.905) and (-3.81, -3.175), turned by 90 degrees about (60, 40).
+      {"J1", 25, 58.095, 36.19, cRotation::QuarterTurn},
+      {"HDR3", 27, 63.175, 36.19, cRotation::QuarterTurn},
+      {"KELVO CAM DEMO", 21, 30, 72, 0},
+  };
+  const std::vector<TestObjects::tDrawCall> texts = device.Of(QStringLiteral("Text"));
+  QStringList drawn;
+  for (const TestObjects::tDrawCall& call : texts)
+    drawn << QStringLiteral("%1@%2").arg(call.text).arg(call.layer);
+  for (const auto& s : shown) {
+    const auto match = std::count_if(texts.begin(), texts.end(), [&](const TestObjects::tDrawCall& call) {
+      return call.text == QLatin1String(s.text) && call.layer == s.layer && call.rotation == s.rotation &&
+             std::abs(call.x - s.x * mm) <= 2 && std::abs(call.y - s.y * mm) <= 2;
+    });
+    EXPECT_EQ(match, 1) << s.text << " among " << qPrintable(drawn.join(QStringLiteral(", ")));
+  }
+  // Nothing else: no placeholder shown as it is written, no name or value of R1 or C10,
+  // no part number.
+  EXPECT_EQ(texts.size(), std::size(shown)) << qPrintable(drawn.join(QStringLiteral(", ")));
 }
 
 }  // namespace

@@ -542,7 +542,7 @@ TEST(UlpMembers, BoardsAndTheirElementsSignalsAndClasses)
       {"smashed name", r1, UL_ELEMENT, umSmashed, Text, 0, "NAME", "1", ""},
       {"smashed >name", r1, UL_ELEMENT, umSmashed, Text, 0, ">name", "1", ""},
       {"smashed hidden attribute", r1, UL_ELEMENT, umSmashed, Text, 0, "MPN", "0", ""},
-      {"smashed missing text", j1, UL_ELEMENT, umSmashed, Text, 0, ">name", "0", ""},
+      {"smashed missing text", c10, UL_ELEMENT, umSmashed, Text, 0, ">name", "0", ""},
       {"element column without frame", r1, UL_ELEMENT, umColumn, None, 0, "", "?", ""},
       {"element row without frame", r1, UL_ELEMENT, umRow, None, 0, "", "?", ""},
       {"element without 3D package", r1, UL_ELEMENT, umPackage3d, None, 0, "", "null", ""},
