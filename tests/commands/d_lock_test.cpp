@@ -286,7 +286,7 @@ QByteArray SmashedLockBoard()
   QByteArray text(LockBoard);
   text.replace(R"(<layer number="45")", R"(<layer number="27" name="tValues" color="7" fill="1" visible="yes" active="yes"/>
 <layer number="45")");
-  text.replace(R"(<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20"/>)",
+  text.replace(R"(<element name="R1" library="fix" package="R0805" smashed="yes" value="10k" x="10" y="20"/>)",
                R"(<element name="R1" library="fix" package="R0805" value="10k" x="10" y="20" smashed="yes">
 <attribute name="NAME" x="9" y="22" size="1.27" layer="25"/>
 <attribute name="VALUE" x="9" y="17" size="1.27" layer="27"/>
