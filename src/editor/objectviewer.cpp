@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QHideEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -111,9 +112,20 @@ void cObjectViewer::UpdatePicture()
   if (m_object)
     brush = QBrush(RenderObjectPixmap(m_object, width(), height(), true, false, m_scaleBar, 1, false, m_layers, 0, 0, 0,
                                       0, false));
+  m_picture = brush;
   QPalette colours = palette();
   colours.setBrush(QPalette::All, backgroundRole(), brush);
   setPalette(colours);
+  update();
+}
+
+void cObjectViewer::paintEvent(QPaintEvent* event)
+{
+  {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_picture);
+  }
+  QFrame::paintEvent(event);
 }
 
 cObjectViewerArray::cObjectViewerArray(QWidget* parent, bool horizontal)

@@ -4,6 +4,7 @@
 
 #include "model/layerset.h"
 
+#include <QBrush>
 #include <QFrame>
 #include <QImage>
 #include <QSize>
@@ -14,6 +15,7 @@ class oAny;
 class QBoxLayout;
 class QHideEvent;
 class QLabel;
+class QPaintEvent;
 class QResizeEvent;
 
 class cObjectViewer : public QFrame
@@ -36,11 +38,15 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The picture is painted here rather than left to the background fill: a style
+  // sheet's background rule would cover the palette's brush.
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void UpdatePicture();
 
   oAny* m_object = nullptr;
+  QBrush m_picture;
   bool m_fixedSize = false;
   bool m_scaleBar = false;
   cLayerSet m_layers;

@@ -1,6 +1,7 @@
 // Pictures of the editor windows of every drawing type with their controls around the
 // canvas, under the application's style sheet: the action bar, the command panel, the
 // command line, the status bar with its indicators, and the banner.
+#include "application_sheet.h"
 #include "control_windows.h"
 #include "controls/iconset.h"
 #include "controls/uiresources.h"
@@ -40,13 +41,6 @@
 using namespace ControlWindows;
 
 namespace {
-
-// Puts the application's sheet back.
-struct tApplicationSheet {
-  tApplicationSheet() : old(qApp->styleSheet()) { ApplyApplicationStyleSheet(qApp); }
-  ~tApplicationSheet() { qApp->setStyleSheet(old); }
-  QString old;
-};
 
 // The rectangle of the child in the window's picture.
 QRect InWindow(const QWidget* child, const QWidget* window)

@@ -8,6 +8,7 @@
 #include "editor/editorwindows.h"
 #include "editor/palettes.h"
 #include "file_contents.h"
+#include "layer_colours.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
@@ -63,29 +64,16 @@ QPoint WindowPixel(cEditorWindow* window, int32_t x, int32_t y)
 // A layer's colour as the canvas lays it over the background.
 QColor BlendedLayerColour(cEditorWindow* window, int layer)
 {
-  cDrawWindow* canvas = window->GetDrawWindow();
-  const int palette = canvas->GetPaletteType();
-  const QColor background = PaletteColor(palette, 0, false);
-  const QColor colour = PaletteColor(palette, window->GetDrawing()->GetSettings().GetLayerInfo().colour[layer], false);
-  const double a = colour.alphaF();
-  return QColor(RoundToInt(colour.red() * a + background.red() * (1 - a)),
-                RoundToInt(colour.green() * a + background.green() * (1 - a)),
-                RoundToInt(colour.blue() * a + background.blue() * (1 - a)));
-}
-
-bool Near(const QColor& a, const QColor& b)
-{
-  return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-         std::abs(a.blue() - b.blue()) <= 3;
+  return ::BlendedLayerColour(window->GetDrawWindow()->GetPaletteType(), window->GetDrawing(), layer);
 }
 
 // The run of pixels of the colour through the point, up and down.
 int VerticalRun(const QImage& image, const QPoint& at, const QColor& colour)
 {
   int run = 0;
-  for (int y = at.y(); y >= 0 && Near(image.pixelColor(at.x(), y), colour); --y)
+  for (int y = at.y(); y >= 0 && NearColour(image.pixelColor(at.x(), y), colour); --y)
     ++run;
-  for (int y = at.y() + 1; y < image.height() && Near(image.pixelColor(at.x(), y), colour); ++y)
+  for (int y = at.y() + 1; y < image.height() && NearColour(image.pixelColor(at.x(), y), colour); ++y)
     ++run;
   return run;
 }
@@ -124,7 +112,7 @@ TEST_F(EditorWindowOpen, ABoardOpensInItsWindowAndTypedViewCommandsReachTheCanva
   const QColor wire = BlendedLayerColour(window, 1);
   QPoint at = WindowPixel(window, 20 * OneMm, 10 * OneMm);
   QImage picture = SaveScreenshot(window, QStringLiteral("editor-window-board-fitted"));
-  EXPECT_TRUE(Near(picture.pixelColor(at), wire))
+  EXPECT_TRUE(NearColour(picture.pixelColor(at), wire))
     << picture.pixelColor(at).name().toStdString() << " " << wire.name().toStdString();
   const int fitted = VerticalRun(picture, at, wire);
   EXPECT_GE(fitted, 2);
@@ -133,7 +121,7 @@ TEST_F(EditorWindowOpen, ABoardOpensInItsWindowAndTypedViewCommandsReachTheCanva
   Drain(window);
   at = WindowPixel(window, 20 * OneMm, 10 * OneMm);
   picture = SaveScreenshot(window, QStringLiteral("editor-window-board-zoomed"));
-  ASSERT_TRUE(Near(picture.pixelColor(at), wire)) << picture.pixelColor(at).name().toStdString();
+  ASSERT_TRUE(NearColour(picture.pixelColor(at), wire)) << picture.pixelColor(at).name().toStdString();
   EXPECT_NEAR(VerticalRun(picture, at, wire), 2 * fitted, 2);
 }
 
@@ -151,7 +139,7 @@ TEST_F(EditorWindowOpen, ASchematicOpensOnItsFirstSheetWithItsNets)
   const QPoint at = WindowPixel(window, RoundToInt(24 * OneMm), RoundToInt(25.4 * OneMm));
   const QImage picture = SaveScreenshot(window, QStringLiteral("editor-window-schematic"));
   const QColor net = BlendedLayerColour(window, 91);
-  EXPECT_TRUE(Near(picture.pixelColor(at), net))
+  EXPECT_TRUE(NearColour(picture.pixelColor(at), net))
     << picture.pixelColor(at).name().toStdString() << " " << net.name().toStdString();
 }
 

@@ -2,19 +2,25 @@
 // library, and a footprint opened for editing appears on the canvas. The program run
 // on the library ends with QUIT.
 #include "../application/window_cleanup.h"
+#include "application_sheet.h"
 #include "commands/commands.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
+#include "editor/assetpreviewwidget.h"
 #include "editor/editorwindowcore.h"
 #include "editor/editorwindows.h"
 #include "editor/liblistwidget.h"
+#include "editor/objectviewer.h"
 #include "editor/palettes.h"
 #include "file_contents.h"
+#include "layer_colours.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "model/o_grid.h"
 #include "process_runner.h"
+#include "scoped_setting.h"
 #include "screenshot.h"
+#include "u_ctrl/devicedisplay.h"
 #include "u_panel.h"
 
 #include <QCoreApplication>
@@ -23,10 +29,12 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace LibraryWindowTest {
 
@@ -51,19 +59,7 @@ void Drain(cEditorWindow* window)
 
 QColor BlendedLayerColour(cEditorWindow* window, int layer)
 {
-  const int palette = window->GetDrawWindow()->GetPaletteType();
-  const QColor background = PaletteColor(palette, 0, false);
-  const QColor colour = PaletteColor(palette, window->GetDrawing()->GetSettings().GetLayerInfo().colour[layer], false);
-  const double a = colour.alphaF();
-  return QColor(RoundToInt(colour.red() * a + background.red() * (1 - a)),
-                RoundToInt(colour.green() * a + background.green() * (1 - a)),
-                RoundToInt(colour.blue() * a + background.blue() * (1 - a)));
-}
-
-bool Near(const QColor& a, const QColor& b)
-{
-  return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-         std::abs(a.blue() - b.blue()) <= 3;
+  return ::BlendedLayerColour(window->GetDrawWindow()->GetPaletteType(), window->GetDrawing(), layer);
 }
 
 QPoint WindowPixel(cEditorWindow* window, int32_t x, int32_t y)
@@ -118,11 +114,79 @@ TEST_F(LibraryWindow, ShowsItsListsAndAnOpenedFootprint)
   int coloured = 0;
   for (int y = pad.top(); y <= pad.bottom(); ++y)
     for (int x = pad.left(); x <= pad.right(); ++x)
-      coloured += Near(picture.pixelColor(x, y), smd) ? 1 : 0;
+      coloured += NearColour(picture.pixelColor(x, y), smd) ? 1 : 0;
   EXPECT_GT(coloured, pad.width() * pad.height() / 3) << smd.name().toStdString();
   // Beside the pad the canvas shows no layer colour.
   const QPoint beside = WindowPixel(window, RoundToInt(-2.7 * OneMm), RoundToInt(0.5 * OneMm));
-  EXPECT_FALSE(Near(picture.pixelColor(beside), smd));
+  EXPECT_FALSE(NearColour(picture.pixelColor(beside), smd));
+}
+
+// The colour of a layer in the previews, which paint on the white palette.
+QColor PreviewLayerColour(const oDrawing* drawing, int layer)
+{
+  return ::BlendedLayerColour(1, drawing, layer);
+}
+
+TEST_F(LibraryWindow, UnderTheProgramsStyleSheetThePreviewsShowTheirObjects)
+{
+  tApplicationSheet sheet;
+  // The device panel's split as a first start has it, whatever an earlier run stored.
+  cScopedSetting split("Lbr.DeviceEditor.SplitterVR.Sizes", nullptr);
+  auto* window = qobject_cast<cLibraryEditorWindow*>(OpenFileWindow(
+    cControlPanel::Instance(), CopyContentsLibrary(folder), 0, 1, nullptr, 0, QString(), nullptr, 0));
+  ASSERT_TRUE(window);
+  ClearCommandQueue(window->GetQueue());
+  window->resize(1000, 700);
+  cEditorWindowCore* core = window->GetCore();
+  const QColor sheetGrey(0xEE, 0xEE, 0xEE);
+  const auto rowOf = [&](int kind, const char* text) -> QTreeWidgetItem* {
+    const auto found = core->GetList(kind)->findItems(QLatin1String(text), Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  struct tCase {
+    const char* what;
+    int kind;
+    const char* row;
+    std::function<cObjectViewer*()> viewer;
+    int layer;
+    const char* screenshot;
+  } cases[] = {
+    {"footprint R0805", 1, "R0805", [&] { return core->GetPreview()->GetPackageViewer(); }, 1,
+     "library-window-style-sheet-footprint"},
+    {"symbol A1", 3, "A1", [&] { return core->GetPreview()->GetSymbolViewer(); }, 94,
+     "library-window-style-sheet-symbol"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTreeWidgetItem* row = rowOf(c.kind, c.row);
+    ASSERT_TRUE(row);
+    core->GetList(c.kind)->clearSelection();
+    core->GetList(c.kind)->setCurrentItem(row);
+    row->setSelected(true);
+    QCoreApplication::processEvents();
+    cObjectViewer* viewer = c.viewer();
+    ASSERT_TRUE(viewer->isVisible());
+    const QImage picture = SaveScreenshot(window, QLatin1String(c.screenshot));
+    const QRect area = QRect(viewer->mapTo(window, QPoint(0, 0)), viewer->size()).adjusted(3, 3, -3, -3);
+    EXPECT_GT(CountNearColour(picture, area, PreviewLayerColour(window->GetDrawing(), c.layer)), 20);
+    // The picture's white around the object, not a grey box of the sheet.
+    const int pixels = area.width() * area.height();
+    EXPECT_GT(CountNearColour(picture, area, Qt::white), pixels / 2);
+    EXPECT_LT(CountNearColour(picture, area, sheetGrey), pixels / 100);
+  }
+
+  // The device panel's preview of the variant's footprint: B's first variant lies on R0603.
+  ASSERT_TRUE(window->EditDeviceSet(QStringLiteral("B")));
+  ClearCommandQueue(window->GetQueue());
+  QCoreApplication::processEvents();
+  cObjectViewer* viewer = core->GetDeviceDisplay()->GetPackageViewer();
+  ASSERT_TRUE(viewer->isVisible());
+  const QImage picture = SaveScreenshot(window, QStringLiteral("library-window-style-sheet-device-set"));
+  const QRect area = QRect(viewer->mapTo(window, QPoint(0, 0)), viewer->size()).adjusted(3, 3, -3, -3);
+  EXPECT_GT(CountNearColour(picture, area, PreviewLayerColour(window->GetDrawing(), 1)), 20);
+  const int pixels = area.width() * area.height();
+  EXPECT_GT(CountNearColour(picture, area, Qt::white), pixels / 2);
+  EXPECT_LT(CountNearColour(picture, area, sheetGrey), pixels / 100);
 }
 
 TEST(LibraryWindowProcess, ARunOnTheLibraryEndsWithQuit)

@@ -5,8 +5,10 @@
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "operations/async/assetthumbnailmanager.h"
+#include "application_sheet.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
+#include "layer_colours.h"
 #include "screenshot.h"
 #include "thumbnail_server.h"
 
@@ -14,6 +16,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLayoutItem>
@@ -69,6 +73,41 @@ TEST(ObjectViewer, ItsPictureIsTheBackground)
       EXPECT_TRUE(brush.texture().isNull());
       EXPECT_EQ(brush.color(), QColor(255, 255, 255, 128));
     }
+  }
+}
+
+TEST(ObjectViewer, UnderTheProgramsStyleSheetItShowsItsPicture)
+{
+  tApplicationSheet sheet;
+  auto library = LoadLibrary();
+  ASSERT_TRUE(library);
+  oPackage* package = library->GetLibrary()->FindPackage(QStringLiteral("R0805"));
+  ASSERT_TRUE(package);
+  const QColor smd = BlendedLayerColour(1, library.get(), 1);
+  const QColor sheetGrey(0xEE, 0xEE, 0xEE);
+  ASSERT_FALSE(NearColour(smd, sheetGrey));
+  const struct {
+    const char* what;
+    int width, height;
+  } cases[] = {{"fixed size", 160, 120}, {"in a layout", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* viewer = new cObjectViewer(nullptr, false, c.width, c.height);
+    layout->addWidget(viewer);
+    host.resize(220, 180);
+    host.show();
+    QCoreApplication::processEvents();
+    viewer->SetObject(package);
+    const QImage picture = viewer->grab().toImage();
+    SaveScreenshot(viewer, QStringLiteral("object_viewer_style_sheet_%1").arg(c.width));
+    // Both pads of 1.3 by 1.5 mm fill a good part of the picture.
+    EXPECT_GT(CountNearColour(picture, picture.rect(), smd), picture.width() * picture.height() / 20) << smd.name().toStdString();
+    // The white of the picture, not the sheet's grey, around them.
+    const QRect inside = viewer->contentsRect().adjusted(2, 2, -2, -2);
+    EXPECT_GT(CountNearColour(picture, inside, Qt::white), inside.width() * inside.height() / 2);
+    EXPECT_LT(CountNearColour(picture, inside, sheetGrey), inside.width() * inside.height() / 100);
   }
 }
 
