@@ -460,14 +460,12 @@ void cObjectContextMenu::Action(QAction* action)
     dialog.Execute(QPoint(-1, -1));
     return;
   }
-  if (code == cmdBreakoutsng) {
+  // The commands read the chosen net and naming when they start, so both are stored
+  // before the command is queued.
+  if (code == cmdBreakoutsng)
     BreakoutSingleNetName = action->text();
-    return;
-  }
-  if (code == cmdPinbreakout) {
+  else if (code == cmdPinbreakout)
     PinBreakoutFormat = action->text();
-    return;
-  }
   m_resultCode = code;
   if (code == cmdRipup)
     SetRipupModeFromLabel(action->text());

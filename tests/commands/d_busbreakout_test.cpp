@@ -12,6 +12,7 @@
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "headless_run.h"
+#include "popup_answer.h"
 #include "process_runner.h"
 #include "screenshot.h"
 
@@ -207,6 +208,30 @@ TEST(BusBreakoutCommand, AVerticalBusGetsStubsToTheRightWithUprightLabels)
   EXPECT_EQ(single.messages, QStringList());
   EXPECT_EQ(single.steps, 1);
   EXPECT_EQ(single.stubs, QStringList{QStringLiteral("D5: (-10 14)-(-9 15) (-9 15)-(-6 15) label (-8 15)")});
+}
+
+TEST(BusBreakoutCommand, TheSingleNetChosenInTheBusMenuIsBrokenOut)
+{
+  struct Row {
+    const char* net;
+    QStringList stubs;
+  } rows[] = {
+    {"D5", {QStringLiteral("D5: (-10 14)-(-9 15) (-9 15)-(-6 15) label (-8 15)")}},
+    {"D0", {QStringLiteral("D0: (-10 14)-(-9 15) (-9 15)-(-6 15) label (-8 15)")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.net);
+    tBreakoutWindow w;
+    // A right click on the vertical segment of D[0..7] at y 14 steps.
+    AnswerPopupPath({QStringLiteral("Breakout Bus"), QStringLiteral("Single Net"), QLatin1String(row.net)});
+    w.Click(-10 * G, 14 * G, Qt::RightButton);
+    EXPECT_EQ(w.answers.Texts(), QStringList());
+    ASSERT_NE(BreakoutOf(w), nullptr) << "a bus breakout runs";
+    // The one net chosen: BREAKOUTSNG, not the breakout of every net.
+    EXPECT_EQ(w.Stubs(), row.stubs);
+    w.Escape();
+    BreakoutSingleNetName.clear();
+  }
 }
 
 TEST(BusBreakoutCommand, EscapeWhileArrangingTakesTheWholeBreakoutBack)

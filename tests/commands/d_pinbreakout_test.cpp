@@ -10,6 +10,7 @@
 #include "file_contents.h"
 #include "headless_run.h"
 #include "pinbreakout_window.h"
+#include "popup_answer.h"
 #include "process_runner.h"
 #include "screenshot.h"
 
@@ -161,6 +162,31 @@ TEST(PinBreakoutCommand, AClickedGateBreaksOutTheChosenOrAllUnconnectedPins)
     EXPECT_EQ(clicked.messages, QStringList()) << row.what;
     EXPECT_EQ(w.Nets(), row.nets) << row.what;
     EXPECT_TRUE(PinBreakoutFormat.isEmpty()) << row.what;
+  }
+}
+
+TEST(PinBreakoutCommand, TheObjectMenuOfAGateBreaksItOutWithTheChosenNaming)
+{
+  struct Row {
+    const char* naming;
+    QStringList nets;
+  };
+  const Row rows[] = {
+    {"Pin names (<pin>)", {"1: (-22 20)-(-25 20) R0 (-24 20) align 0", "2: (-18 20)-(-15 20) R0 (-16 20) align 2"}},
+    {"Unique (<part>_<gate>_<pin>)",
+     {"R5_1: (-22 20)-(-26 20) R0 (-25 20) align 0", "R5_2: (-18 20)-(-14 20) R0 (-15 20) align 2"}},
+  };
+  for (const Row& row : rows) {
+    tPinBreakoutWindow w;
+    const tPinBreakoutWindow::tRun run = w.Run(
+      [&] {
+        AnswerPopupPath({QStringLiteral("Breakout Pins"), QStringLiteral("All Pins"), QLatin1String(row.naming)});
+        w.Click(Steps(-20, 20).x, Steps(-20, 20).y, Qt::RightButton);
+      },
+      row.naming);
+    EXPECT_EQ(run.messages, QStringList()) << row.naming;
+    EXPECT_EQ(w.Nets(), row.nets) << row.naming;
+    EXPECT_TRUE(PinBreakoutFormat.isEmpty()) << row.naming;
   }
 }
 

@@ -384,7 +384,7 @@ TEST_F(ObjectContextMenu, BusWiresBreakOutAllSelectedOrSingleNets)
   cObjectContextMenu menu(nullptr, FirstWire(AddBus(QStringLiteral("D[0..3]"))), nullptr, false, false, false);
   ASSERT_TRUE(Choose(menu, QStringLiteral("D2")));
   EXPECT_EQ(BreakoutSingleNetName, QStringLiteral("D2"));
-  EXPECT_EQ(menu.GetResultCode(), 0) << "the net is chosen, the command starts from its own entry";
+  EXPECT_EQ(menu.GetResultCode(), 39) << "the net is stored and BREAKOUTSNG queued";
 }
 
 TEST_F(ObjectContextMenu, TheRunningCommandOffersItsGroupAction)
@@ -468,7 +468,7 @@ TEST_F(ObjectContextMenu, ChoicesGiveCodesTextsAndModifiers)
     cObjectContextMenu menu(nullptr, Instance("R2"), nullptr, false, false, false);
     ASSERT_TRUE(Choose(menu, QLatin1String(choice)));
     EXPECT_EQ(PinBreakoutFormat, QLatin1String(choice));
-    EXPECT_EQ(menu.GetResultCode(), 0);
+    EXPECT_EQ(menu.GetResultCode(), 101) << "the naming is stored and PINBREAKOUT queued";
   }
   PinBreakoutFormat.clear();
 }
