@@ -69,10 +69,14 @@ struct tInteger {
   eWidth width;
   int cDrawingSettingsValues::*integer;
   bool cDrawingSettingsValues::*flag;
+  int lowest = INT_MIN;
+  int highest = INT_MAX;
 };
 const tInteger Integers[] = {
   {"WireBend", wInteger, &cDrawingSettingsValues::wireBend, nullptr},
-  {"WireBendSet", wInteger, &cDrawingSettingsValues::allowedBends, nullptr},
+  // The number of the bend table in use; the bends right clicks cycle through are not
+  // part of the window's state.
+  {"WireBendSet", wInteger, &cDrawingSettingsValues::bendScheme, nullptr, 0, BendSchemeCount - 1},
   {"WireCap", wInteger, &cDrawingSettingsValues::wireCap, nullptr},
   {"MiterStyle", wFlag, nullptr, &cDrawingSettingsValues::miterSign},
   {"PadShape", wInteger, &cDrawingSettingsValues::padShape, nullptr},
@@ -106,8 +110,14 @@ int ReadInteger(const tInteger& entry, const cDrawingSettings& settings)
 
 void StoreInteger(const tInteger& entry, cDrawingSettings& settings, const QString& text)
 {
-  // An unreadable value gives 0, as the lengths do.
-  const int value = text.trimmed().toInt();
+  // An unreadable value gives 0, as the lengths do; a value with a range of its own is
+  // left as it was instead.
+  bool number = false;
+  const int value = text.trimmed().toInt(&number);
+  if (entry.lowest != INT_MIN || entry.highest != INT_MAX) {
+    if (!number || value < entry.lowest || value > entry.highest)
+      return;
+  }
   if (entry.width == wFlag)
     settings.*entry.flag = value != 0;
   else if (entry.width == wByte)

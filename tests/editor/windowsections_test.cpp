@@ -213,6 +213,35 @@ TEST_F(WindowSections, ListsAreWrittenOldestFirstAndReadBackInTheirOrder)
   EXPECT_EQ(read.currentLayer, 16);
 }
 
+TEST_F(WindowSections, TheWireBendSetIsTheNumberOfTheBendTableInUse)
+{
+  cSchematicEditorWindow* window = NewSchematicWindow();
+  cDrawingSettings& settings = window->GetDrawing()->GetSettings();
+  // A schematic cycles through all five bends by default; the table is another value.
+  ASSERT_EQ(settings.allowedBends, 31);
+  settings.bendScheme = 2;
+  const QString section = SectionOf(*window, folder.path());
+  EXPECT_EQ(LineOf(section, QStringLiteral("WireBendSet")), QStringLiteral("2"));
+
+  struct tCase {
+    const char* value;
+    int scheme;
+  } cases[] = {
+    {"0", 0}, {"1", 1}, {"2", 2},
+    // Not a table: the one in use stays.
+    {"3", 1}, {"-1", 1}, {"31", 1}, {"x", 1}, {"", 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    settings.bendScheme = 1;
+    settings.allowedBends = 31;
+    ASSERT_TRUE(ReadSection(*window, folder.path(),
+                            QStringLiteral("[Win_1]\nWireBendSet=%1\n").arg(QLatin1String(c.value))));
+    EXPECT_EQ(settings.bendScheme, c.scheme);
+    EXPECT_EQ(settings.allowedBends, 31) << "right clicks still cycle through every bend";
+  }
+}
+
 TEST_F(WindowSections, TheViewIsReadInTheLengthsOfTheFilesVersion)
 {
   struct tCase {
