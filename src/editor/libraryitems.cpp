@@ -24,7 +24,10 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
+#include "operations/async/libraryassets.h"
+#include "operations/async/transactionmanager.h"
 #include "texttools.h"
+#include "urns.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -600,11 +603,11 @@ QMenu* cListItemPackage3d::BuildContextMenu()
 {
   auto* menu = new QMenu();
   const bool single = IsSingleSelection();
-  bool inspect = package3d->IsInspectOnly();
-  if (!package3d->viewFlags[2]) {
-    const oDrawing* drawing = library->GetOwnerDrawing();
-    inspect = !IsLibraryEditable(drawing ? drawing->GetLibraryLocation() : library->GetFileLocation());
-  }
+  // A folder the user neither owns nor belongs to is only inspected; otherwise the
+  // library decides.
+  const oDrawing* drawing = library->GetOwnerDrawing();
+  const bool inspect = package3d->IsInspectOnly() ||
+                       !IsLibraryEditable(drawing ? drawing->GetLibraryLocation() : library->GetFileLocation());
   AddAction(menu, inspect ? TR("&Inspect") : TR("&Edit"), this, &cListItemPackage3d::SetupPackageView, single);
   AddAction(menu, TR("&Update to latest version"), this, &cListItemPackage3d::UpdateToLatestVersion,
             package3d->IsUpdateAvailable());
@@ -624,7 +627,18 @@ QMenu* cListItemPackage3d::BuildContextMenu()
 
 void cListItemPackage3d::UpdatePackageInfo()
 {
-  SetupPackageView();
+  // The folder data of the one asset asked for; records deleted with their folder give
+  // the user no rights in it.
+  if (const auto* request = qobject_cast<const cDownloadAssetList*>(sender())) {
+    const QList<cLibraryAssetData>& records = request->GetRecords();
+    if (!records.isEmpty() && records.first().folderPresent) {
+      const cLibraryAssetData& record = records.first();
+      package3d->viewFlags[2] = true;
+      package3d->viewFlags[0] = record.userIsOwner && !record.folderDeleted;
+      package3d->viewFlags[1] = record.userIsMember && !record.folderDeleted;
+    }
+  }
+  OpenPackageView();
 }
 
 void cListItemPackage3d::Remove()
@@ -662,10 +676,28 @@ void cListItemPackage3d::ProcessPackage(QAction* action)
 
 void cListItemPackage3d::SetupPackageView()
 {
-  // While any row's information request runs, or once the folder information is known,
-  // the package opens at once. The request for the information comes with the library
-  // service's asset records; until then an unknown folder opens as when a request
-  // failed: in the editor.
+  // While any row's information request runs, or once the folder is known, the
+  // package opens at once; otherwise the service is asked for its folder first.
+  cTransactionManager& transactions = cTransactionManager::Instance();
+  if (transactions.GetFirst(QLatin1String(Package3dRequestName)) || package3d->viewFlags[2]) {
+    OpenPackageView();
+    return;
+  }
+  auto* request =
+    new cDownloadAssetList(QStringLiteral("packages"), QStringList{SplitAssetIdFromUrn(package3d->GetUrn())});
+  connect(request, &cDownloadAssetList::Success, this, &cListItemPackage3d::UpdatePackageInfo);
+  // Without an answer the package opens as one of an unknown folder; the reason is not
+  // shown.
+  connect(request, &cDownloadAssetList::Fail, this, &cListItemPackage3d::OpenPackageView);
+  const auto finish = [request] { cTransactionManager::Instance().Finish(request); };
+  connect(request, &cDownloadAssetList::Success, request, finish);
+  connect(request, &cDownloadAssetList::Fail, request, finish);
+  transactions.Register(QLatin1String(Package3dRequestName), request, Package3dRequestFlags);
+  request->Execute();
+}
+
+void cListItemPackage3d::OpenPackageView()
+{
   if (package3d->IsInspectOnly())
     ShowWeb3dPackageViewer(package3d);
   else

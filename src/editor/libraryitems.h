@@ -148,11 +148,16 @@ public:
   oPackage3d* GetPackage3d() const { return package3d; }
   QStringList GetInstanceFootprintNames() const;
   QStringList GetDeviceSetNamesUsing3dPackage() const;
+  // Under this name the rows register the request for a 3D package's folder.
+  static constexpr const char* Package3dRequestName = "cListItemPackage3d";
+  static constexpr int Package3dRequestFlags = 4000;
 
 signals:
   void UpdateRequested();
 
 public slots:
+  // The answer of the folder request: the folder's rights become known, then the
+  // package opens.
   void UpdatePackageInfo();
   void Remove();
   void ViewOnWeb();
@@ -160,7 +165,13 @@ public slots:
   void UpdateToLatestVersion();
   void ProcessDeviceSet(QAction* action);
   void ProcessPackage(QAction* action);
+  // Opens the package in the viewer or the editor; a package of an unknown folder asks
+  // for the folder first.
   void SetupPackageView();
+
+private slots:
+  // The viewer for a folder the user has no rights in, else the editor.
+  void OpenPackageView();
 
 private:
   oPackage3d* package3d;

@@ -7,8 +7,11 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "urns.h"
+#include "webapi/libraryservice.h"
 
+#include <QDesktopServices>
 #include <QString>
+#include <QUrl>
 
 bool IsLibraryEditable(const cFileLocation& location)
 {
@@ -30,9 +33,10 @@ bool OpenWeb3dPackageEditor(oPackage3d* package3d)
 
 void ShowWeb3dPackageViewer(oPackage3d*) {}
 
-QString GetPackage3dPagePath(const oPackage3d* package3d)
+void ViewPackage3dOnWeb(const oPackage3d* package3d)
 {
-  return QStringLiteral("/packages/%1-%2").arg(SplitAssetIdFromUrn(package3d->GetUrn()), package3d->GetName());
+  if (!package3d)
+    return;
+  QDesktopServices::openUrl(
+    QUrl(GetPackagePageUrl(SplitAssetIdFromUrn(package3d->GetUrn()), package3d->GetName())));
 }
-
-void ViewPackage3dOnWeb(const oPackage3d*) {}

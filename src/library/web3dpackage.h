@@ -1,6 +1,7 @@
 // The web pages of 3D packages: the library service's 3D package editor and viewer and
-// the package page of an asset. The service's addresses come with the web services;
-// until a library site is known, only the checks made before opening a page run.
+// the package page of an asset on the library site. The editor and viewer pages come
+// with the web services' embedded pages; until then only the checks made before opening
+// them run.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,5 @@ bool IsLibraryEditable(const cFileLocation& location);
 // does nothing for none. True when the editor was (or would be) opened.
 bool OpenWeb3dPackageEditor(oPackage3d* package3d);
 void ShowWeb3dPackageViewer(oPackage3d* package3d);
-// "/packages/<asset id>-<name>" on the library site.
-QString GetPackage3dPagePath(const oPackage3d* package3d);
+// Opens the package's page of the library site in the system's browser.
 void ViewPackage3dOnWeb(const oPackage3d* package3d);

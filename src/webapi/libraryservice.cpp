@@ -47,6 +47,12 @@ QString GetLibraryEditorUrl(const QString& assetId)
          QString::fromLatin1(QUrl::toPercentEncoding(assetId));
 }
 
+QString GetPackagePageUrl(const QString& assetId, const QString& name)
+{
+  return GetLibraryServiceUrl() + QStringLiteral("/packages/") + assetId + QLatin1Char('-') +
+         QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
 bool cLoginMessageDialog::Exec(const QPoint& position)
 {
   Q_UNUSED(position);

@@ -14,6 +14,9 @@ QString GetPackageGeneratorUrl();
 QString GetPackageSearchUrl();
 // The service's online editor page of a managed library, by its asset id.
 QString GetLibraryEditorUrl(const QString& assetId);
+// The service's page of a 3D package: "/packages/<asset id>-<name>", the name
+// percent-encoded.
+QString GetPackagePageUrl(const QString& assetId, const QString& name);
 
 namespace LibraryService {
 // The service answers only a signed-in user with a connection.

@@ -21,6 +21,7 @@
 #include "screenshot.h"
 #include "settings.h"
 #include "u_ctrl/textbrowser.h"
+#include "url_catcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,17 +45,6 @@
 #include <memory>
 
 namespace {
-
-// Takes the web addresses the panel hands to the desktop.
-class tUrlCatcher : public QObject {
-  Q_OBJECT
-public:
-  tUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
-  ~tUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-  QList<QUrl> opened;
-public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
 
 // A library of one device set R: variant A (two 3D packages) and B on R0805, the
 // variant with the empty name (one 3D package) and C on TO92 without connects.
@@ -305,7 +295,6 @@ TEST_F(DeviceDisplay, DeletingOneAsksNothingSeveralAskOnceInOneUndoStep)
     EXPECT_EQ(deviceSet->FindDevice(QLatin1String(name)), nullptr) << name;
 }
 
-
 // The pane in a library window: what its controls send runs as commands, and the pane
 // shows what they changed.
 class DeviceDisplayInWindow : public ::testing::Test {
@@ -379,4 +368,3 @@ TEST_F(DeviceDisplayInWindow, TheDeviceSetIsEditedFromItsPanelByCommandText)
 
 } // namespace
 
-#include "devicedisplay_test.moc"

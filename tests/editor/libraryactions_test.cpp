@@ -6,11 +6,18 @@
 #include "editor/editorwindowcore.h"
 #include "editor/liblistwidget.h"
 #include "editor/libraryitems.h"
+#include "library/managedlibraries.h"
+#include "library_service_fake.h"
 #include "library_window.h"
 #include "message_answers.h"
+#include "qt_print.h"
 #include "model/o_device.h"
 #include "model/o_macro.h"
+#include "model/o_package3d.h"
+#include "operations/async/libraryassets.h"
+#include "operations/async/transactionmanager.h"
 #include "model/o_symbol.h"
+#include "url_catcher.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -18,6 +25,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +133,153 @@ TEST(LibraryActions, MenusOfTheRows)
     cListItemBase* current = Row(lbr, c.kind, c.selected.first());
     std::unique_ptr<QMenu> menu(current->BuildContextMenu());
     EXPECT_EQ(Describe(menu.get()), c.menu) << Describe(menu.get()).join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+// The web 3D package editor refuses P, whose footprint SO8 has local edits, with this
+// message; the viewer shows P without one. So the message tells which of them opened.
+const char* const EditorRefusal = "references a footprint with local edits";
+
+// The library of the window made a managed one that the user may edit or not.
+struct tManagedContents {
+  tManagedContents(const tLibraryWindow& lbr, bool editable) : library(lbr.library())
+  {
+    old = library->GetFileLocation();
+    cFileLocation location(lbr.drawing()->GetFilePath());
+    location.kind = cFileLocation::flManagedItem;
+    location.urn = urn;
+    location.displayName = QStringLiteral("contents");
+    library->SetFileLocation(location);
+    RegisterManagedLibrary(urn, editable);
+  }
+  ~tManagedContents()
+  {
+    ForgetManagedLibrary(urn);
+    library->SetFileLocation(old);
+  }
+  oLibrary* library;
+  cFileLocation old;
+  const QString urn = QStringLiteral("urn:velm.kelvo:library:79/1");
+};
+
+TEST(LibraryActions, AThreeDPackageIsInspectedWhereItsFolderOrItsLibraryMayNotBeChanged)
+{
+  struct tCase {
+    const char* what;
+    bool known, owner, member;
+    int library;  // 0 local, 1 managed and editable, 2 managed and not editable
+    const char* first;
+  } cases[] = {
+    {"folder unknown, local library", false, false, false, 0, "&Edit +"},
+    {"folder unknown, editable managed library", false, false, false, 1, "&Edit +"},
+    {"folder unknown, managed library not editable", false, false, false, 2, "&Inspect +"},
+    {"neither owner nor member", true, false, false, 0, "&Inspect +"},
+    {"owner", true, true, false, 0, "&Edit +"},
+    {"member", true, false, true, 1, "&Edit +"},
+    {"owner, but the library may not be edited", true, true, false, 2, "&Inspect +"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLibraryWindow lbr;
+    std::unique_ptr<tManagedContents> managed(c.library ? new tManagedContents(lbr, c.library == 1) : nullptr);
+    auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
+    ASSERT_TRUE(row);
+    oPackage3d* package3d = row->GetPackage3d();
+    package3d->viewFlags[0] = c.owner;
+    package3d->viewFlags[1] = c.member;
+    package3d->viewFlags[2] = c.known;
+    List(lbr, Packages3d)->clearSelection();
+    row->setSelected(true);
+    std::unique_ptr<QMenu> menu(row->BuildContextMenu());
+    EXPECT_EQ(Describe(menu.get()).value(0), QLatin1String(c.first));
+  }
+}
+
+TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
+{
+  using tFolder = tLibraryServiceFake::tFolder;
+  struct tCase {
+    const char* what;
+    bool folder;  // the record carries folder data
+    tFolder data;
+    bool fails;
+    bool viewer;  // else the editor
+    bool known;
+  } cases[] = {
+    {"neither owner nor member", true, {5, "Team", false, false, false}, false, true, true},
+    {"owner", true, {5, "Team", true, false, false}, false, false, true},
+    {"member", true, {5, "Team", false, true, false}, false, false, true},
+    {"owner of a deleted folder", true, {5, "Team", true, true, true}, false, true, true},
+    {"no folder data", false, {}, false, false, false},
+    {"the request fails", true, {5, "Team", true, false, false}, true, false, false},
+  };
+  const QString name = QLatin1String(cListItemPackage3d::Package3dRequestName);
+  cTransactionManager& transactions = cTransactionManager::Instance();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLibraryServiceFake service;
+    service.SetAsset(QStringLiteral("packages"), QStringLiteral("800"), QStringLiteral("P"), 1,
+                     c.folder ? c.data : tFolder());
+    if (c.fails)
+      service.SetFailure(QStringLiteral("/api/v1/assets"), 500);
+    tLibraryWindow lbr;
+    cMessageAnswers answers;
+    auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
+    ASSERT_TRUE(row);
+    ASSERT_EQ(transactions.GetCount(name), 0);
+    row->SetupPackageView();
+    EXPECT_EQ(transactions.GetCount(name), 1) << "the request is registered";
+    EXPECT_TRUE(answers.Messages().isEmpty()) << "nothing opens before the answer";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return transactions.GetCount(name) == 0; }, 5000));
+    // The library's own asset monitor asks for its assets as well; the row asks once.
+    const QString ownRequest = QStringLiteral("/api/v1/assets?type=packages&ids=800");
+    EXPECT_EQ(service.CountRequests(ownRequest), 1);
+    EXPECT_EQ(answers.Contains(QLatin1String(EditorRefusal)), !c.viewer) << answers.Texts().join('|').toStdString();
+    EXPECT_EQ(row->GetPackage3d()->viewFlags[2], c.known);
+    EXPECT_EQ(row->GetPackage3d()->IsInspectOnly(), c.viewer);
+    // Known once, the folder is not asked for again.
+    answers.Clear();
+    row->SetupPackageView();
+    EXPECT_EQ(transactions.GetCount(name), c.known ? 0 : 1);
+    ProcessEventsUntil([&] { return transactions.GetCount(name) == 0; }, 5000);
+    EXPECT_EQ(service.CountRequests(ownRequest), c.known ? 1 : 2);
+  }
+
+  // While another row's request runs, the package opens at once, as one of an unknown
+  // folder: in the editor.
+  tLibraryServiceFake service;
+  tLibraryWindow lbr;
+  cMessageAnswers answers;
+  auto* running = new cDownloadAssetList(QStringLiteral("packages"), QStringList{QStringLiteral("801")});
+  transactions.Register(name, running, cListItemPackage3d::Package3dRequestFlags);
+  auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
+  ASSERT_TRUE(row);
+  row->SetupPackageView();
+  EXPECT_TRUE(answers.Contains(QLatin1String(EditorRefusal)));
+  EXPECT_EQ(transactions.GetCount(name), 1);
+  EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/assets?type=packages")), 0);
+  transactions.Finish(running);
+}
+
+TEST(LibraryActions, ViewOnWebOpensThePackagePageOfTheLibrarySite)
+{
+  tLibraryServiceFake service;
+  tLibraryWindow lbr;
+  tUrlCatcher browser;
+  auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
+  ASSERT_TRUE(row);
+  struct tCase {
+    const char* name;
+    const char* page;
+  } cases[] = {{"P", "/packages/800-P"}, {"SO 8/x#1", "/packages/800-SO%208%2Fx%231"}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    browser.opened.clear();
+    row->GetPackage3d()->SetName(QLatin1String(c.name));
+    row->ViewOnWeb();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].toString(QUrl::FullyEncoded), service.Url() + QLatin1String(c.page));
+    EXPECT_EQ(service.CountRequests(QStringLiteral("/packages")), 0) << "a page of the browser, no request of the program";
   }
 }
 

@@ -1,5 +1,6 @@
 // The library contents panel: the four lists with their rows, marks and order, the
 // greying of related rows, refills, double-clicks, presses after focus and drops.
+#include "dialog_driver.h"
 #include "editor/editorwindowcore.h"
 #include "editor/liblistwidget.h"
 #include "editor/libraryitems.h"
@@ -9,6 +10,7 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
+#include "operations/async/transactionmanager.h"
 
 #include <QApplication>
 #include <QColor>
@@ -205,7 +207,9 @@ TEST(LibraryContents, DoubleClicksByColumn)
     {"column 1 with an update", Footprints, "R0603", 1, {}, 1, nullptr},
     {"column 0 of a footprint", Footprints, "R0805", 0, {"EDIT", "R0805.fpt", "EOL"}, 0, nullptr},
     {"column 0 of a device set", DeviceSets, "B", 0, {"EDIT", "B.dev", "EOL"}, 0, nullptr},
-    // P fits SO8, a managed footprint with local edits: the web editor refuses it.
+    // P fits SO8, a managed footprint with local edits: the web editor refuses it. Its
+    // folder is asked for first; without the service the request fails, and the
+    // package opens as one of an unknown folder.
     {"column 0 of a 3D package", Packages3d, "P", 0, {}, 0,
      "This 3D package references a footprint with local edits. Please create a new version of this managed "
      "library before editing the 3D package."},
@@ -218,6 +222,9 @@ TEST(LibraryContents, DoubleClicksByColumn)
     QTreeWidgetItem* row = Row(List(lbr, c.kind), QLatin1String(c.row));
     ASSERT_TRUE(row);
     emit List(lbr, c.kind)->itemDoubleClicked(row, c.column);
+    ProcessEventsUntil(
+      [] { return cTransactionManager::Instance().GetCount(QLatin1String(cListItemPackage3d::Package3dRequestName)) == 0; },
+      5000);
     EXPECT_EQ(QueueTexts(lbr.window->GetQueue()), c.queued);
     EXPECT_EQ(updates, c.updates);
     if (c.message) {

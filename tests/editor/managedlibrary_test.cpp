@@ -14,6 +14,7 @@
 #include "model/o_macro.h"
 #include "u_ctrl/statusindicators.h"
 #include "urns.h"
+#include "url_catcher.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -308,17 +309,6 @@ TEST(ManagedLibraryActions, ManagedStateIndicatorAndTitle)
   }
 }
 
-// Takes the web addresses handed to the desktop.
-class tUrlCatcher : public QObject {
-  Q_OBJECT
-public:
-  tUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
-  ~tUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-  QList<QUrl> opened;
-public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
-
 TEST(ManagedLibraryActions, ViewOnWebOpensTheEditorPageOfTheAssetAndCopyUrnTakesTheUrn)
 {
   cScopedSetting service("Web.LibraryService", "http://127.0.0.1:9/");
@@ -361,4 +351,3 @@ TEST(ManagedLibraryActions, FirstPaintCreatesAManagedLibraryWhileTransactionsWai
 
 } // namespace ManagedLibraryTest
 
-#include "managedlibrary_test.moc"
