@@ -71,10 +71,10 @@ int RequestWindowUpdate(int aspect)
 
 bool ShowActivityText(const QString& text, bool force)
 {
-  // Status texts of commands reach the status line at once, every one of them; the
-  // window's own reports are the ones it limits.
+  // The window puts its header in front, keeps a burst of texts from flooding the status
+  // line, and processes events now and then, so that a null text still lets Stop through.
   if (cBaseWindow* window = GetCurrentMainWindow())
-    return window->PerformShowActivity(text);
+    return window->ReportActivity(text);
   if (!text.isNull() || force)
     CurrentWindowState::consoleStatus = text;
   return true;

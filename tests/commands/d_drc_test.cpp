@@ -20,6 +20,7 @@
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "process_runner.h"
+#include "activity_timer.h"
 
 #include <QFile>
 #include <QDir>
@@ -312,7 +313,9 @@ TEST(DrcCommand, TwoPointsCheckTheAreaBetweenThemAndALineOfNoAreaIsIgnored)
   w.Type(QStringLiteral("(2 5);"));
   EXPECT_FALSE(w.running());
   EXPECT_EQ(w.canvas().GetRubberBandCounter(), 0);
-  // Commands run with their window as the current one, which shows the status.
+  // Commands run with their window as the current one, which shows the status once
+  // its activity timer let the last text through.
+  WaitForActivityTimer();
   const QString status = w.window->GetActivityMessage();
   EXPECT_TRUE(status.endsWith(QStringLiteral(" errors in selected area."))) << status.toStdString();
   const cDrcErrorHandler& list = cDrcErrorHandler::Instance();

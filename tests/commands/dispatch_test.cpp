@@ -1,3 +1,4 @@
+#include "activity_timer.h"
 #include "command_window.h"
 #include "commands/menulayer.h"
 #include "commands/scriptreader.h"
@@ -10,6 +11,9 @@
 #include "model/o_device.h"
 #include "model/o_wire.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -303,6 +307,52 @@ TEST(WindowServices, AQuestionWhileCommandsWaitOffersToCancelThem)
   EXPECT_EQ(GetConsoleStatusText(), QStringLiteral("idle"));
   EXPECT_EQ(RequestWindowUpdate(7), 0);
   CancelActivity();
+}
+
+TEST(WindowServices, StatusTextsAreTheWindowsActivityReports)
+{
+  tCommandWindow w;
+  ActivityWindowScope scope(&w.window);
+  // The header goes in front of every text.
+  SetActivityHeader(QStringLiteral("Copying"));
+  ShowStatusMessage(QStringLiteral("a.brd"));
+  EXPECT_EQ(w.window.GetStatusMessage(), QStringLiteral("Copying: a.brd"));
+  SetActivityHeader(QString());
+
+  // After a quiet period three texts show at once; the rest wait for the timer, which
+  // shows the last of them.
+  WaitForActivityTimer();
+  QStringList shown;
+  for (const char* text : {"1", "2", "3", "4", "5"}) {
+    ShowStatusMessage(QLatin1String(text));
+    shown << w.window.GetStatusMessage();
+  }
+  EXPECT_EQ(shown, (QStringList{"1", "2", "3", "3", "3"}));
+  WaitForActivityTimer();
+  EXPECT_EQ(w.window.GetStatusMessage(), QStringLiteral("5"));
+}
+
+TEST(WindowServices, AskingWhetherToGoOnLetsStopThrough)
+{
+  tCommandWindow w;
+  bool stopped = false;
+  int asked = 0;
+  w.Spy(cmdMark, [&](tSpyCommand& spy) {
+    spy.onWord = [&](const QString&) {
+      // The user presses Stop while the command works.
+      QTimer::singleShot(0, &w.window, &cEditorWindow::slotCancelCommand);
+      QElapsedTimer clock;
+      clock.start();
+      while (!stopped && clock.elapsed() < 3000) {
+        ++asked;
+        stopped = !CheckForCancel();
+      }
+      return cCommand::csContinue;
+    };
+  });
+  w.Type(QStringLiteral("mark a"));
+  EXPECT_TRUE(stopped) << "asked " << asked << " times";
+  EXPECT_EQ(w.window.GetCurrentCommand(), nullptr);
 }
 
 TEST(WindowServices, AnUpdateRequestQueuesAnEntryAtTheFront)

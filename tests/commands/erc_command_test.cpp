@@ -21,6 +21,8 @@
 #include "file_contents.h"
 #include "filelocation.h"
 #include "file_windows.h"
+#include "activity_timer.h"
+#include "status_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,7 @@ TEST(ErcCommand, RunShowsEveryProgressTextInOrderAndTheSummary)
 {
   tListReset reset;
   tStatusSpy w;
+  cStatusTexts given;
   w.Type(QStringLiteral("ERC;"));
   EXPECT_TRUE(w.answers.Texts().isEmpty()) << w.answers.Texts().join(QLatin1Char('|')).toStdString();
   const QStringList expected{
@@ -196,11 +199,20 @@ TEST(ErcCommand, RunShowsEveryProgressTextInOrderAndTheSummary)
     "Checking implicit net connectivity...", "Checking nets from busses...", "Checking invisibly connected pins...",
     "Checking segments connectivity...", "Checking net and bus labeling...", "Checking consistency...",
     "No errors/warnings."};
-  QStringList shown;
-  for (const QString& text : w.texts)
-    if (shown.isEmpty() || shown.back() != text)
-      shown << text;
-  EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+  QStringList texts;
+  for (const QString& text : given.texts)
+    if (!text.isEmpty() && (texts.isEmpty() || texts.back() != text))
+      texts << text;
+  EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+  // The status line shows them under the caption of the run: a burst gives the first
+  // three at once, and the timer the last one.
+  WaitForActivityTimer();
+  QStringList captioned;
+  for (const QString& text : expected)
+    captioned << QStringLiteral("ERC: ") + text;
+  ASSERT_GE(w.texts.size(), 4);
+  EXPECT_EQ(w.texts.mid(0, 3), captioned.mid(0, 3));
+  EXPECT_EQ(w.texts.last(), captioned.last());
   EXPECT_EQ(w.GetDrawing()->GetSchematic()->GetErcFlag(), 1);
   EXPECT_FALSE(w.GetErrorsWindow()) << "no finding, no errors window";
 }
@@ -233,7 +245,9 @@ TEST(ErcCommand, MustGatesAndValuesAreFoundTopSchematicFirst)
   w.Type(QStringLiteral("ERC;"));
   EXPECT_EQ(Lines().join(QLatin1Char('\n')).toStdString(),
             QStringList({"210|.s2|S|E|U2|QM", "113|.s1|S|R1||", "113|.s0|-|R3||"}).join(QLatin1Char('\n')).toStdString());
-  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("3 errors/warnings."));
+  // The summary, under the run's caption, once the window's activity timer showed it.
+  WaitForActivityTimer();
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 3 errors/warnings."));
   ASSERT_TRUE(w.window->GetErrorsWindow());
   EXPECT_TRUE(w.window->GetErrorsWindow()->isVisible());
 
@@ -244,7 +258,8 @@ TEST(ErcCommand, MustGatesAndValuesAreFoundTopSchematicFirst)
   w.Type(QStringLiteral("ERC;"));
   EXPECT_EQ(list.GetErrorCount(false), 3);
   EXPECT_EQ(list.GetErrorCount(true), 0);
-  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("3 approved errors/warnings."));
+  WaitForActivityTimer();
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 3 approved errors/warnings."));
   EXPECT_FALSE(w.window->GetErrorsWindow()->isVisible());
 }
 
@@ -298,6 +313,7 @@ TEST(ErcCommand, InABoardWindowTheSchematicOfItsNameIsChecked)
   // The pair is the consistency check's consistent one: the board it was compared
   // with is this board.
   EXPECT_TRUE(cErcErrorHandler::Instance().IsConsistencyChecked());
+  WaitForActivityTimer();
   EXPECT_TRUE(boardWindow.GetStatusLine().endsWith(QStringLiteral(" - board and schematic are consistent.")))
       << boardWindow.GetStatusLine().toStdString();
   EXPECT_FALSE(answers.Contains(QStringLiteral("The Erc command can only be used with a schematic!")));
@@ -323,7 +339,8 @@ TEST(ErcCommand, ApprovalsOfAnotherSchematicDoNotCarryOver)
   ASSERT_EQ(list.GetErrorCount(false), 1);
   EXPECT_FALSE(list.GetError(0)->IsApproved()) << "B's approval is not A's";
   EXPECT_TRUE(list.HoldsApprovalsOf(a.drawing()->GetSchematic()));
-  EXPECT_EQ(a.window->GetStatusLine(), QStringLiteral("1 errors/warnings."));
+  WaitForActivityTimer();
+  EXPECT_EQ(a.window->GetStatusLine(), QStringLiteral("ERC: 1 errors/warnings."));
 }
 
 // The run keeps in the schematic the approvals of the findings that came back: dropping

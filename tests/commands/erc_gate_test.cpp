@@ -27,6 +27,7 @@
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
+#include "activity_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,7 @@ TEST_F(ErcGate, LinksConsistentPairsAndStopsAnnotationOfInconsistentOnes)
     const cErcErrorHandler& list = cErcErrorHandler::Instance();
     EXPECT_EQ(list.IsConsistencyChecked(), c.checked);
     EXPECT_EQ(list.IsConsistent(), c.consistent);
+    WaitForActivityTimer();
     EXPECT_EQ(pair.schematic->GetStatusLine().endsWith(kConsistentSummary), c.consistent)
         << pair.schematic->GetStatusLine().toStdString();
     EXPECT_EQ(Project()->IsActive(), c.linked);
@@ -292,6 +294,7 @@ TEST_F(ErcGate, AUserMendsAnInconsistentPairAndTheSecondErcLinksIt)
   Type(schematic, QStringLiteral("ERC;"));
   EXPECT_TRUE(answers.Texts().isEmpty()) << Shown().toStdString();
   EXPECT_TRUE(ConsistencyFindings().isEmpty());
+  WaitForActivityTimer();
   EXPECT_TRUE(schematic->GetStatusLine().endsWith(kConsistentSummary)) << schematic->GetStatusLine().toStdString();
   ASSERT_TRUE(Project()->IsActive());
   EXPECT_EQ(Tip(board), QStringLiteral("f/b annotation is active"));

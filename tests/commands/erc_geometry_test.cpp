@@ -18,6 +18,7 @@
 #include "command_window.h"
 #include "erc_list_reset.h"
 #include "file_contents.h"
+#include "activity_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -623,7 +624,8 @@ void TheRunReportsEachPlantedFaultInPassOrder()
                              "121|.s1|38.1,50.8|X||",       "115|.s1|5.08,71.12|I||",     "116|.s1|12.7,81.28|U17|1|V",
                              "212|.s1|12.7,91.44|S||"};
   EXPECT_EQ(open.Findings().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
-  EXPECT_EQ(open.window->GetStatusLine(), QStringLiteral("7 errors/warnings."));
+  WaitForActivityTimer();
+  EXPECT_EQ(open.window->GetStatusLine(), QStringLiteral("ERC: 7 errors/warnings."));
 }
 
 void TheSameDrawingWithoutTheFaultsIsClean()
@@ -632,7 +634,8 @@ void TheSameDrawingWithoutTheFaultsIsClean()
   ASSERT_TRUE(open.window->GetDrawing() && open.window->GetDrawing()->GetSchematic());
   open.Type(QStringLiteral("ERC;"));
   EXPECT_EQ(open.Findings().join(QLatin1Char('\n')).toStdString(), std::string());
-  EXPECT_EQ(open.window->GetStatusLine(), QStringLiteral("No errors/warnings."));
+  WaitForActivityTimer();
+  EXPECT_EQ(open.window->GetStatusLine(), QStringLiteral("ERC: No errors/warnings."));
 }
 
 } // namespace erc_geometry_test

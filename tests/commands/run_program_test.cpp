@@ -10,6 +10,7 @@
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "scoped_setting.h"
+#include "activity_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,8 @@ TEST_F(RunProgram, TheStopButtonStopsAnEndlessLoop)
   QTimer::singleShot(100, window.get(), &cEditorWindow::slotCancelCommand);
   Type(QStringLiteral("run loop"));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
-  EXPECT_EQ(window->GetStatusLine(), QStringLiteral("loop.ulp: canceled"));
+  WaitForActivityTimer();
+  EXPECT_EQ(window->GetStatusLine(), QStringLiteral("Run: loop.ulp: canceled"));
 }
 
 // The Stop button reaches a loop however the program got there: also while a dialog's
@@ -170,7 +172,8 @@ TEST_F(RunProgram, TheEditorShowsTheGroupAProgramMade)
   ASSERT_FALSE(drawing()->GetGroup());
   Type(QStringLiteral("run group"));
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QStringLiteral("\n")).toStdString();
-  EXPECT_EQ(window->GetStatusLine(), QStringLiteral("group.ulp: finished"));
+  WaitForActivityTimer();
+  EXPECT_EQ(window->GetStatusLine(), QStringLiteral("Run: group.ulp: finished"));
   ASSERT_TRUE(drawing()->GetGroup());
   EXPECT_EQ(window->GetDrawWindow()->GetPseudoObject(), drawing()->GetGroup());
 }

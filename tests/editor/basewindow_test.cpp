@@ -1,5 +1,6 @@
 // The main-window base: kinds and their settings prefix, window numbers, menus and
 // titles, help requests, activity reports, docks and the saved layout.
+#include "activity_timer.h"
 #include "application/version.h"
 #include "editor/basewindow.h"
 #include "editor/currentwindow.h"
@@ -75,15 +76,6 @@ public:
   int asked = 0;
   bool refuse = false;
 };
-
-// Runs the event loop long enough for the activity timer to fire.
-void WaitForActivityTimer()
-{
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 650)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
 
 std::vector<std::unique_ptr<tWindow>> MakeWindows(int count)
 {
