@@ -182,6 +182,14 @@ QString cControlPanel::GetCaption() const
   return TR("Control Panel - KELVO");
 }
 
+QString cControlPanel::GetDocumentTitle(bool full) const
+{
+  const QString folder = GetProjectFolder();
+  if (!full)
+    return QFileInfo(QDir::cleanPath(folder)).fileName();
+  return TR("Control Panel%1").arg(folder.isEmpty() ? folder : QStringLiteral(" - ") + QDir::toNativeSeparators(folder));
+}
+
 QString cControlPanel::GetProjectFolder() const
 {
   return KelvoRc.GetString(QStringLiteral("Project.Dir"));

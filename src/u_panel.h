@@ -40,6 +40,9 @@ public:
   static cCamExporterInterface* GetCamWindow();
 
   QString GetCaption() const override;
+  // "Control Panel", followed by " - " and the project folder when there is one; the
+  // short form is the folder's last component. The window list shows the full form.
+  QString GetDocumentTitle(bool full) const override;
   // The window keeps its caption.
   void UpdateTitle() override { setWindowTitle(GetCaption()); }
   // Makes the folder the current project ("Project.Dir") when it holds "kelvo.epf"

@@ -9,11 +9,15 @@
 #include "message_answers.h"
 #include "model/o_drawin.h"
 #include "scoped_environment.h"
+#include "scoped_setting.h"
 #include "window_cleanup.h"
 #include "u_ctrl/annotationindicator.h"
 #include "u_panel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,6 +103,37 @@ TEST_F(PanelProject, NamesThatDifferWarnUnlessHosted)
               hosted ? QStringList() : QStringList{QStringLiteral("No forward-/backannotation will be performed!")});
     delete board;
     delete schematic;
+  }
+}
+
+
+TEST_F(PanelProject, TheWindowMenuOfEveryWindowNamesThePanelFirst)
+{
+  const QString folder = home.filePath(QStringLiteral("my project"));
+  struct tCase {
+    const char* what;
+    QString project;
+    QString entry;
+    QString iconText;
+  } cases[] = {
+    {"no project", QString(), QStringLiteral("&Control Panel"), QString()},
+    {"a project", folder, QStringLiteral("&Control Panel - ") + QDir::toNativeSeparators(folder),
+     QStringLiteral("my project")},
+  };
+  cEditorWindow* board = Open("a.brd");
+  ASSERT_TRUE(board);
+  cControlPanel* panel = cControlPanel::Instance();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cScopedSetting project(QStringLiteral("Project.Dir"), c.project);
+    EXPECT_EQ(panel->GetDocumentTitle(false), c.iconText);
+    board->UpdateWindowMenu();
+    const QList<QAction*> entries = board->GetWindowMenu()->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0]->data().toInt(), 0);
+    EXPECT_EQ(entries[0]->text(), c.entry);
+    EXPECT_EQ(entries[0]->shortcut().toString(), QStringLiteral("Alt+0"));
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("&1 ") + board->GetDocumentTitle(true));
   }
 }
 
