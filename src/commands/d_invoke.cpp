@@ -260,7 +260,7 @@ void cCmdInvoke::RunGateDialog()
   oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
   oInstance* shown = sheet ? sheet->FindInstanceOfGate(m_part, gate) : nullptr;
   if (shown && drawWindow) {
-    drawWindow->ZoomToObjects(shown, 0.5);
+    drawWindow->ZoomToObjects(shown, {}, 0.5);
     drawWindow->SetPseudoObject(shown, false, false, IdentityTransformation, false);
   }
   m_part = nullptr;

@@ -11,6 +11,12 @@
 #include "kelvorc.h"
 #include "model/layerset.h"
 #include "model/o_drawin.h"
+#include "model/o_instan.h"
+#include "model/o_label.h"
+#include "model/o_multip.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_sheet.h"
 #include "model/o_schematicgroup.h"
 #include "model/o_wire.h"
 #include "optionvariables.h"
@@ -688,23 +694,43 @@ void cDrawWindow::FitDrawing(bool keepView)
   UpdateScrollBars(QSize(GetSurfaceWidth(), GetSurfaceHeight()));
 }
 
-void cDrawWindow::ZoomToObjects(oAny* object, double fraction)
+void cDrawWindow::ZoomToObjects(oAny* object, const QMap<const oAny*, oAny*>& parents, double fraction)
 {
   if (!object)
     return;
+  // How far around a pin the view reaches: one step of the usual schematic grid.
+  constexpr int32_t PinReach = 812800;
   cBox box;
-  const auto contribute = [&box](oAny* member) {
-    const cBox own = member->GetBoundingBox();
+  const auto contribute = [&](oAny* member) {
+    cBox own;
+    if (member->ToPinRef() || member->ToPin()) {
+      const oAny* pin = member->ToPinRef() ? member->ToPinRef()->GetPin() : member;
+      const oInstance* instance = nullptr;
+      if (const oAny* parent = parents.value(member))
+        instance = parent->ToInstance();
+      if (instance && pin) {
+        int32_t x = 0, y = 0;
+        cRotation rotation;
+        oSheet::GetPinPlacement(pin, instance, x, y, rotation);
+        own.Set(x - PinReach, y - PinReach, x + PinReach, y + PinReach);
+      } else if (member->ToPin()) {
+        own = member->GetBoundingBox();
+      }
+    } else if (const oLabel* label = member->ToLabel()) {
+      own = label->GetLabelBox();
+    } else {
+      own = member->GetBoundingBox();
+    }
     if (!own.IsEmpty())
       box.Unite(own);
   };
-  const cObjectListList lists = object->GetChildLists();
-  if (lists.isEmpty()) {
-    contribute(object);
-  } else {
-    for (cObjectList* list : lists)
-      for (cObjectListIterator it(*list); oAny* member = it.Current(); it.Next())
+  // Only a container stands for its members; an element or a part is shown whole.
+  if (const oContainer* container = dynamic_cast<const oContainer*>(object)) {
+    for (oAny* member : container->GetItems())
+      if (member)
         contribute(member);
+  } else {
+    contribute(object);
   }
   // Nothing to show keeps the view rather than zooming to the origin.
   if (box.IsEmpty())

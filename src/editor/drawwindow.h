@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -173,8 +174,10 @@ public:
   void Redraw(bool recompute);
   // Shows the whole drawing; with keepView a view the user already chose stays.
   void FitDrawing(bool keepView);
-  // Shows the object (each member of a container) filling the fraction of the view.
-  void ZoomToObjects(oAny* object, double fraction);
+  // Shows the object (each member of a container) filling the fraction of the view. A
+  // pin or pin reference is taken at its place in the instance the map gives it, within
+  // a square of 2.54 mm around; a label by its own extent.
+  void ZoomToObjects(oAny* object, const QMap<const oAny*, oAny*>& parents, double fraction);
   // Centres on the object with four times its size around it.
   void ShowObject(oAny* object);
   // Scrolls to the point when it is far enough from the extents' edges, else centres

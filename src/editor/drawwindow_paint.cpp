@@ -324,13 +324,15 @@ bool cDrawWindow::DrawGrid(QPainter* painter, const QPoint& origin) const
     if (list.size() == list.capacity())
       list.reserve(list.capacity() + list.capacity() / 8 + 10);
   };
+  // The grid lies on its points also while a command has snapping off (GROUP, the zoom
+  // of WINDOW): the picture must not move with every scroll then.
   for (double x = xLow; x <= xHigh; x += step) {
     grow(xs);
-    xs.push_back(Rounded(WorldToPixelX(snap.SnapCoordinate(int32_t(x), 0))) - h);
+    xs.push_back(Rounded(WorldToPixelX(snap.GridCoordinate(int32_t(x), 0))) - h);
   }
   for (double y = yLow; y <= yHigh; y += step) {
     grow(ys);
-    ys.push_back(Rounded(WorldToPixelY(snap.SnapCoordinate(int32_t(y), 0))) - v);
+    ys.push_back(Rounded(WorldToPixelY(snap.GridCoordinate(int32_t(y), 0))) - v);
   }
   if (xs.empty() || ys.empty())
     return true;

@@ -117,8 +117,11 @@ const char* cGridSnap::GetUnitName() const
 
 int32_t cGridSnap::SnapCoordinate(int32_t value, int modifiers) const
 {
-  if (enableCount <= 0)
-    return value;
+  return enableCount > 0 ? GridCoordinate(value, modifiers) : value;
+}
+
+int32_t cGridSnap::GridCoordinate(int32_t value, int modifiers) const
+{
   const double step = GetStep(modifiers);
   // A step below one internal unit (or none at all) has no grid lines to snap to.
   if (!(step >= 1.0) || !std::isfinite(step))

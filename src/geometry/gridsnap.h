@@ -66,6 +66,8 @@ public:
   const char* GetUnitName() const;
 
   int32_t SnapCoordinate(int32_t value, int modifiers) const;
+  // The nearest grid value whether snapping is on or not: where the grid lies.
+  int32_t GridCoordinate(int32_t value, int modifiers) const;
   void SnapPoint(int32_t& x, int32_t& y, int modifiers) const;
   // To the nearest main grid line above (direction > 0) or below the value.
   int32_t SnapTowards(int32_t value, int direction) const;

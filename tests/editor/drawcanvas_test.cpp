@@ -11,11 +11,23 @@
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "Document/DocumentSelection.h"
+#include "model/drawfile.h"
+#include "model/o_elemen.h"
 #include "model/o_grid.h"
+#include "model/o_instan.h"
+#include "model/o_label.h"
+#include "model/o_multip.h"
+#include "model/o_net.h"
+#include "model/o_part.h"
+#include "model/o_pin.h"
+#include "model/o_pinref.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 #include "model/o_group.h"
 #include "model/o_wire.h"
 #include "optionvariables.h"
 #include "scoped_setting.h"
+#include "file_contents.h"
 #include "screenshot.h"
 
 #include "../model/board_file.h"
@@ -33,6 +45,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -198,6 +212,141 @@ TEST(CanvasView, ZoomLimitsCentreClampAndFits)
   }
 }
 
+// The first object below the root (the root itself included) that the test accepts.
+oAny* FirstBelow(oAny* root, const std::function<bool(oAny*)>& accept)
+{
+  if (!root || accept(root))
+    return root;
+  for (cObjectList* list : root->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (oAny* found = FirstBelow(child, accept))
+        return found;
+  return nullptr;
+}
+
+oSheet* FirstSheet(oDrawing& drawing)
+{
+  return drawing.GetSchematic() ? drawing.GetSchematic()->GetSheet(1) : nullptr;
+}
+
+struct tView {
+  tPoint centre;
+  int32_t halfWidth = 0, halfHeight = 0;
+  bool operator==(const tView& other) const
+  {
+    return centre == other.centre && halfWidth == other.halfWidth && halfHeight == other.halfHeight;
+  }
+};
+
+std::ostream& operator<<(std::ostream& stream, const tView& view)
+{
+  return stream << "(" << view.centre.x << " " << view.centre.y << ") +-" << view.halfWidth << " " << view.halfHeight;
+}
+
+tView ViewOf(cDrawWindow& canvas)
+{
+  int32_t x1, x2, y1, y2;
+  canvas.GetViewArea(x1, x2, y1, y2);
+  return {tPoint(int32_t((int64_t(x1) + x2) / 2), int32_t((int64_t(y1) + y2) / 2)), int32_t((int64_t(x2) - x1) / 2),
+          int32_t((int64_t(y2) - y1) / 2)};
+}
+
+// The view that shows the box at half the view's size.
+tView HalfFilledBy(const cBox& box)
+{
+  return {tPoint(box.GetCenterX(), box.GetCenterY()), RoundToInt((double(box.right) - box.left) / 1.0),
+          RoundToInt((double(box.top) - box.bottom) / 1.0)};
+}
+
+TEST(CanvasView, ZoomToObjectsShowsElementsWholeAndPinsAndLabelsByTheirOwnPlace)
+{
+  cMessageAnswers answers;
+  // A resistor's pin 2 lies 5.08 mm right of its gate at (12.7 25.4).
+  const tPoint pin2(RoundToInt(17.78 * OneMm), RoundToInt(25.4 * OneMm));
+  const cBox aroundPin2(pin2.x - 812800, pin2.y - 812800, pin2.x + 812800, pin2.y + 812800);
+  struct tCase {
+    const char* what;
+    const char* file;
+    std::function<oAny*(oDrawing&)> object;
+    std::function<QMap<const oAny*, oAny*>(oDrawing&, oAny*)> parents;
+    std::function<cBox(oAny*)> shown;  // empty box: the view stays
+  };
+  const auto none = [](oDrawing&, oAny*) { return QMap<const oAny*, oAny*>(); };
+  const auto element = [](const char* name) {
+    return [name](oDrawing& d) -> oAny* { return d.GetBoard()->FindElement(QLatin1String(name)); };
+  };
+  const auto whole = [](oAny* object) { return object->GetBoundingBox(); };
+  const auto r1 = [](oDrawing& d) { return FirstSheet(d)->FindInstanceByName(QStringLiteral("R1"), QStringLiteral("G$1")); };
+  const auto pinRef = [](oDrawing& d) -> oAny* {
+    oNet* net = FirstSheet(d)->FindNet(QStringLiteral("N$1"));
+    return FirstBelow(net, [](oAny* o) {
+      const oPinRef* ref = o->ToPinRef();
+      return ref && ref->GetInstance()->GetPart()->GetName() == QLatin1String("R1");
+    });
+  };
+  const auto pin = [&](oDrawing& d) -> oAny* {
+    for (oPin* p : r1(d)->GetPins())
+      if (p->GetName() == QLatin1String("2"))
+        return p;
+    return nullptr;
+  };
+  const auto ofR1 = [&](oDrawing& d, oAny* object) { return QMap<const oAny*, oAny*>{{object, r1(d)}}; };
+  const tCase cases[] = {
+    {"an element without attributes", "design.brd", element("R1"), none, whole},
+    {"a turned element", "design.brd", element("Q1"), none, whole},
+    {"a pin reference at its instance", "design.sch", pinRef, ofR1, [&](oAny*) { return aroundPin2; }},
+    {"a pin reference without its instance", "design.sch", pinRef, none, [](oAny*) { return cBox(); }},
+    {"a pin at its instance", "design.sch", pin, ofR1, [&](oAny*) { return aroundPin2; }},
+    {"a label without its wiring", "labels.sch",
+     [](oDrawing& d) { return FirstBelow(FirstSheet(d), [](oAny* o) { return o->ToLabel() != nullptr; }); },
+     none, [](oAny* label) { return label->ToLabel()->GetLabelBox(); }},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString report;
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(
+      QLatin1String(c.file), QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") +
+                                                             QLatin1String(c.file))),
+      &report));
+    ASSERT_TRUE(drawing) << report.toStdString();
+    cDrawWindow canvas;
+    canvas.SetSurfaceSize(800, 800);
+    canvas.SetDrawing(drawing.get());
+    canvas.SetViewArea(-400 * OneMm, -200 * OneMm, -400 * OneMm, -200 * OneMm);
+    const tView before = ViewOf(canvas);
+    oAny* object = c.object(*drawing);
+    ASSERT_TRUE(object);
+    const cBox box = c.shown(object);
+    canvas.ZoomToObjects(object, c.parents(*drawing, object), 0.5);
+    const tView after = ViewOf(canvas);
+    if (box.IsEmpty()) {
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(after, HalfFilledBy(box));
+    }
+    canvas.SetDrawing(nullptr);
+  }
+
+  // A container stands for its members: both elements, together.
+  QString report;
+  std::unique_ptr<oDrawing> board(LoadDrawingFromXml(
+    QStringLiteral("design.brd"), QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))),
+    &report));
+  ASSERT_TRUE(board);
+  cDrawWindow canvas;
+  canvas.SetSurfaceSize(800, 800);
+  canvas.SetDrawing(board.get());
+  oContainer container;
+  oAny* elementR1 = board->GetBoard()->FindElement(QStringLiteral("R1"));
+  oAny* elementQ1 = board->GetBoard()->FindElement(QStringLiteral("Q1"));
+  container.Add(elementR1);
+  container.Add(elementQ1);
+  canvas.ZoomToObjects(&container, {}, 0.5);
+  EXPECT_EQ(ViewOf(canvas), HalfFilledBy(elementR1->GetBoundingBox().United(elementQ1->GetBoundingBox())));
+  container.Clear();
+  canvas.SetDrawing(nullptr);
+}
+
 TEST(CanvasView, FitZoomToObjectsAndPanning)
 {
   tCanvasBoard board(800, 600);
@@ -230,7 +379,7 @@ TEST(CanvasView, FitZoomToObjectsAndPanning)
   board.Drawing().GetBoard()->Add(wire);
   const cBox box = wire->GetBoundingBox();
   for (const Case& c : cases) {
-    board.canvas.ZoomToObjects(wire, c.fraction);
+    board.canvas.ZoomToObjects(wire, {}, c.fraction);
     EXPECT_EQ(board.HalfWidth(), RoundToInt((double(box.right) - box.left) / (c.used * 2))) << c.what;
     EXPECT_EQ(board.Centre(), tPoint(box.GetCenterX(), box.GetCenterY())) << c.what;
   }
@@ -238,7 +387,7 @@ TEST(CanvasView, FitZoomToObjectsAndPanning)
   oAnyPseudo emptyGroup;
   const tPoint before = board.Centre();
   const int32_t halfWidth = board.HalfWidth();
-  board.canvas.ZoomToObjects(&emptyGroup, 0.5);
+  board.canvas.ZoomToObjects(&emptyGroup, {}, 0.5);
   EXPECT_EQ(board.Centre(), before);
   EXPECT_EQ(board.HalfWidth(), halfWidth);
 
@@ -545,6 +694,61 @@ TEST(CanvasPainting, GridShowsFromFivePixelsWithOneDotPerIntersection)
   canvas.RenderPicture();
   OptionVariables.minGridSize = 5;
   canvas.SetDrawing(nullptr);
+}
+
+TEST(CanvasPainting, TheGridLiesOnItsPointsWhetherSnappingIsOnOrNot)
+{
+  // A 1-mm grid at 10 pixels to the millimetre, the view's edges a third of a step off.
+  struct Case {
+    const char* what;
+    bool snapping;
+    int32_t shift;
+  } cases[] = {{"snapping on", true, 0}, {"snapping off", false, 0}, {"snapping off, scrolled", false, OneMm / 3},
+               {"snapping on, scrolled", true, OneMm / 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDrawWindow canvas;
+    oDrawing drawing;
+    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+    oGrid& grid = drawing.GetGrid();
+    grid.Set(1, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
+    grid.SetDisplay(true);
+    grid.SetStyle(1);
+    cGridSnap& snap = drawing.GetSettings().GetGridSnap();
+    snap.Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
+    // As GROUP and the zoom of WINDOW have it while they run.
+    if (!c.snapping)
+      snap.Disable();
+    ASSERT_EQ(snap.IsEnabled(), c.snapping);
+    canvas.SetSurfaceSize(301, 201);
+    canvas.SetDrawing(&drawing);
+    const int32_t third = OneMm / 3 + c.shift;
+    canvas.SetViewArea(-15 * OneMm + third, 15 * OneMm + third, -10 * OneMm + third, 10 * OneMm + third);
+    canvas.Redraw(true);
+    const QImage picture = canvas.RenderPicture();
+    const int palette = canvas.GetPaletteType();
+    const QRgb dot = PaletteColor(palette, OptionVariables.backgrounds[palette].gridDots, false).rgb();
+    const double pixel = double(canvas.PixelToWorldX(canvas.GetHorizontalPosition() + 1) -
+                                canvas.PixelToWorldX(canvas.GetHorizontalPosition()));
+    ASSERT_GT(pixel, 0);
+    const auto offGrid = [&](double world) {
+      const double rest = std::fabs(world - std::round(world / OneMm) * OneMm);
+      return rest > pixel;
+    };
+    int dots = 0, off = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        if (picture.pixel(x, y) != dot)
+          continue;
+        ++dots;
+        if (offGrid(canvas.PixelToWorldX(canvas.GetHorizontalPosition() + x)) ||
+            offGrid(canvas.PixelToWorldY(canvas.GetVerticalPosition() + y)))
+          ++off;
+      }
+    EXPECT_GT(dots, 400);
+    EXPECT_EQ(off, 0) << "of " << dots << " dots";
+    canvas.SetDrawing(nullptr);
+  }
 }
 
 TEST(CanvasPainting, BoardOutlineAndOutsideColours)
