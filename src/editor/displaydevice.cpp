@@ -673,7 +673,7 @@ void cDisplayDevice::Spline(const tPoint controls[4], int width, uint16_t layer)
   FillContours(band.get(), false);
 }
 
-void cDisplayDevice::Point(int x, int y, int diameter, uint16_t layer)
+void cDisplayDevice::Point(int x, int y, int diameter, uint16_t layer, const QBrush& holeBrush)
 {
   if (!m_displayMode)
     return;
@@ -688,9 +688,11 @@ void cDisplayDevice::Point(int x, int y, int diameter, uint16_t layer)
   QPainter& qt = painter->Painter();
   const QPen pen = qt.pen();
   const QBrush brush = qt.brush();
-  // A hole: black in a layer buffer clears the layer's pixels, so the background
-  // shows through.
-  const QColor fill = m_layerBufferMode ? QColor(Qt::black) : PaletteColor(m_paletteType, 0, false);
+  // The caller's colour, else a hole: black in a layer buffer clears the layer's
+  // pixels, so the background shows through; elsewhere the background colour.
+  QColor fill = m_layerBufferMode ? QColor(Qt::black) : PaletteColor(m_paletteType, 0, false);
+  if (holeBrush.style() != Qt::NoBrush && holeBrush.color().isValid())
+    fill = holeBrush.color();
   qt.setBrush(fill);
   qt.setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
   painter->DrawEllipse(QRectF(x - size / 2.0, y - size / 2.0, size + 1.0, size + 1.0));

@@ -128,7 +128,7 @@ public:
   void Text(int size, uint8_t ratio, int font, const cTransformation& transformation, const QString& text,
             uint16_t layer, int alignment, int pitch, const QBrush& brush = QBrush()) override;
   // A drill hole's point: only with a painter and "Option.DisplayMode" 1.
-  void Point(int x, int y, int diameter, uint16_t layer = 0) override;
+  void Point(int x, int y, int diameter, uint16_t layer = 0, const QBrush& brush = QBrush()) override;
   void Drill(int x, int y, int diameter, uint16_t layer, uint8_t span) override;
   // The layer's first outline, in the fill given for the call (negative: the
   // layer's own), with the colour for layer 0.

@@ -401,10 +401,10 @@ cImage RenderBoardImage(oAny* object, int width, int height, cLayerSet layers, i
     }
   if (drills) {
     cDrillCollector collector(drawing);
-    qt.setBrush(QBrush(Qt::black));
+    const QBrush black(Qt::black);
     for (const tDrillGroup& group : collector.GetDrillGroups(0, {1, 2}, drillStartLayer, drillEndLayer))
       for (const tDrill& drill : group)
-        device.Point(drill.x, drill.y, drill.diameter);
+        device.Point(drill.x, drill.y, drill.diameter, 0, black);
     // Cut-outs go through the board as the drills do.
     for (const oBoardShape::tContour& contour : inner)
       FillPixelPolygon(qt, PixelPolygon(painter, PointsOf(contour.get())), Qt::black);

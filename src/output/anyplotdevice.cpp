@@ -487,7 +487,7 @@ void AnyPlotDevice::Text(int size, uint8_t ratio, int, const cTransformation& te
   }
 }
 
-void AnyPlotDevice::Point(int x, int y, int diameter, uint16_t layer)
+void AnyPlotDevice::Point(int x, int y, int diameter, uint16_t layer, const QBrush&)
 {
   transformation.TransformPoint(x, y);
   RawPoint(x, y, diameter, layer);

@@ -72,8 +72,9 @@ public:
   virtual void Text(int size, uint8_t ratio, int font, const cTransformation& transformation,
                     const QString& text, uint16_t layer, int alignment, int pitch,
                     const QBrush& brush = QBrush());
-  // A mark at a hole's position; devices that mark or drill holes read its diameter.
-  virtual void Point(int x, int y, int diameter, uint16_t layer = 0);
+  // A mark at a hole's position; devices that mark or drill holes read its diameter. A
+  // brush other than none fills the mark on devices that paint it.
+  virtual void Point(int x, int y, int diameter, uint16_t layer = 0, const QBrush& brush = QBrush());
   // Markers only the editor canvas draws.
   virtual void DrawMarker(int x, int y, int size, const cTransformation& transformation);
   virtual void DrawOriginMarker(int x, int y, int size, const cTransformation& transformation);

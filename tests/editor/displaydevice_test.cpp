@@ -394,10 +394,10 @@ public:
     Note('F', layer);
     cDisplayDevice::FillConvexPolygon(contour, layer, fill, colour);
   }
-  void Point(int x, int y, int diameter, uint16_t layer) override
+  void Point(int x, int y, int diameter, uint16_t layer, const QBrush& brush) override
   {
     Note('.', layer);
-    cDisplayDevice::Point(x, y, diameter, layer);
+    cDisplayDevice::Point(x, y, diameter, layer, brush);
   }
   std::vector<tCall> In(int pass) const
   {

@@ -316,6 +316,42 @@ TEST(DrawingImages, BoardPictureOutlineContoursAndDrills)
   }
 }
 
+TEST(DrawingImages, DrillsOfABoardPictureAreBlackOnEitherBackground)
+{
+  // A via's drill, which is no cut-out of the board shape: only the drill step paints it.
+  const QString outline = QStringLiteral(
+      "<wire x1=\"0\" y1=\"0\" x2=\"40\" y2=\"0\" width=\"0\" layer=\"20\"/>\n"
+      "<wire x1=\"40\" y1=\"0\" x2=\"40\" y2=\"20\" width=\"0\" layer=\"20\"/>\n"
+      "<wire x1=\"40\" y1=\"20\" x2=\"0\" y2=\"20\" width=\"0\" layer=\"20\"/>\n"
+      "<wire x1=\"0\" y1=\"20\" x2=\"0\" y2=\"0\" width=\"0\" layer=\"20\"/>\n");
+  const QString text = BoardFileTest::BoardDocument([&outline](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<plain>\n</plain>\n"), QStringLiteral("<plain>\n") + outline + QStringLiteral("</plain>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n<signal name=\"S\">\n"
+                                "<via x=\"10\" y=\"10\" extent=\"1-16\" drill=\"3\" diameter=\"4\"/>\n"
+                                "</signal>\n</signals>\n"));
+    return body;
+  });
+  ASSERT_TRUE(text.contains(QLatin1String("<via "))) << text.toStdString();
+  auto loaded = BoardFileTest::LoadBoard(text);
+  ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
+  const int32_t l = -2 * ImageMm, b = -2 * ImageMm, r = 42 * ImageMm, t = 22 * ImageMm;
+  // 5 pixels per millimetre; the board from (10, 10) to (210, 110).
+  const auto at = [](double xImageMm, double yImageMm) { return QPoint(int(10 + xImageMm * 5), int(110 - yImageMm * 5)); };
+  for (bool whiteBackground : {true, false}) {
+    SCOPED_TRACE(whiteBackground ? "white background" : "black background");
+    // No layer is drawn: the board is its filled outline with the drill in it.
+    const cImage picture = RenderBoardImage(loaded.Board(), 220, 120, cLayerSet(), l, b, r, t, true, true,
+                                            IdentityTransformation, whiteBackground, true, true, 1, 16);
+    Show(picture, whiteBackground ? QStringLiteral("drawing_image_board_white") : QStringLiteral("drawing_image_board_black"));
+    EXPECT_EQ(picture.pixel(at(5, 5)), qRgb(255, 255, 255)) << "the board filled";
+    EXPECT_EQ(picture.pixel(at(10, 10)), qRgb(0, 0, 0)) << "the drill";
+    EXPECT_EQ(picture.pixel(at(10.9, 10)), qRgb(0, 0, 0)) << "the drill, 0.9 mm from its centre";
+    EXPECT_EQ(picture.pixel(at(12, 10)), qRgb(255, 255, 255)) << "beside the drill";
+  }
+}
+
 TEST(DrawingImages, Screenshots)
 {
   auto library = LoadFixture("design.lbr");

@@ -59,7 +59,10 @@ public:
     box = cBox(left, bottom, right, top);
     return openAnswer;
   }
-  void Point(int x, int y, int diameter, uint16_t layer) override { points.push_back({x, y, diameter, layer}); }
+  void Point(int x, int y, int diameter, uint16_t layer, const QBrush&) override
+  {
+    points.push_back({x, y, diameter, layer});
+  }
   bool FlushItems() override
   {
     ++passes;
