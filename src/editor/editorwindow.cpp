@@ -1322,9 +1322,9 @@ void cEditorWindow::PerformShowProgress(int Total, int Current)
 
 void cEditorWindow::RefreshParameterBar()
 {
-  cParameterBar* ParameterBar = m_parameterBar;
-  if (KELVO_ASSERT(ParameterBar))
-    ParameterBar->update();
+  // The running command's parameters changed: the controls are built anew for it, after
+  // the bar's usual delay.
+  RepopulateParameterBar();
 }
 
 bool cEditorWindow::IsErrorWindowVisible() const
@@ -1500,8 +1500,9 @@ void cEditorWindow::ProcessEvents()
     if (last == 2 || !m_moreWork || m_stopProcessing)
       break;
   }
-  // The confirm mode of SET lasts for one run of the queue outside scripts.
-  if (!IsScriptRunning())
+  // The confirm mode of SET lasts for one run of the queue outside scripts; while the
+  // program quits it must still answer the questions the other windows ask on closing.
+  if (!ProgramQuitting && !IsScriptRunning())
     SetConfirmMode(cmOff);
   --m_queueDepth;
   if (m_queueDepth == 0)

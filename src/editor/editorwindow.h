@@ -301,7 +301,8 @@ public:
   const QString& GetStatusMessage() const { return m_statusMessage; }
   // Puts the status line into its label; a non-empty line first clears a passing tip.
   void UpdateStatusMessage();
-  // The parameter bar follows the running command's parameters anew.
+  // The parameter bar builds its controls anew for the current command: its
+  // parameters changed.
   void RefreshParameterBar();
   // The parameter bar builds its controls anew for the command it was last asked for;
   // a window without a bar reports it as an internal error.

@@ -77,6 +77,7 @@ bool OpenLibraryObject(cEditorWindow* window, const tKind& kind, const QString& 
   if (!library)
     return false;
   const bool previousKindMatches = ofKind(drawing);
+  cDrawingSettings& settings = drawing->GetSettings();
   oAny* object = find(library);
   if (!object) {
     if (!window->IsRestoring() && !IsScriptRunning() &&
@@ -87,13 +88,14 @@ bool OpenLibraryObject(cEditorWindow* window, const tKind& kind, const QString& 
     drawing->BeginUndoStep(QString());
     library->Add(object);
     drawing->EndUndoStep();
+    // A new device set has only its unnamed variant; one opened again keeps the variant
+    // chosen before.
+    if (kind.mode == emDeviceSet)
+      settings.currentDeviceName = QString();
   }
-  cDrawingSettings& settings = drawing->GetSettings();
-  if (kind.mode == emDeviceSet) {
-    settings.currentDeviceName = QString();
-    // The device set shows its symbols and footprints anew: every cached box goes.
+  // The device set shows its symbols and footprints anew: every cached box goes.
+  if (kind.mode == emDeviceSet)
     ++BoxStamp;
-  }
   drawing->SetCurrentObject(object);
 
   uint8_t* flags = settings.GetLayerInfo().flags;

@@ -26,11 +26,15 @@
 #include "Document/DocumentSelection.h"
 #include "checks/designrules.h"
 #include "editor/editorwindowcore.h"
+#include "editor/libraryitems.h"
+#include "editor/liblistwidget.h"
 #include "filelocation.h"
 #include "library/web3dpackage.h"
 #include "model/o_librar.h"
+#include "model/o_package3d.h"
 #include "operations/async/libraryassets.h"
 #include "settings.h"
+#include "urns.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -73,6 +77,8 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
   if (!drawing || drawing == previous)
     return;
   slotShowErrorWindow(cCommand::sewHide);
+  // The findings that DRC lists are this board's from now on.
+  drawing->ResetCheckErrors();
   EmitVariantOrganisation();
   // The board editor's layers are all but the schematic's.
   cDrawingSettings& settings = drawing->GetSettings();
@@ -483,18 +489,14 @@ void cLibraryEditorWindow::SetDocument(const ManagedRef& document)
   if (!drawing || drawing == previous)
     return;
   emit DrawingTypeChanged(4);
-  const cFileLocation location = drawing->GetLibraryLocation();
-  emit IsManagedChanged(location.IsManaged(), location.flag != 0, IsReadOnly());
+  EmitManagedState();
   GetCore()->show(true);
   // With no object open every layer of the library is the editor's.
   uint8_t* flags = drawing->GetSettings().GetLayerInfo().flags;
   for (int layer = 1; layer < 256; ++layer)
     flags[layer] |= lfUsable;
   UpdateTitle();
-  if (IsReadOnly())
-    banner->SetMessage(TR("Library is opened in read-only mode. Choose File->Save As… to save changes to this "
-                          "document."),
-                       false);
+  ShowReadOnlyBanner();
   drawing->GetSettings().GetGridSnap().SetFromGrid(drawing->GetGrid());
   if (const cDesignRules* rules = drawing->GetDesignRules()) {
     const cDesignRules copy(*rules);
@@ -504,6 +506,37 @@ void cLibraryEditorWindow::SetDocument(const ManagedRef& document)
     observers->enabled = true;
   drawing->NotifyObservers(0);
   AttachManaged(drawing);
+}
+
+void cLibraryEditorWindow::EmitManagedState()
+{
+  const oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return;
+  const cFileLocation location = drawing->GetLibraryLocation();
+  emit IsManagedChanged(location.IsManaged(), location.flag != 0, IsReadOnly());
+}
+
+void cLibraryEditorWindow::ShowReadOnlyBanner()
+{
+  if (IsReadOnly())
+    GetCore()->GetBanner()->SetMessage(
+      TR("Library is opened in read-only mode. Choose File->Save As… to save changes to this document."), false);
+}
+
+int cLibraryEditorWindow::SelectPackage3dItems(const QString& id)
+{
+  int selected = 0;
+  cLibListWidget* list = GetCore()->GetList(2);
+  for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+    auto* row = dynamic_cast<cListItemPackage3d*>(list->topLevelItem(i));
+    const oPackage3d* package3d = row ? row->GetPackage3d() : nullptr;
+    if (package3d && SplitAssetIdFromUrn(package3d->GetUrn()) == id) {
+      row->setSelected(true);
+      ++selected;
+    }
+  }
+  return selected;
 }
 
 void cLibraryEditorWindow::ResetEditObject()

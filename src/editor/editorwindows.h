@@ -132,6 +132,14 @@ public:
   bool IsReadOnly() const;
   // No object is edited any more: the panel shows the library again.
   void ResetEditObject() override;
+  // Tells the window's controls whether the library is managed, locally modified and
+  // read-only; the control panel calls it after it changed the library's location.
+  void EmitManagedState();
+  // The notice of a library the window may not change.
+  void ShowReadOnlyBanner();
+  // Selects every row of the 3D package list whose asset id is the one given and
+  // answers how many there are.
+  int SelectPackage3dItems(const QString& id);
 
   // Adds the package, symbol or device set being edited.
   bool WriteSectionHeader(std::FILE* stream, const QString& label, const QString& type = QString()) override;

@@ -123,6 +123,14 @@ TEST(ParameterBar, QuickCommandChangesBuildOnceForTheLast)
   board.window().RepopulateParameterBar();
   WaitForBuild(bar);
   EXPECT_EQ(bar.GetBuildCount(), before + 5);
+  // A command whose parameters changed has the bar built anew, after the usual delay.
+  const int shown = bar.GetShownCommand();
+  board.window().RefreshParameterBar();
+  EXPECT_TRUE(bar.IsRebuildPending());
+  EXPECT_EQ(bar.GetBuildCount(), before + 5);
+  WaitForBuild(bar);
+  EXPECT_EQ(bar.GetBuildCount(), before + 6);
+  EXPECT_EQ(bar.GetShownCommand(), shown);
 }
 
 TEST(ParameterBar, IdleBarShowsTheHeadAndAllLayers)

@@ -1,12 +1,16 @@
 // How editor windows close: the CLOSE entry with a script that came from another
 // window, a typed line that still waits, the save question, a busy window, and the
 // backup written between passes. Also the status line and the progress display.
+#include "../application/window_cleanup.h"
 #include "../commands/command_window.h"
 #include "Document/DocumentManager.h"
 #include "commands/scriptreader.h"
 #include "dialog_driver.h"
+#include "dialogs/filedialog.h"
 #include "editor/editorwindow.h"
+#include "file_contents.h"
 #include "model/writereq.h"
+#include "u_panel.h"
 
 #include <QDir>
 #include <QEvent>
@@ -124,6 +128,46 @@ TEST(EditorClose, CloseEntriesAskWhatTheWindowNeeds)
     if (board.window) {
       EXPECT_FALSE(board.window->IsClosing());
     }
+  }
+}
+
+TEST(EditorClose, QuittingWithConfirmYesAnswersTheOtherWindowsQuestions)
+{
+  struct tCase {
+    const char* line;
+    bool asked;  // the save question of the modified window was shown
+  } cases[] = {
+    {"SET CONFIRM YES; QUIT", false},
+    // Without the setting the question comes; No lets the program end unsaved.
+    {"QUIT", true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("modified.brd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = ReadFileBytes(path);
+    cMessageAnswers answers;
+    // A save writes through the file dialog's contexts, as in the program.
+    FileDialogContextHandler contexts;
+    cControlPanel::Instance();
+    tBoardWindow quitting;
+    QPointer<cEditorWindow> modified = new cEditorWindow(wkBoard);
+    modified->SetDocument(cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0));
+    ClearCommandQueue(modified->GetQueue());
+    TypeCommandLine(modified, QStringLiteral("WIRE (0 0) (10 10);"));
+    ASSERT_TRUE(HasUnsavedChanges(modified->GetDrawing()));
+    answers.Clear();
+    answers.Answer(mbNo);
+    TypeCommandLine(quitting.window, QLatin1String(c.line));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return modified.isNull(); }, 2000));
+    EXPECT_EQ(answers.Contains(QStringLiteral("not saved!")), c.asked) << answers.Texts().join('\n').toStdString();
+    // Yes, the first answer offered, saved the modified board.
+    EXPECT_EQ(ReadFileBytes(path) != before, !c.asked);
+    ProgramQuitting = false;
+    SetConfirmMode(cmOff);
+    CloseEditorWindowsAndPanel();
   }
 }
 

@@ -3,7 +3,10 @@
 // window does with the layers of the board it shows.
 #include "Document/Document.h"
 #include "Document/DocumentManager.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
 #include "commands/commands.h"
+#include "drc_list_reset.h"
 #include "editor/alertdisplay.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindowcore.h"
@@ -41,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -365,6 +369,33 @@ TEST(EditorWindows, TheNextDrawingKeepsTheParameterValuesAndABoardStartsWithBend
   ClearCommandQueue(plain.GetQueue());
   EXPECT_EQ(sheetB->GetDrawing()->GetSettings().wireBend, 4);
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('\n').toStdString();
+}
+
+TEST(EditorWindows, ABoardWindowTurningToAnotherBoardForgetsTheFindingsOfTheFirst)
+{
+  cMessageAnswers answers;
+  tLayoutKeys keys(QStringLiteral("Brd"));
+  tDrcListReset reset;
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  const ManagedRef first = cDocumentManager::Instance().OpenDocument(
+    std::string(KELVO_TEST_DATA_DIR "/checks/drc/clearance.brd"), cFileLocation(), odEditorMode);
+  ASSERT_TRUE(first);
+  cBoardEditorWindow window(first);
+  ClearCommandQueue(window.GetQueue());
+  oDrawing* drawing = first->GetDrawing();
+  {
+    cDrcRun run(drawing->GetDesignRules(), drawing, drawing->GetSettings().GetLayerInfo().flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+    ASSERT_TRUE(run.Run());
+  }
+  ASSERT_EQ(list.GetErrorCount(false), 1);
+  // The same board attached again keeps them; another board starts without them.
+  window.SetDocument(first);
+  ClearCommandQueue(window.GetQueue());
+  EXPECT_EQ(list.GetErrorCount(false), 1);
+  window.SetDocument(NewDocument("board"));
+  ClearCommandQueue(window.GetQueue());
+  EXPECT_EQ(list.GetErrorCount(false), 0);
 }
 
 TEST(EditorWindows, ABoardWindowTurningToAnotherDrawingEndsTheDesignBlockEdit)

@@ -217,6 +217,40 @@ TEST(LibraryOpening, SignalsAndThePopupOfTheKind)
   }
 }
 
+TEST(LibraryOpening, ADeviceSetOpenedAgainKeepsItsChosenVariant)
+{
+  struct tCase {
+    const char* what;
+    const char* line;
+    const char* deviceSet;
+    const char* variant;  // the one that gets the technology
+  } cases[] = {
+    {"back from a symbol", "EDIT B.dev; PACKAGE SO; EDIT A1.sym; EDIT B.dev; TECHNOLOGY XX;", "B", "SO"},
+    {"opened twice", "EDIT B.dev; PACKAGE SO; EDIT B.dev; TECHNOLOGY XX;", "B", "SO"},
+    {"the variant chosen last", "EDIT B.dev; PACKAGE SO; PACKAGE 0603; EDIT A1.sym; EDIT B.dev; TECHNOLOGY XX;", "B",
+     "0603"},
+    // A new device set has only its unnamed variant.
+    {"a new device set", "EDIT B.dev; PACKAGE SO; EDIT NEW.dev; TECHNOLOGY XX;", "NEW", ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tLibraryWindow lbr;
+    cMessageAnswers answers;
+    answers.Answer(mbYes);
+    lbr.window->slotCommand(QString::fromLatin1(c.line));
+    lbr.window->ProcessEvents();
+    ClearCommandQueue(lbr.window->GetQueue());
+    oDeviceSet* deviceSet = lbr.library()->FindDeviceSet(QString::fromLatin1(c.deviceSet));
+    ASSERT_TRUE(deviceSet);
+    EXPECT_EQ(lbr.drawing()->GetCurrentObject(), deviceSet);
+    QStringList withXX;
+    for (cObjectListIterator it(deviceSet->GetDevices()); oAny* any = it.Current(); it.Next())
+      if (const oDevice* device = any->ToDevice(); device && device->HasTechnology(QStringLiteral("XX")))
+        withXX << device->GetName();
+    EXPECT_EQ(withXX, QStringList{QString::fromLatin1(c.variant)});
+  }
+}
+
 TEST(LibraryOpening, MissingPaletteKeyIsStoredAsOne)
 {
   tLibraryWindow lbr;
@@ -333,6 +367,50 @@ TEST(LibraryOpening, AttachingAManagedLibraryTellsItsState)
       << notice.toStdString();
     EXPECT_TRUE(window.GetCore()->GetList(0)->parentWidget()->isVisibleTo(&window));
     ForgetManagedLibrary(urn);
+  }
+}
+
+TEST(LibraryOpening, AChangedLocationIsToldAndThe3dRowsOfAnAssetAreSelected)
+{
+  tLibraryWindow lbr;
+  cLibraryEditorWindow& window = *lbr.window;
+  QStringList heard;
+  QObject listener;
+  QObject::connect(&window, qOverload<bool, bool, bool>(&cEditorWindow::IsManagedChanged), &listener,
+                   [&](bool managed, bool modified, bool readOnly) {
+                     heard << QStringLiteral("managed %1 modified %2 read-only %3").arg(managed).arg(modified).arg(readOnly);
+                   });
+  const QString notice = QStringLiteral("Library is opened in read-only mode.");
+  const auto banner = [&] { return window.GetCore()->GetBanner()->GetMessageLabel()->text(); };
+  ASSERT_FALSE(banner().contains(notice));
+
+  // The control panel made the library a managed one that the user may not edit.
+  const QString urn = QStringLiteral("urn:velm.kelvo:library:78/2");
+  cFileLocation location(lbr.drawing()->GetFilePath());
+  location.kind = cFileLocation::flManagedItem;
+  location.urn = urn;
+  location.flag = 1;
+  location.displayName = QStringLiteral("contents");
+  lbr.library()->SetFileLocation(location);
+  RegisterManagedLibrary(urn, false);
+  window.EmitManagedState();
+  EXPECT_EQ(heard, QStringList{QStringLiteral("managed 1 modified 1 read-only 1")});
+  window.ShowReadOnlyBanner();
+  EXPECT_TRUE(banner().contains(notice)) << banner().toStdString();
+  ForgetManagedLibrary(urn);
+
+  // The one 3D package, urn:velm.kelvo:package:800/1.
+  cLibListWidget* list = window.GetCore()->GetList(2);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  struct tCase {
+    const char* id;
+    int rows;
+  } cases[] = {{"801", 0}, {"", 0}, {"800/1", 0}, {"800", 1}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    list->clearSelection();
+    EXPECT_EQ(window.SelectPackage3dItems(QLatin1String(c.id)), c.rows);
+    EXPECT_EQ(list->topLevelItem(0)->isSelected(), c.rows == 1);
   }
 }
 
