@@ -212,6 +212,8 @@ TEST(CanvasView, ZoomLimitsCentreClampAndFits)
   }
 }
 
+namespace DrawCanvasTest {
+
 // The first object below the root (the root itself included) that the test accepts.
 oAny* FirstBelow(oAny* root, const std::function<bool(oAny*)>& accept)
 {
@@ -257,6 +259,8 @@ tView HalfFilledBy(const cBox& box)
   return {tPoint(box.GetCenterX(), box.GetCenterY()), RoundToInt((double(box.right) - box.left) / 1.0),
           RoundToInt((double(box.top) - box.bottom) / 1.0)};
 }
+
+} // namespace DrawCanvasTest
 
 TEST(CanvasView, ZoomToObjectsShowsElementsWholeAndPinsAndLabelsByTheirOwnPlace)
 {
@@ -634,6 +638,21 @@ TEST(CanvasPainting, OverlaysLeaveTheBackBufferAlone)
   EXPECT_TRUE(board.canvas.GetRubberBand() == cBox(0, 0, 0, 0));
 }
 
+namespace DrawCanvasTest {
+
+// A new board shown with a dotted grid of 1 mm (alternate 0.1 mm), its snapping alike.
+void InitMillimetreDotGrid(oDrawing& drawing)
+{
+  drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
+  oGrid& grid = drawing.GetGrid();
+  grid.Set(1, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
+  grid.SetDisplay(true);
+  grid.SetStyle(1);
+  drawing.GetSettings().GetGridSnap().Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
+}
+
+} // namespace DrawCanvasTest
+
 TEST(CanvasPainting, GridShowsFromFivePixelsWithOneDotPerIntersection)
 {
   struct Case {
@@ -643,12 +662,7 @@ TEST(CanvasPainting, GridShowsFromFivePixelsWithOneDotPerIntersection)
   for (const Case& c : cases) {
     cDrawWindow canvas;
     oDrawing drawing;
-    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
-    oGrid& grid = drawing.GetGrid();
-    grid.Set(1, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
-    grid.SetDisplay(true);
-    grid.SetStyle(1);
-    drawing.GetSettings().GetGridSnap().Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
+    InitMillimetreDotGrid(drawing);
     canvas.SetSurfaceSize(302, 202);
     canvas.SetDrawing(&drawing);
     const int32_t halfWidth = RoundToInt(150 / c.pixelsPerMm * OneMm);
@@ -709,13 +723,8 @@ TEST(CanvasPainting, TheGridLiesOnItsPointsWhetherSnappingIsOnOrNot)
     SCOPED_TRACE(c.what);
     cDrawWindow canvas;
     oDrawing drawing;
-    drawing.InitNewDrawing(QStringLiteral("board"), emBoard);
-    oGrid& grid = drawing.GetGrid();
-    grid.Set(1, 1, unitMm, unitMm, 0.1, unitMm, unitMm);
-    grid.SetDisplay(true);
-    grid.SetStyle(1);
+    InitMillimetreDotGrid(drawing);
     cGridSnap& snap = drawing.GetSettings().GetGridSnap();
-    snap.Set(unitMm, unitMm, 1.0, unitMm, unitMm, 0.1);
     // As GROUP and the zoom of WINDOW have it while they run.
     if (!c.snapping)
       snap.Disable();
