@@ -416,7 +416,8 @@ TEST(ErcCommand, ARecurringApprovalInAnEquivalentFormChangesNothing)
   w.Type(QStringLiteral("ERC;"));
   ASSERT_EQ(list.GetErrorCount(false), 1);
   EXPECT_TRUE(list.GetError(0)->IsApproved());
-  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("1 approved errors/warnings."));
+  WaitForActivityTimer();
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 1 approved errors/warnings."));
   EXPECT_FALSE(HasUnsavedChanges(w.drawing()));
   EXPECT_EQ(undo.GetStepCount(), steps);
 }

@@ -155,7 +155,8 @@ TEST_F(RunProgram, TheStopButtonEndsALoopWithinASecondAlsoWhileADialogIsBuilt)
     const qint64 took = run.elapsed();
     ASSERT_TRUE(asked) << c.what << ": the program ended before it was asked to stop";
     EXPECT_LT(took, 200 + 1000) << c.what << ": the stop request came at 200 ms";
-    EXPECT_EQ(window->GetStatusLine(), QStringLiteral("loop.ulp: canceled")) << c.what;
+    WaitForActivityTimer();
+    EXPECT_EQ(window->GetStatusLine(), QStringLiteral("Run: loop.ulp: canceled")) << c.what;
     EXPECT_FALSE(drawing()->GetAlwaysVectorFont()) << c.what << ": the command of the stopped program ran";
     EXPECT_TRUE(answers.Messages().isEmpty()) << c.what << answers.Texts().join(QStringLiteral("\n")).toStdString();
     drawing()->AssignAlwaysVectorFont(false);
