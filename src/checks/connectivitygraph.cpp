@@ -102,6 +102,7 @@ void cConnectivityGraph::Reset()
 {
   DeleteOwnLists();
   Clear();
+  m_keptLists.clear();
   m_columns.clear();
   m_entries.clear();
 }
@@ -112,7 +113,14 @@ void cConnectivityGraph::CopyFrom(const cConnectivityGraph& other)
     return;
   DeleteOwnLists();
   Clear();
+  m_keptLists.clear();
   CopyGraph(other);
+}
+
+cEdgeWireList* cConnectivityGraph::NewWireList()
+{
+  m_keptLists.push_back(std::make_unique<cEdgeWireList>());
+  return m_keptLists.back().get();
 }
 
 const cConnectivityGraph::tColumn* cConnectivityGraph::Column(int32_t x, int32_t y) const

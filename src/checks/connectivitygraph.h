@@ -74,6 +74,10 @@ public:
   // contacts standing at the points stay as they are.
   void CopyFrom(const cConnectivityGraph& other);
   bool Holds(const oAny* object) const;
+  // A new, empty wire list for edges that a working copy adds itself. The graph keeps
+  // it until it is reset, copied over or deleted, whichever of its edges still point
+  // at it: a working copy removes and splits such edges freely.
+  cEdgeWireList* NewWireList();
 
   // ---- Questions about objects ----
   // Where the object enters the graph: a wire's first end (and its second with
@@ -167,5 +171,6 @@ private:
 
   std::unordered_map<uint64_t, tColumn> m_columns;
   std::unordered_map<const oAny*, tEntry> m_entries;
+  std::vector<std::unique_ptr<cEdgeWireList>> m_keptLists;
   bool m_frozen = false;
 };

@@ -345,6 +345,24 @@ public:
     return list;
   }
 
+  // Overwrites the weight of the edge between the two vertices, whichever way it runs;
+  // false when they are not joined.
+  bool SetEdgeWeight(const tKey& keyA, const tKey& keyB, tWeight weight)
+  {
+    cEdge* edge = FindEdgeInternal(keyA, keyB, false);
+    if (!edge)
+      return false;
+    Invalidate();
+    edge->weight = weight;
+    return true;
+  }
+  void SetAllEdgeWeights(tWeight weight)
+  {
+    Invalidate();
+    for (cEdge* edge : m_edges)
+      edge->weight = weight;
+  }
+
   bool HasVertex(const tKey& key) const { return Vertex(key) != nullptr; }
   const cGraphVertex* FindVertex(const tKey& key) const { return Vertex(key); }
   tWeight GetVertexWeight(const tKey& key) const

@@ -550,3 +550,42 @@ TEST(ConnectivityGraph, FrozenGraphsCopiesAndPathsOnASquare)
   graph.AddObject(late.get());
   EXPECT_TRUE(graph.Holds(late.get()));
 }
+
+// A working copy adds and splits edges of its own with lists it asks for; those lists
+// live until the copy is refilled, whatever became of their edges, and the source's
+// lists are never touched.
+TEST(ConnectivityGraph, AWorkingCopyKeepsTheListsItMakes)
+{
+  cConnectivityGraph graph;
+  auto w1 = NewTrack(0, 0, 1000, 0, 1);
+  auto w2 = NewTrack(1000, 0, 2000, 0, 1);
+  graph.AddObject(w1.get());
+  graph.AddObject(w2.get());
+  cConnectivityGraph::tEdgeRecord source;
+  ASSERT_TRUE(graph.FindEdge({0, 0, 1}, {1000, 0, 1}, source));
+  const std::vector<oWire*> sourceWires(source.data->begin(), source.data->end());
+
+  cConnectivityGraph copy;
+  for (int step = 0; step < 3; ++step) {
+    copy.CopyFrom(graph);
+    EXPECT_EQ(copy.EdgeCount(), 2u) << step;
+    cConnectivityGraph::tEdgeRecord shared;
+    ASSERT_TRUE(copy.FindEdge({0, 0, 1}, {1000, 0, 1}, shared)) << step;
+    EXPECT_EQ(shared.data, source.data) << step;
+    // Split the first edge at 500 with two new lists, then take one piece out again.
+    copy.RemoveEdge({0, 0, 1}, {1000, 0, 1});
+    copy.AddVertex({500, 0, 1}, 0);
+    cEdgeWireList* left = copy.NewWireList();
+    cEdgeWireList* right = copy.NewWireList();
+    left->push_back(w1.get());
+    right->push_back(w1.get());
+    copy.AddEdge({0, 0, 1}, {500, 0, 1}, 0, left);
+    copy.AddEdge({500, 0, 1}, {1000, 0, 1}, 0, right);
+    copy.RemoveEdge({500, 0, 1}, {1000, 0, 1});
+    EXPECT_EQ(copy.EdgeCount(), 2u) << step;
+  }
+  EXPECT_EQ(std::vector<oWire*>(source.data->begin(), source.data->end()), sourceWires);
+  EXPECT_TRUE(graph.FindEdge({0, 0, 1}, {1000, 0, 1}, source));
+  copy.Reset();
+  EXPECT_EQ(copy.EdgeCount(), 0u);
+}

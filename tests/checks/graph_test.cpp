@@ -252,6 +252,34 @@ TEST(Graph, ComponentsAreCachedUntilTheGraphChanges)
   EXPECT_EQ(graph.GetConnectedComponents().size(), 2u);
 }
 
+// Either direction names the edge; its data stays, and the component cache is dropped.
+TEST(Graph, SettingEdgeWeights)
+{
+  static const char kData[] = "list";
+  tIntGraph graph = Chain(1, 3);
+  graph.AddVertex(9, 0);
+  graph.AddEdge(1, 9, 4, kData);
+  graph.GetConnectedComponents();
+  ASSERT_NE(graph.CacheFlags() & tIntGraph::kComponentsValid, 0u);
+
+  EXPECT_TRUE(graph.SetEdgeWeight(9, 1, 40));
+  EXPECT_EQ(graph.CacheFlags() & tIntGraph::kComponentsValid, 0u);
+  tIntGraph::tEdgeRecord record;
+  ASSERT_TRUE(graph.FindEdge(1, 9, record, true));
+  EXPECT_EQ(record.weight, 40u);
+  EXPECT_EQ(record.data, kData);
+  EXPECT_FALSE(graph.SetEdgeWeight(1, 3, 7)) << "not joined";
+  EXPECT_FALSE(graph.SetEdgeWeight(1, 77, 7)) << "no such vertex";
+  EXPECT_EQ(graph.EdgeCount(), 3u) << "nothing was added";
+
+  graph.GetConnectedComponents();
+  graph.SetAllEdgeWeights(0xFFFFFFFFu);
+  EXPECT_EQ(graph.CacheFlags() & tIntGraph::kComponentsValid, 0u);
+  for (const tIntGraph::tEdgeRecord& edge : graph.GetAllEdges())
+    EXPECT_EQ(edge.weight, 0xFFFFFFFFu);
+  EXPECT_EQ(graph.GetVertexWeight(9), 0u) << "vertex weights stay";
+}
+
 TEST(Graph, CopiesShareEdgeData)
 {
   static const char kData[] = "list";
