@@ -556,14 +556,17 @@ int cConnectivityGraph::GetEdgeWeight(const tVertexPosition& a, const tVertexPos
   return FindEdge(a, b, edge) ? int(edge.weight) : -1;
 }
 
-std::vector<tVertexPosition> cConnectivityGraph::FindPath(const tVertexPosition& start, const cGoalTest& goal,
-                                                          const cEstimate& estimate) const
+template <class tDistance>
+std::vector<tVertexPosition> FindCheapestRoute(const cConnectivityGraphBase& graph, const tVertexPosition& start,
+                                               const cConnectivityGraph::cGoalTest& goal,
+                                               const cConnectivityGraph::cEstimate& estimate)
 {
+  using tVertex = cConnectivityGraphBase::cGraphVertex;
   std::vector<tVertexPosition> path;
-  if (!HasVertex(start))
+  if (!graph.HasVertex(start))
     return path;
   struct tState {
-    uint32_t distance = std::numeric_limits<uint32_t>::max();
+    tDistance distance = std::numeric_limits<tDistance>::max();
     bool closed = false;
     bool hasPrevious = false;
     tVertexPosition previous;
@@ -592,15 +595,15 @@ std::vector<tVertexPosition> cConnectivityGraph::FindPath(const tVertexPosition&
       std::reverse(path.begin(), path.end());
       return path;
     }
-    const uint32_t reached = current.distance;
-    const cGraphVertex* vertex = FindVertex(q);
-    for (const cEdge* edge : vertex->incident) {
-      const cGraphVertex* other = edge->from == vertex ? edge->to : edge->from;
+    const tDistance reached = current.distance;
+    const tVertex* vertex = graph.FindVertex(q);
+    for (const cConnectivityGraphBase::cEdge* edge : vertex->incident) {
+      const tVertex* other = edge->from == vertex ? edge->to : edge->from;
       const tVertexPosition m = other->key;
       tState& next = states[m];
       if (next.closed)
         continue;
-      const uint32_t tentative = other->weight + edge->weight + reached;
+      const tDistance tentative = tDistance(other->weight) + tDistance(edge->weight) + reached;
       if (tentative < next.distance) {
         next.distance = tentative;
         next.previous = q;
@@ -610,6 +613,21 @@ std::vector<tVertexPosition> cConnectivityGraph::FindPath(const tVertexPosition&
     }
   }
   return path;
+}
+
+template std::vector<tVertexPosition> FindCheapestRoute<uint32_t>(const cConnectivityGraphBase&,
+                                                                  const tVertexPosition&,
+                                                                  const cConnectivityGraph::cGoalTest&,
+                                                                  const cConnectivityGraph::cEstimate&);
+template std::vector<tVertexPosition> FindCheapestRoute<uint64_t>(const cConnectivityGraphBase&,
+                                                                  const tVertexPosition&,
+                                                                  const cConnectivityGraph::cGoalTest&,
+                                                                  const cConnectivityGraph::cEstimate&);
+
+std::vector<tVertexPosition> cConnectivityGraph::FindPath(const tVertexPosition& start, const cGoalTest& goal,
+                                                          const cEstimate& estimate) const
+{
+  return FindCheapestRoute<uint32_t>(*this, start, goal, estimate);
 }
 
 std::vector<tVertexPosition> cConnectivityGraph::FindShortestPath(const tVertexPosition& start,

@@ -174,3 +174,11 @@ private:
   std::vector<std::unique_ptr<cEdgeWireList>> m_keptLists;
   bool m_frozen = false;
 };
+
+// The search behind FindPath over any graph of positions, its sums kept in tDistance
+// (uint32_t or uint64_t): FindPath sums in 32 bits, modulo 2^32, so a weight near the
+// top wraps round; 64 bits give every weight its full cost.
+template <class tDistance>
+std::vector<tVertexPosition> FindCheapestRoute(const cConnectivityGraphBase& graph, const tVertexPosition& start,
+                                               const cConnectivityGraph::cGoalTest& goal,
+                                               const cConnectivityGraph::cEstimate& estimate);

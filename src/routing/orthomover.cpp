@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <queue>
 
 // A consistency check whose report names the condition in the words of the design
 // rather than of this code.
@@ -186,14 +184,23 @@ void tRouteResult::CheckRouteStart() const
                "VertexStatusMap[RouteStart] != VERSTAT_REMOVED");
 }
 
-void tRouteResult::AddPath(const tVertexPosition& from, const std::vector<tVertexPosition>& path, oWire* wire)
+void tRouteResult::AppendPath(const tVertexPosition& at, const std::vector<tVertexPosition>& path,
+                              oWire* wire)
 {
-  std::vector<tVertexPosition>& list = successors[from];
+  std::vector<tVertexPosition>& list = successors[at];
   list.insert(list.end(), path.begin(), path.end());
   for (const tVertexPosition& position : path)
-    if (position != from) {
+    if (position != at) {
       SetVertexStatus(VertexStatusMap, position, VERSTAT_TENTATIVE);
       wires[position] = wire;
+    }
+}
+
+void tRouteResult::AddPath(const tVertexPosition& from, const std::vector<tVertexPosition>& path, oWire* wire)
+{
+  AppendPath(from, path, wire);
+  for (const tVertexPosition& position : path)
+    if (position != from) {
       std::vector<oWire*>& served = legWires[position];
       if (std::find(served.begin(), served.end(), wire) == served.end())
         served.push_back(wire);
@@ -235,13 +242,7 @@ void tRouteResult::JoinAtWithPath(const tVertexPosition& from, const tVertexPosi
 {
   joinedWithPath = true;
   JoinAt(from, to, remove);
-  std::vector<tVertexPosition>& list = successors[to];
-  list.insert(list.end(), path.begin(), path.end());
-  for (const tVertexPosition& position : path)
-    if (position != to) {
-      SetVertexStatus(VertexStatusMap, position, VERSTAT_TENTATIVE);
-      wires[position] = wire;
-    }
+  AppendPath(to, path, wire);
   CheckRouteStart();
 }
 
@@ -436,56 +437,9 @@ void VisitDepthFirst(const cConnectivityGraphBase& graph, const tVertexPosition&
 std::vector<tVertexPosition> FindCheapestPath(const cConnectivityGraphBase& graph,
                                               const tVertexPosition& start, const tVertexPosition& target)
 {
-  std::vector<tVertexPosition> path;
-  if (!graph.HasVertex(start))
-    return path;
-  struct tState {
-    uint64_t distance = std::numeric_limits<uint64_t>::max();
-    bool closed = false;
-    bool hasPrevious = false;
-    tVertexPosition previous;
-  };
-  std::unordered_map<tVertexPosition, tState, tVertexPositionHash> states;
-  using tEntry = std::pair<uint64_t, tVertexPosition>;
-  const auto later = [](const tEntry& a, const tEntry& b) { return a.first > b.first; };
-  std::priority_queue<tEntry, std::vector<tEntry>, decltype(later)> queue(later);
-  states[start].distance = 0;
-  queue.push({0, start});
-  while (!queue.empty()) {
-    const tVertexPosition q = queue.top().second;
-    queue.pop();
-    tState& current = states[q];
-    if (current.closed)
-      continue;
-    current.closed = true;
-    if (q == target) {
-      for (tVertexPosition at = q;;) {
-        path.push_back(at);
-        const tState& state = states[at];
-        if (!state.hasPrevious)
-          break;
-        at = state.previous;
-      }
-      std::reverse(path.begin(), path.end());
-      return path;
-    }
-    const uint64_t reached = current.distance;
-    const cConnectivityGraphBase::cGraphVertex* vertex = graph.FindVertex(q);
-    for (const cConnectivityGraphBase::cEdge* edge : vertex->incident) {
-      const cConnectivityGraphBase::cGraphVertex* other = edge->from == vertex ? edge->to : edge->from;
-      tState& next = states[other->key];
-      if (next.closed)
-        continue;
-      const uint64_t tentative = uint64_t(other->weight) + edge->weight + reached;
-      if (tentative < next.distance) {
-        next.distance = tentative;
-        next.previous = q;
-        next.hasPrevious = true;
-        queue.push({tentative, other->key});
-      }
-    }
-  }
-  return path;
+  return FindCheapestRoute<uint64_t>(
+      graph, start, [&target](const tVertexPosition& position) { return position == target; },
+      [](const tVertexPosition&) { return uint32_t(0); });
 }
 
 } // namespace OrthoMover

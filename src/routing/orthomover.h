@@ -166,6 +166,8 @@ struct tRouteResult {
   void MergeInto(tRouteResult& target) const;
 
 private:
+  // The positions follow `at`, each reached by the wire.
+  void AppendPath(const tVertexPosition& at, const std::vector<tVertexPosition>& path, oWire* wire);
   void CheckRouteStart() const;
 };
 
