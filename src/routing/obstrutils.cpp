@@ -212,8 +212,8 @@ bool GetLineParameters(const tDoublePoint& p, const tDoublePoint& q, double& slo
   return true;
 }
 
-bool IntersectLines(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& r, const tDoublePoint& s,
-                    tDoublePoint& point, SegmentPosition& onPQ, SegmentPosition& onRS)
+bool IntersectLines(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& r,
+                    const tDoublePoint& s, tDoublePoint& point, SegmentPosition& onPQ, SegmentPosition& onRS)
 {
   double m1, b1, m2, b2;
   if (!GetLineParameters(p, q, m1, b1) || !GetLineParameters(r, s, m2, b2))
@@ -278,8 +278,8 @@ bool ClassifyCollinearOverlap(const tDoublePoint& p, const tDoublePoint& q, cons
   return true;
 }
 
-void ProjectPointOnLine(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& p, tDoublePoint& foot,
-                        SegmentPosition& position)
+void ProjectPointOnLine(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& p,
+                        tDoublePoint& foot, SegmentPosition& position)
 {
   if (IsSamePoint(a, b) || IsSamePoint(p, a)) {
     foot = a;
@@ -305,8 +305,8 @@ bool IsOnSegment(SegmentPosition position)
   return position == psAtStart || position == psInside || position == psAtEnd;
 }
 
-bool IntersectSegments(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& C, const tDoublePoint& D,
-                       tDoublePoint& point)
+bool IntersectSegments(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& C,
+                       const tDoublePoint& D, tDoublePoint& point)
 {
   point = tDoublePoint(Infinity, Infinity);
   if (IsSamePoint(A, C) || IsSamePoint(A, D)) {
@@ -341,8 +341,8 @@ bool IntersectSegments(const tDoublePoint& A, const tDoublePoint& B, const tDoub
   if (!IsSameSlope(m1, m2)) {
     // An end point exactly on an axis-parallel line is the crossing itself: no
     // arithmetic that could move it off.
-    const auto endOnAxisLine = [](double slope, double intercept, const tDoublePoint& e1, const tDoublePoint& e2,
-                                  tDoublePoint& found) {
+    const auto endOnAxisLine = [](double slope, double intercept, const tDoublePoint& e1,
+                                  const tDoublePoint& e2, tDoublePoint& found) {
       const bool vertical = IsVerticalSlope(slope);
       if (!vertical && slope != 0)
         return false;
@@ -377,8 +377,8 @@ bool IntersectSegments(const tDoublePoint& A, const tDoublePoint& B, const tDoub
   return true;
 }
 
-void NearestPointOnSegment(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& p, tDoublePoint& point,
-                           double& distance)
+void NearestPointOnSegment(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& p,
+                           tDoublePoint& point, double& distance)
 {
   tDoublePoint foot;
   SegmentPosition position = psNone;
@@ -424,11 +424,20 @@ bool GetOctilinearCorner(tPoint S, tPoint E, tPoint& corner, SegmentDirection di
     direction = GetSegmentDirection(S, E);
   const int32_t x1 = S.x, y1 = S.y, x2 = E.x, y2 = E.y;
   switch (direction) {
-  case sdSteepUp: corner = tPoint(x1, y2 - (x2 - x1)); return true;
-  case sdShallowUp: corner = tPoint(x1 + (y2 - y1), y2); return true;
-  case sdShallowDown: corner = tPoint(x2 + (y2 - y1), y1); return true;
-  case sdSteepDown: corner = tPoint(x2, y1 - (x2 - x1)); return true;
-  default: return false;
+  case sdSteepUp:
+    corner = tPoint(x1, y2 - (x2 - x1));
+    return true;
+  case sdShallowUp:
+    corner = tPoint(x1 + (y2 - y1), y2);
+    return true;
+  case sdShallowDown:
+    corner = tPoint(x2 + (y2 - y1), y1);
+    return true;
+  case sdSteepDown:
+    corner = tPoint(x2, y1 - (x2 - x1));
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -438,11 +447,20 @@ bool GetOtherOctilinearCorner(tPoint S, tPoint E, tPoint& corner, SegmentDirecti
     direction = GetSegmentDirection(S, E);
   const int32_t x1 = S.x, y1 = S.y, x2 = E.x, y2 = E.y;
   switch (direction) {
-  case sdSteepUp: corner = tPoint(x2, y1 + (x2 - x1)); return true;
-  case sdShallowUp: corner = tPoint(x2 - (y2 - y1), y1); return true;
-  case sdShallowDown: corner = tPoint(x1 - (y2 - y1), y2); return true;
-  case sdSteepDown: corner = tPoint(x1, y2 + (x2 - x1)); return true;
-  default: return false;
+  case sdSteepUp:
+    corner = tPoint(x2, y1 + (x2 - x1));
+    return true;
+  case sdShallowUp:
+    corner = tPoint(x2 - (y2 - y1), y1);
+    return true;
+  case sdShallowDown:
+    corner = tPoint(x1 - (y2 - y1), y2);
+    return true;
+  case sdSteepDown:
+    corner = tPoint(x1, y2 + (x2 - x1));
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -607,7 +625,8 @@ void MakeOctagon(tPoint centre, int32_t diameter, bool inscribed, int32_t cleara
   AppendOctagon(double(EvenUp(centre.x)), double(EvenUp(centre.y)), R, T, ring);
 }
 
-void MakeExactOctagon(const tDoublePoint& centre, double diameter, bool inscribed, double clearance, tRing& ring)
+void MakeExactOctagon(const tDoublePoint& centre, double diameter, bool inscribed, double clearance,
+                      tRing& ring)
 {
   double R, T;
   GetOctagonRadii(diameter, inscribed, clearance, R, T);
@@ -634,10 +653,18 @@ void MakeSegmentBand(tPoint start, tPoint end, int32_t width, tRing& ring)
     }
   };
   switch (direction) {
-  case sdVertical: moveFour(2, dx, dy); break;
-  case sdHorizontal: moveFour(4, dx, dy); break;
-  case sdDiagonalUp: moveFour(3, dx, dy); break;
-  case sdDiagonalDown: moveFour(5, dx, dy); break;
+  case sdVertical:
+    moveFour(2, dx, dy);
+    break;
+  case sdHorizontal:
+    moveFour(4, dx, dy);
+    break;
+  case sdDiagonalUp:
+    moveFour(3, dx, dy);
+    break;
+  case sdDiagonalDown:
+    moveFour(5, dx, dy);
+    break;
   default: {
     const tDoublePoint left = ToDouble(PtLeft), right = ToDouble(PtRight);
     moveFour(4, Distance(left, right), 0);
@@ -652,7 +679,8 @@ void MakeBoxBand(tPoint corner1, tPoint corner2, int32_t clearance, tRing& ring)
   ring.clear();
   const int64_t s = clearance;
   int64_t left = std::min(corner1.x, corner2.x) - s, bottom = std::min(corner1.y, corner2.y) - s;
-  int64_t right = int64_t(std::max(corner1.x, corner2.x)) + s, top = int64_t(std::max(corner1.y, corner2.y)) + s;
+  int64_t right = int64_t(std::max(corner1.x, corner2.x)) + s,
+          top = int64_t(std::max(corner1.y, corner2.y)) + s;
   // Box edges move inwards onto even values.
   left += Odd(left);
   bottom += Odd(bottom);
@@ -681,8 +709,8 @@ void MakeBoxBand(tPoint corner1, tPoint corner2, int32_t clearance, tRing& ring)
   add(right - o, bottom);
 }
 
-bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, double startAngle, double endAngle,
-                 tRing& ring)
+bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, double startAngle,
+                 double endAngle, tRing& ring)
 {
   ring.clear();
   const double sweep = startAngle > endAngle ? TwoPi - startAngle + endAngle : endAngle - startAngle;
@@ -695,8 +723,13 @@ bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, do
   const auto atRadius = [&centre](double r, double angle) {
     return tDoublePoint(centre.x() + r * std::cos(angle), centre.y() + r * std::sin(angle));
   };
+  // Rounding moves the inner arc towards the centre and the outer arc away from it, so
+  // that the band never falls short of its width on either side.
   const auto towardsCentre = [&centre](const tDoublePoint& point) {
     return RoundTowards(point, tDoublePoint(centre.x() - point.x(), centre.y() - point.y()));
+  };
+  const auto awayFromCentre = [&centre](const tDoublePoint& point) {
+    return RoundTowards(point, tDoublePoint(point.x() - centre.x(), point.y() - centre.y()));
   };
   tRing cap;
   MakeExactOctagon(tDoublePoint(centre.x() + radius, centre.y()), bandWidth, false, 0, cap);
@@ -716,7 +749,7 @@ bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, do
   // Each outer edge touches the circle of the outer radius.
   const double outer = (radius + half) / std::cos(m / 2);
   for (int i = 0; i < n; ++i)
-    ring.push_back(towardsCentre(atRadius(outer, endAngle - (2 * i + 1) * m / 2)));
+    ring.push_back(awayFromCentre(atRadius(outer, endAngle - (2 * i + 1) * m / 2)));
   appendCap(startAngle, {6, 7, 0, 1});
   return true;
 }
@@ -733,13 +766,16 @@ int32_t ObjectClearance(const oSignal* RouteSignal, const oAny* object, bool for
   if (!drawing && object)
     drawing = object->GetOwnerDrawing();
   static const cDesignRules defaultRules;
-  const cDesignRules& rules = drawing && drawing->GetDesignRules() ? *drawing->GetDesignRules() : defaultRules;
+  const cDesignRules& rules =
+      drawing && drawing->GetDesignRules() ? *drawing->GetDesignRules() : defaultRules;
   if (!object)
     return 0;
   const oSignal* objectSignal = object->Signal();
   const int routeClass = RouteSignal ? RouteSignal->netClass : 0;
   const int objectClass = objectSignal ? objectSignal->netClass : 0;
-  const auto withClasses = [&](int base) { return rules.GetNetClassClearance(base, routeClass, objectClass); };
+  const auto withClasses = [&](int base) {
+    return rules.GetNetClassClearance(base, routeClass, objectClass);
+  };
   if (object->ToContactRef() || object->ToContact())
     return withClasses(forVia ? rules.mdPadVia : rules.mdWirePad);
   if (object->ToVia())

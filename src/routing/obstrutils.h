@@ -30,29 +30,29 @@ using tRing = tPolygon::ring_type;
 // shared by every caller.
 enum SegmentPosition : int {
   psNone = 0,
-  psBefore = 1,          // on the line, before the start
-  psAtStart = 2,         // at the start point
-  psInside = 3,          // strictly between the end points
-  psAtEnd = 4,           // at the end point
-  psBeyond = 5,          // on the line, beyond the end
-  psOverlapAtStart = 6,  // collinear overlap lying on this segment's start side
-  psWithin = 7,          // this segment lies within the other one (or both are equal)
-  psContains = 8,        // this segment contains the other one
-  psOverlapAtEnd = 9,    // collinear overlap lying on this segment's end side
+  psBefore = 1,         // on the line, before the start
+  psAtStart = 2,        // at the start point
+  psInside = 3,         // strictly between the end points
+  psAtEnd = 4,          // at the end point
+  psBeyond = 5,         // on the line, beyond the end
+  psOverlapAtStart = 6, // collinear overlap lying on this segment's start side
+  psWithin = 7,         // this segment lies within the other one (or both are equal)
+  psContains = 8,       // this segment contains the other one
+  psOverlapAtEnd = 9,   // collinear overlap lying on this segment's end side
 };
 
 // The direction class of an integer segment S->E, by its slope compared with the
 // tolerance.
 enum SegmentDirection : int {
-  sdNone = 0,          // S equals E
-  sdVertical = 1,      // equal x, different y
-  sdHorizontal = 2,    // slope 0
-  sdDiagonalUp = 3,    // slope +1
-  sdDiagonalDown = 4,  // slope -1
-  sdSteepUp = 5,       // slope above 1
-  sdShallowUp = 6,     // slope between 0 and 1
-  sdShallowDown = 7,   // slope between -1 and 0
-  sdSteepDown = 8,     // slope below -1
+  sdNone = 0,         // S equals E
+  sdVertical = 1,     // equal x, different y
+  sdHorizontal = 2,   // slope 0
+  sdDiagonalUp = 3,   // slope +1
+  sdDiagonalDown = 4, // slope -1
+  sdSteepUp = 5,      // slope above 1
+  sdShallowUp = 6,    // slope between 0 and 1
+  sdShallowDown = 7,  // slope between -1 and 0
+  sdSteepDown = 8,    // slope below -1
 };
 
 namespace ObstrUtils {
@@ -94,25 +94,25 @@ bool GetLineParameters(const tDoublePoint& p, const tDoublePoint& q, double& slo
 // The crossing of the lines through p-q and r-s with its position on each segment;
 // collinear segments are classified by ClassifyCollinearOverlap. False for a degenerate
 // segment and for parallel distinct lines.
-bool IntersectLines(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& r, const tDoublePoint& s,
-                    tDoublePoint& point, SegmentPosition& onPQ, SegmentPosition& onRS);
+bool IntersectLines(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& r,
+                    const tDoublePoint& s, tDoublePoint& point, SegmentPosition& onPQ, SegmentPosition& onRS);
 // Segments p-q and r-s on one line: where and how they overlap; false without a common
 // part.
 bool ClassifyCollinearOverlap(const tDoublePoint& p, const tDoublePoint& q, const tDoublePoint& r,
                               const tDoublePoint& s, tDoublePoint& point, SegmentPosition& onPQ,
                               SegmentPosition& onRS);
 // The foot of the perpendicular from p onto the line a-b with its position on a-b.
-void ProjectPointOnLine(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& p, tDoublePoint& foot,
-                        SegmentPosition& position);
+void ProjectPointOnLine(const tDoublePoint& a, const tDoublePoint& b, const tDoublePoint& p,
+                        tDoublePoint& foot, SegmentPosition& position);
 // At the start, inside or at the end.
 bool IsOnSegment(SegmentPosition position);
 // The intersection point of the segments A-B and C-D; for collinear overlapping
 // segments the overlap's point nearest to A.
-bool IntersectSegments(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& C, const tDoublePoint& D,
-                       tDoublePoint& point);
+bool IntersectSegments(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& C,
+                       const tDoublePoint& D, tDoublePoint& point);
 // The foot of p when it lies on A-B, else the nearer end (A on a tie), with its distance.
-void NearestPointOnSegment(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& p, tDoublePoint& point,
-                           double& distance);
+void NearestPointOnSegment(const tDoublePoint& A, const tDoublePoint& B, const tDoublePoint& p,
+                           tDoublePoint& point, double& distance);
 
 // ---- octilinear operations
 
@@ -137,7 +137,8 @@ void GetOctagonRadii(double diameter, bool inscribed, double clearance, double& 
 void RoundUpToEven(double& R, double& T);
 // On even coordinates around the centre moved up to even values.
 void MakeOctagon(tPoint centre, int32_t diameter, bool inscribed, int32_t clearance, tRing& ring);
-void MakeExactOctagon(const tDoublePoint& centre, double diameter, bool inscribed, double clearance, tRing& ring);
+void MakeExactOctagon(const tDoublePoint& centre, double diameter, bool inscribed, double clearance,
+                      tRing& ring);
 // The elongated octagon around the segment drawn with the total width; empty when both
 // ends coincide after snapping.
 void MakeSegmentBand(tPoint start, tPoint end, int32_t width, tRing& ring);
@@ -146,8 +147,8 @@ void MakeSegmentBand(tPoint start, tPoint end, int32_t width, tRing& ring);
 void MakeBoxBand(tPoint corner1, tPoint corner2, int32_t clearance, tRing& ring);
 // The band around the arc counter-clockwise from the start to the end angle; false,
 // with an empty ring, when the band is too thick for the radius.
-bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, double startAngle, double endAngle,
-                 tRing& ring);
+bool MakeArcBand(const tDoublePoint& centre, double radius, double bandWidth, double startAngle,
+                 double endAngle, tRing& ring);
 
 // ---- clearances, in internal units, from the design rules of RouteSignal's drawing
 

@@ -13,10 +13,10 @@
 #include <cmath>
 #include <limits>
 
+namespace ObstrUtilsTest {
+
 using namespace RingPoints;
 using namespace ObstrUtils;
-
-namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -35,23 +35,22 @@ std::pair<tPoint, tPoint> Pair(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
   return {tPoint(x1, y1), tPoint(x2, y2)};
 }
 
-} // namespace
-
 TEST(ObstructionGeometry, SnapNearlyAlignedMovesOneOddCoordinateByOneUnit)
 {
   const struct {
     const char* what;
     std::pair<tPoint, tPoint> in, out;
   } cases[] = {
-    {"|dx| - |dy| = 1 with |dx| odd: the end with the odd x shrinks dx", Pair(0, 0, 5, 4), Pair(0, 0, 4, 4)},
-    {"|dx| = 1: the odd x moves onto the other, a vertical", Pair(1, 0, 2, 7), Pair(2, 0, 2, 7)},
-    {"|dy| = 1: the odd y moves onto the other, a horizontal", Pair(0, 0, 7, 1), Pair(0, 0, 7, 0)},
-    {"|dx| odd and below |dy|: the left end moves left", Pair(1, 0, 4, 4), Pair(0, 0, 4, 4)},
-    {"|dy| odd and below |dx|: the odd y moves away", Pair(0, 0, 6, 5), Pair(0, 0, 6, 6)},
-    {"|dy| odd and above |dx|: the odd y moves towards the other end", Pair(1, 0, 5, 5), Pair(1, 0, 5, 4)},
-    {"a negative odd x counts as odd", Pair(-3, -2, 2, 2), Pair(-2, -2, 2, 2)},
-    {"a general segment stays", Pair(0, 0, 10, 3), Pair(0, 0, 10, 3)},
-    {"an exact diagonal stays", Pair(0, 0, 5, 5), Pair(0, 0, 5, 5)},
+      {"|dx| - |dy| = 1 with |dx| odd: the end with the odd x shrinks dx", Pair(0, 0, 5, 4),
+       Pair(0, 0, 4, 4)},
+      {"|dx| = 1: the odd x moves onto the other, a vertical", Pair(1, 0, 2, 7), Pair(2, 0, 2, 7)},
+      {"|dy| = 1: the odd y moves onto the other, a horizontal", Pair(0, 0, 7, 1), Pair(0, 0, 7, 0)},
+      {"|dx| odd and below |dy|: the left end moves left", Pair(1, 0, 4, 4), Pair(0, 0, 4, 4)},
+      {"|dy| odd and below |dx|: the odd y moves away", Pair(0, 0, 6, 5), Pair(0, 0, 6, 6)},
+      {"|dy| odd and above |dx|: the odd y moves towards the other end", Pair(1, 0, 5, 5), Pair(1, 0, 5, 4)},
+      {"a negative odd x counts as odd", Pair(-3, -2, 2, 2), Pair(-2, -2, 2, 2)},
+      {"a general segment stays", Pair(0, 0, 10, 3), Pair(0, 0, 10, 3)},
+      {"an exact diagonal stays", Pair(0, 0, 5, 5), Pair(0, 0, 5, 5)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,14 +68,14 @@ TEST(ObstructionGeometry, MakeEndsEvenKeepsTheDirectionOnEvenCoordinates)
     SegmentDirection direction;
     std::pair<tPoint, tPoint> in, out;
   } cases[] = {
-    {"vertical: odd x shifts, odd ends move inwards", sdVertical, Pair(1, 1, 1, 7), Pair(2, 2, 2, 6)},
-    {"horizontal: odd y shifts, odd ends move inwards", sdHorizontal, Pair(1, 3, 7, 3), Pair(2, 4, 6, 4)},
-    {"diagonal up: ends with both odd move along it", sdDiagonalUp, Pair(1, 1, 5, 5), Pair(2, 2, 4, 4)},
-    {"diagonal up: odd left x, even right x", sdDiagonalUp, Pair(1, 0, 4, 3), Pair(2, 0, 4, 2)},
-    {"diagonal up: odd left y, odd right x", sdDiagonalUp, Pair(0, 1, 3, 4), Pair(0, 2, 2, 4)},
-    {"diagonal up: odd left y, even right x", sdDiagonalUp, Pair(0, 1, 2, 3), Pair(0, 2, 2, 4)},
-    {"diagonal down: ends with both odd move along it", sdDiagonalDown, Pair(1, 5, 5, 1), Pair(2, 4, 4, 2)},
-    {"a general class is left alone", sdShallowUp, Pair(1, 1, 4, 2), Pair(1, 1, 4, 2)},
+      {"vertical: odd x shifts, odd ends move inwards", sdVertical, Pair(1, 1, 1, 7), Pair(2, 2, 2, 6)},
+      {"horizontal: odd y shifts, odd ends move inwards", sdHorizontal, Pair(1, 3, 7, 3), Pair(2, 4, 6, 4)},
+      {"diagonal up: ends with both odd move along it", sdDiagonalUp, Pair(1, 1, 5, 5), Pair(2, 2, 4, 4)},
+      {"diagonal up: odd left x, even right x", sdDiagonalUp, Pair(1, 0, 4, 3), Pair(2, 0, 4, 2)},
+      {"diagonal up: odd left y, odd right x", sdDiagonalUp, Pair(0, 1, 3, 4), Pair(0, 2, 2, 4)},
+      {"diagonal up: odd left y, even right x", sdDiagonalUp, Pair(0, 1, 2, 3), Pair(0, 2, 2, 4)},
+      {"diagonal down: ends with both odd move along it", sdDiagonalDown, Pair(1, 5, 5, 1), Pair(2, 4, 4, 2)},
+      {"a general class is left alone", sdShallowUp, Pair(1, 1, 4, 2), Pair(1, 1, 4, 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,15 +99,15 @@ TEST(ObstructionGeometry, SegmentDirectionsAndTheirOctilinearCorners)
     bool hasCorner;
     tPoint corner, other;
   } cases[] = {
-    {tPoint(0, 0), sdNone, false, {}, {}},
-    {tPoint(0, 10), sdVertical, false, {}, {}},
-    {tPoint(10, 0), sdHorizontal, false, {}, {}},
-    {tPoint(10, 10), sdDiagonalUp, false, {}, {}},
-    {tPoint(10, -10), sdDiagonalDown, false, {}, {}},
-    {tPoint(4, 10), sdSteepUp, true, tPoint(0, 6), tPoint(4, 4)},
-    {tPoint(10, 4), sdShallowUp, true, tPoint(4, 4), tPoint(6, 0)},
-    {tPoint(10, -4), sdShallowDown, true, tPoint(6, 0), tPoint(4, -4)},
-    {tPoint(4, -10), sdSteepDown, true, tPoint(4, -4), tPoint(0, -6)},
+      {tPoint(0, 0), sdNone, false, {}, {}},
+      {tPoint(0, 10), sdVertical, false, {}, {}},
+      {tPoint(10, 0), sdHorizontal, false, {}, {}},
+      {tPoint(10, 10), sdDiagonalUp, false, {}, {}},
+      {tPoint(10, -10), sdDiagonalDown, false, {}, {}},
+      {tPoint(4, 10), sdSteepUp, true, tPoint(0, 6), tPoint(4, 4)},
+      {tPoint(10, 4), sdShallowUp, true, tPoint(4, 4), tPoint(6, 0)},
+      {tPoint(10, -4), sdShallowDown, true, tPoint(6, 0), tPoint(4, -4)},
+      {tPoint(4, -10), sdSteepDown, true, tPoint(4, -4), tPoint(0, -6)},
   };
   const tPoint start(0, 0);
   const auto isOctilinear = [](tPoint a, tPoint b) {
@@ -141,13 +140,21 @@ TEST(ObstructionGeometry, OctagonsLieOnEvenCoordinatesAroundTheEvenCentre)
   EXPECT_GT(boost::geometry::area(ring), 0) << "clockwise, as the polygon type expects";
 
   MakeOctagon(tPoint(0, 0), 100, false, 10, ring);
-  EXPECT_EQ(XY(ring), (tXYList{{-26, -60}, {-60, -26}, {-60, 26}, {-26, 60}, {26, 60}, {60, 26}, {60, -26}, {26, -60}}));
+  EXPECT_EQ(
+      XY(ring),
+      (tXYList{{-26, -60}, {-60, -26}, {-60, 26}, {-26, 60}, {26, 60}, {60, 26}, {60, -26}, {26, -60}}));
 
   const double t = std::tan(Pi / 8);
   MakeExactOctagon(P(0.5, 0), 10, false, 1, ring);
-  EXPECT_TRUE(Near(XY(ring), {{0.5 - 6 * t, -6}, {-5.5, -6 * t}, {-5.5, 6 * t}, {0.5 - 6 * t, 6},
-                              {0.5 + 6 * t, 6}, {6.5, 6 * t}, {6.5, -6 * t}, {0.5 + 6 * t, -6}}))
-    << ::testing::PrintToString(XY(ring));
+  EXPECT_TRUE(Near(XY(ring), {{0.5 - 6 * t, -6},
+                              {-5.5, -6 * t},
+                              {-5.5, 6 * t},
+                              {0.5 - 6 * t, 6},
+                              {0.5 + 6 * t, 6},
+                              {6.5, 6 * t},
+                              {6.5, -6 * t},
+                              {0.5 + 6 * t, -6}}))
+      << ::testing::PrintToString(XY(ring));
   double R, T;
   GetOctagonRadii(10, true, 0, R, T);
   EXPECT_NEAR(R, 5 * std::cos(Pi / 8), 1e-12);
@@ -165,8 +172,9 @@ TEST(ObstructionGeometry, BoxBandsCutTheirCornersTangentToTheClearance)
   EXPECT_EQ(XY(ring), (tXYList{{0, 0}, {0, 100}, {100, 100}, {100, 0}}));
   // m = 5, o = 5 + 1 as 10 and 5 differ in parity.
   MakeBoxBand(tPoint(0, 0), tPoint(100, 100), 10, ring);
-  EXPECT_EQ(XY(ring),
-            (tXYList{{-4, -10}, {-10, -4}, {-10, 104}, {-4, 110}, {104, 110}, {110, 104}, {110, -4}, {104, -10}}));
+  EXPECT_EQ(
+      XY(ring),
+      (tXYList{{-4, -10}, {-10, -4}, {-10, 104}, {-4, 110}, {104, 110}, {110, 104}, {110, -4}, {104, -10}}));
   MakeBoxBand(tPoint(1, -9), tPoint(9, 9), 0, ring);
   EXPECT_EQ(XY(ring), (tXYList{{2, -8}, {2, 8}, {8, 8}, {8, -8}})) << "odd edges move inwards";
 }
@@ -179,21 +187,26 @@ TEST(ObstructionGeometry, SegmentBandsAreElongatedOctagons)
 
   // Width 20: R = 10, T = 4.14 rounded to 6; the upper half moves by the segment.
   MakeSegmentBand(tPoint(0, 100), tPoint(0, 0), 20, ring);
-  EXPECT_EQ(XY(ring), (tXYList{{-6, -10}, {-10, -6}, {-10, 106}, {-6, 110}, {6, 110}, {10, 106}, {10, -6}, {6, -10}}));
+  EXPECT_EQ(XY(ring),
+            (tXYList{{-6, -10}, {-10, -6}, {-10, 106}, {-6, 110}, {6, 110}, {10, 106}, {10, -6}, {6, -10}}));
   MakeSegmentBand(tPoint(0, 0), tPoint(100, 0), 20, ring);
-  EXPECT_EQ(XY(ring), (tXYList{{-6, -10}, {-10, -6}, {-10, 6}, {-6, 10}, {106, 10}, {110, 6}, {110, -6}, {106, -10}}));
+  EXPECT_EQ(XY(ring),
+            (tXYList{{-6, -10}, {-10, -6}, {-10, 6}, {-6, 10}, {106, 10}, {110, 6}, {110, -6}, {106, -10}}));
   MakeSegmentBand(tPoint(0, 0), tPoint(100, 100), 20, ring);
-  EXPECT_EQ(XY(ring),
-            (tXYList{{-6, -10}, {-10, -6}, {-10, 6}, {94, 110}, {106, 110}, {110, 106}, {110, 94}, {6, -10}}));
+  EXPECT_EQ(
+      XY(ring),
+      (tXYList{{-6, -10}, {-10, -6}, {-10, 6}, {94, 110}, {106, 110}, {110, 106}, {110, 94}, {6, -10}}));
   MakeSegmentBand(tPoint(0, 100), tPoint(100, 0), 20, ring);
-  EXPECT_EQ(XY(ring),
-            (tXYList{{94, -10}, {-10, 94}, {-10, 106}, {-6, 110}, {6, 110}, {110, 6}, {110, -6}, {106, -10}}));
+  EXPECT_EQ(
+      XY(ring),
+      (tXYList{{94, -10}, {-10, 94}, {-10, 106}, {-6, 110}, {6, 110}, {110, 6}, {110, -6}, {106, -10}}));
   // A general direction: the horizontal band of its length turned about the left end.
   MakeSegmentBand(tPoint(30, 40), tPoint(0, 0), 20, ring);
   const double angle = std::atan2(40.0, 30.0);
-  EXPECT_TRUE(Near(XY(ring), Turned({{-6, -10}, {-10, -6}, {-10, 6}, {-6, 10}, {56, 10}, {60, 6}, {60, -6}, {56, -10}},
-                                    angle)))
-    << ::testing::PrintToString(XY(ring));
+  EXPECT_TRUE(
+      Near(XY(ring),
+           Turned({{-6, -10}, {-10, -6}, {-10, 6}, {-6, 10}, {56, 10}, {60, 6}, {60, -6}, {56, -10}}, angle)))
+      << ::testing::PrintToString(XY(ring));
   EXPECT_GT(boost::geometry::area(ring), 0);
 }
 
@@ -204,9 +217,9 @@ TEST(ObstructionGeometry, ArcBandsStepAtMostTenDegrees)
     double start, end;
     size_t points;
   } cases[] = {
-    {"25 degrees: the minimum of 3 steps", 0, 25, 15},
-    {"95 degrees: 10 steps", 0, 95, 29},
-    {"across 0 degrees: 30 degrees in 3 steps", 350, 20, 15},
+      {"25 degrees: the minimum of 3 steps", 0, 25, 15},
+      {"95 degrees: 10 steps", 0, 95, 29},
+      {"across 0 degrees: 30 degrees in 3 steps", 350, 20, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,6 +247,25 @@ TEST(ObstructionGeometry, ArcBandsStepAtMostTenDegrees)
   EXPECT_TRUE(MakeArcBand(P(0, 0), 100, 180, 0, Pi / 2, ring)) << "0.05 x 180 = 9 is below 100 - 90";
 }
 
+// Rounding to whole units moves the inner arc towards the centre and the outer arc away
+// from it: no edge comes nearer to the copper than the band's half width.
+TEST(ObstructionGeometry, ArcBandsNeverFallShortOfTheirWidth)
+{
+  const tDoublePoint centre(0.25, -0.5);
+  tRing ring;
+  ASSERT_TRUE(MakeArcBand(centre, 1000.3, 100.2, 0.3, 1.9, ring));
+  const size_t n = (ring.size() - 9) / 2;
+  // The outer arc's edges from the first to the last outer point.
+  for (size_t i = n + 5; i + 1 < 2 * n + 5; ++i) {
+    tDoublePoint foot;
+    double distance;
+    NearestPointOnSegment(ring[i], ring[i + 1], centre, foot, distance);
+    EXPECT_GE(distance, 1000.3 + 50.1) << "outer edge " << i;
+  }
+  for (size_t i = 0; i <= n; ++i)
+    EXPECT_LE(Distance(ring[i], centre), 1000.3 - 50.1) << "inner point " << i;
+}
+
 TEST(ObstructionGeometry, IntersectSegments)
 {
   const struct {
@@ -242,21 +274,27 @@ TEST(ObstructionGeometry, IntersectSegments)
     bool crosses;
     tXY point;
   } cases[] = {
-    {"collinear overlap: the nearer end of the other", {0, 0}, {10, 0}, {4, 0}, {20, 0}, true, {4, 0}},
-    {"collinear end to end", {0, 0}, {10, 0}, {10, 0}, {20, 0}, true, {10, 0}},
-    {"parallel and distinct", {0, 0}, {10, 0}, {0, 5}, {10, 5}, false, {}},
-    {"collinear, apart", {0, 0}, {10, 0}, {11, 0}, {20, 0}, false, {}},
-    {"collinear, A inside the other", {5, 0}, {30, 0}, {0, 0}, {10, 0}, true, {5, 0}},
-    {"collinear, both ends of the other on it: the one nearer A", {0, 0}, {20, 0}, {15, 0}, {5, 0}, true, {5, 0}},
-    {"A equals D", {3, 3}, {8, 9}, {-4, 0}, {3, 3}, true, {3, 3}},
-    {"a plain crossing", {0, 0}, {10, 10}, {0, 10}, {10, 0}, true, {5, 5}},
-    {"lines cross beyond the segments", {0, 0}, {10, 10}, {20, 0}, {30, -10}, false, {}},
-    {"an end exactly on a vertical segment", {5, -5}, {5, 5}, {5, 2}, {9, 7}, true, {5, 2}},
-    {"an end exactly on a horizontal segment", {3, 1}, {7.5, 3}, {0, 3}, {10, 3}, true, {7.5, 3}},
-    {"a horizontal crossing a vertical", {0, 5}, {10, 5}, {3, 0}, {3, 10}, true, {3, 5}},
-    {"a point on the other segment", {4, 4}, {4, 4}, {0, 0}, {10, 10}, true, {4, 4}},
-    {"a point beside the other segment", {4, 5}, {4, 5}, {0, 0}, {10, 10}, false, {}},
-    {"two points never cross", {4, 4}, {4, 4}, {5, 5}, {5, 5}, false, {}},
+      {"collinear overlap: the nearer end of the other", {0, 0}, {10, 0}, {4, 0}, {20, 0}, true, {4, 0}},
+      {"collinear end to end", {0, 0}, {10, 0}, {10, 0}, {20, 0}, true, {10, 0}},
+      {"parallel and distinct", {0, 0}, {10, 0}, {0, 5}, {10, 5}, false, {}},
+      {"collinear, apart", {0, 0}, {10, 0}, {11, 0}, {20, 0}, false, {}},
+      {"collinear, A inside the other", {5, 0}, {30, 0}, {0, 0}, {10, 0}, true, {5, 0}},
+      {"collinear, both ends of the other on it: the one nearer A",
+       {0, 0},
+       {20, 0},
+       {15, 0},
+       {5, 0},
+       true,
+       {5, 0}},
+      {"A equals D", {3, 3}, {8, 9}, {-4, 0}, {3, 3}, true, {3, 3}},
+      {"a plain crossing", {0, 0}, {10, 10}, {0, 10}, {10, 0}, true, {5, 5}},
+      {"lines cross beyond the segments", {0, 0}, {10, 10}, {20, 0}, {30, -10}, false, {}},
+      {"an end exactly on a vertical segment", {5, -5}, {5, 5}, {5, 2}, {9, 7}, true, {5, 2}},
+      {"an end exactly on a horizontal segment", {3, 1}, {7.5, 3}, {0, 3}, {10, 3}, true, {7.5, 3}},
+      {"a horizontal crossing a vertical", {0, 5}, {10, 5}, {3, 0}, {3, 10}, true, {3, 5}},
+      {"a point on the other segment", {4, 4}, {4, 4}, {0, 0}, {10, 10}, true, {4, 4}},
+      {"a point beside the other segment", {4, 5}, {4, 5}, {0, 0}, {10, 10}, false, {}},
+      {"two points never cross", {4, 4}, {4, 4}, {5, 5}, {5, 5}, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,16 +330,14 @@ TEST(ObstructionGeometry, IntersectLinesOfTheTwoAxes)
     tXY r, s;
     SegmentPosition onPQ, onRS;
   } positions[] = {
-    {{-5, -5}, {-5, 5}, psBefore, psInside},
-    {{0, -5}, {0, 5}, psAtStart, psInside},
-    {{15, 5}, {15, 10}, psBeyond, psBefore},
-    {{10, -10}, {10, 0}, psAtEnd, psAtEnd},
-    {{-5, 5}, {5, -5}, psAtStart, psInside},
+      {{-5, -5}, {-5, 5}, psBefore, psInside}, {{0, -5}, {0, 5}, psAtStart, psInside},
+      {{15, 5}, {15, 10}, psBeyond, psBefore}, {{10, -10}, {10, 0}, psAtEnd, psAtEnd},
+      {{-5, 5}, {5, -5}, psAtStart, psInside},
   };
   for (const auto& c : positions) {
     SCOPED_TRACE(::testing::PrintToString(c.r));
-    ASSERT_TRUE(IntersectLines(P(0, 0), P(10, 0), P(c.r.first, c.r.second), P(c.s.first, c.s.second), point, first,
-                               second));
+    ASSERT_TRUE(IntersectLines(P(0, 0), P(10, 0), P(c.r.first, c.r.second), P(c.s.first, c.s.second), point,
+                               first, second));
     EXPECT_EQ(first, c.onPQ);
     EXPECT_EQ(second, c.onRS);
   }
@@ -318,24 +354,54 @@ TEST(ObstructionGeometry, ClassifyCollinearOverlap)
     tXY point;
     SegmentPosition onPQ, onRS;
   } cases[] = {
-    {"equal", {0, 0}, {10, 0}, {10, 0}, {0, 0}, true, {0, 0}, psWithin, psWithin},
-    {"touching at the first one's end", {0, 0}, {10, 0}, {10, 0}, {20, 0}, true, {10, 0}, psAtEnd, psAtStart},
-    {"touching at the first one's start", {0, 0}, {10, 0}, {-5, 0}, {0, 0}, true, {0, 0}, psAtStart, psAtEnd},
-    {"within", {2, 0}, {8, 0}, {0, 0}, {10, 0}, true, {2, 0}, psWithin, psContains},
-    {"containing, walked backwards", {10, 0}, {0, 0}, {2, 0}, {8, 0}, true, {8, 0}, psContains, psWithin},
-    {"partial, on the first one's end side", {0, 0}, {10, 0}, {5, 0}, {15, 0}, true, {5, 0}, psOverlapAtEnd,
-     psOverlapAtStart},
-    {"partial, on the first one's start side", {0, 0}, {10, 0}, {5, 0}, {-5, 0}, true, {0, 0}, psOverlapAtStart,
-     psOverlapAtStart},
-    {"vertical, partial", {0, 0}, {0, 10}, {0, -5}, {0, 5}, true, {0, 0}, psOverlapAtStart, psOverlapAtEnd},
-    {"apart", {0, 0}, {10, 0}, {11, 0}, {15, 0}, false, {}, psNone, psNone},
+      {"equal", {0, 0}, {10, 0}, {10, 0}, {0, 0}, true, {0, 0}, psWithin, psWithin},
+      {"touching at the first one's end",
+       {0, 0},
+       {10, 0},
+       {10, 0},
+       {20, 0},
+       true,
+       {10, 0},
+       psAtEnd,
+       psAtStart},
+      {"touching at the first one's start",
+       {0, 0},
+       {10, 0},
+       {-5, 0},
+       {0, 0},
+       true,
+       {0, 0},
+       psAtStart,
+       psAtEnd},
+      {"within", {2, 0}, {8, 0}, {0, 0}, {10, 0}, true, {2, 0}, psWithin, psContains},
+      {"containing, walked backwards", {10, 0}, {0, 0}, {2, 0}, {8, 0}, true, {8, 0}, psContains, psWithin},
+      {"partial, on the first one's end side",
+       {0, 0},
+       {10, 0},
+       {5, 0},
+       {15, 0},
+       true,
+       {5, 0},
+       psOverlapAtEnd,
+       psOverlapAtStart},
+      {"partial, on the first one's start side",
+       {0, 0},
+       {10, 0},
+       {5, 0},
+       {-5, 0},
+       true,
+       {0, 0},
+       psOverlapAtStart,
+       psOverlapAtStart},
+      {"vertical, partial", {0, 0}, {0, 10}, {0, -5}, {0, 5}, true, {0, 0}, psOverlapAtStart, psOverlapAtEnd},
+      {"apart", {0, 0}, {10, 0}, {11, 0}, {15, 0}, false, {}, psNone, psNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     tDoublePoint point(-1, -1);
     SegmentPosition onPQ = psNone, onRS = psNone;
-    EXPECT_EQ(ClassifyCollinearOverlap(P(c.p.first, c.p.second), P(c.q.first, c.q.second), P(c.r.first, c.r.second),
-                                       P(c.s.first, c.s.second), point, onPQ, onRS),
+    EXPECT_EQ(ClassifyCollinearOverlap(P(c.p.first, c.p.second), P(c.q.first, c.q.second),
+                                       P(c.r.first, c.r.second), P(c.s.first, c.s.second), point, onPQ, onRS),
               c.overlaps);
     if (!c.overlaps)
       continue;
@@ -353,26 +419,27 @@ TEST(ObstructionGeometry, ProjectionsAndNearestPoints)
     SegmentPosition position;
     tXY nearest;
   } cases[] = {
-    {{0, 0}, {10, 0}, {4, 7}, {4, 0}, psInside, {4, 0}},
-    {{0, 0}, {10, 10}, {0, 10}, {5, 5}, psInside, {5, 5}},
-    {{0, 0}, {10, 0}, {-3, 2}, {-3, 0}, psBefore, {0, 0}},
-    {{0, 0}, {10, 0}, {14, -2}, {14, 0}, psBeyond, {10, 0}},
-    {{0, 0}, {10, 0}, {0, 0}, {0, 0}, psAtStart, {0, 0}},
-    {{0, 0}, {10, 0}, {10, 0}, {10, 0}, psAtEnd, {10, 0}},
-    {{3, 3}, {3, 3}, {8, 8}, {3, 3}, psAtStart, {3, 3}},
-    {{0, 0}, {0, 10}, {5, 4}, {0, 4}, psInside, {0, 4}},
+      {{0, 0}, {10, 0}, {4, 7}, {4, 0}, psInside, {4, 0}},
+      {{0, 0}, {10, 10}, {0, 10}, {5, 5}, psInside, {5, 5}},
+      {{0, 0}, {10, 0}, {-3, 2}, {-3, 0}, psBefore, {0, 0}},
+      {{0, 0}, {10, 0}, {14, -2}, {14, 0}, psBeyond, {10, 0}},
+      {{0, 0}, {10, 0}, {0, 0}, {0, 0}, psAtStart, {0, 0}},
+      {{0, 0}, {10, 0}, {10, 0}, {10, 0}, psAtEnd, {10, 0}},
+      {{3, 3}, {3, 3}, {8, 8}, {3, 3}, psAtStart, {3, 3}},
+      {{0, 0}, {0, 10}, {5, 4}, {0, 4}, psInside, {0, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.p));
     tDoublePoint foot, nearest;
     SegmentPosition position = psNone;
-    ProjectPointOnLine(P(c.a.first, c.a.second), P(c.b.first, c.b.second), P(c.p.first, c.p.second), foot, position);
+    ProjectPointOnLine(P(c.a.first, c.a.second), P(c.b.first, c.b.second), P(c.p.first, c.p.second), foot,
+                       position);
     EXPECT_NEAR(foot.x(), c.foot.first, 1e-9);
     EXPECT_NEAR(foot.y(), c.foot.second, 1e-9);
     EXPECT_EQ(position, c.position);
     double distance = -1;
-    NearestPointOnSegment(P(c.a.first, c.a.second), P(c.b.first, c.b.second), P(c.p.first, c.p.second), nearest,
-                          distance);
+    NearestPointOnSegment(P(c.a.first, c.a.second), P(c.b.first, c.b.second), P(c.p.first, c.p.second),
+                          nearest, distance);
     EXPECT_NEAR(nearest.x(), c.nearest.first, 1e-9);
     EXPECT_NEAR(nearest.y(), c.nearest.second, 1e-9);
     EXPECT_NEAR(distance, std::hypot(c.p.first - c.nearest.first, c.p.second - c.nearest.second), 1e-9);
@@ -391,9 +458,9 @@ TEST(ObstructionGeometry, AnglesAndRotations)
     tXY v;
     double angle;
   } vectors[] = {
-    {{5, 0}, 0},          {{5, 1e-8}, 0},          {{-5, 0}, Pi},       {{0, 3}, Pi / 2},
-    {{1e-8, -3}, 1.5 * Pi}, {{1, 1}, Pi / 4},      {{-1, 1}, 0.75 * Pi}, {{-1, -1}, 1.25 * Pi},
-    {{1, -1}, 1.75 * Pi},
+      {{5, 0}, 0},          {{5, 1e-8}, 0},         {{-5, 0}, Pi},
+      {{0, 3}, Pi / 2},     {{1e-8, -3}, 1.5 * Pi}, {{1, 1}, Pi / 4},
+      {{-1, 1}, 0.75 * Pi}, {{-1, -1}, 1.25 * Pi},  {{1, -1}, 1.75 * Pi},
   };
   for (const auto& c : vectors)
     EXPECT_NEAR(VectorAngle(P(c.v.first, c.v.second)), c.angle, 1e-12) << ::testing::PrintToString(c.v);
@@ -438,18 +505,18 @@ TEST(ObstructionGeometry, ClearancesByObjectKind)
     int32_t wire, via;
     bool classApplies;
   } cases[] = {
-    {"pad", board.Contact("1"), 2000, 4000, true},
-    {"SMD", board.Contact("2"), 2000, 4000, true},
-    {"contact reference", board.SignalObject("SLOW", "ContactRef"), 2000, 4000, true},
-    {"via", board.SignalObject("SLOW", "Via"), 3000, 5000, true},
-    {"wire on a copper layer", board.SignalObject("SLOW", "Wire"), 1000, 3000, true},
-    {"plain circle on a copper layer", board.Plain("Circle"), 1000, 3000, true},
-    {"dimension wire", board.Plain("Wire", 20), 6000, 6000, false},
-    {"hole, off the signal layers", board.Plain("Hole"), 6000, 6000, false},
-    {"tRestrict", board.Plain("Rectangle", 41), 7000, 7000, false},
-    {"bRestrict", board.Plain("Rectangle", 42), 7000, 7000, false},
-    {"vRestrict counts for vias only", board.Plain("Rectangle", 43), 0, 7000, false},
-    {"silk screen", board.Plain("Wire", 21), 0, 0, false},
+      {"pad", board.Contact("1"), 2000, 4000, true},
+      {"SMD", board.Contact("2"), 2000, 4000, true},
+      {"contact reference", board.SignalObject("SLOW", "ContactRef"), 2000, 4000, true},
+      {"via", board.SignalObject("SLOW", "Via"), 3000, 5000, true},
+      {"wire on a copper layer", board.SignalObject("SLOW", "Wire"), 1000, 3000, true},
+      {"plain circle on a copper layer", board.Plain("Circle"), 1000, 3000, true},
+      {"dimension wire", board.Plain("Wire", 20), 6000, 6000, false},
+      {"hole, off the signal layers", board.Plain("Hole"), 6000, 6000, false},
+      {"tRestrict", board.Plain("Rectangle", 41), 7000, 7000, false},
+      {"bRestrict", board.Plain("Rectangle", 42), 7000, 7000, false},
+      {"vRestrict counts for vias only", board.Plain("Rectangle", 43), 0, 7000, false},
+      {"silk screen", board.Plain("Wire", 21), 0, 0, false},
   };
   for (bool pairAbove : {false, true}) {
     board.Rules().GetNetClass(1)->SetClearance(0, pairAbove ? 20000 : 0);
@@ -477,3 +544,5 @@ TEST(ObstructionGeometry, ClearanceWithoutRouteSignal)
   EXPECT_TRUE(board.answers.Contains(QStringLiteral("obstrutils.cpp")));
   EXPECT_EQ(GetViaClearance(board.Sig("FAST"), board.SignalObject("SLOW", "Via")), 20000);
 }
+
+} // namespace ObstrUtilsTest

@@ -14,8 +14,7 @@ namespace RingPoints {
 using tXY = std::pair<double, double>;
 using tXYList = std::vector<tXY>;
 
-template <class Points>
-tXYList XY(const Points& points)
+template <class Points> tXYList XY(const Points& points)
 {
   tXYList list;
   for (const tDoublePoint& point : points)

@@ -92,8 +92,9 @@ struct tRoutingBoard {
   oContact* Contact(const char* pad)
   {
     oElement* element = Board()->FindElement(QStringLiteral("E1"));
-    return element && element->GetPlacedPackage() ? element->GetPlacedPackage()->FindContact(QString::fromLatin1(pad))
-                                                  : nullptr;
+    return element && element->GetPlacedPackage()
+               ? element->GetPlacedPackage()->FindContact(QString::fromLatin1(pad))
+               : nullptr;
   }
   // The children of a signal, or the plain objects, of one type name in list order.
   std::vector<oAny*> Objects(const cObjectList& list, const char* type)
