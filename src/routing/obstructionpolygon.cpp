@@ -1,0 +1,65 @@
+#include "routing/obstructionpolygon.h"
+
+#include "cstools.h"
+#include "model/o_any.h"
+#include "model/o_via.h"
+#include "routing/anypolymap.h"
+#include "routing/contourmaker.h"
+#include "routing/routetoolutils.h"
+
+tObstructionPolygonPtr GetObstructionPolygon(oAny* object, uint8_t layer, int32_t mode, int32_t clearance)
+{
+  if (mode == 0 && !IsAxisAligned(object))
+    mode = 1;
+  oAnyPolyMap& map = oAnyPolyMap::Instance();
+  if (tObstructionPolygonPtr cached = map.Find(object, layer, mode, clearance))
+    return cached;
+  auto polygon = std::make_shared<cObstructionPolygon>();
+  polygon->object = object;
+  tRing ring;
+  const bool made = mode == 0 ? MakeObstacleExtentBox(object, clearance, ring)
+                              : MakeObstaclePolygon(object, layer, clearance, ring);
+  if (!made || ring.empty())
+    return polygon;
+  polygon->polygon.outer().reserve(ring.size());
+  for (const tDoublePoint& point : ring)
+    polygon->polygon.outer().push_back(tDoublePoint(RoundToInt(point.x()), RoundToInt(point.y())));
+  polygon->clearance = clearance;
+  polygon->layer = layer;
+  polygon->mode = mode;
+  map.Add(object, polygon);
+  return polygon;
+}
+
+namespace {
+
+int32_t HalfWidth(int32_t width)
+{
+  return RoundToInt(width * 0.5);
+}
+
+} // namespace
+
+tObstructionPolygonPtr GetRouteObstructionPolygon(oAny* object, const oSignal* routeSignal, uint8_t layer,
+                                                  int32_t routeWidth)
+{
+  const int32_t mode = object && IsOrthogonalBendStyle(object->GetOwnerDrawing()) ? 0 : 1;
+  return GetObstructionPolygon(object, layer, mode,
+                               HalfWidth(routeWidth) + ObstrUtils::GetWireClearance(routeSignal, object));
+}
+
+tObstructionPolygonPtr GetClearanceObstructionPolygon(oAny* object, uint8_t layer, int32_t clearance)
+{
+  return GetObstructionPolygon(object, layer, 1, clearance);
+}
+
+tObstructionPolygonPtr GetViaObstructionPolygon(oAny* object, const oSignal* routeSignal, int32_t width)
+{
+  int layer = object ? object->GetLayer() : 0;
+  if (const oVia* via = object ? object->ToVia() : nullptr)
+    layer = (via->GetSpan() & 0x0F) + 1;
+  else if (layer == 17)
+    layer = 1;
+  return GetObstructionPolygon(object, uint8_t(layer), 1,
+                               HalfWidth(width) + ObstrUtils::GetViaClearance(routeSignal, object));
+}

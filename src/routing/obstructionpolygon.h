@@ -1,0 +1,46 @@
+// The shape that one board object presents to the router on one layer: its copper
+// outline, or its extent box, grown by a clearance. Polygons are shared: the object
+// polygon map caches them per object, and every holder keeps one alive through its
+// shared pointer.
+#pragma once
+
+#include "routing/obstrutils.h"
+
+#include <cstdint>
+#include <memory>
+
+class oAny;
+class oSignal;
+
+class cObstructionPolygon {
+public:
+  cObstructionPolygon() = default;
+  virtual ~cObstructionPolygon() = default;
+
+  // The grown shape, clockwise with open rings, in whole internal units.
+  tPolygon polygon;
+  // The object whose shape this is; not owned.
+  oAny* object = nullptr;
+  // The distance by which the shape was grown.
+  int32_t clearance = 0;
+  int32_t layer = 0;
+  // 1 the object's outline, 0 its extent box.
+  int32_t mode = 1;
+  // Set and cleared by the walk-around while it deals with the polygon.
+  int32_t visited = 0;
+};
+
+using tObstructionPolygonPtr = std::shared_ptr<cObstructionPolygon>;
+
+// The object's shape on the layer grown by the clearance, from the object polygon map
+// when it holds one. Mode 0 (the extent box) stands only for axis-aligned objects. A
+// shape that can't be made comes back with an empty outer ring and is not cached.
+tObstructionPolygonPtr GetObstructionPolygon(oAny* object, uint8_t layer, int32_t mode, int32_t clearance);
+// Grown by half the route width plus the wire clearance between the route signal and
+// the object; the extent box where the object's drawing bends at right angles.
+tObstructionPolygonPtr GetRouteObstructionPolygon(oAny* object, const oSignal* routeSignal, uint8_t layer,
+                                                  int32_t routeWidth);
+tObstructionPolygonPtr GetClearanceObstructionPolygon(oAny* object, uint8_t layer, int32_t clearance);
+// Grown by half the via size plus the via clearance, on the object's contact layer:
+// layer 1 for an object on the Pads layer, a via's first layer for a via.
+tObstructionPolygonPtr GetViaObstructionPolygon(oAny* object, const oSignal* routeSignal, int32_t width);
