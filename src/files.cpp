@@ -1043,6 +1043,16 @@ bool RenameFile(const QString& from, const QString& to)
   return ::rename(FileAccess::Encode(from).constData(), FileAccess::Encode(to).constData()) == 0;
 }
 
+bool MoveFileOver(const QString& from, const QString& to)
+{
+  const int fd = ::open(FileAccess::Encode(from).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  ::close(fd);
+  return synced && RenameFile(from, to);
+}
+
 void PurgeDeleteAtExitList()
 {
   for (const QString& fileName : FileAccess::deleteAtExit)

@@ -194,6 +194,10 @@ unsigned GetStreamTime(std::FILE* stream);
 void OverwriteStreamStart(std::FILE* stream);
 // Moves from over to, replacing an existing file atomically.
 bool RenameFile(const QString& from, const QString& to);
+// A finished file moved onto its target: on the disk first, then renamed over the
+// target in one step, so that the target is never missing and stays as it was when
+// the move fails. Both lie in one folder.
+bool MoveFileOver(const QString& from, const QString& to);
 // Removes the files that cFile's mode letter D listed; also runs at the end of the
 // program.
 void PurgeDeleteAtExitList();

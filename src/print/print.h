@@ -1,13 +1,22 @@
 // Printing on the program's one printer, or into a PDF file when the printer's output
-// file name ends in ".pdf": the print setup with the program's print settings, plain
-// text, and the drawings of the editors.
+// file name ends in ".pdf": the print setup with the program's print settings, the page
+// layout of a printed object, the print of a drawing and the print of plain text.
 #pragma once
+
+#include "geometry/primitiv.h"
+#include "model/o_sheet.h"
 
 #include <QPrinter>
 #include <QString>
 
+#include <memory>
+
+class AnyPlotDevice;
 class QFont;
+class QPaintDevice;
 class QWidget;
+class cDisplayDevice;
+class cLayerInfo;
 class oAny;
 class oDrawing;
 
@@ -16,29 +25,38 @@ class oDrawing;
 class cPrintSetup : public QPrinter
 {
 public:
+  // A printer in high-resolution mode with the defaults below; nothing is read from
+  // the settings (EnsurePrintSetup does that).
   cPrintSetup();
 
+  // The paper "Custom" (210 x 297 mm until set).
   int customWidth = 67200000;
   int customHeight = 95040000;
+  // Free margins of the paper, never below the printer's unprintable margins once
+  // they have been checked.
   int borderLeft = 0;
   int borderTop = 0;
   int borderRight = 0;
   int borderBottom = 0;
-  // -1 left, 0 centre, 1 right; -1 bottom, 0 centre, 1 top.
+  // -1 left, 0 centre, 1 right; 1 top, 0 centre, -1 bottom.
   int alignHorizontal = 0;
   int alignVertical = 0;
   // The sheets of a schematic print, from 1; 1 to 999 for all of them.
   int firstSheet = 0;
   int lastSheet = 0;
+  // Every sheet, those of the modules too.
   bool allSheets = false;
+  // The sheet the print dialog's preview shows; number 0 while no dialog is open.
+  cSheetID previewSheet;
   // The area shown in the editor window (left, top, right, bottom), which areaMode 1
   // prints instead of the whole drawing.
   int windowArea[4] = {0, 0, 0, 0};
   int areaMode = 0;
   double scale = 1;
+  // Corrections of the printer's own horizontal and vertical scale.
   double calibrateX = 1;
   double calibrateY = 1;
-  // 0 is no limit.
+  // The most pages one print may take; 0 is no limit.
   int pageLimit = 0;
   bool rotate = false;
   bool upsideDown = false;
@@ -47,17 +65,39 @@ public:
   bool solid = false;
   bool wrap = true;
   bool caption = true;
+  // Every instance of a module's sheets, each with its own names.
   bool hierarchy = false;
+
+  // The turn of the printed drawing: a quarter turn for Rotate (three with Mirror),
+  // a half turn more for Upsidedown, then the mirror bit for Mirror.
+  cTransformation GetTransformation() const;
 };
 
-// The printer all prints of the program go to; made and filled from the settings on
-// first use.
-cPrintSetup& GetProgramPrinter();
+// The one setup every print reads, made and filled from the settings on first use.
 cPrintSetup& EnsurePrintSetup();
+cPrintSetup& GetProgramPrinter();
+// Replaces the setup by a new one read from the settings.
+void ResetPrintSetup();
 // Reads the "Printer." settings into the setup; a stored name "FILE:x" makes x the
 // output file when the setup has none.
 void LoadPrintSettings(cPrintSetup& setup);
 void SavePrintSettings(cPrintSetup& setup);
+// Raises the borders to the printer's unprintable margins (rounded to 0.1 mm) and
+// stores them; a border that is set but smaller asks first, and No leaves all of them.
+// After the paper was turned, the borders turn with it first.
+void CheckPrinterBorders(cPrintSetup& setup, bool orientationChanged);
+
+// A standard paper: Qt's page size number, the name the settings store and the sizes
+// shown beside it.
+struct tPaperSize {
+  int number;
+  const char* name;
+  const char* text;
+};
+constexpr int PaperSizeCount = 31;
+// The standard papers, then "Custom", which no name selects.
+extern const tPaperSize PaperSizeTable[PaperSizeCount];
+constexpr int CustomPaper = 30;
 // A paper of the standard table by its name (any case), or a free size such as
 // "100x50mm" or "4x6in"; false, leaving the paper, for anything else.
 bool SetPaperByName(QPrinter& printer, const QString& text);
@@ -65,6 +105,77 @@ bool SetPaperByName(QPrinter& printer, const QString& text);
 QString GetPaperName(const QPrinter& printer);
 // Whether the printing system has a printer of that name.
 bool IsKnownPrinter(const QString& name);
+
+// Where one printed object goes on paper, in printer pixels. The virtual canvas is
+// pagesAcross by pagesDown printable areas (the paper less its borders) side by side.
+struct cPageLayout {
+  int pagesAcross = 1;
+  int pagesDown = 1;
+  int paperWidth = 100;
+  int paperHeight = 100;
+  int borderLeft = 0;
+  int borderTop = 0;
+  int borderRight = 0;
+  int borderBottom = 0;
+  // The printed drawing inside the virtual canvas, from its left and top edge.
+  int offsetX = 0;
+  int offsetY = 0;
+  int printWidth = 100;
+  int printHeight = 100;
+  // 0 without caption.
+  double captionHeight = 0;
+  // The caption's baseline start in the virtual canvas.
+  int captionX = 0;
+  int captionY = 0;
+  // The printed area in drawing units, already turned by the print transformation.
+  int areaLeft = 0;
+  int areaBottom = 0;
+  int areaRight = 100;
+  int areaTop = 100;
+  double scale = 0;
+  QString caption;
+  oAny* object = nullptr;
+
+  int PrintableWidth() const { return paperWidth - borderLeft - borderRight; }
+  int PrintableHeight() const { return paperHeight - borderTop - borderBottom; }
+};
+
+// The layout of the object on the device's paper at its resolution (null: the setup's
+// own printer); with a page limit the scale shrinks until the pages fit. The prefix
+// goes before the object's type in the caption.
+void ComputePageLayout(cPageLayout& layout, oAny* object, const cPrintSetup& setup, QPaintDevice* device,
+                       const QString& prefix);
+// Every pixel value of the layout multiplied by the factor (halves away from zero).
+void ScaleLayout(cPageLayout& layout, double factor);
+// A PDF printer at 1200 dpi for the setup's output file, paper and orientation, full
+// page; the caller owns it.
+QPrinter* CreatePdfPrinter(const cPrintSetup& setup);
+
+// What a print of the drawing shows, while it lives: the object (the current edit
+// object, else sheet 1 of a schematic; the preview's sheet instead when the setup names
+// one) and, with a device, the drawing's layer tables prepared for paper. Every layer
+// table is as before when it ends.
+class cPrintContext
+{
+public:
+  cPrintContext(oDrawing* drawing, const cPrintSetup& setup, cDisplayDevice* device);
+  ~cPrintContext();
+  cPrintContext(const cPrintContext&) = delete;
+  cPrintContext& operator=(const cPrintContext&) = delete;
+
+  oAny* GetObject() const { return object; }
+
+private:
+  oDrawing* drawing = nullptr;
+  oAny* object = nullptr;
+  std::unique_ptr<cLayerInfo> saved;
+};
+
+// Draws the object on the device one layer at a time, in the layer sequence (backwards,
+// forwards for a mirrored print), the pads and vias with every copper layer rather than
+// on their own. Reports the progress of page pageIndex of pageCount; false when the user
+// stopped the print.
+bool PrintObjectLayers(AnyPlotDevice& device, oAny* object, bool mirror, int pageIndex, int pageCount);
 
 // The print dialog for a document; with printing false only the printer is set up.
 // True when confirmed.
@@ -74,12 +185,13 @@ bool ShowPrintDialog(QWidget* parent, const QString& documentName, bool printing
 // shown. True when confirmed; the confirmed settings are stored.
 bool PrintWithDialog(QWidget* parent, oAny* object, const QString& fileName, int reserved, int setupOnly, int sheet,
                      int firstSheet, int lastSheet);
-// Prints the text with the font, line by line with word wrap, each page with a
-// caption of the date, the page number and the file name. False when another text
-// print runs or printing failed.
+// Prints the text with the font within the setup's borders, wrapped when the setup
+// says so, each page with a caption of the date, the page number and the file name
+// when it says so. False when another text print runs, printing could not begin or the
+// user stopped it.
 bool PrintText(const QString& fileName, const QString& text, const QFont& font);
-// Prints the drawing's current edit object (for a sheet the sheets of the setup's
-// range, one page each) on the setup's printer or into its output file. False when
-// another drawing print runs, when there is nothing to print or the output failed,
-// after saying why.
+// Prints what the drawing shows as the setup says, over as many pages as its scale
+// needs, on the setup's printer or into its output file, which only a finished print
+// replaces. False when another drawing print runs, when there is nothing to print, the
+// user stopped or the output failed, after saying why.
 bool PrintDrawing(oDrawing* drawing);

@@ -261,9 +261,10 @@ TEST_F(PrintCommand, WindowPrintsTheVisibleAreaOnly)
   };
   Type(board, QStringLiteral("PRINT FILE full.pdf;"));
   EXPECT_GT(inked("full.pdf"), 0);
-  // A view far beside the board shows nothing of it.
+  // A view far beside the board shows nothing of it (nor a caption, which would ink
+  // the page).
   Type(board, QStringLiteral("GRID MM; WINDOW (900 900) (910 910);"));
-  Type(board, QStringLiteral("PRINT WINDOW FILE window.pdf;"));
+  Type(board, QStringLiteral("PRINT WINDOW -CAPTION FILE window.pdf;"));
   EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
   EXPECT_EQ(PrintTest::ReadPdf(Path("window.pdf")).pages, 1);
   EXPECT_EQ(inked("window.pdf"), 0);
