@@ -155,9 +155,12 @@ void cMatrixPainter::DrawBezier(const QPointF points[4])
 
 void cMatrixPainter::DrawText(const QPointF& p, const QString& text)
 {
-  m_painter.setWorldTransform(QTransform(m_matrix));
+  // The painter's own transformation (a printed page's place on the paper) stays
+  // under the matrix, for the text and for everything drawn after it.
+  const QTransform own = m_painter.worldTransform();
+  m_painter.setWorldTransform(QTransform(m_matrix) * own);
   m_painter.drawText(p, text);
-  m_painter.resetTransform();
+  m_painter.setWorldTransform(own);
 }
 
 cImage::cImage(int width, int height, QImage::Format format, bool highResolution)

@@ -70,7 +70,8 @@ public:
   void DrawRoundRect(const QRectF& rect, int xRoundness, int yRoundness);
   void DrawEllipse(const QRectF& rect);
   void DrawBezier(const QPointF points[4]);
-  // Through the painter's own transformation, which glyphs need.
+  // Through the painter's own transformation, which glyphs need, with the matrix on top
+  // of whatever transformation the painter had.
   void DrawText(const QPointF& p, const QString& text);
 
 private:

@@ -741,6 +741,26 @@ TEST(MatrixPainter, RectanglesStayCentredUnlessMappedExactly)
   }
 }
 
+TEST(MatrixPainter, TextsKeepThePaintersOwnPlaceOnTheTarget)
+{
+  // A printed page moves the painter by its place on the paper; a text, and whatever is
+  // drawn after it, moves with everything else.
+  cScopedSetting setting(QStringLiteral("Interface.VectorFont"), QStringLiteral("0"));
+  const auto draw = [](int shift, bool withText) {
+    tDirect direct;
+    direct.painter->Painter().translate(shift, shift / 2);
+    if (withText)
+      direct.device.Text(Mm, 8, 1, cTransformation(cRotation(), 2 * Mm, 5 * Mm), QStringLiteral("Abc"), 1, 0, Mm);
+    direct.device.Line(Mm, Mm, 3 * Mm, Mm, 0, 1);
+    return Ink(direct.Finish(), direct.Background());
+  };
+  for (bool withText : {false, true}) {
+    const QRect still = draw(0, withText), moved = draw(30, withText);
+    ASSERT_FALSE(still.isEmpty());
+    EXPECT_EQ(moved, still.translated(30, 15)) << (withText ? "text and line" : "line");
+  }
+}
+
 TEST(MatrixPainter, EditorWindowsTakeTheStyleSheetsOfTheBundle)
 {
   const QString master = cUiResourcesTools::GetMasterStyleSheet();
