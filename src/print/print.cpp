@@ -932,20 +932,40 @@ bool RunDrawingPrint(oDrawing& drawing, cPrintSetup& setup)
 }
 }  // namespace PrintSetup
 
+namespace PrintSetup {
+// One print run from its mark to "done" or "canceled", under the busy cursor and the
+// progress caption "Printing".
+class cPrintRun
+{
+public:
+  explicit cPrintRun(bool& running) : running(running)
+  {
+    running = true;
+    SetProgressText(TR("Printing"));
+    ShowStatusMessage(QStringLiteral("..."));
+  }
+  cPrintRun(const cPrintRun&) = delete;
+  cPrintRun& operator=(const cPrintRun&) = delete;
+  bool Finish(bool ok)
+  {
+    running = false;
+    ShowStatusMessageResetProgress(ok ? TR("done") : TR("canceled"));
+    SetProgressText(QString());
+    return ok;
+  }
+
+private:
+  bool& running;
+  cBusyCursor busy{true};
+};
+}  // namespace PrintSetup
+
 bool PrintDrawing(oDrawing* drawing)
 {
-  using PrintSetup::drawingPrintRunning;
-  if (drawingPrintRunning)
+  if (PrintSetup::drawingPrintRunning)
     return false;
-  drawingPrintRunning = true;
-  cBusyCursor busy(true);
-  SetProgressText(TR("Printing"));
-  ShowStatusMessage(QStringLiteral("..."));
-  const bool ok = drawing && PrintSetup::RunDrawingPrint(*drawing, EnsurePrintSetup());
-  drawingPrintRunning = false;
-  ShowStatusMessageResetProgress(ok ? TR("done") : TR("canceled"));
-  SetProgressText(QString());
-  return ok;
+  PrintSetup::cPrintRun run(PrintSetup::drawingPrintRunning);
+  return run.Finish(drawing && PrintSetup::RunDrawingPrint(*drawing, EnsurePrintSetup()));
 }
 
 // ---- printing text ----
@@ -955,10 +975,7 @@ bool PrintText(const QString& fileName, const QString& text, const QFont& font)
   using namespace PrintSetup;
   if (textPrintRunning)
     return false;
-  textPrintRunning = true;
-  cBusyCursor busy(true);
-  SetProgressText(TR("Printing"));
-  ShowStatusMessage(QStringLiteral("..."));
+  cPrintRun run(textPrintRunning);
   const QString date = FormatDateTime(0);
   cPrintSetup& setup = EnsurePrintSetup();
   std::unique_ptr<QPrinter> pdf(IsPdfName(setup.outputFileName()) ? CreatePdfPrinter(setup) : nullptr);
@@ -1037,8 +1054,5 @@ bool PrintText(const QString& fileName, const QString& text, const QFont& font)
     painter.end();
   }
   pdf.reset();
-  ShowStatusMessageResetProgress(ok ? TR("done") : TR("canceled"));
-  textPrintRunning = false;
-  SetProgressText(QString());
-  return ok;
+  return run.Finish(ok);
 }

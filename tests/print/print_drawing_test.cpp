@@ -68,10 +68,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.isValid());
-    cPrintSetup& setup = EnsurePrintSetup();
-    setup.borderLeft = setup.borderRight = setup.borderTop = setup.borderBottom = 0;
-    setup.setPageSize(QPageSize(QPageSize::A4));
-    setup.setPageOrientation(QPageLayout::Portrait);
+    PrintFixture::SetPlainA4(EnsurePrintSetup());
   }
   QString Path(const QString& name) const { return QDir::cleanPath(folder.filePath(name)); }
   // The board file written and loaded.
@@ -319,21 +316,35 @@ TEST_F(DrawingPrint, PadsAndViasGoWithEveryCopperLayer)
 TEST_F(DrawingPrint, ThePrintContextPutsTheLayerTablesBack)
 {
   oDrawing* board = Load(QStringLiteral("pads.brd"), PadBoard());
-  cLayerInfo& table = board->GetSettings().GetLayerInfo();
-  const cLayerInfo before = table;
+  oDrawing* schematic =
+    Load(QStringLiteral("modules.sch"), ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/modules.sch")));
+  // Only the layers of the printed kind of drawing are usable.
+  const struct {
+    oDrawing* drawing;
+    std::set<int> usable, unusable;
+  } cases[] = {
+      {board, {1, 16, 20, 80, 120}, {88, 95, 99}},
+      {schematic, {88, 95, 99, 120}, {1, 16, 80}},
+  };
   cPrintSetup& setup = EnsurePrintSetup();
   setup.solid = true;
-  {
-    cDisplayDevice device;
-    cPrintContext context(board, setup, &device);
-    EXPECT_EQ(table.fill[20], 1);
-    EXPECT_EQ(table.fill[200], 1);
-    // Board layers usable, schematic layers not.
-    EXPECT_TRUE(table.flags[120] & lfUsable);
-    EXPECT_FALSE(table.flags[95] & lfUsable);
-    table.colour[1] = 77;
+  for (const auto& c : cases) {
+    cLayerInfo& table = c.drawing->GetSettings().GetLayerInfo();
+    const cLayerInfo before = table;
+    {
+      cDisplayDevice device;
+      cPrintContext context(c.drawing, setup, &device);
+      ASSERT_NE(context.GetObject(), nullptr);
+      for (int layer : c.usable)
+        EXPECT_TRUE(table.flags[layer] & lfUsable) << layer;
+      for (int layer : c.unusable)
+        EXPECT_FALSE(table.flags[layer] & lfUsable) << layer;
+      EXPECT_EQ(table.fill[20], 1);
+      EXPECT_EQ(table.fill[200], 1);
+      table.colour[1] = 77;
+    }
+    EXPECT_EQ(std::memcmp(&table, &before, sizeof table), 0);
   }
-  EXPECT_EQ(std::memcmp(&table, &before, sizeof table), 0);
 }
 
 TEST_F(DrawingPrint, SheetsModulesAndInstances)

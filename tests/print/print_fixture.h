@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMap>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
@@ -59,6 +61,14 @@ private:
 
   QMap<QString, QString> saved;
 };
+
+// A4 portrait without borders, whatever the border check left.
+inline void SetPlainA4(cPrintSetup& setup)
+{
+  setup.borderLeft = setup.borderRight = setup.borderTop = setup.borderBottom = 0;
+  setup.setPageSize(QPageSize(QPageSize::A4));
+  setup.setPageOrientation(QPageLayout::Portrait);
+}
 
 // The layers every fixture board has, all visible: Top, Bottom, Pads, Vias, Dimension.
 inline QByteArray BoardLayers()

@@ -50,10 +50,7 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.isValid());
-    cPrintSetup& setup = EnsurePrintSetup();
-    setup.borderLeft = setup.borderRight = setup.borderTop = setup.borderBottom = 0;
-    setup.setPageSize(QPageSize(QPageSize::A4));
-    setup.setPageOrientation(QPageLayout::Portrait);
+    PrintFixture::SetPlainA4(EnsurePrintSetup());
     font.setPointSize(10);
   }
   QString Path(const QString& name) const { return folder.filePath(name); }
@@ -173,16 +170,21 @@ TEST_F(TextPrint, BordersAndCaption)
 TEST_F(TextPrint, OneAtATime)
 {
   bool inner = true;
+  QStringList during;
   cStatusTexts status;
   const cStatusTextHook previous = SetStatusTextHook([&](const QString& text) {
     status.texts << text;
-    if (text == QLatin1String("Page 1 of 1"))
-      inner = PrintText(QString(), QStringLiteral("other"), font);
+    if (text != QLatin1String("Page 1 of 1"))
+      return;
+    inner = PrintText(QString(), QStringLiteral("other"), font);
+    // A text print writes its file at once, under its own name.
+    during = QDir(folder.path()).entryList(QDir::Files);
   });
   const bool printed = Print(QStringLiteral("one.pdf"), QStringLiteral("text"), font);
   SetStatusTextHook(previous);
   EXPECT_TRUE(printed);
   EXPECT_FALSE(inner);
+  EXPECT_EQ(during, QStringList{QStringLiteral("one.pdf")});
   EXPECT_EQ(status.texts, (QStringList{"...", "Page 1 of 1", "done"}));
   EXPECT_EQ(ReadPdfInfo(Path("one.pdf")).pages, 1);
 }
