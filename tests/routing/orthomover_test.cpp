@@ -29,14 +29,16 @@ QString UShape()
 
 } // namespace
 
-// Up, the uprights are lengthened to the moved wire's new line; down, they are cut.
+// Up, the uprights are lengthened to the moved wire's new line; down, they are cut. A
+// turned transformation counts by its displacement alone.
 TEST(OrthoMover, UShapeMiddleWireMovedUpOrDown)
 {
   struct tCase {
     double dy;
     double line;
+    bool turned;
   };
-  for (const tCase& c : {tCase{3, 13}, tCase{-4, 6}}) {
+  for (const tCase& c : {tCase{3, 13, false}, tCase{-4, 6, false}, tCase{3, 13, true}}) {
     tEditBoard board(EditBoard(QString(), UShape()));
     oSignal* signal = board.Sig("N");
     ASSERT_NE(signal, nullptr);
@@ -45,7 +47,12 @@ TEST(OrthoMover, UShapeMiddleWireMovedUpOrDown)
     oWire* right = WireBetween(signal, P(20, 0), P(20, 10));
     cOrthoMover mover(signal, {middle}, false);
     tOrthoResultMap result;
-    mover.Move(Shift(0, c.dy), 0, result);
+    cTransformation transformation = Shift(0, c.dy);
+    if (c.turned) {
+      // A quarter turn about (5, 5) mm that ends 3 mm higher.
+      transformation.Init(cRotation(cRotation::QuarterTurn), Units(5), Units(5 + c.dy), Units(5), Units(5));
+    }
+    mover.Move(transformation, 0, result);
     EXPECT_EQ(result.size(), 3u);
     EXPECT_TRUE(HasCourse(result, left, {{0, 0, 0, c.line}})) << c.dy;
     EXPECT_TRUE(HasCourse(result, right, {{20, 0, 20, c.line}})) << c.dy;
@@ -395,6 +402,104 @@ TEST(OrthoMover, ControlKeyWireFromAPad)
     EXPECT_LT(std::min(off, 45 - off), 1e-3) << Describe(*course);
   }
   EXPECT_TRUE(atPad) << Describe(*course);
+  EXPECT_TRUE(board.answers.Messages().isEmpty()) << Reports(board);
+}
+
+// The route's points are walked in route order; a point that reduces the displacement
+// has the points before it walked again with the reduced one. The step is put at the
+// route's second point (the order is the mover's, read from a first mover), so that the
+// upright at the first point must be cut again.
+TEST(OrthoMover, AReducedDisplacementRedoesTheRoutesEarlierPoints)
+{
+  tEditBoard probe(
+      EditBoard(QString(), Signal(Wire(0, 0, 0, 10) + Wire(0, 10, 10, 10) + Wire(10, 0, 10, 10))));
+  oSignal* probeSignal = probe.Sig("N");
+  cOrthoMover order(probeSignal, {WireBetween(probeSignal, P(0, 10), P(10, 10))}, false);
+  ASSERT_EQ(order.GetRoutes().size(), 1u);
+  const bool stepRight = order.GetRoutes()[0].back() == tVertexPosition{Units(10), Units(10), 1};
+  // The step hangs from the second point, the upright stands under the first.
+  const double s = stepRight ? 10 : 0, u = stepRight ? 0 : 10, away = stepRight ? 20 : -10;
+  tEditBoard board(EditBoard(
+      QString(), Signal(Wire(u, 0, u, 10) + Wire(0, 10, 10, 10) + Wire(s, 10, s, 5) + Wire(s, 5, away, 5))));
+  oSignal* signal = board.Sig("N");
+  oWire* moved = WireBetween(signal, P(0, 10), P(10, 10));
+  cOrthoMover mover(signal, {moved}, false);
+  ASSERT_EQ(mover.GetRoutes()[0].back(), (tVertexPosition{Units(s), Units(10), 1}));
+  tOrthoResultMap result;
+  mover.Move(Shift(0, -8), 0, result);
+  EXPECT_TRUE(HasCourse(result, WireBetween(signal, P(u, 0), P(u, 10)), {{u, 0, u, 5}}));
+  EXPECT_TRUE(HasCourse(result, moved, {{u, 5, away, 5}}));
+  EXPECT_TRUE(board.answers.Messages().isEmpty()) << Reports(board);
+}
+
+// With wires only, a later route that stops short has every route computed again with
+// its displacement. The route that the mover computes first (read from a first mover)
+// gets the deeper step, so only the restart brings its wire up to the other's line.
+TEST(OrthoMover, ALaterRouteThatStopsShortRestartsTheOthers)
+{
+  const auto step = [](double x, double low) {
+    return Wire(x, 0, x, 10) + Wire(x, 10, x + 10, 10) + Wire(x + 10, 10, x + 10, low) +
+           Wire(x + 10, low, x + 20, low);
+  };
+  tEditBoard probe(EditBoard(QString(), Signal(step(0, 5) + step(40, 5))));
+  oSignal* probeSignal = probe.Sig("N");
+  cOrthoMover order(
+      probeSignal,
+      {WireBetween(probeSignal, P(0, 10), P(10, 10)), WireBetween(probeSignal, P(40, 10), P(50, 10))}, false);
+  ASSERT_EQ(order.GetRoutes().size(), 2u);
+  const double first = order.GetRoutes()[0].front().x < Units(30) ? 0 : 40;
+  const double second = 40 - first;
+
+  tEditBoard board(EditBoard(QString(), Signal(step(first, 5) + step(second, 7))));
+  oSignal* signal = board.Sig("N");
+  oWire* firstMoved = WireBetween(signal, P(first, 10), P(first + 10, 10));
+  oWire* secondMoved = WireBetween(signal, P(second, 10), P(second + 10, 10));
+  cOrthoMover mover(signal, {firstMoved, secondMoved}, false);
+  tOrthoResultMap result;
+  mover.Move(Shift(0, -8), 0, result);
+  EXPECT_TRUE(HasCourse(result, firstMoved, {{first, 7, first + 10, 7}}));
+  EXPECT_TRUE(HasCourse(result, WireBetween(signal, P(first, 0), P(first, 10)), {{first, 0, first, 7}}));
+  EXPECT_TRUE(HasCourse(result, WireBetween(signal, P(first + 10, 10), P(first + 10, 5)),
+                        {{first + 10, 7, first + 10, 5}}));
+  EXPECT_TRUE(HasCourse(result, WireBetween(signal, P(second, 0), P(second, 10)), {{second, 0, second, 7}}));
+  EXPECT_TRUE(board.answers.Messages().isEmpty()) << Reports(board);
+}
+
+// A moved via keeps the full displacement even when its wire has to stop short: the via
+// is joined to the wire's reduced line by a leg in an allowed direction.
+TEST(OrthoMover, MovedViaKeepsTheFullDisplacementWhenItsWireStopsShort)
+{
+  tEditBoard board(EditBoard(
+      QString(), Signal(Via(0, 10) + Wire(0, 10, 10, 10) + Wire(10, 10, 10, 5) + Wire(10, 5, 20, 5))));
+  oSignal* signal = board.Sig("N");
+  oAny* via = nullptr;
+  ForEachObject(signal->GetChildren(), [&](oAny* child) {
+    if (child->ToVia())
+      via = child;
+  });
+  cOrthoMover mover(signal, {via}, false);
+  tOrthoResultMap result;
+  mover.Move(Shift(0, -8), 0, result);
+  // The wire takes over the lower wire's course; the upright and the lower wire go.
+  oWire* moved = WireBetween(signal, P(0, 10), P(10, 10));
+  EXPECT_TRUE(HasCourse(result, moved, {{0, 2, 3, 5}, {3, 5, 20, 5}}));
+  EXPECT_EQ(Shape(result), (tPlaneSegments{{0, 2, 3, 5}, {3, 5, 20, 5}}));
+  EXPECT_TRUE(board.answers.Messages().isEmpty()) << Reports(board);
+}
+
+// Carried further than half its length, the legs from its two fixed ends cross before
+// they reach the moved wire's line: they are split at the crossing, and the cheapest
+// way between the ends is the two halves of the legs.
+TEST(OrthoMover, CrossingLegsAreSplitAndTheCheapestPiecesStay)
+{
+  tEditBoard board(EditBoard(QString(), Signal(Wire(0, 0, 10, 0) + Wire(10, 0, 20, 0) + Wire(20, 0, 30, 0))));
+  oSignal* signal = board.Sig("N");
+  oWire* middle = WireBetween(signal, P(10, 0), P(20, 0));
+  cOrthoMover mover(signal, {middle}, false);
+  tOrthoResultMap result;
+  mover.Move(Shift(0, 8), 0, result);
+  EXPECT_TRUE(HasCourse(result, middle, {{10, 0, 15, 5}, {15, 5, 20, 0}}));
+  EXPECT_TRUE(KeepsPresentCourse(result, WireBetween(signal, P(0, 0), P(10, 0))));
   EXPECT_TRUE(board.answers.Messages().isEmpty()) << Reports(board);
 }
 
