@@ -1,34 +1,54 @@
-// The colours of the manufacturing preview that a board keeps with it.
+// The colours of the manufacturing preview that a board keeps with it and stores in its
+// file as <mfgpreviewcolors>.
 #pragma once
 
 #include <QColor>
 #include <QString>
 
+class cXmlReadContext;
+
 // The five colours in their fixed order: solder mask, silkscreen, background, copper,
-// substrate. The setters only assign: whoever changes a colour repaints the previews.
-struct cMfgPreviewColors {
-  QColor solderMask{0x1f, 0x6b, 0x2a, 0xc0};
-  QColor silkscreen{0xf5, 0xf5, 0xf0};
-  QColor background{0x30, 0x30, 0x30};
-  QColor copper{0xc8, 0x8a, 0x3c};
-  QColor substrate{0x9c, 0x8a, 0x5a};
+// substrate; the order of the file's elements and of the name lookup. The setters only
+// assign: whoever changes a colour marks the board and repaints the previews.
+class cMfgPreviewColors {
+public:
+  cMfgPreviewColors() = default;
 
-  // The content of a board file's <mfgpreviewcolors> as read; written back as it came.
-  QString xmlText;
+  // Green mask, translucent so that copper under it shows dimmed; nearly white
+  // silkscreen; dark grey around the board and in its holes; gold copper; brown FR4.
+  static QColor DefaultSoldermaskColor() { return QColor(0, 128, 0, 200); }
+  static QColor DefaultSilkscreenColor() { return QColor(254, 254, 254, 255); }
+  static QColor DefaultBackgroundColor() { return QColor(40, 40, 40, 255); }
+  static QColor DefaultCopperColor() { return QColor(255, 191, 0, 255); }
+  static QColor DefaultSubstrateColor() { return QColor(120, 110, 70, 255); }
 
-  QColor GetSolderMaskColor() const { return solderMask; }
-  QColor GetSilkscreenColor() const { return silkscreen; }
-  QColor GetBackgroundColor() const { return background; }
-  QColor GetCopperColor() const { return copper; }
-  QColor GetSubstrateColor() const { return substrate; }
+  QColor GetSoldermaskColor() const { return m_soldermask; }
+  QColor GetSilkscreenColor() const { return m_silkscreen; }
+  QColor GetBackgroundColor() const { return m_background; }
+  QColor GetCopperColor() const { return m_copper; }
+  QColor GetSubstrateColor() const { return m_substrate; }
 
   // An invalid colour is stored as it is.
-  void SetSolderMaskColor(const QColor& colour) { solderMask = colour; }
-  void SetSilkscreenColor(const QColor& colour) { silkscreen = colour; }
-  void SetBackgroundColor(const QColor& colour) { background = colour; }
-  void SetCopperColor(const QColor& colour) { copper = colour; }
-  void SetSubstrateColor(const QColor& colour) { substrate = colour; }
+  void SetSoldermaskColor(const QColor& colour) { m_soldermask = colour; }
+  void SetSilkscreenColor(const QColor& colour) { m_silkscreen = colour; }
+  void SetBackgroundColor(const QColor& colour) { m_background = colour; }
+  void SetCopperColor(const QColor& colour) { m_copper = colour; }
+  void SetSubstrateColor(const QColor& colour) { m_substrate = colour; }
   // By the keyword "SOLDERMASKCOLOR", "SILKSCREENCOLOR", "BACKGROUNDCOLOR",
   // "COPPERCOLOR" or "SUBSTRATECOLOR" in any case; another keyword changes nothing.
   void SetColor(const QString& keyword, const QColor& colour);
+
+  // The five <mfgpreviewcolor> lines, each ending in a line break; the board writes the
+  // element around them.
+  QString WriteXml() const;
+  // The content of the <mfgpreviewcolors> element the reader stands on. Colours the
+  // element does not name keep their values; nothing in it ends the reading.
+  static void ReadXml(cMfgPreviewColors& colours, cXmlReadContext& reader);
+
+private:
+  QColor m_soldermask = DefaultSoldermaskColor();
+  QColor m_silkscreen = DefaultSilkscreenColor();
+  QColor m_background = DefaultBackgroundColor();
+  QColor m_copper = DefaultCopperColor();
+  QColor m_substrate = DefaultSubstrateColor();
 };

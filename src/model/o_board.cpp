@@ -733,7 +733,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
   }
   WriteXmlObjectList(writer, "elements", m_elements);
   WriteXmlObjectList(writer, "signals", m_signals);
-  writer << "<mfgpreviewcolors>\n" << (m_previewColors ? m_previewColors->xmlText : QString())
+  writer << "<mfgpreviewcolors>\n" << (m_previewColors ? m_previewColors->WriteXml() : QString())
          << "</mfgpreviewcolors>\n";
   if (!m_approvedErrors.empty()) {
     writer << "<errors>\n";
@@ -795,9 +795,7 @@ void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing)
     } else if (tag == QLatin1String("halcynteam")) {
       board->GetTeamModel()->ReadXml(reader);
     } else if (tag == QLatin1String("mfgpreviewcolors")) {
-      board->GetPreviewColors()->xmlText = reader.ReadXmlElementRaw(false).trimmed();
-      if (!board->GetPreviewColors()->xmlText.isEmpty())
-        board->GetPreviewColors()->xmlText += QLatin1Char('\n');
+      cMfgPreviewColors::ReadXml(*board->GetPreviewColors(), reader);
     } else if (tag == QLatin1String("designrules")) {
       rules->ReadXml(reader);
       drawing->ApplyLayerStack();

@@ -25,7 +25,7 @@ class cRatsNestObserver;
 class oBoardShape;
 class oHalcynSyncModel;
 class oHalcynTeamModel;
-struct cMfgPreviewColors;
+class cMfgPreviewColors;
 struct tArPassParams;
 
 class oBoard : public oEditable

@@ -424,7 +424,11 @@ TEST(BoardFile, AFullBoardSavesTheSameTheSecondTime)
       "<polygon width=\"0.3\" layer=\"16\" rank=\"2\">\n<vertex x=\"0\" y=\"0\"/>\n"
       "<vertex x=\"20\" y=\"0\"/>\n<vertex x=\"20\" y=\"20\"/>\n</polygon>\n"
       "</signal>\n<signal name=\"VCC\">\n</signal>\n</signals>\n"
-      "<mfgpreviewcolors>\n<mfgpreviewcolor name=\"soldermask\" color=\"#2a7b2f\"/>\n</mfgpreviewcolors>\n"
+      "<mfgpreviewcolors>\n<mfgpreviewcolor name=\"soldermaskcolor\" color=\"0xC8008000\"/>\n"
+      "<mfgpreviewcolor name=\"silkscreencolor\" color=\"0xFFFEFEFE\"/>\n"
+      "<mfgpreviewcolor name=\"backgroundcolor\" color=\"0xFF282828\"/>\n"
+      "<mfgpreviewcolor name=\"coppercolor\" color=\"0xFF0000FF\"/>\n"
+      "<mfgpreviewcolor name=\"substratecolor\" color=\"0x80786E46\"/>\n</mfgpreviewcolors>\n"
       "<errors>\n<approved hash=\"5,1,000000000000001f\"/>\n</errors>\n");
   const QString text = BoardDocument([&](const QString& empty) {
     // The new board's classes and design rules stay between the variant definitions
