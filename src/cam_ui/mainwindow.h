@@ -1,6 +1,6 @@
-// The form that hosts the board editor's side tool bar: the buttons for the
+// The form that hosts the board editor's side tool bar: the tall buttons for the
 // manufacturing fly-out and for the MCAD product. The editor takes the tool bar onto its
-// canvas; the form itself is never shown.
+// drawing area; the window itself is never shown.
 #pragma once
 
 #include <QMainWindow>
@@ -8,21 +8,23 @@
 class QAction;
 class QToolBar;
 
-class MainWindow : public QMainWindow
-{
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow {
   Q_OBJECT
 public:
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  QAction* GetManufacturingAction() const { return manufacturing; }
-  QAction* GetHalcynAction() const { return halcyn; }
-  QAction* GetPublishToHalcynTeamAction() const { return publish; }
-  // Object name "sideToolBar".
-  QToolBar* GetSideToolBar() const { return toolBar; }
+  // "manufactureBtn", "actionhalcynSync", "actionhalcynTeam".
+  QAction* ManufacturingAction() const;
+  QAction* HalcynSyncAction() const;
+  QAction* HalcynTeamAction() const;
+  // "sideToolBar", holding the three actions in that order.
+  QToolBar* SideToolBar() const;
 
 private:
-  QAction* manufacturing = nullptr;
-  QAction* halcyn = nullptr;
-  QAction* publish = nullptr;
-  QToolBar* toolBar = nullptr;
+  Ui::MainWindow* ui = nullptr;
 };

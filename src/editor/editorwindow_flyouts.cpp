@@ -94,7 +94,7 @@ void cEditorWindow::BuildSideToolBar()
     return;
   m_mfgFlyOut = new cManufacturingFlyOut(this);
   m_sideToolBarHost = new MainWindow(m_canvas);
-  QToolBar* bar = m_sideToolBarHost->GetSideToolBar();
+  QToolBar* bar = m_sideToolBarHost->SideToolBar();
   bar->setParent(m_canvas);
   bar->setGeometry(0, 0, 32, 499);
   bar->setIconSize(QSize(30, 158));
@@ -112,7 +112,7 @@ void cEditorWindow::BuildSideToolBar()
   auto* hidden = new QState(machine);
   auto* shown = new QState(machine);
   machine->setInitialState(hidden);
-  QAction* manufacturing = m_sideToolBarHost->GetManufacturingAction();
+  QAction* manufacturing = m_sideToolBarHost->ManufacturingAction();
   shown->addTransition(manufacturing, &QAction::triggered, hidden);
   hidden->addTransition(manufacturing, &QAction::triggered, shown);
   shown->addTransition(m_mfgFlyOut, &cManufacturingFlyOut::Accepted, hidden);
@@ -156,11 +156,11 @@ void cEditorWindow::BuildSideToolBar()
                                  [this](cSettingsStore*) { UpdateFlyOutVisibility(); });
   manufacturing->setVisible(KelvoRc.GetInt(QStringLiteral("Mfg.ShowFlyOut"), 1) != 0);
   const bool halcyn = KelvoRc.GetInt(QStringLiteral("Halcyn.ShowFlyOut"), 1) != 0;
-  m_sideToolBarHost->GetHalcynAction()->setVisible(halcyn);
-  m_sideToolBarHost->GetPublishToHalcynTeamAction()->setVisible(halcyn);
-  connect(m_sideToolBarHost->GetHalcynAction(), &QAction::triggered, this,
+  m_sideToolBarHost->HalcynSyncAction()->setVisible(halcyn);
+  m_sideToolBarHost->HalcynTeamAction()->setVisible(halcyn);
+  connect(m_sideToolBarHost->HalcynSyncAction(), &QAction::triggered, this,
           [this]() { slotCommand(QStringLiteral("HALCYNSYNC")); });
-  connect(m_sideToolBarHost->GetPublishToHalcynTeamAction(), &QAction::triggered, this,
+  connect(m_sideToolBarHost->HalcynTeamAction(), &QAction::triggered, this,
           [this]() { slotCommand(QStringLiteral("HALCYNTEAM")); });
 }
 
@@ -168,10 +168,10 @@ void cEditorWindow::UpdateFlyOutVisibility()
 {
   if (!m_sideToolBarHost)
     return;
-  m_sideToolBarHost->GetManufacturingAction()->setVisible(ShowsFlyOut());
+  m_sideToolBarHost->ManufacturingAction()->setVisible(ShowsFlyOut());
   const bool halcyn = ShowsHalcyn();
-  m_sideToolBarHost->GetHalcynAction()->setVisible(halcyn);
-  m_sideToolBarHost->GetPublishToHalcynTeamAction()->setVisible(halcyn);
+  m_sideToolBarHost->HalcynSyncAction()->setVisible(halcyn);
+  m_sideToolBarHost->HalcynTeamAction()->setVisible(halcyn);
   const oDrawing* drawing = GetDrawing();
   if (oBoard* board = drawing ? drawing->GetBoard() : nullptr) {
     if (halcyn)
@@ -213,7 +213,7 @@ void cEditorWindow::ShowManufacturingFlyOut()
 {
   if (!m_sideToolBarHost)
     return;
-  QAction* action = m_sideToolBarHost->GetManufacturingAction();
+  QAction* action = m_sideToolBarHost->ManufacturingAction();
   if (m_flyOutMachine->isRunning()) {
     action->trigger();
     return;
@@ -249,7 +249,7 @@ void cEditorWindow::HalcynSyncStateChanged(oHalcynSyncModel::eActionRequired Pus
   } else {
     tip = TR("Sync status unknown");
   }
-  QAction* action = m_sideToolBarHost->GetHalcynAction();
+  QAction* action = m_sideToolBarHost->HalcynSyncAction();
   action->setIcon(QIcon(icon));
   action->setToolTip(tip);
 }

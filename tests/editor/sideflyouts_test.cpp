@@ -52,10 +52,10 @@ struct tBoardEditor {
     EXPECT_TRUE(host);
     EXPECT_TRUE(ProcessEventsUntil([this]() { return window.GetFlyOutMachine()->isRunning(); }));
   }
-  QToolBar* Bar() const { return host->GetSideToolBar(); }
+  QToolBar* Bar() const { return host->SideToolBar(); }
   cManufacturingFlyOut* FlyOut() const { return window.GetManufacturingFlyOut(); }
   oHalcynSyncModel* Model() const { return window.GetDrawing()->GetBoard()->GetSyncModel(); }
-  void Click() { host->GetManufacturingAction()->trigger(); }
+  void Click() { host->ManufacturingAction()->trigger(); }
 
   cScopedSetting mfg{"Mfg.ShowFlyOut", "1"};
   cScopedSetting halcyn{"Halcyn.ShowFlyOut", "1"};
@@ -194,9 +194,9 @@ TEST(SideFlyOuts, TheFlyOutHangsFromTheBarWhereverTheWindowGoes)
 TEST(SideFlyOuts, TheMcadSettingShowsTheButtonsAndSwitchesPolling)
 {
   tBoardEditor board;
-  QAction* halcyn = board.host->GetHalcynAction();
-  QAction* publish = board.host->GetPublishToHalcynTeamAction();
-  EXPECT_TRUE(board.host->GetManufacturingAction()->isVisible());
+  QAction* halcyn = board.host->HalcynSyncAction();
+  QAction* publish = board.host->HalcynTeamAction();
+  EXPECT_TRUE(board.host->ManufacturingAction()->isVisible());
   for (const char* value : {"1", "0", "1"}) {
     SCOPED_TRACE(value);
     const bool on = *value == '1';
@@ -206,7 +206,23 @@ TEST(SideFlyOuts, TheMcadSettingShowsTheButtonsAndSwitchesPolling)
     EXPECT_EQ(board.Model()->IsPolling(), on);
   }
   KelvoRc.Set(QStringLiteral("Mfg.ShowFlyOut"), QStringLiteral("0"));
-  EXPECT_FALSE(board.host->GetManufacturingAction()->isVisible());
+  EXPECT_FALSE(board.host->ManufacturingAction()->isVisible());
+}
+
+TEST(SideFlyOuts, WithoutEitherSettingAllThreeButtonsShowAndBothSettingsAreStored)
+{
+  cScopedSetting mfg("Mfg.ShowFlyOut", nullptr);
+  cScopedSetting halcyn("Halcyn.ShowFlyOut", nullptr);
+  ASSERT_FALSE(KelvoRc.Contains(QStringLiteral("Mfg.ShowFlyOut")));
+  ASSERT_FALSE(KelvoRc.Contains(QStringLiteral("Halcyn.ShowFlyOut")));
+  cEditorWindow window(wkBoard);
+  window.SetDocument(NewBoard());
+  MainWindow* host = window.GetSideToolBarHost();
+  ASSERT_TRUE(host);
+  for (QAction* action : {host->ManufacturingAction(), host->HalcynSyncAction(), host->HalcynTeamAction()})
+    EXPECT_TRUE(action->isVisible()) << action->objectName().toStdString();
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Mfg.ShowFlyOut")), QStringLiteral("1"));
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Halcyn.ShowFlyOut")), QStringLiteral("1"));
 }
 
 TEST(SideFlyOuts, TheMcadButtonsQueueTheirCommands)
@@ -216,8 +232,8 @@ TEST(SideFlyOuts, TheMcadButtonsQueueTheirCommands)
     QAction* action;
     int command;
   } cases[] = {
-      {board.host->GetHalcynAction(), cmdHalcynsync},
-      {board.host->GetPublishToHalcynTeamAction(), cmdHalcynteam},
+      {board.host->HalcynSyncAction(), cmdHalcynsync},
+      {board.host->HalcynTeamAction(), cmdHalcynteam},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -253,7 +269,7 @@ TEST(SideFlyOuts, TheHalcynButtonShowsTheSyncState)
       {A::arNotLinked, A::arPending, false, false, upToDate, "Sync status unknown"},
   };
   tBoardEditor board;
-  QAction* halcyn = board.host->GetHalcynAction();
+  QAction* halcyn = board.host->HalcynSyncAction();
   ASSERT_NE(Picture(QIcon(pull)), Picture(QIcon(upToDate)));
   ASSERT_NE(Picture(QIcon(push)), Picture(QIcon(upToDate)));
   for (const Case& c : cases) {
