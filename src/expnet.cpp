@@ -5,7 +5,7 @@
 
 #include <QString>
 
-// None of the formats is written yet: each says so, and the command reports the export
+// The netlist formats are not written yet: each says so, and the command reports the export
 // as failed instead of leaving an empty file as if it were the result.
 namespace TextExports {
 bool NotAvailable(const QString& name)
@@ -14,6 +14,16 @@ bool NotAvailable(const QString& name)
   return false;
 }
 }  // namespace TextExports
+
+QString ExportText::Padded(const QString& text, int width)
+{
+  return text.leftJustified(width, QLatin1Char(' '));
+}
+
+void ExportText::Put(std::FILE* file, const QString& text)
+{
+  std::fputs(text.toLocal8Bit().constData(), file);
+}
 
 bool ExportNetlist(cFile&, oAny*)
 {
@@ -25,27 +35,7 @@ bool ExportSpiceNetlist(cFile&, oAny*)
   return TextExports::NotAvailable(TR("SPICE netlist"));
 }
 
-bool ExportPartList(cFile&, oAny*)
-{
-  return TextExports::NotAvailable(TR("part list"));
-}
-
-bool ExportPinList(cFile&, oAny*)
-{
-  return TextExports::NotAvailable(TR("pin list"));
-}
-
 bool ExportNetScript(cFile&, oDrawing*)
 {
   return TextExports::NotAvailable(TR("net script"));
-}
-
-bool ExportLibraryDirectory(cFile&, oDrawing*)
-{
-  return TextExports::NotAvailable(TR("library directory"));
-}
-
-bool ExportLibraryScript(cFile&, oDrawing*)
-{
-  return TextExports::NotAvailable(TR("library script"));
 }

@@ -4,9 +4,44 @@
 // closes the file.
 #pragma once
 
+#include "geometry/decomposer.h"
+#include "geometry/gridsnap.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 class cFile;
 class oAny;
+class oBoard;
+class oCircle;
+class oDevice;
+class oDeviceSet;
+class oDimension;
 class oDrawing;
+class oFrame;
+class oGate;
+class oHole;
+class oLayer;
+class oLibrary;
+class oPackage;
+class oPad;
+class oPin;
+class oPolygon;
+class oRectangle;
+class oSchematic;
+class oSchematicBase;
+class oSmd;
+class oSymbol;
+class oText;
+class oWire;
 
 // Of the current edit object: a sheet's schematic or a board.
 bool ExportNetlist(cFile& file, oAny* editObject);
@@ -18,3 +53,164 @@ bool ExportNetScript(cFile& file, oDrawing* drawing);
 // Of the drawing's library.
 bool ExportLibraryDirectory(cFile& file, oDrawing* drawing);
 bool ExportLibraryScript(cFile& file, oDrawing* drawing);
+
+// The text helpers the writers share.
+namespace ExportText {
+// Left-justified with blanks, never cut.
+QString Padded(const QString& text, int width);
+// In the local 8-bit encoding.
+void Put(std::FILE* file, const QString& text);
+} // namespace ExportText
+
+// ---- Part list ----
+
+// The columns of the list being written: the first pass only measures (the columns
+// grow to their longest text), the second writes with the widths found. Fields are
+// padded, never cut: a longer one pushes the rest of its own row.
+struct PartListColumnWidths {
+  bool measure = false;
+  // Part, Value, Device or Package, Package or Library, Library or Position.
+  int widths[5] = {};
+};
+extern PartListColumnWidths PartListWidths;
+
+// The minimum widths of the schematic's or the board's list.
+void ResetPartListWidths(bool board);
+void WriteAssemblyVariantLine(std::FILE* file, const QString& name);
+void WriteSchematicPartList(std::FILE* file, const oSchematic* schematic);
+void WriteBoardPartList(std::FILE* file, const oBoard* board);
+// Measures or writes one row of six fields.
+void WriteSchematicPartRow(std::FILE* file, const QStringList& fields);
+void WriteBoardPartRow(std::FILE* file, const QStringList& fields);
+// "mic", "mm", "mil" or "inch"; empty without a drawing.
+QString GetGridUnitName(const oDrawing* drawing);
+
+// ---- Pin list ----
+
+// One row of a part: its pad and the rest of the row after the pad field.
+struct PinListRow {
+  QString pad;
+  QString rest;
+  // The pad right-aligned in 8, then the rest: what the rows of a part are sorted by.
+  QString Text() const;
+  // The pad left-justified in 8, then the rest.
+  QString Printed() const;
+};
+// Part names (hierarchical ones for the parts of modules) to their rows.
+using PinRowTable = QHash<QString, QList<PinListRow>>;
+
+void WriteSchematicPinList(std::FILE* file, const oSchematic* schematic);
+// The rows of the parts of the schematic or module; the schematic goes on to its modules.
+void CollectSchematicPinRows(PinRowTable& table, const oSchematicBase* schematic);
+void WriteBoardPinList(std::FILE* file, const oBoard* board);
+
+// ---- Library directory ----
+
+// A device in one of its technologies, with the name the list sorts by: the full name
+// with an empty technology shown as a blank, so that it comes before the letters.
+struct LibraryDeviceEntry {
+  LibraryDeviceEntry(oDevice* device, const QString& technology);
+  QString sortName;
+  oDevice* device = nullptr;
+  QString technology;
+};
+
+// The devices of a library in every technology, read from First on with Next.
+class LibraryDeviceList
+{
+public:
+  void Add(oDevice* device, const QString& technology);
+  int Count() const { return int(entries.size()); }
+  bool IsEmpty() const { return entries.empty(); }
+  // Natural order of the sort names.
+  void Sort();
+  // Null for an empty list.
+  const LibraryDeviceEntry* First();
+  // Null once the last entry was passed, and from then on.
+  const LibraryDeviceEntry* Next();
+
+private:
+  std::vector<std::unique_ptr<LibraryDeviceEntry>> entries;
+  int cursor = 0;
+};
+
+// ---- Library script ----
+
+class cLibraryScriptWriter
+{
+public:
+  // No wire, font, ratio or dimension value written yet.
+  static constexpr int None = INT_MIN;
+
+  explicit cLibraryScriptWriter(std::FILE* out);
+  cLibraryScriptWriter(const cLibraryScriptWriter&) = delete;
+  cLibraryScriptWriter& operator=(const cLibraryScriptWriter&) = delete;
+
+  // The body after the header: the settings, the walk over the drawing, the end.
+  void Write(oDrawing* drawing);
+  // Writes one visited object; true when the walk is to enter its children.
+  bool WriteObject(oAny* object);
+
+  // Null ends an open Wire command.
+  void WriteWire(const oWire* wire);
+  void WriteLayer(const oLayer* layer);
+  void WriteLibrary(const oLibrary* library);
+  void WriteSymbol(const oSymbol* symbol);
+  void WritePackage(const oPackage* package);
+  void WriteDeviceSet(const oDeviceSet* deviceSet);
+  void WriteGate(const oGate* gate);
+  void WriteDevice(const oDevice* device);
+  void WriteConnects(const oDevice* device);
+  void WritePin(const oPin* pin);
+  void WritePad(const oPad* pad);
+  void WriteSmd(const oSmd* smd);
+  void WriteCircle(const oCircle* circle);
+  void WriteHole(const oHole* hole);
+  void WriteRectangle(const oRectangle* rectangle);
+  void WriteFrame(const oFrame* frame);
+  void WriteDimension(const oDimension* dimension);
+  void WriteText(const oText* text);
+  void WritePolygon(const oPolygon* polygon);
+  void WritePoint(int32_t x, int32_t y, int modifiers = 0);
+  void WriteDescription(const QString& text);
+  void WriteRatio(int ratio);
+  void WriteCap(int cap);
+
+private:
+  void Print(const QString& text);
+  QString Length(int32_t value) const;
+  QString Point(int32_t x, int32_t y, int modifiers = 0) const;
+
+  std::FILE* out;
+  int pointsOnLine = 0;
+  bool wireOpen = false;
+  unsigned layer = ~0u;
+  // A new editor draws continuous lines, so the first wire of that style needs no
+  // "Change Style".
+  int style = 0;
+  int width = None;
+  int32_t lastEndX = INT_MAX;
+  int32_t lastEndY = INT_MAX;
+  int font = None;
+  int cap = 1;
+  // An arc's curve is in effect in the open Wire command: a straight segment after it
+  // needs a curve of 0.
+  bool curveInEffect = false;
+  uint8_t lineDistance = 50;
+  uint8_t dimensionUnit = 255;
+  uint8_t dimensionUnitVisible = 0;
+  int dimensionPrecision = None;
+  int32_t dimensionLine[4] = {None, 0, 0, 0};
+  int ratio = None;
+  cGridSnap units;
+};
+
+// Hands every object of the walk to the running library script writer.
+class cDecomposeLink : public cDecomposer
+{
+public:
+  bool Visit(oAny* object, const cTransformation& transformation) override;
+};
+
+// The writer of the export that runs, null between exports.
+extern cLibraryScriptWriter* RunningLibraryScriptWriter;

@@ -1,5 +1,6 @@
 // The help file reader, the search through its pages, the history and the help window.
 #include "file_contents.h"
+#include "files.h"
 #include "help.h"
 #include "message_answers.h"
 

@@ -1,5 +1,6 @@
 #include "model/o_librar.h"
 
+#include "expnet.h"
 #include "files.h"
 #include "geometry/decomposer.h"
 #include "dialogs/u_dialog.h"
@@ -654,6 +655,14 @@ std::vector<tDeviceVariant> oLibrary::GetDeviceVariants() const
       for (const QString& technology : device->GetTechnologies())
         variants.push_back({device->GetFullName(technology, false), device, technology});
   return variants;
+}
+
+std::unique_ptr<LibraryDeviceList> oLibrary::GetDeviceList() const
+{
+  auto list = std::make_unique<LibraryDeviceList>();
+  for (const tDeviceVariant& variant : GetDeviceVariants())
+    list->Add(variant.device, variant.technology);
+  return list;
 }
 
 // ---- oLibrary: making room and copying ----

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
+#include <memory>
 #include <vector>
 
+class LibraryDeviceList;
 class cXmlReadContext;
 class cXmlWriter;
 class oLibraryAsset;
@@ -144,6 +146,8 @@ public:
   QList<oPackage3d*> GetPackages3dOfPackage(const oPackage* package) const;
   // Every device in every technology, device sets and devices in list order.
   std::vector<tDeviceVariant> GetDeviceVariants() const;
+  // The same as a list to sort and read through.
+  std::unique_ptr<LibraryDeviceList> GetDeviceList() const;
 
   // ---- making room and copying ----
   // Renames this library's asset of the incoming one's name out of the way (under
