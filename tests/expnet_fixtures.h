@@ -92,7 +92,7 @@ inline QByteArray BoardXml(const std::vector<tBoardElement>& elements, const std
          "</classes>\n<elements>\n";
   for (const tBoardElement& e : elements)
     xml += QStringLiteral("<element name=\"%1\" library=\"fix\" package=\"%2\" value=\"%3\" x=\"%4\" y=\"%5\"%6%7/>\n")
-               .arg(QLatin1String(e.name), QLatin1String(e.package), QLatin1String(e.value), QLatin1String(e.x),
+               .arg(QLatin1String(e.name), QLatin1String(e.package), QString::fromUtf8(e.value), QLatin1String(e.x),
                     QLatin1String(e.y),
                     *e.rotation ? QStringLiteral(" rot=\"%1\"").arg(QLatin1String(e.rotation)) : QString(),
                     e.populate ? QString() : QStringLiteral(" populate=\"no\""))
