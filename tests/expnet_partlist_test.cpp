@@ -172,7 +172,7 @@ TEST(PartListExport, SchematicListsWithModulesVariantsAndPartsWithoutPackage)
     const QList<QStringList> rows = {
         // IC2 takes the technology of its variant entry; IC3 has no placed gate.
         {"IC1", "74HC00N", "74HC00N", "DIL14", "fix", "1"},
-        {"IC2", "74LS00N", "74HC00N", "DIL14", "fix", "2"},
+        {"IC2", "74LS01N", "74HC01N", "DIL14", "fix", "2"},
         {"IC3", "74HC00N", "74HC00N", "DIL14", "fix", "* none *"},
         // One row per module instance, with the value of the instance's module variant.
         {"M1:RM1", "1k", "R0805", "R0805", "fix", "AMP:1"},
@@ -186,9 +186,9 @@ TEST(PartListExport, SchematicListsWithModulesVariantsAndPartsWithoutPackage)
         {"TP1", "TP", "TP", "* none *", "fix", "1"},
     };
     EXPECT_EQ(list.rows, rows);
-    // Left out: the supply GND1, the external X1, LOGO1 without pins, R3 not populated
+    // Left out: the supplies GND1 and GND2, the external X1, LOGO1 without pins, R3 not populated
     // in LITE.
-    for (const char* name : {"GND1", "X1", "LOGO1", "R3"})
+    for (const char* name : {"GND1", "GND2", "X1", "LOGO1", "R3"})
       EXPECT_FALSE(list.lines.join(QLatin1Char('\n')).contains(QLatin1String(name))) << name;
   }
 }

@@ -2,6 +2,7 @@
 #include "message_answers.h"
 #include "scoped_environment.h"
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
