@@ -129,6 +129,25 @@ inline QByteArray EmptySchematicXml()
       "<nets>\n</nets>\n</sheet>\n</sheets>\n</schematic>\n</drawing>\n</kelvo>\n");
 }
 
+// A library drawing of the library element's content (packages, symbols, device sets),
+// its grid in the unit, with the layers named.
+inline QByteArray LibraryXml(const QByteArray& content, const char* unit = "mm",
+                             std::initializer_list<const char*> layers = {"1\" name=\"Top", "94\" name=\"Symbols"})
+{
+  QByteArray xml = QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n"
+      "<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n</settings>\n");
+  xml += QStringLiteral("<grid distance=\"1\" unitdist=\"%1\" unit=\"%1\" style=\"lines\" multiple=\"1\" display=\"no\" "
+                        "altdistance=\"0.1\" altunitdist=\"%1\" altunit=\"%1\"/>\n")
+             .arg(QLatin1String(unit))
+             .toUtf8();
+  xml += "<layers>\n";
+  for (const char* layer : layers)
+    xml += QByteArray("<layer number=\"") + layer + "\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n";
+  xml += "</layers>\n<library>\n" + content + "</library>\n</drawing>\n</kelvo>\n";
+  return xml;
+}
+
 // A file holds no part without a placed gate: such a part, a copy of the device and
 // technology of another, is made in memory.
 inline oPart* AddUnplacedPart(oSchematic* schematic, const QString& name, const QString& like)

@@ -1,6 +1,7 @@
 #include "ulp/ul_obj.h"
 
 #include "checks/designrules.h"
+#include "expnet.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "messages.h"
@@ -2968,22 +2969,12 @@ void cUlpObjectLoop::Dispatch(const cUlpObjectRef* record, int objectType)
     cPlacementScope placement(library, library);
     switch (member) {
     case umDevices: {
-      struct cEntry {
-        QString key;
-        oAny* device;
-        QString technology;
-      };
-      std::vector<cEntry> entries;
-      for (oDeviceSet* set : library->GetDeviceSets())
-        for (oAny* item : Collect(set->GetDevices()))
-          if (const oDevice* device = item->ToDevice())
-            for (const QString& technology : device->GetTechnologies(false))
-              entries.push_back({MakeNaturalSortKey(device->GetFullName(technology, false)), item, technology});
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const cEntry& a, const cEntry& b) { return a.key < b.key; });
-      for (const cEntry& entry : entries) {
-        state.technology = entry.technology;
-        if (!Yield(entry.device))
+      // The order of the library directory.
+      std::unique_ptr<LibraryDeviceList> devices = library->GetDeviceList();
+      devices->Sort();
+      for (const LibraryDeviceEntry* entry = devices->First(); entry; entry = devices->Next()) {
+        state.technology = entry->technology;
+        if (!Yield(entry->device))
           break;
       }
       break;
