@@ -11,8 +11,10 @@
 #include "file_windows.h"
 #include "message_answers.h"
 #include "model/o_drawin.h"
+#include "process_runner.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
+#include "texttools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,27 +129,33 @@ TEST_F(ExportCommand, TheKindIsCheckedOnceTheFileIsChosen)
     const char* answer;
     const char* message;
     const char* title;
+    bool written;
   } cases[] = {
       {library, "EXPORT NETLIST", "net.txt", "This Export option can only be used in a board or schematic!",
-       "Export Netlist"},
-      {board, "EXPORT SP", "spice.cir", "This Export option can only be used in a schematic!", "Export SpiceNetList"},
-      {board, "EXPORT SCRIPT", "lib.scr", "This Export option can only be used in a library!", "Export Script"},
-      {board, "EXPORT NETS", "nets.scr", "This Export option can only be used in a schematic!", "Export NetScript"},
-      {board, "EXPORT X", "x.txt", "Invalid option: X", nullptr},
-      // A chosen file with a kind that fits reaches its writer, which is not built yet.
-      {board, "EXPORT PARTLIST", "parts.txt", "The part list export is not available yet.", "Export Partlist"},
+       "Export Netlist", false},
+      {board, "EXPORT SP", "spice.cir", "This Export option can only be used in a schematic!", "Export SpiceNetList",
+       false},
+      {board, "EXPORT SCRIPT", "lib.scr", "This Export option can only be used in a library!", "Export Script", false},
+      {board, "EXPORT DIRECTORY", "lib.txt", "This Export option can only be used in a library!", "Export Directory",
+       false},
+      {board, "EXPORT NETS", "nets.scr", "This Export option can only be used in a schematic!", "Export NetScript",
+       false},
+      {board, "EXPORT X", "x.txt", "Invalid option: X", nullptr, false},
+      // A chosen file with a kind that fits reaches its writer.
+      {board, "EXPORT PARTLIST", "parts.txt", nullptr, "Export Partlist", true},
       // Cancelled: no message, no file.
-      {board, "EXPORT PI", "", nullptr, "Export Pinlist"},
+      {board, "EXPORT PI", "", nullptr, "Export Pinlist", false},
   };
   for (const auto& c : cases) {
     dialogAnswer = *c.answer ? Path(c.answer) : QString();
     Type(c.window, QLatin1String(c.line));
     EXPECT_EQ(answers.Texts(), c.message ? QStringList{QLatin1String(c.message)} : QStringList()) << c.line;
     EXPECT_EQ(asked, c.title ? QStringList{QLatin1String(c.title)} : QStringList()) << c.line;
-    if (*c.answer && !QString::fromLatin1(c.message).startsWith(QLatin1String("The part")))
-      EXPECT_FALSE(QFile::exists(Path(c.answer))) << c.line;
+    if (*c.answer)
+      EXPECT_EQ(QFile::exists(Path(c.answer)), c.written) << c.line;
     EXPECT_EQ(c.window->GetCurrentCommand(), nullptr) << c.line;
   }
+  EXPECT_TRUE(ReadFileBytes(Path("parts.txt")).startsWith("Partlist\n"));
   // A named file is taken without a dialog; a folder that cannot be written is an error.
   Type(board, QStringLiteral("EXPORT NETLIST %1").arg(Path("missing/net.txt")));
   EXPECT_TRUE(asked.isEmpty());
@@ -256,4 +264,48 @@ TEST_F(ExportCommand, ImageTypesComeFromTheExtensionList)
   EXPECT_TRUE(GetImageExportOptions().extensions.contains(QStringLiteral(".tiff")));
   EXPECT_EQ(GetImageExportOptions().extensions.count(QStringLiteral(".tif.")), 1);
   PromoteImageExtension(QStringLiteral(".png"));
+}
+
+TEST(ExportCommandLine, TheListsOfASchematicAndABoardWithoutAWindow)
+{
+  const struct {
+    const char* fixture;
+    const char* source;
+    QStringList partRows;
+    const char* pinRow;
+  } cases[] = {
+      {"design.sch", "design.sch", {"Q1 ", "R1 ", "R2 "}, "R1       1        1          pas      "},
+      {"design.brd", "design.brd", {"Q1 ", "R1 "}, "R1       1        GND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = QDir(folder.path()).filePath(QLatin1String(c.source));
+    ASSERT_TRUE(WriteFileBytes(file, ReadFileBytes(ExportTest::Fixture("model/data", c.fixture))));
+    const QString parts = QDir(folder.path()).filePath(QStringLiteral("p.txt"));
+    const QString pins = QDir(folder.path()).filePath(QStringLiteral("q.txt"));
+    cProcessOptions options;
+    options.workingDirectory = folder.path();
+    options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+    const cProcessResult run =
+        RunKelvo({file, QStringLiteral("-C"),
+                  QStringLiteral("EXPORT PARTLIST %1; EXPORT PINLIST %2; QUIT").arg(QuoteForScript(parts), QuoteForScript(pins))},
+                 options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_FALSE(run.standardError.contains("not available")) << run.standardError.constData();
+    const QString partList = QString::fromLatin1(ReadFileBytes(parts));
+    EXPECT_TRUE(partList.startsWith(QStringLiteral("Partlist\n\nExported from %1 at ").arg(QLatin1String(c.source))))
+        << partList.toStdString();
+    QStringList rows;
+    for (const QString& line : partList.split(QLatin1Char('\n')).mid(10))
+      if (!line.isEmpty())
+        rows << line.left(3);
+    EXPECT_EQ(rows, c.partRows) << partList.toStdString();
+    const QString pinList = QString::fromLocal8Bit(ReadFileBytes(pins));
+    EXPECT_TRUE(pinList.startsWith(QStringLiteral("Pinlist\n"))) << pinList.toStdString();
+    EXPECT_TRUE(pinList.contains(QLatin1String(c.pinRow))) << pinList.toStdString();
+    EXPECT_FALSE(pinList.contains(QLatin1String("???")));
+  }
 }
