@@ -87,11 +87,18 @@ void WritePartRow(std::FILE* file, const QStringList& fields, int measured)
   PutLatin1(file, row + QLatin1Char('\n'));
 }
 
-// The names in natural order, each with the first object of that name.
-template <class T>
-std::vector<std::pair<QString, T*>> InNaturalOrder(const QHash<QString, T*>& byName, const QStringList& names)
+// The names of the board's elements in natural order (equal names stay), each with the
+// first element of that name, as a look-up by name finds it.
+std::vector<std::pair<QString, const oElement*>> ElementsInNaturalOrder(const oBoard* board)
 {
-  std::vector<std::pair<QString, T*>> result;
+  QHash<QString, const oElement*> byName;
+  QStringList names;
+  ForEachObject(board->GetElements(), [&](oAny* object) {
+    names << object->GetName();
+    if (!byName.contains(object->GetName()))
+      byName.insert(object->GetName(), object->ToElement());
+  });
+  std::vector<std::pair<QString, const oElement*>> result;
   for (const QString& name : SortNaturally(names))
     result.emplace_back(name, byName.value(name));
   return result;
@@ -138,16 +145,9 @@ void WriteBoardPartList(std::FILE* file, const oBoard* board)
 {
   const oDrawing* drawing = board->GetOwnerDrawing();
   const QString positionHeading = QStringLiteral("Position (%1)").arg(GetGridUnitName(drawing));
-  QHash<QString, oElement*> byName;
-  QStringList names;
-  ForEachObject(board->GetElements(), [&](oAny* object) {
-    names << object->GetName();
-    if (!byName.contains(object->GetName()))
-      byName.insert(object->GetName(), object->ToElement());
-  });
-  if (names.isEmpty())
+  const auto elements = ElementsInNaturalOrder(board);
+  if (elements.empty())
     return;
-  const auto elements = InNaturalOrder(byName, names);
   const cGridSnap units = drawing ? drawing->GetSettings().GetGridSnap() : cGridSnap();
   ResetPartListWidths(true);
   for (bool measure : {true, false}) {
@@ -419,14 +419,7 @@ void WriteBoardPinList(std::FILE* file, const oBoard* board)
         }
     });
   });
-  QHash<QString, oElement*> byName;
-  QStringList names;
-  ForEachObject(board->GetElements(), [&](oAny* object) {
-    names << object->GetName();
-    if (!byName.contains(object->GetName()))
-      byName.insert(object->GetName(), object->ToElement());
-  });
-  for (const auto& entry : InNaturalOrder(byName, names)) {
+  for (const auto& entry : ElementsInNaturalOrder(board)) {
     const oElement* element = entry.second;
     const oPackage* package = element ? element->GetPackage() : nullptr;
     if (!package)

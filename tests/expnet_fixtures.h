@@ -42,6 +42,23 @@ inline std::unique_ptr<oDrawing> ReadFixture(const char* name)
   return Read(QLatin1String(name), ReadFileBytes(FixturePath(name)));
 }
 
+// The start of a design file up to its layers: the grid in the unit, the layers given
+// as number and name.
+inline QByteArray DrawingHead(const char* unit, std::initializer_list<const char*> layers)
+{
+  QByteArray xml = QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n"
+      "<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n</settings>\n");
+  xml += QStringLiteral("<grid distance=\"1\" unitdist=\"%1\" unit=\"%1\" style=\"lines\" multiple=\"1\" display=\"no\" "
+                        "altdistance=\"0.1\" altunitdist=\"%1\" altunit=\"%1\"/>\n")
+             .arg(QLatin1String(unit))
+             .toUtf8();
+  xml += "<layers>\n";
+  for (const char* layer : layers)
+    xml += QByteArray("<layer number=\"") + layer + "\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n";
+  return xml + "</layers>\n";
+}
+
 // One element of a board fixture; its package is one of those of BoardXml.
 struct tBoardElement {
   const char* name;
@@ -65,17 +82,8 @@ struct tBoardContact {
 inline QByteArray BoardXml(const std::vector<tBoardElement>& elements, const std::vector<tBoardContact>& contacts = {},
                            const char* unit = "mm", const char* variant = "")
 {
-  QByteArray xml = QByteArrayLiteral(
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n"
-      "<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n</settings>\n");
-  xml += QStringLiteral("<grid distance=\"1\" unitdist=\"%1\" unit=\"%1\" style=\"lines\" multiple=\"1\" display=\"no\" "
-                        "altdistance=\"0.1\" altunitdist=\"%1\" altunit=\"%1\"/>\n")
-             .arg(QLatin1String(unit))
-             .toUtf8();
-  xml += "<layers>\n";
-  for (const char* layer : {"1\" name=\"Top", "16\" name=\"Bottom", "17\" name=\"Pads", "21\" name=\"tPlace"})
-    xml += QByteArray("<layer number=\"") + layer + "\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n";
-  xml += "</layers>\n<board>\n<plain>\n</plain>\n<libraries>\n<library name=\"fix\">\n<packages>\n"
+  QByteArray xml = DrawingHead(unit, {"1\" name=\"Top", "16\" name=\"Bottom", "17\" name=\"Pads", "21\" name=\"tPlace"});
+  xml += "<board>\n<plain>\n</plain>\n<libraries>\n<library name=\"fix\">\n<packages>\n"
          "<package name=\"R0805\">\n"
          "<smd name=\"1\" x=\"-0.95\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n"
          "<smd name=\"2\" x=\"0.95\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n</package>\n"
@@ -134,18 +142,7 @@ inline QByteArray EmptySchematicXml()
 inline QByteArray LibraryXml(const QByteArray& content, const char* unit = "mm",
                              std::initializer_list<const char*> layers = {"1\" name=\"Top", "94\" name=\"Symbols"})
 {
-  QByteArray xml = QByteArrayLiteral(
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE kelvo SYSTEM \"kelvo.dtd\">\n<kelvo version=\"9.6.2\">\n"
-      "<drawing>\n<settings>\n<setting alwaysvectorfont=\"no\"/>\n</settings>\n");
-  xml += QStringLiteral("<grid distance=\"1\" unitdist=\"%1\" unit=\"%1\" style=\"lines\" multiple=\"1\" display=\"no\" "
-                        "altdistance=\"0.1\" altunitdist=\"%1\" altunit=\"%1\"/>\n")
-             .arg(QLatin1String(unit))
-             .toUtf8();
-  xml += "<layers>\n";
-  for (const char* layer : layers)
-    xml += QByteArray("<layer number=\"") + layer + "\" color=\"4\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n";
-  xml += "</layers>\n<library>\n" + content + "</library>\n</drawing>\n</kelvo>\n";
-  return xml;
+  return DrawingHead(unit, layers) + "<library>\n" + content + "</library>\n</drawing>\n</kelvo>\n";
 }
 
 // A file holds no part without a placed gate: such a part, a copy of the device and
