@@ -117,6 +117,12 @@ void cConnectivityGraph::CopyFrom(const cConnectivityGraph& other)
   CopyGraph(other);
 }
 
+void cConnectivityGraph::CopyContactsFrom(const cConnectivityGraph& other)
+{
+  if (&other != this)
+    m_columns = other.m_columns;
+}
+
 cEdgeWireList* cConnectivityGraph::NewWireList()
 {
   m_keptLists.push_back(std::make_unique<cEdgeWireList>());

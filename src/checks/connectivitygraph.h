@@ -73,6 +73,9 @@ public:
   // Takes over the vertices and edges of the other graph, sharing its wire lists; the
   // contacts standing at the points stay as they are.
   void CopyFrom(const cConnectivityGraph& other);
+  // Takes over the vias, pads and SMDs standing at the other graph's points, so that a
+  // working copy answers what stands where as its source does.
+  void CopyContactsFrom(const cConnectivityGraph& other);
   bool Holds(const oAny* object) const;
   // A new, empty wire list for edges that a working copy adds itself. The graph keeps
   // it until it is reset, copied over or deleted, whichever of its edges still point

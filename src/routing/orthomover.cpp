@@ -1125,6 +1125,7 @@ void cOrthoMover::ResetRoutingGraph(tOrthoResultMap& result)
     return;
   }
   routingGraph.CopyFrom(*source);
+  routingGraph.CopyContactsFrom(*source);
   routingGraph.SetFrozen(source->IsFrozen());
   for (const tEdgeRecord& edge : routingGraph.GetAllEdges())
     if (edge.data)

@@ -589,3 +589,27 @@ TEST(ConnectivityGraph, AWorkingCopyKeepsTheListsItMakes)
   copy.Reset();
   EXPECT_EQ(copy.EdgeCount(), 0u);
 }
+
+// What stands at the points comes along only when asked for, and a later change of
+// the source's contacts leaves the copy's as they were taken.
+TEST(ConnectivityGraph, AWorkingCopyTakesTheContactsStandingAtThePoints)
+{
+  cConnectivityGraph graph;
+  auto wire = NewTrack(0, 0, 1000, 0, 1);
+  auto via = NewVia(1000, 0, 1, 2);
+  graph.AddObject(wire.get());
+  graph.AddObject(via.get());
+
+  cConnectivityGraph copy;
+  copy.CopyFrom(graph);
+  EXPECT_EQ(At(copy, 1000, 0, 1, true), std::vector<oAny*>{}) << "the graph alone";
+  copy.CopyContactsFrom(graph);
+  EXPECT_EQ(At(copy, 1000, 0, 2, true), std::vector<oAny*>{via.get()});
+  EXPECT_EQ(At(copy, 1000, 0, 3, true), std::vector<oAny*>{}) << "outside the via's span";
+  copy.CopyContactsFrom(copy);
+  EXPECT_EQ(At(copy, 1000, 0, 1, true), std::vector<oAny*>{via.get()}) << "from itself: unchanged";
+
+  EXPECT_TRUE(graph.RemoveObject(via.get()));
+  EXPECT_EQ(At(graph, 1000, 0, 1, true), std::vector<oAny*>{});
+  EXPECT_EQ(At(copy, 1000, 0, 1, true), std::vector<oAny*>{via.get()});
+}

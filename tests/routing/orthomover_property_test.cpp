@@ -68,8 +68,8 @@ bool SquareTo(tPoint a, tPoint b, const oWire* wire)
 } // namespace
 
 // Whatever moves: every wire of the owner's graph has an entry, no segment is a point,
-// and every segment runs along its wire, in one of the four allowed directions or,
-// closing up to a moved free end, square to its wire.
+// no consistency check fails, and every segment runs along its wire, in one of the
+// four allowed directions or, closing up to a moved free end, square to its wire.
 TEST(OrthoMoverProperty, SeededMovesOfWireSets)
 {
   cMessageAnswers answers;
@@ -126,6 +126,8 @@ TEST(OrthoMoverProperty, SeededMovesOfWireSets)
   }
   // The moves did something: most of them reshape wires.
   EXPECT_GT(reshaped, 100);
+  // Nothing the moves met was inconsistent.
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
   std::printf("%d segments, %d wires reshaped, %d reports\n", segments, reshaped,
               int(answers.Messages().size()));
 }
