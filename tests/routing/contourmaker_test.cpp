@@ -3,12 +3,14 @@
 // test.
 #include "routing/contourmaker.h"
 
+#include "geometry/spline.h"
 #include "model/o_circle.h"
 #include "model/o_hole.h"
 #include "model/o_pad.h"
 #include "model/o_polygo.h"
 #include "model/o_rectangle.h"
 #include "model/o_smd.h"
+#include "model/o_spline.h"
 #include "model/o_text.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -18,6 +20,9 @@
 #include "routing_board.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/strategies/cartesian/area.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +114,34 @@ TEST(ObstaclePolygons, WiresByShape)
   const auto stub = Wire(0, 0, 1, 0, 20);
   const cBox stubBox = stub->GetBoundingBox();
   EXPECT_EQ(Ring(*stub, 1, 10), BoxBand(stubBox.left, stubBox.bottom, stubBox.right, stubBox.top, 10));
+}
+
+// A spline is told apart before the wire it also is: its ring follows the curve, whose
+// top lies well above the chord between its ends.
+TEST(ObstaclePolygons, SplinesFollowTheirCurve)
+{
+  oSpline spline;
+  const tPoint controls[4] = {tPoint(0, 0), tPoint(0, 320000), tPoint(640000, 320000), tPoint(640000, 0)};
+  for (int i = 0; i < 4; ++i)
+    spline.SetControlPoint(controls[i], i);
+  spline.width = 32000;
+  spline.layer = 20;
+  std::vector<tPoint> outline;
+  ASSERT_TRUE(GetSplineOutline(spline.GetControlPoints(), spline.width, 16000, outline, nullptr));
+  tRing ring;
+  ASSERT_TRUE(MakeObstaclePolygon(&spline, 20, 16000, ring));
+  ASSERT_EQ(ring.size() + 1, outline.size()) << "open: the closing point is not repeated";
+  EXPECT_GT(boost::geometry::area(ring), 0) << "clockwise";
+  tXYList expected;
+  for (size_t i = 0; i + 1 < outline.size(); ++i)
+    expected.emplace_back(outline[i].x, outline[i].y);
+  tXYList points = XY(ring);
+  std::sort(points.begin(), points.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(points, expected);
+  const tPoint top = spline.PointAt(0.5);
+  EXPECT_EQ(PointInRing(tDoublePoint(top.x, top.y), ring), 1);
+  EXPECT_EQ(PointInRing(tDoublePoint(320000, 0), ring), -1) << "the chord's middle is no copper";
 }
 
 // Diameter 100, swell 10: exact rings at 0 degrees, the same rings turned at 30.
