@@ -3,7 +3,10 @@
 #include "cstools.h"
 #include "geometry/scanfill.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <unordered_map>
 
 cPolygonWrapper::cPolygonWrapper(const cContour* list)
     : contours(list), calculator(std::make_unique<cPolygonCalculator>(list, 20))
@@ -96,6 +99,35 @@ void cPolygonWrapper::GenerateTree()
   OffsetToTree();
 }
 
+ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance)
+{
+  ClipperLib::Paths rings;
+  for (const cContour* c = list; c && !c->IsTerminator(); c = c->Next()) {
+    ClipperLib::Path ring;
+    ring.reserve(size_t(std::max(c->GetCount(), 0)));
+    for (int32_t i = 0; i < c->GetCount(); ++i) {
+      const tPoint p = c->GetPoint(i);
+      ring.emplace_back(p.x, p.y);
+    }
+    // Stored rings repeat their first point at the end.
+    if (ring.size() > 1 && ring.front() == ring.back())
+      ring.pop_back();
+    if (!ring.empty())
+      rings.push_back(std::move(ring));
+  }
+  ClipperLib::Paths result;
+  if (rings.empty())
+    return result;
+  // The inside as the fill lines find it, between pairs of crossings, whichever way the
+  // rings run.
+  ClipperLib::SimplifyPolygons(rings, ClipperLib::pftEvenOdd);
+  ClipperLib::ClipperOffset offsetter(2.0, 0.25);
+  offsetter.ArcTolerance = arcTolerance;
+  offsetter.AddPaths(rings, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  offsetter.Execute(result, penWidth > 1 ? penWidth / 2 : 1);
+  return result;
+}
+
 namespace arc_recovery {
 
 double SquaredLength(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b)
@@ -170,9 +202,90 @@ void FitArcs(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bul
   }
 }
 
+cArcCircleIndex::cArcCircleIndex(const std::vector<ArcCircle>& list) : circles(list)
+{
+  if (circles.empty())
+    return;
+  std::vector<int64_t> reaches;
+  reaches.reserve(circles.size());
+  for (const ArcCircle& circle : circles)
+    reaches.push_back(Reach(circle));
+  std::nth_element(reaches.begin(), reaches.begin() + ptrdiff_t(reaches.size() / 2), reaches.end());
+  cell = std::max<int64_t>(2 * reaches[reaches.size() / 2], 16384);
+  for (size_t c = 0; c < circles.size(); ++c) {
+    const int64_t reach = Reach(circles[c]);
+    if (reach > 8 * cell) {
+      large.push_back(uint32_t(c));
+      continue;
+    }
+    const int64_t left = Cell(circles[c].x - reach), right = Cell(circles[c].x + reach);
+    const int64_t bottom = Cell(circles[c].y - reach), top = Cell(circles[c].y + reach);
+    for (int64_t i = left; i <= right; ++i)
+      for (int64_t j = bottom; j <= top; ++j)
+        cells[Key(i, j)].push_back(uint32_t(c));
+  }
+}
+
+cArcCircleIndex::~cArcCircleIndex() = default;
+
+int cArcCircleIndex::Find(const ClipperLib::IntPoint& point) const
+{
+  int found = -1;
+  const auto entry = cells.find(Key(Cell(point.X), Cell(point.Y)));
+  if (entry != cells.end())
+    for (const uint32_t c : entry->second)
+      if (Takes(circles[c], point)) {
+        found = int(c);
+        break;
+      }
+  for (const uint32_t c : large) {
+    if (found >= 0 && int(c) > found)
+      break;
+    if (Takes(circles[c], point))
+      return int(c);
+  }
+  return found;
+}
+
+int cArcCircleIndex::FindPlain(const ClipperLib::IntPoint& point) const
+{
+  for (size_t c = 0; c < circles.size(); ++c)
+    if (Takes(circles[c], point))
+      return int(c);
+  return -1;
+}
+
+bool cArcCircleIndex::Takes(const ArcCircle& circle, const ClipperLib::IntPoint& point)
+{
+  const double distance = std::hypot(double(point.X - circle.x), double(point.Y - circle.y));
+  return std::abs(RoundToInt(circle.diameter / 2.0 - distance)) < 8000;
+}
+
+int64_t cArcCircleIndex::Reach(const ArcCircle& circle)
+{
+  return std::abs(int64_t(circle.diameter)) / 2 + 8002;
+}
+
+int64_t cArcCircleIndex::Cell(int64_t coordinate) const
+{
+  return coordinate >= 0 ? coordinate / cell : -((-coordinate + cell - 1) / cell);
+}
+
+uint64_t cArcCircleIndex::Key(int64_t i, int64_t j)
+{
+  return (uint64_t(i) << 32) ^ (uint64_t(j) & 0xFFFFFFFFu);
+}
+
 void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
                        const ClipperLib::Path& path, const std::vector<ArcCircle>& circles)
 {
+  PathToArcPolyline(points, bulges, path, cArcCircleIndex(circles));
+}
+
+void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
+                       const ClipperLib::Path& path, const cArcCircleIndex& index)
+{
+  const std::vector<ArcCircle>& circles = index.GetCircles();
   points.clear();
   bulges.clear();
   const size_t n = path.size();
@@ -180,13 +293,7 @@ void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<do
     return;
   std::vector<int> circleOf(n, -1);
   for (size_t i = 0; i < n; ++i)
-    for (size_t c = 0; c < circles.size(); ++c) {
-      const double distance = std::hypot(double(path[i].X - circles[c].x), double(path[i].Y - circles[c].y));
-      if (std::abs(RoundToInt(circles[c].diameter / 2.0 - distance)) < 8000) {
-        circleOf[i] = int(c);
-        break;
-      }
-    }
+    circleOf[i] = index.Find(path[i]);
   arc_recovery::SegmentLengthFilter filter{n > 1 ? arc_recovery::SquaredLength(path[0], path[1]) : 0};
   std::vector<ClipperLib::IntPoint> run;
   int runCircle = -1;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class cPolygonCalculator;
@@ -53,10 +54,50 @@ private:
   ClipperLib::PolyTree resultTree;
 };
 
+// The area a round pen of the width covers when it draws the filled contour list (its
+// edges stroked, its inside filled): the contours grown by half the width with round
+// corners, a half width of 1 for pens of width 1 or less, as the wrapper's. The same
+// area as the wrapper's, reached in one offset instead of the strokes of every fill
+// line; the inside is the even-odd inside of the rings, as the fill lines find it.
+// Outer outlines come counter-clockwise, holes clockwise.
+ClipperLib::Paths PenCoveredArea(const cContour* list, double penWidth, double arcTolerance);
+
 struct ArcCircle {
   int64_t x;
   int64_t y;
   int32_t diameter;
+};
+
+// The circles of a list on a grid of square cells, each circle in every cell its rim
+// may pass within 25 micrometres of: a point's own cell then holds every circle it can
+// lie on, in list order, so the first of them that takes the point is the first of the
+// whole list. Circles far larger than the cells are tried for every point. The list
+// must outlive the index.
+class cArcCircleIndex {
+public:
+  explicit cArcCircleIndex(const std::vector<ArcCircle>& circles);
+  ~cArcCircleIndex();
+  cArcCircleIndex(const cArcCircleIndex&) = delete;
+  cArcCircleIndex& operator=(const cArcCircleIndex&) = delete;
+
+  // The index of the first circle of the list whose rim lies within 25 micrometres of
+  // the point, or -1.
+  int Find(const ClipperLib::IntPoint& point) const;
+  // The same by trying every circle in turn.
+  int FindPlain(const ClipperLib::IntPoint& point) const;
+  const std::vector<ArcCircle>& GetCircles() const { return circles; }
+
+private:
+  static bool Takes(const ArcCircle& circle, const ClipperLib::IntPoint& point);
+  // Beyond this distance from the centre no point lies close enough to the rim.
+  static int64_t Reach(const ArcCircle& circle);
+  int64_t Cell(int64_t coordinate) const;
+  static uint64_t Key(int64_t i, int64_t j);
+
+  const std::vector<ArcCircle>& circles;
+  int64_t cell = 1;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+  std::vector<uint32_t> large;
 };
 
 // The closed path as a polyline whose runs of points on one of the circles become arc
@@ -64,6 +105,9 @@ struct ArcCircle {
 // else tan of a quarter of its turning angle).
 void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
                        const ClipperLib::Path& path, const std::vector<ArcCircle>& circles);
+// The same with an index made once for several paths over one list.
+void PathToArcPolyline(std::vector<ClipperLib::IntPoint>& points, std::vector<double>& bulges,
+                       const ClipperLib::Path& path, const cArcCircleIndex& index);
 // Emits one run of points on the circle as arcs: each arc spans the points whose angle
 // about the centre, from the arc's first point, keeps its sign, so no arc passes half
 // a turn.

@@ -38,6 +38,8 @@ constexpr int32_t ContourApertureSize = 81280;
 constexpr double OctagonCornerFactor = 1.08239;
 // Region pours are never computed with a pen below one micrometre.
 constexpr int32_t MinimumPourWidth = 319;
+// The largest gap between a round corner of a region and its true circle: 1 micrometre.
+constexpr double RegionArcTolerance = 320;
 
 // A consistency report of this writer; it names its own source file.
 void ReportCondition(const char* condition, int line)
@@ -131,17 +133,14 @@ void cGerberX2PolygonDrawer::ComputeArea(int pourMode, int spacing)
 {
   const int32_t w = std::max(width, GerberX2::MinimumPourWidth);
   const int32_t stroke = (spacing < w || pourMode == 0) ? std::max(1, w - (3 * overlap) / 2) : spacing;
-  wrapper.reset(new cPolygonWrapper(contours));
-  wrapper->SetPenWidth(stroke);
-  wrapper->SetOriginX(fillOriginX);
-  wrapper->SetOriginY(fillOriginY);
-  wrapper->Generate();
+  // The pen that strokes the outline and fills the inside covers the outline grown by
+  // half its width; the fill lines' grid does not change that area.
+  area = PenCoveredArea(contours, stroke, GerberX2::RegionArcTolerance);
 }
 
 const ClipperLib::Paths& cGerberX2PolygonDrawer::GetArea() const
 {
-  static const ClipperLib::Paths none;
-  return wrapper ? wrapper->GetPaths() : none;
+  return area;
 }
 
 // ---------------------------------------------------------------------------------
@@ -568,14 +567,15 @@ void GerberX2PlotDevice::DevicePoint(const tPoint& p, int& x, int& y)
 
 QStringList GerberX2PlotDevice::CollectRegionLines()
 {
+  // Each pour's area comes with its outer outlines and holes running against each
+  // other, so one union of all of them under the non-zero rule is the union of the
+  // pours one after the other, without going over the growing union again for each.
   ClipperLib::Paths united;
-  for (const cRegion& region : regions) {
+  {
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(united, ClipperLib::ptSubject, true);
-    clipper.AddPaths(region.contours, ClipperLib::ptClip, true);
-    ClipperLib::Paths result;
-    clipper.Execute(ClipperLib::ctUnion, result, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    united.swap(result);
+    for (const cRegion& region : regions)
+      clipper.AddPaths(region.contours, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   }
   struct cOrdered {
     double area;

@@ -19,7 +19,6 @@
 #include <vector>
 
 class GerberX2FileFunctionType;
-class cPolygonWrapper;
 class oBoard;
 class oDrawing;
 class QFile;
@@ -99,7 +98,7 @@ public:
 
 private:
   GerberX2PlotDevice& device;
-  std::unique_ptr<cPolygonWrapper> wrapper;
+  ClipperLib::Paths area;
 };
 
 class GerberX2PlotDevice : public DrawingDevice {

@@ -9,6 +9,7 @@
 #include "files.h"
 #include "kelvoopt.h"
 #include "message_answers.h"
+#include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
@@ -1063,34 +1064,75 @@ TEST(CamJobRunInProcess, AnErrorShownWhileTheExportersRunIsAFailure)
   EXPECT_TRUE(QFileInfo(out.filePath("m/d.dxf")).isFile());
 }
 
-// The 2,000-element seeded board: load and the whole template job, timed in one run.
-TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
-{
-  QTemporaryDir work;
-  ASSERT_TRUE(work.isValid());
-  const QString boardPath = work.filePath("seeded.brd");
-  ASSERT_TRUE(WriteFileBytes(boardPath, MakeSeededBoardText(1, 2000, 8).toUtf8()));
-  QElapsedTimer timer;
-  timer.start();
-  const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(boardPath, 1, 0));
-  const qint64 loadMs = timer.elapsed();
-  ASSERT_TRUE(board);
+namespace CamJobRunTest {
 
-  timer.restart();
+// A job's run on one board, timed beside the board's load and pour calculation.
+struct tJobRecord {
+  double loadMs = 0;
+  double pourMs = 0;
+  double jobMs = 0;
+  QStringList exporterTimes;
+  QStringList sizes;
+  qint64 bytes = 0;
+  // FNV-1a over the files that the job writes, each without its lines of creation date.
+  uint64_t hash = 0;
+  int messages = 0;
+};
+
+// The file's text without the lines that carry the time of writing: the creation dates
+// of Gerber, Excellon and job files, and the value of a DXF header's $TDCREATE.
+QByteArray WithoutCreationDates(const QByteArray& bytes)
+{
+  const QList<QByteArray> lines = bytes.split('\n');
+  QList<QByteArray> kept;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (lines[i].contains("CreationDate"))
+      continue;
+    kept << lines[i];
+    if (lines[i] == "$TDCREATE" && i + 2 < lines.size()) {
+      kept << lines[i + 1];
+      i += 2;
+    }
+  }
+  return kept.join('\n');
+}
+
+tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
+{
+  tJobRecord record;
+  QTemporaryDir work;
+  EXPECT_TRUE(work.isValid());
+  const QString boardPath = work.filePath("board.brd");
+  EXPECT_TRUE(WriteFileBytes(boardPath, boardText.toUtf8()));
+  QElapsedTimer timer;
+  {
+    // The load and the pour calculation alone, on a board of their own.
+    timer.start();
+    const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(boardPath, 1, 0));
+    record.loadMs = timer.nsecsElapsed() / 1e6;
+    EXPECT_TRUE(board && board->GetBoard());
+    if (!board || !board->GetBoard())
+      return record;
+    timer.restart();
+    EXPECT_TRUE(board->GetBoard()->CalculatePolygons(true, 0, false, IdentityTransformation));
+    record.pourMs = timer.nsecsElapsed() / 1e6;
+  }
+  const std::unique_ptr<oDrawing> board(Application::OpenDrawingFile(boardPath, 1, 0));
+  EXPECT_TRUE(board);
+  if (!board)
+    return record;
+  cMessageAnswers answers;
+  QElapsedTimer whole;
+  whole.start();
   cCamJob job;
   job.SetBoard(board.get());
   job.SetOutputDirectory(work.filePath("out"));
-  ASSERT_TRUE(job.Parse(DemoJob(false)));
-  const qint64 parseMs = timer.elapsed();
-  timer.restart();
+  EXPECT_TRUE(job.Parse(jobText));
   cCamExporterRunner runner;
   for (const auto& output : job.GetOutputParsers())
     runner.AddExporters(output->CreateExporters());
-  const qint64 buildMs = timer.elapsed();
   for (const QString& file : runner.GetOutputFiles())
     EnsureOutputDirectory(file);
-  cMessageAnswers answers;
-  QStringList exporterTimes;
   for (const auto& output : job.GetOutputParsers()) {
     for (const auto& exporter : output->CreateExporters()) {
       if (!exporter)
@@ -1100,21 +1142,78 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
       exporter->Export();
       // The mangled name without its length digits.
       const QString kind = QString::fromLatin1(typeid(*exporter).name()).remove(QRegularExpression("^\\d+"));
-      exporterTimes << QStringLiteral("%1 %2 ms").arg(kind).arg(timer.elapsed());
+      record.exporterTimes << QStringLiteral("%1 %2 ms").arg(kind).arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1);
     }
   }
-  qint64 bytes = 0;
-  const QStringList files = FilesBelow(work.filePath("out"));
-  QStringList sizes;
-  for (const QString& file : files) {
-    const qint64 size = QFileInfo(work.filePath("out/" + file)).size();
-    bytes += size;
-    sizes << QStringLiteral("%1 %2").arg(QFileInfo(file).fileName()).arg(size);
+  record.jobMs = whole.nsecsElapsed() / 1e6;
+  record.messages = int(answers.Texts().size());
+  QByteArray all;
+  for (const QString& file : FilesBelow(work.filePath("out"))) {
+    const QByteArray bytes = ReadFileBytes(work.filePath("out/" + file));
+    record.bytes += bytes.size();
+    const QByteArray kept = WithoutCreationDates(bytes);
+    record.sizes << QStringLiteral("%1 %2 (%3)")
+                        .arg(QFileInfo(file).fileName())
+                        .arg(bytes.size())
+                        .arg(HashText(QString::fromLatin1(kept)) & 0xFFFFFFFFu, 8, 16, QLatin1Char('0'));
+    all += file.toUtf8() + '\n' + kept;
   }
-  std::printf("seeded board, 2000 elements: load %lld ms | job: parse %lld ms, build %lld ms, %s | %d files, %lld "
-              "bytes, %d messages\n",
-              static_cast<long long>(loadMs), static_cast<long long>(parseMs), static_cast<long long>(buildMs),
-              qPrintable(exporterTimes.join(", ")), int(files.size()), static_cast<long long>(bytes),
-              int(answers.Texts().size()));
-  std::printf("file sizes in bytes: %s\n", qPrintable(sizes.join(", ")));
+  record.hash = HashText(QString::fromUtf8(all));
+  return record;
+}
+
+void PrintJobRecord(const char* what, const tJobRecord& record)
+{
+  const double reference = record.loadMs + record.pourMs;
+  std::printf("%s: load %.1f ms, pour calculation %.1f ms; job %.1f ms = %.2f x (load + pours) | %s\n", what,
+              record.loadMs, record.pourMs, record.jobMs, record.jobMs / std::max(reference, 1e-3),
+              qPrintable(record.exporterTimes.join(", ")));
+  std::printf("  %d files, %lld bytes, %d messages, hash without creation dates %016llx\n  sizes (and hashes): %s\n",
+              int(record.sizes.size()), static_cast<long long>(record.bytes), record.messages,
+              static_cast<unsigned long long>(record.hash), qPrintable(record.sizes.join(", ")));
+}
+
+// The job that a board house asks for: the copper, the top mask and silk screen and the
+// profile as Gerber files with the job file, one Excellon file and pick and place.
+QJsonObject AcceptanceJob()
+{
+  QJsonObject job = Template();
+  ChangeSection(job, "gerber", [](QJsonObject& section) {
+    section.insert("version", "X2");
+    QJsonArray kept;
+    for (const QJsonValue& item : section.value("outputs").toArray()) {
+      const QString name = item.toObject().value("name").toString();
+      if (name == "Top Copper" || name == "Bottom Copper" || name == "Soldermask Top" || name == "Silkscreen Top" ||
+          name == "Profile")
+        kept.append(item);
+    }
+    section.insert("outputs", kept);
+  });
+  ChangeSection(job, "drill", [](QJsonObject& section) { section.insert("outputs", QJsonArray{Excellon}); });
+  ChangeSection(job, "assembly", [](QJsonObject& section) {
+    QJsonArray items;
+    for (const QJsonValue& item : section.value("outputs").toArray())
+      if (item.toObject().value("type").toString() == QLatin1String("pick_and_place"))
+        items.append(item);
+    section.insert("outputs", items);
+  });
+  return job;
+}
+
+} // namespace CamJobRunTest
+
+// The 2,000-element seeded board with the whole template job, then the regular boards of
+// 2,000 and 10,000 elements with the acceptance job side by side, each timed beside the
+// load and the pour calculation of its board in the same run.
+TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
+{
+  using namespace CamJobRunTest;
+  const tJobRecord seeded = RunJobTimed(MakeSeededBoardText(1, 2000, 8), DemoJob(false));
+  PrintJobRecord("seeded board, 2000 elements, template job", seeded);
+  const tJobRecord small = RunJobTimed(MakeGridBoardText(2000), AcceptanceJob());
+  const tJobRecord large = RunJobTimed(MakeGridBoardText(10000), AcceptanceJob());
+  PrintJobRecord("grid board, 2000 elements, acceptance job", small);
+  PrintJobRecord("grid board, 10000 elements, acceptance job", large);
+  std::printf("10000 against 2000 elements: job %.2f x, load + pours %.2f x\n", large.jobMs / small.jobMs,
+              (large.loadMs + large.pourMs) / (small.loadMs + small.pourMs));
 }

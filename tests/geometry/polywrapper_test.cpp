@@ -190,3 +190,45 @@ TEST(PolygonWrapper, FitArcsTurnsRunsIntoArcs)
   FitArcs(points, bulges, run, {100000, 0, 31999});
   EXPECT_EQ(points, run);
 }
+
+// The grid of circles finds for every point the circle that trying each one in list
+// order finds: circles of many sizes, concentric and overlapping ones, a few far larger
+// than the rest, negative coordinates, and points on, near and off the rims.
+TEST(PolygonWrapper, TheCircleIndexFindsTheFirstCircleOfTheList)
+{
+  const int32_t mm = 320000;
+  uint32_t state = 7;
+  const auto next = [&state](int64_t range) {
+    state = state * 1664525u + 1013904223u;
+    return int64_t(state >> 4) % range;
+  };
+  std::vector<ArcCircle> circles;
+  for (int i = 0; i < 400; ++i) {
+    const int64_t x = next(20 * mm) - 10 * mm, y = next(20 * mm) - 10 * mm;
+    const int32_t diameter = i % 50 == 0 ? int32_t(40 * mm + next(mm)) : int32_t(next(2 * mm));
+    circles.push_back({x, y, diameter});
+    if (i % 10 == 0)
+      circles.push_back({x, y, diameter / 2});  // concentric
+  }
+  circles.push_back({0, 0, -4 * mm});  // no point lies on a negative rim
+  const cArcCircleIndex index(circles);
+  int onRims = 0;
+  for (int i = 0; i < 20000; ++i) {
+    ClipperLib::IntPoint point;
+    if (i % 2) {
+      // On or within a few micrometres of a rim.
+      const ArcCircle& c = circles[size_t(next(int64_t(circles.size())))];
+      const double angle = next(3600) * M_PI / 1800;
+      const double radius = c.diameter / 2.0 + double(next(20000) - 10000);
+      point = {c.x + std::llround(radius * std::cos(angle)), c.y + std::llround(radius * std::sin(angle))};
+    } else {
+      point = {next(30 * mm) - 15 * mm, next(30 * mm) - 15 * mm};
+    }
+    const int expected = index.FindPlain(point);
+    if (expected >= 0)
+      ++onRims;
+    ASSERT_EQ(index.Find(point), expected) << point.X << " " << point.Y;
+  }
+  EXPECT_GT(onRims, 5000);
+  EXPECT_EQ(cArcCircleIndex(std::vector<ArcCircle>()).Find({0, 0}), -1);
+}

@@ -27,6 +27,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -141,11 +142,14 @@ void AddUnion(cDxfEntitiesSection& entities, ClipperLib::Clipper& collector, con
 {
   ClipperLib::Paths united;
   collector.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive, ClipperLib::pftPositive);
+  if (united.empty())
+    return;
+  const cArcCircleIndex index(hints);
   for (const ClipperLib::Path& path : united) {
     std::vector<ClipperLib::IntPoint> points;
     cDxfPolyline polyline;
     polyline.layerName = layerName;
-    PathToArcPolyline(points, polyline.bulges, path, hints);
+    PathToArcPolyline(points, polyline.bulges, path, index);
     polyline.points.reserve(points.size());
     for (const ClipperLib::IntPoint& p : points)
       polyline.points.emplace_back(int64_t(p.X), int64_t(p.Y));
@@ -242,11 +246,20 @@ bool cDxf::ExportCopper()
       AddUnion(entities, contacts, hints, layer == 1 ? QStringLiteral("top_elements") : QStringLiteral("bottom_elements"));
   }
 
+  // Each signal's contacts on each layer, in the order of the walk over the elements.
+  std::unordered_map<const oAny*, std::vector<oAny*>> signalContacts[2];
+  for (size_t l = 0; l < 2; ++l)
+    ForEachContact(*board, CopperLayers[l], [&](oAny* contact) {
+      if (const oAny* signal = contact->Signal())
+        signalContacts[l][signal].push_back(contact);
+    });
+
   ForEachObject(board->GetSignals(), [&](oAny* object) {
     oSignal* signal = object->ToSignal();
     if (!signal)
       return;
-    for (const int layer : CopperLayers) {
+    for (size_t l = 0; l < 2; ++l) {
+      const int layer = CopperLayers[l];
       ClipperLib::Clipper collector;
       std::vector<ArcCircle> hints;
       ForEachObject(signal->GetChildren(), [&](oAny* child) {
@@ -271,11 +284,7 @@ bool cDxf::ExportCopper()
           return;
         const int32_t width = std::max(polygon->width, MinimumPourWidth);
         const cContour* fill = polygon->GetCalculatedData();
-        cPolygonWrapper wrapper(fill);
-        wrapper.SetPenWidth(width);
-        wrapper.SetArcTolerance(ArcTolerance);
-        wrapper.Generate();
-        collector.AddPaths(wrapper.GetPaths(), ClipperLib::ptSubject, true);
+        collector.AddPaths(PenCoveredArea(fill, width, ArcTolerance), ClipperLib::ptSubject, true);
         for (const cContour* ring = fill; !ring->IsTerminator(); ring = ring->Next())
           for (int32_t i = 0; i + 1 < ring->GetCount(); ++i) {
             const tPoint a = ring->GetPoint(i), b = ring->GetPoint(i + 1);
@@ -302,13 +311,13 @@ bool cDxf::ExportCopper()
         }
         collector.AddPaths(paths, ClipperLib::ptSubject, true);
       });
-      ForEachContact(*board, layer, [&](oAny* contact) {
-        if (contact->Signal() != signal)
-          return;
-        if (const oPad* pad = contact->ToPad())
-          AddPadHints(hints, *pad, layer, rules);
-        collector.AddPaths(GetCopperPaths(contact, layer), ClipperLib::ptSubject, true);
-      });
+      const auto contacts = signalContacts[l].find(signal);
+      if (contacts != signalContacts[l].end())
+        for (oAny* contact : contacts->second) {
+          if (const oPad* pad = contact->ToPad())
+            AddPadHints(hints, *pad, layer, rules);
+          collector.AddPaths(GetCopperPaths(contact, layer), ClipperLib::ptSubject, true);
+        }
       const QString name = options->signalsOnIndividualLayers
                                ? QStringLiteral("%1_copper_%2").arg(layer).arg(CleanDxfLayerName(signal->GetName()))
                                : QStringLiteral("%1_copper").arg(layer);

@@ -28,8 +28,17 @@ double CurrentJulianDate()
 
 QString cDxfDataElement::ToString() const
 {
+  QString text;
+  AppendTo(text);
+  return text;
+}
+
+void cDxfDataElement::AppendTo(QString& text) const
+{
   // QVariant writes a double in its shortest round-trip form.
-  return QStringLiteral("%1\n%2").arg(groupCode).arg(value.toString());
+  text += QString::number(groupCode);
+  text += QLatin1Char('\n');
+  text += value.toString();
 }
 
 QList<cDxfDataElement> cDxfTypeLine::GetElements() const
@@ -55,11 +64,15 @@ bool cDxfSection::Rebuild()
 QString cDxfSection::ToString()
 {
   Rebuild();
-  QStringList lines;
-  lines.reserve(elements.size());
-  for (const cDxfDataElement& element : elements)
-    lines << element.ToString();
-  return lines.join(QLatin1Char('\n'));
+  // Written in place: a list of a line per element would hold the text twice.
+  QString text;
+  text.reserve(elements.size() * 16);
+  for (int i = 0; i < elements.size(); ++i) {
+    if (i > 0)
+      text += QLatin1Char('\n');
+    elements[i].AppendTo(text);
+  }
+  return text;
 }
 
 bool cDxfHeaderSection::Rebuild()

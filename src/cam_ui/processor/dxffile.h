@@ -24,6 +24,8 @@ public:
   // The code and the value's text on two lines, without a final line feed. Doubles
   // come in their shortest form that reads back as the same double.
   virtual QString ToString() const;
+  // The same appended to the text.
+  void AppendTo(QString& text) const;
 
 private:
   int32_t groupCode;
