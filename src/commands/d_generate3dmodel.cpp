@@ -51,9 +51,12 @@ void cCmdGenerate3DModel::HealthReplied(QNetworkReply* reply)
 {
   reply->deleteLater();
   m_reply = nullptr;
-  QJsonObject answer;
-  const bool healthy = cContentServer::CheckReply(reply) && cContentServer::ParseJsonReply(reply, answer) &&
-                       answer.value(QStringLiteral("status")).toString().toLower() == QLatin1String("good");
+  bool healthy = false;
+  try {
+    const QJsonObject answer = ParseJsonReply(reply).object();
+    healthy = answer.value(QStringLiteral("status")).toString().toLower() == QLatin1String("good");
+  } catch (const std::runtime_error&) {
+  }
   if (!healthy) {
     ShowError(TR("Kelvo could not connect to the web service. Please try again later."));
     return;

@@ -266,7 +266,7 @@ void cLibraryEditorWindow::AttachManaged(oDrawing* drawing)
 {
   const cFileLocation location = drawing->GetLibraryLocation();
   if (checkForUpdates && location.IsManaged() &&
-      cTransactionManager::Instance().GetCount(drawing->GetFilePath()) == 0) {
+      cTransactionManager::Instance().GetEntries(drawing->GetFilePath()).isEmpty()) {
     auto* update = new cLibraryUpdate(location, this);
     connect(update, &cLibraryUpdate::UpdateAvailable, this, &cLibraryEditorWindow::LibraryUpdateAvailable);
     connect(update, &cLibraryUpdate::Fail, update, &QObject::deleteLater);
@@ -423,7 +423,7 @@ bool cLibraryEditorWindow::event(QEvent* event)
   if (event->type() == QEvent::Paint && !firstPaintHandled) {
     firstPaintHandled = true;
     const oDrawing* drawing = GetDrawing();
-    if (drawing && cTransactionManager::Instance().GetCount(drawing->GetFilePath()) > 0)
+    if (drawing && !cTransactionManager::Instance().GetEntries(drawing->GetFilePath()).isEmpty())
       QTimer::singleShot(0, this, [this] { CreateManagedLibrary(-3); });
   }
   return cEditorWindow::event(event);

@@ -569,15 +569,15 @@ void cEditorWindowCore::SlotImport3dPackage(const QString& command)
   const int folder = EditorWindowCoreState::SharedPackage3dFolder(library);
   // The folder choice offers the user's folders as the service knows them now.
   auto* request = new cUpdateManagedFolderInformation;
-  connect(request, &cServiceRequest::Fail, this, [request](const QString& error) {
+  connect(request, &cTransaction::Fail, this, [request](const QString& error) {
     request->deleteLater();
     ShowError(TR("Managed Folder information request failed: %1").arg(error));
   });
-  connect(request, &cServiceRequest::Success, this, [this, request, command, folder] {
+  connect(request, &cTransaction::Success, this, [this, request, command, folder] {
     request->deleteLater();
     ShowManagedFolderSelectionFrom3dPackage(command, QString::number(folder));
   });
-  request->Execute();
+  request->Start();
 }
 
 void cEditorWindowCore::ShowManagedFolderSelectionFrom3dPackage(const QString& command,

@@ -689,11 +689,7 @@ void cListItemPackage3d::SetupPackageView()
   // Without an answer the package opens as one of an unknown folder; the reason is not
   // shown.
   connect(request, &cDownloadAssetList::Fail, this, &cListItemPackage3d::OpenPackageView);
-  const auto finish = [request] { cTransactionManager::Instance().Finish(request); };
-  connect(request, &cDownloadAssetList::Success, request, finish);
-  connect(request, &cDownloadAssetList::Fail, request, finish);
-  transactions.Register(QLatin1String(Package3dRequestName), request, Package3dRequestFlags);
-  request->Execute();
+  transactions.Register(QLatin1String(Package3dRequestName), request, Package3dRequestTimeoutMs);
 }
 
 void cListItemPackage3d::OpenPackageView()

@@ -150,7 +150,7 @@ public:
   QStringList GetDeviceSetNamesUsing3dPackage() const;
   // Under this name the rows register the request for a 3D package's folder.
   static constexpr const char* Package3dRequestName = "cListItemPackage3d";
-  static constexpr int Package3dRequestFlags = 4000;
+  static constexpr int Package3dRequestTimeoutMs = 4000;
 
 signals:
   void UpdateRequested();

@@ -80,7 +80,7 @@ void cDesignEditorLibraryStatusMonitor::RequestLatestVersions()
   auto* request = new cDownloadAssetList(QStringLiteral("libraries"), knownLibraries.keys());
   connect(request, &cDownloadAssetList::Success, this, &cDesignEditorLibraryStatusMonitor::CheckLibrariesUpdateAvailable);
   connect(request, &cDownloadAssetList::Fail, request, &QObject::deleteLater);
-  request->Execute();
+  request->Start();
 }
 
 void cDesignEditorLibraryStatusMonitor::RequestUnlistedLibraries()
@@ -91,7 +91,7 @@ void cDesignEditorLibraryStatusMonitor::RequestUnlistedLibraries()
   auto* request = new cDownloadAssetList(QStringLiteral("libraries"), ids);
   connect(request, &cDownloadAssetList::Success, this, &cDesignEditorLibraryStatusMonitor::SlotCheckUnknownLibraries);
   connect(request, &cDownloadAssetList::Fail, request, &QObject::deleteLater);
-  request->Execute();
+  request->Start();
 }
 
 void cDesignEditorLibraryStatusMonitor::CheckLibrariesUpdateAvailable()

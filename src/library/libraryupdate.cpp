@@ -15,8 +15,8 @@ void cLibraryUpdate::Execute()
 {
   request = std::make_unique<cDownloadAssetList>(QStringLiteral("library"),
                                                  QStringList{SplitAssetIdFromUrn(location.GetUrn())});
-  connect(request.get(), &cServiceRequest::Fail, this, &cLibraryUpdate::Fail);
-  connect(request.get(), &cServiceRequest::Success, this, [this] {
+  connect(request.get(), &cTransaction::Fail, this, &cLibraryUpdate::Fail);
+  connect(request.get(), &cTransaction::Success, this, [this] {
     for (const cLibraryAssetData& record : request->GetRecords())
       if (UrnsMatch(record.urn, location.GetUrn(), false))
         latestVersion = qMax(latestVersion, record.latestVersion);
@@ -26,5 +26,5 @@ void cLibraryUpdate::Execute()
     else
       emit Canceled();
   });
-  request->Execute();
+  request->Start();
 }

@@ -57,19 +57,47 @@ QNetworkReply* cContentServer::CheckHealth()
   return manager->get(request);
 }
 
-bool cContentServer::CheckReply(QNetworkReply* reply)
+QNetworkReply* cContentServer::Get(const QUrl& url)
 {
-  return reply && reply->error() == QNetworkReply::NoError;
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  return manager->get(request);
 }
 
-bool cContentServer::ParseJsonReply(QNetworkReply* reply, QJsonObject& object)
+QNetworkReply* cContentServer::Post(const QUrl& url, const QByteArray& body, const QString& contentType)
+{
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  if (!contentType.isNull())
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  return manager->post(request, body);
+}
+
+cKilnorReplyError::cKilnorReplyError(const QString& text, int networkError, int httpStatus)
+  : std::runtime_error(text.toStdString()), networkError(networkError), httpStatus(httpStatus)
+{
+}
+
+cKilnorInvalidResponseError::cKilnorInvalidResponseError(const QString& text) : std::runtime_error(text.toStdString())
+{
+}
+
+void CheckReply(QNetworkReply* reply)
 {
   if (!reply)
-    return false;
+    throw cKilnorReplyError(QStringLiteral("No reply"), QNetworkReply::UnknownNetworkError, 0);
+  if (reply->error() != QNetworkReply::NoError)
+    throw cKilnorReplyError(reply->errorString(), reply->error(),
+                            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+}
+
+QJsonDocument ParseJsonReply(QNetworkReply* reply)
+{
+  CheckReply(reply);
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
   if (error.error != QJsonParseError::NoError || !document.isObject())
-    return false;
-  object = document.object();
-  return true;
+    throw cKilnorInvalidResponseError(QStringLiteral("Expected JSON"));
+  return document;
 }

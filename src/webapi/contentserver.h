@@ -3,13 +3,45 @@
 // "Web.ContentServer".
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 
-class QJsonObject;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
+
+// A cloud request that failed: the reply's error text, its network error code and its
+// HTTP status (0 when it has none).
+class cKilnorReplyError : public std::runtime_error
+{
+public:
+  cKilnorReplyError(const QString& text, int networkError, int httpStatus);
+  int GetNetworkError() const { return networkError; }
+  int GetHttpStatus() const { return httpStatus; }
+
+private:
+  int networkError;
+  int httpStatus;
+};
+
+// A cloud request that went through with an answer of the wrong form.
+class cKilnorInvalidResponseError : public std::runtime_error
+{
+public:
+  explicit cKilnorInvalidResponseError(const QString& text);
+};
+
+// Returns when the finished reply came without a network error (an HTTP error status is
+// one too); throws cKilnorReplyError otherwise.
+void CheckReply(QNetworkReply* reply);
+// The finished reply's body as a JSON document holding an object; throws
+// cKilnorReplyError for a failed reply and cKilnorInvalidResponseError ("Expected JSON")
+// for any other body.
+QJsonDocument ParseJsonReply(QNetworkReply* reply);
 
 class cContentServer
 {
@@ -25,11 +57,12 @@ public:
   // Starts the GET of "<address>/Health", whose JSON answer tells in its member
   // "status" whether the service works; the reply is the caller's, as above.
   QNetworkReply* CheckHealth();
-  // Whether the finished reply came without a network error (an HTTP error status is
-  // one too).
-  static bool CheckReply(QNetworkReply* reply);
-  // The finished reply's body as a JSON object; false when it is none.
-  static bool ParseJsonReply(QNetworkReply* reply, QJsonObject& object);
+  // A GET of a full address with the program's User-Agent, redirections followed but
+  // never to a less safe scheme. The reply runs on; it belongs to the client's network
+  // manager and is deleted by its user (deleteLater) once finished.
+  QNetworkReply* Get(const QUrl& url);
+  // A POST of the bytes; a null content type sends none.
+  QNetworkReply* Post(const QUrl& url, const QByteArray& body, const QString& contentType);
 
 private:
   cContentServer();

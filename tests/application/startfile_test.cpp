@@ -6,11 +6,14 @@
 #include "editor/windowfiles.h"
 #include "file_contents.h"
 #include "kelvorc.h"
+#include "library_service_fake.h"
+#include "wait_until.h"
 #include "message_answers.h"
 #include "operations/async/transactionmanager.h"
 #include "scoped_environment.h"
 #include "window_cleanup.h"
 #include "u_panel.h"
+#include "webapi/webapi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,7 +129,7 @@ TEST_F(ControlPanelHandOver, OpensTheProjectShowsThePanelAndOpensTheStartFileOnc
   Application::cKelvoApp app(argc, argv, Application::amHosted);
   Application::cKelvoAppPrivate& startup = *app.GetPrivate();
   ASSERT_TRUE(WriteFileBytes(home.filePath(QStringLiteral("kelvo.epf")), "[Eagle]\n"));
-  const int updates = cTransactionManager::Instance().GetCount(QStringLiteral("ManagedFoldersUpdate"));
+  const int updates = cTransactionManager::Instance().GetEntries(QStringLiteral("ManagedFoldersUpdate")).size();
   answers.Clear();
   const QString board = home.filePath(QStringLiteral("board.brd"));
   Application::OpenControlPanel(startup, home.path(), board);
@@ -135,7 +138,7 @@ TEST_F(ControlPanelHandOver, OpensTheProjectShowsThePanelAndOpensTheStartFileOnc
   EXPECT_EQ(cControlPanel::Existing()->windowTitle(), QStringLiteral("Control Panel - KELVO"));
   EXPECT_TRUE(startup.controlPanelOpen);
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Project.Dir")), home.path());
-  EXPECT_EQ(cTransactionManager::Instance().GetCount(QStringLiteral("ManagedFoldersUpdate")), updates + 1);
+  EXPECT_EQ(cTransactionManager::Instance().GetEntries(QStringLiteral("ManagedFoldersUpdate")).size(), updates + 1);
   // The start file waits for the event loop; a board that is not there yet opens as a
   // new one under its name.
   EXPECT_EQ(EditorKindFor(board), -1);
@@ -180,4 +183,22 @@ TEST_F(ControlPanelHandOver, FileOpenEventsWaitForThePanelAndAreOpenedAtOnceAfte
   EXPECT_EQ(EditorKindFor(late), wkSchematic);
   EXPECT_TRUE(answers.Messages().isEmpty());
   EXPECT_EQ(startup.fileOpenEventName, QStringLiteral("/work/early.brd"));
+}
+
+// The refresh of the managed folders registered at start-up runs: it asks the service
+// once for a signed-in user and sends nothing for a user who is not.
+TEST_F(ControlPanelHandOver, TheManagedFolderRefreshOfTheStartRunsForASignedInUserOnly)
+{
+  Application::cKelvoApp app(argc, argv, Application::amHosted);
+  Application::cKelvoAppPrivate& startup = *app.GetPrivate();
+  const QString key = QStringLiteral("ManagedFoldersUpdate");
+  for (const bool signedIn : {true, false}) {
+    SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+    tLibraryServiceFake service;
+    if (!signedIn)
+      cWebAPI::Instance().ClearSignedInUser();
+    Application::OpenControlPanel(startup, QString(), QString());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return cTransactionManager::Instance().GetEntries(key).isEmpty(); }, 5000));
+    EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/folders")), signedIn ? 1 : 0);
+  }
 }

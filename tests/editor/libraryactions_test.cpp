@@ -16,6 +16,7 @@
 #include "model/o_package3d.h"
 #include "operations/async/libraryassets.h"
 #include "operations/async/transactionmanager.h"
+#include "wait_until.h"
 #include "model/o_symbol.h"
 #include "url_catcher.h"
 
@@ -226,11 +227,11 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
     cMessageAnswers answers;
     auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
     ASSERT_TRUE(row);
-    ASSERT_EQ(transactions.GetCount(name), 0);
+    ASSERT_EQ(transactions.GetEntries(name).size(), 0);
     row->SetupPackageView();
-    EXPECT_EQ(transactions.GetCount(name), 1) << "the request is registered";
+    EXPECT_EQ(transactions.GetEntries(name).size(), 1) << "the request is registered";
     EXPECT_TRUE(answers.Messages().isEmpty()) << "nothing opens before the answer";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return transactions.GetCount(name) == 0; }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return transactions.GetEntries(name).isEmpty(); }, 5000));
     // The library's own asset monitor asks for its assets as well; the row asks once.
     const QString ownRequest = QStringLiteral("/api/v1/assets?type=packages&ids=800");
     EXPECT_EQ(service.CountRequests(ownRequest), 1);
@@ -240,25 +241,28 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
     // Known once, the folder is not asked for again.
     answers.Clear();
     row->SetupPackageView();
-    EXPECT_EQ(transactions.GetCount(name), c.known ? 0 : 1);
-    ProcessEventsUntil([&] { return transactions.GetCount(name) == 0; }, 5000);
+    EXPECT_EQ(transactions.GetEntries(name).size(), c.known ? 0 : 1);
+    ProcessEventsUntil([&] { return transactions.GetEntries(name).isEmpty(); }, 5000);
     EXPECT_EQ(service.CountRequests(ownRequest), c.known ? 1 : 2);
   }
 
   // While another row's request runs, the package opens at once, as one of an unknown
   // folder: in the editor.
   tLibraryServiceFake service;
+  service.HoldAll(true);
   tLibraryWindow lbr;
   cMessageAnswers answers;
   auto* running = new cDownloadAssetList(QStringLiteral("packages"), QStringList{QStringLiteral("801")});
-  transactions.Register(name, running, cListItemPackage3d::Package3dRequestFlags);
+  transactions.Register(name, running, cListItemPackage3d::Package3dRequestTimeoutMs);
   auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
   ASSERT_TRUE(row);
   row->SetupPackageView();
   EXPECT_TRUE(answers.Contains(QLatin1String(EditorRefusal)));
-  EXPECT_EQ(transactions.GetCount(name), 1);
-  EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/assets?type=packages")), 0);
-  transactions.Finish(running);
+  EXPECT_EQ(transactions.GetEntries(name).size(), 1);
+  RunPast(50);
+  EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/assets?type=packages&ids=800")), 0);
+  running->Cancel();
+  EXPECT_TRUE(transactions.GetEntries(name).isEmpty());
 }
 
 TEST(LibraryActions, ViewOnWebOpensThePackagePageOfTheLibrarySite)

@@ -223,7 +223,7 @@ TEST(LibraryContents, DoubleClicksByColumn)
     ASSERT_TRUE(row);
     emit List(lbr, c.kind)->itemDoubleClicked(row, c.column);
     ProcessEventsUntil(
-      [] { return cTransactionManager::Instance().GetCount(QLatin1String(cListItemPackage3d::Package3dRequestName)) == 0; },
+      [] { return cTransactionManager::Instance().GetEntries(QLatin1String(cListItemPackage3d::Package3dRequestName)).isEmpty(); },
       5000);
     EXPECT_EQ(QueueTexts(lbr.window->GetQueue()), c.queued);
     EXPECT_EQ(updates, c.updates);

@@ -11,6 +11,7 @@
 #include "managed_window.h"
 #include "message_answers.h"
 #include "operations/async/transactionmanager.h"
+#include "transaction_probes.h"
 #include "model/o_macro.h"
 #include "u_ctrl/statusindicators.h"
 #include "urns.h"
@@ -332,9 +333,9 @@ TEST(ManagedLibraryActions, FirstPaintCreatesAManagedLibraryWhileTransactionsWai
     options.managed = false;
     tManagedWindow w(options);
     tCreateAnswer create;
-    cTransaction* transaction = nullptr;
+    tScriptedTransaction* transaction = nullptr;
     if (waiting) {
-      transaction = new cTransaction;
+      transaction = new tScriptedTransaction(0, 100, tScriptedTransaction::Wait);
       cTransactionManager::Instance().Register(w.path, transaction, 0);
     }
     w.window->show();
@@ -345,7 +346,7 @@ TEST(ManagedLibraryActions, FirstPaintCreatesAManagedLibraryWhileTransactionsWai
     if (waiting)
       EXPECT_EQ(create.hidden, -3);
     if (transaction)
-      cTransactionManager::Instance().Finish(transaction);
+      transaction->Cancel();
   }
 }
 

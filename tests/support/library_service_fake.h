@@ -7,7 +7,9 @@
 //   GET /folders                             the folder records
 //   GET /assets/<type>/<id>/<version>/library  the library file stored for that version
 // Any other request, and a path made to fail, gets the status set for it (404 without).
-// Held downloads get no answer until released (or the fake goes).
+// Held downloads get no answer until released (or the fake goes); so do all requests
+// while everything is held. Paths may be given a delay before their answer, or have
+// their connection dropped without one. Each request is recorded whole.
 #pragma once
 
 #include "kelvorc.h"
@@ -25,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -114,9 +117,29 @@ public:
   }
   // Downloads of library files wait for Release.
   void HoldDownloads(bool on) { hold = on; }
+  // Every request waits for Release.
+  void HoldAll(bool on) { holdAll = on; }
+  // Requests whose path starts with the prefix are answered that many ms late (0 takes
+  // it away).
+  void SetDelay(const QString& pathPrefix, int ms)
+  {
+    if (ms == 0)
+      delays.remove(pathPrefix);
+    else
+      delays[pathPrefix] = ms;
+  }
+  // Requests whose path starts with the prefix have their connection closed unanswered.
+  void DropConnections(const QString& pathPrefix, bool on = true)
+  {
+    if (on)
+      drops << pathPrefix;
+    else
+      drops.removeAll(pathPrefix);
+  }
   void Release()
   {
     hold = false;
+    holdAll = false;
     const QList<QPair<QPointer<QTcpSocket>, QString>> waiting = held;
     held.clear();
     for (const auto& entry : waiting)
@@ -126,6 +149,14 @@ public:
       }
   }
   int HeldCount() const { return held.size(); }
+
+  struct tRecorded {
+    QByteArray method;
+    QString path; // with the query
+    QByteArray headers;
+    QByteArray body;
+  };
+  const QList<tRecorded>& Recorded() const { return recorded; }
 
   // The paths with their queries, in the order they came.
   QStringList Requests() const { return server.Paths(); }
@@ -141,9 +172,34 @@ public:
 private:
   static QString AddressKey() { return QStringLiteral("Web.LibraryService"); }
 
+  static bool Matches(const QString& target, const QString& prefix) { return QUrl(target).path().startsWith(prefix); }
+
   QByteArray Take(const tHttpRequest& request)
   {
-    if (hold && files.contains(QUrl(request.path).path())) {
+    recorded << tRecorded{request.method, request.path, request.headers, request.body};
+    for (const QString& prefix : drops)
+      if (Matches(request.path, prefix)) {
+        QPointer<QTcpSocket> socket(request.socket);
+        // Not inside the server's own read of the socket.
+        QTimer::singleShot(0, [socket] {
+          if (socket)
+            socket->abort();
+        });
+        return QByteArray();
+      }
+    for (auto it = delays.begin(); it != delays.end(); ++it)
+      if (Matches(request.path, it.key())) {
+        QPointer<QTcpSocket> socket(request.socket);
+        const QByteArray answer = Answer(request.path);
+        QTimer::singleShot(it.value(), [socket, answer] {
+          if (socket) {
+            socket->write(answer);
+            socket->disconnectFromHost();
+          }
+        });
+        return QByteArray();
+      }
+    if (holdAll || (hold && files.contains(QUrl(request.path).path()))) {
       held << qMakePair(QPointer<QTcpSocket>(request.socket), request.path);
       return QByteArray();
     }
@@ -185,6 +241,10 @@ private:
   QHash<QString, QByteArray> files;
   QMap<QString, int> failures;
   bool hold = false;
+  bool holdAll = false;
+  QMap<QString, int> delays;
+  QStringList drops;
+  QList<tRecorded> recorded;
   QList<QPair<QPointer<QTcpSocket>, QString>> held;
   bool hadAddress = false;
   QString oldAddress;

@@ -55,20 +55,27 @@ int GetAssetVersion(const oAny* asset)
 cDownloadAssetList::cDownloadAssetList(const QString& type, const QStringList& assetIds)
   : type(type), assetIds(assetIds)
 {
+  SetName(QStringLiteral("Download Asset List"));
 }
 
-QUrl cDownloadAssetList::GetUrl() const
+void cDownloadAssetList::Start()
 {
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("type"), type);
   query.addQueryItem(QStringLiteral("ids"), assetIds.join(QLatin1Char(',')));
-  return GetLibraryServiceApiUrl(QStringLiteral("/assets"), query);
+  StartGet(GetLibraryServiceApiUrl(QStringLiteral("/assets"), query));
 }
 
-bool cDownloadAssetList::TakeReply(const QByteArray& reply, QString& error)
+void cDownloadAssetList::HandleNoErrorReply()
 {
   records.clear();
-  return ParseLibraryAssetRecords(reply, records, error);
+  answer = reply->readAll();
+  QString error;
+  if (!ParseLibraryAssetRecords(answer, records, error)) {
+    FailWith(error);
+    return;
+  }
+  SucceedWithStep();
 }
 
 // ---- LibraryAssetMonitor ----
@@ -121,12 +128,12 @@ void LibraryAssetMonitor::Round()
   for (const auto& entry : CollectAssetIds(library)) {
     auto request = std::make_unique<cDownloadAssetList>(entry.first, entry.second);
     cDownloadAssetList* list = request.get();
-    connect(list, &cServiceRequest::Success, this, [this, list] {
+    connect(list, &cTransaction::Success, this, [this, list] {
       emit LibraryAssetData(list->GetRecords());
       Answered();
     });
     // A failed round is tried again with the next one.
-    connect(list, &cServiceRequest::Fail, this, [this] { Answered(); });
+    connect(list, &cTransaction::Fail, this, [this] { Answered(); });
     requests.push_back(std::move(request));
     ++waiting;
   }
@@ -135,7 +142,7 @@ void LibraryAssetMonitor::Round()
     return;
   }
   for (const auto& request : requests)
-    request->Execute();
+    request->Start();
 }
 
 void LibraryAssetMonitor::Answered()
@@ -146,27 +153,30 @@ void LibraryAssetMonitor::Answered()
 
 // ---- cAssetUpdateManager ----
 
-class cAssetUpdateManager::cDownload : public cServiceRequest {
+class cAssetUpdateManager::cDownload : public cNetworkTransaction {
 public:
-  cDownload(const QString& type, const QString& urn, int version) : type(type), urn(urn), version(version) {}
+  cDownload(const QString& type, const QString& urn, int version) : type(type), urn(urn), version(version)
+  {
+    SetName(QStringLiteral("Download Asset"));
+  }
   QByteArray contents;
 
-protected:
-  QUrl GetUrl() const override
+  void Start() override
   {
-    return GetLibraryServiceApiUrl(
+    StartGet(GetLibraryServiceApiUrl(
         QStringLiteral("/assets/%1/%2/%3/library")
             .arg(type, QString::fromLatin1(QUrl::toPercentEncoding(SplitAssetIdFromUrn(urn))))
-            .arg(version));
+            .arg(version)));
   }
-  bool TakeReply(const QByteArray& reply, QString& error) override
+  QVariant GetResult() override { return contents; }
+  void HandleNoErrorReply() override
   {
-    if (reply.isEmpty()) {
-      error = TR("The library service sent nothing.");
-      return false;
+    contents = reply->readAll();
+    if (contents.isEmpty()) {
+      FailWith(TR("The library service sent nothing."));
+      return;
     }
-    contents = reply;
-    return true;
+    SucceedWithStep();
   }
 
 private:
@@ -257,9 +267,9 @@ void cAssetUpdateManager::Next()
   pending.pop_front();
   emit NotifyUpdateInformation(TR("Updating %1 %2").arg(job.kindWord, job.name));
   current = std::make_unique<cDownload>(job.type, job.urn, job.latest);
-  connect(current.get(), &cServiceRequest::Success, this, &cAssetUpdateManager::Downloaded);
-  connect(current.get(), &cServiceRequest::Fail, this, &cAssetUpdateManager::Failed);
-  current->Execute();
+  connect(current.get(), &cTransaction::Success, this, &cAssetUpdateManager::Downloaded);
+  connect(current.get(), &cTransaction::Fail, this, &cAssetUpdateManager::Failed);
+  current->Start();
 }
 
 oAny* cAssetUpdateManager::FindLocal(const QString& urn) const
@@ -315,7 +325,7 @@ void cAssetUpdateManager::CancelRunningUpdates()
 {
   pending.clear();
   if (current) {
-    current->Abort();
+    current->Cancel();
     current.release()->deleteLater();
   }
   if (listRunning)

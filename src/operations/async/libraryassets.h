@@ -3,7 +3,7 @@
 // shows the library, and the manager that brings assets to their latest version.
 #pragma once
 
-#include "operations/async/servicerequest.h"
+#include "operations/async/networktransaction.h"
 #include "webapi/assetrecords.h"
 
 #include <QList>
@@ -25,20 +25,23 @@ class oPackage3d;
 class oSymbol;
 
 // The service's records of the assets of one type.
-class cDownloadAssetList : public cServiceRequest {
+class cDownloadAssetList : public cNetworkTransaction {
   Q_OBJECT
 public:
   cDownloadAssetList(const QString& type, const QStringList& assetIds);
   const QList<cLibraryAssetData>& GetRecords() const { return records; }
 
-protected:
-  QUrl GetUrl() const override;
-  bool TakeReply(const QByteArray& reply, QString& error) override;
+public slots:
+  void Start() override;
+  // The service's answer as it came.
+  QVariant GetResult() override { return answer; }
+  void HandleNoErrorReply() override;
 
 private:
   QString type;
   QStringList assetIds;
   QList<cLibraryAssetData> records;
+  QByteArray answer;
 };
 
 // Reports the service's data of a library's symbols, footprints, device sets and 3D

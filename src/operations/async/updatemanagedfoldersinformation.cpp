@@ -14,25 +14,29 @@ namespace ManagedFolders {
 const char* const Prefix = "Lbr.Folder.";
 } // namespace ManagedFolders
 
-cUpdateManagedFolderInformation::cUpdateManagedFolderInformation() = default;
+cUpdateManagedFolderInformation::cUpdateManagedFolderInformation()
+{
+  SetName(QStringLiteral("Update Managed Folder Information"));
+}
 
 cUpdateManagedFolderInformation::~cUpdateManagedFolderInformation() = default;
 
-QUrl cUpdateManagedFolderInformation::GetUrl() const
+void cUpdateManagedFolderInformation::Start()
 {
-  return GetLibraryServiceApiUrl(QStringLiteral("/folders"));
+  StartGet(GetLibraryServiceApiUrl(QStringLiteral("/folders")));
 }
 
-bool cUpdateManagedFolderInformation::TakeReply(const QByteArray& reply, QString& error)
+void cUpdateManagedFolderInformation::HandleNoErrorReply()
 {
   using namespace ManagedFolders;
   QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
   if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
-    error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                          : QStringLiteral("the reply is no list of folders");
-    return false;
+    FailWith(parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                          : QStringLiteral("the reply is no list of folders"));
+    return;
   }
+  folders.clear();
   cSettingsStore& store = GetDefaultSettingsStore();
   const QString prefix = QLatin1String(Prefix);
   QSet<QString> listed;
@@ -49,11 +53,12 @@ bool cUpdateManagedFolderInformation::TakeReply(const QByteArray& reply, QString
     store.Set(key + QStringLiteral(".name"), folder.value(QLatin1String("hub_name")).toString(), 0);
     store.SetBool(key + QStringLiteral(".user_is_owner"), folder.value(QLatin1String("is_hub_owner")).toBool());
     store.SetBool(key + QStringLiteral(".user_is_member"), folder.value(QLatin1String("is_hub_member")).toBool());
+    folders.insert(id, folder.value(QLatin1String("hub_name")).toString());
   }
   for (const QString& key : store.GetList(prefix)) {
     const QString id = key.section(QLatin1Char('.'), 0, 0);
     if (!listed.contains(id))
       store.Set(prefix + key, QString(), 0);
   }
-  return true;
+  SucceedWithStep();
 }

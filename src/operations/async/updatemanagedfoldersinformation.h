@@ -5,15 +5,22 @@
 // no longer lists, or lists as deleted, lose their settings.
 #pragma once
 
-#include "operations/async/servicerequest.h"
+#include "operations/async/networktransaction.h"
 
-class cUpdateManagedFolderInformation : public cServiceRequest {
+#include <QVariantMap>
+
+class cUpdateManagedFolderInformation : public cNetworkTransaction {
   Q_OBJECT
 public:
   cUpdateManagedFolderInformation();
   ~cUpdateManagedFolderInformation() override;
 
-protected:
-  QUrl GetUrl() const override;
-  bool TakeReply(const QByteArray& reply, QString& error) override;
+public slots:
+  void Start() override;
+  // The folders listed, by id: their names.
+  QVariant GetResult() override { return folders; }
+  void HandleNoErrorReply() override;
+
+private:
+  QVariantMap folders;
 };
