@@ -1,0 +1,57 @@
+// The pane of an Auto-Excellon output of the CAM job editor, which writes one drill
+// file per drill span of the board: its name, file-name template, the file each span
+// gets and the export of the output alone. For now it shows the output as it stands.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class Job;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TWIAutoExcellonJobDetail;
+
+// One file of an Auto-Excellon output: the drill span and its resolved name.
+struct FileNameByLayerInfo {
+  int32_t fromLayer = 0;
+  int32_t toLayer = 0;
+  QString fileName;
+};
+Q_DECLARE_METATYPE(FileNameByLayerInfo)
+
+class AutoExcellonDetailsWidget : public QWidget {
+  Q_OBJECT
+public:
+  explicit AutoExcellonDetailsWidget(QWidget* parent = nullptr);
+
+  // The JSON text of a new Auto-Excellon output.
+  static QString DefaultJson();
+
+  // Anything but an Auto-Excellon output detaches the pane.
+  void SetJob(Job* item);
+  TWIAutoExcellonJobDetail* GetJob() const { return job; }
+  // Asks for the files of the spans also without an output.
+  void LoadFromJob();
+  void ClearJob();
+  QTableView* GetFileTable() const { return tvFilesToGenerate; }
+
+signals:
+  void RequestProcessJobDetails();
+  void RequestAutoDrillFilesListByLayersOnBoard();
+
+public slots:
+  // The rows "From", "To" and "Resolved Filename", in the order given.
+  void SetAutoDrillFileList(std::vector<FileNameByLayerInfo> AutoDrillFileInfoList);
+
+private:
+  TWIAutoExcellonJobDetail* job = nullptr;
+  QLineEdit* leName = nullptr;
+  QLineEdit* leFilename = nullptr;
+  QTableView* tvFilesToGenerate = nullptr;
+  QPushButton* btnExportFile = nullptr;
+};
