@@ -19,8 +19,7 @@ struct tCamJobRecord {
   QString name;
 };
 
-class cCamExporterInterface : public CAMExportWidget
-{
+class cCamExporterInterface : public CAMExportWidget {
   Q_OBJECT
 public:
   cCamExporterInterface(const tCamJobRecord& record, QWidget* parent = nullptr);
@@ -30,6 +29,8 @@ public:
   // holds them: the first ".cam" file of the first folder that has one.
   void SetCamFolderText(const QString& folders);
   QString GetCamFolderText() const { return camFolders; }
+  // Shows the job as its file holds it: the window's tree and header take it over.
+  void ShowJobFile(const QString& path);
 
 private:
   tCamJobRecord record;

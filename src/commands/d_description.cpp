@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "model/o_any.h"
 #include "model/o_drawin.h"
+#include "model/o_librar.h"
 #include "model/o_sheet.h"
 
 #include <QPoint>

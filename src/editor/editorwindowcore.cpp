@@ -15,6 +15,7 @@
 #include "operations/async/updatemanagedfoldersinformation.h"
 #include "webapi/libraryservice.h"
 #include "model/o_device.h"
+#include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_package3d.h"

@@ -1,7 +1,20 @@
 // The items of the CAM window's job tree: the containers' default keys and their group
 // JSON rebuilt from the children, the details' texts, lenient getters and setters, the
 // advanced options, unit conversion through internal units, and the status marks.
-#include "../camwindow_standin.h"
+#include "../../camwindow_fixture.h"
+
+#include "cam_ui/UI/treewidgetitem/container/twiassemblyjobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/container/twidrawingjobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/container/twidrilljobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/container/twigerberjobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/container/twioldcamjobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/detail/twiautoexcellonjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twibomjobulpdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twidxfjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twiexcellonjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twioldcamjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twipickandplacejobdetail.h"
 
 #include "cam_ui/parser/gerberjsonparser.h"
 #include "cam_ui/parser/item/assemblyitemparsers.h"
@@ -25,7 +38,7 @@
 namespace JobItemsTest {
 
 using BuilderTest::Json;
-using CamWindowStandIn::cCamWindow;
+using CamWindowTest::cCamWindow;
 
 QString Text(const QJsonObject& object)
 {
@@ -407,7 +420,8 @@ TEST(CamJobDetails, AnExcellonOutputForASpanTakesTheSpanAndItsName)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.text);
     cCamWindow window;
-    Job* excellon = window.AddOutput(Json(R"({"type": "excellon", "name": "Drill", "layers": [1, 16]})"), c.from, c.to);
+    Job* excellon =
+        window->AddExcellonOutput(Json(R"({"type": "excellon", "name": "Drill", "layers": [1, 16]})"), c.from, c.to);
     ASSERT_NE(excellon, nullptr);
     EXPECT_EQ(excellon->text(0), QLatin1String(c.text));
     const QJsonValue layers = excellon->GetJson().value(QLatin1String("layers"));
@@ -668,19 +682,28 @@ TEST(CamJobUnits, OffsetsPassThroughInternalUnits)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     cCamWindow window;
-    window.SetUnits(c.from(), c.from());
-    Job* gerber = window.AddOutput(QJsonObject{{"type", "gerber_layer"}, {"name", "g"}});
-    Job* excellon = window.AddOutput(QJsonObject{{"type", "excellon"}});
-    Job* autoDrill = window.AddOutput(QJsonObject{{"type", "autodrills"}});
+    // The same unit twice converts nothing; it names the unit of new outputs.
+    window->SetUnitConverters(c.from(), c.from());
+    Job* gerber = window->AddOutputFromJson(QJsonObject{{"type", "gerber_layer"}, {"name", "g"}});
+    Job* excellon = window->AddOutputFromJson(QJsonObject{{"type", "excellon"}});
+    Job* autoDrill = window->AddOutputFromJson(QJsonObject{{"type", "autodrills"}});
     const QJsonObject dxf{{"type", "DXF"}, {"advanced_options", QJsonObject{{"offset_x", c.offset}}}};
-    Job* drawing = window.AddOutput(dxf);
+    Job* drawing = window->AddOutputFromJson(dxf);
     for (Job* item : {gerber, excellon, autoDrill}) {
       auto* detail = dynamic_cast<AdvancedOptionsJobDetail*>(item);
-      EXPECT_EQ(detail->GetUnit(), window.units.SourceSuffix());
+      EXPECT_EQ(detail->GetUnit(), window->GetUnitConverters().SourceSuffix());
       detail->SetOffsetX(c.offset);
       detail->SetOffsetY(-c.offset);
     }
-    window.SwitchUnits(c.from(), c.to());
+    window->SetUnitConverters(c.from(), c.to());
+    // Between equal units the window converts nothing; the items still pass what they
+    // are given through internal units.
+    if (window->GetUnitConverters().SourceSuffix() == window->GetUnitConverters().DisplaySuffix()) {
+      for (Job* item : {gerber, excellon, autoDrill})
+        EXPECT_DOUBLE_EQ(dynamic_cast<AdvancedOptionsJobDetail*>(item)->GetOffsetX(), c.offset) << item->type();
+      for (int i = 0; i < window.Tree()->topLevelItemCount(); ++i)
+        dynamic_cast<Job*>(window.Tree()->topLevelItem(i))->ConvertUnits(window->GetUnitConverters());
+    }
     for (Job* item : {gerber, excellon, autoDrill}) {
       auto* detail = dynamic_cast<AdvancedOptionsJobDetail*>(item);
       EXPECT_DOUBLE_EQ(detail->GetOffsetX(), c.converted) << item->type();

@@ -1,6 +1,6 @@
 // The job tree as the CAM window drives it: jobs loaded into items and written back,
 // and the parsers' warnings shown on the items they check.
-#include "../camwindow_standin.h"
+#include "../../camwindow_fixture.h"
 
 #include "file_contents.h"
 #include "settings.h"
@@ -10,16 +10,18 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace JobValidationTest {
 
 using BuilderTest::Json;
-using CamWindowStandIn::cCamWindow;
+using CamWindowTest::cCamWindow;
+using CamWindowTest::GroupOf;
 
 QString Text(const QJsonValue& value)
 {
@@ -27,45 +29,37 @@ QString Text(const QJsonValue& value)
   return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-// The groups of a job in the order of their "output_type".
-QJsonArray ByOutputType(const QJsonArray& groups)
-{
-  std::vector<QJsonValue> sorted(groups.begin(), groups.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonValue& a, const QJsonValue& b) {
-    return a.toObject().value(QLatin1String("output_type")).toString() <
-           b.toObject().value(QLatin1String("output_type")).toString();
-  });
-  QJsonArray result;
-  for (const QJsonValue& group : sorted)
-    result.append(group);
-  return result;
-}
-
 TEST(CamJobTreeRoundTrip, TemplatesComeBackAsTheyWereLoaded)
 {
-  for (const char* layers : {"2", "4", "6", "8", "10", "12", "14", "16"}) {
-    SCOPED_TRACE(layers);
-    const QJsonObject job =
-        QJsonDocument::fromJson(ReadFileBytes(QStringLiteral(":/cam/job_templates/template_%1_layer.cam")
-                                                  .arg(QLatin1String(layers))))
-            .object();
-    const QJsonArray outputs = job.value(QLatin1String("outputs")).toArray();
-    ASSERT_EQ(outputs.size(), 4);
+  for (const char* name : {"template_empty.cam", "template_1_layer.cam", "template_2_layer.cam", "template_4_layer.cam",
+                           "template_6_layer.cam", "template_8_layer.cam", "template_10_layer.cam",
+                           "template_12_layer.cam", "template_14_layer.cam", "template_16_layer.cam"}) {
+    SCOPED_TRACE(name);
+    const QJsonObject job = CamWindowTest::Template(QString::fromLatin1(name));
+    ASSERT_FALSE(job.isEmpty());
     cCamWindow window;
-    window.LoadJob(job);
-    QJsonObject header = job;
-    header.remove(QStringLiteral("outputs"));
-    const QJsonObject written = window.WriteJob(header);
-    const QJsonArray writtenOutputs = written.value(QLatin1String("outputs")).toArray();
+    // A group the job lacks is written as the window held it before.
+    const QJsonObject before = window->GetCamJob();
+    window.Load(job);
+    const QJsonObject written = window->GetCamJob();
     // The window writes the groups in its own order: Gerber, Drill, Assembly, Drawings.
     QStringList order;
-    for (const QJsonValue& group : writtenOutputs)
+    for (const QJsonValue& group : written.value(QLatin1String("outputs")).toArray())
       order << group.toObject().value(QLatin1String("output_type")).toString();
-    EXPECT_EQ(order, (QStringList{"gerber", "drill", "assembly", "drawing"}));
-    EXPECT_EQ(Text(ByOutputType(writtenOutputs)), Text(ByOutputType(outputs)));
+    const QStringList fixed = {"gerber", "drill", "assembly", "drawing"};
+    EXPECT_EQ(order, fixed);
+    for (const QString& type : fixed) {
+      SCOPED_TRACE(qPrintable(type));
+      const QJsonObject given = GroupOf(job, type);
+      EXPECT_EQ(Text(GroupOf(written, type)), Text(given.isEmpty() ? GroupOf(before, type) : given));
+    }
     QJsonObject writtenHeader = written;
     writtenHeader.remove(QStringLiteral("outputs"));
+    QJsonObject header = job;
+    header.remove(QStringLiteral("outputs"));
     EXPECT_EQ(Text(writtenHeader), Text(header));
+    // As loaded, the job counts as saved.
+    EXPECT_FALSE(window->IsJobModified(written));
   }
 }
 
@@ -79,7 +73,7 @@ TEST(CamJobTreeRoundTrip, DetailsGoUnderTheContainerOfTheirKind)
       {"output_type": "assembly", "outputs": [{"type": "pick_and_place", "name": "PnP"}, {"type": "bom", "name": "BOM"}]},
       {"output_type": "gerber", "outputs": [{"type": "gerber_layer", "name": "Top"}]}]})");
   cCamWindow window;
-  window.LoadJob(job);
+  window.Load(job);
   struct tCase {
     int container;
     QStringList texts;
@@ -93,15 +87,13 @@ TEST(CamJobTreeRoundTrip, DetailsGoUnderTheContainerOfTheirKind)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.container);
     QStringList texts;
-    for (Job* item : window.Children(c.container))
-      texts << item->text(0);
-    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(window.Texts(c.container), c.texts);
   }
   // The excellon output read from the drawing group went to the drill container, and
   // loading the drill group afterwards took it away again.
-  EXPECT_EQ(window.tree.topLevelItemCount(), 5);
-  EXPECT_EQ(window.tree.currentItem(), window.Children(CamItemGerberContainer).at(0));
-  const QJsonObject written = window.WriteJob(QJsonObject());
+  EXPECT_EQ(window.Tree()->topLevelItemCount(), 5);
+  EXPECT_EQ(window.Tree()->currentItem(), window.Children(CamItemGerberContainer).at(0));
+  const QJsonObject written = window->GetCamJob();
   const QJsonObject drawing = written.value(QLatin1String("outputs")).toArray().at(3).toObject();
   EXPECT_EQ(Text(drawing), Text(Json(R"({"output_type": "drawing", "filename_prefix": "CAMOutputs/DrawingFiles",
                                           "outputs": [{"type": "DXF", "name": "Outline"}]})")));
@@ -128,13 +120,14 @@ TEST(CamJobTreeValidation, GerberDetailsShowTheCopperLayersTheSetupLacks)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     cCamWindow window;
-    Job* detail = window.AddOutput(Json(c.output));
+    window.AnswerWarningChecks(loaded.drawing.get());
+    Job* detail = window->AddOutputFromJson(Json(c.output));
     ASSERT_NE(detail, nullptr);
     // A warning shown before must go once the item is fine.
     detail->SetErrors({QStringLiteral("stale")});
-    window.Validate(loaded.drawing.get());
+    window->RefreshOutputWarnings();
     EXPECT_EQ(detail->toolTip(0), c.tooltip);
-    auto* label = qobject_cast<QLabel*>(window.tree.itemWidget(detail, 0));
+    auto* label = qobject_cast<QLabel*>(window.Tree()->itemWidget(detail, 0));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->pixmap(Qt::ReturnByValue).isNull(), c.tooltip.isEmpty());
   }
@@ -176,19 +169,22 @@ TEST(CamJobTreeValidation, EveryCheckedItemShowsItsParsersWarnings)
       {"Lead-free", CamItemPickAndPlaceDetail,
        QStringLiteral("Outputting all objects to PnP, regardless of current variant setting")},
   };
+  // The board's schematic lies beside it, so that a bill of materials can be made.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const char* name : {"board.brd", "board.sch"})
+    ASSERT_TRUE(QFile(folder.filePath(QLatin1String(name))).open(QIODevice::WriteOnly));
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.item));
     loaded.drawing->GetSettings().currentVariant = QString::fromLatin1(c.variant);
     cCamWindow window;
-    window.LoadJob(job);
-    window.Validate(loaded.drawing.get());
-    QTreeWidgetItem* item = nullptr;
-    for (QTreeWidgetItemIterator it(&window.tree); *it && !item; ++it)
-      if ((*it)->type() == c.item)
-        item = *it;
+    window->SetBoard(folder.filePath(QStringLiteral("board.brd")));
+    window.AnswerWarningChecks(loaded.drawing.get());
+    window.Load(job);
+    QTreeWidgetItem* item = window.First(c.item);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->toolTip(0), c.tooltip);
-    auto* label = qobject_cast<QLabel*>(window.tree.itemWidget(item, 0));
+    auto* label = qobject_cast<QLabel*>(window.Tree()->itemWidget(item, 0));
     ASSERT_NE(label, nullptr);
     // The drill container, checked by nobody, keeps its own icon.
     EXPECT_EQ(label->pixmap(Qt::ReturnByValue).isNull(), c.tooltip.isEmpty() && c.item != CamItemDrillContainer);

@@ -1,13 +1,20 @@
 // The sections of a legacy CAM job in the job tree: which devices convert, the
 // convertible mark, the output JSON a section turns into, the Legacy container filled
 // from the legacy CAM processor, and the panel that hosts the legacy section editor.
-#include "../camwindow_standin.h"
+#include "../../camwindow_fixture.h"
+
+#include "cam_ui/UI/treewidgetitem/container/twioldcamjobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/detail/twiexcellonjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twioldcamjobdetail.h"
+#include "output/menuplot.h"
 
 #include "cam_ui/UI/joboldcamdetailwidget.h"
 #include "output/plotting.h"
 
 #include "../../../output/legacy_device.h"
 #include "legacy_devices.h"
+#include "screenshot.h"
 
 #include <QDir>
 #include <QIcon>
@@ -15,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -23,7 +31,7 @@
 
 namespace OldCamJobItemsTest {
 
-using CamWindowStandIn::cCamWindow;
+using CamWindowTest::cCamWindow;
 
 QString Text(const QJsonObject& object)
 {
@@ -187,15 +195,15 @@ TEST(OldCamJobDetail, ConvertsIntoTheOutputOfItsDevice)
 TEST(OldCamJobDetail, AConvertedSectionBecomesADetailOfItsGroup)
 {
   cCamWindow window;
-  window.SetUnits(new MMConverter, new InchesConverter);
-  window.FillLegacy({{QStringLiteral("Top"), QStringLiteral("GERBER_RS274X"), {1}, QStringLiteral("%N.cmp"), 0,
-                      320000, 0, false, false},
-                     {QStringLiteral("Drills"), QStringLiteral("EXCELLON"), {1, 16}, QStringLiteral("%N.drd"), 0, 0,
-                      0, false, false}});
-  const QList<Job*> sections = window.Children(CamItemOldCamContainer);
-  ASSERT_EQ(sections.size(), 2);
-  for (Job* item : sections)
-    window.AddOutput(static_cast<TWIOldCamJobDetail*>(item)->ToJson(window.units));
+  window->SetUnitConverters(new MMConverter, new InchesConverter);
+  window->SetLegacySections({{QStringLiteral("Top"), QStringLiteral("GERBER_RS274X"), {1}, QStringLiteral("%N.cmp"), 0,
+                              320000, 0, false, false},
+                             {QStringLiteral("Drills"), QStringLiteral("EXCELLON"), {1, 16}, QStringLiteral("%N.drd"),
+                              0, 0, 0, false, false}});
+  window->RebuildLegacyGroup();
+  ASSERT_EQ(window.Children(CamItemOldCamContainer).size(), 2);
+  window->SelectJobItem(window.Group(CamItemOldCamContainer));
+  window->findChild<QAction*>(QStringLiteral("actionUpgradeAll"))->trigger();
   const QList<Job*> gerber = window.Children(CamItemGerberContainer);
   const QList<Job*> drill = window.Children(CamItemDrillContainer);
   ASSERT_EQ(gerber.size(), 1);
@@ -227,7 +235,8 @@ TEST(OldCamJobDetail, MovingASectionKeepsItsMark)
     info.device = info.name;
     infos.push_back(info);
   }
-  window.FillLegacy(infos);
+  window->SetLegacySections(infos);
+  window->RebuildLegacyGroup();
   struct tCase {
     const char* what;
     int current;
@@ -242,8 +251,8 @@ TEST(OldCamJobDetail, MovingASectionKeepsItsMark)
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
-    window.tree.setCurrentItem(window.Children(CamItemOldCamContainer).at(c.current));
-    window.MoveCurrent(c.step);
+    window->SelectJobItem(window.Children(CamItemOldCamContainer).at(c.current));
+    (c.step < 0 ? window.Form().btnJobUp : window.Form().btnJobDown)->click();
     QStringList order;
     for (Job* item : window.Children(CamItemOldCamContainer)) {
       auto* section = static_cast<TWIOldCamJobDetail*>(item);
@@ -287,10 +296,12 @@ TEST_F(LegacyContainerTest, FilledFromTheSectionsOfTheLegacyJob)
   ASSERT_EQ(infos.size(), 2u);
 
   cCamWindow window;
-  window.FillLegacy(infos);
-  // Filling again replaces the sections.
-  window.FillLegacy(infos);
-  Job* legacy = window.GetOrCreateContainer(CamItemOldCamContainer);
+  window->SetUnitConverters(new MMConverter, new MMConverter);
+  window->SetLegacySections(infos);
+  // The legacy window comes with its sections; building the group again replaces them.
+  emit window->OldCamWidgetLoaded(&plot);
+  window->RebuildLegacyGroup();
+  Job* legacy = window->FindOrCreateContainer(CamItemOldCamContainer);
   EXPECT_TRUE(legacy->isExpanded());
   const QList<Job*> sections = window.Children(CamItemOldCamContainer);
   ASSERT_EQ(sections.size(), 2);
@@ -317,13 +328,23 @@ TEST_F(LegacyContainerTest, FilledFromTheSectionsOfTheLegacyJob)
     EXPECT_EQ(section->GetSectionIndex(), i);
     EXPECT_EQ(section->IsConvertible(), cases[i].convertible);
     EXPECT_EQ(Mark(section) != nullptr, cases[i].convertible);
-    EXPECT_EQ(Text(section->ToJson(window.units)), Text(Json(cases[i].json)));
+    EXPECT_EQ(Text(section->ToJson(window->GetUnitConverters())), Text(Json(cases[i].json)));
   }
   // The Legacy container adds nothing to the job: the four groups only.
   QStringList groups;
-  for (const QJsonValue& group : window.WriteJob(QJsonObject()).value(QLatin1String("outputs")).toArray())
+  for (const QJsonValue& group : window->GetCamJob().value(QLatin1String("outputs")).toArray())
     groups << group.toObject().value(QLatin1String("output_type")).toString();
   EXPECT_EQ(groups, (QStringList{"gerber", "drill", "assembly", "drawing"}));
+
+  // The window with the legacy group filled and a section chosen, its editor embedded.
+  window->show();
+  window->SelectJobItem(sections[0]);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window->GetLegacyPane()->GetContentWidget(), &plot);
+  EXPECT_EQ(window.VisiblePanes(), QStringList{"joboldcamjobdetail"});
+  SaveScreenshot(window.window, QStringLiteral("cam_window_legacy_sections"));
+  delete window.window.data();
+  EXPECT_EQ(plot.parentWidget(), nullptr);
 }
 
 TEST(JobOldCamDetailWidget, HostsTheEditorWithoutOwningIt)
