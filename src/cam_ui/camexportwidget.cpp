@@ -1019,6 +1019,15 @@ void CAMExportWidget::FillContextMenu(QTreeWidgetItem* item)
 // ---------------------------------------------------------------------------------
 // Selection and panes
 
+namespace CamExportWidgetKeys {
+template <typename Pane> void ShowPane(Pane* pane, Job* item)
+{
+  pane->SetJob(item);
+  pane->LoadFromJob();
+  pane->show();
+}
+} // namespace CamExportWidgetKeys
+
 template <typename Pane> Pane* CAMExportWidget::ReplacePane(Pane*& pane)
 {
   if (pane) {
@@ -1150,22 +1159,16 @@ void CAMExportWidget::OnSelectJobDetail(QTreeWidgetItem* Item, QTreeWidgetItem*)
   Job* job = dynamic_cast<Job*>(Item);
   switch (Item->type()) {
   case CamItemGerberContainer:
-    jobHeaderPane->SetJob(job);
-    jobHeaderPane->LoadFromJob();
-    jobHeaderPane->show();
+    ShowPane(jobHeaderPane, job);
     break;
   case CamItemGerberDetail:
-    gerberPane->SetJob(job);
-    gerberPane->LoadFromJob();
-    gerberPane->show();
+    ShowPane(gerberPane, job);
     if (previewFlag)
       emit RequestUpdatePreview(gerberPane->GetLayerNumbers(), gerberPane->IsBoardShapeIncluded(),
                                 gerberPane->IsCutoutsIncluded(), job);
     break;
   case CamItemDrillContainer:
-    drillHeaderPane->SetJob(job);
-    drillHeaderPane->LoadFromJob();
-    drillHeaderPane->show();
+    ShowPane(drillHeaderPane, job);
     break;
   case CamItemOldCamContainer:
     legacyPane->show();
@@ -1177,40 +1180,26 @@ void CAMExportWidget::OnSelectJobDetail(QTreeWidgetItem* Item, QTreeWidgetItem*)
     emit OnRequestSelectOldCamTab(static_cast<TWIOldCamJobDetail*>(Item)->GetSectionIndex());
     break;
   case CamItemExcellonDetail:
-    excellonPane->SetJob(job);
-    excellonPane->LoadFromJob();
-    excellonPane->show();
+    ShowPane(excellonPane, job);
     emit RequestUpdateDrillPreview(excellonPane->GetFromLayer(), excellonPane->GetToLayer(), job);
     break;
   case CamItemAutoExcellonDetail:
-    autoExcellonPane->SetJob(job);
-    autoExcellonPane->LoadFromJob();
-    autoExcellonPane->show();
+    ShowPane(autoExcellonPane, job);
     break;
   case CamItemDrawingContainer:
-    drawingHeaderPane->SetJob(job);
-    drawingHeaderPane->LoadFromJob();
-    drawingHeaderPane->show();
+    ShowPane(drawingHeaderPane, job);
     break;
   case CamItemDxfDetail:
-    dxfPane->SetJob(job);
-    dxfPane->LoadFromJob();
-    dxfPane->show();
+    ShowPane(dxfPane, job);
     break;
   case CamItemAssemblyContainer:
-    assemblyPane->SetJob(job);
-    assemblyPane->LoadFromJob();
-    assemblyPane->show();
+    ShowPane(assemblyPane, job);
     break;
   case CamItemBomDetail:
-    bomPane->SetJob(job);
-    bomPane->LoadFromJob();
-    bomPane->show();
+    ShowPane(bomPane, job);
     break;
   case CamItemPickAndPlaceDetail:
-    pickAndPlacePane->SetJob(job);
-    pickAndPlacePane->LoadFromJob();
-    pickAndPlacePane->show();
+    ShowPane(pickAndPlacePane, job);
     break;
   default:
     break;
