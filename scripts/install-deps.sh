@@ -21,6 +21,9 @@ packages+=(python3-ezdxf)
 packages+=(unzip)
 # The simulation tests run the analysis statements they build in ngspice.
 packages+=(ngspice)
+# EXPORT IMAGE writes TIFF through Qt's image format plugins; `file` tells the tests
+# what kind of picture a written file is.
+packages+=(qt5-image-formats-plugins file)
 
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

@@ -12,21 +12,19 @@
 #include "model/o_drawin.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
+#include <QImage>
 #include <QGridLayout>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ImageExport {
 constexpr int MinimumResolution = 1;
@@ -52,6 +50,17 @@ QSize ImagePixelSize(int x1, int y1, int x2, int y2, int resolution)
   const double width = std::ceil(std::fabs(double(x2) - x1) / ImageExport::UnitsPerInch * resolution) + 2;
   const double height = std::ceil(std::fabs(double(y2) - y1) / ImageExport::UnitsPerInch * resolution) + 2;
   return QSize(int(std::min(width, 1e9)), int(std::min(height, 1e9)));
+}
+
+bool CanAllocateImage(const QSize& size, bool monochrome)
+{
+  if (size.width() <= 0 || size.height() <= 0)
+    return false;
+  const qint64 bytes = qint64(size.width()) * qint64(size.height()) * 4;
+  if (bytes > qint64(std::numeric_limits<int>::max()))
+    return false;
+  const QImage probe(size, monochrome ? QImage::Format_Mono : QImage::Format_RGB32);
+  return !probe.isNull();
 }
 
 void UpdateImageArea(cDrawWindow* canvas)
@@ -145,7 +154,7 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
   UpdateImageArea(canvas);
   if (ask || (file.isEmpty() && !options.clipboard)) {
     cImageDialog dialog(canvas, file);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!dialog.Execute())
       return false;
   }
   QString format;
@@ -157,6 +166,12 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
   }
   cBusyCursor busy(true);
   const QSize size = ImagePixelSize(options.x1, options.y1, options.x2, options.y2, options.resolution);
+  // The drawing device sizes its buffers by the picture before it draws, so a picture
+  // too large for memory must be refused here rather than by the image at the end.
+  if (!CanAllocateImage(size, options.monochrome)) {
+    ShowError(TR("Bitmap allocation failed"));
+    return false;
+  }
   const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
   QImage image = RenderObjectImage(ImageExport::EditObject(canvas), size.width(), size.height(), false, false, false,
                                    false, palette, options.monochrome, cLayerSet(), options.x1, options.y1,
@@ -185,53 +200,45 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
 
 // ---------------------------------------------------------------------------------
 
-cImageDialog::cImageDialog(cDrawWindow* canvas, QString& fileName) : canvas(canvas), fileName(fileName)
+cImageDialog::cImageDialog(cDrawWindow* canvas, QString& fileName)
+    : cDialog(nullptr, QStringLiteral("Export Image")), canvas(canvas)
 {
-  const tImageExportOptions& options = GetImageExportOptions();
-  setWindowTitle(QStringLiteral("Export Image"));
-  auto* grid = new QGridLayout(this);
-  fileEdit = new QLineEdit(fileName, this);
+  tImageExportOptions& options = GetImageExportOptions();
+  auto* grid = new QGridLayout;
+  GetContentLayout()->addLayout(grid);
+  fileEdit = new cStringEdit(&fileName);
   fileEdit->setObjectName(QStringLiteral("fileName"));
-  auto* fileLabel = new QLabel(TR("&File"), this);
-  fileLabel->setBuddy(fileEdit);
-  browseButton = new QPushButton(TR("&Browse..."), this);
+  browseButton = new QPushButton(TR("&Browse..."));
   connect(browseButton, &QPushButton::clicked, this, &cImageDialog::Browse);
-  grid->addWidget(fileLabel, 0, 0);
+  grid->addWidget(new cBuddyLabel(TR("&File"), fileEdit), 0, 0);
   grid->addWidget(fileEdit, 0, 1);
   grid->addWidget(browseButton, 0, 2);
-  clipboardBox = new QCheckBox(TR("&Clipboard"), this);
-  clipboardBox->setChecked(options.clipboard);
+  clipboardBox = new cCheckBox(&options.clipboard, TR("&Clipboard"));
+  clipboardBox->setObjectName(QStringLiteral("clipboard"));
   connect(clipboardBox, &QCheckBox::toggled, this, &cImageDialog::UseClipBoardToggled);
-  monochromeBox = new QCheckBox(TR("&Monochrome"), this);
-  monochromeBox->setChecked(options.monochrome);
+  auto* monochromeBox = new cCheckBox(&options.monochrome, TR("&Monochrome"));
+  monochromeBox->setObjectName(QStringLiteral("monochrome"));
   grid->addWidget(clipboardBox, 1, 1);
   grid->addWidget(monochromeBox, 1, 2);
-  resolutionBox = new QSpinBox(this);
-  resolutionBox->setRange(ImageExport::MinimumResolution, ImageExport::MaximumResolution);
-  resolutionBox->setValue(options.resolution);
-  auto* resolutionLabel = new QLabel(TR("&Resolution"), this);
-  resolutionLabel->setBuddy(resolutionBox);
+  resolutionBox = new cSpinBox(&options.resolution, ImageExport::MinimumResolution, ImageExport::MaximumResolution, 1);
+  resolutionBox->setObjectName(QStringLiteral("resolution"));
   connect(resolutionBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &cImageDialog::PropagateResolution);
-  grid->addWidget(resolutionLabel, 2, 0);
+  grid->addWidget(new cBuddyLabel(TR("&Resolution"), resolutionBox), 2, 0);
   grid->addWidget(resolutionBox, 2, 1);
-  grid->addWidget(new QLabel(QStringLiteral("dpi"), this), 2, 2);
-  sizeField = new QLineEdit(this);
+  grid->addWidget(new QLabel(QStringLiteral("dpi")), 2, 2);
+  sizeField = new QLineEdit;
+  sizeField->setObjectName(QStringLiteral("imageSize"));
   sizeField->setEnabled(false);
-  grid->addWidget(new QLabel(TR("Image Size"), this), 3, 0);
+  grid->addWidget(new QLabel(TR("Image Size")), 3, 0);
   grid->addWidget(sizeField, 3, 1);
-  grid->addWidget(new QLabel(QStringLiteral("pixel"), this), 3, 2);
-  areaBox = new QComboBox(this);
+  grid->addWidget(new QLabel(QStringLiteral("pixel")), 3, 2);
+  areaBox = new cComboBox(&options.area, nullptr);
+  areaBox->setObjectName(QStringLiteral("area"));
   areaBox->addItems({TR("Full"), TR("Window")});
-  areaBox->setCurrentIndex(options.area == 1 ? 1 : 0);
-  auto* areaLabel = new QLabel(TR("&Area"), this);
-  areaLabel->setBuddy(areaBox);
+  areaBox->SetValue(options.area);
   connect(areaBox, QOverload<int>::of(&QComboBox::activated), this, &cImageDialog::PropagateArea);
-  grid->addWidget(areaLabel, 4, 0);
+  grid->addWidget(new cBuddyLabel(TR("&Area"), areaBox), 4, 0);
   grid->addWidget(areaBox, 4, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &cImageDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  grid->addWidget(buttons, 5, 0, 1, 3);
   PropagateResolution(options.resolution);
   UseClipBoardToggled(options.clipboard);
   fileEdit->setFocus();
@@ -241,7 +248,7 @@ void cImageDialog::Browse()
 {
   QString name = fileEdit->text();
   if (!AskImageFileName(name, true).isNull())
-    fileEdit->setText(name);
+    fileEdit->SetValue(name);
 }
 
 void cImageDialog::PropagateResolution(int resolution)
@@ -254,6 +261,8 @@ void cImageDialog::PropagateResolution(int resolution)
 
 void cImageDialog::PropagateArea(int area)
 {
+  // The area is kept at once, so that Cancel leaves it chosen as well.
+  areaBox->SetInitialValue(area);
   GetImageExportOptions().area = area;
   UpdateImageArea(canvas);
   PropagateResolution(resolutionBox->value());
@@ -268,18 +277,14 @@ void cImageDialog::UseClipBoardToggled(bool on)
 void cImageDialog::accept()
 {
   if (clipboardBox->isChecked())
-    fileEdit->clear();
+    fileEdit->SetValue(QString());
+  if (!AcceptItems(true))
+    return;
   if (!clipboardBox->isChecked() && fileEdit->text().trimmed().isEmpty()) {
     ShowError(TR("Specify a filename or select Clipboard!"));
     fileEdit->setFocus();
     return;
   }
-  tImageExportOptions& options = GetImageExportOptions();
-  options.clipboard = clipboardBox->isChecked();
-  options.monochrome = monochromeBox->isChecked();
-  options.resolution = resolutionBox->value();
-  options.area = areaBox->currentIndex();
-  fileName = fileEdit->text().trimmed();
   UpdateImageArea(canvas);
-  QDialog::accept();
+  cDialog::accept();
 }

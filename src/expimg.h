@@ -2,14 +2,12 @@
 // onto the clipboard, with the Export Image dialog for what was not given.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/u_dialog.h"
+
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class cDrawWindow;
 
 // The options of image export, kept while the program runs.
@@ -41,8 +39,12 @@ void PromoteImageExtension(const QString& extension);
 // The pixel size of the area at the resolution, two pixels more each way than the
 // area covers.
 QSize ImagePixelSize(int x1, int y1, int x2, int y2, int resolution);
+// Whether a picture of that size can be drawn at all: four bytes a pixel within what an
+// image may hold, and memory for it now. Drawing goes through full-colour buffers of the
+// picture's size even for one bit a pixel, so the check is the same for both.
+bool CanAllocateImage(const QSize& size, bool monochrome);
 
-class cImageDialog : public QDialog
+class cImageDialog : public cDialog
 {
   Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
 
   QLineEdit* GetFileEdit() const { return fileEdit; }
   QLineEdit* GetSizeField() const { return sizeField; }
+  QPushButton* GetBrowseButton() const { return browseButton; }
 
 public slots:
   void Browse();
@@ -60,12 +63,10 @@ public slots:
 
 private:
   cDrawWindow* canvas;
-  QString& fileName;
-  QLineEdit* fileEdit = nullptr;
+  cStringEdit* fileEdit = nullptr;
   QPushButton* browseButton = nullptr;
-  QCheckBox* clipboardBox = nullptr;
-  QCheckBox* monochromeBox = nullptr;
-  QSpinBox* resolutionBox = nullptr;
+  cCheckBox* clipboardBox = nullptr;
+  cSpinBox* resolutionBox = nullptr;
   QLineEdit* sizeField = nullptr;
-  QComboBox* areaBox = nullptr;
+  cComboBox* areaBox = nullptr;
 };

@@ -401,7 +401,7 @@ cCommand::eCommandState cCmdPrint::AfterParameters()
   oAny* object = drawing ? drawing->GetCurrentObject() : nullptr;
   const cPrintSetup& setup = EnsurePrintSetup();
   const bool sheet = object && object->ToSheet();
-  if (!PrintWithDialog(GetEditorWindow(), object, PrintCommand::DrawingFile(drawing), 0, 0, sheet, setup.firstSheet,
+  if (!PrintWithDialog(GetEditorWindow(), object, PrintCommand::DrawingFile(drawing), true, false, sheet, setup.firstSheet,
                        setup.lastSheet)) {
     PutBackSavedValues();
     return Error(QString());

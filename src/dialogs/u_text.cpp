@@ -610,7 +610,7 @@ void cTextWindow::SaveAs()
 
 void cTextWindow::PrintSetup()
 {
-  ShowPrintDialog(this, QString(), false);
+  PrintTextWithDialog(this, fileName, false);
 }
 
 void cTextWindow::Print()
@@ -620,7 +620,7 @@ void cTextWindow::Print()
     ShowError(TR("Nothing to print!"));
     return;
   }
-  if (!ShowPrintDialog(this, fileName, true))
+  if (!PrintTextWithDialog(this, fileName, true))
     return;
   PerformShowActivity(TR("Printing..."));
   const bool printed = PrintText(fileName, text, editor->font());

@@ -545,7 +545,7 @@ void cEditorWindow::slotOptionsUserInterface()
 void cEditorWindow::slotPrinterSetup()
 {
   oDrawing* drawing = GetDrawing();
-  PrintWithDialog(this, drawing ? drawing->GetCurrentObject() : nullptr, QString(), 0, 1, 0, 0, 0);
+  PrintWithDialog(this, drawing ? drawing->GetCurrentObject() : nullptr, QString(), false, true, false, 0, 0);
 }
 
 void cEditorWindow::slotSaveAll()

@@ -3,6 +3,7 @@
 #include "application/version.h"
 #include "controls/uiresources.h"
 #include "cstools.h"
+#include "dialogs/filedialog.h"
 #include "editor/displaydevice.h"
 #include "editor/matrixpainter.h"
 #include "files.h"
@@ -19,31 +20,41 @@
 #include "settings.h"
 #include "UI/textwindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QSizePolicy>
+#include <QSpinBox>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 const tPaperSize PaperSizeTable[PaperSizeCount] = {
     {5, "A0", "(841x1189 mm, 33.1x46.8 inch)"},
@@ -318,7 +329,7 @@ void SavePrintSettings(cPrintSetup& setup)
   KelvoRc.SetInt(FlagKey("Orientation"), setup.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
 }
 
-void CheckPrinterBorders(cPrintSetup& setup, bool orientationChanged)
+void GetPrinterMargins(cPrintSetup& setup, int margins[4])
 {
   using PrintSetup::UnitsPerInch;
   setup.setFullPage(false);
@@ -331,9 +342,16 @@ void CheckPrinterBorders(cPrintSetup& setup, bool orientationChanged)
     const int exact = dpi > 0 ? RoundToInt(pixels / dpi * UnitsPerInch) : 0;
     return int(exact / PrintSetup::UnitsPerMm * 10 + 0.5) * 32000;
   };
-  // Left, right, top, bottom.
-  const int margins[4] = {units(page.left() - paper.left(), dpiX), units(paper.right() - page.right(), dpiX),
-                          units(page.top() - paper.top(), dpiY), units(paper.bottom() - page.bottom(), dpiY)};
+  margins[0] = units(page.left() - paper.left(), dpiX);
+  margins[1] = units(paper.right() - page.right(), dpiX);
+  margins[2] = units(page.top() - paper.top(), dpiY);
+  margins[3] = units(paper.bottom() - page.bottom(), dpiY);
+}
+
+void CheckPrinterBorders(cPrintSetup& setup, bool orientationChanged)
+{
+  int margins[4];
+  GetPrinterMargins(setup, margins);
   if (orientationChanged) {
     std::swap(setup.borderLeft, setup.borderTop);
     std::swap(setup.borderRight, setup.borderBottom);
@@ -349,64 +367,6 @@ void CheckPrinterBorders(cPrintSetup& setup, bool orientationChanged)
   for (int side = 0; side < 4; ++side)
     *borders[side] = std::max(*borders[side], margins[side]);
   PrintSetup::StoreBorders(setup);
-}
-
-bool ShowPrintDialog(QWidget* parent, const QString& documentName, bool printing)
-{
-  QPrinter& printer = GetProgramPrinter();
-  printer.setDocName(documentName);
-  if (!printing) {
-    QPageSetupDialog setup(&printer, parent);
-    return setup.exec() == QDialog::Accepted;
-  }
-  QPrintDialog dialog(&printer, parent);
-  return dialog.exec() == QDialog::Accepted;
-}
-
-bool PrintWithDialog(QWidget* parent, oAny* object, const QString& fileName, int reserved, int setupOnly, int sheet,
-                     int firstSheet, int lastSheet)
-{
-  Q_UNUSED(reserved);
-  cPrintSetup& setup = EnsurePrintSetup();
-  QString name = fileName;
-  if (name.isEmpty() && object)
-    name = object->GetName();
-  setup.setDocName(name);
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("printDialog"));
-  dialog.setWindowTitle(setupOnly ? TR("Printer Setup") : TR("Print"));
-  auto* form = new QFormLayout(&dialog);
-  const QString target = setup.outputFileName().isEmpty() ? setup.printerName()
-                                                           : QDir::toNativeSeparators(setup.outputFileName());
-  form->addRow(TR("Printer"), new QLabel(target, &dialog));
-  auto* paper = new QLineEdit(GetPaperName(setup), &dialog);
-  paper->setObjectName(QStringLiteral("paper"));
-  form->addRow(TR("Paper"), paper);
-  auto* orientation = new QComboBox(&dialog);
-  orientation->setObjectName(QStringLiteral("orientation"));
-  orientation->addItems({TR("Portrait"), TR("Landscape")});
-  orientation->setCurrentIndex(setup.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
-  form->addRow(TR("Orientation"), orientation);
-  auto* scale = new QDoubleSpinBox(&dialog);
-  scale->setObjectName(QStringLiteral("scale"));
-  scale->setDecimals(3);
-  scale->setRange(0.001, 1000);
-  scale->setValue(setup.scale);
-  form->addRow(TR("Scale factor"), scale);
-  if (sheet && !setupOnly)
-    form->addRow(TR("Sheets"), new QLabel(QStringLiteral("%1 - %2").arg(firstSheet).arg(lastSheet), &dialog));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  if (paper->text() != GetPaperName(setup))
-    SetPaperByName(setup, paper->text());
-  setup.setPageOrientation(orientation->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-  setup.scale = scale->value();
-  SavePrintSettings(setup);
-  return true;
 }
 
 // ---- page layout ----
@@ -1055,4 +1015,885 @@ bool PrintText(const QString& fileName, const QString& text, const QFont& font)
   }
   pdf.reset();
   return run.Finish(ok);
+}
+
+// ---- preview ----
+
+cPrintPreview::cPrintPreview(QWidget* parent) : QWidget(parent)
+{
+  setMinimumSize(50, 50);
+}
+
+void cPrintPreview::SetPageLayout(const cPageLayout& newLayout)
+{
+  layout = newLayout;
+  update();
+}
+
+namespace PrintSetup {
+// The drawing of the layout's object on white, drawn once at the layout's size.
+void DrawPreviewImage(QImage& image, const cPageLayout& layout)
+{
+  oDrawing* drawing = layout.object ? layout.object->GetOwnerDrawing() : nullptr;
+  if (!drawing)
+    return;
+  const cPrintSetup& setup = EnsurePrintSetup();
+  cDisplayDevice device(setup.GetTransformation(), false);
+  // Paper is white: the palette of the white background.
+  device.SetPaletteType(1);
+  cPrintContext context(drawing, setup, &device);
+  cDrawingSettings& settings = drawing->GetSettings();
+  cCurrentObjectScope current(settings, layout.object);
+  device.SetViewport(&settings.GetLayerInfo(), layout.areaLeft, layout.areaBottom, layout.areaRight, layout.areaTop,
+                     layout.printWidth, layout.printHeight);
+  device.ResizeLayerBuffers(layout.printWidth, layout.printHeight);
+  device.DrawObjectByLayers(layout.object, true);
+  device.EndLayerPainters();
+  device.PaintLayers(QPoint(0, 0), image, false, false, true, false, setup.black, false, 0);
+}
+}  // namespace PrintSetup
+
+void cPrintPreview::paintEvent(QPaintEvent* event)
+{
+  Q_UNUSED(event);
+  cPageLayout shown = layout;
+  if (shown.paperWidth <= 0 || shown.paperHeight <= 0 || shown.pagesAcross < 1 || shown.pagesDown < 1)
+    return;
+  const int across = std::max(1, std::max(1, width() + 7 - 12 * shown.pagesAcross) / shown.pagesAcross);
+  const int down = std::max(1, std::max(1, height() + 7 - 12 * shown.pagesDown) / shown.pagesDown);
+  const double factor = double(across) * shown.paperHeight >= double(down) * shown.paperWidth
+                          ? double(down) / shown.paperHeight
+                          : double(across) / shown.paperWidth;
+  ScaleLayout(shown, factor);
+  QImage image(std::max(shown.printWidth, 0), std::max(shown.printHeight, 0), QImage::Format_RGB32);
+  if (image.isNull())
+    return;
+  image.fill(Qt::white);
+  PrintSetup::DrawPreviewImage(image, shown);
+
+  QPainter painter(this);
+  QFont captionFont = *cUiResourcesTools::Instance().GetCamFont();
+  if (!shown.caption.isEmpty() && logicalDpiY() > 0)
+    captionFont.setPointSizeF(std::max(1.0, shown.captionHeight * PrintSetup::CaptionPoints / 5 / logicalDpiY()));
+  const int printableWidth = shown.PrintableWidth(), printableHeight = shown.PrintableHeight();
+  bool cut = false;
+  for (int row = 0; row < shown.pagesDown && !cut; ++row) {
+    const int y = row * (shown.paperHeight + 12);
+    if (y + shown.paperHeight >= height()) {
+      cut = true;
+      break;
+    }
+    for (int column = 0; column < shown.pagesAcross; ++column) {
+      const int x = column * (shown.paperWidth + 12);
+      if (x + shown.paperWidth >= width()) {
+        cut = true;
+        break;
+      }
+      painter.setClipping(false);
+      painter.setPen(QPen(Qt::black, 0));
+      painter.setBrush(Qt::white);
+      painter.drawRect(x, y, shown.paperWidth, shown.paperHeight);
+      const int right = x + shown.paperWidth, bottom = y + shown.paperHeight;
+      for (const auto& shadow : {std::make_pair(1, QColor(0x505050)), std::make_pair(2, QColor(0x808080))}) {
+        painter.setPen(QPen(shadow.second, 0));
+        painter.drawLine(x + shadow.first, bottom + shadow.first, right + shadow.first, bottom + shadow.first);
+        painter.drawLine(right + shadow.first, y + shadow.first, right + shadow.first, bottom + shadow.first);
+      }
+      painter.setClipRect(QRect(x + shown.borderLeft + 1, y + shown.borderTop + 1, printableWidth, printableHeight));
+      // Each page shows its own part of the virtual canvas.
+      const int originX = shown.borderLeft + column * (shown.borderLeft + shown.borderRight + 12) + 1;
+      const int originY = shown.borderTop + row * (shown.borderTop + shown.borderBottom + 12) + 1;
+      painter.drawImage(originX + shown.offsetX, originY + shown.offsetY, image);
+      if (!shown.caption.isEmpty()) {
+        painter.setPen(QPen(Qt::black));
+        painter.setFont(captionFont);
+        painter.drawText(originX + shown.captionX, originY + shown.captionY, shown.caption);
+      }
+    }
+  }
+  if (cut) {
+    painter.setClipping(false);
+    QFont font = *cUiResourcesTools::Instance().GetCamFont();
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::red));
+    painter.drawText(20, height() / 2, TR("%1 pages").arg(shown.pagesAcross * shown.pagesDown));
+  }
+}
+
+// ---- custom paper size ----
+
+cPaperSizeDialog::cPaperSizeDialog(QWidget* parent, int* width, int* height) : cDialog(parent, TR("Custom paper size"))
+{
+  auto* grid = new QGridLayout;
+  GetContentLayout()->addLayout(grid);
+  const struct {
+    const char* label;
+    int* variable;
+    const char* name;
+  } rows[] = {{QT_TRANSLATE_NOOP("print", "&Width"), width, "width"}, {QT_TRANSLATE_NOOP("print", "&Height"), height, "height"}};
+  int row = 0;
+  for (const auto& r : rows) {
+    auto* field = new cUnitEdit(r.variable, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    field->setObjectName(QLatin1String(r.name));
+    field->setMinimumWidth(70);
+    grid->addWidget(new cBuddyLabel(Translate(KELVO_SOURCE_FILE, r.label), field), row, 0);
+    grid->addWidget(field, row++, 1);
+  }
+}
+
+// ---- print dialog ----
+
+namespace PrintSetup {
+constexpr double MmPerUnit = 0.000003125;
+
+// The shortest form of a number rounded to the decimals.
+QString RoundedNumber(double value, int decimals)
+{
+  const double factor = std::pow(10.0, decimals);
+  return QString::number(std::round(value * factor) / factor, 'g', QLocale::FloatingPointShortest);
+}
+
+// The drawing's file, as the print names it.
+QString DrawingFileOf(const oAny* object)
+{
+  const oDrawing* drawing = object ? object->GetOwnerDrawing() : nullptr;
+  return drawing ? QString(drawing->GetFilePath()).remove(QChar(1)) : QString();
+}
+
+// A label that gives the focus to the control it names.
+QLabel* Label(const QString& text, QWidget* buddy)
+{
+  return new cBuddyLabel(text, buddy);
+}
+}  // namespace PrintSetup
+
+int& cPrintDialog::RememberedSheetChoice()
+{
+  static int choice = 2;
+  return choice;
+}
+
+cPrintDialog::cPrintDialog(int kind, QWidget* parent, const QString& fileName, bool print, bool reload,
+                           oSchematicBase* base, const cSheetID& sheet, int fromSheet, int toSheet)
+    : cDialog(parent, print ? TR("Print") : TR("Print setup")), kind(kind), fileName(fileName),
+      sheetBase(kind == KindSchematic ? base : nullptr), currentSheet(sheet)
+{
+  inputTimer.setSingleShot(true);
+  inputTimer.setInterval(500);
+  pageTimer.setSingleShot(true);
+  pageTimer.setInterval(0);
+  connect(&inputTimer, &QTimer::timeout, this, &cPrintDialog::InputEdited);
+  connect(&pageTimer, &QTimer::timeout, this, &cPrintDialog::SetPageData);
+  cPrintSetup& setup = EnsurePrintSetup();
+  if (reload)
+    LoadPrintSettings(setup);
+  if (sheetBase)
+    topSchematic = sheetBase->ToSchematic() ? sheetBase->ToSchematic() : PrintSetup::SchematicOf(sheetBase);
+  BuildControls(print);
+
+  // The sheets: a range given wins over the choice remembered from the last dialog.
+  const bool rangeGiven = fromSheet != 0 && toSheet != 0;
+  const int sheets = sheetBase ? sheetBase->GetSheetCount() : 0;
+  if (rangeGiven) {
+    setup.firstSheet = fromSheet;
+    setup.lastSheet = toSheet;
+    if (sheetBase) {
+      setup.firstSheet = std::min(setup.firstSheet, sheets);
+      setup.lastSheet = std::min(setup.lastSheet, sheets);
+    }
+  }
+  if (sheetsGroup) {
+    const QSignalBlocker fromBlocker(fromBox), toBlocker(toBox);
+    fromBox->setValue(1);
+    toBox->setValue(sheets);
+    thisButton->setEnabled(currentSheet.number > 0);
+    const int choice = RememberedSheetChoice();
+    if (choice == 0 || (rangeGiven && setup.firstSheet == 1 && setup.lastSheet == sheets)) {
+      allButton->setChecked(true);
+    } else if (choice == 1 || rangeGiven) {
+      fromToButton->setChecked(true);
+      fromBox->setValue(setup.firstSheet);
+      toBox->setValue(setup.lastSheet);
+    } else if (thisButton->isEnabled() && choice == 2) {
+      thisButton->setChecked(true);
+      setup.firstSheet = setup.lastSheet = currentSheet.number;
+    }
+    if (!allButton->isChecked() && !fromToButton->isChecked() && !thisButton->isChecked())
+      allButton->setChecked(true);
+    EnableFromTo(fromToButton->isChecked());
+    lastFrom = fromBox->value();
+    lastTo = toBox->value();
+  }
+  setup.previewSheet = cSheetID(setup.firstSheet, currentSheet.module);
+
+  FillFromSetup();
+  initialised = true;
+  static const char* const names[] = {"Print.Sch", "Print.Brd", "Print.Txt"};
+  SetDialogName(QLatin1String(names[std::clamp(kind, 0, 2)]), QSize(768, 720));
+}
+
+void cPrintDialog::ConnectInput(QLineEdit* field)
+{
+  connect(field, &QLineEdit::textEdited, this, [this] { inputTimer.start(); });
+}
+
+void cPrintDialog::BuildControls(bool print)
+{
+  Q_UNUSED(print);
+  using PrintSetup::Label;
+  cPrintSetup& setup = EnsurePrintSetup();
+  auto* columns = new QHBoxLayout;
+  GetContentLayout()->addLayout(columns);
+  auto* settingsColumn = new QWidget;
+  settingsColumn->setObjectName(QStringLiteral("settings"));
+  auto* column = new QVBoxLayout(settingsColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  // The settings keep their natural width; the preview takes the rest.
+  settingsColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  columns->addWidget(settingsColumn, 0, Qt::AlignTop);
+
+  // Printer, output file, paper, orientation, alignment, area.
+  auto* grid = new QGridLayout;
+  column->addLayout(grid);
+  const auto dotsButton = [](const QString& tip, const char* name) {
+    auto* button = new QPushButton(QStringLiteral("..."));
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tip);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    return button;
+  };
+  printerBox = new QComboBox;
+  printerBox->setObjectName(QStringLiteral("printer"));
+  printerButton = dotsButton(TR("Setup..."), "printerSetup");
+  grid->addWidget(Label(TR("&Printer:"), printerBox), 0, 0);
+  grid->addWidget(printerBox, 0, 1);
+  grid->addWidget(printerButton, 0, 2);
+  stateLabel = new QLabel;
+  stateLabel->setObjectName(QStringLiteral("printerState"));
+  grid->addWidget(stateLabel, 1, 1);
+  outputEdit = new QLineEdit;
+  outputEdit->setObjectName(QStringLiteral("output"));
+  outputLabel = Label(TR("Output &file:"), outputEdit);
+  outputLabel->setEnabled(false);
+  outputEdit->setEnabled(false);
+  outputButton = dotsButton(TR("Browse..."), "outputBrowse");
+  grid->addWidget(outputLabel, 2, 0);
+  grid->addWidget(outputEdit, 2, 1);
+  grid->addWidget(outputButton, 2, 2);
+  paperBox = new QComboBox;
+  paperBox->setObjectName(QStringLiteral("paper"));
+  paperButton = dotsButton(TR("Customize..."), "paperCustom");
+  grid->addWidget(Label(TR("Pap&er:"), paperBox), 3, 0);
+  grid->addWidget(paperBox, 3, 1);
+  grid->addWidget(paperButton, 3, 2);
+  orientationBox = new QComboBox;
+  orientationBox->setObjectName(QStringLiteral("orientation"));
+  orientationBox->addItem(TR("Portrait"), 0);
+  orientationBox->addItem(TR("Landscape"), 1);
+  grid->addWidget(Label(TR("&Orientation:"), orientationBox), 4, 0);
+  grid->addWidget(orientationBox, 4, 1);
+  alignmentBox = new QComboBox;
+  alignmentBox->setObjectName(QStringLiteral("alignment"));
+  const struct {
+    const char* text;
+    int data;
+  } alignments[] = {{QT_TRANSLATE_NOOP("print", "Top left"), 0x00},     {QT_TRANSLATE_NOOP("print", "Top center"), 0x01},
+                    {QT_TRANSLATE_NOOP("print", "Top right"), 0x02},    {QT_TRANSLATE_NOOP("print", "Center left"), 0x10},
+                    {QT_TRANSLATE_NOOP("print", "Center"), 0x11},       {QT_TRANSLATE_NOOP("print", "Center right"), 0x12},
+                    {QT_TRANSLATE_NOOP("print", "Bottom left"), 0x20},  {QT_TRANSLATE_NOOP("print", "Bottom center"), 0x21},
+                    {QT_TRANSLATE_NOOP("print", "Bottom right"), 0x22}};
+  for (const auto& a : alignments)
+    alignmentBox->addItem(Translate(KELVO_SOURCE_FILE, a.text), a.data);
+  alignmentRow[0] = Label(TR("Ali&gnment:"), alignmentBox);
+  alignmentRow[1] = alignmentBox;
+  grid->addWidget(alignmentRow[0], 5, 0);
+  grid->addWidget(alignmentBox, 5, 1);
+  areaBox = new QComboBox;
+  areaBox->setObjectName(QStringLiteral("area"));
+  areaBox->addItem(TR("Full"), 0);
+  areaBox->addItem(TR("Window"), 1);
+  grid->addWidget(Label(TR("&Area:"), areaBox), 6, 0);
+  grid->addWidget(areaBox, 6, 1);
+
+  previewBox = new QCheckBox(TR("Pre&view"));
+  previewBox->setObjectName(QStringLiteral("preview"));
+  previewBox->setChecked(KelvoRc.GetInt(QStringLiteral("Printer.Preview"), 1) != 0);
+  column->addWidget(previewBox, 0, Qt::AlignRight);
+
+  // The option boxes by their button numbers.
+  auto* options = new QGroupBox(TR("Options"));
+  options->setObjectName(QStringLiteral("options"));
+  auto* optionGrid = new QGridLayout(options);
+  const char* const optionTexts[7] = {QT_TRANSLATE_NOOP("print", "&Mirror"), QT_TRANSLATE_NOOP("print", "&Rotate"),
+                                      QT_TRANSLATE_NOOP("print", "&Upside down"), QT_TRANSLATE_NOOP("print", "&Black"),
+                                      QT_TRANSLATE_NOOP("print", "&Solid"), QT_TRANSLATE_NOOP("print", "Captio&n"),
+                                      QT_TRANSLATE_NOOP("print", "&Wrap long lines")};
+  int shownOptions = 0;
+  for (int number = 0; number < 7; ++number) {
+    const bool forText = number >= 5, onlyText = number == 6;
+    if ((kind == KindText && !forText) || (kind != KindText && onlyText))
+      continue;
+    optionBoxes[number] = new QCheckBox(Translate(KELVO_SOURCE_FILE, optionTexts[number]));
+    optionBoxes[number]->setObjectName(QStringLiteral("option%1").arg(number));
+    optionGrid->addWidget(optionBoxes[number], shownOptions / 3, shownOptions % 3);
+    ++shownOptions;
+  }
+  column->addWidget(options);
+
+  calibrateGroup = new QGroupBox(TR("Calibrate"));
+  calibrateGroup->setObjectName(QStringLiteral("calibrate"));
+  auto* calibrateRow = new QHBoxLayout(calibrateGroup);
+  calibrateX = new cRealEdit(setup.calibrateX, 0.1, 2.0);
+  calibrateX->setObjectName(QStringLiteral("calibrateX"));
+  calibrateY = new cRealEdit(setup.calibrateY, 0.1, 2.0);
+  calibrateY->setObjectName(QStringLiteral("calibrateY"));
+  // The axis letters stay as they are in every language.
+  calibrateRow->addWidget(Label(QStringLiteral("X  "), calibrateX));
+  calibrateRow->addWidget(calibrateX);
+  calibrateRow->addWidget(Label(QStringLiteral("Y  "), calibrateY));
+  calibrateRow->addWidget(calibrateY);
+  column->addWidget(calibrateGroup);
+
+  scaleGroup = new QGroupBox(TR("Scale"));
+  scaleGroup->setObjectName(QStringLiteral("scale"));
+  auto* scaleRow = new QHBoxLayout(scaleGroup);
+  scaleField = new cRealEdit(setup.scale, 0.001, 1000);
+  scaleField->setObjectName(QStringLiteral("scaleFactor"));
+  pageLimitField = new cIntEdit(setup.pageLimit, 0, std::numeric_limits<int>::max());
+  pageLimitField->setObjectName(QStringLiteral("pageLimit"));
+  scaleRow->addWidget(Label(TR("S&cale factor:"), scaleField));
+  scaleRow->addWidget(scaleField);
+  scaleRow->addWidget(Label(TR("Page &limit:"), pageLimitField));
+  scaleRow->addWidget(pageLimitField);
+  column->addWidget(scaleGroup);
+  for (QLineEdit* field : {static_cast<QLineEdit*>(calibrateX), static_cast<QLineEdit*>(calibrateY),
+                           static_cast<QLineEdit*>(scaleField), static_cast<QLineEdit*>(pageLimitField)})
+    ConnectInput(field);
+
+  if (kind == KindSchematic && sheetBase) {
+    sheetsGroup = new QGroupBox(TR("Schematic sheets"));
+    sheetsGroup->setObjectName(QStringLiteral("sheets"));
+    auto* sheetsColumn = new QVBoxLayout(sheetsGroup);
+    auto* choiceRow = new QHBoxLayout;
+    sheetsColumn->addLayout(choiceRow);
+    const int sheets = std::max(1, sheetBase->GetSheetCount());
+    allButton = new QRadioButton(TR("&All"));
+    allButton->setObjectName(QStringLiteral("allSheets"));
+    fromToButton = new QRadioButton(TR("&From  "));
+    fromToButton->setObjectName(QStringLiteral("fromTo"));
+    fromBox = new QSpinBox;
+    fromBox->setObjectName(QStringLiteral("fromSheet"));
+    toBox = new QSpinBox;
+    toBox->setObjectName(QStringLiteral("toSheet"));
+    for (QSpinBox* box : {fromBox, toBox}) {
+      box->setRange(1, sheets);
+      box->setSingleStep(1);
+    }
+    QString thisText = TR("T&his");
+    if (currentSheet.number > 0) {
+      thisText += QStringLiteral(" (");
+      if (!currentSheet.module.isEmpty())
+        thisText += currentSheet.module + QStringLiteral(" :");
+      thisText += QStringLiteral("%1/%2)").arg(currentSheet.number).arg(sheetBase->GetSheetCount());
+    }
+    thisButton = new QRadioButton(thisText);
+    thisButton->setObjectName(QStringLiteral("thisSheet"));
+    choiceRow->addWidget(allButton);
+    choiceRow->addWidget(fromToButton);
+    choiceRow->addWidget(fromBox);
+    choiceRow->addWidget(Label(TR("  &to  "), toBox));
+    choiceRow->addWidget(toBox);
+    choiceRow->addWidget(thisButton);
+    choiceRow->addStretch();
+    hierarchyBox = new QCheckBox(TR("Hierarch&y"));
+    hierarchyBox->setObjectName(QStringLiteral("hierarchy"));
+    hierarchyBox->setEnabled(topSchematic && !topSchematic->GetModules().IsEmpty());
+    sheetsColumn->addWidget(hierarchyBox);
+    column->addWidget(sheetsGroup);
+    connect(fromToButton, &QRadioButton::toggled, this, &cPrintDialog::EnableFromTo);
+    for (QRadioButton* button : {allButton, fromToButton, thisButton})
+      connect(button, &QRadioButton::toggled, this, &cPrintDialog::PageDataChanged);
+    for (QSpinBox* box : {fromBox, toBox})
+      connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &cPrintDialog::PageDataChanged);
+    connect(hierarchyBox, &QCheckBox::toggled, this, &cPrintDialog::PageDataChanged);
+  }
+
+  auto* borders = new QGroupBox(TR("Border"));
+  borders->setObjectName(QStringLiteral("border"));
+  auto* borderGrid = new QGridLayout(borders);
+  // Left, right, top, bottom as the margins come; placed left, top, right, bottom.
+  int* variables[4] = {&setup.borderLeft, &setup.borderRight, &setup.borderTop, &setup.borderBottom};
+  const char* const borderTexts[4] = {QT_TRANSLATE_NOOP("print", "Left  "), QT_TRANSLATE_NOOP("print", "  Right  "),
+                                      QT_TRANSLATE_NOOP("print", "Top  "), QT_TRANSLATE_NOOP("print", "  Bottom  ")};
+  const char* const borderNames[4] = {"borderLeft", "borderRight", "borderTop", "borderBottom"};
+  const int places[4][2] = {{0, 0}, {0, 2}, {1, 0}, {1, 2}};
+  for (int side = 0; side < 4; ++side) {
+    borderFields[side] = new cUnitEdit(variables[side], 0, std::numeric_limits<int>::max());
+    borderFields[side]->setObjectName(QLatin1String(borderNames[side]));
+    borderFields[side]->setMinimumWidth(70);
+    ConnectInput(borderFields[side]);
+    borderGrid->addWidget(Label(Translate(KELVO_SOURCE_FILE, borderTexts[side]), borderFields[side]), places[side][0],
+                          places[side][1]);
+    borderGrid->addWidget(borderFields[side], places[side][0], places[side][1] + 1);
+  }
+  column->addWidget(borders);
+  column->addStretch();
+
+  previewGroup = new QGroupBox;
+  previewGroup->setObjectName(QStringLiteral("previewGroup"));
+  auto* previewColumn = new QVBoxLayout(previewGroup);
+  preview = new cPrintPreview;
+  preview->setObjectName(QStringLiteral("printPreview"));
+  preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  previewColumn->addWidget(preview, 1);
+  auto* scaleLine = new QHBoxLayout;
+  previewColumn->addLayout(scaleLine);
+  scaleLabel = new QLabel;
+  scaleLabel->setObjectName(QStringLiteral("actualScale"));
+  previewSheetBox = new QComboBox;
+  previewSheetBox->setObjectName(QStringLiteral("previewSheet"));
+  scaleLine->addWidget(scaleLabel, 1);
+  scaleLine->addWidget(previewSheetBox);
+  previewSheetBox->setVisible(sheetBase &&
+                              (sheetBase->GetSheetCount() > 1 || (topSchematic && !topSchematic->GetModules().IsEmpty())));
+  columns->addWidget(previewGroup, 1);
+
+  if (kind == KindText) {
+    for (QWidget* hidden : {alignmentRow[0], alignmentRow[1], static_cast<QWidget*>(previewBox),
+                            static_cast<QWidget*>(calibrateGroup), static_cast<QWidget*>(scaleGroup),
+                            static_cast<QWidget*>(previewGroup)})
+      hidden->hide();
+  }
+
+  connect(printerBox, QOverload<int>::of(&QComboBox::activated), this, &cPrintDialog::SelectPrinter);
+  connect(outputEdit, &QLineEdit::textChanged, this, &cPrintDialog::SelectOutput);
+  connect(paperBox, QOverload<int>::of(&QComboBox::activated), this, &cPrintDialog::SelectPaper);
+  connect(printerButton, &QPushButton::clicked, this, &cPrintDialog::EditPrinter);
+  connect(outputButton, &QPushButton::clicked, this, &cPrintDialog::EditOutput);
+  connect(paperButton, &QPushButton::clicked, this, &cPrintDialog::EditPaper);
+  connect(previewBox, &QCheckBox::toggled, this, &cPrintDialog::SetPreviewEnabled);
+  for (QComboBox* box : {orientationBox, alignmentBox, areaBox, previewSheetBox})
+    connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &cPrintDialog::PageDataChanged);
+  for (QCheckBox* box : optionBoxes)
+    if (box)
+      connect(box, &QCheckBox::toggled, this, &cPrintDialog::PageDataChanged);
+}
+
+void cPrintDialog::FillFromSetup()
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  {
+    const QSignalBlocker blocker(printerBox);
+    printerBox->clear();
+    printerBox->addItems(QPrinterInfo::availablePrinterNames());
+    if (printerBox->count() > 0)
+      printerBox->insertSeparator(printerBox->count());
+    printerBox->addItem(TR("Print to File (PDF)"));
+    pdfIndex = printerBox->count() - 1;
+  }
+  ShowPrinterState();
+  const QSignalBlocker orientationBlocker(orientationBox), alignmentBlocker(alignmentBox), areaBlocker(areaBox);
+  orientationBox->setCurrentIndex(setup.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+  alignmentBox->setCurrentIndex(
+    std::max(0, alignmentBox->findData((1 - setup.alignVertical) * 16 + (setup.alignHorizontal + 1))));
+  areaBox->setCurrentIndex(setup.areaMode == 1 ? 1 : 0);
+  const bool flags[7] = {setup.mirror, setup.rotate, setup.upsideDown, setup.black,
+                         setup.solid,  setup.caption, setup.wrap};
+  for (int number = 0; number < 7; ++number)
+    if (optionBoxes[number]) {
+      const QSignalBlocker blocker(optionBoxes[number]);
+      optionBoxes[number]->setChecked(flags[number]);
+    }
+  if (hierarchyBox) {
+    const QSignalBlocker blocker(hierarchyBox);
+    hierarchyBox->setChecked(setup.hierarchy);
+  }
+  calibrateX->SetValue(setup.calibrateX);
+  calibrateY->SetValue(setup.calibrateY);
+  scaleField->SetValue(setup.scale);
+  pageLimitField->SetValue(setup.pageLimit);
+  int margins[4];
+  GetPrinterMargins(setup, margins);
+  for (int side = 0; side < 4; ++side) {
+    borderFields[side]->SetRange(margins[side], std::numeric_limits<int>::max());
+    borderFields[side]->Refresh();
+  }
+  FillPreviewSheetNumber();
+  AcceptItems(false);
+}
+
+void cPrintDialog::ShowPrinterState()
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  const QString output = setup.outputFileName();
+  const bool toFile = !output.isEmpty() && output != QLatin1String("FILE:");
+  {
+    const QSignalBlocker blocker(printerBox);
+    if (toFile) {
+      printerBox->setCurrentIndex(pdfIndex);
+    } else {
+      const int index = printerBox->findText(setup.printerName());
+      if (index >= 0 && index != pdfIndex)
+        printerBox->setCurrentIndex(index);
+    }
+  }
+  outputLabel->setEnabled(toFile);
+  outputEdit->setEnabled(toFile);
+  paperButton->setEnabled(toFile);
+  printerButton->setEnabled(!toFile);
+  {
+    const QSignalBlocker blocker(outputEdit);
+    outputEdit->setText(QDir::toNativeSeparators(output));
+  }
+  const int copies = setup.supportsMultipleCopies() ? setup.copyCount() : 1;
+  stateLabel->setText(TR("Setup: %1, %2 %3")
+                        .arg(setup.colorMode() == QPrinter::Color ? TR("colored") : TR("monochrome"))
+                        .arg(copies)
+                        .arg(copies >= 2 ? TR("copies") : TR("copy")));
+  FillPaperList();
+  PageDataChanged();
+}
+
+void cPrintDialog::FillPaperList()
+{
+  using PrintSetup::RoundedNumber;
+  cPrintSetup& setup = EnsurePrintSetup();
+  const QSignalBlocker blocker(paperBox);
+  paperBox->clear();
+  const QList<QPageSize> supported = QPrinterInfo(setup).supportedPageSizes();
+  const auto supports = [&supported](int number) {
+    if (supported.isEmpty())
+      return true;
+    for (const QPageSize& size : supported)
+      if (int(size.id()) == number)
+        return true;
+    return false;
+  };
+  for (const tPaperSize& paper : PaperSizeTable)
+    if (paper.number != CustomPaper && supports(paper.number))
+      paperBox->addItem(QStringLiteral("%1 %2").arg(QLatin1String(paper.name), QLatin1String(paper.text)), paper.number);
+  const QPageSize current = setup.pageLayout().pageSize();
+  const bool custom = current.id() == QPageSize::Custom;
+  const bool pdf = printerBox->currentIndex() == pdfIndex;
+  if (custom || pdf) {
+    const QSizeF mm = custom ? current.size(QPageSize::Millimeter)
+                             : QSizeF(setup.customWidth * PrintSetup::MmPerUnit, setup.customHeight * PrintSetup::MmPerUnit);
+    paperBox->addItem(TR("%1 (%2x%3 mm, %4x%5 inch)")
+                        .arg(TR("Custom"), RoundedNumber(mm.width(), 1), RoundedNumber(mm.height(), 1),
+                             RoundedNumber(mm.width() / 25.4, 2), RoundedNumber(mm.height() / 25.4, 2)),
+                      CustomPaper);
+  }
+  paperButton->setEnabled(pdf);
+  paperBox->setCurrentIndex(std::max(0, paperBox->findData(custom ? CustomPaper : int(current.id()))));
+}
+
+void cPrintDialog::SelectPrinter(int index)
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  if (index == pdfIndex) {
+    QString name = setup.outputFileName();
+    // A kept ".pdf" names only the kind of output, not a file.
+    if (name.isEmpty() || name == QLatin1String("FILE:") || QFileInfo(name).completeBaseName().isEmpty())
+      name = fileName;
+    setup.setOutputFileName(ReplaceFileExtension(name, QStringLiteral(".pdf")));
+  } else if (index >= 0) {
+    setup.setPrinterName(printerBox->itemText(index));
+    setup.setOutputFileName(QString());
+  }
+  ShowPrinterState();
+}
+
+void cPrintDialog::SelectOutput(const QString& text)
+{
+  if (QFile::exists(text)) {
+    outputEdit->setToolTip(TR("This file exists already, and will be overwritten\nunless the name is changed."));
+    outputEdit->setStyleSheet(QStringLiteral("QLineEdit { border-color: #ec4a41; }"));
+  } else {
+    outputEdit->setToolTip(QString());
+    outputEdit->setStyleSheet(QStringLiteral("QLineEdit { border-color: #999999; }"));
+  }
+  cPrintSetup& setup = EnsurePrintSetup();
+  setup.setOutputFileName(QDir::fromNativeSeparators(text));
+  if (!text.isEmpty() && text != QLatin1String("FILE:")) {
+    const QSignalBlocker blocker(printerBox);
+    printerBox->setCurrentIndex(pdfIndex);
+  }
+}
+
+void cPrintDialog::SelectPaper(int index)
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  const int number = paperBox->itemData(index).toInt();
+  if (number == CustomPaper) {
+    setup.setPageSize(QPageSize(QSizeF(setup.customWidth * PrintSetup::MmPerUnit, setup.customHeight * PrintSetup::MmPerUnit),
+                                QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+  } else {
+    setup.setPageSize(QPageSize(QPageSize::PageSizeId(number)));
+    if (printerBox->currentIndex() != pdfIndex) {
+      const int custom = paperBox->findData(CustomPaper);
+      if (custom >= 0) {
+        const QSignalBlocker blocker(paperBox);
+        paperBox->removeItem(custom);
+      }
+    }
+  }
+  PageDataChanged();
+}
+
+void cPrintDialog::EditPrinter()
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  const QPageLayout::Orientation before = setup.pageLayout().orientation();
+  QPrintDialog system(&setup, this);
+  if (system.exec() != QDialog::Accepted)
+    return;
+  CheckPrinterBorders(setup, setup.pageLayout().orientation() != before);
+  ShowPrinterState();
+  FillFromSetup();
+  PageDataChanged();
+}
+
+void cPrintDialog::EditOutput()
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  QString proposal = setup.outputFileName();
+  if (proposal.isEmpty())
+    proposal = ReplaceFileExtension(GetFileNamePart(fileName), QStringLiteral(".pdf"));
+  QString chosen;
+  if (!AskFileName(chosen, TR("Print to file"), QString(), GetDirectoryPart(fileName), proposal, QStringLiteral(".pdf"),
+                   afSave | afShowDialog) ||
+      chosen.isEmpty())
+    return;
+  outputEdit->setText(QDir::toNativeSeparators(chosen));
+  SelectOutput(outputEdit->text());
+  outputLabel->setEnabled(true);
+  outputEdit->setEnabled(true);
+  FillPaperList();
+  paperBox->setEnabled(true);
+  paperButton->setEnabled(true);
+}
+
+void cPrintDialog::EditPaper()
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  cPaperSizeDialog dialog(this, &setup.customWidth, &setup.customHeight);
+  if (!dialog.Execute())
+    return;
+  setup.setPageSize(QPageSize(QSizeF(setup.customWidth * PrintSetup::MmPerUnit, setup.customHeight * PrintSetup::MmPerUnit),
+                              QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+  FillPaperList();
+  PageDataChanged();
+}
+
+void cPrintDialog::EnableFromTo(bool on)
+{
+  if (!fromBox)
+    return;
+  fromBox->setEnabled(on);
+  toBox->setEnabled(on);
+  if (on)
+    fromBox->setFocus();
+}
+
+void cPrintDialog::SetPreviewEnabled(bool enabled)
+{
+  previewGroup->setVisible(enabled);
+  PageDataChanged();
+  if (enabled)
+    resize(size().expandedTo(sizeHint()));
+  else
+    resize(minimumSizeHint());
+  KelvoRc.Set(QStringLiteral("Printer.Preview"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void cPrintDialog::FillPreviewSheetNumber()
+{
+  if (!topSchematic)
+    return;
+  const cPrintSetup& setup = EnsurePrintSetup();
+  const QSignalBlocker blocker(previewSheetBox);
+  previewSheetBox->clear();
+  const auto addSheets = [&](oSchematicBase* owner, const QString& module) {
+    if (!setup.allSheets && module != setup.previewSheet.module)
+      return;
+    const int count = owner->GetSheetCount();
+    for (int number = 1; number <= count; ++number) {
+      if (!setup.allSheets && (number < setup.firstSheet || number > setup.lastSheet))
+        continue;
+      const QString text = (module.isEmpty() ? QString() : module + QLatin1Char(':')) +
+                           QStringLiteral("%1/%2").arg(number).arg(count);
+      previewSheetBox->addItem(text);
+      if (cSheetID(number, module) == setup.previewSheet)
+        previewSheetBox->setCurrentIndex(previewSheetBox->count() - 1);
+    }
+  };
+  addSheets(topSchematic, QString());
+  for (cObjectListIterator it(const_cast<cObjectList&>(topSchematic->GetModules())); oAny* entry = it.Current(); it.Next())
+    if (oModule* module = entry->ToModule())
+      addSheets(module, module->GetName());
+  previewSheetBox->setEnabled(previewSheetBox->count() > 1);
+}
+
+void cPrintDialog::InputEdited()
+{
+  if (initialised && !previewGroup->isHidden() && AcceptStep(false))
+    PageDataChanged();
+}
+
+void cPrintDialog::PageDataChanged()
+{
+  pageTimer.start();
+}
+
+void cPrintDialog::SetPageData()
+{
+  if (!initialised || previewGroup->isHidden() || !AcceptStep(false))
+    return;
+  FillPreviewSheetNumber();
+  cPrintSetup& setup = EnsurePrintSetup();
+  cPrintContext context(object ? object->GetOwnerDrawing() : nullptr, setup, nullptr);
+  ComputePageLayout(pageLayout, context.GetObject(), setup, nullptr, QString());
+  scaleLabel->setText(TR("Actual scaling %1 %2")
+                        .arg(QString::number(pageLayout.scale, 'f', 2))
+                        .arg(previewSheetBox->isHidden() ? QString() : TR("for sheet")));
+  preview->SetPageLayout(pageLayout);
+}
+
+void cPrintDialog::AttachObject(oAny* attached)
+{
+  object = attached;
+  cPrintSetup& setup = EnsurePrintSetup();
+  {
+    cPrintContext context(object ? object->GetOwnerDrawing() : nullptr, setup, nullptr);
+    ComputePageLayout(pageLayout, context.GetObject(), setup, nullptr, QString());
+  }
+  preview->SetPageLayout(pageLayout);
+  previewGroup->setVisible(kind != KindText && previewBox->isChecked());
+  PageDataChanged();
+}
+
+bool cPrintDialog::AcceptStep(bool report)
+{
+  if (!AcceptItems(report))
+    return false;
+  const QString output = outputEdit->text();
+  const QString extension = GetFileExtension(output);
+  static const QString refused = QStringLiteral(".brd.sch.lbr.gpi.dri.whl.drl.ulp.epf.cam.scr.exe.com.bat.cmd.sys.dll.");
+  if (!extension.isEmpty() && refused.contains(extension + QLatin1Char('.'), Qt::CaseInsensitive)) {
+    if (report)
+      ShowError(TR("Invalid suffix for output filename: %1").arg(output));
+    return false;
+  }
+  cPrintSetup& setup = EnsurePrintSetup();
+  setup.setPageOrientation(orientationBox->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const int alignment = alignmentBox->currentData().toInt();
+  setup.alignHorizontal = (alignment & 0xF) - 1;
+  setup.alignVertical = 1 - ((alignment >> 4) & 0xF);
+  setup.areaMode = areaBox->currentIndex() == 1 ? 1 : 0;
+  const auto option = [this](int number) { return optionBoxes[number] && optionBoxes[number]->isChecked(); };
+  setup.mirror = option(0);
+  setup.rotate = option(1);
+  setup.upsideDown = option(2);
+  setup.black = option(3);
+  setup.solid = option(4);
+  setup.caption = option(5);
+  setup.wrap = option(6);
+  setup.calibrateX = calibrateX->GetValue();
+  setup.calibrateY = calibrateY->GetValue();
+  setup.scale = scaleField->GetValue();
+  setup.pageLimit = pageLimitField->GetValue();
+  setup.allSheets = false;
+  setup.hierarchy = hierarchyBox && hierarchyBox->isChecked();
+  if (sheetsGroup) {
+    if (toBox->value() < fromBox->value()) {
+      const QSignalBlocker fromBlocker(fromBox), toBlocker(toBox);
+      if (fromBox->value() != lastFrom)
+        toBox->setValue(fromBox->value());
+      else
+        fromBox->setValue(toBox->value());
+    }
+    lastFrom = fromBox->value();
+    lastTo = toBox->value();
+    // "AMP:2/3" is sheet 2 of module AMP, "2/3" sheet 2 of the schematic.
+    const QString entry = previewSheetBox->currentText();
+    const QString sheetText = entry.left(entry.lastIndexOf(QLatin1Char('/')));
+    const int colon = sheetText.lastIndexOf(QLatin1Char(':'));
+    cSheetID previewed(sheetText.mid(colon + 1).toInt(), colon >= 0 ? sheetText.left(colon) : QString());
+    int& choice = RememberedSheetChoice();
+    if (allButton->isChecked()) {
+      setup.allSheets = true;
+      setup.firstSheet = 1;
+      setup.lastSheet = 999;
+      choice = 0;
+    } else if (fromToButton->isChecked()) {
+      setup.firstSheet = fromBox->value();
+      setup.lastSheet = toBox->value();
+      choice = 1;
+      if (previewed.module != currentSheet.module || previewed.number < setup.firstSheet ||
+          previewed.number > setup.lastSheet)
+        previewed = currentSheet;
+    } else if (thisButton->isChecked()) {
+      setup.firstSheet = setup.lastSheet = currentSheet.number;
+      previewed = currentSheet;
+      choice = 2;
+    }
+    if (previewed.number > 0)
+      setup.previewSheet = previewed;
+  }
+  SavePrintSettings(setup);
+  return true;
+}
+
+void cPrintDialog::done(int result)
+{
+  cPrintSetup& setup = EnsurePrintSetup();
+  // The preview's sheet counts only while the dialog shows it; the next refresh sets it
+  // again when the dialog stays open.
+  const auto clearPreviewSheet = qScopeGuard([&setup] { setup.previewSheet = cSheetID(); });
+  if (result == QDialog::Accepted) {
+    // A value typed just now is shown before the dialog may close.
+    if (inputTimer.isActive()) {
+      pageTimer.start();
+      inputTimer.stop();
+      return;
+    }
+    if (!AcceptStep(true))
+      return;
+    if (setup.outputFileName() == QLatin1String("FILE:")) {
+      QString chosen;
+      if (!AskFileName(chosen, TR("Print to file"), QString(), GetDirectoryPart(fileName), QString(),
+                       QStringLiteral(".prn"), afSave | afShowDialog) ||
+          chosen.isEmpty())
+        return;
+      setup.setOutputFileName(chosen);
+    }
+    cDialog::done(result);
+    return;
+  }
+  // What the dialog changed in the setup stays, as it was stored at every step.
+  QDialog::done(result);
+}
+
+bool PrintWithDialog(QWidget* parent, oAny* object, const QString& fileName, bool print, bool reload,
+                     bool useCurrentSheet, int fromSheet, int toSheet)
+{
+  EnsurePrintSetup();
+  const QString file = fileName.isEmpty() ? PrintSetup::DrawingFileOf(object) : fileName;
+  oSheet* sheet = object ? object->ToSheet() : nullptr;
+  std::unique_ptr<cPrintDialog> dialog;
+  if (sheet)
+    dialog = std::make_unique<cPrintDialog>(cPrintDialog::KindSchematic, parent, file, print, reload,
+                                            PrintSetup::SheetOwner(sheet),
+                                            useCurrentSheet ? sheet->GetSheetID() : cSheetID(), fromSheet, toSheet);
+  else
+    dialog = std::make_unique<cPrintDialog>(cPrintDialog::KindDrawing, parent, file, print, reload);
+  dialog->AttachObject(object);
+  return dialog->Execute();
+}
+
+bool PrintTextWithDialog(QWidget* parent, const QString& fileName, bool print)
+{
+  cPrintDialog dialog(cPrintDialog::KindText, parent, fileName, print, true);
+  return dialog.Execute();
 }

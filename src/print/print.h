@@ -6,15 +6,22 @@
 #include "geometry/primitiv.h"
 #include "model/o_sheet.h"
 
+#include "dialogs/u_dialog.h"
+
 #include <QPrinter>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
 class AnyPlotDevice;
 class QFont;
 class QPaintDevice;
+class QRadioButton;
 class QWidget;
+class oSchematic;
+class oSchematicBase;
 class cDisplayDevice;
 class cLayerInfo;
 class oAny;
@@ -86,6 +93,9 @@ void SavePrintSettings(cPrintSetup& setup);
 // stores them; a border that is set but smaller asks first, and No leaves all of them.
 // After the paper was turned, the borders turn with it first.
 void CheckPrinterBorders(cPrintSetup& setup, bool orientationChanged);
+// The printer's unprintable margins left, right, top and bottom in drawing units,
+// rounded to 0.1 mm.
+void GetPrinterMargins(cPrintSetup& setup, int margins[4]);
 
 // A standard paper: Qt's page size number, the name the settings store and the sizes
 // shown beside it.
@@ -177,14 +187,15 @@ private:
 // stopped the print.
 bool PrintObjectLayers(AnyPlotDevice& device, oAny* object, bool mirror, int pageIndex, int pageCount);
 
-// The print dialog for a document; with printing false only the printer is set up.
-// True when confirmed.
-bool ShowPrintDialog(QWidget* parent, const QString& documentName, bool printing);
-// The print dialog for an object of a drawing, named by the file or the object, on the
-// print setup; setupOnly only sets the printer up. For a sheet the range of sheets is
-// shown. True when confirmed; the confirmed settings are stored.
-bool PrintWithDialog(QWidget* parent, oAny* object, const QString& fileName, int reserved, int setupOnly, int sheet,
-                     int firstSheet, int lastSheet);
+// The print dialog on the print setup for what an editor shows (the board, the current
+// sheet, the library's current object), titled "Print" when printing follows, else
+// "Print setup"; reload reads the settings first. For a sheet the dialog offers the
+// sheets, with the current one when asked and the range given (0 for none). True when
+// accepted; the accepted settings are stored.
+bool PrintWithDialog(QWidget* parent, oAny* object, const QString& fileName, bool print, bool reload,
+                     bool useCurrentSheet, int fromSheet, int toSheet);
+// The print dialog for a text file, with the settings read first.
+bool PrintTextWithDialog(QWidget* parent, const QString& fileName, bool print);
 // Prints the text with the font within the setup's borders, wrapped when the setup
 // says so, each page with a caption of the date, the page number and the file name
 // when it says so. False when another text print runs, printing could not begin or the
@@ -195,3 +206,127 @@ bool PrintText(const QString& fileName, const QString& text, const QFont& font);
 // replaces. False when another drawing print runs, when there is nothing to print, the
 // user stopped or the output failed, after saying why.
 bool PrintDrawing(oDrawing* drawing);
+
+// The sheets of paper of the coming print side by side, each with its printable area,
+// its part of the drawing and the caption, from the same layout as the print. The
+// drawing is drawn once into a picture that every page shows its part of.
+class cPrintPreview : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit cPrintPreview(QWidget* parent = nullptr);
+  void SetPageLayout(const cPageLayout& layout);
+  const cPageLayout& GetPageLayout() const { return layout; }
+  QSize sizeHint() const override { return QSize(200, 200); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  cPageLayout layout;
+};
+
+// The width and height of the paper "Custom", for file output.
+class cPaperSizeDialog : public cDialog
+{
+  Q_OBJECT
+public:
+  cPaperSizeDialog(QWidget* parent, int* width, int* height);
+};
+
+// The modal dialog over the print setup: printer or PDF file, paper, orientation,
+// alignment, area, options, calibration, scale, page limit, borders and for schematics
+// the sheets, beside a preview of the pages. The printer, output file and paper change
+// at once; the rest is taken over and stored at every preview refresh and on OK, and
+// Cancel undoes none of it.
+class cPrintDialog : public cDialog
+{
+  Q_OBJECT
+public:
+  enum { KindSchematic = 0, KindDrawing = 1, KindText = 2 };
+  // For a schematic the sheet base is what the current sheet belongs to; the sheet
+  // number 0 is no current sheet; from and to 0 give no range.
+  cPrintDialog(int kind, QWidget* parent, const QString& fileName, bool print, bool reload,
+               oSchematicBase* sheetBase = nullptr, const cSheetID& sheet = cSheetID(), int fromSheet = 0,
+               int toSheet = 0);
+  // What the preview shows; its drawing's current object counts.
+  void AttachObject(oAny* object);
+
+  cPrintPreview* GetPreview() const { return preview; }
+  QTimer& GetInputTimer() { return inputTimer; }
+  // The sheet choice the next dialog starts with: 0 all, 1 from-to, 2 this sheet.
+  static int& RememberedSheetChoice();
+
+public slots:
+  void done(int result) override;
+  void SelectPrinter(int index);
+  void SelectOutput(const QString& text);
+  void SelectPaper(int index);
+  void EditPrinter();
+  void EditOutput();
+  void EditPaper();
+  void EnableFromTo(bool on);
+  void SetPreviewEnabled(bool enabled);
+  void FillPreviewSheetNumber();
+  void InputEdited();
+  void SetPageData();
+  void PageDataChanged();
+
+private:
+  void BuildControls(bool print);
+  void FillFromSetup();
+  void ShowPrinterState();
+  void FillPaperList();
+  // Takes the controls over into the setup and stores it; false, leaving the dialog
+  // open, when a field refuses or the output name has a suffix no print may take.
+  bool AcceptStep(bool report);
+  void ConnectInput(QLineEdit* field);
+
+  int kind;
+  QString fileName;
+  oAny* object = nullptr;
+  oSchematicBase* sheetBase = nullptr;
+  oSchematic* topSchematic = nullptr;
+  cSheetID currentSheet;
+  cPageLayout pageLayout;
+  bool initialised = false;
+  int pdfIndex = -1;
+  QTimer inputTimer;
+  QTimer pageTimer;
+
+  QComboBox* printerBox = nullptr;
+  QPushButton* printerButton = nullptr;
+  QLabel* stateLabel = nullptr;
+  QLabel* outputLabel = nullptr;
+  QLineEdit* outputEdit = nullptr;
+  QPushButton* outputButton = nullptr;
+  QComboBox* paperBox = nullptr;
+  QPushButton* paperButton = nullptr;
+  QComboBox* orientationBox = nullptr;
+  QComboBox* alignmentBox = nullptr;
+  QComboBox* areaBox = nullptr;
+  QWidget* alignmentRow[2] = {nullptr, nullptr};
+  QCheckBox* previewBox = nullptr;
+  QCheckBox* optionBoxes[7] = {};
+  QGroupBox* calibrateGroup = nullptr;
+  QGroupBox* scaleGroup = nullptr;
+  QGroupBox* sheetsGroup = nullptr;
+  cRealEdit* calibrateX = nullptr;
+  cRealEdit* calibrateY = nullptr;
+  cRealEdit* scaleField = nullptr;
+  cIntEdit* pageLimitField = nullptr;
+  QRadioButton* allButton = nullptr;
+  QRadioButton* fromToButton = nullptr;
+  QRadioButton* thisButton = nullptr;
+  QSpinBox* fromBox = nullptr;
+  QSpinBox* toBox = nullptr;
+  QCheckBox* hierarchyBox = nullptr;
+  cUnitEdit* borderFields[4] = {};
+  QGroupBox* previewGroup = nullptr;
+  cPrintPreview* preview = nullptr;
+  QLabel* scaleLabel = nullptr;
+  QComboBox* previewSheetBox = nullptr;
+  // The last from and to values, to tell which of them changed.
+  int lastFrom = 0;
+  int lastTo = 0;
+};

@@ -62,22 +62,13 @@ QByteArray PadBoard()
                    "</signal>\n");
 }
 
-class DrawingPrint : public ::testing::Test
+class DrawingPrint : public ::testing::Test, protected PrintFixture::cDrawingFiles
 {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(folder.isValid());
     PrintFixture::SetPlainA4(EnsurePrintSetup());
-  }
-  QString Path(const QString& name) const { return QDir::cleanPath(folder.filePath(name)); }
-  // The board file written and loaded.
-  oDrawing* Load(const QString& name, const QByteArray& text)
-  {
-    EXPECT_TRUE(WriteFileBytes(Path(name), text));
-    drawings.push_back(PrintFixture::LoadDrawing(Path(name)));
-    EXPECT_NE(drawings.back(), nullptr) << name.toStdString();
-    return drawings.back().get();
   }
   bool Print(oDrawing* drawing, const QString& file)
   {
@@ -99,9 +90,7 @@ protected:
   }
 
   cPrinterSettingsScope scope;
-  QTemporaryDir folder;
   cMessageAnswers answers;
-  std::vector<std::unique_ptr<oDrawing>> drawings;
 };
 
 // What the layer passes draw: the layer of every shape, and the copper layer whose

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace PrintFixture {
 
@@ -106,6 +107,26 @@ inline std::unique_ptr<oDrawing> LoadDrawing(const QString& path)
 {
   return std::unique_ptr<oDrawing>(Application::OpenDrawingFile(path, 1, 1));
 }
+
+// Drawing files written into a folder of the test and loaded without a window, kept
+// while the set lives.
+class cDrawingFiles
+{
+public:
+  QString Path(const QString& name) const { return QDir::cleanPath(folder.filePath(name)); }
+  oDrawing* Load(const QString& name, const QByteArray& text)
+  {
+    EXPECT_TRUE(WriteFileBytes(Path(name), text));
+    drawings.push_back(LoadDrawing(Path(name)));
+    EXPECT_NE(drawings.back(), nullptr) << name.toStdString();
+    return drawings.back().get();
+  }
+
+  QTemporaryDir folder;
+
+private:
+  std::vector<std::unique_ptr<oDrawing>> drawings;
+};
 
 struct tPdfInfo {
   int pages = 0;
