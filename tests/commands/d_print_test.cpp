@@ -23,7 +23,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -271,4 +273,38 @@ TEST_F(PrintCommand, WindowPrintsTheVisibleAreaOnly)
   // The next print shows the whole board again.
   Type(board, QStringLiteral("PRINT FILE again.pdf;"));
   EXPECT_GT(inked("again.pdf"), 0);
+}
+
+TEST_F(PrintCommand, TheDialogStartsWithTheSheetsOfTheLine)
+{
+  const struct {
+    const char* line;
+    const char* checked;
+    int from, to;
+  } cases[] = {
+      {"PRINT SHEETS 1-5 FILE r.pdf", "allSheets", 1, 5},
+      {"PRINT SHEETS 2-3 FILE r.pdf", "fromTo", 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    // A remembered "All" would win over the range (this run's earlier dialogs set it).
+    cPrintDialog::RememberedSheetChoice() = 2;
+    cModalDriver driver;
+    QString checked;
+    int from = 0, to = 0;
+    driver.Queue([&](QWidget* dialog) {
+      for (const char* name : {"allSheets", "fromTo", "thisSheet"})
+        if (auto* button = dialog->findChild<QRadioButton*>(QLatin1String(name)); button && button->isChecked())
+          checked = QLatin1String(name);
+      from = dialog->findChild<QSpinBox*>(QStringLiteral("fromSheet"))->value();
+      to = dialog->findChild<QSpinBox*>(QStringLiteral("toSheet"))->value();
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    Type(schematic, QLatin1String(c.line));
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(checked, QLatin1String(c.checked));
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(to, c.to);
+    EXPECT_FALSE(QFile::exists(Path("r.pdf")));
+  }
 }

@@ -355,3 +355,42 @@ TEST(TextWindowMenus, OpenAndSaveShowTheFileIconsOfTheSet)
   EXPECT_EQ(iconOf(QStringLiteral("&Save")), SvgIcons::FileSave.cacheKey());
   EXPECT_NE(SvgIcons::FileOpen.cacheKey(), SvgIcons::FileSave.cacheKey());
 }
+
+TEST_F(TextWindow, PrintingAsksThroughThePrintDialogForText)
+{
+  ASSERT_TRUE(WriteFileBytes(Path("dialog.scr"), "grid mm;\nwindow fit;\n"));
+  auto window = Open("dialog.scr");
+  cModalDriver driver;
+  QString name, title;
+  driver.Queue([&](QWidget* dialog) {
+    auto* print = qobject_cast<cPrintDialog*>(dialog);
+    ASSERT_NE(print, nullptr);
+    name = print->GetDialogName();
+    title = print->windowTitle();
+    print->findChild<QLineEdit*>(QStringLiteral("output"))->setText(Path("dialog.pdf"));
+    print->GetOkButton()->click();
+  });
+  window->Print();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(name, QStringLiteral("Dialog.Print.Txt"));
+  EXPECT_EQ(title, QStringLiteral("Print"));
+  const cProcessResult result = RunProcess("pdftotext", {"-layout", Path("dialog.pdf"), "-"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(result.standardOutput).contains(QStringLiteral("window fit;")));
+  // Cancel prints nothing; the setup alone is titled so.
+  ASSERT_TRUE(QFile::remove(Path("dialog.pdf")));
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  window->Print();
+  EXPECT_FALSE(QFile::exists(Path("dialog.pdf")));
+  driver.Queue([&title](QWidget* dialog) {
+    title = dialog->windowTitle();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  window->PrintSetup();
+  EXPECT_EQ(title, QStringLiteral("Print setup"));
+  EXPECT_EQ(driver.Handled(), 3);
+  GetProgramPrinter().setOutputFileName(QString());
+}

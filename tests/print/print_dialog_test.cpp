@@ -7,11 +7,13 @@
 
 #include "cstools.h"
 #include "dialog_driver.h"
+#include "dialogs/filedialog.h"
 #include "file_dialog_answer.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "screenshot.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -494,5 +496,108 @@ TEST_F(PrintDialog, ThePreviewCentresTheDrawingAndPrintsBlackWhenAsked)
     const QRect margin(2, 2, paperWidth - 3, printable.top() - 3);
     EXPECT_TRUE(PrintFixture::InkedBox(image.copy(margin)).isEmpty());
     EXPECT_EQ(PrintFixture::ColouredPixels(image) > 0, !black);
+  }
+}
+
+TEST_F(PrintDialog, ThePreviewListsTheSheetsOfTheModulesToo)
+{
+  oDrawing* modules =
+    Load(QStringLiteral("modules.sch"), ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/modules.sch")));
+  cPrintDialog::RememberedSheetChoice() = 0;
+  std::unique_ptr<cPrintDialog> dialog = DialogFor(modules);
+  auto* sheets = Child<QComboBox>(dialog.get(), "previewSheet");
+  EXPECT_TRUE(Child<QCheckBox>(dialog.get(), "hierarchy")->isEnabled());
+  EXPECT_FALSE(sheets->isHidden());
+  dialog->SetPageData();
+  QStringList entries;
+  for (int i = 0; i < sheets->count(); ++i)
+    entries << sheets->itemText(i);
+  EXPECT_EQ(entries, (QStringList{"1/1", "AMP:1/1"}));
+  EXPECT_TRUE(sheets->isEnabled());
+  // The module's sheet chosen for the preview is the one the preview shows.
+  sheets->setCurrentIndex(1);
+  dialog->SetPageData();
+  EXPECT_EQ(EnsurePrintSetup().previewSheet, cSheetID(1, QStringLiteral("AMP")));
+  EXPECT_EQ(dialog->GetPreview()->GetPageLayout().object->GetOwnerDrawing(), modules);
+  EXPECT_NE(dialog->GetPreview()->GetPageLayout().object, modules->GetSchematic()->GetSheet(1));
+  EXPECT_TRUE(Child<QLabel>(dialog.get(), "actualScale")->text().endsWith(QStringLiteral(" for sheet")));
+}
+
+TEST_F(PrintDialog, FromAndToKeepTheirOrder)
+{
+  std::unique_ptr<cPrintDialog> dialog = DialogFor(ThreeSheets(), 2, 2);
+  auto* from = Child<QSpinBox>(dialog.get(), "fromSheet");
+  auto* to = Child<QSpinBox>(dialog.get(), "toSheet");
+  ASSERT_TRUE(Child<QRadioButton>(dialog.get(), "fromTo")->isChecked());
+  const struct {
+    const char* name;
+    QSpinBox* changed;
+    int value;
+    int from, to;
+  } cases[] = {
+      {"from beyond to takes to along", from, 3, 3, 3},
+      {"to below from takes from along", to, 1, 1, 1},
+      {"an ordered range stays", to, 3, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.changed->setValue(c.value);
+    dialog->SetPageData();
+    EXPECT_EQ(from->value(), c.from);
+    EXPECT_EQ(to->value(), c.to);
+    EXPECT_EQ(EnsurePrintSetup().firstSheet, c.from);
+    EXPECT_EQ(EnsurePrintSetup().lastSheet, c.to);
+  }
+}
+
+TEST_F(PrintDialog, APrinterFileAsksForItsNameOnOk)
+{
+  FileDialogContextHandler contexts;
+  cFileDialogAnswer files;
+  oDrawing* board = Board();
+  EnsurePrintSetup().setOutputFileName(QStringLiteral("FILE:"));
+  std::unique_ptr<cPrintDialog> dialog = DialogFor(board);
+  // No name chosen: the dialog stays.
+  dialog->done(QDialog::Accepted);
+  EXPECT_EQ(files.asked, QStringList{"Print to file"});
+  EXPECT_NE(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(EnsurePrintSetup().outputFileName(), QStringLiteral("FILE:"));
+  files.answer = Path(QStringLiteral("out.prn"));
+  dialog->done(QDialog::Accepted);
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(EnsurePrintSetup().outputFileName(), Path(QStringLiteral("out.prn")));
+}
+
+TEST_F(PrintDialog, ThePreviewSwitchIsStored)
+{
+  std::unique_ptr<cPrintDialog> dialog = DialogFor(Board());
+  auto* preview = Child<QCheckBox>(dialog.get(), "preview");
+  auto* group = Child<QGroupBox>(dialog.get(), "previewGroup");
+  for (const bool on : {false, true}) {
+    preview->setChecked(on);
+    EXPECT_EQ(group->isHidden(), !on);
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Printer.Preview")), on ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+  preview->setChecked(false);
+  std::unique_ptr<cPrintDialog> again = DialogFor(Board(QStringLiteral("b.brd")));
+  EXPECT_FALSE(Child<QCheckBox>(again.get(), "preview")->isChecked());
+  EXPECT_TRUE(Child<QGroupBox>(again.get(), "previewGroup")->isHidden());
+}
+
+TEST_F(PrintDialog, TheSystemPrinterDialogIsAskedForItsPrinter)
+{
+  std::unique_ptr<cPrintDialog> dialog = DialogFor(Board());
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "cancelled");
+    QString kind;
+    cModalDriver driver;
+    driver.Queue([&](QWidget* system) {
+      kind = QString::fromLatin1(system->metaObject()->className());
+      accept ? static_cast<QDialog*>(system)->accept() : static_cast<QDialog*>(system)->reject();
+    });
+    dialog->EditPrinter();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(kind, QStringLiteral("QPrintDialog"));
+    EXPECT_TRUE(Child<QLabel>(dialog.get(), "printerState")->text().startsWith(QStringLiteral("Setup: ")));
   }
 }
