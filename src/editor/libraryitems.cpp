@@ -689,6 +689,8 @@ void cListItemPackage3d::SetupPackageView()
   // Without an answer the package opens as one of an unknown folder; the reason is not
   // shown.
   connect(request, &cDownloadAssetList::Fail, this, &cListItemPackage3d::OpenPackageView);
+  // A service that does not answer within the time-out is given up on the same way.
+  connect(request, &cDownloadAssetList::Canceled, this, &cListItemPackage3d::OpenPackageView);
   transactions.Register(QLatin1String(Package3dRequestName), request, Package3dRequestTimeoutMs);
 }
 

@@ -194,7 +194,7 @@ void cAssetThumbnailViewer::hideEvent(QHideEvent* event)
   QFrame::hideEvent(event);
   cAssetThumbnailManager* manager = cAssetThumbnailManager::Instance();
   disconnect(manager, nullptr, this, nullptr);
-  manager->CancelDownload(m_address);
+  manager->Cancel(m_address);
 }
 
 void cAssetThumbnailViewer::resizeEvent(QResizeEvent* event)
@@ -219,9 +219,11 @@ void RequestThumbnail(cAssetThumbnailViewer* viewer, const QString& address)
     return;
   ClearThumbnail(viewer);
   QObject::connect(manager, &cAssetThumbnailManager::DownloadComplete, viewer, &cAssetThumbnailViewer::ShowImage);
-  QObject::connect(manager, &cAssetThumbnailManager::DownloadError, viewer, &cAssetThumbnailViewer::ShowError);
-  QObject::connect(manager, &cAssetThumbnailManager::DownloadProgress, viewer, &cAssetThumbnailViewer::ShowProgress);
-  manager->RequestDownload(address);
+  QObject::connect(manager, QOverload<const QString&, const QString&>::of(&cAssetThumbnailManager::DownloadError),
+                   viewer, &cAssetThumbnailViewer::ShowError);
+  QObject::connect(manager, QOverload<int, const QString&>::of(&cAssetThumbnailManager::DownloadProgress), viewer,
+                   &cAssetThumbnailViewer::ShowProgress);
+  manager->Download(address);
 }
 
 void ClearThumbnail(cAssetThumbnailViewer* viewer)

@@ -39,11 +39,24 @@ bool ParseLibraryAssetRecords(const QByteArray& reply, QList<cLibraryAssetData>&
     error = parseError.errorString();
     return false;
   }
-  if (!document.isArray()) {
+  // The service answers an object whose members are the assets under their ids; a
+  // plain list of records is read as well.
+  QJsonArray list;
+  if (document.isObject()) {
+    const QJsonObject byId = document.object();
+    for (auto it = byId.begin(); it != byId.end(); ++it) {
+      QJsonObject record = it.value().toObject();
+      if (!record.contains(QLatin1String("id")))
+        record.insert(QStringLiteral("id"), it.key());
+      list.append(record);
+    }
+  } else if (document.isArray()) {
+    list = document.array();
+  } else {
     error = QStringLiteral("the reply is no list of assets");
     return false;
   }
-  for (const QJsonValue& value : document.array()) {
+  for (const QJsonValue& value : list) {
     if (!value.isObject()) {
       error = QStringLiteral("the reply is no list of assets");
       return false;

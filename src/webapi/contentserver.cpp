@@ -1,9 +1,14 @@
 #include "webapi/contentserver.h"
 
+#include "application/version.h"
 #include "kelvorc.h"
 
+#include <QHttpMultiPart>
+#include <QHttpPart>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +19,18 @@ namespace ContentServer {
 
 const char* const AddressKey = "Web.ContentServer";
 const char* const DefaultAddress = "https://content.velmonte.com/api/v1";
+
+// A piece of a request address: everything outside the unreserved characters is
+// percent-encoded, so "/", "?", "#" and "&" stay inside their piece.
+QString Piece(const QString& text)
+{
+  return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString Address()
+{
+  return cContentServer::Instance().GetAddress();
+}
 
 } // namespace ContentServer
 
@@ -75,11 +92,12 @@ QNetworkReply* cContentServer::Post(const QUrl& url, const QByteArray& body, con
 }
 
 cKilnorReplyError::cKilnorReplyError(const QString& text, int networkError, int httpStatus)
-  : std::runtime_error(text.toStdString()), networkError(networkError), httpStatus(httpStatus)
+    : std::runtime_error(text.toStdString()), networkError(networkError), httpStatus(httpStatus)
 {
 }
 
-cKilnorInvalidResponseError::cKilnorInvalidResponseError(const QString& text) : std::runtime_error(text.toStdString())
+cKilnorInvalidResponseError::cKilnorInvalidResponseError(const QString& text)
+    : std::runtime_error(text.toStdString())
 {
 }
 
@@ -100,4 +118,91 @@ QJsonDocument ParseJsonReply(QNetworkReply* reply)
   if (error.error != QJsonParseError::NoError || !document.isObject())
     throw cKilnorInvalidResponseError(QStringLiteral("Expected JSON"));
   return document;
+}
+
+QString cContentServer::ResourceExportUrl(const QString& kind, const QString& id, int version)
+{
+  QString url = ContentServer::Address() + QLatin1Char('/') + ContentServer::Piece(kind) + QLatin1Char('/') +
+                ContentServer::Piece(id) + QStringLiteral("/export?type=kelvo&datamodel_version=") +
+                GetVersionString();
+  if (version != -1)
+    url += QStringLiteral("&version=%1").arg(version);
+  return url;
+}
+
+QString cContentServer::MultiResourceUrl(const QList<QPair<QString, QString>>& pairs)
+{
+  QString url = ContentServer::Address() + QStringLiteral("/actions/multiResource?");
+  for (const auto& pair : pairs)
+    url += QStringLiteral("%1:%2&").arg(ContentServer::Piece(pair.first), ContentServer::Piece(pair.second));
+  return url;
+}
+
+QString cContentServer::PackageThumbnailUrl(const QString& id, const QString& version)
+{
+  return QStringLiteral("%1/packages/%2/thumbnail?version=%3")
+      .arg(ContentServer::Address(), ContentServer::Piece(id), ContentServer::Piece(version));
+}
+
+QByteArray cContentServer::CreateResourceBody(const QString& hub, const QString& name)
+{
+  QByteArray body = "{";
+  if (!hub.isNull()) {
+    body += " \"hub\": " + hub.toUtf8();
+    if (!name.isEmpty())
+      body += ",";
+  }
+  if (!name.isEmpty()) {
+    // The name as the body of a JSON string, escaped as JSON requires.
+    const QByteArray quoted = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    body += " \"name\": " + quoted.mid(1, quoted.size() - 2);
+  }
+  body += "}";
+  return body;
+}
+
+QNetworkReply* cContentServer::Import(const QString& kind, const QString& id, const QString& fileName,
+                                      const QByteArray& data)
+{
+  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; filename=\"%1\"").arg(fileName));
+  part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml"));
+  part.setBody(data);
+  multipart->append(part);
+  QNetworkRequest request(
+      QUrl(QStringLiteral("%1/%2/%3/import")
+               .arg(ContentServer::Address(), ContentServer::Piece(kind), ContentServer::Piece(id))));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  QNetworkReply* reply = manager->post(request, multipart);
+  multipart->setParent(reply);
+  return reply;
+}
+
+QNetworkReply* cContentServer::GetImportStatus(const QString& kind, const QString& id)
+{
+  return Get(QUrl(QStringLiteral("%1/%2/%3/import/status")
+                      .arg(ContentServer::Address(), ContentServer::Piece(kind), ContentServer::Piece(id))));
+}
+
+QNetworkReply* cContentServer::CreateResource(const QString& path, const QString& hub, const QString& name)
+{
+  return Post(QUrl(ContentServer::Address() + QLatin1Char('/') + ContentServer::Piece(path)),
+              CreateResourceBody(hub, name), QStringLiteral("application/json"));
+}
+
+QNetworkReply* cContentServer::ExportResource(const QString& kind, const QString& id, int version)
+{
+  return Get(QUrl(ResourceExportUrl(kind, id, version)));
+}
+
+QNetworkReply* cContentServer::GetResources(const QList<QPair<QString, QString>>& pairs)
+{
+  return Get(QUrl(MultiResourceUrl(pairs)));
+}
+
+QNetworkReply* cContentServer::GetPackageThumbnail(const QString& id, const QString& version)
+{
+  return Get(QUrl(PackageThumbnailUrl(id, version)));
 }

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -63,6 +65,32 @@ public:
   QNetworkReply* Get(const QUrl& url);
   // A POST of the bytes; a null content type sends none.
   QNetworkReply* Post(const QUrl& url, const QByteArray& body, const QString& contentType);
+
+  // The requests on managed assets. Kinds are the plural words of the service's paths
+  // ("libraries", "packages", ...). Ids and kinds come from library files and URNs:
+  // they are percent-encoded into the address, so that none can name another resource
+  // than its own; the plain ids the service issues go out unchanged.
+  //
+  // POST "<address>/<kind>/<id>/import", a multipart document of one part with the
+  // data as "application/xml" under the file name.
+  QNetworkReply* Import(const QString& kind, const QString& id, const QString& fileName, const QByteArray& data);
+  // GET "<address>/<kind>/<id>/import/status".
+  QNetworkReply* GetImportStatus(const QString& kind, const QString& id);
+  // POST "<address>/<path>" of a JSON object with the hub (a null text: none) and the
+  // name (empty: none).
+  QNetworkReply* CreateResource(const QString& path, const QString& hub, const QString& name);
+  // GET of the asset's export as a library document; version -1 asks for the newest.
+  QNetworkReply* ExportResource(const QString& kind, const QString& id, int version);
+  // GET "<address>/actions/multiResource?" with "<kind>:<id>&" per pair, in order.
+  QNetworkReply* GetResources(const QList<QPair<QString, QString>>& pairs);
+  // GET "<address>/packages/<id>/thumbnail?version=<version>".
+  QNetworkReply* GetPackageThumbnail(const QString& id, const QString& version);
+
+  static QString ResourceExportUrl(const QString& kind, const QString& id, int version);
+  static QString MultiResourceUrl(const QList<QPair<QString, QString>>& pairs);
+  static QString PackageThumbnailUrl(const QString& id, const QString& version);
+  // The body CreateResource sends.
+  static QByteArray CreateResourceBody(const QString& hub, const QString& name);
 
 private:
   cContentServer();

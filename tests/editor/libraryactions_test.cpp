@@ -222,7 +222,7 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
     service.SetAsset(QStringLiteral("packages"), QStringLiteral("800"), QStringLiteral("P"), 1,
                      c.folder ? c.data : tFolder());
     if (c.fails)
-      service.SetFailure(QStringLiteral("/api/v1/assets"), 500);
+      service.SetFailure(QStringLiteral("/content/actions/multiResource"), 500);
     tLibraryWindow lbr;
     cMessageAnswers answers;
     auto* row = dynamic_cast<cListItemPackage3d*>(Row(lbr, Packages3d, QStringLiteral("P")));
@@ -233,7 +233,7 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
     EXPECT_TRUE(answers.Messages().isEmpty()) << "nothing opens before the answer";
     ASSERT_TRUE(ProcessEventsUntil([&] { return transactions.GetEntries(name).isEmpty(); }, 5000));
     // The library's own asset monitor asks for its assets as well; the row asks once.
-    const QString ownRequest = QStringLiteral("/api/v1/assets?type=packages&ids=800");
+    const QString ownRequest = QStringLiteral("/content/actions/multiResource?packages:800&");
     EXPECT_EQ(service.CountRequests(ownRequest), 1);
     EXPECT_EQ(answers.Contains(QLatin1String(EditorRefusal)), !c.viewer) << answers.Texts().join('|').toStdString();
     EXPECT_EQ(row->GetPackage3d()->viewFlags[2], c.known);
@@ -260,7 +260,7 @@ TEST(LibraryActions, OpeningAThreeDPackageOfAnUnknownFolderAsksTheServiceOnce)
   EXPECT_TRUE(answers.Contains(QLatin1String(EditorRefusal)));
   EXPECT_EQ(transactions.GetEntries(name).size(), 1);
   RunPast(50);
-  EXPECT_EQ(service.CountRequests(QStringLiteral("/api/v1/assets?type=packages&ids=800")), 0);
+  EXPECT_EQ(service.CountRequests(QStringLiteral("/content/actions/multiResource?packages:800&")), 0);
   running->Cancel();
   EXPECT_TRUE(transactions.GetEntries(name).isEmpty());
 }

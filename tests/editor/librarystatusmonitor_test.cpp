@@ -170,7 +170,7 @@ TEST(LibraryStatus, AFailedRequestShowsNothing)
   tLibraryServiceFake service;
   tDesignEditor editor;
   editor.Use(QStringLiteral("cloud"), Urn(QStringLiteral("501"), 1));
-  service.SetFailure(QStringLiteral("/api/v1/assets"), 500);
+  service.SetFailure(QStringLiteral("/content/actions/multiResource"), 500);
   editor.Monitor()->CheckLibrariesStatus();
   ASSERT_TRUE(ProcessEventsUntil([&]() { return service.Requests().size() == 1; }));
   RunPast(200);

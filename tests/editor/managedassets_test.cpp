@@ -14,6 +14,7 @@
 #include "operations/async/libraryassets.h"
 #include "process_runner.h"
 #include "screenshot.h"
+#include "wait_until.h"
 #include "controls/iconset.h"
 #include "u_ctrl/bannernotification.h"
 #include "editor/editorwindowcore.h"
@@ -110,7 +111,7 @@ TEST(ManagedAssets, MonitorReportsReachTheAssets)
   EXPECT_EQ(package3d->GetManagedFolder().id, 12);
   EXPECT_TRUE(package3d->GetManagedFolder().userIsOwner);
   EXPECT_FALSE(w.library()->FindPackage(QStringLiteral("SO8"))->IsUpdateAvailable());
-  for (const char* type : {"type=symbol", "type=footprint", "type=component", "type=package"})
+  for (const char* type : {"symbol:", "footprint:", "component:", "package:"})
     EXPECT_TRUE(service.Requests().filter(QString::fromLatin1(type)).size() >= 1) << type;
 }
 
@@ -260,9 +261,10 @@ TEST(ManagedAssets, LibraryUpdateCheck)
       EXPECT_TRUE(ProcessEventsUntil([&] { return offered != -1; }));
       EXPECT_EQ(offered, 7);
     } else {
-      // The asset lists are answered; by then a check would have been asked too.
-      EXPECT_TRUE(ProcessEventsUntil([&] { return service.CountRequests(QStringLiteral("/api/v1/assets?")) >= 4; }));
-      EXPECT_EQ(service.Requests().filter(QStringLiteral("type=library")).size(), 0);
+      // The asset list is answered; by then a check would have been asked too.
+      EXPECT_TRUE(ProcessEventsUntil([&] { return service.CountRequests(QStringLiteral("/content/actions/multiResource?")) >= 1; }));
+      RunPast(50);
+      EXPECT_EQ(service.Requests().filter(QStringLiteral("library:")).size(), 0);
       EXPECT_EQ(offered, -1);
     }
     cUpdateManagedLibraryDialog::SetHandler(previous);

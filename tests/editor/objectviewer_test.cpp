@@ -289,7 +289,7 @@ TEST(AssetThumbnailViewer, HidingCancelsTheDownload)
   EXPECT_FALSE(manager->IsDownloading(address)) << "showing again does not restart it";
   // Reports of the address no longer reach the hidden viewer's label.
   const QString before = viewer.GetLabel()->text();
-  emit manager->DownloadProgress(50, address);
+  emit manager->DownloadProgress(50, QString(address));
   EXPECT_EQ(viewer.GetLabel()->text(), before);
   EXPECT_EQ(server.Requests("/slow.png"), 1);
 }

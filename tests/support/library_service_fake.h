@@ -3,9 +3,15 @@
 // and a user is signed in and online (both are put back afterwards).
 //
 // It answers, under "/api/v1":
-//   GET /assets?type=<type>&ids=<id>,<id>   the records of the listed assets of that type
 //   GET /folders                             the folder records
 //   GET /assets/<type>/<id>/<version>/library  the library file stored for that version
+// and, as the content server ("Web.ContentServer" points at "/content" here):
+//   GET  /actions/multiResource?<kind>:<id>&...  the records of the listed assets, by id
+//   POST /<kind>/<id>/import                     an empty JSON object
+//   GET  /<kind>/<id>/import/status              the queued status answers, then "done"
+//   POST /<kind>                                 the creation answer ({"id": "1000"})
+//   GET  /<kind>/<id>/export?...                 the document stored for the asset
+//   GET  /packages/<id>/thumbnail?version=<v>    the picture stored for the asset
 // Any other request, and a path made to fail, gets the status set for it (404 without).
 // Held downloads get no answer until released (or the fake goes); so do all requests
 // while everything is held. Paths may be given a delay before their answer, or have
@@ -14,6 +20,7 @@
 
 #include "kelvorc.h"
 #include "local_http_server.h"
+#include "operations/async/transactionmanager.h"
 #include "webapi/webapi.h"
 
 #include <QByteArray>
@@ -46,10 +53,15 @@ public:
 
   tLibraryServiceFake()
   {
+    DropQueuedMonitorBatches();
     hadAddress = KelvoRc.Contains(AddressKey());
     if (hadAddress)
       oldAddress = KelvoRc.GetString(AddressKey());
     KelvoRc.Set(AddressKey(), Url());
+    hadContentAddress = KelvoRc.Contains(ContentAddressKey());
+    if (hadContentAddress)
+      oldContentAddress = KelvoRc.GetString(ContentAddressKey());
+    KelvoRc.Set(ContentAddressKey(), ContentUrl());
     cWebAPI& api = cWebAPI::Instance();
     oldState = api.GetState();
     wasSignedIn = api.IsSignedIn();
@@ -58,7 +70,9 @@ public:
   }
   ~tLibraryServiceFake()
   {
+    DropQueuedMonitorBatches();
     KelvoRc.Set(AddressKey(), hadAddress ? oldAddress : QString());
+    KelvoRc.Set(ContentAddressKey(), hadContentAddress ? oldContentAddress : QString());
     cWebAPI& api = cWebAPI::Instance();
     if (!wasSignedIn)
       api.ClearSignedInUser();
@@ -68,6 +82,31 @@ public:
   tLibraryServiceFake& operator=(const tLibraryServiceFake&) = delete;
 
   QString Url() const { return server.Url(QString()); }
+  // The content server's base address.
+  QString ContentUrl() const { return server.Url(QStringLiteral("/content")); }
+  // The path of the asset list request for these pairs, as CountRequests takes it.
+  static QString MultiResourcePath(const QList<QPair<QString, QString>>& pairs)
+  {
+    QString path = QStringLiteral("/content/actions/multiResource?");
+    for (const auto& pair : pairs)
+      path += pair.first + QLatin1Char(':') + pair.second + QLatin1Char('&');
+    return path;
+  }
+
+  // The answers of the import status requests, in order; "done" once they are used up.
+  void QueueImportStatus(const QByteArray& answer) { importStatus << answer; }
+  // The body the upload of a document answers.
+  void SetImportAnswer(const QByteArray& answer) { importAnswer = answer; }
+  // The body the creation of an asset answers.
+  void SetCreateAnswer(const QByteArray& answer) { createAnswer = answer; }
+  void SetExport(const QString& kind, const QString& id, const QByteArray& contents)
+  {
+    exports[QStringLiteral("/content/%1/%2/export").arg(kind, id)] = contents;
+  }
+  void SetThumbnail(const QString& id, const QByteArray& contents)
+  {
+    exports[QStringLiteral("/content/packages/%1/thumbnail").arg(id)] = contents;
+  }
 
   // An asset the service knows, with its save points 1 to latestVersion (none for -1)
   // and the folder that holds it (none for a folder id of -1).
@@ -171,6 +210,24 @@ public:
 
 private:
   static QString AddressKey() { return QStringLiteral("Web.LibraryService"); }
+  static QString ContentAddressKey() { return QStringLiteral("Web.ContentServer"); }
+
+  // The asset monitors of library windows queue their batches under one key; those of
+  // earlier tests' windows would otherwise run against this service, or the next.
+  static void DropQueuedMonitorBatches()
+  {
+    cTransactionManager& transactions = cTransactionManager::Instance();
+    const QString monitorKey = QStringLiteral("LibraryAssetMonitor");
+    for (int i = 0; i < 10000; ++i) {
+      cTransaction* head = transactions.GetFirst(monitorKey);
+      if (!head)
+        break;
+      head->Cancel();
+      // One with nothing in flight (refused while signed out) is ended here.
+      if (transactions.GetFirst(monitorKey) == head)
+        emit head->Canceled();
+    }
+  }
 
   static bool Matches(const QString& target, const QString& prefix) { return QUrl(target).path().startsWith(prefix); }
 
@@ -206,21 +263,34 @@ private:
     return Answer(request.path);
   }
 
-  QByteArray Answer(const QString& target) const
+  QByteArray Answer(const QString& target)
   {
     const QUrl url(target);
     const QString path = url.path();
     for (auto it = failures.begin(); it != failures.end(); ++it)
       if (path.startsWith(it.key()))
         return Reply(it.value(), "text/plain", "failed");
-    if (path == QLatin1String("/api/v1/assets")) {
-      const QUrlQuery query(url);
-      const QString type = query.queryItemValue(QStringLiteral("type"));
-      QJsonArray records;
-      for (const QString& id : query.queryItemValue(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (assets.contains(type + QLatin1Char(':') + id))
-          records.append(assets.value(type + QLatin1Char(':') + id));
+    if (path == QLatin1String("/content/actions/multiResource")) {
+      QJsonObject records;
+      for (const QString& pair : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString key = QUrl::fromPercentEncoding(pair.toUtf8());
+        if (assets.contains(key))
+          records.insert(key.section(QLatin1Char(':'), 1), assets.value(key));
+      }
       return Reply(200, "application/json", QJsonDocument(records).toJson());
+    }
+    if (path.startsWith(QLatin1String("/content/"))) {
+      const QStringList parts = path.mid(9).split(QLatin1Char('/'));
+      if (parts.size() == 3 && parts[2] == QLatin1String("import"))
+        return Reply(200, "application/json", importAnswer);
+      if (parts.size() == 4 && parts[2] == QLatin1String("import") && parts[3] == QLatin1String("status")) {
+        const QByteArray answer = importStatus.isEmpty() ? QByteArray("{\"status\": \"done\"}") : importStatus.takeFirst();
+        return Reply(200, "application/json", answer);
+      }
+      if (parts.size() == 1)
+        return Reply(200, "application/json", createAnswer);
+      if (exports.contains(path))
+        return Reply(200, "application/octet-stream", exports.value(path));
     }
     if (path == QLatin1String("/api/v1/folders"))
       return Reply(200, "application/json", QJsonDocument(folders).toJson());
@@ -248,6 +318,12 @@ private:
   QList<QPair<QPointer<QTcpSocket>, QString>> held;
   bool hadAddress = false;
   QString oldAddress;
+  bool hadContentAddress = false;
+  QString oldContentAddress;
+  QList<QByteArray> importStatus;
+  QByteArray createAnswer = "{\"id\": \"1000\"}";
+  QByteArray importAnswer = "{}";
+  QHash<QString, QByteArray> exports;
   int oldState = 0;
   bool wasSignedIn = false;
 };

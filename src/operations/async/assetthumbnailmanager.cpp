@@ -1,89 +1,149 @@
 #include "operations/async/assetthumbnailmanager.h"
 
-#include "kelvoassert.h"
+#include "urns.h"
+#include "webapi/contentserver.h"
 
 #include <QByteArray>
-#include <QMetaObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QUrl>
+
+#include <memory>
+
+// ---- cAssetThumbnailDownloader ----
+
+cAssetThumbnailDownloader::cAssetThumbnailDownloader(QObject* parent, const QString& urn)
+    : QObject(parent), urn(urn)
+{
+}
+
+cAssetThumbnailDownloader::~cAssetThumbnailDownloader()
+{
+  Abort();
+}
+
+void cAssetThumbnailDownloader::Abort()
+{
+  if (!reply)
+    return;
+  QNetworkReply* running = reply;
+  disconnect(running, nullptr, this, nullptr);
+  running->abort();
+  running->deleteLater();
+  reply = nullptr;
+}
+
+void cAssetThumbnailDownloader::Start()
+{
+  if (reply)
+    return;
+  const QUrl address(urn);
+  const QString scheme = address.scheme();
+  if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                            scheme == QLatin1String("file"))) {
+    reply = cContentServer::Instance().Get(address);
+  } else {
+    const QString id = SplitAssetIdFromUrn(urn);
+    if (id.isEmpty()) {
+      emit DownloadError(QStringLiteral("Wrong URN. No asset ID defined"));
+      return;
+    }
+    reply = cContentServer::Instance().GetPackageThumbnail(id, GetUrnVersionText(urn));
+  }
+  connect(reply, &QNetworkReply::finished, this, &cAssetThumbnailDownloader::HandleDownload);
+  connect(reply, &QNetworkReply::downloadProgress, this, &cAssetThumbnailDownloader::DownloadProgress);
+}
+
+void cAssetThumbnailDownloader::HandleDownload()
+{
+  QNetworkReply* done = reply;
+  if (!done)
+    return;
+  reply = nullptr;
+  done->deleteLater();
+  if (done->error() != QNetworkReply::NoError) {
+    if (done->error() != QNetworkReply::OperationCanceledError)
+      emit DownloadError(done->errorString());
+    return;
+  }
+  // Data that is no picture still completes, with a null image.
+  emit DownloadComplete(new QImage(QImage::fromData(done->readAll())));
+}
+
+// ---- cAssetThumbnailManager ----
 
 cAssetThumbnailManager* cAssetThumbnailManager::Instance()
 {
-  static cAssetThumbnailManager* manager = new cAssetThumbnailManager();
-  return manager;
+  static cAssetThumbnailManager manager;
+  return &manager;
 }
 
-cAssetThumbnailManager::cAssetThumbnailManager(QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
+void cAssetThumbnailManager::Download(const QString& urn)
 {
-}
-
-void cAssetThumbnailManager::SetUrlResolver(std::function<QUrl(const QString&)> resolver)
-{
-  m_resolver = std::move(resolver);
-}
-
-QUrl cAssetThumbnailManager::ResolveUrl(const QString& address) const
-{
-  const QUrl url(address);
-  const QString scheme = url.scheme();
-  if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                        scheme == QLatin1String("file")))
-    return url;
-  return m_resolver ? m_resolver(address) : QUrl();
-}
-
-bool cAssetThumbnailManager::IsDownloading(const QString& address) const
-{
-  return m_replies.contains(address);
-}
-
-void cAssetThumbnailManager::RequestDownload(const QString& address)
-{
-  if (IsDownloading(address))
+  if (downloads.contains(urn))
     return;
-  const QUrl url = ResolveUrl(address);
-  if (!url.isValid() || url.isEmpty()) {
-    // Reported after the caller has had its say, as a failed download would be.
-    const QString error = TR("no picture is known for this asset");
-    QMetaObject::invokeMethod(
-        this, [this, error, address]() { emit DownloadError(error, address); }, Qt::QueuedConnection);
-    return;
-  }
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* reply = m_network->get(request);
-  m_replies.insert(address, reply);
-  connect(reply, &QNetworkReply::downloadProgress, this, [this, address](qint64 received, qint64 total) {
-    emit DownloadProgress(total > 0 ? int(received * 100 / total) : -1, address);
-  });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, address]() { Finished(reply, address); });
+  auto* downloader = new cAssetThumbnailDownloader(this, urn);
+  downloads.insert(urn, downloader);
+  connect(downloader, &cAssetThumbnailDownloader::DownloadComplete, this,
+          &cAssetThumbnailManager::DownloadDone);
+  connect(downloader, &cAssetThumbnailDownloader::DownloadError, this,
+          QOverload<const QString&>::of(&cAssetThumbnailManager::DownloadError));
+  connect(downloader, &cAssetThumbnailDownloader::DownloadProgress, this,
+          QOverload<qint64, qint64>::of(&cAssetThumbnailManager::DownloadProgress));
+  downloader->Start();
 }
 
-void cAssetThumbnailManager::CancelDownload(const QString& address)
+void cAssetThumbnailManager::Cancel(const QString& urn)
 {
-  QNetworkReply* reply = m_replies.take(address);
-  if (!reply)
+  cAssetThumbnailDownloader* downloader = downloads.take(urn);
+  if (!downloader)
     return;
-  disconnect(reply, nullptr, this, nullptr);
-  reply->abort();
-  reply->deleteLater();
+  downloader->Abort();
+  downloader->deleteLater();
 }
 
-void cAssetThumbnailManager::Finished(QNetworkReply* reply, const QString& address)
+void cAssetThumbnailManager::CancelAll()
 {
-  if (m_replies.value(address) == reply)
-    m_replies.remove(address);
-  reply->deleteLater();
-  if (reply->error() != QNetworkReply::NoError) {
-    emit DownloadError(reply->errorString(), address);
+  for (const QString& urn : downloads.keys())
+    Cancel(urn);
+}
+
+QString cAssetThumbnailManager::Forget()
+{
+  auto* downloader = qobject_cast<cAssetThumbnailDownloader*>(sender());
+  if (!downloader)
+    return QString();
+  const QString urn = downloader->GetUrn();
+  for (auto it = downloads.begin(); it != downloads.end();)
+    it = it.value() == downloader ? downloads.erase(it) : std::next(it);
+  // Still inside the downloader's own signal.
+  downloader->deleteLater();
+  return urn;
+}
+
+void cAssetThumbnailManager::DownloadDone(QImage* Image)
+{
+  std::unique_ptr<QImage> image(Image);
+  const QString urn = Forget();
+  emit DownloadComplete(*image, urn);
+}
+
+void cAssetThumbnailManager::DownloadError(const QString& Error)
+{
+  const QString urn = Forget();
+  emit DownloadError(Error, urn);
+}
+
+void cAssetThumbnailManager::DownloadProgress(qint64 received, qint64 total)
+{
+  auto* downloader = qobject_cast<cAssetThumbnailDownloader*>(sender());
+  if (!downloader)
     return;
-  }
-  const QImage image = QImage::fromData(reply->readAll());
-  if (image.isNull()) {
-    emit DownloadError(TR("the reply is no picture"), address);
-    return;
-  }
-  emit DownloadComplete(image, address);
+  int percent = 0;
+  if ((received == 0 && total == 0) || total == -1)
+    percent = -1;
+  else if (received == total)
+    percent = 100;
+  else if (received < total)
+    percent = int(received * 100 / total);
+  emit DownloadProgress(percent, downloader->GetUrn());
 }

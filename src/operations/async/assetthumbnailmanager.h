@@ -1,17 +1,41 @@
-// The process-wide downloads of library asset thumbnails. Each address is fetched
-// once at a time; viewers listen to the signals and pick out their own address.
+// The process-wide downloads of library asset thumbnails: one downloader per asset URN
+// at a time, whose image reaches every listener through the manager's signals, keyed by
+// the URN. The manager keeps no images. An http, https or file address in place of a
+// URN is fetched as it is.
 #pragma once
 
-#include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QUrl>
 
-#include <functional>
-
-class QNetworkAccessManager;
 class QNetworkReply;
+
+class cAssetThumbnailDownloader : public QObject
+{
+  Q_OBJECT
+public:
+  cAssetThumbnailDownloader(QObject* parent, const QString& urn);
+  ~cAssetThumbnailDownloader() override;
+
+  const QString& GetUrn() const { return urn; }
+  void Start();
+  void Abort();
+
+signals:
+  void DownloadProgress(qint64 received, qint64 total);
+  // The receiver owns the image.
+  void DownloadComplete(QImage* image);
+  void DownloadError(const QString& message);
+
+public slots:
+  void HandleDownload();
+
+private:
+  QPointer<QNetworkReply> reply;
+  QString urn;
+};
 
 class cAssetThumbnailManager : public QObject
 {
@@ -19,29 +43,28 @@ class cAssetThumbnailManager : public QObject
 public:
   static cAssetThumbnailManager* Instance();
 
-  // Starts the download unless one runs for the address already.
-  void RequestDownload(const QString& address);
-  bool IsDownloading(const QString& address) const;
-  // Aborts the running download of the address, which then reports nothing more.
-  void CancelDownload(const QString& address);
-
-  // Where the picture of an address is fetched from. An address that is itself an
-  // http, https or file address is fetched as it is; the library service sets the
-  // way from asset URNs to their pictures. Null: such addresses fail.
-  void SetUrlResolver(std::function<QUrl(const QString& address)> resolver);
-  QUrl ResolveUrl(const QString& address) const;
+  // Starts the download unless one for the URN runs already (it will signal).
+  void Download(const QString& urn);
+  bool IsDownloading(const QString& urn) const { return downloads.contains(urn); }
+  // Aborts a running download of the URN, which then reports nothing.
+  void Cancel(const QString& urn);
+  void CancelAll();
 
 signals:
-  void DownloadComplete(const QImage& image, const QString& address);
-  void DownloadError(const QString& error, const QString& address);
+  void DownloadComplete(const QImage& image, const QString& AssetUrn);
+  void DownloadError(const QString& error, const QString& AssetUrn);
   // Percent done, -1 while the size of the whole is unknown.
-  void DownloadProgress(int total, const QString& address);
+  void DownloadProgress(int Progress, const QString& AssetUrn);
+
+private slots:
+  void DownloadDone(QImage* Image);
+  void DownloadError(const QString& Error);
+  void DownloadProgress(qint64 received, qint64 total);
 
 private:
-  explicit cAssetThumbnailManager(QObject* parent = nullptr);
-  void Finished(QNetworkReply* reply, const QString& address);
+  cAssetThumbnailManager() = default;
+  // The sender's URN, its entries dropped and the downloader deleted.
+  QString Forget();
 
-  QNetworkAccessManager* m_network = nullptr;
-  QHash<QString, QNetworkReply*> m_replies;
-  std::function<QUrl(const QString&)> m_resolver;
+  QMap<QString, cAssetThumbnailDownloader*> downloads;
 };

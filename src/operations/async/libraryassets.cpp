@@ -10,6 +10,7 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
+#include "operations/async/transactionmanager.h"
 #include "urns.h"
 
 #include <QDir>
@@ -22,18 +23,6 @@
 namespace LibraryAssets {
 
 const int RepeatMilliseconds = 30000;
-
-template <class T>
-QStringList AssetIds(const QList<T*>& assets)
-{
-  QStringList ids;
-  for (const T* asset : assets) {
-    const QString id = SplitAssetIdFromUrn(asset->GetUrn());
-    if (!id.isEmpty() && !ids.contains(id))
-      ids << id;
-  }
-  return ids;
-}
 
 } // namespace LibraryAssets
 
@@ -50,105 +39,89 @@ int GetAssetVersion(const oAny* asset)
   return -1;
 }
 
-// ---- cDownloadAssetList ----
-
-cDownloadAssetList::cDownloadAssetList(const QString& type, const QStringList& assetIds)
-  : type(type), assetIds(assetIds)
-{
-  SetName(QStringLiteral("Download Asset List"));
-}
-
-void cDownloadAssetList::Start()
-{
-  QUrlQuery query;
-  query.addQueryItem(QStringLiteral("type"), type);
-  query.addQueryItem(QStringLiteral("ids"), assetIds.join(QLatin1Char(',')));
-  StartGet(GetLibraryServiceApiUrl(QStringLiteral("/assets"), query));
-}
-
-void cDownloadAssetList::HandleNoErrorReply()
-{
-  records.clear();
-  answer = reply->readAll();
-  QString error;
-  if (!ParseLibraryAssetRecords(answer, records, error)) {
-    FailWith(error);
-    return;
-  }
-  SucceedWithStep();
-}
-
 // ---- LibraryAssetMonitor ----
 
-LibraryAssetMonitor::LibraryAssetMonitor(QObject* window, oLibrary* library) : QObject(window), library(library)
+int LibraryAssetMonitor::PauseMs = RepeatMilliseconds;
+
+LibraryAssetMonitor::LibraryAssetMonitor(QObject* parent, oLibrary* library)
+    : QObject(parent), library(library)
 {
-  repeat.setSingleShot(true);
-  repeat.setInterval(RepeatMilliseconds);
-  connect(&repeat, &QTimer::timeout, this, &LibraryAssetMonitor::Round);
 }
 
-LibraryAssetMonitor::~LibraryAssetMonitor() = default;
-
-QList<QPair<QString, QStringList>> LibraryAssetMonitor::CollectAssetIds(const oLibrary* library)
+LibraryAssetMonitor::~LibraryAssetMonitor()
 {
-  QList<QPair<QString, QStringList>> ids;
+  // A request in flight is ended, so that the monitors of other windows queued behind it
+  // under the same key do not wait for an answer nobody reads.
+  if (running && cTransactionManager::Instance().GetFirst(QLatin1String(TransactionKey)) == running)
+    running->Cancel();
+}
+
+void LibraryAssetMonitor::CollectAssetIds()
+{
+  assetIds.clear();
   if (!library)
-    return ids;
-  const QList<QPair<QString, QStringList>> all{
-      {QStringLiteral("symbol"), AssetIds(library->GetSymbols())},
-      {QStringLiteral("footprint"), AssetIds(library->GetPackages())},
-      {QStringLiteral("component"), AssetIds(library->GetDeviceSets())},
-      {QStringLiteral("package"), AssetIds(library->GetPackages3d())}};
-  for (const auto& entry : all)
-    if (!entry.second.isEmpty())
-      ids << entry;
-  return ids;
+    return;
+  const auto add = [this](const auto& objects, const char* kind) {
+    for (const auto* object : objects)
+      if (!object->GetUrn().isEmpty())
+        assetIds.append(qMakePair(SplitAssetIdFromUrn(object->GetUrn()), QString::fromLatin1(kind)));
+  };
+  add(library->GetSymbols(), "symbol");
+  add(library->GetPackages(), "footprint");
+  add(library->GetPackages3d(), "package");
+  add(library->GetDeviceSets(), "component");
+}
+
+void LibraryAssetMonitor::NextBatch(QList<QPair<QString, QString>>& batch)
+{
+  if (cursor == 0)
+    CollectAssetIds();
+  const int end = qMin(cursor + batchSize, assetIds.size());
+  for (int i = cursor; i < end; ++i)
+    batch.append(assetIds[i]);
+  cursor = end >= assetIds.size() ? 0 : end;
 }
 
 void LibraryAssetMonitor::Start()
 {
-  stopped = false;
-  Round();
+  Check();
 }
 
-void LibraryAssetMonitor::Stop()
+void LibraryAssetMonitor::CheckLater()
 {
-  stopped = true;
-  repeat.stop();
-  requests.clear();
-  waiting = 0;
+  // On the monitor, so the wait dies with it.
+  QTimer::singleShot(PauseMs, this, &LibraryAssetMonitor::Check);
 }
 
-void LibraryAssetMonitor::Round()
+void LibraryAssetMonitor::Check()
 {
-  if (stopped)
-    return;
-  requests.clear();
-  waiting = 0;
-  for (const auto& entry : CollectAssetIds(library)) {
-    auto request = std::make_unique<cDownloadAssetList>(entry.first, entry.second);
-    cDownloadAssetList* list = request.get();
-    connect(list, &cTransaction::Success, this, [this, list] {
-      emit LibraryAssetData(list->GetRecords());
-      Answered();
-    });
-    // A failed round is tried again with the next one.
-    connect(list, &cTransaction::Fail, this, [this] { Answered(); });
-    requests.push_back(std::move(request));
-    ++waiting;
-  }
-  if (!waiting) {
-    repeat.start();
+  QList<QPair<QString, QString>> batch;
+  NextBatch(batch);
+  if (batch.isEmpty()) {
+    CheckLater();
     return;
   }
-  for (const auto& request : requests)
-    request->Start();
+  // The service takes (kind, id) pairs.
+  QList<QPair<QString, QString>> pairs;
+  for (const auto& entry : batch)
+    pairs.append(qMakePair(entry.second, entry.first));
+  auto* request = new cDownloadAssetList(pairs);
+  running = request;
+  connect(request, &cTransaction::Success, this, &LibraryAssetMonitor::GetJsonFinished);
+  connect(request, &cTransaction::Fail, this, [this] { CheckLater(); });
+  cTransactionManager::Instance().Register(QLatin1String(TransactionKey), request, 0);
 }
 
-void LibraryAssetMonitor::Answered()
+void LibraryAssetMonitor::GetJsonFinished()
 {
-  if (--waiting == 0 && !stopped)
-    repeat.start();
+  auto* request = qobject_cast<cDownloadAssetList*>(sender());
+  if (!request)
+    return;
+  emit LibraryAssetData(request->GetRecords());
+  if (cursor != 0)
+    Check();
+  else
+    CheckLater();
 }
 
 // ---- cAssetUpdateManager ----
@@ -220,12 +193,13 @@ void cAssetUpdateManager::UpdatePackage3d(oPackage3d* package3d)
 void cAssetUpdateManager::UpdateSymbol(oSymbol* symbol)
 {
   if (symbol)
-    Queue(QStringLiteral("symbol"), TR("symbol"), symbol->GetUrn(), symbol->GetName(), symbol->GetVersionNumber(),
-          symbol->GetLatestVersion());
+    Queue(QStringLiteral("symbol"), TR("symbol"), symbol->GetUrn(), symbol->GetName(),
+          symbol->GetVersionNumber(), symbol->GetLatestVersion());
 }
 
 void cAssetUpdateManager::UpdateAssets(const QList<oSymbol*>& symbols, const QList<oPackage*>& packages,
-                                       const QList<oPackage3d*>& packages3d, const QList<oDeviceSet*>& deviceSets)
+                                       const QList<oPackage3d*>& packages3d,
+                                       const QList<oDeviceSet*>& deviceSets)
 {
   CancelRunningUpdates();
   requested.clear();
@@ -289,7 +263,8 @@ void cAssetUpdateManager::Downloaded()
   oAny* updated = nullptr;
   if (file.open() && file.write(contents) == contents.size() && file.flush()) {
     file.close();
-    ManagedRef document = cDocumentManager::Instance().OpenDocument(file.fileName().toStdString(), cFileLocation(), 0);
+    ManagedRef document =
+        cDocumentManager::Instance().OpenDocument(file.fileName().toStdString(), cFileLocation(), 0);
     oDrawing* downloaded = document ? document->GetDrawing() : nullptr;
     oLibrary* remoteLibrary = downloaded ? downloaded->GetLibrary() : nullptr;
     QString kind;

@@ -3,7 +3,7 @@
 // shows the library, and the manager that brings assets to their latest version.
 #pragma once
 
-#include "operations/async/networktransaction.h"
+#include "operations/async/assetsids.h"
 #include "webapi/assetrecords.h"
 
 #include <QList>
@@ -24,52 +24,44 @@ class oPackage;
 class oPackage3d;
 class oSymbol;
 
-// The service's records of the assets of one type.
-class cDownloadAssetList : public cNetworkTransaction {
-  Q_OBJECT
-public:
-  cDownloadAssetList(const QString& type, const QStringList& assetIds);
-  const QList<cLibraryAssetData>& GetRecords() const { return records; }
-
-public slots:
-  void Start() override;
-  // The service's answer as it came.
-  QVariant GetResult() override { return answer; }
-  void HandleNoErrorReply() override;
-
-private:
-  QString type;
-  QStringList assetIds;
-  QList<cLibraryAssetData> records;
-  QByteArray answer;
-};
-
-// Reports the service's data of a library's symbols, footprints, device sets and 3D
-// packages, one report per asset type answered, and asks again 30 seconds after the
-// last answer until stopped. The library is read anew for every round, so it must
-// outlive the monitor or the monitor be stopped first.
+// Asks the library service again and again about the cloud assets of a library that
+// the library editor shows (symbols, footprints, 3D packages and device sets with a
+// URN): batch after batch of 100 through the whole library, then a pause of 30 seconds
+// before the next pass, which collects the assets anew. It stops when it is deleted.
+// The library must outlive the monitor.
 class LibraryAssetMonitor : public QObject {
   Q_OBJECT
 public:
-  LibraryAssetMonitor(QObject* window, oLibrary* library);
+  LibraryAssetMonitor(QObject* parent, oLibrary* library);
   ~LibraryAssetMonitor() override;
+
   void Start();
-  void Stop();
-  // The asset ids the next round asks for, by type word.
-  static QList<QPair<QString, QStringList>> CollectAssetIds(const oLibrary* library);
+  // Sends the next batch, or waits for the next pass when there is none.
+  void Check();
+  // Appends the next batch of (asset id, kind) pairs.
+  void NextBatch(QList<QPair<QString, QString>>& batch);
+  void CollectAssetIds();
+
+  // The pause between passes, after a failed batch and while the library has no cloud
+  // assets; tests shorten it.
+  static int PauseMs;
+  static constexpr const char* TransactionKey = "LibraryAssetMonitor";
 
 signals:
   void LibraryAssetData(const QList<cLibraryAssetData>& data);
 
-private:
-  void Round();
-  void Answered();
+public slots:
+  void GetJsonFinished();
 
+private:
+  void CheckLater();
+
+  int batchSize = 100;
+  // The batch on its way, to be given up when the monitor goes.
+  QPointer<cDownloadAssetList> running;
+  QList<QPair<QString, QString>> assetIds;
+  int cursor = 0;
   oLibrary* library;
-  QTimer repeat;
-  std::vector<std::unique_ptr<cDownloadAssetList>> requests;
-  int waiting = 0;
-  bool stopped = true;
 };
 
 // Brings assets of the drawing's library to the latest version the service offers
