@@ -279,9 +279,11 @@ bool cApertureTable::Write(cFile* file) const
   if (!put(QStringLiteral("%1\n%2\n\n")
                .arg(QLatin1String(Aperture::GeneratedLine), QLatin1String(Aperture::KeepLine))))
     return false;
+  // The code padded to 8 columns as printf's "%-8s" would, in the ISO 8859-1 that the
+  // reader takes every line in.
   for (const cAperture& e : entries) {
-    const QString line = QString::asprintf("%-*s %s\n", 8, e.code.toLatin1().constData(),
-                                           Describe(e.shape, e.size, e.size2).toLatin1().constData());
+    const QString line = e.code.leftJustified(8) + QLatin1Char(' ') + Describe(e.shape, e.size, e.size2) +
+                         QLatin1Char('\n');
     if (!put(line))
       return false;
   }

@@ -708,7 +708,8 @@ QString RunApertureWheel(const QByteArray& input)
   return CompareWrites(first, second, QStringLiteral("written, read and written again, the wheel changed"));
 }
 
-// A drill rack: every tool found again by its own diameter.
+// A drill rack: every tool found again by its own diameter, the best fit too unless
+// the diameter is below zero (no hole fits such a tool, however it is tolerated).
 QString RunDrillRack(const QByteArray& input)
 {
   const QString source = ScratchPath(QStringLiteral("rack.drl"));
@@ -721,7 +722,7 @@ QString RunDrillRack(const QByteArray& input)
   for (int k = 0; k < rack.GetCount(); ++k) {
     const cDrill& drill = rack[k];
     cDrillRack::Describe(drill.diameter);
-    if (rack.FindExact(drill.diameter) < 0 || rack.FindBestFit(drill.diameter) < 0)
+    if (rack.FindExact(drill.diameter) < 0 || (drill.diameter >= 0 && rack.FindBestFit(drill.diameter) < 0))
       return QStringLiteral("tool %1 of the rack is not found by its own diameter").arg(drill.code);
   }
   rack.SortByCode();

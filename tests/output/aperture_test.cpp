@@ -146,6 +146,36 @@ TEST_F(WheelFile, WritesTheGeneratedHeaderAndOneLinePerEntry)
   EXPECT_FALSE(table.Write(&closed));
 }
 
+// A wheel file is read as ISO 8859-1: codes with letters beyond ASCII are written in
+// the same bytes, so that two such codes stay apart and the file reads back.
+TEST_F(WheelFile, CodesBeyondAsciiAreWrittenAsTheyAreRead)
+{
+  ASSERT_TRUE(SetCamLengthUnit(QStringLiteral("MM")));
+  SetCamLengthDecimals(1);
+  cMessageAnswers answers;
+  cApertureTable table;
+  ASSERT_TRUE(table.Read(Write("D\xd1" "1 round 1mm\nD\xe9" "1 round 2mm\nD\xfc" "2 square 1mm\n")));
+  ASSERT_EQ(table.GetCount(), 3);
+  EXPECT_EQ(table[0].code, QStringLiteral("D\u00d11"));
+  const QString path = folder.filePath(QStringLiteral("out.whl"));
+  {
+    cFile file(path, "wb");
+    ASSERT_TRUE(table.Write(&file));
+  }
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  EXPECT_TRUE(bytes.endsWith("\nD\xd1" "1      round     1.0mm\nD\xe9" "1      round     2.0mm\nD\xfc" "2      square    1.0mm\n"))
+      << bytes.toStdString();
+  EXPECT_FALSE(bytes.contains('?'));
+  cApertureTable read;
+  ASSERT_TRUE(read.Read(path)) << answers.Texts().join(QStringLiteral("\n")).toStdString();
+  ASSERT_EQ(read.GetCount(), 3);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(read[k].code, table[k].code) << k;
+  EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
 TEST(ApertureTable, DescribesApertures)
 {
   const struct {
