@@ -231,6 +231,22 @@ private:
     context.ReportError(text, at.file, at.line, mkError | mbOk, at.column);
   }
 
+  // Closes the scope of a block whose end the scanner has passed: the token after the
+  // block was read with the block's names in view. A name found there, a variable of
+  // the block or a new name the block took in, is read again once the scope is gone,
+  // so that it neither points into the freed scope nor sees a variable beyond it.
+  void PopScopeBehindToken()
+  {
+    const bool inScope = (token == utNewName || token == utVariableName || token == utFunctionName) &&
+                         current.symbol && symbols.FindInScope(current.symbol->name) == current.symbol;
+    const QByteArray name = inScope ? current.symbol->name : QByteArray();
+    symbols.PopScope();
+    if (!inScope)
+      return;
+    token = UlpNameToken(name);
+    current = UlpTokenValue;
+  }
+
   // Nodes begin at their first token.
   template <typename T, typename... Args>
   T* Make(const cPosition& at, Args&&... args)
@@ -926,7 +942,7 @@ cUlpNode* cParser::ParseRootStatement()
   Ptr declaration(Make<cUlpVariableInit>(nameAt, entry, holder));
   Expect(')');
   Ptr body(ParseStatement());
-  symbols.PopScope();
+  PopScopeBehindToken();
   return Make<cUlpRootObject>(at, type, declaration.release(), holder, body.release());
 }
 
@@ -1520,7 +1536,7 @@ cUlpNode* cParser::ParseMemberChain(cUlpNode* reference, int objectType, const c
       ++context.loopDepth;
       Ptr body(ParseStatement());
       --context.loopDepth;
-      symbols.PopScope();
+      PopScopeBehindToken();
       loopStatementParsed = true;
       return Make<cUlpObjectLoop>(at, node.release(), member, variable.release(), argument.release(), body.release());
     }

@@ -373,6 +373,13 @@ int ScanName()
     ++length;
   const QByteArray name = in->data.mid(in->pos, length);
   Consume(length);
+  return UlpNameToken(name);
+}
+
+} // namespace UlpScanner
+
+int UlpNameToken(const QByteArray& name)
+{
   cUlpSymbolTable* symbols = GetUlpSymbolTable();
   cUlpSymbol* entry = symbols ? symbols->LookupOrDeclare(name) : nullptr;
   UlpTokenValue.symbol = entry;
@@ -408,6 +415,8 @@ int ScanName()
     return utVariableName;
   }
 }
+
+namespace UlpScanner {
 
 int ScanOperator()
 {

@@ -234,6 +234,9 @@ extern cUlpTokenValue UlpTokenValue;
 // The next token kind (utEnd at the end of the main file); its value is in
 // UlpTokenValue.
 int UlpScanAction();
+// The token of a name as it reads in the scopes open now (a keyword, member, type,
+// constant, program name or new name), its value in UlpTokenValue.
+int UlpNameToken(const QByteArray& name);
 // Forgets the state of an earlier run; the run context calls it when it makes a main
 // file the input.
 void ResetUlpScanner();
