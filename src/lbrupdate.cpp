@@ -3,6 +3,7 @@
 #include "checks/o_projec.h"
 #include "dialogs/u_dialog.h"
 #include "kelvoassert.h"
+#include "library/u_mergedialog.h"
 #include "messages.h"
 #include "model/o_board.h"
 #include "model/o_contac.h"
@@ -22,9 +23,14 @@
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
 #include "texttools.h"
+#include "u_ctrl/commandtext.h"
 #include "urns.h"
 
+#include <QButtonGroup>
+#include <QLabel>
+#include <QRadioButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -46,22 +52,28 @@ QList<oLibraryAsset*> AssetsOf(const QList<oSymbol*>& symbols)
   return assets;
 }
 
-// Whether the library uses the pad or pin (a device connects it), and so needs a
-// counterpart in the asset that replaces its owner.
-bool IsUsed(const oAny* object)
+// The children of the object that pass the test, in child order.
+template <class T> QList<T*> ChildrenOf(const oAny* object, T* (oAny::*cast)())
 {
-  const oAny* asset = object ? object->Parent() : nullptr;
-  const oAny* library = asset ? asset->Parent() : nullptr;
-  return library && library->ContainsObject(object, false);
+  QList<T*> children;
+  for (cObjectList* list : const_cast<oAny*>(object)->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (T* item = (child->*cast)())
+        children << item;
+  return children;
 }
 
-// Whether a used pad or pin of the old asset has no counterpart in the name table.
-bool LosesUsed(const QHash<QString, QString>& byNames, const std::function<const oAny*(const QString&)>& find)
+// Takes the old object's items that nothing connects out of both maps and into ignored.
+template <class T>
+void SetUnusedAside(const QList<T*>& items, const QSet<const T*>& used, tNameMap& names, tNameMap& coordinates,
+                    QSet<QString>& ignored)
 {
-  for (auto it = byNames.constBegin(); it != byNames.constEnd(); ++it)
-    if (it->isNull() && IsUsed(find(it.key())))
-      return true;
-  return false;
+  for (const T* item : items)
+    if (!used.contains(item)) {
+      ignored.insert(item->GetName());
+      names.remove(item->GetName());
+      coordinates.remove(item->GetName());
+    }
 }
 
 QString Names(const QList<QString>& names)
@@ -180,16 +192,17 @@ int cAssetMapper::Run()
     flags |= lufRefused;
     return flags;
   }
-  MapCandidate(primaryCandidate, backupPrimary, retainPrimary, primaryContactMap);
+  MapCandidate(primaryCandidate, backupPrimary, retainPrimary, primaryByNames, primaryByCoordinates,
+               primaryContactMap);
   if (!(flags & lufStop))
-    MapCandidate(secondCandidate, backupSecond, retainSecond, secondContactMap);
+    MapCandidate(secondCandidate, backupSecond, retainSecond, secondByNames, secondByCoordinates, secondContactMap);
   if (flags & lufStop)
     flags &= ~lufApply;
   return flags;
 }
 
-int cAssetMapper::MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain,
-                               QHash<QString, QString>& contactMap)
+int cAssetMapper::MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain, tNameMap& byNames,
+                               tNameMap& byCoordinates, QHash<QString, QString>& contactMap)
 {
   if (!candidate || candidate->Equals(asset))
     return flags;
@@ -203,7 +216,19 @@ int cAssetMapper::MapCandidate(oLibraryAsset* candidate, bool& backup, bool& ret
     flags |= lufRetained;
     return flags;
   }
-  flags |= BuildMappingsForUpdate(candidate, contactMap) ? lufImpossible : lufApply;
+  QSet<QString> ignored;
+  if (!BuildMappingsForUpdate(candidate, byNames, byCoordinates, ignored)) {
+    flags |= lufApply;
+    return flags;
+  }
+  const std::unique_ptr<QHash<QString, QString>> chosen(
+    RunMergeDialog(options, candidate, asset, byNames, byCoordinates, ignored));
+  if (!chosen) {
+    flags |= lufRefused;
+    return flags;
+  }
+  contactMap = *chosen;
+  flags |= lufApply;
   return flags;
 }
 
@@ -253,11 +278,25 @@ cMapSinglePackage::cMapSinglePackage(oPackage* package, oLibrary* targetLibrary,
   this->options.kind = TR("footprint");
 }
 
-bool cMapSinglePackage::BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames)
+bool cMapSinglePackage::BuildMappingsForUpdate(const oLibraryAsset* old, tNameMap& names, tNameMap& coordinates,
+                                               QSet<QString>& ignored)
 {
-  const oPackage* old = candidate->ToPackage();
-  byNames = old->MapContactNames(asset->ToPackage(), true);
-  return LibraryUpdate::LosesUsed(byNames, [old](const QString& name) { return old->FindContact(name); });
+  const oPackage* package = old->ToPackage();
+  const QList<oContact*> contacts = LibraryUpdate::ChildrenOf(package, &oAny::ToContact);
+  const QList<oDeviceSet*> sets = targetLibrary->GetDeviceSets();
+  QSet<const oContact*> used;
+  for (const oDeviceSet* set : sets)
+    for (const oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices()))
+      if (device->GetPackage() == package)
+        for (const oContact* contact : contacts)
+          if (device->IsPadConnected(contact))
+            used.insert(contact);
+  if (sets.isEmpty())
+    return false;
+  names = package->MapContactNames(asset->ToPackage(), true);
+  coordinates = package->MapContactNames(asset->ToPackage(), false);
+  LibraryUpdate::SetUnusedAside(contacts, used, names, coordinates, ignored);
+  return true;
 }
 
 int cMapSinglePackage::Apply()
@@ -274,11 +313,26 @@ cMapSingleSymbol::cMapSingleSymbol(oSymbol* symbol, oLibrary* targetLibrary, con
   this->options.kind = TR("symbol");
 }
 
-bool cMapSingleSymbol::BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames)
+bool cMapSingleSymbol::BuildMappingsForUpdate(const oLibraryAsset* old, tNameMap& names, tNameMap& coordinates,
+                                              QSet<QString>& ignored)
 {
-  const oSymbol* old = candidate->ToSymbol();
-  byNames = old->MapPinNames(asset->ToSymbol(), true);
-  return LibraryUpdate::LosesUsed(byNames, [old](const QString& name) { return old->FindPin(name); });
+  const oSymbol* symbol = old->ToSymbol();
+  const QList<oPin*> pins = symbol->GetPins();
+  const QList<oDeviceSet*> sets = targetLibrary->GetDeviceSets();
+  QSet<const oPin*> used;
+  for (const oDeviceSet* set : sets)
+    for (const oGate* gate : LibraryLists::Of<oGate>(set->GetGates()))
+      if (gate->GetSymbol() == symbol)
+        for (const oDevice* device : LibraryLists::Of<oDevice>(set->GetDevices()))
+          for (const oPin* pin : pins)
+            if (device->IsPinConnected(gate, pin))
+              used.insert(pin);
+  if (sets.isEmpty())
+    return false;
+  names = symbol->MapPinNames(asset->ToSymbol(), true);
+  coordinates = symbol->MapPinNames(asset->ToSymbol(), false);
+  LibraryUpdate::SetUnusedAside(pins, used, names, coordinates, ignored);
+  return true;
 }
 
 int cMapSingleSymbol::Apply()
@@ -475,30 +529,128 @@ int ReplacePackage3dInLibrary(tPackage3dCopy& copy)
   return result |= lufApply;
 }
 
-namespace LibraryUpdateDetail {
+// ---- pad, pin and gate mapping ----
 
-tPadMappingStep& PadMappingStep()
+bool IsCompleteMapping(const tNameMap& map)
 {
-  static tPadMappingStep step;
-  return step;
+  if (map.isEmpty())
+    return false;
+  for (const QString& value : map)
+    if (value.isEmpty())
+      return false;
+  return true;
 }
 
-} // namespace LibraryUpdateDetail
-
-std::optional<QHash<QString, QString>> MapPadsForUpdate(const QString& kind, const QString& fullName,
-                                                        const QString& item, const QHash<QString, QString>& byName,
-                                                        const QHash<QString, QString>& byPosition, int compareMode)
+bool IsIdentityMapping(const tNameMap& map)
 {
-  if (const tPadMappingStep& step = LibraryUpdateDetail::PadMappingStep())
-    return step(kind, fullName, item, byName, byPosition, compareMode);
-  return byName;
+  for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+    if (it.key() != it.value())
+      return false;
+  return true;
 }
 
-tPadMappingStep SetPadMappingStep(tPadMappingStep step)
+const tNameMap* ChooseNameMapping(const QString& message, const QString& kind, const QString& name,
+                                  const QString& what, const tNameMap& names, const tNameMap& coordinates, bool force,
+                                  bool* asked)
 {
-  tPadMappingStep previous = LibraryUpdateDetail::PadMappingStep();
-  LibraryUpdateDetail::PadMappingStep() = std::move(step);
-  return previous;
+  const tNameMap* agreed = nullptr;
+  if (names == coordinates) {
+    if (IsIdentityMapping(names))
+      return &names;
+    agreed = &names;
+  }
+  const bool byNames = IsCompleteMapping(names);
+  const bool byCoordinates = IsCompleteMapping(coordinates);
+  const QString heading =
+    message.isEmpty() ? TR("A different version of %1 %2 is already present in this file").arg(kind, name) : message;
+  if (!byNames && !byCoordinates) {
+    // Kept untranslated: it is the one text support asks users to quote.
+    ShowError(QStringLiteral("%1,\nbut the %2 can't be mapped by names or coordinates!").arg(heading, what));
+    LibraryUpdateFlags() |= lufRefused;
+    if (asked)
+      *asked = true;
+    return nullptr;
+  }
+  if (force || (!agreed && byNames && byCoordinates)) {
+    cLibraryUpdateDialog dialog(heading, kind, name, what, byNames, byCoordinates);
+    const tNameMap* chosen = nullptr;
+    if (!dialog.Execute(QPoint(-1, -1)))
+      LibraryUpdateFlags() |= lufRefused;
+    else if (agreed)
+      chosen = agreed;
+    else if (dialog.GetMode() == 1)
+      chosen = &names;
+    else if (dialog.GetMode() == 2)
+      chosen = &coordinates;
+    if (asked)
+      *asked = true;
+    return chosen;
+  }
+  return byNames ? &names : &coordinates;
+}
+
+QHash<QString, QString>* RunMergeDialog(const tUpdateOptions& options, oLibraryAsset* oldObject, oLibraryAsset* newObject,
+                                        const tNameMap& names, const tNameMap& coordinates,
+                                        const QSet<QString>& ignored)
+{
+  cMergeDialog dialog(oldObject, newObject, &names, &coordinates, newObject->GetName(), options.mode == 0);
+  dialog.HideItems(ignored);
+  if (options.count != 0)
+    dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" (%1 of %2)").arg(options.index).arg(options.count));
+  if (!dialog.Execute(QPoint(-1, -1)))
+    return nullptr;
+  return new QHash<QString, QString>(*dialog.GetMapping());
+}
+
+bool ReportUpdateError(int code)
+{
+  ShowError(TR("Library update failed (error code %1)\nPlease contact Velmonte!")
+              .arg(QStringLiteral(KELVO_VERSION_TEXT "-%1").arg(code)));
+  LibraryUpdateFlags() |= tLibraryUpdateContext::lucFailed;
+  return false;
+}
+
+cLibraryUpdateDialog::cLibraryUpdateDialog(const QString& heading, const QString& kind, const QString& name,
+                                           const QString& what, bool namesPossible, bool coordinatesPossible)
+    : cDialog(nullptr, TR("Update Library"))
+{
+  Q_UNUSED(kind);
+  Q_UNUSED(name);
+  QVBoxLayout* layout = GetContentLayout();
+  layout->addWidget(new QLabel(TR("%1.").arg(heading), this));
+  if (namesPossible || coordinatesPossible) {
+    layout->addSpacing(10);
+    layout->addWidget(new QLabel(TR("Since there are differences in the %1, they will be replaced by...").arg(what), this));
+    modeGroup = new QButtonGroup(this);
+    namesButton = new QRadioButton(TR("&Names"), this);
+    coordinatesButton = new QRadioButton(TR("&Coordinates"), this);
+    modeGroup->addButton(namesButton, 1);
+    modeGroup->addButton(coordinatesButton, 2);
+    layout->addWidget(namesButton);
+    layout->addWidget(coordinatesButton);
+    if (namesPossible != coordinatesPossible)
+      (namesPossible ? namesButton : coordinatesButton)->setChecked(true);
+    namesButton->setEnabled(namesPossible);
+    coordinatesButton->setEnabled(coordinatesPossible);
+  }
+  layout->addSpacing(10);
+  layout->addWidget(new QLabel(TR("Ok to update with new version?"), this));
+}
+
+int cLibraryUpdateDialog::GetMode() const
+{
+  if (!modeGroup)
+    return -1;
+  return std::max(modeGroup->checkedId(), 0);
+}
+
+void cLibraryUpdateDialog::Ok()
+{
+  if (GetMode() == 0) {
+    ShowError(TR("Please select a replacement mode!"));
+    return;
+  }
+  cDialog::Ok();
 }
 
 // ---- Updating a schematic's embedded library ----
@@ -545,15 +697,29 @@ bool IsStillUsed(const oSchematic* schematic, const oLibrary* library, const oAn
 
 } // namespace LibraryUpdateDetail
 
-cLibraryUpdateContext::cLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single)
+tLibraryUpdateContext* ActiveLibraryUpdate = nullptr;
+bool SingleAssetUpdate = false;
+oDevice* ReplaceTargetDevice = nullptr;
+oPackage3d* ReplaceTarget3dPackage = nullptr;
+QString LastChosenTechnology;
+
+int& LibraryUpdateFlags()
+{
+  // Questions asked outside an update still need a word to set.
+  static int outside = 0;
+  return ActiveLibraryUpdate ? ActiveLibraryUpdate->m_flags : outside;
+}
+
+tLibraryUpdateContext::tLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single)
     : m_embedded(embedded), m_library(library), m_single(single)
 {
   oSchematic* schematic = container ? container->ToSchematic() : nullptr;
   if (schematic && embedded && library && embedded != library && embedded->Parent() == schematic)
     m_schematic = schematic;
+  Begin();
 }
 
-cLibraryUpdateContext::cLibraryUpdateContext(oSchematic* schematic, oPart* part, const oDevice* device,
+tLibraryUpdateContext::tLibraryUpdateContext(oSchematic* schematic, oPart* part, const oDevice* device,
                                              const oPackage3d* package3d)
     : m_part(part), m_device(device), m_package3d(package3d), m_single(true)
 {
@@ -561,15 +727,304 @@ cLibraryUpdateContext::cLibraryUpdateContext(oSchematic* schematic, oPart* part,
   m_library = device && device->GetDeviceSet() ? device->GetDeviceSet()->GetLibrary() : nullptr;
   if (schematic && m_embedded && m_library && m_embedded->Parent() == schematic)
     m_schematic = schematic;
+  Begin();
 }
 
-struct cLibraryUpdateContext::tMovedPart {
+void tLibraryUpdateContext::Begin()
+{
+  if (ActiveLibraryUpdate) {
+    ReportUpdateError(864);
+    m_flags |= lucFailed;
+    return;
+  }
+  ActiveLibraryUpdate = this;
+  m_flags = 0;
+  SingleAssetUpdate = m_single;
+  ReplaceTargetDevice = m_part ? const_cast<oDevice*>(m_device) : nullptr;
+  ReplaceTarget3dPackage = m_part ? const_cast<oPackage3d*>(m_package3d) : nullptr;
+  valid = m_schematic != nullptr;
+  if (valid) {
+    // The in-use mark is a working mark of the update, not content of the new library.
+    m_embedded->ClearFlagsRecursive(ofInUse);
+    const_cast<oLibrary*>(m_library)->ClearFlagsRecursive(ofInUse);
+  }
+}
+
+tLibraryUpdateContext::~tLibraryUpdateContext()
+{
+  // A context refused for another one under way leaves that one's state alone.
+  if (ActiveLibraryUpdate != this)
+    return;
+  ReplaceTargetDevice = nullptr;
+  LastChosenTechnology.clear();
+  ReplaceTarget3dPackage = nullptr;
+  ActiveLibraryUpdate = nullptr;
+  SingleAssetUpdate = false;
+}
+
+tDeviceSetUpdate* tLibraryUpdateContext::FindDeviceSetUpdate(const oDeviceSet* old) const
+{
+  for (const std::unique_ptr<tDeviceSetUpdate>& record : deviceSetUpdates.records)
+    if (record->oldDeviceSet == old)
+      return record.get();
+  return nullptr;
+}
+
+bool tLibraryUpdateContext::Prepare(oDeviceSet* old, const oDeviceSet* incoming, int* out)
+{
+  if (subjectName.isEmpty())
+    subjectName = old ? old->GetName() : incoming ? incoming->GetName() : QString();
+  if (valid && !FindDeviceSetUpdate(old)) {
+    auto record = std::make_unique<tDeviceSetUpdate>();
+    record->oldDeviceSet = old;
+    record->newDeviceSet = const_cast<oDeviceSet*>(incoming);
+    record->identical = record->mappingSettled = !incoming || (old && old->Equals(incoming));
+    const bool own = old && (m_part ? m_part->GetDeviceSet() == old : old->GetLibrary() == m_embedded);
+    QString reason;
+    if (own && incoming && (m_part || !record->identical))
+      reason = CheckMapping(m_part ? std::vector<oPart*>{m_part} : PartsUsing(old), incoming);
+    record->ok = own && incoming && reason.isEmpty();
+    if (!reason.isEmpty())
+      ShowError(reason);
+    if (!record->ok) {
+      m_flags |= lucFailed;
+      valid = false;
+    }
+    deviceSetUpdates.Append(std::move(record));
+  }
+  if (out)
+    *out = LibraryUpdateFlags();
+  return valid;
+}
+
+void tLibraryUpdateContext::PrepareWholeLibrary()
+{
+  m_whole = true;
+  if (!valid)
+    return;
+  oLibrary* incoming = GetNewLibrary();
+  for (oSymbol* symbol : incoming->GetSymbols()) {
+    oSymbol* old = m_embedded->FindSymbol(symbol->GetName());
+    if (old && !old->Equals(symbol))
+      FindOrAddSymbolUpdate(symbolUpdates, old, symbol, false);
+  }
+  for (oPackage* package : incoming->GetPackages()) {
+    oPackage* old = m_embedded->FindPackage(package->GetName());
+    if (old && !old->Equals(package))
+      FindOrAddPackageUpdate(packageUpdates, old, package);
+  }
+  for (oPackage3d* package3d : incoming->GetPackages3d()) {
+    oPackage3d* old = m_embedded->FindPackage3dByUrn(package3d->GetUrn(), false);
+    if (old && !old->Equals(package3d))
+      FindOrAddPackage3dUpdate(package3dUpdates, old, package3d);
+  }
+}
+
+namespace LibraryUpdateDetail {
+
+// The record of the pair in the list, the cursor left on it; null when there is none.
+template <class T, class Old, class New>
+T* FindPair(tUpdateList<T>& list, const Old* oldObject, const New* newObject, Old* T::*oldField, New* T::*newField)
+{
+  for (list.Reset(); T* record = list.Current(); list.Next())
+    if (record->*oldField == oldObject && record->*newField == newObject)
+      return record;
+  return nullptr;
+}
+
+} // namespace LibraryUpdateDetail
+
+tSymbolUpdate* tLibraryUpdateContext::FindOrAddSymbolUpdate(tUpdateList<tSymbolUpdate>& list, oSymbol* oldSymbol,
+                                                            oSymbol* newSymbol, bool mapPins)
+{
+  tSymbolUpdate* record = LibraryUpdateDetail::FindPair(list, oldSymbol, newSymbol, &tSymbolUpdate::oldSymbol,
+                                                        &tSymbolUpdate::newSymbol);
+  if (!record) {
+    auto made = std::make_unique<tSymbolUpdate>();
+    made->oldSymbol = oldSymbol;
+    made->newSymbol = newSymbol;
+    made->identical = oldSymbol && newSymbol && oldSymbol->Equals(newSymbol);
+    record = list.Append(std::move(made));
+  }
+  if (mapPins)
+    MapSymbolPins(record, oldSymbol, newSymbol);
+  return record;
+}
+
+namespace LibraryUpdateDetail {
+
+template <class T>
+tAssetUpdate<T>* FindOrAddAssetUpdate(tUpdateList<tAssetUpdate<T>>& list, T* oldObject, T* newObject)
+{
+  using tRecord = tAssetUpdate<T>;
+  if (tRecord* found = FindPair(list, oldObject, newObject, &tRecord::oldObject, &tRecord::newObject))
+    return found;
+  auto made = std::make_unique<tRecord>();
+  made->oldObject = oldObject;
+  made->newObject = newObject;
+  const auto libraryOf = [](const oAny* object) {
+    return object && object->Parent() ? object->Parent()->ToLibrary() : nullptr;
+  };
+  const oLibrary* oldLibrary = libraryOf(oldObject);
+  const oLibrary* newLibrary = libraryOf(newObject);
+  made->keepOld = oldLibrary && newLibrary && oldObject->Equals(newObject) &&
+                  GetNamePair(oldLibrary) == GetNamePair(newLibrary);
+  return list.Append(std::move(made));
+}
+
+} // namespace LibraryUpdateDetail
+
+tPackageUpdate* tLibraryUpdateContext::FindOrAddPackageUpdate(tUpdateList<tPackageUpdate>& list, oPackage* oldPackage,
+                                                              oPackage* newPackage)
+{
+  return LibraryUpdateDetail::FindOrAddAssetUpdate(list, oldPackage, newPackage);
+}
+
+tPackage3dUpdate* tLibraryUpdateContext::FindOrAddPackage3dUpdate(tUpdateList<tPackage3dUpdate>& list,
+                                                                  oPackage3d* oldPackage3d, oPackage3d* newPackage3d)
+{
+  return LibraryUpdateDetail::FindOrAddAssetUpdate(list, oldPackage3d, newPackage3d);
+}
+
+tPinPair* tLibraryUpdateContext::FindOrAddPinPair(tUpdateList<tPinPair>& list, oPin* oldPin, oPin* newPin)
+{
+  if (tPinPair* found = LibraryUpdateDetail::FindPair(list, oldPin, newPin, &tPinPair::oldPin, &tPinPair::newPin))
+    return found;
+  auto made = std::make_unique<tPinPair>();
+  made->oldPin = oldPin;
+  made->newPin = newPin;
+  return list.Append(std::move(made));
+}
+
+bool tLibraryUpdateContext::CopyNewObjectsIntoDrawing()
+{
+  const bool sameLibrary = GetNamePair(m_library) == GetNamePair(m_embedded);
+  for (deviceSetUpdates.Reset(); tDeviceSetUpdate* r = deviceSetUpdates.Current(); deviceSetUpdates.Next()) {
+    if (sameLibrary && r->identical) {
+      r->newDeviceSet = r->oldDeviceSet;
+      continue;
+    }
+    oLibrary* target = ProvideDesignLibrary(m_schematic, m_library, nullptr);
+    if (!target || !r->newDeviceSet)
+      continue;
+    for (r->gateUpdates.Reset(); tGateUpdate* gate = r->gateUpdates.Current(); r->gateUpdates.Next()) {
+      tSymbolUpdate* symbols = gate->symbolUpdate;
+      if (!gate->newGate || !symbols)
+        continue;
+      if (!sameLibrary || !symbols->identical)
+        symbols->newSymbol = symbols->newSymbol->CopyIntoLibrary(target, symbols->oldSymbol, true);
+      else
+        symbols->newSymbol = symbols->oldSymbol;
+      for (symbols->pinPairs.Reset(); tPinPair* pair = symbols->pinPairs.Current(); symbols->pinPairs.Next())
+        pair->newPin = pair->oldPin && symbols->newSymbol ? symbols->newSymbol->FindPin(pair->oldPin->GetName())
+                                                          : nullptr;
+    }
+    for (r->deviceUpdates.Reset(); tDeviceUpdate* device = r->deviceUpdates.Current(); r->deviceUpdates.Next()) {
+      if (tPackageUpdate* package = device->packageUpdate; package && package->newObject)
+        package->newObject = !sameLibrary || !package->keepOld
+                               ? package->newObject->CopyIntoLibrary(target, package->oldObject)
+                               : package->oldObject;
+      tUpdateList<tPackage3dUpdate>& packages3d = device->package3dUpdates;
+      for (packages3d.Reset(); tPackage3dUpdate* package3d = packages3d.Current(); packages3d.Next())
+        if (package3d->newObject)
+          package3d->newObject = !sameLibrary || !package3d->keepOld
+                                   ? package3d->newObject->CopyIntoLibrary(target, package3d->oldObject)
+                                   : package3d->oldObject;
+    }
+    oDeviceSet* copy = r->newDeviceSet->CopyIntoDrawing(m_schematic, r->oldDeviceSet);
+    r->newDeviceSet = copy;
+    for (r->gateUpdates.Reset(); tGateUpdate* gate = r->gateUpdates.Current(); r->gateUpdates.Next())
+      if (gate->newGate)
+        gate->newGate = copy ? copy->FindGate(gate->newGate->GetName()) : nullptr;
+    for (r->deviceUpdates.Reset(); tDeviceUpdate* device = r->deviceUpdates.Current(); r->deviceUpdates.Next()) {
+      if (device->newDevice)
+        device->newDevice = copy ? copy->FindDevice(device->newDevice->GetName()) : nullptr;
+      tUpdateList<tPackage3dUpdate>& packages3d = device->package3dUpdates;
+      for (packages3d.Reset(); tPackage3dUpdate* package3d = packages3d.Current(); packages3d.Next())
+        if (package3d->newObject)
+          package3d->newObject = target->FindPackage3dByUrn(package3d->newObject->GetUrn(), true);
+    }
+    LibraryUpdateFlags() |= lucSchematicModified;
+  }
+  return true;
+}
+
+void tLibraryUpdateContext::RecordMovedContact(oAny* segment, const tPinPair& pair,
+                                               const cTransformation& transformation)
+{
+  if (!pair.oldPin || !pair.newPin)
+    return;
+  auto moved = std::make_unique<tMovedContact>();
+  moved->segment = segment;
+  pair.oldPin->GetCenter(moved->oldX, moved->oldY);
+  pair.newPin->GetCenter(moved->newX, moved->newY);
+  transformation.TransformPoint(moved->oldX, moved->oldY);
+  transformation.TransformPoint(moved->newX, moved->newY);
+  if (moved->oldX != moved->newX || moved->oldY != moved->newY)
+    movedContacts.Append(std::move(moved));
+}
+
+void MapSymbolPins(tSymbolUpdate* update, oSymbol* oldSymbol, oSymbol* newSymbol)
+{
+  if (!update->mappable)
+    return;
+  update->mappable = false;
+  tNameMap names, coordinates;
+  const QList<oPin*> pins = oldSymbol->GetPins();
+  for (const oPin* pin : pins) {
+    if (!pin->HasFlags(ofInUse))
+      continue;
+    const bool earlier = update->pinPairs.Size() > 0;
+    // A second lookup of the pair recomputes only the map it chose the first time.
+    for (const bool byName : {true, false})
+      if (!earlier || update->mappedByNames == byName) {
+        const oPin* match = newSymbol->FindMatchingPin(pin, byName);
+        (byName ? names : coordinates).insert(pin->GetName(), match ? match->GetName() : QString());
+      }
+    if (names.value(pin->GetName()).isEmpty() && coordinates.value(pin->GetName()).isEmpty()) {
+      const QString how = !earlier ? QString() : update->mappedByNames ? TR(" by name") : TR(" by coordinates");
+      ShowError(TR("Pin %1 in the old version of symbol %2 can't be\nmapped%3 to any pin in the new version of this "
+                   "symbol.")
+                  .arg(pin->GetName(), oldSymbol->GetName(), how));
+      LibraryUpdateFlags() |= tLibraryUpdateContext::lucImpossible;
+      return;
+    }
+  }
+  const tNameMap* chosen = nullptr;
+  if (update->pinPairs.Size() == 0)
+    chosen = ChooseNameMapping(QString(), QStringLiteral("symbol"), oldSymbol->GetName(), QStringLiteral("pins"), names,
+                               coordinates, SingleAssetUpdate, nullptr);
+  else
+    chosen = update->mappedByNames ? &names : &coordinates;
+  if (!chosen)
+    return;
+  update->mappedByNames = chosen == &names;
+  for (oPin* pin : pins) {
+    // A pin the drawing does not reach was not tested, but it still gets its
+    // counterpart where the chosen way finds one.
+    QString target = chosen->value(pin->GetName());
+    if (!chosen->contains(pin->GetName()))
+      if (const oPin* match = newSymbol->FindMatchingPin(pin, update->mappedByNames))
+        target = match->GetName();
+    if (target.isEmpty())
+      continue;
+    oPin* counterpart = newSymbol->FindPin(target);
+    if (!counterpart) {
+      ReportUpdateError(401);
+      return;
+    }
+    tLibraryUpdateContext::FindOrAddPinPair(update->pinPairs, pin, counterpart);
+  }
+  update->mappable = true;
+}
+
+struct tLibraryUpdateContext::tMovedPart {
   oPart* part;
   oDevice* oldDevice;
   oPackage3d* oldPackage3d;
 };
 
-std::vector<oPart*> cLibraryUpdateContext::PartsUsing(const oDeviceSet* set) const
+std::vector<oPart*> tLibraryUpdateContext::PartsUsing(const oDeviceSet* set) const
 {
   std::vector<oPart*> parts;
   for (oPart* part : m_schematic->GetAllParts())
@@ -578,7 +1033,7 @@ std::vector<oPart*> cLibraryUpdateContext::PartsUsing(const oDeviceSet* set) con
   return parts;
 }
 
-QString cLibraryUpdateContext::CheckMapping(const std::vector<oPart*>& parts, const oDeviceSet* incoming) const
+QString tLibraryUpdateContext::CheckMapping(const std::vector<oPart*>& parts, const oDeviceSet* incoming) const
 {
   using namespace LibraryUpdateDetail;
   for (const oPart* part : parts) {
@@ -605,7 +1060,7 @@ QString cLibraryUpdateContext::CheckMapping(const std::vector<oPart*>& parts, co
   return reason;
 }
 
-void cLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
+void tLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
 {
   const auto setAside = [this](oAny* existing, bool renamed) {
     if (renamed && existing && !m_leftBehind.contains(existing))
@@ -630,24 +1085,19 @@ void cLibraryUpdateContext::MakeRoomFor(const oDeviceSet* incoming)
   }
 }
 
-bool cLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
+bool tLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
 {
   using namespace LibraryUpdateDetail;
+  const tDeviceSetUpdate* prepared = Prepare(old, incoming) ? FindDeviceSetUpdate(old) : nullptr;
+  if (!prepared || !prepared->ok) {
+    m_flags |= lucFailed;
+    return false;
+  }
   if (m_part)
     return ReplacePartDeviceSet(old, incoming);
-  if (!IsValid() || !old || !incoming || old->GetLibrary() != m_embedded) {
-    m_flags |= lucFailed;
-    return false;
-  }
-  if (old->Equals(incoming))
+  if (prepared->identical)
     return true;
   const std::vector<oPart*> parts = PartsUsing(old);
-  const QString reason = CheckMapping(parts, incoming);
-  if (!reason.isEmpty()) {
-    ShowError(reason);
-    m_flags |= lucFailed;
-    return false;
-  }
 
   // What the old set used may be left without users.
   for (const oGate* gate : LibraryLists::Of<oGate>(old->GetGates()))
@@ -681,18 +1131,8 @@ bool cLibraryUpdateContext::UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* i
   return true;
 }
 
-bool cLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
+bool tLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceSet* incoming)
 {
-  if (!IsValid() || !old || !incoming || m_part->GetDeviceSet() != old) {
-    m_flags |= lucFailed;
-    return false;
-  }
-  const QString reason = CheckMapping({m_part}, incoming);
-  if (!reason.isEmpty()) {
-    ShowError(reason);
-    m_flags |= lucFailed;
-    return false;
-  }
   oLibrary* target = ProvideDesignLibrary(m_schematic, incoming->GetLibrary(), nullptr);
   if (!target) {
     m_flags |= lucFailed;
@@ -711,7 +1151,7 @@ bool cLibraryUpdateContext::ReplacePartDeviceSet(oDeviceSet* old, const oDeviceS
   return true;
 }
 
-cLibraryUpdateContext::tMovedPart cLibraryUpdateContext::MovePart(oPart* part, oDeviceSet* set,
+tLibraryUpdateContext::tMovedPart tLibraryUpdateContext::MovePart(oPart* part, oDeviceSet* set,
                                                                   const QString& deviceName)
 {
   const tMovedPart moved{part, part->GetDevice(), part->GetPackage3d()};
@@ -734,7 +1174,7 @@ cLibraryUpdateContext::tMovedPart cLibraryUpdateContext::MovePart(oPart* part, o
   return moved;
 }
 
-void cLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set)
+void tLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set)
 {
   using namespace LibraryUpdateDetail;
   ForEachPinRef(m_schematic, [&](oPinRef* reference, const oAny*) {
@@ -745,7 +1185,7 @@ void cLibraryUpdateContext::RemapPinReferences(const oDeviceSet* set)
   });
 }
 
-void cLibraryUpdateContext::TellPartner(const std::vector<tMovedPart>& moved)
+void tLibraryUpdateContext::TellPartner(const std::vector<tMovedPart>& moved)
 {
   const oDrawing* drawing = m_schematic->GetOwnerDrawing();
   const oDrawing* partner = drawing ? drawing->GetPartner() : nullptr;
@@ -762,9 +1202,9 @@ void cLibraryUpdateContext::TellPartner(const std::vector<tMovedPart>& moved)
   }
 }
 
-bool cLibraryUpdateContext::Finish(int& flags)
+bool tLibraryUpdateContext::Finish(int& flags)
 {
-  if (IsValid()) {
+  if (IsValid() && m_schematic) {
     if (m_whole && m_embedded->GetDescription() != m_library->GetDescription()) {
       m_embedded->ChangeDescription(m_library->GetDescription());
       m_flags |= lucSchematicModified;

@@ -1,13 +1,12 @@
 // Bringing one library object into a library that may already hold a local version of
 // it: the options of such a copy, the conflict test and the backup of local assets,
 // the single-asset mappers of footprints and symbols with their decision and apply
-// steps, the decision of a 3D package copy, and the update of a schematic's embedded
-// library from another library.
-//
-// Pads and pins of a replaced asset are paired with the new one's by name; a used pad
-// or pin without counterpart makes the mapping impossible. The pairing dialog of the
-// library manager is not there yet.
+// steps, the decision of a 3D package copy, the pairing of old pads, pins and gates with
+// new ones (by names or by coordinates, asked where it is not clear), and the context
+// of one update of a schematic's embedded library from another library.
 #pragma once
+
+#include "dialogs/u_dialog.h"
 
 #include <QHash>
 #include <QList>
@@ -20,15 +19,20 @@
 #include <optional>
 #include <vector>
 
+class QButtonGroup;
+class QRadioButton;
 class oAny;
 class oDevice;
 class oDeviceSet;
+class oGate;
 class oLibrary;
 class oLibraryAsset;
 class oPackage;
 class oPackage3d;
 class oPart;
+class oPin;
 class oSchematic;
+class oSignal;
 class oSymbol;
 
 // The result bits of a mapping. Each mapper and each 3D package copy keeps its own
@@ -74,6 +78,59 @@ struct tUpdateOptions {
   QString kind;
 };
 
+// ---- pad, pin and gate mapping ----
+
+// Old pad, pin or gate name to the name of its counterpart in the new object, an empty
+// text where there is none.
+using tNameMap = QHash<QString, QString>;
+
+// At least one entry and no empty value.
+bool IsCompleteMapping(const tNameMap& map);
+// Every key maps to itself; an empty map is the identity.
+bool IsIdentityMapping(const tNameMap& map);
+// Chooses between the map by names and the map by coordinates of one object: by
+// itself where the answer is clear, through the mode dialog where both work or force
+// asks for it. kind is the object's kind as shown ("symbol", "device", "package"),
+// name its name, what the plural of the things mapped ("pins", "gates", "pads"); an
+// empty message gives the standard heading. Answers one of the two maps given, or null
+// when neither works (an error box) or the user refused; both set 0x1000 in the
+// update's word. The asked flag is set whenever a question or a message was shown.
+const tNameMap* ChooseNameMapping(const QString& message, const QString& kind, const QString& name,
+                                  const QString& what, const tNameMap& names, const tNameMap& coordinates, bool force,
+                                  bool* asked);
+// The pad or pin mapping dialog for the old object against the new one, with the
+// unconnected names hidden; " (index of count)" follows the title when count is not 0,
+// and mode 0 lets it answer by itself where exactly one map is complete. A new map
+// owned by the caller, or null when the user cancelled.
+QHash<QString, QString>* RunMergeDialog(const tUpdateOptions& options, oLibraryAsset* oldObject, oLibraryAsset* newObject,
+                                        const tNameMap& names, const tNameMap& coordinates,
+                                        const QSet<QString>& ignored);
+// The internal error of a library update: shows the code with the program version and
+// sets 0x8000 in the update's word. Always false.
+bool ReportUpdateError(int code);
+
+// Asks whether the drawing's object is to be updated with its new version and, where
+// both work, whether its parts are paired by names or by coordinates.
+class cLibraryUpdateDialog : public cDialog
+{
+  Q_OBJECT
+public:
+  // kind and name are not shown: the heading holds them.
+  cLibraryUpdateDialog(const QString& heading, const QString& kind, const QString& name, const QString& what,
+                       bool namesPossible, bool coordinatesPossible);
+  // -1 without a choice to make, 0 while none is checked, 1 names, 2 coordinates.
+  int GetMode() const;
+
+public slots:
+  // Refuses to close while both ways are open and none is chosen.
+  void Ok() override;
+
+private:
+  QButtonGroup* modeGroup = nullptr;
+  QRadioButton* namesButton = nullptr;
+  QRadioButton* coordinatesButton = nullptr;
+};
+
 // Whether replacing the local asset by the incoming one needs the user: true unless
 // it is an older, unedited (or equal) version of the same asset; phrase receives
 // "with local edits", "at a newer version" or "with a different URN".
@@ -92,9 +149,12 @@ public:
   cAssetMapper(const cAssetMapper&) = delete;
   cAssetMapper& operator=(const cAssetMapper&) = delete;
 
-  // Pairs the candidate's pads or pins with the new asset's by name; true when a used
-  // one has no counterpart.
-  virtual bool BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames) = 0;
+  // The maps by names and by coordinates of the old asset's pads or pins against the
+  // new asset's, without the ones no device of the target library connects (those go
+  // to ignored). False, with the outputs untouched, when the target library holds no
+  // device set: nothing there needs the pairing.
+  virtual bool BuildMappingsForUpdate(const oLibraryAsset* old, tNameMap& names, tNameMap& coordinates,
+                                      QSet<QString>& ignored) = 0;
   // The decision run; the result word.
   virtual int Run();
   // Adds a copy of the new asset at the place of the first candidate and moves every
@@ -102,10 +162,15 @@ public:
   virtual int Apply() = 0;
   // The candidate the user kept, primary first.
   virtual oLibraryAsset* GetRetainedAsset() const;
+  oLibraryAsset* GetAsset() const { return asset; }
+  oLibrary* GetTargetLibrary() const { return targetLibrary; }
+  const tUpdateOptions& GetOptions() const { return options; }
 
 protected:
-  // The decision about one candidate.
-  int MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain, QHash<QString, QString>& contactMap);
+  // The decision about one candidate; its maps by names and coordinates are kept for
+  // the merge dialog, the contact map receives the mapping chosen there.
+  int MapCandidate(oLibraryAsset* candidate, bool& backup, bool& retain, tNameMap& byNames, tNameMap& byCoordinates,
+                   QHash<QString, QString>& contactMap);
   using tReplace = std::function<void(oLibraryAsset* copy, oLibraryAsset* old, bool backup,
                                       const QHash<QString, QString>* contactMap)>;
   // The apply step on the kind's list: the copy goes in front of the candidates and
@@ -122,6 +187,8 @@ protected:
   oLibrary* targetLibrary;
   bool backupPrimary = false, backupSecond = false;
   bool retainPrimary = false, retainSecond = false;
+  tNameMap primaryByNames, primaryByCoordinates;
+  tNameMap secondByNames, secondByCoordinates;
   QHash<QString, QString> primaryContactMap;
   QHash<QString, QString> secondContactMap;
   int flags = 0;
@@ -131,7 +198,8 @@ class cMapSinglePackage : public cAssetMapper
 {
 public:
   cMapSinglePackage(oPackage* package, oLibrary* targetLibrary, const tUpdateOptions& options);
-  bool BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames) override;
+  bool BuildMappingsForUpdate(const oLibraryAsset* old, tNameMap& names, tNameMap& coordinates,
+                              QSet<QString>& ignored) override;
   int Apply() override;
 };
 
@@ -139,7 +207,8 @@ class cMapSingleSymbol : public cAssetMapper
 {
 public:
   cMapSingleSymbol(oSymbol* symbol, oLibrary* targetLibrary, const tUpdateOptions& options);
-  bool BuildMappingsForUpdate(const oLibraryAsset* candidate, QHash<QString, QString>& byNames) override;
+  bool BuildMappingsForUpdate(const oLibraryAsset* old, tNameMap& names, tNameMap& coordinates,
+                              QSet<QString>& ignored) override;
   int Apply() override;
 };
 
@@ -172,20 +241,130 @@ int ReplacePackage3dInLibrary(tPackage3dCopy& copy);
 // The target library's 3D package of the new one's URN, versions ignored.
 oPackage3d* FindExistingPackage3d(const tPackage3dCopy& copy);
 
-// The final map of an update's pads or pins, from the proposal by name and the one by
-// position (old name to new name, a null text where there is no counterpart): kind is
-// "package", full name the asset's name, "@" and its library's name, item "pads".
-// Nothing when the user cancelled. Until the pairing dialog exists the pairs by name
-// are taken.
-using tPadMappingStep = std::function<std::optional<QHash<QString, QString>>(
-    const QString& kind, const QString& fullName, const QString& item, const QHash<QString, QString>& byName,
-    const QHash<QString, QString>& byPosition, int compareMode)>;
-std::optional<QHash<QString, QString>> MapPadsForUpdate(const QString& kind, const QString& fullName,
-                                                        const QString& item, const QHash<QString, QString>& byName,
-                                                        const QHash<QString, QString>& byPosition, int compareMode);
-// Puts another step in place of the mapping (a script, a test); a null step restores
-// the one by name. Answers the step that was in place.
-tPadMappingStep SetPadMappingStep(tPadMappingStep step);
+// ---- the library update context ----
+
+class cTransformation;
+
+// An ordered list of owned records and a cursor: the find-or-add operations leave the
+// cursor at the record they answer, and later phases walk from 0.
+template <class T> struct tUpdateList {
+  std::vector<std::unique_ptr<T>> records;
+  int cursor = 0;
+
+  int Size() const { return int(records.size()); }
+  T* At(int index) const { return index >= 0 && index < Size() ? records[size_t(index)].get() : nullptr; }
+  T* Current() const { return At(cursor); }
+  void Reset() { cursor = 0; }
+  void Next() { ++cursor; }
+  T* Append(std::unique_ptr<T> record)
+  {
+    records.push_back(std::move(record));
+    cursor = Size() - 1;
+    return records.back().get();
+  }
+};
+
+struct tPinPair {
+  oPin* oldPin = nullptr;
+  oPin* newPin = nullptr;
+};
+
+struct tSymbolUpdate {
+  // The pins were paired by names rather than by coordinates; meaningful only while
+  // there are pairs.
+  bool mappedByNames = false;
+  // The pin mapping may run; cleared while it runs and set again only on success, so a
+  // symbol whose pins could not be mapped is neither mapped nor asked about again.
+  bool mappable = true;
+  bool identical = false;
+  oSymbol* oldSymbol = nullptr;
+  oSymbol* newSymbol = nullptr;
+  tUpdateList<tPinPair> pinPairs;
+};
+
+// A footprint or 3D package pair; keepOld when both are equal and come from libraries
+// of one reference, so that nothing needs copying.
+template <class T> struct tAssetUpdate {
+  bool keepOld = false;
+  T* oldObject = nullptr;
+  T* newObject = nullptr;
+};
+using tPackageUpdate = tAssetUpdate<oPackage>;
+using tPackage3dUpdate = tAssetUpdate<oPackage3d>;
+
+struct tGateUpdate {
+  bool ok = false;
+  oGate* oldGate = nullptr;
+  // Null when the drawing does not use the old gate.
+  oGate* newGate = nullptr;
+  tSymbolUpdate* symbolUpdate = nullptr;
+};
+
+struct tDeviceUpdate {
+  bool ok = false;
+  oDevice* oldDevice = nullptr;
+  oDevice* newDevice = nullptr;
+  tPackageUpdate* packageUpdate = nullptr;
+  tUpdateList<tPackage3dUpdate> package3dUpdates;
+  QHash<QString, QString> technologyMap;
+  // A pin's old connection text to its new one.
+  QHash<QString, QString> connectionMap;
+};
+
+struct tDeviceSetUpdate {
+  bool ok = false;
+  // No new device set, or the new one equals the old one.
+  bool identical = false;
+  oDeviceSet* oldDeviceSet = nullptr;
+  oDeviceSet* newDeviceSet = nullptr;
+  // The pair is identical, or the gate question was asked or ended in a message.
+  bool mappingSettled = false;
+  tUpdateList<tGateUpdate> gateUpdates;
+  tUpdateList<tDeviceUpdate> deviceUpdates;
+};
+
+struct tSupplyPin {
+  oPart* part = nullptr;
+  oGate* gate = nullptr;
+  oPin* pin = nullptr;
+};
+
+// A pin whose place in the drawing moves with the update.
+struct tMovedContact {
+  int counter = 0;
+  oAny* segment = nullptr;
+  int32_t oldX = 0, oldY = 0, newX = 0, newY = 0;
+};
+
+class tLibraryUpdateContext;
+
+// The state of the one library update under way; the context resets it.
+extern tLibraryUpdateContext* ActiveLibraryUpdate;
+// The update was started for one device set: the gate question is always shown.
+extern bool SingleAssetUpdate;
+// REPLACE: the device and 3D package the part shall get.
+extern oDevice* ReplaceTargetDevice;
+extern oPackage3d* ReplaceTarget3dPackage;
+// The technology the user chose last in this update.
+extern QString LastChosenTechnology;
+// The result word of the update under way (the active context's own), or of the
+// mapping questions asked outside one.
+int& LibraryUpdateFlags();
+
+// Appends the mapper unless one for the same asset and target library is listed;
+// answers the listed one.
+template <class T> T* AddMapperOnce(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> mapper)
+{
+  for (const std::unique_ptr<T>& listed : list)
+    if (listed->GetAsset() == mapper->GetAsset() && listed->GetTargetLibrary() == mapper->GetTargetLibrary())
+      return listed.get();
+  list.push_back(std::move(mapper));
+  return list.back().get();
+}
+
+// Pairs the marked pins of the old symbol with the new one's, asking where the pairing
+// is not clear; a failure leaves the record unmappable for good.
+void MapSymbolPins(tSymbolUpdate* update, oSymbol* oldSymbol, oSymbol* newSymbol);
 
 // One update of a schematic's embedded library from another library: device sets of the
 // embedded library are exchanged for their namesakes, the parts that use them keep their
@@ -197,7 +376,7 @@ tPadMappingStep SetPadMappingStep(tPadMappingStep step);
 //
 // Made for one part (REPLACE), the run moves that part alone onto the chosen device of
 // another device set, copied into the schematic's library of the chosen one's library.
-class cLibraryUpdateContext
+class tLibraryUpdateContext
 {
 public:
   // The result bits of a run.
@@ -205,36 +384,88 @@ public:
     lucSchematicModified = 0x1,
     lucBoardModified = 0x2,
     lucCanceled = 0x1000,
+    lucImpossible = 0x2000,
     lucFailed = 0x8000,
   };
 
   // container: the schematic; embedded: one of its libraries; library: the new version;
   // single: only one device set is to be updated.
-  cLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single);
+  //
+  // One context at a time: while another is under way the new one reports internal
+  // error 864 and stays invalid. Otherwise it becomes the active one, the update's word
+  // starts at 0 and the in-use marks of both libraries are cleared.
+  tLibraryUpdateContext(oAny* container, oLibrary* embedded, const oLibrary* library, bool single);
   // The part moves onto the device (of a library file or another embedded library) and
   // takes the 3D package of the device of that URN.
-  cLibraryUpdateContext(oSchematic* schematic, oPart* part, const oDevice* device, const oPackage3d* package3d);
-  cLibraryUpdateContext(const cLibraryUpdateContext&) = delete;
-  cLibraryUpdateContext& operator=(const cLibraryUpdateContext&) = delete;
+  tLibraryUpdateContext(oSchematic* schematic, oPart* part, const oDevice* device, const oPackage3d* package3d);
+  // The active context resets the process-wide state of the update.
+  ~tLibraryUpdateContext();
+  tLibraryUpdateContext(const tLibraryUpdateContext&) = delete;
+  tLibraryUpdateContext& operator=(const tLibraryUpdateContext&) = delete;
 
-  // False when the run cannot be set up: no schematic, no new library, or an embedded
-  // library that is not the schematic's own.
-  bool IsValid() const { return m_schematic != nullptr; }
-  // Exchanges the embedded set for a copy of the incoming one (for one part: the part's
-  // set for the chosen one). Nothing changes, and the answer is false with the reason
-  // shown, when a part's device, a placed gate or a connected pin has no namesake in the
-  // incoming set. An equal set is no change.
-  bool UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
+  // False when the run cannot be set up (no schematic, no new library, an embedded
+  // library that is not the schematic's own, another update under way) or a
+  // preparation failed.
+  bool IsValid() const { return valid; }
+  // Analyses one device-set pair (either may be null, not both): the parts that use the
+  // old set must find their device, placed gates and connected pins in the new one,
+  // else the reason is shown. Changes nothing. out receives the update's word.
+  bool Prepare(oDeviceSet* old, const oDeviceSet* incoming, int* out = nullptr);
   // The whole library is brought up to date: the embedded library also takes the new
-  // one's description when the run is finished.
-  void PrepareWholeLibraryUpdate() { m_whole = true; }
+  // one's description when the run is finished, and the symbols, footprints and 3D
+  // packages of the new library are paired with the old library's namesakes (3D
+  // packages by URN) that differ from them.
+  void PrepareWholeLibrary();
+  // Exchanges the embedded set for a copy of the incoming one (for one part: the part's
+  // set for the chosen one), preparing the pair first when that was not done. Nothing
+  // changes, and the answer is false with the reason shown, when a part's device, a
+  // placed gate or a connected pin has no namesake in the incoming set. An equal set is
+  // no change.
+  bool UpdateDeviceSet(oDeviceSet* old, const oDeviceSet* incoming);
   // Drops what the exchanges left unused and answers the result bits; true unless an
   // exchange failed or was cancelled.
   bool Finish(int& flags);
   int GetFlags() const { return m_flags; }
   bool IsSingleDeviceSet() const { return m_single; }
 
+  // Brings the new objects of every prepared pair into the drawing's library of the new
+  // library's reference, made when missing, and points the records at the copies.
+  // Pairs that are identical between libraries of one reference copy nothing.
+  bool CopyNewObjectsIntoDrawing();
+  // Records the pin's move when its place under the instance's transformation differs
+  // between the old and the new symbol.
+  void RecordMovedContact(oAny* segment, const tPinPair& pair, const cTransformation& transformation);
+
+  tSymbolUpdate* FindOrAddSymbolUpdate(tUpdateList<tSymbolUpdate>& list, oSymbol* oldSymbol, oSymbol* newSymbol,
+                                       bool mapPins);
+  tPackageUpdate* FindOrAddPackageUpdate(tUpdateList<tPackageUpdate>& list, oPackage* oldPackage,
+                                         oPackage* newPackage);
+  tPackage3dUpdate* FindOrAddPackage3dUpdate(tUpdateList<tPackage3dUpdate>& list, oPackage3d* oldPackage3d,
+                                             oPackage3d* newPackage3d);
+  static tPinPair* FindOrAddPinPair(tUpdateList<tPinPair>& list, oPin* oldPin, oPin* newPin);
+
+  oSchematic* GetDrawing() const { return m_schematic; }
+  oLibrary* GetOldLibrary() const { return m_embedded; }
+  oLibrary* GetNewLibrary() const { return const_cast<oLibrary*>(m_library); }
+  oPart* GetPart() const { return m_part; }
+
+  // Name of the first device set prepared.
+  QString subjectName;
+  tUpdateList<tSymbolUpdate> symbolUpdates;
+  tUpdateList<tPackageUpdate> packageUpdates;
+  tUpdateList<tPackage3dUpdate> package3dUpdates;
+  tUpdateList<tDeviceSetUpdate> deviceSetUpdates;
+  tUpdateList<tSupplyPin> supplyPins;
+  tUpdateList<tMovedContact> movedContacts;
+  QSet<oSignal*> touchedSignals;
+
 private:
+  friend int& LibraryUpdateFlags();
+  // Takes its place as the active update, or reports the one under way.
+  void Begin();
+  // The record of the old set's pair; made, with the outcome of the check, when the
+  // pair was not prepared yet.
+  tDeviceSetUpdate* FindDeviceSetUpdate(const oDeviceSet* old) const;
   struct tMovedPart;
   // The parts of the schematic and its modules that use the set.
   std::vector<oPart*> PartsUsing(const oDeviceSet* set) const;
@@ -260,6 +491,7 @@ private:
   const oLibrary* m_library = nullptr;
   bool m_single = false;
   bool m_whole = false;
+  bool valid = false;
   int m_flags = 0;
   // Assets set aside or left behind by an exchange; the unused ones go at the end.
   QList<oAny*> m_leftBehind;

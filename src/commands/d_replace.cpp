@@ -244,7 +244,7 @@ void cCmdReplace::ReplacePart(oPart* part)
     drawing->EndUndoStep(0);
     return;
   }
-  cLibraryUpdateContext run(m_schematic, part, m_device, m_package3d);
+  tLibraryUpdateContext run(m_schematic, part, m_device, m_package3d);
   bool done = run.IsValid() && run.UpdateDeviceSet(ownSet, chosenSet);
   if (done) {
     done = run.Finish(flags);

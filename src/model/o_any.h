@@ -47,6 +47,8 @@ enum : uint32_t {
   ofAllSelection = 0xC0F,
   // Keeps a net segment out of the sheet's hit tests.
   ofNoHitTest = 0x1000,
+  // Set by a library update on the library objects the drawing uses.
+  ofInUse = 0x4000,
   ofConnectionMark = 0x800000,
 };
 

@@ -306,8 +306,9 @@ bool oBoard::UpdatePackage(oPackage* old, const oPackage* package, int compareMo
   const QHash<QString, QString> byPosition = usedOnly(old->MapContactNames(package, false));
   const QString fullName = package->GetName() + QLatin1Char('@') +
                            (package->GetLibrary() ? package->GetLibrary()->GetName() : QString());
-  const std::optional<QHash<QString, QString>> map =
-      MapPadsForUpdate(QStringLiteral("package"), fullName, QStringLiteral("pads"), byName, byPosition, compareMode);
+  Q_UNUSED(compareMode);
+  const tNameMap* map = ChooseNameMapping(QString(), QStringLiteral("package"), fullName, QStringLiteral("pads"),
+                                          byName, byPosition, false, nullptr);
   if (!map) {
     counter |= 0x1000;
     return false;

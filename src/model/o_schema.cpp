@@ -48,6 +48,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 bool PartDeletionInProgress = false;
 
@@ -1660,29 +1662,33 @@ bool oSchematic::UpdateLibraryAsset(const oLibrary* library, const oDeviceSet* d
   oLibrary* embedded = library ? FindLibrary(GetNamePair(library)) : nullptr;
   if (!embedded || embedded->Empty())
     return true;
-  cLibraryUpdateContext update(this, embedded, library, deviceSet != nullptr);
+  tLibraryUpdateContext update(this, embedded, library, deviceSet != nullptr);
   if (!update.IsValid())
     return false;
+  // Every pair is prepared before anything changes: a refused one leaves the drawing
+  // as it was.
+  std::vector<std::pair<oDeviceSet*, const oDeviceSet*>> pairs;
   if (deviceSet) {
-    oDeviceSet* old = embedded->FindDeviceSet(deviceSet->GetName());
-    if (old && !update.UpdateDeviceSet(old, deviceSet)) {
+    if (oDeviceSet* old = embedded->FindDeviceSet(deviceSet->GetName()))
+      pairs.emplace_back(old, deviceSet);
+  } else {
+    if (whole)
+      update.PrepareWholeLibrary();
+    for (oDeviceSet* old : embedded->GetDeviceSets()) {
+      if (const oDeviceSet* incoming = library->FindDeviceSet(old->GetName()))
+        pairs.emplace_back(old, incoming);
+      else if (missing)
+        *missing << old->GetName();
+    }
+  }
+  for (const auto& [old, incoming] : pairs)
+    if (!update.Prepare(old, incoming, &flags))
+      return false;
+  for (const auto& [old, incoming] : pairs)
+    if (!update.UpdateDeviceSet(old, incoming)) {
       flags = update.GetFlags();
       return false;
     }
-  } else {
-    if (whole)
-      update.PrepareWholeLibraryUpdate();
-    for (oDeviceSet* old : embedded->GetDeviceSets()) {
-      if (const oDeviceSet* incoming = library->FindDeviceSet(old->GetName())) {
-        if (!update.UpdateDeviceSet(old, incoming)) {
-          flags = update.GetFlags();
-          return false;
-        }
-      } else if (missing) {
-        *missing << old->GetName();
-      }
-    }
-  }
   return update.Finish(flags);
 }
 

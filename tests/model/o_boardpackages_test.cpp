@@ -2,6 +2,7 @@
 
 #include "commands/cutpaste.h"
 #include "lbrupdate.h"
+#include "dialog_driver.h"
 #include "model/drawfile.h"
 #include "model/o_basegroup.h"
 #include "model/o_boardgroup.h"
@@ -17,6 +18,8 @@
 #include "board_editing.h"
 
 #include <gtest/gtest.h>
+
+#include <QRadioButton>
 
 #include <optional>
 
@@ -177,35 +180,54 @@ TEST(ElementPlacement, ANullPackageRemovesTheElementAndTheFlagDropsAnUnusedPacka
 namespace {
 
 // The board library "lib" as a newer version: OLD's pad 3 moves (keep) or goes (drop).
-std::unique_ptr<tEditBoard> NewVersion(bool dropPad3)
+// Another version of OLD in a library "lib" of its own, with these pads.
+std::unique_ptr<tEditBoard> NewVersion(const char* pads)
 {
-  const QString pad3 = dropPad3 ? QString() : QStringLiteral("<pad name=\"3\" x=\"0\" y=\"3\" drill=\"0.8\"/>\n");
-  const QString library = QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"OLD\">\n"
-                                         "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n"
-                                         "<pad name=\"2\" x=\"2\" y=\"0\" drill=\"0.8\"/>\n") +
-                          pad3 + QStringLiteral("</package>\n</packages>\n</library>\n</libraries>\n");
+  const QString library = QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"OLD\">\n") +
+                          QLatin1String(pads) + QStringLiteral("</package>\n</packages>\n</library>\n</libraries>\n");
   return std::make_unique<tEditBoard>(EditBoard(QString(), QString(), QString(), QString(), library));
 }
+
+// The versions of OLD that the update meets.
+const char* const MovedPad3 = "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"2\" x=\"2\" y=\"0\" "
+                              "drill=\"0.8\"/>\n<pad name=\"3\" x=\"0\" y=\"3\" drill=\"0.8\"/>\n";
+const char* const DroppedPad3 =
+    "<pad name=\"1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"2\" x=\"2\" y=\"0\" drill=\"0.8\"/>\n";
+const char* const RenamedPads = "<pad name=\"A1\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"A2\" x=\"2\" y=\"0\" "
+                                "drill=\"0.8\"/>\n<pad name=\"A3\" x=\"0\" y=\"2\" drill=\"0.8\"/>\n";
+// Pads 1 and 3 trade places: by names and by coordinates both work, differently.
+const char* const SwappedPads = "<pad name=\"3\" x=\"-2\" y=\"0\" drill=\"0.8\"/>\n<pad name=\"2\" x=\"2\" y=\"0\" "
+                                "drill=\"0.8\"/>\n<pad name=\"1\" x=\"0\" y=\"2\" drill=\"0.8\"/>\n";
 
 } // namespace
 
 TEST(PackageUpdate, ConnectedPadsMapOrTheUpdateIsRefused)
 {
+  enum eAnswer { NoDialog, Names, Coordinates, Cancel };
   struct tCase {
     const char* name;
-    bool dropPad3;
-    bool cancel;
+    const char* pads;
+    eAnswer answer;
     bool withPart;
     bool result;
     uint32_t counter;
-    const char* packageAfter;  // the first pad-3 position, or null when E keeps the old version
+    const char* padOfB;  // the pad signal B holds afterwards
+    int yOfB;            // its y in mm
+    const char* message; // a text shown, or null
   } const cases[] = {
-      {"the same pads: E gets the new version", false, false, false, true, 0x2, "3"},
-      {"a dropped connected pad refuses", true, false, false, false, 0x8000, nullptr},
-      {"a cancelled mapping refuses", false, true, false, false, 0x1000, nullptr},
-      {"an element with a schematic part keeps its package", false, false, true, true, 0, nullptr},
+      {"the same pads: E gets the new version", MovedPad3, NoDialog, false, true, 0x2, "3", 3, nullptr},
+      {"a dropped connected pad refuses", DroppedPad3, NoDialog, false, false, 0x1000, "3", 2,
+       "A different version of package OLD@lib is already present in this file,\nbut the pads can't be mapped by "
+       "names or coordinates!"},
+      {"renamed pads follow their places without a question", RenamedPads, NoDialog, false, true, 0x2, "A3", 2,
+       nullptr},
+      {"both ways work: the user takes the names", SwappedPads, Names, false, true, 0x2, "3", 0, nullptr},
+      {"both ways work: the user takes the places", SwappedPads, Coordinates, false, true, 0x2, "1", 2, nullptr},
+      {"a cancelled mapping refuses", SwappedPads, Cancel, false, false, 0x1000, "3", 2, nullptr},
+      {"an element with a schematic part keeps its package", MovedPad3, NoDialog, true, true, 0, "3", 2, nullptr},
   };
   for (const tCase& test : cases) {
+    SCOPED_TRACE(test.name);
     tEditBoard board(PlacementBoard(), test.withPart);
     ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
     if (test.withPart) {
@@ -214,16 +236,24 @@ TEST(PackageUpdate, ConnectedPadsMapOrTheUpdateIsRefused)
       board.schematic->GetRootObject()->Insert(part);
       part->SetOwner(board.schematic->GetRootObject());
     }
-    const std::unique_ptr<tEditBoard> version = NewVersion(test.dropPad3);
+    const std::unique_ptr<tEditBoard> version = NewVersion(test.pads);
     ASSERT_TRUE(version->Board()) << version->loaded.report.toStdString();
     const oLibrary* library = version->Board()->FindLibrary(cLibraryRef(QStringLiteral("lib"), QString()));
     ASSERT_TRUE(library);
-    const tPadMappingStep previous = SetPadMappingStep(
-        test.cancel ? tPadMappingStep([](const QString&, const QString&, const QString&, const QHash<QString, QString>&,
-                                         const QHash<QString, QString>&, int) {
-          return std::optional<QHash<QString, QString>>();
-        })
-                    : tPadMappingStep());
+    cModalDriver driver;
+    QStringList enabled;
+    if (test.answer != NoDialog)
+      driver.Queue([&](QWidget* widget) {
+        auto* dialog = qobject_cast<cLibraryUpdateDialog*>(widget);
+        ASSERT_TRUE(dialog);
+        for (const QRadioButton* button : dialog->findChildren<QRadioButton*>())
+          if (button->isEnabled())
+            enabled << button->text();
+        if (test.answer == Cancel)
+          return dialog->reject();
+        dialog->findChildren<QRadioButton*>().value(test.answer == Names ? 0 : 1)->click();
+        dialog->Ok();
+      });
     uint32_t counter = 0;
     QStringList conflicts, conflicts3d;
     bool result = false;
@@ -231,20 +261,27 @@ TEST(PackageUpdate, ConnectedPadsMapOrTheUpdateIsRefused)
       result = board.Board()->UpdateLibraryPackage(library, library->FindPackage(QStringLiteral("OLD")), nullptr,
                                                    counter, conflicts, conflicts3d);
     });
-    SetPadMappingStep(previous);
-    EXPECT_EQ(result, test.result) << test.name;
-    EXPECT_EQ(counter, test.counter) << test.name;
-    const QString error = QStringLiteral("Pad 3 of element E is connected to signal B, but can't be mapped\nto any "
-                                         "pad in the new version of package OLD.");
+    EXPECT_EQ(result, test.result);
+    EXPECT_EQ(counter, test.counter);
+    EXPECT_EQ(driver.Handled(), test.answer == NoDialog ? 0 : 1);
+    if (test.answer != NoDialog)
+      EXPECT_EQ(enabled, (QStringList{"&Names", "&Coordinates"}));
     // The newest answers in scope (the version's) see the messages.
-    EXPECT_EQ(version->answers.Texts().contains(error), test.counter == 0x8000)
-        << test.name << version->answers.Texts().join('|').toStdString();
-    const oContact* pad3 = board.Contact("E", "3");
-    ASSERT_TRUE(pad3) << test.name;
+    const QStringList texts = version->answers.Texts();
+    if (test.message)
+      EXPECT_TRUE(texts.contains(QLatin1String(test.message))) << texts.join('|').toStdString();
+    else
+      EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.join('|').contains(QLatin1String("Pad 3 of element E is connected")))
+        << "the pairing refuses before the check of connected pads";
+    ASSERT_EQ(Refs(board.Sig("B")).size(), 1u);
+    EXPECT_EQ(Describe(Refs(board.Sig("B"))), QLatin1String(test.padOfB) + QLatin1String(":T3"))
+        << "connections stay";
+    const oContact* pad = board.Contact("E", test.padOfB);
+    ASSERT_TRUE(pad);
     int32_t x, y;
-    pad3->GetCenter(x, y);
-    EXPECT_EQ(y, test.packageAfter ? 3 * kMm : 2 * kMm) << test.name;
-    EXPECT_EQ(Describe(Refs(board.Sig("B"))), QStringLiteral("3:T3")) << "connections stay: " << test.name;
+    pad->GetCenter(x, y);
+    EXPECT_EQ(y, test.yOfB * kMm);
   }
 }
 
@@ -256,7 +293,7 @@ TEST(PackageUpdate, APackageTheSchematicsLibraryHoldsOtherwiseIsAConflict)
     const cLibraryRef reference(QStringLiteral("lib"), QString());
     // The schematic's "lib" holds OLD as the board has it (another version than the one
     // coming in), or already as the new version.
-    const std::unique_ptr<tEditBoard> version = NewVersion(false);
+    const std::unique_ptr<tEditBoard> version = NewVersion(MovedPad3);
     const oLibrary* library = version->Board()->FindLibrary(reference);
     const oPackage* model = schematicDiffers ? board.Board()->FindLibrary(reference)->FindPackage(QStringLiteral("OLD"))
                                              : library->FindPackage(QStringLiteral("OLD"));

@@ -72,11 +72,12 @@ QString PartBoard(const char* libraryName)
                    QString(), QString(), BoardLibrary(libraryName));
 }
 
-// What the board answers when the new P2 lacks E's connected pad 1.
+// What the board answers when the new P2 lacks E's connected pad 1 both by name and at
+// its place.
 QString Refusal()
 {
-  return QStringLiteral("Pad 1 of element E is connected to signal S, but can't be mapped\nto any pad "
-                        "in the new version of package P2.");
+  return QStringLiteral("A different version of package P2@lib is already present in this file,\nbut the pads "
+                        "can't be mapped by names or coordinates!");
 }
 
 // The board and the schematic paired by a project, each shown in a window of its own.

@@ -140,7 +140,7 @@ TEST(SchematicLibraryUpdate, TheWholeLibraryMovesPartsGatesAndPinsOntoTheNewSets
   bool done = false;
   design.Step([&] { done = schematic->UpdateLibraryAsset(&update.library, nullptr, flags, true, &missing); });
   ASSERT_TRUE(done);
-  EXPECT_EQ(flags, cLibraryUpdateContext::lucSchematicModified);
+  EXPECT_EQ(flags, tLibraryUpdateContext::lucSchematicModified);
   EXPECT_EQ(missing, QStringList{QStringLiteral("L")});
 
   oDeviceSet* r = design.embedded->FindDeviceSet(QStringLiteral("R"));
@@ -202,7 +202,7 @@ TEST(SchematicLibraryUpdate, OneDeviceSetIsUpdatedAlone)
     done = design.Schematic()->UpdateLibraryAsset(&update.library, update.Set("R"), flags, false, &missing);
   });
   ASSERT_TRUE(done);
-  EXPECT_EQ(flags, cLibraryUpdateContext::lucSchematicModified);
+  EXPECT_EQ(flags, tLibraryUpdateContext::lucSchematicModified);
   EXPECT_TRUE(missing.isEmpty());
   EXPECT_NE(design.r1->GetDeviceSet(), design.r);
   EXPECT_EQ(design.r1->GetDeviceSet()->GetName(), QStringLiteral("R"));
@@ -272,7 +272,7 @@ TEST(SchematicLibraryUpdate, AUserWithoutCounterpartRefusesTheUpdateAndChangesNo
     bool done = true;
     design.Step([&] { done = design.Schematic()->UpdateLibraryAsset(&update.library, nullptr, flags, true, &missing); });
     EXPECT_FALSE(done);
-    EXPECT_EQ(flags & cLibraryUpdateContext::lucFailed, cLibraryUpdateContext::lucFailed);
+    EXPECT_EQ(flags & tLibraryUpdateContext::lucFailed, tLibraryUpdateContext::lucFailed);
     EXPECT_TRUE(answers.Contains(QLatin1String(c.message))) << answers.Texts().join('|').toStdString();
     EXPECT_EQ(design.r1->GetDeviceSet(), design.r);
     EXPECT_EQ(design.reference->GetPin(), design.symbol->FindPin(QStringLiteral("2")));
@@ -285,15 +285,15 @@ TEST(SchematicLibraryUpdate, TheContextIsSetUpOnlyForTheSchematicsOwnLibrary)
 {
   tUpdatedDesign design;
   tNewRcl update;
-  EXPECT_TRUE(cLibraryUpdateContext(design.Schematic(), design.embedded, &update.library, false).IsValid());
-  EXPECT_FALSE(cLibraryUpdateContext(design.Schematic(), design.embedded, nullptr, false).IsValid());
-  EXPECT_FALSE(cLibraryUpdateContext(design.Schematic(), &update.library, &update.library, false).IsValid());
-  EXPECT_FALSE(cLibraryUpdateContext(design.embedded, design.embedded, &update.library, false).IsValid());
-  cLibraryUpdateContext invalid(nullptr, design.embedded, &update.library, true);
+  EXPECT_TRUE(tLibraryUpdateContext(design.Schematic(), design.embedded, &update.library, false).IsValid());
+  EXPECT_FALSE(tLibraryUpdateContext(design.Schematic(), design.embedded, nullptr, false).IsValid());
+  EXPECT_FALSE(tLibraryUpdateContext(design.Schematic(), &update.library, &update.library, false).IsValid());
+  EXPECT_FALSE(tLibraryUpdateContext(design.embedded, design.embedded, &update.library, false).IsValid());
+  tLibraryUpdateContext invalid(nullptr, design.embedded, &update.library, true);
   EXPECT_FALSE(invalid.UpdateDeviceSet(design.r, update.Set("R")));
   int flags = 0;
   EXPECT_FALSE(invalid.Finish(flags));
-  EXPECT_EQ(flags, cLibraryUpdateContext::lucFailed);
+  EXPECT_EQ(flags, tLibraryUpdateContext::lucFailed);
 }
 
 TEST(SchematicLibraryUpdate, PartsFollowTheNewVersionOfTheir3dPackage)
