@@ -151,8 +151,9 @@ bool ApplyLayerTable(oDrawing* drawing, const cLayerInfo& table, const cLayerInf
       layer->UpdateFromTable();
       layer->UpdateTable();
     }
+  // Visibility and colours alone need no new render.
   if (cDrawWindow* canvas = drawing->GetWindow())
-    canvas->InvalidateAll(false);
+    canvas->RecomposeLayers();
   return true;
 }
 
@@ -638,7 +639,7 @@ void cMenuDisplay::RefreshCanvas()
 {
   if (oDrawing* drawing = GetDrawing())
     if (cDrawWindow* canvas = drawing->GetWindow())
-      canvas->InvalidateAll(false);
+      canvas->RecomposeLayers();
 }
 
 void cMenuDisplay::RefreshList()

@@ -916,6 +916,12 @@ void cDisplayDevice::EndLayerPainters()
   m_buffers.EndPainters();
 }
 
+void cDisplayDevice::SwapLayerImages(std::array<std::unique_ptr<cImage>, 256>& kept)
+{
+  EndLayerPainters();
+  m_buffers.images.swap(kept);
+}
+
 void cDisplayDevice::GetBufferSize(int& width, int& height) const
 {
   width = m_buffers.width;

@@ -154,6 +154,9 @@ public:
   // their drill points.
   void DrawObjectByLayers(oAny* object, bool byLayers);
   bool IsPadsAfterCopper() override { return m_padsAfterCopper; }
+  // The images of the layer buffers trade places with the kept ones. The painters end
+  // first, so what was drawn stays in the images handed out.
+  void SwapLayerImages(std::array<std::unique_ptr<cImage>, 256>& kept);
   // Whether the buffer of the layer has been drawn on.
   bool HasLayerImage(int layer) const { return layer >= 0 && layer < 256 && m_buffers.images[layer] != nullptr; }
   const QImage* GetLayerImage(int layer) const { return HasLayerImage(layer) ? m_buffers.images[layer].get() : nullptr; }

@@ -1148,6 +1148,6 @@ void cDrawWindow::ShowLayers(const cLayerSet& layers)
   for (int layer = 1; layer <= 255; ++layer)
     if (layers.Contains(layer) && (table.flags[layer] & 0x01))
       table.flags[layer] |= 0x0F;
-  Redraw(false);
+  RecomposeLayers();
   m_drawing->UpdateLayersFromTable();
 }

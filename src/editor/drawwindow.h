@@ -23,6 +23,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -136,6 +138,14 @@ public:
   void InvalidateBox(const cBox& box, bool renderAgain);
   // The whole surface rendered anew; with resize the view is first mapped anew.
   void InvalidateAll(bool resize) { Redraw(resize); }
+  // After a change of the layers' visibility, their colours or the current layer only:
+  // the back buffer is composed again from the layer masks of the last render of the
+  // whole surface when those still show what a render would draw (the same flags and
+  // fills but for copper layers now hidden, the same single-layer mode and, in it, the
+  // same current layer); otherwise the whole surface is rendered anew.
+  void RecomposeLayers();
+  // Whether the layer masks of the last render of the whole surface are kept.
+  bool HasKeptLayers() const { return m_layersKept; }
   // Everything the drawing asked to have rendered again since the last clear, in
   // drawing units, and how often it asked.
   const cBox& GetPendingRepaint() const { return m_pendingRepaint; }
@@ -358,9 +368,21 @@ private:
   bool IsLightBackground() const;
   void ApplyCursor();
 
+  // The masks stay while the back buffer shows them; they are dropped with the next
+  // render or view change.
+  bool CanRecomposeLayers() const;
+  void KeepLayers();
+  void DropKeptLayers();
+
   cUndoHandler m_undoHandler;
   QImage m_backBuffer;
   std::vector<QRect> m_dirtyList;
+  std::array<std::unique_ptr<cImage>, 256> m_keptLayers;
+  uint8_t m_keptFlags[256] = {};
+  uint8_t m_keptFills[256] = {};
+  bool m_keptSingleLayer = false;
+  int m_keptCurrentLayer = 0;
+  bool m_layersKept = false;
   cEditorWindow* m_dropTarget = nullptr;
   cDrawWidget* m_surface = nullptr;
   QScrollBar* m_verticalBar = nullptr;

@@ -8,6 +8,7 @@
 #include "editor/palettes.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
+#include "model/dflayers.h"
 #include "model/o_board.h"
 #include "model/o_boardshape.h"
 #include "model/o_drawin.h"
@@ -28,6 +29,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -53,6 +55,14 @@ double GridUnitFactor(int unit)
   default:
     return 8128000;
   }
+}
+
+// A copper layer with neither display bit set: nothing draws on it. Other layers take
+// texts and outlines whatever their flags, and pads, vias and airwires draw on the
+// copper layers too, so hiding those changes more than one mask.
+bool IsHiddenCopperLayer(const cLayerInfo& table, int layer)
+{
+  return layer >= 1 && layer <= 16 && (table.flags[layer] & (lfDisplay | lfDisplay2)) == 0;
 }
 
 bool IsLight(const QColor& colour)
@@ -104,6 +114,11 @@ void cDrawWindow::RenderDirtyAreas()
   const int h = GetHorizontalPosition(), v = GetVerticalPosition();
   cDrawingSettings& settings = m_drawing->GetSettings();
   const bool singleLayer = IsBoardOrFootprintView() && settings.IsSingleLayerMode();
+  // Masks of the whole surface are kept for recomposing; those of a part would show
+  // only that part.
+  const bool whole = m_dirtyList.size() == 1 && m_dirtyList.front().contains(surface);
+  bool composed = true;
+  DropKeptLayers();
   for (const QRect& dirty : m_dirtyList) {
     const QRect rect = dirty & surface;
     if (rect.isEmpty())
@@ -118,9 +133,79 @@ void cDrawWindow::RenderDirtyAreas()
     m_drawing->FillDrawOptions(*this);
     m_drawing->Draw(*this, &settings, IdentityTransformation);
     EndLayerPainters();
-    PaintLayers(rect.topLeft(), m_backBuffer, true, false, true, false, false, singleLayer, settings.GetCurrentLayer());
+    composed = PaintLayers(rect.topLeft(), m_backBuffer, true, false, true, false, false, singleLayer,
+                           settings.GetCurrentLayer()) &&
+               composed;
   }
   m_dirtyList.clear();
+  if (whole && composed)
+    KeepLayers();
+}
+
+void cDrawWindow::KeepLayers()
+{
+  SwapLayerImages(m_keptLayers);
+  const cDrawingSettings& settings = m_drawing->GetSettings();
+  const cLayerInfo& table = settings.GetLayerInfo();
+  m_keptSingleLayer = settings.IsSingleLayerMode();
+  m_keptCurrentLayer = settings.GetCurrentLayer();
+  std::copy(std::begin(table.flags), std::end(table.flags), std::begin(m_keptFlags));
+  std::copy(std::begin(table.fill), std::end(table.fill), std::begin(m_keptFills));
+  m_layersKept = true;
+}
+
+void cDrawWindow::DropKeptLayers()
+{
+  for (std::unique_ptr<cImage>& image : m_keptLayers)
+    image.reset();
+  m_layersKept = false;
+}
+
+bool cDrawWindow::CanRecomposeLayers() const
+{
+  if (!m_layersKept || !m_drawing || !m_dirtyList.empty() || m_backBuffer.isNull() ||
+      m_backBuffer.size() != QSize(GetSurfaceWidth(), GetSurfaceHeight()))
+    return false;
+  const cDrawingSettings& settings = m_drawing->GetSettings();
+  // In the single-layer mode the objects draw after the current layer.
+  if (settings.IsSingleLayerMode() != m_keptSingleLayer ||
+      (m_keptSingleLayer && settings.GetCurrentLayer() != m_keptCurrentLayer))
+    return false;
+  // Every layer keeps the flags and fill it was drawn under, or is a copper layer now
+  // hidden and so left out.
+  const cLayerInfo& table = settings.GetLayerInfo();
+  for (int layer = 0; layer < 256; ++layer) {
+    if (table.fill[layer] != m_keptFills[layer])
+      return false;
+    if (table.flags[layer] != m_keptFlags[layer] && !IsHiddenCopperLayer(table, layer))
+      return false;
+  }
+  return true;
+}
+
+void cDrawWindow::RecomposeLayers()
+{
+  if (!m_drawing)
+    return;
+  if (!CanRecomposeLayers()) {
+    Redraw(false);
+    return;
+  }
+  cDrawingSettings& settings = m_drawing->GetSettings();
+  const cLayerInfo& table = settings.GetLayerInfo();
+  const bool singleLayer = IsBoardOrFootprintView() && settings.IsSingleLayerMode();
+  std::array<std::unique_ptr<cImage>, 256> hidden;
+  for (int layer = 1; layer < 256; ++layer)
+    if (table.flags[layer] != m_keptFlags[layer])
+      hidden[size_t(layer)] = std::move(m_keptLayers[size_t(layer)]);
+  ResizeLayerBuffers(GetSurfaceWidth(), GetSurfaceHeight());
+  SwapLayerImages(m_keptLayers);
+  PaintLayers(QPoint(0, 0), m_backBuffer, true, false, true, false, false, singleLayer, settings.GetCurrentLayer());
+  SwapLayerImages(m_keptLayers);
+  for (size_t layer = 1; layer < hidden.size(); ++layer)
+    if (hidden[layer])
+      m_keptLayers[layer] = std::move(hidden[layer]);
+  m_surface->update();
 }
 
 void cDrawWindow::DrawOverlay(oAny* object, const cTransformation& placement, int highlight, bool ownSettings,

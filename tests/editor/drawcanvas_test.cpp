@@ -29,6 +29,9 @@
 #include "scoped_setting.h"
 #include "file_contents.h"
 #include "screenshot.h"
+#include "seeded_board.h"
+#include "settings.h"
+#include "model/dflayers.h"
 
 #include "../model/board_file.h"
 #include "../model/recording_device.h"
@@ -978,4 +981,135 @@ TEST(CanvasInput, CtrlPanningNeverSwallowsTheRelease)
     const QPoint now = board.SurfacePixel(grabbed.x, grabbed.y);
     EXPECT_LE(std::abs(now.x() - (c.pans ? end : start).x()), 1) << c.what;
   }
+}
+
+namespace DrawCanvasTest {
+
+void ShowLayer(cDrawingSettings& settings, int layer, bool show)
+{
+  uint8_t& flags = settings.GetLayerInfo().flags[layer];
+  flags = show ? uint8_t(flags | lfDisplay | lfDisplay2) : uint8_t(flags & ~(lfDisplay | lfDisplay2));
+}
+
+} // namespace DrawCanvasTest
+
+// A change of the layer settings alone composes the kept masks again where they still
+// show what a new render would draw, and gives the very picture of a new render;
+// otherwise the whole surface is rendered anew.
+TEST(CanvasPainting, LayerSettingsRecomposeTheKeptMasksOrRenderAnew)
+{
+  using Change = std::function<void(cDrawingSettings&)>;
+  const Change nothing = [](cDrawingSettings&) {};
+  const struct {
+    const char* what;
+    Change before;
+    Change change;
+    bool recomposed;
+    bool shows;
+  } cases[] = {
+    {"top copper hidden", nothing, [](cDrawingSettings& s) { ShowLayer(s, 1, false); }, true, true},
+    {"bottom copper hidden", nothing, [](cDrawingSettings& s) { ShowLayer(s, 16, false); }, true, true},
+    // Texts on a layer that is not active draw all the same; pads and vias draw on the
+    // copper layers too.
+    {"placement layer hidden", nothing, [](cDrawingSettings& s) { ShowLayer(s, 21, false); }, false, false},
+    {"pads hidden", nothing, [](cDrawingSettings& s) { ShowLayer(s, 17, false); }, false, true},
+    {"vias hidden", nothing, [](cDrawingSettings& s) { ShowLayer(s, 18, false); }, false, true},
+    {"hidden and shown again", nothing,
+     [](cDrawingSettings& s) {
+       ShowLayer(s, 16, false);
+       ShowLayer(s, 16, true);
+     },
+     true, false},
+    {"colour of the bottom copper", nothing, [](cDrawingSettings& s) { s.GetLayerInfo().colour[16] = 4; }, true, true},
+    {"current layer", nothing, [](cDrawingSettings& s) { s.SetCurrentLayer(16); }, true, true},
+    // In the single-layer mode the objects draw after the current layer.
+    {"single layer mode", nothing,
+     [](cDrawingSettings& s) {
+       s.SetSingleLayerMode(true);
+       s.SetCurrentLayer(16);
+     },
+     false, true},
+    {"current layer in the single layer mode", [](cDrawingSettings& s) { s.SetSingleLayerMode(true); },
+     [](cDrawingSettings& s) { s.SetCurrentLayer(16); }, false, true},
+    {"colour in the single layer mode", [](cDrawingSettings& s) { s.SetSingleLayerMode(true); },
+     [](cDrawingSettings& s) { s.GetLayerInfo().colour[1] = 2; }, true, true},
+    // The mask of a layer hidden at the render was never drawn.
+    {"a layer shown that was hidden", [](cDrawingSettings& s) { ShowLayer(s, 1, false); },
+     [](cDrawingSettings& s) { ShowLayer(s, 1, true); }, false, true},
+    {"fill of the top copper", nothing, [](cDrawingSettings& s) { s.GetLayerInfo().fill[1] = 5; }, false, true},
+  };
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  // The seeded board brings elements on both sides, texts, pours and every kind of pad.
+  const struct {
+    const char* what;
+    QString text;
+  } boards[] = {
+    {"design board", QString::fromUtf8(file.readAll())},
+    {"seeded board", MakeSeededBoardText(1, 120, 3, true)},
+  };
+  cMessageAnswers answers;
+  for (const auto& b : boards)
+    for (const auto& c : cases) {
+      const std::string what = std::string(b.what) + ": " + c.what;
+      QString report;
+      const std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("b.brd"), b.text, &report));
+      ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+      cDrawWindow canvas;
+      canvas.SetSurfaceSize(400, 300);
+      canvas.SetDrawing(drawing.get());
+      cDrawingSettings& settings = drawing->GetSettings();
+      settings.SetCurrentLayer(1);
+      c.before(settings);
+      canvas.FitDrawing(false);
+      canvas.Redraw(true);
+      const QImage first = canvas.RenderPicture();
+      ASSERT_TRUE(canvas.HasKeptLayers()) << what;
+      c.change(settings);
+      canvas.RecomposeLayers();
+      EXPECT_EQ(canvas.GetDirtyList().empty(), c.recomposed) << what;
+      const QImage recomposed = canvas.RenderPicture();
+      canvas.Redraw(false);
+      const QImage rendered = canvas.RenderPicture();
+      EXPECT_EQ(Hash(recomposed), Hash(rendered)) << what;
+      // On the design board every change shows.
+      if (&b == &boards[0])
+        EXPECT_EQ(Hash(first) != Hash(rendered), c.shows) << what;
+      canvas.SetDrawing(nullptr);
+    }
+}
+
+TEST(CanvasPainting, MasksAreKeptOnlyWhileTheBackBufferShowsThem)
+{
+  tCanvasBoard board(400, 300);
+  board.canvas.FitDrawing(false);
+  board.canvas.Redraw(true);
+  board.canvas.RenderPicture();
+  ASSERT_TRUE(board.canvas.HasKeptLayers());
+
+  // A pending render of a part: the masks no longer tell what the surface will show.
+  oWire* wire = new oWire();
+  wire->Set(0, 0, 10 * OneMm, 0, OneMm, 1, 0);
+  board.Drawing().GetBoard()->Add(wire);
+  board.canvas.InvalidateBox(wire->GetBoundingBox(), true);
+  ShowLayer(board.Drawing().GetSettings(), 16, false);
+  board.canvas.RecomposeLayers();
+  EXPECT_EQ(board.canvas.GetDirtyList(), std::vector<QRect>{QRect(0, 0, 400, 300)});
+  board.canvas.RenderPicture();
+  EXPECT_TRUE(board.canvas.HasKeptLayers());
+
+  // The render of a part keeps no masks of its own.
+  board.canvas.InvalidateBox(wire->GetBoundingBox(), true);
+  board.canvas.RenderPicture();
+  EXPECT_FALSE(board.canvas.HasKeptLayers());
+  ShowLayer(board.Drawing().GetSettings(), 16, true);
+  board.canvas.RecomposeLayers();
+  EXPECT_FALSE(board.canvas.GetDirtyList().empty());
+
+  // Scrolling moves the picture under the masks.
+  board.canvas.RenderPicture();
+  ASSERT_TRUE(board.canvas.HasKeptLayers());
+  board.canvas.ScrollBy(30, 0, true);
+  board.canvas.RenderPicture();
+  EXPECT_FALSE(board.canvas.HasKeptLayers());
 }
