@@ -1,6 +1,7 @@
 #include "cam_ui/oneclickmfgoverview.h"
 
-#include <QCoreApplication>
+#include "kelvoassert.h"
+
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
@@ -9,7 +10,7 @@
 
 OneClickMfgOverview::OneClickMfgOverview(QWidget* parent) : QDialog(parent)
 {
-  const auto tr = [](const char* text) { return QCoreApplication::translate("OneClickMfgOverview", text); };
+  const auto tr = [](const char* text) { return Translate("OneClickMfgOverview", text); };
   setObjectName(QStringLiteral("OneClickMfgOverview"));
   resize(500, 480);
   setMinimumSize(500, 480);
