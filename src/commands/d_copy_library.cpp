@@ -21,6 +21,7 @@
 #include "model/o_gate.h"
 #include "model/o_instan.h"
 #include "model/o_librar.h"
+#include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_pad.h"
 #include "model/o_part.h"

@@ -11,6 +11,7 @@
 #include "editor/editorwindowcore.h"
 #include "editor/windowfiles.h"
 #include "files.h"
+#include "kelvoassert.h"
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "library/libraryupdate.h"
