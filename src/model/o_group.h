@@ -143,6 +143,8 @@ public:
   // that is not a group has no members to fix.
   static void UpdateBoardAfterTransform(oAny* target, cRotation rotation);
   std::vector<oModInst*> CollectModuleInstances() const;
+  // Net and bus wires with one moved end that now lies on the other end are dropped.
+  void CollapseFoldedNetWires();
 
   // ---- Moving between sheets; the linked object is the members' sheet ----
   // Normalises the marks on the sheet: instances and module instances drag their pin
@@ -156,7 +158,6 @@ public:
 private:
   // Calls the change on the owner of the property of every member.
   void Forward(int kind, const std::function<void(oAny*)>& change);
-  void CollapseFoldedNetWires();
   void MoveMembersToSheet(oSheet* source, oSheet* target, const cTransformation& transformation);
 
   uint32_t m_mask = gmObjectGroup;

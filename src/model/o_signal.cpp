@@ -278,6 +278,11 @@ void oSignal::RebuildConnectivityGraph()
     graph.AddObject(child);
 }
 
+void oSignal::SetConnectivityGraphFrozen(bool frozen)
+{
+  Graph().SetFrozen(frozen);
+}
+
 bool oSignal::HasAirwireEndAt(int32_t x, int32_t y) const
 {
   for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next()) {

@@ -149,6 +149,8 @@ public:
   bool RemoveFromGraph(const oAny* object);
   // Empties the graph and enters every child again, in list order.
   void RebuildConnectivityGraph();
+  // The object mover keeps the graph at the unmoved state while it carries objects.
+  void SetConnectivityGraphFrozen(bool frozen);
 
   // ---- Automatic vias ----
   // The via change a wire end at the point on the layer asks for: the span of the vias

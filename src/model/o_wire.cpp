@@ -344,6 +344,25 @@ tPoint oWire::GetEndTangent(int end) const
   return tPoint(TruncToInt((y2 - cy) * s), TruncToInt((cx - x2) * s));
 }
 
+double oWire::GetCircleThrough(tPoint through, double& cx, double& cy) const
+{
+  constexpr double Limit = 640000000.0;
+  cx = cy = 0;
+  const double ax = x1, ay = y1, bx = x2, by = y2, px = through.x, py = through.y;
+  const double d = 2 * (ax * (by - py) + bx * (py - ay) + px * (ay - by));
+  if (d == 0)
+    return 0;
+  const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, p2 = px * px + py * py;
+  const double ux = (a2 * (by - py) + b2 * (py - ay) + p2 * (ay - by)) / d;
+  const double uy = (a2 * (px - bx) + b2 * (ax - px) + p2 * (bx - ax)) / d;
+  const double radius = std::hypot(ax - ux, ay - uy);
+  if (!std::isfinite(radius) || radius > Limit || std::fabs(ux) > Limit || std::fabs(uy) > Limit)
+    return 0;
+  cx = ux;
+  cy = uy;
+  return radius;
+}
+
 int oWire::GetPickedEnds(int32_t x, int32_t y) const
 {
   tPoint middle;

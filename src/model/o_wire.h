@@ -83,6 +83,10 @@ public:
   double GetDirection() const;
   double GetLength() const;
   int32_t GetDistanceTo(int32_t x, int32_t y) const;
+  // The circle through the first end, the point and the second end: its centre and
+  // radius, or radius 0 when the three lie on one line or the circle is too large to
+  // draw (radius or centre beyond 640,000,000 units).
+  double GetCircleThrough(tPoint through, double& cx, double& cy) const;
   tPoint GetEndPoint(bool second) const { return second ? tPoint(x2, y2) : tPoint(x1, y1); }
   std::vector<tPoint> GetEndPoints() const { return {OneEnd(), OtherEnd()}; }
   int GetEndAt(int32_t x, int32_t y) const;

@@ -90,8 +90,8 @@ bool cArrangeableItem::Move(int32_t dx, int32_t dy)
   const tPoint from = GetCenter();
   bool moved = true;
   {
-    // Grabbed at its reference point, the object moves as a whole, and whatever the
-    // mover drags along (the wires at its contacts) stretches with it.
+    // Grabbed at its reference point, the object moves as a whole; the wires at its
+    // contacts keep their angles, as in a move in Preserve_Angles mode.
     cMover mover(m_object->GetOwnerDrawing(), from.x, from.y, from.x, from.y, m_object, cMover::mmPreserveAngles, 0);
     moved = mover.Move(from.x + dx, from.y + dy, cRotation(), false, false);
   }

@@ -51,9 +51,19 @@ TEST(MoveCommand, ANamedObjectLandsExactlyAndLeavesOneUndoStep)
   fixture.Type(QStringLiteral("MOVE R1 (12.34 25.5);"));
   EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(12.34), Mm(25.5)));
-  oWire* track = fixture.WireFrom(fixture.Signal("S1"), 13.34, 25.5);
-  ASSERT_TRUE(track) << "the track's end at the pad came along";
-  EXPECT_EQ(track->GetEndPoint(true), tPoint(Mm(29), Mm(20))) << "its other end stayed";
+  // A board moves in Preserve_Angles mode: the track leaves the pad level and meets
+  // its stationary end at 45 degrees.
+  oWire* leg = fixture.WireFrom(fixture.Signal("S1"), 23.5, 25.5);
+  ASSERT_TRUE(leg) << XmlOf(fixture.Signal("S1")).toStdString();
+  EXPECT_EQ(leg->GetEndPoint(true), tPoint(Mm(29), Mm(20))) << "the track's other end stayed";
+  oWire* level = nullptr;
+  for (cObjectListIterator it(const_cast<cObjectList&>(fixture.Signal("S1")->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (oWire* wire = child->ToWire(); wire && wire != leg)
+      level = wire;
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->GetEndPoint(true), tPoint(Mm(13.34), Mm(25.5))) << "the track's end at the pad came along";
+  EXPECT_EQ(level->GetEndPoint(false), tPoint(Mm(23.5), Mm(25.5)));
   const QString moved = fixture.BoardXml();
   EXPECT_NE(moved, before);
 
@@ -190,9 +200,16 @@ TEST(MoveCommand, ADragInTheIdleGroupMovesTheObjectAndGroupRunsAgain)
   fixture.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, fixture.PX(20), fixture.PY(25));
   EXPECT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(20), Mm(25)));
   EXPECT_EQ(OriginOf(fixture.Element("R2")), tPoint(Mm(30), Mm(20))) << "only the dragged object moved";
-  oWire* track = fixture.WireFrom(fixture.Signal("S1"), 21, 25);
-  ASSERT_TRUE(track) << "the track's end on the moved pad followed";
-  EXPECT_EQ(track->GetEndPoint(true), tPoint(Mm(29), Mm(20)));
+  // Preserve_Angles: level from the moved pad, then 45 degrees to the stationary end.
+  oWire* leg = fixture.WireFrom(fixture.Signal("S1"), 24, 25);
+  ASSERT_TRUE(leg) << XmlOf(fixture.Signal("S1")).toStdString();
+  EXPECT_EQ(leg->GetEndPoint(true), tPoint(Mm(29), Mm(20)));
+  int level = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(fixture.Signal("S1")->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (oWire* wire = child->ToWire(); wire && wire != leg)
+      level += wire->GetEndPoint(false) == tPoint(Mm(24), Mm(25)) && wire->GetEndPoint(true) == tPoint(Mm(21), Mm(25));
+  EXPECT_EQ(level, 1) << "the track's end on the moved pad followed";
   ASSERT_TRUE(fixture.running());
   EXPECT_EQ(fixture.running()->GetCode(), cmdGroup) << "the idle GROUP runs again";
   EXPECT_EQ(GroupAction.state, 0);
