@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace EditBoard;
 
 namespace MoveTest {
@@ -276,4 +278,85 @@ TEST(MoveCommand, MiddleClickMirrorsAndAltSnapsToTheAlternateGrid)
   EXPECT_TRUE(fixture.Element("R1")->GetRotation().IsMirrored());
   EXPECT_EQ(fixture.drawing()->GetSettings().rotation.word, 0) << "the rotation box shows 0 again after placing";
   EXPECT_EQ(fixture.UndoSteps(), 1);
+}
+
+namespace MoveTest {
+
+// The fixture board with one more signal; its wires in mm on layer 1.
+std::string BoardWithSignal(const char* wires)
+{
+  std::string text = BoardText();
+  const std::string anchor = "</signals>";
+  text.insert(text.find(anchor), std::string("<signal name=\"N\">\n") + wires + "</signal>\n");
+  return text;
+}
+
+std::string WireXml(const char* x1, const char* y1, const char* x2, const char* y2)
+{
+  return std::string("<wire x1=\"") + x1 + "\" y1=\"" + y1 + "\" x2=\"" + x2 + "\" y2=\"" + y2 +
+         "\" width=\"0.2\" layer=\"1\"/>";
+}
+
+} // namespace MoveTest
+
+// The board's default mode keeps the angles in a console run: the U's crossbar carried
+// 3 mm up lengthens the uprights; a straight track's middle wire carried 2 mm aside
+// becomes leg, shortened middle and leg while the outer wires stay as they were.
+TEST(MoveCommand, AConsoleMoveKeepsTheWiresAngles)
+{
+  struct tCase {
+    const char* what;
+    const char* wires;
+    const char* command;
+    // Wires as x1 y1 x2 y2, written either way round.
+    std::vector<std::array<const char*, 4>> written;
+    std::vector<std::string> absent;
+  };
+  const tCase cases[] = {
+      {"U",
+       R"(<wire x1="0" y1="0" x2="0" y2="10" width="0.2" layer="1"/>
+<wire x1="0" y1="10" x2="20" y2="10" width="0.2" layer="1"/>
+<wire x1="20" y1="0" x2="20" y2="10" width="0.2" layer="1"/>
+)",
+       "MOVE (10 10) (10 13); WRITE; QUIT",
+       {{"0", "0", "0", "13"}, {"0", "13", "20", "13"}, {"20", "0", "20", "13"}},
+       {"y2=\"10\" width=\"0.2\"", "layer=\"19\""}},
+      {"straight track",
+       R"(<wire x1="0" y1="0" x2="10" y2="0" width="0.2" layer="1"/>
+<wire x1="10" y1="0" x2="20" y2="0" width="0.2" layer="1"/>
+<wire x1="20" y1="0" x2="30" y2="0" width="0.2" layer="1"/>
+)",
+       "MOVE (15 0) (15 2); WRITE; QUIT",
+       {{"0", "0", "10", "0"}, {"20", "0", "30", "0"}, {"10", "0", "12", "2"}, {"12", "2", "18", "2"},
+        {"18", "2", "20", "0"}},
+       {WireXml("10", "0", "20", "0"), WireXml("10", "2", "20", "2"), "layer=\"19\""}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir home;
+    QTemporaryDir folder;
+    const QString board = folder.filePath(QStringLiteral("u.brd"));
+    {
+      QFile file(board);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray::fromStdString(BoardWithSignal(c.wires)));
+    }
+    const cProcessResult run = commands_test::ExpectRunEnded(
+        RunKelvo({QStringLiteral("-C"), QString::fromLatin1(c.command), board},
+                 commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QByteArray written = ReadFileBytes(board);
+    const int start = written.indexOf("<signal name=\"N\">");
+    ASSERT_GE(start, 0) << written.constData();
+    const QByteArray signal = written.mid(start, written.indexOf("</signal>", start) - start);
+    for (const auto& [x1, y1, x2, y2] : c.written) {
+      const std::string forward = WireXml(x1, y1, x2, y2), backward = WireXml(x2, y2, x1, y1);
+      EXPECT_TRUE(signal.contains(forward.c_str()) || signal.contains(backward.c_str()))
+          << forward << "\n"
+          << signal.constData();
+    }
+    EXPECT_EQ(signal.count("<wire "), int(c.written.size())) << signal.constData();
+    for (const std::string& text : c.absent)
+      EXPECT_FALSE(signal.contains(text.c_str())) << text << "\n" << signal.constData();
+  }
 }
