@@ -1,20 +1,16 @@
-// The object mover on small boards, driven as MOVE drives it: every cursor position is
-// one undo step that the next position undoes first (dropping the redo list), the last
-// one stays. Results are compared as the XML the board file would hold.
-#include "orthomover_fixture.h"
+// The object mover on small boards, driven as MOVE drives it (tCarry), and its
+// connection upkeep. Boards are compared as the XML the board file would hold.
+#include "mover_fixture.h"
 
 #include "checks/drcobserver.h"
 #include "commands/commands.h"
-#include "commands/undo.h"
 #include "model/o_group.h"
 #include "model/o_via.h"
 #include "model/parsexml.h"
-#include "routing/mover.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 namespace MoverTest {
 
@@ -43,60 +39,6 @@ QString XmlOf(const oAny* object)
   }
   return text;
 }
-
-// One pick, carried over cursor positions as MOVE carries it.
-class tCarry
-{
-public:
-  tCarry(tEditBoard& board, oAny* object, tPoint pick, int mode, uint32_t clickFlags = 0)
-      : m_board(board),
-        m_mover(std::make_unique<cMover>(&board.Drawing(), pick.x, pick.y, pick.x, pick.y, object, mode, clickFlags))
-  {
-  }
-  ~tCarry() { Drop(); }
-
-  cMover& Mover() { return *m_mover; }
-
-  // The previous position is taken back, then the mover moves to the point.
-  void To(tPoint point, cRotation rotation = cRotation(), bool control = false, bool shift = false)
-  {
-    Revert();
-    const int before = m_board.Log().GetStepCount();
-    m_board.Drawing().BeginUndoStep(QStringLiteral("MOVE"));
-    EXPECT_TRUE(m_mover->Move(point.x, point.y, rotation, control, shift));
-    m_board.Drawing().EndUndoStep();
-    m_tentative = m_board.Log().GetStepCount() > before;
-  }
-  // The last position stays; the placement is completed in its own step.
-  bool Place(cRotation rotation = cRotation())
-  {
-    m_board.Drawing().BeginUndoStep(QStringLiteral("MOVE"));
-    const bool placed = m_mover->Finish(rotation);
-    m_board.Drawing().EndUndoStep();
-    m_tentative = false;
-    Drop();
-    return placed;
-  }
-  void Revert()
-  {
-    if (!m_tentative)
-      return;
-    m_board.Log().Undo(false);
-    m_board.Log().DropRedoSteps();
-    m_tentative = false;
-  }
-  // Lets the mover go, leaving the last position in the drawing.
-  void Drop()
-  {
-    m_mover.reset();
-    m_tentative = false;
-  }
-
-private:
-  tEditBoard& m_board;
-  std::unique_ptr<cMover> m_mover;
-  bool m_tentative = false;
-};
 
 // What a test board shows of unexpected conditions.
 std::string Reports(const tEditBoard& board)
