@@ -485,7 +485,7 @@ int DecidePackage3dCopy(tPackage3dCopy& copy, int mode)
     }
     result |= word;
     if (word & lufApply)
-      copy.footprintMappers.push_back(std::move(mapper));
+      AddMapperOnce(copy.footprintMappers, std::move(mapper));
     if (word & lufFailed)
       return result &= ~lufApply;
   }

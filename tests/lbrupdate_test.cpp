@@ -10,6 +10,7 @@
 #include "message_answers.h"
 #include "model/library_objects.h"
 #include "model/test_schematic.h"
+#include "model/undoable_drawing.h"
 #include "screenshot.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -692,4 +694,115 @@ TEST(SymbolPinMapping, ARefusedChoiceLeavesTheSymbolUnmapped)
   EXPECT_EQ(LibraryUpdateFlags() & 0x1000, 0x1000);
   EXPECT_FALSE(update->mappable);
   EXPECT_EQ(update->pinPairs.Size(), 0);
+}
+
+// ---- the single-asset mappers ----
+
+namespace lbrupdate_test {
+
+// A library in a drawing of its own with footprint OLD (pads 1, 2 and 3 in a row) and a
+// device set whose device connects pins 1 and 2 to pads 1 and 2; pad 3 is free. The
+// incoming OLD of another library has pads 1 and 2 elsewhere.
+struct tTargetLibrary {
+  tTargetLibrary()
+  {
+    old = AddPackage(*library, QStringLiteral("OLD"));
+    for (int i = 1; i <= 3; ++i)
+      AddPad(*old, QString::number(i), i * 1000000, 0);
+    symbol = AddSymbol(*library, QStringLiteral("S"));
+    AddPin(*symbol, QStringLiteral("1"), 0, 0);
+    AddPin(*symbol, QStringLiteral("2"), 254000, 0);
+    oDeviceSet* set = AddDeviceSet(*library, QStringLiteral("D"), {symbol}, {old});
+    LibraryLists::Of<oDevice>(set->GetDevices()).first()->SetConnects({"G1\t1\t0\t1", "G1\t2\t0\t2"});
+    incoming = AddPackage(source, QStringLiteral("OLD"));
+    AddPad(*incoming, QStringLiteral("1"), 5000000, 0);
+    AddPad(*incoming, QStringLiteral("2"), 6000000, 0);
+  }
+  oLibrary source;
+  oPackage* incoming = nullptr;
+  oLibrary* library = new oLibrary;
+  TestObjects::tUndoableDrawing drawing{library};
+  oPackage* old = nullptr;
+  oSymbol* symbol = nullptr;
+};
+
+} // namespace lbrupdate_test
+
+TEST(SingleAssetMapping, UnconnectedPadsAreSetAsideAndALibraryWithoutDevicesNeedsNoPairing)
+{
+  tTargetLibrary target;
+  cMapSinglePackage mapper(target.incoming, target.library, tUpdateOptions());
+  tMap names, coordinates;
+  QSet<QString> ignored;
+  ASSERT_TRUE(mapper.BuildMappingsForUpdate(target.old, names, coordinates, ignored));
+  EXPECT_EQ(names, Map({{"1", "1"}, {"2", "2"}})) << "pad 3 has no counterpart, but nothing connects it";
+  EXPECT_EQ(coordinates, Map({{"1", nullptr}, {"2", nullptr}}));
+  EXPECT_EQ(ignored, QSet<QString>{QStringLiteral("3")});
+
+  // The same pins of the symbol: pin 2 is connected, and nothing else is there.
+  oSymbol* newSymbol = AddSymbol(target.source, QStringLiteral("S"));
+  AddPin(*newSymbol, QStringLiteral("1"), 0, 0);
+  cMapSingleSymbol symbols(newSymbol, target.library, tUpdateOptions());
+  ASSERT_TRUE(symbols.BuildMappingsForUpdate(target.symbol, names, coordinates, ignored));
+  EXPECT_EQ(names, Map({{"1", "1"}, {"2", nullptr}}));
+  EXPECT_EQ(coordinates, Map({{"1", "1"}, {"2", nullptr}}));
+
+  oLibrary bare;
+  oPackage* lonely = AddPackage(bare, QStringLiteral("OLD"));
+  cMapSinglePackage nothing(target.incoming, &bare, tUpdateOptions());
+  tMap untouched = Map({{"x", "y"}});
+  QSet<QString> none;
+  EXPECT_FALSE(nothing.BuildMappingsForUpdate(lonely, untouched, untouched, none));
+  EXPECT_EQ(untouched, Map({{"x", "y"}}));
+  EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(SingleAssetMapping, TheMergeDialogDecidesAnUnclearPairing)
+{
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    tTargetLibrary target;
+    cMapSinglePackage mapper(target.incoming, target.library, tUpdateOptions());
+    cModalDriver driver;
+    QStringList title;
+    int visibleRows = -1;
+    driver.Queue([&](QWidget* widget) {
+      title << widget->windowTitle();
+      auto* table = widget->findChild<QTableWidget*>();
+      visibleRows = 0;
+      for (int row = 0; table && row < table->rowCount(); ++row)
+        visibleRows += !table->isRowHidden(row);
+      if (accept)
+        static_cast<cDialog*>(widget)->Ok();
+      else
+        static_cast<cDialog*>(widget)->reject();
+    });
+    const int flags = mapper.Run();
+    EXPECT_EQ(title, QStringList{"Map Pads of Footprint"});
+    EXPECT_EQ(visibleRows, 2) << "the free pad 3 is hidden";
+    EXPECT_EQ(flags, accept ? 0x100 : 0x1000);
+    if (accept) {
+      EXPECT_EQ(mapper.Apply() & 0x104, 0x104);
+      const oDevice* device = LibraryLists::Of<oDevice>(target.library->FindDeviceSet(QStringLiteral("D"))->GetDevices()).first();
+      ASSERT_TRUE(device->GetPackage());
+      EXPECT_EQ(device->GetPackage()->FindContact(QStringLiteral("1"))->GetName(), QStringLiteral("1"));
+      EXPECT_EQ(device->GetPadNamesOfPin(device->GetDeviceSet()->FindGate(QStringLiteral("G1")),
+                                         target.symbol->FindPin(QStringLiteral("2"))),
+                QStringList{"2"});
+    }
+  }
+}
+
+TEST(SingleAssetMapping, AMapperIsListedOncePerAssetAndTarget)
+{
+  oLibrary source, target, other;
+  oPackage* a = AddPackage(source, QStringLiteral("A"));
+  oPackage* b = AddPackage(source, QStringLiteral("B"));
+  std::vector<std::unique_ptr<cMapSinglePackage>> list;
+  const tUpdateOptions options;
+  cMapSinglePackage* first = AddMapperOnce(list, std::make_unique<cMapSinglePackage>(a, &target, options));
+  EXPECT_EQ(AddMapperOnce(list, std::make_unique<cMapSinglePackage>(a, &target, options)), first);
+  EXPECT_NE(AddMapperOnce(list, std::make_unique<cMapSinglePackage>(a, &other, options)), first);
+  EXPECT_NE(AddMapperOnce(list, std::make_unique<cMapSinglePackage>(b, &target, options)), first);
+  EXPECT_EQ(list.size(), 3u);
 }
