@@ -12,6 +12,7 @@
 #include "model/o_pin.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "model/o_simparams.h"
 #include "model/o_spicepinmapping.h"
 #include "model/o_symbol.h"
 #include "spice_simulation/sim_ui/simulatedialog.h"
@@ -123,39 +124,41 @@ bool SpiceStepSize(const QString& stop, const QString& start, const QString& poi
   return true;
 }
 
-bool BuildAnalysisStatement(int mode, cSimulationSettings& settings)
+bool BuildAnalysisStatement(int mode)
 {
-  settings.analysisStatement.clear();
+  tSimulationParameters& settings = SimulationParameters;
+  settings.AnalysisStatement.clear();
   if (mode != 1)
     return true;
   const auto item = [](const QString& text) { return text + QLatin1Char(' '); };
-  const QString& type = settings.analysisType;
+  const QString& type = settings.SimulationType;
+  const QString& points = settings.SolverSettings[tSimulationParameters::NumPoints];
   QString statement;
   if (type == QLatin1String("OP")) {
     statement = QStringLiteral(".OP");
   } else if (type == QLatin1String("DC")) {
-    const QString start = NormalizeSpiceValue(settings.dcStart);
-    const QString stop = NormalizeSpiceValue(settings.dcStop);
+    const QString start = NormalizeSpiceValue(settings.DcStartValue);
+    const QString stop = NormalizeSpiceValue(settings.DcEndValue);
     QString step;
-    if (!SpiceStepSize(stop, start, settings.points, step))
+    if (!SpiceStepSize(stop, start, points, step))
       return false;
-    statement = QStringLiteral(".DC ") + item(settings.dcSource) + item(start) + item(stop) + item(step);
+    statement = QStringLiteral(".DC ") + item(settings.DcSource) + item(start) + item(stop) + item(step);
   } else if (type == QLatin1String("AC")) {
-    statement = QStringLiteral(".AC ") + item(settings.acSweep) + item(settings.points) +
-                item(NormalizeSpiceValue(settings.acStart)) + item(NormalizeSpiceValue(settings.acStop));
+    statement = QStringLiteral(".AC ") + item(settings.AcSweepType) + item(points) +
+                item(NormalizeSpiceValue(settings.AcStartValue)) + item(NormalizeSpiceValue(settings.AcEndValue));
   } else if (type == QLatin1String("TRAN")) {
-    const QString start = NormalizeSpiceValue(settings.tranStart);
-    const QString stop = NormalizeSpiceValue(settings.tranStop);
+    const QString start = NormalizeSpiceValue(settings.TranStartValue);
+    const QString stop = NormalizeSpiceValue(settings.TranStopValue);
     QString step;
-    if (!SpiceStepSize(stop, start, settings.points, step))
+    if (!SpiceStepSize(stop, start, points, step))
       return false;
     statement = QStringLiteral(".TRAN ") + item(step) + item(stop) + item(start);
-    if (!settings.tranMaxStep.trimmed().isEmpty())
-      statement += item(NormalizeSpiceValue(settings.tranMaxStep));
+    if (!settings.TranTmax.trimmed().isEmpty())
+      statement += item(NormalizeSpiceValue(settings.TranTmax));
   } else {
     return false;
   }
-  settings.analysisStatement = statement;
+  settings.AnalysisStatement = statement;
   return true;
 }
 

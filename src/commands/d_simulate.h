@@ -6,8 +6,6 @@
 
 #include <QString>
 
-struct cSimulationSettings;
-
 class cCmdSimulate : public cCommand
 {
 public:
@@ -24,10 +22,10 @@ QString NormalizeSpiceValue(const QString& text);
 // (stop - start) / points of normalized values, in the notation of
 // NormalizeSpiceValue; false, with an empty step, when points is no positive integer.
 bool SpiceStepSize(const QString& stop, const QString& start, const QString& points, QString& step);
-// The analysis statement of the settings into settings.analysisStatement. Any mode but
-// 1 leaves it empty and succeeds; an unknown analysis type or a sweep without a usable
-// number of points fails with it empty.
-bool BuildAnalysisStatement(int mode, cSimulationSettings& settings);
+// The analysis statement of the simulation parameters into their AnalysisStatement. Any
+// mode but 1 leaves it empty and succeeds; an unknown analysis type or a sweep without a
+// usable number of points fails with it empty.
+bool BuildAnalysisStatement(int mode);
 // kind 1 time, 2 value, 3 frequency: the word the unit selectors show for an exponent
 // ("e-3", "" or "e6"); empty when the kind has none for it.
 QString ExponentToUnitWord(const QString& exponent, int kind);

@@ -1076,16 +1076,12 @@ bool oPart::IsDigitalSourceModel() const
 
 bool oPart::IsDigitalModel() const
 {
-  static const char* const kinds[] = {"d_buffer", "d_inverter", "d_and",    "d_nand",   "d_or",      "d_nor",
-                                      "d_xor",    "d_xnor",     "d_tristate", "d_pullup", "d_pulldown", "d_dff",
-                                      "d_jkff",   "d_tff",      "d_srff",   "d_dlatch", "d_srlatch", "d_state",
-                                      "d_fdiv",   "d_ram",      "d_source"};
   QString name, text;
   GetSpiceModelText(name, text);
   if (text.isEmpty())
     return false;
-  for (const char* kind : kinds)
-    if (PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+%1.*").arg(QLatin1String(kind))))
+  for (const QString& kind : SpiceDigitalModelNames)
+    if (PartSpice::HasModelLine(text, QStringLiteral("\\.model[\\s\\w]+%1.*").arg(kind.toLower())))
       return true;
   return false;
 }
@@ -1102,7 +1098,7 @@ bool oPart::RequiresSpiceModel() const
   QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
   if (prefix.isEmpty())
     prefix = m_name.left(1);
-  return !prefix.isEmpty() && !SpicePrefixNeedsNoModel(prefix);
+  return !prefix.isEmpty() && !SpiceValueOnlyPrefixes.contains(prefix, Qt::CaseInsensitive);
 }
 
 bool oPart::CheckSpicePrefix() const
@@ -1110,7 +1106,8 @@ bool oPart::CheckSpicePrefix() const
   if (IsSpiceGround() || (m_device && m_device->IsNonGroundSupply(this)))
     return true;
   const QString prefix = GetAttribute(QStringLiteral("SPICEPREFIX"), false);
-  const cSpiceElement* element = FindSpiceElement(prefix);
+  const QList<tSpiceElementSyntax> forms = GetSpiceElementForms(prefix);
+  const tSpiceElementSyntax* element = forms.isEmpty() ? nullptr : &forms.first();
   if (!element) {
     ShowError(TR("[Part: %1] Invalid SPICE prefix.").arg(m_name));
     return false;

@@ -5,9 +5,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-cPopup::cPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-{
-}
+cPopup::cPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {}
 
 void cPopup::ShowAt(QPoint p)
 {

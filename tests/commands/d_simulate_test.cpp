@@ -128,29 +128,31 @@ TEST(SpiceNotation, AnalysisStatementsRunInNgspice)
   };
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
+  const tSimulationParameters saved = SimulationParameters;
+  tSimulationParameters& settings = SimulationParameters;
   for (const tCase& c : cases) {
-    cSimulationSettings settings;
-    settings.analysisType = QLatin1String(c.type);
-    settings.dcSource = QStringLiteral("V1");
-    settings.dcStart = QStringLiteral("0");
-    settings.dcStop = QStringLiteral("5V");
-    settings.points = QLatin1String(c.points);
-    settings.acSweep = QStringLiteral("DEC");
-    settings.acStart = QStringLiteral("1Hz");
-    settings.acStop = QStringLiteral("1MegHz");
-    settings.tranStart = QStringLiteral("0");
-    settings.tranStop = QStringLiteral("1ms");
-    settings.tranMaxStep = QLatin1String(c.maxStep);
-    ASSERT_TRUE(BuildAnalysisStatement(1, settings)) << c.type;
-    EXPECT_EQ(settings.analysisStatement, QLatin1String(c.statement)) << c.type;
+    settings = tSimulationParameters();
+    settings.SimulationType = QLatin1String(c.type);
+    settings.DcSource = QStringLiteral("V1");
+    settings.DcStartValue = QStringLiteral("0");
+    settings.DcEndValue = QStringLiteral("5V");
+    settings.SolverSettings[tSimulationParameters::NumPoints] = QLatin1String(c.points);
+    settings.AcSweepType = QStringLiteral("DEC");
+    settings.AcStartValue = QStringLiteral("1Hz");
+    settings.AcEndValue = QStringLiteral("1MegHz");
+    settings.TranStartValue = QStringLiteral("0");
+    settings.TranStopValue = QStringLiteral("1ms");
+    settings.TranTmax = QLatin1String(c.maxStep);
+    ASSERT_TRUE(BuildAnalysisStatement(1)) << c.type;
+    EXPECT_EQ(settings.AnalysisStatement, QLatin1String(c.statement)) << c.type;
     const QString deck = folder.filePath(QStringLiteral("rc.cir"));
     // Batch runs of sweeps want something to print.
-    const QByteArray print = settings.analysisType == QLatin1String("OP") ? QByteArray()
-                             : settings.analysisType == QLatin1String("AC")
+    const QByteArray print = settings.SimulationType == QLatin1String("OP") ? QByteArray()
+                             : settings.SimulationType == QLatin1String("AC")
                                ? QByteArray(".print ac vm(out)\n")
-                               : ".print " + settings.analysisType.toLower().toLatin1() + " v(out)\n";
+                               : ".print " + settings.SimulationType.toLower().toLatin1() + " v(out)\n";
     ASSERT_TRUE(WriteFileBytes(deck, "RC\nV1 in 0 DC 5 AC 1\nR1 in out 1k\nC1 out 0 1u\n" +
-                                       settings.analysisStatement.toLatin1() + "\n" + print + ".end\n"));
+                                       settings.AnalysisStatement.toLatin1() + "\n" + print + ".end\n"));
     const cProcessResult run = RunProcess(QStringLiteral("ngspice"), {QStringLiteral("-b"), deck});
     ASSERT_TRUE(run.started) << "ngspice is not installed";
     const QByteArray output = run.standardOutput + run.standardError;
@@ -168,14 +170,19 @@ TEST(SpiceNotation, AnalysisStatementsRunInNgspice)
                   {"DC", "abc", 1, false}, {"XYZ", "10", 1, false}, {"op", "10", 1, false},
                   {"XYZ", "10", 0, true},  {"DC", "10", 2, true}};
   for (const auto& f : failures) {
-    cSimulationSettings settings;
-    settings.analysisType = QLatin1String(f.type);
-    settings.points = QLatin1String(f.points);
-    settings.dcStop = settings.tranStop = QStringLiteral("1");
-    settings.analysisStatement = QStringLiteral("stale");
-    EXPECT_EQ(BuildAnalysisStatement(f.mode, settings), f.ok) << f.type << " " << f.points << " " << f.mode;
-    EXPECT_TRUE(settings.analysisStatement.isEmpty()) << f.type;
+    settings = tSimulationParameters();
+    settings.SimulationType = QLatin1String(f.type);
+    settings.SolverSettings[tSimulationParameters::NumPoints] = QLatin1String(f.points);
+    settings.DcEndValue = settings.TranStopValue = QStringLiteral("1");
+    settings.AnalysisStatement = QStringLiteral("stale");
+    EXPECT_EQ(BuildAnalysisStatement(f.mode), f.ok) << f.type << " " << f.points << " " << f.mode;
+    EXPECT_TRUE(settings.AnalysisStatement.isEmpty()) << f.type;
   }
+  // A fresh record is an operating point.
+  settings = tSimulationParameters();
+  ASSERT_TRUE(BuildAnalysisStatement(1));
+  EXPECT_EQ(settings.AnalysisStatement, QStringLiteral(".OP"));
+  settings = saved;
 }
 
 TEST(SpiceNotation, DigitalSourceFilesStayInTheSchematicFolder)
@@ -204,8 +211,9 @@ TEST_F(SimulationCommands, SimChecksTheModelsAndShowsTheDialog)
   dialog->hide();
   Type("SIM");
   EXPECT_EQ(window->GetDrawing()->GetSchematic()->GetSimulateDialog(), dialog);
-  EXPECT_EQ(dialog->GetSettings().analysisType, QStringLiteral("DC"));
-  EXPECT_EQ(dialog->GetSettings().dcStop, QStringLiteral("5V"));
+  EXPECT_EQ(dialog->GetSettings().SimulationType, QStringLiteral("DC"));
+  EXPECT_EQ(dialog->GetSettings().DcEndValue, QStringLiteral("5V"));
+  EXPECT_EQ(&dialog->GetSettings(), &SimulationParameters) << "the one record of the program";
   // A ";" line readies the dialog without showing it.
   dialog->hide();
   Type("SIM;");

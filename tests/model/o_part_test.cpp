@@ -240,6 +240,8 @@ TEST(PartSpice, ThePrefixIsCheckedAgainstThePinsOfEveryGate)
     {"R1", "R", false, false, "[Part: R1] A part with this prefix should have 2 pin(s).", false},
     {"X1", "X", false, false, "[Part: X1] A part with this prefix should have at least 1 pin(s).", true},
     {"R2", "r", false, false, "[Part: R2] Invalid SPICE prefix.", false},
+    {"T1", "t", false, false, "[Part: T1] Invalid SPICE prefix.", false},
+    {"X2", "x", false, false, "[Part: X2] Invalid SPICE prefix.", true},
     {"D1", nullptr, false, false, "[Part: D1] Invalid SPICE prefix.", true},
     {"C1", nullptr, false, false, "[Part: C1] Invalid SPICE prefix.", false},
     {"GND", "Q", true, true, "", false},
@@ -293,6 +295,9 @@ TEST(PartSpice, ModelKindsAreFoundInTheLowerCasedModelText)
     {"* x\n.model src d_source(input_file=\"a.txt\")", true, true, false},
     {"  .model inv1 d_inverter", false, false, false},
     {".model b1 adc_bridge(in_low=0.7)", false, false, true},
+    {".MODEL U1 D_AND(rise_delay=1n)", true, false, false},
+    {".model b2 dac_bridge(out_low=0)", false, false, true},
+    {"x .model u1 d_and", false, false, false},
     {"", false, false, false},
   };
   for (const auto& c : cases) {

@@ -26,19 +26,19 @@ QSet<const cSimulateDialog*>& Live()
 struct tField {
   const char* name;
   const char* label;
-  QString cSimulationSettings::*value;
+  QString* (*value)();
 };
 
 const tField Fields[] = {
-    {"dcSource", "DC source", &cSimulationSettings::dcSource},
-    {"dcStart", "DC start", &cSimulationSettings::dcStart},
-    {"dcStop", "DC stop", &cSimulationSettings::dcStop},
-    {"points", "Points", &cSimulationSettings::points},
-    {"acStart", "AC start frequency", &cSimulationSettings::acStart},
-    {"acStop", "AC stop frequency", &cSimulationSettings::acStop},
-    {"tranStart", "Start time", &cSimulationSettings::tranStart},
-    {"tranStop", "Stop time", &cSimulationSettings::tranStop},
-    {"tranMaxStep", "Maximum step", &cSimulationSettings::tranMaxStep},
+    {"dcSource", "DC source", [] { return &SimulationParameters.DcSource; }},
+    {"dcStart", "DC start", [] { return &SimulationParameters.DcStartValue; }},
+    {"dcStop", "DC stop", [] { return &SimulationParameters.DcEndValue; }},
+    {"points", "Points", [] { return &SimulationParameters.SolverSettings[tSimulationParameters::NumPoints]; }},
+    {"acStart", "AC start frequency", [] { return &SimulationParameters.AcStartValue; }},
+    {"acStop", "AC stop frequency", [] { return &SimulationParameters.AcEndValue; }},
+    {"tranStart", "Start time", [] { return &SimulationParameters.TranStartValue; }},
+    {"tranStop", "Stop time", [] { return &SimulationParameters.TranStopValue; }},
+    {"tranMaxStep", "Maximum step", [] { return &SimulationParameters.TranTmax; }},
 };
 }  // namespace SimulateDialog
 
@@ -54,7 +54,8 @@ cSimulateDialog::cSimulateDialog(oSchematicBase* schematic, QWidget* parent) : Q
   form->addRow(TR("Analysis"), typeBox);
   sweepBox = new QComboBox(this);
   sweepBox->setObjectName(QStringLiteral("acSweep"));
-  sweepBox->addItems({QStringLiteral("DEC"), QStringLiteral("OCT"), QStringLiteral("LIN")});
+  sweepBox->addItems({QStringLiteral("Lin"), QStringLiteral("Dec")});
+  sweepBox->setCurrentText(QStringLiteral("Dec"));
   form->addRow(TR("AC sweep"), sweepBox);
   for (const SimulateDialog::tField& field : SimulateDialog::Fields) {
     auto* edit = new QLineEdit(this);
@@ -103,16 +104,16 @@ QLineEdit* cSimulateDialog::GetField(const char* name) const
 
 void cSimulateDialog::TakeOverSettings()
 {
-  settings.analysisType = typeBox->currentText();
-  settings.acSweep = sweepBox->currentText();
+  SimulationParameters.SimulationType = typeBox->currentText();
+  SimulationParameters.AcSweepType = sweepBox->currentText();
   for (const SimulateDialog::tField& field : SimulateDialog::Fields)
-    settings.*field.value = GetField(field.name)->text();
+    *field.value() = GetField(field.name)->text();
 }
 
 void cSimulateDialog::ShowSettings()
 {
-  typeBox->setCurrentText(settings.analysisType);
-  sweepBox->setCurrentText(settings.acSweep);
+  typeBox->setCurrentText(SimulationParameters.SimulationType);
+  sweepBox->setCurrentText(SimulationParameters.AcSweepType);
   for (const SimulateDialog::tField& field : SimulateDialog::Fields)
-    GetField(field.name)->setText(settings.*field.value);
+    GetField(field.name)->setText(*field.value());
 }

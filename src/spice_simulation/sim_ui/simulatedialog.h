@@ -3,32 +3,14 @@
 // schematic.
 #pragma once
 
+#include "model/o_simparams.h"
+
 #include <QDialog>
 #include <QString>
 
 class QComboBox;
 class QLineEdit;
 class oSchematicBase;
-
-// What a simulation run is asked to do, every value as the user typed it (numbers
-// with SI prefixes and units), and the analysis statement made of them for the deck.
-struct cSimulationSettings {
-  // "OP", "DC", "AC" or "TRAN".
-  QString analysisType = QStringLiteral("OP");
-  QString dcSource;
-  QString dcStart;
-  QString dcStop;
-  QString points;
-  // "DEC", "OCT" or "LIN".
-  QString acSweep = QStringLiteral("DEC");
-  QString acStart;
-  QString acStop;
-  QString tranStart;
-  QString tranStop;
-  // Empty when the simulator chooses the step itself.
-  QString tranMaxStep;
-  QString analysisStatement;
-};
 
 class cSimulateDialog : public QDialog
 {
@@ -43,10 +25,11 @@ public:
   // Readies the dialog for a run; without a simulator to run it says so, closes and
   // answers false.
   bool Prepare();
-  // The settings take over what the fields show.
+  // The simulation parameters take over what the fields show.
   void TakeOverSettings();
-  cSimulationSettings& GetSettings() { return settings; }
-  // The fields show the settings.
+  // The one record of the program, which the dialog copies into and out of.
+  tSimulationParameters& GetSettings() { return SimulationParameters; }
+  // The fields show the simulation parameters.
   void ShowSettings();
 
   QComboBox* GetTypeBox() const { return typeBox; }
@@ -54,7 +37,6 @@ public:
 
 private:
   oSchematicBase* schematic;
-  cSimulationSettings settings;
   QComboBox* typeBox = nullptr;
   QComboBox* sweepBox = nullptr;
 };
