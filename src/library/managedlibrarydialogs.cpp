@@ -1,5 +1,7 @@
 #include "library/managedlibrarydialogs.h"
 
+#include "kelvoassert.h"
+
 #include "library/libraryupdate.h"
 #include "messages.h"
 

@@ -3,6 +3,7 @@
 #include "Document/Document.h"
 #include "Document/DocumentManager.h"
 #include "filelocation.h"
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
