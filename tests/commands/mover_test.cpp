@@ -2,6 +2,9 @@
 // middle, a bend with Ctrl), an element taken up at its origin with Ctrl, the track
 // that follows a moved pad, and no mark left behind.
 #include "edit_board.h"
+#include "placing_window.h"
+#include "model/o_schema.h"
+#include "model/o_sheet.h"
 
 #include "model/o_group.h"
 #include "routing/mover.h"
@@ -114,4 +117,152 @@ TEST(ObjectMover, TheDrawingsGroupMovesWithItsMembersAndStaysGrouped)
   EXPECT_EQ(track->GetEndPoint(true), tPoint(Mm(29), Mm(20)));
   EXPECT_EQ(fixture.Element("R1")->GetFlags() & ofSelected, 15u) << "the group stays";
   EXPECT_EQ(track->GetFlags() & ofSelected, 0x1u);
+}
+
+namespace MoverTest {
+
+// Two resistors side by side on one sheet, R2's pin 1 on R1's pin 2 at (5.08 0); the
+// nets hold the pin references given.
+QByteArray TouchingPinsSchematic(const char* nets)
+{
+  QByteArray text = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE kelvo SYSTEM "kelvo.dtd">
+<kelvo version="9.6.2">
+<drawing>
+<grid distance="2.54" unitdist="mm" unit="mm" style="lines" multiple="1" display="no" altdistance="0.254" altunitdist="mm" altunit="mm"/>
+<layers>
+<layer number="91" name="Nets" color="2" fill="1" visible="yes" active="yes"/>
+<layer number="94" name="Symbols" color="4" fill="1" visible="yes" active="yes"/>
+</layers>
+<schematic>
+<libraries>
+<library name="q">
+<packages>
+<package name="R0805">
+<smd name="1" x="-0.95" y="0" dx="1.3" dy="1.5" layer="1"/>
+<smd name="2" x="0.95" y="0" dx="1.3" dy="1.5" layer="1"/>
+</package>
+</packages>
+<symbols>
+<symbol name="R">
+<wire x1="-2.54" y1="-0.889" x2="2.54" y2="-0.889" width="0.254" layer="94"/>
+<pin name="1" x="-5.08" y="0" visible="off" length="short" direction="pas" swaplevel="1"/>
+<pin name="2" x="5.08" y="0" visible="off" length="short" direction="pas" swaplevel="1" rot="R180"/>
+</symbol>
+</symbols>
+<devicesets>
+<deviceset name="R" prefix="R" uservalue="yes">
+<gates>
+<gate name="G$1" symbol="R" x="0" y="0"/>
+</gates>
+<devices>
+<device name="" package="R0805">
+<connects>
+<connect gate="G$1" pin="1" pad="1"/>
+<connect gate="G$1" pin="2" pad="2"/>
+</connects>
+<technologies>
+<technology name=""/>
+</technologies>
+</device>
+</devices>
+</deviceset>
+</devicesets>
+</library>
+</libraries>
+<parts>
+<part name="R1" library="q" deviceset="R" device="" value="1k"/>
+<part name="R2" library="q" deviceset="R" device="" value="1k"/>
+</parts>
+<sheets>
+<sheet>
+<plain>
+</plain>
+<instances>
+<instance part="R1" gate="G$1" x="0" y="0"/>
+<instance part="R2" gate="G$1" x="10.16" y="0"/>
+</instances>
+<busses>
+</busses>
+<nets>
+)";
+  text += nets;
+  text += R"(</nets>
+</sheet>
+</sheets>
+</schematic>
+</drawing>
+</kelvo>
+)";
+  return text;
+}
+
+} // namespace MoverTest
+
+// Moving a gate whose pin touched another gate's pin on one net segment puts a net
+// wire from the moved pin to the other one; pins that still meet, or that belong to
+// different segments, get none.
+TEST(ObjectMover, PinsThatTouchedOnOneSegmentGetANetWire)
+{
+  const char* oneSegment = R"(<net name="N" class="0">
+<segment>
+<pinref part="R1" gate="G$1" pin="2"/>
+<pinref part="R2" gate="G$1" pin="1"/>
+</segment>
+</net>
+)";
+  const char* twoSegments = R"(<net name="A" class="0">
+<segment>
+<pinref part="R1" gate="G$1" pin="2"/>
+</segment>
+</net>
+<net name="B" class="0">
+<segment>
+<pinref part="R2" gate="G$1" pin="1"/>
+</segment>
+</net>
+)";
+  const struct {
+    const char* what;
+    const char* nets;
+    double toX;
+    int netWires;
+  } cases[] = {
+      {"pulled apart", oneSegment, 15.24, 1},
+      {"still touching", oneSegment, 10.16, 0},
+      {"different segments", twoSegments, 15.24, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pins.sch"));
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(TouchingPinsSchematic(c.nets));
+    }
+    PlacingTest::tPlacingWindow window(wkSchematic, path);
+    ASSERT_NE(window.drawing(), nullptr);
+    oDrawing* drawing = window.drawing();
+    oSheet* sheet = drawing->GetSchematic()->GetSheets().First()->ToSheet();
+    ASSERT_NE(sheet, nullptr);
+    oAny* r2 = nullptr;
+    for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
+      r2 = instance;
+    ASSERT_NE(r2, nullptr);
+    // Schematics move in Free mode, picked at the instance's origin.
+    drawing->BeginUndoStep(QStringLiteral("Move"));
+    {
+      cMover mover(drawing, Mm(10.16), 0, Mm(10.16), 0, r2, cMover::mmFree, 0);
+      EXPECT_TRUE(mover.Move(Mm(c.toX), 0, DefaultRotation, false, false));
+      EXPECT_TRUE(mover.Finish(DefaultRotation));
+    }
+    drawing->EndUndoStep();
+    EXPECT_TRUE(window.answers.Messages().isEmpty()) << window.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    const QString xml = window.Xml();
+    EXPECT_EQ(xml.count(QLatin1String("layer=\"91\"")), c.netWires) << xml.toStdString();
+    if (c.netWires)
+      EXPECT_TRUE(xml.contains(QLatin1String("<wire x1=\"10.16\" y1=\"0\" x2=\"5.08\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>")))
+          << xml.toStdString();
+  }
 }

@@ -3,6 +3,9 @@
 // corners, and every move goes through the object mover as ALIGN's would.
 #include "../commands/edit_board.h"
 #include "model/o_board.h"
+#include "model/o_elemen.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
 #include "model/o_rectangle.h"
 #include "routing/arranger.h"
 
@@ -231,6 +234,38 @@ TEST(ItemArranger, ItsOwnExtentIsAlwaysEmpty)
   EXPECT_EQ(b.arranger.GetExtent(), EmptyBox);
   EXPECT_EQ(b.arranger.GetWidth(), 130);
   EXPECT_EQ(b.arranger.GetItemsWidth(), 80);
+}
+
+// Aligned in mode 0, an element's track keeps its angles: it leaves the moved pad level
+// and meets its stationary end at 45 degrees, where a free move would slant it.
+TEST(ItemArranger, AnAlignedElementsTrackKeepsItsAngles)
+{
+  tArrangerBoard b;
+  oElement* r1 = b.Element("R1");
+  b.arranger.AddObject(r1);
+  b.Add(Mm(40), Mm(44), Mm(23), Mm(1));
+  EXPECT_TRUE(b.arranger.AlignTop());
+  int32_t x = 0, y = 0;
+  r1->GetCenter(x, y);
+  ASSERT_GT(y, Mm(20)) << "R1 moved up";
+  const tPoint pad(x + Mm(1), y), far(Mm(29), Mm(20));
+  bool reachesPad = false, reachesFar = false;
+  int wires = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(b.Signal("S1")->GetChildren())); oAny* child = it.Current();
+       it.Next()) {
+    const oWire* wire = child->ToWire();
+    if (!wire || wire->IsAirWire())
+      continue;
+    ++wires;
+    const int64_t dx = int64_t(wire->x2) - wire->x1, dy = int64_t(wire->y2) - wire->y1;
+    EXPECT_TRUE(dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy))
+        << "a slanted wire " << wire->x1 << "," << wire->y1 << " " << wire->x2 << "," << wire->y2;
+    reachesPad = reachesPad || wire->OneEnd() == pad || wire->OtherEnd() == pad;
+    reachesFar = reachesFar || wire->OneEnd() == far || wire->OtherEnd() == far;
+  }
+  EXPECT_GE(wires, 2);
+  EXPECT_TRUE(reachesPad);
+  EXPECT_TRUE(reachesFar);
 }
 
 } // namespace ArrangerTest

@@ -341,6 +341,48 @@ TEST(Mover, APositionTakenBackLeavesNoTrace)
   }
 }
 
+// Ctrl on a rectangle's corner moves that corner alone; Shift on a polygon's edge in
+// Free mode moves the whole outline.
+TEST(Mover, CtrlMovesAPickedCornerAndShiftTheWholeOutline)
+{
+  {
+    SCOPED_TRACE("rectangle corner");
+    tEditBoard board(
+        EditBoard(QString(), QString(), QStringLiteral("<rectangle x1=\"0\" y1=\"0\" x2=\"10\" y2=\"6\" layer=\"21\"/>\n")));
+    oAny* rectangle = nullptr;
+    for (cObjectList* list : board.Board()->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (!rectangle && child->ToRectangle())
+          rectangle = child;
+    ASSERT_NE(rectangle, nullptr);
+    {
+      tCarry carry(board, rectangle, P(9.5, 5.5), cMover::mmFree, pmControl);
+      carry.To(P(11.5, 7.5), cRotation(), true);
+      EXPECT_NE(carry.Mover().GetPartialMarks(), 0u);
+      EXPECT_TRUE(carry.Place());
+    }
+    const QString xml = XmlOf(rectangle);
+    EXPECT_TRUE(xml.contains(QLatin1String("x1=\"0\" y1=\"0\" x2=\"12\" y2=\"8\""))) << xml.toStdString();
+  }
+  {
+    SCOPED_TRACE("polygon outline");
+    tEditBoard board(EditBoard(QString(), Signal(OrthoMoverTest::Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}))));
+    oPolygon* polygon = OrthoMoverTest::FirstPolygon(board.Sig("N"));
+    ASSERT_NE(polygon, nullptr);
+    oWire* edge = WireBetween(polygon, P(0, 0), P(10, 0));
+    ASSERT_NE(edge, nullptr);
+    {
+      tCarry carry(board, edge, P(5, 0), cMover::mmFree);
+      carry.To(P(7, 3), cRotation(), false, true);
+      EXPECT_TRUE(carry.Place());
+    }
+    std::vector<tPoint> corners;
+    for (const oWire* wire : WiresOf(polygon))
+      corners.push_back(wire->OneEnd());
+    EXPECT_EQ(corners, (std::vector<tPoint>{P(2, 3), P(12, 3), P(12, 13), P(2, 13)}));
+  }
+}
+
 // ---- Connection upkeep ----
 
 // An airwire with both ends on moved points follows with both; one squeezed to nothing
