@@ -42,6 +42,7 @@
 #include "model/o_package3d.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
+#include "output/camjob.h"
 #include "model/o_variant.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -972,8 +973,64 @@ bool oBoard::CheckPolygonContours()
   return true;
 }
 
+namespace {
+uint64_t keptPoursRun = 0;
+uint64_t lastKeptPoursRun = 0;
+int keptPoursDepth = 0;
+
+bool IsIdentity(const cTransformation& transformation)
+{
+  return transformation.rotation == IdentityTransformation.rotation && transformation.offsetX == 0 &&
+         transformation.offsetY == 0 && !transformation.hasOrigin;
+}
+} // namespace
+
+cKeptPoursScope::cKeptPoursScope()
+{
+  if (keptPoursDepth++ == 0)
+    keptPoursRun = ++lastKeptPoursRun;
+}
+
+cKeptPoursScope::~cKeptPoursScope()
+{
+  if (--keptPoursDepth == 0)
+    keptPoursRun = 0;
+}
+
+uint64_t cKeptPoursScope::CurrentRun()
+{
+  return keptPoursRun;
+}
+
+bool oBoard::AllPoursCalculated() const
+{
+  for (cObjectListIterator entries(const_cast<cObjectList&>(m_signals)); oAny* entry = entries.Current(); entries.Next())
+    if (const oSignal* signal = entry->ToSignal())
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+           it.Next())
+        if (const oPolygon* polygon = child->ToPolygon(); polygon && polygon->pour != ppCutout && !polygon->IsCalculated())
+          return false;
+  return true;
+}
+
 bool oBoard::CalculatePolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
                                const cTransformation& transformation)
+{
+  const bool whole =
+    calculate && signalMask == 0 && !includeCalculated && IsIdentity(transformation) && !CamOutputLayersOnly;
+  const uint64_t run = whole ? cKeptPoursScope::CurrentRun() : 0;
+  // A pour emptied since (an edit, a plot of some layers) has the run calculate anew.
+  if (run != 0 && m_keptPoursRun == run && AllPoursCalculated())
+    return true;
+  m_keptPoursRun = 0;
+  const bool calculated = CalculateAllPolygons(calculate, signalMask, includeCalculated, transformation);
+  if (calculated)
+    m_keptPoursRun = run;
+  return calculated;
+}
+
+bool oBoard::CalculateAllPolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
+                                  const cTransformation& transformation)
 {
   m_outlinePolygon = FindOutlinePolygon();
   oSignal* outlineSignal = m_outlinePolygon ? m_outlinePolygon->Parent()->ToSignal() : nullptr;

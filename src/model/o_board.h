@@ -277,6 +277,9 @@ public:
   // polygons of the signals that share a bit with the mask (0: every signal), the
   // outline signal "_OUTLINES_" last. False when the user cancelled at an invalid
   // contour or a signal's calculation failed.
+  // Inside a cKeptPoursScope a whole calculation (every signal, no transformation, all
+  // layers) is done once: a second one finds the pours of the first still in place and
+  // leaves them. Any other calculation ends that.
   bool CalculatePolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
                          const cTransformation& transformation);
   // The polygon of the outline signal: "_OUTLINES_" holding one polygon of rank 6.
@@ -293,6 +296,9 @@ private:
   bool CheckPolygonContours();
   // Every live entry of a list, in order.
   static std::vector<oAny*> Entries(const cObjectList& list);
+  bool AllPoursCalculated() const;
+  bool CalculateAllPolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
+                            const cTransformation& transformation);
 
   QString m_description;
   std::shared_ptr<oHalcynSyncModel> m_syncModel;
@@ -307,11 +313,26 @@ private:
   bool m_drcState = false;
   std::unique_ptr<cArParams> m_arParams;
   oPolygon* m_outlinePolygon = nullptr;
+  // The cKeptPoursScope run whose whole calculation the pours are; 0 for none.
+  uint64_t m_keptPoursRun = 0;
   std::unique_ptr<cDRCObserver> m_drcObserver;
   std::unique_ptr<cRatsNestObserver> m_ratsNestObserver;
   int m_routingHold = 0;
   std::shared_ptr<oBoardShape> m_boardShape;
   std::unique_ptr<cMfgPreviewColors> m_previewColors;
+};
+
+// A run of several outputs from an unchanged board (a CAM job): each exporter asks for
+// the whole pour calculation, and all but the first get the pours it made. Nested scopes
+// belong to the outermost one.
+class cKeptPoursScope {
+public:
+  cKeptPoursScope();
+  ~cKeptPoursScope();
+  cKeptPoursScope(const cKeptPoursScope&) = delete;
+  cKeptPoursScope& operator=(const cKeptPoursScope&) = delete;
+  // The run of the outermost live scope, 0 outside any.
+  static uint64_t CurrentRun();
 };
 
 // Reads one <board> element into a new board that the drawing adopts.

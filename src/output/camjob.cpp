@@ -4,6 +4,7 @@
 #include "cam_ui/parser/symbolreplacer.h"
 #include "files.h"
 #include "kelvoassert.h"
+#include "model/o_board.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +72,9 @@ QStringList cCamExporterRunner::GetOutputDirectories() const
 
 void cCamExporterRunner::Run()
 {
+  // The Gerber and DXF exporters each need every pour; the board stays as it is for the
+  // whole run, so the first calculation serves them all.
+  const cKeptPoursScope keptPours;
   for (const auto& exporter : exporters)
     exporter->Export();
 }

@@ -105,7 +105,8 @@ public:
   QStringList GetOutputFiles() const;
   // The absolute folders of those files, each once, in order of first appearance.
   QStringList GetOutputDirectories() const;
-  // Never stops early: an exporter that fails has reported it itself.
+  // Never stops early: an exporter that fails has reported it itself. The pours are
+  // calculated once for all exporters (cKeptPoursScope).
   void Run();
 
 private:

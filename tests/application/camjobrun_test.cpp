@@ -1133,6 +1133,8 @@ tJobRecord RunJobTimed(const QString& boardText, const QJsonObject& jobText)
     runner.AddExporters(output->CreateExporters());
   for (const QString& file : runner.GetOutputFiles())
     EnsureOutputDirectory(file);
+  // As the runner does, with each exporter timed by itself.
+  const cKeptPoursScope keptPours;
   for (const auto& output : job.GetOutputParsers()) {
     for (const auto& exporter : output->CreateExporters()) {
       if (!exporter)

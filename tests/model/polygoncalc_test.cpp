@@ -9,6 +9,7 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 #include "model/polygoncalc.h"
+#include "output/camjob.h"
 #include "editor/editorwindow.h"
 #include "commands/commands.h"
 
@@ -16,6 +17,7 @@
 #include "pour_board.h"
 
 #include <functional>
+#include <memory>
 
 using namespace PourTest;
 
@@ -601,6 +603,78 @@ TEST(PolygonPourEngineFailure, OnePolygonGetsNoFill)
   SetPourEngineHook({});
   EXPECT_TRUE(polygon->Recalculate());
   ExpectSoundFill(polygon);
+}
+
+
+// Within a run of outputs the second whole calculation leaves the pours of the first. A
+// pour of A that shows B's fill tells which: a new calculation gives A a fill of its own.
+struct tKeptPoursCase {
+  const char* what;
+  // Between the two whole calculations, before A borrows B's fill.
+  std::function<void(tPourBoard&)> between;
+  bool scoped;
+  bool kept;
+};
+
+TEST_F(BoardPour, AWholeCalculationIsKeptForTheRestOfARun)
+{
+  const cTransformation moved(cRotation(), 10 * Mm, 0);
+  const tKeptPoursCase cases[] = {
+    {"nothing", [](tPourBoard&) {}, true, true},
+    {"outside a run", [](tPourBoard&) {}, false, false},
+    {"a nested run ends", [](tPourBoard& b) {
+       const cKeptPoursScope inner;
+       EXPECT_TRUE(b.Board()->CalculatePolygons(true, 0, false, IdentityTransformation));
+     }, true, true},
+    {"a transformed calculation", [&](tPourBoard& b) {
+       EXPECT_TRUE(b.Board()->CalculatePolygons(true, 0, false, moved));
+     }, true, false},
+    {"the signals of a mask", [](tPourBoard& b) {
+       EXPECT_TRUE(b.Board()->CalculatePolygons(true, 0x400, false, IdentityTransformation));
+     }, true, false},
+    {"the output layers only", [](tPourBoard& b) {
+       CamOutputLayersOnly = true;
+       EXPECT_TRUE(b.Board()->CalculatePolygons(true, 0, false, IdentityTransformation));
+       CamOutputLayersOnly = false;
+     }, true, false},
+    {"the fills emptied", [](tPourBoard& b) {
+       EXPECT_TRUE(b.Board()->CalculatePolygons(false, 0, false, IdentityTransformation));
+     }, true, false},
+    {"one pour emptied", [](tPourBoard& b) { b.Polygon("C")->SetCalculatedData(nullptr); }, true, false},
+  };
+  for (const tKeptPoursCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(Signal("A", SquarePolygon(0, 0, 5, 5, 1, "")) + Signal("B", SquarePolygon(0, 10, 5, 15, 1, "")) +
+         Signal("C", SquarePolygon(0, 20, 5, 25, 16, "")));
+    std::unique_ptr<cKeptPoursScope> run(c.scoped ? new cKeptPoursScope : nullptr);
+    ASSERT_TRUE(Run());
+    c.between(board);
+    oPolygon* a = board.Polygon("A");
+    oPolygon* b = board.Polygon("B");
+    b->Recalculate();
+    a->BorrowCalculatedData(b);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(a->GetCalculatedData() == b->GetCalculatedData(), c.kept);
+    for (const char* name : {"A", "B", "C"})
+      EXPECT_TRUE(board.Polygon(name)->IsCalculated()) << name;
+    // A new run calculates anew.
+    run.reset();
+    const cKeptPoursScope next;
+    a->BorrowCalculatedData(b);
+    ASSERT_TRUE(Run());
+    EXPECT_NE(a->GetCalculatedData(), b->GetCalculatedData());
+  }
+}
+
+TEST_F(BoardPour, AFailedCalculationIsNotKept)
+{
+  Load(Signal("A", SquarePolygon(0, 0, 5, 5, 1, "")) + Signal("BAD", BowTie(1)));
+  answers.Answer(mbCancel);
+  answers.Answer(mbCancel);
+  const cKeptPoursScope run;
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(answers.Messages().size(), 2);
 }
 
 } // namespace BoardPourTest

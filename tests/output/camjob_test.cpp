@@ -1,6 +1,7 @@
 // The exporter runner of the CAM processor and the job document.
 #include "cam_ui/parser/symbolreplacer.h"
 #include "file_contents.h"
+#include "model/o_board.h"
 #include "output/camjob.h"
 #include "qt_print.h"
 #include "scoped_environment.h"
@@ -15,6 +16,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace CamJobTest {
 // Learns its file names only when asked to name them, as the real exporters do, and
@@ -83,6 +87,31 @@ TEST(CamExporterRunner, NamesEachExporterAsItIsAddedAndRunsThemInThatOrder)
   cScopedWorkingFolder inFolder(folder.path());
   CreateFoldersAndRun(runner);
   EXPECT_EQ(log.mid(3), QStringList({"top exported", "bottom exported", "drill exported"}));
+}
+
+// The pours are calculated once for the run: every exporter runs in the same kept-pours
+// run, and the next run of the runner is another one.
+TEST(CamExporterRunner, RunsAllExportersInOneKeptPoursRun)
+{
+  struct cRunWatch : CamExporter::ICamExporter {
+    explicit cRunWatch(std::vector<uint64_t>& runs) : runs(runs) {}
+    void Export() override { runs.push_back(cKeptPoursScope::CurrentRun()); }
+    QStringList GetOutputFiles() const override { return {}; }
+    void SetOutputFileName() override {}
+    std::vector<uint64_t>& runs;
+  };
+  std::vector<uint64_t> runs;
+  cCamExporterRunner runner;
+  runner.AddExporters({std::make_shared<cRunWatch>(runs), std::make_shared<cRunWatch>(runs)});
+  runner.Run();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NE(runs[0], 0u);
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(cKeptPoursScope::CurrentRun(), 0u);
+  runner.Run();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_NE(runs[2], runs[0]);
+  EXPECT_EQ(runs[3], runs[2]);
 }
 
 TEST(CamExporterRunner, ListsTheFoldersOfTheOutputFilesOnce)
