@@ -269,7 +269,16 @@ QStringList Check(const QByteArray& text, const oBoard* board, const tDsnNameMap
 
   // Layers and nets map back to the board.
   const oDrawing* drawing = board ? board->GetOwnerDrawing() : nullptr;
+  // A setup layer the drawing lacks is written without a name, as the export's rule
+  // has it: as many as the drawing lacks copper layers are accepted.
+  int unnamedAllowed = 16;
+  if (drawing)
+    ForEachObject(drawing->GetLayers(), [&](oAny* object) {
+      unnamedAllowed -= object->GetLayer() >= 1 && object->GetLayer() <= 16 ? 1 : 0;
+    });
   for (const tNode* layer : structure->Children("layer")) {
+    if (layer->items.size() > 1 && layer->items[1].list && unnamedAllowed-- > 0)
+      continue;
     const bool named = layer->items.size() > 1 && layer->items[1].quoted;
     const QByteArray name = named ? layer->items[1].text : QByteArray();
     const QString original = QString::fromUtf8(Original(name, names));

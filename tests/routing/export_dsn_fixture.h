@@ -88,7 +88,7 @@ struct tDsnBoard {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     result.text = file.readAll();
-    EXPECT_EQ(DsnReader::Check(result.text, Board(), result.names), QStringList());
+    EXPECT_EQ(DsnReader::Check(result.text, Board(), result.names).join(QLatin1Char('\n')).toStdString(), "");
     return result;
   }
 };

@@ -296,10 +296,11 @@ TEST(DsnPadstacks, ViaNamesAndTheViaList)
   // equal keys are listed once.
   const QByteArray drawingVia = ViaName(rules, 256000, 128000);
   const QByteArray smallVia = ViaName(rules, 2 * 64000 + 112000, 112000);
+  const oVia* via = board.Board()->FindSignal(QStringLiteral("S"))->GetChildren().First()->ToVia();
+  ASSERT_TRUE(via);
+  const QByteArray signalVia = ViaName(rules, via->GetDiameter(1), 96000);
   EXPECT_EQ(LinesWith(viaList, "\""),
-            QByteArrayList({"      " + smallVia, "      " + ViaName(rules, board.Board()->GetSignals().First()->ToSignal()
-                                                                        ->GetChildren().First()->ToVia()->GetDiameter(1), 96000),
-                            "      " + drawingVia}));
+            QByteArrayList({"      " + smallVia, "      " + signalVia, "      " + drawingVia}));
   EXPECT_TRUE(text.contains("      (circuit (use_via " + drawingVia + "))\n"));
   EXPECT_TRUE(text.contains("      (circuit (use_via " + smallVia + "))\n"));
 }
