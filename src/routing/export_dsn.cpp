@@ -289,6 +289,28 @@ void cDsnExport::NameSetupLayers()
 // ---------------------------------------------------------------------------------------
 // Header and structure
 
+bool cDsnExport::GetKeepoutLayer(int number, QByteArray& keyword, QByteArray& layerText) const
+{
+  switch (number) {
+  case 39:
+  case 40:
+    keyword = "place_keepout";
+    layerText = GetLayerName(number == 39 ? 1 : 16);
+    return true;
+  case 41:
+  case 42:
+    keyword = "wire_keepout";
+    layerText = GetLayerName(number == 41 ? 1 : 16);
+    return true;
+  case 43:
+    keyword = "via_keepout";
+    layerText = "signal";
+    return true;
+  default:
+    return false;
+  }
+}
+
 QByteArray cDsnExport::WriteHeader() const
 {
   QByteArray out;
@@ -310,24 +332,8 @@ bool GetBoardKeepout(const oAny* layer, int restrictFirst, int restrictLast, con
                      QByteArray& keyword, QByteArray& layerText)
 {
   const int number = layer->GetLayer();
-  switch (number) {
-  case 39:
-  case 40:
-    keyword = "place_keepout";
-    layerText = exporter.GetLayerName(number == 39 ? 1 : 16);
+  if (exporter.GetKeepoutLayer(number, keyword, layerText))
     return true;
-  case 41:
-  case 42:
-    keyword = "wire_keepout";
-    layerText = exporter.GetLayerName(number == 41 ? 1 : 16);
-    return true;
-  case 43:
-    keyword = "via_keepout";
-    layerText = "signal";
-    return true;
-  default:
-    break;
-  }
   if (number < restrictFirst || number > restrictLast)
     return false;
   const QString name = layer->GetName();

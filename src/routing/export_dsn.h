@@ -90,6 +90,9 @@ public:
   QByteArray ExportName(const QString& name);
   // The quoted name of the setup layer with that number, "signal" when the setup has none.
   QByteArray GetLayerName(int layer) const;
+  // The keyword and layer text of the keepout layers 39 to 43, which boards and packages
+  // share; false for other layers.
+  bool GetKeepoutLayer(int number, QByteArray& keyword, QByteArray& layerText) const;
 
   // ---- Padstack registry: the quoted name of a key, registered on first use
   QByteArray GetViaPadstack(int32_t shape, int32_t diameter, int32_t drill, int32_t firstLayer, int32_t lastLayer);
@@ -146,8 +149,9 @@ private:
   struct tRegistry {
     std::vector<Key> keys;
     std::vector<QByteArray> names;
-    // The index of the equal key, -1 when new.
-    int Find(const Key& key) const;
+    // The name of the equal key; a new key is appended with the name made for it.
+    template <class MakeName>
+    const QByteArray& Get(const Key& key, MakeName makeName);
   };
   struct tWireEntry {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -59,12 +59,17 @@ using namespace DsnExportDetail;
 // Registry
 
 template <class Key>
-int cDsnExport::tRegistry<Key>::Find(const Key& key) const
+template <class MakeName>
+const QByteArray& cDsnExport::tRegistry<Key>::Get(const Key& key, MakeName makeName)
 {
   for (size_t i = 0; i < keys.size(); ++i)
     if (keys[i] == key)
-      return int(i);
-  return -1;
+      return names[i];
+  // Named before it joins the list: the name may count the keys before it.
+  const QByteArray name = '"' + makeName() + '"';
+  keys.push_back(key);
+  names.push_back(name);
+  return names.back();
 }
 
 QByteArray cDsnExport::MakeViaPadstackName(int32_t shape, int32_t diameter, int32_t drill, int32_t firstLayer,
@@ -80,38 +85,25 @@ QByteArray cDsnExport::MakeViaPadstackName(int32_t shape, int32_t diameter, int3
 QByteArray cDsnExport::GetViaPadstack(int32_t shape, int32_t diameter, int32_t drill, int32_t firstLayer,
                                       int32_t lastLayer)
 {
-  const tViaKey key{shape, diameter, drill, firstLayer, lastLayer};
-  const int found = viaRegistry.Find(key);
-  if (found >= 0)
-    return viaRegistry.names[size_t(found)];
-  viaRegistry.keys.push_back(key);
-  viaRegistry.names.push_back('"' + MakeViaPadstackName(shape, diameter, drill, firstLayer, lastLayer) + '"');
-  return viaRegistry.names.back();
+  return viaRegistry.Get({shape, diameter, drill, firstLayer, lastLayer}, [&] {
+    return MakeViaPadstackName(shape, diameter, drill, firstLayer, lastLayer);
+  });
 }
 
 QByteArray cDsnExport::GetPadPadstack(int32_t shape, int32_t diameter, int32_t drill, int32_t elongation)
 {
-  const tPadKey key{shape, diameter, drill, elongation};
-  const int found = padRegistry.Find(key);
-  if (found >= 0)
-    return padRegistry.names[size_t(found)];
-  int count = 1;
-  for (const tPadKey& other : padRegistry.keys)
-    count += other.shape == shape ? 1 : 0;
-  padRegistry.keys.push_back(key);
-  padRegistry.names.push_back('"' + ShapeWord(shape, true) + FormatDsnInteger(count) + '"');
-  return padRegistry.names.back();
+  return padRegistry.Get({shape, diameter, drill, elongation}, [&] {
+    int count = 1;
+    for (const tPadKey& other : padRegistry.keys)
+      count += other.shape == shape ? 1 : 0;
+    return ShapeWord(shape, true) + FormatDsnInteger(count);
+  });
 }
 
 QByteArray cDsnExport::GetSmdPadstack(int32_t roundness, int32_t dx, int32_t dy, int32_t layer)
 {
-  const tSmdKey key{roundness, dx, dy, layer};
-  const int found = smdRegistry.Find(key);
-  if (found >= 0)
-    return smdRegistry.names[size_t(found)];
-  smdRegistry.keys.push_back(key);
-  smdRegistry.names.push_back("\"SMD_" + FormatDsnInteger(int(smdRegistry.keys.size())) + '"');
-  return smdRegistry.names.back();
+  return smdRegistry.Get({roundness, dx, dy, layer},
+                         [&] { return "SMD_" + FormatDsnInteger(int(smdRegistry.keys.size()) + 1); });
 }
 
 std::vector<std::pair<int, int>> cDsnExport::GetViaPadstackSpans() const
@@ -221,28 +213,11 @@ namespace DsnExportDetail {
 // The keyword and layer text of a package layer; false for other layers.
 bool GetImageKeepout(int number, const cDsnExport& exporter, QByteArray& keyword, QByteArray& layerText)
 {
-  switch (number) {
-  case 21:
-    keyword = "outline";
-    layerText = "signal";
-    return true;
-  case 39:
-  case 40:
-    keyword = "place_keepout";
-    layerText = exporter.GetLayerName(number == 39 ? 1 : 16);
-    return true;
-  case 41:
-  case 42:
-    keyword = "wire_keepout";
-    layerText = exporter.GetLayerName(number == 41 ? 1 : 16);
-    return true;
-  case 43:
-    keyword = "via_keepout";
-    layerText = "signal";
-    return true;
-  default:
-    return false;
-  }
+  if (number != 21)
+    return exporter.GetKeepoutLayer(number, keyword, layerText);
+  keyword = "outline";
+  layerText = "signal";
+  return true;
 }
 
 } // namespace DsnExportDetail
