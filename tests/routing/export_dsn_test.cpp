@@ -257,6 +257,21 @@ TEST(DsnPadstacks, LongAndOffsetPadsTakeTheRulesElongations)
   }
 }
 
+TEST(DsnPadstacks, ImagePinTakesTheLargerShapeOfBothSides)
+{
+  // The rules make every bottom pad an octagon: the preparation registered the pad as
+  // round, its image pin asks for the octagon; both padstacks are written.
+  tParts parts;
+  parts.libraries = Library(QStringLiteral("<package name=\"P\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.4\" "
+                                           "diameter=\"1.2\"/>\n</package>\n"));
+  tDsnBoard board(parts);
+  board.Rules().psBottom = 2;
+  const QByteArray text = board.Export().text;
+  EXPECT_EQ(LinesWith(text, "(pin "), QByteArrayList({"      (pin \"Octagon1\" \"1\" 0 0)"}));
+  EXPECT_TRUE(text.contains("    (padstack \"Round1\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("    (padstack \"Octagon1\"\n")) << text.toStdString();
+}
+
 TEST(DsnPadstacks, ViaNamesAndTheViaList)
 {
   tParts parts;
