@@ -1,37 +1,873 @@
 #include "cam_ui/camexporterinterface.h"
 
+#include "cam_ui/UI/gerberjobdetailswidget.h"
+#include "cam_ui/UI/treewidgetitem/job.h"
+#include "cam_ui/builder/camoutputpath.h"
+#include "cam_ui/parser/symbolreplacer.h"
+#include "cam_ui/processor/drillcollector.h"
+#include "cam_ui/processor/outputzipper.h"
+#include "cam_ui/processor/gerberx2filefunction.h"
+#include "dialogs/filedialog.h"
+#include "dialogs/layermanager.h"
+#include "directories.h"
+#include "editor/editorwindow.h"
+#include "files.h"
+#include "kelvoassert.h"
+#include "kelvorc.h"
 #include "languages.h"
+#include "legacyobserverhelper.h"
+#include "messages.h"
+#include "application/kelvoapp.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "settings.h"
+#include "output/camjob.h"
+#include "output/jobfile.h"
 #include "output/jsonloader.h"
+#include "output/menuplot.h"
+#include "webapi/googleanalytics.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+namespace CamControllerKeys {
+const QLatin1String EmptyTemplate(":/cam/job_templates/template_empty.cam");
+const QLatin1String RecentKey("Cam.RecentCAMFiles.");
+const QLatin1String ExportToProjectKey("Cam.ExportToProjectDirectory");
+const QLatin1String WarnUpgradeKey("Cam.WarnUpgradeLegacyItems");
+
+}  // namespace CamControllerKeys
+
+QString CamJobTemplateForCopperLayers(const std::vector<uint32_t>& layers)
+{
+  using namespace CamControllerKeys;
+  const auto range = [](std::initializer_list<std::pair<uint32_t, uint32_t>> spans) {
+    std::vector<uint32_t> list;
+    for (const auto& span : spans)
+      for (uint32_t layer = span.first; layer <= span.second; ++layer)
+        list.push_back(layer);
+    return list;
+  };
+  const std::pair<std::vector<uint32_t>, const char*> table[] = {
+      {range({{1, 16}}), "template_16_layer.cam"},         {range({{1, 7}, {10, 16}}), "template_14_layer.cam"},
+      {range({{1, 6}, {11, 16}}), "template_12_layer.cam"}, {range({{1, 5}, {12, 16}}), "template_10_layer.cam"},
+      {range({{1, 4}, {13, 16}}), "template_8_layer.cam"},  {range({{1, 3}, {14, 16}}), "template_6_layer.cam"},
+      {{1, 2, 15, 16}, "template_4_layer.cam"},             {{1, 16}, "template_2_layer.cam"},
+      {{1}, "template_1_layer.cam"},
+  };
+  for (const auto& entry : table)
+    if (entry.first == layers)
+      return QStringLiteral(":/cam/job_templates/") + QLatin1String(entry.second);
+  return EmptyTemplate;
+}
+
+namespace CamControllerKeys {
+bool LoadJson(const QString& path, QJsonObject& root)
+{
+  QFile file(path);
+  cJsonLoader loader;
+  if (!loader.LoadFile(file))
+    return false;
+  root = loader.GetRootObject();
+  return true;
+}
+
+// The first folder of the list that can be written and lies outside the installation.
+QString WritableFolder(const QString& list)
+{
+  const QString folder = FindWritableFolder(ExpandPathList(list));
+  return folder.isNull() ? QString() : ExpandPathVariables(folder);
+}
+
+// A box of the window's own with its standard icon, title and text.
+QMessageBox* MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                     QMessageBox::StandardButtons buttons)
+{
+  auto* box = new QMessageBox(icon, title, text, buttons, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose, false);
+  return box;
+}
+}  // namespace CamControllerKeys
+
+using namespace CamControllerKeys;
+
+QStringList SplitDirectoryList(const QString& folders)
+{
+  QStringList usable;
+  for (const QString& part : folders.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString folder = ExpandPathVariables(part);
+    if (!usable.contains(folder))
+      usable << folder;
+  }
+  QStringList existing;
+  for (const QString& folder : usable)
+    if (QFileInfo(folder).isDir())
+      existing << folder;
+  return existing;
+}
+
+QString GetCamJobDescription(const QString& path)
+{
+  QJsonObject root;
+  if (LoadJson(path, root)) {
+    cCamJob job;
+    if (!job.Parse(root))
+      return QString();
+    const QJsonObject description = root.value(QLatin1String("description")).toObject();
+    const QString text = description.value(GetUiLanguage().toUpper()).toString();
+    return text.isEmpty() ? description.value(QLatin1String("EN")).toString() : text;
+  }
+  cJobHandler legacy(path);
+  legacy.Read();
+  return legacy.IsLoaded() ? legacy.GetDescription(false) : QString();
+}
+
+// ---------------------------------------------------------------------------------
+// Construction
 
 cCamExporterInterface::cCamExporterInterface(const tCamJobRecord& record, QWidget* parent)
-    : CAMExportWidget(parent), record(record)
+    : CAMExportWidget(parent), record(record), camJob(std::make_unique<cCamJob>())
 {
+  setWindowModality(Qt::ApplicationModal);
+  ConnectSignals();
+  RegisterUnitConverters();
   SetUiLanguage(GetUiLanguage().toUpper());
-  SetBoard(record.path);
+  FillAuthor();
+  CreateLegacyCamWindow();
+  LoadCamFromFile(QString());
+  LoadInitialBoardAndJob();
+  LoadRecentJobs();
+  OnKelvoRcChanged();
+  RegisterFileFunctionParsers();
+}
+
+cCamExporterInterface::~cCamExporterInterface()
+{
+  if (legacyWindow) {
+    legacyWindow->ClearJob();
+    // The window is shared with the CAM machinery: it must outlive this one's widgets.
+    legacyWindow->hide();
+    legacyWindow->setParent(nullptr);
+  }
+  legacyWindow.reset();
+  delete layerManager;
+  layerManager = nullptr;
+  delete board;
+  board = nullptr;
+}
+
+void cCamExporterInterface::ConnectSignals()
+{
+  connect(this, &CAMExportWidget::RequestProcessJob, this, &cCamExporterInterface::OnRequestProcessJob);
+  connect(this, &CAMExportWidget::RequestSaveJsonAsToFile, this, &cCamExporterInterface::OnRequestSaveToFile);
+  connect(this, &CAMExportWidget::RequestSaveJsonFile, this, &cCamExporterInterface::OnRequestSaveFile);
+  connect(this, &CAMExportWidget::RequestLoadBoardFile, this,
+          [this]() { OnRequestSelectBoardFilePath(QString()); });
+  connect(this, &CAMExportWidget::RequestLoadCamFile, this, &cCamExporterInterface::OnRequestSelectCamJobFile);
+  connect(this, &CAMExportWidget::OnRequestSelectOldCamTab, this,
+          &cCamExporterInterface::OnSelectDetailJobFromOldCam);
+  connect(this, &CAMExportWidget::RequestOldImplementation, this, &cCamExporterInterface::LoadOldCamJob);
+  connect(this, &CAMExportWidget::RequestRemoveDetailJob, this, &cCamExporterInterface::onRequestRemoveDetailJob);
+  connect(this, &CAMExportWidget::RequestLoadCamFromFile, this, &cCamExporterInterface::LoadCamFromFile);
+  connect(this, &CAMExportWidget::RequestUnitConverter, this,
+          &cCamExporterInterface::OnRequestUpdateUnitConverter);
+  connect(this, &CAMExportWidget::ItemsUpgraded, this, &cCamExporterInterface::OnItemsUpgraded);
+  connect(this, &CAMExportWidget::RequestRemoveAllOldCamSections, this,
+          &cCamExporterInterface::OnRequestRemoveAllOldCamSections);
+  connect(this, &CAMExportWidget::ExportToProjectDirectoryClicked, this,
+          &cCamExporterInterface::OnExportToProjectDirectoryClicked);
+  connect(GetSettingsObserver(), &cLegacyObserverHelper::KelvoRcChanged, this,
+          &cCamExporterInterface::OnKelvoRcChanged);
+}
+
+void cCamExporterInterface::FillAuthor()
+{
+  // The program knows no user's name or address yet: the window's author stays.
+  const QString first;
+  const QString last;
+  const QString email;
+  const QString name = first + QLatin1Char(' ') + last;
+  if (name != QLatin1String(" "))
+    SetAuthorName(name);
+  if (!email.isEmpty())
+    SetAuthorEmail(email);
 }
 
 void cCamExporterInterface::SetCamFolderText(const QString& folders)
 {
   camFolders = folders;
-  LoadJobFromFolders(folders);
-  ShowJobFile(GetJobFile());
+  AddLocalCamJobFolders(SplitDirectoryList(folders));
 }
 
-void cCamExporterInterface::ShowJobFile(const QString& path)
+void cCamExporterInterface::LoadInitialBoardAndJob()
 {
-  QFile file(path);
-  cJsonLoader loader;
-  if (!loader.LoadFile(file))
+  QString job = EmptyTemplate;
+  if (auto* editor = qobject_cast<cEditorWindow*>(parentWidget())) {
+    const oDrawing* drawing = editor->GetDrawing();
+    if (drawing && drawing->GetBoard() && !drawing->IsFileNameUnconfirmed() &&
+        QFileInfo(drawing->GetFilePath()).isFile()) {
+      LoadBoardFile(drawing->GetFilePath());
+      if (board)
+        job = CamJobTemplateForCopperLayers(cDrillCollector(board).GetCopperLayers());
+    }
+  }
+  if (parentWidget())
+    LoadCamFromFile(job);
+}
+
+// ---------------------------------------------------------------------------------
+// The board
+
+void cCamExporterInterface::OnRequestSelectBoardFilePath(const QString& path)
+{
+  const QString previous = GetBoardFile();
+  if (!path.isEmpty()) {
+    SetBoard(path);
+  } else {
+    QString start = previous;
+    if (start.isEmpty()) {
+      const QStringList projects = GetProjectsDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+      start = projects.isEmpty() ? ExpandPathVariables(GetProjectDirectory()) : projects.first();
+    }
+    const QString chosen = AskOneFile(TR("Select board file"), start, QStringLiteral("*.brd"), false);
+    if (!chosen.isEmpty())
+      SetBoard(chosen);
+  }
+  if (!GetBoardFile().isEmpty() && GetBoardFile() != previous)
+    LoadBoardFile(GetBoardFile());
+  UpdateBomAvailability();
+}
+
+void cCamExporterInterface::LoadBoardFile(const QString& path)
+{
+  SetBoard(path);
+  OpenBoardDrawing();
+  CreateLayerManager();
+  ShowStatusMessage(BoardStatusText());
+  UpdateBomAvailability();
+  emit RequestCheckJobWarnings();
+}
+
+void cCamExporterInterface::OpenBoardDrawing()
+{
+  const QString path = ExpandPathVariables(GetBoardFile());
+  oDrawing* opened = Application::OpenDrawingFile(path, 1, 0);
+  if (opened && !opened->GetBoard()) {
+    delete opened;
+    opened = nullptr;
+  }
+  delete board;
+  board = opened;
+  if (!board) {
+    ShowError(TR("Invalid board file."));
     return;
+  }
+  if (legacyWindow) {
+    SetLegacySections({});
+    legacyWindow->LoadDrawing(path);
+    ShowLegacySections();
+  }
+  SetBoardFileExtension(QFileInfo(path).suffix());
+  SetBoardName(QFileInfo(path).completeBaseName());
+  emit NewBoardLoaded();
+}
+
+void cCamExporterInterface::CreateLayerManager()
+{
+  auto* created = new Layers::LayerManager(this);
+  created->setObjectName(QStringLiteral("layerManager"));
+  created->hide();
+  delete layerManager;
+  layerManager = created;
+  layerManager->SetDrawing(board);
+}
+
+QString cCamExporterInterface::BoardStatusText() const
+{
+  const cDrawingSettings* settings = board && board->GetBoard() ? board->GetBoard()->GetDrawingSettings() : nullptr;
+  if (settings && !settings->currentVariant.isEmpty())
+    return (QStringLiteral("%1 (") + TR("Variant") + QStringLiteral(": %2)"))
+        .arg(GetBoardFile(), settings->currentVariant);
+  return GetBoardFile();
+}
+
+// ---------------------------------------------------------------------------------
+// Jobs
+
+void cCamExporterInterface::LoadCamFromFile(const QString& requested)
+{
   StopModificationCheck();
-  ResetJobView();
-  ClearAllContainers(true);
-  SetJobFilePath(path);
-  SetJobFileName(QFileInfo(path).fileName());
-  SetCamJob(loader.GetRootObject());
+  GoogleAnalytics::Instance().SendEvent(QStringLiteral("cam"), QStringLiteral("loadcamfromfile"),
+                                        QString::fromLatin1(requested.toUtf8().toBase64()), 0);
+  const QString path = requested.isEmpty() ? QString(EmptyTemplate) : requested;
+  CreateLayerManager();
+  QJsonObject root;
+  if (!QFileInfo::exists(path)) {
+    ShowError(TR("File doesn't exist."));
+    SetJobFilePath(QString());
+  } else if (LoadJson(path, root)) {
+    camJob = std::make_unique<cCamJob>();
+    camJob->SetBoard(board);
+    if (camJob->Parse(root)) {
+      GetSaveJobAction()->setEnabled(!IsReadOnlyJobLocation(path));
+      ResetWindowForJob();
+      ClearAllContainers(true);
+      SetJobFilePath(path);
+      ApplyJobToWindow(root);
+      CreateLegacyCamWindow();
+    } else {
+      ShowError(camJob->GetErrors().join(QLatin1Char(',')));
+    }
+  } else {
+    GetSaveJobAction()->setEnabled(false);
+    if (legacyWindow && legacyWindow->LoadJob(path, false)) {
+      ClearAllContainers(false);
+      SetJobFilePath(EmptyTemplate);
+      QJsonObject empty;
+      LoadJson(EmptyTemplate, empty);
+      ApplyJobToWindow(empty);
+      ShowLegacySections();
+      emit OldCamWidgetLoaded(legacyWindow.get());
+    } else {
+      ShowError(TR("Invalid file format"));
+      SetJobFilePath(QString());
+    }
+  }
   StartModificationCheck();
   RefreshOutputWarnings();
+}
+
+void cCamExporterInterface::ResetWindowForJob()
+{
+  ResetJobView();
+  ShowStatusMessage(BoardStatusText());
+}
+
+void cCamExporterInterface::ApplyJobToWindow(const QJsonObject& job)
+{
+  SetJobFileName(QFileInfo(GetJobFilePath()).fileName());
+  if (GerberJobDetailsWidget* pane = GetGerberPane()) {
+    pane->SetEditLayersEnabled(true);
+    pane->SetLayerPresets(layerManager ? layerManager->GetPresetNames() : QStringList());
+  }
+  SetCamJob(job);
+  emit RequestCheckJobWarnings();
+}
+
+void cCamExporterInterface::OnRequestSelectCamJobFile()
+{
+  if (MaybeSaveChanges()) {
+    const QStringList folders = GetCamDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString chosen =
+        AskOneFile(TR("Select CAM file"), folders.isEmpty() ? QString() : folders.first(), QStringLiteral("*.cam"), false);
+    if (!chosen.isEmpty()) {
+      CreateLayerManager();
+      LoadCamFromFile(chosen);
+    }
+  }
+  if (!GetBoardFile().isEmpty())
+    OpenBoardDrawing();
+}
+
+// ---------------------------------------------------------------------------------
+// Saving
+
+void cCamExporterInterface::OnRequestSaveFile(const QJsonObject& job)
+{
+  WriteJobFile(QFileInfo(GetJobFilePath()).absoluteFilePath(), job);
+}
+
+QString cCamExporterInterface::ProposeSaveName() const
+{
+  QString proposal =
+      QDir::toNativeSeparators(QFileInfo(GetJobFilePath()).path() + QLatin1Char('/') + GetJobFileName());
+  if (!proposal.endsWith(QLatin1String(".cam")))
+    proposal.clear();
+  if (!proposal.isEmpty() && !IsInProgramFolder(proposal) && !proposal.startsWith(QLatin1Char(':')))
+    return proposal;
+  const QString boardFile = GetBoardFile();
+  if (!boardFile.isEmpty()) {
+    QString folder = QFileInfo(boardFile).absolutePath();
+    if (!QFileInfo(boardFile).isFile() || cTempFolder::Instance().Contains(boardFile)) {
+      folder = WritableFolder(GetProjectDirectory());
+      if (folder.isEmpty())
+        folder = WritableFolder(GetProjectsDirectories());
+    }
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + GetBoardName() + QStringLiteral(".cam"));
+  }
+  return QDir::toNativeSeparators(WritableFolder(GetCamDirectories()) + QLatin1Char('/') + GetJobFileName());
+}
+
+bool cCamExporterInterface::OnRequestSaveToFile(const QJsonObject& job)
+{
+  WarnLegacySectionsNotSaved();
+  const QString chosen = AskOneFile(TR("Save File"), ProposeSaveName(), TR("CAM (*.cam)"), true);
+  if (chosen.isEmpty())
+    return false;
+  const QString previous = GetJobFilePath();
+  SetJobFilePath(chosen);
+  if (!WriteJobFile(chosen, job)) {
+    SetJobFilePath(previous);
+    return false;
+  }
+  GetSaveJobAction()->setEnabled(true);
+  return true;
+}
+
+bool cCamExporterInterface::WriteJobFile(const QString& path, const QJsonObject& job)
+{
+  // Through a temporary file that replaces the job only when complete: a failed write
+  // must neither cut the old file short nor pass for a saved job.
+  QSaveFile file(path);
+  bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
+  if (written) {
+    const QByteArray text = QJsonDocument(job).toJson(QJsonDocument::Indented);
+    written = file.write(text) == text.size() && file.commit();
+  }
+  if (!written) {
+    file.cancelWriting();
+    ShowError(TR("Could not write CAM job file '%1'.").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  SetJobFileName(QFileInfo(path).fileName());
+  SetSavedJob(job);
+  AddRecentJob(path);
+  return true;
+}
+
+bool cCamExporterInterface::MaybeSaveChanges()
+{
+  const QJsonObject job = GetCamJob();
+  if (!IsJobModified(job))
+    return true;
+  std::unique_ptr<QMessageBox> box(MakeBox(this, QMessageBox::Information, TR("CAM Exporter: Save Current Job"),
+                                           TR("The current CAM job has changed. Do you want to save the changes?"),
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
+  box->setObjectName(QStringLiteral("saveChangesBox"));
+  box->button(QMessageBox::Discard)->setText(TR("Discard"));
+  box->setDefaultButton(QMessageBox::Save);
+  const int answer = box->exec();
+  if (answer == QMessageBox::Save) {
+    const QJsonObject stamped = StampJob(job);
+    if (IsReadOnlyJobLocation(GetJobFilePath()))
+      return OnRequestSaveToFile(stamped);
+    return WriteJobFile(QFileInfo(GetJobFilePath()).absoluteFilePath(), stamped);
+  }
+  return answer == QMessageBox::Discard;
+}
+
+void cCamExporterInterface::closeEvent(QCloseEvent* event)
+{
+  const bool mayClose = MaybeSaveChanges();
+  StoreRecentJobs();
+  if (mayClose) {
+    event->accept();
+    setParent(nullptr, windowFlags());
+  } else {
+    event->ignore();
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Recent jobs and settings
+
+void cCamExporterInterface::LoadRecentJobs()
+{
+  QStringList jobs;
+  for (int n = 1;; ++n) {
+    const QString value = KelvoRc.GetString(RecentKey + QString::number(n));
+    if (value.isEmpty())
+      break;
+    jobs << value;
+  }
+  SetRecentJobs(jobs);
+  RebuildRecentJobsMenu();
+}
+
+void cCamExporterInterface::StoreRecentJobs()
+{
+  const QStringList jobs = GetRecentJobs();
+  for (int n = 0; n < jobs.size(); ++n)
+    KelvoRc.Set(RecentKey + QString::number(n + 1), jobs[n]);
+}
+
+void cCamExporterInterface::OnKelvoRcChanged()
+{
+  SetExportToProjectDirectory(KelvoRc.GetInt(ExportToProjectKey, 0) != 0);
+}
+
+void cCamExporterInterface::OnExportToProjectDirectoryClicked(bool clicked)
+{
+  KelvoRc.Set(ExportToProjectKey, clicked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void cCamExporterInterface::OnRequestCloseOldWindow()
+{
+  show();
+}
+
+// ---------------------------------------------------------------------------------
+// Converters and file functions
+
+void cCamExporterInterface::RegisterUnitConverters()
+{
+  unitConverters[QStringLiteral("imperial")] = []() -> IUnitConverter* { return new InchesConverter; };
+  unitConverters[QStringLiteral("metric")] = []() -> IUnitConverter* { return new MMConverter; };
+}
+
+void cCamExporterInterface::RegisterFileFunctionParsers()
+{
+  fileFunctionParsers = MakeFileFunctionParserFactory();
+}
+
+std::unique_ptr<IUnitConverter> cCamExporterInterface::CreateUnitConverter(const QString& name) const
+{
+  const auto found = unitConverters.find(name);
+  return std::unique_ptr<IUnitConverter>(found == unitConverters.end() ? nullptr : found->second());
+}
+
+std::unique_ptr<cFileFunctionJsonParser> cCamExporterInterface::CreateFileFunctionParser(const QString& name) const
+{
+  return ::CreateFileFunctionParser(fileFunctionParsers, name.toLower());
+}
+
+QString cCamExporterInterface::BuildFileFunction(const QJsonObject& output) const
+{
+  const QJsonObject config = output.value(QLatin1String("config")).toObject();
+  std::unique_ptr<cFileFunctionJsonParser> parser =
+      CreateFileFunctionParser(config.value(QLatin1String("file_function")).toString());
+  if (!parser)
+    return QString();
+  parser->Parse(config);
+  return parser->IsValid() ? parser->GetFileFunctionName() : QString();
+}
+
+void cCamExporterInterface::OnRequestUpdateUnitConverter(const QString& fromUnit, const QString& toUnit)
+{
+  SetUnitConverters(CreateUnitConverter(fromUnit).release(), CreateUnitConverter(toUnit).release());
+}
+
+// ---------------------------------------------------------------------------------
+// Process Job
+
+void cCamExporterInterface::OnRequestProcessJob(const QJsonObject& job, bool CreateZIP, bool ExportLegacy,
+                                                bool ExportToProjectDir)
+{
+  if (GetJobFilePath().isEmpty()) {
+    ShowError(TR("Please load a CAM job file"));
+    return;
+  }
+  if (GetBoardFile().isEmpty() || !board) {
+    ShowError(TR("Please load a board file"));
+    return;
+  }
+  OnRequestSelectOutputLocation(CreateZIP, ExportToProjectDir);
+  if (outputLocation.isEmpty())
+    return;
+  RunExport(job, CreateZIP, ExportLegacy);
+  AddRecentJob(GetJobFilePath());
+}
+
+void cCamExporterInterface::OnRequestSelectOutputLocation(bool CreateZip, bool ExportToProjectDir)
+{
+  const QFileInfo boardFile(GetBoardFile());
+  if (CreateZip) {
+    const QString date = QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString proposal =
+        boardFile.absolutePath() + QLatin1Char('/') + boardFile.completeBaseName() + QLatin1Char('_') + date +
+        QStringLiteral(".zip");
+    outputLocation = AskOneFile(TR("Create ZIP archive"), proposal, TR("ZIP archive (*.zip)"), true);
+  } else if (ExportToProjectDir) {
+    outputLocation = boardFile.absolutePath();
+  } else {
+    outputLocation = AskExistingFolder(TR("Select output directory"), boardFile.absolutePath());
+  }
+}
+
+void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bool exportLegacy)
+{
+  std::unique_ptr<QTemporaryDir> temporary;
+  QString outputFolder = outputLocation;
+  if (createZip) {
+    temporary = std::make_unique<QTemporaryDir>(cTempFolder::Instance().GetRoot() + QStringLiteral("/cam-XXXXXX"));
+    if (!temporary->isValid()) {
+      ShowError(TR("Failed to create temporary folder."));
+      return;
+    }
+    outputFolder = temporary->path();
+  }
+
+  // The exporters say themselves what went wrong, while they are made and while they
+  // write: that they did decides whether the run may say it succeeded.
+  cErrorRecorder shownErrors;
+  CamOutputPath::cRefusedNames refusedNames;
+  auto replacer = std::make_shared<SymbolReplacer>();
+  CamOutputPath::SetBoardSymbols(*replacer, board);
+  cCamJob runJob;
+  runJob.SetBoard(board);
+  runJob.SetSymbolReplacer(replacer);
+  runJob.SetOutputDirectory(outputFolder);
+  cCamExporterRunner runner;
+  bool newOutputs = false;
+  if (!job.isEmpty()) {
+    if (runJob.Parse(job)) {
+      for (const auto& parser : runJob.GetOutputParsers()) {
+        runner.AddExporters(parser->CreateExporters());
+        newOutputs = true;
+      }
+    } else {
+      ShowError(TR("Failed trying to export: ") + runJob.GetErrors().join(QLatin1Char('\n')));
+    }
+  }
+  bool legacyIncluded = false;
+  if (exportLegacy) {
+    if (std::shared_ptr<CamExporter::ICamExporter> legacy = GetLegacyExporter()) {
+      legacyWindow->SetOutputDirectory(outputFolder);
+      runner.AddExporters({legacy});
+      legacyIncluded = true;
+    }
+  }
+  // A job comes from outside: a file name that leads out of the output folder stops
+  // the whole run before anything is written.
+  const QStringList outside = CamOutputPath::FilesOutside(outputFolder, runner.GetOutputFiles());
+  if (!refusedNames.IsEmpty() || !outside.isEmpty()) {
+    for (const QString& file : outside)
+      ShowError(TR("The file '%1' lies outside the output folder.").arg(QDir::toNativeSeparators(file)));
+    return;
+  }
+  if (legacyIncluded && newOutputs) {
+    std::unique_ptr<QMessageBox> box(MakeBox(
+        this, QMessageBox::Warning, TR("Mixed CAM Job"),
+        TR("<p>This job contains a mix of legacy and new CAM outputs which may result in layer "
+           "misalignment.</p><p>Tip: Right click on legacy sections to update to the new format.<p><p>Do you "
+           "wish to proceed?</p>"),
+        QMessageBox::Yes | QMessageBox::Cancel));
+    box->setObjectName(QStringLiteral("mixedJobBox"));
+    if (box->exec() != QMessageBox::Yes)
+      return;
+  }
+  QStringList existing;
+  for (const QString& file : runner.GetOutputFiles())
+    if (QFileInfo::exists(file) && !existing.contains(file))
+      existing << file;
+  const bool replace = AskOverwrite(existing);
+  QStringList failedFolders;
+  for (const QString& folder : runner.GetOutputDirectories())
+    if (!QDir().mkpath(folder))
+      failedFolders << folder;
+  if (runner.GetExporterCount() == 0 || !replace)
+    return;
+  if (!ReportMissingDirectories(failedFolders))
+    return;
+  runner.Run();
+  const int fileCount = runner.GetOutputFiles().size();
+  if (createZip && !PackZipArchive(outputLocation, outputFolder))
+    return;
+  if (shownErrors.HasErrors()) {
+    ShowError(TR("The CAM job was processed with errors:") + QLatin1Char('\n') +
+              shownErrors.GetMessages().join(QLatin1Char('\n')));
+    return;
+  }
+  GoogleAnalytics::Instance().SendEvent(QStringLiteral("cam"), QStringLiteral("processed"),
+                                        createZip ? QStringLiteral("GUI_ZIP") : QStringLiteral("GUI_DIRECTORY"),
+                                        fileCount);
+  const QString text = legacyIncluded && newOutputs
+                           ? TR("<p>Job processed successfully!</p><p>This export contains a mix of legacy and new "
+                                "CAM data. Please verify the alignment of Gerber and drill layers.</p>")
+                           : TR("Job processed successfully!");
+  if (createZip) {
+    ShowCompletionMessage(text, QFileInfo(outputLocation).absolutePath(), false);
+  } else {
+    const bool offer = KelvoRc.GetInt(ExportToProjectKey, 0) == 0 &&
+                       QDir(outputLocation) == QDir(QFileInfo(GetBoardFile()).absolutePath());
+    ShowCompletionMessage(text, outputLocation, offer);
+  }
+}
+
+bool cCamExporterInterface::AskOverwrite(const QStringList& existing)
+{
+  if (existing.isEmpty())
+    return true;
+  std::unique_ptr<QMessageBox> box(MakeBox(
+      this, QMessageBox::Warning, windowTitle(),
+      TR("<p>Files with these names already exist in this directory.</p><p>Do you wish to replace them?</p>"),
+      QMessageBox::Yes | QMessageBox::Cancel));
+  box->setObjectName(QStringLiteral("overwriteBox"));
+  box->setDetailedText(existing.join(QLatin1Char('\n')));
+  box->setDefaultButton(QMessageBox::Cancel);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box->exec() == QMessageBox::Yes;
+}
+
+bool cCamExporterInterface::ReportMissingDirectories(const QStringList& failed)
+{
+  QStringList missing;
+  for (const QString& folder : failed) {
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    if (!QFileInfo(absolute).isDir() && !missing.contains(absolute))
+      missing << absolute;
+  }
+  if (missing.isEmpty())
+    return true;
+  ShowError(TR("The following directories do not exist: \n") + missing.join(QLatin1Char('\n')));
+  return false;
+}
+
+bool cCamExporterInterface::PackZipArchive(const QString& zipPath, const QString& folder)
+{
+  cOutputZipper zipper;
+  zipper.SetZipFilePath(zipPath);
+  zipper.SetSourceFolder(folder);
+  if (zipper.CreateArchive())
+    return true;
+  // A half-written archive would pass for the job's output.
+  QFile::remove(zipPath);
+  std::unique_ptr<QMessageBox> box(MakeBox(this, QMessageBox::Warning, TR("CAM Exporter: process failed"),
+                                           TR("Error while creating ZIP archive."), QMessageBox::Ok));
+  box->setObjectName(QStringLiteral("zipFailedBox"));
+  box->exec();
+  return false;
+}
+
+void cCamExporterInterface::ShowCompletionMessage(const QString& text, const QString& folder, bool offerCheckBox)
+{
+  std::unique_ptr<QMessageBox> box(
+      MakeBox(this, QMessageBox::Information, TR("CAM Exporter: process completed"), text, QMessageBox::Ok));
+  box->setObjectName(QStringLiteral("completionBox"));
+  QPushButton* openFolder = box->addButton(TR("Open folder"), QMessageBox::ActionRole);
+  openFolder->setStyleSheet(QStringLiteral("QPushButton { min-width: 80px; }"));
+  QCheckBox* always = nullptr;
+  if (offerCheckBox) {
+    always = new QCheckBox(TR("Always export to project directory."));
+    always->setChecked(KelvoRc.GetInt(ExportToProjectKey, 0) != 0);
+    box->setCheckBox(always);
+  }
+  box->setDefaultButton(QMessageBox::Ok);
+  box->exec();
+  if (always)
+    KelvoRc.Set(ExportToProjectKey, always->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  if (box->clickedButton() == openFolder)
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// ---------------------------------------------------------------------------------
+// Legacy sections
+
+void cCamExporterInterface::CreateLegacyCamWindow()
+{
+  if (legacyWindow)
+    legacyWindow->setParent(nullptr);
+  // Without a device description file the legacy machinery cannot start; the window
+  // then simply has no legacy sections, which is no error of its own to show.
+  legacyWindow = FindProgramFile(QStringLiteral(".def")).isEmpty()
+                     ? nullptr
+                     : GetCamProcessor(GetBoardFile(), false, QString());
+  ShowLegacySections();
+  if (!legacyWindow)
+    return;
+  legacyWindow->hide();
+  emit OldCamWidgetLoaded(legacyWindow.get());
+}
+
+void cCamExporterInterface::ShowLegacySections()
+{
+  std::vector<cPlotSectionInfo> sections;
+  if (legacyWindow)
+    sections = legacyWindow->GetSectionInfos();
+  SetLegacySections(sections);
+}
+
+void cCamExporterInterface::WarnLegacySectionsNotSaved()
+{
+  if (GetLegacySections().empty())
+    return;
+  std::unique_ptr<QMessageBox> box(
+      MakeBox(this, QMessageBox::Warning, windowTitle(),
+              TR("This job contains legacy CAM sections. Legacy CAM sections will not be saved to file."),
+              QMessageBox::Ok));
+  box->setObjectName(QStringLiteral("legacyNotSavedBox"));
+  box->exec();
+}
+
+std::shared_ptr<CamExporter::ICamExporter> cCamExporterInterface::GetLegacyExporter() const
+{
+  if (GetLegacySections().empty() || !legacyWindow)
+    return nullptr;
+  return std::shared_ptr<CamExporter::ICamExporter>(legacyWindow, legacyWindow.get());
+}
+
+void cCamExporterInterface::LoadOldCamJob()
+{
+  const QStringList folders = GetCamDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QString chosen = AskOneFile(TR("Select Legacy CAM File"), folders.isEmpty() ? QString() : folders.first(),
+                                    QStringLiteral("*.cam"), false);
+  if (chosen.isEmpty())
+    return;
+  if (legacyWindow && legacyWindow->LoadJob(chosen, false)) {
+    ShowLegacySections();
+    emit OldCamWidgetLoaded(legacyWindow.get());
+  } else {
+    ShowError(TR("Invalid file format"));
+  }
+}
+
+void cCamExporterInterface::OnSelectDetailJobFromOldCam(size_t index)
+{
+  if (legacyWindow)
+    legacyWindow->SelectSection(int(index));
+}
+
+void cCamExporterInterface::onRequestRemoveDetailJob(QTreeWidgetItem* item)
+{
+  if (!item || item->type() != CamItemOldCamDetail || !legacyWindow)
+    return;
+  legacyWindow->DelSection();
+  ShowLegacySections();
+  emit RequestCheckJobWarnings();
+}
+
+void cCamExporterInterface::OnRequestRemoveAllOldCamSections()
+{
+  Job* group = FindOrCreateContainer(CamItemOldCamContainer);
+  const QList<QTreeWidgetItem*> sections = group->takeChildren();
+  ReleaseItems(sections);
+  for (QTreeWidgetItem* section : sections) {
+    // Each removes the legacy window's then current section.
+    emit RequestRemoveDetailJob(section);
+  }
+  RebuildLegacyGroup();
+}
+
+void cCamExporterInterface::OnItemsUpgraded()
+{
+  if (KelvoRc.GetInt(WarnUpgradeKey, 1) == 0)
+    return;
+  std::unique_ptr<QMessageBox> box(MakeBox(this, QMessageBox::Information, windowTitle(),
+                                           TR("CAM sections have been converted."), QMessageBox::Ok));
+  box->setObjectName(QStringLiteral("upgradeNoticeBox"));
+  box->setInformativeText(TR("Please verify that the new export settings match your legacy CAM sections."));
+  box->setDetailedText(
+      TR("Some options have changed: The new CAM processor uses a single unit (metric or imperial) for all "
+         "outputs and offsets are relative to board coordinates.\n\nGerber: Please verify Gerber layer "
+         "types.\nExcellon: Kelvo no longer automatically creates additional drill files for buried/blind vias. "
+         "Create additional drill files for complex stackups."));
+  box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Ok);
+  auto* dontShow = new QCheckBox(TR("Don't show this message again."));
+  box->setCheckBox(dontShow);
+  box->exec();
+  if (dontShow->isChecked())
+    KelvoRc.Set(WarnUpgradeKey, QStringLiteral("0"));
 }

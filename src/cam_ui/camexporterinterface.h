@@ -1,15 +1,35 @@
-// The controller of the CAM processor window: the window with the board and the job it
-// starts on. The control panel creates it and keeps the one shown.
+// The controller of the CAM processor window: everything of the window that touches
+// files, the board and the CAM machinery. It loads the board a job runs on, loads, saves
+// and remembers jobs (JSON files, the built-in templates and legacy sectioned jobs) and
+// runs the job into a folder or a ZIP archive. The control panel creates it and keeps
+// the one shown.
 #pragma once
 
 #include "cam_ui/camexportwidget.h"
+#include "cam_ui/parser/item/filefunctionjsonparser.h"
 
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include <cstdint>
+
+class QCloseEvent;
 class QWidget;
+class cCamJob;
+class cMenuPlot;
+class oDrawing;
+
+namespace Layers {
+class LayerManager;
+}
 
 // What a CAM processor window starts on: the board's file, how the job is opened and
-// the drawing's name.
+// the drawing's name. The window keeps it and reads nothing from it.
 struct tCamJobRecord {
   // The value an editor's CAM command opens a window with.
   static constexpr int FromEditor = 0x100;
@@ -19,20 +39,106 @@ struct tCamJobRecord {
   QString name;
 };
 
+// The usable folders of a list separated by ";": empty parts dropped, path variables
+// expanded, each folder once (first occurrence), folders that do not exist left out.
+QStringList SplitDirectoryList(const QString& folders);
+
+// The built-in job for a board's copper layers (ascending), compared exactly; the empty
+// template for any other stack.
+QString CamJobTemplateForCopperLayers(const std::vector<uint32_t>& layers);
+
+// The description of a job file as the control panel labels it: the JSON job's
+// description in the user interface's language (else English), the legacy job's
+// description, else an empty text.
+QString GetCamJobDescription(const QString& path);
+
 class cCamExporterInterface : public CAMExportWidget {
   Q_OBJECT
 public:
   cCamExporterInterface(const tCamJobRecord& record, QWidget* parent = nullptr);
+  ~cCamExporterInterface() override;
 
   const tCamJobRecord& GetRecord() const { return record; }
-  // The folders the job is taken from, separated by ";" as the CAM folder setting
-  // holds them: the first ".cam" file of the first folder that has one.
+  // The local CAM job folders, separated by ";" as the CAM folder setting holds them:
+  // one submenu of "Local CAM Jobs" per usable folder. Called once, before the window
+  // is shown.
   void SetCamFolderText(const QString& folders);
   QString GetCamFolderText() const { return camFolders; }
-  // Shows the job as its file holds it: the window's tree and header take it over.
-  void ShowJobFile(const QString& path);
+
+  oDrawing* GetBoard() const { return board; }
+  Layers::LayerManager* GetLayerManager() const { return layerManager; }
+  QString GetOutputLocation() const { return outputLocation; }
+  cMenuPlot* GetLegacyWindow() const { return legacyWindow.get(); }
+
+  // The registries: a new object of the class registered for the name, or null.
+  std::unique_ptr<IUnitConverter> CreateUnitConverter(const QString& name) const;
+  std::unique_ptr<cFileFunctionJsonParser> CreateFileFunctionParser(const QString& name) const;
+  // The short file-function text "%FF" stands for, from the output's "config"; empty
+  // for a function without parser or a config that does not parse.
+  QString BuildFileFunction(const QJsonObject& output) const;
+
+  // Writes the job as indented JSON in UTF-8; false, with a message, when the file
+  // cannot be written, and then the saved state stays as it was.
+  bool WriteJobFile(const QString& path, const QJsonObject& job);
+  // Before another job replaces this one and on close: true when the caller may go on.
+  bool MaybeSaveChanges();
+
+public slots:
+  void OnRequestSelectBoardFilePath(const QString& path = QString());
+  void LoadBoardFile(const QString& path);
+  void LoadCamFromFile(const QString& path);
+  void OnRequestSelectCamJobFile();
+  bool OnRequestSaveToFile(const QJsonObject& job);
+  void OnRequestSaveFile(const QJsonObject& job);
+  void OnRequestProcessJob(const QJsonObject& job, bool CreateZIP, bool ExportLegacy, bool ExportToProjectDir);
+  void OnRequestSelectOutputLocation(bool CreateZip = false, bool ExportToProjectDir = false);
+  void OnRequestUpdateUnitConverter(const QString& fromUnit, const QString& toUnit);
+  void OnExportToProjectDirectoryClicked(bool clicked);
+  void OnKelvoRcChanged();
+  void OnRequestCloseOldWindow();
+
+  void LoadOldCamJob();
+  void OnSelectDetailJobFromOldCam(size_t index);
+  void onRequestRemoveDetailJob(QTreeWidgetItem* item);
+  void OnRequestRemoveAllOldCamSections();
+  void OnItemsUpgraded();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
 
 private:
+  void ConnectSignals();
+  void RegisterUnitConverters();
+  void RegisterFileFunctionParsers();
+  void FillAuthor();
+  void LoadInitialBoardAndJob();
+  void OpenBoardDrawing();
+  void CreateLayerManager();
+  void ResetWindowForJob();
+  void ApplyJobToWindow(const QJsonObject& job);
+  QString BoardStatusText() const;
+  QString ProposeSaveName() const;
+  void LoadRecentJobs();
+  void StoreRecentJobs();
+
+  void RunExport(const QJsonObject& job, bool createZip, bool exportLegacy);
+  bool AskOverwrite(const QStringList& existing);
+  bool ReportMissingDirectories(const QStringList& failed);
+  bool PackZipArchive(const QString& zipPath, const QString& folder);
+  void ShowCompletionMessage(const QString& text, const QString& folder, bool offerCheckBox);
+
+  void CreateLegacyCamWindow();
+  void ShowLegacySections();
+  void WarnLegacySectionsNotSaved();
+  std::shared_ptr<CamExporter::ICamExporter> GetLegacyExporter() const;
+
   tCamJobRecord record;
   QString camFolders;
+  std::unique_ptr<cCamJob> camJob;
+  QString outputLocation;
+  Layers::LayerManager* layerManager = nullptr;
+  oDrawing* board = nullptr;
+  std::shared_ptr<cMenuPlot> legacyWindow;
+  std::map<QString, std::function<IUnitConverter*()>> unitConverters;
+  cFileFunctionParserFactory fileFunctionParsers;
 };

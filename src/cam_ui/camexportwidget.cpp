@@ -27,6 +27,7 @@
 #include "editor/drillpreview.h"
 #include "files.h"
 #include "kelvoassert.h"
+#include "messages.h"
 #include "output/menuplot.h"
 
 #include <QAction>
@@ -35,6 +36,8 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QHash>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -206,15 +209,46 @@ void CAMExportWidget::SetBoard(const QString& file)
   boardFile = file;
 }
 
-void CAMExportWidget::LoadJobFromFolders(const QString& folders)
+void CAMExportWidget::AddLocalCamJobFolders(const QStringList& folders)
 {
-  jobFile = QString::fromLatin1(EmptyCamJobTemplate);
-  for (const QString& folder : folders.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QStringList jobs = QDir(folder).entryList({QStringLiteral("*.cam")}, QDir::Files, QDir::Name);
-    if (!jobs.isEmpty()) {
-      jobFile = QDir(folder).filePath(jobs.first());
-      break;
-    }
+  for (const QString& folder : folders) {
+    QMenu* menu = localJobsMenu->addMenu(QFileInfo(folder).fileName());
+    FillMenuFromDirectoryTree(menu, folder);
+  }
+}
+
+void CAMExportWidget::FillMenuFromDirectoryTree(QMenu* menu, const QString& root)
+{
+  if (!QFileInfo(root).isDir())
+    return;
+  const QString top = QFileInfo(root).canonicalFilePath();
+  QHash<QString, QMenu*> menus{{top, menu}};
+  QDirIterator it(top, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString folder = it.next();
+    QMenu* parentMenu = menus.value(QFileInfo(folder).path(), menu);
+    QMenu* sub = parentMenu->addMenu(QFileInfo(folder).fileName());
+    menus.insert(folder, sub);
+    AddCamFileActions(sub, folder);
+  }
+  AddCamFileActions(menu, top);
+}
+
+void CAMExportWidget::AddCamFileActions(QMenu* menu, const QString& folder)
+{
+  const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.cam")}, QDir::Files, QDir::Name);
+  for (const QFileInfo& file : files) {
+    QAction* action = menu->addAction(file.fileName());
+    const QString path = file.absoluteFilePath();
+    action->setData(path);
+    // The menu shows the folder as it was when it was built.
+    connect(action, &QAction::triggered, this, [this, path]() {
+      if (!QFileInfo::exists(path)) {
+        ShowError(TR("File doesn't exist."));
+        return;
+      }
+      emit RequestLoadCamFromFile(path);
+    });
   }
 }
 
@@ -279,6 +313,7 @@ void CAMExportWidget::CreateMenus()
     templatesMenu->addAction(templates[i].first);
   examplesMenu = new QMenu(TR("System Examples"), jobsMenu);
   examplesMenu->setObjectName(QStringLiteral("examplesMenu"));
+  FillMenuFromDirectoryTree(examplesMenu, examplesDirectory);
   jobsMenu->addAction(ui->actionLoad_Create_CAM_Job);
   jobsMenu->addAction(actionOpenCamFile);
   jobsMenu->addMenu(recentJobsMenu);

@@ -52,10 +52,6 @@ public:
   // schematic of its name.
   void SetBoard(const QString& boardFile);
   QString GetBoardFile() const { return boardFile; }
-  // The first job (".cam") of the folders, separated by ";", else the built-in empty
-  // job.
-  void LoadJobFromFolders(const QString& folders);
-  QString GetJobFile() const { return jobFile; }
 
   // The window.
   void ResetJobView();
@@ -136,6 +132,17 @@ public:
   void SetLegacySections(const std::vector<cPlotSectionInfo>& sections);
   const std::vector<cPlotSectionInfo>& GetLegacySections() const;
   QWidget* GetLegacyWidget() const { return legacyWidget; }
+
+  // The job menus of folders: "Local CAM Jobs" gets one submenu per folder, titled
+  // with the folder's name; a folder's submenu lists its job files, then the submenus
+  // of its subfolders.
+  void AddLocalCamJobFolders(const QStringList& folders);
+  void FillMenuFromDirectoryTree(QMenu* menu, const QString& root);
+  void AddCamFileActions(QMenu* menu, const QString& folder);
+  QMenu* GetLocalJobsMenu() const { return localJobsMenu; }
+  QMenu* GetExamplesMenu() const { return examplesMenu; }
+  QMenu* GetRecentJobsMenu() const { return recentJobsMenu; }
+  QMenu* GetTemplatesMenu() const { return templatesMenu; }
 
   // The recent jobs, most recent first, and their menu.
   void AddRecentJob(const QString& path);
@@ -268,7 +275,6 @@ private:
 
   std::unique_ptr<Ui::CAMExportWidget> ui;
   QString boardFile;
-  QString jobFile;
 
   bool exportToProjectDirectory = false;
   QJsonObject jobHeader;

@@ -174,6 +174,28 @@ QStringList FileDialogContext::Run()
   return chosen;
 }
 
+QString AskOneFile(const QString& title, const QString& start, const QString& filter, bool save)
+{
+  FileDialogContext context;
+  context.title = title;
+  context.directory = QFileInfo(start).isDir() ? start : GetDirectoryPart(start);
+  context.fileName = QFileInfo(start).isDir() ? QString() : start;
+  context.filters = filter;
+  context.flags = afOneFile | (save ? afSave : 0);
+  const QStringList chosen = context.Run();
+  return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString AskExistingFolder(const QString& title, const QString& start)
+{
+  if (FileDialogState::Hook())
+    return FileDialogState::Hook()(title, start, QString());
+  if (!CanShowWindows())
+    return QString();
+  return QFileDialog::getExistingDirectory(GetDialogParent(), title, start,
+                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+}
+
 FileDialogContextHandler::FileDialogContextHandler() : previous(FileDialogState::Handler())
 {
   FileDialogState::Handler() = this;

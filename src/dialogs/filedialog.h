@@ -68,6 +68,14 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
 bool AskFileName(QString& name, const QString& title, const QString& settingKey, const QString& folderList,
                  const QString& proposedName, const QString& allowedExtensions, int flags);
 
+// One file of a platform dialog opened at the folder or file given, without the rules
+// and folder memory of AskFileName: a null name when cancelled. The filter is one
+// dialog filter such as "CAM (*.cam)".
+QString AskOneFile(const QString& title, const QString& start, const QString& filter, bool save);
+// A folder chosen in the platform's folder dialog (folders only, symbolic links kept as
+// written); a null name when cancelled.
+QString AskExistingFolder(const QString& title, const QString& start);
+
 // Tests choose in place of the dialog. The simple hook gets the caption, the folder and
 // the name or pattern and returns the chosen file, a null text for Cancel; the context
 // hook sees the whole request and may answer several files. An installed context hook

@@ -84,46 +84,97 @@ TEST(CamJobTemplates, TheEmptyTemplateHoldsTheHeaderAndThreeEmptySections)
 
 TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyData)
 {
-  for (int copperLayers : {1, 2, 4, 6, 8, 10, 12, 14, 16}) {
-    const QString name = QStringLiteral("template_%1_layer.cam").arg(copperLayers);
+  struct Case {
+    int copper;
+    QList<int> boardLayers;
+    const char* description;
+  };
+  const Case cases[] = {
+      {1, {1}, "Kelvo default single layer CAM job."},
+      {2, {1, 16}, "Kelvo default 2 layer CAM job."},
+      {4, {1, 2, 15, 16}, "Kelvo default 4 layer CAM job."},
+      {6, {1, 2, 3, 14, 15, 16}, "Kelvo default 6 layer CAM job."},
+      {8, {1, 2, 3, 4, 13, 14, 15, 16}, "Kelvo default 8 layer CAM job."},
+      {10, {1, 2, 3, 4, 5, 12, 13, 14, 15, 16}, "Kelvo default 10 layer CAM job."},
+      {12, {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16}, "Kelvo default 12 layer CAM job."},
+      {14, {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16}, "Kelvo default 14 layer CAM job."},
+      {16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, "Kelvo default 16 layer CAM job."},
+  };
+  for (const Case& c : cases) {
+    const QString name = QStringLiteral("template_%1_layer.cam").arg(c.copper);
     SCOPED_TRACE(name.toStdString());
     const QJsonObject job = LoadTemplate(name);
+    EXPECT_EQ(job.value("type"), QJsonValue("Kelvo CAM job"));
+    EXPECT_EQ(job.value("description"), QJsonValue(QJsonObject{{"EN", c.description}}));
+    EXPECT_EQ(job.value("author").toObject().value("name"), QJsonValue("Velmonte Kelvo"));
+    // Only the one-layer job names a prefix of its own.
+    EXPECT_EQ(job.contains("job_prefix"), c.copper == 1);
+    QStringList groups;
+    for (const QJsonValue& group : job.value("outputs").toArray())
+      groups << group.toObject().value("output_type").toString();
+    EXPECT_EQ(groups, QStringList({"gerber", "drill", "assembly", "drawing"}));
 
     const QJsonObject gerber = Section(job, "gerber");
     EXPECT_EQ(gerber.value("filename_prefix"), QJsonValue("CAMOutputs/GerberFiles"));
-    QStringList functions;
-    QList<int> stackPositions;
-    QSet<int> boardLayers;
+    QStringList outputs;
+    QList<int> boardLayers;
     QStringList files;
     for (const QJsonValue& value : gerber.value("outputs").toArray()) {
       const QJsonObject item = value.toObject();
       const QJsonObject config = item.value("config").toObject();
       const QString function = config.value("file_function").toString();
-      functions << function + "/" + config.value("layer_type").toString();
+      outputs << item.value("name").toString() + "|" + function + "/" + config.value("layer_type").toString();
       files << item.value("filename_format").toString();
-      EXPECT_FALSE(item.value("name").toString().isEmpty());
       EXPECT_EQ(item.value("polarity"), QJsonValue("positive"));
-      if (function == QLatin1String("copper")) {
-        stackPositions << config.value("layer").toInt();
-        const int layer = item.value("layers").toArray().at(0).toInt();
-        EXPECT_TRUE(layer >= 1 && layer <= 16) << layer;
-        boardLayers << layer;
+      EXPECT_EQ(item.value("board_outline"), QJsonValue(function == QLatin1String("Profile")));
+      if (function == QLatin1String("Copper")) {
+        EXPECT_EQ(config.value("layer"), QJsonValue(boardLayers.size() + 1));
+        EXPECT_EQ(config.value("layer_details"), QJsonValue("mixed"));
+        const QJsonArray layers = item.value("layers").toArray();
+        boardLayers << layers.at(0).toInt();
+        EXPECT_EQ(layers, QJsonArray({layers.at(0), 17, 18}));
+      }
+      if (function == QLatin1String("Profile")) {
+        EXPECT_FALSE(item.contains("name"));
+        EXPECT_EQ(item.value("milling"), QJsonValue(true));
+        EXPECT_EQ(item.value("layers"), QJsonValue(QJsonArray()));
+        EXPECT_EQ(config.value("plating"), QJsonValue("non-plated"));
       }
     }
+    EXPECT_EQ(boardLayers, c.boardLayers);
     QStringList expected;
-    QList<int> positions;
-    for (int position = 1; position <= copperLayers; ++position) {
-      positions << position;
-      expected << (position == 1 ? "copper/top" : position == copperLayers ? "copper/bottom" : "copper/inner");
+    for (int position = 1; position <= c.copper; ++position) {
+      const int layer = c.boardLayers[position - 1];
+      expected << (position == 1        ? QStringLiteral("Top Copper|Copper/top")
+                   : position == c.copper ? QStringLiteral("Bottom Copper|Copper/bottom")
+                                          : QStringLiteral("Copper Layer %1|Copper/Inner").arg(layer));
     }
-    expected << "soldermask/top" << "soldermask/bottom" << "paste/top" << "paste/bottom" << "legend/top"
-             << "legend/bottom" << "profile/";
-    EXPECT_EQ(functions, expected);
-    EXPECT_EQ(stackPositions, positions);
-    // Each copper file draws a layer of its own.
-    EXPECT_EQ(boardLayers.size(), copperLayers);
-    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), files.size());
-    EXPECT_EQ(files.first(), QStringLiteral("%PREFIX/copper_top.gbr"));
+    expected << "|Profile/" << "Soldermask Top|Soldermask/top";
+    if (c.copper > 1)
+      expected << "Soldermask Bottom|Soldermask/bottom" << "Solderpaste Top|Paste/top"
+               << "Solderpaste Bottom|Paste/bottom";
+    expected << "Silkscreen Top|Legend/top";
+    if (c.copper > 1)
+      expected << "Silkscreen Bottom|Legend/bottom";
+    EXPECT_EQ(outputs, expected);
+    // The file names of the table; from six layers on the file function names them.
+    QStringList names;
+    if (c.copper == 1)
+      names = QStringList{"copper_top", "profile", "soldermask_top", "silkscreen_top"};
+    else if (c.copper == 2)
+      names = QStringList{"copper_top", "copper_bottom"};
+    else if (c.copper == 4)
+      names = QStringList{"copper_top_l1", "copper_inner_l2", "copper_inner_l3", "copper_bottom_l4"};
+    if (c.copper == 2 || c.copper == 4)
+      names << "profile" << "soldermask_top" << "soldermask_bottom" << "solderpaste_top" << "solderpaste_bottom"
+            << "silkscreen_top" << "silkscreen_bottom";
+    QStringList expectedFiles;
+    for (const QString& file : names)
+      expectedFiles << "%PREFIX/" + file + ".gbr";
+    if (c.copper >= 6)
+      for (int i = 0; i < files.size(); ++i)
+        expectedFiles << "%PREFIX/%FF.gbr";
+    EXPECT_EQ(files, expectedFiles);
 
     const QJsonObject drill = Section(job, "drill");
     const QJsonArray drills = drill.value("outputs").toArray();
@@ -138,6 +189,15 @@ TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyDa
     for (const QJsonValue& item : assembly.value("outputs").toArray())
       items << item.toObject().value("type").toString();
     EXPECT_EQ(items, QStringList({"bom", "pick_and_place"}));
+
+    const QJsonArray drawings = Section(job, "drawing").value("outputs").toArray();
+    if (c.copper == 1)
+      EXPECT_EQ(drawings, QJsonArray({QJsonObject{{"type", "DXF"},
+                                                  {"name", "dxf"},
+                                                  {"filename_format", "%DRAWINGPREFIX/%N.dxf"},
+                                                  {"signals_on_individual_layers", false}}}));
+    else
+      EXPECT_TRUE(drawings.isEmpty());
   }
 }
 

@@ -1,0 +1,620 @@
+// The CAM window's controller: boards, job files, templates, recent jobs, the job menus,
+// the converters and the Process Job run into a folder or a ZIP archive.
+#include "cam_ui/camexporterinterface.h"
+#include "cam_ui/ui_camexportwidget.h"
+#include "dialog_driver.h"
+#include "file_contents.h"
+#include "file_dialog_answer.h"
+#include "files.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "scoped_setting.h"
+#include "screenshot.h"
+
+#include "../output/cam_demo.h"
+#include "../output/gerbv_runner.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace CamControllerTest {
+
+QStringList Entries(QMenu* menu)
+{
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    texts << (action->menu() ? action->text() + QStringLiteral("/") : action->text());
+  return texts;
+}
+
+QMenu* SubMenu(QMenu* menu, const QString& title)
+{
+  for (QAction* action : menu->actions())
+    if (action->menu() && action->text() == title)
+      return action->menu();
+  return nullptr;
+}
+
+QAction* Entry(QMenu* menu, const QString& text)
+{
+  for (QAction* action : menu->actions())
+    if (action->text() == text)
+      return action;
+  return nullptr;
+}
+
+// Every file below the folder, relative, sorted.
+QStringList FilesBelow(const QString& folder)
+{
+  QStringList files;
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << QDir(folder).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  if (exitCode)
+    *exitCode = process.exitCode();
+  return QString::fromLocal8Bit(process.readAll());
+}
+
+// The demonstration board and its schematic as demo.brd and demo.sch in a folder of
+// their own, a window without parent on the built-in empty job, the questions and file
+// dialogs answered, and a record of the boxes the window builds itself.
+class CamController : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    boardFile = folder.filePath(QStringLiteral("project/demo.brd"));
+    QDir().mkpath(folder.filePath(QStringLiteral("project")));
+    ASSERT_TRUE(QFile::copy(output_test::CamDemoPath(), boardFile));
+    ASSERT_TRUE(QFile::copy(QFileInfo(output_test::CamDemoPath()).path() + QStringLiteral("/cam-demo.sch"),
+                            folder.filePath(QStringLiteral("project/demo.sch"))));
+    for (int n = 1; n < 20; ++n)
+      KelvoRc.Remove(QStringLiteral("Cam.RecentCAMFiles.") + QString::number(n));
+    window = std::make_unique<cCamExporterInterface>(tCamJobRecord());
+  }
+  void TearDown() override
+  {
+    window.reset();
+    EXPECT_EQ(driver.TimedOut(), 0);
+  }
+
+  // Answers the next box the window builds with the button, and notes its text.
+  void AnswerBox(QMessageBox::StandardButton button)
+  {
+    driver.Queue([this, button](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      boxes << box->objectName() + QStringLiteral(": ") + box->text();
+      if (QAbstractButton* pressed = box->button(button))
+        pressed->click();
+      else
+        box->reject();
+    });
+  }
+
+  void LoadBoard()
+  {
+    window->LoadBoardFile(boardFile);
+    ASSERT_NE(window->GetBoard(), nullptr) << answers.Texts().join('\n').toStdString();
+  }
+
+  // Process Job into a folder the dialog answers; the Gerber group in the version
+  // given, the template's own without.
+  void ProcessInto(const QString& output, bool zip = false, const QString& gerberVersion = QString())
+  {
+    files.answer = output;
+    QJsonObject job = window->GetCamJob();
+    if (!gerberVersion.isEmpty()) {
+      QJsonArray groups;
+      for (const QJsonValue& value : job.value(QStringLiteral("outputs")).toArray()) {
+        QJsonObject group = value.toObject();
+        if (group.value(QStringLiteral("output_type")) == QStringLiteral("gerber"))
+          group.insert(QStringLiteral("version"), gerberVersion);
+        groups.append(group);
+      }
+      job.insert(QStringLiteral("outputs"), groups);
+    }
+    window->OnRequestProcessJob(job, zip, true, false);
+  }
+
+  QTemporaryDir folder;
+  QString boardFile;
+  cMessageAnswers answers;
+  cFileDialogAnswer files;
+  cModalDriver driver;
+  QStringList boxes;
+  std::unique_ptr<cCamExporterInterface> window;
+};
+
+TEST(CamControllerTemplates, TheBoardsCopperLayersChooseTheTemplate)
+{
+  const auto span = [](std::initializer_list<std::pair<uint32_t, uint32_t>> spans) {
+    std::vector<uint32_t> list;
+    for (const auto& s : spans)
+      for (uint32_t layer = s.first; layer <= s.second; ++layer)
+        list.push_back(layer);
+    return list;
+  };
+  const std::pair<std::vector<uint32_t>, const char*> cases[] = {
+      {{1, 2, 15, 16}, "template_4_layer.cam"},
+      {{1, 2, 3, 16}, "template_empty.cam"},
+      {{1, 16}, "template_2_layer.cam"},
+      {{1}, "template_1_layer.cam"},
+      {{16}, "template_empty.cam"},
+      {{}, "template_empty.cam"},
+      {span({{1, 16}}), "template_16_layer.cam"},
+      {span({{1, 7}, {10, 16}}), "template_14_layer.cam"},
+      {span({{1, 6}, {11, 16}}), "template_12_layer.cam"},
+      {span({{1, 5}, {12, 16}}), "template_10_layer.cam"},
+      {span({{1, 4}, {13, 16}}), "template_8_layer.cam"},
+      {span({{1, 3}, {14, 16}}), "template_6_layer.cam"},
+      // Six layers, but not the ones a template draws.
+      {span({{1, 4}, {15, 16}}), "template_empty.cam"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CamJobTemplateForCopperLayers(c.first), QStringLiteral(":/cam/job_templates/") + c.second)
+        << c.second;
+}
+
+TEST_F(CamController, LoadFailuresSayWhyAndKeepWhatTheyMust)
+{
+  // A board that does not read keeps its path but holds no board.
+  const QString bad = folder.filePath(QStringLiteral("bad.brd"));
+  WriteFileBytes(bad, "<not a board");
+  window->OnRequestSelectBoardFilePath(bad);
+  EXPECT_EQ(answers.Texts(), QStringList{"Invalid board file."});
+  EXPECT_EQ(window->GetBoardFile(), bad);
+  EXPECT_EQ(window->GetBoard(), nullptr);
+  answers.Clear();
+  window->OnRequestProcessJob(window->GetCamJob(), false, false, false);
+  EXPECT_EQ(answers.Texts(), QStringList{"Please load a board file"});
+  EXPECT_TRUE(files.asked.isEmpty());
+
+  struct Case {
+    const char* name;
+    QByteArray content;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing.cam", QByteArray(), "File doesn't exist."},
+      {"text.cam", "this is neither JSON nor a sectioned job\n", "Invalid file format"},
+  };
+  for (const Case& c : cases) {
+    answers.Clear();
+    const QString path = folder.filePath(QLatin1String(c.name));
+    if (!c.content.isNull())
+      WriteFileBytes(path, c.content);
+    window->LoadCamFromFile(path);
+    EXPECT_EQ(answers.Texts(), QStringList{c.message}) << c.name;
+    EXPECT_TRUE(window->GetJobFilePath().isEmpty()) << c.name;
+  }
+  // Without a job nothing runs either.
+  answers.Clear();
+  window->OnRequestProcessJob(window->GetCamJob(), false, false, false);
+  EXPECT_EQ(answers.Texts(), QStringList{"Please load a CAM job file"});
+
+  // A JSON job that does not parse leaves the window as it was.
+  window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  const QString shown = window->GetSavedJobText();
+  answers.Clear();
+  const QString broken = folder.filePath(QStringLiteral("broken.cam"));
+  WriteFileBytes(broken, R"({"type": "Kelvo CAM job", "units": "furlongs", "outputs": []})");
+  window->LoadCamFromFile(broken);
+  ASSERT_EQ(answers.Texts().size(), 1);
+  EXPECT_FALSE(answers.Texts().first().isEmpty());
+  EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  EXPECT_EQ(window->GetSavedJobText(), shown);
+}
+
+TEST_F(CamController, TheSameBoardAgainLoadsNothing)
+{
+  LoadBoard();
+  const oDrawing* first = window->GetBoard();
+  window->OnRequestSelectBoardFilePath(boardFile);
+  EXPECT_EQ(window->GetBoard(), first);
+  EXPECT_EQ(window->GetBoardName(), QStringLiteral("demo"));
+  EXPECT_EQ(window->GetBoardFileExtension(), QStringLiteral("brd"));
+  // Chosen in the dialog: the dialog's title, and a cancel keeps the board.
+  files.answer = QString();
+  window->OnRequestSelectBoardFilePath();
+  EXPECT_EQ(files.asked, QStringList{"Select board file"});
+  EXPECT_EQ(window->GetBoard(), first);
+}
+
+TEST_F(CamController, SaveAsProposesTheBoardsNameAndSavingRemembersTheJob)
+{
+  LoadBoard();
+  window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  // A built-in template is never saved in place.
+  EXPECT_FALSE(window->GetSaveJobAction()->isEnabled());
+  QString proposed;
+  const QString target = folder.filePath(QStringLiteral("project/demo.cam"));
+  SetFileDialogContextHook([&](const FileDialogContext& context) {
+    proposed = context.fileName;
+    EXPECT_EQ(context.title, QStringLiteral("Save File"));
+    EXPECT_EQ(context.filters, QStringLiteral("CAM (*.cam)"));
+    return QStringList{target};
+  });
+  EXPECT_TRUE(window->OnRequestSaveToFile(window->GetCamJob()));
+  SetFileDialogContextHook(nullptr);
+  EXPECT_EQ(proposed, QDir::toNativeSeparators(target));
+  EXPECT_EQ(window->GetJobFilePath(), target);
+  EXPECT_TRUE(window->GetSaveJobAction()->isEnabled());
+  // Indented JSON of the job, which loads back as the same job.
+  const QByteArray written = ReadFileBytes(target);
+  EXPECT_TRUE(written.contains("\n    \"outputs\": ["));
+  EXPECT_EQ(QJsonDocument::fromJson(written).object(), window->GetCamJob());
+  EXPECT_EQ(window->GetRecentJobs(), QStringList{target});
+  EXPECT_TRUE(answers.Texts().isEmpty());
+
+  // Recent jobs: A, B, A gives A, B, kept in the settings on close.
+  const QString a = folder.filePath(QStringLiteral("a.cam"));
+  const QString b = folder.filePath(QStringLiteral("b.cam"));
+  for (const QString& path : {a, b, a})
+    ASSERT_TRUE(window->WriteJobFile(path, window->GetCamJob()));
+  EXPECT_EQ(window->GetRecentJobs(), QStringList({a, b, target}));
+  window->close();
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Cam.RecentCAMFiles.1")), a);
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Cam.RecentCAMFiles.2")), b);
+  EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Cam.RecentCAMFiles.3")), target);
+  // A new window reads them back into its menu.
+  window = std::make_unique<cCamExporterInterface>(tCamJobRecord());
+  EXPECT_EQ(window->GetRecentJobs(), QStringList({a, b, target}));
+  EXPECT_EQ(Entries(window->GetRecentJobsMenu()), QStringList({a, b, target}));
+}
+
+TEST_F(CamController, AJobFileThatCannotBeWrittenKeepsTheWindowOpenOnClose)
+{
+  // A job whose folder has become a plain file since it was loaded: no file there can
+  // be written, whoever runs the test.
+  const QString locked = folder.filePath(QStringLiteral("locked"));
+  QDir().mkpath(locked);
+  const QString path = locked + QStringLiteral("/job.cam");
+  WriteFileBytes(path, ReadFileBytes(QStringLiteral(":/cam/job_templates/template_2_layer.cam")));
+  window->LoadCamFromFile(path);
+  ASSERT_EQ(window->GetJobFilePath(), path);
+  const QByteArray before = ReadFileBytes(path);
+  ASSERT_TRUE(QDir(locked).removeRecursively());
+  WriteFileBytes(locked, "a file, not a folder");
+  const QString saved = window->GetSavedJobText();
+
+  EXPECT_FALSE(window->WriteJobFile(path, window->StampJob(window->GetCamJob())));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Could not write CAM job file '%1'.").arg(path)});
+  EXPECT_EQ(window->GetSavedJobText(), saved);
+  EXPECT_TRUE(window->GetRecentJobs().isEmpty());
+
+  // Changed, then closed with Save: the write fails, so the window stays open.
+  window->GetForm()->cmbUnits->setCurrentIndex(0);
+  window->GetForm()->cmbUnits->activated(0);
+  ASSERT_TRUE(window->IsJobModified(window->GetCamJob()));
+  answers.Clear();
+  AnswerBox(QMessageBox::Save);
+  window->show();
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(boxes, QStringList{"saveChangesBox: The current CAM job has changed. Do you want to save the changes?"});
+  EXPECT_EQ(answers.Texts().size(), 1);
+  EXPECT_EQ(ReadFileBytes(locked), QByteArray("a file, not a folder"));
+  EXPECT_FALSE(before.isEmpty());
+  // Discard lets it close.
+  AnswerBox(QMessageBox::Discard);
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(CamController, LocalJobFoldersGiveOneSubmenuPerUsableFolder)
+{
+  const QString a = folder.filePath(QStringLiteral("jobsA"));
+  const QString b = folder.filePath(QStringLiteral("jobsB"));
+  QDir().mkpath(a + QStringLiteral("/nested/deeper"));
+  QDir().mkpath(a + QStringLiteral("/empty"));
+  QDir().mkpath(b);
+  WriteFileBytes(a + QStringLiteral("/z.cam"), "{}");
+  WriteFileBytes(a + QStringLiteral("/m.cam"), "{}");
+  WriteFileBytes(a + QStringLiteral("/notajob.txt"), "");
+  WriteFileBytes(a + QStringLiteral("/nested/deeper/inner.cam"),
+                 ReadFileBytes(QStringLiteral(":/cam/job_templates/template_2_layer.cam")));
+  EXPECT_EQ(SplitDirectoryList(a + ";;" + b + ";" + a), QStringList({a, b}));
+  EXPECT_EQ(SplitDirectoryList(a + ";" + folder.filePath(QStringLiteral("missing")) + ";" + a), QStringList{a});
+  {
+    // Placeholders are expanded before duplicates and missing folders are dropped.
+    cScopedSetting home("Option.Home", "");
+    const QString viaHome = QStringLiteral("$HOME/") + QDir(ExpandPathVariables(QStringLiteral("$HOME"))).relativeFilePath(a);
+    EXPECT_EQ(SplitDirectoryList(viaHome + ";" + a), QStringList{a});
+  }
+
+  window->SetCamFolderText(a + ";;" + b + ";" + a);
+  QMenu* local = window->GetLocalJobsMenu();
+  EXPECT_EQ(Entries(local), QStringList({"jobsA/", "jobsB/"}));
+  QMenu* menuA = SubMenu(local, QStringLiteral("jobsA"));
+  ASSERT_NE(menuA, nullptr);
+  // Folders first, then the folder's own jobs sorted by name.
+  QStringList entries = Entries(menuA);
+  EXPECT_EQ(entries.mid(entries.size() - 2), QStringList({"m.cam", "z.cam"}));
+  QStringList folders = entries.mid(0, entries.size() - 2);
+  folders.sort();
+  EXPECT_EQ(folders, QStringList({"empty/", "nested/"}));
+  QMenu* nested = SubMenu(menuA, QStringLiteral("nested"));
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(Entries(nested), QStringList{"deeper/"});
+  EXPECT_EQ(Entries(SubMenu(nested, QStringLiteral("deeper"))), QStringList{"inner.cam"});
+  EXPECT_TRUE(Entries(SubMenu(menuA, QStringLiteral("empty"))).isEmpty());
+
+  // Picking a job loads it at once; one removed since gives the error and keeps the job.
+  SubMenu(nested, QStringLiteral("deeper"))->actions().first()->trigger();
+  EXPECT_EQ(window->GetJobFilePath(), a + QStringLiteral("/nested/deeper/inner.cam"));
+  QFile::remove(a + QStringLiteral("/z.cam"));
+  Entry(menuA, QStringLiteral("z.cam"))->trigger();
+  EXPECT_EQ(answers.Texts(), QStringList{"File doesn't exist."});
+  EXPECT_EQ(window->GetJobFilePath(), a + QStringLiteral("/nested/deeper/inner.cam"));
+}
+
+TEST_F(CamController, RecentTemplatesShowTheirNameAndLoadTheResource)
+{
+  EXPECT_EQ(Entries(window->GetRecentJobsMenu()), QStringList{"empty"});
+  EXPECT_FALSE(window->GetRecentJobsMenu()->actions().first()->isEnabled());
+  window->AddRecentJob(QStringLiteral(":/cam/job_templates/template_8_layer.cam"));
+  ASSERT_EQ(Entries(window->GetRecentJobsMenu()), QStringList{"template_8_layer.cam (template)"});
+  window->GetRecentJobsMenu()->actions().first()->trigger();
+  EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/template_8_layer.cam"));
+  EXPECT_EQ(window->GetJobFileName(), QStringLiteral("template_8_layer.cam"));
+  EXPECT_FALSE(window->GetSaveJobAction()->isEnabled());
+  // The templates submenu loads each template in place of the job, asking nothing.
+  window->GetForm()->action4_Layer_Default->trigger();
+  EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/template_4_layer.cam"));
+  EXPECT_TRUE(answers.Texts().isEmpty());
+}
+
+TEST_F(CamController, ConvertersAndFileFunctionsComeFromTheRegistries)
+{
+  const std::unique_ptr<IUnitConverter> inch = window->CreateUnitConverter(QStringLiteral("imperial"));
+  const std::unique_ptr<IUnitConverter> mm = window->CreateUnitConverter(QStringLiteral("metric"));
+  ASSERT_TRUE(inch && mm);
+  EXPECT_EQ(window->CreateUnitConverter(QStringLiteral("Metric")), nullptr);
+  EXPECT_EQ(inch->FromUnits(0.0001), 813);
+  EXPECT_EQ(inch->FromUnits(-0.0001), -813);
+  EXPECT_EQ(mm->FromUnits(1.5), 480000);
+  EXPECT_NEAR(inch->ToUnits(480000), 0.0590551, 1e-7);
+
+  struct Case {
+    const char* config;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"file_function": "Soldermask", "layer_type": "top", "index": 1})", "Soldermask_Top"},
+      {R"({"file_function": "soldermask", "layer_type": "top", "index": 1})", "Soldermask_Top"},
+      {R"({"file_function": "keep-out", "layer_type": "bottom"})", "KeepOut_Bot"},
+      {R"({"file_function": "keepout", "layer_type": "bottom"})", "KeepOut_Bot"},
+      {R"({"file_function": "Copper", "layer": 2, "layer_type": "bottom", "layer_details": "mixed"})", "copper_l2"},
+      {R"({"file_function": "unheardof"})", ""},
+      {R"({"file_function": "soldermask", "layer_type": "sideways"})", ""},
+  };
+  for (const Case& c : cases) {
+    const QJsonObject output{{"config", QJsonDocument::fromJson(c.config).object()}};
+    EXPECT_EQ(window->BuildFileFunction(output), QLatin1String(c.text)) << c.config;
+  }
+  // An unknown function leaves %FF in the file name the run writes.
+  window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  EXPECT_EQ(window->GetCurrentUnits(), QStringLiteral("metric"));
+  ASSERT_NE(window->GetUnitConverters().GetDisplayConverter(), nullptr);
+  EXPECT_EQ(window->GetUnitConverters().GetDisplayConverter()->Name(), mm->Name());
+}
+
+class CamControllerRun : public CamController {
+protected:
+  void SetUp() override
+  {
+    CamController::SetUp();
+    ASSERT_NO_FATAL_FAILURE(LoadBoard());
+    window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+    ASSERT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  }
+  const QStringList expectedFiles{
+      "CAMOutputs/Assembly/PnP_demo_back.txt",   "CAMOutputs/Assembly/PnP_demo_front.txt",
+      "CAMOutputs/Assembly/demo.txt",            "CAMOutputs/DrillFiles/drill_1_16.xln",
+      "CAMOutputs/GerberFiles/copper_bottom.gbr", "CAMOutputs/GerberFiles/copper_top.gbr",
+      "CAMOutputs/GerberFiles/gerber_job.gbrjob", "CAMOutputs/GerberFiles/profile.gbr",
+      "CAMOutputs/GerberFiles/silkscreen_bottom.gbr", "CAMOutputs/GerberFiles/silkscreen_top.gbr",
+      "CAMOutputs/GerberFiles/soldermask_bottom.gbr", "CAMOutputs/GerberFiles/soldermask_top.gbr",
+      "CAMOutputs/GerberFiles/solderpaste_bottom.gbr", "CAMOutputs/GerberFiles/solderpaste_top.gbr"};
+};
+
+TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
+{
+  const QString out = folder.filePath(QStringLiteral("out"));
+  QDir().mkpath(out);
+  AnswerBox(QMessageBox::Ok);
+  // In X2, whose files say their function.
+  ProcessInto(out, false, QStringLiteral("X2"));
+  EXPECT_EQ(files.asked, QStringList{"Select output directory"});
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(boxes, QStringList{"completionBox: Job processed successfully!"});
+  const QStringList written = FilesBelow(out);
+  EXPECT_EQ(written, expectedFiles);
+  EXPECT_EQ(window->GetRecentJobs(), QStringList{":/cam/job_templates/template_2_layer.cam"});
+
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty());
+  const std::pair<const char*, const char*> functions[] = {
+      {"copper_top.gbr", "%TF.FileFunction,Copper,L1,Top,Mixed*%"},
+      {"copper_bottom.gbr", "%TF.FileFunction,Copper,L2,Bot,Mixed*%"},
+      {"profile.gbr", "%TF.FileFunction,Profile,NP*%"},
+      {"soldermask_top.gbr", "%TF.FileFunction,Soldermask,Top,1*%"},
+      {"solderpaste_bottom.gbr", "%TF.FileFunction,Paste,Bot*%"},
+      {"silkscreen_top.gbr", "%TF.FileFunction,Legend,Top,1*%"},
+  };
+  for (const auto& f : functions) {
+    const QString path = out + QStringLiteral("/CAMOutputs/GerberFiles/") + f.first;
+    QString function;
+    for (const QString& line : QString::fromLatin1(ReadFileBytes(path)).split('\n'))
+      if (line.startsWith(QStringLiteral("%TF.FileFunction")))
+        function = line;
+    EXPECT_EQ(function, QLatin1String(f.second)) << f.first;
+  }
+  for (const QString& file : written) {
+    if (!file.endsWith(QLatin1String(".gbr")) && !file.endsWith(QLatin1String(".xln")))
+      continue;
+    const QString path = out + QLatin1Char('/') + file;
+    const QString said = output_test::RunGerbv(
+        gerbv, {QStringLiteral("-x"), QStringLiteral("rs274x"), QStringLiteral("-o"), path + ".x.gbr", path});
+    EXPECT_FALSE(said.contains(QStringLiteral("rror"), Qt::CaseInsensitive)) << file.toStdString() << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("arning"), Qt::CaseInsensitive)) << file.toStdString() << said.toStdString();
+    EXPECT_TRUE(QFileInfo(path + ".x.gbr").size() > 0) << file.toStdString();
+    QFile::remove(path + ".x.gbr");
+  }
+  QJsonParseError error;
+  QJsonDocument::fromJson(ReadFileBytes(out + QStringLiteral("/CAMOutputs/GerberFiles/gerber_job.gbrjob")), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError);
+
+  // Again: the overwrite question; Cancel writes nothing.
+  for (const QString& file : written)
+    WriteFileBytes(out + QLatin1Char('/') + file, "old");
+  boxes.clear();
+  AnswerBox(QMessageBox::Cancel);
+  ProcessInto(out);
+  EXPECT_EQ(boxes, QStringList{"overwriteBox: <p>Files with these names already exist in this directory.</p><p>Do "
+                               "you wish to replace them?</p>"});
+  for (const QString& file : written)
+    EXPECT_EQ(ReadFileBytes(out + QLatin1Char('/') + file), QByteArray("old")) << file.toStdString();
+  // Cancelling the folder dialog runs nothing.
+  boxes.clear();
+  ProcessInto(QString());
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(CamControllerRun, ProcessJobIntoAZipHoldsTheFilesOfTheFolderRun)
+{
+  const QString date = QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+  QString proposed;
+  const QString zip = folder.filePath(QStringLiteral("project/archive.zip"));
+  SetFileDialogContextHook([&](const FileDialogContext& context) {
+    proposed = context.fileName;
+    EXPECT_EQ(context.title, QStringLiteral("Create ZIP archive"));
+    EXPECT_EQ(context.filters, QStringLiteral("ZIP archive (*.zip)"));
+    return QStringList{zip};
+  });
+  const QStringList temporaryBefore = QDir(cTempFolder::Instance().GetRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  AnswerBox(QMessageBox::Ok);
+  window->OnRequestProcessJob(window->GetCamJob(), true, true, true);
+  SetFileDialogContextHook(nullptr);
+  EXPECT_EQ(proposed, folder.filePath(QStringLiteral("project/demo_") + date + QStringLiteral(".zip")));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  // No overwrite question in a new folder; the completion box only.
+  EXPECT_EQ(boxes, QStringList{"completionBox: Job processed successfully!"});
+  int code = -1;
+  const QString tested = RunTool(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}, &code);
+  EXPECT_EQ(code, 0) << tested.toStdString();
+  EXPECT_TRUE(tested.contains(QStringLiteral("No errors detected"))) << tested.toStdString();
+  QStringList listed;
+  for (const QString& line : RunTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}).split('\n'))
+    if (!line.trimmed().isEmpty())
+      listed << line.trimmed();
+  listed.sort();
+  EXPECT_EQ(listed, expectedFiles);
+  for (const QString& entry : listed)
+    EXPECT_FALSE(entry.startsWith('/') || entry.contains(QStringLiteral(".."))) << entry.toStdString();
+  // Nothing written beside the archive, no temporary folder left.
+  EXPECT_EQ(QDir(folder.filePath(QStringLiteral("project"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList());
+  EXPECT_EQ(QDir(cTempFolder::Instance().GetRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            temporaryBefore);
+}
+
+TEST_F(CamControllerRun, AFailedArchiveOrExporterIsNoSuccess)
+{
+  // A ZIP file in a folder that does not exist cannot be made.
+  const QString zip = folder.filePath(QStringLiteral("nowhere/job.zip"));
+  AnswerBox(QMessageBox::Ok);
+  ProcessInto(zip, true);
+  EXPECT_EQ(boxes, QStringList{"zipFailedBox: Error while creating ZIP archive."});
+  EXPECT_FALSE(QFileInfo::exists(zip));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+
+  // An exporter that cannot write its file reports it: its messages, no success box.
+  boxes.clear();
+  const QString out = folder.filePath(QStringLiteral("errors"));
+  QDir().mkpath(out + QStringLiteral("/CAMOutputs/GerberFiles/copper_top.gbr"));
+  AnswerBox(QMessageBox::Yes);
+  ProcessInto(out);
+  EXPECT_FALSE(answers.Texts().isEmpty());
+  EXPECT_TRUE(answers.Contains(QStringLiteral("The CAM job was processed with errors:")))
+      << answers.Texts().join('\n').toStdString();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("overwriteBox:")));
+  // The other files are written all the same.
+  EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/CAMOutputs/GerberFiles/copper_bottom.gbr")));
+}
+
+TEST_F(CamControllerRun, ExportToTheProjectFolderAsksForNoFolder)
+{
+  const QString project = folder.filePath(QStringLiteral("project"));
+  struct Case {
+    const char* setting;
+    bool checkBox;
+  };
+  for (const Case c : {Case{"1", false}, Case{"0", true}}) {
+    cScopedSetting setting("Cam.ExportToProjectDirectory", c.setting);
+    if (c.checkBox)
+      AnswerBox(QMessageBox::Yes);  // the files of the first run are there
+    bool offered = false;
+    driver.Queue([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      offered = box->checkBox() != nullptr;
+      if (offered) {
+        EXPECT_EQ(box->checkBox()->text(), QStringLiteral("Always export to project directory."));
+        box->checkBox()->setChecked(true);
+      }
+      box->button(QMessageBox::Ok)->click();
+    });
+    files.asked.clear();
+    window->OnRequestProcessJob(window->GetCamJob(), false, true, true);
+    EXPECT_TRUE(files.asked.isEmpty()) << c.setting;
+    EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/CAMOutputs/GerberFiles/copper_top.gbr"))) << c.setting;
+    EXPECT_EQ(offered, c.checkBox) << c.setting;
+    EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Cam.ExportToProjectDirectory")), QStringLiteral("1"));
+  }
+}
+
+TEST_F(CamControllerRun, Screenshots)
+{
+  window->show();
+  window->SelectJobItem(window->FindOrCreateContainer(CamItemGerberContainer)->child(0));
+  SaveScreenshot(window.get(), QStringLiteral("cam_controller_window"));
+  window->GetJobsMenu()->popup(window->mapToGlobal(QPoint(20, 20)));
+  SaveScreenshot(window->GetJobsMenu(), QStringLiteral("cam_controller_jobs_menu"));
+  window->GetJobsMenu()->hide();
+  driver.Queue([](QWidget* dialog) {
+    SaveScreenshot(dialog, QStringLiteral("cam_controller_completion"));
+    static_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+  });
+  const QString out = folder.filePath(QStringLiteral("shots"));
+  QDir().mkpath(out);
+  ProcessInto(out);
+  EXPECT_EQ(driver.Handled(), 1);
+}
+
+}  // namespace CamControllerTest
