@@ -90,6 +90,12 @@ void ResetCamProcessor()
     MenuPlot::camProcessor->ClearJob();
 }
 
+void ReleaseCamProcessor()
+{
+  if (MenuPlot::camProcessor && !MenuPlot::camProcessor->IsRunning())
+    MenuPlot::camProcessor.reset();
+}
+
 bool IsLegacyCamJob(const QString& path)
 {
   cJobHandler job(path);

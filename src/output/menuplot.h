@@ -295,5 +295,8 @@ private:
 // The one window of the process; null for a design block or without "kelvo.def".
 std::shared_ptr<cMenuPlot> GetCamProcessor(const QString& path, bool newJob, const QString& variant);
 void ResetCamProcessor();
+// Drops the process's window unless it runs; the next request creates it anew. The
+// window is a widget: it must go before the application does.
+void ReleaseCamProcessor();
 // Whether the file reads as a legacy CAM job.
 bool IsLegacyCamJob(const QString& path);

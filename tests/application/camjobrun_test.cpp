@@ -122,19 +122,24 @@ QString Gerbv()
 // names the functions the templates use.
 QString FileFunctionOf(const QJsonObject& config, int copperLayers)
 {
-  const QString function = config.value("file_function").toString();
-  const QString side = config.value("layer_type").toString() == QLatin1String("top") ? "Top" : "Bot";
+  // The function words are read without letter case.
+  const QString function = config.value("file_function").toString().toLower();
+  const QString side = config.value("layer_type").toString().toLower() == QLatin1String("top") ? "Top" : "Bot";
+  // An index the config gives follows the side.
+  const QString index = config.contains("index") ? "," + QString::number(config.value("index").toInt()) : QString();
   if (function == QLatin1String("copper")) {
     const int position = config.value("layer").toInt();
     const QString place = position == 1 ? "Top" : position == copperLayers ? "Bot" : "Inr";
-    return QStringLiteral("Copper,L%1,%2,Signal").arg(position).arg(place);
+    QString details = config.value("layer_details").toString();
+    details = details.left(1).toUpper() + details.mid(1);
+    return QStringLiteral("Copper,L%1,%2,%3").arg(position).arg(place, details);
   }
   if (function == QLatin1String("soldermask"))
-    return "Soldermask," + side;
+    return "Soldermask," + side + index;
   if (function == QLatin1String("paste"))
     return "Paste," + side;
   if (function == QLatin1String("legend"))
-    return "Legend," + side;
+    return "Legend," + side + index;
   if (function == QLatin1String("profile"))
     return "Profile,NP";
   return "?";
@@ -452,7 +457,19 @@ TEST_F(CamJobRun, WhatOnlyTheScreenShowsNeverReachesAFile)
   // Pads, SMDs, a via, a wide track, a cutout and a pour that its calculation empties,
   // with a new user's settings: every label and mark of the editor is on.
   ASSERT_TRUE(WriteFileBytes(Path("board/cam-demo.brd"), output_test::CamDemoWithScreenOnlyDrawing().toUtf8()));
-  const QJsonObject job = DemoJob(false);
+  // The profile of the board's outline alone, without the millings the template's
+  // profile adds.
+  QJsonObject job = DemoJob(false);
+  ChangeSection(job, "gerber", [](QJsonObject& section) {
+    QJsonArray items;
+    for (const QJsonValue& value : section.value("outputs").toArray()) {
+      QJsonObject item = value.toObject();
+      if (item.value("board_outline").toBool())
+        item.insert("milling", false);
+      items.append(item);
+    }
+    section.insert("outputs", items);
+  });
   ASSERT_TRUE(QDir(work.path()).mkpath("shown"));
   ASSERT_TRUE(QDir(work.path()).mkpath("hidden"));
   const cProcessResult shown = Run(job, QStringLiteral("shown"));

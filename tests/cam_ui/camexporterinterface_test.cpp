@@ -4,6 +4,7 @@
 #include "cam_ui/ui_camexportwidget.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
+#include "files_below.h"
 #include "file_dialog_answer.h"
 #include "files.h"
 #include "kelvorc.h"
@@ -57,16 +58,7 @@ QAction* Entry(QMenu* menu, const QString& text)
   return nullptr;
 }
 
-// Every file below the folder, relative, sorted.
-QStringList FilesBelow(const QString& folder)
-{
-  QStringList files;
-  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext())
-    files << QDir(folder).relativeFilePath(it.next());
-  files.sort();
-  return files;
-}
+using CamRunTest::FilesBelow;
 
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {
@@ -95,6 +87,8 @@ protected:
     for (int n = 1; n < 20; ++n)
       KelvoRc.Remove(QStringLiteral("Cam.RecentCAMFiles.") + QString::number(n));
     window = std::make_unique<cCamExporterInterface>(tCamJobRecord());
+    // The test owns the window; a close must not delete it behind the test's back.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
   }
   void TearDown() override
   {
@@ -283,6 +277,7 @@ TEST_F(CamController, SaveAsProposesTheBoardsNameAndSavingRemembersTheJob)
   EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Cam.RecentCAMFiles.3")), target);
   // A new window reads them back into its menu.
   window = std::make_unique<cCamExporterInterface>(tCamJobRecord());
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(window->GetRecentJobs(), QStringList({a, b, target}));
   EXPECT_EQ(Entries(window->GetRecentJobsMenu()), QStringList({a, b, target}));
 }
