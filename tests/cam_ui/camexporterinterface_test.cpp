@@ -613,3 +613,33 @@ TEST_F(CamControllerRun, Screenshots)
 }
 
 }  // namespace CamControllerTest
+
+namespace CamControllerTest {
+
+TEST(CamJobDescription, TheJobsDescriptionInTheUiLanguageElseEnglishElseNone)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  struct Case {
+    const char* name;
+    QByteArray content;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"template.cam", ReadFileBytes(QStringLiteral(":/cam/job_templates/template_2_layer.cam")),
+       "Kelvo default 2 layer CAM job."},
+      {"legacy.cam", "[CAM Processor Job]\nDescription[en]=\"Old job\"\nSection=S0\n\n[S0]\nName=\"Top\"\n", "Old job"},
+      // JSON that is no job, and text that is neither.
+      {"nojob.cam", R"({"units": "furlongs"})", ""},
+      {"text.cam", "plain words\n", ""},
+      {"missing.cam", QByteArray(), ""},
+  };
+  for (const Case& c : cases) {
+    const QString path = folder.filePath(QLatin1String(c.name));
+    if (!c.content.isNull())
+      ASSERT_TRUE(WriteFileBytes(path, c.content));
+    EXPECT_EQ(GetCamJobDescription(path), QLatin1String(c.description)) << c.name;
+  }
+}
+
+}  // namespace CamControllerTest
