@@ -49,6 +49,13 @@ enum : uint32_t {
   ofNoHitTest = 0x1000,
   // Set by a library update on the library objects the drawing uses.
   ofInUse = 0x4000,
+  // Set on each object a connectivity walk has reached; every walk clears its own. The
+  // bit of ofInUse: the two never mark the same objects at the same time.
+  ofVisited = 0x4000,
+  // The copper a signal had before the route in progress started.
+  ofPrerouted = 0x100000,
+  // A wire the router must leave where it is.
+  ofHold = 0x200000,
   ofConnectionMark = 0x800000,
 };
 
@@ -320,7 +327,8 @@ public:
     return 0;
   }
   virtual void Insert(oAny* object, oAny* before = nullptr);
-  virtual bool IsAtPoint(int32_t x, int32_t y, int layer) const { return false; }
+  // Whether the object joins copper at the point on the layer.
+  virtual bool ConnectsAt(int32_t x, int32_t y, int layer) const { return false; }
   virtual bool IsLocked() const { return false; }
   virtual int GetLayer() const { return 0; }
   virtual QString GetLayerName(int layer) const;

@@ -143,7 +143,7 @@ int oContactRef::GetLayer() const
   return m_contact->ToSmd() ? m_contact->GetLayer() : 17;
 }
 
-bool oContactRef::IsConnectedAt(int32_t x, int32_t y, int layer) const
+bool oContactRef::ConnectsAt(int32_t x, int32_t y, int layer) const
 {
   if (!m_contact)
     return false;

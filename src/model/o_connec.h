@@ -32,7 +32,7 @@ public:
   void SetContact(oContact* contact, const QString& routeTag);
   // Whether the contact lies at the point on the layer (a pad on every layer, anything
   // on the airwire layer).
-  bool IsConnectedAt(int32_t x, int32_t y, int layer) const;
+  bool ConnectsAt(int32_t x, int32_t y, int layer) const override;
   // The contact's layer: 17 for a pad.
   int GetLayer() const override;
 

@@ -192,7 +192,7 @@ bool oContact::Equals(const oAny* other) const
          contact->rotation == rotation && contact->stop == stop && contact->thermals == thermals;
 }
 
-bool oContact::IsAtPoint(int32_t px, int32_t py, int layer) const
+bool oContact::ConnectsAt(int32_t px, int32_t py, int layer) const
 {
   if (px != x || py != y)
     return false;

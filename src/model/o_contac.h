@@ -65,7 +65,7 @@ public:
   oAny* Duplicate() const override;
   bool Equals(const oAny* other) const override;
   void Exchange(oAny* other) override;
-  bool IsAtPoint(int32_t px, int32_t py, int layer) const override;
+  bool ConnectsAt(int32_t px, int32_t py, int layer) const override;
   bool IsLocked() const override;
   bool SetLocked(bool on) override;
   QString GetTypeName() const override { return QStringLiteral("Contact"); }

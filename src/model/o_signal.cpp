@@ -59,8 +59,6 @@ using SignalGraphDetail::ReferencedContact;
 namespace SignalQueryDetail {
 // Wire ends and vias this close to a moved contact, by Manhattan distance, follow it.
 constexpr int64_t SnapDistance = 160;
-// The measuring mark of wires and vias already counted.
-constexpr uint32_t ofMeasured = 0x4000;
 
 cLayerSet SpanLayers(uint8_t span)
 {
@@ -842,11 +840,14 @@ double oSignal::MeasureSegment(oAny* object)
     ShowError(TR("Internal error while measuring a segment (%1).").arg(object ? object->GetTypeName() : QString()));
     return 0;
   }
-  ClearFlagsRecursive(ofMeasured);
-  ClearFlags(ofMeasured);
-  wire->SetFlags(ofMeasured);
+  ClearFlagsRecursive(ofVisited);
+  ClearFlags(ofVisited);
+  wire->SetFlags(ofVisited);
   const cLayerSet own{wire->layer};
-  return wire->GetLength() + MeasureFrom(wire->x1, wire->y1, own) + MeasureFrom(wire->x2, wire->y2, own);
+  const double length = wire->GetLength() + MeasureFrom(wire->x1, wire->y1, own) + MeasureFrom(wire->x2, wire->y2, own);
+  // The mark is the one every connectivity walk uses: none may be left behind.
+  ClearFlagsRecursive(ofVisited);
+  return length;
 }
 
 double oSignal::MeasureFrom(int32_t x, int32_t y, const cLayerSet& layers)
@@ -855,13 +856,13 @@ double oSignal::MeasureFrom(int32_t x, int32_t y, const cLayerSet& layers)
     return 0;
   double length = 0;
   for (cObjectListIterator it(ChildList()); oAny* child = it.Current(); it.Next()) {
-    if (child->HasFlags(ofMeasured))
+    if (child->HasFlags(ofVisited))
       continue;
     if (oWire* wire = child->ToWire()) {
       const int end = wire->GetEndAt(x, y);
       if (!layers.Contains(wire->layer) || end < 0)
         continue;
-      wire->SetFlags(ofMeasured);
+      wire->SetFlags(ofVisited);
       const tPoint other = end == 0 ? wire->OtherEnd() : wire->OneEnd();
       length += wire->GetLength() + MeasureFrom(other.x, other.y, cLayerSet{wire->layer});
     } else if (oVia* via = child->ToVia()) {
@@ -870,7 +871,7 @@ double oSignal::MeasureFrom(int32_t x, int32_t y, const cLayerSet& layers)
       const cLayerSet spanned = SpanLayers(via->GetSpan());
       if (vx != x || vy != y || !(spanned & layers).Any())
         continue;
-      via->SetFlags(ofMeasured);
+      via->SetFlags(ofVisited);
       length += MeasureFrom(x, y, spanned);
     }
   }

@@ -129,9 +129,9 @@ bool oVia::ContainsObject(const oAny* object, bool) const
   return layer == 18 || layer == 44 || ((layer == 29 || layer == 30) && HasStopMask());
 }
 
-bool oVia::IsAtPoint(int32_t px, int32_t py, int layer) const
+bool oVia::ConnectsAt(int32_t px, int32_t py, int layer) const
 {
-  return px == x && py == y && (layer == 19 || IsOnLayer(layer));
+  return px == x && py == y && (layer == 19 || SpansLayer(layer));
 }
 
 bool oVia::CanChangeProperty(int kind) const

@@ -23,6 +23,7 @@ public:
 
   // ---- plain accessors, no undo ----
   void SetCenter(int32_t ax, int32_t ay) { x = ax, y = ay; }
+  tPoint Location() const { return tPoint(x, y); }
   int32_t GetNominalDiameter() const { return diameter; }
   void SetDiameter(int32_t value) { diameter = value; }
   int32_t GetDrill() const { return drill; }
@@ -76,7 +77,7 @@ public:
                             int32_t& cy, int32_t& length) const;
   QString GetInfoText() override;
   bool IsConnectedTo(const oAny* object) const override;
-  bool IsAtPoint(int32_t px, int32_t py, int layer) const override;
+  bool ConnectsAt(int32_t px, int32_t py, int layer) const override;
   bool IsLocked() const override { return locked; }
   bool SetLocked(bool on) override;
   void ChangeGroupRefs(const QStringList& names) override { LeaveGroupsNotNamed(names); }

@@ -780,7 +780,7 @@ bool oWire::Transform(const cTransformation* transformation)
   return true;
 }
 
-bool oWire::IsAtPoint(int32_t x, int32_t y, int aLayer) const
+bool oWire::ConnectsAt(int32_t x, int32_t y, int aLayer) const
 {
   if (GetEndAt(x, y) < 0)
     return false;

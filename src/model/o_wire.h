@@ -126,7 +126,7 @@ public:
   cBox GetExtent() const override;
   void GetCenter(int32_t& x, int32_t& y) const override;
   bool Transform(const cTransformation* transformation) override;
-  bool IsAtPoint(int32_t x, int32_t y, int aLayer) const override;
+  bool ConnectsAt(int32_t x, int32_t y, int aLayer) const override;
   bool IsConnectedTo(const oAny* object) const override;
   bool GetThermalSpokePoint(int& state, int32_t& x, int32_t& y, int aLayer) const override;
   cLayerSet GetSupportedProperties() const override;

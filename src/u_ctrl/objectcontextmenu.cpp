@@ -2,9 +2,9 @@
 
 #include "commands/commands.h"
 #include "commands/d_busbreakout.h"
-#include "commands/d_fanout.h"
+#include "routing/d_fanout.h"
 #include "commands/d_pinbreakout.h"
-#include "commands/d_ripup.h"
+#include "routing/d_ripup.h"
 #include "commands/groupmenus.h"
 #include "controls/iconset.h"
 #include "Document/DocumentSelection.h"

@@ -4,7 +4,7 @@
 #include "u_ctrl/parameterbar.h"
 
 #include "commands/d_lock.h"
-#include "commands/d_ripup.h"
+#include "routing/d_ripup.h"
 #include "controls/iconset.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"

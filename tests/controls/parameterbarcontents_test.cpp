@@ -5,7 +5,7 @@
 
 #include "../commands/edit_board.h"
 #include "commands/d_lock.h"
-#include "commands/d_ripup.h"
+#include "routing/d_ripup.h"
 #include "controls/iconset.h"
 #include "message_answers.h"
 #include "model/o_board.h"

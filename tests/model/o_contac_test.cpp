@@ -40,7 +40,7 @@ TEST(Contact, IsAtItsCentreOnItsLayerOnAirwiresOrEverywhereFromLayer17)
     SCOPED_TRACE(testing::Message() << c.contactLayer << " at " << c.x << "," << c.y << " on " << c.layer);
     oSmd smd;
     smd.Set(10, 20, 100, 100, c.contactLayer, 0, cRotation(), QStringLiteral("1"), true, true, true);
-    EXPECT_EQ(smd.IsAtPoint(c.x, c.y, c.layer), c.expected);
+    EXPECT_EQ(smd.ConnectsAt(c.x, c.y, c.layer), c.expected);
   }
 }
 

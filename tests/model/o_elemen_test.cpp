@@ -394,9 +394,9 @@ TEST_F(tLoadedElementBoard, SetContactMovesTheBackLinkAndTheGraphWithUndo)
   EXPECT_EQ(two->GetContactRef(), nullptr) << "the old contact lets go";
   EXPECT_EQ(graphAt(-1 * kMm), std::vector<oAny*>{one});
   EXPECT_TRUE(graphAt(2 * kMm).empty());
-  EXPECT_TRUE(reference->IsConnectedAt(-1 * kMm, 0, 1));
-  EXPECT_TRUE(reference->IsConnectedAt(-1 * kMm, 0, 19));
-  EXPECT_FALSE(reference->IsConnectedAt(-1 * kMm, 0, 16));
+  EXPECT_TRUE(reference->ConnectsAt(-1 * kMm, 0, 1));
+  EXPECT_TRUE(reference->ConnectsAt(-1 * kMm, 0, 19));
+  EXPECT_FALSE(reference->ConnectsAt(-1 * kMm, 0, 16));
 
   Log().Undo(false);
   EXPECT_EQ(reference->GetContact(), two);

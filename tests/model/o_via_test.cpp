@@ -545,7 +545,7 @@ TEST(Via, QueriesOfPointsOwnerAndWires)
   };
   for (const Point& p : {Point{1000, 2000, 2, true}, Point{1000, 2000, 15, true}, Point{1000, 2000, 19, true},
                          Point{1000, 2000, 1, false}, Point{1000, 2000, 18, false}, Point{1000, 2001, 2, false}})
-    EXPECT_EQ(via->IsAtPoint(p.x, p.y, p.layer), p.at) << p.x << "," << p.y << " on " << p.layer;
+    EXPECT_EQ(via->ConnectsAt(p.x, p.y, p.layer), p.at) << p.x << "," << p.y << " on " << p.layer;
 
   // A wire is connected when one of its ends is at the centre on a layer of the span.
   oWire inner, top, away;

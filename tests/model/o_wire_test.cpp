@@ -1472,7 +1472,7 @@ TEST(WireObject, ConnectionsPointsAndThermalSpokes)
       {air, 0, 21, false},
   };
   for (const auto& p : points)
-    EXPECT_EQ(p.wire->IsAtPoint(p.x, 0, p.layer), p.at) << (p.wire == air ? "airwire " : "wire ") << p.x << " on " << p.layer;
+    EXPECT_EQ(p.wire->ConnectsAt(p.x, 0, p.layer), p.at) << (p.wire == air ? "airwire " : "wire ") << p.x << " on " << p.layer;
 
   // Thermal spokes: both ends in turn, then nothing.
   int state = 1;

@@ -392,6 +392,9 @@ TEST_F(SignalEditing, MeasuringFollowsViasAndBranchesAndStopsAtAContact)
   oAny* first = Children("A")[1];
   EXPECT_DOUBLE_EQ(signal->MeasureSegment(first), 13.0 * Mm);
   EXPECT_TRUE(answers.Messages().isEmpty());
+  // The measuring mark is the connectivity walks' visit mark: none may stay behind.
+  for (oAny* child : Children("A"))
+    EXPECT_FALSE(child->HasFlags(ofVisited)) << child->GetTypeName().toStdString();
   oAny* via = Children("A")[2];
   EXPECT_EQ(signal->MeasureSegment(via), 0.0);
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Internal error while measuring a segment (Via).")});

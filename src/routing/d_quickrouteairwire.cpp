@@ -1,4 +1,4 @@
-#include "commands/d_quickrouteairwire.h"
+#include "routing/d_quickrouteairwire.h"
 
 cCmdQuickRouteAirWire::cCmdQuickRouteAirWire()
 {

@@ -1,4 +1,4 @@
-#include "commands/d_fanout.h"
+#include "routing/d_fanout.h"
 #include "kelvoassert.h"
 
 int cCmdFanout::requestedMode = -1;

@@ -1,4 +1,4 @@
-#include "commands/d_singleroute.h"
+#include "routing/d_singleroute.h"
 
 cCmdSingleRoute::cCmdSingleRoute()
 {

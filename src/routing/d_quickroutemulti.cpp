@@ -1,4 +1,4 @@
-#include "commands/d_quickroutemulti.h"
+#include "routing/d_quickroutemulti.h"
 
 cCmdQuickRouteMulti::cCmdQuickRouteMulti()
 {

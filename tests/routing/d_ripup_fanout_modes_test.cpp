@@ -1,6 +1,6 @@
 // The modes that the context menu gives RIPUP and FANOUT by the labels of its entries.
-#include "commands/d_fanout.h"
-#include "commands/d_ripup.h"
+#include "routing/d_fanout.h"
+#include "routing/d_ripup.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "commands/d_multiroute.h"
+#include "routing/d_multiroute.h"
 
 cCmdMultiRoute::cCmdMultiRoute()
 {

@@ -1,4 +1,4 @@
-#include "commands/d_reroute.h"
+#include "routing/d_reroute.h"
 
 cCmdReroute::cCmdReroute()
 {

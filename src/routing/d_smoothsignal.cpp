@@ -1,4 +1,4 @@
-#include "commands/d_smoothsignal.h"
+#include "routing/d_smoothsignal.h"
 
 cCmdSmoothSignal::cCmdSmoothSignal()
 {

@@ -1,4 +1,4 @@
-#include "commands/d_quickroutesignal.h"
+#include "routing/d_quickroutesignal.h"
 
 cCmdQuickRouteSignal::cCmdQuickRouteSignal()
 {

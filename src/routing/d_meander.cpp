@@ -1,4 +1,4 @@
-#include "commands/d_meander.h"
+#include "routing/d_meander.h"
 
 cCmdMeander::cCmdMeander()
 {

@@ -1,4 +1,4 @@
-#include "commands/d_diffpairroute.h"
+#include "routing/d_diffpairroute.h"
 
 cCmdDiffPairRoute::cCmdDiffPairRoute()
 {

@@ -1,4 +1,4 @@
-#include "commands/d_ripup.h"
+#include "routing/d_ripup.h"
 
 #include "messages.h"
 #include "model/dflayers.h"
