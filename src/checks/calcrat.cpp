@@ -14,7 +14,7 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 #include "model/overlapislands.h"
-#include "routing/routeutils.h"
+#include "routing/routetoolutils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,7 +300,7 @@ bool AddIslandPoints(tRatsnestData& record, uint16_t group, const std::vector<oA
       for (int end = 0; end < 2; ++end) {
         const int32_t x = end ? wire->x2 : wire->x1;
         const int32_t y = end ? wire->y2 : wire->y1;
-        if (IsOpenWireEnd(wire, x, y) && !record.AddPoint(group, x, y, false, LayerSpan(wire->layer)))
+        if (IsFreeWireEnd(wire, tPoint(x, y)) && !record.AddPoint(group, x, y, false, LayerSpan(wire->layer)))
           return false;
       }
     } else if (const oVia* via = member->ToVia()) {

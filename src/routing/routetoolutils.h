@@ -1,8 +1,130 @@
-// Values of the drawing and of the copper that the route commands, the routing engine
-// and the checks share. The functions keep no state of their own.
+// What the route commands, the routing engine, the board-schematic link and the board
+// design manager share about the copper of a signal: the connectivity walks, the
+// geometry of wire ends, the route width and drill of a signal, the wire bend style,
+// and the object under the mouse where a route starts. The functions keep no state of
+// their own; the walks mark what they reach with ofVisited and clear every mark they
+// set before they return, so two walks must never run inside one another.
 #pragma once
 
-class oDrawing;
+#include "geometry/primitiv.h"
 
-// The drawing's wire bend style is one of the two that bend at a right angle (0 and 4).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class cLayerSet;
+class oAny;
+class oDrawing;
+class oSignal;
+class oWire;
+
+// Object pointers in walking order, not owned; a backward walk inserts at the front.
+using tObjectList = std::deque<oAny*>;
+// Which objects a search may answer; an empty function takes every object.
+using tObjectPredicate = std::function<bool(oAny*)>;
+
+// A direction of travel in internal units.
+struct tDirection {
+  int32_t dx = 0;
+  int32_t dy = 0;
+  constexpr bool operator==(const tDirection& other) const { return dx == other.dx && dy == other.dy; }
+};
+
+// ---- Connectivity walks
+
+// Appends (out is not cleared) the other objects of obj's signal that join obj at the
+// point: a via meets a via at its position when their spans share a layer, anything
+// else when the candidate connects there on the layer. Where the spatial index is
+// searched depends on what obj is: an airwire the copper layers, pads and vias; a pad
+// the copper layers only; a via its span, pads and vias; a wire its own layer, pads and
+// vias; anything else its own layer and vias.
+void GetConnectedObjects(const oAny* Obj, tPoint point, int layer, tObjectList& out);
+// Depth first from obj at the point, appending and marking every object reached; the
+// marks stay for the caller.
+void CollectConnectedAtPoint(oAny* Obj, tPoint point, int layer, tObjectList& out);
+// The same at obj's first end and, when it differs, at its second end.
+void CollectConnectedAtEnds(oAny* Obj, int layer, tObjectList& out);
+// The seeds and everything connected to them (only the seeds when the first has no
+// signal); out is replaced, an empty seed list leaves it as it is. No mark is left.
+void CollectConnected(const std::vector<oAny*>& seeds, int layer, tObjectList& out);
+// Adds obj at the back or the front and marks it visited.
+void MarkAndAdd(oAny* Obj, bool atBack, tObjectList& out);
+// The unbranched chain of wires and vias through obj, in order along the track: out is
+// replaced. A via is extended backwards only. With stopAtBranch the walk ends at every
+// joint of more than one object; without it the wire drawn on in the walking direction
+// continues it. No mark is left.
+void CollectTrack(oAny* Obj, int layer, tObjectList& out, bool stopAtBranch);
+// One side of CollectTrack: from obj, entered at the point, onwards in the direction.
+// The marks stay for the caller.
+void ExtendTrack(oAny* Obj, tPoint point, int layer, bool forward, tObjectList& out, bool stopAtBranch);
+
+// ---- Wire ends and directions
+
+// Where a track continues after entering obj at the point.
+tPoint GetOtherEnd(const oAny* Obj, tPoint ObjPoint);
+// next joins obj end to end in the walking direction: forward its first end lies on
+// obj's second end, backward its second end on obj's first end.
+bool IsEndToEnd(bool forward, const oAny* Obj, const oAny* next);
+// Two straight wires of non-zero length that point in exactly opposite directions.
+bool IsFoldBack(const oAny* a, const oAny* b);
+bool IsStraightWire(const oAny* Obj);
+// A wire's ends; the centre of any other object.
+tPoint GetFirstEnd(const oAny* Obj);
+tPoint GetSecondEnd(const oAny* Obj);
+// Nothing (more) is connected at that end: nothing else for a wire, at most one other
+// object for a via or a contact.
+bool IsOpenEnd(const oAny* Obj, tPoint point, int layer);
+// No other object of the wire's signal touches the wire at the point on its layer; a
+// wire outside a signal has nothing to touch.
+bool IsFreeWireEnd(const oWire* wire, tPoint point);
+// A straight, unlocked, unheld copper wire of a signal, not an airwire and not the open
+// end of the route in progress: the router may push it.
+bool IsPushableWire(const oAny* Obj);
+// The direction of travel at the wire's second end (an arc's tangent there, at a
+// length of 1000000).
+tDirection GetEndDirection(const oWire* wire);
+// The nearest of the eight compass steps; the boundaries at 22.5 degrees either side of
+// an axis belong to the axis.
+tDirection GetCompassStep(tDirection direction);
+tDirection GetEndCompassStep(const oWire* wire);
+// The distance of the points, truncated, is at most half the width (integer division).
+bool IsWithinHalfWidth(tPoint p, tPoint q, int32_t width);
+
+// ---- Values of the drawing
+
+// The larger of the signal's net class minimum and the current wire width / via drill.
+int32_t GetRouteWidth(const oSignal* signal);
+int32_t GetRouteDrill(const oSignal* signal);
+// Wire bend style 0 or 4: the two that bend at a right angle.
 bool IsOrthogonalBendStyle(const oDrawing* Drawing);
+// Wire bend style 7, 8 or 9.
+bool IsBendStyle7To9(const oDrawing* Drawing);
+
+// ---- Where a route starts
+
+// The object under the point at which a route starts, tried in this order: a contact or
+// via on the current layer, a wire on it, the nearest airwire, a contact or via on the
+// other shown copper layers, a wire on them. An object accept refuses lets the next
+// attempt run. Null when nothing is found.
+oAny* FindRouteStart(oDrawing* drawing, tPoint point, const tObjectPredicate& accept);
+// The first object at the point on the layers, lowest layer number first, that is a
+// hit on shown copper.
+oAny* FindConnectableAt(oDrawing* drawing, tPoint point, const cLayerSet& layers, const tObjectPredicate& kind);
+// obj belongs to a signal, is of the kind, and the point lies on its copper on one of
+// the shown copper layers of the set.
+bool IsHitOnShownCopper(oDrawing* drawing, oAny* Obj, tPoint point, const cLayerSet& layers,
+                        const tObjectPredicate& kind);
+// The point lies within 5 pixels of obj's copper on the layer (inside a hole is off
+// the copper, its border on it).
+bool IsPointOnCopper(oAny* Obj, tPoint point, int layer);
+// The nearest airwire within 20 pixels among the nearest airwire of each signal whose
+// airwires are shown; null while the airwire layer is not shown.
+oWire* FindNearestAirwire(oDrawing* drawing, tPoint point, const tObjectPredicate& accept);
+
+// The two kinds FindRouteStart looks for.
+bool IsContactOrVia(oAny* Obj);
+bool IsAnyWire(oAny* Obj);
+
+// Deletes every object of the list and empties it.
+void DeleteAll(tObjectList& objects);

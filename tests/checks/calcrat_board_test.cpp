@@ -6,7 +6,7 @@
 #include "model/layerset.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
-#include "routing/routeutils.h"
+#include "routing/routetoolutils.h"
 
 #include "../model/board_editing.h"
 
@@ -211,7 +211,7 @@ TEST(Airwires, RepeatedPointsOfADifferentialPair)
   }
 }
 
-TEST(Airwires, IsOpenWireEnd)
+TEST(Airwires, IsFreeWireEnd)
 {
   tEditBoard board(EditBoard(Element("A", "P2", 0, 0),
                              Signal("N", Ref("A", "1") + Wire(-2, 0, 5, 0, 1) + Wire(5, 0, 5, 5, 1) + Wire(5, 5, 9, 5, 2))));
@@ -234,11 +234,11 @@ TEST(Airwires, IsOpenWireEnd)
     {"free end", 2, 9, 5, true},
   };
   for (const tCase& c : cases)
-    EXPECT_EQ(IsOpenWireEnd(wires[size_t(c.wire)], int32_t(std::lround(c.x * kMm)), int32_t(std::lround(c.y * kMm))),
+    EXPECT_EQ(IsFreeWireEnd(wires[size_t(c.wire)], tPoint(int32_t(std::lround(c.x * kMm)), int32_t(std::lround(c.y * kMm)))),
               c.open)
       << c.name;
   oWire loose;
-  EXPECT_TRUE(IsOpenWireEnd(&loose, 0, 0));
+  EXPECT_TRUE(IsFreeWireEnd(&loose, tPoint(0, 0)));
 }
 
 // Random boards: pads of P2 elements on a grid, some joined by tracks between their
