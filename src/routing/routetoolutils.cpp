@@ -98,62 +98,10 @@ cLayerSet ShownLayers(const oDrawing* drawing, const cLayerSet& candidates)
   return shown;
 }
 
-// One step of the depth-first flood: the objects met at a point of obj and how far
-// they have been followed; the second end of obj is still to come when pending.
-struct tFloodFrame {
-  oAny* object = nullptr;
-  tObjectList candidates;
-  size_t next = 0;
-  bool secondEndPending = false;
-};
-
-tFloodFrame FrameAtEnds(oAny* object, int layer)
-{
-  tFloodFrame frame;
-  frame.object = object;
-  GetConnectedObjects(object, GetFirstEnd(object), layer, frame.candidates);
-  frame.secondEndPending = GetSecondEnd(object) != GetFirstEnd(object);
-  return frame;
-}
-
-// The flood runs on a stack of its own: a signal may be thousands of objects deep.
-// The visiting order is that of the plain recursion, a candidate tested for its mark
-// only when its turn comes.
-void Flood(std::vector<tFloodFrame>& stack, int layer, tObjectList& out)
-{
-  while (!stack.empty()) {
-    tFloodFrame& top = stack.back();
-    if (top.next < top.candidates.size()) {
-      oAny* candidate = top.candidates[top.next++];
-      if (IsVisited(candidate))
-        continue;
-      MarkAndAdd(candidate, true, out);
-      stack.push_back(FrameAtEnds(candidate, layer));
-    } else if (top.secondEndPending) {
-      top.secondEndPending = false;
-      top.candidates.clear();
-      top.next = 0;
-      GetConnectedObjects(top.object, GetSecondEnd(top.object), layer, top.candidates);
-    } else {
-      stack.pop_back();
-    }
-  }
-}
-
-bool IsZeroLengthWire(const oAny* object)
-{
-  const oWire* wire = object->ToWire();
-  return wire && wire->x1 == wire->x2 && wire->y1 == wire->y2;
-}
-
-} // namespace RouteToolDetail
-
-using namespace RouteToolDetail;
-
-// ---------------------------------------------------------------------------------
-// Connectivity walks
-
-void GetConnectedObjects(const oAny* Obj, tPoint point, int layer, tObjectList& out)
+// GetConnectedObjects into any list that appends: the walks keep their candidates in
+// vectors, which cost far less to make than the callers' lists.
+template <class List>
+void AppendConnected(const oAny* Obj, tPoint point, int layer, List& out)
 {
   if (!Obj)
     return;
@@ -177,11 +125,71 @@ void GetConnectedObjects(const oAny* Obj, tPoint point, int layer, tObjectList& 
   }
 }
 
+// One step of the depth-first flood: the objects met at a point of obj and how far
+// they have been followed; the second end of obj is still to come when pending.
+struct tFloodFrame {
+  oAny* object = nullptr;
+  std::vector<oAny*> candidates;
+  size_t next = 0;
+  bool secondEndPending = false;
+};
+
+tFloodFrame FrameAtEnds(oAny* object, int layer)
+{
+  tFloodFrame frame;
+  frame.object = object;
+  AppendConnected(object, GetFirstEnd(object), layer, frame.candidates);
+  frame.secondEndPending = GetSecondEnd(object) != GetFirstEnd(object);
+  return frame;
+}
+
+// The flood runs on a stack of its own: a signal may be thousands of objects deep.
+// The visiting order is that of the plain recursion, a candidate tested for its mark
+// only when its turn comes.
+void Flood(std::vector<tFloodFrame>& stack, int layer, tObjectList& out)
+{
+  while (!stack.empty()) {
+    tFloodFrame& top = stack.back();
+    if (top.next < top.candidates.size()) {
+      oAny* candidate = top.candidates[top.next++];
+      if (IsVisited(candidate))
+        continue;
+      MarkAndAdd(candidate, true, out);
+      stack.push_back(FrameAtEnds(candidate, layer));
+    } else if (top.secondEndPending) {
+      top.secondEndPending = false;
+      top.candidates.clear();
+      top.next = 0;
+      AppendConnected(top.object, GetSecondEnd(top.object), layer, top.candidates);
+    } else {
+      stack.pop_back();
+    }
+  }
+}
+
+bool IsZeroLengthWire(const oAny* object)
+{
+  const oWire* wire = object->ToWire();
+  return wire && wire->x1 == wire->x2 && wire->y1 == wire->y2;
+}
+
+} // namespace RouteToolDetail
+
+using namespace RouteToolDetail;
+
+// ---------------------------------------------------------------------------------
+// Connectivity walks
+
+void GetConnectedObjects(const oAny* Obj, tPoint point, int layer, tObjectList& out)
+{
+  AppendConnected(Obj, point, layer, out);
+}
+
 void CollectConnectedAtPoint(oAny* Obj, tPoint point, int layer, tObjectList& out)
 {
   std::vector<tFloodFrame> stack(1);
   stack.back().object = Obj;
-  GetConnectedObjects(Obj, point, layer, stack.back().candidates);
+  AppendConnected(Obj, point, layer, stack.back().candidates);
   Flood(stack, layer, out);
 }
 
@@ -232,8 +240,8 @@ void ExtendTrack(oAny* Obj, tPoint point, int layer, bool forward, tObjectList& 
 {
   // One object per step, as a loop: a track may be thousands of wires long.
   while (Obj && !Obj->ToContact()) {
-    tObjectList candidates;
-    GetConnectedObjects(Obj, point, layer, candidates);
+    std::vector<oAny*> candidates;
+    AppendConnected(Obj, point, layer, candidates);
     oAny* next = nullptr;
     for (oAny* candidate : candidates)
       if (!IsVisited(candidate) && (candidate->ToContact() || candidate->ToVia())) {

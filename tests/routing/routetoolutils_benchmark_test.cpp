@@ -122,7 +122,7 @@ TEST(RouteToolUtilsBenchmark, DISABLED_SeededBoardWalksAndRouteStarts)
   }
   const qint64 startNs = timer.nsecsElapsed();
 
-  std::printf("CollectConnected over %zu allSignals: %.2f ms, %zu objects, hash %016llx\n", allSignals.size(),
+  std::printf("CollectConnected over %zu signals: %.2f ms, %zu objects, hash %016llx\n", allSignals.size(),
               floodNs / 1e6, flooded, static_cast<unsigned long long>(floodHash));
   std::printf("plain breadth-first search over wire ends: %.2f ms, %zu wires; ratio %.2f\n", plainNs / 1e6,
               searched, plainNs > 0 ? double(floodNs) / double(plainNs) : 0.0);
