@@ -98,11 +98,7 @@ private:
   bool saved = OptionVariables.highContrast;
 };
 
-class RouteBase : public ::testing::Test {
-protected:
-  void SetUp() override { oAnyPolyMap::Instance().Clear(); }
-  void TearDown() override { oAnyPolyMap::Instance().Clear(); }
-};
+using RouteBase = tFreshPolygonMap;
 
 TEST_F(RouteBase, SpaceStepsThroughTheAvailableRouteLayers)
 {

@@ -10,8 +10,11 @@
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
+#include "routing/anypolymap.h"
 
 #include "qt_print.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <QStringList>
@@ -168,6 +171,14 @@ public:
       names << Name(object);
     return names.join(QStringLiteral("; "));
   }
+};
+
+// The object polygon map is the process's one cache and its objects die with each
+// board: every test starts and ends with an empty one.
+class tFreshPolygonMap : public ::testing::Test {
+protected:
+  void SetUp() override { oAnyPolyMap::Instance().Clear(); }
+  void TearDown() override { oAnyPolyMap::Instance().Clear(); }
 };
 
 inline tPoint At(double x, double y)

@@ -25,12 +25,7 @@ namespace RouteToolUtilsTest {
 
 using namespace RouteBoard;
 
-// Each board starts with an empty polygon cache: its objects die with the board.
-class RouteTools : public ::testing::Test {
-protected:
-  void SetUp() override { oAnyPolyMap::Instance().Clear(); }
-  void TearDown() override { oAnyPolyMap::Instance().Clear(); }
-};
+using RouteTools = tFreshPolygonMap;
 
 // ---------------------------------------------------------------------------------
 // Walks: one board per row, one walk, its result by name, and never a mark left.
