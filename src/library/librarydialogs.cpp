@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 #include <QListWidgetItem>
+#include <QVBoxLayout>
 
 cListLibrariesDialog::cListLibrariesDialog(QWidget* parent, const QString& title)
     : cDialog(parent, title), list(new QListWidget(this)), entries(cLbrToc::Instance().GetEntries(false))

@@ -1,5 +1,6 @@
 #include "routing/d_ripup.h"
 
+#include "kelvoassert.h"
 #include "messages.h"
 #include "model/dflayers.h"
 #include "model/o_board.h"
