@@ -23,7 +23,6 @@ namespace RouteToolDetail {
 
 constexpr int PadsLayer = 17;
 constexpr int ViasLayer = 18;
-constexpr int UnroutedLayer = 19;
 // How near the mouse must come to copper and to an airwire, in pixels of the canvas.
 constexpr int CopperTolerancePixels = 5;
 constexpr int AirwireReachPixels = 20;
@@ -53,7 +52,7 @@ cLayerSet SearchLayers(const oAny* object)
 {
   const int own = object->GetLayer();
   cLayerSet layers;
-  if (own == UnroutedLayer) {
+  if (own == WireKinds::UnroutedLayer) {
     layers = SignalLayers;
     layers.Insert(PadsLayer);
     layers.Insert(ViasLayer);
@@ -550,7 +549,7 @@ bool IsPointOnCopper(oAny* Obj, tPoint point, int layer)
 
 oWire* FindNearestAirwire(oDrawing* drawing, tPoint point, const tObjectPredicate& accept)
 {
-  if (!drawing || !drawing->GetSettings().GetLayerInfo().IsShown(UnroutedLayer))
+  if (!drawing || !drawing->GetSettings().GetLayerInfo().IsShown(WireKinds::UnroutedLayer))
     return nullptr;
   const oBoard* board = drawing->GetBoard();
   if (!board)
