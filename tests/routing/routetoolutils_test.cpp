@@ -59,53 +59,53 @@ TEST_F(RouteTools, WalksFollowTheCopperOfOneSignal)
       {"stacked vias 1-4 and 3-16 share 3 and 4", Signal("S", Via(20, 20, "1-4") + Via(20, 20, "3-16")),
        [](tRouteBoard& b) { return Connected(b.ViaOf("S", 0), At(20, 20), 19); }, "V 20,20"},
       {"a pad finds the wires at its centre, not the via there",
-       Signal("S", Ref("1") + Wire(5, 10, 10, 10, 1) + Wire(10, 10, 10, 15, 16) + Via(10, 10)),
+       Signal("S", Ref("1") + RouteBoard::Wire(5, 10, 10, 10, 1) + RouteBoard::Wire(10, 10, 10, 15, 16) + Via(10, 10)),
        [](tRouteBoard& b) { return Connected(b.Contact("1"), At(10, 10), 17); }, "W 5,10>10,10 L1; W 10,10>10,15 L16"},
       {"a wire of layer 1 meets no wire of layer 16, whatever the layer asked",
-       Signal("S", Wire(0, 0, 5, 0, 1) + Wire(5, 0, 5, 5, 16) + Wire(5, 0, 9, 0, 1)),
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0, 1) + RouteBoard::Wire(5, 0, 5, 5, 16) + RouteBoard::Wire(5, 0, 9, 0, 1)),
        [](tRouteBoard& b) { return Connected(b.WireOf("S", 0), At(5, 0), 19); }, "W 5,0>9,0 L1"},
       {"on a copper layer only the wires of that layer connect",
-       Signal("S", Wire(0, 0, 5, 0, 1) + Wire(5, 0, 9, 0, 1) + Via(5, 0, "1-2") + Wire(5, 0, 5, 5, 2)),
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0, 1) + RouteBoard::Wire(5, 0, 9, 0, 1) + Via(5, 0, "1-2") + RouteBoard::Wire(5, 0, 5, 5, 2)),
        [](tRouteBoard& b) { return Connected(b.ViaOf("S", 0), At(5, 0), 2); }, "W 5,0>5,5 L2"},
       {"another signal's wire at the point is no connection",
-       Signal("S", Wire(0, 0, 5, 0)) + Signal("T", Wire(5, 0, 9, 0)),
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0)) + Signal("T", RouteBoard::Wire(5, 0, 9, 0)),
        [](tRouteBoard& b) { return Connected(b.WireOf("S", 0), At(5, 0), 1); }, ""},
-      {"an ambiguous branch stops the track", Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 10, 0) + Wire(5, 0, 5, 5)),
+      {"an ambiguous branch stops the track", Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 10, 0) + RouteBoard::Wire(5, 0, 5, 5)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 0)); }, "W 0,0>5,0 L1"},
       {"the branch drawn the other way leaves the one drawn on",
-       Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 10, 0) + Wire(5, 5, 5, 0)),
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 10, 0) + RouteBoard::Wire(5, 5, 5, 0)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 0)); }, "W 0,0>5,0 L1; W 5,0>10,0 L1"},
-      {"stopAtBranch ends at any joint of two", Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 10, 0) + Wire(5, 5, 5, 0)),
+      {"stopAtBranch ends at any joint of two", Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 10, 0) + RouteBoard::Wire(5, 5, 5, 0)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 0), true); }, "W 0,0>5,0 L1"},
       {"a wire folding straight back never continues at a branch",
-       Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 2, 0) + Wire(5, 5, 5, 0)),
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 2, 0) + RouteBoard::Wire(5, 5, 5, 0)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 0)); }, "W 0,0>5,0 L1"},
       {"a lone neighbour is taken whatever its direction, on both sides",
-       Signal("S", Wire(5, 0, 0, 0) + Wire(5, 0, 10, 0) + Wire(15, 0, 10, 0)),
+       Signal("S", RouteBoard::Wire(5, 0, 0, 0) + RouteBoard::Wire(5, 0, 10, 0) + RouteBoard::Wire(15, 0, 10, 0)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 1)); }, "W 5,0>0,0 L1; W 5,0>10,0 L1; W 15,0>10,0 L1"},
-      {"a via at a joint wins over the wires", Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 10, 0) + Via(5, 0)),
+      {"a via at a joint wins over the wires", Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 10, 0) + Via(5, 0)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 0)); }, "W 0,0>5,0 L1; V 5,0; W 5,0>10,0 L1"},
-      {"a track ends at a pad", Signal("S", Ref("1") + Wire(5, 10, 10, 10) + Wire(10, 10, 15, 10)),
+      {"a track ends at a pad", Signal("S", Ref("1") + RouteBoard::Wire(5, 10, 10, 10) + RouteBoard::Wire(10, 10, 15, 10)),
        [](tRouteBoard& b) { return Track(b.WireOf("S", 0)); }, "W 5,10>10,10 L1; P1"},
-      {"a via with one wire follows it whatever its direction", Signal("S", Via(5, 0) + Wire(5, 0, 10, 0)),
+      {"a via with one wire follows it whatever its direction", Signal("S", Via(5, 0) + RouteBoard::Wire(5, 0, 10, 0)),
        [](tRouteBoard& b) { return Track(b.ViaOf("S", 0)); }, "W 5,0>10,0 L1; V 5,0"},
       {"a via between two wires drawn away from it stays alone",
-       Signal("S", Via(5, 0) + Wire(5, 0, 10, 0) + Wire(5, 0, 5, 5)),
+       Signal("S", Via(5, 0) + RouteBoard::Wire(5, 0, 10, 0) + RouteBoard::Wire(5, 0, 5, 5)),
        [](tRouteBoard& b) { return Track(b.ViaOf("S", 0)); }, "V 5,0"},
       {"a via walks backwards to the wire that ends on it",
-       Signal("S", Via(5, 0) + Wire(5, 0, 10, 0) + Wire(0, 0, 5, 0)),
+       Signal("S", Via(5, 0) + RouteBoard::Wire(5, 0, 10, 0) + RouteBoard::Wire(0, 0, 5, 0)),
        [](tRouteBoard& b) { return Track(b.ViaOf("S", 0)); }, "W 0,0>5,0 L1; V 5,0"},
       {"the flood reaches every object of the signal once",
-       Signal("S", Ref("1") + Ref("2") + Wire(10, 10, 13, 10) + Wire(13, 10, 13, 15) + Via(13, 15) +
-                       Wire(13, 15, 20, 15, 16)) +
-           Signal("T", Wire(20, 15, 25, 15, 16)),
+       Signal("S", Ref("1") + Ref("2") + RouteBoard::Wire(10, 10, 13, 10) + RouteBoard::Wire(13, 10, 13, 15) + Via(13, 15) +
+                       RouteBoard::Wire(13, 15, 20, 15, 16)) +
+           Signal("T", RouteBoard::Wire(20, 15, 25, 15, 16)),
        [](tRouteBoard& b) {
          tObjectList out;
          CollectConnected({b.WireOf("S", 0)}, 19, out);
          return tRouteBoard::Names(out);
        },
        "W 10,10>13,10 L1; P1; S2; W 13,10>13,15 L1; V 13,15; W 13,15>20,15 L16"},
-      {"a first seed without a signal gives the seeds alone", Signal("S", Wire(5, 5, 20, 5) + Wire(20, 5, 20, 9)),
+      {"a first seed without a signal gives the seeds alone", Signal("S", RouteBoard::Wire(5, 5, 20, 5) + RouteBoard::Wire(20, 5, 20, 9)),
        [](tRouteBoard& b) {
          oWire* silk = b.WireFrom(b.board(), 1, 1);
          tObjectList out{b.WireOf("S", 1)};
@@ -113,7 +113,7 @@ TEST_F(RouteTools, WalksFollowTheCopperOfOneSignal)
          return tRouteBoard::Names(out);
        },
        "W 1,1>2,2 L21; W 5,5>20,5 L1"},
-      {"an empty seed list leaves the list as it is", Signal("S", Wire(5, 5, 20, 5)),
+      {"an empty seed list leaves the list as it is", Signal("S", RouteBoard::Wire(5, 5, 20, 5)),
        [](tRouteBoard& b) {
          tObjectList out{b.WireOf("S", 0)};
          CollectConnected({}, 19, out);
@@ -121,7 +121,7 @@ TEST_F(RouteTools, WalksFollowTheCopperOfOneSignal)
        },
        "W 5,5>20,5 L1"},
       {"a free wire end and one that meets the next wire",
-       Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 5, 5, 16) + Wire(5, 0, 9, 0)),
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 5, 5, 16) + RouteBoard::Wire(5, 0, 9, 0)),
        [](tRouteBoard& b) {
          return QStringLiteral("%1 %2 %3")
              .arg(IsOpenEnd(b.WireOf("S", 0), At(0, 0), 1))
@@ -130,7 +130,7 @@ TEST_F(RouteTools, WalksFollowTheCopperOfOneSignal)
        },
        "1 0 1"},
       {"a via with one wire is an open end, with two it is not",
-       Signal("S", Via(5, 0) + Wire(5, 0, 10, 0) + Via(20, 0) + Wire(20, 0, 25, 0) + Wire(15, 0, 20, 0)),
+       Signal("S", Via(5, 0) + RouteBoard::Wire(5, 0, 10, 0) + Via(20, 0) + RouteBoard::Wire(20, 0, 25, 0) + RouteBoard::Wire(15, 0, 20, 0)),
        [](tRouteBoard& b) {
          return QStringLiteral("%1 %2").arg(IsOpenEnd(b.ViaOf("S", 0), At(5, 0), 1)).arg(
              IsOpenEnd(b.ViaOf("S", 1), At(20, 0), 1));
@@ -154,7 +154,7 @@ TEST_F(RouteTools, ThirtyThousandWiresWalkOnASmallStack)
   QString wires;
   wires.reserve(count * 80);
   for (int i = 0; i < count; ++i)
-    wires += Wire(0.01 * i, 1, 0.01 * (i + 1), 1);
+    wires += RouteBoard::Wire(0.01 * i, 1, 0.01 * (i + 1), 1);
   tRouteBoard b(Text(Signal("S", wires)));
   ASSERT_TRUE(b.board());
   oWire* middle = b.WireOf("S", count / 2);
@@ -185,7 +185,7 @@ TEST_F(RouteTools, ThirtyThousandWiresWalkOnASmallStack)
 
 TEST_F(RouteTools, ConnectsAtByObjectPointAndLayer)
 {
-  tRouteBoard b(Text(Signal("S", Ref("1") + Ref("2") + Wire(0, 0, 5, 0, 2) + Via(20, 20, "1-4")) +
+  tRouteBoard b(Text(Signal("S", Ref("1") + Ref("2") + RouteBoard::Wire(0, 0, 5, 0, 2) + Via(20, 20, "1-4")) +
                      Signal("U", QStringLiteral("<wire x1=\"30\" y1=\"30\" x2=\"35\" y2=\"30\" width=\"0\" "
                                                 "layer=\"19\"/>\n"))));
   ASSERT_TRUE(b.board());
@@ -236,8 +236,8 @@ TEST_F(RouteTools, ConnectsAtByObjectPointAndLayer)
 TEST_F(RouteTools, AnAirwireFindsTheWiresOfEveryCopperLayerAtItsEnd)
 {
   tRouteBoard b(Text(Signal("S", QStringLiteral("<wire x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" width=\"0\" layer=\"19\"/>\n") +
-                                     Wire(10, 0, 15, 0, 1) + Wire(10, 0, 10, 5, 16) + Wire(10, 0, 10, -5, 2)) +
-                     Signal("T", Wire(10, 0, 12, 3, 1))));
+                                     RouteBoard::Wire(10, 0, 15, 0, 1) + RouteBoard::Wire(10, 0, 10, 5, 16) + RouteBoard::Wire(10, 0, 10, -5, 2)) +
+                     Signal("T", RouteBoard::Wire(10, 0, 12, 3, 1))));
   ASSERT_TRUE(b.board());
   oWire* air = b.WireOf("S", 0);
   ASSERT_TRUE(air && air->IsAirWire());
@@ -316,11 +316,11 @@ TEST(RouteGeometry, EndsFoldBacksAndHalfWidths)
 
 TEST_F(RouteTools, PushableWiresAreStraightFreeCopper)
 {
-  tRouteBoard b(Text(Signal("S", Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0) + Wire(9, 0, 9, 5) + Wire(9, 5, 9, 9) +
-                                     Wire(9, 9, 0, 9, 16) +
+  tRouteBoard b(Text(Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 9, 0) + RouteBoard::Wire(9, 0, 9, 5) + RouteBoard::Wire(9, 5, 9, 9) +
+                                     RouteBoard::Wire(9, 9, 0, 9, 16) +
                                      QStringLiteral("<wire x1=\"0\" y1=\"9\" x2=\"0\" y2=\"20\" width=\"0.2\" "
                                                     "layer=\"1\" curve=\"90\"/>\n")),
-                     Wire(30, 30, 35, 30)));
+                     RouteBoard::Wire(30, 30, 35, 30)));
   ASSERT_TRUE(b.board());
   b.WireOf("S", 1)->locked = true;
   b.WireOf("S", 2)->SetFlags(ofHold);
@@ -341,7 +341,7 @@ TEST_F(RouteTools, PushableWiresAreStraightFreeCopper)
 
 TEST_F(RouteTools, RouteWidthAndDrillTakeTheLargerOfClassAndCurrentValue)
 {
-  tRouteBoard b(Text(Signal("S", Wire(0, 0, 5, 0))));
+  tRouteBoard b(Text(Signal("S", RouteBoard::Wire(0, 0, 5, 0))));
   ASSERT_TRUE(b.board());
   cDrawingSettings& settings = b.drawing()->GetSettings();
   cDesignRules* rules = b.drawing()->GetDesignRules();
@@ -380,20 +380,20 @@ TEST_F(RouteTools, RouteStartsAtTheFirstAttemptThatFindsAnAcceptedObject)
   const QString air = QStringLiteral("<wire x1=\"30\" y1=\"30\" x2=\"40\" y2=\"30\" width=\"0\" layer=\"19\"/>\n");
   const tStartRow rows[] = {
       {"a pad on the current layer before a wire of another layer",
-       Signal("S", Ref("1") + Wire(10, 10, 10, 20, 1)), {}, 10, 10, any, "P1"},
+       Signal("S", Ref("1") + RouteBoard::Wire(10, 10, 10, 20, 1)), {}, 10, 10, any, "P1"},
       {"a refused pad lets the wire on another layer be found",
-       Signal("S", Ref("1") + Wire(10, 10, 10, 20, 1)), {}, 10, 10, noPads, "W 10,10>10,20 L1"},
-      {"a wire on the current layer", Signal("S", Wire(0, 0, 20, 0, 16)), {}, 5, 0.05, any, "W 0,0>20,0 L16"},
-      {"beside the wire's box", Signal("S", Wire(0, 0, 20, 0, 16)), {}, 5, 0.2, any, "null"},
+       Signal("S", Ref("1") + RouteBoard::Wire(10, 10, 10, 20, 1)), {}, 10, 10, noPads, "W 10,10>10,20 L1"},
+      {"a wire on the current layer", Signal("S", RouteBoard::Wire(0, 0, 20, 0, 16)), {}, 5, 0.05, any, "W 0,0>20,0 L16"},
+      {"beside the wire's box", Signal("S", RouteBoard::Wire(0, 0, 20, 0, 16)), {}, 5, 0.2, any, "null"},
       // The pad's copper reaches 0.8 mm from its centre, its box 0.8 mm in x and y.
       {"within 5 pixels of the pad's copper", Signal("S", Ref("1")), {}, 10.7, 10.7, any, "P1"},
       {"more than 5 pixels off the pad's copper", Signal("S", Ref("1")), {}, 10.75, 10.75, any, "null"},
       {"a wire on another layer only, with an airwire within 20 pixels",
-       Signal("S", Wire(30, 29.5, 40, 29.5, 1)) + Signal("A", air), {}, 35, 29.5, any, "A 30,30>40,30"},
+       Signal("S", RouteBoard::Wire(30, 29.5, 40, 29.5, 1)) + Signal("A", air), {}, 35, 29.5, any, "A 30,30>40,30"},
       {"an airwire beyond 20 pixels is not taken", Signal("A", air), {}, 35, 31.2, any, "null"},
       {"hidden airwires are passed over", Signal("A", air), {19}, 35, 30, any, "null"},
-      {"a hidden copper layer is no start", Signal("S", Wire(0, 0, 20, 0, 1)), {1}, 5, 0, any, "null"},
-      {"a via on the pads layer search", Signal("S", Via(20, 20) + Wire(20, 20, 25, 20, 1)), {}, 20, 20, any, "V 20,20"},
+      {"a hidden copper layer is no start", Signal("S", RouteBoard::Wire(0, 0, 20, 0, 1)), {1}, 5, 0, any, "null"},
+      {"a via on the pads layer search", Signal("S", Via(20, 20) + RouteBoard::Wire(20, 20, 25, 20, 1)), {}, 20, 20, any, "V 20,20"},
   };
   for (const tStartRow& row : rows) {
     tRouteBoard b(Text(row.signalText, QString(), row.hidden));
@@ -432,7 +432,7 @@ TEST_F(RouteTools, NearestAirwireLooksAtOneAirwirePerSignal)
 
 TEST_F(RouteTools, WithoutADrawWindowTheTolerancesAreZeroAfterTheAssertion)
 {
-  tRouteBoard b(Text(Signal("S", Wire(0, 0, 20, 0, 16))));
+  tRouteBoard b(Text(Signal("S", RouteBoard::Wire(0, 0, 20, 0, 16))));
   ASSERT_TRUE(b.board());
   oWire* wire = b.WireOf("S", 0);
   b.drawing()->SetWindow(nullptr);
