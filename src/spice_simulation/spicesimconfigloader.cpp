@@ -19,31 +19,27 @@ bool SpiceSimConfigLoader::Load(const QString& path)
     errors << TR("File '%1' does not exist").arg(path);
     return false;
   }
-  {
-    QFile file(path);
-    cJsonLoader reader;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      const QString text = QString::fromUtf8(file.readAll());
-      const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-      if (document.isObject()) {
-        object = document.object();
-        JsonSimParser parser;
-        loaded = parser.Parse(object);
-        if (!loaded)
-          errors << parser.GetErrors();
-        return loaded;
-      }
-      reader.Parse(text);
-    }
-    errors << reader.GetErrors();
-  }
+  // One reading serves both formats: the JSON document first, else the older lines.
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     errors << TR("Error opening file '%1'").arg(path);
     return false;
   }
-  lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  const QString text = QString::fromUtf8(file.readAll());
   file.close();
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  if (document.isObject()) {
+    object = document.object();
+    JsonSimParser parser;
+    loaded = parser.Parse(object);
+    if (!loaded)
+      errors << parser.GetErrors();
+    return loaded;
+  }
+  cJsonLoader reader;
+  reader.Parse(text);
+  errors << reader.GetErrors();
+  lines = text.split(QLatin1Char('\n'));
   const QString question = TR("The simulation configuration was saved in a new JSON format and this new file "
                               "format will be used from now "
                               "on.") +

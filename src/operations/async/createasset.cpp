@@ -24,19 +24,15 @@ void cCreateAsset::HandleNoErrorReply()
   try {
     answer = ParseJsonReply(reply).object();
   } catch (const std::runtime_error& error) {
-    reply = nullptr;
-    emit Fail(TR("Error creating asset type %1: %2").arg(kind, QString::fromUtf8(error.what())));
+    FailWith(TR("Error creating asset type %1: %2").arg(kind, QString::fromUtf8(error.what())));
     return;
   }
-  reply = nullptr;
   if (!answer.contains(QLatin1String("id"))) {
-    emit Fail(TR("Invalid server answer for %1 creation").arg(kind));
+    FailWith(TR("Invalid server answer for %1 creation").arg(kind));
     return;
   }
   const QJsonValue id = answer.value(QLatin1String("id"));
   // The service sends ids as numbers from some of its parts and as texts from others.
   result = id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString();
-  currentProgress = endProgress;
-  emit Step(currentProgress);
-  emit Success();
+  SucceedWithStep();
 }

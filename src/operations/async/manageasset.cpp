@@ -49,8 +49,7 @@ void cManageAsset::HandleNoErrorReply()
   try {
     ParseJsonReply(reply);
   } catch (const std::runtime_error& error) {
-    reply = nullptr;
-    emit Fail(TR("Error managing [%1] asset '%2': %3").arg(kind, fileName, QString::fromUtf8(error.what())));
+    FailWith(TR("Error managing [%1] asset '%2': %3").arg(kind, fileName, QString::fromUtf8(error.what())));
     return;
   }
   reply = nullptr;

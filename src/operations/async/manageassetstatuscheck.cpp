@@ -55,9 +55,7 @@ void cManageAssetStatusCheck::HandleNoErrorReply()
     return;
   }
   if (status == QLatin1String("done")) {
-    currentProgress = endProgress;
-    emit Step(currentProgress);
-    emit Success();
+    SucceedWithStep();
     return;
   }
   const auto number = [&](const char* key) {
