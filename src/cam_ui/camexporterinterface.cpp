@@ -10,6 +10,7 @@
 #include "dialogs/filedialog.h"
 #include "dialogs/layermanager.h"
 #include "directories.h"
+#include "editor/displaydevice.h"
 #include "editor/editorwindow.h"
 #include "files.h"
 #include "kelvoassert.h"
@@ -20,6 +21,7 @@
 #include "application/kelvoapp.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/outputdevicescope.h"
 #include "settings.h"
 #include "output/camjob.h"
 #include "output/jobfile.h"
@@ -273,6 +275,14 @@ void cCamExporterInterface::OpenBoardDrawing()
   if (!board) {
     ShowError(TR("Invalid board file."));
     return;
+  }
+  {
+    // The outline and milling outputs and the previews draw the outline signal's
+    // polygons: they are calculated once here, on a screen device of their own. The
+    // calculation tells the user of invalid polygons itself; the board stays loaded.
+    cDisplayDevice screen;
+    const cOutputDeviceScope device(*board, &screen);
+    board->GetBoard()->CalculatePolygons(true, 0, false, IdentityTransformation);
   }
   if (legacyWindow) {
     SetLegacySections({});

@@ -7,6 +7,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_polygo.h"
+#include "model/outputdevicescope.h"
 #include "output/transformedcopyguard.h"
 
 #include <QFile>
@@ -17,23 +18,6 @@ namespace {
 
 // Elements hand their packages on with their output layer tables in this mode.
 constexpr int OutputVisitMode = 3;
-
-// The drawing's current plot device for one scope.
-class cCurrentDeviceScope {
-public:
-  cCurrentDeviceScope(oDrawing& drawing, AnyPlotDevice* device)
-      : drawing(drawing), remembered(drawing.GetOutputDevice())
-  {
-    drawing.SetOutputDevice(device);
-  }
-  ~cCurrentDeviceScope() { drawing.SetOutputDevice(remembered); }
-  cCurrentDeviceScope(const cCurrentDeviceScope&) = delete;
-  cCurrentDeviceScope& operator=(const cCurrentDeviceScope&) = delete;
-
-private:
-  oDrawing& drawing;
-  AnyPlotDevice* remembered;
-};
 
 // Each device puts its body file in as the CAM option "Output filename" and, when it
 // finishes, puts back what it found; with several devices alive at once the last one
@@ -95,7 +79,7 @@ void cGerberX2Export::Export()
   bool calculated = true;
   if (oBoard* board = drawing.GetBoard()) {
     AnyPlotDevice* first = devices.empty() ? drawing.GetOutputDevice() : devices.front().get();
-    cCurrentDeviceScope scope(drawing, first);
+    cOutputDeviceScope scope(drawing, first);
     calculated = board->CalculatePolygons(true, 0, false, IdentityTransformation);
   }
   if (!calculated) {
@@ -132,7 +116,7 @@ bool cGerberX2Export::Visit(oAny* object, const cTransformation& transformation)
 
   uint8_t* flags = drawSettings.GetLayerInfo().flags;
   for (size_t i = 0; i < devices.size(); ++i) {
-    cCurrentDeviceScope scope(drawing, devices[i].get());
+    cOutputDeviceScope scope(drawing, devices[i].get());
     std::fill(flags, flags + 256, uint8_t(0));
     for (uint32_t layer : layerConfigs[i].layers)
       if (layer < 256)

@@ -19,6 +19,7 @@
 #include "model/o_sheet.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
+#include "model/outputdevicescope.h"
 #include "output/camjob.h"
 #include "output/jobfile.h"
 #include "output/p_drill.h"
@@ -85,22 +86,6 @@ cBox Normalized(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
   return cBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
-
-// The drawing's output device for the time of a scope.
-class cOutputDeviceScope {
-public:
-  cOutputDeviceScope(oDrawing& drawing, AnyPlotDevice* device) : drawing(drawing), previous(drawing.GetOutputDevice())
-  {
-    drawing.SetOutputDevice(device);
-  }
-  ~cOutputDeviceScope() { drawing.SetOutputDevice(previous); }
-  cOutputDeviceScope(const cOutputDeviceScope&) = delete;
-  cOutputDeviceScope& operator=(const cOutputDeviceScope&) = delete;
-
-private:
-  oDrawing& drawing;
-  AnyPlotDevice* previous;
-};
 
 // The board's pours are calculated for the layers being plotted only.
 class cOutputLayersOnlyScope {

@@ -3,15 +3,25 @@
 #include "cam_ui/camexporterinterface.h"
 #include "cam_ui/ui_camexportwidget.h"
 #include "dialog_driver.h"
+#include "directories.h"
+#include "editor/editorwindow.h"
 #include "file_contents.h"
 #include "files_below.h"
 #include "file_dialog_answer.h"
+#include "file_windows.h"
 #include "files.h"
 #include "kelvorc.h"
 #include "message_answers.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_polygo.h"
 #include "scoped_setting.h"
+#include "u_panel.h"
+#include "url_catcher.h"
+#include "webapi/googleanalytics.h"
 #include "screenshot.h"
 
+#include "../application/window_cleanup.h"
 #include "../output/cam_demo.h"
 #include "../output/gerbv_runner.h"
 
@@ -28,6 +38,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -70,6 +81,34 @@ QString RunTool(const QString& program, const QStringList& arguments, int* exitC
     *exitCode = process.exitCode();
   return QString::fromLocal8Bit(process.readAll());
 }
+
+// Usage analytics on for a test, with nothing left over from before or after it.
+struct tAnalyticsOn {
+  tAnalyticsOn()
+  {
+    GoogleAnalytics::Instance().SetEnabled(true);
+    GoogleAnalytics::Instance().TakePendingHits();
+  }
+  ~tAnalyticsOn()
+  {
+    GoogleAnalytics::Instance().SetEnabled(false);
+    GoogleAnalytics::Instance().TakePendingHits();
+  }
+  // The hits of one action as "label|value", the label decoded.
+  static QStringList Events(const QString& action)
+  {
+    QStringList events;
+    for (const QString& hit : GoogleAnalytics::Instance().PendingHits()) {
+      const QUrlQuery query(hit);
+      if (query.queryItemValue(QStringLiteral("t")) == QStringLiteral("event") &&
+          query.queryItemValue(QStringLiteral("ec")) == QStringLiteral("cam") &&
+          query.queryItemValue(QStringLiteral("ea")) == action)
+        events << query.queryItemValue(QStringLiteral("el"), QUrl::FullyDecoded) + QLatin1Char('|') +
+                      query.queryItemValue(QStringLiteral("ev"));
+    }
+    return events;
+  }
+};
 
 // The demonstration board and its schematic as demo.brd and demo.sch in a folder of
 // their own, a window without parent on the built-in empty job, the questions and file
@@ -174,6 +213,59 @@ TEST(CamControllerTemplates, TheBoardsCopperLayersChooseTheTemplate)
         << c.second;
 }
 
+// The CAM command of a board editor opens the window on the editor's board file and
+// the template of its copper layers; a board whose file is gone gives the empty one.
+TEST(CamControllerFromEditor, TheEditorsBoardAndItsCopperLayersChooseTheJob)
+{
+  struct Case {
+    const char* setup;
+    bool fileRemoved;
+    const char* job;
+  };
+  const Case cases[] = {
+      {"(1*16)", false, "template_2_layer.cam"},
+      {"(1*2*15*16)", false, "template_4_layer.cam"},
+      {"(1*2*3*16)", false, "template_empty.cam"},
+      {"(1*16)", true, "template_empty.cam"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setup) + (c.fileRemoved ? " removed" : ""));
+    CloseEditorWindowsAndPanel();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("board.brd"));
+    QByteArray text = ReadFileBytes(output_test::CamDemoPath());
+    ASSERT_TRUE(text.contains("value=\"(1*16)\""));
+    text.replace("value=\"(1*16)\"", QByteArray("value=\"") + c.setup + "\"");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    cMessageAnswers answers;
+    cEditorWindow* editor = OpenFileEditorWindow(path);
+    ASSERT_NE(editor, nullptr) << answers.Texts().join('\n').toStdString();
+    answers.Clear();
+    if (c.fileRemoved)
+      ASSERT_TRUE(QFile::remove(path));
+    editor->slotCamProcessorInCommand();
+    cCamExporterInterface* window = cControlPanel::GetCamWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), editor);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/") + QLatin1String(c.job));
+    EXPECT_EQ(window->GetCamFolderText(), GetCamDirectories());
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+    if (c.fileRemoved) {
+      EXPECT_TRUE(window->GetBoardFile().isEmpty());
+      EXPECT_EQ(window->GetBoard(), nullptr);
+    } else {
+      EXPECT_EQ(window->GetBoardFile(), path);
+      ASSERT_NE(window->GetBoard(), nullptr);
+      // Its own drawing of the file, not the editor's.
+      EXPECT_NE(window->GetBoard(), editor->GetDrawing());
+      EXPECT_EQ(window->GetBoardName(), QStringLiteral("board"));
+    }
+  }
+  CloseEditorWindowsAndPanel();
+}
+
 TEST_F(CamController, LoadFailuresSayWhyAndKeepWhatTheyMust)
 {
   // A board that does not read keeps its path but holds no board.
@@ -237,6 +329,79 @@ TEST_F(CamController, TheSameBoardAgainLoadsNothing)
   window->OnRequestSelectBoardFilePath();
   EXPECT_EQ(files.asked, QStringList{"Select board file"});
   EXPECT_EQ(window->GetBoard(), first);
+}
+
+TEST_F(CamController, OpeningABoardCalculatesItsPolygonsOnAScreenDeviceOfItsOwn)
+{
+  const QString outline = QStringLiteral(
+      "<signal name=\"_OUTLINES_\">\n<polygon width=\"0.254\" layer=\"1\" rank=\"6\">\n<vertex x=\"-1\" y=\"-1\"/>\n"
+      "<vertex x=\"101\" y=\"-1\"/>\n<vertex x=\"101\" y=\"81\"/>\n<vertex x=\"-1\" y=\"81\"/>\n</polygon>\n</signal>\n");
+  // Its contour crosses itself.
+  const QString bowTie = QStringLiteral(
+      "<signal name=\"BAD\">\n<polygon width=\"0.254\" layer=\"1\">\n<vertex x=\"30\" y=\"0\"/>\n<vertex x=\"40\" "
+      "y=\"10\"/>\n<vertex x=\"40\" y=\"0\"/>\n<vertex x=\"30\" y=\"10\"/>\n</polygon>\n</signal>\n");
+  struct Case {
+    const char* name;
+    QString added;
+    QStringList messages;
+    bool outlineCalculated;
+  };
+  const Case cases[] = {
+      {"outline", outline, {}, true},
+      // Cancel at the invalid polygon stops the calculation, but the board stays loaded.
+      {"invalid", bowTie + outline, {"Layer 'Top' contains an invalid polygon."}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text = QString::fromUtf8(ReadFileBytes(boardFile));
+    text.replace(QStringLiteral("</signals>"), c.added + QStringLiteral("</signals>"));
+    const QString path = folder.filePath(QStringLiteral("project/%1.brd").arg(QLatin1String(c.name)));
+    ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
+    answers.Clear();
+    answers.Answer(mbCancel);
+    int loaded = 0;
+    const QMetaObject::Connection counted =
+        QObject::connect(window.get(), &CAMExportWidget::NewBoardLoaded, [&loaded]() { ++loaded; });
+    window->LoadBoardFile(path);
+    QObject::disconnect(counted);
+    EXPECT_EQ(answers.Texts(), c.messages);
+    ASSERT_NE(window->GetBoard(), nullptr);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(window->GetBoardName(), QLatin1String(c.name));
+    const oBoard* board = window->GetBoard()->GetBoard();
+    ASSERT_NE(board->FindOutlinePolygon(), nullptr);
+    EXPECT_EQ(board->FindOutlinePolygon()->IsCalculated(), c.outlineCalculated);
+    if (c.outlineCalculated)
+      EXPECT_EQ(board->GetOutlinePolygon(), board->FindOutlinePolygon());
+    // The screen device was the window's for the calculation only.
+    EXPECT_EQ(window->GetBoard()->GetOutputDevice(), nullptr);
+  }
+}
+
+TEST_F(CamController, CancellingTheJobDialogStillOpensTheBoardAgain)
+{
+  LoadBoard();
+  const oDrawing* first = window->GetBoard();
+  const QString jobs = folder.filePath(QStringLiteral("jobs"));
+  QDir().mkpath(jobs);
+  cScopedSetting camFolders("Directories.Cam", jobs);
+  QString start;
+  QString filters;
+  SetFileDialogContextHook([&](const FileDialogContext& context) {
+    EXPECT_EQ(context.title, QStringLiteral("Select CAM file"));
+    start = context.directory;
+    filters = context.filters;
+    return QStringList();
+  });
+  window->OnRequestSelectCamJobFile();
+  SetFileDialogContextHook(nullptr);
+  EXPECT_EQ(QDir(start), QDir(jobs));
+  EXPECT_EQ(filters, QStringLiteral("*.cam"));
+  EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/template_empty.cam"));
+  // A new drawing of the same file.
+  ASSERT_NE(window->GetBoard(), nullptr);
+  EXPECT_NE(window->GetBoard(), first);
+  EXPECT_EQ(window->GetBoardFile(), boardFile);
 }
 
 TEST_F(CamController, SaveAsProposesTheBoardsNameAndSavingRemembersTheJob)
@@ -540,6 +705,7 @@ TEST_F(CamControllerRun, ProcessJobIntoAZipHoldsTheFilesOfTheFolderRun)
 
 TEST_F(CamControllerRun, AFailedArchiveOrExporterIsNoSuccess)
 {
+  tAnalyticsOn analytics;
   // A ZIP file in a folder that does not exist cannot be made.
   const QString zip = folder.filePath(QStringLiteral("nowhere/job.zip"));
   AnswerBox(QMessageBox::Ok);
@@ -561,6 +727,72 @@ TEST_F(CamControllerRun, AFailedArchiveOrExporterIsNoSuccess)
   EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("overwriteBox:")));
   // The other files are written all the same.
   EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/CAMOutputs/GerberFiles/copper_bottom.gbr")));
+  // Neither run counts as processed.
+  EXPECT_EQ(tAnalyticsOn::Events(QStringLiteral("processed")), QStringList());
+}
+
+TEST_F(CamController, LoadingAJobTellsItsPathInBase64)
+{
+  tAnalyticsOn analytics;
+  const QString job = folder.filePath(QStringLiteral("jöb with space.cam"));
+  WriteFileBytes(job, ReadFileBytes(QStringLiteral(":/cam/job_templates/template_1_layer.cam")));
+  // The empty path stands for the empty template, but the event tells what was asked.
+  for (const QString& path : {job, QString(), folder.filePath(QStringLiteral("missing.cam"))}) {
+    SCOPED_TRACE(path.toStdString());
+    GoogleAnalytics::Instance().TakePendingHits();
+    window->LoadCamFromFile(path);
+    const QStringList events = tAnalyticsOn::Events(QStringLiteral("loadcamfromfile"));
+    ASSERT_EQ(events.size(), 1);
+    const QString label = events.first().section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(label.toLatin1())), path);
+    EXPECT_EQ(label.toLatin1(), path.toUtf8().toBase64());
+  }
+}
+
+TEST_F(CamControllerRun, ASuccessfulRunIsCountedAndOpensItsFolderOnRequest)
+{
+  tAnalyticsOn analytics;
+  tUrlCatcher browser(QStringLiteral("file"));
+  struct Case {
+    bool zip;
+    const char* output;
+    const char* opened;
+    const char* label;
+  };
+  const Case cases[] = {
+      {false, "run", "run", "GUI_DIRECTORY"},
+      {true, "archive/job.zip", "archive", "GUI_ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GoogleAnalytics::Instance().TakePendingHits();
+    browser.opened.clear();
+    const QString output = folder.filePath(QLatin1String(c.output));
+    QDir().mkpath(c.zip ? QFileInfo(output).path() : output);
+    QStringList buttons;
+    driver.Queue([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("CAM Exporter: process completed"));
+      QAbstractButton* open = nullptr;
+      for (QAbstractButton* button : box->buttons()) {
+        buttons << button->text().remove(QLatin1Char('&'));
+        if (button->text() == QStringLiteral("Open folder"))
+          open = button;
+      }
+      ASSERT_NE(open, nullptr);
+      open->click();
+    });
+    const int handled = driver.Handled();
+    ProcessInto(output, c.zip);
+    EXPECT_EQ(driver.Handled(), handled + 1);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join('|').toStdString();
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+    EXPECT_EQ(tAnalyticsOn::Events(QStringLiteral("processed")),
+              QStringList{QStringLiteral("%1|%2").arg(QLatin1String(c.label)).arg(expectedFiles.size())});
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(QDir(browser.opened.first().toLocalFile()), QDir(folder.filePath(QLatin1String(c.opened))));
+  }
 }
 
 TEST_F(CamControllerRun, ExportToTheProjectFolderAsksForNoFolder)
