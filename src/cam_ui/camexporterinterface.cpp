@@ -11,6 +11,7 @@
 #include "dialogs/layermanager.h"
 #include "directories.h"
 #include "editor/displaydevice.h"
+#include "editor/drillpreview.h"
 #include "editor/editorwindow.h"
 #include "files.h"
 #include "kelvoassert.h"
@@ -45,7 +46,7 @@
 #include <QUrl>
 
 namespace CamControllerKeys {
-const QLatin1String EmptyTemplate(":/cam/job_templates/template_empty.cam");
+const QLatin1String EmptyTemplate(EmptyCamJobTemplate);
 const QLatin1String RecentKey("Cam.RecentCAMFiles.");
 const QLatin1String ExportToProjectKey("Cam.ExportToProjectDirectory");
 const QLatin1String WarnUpgradeKey("Cam.WarnUpgradeLegacyItems");
@@ -54,25 +55,8 @@ const QLatin1String WarnUpgradeKey("Cam.WarnUpgradeLegacyItems");
 
 QString CamJobTemplateForCopperLayers(const std::vector<uint32_t>& layers)
 {
-  using namespace CamControllerKeys;
-  const auto range = [](std::initializer_list<std::pair<uint32_t, uint32_t>> spans) {
-    std::vector<uint32_t> list;
-    for (const auto& span : spans)
-      for (uint32_t layer = span.first; layer <= span.second; ++layer)
-        list.push_back(layer);
-    return list;
-  };
-  const std::pair<std::vector<uint32_t>, const char*> table[] = {
-      {range({{1, 16}}), "template_16_layer.cam"},         {range({{1, 7}, {10, 16}}), "template_14_layer.cam"},
-      {range({{1, 6}, {11, 16}}), "template_12_layer.cam"}, {range({{1, 5}, {12, 16}}), "template_10_layer.cam"},
-      {range({{1, 4}, {13, 16}}), "template_8_layer.cam"},  {range({{1, 3}, {14, 16}}), "template_6_layer.cam"},
-      {{1, 2, 15, 16}, "template_4_layer.cam"},             {{1, 16}, "template_2_layer.cam"},
-      {{1}, "template_1_layer.cam"},
-  };
-  for (const auto& entry : table)
-    if (entry.first == layers)
-      return QStringLiteral(":/cam/job_templates/") + QLatin1String(entry.second);
-  return EmptyTemplate;
+  const QString chosen = ChooseCamJobTemplate(std::vector<int>(layers.begin(), layers.end()));
+  return chosen.isEmpty() ? QString(CamControllerKeys::EmptyTemplate) : chosen;
 }
 
 namespace CamControllerKeys {
