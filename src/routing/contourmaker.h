@@ -1,7 +1,10 @@
-// The contour maker's geometry: the obstacle polygons that a routed wire's centre line
-// must not enter (a board object's copper grown by a distance, the swell), and the line
-// strings of wire paths with their crossings of such rings. All of it computes in double
-// precision on the polygon library's Cartesian models and keeps no state.
+// The contour maker: walk-arounds that replace the part of a wire path coming too close
+// to obstacles on one layer by a path along the obstacles' contour at the clearance,
+// and its geometry: the obstacle polygons that a routed wire's centre line must not
+// enter (a board object's copper grown by a distance, the swell), and the line strings
+// of wire paths with their crossings of such rings. All of it computes in double
+// precision on the polygon library's Cartesian models and keeps no state; the drawing
+// is never changed: the wires to remove and to add go back to the caller.
 #pragma once
 
 #include "routing/obstrutils.h"
@@ -9,6 +12,7 @@
 #include <boost/geometry/geometries/linestring.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -17,6 +21,7 @@ class cObstructionPolygon;
 class oAny;
 class oBoard;
 class oCircle;
+class oSignal;
 class oWire;
 
 // The centre line of a wire path.
@@ -125,3 +130,95 @@ bool IsAtOrAfter(const tLineString& lineString, const tIntersection& a, const tI
 // Keeps in best the candidate that lies latest along the line string.
 void KeepLatestIntersection(bool alwaysReplace, const tLineString& lineString, const tIntersection& candidate,
                             tIntersection& best);
+
+// ---------------------------------------------------------------------------------
+// The engine's clock: monotonic time in nanoseconds, which the time budgets of the walk
+// directions and the pusher compare in whole milliseconds. A test may put a clock of
+// its own in its place; an empty function brings back the system's.
+
+using tEngineClock = std::function<int64_t()>;
+int64_t ReadEngineClock();
+void SetEngineClock(tEngineClock clock);
+
+// ---------------------------------------------------------------------------------
+// Walk-arounds
+
+enum eContourDirection : int {
+  // Increasing vertex order: clockwise, as rings run clockwise.
+  cdCW = 1,
+  cdCCW = 2,
+  // Chosen from the barrier edges of the obstacles; WalkAround alone takes it.
+  cdObstacleDirection = 3,
+};
+
+// The crossings of a line string with one contour ring, in order along the line string.
+using tIntersectionList = std::vector<tIntersection>;
+using tWireList = std::vector<oWire*>;
+
+// Around the union of all obstacles in the direction. ToRemove and ToAdd are cleared
+// first and are meaningful only when the result is true; the new wires of ToAdd belong
+// to the caller.
+bool WalkAround(const std::vector<oAny*>& Obstacles, int BoardLayer, const oSignal* RouteSignal, int32_t width,
+                const tWireList& WirePath, tWireList& ToRemove, tWireList& ToAdd, eContourDirection direction);
+// Around each obstacle separately, once in each direction; the shorter walk is kept and
+// a tie goes to the counter-clockwise one.
+bool WalkAroundAuto(const std::vector<oAny*>& Obstacles, int32_t width, const tWireList& WirePath,
+                    tWireList& ToRemove, tWireList& ToAdd);
+// The line string replaced around the union ring; every failure leaves it empty.
+bool WalkAroundUnion(tLineString& lineString, int layer, bool endExtended, const std::vector<oAny*>& Obstacles,
+                     const tRing& unionRing, eContourDirection& direction);
+// Every entered polygon walked around within 10 ms and no longer than best, which a
+// first successful walk sets to its length.
+bool WalkAroundInDirection(tLineString& lineString, eContourDirection ContourDir,
+                           const std::vector<tPolygon>& CntrPolyList, const std::vector<tPolygon>& ViolPolyList,
+                           double& bestLength, bool allowStartInside);
+// The polygon not yet visited that the first segment entering any violation ring
+// reaches first.
+bool SelectNextPolygon(const tLineString& lineString, const std::vector<tPolygon>& CntrPolyList,
+                       const std::vector<tPolygon>& ViolPolyList, const std::vector<bool>& PolysVisited, int& index);
+bool WalkAroundPolygon(tLineString& lineString, const tRing& contour, const tRing& violation,
+                       eContourDirection ContourDir);
+// The crossings of the line string, from the start on, with the contour ring; nothing
+// when it does not meet the violation ring's interior.
+void FindPolygonIntersections(const tLineString& WireLineString, const tIntersection& start, const tRing& violation,
+                              const tRing& contour, tIntersectionList& PntSegHits);
+// Where the line string enters the contour, first is inside, leaves and exits: indexes
+// into the hits, all four found or false.
+bool FindEntryExit(const tLineString& WireLineString, const tRing& contour, const tIntersectionList& PntSegHits,
+                   int& entry, int& inside, int& leave, int& exit);
+// From the entry along the ring in the direction to the exit.
+bool MakeContourPath(const tRing& ring, const tIntersection& Entry, const tIntersection& Exit,
+                     eContourDirection ContourDir, tLineString& path);
+// The stretch from the entry to the exit replaced by the path.
+void SpliceContourPath(tLineString& lineString, const tLineString& path, const tIntersection& Entry,
+                       const tIntersection& Exit);
+// The single outer outline of the union; empty, and false, when there is none or more
+// than one.
+bool UnionRings(const std::vector<tPolygon>& polygons, tRing& ring);
+// When the point lies strictly inside one of the polygons: the nearest point of the
+// outline that the polygons overlapping it form.
+bool GetExitPointFromInside(const tDoublePoint& point, const std::vector<tPolygon>& polygons, tDoublePoint& out);
+// The start polygon united with every available polygon that overlaps it, directly or
+// through others.
+bool MergeOverlappingPolygons(const std::vector<tPolygon>& polygons, const std::vector<bool>& available, int start,
+                              tPolygon& merged);
+// The ring edges that the wires attached at the ends of the obstacle chain would cross
+// if they went on: -1 where there is none.
+void GetBarrierEdges(const std::vector<oAny*>& Obstacles, int layer, const tRing& ring, int& first, int& second);
+// The edge the wire would cross if it went on beyond its first end.
+int GetBarrierEdge(const oWire* wire, const tRing& ring);
+// The ring edge that the ray from the origin meets first, -1 when none; the origin is
+// truncated to whole units and the direction rounded up.
+int FindRayHitOnRing(const tDoublePoint& origin, const tDoublePoint& direction, const tRing& ring, tDoublePoint& hit);
+bool ChooseDirectionFromBarriers(const tIntersection& Entry, const tIntersection& Exit, int FirstBarriorPos,
+                                 int SecondBarriorPos, const tRing& ring, eContourDirection& direction);
+// Entry and exit on one barrier edge.
+eContourDirection ChooseDirectionOnBarrierEdge(const tIntersection& Entry, const tIntersection& Exit,
+                                               const tRing& ring);
+// The way from the entry's edge to the exit's edge that meets no barrier.
+bool ChooseDirectionAroundBarriers(const tIntersection& Entry, const tIntersection& Exit, int FirstBarriorPos,
+                                   int SecondBarriorPos, const tRing& ring, eContourDirection& direction);
+// ToRemove is the whole path less the wires that the line string keeps at its start
+// and end; ToAdd, in order, the new wires that replace that run.
+void MakeWiresFromLineString(const tWireList& WirePath, int32_t width, const tLineString& lineString,
+                             tWireList& ToRemove, tWireList& ToAdd);

@@ -275,6 +275,32 @@ void ExtendTrack(oAny* Obj, tPoint point, int layer, bool forward, tObjectList& 
 // ---------------------------------------------------------------------------------
 // Wire ends and directions
 
+void CollectTrackObstacles(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out)
+{
+  out.clear();
+  const auto take = [&out](oAny* object) {
+    if (!IsVisited(object)) {
+      object->SetFlags(ofVisited);
+      out.push_back(object);
+    }
+  };
+  for (oAny* object : objects)
+    take(object);
+  for (oAny* object : objects) {
+    if (!object->Signal())
+      continue;
+    const tPoint first = GetFirstEnd(object), second = GetSecondEnd(object);
+    tObjectList connected;
+    GetConnectedObjects(object, first, layer, connected);
+    if (second != first)
+      GetConnectedObjects(object, second, layer, connected);
+    for (oAny* other : connected)
+      take(other);
+  }
+  for (oAny* object : out)
+    object->ClearFlags(ofVisited);
+}
+
 tPoint GetOtherEnd(const oAny* Obj, tPoint ObjPoint)
 {
   if (const oWire* Wire = Obj->ToWire()) {

@@ -59,6 +59,11 @@ void CollectTrack(oAny* Obj, int layer, tObjectList& out, bool stopAtBranch);
 // The marks stay for the caller.
 void ExtendTrack(oAny* Obj, tPoint point, int layer, bool forward, tObjectList& out, bool stopAtBranch);
 
+// The objects, then the objects of their signals connected to their ends on the layer,
+// each once in the order found: out is replaced. Objects outside a signal join nothing.
+// No mark is left.
+void CollectTrackObstacles(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out);
+
 // ---- Wire ends and directions
 
 // Where a track continues after entering obj at the point.

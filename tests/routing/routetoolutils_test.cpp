@@ -136,6 +136,22 @@ TEST_F(RouteTools, WalksFollowTheCopperOfOneSignal)
              IsOpenEnd(b.ViaOf("S", 1), At(20, 0), 1));
        },
        "1 0"},
+      {"track obstacles: the objects, then what meets their ends, each once",
+       Signal("S", RouteBoard::Wire(0, 0, 5, 0) + RouteBoard::Wire(5, 0, 10, 0) + Via(10, 0) +
+                       RouteBoard::Wire(10, 0, 10, 5, 16)),
+       [](tRouteBoard& b) {
+         std::vector<oAny*> out{b.ViaOf("S", 0)};
+         CollectTrackObstacles({b.WireOf("S", 1), b.WireOf("S", 0)}, 1, out);
+         return tRouteBoard::Names(out);
+       },
+       "W 5,0>10,0 L1; W 0,0>5,0 L1; V 10,0"},
+      {"track obstacles outside a signal join nothing", Signal("S", RouteBoard::Wire(2, 2, 5, 2)),
+       [](tRouteBoard& b) {
+         std::vector<oAny*> out;
+         CollectTrackObstacles({b.WireFrom(b.board(), 1, 1)}, 21, out);
+         return tRouteBoard::Names(out);
+       },
+       "W 1,1>2,2 L21"},
   };
   for (const tWalkRow& row : rows) {
     tRouteBoard b(Text(row.signalText, QStringLiteral("<wire x1=\"1\" y1=\"1\" x2=\"2\" y2=\"2\" width=\"0.2\" layer=\"21\"/>\n")));
