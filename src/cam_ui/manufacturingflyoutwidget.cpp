@@ -580,7 +580,7 @@ void ManufacturingFlyOutWidget::SetStatusText(const QString& text)
   ui->lblStatus->setText(text);
 }
 
-void ManufacturingFlyOutWidget::SetBoardDataText(const QString& text)
+void ManufacturingFlyOutWidget::SetOutOfDateText(const QString& text)
 {
   ui->lblStatusBoardData->setText(text);
 }

@@ -33,7 +33,7 @@ public:
   // whole. A null pixmap empties the view.
   void SetPreviewPixmap(const QPixmap& pixmap);
   void SetStatusText(const QString& text);
-  void SetBoardDataText(const QString& text);
+  void SetOutOfDateText(const QString& text);
   // The previous and next drill buttons, together.
   void SetDrillNavigationEnabled(bool enabled);
 

@@ -268,3 +268,20 @@ void RenderDrillHolesView(oDrawing* drawing, QImage& target, bool fillBackground
   Paint(painter, shape.Recoloured(Transparent, WithAlpha(colours.GetSubstrateColor())));
   ClipToBoard(painter, shape, fillBackground, colours);
 }
+
+void cPreviewRenderer::RenderTopView(oDrawing* drawing, QImage& target, bool forExport, const QRect& region,
+                                     bool silkscreenOnly)
+{
+  RenderTopPcbView(drawing, target, forExport, region, silkscreenOnly);
+}
+
+void cPreviewRenderer::RenderBottomView(oDrawing* drawing, QImage& target, bool forExport, const QRect& region,
+                                        bool silkscreenOnly)
+{
+  RenderBottomPcbView(drawing, target, forExport, region, silkscreenOnly);
+}
+
+void cPreviewRenderer::RenderDrillView(oDrawing* drawing, QImage& target, bool forExport)
+{
+  RenderDrillHolesView(drawing, target, forExport);
+}

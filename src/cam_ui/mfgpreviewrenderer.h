@@ -21,3 +21,15 @@ void RenderBottomPcbView(oDrawing* drawing, QImage& target, bool fillBackground,
                          bool silkscreenOnly);
 // The bare board shape with every hole through it, from the top, of the whole board.
 void RenderDrillHolesView(oDrawing* drawing, QImage& target, bool fillBackground);
+
+// The views above behind one object, so that whoever shows previews can be handed
+// another renderer. It keeps no state; the arguments are those of the functions.
+class cPreviewRenderer {
+public:
+  virtual ~cPreviewRenderer() = default;
+  virtual void RenderTopView(oDrawing* drawing, QImage& target, bool forExport, const QRect& region,
+                             bool silkscreenOnly);
+  virtual void RenderBottomView(oDrawing* drawing, QImage& target, bool forExport, const QRect& region,
+                                bool silkscreenOnly);
+  virtual void RenderDrillView(oDrawing* drawing, QImage& target, bool forExport);
+};

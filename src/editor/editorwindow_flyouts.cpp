@@ -100,13 +100,12 @@ void cEditorWindow::BuildSideToolBar()
   bar->setIconSize(QSize(30, 158));
   bar->setObjectName(QStringLiteral("sideToolBar"));
   bar->setVisible(!Application::IsHostedMode());
-  m_mfgFlyOut->SetAnchor(bar);
   cDrawWidget* surface = m_canvas->GetSurface();
   // The bar stays at the right edge of the drawing, the fly-out hangs from it.
   connect(surface, &cDrawWidget::DrawWidgetResized, bar, [bar](QResizeEvent* event) {
     bar->setGeometry(event->size().width() - bar->width(), 0, bar->width(), bar->height());
   });
-  connect(surface, &cDrawWidget::DrawWidgetResized, m_mfgFlyOut, &cManufacturingFlyOut::Place);
+  connect(surface, &cDrawWidget::DrawWidgetResized, m_mfgFlyOut, &cManufacturingFlyOut::UpdatePosition);
 
   auto* machine = new QStateMachine(bar);
   auto* hidden = new QState(machine);
@@ -120,10 +119,10 @@ void cEditorWindow::BuildSideToolBar()
   away->setTargetState(hidden);
   shown->addTransition(away);
   connect(shown, &QState::entered, this, [this]() {
-    // The figures first: they decide the fly-out's size, and so where it hangs.
-    m_mfgFlyOut->SetBoard(GetDrawing());
-    m_mfgFlyOut->Place();
+    // Showing refreshes what the fly-out shows of the board.
     m_mfgFlyOut->show();
+    m_mfgFlyOut->raise();
+    m_mfgFlyOut->UpdatePosition();
     QWidget* top = window();
     top->setWindowState(top->windowState() | Qt::WindowActive);
     activateWindow();
@@ -141,7 +140,7 @@ void cEditorWindow::BuildSideToolBar()
   connect(this, &cEditorWindow::WindowEvent, machine, [this, machine](QEvent* event, bool*) {
     switch (event->type()) {
     case QEvent::Move:
-      m_mfgFlyOut->Place();
+      m_mfgFlyOut->UpdatePosition();
       break;
     case QEvent::MouseMove:
       break;

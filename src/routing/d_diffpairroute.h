@@ -1,9 +1,9 @@
 // ROUTEDIFF: route a Differential Pair.
 #pragma once
 
-#include "commands/commands.h"
+#include "routing/d_interactiveroute.h"
 
-class cCmdDiffPairRoute : public cCommand
+class cCmdDiffPairRoute : public cCmdInteractiveRoute
 {
 public:
   cCmdDiffPairRoute();

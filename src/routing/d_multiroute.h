@@ -1,9 +1,9 @@
 // ROUTEMULTI: route Multiple Airwires.
 #pragma once
 
-#include "commands/commands.h"
+#include "routing/d_interactiveroute.h"
 
-class cCmdMultiRoute : public cCommand
+class cCmdMultiRoute : public cCmdInteractiveRoute
 {
 public:
   cCmdMultiRoute();

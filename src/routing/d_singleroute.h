@@ -1,9 +1,9 @@
 // ROUTE: route Airwire.
 #pragma once
 
-#include "commands/commands.h"
+#include "routing/d_interactiveroute.h"
 
-class cCmdSingleRoute : public cCommand
+class cCmdSingleRoute : public cCmdInteractiveRoute
 {
 public:
   cCmdSingleRoute();

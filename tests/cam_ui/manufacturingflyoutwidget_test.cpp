@@ -375,7 +375,7 @@ TEST(ManufacturingFlyOutWidget, SettersFillTheirWidgets)
 {
   cTestFlyOutWidget widget;
   widget.SetStatusText(QStringLiteral("Loading preview..."));
-  widget.SetBoardDataText(QStringLiteral("<i>(out-of-date)</i>"));
+  widget.SetOutOfDateText(QStringLiteral("<i>(out-of-date)</i>"));
   EXPECT_EQ(Child<QLabel>(widget, "lblStatus")->text(), QStringLiteral("Loading preview..."));
   EXPECT_EQ(Child<QLabel>(widget, "lblStatusBoardData")->text(), QStringLiteral("<i>(out-of-date)</i>"));
   auto* previous = Child<QPushButton>(widget, "btnDrillsTableShowDrillsPrevious");
@@ -436,7 +436,7 @@ TEST(ManufacturingFlyOutWidget, Screenshots)
   }
   widget.SetPreviewPixmap(picture);
   widget.SetStatusText(QStringLiteral("Loading preview..."));
-  widget.SetBoardDataText(QStringLiteral("<i>(out-of-date)</i>"));
+  widget.SetOutOfDateText(QStringLiteral("<i>(out-of-date)</i>"));
   auto* tabs = Child<QTabWidget>(widget, "tabWidget");
   const char* const names[] = {"flyout_widget_preview", "flyout_widget_board", "flyout_widget_drills"};
   for (int i = 0; i < tabs->count(); ++i) {
