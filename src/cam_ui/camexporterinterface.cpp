@@ -603,9 +603,6 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
     outputFolder = temporary->path();
   }
 
-  // The exporters say themselves what went wrong, while they are made and while they
-  // write: that they did decides whether the run may say it succeeded.
-  cErrorRecorder shownErrors;
   CamOutputPath::cRefusedNames refusedNames;
   auto replacer = std::make_shared<SymbolReplacer>();
   CamOutputPath::SetBoardSymbols(*replacer, board);
@@ -614,15 +611,18 @@ void cCamExporterInterface::RunExport(const QJsonObject& job, bool createZip, bo
   runJob.SetSymbolReplacer(replacer);
   runJob.SetOutputDirectory(outputFolder);
   cCamExporterRunner runner;
+  const bool parsed = !job.isEmpty() && runJob.Parse(job);
+  if (!job.isEmpty() && !parsed)
+    ShowError(TR("Failed trying to export: ") + runJob.GetErrors().join(QLatin1Char('\n')));
+  // The exporters say themselves what went wrong, while they are made and while they
+  // write: that they did decides whether the run may say it succeeded. A job that did
+  // not parse has said so already, and what runs without it may still succeed.
+  cErrorRecorder shownErrors;
   bool newOutputs = false;
-  if (!job.isEmpty()) {
-    if (runJob.Parse(job)) {
-      for (const auto& parser : runJob.GetOutputParsers()) {
-        runner.AddExporters(parser->CreateExporters());
-        newOutputs = true;
-      }
-    } else {
-      ShowError(TR("Failed trying to export: ") + runJob.GetErrors().join(QLatin1Char('\n')));
+  if (parsed) {
+    for (const auto& parser : runJob.GetOutputParsers()) {
+      runner.AddExporters(parser->CreateExporters());
+      newOutputs = true;
     }
   }
   bool legacyIncluded = false;

@@ -542,9 +542,15 @@ TEST_F(CamController, RecentTemplatesShowTheirNameAndLoadTheResource)
   EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/template_8_layer.cam"));
   EXPECT_EQ(window->GetJobFileName(), QStringLiteral("template_8_layer.cam"));
   EXPECT_FALSE(window->GetSaveJobAction()->isEnabled());
-  // The templates submenu loads each template in place of the job, asking nothing.
+  // The templates submenu loads each template in place of the job, asking nothing, not
+  // even about changes.
+  window->GetForm()->cmbUnits->setCurrentIndex(0);
+  window->GetForm()->cmbUnits->activated(0);
+  ASSERT_TRUE(window->IsJobModified(window->GetCamJob()));
   window->GetForm()->action4_Layer_Default->trigger();
   EXPECT_EQ(window->GetJobFilePath(), QStringLiteral(":/cam/job_templates/template_4_layer.cam"));
+  EXPECT_FALSE(window->IsJobModified(window->GetCamJob()));
+  EXPECT_EQ(driver.Handled(), 0);
   EXPECT_TRUE(answers.Texts().isEmpty());
 }
 

@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -144,6 +145,28 @@ TEST_F(CamLegacySections, AMixedJobAsksBeforeItWritesAnything)
   boxes.clear();
   EXPECT_TRUE(window->OnRequestSaveToFile(window->GetCamJob()));
   EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(CamLegacySections, AJobThatDoesNotParseStillRunsItsLegacySections)
+{
+  files.answer = legacyJob;
+  window->LoadOldCamJob();
+  ASSERT_EQ(window->GetLegacySections().size(), 2u);
+  QJsonObject job = window->GetCamJob();
+  job.insert(QStringLiteral("units"), QStringLiteral("furlongs"));
+  const QString out = folder.filePath(QStringLiteral("out"));
+  QDir().mkpath(out);
+  files.answer = out;
+  // The error was said before the run: the legacy run alone succeeds, with no mixed-job
+  // question since no new output is left.
+  AnswerBox(QMessageBox::Ok);
+  window->OnRequestProcessJob(job, false, true, false);
+  ASSERT_EQ(answers.Texts().size(), 1) << answers.Texts().join('\n').toStdString();
+  EXPECT_TRUE(answers.Texts().first().startsWith(QStringLiteral("Failed trying to export: ")))
+      << answers.Texts().first().toStdString();
+  EXPECT_EQ(boxes, QStringList{"completionBox: Job processed successfully!"});
+  // The two sections' files and the photoplotter's aperture report; no new output.
+  EXPECT_EQ(FilesBelow(out), QStringList({"demo.cmp", "demo.gpi", "demo.sol"}));
 }
 
 TEST_F(CamLegacySections, ALegacyJobFileIsShownOverTheEmptyTemplate)
