@@ -16,6 +16,7 @@
 #include "model/parsexml.h"
 #include "UI/textwindow.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -23,6 +24,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 const char* const OldDesignFileVersion = "7.7.0";
 
@@ -517,29 +520,144 @@ void FinishLoadedDrawing(oDrawing* drawing)
 // ---------------------------------------------------------------------------------
 // Opening
 
+namespace {
+
+// Whether the bytes are UTF-8 throughout, in the strict form: no overlong forms, no
+// surrogates, nothing beyond U+10FFFF, no null character, no noncharacter and no byte
+// order mark anywhere. Text that is not may decode differently piece by piece than as
+// a whole, so it takes the whole-text decoding.
+bool IsStrictUtf8(const QByteArray& bytes)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const unsigned char* const end = p + bytes.size();
+  while (p != end) {
+    // Eight characters of plain ASCII at a time, the usual case in a design file.
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const uint64_t noZero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+      if ((word & 0x8080808080808080ull) != 0 || noZero != 0)
+        break;
+      p += 8;
+    }
+    if (p == end)
+      break;
+    const unsigned lead = *p;
+    if (lead != 0 && lead < 0x80) {
+      ++p;
+      continue;
+    }
+    int trail = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      trail = 1;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      trail = 2;
+      code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      trail = 3;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= trail)
+      return false;
+    for (int i = 1; i <= trail; ++i) {
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+      code = (code << 6) | (p[i] & 0x3F);
+    }
+    if ((trail == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (trail == 3 && (code < 0x10000 || code > 0x10FFFF)))
+      return false;
+    if ((code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFEFF)
+      return false;
+    p += trail + 1;
+  }
+  return true;
+}
+
+} // namespace
+
+// A declaration of another encoding would be obeyed by the stream reader and is ignored
+// by the text decoding, so such a file takes the latter.
+bool CanStreamDesignFileBytes(const QByteArray& bytes)
+{
+  if (bytes.indexOf("<?xml", 1) >= 0 || !IsStrictUtf8(bytes))
+    return false;
+  if (!bytes.startsWith("<?xml"))
+    return true;
+  const int close = bytes.indexOf("?>");
+  const QByteArray declaration = bytes.left(close < 0 ? bytes.size() : close);
+  const int key = declaration.indexOf("encoding");
+  if (key < 0)
+    return true;
+  const QByteArray rest = declaration.mid(key + 8).trimmed();
+  if (!rest.startsWith('='))
+    return false;
+  const QByteArray quoted = rest.mid(1).trimmed();
+  if (quoted.isEmpty() || (quoted[0] != '"' && quoted[0] != '\''))
+    return false;
+  const int end = quoted.indexOf(quoted[0], 1);
+  return end > 0 && quoted.mid(1, end - 1).toLower() == "utf-8";
+}
+
+namespace {
+
+// The text of a design file as the program has always decoded it: UTF-8, or the
+// Unicode form its byte order mark names.
+QString DecodeDesignFileText(const QByteArray& bytes)
+{
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly))
+    return QString();
+  QTextStream stream(&buffer);
+  stream.setCodec("utf-8");
+  stream.setAutoDetectUnicode(true);
+  return stream.readAll();
+}
+
+// The stream reader takes the bytes piece by piece where that decodes them as the
+// whole text would be: a decoded copy of a large file, and the reader's own copies of
+// it, are several times the file's size.
+oDrawing* ReadXmlRootOfBytes(const QByteArray& bytes, const std::function<QString(const QByteArray&)>& decode,
+                             const QString& fileName, const cFileLocation& location, QString* report)
+{
+  if (CanStreamDesignFileBytes(bytes)) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (buffer.open(QIODevice::ReadOnly)) {
+      cXmlReadContext reader(&buffer);
+      return ReadXmlRoot(reader, TR("Loading"), fileName, location, report);
+    }
+  }
+  cXmlReadContext reader(decode(bytes));
+  return ReadXmlRoot(reader, TR("Loading"), fileName, location, report);
+}
+
+} // namespace
+
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet)
 {
-  QString text;
+  QByteArray bytes;
+  std::function<QString(const QByteArray&)> decode = DecodeDesignFileText;
   if (length < 0) {
     QFile input;
-    if (file.stream && input.open(file.stream, QIODevice::ReadOnly)) {
-      QTextStream stream(&input);
-      stream.setCodec("utf-8");
-      stream.setAutoDetectUnicode(true);
-      text = stream.readAll();
-    }
+    if (file.stream && input.open(file.stream, QIODevice::ReadOnly))
+      bytes = input.readAll();
   } else {
-    QByteArray bytes(int(length), '\0');
+    bytes = QByteArray(int(length), '\0');
     const size_t got = file.stream ? std::fread(bytes.data(), 1, size_t(length), file.stream) : 0;
     bytes.truncate(int(got));
-    text = QString::fromUtf8(bytes);
+    decode = [](const QByteArray& part) { return QString::fromUtf8(part); };
   }
-  cXmlReadContext reader(text);
   static const QRegularExpression jobName(QStringLiteral("(_\\d+)?\\.job$"));
   QString name = file.name;
   name.replace(jobName, QStringLiteral(".brd"));
   QString discarded;
-  oDrawing* drawing = ReadXmlRoot(reader, TR("Loading"), name, location, quiet ? &discarded : nullptr);
+  oDrawing* drawing = ReadXmlRootOfBytes(bytes, decode, name, location, quiet ? &discarded : nullptr);
   if (drawing)
     drawing->ApplyInterfaceSettings();
   return drawing;
@@ -550,6 +668,15 @@ oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QStri
   cXmlReadContext reader(text);
   const cFileLocation location;
   oDrawing* drawing = ReadXmlRoot(reader, TR("Loading"), fileName, location, report);
+  if (drawing)
+    drawing->ApplyInterfaceSettings();
+  return drawing;
+}
+
+oDrawing* LoadDrawingFromBytes(const QString& fileName, const QByteArray& bytes, QString* report)
+{
+  const cFileLocation location;
+  oDrawing* drawing = ReadXmlRootOfBytes(bytes, DecodeDesignFileText, fileName, location, report);
   if (drawing)
     drawing->ApplyInterfaceSettings();
   return drawing;

@@ -3,6 +3,7 @@
 // into drawings, and new drawings.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -70,6 +71,13 @@ oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bo
 // reads to the end.
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet);
 oDrawing* LoadDrawingFromXml(const QString& fileName, const QString& text, QString* report);
+// The bytes of a design file, read as the file itself would be: UTF-8, or the Unicode
+// form a byte order mark names.
+// Whether the stream reader can take the bytes of a design file piece by piece and
+// decode them as the whole text is decoded: strict UTF-8 that declares UTF-8 or no
+// encoding, in a declaration at the start and nowhere else.
+bool CanStreamDesignFileBytes(const QByteArray& bytes);
+oDrawing* LoadDrawingFromBytes(const QString& fileName, const QByteArray& bytes, QString* report);
 // A new drawing of the kind for the path, with the default design rules; nothing is
 // written yet. Refused for an existing file unless overwrite is set.
 oDrawing* CreateNewDrawing(const QString& path, int kind, bool overwrite);

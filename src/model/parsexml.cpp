@@ -226,6 +226,8 @@ cXmlReadContext::cXmlReadContext(const QString& text) : QXmlStreamReader(text) {
 
 cXmlReadContext::cXmlReadContext(const QByteArray& data) : QXmlStreamReader(data) {}
 
+cXmlReadContext::cXmlReadContext(QIODevice* device) : QXmlStreamReader(device) {}
+
 void cXmlReadContext::RaiseXmlError(const QString& text)
 {
   raiseError(text);

@@ -6,6 +6,7 @@
 #include "geometry/primitiv.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <QMap>
 #include <QPair>
 #include <QSet>
@@ -56,6 +57,8 @@ class cXmlReadContext : public QXmlStreamReader {
 public:
   explicit cXmlReadContext(const QString& text);
   explicit cXmlReadContext(const QByteArray& data);
+  // Reads the device in pieces as it goes, decoding as the file's declaration says.
+  explicit cXmlReadContext(QIODevice* device);
   cXmlReadContext(const cXmlReadContext&) = delete;
   cXmlReadContext& operator=(const cXmlReadContext&) = delete;
 

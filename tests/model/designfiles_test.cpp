@@ -182,11 +182,12 @@ void RunLoadSaveBenchmark(int elementCount, int pourCount, int rounds)
   std::printf("seeded board of %d elements, best of %d: load %lld ms, save %lld ms, bare XML pass %lld ms "
               "(%d tokens); load %.1fx, save %.1fx the bare pass; %d bytes, hash %016llx\n"
               "peak resident memory above the start of the step: load %lld kB, bare XML pass %lld kB; the "
-              "process's peak %lld kB; the file is %d kB\n",
+              "process's peak %lld kB; the file is %d kB: load %.1fx the file\n",
               elementCount, rounds, static_cast<long long>(loadMs), static_cast<long long>(saveMs),
               static_cast<long long>(parseMs), tokens, double(loadMs) / bare, double(saveMs) / bare,
               int(saved.size()), static_cast<unsigned long long>(HashText(QString::fromUtf8(saved))), loadKb,
-              parseKb, std::max(loadPeakKb, parsePeakKb), int(text.size() / 1024));
+              parseKb, std::max(loadPeakKb, parsePeakKb), int(text.size() / 1024),
+              double(loadKb) * 1024.0 / double(std::max(1, int(text.size()))));
 }
 
 } // namespace

@@ -23,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <malloc.h>
 #include <memory>
@@ -877,6 +879,91 @@ TEST_F(NewDrawings, DefaultDesignRulesComeFromTheFirstRulesFolder)
   EXPECT_EQ(with->GetDesignRules()->mdWirePad, cDesignRules().mdWirePad);
   EXPECT_EQ(with->GetDesignRules()->GetNetClassConst(0)->GetName(), QStringLiteral("default"));
   EXPECT_TRUE(answers.Texts().isEmpty());
+}
+
+}  // namespace drawfile_test
+
+namespace drawfile_test {
+
+// The text of a file as it was always decoded before the reader took bytes: the whole
+// file through a text stream, UTF-8 unless a byte order mark names another form.
+QString DecodedAsAWhole(const QByteArray& bytes)
+{
+  QBuffer buffer;
+  buffer.setData(bytes);
+  EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+  QTextStream stream(&buffer);
+  stream.setCodec("utf-8");
+  stream.setAutoDetectUnicode(true);
+  return stream.readAll();
+}
+
+// Whichever way the reader takes a file's bytes, what it reads, reports and writes
+// again is what the whole decoded text gives.
+TEST(DesignFileFormat, TheBytesOfAFileReadAsItsDecodedText)
+{
+  cMessageAnswers answers;
+  const QByteArray board = ReadFileBytes(DataPath("design.brd"));
+  const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  ASSERT_TRUE(board.startsWith(declaration));
+  const QByteArray body = board.mid(declaration.size());
+  const auto withText = [&board](const QByteArray& text) {
+    QByteArray changed = board;
+    changed.replace("Kelvo &amp; friends", text);
+    return changed;
+  };
+  const auto declaring = [&body](const QByteArray& head) { return head + body; };
+  QByteArray utf16 = QByteArray("\xff\xfe", 2);
+  {
+    const QString text = QString::fromUtf8(withText("caf\xc3\xa9"));
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  }
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool streamed;
+  } cases[] = {
+      {"as written", board, true},
+      {"two-, three- and four-byte characters", withText("caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80"), true},
+      {"no declaration", body.mid(1), true},
+      {"a declaration without encoding", declaring("<?xml version=\"1.0\"?>"), true},
+      {"the encoding in single quotes and capitals", declaring("<?xml version='1.0' encoding = 'UTF-8'?>"), true},
+      {"Latin-1 declared, UTF-8 written", declaring("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>").replace(
+                                             "Kelvo &amp; friends", "caf\xc3\xa9"),
+       false},
+      {"UTF-16 declared", declaring("<?xml version=\"1.0\" encoding=\"utf-16\"?>"), false},
+      {"a byte that is no UTF-8", withText("caf\xe9 \xff"), false},
+      {"an overlong form", withText("a\xc0\xafz"), false},
+      {"an encoded surrogate", withText("a\xed\xa0\x80z"), false},
+      {"a character cut short at the end", board + "\xe4\xb8", false},
+      {"a noncharacter", withText("a\xef\xbf\xbfz"), false},
+      {"a null character", withText(QByteArray("a\0z", 3)), false},
+      {"a UTF-8 byte order mark", QByteArray("\xef\xbb\xbf") + board, false},
+      {"UTF-16 with its byte order mark", utf16, false},
+      {"a second declaration inside", withText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>caf\xe9"), false},
+      {"cut off in the middle", board.left(board.size() / 2), true},
+      {"a tag closed by the wrong name", withText("x</plain>"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CanStreamDesignFileBytes(c.bytes), c.streamed);
+    QString report, expectedReport;
+    const std::unique_ptr<oDrawing> drawing(LoadDrawingFromBytes(QStringLiteral("t.brd"), c.bytes, &report));
+    const std::unique_ptr<oDrawing> expected(
+        LoadDrawingFromXml(QStringLiteral("t.brd"), DecodedAsAWhole(c.bytes), &expectedReport));
+    EXPECT_EQ(report.toStdString(), expectedReport.toStdString());
+    ASSERT_EQ(bool(drawing), bool(expected));
+    if (drawing)
+      EXPECT_TRUE(drawing->WriteString() == expected->WriteString()) << "the drawings write differently";
+  }
+  // The read of a well-formed file says nothing; a broken one says where it broke.
+  QString report;
+  const std::unique_ptr<oDrawing> whole(LoadDrawingFromBytes(QStringLiteral("t.brd"), board, &report));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(report, QString());
+  EXPECT_EQ(whole->WriteString().toUtf8(), board);
+  EXPECT_EQ(LoadDrawingFromBytes(QStringLiteral("t.brd"), board.left(board.size() / 2), &report), nullptr);
+  EXPECT_TRUE(report.contains(QLatin1String("Premature end of document."))) << report.toStdString();
 }
 
 }  // namespace drawfile_test
