@@ -485,6 +485,52 @@ TEST_F(CamController, AJobFileThatCannotBeWrittenKeepsTheWindowOpenOnClose)
   EXPECT_TRUE(window->close());
 }
 
+TEST_F(CamController, ClosingAChangedTemplateSavesItUnderANewNameOrNot)
+{
+  struct Case {
+    const char* name;
+    QMessageBox::StandardButton button;
+    bool saveAsChosen;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"cancel", QMessageBox::Cancel, false, false},
+      {"save, Save As cancelled", QMessageBox::Save, false, false},
+      {"save", QMessageBox::Save, true, true},
+      {"discard", QMessageBox::Discard, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = std::make_unique<cCamExporterInterface>(tCamJobRecord());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+    window->GetForm()->cmbUnits->setCurrentIndex(0);
+    window->GetForm()->cmbUnits->activated(0);
+    ASSERT_TRUE(window->IsJobModified(window->GetCamJob()));
+    const QString target = folder.filePath(QStringLiteral("%1.cam").arg(QLatin1String(c.name)));
+    files.asked.clear();
+    files.answer = c.saveAsChosen ? target : QString();
+    boxes.clear();
+    AnswerBox(c.button);
+    window->show();
+    EXPECT_EQ(window->close(), c.closes);
+    EXPECT_EQ(window->isVisible(), !c.closes);
+    EXPECT_EQ(boxes, QStringList{"saveChangesBox: The current CAM job has changed. Do you want to save the changes?"});
+    // A built-in template is never written in place: Save goes through Save As.
+    EXPECT_EQ(files.asked, c.button == QMessageBox::Save ? QStringList{"Save File"} : QStringList());
+    EXPECT_EQ(QFileInfo::exists(target), c.saveAsChosen);
+    if (c.saveAsChosen) {
+      EXPECT_EQ(QJsonDocument::fromJson(ReadFileBytes(target)).object().value(QStringLiteral("units")),
+                QStringLiteral("imperial"));
+      EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Cam.RecentCAMFiles.1")), target);
+    }
+    if (!c.closes) {
+      AnswerBox(QMessageBox::Discard);
+      EXPECT_TRUE(window->close());
+    }
+  }
+}
+
 TEST_F(CamController, LocalJobFoldersGiveOneSubmenuPerUsableFolder)
 {
   const QString a = folder.filePath(QStringLiteral("jobsA"));
@@ -669,6 +715,23 @@ TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
   boxes.clear();
   ProcessInto(QString());
   EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(CamControllerRun, AJobWithoutOutputsWritesAndSaysNothing)
+{
+  window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_empty.cam"));
+  QJsonObject job = window->GetCamJob();
+  job.insert(QStringLiteral("outputs"), QJsonArray());
+  const QString out = folder.filePath(QStringLiteral("out"));
+  QDir().mkpath(out);
+  files.answer = out;
+  window->OnRequestProcessJob(job, false, true, false);
+  EXPECT_EQ(files.asked, QStringList{"Select output directory"});
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+  EXPECT_EQ(driver.Handled(), 0);
+  EXPECT_EQ(FilesBelow(out), QStringList());
+  // Remembered all the same, having had an output folder.
+  EXPECT_EQ(window->GetRecentJobs(), QStringList{":/cam/job_templates/template_empty.cam"});
 }
 
 TEST_F(CamControllerRun, ProcessJobIntoAZipHoldsTheFilesOfTheFolderRun)
