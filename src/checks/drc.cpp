@@ -80,6 +80,89 @@ bool BoxesIntersect(const cBox& a, const cBox& b)
   return !a.IsEmpty() && !b.IsEmpty() && BoxesMeet(a, b, 0);
 }
 
+// The outlines of arcs, each the union of its segments taken where the segments lie
+// relative to the first point of the first one: the arc of a glyph comes out the same
+// in every copy of the text wherever it lies, and each distinct arc is united once. A
+// text's strokes are mostly arcs, and a board holds thousands of copies of each glyph.
+class cArcOutlineMemo {
+public:
+  tContourList Unite(const cContour* segments)
+  {
+    const tPoint anchor = segments->GetPoint(0);
+    std::vector<int32_t>& key = m_key;
+    key.clear();
+    for (const cContour* contour = segments; !contour->IsTerminator(); contour = contour->Next()) {
+      // Compact shapes hold sizes among their points and cannot be moved.
+      if (contour->IsCircleShape() || contour->IsLineShape())
+        return UniteContours({segments});
+      key.push_back(contour->GetCount());
+      key.push_back(contour->GetFlags());
+      for (int32_t i = 0; i < contour->GetCount(); ++i) {
+        const tPoint p = contour->GetPoint(i);
+        const int64_t x = int64_t(p.x) - anchor.x, y = int64_t(p.y) - anchor.y;
+        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX)
+          return UniteContours({segments});
+        key.push_back(int32_t(x));
+        key.push_back(int32_t(y));
+      }
+    }
+    auto known = m_outlines.find(key);
+    if (known == m_outlines.end()) {
+      if (m_records > kMemoRecords)
+        Clear();
+      tContourList relative(NewContour(int32_t(key.size() / 2)));
+      if (!relative)
+        return nullptr;
+      std::copy(key.begin(), key.end(), relative->Records());
+      relative->Records()[key.size()] = 0;
+      relative->Records()[key.size() + 1] = 0;
+      tContourList united = UniteContours({relative.get()});
+      if (!united)
+        return nullptr;
+      m_records += key.size() / 2 + GetContourListSize(united.get()) / sizeof(cContour);
+      known = m_outlines.emplace(key, std::move(united)).first;
+    }
+    tContourList placed(CopyContourList(known->second.get()));
+    if (placed)
+      for (cContour* contour = placed.get(); !contour->IsTerminator(); contour = contour->Next())
+        for (int32_t i = 0; i < contour->GetCount(); ++i) {
+          const tPoint p = contour->GetPoint(i);
+          contour->SetPoint(i, p.x + anchor.x, p.y + anchor.y);
+        }
+    return placed;
+  }
+
+  void Clear()
+  {
+    m_outlines.clear();
+    m_records = 0;
+  }
+
+private:
+  // About 16 MB of records; past that the memo starts again.
+  static constexpr size_t kMemoRecords = size_t(1) << 21;
+
+  struct tKeyHash {
+    size_t operator()(const std::vector<int32_t>& key) const
+    {
+      uint64_t hash = 1469598103934665603ull;
+      for (const int32_t value : key)
+        hash = (hash ^ uint32_t(value)) * 1099511628211ull;
+      return size_t(hash);
+    }
+  };
+  std::unordered_map<std::vector<int32_t>, tContourList, tKeyHash> m_outlines;
+  size_t m_records = 0;
+  // The key being looked up, kept for its room.
+  std::vector<int32_t> m_key;
+};
+
+cArcOutlineMemo& ArcOutlines()
+{
+  static cArcOutlineMemo memo;
+  return memo;
+}
+
 // The object's own outline on the layer in compact form, as the polygon calculator gets
 // it; an arc's segments are united into one outline. Null when it has none there.
 cContour* ObjectOutline(const oAny* object, int layer, int options)
@@ -89,7 +172,7 @@ cContour* ObjectOutline(const oAny* object, int layer, int options)
     return nullptr;
   const oWire* wire = object->ToWire();
   if (wire && wire->IsArc() && !scratch->Next()->IsTerminator()) {
-    tContourList united = UniteContours({scratch});
+    tContourList united = ArcOutlines().Unite(scratch);
     if (united && !united->IsTerminator())
       return united.release();
   }
@@ -763,6 +846,8 @@ cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
 
 cDrcShape* cDrcObject::GetShape(int layer) const
 {
+  if (layer < 0 || layer >= 64 || !(m_shapeLayers >> layer & 1))
+    return nullptr;
   const auto entry = m_shapes.find(layer);
   return entry == m_shapes.end() ? nullptr : entry->second.get();
 }
@@ -820,6 +905,7 @@ void cDrcObject::BuildShapes(const cBox& area)
       continue;
     m_box.Unite(shape->GetBox());
     m_shapes[layer] = std::move(shape);
+    m_shapeLayers |= uint64_t(1) << layer;
   }
 }
 
@@ -1553,6 +1639,7 @@ bool cDrcRun::Run()
     delete object;
   m_order.clear();
   m_objects.clear();
+  ArcOutlines().Clear();
   SetProgressText(QString());
   ClearUserBreak();
   return completed;

@@ -204,6 +204,8 @@ private:
   std::shared_ptr<const cDesignRules> m_sharedRules;
   const cLayerSet* m_setupLayers;
   std::map<int, std::unique_ptr<cDrcShape>> m_shapes;
+  // A bit for each layer in m_shapes: most lookups ask for a layer the object is not on.
+  uint64_t m_shapeLayers = 0;
   cBox m_box;
   mutable oElement* m_element = nullptr;
   mutable oSignal* m_signal = nullptr;

@@ -248,13 +248,19 @@ cContour* WriteArcBand(cContour* out, const ArcBand& band, int limit)
   auto inner = [&](double angle) { return w > 0 ? polar(w, angle) : centre; };
   if (caps)
     capContour(ex, ey, end + M_PI, -M_PI, end + M_PI / 2, polar(outerRadius, end), inner(end));
+  // Neighbouring segments share their sides: each side is worked out once.
+  std::vector<tPoint> outerSides(angles.size()), innerSides(angles.size());
+  for (size_t i = 0; i < angles.size(); ++i) {
+    outerSides[i] = polar(radii[i], angles[i]);
+    innerSides[i] = inner(angles[i]);
+  }
   for (size_t i = 0; i + 1 < angles.size(); ++i) {
     c->count = 0;
     c->flags = 0;
-    c->AddPoint(inner(angles[i]));
-    c->AddPoint(polar(radii[i], angles[i]));
-    c->AddPoint(polar(radii[i + 1], angles[i + 1]));
-    c->AddPoint(inner(angles[i + 1]));
+    c->AddPoint(innerSides[i]);
+    c->AddPoint(outerSides[i]);
+    c->AddPoint(outerSides[i + 1]);
+    c->AddPoint(innerSides[i + 1]);
     c = c->Close(-1);
   }
   if (caps)
@@ -518,8 +524,9 @@ cContour* BuildArcContour(cContour* out, int32_t capacity, double x, double y, d
   const ArcBand band{x, y, radius, halfWidth, grow, start, sweep, separateSegments, roundCaps, arcMode, capMode};
   const int32_t allowed = std::max(0, capacity - 2);
   // The worst case of any segment limit fits in this scratch: rings and bands of at most
-  // 257 segments of six records each, and two caps.
-  std::vector<int64_t> scratch(4096);
+  // 257 segments of six records each, and two caps. It is kept: text strokes build
+  // thousands of arcs, and clearing 32 KB for each costs more than the arc.
+  thread_local std::vector<int64_t> scratch(4096);
   auto* work = reinterpret_cast<cContour*>(scratch.data());
   WriteArcBand(work, band, 1 << 30);
   int32_t used = RecordsUsed(work);

@@ -9,6 +9,7 @@
 #include "seeded_board.h"
 
 #include "../commands/command_window.h"
+#include "arc_outlines.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,17 @@ std::unique_ptr<oDrawing> LoadTimed(const QString& text, double& loadMs)
   return drawing;
 }
 
+// Every arc stroke of the board's vector-font texts: the check's shape against the union
+// in place.
+void CompareTextArcs(oDrawing& drawing, const char* board)
+{
+  arc_outlines::cTextArcComparer comparer(*drawing.GetDesignRules(), drawing.GetSettings().copperLayers);
+  drawing.GetBoard()->Accept(comparer, IdentityTransformation);
+  EXPECT_EQ(comparer.differing, 0) << board;
+  std::printf("  arc strokes of texts compared with their union in place %d, differing %d\n", comparer.compared,
+              comparer.differing);
+}
+
 } // namespace drc_benchmark_test
 
 // The seeded board of 2,000 elements with an outline, vector-font names and one of each
@@ -127,6 +139,7 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   for (const auto& [kind, count] : indexed.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
   std::printf("  hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(indexed.hash));
+  drc_benchmark_test::CompareTextArcs(*drawing, "seeded");
   drawing.reset();
 
   double gridLoadMs = 0;
@@ -138,6 +151,8 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   drc_benchmark_test::PrintStages(large);
   for (const auto& [kind, count] : large.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
+  std::printf("  hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(large.hash));
+  drc_benchmark_test::CompareTextArcs(*grid, "grid");
 }
 
 // The same board in a window: one element moved in one step is checked by the live

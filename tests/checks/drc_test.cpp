@@ -10,6 +10,7 @@
 #include "model/o_wire.h"
 
 #include "../model/board_file.h"
+#include "arc_outlines.h"
 #include "scoped_setting.h"
 
 #include <gtest/gtest.h>
@@ -545,4 +546,44 @@ TEST(DrcShapes, AContactWithACustomShapeTakesItsMembersIntoItsOwnShape)
   EXPECT_TRUE(BoxHolds(wire, 0, -4));
   EXPECT_TRUE(BoxHolds(shape->GetBox(), 4, 2));
   EXPECT_TRUE(BoxHolds(shape->GetBox(), 0, -4));
+}
+
+// An arc's shape is the union of its segments. The same arc anywhere on the board is
+// united once and moved to each copy; it must come out as united in place, for every
+// arc and place, also when the same arcs come again and others lie between them.
+TEST(DrcShapes, AnArcIsTheUnionOfItsSegmentsWhereverItLies)
+{
+  tDrcRunList guard;
+  const cDesignRules rules;
+  cLayerSet layers;
+  layers.Insert(1);
+  struct tArc {
+    int32_t dx, dy, width, curve;
+    int cap;
+  };
+  const tArc arcs[] = {
+      {320000, 0, 48000, 90000000, 1},    // a quarter turn, as in a glyph
+      {0, 640000, 16000, -180000000, 1},  // a half turn the other way
+      {96000, 96000, 160000, 270000000, 0}, // flat caps, wider than its radius
+      {3200000, -1600000, 8000, 30000000, 1},
+  };
+  const tPoint places[] = {{0, 0}, {12345, -67891}, {32000000, 16000000}, {-1999000000, 1999000000},
+                           {2000000000, -2000000000}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const tArc& arc : arcs)
+      for (const tPoint place : places) {
+        oWire wire;
+        wire.layer = 1;
+        wire.x1 = place.x;
+        wire.y1 = place.y;
+        wire.x2 = place.x + arc.dx;
+        wire.y2 = place.y + arc.dy;
+        wire.width = arc.width;
+        wire.curve = arc.curve;
+        wire.cap = arc.cap;
+        const std::vector<int32_t> expected = arc_outlines::UnitedInPlace(wire, wire.layer);
+        ASSERT_GT(expected.size(), 8u) << arc.curve;
+        EXPECT_EQ(arc_outlines::CheckShapeOf(wire, wire.layer, rules, layers), expected)
+            << "pass " << pass << ", curve " << arc.curve << " at " << place.x << ", " << place.y;
+      }
 }
