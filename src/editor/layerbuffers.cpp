@@ -9,6 +9,9 @@
 #include <QRgb>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace LayerBuffers {
 
@@ -35,6 +38,21 @@ int Blend(int colour, int pixel, int alpha)
 {
   const int t = colour * alpha + pixel * (255 - alpha);
   return (t + (t >> 8) + 0x80) >> 8;
+}
+
+// Bit k of entry b is bit 7 - k of b: a most-significant-first byte read in the order
+// of a least-significant-first one.
+const uint8_t* ReversedBits()
+{
+  static const auto table = [] {
+    std::array<uint8_t, 256> reversed{};
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k)
+        if (b & (1 << k))
+          reversed[size_t(b)] = uint8_t(reversed[size_t(b)] | (0x80 >> k));
+    return reversed;
+  }();
+  return table.data();
 }
 
 } // namespace LayerBuffers
@@ -135,51 +153,56 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
 {
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
     target = target.convertToFormat(QImage::Format_ARGB32);
+  // The blend of each channel value, worked out once for the colour: a run then costs
+  // three table look-ups a pixel, and the last pixel's result is reused for a run of
+  // one colour, which most runs over the background are.
   const int alpha = colour.alpha();
-  const int red = colour.red(), green = colour.green(), blue = colour.blue();
+  uint8_t red[256], green[256], blue[256];
+  for (int v = 0; v < 256; ++v) {
+    red[v] = uint8_t(LayerBuffers::Blend(colour.red(), v, alpha));
+    green[v] = uint8_t(LayerBuffers::Blend(colour.green(), v, alpha));
+    blue[v] = uint8_t(LayerBuffers::Blend(colour.blue(), v, alpha));
+  }
   const bool lsbFirst = mask.format() == QImage::Format_MonoLSB;
-  const int w = mask.width();
-  const auto blendRun = [&](QRgb* row, int ty, int from, int to) {
-    if (ty < 0 || ty >= target.height())
-      return;
-    from = std::max(from + origin.x(), 0);
-    to = std::min(to + origin.x(), target.width());
-    for (int x = from; x < to; ++x) {
-      const QRgb p = row[x];
-      row[x] = qRgb(LayerBuffers::Blend(red, qRed(p), alpha), LayerBuffers::Blend(green, qGreen(p), alpha),
-                    LayerBuffers::Blend(blue, qBlue(p), alpha));
-    }
-  };
-  for (int y = 0; y < mask.height(); ++y) {
-    const int ty = y + origin.y();
-    if (ty < 0 || ty >= target.height())
-      continue;
+  const uint8_t* const reversed = LayerBuffers::ReversedBits();
+  // The mask columns that land on the target.
+  const int from = std::max(0, -origin.x());
+  const int to = std::min(mask.width(), target.width() - origin.x());
+  const int firstRow = std::max(0, -origin.y());
+  const int lastRow = std::min(mask.height(), target.height() - origin.y());
+  if (from >= to || firstRow >= lastRow)
+    return;
+  const int firstByte = from >> 3, endByte = (to + 7) >> 3;
+  for (int y = firstRow; y < lastRow; ++y) {
     const uchar* bits = mask.constScanLine(y);
-    auto* row = reinterpret_cast<QRgb*>(target.scanLine(ty));
-    int runStart = -1;
-    for (int x = 0; x < w;) {
-      const uchar byte = bits[x >> 3];
-      if ((x & 7) == 0 && byte == 0xFF) {
-        // Eight set pixels extend the run without testing each.
-        if (runStart < 0)
-          runStart = x;
-        x = std::min(x + 8, w);
-        continue;
+    QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
+    QRgb lastIn = 0, lastOut = qRgb(red[0], green[0], blue[0]);
+    for (int byte = firstByte; byte < endByte;) {
+      // Eight clear bytes at a time are passed over without looking at their bits.
+      if (byte + 8 <= endByte) {
+        uint64_t word;
+        std::memcpy(&word, bits + byte, sizeof word);
+        if (word == 0) {
+          byte += 8;
+          continue;
+        }
       }
-      if ((x & 7) == 0 && byte == 0 && runStart < 0) {
-        x += 8;
-        continue;
+      unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];
+      const int base = byte << 3;
+      // Columns outside the target are left out of the first and the last byte.
+      if (base < from)
+        set &= 0xFFu << (from - base);
+      if (base + 8 > to)
+        set &= 0xFFu >> (base + 8 - to);
+      for (; set != 0; set &= set - 1) {
+        QRgb& pixel = row[base + __builtin_ctz(set)];
+        if (pixel != lastIn) {
+          lastIn = pixel;
+          lastOut = qRgb(red[qRed(pixel)], green[qGreen(pixel)], blue[qBlue(pixel)]);
+        }
+        pixel = lastOut;
       }
-      const bool set = lsbFirst ? (byte >> (x & 7)) & 1 : (byte >> (7 - (x & 7))) & 1;
-      if (set && runStart < 0)
-        runStart = x;
-      else if (!set && runStart >= 0) {
-        blendRun(row, ty, runStart, x);
-        runStart = -1;
-      }
-      ++x;
+      ++byte;
     }
-    if (runStart >= 0)
-      blendRun(row, ty, runStart, w);
   }
 }

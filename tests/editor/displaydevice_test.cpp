@@ -1,6 +1,7 @@
 #include "controls/uiresources.h"
 #include "cstools.h"
 #include "editor/displaydevice.h"
+#include "editor/layerbuffers.h"
 #include "editor/matrixpainter.h"
 #include "editor/palettes.h"
 #include "geometry/contour.h"
@@ -24,8 +25,10 @@
 #include <QMatrix>
 #include <QPixmap>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QRect>
 #include <QRectF>
+#include <QRgb>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -334,6 +337,80 @@ TEST(DisplayDevice, DimShowsTheCurrentLayerAndItsCompanionsOnTop)
   };
   for (const Case& c : cases)
     EXPECT_TRUE(Near(image.pixelColor(screen.Pixel(c.x * Mm, c.y * Mm)), c.expected)) << c.what;
+}
+
+// The blend of one channel as the composition defines it: colour x alpha + pixel x
+// (255 - alpha), the sum t divided by 255 as (t + t / 256 + 0x80) / 256.
+int BlendedChannel(int colour, int pixel, int alpha)
+{
+  const int t = colour * alpha + pixel * (255 - alpha);
+  return (t + t / 256 + 0x80) / 256;
+}
+
+TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
+{
+  // Masks of both bit orders with widths that end inside a byte and inside a run of
+  // eight clear bytes, full and clear stretches, laid at places where they stick out
+  // of the target on each side; the target starts as a picture of many colours, so a
+  // result reused from one pixel for the next would show.
+  struct Case {
+    const char* what;
+    QImage::Format format;
+    int width, height;
+    QPoint origin;
+  } cases[] = {
+      {"inside, least significant bit first", QImage::Format_MonoLSB, 77, 9, QPoint(3, 2)},
+      {"inside, most significant bit first", QImage::Format_Mono, 77, 9, QPoint(3, 2)},
+      {"whole words", QImage::Format_MonoLSB, 128, 4, QPoint(0, 0)},
+      {"out on the left and the top", QImage::Format_MonoLSB, 70, 12, QPoint(-13, -5)},
+      {"out on the right and the bottom", QImage::Format_Mono, 70, 12, QPoint(61, 14)},
+      {"wider than the target", QImage::Format_MonoLSB, 150, 3, QPoint(-9, 1)},
+      {"entirely outside", QImage::Format_MonoLSB, 20, 5, QPoint(200, 0)},
+  };
+  const QColor colour(200, 40, 90, 180);
+  QRandomGenerator random(179);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage mask(c.width, c.height, c.format);
+    mask.fill(0);
+    for (int y = 0; y < c.height; ++y) {
+      uchar* bits = mask.scanLine(y);
+      for (int b = 0; b < (c.width + 7) / 8; ++b) {
+        // Rows of clear bytes, of full bytes and of random bits.
+        const int kind = (y + b / 5) % 3;
+        bits[b] = kind == 0 ? 0 : kind == 1 ? 0xFF : uchar(random.bounded(256));
+      }
+      // What lies beyond the width in the last byte is not part of the mask.
+      const int spare = (c.width + 7) / 8 * 8 - c.width;
+      if (spare > 0)
+        bits[c.width / 8] |= c.format == QImage::Format_MonoLSB ? uchar(0xFF << (8 - spare)) : uchar(0xFF >> (8 - spare));
+    }
+    QImage target(90, 20, QImage::Format_RGB32);
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x)
+        target.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, x % 3 == 0 ? 17 : 230));
+    const QImage before = target;
+    BlendMask(target, mask, c.origin, colour);
+
+    int blended = 0;
+    for (int y = 0; y < target.height(); ++y)
+      for (int x = 0; x < target.width(); ++x) {
+        const int mx = x - c.origin.x(), my = y - c.origin.y();
+        const bool set = mx >= 0 && my >= 0 && mx < c.width && my < c.height &&
+                         (c.format == QImage::Format_MonoLSB ? (mask.constScanLine(my)[mx / 8] >> (mx % 8)) & 1
+                                                             : (mask.constScanLine(my)[mx / 8] >> (7 - mx % 8)) & 1);
+        const QRgb p = before.pixel(x, y);
+        const QRgb expected =
+            set ? qRgb(BlendedChannel(colour.red(), qRed(p), colour.alpha()),
+                       BlendedChannel(colour.green(), qGreen(p), colour.alpha()),
+                       BlendedChannel(colour.blue(), qBlue(p), colour.alpha()))
+                : p;
+        blended += set;
+        ASSERT_EQ(target.pixel(x, y), expected) << "at " << x << ", " << y << (set ? " (set)" : " (clear)");
+      }
+    if (c.origin.x() < 90)
+      EXPECT_GT(blended, 0) << "the case lays some pixels";
+  }
 }
 
 TEST(DisplayDevice, BuffersThatCannotBeMadeLeaveTheBackground)
