@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QRectF>
 #include <QStringList>
+#include <QTransform>
 #include <QVector>
 
 #include <algorithm>
@@ -455,6 +456,57 @@ void cDisplayDevice::FillContours(const cContour* contours, bool convex)
   m_painter->DrawPolygon(all);
 }
 
+QImage* cDisplayDevice::DirectMask(int layer, bool rectangle)
+{
+  layer &= 0xFF;
+  if (!m_layerBufferMode || layer == 0 || !m_painter || m_painter != m_buffers.painters[layer].get())
+    return nullptr;
+  QImage* mask = m_buffers.images[layer].get();
+  if (!mask || mask->format() != QImage::Format_MonoLSB || mask->devicePixelRatio() != 1.0)
+    return nullptr;
+  const QPainter& qt = m_painter->Painter();
+  const QPen& pen = qt.pen();
+  const auto white = [](const QColor& colour) { return colour.rgba() == 0xFFFFFFFFu; };
+  if (pen.widthF() != 0 || pen.style() != Qt::SolidLine || pen.capStyle() == Qt::FlatCap ||
+      pen.brush().style() != Qt::SolidPattern || !white(pen.color()) ||
+      qt.compositionMode() != QPainter::CompositionMode_SourceOver || qt.hasClipping() ||
+      qt.transform().type() != QTransform::TxNone || (qt.renderHints() & QPainter::Antialiasing))
+    return nullptr;
+  if (rectangle) {
+    const QBrush& brush = qt.brush();
+    if (brush.style() != Qt::NoBrush && !(brush.style() == Qt::SolidPattern && white(brush.color())))
+      return nullptr;
+  }
+  return mask;
+}
+
+void cDisplayDevice::DrawThinLine(int layer, const QLineF& line)
+{
+  if (QImage* mask = DirectMask(layer, false)) {
+    QPoint a, b;
+    m_painter->MapLine(line, a, b);
+    DrawMaskLine(*mask, a, b);
+    return;
+  }
+  m_painter->DrawLine(line);
+}
+
+void cDisplayDevice::DrawRect(int layer, const QRectF& rect)
+{
+  if (QImage* mask = DirectMask(layer, true)) {
+    const QRect mapped = m_painter->MapRect(rect);
+    // The edges take one pixel more on the right and at the bottom. A rectangle that
+    // reaches out of the mask on the left or at the top is clipped by the painter's
+    // own rules.
+    const QRect block(mapped.topLeft(), QSize(mapped.width() + 1, mapped.height() + 1));
+    if (mask->rect().contains(block)) {
+      DrawMaskBlock(*mask, block, m_painter->Painter().brush().style() == Qt::SolidPattern);
+      return;
+    }
+  }
+  m_painter->DrawRect(rect);
+}
+
 void cDisplayDevice::DrawStarMarker(int32_t x, int32_t y, int layer)
 {
   SelectLayerPen(QBrush(), layer, 0);
@@ -475,7 +527,7 @@ void cDisplayDevice::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   const bool patternedLayer0 =
       (layer & 0xFF) == 0 && brush.style() != Qt::NoBrush && brush.style() != Qt::SolidPattern;
   if (!patternedLayer0 && UseStrokedOutline(brush, layer, width, true)) {
-    m_painter->DrawLine(QLineF(x1, y1, x2, y2));
+    DrawThinLine(layer, QLineF(x1, y1, x2, y2));
     return;
   }
   SelectLayerPen(brush, layer, 0);
@@ -532,7 +584,7 @@ void cDisplayDevice::Rectangle(int x, int y, int width, int height, uint16_t lay
   }
   const QRectF rect(left, bottom, w, h);
   if (roundness == 0) {
-    m_painter->DrawRect(rect);
+    DrawRect(layer, rect);
   } else if (roundness >= 100 && width == height) {
     m_painter->DrawEllipse(rect);
   } else {
@@ -622,7 +674,7 @@ void cDisplayDevice::Dot(int x, int y, int diameter, uint16_t layer)
   if (!m_painter)
     return;
   const QPointF c = m_painter->SnapPoint(QPointF(x, y));
-  m_painter->DrawRect(QRectF(c.x() - m_onePixel, c.y() - m_onePixel, 2.0 * m_onePixel, 2.0 * m_onePixel));
+  DrawRect(layer, QRectF(c.x() - m_onePixel, c.y() - m_onePixel, 2.0 * m_onePixel, 2.0 * m_onePixel));
 }
 
 void cDisplayDevice::Octagon(int x, int y, int diameter, uint16_t layer, cRotation rotation)

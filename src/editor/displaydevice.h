@@ -193,6 +193,14 @@ private:
   // The matrix painter the primitives draw with; null without one.
   cMatrixPainter* CurrentPainter(int layer);
   void FillContours(const cContour* contours, bool convex);
+  // The layer's mask when thin lines, and with rectangle also rectangles in the brush of
+  // the painter, may be set into its bits directly: a one-bit buffer of the screen's own
+  // pixels, its painter with a plain one-pixel white pen, nothing between painter and
+  // pixels. Null when the painter has to draw.
+  QImage* DirectMask(int layer, bool rectangle);
+  // One mapped line or rectangle of the current painter.
+  void DrawThinLine(int layer, const QLineF& line);
+  void DrawRect(int layer, const QRectF& rect);
   void DrawQtText(int size, int font, const cTransformation& placement, const QString& text, uint16_t layer,
                   int alignment, int pitch, const QBrush& brush);
   void ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque, bool black,

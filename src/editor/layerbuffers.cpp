@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace LayerBuffers {
 
@@ -54,6 +56,96 @@ const uint8_t* ReversedBits()
   }();
   return table.data();
 }
+
+// x / y in 16.16 fixed point.
+int FixedDivide(int x, int y)
+{
+  if (std::abs(x) > 0x7FFF)
+    return int(int64_t(x) * (1 << 16) / y);
+  return x * (1 << 16) / y;
+}
+
+// Brings both ends of a line into lo..hi along the axis u, moving them along the line
+// in v; false when the line lies wholly outside.
+bool ClipAxis(double& u1, double& v1, double& u2, double& v2, double lo, double hi)
+{
+  if (u1 < lo) {
+    if (u2 <= lo)
+      return false;
+    v1 += (v2 - v1) / (u2 - u1) * (lo - u1);
+    u1 = lo;
+  } else if (u1 > hi) {
+    if (u2 >= hi)
+      return false;
+    v1 += (v2 - v1) / (u2 - u1) * (hi - u1);
+    u1 = hi;
+  }
+  if (u2 < lo) {
+    v2 += (v2 - v1) / (u2 - u1) * (lo - u2);
+    u2 = lo;
+  } else if (u2 > hi) {
+    v2 += (v2 - v1) / (u2 - u1) * (hi - u2);
+    u2 = hi;
+  }
+  return true;
+}
+
+// Steps along the axis u of a line given in 26.6 fixed point, from its lower end to its
+// upper one with half a pixel added at each, one pixel of u a step, v following in
+// 16.16; hands each pixel to set as (u, v).
+template <typename Set>
+void StepLine(int u1, int v1, int u2, int v2, const Set& set)
+{
+  if (u1 > u2) {
+    std::swap(u1, u2);
+    std::swap(v1, v2);
+  }
+  const int step = FixedDivide(v2 - v1, u2 - u1);
+  int v = v1 * (1 << 10) - (step >> 1);
+  u1 -= 32;
+  u2 += 32;
+  int u = (u1 + 32) >> 6;
+  const int end = (u2 + 32) >> 6;
+  if (u == end)
+    return;
+  v += ((u * (1 << 6)) + (step > 0 ? 32 : 0) - u1) * step >> 6;
+  do {
+    set(u, v >> 16);
+    v += step;
+  } while (++u < end);
+}
+
+class cMaskBits
+{
+public:
+  explicit cMaskBits(QImage& mask) : m_bits(mask.bits()), m_stride(mask.bytesPerLine()), m_width(mask.width()), m_height(mask.height()) {}
+  void Set(int x, int y)
+  {
+    if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+      m_bits[y * m_stride + (x >> 3)] |= uchar(1u << (x & 7));
+  }
+  // Pixels from and to, both included, of one row inside the mask.
+  void SetRun(int y, int from, int to)
+  {
+    uchar* row = m_bits + y * m_stride;
+    const int first = from >> 3, last = to >> 3;
+    const uchar head = uchar(0xFFu << (from & 7)), tail = uchar(0xFFu >> (7 - (to & 7)));
+    if (first == last) {
+      row[first] |= head & tail;
+      return;
+    }
+    row[first] |= head;
+    if (last > first + 1)
+      std::memset(row + first + 1, 0xFF, size_t(last - first - 1));
+    row[last] |= tail;
+  }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+
+private:
+  uchar* m_bits;
+  int m_stride, m_width, m_height;
+};
 
 } // namespace LayerBuffers
 
@@ -204,5 +296,42 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
       }
       ++byte;
     }
+  }
+}
+
+void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b)
+{
+  LayerBuffers::cMaskBits bits(mask);
+  // Clipped in floating point to one pixel beyond the mask on each side, in this order
+  // of the axes and with these very operations, so that the steps below land on the
+  // pixels of the raster engine's own line.
+  const double xmin = -1, xmax = bits.Width() + 1, ymin = -1, ymax = bits.Height() + 1;
+  double x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+  if (!LayerBuffers::ClipAxis(x1, y1, x2, y2, xmin, xmax) || !LayerBuffers::ClipAxis(y1, x1, y2, x2, ymin, ymax))
+    return;
+  // 26.6 fixed point from here, the running coordinate in 16.16.
+  const int fx1 = int(x1 * 64.), fy1 = int(y1 * 64.), fx2 = int(x2 * 64.), fy2 = int(y2 * 64.);
+  const auto set = [&bits](int x, int y) { bits.Set(x, y); };
+  if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1))
+    LayerBuffers::StepLine(fy1, fx1, fy2, fx2, [&set](int y, int x) { set(x, y); });
+  else if (fx1 != fx2)
+    LayerBuffers::StepLine(fx1, fy1, fx2, fy2, set);
+}
+
+void DrawMaskBlock(QImage& mask, const QRect& block, bool filled)
+{
+  LayerBuffers::cMaskBits bits(mask);
+  const QRect inside = block & QRect(0, 0, bits.Width(), bits.Height());
+  if (inside.isEmpty())
+    return;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    if (filled || y == block.top() || y == block.bottom()) {
+      bits.SetRun(y, inside.left(), inside.right());
+      continue;
+    }
+    if (block.left() == inside.left())
+      bits.Set(block.left(), y);
+    if (block.right() == inside.right())
+      bits.Set(block.right(), y);
   }
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMatrix>
 #include <QPoint>
+#include <QRect>
 
 #include <array>
 #include <memory>
@@ -52,3 +53,15 @@ struct cLayerBuffers {
 // Lays the set pixels of a one-bit mask onto the target at the origin: red, green and
 // blue become colour x alpha / 255 + pixel x (255 - alpha) / 255, the result opaque.
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour);
+
+// Sets the pixels of a one-bit least-significant-first mask that the raster engine sets
+// for a solid line of a one-pixel pen with round caps between the two pixels, which
+// must differ: the line clipped to one pixel around the mask, stepped along its longer
+// axis in fixed point, half a pixel added at each end. Thin lines are most of what a
+// board draws, and the raster engine takes each pixel of a one-bit image on its slow
+// path.
+void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b);
+// Sets the pixels of a rectangle from its left and top up to and including its right
+// and bottom pixel, or only those of its edges: what the raster engine sets for a
+// rectangle with a one-pixel pen, filled solid or not filled.
+void DrawMaskBlock(QImage& mask, const QRect& block, bool filled);

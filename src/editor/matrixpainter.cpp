@@ -94,14 +94,19 @@ QPolygon cMatrixPainter::MapPolygon(const QPolygonF& points) const
   return mapped;
 }
 
+void cMatrixPainter::MapLine(const QLineF& line, QPoint& a, QPoint& b) const
+{
+  a = MapToPixel(line.p1());
+  b = MapToPixel(line.p2());
+  if (a == b)
+    b = QPoint(a.x() + 1, a.y() + 1);
+}
+
 void cMatrixPainter::DrawLine(const QLineF& line)
 {
-  const QPoint a = MapToPixel(line.p1());
-  const QPoint b = MapToPixel(line.p2());
-  if (a == b)
-    m_painter.drawLine(a, QPoint(a.x() + 1, a.y() + 1));
-  else
-    m_painter.drawLine(a, b);
+  QPoint a, b;
+  MapLine(line, a, b);
+  m_painter.drawLine(a, b);
 }
 
 void cMatrixPainter::DrawPoint(const QPointF& p)

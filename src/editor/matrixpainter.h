@@ -59,6 +59,8 @@ public:
   // A line whose ends fall on one pixel is a step to the next diagonal pixel, so that
   // nothing drawn vanishes.
   void DrawLine(const QLineF& line);
+  // The pixels DrawLine draws between.
+  void MapLine(const QLineF& line, QPoint& a, QPoint& b) const;
   void DrawPoint(const QPointF& p);
   void DrawConvexPolygon(const QPolygonF& points);
   // Odd-even rule.

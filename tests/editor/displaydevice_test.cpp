@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QMatrix>
 #include <QPixmap>
+#include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QRect>
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <vector>
 
@@ -411,6 +414,125 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
     if (c.origin.x() < 90)
       EXPECT_GT(blended, 0) << "the case lays some pixels";
   }
+}
+
+// A one-bit mask as the layer buffers make it, cleared.
+QImage EmptyMask(int width, int height)
+{
+  QImage mask(width, height, QImage::Format_MonoLSB);
+  mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  mask.fill(0);
+  return mask;
+}
+
+// What the raster engine sets on a mask for a line or rectangle of the layer pen.
+QImage PaintedMask(int width, int height, const std::function<void(QPainter&)>& paint, bool filled = false)
+{
+  QImage mask = EmptyMask(width, height);
+  QPainter painter(&mask);
+  painter.setPen(QPen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(filled ? QBrush(Qt::white) : QBrush());
+  paint(painter);
+  return mask;
+}
+
+TEST(LayerComposition, ThinLinesSetTheRasterEnginesPixels)
+{
+  // Lines of every slope and length, through the corners, along the edges, far out on
+  // each side and crossing the whole mask, compared with what the raster engine sets.
+  const int w = 61, h = 37;
+  struct Case {
+    const char* what;
+    QPoint a, b;
+  } cases[] = {
+      {"a diagonal step", QPoint(5, 5), QPoint(6, 6)},
+      {"horizontal", QPoint(3, 10), QPoint(40, 10)},
+      {"vertical, upwards", QPoint(7, 30), QPoint(7, 2)},
+      {"shallow, leftwards", QPoint(50, 3), QPoint(2, 9)},
+      {"steep", QPoint(10, 0), QPoint(14, 36)},
+      {"exactly diagonal", QPoint(0, 36), QPoint(36, 0)},
+      {"on the top edge", QPoint(0, 0), QPoint(60, 0)},
+      {"on the right edge", QPoint(60, 0), QPoint(60, 36)},
+      {"in from far left", QPoint(-100000, 20), QPoint(30, 25)},
+      {"across far out", QPoint(-5000, -3000), QPoint(5000, 3000)},
+      {"out at the bottom right", QPoint(30, 30), QPoint(400, 90)},
+      {"all outside", QPoint(-50, -40), QPoint(-10, -3)},
+      {"just outside, along the bottom", QPoint(-3, 37), QPoint(70, 37)},
+  };
+  for (const Case& c : cases) {
+    QImage own = EmptyMask(w, h);
+    DrawMaskLine(own, c.a, c.b);
+    EXPECT_EQ(own, PaintedMask(w, h, [&c](QPainter& p) { p.drawLine(c.a, c.b); })) << c.what;
+  }
+  // And many at random, most of them reaching out of the mask.
+  QRandomGenerator random(7);
+  int differ = 0;
+  for (int i = 0; i < 3000 && differ < 3; ++i) {
+    const int reach = i % 3 == 0 ? 4 : i % 3 == 1 ? 60 : 4000;
+    const QPoint centre(random.bounded(-20, w + 20), random.bounded(-20, h + 20));
+    const QPoint a = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+    QPoint b = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+    if (a == b)
+      b += QPoint(1, 1);
+    QImage own = EmptyMask(w, h);
+    DrawMaskLine(own, a, b);
+    if (own != PaintedMask(w, h, [&](QPainter& p) { p.drawLine(a, b); })) {
+      ++differ;
+      ADD_FAILURE() << "line " << a.x() << ", " << a.y() << " to " << b.x() << ", " << b.y();
+    }
+  }
+}
+
+TEST(LayerComposition, RectanglesSetTheRasterEnginesPixels)
+{
+  // Filled and outlined, from one pixel to the whole mask, and clipped on the right
+  // and at the bottom.
+  const int w = 45, h = 30;
+  const QRect rects[] = {QRect(3, 4, 1, 1),   QRect(3, 4, 2, 1),   QRect(0, 0, 44, 29), QRect(10, 5, 20, 13),
+                         QRect(30, 20, 40, 5), QRect(20, 25, 3, 30), QRect(1, 1, 1, 20)};
+  for (bool filled : {true, false})
+    for (const QRect& rect : rects) {
+      QImage own = EmptyMask(w, h);
+      DrawMaskBlock(own, QRect(rect.topLeft(), QSize(rect.width() + 1, rect.height() + 1)), filled);
+      EXPECT_EQ(own, PaintedMask(w, h, [&rect](QPainter& p) { p.drawRect(rect); }, filled))
+          << rect.x() << ", " << rect.y() << " " << rect.width() << " x " << rect.height()
+          << (filled ? " filled" : " outlined");
+    }
+}
+
+TEST(DisplayDevice, ThinLinesAndRectanglesInTheBuffersAreThoseOfTheLayerPainter)
+{
+  // Thin lines, a line on one pixel, rectangles inside, across the top-left corner and
+  // beyond the bottom right, and a two-pixel dot, drawn by the device into its buffers
+  // and by a painter with the device's matrix on a mask of its own.
+  tScreen screen(1);
+  QImage expected[2] = {EmptyMask(Size, Size), EmptyMask(Size, Size)};
+  {
+    cMatrixPainter lines(&expected[0]), rects(&expected[1]);
+    for (cMatrixPainter* painter : {&lines, &rects}) {
+      painter->SetMatrix(screen.device.GetViewMatrix(), false);
+      painter->Painter().setPen(QPen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter->Painter().setBrush(QBrush(Qt::white));
+    }
+    const QLineF thin[] = {QLineF(1 * Mm, 1 * Mm, 9 * Mm, 7 * Mm), QLineF(-3 * Mm, 5 * Mm, 13 * Mm, 4.3 * Mm),
+                           QLineF(2 * Mm, 2 * Mm, 2 * Mm, 2 * Mm)};
+    for (const QLineF& line : thin) {
+      screen.device.Line(int32_t(line.x1()), int32_t(line.y1()), int32_t(line.x2()), int32_t(line.y2()), 0, 1);
+      lines.DrawLine(line);
+    }
+    struct Rect {
+      double x, y, w, h;
+    } boxes[] = {{5, 5, 3, 2}, {0.2, 9.8, 2, 2}, {9.5, 0.5, 3, 3}};
+    for (const Rect& r : boxes) {
+      screen.device.Rectangle(int(r.x * Mm), int(r.y * Mm), int(r.w * Mm), int(r.h * Mm), 16, 0, cRotation());
+      const int w = int(r.w * Mm), h = int(r.h * Mm);
+      rects.DrawRect(QRectF(int(r.x * Mm) - w / 2, int(r.y * Mm) - h / 2, w + 1.0, h + 1.0));
+    }
+  }
+  screen.device.EndLayerPainters();
+  ASSERT_TRUE(screen.device.HasLayerImage(1) && screen.device.HasLayerImage(16));
+  EXPECT_EQ(*screen.device.GetLayerImage(1), expected[0]);
+  EXPECT_EQ(*screen.device.GetLayerImage(16), expected[1]);
 }
 
 TEST(DisplayDevice, BuffersThatCannotBeMadeLeaveTheBackground)

@@ -65,10 +65,10 @@ TEST(CanvasBenchmark, DISABLED_SeededBoardRedrawZoomAndScroll)
   canvas.SetSurfaceSize(1600, 1000);
   canvas.SetDrawing(drawing.get());
   canvas.FitDrawing(false);
-  canvas.Redraw(true);
-  timer.restart();
-  canvas.RenderPicture();
-  const double full = timer.nsecsElapsed() / 1e6;
+  const double full = BestOf(3, [&canvas] {
+    canvas.Redraw(true);
+    canvas.RenderPicture();
+  });
 
   // One wheel notch: the zoom, the new mapping and the paint.
   timer.restart();
