@@ -331,6 +331,37 @@ TEST_F(CamController, TheSameBoardAgainLoadsNothing)
   EXPECT_EQ(window->GetBoard(), first);
 }
 
+TEST_F(CamController, TheBoardDialogStartsAtTheBoardElseAtTheFirstProjectsFolder)
+{
+  const QString a = folder.filePath(QStringLiteral("projectsA"));
+  const QString b = folder.filePath(QStringLiteral("projectsB"));
+  QDir().mkpath(a);
+  QDir().mkpath(b);
+  cScopedSetting projects("Directories.Epf", ";" + a + ";" + b);
+  FileDialogContext asked;
+  QString answer;
+  SetFileDialogContextHook([&](const FileDialogContext& context) {
+    asked = context;
+    return answer.isEmpty() ? QStringList() : QStringList{answer};
+  });
+  // No board yet: the first projects folder, empty parts skipped.
+  window->OnRequestSelectBoardFilePath();
+  EXPECT_EQ(asked.title, QStringLiteral("Select board file"));
+  EXPECT_EQ(asked.filters, QStringLiteral("*.brd"));
+  EXPECT_EQ(QDir(asked.directory), QDir(a));
+  EXPECT_EQ(window->GetBoard(), nullptr);
+  // The board chosen is loaded; the next dialog starts at it.
+  answer = boardFile;
+  window->OnRequestSelectBoardFilePath();
+  ASSERT_NE(window->GetBoard(), nullptr);
+  EXPECT_EQ(window->GetBoardFile(), boardFile);
+  answer.clear();
+  window->OnRequestSelectBoardFilePath();
+  SetFileDialogContextHook(nullptr);
+  EXPECT_EQ(asked.fileName, boardFile);
+  EXPECT_EQ(window->GetBoardFile(), boardFile);
+}
+
 TEST_F(CamController, OpeningABoardCalculatesItsPolygonsOnAScreenDeviceOfItsOwn)
 {
   const QString outline = QStringLiteral(
