@@ -584,7 +584,13 @@ bool IsStrictUtf8(const QByteArray& bytes)
 // by the text decoding, so such a file takes the latter.
 bool CanStreamDesignFileBytes(const QByteArray& bytes)
 {
-  if (bytes.indexOf("<?xml", 1) >= 0 || !IsStrictUtf8(bytes))
+  // A declaration after the start: looked for as the C library does, several times
+  // faster over a large file than a byte array's own search.
+  static const char kDeclaration[] = "<?xml";
+  if (bytes.size() > 1 && memmem(bytes.constData() + 1, size_t(bytes.size() - 1), kDeclaration,
+                                 sizeof kDeclaration - 1) != nullptr)
+    return false;
+  if (!IsStrictUtf8(bytes))
     return false;
   if (!bytes.startsWith("<?xml"))
     return true;

@@ -13,6 +13,7 @@
 #include <QPolygon>
 #include <QSet>
 #include <QString>
+#include <QVarLengthArray>
 #include <QStringList>
 #include <QVector>
 
@@ -86,7 +87,9 @@ public:
 using cObjectSet = QSet<oAny*>;
 // Persistent groups are held as objects; only objects whose ToBaseGroup answers enter.
 using cGroupSet = QSet<oAny*>;
-using cObjectListList = QList<cObjectList*>;
+// An object has a handful of child lists, and they are asked for on every walk over the
+// tree: they are kept in place rather than in an allocated list.
+using cObjectListList = QVarLengthArray<cObjectList*, 8>;
 
 class oAny : public iSelectable
 {

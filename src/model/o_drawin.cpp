@@ -534,8 +534,7 @@ void oDrawing::InstallRootObject(oAny* root)
 
 oAny* oDrawing::GetRootObject() const
 {
-  cObjectListIterator it(const_cast<cObjectList&>(m_rootObjects));
-  return it.Current();
+  return m_rootObjects.First();
 }
 
 oBoard* oDrawing::GetBoard() const

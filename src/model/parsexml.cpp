@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace pxml {
 
@@ -367,7 +368,7 @@ void ReadXmlAttributes(cXmlReadContext& reader,
   const bool failedBefore = reader.hasError();
   const QXmlStreamAttributes attributes = reader.attributes();
   for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString name = attributes.at(i).qualifiedName().toString();
+    const QString name = reader.XmlAttributeName(attributes.at(i).qualifiedName());
     const QString value = attributes.at(i).value().toString();
     bool valid = true;
     if (!take(name, value, valid))
@@ -482,6 +483,19 @@ bool cXmlReadContext::CheckXmlFileVersion(const QString& text)
   version.minor = uint8_t(numbers[1]);
   version.patch = uint8_t(numbers[2]);
   return true;
+}
+
+QString cXmlReadContext::XmlAttributeName(const QStringRef& name)
+{
+  const QChar* const text = name.unicode();
+  const int size = name.size();
+  uint32_t hash = 2166136261u;
+  for (int i = 0; i < size; ++i)
+    hash = (hash ^ text[i].unicode()) * 16777619u;
+  QString& kept = attributeNames[hash % (sizeof attributeNames / sizeof attributeNames[0])];
+  if (kept.size() != size || std::memcmp(kept.unicode(), text, size_t(size) * sizeof(QChar)) != 0)
+    kept = name.toString();
+  return kept;
 }
 
 QString cXmlReadContext::GetXmlReadReport() const

@@ -125,6 +125,10 @@ public:
   // The text shown after reading: the warnings, then the error with its position.
   QString GetXmlReadReport() const;
 
+  // The name of an attribute as a text. A file uses few attribute names, each on
+  // thousands of elements: each is made once and shared after.
+  QString XmlAttributeName(const QStringRef& name);
+
 private:
   QString CurrentTag() const { return name().toString(); }
 
@@ -139,6 +143,7 @@ private:
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
   QSet<QString> variantNamesOfPart;
+  QString attributeNames[64];
 };
 
 // The readers of the child elements of one kind of element, by tag. The model classes
