@@ -3,10 +3,30 @@
 #include "cstools.h"
 #include "files.h"
 #include "model/o_librar.h"
+#include "webapi/libraryservice.h"
+
+#include <QRegularExpression>
+
+int GetLibraryUniqueIdentifierType()
+{
+  static const int type = qRegisterMetaType<cFileLocation>("cLibraryUniqueIdentifier");
+  return type;
+}
+
+namespace {
+// Registered before main, so that queued signals carry it from the start.
+const int RegisteredAtStart = GetLibraryUniqueIdentifierType();
+} // namespace
 
 cFileLocation::cFileLocation(const QString& path)
 {
   SetFileName(path);
+}
+
+cFileLocation::cFileLocation(const QString& urn, int version, int modified, const QString& name)
+    : kind(flManagedItem), baseName(name), urn(urn), number(version), flag(modified)
+{
+  displayName = LibraryIdFromUrn(urn);
 }
 
 void cFileLocation::SetFileName(const QString& path)
@@ -30,6 +50,16 @@ bool cFileLocation::operator==(const cFileLocation& other) const
 bool cFileLocation::MatchesUrn(const QString& identifier) const
 {
   return kind == flManagedItem && identifier.compare(GetId(), Qt::CaseInsensitive) == 0;
+}
+
+bool cFileLocation::MatchesName(const QString& name, bool patterns) const
+{
+  const QString wanted = StripFileExtension(name);
+  if (!patterns)
+    return baseName.compare(wanted, Qt::CaseInsensitive) == 0;
+  const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(wanted),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return expression.match(baseName).hasMatch();
 }
 
 bool cFileLocation::MatchesLibraryRef(const cLibraryRef& reference) const

@@ -2,6 +2,7 @@
 // managed (cloud) item named by its URN.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 class cLibraryRef;
@@ -13,6 +14,9 @@ public:
   // A null path gives the empty location, used where no location is known yet.
   cFileLocation() : cFileLocation(QString()) {}
   explicit cFileLocation(const QString& path);
+  // A managed library: its id (the URN without the library prefix) becomes the display
+  // name, the library name the base name; version -1 for none.
+  cFileLocation(const QString& urn, int version, int modified, const QString& name);
 
   // Derives the path, its comparison form and the base name together; a managed item
   // is named by its URN and ignores paths.
@@ -38,6 +42,9 @@ public:
 
   // Only a managed item matches a URN (ignoring case).
   bool MatchesUrn(const QString& identifier) const;
+  // The base name against a name whose extension is dropped, ignoring case; with
+  // patterns "*" and "?" are wildcards.
+  bool MatchesName(const QString& name, bool patterns) const;
   // By URN when either side is managed, else by the library name against the base name.
   bool MatchesLibraryRef(const cLibraryRef& reference) const;
   // The library reference the location stands for: the base name, with the URN of a
@@ -56,3 +63,9 @@ public:
   int number = -1;
   int flag = 0;
 };
+
+// The name signals and queued calls carry it under.
+using cLibraryUniqueIdentifier = cFileLocation;
+Q_DECLARE_METATYPE(cFileLocation)
+// The meta-type id under which it is registered.
+int GetLibraryUniqueIdentifierType();

@@ -209,7 +209,7 @@ QString SanitizeFileName(const QString& text, QChar replacement)
   return result.replace(forbidden, QString(replacement));
 }
 
-QString UrnToFileName(const QString& text)
+QString UrnToFolderName(const QString& text)
 {
   QString result = text;
   if (result.startsWith(QLatin1String("urn:"), Qt::CaseInsensitive))

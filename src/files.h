@@ -46,7 +46,7 @@ QString SpaceSeparateExtensions(const QString& text);
 bool IsValidFileName(const QString& path);
 bool HasWildcards(const QString& text);
 QString SanitizeFileName(const QString& text, QChar replacement);
-QString UrnToFileName(const QString& text);
+QString UrnToFolderName(const QString& text);
 QString ResolveLink(const QString& path);
 bool FolderExists(const QString& path);
 bool CreateFolder(const QString& path);

@@ -1,6 +1,8 @@
 #include "u_panel.h"
 
 #include "Document/DocumentManager.h"
+#include "library/lbrtoc.h"
+#include "library/u_lbr.h"
 #include "cam_ui/camexporterinterface.h"
 #include "application/version.h"
 #include "checks/o_projec.h"
@@ -90,6 +92,9 @@ cControlPanel::cControlPanel()
 {
   setObjectName(QStringLiteral("ControlPanel"));
   setWindowTitle(GetCaption());
+  // The library settings before the table of contents, which reads their records.
+  MigrateManagedLibrarySettings();
+  UseLibraryLocation(true, cLibraryUniqueIdentifier());
   QMenu* file = InsertMenu(TR("&File"));
   file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT | Qt::Key_X));
   projectText = new QLabel;

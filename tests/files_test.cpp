@@ -113,8 +113,8 @@ TEST(PathChecks, ExplicitPathsAndNames)
   const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b<>:\"/\\|?*c.brd");
   EXPECT_EQ(SanitizeFileName(withNul, QLatin1Char('_')), QStringLiteral("a_b_________c.brd"));
   EXPECT_EQ(SanitizeFileName(QStringLiteral("plain name.lbr"), QLatin1Char('-')), QStringLiteral("plain name.lbr"));
-  EXPECT_EQ(UrnToFileName(QStringLiteral("URN:velm:a:b")), QStringLiteral("velm_a_b"));
-  EXPECT_EQ(UrnToFileName(QStringLiteral("x:urn:y")), QStringLiteral("x_urn_y"));
+  EXPECT_EQ(UrnToFolderName(QStringLiteral("URN:velm:a:b")), QStringLiteral("velm_a_b"));
+  EXPECT_EQ(UrnToFolderName(QStringLiteral("x:urn:y")), QStringLiteral("x_urn_y"));
 }
 
 class PathExpansion : public ::testing::Test {

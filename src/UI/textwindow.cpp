@@ -1,5 +1,7 @@
 #include "UI/textwindow.h"
 
+#include "library/lbrtoc.h"
+
 #include "cstools.h"
 #include "dialogs/u_text.h"
 #include "files.h"
@@ -116,8 +118,11 @@ void NotifyFileChanged(const QString& path)
 
 void NotifyLibrarySaved(const QString& path)
 {
-  if (GetFileExtension(path).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) == 0)
-    TextWindows::Tell(1, path);
+  if (GetFileExtension(path).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) != 0)
+    return;
+  // The table of contents first, so that listeners see the library's new contents.
+  LibraryFileChanged(path);
+  TextWindows::Tell(1, path);
 }
 
 int AddFileChangeListener(cFileChangeListener listener)

@@ -10,6 +10,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "lbrupdate.h"
+#include "library/lbrtoc.h"
 #include "library/librarychoice.h"
 #include "messages.h"
 #include "model/drawfile.h"
@@ -249,10 +250,13 @@ void cCmdCopy::CopyByLibraryName()
   }
   QString chosen;
   // The title and text of the choice stay as they are.
-  if (!ChooseLibrary(FindLibrariesByName(libraryName), editorWindow, QStringLiteral("Select Library"),
+  QStringList files;
+  for (const cLibraryUniqueIdentifier& location : FindLibrariesByName(libraryName, false, false))
+    files << GetLocationFilePath(location);
+  if (!ChooseLibrary(files, editorWindow, QStringLiteral("Select Library"),
                      QStringLiteral("There are multiple libraries named %1!\nPick one.").arg(libraryName), chosen))
     return;
-  std::unique_ptr<oDrawing> source(Application::OpenDrawingFile(GetLibraryDisplayName(chosen), 0, 0));
+  std::unique_ptr<oDrawing> source(Application::OpenDrawingFile(chosen, 0, 0));
   if (source)
     CopyLibraryObject(source.get(), name, true, 0);
 }

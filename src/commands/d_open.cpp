@@ -5,7 +5,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "filelocation.h"
-#include "library/managedlibraries.h"
+#include "library/lbrtoc.h"
 #include "messages.h"
 #include "u_panel.h"
 #include "urns.h"
@@ -68,14 +68,14 @@ void cCmdOpen::Finish()
   cFileLocation location;
   bool withLocation = false;
   if (IsUrn(m_name)) {
-    const QList<cFileLocation> found = FindLibrariesByUrn(m_name);
+    const QList<cLibraryUniqueIdentifier> found = FindLibrariesByUrn(m_name, false);
     if (found.isEmpty()) {
       ShowError(TR("No library found with URN '%1'.").arg(m_name));
       return;
     }
     location = found.first();
     withLocation = true;
-    m_name = GetLibraryDisplayName(location);
+    m_name = GetLocationFilePath(location);
     m_extension = GetFileExtension(m_name);
   }
   if (m_extension.isEmpty())

@@ -27,7 +27,6 @@ namespace UpdateDetail {
 
 // The meta-type names under which the entries travel in a QVariant.
 const int LibraryReferenceType = qRegisterMetaType<cLibraryRef>("cLibraryReference");
-const int LibraryLocationType = qRegisterMetaType<cFileLocation>("cLibraryUniqueIdentifier");
 
 QList<cLibraryRef> LibraryRefsOf(const cObjectList& libraries)
 {
@@ -389,7 +388,7 @@ void cCmdUpdate::RunLibrary()
 int cCmdUpdate::ResolveLibrary(const QVariant& entry, oSchematic* schematic, oBoard* board)
 {
   using namespace UpdateDetail;
-  if (entry.userType() == LibraryLocationType)
+  if (entry.userType() == GetLibraryUniqueIdentifierType())
     return ResolveLibraryLocation(entry.value<cFileLocation>(), schematic, board);
   if (entry.userType() == LibraryReferenceType)
     return ResolveLibraryReference(entry.value<cLibraryRef>(), schematic, board);
@@ -488,7 +487,7 @@ int cCmdUpdate::ResolveLibraryLocation(const cFileLocation& location, oSchematic
 
 bool cCmdUpdate::LoadUpdateLibrary()
 {
-  const QString path = cLbrToc::Instance().GetLibraryDisplayName(m_libraryFile);
+  const QString path = GetLocationFilePath(m_libraryFile);
   if (m_libraryFile.IsManaged() && path.isEmpty()) {
     ShowError(TR("%1 has not been downloaded!").arg(m_libraryFile.GetDisplayText()));
     return false;

@@ -23,7 +23,6 @@ class oLibrary;
 class oSchematic;
 
 Q_DECLARE_METATYPE(cLibraryRef)
-Q_DECLARE_METATYPE(cFileLocation)
 
 // Names kept per library identity, in the order of URN, then name.
 using tLibraryNameTable = std::map<std::pair<QString, QString>, std::pair<cLibraryRef, QStringList>>;

@@ -38,7 +38,7 @@ void cCmdUse::Finish()
   bool options = true;
   for (const QString& word : m_list) {
     if (word == QLatin1String("*") || word == QLatin1String("-*")) {
-      SetLibraryUse(word == QLatin1String("*"), cFileLocation());
+      UseLibraryLocation(word == QLatin1String("*"), cLibraryUniqueIdentifier());
       continue;
     }
     if (word == QLatin1String("--")) {
@@ -54,13 +54,13 @@ void cCmdUse::Finish()
       if (name.isEmpty())
         continue;
     }
-    QList<cFileLocation> locations;
-    if (!FindLibraries(locations, name, 0, true)) {
+    const QList<cLibraryUniqueIdentifier> locations = FindLibraries(name, false, true);
+    if (locations.isEmpty()) {
       Error(TR("Can't open %1").arg(name));
       continue;
     }
     for (const cFileLocation& location : locations)
-      SetLibraryUse(use, location);
+      UseLibraryLocation(use, location);
   }
   NotifyFileChanged(QString());
 }

@@ -145,7 +145,7 @@ void cLibraryEditorWindow::slotCreateManagedLibrary()
 void cLibraryEditorWindow::slotCopyManagedLibrary()
 {
   const oDrawing* drawing = GetDrawing();
-  CreateManagedLibrary(drawing ? cLbrToc::Instance().GetManagedFolderId(drawing->GetLibraryLocation()) : -2);
+  CreateManagedLibrary(drawing ? GetLibraryHubId(drawing->GetLibraryLocation()) : -2);
 }
 
 void cLibraryEditorWindow::slotUpdateManagedLibrary()
@@ -234,7 +234,7 @@ void cLibraryEditorWindow::DoBackup()
   oDrawing* drawing = GetDrawing();
   if (!drawing)
     return;
-  const QString name = cLbrToc::Instance().GetLibraryDisplayName(drawing->GetLibraryLocation());
+  const QString name = GetLocationFilePath(drawing->GetLibraryLocation());
   if (GetDrawWindow()->GetUndoHandler().IsModified()) {
     // The drawing's own file is saved as any save would; another name is taken as given.
     const bool ownFile = ComparePaths(name, drawing->GetFilePath()) == 0;

@@ -552,7 +552,7 @@ void cEditorWindowCore::SlotImport3dPackage(const QString& command)
   if (location.IsManaged()) {
     // A library the user may not change gets no folder: LAUNCH then asks for one.
     const QString folder =
-        window->IsReadOnly() ? QString() : QString::number(cLbrToc::Instance().GetManagedFolderId(location));
+        window->IsReadOnly() ? QString() : QString::number(GetLibraryHubId(location));
     ActivateWindow(window, false);
     window->QueueEventFirst(new cEvent(evEndOfCommand));
     window->QueueEventFirst(new cEvent(evWord, QString()));

@@ -51,8 +51,7 @@ void cDesignEditorLibraryStatusMonitor::Collect()
     libraries = const_cast<cObjectList*>(&board->GetLibraries());
   if (!libraries)
     return;
-  cLbrToc& toc = cLbrToc::Instance();
-  const QList<cFileLocation> tocEntries = toc.GetEntries(1);
+  const QList<cLibraryUniqueIdentifier> tocEntries = GetAllLibraryLocations();
   for (cObjectListIterator it(*libraries); oAny* object = it.Current(); it.Next()) {
     const oLibrary* library = object->ToLibrary();
     const QString urn = library->GetLibraryRef().GetUrn();
@@ -68,7 +67,7 @@ void cDesignEditorLibraryStatusMonitor::Collect()
       continue;
     }
     const cFileLocation& location = *found;
-    if (QFileInfo::exists(toc.GetLibraryDisplayName(location)))
+    if (QFileInfo::exists(GetLocationFilePath(location)))
       knownLibraries.insert(SplitAssetIdFromUrn(location.GetUrn()), location);
     else
       notDownloaded << location;

@@ -23,7 +23,7 @@ QString ReadLegacyDescription(const QString& path)
   return QString();
 }
 
-bool ScanLegacyLibrary(const QString& path, cLbrTocLibrary& library)
+bool ScanLegacyLibraryFile(const QString& path, cLbrTocLibrary& library)
 {
   Q_UNUSED(path);
   Q_UNUSED(library);

@@ -20,4 +20,4 @@ bool ConvertLegacyDrawing(QTextStream& stream, const QString& path, QString& rep
 QString ReadLegacyDescription(const QString& path);
 // Fills the table of contents from a library of the older format; false when the file
 // cannot be read.
-bool ScanLegacyLibrary(const QString& path, cLbrTocLibrary& library);
+bool ScanLegacyLibraryFile(const QString& path, cLbrTocLibrary& library);

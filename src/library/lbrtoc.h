@@ -1,184 +1,309 @@
-// The library table of contents: what the library manager lists of each library in
-// the library paths, gathered by a quick scan of the files.
+// The library table of contents: every library the user can reach (the library files
+// of the library folders, files put in use by path, the managed libraries of the
+// library service) with what a quick line scan of each file lists of it. A library is
+// loaded as a drawing only when one of its objects is needed, through one slot that
+// the whole process shares.
 #pragma once
 
 #include "filelocation.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
-#include <QMap>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
 
+class cLbrToc;
+class cLbrTocLibrary;
 class cLibraryRef;
+class cObjectViewer;
+class QJsonObject;
 class QWidget;
+class oDevice;
+class oDrawing;
+class oPackage;
+class oPackage3d;
+class oSymbol;
 
-struct cLbrTocPackage {
+struct tTocDeviceSet;
+
+struct tTocPackage {
+  cLbrTocLibrary* library = nullptr;
   QString name;
   QString description;
+  // Without the edit mark of its version.
   QString urn;
-  bool locallyModified = false;
+  bool modified = false;
   bool hasPads = false;
   bool hasSmds = false;
+
+  oPackage* GetPackage() const;
 };
 
-struct cLbrTocSymbol {
+struct tTocSymbol {
+  cLbrTocLibrary* library = nullptr;
   QString name;
   QString description;
   QString urn;
-  bool locallyModified = false;
+  bool modified = false;
+
+  oSymbol* GetSymbol() const;
 };
 
-struct cLbrTocPackage3d {
+struct tTocPackage3d {
+  // The packages the 3D package serves.
+  QList<tTocPackage*> packages;
+  cLbrTocLibrary* library = nullptr;
   QString name;
   QString description;
+  // As the file stores it.
   QString urn;
   QString type;
-  bool locallyModified = false;
-  QStringList packageNames;
-  // The file listed the packages this 3D package is used with.
+  // The locally_modified attribute alone.
+  bool modified = false;
   bool hasPackageInstances = false;
 };
 
-// One device of a device set in one technology; a null technology stands for a
-// device without technologies.
-struct cLbrTocDevice {
-  QString name;
-  QString package;
+// One device of a device set in one technology; a null technology when technologies
+// are not listed (or the device has none).
+struct tTocDevice {
+  tTocDeviceSet* deviceSet = nullptr;
+  // Null when the package name is empty or names no package of the library.
+  tTocPackage* package = nullptr;
+  QString variantName;
+  QString fullName;
   QString technology;
-  QStringList packages3dUrns;
-  QMap<QString, QString> attributes;
+  QHash<QString, QString> attributes;
+  QSet<tTocPackage3d*> packages3d;
+
+  // The device and, in technology, the record's technology.
+  oDevice* GetDevice(QString* technology = nullptr) const;
 };
 
-struct cLbrTocDeviceSet {
+struct tTocDeviceSet {
+  tTocDeviceSet() = default;
+  tTocDeviceSet(const tTocDeviceSet&) = delete;
+  tTocDeviceSet& operator=(const tTocDeviceSet&) = delete;
+  ~tTocDeviceSet();
+
+  cLbrTocLibrary* library = nullptr;
   QString name;
   QString description;
   QString urn;
-  bool locallyModified = false;
-  std::vector<std::unique_ptr<cLbrTocDevice>> devices;
+  bool modified = false;
+  // Owned, in file order.
+  QList<tTocDevice*> devices;
 
-  cLbrTocDevice* AddDevice(const QString& deviceName, const QString& packageName, const QString& technology,
-                           const QStringList& packages3dUrns);
+  // Always a new record.
+  tTocDevice* AddDevice(const QString& variantName, const QString& packageName, const QString& technology,
+                        const QStringList& package3dUrns);
 };
 
-class cLbrTocLibrary {
+// One library of the table.
+class cLbrTocLibrary : public QObject {
+  Q_OBJECT
 public:
-  explicit cLbrTocLibrary(const QString& path = QString()) : path(path) {}
+  // A local location takes its name from the file and is checked for a duplicate
+  // name; a managed one gets its name from its creator.
+  cLbrTocLibrary(cLbrToc* toc, const cLibraryUniqueIdentifier& location, bool fromLibraryDirectory);
+  ~cLbrTocLibrary() override;
 
-  void AddPackage(const QString& name, const QString& description, const QString& urn, bool locallyModified,
-                  bool hasPads, bool hasSmds);
-  void AddSymbol(const QString& name, const QString& description, const QString& urn, bool locallyModified);
-  cLbrTocDeviceSet* AddDeviceSet(const QString& name, const QString& description, const QString& urn,
-                                 bool locallyModified);
-  // 3D packages are known by their URN: a second one with the same URN is the first.
-  cLbrTocPackage3d* AddPackage3d(const QString& name, const QString& description, const QString& urn,
-                                 const QString& type, bool locallyModified, const QStringList& packageNames);
-  // Libraries older than 8.7 keep no URNs and 3D packages: their entries are completed
-  // from what they have.
-  void CompleteOldLibrary();
-
-  QString path;
-  QString description;
-  bool completedAsOld = false;
-  std::vector<cLbrTocPackage> packages;
-  std::vector<cLbrTocSymbol> symbols;
-  std::vector<std::unique_ptr<cLbrTocDeviceSet>> deviceSets;
-  std::vector<std::unique_ptr<cLbrTocPackage3d>> packages3d;
-};
-
-// Whether the scan lists every technology of a device (on at start; the library
-// manager turns it off for scans that need no devices).
-bool& LbrTocScanTechnologies();
-
-// The table of contents of the process: the library locations the program knows, each
-// with what was gathered of it and its in-use mark, which is what every window's ADD
-// dialog and library lists offer. The library files of the library folders come in by
-// themselves; other files and managed libraries are added. Managed libraries take part
-// in look-ups only while a local copy of them is present.
-class cLbrToc {
-public:
-  static cLbrToc& Instance();
-
-  // A location and its contents; a managed location is shown and opened by the local
-  // file given here. A location that is there keeps its mark and contents.
-  void AddLocation(const cFileLocation& location, const QString& localFile = QString(), bool presentLocally = true,
-                   std::unique_ptr<cLbrTocLibrary> contents = nullptr, bool inUse = true);
-  void Clear() { entries.clear(); }
-
-  // Takes the library files of the library folders in (marked used: a library found in
-  // a library folder is in use until it is marked otherwise) and lets go of files that
-  // left the folders without having been added. Every look-up does this first, so that
-  // a changed folder setting shows at once.
+  bool IsAvailable() const { return !location.IsManaged() || downloaded; }
+  bool IsDownloaded() const { return location.IsManaged() && downloaded; }
+  QString GetLocalPath() const { return location.IsManaged() ? localPath : location.GetFilePath(); }
+  QString GetNormalizedLocalPath() const
+  {
+    return location.IsManaged() ? normalizedLocalPath : location.normalizedPath;
+  }
+  QString GetName() const { return name; }
+  QString GetFolderName() const { return folderName; }
+  int GetFolderId() const { return folderId; }
+  // The first plain line of the description; with a duplicate name the identifier
+  // follows in parentheses.
+  QString GetDescriptionLine() const;
+  bool IsOwnedByCurrentUser() const;
+  bool NeedsUpdate(int serverVersion) const;
+  // Rescans the file when it was never scanned or changed since.
   void Refresh();
-  // Every entry; with flags 0 only local files and managed libraries present locally.
-  QList<cFileLocation> GetEntries(int flags = 0);
+  // Stores a downloaded copy and makes the entry a downloaded one.
+  bool InstallDownload(const QByteArray& data, int version, bool hasUrns, bool modified, const QString& name,
+                       const QString& author, const QString& userId, const QString& description, int folderId,
+                       QString& error);
+  void ClearDownload();
 
-  // A URN (any case) selects managed libraries by their identifier; a text without
-  // folder part (not an existing folder when patterns are allowed) selects by name; a
-  // path selects the entry of that path, else with patterns the matching library files
-  // of its folder, without them a location for the path itself.
-  QList<cFileLocation> FindLibraries(const QString& text, int flags, bool patterns);
-  // With flags 0 only local libraries and managed ones present locally, in the order
-  // the locations were added. Names (without ".lbr") and URNs are compared without
-  // regard to case; with patterns "*" and "?" in a name are wildcards.
-  QList<cFileLocation> FindLibrariesByName(const QString& name, int flags = 0, bool patterns = false);
-  QList<cFileLocation> FindLibrariesByUrn(const QString& urn, int flags = 0);
-  // The entries that stand for the identity: by URN when the entry is managed or the
-  // identity has a URN, else by base name ignoring case.
-  QList<cFileLocation> FindLibrariesByRef(const cLibraryRef& reference, int flags = 0);
-  // The local file the table holds for a managed library, else the location's path.
-  QString GetLibraryDisplayName(const cFileLocation& location) const;
-  const cLbrTocLibrary* GetContents(const cFileLocation& location) const;
-  // The managed folder that holds a managed library, as the service reported it; -2
-  // when the table has no entry for the location or knows no folder of it.
-  int GetManagedFolderId(const cFileLocation& location) const;
-  // False when the location is no entry.
-  bool SetManagedFolderId(const cFileLocation& location, int folderId);
+  // The objects of records, from the loaded library; null when it does not load.
+  oDevice* FindDevice(const tTocDevice* record);
+  oPackage* FindPackage(const tTocPackage* record);
+  oSymbol* FindSymbol(const tTocSymbol* record);
+  // With load false whatever library is loaded at the moment is searched.
+  oPackage3d* FindPackage3d(const tTocPackage3d* record, bool load);
+  void PreviewDevice(const tTocDevice* record, cObjectViewer* deviceViewer, cObjectViewer* packageViewer);
+  void PreviewPackage(const tTocPackage* record, cObjectViewer* viewer);
+  void PreviewSymbol(const tTocSymbol* record, cObjectViewer* viewer);
 
-  bool IsInUse(const cFileLocation& location);
-  // False when the location is no entry.
-  bool SetInUse(const cFileLocation& location, bool inUse);
-  // Every entry; files added by path that are gone from the disk are dropped.
-  void SetAllInUse(bool inUse);
-  // The libraries in use, in the order they were taken into use.
-  QList<cFileLocation> GetLibrariesInUse();
-  // Exactly these are in use afterwards, in this order; unknown ones are added.
-  void SetLibrariesInUse(const QList<cFileLocation>& locations);
+  // What the scan of the library file calls, in file order.
+  tTocPackage* AddPackage(const QString& name, const QString& description, const QString& urn, bool locallyModified,
+                          bool hasPads, bool hasSmds);
+  tTocPackage3d* AddPackage3d(const QString& name, const QString& description, const QString& urn,
+                              const QString& type, bool locallyModified, const QStringList& packageNames);
+  tTocSymbol* AddSymbol(const QString& name, const QString& description, const QString& urn, bool locallyModified);
+  tTocDeviceSet* AddDeviceSet(const QString& name, const QString& description, const QString& urn,
+                              bool locallyModified);
+  // Files older than 8.7 list no package instances of their 3D packages.
+  void LinkOldPackages3d();
+
+  tTocPackage* FindPackageRecord(const QString& name) const { return packages.value(name); }
+  tTocPackage3d* FindPackage3dRecord(const QString& urn) const { return packages3d.value(urn); }
+  tTocSymbol* FindSymbolRecord(const QString& name) const { return symbols.value(name); }
+
+  bool scanned = false;
+  bool downloaded = false;
+  // Invalid forces the next rescan and reload.
+  QDateTime fileTime;
+  cLbrToc* toc;
+  cLibraryUniqueIdentifier location;
+  QString name;
+  QString description;
+  // -2 for none.
+  int folderId = 0;
+  QString folderName;
+  bool hasUrns = false;
+  bool duplicateName = false;
+  bool inUse = true;
+  bool fromLibraryDirectory;
+  bool updateAvailable = false;
+  QString localPath;
+  QString normalizedLocalPath;
+  QString author;
+  QString ownerId;
+  // Owned; two device sets of one name stay two records.
+  QList<tTocDeviceSet*> deviceSets;
+  QHash<QString, tTocPackage*> packages;
+  QHash<QString, tTocPackage3d*> packages3d;
+  QHash<QString, tTocSymbol*> symbols;
+
+signals:
+  void OnLibraryUpdated();
 
 private:
-  struct tEntry {
-    cFileLocation location;
-    QString localFile;
-    bool presentLocally = true;
-    std::unique_ptr<cLbrTocLibrary> contents;
-    bool inUse = true;
-    // Added rather than found in a library folder: stays when the folders change.
-    bool kept = true;
-    // When it was last taken into use.
-    quint64 useOrder = 0;
-    // Last, so that the entries listed field by field leave it at its default.
-    int managedFolderId = -2;
-  };
-  bool TakesPart(const tEntry& entry, int flags) const;
-  tEntry* Find(const cFileLocation& location);
-  // The name the entry is looked up by.
-  static QString NameOf(const tEntry& entry);
-
-  std::vector<tEntry> entries;
-  quint64 useCounter = 0;
+  void ClearContents();
 };
 
-// The free form of the look-up: the locations of the libraries the text names; with
-// files allowed a name may be a pattern and a path the files of a folder. True when
-// one was found.
-bool FindLibraries(QList<cFileLocation>& locations, const QString& text, int flag, bool filesAllowed);
-// Resets the library lists of open ADD dialogs, then marks: a file location; every
-// ".lbr" file of a folder location; with an empty location every library (with use,
-// the library folders' files are taken in first).
-void SetLibraryUse(bool use, const cFileLocation& location);
+// Whether a scan lists one device record per technology (on at start); shared by
+// every table.
+bool& ListTechnologies();
+
+// Loads the entry's library into the process's loaded-library slot; false when the
+// entry is not available or the file does not load (the entry then leaves use).
+bool LoadLibraryDrawing(cLbrTocLibrary* library);
+// The drawing in the loaded-library slot, null when none.
+oDrawing* GetLoadedLibraryDrawing();
+
+class cLbrToc : public QObject {
+  Q_OBJECT
+public:
+  // The process-wide table, made on first use.
+  static cLbrToc& Instance();
+  // A private table parks the process's loaded library while it lives.
+  cLbrToc();
+  ~cLbrToc() override;
+  cLbrToc(const cLbrToc&) = delete;
+  cLbrToc& operator=(const cLbrToc&) = delete;
+
+  void UpdateLibraries(bool use, const cLibraryUniqueIdentifier& location, bool onlyFromLibraryDirectories);
+  void UseLibraryFile(bool use, const QString& path);
+  // True when at least one entry of the folder changed.
+  bool UseManagedFolder(bool use, int folderId);
+  void LoadManagedLibraries();
+  bool InvalidateChangedLibraries(const QString& path);
+  void LibraryFileRenamed(const QString& oldPath, const QString& newPath);
+  int RemoveMissingLibraries();
+  void DropLibrary(const cLibraryUniqueIdentifier& location, bool keepEntry);
+  // Empties the table.
+  void Clear();
+
+  QList<cLibraryUniqueIdentifier> FindLibraries(const QString& spec, bool includeUnavailable, bool allowWildcards);
+  QList<cLibraryUniqueIdentifier> FindLibrariesByName(const QString& name, bool includeUnavailable, bool wildcards);
+  QList<cLibraryUniqueIdentifier> FindLibrariesByUrn(const QString& urn, bool includeUnavailable);
+  QList<cLibraryUniqueIdentifier> FindLibrariesByRef(const cLibraryRef& ref, bool includeUnavailable);
+  QList<cLibraryUniqueIdentifier> GetAllLibraryLocations() const;
+  QList<cLibraryUniqueIdentifier> GetLibrariesInUse() const;
+  bool IsLibraryFileInUse(const QString& path) const;
+  bool IsLibraryInUse(const cLibraryUniqueIdentifier& location) const;
+  cLibraryUniqueIdentifier FindLocationByLocalPath(const QString& path) const;
+  QString GetLocationFilePath(const cLibraryUniqueIdentifier& location) const;
+  QString GetLibraryOwnerId(const cLibraryUniqueIdentifier& location) const;
+  int GetLibraryHubId(const cLibraryUniqueIdentifier& location) const;
+  cLbrTocLibrary* FindLibrary(const cLibraryUniqueIdentifier& location) const;
+  const QList<cLbrTocLibrary*>& GetLibraries() const { return libraries; }
+  // The entry the next search walks alone; null for every entry in use.
+  void SetRestriction(cLbrTocLibrary* library) { restriction = library; }
+  cLbrTocLibrary* GetRestriction() const { return restriction; }
+
+  bool CheckDuplicateName(cLbrTocLibrary* library);
+
+  // The managed-library list of the library service.
+  void StartLibraryListDownload();
+  void RequestLibraryListPage(int start);
+  void UpdateManagedLibraryFromJson(const QJsonObject& object, bool listed);
+  void AddOrUpdateManagedLibrary(const QString& id, int version, const QString& name, const QString& userName,
+                                 const QString& userId, const QString& summary, const QString& description,
+                                 const QString& folderName, int folderId);
+  QStringList CollectRemovedLibraries();
+  void CompleteFolderIds();
+  void RequestLibraryDetails(const QStringList& ids);
+  const std::vector<cLibraryUniqueIdentifier>& GetServerLibraries() const { return serverLibraries; }
+
+signals:
+  void DownloadLibraryListFail(QString Message);
+  void DownloadLibraryListSuccess();
+  void DownloadLibraryListProgress(qint64 Received, qint64 Total);
+  void DownloadLibraryListRemovedUrn(QList<QString> LibrariesRemoved);
+  void LibrariesStatusUpdated();
+
+private slots:
+  void ProcessLibraryList();
+  void ProcessLibraryUpdates();
+
+private:
+  // Appends the entry and answers it.
+  cLbrTocLibrary* Append(cLbrTocLibrary* library);
+  void Remove(cLbrTocLibrary* library, bool destroy);
+
+  std::vector<cLibraryUniqueIdentifier> serverLibraries;
+  QList<cLbrTocLibrary*> libraries;
+  cLbrTocLibrary* restriction = nullptr;
+};
+
+// The operations on the process-wide table; putting libraries in or out of use first
+// makes the shared ADD dialogs drop their lists.
+void UseLibraryFile(bool use, const QString& path);
+void UseLibraryLocation(bool use, const cLibraryUniqueIdentifier& location);
+void UseManagedFolder(bool use, int folderId);
+// A library file was written (an empty path: any may have been).
+void LibraryFileChanged(const QString& path);
+// An empty new path: the file is gone.
+void LibraryFileRenamed(const QString& oldPath, const QString& newPath);
+void DropLibrary(const cLibraryUniqueIdentifier& location, bool keepEntry);
+
+QList<cLibraryUniqueIdentifier> FindLibraries(const QString& spec, bool includeUnavailable, bool allowWildcards);
+QList<cLibraryUniqueIdentifier> FindLibrariesByName(const QString& name, bool includeUnavailable, bool wildcards);
+QList<cLibraryUniqueIdentifier> FindLibrariesByUrn(const QString& urn, bool includeUnavailable);
+QList<cLibraryUniqueIdentifier> FindLibrariesByRef(const cLibraryRef& ref, bool includeUnavailable);
+QList<cLibraryUniqueIdentifier> GetAllLibraryLocations();
+QList<cLibraryUniqueIdentifier> GetLibrariesInUse();
+bool IsLibraryFileInUse(const QString& path);
+bool IsLibraryInUse(const cLibraryUniqueIdentifier& location);
+cLibraryUniqueIdentifier FindLocationByLocalPath(const QString& path);
+QString GetLocationFilePath(const cLibraryUniqueIdentifier& location);
+QString GetLibraryOwnerId(const cLibraryUniqueIdentifier& location);
+int GetLibraryHubId(const cLibraryUniqueIdentifier& location);
+
 // 0 for an empty list, 1 for one entry or one picked from a list of their display
 // texts, -1 when cancelled.
-int PickLibraryLocation(const QList<cFileLocation>& locations, QWidget* parent, const QString& title,
-                        const QString& text, cFileLocation& location);
+int PickLibraryLocation(const QList<cLibraryUniqueIdentifier>& locations, QWidget* parent, const QString& title,
+                        const QString& text, cLibraryUniqueIdentifier& location);

@@ -1,15 +1,13 @@
 #include "library/librariesinuse.h"
 
 #include "library/lbrtoc.h"
+#include "library/u_lbr.h"
 
-// The marks live in the table of contents, so that USE, the library manager and the
-// user language see one set.
-QList<cFileLocation> GetLibrariesInUse()
+void SetLibrariesInUse(const QList<cLibraryUniqueIdentifier>& locations)
 {
-  return cLbrToc::Instance().GetLibrariesInUse();
-}
-
-void SetLibrariesInUse(const QList<cFileLocation>& locations)
-{
-  cLbrToc::Instance().SetLibrariesInUse(locations);
+  cLbrToc& toc = cLbrToc::Instance();
+  toc.UpdateLibraries(false, cLibraryUniqueIdentifier(), false);
+  for (const cLibraryUniqueIdentifier& location : locations)
+    toc.UpdateLibraries(true, location, false);
+  ResetSharedDeviceDialogLists();
 }

@@ -1,10 +1,10 @@
-// The libraries in use, as the library manager keeps them: local library files and
-// managed libraries, in the order in which they were taken into use.
+// The libraries a project puts in use: exactly the listed ones afterwards.
 #pragma once
 
 #include "filelocation.h"
 
 #include <QList>
 
-QList<cFileLocation> GetLibrariesInUse();
-void SetLibrariesInUse(const QList<cFileLocation>& locations);
+// Takes every library of the table of contents out of use, then puts each listed one in
+// use (a local file that does not exist is left out).
+void SetLibrariesInUse(const QList<cLibraryUniqueIdentifier>& locations);

@@ -7,8 +7,22 @@
 #include <QListWidgetItem>
 #include <QVBoxLayout>
 
+namespace {
+
+// The libraries with a local file.
+QList<cLibraryUniqueIdentifier> AvailableLibraries()
+{
+  QList<cLibraryUniqueIdentifier> found;
+  for (const cLbrTocLibrary* library : cLbrToc::Instance().GetLibraries())
+    if (library->IsAvailable())
+      found << library->location;
+  return found;
+}
+
+} // namespace
+
 cListLibrariesDialog::cListLibrariesDialog(QWidget* parent, const QString& title)
-    : cDialog(parent, title), list(new QListWidget(this)), entries(cLbrToc::Instance().GetEntries(false))
+    : cDialog(parent, title), list(new QListWidget(this)), entries(AvailableLibraries())
 {
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setMinimumWidth(480);
@@ -37,12 +51,11 @@ cManageLibrariesDialog::cManageLibrariesDialog(QWidget* parent)
 void cManageLibrariesDialog::Fill()
 {
   list->clear();
-  cLbrToc& toc = cLbrToc::Instance();
-  entries = toc.GetEntries(true);
+  entries = GetAllLibraryLocations();
   for (const cFileLocation& location : entries) {
     auto* item = new QListWidgetItem(location.GetDisplayText(), list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(toc.IsInUse(location) ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(IsLibraryInUse(location) ? Qt::Checked : Qt::Unchecked);
   }
 }
 
@@ -60,8 +73,8 @@ bool cManageLibrariesDialog::Exec(const QPoint& position)
     return false;
   for (int row = 0; row < list->count(); ++row) {
     const bool use = list->item(row)->checkState() == Qt::Checked;
-    if (use != cLbrToc::Instance().IsInUse(entries.at(row)))
-      SetLibraryUse(use, entries.at(row));
+    if (use != IsLibraryInUse(entries.at(row)))
+      UseLibraryLocation(use, entries.at(row));
   }
   return true;
 }

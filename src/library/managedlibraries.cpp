@@ -12,13 +12,6 @@ QHash<QString, bool>& ManagedLibraries()
   return libraries;
 }
 
-// By URN in lower case: URNs are compared without regard to case.
-QHash<QString, QList<cFileLocation>>& ManagedLocations()
-{
-  static QHash<QString, QList<cFileLocation>> locations;
-  return locations;
-}
-
 } // namespace
 
 bool IsManagedLibraryEditable(const QString& urn)
@@ -36,24 +29,6 @@ void RegisterManagedLibrary(const QString& urn, bool editable)
 void ForgetManagedLibrary(const QString& urn)
 {
   ManagedLibraries().remove(urn);
-  ManagedLocations().remove(urn.toLower());
-}
-
-void AddManagedLibraryLocation(const QString& urn, const cFileLocation& location)
-{
-  ManagedLocations()[urn.toLower()].append(location);
-}
-
-QList<cFileLocation> FindLibrariesByUrn(const QString& urn)
-{
-  return ManagedLocations().value(urn.toLower());
-}
-
-QString GetLibraryDisplayName(const cFileLocation& location)
-{
-  if (location.IsManaged() && !location.displayName.isEmpty())
-    return location.displayName;
-  return location.GetFilePath();
 }
 
 bool CanWriteManagedFolder(const QString& folder)

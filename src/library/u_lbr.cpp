@@ -1,10 +1,12 @@
 #include "library/u_lbr.h"
 
+#include "cstools.h"
 #include "directories.h"
 #include "filelocation.h"
+#include "kelvorc.h"
+#include "library/lbrtoc.h"
 #include "files.h"
 #include "kelvoassert.h"
-#include "library/librariesinuse.h"
 #include "messages.h"
 #include "model/drawfile.h"
 #include "model/o_device.h"
@@ -14,8 +16,23 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
+#include "operations/async/assetsids.h"
+#include "urns.h"
+#include "webapi/assetrecords.h"
+#include "webapi/contentserver.h"
+#include "webapi/libraryservice.h"
+#include "webapi/webapi.h"
+#include "webapi/webapiengine.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QNetworkReply>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPointer>
@@ -24,6 +41,7 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -381,4 +399,450 @@ void DeleteSharedDeviceDialogs()
 {
   delete DeviceDialogDetail::BoardInstance().data();
   delete DeviceDialogDetail::SchematicInstance().data();
+}
+
+// ---------------------------------------------------------------------------------
+// Managed-library records
+
+namespace ManagedRecordDetail {
+
+const char* const RecordPrefix = "Lbr.Managed.";
+
+QString Prefix()
+{
+  return QString::fromLatin1(RecordPrefix);
+}
+
+QString RecordKey(int number, const char* field)
+{
+  return QStringLiteral("%1%2.%3").arg(Prefix()).arg(number).arg(QLatin1String(field));
+}
+
+QString FolderNameKey(int folderId)
+{
+  return QStringLiteral("Lbr.Folder.%1.name").arg(folderId);
+}
+
+// The last record number considered in this run; new records are numbered above it.
+int& LastRecordNumber()
+{
+  static int number = 0;
+  return number;
+}
+
+// A name from the service becomes one component below the managed-library folder and
+// never a way out of it.
+bool IsPlainComponent(const QString& name)
+{
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+} // namespace ManagedRecordDetail
+
+QString GetManagedLibraryDirectory()
+{
+  const QString environment = GetDevEnvironment();
+  QString folder = GetAppDataDirectory();
+  if (!environment.isNull())
+    folder += QLatin1Char('/') + environment;
+  folder += QStringLiteral("/lbr");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+bool IsInManagedLibraryDirectory(const QString& path)
+{
+  return ToSlashes(ExpandPathVariables(path).toLower()).startsWith(ToSlashes(GetManagedLibraryDirectory().toLower()));
+}
+
+void MigrateManagedLibrarySettings()
+{
+  using namespace ManagedRecordDetail;
+  cSettingsStore& store = GetDefaultSettingsStore();
+  if (store.Read(GetManagedLibraryDirectory() + QStringLiteral("/libraries.rc")) || !GetDevEnvironment().isNull())
+    return;
+  const QString prefix = Prefix();
+  const QStringList mainKeys = KelvoRc.GetList(prefix);
+  if (mainKeys.isEmpty()) {
+    cSettingsStore earlier(true);
+    earlier.Read(GetUserSettingsFileName());
+    for (const QString& key : earlier.GetList(prefix))
+      store.Set(prefix + key, earlier.GetString(prefix + key));
+  } else {
+    for (const QString& key : mainKeys)
+      store.Set(prefix + key, KelvoRc.GetString(prefix + key));
+    KelvoRc.RemoveWithPrefix(prefix);
+  }
+  store.Save();
+}
+
+int FindManagedRecordIndex(const QString& urn)
+{
+  using namespace ManagedRecordDetail;
+  cSettingsStore& store = GetDefaultSettingsStore();
+  for (const QString& key : store.GetList(Prefix())) {
+    if (!key.endsWith(QLatin1String(".urn")) || store.GetString(Prefix() + key) != urn)
+      continue;
+    const int number = key.section(QLatin1Char('.'), 0, 0).toInt();
+    if (number != 0)
+      return number;
+  }
+  return -1;
+}
+
+void RemoveManagedRecord(const QString& urn)
+{
+  const int number = FindManagedRecordIndex(urn);
+  if (number < 0)
+    return;
+  cSettingsStore& store = GetDefaultSettingsStore();
+  store.RemoveWithPrefix(QStringLiteral("%1%2.").arg(ManagedRecordDetail::Prefix()).arg(number));
+  store.Save();
+}
+
+void ResetManagedRecordNumbers()
+{
+  ManagedRecordDetail::LastRecordNumber() = 0;
+}
+
+bool StoreDownloadedLibrary(const QByteArray& data, const QString& urn, int version, bool hasUrns, const QString& name,
+                            const QString& author, const QString& userId, QString& path, int folderId,
+                            QString& error)
+{
+  using namespace ManagedRecordDetail;
+  const QString root = GetManagedLibraryDirectory();
+  const QString folderName = UrnToFolderName(urn);
+  if (!IsPlainComponent(folderName) || !QDir(root).mkpath(folderName)) {
+    error = QStringLiteral("Error creating sub-directory %1 in %2").arg(folderName, root);
+    return false;
+  }
+  const QString fileName =
+    name.endsWith(QLatin1String(".lbr"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".lbr");
+  if (!IsPlainComponent(fileName)) {
+    error = QStringLiteral("Error creating download file %1").arg(fileName);
+    return false;
+  }
+  QFile file(root + QLatin1Char('/') + folderName + QLatin1Char('/') + fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    error = QStringLiteral("Error creating download file %1").arg(file.fileName());
+    return false;
+  }
+  if (file.write(data) != data.size()) {
+    file.close();
+    error = QStringLiteral("Error writing download file %1").arg(file.fileName());
+    return false;
+  }
+  path = file.fileName();
+  file.close();
+  cSettingsStore& store = GetDefaultSettingsStore();
+  int number = FindManagedRecordIndex(urn);
+  if (number < 0) {
+    number = LastRecordNumber();
+    do
+      ++number;
+    while (!store.GetList(QStringLiteral("%1%2.").arg(Prefix()).arg(number)).isEmpty());
+    LastRecordNumber() = number;
+  }
+  store.Set(RecordKey(number, "urn"), urn);
+  store.Set(RecordKey(number, "name"), name);
+  store.Set(RecordKey(number, "path"), path);
+  store.Set(RecordKey(number, "author"), author);
+  if (!userId.isEmpty())
+    store.Set(RecordKey(number, "user_id"), userId);
+  store.SetInt(RecordKey(number, "version"), version);
+  store.SetInt(RecordKey(number, "modified"), 0);
+  store.SetInt(RecordKey(number, "has_urns"), hasUrns ? 1 : 0);
+  if (folderId > 0)
+    store.SetInt(RecordKey(number, "folder_id"), folderId);
+  return true;
+}
+
+bool cLbrTocLibrary::InstallDownload(const QByteArray& data, int version, bool hasUrns, bool modified,
+                                     const QString& name, const QString& author, const QString& userId,
+                                     const QString& description, int folderId, QString& error)
+{
+  QString path = localPath;
+  if (!StoreDownloadedLibrary(data, location.GetUrn(), version, hasUrns, name, author, userId, path, folderId, error))
+    return false;
+  GetDefaultSettingsStore().Save();
+  downloaded = true;
+  updateAvailable = false;
+  localPath = path;
+  normalizedLocalPath = ToSlashes(path.toLower());
+  location = cLibraryUniqueIdentifier(location.GetUrn(), version, modified ? 1 : 0, name);
+  this->name = name;
+  this->author = author;
+  ownerId = userId;
+  this->description = description;
+  this->hasUrns = hasUrns;
+  toc->CheckDuplicateName(this);
+  Refresh();
+  if (inUse)
+    UseLibraryLocation(true, location);
+  return true;
+}
+
+void cLbrToc::LoadManagedLibraries()
+{
+  using namespace ManagedRecordDetail;
+  cSettingsStore& store = GetDefaultSettingsStore();
+  const QStringList keys = store.GetList(Prefix());
+  for (const QString& key : keys) {
+    if (!key.endsWith(QLatin1String(".urn")))
+      continue;
+    const QString record = Prefix() + key.left(key.size() - 4);
+    const QString urn = store.GetString(record + QStringLiteral(".urn"));
+    const int version = store.GetInt(record + QStringLiteral(".version"), -1, true);
+    const int modified = store.GetInt(record + QStringLiteral(".modified"), 0, true);
+    const QString name = store.GetString(record + QStringLiteral(".name"));
+    const QString author = store.GetString(record + QStringLiteral(".author"));
+    const QString userId = store.GetString(record + QStringLiteral(".user_id"));
+    const QString path = store.GetString(record + QStringLiteral(".path"));
+    const bool hasUrns = store.GetInt(record + QStringLiteral(".has_urns"), 0, true) != 0;
+    const int folderId = store.GetInt(record + QStringLiteral(".folder_id"), -2, false);
+    const cLibraryUniqueIdentifier location(urn, version, modified, name);
+    QString folderName = store.GetString(FolderNameKey(folderId));
+    if (folderName.isEmpty())
+      folderName = TR("Unknown Managed Folder");
+    cLbrTocLibrary* library = FindLibrary(location);
+    if (library) {
+      library->Refresh();
+    } else {
+      library = Append(new cLbrTocLibrary(this, location, false));
+      library->name = name;
+      library->author = author;
+      library->ownerId = userId;
+      library->localPath = path;
+      library->normalizedLocalPath = ToSlashes(path.toLower());
+      library->downloaded = true;
+      library->hasUrns = hasUrns;
+      library->folderName = folderName;
+      library->folderId = folderId;
+    }
+    library->inUse = true;
+  }
+}
+
+void MarkManagedLibraryModified(const QString& path)
+{
+  for (cLbrTocLibrary* library : cLbrToc::Instance().GetLibraries()) {
+    if (!library->location.IsManaged() || ComparePaths(library->localPath, path) != 0)
+      continue;
+    library->location.flag = 1;
+    const int number = FindManagedRecordIndex(library->location.GetUrn());
+    cSettingsStore& store = GetDefaultSettingsStore();
+    if (number >= 0)
+      store.SetInt(ManagedRecordDetail::RecordKey(number, "modified"), 1);
+    store.Save();
+    return;
+  }
+}
+
+bool GetOnlyShowLocalLibraries()
+{
+  return KelvoRc.GetInt(QStringLiteral("Option.OnlyShowLocalLibraries"), 0, true) != 0;
+}
+
+void SetOnlyShowLocalLibraries(bool on)
+{
+  KelvoRc.SetInt(QStringLiteral("Option.OnlyShowLocalLibraries"), on ? 1 : 0);
+  KelvoRc.Save();
+}
+
+// ---------------------------------------------------------------------------------
+// The managed-library list of the library service
+
+int ParseManagedLibraryJson(const QJsonObject& object, QString& id, QString& name, QString& userName, QString& userId,
+                            QString& summary, QString& description, QString& folderName, int& folderId)
+{
+  id = LibraryServiceText(object.value(QLatin1String("id")));
+  name = object.value(QLatin1String("name")).toString();
+  userName = object.value(QLatin1String("user_name")).toString();
+  userId = LibraryServiceText(object.value(QLatin1String("user_id")));
+  summary = object.value(QLatin1String("summary")).toString();
+  description = object.value(QLatin1String("description")).toString();
+  const QJsonValue hub = object.value(QLatin1String("hub"));
+  if (hub.isUndefined() || hub.isNull()) {
+    folderId = -2;
+    folderName = TR("Unknown Managed Folder");
+  } else {
+    folderId = LibraryServiceText(hub).toInt();
+    folderName = object.contains(QLatin1String("hub_name")) ? object.value(QLatin1String("hub_name")).toString()
+                                                             : QString::number(folderId);
+  }
+  const QJsonArray points = object.value(QLatin1String("save_points")).toArray();
+  for (int i = points.size() - 1; i >= 0; --i) {
+    const QJsonObject point = points.at(i).toObject();
+    const QJsonValue version = point.value(QLatin1String("version"));
+    if (point.value(QLatin1String("type")).toString() != QLatin1String("savedSnapshot") || !version.isDouble())
+      continue;
+    const double number = version.toDouble();
+    if (number == double(int(number)))
+      return int(number);
+  }
+  return -1;
+}
+
+void cLbrToc::StartLibraryListDownload()
+{
+  serverLibraries.clear();
+  RequestLibraryListPage(0);
+}
+
+void cLbrToc::RequestLibraryListPage(int start)
+{
+  QNetworkReply* reply = cContentServer::Instance().GetLibraryList(start);
+  connect(reply, &QNetworkReply::finished, this, &cLbrToc::ProcessLibraryList);
+}
+
+void cLbrToc::ProcessLibraryList()
+{
+  auto* reply = qobject_cast<QNetworkReply*>(sender());
+  if (!reply)
+    return;
+  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) {
+    emit DownloadLibraryListFail(reply->errorString());
+    return;
+  }
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+  const QJsonObject page = document.object();
+  if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
+      !page.value(QLatin1String("results")).isArray()) {
+    emit DownloadLibraryListFail(TR("Invalid content"));
+    return;
+  }
+  for (const QJsonValue& library : page.value(QLatin1String("results")).toArray())
+    UpdateManagedLibraryFromJson(library.toObject(), true);
+  const QJsonValue start = page.value(QLatin1String("start"));
+  const QJsonValue rows = page.value(QLatin1String("rows"));
+  const QJsonValue total = page.value(QLatin1String("numberOfResults"));
+  if (!start.isDouble() || !rows.isDouble() || !total.isDouble()) {
+    emit DownloadLibraryListFail(TR("Invalid content"));
+    return;
+  }
+  const qint64 received = qint64(start.toDouble()) + qint64(rows.toDouble());
+  const qint64 count = qint64(total.toDouble());
+  // A page that brings nothing before the end would be asked for again and again.
+  if (rows.toDouble() <= 0 && received < count) {
+    emit DownloadLibraryListFail(TR("Invalid content"));
+    return;
+  }
+  emit DownloadLibraryListProgress(received, count);
+  if (received < count) {
+    RequestLibraryListPage(int(received));
+    return;
+  }
+  const QStringList removed = CollectRemovedLibraries();
+  if (!removed.isEmpty())
+    emit DownloadLibraryListRemovedUrn(removed);
+  emit DownloadLibraryListSuccess();
+}
+
+void cLbrToc::UpdateManagedLibraryFromJson(const QJsonObject& object, bool listed)
+{
+  QString id, name, userName, userId, summary, description, folderName;
+  int folderId = -2;
+  const int version =
+    ParseManagedLibraryJson(object, id, name, userName, userId, summary, description, folderName, folderId);
+  if (version < 0)
+    return;
+  AddOrUpdateManagedLibrary(id, version, name, userName, userId, summary, description, folderName, folderId);
+  if (listed)
+    serverLibraries.push_back(cLibraryUniqueIdentifier(BuildLibraryUrn(id), version, 0, name));
+}
+
+void cLbrToc::AddOrUpdateManagedLibrary(const QString& id, int version, const QString& name, const QString& userName,
+                                        const QString& userId, const QString& summary, const QString& description,
+                                        const QString& folderName, int folderId)
+{
+  using namespace ManagedRecordDetail;
+  const QString urn = BuildLibraryUrn(id);
+  const cLibraryUniqueIdentifier location(urn, version, 0, name);
+  cLbrTocLibrary* library = FindLibrary(location);
+  if (!library) {
+    library = Append(new cLbrTocLibrary(this, location, false));
+    library->inUse = false;
+  }
+  library->folderId = folderId;
+  library->folderName = folderName;
+  cSettingsStore& store = GetDefaultSettingsStore();
+  if (folderId != -2)
+    store.Set(FolderNameKey(folderId), folderName);
+  if (!library->downloaded) {
+    library->location.number = version;
+    library->location.baseName = name;
+    library->name = name;
+    library->description = summary + QLatin1Char('\n') + description;
+    library->author = userName;
+    library->ownerId = userId;
+    CheckDuplicateName(library);
+  } else if (library->NeedsUpdate(version)) {
+    library->updateAvailable = true;
+  }
+  const int number = FindManagedRecordIndex(urn);
+  if (number > 0)
+    store.SetInt(RecordKey(number, "folder_id"), folderId);
+}
+
+QStringList cLbrToc::CollectRemovedLibraries()
+{
+  QStringList removed;
+  for (int i = 0; i < libraries.size();) {
+    cLbrTocLibrary* library = libraries.at(i);
+    const bool listed = std::find(serverLibraries.begin(), serverLibraries.end(), library->location) !=
+                        serverLibraries.end();
+    if (!library->location.IsManaged() || listed) {
+      ++i;
+      continue;
+    }
+    if (library->downloaded) {
+      library->updateAvailable = false;
+      ++i;
+      continue;
+    }
+    removed << QStringLiteral("%1 (%2)").arg(library->name, library->location.GetUrn());
+    Remove(library, true);
+  }
+  return removed;
+}
+
+void cLbrToc::CompleteFolderIds()
+{
+  using namespace ManagedRecordDetail;
+  if (!cWebAPI::Instance().IsSignedIn())
+    return;
+  cSettingsStore& store = GetDefaultSettingsStore();
+  static const QRegularExpression urnKey(QStringLiteral(".*\\.urn"));
+  QStringList ids;
+  for (const QString& key : store.GetList(Prefix())) {
+    if (!urnKey.match(key).hasMatch())
+      continue;
+    const QString record = Prefix() + QString(key).remove(QStringLiteral(".urn"));
+    if (store.GetInt(record + QStringLiteral(".folder_id"), -2, false) == -2)
+      ids << SplitAssetIdFromUrn(store.GetString(record + QStringLiteral(".urn")));
+  }
+  if (!ids.isEmpty())
+    RequestLibraryDetails(ids);
+}
+
+void cLbrToc::RequestLibraryDetails(const QStringList& ids)
+{
+  auto* request = new cDownloadAssetList(QStringLiteral("libraries"), ids);
+  connect(request, &cDownloadAssetList::Success, this, &cLbrToc::ProcessLibraryUpdates);
+  connect(request, &cDownloadAssetList::Fail, request, &QObject::deleteLater);
+  request->Start();
+}
+
+void cLbrToc::ProcessLibraryUpdates()
+{
+  auto* request = qobject_cast<cDownloadAssetList*>(sender());
+  if (!request)
+    return;
+  request->deleteLater();
+  const QJsonObject answer = QJsonDocument::fromJson(request->GetResult().toByteArray()).object();
+  for (const QJsonValue& library : answer)
+    UpdateManagedLibraryFromJson(library.toObject(), false);
 }

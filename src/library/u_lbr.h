@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class QJsonObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 class oDevice;
@@ -101,3 +102,36 @@ cDeviceDialog* GetSchematicDeviceDialog(QWidget* parent, const QString& title);
 void DeleteSharedDeviceDialogs();
 // The shared instances that exist list the libraries in use afresh.
 void ResetSharedDeviceDialogLists();
+
+// Managed libraries on this computer: the folder of their downloaded copies and the
+// records of the library settings ("libraries.rc" there) that tell which copy belongs
+// to which managed library.
+
+// The managed-library folder (below a folder of the development back end when one is
+// selected), created when missing.
+QString GetManagedLibraryDirectory();
+// Ignoring case and the kind of separator.
+bool IsInManagedLibraryDirectory(const QString& path);
+// Loads the library settings; on a first start moves the records of the main settings
+// (or of the earlier user file) into them.
+void MigrateManagedLibrarySettings();
+// The number of the record whose URN is urn; -1 when none (a record 0 never counts).
+int FindManagedRecordIndex(const QString& urn);
+// Removes the record of the URN and saves the library settings.
+void RemoveManagedRecord(const QString& urn);
+// Writes a downloaded library into its folder and its record into the library
+// settings (not saved here). On failure error says why and nothing is recorded.
+bool StoreDownloadedLibrary(const QByteArray& data, const QString& urn, int version, bool hasUrns, const QString& name,
+                            const QString& author, const QString& userId, QString& path, int folderId,
+                            QString& error);
+// New record numbers are never reused within one run; this starts the count afresh
+// as a program start does.
+void ResetManagedRecordNumbers();
+// A managed library's local copy was saved after editing.
+void MarkManagedLibraryModified(const QString& path);
+bool GetOnlyShowLocalLibraries();
+void SetOnlyShowLocalLibraries(bool on);
+// A library object of the library service; the version of its newest saved snapshot,
+// -1 when it has none.
+int ParseManagedLibraryJson(const QJsonObject& object, QString& id, QString& name, QString& userName, QString& userId,
+                            QString& summary, QString& description, QString& folderName, int& folderId);

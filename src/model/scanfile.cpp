@@ -194,7 +194,7 @@ void ScanPackages3d(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& lib
   }
 }
 
-void ScanDevice(cScanLines& lines, const cAttributes& a, cLbrTocDeviceSet& set, const QString& name)
+void ScanDevice(cScanLines& lines, const cAttributes& a, tTocDeviceSet& set, const QString& name)
 {
   QString package;
   cAttributes::Get(a.package, lines.Line(), &package);
@@ -209,9 +209,9 @@ void ScanDevice(cScanLines& lines, const cAttributes& a, cLbrTocDeviceSet& set, 
           if (lines.StartsWith("<package3dinstance") && cAttributes::Get(a.package3dUrn, lines.Line(), &urn))
             urns << urn;
         }
-      } else if (LbrTocScanTechnologies() && lines.StartsWith("<technology") &&
+      } else if (ListTechnologies() && lines.StartsWith("<technology") &&
                  cAttributes::Get(a.name, lines.Line(), &technology)) {
-        cLbrTocDevice* device = set.AddDevice(name, package, technology, urns);
+        tTocDevice* device = set.AddDevice(name, package, technology, urns);
         added = true;
         if (lines.IsSelfClosing())
           continue;
@@ -243,7 +243,7 @@ void ScanDeviceSets(cScanLines& lines, const cAttributes& a, cLbrTocLibrary& lib
       if (lines.StartsWith("<description")) {
         description = lines.ReadDescriptionText();
       } else if (lines.StartsWith("<devices>")) {
-        cLbrTocDeviceSet* set = library.AddDeviceSet(item.name, description, item.urn, item.locallyModified);
+        tTocDeviceSet* set = library.AddDeviceSet(item.name, description, item.urn, item.locallyModified);
         while (lines.Next() && !lines.StartsWith("</devices>")) {
           QString device;
           if (lines.StartsWith("<device") && cAttributes::Get(a.name, lines.Line(), &device))
@@ -278,7 +278,7 @@ bool ScanLibraryFile(const QString& path, cLbrTocLibrary& library)
     return false;
   if (IsXmlDesignFile(path))
     return ScanXmlLibraryFile(path, library);
-  return ScanLegacyLibrary(path, library);
+  return ScanLegacyLibraryFile(path, library);
 }
 
 bool ScanXmlLibraryFile(const QString& path, cLbrTocLibrary& library)
@@ -310,6 +310,6 @@ bool ScanXmlLibraryFile(const QString& path, cLbrTocLibrary& library)
   }
   std::fclose(file);
   if (packedVersion < 8 * 256 + 7)
-    library.CompleteOldLibrary();
+    library.LinkOldPackages3d();
   return true;
 }

@@ -489,7 +489,7 @@ bool LocateLibrary(const oLibrary& library, const oDrawing* drawing, cFileLocati
   const QString urn = library.GetLibraryRef().GetUrn();
   QList<cFileLocation> candidates;
   if (!urn.isEmpty()) {
-    candidates = cLbrToc::Instance().FindLibrariesByUrn(urn, 0);
+    candidates = FindLibrariesByUrn(urn, false);
   } else {
     const QString drawingFolder =
       drawing && !drawing->GetFilePath().isEmpty() ? QFileInfo(drawing->GetFilePath()).absolutePath() : QString();
@@ -501,10 +501,10 @@ bool LocateLibrary(const oLibrary& library, const oDrawing* drawing, cFileLocati
         return true;
       }
     }
-    candidates = cLbrToc::Instance().FindLibrariesByName(library.GetName(), 0);
+    candidates = FindLibrariesByName(library.GetName(), false, false);
   }
   if (!candidates.isEmpty()) {
-    const QString local = cLbrToc::Instance().GetLibraryDisplayName(candidates.first());
+    const QString local = GetLocationFilePath(candidates.first());
     if (QFileInfo(local).isFile()) {
       location = candidates.first();
       if (!location.IsManaged())
@@ -542,7 +542,7 @@ void MakeOpenLibraryCommand(oAny* object, const QString& request, bool& failed, 
   QString report;
   QString text;
   if (LocateLibrary(*source, DrawingOf(object), location, report)) {
-    const QString path = location.IsManaged() ? cLbrToc::Instance().GetLibraryDisplayName(location)
+    const QString path = location.IsManaged() ? GetLocationFilePath(location)
                                               : location.GetFilePath();
     const std::unique_ptr<oDrawing> loaded(LoadDrawingFile(path, location, false, true));
     const oLibrary* library = loaded ? loaded->GetContentLibrary() : nullptr;

@@ -10,7 +10,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "kelvorc.h"
-#include "library/librariesinuse.h"
+#include "library/lbrtoc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"

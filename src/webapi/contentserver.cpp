@@ -197,6 +197,16 @@ QNetworkReply* cContentServer::ExportResource(const QString& kind, const QString
   return Get(QUrl(ResourceExportUrl(kind, id, version)));
 }
 
+QNetworkReply* cContentServer::GetLibraryList(int start)
+{
+  return Get(QUrl(QStringLiteral("%1/libraries?start=%2").arg(GetAddress()).arg(start)));
+}
+
+QNetworkReply* cContentServer::GetLibrary(const QString& id)
+{
+  return Get(QUrl(GetAddress() + QStringLiteral("/libraries/") + ContentServer::Piece(id)));
+}
+
 QNetworkReply* cContentServer::GetResources(const QList<QPair<QString, QString>>& pairs)
 {
   return Get(QUrl(MultiResourceUrl(pairs)));

@@ -56,6 +56,11 @@ public:
   // newest. The reply belongs to the caller, who deletes it (deleteLater) once it has
   // finished; its body is the library file as UTF-8 text.
   QNetworkReply* ExportPackage(const QString& assetId, int version);
+  // GET "<address>/libraries?start=<start>": the page of the managed-library list that
+  // begins at that index; the reply is the caller's, as above.
+  QNetworkReply* GetLibraryList(int start);
+  // GET "<address>/libraries/<id>".
+  QNetworkReply* GetLibrary(const QString& id);
   // Starts the GET of "<address>/Health", whose JSON answer tells in its member
   // "status" whether the service works; the reply is the caller's, as above.
   QNetworkReply* CheckHealth();

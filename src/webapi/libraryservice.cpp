@@ -64,3 +64,14 @@ bool cLoginMessageDialog::Exec(const QPoint& position)
                                "Please sign in to your account and try again."));
   return IsSignedInAndOnline();
 }
+
+QString BuildLibraryUrn(const QString& id)
+{
+  return QStringLiteral("urn:velm.kelvo:library:") + id;
+}
+
+QString LibraryIdFromUrn(const QString& urn)
+{
+  const QString prefix = QStringLiteral("urn:velm.kelvo:library:");
+  return urn.startsWith(prefix) ? urn.mid(prefix.size()) : QString();
+}

@@ -18,6 +18,11 @@ QString GetLibraryEditorUrl(const QString& assetId);
 // percent-encoded.
 QString GetPackagePageUrl(const QString& assetId, const QString& name);
 
+// "urn:velm.kelvo:library:" followed by the library id.
+QString BuildLibraryUrn(const QString& id);
+// The id after that prefix; a null text for a URN without it.
+QString LibraryIdFromUrn(const QString& urn);
+
 namespace LibraryService {
 // The service answers only a signed-in user with a connection.
 bool IsSignedInAndOnline();

@@ -24,6 +24,13 @@ void cWebAPI::ClearSignedInUser()
   firstName.clear();
   lastName.clear();
   address.clear();
+  userId.clear();
+}
+
+QString GetSignedInUserId()
+{
+  const cWebAPI& api = cWebAPI::Instance();
+  return api.IsSignedIn() ? api.GetUserId() : QString();
 }
 
 void cWebAPI::SetState(int newState)

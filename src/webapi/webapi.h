@@ -20,6 +20,9 @@ public:
   QString GetUserFirstName() const { return firstName; }
   QString GetUserLastName() const { return lastName; }
   QString GetUserAddress() const { return address; }
+  // The service's id of the signed-in user; empty while it is not known.
+  QString GetUserId() const { return userId; }
+  void SetUserId(const QString& id) { userId = id; }
 
   // 0 not determined, 1 offline by choice, 2 unreachable, 3 no confirmed session,
   // 4 signed in and online. Every change is announced.
@@ -40,7 +43,11 @@ private:
   QString firstName;
   QString lastName;
   QString address;
+  QString userId;
 };
+
+// The id of the signed-in user, empty when nobody is signed in.
+QString GetSignedInUserId();
 
 // Sets the application's network proxy from the proxy settings; without settings the
 // system's proxy configuration is used.

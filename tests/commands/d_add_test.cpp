@@ -28,6 +28,7 @@
 #include "file_contents.h"
 #include "file_windows.h"
 #include "headless_run.h"
+#include "library_table.h"
 #include "message_answers.h"
 #include "process_runner.h"
 #include "scoped_environment.h"
@@ -79,9 +80,11 @@ protected:
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("libs")));
     ASSERT_TRUE(QFile::copy(Fixture("lib.lbr"), LibraryPath()));
     QFile(LibraryPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    table = std::make_unique<tLibraryTableScope>();
   }
   void TearDown() override
   {
+    table.reset();
     window.reset();
     CloseEditorWindowsAndPanel();
     OptionVariables.checkConnects = savedCheckConnects;
@@ -205,6 +208,7 @@ protected:
   cScopedSetting system{"Directories.UseSystemDirs", "0"};
   cMessageAnswers answers;
   std::unique_ptr<tDrawingWindow> window;
+  std::unique_ptr<tLibraryTableScope> table;
   bool savedCheckConnects = OptionVariables.checkConnects;
 };
 

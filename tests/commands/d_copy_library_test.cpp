@@ -18,6 +18,7 @@
 #include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
+#include "library_table.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -63,9 +64,14 @@ public:
     for (const char* name : {"lib1.lbr", "lib2.lbr"})
       WriteFileBytes(QDir(folder).filePath(QLatin1String(name)), ReadFileBytes(CopyFixture(name)));
     KelvoRc.Set(QStringLiteral("Directories.Lbr"), folder);
+    table = std::make_unique<tLibraryTableScope>();
     editor = OpenFileEditorWindow(QDir(folder).filePath(QStringLiteral("lib1.lbr")));
   }
-  ~tLibraries() { CloseEditorWindowsAndPanel(); }
+  ~tLibraries()
+  {
+    CloseEditorWindowsAndPanel();
+    table.reset();
+  }
 
   oLibrary* Library() { return editor->GetDrawing()->GetLibrary(); }
   QString Xml() { return editor->GetDrawing()->WriteString(); }
@@ -73,6 +79,7 @@ public:
   QTemporaryDir dir;
   QString folder;
   cScopedSetting setting;
+  std::unique_ptr<tLibraryTableScope> table;
   cMessageAnswers answers;
   cModalDriver driver;
   cEditorWindow* editor = nullptr;

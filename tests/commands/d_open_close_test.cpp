@@ -1,6 +1,7 @@
 // OPEN and CLOSE through the control panel's windows, on copies of the design
 // fixtures: what opens where, what the file dialog is asked, and what closing a
 // changed drawing does with each answer.
+#include "managed_toc_entry.h"
 #include "../application/window_cleanup.h"
 #include "dialog_driver.h"
 #include "dialogs/filedialog.h"
@@ -147,11 +148,13 @@ TEST_F(OpenClose, AnUnknownUrnIsReported)
   EXPECT_EQ(OpenCloseTest::OpenFiles(), QStringList{Path("design.brd")});
 
   // A known URN opens the library registered for it.
-  cFileLocation location(Path("design.lbr"));
-  AddManagedLibraryLocation(QStringLiteral("urn:test:lib:7"), location);
-  answers.Clear();
-  TypeCommandLine(window, QStringLiteral("OPEN URN:TEST:LIB:7"));
-  ForgetManagedLibrary(QStringLiteral("urn:test:lib:7"));
+  {
+    const tManagedTocEntry managed(cLibraryUniqueIdentifier(QStringLiteral("urn:velm.kelvo:library:7"), 1, 0,
+                                                            QStringLiteral("design")),
+                                   Path("design.lbr"));
+    answers.Clear();
+    TypeCommandLine(window, QStringLiteral("OPEN URN:VELM.KELVO:LIBRARY:7"));
+  }
   EXPECT_EQ(answers.Texts(), QStringList());
   EXPECT_EQ(OpenCloseTest::OpenFiles(), (QStringList{Path("design.brd"), Path("design.lbr")}));
 }

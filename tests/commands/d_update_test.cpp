@@ -198,6 +198,7 @@ TEST(UpdateCommand, ResolutionQuestionsAndMisses)
     // No library file fits any embedded library.
     tUpdatePair pair;
     cScopedSetting empty{QStringLiteral("Directories.Lbr"), pair.Path(QStringLiteral("none"))};
+    StartLibraryTable();
     const QString before = pair.BothXml();
     pair.TypeInSchematic(QStringLiteral("UPDATE;"));
     EXPECT_EQ(pair.Messages(), QString());
@@ -208,6 +209,7 @@ TEST(UpdateCommand, ResolutionQuestionsAndMisses)
     // Two files named rcl.
     tUpdatePair pair;
     cScopedSetting both{QStringLiteral("Directories.Lbr"), pair.Path(QStringLiteral("a")) + QLatin1Char(';') + pair.Path(QStringLiteral("b"))};
+    StartLibraryTable();
     const QString before = pair.BothXml();
     cModalDriver driver;
     QString title;

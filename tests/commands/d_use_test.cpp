@@ -12,6 +12,7 @@
 #include "process_runner.h"
 #include "screenshot.h"
 #include "update_pair.h"
+#include "library_table.h"
 
 #include <QListWidget>
 #include <QString>
@@ -62,6 +63,7 @@ TEST(UseCommand, AfterTwoDashesALeadingDashBelongsToTheName)
   tUpdatePair pair(false);
   pair.Copy(QStringLiteral("a/rcl.lbr"));
   WriteFileBytes(pair.Path(QStringLiteral("a/-old.lbr")), ReadFileBytes(pair.Path(QStringLiteral("a/spare.lbr"))));
+  StartLibraryTable();
   pair.TypeInSchematic(QStringLiteral("USE -*"));
   pair.TypeInSchematic(QStringLiteral("USE -- -old"));
   EXPECT_EQ(NamesInUse(), QStringList{QStringLiteral("-old")});

@@ -24,6 +24,7 @@
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "status_texts.h"
+#include "library_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,13 +42,8 @@ inline QString FixturePath(const QString& name)
   return QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/update/") + name;
 }
 
-// Marks every library in use again at the end of a scope.
-class tLibraryUseGuard
-{
-public:
-  tLibraryUseGuard() { SetLibraryUse(true, cFileLocation()); }
-  ~tLibraryUseGuard() { SetLibraryUse(true, cFileLocation()); }
-};
+// The table of contents of the library path for a scope.
+using tLibraryUseGuard = tLibraryTableScope;
 
 // The base names of the libraries in use.
 inline QStringList NamesInUse()

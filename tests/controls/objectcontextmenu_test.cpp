@@ -1,5 +1,6 @@
 // The right-click menu of a design object: which entries it offers for the object, its
 // owner and the running command, and what each choice hands to the interpreter.
+#include "managed_toc_entry.h"
 #include "u_ctrl/objectcontextmenu.h"
 
 #include "../application/window_cleanup.h"
@@ -567,7 +568,7 @@ TEST_F(ObjectContextMenu, TheTableOfContentsFindsLibrariesElsewhere)
   const QString file = elsewhere.filePath(QStringLiteral("fix.lbr"));
   ASSERT_TRUE(WriteFileBytes(file, Fixture("design.lbr")));
   ASSERT_TRUE(QFile::remove(Path("fix.lbr")));
-  cLbrToc::Instance().AddLocation(cFileLocation(file));
+  UseLibraryFile(true, file);
   bool failed = false;
   QString command;
   MakeOpenLibraryCommand(Element("R1"), QStringLiteral("_OpenLbrPac"), failed, command);
@@ -648,7 +649,7 @@ TEST_F(ObjectContextMenu, AManagedLibraryIsOpenedByItsUrnFromItsLocalFile)
   } cases[] = {{true, true}, {false, false}};
   for (const tCase& c : cases) {
     cLbrToc::Instance().Clear();
-    cLbrToc::Instance().AddLocation(managed, local, c.present);
+    AddManagedTocEntry(managed, local, c.present);
     answers.Clear();
     bool failed = false;
     QString command;

@@ -1,5 +1,6 @@
 // The notice a board or schematic editor shows about its design's managed libraries,
 // against a stand-in of the library service.
+#include "managed_toc_entry.h"
 #include "Document/DocumentManager.h"
 #include "dialog_driver.h"
 #include "editor/editorwindow.h"
@@ -73,7 +74,7 @@ struct tDesignEditor {
       QFile out(file);
       EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     }
-    cLbrToc::Instance().AddLocation(location, file, downloaded);
+    AddManagedTocEntry(location, file, downloaded);
   }
   QString BannerText() const
   {

@@ -2,6 +2,7 @@
 // editor tests, made as the program makes them (it deletes itself once closed).
 #pragma once
 
+#include "managed_toc_entry.h"
 #include "Document/Document.h"
 #include "Document/DocumentManager.h"
 #include "commands/commands.h"
@@ -69,8 +70,7 @@ struct tManagedWindow {
       location.flag = options.locallyModified ? 1 : 0;
       document->GetDrawing()->GetLibrary()->SetFileLocation(location);
       RegisterManagedLibrary(urn, options.editable);
-      cLbrToc::Instance().AddLocation(location, path);
-      cLbrToc::Instance().SetManagedFolderId(location, options.folderId);
+      tocEntry = std::make_unique<tManagedTocEntry>(location, path, true, options.folderId);
     }
     window = new cLibraryEditorWindow(document, options.checkForUpdates);
     ClearCommandQueue(window->GetQueue());
@@ -82,10 +82,12 @@ struct tManagedWindow {
       delete window.data();
     }
     ForgetManagedLibrary(urn);
+    tocEntry.reset();
   }
   oDrawing* drawing() const { return window->GetDrawing(); }
   oLibrary* library() const { return drawing()->GetLibrary(); }
 
+  std::unique_ptr<tManagedTocEntry> tocEntry;
   cScopedSetting layout;
   cScopedSetting position;
   QTemporaryDir dir;

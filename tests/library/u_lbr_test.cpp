@@ -2,6 +2,8 @@
 // selection getters, the shared instances, and libraries read again after a change.
 #include "library/u_lbr.h"
 
+#include "library/lbrtoc.h"
+
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
@@ -13,6 +15,7 @@
 #include "message_answers.h"
 #include "scoped_environment.h"
 #include "scoped_setting.h"
+#include "library_table.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,6 +47,7 @@ protected:
     const QString target = Folder() + QLatin1Char('/') + name;
     ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/lib.lbr"), target));
     QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    StartLibraryTable();
   }
 
   QTemporaryDir home;

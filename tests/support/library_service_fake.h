@@ -12,6 +12,7 @@
 //   POST /<kind>                                 the creation answer ({"id": "1000"})
 //   GET  /<kind>/<id>/export?...                 the document stored for the asset
 //   GET  /packages/<id>/thumbnail?version=<v>    the picture stored for the asset
+//   GET  /libraries?start=<n>                    the page of the library list set for n
 // Any other request, and a path made to fail, gets the status set for it (404 without).
 // Held downloads get no answer until released (or the fake goes); so do all requests
 // while everything is held. Paths may be given a delay before their answer, or have
@@ -131,6 +132,13 @@ public:
     }
     assets[type + QLatin1Char(':') + id] = record;
   }
+  // The record the details request of an asset answers, exactly as given.
+  void SetAssetRecord(const QString& kind, const QString& id, const QJsonObject& record)
+  {
+    assets[kind + QLatin1Char(':') + id] = record;
+  }
+  // The body of the managed-library list page that starts at start.
+  void SetLibraryListPage(int start, const QByteArray& body) { listPages[start] = body; }
   void SetFolders(const QList<tFolder>& list)
   {
     folders = QJsonArray();
@@ -279,6 +287,11 @@ private:
       }
       return Reply(200, "application/json", QJsonDocument(records).toJson());
     }
+    if (path == QLatin1String("/content/libraries")) {
+      const int start = QUrlQuery(url).queryItemValue(QStringLiteral("start")).toInt();
+      if (listPages.contains(start))
+        return Reply(200, "application/json", listPages.value(start));
+    }
     if (path.startsWith(QLatin1String("/content/"))) {
       const QStringList parts = path.mid(9).split(QLatin1Char('/'));
       if (parts.size() == 3 && parts[2] == QLatin1String("import"))
@@ -324,6 +337,7 @@ private:
   QByteArray createAnswer = "{\"id\": \"1000\"}";
   QByteArray importAnswer = "{}";
   QHash<QString, QByteArray> exports;
+  QMap<int, QByteArray> listPages;
   int oldState = 0;
   bool wasSignedIn = false;
 };

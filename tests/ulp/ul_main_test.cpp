@@ -82,7 +82,10 @@ TEST(UlpContext, TheBuiltInVariablesHoldTheRunsSettings)
   managed.kind = cFileLocation::flManagedItem;
   managed.urn = QStringLiteral("urn:kelvo:library:1");
   managed.displayName = QStringLiteral("cloud");
-  SetLibrariesInUse({cFileLocation(QStringLiteral("/libs/one.lbr")), managed, cFileLocation(QStringLiteral("/libs/two.lbr"))});
+  // Library files that exist: a file that does not is not put in use.
+  const QString one = folder.Write(QStringLiteral("one.lbr"), "");
+  const QString two = folder.Write(QStringLiteral("two.lbr"), "");
+  SetLibrariesInUse({cFileLocation(one), managed, cFileLocation(two)});
   {
     tRun run({program, QStringLiteral("a"), QStringLiteral("b")});
     cUlpContext& context = run.Context();
@@ -92,7 +95,7 @@ TEST(UlpContext, TheBuiltInVariablesHoldTheRunsSettings)
     ASSERT_EQ(folders.size(), 2) << folders.join(QLatin1Char(';')).toStdString();
     EXPECT_TRUE(folders[0].endsWith(QLatin1String("/a")));
     EXPECT_TRUE(folders[1].endsWith(QLatin1String("/b")));
-    EXPECT_EQ(Elements(context, "used_libraries"), (QStringList{"/libs/one.lbr", "/libs/two.lbr"}));
+    EXPECT_EQ(Elements(context, "used_libraries"), (QStringList{one, two}));
     EXPECT_EQ(context.GetBuiltinVariable("usage")->GetKind(), MakeUlpKind(utString, ufConstant));
     EXPECT_EQ(context.GetBuiltinVariable("path_usr")->GetKind(), MakeUlpKind(utString, ufConstant | ufArray));
     EXPECT_EQ(Elements(context, "path_usr").size(), 1);
