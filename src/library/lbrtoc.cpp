@@ -14,6 +14,7 @@
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
+#include "model/o_macro.h"
 #include "model/o_package3d.h"
 #include "model/o_symbol.h"
 #include "model/scanfile.h"
@@ -317,45 +318,48 @@ void cLbrTocLibrary::LinkOldPackages3d()
   }
 }
 
+namespace LbrTocDetail {
+
+// The library of the entry's drawing, loaded first; null when it does not load.
+const oLibrary* LoadedLibraryOf(cLbrTocLibrary* library)
+{
+  return LoadLibraryDrawing(library) ? CurrentSlot().loaded.drawing->GetLibrary() : nullptr;
+}
+
+// A found object tells the views of its drawing that it may have been reloaded.
+template <class T>
+T* Found(T* object)
+{
+  if (object)
+    CurrentSlot().loaded.drawing->BumpChangeCounter();
+  return object;
+}
+
+} // namespace LbrTocDetail
+
 oDevice* cLbrTocLibrary::FindDevice(const tTocDevice* record)
 {
   using namespace LbrTocDetail;
-  if (!record || !LoadLibraryDrawing(this))
-    return nullptr;
-  oDrawing* drawing = CurrentSlot().loaded.drawing.get();
-  const oLibrary* library = drawing->GetLibrary();
+  const oLibrary* library = record ? LoadedLibraryOf(this) : nullptr;
   const oDeviceSet* set = library ? library->FindDeviceSet(record->deviceSet->name) : nullptr;
   oDevice* device = set ? set->FindDevice(record->variantName) : nullptr;
-  CurrentSlot().loaded.device = device;
-  if (device)
-    drawing->BumpChangeCounter();
-  return device;
+  if (library)
+    CurrentSlot().loaded.device = device;
+  return Found(device);
 }
 
 oPackage* cLbrTocLibrary::FindPackage(const tTocPackage* record)
 {
   using namespace LbrTocDetail;
-  if (!record || !LoadLibraryDrawing(this))
-    return nullptr;
-  oDrawing* drawing = CurrentSlot().loaded.drawing.get();
-  const oLibrary* library = drawing->GetLibrary();
-  oPackage* package = library ? library->FindPackage(record->name) : nullptr;
-  if (package)
-    drawing->BumpChangeCounter();
-  return package;
+  const oLibrary* library = record ? LoadedLibraryOf(this) : nullptr;
+  return Found(library ? library->FindPackage(record->name) : nullptr);
 }
 
 oSymbol* cLbrTocLibrary::FindSymbol(const tTocSymbol* record)
 {
   using namespace LbrTocDetail;
-  if (!record || !LoadLibraryDrawing(this))
-    return nullptr;
-  oDrawing* drawing = CurrentSlot().loaded.drawing.get();
-  const oLibrary* library = drawing->GetLibrary();
-  oSymbol* symbol = library ? library->FindSymbol(record->name) : nullptr;
-  if (symbol)
-    drawing->BumpChangeCounter();
-  return symbol;
+  const oLibrary* library = record ? LoadedLibraryOf(this) : nullptr;
+  return Found(library ? library->FindSymbol(record->name) : nullptr);
 }
 
 oPackage3d* cLbrTocLibrary::FindPackage3d(const tTocPackage3d* record, bool load)

@@ -93,6 +93,13 @@ TEST_F(LbrTocScan, TheRecordRulesOfTheScan)
     "<devicesets>\n<deviceset name=\"D*\">\n<devices>\n<device name=\"-A\" package=\"P\">\n<technologies>\n"
     "<technology name=\"\">\n<attribute name=\"V\" value=\"1\"/>\n</technology>\n<technology name=\"LS\"/>\n"
     "</technologies>\n</device>\n</devices>\n</deviceset>\n</devicesets>\n";
+  // 3D packages without package instances: one used by a device, one named as a package.
+  const QByteArray unlisted3d =
+    "<packages>\n<package name=\"A\"/>\n<package name=\"N\"/>\n</packages>\n<packages3d>\n"
+    "<package3d name=\"U\" urn=\"urn:u:3d:1\"/>\n<package3d name=\"N\" urn=\"urn:u:3d:2\"/>\n</packages3d>\n"
+    "<devicesets>\n<deviceset name=\"D\">\n<devices>\n<device name=\"\" package=\"A\">\n<package3dinstances>\n"
+    "<package3dinstance package3d_urn=\"urn:u:3d:1\"/>\n</package3dinstances>\n</device>\n</devices>\n"
+    "</deviceset>\n</devicesets>\n";
   struct tCase {
     const char* what;
     const char* version;
@@ -148,11 +155,7 @@ TEST_F(LbrTocScan, TheRecordRulesOfTheScan)
                                                         library.FindPackageRecord(QStringLiteral("B"))}));
      }},
     {"an 8.6 file links 3D packages by their devices and names", "8.6.0",
-     "<packages>\n<package name=\"A\"/>\n<package name=\"N\"/>\n</packages>\n<packages3d>\n"
-     "<package3d name=\"U\" urn=\"urn:u:3d:1\"/>\n<package3d name=\"N\" urn=\"urn:u:3d:2\"/>\n</packages3d>\n"
-     "<devicesets>\n<deviceset name=\"D\">\n<devices>\n<device name=\"\" package=\"A\">\n<package3dinstances>\n"
-     "<package3dinstance package3d_urn=\"urn:u:3d:1\"/>\n</package3dinstances>\n</device>\n</devices>\n"
-     "</deviceset>\n</devicesets>\n",
+     unlisted3d,
      true,
      [](const cLbrTocLibrary& library) {
        EXPECT_EQ(library.FindPackage3dRecord(QStringLiteral("urn:u:3d:1"))->packages,
@@ -162,11 +165,7 @@ TEST_F(LbrTocScan, TheRecordRulesOfTheScan)
        EXPECT_TRUE(library.FindPackage3dRecord(QStringLiteral("urn:u:3d:2"))->hasPackageInstances);
      }},
     {"an 8.7 file counts only the package instances", "8.7.0",
-     "<packages>\n<package name=\"A\"/>\n<package name=\"N\"/>\n</packages>\n<packages3d>\n"
-     "<package3d name=\"U\" urn=\"urn:u:3d:1\"/>\n<package3d name=\"N\" urn=\"urn:u:3d:2\"/>\n</packages3d>\n"
-     "<devicesets>\n<deviceset name=\"D\">\n<devices>\n<device name=\"\" package=\"A\">\n<package3dinstances>\n"
-     "<package3dinstance package3d_urn=\"urn:u:3d:1\"/>\n</package3dinstances>\n</device>\n</devices>\n"
-     "</deviceset>\n</devicesets>\n",
+     unlisted3d,
      true,
      [](const cLbrTocLibrary& library) {
        EXPECT_TRUE(library.FindPackage3dRecord(QStringLiteral("urn:u:3d:1"))->packages.isEmpty());
@@ -458,7 +457,7 @@ TEST(LbrTocBenchmark, DISABLED_BuildingAndRefreshingATableOf300Libraries)
 {
   QTemporaryDir folder;
   QByteArray body = "<packages>\n";
-  for (int i = 0; i < 240; ++i)
+  for (int i = 0; i < 300; ++i)
     body += "<package name=\"P" + QByteArray::number(i) + "\">\n<description>A package</description>\n" +
             QByteArray("<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n").repeated(3) +
             "<pad name=\"2\" x=\"1\" y=\"0\" drill=\"0.8\"/>\n</package>\n";
@@ -492,7 +491,7 @@ TEST(LbrTocBenchmark, DISABLED_BuildingAndRefreshingATableOf300Libraries)
     library->Refresh();
   const qint64 building = timer.nsecsElapsed();
   ASSERT_EQ(toc.GetLibraries().size(), 300);
-  ASSERT_EQ(toc.GetLibraries()[0]->packages.size(), 240);
+  ASSERT_EQ(toc.GetLibraries()[0]->packages.size(), 300);
   timer.restart();
   for (cLbrTocLibrary* library : toc.GetLibraries())
     library->Refresh();
