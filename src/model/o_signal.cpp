@@ -204,6 +204,15 @@ bool oSignal::HasContactRefs() const
   return false;
 }
 
+oAny* oSignal::FindContactRef(const oElement* element, const oContact* contact) const
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oContactRef* reference = child->ToContactRef())
+      if (reference->GetElement() == element && reference->GetContact() == contact)
+        return child;
+  return nullptr;
+}
+
 bool oSignal::IsInBoard() const
 {
   return GetIndex() != 0;

@@ -13,6 +13,7 @@ class cConnectivityGraph;
 class cPointTable;
 class cXmlReadContext;
 class oContact;
+class oElement;
 class oVia;
 class oWire;
 
@@ -130,6 +131,8 @@ public:
   void LinkContactRefs();
   void UnlinkContactRefs();
   bool HasContactRefs() const;
+  // The signal's reference to that contact of the element, or null.
+  oAny* FindContactRef(const oElement* element, const oContact* contact) const;
   // 1-based position in the board's signal list; 0 outside one.
   int GetIndex() const;
   bool IsInBoard() const;

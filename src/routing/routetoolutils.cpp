@@ -14,10 +14,12 @@
 #include "model/o_wire.h"
 #include "routing/contourmaker.h"
 #include "routing/obstructionpolygon.h"
+#include "routing/simplifyda.h"
 #include "settings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace RouteToolDetail {
 
@@ -604,4 +606,95 @@ void DeleteAll(tObjectList& objects)
   for (oAny* object : objects)
     delete object;
   objects.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Quick-route jobs
+
+bool RunQuickRouteJob(oAny* objectInDrawing, const tRouterJob& job)
+{
+  oDrawing* drawing = objectInDrawing ? objectInDrawing->GetOwnerDrawing() : nullptr;
+  oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  if (!board)
+    return false;
+  const std::unique_ptr<iRouter> router(CreateSimplifyDA(board));
+  return router && job(router.get(), drawing);
+}
+
+namespace {
+
+template <class List, class Operation>
+bool RunListJob(const List& list, oAny* first, Operation operation)
+{
+  if (list.empty() || !first)
+    return false;
+  return RunQuickRouteJob(first, [&](iRouter* router, oDrawing* drawing) {
+    const List copy = list;
+    return (router->*operation)(copy, drawing);
+  });
+}
+
+} // namespace
+
+bool RunRouteAirWire(oWire* airWire)
+{
+  return RunQuickRouteJob(airWire, [airWire](iRouter* router, oDrawing* drawing) {
+    return router->RouteAirWire(airWire, drawing);
+  });
+}
+
+bool RunRouteSignal(oSignal* signal)
+{
+  return RunQuickRouteJob(signal, [signal](iRouter* router, oDrawing* drawing) {
+    return router->RouteSignal(signal, drawing);
+  });
+}
+
+bool RunFanoutDevices(const std::vector<oElement*>& elements)
+{
+  return RunListJob(elements, elements.empty() ? nullptr : elements.front(),
+                    &iRouter::FanoutDevices);
+}
+
+bool RunFanoutSignals(const std::vector<oSignal*>& signalList)
+{
+  return RunListJob(signalList, signalList.empty() ? nullptr : signalList.front(),
+                    &iRouter::FanoutSignals);
+}
+
+bool RunFanoutContacts(const std::vector<ContactData>& contacts)
+{
+  if (contacts.empty())
+    return false;
+  if (!contacts.front().contact)
+    ReportAssertion(QStringLiteral("ContactData.front().contact"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
+  return RunListJob(contacts, contacts.front().contact, &iRouter::FanoutContacts);
+}
+
+bool RunRouteAirWires(const std::vector<oWire*>& airWires)
+{
+  return RunListJob(airWires, airWires.empty() ? nullptr : airWires.front(),
+                    &iRouter::RouteAirWires);
+}
+
+bool RunRoutePinPairs(const std::vector<PinPairs>& pinPairs)
+{
+  if (pinPairs.empty())
+    return false;
+  if (!pinPairs.front().oneContact)
+    ReportAssertion(QStringLiteral("PinPairs.front().oneContact"), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__);
+  return RunListJob(pinPairs, pinPairs.front().oneContact, &iRouter::RoutePinPairs);
+}
+
+bool RunRouteSignals(const std::vector<oSignal*>& signalList)
+{
+  return RunListJob(signalList, signalList.empty() ? nullptr : signalList.front(),
+                    &iRouter::RouteSignals);
+}
+
+unsigned GetRouterMaxAirWires(oDrawing* drawing)
+{
+  oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  const std::unique_ptr<iRouter> router(CreateSimplifyDA(board));
+  return router ? router->GetMaxAirWires() : 0;
 }

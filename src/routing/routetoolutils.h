@@ -14,10 +14,14 @@
 #include <vector>
 
 class cLayerSet;
+class iRouter;
 class oAny;
 class oDrawing;
+class oElement;
 class oSignal;
 class oWire;
+struct ContactData;
+struct PinPairs;
 
 // Object pointers in walking order, not owned; a backward walk inserts at the front.
 using tObjectList = std::deque<oAny*>;
@@ -133,3 +137,24 @@ bool IsAnyWire(oAny* Obj);
 
 // Deletes every object of the list and empties it.
 void DeleteAll(tObjectList& objects);
+
+// ---- Quick-route jobs
+
+// One job of the quick-route engine: an operation of the router on the drawing.
+using tRouterJob = std::function<bool(iRouter* router, oDrawing* drawing)>;
+
+// Runs the job with a bridge made for the board of the object's drawing and deleted
+// again; false, without running it, for an object outside a board.
+bool RunQuickRouteJob(oAny* objectInDrawing, const tRouterJob& job);
+// One router operation each; null objects and empty lists answer false without a
+// bridge.
+bool RunRouteAirWire(oWire* airWire);
+bool RunRouteSignal(oSignal* signal);
+bool RunFanoutDevices(const std::vector<oElement*>& elements);
+bool RunFanoutSignals(const std::vector<oSignal*>& signalList);
+bool RunFanoutContacts(const std::vector<ContactData>& contacts);
+bool RunRouteAirWires(const std::vector<oWire*>& airWires);
+bool RunRoutePinPairs(const std::vector<PinPairs>& pinPairs);
+bool RunRouteSignals(const std::vector<oSignal*>& signalList);
+// The most airwires one engine job routes.
+unsigned GetRouterMaxAirWires(oDrawing* drawing);

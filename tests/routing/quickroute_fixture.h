@@ -1,0 +1,134 @@
+// The board of the quick-route tests (data/quickroute.brd) in a headless editor window,
+// with the stand-in engine named for the scope: two-SMD resistors R1 to R5 and U1,
+// two-pad connectors J1 and J2, a 6 x 6 ball grid B1, and signals S1 (R1.2 to R2.1),
+// A1 (R4.2 to U1.1), S3 (a wire from R3.2 with an airwire from its open end to
+// R4.1), S4 (an airwire from a lone wire to R5.1), the pair DP_P and DP_N, NOAIR (one
+// contact), B0 to B35 (one ball each) and T1 (R5.2 to J2.2).
+#pragma once
+
+// The route board leaves the package class to its includer.
+#include "model/o_macro.h"
+
+#include "route_board.h"
+#include "scoped_environment.h"
+
+#include "commands/undo.h"
+
+#include "model/o_board.h"
+#include "model/o_contac.h"
+#include "model/o_elemen.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
+#include "routing/quickrouteengine.h"
+#include "routing/simplifyda.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace QuickRoute {
+
+using EditBoard::Mm;
+
+inline QByteArray FixtureText()
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/routing/data/quickroute.brd"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QString EnginePath()
+{
+  return QStringLiteral(KELVO_FAKE_ENGINE);
+}
+
+// The stand-in engine for one scope, with an empty script log and no prepared result.
+class tFakeEngine
+{
+public:
+  tFakeEngine() : variable(QuickRouteEngineVariable, EnginePath())
+  {
+    QFile::remove(EnginePath() + QStringLiteral(".log"));
+    QFile::remove(EnginePath() + QStringLiteral(".next"));
+  }
+  ~tFakeEngine() { QFile::remove(EnginePath() + QStringLiteral(".next")); }
+
+  // Every script run so far, line by line.
+  QStringList Log() const;
+  int CountLines(const QString& start) const
+  {
+    int count = 0;
+    for (const QString& line : Log())
+      count += line.startsWith(start);
+    return count;
+  }
+  void ClearLog() const { QFile::remove(EnginePath() + QStringLiteral(".log")); }
+  // The next result the engine writes, instead of its own.
+  void SetNextResult(const QByteArray& text) const
+  {
+    QFile file(EnginePath() + QStringLiteral(".next"));
+    if (file.open(QIODevice::WriteOnly))
+      file.write(text);
+  }
+
+private:
+  cScopedEnvironment variable;
+};
+
+class tQuickRouteBoard : public RouteBoard::tRouteBoard
+{
+public:
+  tQuickRouteBoard() : tRouteBoard(FixtureText()) {}
+
+  oContact* ContactOf(const char* element, const char* name)
+  {
+    oElement* found = Element(element);
+    oPackage* package = found ? found->GetPlacedPackage() : nullptr;
+    return package ? package->FindContact(QString::fromLatin1(name)) : nullptr;
+  }
+  oWire* AirWire(const char* signal, size_t index = 0)
+  {
+    std::vector<oWire*> airWires;
+    for (oWire* wire : Children<oWire>(signal, &oAny::ToWire))
+      if (wire->IsAirWire())
+        airWires.push_back(wire);
+    return index < airWires.size() ? airWires[index] : nullptr;
+  }
+  std::vector<oWire*> RoutedWires(const char* signal)
+  {
+    std::vector<oWire*> wires;
+    for (oWire* wire : Children<oWire>(signal, &oAny::ToWire))
+      if (!wire->IsAirWire())
+        wires.push_back(wire);
+    return wires;
+  }
+  // The description of the newest step.
+  QString UndoText()
+  {
+    cUndoHandler& log = canvas().GetUndoHandler();
+    const int position = log.GetUndoPosition();
+    return position > 0 ? log.GetStep(position - 1)->text.split(QLatin1Char('\t')).value(1) : QString();
+  }
+  void Undo() { canvas().GetUndoHandler().Undo(true); }
+};
+
+// The lines of a script file.
+inline QStringList ScriptLines(const QString& path)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.back().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+
+inline QStringList tFakeEngine::Log() const
+{
+  return ScriptLines(EnginePath() + QStringLiteral(".log"));
+}
+
+} // namespace QuickRoute

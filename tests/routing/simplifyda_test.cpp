@@ -1,0 +1,310 @@
+// The engine bridge end to end with the stand-in engine: what it runs, when it exports
+// the design again, what it merges, and what it does when the engine or its folder is
+// missing.
+#include "quickroute_fixture.h"
+
+#include "model/o_connec.h"
+#include "routing/routetoolutils.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace QuickRoute;
+
+namespace {
+
+std::unique_ptr<iRouter> Bridge(tQuickRouteBoard& b)
+{
+  return std::unique_ptr<iRouter>(CreateSimplifyDA(b.board()));
+}
+
+// The connections of each "select fromto" line.
+std::vector<int> SelectedGroups(const QStringList& log)
+{
+  std::vector<int> groups;
+  for (const QString& line : log)
+    if (line.startsWith(QLatin1String("select fromto ")))
+      groups.push_back(line.count(QLatin1Char('(')));
+  return groups;
+}
+
+// The board's contact references per signal, in a stable order.
+QStringList ReferenceOwners(tQuickRouteBoard& b)
+{
+  QStringList owners;
+  for (cObjectListIterator it(const_cast<cObjectList&>(b.board()->GetSignals())); oAny* signal = it.Current(); it.Next())
+    for (cObjectListIterator c(const_cast<cObjectList&>(signal->ToSignal()->GetChildren())); oAny* child = c.Current();
+         c.Next())
+      if (const oContactRef* reference = child->ToContactRef())
+        owners << signal->GetName() + QLatin1Char(':') + reference->GetElement()->GetName() + QLatin1Char('.') +
+                    reference->GetContact()->GetName();
+  owners.sort();
+  return owners;
+}
+
+} // namespace
+
+TEST(EngineBridge, TheEngineKeepsTheDesignUntilTheBridgeGoes)
+{
+  tFakeEngine engine;
+  tQuickRouteBoard b;
+  const QString before = b.BoardXml();
+  {
+    auto bridge = Bridge(b);
+    ASSERT_TRUE(bridge->RouteAirWire(b.AirWire("S1"), b.drawing()));
+    EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1);
+    EXPECT_EQ(b.UndoText().toStdString(), "Quick Route Signal");
+    ASSERT_EQ(b.RoutedWires("S1").size(), 1u);
+    const oWire* wire = b.RoutedWires("S1").front();
+    EXPECT_EQ(std::vector<int32_t>({wire->x1, wire->y1, wire->x2, wire->y2, wire->layer}),
+              std::vector<int32_t>({Mm(11), Mm(10), Mm(19), Mm(10), 1}));
+    b.Undo();
+    EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+    EXPECT_TRUE(bridge->RouteAirWire(b.AirWire("S1"), b.drawing()));
+    EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "the engine holds the design";
+    b.Undo();
+    bridge->SetDesignChanged();
+    EXPECT_TRUE(bridge->RouteAirWire(b.AirWire("S1"), b.drawing()));
+    EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 2);
+    b.Undo();
+  }
+  auto second = Bridge(b);
+  EXPECT_TRUE(second->RouteSignal(b.Signal("S1"), b.drawing()));
+  EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 3) << "the first bridge released the engine";
+  EXPECT_EQ(second->GetMaxAirWires(), 16u);
+  EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EngineBridge, AirwireLimitAndPinPairBatches)
+{
+  tFakeEngine engine;
+  tQuickRouteBoard b;
+  auto bridge = Bridge(b);
+  const QString script = static_cast<cSimplifyDA*>(bridge.get())->GetTempPath() + QStringLiteral("/SDA.scmd");
+
+  const std::vector<oWire*> seventeen(17, b.AirWire("S1"));
+  EXPECT_FALSE(bridge->RouteAirWires(seventeen, b.drawing()));
+  EXPECT_TRUE(b.answers.Contains(QStringLiteral("Quick Route supports a maximum of 16 airwires to route simultaneously")));
+  EXPECT_FALSE(QFile::exists(script));
+  EXPECT_TRUE(engine.Log().isEmpty());
+
+  b.answers.Clear();
+  const QString before = b.BoardXml();
+  EXPECT_TRUE(bridge->RouteAirWires(std::vector<oWire*>(16, b.AirWire("S1")), b.drawing()));
+  EXPECT_EQ(SelectedGroups(engine.Log()), std::vector<int>{16});
+  EXPECT_EQ(b.UndoText().toStdString(), "Quick Route Airwires");
+  b.Undo();
+  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+
+  struct tCase {
+    const char* name;
+    std::vector<int> layers;
+    std::vector<int> groups;
+    QStringList routeTypes;
+  };
+  const tCase cases[] = {
+    {"twenty pairs on one layer", std::vector<int>(20, 1), {16, 4},
+     {"set route_type \"Top\" none", "set route_type \"Top\" none"}},
+    {"layers 16, 1, 16", {16, 1, 16}, {1, 2}, {"set route_type \"Top\" none", "set route_type \"Bottom\" none"}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.ClearLog();
+    b.drawing()->GetSettings().SetCurrentLayer(2);
+    std::vector<PinPairs> pairs;
+    for (int layer : c.layers)
+      pairs.push_back({b.ContactOf("R1", "2"), b.ContactOf("R2", "1"), {}, Mm(0.2), layer});
+    EXPECT_TRUE(bridge->RoutePinPairs(pairs, b.drawing()));
+    const QStringList log = engine.Log();
+    EXPECT_EQ(SelectedGroups(log), c.groups);
+    EXPECT_EQ(log.filter(QStringLiteral("set route_type \"")), c.routeTypes);
+    EXPECT_EQ(log.filter(QStringLiteral("protect all net")).size(), 0);
+    EXPECT_EQ(b.drawing()->GetSettings().GetCurrentLayer(), 2);
+  }
+  EXPECT_FALSE(bridge->RoutePinPairs({}, b.drawing()));
+  EXPECT_FALSE(bridge->RouteSignals({}, b.drawing()));
+  EXPECT_FALSE(bridge->FanoutDevices({}, b.drawing()));
+  EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EngineBridge, VirtualPinsForAirwiresOnPlainCopper)
+{
+  tFakeEngine engine;
+  tQuickRouteBoard b;
+  // The copper at the airwires' ends is looked for on the current layer.
+  b.drawing()->GetSettings().SetCurrentLayer(1);
+  auto bridge = Bridge(b);
+  EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
+  b.Undo();
+  EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
+  b.Undo();
+  EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "ends on contacts need no virtual pin";
+
+  engine.ClearLog();
+  const QString before = b.BoardXml();
+  EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S3")}, b.drawing()));
+  QStringList log = engine.Log();
+  EXPECT_EQ(log.filter(QStringLiteral("openfile ")).size(), 1);
+  EXPECT_TRUE(log.contains(QStringLiteral("select fromto (\"V1_14_20\"-\"1\" \"R4\"-\"1\")")))
+    << log.join(QLatin1Char('\n')).toStdString();
+  ASSERT_FALSE(b.RoutedWires("S3").empty());
+  b.Undo();
+  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+
+  engine.ClearLog();
+  EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
+  EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "the pins left the engine's design stale";
+}
+
+TEST(EngineBridge, SingleJobsMergeOneNetOrBothOfAPair)
+{
+  struct tCase {
+    const char* name;
+    const char* signal;
+    QByteArray result;
+    bool merged;
+    const char* step;
+  };
+  const QByteArray p = "(net \"DP_P\" (wire (path \"Top\" 64000 2880000 3200000 2880000 6400000)))\n";
+  const QByteArray n = "(net \"DP_N\" (wire (path \"Bottom\" 64000 2720000 12800000 5920000 12800000)))\n";
+  const QByteArray s = "(net \"S1\" (wire (path \"Top\" 64000 3520000 3200000 6080000 3200000)))\n";
+  const tCase cases[] = {
+    {"a pair with both nets", "DP_P", p + n, true, "Quick Route Signal"},
+    {"a pair with three nets", "DP_P", p + n + s, false, ""},
+    {"a plain signal with two nets", "S1", s + p, false, ""},
+    {"an empty result", "S1", "", false, ""},
+    {"a malformed result", "S1", "net S1 wire", false, ""},
+    {"a result of an unknown net", "S1", "(net \"NOPE\" (wire (path \"Top\" 1 0 0 5 5)))", false, ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tFakeEngine engine;
+    tQuickRouteBoard b;
+    auto bridge = Bridge(b);
+    const QString before = b.BoardXml();
+    const int steps = b.UndoSteps();
+    engine.SetNextResult(c.result);
+    EXPECT_EQ(bridge->RouteSignal(b.Signal(c.signal), b.drawing()), c.merged);
+    EXPECT_EQ(b.UndoSteps(), steps + (c.merged ? 1 : 0));
+    if (!c.merged) {
+      EXPECT_EQ(b.BoardXml(), before);
+      continue;
+    }
+    EXPECT_EQ(b.UndoText().toStdString(), c.step);
+    EXPECT_EQ(b.RoutedWires("DP_P").size(), 1u);
+    EXPECT_EQ(b.RoutedWires("DP_N").size(), 1u);
+    b.Undo();
+    EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+  }
+}
+
+TEST(EngineBridge, FanoutsRouteTheirDevicesAndPutReferencesBack)
+{
+  tFakeEngine engine;
+  tQuickRouteBoard b;
+  const QStringList owners = ReferenceOwners(b);
+  auto bridge = Bridge(b);
+  const ContactData record{b.ContactOf("R5", "1"), Mm(0.25), Mm(0.4), 1, Mm(0.8)};
+  EXPECT_TRUE(bridge->FanoutContacts({record}, b.drawing()));
+  EXPECT_EQ(b.UndoText().toStdString(), "Fanout Contact");
+  EXPECT_EQ(ReferenceOwners(b), owners);
+  const QStringList log = engine.Log();
+  EXPECT_TRUE(log.contains(QStringLiteral("breakout component \"R5\" rectangle OUT"))) << log.join('\n').toStdString();
+  ASSERT_EQ(b.RoutedWires("S4").size(), 3u) << "the lone wire and the L of the breakout";
+  EXPECT_TRUE(b.RoutedWires("T1").empty()) << "the other contact was hidden from the engine";
+  EXPECT_EQ(b.Children<oVia>("S4", &oAny::ToVia).size(), 1u);
+
+  engine.ClearLog();
+  EXPECT_TRUE(bridge->FanoutSignals({b.Signal("T1")}, b.drawing()));
+  EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "every fanout exports anew";
+  EXPECT_EQ(b.UndoText().toStdString(), "Fanout Signal");
+  EXPECT_EQ(ReferenceOwners(b), owners);
+
+  EXPECT_TRUE(bridge->FanoutDevices({b.Element("B1")}, b.drawing()));
+  EXPECT_EQ(b.UndoText().toStdString(), "Fanout Device");
+  EXPECT_EQ(engine.Log().filter(QStringLiteral("breakout component \"B1\" butterfly")).size(), 1);
+  EXPECT_EQ(ReferenceOwners(b), owners);
+  EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
+  for (int i = 0; i < 3; ++i)
+    b.Undo();
+  EXPECT_EQ(ReferenceOwners(b), owners);
+  EXPECT_EQ(b.RoutedWires("S4").size(), 1u);
+  EXPECT_TRUE(b.RoutedWires("T1").empty());
+}
+
+TEST(EngineBridge, WithoutEngineOrFolderNothingRuns)
+{
+  struct tCase {
+    const char* name;
+    bool engine;
+    bool folder;
+    const char* message;
+  };
+  const tCase cases[] = {
+    {"no engine named", false, true, "File: ../../src/routing/simplifyda.cpp"},
+    {"a temporary folder that cannot be made", true, false, "Temporary folder creation failure, unable to route."},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tFakeEngine fake;
+    cScopedEnvironment engine(QuickRouteEngineVariable, c.engine ? EnginePath() : QString());
+    // A file where the folder should be: no folder can be made in it, whoever runs.
+    QTemporaryDir parent;
+    const QString notAFolder = parent.filePath(QStringLiteral("file"));
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    tQuickRouteBoard b;
+    cScopedEnvironment folder("TMPDIR", c.folder ? parent.path() : notAFolder);
+    const QString before = b.BoardXml();
+    const int steps = b.UndoSteps();
+    auto bridge = Bridge(b);
+    EXPECT_FALSE(bridge->RouteAirWire(b.AirWire("S1"), b.drawing()));
+    EXPECT_FALSE(bridge->RouteSignal(b.Signal("S1"), b.drawing()));
+    EXPECT_FALSE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
+    EXPECT_FALSE(bridge->RouteSignals({b.Signal("S1")}, b.drawing()));
+    EXPECT_FALSE(bridge->RoutePinPairs({{b.ContactOf("R1", "2"), b.ContactOf("R2", "1"), {}, 0, 1}}, b.drawing()));
+    EXPECT_FALSE(bridge->FanoutDevices({b.Element("R5")}, b.drawing()));
+    EXPECT_TRUE(b.answers.Contains(QString::fromLatin1(c.message))) << b.answers.Texts().join('\n').toStdString();
+    EXPECT_TRUE(fake.Log().isEmpty());
+    EXPECT_EQ(b.UndoSteps(), steps);
+    EXPECT_EQ(b.BoardXml(), before);
+  }
+}
+
+TEST(QuickRouteRunners, EmptyListsAndSchematicsMakeNoBridge)
+{
+  tFakeEngine engine;
+  tQuickRouteBoard b;
+  QTemporaryDir temp;
+  cScopedEnvironment folder("TMPDIR", temp.path());
+  const auto bridgesMade = [&] { return QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+  EXPECT_FALSE(RunFanoutDevices({}));
+  EXPECT_FALSE(RunFanoutSignals({}));
+  EXPECT_FALSE(RunFanoutContacts({}));
+  EXPECT_FALSE(RunRouteAirWires({}));
+  EXPECT_FALSE(RunRoutePinPairs({}));
+  EXPECT_FALSE(RunRouteSignals({}));
+  EXPECT_FALSE(RunRouteAirWire(nullptr));
+  EXPECT_FALSE(RunRouteSignal(nullptr));
+  EXPECT_EQ(bridgesMade(), 0);
+
+  EXPECT_FALSE(RunRoutePinPairs({{nullptr, nullptr, {}, 0, 1}}));
+  EXPECT_TRUE(b.answers.Contains(QStringLiteral("File: ../../src/routing/routetoolutils.cpp")));
+  b.answers.Clear();
+  EXPECT_FALSE(RunFanoutContacts({{nullptr, 0, 0, 0, 0}}));
+  EXPECT_TRUE(b.answers.Contains(QStringLiteral("File: ../../src/routing/routetoolutils.cpp")));
+  EXPECT_EQ(bridgesMade(), 0);
+
+  oDrawing schematic;
+  schematic.InitNewDrawing(QStringLiteral("s"), emSchematic);
+  bool called = false;
+  EXPECT_FALSE(RunQuickRouteJob(schematic.GetRootObject(), [&](iRouter*, oDrawing*) { return called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(bridgesMade(), 0);
+
+  EXPECT_TRUE(RunRouteAirWire(b.AirWire("S1")));
+  EXPECT_EQ(b.RoutedWires("S1").size(), 1u);
+  EXPECT_EQ(GetRouterMaxAirWires(b.drawing()), 16u);
+  EXPECT_EQ(bridgesMade(), 0) << "each bridge removes its folder";
+}
