@@ -18,6 +18,7 @@
 #include "settings.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <cstdlib>
 
@@ -188,6 +189,13 @@ std::vector<NtoNet> cNtoReader::ReadText(const QByteArray& joined) const
 {
   std::vector<NtoNet> nets;
   const oDrawing* drawing = board ? board->GetOwnerDrawing() : nullptr;
+  // The board's signals by name, the first of a name as FindSignal answers: a result
+  // names thousands of nets, and a search of the list for each would be quadratic.
+  QHash<QString, oSignal*> signalsByName;
+  if (board)
+    for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+      if (oSignal* signal = entry->ToSignal(); signal && !signalsByName.contains(signal->GetName()))
+        signalsByName.insert(signal->GetName(), signal);
   cNtoText text(joined);
   text.Trim();
   while (text.StartsWithParen()) {
@@ -196,7 +204,7 @@ std::vector<NtoNet> cNtoReader::ReadText(const QByteArray& joined) const
     text.Trim();
     if (sound) {
       const QByteArray name = Translated(nameMap, text.QuotedWord());
-      net.signal = board ? board->FindSignal(QString::fromUtf8(name)) : nullptr;
+      net.signal = signalsByName.value(QString::fromUtf8(name));
       sound = text.DropBeforeBlank();
       text.Trim();
     }

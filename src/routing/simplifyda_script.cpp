@@ -6,6 +6,7 @@
 #include "checks/designrules.h"
 #include "checks/connectivitygraph.h"
 #include "kelvoassert.h"
+#include "model/o_connec.h"
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"

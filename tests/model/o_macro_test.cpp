@@ -71,6 +71,7 @@ TEST(Package, BallGridArraysAreWideEnoughSquareEnoughAndFullEnough)
   };
   const Case cases[] = {
     {5, 5, 25, false}, {6, 6, 36, true}, {6, 11, 33, true}, {6, 11, 32, false}, {6, 12, 72, false},
+    {5, 6, 30, false}, {6, 6, 18, true}, {6, 6, 17, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << ", " << c.count);

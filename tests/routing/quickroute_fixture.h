@@ -12,7 +12,10 @@
 #include "route_board.h"
 #include "scoped_environment.h"
 
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
 #include "commands/undo.h"
+#include "drc_list_reset.h"
 
 #include "model/o_board.h"
 #include "model/o_contac.h"
@@ -113,6 +116,25 @@ public:
   }
   void Undo() { canvas().GetUndoHandler().Undo(true); }
 };
+
+// The signatures of the findings of a design rule check of the whole board, sorted:
+// the unrouted airwires (which the board has by design) with unrouted set, else all
+// the others.
+inline QStringList DrcFindings(tQuickRouteBoard& b, bool unrouted = false)
+{
+  tDrcListReset reset;
+  oDrawing* drawing = b.drawing();
+  cDrcRun run(drawing->GetDesignRules(), drawing, drawing->GetSettings().GetLayerInfo().flags, INT32_MIN, INT32_MIN,
+              INT32_MAX, INT32_MAX);
+  EXPECT_TRUE(run.Run());
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  QStringList found;
+  for (int i = 0; i < list.GetErrorCount(false); ++i)
+    if ((list.GetError(i)->GetKind() == dkAirwire) == unrouted)
+      found << list.GetError(i)->GetSignatureText();
+  found.sort();
+  return found;
+}
 
 // The lines of a script file.
 inline QStringList ScriptLines(const QString& path)

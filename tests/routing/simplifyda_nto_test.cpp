@@ -1,6 +1,7 @@
 // The engine's result file read back into records, and records merged into the board.
 #include "quickroute_fixture.h"
 
+#include "checks/dfvias.h"
 #include "model/o_via.h"
 #include "settings.h"
 

@@ -2,6 +2,7 @@
 // line.
 #include "quickroute_fixture.h"
 
+#include "checks/designrules.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "quickroute_fixture.h"
 
 #include "model/o_connec.h"
+#include "model/o_drawin.h"
+#include "model/o_list.h"
 #include "routing/routetoolutils.h"
 #include "settings.h"
 
@@ -198,6 +200,30 @@ TEST(EngineBridge, SingleJobsMergeOneNetOrBothOfAPair)
     b.Undo();
     EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
   }
+}
+
+TEST(EngineBridge, SeveralSignalsMergeInOneStepAndBreakNoRule)
+{
+  tFakeEngine engine;
+  tQuickRouteBoard b;
+  const QString before = b.BoardXml();
+  EXPECT_EQ(DrcFindings(b), QStringList());
+  const int unrouted = DrcFindings(b, true).size();
+  const int steps = b.UndoSteps();
+  auto bridge = Bridge(b);
+  b.drawing()->GetSettings().SetCurrentLayer(1);
+  ASSERT_TRUE(bridge->RouteSignals({b.Signal("S1"), b.Signal("A1"), b.Signal("NOAIR")}, b.drawing()));
+  EXPECT_TRUE(engine.Log().contains(QStringLiteral("select net \"S1\" \"A1\" ")))
+    << engine.Log().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(b.UndoSteps(), steps + 1) << "the nets' own steps nest inside the job's";
+  EXPECT_EQ(b.UndoText().toStdString(), "Quick Route Signals");
+  EXPECT_EQ(b.RoutedWires("S1").size(), 1u);
+  EXPECT_EQ(b.RoutedWires("A1").size(), 1u);
+  EXPECT_EQ(DrcFindings(b).join(QLatin1Char('\n')).toStdString(), "");
+  EXPECT_EQ(DrcFindings(b, true).size(), unrouted - 2);
+  b.Undo();
+  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+  EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(EngineBridge, FanoutsRouteTheirDevicesAndPutReferencesBack)
