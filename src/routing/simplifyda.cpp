@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -72,6 +73,26 @@ std::vector<oContact*> ContactsOf(const oElement* element)
     if (oContact* contact = object->ToContact())
       contacts.push_back(contact);
   return contacts;
+}
+
+// The references of the elements' contacts that the job hides from the engine; with
+// mustExist a contact's signal must hold its reference.
+std::vector<oAny*> ReferencesToHide(const std::vector<oElement*>& elements,
+                                    const std::function<bool(oContact* contact, oSignal* signal)>& hide, bool mustExist)
+{
+  std::vector<oAny*> hidden;
+  for (const oElement* element : elements)
+    for (oContact* contact : ContactsOf(element)) {
+      oSignal* signal = contact->Signal();
+      if (!signal || !hide(contact, signal))
+        continue;
+      oAny* ContactRef = signal->FindContactRef(element, contact);
+      if (ContactRef)
+        hidden.push_back(ContactRef);
+      else if (mustExist)
+        KELVO_ASSERT(ContactRef);
+    }
+  return hidden;
 }
 
 void AppendOnce(std::vector<oElement*>& elements, oElement* element)
@@ -384,12 +405,8 @@ bool cSimplifyDA::FanoutDevices(const std::vector<oElement*>& elements, oDrawing
 {
   if (elements.empty() || !drawing)
     return false;
-  std::vector<oAny*> hidden;
-  for (const oElement* element : elements)
-    for (oContact* contact : ContactsOf(element))
-      if (oSignal* signal = contact->Signal(); signal && HasRoutedWire(contact))
-        if (oAny* reference = signal->FindContactRef(element, contact))
-          hidden.push_back(reference);
+  const std::vector<oAny*> hidden =
+    ReferencesToHide(elements, [](oContact* contact, oSignal*) { return HasRoutedWire(contact); }, false);
   return FanoutWithout(elements, {}, hidden, drawing, QT_TRANSLATE_NOOP("simplifyda", "Fanout Device"));
 }
 
@@ -404,19 +421,12 @@ bool cSimplifyDA::FanoutSignals(const std::vector<oSignal*>& signalList, oDrawin
         AppendOnce(elements, reference->GetElement());
   if (elements.empty())
     return false;
-  std::vector<oAny*> hidden;
-  for (const oElement* element : elements)
-    for (oContact* contact : ContactsOf(element)) {
-      oSignal* signal = contact->Signal();
-      if (!signal)
-        continue;
-      const bool given = std::find(signalList.begin(), signalList.end(), signal) != signalList.end();
-      if (given && !HasRoutedWire(contact))
-        continue;
-      oAny* ContactRef = signal->FindContactRef(element, contact);
-      if (KELVO_ASSERT(ContactRef))
-        hidden.push_back(ContactRef);
-    }
+  const std::vector<oAny*> hidden = ReferencesToHide(
+    elements,
+    [&signalList](oContact* contact, oSignal* signal) {
+      return std::find(signalList.begin(), signalList.end(), signal) == signalList.end() || HasRoutedWire(contact);
+    },
+    true);
   return FanoutWithout(elements, {}, hidden, drawing, QT_TRANSLATE_NOOP("simplifyda", "Fanout Signal"));
 }
 
@@ -434,18 +444,12 @@ bool cSimplifyDA::FanoutContacts(const std::vector<ContactData>& contacts, oDraw
   }
   if (elements.empty())
     return false;
-  std::vector<oAny*> hidden;
-  for (const oElement* element : elements)
-    for (oContact* contact : ContactsOf(element)) {
-      oSignal* signal = contact->Signal();
-      if (!signal)
-        continue;
-      const bool given = std::any_of(contacts.begin(), contacts.end(),
-                                     [contact](const ContactData& record) { return record.contact == contact; });
-      if (given)
-        continue;
-      if (oAny* reference = signal->FindContactRef(element, contact))
-        hidden.push_back(reference);
-    }
+  const std::vector<oAny*> hidden = ReferencesToHide(
+    elements,
+    [&contacts](oContact* contact, oSignal*) {
+      return std::none_of(contacts.begin(), contacts.end(),
+                          [contact](const ContactData& record) { return record.contact == contact; });
+    },
+    false);
   return FanoutWithout(elements, contacts, hidden, drawing, QT_TRANSLATE_NOOP("simplifyda", "Fanout Contact"));
 }
