@@ -14,15 +14,10 @@
 
 #include <boost/geometry/algorithms/disjoint.hpp>
 #include <boost/geometry/algorithms/envelope.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
 #include <boost/geometry/algorithms/touches.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/index/rtree.hpp>
-// Boost's rescaling policy trips a false maybe-uninitialized warning in the union.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <boost/geometry/algorithms/union.hpp>
-#pragma GCC diagnostic pop
-#include <boost/geometry/geometries/multi_polygon.hpp>
 
 #include <clipper.hpp>
 
@@ -43,7 +38,6 @@ namespace bgi = boost::geometry::index;
 using tDoubleBox = bg::model::box<tDoublePoint>;
 using tEdgeEntry = std::pair<tDoubleBox, int>;
 using tEdgeIndex = bgi::rtree<tEdgeEntry, bgi::quadratic<16>>;
-using tMultiPolygon = bg::model::multi_polygon<tPolygon>;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 // The budget of one walk direction.
@@ -115,6 +109,36 @@ std::vector<int32_t> MakeSwellList(const std::vector<oAny*>& Obstacles, const oS
 bool IsOrthogonalBendOf(const oAny* object)
 {
   return IsOrthogonalBendStyle(object ? object->GetOwnerDrawing() : nullptr);
+}
+
+// The outer outlines of the union of the polygons' outer rings, with every point rounded
+// to whole units; clockwise like the router's rings. Holes are passed over.
+bool UniteOuterRings(const std::vector<tPolygon>& polygons, std::vector<tRing>& outers)
+{
+  outers.clear();
+  ClipperLib::Clipper clipper;
+  for (const tPolygon& polygon : polygons) {
+    ClipperLib::Path path;
+    path.reserve(polygon.outer().size());
+    for (const tDoublePoint& point : polygon.outer())
+      path.emplace_back(RoundToInt(point.x()), RoundToInt(point.y()));
+    clipper.AddPath(path, ClipperLib::ptSubject, true);
+  }
+  // Reversed, the outer outlines come out clockwise, which Clipper calls negative.
+  clipper.ReverseSolution(true);
+  ClipperLib::Paths united;
+  if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+    return false;
+  for (const ClipperLib::Path& path : united) {
+    if (ClipperLib::Orientation(path))
+      continue;
+    tRing ring;
+    ring.reserve(path.size());
+    for (const ClipperLib::IntPoint& point : path)
+      ring.push_back(tDoublePoint(double(point.X), double(point.Y)));
+    outers.push_back(std::move(ring));
+  }
+  return true;
 }
 
 tPoint Truncated(const tDoublePoint& point)
@@ -384,31 +408,10 @@ void SpliceContourPath(tLineString& lineString, const tLineString& path, const t
 bool UnionRings(const std::vector<tPolygon>& polygons, tRing& ring)
 {
   ring.clear();
-  ClipperLib::Clipper clipper;
-  for (const tPolygon& polygon : polygons) {
-    ClipperLib::Path path;
-    path.reserve(polygon.outer().size());
-    for (const tDoublePoint& point : polygon.outer())
-      path.emplace_back(RoundToInt(point.x()), RoundToInt(point.y()));
-    clipper.AddPath(path, ClipperLib::ptSubject, true);
-  }
-  clipper.ReverseSolution(true);
-  ClipperLib::Paths united;
-  if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+  std::vector<tRing> outers;
+  if (!WalkAroundDetail::UniteOuterRings(polygons, outers) || outers.size() != 1)
     return false;
-  bool found = false;
-  for (const ClipperLib::Path& path : united) {
-    // With the reversed output the outer outlines are the ones Clipper calls negative.
-    if (ClipperLib::Orientation(path))
-      continue;
-    if (found) {
-      ring.clear();
-      return false;
-    }
-    found = true;
-    for (const ClipperLib::IntPoint& point : path)
-      ring.push_back(tDoublePoint(double(point.X), double(point.Y)));
-  }
+  ring = std::move(outers.front());
   return !ring.empty();
 }
 
@@ -420,27 +423,43 @@ bool MergeOverlappingPolygons(const std::vector<tPolygon>& polygons, const std::
   if (start < 0 || size_t(start) >= polygons.size() || size_t(start) >= available.size() ||
       !available[size_t(start)])
     return false;
-  merged = polygons[size_t(start)];
-  std::vector<size_t> remaining;
-  for (size_t i = 0; i < polygons.size() && i < available.size(); ++i)
-    if (available[i] && i != size_t(start))
-      remaining.push_back(i);
-  bool grew = true;
-  while (grew) {
-    grew = false;
-    for (auto it = remaining.begin(); it != remaining.end(); ++it) {
-      const tPolygon& candidate = polygons[*it];
-      if (bg::disjoint(merged, candidate) || bg::touches(merged, candidate))
+  // A polygon overlaps the growing union exactly when it overlaps one of its members, so
+  // the members are found first, on the polygons themselves, and united once: testing
+  // every polygon against an ever larger union would cost far more on dense boards.
+  const size_t count = std::min(polygons.size(), available.size());
+  std::vector<WalkAroundDetail::tDoubleBox> boxes(count);
+  for (size_t i = 0; i < count; ++i)
+    if (available[i])
+      bg::envelope(polygons[i], boxes[i]);
+  std::vector<bool> taken(count, false);
+  std::vector<size_t> members{size_t(start)};
+  taken[size_t(start)] = true;
+  for (size_t next = 0; next < members.size(); ++next) {
+    const size_t member = members[next];
+    for (size_t i = 0; i < count; ++i) {
+      if (taken[i] || !available[i] || !bg::intersects(boxes[i], boxes[member]))
         continue;
-      WalkAroundDetail::tMultiPolygon UnionOutput;
-      bg::union_(merged, candidate, UnionOutput);
-      remaining.erase(it);
-      if (CONTOUR_ASSERT(UnionOutput.size() == 1, "UnionOutput.size() == 1"))
-        merged = UnionOutput.front();
-      grew = true;
-      break;
+      if (bg::disjoint(polygons[member], polygons[i]) || bg::touches(polygons[member], polygons[i]))
+        continue;
+      taken[i] = true;
+      members.push_back(i);
     }
   }
+  if (members.size() == 1) {
+    merged = polygons[size_t(start)];
+    return !merged.outer().empty();
+  }
+  // The members united at once by the clipping library, in whole units as every other
+  // union of the walk: merging them one by one costs far more on dense boards.
+  std::vector<tPolygon> parts;
+  parts.reserve(members.size());
+  for (size_t member : members)
+    parts.push_back(polygons[member]);
+  std::vector<tRing> UnionOutput;
+  WalkAroundDetail::UniteOuterRings(parts, UnionOutput);
+  CONTOUR_ASSERT(UnionOutput.size() == 1, "UnionOutput.size() == 1");
+  if (!UnionOutput.empty())
+    merged.outer() = UnionOutput.front();
   return !merged.outer().empty();
 }
 

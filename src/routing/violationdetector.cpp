@@ -1,0 +1,249 @@
+#include "routing/violationdetector.h"
+
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "kelvoassert.h"
+#include "model/o_circle.h"
+#include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+#include "routing/obstructionpolygon.h"
+#include "routing/routetoolutils.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#define VIOLATION_ASSERT(condition, text) \
+  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
+
+namespace ViolationDetail {
+
+bool IsCopper(int layer)
+{
+  return layer >= 1 && layer <= 16;
+}
+
+const oWire* SignalStraightWire(const oAny* object)
+{
+  const oWire* wire = object ? object->ToWire() : nullptr;
+  return wire && wire->curve == 0 && wire->Signal() ? wire : nullptr;
+}
+
+int64_t TruncatedDistance(tPoint a, tPoint b)
+{
+  return int64_t(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+}
+
+double Distance(tPoint a, tPoint b)
+{
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+// Rounded to the nearest integer, halves away from zero.
+int32_t RoundAway(double value)
+{
+  return int32_t(std::lround(value));
+}
+
+bool Contains(const std::vector<oAny*>& list, const oAny* object)
+{
+  return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+} // namespace ViolationDetail
+
+cLayerSet GetCheckLayers(const oAny* object, int layer)
+{
+  cLayerSet layers;
+  if (!ViolationDetail::IsCopper(layer))
+    return layers;
+  layers.Insert(layer);
+  if (const oWire* wire = object->ToWire(); wire && wire->Signal()) {
+    for (int extra : {17, 18, 45, 20})
+      layers.Insert(extra);
+    if (layer == 1)
+      layers.Insert(41);
+    if (layer == 16)
+      layers.Insert(42);
+  } else if (const oVia* via = object->ToVia()) {
+    const int first = (via->GetSpan() & 0x0F) + 1, last = ((via->GetSpan() >> 4) & 0x0F) + 1;
+    layers.InsertRange(first, last);
+    layers.Insert(43);
+  }
+  return layers;
+}
+
+cBox GetNeighbourhoodBox(const oAny* object)
+{
+  cBox box = object->GetExtent();
+  const oDrawing* drawing = object->GetOwnerDrawing();
+  if (drawing && drawing->GetDesignRules())
+    box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
+  return box;
+}
+
+void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::vector<oAny*>& out)
+{
+  const cLayerSet layers = GetCheckLayers(object, layer);
+  const oDrawing* drawing = object->GetOwnerDrawing();
+  if (layers.IsEmpty() || !drawing)
+    return;
+  std::vector<oAny*> found;
+  drawing->ForLayersInSet(box, layers, found);
+  const oSignal* own = object->Signal();
+  for (oAny* candidate : found) {
+    if (candidate == object || candidate->Signal() == own)
+      continue;
+    if (candidate->ToPolygon() && candidate->Signal())
+      continue;
+    out.push_back(candidate);
+  }
+}
+
+bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point)
+{
+  const tObstructionPolygonPtr obstruction =
+      GetRouteObstructionPolygon(candidate, wire->Signal(), uint8_t(wire->layer), wire->width - 8);
+  const tRing& ring = obstruction->polygon.outer();
+  if (ring.empty() || !IntersectsInterior(lineString, ring))
+    return false;
+  tDoublePoint crossing;
+  if (point && FirstIntersectionWithPolygon(lineString, ring, crossing)) {
+    const tPoint found(ViolationDetail::RoundAway(crossing.x()), ViolationDetail::RoundAway(crossing.y()));
+    if (*point == tPoint(-1, -1) || ViolationDetail::TruncatedDistance(found, wire->OneEnd()) <
+                                        ViolationDetail::TruncatedDistance(*point, wire->OneEnd()))
+      *point = found;
+  }
+  return true;
+}
+
+bool Violates(oAny* A, oAny* B, tPoint* point)
+{
+  const oWire* wire = ViolationDetail::SignalStraightWire(A);
+  oAny* candidate = B;
+  if (!wire) {
+    wire = ViolationDetail::SignalStraightWire(B);
+    candidate = A;
+  }
+  if (!VIOLATION_ASSERT(wire, "false"))
+    return false;
+  std::unique_ptr<oWire> firstArc, secondArc;
+  if (const oCircle* circle = candidate->ToCircle(); circle && circle->GetLayer() == 20) {
+    SplitCircleIntoArcs(circle, firstArc, secondArc);
+    if (firstArc)
+      candidate = firstArc.get();
+  }
+  const tLineString lineString = MakeLineString({const_cast<oWire*>(wire)});
+  if (point)
+    *point = tPoint(-1, -1);
+  bool hit = ViolatesWire(wire, lineString, candidate, point);
+  if (secondArc && (point || !hit))
+    hit = ViolatesWire(wire, lineString, secondArc.get(), point) || hit;
+  return hit;
+}
+
+bool HasViolation(oAny* object)
+{
+  std::vector<oAny*> neighbours;
+  CollectObjectsInBox(object, object->GetLayer(), GetNeighbourhoodBox(object), neighbours);
+  return std::any_of(neighbours.begin(), neighbours.end(),
+                     [object](oAny* neighbour) { return Violates(object, neighbour); });
+}
+
+bool IsMovableWire(const oAny* object)
+{
+  const oWire* wire = object ? object->ToWire() : nullptr;
+  return wire && !wire->IsLocked() && wire->Signal() && wire->curve == 0 && !wire->IsAirWire();
+}
+
+void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints)
+{
+  std::vector<oAny*> neighbours;
+  CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), neighbours);
+  for (oAny* neighbour : neighbours) {
+    if (neighbour->HasFlags(0x8000) || (!IsMovableWire(object) && !IsMovableWire(neighbour)))
+      continue;
+    tViolation record;
+    record.object = object;
+    record.violator = neighbour;
+    if (Violates(object, neighbour, wantPoints ? &record.point : nullptr))
+      out.push_back(record);
+  }
+}
+
+void ExpandPath(oAny* ClosestViolator, const std::vector<oAny*>& violators, int layer, std::vector<oAny*>& out)
+{
+  tObjectList track;
+  CollectTrack(ClosestViolator, layer, track, false);
+  const std::vector<oAny*> ExpandedPath(track.begin(), track.end());
+  VIOLATION_ASSERT(std::find(ExpandedPath.begin(), ExpandedPath.end(), ClosestViolator) != ExpandedPath.end(),
+                   "std::find(ExpandedPath.begin(), ExpandedPath.end(), &ClosestViolator) != ExpandedPath.end()");
+  const auto inList = [&violators](const oAny* object) { return ViolationDetail::Contains(violators, object); };
+  const auto FirstCopyPos = std::find_if(ExpandedPath.begin(), ExpandedPath.end(), inList);
+  const auto lastReversed = std::find_if(ExpandedPath.rbegin(), ExpandedPath.rend(), inList);
+  const auto LastCopyPos = lastReversed == ExpandedPath.rend() ? ExpandedPath.end() : std::prev(lastReversed.base());
+  out.clear();
+  const bool first = VIOLATION_ASSERT(FirstCopyPos != ExpandedPath.end(), "FirstCopyPos != ExpandedPath.end()");
+  const bool last = VIOLATION_ASSERT(LastCopyPos != ExpandedPath.end(), "LastCopyPos != ExpandedPath.end()");
+  if (first && last)
+    out.assign(FirstCopyPos, LastCopyPos + 1);
+}
+
+bool IsExpandedPathComplete(const oAny* ClosestViolator, const std::vector<oAny*>& violators,
+                            const std::vector<oAny*>& expanded)
+{
+  if (!IsPushableWire(ClosestViolator))
+    return true;
+  const oSignal* signal = ClosestViolator->Signal();
+  return std::all_of(violators.begin(), violators.end(), [&](const oAny* violator) {
+    return violator->Signal() != signal || ViolationDetail::Contains(expanded, violator);
+  });
+}
+
+int32_t GetViolatorWidth(const oSignal* signal, const std::vector<oAny*>& violators)
+{
+  int32_t width = 0;
+  for (const oAny* violator : violators)
+    if (const oWire* wire = violator->ToWire(); wire && wire->Signal() == signal)
+      width = std::max(width, wire->width);
+  return width;
+}
+
+bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out,
+                          uint8_t& outLayer, int32_t& outWidth, tViolationList& records)
+{
+  records.clear();
+  for (oAny* object : objects) {
+    const bool first = records.empty();
+    CollectViolations(object, layer, records, first);
+    if (first && !records.empty()) {
+      const tPoint start = GetFirstEnd(object);
+      std::stable_sort(records.begin(), records.end(), [start](const tViolation& a, const tViolation& b) {
+        return ViolationDetail::Distance(a.point, start) < ViolationDetail::Distance(b.point, start);
+      });
+    }
+  }
+  if (records.empty())
+    return true;
+  oAny* closest = records.front().violator;
+  const oSignal* signal = closest->Signal();
+  if (!signal) {
+    outLayer = uint8_t(layer);
+    out.push_back(closest);
+    return true;
+  }
+  records.erase(std::remove_if(records.begin(), records.end(),
+                               [signal](const tViolation& record) { return record.violator->Signal() != signal; }),
+                records.end());
+  outLayer = uint8_t(ViolationDetail::IsCopper(closest->GetLayer()) ? closest->GetLayer() : layer);
+  std::vector<oAny*> violators;
+  for (const tViolation& record : records)
+    violators.push_back(record.violator);
+  ExpandPath(closest, violators, outLayer, out);
+  outWidth = GetViolatorWidth(signal, violators);
+  return IsExpandedPathComplete(closest, violators, out);
+}

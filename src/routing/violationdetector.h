@@ -1,0 +1,67 @@
+// Whether copper that the router has just placed or moved keeps its clearances, and for
+// the pusher which existing track is hit first and must be pushed. The detector works on
+// the objects of the board, through the obstruction polygons the walkaround uses, and
+// keeps no state between calls.
+#pragma once
+
+#include "geometry/primitiv.h"
+#include "model/layerset.h"
+#include "routing/contourmaker.h"
+
+#include <cstdint>
+#include <vector>
+
+class oAny;
+class oWire;
+
+// One violation: the object, the object it comes too close to, and where the object's
+// centre line first enters the violator's polygon ((-1, -1) when no point was asked
+// for or found).
+struct tViolation {
+  oAny* object = nullptr;
+  oAny* violator = nullptr;
+  tPoint point{-1, -1};
+};
+
+using tViolationList = std::vector<tViolation>;
+
+// True when the pair violates its clearance; one of the two must be a straight wire of
+// a signal. With a point output it receives the crossing nearest to the wire's first
+// end.
+bool Violates(oAny* A, oAny* B, tPoint* point = nullptr);
+// One wire, as its line string, against one object.
+bool ViolatesWire(const oWire* wire, const tLineString& lineString, oAny* candidate, tPoint* point);
+// True at the first object near the object on its own layer that it violates.
+bool HasViolation(oAny* object);
+
+// The layers on which objects can conflict with the object on the layer; none outside
+// the copper layers 1 to 16.
+cLayerSet GetCheckLayers(const oAny* object, int layer);
+// The object's extent grown by the largest clearance its drawing's rules demand.
+cBox GetNeighbourhoodBox(const oAny* object);
+// Appends, in the order of the spatial query, the objects on the check layers whose
+// boxes meet the box: not the object itself, not of its signal, and no polygon of a
+// signal.
+void CollectObjectsInBox(const oAny* object, int layer, const cBox& box, std::vector<oAny*>& out);
+// A wire the router may move: unlocked, straight, of a signal, not an airwire.
+bool IsMovableWire(const oAny* object);
+// Appends one record for every neighbour the object violates; neighbours marked 0x8000
+// (waiting in the pusher's queue) and pairs in which neither is a movable wire are
+// passed over.
+void CollectViolations(oAny* object, int layer, tViolationList& out, bool wantPoints);
+
+// The track to push for a path: true when nothing blocks the push, that is when there
+// is no violation (the outputs stay untouched), when the closest violator belongs to no
+// signal (it alone goes to the list, with the given layer), or when the track found
+// holds every violating wire of the closest violator's signal.
+bool FindClosestViolation(const std::vector<oAny*>& objects, int layer, std::vector<oAny*>& out,
+                          uint8_t& outLayer, int32_t& outWidth, tViolationList& records);
+// The stretch of the closest violator's track on the layer from the first to the last
+// of its objects that the violator list holds, in track order.
+void ExpandPath(oAny* ClosestViolator, const std::vector<oAny*>& violators, int layer, std::vector<oAny*>& out);
+// True when the closest violator is no wire the pusher may move, else when every
+// violator of its signal is in the expanded path.
+bool IsExpandedPathComplete(const oAny* ClosestViolator, const std::vector<oAny*>& violators,
+                            const std::vector<oAny*>& expanded);
+// The widest wire of the signal among the violators, 0 when there is none.
+int32_t GetViolatorWidth(const oSignal* signal, const std::vector<oAny*>& violators);

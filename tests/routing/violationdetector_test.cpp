@@ -1,0 +1,548 @@
+// The violation detector on small boards: the pair test at and near the clearance, the
+// neighbours of an object and the layers they come from, the circle split into arcs,
+// the closest violation and the track to push; then against the design rule check on
+// seeded pairs of copper.
+#include "route_board.h"
+
+#include "checks/designrules.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "model/o_board.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_hole.h"
+#include "model/o_macro.h"
+#include "model/o_pad.h"
+#include "model/o_smd.h"
+#include "routing/violationdetector.h"
+
+#include "../model/board_file.h"
+#include "message_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace ViolationDetectorTest {
+
+// Named one by one: a unity batch also sees the other fixtures' writers.
+using RouteBoard::At;
+using RouteBoard::Mm;
+using RouteBoard::Ref;
+using RouteBoard::Signal;
+using RouteBoard::Text;
+using RouteBoard::tFreshPolygonMap;
+using RouteBoard::tRouteBoard;
+using RouteBoard::Via;
+using RouteBoard::Wire;
+
+using Violations = tFreshPolygonMap;
+
+// The fixture's design rules with one distance for every pair kind.
+void SetClearances(tRouteBoard& board, int32_t distance)
+{
+  cDesignRules& rules = *board.drawing()->GetDesignRules();
+  rules.mdWireWire = rules.mdWirePad = rules.mdWireVia = distance;
+  rules.mdCopperDimension = distance;
+}
+
+// ---------------------------------------------------------------------------------
+// One pair
+
+TEST_F(Violations, AWireAtItsClearanceFromAnSmdDoesNotViolate)
+{
+  // The SMD of E1 lies at 13,10 mm, 1 mm square: its top side is at 10.5 mm.
+  tRouteBoard board(Text(Signal("A", Wire(12, 12, 14, 12)) + Signal("B", Ref("2"))));
+  const int32_t clearance = 3200;
+  SetClearances(board, clearance);
+  oWire* wire = board.WireOf("A", 0);
+  oAny* smd = board.Contact("2");
+  const int32_t top = Mm(10.5);
+  const int32_t atClearance = top + wire->width / 2 + clearance;
+  const struct {
+    int32_t closer;
+    bool violates;
+  } rows[] = {{-10, false}, {0, false}, {4, false}, {5, true}, {100, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.closer);
+    oAnyPolyMap::Instance().Clear();
+    wire->y1 = wire->y2 = atClearance - row.closer;
+    tPoint point(7, 7);
+    EXPECT_EQ(Violates(wire, smd), row.violates);
+    EXPECT_EQ(Violates(smd, wire, &point), row.violates) << "either order";
+    if (row.violates) {
+      EXPECT_EQ(point.y, wire->y1);
+      EXPECT_GE(point.x, Mm(12.4) - clearance) << "where the line enters the grown SMD";
+      EXPECT_LT(point.x, Mm(13));
+    } else {
+      EXPECT_EQ(point, tPoint(-1, -1));
+    }
+  }
+  EXPECT_TRUE(board.answers.Messages().isEmpty());
+}
+
+TEST_F(Violations, APairWithoutAStraightSignalWireIsReported)
+{
+  tRouteBoard board(Text(Signal("A", Ref("1") + Via(20, 20)) + Signal("B", Ref("2"))));
+  EXPECT_FALSE(Violates(board.ViaOf("A", 0), board.Contact("2")));
+  EXPECT_EQ(board.answers.Messages().size(), 1);
+}
+
+// ---------------------------------------------------------------------------------
+// Neighbours
+
+// The board's own objects of one type name in list order.
+std::vector<oAny*> PlainObjects(tRouteBoard& board, const char* type)
+{
+  std::vector<oAny*> found;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.board()->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (child->GetTypeName() == QLatin1String(type))
+      found.push_back(child);
+  return found;
+}
+
+QString Neighbours(tRouteBoard& board, oAny* object, int layer)
+{
+  std::vector<oAny*> out;
+  CollectObjectsInBox(object, layer, GetNeighbourhoodBox(object), out);
+  return tRouteBoard::Names(out);
+}
+
+TEST_F(Violations, TheCheckLayersFollowTheObjectAndItsLayer)
+{
+  tRouteBoard board(Text(Signal("A", Wire(20, 20, 25, 20) + Via(30, 30, "2-3"))));
+  const auto layers = [](const cLayerSet& set) {
+    QStringList numbers;
+    for (int layer = 0; layer < 256; ++layer)
+      if (set.Contains(layer))
+        numbers << QString::number(layer);
+    return numbers.join(QLatin1Char(' '));
+  };
+  const std::vector<oWire*> wires = board.Children<oWire>("A", &oAny::ToWire);
+  EXPECT_EQ(layers(GetCheckLayers(wires[0], 1)), QStringLiteral("1 17 18 20 41 45"));
+  EXPECT_EQ(layers(GetCheckLayers(wires[0], 16)), QStringLiteral("16 17 18 20 42 45"));
+  EXPECT_EQ(layers(GetCheckLayers(wires[0], 2)), QStringLiteral("2 17 18 20 45"));
+  EXPECT_EQ(layers(GetCheckLayers(board.ViaOf("A", 0), 2)), QStringLiteral("2 3 43"));
+  EXPECT_EQ(layers(GetCheckLayers(board.Contact("2"), 1)), QStringLiteral("1"));
+  EXPECT_EQ(layers(GetCheckLayers(wires[0], 20)), QString()) << "no copper layer, no check layers";
+  EXPECT_EQ(layers(GetCheckLayers(wires[0], 17)), QString());
+}
+
+TEST_F(Violations, NeighboursAreOfOtherSignalsAndNoSignalPolygons)
+{
+  const QString polygon = QStringLiteral("<polygon width=\"0.2\" layer=\"1\">\n<vertex x=\"19\" y=\"19\"/>\n"
+                                         "<vertex x=\"19\" y=\"21\"/>\n<vertex x=\"21\" y=\"21\"/>\n"
+                                         "<vertex x=\"21\" y=\"19\"/>\n</polygon>\n");
+  QString plainPolygon = polygon;
+  plainPolygon.replace(QLatin1String("x=\"19\""), QLatin1String("x=\"18\""));
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20) + Wire(20, 15, 20, 25)) + Signal("B", polygon) +
+                             Signal("C", Wire(15, 20.1, 25, 20.1)),
+                         plainPolygon));
+  SetClearances(board, 3200);
+  std::vector<oAny*> near;
+  CollectObjectsInBox(board.WireOf("A", 0), 1, GetNeighbourhoodBox(board.WireOf("A", 0)), near);
+  ASSERT_EQ(near.size(), 2u) << tRouteBoard::Names(near).toStdString();
+  const auto found = std::find_if(near.begin(), near.end(), [](oAny* object) { return object->ToPolygon(); });
+  ASSERT_NE(found, near.end());
+  EXPECT_EQ((*found)->Signal(), nullptr) << "the plain polygon, not B's";
+  EXPECT_NE(std::find(near.begin(), near.end(), board.WireOf("C", 0)), near.end());
+  EXPECT_TRUE(HasViolation(board.WireOf("C", 0))) << "C's wire runs 0.1 mm beside A's";
+  oWire* crossing = board.WireOf("A", 1);
+  const QString nearCrossing = Neighbours(board, crossing, 1);
+  EXPECT_FALSE(nearCrossing.contains(QLatin1String("W 15,20>25,20"))) << "a wire of its own signal";
+}
+
+TEST_F(Violations, AWireOfItsOwnSignalNeverViolates)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20) + Wire(20, 15, 20, 25))));
+  SetClearances(board, 3200);
+  EXPECT_FALSE(HasViolation(board.WireOf("A", 0)));
+  tViolationList records;
+  CollectViolations(board.WireOf("A", 0), 1, records, true);
+  EXPECT_TRUE(records.empty());
+}
+
+TEST_F(Violations, AnObjectOffTheCopperLayersHasNoNeighbours)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(20, 15, 20, 25)),
+                         Wire(15, 20, 25, 20, 20)));
+  std::vector<oAny*> plain = PlainObjects(board, "Wire");
+  ASSERT_FALSE(plain.empty());
+  oAny* outline = plain.front();
+  ASSERT_EQ(outline->GetLayer(), 20);
+  EXPECT_EQ(Neighbours(board, outline, 20), QString());
+  EXPECT_FALSE(HasViolation(outline));
+  EXPECT_TRUE(HasViolation(board.WireOf("A", 0))) << "the copper crossing is found";
+}
+
+TEST_F(Violations, AWireAcrossADimensionCircleMeetsBothArcs)
+{
+  const QString circle = QStringLiteral("<circle x=\"20\" y=\"20\" radius=\"2\" width=\"0.1\" layer=\"20\"/>\n");
+  // Only the lower half of the circle comes near: the wire crosses it twice below
+  // the centre.
+  tRouteBoard board(Text(Signal("A", Wire(15, 18.6, 25, 18.6)), circle));
+  SetClearances(board, 3200);
+  oAny* dimension = PlainObjects(board, "Circle").front();
+  const int plainBefore = board.board()->GetChildren().Count();
+  tPoint point;
+  EXPECT_TRUE(Violates(board.WireOf("A", 0), dimension)) << "the second arc is tested when the first misses";
+  EXPECT_TRUE(Violates(board.WireOf("A", 0), dimension, &point));
+  EXPECT_EQ(point.y, Mm(18.6));
+  EXPECT_LT(point.x, Mm(20)) << "the crossing nearest to the wire's first end";
+  EXPECT_EQ(board.board()->GetChildren().Count(), plainBefore) << "the arcs never enter the board";
+
+  EXPECT_TRUE(HasViolation(board.WireOf("A", 0)));
+}
+
+// ---------------------------------------------------------------------------------
+// The closest violation
+
+TEST_F(Violations, AHoleHitFirstIsTheWholeAnswer)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(23, 15, 23, 25)),
+                         QStringLiteral("<hole x=\"17\" y=\"20\" drill=\"1\"/>\n")));
+  SetClearances(board, 3200);
+  std::vector<oAny*> out{board.WireOf("B", 0)};
+  uint8_t layer = 0;
+  int32_t width = -1;
+  tViolationList records;
+  EXPECT_TRUE(FindClosestViolation({board.WireOf("A", 0)}, 1, out, layer, width, records));
+  ASSERT_EQ(out.size(), 2u) << "the hole is appended";
+  EXPECT_EQ(tRouteBoard::Name(out[1]), QStringLiteral("Hole"));
+  EXPECT_EQ(layer, 1);
+  EXPECT_EQ(width, -1) << "no width for a hole";
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(records.front().violator, out[1]) << "the nearer violation comes first";
+}
+
+TEST_F(Violations, NoViolationLeavesTheOutputsAlone)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(15, 30, 25, 30))));
+  std::vector<oAny*> out{board.WireOf("B", 0)};
+  uint8_t layer = 77;
+  int32_t width = 77;
+  tViolationList records;
+  EXPECT_TRUE(FindClosestViolation({board.WireOf("A", 0)}, 1, out, layer, width, records));
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_EQ(layer, 77);
+  EXPECT_EQ(width, 77);
+  EXPECT_TRUE(records.empty());
+}
+
+struct tPushRow {
+  const char* name;
+  QString blocker;
+  bool complete;
+  const char* track;
+};
+
+TEST_F(Violations, TheTrackToPushMustHoldEveryViolatingWireOfTheSignal)
+{
+  const tPushRow rows[] = {
+      {"a straight chain", Wire(10, 25, 20, 25) + Wire(20, 25, 30, 25), true, "W 10,25>20,25 L1; W 20,25>30,25 L1"},
+      {"a junction that the track does not pass",
+       Wire(10, 25, 20, 25) + Wire(20, 25, 30, 25) + Wire(20, 25, 20, 35), false, "W 10,25>20,25 L1"},
+      {"a chain through a via", Wire(10, 25, 20, 25) + Via(20, 25) + Wire(20, 25, 30, 25), true,
+       "W 10,25>20,25 L1; V 20,25; W 20,25>30,25 L1"},
+  };
+  for (const tPushRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    oAnyPolyMap::Instance().Clear();
+    tRouteBoard board(Text(Signal("A", Wire(5, 25.1, 35, 25.1)) + Signal("B", row.blocker)));
+    SetClearances(board, 3200);
+    std::vector<oAny*> out;
+    uint8_t layer = 0;
+    int32_t width = 0;
+    tViolationList records;
+    EXPECT_EQ(FindClosestViolation({board.WireOf("A", 0)}, 1, out, layer, width, records), row.complete);
+    EXPECT_EQ(tRouteBoard::Names(out), QLatin1String(row.track));
+    EXPECT_EQ(layer, 1);
+    EXPECT_EQ(width, Mm(0.2));
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(tRouteBoard::Name(records.front().violator), QStringLiteral("W 10,25>20,25 L1"))
+        << "nearest the path's start";
+    for (const tViolation& record : records)
+      EXPECT_EQ(record.violator->Signal(), board.Signal("B"));
+    EXPECT_TRUE(board.Marked(ofVisited).isEmpty());
+  }
+}
+
+TEST_F(Violations, RecordsOfTheFirstObjectAreSortedByTheirDistance)
+{
+  // Two blockers cross the path at 18 and at 22 mm; the order of the board lists the
+  // farther one first.
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20) + Wire(25, 20, 30, 20)) +
+                         Signal("B", Wire(22, 15, 22, 25) + Wire(18, 15, 18, 25) + Wire(28, 15, 28, 25))));
+  SetClearances(board, 3200);
+  std::vector<oAny*> out;
+  uint8_t layer = 0;
+  int32_t width = 0;
+  tViolationList records;
+  FindClosestViolation({board.WireOf("A", 0), board.WireOf("A", 1)}, 1, out, layer, width, records);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(tRouteBoard::Name(records[0].violator), QStringLiteral("W 18,15>18,25 L1"));
+  EXPECT_EQ(tRouteBoard::Name(records[1].violator), QStringLiteral("W 22,15>22,25 L1"));
+  EXPECT_EQ(records[0].object, board.WireOf("A", 0));
+  EXPECT_EQ(records[2].object, board.WireOf("A", 1));
+  EXPECT_EQ(records[2].point, tPoint(-1, -1)) << "points only until the first violation";
+}
+
+TEST_F(Violations, CollectViolationsSkipsRebounders)
+{
+  tRouteBoard board(Text(Signal("A", Wire(15, 20, 25, 20)) + Signal("B", Wire(18, 15, 18, 25) + Wire(22, 15, 22, 25))));
+  SetClearances(board, 3200);
+  board.WireOf("B", 0)->SetFlags(0x8000);
+  tViolationList records;
+  CollectViolations(board.WireOf("A", 0), 1, records, false);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].violator, board.WireOf("B", 1));
+  EXPECT_TRUE(HasViolation(board.WireOf("A", 0)));
+  board.WireOf("B", 1)->SetFlags(0x8000);
+  EXPECT_TRUE(HasViolation(board.WireOf("A", 0))) << "the rebounder mark plays no part here";
+  board.WireOf("B", 0)->ClearFlags(0x8000);
+  board.WireOf("B", 1)->ClearFlags(0x8000);
+
+  // Neither of two locked wires may move: no record, though they cross.
+  board.WireOf("A", 0)->locked = true;
+  board.WireOf("B", 0)->locked = true;
+  board.WireOf("B", 1)->locked = true;
+  records.clear();
+  CollectViolations(board.WireOf("A", 0), 1, records, false);
+  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(HasViolation(board.WireOf("A", 0))) << "movability plays no part here";
+}
+
+// ---------------------------------------------------------------------------------
+// Against the design rule check: seeded pairs of a straight wire of signal A<i> beside
+// a pad, SMD, via or wire of signal B<i>, each pair in a cell of its own.
+
+constexpr int32_t kMmUnits = 320000;
+constexpr int32_t kClearance = 64000;
+constexpr int32_t kCell = 5 * kMmUnits;
+
+QString Number(int32_t units)
+{
+  return QString::number(units / double(kMmUnits), 'f', 9);
+}
+
+enum ePairKind { pkSquarePad, pkSmd, pkWire, pkRoundPad, pkVia, pkAngledWire, pkKinds };
+
+struct tPair {
+  ePairKind kind;
+  tPoint centre;
+  bool vertical = false;
+  double angle = 0;
+  // The distance between the centre line of A and the centre of B.
+  int32_t offset = 0;
+  oWire* wire = nullptr;
+  oAny* other = nullptr;
+  double gap = 0;
+  bool drcFinding = false;
+};
+
+bool IsAxisPair(ePairKind kind)
+{
+  return kind == pkSquarePad || kind == pkSmd || kind == pkWire;
+}
+
+QString SeededPairsBoard(std::vector<tPair>& pairs)
+{
+  const int32_t width = 64000;
+  QString elements, signalText;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    tPair& pair = pairs[i];
+    const tPoint c = pair.centre;
+    // The direction of A and the normal along which it lies beside B.
+    const double angle = pair.vertical ? M_PI / 2 : pair.angle;
+    const double tx = std::cos(angle), ty = std::sin(angle);
+    const double nx = -ty, ny = tx;
+    const double half = 2.0 * kMmUnits;
+    const auto end = [&](double along, double across) {
+      return tPoint(int32_t(std::lround(c.x + along * tx + across * nx)), int32_t(std::lround(c.y + along * ty + across * ny)));
+    };
+    const tPoint a1 = end(-half, pair.offset), a2 = end(half, pair.offset);
+    const QString name = QString::number(i);
+    signalText += QStringLiteral("<signal name=\"A%1\">\n<wire x1=\"%2\" y1=\"%3\" x2=\"%4\" y2=\"%5\" width=\"%6\" "
+                                 "layer=\"1\"/>\n</signal>\n")
+                      .arg(name, Number(a1.x), Number(a1.y), Number(a2.x), Number(a2.y), Number(width));
+    QString inside;
+    switch (pair.kind) {
+    case pkSquarePad:
+    case pkRoundPad:
+    case pkSmd: {
+      const char* package = pair.kind == pkSquarePad ? "SQ" : pair.kind == pkRoundPad ? "RD" : "SM";
+      elements += QStringLiteral("<element name=\"E%1\" library=\"seed\" package=\"%2\" value=\"\" x=\"%3\" y=\"%4\"/>\n")
+                      .arg(name, QLatin1String(package), Number(c.x), Number(c.y));
+      inside = QStringLiteral("<contactref element=\"E%1\" pad=\"1\"/>\n").arg(name);
+      break;
+    }
+    case pkVia:
+      inside = QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\" shape=\"round\"/>\n")
+                   .arg(Number(c.x), Number(c.y));
+      break;
+    case pkWire:
+    case pkAngledWire: {
+      const tPoint b1 = end(-half, 0), b2 = end(half, 0);
+      inside = QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.3\" layer=\"1\"/>\n")
+                   .arg(Number(b1.x), Number(b1.y), Number(b2.x), Number(b2.y));
+      break;
+    }
+    default:
+      break;
+    }
+    signalText += QStringLiteral("<signal name=\"B%1\">\n").arg(name) + inside + QStringLiteral("</signal>\n");
+  }
+  return BoardFileTest::BoardDocument([&](const QString& empty) {
+    QString body = empty;
+    body.replace(QLatin1String("<libraries>\n</libraries>\n"),
+                 QStringLiteral("<libraries>\n<library name=\"seed\">\n<packages>\n"
+                                "<package name=\"SQ\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.4\" diameter=\"1\" "
+                                "shape=\"square\"/>\n</package>\n"
+                                "<package name=\"RD\">\n<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.4\" diameter=\"1\" "
+                                "shape=\"round\"/>\n</package>\n"
+                                "<package name=\"SM\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1.2\" dy=\"0.8\" "
+                                "layer=\"1\"/>\n</package>\n"
+                                "</packages>\n</library>\n</libraries>\n"));
+    body.replace(QLatin1String("<elements>\n</elements>\n"),
+                 QStringLiteral("<elements>\n") + elements + QStringLiteral("</elements>\n"));
+    body.replace(QLatin1String("<signals>\n</signals>\n"),
+                 QStringLiteral("<signals>\n") + signalText + QStringLiteral("</signals>\n"));
+    return body;
+  });
+}
+
+// Half the extent of B across A's direction: the distance from B's centre to the side
+// that A runs beside.
+double HalfExtentAcross(const tPair& pair)
+{
+  if (const oWire* wire = pair.other->ToWire())
+    return wire->width / 2.0;
+  if (const oVia* via = pair.other->ToVia())
+    return via->GetDiameter(1) / 2.0;
+  if (const oPad* pad = pair.other->ToPad())
+    return pad->GetDiameter(1) / 2.0;
+  if (const oSmd* smd = pair.other->ToSmd())
+    return (pair.vertical ? smd->GetDx() : smd->GetDy()) / 2.0;
+  return 0;
+}
+
+void FindPairObjects(oBoard* board, size_t i, tPair& pair)
+{
+  pair.wire = nullptr;
+  pair.other = nullptr;
+  oSignal* a = board->FindSignal(QStringLiteral("A%1").arg(i));
+  oSignal* b = board->FindSignal(QStringLiteral("B%1").arg(i));
+  if (!a || !b)
+    return;
+  for (cObjectListIterator it(const_cast<cObjectList&>(a->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToWire() && !child->ToWire()->IsAirWire())
+      pair.wire = child->ToWire();
+  for (cObjectListIterator it(const_cast<cObjectList&>(b->GetChildren())); oAny* child = it.Current(); it.Next())
+    if ((child->ToWire() && !child->ToWire()->IsAirWire()) || child->ToVia())
+      pair.other = child;
+  if (!pair.other)
+    if (oElement* element = board->FindElement(QStringLiteral("E%1").arg(i)))
+      pair.other = element->GetPlacedPackage()->FindContact(QStringLiteral("1"));
+}
+
+// The check finds a clearance only where the grown outlines overlap in a region with an
+// area; a sliver along the limit gives none, so the exact comparison leaves out a band
+// this wide inside the limit as well.
+constexpr double kSliverBand = 1000;
+
+TEST_F(Violations, EveryClearanceFindingOfTheDesignRuleCheckIsAViolation)
+{
+  std::mt19937 random(184);
+  std::vector<tPair> pairs(300);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    tPair& pair = pairs[i];
+    pair.kind = ePairKind(i % pkKinds);
+    pair.centre = tPoint(int32_t((i % 20) * kCell + kCell), int32_t((i / 20) * kCell + kCell));
+    pair.vertical = IsAxisPair(pair.kind) && random() % 2;
+    pair.angle = IsAxisPair(pair.kind) ? 0 : std::uniform_real_distribution<double>(0, M_PI)(random);
+  }
+  cMessageAnswers answers;
+  // The board's rules decide the copper size of B: a first board tells it, then A is
+  // placed beside B at about the clearance.
+  std::vector<double> extents(pairs.size());
+  {
+    BoardFileTest::tLoadedBoard probe = BoardFileTest::LoadBoard(SeededPairsBoard(pairs));
+    ASSERT_TRUE(probe.Board()) << probe.report.toStdString();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      FindPairObjects(probe.Board(), i, pairs[i]);
+      ASSERT_TRUE(pairs[i].other) << i;
+      extents[i] = HalfExtentAcross(pairs[i]);
+    }
+  }
+  std::uniform_int_distribution<int32_t> around(-20000, 20000);
+  for (size_t i = 0; i < pairs.size(); ++i)
+    pairs[i].offset = int32_t(std::lround(extents[i])) + 32000 + kClearance + around(random);
+
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(SeededPairsBoard(pairs));
+  ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+  oDrawing& drawing = *loaded.drawing;
+  // Exact outlines: the extent boxes of the right-angle bend styles cover more.
+  drawing.GetSettings().wireBend = 1;
+  cDesignRules& rules = *drawing.GetDesignRules();
+  rules.mdWireWire = rules.mdWirePad = rules.mdWireVia = kClearance;
+  oAnyPolyMap::Instance().Clear();
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    tPair& pair = pairs[i];
+    FindPairObjects(loaded.Board(), i, pair);
+    ASSERT_TRUE(pair.wire && pair.other) << i;
+    // The gap between the copper of A and the copper of B across A's direction.
+    const double across = std::fabs((double(pair.wire->x1) - pair.centre.x) * -std::sin(pair.vertical ? M_PI / 2 : pair.angle) +
+                                    (double(pair.wire->y1) - pair.centre.y) * std::cos(pair.vertical ? M_PI / 2 : pair.angle));
+    pair.gap = across - pair.wire->width / 2.0 - HalfExtentAcross(pair);
+  }
+
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  {
+    cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+    ASSERT_TRUE(run.Run());
+  }
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* finding = list.GetError(i);
+    if (finding->GetKind() != dkClearance && finding->GetKind() != dkOverlap)
+      continue;
+    const cBox& box = finding->GetBox();
+    const int column = (box.GetCenterX() - kCell / 2) / kCell, row = (box.GetCenterY() - kCell / 2) / kCell;
+    const size_t index = size_t(row * 20 + column);
+    ASSERT_LT(index, pairs.size());
+    pairs[index].drcFinding = true;
+  }
+  list.ClearErrors(true);
+  list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+
+  int findings = 0, exact = 0, checked = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const tPair& pair = pairs[i];
+    if (std::fabs(pair.gap - kClearance) <= 8)
+      continue;
+    ++checked;
+    const bool violates = Violates(pair.wire, pair.other);
+    findings += pair.drcFinding;
+    if (pair.drcFinding)
+      EXPECT_TRUE(violates) << "pair " << i << " kind " << pair.kind << " gap " << pair.gap;
+    if (IsAxisPair(pair.kind) && std::fabs(pair.gap - kClearance) > kSliverBand) {
+      ++exact;
+      EXPECT_EQ(violates, pair.drcFinding) << "pair " << i << " kind " << pair.kind << " gap " << pair.gap;
+      EXPECT_EQ(violates, pair.gap < kClearance) << "pair " << i << " kind " << pair.kind << " gap " << pair.gap;
+    }
+  }
+  EXPECT_GT(checked, 290);
+  EXPECT_GT(findings, 60) << "the seeds put many pairs inside their clearance";
+  EXPECT_LT(findings, checked - 60) << "and many outside";
+  EXPECT_GT(exact, 120);
+  oAnyPolyMap::Instance().Clear();
+}
+
+} // namespace ViolationDetectorTest
