@@ -224,7 +224,7 @@ ClipperLib::Path ToPath(const cContour* contour)
 // A compact circle or line as a polygon, grown by the distance on every side.
 ClipperLib::Path GrownCompactPath(const cContour* contour, int32_t distance)
 {
-  tContourList polygon(NewContour(ArcScratchRecords));
+  static tContourList polygon(NewContour(ArcScratchRecords));
   if (contour->IsCircleShape()) {
     const tPoint centre = contour->GetPoint(0);
     polygon->SetCircle(centre.x, centre.y, 2 * (contour->GetPoint(1).x + distance), tmFine);
@@ -374,11 +374,51 @@ bool MeasureGap(const cContour* a, const cContour* b, int32_t distance, int64_t&
   return gap <= 0 || gap < int64_t(distance) - tolerance;
 }
 
+// The grown outlines of the contours met last, found by the contour's records and the
+// distance: a shape is compared with each of its neighbours in turn, and the pads,
+// wires and vias of a board repeat. Nothing in it depends on where a contour came from.
+class cGrownPathMemo {
+public:
+  const ClipperLib::Path& Get(const cContour* contour, int32_t half)
+  {
+    const int32_t* records = contour->Records();
+    const size_t length = size_t(2 * (contour->GetCount() + 1));
+    uint64_t hash = 1469598103934665603ull ^ uint32_t(half);
+    for (size_t i = 0; i < length; ++i)
+      hash = (hash ^ uint32_t(records[i])) * 1099511628211ull;
+    tSlot& slot = m_slots[size_t(hash % kSlots)];
+    if (!slot.used || slot.half != half || slot.records.size() != length ||
+        !std::equal(records, records + length, slot.records.begin())) {
+      slot.records.assign(records, records + length);
+      slot.half = half;
+      slot.path = contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
+                                                                     : GrownPolygonPath(contour, half);
+      slot.used = true;
+    }
+    return slot.path;
+  }
+
+  // Outlines of more points than this are grown each time.
+  static constexpr int32_t kLargestContour = 256;
+
+private:
+  static constexpr size_t kSlots = 4096;
+  struct tSlot {
+    std::vector<int32_t> records;
+    int32_t half = 0;
+    ClipperLib::Path path;
+    bool used = false;
+  };
+  std::vector<tSlot> m_slots = std::vector<tSlot>(kSlots);
+};
+
 ClipperLib::Path GrownContourPath(const cContour* contour, int32_t half)
 {
-  if (contour->IsCircleShape() || contour->IsLineShape())
-    return GrownCompactPath(contour, half);
-  return GrownPolygonPath(contour, half);
+  if (contour->GetCount() > cGrownPathMemo::kLargestContour)
+    return contour->IsCircleShape() || contour->IsLineShape() ? GrownCompactPath(contour, half)
+                                                              : GrownPolygonPath(contour, half);
+  static cGrownPathMemo memo;
+  return memo.Get(contour, half);
 }
 
 // All contours of the lists as one area (non-zero), grown by the distance.
@@ -409,7 +449,7 @@ ClipperLib::Paths GrownArea(const std::vector<tContourList>& lists, int32_t dist
 
 const oPolygon* AsPolygon(const cDrcObject* object)
 {
-  return object->GetObject()->ToPolygon();
+  return object->GetPolygon();
 }
 
 bool IsSignalPolygon(const cDrcObject* object)
@@ -721,7 +761,10 @@ int GetDistanceErrorKind(int flags, bool overlap)
   }
 }
 
-cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
+namespace {
+
+// The regions of CheckContourDistance as one contour list; null when there is none.
+cContour* ContourDistanceRegions(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
 {
   if (overlap)
     *overlap = false;
@@ -734,7 +777,9 @@ cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t 
       int64_t gap = 0;
       if (!MeasureGap(ca, cb, distance, gap))
         continue;
-      ClipperLib::Clipper clipper;
+      // One clipper for every test: it keeps the room of its lists between them.
+      static ClipperLib::Clipper clipper;
+      clipper.Clear();
       clipper.AddPath(GrownContourPath(ca, half), ClipperLib::ptSubject, true);
       clipper.AddPath(GrownContourPath(cb, half), ClipperLib::ptClip, true);
       ClipperLib::Paths solution;
@@ -752,7 +797,15 @@ cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t 
     }
   if (regions.empty())
     return nullptr;
-  return new cDrcPolygon(dkClearance, PathsToContours(regions));
+  return PathsToContours(regions);
+}
+
+} // namespace
+
+cDrcPolygon* CheckContourDistance(const cContour* a, const cContour* b, int32_t distance, bool* overlap)
+{
+  cContour* regions = ContourDistanceRegions(a, b, distance, overlap);
+  return regions ? new cDrcPolygon(dkClearance, regions) : nullptr;
 }
 
 void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& rules, uint8_t mode,
@@ -772,13 +825,10 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
     for (const tContourList& listA : a.GetContours())
       for (const tContourList& listB : b.GetContours()) {
         bool overlap = false;
-        std::unique_ptr<cDrcPolygon> region(
-            CheckContourDistance(listA.get(), listB.get(), distance, &overlap));
-        if (!region)
+        cContour* regions = ContourDistanceRegions(listA.get(), listB.get(), distance, &overlap);
+        if (!regions)
           continue;
-        const cContour* outline = region->GetOutline();
-        findings.emplace_back(new cDrcPolygon(GetDistanceErrorKind(flags, overlap), CopyContourList(outline),
-                                              shared, netClass));
+        findings.emplace_back(new cDrcPolygon(GetDistanceErrorKind(flags, overlap), regions, shared, netClass));
       }
     return;
   }
@@ -840,7 +890,8 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDesignRules& 
 
 cDrcObject::cDrcObject(oAny* object, const cDesignRules* rules,
                        std::shared_ptr<const cDesignRules> sharedRules, const cLayerSet* setupLayers)
-    : m_object(object), m_rules(rules), m_sharedRules(std::move(sharedRules)), m_setupLayers(setupLayers)
+    : m_object(object), m_polygon(object->ToPolygon()), m_rules(rules), m_sharedRules(std::move(sharedRules)),
+      m_setupLayers(setupLayers)
 {
 }
 
@@ -1503,21 +1554,37 @@ bool cDrcRun::CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcSha
     return left != otherLeft ? left < otherLeft : x < y;
   });
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  std::vector<uint32_t> firsts(count + 1, 0);
   for (size_t k = 0; k < count; ++k) {
     const cDrcShape* a = shapes[byLeft[k]];
-    const int64_t reachRight = int64_t(a->GetBox().right) + reach;
-    for (size_t l = k + 1; l < count && shapes[byLeft[l]]->GetBox().left <= reachRight; ++l) {
+    const cBox boxA = a->GetBox();
+    const int64_t reachRight = int64_t(boxA.right) + reach;
+    for (size_t l = k + 1; l < count; ++l) {
       const cDrcShape* b = shapes[byLeft[l]];
-      if (a != b && BoxesMeet(a->GetBox(), b->GetBox(), reach))
-        pairs.emplace_back(uint32_t(std::min(byLeft[k], byLeft[l])),
-                           uint32_t(std::max(byLeft[k], byLeft[l])));
+      if (b->GetBox().left > reachRight)
+        break;
+      if (a != b && BoxesMeet(boxA, b->GetBox(), reach)) {
+        const uint32_t first = uint32_t(std::min(byLeft[k], byLeft[l]));
+        pairs.emplace_back(first, uint32_t(std::max(byLeft[k], byLeft[l])));
+        ++firsts[first + 1];
+      }
     }
   }
-  std::sort(pairs.begin(), pairs.end());
-  size_t pair = 0;
+  // Each shape's partners together, by their first shape, then in order within.
+  for (size_t i = 0; i < count; ++i)
+    firsts[i + 1] += firsts[i];
+  std::vector<uint32_t> partners(pairs.size());
+  {
+    std::vector<uint32_t> next(firsts.begin(), firsts.end() - 1);
+    for (const auto& [first, second] : pairs)
+      partners[next[first]++] = second;
+  }
+  pairs = {};
   for (size_t i = 0; i < count; ++i) {
-    for (; pair < pairs.size() && pairs[pair].first == i; ++pair)
-      ComparePair(layer, mode, *shapes[i], *shapes[pairs[pair].second]);
+    const auto begin = partners.begin() + firsts[i], end = partners.begin() + firsts[i + 1];
+    std::sort(begin, end);
+    for (auto partner = begin; partner != end; ++partner)
+      ComparePair(layer, mode, *shapes[i], *shapes[*partner]);
     progress.SetStep(int(i + 1));
   }
   return CheckUserBreak();

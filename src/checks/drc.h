@@ -155,6 +155,8 @@ public:
   cDrcObject& operator=(const cDrcObject&) = delete;
 
   oAny* GetObject() const { return m_object; }
+  // The object as a polygon; null for any other object.
+  const oPolygon* GetPolygon() const { return m_polygon; }
   const cDesignRules* GetRules() const { return m_rules; }
   // The rules the findings keep to name their net class.
   const std::shared_ptr<const cDesignRules>& GetSharedRules() const { return m_sharedRules; }
@@ -200,6 +202,7 @@ private:
   void CheckHole(const cDesignRules& rules, cDrcObjectFindings& findings) const;
 
   oAny* m_object;
+  const oPolygon* m_polygon;
   const cDesignRules* m_rules;
   std::shared_ptr<const cDesignRules> m_sharedRules;
   const cLayerSet* m_setupLayers;

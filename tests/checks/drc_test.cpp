@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace drc_test {
@@ -586,4 +588,57 @@ TEST(DrcShapes, AnArcIsTheUnionOfItsSegmentsWhereverItLies)
         EXPECT_EQ(arc_outlines::CheckShapeOf(wire, wire.layer, rules, layers), expected)
             << "pass " << pass << ", curve " << arc.curve << " at " << place.x << ", " << place.y;
       }
+}
+
+// The region two shapes come too close in grows with the distance the rules ask; the
+// same pair asked again with a distance it was asked before gives the same region, also
+// when other distances and pairs came between.
+TEST(DrcShapes, TheRegionOfAPairFollowsItsDistance)
+{
+  const auto line = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) {
+    tContourList list(NewContour(4));
+    list->SetLineShape(x1, y1, x2, y2, width);
+    return list;
+  };
+  const auto circle = [](int32_t x, int32_t y, int32_t diameter) {
+    tContourList list(NewContour(3));
+    list->SetCircleShape(x, y, diameter);
+    return list;
+  };
+  const auto square = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    tContourList list(NewContour(6));
+    list->SetRectangle(x1, y1, x2, y2);
+    list->Records()[1] = cContour::PolygonStart;
+    return list;
+  };
+  struct tPair {
+    const char* name;
+    tContourList a, b;
+  };
+  tPair pairs[] = {
+      {"crossing wires", line(0, 0, 3200000, 0, 64000), line(1600000, -1600000, 1600000, 1600000, 64000)},
+      {"a via on a wire", circle(0, 60000, 96000), line(-320000, 0, 320000, 0, 64000)},
+      {"a via on a pad", circle(100000, 100000, 96000), square(-160000, -160000, 160000, 160000)},
+  };
+  const int32_t distances[] = {0, 32000, 8000, 0, 32000, 8000};
+  std::map<std::pair<int, int32_t>, std::vector<int32_t>> first;
+  std::map<std::pair<int, int32_t>, cBox> boxes;
+  for (int round = 0; round < 2; ++round)
+    for (int32_t distance : distances)
+      for (int p = 0; p < 3; ++p) {
+        bool overlap = false;
+        std::unique_ptr<cDrcPolygon> region(
+            CheckContourDistance(pairs[p].a.get(), pairs[p].b.get(), distance, &overlap));
+        ASSERT_TRUE(region) << pairs[p].name << " at " << distance;
+        EXPECT_TRUE(overlap) << pairs[p].name;
+        const std::vector<int32_t> records = arc_outlines::ListRecords(region->GetOutline());
+        const auto known = first.emplace(std::make_pair(p, distance), records);
+        boxes.emplace(std::make_pair(p, distance), region->GetOutline()->GetBoundingBox(true));
+        EXPECT_EQ(known.first->second, records) << pairs[p].name << " at " << distance;
+      }
+  for (int p = 0; p < 3; ++p) {
+    const cBox near = boxes.at({p, 0}), middle = boxes.at({p, 8000}), far = boxes.at({p, 32000});
+    EXPECT_TRUE(near.left > middle.left && middle.left > far.left) << pairs[p].name;
+    EXPECT_TRUE(near.top < middle.top && middle.top < far.top) << pairs[p].name;
+  }
 }
