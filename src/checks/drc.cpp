@@ -719,9 +719,11 @@ int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRule
 void cDrcShape::CheckUnconnectedWireEnds(const cDrcShape& other, const cDesignRules&,
                                          cDrcFindingList& findings) const
 {
+  if (m_layer != 20 || other.m_layer != 20)
+    return;
   const oWire* a = m_object->GetObject()->ToWire();
   const oWire* b = other.m_object->GetObject()->ToWire();
-  if (!a || !b || m_layer != 20 || other.m_layer != 20)
+  if (!a || !b)
     return;
   const int32_t g = std::max(a->width, b->width) / 2;
   for (const tPoint p : a->GetEndPoints())
