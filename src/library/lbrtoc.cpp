@@ -398,6 +398,16 @@ void cLbrTocLibrary::PreviewSymbol(const tTocSymbol* record, cObjectViewer* view
       viewer->SetObject(symbol);
 }
 
+void cLbrTocLibrary::ShowPackage3dThumbnail(const tTocPackage3d* record, cAssetThumbnailViewer* viewer)
+{
+  if (!viewer)
+    return;
+  if (record && LoadLibraryDrawing(this))
+    RequestThumbnail(viewer, record->urn);
+  else
+    viewer->hide();
+}
+
 bool& ListTechnologies()
 {
   static bool list = true;

@@ -19,6 +19,7 @@
 
 class cLbrToc;
 class cLbrTocLibrary;
+class cAssetThumbnailViewer;
 class cLibraryRef;
 class cObjectViewer;
 class QJsonObject;
@@ -144,6 +145,8 @@ public:
   void PreviewDevice(const tTocDevice* record, cObjectViewer* deviceViewer, cObjectViewer* packageViewer);
   void PreviewPackage(const tTocPackage* record, cObjectViewer* viewer);
   void PreviewSymbol(const tTocSymbol* record, cObjectViewer* viewer);
+  // Hides the viewer when the library does not load.
+  void ShowPackage3dThumbnail(const tTocPackage3d* record, cAssetThumbnailViewer* viewer);
 
   // What the scan of the library file calls, in file order.
   tTocPackage* AddPackage(const QString& name, const QString& description, const QString& urn, bool locallyModified,

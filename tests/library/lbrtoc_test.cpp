@@ -2,7 +2,13 @@
 // are put in and out of use, how they are found, and the one loaded library.
 #include "library/lbrtoc.h"
 
+#include "editor/objectviewer.h"
 #include "file_contents.h"
+#include "../application/window_cleanup.h"
+#include "kelvorc.h"
+#include "library/u_lbr.h"
+#include "scoped_setting.h"
+#include "u_panel.h"
 #include "filelocation.h"
 #include "managed_toc_entry.h"
 #include "model/o_drawin.h"
@@ -432,6 +438,57 @@ TEST_F(LbrTocTable, RecordsLookUpTheirObjectsInTheLoadedLibrary)
   EXPECT_EQ(GetLoadedLibraryDrawing(), nullptr);
 }
 
+TEST_F(LbrTocTable, AManagedFolderGoesInAndOutOfUseAsOne)
+{
+  const QString one = Write(QStringLiteral("cache/1/one.lbr"), Library("9.6.2", Packages({QStringLiteral("A")})));
+  const QString two = Write(QStringLiteral("cache/2/two.lbr"), Library("9.6.2", Packages({QStringLiteral("B")})));
+  const cLibraryUniqueIdentifier first(QStringLiteral("urn:velm.kelvo:library:1"), 1, 1, QStringLiteral("one"));
+  const cLibraryUniqueIdentifier second(QStringLiteral("urn:velm.kelvo:library:2"), 1, 0, QStringLiteral("two"));
+  const cLibraryUniqueIdentifier listed(QStringLiteral("urn:velm.kelvo:library:3"), 1, 0, QStringLiteral("three"));
+  cLbrTocLibrary* a = AddManagedTocEntry(first, one, true, 4);
+  AddManagedTocEntry(second, two, true, 5);
+  AddManagedTocEntry(listed, QString(), false, 4);
+  QObject receiver;
+  int updated = 0;
+  QObject::connect(&toc, &cLbrToc::LibrariesStatusUpdated, &receiver, [&updated] { ++updated; });
+  EXPECT_TRUE(toc.UseManagedFolder(false, 4));
+  EXPECT_EQ(Paths(toc.GetLibrariesInUse()), (QStringList{second.GetUrn(), listed.GetUrn()}))
+    << "a library without local copy is left as it is";
+  EXPECT_FALSE(toc.UseManagedFolder(false, 99));
+  EXPECT_EQ(updated, 1);
+  UseManagedFolder(true, 4);
+  EXPECT_TRUE(a->inUse);
+  EXPECT_TRUE(a->scanned) << "refreshed when put in use";
+  EXPECT_EQ(a->packages.size(), 1);
+  // Dropped with its entry kept: no longer in use, downloaded or edited.
+  DropLibrary(first, true);
+  EXPECT_FALSE(a->inUse || a->IsDownloaded() || a->location.flag != 0);
+  DropLibrary(second, false);
+  EXPECT_EQ(Paths(toc.GetAllLibraryLocations()), (QStringList{first.GetUrn(), listed.GetUrn()}));
+}
+
+TEST_F(LbrTocTable, AThumbnailViewerIsHiddenWhenTheLibraryDoesNotLoad)
+{
+  const QString file = Write(QStringLiteral("lib.lbr"), Library("9.6.2", Packages({QStringLiteral("A")}) +
+                                                                   "<packages3d>\n<package3d name=\"T\" urn=\"urn:velm.kelvo:package3d:5/1\"/>\n"
+                                                                   "</packages3d>\n"));
+  Age(file, 10);
+  UseLibraryFile(true, file);
+  cLbrTocLibrary* library = toc.FindLibrary(cLibraryUniqueIdentifier(file));
+  library->Refresh();
+  const tTocPackage3d* record = library->FindPackage3dRecord(QStringLiteral("urn:velm.kelvo:package3d:5/1"));
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(library->FindPackage3d(record, true), nullptr);
+  EXPECT_EQ(library->FindPackage3d(record, false), library->FindPackage3d(record, true));
+  cAssetThumbnailViewer viewer;
+  viewer.show();
+  ASSERT_TRUE(WriteFileBytes(file, "not a library"));
+  Age(file, 5);
+  library->ShowPackage3dThumbnail(record, &viewer);
+  EXPECT_TRUE(viewer.isHidden());
+  EXPECT_EQ(library->FindPackage3d(record, false), nullptr) << "nothing is loaded";
+}
+
 TEST_F(LbrTocTable, APrivateTableLeavesTheLoadedLibraryAsItFoundIt)
 {
   const QString file = Write(QStringLiteral("lib.lbr"), Library("9.6.2", Packages({QStringLiteral("A")})));
@@ -449,6 +506,25 @@ TEST_F(LbrTocTable, APrivateTableLeavesTheLoadedLibraryAsItFoundIt)
   }
   EXPECT_EQ(GetLoadedLibraryDrawing(), loaded);
   EXPECT_NE(GetLoadedLibraryDrawing()->GetLibrary()->FindPackage(QStringLiteral("A")), nullptr);
+}
+
+TEST(LbrTocStartUp, TheControlPanelBuildsTheTableFromTheLibraryPath)
+{
+  QTemporaryDir folder;
+  const QString file = QDir(folder.path()).filePath(QStringLiteral("start.lbr"));
+  ASSERT_TRUE(WriteFileBytes(file, Library("9.6.2", Packages({QStringLiteral("A")}))));
+  const cScopedSetting libraries{QStringLiteral("Directories.Lbr"), folder.path()};
+  CloseEditorWindowsAndPanel();
+  cLbrToc::Instance().Clear();
+  cSettingsStore& librarySettings = GetDefaultSettingsStore();
+  const QString oldFile = librarySettings.GetFileName();
+  ASSERT_NE(cControlPanel::Instance(), nullptr);
+  EXPECT_EQ(Paths(GetLibrariesInUse()), QStringList{QFileInfo(file).absoluteFilePath()});
+  EXPECT_EQ(librarySettings.GetFileName(), GetManagedLibraryDirectory() + QStringLiteral("/libraries.rc"))
+    << "the library settings are loaded first";
+  CloseEditorWindowsAndPanel();
+  cLbrToc::Instance().Clear();
+  librarySettings.SetFileName(oldFile);
 }
 
 // Not a test of correctness: how long building and refreshing a table of 300 library
