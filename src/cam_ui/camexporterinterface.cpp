@@ -1,6 +1,9 @@
 #include "cam_ui/camexporterinterface.h"
 
+#include "cam_ui/UI/excellondetailswidget.h"
 #include "cam_ui/UI/gerberjobdetailswidget.h"
+#include "cam_ui/UI/treewidgetitem/detail/twiexcellonjobdetail.h"
+#include "cam_ui/UI/treewidgetitem/detail/twigerberjobdetail.h"
 #include "cam_ui/UI/treewidgetitem/job.h"
 #include "cam_ui/builder/camoutputpath.h"
 #include "cam_ui/parser/symbolreplacer.h"
@@ -11,6 +14,8 @@
 #include "dialogs/layermanager.h"
 #include "directories.h"
 #include "editor/displaydevice.h"
+#include "editor/drawingimages.h"
+#include "editor/matrixpainter.h"
 #include "editor/drillpreview.h"
 #include "editor/editorwindow.h"
 #include "files.h"
@@ -22,6 +27,7 @@
 #include "application/kelvoapp.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/layerset.h"
 #include "model/outputdevicescope.h"
 #include "settings.h"
 #include "output/camjob.h"
@@ -30,6 +36,7 @@
 #include "output/menuplot.h"
 #include "webapi/googleanalytics.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -37,6 +44,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QPushButton>
@@ -156,6 +166,21 @@ cCamExporterInterface::~cCamExporterInterface()
 
 void cCamExporterInterface::ConnectSignals()
 {
+  connect(this, &CAMExportWidget::RequestLayersWindow, this, &cCamExporterInterface::OnRequestLayersWindow);
+  connect(this, &CAMExportWidget::RequestUpdatePreview, this,
+          qOverload<std::vector<uint>, bool, bool, const Job*>(&cCamExporterInterface::OnRequestBoardPreview));
+  connect(this, &CAMExportWidget::RequestUpdateDrillPreview, this, &cCamExporterInterface::OnRequestDrillPreview);
+  connect(GetGenerateDrillsAction(), &QAction::triggered, this,
+          &cCamExporterInterface::OnRequestCreateDrillsBasedOnStackup);
+  connect(this, &CAMExportWidget::RequestFileNameResolution, this, &cCamExporterInterface::OnRequestNameResolution);
+  connect(this, &CAMExportWidget::RequestGenerateAutoDrillFileList, this,
+          &cCamExporterInterface::OnRequestAutoDrillInfoByLayers);
+  connect(this, &CAMExportWidget::RequestCheckJobWarnings, this, &cCamExporterInterface::OnCheckForJobWarnings);
+  connect(this, &CAMExportWidget::RequestCheckWarningDetail, this,
+          &cCamExporterInterface::OnRequestCheckDetailWarnings);
+  connect(this, &CAMExportWidget::RequestExportGerberPreviewImage, this,
+          &cCamExporterInterface::OnExportGerberPreviewImage);
+  ConnectGerberPaneSignals();
   connect(this, &CAMExportWidget::RequestProcessJob, this, &cCamExporterInterface::OnRequestProcessJob);
   connect(this, &CAMExportWidget::RequestSaveJsonAsToFile, this, &cCamExporterInterface::OnRequestSaveToFile);
   connect(this, &CAMExportWidget::RequestSaveJsonFile, this, &cCamExporterInterface::OnRequestSaveFile);
@@ -286,6 +311,7 @@ void cCamExporterInterface::CreateLayerManager()
   delete layerManager;
   layerManager = created;
   layerManager->SetDrawing(board);
+  connect(layerManager, &Layers::LayerManager::LayersSelected, this, &cCamExporterInterface::OnLayersSelected);
 }
 
 QString cCamExporterInterface::BoardStatusText() const
@@ -346,6 +372,7 @@ void cCamExporterInterface::LoadCamFromFile(const QString& requested)
 void cCamExporterInterface::ResetWindowForJob()
 {
   ResetJobView();
+  ConnectGerberPaneSignals();
   ShowStatusMessage(BoardStatusText());
 }
 
@@ -864,4 +891,289 @@ void cCamExporterInterface::OnItemsUpgraded()
   box->exec();
   if (dontShow->isChecked())
     KelvoRc.Set(WarnUpgradeKey, QStringLiteral("0"));
+}
+
+// ---------------------------------------------------------------------------------
+// Pane services
+
+namespace CamControllerKeys {
+constexpr int PreviewWidth = 3000;
+constexpr int PreviewHeight = 2000;
+
+// The rendered picture on a transparent image of the preview's size; an empty pixmap
+// when it cannot be made.
+QPixmap ComposePreview(const QImage& rendered)
+{
+  QImage composed(PreviewWidth, PreviewHeight, QImage::Format_ARGB32_Premultiplied);
+  if (composed.isNull())
+    return QPixmap();
+  composed.fill(Qt::transparent);
+  {
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, rendered);
+  }
+  return QPixmap::fromImage(composed);
+}
+}  // namespace CamControllerKeys
+
+cRotation ComputeItemRotation(const Job* item)
+{
+  int angle = 0;
+  if (item->GetRotate())
+    angle = item->GetMirror() ? 3 * cRotation::QuarterTurn : cRotation::QuarterTurn;
+  if (item->GetUpsideDown())
+    angle += cRotation::HalfTurn;
+  cRotation rotation(uint16_t(angle % cRotation::FullTurn));
+  if (item->GetMirror())
+    rotation.word |= cRotation::MirrorBit;
+  return rotation;
+}
+
+void cCamExporterInterface::ConnectGerberPaneSignals()
+{
+  GerberJobDetailsWidget* pane = GetGerberPane();
+  if (!pane)
+    return;
+  const auto preview = qOverload<std::vector<uint>, bool, bool, const Job*>(
+      &cCamExporterInterface::OnRequestBoardPreview);
+  connect(pane, &GerberJobDetailsWidget::RequestNewBoardPreview, this, preview, Qt::UniqueConnection);
+  connect(pane, &GerberJobDetailsWidget::RequestLayerPreset, this, &cCamExporterInterface::OnRequestLayerPreset,
+          Qt::UniqueConnection);
+  connect(pane, &GerberJobDetailsWidget::RequestParsedLayersInfo, this,
+          &cCamExporterInterface::OnRequestParsedLayersInfo, Qt::UniqueConnection);
+}
+
+Job* cCamExporterInterface::GetCurrentOutputItem() const
+{
+  return dynamic_cast<Job*>(GetCurrentJobItem());
+}
+
+std::vector<std::pair<int32_t, int32_t>> cCamExporterInterface::GetBoardDrillSpans() const
+{
+  if (!board)
+    return {};
+  cDrillCollector drills(board);
+  return drills.GetLayerSpans();
+}
+
+void cCamExporterInterface::OnRequestBoardPreview(std::vector<uint> LayersNumber, bool IncludeBoardShape,
+                                                  bool IncludeMilling, const Job* Item)
+{
+  if (!Item || !board || !board->GetBoard())
+    return;
+  if (!dynamic_cast<const TWIGerberJobDetail*>(Item) && !dynamic_cast<const TWIExcellonJobDetail*>(Item))
+    return;
+  cLayerSet layers;
+  for (uint layer : LayersNumber)
+    layers.Insert(int(layer));
+  cTransformation transformation;
+  transformation.rotation = ComputeItemRotation(Item);
+  const cImage rendered =
+      RenderBoardImage(board->GetBoard(), PreviewWidth, PreviewHeight, layers, 0, 0, 0, 0, IncludeBoardShape,
+                       IncludeMilling, transformation, Item->IsPositivePolarity(), false, false, 0, 0);
+  if (GerberJobDetailsWidget* pane = GetGerberPane())
+    pane->SetPreviewImage(ComposePreview(rendered));
+}
+
+void cCamExporterInterface::OnRequestBoardPreview(std::vector<uint> LayersNumber, bool IncludeBoardShape,
+                                                  bool IncludeMilling)
+{
+  OnRequestBoardPreview(std::move(LayersNumber), IncludeBoardShape, IncludeMilling, GetCurrentOutputItem());
+}
+
+void cCamExporterInterface::OnRequestDrillPreview(uint FromLayer, uint ToLayer, const Job* Item)
+{
+  const Job* job = Item;
+  if (!KELVO_ASSERT(job != nullptr))
+    return;
+  if (!board || !board->GetBoard())
+    return;
+  cLayerSet layers;
+  for (uint layer = FromLayer; layer <= ToLayer && layer > 0; ++layer)
+    layers.Insert(int(layer));
+  std::vector<int> kinds;
+  if (const auto* excellon = dynamic_cast<const TWIExcellonJobDetail*>(Item))
+    for (int kind : excellon->GetDrillTypes())
+      kinds.push_back(kind);
+  cTransformation transformation;
+  transformation.rotation = ComputeItemRotation(Item);
+  ExcellonDetailsWidget* pane = GetExcellonPane();
+  const bool outline = pane && pane->IsBoardShapeChecked();
+  const cImage rendered(board->GetBoard(), PreviewWidth, PreviewHeight, outline, outline, transformation,
+                        Item->IsPositivePolarity(), int(FromLayer), int(ToLayer), kinds);
+  if (pane)
+    pane->SetPreviewImage(ComposePreview(rendered));
+}
+
+void cCamExporterInterface::OnRequestLayersWindow(std::vector<uint> LayersNumber)
+{
+  if (!layerManager)
+    return;
+  layerManager->SetSelection(std::vector<unsigned>(LayersNumber.begin(), LayersNumber.end()));
+  layerManager->OpenLayerDialog();
+}
+
+void cCamExporterInterface::OnLayersSelected()
+{
+  GerberJobDetailsWidget* pane = GetGerberPane();
+  if (!layerManager || !pane)
+    return;
+  pane->ApplyLayerSelection(layerManager->GetSelection());
+  const std::vector<unsigned> selected = layerManager->GetSelectedNumbers();
+  OnRequestBoardPreview(std::vector<uint>(selected.begin(), selected.end()), pane->IsBoardShapeIncluded(),
+                        pane->IsCutoutsIncluded(), pane->GetJob());
+}
+
+void cCamExporterInterface::OnRequestLayerPreset(QString Preset, std::vector<uint> LayersNumber)
+{
+  if (layerManager)
+    layerManager->SelectPresetLayers(Preset, std::vector<unsigned>(LayersNumber.begin(), LayersNumber.end()));
+}
+
+void cCamExporterInterface::OnRequestParsedLayersInfo(std::vector<uint> LayersNumber)
+{
+  GerberJobDetailsWidget* pane = GetGerberPane();
+  if (!layerManager || !pane)
+    return;
+  QVector<Layers::Layers_Ui::LayerInfo> entries;
+  for (uint layer : LayersNumber)
+    entries << layerManager->MakeLayerInfo(layer);
+  pane->SetLayers(entries);
+}
+
+void cCamExporterInterface::OnRequestCreateDrillsBasedOnStackup()
+{
+  if (!board) {
+    ShowError(TR("A board must be loaded to use this function."));
+    return;
+  }
+  for (const auto& span : GetBoardDrillSpans())
+    CreateNewExcellonJobDetail(span.first, span.second);
+}
+
+std::shared_ptr<SymbolReplacer> cCamExporterInterface::CreateNameResolver() const
+{
+  auto resolver = std::make_shared<SymbolReplacer>();
+  if (const Job* item = GetCurrentOutputItem())
+    resolver->SetName(BuildName(item->GetJson()));
+  resolver->Set(QStringLiteral("%ASSEMBLYPREFIX"), GetAssemblyPrefix());
+  resolver->SetDrawingPrefix(GetDrawingPrefix());
+  resolver->SetPrefix(GetGerberPrefix());
+  resolver->SetDrillPrefix(GetDrillPrefix());
+  resolver->SetExtension(GetBoardFileExtension());
+  resolver->SetBoardName(GetBoardName());
+  return resolver;
+}
+
+QString cCamExporterInterface::ReplaceNamePlaceholders(const QString& format)
+{
+  return ReplaceNamePlaceholders(format, QString(), QString());
+}
+
+QString cCamExporterInterface::ReplaceNamePlaceholders(const QString& format, const QString& fromLayer)
+{
+  return ReplaceNamePlaceholders(format, fromLayer, QString());
+}
+
+QString cCamExporterInterface::ReplaceNamePlaceholders(const QString& format, const QString& fromLayer,
+                                                       const QString& toLayer)
+{
+  const std::shared_ptr<SymbolReplacer> resolver = CreateNameResolver();
+  QString fileFunction;
+  QString from = fromLayer;
+  QString to = toLayer;
+  if (const Job* item = GetCurrentOutputItem()) {
+    const QJsonObject output = item->GetJson();
+    resolver->SetName(BuildName(output));
+    fileFunction = BuildFileFunction(output);
+    if (from.isEmpty())
+      from = BuildDrillFROMLayer(output);
+    if (to.isEmpty())
+      to = BuildDrillTOLayer(output);
+  }
+  const std::pair<QString, QString> values[] = {{QStringLiteral("%E"), GetBoardFileExtension()},
+                                                {QStringLiteral("%N"), GetBoardName()},
+                                                {QStringLiteral("%FF"), fileFunction},
+                                                {QStringLiteral("%FROM"), from},
+                                                {QStringLiteral("%TO"), to}};
+  for (const auto& value : values)
+    if (!value.second.isEmpty())
+      resolver->Set(value.first, value.second);
+  return resolver->Expand(format);
+}
+
+QString cCamExporterInterface::BuildName(const QJsonObject& output)
+{
+  return output.value(QLatin1String("name")).toString();
+}
+
+QString cCamExporterInterface::BuildDrillLayer(const QString& key, const QJsonObject& output)
+{
+  const int layer = output.value(QLatin1String("layers")).toObject().value(key).toInt();
+  return layer > 0 ? QString::number(layer) : QString();
+}
+
+QString cCamExporterInterface::BuildDrillFROMLayer(const QJsonObject& output)
+{
+  return BuildDrillLayer(QStringLiteral("from"), output);
+}
+
+QString cCamExporterInterface::BuildDrillTOLayer(const QJsonObject& output)
+{
+  return BuildDrillLayer(QStringLiteral("to"), output);
+}
+
+void cCamExporterInterface::OnRequestNameResolution(QString FormattedName)
+{
+  emit FileNameResolutionSolved(ReplaceNamePlaceholders(FormattedName));
+}
+
+void cCamExporterInterface::OnRequestAutoDrillInfoByLayers()
+{
+  const Job* item = GetCurrentOutputItem();
+  const QString format = item ? item->GetJson().value(QLatin1String("filename_format")).toString() : QString();
+  std::vector<FileNameByLayerInfo> files;
+  for (const auto& span : GetBoardDrillSpans())
+    files.push_back(
+        {span.first, span.second,
+         ReplaceNamePlaceholders(format, QString::number(span.first), QString::number(span.second))});
+  emit AutoDrillInfoByLayersSolved(files);
+}
+
+void cCamExporterInterface::OnCheckForJobWarnings()
+{
+  std::vector<JSONParser::CAMJobParserWarning> warnings;
+  if (board) {
+    cCamJob job;
+    job.SetBoard(board);
+    job.Parse(GetCamJob());
+    warnings = job.GetWarnings();
+  }
+  emit RequestShowJobWarnings(warnings);
+}
+
+void cCamExporterInterface::OnRequestCheckDetailWarnings(JSONParser::IOutputParser& Parser, QJsonObject Output)
+{
+  Parser.SetUnits(GetCurrentUnits());
+  Parser.SetSymbolReplacer(CreateNameResolver());
+  Parser.SetBoard(board);
+  Parser.SetJson(Output);
+  Parser.Parse();
+}
+
+void cCamExporterInterface::OnExportGerberPreviewImage(QPixmap Picture)
+{
+  QString start;
+  if (board)
+    start = QFileInfo(ExpandPathVariables(GetBoardFile())).absolutePath();
+  else {
+    const QStringList folders = SplitDirectoryList(GetCamDirectories());
+    start = folders.isEmpty() ? QString() : folders.first();
+  }
+  const QString chosen = AskOneFile(TR("Export Gerber Preview Image To File"), start, TR("Image (*.png *.jpg)"), true);
+  if (chosen.isEmpty())
+    return;
+  Picture.save(chosen);
+  GoogleAnalytics::Instance().SendEvent(QStringLiteral("cam"), QStringLiteral("export"),
+                                        QStringLiteral("gerber_preview_image"), 0);
 }

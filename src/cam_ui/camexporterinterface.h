@@ -18,8 +18,12 @@
 #include <vector>
 #include <cstdint>
 
+class Job;
 class QCloseEvent;
+class QPixmap;
 class QWidget;
+class SymbolReplacer;
+class cRotation;
 class cCamJob;
 class cMenuPlot;
 class oDrawing;
@@ -46,6 +50,10 @@ QStringList SplitDirectoryList(const QString& folders);
 // The built-in job for a board's copper layers (ascending), compared exactly; the empty
 // template for any other stack.
 QString CamJobTemplateForCopperLayers(const std::vector<uint32_t>& layers);
+
+// The preview rotation of an output: a quarter turn for "rotate" (three quarters with
+// "mirror" as well), a half turn more for "upside_down", the mirror bit for "mirror".
+cRotation ComputeItemRotation(const Job* item);
 
 // The description of a job file as the control panel labels it: the JSON job's
 // description in the user interface's language (else English), the legacy job's
@@ -77,6 +85,19 @@ public:
   // for a function without parser or a config that does not parse.
   QString BuildFileFunction(const QJsonObject& output) const;
 
+  // The file names of the panes. The resolver holds the group prefixes, the board's
+  // name and extension and, with a current output, its name.
+  std::shared_ptr<SymbolReplacer> CreateNameResolver() const;
+  // Given from and to texts stand in place of the current output's span.
+  QString ReplaceNamePlaceholders(const QString& format);
+  QString ReplaceNamePlaceholders(const QString& format, const QString& fromLayer);
+  QString ReplaceNamePlaceholders(const QString& format, const QString& fromLayer, const QString& toLayer);
+  static QString BuildName(const QJsonObject& output);
+  // The decimal layer of "layers" under the key when it is above 0, else empty.
+  static QString BuildDrillLayer(const QString& key, const QJsonObject& output);
+  static QString BuildDrillFROMLayer(const QJsonObject& output);
+  static QString BuildDrillTOLayer(const QJsonObject& output);
+
   // Writes the job as indented JSON in UTF-8; false, with a message, when the file
   // cannot be written, and then the saved state stays as it was.
   bool WriteJobFile(const QString& path, const QJsonObject& job);
@@ -103,11 +124,32 @@ public slots:
   void OnRequestRemoveAllOldCamSections();
   void OnItemsUpgraded();
 
+  // The panes' requests, answered before the emitting call returns.
+  void OnRequestLayersWindow(std::vector<uint> LayersNumber);
+  void OnLayersSelected();
+  void OnRequestBoardPreview(std::vector<uint> LayersNumber, bool IncludeBoardShape, bool IncludeMilling,
+                             const Job* Item);
+  void OnRequestBoardPreview(std::vector<uint> LayersNumber, bool IncludeBoardShape, bool IncludeMilling);
+  void OnRequestDrillPreview(uint FromLayer, uint ToLayer, const Job* Item);
+  void OnRequestLayerPreset(QString Preset, std::vector<uint> LayersNumber);
+  void OnRequestParsedLayersInfo(std::vector<uint> LayersNumber);
+  void OnRequestCreateDrillsBasedOnStackup();
+  void OnRequestNameResolution(QString FormattedName);
+  void OnRequestAutoDrillInfoByLayers();
+  void OnCheckForJobWarnings();
+  void OnRequestCheckDetailWarnings(JSONParser::IOutputParser& Parser, QJsonObject Output);
+  void OnExportGerberPreviewImage(QPixmap Picture);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
   void ConnectSignals();
+  // The Gerber pane is made anew with every job; its requests are connected each time.
+  void ConnectGerberPaneSignals();
+  // The output of the current tree item, or null.
+  Job* GetCurrentOutputItem() const;
+  std::vector<std::pair<int32_t, int32_t>> GetBoardDrillSpans() const;
   void RegisterUnitConverters();
   void RegisterFileFunctionParsers();
   void FillAuthor();

@@ -3,6 +3,7 @@
 // it stands; it reads the bound item and keeps nothing of its own.
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ public:
   // The span of the bound output; 0 where it names none.
   unsigned int GetFromLayer() const { return fromLayer; }
   unsigned int GetToLayer() const { return toLayer; }
+  // Whether the drill preview draws the board's shape.
+  bool IsBoardShapeChecked() const { return true; }
+  void SetPreviewImage(const QPixmap& picture) { preview = picture; }
+  QPixmap GetPreviewImage() const { return preview; }
 
 signals:
   void RequestProcessJobDetails();
@@ -43,6 +48,7 @@ private:
   TWIExcellonJobDetail* job = nullptr;
   unsigned int fromLayer = 0;
   unsigned int toLayer = 0;
+  QPixmap preview;
   QLineEdit* leName = nullptr;
   QLineEdit* leFilename = nullptr;
   QLineEdit* leLayers = nullptr;

@@ -172,3 +172,19 @@ void GerberJobDetailsWidget::FileNameResolutionSolved(QString FileNameSolved)
 {
   leFilePathResolution->setText(FileNameSolved);
 }
+
+void GerberJobDetailsWidget::ApplyLayerSelection(const QVector<Layers::Layers_Ui::LayerInfo>& entries)
+{
+  layers.clear();
+  QJsonArray numbers;
+  for (const Layers::Layers_Ui::LayerInfo& entry : entries) {
+    layers.push_back(entry.number.toUInt());
+    numbers.append(entry.number.toInt());
+  }
+  layerEntries = entries;
+  if (job) {
+    QJsonObject output = job->GetJson();
+    output.insert(QStringLiteral("layers"), numbers);
+    job->SetJson(output);
+  }
+}

@@ -4,8 +4,12 @@
 // of its own.
 #pragma once
 
+#include "cam_ui/editlayersdialog.h"
+
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -13,7 +17,6 @@
 class Job;
 class QCheckBox;
 class QLineEdit;
-class QPixmap;
 class QPushButton;
 class QToolButton;
 class TWIGerberJobDetail;
@@ -40,6 +43,14 @@ public:
   void SetLayerPresets(const QStringList& names) { presets = names; }
   QStringList GetLayerPresets() const { return presets; }
 
+  // The controller's answers: the rendered preview, the entries of the output's layers,
+  // and a new layer selection, which the output takes as its "layers" in that order.
+  void SetPreviewImage(const QPixmap& picture) { preview = picture; }
+  QPixmap GetPreviewImage() const { return preview; }
+  void SetLayers(const QVector<Layers::Layers_Ui::LayerInfo>& entries) { layerEntries = entries; }
+  void ApplyLayerSelection(const QVector<Layers::Layers_Ui::LayerInfo>& entries);
+  QVector<Layers::Layers_Ui::LayerInfo> GetLayerEntries() const { return layerEntries; }
+
 signals:
   void NewEditLayerWindow(std::vector<unsigned int> LayersNumber);
   void RequestLayerPreset(QString Preset, std::vector<unsigned int> CurrentLayersNumber);
@@ -58,6 +69,8 @@ private:
 
   TWIGerberJobDetail* job = nullptr;
   std::vector<unsigned int> layers;
+  QVector<Layers::Layers_Ui::LayerInfo> layerEntries;
+  QPixmap preview;
   QStringList presets;
   QLineEdit* leSectionName = nullptr;
   QLineEdit* leFilename = nullptr;
