@@ -363,14 +363,17 @@ cMatrixPainter* cDisplayDevice::CurrentPainter(int layer)
 void cDisplayDevice::SelectLayerPen(const QBrush& brush, int layer, int width)
 {
   layer &= 0xFF;
-  QBrush source;
-  if (brush.style() != Qt::NoBrush && layer == 0)
-    source = brush;
-  else
-    GetLayerBrush(source, layer);
   int penWidth = width > 0 ? int((width + m_onePixel) * std::fabs(m_xScale)) : 0;
   if (penWidth <= 1)
     penWidth = 0;
+  // The masks of the layer buffers take only the width: they are drawn in white.
+  QBrush source;
+  if (!m_layerBufferMode || layer == 0) {
+    if (brush.style() != Qt::NoBrush && layer == 0)
+      source = brush;
+    else
+      GetLayerBrush(source, layer);
+  }
   if (m_layerBufferMode) {
     m_painter = m_buffers.GetLayerPainter(layer);
     QPainter& qt = m_painter->Painter();
@@ -507,6 +510,23 @@ void cDisplayDevice::DrawRect(int layer, const QRectF& rect)
   m_painter->DrawRect(rect);
 }
 
+void cDisplayDevice::DrawEllipse(int layer, const QRectF& rect)
+{
+  // Circles only: the raster engine's ellipses of other shapes change with their place
+  // by a pixel here and there. Those reaching out of the mask are clipped by its rules.
+  constexpr int LargestKept = 256, Margin = 2;
+  if (QImage* mask = DirectMask(layer, true)) {
+    const QRect mapped = m_painter->MapRect(rect);
+    if (mapped.width() == mapped.height() && mapped.width() <= LargestKept &&
+        mask->rect().contains(mapped.adjusted(-Margin, -Margin, Margin + 1, Margin + 1))) {
+      const QPainter& qt = m_painter->Painter();
+      DrawMaskRuns(*mask, m_buffers.GetCircleRuns(mapped.width(), qt.pen(), qt.brush()), mapped.topLeft());
+      return;
+    }
+  }
+  m_painter->DrawEllipse(rect);
+}
+
 void cDisplayDevice::DrawStarMarker(int32_t x, int32_t y, int layer)
 {
   SelectLayerPen(QBrush(), layer, 0);
@@ -586,7 +606,7 @@ void cDisplayDevice::Rectangle(int x, int y, int width, int height, uint16_t lay
   if (roundness == 0) {
     DrawRect(layer, rect);
   } else if (roundness >= 100 && width == height) {
-    m_painter->DrawEllipse(rect);
+    DrawEllipse(layer, rect);
   } else {
     // The roundness applies to the shorter side.
     int xr = roundness, yr = roundness;
@@ -607,7 +627,7 @@ void cDisplayDevice::Circle(int x, int y, int radius, int width, uint16_t layer)
     QPainter& qt = m_painter->Painter();
     const QBrush brush = qt.brush();
     qt.setBrush(Qt::NoBrush);
-    m_painter->DrawEllipse(QRectF(x - radius, y - radius, 2.0 * radius + 1, 2.0 * radius + 1));
+    DrawEllipse(layer, QRectF(x - radius, y - radius, 2.0 * radius + 1, 2.0 * radius + 1));
     qt.setBrush(brush);
     return;
   }
@@ -661,7 +681,7 @@ void cDisplayDevice::Pie(int x, int y, int diameter, uint16_t layer)
   if (diameter < 2 * m_onePixel)
     m_painter->DrawPoint(QPointF(x, y));
   else
-    m_painter->DrawEllipse(QRectF(x - diameter / 2.0, y - diameter / 2.0, diameter + 1.0, diameter + 1.0));
+    DrawEllipse(layer, QRectF(x - diameter / 2.0, y - diameter / 2.0, diameter + 1.0, diameter + 1.0));
 }
 
 void cDisplayDevice::Dot(int x, int y, int diameter, uint16_t layer)

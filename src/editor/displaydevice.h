@@ -201,6 +201,7 @@ private:
   // One mapped line or rectangle of the current painter.
   void DrawThinLine(int layer, const QLineF& line);
   void DrawRect(int layer, const QRectF& rect);
+  void DrawEllipse(int layer, const QRectF& rect);
   void DrawQtText(int size, int font, const cTransformation& placement, const QString& text, uint16_t layer,
                   int alignment, int pitch, const QBrush& brush);
   void ComposeLayer(int layer, const QPoint& origin, QImage& target, bool highlight, bool opaque, bool black,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 namespace LayerBuffers {
@@ -241,6 +242,39 @@ cMatrixPainter* cLayerBuffers::GetLayerPainter(int layer)
   return painters[layer].get();
 }
 
+const std::vector<cLayerBuffers::cRun>& cLayerBuffers::GetCircleRuns(int size, const QPen& pen, const QBrush& brush)
+{
+  const bool filled = brush.style() != Qt::NoBrush;
+  const std::tuple<int, bool, int> key(size, filled, int(pen.capStyle()));
+  const auto known = m_circles.find(key);
+  if (known != m_circles.end())
+    return known->second;
+  std::vector<cRun>& runs = m_circles[key];
+  // Drawn once on a mask with room for the outline on every side.
+  const int margin = 2;
+  QImage stamp(size + 2 * margin + 1, size + 2 * margin + 1, QImage::Format_MonoLSB);
+  stamp.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  stamp.fill(0);
+  {
+    QPainter painter(&stamp);
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.drawEllipse(QRect(margin, margin, size, size));
+  }
+  for (int y = 0; y < stamp.height(); ++y) {
+    const uchar* bits = stamp.constScanLine(y);
+    for (int x = 0; x < stamp.width(); ++x) {
+      if (!((bits[x >> 3] >> (x & 7)) & 1))
+        continue;
+      const int from = x;
+      while (x + 1 < stamp.width() && ((bits[(x + 1) >> 3] >> ((x + 1) & 7)) & 1))
+        ++x;
+      runs.push_back({y - margin, from - margin, x - margin});
+    }
+  }
+  return runs;
+}
+
 void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const QColor& colour)
 {
   if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32)
@@ -334,4 +368,11 @@ void DrawMaskBlock(QImage& mask, const QRect& block, bool filled)
     if (block.right() == inside.right())
       bits.Set(block.right(), y);
   }
+}
+
+void DrawMaskRuns(QImage& mask, const std::vector<cLayerBuffers::cRun>& runs, const QPoint& offset)
+{
+  LayerBuffers::cMaskBits bits(mask);
+  for (const cLayerBuffers::cRun& run : runs)
+    bits.SetRun(run.y + offset.y(), run.from + offset.x(), run.to + offset.x());
 }

@@ -6,13 +6,18 @@
 #include "editor/matrixpainter.h"
 
 #include <QColor>
+#include <QBrush>
 #include <QImage>
 #include <QMatrix>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 class cLayerInfo;
 
@@ -48,6 +53,18 @@ struct cLayerBuffers {
   bool highResolution = false;
   bool valid = true;
   bool mirrored = false;
+
+  // The runs of the rows of a circle as the raster engine sets them with a one-pixel
+  // pen and a solid brush or none, relative to the top-left of its square: circles of
+  // one size and fill come out alike wherever they lie, and a board has thousands of
+  // a few sizes. Kept for the life of the buffers.
+  struct cRun {
+    int y, from, to;
+  };
+  const std::vector<cRun>& GetCircleRuns(int size, const QPen& pen, const QBrush& brush);
+
+private:
+  std::map<std::tuple<int, bool, int>, std::vector<cRun>> m_circles;
 };
 
 // Lays the set pixels of a one-bit mask onto the target at the origin: red, green and
@@ -65,3 +82,6 @@ void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b);
 // and bottom pixel, or only those of its edges: what the raster engine sets for a
 // rectangle with a one-pixel pen, filled solid or not filled.
 void DrawMaskBlock(QImage& mask, const QRect& block, bool filled);
+// Sets the runs, each from and to included, moved by the offset; they must lie inside
+// the mask.
+void DrawMaskRuns(QImage& mask, const std::vector<cLayerBuffers::cRun>& runs, const QPoint& offset);

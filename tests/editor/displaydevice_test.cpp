@@ -535,6 +535,37 @@ TEST(DisplayDevice, ThinLinesAndRectanglesInTheBuffersAreThoseOfTheLayerPainter)
   EXPECT_EQ(*screen.device.GetLayerImage(16), expected[1]);
 }
 
+TEST(DisplayDevice, CirclesInTheBuffersAreThoseOfTheLayerPainter)
+{
+  // Filled dots and thin rings of many sizes, each size at several places between
+  // pixel centres, some across the edge of the buffer, drawn by the device and by a
+  // painter with the device's matrix on masks of their own.
+  tScreen screen(1);
+  QImage expected[2] = {EmptyMask(Size, Size), EmptyMask(Size, Size)};
+  {
+    cMatrixPainter dots(&expected[0]), rings(&expected[1]);
+    for (cMatrixPainter* painter : {&dots, &rings}) {
+      painter->SetMatrix(screen.device.GetViewMatrix(), false);
+      painter->Painter().setPen(QPen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    dots.Painter().setBrush(QBrush(Qt::white));
+    rings.Painter().setBrush(Qt::NoBrush);
+    for (int i = 0; i < 60; ++i) {
+      const int32_t x = (i % 8) * Mm + i * Mm / 37, y = (i / 8) * 1.3 * Mm + i * Mm / 53;
+      const int32_t diameter = Mm / 5 + i * Mm / 25;
+      screen.device.Pie(x, y, diameter, 17);
+      dots.DrawEllipse(QRectF(x - diameter / 2.0, y - diameter / 2.0, diameter + 1.0, diameter + 1.0));
+      const int32_t radius = diameter / 2 + Mm / 20;
+      screen.device.Circle(10 * Mm - x, y, radius, 0, 21);
+      rings.DrawEllipse(QRectF(10 * Mm - x - radius, y - radius, 2.0 * radius + 1, 2.0 * radius + 1));
+    }
+  }
+  screen.device.EndLayerPainters();
+  ASSERT_TRUE(screen.device.HasLayerImage(17) && screen.device.HasLayerImage(21));
+  EXPECT_EQ(*screen.device.GetLayerImage(17), expected[0]);
+  EXPECT_EQ(*screen.device.GetLayerImage(21), expected[1]);
+}
+
 TEST(DisplayDevice, BuffersThatCannotBeMadeLeaveTheBackground)
 {
   tScreen screen(1);
