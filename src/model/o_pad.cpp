@@ -258,12 +258,10 @@ void oPad::TransformUndoable(const cTransformation& transformation, bool)
 
 // ---- geometry ----
 
-int32_t oPad::GetLargestSize(bool withDrill) const
+int32_t oPad::GetLargestSize(const cDesignRules* rules, bool withDrill) const
 {
   // All inner layers share one ring rule, so the top, one inner and the bottom layer give
-  // every diameter there is; the rules are looked up once for them all, since every board
-  // box of a pad asks for this.
-  const cDesignRules* rules = GetRules();
+  // every diameter there is.
   const auto diameterOn = [&](int layer) { return rules ? rules->GetPadDiameter(layer, drill, diameter) : diameter; };
   const int32_t top = diameterOn(1), bottom = diameterOn(16);
   int32_t s = std::max({withDrill ? drill : 0, top, diameterOn(2), bottom});
@@ -275,11 +273,15 @@ int32_t oPad::GetLargestSize(bool withDrill) const
 
 cBox oPad::GetOutlineBox(bool withDrill) const
 {
-  const int32_t s = GetLargestSize(withDrill);
+  // Every board box of a pad asks for this: the rules are looked up once for all of it,
+  // the way to them leading through the pad's package, element and board.
+  const cDesignRules* rules = GetRules();
+  const int32_t s = GetLargestSize(rules, withDrill);
   cBox box(-s / 2, -s / 2, s / 2, s / 2);
   for (int outer : {1, 16}) {
-    const int outerShape = GetShape(outer);
-    const int32_t e = GetElongation(outerShape, s);
+    const int outerShape = rules ? rules->GetPadShape(outer, shape, first) : shape;
+    const int32_t e = rules ? rules->GetPadElongation(outerShape, s)
+                            : (outerShape == psLong || outerShape == psOffset ? s : 0);
     if (e == 0)
       continue;
     if (outerShape == psLong) {

@@ -82,8 +82,9 @@ public:
 private:
   // The ends of the line a long or offset pad is drawn as, relative to its centre.
   void GetStretch(int aShape, int32_t aDiameter, tPoint& from, tPoint& to) const;
-  // The largest size the pad takes on any layer, its stop mask included.
-  int32_t GetLargestSize(bool withDrill) const;
+  // The largest size the pad takes on any layer, its stop mask included, under the
+  // rules of its drawing (none: the nominal sizes).
+  int32_t GetLargestSize(const cDesignRules* rules, bool withDrill) const;
   cBox GetOutlineBox(bool withDrill) const;
 
   int32_t diameter = 0;

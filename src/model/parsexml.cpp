@@ -351,7 +351,7 @@ cXmlChildReader cXmlChildReaders::Register(const QString& tag, cXmlChildReader r
 
 void cXmlChildReaders::Read(cXmlReadContext& reader, oAny* owner) const
 {
-  const QString tag = reader.name().toString();
+  const QString tag = reader.XmlNameText(reader.name());
   const cXmlChildReader childReader = readers.value(tag);
   if (!childReader) {
     reader.RaiseXmlError(TR("can't read <%1> elements with this version").arg(tag));
@@ -360,15 +360,14 @@ void cXmlChildReaders::Read(cXmlReadContext& reader, oAny* owner) const
   childReader(reader, owner);
 }
 
-void ReadXmlAttributes(cXmlReadContext& reader,
-                       const std::function<bool(const QString& name, const QString& value, bool& valid)>& take)
+void ReadXmlAttributes(cXmlReadContext& reader, cXmlAttributeTaker take)
 {
   // Only an error raised by one of these attributes ends the walk, not one the caller
   // came in with.
   const bool failedBefore = reader.hasError();
   const QXmlStreamAttributes attributes = reader.attributes();
   for (int i = attributes.size() - 1; i >= 0; --i) {
-    const QString name = reader.XmlAttributeName(attributes.at(i).qualifiedName());
+    const QString name = reader.XmlNameText(attributes.at(i).qualifiedName());
     const QString value = attributes.at(i).value().toString();
     bool valid = true;
     if (!take(name, value, valid))
@@ -485,7 +484,7 @@ bool cXmlReadContext::CheckXmlFileVersion(const QString& text)
   return true;
 }
 
-QString cXmlReadContext::XmlAttributeName(const QStringRef& name)
+QString cXmlReadContext::XmlNameText(const QStringRef& name)
 {
   const QChar* const text = name.unicode();
   const int size = name.size();

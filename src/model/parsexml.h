@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 
 class oAny;
 
@@ -125,9 +126,9 @@ public:
   // The text shown after reading: the warnings, then the error with its position.
   QString GetXmlReadReport() const;
 
-  // The name of an attribute as a text. A file uses few attribute names, each on
+  // The name of a tag or an attribute as a text. A file uses few names, each on
   // thousands of elements: each is made once and shared after.
-  QString XmlAttributeName(const QStringRef& name);
+  QString XmlNameText(const QStringRef& name);
 
 private:
   QString CurrentTag() const { return name().toString(); }
@@ -167,12 +168,34 @@ private:
 // an element of another tag is skipped with a warning.
 void ReadXmlListElement(cXmlReadContext& reader, const QString& childTag, const std::function<void()>& readChild);
 
+// The callback of an attribute walk, referred to for the time of the walk. The walk runs
+// for every element of a file, and a function object made of a lambda with more than two
+// captures would be allocated for each.
+class cXmlAttributeTaker {
+public:
+  template <class Take, class = std::enable_if_t<!std::is_same<std::decay_t<Take>, cXmlAttributeTaker>::value>>
+  cXmlAttributeTaker(Take&& take)
+    : object(const_cast<void*>(static_cast<const void*>(&take))),
+      call([](void* object, const QString& name, const QString& value, bool& valid) {
+        return bool((*static_cast<std::remove_reference_t<Take>*>(object))(name, value, valid));
+      })
+  {
+  }
+  bool operator()(const QString& name, const QString& value, bool& valid) const
+  {
+    return call(object, name, value, valid);
+  }
+
+private:
+  void* object;
+  bool (*call)(void* object, const QString& name, const QString& value, bool& valid);
+};
+
 // Walks the attributes of the current element from the last to the first. The callback
 // takes one attribute: it answers false for a name it does not know, which gets a warning,
 // and clears the valid flag for a value it rejects, which is reported. A fatal error
 // raised while taking an attribute ends the walk.
-void ReadXmlAttributes(cXmlReadContext& reader,
-                       const std::function<bool(const QString& name, const QString& value, bool& valid)>& take);
+void ReadXmlAttributes(cXmlReadContext& reader, cXmlAttributeTaker take);
 
 // Attribute value parsers. Each answers whether the value is valid; callers report an
 // invalid one with ReportXmlInvalidValue.
