@@ -3,6 +3,7 @@
 // the board pictures for uploads.
 #include "cam_ui/flyoutsinterface.h"
 
+#include "cam_ui/boardpropertiesmodel.h"
 #include "cam_ui/mfgpreviewcolors.h"
 #include "commands/undo.h"
 #include "legacyobserverhelper.h"
@@ -10,8 +11,14 @@
 #include "model/o_drawin.h"
 
 #include "mfgflyout_fixture.h"
+#include "seeded_board.h"
 
+#include <QElapsedTimer>
+#include <QStandardItemModel>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace FlyOutsInterfaceTest {
 
@@ -45,7 +52,8 @@ TEST(FlyOutsInterface, EachCycleDrawsOncePerChangeAndAChangeWhileDrawingDrawsAga
 {
   tHiddenFlyOut editor;
   int idle = 0;
-  QObject::connect(editor.Interface(), &cFlyOutsInterface::PreviewIdle, editor.FlyOut(), [&idle]() { ++idle; });
+  QObject::connect(editor.Interface(), &cFlyOutsInterface::PreviewIdle, editor.FlyOut(),
+                   [&idle]() { ++idle; });
   QStringList texts, digests;
   QObject::connect(editor.Interface(), &cFlyOutsInterface::designChanged, editor.FlyOut(),
                    [&](const QString& text, const QString& digest) {
@@ -240,6 +248,40 @@ TEST(FlyOutsInterface, BoardImagesAreCutFromAPictureWithMargins)
   tHiddenFlyOut bare(100, 50, false);
   EXPECT_TRUE(bare.Interface()->RenderBoardImage(0, false).isNull()) << "no outline";
   EXPECT_EQ(bare.Renders(), 0u);
+}
+
+// One refresh of a live, shown fly-out on a large board beside writing the board's text
+// once: the change test (the text and its SHA-512 digest), and an edit's refresh of the
+// drill data, every statistics cell and the drill table.
+TEST(FlyOutsInterface, DISABLED_BenchmarkRefreshAgainstWritingTheBoard)
+{
+  tFlyOutEditor editor(MakeSeededBoardText(1, 2000, 8));
+  editor.Show();
+  oDrawing* drawing = editor.window.GetDrawing();
+  QElapsedTimer timer;
+  timer.start();
+  const QString text = drawing->WriteString();
+  const qint64 writeMs = std::max<qint64>(timer.elapsed(), 1);
+  ASSERT_FALSE(text.isEmpty());
+  timer.restart();
+  const bool changed = editor.Interface()->HasDesignChanged();
+  const qint64 testMs = timer.elapsed();
+  EXPECT_FALSE(changed);
+  timer.restart();
+  emit GetSettingsObserver()->InformMod(drawing->GetBoard());
+  const cBoardPropertiesModel* model = editor.FlyOut()->GetBoardPropertiesModel();
+  int cells = 0;
+  for (int g = 0; g < model->rowCount(); ++g)
+    for (int r = 0; r < model->rowCount(model->index(g, 0)); ++r)
+      cells += !model->data(model->index(r, 1, model->index(g, 0))).toString().isEmpty();
+  const qint64 refreshMs = timer.elapsed();
+  EXPECT_GT(cells, 0);
+  EXPECT_GT(editor.FlyOut()->GetDrillTableModel()->rowCount(), 0);
+  std::printf(
+      "writing the board %lld ms; change test %lld ms, ratio %.2f; refresh of data and tables %lld ms, "
+      "ratio %.2f\n",
+      static_cast<long long>(writeMs), static_cast<long long>(testMs), double(testMs) / double(writeMs),
+      static_cast<long long>(refreshMs), double(refreshMs) / double(writeMs));
 }
 
 } // namespace FlyOutsInterfaceTest
