@@ -366,6 +366,21 @@ TEST(WalkAroundSteps, MakeWiresFromLineStringKeepsTheCommonStartAndEnd)
   }
 }
 
+TEST(WalkAroundSteps, NewWiresAreStraightWhateverThePathsFirstWire)
+{
+  oWire arc;
+  arc.SetWithCurve(0, 0, 30, 0, 100, 1, 0, 90.0, true);
+  ASSERT_NE(arc.curve, 0);
+  tWireList removed, added;
+  MakeWiresFromLineString({&arc}, 250, MakeLine({{0, 0}, {15, 5}, {30, 0}}), removed, added);
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(removed, tWireList{&arc});
+  for (oWire* wire : added) {
+    EXPECT_EQ(wire->curve, 0) << "the walk's segments are straight";
+    delete wire;
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // The time budget
 
