@@ -7,6 +7,7 @@
 #include "../commands/edit_board.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
+#include "model/o_elemen.h"
 #include "model/o_macro.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
