@@ -14,6 +14,8 @@
 #include "checks/designrules.h"
 #include "model/o_drawin.h"
 #include "scoped_setting.h"
+#include "screenshot.h"
+#include "zoomablegraphicsview.h"
 #include "webapi/googleanalytics.h"
 
 #include "../output/cam_demo.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -367,6 +370,19 @@ TEST_F(CamPaneServices, PreviewImageExportAsksForAFileAndCountsIt)
   EXPECT_EQ(ExportEvents(), QStringList{QStringLiteral("gerber_preview_image")});
   GoogleAnalytics::Instance().SetEnabled(false);
   GoogleAnalytics::Instance().TakePendingHits();
+}
+
+TEST_F(CamPaneServices, SelectingAnExcellonOutputShowsTheDrillsOfItsSpan)
+{
+  LoadBoard();
+  AddExcellon(1, 16);
+  ExcellonDetailsWidget* pane = window->GetExcellonPane();
+  EXPECT_EQ(pane->GetPreviewView()->scene()->items().size(), 1);
+  EXPECT_GT(CountColours(pane->GetPreviewImage().toImage()), 1);
+  pane->resize(556, 629);
+  SaveScreenshot(pane, QStringLiteral("cam_excellon_pane_with_preview"));
+  window->resize(1100, 700);
+  SaveScreenshot(window.get(), QStringLiteral("cam_window_excellon_output"));
 }
 
 }  // namespace CamServicesTest

@@ -61,7 +61,7 @@ const char* const Library =
     "<library name=\"t\">\n<packages>\n<package name=\"P\">\n"
     "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"2\" dy=\"2\" layer=\"1\"/>\n"
     "</package>\n</packages>\n</library>\n";
-const char* const Element = "<element name=\"U1\" library=\"t\" package=\"P\" value=\"\" x=\"30\" y=\"10\"/>\n";
+const char* const ElementXml = "<element name=\"U1\" library=\"t\" package=\"P\" value=\"\" x=\"30\" y=\"10\"/>\n";
 const char* const BlindVia = "<signal name=\"S\">\n<via x=\"20\" y=\"5\" extent=\"1-2\" drill=\"2\"/>\n</signal>\n";
 
 BoardFileTest::tLoadedBoard Board(const QString& plain, bool parts)
@@ -73,7 +73,7 @@ BoardFileTest::tLoadedBoard Board(const QString& plain, bool parts)
       body.replace(QLatin1String("<libraries>\n</libraries>\n"),
                    QStringLiteral("<libraries>\n%1</libraries>\n").arg(QLatin1String(Library)));
       body.replace(QLatin1String("<elements>\n</elements>\n"),
-                   QStringLiteral("<elements>\n%1</elements>\n").arg(QLatin1String(Element)));
+                   QStringLiteral("<elements>\n%1</elements>\n").arg(QLatin1String(ElementXml)));
       body.replace(QLatin1String("<signals>\n</signals>\n"),
                    QStringLiteral("<signals>\n%1</signals>\n").arg(QLatin1String(BlindVia)));
     }

@@ -1,6 +1,8 @@
 // The pane of one Excellon output of the CAM job editor: name, file name, the layer
-// span it drills and the export of the output alone. For now it shows the output as
-// it stands; it reads the bound item and keeps nothing of its own.
+// span it drills, the kinds of drill it holds, mirror, rotation and offsets, a preview
+// of its drills and the export of the output alone. Every edit is written into the
+// bound item's JSON at once; loading an output writes nothing but the drill kinds it
+// lacks.
 #pragma once
 
 #include <QPixmap>
@@ -8,9 +10,18 @@
 #include <QWidget>
 
 class Job;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGraphicsScene;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
+class QToolButton;
+class QWidget;
 class TWIExcellonJobDetail;
+class UnitsViewerWidget;
+class cZoomableGraphicsView;
 
 class ExcellonDetailsWidget : public QWidget {
   Q_OBJECT
@@ -25,13 +36,15 @@ public:
   TWIExcellonJobDetail* GetJob() const { return job; }
   void LoadFromJob();
   void ClearJob();
-  // The span of the bound output; 0 where it names none.
-  unsigned int GetFromLayer() const { return fromLayer; }
-  unsigned int GetToLayer() const { return toLayer; }
-  // Whether the drill preview draws the board's shape.
-  bool IsBoardShapeChecked() const { return true; }
-  void SetPreviewImage(const QPixmap& picture) { preview = picture; }
+  // The layers of the current From and To entries; 0 for a list without one.
+  unsigned int GetFromLayer() const;
+  unsigned int GetToLayer() const;
+  bool IsBoardShapeChecked() const;
+  // A null picture empties the preview; the last one stays through ClearJob.
+  void SetPreviewImage(const QPixmap& picture);
   QPixmap GetPreviewImage() const { return preview; }
+  cZoomableGraphicsView* GetPreviewView() const { return previewView; }
+  void ShowAdvancedOptions(bool show);
 
 signals:
   void RequestProcessJobDetails();
@@ -42,16 +55,53 @@ signals:
 public slots:
   void FileNameResolutionSolved(QString FileNameSolved);
 
+protected slots:
+  void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+  void on_cbMirrorHorizontal_clicked(bool Checked);
+  void on_cbMirrorVertical_clicked(bool Checked);
+  void on_cbRotate_clicked(bool Checked);
+  void on_tbtnAdvancedOptions_clicked(bool Checked);
+  void on_cbBoardShape_clicked(bool Checked);
+  void onOffsetXUpdated(double NewValue);
+  void onOffsetYUpdated(double NewValue);
+  void OnFileNameChanged(QString NewValue);
+  void OnNameChanged(QString NewValue);
+  void OnViaSelectionChanged(int State);
+  void OnPthSelectionChanged(int State);
+  void OnNpthSelectionChanged(int State);
+
 private:
+  void BuildForm();
+  void SetUpPreview();
   void ClearFields();
+  void StoreAdvancedOptions();
+  void UpdateResolvedFileName();
+  void StoreSpan(unsigned int from, unsigned int to);
+  void StoreDrillKind(const QString& key, int state);
+  void RequestPreview();
 
   TWIExcellonJobDetail* job = nullptr;
-  unsigned int fromLayer = 0;
-  unsigned int toLayer = 0;
   QPixmap preview;
+  QGraphicsScene* scene = nullptr;
+  cZoomableGraphicsView* previewView = nullptr;
   QLineEdit* leName = nullptr;
   QLineEdit* leFilename = nullptr;
-  QLineEdit* leLayers = nullptr;
   QLineEdit* leFilePathResolution = nullptr;
+  QComboBox* cbFromLayer = nullptr;
+  QComboBox* cbTo = nullptr;
+  QCheckBox* cbVias = nullptr;
+  QCheckBox* cbPTH = nullptr;
+  QCheckBox* cbNPTH = nullptr;
+  QCheckBox* cbBoardShape = nullptr;
   QPushButton* btnExportFile = nullptr;
+  QToolButton* tbtnAdvancedOptions = nullptr;
+  QWidget* wAdvanceOptionsContainer = nullptr;
+  QToolButton* cbMirrorHorizontal = nullptr;
+  QToolButton* cbMirrorVertical = nullptr;
+  QToolButton* cbRotate = nullptr;
+  UnitsViewerWidget* offsetX = nullptr;
+  UnitsViewerWidget* offsetY = nullptr;
+  QAction* actionExport_Excellon = nullptr;
 };
