@@ -448,24 +448,25 @@ void ExcellonDetailsWidget::on_cbBoardShape_clicked(bool)
   RequestPreview();
 }
 
-void ExcellonDetailsWidget::OnFileNameChanged(QString NewValue)
+void ExcellonDetailsWidget::StoreText(const QString& key, const QString& value)
 {
   if (!job)
     return;
   QJsonObject output = job->GetJson();
-  output.insert(QStringLiteral("filename_format"), NewValue);
+  output.insert(key, value);
   job->SetJson(output);
+  // Either may change the file name: the template may hold %NAME.
   UpdateResolvedFileName();
+}
+
+void ExcellonDetailsWidget::OnFileNameChanged(QString NewValue)
+{
+  StoreText(QStringLiteral("filename_format"), NewValue);
 }
 
 void ExcellonDetailsWidget::OnNameChanged(QString NewValue)
 {
-  if (!job)
-    return;
-  QJsonObject output = job->GetJson();
-  output.insert(QStringLiteral("name"), NewValue);
-  job->SetJson(output);
-  UpdateResolvedFileName();
+  StoreText(QStringLiteral("name"), NewValue);
 }
 
 void ExcellonDetailsWidget::UpdateResolvedFileName()

@@ -80,6 +80,7 @@ private:
   void UpdateResolvedFileName();
   void StoreSpan(unsigned int from, unsigned int to);
   void StoreDrillKind(const QString& key, int state);
+  void StoreText(const QString& key, const QString& value);
   void RequestPreview();
 
   TWIExcellonJobDetail* job = nullptr;
