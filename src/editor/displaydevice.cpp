@@ -5,6 +5,7 @@
 #include "editor/palettes.h"
 #include "font/textlayout.h"
 #include "geometry/contour.h"
+#include "geometry/geomutils.h"
 #include "geometry/shapes.h"
 #include "kelvorc.h"
 #include "model/dflayers.h"
@@ -490,6 +491,16 @@ void cDisplayDevice::DrawThinLine(int layer, const QLineF& line)
     m_painter->MapLine(line, a, b);
     DrawMaskLine(*mask, a, b);
     return;
+  }
+  if (m_layerBufferMode) {
+    // A wide line whose box meets the buffers may still pass them by; one that comes no
+    // nearer than its half width and a few pixels sets no pixel of them.
+    QPoint a, b;
+    m_painter->MapLine(line, a, b);
+    const int reach = m_painter->Painter().pen().width() / 2 + 3;
+    if (!SegmentMeetsBox(a.x(), a.y(), b.x(), b.y(),
+                         cBox(-reach, -reach, m_buffers.width + reach, m_buffers.height + reach)))
+      return;
   }
   m_painter->DrawLine(line);
 }

@@ -280,6 +280,26 @@ double NormalizeVectors(double& x1, double& y1, double& x2, double& y2)
   return second;
 }
 
+bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const cBox& box)
+{
+  const int64_t left = box.left, bottom = box.bottom, right = box.right, top = box.top;
+  if (std::max(x1, x2) < left || std::min(x1, x2) > right || std::max(y1, y2) < bottom || std::min(y1, y2) > top)
+    return false;
+  // Each half-plane test is exact: the segment misses the box only when it lies wholly
+  // on one side of an edge line, or the box wholly on one side of the segment's line;
+  // box corners on both sides of that line, or on it, mean a hit.
+  const int64_t dx = x2 - x1, dy = y2 - y1;
+  bool below = false, above = false;
+  const int64_t corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+  for (const auto& corner : corners) {
+    const int64_t side = dx * (corner[1] - y1) - dy * (corner[0] - x1);
+    if (side == 0)
+      return true;
+    (side < 0 ? below : above) = true;
+  }
+  return below && above;
+}
+
 bool PointInRect(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
   return x1 <= px && px <= x2 && y1 <= py && py <= y2;

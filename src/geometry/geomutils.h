@@ -44,6 +44,8 @@ bool NearlyEqual(double a, double b);
 // Scales both vectors to length 1; returns the second one's length before.
 double NormalizeVectors(double& x1, double& y1, double& x2, double& y2);
 bool PointInRect(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Whether the segment meets the box, its border included, by exact integer tests.
+bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const cBox& box);
 // Touching boxes overlap.
 bool BoxesOverlap(int32_t left1, int32_t bottom1, int32_t right1, int32_t top1, int32_t left2,
                   int32_t bottom2, int32_t right2, int32_t top2);

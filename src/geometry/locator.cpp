@@ -1,5 +1,6 @@
 #include "geometry/locator.h"
 
+#include "geometry/geomutils.h"
 #include "kelvoassert.h"
 #include "model/o_any.h"
 
@@ -24,27 +25,12 @@ tBoxKey ToKey(const cBox& box)
   return tBoxKey(tPointKey(box.left, box.bottom), tPointKey(box.right, box.top));
 }
 
-// Whether the segment meets the box, its border included. Each half-plane test is an
-// exact integer comparison: the segment misses the box only when it lies wholly on one
-// side of an edge line or wholly on one side of its own line.
-bool SegmentMeetsBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const tBoxKey& box)
+cBox FromKey(const tBoxKey& key)
 {
-  const int64_t left = box.min_corner().get<0>(), bottom = box.min_corner().get<1>();
-  const int64_t right = box.max_corner().get<0>(), top = box.max_corner().get<1>();
-  if (std::max(x1, x2) < left || std::min(x1, x2) > right || std::max(y1, y2) < bottom || std::min(y1, y2) > top)
-    return false;
-  // The box corners on both sides of the segment's line, or on it, mean a hit.
-  const int64_t dx = x2 - x1, dy = y2 - y1;
-  bool below = false, above = false;
-  const int64_t corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
-  for (const auto& corner : corners) {
-    const int64_t side = dx * (corner[1] - y1) - dy * (corner[0] - x1);
-    if (side == 0)
-      return true;
-    (side < 0 ? below : above) = true;
-  }
-  return below && above;
+  return cBox(key.min_corner().get<0>(), key.min_corner().get<1>(), key.max_corner().get<0>(),
+              key.max_corner().get<1>());
 }
+
 } // namespace LocatorDetail
 
 struct cLocator::cTree {
@@ -128,7 +114,7 @@ void cLocator::QuerySegment(const tPoint& from, const tPoint& to, std::vector<oA
       LocatorDetail::tPointKey(std::max(from.x, to.x), std::max(from.y, to.y)));
   m_tree->Flush();
   for (auto it = m_tree->tree.qbegin(boost::geometry::index::intersects(bounds)); it != m_tree->tree.qend(); ++it)
-    if (LocatorDetail::SegmentMeetsBox(from.x, from.y, to.x, to.y, it->first))
+    if (SegmentMeetsBox(from.x, from.y, to.x, to.y, LocatorDetail::FromKey(it->first)))
       result.push_back(it->second);
 }
 

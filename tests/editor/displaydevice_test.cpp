@@ -500,6 +500,15 @@ TEST(LayerComposition, RectanglesSetTheRasterEnginesPixels)
     }
 }
 
+// A painter on the mask with the device's matrix and the pen of the layer buffers, and
+// the brush: what the raster engine draws there for the device's primitives.
+void UseLayerPen(cMatrixPainter& painter, const cDisplayDevice& device, const QBrush& brush, int width = 0)
+{
+  painter.SetMatrix(device.GetViewMatrix(), false);
+  painter.Painter().setPen(QPen(QBrush(Qt::white), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.Painter().setBrush(brush);
+}
+
 TEST(DisplayDevice, ThinLinesAndRectanglesInTheBuffersAreThoseOfTheLayerPainter)
 {
   // Thin lines, a line on one pixel, rectangles inside, across the top-left corner and
@@ -509,11 +518,8 @@ TEST(DisplayDevice, ThinLinesAndRectanglesInTheBuffersAreThoseOfTheLayerPainter)
   QImage expected[2] = {EmptyMask(Size, Size), EmptyMask(Size, Size)};
   {
     cMatrixPainter lines(&expected[0]), rects(&expected[1]);
-    for (cMatrixPainter* painter : {&lines, &rects}) {
-      painter->SetMatrix(screen.device.GetViewMatrix(), false);
-      painter->Painter().setPen(QPen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      painter->Painter().setBrush(QBrush(Qt::white));
-    }
+    UseLayerPen(lines, screen.device, QBrush(Qt::white));
+    UseLayerPen(rects, screen.device, QBrush(Qt::white));
     const QLineF thin[] = {QLineF(1 * Mm, 1 * Mm, 9 * Mm, 7 * Mm), QLineF(-3 * Mm, 5 * Mm, 13 * Mm, 4.3 * Mm),
                            QLineF(2 * Mm, 2 * Mm, 2 * Mm, 2 * Mm)};
     for (const QLineF& line : thin) {
@@ -544,12 +550,8 @@ TEST(DisplayDevice, CirclesInTheBuffersAreThoseOfTheLayerPainter)
   QImage expected[2] = {EmptyMask(Size, Size), EmptyMask(Size, Size)};
   {
     cMatrixPainter dots(&expected[0]), rings(&expected[1]);
-    for (cMatrixPainter* painter : {&dots, &rings}) {
-      painter->SetMatrix(screen.device.GetViewMatrix(), false);
-      painter->Painter().setPen(QPen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
-    dots.Painter().setBrush(QBrush(Qt::white));
-    rings.Painter().setBrush(Qt::NoBrush);
+    UseLayerPen(dots, screen.device, QBrush(Qt::white));
+    UseLayerPen(rings, screen.device, QBrush());
     for (int i = 0; i < 60; ++i) {
       const int32_t x = (i % 8) * Mm + i * Mm / 37, y = (i / 8) * 1.3 * Mm + i * Mm / 53;
       const int32_t diameter = Mm / 5 + i * Mm / 25;
@@ -564,6 +566,34 @@ TEST(DisplayDevice, CirclesInTheBuffersAreThoseOfTheLayerPainter)
   ASSERT_TRUE(screen.device.HasLayerImage(17) && screen.device.HasLayerImage(21));
   EXPECT_EQ(*screen.device.GetLayerImage(17), expected[0]);
   EXPECT_EQ(*screen.device.GetLayerImage(21), expected[1]);
+}
+
+TEST(DisplayDevice, WideLinesThatPassTheBuffersBySetNothing)
+{
+  // Wide lines whose boxes meet the buffer: inside, across it, grazing a corner with
+  // their round end or their side, and passing a corner by: the device draws the same
+  // pixels as the layer painter, none for those passing by.
+  tScreen screen(1);
+  const int32_t width = Mm / 2;
+  double x = 0, y = 0;
+  screen.device.GetScale(x, y);
+  QImage expected = EmptyMask(Size, Size);
+  {
+    cMatrixPainter painter(&expected);
+    UseLayerPen(painter, screen.device, QBrush(Qt::white), int((width + screen.device.PixelsToLength(1)) * x));
+    const QLineF lines[] = {
+        QLineF(2 * Mm, 2 * Mm, 8 * Mm, 3 * Mm),      QLineF(-4 * Mm, -2 * Mm, 14 * Mm, 12 * Mm),
+        QLineF(-5 * Mm, 5.3 * Mm, 5.3 * Mm, 15.6 * Mm), QLineF(-6 * Mm, 10.2 * Mm, -0.2 * Mm, 10.2 * Mm),
+        QLineF(-5 * Mm, 8 * Mm, 8 * Mm, 21 * Mm),    QLineF(9 * Mm, -9 * Mm, 21 * Mm, 3 * Mm),
+    };
+    for (const QLineF& line : lines) {
+      screen.device.Line(int32_t(line.x1()), int32_t(line.y1()), int32_t(line.x2()), int32_t(line.y2()), width, 2);
+      painter.DrawLine(line);
+    }
+  }
+  screen.device.EndLayerPainters();
+  ASSERT_TRUE(screen.device.HasLayerImage(2));
+  EXPECT_EQ(*screen.device.GetLayerImage(2), expected);
 }
 
 TEST(DisplayDevice, BuffersThatCannotBeMadeLeaveTheBackground)
