@@ -118,6 +118,8 @@ void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
 cControlPanel::~cControlPanel()
 {
   SaveLayout();
+  // The shared ADD dialogs are parented to editor windows that go with the panel.
+  DeleteSharedDeviceDialogs();
 }
 
 void cControlPanel::closeEvent(QCloseEvent* event)

@@ -11,7 +11,7 @@
 #include "kelvoassert.h"
 #include "lbrupdate.h"
 #include "library/lbrtoc.h"
-#include "library/librarychoice.h"
+#include "library/u_lbr.h"
 #include "messages.h"
 #include "model/drawfile.h"
 #include "model/namecheck.h"
@@ -248,15 +248,13 @@ void cCmdCopy::CopyByLibraryName()
     CopyLibraryObject(GetDrawing(), name, false, 0);
     return;
   }
-  QString chosen;
+  cLibraryUniqueIdentifier location;
   // The title and text of the choice stay as they are.
-  QStringList files;
-  for (const cLibraryUniqueIdentifier& location : FindLibrariesByName(libraryName, false, false))
-    files << GetLocationFilePath(location);
-  if (!ChooseLibrary(files, editorWindow, QStringLiteral("Select Library"),
-                     QStringLiteral("There are multiple libraries named %1!\nPick one.").arg(libraryName), chosen))
+  if (PickLibrary(FindLibrariesByName(libraryName, false, false), editorWindow, QStringLiteral("Select Library"),
+                  QStringLiteral("There are multiple libraries named %1!\nPick one.").arg(libraryName),
+                  location) != 1)
     return;
-  std::unique_ptr<oDrawing> source(Application::OpenDrawingFile(chosen, 0, 0));
+  std::unique_ptr<oDrawing> source(Application::OpenDrawingFile(GetLocationFilePath(location), 0, 0));
   if (source)
     CopyLibraryObject(source.get(), name, true, 0);
 }

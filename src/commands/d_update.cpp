@@ -10,6 +10,7 @@
 #include "lbrupdate.h"
 #include "library/lbrtoc.h"
 #include "library/librarydialogs.h"
+#include "library/u_lbr.h"
 #include "messages.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
@@ -447,7 +448,7 @@ int cCmdUpdate::ResolveLibraryText(const QString& entry, oSchematic* schematic, 
   }
   const QList<cFileLocation> candidates = cLbrToc::Instance().FindLibraries(text, false, false);
   cFileLocation found;
-  const int picked = PickLibraryLocation(
+  const int picked = PickLibrary(
     candidates, GetEditorWindow(), TR("Select Library"),
     TR("There are multiple libraries named %1!\nPick one to use for the update.").arg(text), found);
   if (picked < 0)

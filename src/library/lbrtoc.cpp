@@ -778,31 +778,31 @@ cLbrTocLibrary* cLbrToc::FindLibrary(const cLibraryUniqueIdentifier& location) c
 void UseLibraryFile(bool use, const QString& path)
 {
   cLbrToc::Instance().UseLibraryFile(use, path);
-  ResetSharedDeviceDialogLists();
+  ClearOpenAddDialogs();
 }
 
 void UseLibraryLocation(bool use, const cLibraryUniqueIdentifier& location)
 {
   cLbrToc::Instance().UpdateLibraries(use, location, false);
-  ResetSharedDeviceDialogLists();
+  ClearOpenAddDialogs();
 }
 
 void UseManagedFolder(bool use, int folderId)
 {
   cLbrToc::Instance().UseManagedFolder(use, folderId);
-  ResetSharedDeviceDialogLists();
+  ClearOpenAddDialogs();
 }
 
 void LibraryFileChanged(const QString& path)
 {
   if (cLbrToc::Instance().InvalidateChangedLibraries(path))
-    ResetSharedDeviceDialogLists();
+    ClearOpenAddDialogs();
 }
 
 void LibraryFileRenamed(const QString& oldPath, const QString& newPath)
 {
   cLbrToc::Instance().LibraryFileRenamed(oldPath, newPath);
-  ResetSharedDeviceDialogLists();
+  ClearOpenAddDialogs();
 }
 
 void DropLibrary(const cLibraryUniqueIdentifier& location, bool keepEntry)
@@ -868,23 +868,4 @@ QString GetLibraryOwnerId(const cLibraryUniqueIdentifier& location)
 int GetLibraryHubId(const cLibraryUniqueIdentifier& location)
 {
   return cLbrToc::Instance().GetLibraryHubId(location);
-}
-
-int PickLibraryLocation(const QList<cLibraryUniqueIdentifier>& locations, QWidget* parent, const QString& title,
-                        const QString& text, cLibraryUniqueIdentifier& location)
-{
-  if (locations.isEmpty())
-    return 0;
-  if (locations.size() > 1) {
-    QStringList texts;
-    for (const cLibraryUniqueIdentifier& candidate : locations)
-      texts << candidate.GetDisplayText();
-    cPromptListDialog dialog(parent, title, text, texts, 0);
-    if (!dialog.Execute() || dialog.GetCurrentRow() < 0)
-      return -1;
-    location = locations.at(dialog.GetCurrentRow());
-    return 1;
-  }
-  location = locations.first();
-  return 1;
 }

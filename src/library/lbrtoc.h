@@ -306,7 +306,3 @@ QString GetLocationFilePath(const cLibraryUniqueIdentifier& location);
 QString GetLibraryOwnerId(const cLibraryUniqueIdentifier& location);
 int GetLibraryHubId(const cLibraryUniqueIdentifier& location);
 
-// 0 for an empty list, 1 for one entry or one picked from a list of their display
-// texts, -1 when cancelled.
-int PickLibraryLocation(const QList<cLibraryUniqueIdentifier>& locations, QWidget* parent, const QString& title,
-                        const QString& text, cLibraryUniqueIdentifier& location);

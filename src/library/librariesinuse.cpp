@@ -9,5 +9,5 @@ void SetLibrariesInUse(const QList<cLibraryUniqueIdentifier>& locations)
   toc.UpdateLibraries(false, cLibraryUniqueIdentifier(), false);
   for (const cLibraryUniqueIdentifier& location : locations)
     toc.UpdateLibraries(true, location, false);
-  ResetSharedDeviceDialogLists();
+  ClearOpenAddDialogs();
 }

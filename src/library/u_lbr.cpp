@@ -124,7 +124,7 @@ QStringList GetLibraryFilesInUse()
   return files;
 }
 
-void ResetSharedDeviceDialogLists()
+void ClearOpenAddDialogs()
 {
   using namespace DeviceDialogDetail;
   for (cDeviceDialog* dialog : {BoardInstance().data(), SchematicInstance().data()})
@@ -399,6 +399,45 @@ void DeleteSharedDeviceDialogs()
 {
   delete DeviceDialogDetail::BoardInstance().data();
   delete DeviceDialogDetail::SchematicInstance().data();
+}
+
+QString SearchHelpText(bool devices)
+{
+  if (devices)
+    return TR("<i>Search pattern</i> can be one or more words, separated by blanks. These words are searched case "
+              "insensitively in the device names and descriptions (if <i>Description</i> is checked), and must "
+              "<u>all</u> match.<p>The wildcard character '*' matches any number of non-whitespace characters, while "
+              "'?' matches exactly <u>one</u> of these characters.<p>If <i>Pads</i> is checked, devices that contain "
+              "PADs will be included in the search.<p>If <i>Smds</i> is checked, devices that contain SMDs will be "
+              "included in the search.<p>If attribute search patterns 'name=value' (e.g.: tolerance=5%) are given, "
+              "these patterns have to match additionally. An attribute search pattern without the character '=' is "
+              "searched in the attribute names and values.<p>To find all NAND devices from the 74xx series, enter: "
+              "<tt>74* nand</tt>");
+  return TR("<i>Search pattern</i> can be one or more words, separated by blanks. These words are searched case "
+            "insensitively in the package names and descriptions (if <i>Description</i> is checked), and must "
+            "<u>all</u> match.<p>The wildcard character '*' matches any number of non-whitespace characters, while "
+            "'?' matches exactly <u>one</u> of these characters.<p>If <i>Pads</i> is checked, packages that contain "
+            "PADs will be included in the search.<p>If <i>Smds</i> is checked, packages that contain SMDs will be "
+            "included in the search.<p>For example, to find all QFP packages enter: <tt>QFP*</tt>");
+}
+
+int PickLibrary(const QList<cLibraryUniqueIdentifier>& locations, QWidget* parent, const QString& title,
+                const QString& text, cLibraryUniqueIdentifier& location)
+{
+  if (locations.isEmpty())
+    return 0;
+  if (locations.size() == 1) {
+    location = locations.first();
+    return 1;
+  }
+  QStringList lines;
+  for (const cLibraryUniqueIdentifier& candidate : locations)
+    lines << candidate.GetBaseName() + QStringLiteral(" (") + candidate.GetId() + QLatin1Char(')');
+  cPromptListDialog dialog(parent, title, text, lines, 0);
+  if (!dialog.Execute() || dialog.GetCurrentRow() < 0)
+    return -1;
+  location = locations.at(dialog.GetCurrentRow());
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "dialogs/u_dialog.h"
+#include "filelocation.h"
 
+#include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QString>
@@ -101,7 +103,17 @@ cDeviceDialog* GetBoardDeviceDialog(QWidget* parent, const QString& title);
 cDeviceDialog* GetSchematicDeviceDialog(QWidget* parent, const QString& title);
 void DeleteSharedDeviceDialogs();
 // The shared instances that exist list the libraries in use afresh.
-void ResetSharedDeviceDialogLists();
+void ClearOpenAddDialogs();
+
+// What the search field takes, shown before the first search and with a search that
+// found nothing; devices for a schematic's dialog, else packages.
+QString SearchHelpText(bool devices);
+
+// The choice of one library among the locations a name denotes: 0 for an empty list,
+// 1 for the only one or for the one the user picked from a list of base names with
+// their identifiers, -1 when the user cancelled.
+int PickLibrary(const QList<cLibraryUniqueIdentifier>& locations, QWidget* parent, const QString& title,
+                const QString& text, cLibraryUniqueIdentifier& location);
 
 // Managed libraries on this computer: the folder of their downloaded copies and the
 // records of the library settings ("libraries.rc" there) that tell which copy belongs

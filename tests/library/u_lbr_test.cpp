@@ -3,6 +3,11 @@
 #include "library/u_lbr.h"
 
 #include "library/lbrtoc.h"
+#include "dialogs/u_dialog.h"
+#include "filelocation.h"
+#include "u_panel.h"
+#include "kelvorc.h"
+#include "../application/window_cleanup.h"
 
 #include "model/o_device.h"
 #include "model/o_drawin.h"
@@ -20,7 +25,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -204,6 +211,87 @@ TEST_F(DeviceDialog, SharedInstancesKeepTheirKindAndFollowTheirWindow)
   EXPECT_TRUE(again);
   DeleteSharedDeviceDialogs();
   EXPECT_TRUE(again.isNull());
+}
+
+TEST_F(DeviceDialog, ThePanelTakesTheSharedInstancesAlongWhenItGoes)
+{
+  CloseEditorWindowsAndPanel();
+  cSettingsStore& librarySettings = GetDefaultSettingsStore();
+  const QString oldFile = librarySettings.GetFileName();
+  cControlPanel* panel = cControlPanel::Instance();
+  QPointer<cDeviceDialog> board = GetBoardDeviceDialog(panel, QStringLiteral("ADD"));
+  auto owner = std::make_unique<QWidget>();
+  // Parented elsewhere, so only the panel's own clean-up can delete it.
+  QPointer<cDeviceDialog> schematic = GetSchematicDeviceDialog(owner.get(), QStringLiteral("ADD"));
+  ASSERT_TRUE(board && schematic);
+  delete panel;
+  EXPECT_TRUE(board.isNull());
+  EXPECT_TRUE(schematic.isNull());
+  EXPECT_NE(GetSchematicDeviceDialog(owner.get(), QStringLiteral("ADD")), nullptr) << "made anew on the next use";
+  DeleteSharedDeviceDialogs();
+  librarySettings.SetFileName(oldFile);
+}
+
+TEST(SearchHelpText, OnlyTheDeviceTextTellsOfAttributes)
+{
+  const QString devices = SearchHelpText(true);
+  const QString packages = SearchHelpText(false);
+  EXPECT_TRUE(devices.contains(QStringLiteral("device names and descriptions")));
+  EXPECT_TRUE(devices.contains(QStringLiteral("tolerance=5%")));
+  EXPECT_TRUE(packages.contains(QStringLiteral("package names and descriptions")));
+  EXPECT_FALSE(packages.contains(QStringLiteral("attribute"))) << "a board's dialog has no attribute field";
+  EXPECT_FALSE(packages.contains(QStringLiteral("device")));
+}
+
+TEST(PickLibrary, TakesTheOnlyLocationOrTheOnePickedFromBaseNamesAndIdentifiers)
+{
+  const cLibraryUniqueIdentifier first(QStringLiteral("/a/rcl.lbr"));
+  const cLibraryUniqueIdentifier second(QStringLiteral("urn:adsk.eagle:library:7"), 3, 0, QStringLiteral("rcl"));
+  const struct {
+    const char* what;
+    QList<cLibraryUniqueIdentifier> locations;
+    int pick;  // the line the user picks, -1 to cancel; unused without a list
+    int result;
+    QString chosen;
+  } cases[] = {
+    {"no location", {}, 0, 0, QString()},
+    {"a single location without asking", {second}, 0, 1, second.GetId()},
+    {"the second of two", {first, second}, 1, 1, second.GetId()},
+    {"the first of two", {first, second}, 0, 1, first.GetId()},
+    {"cancelled", {first, second}, -1, -1, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cModalDriver driver;
+    QStringList lines;
+    QString title, text;
+    if (c.locations.size() > 1) {
+      driver.Queue([&](QWidget* modal) {
+        auto* dialog = qobject_cast<cPromptListDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+          lines << list->item(i)->text();
+        if (c.pick < 0) {
+          dialog->GetCancelButton()->click();
+        } else {
+          list->setCurrentRow(c.pick);
+          dialog->GetOkButton()->click();
+        }
+      });
+    }
+    cLibraryUniqueIdentifier chosen;
+    EXPECT_EQ(PickLibrary(c.locations, nullptr, QStringLiteral("Select Library"), QStringLiteral("Pick one."), chosen),
+              c.result);
+    EXPECT_EQ(chosen.GetId(), c.chosen);
+    EXPECT_EQ(driver.Handled(), c.locations.size() > 1 ? 1 : 0);
+    if (c.locations.size() > 1) {
+      EXPECT_EQ(title, QStringLiteral("Select Library"));
+      EXPECT_EQ(lines, (QStringList{QStringLiteral("rcl (/a/rcl.lbr)"), QStringLiteral("rcl (urn:adsk.eagle:library:7)")}));
+    }
+  }
 }
 
 } // namespace DeviceDialogTest
