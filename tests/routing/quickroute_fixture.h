@@ -3,7 +3,8 @@
 // two-pad connectors J1 and J2, a 6 x 6 ball grid B1, and signals S1 (R1.2 to R2.1),
 // A1 (R4.2 to U1.1), S3 (a wire from R3.2 with an airwire from its open end to
 // R4.1), S4 (an airwire from a lone wire to R5.1), the pair DP_P and DP_N, NOAIR (one
-// contact), B0 to B35 (one ball each) and T1 (R5.2 to J2.2).
+// contact), B0 to B35 (one ball each), T1 (R5.2 to J2.2) and S5 (R6.1, R6.2, R7.1 and
+// R7.2 in a row, three airwires).
 #pragma once
 
 // The route board leaves the package class to its includer.
@@ -134,6 +135,15 @@ inline QStringList DrcFindings(tQuickRouteBoard& b, bool unrouted = false)
       found << list.GetError(i)->GetSignatureText();
   found.sort();
   return found;
+}
+
+// A merge breaks no design rule, and one undo gives the board's text back byte for byte.
+inline void ExpectCleanAndUndone(tQuickRouteBoard& b, const QString& before, const char* what)
+{
+  SCOPED_TRACE(what);
+  EXPECT_EQ(DrcFindings(b).join(QLatin1Char('\n')).toStdString(), "");
+  b.Undo();
+  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
 }
 
 // The lines of a script file.

@@ -75,13 +75,13 @@ TEST(EngineScript, EveryJobKindWritesItsLines)
      {}},
     {"three airwires of one signal repeat its lines",
      [](tQuickRouteBoard& b, const QString& path) {
-       oWire* air = b.AirWire("S1");
-       cMultiAirWireScmdWriter(b.drawing(), {}, {air, air, air}).Write(path, kDsn, kNto, true, true);
+       cMultiAirWireScmdWriter(b.drawing(), {}, {b.AirWire("S5", 0), b.AirWire("S5", 1), b.AirWire("S5", 2)})
+         .Write(path, kDsn, kNto, true, true);
      },
-     {"openfile /job/temp.dsn", "merge_wire net \"S1\"", "merge_wire net \"S1\"", "merge_wire net \"S1\"",
-      "protect all net", "rule net \"S1\" (width 0.3)", "rule net \"S1\" (width 0.3)", "rule net \"S1\" (width 0.3)",
+     {"openfile /job/temp.dsn", "merge_wire net \"S5\"", "merge_wire net \"S5\"", "merge_wire net \"S5\"",
+      "protect all net", "rule net \"S5\" (width 0.3)", "rule net \"S5\" (width 0.3)", "rule net \"S5\" (width 0.3)",
       "unselect all", "set route_type all off", "set route_type \"Top\" none",
-      "select fromto (\"R1\"-\"2\" \"R2\"-\"1\")(\"R1\"-\"2\" \"R2\"-\"1\")(\"R1\"-\"2\" \"R2\"-\"1\")", "route",
+      "select fromto (\"R6\"-\"1\" \"R6\"-\"2\")(\"R6\"-\"2\" \"R7\"-\"1\")(\"R7\"-\"1\" \"R7\"-\"2\")", "route",
       "enable save_new_routes_only", "nto_output /job/temp.nto"},
      {},
      {}},

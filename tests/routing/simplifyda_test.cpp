@@ -62,19 +62,20 @@ TEST(EngineBridge, TheEngineKeepsTheDesignUntilTheBridgeGoes)
     const oWire* wire = b.RoutedWires("S1").front();
     EXPECT_EQ(std::vector<int32_t>({wire->x1, wire->y1, wire->x2, wire->y2, wire->layer}),
               std::vector<int32_t>({Mm(11), Mm(10), Mm(19), Mm(10), 1}));
-    b.Undo();
-    EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+    ExpectCleanAndUndone(b, before, "one airwire, design exported");
     EXPECT_TRUE(bridge->RouteAirWire(b.AirWire("S1"), b.drawing()));
     EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "the engine holds the design";
-    b.Undo();
+    ExpectCleanAndUndone(b, before, "one airwire, design held");
     bridge->SetDesignChanged();
     EXPECT_TRUE(bridge->RouteAirWire(b.AirWire("S1"), b.drawing()));
     EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 2);
-    b.Undo();
+    ExpectCleanAndUndone(b, before, "one airwire, design changed");
   }
   auto second = Bridge(b);
   EXPECT_TRUE(second->RouteSignal(b.Signal("S1"), b.drawing()));
   EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 3) << "the first bridge released the engine";
+  EXPECT_EQ(b.RoutedWires("S1").size(), 1u);
+  ExpectCleanAndUndone(b, before, "one signal");
   EXPECT_EQ(second->GetMaxAirWires(), 16u);
   EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
@@ -94,11 +95,19 @@ TEST(EngineBridge, AirwireLimitAndPinPairBatches)
 
   b.answers.Clear();
   const QString before = b.BoardXml();
+  const int unrouted = DrcFindings(b, true).size();
   EXPECT_TRUE(bridge->RouteAirWires(std::vector<oWire*>(16, b.AirWire("S1")), b.drawing()));
   EXPECT_EQ(SelectedGroups(engine.Log()), std::vector<int>{16});
   EXPECT_EQ(b.UndoText().toStdString(), "Quick Route Airwires");
-  b.Undo();
-  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+  ExpectCleanAndUndone(b, before, "sixteen airwires");
+
+  // The three airwires of one signal in one job, on the pads' layer.
+  b.drawing()->GetSettings().SetCurrentLayer(1);
+  EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S5", 0), b.AirWire("S5", 1), b.AirWire("S5", 2)}, b.drawing()));
+  EXPECT_EQ(SelectedGroups(engine.Log()).back(), 3);
+  EXPECT_EQ(b.RoutedWires("S5").size(), 3u);
+  EXPECT_EQ(DrcFindings(b, true).size(), unrouted - 3);
+  ExpectCleanAndUndone(b, before, "three airwires of one signal");
 
   struct tCase {
     const char* name;
@@ -118,12 +127,17 @@ TEST(EngineBridge, AirwireLimitAndPinPairBatches)
     std::vector<PinPairs> pairs;
     for (int layer : c.layers)
       pairs.push_back({b.ContactOf("R1", "2"), b.ContactOf("R2", "1"), {}, Mm(0.2), layer});
+    // Each batch is a step of its own; a command that routes pin pairs holds them in one.
+    b.drawing()->BeginUndoStep(QStringLiteral("Reroute"));
     EXPECT_TRUE(bridge->RoutePinPairs(pairs, b.drawing()));
+    b.drawing()->EndUndoStep();
     const QStringList log = engine.Log();
     EXPECT_EQ(SelectedGroups(log), c.groups);
     EXPECT_EQ(log.filter(QStringLiteral("set route_type \"")), c.routeTypes);
     EXPECT_EQ(log.filter(QStringLiteral("protect all net")).size(), 0);
     EXPECT_EQ(b.drawing()->GetSettings().GetCurrentLayer(), 2);
+    EXPECT_FALSE(b.RoutedWires("S1").empty());
+    ExpectCleanAndUndone(b, before, "pin pairs");
   }
   EXPECT_FALSE(bridge->RoutePinPairs({}, b.drawing()));
   EXPECT_FALSE(bridge->RouteSignals({}, b.drawing()));
@@ -138,26 +152,26 @@ TEST(EngineBridge, VirtualPinsForAirwiresOnPlainCopper)
   // The copper at the airwires' ends is looked for on the current layer.
   b.drawing()->GetSettings().SetCurrentLayer(1);
   auto bridge = Bridge(b);
+  const QString before = b.BoardXml();
   EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
-  b.Undo();
+  ExpectCleanAndUndone(b, before, "an airwire between pads");
   EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
-  b.Undo();
+  ExpectCleanAndUndone(b, before, "the same airwire again");
   EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "ends on contacts need no virtual pin";
 
   engine.ClearLog();
-  const QString before = b.BoardXml();
   EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S3")}, b.drawing()));
   QStringList log = engine.Log();
   EXPECT_EQ(log.filter(QStringLiteral("openfile ")).size(), 1);
   EXPECT_TRUE(log.contains(QStringLiteral("select fromto (\"V1_14_20\"-\"1\" \"R4\"-\"1\")")))
     << log.join(QLatin1Char('\n')).toStdString();
   ASSERT_FALSE(b.RoutedWires("S3").empty());
-  b.Undo();
-  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+  ExpectCleanAndUndone(b, before, "an airwire from a wire's end");
 
   engine.ClearLog();
   EXPECT_TRUE(bridge->RouteAirWires({b.AirWire("S1")}, b.drawing()));
   EXPECT_EQ(engine.CountLines(QStringLiteral("openfile ")), 1) << "the pins left the engine's design stale";
+  ExpectCleanAndUndone(b, before, "an airwire after virtual pins");
 }
 
 TEST(EngineBridge, SingleJobsMergeOneNetOrBothOfAPair)
@@ -170,7 +184,9 @@ TEST(EngineBridge, SingleJobsMergeOneNetOrBothOfAPair)
     const char* step;
   };
   const QByteArray p = "(net \"DP_P\" (wire (path \"Top\" 64000 2880000 3200000 2880000 6400000)))\n";
-  const QByteArray n = "(net \"DP_N\" (wire (path \"Bottom\" 64000 2720000 12800000 5920000 12800000)))\n";
+  // Around J1's other pad, not through it.
+  const QByteArray n =
+    "(net \"DP_N\" (wire (path \"Bottom\" 64000 2720000 12800000 2720000 13760000 5920000 13760000 5920000 12800000)))\n";
   const QByteArray s = "(net \"S1\" (wire (path \"Top\" 64000 3520000 3200000 6080000 3200000)))\n";
   const tCase cases[] = {
     {"a pair with both nets", "DP_P", p + n, true, "Quick Route Signal"},
@@ -196,9 +212,8 @@ TEST(EngineBridge, SingleJobsMergeOneNetOrBothOfAPair)
     }
     EXPECT_EQ(b.UndoText().toStdString(), c.step);
     EXPECT_EQ(b.RoutedWires("DP_P").size(), 1u);
-    EXPECT_EQ(b.RoutedWires("DP_N").size(), 1u);
-    b.Undo();
-    EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+    EXPECT_EQ(b.RoutedWires("DP_N").size(), 3u);
+    ExpectCleanAndUndone(b, before, c.name);
   }
 }
 
@@ -219,10 +234,8 @@ TEST(EngineBridge, SeveralSignalsMergeInOneStepAndBreakNoRule)
   EXPECT_EQ(b.UndoText().toStdString(), "Quick Route Signals");
   EXPECT_EQ(b.RoutedWires("S1").size(), 1u);
   EXPECT_EQ(b.RoutedWires("A1").size(), 1u);
-  EXPECT_EQ(DrcFindings(b).join(QLatin1Char('\n')).toStdString(), "");
   EXPECT_EQ(DrcFindings(b, true).size(), unrouted - 2);
-  b.Undo();
-  EXPECT_EQ(b.BoardXml().toStdString(), before.toStdString());
+  ExpectCleanAndUndone(b, before, "several signals");
   EXPECT_TRUE(b.answers.Messages().isEmpty()) << b.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -329,8 +342,10 @@ TEST(QuickRouteRunners, EmptyListsAndSchematicsMakeNoBridge)
   EXPECT_FALSE(called);
   EXPECT_EQ(bridgesMade(), 0);
 
+  const QString before = b.BoardXml();
   EXPECT_TRUE(RunRouteAirWire(b.AirWire("S1")));
   EXPECT_EQ(b.RoutedWires("S1").size(), 1u);
+  ExpectCleanAndUndone(b, before, "an airwire through the runner");
   EXPECT_EQ(GetRouterMaxAirWires(b.drawing()), 16u);
   EXPECT_EQ(bridgesMade(), 0) << "each bridge removes its folder";
 }
