@@ -468,7 +468,7 @@ void cObjectContextMenu::Action(QAction* action)
     PinBreakoutFormat = action->text();
   m_resultCode = code;
   if (code == cmdRipup)
-    SetRipupModeFromLabel(action->text());
+    cCmdRipup::SetRipupModeFromMenu(action->text());
   else if (code == cmdFanout)
     SetFanoutModeFromLabel(action->text());
 }

@@ -456,10 +456,10 @@ TEST_F(ObjectContextMenu, ChoicesGiveCodesTextsAndModifiers)
   };
   for (const tCase& c : cases) {
     cObjectContextMenu menu(nullptr, c.object, nullptr, false, false, true);
-    SetRipupModeFromLabel(QStringLiteral("Signal"));
+    cCmdRipup::SetRipupModeFromMenu(QStringLiteral("Signal"));
     SetFanoutModeFromLabel(QString());
     ASSERT_TRUE(Choose(menu, QLatin1String(c.label))) << c.label;
-    EXPECT_EQ(cCmdRipup::GetRequestedMode(), c.ripupMode) << c.label;
+    EXPECT_EQ(cCmdRipup::ripupModeOverride, c.ripupMode) << c.label;
     EXPECT_EQ(cCmdFanout::GetRequestedMode(), c.fanoutMode) << c.label;
     EXPECT_EQ(menu.GetResultCode(), c.code) << c.label;
     EXPECT_EQ(menu.GetResultModifiers(), c.modifiers) << c.label;

@@ -692,7 +692,7 @@ TEST(ParameterBarContents, RipupOfVisiblePolygonsDropsTheirFillOnly)
   board.Type(QStringLiteral("ripup"));
   WaitForBuild(BarOf(board));
   FindButton(board, QStringLiteral("All visible polygons"))->click();
-  EXPECT_EQ(board.settings().ripupMode, 6);
+  EXPECT_EQ(board.settings().ripupMode, 0) << "the ripup sets the mode back to the default";
   for (oPolygon* polygon : polygons)
     EXPECT_EQ(polygon->IsCalculated(), polygon->layer == 16) << polygon->layer;
   board.window().EndCommand(true);

@@ -24,9 +24,9 @@ TEST(RipupFanoutModes, LabelsChooseTheModeAndOthersKeepOrClearIt)
     {"", 1, -1},
   };
   for (const auto& c : cases) {
-    SetRipupModeFromLabel(QLatin1String(c.label));
+    cCmdRipup::SetRipupModeFromMenu(QLatin1String(c.label));
     SetFanoutModeFromLabel(QLatin1String(c.label));
-    EXPECT_EQ(cCmdRipup::GetRequestedMode(), c.ripup) << c.label;
+    EXPECT_EQ(cCmdRipup::ripupModeOverride, c.ripup) << c.label;
     EXPECT_EQ(cCmdFanout::GetRequestedMode(), c.fanout) << c.label;
   }
 }
