@@ -480,13 +480,6 @@ std::vector<oAny*> SelectedObjects(oDrawing* drawing)
   return objects;
 }
 
-void OptimizeWires(oSignal* signal)
-{
-  cLayerSet all;
-  all.InsertRange(1, 255);
-  signal->Optimize(all);
-}
-
 } // namespace
 
 bool cCmdRipup::QuickRipupObjects(oDrawing* drawing)
@@ -502,7 +495,7 @@ bool cCmdRipup::QuickRipupObjects(oDrawing* drawing)
     any |= RipupToolUtils::RipupObject(object);
   }
   for (oSignal* signal : owners)
-    OptimizeWires(signal);
+    RipupToolUtils::OptimizeWires(signal);
   drawing->EndUndoStep();
   return any;
 }

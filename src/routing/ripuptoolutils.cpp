@@ -85,14 +85,14 @@ std::vector<oAny*> ConnectedCopper(oSignal* signal, const oAny* object, bool sam
   return found;
 }
 
+} // namespace
+
 void OptimizeWires(oSignal* signal)
 {
   cLayerSet all;
   all.InsertRange(1, 255);
   signal->Optimize(all);
 }
-
-} // namespace
 
 oSignal* GetSignal(const oAny* object)
 {

@@ -45,6 +45,9 @@ bool RipupObject(oAny* object);
 // false). A non-zero statusMask takes only the wires and vias sharing a status bit with
 // it. True when a wire or via was ripped up.
 bool RipupSignalCopper(oSignal* signal, bool wiresAlways, unsigned statusMask, bool polygonsOnly);
+// Merges the signal's wire segments on every layer but the airwires' (when the option
+// "Option.Optimizing" is on), as a ripup of whole signals leaves them.
+void OptimizeWires(oSignal* signal);
 // The signal of the object, in one step, then its wires optimised. False without signal.
 bool RipupSignal(oAny* object);
 // The copper physically connected to the object, up to pads and SMDs (and vias, with
