@@ -9,6 +9,9 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_librar.h"
+#include "model/o_multip.h"
+#include "model/layerset.h"
+#include "settings.h"
 #include "seeded_board.h"
 
 #include <QElapsedTimer>
@@ -110,6 +113,48 @@ TEST(DesignFiles, OrderAndTextsOfTheFileDoNotChangeTheSecondWrite)
     EXPECT_TRUE(rewritten == expected) << c.what << ": the second write differs from the first";
   }
   EXPECT_TRUE(answers.Messages().isEmpty());
+}
+
+// A loaded board's index holds each element and each of its contacts under the box it has
+// now, the boxes of pads with wires ending on them included, and finds the contacts there.
+TEST(DesignFiles, ALoadedBoardIndexesElementsAndContactsUnderTheirPresentBoxes)
+{
+  cMessageAnswers answers;
+  QString report;
+  const std::unique_ptr<oDrawing> drawing(
+      LoadDrawingFromXml(QStringLiteral("seeded.brd"), MakeSeededBoardText(3, 40, 2), &report));
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+  cDrawingSettings* settings = drawing->GetBoard()->GetDrawingSettings();
+  ASSERT_NE(settings, nullptr);
+  int contacts = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements())); oAny* object = it.Current();
+       it.Next()) {
+    oElement* element = object->ToElement();
+    ASSERT_TRUE(element && element->IsIndexed()) << object->GetName().toStdString();
+    // Worked out afresh, with no box kept from the load.
+    ++BoxStamp;
+    oAny* saved = settings->currentObject;
+    settings->currentObject = element;
+    const cBox box = element->GetBoundingBox();
+    settings->currentObject = saved;
+    EXPECT_TRUE(element->GetArea() == box) << element->GetName().toStdString();
+    for (oAny* child : element->GetContacts()) {
+      ++contacts;
+      EXPECT_TRUE(child->IsIndexed());
+      EXPECT_TRUE(child->GetArea() == child->GetBoundingBox())
+          << element->GetName().toStdString() << " " << child->GetName().toStdString();
+      cBox united = box;
+      united.Unite(child->GetArea());
+      EXPECT_TRUE(united == box) << "the element's box holds its contacts' " << element->GetName().toStdString();
+      int32_t x, y;
+      child->GetCenter(x, y);
+      std::vector<oAny*> found;
+      drawing->FindObjectsAtPoint(x, y, cLayerSet{child->GetLayer(), cLayerSet::BSEND}, found);
+      EXPECT_NE(std::find(found.begin(), found.end(), child), found.end())
+          << element->GetName().toStdString() << " " << child->GetName().toStdString();
+    }
+  }
+  EXPECT_GT(contacts, 80);
 }
 
 namespace {
