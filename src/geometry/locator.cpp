@@ -67,7 +67,11 @@ cLocator::~cLocator() = default;
 
 void cLocator::Insert(oAny* object)
 {
-  const cBox box = object->GetBoundingBox();
+  Insert(object, object->GetBoundingBox());
+}
+
+void cLocator::Insert(oAny* object, const cBox& box)
+{
   object->SetArea(box);
   if (box.IsEmpty())
     m_tree->empty.insert(object);

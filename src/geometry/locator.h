@@ -20,6 +20,8 @@ public:
   // Enters the object under its present bounding box, which the object keeps so that
   // it can be taken out again after its geometry changed.
   void Insert(oAny* object);
+  // The same with the object's present box worked out by the caller already.
+  void Insert(oAny* object, const cBox& box);
   // Takes out the entry made under the box the object kept; false, with an assertion
   // report, when there is none.
   bool Remove(oAny* object);

@@ -557,7 +557,7 @@ bool oDrawing::IsLocatorExempt(const oAny* object) const
   return object->ToText() && object->GetValue().isEmpty();
 }
 
-void oDrawing::UpdateLocatorEntry(oAny* object, bool enter)
+void oDrawing::UpdateLocatorEntry(oAny* object, bool enter, const cBox* box)
 {
   if (IsLocatorExempt(object))
     return;
@@ -574,13 +574,29 @@ void oDrawing::UpdateLocatorEntry(oAny* object, bool enter)
         UpdateLocatorEntry(child, enter);
     };
     DrawingEdits::ForEachChildOf(object, enterChild);
-    if (oPackage* placed = object->ToElement()->GetPlacedPackage())
-      DrawingEdits::ForEachChildOf(placed, enterChild);
+    if (oPackage* placed = object->ToElement()->GetPlacedPackage()) {
+      if (enter && !placed->HasValidBox()) {
+        // The element's box below unites its pads' boxes, which are the dearest of all:
+        // each is worked out once, for its own entry and for the package's box alike.
+        cBox children;
+        DrawingEdits::ForEachChildOf(placed, [&](oAny* child) {
+          const cBox own = child->GetBoundingBox();
+          children.Unite(own);
+          if (!child->HasFlags(0x10000))
+            UpdateLocatorEntry(child, enter, &own);
+        });
+        placed->CacheChildrenBox(children);
+      } else {
+        DrawingEdits::ForEachChildOf(placed, enterChild);
+      }
+    }
   }
   oLayer* layer = FindLayer(GetLocatorLayer(object));
   if (!layer)
     return;
-  if (enter)
+  if (enter && box)
+    layer->AddObject(object, *box);
+  else if (enter)
     layer->AddObject(object);
   else if (object->IsIndexed())
     layer->RemoveObject(object);

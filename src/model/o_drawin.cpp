@@ -188,6 +188,12 @@ void oLayer::AddObject(oAny* object)
   m_index->Insert(object);
 }
 
+void oLayer::AddObject(oAny* object, const cBox& box)
+{
+  object->SetIndexed(true);
+  m_index->Insert(object, box);
+}
+
 bool oLayer::RemoveObject(oAny* object)
 {
   object->SetIndexed(false);

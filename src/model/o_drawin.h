@@ -81,6 +81,8 @@ public:
   void UpdateFromTable();
 
   void AddObject(oAny* object);
+  // The same with the object's present box worked out by the caller already.
+  void AddObject(oAny* object, const cBox& box);
   bool RemoveObject(oAny* object);
   void ClearObjects();
   void FindObjects(const cBox& area, std::vector<oAny*>& result) const;
@@ -441,7 +443,8 @@ private:
   // One undoable change of the drawing's own fields, then the display's refresh.
   void ChangeOwnSetting(const std::function<void()>& change);
   // Enters the object into its layer's locator, or takes it out.
-  void UpdateLocatorEntry(oAny* object, bool enter);
+  // With a box, the object's present box worked out already.
+  void UpdateLocatorEntry(oAny* object, bool enter, const cBox* box = nullptr);
 
   QString m_name;
   QString m_filePath;

@@ -304,14 +304,19 @@ cBox oBounded::GetBoundingBox() const
 {
   if (m_stamp == BoxStamp)
     return m_box;
-  cBox box = oMultiple::GetBoundingBox();
+  const cBox box = oMultiple::GetBoundingBox();
+  CacheChildrenBox(box);
+  return box;
+}
+
+void oBounded::CacheChildrenBox(const cBox& box) const
+{
   // The whole drawing area is what a dimension or milling line asks for; it is not
   // worth keeping.
   if (box == DrawingArea)
-    return box;
+    return;
   m_box = box;
   m_stamp = BoxStamp;
-  return box;
 }
 
 void oBounded::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const cTransformation& transformation)

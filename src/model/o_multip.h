@@ -138,6 +138,9 @@ public:
   bool InsertBendWires(oBend* bend);
 
   bool HasValidBox() const { return m_stamp == BoxStamp; }
+  // Keeps the box of the children, worked out by the caller from each child's present
+  // box, as the next call for the box would have kept it.
+  void CacheChildrenBox(const cBox& box) const;
 
 protected:
   // Swaps the oAny part, the children and the cached box with the other object.
