@@ -41,7 +41,7 @@ std::vector<tFolder> WritableFolders()
     if (!key.contains(QLatin1String(".name")))
       continue;
     const QString id = QString(key).remove(QLatin1String(".name"));
-    if (CanWriteManagedFolder(id))
+    if (UserMayEditManagedFolder(id))
       folders.push_back({store.GetString(prefix + key), id});
   }
   std::stable_sort(folders.begin(), folders.end(),

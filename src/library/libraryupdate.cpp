@@ -1,8 +1,15 @@
 #include "library/libraryupdate.h"
 
+#include "directories.h"
+#include "files.h"
 #include "operations/async/libraryassets.h"
+#include "kelvoassert.h"
+#include "UI/textwindow.h"
 #include "urns.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 cLibraryUpdate::cLibraryUpdate(const cFileLocation& location, QObject* parent) : QObject(parent), location(location)
@@ -28,3 +35,45 @@ void cLibraryUpdate::Execute()
   });
   request->Start();
 }
+
+cLibraryArchivate::cLibraryArchivate(const QString& libraryPath, bool archive)
+    : libraryPath(libraryPath),
+      archiveFolder(ExpandPathVariables(GetUserDataRoot()) + QStringLiteral("/archive/libraries")),
+      archive(archive)
+{
+}
+
+void cLibraryArchivate::Start()
+{
+  if (canceled)
+    return;
+  emit Step(GetWeight());
+  if (archive) {
+    emit Status(QStringLiteral("Archiving local library..."));
+    if (QDir().mkpath(archiveFolder)) {
+      const QFileInfo info(libraryPath);
+      const QString base = archiveFolder + QLatin1Char('/') + info.completeBaseName();
+      const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+      QString target = base + ext;
+      for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n) + ext;
+      if (QFile::rename(libraryPath, target)) {
+        NotifyFileChanged(libraryPath);
+        resultText = TR("Your original library file can now be found in <i>%1</i>").arg(target);
+      } else {
+        resultText = TR("Your original library file couldn't be archived and remains at its original location.");
+      }
+    }
+  }
+  emit Success();
+}
+
+void cLibraryArchivate::Cancel()
+{
+  if (canceled)
+    return;
+  canceled = true;
+  emit Canceled();
+}
+
+cLibraryListDownload::cLibraryListDownload() = default;

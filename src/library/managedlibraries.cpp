@@ -31,7 +31,7 @@ void ForgetManagedLibrary(const QString& urn)
   ManagedLibraries().remove(urn);
 }
 
-bool CanWriteManagedFolder(const QString& folder)
+bool UserMayEditManagedFolder(const QString& folder)
 {
   cSettingsStore& store = GetDefaultSettingsStore();
   const QString key = QStringLiteral("Lbr.Folder.") + folder;

@@ -12,4 +12,4 @@ void ForgetManagedLibrary(const QString& urn);
 
 // Whether the user may add content to the managed folder of that identifier: the
 // settings mark the user as its owner or as a member.
-bool CanWriteManagedFolder(const QString& folder);
+bool UserMayEditManagedFolder(const QString& folder);

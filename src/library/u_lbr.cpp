@@ -495,6 +495,18 @@ bool IsInManagedLibraryDirectory(const QString& path)
   return ToSlashes(ExpandPathVariables(path).toLower()).startsWith(ToSlashes(GetManagedLibraryDirectory().toLower()));
 }
 
+bool IsFolderInsideManagedLibraryDirectory(const QString& folder)
+{
+  const auto parts = [](const QString& path) {
+    return QDir::cleanPath(ToSlashes(ExpandPathVariables(path)).toLower()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  };
+  const QStringList managed = parts(GetManagedLibraryDirectory());
+  const QStringList inner = parts(folder);
+  if (managed.isEmpty() || inner.size() <= managed.size())
+    return false;
+  return std::equal(managed.begin(), managed.end(), inner.begin());
+}
+
 void MigrateManagedLibrarySettings()
 {
   using namespace ManagedRecordDetail;
@@ -884,4 +896,48 @@ void cLbrToc::ProcessLibraryUpdates()
   const QJsonObject answer = QJsonDocument::fromJson(request->GetResult().toByteArray()).object();
   for (const QJsonValue& library : answer)
     UpdateManagedLibraryFromJson(library.toObject(), false);
+}
+
+cManagedLibraryDeleter::cManagedLibraryDeleter(const cLibraryUniqueIdentifier& location, QObject* parent)
+    : QObject(parent), location(location)
+{
+}
+
+void cManagedLibraryDeleter::DeleteFromServer()
+{
+  const QUrl url(cContentServer::Instance().GetAddress() + QStringLiteral("/libraries/") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(LibraryIdFromUrn(location.GetUrn()))));
+  QNetworkReply* reply = cContentServer::Instance().Delete(url);
+  connect(reply, &QNetworkReply::finished, this, &cManagedLibraryDeleter::DeleteFinished);
+}
+
+void cManagedLibraryDeleter::DeleteFinished()
+{
+  auto* reply = qobject_cast<QNetworkReply*>(sender());
+  if (!reply)
+    return;
+  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) {
+    emit LibraryDeleteFailed(reply->errorString());
+    return;
+  }
+  DeleteLocalCopy();
+  DropLibrary(location, false);
+  emit LibraryDeleted();
+}
+
+void cManagedLibraryDeleter::DeleteLocalCopy()
+{
+  const QString path = GetLocationFilePath(location);
+  if (FindManagedRecordIndex(location.GetUrn()) < 0)
+    return;
+  RemoveManagedRecord(location.GetUrn());
+  // Records are a file the user may edit: only a copy's own folder inside the
+  // managed-library folder goes, never that folder itself with every other library
+  // and the records, nor anything outside it.
+  const QString folder = QFileInfo(path).absolutePath();
+  if (path.isEmpty() || !IsFolderInsideManagedLibraryDirectory(folder))
+    return;
+  QDir(folder).removeRecursively();
+  DropLibrary(location, true);
 }

@@ -124,6 +124,11 @@ int PickLibrary(const QList<cLibraryUniqueIdentifier>& locations, QWidget* paren
 QString GetManagedLibraryDirectory();
 // Ignoring case and the kind of separator.
 bool IsInManagedLibraryDirectory(const QString& path);
+// True only for a folder strictly below the managed-library folder, compared folder by
+// folder after "." and ".." are resolved (ignoring case and the kind of separator): the
+// managed-library folder itself, and a sibling whose name merely begins like it
+// ("lbr2"), are not.
+bool IsFolderInsideManagedLibraryDirectory(const QString& folder);
 // Loads the library settings; on a first start moves the records of the main settings
 // (or of the earlier user file) into them.
 void MigrateManagedLibrarySettings();
@@ -147,3 +152,25 @@ void SetOnlyShowLocalLibraries(bool on);
 // -1 when it has none.
 int ParseManagedLibraryJson(const QJsonObject& object, QString& id, QString& name, QString& userName, QString& userId,
                             QString& summary, QString& description, QString& folderName, int& folderId);
+
+// Deletes one managed library: its local copy (record, and the copy's folder when that
+// lies inside the managed-library folder) or, through the library service, the library
+// itself and then its local copy.
+class cManagedLibraryDeleter : public QObject {
+  Q_OBJECT
+public:
+  explicit cManagedLibraryDeleter(const cLibraryUniqueIdentifier& location, QObject* parent = nullptr);
+
+  void DeleteFromServer();
+  void DeleteLocalCopy();
+
+signals:
+  void LibraryDeleted();
+  void LibraryDeleteFailed(QString error);
+
+private slots:
+  void DeleteFinished();
+
+private:
+  cLibraryUniqueIdentifier location;
+};

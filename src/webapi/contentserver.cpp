@@ -82,6 +82,14 @@ QNetworkReply* cContentServer::Get(const QUrl& url)
   return manager->get(request);
 }
 
+QNetworkReply* cContentServer::Delete(const QUrl& url)
+{
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kelvo/" KELVO_VERSION_TEXT));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  return manager->deleteResource(request);
+}
+
 QNetworkReply* cContentServer::Post(const QUrl& url, const QByteArray& body, const QString& contentType)
 {
   QNetworkRequest request(url);

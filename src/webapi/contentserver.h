@@ -68,6 +68,8 @@ public:
   // never to a less safe scheme. The reply runs on; it belongs to the client's network
   // manager and is deleted by its user (deleteLater) once finished.
   QNetworkReply* Get(const QUrl& url);
+  // A DELETE of a full address, redirections followed as for Get; the reply as there.
+  QNetworkReply* Delete(const QUrl& url);
   // A POST of the bytes; a null content type sends none.
   QNetworkReply* Post(const QUrl& url, const QByteArray& body, const QString& contentType);
 

@@ -544,4 +544,148 @@ TEST_F(ManagedListDownload, RecordsWithoutFolderAskTheServiceOnSignIn)
   EXPECT_FALSE(toc.GetLibraries()[0]->inUse);
 }
 
+// ---- Deleting managed libraries ----
+
+// A downloaded library whose record (a file the user may edit) names path; the table
+// of contents holds it as the records make it.
+cLbrTocLibrary* RecordedCopy(tLibrarySettings& settings, const QString& urn, const QString& path)
+{
+  const int number = 7;
+  settings.store.Set(tLibrarySettings::Key(number, "urn"), urn);
+  settings.store.Set(tLibrarySettings::Key(number, "name"), QStringLiteral("Parts"));
+  settings.store.Set(tLibrarySettings::Key(number, "path"), path);
+  cLbrToc& toc = cLbrToc::Instance();
+  toc.Clear();
+  toc.LoadManagedLibraries();
+  return toc.GetLibraries().value(0);
+}
+
+bool WriteFile(const QString& path)
+{
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write("<kelvo/>\n") > 0;
+}
+
+TEST(ManagedLibraryDeletion, OnlyACopysOwnFolderInsideTheManagedFolderIsRemoved)
+{
+  const QString managed = GetManagedLibraryDirectory();
+  QTemporaryDir outside;
+  struct tCase {
+    const char* name;
+    QString path; // of the copy; its folder is what could go
+    bool folderGoes;
+  };
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  const tCase cases[] = {
+    {"own folder inside", managed + QStringLiteral("/t%1-own/Parts.lbr").arg(pid), true},
+    {"directly in the managed folder", managed + QStringLiteral("/t%1-Parts.lbr").arg(pid), false},
+    {"a sibling beginning like it", managed + QStringLiteral("2/t%1/Parts.lbr").arg(pid), false},
+    {"climbing out of it", managed + QStringLiteral("/t%1-up/../../t%1-out/Parts.lbr").arg(pid), false},
+    {"outside", outside.filePath(QStringLiteral("kept/Parts.lbr")), false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tLibrarySettings settings;
+    const QString urn = settings.Urn(QStringLiteral("delete"));
+    const QString file = QDir::cleanPath(c.path);
+    // Something of every other library that must stay: the records' file beside the
+    // copies and another library's folder.
+    const QString neighbour = managed + QStringLiteral("/t%1-neighbour/Other.lbr").arg(pid);
+    ASSERT_TRUE(WriteFile(neighbour));
+    ASSERT_TRUE(WriteFile(file));
+    cLbrTocLibrary* entry = RecordedCopy(settings, urn, c.path);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GT(FindManagedRecordIndex(urn), 0);
+
+    cManagedLibraryDeleter(entry->location).DeleteLocalCopy();
+
+    EXPECT_EQ(FindManagedRecordIndex(urn), -1) << "the record always goes";
+    EXPECT_TRUE(settings.store.GetList(Lbr).isEmpty());
+    EXPECT_TRUE(QFile::exists(neighbour)) << "another library's copy went";
+    EXPECT_TRUE(QDir(managed).exists());
+    EXPECT_EQ(QFile::exists(file), !c.folderGoes);
+    cLbrTocLibrary* after = cLbrToc::Instance().FindLibrary(entry->location);
+    ASSERT_NE(after, nullptr) << "the entry stays in the table";
+    EXPECT_EQ(after->IsDownloaded(), !c.folderGoes);
+    QDir(QFileInfo(neighbour).absolutePath()).removeRecursively();
+    if (!c.folderGoes && !file.startsWith(outside.path()))
+      QFile::remove(file);
+  }
+  QDir(managed + QStringLiteral("2")).removeRecursively();
+}
+
+TEST(ManagedLibraryDeletion, ALibraryWithoutRecordKeepsItsFiles)
+{
+  tLibrarySettings settings;
+  const QString urn = settings.Urn(QStringLiteral("norecord"));
+  QString path, error;
+  ASSERT_TRUE(Store(settings, urn, QStringLiteral("Parts"), QStringLiteral("u7"), 3, path, error));
+  cLbrToc::Instance().Clear();
+  cLbrToc::Instance().LoadManagedLibraries();
+  const cLibraryUniqueIdentifier location = cLbrToc::Instance().GetLibraries().value(0)->location;
+  settings.Clean();
+  cManagedLibraryDeleter(location).DeleteLocalCopy();
+  EXPECT_TRUE(QFile::exists(path));
+}
+
+class ManagedLibraryServerDeletion : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    urn = settings.Urn(QStringLiteral("server"));
+    QString error;
+    ASSERT_TRUE(Store(settings, urn, QStringLiteral("Parts"), QStringLiteral("u7"), 3, path, error));
+    cLbrToc::Instance().Clear();
+    cLbrToc::Instance().LoadManagedLibraries();
+    ASSERT_FALSE(cLbrToc::Instance().GetLibraries().isEmpty());
+    location = cLbrToc::Instance().GetLibraries()[0]->location;
+  }
+  // The deleter's ending: "deleted" or "failed: <text>".
+  QString Delete()
+  {
+    cManagedLibraryDeleter deleter(location);
+    QString outcome;
+    QObject::connect(&deleter, &cManagedLibraryDeleter::LibraryDeleted, [&] { outcome = QStringLiteral("deleted"); });
+    QObject::connect(&deleter, &cManagedLibraryDeleter::LibraryDeleteFailed,
+                     [&](const QString& text) { outcome = QStringLiteral("failed: ") + text; });
+    deleter.DeleteFromServer();
+    ProcessEventsUntil([&] { return !outcome.isEmpty(); });
+    return outcome;
+  }
+  QStringList Deletes() const
+  {
+    QStringList paths;
+    for (const auto& request : fake.Recorded())
+      if (request.method == "DELETE")
+        paths << request.path;
+    return paths;
+  }
+  tLibrarySettings settings;
+  tLibraryServiceFake fake;
+  QString urn;
+  QString path;
+  cLibraryUniqueIdentifier location;
+};
+
+TEST_F(ManagedLibraryServerDeletion, TheServiceDeletesTheLibraryThenTheCopyGoes)
+{
+  EXPECT_EQ(Delete(), QStringLiteral("deleted"));
+  EXPECT_EQ(Deletes(), QStringList{QStringLiteral("/content/libraries/") + LibraryIdFromUrn(urn)});
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(FindManagedRecordIndex(urn), -1);
+  EXPECT_EQ(cLbrToc::Instance().FindLibrary(location), nullptr) << "the entry leaves the table";
+}
+
+TEST_F(ManagedLibraryServerDeletion, AFailedRequestChangesNothingHere)
+{
+  fake.SetFailure(QStringLiteral("/content/libraries/"), 500);
+  const QString outcome = Delete();
+  EXPECT_TRUE(outcome.startsWith(QLatin1String("failed: "))) << outcome.toStdString();
+  EXPECT_GT(outcome.size(), 8) << "the reply's error text is given";
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_GT(FindManagedRecordIndex(urn), 0);
+  EXPECT_NE(cLbrToc::Instance().FindLibrary(location), nullptr);
+}
+
 } // namespace ManagedLibraryTest

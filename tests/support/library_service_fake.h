@@ -13,6 +13,7 @@
 //   GET  /<kind>/<id>/export?...                 the document stored for the asset
 //   GET  /packages/<id>/thumbnail?version=<v>    the picture stored for the asset
 //   GET  /libraries?start=<n>                    the page of the library list set for n
+//   DELETE /<kind>/<id>                          an empty JSON object
 // Any other request, and a path made to fail, gets the status set for it (404 without).
 // Held downloads get no answer until released (or the fake goes); so do all requests
 // while everything is held. Paths may be given a delay before their answer, or have
@@ -268,6 +269,8 @@ private:
       held << qMakePair(QPointer<QTcpSocket>(request.socket), request.path);
       return QByteArray();
     }
+    if (request.method == "DELETE")
+      return DeleteAnswer(request.path);
     return Answer(request.path);
   }
 
@@ -309,6 +312,17 @@ private:
       return Reply(200, "application/json", QJsonDocument(folders).toJson());
     if (files.contains(path))
       return Reply(200, "application/xml", files.value(path));
+    return Reply(404, "text/plain", "not found");
+  }
+
+  QByteArray DeleteAnswer(const QString& target) const
+  {
+    const QString path = QUrl(target).path();
+    for (auto it = failures.begin(); it != failures.end(); ++it)
+      if (path.startsWith(it.key()))
+        return Reply(it.value(), "text/plain", "failed");
+    if (path.startsWith(QLatin1String("/content/")) && path.mid(9).split(QLatin1Char('/')).size() == 2)
+      return Reply(200, "application/json", "{}");
     return Reply(404, "text/plain", "not found");
   }
 

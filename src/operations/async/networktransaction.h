@@ -28,6 +28,9 @@ public:
   void SetStartProgress(int value) { startProgress = value; }
   int GetEndProgress() const { return endProgress; }
   void SetEndProgress(int value) { endProgress = value; }
+  // The share of a sequence's progress units the operation stands for.
+  int GetWeight() const { return weight; }
+  void SetWeight(int value) { weight = value; }
 
 signals:
   void Status(const QString& Info);
@@ -52,6 +55,7 @@ protected:
   int startProgress = 0;
   int endProgress = 100;
   int currentProgress = 0;
+  int weight = 100;
 };
 
 // An operation that is exactly one request. The service serves signed-in users only:
