@@ -175,6 +175,13 @@ void cLibraryEditorWindow::slotRevertManagedLibrary()
 void cLibraryEditorWindow::LibraryUpdateAvailable(int Version)
 {
   auto* update = qobject_cast<cLibraryUpdate*>(sender());
+  // The check answers the newest version; only a newer one than the window's is offered.
+  const cFileLocation location = update ? update->GetFileLocation() : cFileLocation();
+  const int own = location.number >= 0 ? location.number : GetUrnVersion(location.GetUrn());
+  if (update && Version <= own) {
+    update->deleteLater();
+    return;
+  }
   cUpdateManagedLibraryDialog dialog(update, Version, this);
   RunUpdateDialog(this, dialog);
   if (update)
@@ -268,11 +275,12 @@ void cLibraryEditorWindow::AttachManaged(oDrawing* drawing)
   const cFileLocation location = drawing->GetLibraryLocation();
   if (checkForUpdates && location.IsManaged() &&
       cTransactionManager::Instance().GetEntries(drawing->GetFilePath()).isEmpty()) {
-    auto* update = new cLibraryUpdate(location, this);
+    auto* update = new cLibraryUpdate(location);
+    update->setParent(this);
     connect(update, &cLibraryUpdate::UpdateAvailable, this, &cLibraryEditorWindow::LibraryUpdateAvailable);
     connect(update, &cLibraryUpdate::Fail, update, &QObject::deleteLater);
     connect(update, &cLibraryUpdate::Canceled, update, &QObject::deleteLater);
-    update->Execute();
+    update->Start();
   }
   RequestLibraryAssetData();
   assetUpdateManager->SetDrawing(drawing);

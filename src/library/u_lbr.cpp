@@ -906,7 +906,7 @@ cManagedLibraryDeleter::cManagedLibraryDeleter(const cLibraryUniqueIdentifier& l
 void cManagedLibraryDeleter::DeleteFromServer()
 {
   const QUrl url(cContentServer::Instance().GetAddress() + QStringLiteral("/libraries/") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(LibraryIdFromUrn(location.GetUrn()))));
+                 QString::fromLatin1(QUrl::toPercentEncoding(SplitAssetIdFromUrn(location.GetUrn()))));
   QNetworkReply* reply = cContentServer::Instance().Delete(url);
   connect(reply, &QNetworkReply::finished, this, &cManagedLibraryDeleter::DeleteFinished);
 }

@@ -240,11 +240,22 @@ TEST(ManagedAssets, LocalChangesTip)
   }
 }
 
-// Only a managed library is checked for a newer version, and a newer one is offered.
+// Only a managed library is checked for a newer version, and only a newer one is offered.
 TEST(ManagedAssets, LibraryUpdateCheck)
 {
-  for (const bool managed : {false, true}) {
-    SCOPED_TRACE(managed ? "managed" : "local");
+  struct tCase {
+    const char* name;
+    bool managed;
+    int newest; // on the service; the window's copy is version 5
+    int offered;
+  };
+  const tCase cases[] = {
+    {"local", false, 7, -1},
+    {"managed, newer on the service", true, 7, 7},
+    {"managed, up to date", true, 5, -1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
     tLibraryServiceFake service;
     int offered = -1;
     const auto previous = cUpdateManagedLibraryDialog::SetHandler([&](cUpdateManagedLibraryDialog& dialog) {
@@ -252,21 +263,26 @@ TEST(ManagedAssets, LibraryUpdateCheck)
       return false;
     });
     tManagedWindowOptions options;
-    options.managed = managed;
+    options.managed = c.managed;
     options.checkForUpdates = true;
-    options.urn = managed ? QStringLiteral("urn:velm.kelvo:library:2900/5") : QString();
-    service.SetAsset(QStringLiteral("library"), QStringLiteral("2900"), QStringLiteral("managed"), 7);
+    options.urn = c.managed ? QStringLiteral("urn:velm.kelvo:library:2900/5") : QString();
+    QList<int> versions;
+    for (int version = 1; version <= c.newest; ++version)
+      versions << version;
+    service.SetLibraryMetadata(QStringLiteral("2900"), QStringLiteral("managed"), versions);
     tManagedWindow w(options);
-    if (managed) {
+    if (c.offered != -1) {
       EXPECT_TRUE(ProcessEventsUntil([&] { return offered != -1; }));
-      EXPECT_EQ(offered, 7);
     } else {
       // The asset list is answered; by then a check would have been asked too.
       EXPECT_TRUE(ProcessEventsUntil([&] { return service.CountRequests(QStringLiteral("/content/actions/multiResource?")) >= 1; }));
+      if (c.managed)
+        EXPECT_TRUE(ProcessEventsUntil([&] { return service.CountRequests(QStringLiteral("/content/libraries/2900")) == 1; }));
       RunPast(50);
-      EXPECT_EQ(service.Requests().filter(QStringLiteral("library:")).size(), 0);
-      EXPECT_EQ(offered, -1);
     }
+    EXPECT_EQ(service.CountRequests(QStringLiteral("/content/libraries/2900")), c.managed ? 1 : 0);
+    EXPECT_EQ(service.Requests().filter(QStringLiteral("library:")).size(), 0);
+    EXPECT_EQ(offered, c.offered);
     cUpdateManagedLibraryDialog::SetHandler(previous);
   }
 }

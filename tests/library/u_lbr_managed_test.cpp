@@ -8,6 +8,7 @@
 #include "kelvorc.h"
 #include "library/lbrtoc.h"
 #include "library_service_fake.h"
+#include "library_settings.h"
 #include "scoped_setting.h"
 #include "webapi/webapi.h"
 
@@ -26,51 +27,6 @@
 namespace ManagedLibraryTest {
 
 const QString Lbr = QStringLiteral("Lbr.Managed.");
-
-// The library settings of one test: no records, a file of their own, numbering afresh.
-// The folders of downloaded copies made under the test's URNs go afterwards.
-class tLibrarySettings {
-public:
-  tLibrarySettings() : store(GetDefaultSettingsStore()), oldFile(store.GetFileName())
-  {
-    Clean();
-    store.SetFileName(dir.filePath(QStringLiteral("libraries.rc")));
-    ResetManagedRecordNumbers();
-  }
-  ~tLibrarySettings()
-  {
-    Clean();
-    store.SetFileName(oldFile);
-    for (const QString& urn : urns)
-      QDir(GetManagedLibraryDirectory() + QLatin1Char('/') + UrnToFolderName(urn)).removeRecursively();
-    cLbrToc::Instance().Clear();
-  }
-  void Clean()
-  {
-    store.RemoveWithPrefix(QStringLiteral("Lbr.Managed."));
-    store.RemoveWithPrefix(QStringLiteral("Lbr.Folder."));
-  }
-  // A URN of this process, whose copy is removed at the end.
-  QString Urn(const QString& name)
-  {
-    urns << QStringLiteral("urn:velm.kelvo:library:t%1-%2").arg(QCoreApplication::applicationPid()).arg(name);
-    return urns.last();
-  }
-  QString Id(const QString& name) { return Urn(name).mid(23); }
-  QString Get(int number, const char* field) const
-  {
-    return store.Contains(Key(number, field)) ? store.GetString(Key(number, field)) : QStringLiteral("<none>");
-  }
-  static QString Key(int number, const char* field)
-  {
-    return QStringLiteral("Lbr.Managed.%1.%2").arg(number).arg(QLatin1String(field));
-  }
-
-  QTemporaryDir dir;
-  cSettingsStore& store;
-  QString oldFile;
-  QStringList urns;
-};
 
 bool Store(tLibrarySettings& settings, const QString& urn, const QString& name, const QString& userId, int folderId,
            QString& path, QString& error, const QByteArray& data = "<kelvo/>\n")

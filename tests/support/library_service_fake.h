@@ -13,6 +13,7 @@
 //   GET  /<kind>/<id>/export?...                 the document stored for the asset
 //   GET  /packages/<id>/thumbnail?version=<v>    the picture stored for the asset
 //   GET  /libraries?start=<n>                    the page of the library list set for n
+//   GET  /libraries/<id>                         the library's metadata, when set
 //   DELETE /<kind>/<id>                          an empty JSON object
 // Any other request, and a path made to fail, gets the status set for it (404 without).
 // Held downloads get no answer until released (or the fake goes); so do all requests
@@ -104,6 +105,42 @@ public:
   void SetExport(const QString& kind, const QString& id, const QByteArray& contents)
   {
     exports[QStringLiteral("/content/%1/%2/export").arg(kind, id)] = contents;
+  }
+  // The raw "Content-Disposition" header the export of the asset answers with (empty:
+  // none).
+  void SetExportDisposition(const QString& kind, const QString& id, const QByteArray& header)
+  {
+    const QString path = QStringLiteral("/content/%1/%2/export").arg(kind, id);
+    if (header.isEmpty())
+      dispositions.remove(path);
+    else
+      dispositions[path] = header;
+  }
+  // The metadata of a managed library: its save points, each a "savedSnapshot" of
+  // that version, and the folder that holds it (none for a folder id of -1).
+  void SetLibraryMetadata(const QString& id, const QString& name, const QList<int>& versions,
+                          const tFolder& folder = tFolder())
+  {
+    QJsonArray points;
+    for (int version : versions)
+      points.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("savedSnapshot")},
+                                {QStringLiteral("version"), version}});
+    QJsonObject record{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("user_name"), QStringLiteral("Ada Byron")},
+                       {QStringLiteral("user_id"), QStringLiteral("7")},
+                       {QStringLiteral("summary"), QStringLiteral("Parts of Ada")},
+                       {QStringLiteral("description"), QStringLiteral("Resistors and more")},
+                       {QStringLiteral("save_points"), points}};
+    if (folder.id != -1) {
+      record.insert(QStringLiteral("hub"), QString::number(folder.id));
+      record.insert(QStringLiteral("hub_name"), folder.name);
+    }
+    SetLibraryMetadataBody(id, QJsonDocument(record).toJson());
+  }
+  void SetLibraryMetadataBody(const QString& id, const QByteArray& body)
+  {
+    metadata[QStringLiteral("/content/libraries/") + id] = body;
   }
   void SetThumbnail(const QString& id, const QByteArray& contents)
   {
@@ -306,7 +343,13 @@ private:
       if (parts.size() == 1)
         return Reply(200, "application/json", createAnswer);
       if (exports.contains(path))
-        return Reply(200, "application/octet-stream", exports.value(path));
+        return HttpReply("200 OK",
+                         "Content-Type: application/octet-stream\r\n" +
+                           (dispositions.contains(path) ? "Content-Disposition: " + dispositions.value(path) + "\r\n"
+                                                        : QByteArray()),
+                         exports.value(path));
+      if (metadata.contains(path))
+        return Reply(200, "application/json", metadata.value(path));
     }
     if (path == QLatin1String("/api/v1/folders"))
       return Reply(200, "application/json", QJsonDocument(folders).toJson());
@@ -351,6 +394,8 @@ private:
   QByteArray createAnswer = "{\"id\": \"1000\"}";
   QByteArray importAnswer = "{}";
   QHash<QString, QByteArray> exports;
+  QHash<QString, QByteArray> dispositions;
+  QHash<QString, QByteArray> metadata;
   QMap<int, QByteArray> listPages;
   int oldState = 0;
   bool wasSignedIn = false;
