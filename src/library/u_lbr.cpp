@@ -616,6 +616,11 @@ bool cLbrTocLibrary::InstallDownload(const QByteArray& data, int version, bool h
   QString path = localPath;
   if (!StoreDownloadedLibrary(data, location.GetUrn(), version, hasUrns, name, author, userId, path, folderId, error))
     return false;
+  // A merged copy holds the user's edits: its record says so, or the next start would
+  // take it for a plain download and a later update would replace the edits unasked.
+  if (modified)
+    GetDefaultSettingsStore().SetInt(
+      ManagedRecordDetail::RecordKey(FindManagedRecordIndex(location.GetUrn()), "modified"), 1);
   GetDefaultSettingsStore().Save();
   downloaded = true;
   updateAvailable = false;

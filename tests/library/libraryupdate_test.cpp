@@ -135,6 +135,7 @@ TEST_F(LibraryArchive, FailuresToArchiveAreToldButEndInSuccess)
   }
   // An archive folder that cannot be made: a file stands where it belongs.
   {
+    ASSERT_TRUE(QDir(home.filePath(QStringLiteral("KELVO"))).removeRecursively());
     ASSERT_TRUE(WriteFile(home.filePath(QStringLiteral("KELVO")), "in the way"));
     const QString source = Library(QStringLiteral("Parts.lbr"));
     ASSERT_TRUE(WriteFile(source, "<kelvo/>"));

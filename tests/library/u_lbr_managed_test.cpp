@@ -627,7 +627,7 @@ protected:
 TEST_F(ManagedLibraryServerDeletion, TheServiceDeletesTheLibraryThenTheCopyGoes)
 {
   EXPECT_EQ(Delete(), QStringLiteral("deleted"));
-  EXPECT_EQ(Deletes(), QStringList{QStringLiteral("/content/libraries/") + LibraryIdFromUrn(urn)});
+  EXPECT_EQ(Deletes(), QStringList{QStringLiteral("/content/libraries/") + urn.mid(23)});
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_EQ(FindManagedRecordIndex(urn), -1);
   EXPECT_EQ(cLbrToc::Instance().FindLibrary(location), nullptr) << "the entry leaves the table";
