@@ -159,6 +159,56 @@ void cRoutePath::Reverse()
   }
 }
 
+namespace RoutePathDetail {
+
+// The single wire of the signal other than the end wire at its point, if that is all
+// that meets there.
+oWire* FindContinuingWire(const oWire* endWire, tPoint point)
+{
+  tObjectList found;
+  GetConnectedObjects(endWire, point, endWire->layer, found);
+  if (found.size() != 1)
+    return nullptr;
+  return found.front()->ToWire();
+}
+
+} // namespace RoutePathDetail
+
+oWire* cRoutePath::GetWireBeforeStart() const
+{
+  if (!ROUTEPATH_ASSERT(!objects.empty(), "! Path.empty()"))
+    return nullptr;
+  if (!IsStraightWire(objects.front()))
+    return nullptr;
+  const oWire* first = objects.front()->ToWire();
+  oWire* wire = RoutePathDetail::FindContinuingWire(first, first->OneEnd());
+  if (!wire || std::find(objects.begin(), objects.end(), wire) != objects.end())
+    return wire;
+  if (wire->OtherEnd() != first->OneEnd())
+    wire->Reverse();
+  return wire;
+}
+
+oWire* cRoutePath::GetWireAfterEnd() const
+{
+  if (!ROUTEPATH_ASSERT(!objects.empty(), "! Path.empty()"))
+    return nullptr;
+  if (!IsStraightWire(objects.back()))
+    return nullptr;
+  const oWire* last = objects.back()->ToWire();
+  oWire* wire = RoutePathDetail::FindContinuingWire(last, last->OtherEnd());
+  if (!wire || std::find(objects.begin(), objects.end(), wire) != objects.end())
+    return wire;
+  if (wire->OneEnd() != last->OtherEnd())
+    wire->Reverse();
+  return wire;
+}
+
+bool cRoutePath::IsDiffPair() const
+{
+  return theSignal && theSignal->GetDiffPairPartner();
+}
+
 int cRoutePath::GetLayer() const
 {
   for (const oAny* object : objects)

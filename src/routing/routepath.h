@@ -44,6 +44,13 @@ public:
   int32_t GetMaxWidth() const;
   bool HasArc() const;
   bool HasVia() const;
+  // The one wire of the signal that continues the path beyond its first (last) end,
+  // turned to end (start) there unless it belongs to the path; null when the end
+  // object is no straight wire or anything but exactly one wire meets that point.
+  oWire* GetWireBeforeStart() const;
+  oWire* GetWireAfterEnd() const;
+  // Whether the signal has a differential-pair partner.
+  bool IsDiffPair() const;
   // Appends the wires in path order; the list is not emptied first.
   void GetWires(std::vector<oWire*>& wires) const;
 

@@ -1,0 +1,394 @@
+#include "routing/glosser.h"
+
+#include "checks/designrules.h"
+#include "cstools.h"
+#include "geometry/geomutils.h"
+#include "kelvoassert.h"
+#include "model/o_drawin.h"
+#include "model/o_wire.h"
+#include "routing/obstructionpolygon.h"
+#include "routing/routepath.h"
+#include "routing/routetoolutils.h"
+#include "routing/violationdetector.h"
+
+#include <clipper.hpp>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+#define GLOSSER_ASSERT(condition, text) \
+  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
+
+namespace GlosserDetail {
+
+// How often the collinear pass may run after its first application in one merge.
+constexpr int MaxCollinearRepeats = 25;
+constexpr int MaxCycles = 4;
+constexpr int MaxSweeps = 3;
+
+bool AreAntiParallel(const oAny* a, const oAny* b)
+{
+  if (!IsStraightWire(a) || !IsStraightWire(b))
+    return false;
+  const oWire* w1 = a->ToWire();
+  const oWire* w2 = b->ToWire();
+  const double x1 = double(w1->x2) - w1->x1, y1 = double(w1->y2) - w1->y1;
+  const double x2 = double(w2->x2) - w2->x1, y2 = double(w2->y2) - w2->y1;
+  const double l1 = std::hypot(x1, y1), l2 = std::hypot(x2, y2);
+  if (l1 == 0 || l2 == 0)
+    return false;
+  return std::fabs(x1 * x2 + y1 * y2 + l1 * l2) <= 1e-5;
+}
+
+// A run of the path as the replacement takes it: the objects and the path's signal.
+cRoutePath MakeRun(const cRoutePath& path, const std::vector<oAny*>& objects)
+{
+  cRoutePath run;
+  run.objects = objects;
+  run.theSignal = path.theSignal;
+  if (!objects.empty()) {
+    run.startPoint = GetFirstEnd(objects.front());
+    run.endPoint = GetSecondEnd(objects.back());
+  }
+  return run;
+}
+
+} // namespace GlosserDetail
+
+
+GlossingEngine& GlossingEngine::Instance()
+{
+  // Never destroyed: glossing may run from the destructors of other long-lived objects.
+  static GlossingEngine* engine = new GlossingEngine();
+  return *engine;
+}
+
+GlossingEngine::GlossingEngine()
+{
+  passes.emplace_back(new NonOrthoWireGlossingPass());
+  passes.emplace_back(new AcuteAngleGlossingPass());
+  passes.emplace_back(new OrthoCornerGlossingPass());
+  passes.emplace_back(new TopHatGlossingPass());
+  passes.emplace_back(new ShortWireGlossingPass());
+}
+
+GlossingEngine::~GlossingEngine() = default;
+
+void GlossingEngine::AnchorNeighbours(cRoutePath& path, std::vector<oWire*>& anchored)
+{
+  if (path.empty())
+    return;
+  oWire* before = path.GetWireBeforeStart();
+  if (before && !before->GetRouteMark()) {
+    before->SetRouteMark(1);
+    anchored.push_back(before);
+  }
+  oWire* after = path.GetWireAfterEnd();
+  if (after && after != before && !after->GetRouteMark()) {
+    after->SetRouteMark(1);
+    anchored.push_back(after);
+  }
+}
+
+void GlossingEngine::ReleaseAnchors(std::vector<oWire*>& anchored)
+{
+  for (oWire* wire : anchored)
+    wire->SetRouteMark(0);
+  anchored.clear();
+}
+
+bool GlossingEngine::GlossPath(cRoutePath& path, bool orthoBends, bool mergeAfter)
+{
+  if (path.empty())
+    return false;
+  orthoBendStyle = orthoBends;
+  std::vector<oWire*> anchored;
+  AnchorNeighbours(path, anchored);
+  FoldBackWires(path);
+  const bool changed = RunCycles(path);
+  ReleaseAnchors(anchored);
+  if (!path.empty() && mergeAfter)
+    MergeCollinearWires(path);
+  return changed;
+}
+
+void GlossingEngine::GlossPaths(std::vector<cRoutePath*>& paths, bool orthoBends)
+{
+  orthoBendStyle = orthoBends;
+  std::vector<oWire*> anchored;
+  for (cRoutePath* path : paths) {
+    AnchorNeighbours(*path, anchored);
+    FoldBackWires(*path);
+  }
+  bool changed = false;
+  for (int sweep = 0; sweep < GlosserDetail::MaxSweeps; ++sweep) {
+    for (cRoutePath* path : paths)
+      if (RunCycles(*path))
+        changed = true;
+    if (!changed)
+      break;
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+      if (RunCycles(**it))
+        changed = true;
+  }
+  ReleaseAnchors(anchored);
+  for (cRoutePath* path : paths)
+    if (!path->empty())
+      MergeCollinearWires(*path);
+}
+
+bool GlossingEngine::RunCycles(cRoutePath& path)
+{
+  if (path.empty())
+    return false;
+  bool changed = false;
+  for (int cycle = 0; cycle < GlosserDetail::MaxCycles; ++cycle) {
+    if (!RunCycle(path))
+      break;
+    changed = true;
+  }
+  return changed;
+}
+
+bool GlossingEngine::RunCycle(cRoutePath& path)
+{
+  CollinearWireGlossingPass collinear;
+  collinear.Apply(path);
+  bool changed = false;
+  // One walk over the passes in the given order; false when the path became empty.
+  const auto walk = [&](auto first, auto last) {
+    for (auto it = first; it != last; ++it) {
+      if (path.empty())
+        return false;
+      if ((*it)->Apply(path))
+        changed = true;
+      if (path.empty())
+        return false;
+      collinear.Apply(path);
+    }
+    return true;
+  };
+  if (!walk(passes.begin(), passes.end()))
+    return changed;
+  if (!changed)
+    return false;
+  walk(passes.rbegin(), passes.rend());
+  return changed;
+}
+
+void GlossingEngine::MergeCollinearWires(cRoutePath& path)
+{
+  if (path.empty())
+    return;
+  CollinearWireGlossingPass collinear;
+  for (int repeat = 0; collinear.Apply(path) && repeat < GlosserDetail::MaxCollinearRepeats; ++repeat) {
+  }
+}
+
+void GlossingEngine::FoldBackWires(cRoutePath& path)
+{
+  size_t i = 1;
+  while (i < path.size()) {
+    oAny* a = path.objects[i - 1];
+    oAny* b = path.objects[i];
+    if (!GlosserDetail::AreAntiParallel(a, b)) {
+      ++i;
+      continue;
+    }
+    oWire* w1 = a->ToWire();
+    oWire* w2 = b->ToWire();
+    std::vector<oAny*> added;
+    if (w2->OtherEnd() != w1->OneEnd()) {
+      oWire* copy = static_cast<oWire*>(w1->Duplicate());
+      copy->SetEnd(w2->OtherEnd());
+      added.push_back(copy);
+    }
+    cRoutePath add = GlosserDetail::MakeRun(path, added);
+    path.ReplaceSubPath(add, GlosserDetail::MakeRun(path, {w1, w2}), false);
+  }
+}
+
+bool GlossingEngine::HasViolations(const std::vector<oWire*>& objects)
+{
+  for (oWire* wire : objects)
+    if (HasViolation(wire))
+      return true;
+  return false;
+}
+
+std::vector<std::vector<tPoint>> GlossingEngine::CollectMiterObstacles(tPoint a, tPoint b, const oWire* miter)
+{
+  std::vector<std::vector<tPoint>> shapes;
+  const oDrawing* drawing = miter->GetOwnerDrawing();
+  if (!GLOSSER_ASSERT(drawing, "Drawing"))
+    return shapes;
+  cBox box;
+  box.Set(a.x, a.y, b.x, b.y);
+  box.IncludeCircle(miter->x1, miter->y1, 0);
+  box.IncludeCircle(miter->x2, miter->y2, 0);
+  if (drawing->GetDesignRules())
+    box.Inflate(drawing->GetDesignRules()->GetMaxClearance());
+  std::vector<oAny*> found;
+  CollectObjectsInBox(miter, miter->layer, box, found);
+  for (oAny* object : found) {
+    const tObstructionPolygonPtr shape =
+        GetRouteObstructionPolygon(object, miter->Signal(), uint8_t(miter->layer), miter->width);
+    if (!shape || shape->polygon.outer().size() < 3)
+      continue;
+    std::vector<tPoint> ring;
+    for (const tDoublePoint& p : shape->polygon.outer())
+      ring.emplace_back(RoundToInt(p.x()), RoundToInt(p.y()));
+    shapes.push_back(std::move(ring));
+  }
+  return shapes;
+}
+
+std::vector<std::vector<tPoint>> GlossingEngine::ComputeMiterFit(const std::vector<std::vector<tPoint>>& obstacles,
+                                                                 tPoint a, tPoint b, const oWire* miter)
+{
+  ClipperLib::Paths subject;
+  for (const std::vector<tPoint>& ring : obstacles) {
+    ClipperLib::Path path;
+    for (tPoint p : ring)
+      path.emplace_back(ClipperLib::cInt(p.x), ClipperLib::cInt(p.y));
+    subject.push_back(std::move(path));
+  }
+  ClipperLib::Path corner;
+  corner.emplace_back(a.x, a.y);
+  if (b != a)
+    corner.emplace_back(b.x, b.y);
+  corner.emplace_back(miter->x2, miter->y2);
+  corner.emplace_back(miter->x1, miter->y1);
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+  clipper.AddPath(corner, ClipperLib::ptClip, true);
+  ClipperLib::Paths solution;
+  clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  std::vector<std::vector<tPoint>> result;
+  for (const ClipperLib::Path& path : solution) {
+    std::vector<tPoint> ring;
+    for (const ClipperLib::IntPoint& p : path)
+      ring.emplace_back(int32_t(p.X), int32_t(p.Y));
+    result.push_back(std::move(ring));
+  }
+  return result;
+}
+
+tPoint GlossingEngine::FarthestIntersectionPoint(const std::vector<std::vector<tPoint>>& intersection,
+                                                 const oWire* miter)
+{
+  GLOSSER_ASSERT(!intersection.empty(), "!Intersection.empty()");
+  tPoint farthest;
+  int32_t best = -1;
+  for (const std::vector<tPoint>& ring : intersection) {
+    GLOSSER_ASSERT(!ring.empty(), "!PolyPoints.empty()");
+    for (tPoint p : ring) {
+      const int32_t distance = DistancePointSegment(miter->x1, miter->y1, miter->x2, miter->y2, p.x, p.y);
+      if (distance > best) {
+        best = distance;
+        farthest = p;
+      }
+    }
+  }
+  return farthest;
+}
+
+bool GlossingEngine::FitMiter(tPoint a, tPoint b, oWire* miter, std::vector<oWire*>& newWires)
+{
+  if (!HasViolations(newWires))
+    return true;
+  if (miter->OneEnd() == miter->OtherEnd())
+    return false;
+  const std::vector<std::vector<tPoint>> intersection = ComputeMiterFit(CollectMiterObstacles(a, b, miter), a, b, miter);
+  if (intersection.empty())
+    return false;
+  const tPoint P = FarthestIntersectionPoint(intersection, miter);
+  const tPoint D(miter->x2 - miter->x1, miter->y2 - miter->y1);
+  tPoint S1, S2;
+  if (!IntersectRaySegment(D, b, miter->OtherEnd(), P, S2) ||
+      !IntersectRaySegment(tPoint(-D.x, -D.y), a, miter->OneEnd(), P, S1) || S1 == a || S2 == b)
+    return false;
+  const auto position = std::find(newWires.begin(), newWires.end(), miter);
+  if (!GLOSSER_ASSERT(position != newWires.end(), "MiterWirePos != Miter.end()"))
+    return false;
+  const size_t index = size_t(position - newWires.begin());
+  const bool first = index == 0;
+  const bool last = index + 1 == newWires.size();
+  if (first) {
+    oWire* leg = static_cast<oWire*>(miter->Duplicate());
+    leg->SetEnd(S1);
+    newWires.insert(newWires.begin(), leg);
+  } else {
+    newWires[index - 1]->SetEnd(S1);
+  }
+  const size_t at = first ? index + 1 : index;
+  if (last) {
+    oWire* leg = static_cast<oWire*>(miter->Duplicate());
+    leg->SetStart(S2);
+    newWires.push_back(leg);
+  } else {
+    newWires[at + 1]->SetStart(S2);
+  }
+  miter->SetEnds(S1, S2);
+  return true;
+}
+
+bool IsJunctionFree(const oWire* w1, const oWire* w2)
+{
+  if (!GLOSSER_ASSERT(w2->OneEnd() == w1->OtherEnd(), "Wire.OtherEnd() == ForwardWire.OneEnd()"))
+    return false;
+  tObjectList found;
+  GetConnectedObjects(w1, w1->OtherEnd(), w1->layer, found);
+  for (const oAny* object : found)
+    if (object != w2)
+      return false;
+  return true;
+}
+
+bool MergeCollinearPair(cRoutePath& path, oWire* w1, oWire* w2, bool updateEnds)
+{
+  if (!IsStraightWire(w1) || !IsStraightWire(w2) || w1->width != w2->width)
+    return false;
+  if (GetTurn(w1->OneEnd(), w1->OtherEnd(), w2->OneEnd()) != 2 ||
+      GetTurn(w1->OneEnd(), w1->OtherEnd(), w2->OtherEnd()) != 2)
+    return false;
+  if (GlosserDetail::AreAntiParallel(w1, w2) || !IsJunctionFree(w1, w2))
+    return false;
+  oWire* merged = static_cast<oWire*>(w1->Duplicate());
+  merged->SetEnds(w1->OneEnd(), w2->OtherEnd());
+  cRoutePath add = GlosserDetail::MakeRun(path, {merged});
+  path.ReplaceSubPath(add, GlosserDetail::MakeRun(path, {w1, w2}), updateEnds);
+  return true;
+}
+
+bool CollinearWireGlossingPass::Apply(cRoutePath& path)
+{
+  if (path.empty())
+    return false;
+  bool merged = false;
+  oWire* before = path.GetWireBeforeStart();
+  if (before && !before->GetRouteMark() && path.objects.front()->ToWire())
+    merged |= MergeCollinearPair(path, before, path.objects.front()->ToWire(), true);
+  if (path.size() >= 2) {
+    size_t b = 0;
+    while (b + 1 < path.size()) {
+      oWire* w1 = path.objects[b]->ToWire();
+      oWire* w2 = path.objects[b + 1]->ToWire();
+      if (w1 && w2 && MergeCollinearPair(path, w1, w2, false)) {
+        merged = true;
+        if (b > 0)
+          --b;
+      } else {
+        ++b;
+      }
+    }
+  }
+  if (!path.empty()) {
+    oWire* after = path.GetWireAfterEnd();
+    if (after && !after->GetRouteMark() && path.objects.back()->ToWire())
+      merged |= MergeCollinearPair(path, path.objects.back()->ToWire(), after, true);
+  }
+  return merged;
+}

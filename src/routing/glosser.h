@@ -1,0 +1,121 @@
+// Glossing cleans up tracks after they were routed or pushed: it folds back wires that
+// double back, merges collinear wires, straightens non-octilinear pairs, squares acute
+// corners, mitres right angles, flattens top hats and moves short jogs, always within
+// the clearance rules. One engine serves the whole process; it owns the shape passes,
+// decides their order and how often they run, keeps the wires beyond a path's ends
+// where they are, and fits the miters several passes cut. It changes the database only
+// through cRoutePath::ReplaceSubPath, inside the caller's undo step.
+#pragma once
+
+#include "geometry/primitiv.h"
+
+#include <memory>
+#include <vector>
+
+class cRoutePath;
+class oAny;
+class oWire;
+
+class Glosser {
+public:
+  virtual ~Glosser() = default;
+  // True when a cycle changed the path.
+  virtual bool GlossPath(cRoutePath& path, bool orthoBends, bool mergeAfter) = 0;
+  virtual void GlossPaths(std::vector<cRoutePath*>& paths, bool orthoBends) = 0;
+  virtual void MergeCollinearWires(cRoutePath& path) = 0;
+  virtual bool HasViolations(const std::vector<oWire*>& objects) = 0;
+  // The passes that cut a corner call this with the corner (a = b) or, for a top hat,
+  // the ends of the removed middle wire. True when the new wires may replace the old
+  // ones; the miter and its neighbours in the list may have been shortened.
+  virtual bool FitMiter(tPoint a, tPoint b, oWire* miter, std::vector<oWire*>& newWires) = 0;
+  // 0 route mode, 1 smooth mode.
+  virtual void SetMode(int mode) = 0;
+  virtual int GetMode() const = 0;
+  virtual bool IsOrthoBendStyle() const = 0;
+};
+
+class IGlossingPass {
+public:
+  virtual ~IGlossingPass() = default;
+  // True when the pass changed the path.
+  virtual bool Apply(cRoutePath& path) = 0;
+};
+
+class GlossingEngine : public Glosser {
+public:
+  // Made on first use, never destroyed while the program runs.
+  static GlossingEngine& Instance();
+
+  GlossingEngine();
+  ~GlossingEngine() override;
+  GlossingEngine(const GlossingEngine&) = delete;
+  GlossingEngine& operator=(const GlossingEngine&) = delete;
+
+  bool GlossPath(cRoutePath& path, bool orthoBends, bool mergeAfter) override;
+  void GlossPaths(std::vector<cRoutePath*>& paths, bool orthoBends) override;
+  void MergeCollinearWires(cRoutePath& path) override;
+  bool HasViolations(const std::vector<oWire*>& objects) override;
+  bool FitMiter(tPoint a, tPoint b, oWire* miter, std::vector<oWire*>& newWires) override;
+  void SetMode(int value) override { mode = value; }
+  int GetMode() const override { return mode; }
+  bool IsOrthoBendStyle() const override { return orthoBendStyle; }
+
+  // The steps, public for the callers that need one of them alone.
+  bool RunCycles(cRoutePath& path);
+  bool RunCycle(cRoutePath& path);
+  void FoldBackWires(cRoutePath& path);
+  void AnchorNeighbours(cRoutePath& path, std::vector<oWire*>& anchored);
+  static void ReleaseAnchors(std::vector<oWire*>& anchored);
+  // The shapes that stand in the way of the miter, each grown for the miter's signal,
+  // layer and width.
+  static std::vector<std::vector<tPoint>> CollectMiterObstacles(tPoint a, tPoint b, const oWire* miter);
+  // The intersection of the obstacles with the area the miter cuts off the corner.
+  static std::vector<std::vector<tPoint>> ComputeMiterFit(const std::vector<std::vector<tPoint>>& obstacles,
+                                                          tPoint a, tPoint b, const oWire* miter);
+  static tPoint FarthestIntersectionPoint(const std::vector<std::vector<tPoint>>& intersection, const oWire* miter);
+
+private:
+  std::vector<std::unique_ptr<IGlossingPass>> passes;
+  int mode = 1;
+  bool orthoBendStyle = false;
+};
+
+// Merges collinear neighbours of a path, and the path with the wires that continue it
+// unless they carry a route anchor mark.
+class CollinearWireGlossingPass : public IGlossingPass {
+public:
+  bool Apply(cRoutePath& path) override;
+};
+
+// Merges w2 into w1 when the two run on one line, have one width and nothing else
+// meets their junction.
+bool MergeCollinearPair(cRoutePath& path, oWire* w1, oWire* w2, bool updateEnds);
+bool IsJunctionFree(const oWire* w1, const oWire* w2);
+
+class NonOrthoWireGlossingPass : public IGlossingPass {
+public:
+  bool Apply(cRoutePath& path) override;
+};
+class AcuteAngleGlossingPass : public IGlossingPass {
+public:
+  bool Apply(cRoutePath& path) override;
+};
+class OrthoCornerGlossingPass : public IGlossingPass {
+public:
+  bool Apply(cRoutePath& path) override;
+};
+class TopHatGlossingPass : public IGlossingPass {
+public:
+  bool Apply(cRoutePath& path) override;
+};
+class ShortWireGlossingPass : public IGlossingPass {
+public:
+  bool Apply(cRoutePath& path) override;
+};
+
+// The steps of the passes on the pair (or window) they work on; true when accepted.
+bool StraightenNonOrthoPair(cRoutePath& path, oWire* w1, oWire* w2);
+bool SquareAcuteCorner(cRoutePath& path, oWire* w1, oWire* w2);
+bool MiterOrthoCorner(cRoutePath& path, oWire* w1, oWire* w2);
+bool FlattenTopHat(cRoutePath& window, cRoutePath& path);
+bool GlossShortWire(cRoutePath& path, oWire* s, int index, bool& forwardMove);

@@ -1,0 +1,384 @@
+// Glossing on small boards: the shape passes one row each, checked as the path's wires
+// and as the signal the file would hold, and the engine's folding, merging, anchoring
+// and miter fitting. Every glossing runs inside an undo step that gives the board back.
+#include "route_board.h"
+
+#include "commands/undo.h"
+#include "model/o_drawin.h"
+#include "routing/glosser.h"
+#include "routing/routepath.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace GlosserTest {
+
+using RouteBoard::At;
+using RouteBoard::Mm;
+using RouteBoard::Ref;
+using RouteBoard::Signal;
+using RouteBoard::Text;
+using RouteBoard::tFreshPolygonMap;
+using RouteBoard::tRouteBoard;
+using RouteBoard::Via;
+using RouteBoard::Wire;
+
+using Glossing = tFreshPolygonMap;
+
+// The copper wires and vias of a signal in list order.
+std::vector<oAny*> Copper(tRouteBoard& board, const char* signal)
+{
+  std::vector<oAny*> found;
+  if (!board.Signal(signal))
+    return found;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board.Signal(signal)->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if ((child->ToWire() && !child->ToWire()->IsAirWire()) || child->ToVia())
+      found.push_back(child);
+  return found;
+}
+
+// The signal's copper as the file writes it, sorted so that list order does not count.
+QString SignalXml(tRouteBoard& board, const char* signal)
+{
+  QStringList lines;
+  for (const oAny* object : Copper(board, signal))
+    lines << EditBoard::XmlOf(object).trimmed();
+  lines.sort();
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The wire lines a result should have in the file.
+QString WiresXml(const std::vector<std::vector<double>>& wires)
+{
+  tRouteBoard scratch(Text(Signal("X", [&] {
+    QString text;
+    for (const std::vector<double>& w : wires)
+      text += Wire(w[0], w[1], w[2], w[3]);
+    return text;
+  }())));
+  return SignalXml(scratch, "X");
+}
+
+int GlosserReports(const tRouteBoard& board)
+{
+  int count = 0;
+  for (const cMessageAnswers::Shown& shown : board.answers.Messages())
+    if (shown.text.contains(QLatin1String("routing/glosser")))
+      ++count;
+  return count;
+}
+
+// One glossing step inside an undo step; afterwards undo must give the board back.
+struct tGlossRun {
+  tRouteBoard board;
+  cRoutePath path;
+  QString before;
+
+  explicit tGlossRun(const QString& copper, const QString& others = QString())
+      : board(Text(Signal("S", copper) + others)), path(Copper(board, "S"))
+  {
+    before = board.BoardXml();
+  }
+  template <class Action>
+  void Run(Action action)
+  {
+    board.drawing()->BeginUndoStep(QStringLiteral("Smooth Route"));
+    action();
+    board.drawing()->EndUndoStep();
+  }
+  void ExpectUndoRestores()
+  {
+    board.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(board.BoardXml(), before) << "undo gives the board back";
+  }
+};
+
+struct tPassRow {
+  const char* what;
+  QString copper;
+  int mode;
+  bool orthoBends;
+  std::vector<std::vector<double>> result; // empty: unchanged
+};
+
+TEST_F(Glossing, GlossPathRows)
+{
+  const tPassRow rows[] = {
+      {"a right angle of two 1 mm wires is mitred in smooth mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 1, false,
+       {{0, 0, 1, 1}}},
+      {"route mode leaves two long wires alone", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 0, false, {}},
+      {"route mode mitres a corner with a short wire", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 0.3), 0, false,
+       {{0, 0, 0.7, 0}, {0.7, 0, 1, 0.3}}},
+      {"no miter with the ortho-bend flag, smooth mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 1, true, {}},
+      {"no miter with the ortho-bend flag, route mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 0.3), 0, true, {}},
+      {"an octilinear run replaces two free-angle wires", Wire(0, 0, 3, 1) + Wire(3, 1, 5, 5), 0, false,
+       {{0, 0, 5, 5}}},
+      {"a short jog of a staircase moves back and the runs merge",
+       Wire(0, 0, 0, 5) + Wire(0, 5, 5, 5) + Wire(5, 5, 5, 5.2) + Wire(5, 5.2, 10, 5.2), 0, true,
+       {{0, 0, 0, 5.2}, {0, 5.2, 10, 5.2}}},
+  };
+  for (const tPassRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tGlossRun run(row.copper);
+    const QString original = SignalXml(run.board, "S");
+    GlossingEngine& engine = GlossingEngine::Instance();
+    engine.SetMode(row.mode);
+    bool changed = false;
+    run.Run([&] { changed = engine.GlossPath(run.path, row.orthoBends, true); });
+    const QString expected = row.result.empty() ? original : WiresXml(row.result);
+    EXPECT_EQ(SignalXml(run.board, "S"), expected);
+    EXPECT_EQ(changed, !row.result.empty());
+    // The path holds what the signal holds.
+    std::vector<oAny*> copper = Copper(run.board, "S");
+    EXPECT_EQ(run.path.size(), copper.size());
+    for (oAny* object : run.path.objects)
+      EXPECT_NE(std::find(copper.begin(), copper.end(), object), copper.end());
+    EXPECT_EQ(GlosserReports(run.board), 0);
+    run.ExpectUndoRestores();
+  }
+}
+
+// A pass on its own, for the shapes that the other passes would change first.
+TEST_F(Glossing, SinglePassRows)
+{
+  const double c40 = std::cos(140 * M_PI / 180), s40 = std::sin(140 * M_PI / 180);
+  const double c50 = std::cos(130 * M_PI / 180), s50 = std::sin(130 * M_PI / 180);
+  struct tRow {
+    const char* what;
+    QString copper;
+    int mode;
+    std::function<bool(cRoutePath&)> pass;
+    bool changes;
+  };
+  const tRow rows[] = {
+      {"a 40 degree corner is squared", Wire(0, 0, 10, 0) + Wire(10, 0, 10 + 5 * c40, 5 * s40), 0,
+       [](cRoutePath& p) { return AcuteAngleGlossingPass().Apply(p); }, true},
+      {"a 50 degree corner stays", Wire(0, 0, 10, 0) + Wire(10, 0, 10 + 5 * c50, 5 * s50), 0,
+       [](cRoutePath& p) { return AcuteAngleGlossingPass().Apply(p); }, false},
+      {"a step is no top hat", Wire(0, 0, 0, 1) + Wire(0, 1, 5, 1) + Wire(5, 1, 5, 2), 1,
+       [](cRoutePath& p) { return TopHatGlossingPass().Apply(p); }, false},
+      {"a top hat whose ray meets the long side at the origin is flattened",
+       Wire(-3, 0, -3, 0.2) + Wire(-3, 0.2, 0, 0.2) + Wire(0, 0.2, 0, -1), 0,
+       [](cRoutePath& p) { return TopHatGlossingPass().Apply(p); }, true},
+      {"a 12 mm jog is short in smooth mode",
+       Wire(0, 0, 0, 20) + Wire(0, 20, 20, 20) + Wire(20, 20, 20, 32) + Wire(20, 32, 40, 32), 1,
+       [](cRoutePath& p) { ShortWireGlossingPass().Apply(p); return true; }, true},
+      {"a 0.3 mm jog is not short in route mode",
+       Wire(0, 0, 0, 20) + Wire(0, 20, 20, 20) + Wire(20, 20, 20, 20.3) + Wire(20, 20.3, 40, 20.3), 0,
+       [](cRoutePath& p) { ShortWireGlossingPass().Apply(p); return true; }, false},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tGlossRun run(row.copper);
+    const QString original = SignalXml(run.board, "S");
+    GlossingEngine::Instance().SetMode(row.mode);
+    run.Run([&] { row.pass(run.path); });
+    EXPECT_EQ(SignalXml(run.board, "S") != original, row.changes);
+    EXPECT_EQ(GlosserReports(run.board), 0) << "no assertion, also not at the origin";
+    run.ExpectUndoRestores();
+  }
+}
+
+TEST_F(Glossing, SquaredAndFlattenedShapes)
+{
+  {
+    const double c = std::cos(140 * M_PI / 180), s = std::sin(140 * M_PI / 180);
+    tGlossRun run(Wire(0, 0, 10, 0) + Wire(10, 0, 10 + 5 * c, 5 * s));
+    GlossingEngine::Instance().SetMode(0);
+    run.Run([&] { EXPECT_TRUE(AcuteAngleGlossingPass().Apply(run.path)); });
+    ASSERT_EQ(run.path.size(), 2u);
+    const oWire* first = run.path.objects[0]->ToWire();
+    const oWire* second = run.path.objects[1]->ToWire();
+    // The far end of the shorter wire drops perpendicularly onto the longer one.
+    EXPECT_EQ(first->OneEnd(), At(0, 0));
+    EXPECT_EQ(first->y2, 0);
+    EXPECT_NEAR(first->x2, Mm(10 + 5 * c), 1);
+    EXPECT_EQ(second->x1, second->x2);
+    EXPECT_NEAR(second->y2, Mm(5 * s), 1);
+  }
+  {
+    tGlossRun run(Wire(-3, 0, -3, 0.2) + Wire(-3, 0.2, 0, 0.2) + Wire(0, 0.2, 0, -1));
+    GlossingEngine::Instance().SetMode(0);
+    run.Run([&] { EXPECT_TRUE(TopHatGlossingPass().Apply(run.path)); });
+    EXPECT_EQ(SignalXml(run.board, "S"), WiresXml({{-3, 0, 0, 0}, {0, 0, 0, -1}}));
+    EXPECT_EQ(tRouteBoard::Names(run.path.objects), QStringLiteral("W -3,0>0,0 L1; W 0,0>0,-1 L1"));
+  }
+}
+
+TEST_F(Glossing, DifferentialPairKeepsAllButTheAcuteCorner)
+{
+  const double c = std::cos(140 * M_PI / 180), s = std::sin(140 * M_PI / 180);
+  // A right angle at (0, 0) that smooth mode would mitre, and an acute corner at (10, 0).
+  const QString copper = Wire(0, -5, 0, 0) + Wire(0, 0, 10, 0) + Wire(10, 0, 10 + 5 * c, 5 * s);
+  tRouteBoard board(Text(Signal("D_P", copper) + Signal("D_N", Wire(0, 20, 10, 20))));
+  cRoutePath path(Copper(board, "D_P"));
+  ASSERT_TRUE(path.IsDiffPair());
+  GlossingEngine::Instance().SetMode(1);
+  board.drawing()->BeginUndoStep(QStringLiteral("Smooth Route"));
+  GlossingEngine::Instance().GlossPath(path, false, true);
+  board.drawing()->EndUndoStep();
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_EQ(tRouteBoard::Name(path.objects[0]), QStringLiteral("W 0,-5>0,0 L1")) << "the right angle stays";
+  const oWire* squared = path.objects[2]->ToWire();
+  EXPECT_EQ(squared->x1, squared->x2) << "the acute corner became a right angle";
+}
+
+TEST_F(Glossing, EmptyPathAndFoldBack)
+{
+  {
+    tGlossRun run(Wire(0, 0, 5, 0));
+    cRoutePath empty;
+    GlossingEngine::Instance().SetMode(1);
+    run.Run([&] {
+      EXPECT_FALSE(GlossingEngine::Instance().GlossPath(empty, false, true));
+      GlossingEngine::Instance().MergeCollinearWires(empty);
+    });
+    EXPECT_EQ(run.board.BoardXml(), run.before);
+  }
+  {
+    // Out and back again: both wires go, from the path and from the signal.
+    tGlossRun run(Wire(0, 0, 5, 0) + Wire(5, 0, 0, 0), Signal("T", Wire(20, 20, 25, 20)));
+    GlossingEngine::Instance().SetMode(1);
+    run.Run([&] { EXPECT_FALSE(GlossingEngine::Instance().GlossPath(run.path, false, true)); });
+    EXPECT_TRUE(run.path.empty());
+    EXPECT_TRUE(Copper(run.board, "S").empty());
+    run.ExpectUndoRestores();
+  }
+  {
+    // Out and partly back: one wire to where the second ends.
+    tGlossRun run(Wire(0, 0, 5, 0) + Wire(5, 0, 2, 0));
+    run.Run([&] { GlossingEngine::Instance().FoldBackWires(run.path); });
+    EXPECT_EQ(SignalXml(run.board, "S"), WiresXml({{0, 0, 2, 0}}));
+    run.ExpectUndoRestores();
+  }
+}
+
+TEST_F(Glossing, CollinearMergeNeedsAFreeJunction)
+{
+  struct tRow {
+    const char* what;
+    QString copper;
+    size_t pathWires; // the first wires of the signal that make the path
+    bool anchorOutside;
+    size_t wiresAfter;
+  };
+  const tRow rows[] = {
+      {"free junction: merged", Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0), 2, false, 1},
+      {"a via at the junction", Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0) + Via(5, 0), 2, false, 2},
+      {"a branching wire at the junction", Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0) + Wire(5, 0, 5, 4), 2, false, 3},
+      {"a pad at the junction", Ref("1") + Wire(6, 10, 10, 10) + Wire(10, 10, 14, 10), 2, false, 2},
+      {"an outside wire without a mark: merged", Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0), 1, false, 1},
+      {"an anchored outside wire", Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0), 1, true, 2},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tRouteBoard board(Text(Signal("S", row.copper)));
+    std::vector<oAny*> copper = Copper(board, "S");
+    std::vector<oAny*> wires;
+    for (oAny* object : copper)
+      if (object->ToWire() && wires.size() < row.pathWires)
+        wires.push_back(object);
+    cRoutePath path(wires);
+    if (row.anchorOutside)
+      copper[1]->ToWire()->SetRouteMark(1);
+    board.drawing()->BeginUndoStep(QStringLiteral("ROUTE"));
+    GlossingEngine::Instance().MergeCollinearWires(path);
+    board.drawing()->EndUndoStep();
+    size_t wiresAfter = 0;
+    for (oAny* object : Copper(board, "S"))
+      wiresAfter += object->ToWire() ? 1 : 0;
+    EXPECT_EQ(wiresAfter, row.wiresAfter);
+    EXPECT_EQ(GlosserReports(board), 0);
+  }
+}
+
+TEST_F(Glossing, AnchorsHoldDuringGlossingAndAreReleasedAfter)
+{
+  for (bool mergeAfter : {false, true}) {
+    SCOPED_TRACE(mergeAfter ? "merge after" : "no merge after");
+    tGlossRun run(Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0));
+    oWire* outside = run.path.objects[1]->ToWire();
+    run.path = cRoutePath(std::vector<oAny*>{run.path.objects[0]});
+    GlossingEngine::Instance().SetMode(1);
+    run.Run([&] { GlossingEngine::Instance().GlossPath(run.path, false, mergeAfter); });
+    for (oAny* object : Copper(run.board, "S"))
+      EXPECT_EQ(object->ToWire()->GetRouteMark(), 0) << "no mark is left";
+    if (mergeAfter) {
+      EXPECT_EQ(SignalXml(run.board, "S"), WiresXml({{0, 0, 9, 0}}));
+      EXPECT_EQ(tRouteBoard::Names(run.path.objects), QStringLiteral("W 0,0>9,0 L1"));
+    } else {
+      EXPECT_EQ(tRouteBoard::Names(run.path.objects), QStringLiteral("W 0,0>5,0 L1"));
+      EXPECT_EQ(tRouteBoard::Name(outside), QStringLiteral("W 5,0>9,0 L1"));
+    }
+    run.ExpectUndoRestores();
+  }
+}
+
+TEST_F(Glossing, TheCollinearPassAtTheStartOfACycleDoesNotCount)
+{
+  tGlossRun run(Wire(0, 0, 5, 0) + Wire(5, 0, 9, 0));
+  GlossingEngine::Instance().SetMode(1);
+  bool changed = true;
+  run.Run([&] { changed = GlossingEngine::Instance().RunCycle(run.path); });
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(tRouteBoard::Names(run.path.objects), QStringLiteral("W 0,0>9,0 L1"));
+  run.ExpectUndoRestores();
+}
+
+// The miter of a right angle A -> J -> B with equal legs, near the round pad of E1 at
+// (10, 10): the whole of the first leg would become the diagonal A -> B.
+TEST_F(Glossing, FitMiterAroundAForeignPad)
+{
+  struct tRow {
+    const char* what;
+    double ax, ay, jx, jy, bx, by;
+    int wires; // 0: refused, the path unchanged
+  };
+  const tRow rows[] = {
+      {"clear of the pad: accepted as it is", 31, 30, 30, 30, 30, 29, 1},
+      {"the pad near the diagonal: the miter moves out", 11, 12, 8, 12, 8, 9, 3},
+      {"the pad reaching the corner: refused", 11.5, 10.5, 10.5, 10.5, 10.5, 9.5, 0},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tGlossRun run(Wire(row.ax, row.ay, row.jx, row.jy) + Wire(row.jx, row.jy, row.bx, row.by));
+    const QString original = tRouteBoard::Names(run.path.objects);
+    GlossingEngine::Instance().SetMode(1);
+    bool changed = false;
+    run.Run([&] { changed = OrthoCornerGlossingPass().Apply(run.path); });
+    EXPECT_EQ(changed, row.wires != 0);
+    if (row.wires == 0) {
+      EXPECT_EQ(tRouteBoard::Names(run.path.objects), original);
+      EXPECT_EQ(tRouteBoard::Names(Copper(run.board, "S")), original);
+      continue;
+    }
+    ASSERT_EQ(run.path.size(), size_t(row.wires));
+    oWire* miter = run.path.objects[row.wires == 1 ? 0 : 1]->ToWire();
+    if (row.wires == 1) {
+      EXPECT_EQ(miter->OneEnd(), At(row.ax, row.ay));
+      EXPECT_EQ(miter->OtherEnd(), At(row.bx, row.by));
+    } else {
+      // S1 inside the first leg, S2 inside the second, the miter parallel to A -> B.
+      const tPoint S1 = miter->OneEnd(), S2 = miter->OtherEnd();
+      EXPECT_EQ(S1.y, Mm(row.jy));
+      EXPECT_GT(S1.x, Mm(row.jx));
+      EXPECT_LT(S1.x, Mm(row.ax));
+      EXPECT_EQ(S2.x, Mm(row.jx));
+      EXPECT_LT(S2.y, Mm(row.jy));
+      EXPECT_GT(S2.y, Mm(row.by));
+      EXPECT_NEAR(double(S2.y) - S1.y, double(S1.x) - S2.x, 2) << "45 degrees";
+      EXPECT_EQ(run.path.objects[0]->ToWire()->OneEnd(), At(row.ax, row.ay));
+      EXPECT_EQ(run.path.objects[2]->ToWire()->OtherEnd(), At(row.bx, row.by));
+    }
+    EXPECT_FALSE(GlossingEngine::Instance().HasViolations({miter}));
+    run.ExpectUndoRestores();
+  }
+}
+
+} // namespace GlosserTest
