@@ -105,23 +105,26 @@ struct tPassRow {
   int mode;
   bool orthoBends;
   std::vector<std::vector<double>> result; // empty: unchanged
+  // Whether the call reports the change: a backward short-wire move and the merges
+  // after it are not counted.
+  bool counted;
 };
 
 TEST_F(Glossing, GlossPathRows)
 {
   const tPassRow rows[] = {
       {"a right angle of two 1 mm wires is mitred in smooth mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 1, false,
-       {{0, 0, 1, 1}}},
-      {"route mode leaves two long wires alone", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 0, false, {}},
+       {{0, 0, 1, 1}}, true},
+      {"route mode leaves two long wires alone", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 0, false, {}, false},
       {"route mode mitres a corner with a short wire", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 0.3), 0, false,
-       {{0, 0, 0.7, 0}, {0.7, 0, 1, 0.3}}},
-      {"no miter with the ortho-bend flag, smooth mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 1, true, {}},
-      {"no miter with the ortho-bend flag, route mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 0.3), 0, true, {}},
+       {{0, 0, 0.7, 0}, {0.7, 0, 1, 0.3}}, true},
+      {"no miter with the ortho-bend flag, smooth mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 1), 1, true, {}, false},
+      {"no miter with the ortho-bend flag, route mode", Wire(0, 0, 1, 0) + Wire(1, 0, 1, 0.3), 0, true, {}, false},
       {"an octilinear run replaces two free-angle wires", Wire(0, 0, 3, 1) + Wire(3, 1, 5, 5), 0, false,
-       {{0, 0, 5, 5}}},
+       {{0, 0, 5, 5}}, true},
       {"a short jog of a staircase moves back and the runs merge",
        Wire(0, 0, 0, 5) + Wire(0, 5, 5, 5) + Wire(5, 5, 5, 5.2) + Wire(5, 5.2, 10, 5.2), 0, true,
-       {{0, 0, 0, 5.2}, {0, 5.2, 10, 5.2}}},
+       {{0, 0, 0, 5.2}, {0, 5.2, 10, 5.2}}, false},
   };
   for (const tPassRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -133,7 +136,7 @@ TEST_F(Glossing, GlossPathRows)
     run.Run([&] { changed = engine.GlossPath(run.path, row.orthoBends, true); });
     const QString expected = row.result.empty() ? original : WiresXml(row.result);
     EXPECT_EQ(SignalXml(run.board, "S"), expected);
-    EXPECT_EQ(changed, !row.result.empty());
+    EXPECT_EQ(changed, row.counted);
     // The path holds what the signal holds.
     std::vector<oAny*> copper = Copper(run.board, "S");
     EXPECT_EQ(run.path.size(), copper.size());
@@ -372,7 +375,7 @@ TEST_F(Glossing, FitMiterAroundAForeignPad)
       EXPECT_EQ(S2.x, Mm(row.jx));
       EXPECT_LT(S2.y, Mm(row.jy));
       EXPECT_GT(S2.y, Mm(row.by));
-      EXPECT_NEAR(double(S2.y) - S1.y, double(S1.x) - S2.x, 2) << "45 degrees";
+      EXPECT_NEAR(double(S2.y) - S1.y, double(S2.x) - S1.x, 2) << "45 degrees";
       EXPECT_EQ(run.path.objects[0]->ToWire()->OneEnd(), At(row.ax, row.ay));
       EXPECT_EQ(run.path.objects[2]->ToWire()->OtherEnd(), At(row.bx, row.by));
     }

@@ -177,9 +177,11 @@ TEST(RouteSegments, RoundedCorners)
       EXPECT_EQ(segment.wires[i - 1]->OtherEnd(), segment.wires[i]->OneEnd());
   }
   {
-    // A left turn rounds counter-clockwise.
+    // Flipped, the bend turns left, and rounds counter-clockwise.
     tBendState state = InitBendState();
-    const tSegment segment = Drag(state, 9, P(0, 0), P(-10, -5), 1 * Mm);
+    Drag(state, 9, P(0, 0), P(10, 5), 1 * Mm);
+    FlipBend(state, 9);
+    const tSegment segment = Drag(state, 9, P(0, 0), P(10, 5), 1 * Mm);
     ASSERT_EQ(segment.wires.size(), 3u);
     EXPECT_EQ(segment.wires[1]->curve, 90000000);
   }
