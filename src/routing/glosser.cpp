@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-#define GLOSSER_ASSERT(condition, text) \
-  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
 
 namespace GlosserDetail {
 
@@ -42,20 +40,25 @@ bool AreAntiParallel(const oAny* a, const oAny* b)
   return std::fabs(x1 * x2 + y1 * y2 + l1 * l2) <= 1e-5;
 }
 
-// A run of the path as the replacement takes it: the objects and the path's signal.
-cRoutePath MakeRun(const cRoutePath& path, const std::vector<oAny*>& objects)
-{
-  cRoutePath run;
-  run.objects = objects;
-  run.theSignal = path.theSignal;
-  if (!objects.empty()) {
-    run.startPoint = GetFirstEnd(objects.front());
-    run.endPoint = GetSecondEnd(objects.back());
-  }
-  return run;
-}
-
 } // namespace GlosserDetail
+
+bool ReplaceGlossedRun(cRoutePath& path, const std::vector<oAny*>& added, const std::vector<oAny*>& old,
+                       bool updateEnds, bool accept)
+{
+  if (!accept) {
+    for (oAny* object : added)
+      delete object;
+    return false;
+  }
+  cRoutePath add;
+  add.objects = added;
+  add.theSignal = path.theSignal;
+  cRoutePath remove;
+  remove.objects = old;
+  remove.theSignal = path.theSignal;
+  path.ReplaceSubPath(add, remove, updateEnds);
+  return true;
+}
 
 
 GlossingEngine& GlossingEngine::Instance()
@@ -205,8 +208,7 @@ void GlossingEngine::FoldBackWires(cRoutePath& path)
       copy->SetEnd(w2->OtherEnd());
       added.push_back(copy);
     }
-    cRoutePath add = GlosserDetail::MakeRun(path, added);
-    path.ReplaceSubPath(add, GlosserDetail::MakeRun(path, {w1, w2}), false);
+    ReplaceGlossedRun(path, added, {w1, w2}, false);
   }
 }
 
@@ -358,9 +360,7 @@ bool MergeCollinearPair(cRoutePath& path, oWire* w1, oWire* w2, bool updateEnds)
     return false;
   oWire* merged = static_cast<oWire*>(w1->Duplicate());
   merged->SetEnds(w1->OneEnd(), w2->OtherEnd());
-  cRoutePath add = GlosserDetail::MakeRun(path, {merged});
-  path.ReplaceSubPath(add, GlosserDetail::MakeRun(path, {w1, w2}), updateEnds);
-  return true;
+  return ReplaceGlossedRun(path, {merged}, {w1, w2}, updateEnds);
 }
 
 bool CollinearWireGlossingPass::Apply(cRoutePath& path)

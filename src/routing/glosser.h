@@ -8,9 +8,17 @@
 #pragma once
 
 #include "geometry/primitiv.h"
+#include "kelvoassert.h"
+
+#include <QString>
 
 #include <memory>
 #include <vector>
+
+// Broken preconditions are reported in the words the routing engine's callers know,
+// and the work goes on.
+#define GLOSSER_ASSERT(condition, text) \
+  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
 
 class cRoutePath;
 class oAny;
@@ -112,6 +120,11 @@ class ShortWireGlossingPass : public IGlossingPass {
 public:
   bool Apply(cRoutePath& path) override;
 };
+
+// Puts the new objects in place of the old run of the path (inside the caller's undo
+// step) when accept is set, else deletes them; returns accept.
+bool ReplaceGlossedRun(cRoutePath& path, const std::vector<oAny*>& added, const std::vector<oAny*>& old,
+                       bool updateEnds, bool accept = true);
 
 // The steps of the passes on the pair (or window) they work on; true when accepted.
 bool StraightenNonOrthoPair(cRoutePath& path, oWire* w1, oWire* w2);

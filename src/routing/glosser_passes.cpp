@@ -15,8 +15,6 @@
 
 #include <cmath>
 
-#define GLOSSPASS_ASSERT(condition, text) \
-  ((condition) || !ReportAssertion(QStringLiteral(text), QString::fromLatin1(KELVO_SOURCE_FILE), __LINE__))
 
 namespace GlossingPassDetail {
 
@@ -84,23 +82,11 @@ tPoint Scaled(double factor, tPoint v)
   return tPoint(RoundToInt(factor * v.x), RoundToInt(factor * v.y));
 }
 
-// The run of the path the new wires replace, or the deletion of the new wires.
 bool Finish(cRoutePath& path, std::vector<oWire*>& added, const std::vector<oAny*>& old, bool accept)
 {
-  if (!accept) {
-    for (oWire* wire : added)
-      delete wire;
-    added.clear();
-    return false;
-  }
-  cRoutePath add;
-  add.objects.assign(added.begin(), added.end());
-  add.theSignal = path.theSignal;
-  cRoutePath remove;
-  remove.objects = old;
-  remove.theSignal = path.theSignal;
-  path.ReplaceSubPath(add, remove, false);
-  return true;
+  const std::vector<oAny*> objects(added.begin(), added.end());
+  added.clear();
+  return ReplaceGlossedRun(path, objects, old, false, accept);
 }
 
 // The pair walk of the non-ortho, acute-angle and ortho-corner passes.
@@ -185,7 +171,7 @@ bool SquareAcuteCorner(cRoutePath& path, oWire* w1, oWire* w2)
 
 bool AcuteAngleGlossingPass::Apply(cRoutePath& path)
 {
-  if (!GLOSSPASS_ASSERT(!path.empty(), "! Path.empty()"))
+  if (!GLOSSER_ASSERT(!path.empty(), "! Path.empty()"))
     return false;
   return GPD::WalkPairs(path, [&path](oAny* a, oAny* b) {
     if (!IsStraightWire(a) || !IsStraightWire(b))
@@ -257,7 +243,7 @@ bool OrthoCornerGlossingPass::Apply(cRoutePath& path)
 
 bool FlattenTopHat(cRoutePath& window, cRoutePath& path)
 {
-  if (!GLOSSPASS_ASSERT(window.size() == 3, "SubPath.size() == 3"))
+  if (!GLOSSER_ASSERT(window.size() == 3, "SubPath.size() == 3"))
     return false;
   for (oAny* object : window.objects)
     if (!object->ToWire())
@@ -353,7 +339,7 @@ bool IsShortWire(const oWire* wire)
 
 bool IsParallelAt(const cRoutePath& path, int t, const oWire* s)
 {
-  if (!GLOSSPASS_ASSERT(t >= -1 && t <= int(path.size()),
+  if (!GLOSSER_ASSERT(t >= -1 && t <= int(path.size()),
                         "(TargetIndex >= -1) && (TargetIndex <= static_cast<int>(Path.size()))"))
     return false;
   const oAny* target = t == -1 ? path.GetWireBeforeStart()
@@ -362,7 +348,7 @@ bool IsParallelAt(const cRoutePath& path, int t, const oWire* s)
   if (!target)
     return false;
   const oWire* wire = target->ToWire();
-  if (!GLOSSPASS_ASSERT(wire, "TargetWire"))
+  if (!GLOSSER_ASSERT(wire, "TargetWire"))
     return false;
   if (wire->curve != 0)
     return false;
@@ -374,7 +360,7 @@ bool IsParallelAt(const cRoutePath& path, int t, const oWire* s)
 bool MoveShortWireBack(cRoutePath& path, oWire* s)
 {
   const auto position = std::find(path.objects.begin(), path.objects.end(), s);
-  if (!GLOSSPASS_ASSERT(position != path.objects.begin(), "ShortWirePos != Path.begin()") ||
+  if (!GLOSSER_ASSERT(position != path.objects.begin(), "ShortWirePos != Path.begin()") ||
       position == path.objects.end())
     return false;
   oAny* before = *(position - 1);
@@ -392,9 +378,9 @@ bool MoveShortWireBack(cRoutePath& path, oWire* s)
 bool MoveShortWireForward(cRoutePath& path, oWire* s)
 {
   const auto position = std::find(path.objects.begin(), path.objects.end(), s);
-  if (!GLOSSPASS_ASSERT(position != path.objects.end(), "ShortWirePos != Path.end()"))
+  if (!GLOSSER_ASSERT(position != path.objects.end(), "ShortWirePos != Path.end()"))
     return false;
-  if (!GLOSSPASS_ASSERT(position + 1 != path.objects.end(), "NextWirePos != Path.end()"))
+  if (!GLOSSER_ASSERT(position + 1 != path.objects.end(), "NextWirePos != Path.end()"))
     return false;
   oAny* next = *(position + 1);
   if (!IsStraightWire(next) || next->ToWire()->width != s->width)

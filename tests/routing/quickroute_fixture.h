@@ -121,7 +121,7 @@ public:
 // The signatures of the findings of a design rule check of the whole board, sorted:
 // the unrouted airwires (which the board has by design) with unrouted set, else all
 // the others.
-inline QStringList DrcFindings(tQuickRouteBoard& b, bool unrouted = false)
+inline QStringList DrcFindings(RouteBoard::tRouteBoard& b, bool unrouted = false)
 {
   tDrcListReset reset;
   oDrawing* drawing = b.drawing();

@@ -2,11 +2,9 @@
 // onto the clearance boundary of a foreign pad, can't be placed deep inside obstacles,
 // and in push mode ignores the foreign wires the router could push away. Every
 // position found is checked by the design rule check with the via standing there.
+#include "quickroute_fixture.h"
 #include "route_board.h"
 
-#include "checks/drc.h"
-#include "checks/drcerrors.h"
-#include "drc_list_reset.h"
 #include "model/o_drawin.h"
 #include "routing/routesegments.h"
 
@@ -17,6 +15,8 @@
 #include <cmath>
 
 namespace RouteSegmentsViaTest {
+
+using QuickRoute::DrcFindings;
 
 using RouteBoard::At;
 using RouteBoard::Mm;
@@ -29,22 +29,6 @@ using RouteBoard::Via;
 using RouteBoard::Wire;
 
 using ViaPlacement = tFreshPolygonMap;
-
-// The clearance and overlap findings of a design rule check of the whole board.
-QStringList ClearanceFindings(tRouteBoard& board)
-{
-  tDrcListReset reset;
-  oDrawing* drawing = board.drawing();
-  cDrcRun run(drawing->GetDesignRules(), drawing, drawing->GetSettings().GetLayerInfo().flags, INT32_MIN, INT32_MIN,
-              INT32_MAX, INT32_MAX);
-  EXPECT_TRUE(run.Run());
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  QStringList found;
-  for (int i = 0; i < list.GetErrorCount(false); ++i)
-    if (list.GetError(i)->GetKind() == dkClearance || list.GetError(i)->GetKind() == dkOverlap)
-      found << list.GetError(i)->GetSignatureText();
-  return found;
-}
 
 double DistanceMm(tPoint a, tPoint b)
 {
@@ -70,7 +54,7 @@ tPlaced Place(tRouteBoard& board)
   placed.found = FindViaPosition(via, placed.position);
   if (placed.found) {
     via->SetCenter(placed.position.x, placed.position.y);
-    placed.findings = ClearanceFindings(board);
+    placed.findings = DrcFindings(board);
   }
   return placed;
 }
@@ -89,7 +73,7 @@ TEST_F(ViaPlacement, AViaInAForeignPadsClearanceMovesOntoItsBoundary)
 {
   // Pad 1 of E1 (1.6 mm round) stands at (10, 10); the via starts 1 mm to its right.
   tRouteBoard board(Text(Signal("S", Via(11, 10))));
-  ASSERT_FALSE(ClearanceFindings(board).isEmpty()) << "the via starts in the pad's clearance";
+  ASSERT_FALSE(DrcFindings(board).isEmpty()) << "the via starts in the pad's clearance";
   const tPlaced placed = Place(board);
   ASSERT_TRUE(placed.found);
   EXPECT_NE(placed.position, placed.before);
