@@ -861,7 +861,7 @@ void CAMExportWidget::CreateNewPickAndPlaceJobDetail()
 {
   if (pickAndPlacePane)
     AddPickAndPlaceOutput(
-        QJsonDocument::fromJson(PickAndPlaceDetailWidget::DefaultJson().toUtf8()).object());
+        QJsonDocument::fromJson(PickAndPlaceDetailWidget::DefaultJobJson().toUtf8()).object());
 }
 
 void CAMExportWidget::ResetContainer(int type, const QJsonObject& group)

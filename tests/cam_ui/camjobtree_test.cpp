@@ -111,7 +111,7 @@ TEST(CamJobTreeAdding, EachNewOutputGoesToItsGroupSelectedWithItsDefaults)
       {"actionNewBom", CamItemAssemblyContainer, CamItemBomDetail, "Bill of Material",
        BOMULPDetailWidget::DefaultJson(), "BOMULPDetailWidget"},
       {"actionNewPickAndPlace", CamItemAssemblyContainer, CamItemPickAndPlaceDetail, "Pick and Place",
-       PickAndPlaceDetailWidget::DefaultJson(), "PickAndPlaceDetailWidget"},
+       PickAndPlaceDetailWidget::DefaultJobJson(), "PickAndPlaceDetailWidget"},
       {"actionNewDxf", CamItemDrawingContainer, CamItemDxfDetail, "dxf (DXF)",
        DxfJobDetailsWidget::DefaultJson(), "DxfJobDetailsWidget"},
   };
@@ -155,7 +155,7 @@ TEST(CamJobTreeAdding, TheAddMenuAndTheDefaultsOfTheNewOutputs)
       GerberJobDetailsWidget::GetDefaultOutputJson("Keepout").contains(QLatin1String("\"Keep-out\"")));
   EXPECT_TRUE(GerberJobDetailsWidget::GetDefaultOutputJson("Paste").contains(QLatin1String("\"Paste\"")));
   EXPECT_TRUE(GerberJobDetailsWidget::GetDefaultOutputJson("Copperx").isEmpty());
-  EXPECT_EQ(PickAndPlaceDetailWidget::DefaultJson(),
+  EXPECT_EQ(PickAndPlaceDetailWidget::DefaultJobJson(),
             QStringLiteral("{\"name\" : \"Pick and Place\",\"type\" : \"pick_and_place\",\"output_format\" : "
                            "\"txt\",\"filename_format\" : \"%ASSEMBLYPREFIX/PnP_%N_%BOARDSIDE\"}"));
   EXPECT_EQ(AutoExcellonDetailsWidget::DefaultJson().size(), 200);

@@ -5,6 +5,7 @@
 #include "cam_ui/mfgflyout.h"
 
 #include "cam_ui/boardpropertiesmodel.h"
+#include "cam_ui/mainwindow.h"
 #include "cam_ui/mfgpreviewcolors.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"

@@ -1,6 +1,7 @@
-// The pane of one pick-and-place output of the CAM job editor: name, file-name template
-// and the file names it gives for the front and the back side, and the export of the
-// output alone. For now it shows the output as it stands.
+// The pane of one pick-and-place output of the CAM job editor: name, file type, file-name
+// template and the file names it gives for the front and the back side, and the export
+// of the output alone. Edits go into the bound item's JSON at once; the editor resolves
+// the placeholders.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,7 @@
 class Job;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class TWIPickAndPlaceJobDetail;
 
 class PickAndPlaceDetailWidget : public QWidget {
@@ -17,13 +19,18 @@ public:
   explicit PickAndPlaceDetailWidget(QWidget* parent = nullptr);
 
   // The JSON text of a new pick-and-place output.
-  static QString DefaultJson();
+  static QString DefaultJobJson();
 
-  // Binds and loads; anything but a pick-and-place output detaches the pane.
+  // Stores the item and loads it.
+  void SetJobItem(TWIPickAndPlaceJobDetail* item);
+  // Nothing without an item.
+  void Refresh();
+
+  // The editor's common pane binding: anything but a pick-and-place output detaches the
+  // pane; loading is left to LoadFromJob.
   void SetJob(Job* item);
   TWIPickAndPlaceJobDetail* GetJob() const { return job; }
-  // Nothing without an output.
-  void LoadFromJob();
+  void LoadFromJob() { Refresh(); }
   void ClearJob();
 
 signals:
@@ -34,12 +41,16 @@ public slots:
   // The resolved template with the format's extension, "%BOARDSIDE" as "front" and as
   // "back".
   void FileNameResolutionSolved(QString FileNameSolved);
+  void OnFileNameChanged(QString newValue);
+  void onClikedOutputType(bool checked);
+  void on_btnExportFile_clicked();
+  void on_leName_textEdited(QString NewName);
 
 private:
-  void ClearFields();
-
   TWIPickAndPlaceJobDetail* job = nullptr;
   QLineEdit* leName = nullptr;
+  QRadioButton* rdbCSV = nullptr;
+  QRadioButton* rdbText = nullptr;
   QLineEdit* leFilename = nullptr;
   QLineEdit* leFrontFilename = nullptr;
   QLineEdit* leBackFilename = nullptr;
