@@ -9,6 +9,7 @@
 // the dialog reports, and answers whether it was accepted.
 #pragma once
 
+#include "dialogs/u_dialog.h"
 #include "filelocation.h"
 
 #include <QDialog>
@@ -16,7 +17,12 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class cLibraryUpdate;
 class oDrawing;
 class oLibrary;
@@ -112,4 +118,57 @@ private:
   cFileLocation resultLocation;
   int mergeAnswer = -1;
   oDrawing* mergedDrawing = nullptr;
+};
+
+// Deletes the managed libraries selected in the control panel or the Library Manager.
+// For a library the user may edit it asks whether only the local copy goes or the
+// library on the service as well; of the others only the local copies can go.
+class cDeleteManagedLibraryDialog : public cDialog {
+  Q_OBJECT
+public:
+  // At least one library.
+  cDeleteManagedLibraryDialog(QWidget* parent, const std::vector<cLibraryUniqueIdentifier>& libraries);
+
+  QLabel* GetLabel() const { return label; }
+  QCheckBox* GetApplyAllCheckBox() const { return applyAllCheckBox; }
+  QPushButton* GetFirstButton() const { return firstButton; }
+  QPushButton* GetSecondButton() const { return secondButton; }
+  QPushButton* GetRetryButton() const { return retryButton; }
+  QPushButton* GetOkButtonOfSuccess() const { return okButton; }
+  QProgressBar* GetProgressBar() const { return progressBar; }
+
+signals:
+  void LibraryLocallyDeleted(const cLibraryUniqueIdentifier& LibraryId);
+  void LibraryDeletedFromServer(const cLibraryUniqueIdentifier& LibraryId);
+
+private slots:
+  void ApplyToAll(int state);
+  void DeleteOnlyLocalCopy();
+  void DeleteOnlineCopy();
+  void DeleteNextUserLibrary();
+  void DeleteOtherLibraries();
+  void UserLibraryDeletedFromServer();
+  void UserLibraryDeleteFailed(QString Error);
+  void RetryDelete();
+
+private:
+  void AskDeleteMode(const cLibraryUniqueIdentifier& library);
+  void DeleteCurrent();
+  void LocalCopyDeleted();
+  void ShowSuccess();
+  void ShowProgress();
+  void Condense();
+
+  bool othersMode = false;
+  bool applyAll = false;
+  bool localOnly = true;
+  std::vector<cLibraryUniqueIdentifier> ownLibraries;
+  std::vector<cLibraryUniqueIdentifier> otherLibraries;
+  QLabel* label = nullptr;
+  QCheckBox* applyAllCheckBox = nullptr;
+  QPushButton* firstButton = nullptr;
+  QPushButton* secondButton = nullptr;
+  QPushButton* retryButton = nullptr;
+  QPushButton* okButton = nullptr;
+  QProgressBar* progressBar = nullptr;
 };
