@@ -71,14 +71,7 @@ protected:
     QStringList server;
   };
 
-  QStringList Deletes() const
-  {
-    QStringList paths;
-    for (const auto& request : fake.Recorded())
-      if (request.method == "DELETE")
-        paths << request.path;
-    return paths;
-  }
+  QStringList Deletes() const { return fake.RequestsOf("DELETE"); }
   static bool Shown(QWidget* widget, QWidget* dialog) { return widget && widget->isVisibleTo(dialog); }
 
   tLibrarySettings settings;

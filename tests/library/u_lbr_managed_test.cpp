@@ -609,14 +609,7 @@ protected:
     ProcessEventsUntil([&] { return !outcome.isEmpty(); });
     return outcome;
   }
-  QStringList Deletes() const
-  {
-    QStringList paths;
-    for (const auto& request : fake.Recorded())
-      if (request.method == "DELETE")
-        paths << request.path;
-    return paths;
-  }
+  QStringList Deletes() const { return fake.RequestsOf("DELETE"); }
   tLibrarySettings settings;
   tLibraryServiceFake fake;
   QString urn;

@@ -242,6 +242,15 @@ public:
     QByteArray body;
   };
   const QList<tRecorded>& Recorded() const { return recorded; }
+  // The paths of the requests of that method, in the order they came.
+  QStringList RequestsOf(const QByteArray& method) const
+  {
+    QStringList paths;
+    for (const tRecorded& request : recorded)
+      if (request.method == method)
+        paths << request.path;
+    return paths;
+  }
 
   // The paths with their queries, in the order they came.
   QStringList Requests() const { return server.Paths(); }
