@@ -22,6 +22,13 @@ QCheckBox* AddCheck(QFormLayout* rows, const char* context, const char* text, co
 // Below a stretch, right-aligned; disabled until the pane shows an output.
 QPushButton* AddExportButton(QWidget* pane, const char* context, const char* text = "Export File");
 
+// The widget or layout, given its object name.
+template <typename Object> Object* Named(Object* object, const char* objectName)
+{
+  object->setObjectName(QLatin1String(objectName));
+  return object;
+}
+
 } // namespace CamDetailPaneForm
 
 class Job;

@@ -1,5 +1,6 @@
 #include "cam_ui/UI/pickandplacedetailwidget.h"
 
+#include "cam_ui/UI/detailpaneform.h"
 #include "cam_ui/UI/outputpanedefaults.h"
 #include "cam_ui/UI/treewidgetitem/detail/twipickandplacejobdetail.h"
 #include "kelvoassert.h"
@@ -31,11 +32,7 @@ QString FormText(const char* text)
   return Translate(formName, text);
 }
 
-template <typename Widget> Widget* Named(Widget* widget, const char* objectName)
-{
-  widget->setObjectName(QLatin1String(objectName));
-  return widget;
-}
+using CamDetailPaneForm::Named;
 
 // A labelled line edit in its own row.
 QLineEdit* AddRow(QBoxLayout* parent, QWidget* pane, const char* layoutName, const char* labelName,
