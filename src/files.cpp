@@ -176,7 +176,9 @@ bool IsInProgramFolder(const QString& path)
 {
   if (path.isEmpty() || FilesState::IsMarkerName(path))
     return false;
-  return ExpandPathVariables(path).startsWith(GetProgramFolder() + QLatin1Char('/'));
+  // Cleaned first: "bin/../../x" below the program folder lies outside it.
+  const QString full = QDir::cleanPath(QFileInfo(ExpandPathVariables(path.trimmed())).absoluteFilePath());
+  return full.startsWith(GetProgramFolder() + QLatin1Char('/')) || cTempFolder::Instance().Contains(full);
 }
 
 bool IsSubdomainOf(const QString& extension, const QString& extensionList)

@@ -26,11 +26,17 @@
 #include "model/o_sheet.h"
 #include "model/o_symbol.h"
 #include "model/o_device.h"
+#include "webapi/googleanalytics.h"
+#include "UI/textwindow.h"
 #include "editor/basewindow.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -97,11 +103,33 @@ cControlPanel::cControlPanel()
   UseLibraryLocation(true, cLibraryUniqueIdentifier());
   QMenu* file = InsertMenu(TR("&File"));
   file->addAction(TR("E&xit"), this, &cBaseWindow::LeaveProgram, QKeySequence(Qt::ALT | Qt::Key_X));
+  QMenu* view = InsertMenu(TR("&View"));
+  QAction* extended = view->addAction(TR("&Extended mode"), this, &cControlPanel::slotViewExtended);
+  extended->setCheckable(true);
+  extended->setChecked(KelvoRc.GetInt(QStringLiteral("ControlPanel.View.Extended"), 1, true) != 0);
+  view->addAction(TR("&Refresh"), this, &cControlPanel::slotFileRefreshTree, QKeySequence::Refresh);
+  sortMenu = view->addMenu(TR("&Sort"));
+  auto* sortGroup = new QActionGroup(sortMenu);
+  sortGroup->setExclusive(true);
+  const QString sortEntries[] = {TR("by &name"), TR("by &type")};
+  for (int order = 0; order < 2; ++order) {
+    QAction* entry = sortMenu->addAction(sortEntries[order]);
+    entry->setCheckable(true);
+    entry->setData(order);
+    sortGroup->addAction(entry);
+  }
+  connect(sortMenu, &QMenu::triggered, this, &cControlPanel::slotCheckState);
+  AddHelpEntry(TR("&Control Panel"), ControlPanelState::helpTopic);
   projectText = new QLabel;
   projectText->setAlignment(Qt::AlignCenter);
   projectText->setMargin(24);
   setCentralWidget(projectText);
   UpdateProjectText();
+  slotCheckState(nullptr);
+  SetAutoBackupInterval(KelvoRc.GetInt(QStringLiteral("Option.AutoBackupInterval"), 5, true));
+  GoogleAnalytics& analytics = GoogleAnalytics::Instance();
+  analytics.PageViewWithCallback(QStringLiteral("controlpanel"), GoogleAnalytics::scStart, nullptr);
+  analytics.ScreenView(QStringLiteral("controlpanel"));
   resize(640, 420);
   RestoreLayout();
   winId();
@@ -118,12 +146,67 @@ void cControlPanel::LoadDPIStyleSheet(QScreen* screen)
 cControlPanel::~cControlPanel()
 {
   SaveLayout();
-  // The shared ADD dialogs are parented to editor windows that go with the panel.
+  // The shared ADD dialogs are parented to editor windows that go with the panel, and
+  // the run's temporary files go with it too.
   DeleteSharedDeviceDialogs();
+  cTempFolder::Instance().Remove();
 }
+
+void cControlPanel::slotCheckState(QAction* action)
+{
+  const QString key = QStringLiteral("ControlPanel.View.Sort");
+  int order = KelvoRc.GetInt(key, 0, true);
+  if (action)
+    order = action->data().toInt();
+  else
+    for (QAction* entry : sortMenu->actions())
+      if (entry->data().toInt() == order)
+        entry->setChecked(true);
+  KelvoRc.Set(key, QString::number(order));
+  if (action)
+    emit SortTree();
+}
+
+void cControlPanel::slotFileRefreshTree()
+{
+  NotifyFileChanged(this, QString(), QString(), false, true, false);
+}
+
+void cControlPanel::slotViewExtended()
+{
+  const QString key = QStringLiteral("ControlPanel.View.Extended");
+  KelvoRc.Set(key, QString::number(KelvoRc.GetInt(key, 1, true) != 0 ? 0 : 1));
+  NotifyFileChanged(this, QStringLiteral("*"), QString(), false, false, false);
+}
+
+void cControlPanel::SetAutoBackupInterval(int minutes)
+{
+  if (minutes <= 0) {
+    backupTimer.stop();
+    return;
+  }
+  backupTimer.start(minutes * 60000);
+}
+
+namespace ControlPanelState {
+// How long closing waits for the closing analytics hit: a hit that never completes
+// must not keep the program from ending.
+constexpr int analyticsWaitMs = 2000;
+constexpr int analyticsStepMs = 200;
+}  // namespace ControlPanelState
 
 void cControlPanel::closeEvent(QCloseEvent* event)
 {
+  auto pending = std::make_shared<bool>(true);
+  GoogleAnalytics::Instance().PageViewWithCallback(QStringLiteral("controlpanel"), GoogleAnalytics::scEnd,
+                                                   [pending] { *pending = false; });
+  QElapsedTimer waited;
+  waited.start();
+  while (*pending && waited.elapsed() < ControlPanelState::analyticsWaitMs) {
+    QEventLoop loop;
+    QTimer::singleShot(ControlPanelState::analyticsStepMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
   const int unanswered = UnansweredQuestionCount();
   if (!QueryCloseAllWindows(0, true)) {
     const bool quitting = ProgramQuitting;
@@ -643,10 +726,10 @@ QWidget* OpenBoardFile(cControlPanel* panel, const QString& path, bool newDocume
 
 bool ConfirmCloseFile(const QString& path)
 {
-  if (!IsGuiApplication())
+  if (!cControlPanel::Existing())
     return true;
   auto* window = qobject_cast<cBaseWindow*>(FindWindowForFile(path, false));
-  return !window || window->MayUseFile(path);
+  return !window || window->CanClose(0, true);
 }
 
 bool WriteProjectWindows(std::FILE* stream, const QList<cCfgParser*>& windows, int* written)

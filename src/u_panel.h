@@ -12,7 +12,9 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QScreen;
 class CommandQueue;
 class cCfgParser;
@@ -70,6 +72,8 @@ public:
   oProject* GetProject() const { return project.get(); }
   // Every editor window writes its pending backup when this timer fires.
   QTimer* GetBackupTimer() { return &backupTimer; }
+  // Runs the backup timer with a period of that many minutes; 0 stops it.
+  void SetAutoBackupInterval(int minutes);
 
   // ---- The design block whose board and schematic the editor windows show
   // The panel takes the block; a block edited before is ended first.
@@ -83,8 +87,20 @@ public:
 signals:
   // The program's options changed; windows adapt what they show.
   void AdjustUserInterface();
+  // The tree shows the path (and the second path) anew; emitted only through
+  // NotifyFileChanged, which passes the flags as they came.
+  void UpdateTree(const QString& path, const QString& secondPath, bool a, bool b, bool c);
+  // The tree sorts again by the order in "ControlPanel.View.Sort".
+  void SortTree();
 
 public slots:
+  // The sort order chosen in View > Sort is stored; without an action (at start) the
+  // entry of the stored order is checked and nothing is emitted.
+  void slotCheckState(QAction* action = nullptr);
+  // Every top-level entry is scanned again, keeping the entries and what is expanded.
+  void slotFileRefreshTree();
+  // Toggles "ControlPanel.View.Extended"; every folder is shown anew.
+  void slotViewExtended();
   // The window's native window moved to another screen: the high-DPI sheet above a
   // pixel ratio of 1.0, else the window sheet. Until then the window keeps the
   // application's sheet.
@@ -100,6 +116,7 @@ private:
   void UpdateProjectText();
 
   QLabel* projectText = nullptr;
+  QMenu* sortMenu = nullptr;
   std::unique_ptr<oProject> project;
   std::unique_ptr<oDesignblock> designBlock;
   QTimer backupTimer;
@@ -143,7 +160,7 @@ bool WriteProjectFile(const QString& folder);
 // a file without the main section opens no windows.
 bool LoadProjectFile(cControlPanel* panel, const QString& folder);
 
-// Whether a file may be used (run as a script or user program): the window that shows
-// it is asked, and one with unsaved changes may refuse. True without a window and in
-// console runs.
+// Whether a file may be read, replaced or deleted: the window that shows it is asked as
+// on closing (a modified one asks to save) and stays open either way; a refusal is
+// false. True without a control panel and without a window.
 bool ConfirmCloseFile(const QString& path);

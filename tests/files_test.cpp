@@ -184,6 +184,21 @@ TEST_F(PathExpansion, ProgramFolderAndProgramFiles)
   EXPECT_FALSE(IsInProgramFolder(QString()));
   EXPECT_FALSE(IsInProgramFolder(marker));
   EXPECT_FALSE(IsInProgramFolder(home.path() + QStringLiteral("/x")));
+  const QString inTemp = cTempFolder::Instance().GetRoot() + QStringLiteral("/t.scr");
+  Touch(inTemp);
+  const struct {
+    QString path;
+    bool inside;
+  } belonging[] = {
+      {QStringLiteral("  ") + program + QStringLiteral("/a.scr \t"), true},
+      {QChar(0x0001) + program + QStringLiteral("/a.scr"), false},
+      {program + QStringLiteral("/bin/../../outside.scr"), false},
+      {program + QStringLiteral("/bin/../a.scr"), true},
+      {inTemp, true},
+      {cTempFolder::Instance().GetRoot() + QStringLiteral("/../x.scr"), false},
+  };
+  for (const auto& c : belonging)
+    EXPECT_EQ(IsInProgramFolder(c.path), c.inside) << c.path.toStdString();
 
   // An extension: "kelvo" plus the extension in the working folder.
   EXPECT_EQ(FindProgramFile(QStringLiteral(".zzq")), QString());

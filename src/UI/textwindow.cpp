@@ -4,6 +4,9 @@
 
 #include "cstools.h"
 #include "dialogs/u_text.h"
+#include "editor/editorwindow.h"
+#include "editor/windowfiles.h"
+#include "u_panel.h"
 #include "files.h"
 #include "filelocation.h"
 #include "kelvoassert.h"
@@ -111,17 +114,36 @@ bool IsTextWindowReadOnly(const QWidget* window)
   return editor && editor->isReadOnly();
 }
 
+namespace TextWindows {
+bool IsLibraryPath(const QString& path)
+{
+  return ComparePaths(GetFileExtension(path), QStringLiteral(".lbr")) == 0;
+}
+}  // namespace TextWindows
+
 void NotifyFileChanged(const QString& path)
 {
-  TextWindows::Tell(0, path);
+  NotifyFileChanged(cControlPanel::Existing(), path, QString(), false, false, false);
 }
 
-void NotifyLibrarySaved(const QString& path)
+void NotifyFileChanged(cControlPanel* panel, const QString& path, const QString& secondPath, bool a, bool b, bool c)
 {
-  if (GetFileExtension(path).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) != 0)
+  // The table of contents first, so that the tree shows the library's new contents.
+  if (TextWindows::IsLibraryPath(path))
+    LibraryFileChanged(path);
+  TextWindows::Tell(0, path);
+  if (panel)
+    emit panel->UpdateTree(path, secondPath, a, b, c);
+}
+
+void NotifyFileSaved(cControlPanel* panel, const QString& path)
+{
+  Q_UNUSED(panel);
+  if (!TextWindows::IsLibraryPath(path))
     return;
-  // The table of contents first, so that listeners see the library's new contents.
   LibraryFileChanged(path);
+  if (auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(path, false)))
+    editor->UpdateTitle();
   TextWindows::Tell(1, path);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWidget;
+class cControlPanel;
 class cFileLocation;
 
 enum : int {
@@ -29,12 +30,18 @@ QWidget* FindTextWindow(const QString& fileName);
 QString GetTextWindowText(const QWidget* window);
 bool IsTextWindowReadOnly(const QWidget* window);
 
-// The program wrote the file: the file tree shows it anew; for a ".lbr" file the
-// library's table of contents is refreshed first.
+// The program wrote the file: the same as the full form with the control panel (when
+// there is one), no second path and no flags.
 void NotifyFileChanged(const QString& path);
-// A ".lbr" file was saved: its cached library data is refreshed and an editor window
-// that shows it is updated.
-void NotifyLibrarySaved(const QString& path);
+// The one channel to the file tree: for a ".lbr" file the library's table of contents
+// is refreshed first, then the listeners hear of the path and the panel (when given)
+// emits UpdateTree with the paths and the flags as they came; the flags are the tree's.
+void NotifyFileChanged(cControlPanel* panel, const QString& path, const QString& secondPath, bool a, bool b,
+                       bool c);
+// A file was saved, told before NotifyFileChanged. For a ".lbr" file its entry in the
+// table of contents is refreshed and an editor window that shows it updates its
+// title; other files are left alone.
+void NotifyFileSaved(cControlPanel* panel, const QString& path);
 
 // Who wants to hear of written files (the file tree, the library table of contents).
 // kind: 0 a file changed, 1 a library was saved.

@@ -12,6 +12,7 @@
 #include "model/o_librar.h"
 #include "model/parsexml.h"
 #include "UI/textwindow.h"
+#include "u_panel.h"
 
 #include <memory>
 
@@ -244,8 +245,7 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
       library->SetFileLocation(location);
     }
   }
-  if (::GetFileExtension(target).compare(QLatin1String(".lbr"), Qt::CaseInsensitive) == 0)
-    NotifyLibrarySaved(target);
+  NotifyFileSaved(cControlPanel::Existing(), target);
   NotifyFileChanged(target);
   m_changedSinceSave = false;
   if (makeBackup)

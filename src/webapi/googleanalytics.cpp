@@ -27,9 +27,38 @@ void GoogleAnalytics::SendEvent(const QString& category, const QString& action, 
                  .arg(encoded(category), encoded(action), encoded(label), QString::number(value));
 }
 
+void GoogleAnalytics::PageViewWithCallback(const QString& page, tSessionControl session, std::function<void()> done)
+{
+  if (!enabled) {
+    if (done)
+      done();
+    return;
+  }
+  QString hit = QStringLiteral("t=pageview&dp=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(page)));
+  if (session == scStart)
+    hit += QStringLiteral("&sc=start");
+  else if (session == scEnd)
+    hit += QStringLiteral("&sc=end");
+  pending << hit;
+  if (done)
+    completions << std::move(done);
+}
+
+void GoogleAnalytics::ScreenView(const QString& screen)
+{
+  if (!enabled)
+    return;
+  pending << QStringLiteral("t=screenview&cd=%1").arg(QString::fromLatin1(QUrl::toPercentEncoding(screen)));
+}
+
 QStringList GoogleAnalytics::TakePendingHits()
 {
   QStringList hits;
   hits.swap(pending);
+  // Taken before they run: a completion may queue the next hit.
+  QList<std::function<void()>> done;
+  done.swap(completions);
+  for (const std::function<void()>& call : done)
+    call();
   return hits;
 }

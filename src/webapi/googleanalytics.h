@@ -1,8 +1,11 @@
 // Usage analytics of the program: the process-wide client that posts measurement hits.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class GoogleAnalytics {
 public:
@@ -18,6 +21,13 @@ public:
   // Queues an event hit.
   void SendEvent(const QString& category, const QString& action, const QString& label, int value);
 
+  // Where a page view stands in the visit.
+  enum tSessionControl { scNone, scStart, scEnd };
+  // Queues a page view; done runs once the hit is complete: when the sender has taken
+  // it, or at once while analytics is off.
+  void PageViewWithCallback(const QString& page, tSessionControl session, std::function<void()> done);
+  void ScreenView(const QString& screen);
+
   // Hits waiting to be posted, oldest first, and their removal by the sender.
   const QStringList& PendingHits() const { return pending; }
   QStringList TakePendingHits();
@@ -26,4 +36,6 @@ private:
   GoogleAnalytics() = default;
   bool enabled = false;
   QStringList pending;
+  // Completion calls of the hits still pending, run when the sender takes them.
+  QList<std::function<void()>> completions;
 };

@@ -9,6 +9,7 @@
 #include "library/u_lbr.h"
 #include "scoped_setting.h"
 #include "u_panel.h"
+#include "UI/textwindow.h"
 #include "filelocation.h"
 #include "managed_toc_entry.h"
 #include "model/o_drawin.h"
@@ -392,6 +393,58 @@ TEST_F(LbrTocTable, ChangedAndRenamedFilesAreFollowed)
   EXPECT_EQ(Paths(toc.GetAllLibraryLocations()), QStringList{renamed});
   LibraryFileRenamed(renamed, QString());
   EXPECT_TRUE(toc.GetAllLibraryLocations().isEmpty());
+}
+
+// The panel's channel for written files: the table of contents first (the extension
+// compared as a path), then the tree with the paths and flags as they came.
+TEST_F(LbrTocTable, AWrittenFileReachesTheTreeAfterItsLibraryWasRefreshed)
+{
+  CloseEditorWindowsAndPanel();
+  cControlPanel* panel = cControlPanel::Instance();
+  toc.Clear();
+  const QString file = Write(QStringLiteral("X.LBR"), Library("9.6.2", Packages({QStringLiteral("A")})));
+  UseLibraryFile(true, file);
+  cLbrTocLibrary* library = toc.FindLibrary(cLibraryUniqueIdentifier(file));
+  ASSERT_NE(library, nullptr);
+  Age(file, 60);
+  library->Refresh();
+  ASSERT_TRUE(library->fileTime.isValid());
+  Write(QStringLiteral("X.LBR"), Library("9.6.2", Packages({QStringLiteral("A"), QStringLiteral("B")})));
+  Age(file, 30);
+
+  struct tHeard {
+    QString path, second;
+    bool a, b, c, refreshed;
+  };
+  QList<tHeard> heard;
+  QObject::connect(panel, &cControlPanel::UpdateTree, panel,
+                   [&](const QString& path, const QString& second, bool a, bool b, bool c) {
+                     heard.append({path, second, a, b, c, !library->fileTime.isValid()});
+                   });
+  NotifyFileChanged(panel, file, QStringLiteral("other"), true, false, true);
+  ASSERT_EQ(heard.size(), 1);
+  EXPECT_TRUE(heard[0].refreshed) << "the table of contents hears first";
+  EXPECT_EQ(heard[0].path, file);
+  EXPECT_EQ(heard[0].second, QStringLiteral("other"));
+  EXPECT_TRUE(heard[0].a);
+  EXPECT_FALSE(heard[0].b);
+  EXPECT_TRUE(heard[0].c);
+
+  // Every flag pattern passes untouched; the short form is the panel with none.
+  const struct {
+    bool a, b, c;
+  } flags[] = {{false, true, false}, {false, false, true}, {true, true, true}};
+  heard.clear();
+  for (const auto& f : flags)
+    NotifyFileChanged(panel, QString(), QString(), f.a, f.b, f.c);
+  NotifyFileChanged(folder.filePath(QStringLiteral("a.brd")));
+  ASSERT_EQ(heard.size(), 4);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(heard[i].a == flags[i].a && heard[i].b == flags[i].b && heard[i].c == flags[i].c) << i;
+  EXPECT_EQ(heard[3].path, folder.filePath(QStringLiteral("a.brd")));
+  EXPECT_TRUE(heard[3].second.isEmpty());
+  EXPECT_FALSE(heard[3].a || heard[3].b || heard[3].c);
+  CloseEditorWindowsAndPanel();
 }
 
 TEST_F(LbrTocTable, ARecentFileIsLoadedAgainOnTheNextAccess)
