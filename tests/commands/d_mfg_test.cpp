@@ -240,8 +240,10 @@ TEST_F(ManufacturingCommand, ChangedAndNewBoardsAreSavedFirst)
 TEST_F(ManufacturingCommand, TheArchiveHoldsEveryOutput)
 {
   GoogleAnalytics::Instance().SetEnabled(true);
-  GoogleAnalytics::Instance().TakePendingHits();
   cEditorWindow* board = OpenBoard();
+  // The control panel's start-up hits are not this command's.
+  cControlPanel::Instance();
+  GoogleAnalytics::Instance().TakePendingHits();
   ASSERT_NE(board, nullptr);
   oDrawing* drawing = board->GetDrawing();
   const QString expected = Path("board") + QLatin1Char('_') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
