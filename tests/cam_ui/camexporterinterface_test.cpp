@@ -1,6 +1,11 @@
 // The CAM window's controller: boards, job files, templates, recent jobs, the job menus,
 // the converters and the Process Job run into a folder or a ZIP archive.
 #include "cam_ui/camexporterinterface.h"
+#include "cam_ui/UI/autoexcellondetailswidget.h"
+#include "cam_ui/UI/dxfjobdetailswidget.h"
+#include "cam_ui/UI/excellondetailswidget.h"
+#include "cam_ui/UI/pickandplacedetailwidget.h"
+#include "cam_ui/UI/treewidgetitem/job.h"
 #include "cam_ui/ui_camexportwidget.h"
 #include "dialog_driver.h"
 #include "directories.h"
@@ -24,6 +29,7 @@
 #include "../application/window_cleanup.h"
 #include "../output/cam_demo.h"
 #include "../output/gerbv_runner.h"
+#include "processor/dxf_reader.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -35,7 +41,14 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMessageBox>
+#include <QComboBox>
+#include <QMetaObject>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTreeWidgetItemIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -942,6 +955,152 @@ TEST_F(CamControllerRun, Screenshots)
   QDir().mkpath(out);
   ProcessInto(out);
   EXPECT_EQ(driver.Handled(), 1);
+}
+
+// Each output pane's Export button on the demonstration board and the 2-layer job: the
+// run writes that output's files alone, as other programs read them.
+class CamPaneExport : public CamControllerRun {
+protected:
+  Job* First(int type) const
+  {
+    for (QTreeWidgetItemIterator it(window->GetForm()->twJobs); *it; ++it)
+      if ((*it)->type() == type)
+        return dynamic_cast<Job*>(*it);
+    return nullptr;
+  }
+  // The pane's Export button, the folder dialog answered with a new folder and the
+  // completion box with OK; the files written below the folder.
+  QStringList ExportAlone(QWidget* pane, const QString& name)
+  {
+    const QString out = folder.filePath(name);
+    QDir().mkpath(out);
+    files.answer = out;
+    AnswerBox(QMessageBox::Ok);
+    auto* button = pane->findChild<QPushButton*>(QStringLiteral("btnExportFile"));
+    EXPECT_NE(button, nullptr);
+    if (!button)
+      return {};
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(boxes.value(boxes.size() - 1), QStringLiteral("completionBox: Job processed successfully!"));
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('\n').toStdString();
+    return FilesBelow(out);
+  }
+  QString Out(const QString& name, const QString& file) const { return folder.filePath(name) + QLatin1Char('/') + file; }
+};
+
+TEST_F(CamPaneExport, ThePickAndPlacePaneWritesBothSidesAlone)
+{
+  struct tCase {
+    const char* format; // the button picked in the pane; none keeps the template's text
+    QStringList written;
+    QString separator;
+  };
+  const tCase cases[] = {
+      {nullptr, {"CAMOutputs/Assembly/PnP_demo_back.txt", "CAMOutputs/Assembly/PnP_demo_front.txt"},
+       QStringLiteral("\t")},
+      {"rdbCSV", {"CAMOutputs/Assembly/PnP_demo_back.csv", "CAMOutputs/Assembly/PnP_demo_front.csv"},
+       QStringLiteral(", ")},
+  };
+  int run = 0;
+  for (const tCase& c : cases) {
+    Job* item = First(CamItemPickAndPlaceDetail);
+    ASSERT_NE(item, nullptr);
+    window->SelectJobItem(item);
+    PickAndPlaceDetailWidget* pane = window->GetPickAndPlacePane();
+    if (c.format)
+      pane->findChild<QRadioButton*>(QLatin1String(c.format))->click();
+    const QString name = QStringLiteral("pnp%1").arg(run++);
+    const QStringList written = ExportAlone(pane, name);
+    ASSERT_EQ(written, c.written) << c.format;
+    // Both sides hold parts, none twice, each line six columns: name, x and y in mm,
+    // rotation, value, package.
+    QStringList parts;
+    for (const QString& file : written) {
+      const QString text = QString::fromLocal8Bit(ReadFileBytes(Out(name, file)));
+      EXPECT_FALSE(text.contains(QLatin1Char('%'))) << file.toStdString();
+      const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+      EXPECT_FALSE(lines.isEmpty()) << file.toStdString();
+      for (const QString& line : lines) {
+        const QStringList columns = line.split(c.separator);
+        ASSERT_EQ(columns.size(), 6) << line.toStdString();
+        for (int number = 1; number <= 3; ++number) {
+          bool ok = false;
+          columns[number].toDouble(&ok);
+          EXPECT_TRUE(ok) << line.toStdString();
+        }
+        EXPECT_FALSE(parts.contains(columns[0])) << line.toStdString();
+        parts << columns[0];
+      }
+    }
+    EXPECT_TRUE(parts.contains(QStringLiteral("R1")));
+    EXPECT_TRUE(parts.contains(QStringLiteral("C10")));
+  }
+}
+
+TEST_F(CamPaneExport, TheDxfPaneWritesOneDrawingReadByEzdxf)
+{
+  if (!DxfReaderTest::EzdxfAvailable())
+    GTEST_SKIP() << DxfReaderTest::MissingEzdxf;
+  window->AddDxfOutput(QJsonDocument::fromJson(DxfJobDetailsWidget::DefaultJson().toUtf8()).object());
+  DxfJobDetailsWidget* pane = window->GetDxfPane();
+  const QRegularExpression copper(QStringLiteral("^(1|16)_copper(_(.*))?$"));
+  for (const bool perSignal : {false, true}) {
+    if (perSignal) {
+      auto* organise = pane->findChild<QComboBox*>(QStringLiteral("cbOrganizeBy"));
+      organise->setCurrentIndex(1);
+      QMetaObject::invokeMethod(organise, "activated", Q_ARG(int, 1));
+    }
+    const QString name = perSignal ? QStringLiteral("signals") : QStringLiteral("layers");
+    const QStringList written = ExportAlone(pane, name);
+    ASSERT_EQ(written, QStringList{"CAMOutputs/DrawingFiles/demo.dxf"});
+    QString error;
+    const QJsonObject read = DxfReaderTest::ReadDxf(Out(name, written[0]), &error);
+    ASSERT_FALSE(read.isEmpty()) << error.toStdString();
+    QSet<QString> copperLayers, signalNames;
+    for (const QJsonValue entity : read.value("entities").toArray()) {
+      const QRegularExpressionMatch match = copper.match(entity.toObject().value("layer").toString());
+      if (!match.hasMatch())
+        continue;
+      copperLayers << match.captured(0);
+      if (!match.captured(3).isEmpty())
+        signalNames << match.captured(3);
+    }
+    if (!perSignal) {
+      EXPECT_EQ(copperLayers, (QSet<QString>{"1_copper", "16_copper"}));
+    } else {
+      EXPECT_EQ(signalNames, (QSet<QString>{"GND", "SIG"}));
+      EXPECT_TRUE(copperLayers.contains(QStringLiteral("1_copper_SIG")));
+    }
+  }
+}
+
+TEST_F(CamPaneExport, TheDrillPanesWriteNamesWithoutPlaceholdersReadByGerbv)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty());
+  QJsonObject excellon = QJsonDocument::fromJson(ExcellonDetailsWidget::DefaultJson().toUtf8()).object();
+  window->SelectJobItem(window->AddExcellonOutput(excellon));
+  const QStringList drills = ExportAlone(window->GetExcellonPane(), QStringLiteral("excellon"));
+  EXPECT_EQ(drills, QStringList{"CAMOutputs/DrillFiles/drills_1_16.xln"});
+
+  Job* automatic = First(CamItemAutoExcellonDetail);
+  ASSERT_NE(automatic, nullptr);
+  window->SelectJobItem(automatic);
+  const QStringList spans = ExportAlone(window->GetAutoExcellonPane(), QStringLiteral("auto"));
+  EXPECT_EQ(spans, QStringList{"CAMOutputs/DrillFiles/drill_1_16.xln"});
+
+  for (const auto& run : {std::make_pair(QStringLiteral("excellon"), drills), std::make_pair(QStringLiteral("auto"), spans)})
+    for (const QString& file : run.second) {
+      // No placeholder is left dangling in the name.
+      EXPECT_FALSE(file.contains(QLatin1Char('%'))) << file.toStdString();
+      EXPECT_FALSE(file.contains(QStringLiteral("FROM")) || file.contains(QStringLiteral("TO"))) << file.toStdString();
+      const QString path = Out(run.first, file);
+      const QString said = output_test::RunGerbv(
+          gerbv, {QStringLiteral("-x"), QStringLiteral("rs274x"), QStringLiteral("-o"), path + ".x.gbr", path});
+      EXPECT_FALSE(said.contains(QStringLiteral("rror"), Qt::CaseInsensitive)) << said.toStdString();
+      EXPECT_GT(QFileInfo(path + ".x.gbr").size(), 0) << file.toStdString();
+    }
 }
 
 }  // namespace CamControllerTest

@@ -10,10 +10,15 @@
 #include "cam_ui/ui_camexportwidget.h"
 #include "file_contents.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -47,6 +52,32 @@ inline QJsonObject Json(const char* text)
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
   EXPECT_EQ(error.error, QJsonParseError::NoError) << text << " " << qPrintable(error.errorString());
   return document.object();
+}
+
+// What the user's typing does: each character a key press, so the field's validator
+// refuses what cannot lead to a match and only accepted keys emit textEdited.
+inline void TypeInto(QLineEdit* line, const QString& text)
+{
+  for (const QChar character : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(line, &press);
+  }
+}
+
+inline void EraseLastCharacter(QLineEdit* line)
+{
+  line->end(false);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(line, &press);
+}
+
+// What a user's pick in a list does: the index changes, then the list tells both
+// forms of activated, also when the entry was already shown.
+inline void PickEntry(QComboBox* box, int index)
+{
+  box->setCurrentIndex(index);
+  QMetaObject::invokeMethod(box, "activated", Q_ARG(int, index));
+  QMetaObject::invokeMethod(box, "activated", Q_ARG(QString, box->itemText(index)));
 }
 
 inline QString Compact(const QJsonObject& object)

@@ -1,6 +1,6 @@
 #include "cam_ui/UI/assemblycontainerwidget.h"
 
 AssemblyContainerWidget::AssemblyContainerWidget(QWidget* parent)
-    : CamGroupHeaderPane(parent, "AssemblyContainerWidget", "Assembly Prefix", true)
+    : CamPrefixHeaderPane(parent, "AssemblyContainerWidget", QSize(400, 300), "label", "Assembly Prefix", true)
 {
 }

@@ -1,10 +1,10 @@
-// The header pane of the assembly group: the prefix of its file names. For now it
-// shows the prefix as it stands.
+// The header pane of the assembly group: the prefix its file names use as
+// %ASSEMBLYPREFIX.
 #pragma once
 
 #include "cam_ui/UI/detailpaneform.h"
 
-class AssemblyContainerWidget : public CamGroupHeaderPane {
+class AssemblyContainerWidget : public CamPrefixHeaderPane {
   Q_OBJECT
 public:
   explicit AssemblyContainerWidget(QWidget* parent = nullptr);

@@ -1,7 +1,10 @@
 // The pane of an Auto-Excellon output of the CAM job editor, which writes one drill
-// file per drill span of the board: its name, file-name template, the file each span
-// gets and the export of the output alone. For now it shows the output as it stands.
+// file per drill span of the board: its name, file-name template, mirror, rotation and
+// offsets, the file each span gets and the export of the output alone. Every edit is
+// written into the bound item's JSON at once; loading writes nothing.
 #pragma once
+
+#include "cam_ui/UI/detailpaneform.h"
 
 #include <QMetaType>
 #include <QString>
@@ -37,8 +40,8 @@ public:
   TWIAutoExcellonJobDetail* GetJob() const { return job; }
   // Asks for the files of the spans also without an output.
   void LoadFromJob();
-  void ClearJob();
   QTableView* GetFileTable() const { return tvFilesToGenerate; }
+  void ShowAdvancedOptions(bool show);
 
 signals:
   void RequestProcessJobDetails();
@@ -48,10 +51,24 @@ public slots:
   // The rows "From", "To" and "Resolved Filename", in the order given.
   void SetAutoDrillFileList(std::vector<FileNameByLayerInfo> AutoDrillFileInfoList);
 
+private slots:
+  void on_cbMirrorHorizontal_clicked(bool Checked);
+  void on_cbMirrorVertical_clicked(bool Checked);
+  void on_cbRotate_clicked(bool Checked);
+  void on_tbtnAdvancedOptions_clicked(bool Checked);
+  void OnFileNameChanged(QString NewValue);
+  void OnNameChanged(QString NewValue);
+  void onOffsetXUpdated(double NewValue);
+  void onOffsetYUpdated(double NewValue);
+
 private:
+  void ResetTableView();
+  void StoreAdvancedOptions();
+
   TWIAutoExcellonJobDetail* job = nullptr;
   QLineEdit* leName = nullptr;
   QLineEdit* leFilename = nullptr;
   QTableView* tvFilesToGenerate = nullptr;
   QPushButton* btnExportFile = nullptr;
+  CamDetailPaneForm::tAdvancedOptions advanced;
 };

@@ -1,15 +1,24 @@
 #include "cam_ui/UI/detailpaneform.h"
 
 #include "cam_ui/UI/treewidgetitem/container/jsonjobcontainer.h"
+#include "cam_ui/UI/treewidgetitem/detail/jsonjobdetail.h"
+#include "cam_ui/unitsviewerwidget.h"
 #include "kelvoassert.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace CamDetailPaneForm {
 
@@ -55,15 +64,108 @@ QPushButton* AddExportButton(QWidget* pane, const char* context, const char* tex
   return button;
 }
 
+QString HeadedToolTip(const char* context, const char* heading, const char* text)
+{
+  return QStringLiteral("<b>%1</b><br>%2").arg(Translate(context, heading), Translate(context, text));
+}
+
+namespace {
+QToolButton* AdvancedButton(QWidget* parent, const char* context, bool htmlToolTip, const char* objectName,
+                            const char* text, const char* icon, const char* toolTip)
+{
+  auto* button = Named(new QToolButton(parent), objectName);
+  button->setText(Translate(context, text));
+  const QString tip = Translate(context, toolTip);
+  button->setToolTip(htmlToolTip ? QStringLiteral("<html><head/><body><p>%1</p></body></html>").arg(tip) : tip);
+  button->setIcon(QIcon(QLatin1String(icon)));
+  button->setCheckable(true);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  return button;
+}
+} // namespace
+
+tAdvancedOptions AddAdvancedOptions(QWidget* pane, QBoxLayout* column, const char* context, bool htmlToolTips,
+                                    const QString& offsetXLabel, const QString& offsetYLabel)
+{
+  tAdvancedOptions controls;
+  controls.tbtnAdvancedOptions = Named(new QToolButton(pane), "tbtnAdvancedOptions");
+  controls.tbtnAdvancedOptions->setText(Translate(context, "Advanced"));
+  controls.tbtnAdvancedOptions->setCheckable(true);
+  controls.tbtnAdvancedOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  controls.tbtnAdvancedOptions->setArrowType(Qt::RightArrow);
+  controls.tbtnAdvancedOptions->setStyleSheet(QStringLiteral("border: none; background: none;"));
+  QFont font = controls.tbtnAdvancedOptions->font();
+  font.setPointSize(8);
+  controls.tbtnAdvancedOptions->setFont(font);
+  column->addWidget(controls.tbtnAdvancedOptions);
+
+  QWidget* row = controls.wAdvanceOptionsContainer = Named(new QWidget(pane), "wAdvanceOptionsContainer");
+  row->setMinimumHeight(28);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  controls.cbMirrorHorizontal =
+      AdvancedButton(row, context, htmlToolTips, "cbMirrorHorizontal", "Mirror Horizontally",
+                     ":/cam/icons/MirrorHorizontal.svg", "Mirrors Excellon output horizontally.");
+  controls.cbMirrorVertical = AdvancedButton(row, context, htmlToolTips, "cbMirrorVertical", "Mirror Vertically",
+                                             ":/cam/icons/MirrorVertical.svg", "Mirrors Excellon output vertically.");
+  controls.cbRotate = AdvancedButton(row, context, htmlToolTips, "cbRotate", "Rotate", ":/cam/icons/Rotate.svg",
+                                     "Rotates Excellon output 90 degrees counterclockwise.");
+  for (QToolButton* button : {controls.cbMirrorHorizontal, controls.cbMirrorVertical, controls.cbRotate})
+    line->addWidget(button);
+  auto* hOffsetX = Named(new QHBoxLayout, "HLOffsetX");
+  auto* hOffsetY = Named(new QHBoxLayout, "HLOffsetY");
+  line->addLayout(hOffsetX);
+  line->addLayout(hOffsetY);
+  line->addStretch();
+  column->addWidget(row);
+
+  controls.offsetX = new UnitsViewerWidget(row);
+  controls.offsetY = new UnitsViewerWidget(row);
+  hOffsetX->addWidget(controls.offsetX);
+  hOffsetY->addWidget(controls.offsetY);
+  controls.offsetX->SetLabelText(offsetXLabel);
+  controls.offsetY->SetLabelText(offsetYLabel);
+  controls.Show(false);
+  return controls;
+}
+
+void tAdvancedOptions::Show(bool show) const
+{
+  tbtnAdvancedOptions->setArrowType(show ? Qt::DownArrow : Qt::RightArrow);
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{cbMirrorHorizontal, cbMirrorVertical, cbRotate, offsetX, offsetY})
+    control->setVisible(show);
+}
+
+bool tAdvancedOptions::IsShown() const
+{
+  return tbtnAdvancedOptions->arrowType() == Qt::DownArrow;
+}
+
+void tAdvancedOptions::Load(const AdvancedOptionsJobDetail& item) const
+{
+  cbRotate->setChecked(item.GetRotate());
+  cbMirrorHorizontal->setChecked(item.GetMirror() != item.GetUpsideDown());
+  cbMirrorVertical->setChecked(item.GetUpsideDown());
+  offsetX->SetValue(item.GetOffsetX());
+  offsetX->SetUnit(item.GetUnit());
+  offsetY->SetValue(item.GetOffsetY());
+  offsetY->SetUnit(item.GetUnit());
+}
+
+void tAdvancedOptions::Store(AdvancedOptionsJobDetail& item) const
+{
+  item.SetRotate(cbRotate->isChecked());
+  item.SetMirror(cbMirrorHorizontal->isChecked() != cbMirrorVertical->isChecked());
+  item.SetUpsideDown(cbMirrorVertical->isChecked());
+  item.SetOffsetY(offsetY->GetValue());
+  item.SetOffsetX(offsetX->GetValue());
+}
+
 } // namespace CamDetailPaneForm
 
-CamGroupHeaderPane::CamGroupHeaderPane(QWidget* parent, const char* formName, const char* prefixLabel,
-                                       bool loadWhenSet)
-    : QWidget(parent), loadWhenSet(loadWhenSet)
+CamGroupHeaderPane::CamGroupHeaderPane(QWidget* parent, bool loadWhenSet) : QWidget(parent), loadWhenSet(loadWhenSet)
 {
-  rows = CamDetailPaneForm::AddRows(this, formName);
-  leFilePrefix = CamDetailPaneForm::AddLine(rows, formName, prefixLabel, "leFilePrefix");
-  leFilePrefix->setReadOnly(true);
 }
 
 void CamGroupHeaderPane::SetJob(Job* item)
@@ -77,4 +179,22 @@ void CamGroupHeaderPane::LoadFromJob()
 {
   if (group)
     leFilePrefix->setText(group->GetFilenamePrefix());
+}
+
+void CamGroupHeaderPane::on_leFilePrefix_textEdited(QString Text)
+{
+  if (group)
+    group->SetFilenamePrefix(Text);
+}
+
+CamPrefixHeaderPane::CamPrefixHeaderPane(QWidget* parent, const char* formName, QSize size, const char* labelName,
+                                         const char* labelText, bool loadWhenSet)
+    : CamGroupHeaderPane(parent, loadWhenSet)
+{
+  using CamDetailPaneForm::Named;
+  QFormLayout* rows = CamDetailPaneForm::AddRows(this, formName);
+  resize(size);
+  leFilePrefix = Named(new QLineEdit(this), "leFilePrefix");
+  rows->addRow(Named(new QLabel(Translate(formName, labelText), this), labelName), leFilePrefix);
+  QMetaObject::connectSlotsByName(this);
 }

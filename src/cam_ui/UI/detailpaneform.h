@@ -3,15 +3,20 @@
 // translated under the pane's form name.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+class AdvancedOptionsJobDetail;
+class QBoxLayout;
 class QCheckBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class UnitsViewerWidget;
 
 namespace CamDetailPaneForm {
 
@@ -21,6 +26,34 @@ QLineEdit* AddLine(QFormLayout* rows, const char* context, const char* label, co
 QCheckBox* AddCheck(QFormLayout* rows, const char* context, const char* text, const char* objectName);
 // Below a stretch, right-aligned; disabled until the pane shows an output.
 QPushButton* AddExportButton(QWidget* pane, const char* context, const char* text = "Export File");
+
+// A tool tip of a pane: its heading in bold above the text, both translated.
+QString HeadedToolTip(const char* context, const char* heading, const char* text);
+
+// The advanced row of the drill panes: the "Advanced" toggle and, below it, the mirror
+// and rotate buttons and the two offset editors, which the toggle shows and hides
+// together (the row itself stays).
+struct tAdvancedOptions {
+  QToolButton* tbtnAdvancedOptions = nullptr;
+  QWidget* wAdvanceOptionsContainer = nullptr;
+  QToolButton* cbMirrorHorizontal = nullptr;
+  QToolButton* cbMirrorVertical = nullptr;
+  QToolButton* cbRotate = nullptr;
+  UnitsViewerWidget* offsetX = nullptr;
+  UnitsViewerWidget* offsetY = nullptr;
+
+  void Show(bool show) const;
+  bool IsShown() const;
+  // Mirror Horizontally stands for mirror without upside-down, Mirror Vertically for
+  // upside-down (stored with mirror), both for upside-down alone.
+  void Load(const AdvancedOptionsJobDetail& item) const;
+  // Writes all five values, whichever control changed.
+  void Store(AdvancedOptionsJobDetail& item) const;
+};
+// Appended to the column; the button tool tips are wrapped as HTML paragraphs when
+// asked. The offset labels come translated by the pane.
+tAdvancedOptions AddAdvancedOptions(QWidget* pane, QBoxLayout* column, const char* context, bool htmlToolTips,
+                                    const QString& offsetXLabel, const QString& offsetYLabel);
 
 // The widget or layout, given its object name.
 template <typename Object> Object* Named(Object* object, const char* objectName)
@@ -34,8 +67,8 @@ template <typename Object> Object* Named(Object* object, const char* objectName)
 class Job;
 class JsonJobContainer;
 
-// What the header panes of the output groups share for now: the group they show and
-// its file prefix.
+// What the header panes of the output groups share: the group they edit and the file
+// prefix field that only the user's typing writes back.
 class CamGroupHeaderPane : public QWidget {
   Q_OBJECT
 public:
@@ -43,16 +76,27 @@ public:
   void SetJob(Job* item);
   JsonJobContainer* GetJob() const { return group; }
   // Shows the group's prefix; without a group nothing changes.
-  void LoadFromJob();
+  virtual void LoadFromJob();
 
 protected:
-  // A pane whose binding also loads it says so.
-  CamGroupHeaderPane(QWidget* parent, const char* formName, const char* prefixLabel, bool loadWhenSet);
+  // A pane whose binding also loads it says so. The derived form makes leFilePrefix.
+  CamGroupHeaderPane(QWidget* parent, bool loadWhenSet);
 
-  QFormLayout* rows = nullptr;
   QLineEdit* leFilePrefix = nullptr;
+
+protected slots:
+  void on_leFilePrefix_textEdited(QString Text);
 
 private:
   JsonJobContainer* group = nullptr;
   bool loadWhenSet;
+};
+
+// The header panes of the drawing and the assembly group: one prefix row that takes any
+// text, then a stretch.
+class CamPrefixHeaderPane : public CamGroupHeaderPane {
+  Q_OBJECT
+protected:
+  CamPrefixHeaderPane(QWidget* parent, const char* formName, QSize size, const char* labelName,
+                      const char* labelText, bool loadWhenSet);
 };

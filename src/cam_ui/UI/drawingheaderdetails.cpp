@@ -1,6 +1,6 @@
 #include "cam_ui/UI/drawingheaderdetails.h"
 
 DrawingHeaderDetails::DrawingHeaderDetails(QWidget* parent)
-    : CamGroupHeaderPane(parent, "DrawingHeaderDetails", "Drawing prefix", false)
+    : CamPrefixHeaderPane(parent, "DrawingHeaderDetails", QSize(510, 300), "lblFilePrefix", "Drawing prefix", false)
 {
 }

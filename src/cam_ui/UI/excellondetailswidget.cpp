@@ -1,5 +1,6 @@
 #include "cam_ui/UI/excellondetailswidget.h"
 
+#include "cam_ui/UI/detailpaneform.h"
 #include "cam_ui/UI/outputpanedefaults.h"
 #include "cam_ui/UI/treewidgetitem/detail/twiexcellonjobdetail.h"
 #include "cam_ui/unitsviewerwidget.h"
@@ -37,10 +38,9 @@ QString FormText(const char* text)
   return Translate(formName, text);
 }
 
-// A tool tip of the pane: its heading in bold above the text.
 QString ToolTip(const char* heading, const char* text)
 {
-  return QStringLiteral("<b>%1</b><br>%2").arg(FormText(heading), FormText(text));
+  return CamDetailPaneForm::HeadedToolTip(formName, heading, text);
 }
 
 QLabel* Label(QWidget* parent, const char* objectName, const char* text)
@@ -50,18 +50,6 @@ QLabel* Label(QWidget* parent, const char* objectName, const char* text)
   return label;
 }
 
-QToolButton* AdvancedButton(QWidget* parent, const char* objectName, const char* text, const char* icon,
-                            const char* toolTip)
-{
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QLatin1String(objectName));
-  button->setText(FormText(text));
-  button->setToolTip(FormText(toolTip));
-  button->setIcon(QIcon(QLatin1String(icon)));
-  button->setCheckable(true);
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  return button;
-}
 }  // namespace ExcellonPane
 
 ExcellonDetailsWidget::ExcellonDetailsWidget(QWidget* parent) : QWidget(parent)
@@ -69,14 +57,8 @@ ExcellonDetailsWidget::ExcellonDetailsWidget(QWidget* parent) : QWidget(parent)
   using namespace ExcellonPane;
   BuildForm();
 
-  offsetX = new UnitsViewerWidget(this);
-  offsetY = new UnitsViewerWidget(this);
-  findChild<QHBoxLayout*>(QStringLiteral("HLOffsetX"))->addWidget(offsetX);
-  findChild<QHBoxLayout*>(QStringLiteral("HLOffsetY"))->addWidget(offsetY);
-  offsetX->SetLabelText(TR("Offset X:"));
-  offsetY->SetLabelText(TR("Offset Y:"));
-  connect(offsetX, &UnitsViewerWidget::onValueUpdated, this, &ExcellonDetailsWidget::onOffsetXUpdated);
-  connect(offsetY, &UnitsViewerWidget::onValueUpdated, this, &ExcellonDetailsWidget::onOffsetYUpdated);
+  connect(advanced.offsetX, &UnitsViewerWidget::onValueUpdated, this, &ExcellonDetailsWidget::onOffsetXUpdated);
+  connect(advanced.offsetY, &UnitsViewerWidget::onValueUpdated, this, &ExcellonDetailsWidget::onOffsetYUpdated);
 
   cbFromLayer->addItem(TR("Layer 1 Top"), 1u);
   for (unsigned int layer = 2; layer <= 15; ++layer)
@@ -112,9 +94,6 @@ ExcellonDetailsWidget::ExcellonDetailsWidget(QWidget* parent) : QWidget(parent)
   connect(cbPTH, &QCheckBox::stateChanged, this, &ExcellonDetailsWidget::OnPthSelectionChanged);
   connect(cbNPTH, &QCheckBox::stateChanged, this, &ExcellonDetailsWidget::OnNpthSelectionChanged);
 
-  QFont font = tbtnAdvancedOptions->font();
-  font.setPointSize(8);
-  tbtnAdvancedOptions->setFont(font);
   ShowAdvancedOptions(false);
 
   leName->setValidator(CamValidatorFactory::Instance().CreateNameValidator(leName));
@@ -213,35 +192,7 @@ void ExcellonDetailsWidget::BuildForm()
   outputRows->addRow(Label(gbOutput, "label_3", "Resolved file path: "), leFilePathResolution);
   outer->addWidget(gbOutput);
 
-  tbtnAdvancedOptions = new QToolButton(this);
-  tbtnAdvancedOptions->setObjectName(QStringLiteral("tbtnAdvancedOptions"));
-  tbtnAdvancedOptions->setText(FormText("Advanced"));
-  tbtnAdvancedOptions->setCheckable(true);
-  tbtnAdvancedOptions->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  tbtnAdvancedOptions->setArrowType(Qt::RightArrow);
-  tbtnAdvancedOptions->setStyleSheet(QStringLiteral("border: none; background: none;"));
-  outer->addWidget(tbtnAdvancedOptions);
-  wAdvanceOptionsContainer = new QWidget(this);
-  wAdvanceOptionsContainer->setObjectName(QStringLiteral("wAdvanceOptionsContainer"));
-  wAdvanceOptionsContainer->setMinimumHeight(28);
-  auto* advancedRow = new QHBoxLayout(wAdvanceOptionsContainer);
-  advancedRow->setContentsMargins(0, 0, 0, 0);
-  cbMirrorHorizontal = AdvancedButton(wAdvanceOptionsContainer, "cbMirrorHorizontal", "Mirror Horizontally",
-                                      ":/cam/icons/MirrorHorizontal.svg", "Mirrors Excellon output horizontally.");
-  cbMirrorVertical = AdvancedButton(wAdvanceOptionsContainer, "cbMirrorVertical", "Mirror Vertically",
-                                    ":/cam/icons/MirrorVertical.svg", "Mirrors Excellon output vertically.");
-  cbRotate = AdvancedButton(wAdvanceOptionsContainer, "cbRotate", "Rotate", ":/cam/icons/Rotate.svg",
-                            "Rotates Excellon output 90 degrees counterclockwise.");
-  for (QToolButton* button : {cbMirrorHorizontal, cbMirrorVertical, cbRotate})
-    advancedRow->addWidget(button);
-  auto* hOffsetX = new QHBoxLayout;
-  hOffsetX->setObjectName(QStringLiteral("HLOffsetX"));
-  auto* hOffsetY = new QHBoxLayout;
-  hOffsetY->setObjectName(QStringLiteral("HLOffsetY"));
-  advancedRow->addLayout(hOffsetX);
-  advancedRow->addLayout(hOffsetY);
-  advancedRow->addStretch();
-  outer->addWidget(wAdvanceOptionsContainer);
+  advanced = CamDetailPaneForm::AddAdvancedOptions(this, outer, formName, false, TR("Offset X:"), TR("Offset Y:"));
 
   actionExport_Excellon = new QAction(FormText("Export Excellon"), this);
   actionExport_Excellon->setObjectName(QStringLiteral("actionExport_Excellon"));
@@ -313,19 +264,13 @@ void ExcellonDetailsWidget::LoadFromJob()
     cbPTH->setChecked(drills.value(QLatin1String("PTH")).toBool());
     cbNPTH->setChecked(drills.value(QLatin1String("NPTH")).toBool());
     cbVias->setChecked(drills.value(QLatin1String("VIA")).toBool());
-    cbRotate->setChecked(job->GetRotate());
-    cbMirrorHorizontal->setChecked(job->GetMirror() != job->GetUpsideDown());
-    cbMirrorVertical->setChecked(job->GetUpsideDown());
-    offsetX->SetValue(job->GetOffsetX());
-    offsetX->SetUnit(job->GetUnit());
-    offsetY->SetValue(job->GetOffsetY());
-    offsetY->SetUnit(job->GetUnit());
+    advanced.Load(*job);
     blockSignals(wasBlocked);
   } else {
     ClearFields();
   }
   emit RequestParseFileName(leFilename->text());
-  if (tbtnAdvancedOptions->arrowType() == Qt::DownArrow)
+  if (advanced.IsShown())
     ShowAdvancedOptions(true);
 }
 
@@ -395,21 +340,14 @@ void ExcellonDetailsWidget::RequestPreview()
 
 void ExcellonDetailsWidget::ShowAdvancedOptions(bool show)
 {
-  tbtnAdvancedOptions->setArrowType(show ? Qt::DownArrow : Qt::RightArrow);
-  for (QWidget* control : std::initializer_list<QWidget*>{cbMirrorHorizontal, cbMirrorVertical, cbRotate,
-                                                          offsetX, offsetY})
-    control->setVisible(show);
+  advanced.Show(show);
 }
 
 void ExcellonDetailsWidget::StoreAdvancedOptions()
 {
   if (!job)
     return;
-  job->SetRotate(cbRotate->isChecked());
-  job->SetMirror(cbMirrorHorizontal->isChecked() != cbMirrorVertical->isChecked());
-  job->SetUpsideDown(cbMirrorVertical->isChecked());
-  job->SetOffsetY(offsetY->GetValue());
-  job->SetOffsetX(offsetX->GetValue());
+  advanced.Store(*job);
   RequestPreview();
 }
 

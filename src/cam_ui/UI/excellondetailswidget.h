@@ -5,6 +5,8 @@
 // lacks.
 #pragma once
 
+#include "cam_ui/UI/detailpaneform.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -97,12 +99,6 @@ private:
   QCheckBox* cbNPTH = nullptr;
   QCheckBox* cbBoardShape = nullptr;
   QPushButton* btnExportFile = nullptr;
-  QToolButton* tbtnAdvancedOptions = nullptr;
-  QWidget* wAdvanceOptionsContainer = nullptr;
-  QToolButton* cbMirrorHorizontal = nullptr;
-  QToolButton* cbMirrorVertical = nullptr;
-  QToolButton* cbRotate = nullptr;
-  UnitsViewerWidget* offsetX = nullptr;
-  UnitsViewerWidget* offsetY = nullptr;
+  CamDetailPaneForm::tAdvancedOptions advanced;
   QAction* actionExport_Excellon = nullptr;
 };
