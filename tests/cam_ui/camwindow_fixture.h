@@ -80,6 +80,21 @@ inline void PickEntry(QComboBox* box, int index)
   QMetaObject::invokeMethod(box, "activated", Q_ARG(QString, box->itemText(index)));
 }
 
+inline void PickText(QComboBox* box, const char* text)
+{
+  const int index = box->findText(QLatin1String(text));
+  ASSERT_GE(index, 0) << box->objectName().toStdString() << " " << text;
+  PickEntry(box, index);
+}
+
+// The pane's control of that object name; a failure when it has none.
+template <typename Control> Control* FindIn(const QWidget* pane, const char* name)
+{
+  Control* control = pane->findChild<Control*>(QLatin1String(name));
+  EXPECT_NE(control, nullptr) << name;
+  return control;
+}
+
 inline QString Compact(const QJsonObject& object)
 {
   return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -153,6 +168,18 @@ public:
     window->SetCamJob(job);
     window->StartModificationCheck();
     window->RefreshOutputWarnings();
+  }
+
+  // The group of the type given this JSON and selected, which shows it in its pane.
+  Job* ShowGroup(int type, const char* group) const
+  {
+    Job* item = window->FindOrCreateContainer(type);
+    EXPECT_NE(item, nullptr);
+    if (item) {
+      item->SetJson(Json(group));
+      window->SelectJobItem(item);
+    }
+    return item;
   }
 
   Job* Group(int type) const

@@ -37,12 +37,7 @@ protected:
     return output;
   }
   AutoExcellonDetailsWidget* Pane() const { return window->GetAutoExcellonPane(); }
-  template <typename Control> Control* Find(const char* name) const
-  {
-    Control* control = Pane()->findChild<Control*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
+  template <typename Control> Control* Find(const char* name) const { return FindIn<Control>(Pane(), name); }
   // The offset editor labelled so.
   QLineEdit* OffsetEditor(const char* label) const
   {

@@ -39,20 +39,8 @@ protected:
       return window->GetDrawingHeaderPane();
     return window->GetAssemblyPane();
   }
-  Job* Show(const tPaneKind& kind, const char* group)
-  {
-    Job* item = window->FindOrCreateContainer(kind.groupType);
-    EXPECT_NE(item, nullptr);
-    item->SetJson(Json(group));
-    window->SelectJobItem(item);
-    return item;
-  }
-  QLineEdit* Prefix(const tPaneKind& kind) const
-  {
-    auto* line = PaneOf(kind)->findChild<QLineEdit*>(QStringLiteral("leFilePrefix"));
-    EXPECT_NE(line, nullptr) << kind.name;
-    return line;
-  }
+  Job* Show(const tPaneKind& kind, const char* group) { return window.ShowGroup(kind.groupType, group); }
+  QLineEdit* Prefix(const tPaneKind& kind) const { return FindIn<QLineEdit>(PaneOf(kind), "leFilePrefix"); }
 
   cCamWindow window;
 };

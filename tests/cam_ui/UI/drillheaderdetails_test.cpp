@@ -15,28 +15,10 @@ using namespace CamWindowTest;
 
 class DrillHeaderPane : public ::testing::Test {
 protected:
-  Job* Show(const char* group)
-  {
-    Job* item = window->FindOrCreateContainer(CamItemDrillContainer);
-    EXPECT_NE(item, nullptr);
-    item->SetJson(Json(group));
-    window->SelectJobItem(item);
-    return item;
-  }
+  Job* Show(const char* group) { return window.ShowGroup(CamItemDrillContainer, group); }
   DrillHeaderDetails* Pane() const { return window->GetDrillHeaderPane(); }
-  template <typename Control> Control* Find(const char* name) const
-  {
-    Control* control = Pane()->findChild<Control*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  void Pick(const char* list, const char* text)
-  {
-    auto* box = Find<QComboBox>(list);
-    const int index = box->findText(QLatin1String(text));
-    ASSERT_GE(index, 0) << list << " " << text;
-    PickEntry(box, index);
-  }
+  template <typename Control> Control* Find(const char* name) const { return FindIn<Control>(Pane(), name); }
+  void Pick(const char* list, const char* text) { PickText(Find<QComboBox>(list), text); }
   QString Example() const { return Find<QLabel>("lblFormatPreview")->text(); }
 
   cCamWindow window;

@@ -17,28 +17,10 @@ using namespace CamWindowTest;
 class GerberHeaderPane : public ::testing::Test {
 protected:
   // The Gerber group given this JSON and selected, which shows it in the pane.
-  Job* Show(const char* group)
-  {
-    Job* item = window->FindOrCreateContainer(CamItemGerberContainer);
-    EXPECT_NE(item, nullptr);
-    item->SetJson(Json(group));
-    window->SelectJobItem(item);
-    return item;
-  }
+  Job* Show(const char* group) { return window.ShowGroup(CamItemGerberContainer, group); }
   JobHeaderDetails* Pane() const { return window->GetJobHeaderPane(); }
-  template <typename Control> Control* Find(const char* name) const
-  {
-    Control* control = Pane()->findChild<Control*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-  void Pick(const char* list, const char* text)
-  {
-    auto* box = Find<QComboBox>(list);
-    const int index = box->findText(QLatin1String(text));
-    ASSERT_GE(index, 0) << list << " " << text;
-    PickEntry(box, index);
-  }
+  template <typename Control> Control* Find(const char* name) const { return FindIn<Control>(Pane(), name); }
+  void Pick(const char* list, const char* text) { PickText(Find<QComboBox>(list), text); }
   QString Example() const { return Find<QLabel>("lblFormatPreview")->text(); }
   static QJsonObject Format(const Job* item) { return item->GetJson().value("format_specifier").toObject(); }
 
