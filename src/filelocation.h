@@ -33,6 +33,11 @@ public:
   // managed item or the path of a file.
   QString GetDisplayText() const;
   bool IsEmpty() const { return kind == flManagedItem ? displayName.isEmpty() : filePath.isEmpty(); }
+  // Whether the user may change the library: always for a local file; for a managed
+  // library when the user owns or belongs to its managed folder, as the table of
+  // contents records it (a library the table does not hold is not editable). Defined
+  // with the managed-library helpers of the library manager.
+  bool IsEditable() const;
 
   // Local files are the same when their paths are (ignoring case and the kind of
   // separator), managed items when their URNs are; number, flag and display name

@@ -110,16 +110,18 @@ void cLibraryEditorWindow::CreateManagedLibrary(int ManagedFolderIdToHide)
     return;
   cCreateManagedLibraryDialog dialog(drawing->GetFilePath(), drawing->GetLibraryLocation().GetUrn(),
                                      ManagedFolderIdToHide, this);
-  dialog.SetLibrary(drawing->GetLibrary());
+  dialog.CollectPackage3dFolders(drawing->GetLibrary());
   connect(&dialog, &cCreateManagedLibraryDialog::DoBackup, this, &cLibraryEditorWindow::DoBackup);
-  dialog.SetCompletion([](const QString& oldFileName, const QString& newFileName, const cFileLocation& location) {
+  dialog.SetCreationCallback([](const QString& oldFileName, const QString& newFileName, const cFileLocation& location) {
     // The user may have gone on to another library while the service worked.
     const cEditorWindow* editor = LibraryEditor();
     if (editor && editor->GetDrawing() && ComparePaths(editor->GetDrawing()->GetFilePath(), oldFileName) == 0)
       OpenFileWindow(newFileName, 0, true, nullptr, 0, &location);
   });
   dialog.setModal(true);
-  if (dialog.Run() && !dialog.KeepsWindowOpen())
+  // Accepted but not yet through: the user hid the running work, which goes on without
+  // this window.
+  if (dialog.Execute() && !dialog.Succeeded())
     close();
 }
 
@@ -132,11 +134,11 @@ void cLibraryEditorWindow::slotCreateManagedLibrary()
     return;
   const cFileLocation location = drawing->GetLibraryLocation();
   if (!location.GetUrn().isEmpty()) {
-    // A managed library gets a new version: the service first asks for the request.
-    cUpdateManagedLibraryDialog dialog(location, cUpdateManagedLibraryDialog::UpdateOrNewVersion, this);
-    dialog.SetRequest(true);
+    // A new version is made only of a copy that is up to date with the service.
+    cUpdateManagedLibraryDialog dialog(location, false, this);
+    dialog.SetSilentIfUpToDate(true);
     RunUpdateDialog(this, dialog);
-    if (!dialog.IsDone() || dialog.HasFailed())
+    if (!dialog.WasUpToDate() || dialog.SignInDeclined())
       return;
   }
   CreateManagedLibrary(-3);
@@ -158,8 +160,7 @@ void cLibraryEditorWindow::slotUpdateManagedLibrary()
   // A read-only resource keeps its unsaved edits: the update would replace them.
   if (IsReadOnlyResource() && GetDrawWindow()->GetUndoHandler().IsModified())
     return;
-  cUpdateManagedLibraryDialog dialog(drawing->GetLibraryLocation(), cUpdateManagedLibraryDialog::UpdateOrNewVersion,
-                                     this);
+  cUpdateManagedLibraryDialog dialog(drawing->GetLibraryLocation(), false, this);
   RunUpdateDialog(this, dialog);
 }
 
@@ -168,7 +169,7 @@ void cLibraryEditorWindow::slotRevertManagedLibrary()
   const oDrawing* drawing = GetDrawing();
   if (!drawing)
     return;
-  cUpdateManagedLibraryDialog dialog(drawing->GetLibraryLocation(), cUpdateManagedLibraryDialog::Revert, this);
+  cUpdateManagedLibraryDialog dialog(drawing->GetLibraryLocation(), true, this);
   RunUpdateDialog(this, dialog);
 }
 
@@ -210,7 +211,7 @@ bool RunUpdateDialog(cEditorWindow* window, cUpdateManagedLibraryDialog& dialog)
                        dialog.LibraryMergeCancelled();
                      drawing->EndUndoStep();
                    });
-  if (!dialog.Run())
+  if (!dialog.Execute())
     return false;
   // Only a library the service really produced replaces the drawing; after a failed
   // or abandoned operation the edits and their unsaved state stay.
@@ -219,7 +220,7 @@ bool RunUpdateDialog(cEditorWindow* window, cUpdateManagedLibraryDialog& dialog)
   cUndoHandler& undo = window->GetDrawWindow()->GetUndoHandler();
   undo.SetSavedPosition();
   undo.UpdateUndoState(1);
-  ReopenLibrary(window, dialog.GetResultFileName(), dialog.GetResultLocation());
+  ReopenLibrary(window, dialog.GetLibraryFilePath(), dialog.GetLibraryLocation());
   return true;
 }
 

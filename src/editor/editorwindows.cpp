@@ -29,7 +29,6 @@
 #include "editor/libraryitems.h"
 #include "editor/liblistwidget.h"
 #include "filelocation.h"
-#include "library/web3dpackage.h"
 #include "model/o_librar.h"
 #include "model/o_package3d.h"
 #include "operations/async/libraryassets.h"
@@ -473,7 +472,7 @@ cLibraryEditorWindow::~cLibraryEditorWindow()
 bool cLibraryEditorWindow::IsReadOnly() const
 {
   const oDrawing* drawing = GetDrawing();
-  return IsReadOnlyResource() || (drawing && !IsLibraryEditable(drawing->GetLibraryLocation()));
+  return IsReadOnlyResource() || (drawing && !drawing->GetLibraryLocation().IsEditable());
 }
 
 void cLibraryEditorWindow::SetDocument(const ManagedRef& document)

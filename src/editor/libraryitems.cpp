@@ -607,7 +607,7 @@ QMenu* cListItemPackage3d::BuildContextMenu()
   // library decides.
   const oDrawing* drawing = library->GetOwnerDrawing();
   const bool inspect = package3d->IsInspectOnly() ||
-                       !IsLibraryEditable(drawing ? drawing->GetLibraryLocation() : library->GetFileLocation());
+                       !(drawing ? drawing->GetLibraryLocation() : library->GetFileLocation()).IsEditable();
   AddAction(menu, inspect ? TR("&Inspect") : TR("&Edit"), this, &cListItemPackage3d::SetupPackageView, single);
   AddAction(menu, TR("&Update to latest version"), this, &cListItemPackage3d::UpdateToLatestVersion,
             package3d->IsUpdateAvailable());

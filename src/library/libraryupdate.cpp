@@ -136,9 +136,7 @@ void cLibraryUpdate::DownloadUpdate(int Version)
   replyHandler = &cLibraryUpdate::GetLibraryXmlFinished;
   if (RefuseWithoutSession())
     return;
-  Request(cContentServer::Instance().Get(QUrl(cContentServer::ResourceExportUrl(QStringLiteral("libraries"),
-                                                                                libraryId, Version))),
-          &cLibraryUpdate::GetLibraryXmlProgress);
+  Request(cContentServer::Instance().ExportLibrary(libraryId, Version), &cLibraryUpdate::GetLibraryXmlProgress);
 }
 
 void cLibraryUpdate::GetLibraryXmlFinished()
@@ -175,10 +173,13 @@ void cLibraryUpdate::InstallLibrary(QByteArray Buf, bool LocallyModified)
 }
 
 cLibraryArchivate::cLibraryArchivate(const QString& libraryPath, bool archive)
-    : libraryPath(libraryPath),
-      archiveFolder(ExpandPathVariables(GetUserDataRoot()) + QStringLiteral("/archive/libraries")),
-      archive(archive)
+    : libraryPath(libraryPath), archiveFolder(ArchiveFolder()), archive(archive)
 {
+}
+
+QString cLibraryArchivate::ArchiveFolder()
+{
+  return ExpandPathVariables(GetUserDataRoot()) + QStringLiteral("/archive/libraries");
 }
 
 void cLibraryArchivate::Start()

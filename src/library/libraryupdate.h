@@ -91,6 +91,8 @@ class cLibraryArchivate : public cTransaction {
   Q_OBJECT
 public:
   cLibraryArchivate(const QString& libraryPath, bool archive);
+  // <user data root>/archive/libraries
+  static QString ArchiveFolder();
 
 public slots:
   void Start() override;

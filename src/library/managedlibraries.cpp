@@ -1,34 +1,21 @@
 #include "library/managedlibraries.h"
 
+#include "filelocation.h"
 #include "kelvorc.h"
+#include "library/lbrtoc.h"
+#include "model/o_librar.h"
 
-#include <QHash>
-
-namespace {
-
-QHash<QString, bool>& ManagedLibraries()
+bool cFileLocation::IsEditable() const
 {
-  static QHash<QString, bool> libraries;
-  return libraries;
+  return !IsManaged() || UserMayEditManagedFolder(QString::number(GetLibraryHubId(*this)));
 }
 
-} // namespace
-
-bool IsManagedLibraryEditable(const QString& urn)
+bool IsLibraryRefEditable(const cLibraryRef& reference)
 {
-  if (urn.isEmpty())
+  if (reference.GetUrn().isEmpty())
     return true;
-  return ManagedLibraries().value(urn, false);
-}
-
-void RegisterManagedLibrary(const QString& urn, bool editable)
-{
-  ManagedLibraries().insert(urn, editable);
-}
-
-void ForgetManagedLibrary(const QString& urn)
-{
-  ManagedLibraries().remove(urn);
+  const QList<cLibraryUniqueIdentifier> found = FindLibrariesByRef(reference, false);
+  return !found.isEmpty() && found.first().IsEditable();
 }
 
 bool UserMayEditManagedFolder(const QString& folder)

@@ -1,15 +1,16 @@
-// Whether the managed libraries this program knows by URN may be edited.
+// Whether the user may edit managed libraries and the managed folders that hold them.
 #pragma once
 
 #include <QString>
 
-// True for an empty URN (a library file); for a managed library its editable flag;
-// false for a URN no managed library has.
-bool IsManagedLibraryEditable(const QString& urn);
-// Makes a managed library known under the URN with its editable flag, or forgets it.
-void RegisterManagedLibrary(const QString& urn, bool editable);
-void ForgetManagedLibrary(const QString& urn);
+class cLibraryRef;
+
+// The user-language member "editable" of a library reference: true without a URN;
+// otherwise the editability of the first available library the table of contents
+// finds for the reference, and false when it finds none (a managed library without a
+// local copy cannot be changed by user programs).
+bool IsLibraryRefEditable(const cLibraryRef& reference);
 
 // Whether the user may add content to the managed folder of that identifier: the
-// settings mark the user as its owner or as a member.
+// library settings mark the user as its owner or as a member.
 bool UserMayEditManagedFolder(const QString& folder);

@@ -1,123 +1,210 @@
-// The dialogs through which the library service makes, copies, updates and reverts
-// managed libraries. What they do with the service belongs to the library manager; the
-// library editor runs them, writes the backup they ask for, performs the library merge
-// of an update and opens the library they report.
-//
-// The service's side of these dialogs is not reached by this program yet: until it is,
-// running one says so and ends as cancelled. Tests install a handler that plays the
-// dialog's part: it gets the dialog while it runs, may emit its signals and sets what
-// the dialog reports, and answers whether it was accepted.
+// The dialogs through which the library service makes, copies, updates, reverts and
+// deletes managed libraries. The network and file work runs as transactions; the
+// library editor runs the dialogs, writes the backup they ask for, performs the library
+// merge of an update and reopens the library they report.
 #pragma once
 
 #include "dialogs/u_dialog.h"
 #include "filelocation.h"
 
-#include <QDialog>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QWidget;
 class cLibraryUpdate;
 class oDrawing;
 class oLibrary;
 
-class cCreateManagedLibraryDialog : public QDialog {
+// Turns a local library file into a managed library, uploads a new version of a
+// managed library, or copies one into another managed folder. The work is one sequence
+// of transactions registered under the library file's path: the dialog may be hidden
+// while it runs, and a dialog opened later for the same file shows the running work.
+class cCreateManagedLibraryDialog : public cDialog {
   Q_OBJECT
 public:
-  // old file name, new file name, new location
-  using tCompletion = std::function<void(const QString&, const QString&, const cFileLocation&)>;
-  using tHandler = std::function<bool(cCreateManagedLibraryDialog&)>;
+  // old path, new path, new location
+  using tCreationCallback =
+    std::function<void(const QString&, const QString&, const cLibraryUniqueIdentifier&)>;
 
-  // folderIdToHide: the managed folder not offered as the target; -3 for none.
-  cCreateManagedLibraryDialog(const QString& fileName, const QString& urn, int folderIdToHide,
-                              QWidget* parent = nullptr);
-  void SetLibrary(oLibrary* library) { this->library = library; }
-  void SetCompletion(tCompletion completion) { this->completion = std::move(completion); }
-  // Accepted or not.
-  bool Run(const QPoint& position = QPoint(-1, -1));
+  // mode -3: create, or a new version when the URN names a managed library; any other
+  // value copies the library, the value being its current managed folder.
+  cCreateManagedLibraryDialog(const QString& libraryPath, const QString& urn, int mode, QWidget* parent = nullptr);
 
-  QString GetFileName() const { return fileName; }
-  QString GetUrn() const { return urn; }
-  int GetFolderIdToHide() const { return folderIdToHide; }
-  oLibrary* GetLibrary() const { return library; }
-  // The window that runs the dialog stays open after an accepted run.
-  bool KeepsWindowOpen() const { return keepWindowOpen; }
-  void SetKeepWindowOpen(bool on) { keepWindowOpen = on; }
-  // What the dialog does once the service made the library.
-  void Complete(const QString& oldFileName, const QString& newFileName, const cFileLocation& location) const;
+  void CollectPackage3dFolders(const oLibrary* library);
+  void SetCreationCallback(tCreationCallback callback) { creationCallback = std::move(callback); }
+  bool Execute(const QPoint& position = QPoint(-1, -1)) override;
 
-  // Returns the handler it replaces; an empty one removes it.
-  static tHandler SetHandler(tHandler handler);
+  // Set once the whole sequence succeeded; an accepted run without it was hidden.
+  bool Succeeded() const { return succeeded; }
+  bool IsNew() const { return isNew; }
+  bool IsPageReady() const { return pageReady; }
+  QString GetLibraryId() const { return libraryId; }
+  QComboBox* GetFolderCombo() const { return folderCombo; }
+  QWidget* GetWarningRow() const { return warningRow; }
+  QLabel* GetWarningLabel() const { return warningLabel; }
+  QLabel* GetStatusLabel() const { return statusLabel; }
+  QCheckBox* GetArchiveCheckBox() const { return archiveCheckBox; }
+  QProgressBar* GetProgressBar() const { return progressBar; }
+  QLabel* GetImageLabel() const { return imageLabel; }
 
 signals:
   void DoBackup();
 
+public slots:
+  void reject() override;
+  void Ok() override;
+
+private slots:
+  void CreateLibraryFinished();
+  void RefreshManagedFoldersFinished();
+  void RefreshManagedFoldersFailed(QString error);
+  void Condense();
+  void CreateManagedFolderSelectionCombo();
+  void SetupWarningLabel();
+  void SwitchToProgressBar(bool HideActivated);
+  void LibraryTransactionSuccess();
+
 private:
-  QString fileName;
-  QString urn;
-  int folderIdToHide;
-  oLibrary* library = nullptr;
-  tCompletion completion;
-  bool keepWindowOpen = false;
+  void ShowCreatePage();
+  void AddNote(const QString& text);
+  void AttachToRunningWork();
+  void StartSequence();
+  void ConnectHide();
+  void ShowCreationFailed(const QString& error);
+  void ShowImportFailed(const QString& error);
+  void ShowCreationCanceled();
+
+  QProgressBar* progressBar = nullptr;
+  bool archive = false;
+  bool isNew = false;
+  bool succeeded = false;
+  QCheckBox* archiveCheckBox = nullptr;
+  QComboBox* folderCombo = nullptr;
+  QLabel* statusLabel = nullptr;
+  QString archiveFolder;
+  QString libraryPath;
+  QString libraryId;
+  QWidget* warningRow = nullptr;
+  QLabel* warningLabel = nullptr;
+  QLabel* imageLabel = nullptr;
+  bool hasPackages3d = false;
+  QSet<int> packageFolders;
+  int mode = -3;
+  qint64 transactionId = -1;
+  tCreationCallback creationCallback;
+  bool pageReady = false;
+  QString warningText;
+  QString sequenceResult;
 };
 
-class cUpdateManagedLibraryDialog : public QDialog {
+// Tells the user that the library is now a managed library, and opens it on the web.
+class cCreateManagedLibraryInfoDialog : public cDialog {
   Q_OBJECT
 public:
-  using tHandler = std::function<bool(cUpdateManagedLibraryDialog&)>;
-  enum : int { UpdateOrNewVersion = 0, Revert = 1 };
+  cCreateManagedLibraryInfoDialog(QWidget* parent, const QString& urn);
+  void SetExtraText(const QString& text) { extraText = text; }
+  bool Execute(const QPoint& position = QPoint(-1, -1)) override;
+  QLabel* GetLabel() const { return label; }
 
-  cUpdateManagedLibraryDialog(const cFileLocation& location, int mode, QWidget* parent = nullptr);
-  // The offer of a version that a library update check found.
+private slots:
+  void ViewOnWeb();
+
+private:
+  QLabel* label = nullptr;
+  QString urn;
+  QString extraText;
+};
+
+// Brings the local copy of a managed library up to date with the library service:
+// update (replace or merge), discard of local edits, the silent check before a new
+// version, and the offer of a newer version found in the background. One
+// cLibraryUpdate does the network and file work; a merge is done by the receiver of
+// DoLibraryMerge, which answers LibraryMergeFinished or LibraryMergeCancelled.
+class cUpdateManagedLibraryDialog : public cDialog {
+  Q_OBJECT
+public:
+  cUpdateManagedLibraryDialog(const cLibraryUniqueIdentifier& location, bool discard, QWidget* parent = nullptr);
+  // The offer of a version that the update found; the update stays its creator's.
   cUpdateManagedLibraryDialog(cLibraryUpdate* update, int version, QWidget* parent = nullptr);
+  ~cUpdateManagedLibraryDialog() override;
 
-  // The request form: asked before a new version is made of a managed library.
-  void SetRequest(bool on) { request = on; }
-  bool IsRequest() const { return request; }
-  bool Run(const QPoint& position = QPoint(-1, -1));
-
-  const cFileLocation& GetLocation() const { return location; }
-  int GetMode() const { return mode; }
-  cLibraryUpdate* GetUpdate() const { return update; }
-  int GetOfferedVersion() const { return offeredVersion; }
-  // After the run: whether the operation went through and whether it failed.
+  bool Execute(const QPoint& position = QPoint(-1, -1)) override;
+  // Up to date: close as accepted without a word.
+  void SetSilentIfUpToDate(bool on) { silentIfUpToDate = on; }
+  bool WasUpToDate() const { return wasUpToDate; }
+  bool SignInDeclined() const { return signInDeclined; }
+  // After the run: whether a library was installed and whether an error ended it.
   bool IsDone() const { return done; }
   bool HasFailed() const { return failed; }
-  QString GetResultFileName() const { return resultFileName; }
-  const cFileLocation& GetResultLocation() const { return resultLocation; }
-  void SetOutcome(bool done, bool failed, const QString& fileName, const cFileLocation& location);
-  // The answer to DoLibraryMerge: 1 finished (with the drawing), 0 cancelled, -1 none yet.
-  int GetMergeAnswer() const { return mergeAnswer; }
-  oDrawing* GetMergedDrawing() const { return mergedDrawing; }
+  // The library to reload after acceptance.
+  QString GetLibraryFilePath() const;
+  cLibraryUniqueIdentifier GetLibraryLocation() const;
+  cLibraryUpdate* GetUpdate() const { return update; }
+  int GetOfferedVersion() const { return offeredVersion; }
+  bool IsDiscardMode() const { return discardMode; }
 
-  static tHandler SetHandler(tHandler handler);
+  QLabel* GetMessageLabel() const { return messageLabel; }
+  QProgressBar* GetProgressBar() const { return progressBar; }
 
 signals:
   void DoBackup();
   void DoLibraryMerge(oDrawing* Ancestor, oDrawing* Latest);
 
 public slots:
-  void LibraryMergeFinished(oDrawing* drawing);
+  void LibraryMergeFinished(oDrawing* Drawing);
   void LibraryMergeCancelled();
 
+private slots:
+  void CheckForAvailableUpdates();
+  void Fail(QString Error);
+  void LibraryDownloadFinished();
+  void UpdateProgressBar(qlonglong Received, qlonglong Total);
+  void RevertButtonClicked();
+  void UpdateButtonClicked();
+  void MergeButtonClicked();
+  void GetCurrentVersionForMergeFinished();
+  void PromptForUpdate(int Version);
+  void Condense();
+
 private:
-  cFileLocation location;
-  int mode = UpdateOrNewVersion;
+  void ConnectUpdate();
+  void StartDownload(int version);
+  void ShowUpdateProgress(const QString& title, const QString& verb, int version);
+  QPushButton* AddClosingButton(bool standardOk);
+  void HideChoices();
+  QString EntryName() const;
+
+  QProgressBar* progressBar = nullptr;
+  QLabel* messageLabel = nullptr;
+  QPushButton* discardButton = nullptr;
+  QPushButton* updateButton = nullptr;
+  QPushButton* mergeButton = nullptr;
+  cLibraryUniqueIdentifier location;
   cLibraryUpdate* update = nullptr;
+  bool ownsUpdate = true;
   int offeredVersion = -1;
-  bool request = false;
+  int localVersion = -1;
+  bool merging = false;
+  bool discardMode = false;
+  bool silentIfUpToDate = false;
+  bool wasUpToDate = false;
+  bool signInDeclined = false;
   bool done = false;
   bool failed = false;
-  QString resultFileName;
-  cFileLocation resultLocation;
-  int mergeAnswer = -1;
-  oDrawing* mergedDrawing = nullptr;
+  // The two versions a merge works on; the dialog keeps them until it goes.
+  std::unique_ptr<oDrawing> ancestor;
+  std::unique_ptr<oDrawing> latest;
+  QMetaObject::Connection downloadHandler;
 };
 
 // Deletes the managed libraries selected in the control panel or the Library Manager.

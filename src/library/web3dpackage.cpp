@@ -1,7 +1,5 @@
 #include "library/web3dpackage.h"
 
-#include "filelocation.h"
-#include "library/managedlibraries.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_macro.h"
@@ -12,11 +10,6 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
-
-bool IsLibraryEditable(const cFileLocation& location)
-{
-  return !location.IsManaged() || IsManagedLibraryEditable(location.GetUrn());
-}
 
 bool OpenWeb3dPackageEditor(oPackage3d* package3d)
 {

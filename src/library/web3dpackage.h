@@ -6,11 +6,7 @@
 
 #include <QString>
 
-class cFileLocation;
 class oPackage3d;
-
-// A local library file is editable; a managed library when the user may edit it.
-bool IsLibraryEditable(const cFileLocation& location);
 
 // Refuses, with a message, a 3D package that references a footprint with local edits;
 // does nothing for none. True when the editor was (or would be) opened.

@@ -1980,7 +1980,7 @@ void ReadLibrary(cUlpMemberRead& r)
     r.SetString(library->GetLibraryRef().GetUrn());
     break;
   case umEditable:
-    r.SetInt(IsManagedLibraryEditable(library->GetLibraryRef().GetUrn()) ? 1 : 0);
+    r.SetInt(IsLibraryRefEditable(library->GetLibraryRef()) ? 1 : 0);
     break;
   case umGrid:
     r.SetObject(drawing ? &const_cast<oDrawing*>(drawing)->GetGrid() : nullptr, false);

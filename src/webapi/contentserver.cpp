@@ -210,6 +210,11 @@ QNetworkReply* cContentServer::GetLibraryList(int start)
   return Get(QUrl(QStringLiteral("%1/libraries?start=%2").arg(GetAddress()).arg(start)));
 }
 
+QNetworkReply* cContentServer::ExportLibrary(const QString& id, int version)
+{
+  return ExportResource(QStringLiteral("libraries"), id, version);
+}
+
 QNetworkReply* cContentServer::GetLibrary(const QString& id)
 {
   return Get(QUrl(GetAddress() + QStringLiteral("/libraries/") + ContentServer::Piece(id)));

@@ -61,6 +61,9 @@ public:
   QNetworkReply* GetLibraryList(int start);
   // GET "<address>/libraries/<id>".
   QNetworkReply* GetLibrary(const QString& id);
+  // GET of one version of a managed library as a library file (-1: the newest); the
+  // reply is the caller's, as above.
+  QNetworkReply* ExportLibrary(const QString& id, int version);
   // Starts the GET of "<address>/Health", whose JSON answer tells in its member
   // "status" whether the service works; the reply is the caller's, as above.
   QNetworkReply* CheckHealth();

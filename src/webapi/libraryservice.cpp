@@ -41,6 +41,11 @@ QString GetPackageSearchUrl()
   return GetLibraryServiceUrl() + QStringLiteral("/package-search/index.html");
 }
 
+QString GetTechnicalSupportUrl()
+{
+  return GetLibraryServiceUrl() + QStringLiteral("/support");
+}
+
 QString GetLibraryEditorUrl(const QString& assetId)
 {
   return GetLibraryServiceUrl() + QStringLiteral("/library-editor/") +

@@ -12,6 +12,9 @@ QString GetLibraryServiceUrl();
 QString GetPackageGeneratorUrl();
 // The page that searches the service's packages.
 QString GetPackageSearchUrl();
+// The technical-support page of the library service, named in messages that ask the
+// user to report a failure.
+QString GetTechnicalSupportUrl();
 // The service's online editor page of a managed library, by its asset id.
 QString GetLibraryEditorUrl(const QString& assetId);
 // The service's page of a 3D package: "/packages/<asset id>-<name>", the name

@@ -6,7 +6,7 @@
 #include "editor/editorwindowcore.h"
 #include "editor/liblistwidget.h"
 #include "editor/libraryitems.h"
-#include "library/managedlibraries.h"
+#include "managed_folder_rights.h"
 #include "library_service_fake.h"
 #include "library_window.h"
 #include "message_answers.h"
@@ -151,16 +151,17 @@ struct tManagedContents {
     location.urn = urn;
     location.displayName = QStringLiteral("contents");
     library->SetFileLocation(location);
-    RegisterManagedLibrary(urn, editable);
+    rights = std::make_unique<tManagedLibraryRights>(location, lbr.drawing()->GetFilePath(), 79, editable);
   }
   ~tManagedContents()
   {
-    ForgetManagedLibrary(urn);
+    rights.reset();
     library->SetFileLocation(old);
   }
   oLibrary* library;
   cFileLocation old;
   const QString urn = QStringLiteral("urn:velm.kelvo:library:79/1");
+  std::unique_ptr<tManagedLibraryRights> rights;
 };
 
 TEST(LibraryActions, AThreeDPackageIsInspectedWhereItsFolderOrItsLibraryMayNotBeChanged)

@@ -11,7 +11,7 @@
 #include "editor/editorwindows.h"
 #include "filelocation.h"
 #include "kelvorc.h"
-#include "library/managedlibraries.h"
+#include "managed_folder_rights.h"
 #include "library_window.h"
 #include "message_answers.h"
 #include "messages.h"
@@ -340,13 +340,14 @@ TEST(LibraryOpening, AttachingAManagedLibraryTellsItsState)
     cScopedSetting position("Window.Lbr.Position", nullptr);
     const ManagedRef document = OpenContentsLibrary();
     ASSERT_TRUE(document);
+    std::unique_ptr<tManagedLibraryRights> rights;
     if (c.managed) {
       cFileLocation location(document->GetDrawing()->GetFilePath());
       location.kind = cFileLocation::flManagedItem;
       location.urn = urn;
       location.displayName = QStringLiteral("contents");
       document->GetDrawing()->GetLibrary()->SetFileLocation(location);
-      RegisterManagedLibrary(urn, c.editable);
+      rights = std::make_unique<tManagedLibraryRights>(location, location.GetFilePath(), 77, c.editable);
     }
     cLibraryEditorWindow window(ManagedRef(), false);
     QStringList heard;
@@ -366,7 +367,6 @@ TEST(LibraryOpening, AttachingAManagedLibraryTellsItsState)
     EXPECT_EQ(notice.contains(QLatin1String("Library is opened in read-only mode.")), c.readOnly)
       << notice.toStdString();
     EXPECT_TRUE(window.GetCore()->GetList(0)->parentWidget()->isVisibleTo(&window));
-    ForgetManagedLibrary(urn);
   }
 }
 
@@ -392,12 +392,12 @@ TEST(LibraryOpening, AChangedLocationIsToldAndThe3dRowsOfAnAssetAreSelected)
   location.flag = 1;
   location.displayName = QStringLiteral("contents");
   lbr.library()->SetFileLocation(location);
-  RegisterManagedLibrary(urn, false);
+  auto rights = std::make_unique<tManagedLibraryRights>(location, location.GetFilePath(), 78, false);
   window.EmitManagedState();
   EXPECT_EQ(heard, QStringList{QStringLiteral("managed 1 modified 1 read-only 1")});
   window.ShowReadOnlyBanner();
   EXPECT_TRUE(banner().contains(notice)) << banner().toStdString();
-  ForgetManagedLibrary(urn);
+  rights.reset();
 
   // The one 3D package, urn:velm.kelvo:package:800/1.
   cLibListWidget* list = window.GetCore()->GetList(2);

@@ -9,7 +9,7 @@
 #include "editor/editorwindows.h"
 #include "filelocation.h"
 #include "library/lbrtoc.h"
-#include "library/managedlibraries.h"
+#include "managed_folder_rights.h"
 #include "model/o_drawin.h"
 #include "model/o_librar.h"
 #include "scoped_setting.h"
@@ -44,8 +44,9 @@ struct tManagedWindowOptions {
   bool locallyModified = false;
   bool editable = true;
   bool checkForUpdates = false;
-  // The folder the table of contents knows for the managed library; -2 none.
-  int folderId = -2;
+  // The managed folder the table of contents records for the library, in which the
+  // user may edit as editable says.
+  int folderId = 40;
   // The library's URN; empty for one of its own.
   QString urn;
 };
@@ -69,8 +70,10 @@ struct tManagedWindow {
       location.number = 5;
       location.flag = options.locallyModified ? 1 : 0;
       document->GetDrawing()->GetLibrary()->SetFileLocation(location);
-      RegisterManagedLibrary(urn, options.editable);
+      rights = std::make_unique<tManagedFolderRights>(options.folderId, options.editable);
       tocEntry = std::make_unique<tManagedTocEntry>(location, path, true, options.folderId);
+      // A copy the service made: it carries the asset URNs.
+      cLbrToc::Instance().FindLibrary(location)->hasUrns = true;
     }
     window = new cLibraryEditorWindow(document, options.checkForUpdates);
     ClearCommandQueue(window->GetQueue());
@@ -81,12 +84,13 @@ struct tManagedWindow {
       window->EndCommand(true);
       delete window.data();
     }
-    ForgetManagedLibrary(urn);
     tocEntry.reset();
+    rights.reset();
   }
   oDrawing* drawing() const { return window->GetDrawing(); }
   oLibrary* library() const { return drawing()->GetLibrary(); }
 
+  std::unique_ptr<tManagedFolderRights> rights;
   std::unique_ptr<tManagedTocEntry> tocEntry;
   cScopedSetting layout;
   cScopedSetting position;

@@ -258,10 +258,13 @@ TEST(ManagedAssets, LibraryUpdateCheck)
     SCOPED_TRACE(c.name);
     tLibraryServiceFake service;
     int offered = -1;
-    const auto previous = cUpdateManagedLibraryDialog::SetHandler([&](cUpdateManagedLibraryDialog& dialog) {
-      offered = dialog.GetOfferedVersion();
-      return false;
-    });
+    cModalDriver driver;
+    if (c.offered != -1)
+      driver.Queue([&](QWidget* dialog) {
+        if (auto* update = qobject_cast<cUpdateManagedLibraryDialog*>(dialog))
+          offered = update->GetOfferedVersion();
+        static_cast<QDialog*>(dialog)->reject();
+      });
     tManagedWindowOptions options;
     options.managed = c.managed;
     options.checkForUpdates = true;
@@ -283,7 +286,7 @@ TEST(ManagedAssets, LibraryUpdateCheck)
     EXPECT_EQ(service.CountRequests(QStringLiteral("/content/libraries/2900")), c.managed ? 1 : 0);
     EXPECT_EQ(service.Requests().filter(QStringLiteral("library:")).size(), 0);
     EXPECT_EQ(offered, c.offered);
-    cUpdateManagedLibraryDialog::SetHandler(previous);
+    EXPECT_EQ(driver.Handled(), c.offered != -1 ? 1 : 0);
   }
 }
 

@@ -4,6 +4,12 @@
 // state indicator and the library's page on the web.
 #include "commands/undo.h"
 #include "dialog_driver.h"
+#include "library/u_lbr.h"
+#include "library_service_fake.h"
+#include "library_settings.h"
+#include "scoped_environment.h"
+#include "wait_until.h"
+#include "webapi/libraryservice.h"
 #include "dialogs/filedialog.h"
 #include "editor/drawwindow.h"
 #include "editor/windowfiles.h"
@@ -17,7 +23,11 @@
 #include "urns.h"
 #include "url_catcher.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -31,255 +41,277 @@
 
 namespace ManagedLibraryTest {
 
-// Plays the create dialog's part for one scope and records what it was given.
-struct tCreateAnswer {
-  explicit tCreateAnswer(std::function<bool(cCreateManagedLibraryDialog&)> answer = nullptr)
+// The library service of one test, with the user's managed folders 42 "Team" and 43
+// "Home", library settings of its own and the archive in a home of its own.
+class ManagedLibraryActions : public ::testing::Test {
+protected:
+  void SetUp() override
   {
-    previous = cCreateManagedLibraryDialog::SetHandler([this, answer](cCreateManagedLibraryDialog& dialog) {
-      ++runs;
-      hidden = dialog.GetFolderIdToHide();
-      fileName = dialog.GetFileName();
-      modal = dialog.isModal();
-      return answer ? answer(dialog) : false;
-    });
+    fake.SetFolders({{42, QStringLiteral("Team"), true}, {43, QStringLiteral("Home"), true}});
   }
-  ~tCreateAnswer() { cCreateManagedLibraryDialog::SetHandler(previous); }
-  cCreateManagedLibraryDialog::tHandler previous;
-  int runs = 0;
-  int hidden = 0;
+  void TearDown() override
+  {
+    // Work a test left running goes before the next test's service.
+    for (const QString& path : paths)
+      ProcessEventsUntil([&] { return !cTransactionManager::Instance().GetFirst(path); }, 5000);
+  }
+
+  // A managed library window whose library the service holds in the versions 1 to
+  // newest.
+  tManagedWindowOptions Managed(const char* name, int newest, bool edited = false)
+  {
+    tManagedWindowOptions options;
+    options.urn = settings.Urn(QString::fromLatin1(name));
+    options.locallyModified = edited;
+    QList<int> versions;
+    for (int version = 1; version <= newest; ++version)
+      versions << version;
+    fake.SetLibraryMetadata(SplitAssetIdFromUrn(options.urn), QStringLiteral("managed"), versions);
+    fake.SetExport(QStringLiteral("libraries"), SplitAssetIdFromUrn(options.urn), ManagedLibraryContents());
+    return options;
+  }
+  void Watch(const tManagedWindow& w) { paths << w.path; }
+
+  static QString Shows()
+  {
+    auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
+    return editor && editor->GetDrawing() ? editor->GetDrawing()->GetFilePath() : QString();
+  }
+
+  QTemporaryDir home;
+  cScopedEnvironment homeVariable{"KELVO_HOME", home.path()};
+  tLibrarySettings settings;
+  tLibraryServiceFake fake;
+  cMessageAnswers answers;
+  cModalDriver driver;
+  QStringList paths;
+};
+
+// What the dialogs show: the title of each, for a copy the folders it offers.
+struct tShown {
+  void Record(QWidget* dialog)
+  {
+    QString entry = dialog->windowTitle();
+    if (auto* create = qobject_cast<cCreateManagedLibraryDialog*>(dialog)) {
+      modal = create->isModal();
+      QComboBox* folders = create->GetFolderCombo();
+      if (folders) {
+        ProcessEventsUntil([&] { return folders->count() > 0 && folders->itemData(0).toInt() != -1000; }, 5000);
+        QStringList names;
+        for (int i = 0; i < folders->count(); ++i)
+          names << folders->itemText(i);
+        entry += QStringLiteral(": ") + names.join(QLatin1Char(','));
+      }
+    }
+    titles << entry;
+  }
+  QStringList titles;
   bool modal = false;
-  QString fileName;
 };
 
-struct tUpdateAnswer {
-  explicit tUpdateAnswer(std::function<bool(cUpdateManagedLibraryDialog&)> answer)
-  {
-    previous = cUpdateManagedLibraryDialog::SetHandler([this, answer](cUpdateManagedLibraryDialog& dialog) {
-      ++runs;
-      mode = dialog.GetMode();
-      request = dialog.IsRequest();
-      return answer(dialog);
-    });
-  }
-  ~tUpdateAnswer() { cUpdateManagedLibraryDialog::SetHandler(previous); }
-  cUpdateManagedLibraryDialog::tHandler previous;
-  int runs = 0;
-  int mode = -1;
-  bool request = false;
-};
-
-TEST(ManagedLibraryActions, CreateAndCopyHideTheRightFolder)
+TEST_F(ManagedLibraryActions, CreateCopyAndNewVersionRunTheirDialogs)
 {
   struct tCase {
     const char* name;
     bool managed;
     bool copy;
-    // The request the service asks for first when the library is managed: went through.
-    bool requestDone;
-    int folderId;
-    int creates;
-    int hidden;
-    int updates;
+    int newest;
+    QStringList titles;
   } cases[] = {
-      {"create from a local library", false, false, false, -2, 1, -3, 0},
-      {"a new version of a managed library, after the request", true, false, true, 17, 1, -3, 1},
-      {"a new version whose request did not go through", true, false, false, 17, 0, 0, 1},
-      {"copy of a managed library hides its folder", true, true, false, 42, 1, 42, 0},
-      {"copy of a library the table does not know", true, true, false, -2, 1, -2, 0},
+    {"create from a local library", false, false, 5, {QStringLiteral("Create Managed Library: Home,Team")}},
+    {"a new version of an up-to-date managed library", true, false, 5, {QStringLiteral("Create New Version")}},
+    {"a new version of an outdated copy: the update is offered instead", true, false, 7, {QStringLiteral("Update")}},
+    {"a copy never offers the library's own folder", true, true, 5,
+     {QStringLiteral("Copy Library To Managed Folder: Home")}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tManagedWindowOptions options;
+    tManagedWindowOptions options = Managed("kinds", c.newest);
     options.managed = c.managed;
-    options.folderId = c.folderId;
+    options.folderId = 42;
     tManagedWindow w(options);
-    tCreateAnswer create;
-    tUpdateAnswer update([&](cUpdateManagedLibraryDialog& dialog) {
-      dialog.SetOutcome(c.requestDone, false, QString(), cFileLocation());
-      return false;
+    tShown shown;
+    driver.Queue([&](QWidget* dialog) {
+      shown.Record(dialog);
+      static_cast<QDialog*>(dialog)->reject();
     });
     if (c.copy)
       w.window->slotCopyManagedLibrary();
     else
       w.window->slotCreateManagedLibrary();
-    EXPECT_EQ(create.runs, c.creates);
-    EXPECT_EQ(update.runs, c.updates);
-    if (c.updates) {
-      EXPECT_TRUE(update.request);
-      EXPECT_EQ(update.mode, int(cUpdateManagedLibraryDialog::UpdateOrNewVersion));
-    }
-    if (c.creates) {
-      EXPECT_EQ(create.hidden, c.hidden);
-      EXPECT_TRUE(create.modal);
-      EXPECT_EQ(create.fileName, w.path);
-    }
+    EXPECT_EQ(shown.titles, c.titles);
+    if (c.titles.value(0).startsWith(QLatin1String("C")))
+      EXPECT_TRUE(shown.modal);
+    EXPECT_FALSE(w.window.isNull());
+    EXPECT_TRUE(fake.RequestsOf("POST").isEmpty());
   }
 }
 
-TEST(ManagedLibraryActions, AcceptedCreateClosesTheWindowUnlessKeptOpen)
+// The new version's work runs on after Hide, without the window; after Cancel the
+// window stays and the user hears that the work was cancelled.
+TEST_F(ManagedLibraryActions, HidingTheRunningWorkClosesTheWindowCancellingKeepsIt)
 {
-  struct tCase {
-    bool accepted;
-    bool keepOpen;
-    bool closes;
-  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "accepted " << c.accepted << ", kept open " << c.keepOpen);
-    tManagedWindow w;
-    tCreateAnswer create([&](cCreateManagedLibraryDialog& dialog) {
-      dialog.SetKeepWindowOpen(c.keepOpen);
-      return c.accepted;
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "hidden" : "cancelled");
+    tManagedWindow w(Managed("hide", 5));
+    Watch(w);
+    driver.Queue([&](QWidget* dialog) {
+      fake.HoldAll(true);
+      WaitForButton(dialog, QStringLiteral("Create"))->click();
+      ASSERT_TRUE(ProcessEventsUntil([&] { return fake.HeldCount() == 1; }));
+      WaitForButton(dialog, hide ? QStringLiteral("Hide") : QStringLiteral("Cancel"))->click();
     });
-    w.window->CreateManagedLibrary();
-    EXPECT_EQ(create.hidden, -3);
-    EXPECT_EQ(ProcessEventsUntil([&] { return w.window.isNull(); }, c.closes ? 5000 : 200), c.closes);
+    w.window->slotCreateManagedLibrary();
+    EXPECT_EQ(ProcessEventsUntil([&] { return w.window.isNull(); }, hide ? 5000 : 200), hide);
+    EXPECT_EQ(answers.Contains(QStringLiteral("The managed library creation process has been canceled.")), !hide);
+    EXPECT_EQ(cTransactionManager::Instance().GetFirst(w.path) != nullptr, hide);
+    fake.Release();
+    answers.Clear();
   }
 }
 
-// The completion opens the new library only while a library editor shows the old file.
-TEST(ManagedLibraryActions, CompletionOpensTheNewLibraryOnlyOverTheOldFile)
+// A new managed library made of the window's file: the service's copy replaces the
+// file in the window, the file goes to the archive and the user is told so.
+TEST_F(ManagedLibraryActions, ACreatedLibraryReplacesTheFileInTheWindow)
 {
-  for (const bool sameFile : {true, false}) {
-    SCOPED_TRACE(sameFile ? "the editor shows the old file" : "the editor shows another file");
-    tManagedWindow w;
-    const QString made = w.dir.filePath(QStringLiteral("made.lbr"));
-    ASSERT_TRUE(WriteFileBytes(made, ManagedLibraryContents()));
-    cFileLocation location(made);
-    tCreateAnswer create([&](cCreateManagedLibraryDialog& dialog) {
-      dialog.SetKeepWindowOpen(true);
-      dialog.Complete(sameFile ? w.path : w.dir.filePath(QStringLiteral("other.lbr")), made, location);
-      return true;
-    });
-    w.window->CreateManagedLibrary();
-    auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
-    ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor->GetDrawing(), nullptr);
-    EXPECT_EQ(QFileInfo(editor->GetDrawing()->GetFilePath()).fileName(),
-              sameFile ? QStringLiteral("made.lbr") : QStringLiteral("managed.lbr"));
+  tManagedWindowOptions options = Managed("made", 0);
+  options.managed = false;
+  const QString id = settings.Id(QStringLiteral("made"));
+  fake.SetCreateAnswer(QStringLiteral("{\"id\": \"%1\"}").arg(id).toUtf8());
+  fake.SetLibraryMetadata(id, QStringLiteral("made"), {1});
+  tManagedWindow w(options);
+  Watch(w);
+  QString info;
+  driver.Queue([&](QWidget* dialog) {
+    QAbstractButton* create = WaitForButton(dialog, QStringLiteral("Create"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return create->isEnabled(); }));
+    create->click();
+  });
+  driver.Queue([&](QWidget* dialog) {
+    info = static_cast<cCreateManagedLibraryInfoDialog*>(dialog)->GetLabel()->text();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  w.window->slotCreateManagedLibrary();
+  EXPECT_TRUE(info.contains(QLatin1String("Your Library is now a Managed Library."))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QLatin1String("Your original library file can now be found in"))) << info.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(w.path));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Shows().contains(UrnToFolderName(BuildLibraryUrn(id))); }))
+    << Shows().toStdString();
+  EXPECT_TRUE(cLbrToc::Instance().IsLibraryFileInUse(Shows()));
+  if (auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false)))
     if (editor != w.window)
       delete editor;
-  }
 }
 
-// The two libraries an update merges: the latest has one symbol more.
-struct tMergeSources {
-  explicit tMergeSources(const QTemporaryDir& dir)
-  {
-    QByteArray latestText = ManagedLibraryContents();
-    latestText.replace("<symbols>", "<symbols>\n<symbol name=\"NEW\" urn=\"urn:velm.kelvo:symbol:501/1\">\n</symbol>");
-    const QString ancestorPath = dir.filePath(QStringLiteral("ancestor.lbr"));
-    const QString latestPath = dir.filePath(QStringLiteral("latest.lbr"));
-    EXPECT_TRUE(WriteFileBytes(ancestorPath, ManagedLibraryContents()));
-    EXPECT_TRUE(WriteFileBytes(latestPath, latestText));
-    ancestor = cDocumentManager::Instance().OpenDocument(ancestorPath.toStdString(), cFileLocation(), 0);
-    latest = cDocumentManager::Instance().OpenDocument(latestPath.toStdString(), cFileLocation(), 0);
-    EXPECT_TRUE(ancestor && latest);
-  }
-  void Merge(cUpdateManagedLibraryDialog& dialog) const
-  {
-    emit dialog.DoLibraryMerge(ancestor->GetDrawing(), latest->GetDrawing());
-  }
-  ManagedRef ancestor;
-  ManagedRef latest;
-};
-
-// An update dialog that went through leaves the drawing saved and reopens the library
-// it reports; one that reports a failure leaves the merged drawing and its unsaved state.
-TEST(ManagedLibraryActions, AcceptedUpdateReopensOnlyWhenItWentThrough)
+// An update that went through leaves the drawing saved and reopens the installed
+// copy; a failed or declined one leaves the window on its file.
+TEST_F(ManagedLibraryActions, AnUpdateReopensOnlyWhenItWentThrough)
 {
   struct tCase {
     const char* name;
-    bool accepted;
-    bool done;
-    bool failed;
+    bool fails;
+    bool update;
     bool reopened;
   } cases[] = {
-      {"accepted and done", true, true, false, true},
-      {"accepted but failed", true, true, true, false},
-      {"accepted, not done", true, false, false, false},
-      {"cancelled", false, true, false, false},
+    {"updated", false, true, true},
+    {"the download failed", true, true, false},
+    {"declined", false, false, false},
   };
-  cMessageAnswers answers;
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tManagedWindow w;
-    const QString updated = w.dir.filePath(QStringLiteral("updated.lbr"));
-    ASSERT_TRUE(WriteFileBytes(updated, ManagedLibraryContents()));
-    const tMergeSources sources(w.dir);
-    cUndoHandler& undo = w.window->GetDrawWindow()->GetUndoHandler();
-    tUpdateAnswer update([&](cUpdateManagedLibraryDialog& dialog) {
-      sources.Merge(dialog);
-      dialog.SetOutcome(c.done, c.failed, updated, cFileLocation(updated));
-      return c.accepted;
+    tManagedWindow w(Managed("update", 7));
+    const QString id = SplitAssetIdFromUrn(w.urn);
+    fake.SetFailure(QStringLiteral("/content/libraries/%1/export").arg(id), c.fails ? 500 : 0);
+    QString installed;
+    driver.Queue([&](QWidget* dialog) {
+      QAbstractButton* update = WaitForButton(dialog, QStringLiteral("Update"));
+      ASSERT_NE(update, nullptr);
+      if (!c.update) {
+        static_cast<QDialog*>(dialog)->reject();
+        return;
+      }
+      update->click();
+      QAbstractButton* ok = WaitForButton(dialog, QStringLiteral("OK"));
+      ASSERT_NE(ok, nullptr);
+      installed = static_cast<cUpdateManagedLibraryDialog*>(dialog)->GetLibraryFilePath();
+      ok->click();
     });
     w.window->slotUpdateManagedLibrary();
-    EXPECT_EQ(update.runs, 1);
-    EXPECT_EQ(undo.IsModified(), !c.reopened);
-    const auto shows = [&](const char* name) {
-      auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false));
-      return editor && editor->GetDrawing() &&
-             QFileInfo(editor->GetDrawing()->GetFilePath()).fileName() == QLatin1String(name);
-    };
     if (c.reopened) {
-      EXPECT_TRUE(ProcessEventsUntil([&] { return shows("updated.lbr"); }));
+      EXPECT_TRUE(ProcessEventsUntil([&] { return Shows() == installed; })) << Shows().toStdString();
+      EXPECT_NE(installed, w.path);
     } else {
-      EXPECT_TRUE(shows("managed.lbr"));
-      EXPECT_NE(w.library()->FindSymbol(QStringLiteral("NEW")), nullptr);
+      RunPast(20);
+      EXPECT_EQ(Shows(), w.path);
     }
+    EXPECT_FALSE(w.window->GetDrawWindow()->GetUndoHandler().IsModified());
+    if (auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false)))
+      if (editor != w.window)
+        delete editor;
   }
-  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 // The merge the dialog asks for brings the latest library's changes in, in one undo
-// step named "Merge", and answers the dialog.
-TEST(ManagedLibraryActions, MergeOfAnUpdateIsOneUndoStep)
+// step named "Merge", and the merged library is installed as locally modified.
+TEST_F(ManagedLibraryActions, AMergedUpdateIsOneUndoStepAndAnEditedCopy)
 {
-  tManagedWindow w;
-  const tMergeSources sources(w.dir);
-  const int steps = w.window->GetDrawWindow()->GetUndoHandler().GetStepCount();
-  int answer = -1;
-  int refused = -1;
-  oDrawing* merged = nullptr;
-  tUpdateAnswer update([&](cUpdateManagedLibraryDialog& dialog) {
-    sources.Merge(dialog);
-    answer = dialog.GetMergeAnswer();
-    merged = dialog.GetMergedDrawing();
-    // Without an ancestor there is nothing to merge against.
-    emit dialog.DoLibraryMerge(nullptr, sources.latest->GetDrawing());
-    refused = dialog.GetMergeAnswer();
-    return false;
-  });
-  w.window->slotRevertManagedLibrary();
-  EXPECT_EQ(update.mode, int(cUpdateManagedLibraryDialog::Revert));
-  EXPECT_EQ(answer, 1);
-  EXPECT_EQ(refused, 0);
-  EXPECT_EQ(merged, w.drawing());
-  EXPECT_NE(w.library()->FindSymbol(QStringLiteral("NEW")), nullptr);
+  tManagedWindow w(Managed("merge", 7, true));
+  const QString id = SplitAssetIdFromUrn(w.urn);
+  QByteArray latest = ManagedLibraryContents();
+  latest.replace("<symbols>", "<symbols>\n<symbol name=\"NEW\" urn=\"urn:velm.kelvo:symbol:501/1\">\n</symbol>");
+  fake.SetExportOfVersion(QStringLiteral("libraries"), id, 7, latest);
   const cUndoHandler& undo = w.window->GetDrawWindow()->GetUndoHandler();
-  ASSERT_EQ(undo.GetStepCount(), steps + 1);
-  EXPECT_EQ(undo.GetStep(steps)->text.section(QLatin1Char('\t'), 1, 1), QStringLiteral("Merge"));
+  const int steps = undo.GetStepCount();
+  QString step;
+  bool hasNew = false;
+  QString installed;
+  driver.Queue([&](QWidget* dialog) {
+    QAbstractButton* merge = WaitForButton(dialog, QStringLiteral("Merge Latest Version"));
+    ASSERT_NE(merge, nullptr);
+    merge->click();
+    QAbstractButton* ok = WaitForButton(dialog, QStringLiteral("OK"));
+    ASSERT_NE(ok, nullptr);
+    if (undo.GetStepCount() == steps + 1)
+      step = undo.GetStep(steps)->text.section(QLatin1Char('\t'), 1, 1);
+    hasNew = w.library()->FindSymbol(QStringLiteral("NEW")) != nullptr;
+    installed = static_cast<cUpdateManagedLibraryDialog*>(dialog)->GetLibraryFilePath();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  w.window->slotUpdateManagedLibrary();
+  EXPECT_EQ(step, QStringLiteral("Merge"));
+  EXPECT_TRUE(hasNew);
+  EXPECT_TRUE(ReadFileBytes(installed).contains("name=\"NEW\""));
+  const cLbrTocLibrary* entry = cLbrToc::Instance().FindLibrary(w.library()->GetFileLocation());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->location.flag, 1);
+  EXPECT_EQ(entry->location.number, 7);
+  EXPECT_EQ(fake.Requests().filter(QStringLiteral("/export?")).size(), 2);
 }
 
-TEST(ManagedLibraryActions, BackupSavesAModifiedLibraryFirst)
+TEST_F(ManagedLibraryActions, BackupSavesAModifiedLibraryFirst)
 {
   for (const bool modified : {false, true}) {
     SCOPED_TRACE(modified ? "modified" : "unmodified");
-    tManagedWindow w;
+    tManagedWindow w(Managed("backup", 7));
     cScopedSetting level("Option.MaxBackupLevel", "9");
     FileDialogContextHandler contexts;
-    cMessageAnswers answers;
     const QByteArray before = ReadFileBytes(w.path);
-    // The dialog asks for the backup while it works, after the drawing may have changed.
-    tUpdateAnswer update([&](cUpdateManagedLibraryDialog& dialog) {
+    // The dialog asks for the backup as the download starts, after the drawing may
+    // have changed.
+    driver.Queue([&](QWidget* dialog) {
+      QAbstractButton* update = WaitForButton(dialog, QStringLiteral("Update"));
+      ASSERT_NE(update, nullptr);
       if (modified) {
         w.library()->FindPackage(QStringLiteral("SO8"))->SetDescription(QStringLiteral("edited before backup"));
         w.window->GetDrawWindow()->GetUndoHandler().SetUnsavedPosition();
       }
-      emit dialog.DoBackup();
-      return false;
+      update->click();
+      WaitForButton(dialog, QStringLiteral("OK"));
+      static_cast<QDialog*>(dialog)->reject();
     });
     w.window->slotUpdateManagedLibrary();
-    ASSERT_EQ(update.runs, 1);
+    ASSERT_EQ(driver.Handled(), modified ? 2 : 1);
     const QByteArray after = ReadFileBytes(w.path);
     const QString newest = w.dir.filePath(QStringLiteral("managed.l#1"));
     EXPECT_FALSE(QFileInfo::exists(w.dir.filePath(QStringLiteral("managed.l##"))));
@@ -295,7 +327,7 @@ TEST(ManagedLibraryActions, BackupSavesAModifiedLibraryFirst)
   }
 }
 
-TEST(ManagedLibraryActions, ManagedStateIndicatorAndTitle)
+TEST_F(ManagedLibraryActions, ManagedStateIndicatorAndTitle)
 {
   struct tCase {
     bool managed;
@@ -310,7 +342,7 @@ TEST(ManagedLibraryActions, ManagedStateIndicatorAndTitle)
   }
 }
 
-TEST(ManagedLibraryActions, ViewOnWebOpensTheEditorPageOfTheAssetAndCopyUrnTakesTheUrn)
+TEST_F(ManagedLibraryActions, ViewOnWebOpensTheEditorPageOfTheAssetAndCopyUrnTakesTheUrn)
 {
   cScopedSetting service("Web.LibraryService", "http://127.0.0.1:9/");
   tManagedWindow w;
@@ -323,28 +355,34 @@ TEST(ManagedLibraryActions, ViewOnWebOpensTheEditorPageOfTheAssetAndCopyUrnTakes
   EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), w.urn);
 }
 
-// The first paint of a library that transactions wait for makes it a managed library;
-// later paints, and libraries without transactions, do not.
-TEST(ManagedLibraryActions, FirstPaintCreatesAManagedLibraryWhileTransactionsWait)
+// The first paint of a library that transactions wait for shows the running work,
+// which Hide leaves running; later paints, and libraries without transactions, do not.
+TEST_F(ManagedLibraryActions, FirstPaintShowsTheWorkTransactionsWaitFor)
 {
   for (const bool waiting : {false, true}) {
     SCOPED_TRACE(waiting ? "transactions wait" : "no transactions");
     tManagedWindowOptions options;
     options.managed = false;
     tManagedWindow w(options);
-    tCreateAnswer create;
     tScriptedTransaction* transaction = nullptr;
     if (waiting) {
       transaction = new tScriptedTransaction(0, 100, tScriptedTransaction::Wait);
       cTransactionManager::Instance().Register(w.path, transaction, 0);
     }
+    QStringList shown;
+    if (waiting)
+      driver.Queue([&](QWidget* dialog) {
+        auto* create = qobject_cast<cCreateManagedLibraryDialog*>(dialog);
+        shown << dialog->windowTitle()
+              << QLatin1String(create && create->GetProgressBar() ? "progress" : "page");
+        WaitForButton(dialog, QStringLiteral("Hide"))->click();
+      });
     w.window->show();
     w.window->repaint();
     w.window->repaint();
-    ProcessEventsUntil([&] { return create.runs > 0; }, waiting ? 5000 : 200);
-    EXPECT_EQ(create.runs, waiting ? 1 : 0);
-    if (waiting)
-      EXPECT_EQ(create.hidden, -3);
+    ProcessEventsUntil([&] { return !shown.isEmpty(); }, waiting ? 5000 : 200);
+    EXPECT_EQ(shown, waiting ? (QStringList{QStringLiteral("Create Managed Library"), QStringLiteral("progress")})
+                             : QStringList());
     if (transaction)
       transaction->Cancel();
   }

@@ -132,3 +132,22 @@ void QueuePromptAnswers(cModalDriver& driver, const QStringList& answers, const 
       prompt->GetOkButton()->click();
     });
 }
+
+QAbstractButton* WaitForButton(QWidget* dialog, const QString& text, int limitMs)
+{
+  QPointer<QWidget> guard(dialog);
+  QAbstractButton* found = nullptr;
+  ProcessEventsUntil(
+    [&] {
+      if (!guard)
+        return true;
+      for (QAbstractButton* button : guard->findChildren<QAbstractButton*>())
+        if (button->text() == text && button->isVisibleTo(guard)) {
+          found = button;
+          return true;
+        }
+      return false;
+    },
+    limitMs);
+  return found;
+}

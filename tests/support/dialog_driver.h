@@ -62,3 +62,8 @@ void TypeText(QWidget* target, const QString& text);
 // condition: a busy machine runs timers late, never early, so a test waits for what a
 // timer does instead of for a fixed time.
 bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 10000);
+
+// The button of the dialog that shows this text and can be seen, once there is one
+// (null after the limit).
+class QAbstractButton;
+QAbstractButton* WaitForButton(QWidget* dialog, const QString& text, int limitMs = 10000);

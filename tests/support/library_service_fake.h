@@ -10,7 +10,8 @@
 //   POST /<kind>/<id>/import                     an empty JSON object
 //   GET  /<kind>/<id>/import/status              the queued status answers, then "done"
 //   POST /<kind>                                 the creation answer ({"id": "1000"})
-//   GET  /<kind>/<id>/export?...                 the document stored for the asset
+//   GET  /<kind>/<id>/export?...                 the document stored for that version, else
+//                                                for the asset
 //   GET  /packages/<id>/thumbnail?version=<v>    the picture stored for the asset
 //   GET  /libraries?start=<n>                    the page of the library list set for n
 //   GET  /libraries/<id>                         the library's metadata, when set
@@ -105,6 +106,11 @@ public:
   void SetExport(const QString& kind, const QString& id, const QByteArray& contents)
   {
     exports[QStringLiteral("/content/%1/%2/export").arg(kind, id)] = contents;
+  }
+  // The document the export of that one version answers, before the asset's own.
+  void SetExportOfVersion(const QString& kind, const QString& id, int version, const QByteArray& contents)
+  {
+    exports[QStringLiteral("/content/%1/%2/export#%3").arg(kind, id).arg(version)] = contents;
   }
   // The raw "Content-Disposition" header the export of the asset answers with (empty:
   // none).
@@ -351,12 +357,13 @@ private:
       }
       if (parts.size() == 1)
         return Reply(200, "application/json", createAnswer);
-      if (exports.contains(path))
+      const QString ofVersion = path + QLatin1Char('#') + QUrlQuery(url).queryItemValue(QStringLiteral("version"));
+      if (exports.contains(path) || exports.contains(ofVersion))
         return HttpReply("200 OK",
                          "Content-Type: application/octet-stream\r\n" +
                            (dispositions.contains(path) ? "Content-Disposition: " + dispositions.value(path) + "\r\n"
                                                         : QByteArray()),
-                         exports.value(path));
+                         exports.value(ofVersion, exports.value(path)));
       if (metadata.contains(path))
         return Reply(200, "application/json", metadata.value(path));
     }
