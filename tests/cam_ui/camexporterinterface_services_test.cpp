@@ -1,7 +1,11 @@
 // The controller's answers to the panes of the CAM window: previews, layer lists and
 // presets, resolved file names, drill spans, job warnings and the preview image export.
 #include "cam_ui/camexporterinterface.h"
+#include "cam_ui/UI/autoexcellondetailswidget.h"
+#include "cam_ui/UI/bomulpdetailwidget.h"
+#include "cam_ui/UI/dxfjobdetailswidget.h"
 #include "cam_ui/UI/excellondetailswidget.h"
+#include "cam_ui/UI/pickandplacedetailwidget.h"
 #include "cam_ui/UI/gerberjobdetailswidget.h"
 #include "cam_ui/UI/treewidgetitem/detail/twiexcellonjobdetail.h"
 #include "cam_ui/UI/drillheaderdetails.h"
@@ -28,6 +32,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QTableView>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -383,6 +389,63 @@ TEST_F(CamPaneServices, SelectingAnExcellonOutputShowsTheDrillsOfItsSpan)
   SaveScreenshot(pane, QStringLiteral("cam_excellon_pane_with_preview"));
   window->resize(1100, 700);
   SaveScreenshot(window.get(), QStringLiteral("cam_window_excellon_output"));
+}
+
+// Each output pane bound to an output of the 2-layer job on the demonstration board, as
+// the user sees it: the names resolved for the board, the files of its drill span.
+TEST_F(CamPaneServices, TheOutputPanesOnTheDemoJob)
+{
+  LoadBoard();
+  window->LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
+  window->AddDxfOutput(Json(DxfJobDetailsWidget::DefaultJson()));
+  window->AddExcellonOutput(Json(ExcellonDetailsWidget::DefaultJson()));
+  const auto first = [this](int type) -> Job* {
+    for (QTreeWidgetItemIterator it(window->GetForm()->twJobs); *it; ++it)
+      if ((*it)->type() == type)
+        return dynamic_cast<Job*>(*it);
+    return nullptr;
+  };
+  struct tCase {
+    int type;
+    QWidget* (*pane)(const cCamExporterInterface&);
+    const char* resolvedField;
+    const char* resolved;
+    const char* shot;
+  };
+  const tCase cases[] = {
+      {CamItemExcellonDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetExcellonPane(); },
+       "leFilePathResolution", "CAMOutputs/DrillFiles/drills_1_16.xln", "cam_demo_excellon_pane"},
+      {CamItemAutoExcellonDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetAutoExcellonPane(); },
+       nullptr, nullptr, "cam_demo_auto_excellon_pane"},
+      {CamItemBomDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetBomPane(); },
+       "leFilenameResolution", "CAMOutputs/Assembly/demo.txt", "cam_demo_bom_pane"},
+      {CamItemDxfDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetDxfPane(); },
+       "leFilePathResolution", "CAMOutputs/DrawingFiles/demo.dxf", "cam_demo_dxf_pane"},
+      {CamItemPickAndPlaceDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetPickAndPlacePane(); },
+       "leFrontFilename", "CAMOutputs/Assembly/PnP_demo_front.txt", "cam_demo_pick_and_place_pane"},
+  };
+  for (const tCase& c : cases) {
+    Job* item = first(c.type);
+    ASSERT_NE(item, nullptr) << c.shot;
+    window->SelectJobItem(item);
+    QWidget* pane = c.pane(*window);
+    EXPECT_FALSE(pane->isHidden()) << c.shot;
+    if (c.resolvedField) {
+      auto* field = pane->findChild<QLineEdit*>(QLatin1String(c.resolvedField));
+      ASSERT_NE(field, nullptr) << c.shot;
+      EXPECT_EQ(field->text(), QLatin1String(c.resolved)) << c.shot;
+    }
+    window->resize(1100, 700);
+    EXPECT_FALSE(SaveScreenshot(pane, QLatin1String(c.shot)).isNull());
+  }
+  // The Auto-Excellon pane lists the demonstration board's one span.
+  const QAbstractItemModel* files = window->GetAutoExcellonPane()->GetFileTable()->model();
+  ASSERT_EQ(files->rowCount(), 1);
+  EXPECT_EQ(files->index(0, 2).data().toString(), QStringLiteral("CAMOutputs/DrillFiles/drill_1_16.xln"));
+  EXPECT_GT(CountColours(window->GetExcellonPane()->GetPreviewImage().toImage()), 1);
+  window->SelectJobItem(first(CamItemAutoExcellonDetail));
+  window->GetAutoExcellonPane()->ShowAdvancedOptions(true);
+  EXPECT_FALSE(SaveScreenshot(window->GetAutoExcellonPane(), QStringLiteral("cam_demo_auto_excellon_advanced")).isNull());
 }
 
 }  // namespace CamServicesTest
