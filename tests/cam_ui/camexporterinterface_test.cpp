@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QComboBox>
@@ -1101,6 +1102,22 @@ TEST_F(CamPaneExport, TheDrillPanesWriteNamesWithoutPlaceholdersReadByGerbv)
       EXPECT_FALSE(said.contains(QStringLiteral("rror"), Qt::CaseInsensitive)) << said.toStdString();
       EXPECT_GT(QFileInfo(path + ".x.gbr").size(), 0) << file.toStdString();
     }
+
+  // A "from" of 0 names no layer: the pane shows %FROM left in the name, and the run
+  // refuses the output rather than write a file of that name.
+  excellon.insert(QStringLiteral("layers"), QJsonObject{{"from", 0}, {"to", 16}});
+  window->SelectJobItem(window->AddExcellonOutput(excellon));
+  EXPECT_EQ(window->GetExcellonPane()->findChild<QLineEdit*>(QStringLiteral("leFilePathResolution"))->text(),
+            QStringLiteral("CAMOutputs/DrillFiles/drills_%FROM_16.xln"));
+  const QString out = folder.filePath(QStringLiteral("dangling"));
+  QDir().mkpath(out);
+  files.answer = out;
+  boxes.clear();
+  window->GetExcellonPane()->findChild<QPushButton*>(QStringLiteral("btnExportFile"))->click();
+  EXPECT_EQ(FilesBelow(out), QStringList());
+  EXPECT_EQ(answers.Texts(),
+            QStringList{QStringLiteral("Failed trying to export: Layer from configuration of drills section is invalid")});
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 }  // namespace CamControllerTest
