@@ -1,0 +1,131 @@
+// The obstruction model of one routing layer: every board object that a wire of the
+// routed signal must keep clear of on that layer, as its obstruction polygon grown by
+// the clearance and half the wire width, with an R-tree over the polygons' envelopes.
+// It answers whether a point may be used and walks proposed wires around the
+// obstructions. The objects are read once, when the layer is built: later changes to
+// the board do not reach it until a new layer is made.
+#pragma once
+
+#include "geometry/primitiv.h"
+#include "routing/contourmaker.h"
+#include "routing/obstructionpolygon.h"
+
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class oAny;
+class oBoard;
+class oSignal;
+class oWire;
+
+// The envelope of a polygon's outer ring and the polygon's index in the layer's list.
+using tDoubleBox = boost::geometry::model::box<tDoublePoint>;
+using PolyEntry = std::pair<tDoubleBox, uint32_t>;
+using tPolyIndex = boost::geometry::index::rtree<PolyEntry, boost::geometry::index::quadratic<16>>;
+
+// One walk of the line string in one direction.
+struct tWalkResult {
+  bool success = false;
+  tLineString lineString;
+  // 0 without a detour; the length from the first detour's entry to the point after the
+  // last one; the penalty after a loop-back or a first cut at the board edge.
+  double cost = 0;
+  // Where the next search for violations may begin.
+  tIntersection resume;
+};
+
+// The obstruction a line string runs into first: its index entry and its outline made
+// afresh at the polygon's distance less 4.
+struct tLayerViolation {
+  PolyEntry entry;
+  tPolygon outline;
+};
+
+class cObstructionLayer {
+public:
+  // The cost of a walk that ran back into an obstruction it went around, or that was
+  // cut at the board edge before any detour: 1000 mm.
+  static constexpr double LoopBackCost = 3.2e8;
+
+  cObstructionLayer(oSignal* signal, int32_t routingLayer, int32_t routeWidth);
+  virtual ~cObstructionLayer();
+  cObstructionLayer(const cObstructionLayer&) = delete;
+  cObstructionLayer& operator=(const cObstructionLayer&) = delete;
+
+  // Reads the obstructions of the board; false without a routed signal.
+  bool Build();
+  // True when the point lies inside no obstruction made at its distance less 4; builds
+  // the layer first when needed and answers false when that fails.
+  bool IsPointFree(tPoint point);
+  // The walkaround of a chain of wires in path order. ToRemove is the run of the chain
+  // to replace and ToAdd, in order, the new wires (owned by the caller) that replace it.
+  // Both are emptied first; false when there is no way around.
+  bool WalkAround(const tWireList& wires, tWireList& ToRemove, tWireList& ToAdd);
+
+  bool IsBuilt() const { return built; }
+  oSignal* GetRoutedSignal() const { return routedSignal; }
+  int32_t GetLayer() const { return layer; }
+  int32_t GetWidth() const { return width; }
+  const cBox& GetBoardExtent() const { return boardExtent; }
+  const tRing& GetBoardKeepIn() const { return boardKeepIn; }
+  const std::vector<tObstructionPolygonPtr>& GetPolygons() const { return obstrPolyList; }
+  // The dimension circles' arcs that stand in for them while the layer lives.
+  const std::vector<std::unique_ptr<oAny>>& GetTemporaryObjects() const { return temporaryObjects; }
+  size_t GetIndexedCount() const { return spatialIndex.size(); }
+
+  // ---- the steps of the build
+  // The objects that obstruct, in the order plain objects, other signals, element
+  // packages; the arcs of dimension circles join the temporary objects.
+  void CollectObstructionObjects(std::vector<oAny*>& objects);
+  void BuildObstructionPolygons(const std::vector<oAny*>& objects);
+  // Drops polygons without outline, corrects the others and indexes their envelopes.
+  void IndexObstructions();
+
+  // ---- the steps of the walkaround
+  // The last point pushed out of the obstructions, joined octilinearly.
+  void MoveEndPointOut(tLineString& lineString);
+  // Moves a point that lies inside obstructions to the outline of their union, just
+  // outside it; true when it moved.
+  bool PushPointOut(tDoublePoint& point);
+  tWalkResult WalkAroundOneWay(const tLineString& lineString, const tIntersection& startPosition,
+                               eContourDirection direction, bool endOutside, double costBound);
+  // The first segment from the position on that enters an obstruction not visited, and
+  // of its obstructions the one entered nearest to the segment's start.
+  bool FindNextViolation(const tLineString& lineString, const tIntersection& from, tLayerViolation& violation);
+  // Replaces the stretches of the line string inside the obstruction, after the resume
+  // position, by ways along its outline. False when the line string crosses the outline
+  // fewer than twice; otherwise entry and exit are valid when a detour was made.
+  bool WalkAroundObstruction(tLineString& lineString, const tIntersection& start, const tIntersection& resume,
+                             const tLayerViolation& violation, eContourDirection direction, tIntersection& entry,
+                             tIntersection& exit);
+  // Cuts the line string at its first crossing with the outline of a board-edge object.
+  bool CutAtBoardEdge(tLineString& lineString, const tIntersection& start, const tLayerViolation& violation);
+  // Whether the stretch from start to resume runs back into one of the first three
+  // obstructions visited; the line string is then cut at the first entry.
+  bool CheckLoopBack(tLineString& lineString, tIntersection& start, tIntersection& resume,
+                     const std::vector<uint32_t>& visited, const tLineString& original,
+                     const tIntersection& firstEntry);
+
+protected:
+  // The polygon an index entry names; null, after a report, for an index past the list.
+  cObstructionPolygon* PolygonOf(const PolyEntry& entry, const char* condition);
+  void NudgeOutward(tDoublePoint& point, int edge, const tPolygon& united,
+                    const std::vector<cObstructionPolygon*>& touched);
+  void ClearVisited(const std::vector<uint32_t>& visited);
+
+  oSignal* routedSignal;
+  int32_t layer;
+  int32_t width;
+  bool built = false;
+  cBox boardExtent;
+  tRing boardKeepIn;
+  std::vector<tObstructionPolygonPtr> obstrPolyList;
+  tPolyIndex spatialIndex;
+  tPolyIndex queryIndex;
+  std::vector<std::unique_ptr<oAny>> temporaryObjects;
+};

@@ -1,0 +1,267 @@
+// The walkaround of the obstruction layer on small boards: the way over a foreign via,
+// the four units of slack, an end inside a pad or beyond the board edge, the limit on
+// added points, the loop-back, and what the layout leaves alone.
+#include "obstruction_board.h"
+
+#include "commands/undo.h"
+#include "model/o_signal.h"
+#include "routing/obstrlayer.h"
+#include "routing/obstrlayout.h"
+#include "routing/routepath.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cmath>
+#include <vector>
+
+namespace ObstrWalkTest {
+
+using namespace ObstructionBoard;
+using RouteBoard::At;
+using RouteBoard::tFreshPolygonMap;
+
+using Walkarounds = tFreshPolygonMap;
+
+constexpr int32_t RouteWidth = Mm(0.2);
+
+// A millimetre value written with the file's full precision.
+QString Exact(int32_t units)
+{
+  return QString::number(units / 320000.0, 'f', 8);
+}
+
+QString ViaAt(tPoint centre, double diameter)
+{
+  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\" diameter=\"%3\" shape=\"round\"/>\n")
+      .arg(Exact(centre.x))
+      .arg(Exact(centre.y))
+      .arg(diameter);
+}
+
+// The octagon the walk follows around a round object: R the distance of its faces from
+// the centre, T half a face, both rounded up to even units.
+void OctagonRadii(int32_t diameter, int32_t distance, int32_t& R, int32_t& T)
+{
+  const auto even = [](double value) {
+    const int32_t up = int32_t(std::ceil(value));
+    return up % 2 ? up + 1 : up;
+  };
+  R = even(diameter / 2.0 + distance);
+  T = even(R * std::tan(M_PI / 8));
+}
+
+QString Points(const tWireList& wires)
+{
+  QStringList points;
+  for (const oWire* wire : wires)
+    points << QStringLiteral("(%1,%2)-(%3,%4)").arg(wire->x1).arg(wire->y1).arg(wire->x2).arg(wire->y2);
+  return points.join(QLatin1Char(' '));
+}
+
+QString Chain(const std::vector<tPoint>& points)
+{
+  QStringList parts;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    parts << QStringLiteral("(%1,%2)-(%3,%4)").arg(points[i].x).arg(points[i].y).arg(points[i + 1].x).arg(points[i + 1].y);
+  return parts.join(QLatin1Char(' '));
+}
+
+// The signal S starts at the pad of A and has one proposed wire from there; the layer
+// is built for S on the top layer.
+struct tWalk {
+  tObstructionBoard board;
+  cObstructionLayer layer;
+  tWireList toRemove, toAdd;
+
+  tWalk(const QString& elements, const QString& signalText, const QString& plain = QString())
+      : board(Text(Element("A", "PAD", 10, 15) + elements, Signal("S", Ref("A") + WireW(10, 15, 30, 15, 0.2)) + signalText,
+                   plain)),
+        layer(board.Signal("S"), 1, RouteWidth)
+  {
+  }
+  ~tWalk()
+  {
+    for (oWire* wire : toAdd)
+      delete wire;
+  }
+  oWire* Proposed() { return board.Wires("S").front(); }
+  // Puts the proposed wire's second end at the point first.
+  bool Run(tPoint end)
+  {
+    Proposed()->x2 = end.x;
+    Proposed()->y2 = end.y;
+    return layer.WalkAround({Proposed()}, toRemove, toAdd);
+  }
+};
+
+TEST_F(Walkarounds, AStraightWireGoesOverTheTopOfAForeignVia)
+{
+  const tPoint centre = At(20, 15);
+  tWalk walk(QString(), Signal("T", ViaAt(centre, 1.0)));
+  const oVia* via = walk.board.Children<oVia>("T", &oAny::ToVia).front();
+  ASSERT_EQ(via->GetDiameter(1), Mm(1.0));
+  int32_t R = 0, T = 0;
+  OctagonRadii(Mm(1.0), RouteWidth / 2 + Mm(0.2), R, T);
+  ASSERT_TRUE(walk.Run(At(30, 15)));
+  ASSERT_EQ(walk.toRemove, tWireList({walk.Proposed()}));
+  const int32_t x = centre.x, y = centre.y;
+  // Both ways are equally long: the tie goes clockwise, which is over the top.
+  EXPECT_EQ(Points(walk.toAdd).toStdString(),
+            Chain({At(10, 15), {x - R, y}, {x - R, y + T}, {x - T, y + R}, {x + T, y + R}, {x + R, y + T}, {x + R, y},
+                   At(30, 15)})
+                .toStdString());
+  for (const oWire* wire : walk.toAdd) {
+    EXPECT_EQ(wire->width, RouteWidth);
+    EXPECT_EQ(wire->layer, 1);
+    EXPECT_EQ(wire->curve, 0);
+  }
+}
+
+TEST_F(Walkarounds, AWireThatEntersTheOutlineByLessThanFourUnitsIsNotBent)
+{
+  int32_t R = 0, T = 0;
+  OctagonRadii(Mm(1.0), RouteWidth / 2 + Mm(0.2), R, T);
+  struct tRow {
+    int32_t depth;
+    bool bent;
+  } rows[] = {{-2, false}, {2, false}, {4, false}, {6, true}, {40, true}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.depth);
+    // The via's lower face lies the depth above the wire.
+    const tPoint centre(At(20, 15).x, At(20, 15).y + R - row.depth);
+    tWalk walk(QString(), Signal("T", ViaAt(centre, 1.0)));
+    ASSERT_TRUE(walk.Run(At(30, 15)));
+    EXPECT_EQ(walk.toRemove.empty(), !row.bent);
+    EXPECT_EQ(walk.toAdd.empty(), !row.bent);
+    if (row.bent) {
+      // The way down goes under the via, 4 units below the lower face less the depth.
+      int32_t lowest = INT32_MAX;
+      for (const oWire* wire : walk.toAdd)
+        lowest = std::min({lowest, wire->y1, wire->y2});
+      EXPECT_EQ(lowest, centre.y - R);
+    }
+  }
+}
+
+TEST_F(Walkarounds, AnEndInsideAForeignPadEndsOnTheNearestPointOfItsGrownOutline)
+{
+  tWalk walk(Element("F", "PAD", 20, 15), Signal("T", Ref("F")));
+  int32_t R = 0, T = 0;
+  OctagonRadii(Mm(1.6), RouteWidth / 2 + Mm(0.2), R, T);
+  // Just above the pad's centre: the upper face is nearest.
+  ASSERT_TRUE(walk.Run(At(20, 15.3)));
+  ASSERT_FALSE(walk.toAdd.empty());
+  const oWire* last = walk.toAdd.back();
+  EXPECT_EQ(last->OtherEnd(), tPoint(At(20, 15).x, At(20, 15).y + R));
+  EXPECT_EQ(walk.toAdd.front()->OneEnd(), At(10, 15));
+  // On the way there the wire keeps outside the pad's outline as well.
+  for (const oWire* wire : walk.toAdd)
+    for (const tPoint& end : {wire->OneEnd(), wire->OtherEnd()})
+      EXPECT_TRUE(walk.layer.IsPointFree(end)) << end.x << "," << end.y;
+}
+
+TEST_F(Walkarounds, APathToACursorBeyondTheBoardIsCutAtTheOutline)
+{
+  const QString outline = WireW(0, 0, 40, 0, 0, 20) + WireW(40, 0, 40, 30, 0, 20) + WireW(40, 30, 0, 30, 0, 20) +
+                          WireW(0, 30, 0, 0, 0, 20);
+  tWalk walk(QString(), QString(), outline);
+  ASSERT_TRUE(walk.Run(At(45, 15)));
+  ASSERT_EQ(walk.toAdd.size(), 1u);
+  // The outline's band reaches half the route width and the copper-to-dimension rule
+  // into the board.
+  EXPECT_EQ(walk.toAdd.front()->OneEnd(), At(10, 15));
+  EXPECT_EQ(walk.toAdd.front()->OtherEnd(), tPoint(At(40, 15).x - RouteWidth / 2 - Mm(0.3), At(40, 15).y));
+  // Inside the board the same outline is walked along, not cut.
+  tWalk inside(QString(), QString(), outline);
+  ASSERT_TRUE(inside.Run(At(35, 15)));
+  EXPECT_TRUE(inside.toAdd.empty());
+}
+
+TEST_F(Walkarounds, ARowOfViasThatNeedsMoreThan120AddedPointsFails)
+{
+  // Each via costs the walk six points: entry, four corners and exit.
+  struct tRow {
+    int vias;
+    bool found;
+  } rows[] = {{20, true}, {21, false}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.vias);
+    QString vias;
+    for (int i = 0; i < row.vias; ++i)
+      vias += ViaAt(At(12 + 2 * i, 15), 1.0);
+    tWalk walk(QString(), Signal("T", vias));
+    EXPECT_EQ(walk.Run(At(12 + 2 * row.vias, 15)), row.found);
+    if (row.found)
+      EXPECT_EQ(walk.toAdd.size(), size_t(row.vias) * 6 + 1);
+    else
+      EXPECT_TRUE(walk.toAdd.empty());
+  }
+}
+
+TEST_F(Walkarounds, WhenBothWaysRunBackIntoAnEarlierObstructionTheRouteEndsAtTheFirstEntry)
+{
+  // The route starts inside the outline of a foreign track; the via beyond it lies so
+  // close that either way around it runs back into the track.
+  const tPoint centre = At(11, 15);
+  tWalk walk(QString(), Signal("T", WireW(10.3, 10, 10.3, 20, 0.2)) + Signal("U", ViaAt(centre, 0.6)));
+  int32_t R = 0, T = 0;
+  OctagonRadii(walk.board.Children<oVia>("U", &oAny::ToVia).front()->GetDiameter(1), RouteWidth / 2 + Mm(0.2), R, T);
+  ASSERT_TRUE(walk.Run(At(20, 15)));
+  ASSERT_EQ(walk.toAdd.size(), 1u);
+  EXPECT_EQ(walk.toAdd.front()->OneEnd(), At(10, 15));
+  EXPECT_EQ(walk.toAdd.front()->OtherEnd(), tPoint(centre.x - R, centre.y));
+}
+
+TEST_F(Walkarounds, TheLayoutRewritesThePathInTheUndoStepAndLeavesArcsAndViasAlone)
+{
+  tObstructionBoard board(Text(Element("A", "PAD", 10, 15),
+                               Signal("S", Ref("A")) + Signal("T", ViaAt(At(20, 15), 1.0))));
+  const QString before = board.BoardXml();
+  cObstructionLayout layout;
+  EXPECT_TRUE(layout.WalkAroundPath(*std::make_unique<cRoutePath>()));
+  ASSERT_TRUE(layout.SetLayer(board.Signal("S"), 1, RouteWidth));
+  struct tRow {
+    const char* what;
+    QString curve;
+    bool via;
+    bool changed;
+  } rows[] = {
+      {"a straight wire is walked around", QString(), false, true},
+      {"an arc passes", QStringLiteral(" curve=\"20\""), false, false},
+      {"a via at the end makes the path pass", QString(), true, false},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    board.drawing()->BeginUndoStep(QStringLiteral("Route"));
+    oWire* wire = new oWire(board.Signal("S"));
+    wire->Set(At(10, 15).x, At(10, 15).y, At(30, 15).x, At(30, 15).y, RouteWidth, 1, 0);
+    if (!row.curve.isEmpty())
+      wire->curve = 20000000;
+    board.Signal("S")->Add(wire);
+    cRoutePath path(std::vector<oAny*>{wire});
+    if (row.via) {
+      oVia* via = new oVia(board.Signal("S"));
+      via->Set(At(30, 15).x, At(30, 15).y, Mm(0.6), Mm(0.3), 1, 0xF0, false);
+      board.Signal("S")->Add(via);
+      path.AppendVia(via);
+    }
+    const size_t objects = path.size();
+    EXPECT_TRUE(layout.WalkAroundPath(path));
+    board.drawing()->EndUndoStep();
+    EXPECT_EQ(path.size() != objects, row.changed);
+    EXPECT_EQ(board.Wires("S").size() != 1, row.changed);
+    if (row.changed) {
+      // The path holds what the signal holds, in chain order.
+      for (size_t i = 0; i + 1 < path.size(); ++i)
+        EXPECT_EQ(path.objects[i]->ToWire()->OtherEnd(), path.objects[i + 1]->ToWire()->OneEnd());
+      EXPECT_EQ(path.objects.front()->ToWire()->OneEnd(), At(10, 15));
+      EXPECT_EQ(path.objects.back()->ToWire()->OtherEnd(), At(30, 15));
+    }
+    board.canvas().GetUndoHandler().Undo(false);
+    EXPECT_EQ(board.BoardXml(), before);
+  }
+}
+
+} // namespace ObstrWalkTest
