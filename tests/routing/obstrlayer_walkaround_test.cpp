@@ -26,20 +26,6 @@ using Walkarounds = tFreshPolygonMap;
 
 constexpr int32_t RouteWidth = Mm(0.2);
 
-// A millimetre value written with the file's full precision.
-QString Exact(int32_t units)
-{
-  return QString::number(units / 320000.0, 'f', 8);
-}
-
-QString ViaAt(tPoint centre, double diameter)
-{
-  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\" diameter=\"%3\" shape=\"round\"/>\n")
-      .arg(Exact(centre.x))
-      .arg(Exact(centre.y))
-      .arg(diameter);
-}
-
 // The octagon the walk follows around a round object: R the distance of its faces from
 // the centre, T half a face, both rounded up to even units.
 void OctagonRadii(int32_t diameter, int32_t distance, int32_t& R, int32_t& T)

@@ -106,12 +106,18 @@ inline QString WireW(double x1, double y1, double x2, double y2, double width, i
       .arg(layer)
       .arg(extra);
 }
-inline QString RoundVia(double x, double y, double diameter, const char* extent = "1-16")
+// A millimetre value written with the file's full precision.
+inline QString Exact(int32_t units)
 {
-  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"%3\" drill=\"0.4\" diameter=\"%4\" shape=\"round\"/>\n")
-      .arg(x)
-      .arg(y)
-      .arg(QLatin1String(extent))
+  return QString::number(units / 320000.0, 'f', 8);
+}
+
+// A round through via at a point given in internal units.
+inline QString ViaAt(tPoint centre, double diameter)
+{
+  return QStringLiteral("<via x=\"%1\" y=\"%2\" extent=\"1-16\" drill=\"0.4\" diameter=\"%3\" shape=\"round\"/>\n")
+      .arg(Exact(centre.x))
+      .arg(Exact(centre.y))
       .arg(diameter);
 }
 
