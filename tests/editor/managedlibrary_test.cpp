@@ -252,6 +252,35 @@ TEST_F(ManagedLibraryActions, AnUpdateReopensOnlyWhenItWentThrough)
   }
 }
 
+// Reverting asks first and then takes the version the edited copy is based on back
+// from the service: the window shows it, no longer marked as edited.
+TEST_F(ManagedLibraryActions, ARevertReopensTheSavedVersionWithoutItsEdits)
+{
+  tManagedWindow w(Managed("revert", 5, true));
+  QString installed, title;
+  driver.Queue([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    QAbstractButton* discard = WaitForButton(dialog, QStringLiteral("Discard"));
+    ASSERT_NE(discard, nullptr);
+    discard->click();
+    QAbstractButton* ok = WaitForButton(dialog, QStringLiteral("OK"));
+    ASSERT_NE(ok, nullptr);
+    installed = static_cast<cUpdateManagedLibraryDialog*>(dialog)->GetLibraryFilePath();
+    ok->click();
+  });
+  w.window->slotRevertManagedLibrary();
+  EXPECT_EQ(title, QStringLiteral("Discard Local Edits?"));
+  EXPECT_EQ(fake.Requests().filter(QStringLiteral("/export?")).size(), 1);
+  EXPECT_TRUE(fake.Requests().filter(QStringLiteral("/export?")).value(0).endsWith(QLatin1String("&version=5")));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Shows() == installed; })) << Shows().toStdString();
+  const cLbrTocLibrary* entry = cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(w.urn, 5, 0, QString()));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->location.flag, 0);
+  if (auto* editor = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".lbr"), false)))
+    if (editor != w.window)
+      delete editor;
+}
+
 // The merge the dialog asks for brings the latest library's changes in, in one undo
 // step named "Merge", and the merged library is installed as locally modified.
 TEST_F(ManagedLibraryActions, AMergedUpdateIsOneUndoStepAndAnEditedCopy)

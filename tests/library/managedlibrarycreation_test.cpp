@@ -18,6 +18,7 @@
 #include "operations/async/transactionmanager.h"
 #include "scoped_environment.h"
 #include "screenshot.h"
+#include "url_catcher.h"
 #include "wait_until.h"
 #include "webapi/libraryservice.h"
 #include "webapi/webapi.h"
@@ -300,7 +301,30 @@ TEST_F(ManagedLibraryCreationDialog, HideAndAttachingToTheRunningWork)
     fake.SetDelay(QStringLiteral("/content/libraries/%1/import").arg(id), 0);
     EXPECT_TRUE(ProcessEventsUntil([&] { return !cTransactionManager::Instance().GetFirst(path); }));
     EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    // The hidden work went through: the service's copy of the library is installed.
+    const cLbrTocLibrary* entry =
+      cLbrToc::Instance().FindLibrary(cLibraryUniqueIdentifier(BuildLibraryUrn(id), 2, 0, QStringLiteral("hidden")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->IsDownloaded());
   }
+}
+
+TEST_F(ManagedLibraryCreationDialog, TheInfoDialogOpensTheLibraryOnTheWeb)
+{
+  cCreateManagedLibraryInfoDialog info(nullptr, QStringLiteral("urn:velm.kelvo:library:555/1"));
+  info.SetExtraText(QStringLiteral("archived here"));
+  tUrlCatcher catcher;
+  QString text;
+  driver.Queue([&](QWidget* shown) {
+    text = info.GetLabel()->text();
+    ClickButton(shown, QStringLiteral("View on Web"));
+    static_cast<QDialog*>(shown)->accept();
+  });
+  EXPECT_TRUE(info.Execute());
+  EXPECT_EQ(info.windowTitle(), QStringLiteral("Create Managed Library"));
+  EXPECT_TRUE(text.endsWith(QLatin1String("<br><br>archived here"))) << text.toStdString();
+  ASSERT_EQ(catcher.opened.size(), 1);
+  EXPECT_EQ(catcher.opened[0].toString(), GetLibraryEditorUrl(QStringLiteral("555")));
 }
 
 TEST_F(ManagedLibraryCreationDialog, CancelEndsTheRunningWorkAndSaysSo)

@@ -310,16 +310,23 @@ TEST_F(ManagedLibraryUpdateDialog, AGivenUpMergeOrABrokenVersionEndsWithoutInsta
   struct tCase {
     const char* what;
     QByteArray exported;
+    // Of the newest version, when it differs.
+    QByteArray latest;
     bool mergeGivenUp;
     const char* message; // a part of it; empty when the dialog closes without one
   } cases[] = {
-    {"the merge is given up", LibraryFile(), true, ""},
-    {"the ancestor does not parse", "<not a library", false, "Error: Couldn't parse current version of library: "},
+    {"the merge is given up", LibraryFile(), QByteArray(), true, ""},
+    {"the ancestor does not parse", "<not a library", QByteArray(), false,
+     "Error: Couldn't parse current version of library: "},
+    {"the newest version does not parse", LibraryFile(), "<not a library", false,
+     "Error: Couldn't parse latest version of library: "},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     exported = c.exported;
     const cLibraryUniqueIdentifier location = Library(3, true, 5);
+    if (!c.latest.isEmpty())
+      fake.SetExportOfVersion(QStringLiteral("libraries"), id, 5, c.latest);
     const QByteArray before = ReadFile(entry->GetLocalPath());
     cUpdateManagedLibraryDialog dialog(location, false);
     int merges = 0;
