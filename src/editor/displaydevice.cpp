@@ -460,7 +460,7 @@ void cDisplayDevice::FillContours(const cContour* contours, bool convex)
   m_painter->DrawPolygon(all);
 }
 
-QImage* cDisplayDevice::DirectMask(int layer, bool rectangle)
+QImage* cDisplayDevice::DirectMask(int layer, bool rectangle, bool wide)
 {
   layer &= 0xFF;
   if (!m_layerBufferMode || layer == 0 || !m_painter || m_painter != m_buffers.painters[layer].get())
@@ -471,7 +471,10 @@ QImage* cDisplayDevice::DirectMask(int layer, bool rectangle)
   const QPainter& qt = m_painter->Painter();
   const QPen& pen = qt.pen();
   const auto white = [](const QColor& colour) { return colour.rgba() == 0xFFFFFFFFu; };
-  if (pen.widthF() != 0 || pen.style() != Qt::SolidLine || pen.capStyle() == Qt::FlatCap ||
+  const bool penFits = wide ? pen.widthF() >= 2 && pen.widthF() == pen.width() && !pen.isCosmetic() &&
+                                   pen.capStyle() == Qt::RoundCap
+                             : pen.widthF() == 0 && pen.capStyle() != Qt::FlatCap;
+  if (!penFits || pen.style() != Qt::SolidLine ||
       pen.brush().style() != Qt::SolidPattern || !white(pen.color()) ||
       qt.compositionMode() != QPainter::CompositionMode_SourceOver || qt.hasClipping() ||
       qt.transform().type() != QTransform::TxNone || (qt.renderHints() & QPainter::Antialiasing))
@@ -501,6 +504,9 @@ void cDisplayDevice::DrawThinLine(int layer, const QLineF& line)
     if (!SegmentMeetsBox(a.x(), a.y(), b.x(), b.y(),
                          cBox(-reach, -reach, m_buffers.width + reach, m_buffers.height + reach)))
       return;
+    if (QImage* mask = DirectMask(layer, false, true))
+      if (DrawMaskWideLine(*mask, a, b, m_painter->Painter().pen().width()))
+        return;
   }
   m_painter->DrawLine(line);
 }

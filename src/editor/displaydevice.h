@@ -196,8 +196,9 @@ private:
   // The layer's mask when thin lines, and with rectangle also rectangles in the brush of
   // the painter, may be set into its bits directly: a one-bit buffer of the screen's own
   // pixels, its painter with a plain one-pixel white pen, nothing between painter and
-  // pixels. Null when the painter has to draw.
-  QImage* DirectMask(int layer, bool rectangle);
+  // pixels. With wide, the same for lines of the painter's pen when it is a plain white
+  // round-capped one of two pixels or more. Null when the painter has to draw.
+  QImage* DirectMask(int layer, bool rectangle, bool wide = false);
   // One mapped line or rectangle of the current painter.
   void DrawThinLine(int layer, const QLineF& line);
   void DrawRect(int layer, const QRectF& rect);

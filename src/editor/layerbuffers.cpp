@@ -4,6 +4,7 @@
 #include "model/dflayers.h"
 
 #include <QBrush>
+#include <QLineF>
 #include <QPainter>
 #include <QPen>
 #include <QRgb>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace LayerBuffers {
 
@@ -147,6 +149,211 @@ private:
   uchar* m_bits;
   int m_stride, m_width, m_height;
 };
+
+
+// The outline of a round-capped pen along one line, built as the raster engine's stroker
+// builds it: the two sides, each end a half circle of two cubic curves, the curves
+// flattened until they stray less than a quarter pixel. The same floating-point steps in
+// the same order, since a last bit changes which 1/64 pixel a point rounds to.
+class cWideLineOutline
+{
+public:
+  explicit cWideLineOutline(std::vector<QPointF>& points) : m_points(points) { m_points.clear(); }
+
+  void Stroke(const QPointF& a, const QPointF& b, double width)
+  {
+    const double offset = width / 2;
+    QLineF forward(a, b);
+    QLineF normal = forward.normalVector();
+    normal.setLength(offset);
+    forward.translate(normal.dx(), normal.dy());
+    QLineF backward(b, a);
+    normal = backward.normalVector();
+    normal.setLength(offset);
+    backward.translate(normal.dx(), normal.dy());
+    Add(forward.p1());
+    Add(forward.p2());
+    Cap(b, backward, offset);
+    Add(backward.p2());
+    Cap(a, forward, offset);
+  }
+
+private:
+  void Add(const QPointF& p)
+  {
+    m_points.push_back(p);
+    m_back2 = m_back1;
+    m_back1 = p;
+  }
+
+  // Half a circle around the focal point from the end of the last side to the start of
+  // the next one.
+  void Cap(const QPointF& focal, const QLineF& next, double offset)
+  {
+    // The length of the control lines of a cubic quarter circle of radius 1.
+    constexpr double Kappa = 0.5522847498;
+    const QLineF previous(m_back2, m_back1);
+    QLineF along = previous;
+    along.translate(along.dx(), along.dy());
+    along.setLength(Kappa * offset);
+    QLineF across(focal, previous.p2());
+    across.translate(-across.dy(), across.dx());
+    across.setLength(Kappa * offset);
+    Curve(along.p2(), across.p2(), across.p1());
+    across = QLineF(across.x1(), across.y1(), across.x1() - across.dx(), across.y1() - across.dy());
+    along.translate(next.x1() - along.x1(), next.y1() - along.y1());
+    Curve(across.p2(), along.p2(), next.p1());
+  }
+
+  // Halves the curve until both control points lie near the chord, nine times at most,
+  // and adds the end of each piece.
+  void Curve(const QPointF& c1, const QPointF& c2, const QPointF& end)
+  {
+    constexpr double Threshold = 0.25;
+    struct cBezier {
+      double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    cBezier stack[10];
+    int levels[10];
+    const QPointF start = m_points.back();
+    stack[0] = {start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y()};
+    levels[0] = 9;
+    for (int top = 0; top >= 0;) {
+      cBezier& b = stack[top];
+      const double dx = b.x4 - b.x1, dy = b.y4 - b.y1;
+      double length = std::abs(dx) + std::abs(dy), deviation;
+      if (length > 1.) {
+        deviation = std::abs(dx * (b.y1 - b.y2) - dy * (b.x1 - b.x2)) + std::abs(dx * (b.y1 - b.y3) - dy * (b.x1 - b.x3));
+      } else {
+        deviation = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
+        length = 1.;
+      }
+      if (deviation < Threshold * length || levels[top] == 0) {
+        m_points.push_back(QPointF(b.x4, b.y4));
+        --top;
+        continue;
+      }
+      // The first half goes on top of the stack, the second takes the place of the whole.
+      const cBezier whole = b;
+      cBezier& first = stack[top + 1];
+      cBezier& second = b;
+      const auto split = [](double p1, double p2, double p3, double p4, double& f1, double& f2, double& f3,
+                            double& f4, double& s1, double& s2, double& s3, double& s4) {
+        const double middle = (p2 + p3) * .5;
+        f2 = (p1 + p2) * .5;
+        s3 = (p3 + p4) * .5;
+        f1 = p1;
+        s4 = p4;
+        f3 = (f2 + middle) * .5;
+        s2 = (s3 + middle) * .5;
+        f4 = s1 = (f3 + s2) * .5;
+      };
+      split(whole.x1, whole.x2, whole.x3, whole.x4, first.x1, first.x2, first.x3, first.x4, second.x1, second.x2,
+            second.x3, second.x4);
+      split(whole.y1, whole.y2, whole.y3, whole.y4, first.y1, first.y2, first.y3, first.y4, second.y1, second.y2,
+            second.y3, second.y4);
+      levels[top + 1] = --levels[top];
+      ++top;
+    }
+    m_back2 = c2;
+    m_back1 = end;
+  }
+
+  std::vector<QPointF>& m_points;
+  QPointF m_back1, m_back2;
+};
+
+// One edge of an outline over the pixel rows it crosses: its x at the first row's centre
+// plus half a pixel, and its step per row, in 16.16 fixed point.
+struct cScanEdge {
+  int top, bottom, x, step, winding;
+};
+
+// Sets the pixels of the closed outline with the nonzero rule the way the raster engine's
+// scan converter does without antialiasing: points rounded to 26.6 fixed point, a row
+// wherever its centre lies below an edge's upper end and not below its lower one, and a
+// pixel wherever its centre lies right of a crossing where the winding turns nonzero and
+// not right of the one where it ends.
+void FillOutline(cMaskBits& bits, const std::vector<QPointF>& outline, std::vector<cScanEdge>& edges)
+{
+  edges.clear();
+  const size_t count = outline.size();
+  if (count < 3)
+    return;
+  const auto fixed = [](const QPointF& p) { return QPoint(qRound(p.x() * 64), qRound(p.y() * 64)); };
+  int minY = fixed(outline[0]).y(), maxY = minY;
+  QPoint from = fixed(outline[0]);
+  const QPoint first = from;
+  for (size_t i = 1; i <= count; ++i) {
+    // The last point joins the first.
+    const QPoint to = i < count ? fixed(outline[i]) : first;
+    QPoint a = from, b = to;
+    from = to;
+    minY = std::min(minY, b.y());
+    maxY = std::max(maxY, b.y());
+    int winding = 1;
+    if (a.y() > b.y()) {
+      std::swap(a, b);
+      winding = -1;
+    }
+    const int top = std::max(0, (a.y() + 32) >> 6);
+    const int bottom = std::min(bits.Height() - 1, (b.y() - 32) >> 6);
+    if (top > bottom)
+      continue;
+    const int x = (1 << 15) + a.x() * (1 << 10);
+    if (b.x() == a.x()) {
+      edges.push_back({top, bottom, x, 0, winding});
+      continue;
+    }
+    const int step = int((b.x() - a.x()) / double(b.y() - a.y()) * 65536.);
+    const int64_t rise = int64_t(top) * 65536 + 32768 - int64_t(a.y()) * 1024;
+    edges.push_back({top, bottom, x + int((int64_t(step) * rise) >> 16), step, winding});
+  }
+  const int topRow = std::max(0, (minY + 32) >> 6), bottomRow = std::min(bits.Height() - 1, (maxY - 32) >> 6);
+  if (topRow > bottomRow || edges.empty())
+    return;
+  std::sort(edges.begin(), edges.end(), [](const cScanEdge& l, const cScanEdge& r) { return l.top < r.top; });
+  // The edges crossing the row, with their x there; an outline of one line has two most
+  // of the time.
+  struct cCrossing {
+    int x, winding;
+    cScanEdge* edge;
+  };
+  std::vector<cCrossing> active;
+  active.reserve(8);
+  size_t next = 0;
+  for (int y = edges.front().top; y <= bottomRow; ++y) {
+    for (; next < edges.size() && edges[next].top == y; ++next)
+      active.push_back({edges[next].x, edges[next].winding, &edges[next]});
+    if (active.empty()) {
+      if (next == edges.size())
+        break;
+      y = edges[next].top - 1;
+      continue;
+    }
+    std::sort(active.begin(), active.end(), [](const cCrossing& l, const cCrossing& r) { return l.x < r.x; });
+    int winding = 0, left = 0;
+    for (const cCrossing& crossing : active) {
+      const int x = crossing.x >> 16;
+      if (winding != 0) {
+        const int l = std::max(left, 0), r = std::min(x, bits.Width());
+        if (l < r)
+          bits.SetRun(y, l, r - 1);
+      }
+      left = x;
+      winding += crossing.winding;
+    }
+    // Each edge moves on to the next row, or leaves after its last.
+    size_t kept = 0;
+    for (cCrossing& crossing : active) {
+      if (crossing.edge->bottom == y)
+        continue;
+      crossing.x += crossing.edge->step;
+      active[kept++] = crossing;
+    }
+    active.resize(kept);
+  }
+}
 
 } // namespace LayerBuffers
 
@@ -375,4 +582,20 @@ void DrawMaskRuns(QImage& mask, const std::vector<cLayerBuffers::cRun>& runs, co
   LayerBuffers::cMaskBits bits(mask);
   for (const cLayerBuffers::cRun& run : runs)
     bits.SetRun(run.y + offset.y(), run.from + offset.x(), run.to + offset.x());
+}
+
+bool DrawMaskWideLine(QImage& mask, const QPoint& a, const QPoint& b, int width)
+{
+  // The raster engine clips outlines reaching far out before it fills them, and 16.16
+  // fixed point holds no more.
+  constexpr int Reach = 16000;
+  const auto near = [width](int coordinate) { return std::abs(coordinate) <= Reach - width; };
+  if (width < 2 || width > Reach || !near(a.x()) || !near(a.y()) || !near(b.x()) || !near(b.y()))
+    return false;
+  static thread_local std::vector<QPointF> outline;
+  static thread_local std::vector<LayerBuffers::cScanEdge> edges;
+  LayerBuffers::cWideLineOutline(outline).Stroke(QPointF(a), QPointF(b), width);
+  LayerBuffers::cMaskBits bits(mask);
+  LayerBuffers::FillOutline(bits, outline, edges);
+  return true;
 }

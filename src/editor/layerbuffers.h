@@ -78,6 +78,14 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
 // board draws, and the raster engine takes each pixel of a one-bit image on its slow
 // path.
 void DrawMaskLine(QImage& mask, const QPoint& a, const QPoint& b);
+// Sets the pixels of a one-bit least-significant-first mask that the raster engine sets
+// for a solid line of a round-capped pen of the width (2 or more pixels) between the two
+// pixels, which must differ: the pen's outline as its stroker builds it, filled at pixel
+// centres as its scan converter fills it. Wires zoomed in are mostly such lines, and the
+// raster engine strokes and fills each through several passes and sets each pixel of a
+// one-bit image on its slow path. False, with nothing set, when the line reaches so far
+// out that the raster engine would clip its outline first.
+bool DrawMaskWideLine(QImage& mask, const QPoint& a, const QPoint& b, int width);
 // Sets the pixels of a rectangle from its left and top up to and including its right
 // and bottom pixel, or only those of its edges: what the raster engine sets for a
 // rectangle with a one-pixel pen, filled solid or not filled.

@@ -483,6 +483,85 @@ TEST(LayerComposition, ThinLinesSetTheRasterEnginesPixels)
   }
 }
 
+TEST(LayerComposition, WideLinesSetTheRasterEnginesPixels)
+{
+  // Round-capped lines of two pixels and wider, of every slope: steps, lines along the
+  // axes and the diagonals, odd and even widths on pixel corners, ends beyond each edge
+  // and wider than the mask, compared with what the raster engine sets with that pen.
+  const int w = 97, h = 71;
+  const auto painted = [w, h](const QPoint& a, const QPoint& b, int width) {
+    return PaintedMask(w, h, [&](QPainter& p) {
+      p.setPen(QPen(QBrush(Qt::white), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(a, b);
+    });
+  };
+  struct Case {
+    const char* what;
+    QPoint a, b;
+    int width;
+  } cases[] = {
+      {"a diagonal step, two wide", QPoint(5, 5), QPoint(6, 6), 2},
+      {"a step, three wide", QPoint(20, 30), QPoint(21, 31), 3},
+      {"horizontal, even width", QPoint(3, 10), QPoint(40, 10), 4},
+      {"horizontal, odd width", QPoint(3, 20), QPoint(40, 20), 5},
+      {"vertical, upwards", QPoint(70, 60), QPoint(70, 2), 7},
+      {"exactly diagonal", QPoint(0, 70), QPoint(70, 0), 6},
+      {"shallow, leftwards", QPoint(90, 3), QPoint(2, 19), 9},
+      {"steep", QPoint(10, 0), QPoint(14, 70), 11},
+      {"along the top edge", QPoint(0, 0), QPoint(96, 0), 8},
+      {"along the bottom edge, half out", QPoint(-10, 70), QPoint(110, 70), 13},
+      {"in from far left", QPoint(-3000, 20), QPoint(30, 45), 10},
+      {"across, far out on both sides", QPoint(-9000, -6000), QPoint(9000, 6000), 17},
+      {"wider than the mask", QPoint(40, 30), QPoint(60, 35), 300},
+      {"a round end only", QPoint(-50, 35), QPoint(-20, 35), 80},
+      {"all outside", QPoint(-80, -60), QPoint(-40, -30), 20},
+  };
+  for (const Case& c : cases) {
+    QImage own = EmptyMask(w, h);
+    ASSERT_TRUE(DrawMaskWideLine(own, c.a, c.b, c.width)) << c.what;
+    EXPECT_EQ(own, painted(c.a, c.b, c.width)) << c.what;
+  }
+  // And many at random, most of them reaching out of the mask.
+  QRandomGenerator random(11);
+  int differ = 0;
+  for (int i = 0; i < 4000 && differ < 3; ++i) {
+    const int reach = i % 3 == 0 ? 6 : i % 3 == 1 ? 60 : 4000;
+    const QPoint centre(random.bounded(-20, w + 20), random.bounded(-20, h + 20));
+    const QPoint a = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+    QPoint b = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+    if (i % 7 == 0)
+      b.setY(a.y());
+    else if (i % 11 == 0)
+      b.setX(a.x());
+    if (a == b)
+      b += QPoint(1, 1);
+    const int width = random.bounded(2, i % 5 == 0 ? 200 : 24);
+    QImage own = EmptyMask(w, h);
+    ASSERT_TRUE(DrawMaskWideLine(own, a, b, width));
+    if (own != painted(a, b, width)) {
+      ++differ;
+      ADD_FAILURE() << "line " << a.x() << ", " << a.y() << " to " << b.x() << ", " << b.y() << ", " << width
+                    << " wide";
+    }
+  }
+  // Beyond the reach where the raster engine clips outlines first the painter has to draw,
+  // and nothing is set; so too for pens that are not wide.
+  struct Refused {
+    const char* what;
+    QPoint a, b;
+    int width;
+  } refused[] = {
+      {"one end far out", QPoint(20, 20), QPoint(40000, 30), 4},
+      {"both ends far out", QPoint(-30000, 20), QPoint(30000, 30), 4},
+      {"a one-pixel pen", QPoint(20, 20), QPoint(40, 30), 1},
+  };
+  for (const Refused& c : refused) {
+    QImage own = EmptyMask(w, h);
+    EXPECT_FALSE(DrawMaskWideLine(own, c.a, c.b, c.width)) << c.what;
+    EXPECT_EQ(own, EmptyMask(w, h)) << c.what;
+  }
+}
+
 TEST(LayerComposition, RectanglesSetTheRasterEnginesPixels)
 {
   // Filled and outlined, from one pixel to the whole mask, and clipped on the right
@@ -585,6 +664,8 @@ TEST(DisplayDevice, WideLinesThatPassTheBuffersBySetNothing)
         QLineF(2 * Mm, 2 * Mm, 8 * Mm, 3 * Mm),      QLineF(-4 * Mm, -2 * Mm, 14 * Mm, 12 * Mm),
         QLineF(-5 * Mm, 5.3 * Mm, 5.3 * Mm, 15.6 * Mm), QLineF(-6 * Mm, 10.2 * Mm, -0.2 * Mm, 10.2 * Mm),
         QLineF(-5 * Mm, 8 * Mm, 8 * Mm, 21 * Mm),    QLineF(9 * Mm, -9 * Mm, 21 * Mm, 3 * Mm),
+        // Across with its ends so far out that the painter draws it.
+        QLineF(-1000 * Mm, 4.7 * Mm, 1000 * Mm, 5.6 * Mm),
     };
     for (const QLineF& line : lines) {
       screen.device.Line(int32_t(line.x1()), int32_t(line.y1()), int32_t(line.x2()), int32_t(line.y2()), width, 2);

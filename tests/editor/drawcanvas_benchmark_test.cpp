@@ -122,13 +122,14 @@ TEST(CanvasBenchmark, DISABLED_SeededBoardRedrawZoomAndScroll)
     canvas.Redraw(true);
     canvas.RenderPicture();
   });
+  const QByteArray zoomedInHash = ShortHash(canvas.RenderPicture());
 
   std::printf("seeded board of 2000 elements: load %.1f ms, full redraw %.1f ms, zoom step %.1f ms, "
               "100-pixel scroll %.1f ms, picture %s\n",
               load, full, zoom, scroll, hash.constData());
   std::printf("  against the load: full redraw %.2f x, zoom step %.2f x, redraw zoomed in ten times %.1f ms "
-              "(%.2f x)\n",
-              full / load, zoom / load, zoomedIn, zoomedIn / load);
+              "(%.2f x), picture %s\n",
+              full / load, zoom / load, zoomedIn, zoomedIn / load, zoomedInHash.constData());
   std::printf("  layer settings: visibility %.1f ms (%.2f x), colour %.1f ms (%.2f x), current layer %.1f ms "
               "(%.2f x); fitted picture %s, after the changes %s\n",
               visibility, visibility / load, colours, colours / load, current, current / load, fitted.constData(),
