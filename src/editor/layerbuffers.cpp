@@ -313,45 +313,53 @@ void FillOutline(cMaskBits& bits, const std::vector<QPointF>& outline, std::vect
   if (topRow > bottomRow || edges.empty())
     return;
   std::sort(edges.begin(), edges.end(), [](const cScanEdge& l, const cScanEdge& r) { return l.top < r.top; });
-  // The edges crossing the row, with their x there; an outline of one line has two most
-  // of the time.
+  // The edges crossing the row, ordered by their x there: an outline of one line has two
+  // most of the time, and their order changes seldom from one row to the next.
   struct cCrossing {
-    int x, winding;
-    cScanEdge* edge;
+    int x, step, bottom, winding;
   };
-  std::vector<cCrossing> active;
-  active.reserve(8);
+  static thread_local std::vector<cCrossing> crossings;
+  crossings.resize(edges.size());
+  cCrossing* const active = crossings.data();
+  const auto order = [active](int live) {
+    for (int i = 1; i < live; ++i)
+      for (int j = i; j > 0 && active[j].x < active[j - 1].x; --j)
+        std::swap(active[j], active[j - 1]);
+  };
+  int live = 0;
   size_t next = 0;
   for (int y = edges.front().top; y <= bottomRow; ++y) {
-    for (; next < edges.size() && edges[next].top == y; ++next)
-      active.push_back({edges[next].x, edges[next].winding, &edges[next]});
-    if (active.empty()) {
+    if (live == 0) {
       if (next == edges.size())
         break;
-      y = edges[next].top - 1;
-      continue;
+      y = std::max(y, edges[next].top);
+      if (y > bottomRow)
+        break;
     }
-    std::sort(active.begin(), active.end(), [](const cCrossing& l, const cCrossing& r) { return l.x < r.x; });
+    for (; next < edges.size() && edges[next].top == y; ++next)
+      active[live++] = {edges[next].x, edges[next].step, edges[next].bottom, edges[next].winding};
+    order(live);
     int winding = 0, left = 0;
-    for (const cCrossing& crossing : active) {
-      const int x = crossing.x >> 16;
+    for (int i = 0; i < live; ++i) {
+      const int x = active[i].x >> 16;
       if (winding != 0) {
         const int l = std::max(left, 0), r = std::min(x, bits.Width());
         if (l < r)
           bits.SetRun(y, l, r - 1);
       }
       left = x;
-      winding += crossing.winding;
+      winding += active[i].winding;
     }
     // Each edge moves on to the next row, or leaves after its last.
-    size_t kept = 0;
-    for (cCrossing& crossing : active) {
-      if (crossing.edge->bottom == y)
+    int kept = 0;
+    for (int i = 0; i < live; ++i) {
+      if (active[i].bottom == y)
         continue;
-      crossing.x += crossing.edge->step;
-      active[kept++] = crossing;
+      cCrossing moved = active[i];
+      moved.x += moved.step;
+      active[kept++] = moved;
     }
-    active.resize(kept);
+    live = kept;
   }
 }
 
@@ -511,13 +519,32 @@ void BlendMask(QImage& target, const QImage& mask, const QPoint& origin, const Q
     QRgb* row = reinterpret_cast<QRgb*>(target.scanLine(y + origin.y())) + origin.x();
     QRgb lastIn = 0, lastOut = qRgb(red[0], green[0], blue[0]);
     for (int byte = firstByte; byte < endByte;) {
-      // Eight clear bytes at a time are passed over without looking at their bits.
+      // Eight clear bytes at a time are passed over without looking at their bits, and
+      // eight full ones over pixels of one colour, as inside copper, take that colour's
+      // blend at once.
       if (byte + 8 <= endByte) {
         uint64_t word;
         std::memcpy(&word, bits + byte, sizeof word);
         if (word == 0) {
           byte += 8;
           continue;
+        }
+        const int base = byte << 3;
+        if (word == ~uint64_t(0) && base >= from && base + 64 <= to) {
+          QRgb* const run = row + base;
+          const QRgb first = run[0];
+          bool alike = true;
+          for (int i = 1; i < 64; ++i)
+            alike &= run[i] == first;
+          if (alike) {
+            if (first != lastIn) {
+              lastIn = first;
+              lastOut = qRgb(red[qRed(first)], green[qGreen(first)], blue[qBlue(first)]);
+            }
+            std::fill(run, run + 64, lastOut);
+            byte += 8;
+            continue;
+          }
         }
       }
       unsigned set = lsbFirst ? bits[byte] : reversed[bits[byte]];

@@ -355,13 +355,18 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
   // Masks of both bit orders with widths that end inside a byte and inside a run of
   // eight clear bytes, full and clear stretches, laid at places where they stick out
   // of the target on each side; the target starts as a picture of many colours, so a
-  // result reused from one pixel for the next would show.
+  // result reused from one pixel for the next would show. Over a target of one colour
+  // but for a few pixels, rows of full words lie over stretches of one colour and over
+  // stretches with one pixel of another.
   struct Case {
     const char* what;
     QImage::Format format;
     int width, height;
     QPoint origin;
+    bool plain = false;
   } cases[] = {
+      {"full words over one colour", QImage::Format_MonoLSB, 256, 6, QPoint(0, 0), true},
+      {"full words over one colour, out on the left", QImage::Format_Mono, 210, 6, QPoint(-3, 1), true},
       {"inside, least significant bit first", QImage::Format_MonoLSB, 77, 9, QPoint(3, 2)},
       {"inside, most significant bit first", QImage::Format_Mono, 77, 9, QPoint(3, 2)},
       {"whole words", QImage::Format_MonoLSB, 128, 4, QPoint(0, 0)},
@@ -380,7 +385,7 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
       uchar* bits = mask.scanLine(y);
       for (int b = 0; b < (c.width + 7) / 8; ++b) {
         // Rows of clear bytes, of full bytes and of random bits.
-        const int kind = (y + b / 5) % 3;
+        const int kind = c.plain && y % 2 == 0 ? 1 : (y + b / 5) % 3;
         bits[b] = kind == 0 ? 0 : kind == 1 ? 0xFF : uchar(random.bounded(256));
       }
       // What lies beyond the width in the last byte is not part of the mask.
@@ -388,10 +393,13 @@ TEST(LayerComposition, MasksBlendExactlyTheirSetPixelsWithinTheTarget)
       if (spare > 0)
         bits[c.width / 8] |= c.format == QImage::Format_MonoLSB ? uchar(0xFF << (8 - spare)) : uchar(0xFF >> (8 - spare));
     }
-    QImage target(90, 20, QImage::Format_RGB32);
+    QImage target(c.plain ? 240 : 90, 20, QImage::Format_RGB32);
     for (int y = 0; y < target.height(); ++y)
       for (int x = 0; x < target.width(); ++x)
-        target.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, x % 3 == 0 ? 17 : 230));
+        target.setPixel(x, y,
+                        !c.plain                        ? qRgb((x * 37) % 256, (y * 91) % 256, x % 3 == 0 ? 17 : 230)
+                        : x == 70 || x == 100 + 3 * y ? qRgb(250, 250, 250)
+                                                        : qRgb(10, 200, 30));
     const QImage before = target;
     BlendMask(target, mask, c.origin, colour);
 
