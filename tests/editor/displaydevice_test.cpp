@@ -38,6 +38,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace DisplayTest {
@@ -444,6 +445,25 @@ QImage PaintedMask(int width, int height, const std::function<void(QPainter&)>& 
   return mask;
 }
 
+// The ends of the i-th of many random lines around a mask of the size, most reaching out
+// of it: short, middling and long by turns, the short ones within the reach; with along
+// axes every seventh horizontal and every eleventh else vertical. The ends differ.
+std::pair<QPoint, QPoint> RandomLineAround(QRandomGenerator& random, int i, int w, int h, int shortReach,
+                                           bool alongAxes)
+{
+  const int reach = i % 3 == 0 ? shortReach : i % 3 == 1 ? 60 : 4000;
+  const QPoint centre(random.bounded(-20, w + 20), random.bounded(-20, h + 20));
+  const QPoint a = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+  QPoint b = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+  if (alongAxes && i % 7 == 0)
+    b.setY(a.y());
+  else if (alongAxes && i % 11 == 0)
+    b.setX(a.x());
+  if (a == b)
+    b += QPoint(1, 1);
+  return {a, b};
+}
+
 TEST(LayerComposition, ThinLinesSetTheRasterEnginesPixels)
 {
   // Lines of every slope and length, through the corners, along the edges, far out on
@@ -476,12 +496,8 @@ TEST(LayerComposition, ThinLinesSetTheRasterEnginesPixels)
   QRandomGenerator random(7);
   int differ = 0;
   for (int i = 0; i < 3000 && differ < 3; ++i) {
-    const int reach = i % 3 == 0 ? 4 : i % 3 == 1 ? 60 : 4000;
-    const QPoint centre(random.bounded(-20, w + 20), random.bounded(-20, h + 20));
-    const QPoint a = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
-    QPoint b = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
-    if (a == b)
-      b += QPoint(1, 1);
+    const std::pair<QPoint, QPoint> line = RandomLineAround(random, i, w, h, 4, false);
+    const QPoint a = line.first, b = line.second;
     QImage own = EmptyMask(w, h);
     DrawMaskLine(own, a, b);
     if (own != PaintedMask(w, h, [&](QPainter& p) { p.drawLine(a, b); })) {
@@ -533,16 +549,8 @@ TEST(LayerComposition, WideLinesSetTheRasterEnginesPixels)
   QRandomGenerator random(11);
   int differ = 0;
   for (int i = 0; i < 4000 && differ < 3; ++i) {
-    const int reach = i % 3 == 0 ? 6 : i % 3 == 1 ? 60 : 4000;
-    const QPoint centre(random.bounded(-20, w + 20), random.bounded(-20, h + 20));
-    const QPoint a = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
-    QPoint b = centre + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
-    if (i % 7 == 0)
-      b.setY(a.y());
-    else if (i % 11 == 0)
-      b.setX(a.x());
-    if (a == b)
-      b += QPoint(1, 1);
+    const std::pair<QPoint, QPoint> line = RandomLineAround(random, i, w, h, 6, true);
+    const QPoint a = line.first, b = line.second;
     const int width = random.bounded(2, i % 5 == 0 ? 200 : 24);
     QImage own = EmptyMask(w, h);
     ASSERT_TRUE(DrawMaskWideLine(own, a, b, width));
