@@ -224,12 +224,11 @@ TEST_F(ManagedLibraryCreationDialog, ACopyNeverOffersTheLibrarysFolder)
     cCreateManagedLibraryDialog dialog(path, c.mode == -3 ? QString() : QStringLiteral("urn:velm.kelvo:library:77/2"),
                                        c.mode);
     QStringList items;
-    const bool accepted = Run(dialog, [&](cCreateManagedLibraryDialog* d) {
-      Loaded(d);
-      if (d->isVisible()) {
-        items = Items(d->GetFolderCombo());
-        d->reject();
-      }
+    // A refused dialog closes by itself, before any user could act on it.
+    const bool accepted = c.items.isEmpty() ? dialog.Execute() : Run(dialog, [&](cCreateManagedLibraryDialog* d) {
+      ASSERT_TRUE(Loaded(d));
+      items = Items(d->GetFolderCombo());
+      d->reject();
     });
     EXPECT_FALSE(accepted);
     EXPECT_EQ(items, c.items);
@@ -437,6 +436,20 @@ TEST_F(ManagedLibraryCreationDialog, FailuresAreToldAndRejectTheDialog)
     EXPECT_EQ(text.contains(BuildLibraryUrn(id)), !c.createFails);
     EXPECT_TRUE(QFileInfo::exists(path));
   }
+}
+
+TEST_F(ManagedLibraryCreationDialog, AFolderListThatCannotBeReadIsToldAndRejectsTheDialog)
+{
+  fake.SetFailure(QStringLiteral("/api/v1/folders"), 500);
+  cCreateManagedLibraryDialog dialog(path, QString(), -3);
+  // No user acts: the failure itself closes the dialog.
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(driver.TimedOut(), 0);
+  ASSERT_EQ(answers.Messages().size(), 1);
+  const QString text = answers.Messages()[0].text;
+  EXPECT_TRUE(text.startsWith(QLatin1String("Error while receiving managed folders list ("))) << text.toStdString();
+  EXPECT_TRUE(text.contains(GetTechnicalSupportUrl()));
+  EXPECT_TRUE(fake.RequestsOf("POST").isEmpty());
 }
 
 TEST_F(ManagedLibraryCreationDialog, ADeclinedSignInShowsNothing)

@@ -400,6 +400,26 @@ TEST_F(ManagedLibraryUpdateDialog, ALibraryTheTableDoesNotHoldGetsItsEntryFromTh
   EXPECT_EQ(ReadFile(made->GetLocalPath()), exported);
 }
 
+// Progress as received and total bytes: an unknown total is a busy bar, an equal one
+// the end.
+TEST_F(ManagedLibraryUpdateDialog, TheProgressBarFollowsTheDownload)
+{
+  cUpdateManagedLibraryDialog dialog(Library(3, false, 5), false);
+  QProgressBar* bar = dialog.GetProgressBar();
+  struct tCase {
+    qlonglong received, total;
+    int minimum, maximum, value;
+  } cases[] = {{700, -1, 0, 0, -1}, {20, 100, 0, 100, 20}, {3000, 6000, 0, 6000, 3000}, {100, 100, 0, 100, -1}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.received << " of " << c.total);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "UpdateProgressBar", Q_ARG(qlonglong, c.received),
+                                          Q_ARG(qlonglong, c.total)));
+    EXPECT_EQ(bar->minimum(), c.minimum);
+    EXPECT_EQ(bar->maximum(), c.maximum);
+    EXPECT_EQ(bar->value(), c.value);
+  }
+}
+
 TEST_F(ManagedLibraryUpdateDialog, Screenshot)
 {
   const cLibraryUniqueIdentifier location = Library(3, true, 5);
