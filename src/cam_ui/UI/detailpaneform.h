@@ -1,6 +1,7 @@
 // The rows the detail panes of the CAM job editor are built from: a labelled text
-// field, a check box and the export button, each with its object name and its text
-// translated under the pane's form name.
+// field, a check box, the export button and the advanced row of the drill panes, each
+// with its object name and its text translated under the pane's form name; and the
+// base of the output groups' header panes.
 #pragma once
 
 #include <QSize>
