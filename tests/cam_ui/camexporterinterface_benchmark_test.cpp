@@ -2,6 +2,9 @@
 // on the same board, both measured here.
 #include "application/kelvoapp_private.h"
 #include "cam_ui/camexporterinterface.h"
+#include "cam_ui/UI/excellondetailswidget.h"
+#include "cam_ui/UI/gerberjobdetailswidget.h"
+#include "cam_ui/UI/treewidgetitem/job.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "file_dialog_answer.h"
@@ -13,7 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,4 +68,41 @@ TEST(CamControllerBenchmark, DISABLED_ProcessJobBesideTheConsoleRun)
   std::printf("Process Job of the 2-layer template, seeded board of 2000 elements: window %.1f ms, console run "
               "%.1f ms, ratio %.2f\n",
               windowMs, consoleMs, windowMs / consoleMs);
+}
+
+// The previews the Gerber and Excellon panes ask for on every change, 3000 by 2000
+// pixels each, beside loading the same board into the window.
+TEST(CamControllerBenchmark, DISABLED_PreviewsBesideTheBoardsLoad)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString board = folder.filePath(QStringLiteral("seeded.brd"));
+  ASSERT_TRUE(WriteFileBytes(board, MakeSeededBoardText(1, 2000, 8).toUtf8()));
+  cMessageAnswers answers;
+  cFileDialogAnswer files;
+  cModalDriver driver(600000);
+  cCamExporterInterface window{tCamJobRecord()};
+  QElapsedTimer timer;
+  timer.start();
+  window.LoadBoardFile(board);
+  const double loadMs = double(timer.nsecsElapsed()) / 1e6;
+  ASSERT_NE(window.GetBoard(), nullptr);
+
+  const auto json = [](const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); };
+  Job* drills = window.AddExcellonOutput(json(ExcellonDetailsWidget::DefaultJson()));
+  Job* copper = window.AddGerberOutput(json(GerberJobDetailsWidget::GetDefaultOutputJson(QStringLiteral("Copper"))));
+  constexpr int runs = 3;
+  timer.restart();
+  for (int run = 0; run < runs; ++run)
+    window.OnRequestDrillPreview(1, 16, drills);
+  const double drillMs = double(timer.nsecsElapsed()) / 1e6 / runs;
+  EXPECT_FALSE(window.GetExcellonPane()->GetPreviewImage().isNull());
+  timer.restart();
+  for (int run = 0; run < runs; ++run)
+    window.OnRequestBoardPreview({1, 16}, true, true, copper);
+  const double boardMs = double(timer.nsecsElapsed()) / 1e6 / runs;
+  EXPECT_FALSE(window.GetGerberPane()->GetPreviewImage().isNull());
+  std::printf("Previews of the seeded board of 2000 elements: board load %.1f ms, drill preview 1..16 %.1f ms "
+              "(ratio %.2f), copper preview of layers 1 and 16 %.1f ms (ratio %.2f)\n",
+              loadMs, drillMs, drillMs / loadMs, boardMs, boardMs / loadMs);
 }
