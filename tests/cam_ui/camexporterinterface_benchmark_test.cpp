@@ -27,16 +27,27 @@
 #include <cstdio>
 #include <memory>
 
-TEST(CamControllerBenchmark, DISABLED_ProcessJobBesideTheConsoleRun)
-{
+// The seeded board of 2000 elements written into a folder of its own, and a window on
+// the built-in empty job with its questions answered.
+class CamControllerBenchmark : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(folder.isValid());
+    board = folder.filePath(QStringLiteral("seeded.brd"));
+    ASSERT_TRUE(WriteFileBytes(board, MakeSeededBoardText(1, 2000, 8).toUtf8()));
+  }
+
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString board = folder.filePath(QStringLiteral("seeded.brd"));
-  ASSERT_TRUE(WriteFileBytes(board, MakeSeededBoardText(1, 2000, 8).toUtf8()));
+  QString board;
   cMessageAnswers answers;
   cFileDialogAnswer files;
-  cModalDriver driver(600000);
+  cModalDriver driver{600000};
   cCamExporterInterface window{tCamJobRecord()};
+};
+
+TEST_F(CamControllerBenchmark, DISABLED_ProcessJobBesideTheConsoleRun)
+{
   window.LoadBoardFile(board);
   ASSERT_NE(window.GetBoard(), nullptr);
   window.LoadCamFromFile(QStringLiteral(":/cam/job_templates/template_2_layer.cam"));
@@ -72,16 +83,8 @@ TEST(CamControllerBenchmark, DISABLED_ProcessJobBesideTheConsoleRun)
 
 // The previews the Gerber and Excellon panes ask for on every change, 3000 by 2000
 // pixels each, beside loading the same board into the window.
-TEST(CamControllerBenchmark, DISABLED_PreviewsBesideTheBoardsLoad)
+TEST_F(CamControllerBenchmark, DISABLED_PreviewsBesideTheBoardsLoad)
 {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString board = folder.filePath(QStringLiteral("seeded.brd"));
-  ASSERT_TRUE(WriteFileBytes(board, MakeSeededBoardText(1, 2000, 8).toUtf8()));
-  cMessageAnswers answers;
-  cFileDialogAnswer files;
-  cModalDriver driver(600000);
-  cCamExporterInterface window{tCamJobRecord()};
   QElapsedTimer timer;
   timer.start();
   window.LoadBoardFile(board);
